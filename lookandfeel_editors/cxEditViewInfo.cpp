@@ -323,14 +323,53 @@ bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas) {
   return handled;
 }
 
-bool TcxCustomEditViewInfo::IsBackgroundTransparent() {
+bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas, POINT APos) {
+  POINT old{};
+  GetWindowOrgEx(ACanvas.Handle(), &old);
+  SetWindowOrgEx(ACanvas.Handle(), old.x + APos.x, old.y + APos.y, nullptr);
+  struct TRestore {
+    HDC DC;
+    POINT Org;
+    ~TRestore() { SetWindowOrgEx(DC, Org.x, Org.y, nullptr); }
+  } restore{ACanvas.Handle(), old};
+  return DrawBackground(ACanvas);
+}
+
+int TcxCustomEditViewInfo::BackgroundPaintingMode() {
   // Stand-alone without an editor: a custom background is never asked for.
-  int mode;
-  if (IsInplace)
-    mode = IsCustomBackground() ? 0 : Transparent ? 2 : 3;
-  else
-    mode = Transparent ? 4 : !NativeStyle ? 1 : 3;
+  if (IsInplace) return IsCustomBackground() ? 0 : Transparent ? 2 : 3;
+  return Transparent ? 4 : !NativeStyle ? 1 : 3;
+}
+
+bool TcxCustomEditViewInfo::IsBackgroundTransparent() {
+  const int mode = BackgroundPaintingMode();
   return mode != 1 && mode != 3;
+}
+
+void TcxCustomEditViewInfo::DrawEditBackground(TcxCanvas& ACanvas, const RECT& ABounds, const RECT& AContentRect,
+                                               bool AFillContent) {
+  TSavedCanvasDC saved(ACanvas);
+  if (!AFillContent) ACanvas.ExcludeClipRect(AContentRect);
+  // The parent shows through only under an editor's window.
+  auto* control = dynamic_cast<TWinControl*>(Edit);
+  switch (BackgroundPaintingMode()) {
+    case 0:
+      ACanvas.IntersectClipRect(ABounds);
+      DrawBackground(ACanvas);
+      break;
+    case 1: PaintEditBackground(ACanvas, *this, true, bpsSolid); break;
+    case 3:
+      if (HBRUSH brush = GetSolidBrush(ACanvas, BackgroundColor()); brush && !IsEmptyRect(ABounds))
+        ::FillRect(ACanvas.Handle(), &ABounds, brush);
+      break;
+    case 4:
+      if (control) PaintParentIntoCanvas(control, ACanvas, ABounds, false);
+      break;
+    case 5:
+      if (control) DrawControlParentBackground(control, ACanvas, ABounds);
+      break;
+    default: break;
+  }
 }
 
 void TcxCustomEditViewInfo::DrawNativeStyleEditBackground(TcxCanvas& ACanvas, bool AFillAll, HBRUSH ABrush,
@@ -437,6 +476,11 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TCo
   const TcxEditButtonViewInfoData& data = button.Data;
   RECT r = button.Bounds;
   APenColor = clBtnText;
+  if (OnDrawButtonBorder) {
+    bool handled = false;
+    OnDrawButtonBorder(this, ACanvas, AIndex, ABackgroundRect, AContentRect, handled);
+    if (handled) return;
+  }
   if (data.NativeState != 0) {
     HTHEME theme = GetThemeHandleForType(data.ComboBoxStyle ? totComboBox : totButton);
     AContentRect = RECT{};
@@ -539,6 +583,11 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TCo
 }
 
 void TcxCustomEditViewInfo::DrawButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor, const RECT& ARect) {
+  if (OnDrawButtonBackground) {
+    bool handled = false;
+    OnDrawButtonBackground(this, ACanvas, ARect, AIndex, handled);
+    if (handled) return;
+  }
   TcxEditButtonViewInfo& button = Button(AIndex);
   if (button.Data.NativeState != 0) {
     const TdxThemedObjectType type = button.Data.ComboBoxStyle ? totComboBox : totButton;
@@ -547,7 +596,12 @@ void TcxCustomEditViewInfo::DrawButtonBackground(TcxCanvas& ACanvas, int AIndex,
       return;
     }
   }
-  const TcxEditButtonViewInfoData& data = button.Data;
+  DrawUsualButtonBackground(ACanvas, AIndex, ABrushColor, ARect);
+}
+
+void TcxCustomEditViewInfo::DrawUsualButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor,
+                                                      const RECT& ARect) {
+  const TcxEditButtonViewInfoData& data = Button(AIndex).Data;
   if (data.Style == btsOffice11 && data.Gradient && !data.Transparent && data.State != ebsDisabled) {
     // The scheme's button gradients by state, top to bottom.
     const bool pressed = data.State == ebsPressed, hot = data.State == ebsSelected;

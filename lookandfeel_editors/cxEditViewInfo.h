@@ -98,12 +98,26 @@ public:
   void DrawButtons(TcxCanvas& ACanvas);
   virtual void PrepareCanvasFont(TcxCanvas&) {}
   virtual void DrawButton(TcxCanvas& ACanvas, int AVisibleIndex);
-  // A handler painted the background (in-place view infos only).
+  // A handler painted the background (in-place view infos only); the second
+  // form with the window origin moved by APos for the call.
   bool DrawBackground(TcxCanvas& ACanvas);
+  bool DrawBackground(TcxCanvas& ACanvas, POINT APos);
+  // How the background under the content is painted: 0 by the background
+  // handler, 1 by the editor background routine, 2 not at all (transparent
+  // in place), 3 filled with the background colour, 4 the parent painted
+  // into the canvas, 5 the parent's themed background.
+  virtual int BackgroundPaintingMode();
+  // The background of ABounds in the painting mode, AContentRect left out
+  // unless AFillContent.
+  void DrawEditBackground(TcxCanvas& ACanvas, const RECT& ABounds, const RECT& AContentRect, bool AFillContent);
   virtual void DrawNativeStyleEditBackground(TcxCanvas& ACanvas, bool AFillAll, HBRUSH ABrush,
                                              TcxEditBackgroundPaintingStyle ABackgroundStyle);
   bool IsBackgroundTransparent();
   bool IsCustomBackground() const { return bool(OnDrawBackground); }
+  bool IsCustomDrawButton() const { return bool(OnDrawButton); }
+  bool IsCustomButtonBackground() const { return bool(OnDrawButtonBackground); }
+  bool IsCustomButtonBorder() const { return bool(OnDrawButtonBorder); }
+  bool IsCustomButton() const { return IsCustomDrawButton() || IsCustomButtonBackground() || IsCustomButtonBorder(); }
   bool IsHotTrack() const;
   bool IsHotTrack(POINT P) const;
   // A button's index under P (relative to the view info), -1 on the frame's
@@ -114,6 +128,10 @@ public:
 
   std::function<void(TcxCustomEditViewInfo*, TcxCanvas&, bool&)> OnDrawBackground;
   std::function<void(TcxCustomEditViewInfo*, TcxCanvas&, int, bool&)> OnDrawButton;
+  // (sender, canvas, background rectangle, visible index, handled)
+  std::function<void(TcxCustomEditViewInfo*, TcxCanvas&, const RECT&, int, bool&)> OnDrawButtonBackground;
+  // (sender, canvas, visible index, background rectangle, content rectangle, handled)
+  std::function<void(TcxCustomEditViewInfo*, TcxCanvas&, int, RECT&, RECT&, bool&)> OnDrawButtonBorder;
   std::function<void(TcxCustomEditViewInfo*, int, TcxEditButtonState&)> OnGetButtonState;
   std::function<void(TcxCustomEditViewInfo*, TcxCanvas&)> OnPaint;
 
@@ -151,7 +169,11 @@ protected:
   // background and content.
   virtual void DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TColor& ABrushColor, TColor& APenColor,
                                 RECT& AContentRect, RECT& ABackgroundRect);
-  virtual void DrawButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor, const RECT& ARect);
+public:
+  void DrawButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor, const RECT& ARect);
+
+protected:
+  virtual void DrawUsualButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor, const RECT& ARect);
   virtual void DrawButtonContent(TcxCanvas& ACanvas, int AIndex, bool AOffsetContent, TColor ABrushColor,
                                  TColor APenColor, const RECT& AContentRect);
 

@@ -1,7 +1,9 @@
 // The editors' paint services as one PNG file: one-pixel edge lines for every
 // set of sides, the frame and highlight colours of ultra-flat and Office 2003
 // buttons, fills from the solid-brush cache, and a frame filled around an
-// inner rectangle.
+// inner rectangle; windowless editors in every border and button style and
+// state; and editors with a button of every kind in every painter kind,
+// stand-alone and in place.
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
 #include "ScreenshotImages.h"
@@ -10,6 +12,8 @@
 #include "cxEditViewInfo.h"
 #include "dxCore.h"
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,94 @@ void DrawEditors(const std::string& AFolder) {
   SavePng(shot, AFolder, "editor_view_infos.png", "windowless editors");
 }
 
+// A 12 x 12 glyph: a green diamond on the bottom-left pixel's colour (drawn transparent).
+std::unique_ptr<TcxBitmap> MakeGlyph() {
+  auto glyph = std::make_unique<TcxBitmap>(12, 12);
+  TcxCanvas& canvas = glyph->cxCanvas();
+  canvas.FillRect(glyph->ClientRect(), TColor(RGB(255, 0, 255)));
+  for (int y = 0; y < 12; ++y) {
+    const int half = y < 6 ? y : 11 - y;
+    canvas.FillRect(RECT{5 - half, y, 7 + half, y + 1}, TColor(RGB(0, 128, 0)));
+  }
+  return glyph;
+}
+
+struct TPainterKind {
+  const wchar_t* Name;
+  TcxLookAndFeelKind Kind;
+  bool Native;
+  TcxEditBorderStyle Border;  // the stand-alone editors' frame
+  bool Gradient;
+};
+
+// One windowless editor with a button of every kind, all of them forced into
+// AState (the view info's button-state hook), as a grid would paint a cell.
+void PaintKindEditor(TcxCanvas& ACanvas, const RECT& R, const TPainterKind& AKind, bool AInplace, int AState,
+                     const TBitmap& AGlyph) {
+  TcxCustomEditProperties properties(nullptr);
+  TcxContainerStyles styles(nullptr, ContainerStyleClassOf<TcxEditStyle>());
+  auto& style = *static_cast<TcxEditStyle*>(styles.Style());
+  style.LookAndFeel()->SetKind(AKind.Kind);
+  style.LookAndFeel()->SetNativeStyle(AKind.Native);
+  style.SetTransparentBorder(false);
+  style.SetBorderStyle(AKind.Border);
+  style.SetGradientButtons(AKind.Gradient);
+  style.SetShadow(AState == 4);
+  properties.Buttons().Add()->SetKind(bkEllipsis);
+  TcxEditButton* glyph = properties.Buttons().Add();
+  glyph->SetKind(bkGlyph);
+  glyph->SetGlyph(&AGlyph);
+  TcxEditButton* text = properties.Buttons().Add();
+  text->SetKind(bkText);
+  text->SetCaption(L"&Go");
+  properties.Buttons().Add()->SetKind(bkDown);
+  TcxCustomEditViewData data(properties, style, AInplace);
+  data.Enabled = AState != 3;
+  data.Focused = AState == 2;
+  TcxCustomEditViewInfo viewInfo;
+  static constexpr TcxEditButtonState kForced[] = {ebsNormal, ebsSelected, ebsPressed, ebsDisabled, ebsNormal};
+  viewInfo.OnGetButtonState = [AState](TcxCustomEditViewInfo*, int, TcxEditButtonState& S) { S = kForced[AState]; };
+  const POINT inside{R.left + 4, (R.top + R.bottom) / 2};
+  data.CalculateEx(ACanvas, R, AState == 1 ? inside : POINT{-1, -1}, cxmbNone, 0, viewInfo, false);
+  viewInfo.PaintEx(ACanvas);
+}
+
+void DrawPainterKinds(const std::string& AFolder) {
+  const TPainterKind kinds[] = {
+      {L"Flat", lfFlat, false, ebsFlat, false},
+      {L"Standard", lfStandard, false, ebs3D, false},
+      {L"UltraFlat", lfUltraFlat, false, ebsUltraFlat, false},
+      {L"Office11", lfOffice11, false, ebsOffice11, false},
+      {L"Office11 gr.", lfOffice11, false, ebsOffice11, true},
+      {L"native", lfStandard, true, ebs3D, false},
+  };
+  constexpr int kCellW = 120, kCellH = 24, kColumns = 5 + 4, kLeft = 96;
+  constexpr int kWidth = kLeft + kColumns * (kCellW + 8), kHeight = 58 + int(std::size(kinds)) * (kCellH + 10);
+  const std::unique_ptr<TcxBitmap> glyph = MakeGlyph();
+  TcxBitmap32 shot(kWidth, kHeight, true);
+  TcxCanvas& canvas = shot.cxCanvas();
+  canvas.Brush().SetColor(TColor(0xE0E0E0));
+  canvas.FillRect(shot.ClientRect());
+  HDC dc = canvas.Handle();
+  Label(dc, 10, 4, L"Painter kinds: ellipsis, glyph, text and arrow buttons, stand-alone (default buttons by the frame), "
+                   L"then in place (by the look and feel)");
+  for (int column = 0; column < kColumns; ++column)
+    Label(dc, kLeft + column * (kCellW + 8), 24,
+          std::wstring(column < 5 ? L"" : L"in place ") + kStateNames[column < 5 ? column : column - 5]);
+  int y = 44;
+  for (const TPainterKind& kind : kinds) {
+    Label(dc, 10, y + 4, kind.Name);
+    for (int column = 0; column < kColumns; ++column) {
+      const int x = kLeft + column * (kCellW + 8);
+      const bool inplace = column >= 5;
+      PaintKindEditor(canvas, RECT{x, y, x + kCellW, y + kCellH}, kind, inplace, inplace ? column - 5 : column, *glyph);
+    }
+    y += kCellH + 10;
+  }
+  shot.MakeOpaque();
+  SavePng(shot, AFolder, "editor_painter_kinds.png", "windowless editors by painter kind");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +240,7 @@ int main(int argc, char** argv) {
                               [](const std::string& AFolder) {
                                 DrawPaintServices(AFolder);
                                 DrawEditors(AFolder);
+                                DrawPainterKinds(AFolder);
                               },
                               {},
                               [] { DxCoreUnitShutdown(); });

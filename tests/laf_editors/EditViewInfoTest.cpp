@@ -1,6 +1,6 @@
 // Windowless editors: button layout, the buttons-only share of spare width,
 // button states under the mouse, hint parts, and pixels of painted buttons.
-#include "EditorsTest.h"
+#include "CustomEditTest.h"
 #include "cxEditViewInfo.h"
 #include "dxOffice11.h"
 
@@ -330,6 +330,50 @@ TEST_F(EditViewInfo, DefaultPopupBorderTable) {
   TEditor editor;
   editor.Calculate(RECT{0, 0, 100, 20});
   EXPECT_EQ(epbsDefault, editor.ViewInfo.PopupBorderStyle);
+}
+
+TEST_F(EditViewInfo, AnEditorsDefaultPopupBorderFollowsItsLookAndFeelBorderOrFirstButton) {
+  struct TCase {
+    bool Inplace;
+    TcxLookAndFeelKind Kind;
+    TcxEditBorderStyle Border;
+    bool HotTrack;
+    int Buttons;
+    TcxEditPopupBorderStyle Assigned;
+    TcxEditPopupBorderStyle Expected;
+  };
+  const TCase cases[] = {
+      {true, lfStandard, ebsSingle, true, 1, epbsDefault, epbsFrame3D},
+      {true, lfFlat, ebsSingle, true, 0, epbsDefault, epbsFlat},
+      {true, lfOffice11, ebsSingle, true, 1, epbsDefault, epbsSingle},
+      {false, lfStandard, ebsSingle, true, 1, epbsDefault, epbsSingle},
+      {false, lfStandard, ebsFlat, true, 1, epbsDefault, epbsFlat},
+      {false, lfStandard, ebsNone, false, 0, epbsDefault, epbsFlat},     // no border, no buttons: by the border
+      {false, lfStandard, ebsNone, false, 1, epbsDefault, epbsFrame3D},  // by the first button's 3D style
+      {false, lfUltraFlat, ebsNone, false, 2, epbsDefault, epbsSingle},
+      {false, lfStandard, ebsNone, true, 1, epbsDefault, epbsFlat},      // a hot-tracked frame makes simple buttons
+      {true, lfStandard, ebsSingle, true, 1, epbsFlat, epbsFlat},        // an assigned value stands
+      {false, lfFlat, ebsSingle, true, 0, epbsFrame3D, epbsFrame3D},
+  };
+  TForm form(nullptr);  // a window for the editors: only they lay themselves out
+  form.SetBounds(-2000, -2000, 300, 100);
+  for (const TCase& c : cases) {
+    std::unique_ptr<TTestEdit> edit(CreateComponent<TTestEdit>(nullptr, c.Inplace));
+    edit->SetParent(&form);
+    TcxCustomEditStyle& style = *edit->Style();
+    style.LookAndFeel()->SetNativeStyle(false);
+    style.LookAndFeel()->SetKind(c.Kind);
+    style.SetBorderStyle(c.Border);
+    style.SetHotTrack(c.HotTrack);
+    if (c.Assigned != epbsDefault) style.SetPopupBorderStyle(c.Assigned);
+    for (int i = 0; i < c.Buttons; ++i) edit->Properties().Buttons().Add()->SetKind(bkEllipsis);
+    edit->SetBounds(0, 0, 120, 22);
+    ASSERT_NE(nullptr, edit->Handle());
+    edit->ShortRefreshContainer(false);
+    EXPECT_EQ(c.Buttons, edit->ViewInfo().ButtonCount());
+    EXPECT_EQ(c.Expected, edit->ViewInfo().PopupBorderStyle)
+        << c.Inplace << " " << int(c.Kind) << " " << c.Border << " " << c.HotTrack << " " << c.Buttons;
+  }
 }
 
 TEST_F(EditViewInfo, AssignCopiesStatesAndButtons) {
