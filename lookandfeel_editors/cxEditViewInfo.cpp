@@ -1035,6 +1035,8 @@ RECT TcxCustomEditViewData::GetClientExtent(TcxCanvas& ACanvas, TcxCustomEditVie
     extent.left = buttons.left;
     extent.right = buttons.right;
   }
+  if (HScrollBar) extent.bottom += HScrollBar->Height();
+  if (VScrollBar) extent.right += VScrollBar->Width();
   for (const auto& button : AViewInfo.ButtonsInfo) {
     if (button->Data.LeftAlignment)
       extent.left = std::max<LONG>(extent.left, button->Bounds.right - Bounds.left);

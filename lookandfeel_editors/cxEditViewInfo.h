@@ -254,6 +254,10 @@ public:
   bool Enabled = true;
   bool Focused = false;
   TAlignment HorzAlignment = TAlignment::taLeftJustify;
+  // The editor's own scroll bars (not owned; null: none): the client area
+  // leaves room for them.
+  TcxControlScrollBar* HScrollBar = nullptr;
+  TcxControlScrollBar* VScrollBar = nullptr;
   bool IsDesigning = false;
   bool IsSelected = false;
   bool NativeStyle = false;

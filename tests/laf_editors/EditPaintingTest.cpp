@@ -1,5 +1,5 @@
 // Windowless editors painted: the button style by look and feel or frame,
-// border extents, button widths, every button style's frame in every state,
+// border extents, room for scroll bars, button widths, every button style's frame in every state,
 // the arrow against the painter's own, the background painting modes, the
 // custom button border and background, and the brush cache after the first
 // paint.
@@ -126,6 +126,35 @@ TEST_F(EditPainting, BorderExtentsByFrameEdgesShadowAndTransparentBorder) {
   TcxCustomEditViewData data(editor.Properties, editor.Style(), true);
   data.ContentOffset = RECT{1, 2, 3, 4};
   EXPECT_EQ(PaintedSides(RECT{1, 2, 3, 4}), PaintedSides(data.GetBorderExtent()));
+}
+
+TEST_F(EditPainting, TheClientAreaLeavesRoomForTheEditorsScrollBars) {
+  TcxControlScrollBar horizontal(nullptr), vertical(nullptr);
+  horizontal.SetBounds(0, 0, 50, 13);
+  vertical.SetBounds(0, 0, 11, 50);
+  struct TCase {
+    bool Horizontal;
+    bool Vertical;
+    int Buttons;
+    RECT Client;
+  };
+  const TCase cases[] = {
+      {false, false, 0, {1, 1, 99, 39}},
+      {true, false, 0, {1, 1, 99, 26}},
+      {false, true, 0, {1, 1, 88, 39}},
+      {true, true, 0, {1, 1, 88, 26}},
+      {false, true, 1, {1, 1, 79, 39}},  // a wider button already keeps the client area clear
+  };
+  for (const TCase& c : cases) {
+    TPaintedEditor editor;
+    if (c.Buttons) editor.AddButton(20, bkEllipsis);
+    TcxCustomEditViewData data(editor.Properties, editor.Style(), false);
+    data.HScrollBar = c.Horizontal ? &horizontal : nullptr;
+    data.VScrollBar = c.Vertical ? &vertical : nullptr;
+    data.CalculateEx(editor.Canvas(), RECT{0, 0, 100, 40}, POINT{-1, -1}, cxmbNone, 0, editor.ViewInfo, false);
+    EXPECT_EQ(PaintedSides(c.Client), PaintedSides(editor.ViewInfo.ClientRect))
+        << c.Horizontal << c.Vertical << c.Buttons;
+  }
 }
 
 TEST_F(EditPainting, ButtonWidthsFromTheSettingTheGlyphOrTheCaption) {
