@@ -1,8 +1,8 @@
 // Windowless editors painted: the button style by look and feel or frame,
-// border extents, room for scroll bars, button widths, every button style's frame in every state,
-// the arrow against the painter's own, the background painting modes, the
-// custom button border and background, and the brush cache after the first
-// paint.
+// border extents, room for scroll bars, button widths, every button style's
+// frame in every state, ellipsis dots, update regions, the arrow against the
+// painter's own, the background painting modes, the custom button border and
+// background, and the brush cache after the first paint.
 #include "EditorsTest.h"
 #include "cxEditPaintUtils.h"
 #include "cxEditViewInfo.h"
@@ -231,6 +231,74 @@ TEST_F(EditPainting, EveryButtonStyleDrawsItsFrameInEveryState) {
       EXPECT_EQ(corner, editor.Pixel(b.left, b.top)) << "style " << c.Style << ", state " << kStates[s];
       EXPECT_EQ(c.Inside[s], editor.Pixel(b.left + 1, b.top + 1)) << "style " << c.Style << ", state " << kStates[s];
     }
+}
+
+TEST_F(EditPainting, EllipsisDotsAreSmallInANarrowButtonAndCentred) {
+  struct TCase {
+    int Width;
+    bool Pressed;
+    int DotPixels;
+  };
+  // 3D frames take two pixels a side: a content 11 pixels wide or less gets 1-pixel dots.
+  const TCase cases[] = {{15, false, 3}, {16, false, 12}, {24, false, 12}, {24, true, 12}};
+  for (const TCase& c : cases) {
+    TPaintedEditor editor;
+    editor.Style().SetButtonStyle(bts3D);
+    editor.AddButton(c.Width, bkEllipsis);
+    editor.ViewInfo.OnGetButtonState = [&](TcxCustomEditViewInfo*, int, TcxEditButtonState& AState) {
+      AState = c.Pressed ? ebsPressed : ebsNormal;
+    };
+    editor.Calculate(RECT{0, 0, 100, 22});
+    editor.ViewInfo.Paint(editor.Canvas());
+    const RECT& b = editor.ViewInfo.Button(0).Bounds;
+    int pixels = 0;
+    RECT box{b.right, b.bottom, b.left, b.top};
+    for (int y = b.top; y < b.bottom; ++y)
+      for (int x = b.left; x < b.right; ++x)
+        if (editor.Pixel(x, y) == Rgb(clBtnText)) {
+          ++pixels;
+          box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                     std::max<LONG>(box.bottom, y + 1)};
+        }
+    EXPECT_EQ(c.DotPixels, pixels) << c.Width;
+    const int s = c.DotPixels == 3 ? 1 : 2;
+    EXPECT_EQ(3 * s + 4, box.right - box.left) << "two pixels apart";
+    // Centred in the content (halves toward the top-left), a pixel right and down when pressed.
+    const int contentLeft = b.left + 2, contentWidth = b.right - b.left - 4;
+    const int contentTop = b.top + 2, contentHeight = b.bottom - b.top - 4;
+    EXPECT_EQ(contentLeft + (contentWidth - (3 * s + 4)) / 2 + (c.Pressed ? 1 : 0), box.left) << c.Width;
+    EXPECT_EQ(contentTop + (contentHeight - s) / 2 + (c.Pressed ? 1 : 0), box.top) << c.Width;
+  }
+}
+
+TEST_F(EditPainting, TheUpdateRegionIsTheChangedButtonsOrTheWholeEditor) {
+  TPaintedEditor editor;
+  editor.AddButton(20, bkEllipsis);
+  editor.AddButton(17, bkDown);
+  editor.Calculate(RECT{0, 0, 100, 22});
+  TcxCustomEditViewInfo previous;
+  const auto updateBox = [&] {
+    const std::unique_ptr<TcxRegion> region = editor.ViewInfo.GetUpdateRegion(&previous);
+    RECT box{};
+    GetRgnBox(region->Handle(), &box);
+    return PaintedSides(box);
+  };
+  previous.Assign(&editor.ViewInfo);
+  EXPECT_EQ(PaintedSides(RECT{}), updateBox()) << "nothing changed";
+
+  previous.Button(1).Data.State = ebsSelected;
+  EXPECT_EQ(PaintedSides(editor.ViewInfo.Button(1).Bounds), updateBox()) << "the button that changed";
+  previous.Button(0).Data.BackgroundColor = clRed;
+  RECT both{};
+  UnionRect(&both, &editor.ViewInfo.Button(0).Bounds, &editor.ViewInfo.Button(1).Bounds);
+  EXPECT_EQ(PaintedSides(both), updateBox());
+
+  previous.Assign(&editor.ViewInfo);
+  previous.BorderStyle = cbs3D;
+  EXPECT_EQ(PaintedSides(RECT{0, 0, 100, 22}), updateBox()) << "another frame: all of it";
+  previous.Assign(&editor.ViewInfo);
+  previous.SetButtonCount(1);
+  EXPECT_EQ(PaintedSides(RECT{0, 0, 100, 22}), updateBox()) << "another button count";
 }
 
 TEST_F(EditPainting, TheArrowIsTheStandardPaintersOwnOverTheWholeButtonWidth) {
