@@ -1201,6 +1201,7 @@ void TCustomdxTreeList::StartBandDragging(int band) {
     FDragImageList->BeginDrag(GetDesktopWindow(), p.x, p.y);
   }
   SetState(tsBandDragging);
+  ShowCustomizingPage(true);
 }
 
 void TCustomdxTreeList::StartHeaderDragging(int column) {
@@ -1216,6 +1217,7 @@ void TCustomdxTreeList::StartHeaderDragging(int column) {
     FDragImageList->BeginDrag(GetDesktopWindow(), p.x, p.y);
   }
   SetState(tsColumnDragging);
+  ShowCustomizingPage(false);
 }
 
 void TCustomdxTreeList::CalcBandDropPosition(POINT& screenPoint, int& target, int dragIndex, int downIndex) {
