@@ -1577,7 +1577,7 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   if (!FSingleClickCheckEdit || !c || !node) return false;
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
   if (cell.right <= cell.left) return false;
-  return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, GetColumnAlignment(node, column), x, y);
+  return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
 }
 
 bool TCustomdxTreeListControl::CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column,

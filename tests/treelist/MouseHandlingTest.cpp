@@ -211,7 +211,8 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   EXPECT_EQ(check->ValueUnchecked(), f.Nodes[0]->GetString(column));
   f.Click(on);
   ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
-  f.Tree->CancelEditor();
+  f.Tree->CloseEditor();
+  EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
 }
 
 TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndADoubleClickBestFitsInstead) {
