@@ -1087,6 +1087,9 @@ public:
   void DrawArrows(bool hideDragImage);
   bool ArrowsShown() const { return FFlagSaveArrowsRect; }
   POINT ArrowsPos() const { return FArrowsPos; }
+  // Where the arrows are while shown (screen).
+  RECT ArrowsScreenRect() const { return FSaveArrowsRect; }
+  TColor ArrowsColor() const { return FArrowsColor; }
   void SetArrowsPos(POINT p) { FArrowsPos = p; }
   // Draws (or, drawn twice, erases) the sizing line of the current state.
   void DrawSizingLine();
