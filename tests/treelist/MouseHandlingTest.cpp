@@ -944,14 +944,16 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
   struct TCase {
     const char* Name;
     bool Refuse;
+    int Place;     // OnDragEndHeader's new column place, -1 unchanged
     int Position;  // OnEndDragColumn's new position, -1 unchanged
     int ColIndex;  // of the moved column afterwards
     int Moves;     // OnColumnMoved reports
   };
   const TCase cases[] = {
-      {"as dropped (after the last header)", false, -1, 2, 1},
-      {"refused: no move and no report", true, -1, 0, 0},
-      {"placed by OnEndDragColumn", false, 1, 1, 1},
+      {"as dropped (after the last header)", false, -1, -1, 2, 1},
+      {"refused: no move and no report", true, -1, -1, 0, 0},
+      {"placed by OnDragEndHeader", false, 1, -1, 1, 1},
+      {"placed by OnEndDragColumn", false, -1, 1, 1, 1},
   };
   for (const TCase& c : cases) {
     TMouseForm f;
@@ -960,10 +962,16 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
     f.Columns[0]->SetWidth(80);
     f.Columns[1]->SetWidth(80);
     int moves = 0;
-    f.Tree->OnDragEndHeader = [&](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo&, bool& accept) {
+    f.Tree->OnDragEndHeader = [&](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo& pos, bool& accept) {
       if (c.Refuse) accept = false;
+      if (c.Place >= 0) pos.Col = c.Place;
     };
-    f.Tree->OnColumnMoved = [&](TObject*, int, int) { ++moves; };
+    f.Tree->OnColumnMoved = [&](TObject*, int, int to) {
+      ++moves;
+      if (c.Place >= 0) {
+        EXPECT_EQ(c.Place, to) << "the place the handler gave";
+      }
+    };
     f.Tree->OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn*, int& position) {
       if (c.Position >= 0) position = c.Position;
     };
