@@ -1,17 +1,23 @@
 // Renders the tree list's drawing routines, painted lists, the customizing
 // form and an incremental search into PNG files; first header cells in
 // the three looks (plain, pushed, with sort marks, with a drop-down button in
-// its three states), the tree buttons of both kinds, and the indicator glyphs.
+// its three states), the tree buttons of both kinds, and the indicator glyphs;
+// then the mouse at work (a header and a band on the move with drag image and
+// drop arrows, a band sizing line, a hot-tracked cell's tooltip, the
+// mouse-scroll marker) and open editors (a dropped-down pick list, a check box).
 #include <array>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "EditorSteps.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
 #include "ComCtrls.h"
 #include "TreeListCustomize.h"
+#include "TreeListMouse.h"
 #include "TreeListPublished.h"
 #include "TreeListSteps.h"
 #include "dxTLClms.h"
@@ -362,6 +368,256 @@ void CustomizingAndSearchShots(const std::string& folder) {
   PumpScreenMessages();
 }
 
+// Copies the shown top-level windows of the thread that lie over Area (screen
+// coordinates) into Target, the lowest first, each within its window region:
+// the forms with their tooltips, pop-ups and markers as they stand on screen.
+void CopyThreadWindows(HDC target, const RECT& area, DWORD thread) {
+  std::vector<HWND> windows;  // top first
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == thread) windows.push_back(w);
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    RECT r{}, both{};
+    GetWindowRect(*w, &r);
+    if (!IntersectRect(&both, &r, &area)) continue;
+    const int saved = SaveDC(target);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(*w, region) != ERROR) {
+      OffsetRgn(region, r.left - area.left, r.top - area.top);
+      SelectClipRgn(target, region);
+    }
+    HDC source = GetWindowDC(*w);
+    BitBlt(target, r.left - area.left, r.top - area.top, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
+    ReleaseDC(*w, source);
+    RestoreDC(target, saved);
+    DeleteObject(region);
+  }
+}
+
+// The windows over Rect, with the tree list's move feedback where the screen
+// shows it: the drop arrows and the drag image at the cursor.
+void CaptureScreen(RECT rect, const std::string& folder, const char* file, const char* what,
+                   TCustomdxTreeList* moving = nullptr) {
+  PumpScreenMessages();
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  shot.SetSize(rect.right - rect.left, rect.bottom - rect.top);
+  shot.Canvas().Brush().SetColor(clGray);
+  shot.Canvas().FillRect(RECT{0, 0, shot.Width(), shot.Height()});
+  HDC dc = shot.Canvas().Handle();
+  CopyThreadWindows(dc, rect, GetCurrentThreadId());
+  if (moving && moving->ArrowsShown()) {
+    RECT arrows = moving->ArrowsScreenRect();
+    OffsetRect(&arrows, -rect.left, -rect.top);
+    PaintDropArrows(dc, arrows, moving->ArrowsColor());
+  }
+  if (TDragImageList* images = moving ? moving->DragImageList() : nullptr; images && images->Dragging()) {
+    const POINT at = images->DragPosition(), hot = images->DragHotspot();
+    ImageList_DrawEx(images->Handle(), 0, dc, at.x - hot.x - rect.left, at.y - hot.y - rect.top, 0, 0, CLR_NONE,
+                     CLR_NONE, ILD_NORMAL);
+  }
+  SavePng(shot, folder, file, what);
+}
+
+// A shown published tree list with two bands of two columns each on its own form.
+struct TShownTree {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  explicit TShownTree(int rows = 6) {
+    Form->SetBounds(40, 40, 480, 300);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetAlign(TAlign::alClient);
+    Tree->FShowBands = true;
+    Tree->FShowGrid = true;
+    Tree->SetLookAndFeel(lfFlat);
+    Tree->SetOptions(Tree->Options() & ~OptionBit(aoRowSelect));
+    Tree->Bands().GetItem(0)->SetCaption(L"Pin");
+    Tree->Bands().Add()->SetCaption(L"Connection");
+    const wchar_t* captions[] = {L"Name", L"Number", L"Net", L"Direction"};
+    for (int i = 0; i < 4; ++i) {
+      TdxTreeListColumn* column = Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+      column->SetCaption(captions[i]);
+      column->SetBandIndex(i / 2);
+      column->SetWidth(i == 2 ? 150 : 90);
+    }
+    const wchar_t* pins[][4] = {{L"TDI", L"12", L"JTAG_TDI", L"In"},   {L"TDO", L"13", L"JTAG_TDO", L"Out"},
+                                {L"TCK", L"14", L"JTAG_TCK", L"In"},   {L"TMS", L"15", L"JTAG_TMS", L"In"},
+                                {L"VCC", L"1", L"+3V3", L"Power"},     {L"GND", L"2", L"GND", L"Power"}};
+    for (int i = 0; i < rows; ++i) {
+      TdxTreeListNode* node = Tree->Add();
+      for (int k = 0; k < 4; ++k) node->SetString(k, pins[i % 6][k]);
+    }
+    Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(Form->Handle());
+    Tree->SetFocus();
+    PumpScreenMessages();
+  }
+  ~TShownTree() {
+    Form->Hide();
+    PumpScreenMessages();
+  }
+  RECT Screen(int margin = 0) {
+    RECT r{};
+    GetWindowRect(Form->Handle(), &r);
+    InflateRect(&r, margin, margin);
+    return r;
+  }
+  // The cursor goes to the client point and the message follows it.
+  void Mouse(UINT msg, POINT p, WPARAM keys) {
+    const POINT screen = Tree->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Tree->Handle(), msg, keys, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
+  }
+  void Cancel() {
+    SendMessageW(Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Mouse(WM_LBUTTONUP, POINT{0, 0}, 0);
+    PumpScreenMessages();
+  }
+  TdxGridDrawInfo Info() {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    return info;
+  }
+  // The first client point along the line from A stepping by D whose hit is Kind.
+  POINT Find(POINT a, POINT d, TdxTreeListHitTest kind) {
+    for (POINT p = a; p.x < Tree->Width() && p.y < Tree->Height(); p.x += d.x, p.y += d.y)
+      if (Tree->GetHitInfo(p).hitType == kind) return p;
+    return a;
+  }
+};
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A header and a band on the move with their drag images and drop arrows, a band
+// sizing line, a hot-tracked cell with its tooltip, and the mouse-scroll marker.
+void MoveAndTrackingShots(const std::string& folder) {
+  {
+    TShownTree t;
+    TdxGridDrawInfo info = t.Info();
+    const POINT name = Centre(info.HeadersInfo.at(0).HeaderRect);
+    const RECT net = info.HeadersInfo.at(2).HeaderRect;
+    t.Mouse(WM_LBUTTONDOWN, name, MK_LBUTTON);
+    t.Mouse(WM_MOUSEMOVE, POINT{name.x + 10, name.y}, MK_LBUTTON);
+    t.Mouse(WM_MOUSEMOVE, POINT{net.right - 20, name.y + 2}, MK_LBUTTON);
+    CaptureScreen(t.Screen(20), folder, "treelist_header_move.png",
+                  "the \"Name\" header dragged after \"Net\": its drag image and the green drop arrows", t.Tree);
+    t.Cancel();
+
+    info = t.Info();
+    const POINT pin = Centre(info.BandsInfo.at(0).BandRect);
+    const RECT connection = info.BandsInfo.at(1).BandRect;
+    t.Mouse(WM_LBUTTONDOWN, pin, MK_LBUTTON);
+    t.Mouse(WM_MOUSEMOVE, POINT{pin.x + 10, pin.y}, MK_LBUTTON);
+    t.Mouse(WM_MOUSEMOVE, POINT{connection.right - 30, pin.y + 2}, MK_LBUTTON);
+    CaptureScreen(t.Screen(20), folder, "treelist_band_move.png",
+                  "the \"Pin\" band dragged after \"Connection\": its drag image and the drop arrows", t.Tree);
+    t.Mouse(WM_MOUSEMOVE, POINT{pin.x, info.CellsRect.bottom - 30}, MK_LBUTTON);
+    CaptureScreen(t.Screen(20), folder, "treelist_band_move_remove.png",
+                  "the band dragged below its panel: no arrows, the image beside the remove cursor", t.Tree);
+    t.Cancel();
+
+    info = t.Info();
+    const int bandY = Centre(info.BandsInfo.at(0).BandRect).y;
+    const POINT edge = t.Find(POINT{info.BandsInfo.at(0).BandRect.right - 6, bandY}, POINT{1, 0}, htBandEdge);
+    t.Mouse(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+    t.Mouse(WM_MOUSEMOVE, POINT{edge.x + 60, edge.y}, MK_LBUTTON);
+    CaptureScreen(t.Screen(), folder, "treelist_band_sizing.png", "the band sizing line (two pixels, inverted)");
+    t.Cancel();
+  }
+  {
+    TShownTree t;
+    t.Tree->SetOptionsEx(t.Tree->OptionsEx() | OptionBit(aoHotTrack));
+    t.Tree->SetOptions(t.Tree->Options() | OptionBit(aoShowTooltips));
+    t.Tree->GetItem(2)->SetString(2, L"JTAG_TCK through the level shifter to the header");
+    t.Tree->GetItem(2)->SetString(0, L"TCK (boundary scan clock)");
+    t.Mouse(WM_MOUSEMOVE, Centre(t.Tree->CellRect(t.Tree->GetItem(1), 0)), 0);
+    t.Mouse(WM_MOUSEMOVE, Centre(t.Tree->CellRect(t.Tree->GetItem(2), 2)), 0);
+    RECT r = t.Screen(10);
+    r.right += 200;
+    CaptureScreen(r, folder, "treelist_hottrack_tooltip.png",
+                  "a hot-tracked cell whose cut text shows in a tooltip");
+  }
+  {
+    TShownTree t(60);
+    const TdxGridDrawInfo info = t.Info();
+    const POINT start = t.Tree->ClientToScreen(Centre(info.CellsRect));
+    SetCursorPos(start.x, start.y);
+    TBitmap shot;
+    shot.SetPixelFormat(TPixelFormat::pf32bit);
+    const RECT area = t.Screen();
+    shot.SetSize(area.right - area.left, area.bottom - area.top);
+    const HDC target = shot.Canvas().Handle();
+    const HWND tree = t.Tree->Handle();
+    const DWORD thread = GetCurrentThreadId();
+    // The windows are copied while the mode's own loop runs, then the mode ends.
+    std::thread taker([=] {
+      Sleep(300);
+      CopyThreadWindows(target, area, thread);
+      PostMessageW(tree, WM_LBUTTONDOWN, 0, 0);
+    });
+    t.Tree->MouseScroll();
+    taker.join();
+    SavePng(shot, folder, "treelist_mouse_scroll.png", "the middle-button scroll mode's marker (a vertical bar only)");
+  }
+}
+
+// A pick column's editor with its list dropped down, and an open check editor.
+void OpenEditorShots(const std::string& folder) {
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(40, 40, 420, 240);
+  auto* tree = CreateComponent<TdxTreeList>(form.get());
+  tree->SetParent(form.get());
+  tree->SetAlign(TAlign::alClient);
+  tree->FShowGrid = true;
+  tree->SetOptions(tree->Options() & ~OptionBit(aoRowSelect));
+  tree->FHideSelection = false;  // the row stays highlighted around the open editor
+  TdxTreeListColumn* name = tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get());
+  name->SetCaption(L"Pin");
+  name->SetWidth(110);
+  auto* pick = static_cast<TdxTreeListPickColumn*>(
+      tree->CreateColumnEx(ComponentClassOf<TdxTreeListPickColumn>(), form.get()));
+  pick->SetCaption(L"Direction");
+  pick->SetWidth(130);
+  for (const wchar_t* item : {L"In", L"Out", L"Bidirectional", L"Power", L"Unused"}) pick->Items().Add(item);
+  auto* check = static_cast<TdxTreeListCheckColumn*>(
+      tree->CreateColumnEx(ComponentClassOf<TdxTreeListCheckColumn>(), form.get()));
+  check->SetCaption(L"Linked");
+  check->SetWidth(80);
+  const wchar_t* rows[][3] = {{L"TDI", L"In", L"True"}, {L"TDO", L"Out", L"False"}, {L"TCK", L"In", L"True"},
+                              {L"TMS", L"In", L"False"}};
+  for (const auto& row : rows) {
+    TdxTreeListNode* node = tree->Add();
+    for (int k = 0; k < 3; ++k) node->SetString(k, row[k]);
+  }
+  form->Show();
+  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetForegroundWindow(form->Handle());
+  tree->SetFocus();
+  RECT area{};
+  GetWindowRect(form->Handle(), &area);
+  area.bottom += 60;
+
+  tree->SetFocusedNode(tree->GetItem(1));
+  tree->SetFocusedColumn(1);
+  tree->ShowEditor();
+  if (auto* dropDown = dynamic_cast<TdxInplaceDropDownEdit*>(tree->InplaceEditor())) dropDown->SetDroppedDown(true);
+  CaptureScreen(area, folder, "treelist_open_dropdown.png", "a pick column's editor open with its list dropped down");
+  tree->CancelEditor();
+
+  tree->SetOptions(tree->Options() | OptionBit(aoMultiSelect));
+  tree->SetFocusedNode(tree->GetItem(2));
+  tree->SetFocusedColumn(2);
+  tree->ClearSelection();
+  tree->GetItem(2)->SetSelected(true);
+  tree->ShowEditor();
+  CaptureScreen(area, folder, "treelist_open_check.png",
+                "a check column's editor open (white) on the focused cell of the selected row");
+  tree->CancelEditor();
+  form->Hide();
+  PumpScreenMessages();
+}
+
 int main(int argc, char** argv) {
   return RunScreenshotProgram(argc, argv, "treelist_screens", kScreenSteps, [](const std::string& folder) {
     TBitmap shot;
@@ -415,5 +671,7 @@ int main(int argc, char** argv) {
     PaintColumnTypesShot(folder, lfUltraFlat, "treelist_column_types_ultraflat.png",
                          "one column of each type with a focused row, ultra-flat look");
     CustomizingAndSearchShots(folder);
+    MoveAndTrackingShots(folder);
+    OpenEditorShots(folder);
   });
 }

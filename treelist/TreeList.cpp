@@ -1755,6 +1755,8 @@ void TCustomdxTreeList::CalcDrawInfo(TdxGridDrawInfo& info) {
     y += info.RowsInfo.back().RowHeight;
   }
   FinishDrawInfo(info);
+  ++FPaintStats.DrawInfos;
+  FPaintStats.DrawInfoRows += int64_t(info.RowsInfo.size());
   info.EdgeY = -1;
   if (y < info.CellsRect.bottom) {
     info.EdgeY = y - 1;

@@ -352,6 +352,8 @@ struct TdxTreeListPaintStats {
   int64_t RowsLaidOut = 0;   // draw-info rows of those paints
   int64_t CellsDrawn = 0;    // DrawCell calls
   int64_t GridSegments = 0;  // segments of the last paint's poly-polyline
+  int64_t DrawInfos = 0;     // CalcDrawInfo calls (every hit test makes one)
+  int64_t DrawInfoRows = 0;  // rows those calls laid out
 };
 
 // The base tree list: abstract about bands, columns and values.
@@ -527,6 +529,8 @@ public:
   TdxHeadersListBox* CustomizingHeaderListBox() const { return FCustomizingHeaderListBox; }
   // The list boxes follow the look and rebuild their items.
   void RefreshCustomizingListBoxes();
+  // A move shows the customizing form's page of what moves: the bands first, the headers last.
+  void ShowCustomizingPage(bool bands);
 
   // --- keyboard and incremental search
   // One row up (-1) or down (+1); with Shift under multi-selection the range from the anchor follows.
@@ -1083,6 +1087,9 @@ public:
   void DrawArrows(bool hideDragImage);
   bool ArrowsShown() const { return FFlagSaveArrowsRect; }
   POINT ArrowsPos() const { return FArrowsPos; }
+  // Where the arrows are while shown (screen).
+  RECT ArrowsScreenRect() const { return FSaveArrowsRect; }
+  TColor ArrowsColor() const { return FArrowsColor; }
   void SetArrowsPos(POINT p) { FArrowsPos = p; }
   // Draws (or, drawn twice, erases) the sizing line of the current state.
   void DrawSizingLine();
@@ -1126,6 +1133,9 @@ public:
   virtual void EndHeaderDragging(bool accept);
   // The cursor a band or header move shows (the screen's while it runs).
   TCursor MoveCursor() const { return FMoveCursor; }
+  // The band (absolute) or column being moved, -1 when none.
+  int DragAbsoluteBandIndex() const { return FDragAbsoluteBandIndex; }
+  int DragAbsoluteHeaderIndex() const { return FDragAbsoluteHeaderIndex; }
   virtual void DoDragOverBandAt(POINT p, int band, bool& accept) { (void)p; DoDragOverBand(band, accept); }
   virtual void DoDragOverHeaderAt(POINT p, int column, bool& accept) { (void)p; DoDragOverHeader(column, accept); }
   virtual void DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
@@ -1166,6 +1176,7 @@ public:
   virtual void ShowStatusHint();
   virtual void HideStatusHint();
   TdxContainerHintWindow* TooltipWindow() const { return FTooltipWindow.get(); }
+  TdxTreeListNode* TooltipNode() const { return FTooltipNode; }
   TdxContainerHintWindow* StatusHintWindow() const { return FHintWindow.get(); }
   bool StatusHintTimersRunning() const { return FShowHintTimerId != 0 || FHideHintTimerId != 0; }
   std::function<void(TObject* Sender, const TdxTreeListHotTrackInfo& AHotTrackInfo, TCursor& ACursor)>

@@ -81,6 +81,8 @@ public:
   virtual void SetIndex(int value);
   virtual void ConvertExportValue(Variant& value, bool isHtml) { (void)value; (void)isHtml; }
   virtual TAlignment DefaultAlignment() const { return TAlignment::taLeftJustify; }
+  // Where the cell's editor places what a single click acts on (a check box).
+  virtual TAlignment EditorAlignment() const { return Alignment(); }
   virtual WideString DefaultCaption() const { return {}; }
   virtual int DefaultMaxLength() const { return 0; }
   virtual bool DefaultReadOnly() const { return false; }

@@ -977,6 +977,41 @@ bool TCustomdxTreeListControl::CanHeaderDragging(int column) {
   return allow;
 }
 
+void TCustomdxTreeListControl::StartBandDragging(int band) {
+  TCustomdxTreeList::StartBandDragging(band);
+  if (OnStartBandDragging) OnStartBandDragging(this, FBands->GetItem(DragAbsoluteBandIndex()));
+}
+
+void TCustomdxTreeListControl::StartHeaderDragging(int column) {
+  TCustomdxTreeList::StartHeaderDragging(column);
+  if (OnStartHeaderDragging) OnStartHeaderDragging(this, ColumnAt(column));
+}
+
+void TCustomdxTreeListControl::DoDragOverBandAt(POINT p, int band, bool& accept) {
+  TCustomdxTreeList::DoDragOverBandAt(p, band, accept);
+  if (OnDragOverBand) OnDragOverBand(this, FBands->GetItem(band), p, accept);
+}
+
+void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& accept) {
+  TCustomdxTreeList::DoDragOverHeaderAt(p, column, accept);
+  if (OnDragOverHeader) OnDragOverHeader(this, ColumnAt(column), p, accept);
+}
+
+void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
+  TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
+  if (OnDragEndBand) OnDragEndBand(this, FBands->GetItem(band), p, band, downIndex, target, accept);
+}
+
+void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) {
+  TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
+  TdxTreeListColumn* c = ColumnAt(column);
+  if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
+  // Column moves are reported in the one-band layout only, and only for a drop that stands.
+  if (!accept || !c || GetVisibleBandCount() != 1) return;
+  if (OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
+  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, target.Col);
+}
+
 void TCustomdxTreeListControl::ColumnClick(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
@@ -1542,7 +1577,7 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   if (!FSingleClickCheckEdit || !c || !node) return false;
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
   if (cell.right <= cell.left) return false;
-  return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, GetColumnAlignment(node, column), x, y);
+  return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
 }
 
 bool TCustomdxTreeListControl::CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column,

@@ -46,6 +46,19 @@ using TdxTLShowBand = std::function<void(TObject* Sender, TdxTreeListBand* Band,
 using TdxTLShowHeader =
     std::function<void(TObject* Sender, TdxTreeListColumn* Column, int BandIndex, int RowIndex, int ColIndex)>;
 using TTLColumnMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+// A band or header move: P in client coordinates; Accept false refuses the drop here.
+using TdxTLDragOverBand = std::function<void(TObject* Sender, TdxTreeListBand* ABand, POINT P, bool& Accept)>;
+using TdxTLDragOverHeader = std::function<void(TObject* Sender, TdxTreeListColumn* AColumn, POINT P, bool& Accept)>;
+// VisibleIndex is the band's place before the move (-1 from the customizing box); NewIndex its
+// place after (-1 hides the band, -2 leaves it).
+using TdxTLDragEndBand = std::function<void(TObject* Sender, TdxTreeListBand* ABand, POINT P, int AbsoluteIndex,
+                                            int VisibleIndex, int& NewIndex, bool& Accept)>;
+using TdxHeaderPosInfo = TCustomdxTreeList::TdxHeaderDropTarget;
+using TdxTLDragEndHeader = std::function<void(TObject* Sender, TdxTreeListColumn* AColumn, POINT P,
+                                              TdxHeaderPosInfo& NewPosInfo, bool& Accept)>;
+// NewPosition: the column's place in its header row after the drop.
+using TdxTLEndDragColumn =
+    std::function<void(TObject* Sender, int X, int Y, TdxTreeListColumn* Column, int& NewPosition)>;
 using TdxTLColumnSorted = std::function<void(TObject* Sender, TdxTreeListColumn* Column, TdxTreeListColumnSort& Sorted)>;
 using TdxTLColumnSorting = std::function<void(TObject* Sender, TdxTreeListColumn* Column, bool& Allow)>;
 using TdxTLCalcRowLineHeight = std::function<void(
@@ -248,6 +261,13 @@ public:
   void MoveHeaderTo(int column, int visibleBand, int row, int col);
   void ShowHeaderAt(int column, int visibleBand, int row, int col);
   bool CanBandDragging(int band) override;
+  // A band or header move reports its start, each step and its drop.
+  void StartBandDragging(int band) override;
+  void StartHeaderDragging(int column) override;
+  void DoDragOverBandAt(POINT p, int band, bool& accept) override;
+  void DoDragOverHeaderAt(POINT p, int column, bool& accept) override;
+  void DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) override;
+  void DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) override;
   // Moves, shows and scales through the bands and columns.
   void ScaleBandWidthsBy(int numerator, int denominator) override { ScaleBandWidths(numerator, denominator); }
   void ScaleHeaderWidthsBy(int band, int numerator, int denominator) override {
@@ -344,6 +364,13 @@ public:
   TdxTLCanBandDragging OnCanBandDragging;
   TdxTLCanHeaderDragging OnCanHeaderDragging;
   TTLColumnMovedEvent OnColumnMoved;
+  TdxTLBandEvent OnStartBandDragging;
+  TdxTLColumnEvent OnStartHeaderDragging;
+  TdxTLDragOverBand OnDragOverBand;
+  TdxTLDragOverHeader OnDragOverHeader;
+  TdxTLDragEndBand OnDragEndBand;
+  TdxTLDragEndHeader OnDragEndHeader;
+  TdxTLEndDragColumn OnEndDragColumn;
   TdxTLColumnSorted OnColumnSorted;
   TdxTLColumnSorting OnColumnSorting;
   TdxTLCalcRowLineHeight OnCalcRowLineHeight;

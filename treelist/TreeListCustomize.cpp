@@ -433,6 +433,12 @@ void TCustomdxTreeList::DestroyCustomizingForm() {
   form->OnActivate = nullptr;
 }
 
+void TCustomdxTreeList::ShowCustomizingPage(bool bands) {
+  if (!IsCustomizing() || !FCustomizingBandListBox || (!bands && !FCustomizingHeaderListBox)) return;
+  auto* pages = dynamic_cast<TPageControl*>(FCustomizingForm->FindComponent(L"PageControl"));
+  if (pages && pages->PageCount() > 0) pages->SetActivePageIndex(bands ? 0 : pages->PageCount() - 1);
+}
+
 void TCustomdxTreeList::RefreshCustomizingListBoxes() {
   for (TdxCustomizingListBox* box : {static_cast<TdxCustomizingListBox*>(FCustomizingBandListBox),
                                      static_cast<TdxCustomizingListBox*>(FCustomizingHeaderListBox)}) {

@@ -1049,6 +1049,22 @@ TArrowsScreen gArrowsScreen;
 
 }  // namespace
 
+void PaintDropArrows(HDC dc, const RECT& rect, TColor color) {
+  const int l = rect.left, t = rect.top, b = rect.bottom;
+  const POINT down[] = {{l + 5, t + 8}, {l, t + 3},  {l + 3, t + 3}, {l + 3, t},
+                        {l + 7, t},     {l + 7, t + 3}, {l + 10, t + 3}};
+  const POINT up[] = {{l + 5, b - 9}, {l + 10, b - 4}, {l + 7, b - 4}, {l + 7, b - 1},
+                      {l + 3, b - 1}, {l + 3, b - 4},  {l, b - 4}};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  Polygon(dc, down, 7);
+  Polygon(dc, up, 7);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
 void TCustomdxTreeList::DrawArrows(bool hideDragImage) {
   FSaveArrowsRect = RECT{FArrowsPos.x, FArrowsPos.y, FArrowsPos.x + FArrowsRect.right - FArrowsRect.left,
                          FArrowsPos.y + FArrowsRect.bottom - FArrowsRect.top};
@@ -1075,19 +1091,7 @@ void TCustomdxTreeList::DrawArrows(bool hideDragImage) {
     } else {
       BitBlt(memory, 0, 0, w, h, screen, FSaveArrowsRect.left, FSaveArrowsRect.top, SRCCOPY);
       FFlagSaveArrowsRect = true;
-      const int l = FSaveArrowsRect.left, t = FSaveArrowsRect.top, b = FSaveArrowsRect.bottom;
-      const POINT down[] = {{l + 5, t + 8}, {l, t + 3},  {l + 3, t + 3}, {l + 3, t},
-                            {l + 7, t},     {l + 7, t + 3}, {l + 10, t + 3}};
-      const POINT up[] = {{l + 5, b - 9}, {l + 10, b - 4}, {l + 7, b - 4}, {l + 7, b - 1},
-                          {l + 3, b - 1}, {l + 3, b - 4},  {l, b - 4}};
-      HBRUSH brush = CreateSolidBrush(ColorToRGB(FArrowsColor));
-      HGDIOBJ oldBrush = SelectObject(screen, brush);
-      HGDIOBJ oldPen = SelectObject(screen, GetStockObject(BLACK_PEN));
-      Polygon(screen, down, 7);
-      Polygon(screen, up, 7);
-      SelectObject(screen, oldPen);
-      SelectObject(screen, oldBrush);
-      DeleteObject(brush);
+      PaintDropArrows(screen, FSaveArrowsRect, FArrowsColor);
     }
     SelectObject(memory, oldBitmap);
     DeleteDC(memory);
@@ -1201,6 +1205,7 @@ void TCustomdxTreeList::StartBandDragging(int band) {
     FDragImageList->BeginDrag(GetDesktopWindow(), p.x, p.y);
   }
   SetState(tsBandDragging);
+  ShowCustomizingPage(true);
 }
 
 void TCustomdxTreeList::StartHeaderDragging(int column) {
@@ -1216,6 +1221,7 @@ void TCustomdxTreeList::StartHeaderDragging(int column) {
     FDragImageList->BeginDrag(GetDesktopWindow(), p.x, p.y);
   }
   SetState(tsColumnDragging);
+  ShowCustomizingPage(false);
 }
 
 void TCustomdxTreeList::CalcBandDropPosition(POINT& screenPoint, int& target, int dragIndex, int downIndex) {

@@ -30,6 +30,10 @@ struct TMouseScrollMotion {
   int Speed = 0;  // 0 in the neutral zone, else 1 .. 12
 };
 
+// The two drop arrows of a band or header move in Rect (a downward one at its
+// top, an upward one at its bottom), filled with Color.
+void PaintDropArrows(HDC dc, const RECT& rect, TColor color);
+
 // The direction and speed for the cursor at P, the mode started at Origin
 // with a marker Width wide; a missing bar widens the neutral zone across the screen.
 TMouseScrollMotion MouseScrollMotion(POINT origin, POINT p, int width, bool horzBar, bool vertBar);

@@ -237,6 +237,8 @@ public:
   void Assign(const TPersistent& source) override;
   void RestoreDefaults() override;
   TdxInplaceEditClassType GetEditorClass() const override { return EditorClassOf<TdxInplaceTreeListCheckEdit>(); }
+  // The box is centred in the cell and in the editor, whatever the column's alignment.
+  TAlignment EditorAlignment() const override { return TAlignment::taCenter; }
   void InitEditor(TdxInplaceEdit* editor) override;
   void InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) override;
   void AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) override;

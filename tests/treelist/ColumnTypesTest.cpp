@@ -593,5 +593,55 @@ TEST(TreeListColumnTypes, EveryTypePaintsItsCellsWithoutAWindow) {
 #undef TVK_PAINT_CASE
 }
 
+
+// The check column's editor as it runs open in the list: Space and a click on
+// the box toggle the cell; a click beside the box only with the box anywhere.
+TEST(TreeListColumnTypes, AnOpenCheckEditorTogglesItsCellBySpaceAndByAClickOnTheBox) {
+  for (bool singleClick : {false, true}) {
+    TTypedForm<TdxTreeListCheckColumn> form({L"False"});
+    form.Form->Show();
+    form.Tree->FSingleClickCheckEdit = singleClick;
+    form.Tree->SetOptions(form.Tree->Options() & ~OptionBit(aoRowSelect));
+    form.Tree->SetFocus();
+    form.Tree->SetFocusedNode(form.Node());
+    form.Tree->SetFocusedColumn(1);
+    auto open = [&] {
+      form.Tree->ShowEditor();
+      EXPECT_EQ(tsEditing, form.Tree->State());
+      return static_cast<TdxInplaceCheckEdit*>(form.Tree->InplaceEditor());
+    };
+    auto text = [&] {
+      if (form.Tree->State() == tsEditing) form.Tree->CloseEditor();
+      return std::wstring(form.Node()->GetString(1));
+    };
+    TdxInplaceCheckEdit* editor = open();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->HandleAllocated());
+    SendMessageW(editor->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(editor->Handle(), WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(L"True", text()) << "Space, single click " << singleClick;
+
+    editor = open();
+    // The box is centred in the editor.
+    const RECT client = editor->ClientRect();
+    const POINT mid{client.right / 2, client.bottom / 2};
+    const LPARAM centre = MAKELPARAM(mid.x, mid.y);
+    SendMessageW(editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageW(editor->Handle(), WM_LBUTTONUP, 0, centre);
+    EXPECT_EQ(L"False", text()) << "a click on the box, single click " << singleClick;
+
+    editor = open();
+    const LPARAM beside = MAKELPARAM(2, mid.y);
+    SendMessageW(editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, beside);
+    SendMessageW(editor->Handle(), WM_LBUTTONUP, 0, beside);
+    EXPECT_EQ(singleClick ? L"False" : L"True", text()) << "a click beside the box, single click " << singleClick;
+
+    editor = open();
+    editor->MouseClick(mid.x, mid.y);
+    EXPECT_EQ(singleClick ? L"True" : L"False", text()) << "the click that opened the editor";
+    form.Form->Hide();
+  }
+}
+
 }  // namespace
 }  // namespace treelist_test

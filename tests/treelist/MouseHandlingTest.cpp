@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ComCtrls.h"
 #include "Forms.h"
 #include "TreeListMouse.h"
 #include "TreeListPublished.h"
@@ -210,7 +211,8 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   EXPECT_EQ(check->ValueUnchecked(), f.Nodes[0]->GetString(column));
   f.Click(on);
   ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
-  f.Tree->CancelEditor();
+  f.Tree->CloseEditor();
+  EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
 }
 
 TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndADoubleClickBestFitsInstead) {
@@ -744,6 +746,403 @@ TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   stopper.join();
   EXPECT_GT(f.Tree->TopIndex(), 0);
   EXPECT_EQ(0, MarkerCount(tree));
+}
+
+
+// ---- band and header moves with their events
+
+// The list with three shown bands B0, B1, B2 of one 80-pixel column each.
+struct TMovingBandsForm : TMouseForm {
+  TdxTreeListColumn* Third;
+  TMovingBandsForm() {
+    Third = Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    Tree->Bands().Add();
+    Tree->Bands().Add();
+    TdxTreeListColumn* columns[] = {Columns[0], Columns[1], Third};
+    for (int i = 0; i < 3; ++i) {
+      Tree->Bands().GetItem(i)->SetCaption(L"B" + std::to_wstring(i));
+      Tree->Bands().GetItem(i)->SetWidth(80);
+      columns[i]->SetBandIndex(i);
+      columns[i]->SetWidth(80);
+    }
+    Tree->SetShowBands(true);
+  }
+  RECT BandRect(int visible) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    return info.BandsInfo.at(std::size_t(visible)).BandRect;
+  }
+  POINT BandCentre(int visible) {
+    const RECT r = BandRect(visible);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  std::wstring Order() {
+    std::wstring order;
+    for (int i = 0; i < Tree->Bands().Count(); ++i) order += Tree->Bands().GetItem(i)->Caption();
+    return order;
+  }
+  // Presses the band, moves it past the threshold and releases it at Drop.
+  void MoveBand(int visible, POINT drop) {
+    const POINT from = BandCentre(visible);
+    Send(WM_LBUTTONDOWN, from, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, POINT{from.x + 8, from.y}, MK_LBUTTON);
+    ASSERT_EQ(tsBandDragging, Tree->State());
+    Send(WM_MOUSEMOVE, drop, MK_LBUTTON);
+    Send(WM_LBUTTONUP, drop);
+  }
+};
+
+TEST(TreeListMouse, ABandDropFollowsTheBeforeAndAfterRulesAndStopsAtFixedBands) {
+  struct TCase {
+    const char* Name;
+    int Band;
+    int Over;     // visible band dropped on, -1 right of the last band, -2 below the panel
+    bool Before;  // the left half
+    bool FixLeft;
+    int Target;
+    const wchar_t* Order;
+  };
+  const TCase cases[] = {
+      {"the left half of its own right neighbour", 0, 1, true, false, -2, L"B0B1B2"},
+      {"the right half of its right neighbour", 0, 1, false, false, 1, L"B1B0B2"},
+      {"right of the last band", 0, -1, false, false, 2, L"B1B2B0"},
+      {"before a band of lower index", 2, 1, true, false, 1, L"B0B2B1"},
+      {"before the left fixed band", 2, 0, true, true, -2, L"B0B1B2"},
+      {"below the panel: hidden only with customizing", 1, -2, false, false, -1, L"B0B1B2"},
+  };
+  for (const TCase& c : cases) {
+    TMovingBandsForm f;
+    if (c.FixLeft) f.Tree->Bands().GetItem(0)->SetFixed(bfLeft);
+    std::vector<int> targets;
+    f.Tree->OnDragEndBand = [&](TObject*, TdxTreeListBand*, POINT, int, int, int& target, bool&) {
+      targets.push_back(target);
+    };
+    const RECT over = c.Over >= 0 ? f.BandRect(c.Over) : f.BandRect(2);
+    const int y = (over.top + over.bottom) / 2;
+    const POINT drop = c.Over == -2   ? POINT{over.left + 10, 150}
+                       : c.Over == -1 ? POINT{over.right + 20, y}
+                       : c.Before     ? POINT{over.left + 5, y}
+                                      : POINT{over.right - 5, y};
+    f.MoveBand(c.Band, drop);
+    EXPECT_EQ(tsNormal, f.Tree->State()) << c.Name;
+    EXPECT_EQ(std::vector<int>{c.Target}, targets) << c.Name;
+    EXPECT_EQ(c.Order, f.Order()) << c.Name;
+    EXPECT_EQ(3, f.Tree->Bands().VisibleCount()) << c.Name;
+  }
+}
+
+TEST(TreeListMouse, ABandMoveReportsItsStartStepsAndDropAndAHandlerMayRefuseOrRetarget) {
+  struct TCase {
+    const char* Name;
+    bool Refuse;
+    int Retarget;  // -1: the target stays
+    const wchar_t* Order;
+  };
+  const TCase cases[] = {
+      {"as dropped", false, -1, L"B1B0B2"},
+      {"refused", true, -1, L"B0B1B2"},
+      {"retargeted to the end", false, 2, L"B1B2B0"},
+  };
+  for (const TCase& c : cases) {
+    TMovingBandsForm f;
+    std::vector<TdxTreeListBand*> started;
+    std::vector<POINT> overs;
+    f.Tree->OnStartBandDragging = [&](TObject*, TdxTreeListBand* band) { started.push_back(band); };
+    f.Tree->OnDragOverBand = [&](TObject*, TdxTreeListBand* band, POINT p, bool& accept) {
+      EXPECT_EQ(f.Tree->Bands().GetItem(0), band);
+      overs.push_back(p);
+      if (p.y > 120) accept = true;  // a handler may accept outside the panel too
+    };
+    int ends = 0;
+    f.Tree->OnDragEndBand = [&](TObject*, TdxTreeListBand* band, POINT p, int absolute, int visible, int& target,
+                                bool& accept) {
+      ++ends;
+      EXPECT_EQ(f.Tree->Bands().GetItem(0), band);
+      EXPECT_EQ(0, absolute);
+      EXPECT_EQ(0, visible);
+      EXPECT_EQ(1, target);
+      EXPECT_EQ(f.BandRect(1).right - 5, p.x);
+      if (c.Refuse) accept = false;
+      if (c.Retarget >= 0) target = c.Retarget;
+    };
+    const POINT from = f.BandCentre(0);
+    f.Send(WM_LBUTTONDOWN, from, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{from.x + 3, from.y}, MK_LBUTTON);
+    EXPECT_TRUE(started.empty()) << "not past 5 pixels";
+    f.Send(WM_MOUSEMOVE, POINT{from.x + 8, from.y}, MK_LBUTTON);
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ(f.Tree->Bands().GetItem(0), started[0]);
+    f.Send(WM_MOUSEMOVE, POINT{from.x, 150}, MK_LBUTTON);
+    EXPECT_EQ(f.Tree->Cursor(), f.Tree->MoveCursor()) << "the handler accepted below the panel";
+    EXPECT_EQ(150, overs.back().y) << "client coordinates";
+    const RECT b1 = f.BandRect(1);
+    const POINT drop{b1.right - 5, from.y};
+    f.Send(WM_MOUSEMOVE, drop, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, drop);
+    EXPECT_EQ(1, ends) << c.Name;
+    EXPECT_EQ(c.Order, f.Order()) << c.Name;
+  }
+}
+
+TEST(TreeListMouse, AHeaderMoveReportsItsEventsAndColumnMovesOnlyInTheOneBandLayout) {
+  for (bool twoBands : {false, true}) {
+    TMouseForm f;
+    f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoExtCustomizing));
+    if (twoBands) {
+      f.Tree->Bands().Add();
+      f.Columns[1]->SetBandIndex(1);
+      f.Tree->SetShowBands(true);
+    }
+    std::vector<TdxTreeListColumn*> started;
+    int overs = 0;
+    std::vector<std::pair<int, int>> moved;
+    std::vector<TdxHeaderPosInfo> ends;
+    f.Tree->OnStartHeaderDragging = [&](TObject*, TdxTreeListColumn* c) { started.push_back(c); };
+    f.Tree->OnDragOverHeader = [&](TObject*, TdxTreeListColumn* c, POINT, bool& accept) {
+      EXPECT_EQ(f.Columns[0], c);
+      ++overs;
+      accept = false;  // the remove cursor everywhere
+    };
+    f.Tree->OnDragEndHeader = [&](TObject*, TdxTreeListColumn* c, POINT, TdxHeaderPosInfo& pos, bool&) {
+      EXPECT_EQ(f.Columns[0], c);
+      ends.push_back(pos);
+    };
+    f.Tree->OnColumnMoved = [&](TObject*, int from, int to) { moved.emplace_back(from, to); };
+    int endDrags = 0;
+    f.Tree->OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn* c, int& position) {
+      EXPECT_EQ(f.Columns[0], c);
+      ++endDrags;
+      EXPECT_EQ(2, position) << "after the second header";
+    };
+    const TdxGridHeaderDrawInfo a = f.Header(0), b = f.Header(1);
+    const POINT pa{(a.HeaderRect.left + a.HeaderRect.right) / 2, (a.HeaderRect.top + a.HeaderRect.bottom) / 2};
+    const POINT after{b.HeaderRect.right - 10, (b.HeaderRect.top + b.HeaderRect.bottom) / 2};
+    f.Send(WM_LBUTTONDOWN, pa, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{pa.x + 20, pa.y}, MK_LBUTTON);
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ(f.Columns[0], started[0]);
+    f.Send(WM_MOUSEMOVE, after, MK_LBUTTON);
+    EXPECT_EQ(1, overs) << "the move after the start";
+    EXPECT_EQ(crdxTreeListDeleteCursor, f.Tree->MoveCursor()) << "refused by the handler";
+    f.Send(WM_LBUTTONUP, after);
+    ASSERT_EQ(1u, ends.size());
+    EXPECT_EQ(-3, ends[0].Kind);
+    EXPECT_EQ(twoBands ? 1 : 0, ends[0].Band);
+    if (twoBands) {
+      EXPECT_TRUE(moved.empty()) << "two bands: no column-moved report";
+      EXPECT_EQ(0, endDrags);
+      EXPECT_EQ(1, f.Columns[0]->BandIndex()) << "moved into the other band";
+    } else {
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}}), moved);
+      EXPECT_EQ(1, endDrags);
+      EXPECT_EQ(1, f.Columns[0]->ColIndex());
+    }
+  }
+}
+
+TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
+  struct TCase {
+    const char* Name;
+    bool Refuse;
+    int Place;     // OnDragEndHeader's new column place, -1 unchanged
+    int Position;  // OnEndDragColumn's new position, -1 unchanged
+    int ColIndex;  // of the moved column afterwards
+    int Moves;     // OnColumnMoved reports
+  };
+  const TCase cases[] = {
+      {"as dropped (after the last header)", false, -1, -1, 2, 1},
+      {"refused: no move and no report", true, -1, -1, 0, 0},
+      {"placed by OnDragEndHeader", false, 1, -1, 1, 1},
+      {"placed by OnEndDragColumn", false, -1, 1, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    TMouseForm f;
+    TdxTreeListColumn* third = f.Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    third->SetWidth(80);
+    f.Columns[0]->SetWidth(80);
+    f.Columns[1]->SetWidth(80);
+    int moves = 0;
+    f.Tree->OnDragEndHeader = [&](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo& pos, bool& accept) {
+      if (c.Refuse) accept = false;
+      if (c.Place >= 0) pos.Col = c.Place;
+    };
+    f.Tree->OnColumnMoved = [&](TObject*, int, int to) {
+      ++moves;
+      if (c.Place >= 0) {
+        EXPECT_EQ(c.Place, to) << "the place the handler gave";
+      }
+    };
+    f.Tree->OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn*, int& position) {
+      if (c.Position >= 0) position = c.Position;
+    };
+    const TdxGridHeaderDrawInfo a = f.Header(0), last = f.Header(2);
+    const POINT pa{(a.HeaderRect.left + a.HeaderRect.right) / 2, (a.HeaderRect.top + a.HeaderRect.bottom) / 2};
+    const POINT drop{last.HeaderRect.right - 10, pa.y};
+    f.Send(WM_LBUTTONDOWN, pa, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{pa.x + 20, pa.y}, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, drop, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, drop);
+    EXPECT_EQ(c.ColIndex, f.Columns[0]->ColIndex()) << c.Name;
+    EXPECT_EQ(c.Moves, moves) << c.Name;
+  }
+}
+
+TEST(TreeListMouse, AMoveShowsTheCustomizingPageOfWhatMoves) {
+  TMovingBandsForm f;
+  f.Tree->ColumnsCustomizing();
+  ASSERT_TRUE(f.Tree->IsCustomizing());
+  auto* pages = dynamic_cast<TPageControl*>(f.Tree->CustomizingForm()->FindComponent(L"PageControl"));
+  ASSERT_NE(nullptr, pages);
+  pages->SetActivePageIndex(1);
+  f.MoveBand(0, f.BandCentre(0));
+  EXPECT_EQ(0, pages->ActivePageIndex()) << "a band move shows the bands";
+  const TdxGridHeaderDrawInfo h = f.Header(1);
+  const POINT p{(h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+  f.Send(WM_LBUTTONDOWN, p, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{p.x + 8, p.y}, MK_LBUTTON);
+  ASSERT_EQ(tsColumnDragging, f.Tree->State());
+  EXPECT_EQ(pages->PageCount() - 1, pages->ActivePageIndex()) << "a header move shows the headers";
+  f.Send(WM_LBUTTONUP, p);
+  f.Tree->EndColumnsCustomizing();
+}
+
+TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {
+  TMovingBandsForm f;
+  for (TdxTreeListColumn* c : {f.Columns[0], f.Columns[1], f.Third}) c->SetWidth(200);
+  const RECT panel = f.BandRect(0);
+  const POINT from = f.BandCentre(0);
+  f.Send(WM_LBUTTONDOWN, from, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{from.x + 8, from.y}, MK_LBUTTON);
+  ASSERT_EQ(tsBandDragging, f.Tree->State());
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  const int right = info.CellsRect.right;
+  f.Send(WM_MOUSEMOVE, POINT{right - 5, from.y}, MK_LBUTTON);
+  EXPECT_NE(-1, TreeListUnitState().HorzScrollTimerId) << "within 12 pixels of the right";
+  EXPECT_FALSE(TreeListUnitState().ScrollLeft);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(32, f.Tree->LeftCoord());
+  f.Send(WM_MOUSEMOVE, POINT{panel.left + 5, from.y}, MK_LBUTTON);
+  EXPECT_TRUE(TreeListUnitState().ScrollLeft);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(0, f.Tree->LeftCoord());
+  f.Send(WM_MOUSEMOVE, from, MK_LBUTTON);
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "away from the edges the timer stops";
+  SendMessageW(f.Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(tsNormal, f.Tree->State()) << "Escape cancels the move";
+  EXPECT_FALSE(f.Tree->ArrowsShown());
+  f.Send(WM_LBUTTONUP, from);
+  EXPECT_EQ(L"B0B1B2", f.Order());
+}
+
+// ---- sizing through messages
+
+// The first point down the column at X whose hit is the kind (fails the test when none does).
+POINT FindEdgeDown(TMouseForm& f, int x, TdxTreeListHitTest kind) {
+  for (int y = 0; y < 200; ++y)
+    if (f.Tree->GetHitInfo(POINT{x, y}).hitType == kind) return POINT{x, y};
+  ADD_FAILURE() << "no such edge";
+  return POINT{x, 0};
+}
+
+TEST(TreeListMouse, DraggingTheBandPanelEdgeAndARowEdgeSizesThroughMessages) {
+  TMovingBandsForm f;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoBandPanelSizing) | OptionBit(aoRowSizing));
+  const POINT edge = FindEdgeDown(f, 40, htBandPanelEdge);
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  EXPECT_EQ(tsBandPanelSizing, f.Tree->State());
+  const int top = f.BandRect(0).top;
+  const POINT down{edge.x, top + f.Tree->GetBandPanelHeight(2) + 2};
+  f.Send(WM_MOUSEMOVE, down, MK_LBUTTON);
+  EXPECT_EQ(top + f.Tree->GetBandPanelHeight(2), f.Tree->SizingPos()) << "snapped to whole rows";
+  f.Send(WM_LBUTTONUP, down);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_EQ(2, f.Tree->BandRowCountValue());
+
+  RECT row;
+  f.Tree->GetNodeRowRect(f.Nodes[0], row);
+  const int height = row.bottom - row.top;
+  POINT rowEdge = FindEdgeDown(f, 40, htRowEdge);
+  f.Send(WM_LBUTTONDOWN, rowEdge, MK_LBUTTON);
+  EXPECT_EQ(tsRowSizing, f.Tree->State());
+  f.Send(WM_MOUSEMOVE, POINT{rowEdge.x, row.top + 2}, MK_LBUTTON);
+  int max = 0, min = 0;
+  f.Tree->GetRowSizingLimits(f.Nodes[0], row.top + 2, max, min);
+  EXPECT_EQ(min, f.Tree->SizingPos()) << "not above the smallest row";
+  const POINT taller{rowEdge.x, row.top + 2 * height};
+  f.Send(WM_MOUSEMOVE, taller, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, taller);
+  f.Tree->GetNodeRowRect(f.Nodes[0], row);
+  EXPECT_NEAR(2 * height, row.bottom - row.top, 1) << "rows take the new height";
+  EXPECT_TRUE(f.Tree->DefaultRowHeightStored());
+}
+
+// ---- deleted nodes and outside drags
+
+TEST(TreeListMouse, ADeletedNodeLeavesNoMouseRecordBehind) {
+  {
+  TMouseForm f;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoHotTrack));
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+  TdxTreeListNode* victim = f.Nodes[2];
+  victim->SetString(1, L"a text far too long for a cell of a hundred pixels");
+  const POINT cell = f.Cell(victim, 1);
+  f.Send(WM_MOUSEMOVE, cell);
+  f.Send(WM_LBUTTONDOWN, cell, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{cell.x + 1, cell.y}, MK_LBUTTON);
+  ASSERT_EQ(victim, f.Tree->HotTrackInfo().Node);
+  ASSERT_EQ(victim, f.Tree->PressHitInfo().Node);
+  ASSERT_EQ(victim, f.Tree->TooltipNode());
+  delete victim;
+  EXPECT_EQ(nullptr, f.Tree->HotTrackInfo().Node);
+  EXPECT_EQ(nullptr, f.Tree->PressHitInfo().Node);
+  EXPECT_EQ(nullptr, f.Tree->TooltipNode());
+  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[0], 0), MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, f.Cell(f.Nodes[0], 0));
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  }
+  // The node waiting to open under an outside drag.
+  TOutsideDrag d;
+  d.F.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  d.Begin();
+  d.MoveTo(d.F.Find(d.F.Nodes[1], htButton));
+  ASSERT_EQ(d.F.Nodes[1], d.F.Tree->DragExpandNode());
+  delete d.F.Nodes[1];
+  EXPECT_EQ(nullptr, d.F.Tree->DragExpandNode());
+  d.F.Tree->Perform(WM_TIMER, kDragExpandTimer, 0);
+  d.F.Panel->EndDrag(false);
+}
+
+TEST(TreeListMouse, AnOutsideDragScrollsByBothTimers) {
+  TOutsideDrag d;
+  TMouseForm& f = d.F;
+  for (int i = 4; i < 30; ++i) f.Tree->Add()->SetString(0, L"n" + std::to_wstring(i));
+  f.Columns[0]->SetWidth(300);
+  f.Columns[1]->SetWidth(300);
+  f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  f.Tree->SetTopIndex(5);
+  f.Tree->SetLeftCoord(64);
+  d.Begin();
+  d.MoveTo(f.Cell(f.Tree->TopVisibleNode(), 0));
+  ASSERT_NE(nullptr, f.Tree->DragTargetObject());
+  EXPECT_NE(-1, TreeListUnitState().VertScrollTimerId) << "over the top row";
+  EXPECT_TRUE(TreeListUnitState().ScrollUp);
+  const int focused = f.Tree->FocusedNumber();
+  VertScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(focused - 1, f.Tree->FocusedNumber()) << "one row up";
+  // Over the header the focus stays, and so does the scrolled column.
+  f.Tree->SetLeftCoord(64);
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  d.MoveTo(POINT{info.CellsRect.left + 4, (info.HeaderRect.top + info.HeaderRect.bottom) / 2});
+  EXPECT_NE(-1, TreeListUnitState().HorzScrollTimerId) << "within 12 pixels of the left";
+  EXPECT_TRUE(TreeListUnitState().ScrollLeft);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(32, f.Tree->LeftCoord());
+  f.Panel->EndDrag(false);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(32, f.Tree->LeftCoord()) << "the drag is over: the timer stops itself";
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId);
 }
 
 }  // namespace
