@@ -324,12 +324,13 @@ bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas) {
 }
 
 bool TcxCustomEditViewInfo::IsBackgroundTransparent() {
-  // Stand-alone without an editor: a custom background is never asked for.
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  const bool transparent = Transparent || (host && host->IsEditTransparent());
   int mode;
   if (IsInplace)
-    mode = IsCustomBackground() ? 0 : Transparent ? 2 : 3;
+    mode = IsCustomBackground() ? 0 : transparent ? 2 : 3;
   else
-    mode = Transparent ? 4 : !NativeStyle ? 1 : 3;
+    mode = transparent ? 4 : host && host->HasCustomBackground() ? 5 : !NativeStyle ? 1 : 3;
   return mode != 1 && mode != 3;
 }
 
@@ -386,6 +387,7 @@ void TcxCustomEditViewInfo::DrawNativeStyleEditBackground(TcxCanvas& ACanvas, bo
 
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas& ACanvas) {
   if (FPaintingButtons) return;
+  if (TcxEditViewHost* host = EditViewHostOf(Edit); host && host->PaintsButtonsItself()) return;
   FPaintingButtons = true;
   struct TEnd {
     bool& Flag;
@@ -426,7 +428,11 @@ void TcxCustomEditViewInfo::InternalDrawButton(TcxCanvas& ACanvas, int AIndex) {
   RECT content{}, background = b;
   DrawButtonBorder(canvas, AIndex, brushColor, penColor, content, background);
   if (!IsEmptyRect(background)) DrawButtonBackground(canvas, AIndex, brushColor, background);
-  if (!IsEmptyRect(content)) DrawButtonContent(canvas, AIndex, button.Data.State == ebsPressed, brushColor, penColor, content);
+  if (!IsEmptyRect(content)) {
+    TcxEditViewHost* host = EditViewHostOf(Edit);
+    const bool offset = button.Data.State == ebsPressed && (!host || (host->GetContentOptions() & ecoOffsetButtonContent));
+    DrawButtonContent(canvas, AIndex, offset, brushColor, penColor, content);
+  }
   SetWindowOrgEx(canvas.Handle(), 0, 0, nullptr);
   BitBlt(ACanvas.Handle(), b.left, b.top, width, height, canvas.Handle(), 0, 0, SRCCOPY);
 }
@@ -843,6 +849,8 @@ void TcxCustomEditViewData::CalculateState(TcxCustomEditViewInfo& AViewInfo, POI
   AViewInfo.HotState = IsDesigning || FIsInplace || !FStyle->HotTrack() ? chsNoHotTrack
                        : Selected                                       ? chsSelected
                                                                         : chsNormal;
+  if (TcxEditViewHost* host = EditViewHostOf(Edit))
+    if (TcxCustomEditStyle* style = host->GetEditActiveStyle()) FStyle = style;
   AViewInfo.BorderStyle = TcxContainerBorderStyle(FIsInplace || !NativeStyle ? GetBorderStyle()
                                                                              : FStyle->BaseStyle()->BorderStyle());
 }
@@ -862,7 +870,12 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   AViewInfo.Bounds = Bounds;
   AViewInfo.Enabled = Enabled;
   AViewInfo.Focused = Focused;
-  AViewInfo.HasBackground = false;
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  AViewInfo.HasBackground = host && host->NeedsEraseBackground();
+  RECT innerEditBounds{};
+  AViewInfo.HasInnerEdit = host && host->GetShownInnerEditBounds(innerEditBounds);
+  AViewInfo.IsContainerInnerControl = host && host->IsContainerInnerControl();
+  AViewInfo.WindowHandle = WindowHandle;
   AViewInfo.IsDesigning = IsDesigning;
   AViewInfo.IsInplace = FIsInplace;
   AViewInfo.IsSelected = IsSelected;
@@ -885,7 +898,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   // Colours: the style's, or the themed fill of a disabled native editor.
   AViewInfo.TextColor = FStyle->TextColor();
   TColor background = FStyle->Color();
-  if (NativeStyle && !Enabled && !FStyle->IsValueAssigned(svColor))
+  if (!(host && host->UsesParentColorByDefault()) && NativeStyle && !Enabled && !FStyle->IsValueAssigned(svColor))
     if (HTHEME theme = GetThemeHandleForType(totEdit)) {
       COLORREF fill = 0;
       if (SUCCEEDED(GetThemeColor(theme, IsWinVistaOrLater ? 3 : 1, AViewInfo.NativeState, 3802, fill)))
@@ -896,7 +909,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   CalculateButtonsViewInfo(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   AViewInfo.ClientRect = ABounds;
   DeflateRectByMargins(AViewInfo.ClientRect, GetClientExtent(ACanvas, AViewInfo));
-  AViewInfo.InnerEditRect = AViewInfo.ClientRect;
+  AViewInfo.InnerEditRect = AViewInfo.HasInnerEdit ? innerEditBounds : AViewInfo.ClientRect;
   AViewInfo.PopupBorderStyle = FStyle->PopupBorderStyle();
   if (AViewInfo.PopupBorderStyle == epbsDefault && Edit)
     AViewInfo.PopupBorderStyle = DefaultPopupBorderStyle(
@@ -921,10 +934,15 @@ TcxEditPopupBorderStyle TcxCustomEditViewData::DefaultPopupBorderStyle(bool AIsI
 TcxContainerState TcxCustomEditViewData::GetContainerStateAt(POINT P, TcxMouseButton, TShiftState AShift) {
   if (!Enabled) return cxStateBit(csDisabled);
   if (IsDesigning) return cxStateBit(csNormal);
-  TcxContainerState state = cxStateBit(Focused ? csActive : csNormal);
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  TcxContainerState state = cxStateBit((host ? host->InternalFocused() : Focused) ? csActive : csNormal);
   RECT visible = Bounds;
-  DeflateRectByMargins(visible, ContentOffset);
-  if (PtInRect(&visible, P) && IsPlainMouseMove(AShift)) state |= cxStateBit(csHotTrack);
+  if (host)
+    visible = host->GetEditVisibleBounds();
+  else
+    DeflateRectByMargins(visible, ContentOffset);
+  if (PtInRect(&visible, P) && (IsPlainMouseMove(AShift) || (host && host->HoldsMouseCapture())))
+    state |= cxStateBit(csHotTrack);
   return state;
 }
 
@@ -1130,6 +1148,7 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCanvas& ACanvas, TcxCustomE
 
 void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton,
                                                   TShiftState AShift, int APrevPressed) {
+  TcxEditViewHost* host = EditViewHostOf(Edit);
   for (int i = 0; i < AViewInfo.ButtonCount(); ++i) {
     TcxEditButtonViewInfo& info = AViewInfo.Button(i);
     const TcxEditButtonState previous = info.Data.State;
@@ -1138,7 +1157,8 @@ void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewIn
     if (!Enabled || !FProperties.Buttons().Items(info.ButtonIndex)->Enabled()) {
       state = ebsDisabled;
     } else if (forced || (!IsDesigning && PtInRect(&info.VisibleBounds, P))) {
-      constexpr bool capture = false;  // no editor holds a captured button
+      const bool capture = host && AButton == cxmbNone && (AShift & ssLeft) && previous == ebsNormal &&
+                           i == host->CaptureButtonVisibleIndex();
       const bool leftDown = AButton == cxmbLeft && IsLeftButtonOnly(AShift, true);
       const bool stillDown = previous == ebsPressed && (AShift & ssLeft);
       if (forced || leftDown || stillDown || capture) AViewInfo.IsButtonReallyPressed = true;
