@@ -145,12 +145,28 @@ void DrawEditors(const std::string& AFolder) {
   SavePng(shot, AFolder, "editor_view_infos.png", "windowless editors");
 }
 
+// Properties that validate (the base ones leave their OnValidate unasked).
+class TPictureEditProperties : public TcxCustomEditProperties {
+public:
+  TVK_CLASS(TPictureEditProperties, TcxCustomEditProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TPictureEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  static TcxCustomEditClass ContainerClass();
+
+protected:
+  bool CanValidate() override { return true; }
+};
+
 // An editor control that shows its display text (the base editor has no
 // inner editor to show it), highlighted once selected.
 class TPictureEdit : public TcxCustomEdit {
 public:
   TVK_CLASS(TPictureEdit, TcxCustomEdit)
-  using TcxCustomEdit::TcxCustomEdit;
+  explicit TPictureEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomEdit(AOwner, AIsInplace, EditPropertiesClassOf<TPictureEditProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TPictureEditProperties>();
+  }
   WideString GetInnerEditText() override { return Text; }
   using TcxCustomEdit::SetModifiedAfterEnter;
   WideString Text;
@@ -178,6 +194,8 @@ protected:
     DrawTextW(dc, Text.c_str(), int(Text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
 };
+
+TcxCustomEditClass TPictureEditProperties::ContainerClass() { return EditClassOf<TPictureEdit>(); }
 
 // Paints AControl's window into ADC at (X, Y).
 void PaintControlAt(HDC ADC, TWinControl& AControl, int X, int Y) {
@@ -260,6 +278,8 @@ void DrawEditControls(const std::string& AFolder) {
       if (state != pesHot && state != pesButtonHot && state != pesButtonPressed)
         edit->UpdateHotTrackState(POINT{-1, -1}, cxmbNone, true, 0);
       PaintControlAt(dc, *edit, x, y);
+      // Painted: the focus may leave it without the error coming back.
+      edit->InternalProperties()->OnValidate = nullptr;
       edits.push_back(std::move(edit));
     }
   }
