@@ -370,7 +370,7 @@ bool TcxCustomEdit::InternalFocused() { return !ActiveProperties()->FocusDepende
 bool TcxCustomEdit::Focused() const { return TcxCustomEditContainer::Focused(); }
 
 bool TcxCustomEdit::GetShownInnerEditBounds(RECT& ABounds) {
-  TWinControl* control = FInnerEdit ? FInnerEdit->GetInnerControl() : nullptr;
+  TWinControl* control = InnerControl();
   if (!control || !control->Visible()) return false;
   ABounds = control->BoundsRect();
   return true;

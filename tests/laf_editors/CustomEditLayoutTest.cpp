@@ -3,6 +3,7 @@
 // drag kind reaching the inner control, the key-up chain, and what the view
 // data asks of the editor: the focus look, hot tracking, the button holding
 // the capture, buttons the editor paints itself and a custom background.
+#include "ActnList.h"
 #include "Application.h"
 #include "CustomEditTest.h"
 #include "Streams.h"
@@ -316,6 +317,38 @@ TEST_F(CustomEditView, ButtonsTheEditorPaintsItselfAreNotDrawnAndACustomBackgrou
   EXPECT_FALSE(Edit->ViewInfo().IsBackgroundTransparent());
   Edit->CustomBackground = true;
   EXPECT_TRUE(Edit->ViewInfo().IsBackgroundTransparent());
+}
+
+TEST_F(CustomEditView, TheInnerEditRectIsTheShownInnerControls) {
+  auto* inner = new TWinControl(Edit);
+  inner->SetParent(Edit);
+  inner->SetBounds(5, 3, 60, 15);
+  Edit->SetInnerControl(inner);
+  Edit->ShortRefreshContainer(false);
+  const RECT expected{5, 3, 65, 18};
+  EXPECT_TRUE(Edit->ViewInfo().HasInnerEdit);
+  EXPECT_TRUE(EqualRect(&expected, &Edit->ViewInfo().InnerEditRect));
+  inner->Hide();
+  Edit->ShortRefreshContainer(false);
+  EXPECT_FALSE(Edit->ViewInfo().HasInnerEdit);
+  EXPECT_TRUE(EqualRect(&Edit->ViewInfo().ClientRect, &Edit->ViewInfo().InnerEditRect)) << "a hidden one: the client";
+  Edit->SetInnerControl(nullptr);
+}
+
+TEST_F(CustomEditView, InitiateActionUpdatesTheEditorsAndItsButtonsActions) {
+  TActionList actions(nullptr);
+  auto* own = new TAction(&actions);
+  auto* forButton = new TAction(&actions);
+  int ownUpdates = 0, buttonUpdates = 0;
+  own->OnUpdate = [&](TObject*) { ++ownUpdates; };
+  forButton->OnUpdate = [&](TObject*) { ++buttonUpdates; };
+  Edit->SetAction(own);
+  Edit->Properties().Buttons().Items(0)->SetAction(forButton);
+  Edit->InitiateAction();
+  EXPECT_EQ(1, ownUpdates);
+  EXPECT_EQ(1, buttonUpdates);
+  Edit->Properties().Buttons().Items(0)->SetAction(nullptr);
+  Edit->SetAction(nullptr);
 }
 
 }  // namespace
