@@ -53,6 +53,10 @@ public:
   bool HintShortCuts() const { return FHintShortCuts; }
   void SetHintShortCuts(bool value) { FHintShortCuts = value; }
 
+  // Whether controls show hints at all (on by default).
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value) { FShowHint = value; }
+
   // A window of the thread is active.
   bool Active() const { return GetActiveWindow() != nullptr; }
 
@@ -70,6 +74,7 @@ private:
   bool FTerminated = false;
   int FModalLevel = 0;
   bool FHintShortCuts = true;
+  bool FShowHint = true;
 };
 
 // A WH_MOUSE hook of the calling thread, held for the object's lifetime.

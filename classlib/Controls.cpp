@@ -324,6 +324,10 @@ std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
   return std::make_unique<TControlActionLink>(this);
 }
 
+void TControl::InitiateAction() {
+  if (FActionLink) FActionLink->Update();
+}
+
 void TControl::ActionChange(TObject* sender, bool checkDefaults) {
   auto* action = dynamic_cast<TCustomAction*>(sender);
   if (!action) return;
@@ -438,7 +442,19 @@ TControl* TControl::TopParent() {
   return c;
 }
 
+void TControl::CheckNewSize(int& width, int& height) {
+  int w = width, h = height;
+  if (CanResize(w, h)) {
+    width = w;
+    height = h;
+  } else {
+    width = FWidth;
+    height = FHeight;
+  }
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
+  CheckNewSize(width, height);
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   FLeft = left;
   FTop = top;
@@ -594,7 +610,7 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TControl::WndProc(TMessage& message) {
   // An automatic drag takes the press instead of the control.
   if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && FDragMode == TDragMode::dmAutomatic &&
-      !(ComponentState() & csDesigning) && !Dragging()) {
+      FDragKind == TDragKind::dkDrag && !(ComponentState() & csDesigning) && !Dragging()) {
     BeginDrag(false);
     return;
   }
@@ -639,7 +655,8 @@ TVK_MESSAGE_MAP(TControl, {CM_COLORCHANGED, &TControl::CMColorChanged}, {CM_FONT
 // ---- Dragging
 
 void TControl::BeginDrag(bool immediate, int threshold) {
-  if (gDrag.Source) return;
+  // No docking: a dock drag starts nothing.
+  if (gDrag.Source || FDragKind == TDragKind::dkDock) return;
   gDrag = {};
   gDrag.Source = this;
   GetCursorPos(&gDrag.Start);
@@ -1200,6 +1217,7 @@ void TWinControl::SetFocus() {
 bool TWinControl::Showing() { return FHandle && IsWindowVisible(FHandle); }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
+  CheckNewSize(width, height);
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   FLeft = left;
   FTop = top;
@@ -1501,6 +1519,20 @@ void TWinControl::KeyDown(WORD& key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::WMKeyUp(TMessage& message) {
+  auto key = WORD(message.WParam);
+  KeyUp(key, KeyboardShiftState(message.LParam));
+  if (key == 0) {
+    message.Result = 0;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
 void TWinControl::KeyPress(wchar_t& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
@@ -1693,6 +1725,7 @@ void TWinControl::WMSetCursor(TMessage& message) {
 TVK_MESSAGE_MAP(TWinControl, {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged},
                 {WM_SIZE, &TWinControl::WMSize}, {WM_SETTEXT, &TWinControl::WMSetText},
                 {WM_KEYDOWN, &TWinControl::WMKeyDown}, {WM_SYSKEYDOWN, &TWinControl::WMKeyDown},
+                {WM_KEYUP, &TWinControl::WMKeyUp}, {WM_SYSKEYUP, &TWinControl::WMKeyUp},
                 {WM_CHAR, &TWinControl::WMChar}, {WM_SYSCHAR, &TWinControl::WMSysChar},
                 {CM_DIALOGCHAR, &TWinControl::CMDialogChar}, {CM_FOCUSCHANGED, &TWinControl::CMFocusChanged},
                 {WM_SETFOCUS, &TWinControl::WMSetFocus}, {WM_CONTEXTMENU, &TWinControl::WMContextMenu}, {WM_ERASEBKGND, &TWinControl::WMEraseBkgnd},

@@ -46,6 +46,9 @@ using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode,
 // Dragging a control onto another: how a drag starts, the steps a target
 // is told of, and the events of both ends.
 enum class TDragMode { dmManual, dmAutomatic };
+// What a drag of the control does: move it as data (dkDrag) or dock it
+// (dkDock: kept and copied, but no docking exists, so it starts nothing).
+enum class TDragKind { dkDrag, dkDock };
 enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
@@ -255,6 +258,8 @@ public:
   TBasicAction* Action() const;
   void SetAction(TBasicAction* action);
   TControlActionLink* ActionLink() const { return FActionLink.get(); }
+  // Brings the control up to date with its action (the action's OnUpdate).
+  virtual void InitiateAction();
 
   // Runs a message through WindowProc now; answers its result.
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -285,6 +290,8 @@ public:
   // nothing took it).
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode value) { AssignDragMode(value); }
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind value) { ApplyDragKind(value); }
   // The cursor a drag of this control shows over a target that accepts it.
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor value) { FDragCursor = value; }
@@ -313,6 +320,16 @@ protected:
   // The object a drag carries when HandleDragStart supplied none.
   virtual TDragControlObjectClass GetDragObjectClass();
   virtual void AssignDragMode(TDragMode value) { FDragMode = value; }
+  virtual void ApplyDragKind(TDragKind value) { FDragKind = value; }
+  // Asked by every SetBounds before the bounds change: may adjust the size
+  // it is given; false keeps the present size.
+  virtual bool CanResize(int& newWidth, int& newHeight) {
+    (void)newWidth;
+    (void)newHeight;
+    return true;
+  }
+  // The size SetBounds applies: the present one when CanResize refuses.
+  void CheckNewSize(int& width, int& height);
   // The link a new action gets; descendants answer their own kind.
   virtual std::unique_ptr<TControlActionLink> CreateActionLink();
   // The action (Sender) changed: caption, enabled state, hint, visibility and
@@ -376,6 +393,7 @@ private:
   std::unique_ptr<TControlActionLink> FActionLink;
   TWndMethod FWindowProc;
   TDragMode FDragMode = TDragMode::dmManual;
+  TDragKind FDragKind = TDragKind::dkDrag;
   TCursor FDragCursor = crDrag;
   TColor FColor = clBtnFace;
   TFont FFont;
@@ -503,6 +521,7 @@ public:
   void WndProc(TMessage& message) override;
 
   TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
   // The control took the focus (CM_ENTER) or lost it to another of its form (CM_EXIT).
   TNotifyEvent OnEnter;
@@ -514,6 +533,8 @@ protected:
   virtual void DoExit();
   // A key went down (OnKeyDown here); clearing Key ends its handling.
   virtual void KeyDown(WORD& key, TShiftState shift);
+  // A key went up (OnKeyUp here); clearing Key keeps it from the window.
+  virtual void KeyUp(WORD& key, TShiftState shift);
   // A typed character (OnKeyPress here); clearing Key ends its handling.
   virtual void KeyPress(wchar_t& key);
   virtual void CreateParams(TCreateParams& params);
@@ -546,6 +567,7 @@ protected:
   void WMSize(TMessage& message);
   void WMSetText(TMessage& message);
   void WMKeyDown(TMessage& message);
+  void WMKeyUp(TMessage& message);
   // KeyPress, then a character that the control does not take goes to the
   // form as CM_DIALOGCHAR (buttons' accelerators without Alt).
   void WMChar(TMessage& message);

@@ -584,7 +584,8 @@ void TCustomdxCalculator::WMFocusChanged(TMessage& message) {
 }
 
 void TCustomdxCalculator::WMKeyUp(TMessage& message) {
-  TVK_INHERITED(message);
+  // The window's own handling only: the class library's would run KeyUp too.
+  DefaultHandler(message);
   WORD key = static_cast<WORD>(message.WParam);
   KeyUp(key, KeyboardShiftState(message.LParam));
 }

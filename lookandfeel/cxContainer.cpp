@@ -1748,6 +1748,18 @@ void TcxContainer::AssignDragMode(TDragMode AValue) {
   if (FInnerControl) FInnerControl->SetDragMode(AValue);
 }
 
+void TcxContainer::ApplyDragKind(TDragKind AValue) {
+  TcxControl::ApplyDragKind(AValue);
+  if (FInnerControl) FInnerControl->SetDragKind(AValue);
+}
+
+void TcxContainer::CallSavedInnerControlWndProc(TMessage& Message) {
+  if (FSaveInnerControlWndProc)
+    FSaveInnerControlWndProc(Message);
+  else if (FInnerControl)
+    FInnerControl->WndProc(Message);
+}
+
 void TcxContainer::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:

@@ -366,6 +366,8 @@ public:
   void InnerControlKeyPress(wchar_t& Key) { KeyPress(Key); }
   // A key the inner control got: the container sees it first (Tab moves on).
   void InnerControlKeyDown(WORD& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+  // A key that went up in the inner control: the container sees it first.
+  void InnerControlKeyUp(WORD& Key, TShiftState Shift) { KeyUp(Key, Shift); }
   // The inner control's mouse, at points of the container's client area.
   void InnerControlMouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y);
   void InnerControlMouseMove(TShiftState AShift, int X, int Y) { MouseMove(AShift, X, Y); }
@@ -536,8 +538,13 @@ protected:
   bool CanFocusOnClick() override;
   bool MayFocus() override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
-  // The drag mode is the inner control's too.
+  // The drag mode and the drag kind are the inner control's too.
   void AssignDragMode(TDragMode AValue) override;
+  void ApplyDragKind(TDragKind AValue) override;
+  // A descendant that replaces the inner control's window method keeps the
+  // one it replaced here and passes messages on through it.
+  void CallSavedInnerControlWndProc(TMessage& Message);
+  TWndMethod FSaveInnerControlWndProc;
   void CreateWindowHandle(const TCreateParams& AParams) override;
   void CreateHandle() override;
   void WndProc(TMessage& Message) override;

@@ -215,6 +215,7 @@ void TcxCustomEdit::InitContentParams() {
   std::unique_ptr<TcxCustomEditViewData> viewData = CreateEditViewData();
   ContentParams.Offsets = viewData->ContentOffset;
   ContentParams.SizeCorrection = viewData->GetEditContentSizeCorrection();
+  ContentParams.Options = ecoOffsetButtonContent;
   FIsContentParamsInitialized = true;
 }
 
@@ -367,6 +368,22 @@ void TcxCustomEdit::LockEditValueChanging(bool ALock) {
 bool TcxCustomEdit::InternalFocused() { return !ActiveProperties()->FocusDependentState() || Focused(); }
 
 bool TcxCustomEdit::Focused() const { return TcxCustomEditContainer::Focused(); }
+
+bool TcxCustomEdit::GetShownInnerEditBounds(RECT& ABounds) {
+  TWinControl* control = InnerControl();
+  if (!control || !control->Visible()) return false;
+  ABounds = control->BoundsRect();
+  return true;
+}
+
+bool TcxCustomEdit::IsContainerInnerControl() {
+  return Supports<IcxContainerInnerControl>(this, IID_IcxContainerInnerControl) != nullptr;
+}
+
+void TcxCustomEdit::InitiateAction() {
+  TcxCustomEditContainer::InitiateAction();
+  ActiveProperties()->UpdateButtonActions();
+}
 
 bool TcxCustomEdit::IsRepositoryItemAcceptable(TcxEditRepositoryItem* AItem) {
   return !AItem || AItem->Properties().PropertiesClass()->InheritsFrom(GetPropertiesClass()->Info());
@@ -945,6 +962,15 @@ void TcxCustomEdit::KeyPress(wchar_t& Key) {
   if (link.Alive() && Key != 0) DoEditKeyPress(Key);
 }
 
+void TcxCustomEdit::KeyUp(WORD& Key, TShiftState Shift) {
+  TEditLink link(this);
+  TcxCustomEditContainer::KeyUp(Key, Shift);
+  if (!link.Alive() || Key == 0) return;
+  DoEditKeyUp(Key, Shift);
+  if (!link.Alive() || Key == 0) return;
+  if (ComRef<IcxKeyboardHookService>& hook = KeyboardHookService()) hook->KeyUp(Key, Shift);
+}
+
 void TcxCustomEdit::DoEditKeyPress(wchar_t& Key) {
   if (!CheckEditingChar(Key)) Key = 0;
 }
@@ -1120,7 +1146,7 @@ void TcxCustomEdit::CMHintShow(TMessage& Message) {
   }
   WideString text;
   if (part >= 0) text = ViewInfo().Button(part).Data.Hint;
-  if (text.empty() && ShowHint()) text = Hint();
+  if (text.empty() && ShowHint() && Application().ShowHint()) text = Hint();
   info->HintStr = ShortHintOf(text);
   info->CursorRect = ViewInfo().GetPartBounds(part);
   Message.Result = 0;
@@ -1308,9 +1334,9 @@ void TcxCustomEdit::UpdateAnchors() {
     FAnchorY = properties->Alignment().Vert() == taVCenter ? Top() + HalfUp(Height()) : Top() + Height();
 }
 
-void TcxCustomEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (!(ComponentState() & csLoading) && HandleAllocated()) CalculateAutoSize(AWidth, AHeight);
-  TcxCustomEditContainer::SetBounds(ALeft, ATop, AWidth, AHeight);
+bool TcxCustomEdit::CanResize(int& ANewWidth, int& ANewHeight) {
+  if (!(ComponentState() & csLoading) && HandleAllocated()) CalculateAutoSize(ANewWidth, ANewHeight);
+  return true;
 }
 
 void TcxCustomEdit::ScaleControl(int M, int D) {
@@ -1389,6 +1415,7 @@ std::unique_ptr<TcxCustomEditViewData> TcxCustomEdit::CreateEditViewData() {
     viewData->ContentParamsSizeCorrection = ContentParams.SizeCorrection;
   }
   viewData->Edit = this;
+  viewData->WindowHandle = HandleAllocated() ? Handle() : nullptr;
   InitViewData(*viewData);
   return viewData;
 }

@@ -185,7 +185,6 @@ struct TcxEditModifiedState {
   bool Modified;
   bool ModifiedAfterEnter;
 };
-enum TcxEditContentOption { ecoShowFocusRectWhenInplace = 1, ecoOffsetButtonContent = 2 };
 struct TcxEditContentParams {
   RECT ExternalBorderBounds{};
   RECT Offsets{};
@@ -205,7 +204,7 @@ using TcxEditEditingEvent = std::function<void(TObject* Sender, bool& CanEdit)>;
 // No anchor kept.
 constexpr int cxEditAnchorNotSet = 2147483647;
 
-class TcxCustomEdit : public TcxCustomEditContainer, public TcxEditPropertiesHost,
+class TcxCustomEdit : public TcxCustomEditContainer, public TcxEditPropertiesHost, public TcxEditViewHost,
                       public IcxEditRepositoryItemListener, public IcxSpellCheckedEdit {
 public:
   TVK_CLASS(TcxCustomEdit, TcxCustomEditContainer)
@@ -252,7 +251,6 @@ public:
   void LockClick(bool ALock);
   void LockEditValueChanging(bool ALock);
   int EditValueChangingLockCount() const { return FEditValueChangingLockCount; }
-  bool InternalFocused();
   bool IsFocusedInForm();
   bool IsRepositoryItemAcceptable(TcxEditRepositoryItem* AItem);
   TcxEditRepositoryItem* RepositoryItem() const { return FRepositoryItem; }
@@ -295,6 +293,21 @@ public:
   void DoOnValidate(Variant& ADisplayValue, TCaption& AErrorText, bool& AError) override;
   WideString GetInnerEditText() override { return {}; }
 
+  // TcxEditViewHost
+  TcxCustomEditStyle* GetEditActiveStyle() override { return static_cast<TcxCustomEditStyle*>(GetActiveStyle()); }
+  bool InternalFocused() override;
+  RECT GetEditVisibleBounds() override { return GetVisibleBounds(); }
+  bool HoldsMouseCapture() override { return HandleAllocated() && ::GetCapture() == Handle(); }
+  int CaptureButtonVisibleIndex() override { return FCaptureButtonVisibleIndex; }
+  bool NeedsEraseBackground() override { return TcxCustomEditContainer::NeedsEraseBackground(); }
+  bool IsEditTransparent() override { return FTransparent; }
+  bool HasCustomBackground() override { return false; }
+  bool PaintsButtonsItself() override { return false; }
+  bool GetShownInnerEditBounds(RECT& ABounds) override;
+  bool IsContainerInnerControl() override;
+  bool UsesParentColorByDefault() override { return TcxCustomEditContainer::UsesParentColorByDefault(); }
+  unsigned GetContentOptions() override { return ContentParams.Options; }
+
   // IcxEditRepositoryItemListener
   void RepositoryItemRemoved(TcxEditRepositoryItem* Sender) override;
   void RepositoryItemPropertiesChanged(TcxEditRepositoryItem* Sender) override;
@@ -310,7 +323,8 @@ public:
   bool InnerControlMenuHandler(TMessage& Message) override;
   void Loaded() override;
   void SetParent(TWinControl* AParent) override;
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Runs the action's update, then the buttons' actions'.
+  void InitiateAction() override;
   // Reading the height first makes the window, so an automatic height is in effect.
   int ReadHeight();
   // "Height", "Width", "AnchorX" and "AnchorY" by their own rules.
@@ -352,6 +366,7 @@ protected:
   virtual void EditValueChanged();
   virtual void DoEditKeyDown(WORD& Key, TShiftState Shift);
   virtual void DoEditKeyPress(wchar_t& Key);
+  virtual void DoEditKeyUp(WORD&, TShiftState) {}
   virtual void TabNavigating(TShiftState) {}
   virtual void AfterFocusChange();
   virtual void DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AErrorText, bool& AError);
@@ -380,10 +395,8 @@ protected:
   virtual void SetInternalDisplayValue(const Variant&) {}
   virtual void InternalSetEditValue(const Variant& AValue, bool AValidate);
   virtual void AssignDisplayValue(const Variant& ADisplayValue);
-  virtual bool PaintsButtonsItself() { return false; }
   virtual bool ClickWhileLoading() { return false; }
   virtual bool IsClickKey(WORD AKey, TShiftState AShift);
-  virtual bool HasCustomBackground() { return false; }
   virtual bool IsTransparentBackground() { return FTransparent; }
   virtual bool IsValidChar(wchar_t AChar);
   virtual bool WantsAfterKeyDown(WORD, TShiftState) { return false; }
@@ -446,6 +459,9 @@ protected:
   void DoExit() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(wchar_t& Key) override;
+  void KeyUp(WORD& Key, TShiftState Shift) override;
+  // An automatic size applies to every change of size (unless loading).
+  bool CanResize(int& ANewWidth, int& ANewHeight) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
   void DblClick() override;
   void Click() override;

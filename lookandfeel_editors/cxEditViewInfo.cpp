@@ -336,9 +336,10 @@ bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas, POINT APos) {
 }
 
 int TcxCustomEditViewInfo::BackgroundPaintingMode() {
-  // Stand-alone without an editor: a custom background is never asked for.
-  if (IsInplace) return IsCustomBackground() ? 0 : Transparent ? 2 : 3;
-  return Transparent ? 4 : !NativeStyle ? 1 : 3;
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  const bool transparent = Transparent || (host && host->IsEditTransparent());
+  if (IsInplace) return IsCustomBackground() ? 0 : transparent ? 2 : 3;
+  return transparent ? 4 : host && host->HasCustomBackground() ? 5 : !NativeStyle ? 1 : 3;
 }
 
 bool TcxCustomEditViewInfo::IsBackgroundTransparent() {
@@ -425,6 +426,7 @@ void TcxCustomEditViewInfo::DrawNativeStyleEditBackground(TcxCanvas& ACanvas, bo
 
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas& ACanvas) {
   if (FPaintingButtons) return;
+  if (TcxEditViewHost* host = EditViewHostOf(Edit); host && host->PaintsButtonsItself()) return;
   FPaintingButtons = true;
   struct TEnd {
     bool& Flag;
@@ -465,7 +467,11 @@ void TcxCustomEditViewInfo::InternalDrawButton(TcxCanvas& ACanvas, int AIndex) {
   RECT content{}, background = b;
   DrawButtonBorder(canvas, AIndex, brushColor, penColor, content, background);
   if (!IsEmptyRect(background)) DrawButtonBackground(canvas, AIndex, brushColor, background);
-  if (!IsEmptyRect(content)) DrawButtonContent(canvas, AIndex, button.Data.State == ebsPressed, brushColor, penColor, content);
+  if (!IsEmptyRect(content)) {
+    TcxEditViewHost* host = EditViewHostOf(Edit);
+    const bool offset = button.Data.State == ebsPressed && (!host || (host->GetContentOptions() & ecoOffsetButtonContent));
+    DrawButtonContent(canvas, AIndex, offset, brushColor, penColor, content);
+  }
   SetWindowOrgEx(canvas.Handle(), 0, 0, nullptr);
   BitBlt(ACanvas.Handle(), b.left, b.top, width, height, canvas.Handle(), 0, 0, SRCCOPY);
 }
@@ -897,6 +903,8 @@ void TcxCustomEditViewData::CalculateState(TcxCustomEditViewInfo& AViewInfo, POI
   AViewInfo.HotState = IsDesigning || FIsInplace || !FStyle->HotTrack() ? chsNoHotTrack
                        : Selected                                       ? chsSelected
                                                                         : chsNormal;
+  if (TcxEditViewHost* host = EditViewHostOf(Edit))
+    if (TcxCustomEditStyle* style = host->GetEditActiveStyle()) FStyle = style;
   AViewInfo.BorderStyle = TcxContainerBorderStyle(FIsInplace || !NativeStyle ? GetBorderStyle()
                                                                              : FStyle->BaseStyle()->BorderStyle());
 }
@@ -916,7 +924,12 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   AViewInfo.Bounds = Bounds;
   AViewInfo.Enabled = Enabled;
   AViewInfo.Focused = Focused;
-  AViewInfo.HasBackground = false;
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  AViewInfo.HasBackground = host && host->NeedsEraseBackground();
+  RECT innerEditBounds{};
+  AViewInfo.HasInnerEdit = host && host->GetShownInnerEditBounds(innerEditBounds);
+  AViewInfo.IsContainerInnerControl = host && host->IsContainerInnerControl();
+  AViewInfo.WindowHandle = WindowHandle;
   AViewInfo.IsDesigning = IsDesigning;
   AViewInfo.IsInplace = FIsInplace;
   AViewInfo.IsSelected = IsSelected;
@@ -939,7 +952,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   // Colours: the style's, or the themed fill of a disabled native editor.
   AViewInfo.TextColor = FStyle->TextColor();
   TColor background = FStyle->Color();
-  if (NativeStyle && !Enabled && !FStyle->IsValueAssigned(svColor))
+  if (!(host && host->UsesParentColorByDefault()) && NativeStyle && !Enabled && !FStyle->IsValueAssigned(svColor))
     if (HTHEME theme = GetThemeHandleForType(totEdit)) {
       COLORREF fill = 0;
       if (SUCCEEDED(GetThemeColor(theme, IsWinVistaOrLater ? 3 : 1, AViewInfo.NativeState, 3802, fill)))
@@ -950,7 +963,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   CalculateButtonsViewInfo(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   AViewInfo.ClientRect = ABounds;
   DeflateRectByMargins(AViewInfo.ClientRect, GetClientExtent(ACanvas, AViewInfo));
-  AViewInfo.InnerEditRect = AViewInfo.ClientRect;
+  AViewInfo.InnerEditRect = AViewInfo.HasInnerEdit ? innerEditBounds : AViewInfo.ClientRect;
   AViewInfo.PopupBorderStyle = FStyle->PopupBorderStyle();
   if (AViewInfo.PopupBorderStyle == epbsDefault && Edit)
     AViewInfo.PopupBorderStyle = DefaultPopupBorderStyle(
@@ -975,10 +988,15 @@ TcxEditPopupBorderStyle TcxCustomEditViewData::DefaultPopupBorderStyle(bool AIsI
 TcxContainerState TcxCustomEditViewData::GetContainerStateAt(POINT P, TcxMouseButton, TShiftState AShift) {
   if (!Enabled) return cxStateBit(csDisabled);
   if (IsDesigning) return cxStateBit(csNormal);
-  TcxContainerState state = cxStateBit(Focused ? csActive : csNormal);
+  TcxEditViewHost* host = EditViewHostOf(Edit);
+  TcxContainerState state = cxStateBit((host ? host->InternalFocused() : Focused) ? csActive : csNormal);
   RECT visible = Bounds;
-  DeflateRectByMargins(visible, ContentOffset);
-  if (PtInRect(&visible, P) && IsPlainMouseMove(AShift)) state |= cxStateBit(csHotTrack);
+  if (host)
+    visible = host->GetEditVisibleBounds();
+  else
+    DeflateRectByMargins(visible, ContentOffset);
+  if (PtInRect(&visible, P) && (IsPlainMouseMove(AShift) || (host && host->HoldsMouseCapture())))
+    state |= cxStateBit(csHotTrack);
   return state;
 }
 
@@ -1186,6 +1204,7 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCanvas& ACanvas, TcxCustomE
 
 void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton,
                                                   TShiftState AShift, int APrevPressed) {
+  TcxEditViewHost* host = EditViewHostOf(Edit);
   for (int i = 0; i < AViewInfo.ButtonCount(); ++i) {
     TcxEditButtonViewInfo& info = AViewInfo.Button(i);
     const TcxEditButtonState previous = info.Data.State;
@@ -1194,7 +1213,8 @@ void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewIn
     if (!Enabled || !FProperties.Buttons().Items(info.ButtonIndex)->Enabled()) {
       state = ebsDisabled;
     } else if (forced || (!IsDesigning && PtInRect(&info.VisibleBounds, P))) {
-      constexpr bool capture = false;  // no editor holds a captured button
+      const bool capture = host && AButton == cxmbNone && (AShift & ssLeft) && previous == ebsNormal &&
+                           i == host->CaptureButtonVisibleIndex();
       const bool leftDown = AButton == cxmbLeft && IsLeftButtonOnly(AShift, true);
       const bool stillDown = previous == ebsPressed && (AShift & ssLeft);
       if (forced || leftDown || stillDown || capture) AViewInfo.IsButtonReallyPressed = true;

@@ -3,8 +3,8 @@
 // data, made for properties, a style and a mode (in-place or not),
 // calculates a view info for a rectangle, a mouse point and a shift state;
 // the view info holds every rectangle, colour and button state and paints
-// itself on a canvas. Editors are not built yet: everything an editor would
-// answer here is answered as by no editor.
+// itself on a canvas. Laid out for an editor, both ask it what only the
+// control knows (TcxEditViewHost); for a windowless paint nothing is asked.
 #include "HintWindow.h"
 #include "cxEdit.h"
 
@@ -15,6 +15,40 @@
 namespace tvk {
 
 enum TcxEditButtonState { ebsDisabled, ebsNormal, ebsPressed, ebsSelected };
+enum TcxEditContentOption { ecoShowFocusRectWhenInplace = 1, ecoOffsetButtonContent = 2 };
+
+// What view data and view info ask of the editor control they lay out.
+class TcxEditViewHost {
+public:
+  // The style of the editor's present state.
+  virtual TcxCustomEditStyle* GetEditActiveStyle() = 0;
+  // Focused as far as the look goes (always, unless the properties make it
+  // depend on the focus).
+  virtual bool InternalFocused() = 0;
+  // The part of the editor that shows, in its client coordinates.
+  virtual RECT GetEditVisibleBounds() = 0;
+  virtual bool HoldsMouseCapture() = 0;
+  // The visible index of the button that took the mouse capture (-1: none).
+  virtual int CaptureButtonVisibleIndex() = 0;
+  virtual bool NeedsEraseBackground() = 0;
+  // Made transparent by its properties.
+  virtual bool IsEditTransparent() = 0;
+  virtual bool HasCustomBackground() = 0;
+  virtual bool PaintsButtonsItself() = 0;
+  // The inner control's bounds when it shows.
+  virtual bool GetShownInnerEditBounds(RECT& ABounds) = 0;
+  // The editor serves as a container's inner control.
+  virtual bool IsContainerInnerControl() = 0;
+  virtual bool UsesParentColorByDefault() = 0;
+  // TcxEditContentOption flags.
+  virtual unsigned GetContentOptions() = 0;
+
+protected:
+  ~TcxEditViewHost() = default;
+};
+
+// The view questions of an editor (null for a windowless paint).
+inline TcxEditViewHost* EditViewHostOf(TcxEditPropertiesHost* AEdit) { return dynamic_cast<TcxEditViewHost*>(AEdit); }
 enum TcxEditPaintOption { epoAllowZeroHeight = 1, epoAutoHeight = 2, epoHasExternalBorder = 4, epoShowEndEllipsis = 8,
                           epoShowFocusRectWhenInplace = 16 };
 using TcxEditPaintOptions = unsigned;
@@ -144,8 +178,10 @@ public:
   TFont* Font = nullptr;  // the style's, not owned
   bool HasBackground = false;
   bool HasContentOffsets = false;
+  bool HasInnerEdit = false;
   bool HasTextButtons = false;
   RECT InnerEditRect{};
+  bool IsContainerInnerControl = false;
   bool IsButtonReallyPressed = false;
   bool IsDesigning = false;
   bool IsInplace = false;
@@ -161,6 +197,7 @@ public:
   TColor TextColor = clDefault;
   int Top = 0;
   bool Transparent = false;
+  HWND WindowHandle = nullptr;
 
 protected:
   void InternalDrawBackground(TcxCanvas& ACanvas) override;
@@ -265,6 +302,8 @@ public:
   bool PreviewMode = false;
   bool Selected = false;
   TcxEditVertAlignment VertAlignment = taTopJustify;
+  // The editor's window (null without one).
+  HWND WindowHandle = nullptr;
   TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
   // The editor laid out (null for a windowless paint).
   TcxEditPropertiesHost* Edit = nullptr;

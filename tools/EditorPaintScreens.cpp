@@ -2,12 +2,17 @@
 // set of sides, the frame and highlight colours of ultra-flat and Office 2003
 // buttons, fills from the solid-brush cache, and a frame filled around an
 // inner rectangle; windowless editors in every border and button style and
-// state; and editors with a button of every kind in every painter kind,
-// stand-alone and in place.
+// state; editors with a button of every kind in every painter kind,
+// stand-alone and in place; and editor controls on a form in the five painter
+// styles: normal, focused, hot, disabled, read-only, a hot and a pressed
+// button, and after a validation error.
+#include "Forms.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
+#include "Variants.h"
+#include "cxCustomEdit.h"
 #include "cxEditPaintUtils.h"
 #include "cxEditViewInfo.h"
 #include "dxCore.h"
@@ -231,6 +236,149 @@ void DrawPainterKinds(const std::string& AFolder) {
   SavePng(shot, AFolder, "editor_painter_kinds.png", "windowless editors by painter kind");
 }
 
+// Properties that validate (the base ones leave their OnValidate unasked).
+class TPictureEditProperties : public TcxCustomEditProperties {
+public:
+  TVK_CLASS(TPictureEditProperties, TcxCustomEditProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TPictureEditProperties)
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  static TcxCustomEditClass ContainerClass();
+
+protected:
+  bool CanValidate() override { return true; }
+};
+
+// An editor control that shows its display text (the base editor has no
+// inner editor to show it), highlighted once selected.
+class TPictureEdit : public TcxCustomEdit {
+public:
+  TVK_CLASS(TPictureEdit, TcxCustomEdit)
+  explicit TPictureEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomEdit(AOwner, AIsInplace, EditPropertiesClassOf<TPictureEditProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TPictureEditProperties>();
+  }
+  WideString GetInnerEditText() override { return Text; }
+  using TcxCustomEdit::SetModifiedAfterEnter;
+  WideString Text;
+  bool Selected = false;
+
+protected:
+  void SetInnerEditValue(const Variant& AValue) override { Text = VarToStr(AValue); }
+  void SynchronizeDisplayValue() override { Text = VarToStr(EditValue()); }
+  void SelectAll() override { Selected = true; }
+  void DoPaint() override {
+    TcxCustomEdit::DoPaint();
+    RECT r = ViewInfo().ClientRect;
+    InflateRect(&r, -2, 0);
+    HDC dc = Canvas().Handle();
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(Enabled() ? clWindowText : clGrayText));
+    if (Selected) {
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, Text.c_str(), int(Text.size()), &extent);
+      const int top = (r.top + r.bottom - extent.cy) / 2;
+      const RECT mark{r.left, top, std::min<LONG>(r.left + extent.cx, r.right), top + extent.cy};
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, ColorToRGB(clHighlightText));
+    }
+    DrawTextW(dc, Text.c_str(), int(Text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+};
+
+TcxCustomEditClass TPictureEditProperties::ContainerClass() { return EditClassOf<TPictureEdit>(); }
+
+// Paints AControl's window into ADC at (X, Y).
+void PaintControlAt(HDC ADC, TWinControl& AControl, int X, int Y) {
+  SaveDC(ADC);
+  MoveWindowOrg(ADC, X, Y);
+  SendMessageW(AControl.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(ADC), 0);
+  RestoreDC(ADC, -1);
+}
+
+enum TPictureEditState { pesNormal, pesFocused, pesHot, pesDisabled, pesReadOnly, pesButtonHot, pesButtonPressed,
+                         pesValidationError, pesCount };
+const wchar_t* const kEditStateNames[] = {L"normal",   L"focused",    L"hot",           L"disabled",
+                                          L"read-only", L"button hot", L"button pressed", L"invalid input"};
+const wchar_t* const kPainterNames[] = {L"Flat", L"Standard", L"UltraFlat", L"Office11", L"native"};
+
+void DrawEditControls(const std::string& AFolder) {
+  constexpr int kCellW = 118, kCellH = 21, kLeft = 80, kWidth = kLeft + pesCount * (kCellW + 8) + 4,
+                kHeight = 44 + 5 * (kCellH + 14) + 4;
+  TForm form(nullptr, kCreateNew);
+  form.SetBounds(0, 0, kWidth, kHeight);
+  form.Show();
+  SetActiveWindow(form.Handle());
+  TcxBitmap32 shot(kWidth, kHeight, true);
+  TcxCanvas& canvas = shot.cxCanvas();
+  canvas.Brush().SetColor(TColor(0xE0E0E0));
+  canvas.FillRect(shot.ClientRect());
+  HDC dc = canvas.Handle();
+  Label(dc, 10, 4, L"Editor controls with an ellipsis and a down button, by painter style and state");
+  for (int state = 0; state < pesCount; ++state) Label(dc, kLeft + state * (kCellW + 8), 24, kEditStateNames[state]);
+  std::vector<std::unique_ptr<TPictureEdit>> edits;
+  for (int painter = 0; painter < 5; ++painter) {
+    const int y = 44 + painter * (kCellH + 14);
+    Label(dc, 10, y + 3, kPainterNames[painter]);
+    for (int state = 0; state < pesCount; ++state) {
+      const int x = kLeft + state * (kCellW + 8);
+      std::unique_ptr<TPictureEdit> edit(CreateComponent<TPictureEdit>(nullptr, false));
+      TcxLookAndFeel* lookAndFeel = edit->Style()->LookAndFeel();
+      lookAndFeel->SetNativeStyle(painter == 4);
+      if (painter < 4) lookAndFeel->SetKind(TcxLookAndFeelKind(painter));
+      edit->InternalProperties()->Buttons().Add()->SetKind(bkEllipsis);
+      edit->InternalProperties()->Buttons().Add()->SetKind(bkDown);
+      edit->SetAutoSize(false);
+      edit->SetParent(&form);
+      edit->SetBounds(x, y, kCellW, kCellH);
+      edit->SetEditValue(Variant(state == pesReadOnly ? L"read only" : L"12:30"));
+      edit->HandleNeeded();
+      const RECT button = edit->ViewInfo().ButtonCount() > 0 ? edit->ViewInfo().Button(0).Bounds : RECT{};
+      const POINT overButton{(button.left + button.right) / 2, kCellH / 2}, overBody{12, kCellH / 2};
+      switch (state) {
+        case pesFocused:
+          edit->SetFocus();
+          break;
+        case pesDisabled:
+          edit->SetEnabled(false);
+          break;
+        case pesReadOnly:
+          edit->InternalProperties()->SetReadOnly(true);
+          break;
+        case pesValidationError:
+          edit->SetFocus();
+          edit->InternalProperties()->OnValidate = [](TObject*, Variant& DisplayValue, TCaption& ErrorText,
+                                                      bool& Error) {
+            Error = true;
+            ErrorText = L"Not a time";
+            DisplayValue = Variant(L"12:3x");
+          };
+          edit->SetModifiedAfterEnter(true);
+          try {
+            edit->ValidateEdit(true);
+          } catch (const EcxEditValidationError&) {
+            // The picture shows what the error leaves: the handler's text, selected, focused.
+          }
+          break;
+        default:
+          break;
+      }
+      if (state == pesHot) edit->UpdateHotTrackState(overBody, cxmbNone, true, 0);
+      if (state == pesButtonHot) edit->UpdateHotTrackState(overButton, cxmbNone, true, 0);
+      if (state == pesButtonPressed) edit->UpdateHotTrackState(overButton, cxmbLeft, true, ssLeft);
+      if (state != pesHot && state != pesButtonHot && state != pesButtonPressed)
+        edit->UpdateHotTrackState(POINT{-1, -1}, cxmbNone, true, 0);
+      PaintControlAt(dc, *edit, x, y);
+      // Painted: the focus may leave it without the error coming back.
+      edit->InternalProperties()->OnValidate = nullptr;
+      edits.push_back(std::move(edit));
+    }
+  }
+  shot.MakeOpaque();
+  SavePng(shot, AFolder, "editor_controls.png", "editor controls");
+  edits.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +389,7 @@ int main(int argc, char** argv) {
                                 DrawPaintServices(AFolder);
                                 DrawEditors(AFolder);
                                 DrawPainterKinds(AFolder);
+                                DrawEditControls(AFolder);
                               },
                               {},
                               [] { DxCoreUnitShutdown(); });

@@ -17,7 +17,9 @@ public:
   static tvk::TcxCustomEditClass ContainerClass();
   bool CanCompareEditValue() override { return Compares; }
   bool IsResetEditClass() override { return true; }
+  bool FocusDependentState() override { return FocusDependent; }
   bool Compares = true;
+  bool FocusDependent = false;
 
 protected:
   bool CanValidate() override { return true; }

@@ -195,6 +195,42 @@ TEST_F(CustomEdit, AFailingHandlersTextStaysShownSelectedAndFocused) {
   EXPECT_FALSE(Edit->ValidateEdit(false)) << "without raising: just the answer";
 }
 
+TEST_F(CustomEdit, ValidationAsksTheOwnThenTheItemsHandlerWithTheDefaultText) {
+  TcxEditRepository repository(nullptr);
+  TcxEditRepositoryItem* item = repository.CreateItem(EditRepositoryItemClassOf<TTestItem>());
+  Edit->SetRepositoryItem(item);
+  std::vector<WideString> asked;
+  Edit->Properties().OnValidate = [&](TObject*, Variant&, TCaption& ErrorText, bool&) {
+    asked.push_back(L"own: " + ErrorText);
+  };
+  struct Case {
+    const char* Name;
+    const wchar_t* Handed;  // what the item's handler leaves as the display value
+    const wchar_t* Shown;
+  };
+  // Left unchanged, the typed text is shown again; a change (of case too) stays.
+  const Case cases[] = {{"unchanged", L"Typed", L"Typed"}, {"other case", L"typed", L"typed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    asked.clear();
+    item->Properties().OnValidate = [&](TObject*, Variant& DisplayValue, TCaption&, bool& Error) {
+      asked.push_back(L"item");
+      Error = true;
+      DisplayValue = Variant(c.Handed);
+    };
+    Edit->Type(L"Typed");
+    try {
+      Edit->ValidateEdit(true);
+      FAIL() << "no error";
+    } catch (const EcxEditValidationError& e) {
+      EXPECT_EQ(L"Invalid input value. Use escape key to abandon changes", e.Message());
+    }
+    EXPECT_EQ((std::vector<WideString>{L"own: Invalid input value. Use escape key to abandon changes", L"item"}), asked);
+    EXPECT_EQ(WideString(c.Shown), Edit->Text);
+  }
+  Edit->SetRepositoryItem(nullptr);
+}
+
 TEST_F(CustomEdit, AnEmptyErrorTextIsTheSilentAbortAndBeepsWhenAsked) {
   TMessageBeepHandler saved = SetMessageBeepHandler(&CountEditBeep);
   gEditBeeps = 0;
