@@ -316,6 +316,75 @@ TEST_F(PinLinks, TheTargetsBoardComesFirstAndAChoiceRelinks) {
   EXPECT_EQ(L"FIRST", Link(L"10").NetName_PCB);
 }
 
+TEST_F(PinLinks, ARelativeSubProjectPathIsTakenFromTheBoardsFolder) {
+  UseDescription({L"10"});
+  FpgaSheet();
+  AddBoard(*Design, L"C:\\Design\\First", L"Top.PrjFpg", L"First");  // C:\Design\First\Top.PrjFpg: another
+  AddBoard(*Design, L"C:\\Design\\Second", L"..\\Fpga\\TOP.PrjFpg", L"Second");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  tvk::TStrings& items = Panel->ComboBox_PCBComponent->Items();
+  ASSERT_EQ(2, items.Count());
+  EXPECT_EQ(L"Second.PrjPcb / U1", items.Get(0));
+  EXPECT_EQ(L"First.PrjPcb / U1", items.Get(1));
+}
+
+TEST_F(PinLinks, ABoardThatListsNoComponentsIsAskedForItsMappingsFirst) {
+  UseDescription({L"10", L"11"});
+  Board b = AddBoard(*Design, L"C:\\Design\\Board");
+  // The PCB lists nothing until its mappings are asked for; then U1 on the net PAIR.
+  SimDesignItem& pcb = Design->AddDocument(*b.Project, L"C:\\Design\\Board\\Late.PcbDoc", L"PCB");
+  SimDesignItem& pair = Design->AddNet(pcb, L"PAIR");
+  Design->SetPCBPinCount(pair, 2);
+  std::vector<std::wstring> asked;
+  b.Project->Serve(hostsim::disp::Project_GetComponentMappings, "s",
+                   [&](std::vector<VARIANT*>& args, VARIANT* result) {
+                     asked.push_back(hostsim::ArgString(args[0]));
+                     if (pcb.List(hostsim::disp::Document_GetComponent).empty()) {
+                       SimDesignItem& late = Design->AddComponent(pcb, L"U1", kDevice);
+                       Design->AddPin(&late, L"11", &pair);
+                     }
+                     hostsim::SetResultObject(result, nullptr);
+                     return S_OK;
+                   });
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  ASSERT_EQ(std::vector<std::wstring>{L"C:\\Design\\Board\\Late.PcbDoc"}, asked) << "the last PCB document";
+  EXPECT_EQ(L"PAIR", Link(L"11").NetName_PCB);
+  ASSERT_EQ(1u, Link(L"11").NetLinks.size());
+  EXPECT_EQ(static_cast<IDispatch*>(&pair), Link(L"11").NetLinks[0]->TargetNet.ToPointer());
+  EXPECT_NE(nullptr, Panel->FindDocumentLink(tvk::IDocument(&pcb)));
+
+  // Listed once, it is not asked again.
+  Panel->Button_RebuildPCBLinksClick(nullptr);
+  EXPECT_EQ(1u, asked.size());
+  EXPECT_EQ(L"PAIR", Link(L"11").NetName_PCB);
+}
+
+TEST_F(PinLinks, ABoardWithoutTheComponentLinksItsSchematicOnly) {
+  UseDescription({L"10", L"11"});
+  Board b = AddBoard(*Design, L"C:\\Design\\Board");
+  Design->AddDocument(*b.Project, L"C:\\Design\\Board\\Empty.PcbDoc", L"PCB");  // never lists a component
+  SimDesignItem& data = Design->AddNet(*b.Schematic, L"DATA");
+  Design->AddPin(b.SchComponent, L"10", &data);
+  Design->AddPin(nullptr, L"1", &data, L"SDA");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  EXPECT_EQ(1u, b.Project->CallCount(hostsim::disp::Project_GetComponentMappings));
+  EXPECT_EQ(L"DATA", Link(L"10").NetName_PCB);
+  EXPECT_EQ(1u, Link(L"10").NetLinks.size());
+  EXPECT_EQ(L"", Link(L"11").NetName_PCB);
+}
+
+TEST_F(PinLinks, ADocumentLinkFindsTheClientsDocumentByPath) {
+  SimDesignItem& sheet = FpgaSheet();
+  tvk::TDocumentLink link{tvk::IDocument(&sheet)};
+  EXPECT_FALSE(link.GetHighlightedDocument()) << "the client has not opened it";
+  hostsim::FakeHostObject& open = Host.AddDocument(L"c:\\design\\fpga\\TOP.SCHDOC");
+  EXPECT_EQ(static_cast<IDispatch*>(&open), link.GetHighlightedDocument().ToPointer());
+  EXPECT_FALSE(tvk::TDocumentLink(tvk::IDocument()).GetHighlightedDocument());
+}
+
 }  // namespace
 
 }  // namespace pinspanel_test

@@ -254,6 +254,37 @@ namespace pinspanel_test {
 
 namespace {
 
+TEST_F(PinsPanel, TheLampsAndTheUpdateGlyphAreTheModulesPictures) {
+  Create();
+  tvk::TXPImageList& lamps = *Panel->ImageList_PinStates;
+  ASSERT_EQ(3, lamps.Count());
+  EXPECT_EQ(18, lamps.Width());
+  EXPECT_EQ(18, lamps.Height());
+  struct Colours {
+    COLORREF Corner, Centre, Rim;
+  };
+  std::vector<Colours> seen;
+  for (int i = 0; i < 3; ++i) {
+    tvk::TBitmap picture;
+    lamps.GetBitmap(i, picture, tvk::clWhite);
+    tvk::TCanvas& c = picture.Canvas();
+    seen.push_back({tvk::ColorToRGB(c.Pixel(0, 17)), tvk::ColorToRGB(c.Pixel(9, 9)), tvk::ColorToRGB(c.Pixel(9, 3))});
+  }
+  for (const Colours& lamp : seen) EXPECT_EQ(RGB(255, 255, 255), lamp.Corner) << "the mask keeps the corner clear";
+  EXPECT_LT(GetRValue(seen[0].Centre), 128) << "dark red";
+  EXPECT_GT(GetRValue(seen[1].Centre), 200) << "bright red";
+  EXPECT_EQ(seen[1].Centre, seen[2].Centre);
+  EXPECT_LT(GetGValue(seen[1].Rim), 64);
+  EXPECT_GT(GetGValue(seen[2].Rim), 128) << "a yellow ring: toggling";
+
+  tvk::TBitmap& glyph = Panel->Button_Update->Glyph();
+  ASSERT_EQ(16, glyph.Width());
+  ASSERT_EQ(16, glyph.Height());
+  EXPECT_EQ(1, Panel->Button_Update->NumGlyphs());
+  EXPECT_EQ(RGB(255, 0, 255), tvk::ColorToRGB(glyph.Canvas().Pixel(0, 15))) << "its transparent colour";
+  EXPECT_EQ(RGB(0, 128, 0), tvk::ColorToRGB(glyph.Canvas().Pixel(7, 2))) << "the arrows";
+}
+
 TEST(PinsPanelFormat, CommaTextSplitsAndQuotes) {
   struct {
     const wchar_t* Text;
