@@ -937,11 +937,11 @@ void THardDevicePinsPanel::ClearScanPinLinks() {
 }
 
 void THardDevicePinsPanel::BuildScanPinLinks() {
+  // No row may keep a freed link, even when a host failure stops the rebuild
+  // before the rows are made again.
+  PinList->ClearNodes();
   ClearScanPinLinks();
-  if (!BSDLEntity) {
-    PinList->ClearNodes();  // no row may keep a freed link
-    return;
-  }
+  if (!BSDLEntity) return;
   const IDeviceInformation information = JTagDevice ? JTagDevice.GetDeviceInformation() : IDeviceInformation();
   const int32_t count = BSDLEntity.GetPinCount();
   std::vector<IScanPin> pins;
@@ -1056,7 +1056,8 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
     } else {
       Current = FindScanPinLinkByDesignator(value);
       if (!Current || IsSupplyPin(Current->ScanPin())) continue;
-      LinkNet(*Current, Port.GetHigherLevelNet(), eNetLink_Wire, -1);
+      // A port not wired yet is still placed on the pin; it only has no net to follow.
+      if (const INet net = Port.GetHigherLevelNet()) LinkNet(*Current, net, eNetLink_Wire, -1);
       take(*Current, Port.GetPinName());
     }
   }

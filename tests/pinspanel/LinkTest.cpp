@@ -190,6 +190,44 @@ TEST_F(PinLinks, AttributesGoToTheLastBitOrBitByBit) {
   EXPECT_TRUE(Link(L"21").NetLinks.empty());
 }
 
+TEST_F(PinLinks, APortNotWiredYetIsPlacedWithoutANet) {
+  UseDescription({L"10", L"11"});
+  SimDesignItem& loose = Design->AddPort(FpgaSheet(), L"LOOSE", nullptr, 1, 0, 0, L"Input");
+  Design->AddParameter(loose, L"FPGA_PINNUM", L"10");
+  Design->AddParameter(loose, L"FPGA_SLEW", L"SLOW");
+  SimDesignItem& wired = Design->AddPort(FpgaSheet(), L"WIRED", &Design->AddNet(FpgaSheet(), L"WIRED"));
+  Design->AddParameter(wired, L"FPGA_PINNUM", L"11");
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetProjectDetails(kFpgaProject, L"");  // the ports after the loose one are linked all the same
+  EXPECT_EQ(L"LOOSE", Link(L"10").NetName_FPGA);
+  EXPECT_EQ(L"SLOW", Link(L"10").SlewRate);
+  EXPECT_TRUE(Link(L"10").NetLinks.empty());
+  EXPECT_EQ(L"WIRED", Link(L"11").NetName_FPGA);
+  EXPECT_EQ(1u, Link(L"11").NetLinks.size());
+  EXPECT_FALSE(Panel->RebuildRequired);
+  ASSERT_EQ(2, Panel->PinList->Count());
+  EXPECT_EQ(L"LOOSE", Row(0)->GetString(tvk::pcPortName));
+}
+
+TEST_F(PinLinks, ARebuildStoppedByTheHostLeavesNoRowOnAFreedLink) {
+  UseDescription({L"10", L"11"});
+  SimDesignItem& port = Design->AddPort(FpgaSheet(), L"BROKEN", &Design->AddNet(FpgaSheet(), L"BROKEN"));
+  port.FailWith(hostsim::disp::NetItem_GetParameterCount, hostsim::Fault{});
+  Create();
+  Panel->SetState_Controls();
+  ASSERT_EQ(2, Panel->PinList->Count());
+  EXPECT_ANY_THROW(Panel->SetProjectDetails(kFpgaProject, L""));
+  EXPECT_TRUE(Panel->RebuildRequired);
+  // A row may only hold a live link that knows it as its row (a freed link's
+  // memory may well hold a new link by now).
+  for (int i = 0; i < Panel->PinList->Count(); ++i) {
+    const auto& links = Panel->ScanPinLinks_UnSorted;
+    const auto live = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.get() == Row(i)->Data(); });
+    EXPECT_TRUE(live != links.end() && (*live)->TreeNode == Row(i)) << "row " << i;
+  }
+}
+
 TEST_F(PinLinks, WithoutAProjectNothingIsLinkedAndTheAttributesHide) {
   UseDescription({L"10"});
   AddBusPort(0, 1, L"10,11,12,13");
