@@ -100,12 +100,13 @@ WideString WithoutAccelerators(const WideString& caption) {
 }
 
 TXPEdit* DetailEdit(THardDevicePinsPanel& f, TWinControl* group, const wchar_t* name, const wchar_t* label,
-                    int row, int labelWidth, int editWidth) {
+                    int row, int labelWidth, int editWidth, int left = 0) {
   const int top = 18 + row * 22;
-  auto* caption = PlaceControl<TLabel>(f, group, (WideString(name) + L"_Label").c_str(), 6, top + 3, labelWidth, 14);
+  auto* caption =
+      PlaceControl<TLabel>(f, group, (WideString(name) + L"_Label").c_str(), left + 6, top + 3, labelWidth, 14);
   caption->SetCaption(label);
   caption->SetAlignment(TAlignment::taRightJustify);
-  auto* edit = PlaceControl<TXPEdit>(f, group, name, labelWidth + 10, top, editWidth, 20);
+  auto* edit = PlaceControl<TXPEdit>(f, group, name, left + labelWidth + 10, top, editWidth, 20);
   return edit;
 }
 
@@ -390,7 +391,8 @@ void BuildPinsPanel(TComponent& root) {
       {&THardDevicePinsPanel::Edit_Pin_TRST, L"Edit_Pin_TRST", L"TRST"},
   };
   for (std::size_t i = 0; i < std::size(tap); ++i)
-    f.*tap[i].Edit = DetailEdit(f, f.Group_TAP, tap[i].Name, tap[i].Label, int(i) % 3 + 0, 40, 60);
+    // Two columns of three rows: TDI, TDO, TMS, then TCK and TRST.
+    f.*tap[i].Edit = DetailEdit(f, f.Group_TAP, tap[i].Name, tap[i].Label, int(i) % 3, 40, 60, int(i) / 3 * 110);
   f.Button_BSDL->SetPopupControl(f.Panel_Details);
   f.OnShow = [&f](TObject* s) { f.FormShow(s); };
 }

@@ -91,6 +91,28 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   EXPECT_EQ(L"STD_1149_1_2001", Panel->Edit_ConformanceStatement->Text());
 }
 
+// Every label and edit of the details lies inside its group and clear of the others.
+TEST_F(PinsPanel, TheDetailsLayOutEveryFieldApart) {
+  Create();
+  for (tvk::TWinControl* group : {static_cast<tvk::TWinControl*>(Panel->Group_Others),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_Instructions),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_TAP)}) {
+    std::vector<RECT> placed;
+    for (int i = 0; i < group->ControlCount(); ++i) {
+      tvk::TControl* c = group->Controls(i);
+      const RECT r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= group->Width() && r.bottom <= group->Height())
+          << c->Name();
+      for (const RECT& other : placed) {
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << c->Name();
+      }
+      placed.push_back(r);
+    }
+  }
+  EXPECT_EQ(5, Panel->Group_TAP->ControlCount() / 2);
+}
+
 TEST_F(PinsPanel, WithoutADescriptionNothingChanges) {
   JTag->SetBsdlEntity(nullptr);
   Create();
