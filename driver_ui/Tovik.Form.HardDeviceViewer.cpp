@@ -4,7 +4,7 @@
 #include "Extension.Util.h"
 #include "Tovik.Form.HardDeviceViewer_PinsPanel.h"
 #include "ZUL.HostModules.h"
-#include "ZUL.HostNames.h"
+#include "HostConstants.h"
 #include "ZUL.Util.h"
 
 namespace tvk {
@@ -201,29 +201,29 @@ void THardDeviceViewerForm::RunDeviceAction(const wchar_t* Process, const wchar_
 }
 
 void THardDeviceViewerForm::Button_ResetHardDeviceClick(TObject*) {
-  RunDeviceAction(hostnames::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ResetDevice");
+  RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ResetDevice");
   UpdateStatusLEDs();
 }
 
 void THardDeviceViewerForm::Button_DownloadClick(TObject*) {
-  RunDeviceAction(hostnames::kFpgaFlowFlowAction, L"Action=DownloadExistingHardDeviceFile");
+  RunDeviceAction(host::kFpgaFlowFlowAction, L"Action=DownloadExistingHardDeviceFile");
   UpdateStatusLEDs();
 }
 
 void THardDeviceViewerForm::Button_CompileAndDownloadClick(TObject*) {
-  RunDeviceAction(hostnames::kFpgaFlowFlowAction, L"Action=CompileHardDeviceFileAndDownload");
+  RunDeviceAction(host::kFpgaFlowFlowAction, L"Action=CompileHardDeviceFileAndDownload");
   UpdateStatusLEDs();
 }
 
 void THardDeviceViewerForm::Button_ChooseAndDownloadClick(TObject*) {
-  RunDeviceAction(hostnames::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ChooseAndDownload");
+  RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ChooseAndDownload");
   UpdateStatusLEDs();
 }
 
 void THardDeviceViewerForm::Button_DeviceInformationClick(TObject*) {
   if (!FTovikDevice) return;
   if (IsGenericDevice()) {
-    RunDeviceAction(hostnames::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ConfigureJTAGIdMapping");
+    RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ConfigureJTAGIdMapping");
     return;
   }
   if (const IDeviceManager manager = GetHostDeviceManager())

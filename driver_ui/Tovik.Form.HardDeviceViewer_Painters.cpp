@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Files.h"
 #include "ZUL.HostModules.h"
-#include "ZUL.HostNames.h"
+#include "HostConstants.h"
 #include "ZUL.Util.h"
 
 namespace tvk {
@@ -58,8 +58,8 @@ void InstallDeviceLibrary(const ITovikDevice& Device, const WideString& LibraryN
   const IIntegratedLibraryManager manager = GetIntegratedLibraryManager();
   if (!FileExists(file) || !manager) return;
   manager.InstallLibrary(file);
-  if (SameTextIgnoringCase(ExtractFileExt(file), hostnames::kSchematicLibraryExt))
-    manager.InstallLibrary(ChangeFileExt(file, hostnames::kFootprintLibraryExt));
+  if (SameTextIgnoringCase(ExtractFileExt(file), host::kSchematicLibraryExt))
+    manager.InstallLibrary(ChangeFileExt(file, host::kFootprintLibraryExt));
 }
 
 TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JTagDevice, bool AutoInstall) {
@@ -71,13 +71,13 @@ TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JT
   if (!manager) return found;
   WideString libraryFile;
   found.SchLibraryPath = manager.FindComponentLibrary(name, reference, libraryFile);
-  found.FootprintName = manager.GetComponentFootprint(reference, libraryFile, hostnames::kFootprintModelType, 0);
-  if (SameTextIgnoringCase(ExtractFileExt(libraryFile), hostnames::kIntegratedLibraryExt)) {
+  found.FootprintName = manager.GetComponentFootprint(reference, libraryFile, host::kFootprintModelType, 0);
+  if (SameTextIgnoringCase(ExtractFileExt(libraryFile), host::kIntegratedLibraryExt)) {
     WideString unused;
-    found.DatafilePath = manager.FindFootprintDatafile(0, found.FootprintName, hostnames::kFootprintModelType,
+    found.DatafilePath = manager.FindFootprintDatafile(0, found.FootprintName, host::kFootprintModelType,
                                                        reference, libraryFile, unused);
   } else {
-    found.DatafilePath = ChangeFileExt(name, hostnames::kFootprintLibraryExt);
+    found.DatafilePath = ChangeFileExt(name, host::kFootprintLibraryExt);
   }
   return found;
 }
@@ -201,7 +201,7 @@ void TSchComponentPainter::Show() { FTabSheetsHolder->SetVisible(true); }
 // ---- TPCBFootprintPainter
 
 TPCBFootprintPainter::TPCBFootprintPainter(TWinControl* AParent)
-    : FParent(AParent), FModelType(hostnames::kFootprintModelType) {
+    : FParent(AParent), FModelType(host::kFootprintModelType) {
   CreateEditorForm();
 }
 

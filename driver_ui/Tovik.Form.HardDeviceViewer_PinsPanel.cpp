@@ -8,6 +8,7 @@
 #include "HostConstants.h"
 #include "Tovik.Classes.BSDL.h"
 #include "Tovik.Utils.h"
+#include "WindowClasses.h"
 #include "ZUL.HostModules.h"
 #include "ZUL.Util.h"
 #include "ZUL.VFS.h"
@@ -22,6 +23,10 @@ namespace {
 
 // Pictures of the shared image list: a pin and a pad.
 constexpr int kPinImage = 19, kCellImage = 41;
+// The panel's own pictures, drawn at build time: the three state lamps in one
+// strip (dark, lit, toggling) and the Update button's glyph.
+constexpr wchar_t kPinStateLampsResource[] = L"PINSTATELAMPS";
+constexpr wchar_t kUpdateGlyphResource[] = L"PINSPANELUPDATE";
 constexpr TColor kGreyText = TColor(0xFF000011);  // the system's grey-text colour
 constexpr wchar_t kLiveUpdateOn[] = L"True", kLiveUpdateOff[] = L"False", kLiveUpdateNone[] = L"None";
 
@@ -37,27 +42,6 @@ WideString NameOf(const wchar_t* const (&names)[N], int32_t index) {
 
 WideString CellKindName(int32_t kind) { return kind >= 1 && kind <= 11 ? L"BC_" + IntToStr(kind - 1) : WideString(); }
 WideString BoolText(bool value) { return value ? L"True" : L"False"; }
-
-// An 18 x 18 lamp on the transparent colour: 0 dark red, 1 bright red, 2 bright red with a ring (toggling).
-void DrawPinStateLamp(int lamp, TBitmap& picture) {
-  picture.SetPixelFormat(TPixelFormat::pf24bit);
-  picture.SetSize(18, 18);
-  TCanvas& c = picture.Canvas();
-  c.Brush().SetColor(clFuchsia);
-  c.FillRect(RECT{0, 0, 18, 18});
-  HDC dc = c.Handle();
-  const COLORREF fill = lamp == 0 ? RGB(96, 0, 0) : RGB(255, 32, 32);
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = CreatePen(PS_SOLID, 1, lamp == 2 ? RGB(255, 220, 0) : RGB(64, 0, 0));
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  Ellipse(dc, 3, 3, 15, 15);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
-  if (lamp != 0) c.SetPixel(6, 6, clWhite);  // a highlight on the lit lamps
-}
 
 // Panels made so far: each gets its own component name.
 std::atomic<int> gPanelCounter{0};
@@ -116,12 +100,13 @@ WideString WithoutAccelerators(const WideString& caption) {
 }
 
 TXPEdit* DetailEdit(THardDevicePinsPanel& f, TWinControl* group, const wchar_t* name, const wchar_t* label,
-                    int row, int labelWidth, int editWidth) {
+                    int row, int labelWidth, int editWidth, int left = 0) {
   const int top = 18 + row * 22;
-  auto* caption = PlaceControl<TLabel>(f, group, (WideString(name) + L"_Label").c_str(), 6, top + 3, labelWidth, 14);
+  auto* caption =
+      PlaceControl<TLabel>(f, group, (WideString(name) + L"_Label").c_str(), left + 6, top + 3, labelWidth, 14);
   caption->SetCaption(label);
   caption->SetAlignment(TAlignment::taRightJustify);
-  auto* edit = PlaceControl<TXPEdit>(f, group, name, labelWidth + 10, top, editWidth, 20);
+  auto* edit = PlaceControl<TXPEdit>(f, group, name, left + labelWidth + 10, top, editWidth, 20);
   return edit;
 }
 
@@ -170,6 +155,7 @@ void BuildPinsPanel(TComponent& root) {
   f.Panel_Bottom->SetAlign(TAlign::alBottom);
   f.Button_Update = PlaceControl<TXPBitBtn>(f, f.Panel_Bottom, L"Button_Update", 2, 2, 80, 22);
   f.Button_Update->SetCaption(L"  &Update");
+  f.Button_Update->Glyph().LoadFromResourceName(ClassLibraryInstance(), kUpdateGlyphResource);
   f.CheckBox_ScanPins = PlaceControl<TXPCheckBox>(f, f.Panel_Bottom, L"CheckBox_ScanPins", 96, 5, 90, 17);
   f.CheckBox_ScanPins->SetCaption(L"Live Update");
   f.CheckBox_HideUnassignedPins =
@@ -248,11 +234,10 @@ void BuildPinsPanel(TComponent& root) {
   f.ImageList_PinStates = new TXPImageList(&f);
   f.ImageList_PinStates->SetName(L"ImageList_PinStates");
   f.ImageList_PinStates->SetSize(18, 18);
-  for (int lamp = 0; lamp < 3; ++lamp) {
-    TBitmap picture;
-    DrawPinStateLamp(lamp, picture);
-    f.ImageList_PinStates->AddMasked(picture, clFuchsia);
-  }
+  // As a DIB section, so that the list keeps the pictures' colours.
+  if (!f.ImageList_PinStates->GetResource(TImageResType::rtBitmap, kPinStateLampsResource, 18, LR_CREATEDIBSECTION,
+                                          clFuchsia))
+    throw EResNotFound(WideString(L"Resource ") + kPinStateLampsResource + L" not found");
 
   // Columns in order: the text columns up to "Config Pin", the live-update check, the value, the rest.
   const auto addText = [&f, list](const TColumnRow& row) {
@@ -406,7 +391,8 @@ void BuildPinsPanel(TComponent& root) {
       {&THardDevicePinsPanel::Edit_Pin_TRST, L"Edit_Pin_TRST", L"TRST"},
   };
   for (std::size_t i = 0; i < std::size(tap); ++i)
-    f.*tap[i].Edit = DetailEdit(f, f.Group_TAP, tap[i].Name, tap[i].Label, int(i) % 3 + 0, 40, 60);
+    // Two columns of three rows: TDI, TDO, TMS, then TCK and TRST.
+    f.*tap[i].Edit = DetailEdit(f, f.Group_TAP, tap[i].Name, tap[i].Label, int(i) % 3, 40, 60, int(i) / 3 * 110);
   f.Button_BSDL->SetPopupControl(f.Panel_Details);
   f.OnShow = [&f](TObject* s) { f.FormShow(s); };
 }
@@ -953,11 +939,11 @@ void THardDevicePinsPanel::ClearScanPinLinks() {
 }
 
 void THardDevicePinsPanel::BuildScanPinLinks() {
+  // No row may keep a freed link, even when a host failure stops the rebuild
+  // before the rows are made again.
+  PinList->ClearNodes();
   ClearScanPinLinks();
-  if (!BSDLEntity) {
-    PinList->ClearNodes();  // no row may keep a freed link
-    return;
-  }
+  if (!BSDLEntity) return;
   const IDeviceInformation information = JTagDevice ? JTagDevice.GetDeviceInformation() : IDeviceInformation();
   const int32_t count = BSDLEntity.GetPinCount();
   std::vector<IScanPin> pins;
@@ -1072,7 +1058,8 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
     } else {
       Current = FindScanPinLinkByDesignator(value);
       if (!Current || IsSupplyPin(Current->ScanPin())) continue;
-      LinkNet(*Current, Port.GetHigherLevelNet(), eNetLink_Wire, -1);
+      // A port not wired yet is still placed on the pin; it only has no net to follow.
+      if (const INet net = Port.GetHigherLevelNet()) LinkNet(*Current, net, eNetLink_Wire, -1);
       take(*Current, Port.GetPinName());
     }
   }

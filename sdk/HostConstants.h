@@ -1,7 +1,8 @@
 #pragma once
-// Names and identifiers the host and the module agree on for docked panels,
-// stored options and the design database. Plain constants only: the simulated
-// host includes this header too, so both sides read one definition.
+// Names and identifiers the host and the module agree on: its server processes,
+// model types and library files, docked panels, stored options and the design
+// database. Plain constants only: the simulated host includes this header too,
+// so both sides read one definition.
 #include <cstdint>
 #include <string_view>
 
@@ -42,5 +43,18 @@ inline constexpr std::wstring_view kParameterDrive = L"FPGA_DRIVE";
 
 // The device manager: two library references naming one device.
 inline constexpr std::int32_t kDispDeviceManager_IsEquivalentDevice = 504007;
+
+// The FPGA-flow server's two processes: the device action ("Target=...") and
+// the flow action ("Action=..." of the design flow).
+inline constexpr wchar_t kFpgaFlowDeviceAction[] = L"FPGAFlow:RunDeviceAction";
+inline constexpr wchar_t kFpgaFlowFlowAction[] = L"FPGAFlow:RunFlowAction";
+
+// The model type of footprint libraries.
+inline constexpr wchar_t kFootprintModelType[] = L"FOOTPRINT";
+
+// Library files: integrated, schematic and footprint libraries.
+inline constexpr wchar_t kIntegratedLibraryExt[] = L".ilib";
+inline constexpr wchar_t kSchematicLibraryExt[] = L".slib";
+inline constexpr wchar_t kFootprintLibraryExt[] = L".flib";
 
 }  // namespace tvk::host

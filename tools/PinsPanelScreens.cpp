@@ -1,7 +1,8 @@
 // Renders the module's pin-state panel as the simulated host docks it, at its
 // preferred size: pins with their cells expanded and linked ports, one pin
 // switched off (grey); the description's details in the split button's
-// pop-up; and the unassigned pins hidden.
+// pop-up; the unassigned pins hidden; and the panel linked to an FPGA project
+// and a board project of the simulated design database.
 //
 // usage: pins_panel_screens OUTPUT_FOLDER     (scripts/screenshots.sh runs it)
 #include "ScreenshotProgram.h"
@@ -11,6 +12,7 @@
 #include "ModuleCalls.h"
 #include "ScreenshotImages.h"
 #include "SimClient.h"
+#include "SimDesign.h"
 #include "SimHost.h"
 #include "SimPanels.h"
 #include "SimRack.h"
@@ -18,6 +20,7 @@
 #include "Tovik.Form.HardDeviceViewer_PinsPanel.h"
 #include "TreeListSteps.h"
 #include "ZUL.DispatchFix.h"
+#include "ZUL.VFS.h"
 #include "ZUL.Util.h"
 #include "dxCore.h"
 
@@ -30,6 +33,7 @@ namespace {
 
 constexpr TInitStep kSteps[] = {
     TInitStep{"ZUL.DispatchFix", &DispatchFixStartup, nullptr},
+    TInitStep{"ZUL.VFS", &VFSUnitStartup, &VFSUnitShutdown},
     TVK_STYLED_CONTROLS_STEPS
     TInitStep{"dxCore", &DxCoreUnitStartup, &DxCoreUnitShutdown},
     TVK_EDITORS_CLASSIC_STEPS
@@ -100,6 +104,65 @@ void RunMessages(DWORD milliseconds) {
   }
 }
 
+// An FPGA project whose top sheet places a four-bit bus LED and three single
+// ports on the device's pins 10 to 16, with IO attributes; and a board project
+// holding the device as U1 (its sub-project the FPGA project, named relative
+// to the board) whose pins 10 to 16 carry the board's nets.
+const std::wstring kFpgaProject = L"C:\\Design\\Fpga\\Blinky.PrjFpg";
+
+void MakeDesign(hostsim::SimDesign& design) {
+  using hostsim::SimDesignItem;
+  SimDesignItem& fpga = design.AddProject(kFpgaProject, L"FPGAPROJECT");
+  SimDesignItem& sheet = design.AddDocument(fpga, L"C:\\Design\\Fpga\\Blinky.SchDoc", L"SCH", true);
+  SimDesignItem& bus = design.AddNet(sheet, L"LED[0..3]");
+  for (long i = 0; i < 4; ++i) design.AddMemberNet(bus, design.AddNet(sheet, L"LED" + std::to_wstring(i)), i);
+  SimDesignItem& leds = design.AddPort(sheet, L"LED", &bus, 4, 0, 1);
+  design.AddParameter(leds, L"FPGA_PINNUM", L"10,11,12,13");
+  design.AddParameter(leds, L"FPGA_SLEW", L"FAST,FAST,SLOW,SLOW");
+  design.AddParameter(leds, L"FPGA_DRIVE", L"12mA,12mA,8mA,8mA");
+  struct {
+    const wchar_t *Name, *Pin, *Direction, *Standard;
+  } const singles[] = {
+      {L"BUTTON", L"14", L"Input", L"LVCMOS33"},
+      {L"UART_TX", L"15", L"Output", L"LVTTL"},
+      {L"UART_RX", L"16", L"Input", nullptr},
+  };
+  for (const auto& single : singles) {
+    SimDesignItem& port = design.AddPort(sheet, single.Name, &design.AddNet(sheet, single.Name), 1, 0, 0,
+                                         single.Direction);
+    design.AddParameter(port, L"FPGA_PINNUM", single.Pin);
+    if (single.Standard) design.AddParameter(port, L"FPGA_IOSTANDARD", single.Standard);
+  }
+
+  SimDesignItem& board = design.AddProject(L"C:\\Design\\Board\\Board.PrjPcb", L"PCBPROJECT");
+  SimDesignItem& schematic = design.AddDocument(board, L"C:\\Design\\Board\\Board.SchDoc", L"SCH", true);
+  design.AddDocument(board, L"C:\\Design\\Board\\Board.PcbDoc", L"PCB");
+  SimDesignItem& u1 = design.AddComponent(schematic, L"U1", L"STM32F103C8", L"..\\Fpga\\Blinky.PrjFpg");
+  const wchar_t* nets[] = {L"LED_RED", L"LED_GREEN", L"LED_BLUE", L"LED_WHITE", L"BTN_USER", L"TXD", L"RXD"};
+  for (int i = 0; i < 7; ++i) {
+    SimDesignItem& net = design.AddNet(schematic, nets[i]);
+    design.AddPin(&u1, std::to_wstring(10 + i), &net);
+    design.AddPin(nullptr, L"1", &net, L"A");
+  }
+}
+
+std::wstring SystemFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, folder, nullptr);
+  return folder;
+}
+
+// The docked panel whole, at the size the host gave it: the screen may be
+// narrower than the panel's preferred width, so it is painted, not copied.
+void ShootPanel(THardDevicePinsPanel& panel, const std::string& folder, const char* file, const char* what) {
+  RunMessages(300);
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  shot.SetSize(panel.Width(), panel.Height());
+  RenderControl(panel, shot.Canvas().Handle(), 0, 0);
+  SavePng(shot, folder, file, what);
+}
+
 void Shoot(HWND window, const std::string& folder, const char* file, const char* what) {
   RunMessages(300);
   RECT r{};
@@ -118,7 +181,7 @@ int main(int argc, char** argv) {
   auto panels = std::make_unique<hostsim::SimPanelHost>(host);
   BindHostClientExport(GetModuleHandleW(nullptr));
   host.Install();
-  return RunScreenshotProgram(argc, argv, "pins_panel_screens", kSteps, [&panels](const std::string& folder) {
+  return RunScreenshotProgram(argc, argv, "pins_panel_screens", kSteps, [&host, &panels](const std::string& folder) {
     const std::unique_ptr<TBSDLEntity> description = MakeDescription();
     auto jtag = hostsim::SimRef<hostsim::SimJtagDevice>::Adopt(new hostsim::SimJtagDevice(L"STM32F103", 0x16410041));
     jtag->SetBsdlEntity(description->GetImpl());
@@ -144,7 +207,7 @@ int main(int argc, char** argv) {
     panel->PinList->GetItem(2)->SetSelected(true);
     panel->MenuItem_DisableSelectedClick(nullptr);
     panel->PinList->ClearSelection();
-    Shoot(dock, folder, "pins_panel.png", "pin-state panel, cells expanded, PA2 switched off");
+    ShootPanel(*panel, folder, "pins_panel.png", "pin-state panel, cells expanded, PA2 switched off");
 
     PostMessageW(panel->Button_BSDL->Handle(), TXPSplitButton::WM_SHOWPOPUP, 0, 0);
     RunMessages(300);
@@ -154,8 +217,28 @@ int main(int argc, char** argv) {
     RunMessages(200);
 
     panel->CheckBox_HideUnassignedPins->SetChecked(true);
-    Shoot(dock, folder, "pins_panel_assigned_only.png", "pin-state panel, unassigned pins hidden");
+    ShootPanel(*panel, folder, "pins_panel_assigned_only.png", "pin-state panel, unassigned pins hidden");
 
+    DestroyPinStatesPanel(panel);
+    hostsim::PumpMessages();
+
+    // Linked: the ports of the FPGA project and the nets of the board, with the IO columns shown.
+    hostsim::SimDesign design(host, SystemFolder());
+    if (!design.Installed()) throw Exception(L"no simulated design database");
+    MakeDesign(design);
+    panel = CreatePinStatesPanel(ITovikDevice(device.Get()), IJTagDevice(jtag.Get()));
+    panel->SetProjectDetails(kFpgaProject, L"Debug");
+    for (TMenuItem* item : {panel->MenuItem_IOStandard, panel->MenuItem_SlewRate, panel->MenuItem_DriveStrength}) {
+      item->SetChecked(true);
+      panel->MenuItem_ShowHideColumnsClick(item);
+    }
+    // Values as a scan would leave them, so that the three lamps show.
+    const wchar_t* values[] = {L"1", L"0", L"2", L"1", L"0", L"1", L"0"};
+    for (int i = 0; i < 7; ++i) panel->PinList->GetItem(i)->SetString(pcValue, values[i]);
+    panel->SetVisible();
+    const HWND linkedDock = panels->PanelWindow(panel->FPanelName);
+    if (!linkedDock) throw Exception(L"the panel was not docked");
+    ShootPanel(*panel, folder, "pins_panel_linked.png", "pin-state panel linked to an FPGA project and a board");
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
   }, [&panels] { panels.reset(); }, [] {

@@ -21,7 +21,7 @@
 #include "Tovik.Form.HardDeviceViewer_Painters.h"
 #include "SimPainters.h"
 #include "Panels.h"
-#include "ZUL.HostNames.h"
+#include "HostConstants.h"
 #include "ZUL.DispatchFix.h"
 #include "ZUL.Util.h"
 
@@ -112,7 +112,7 @@ void ShootPainters(hostsim::SimClient& host, const std::string& folder) {
   sch->AddComponent(L"XC3S200-4FT256C", kLibrary, 3);
   host.AddServerModule(L"SCH", sch.Get());
   auto footprintType = hostsim::SimFootprintModelType::Make(L"PCB");
-  hostsim::SetHostModelType(hostnames::kFootprintModelType, footprintType.Get());
+  hostsim::SetHostModelType(host::kFootprintModelType, footprintType.Get());
   auto listener = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
   {
     std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
@@ -142,7 +142,7 @@ void ShootPainters(hostsim::SimClient& host, const std::string& folder) {
     CopyWindow(form->Handle(), shot.Canvas(), 0, 0);
     SavePng(shot, folder, "hard_device_pictures.png", "rack panel");
   }
-  hostsim::SetHostModelType(hostnames::kFootprintModelType, nullptr);
+  hostsim::SetHostModelType(host::kFootprintModelType, nullptr);
 }
 
 }  // namespace

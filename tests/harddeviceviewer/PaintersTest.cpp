@@ -7,7 +7,7 @@
 #include "Panels.h"
 #include "SimPainters.h"
 #include "Tovik.Form.HardDeviceViewer_Painters.h"
-#include "ZUL.HostNames.h"
+#include "HostConstants.h"
 
 namespace harddeviceviewer_test {
 namespace {
@@ -30,7 +30,7 @@ protected:
       return true;
     });
     Footprint = hostsim::SimFootprintModelType::Make(L"PCB");
-    hostsim::SetHostModelType(tvk::hostnames::kFootprintModelType, Footprint.Get());
+    hostsim::SetHostModelType(tvk::host::kFootprintModelType, Footprint.Get());
     Listener = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
     Form.reset(tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew));
     Form->SetBounds(0, 0, 640, 480);
@@ -44,7 +44,7 @@ protected:
   }
   void TearDown() override {
     Form.reset();
-    hostsim::SetHostModelType(tvk::hostnames::kFootprintModelType, nullptr);
+    hostsim::SetHostModelType(tvk::host::kFootprintModelType, nullptr);
     hostsim::SetHostModelTypeManagerAbsent(false);
     Viewer::TearDown();
   }
@@ -145,7 +145,7 @@ TEST_F(Painters, ASymbolTheServerCannotLoadGivesNoPagesAndIsTriedAgain) {
 TEST_F(Painters, TheFootprintIsDrawnByTheHostsEditorInAFormTheApplicationOwns) {
   const int owned = tvk::Application().ComponentCount();
   auto footprint = std::make_unique<tvk::TPCBFootprintPainter>(FootprintSection);
-  EXPECT_EQ(tvk::WideString(tvk::hostnames::kFootprintModelType), footprint->ModelType());
+  EXPECT_EQ(tvk::WideString(tvk::host::kFootprintModelType), footprint->ModelType());
   EXPECT_EQ((std::vector<std::wstring>{L"PCB"}), Started);  // the model type's server
   ASSERT_NE(nullptr, footprint->ExternalFormComponent());
   EXPECT_EQ(&tvk::Application(), footprint->ExternalFormComponent()->Owner());
@@ -187,7 +187,7 @@ TEST_F(Painters, WithoutModelTypeManagerOrEditorTheFootprintHasNoFormAndDoesNoth
   for (const Case c : {Case{"no manager", true, true}, Case{"no editor", false, false}}) {
     SCOPED_TRACE(c.Name);
     auto type = hostsim::SimFootprintModelType::Make(L"PCB", c.Editor);
-    hostsim::SetHostModelType(tvk::hostnames::kFootprintModelType, type.Get());
+    hostsim::SetHostModelType(tvk::host::kFootprintModelType, type.Get());
     hostsim::SetHostModelTypeManagerAbsent(c.ManagerAbsent);
     auto footprint = std::make_unique<tvk::TPCBFootprintPainter>(FootprintSection);
     EXPECT_FALSE(footprint->ExternalForm());

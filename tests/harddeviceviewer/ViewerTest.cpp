@@ -3,13 +3,13 @@
 // and the order in which it lets go of the host.
 #include "ViewerTest.h"
 
-#include "ZUL.HostNames.h"
+#include "HostConstants.h"
 
 namespace harddeviceviewer_test {
 namespace {
 
 using tvk::THardDeviceViewerForm;
-namespace hn = tvk::hostnames;
+namespace hn = tvk::host;
 
 template <class F>
 F HostHook(const char* name) {

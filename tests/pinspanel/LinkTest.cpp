@@ -190,6 +190,44 @@ TEST_F(PinLinks, AttributesGoToTheLastBitOrBitByBit) {
   EXPECT_TRUE(Link(L"21").NetLinks.empty());
 }
 
+TEST_F(PinLinks, APortNotWiredYetIsPlacedWithoutANet) {
+  UseDescription({L"10", L"11"});
+  SimDesignItem& loose = Design->AddPort(FpgaSheet(), L"LOOSE", nullptr, 1, 0, 0, L"Input");
+  Design->AddParameter(loose, L"FPGA_PINNUM", L"10");
+  Design->AddParameter(loose, L"FPGA_SLEW", L"SLOW");
+  SimDesignItem& wired = Design->AddPort(FpgaSheet(), L"WIRED", &Design->AddNet(FpgaSheet(), L"WIRED"));
+  Design->AddParameter(wired, L"FPGA_PINNUM", L"11");
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetProjectDetails(kFpgaProject, L"");  // the ports after the loose one are linked all the same
+  EXPECT_EQ(L"LOOSE", Link(L"10").NetName_FPGA);
+  EXPECT_EQ(L"SLOW", Link(L"10").SlewRate);
+  EXPECT_TRUE(Link(L"10").NetLinks.empty());
+  EXPECT_EQ(L"WIRED", Link(L"11").NetName_FPGA);
+  EXPECT_EQ(1u, Link(L"11").NetLinks.size());
+  EXPECT_FALSE(Panel->RebuildRequired);
+  ASSERT_EQ(2, Panel->PinList->Count());
+  EXPECT_EQ(L"LOOSE", Row(0)->GetString(tvk::pcPortName));
+}
+
+TEST_F(PinLinks, ARebuildStoppedByTheHostLeavesNoRowOnAFreedLink) {
+  UseDescription({L"10", L"11"});
+  SimDesignItem& port = Design->AddPort(FpgaSheet(), L"BROKEN", &Design->AddNet(FpgaSheet(), L"BROKEN"));
+  port.FailWith(hostsim::disp::NetItem_GetParameterCount, hostsim::Fault{});
+  Create();
+  Panel->SetState_Controls();
+  ASSERT_EQ(2, Panel->PinList->Count());
+  EXPECT_ANY_THROW(Panel->SetProjectDetails(kFpgaProject, L""));
+  EXPECT_TRUE(Panel->RebuildRequired);
+  // A row may only hold a live link that knows it as its row (a freed link's
+  // memory may well hold a new link by now).
+  for (int i = 0; i < Panel->PinList->Count(); ++i) {
+    const auto& links = Panel->ScanPinLinks_UnSorted;
+    const auto live = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.get() == Row(i)->Data(); });
+    EXPECT_TRUE(live != links.end() && (*live)->TreeNode == Row(i)) << "row " << i;
+  }
+}
+
 TEST_F(PinLinks, WithoutAProjectNothingIsLinkedAndTheAttributesHide) {
   UseDescription({L"10"});
   AddBusPort(0, 1, L"10,11,12,13");
@@ -314,6 +352,75 @@ TEST_F(PinLinks, TheTargetsBoardComesFirstAndAChoiceRelinks) {
   EXPECT_EQ(2, items.Count());
   EXPECT_EQ(L"First.PrjPcb / U1", Panel->ComboBox_PCBComponent->Text());
   EXPECT_EQ(L"FIRST", Link(L"10").NetName_PCB);
+}
+
+TEST_F(PinLinks, ARelativeSubProjectPathIsTakenFromTheBoardsFolder) {
+  UseDescription({L"10"});
+  FpgaSheet();
+  AddBoard(*Design, L"C:\\Design\\First", L"Top.PrjFpg", L"First");  // C:\Design\First\Top.PrjFpg: another
+  AddBoard(*Design, L"C:\\Design\\Second", L"..\\Fpga\\TOP.PrjFpg", L"Second");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  tvk::TStrings& items = Panel->ComboBox_PCBComponent->Items();
+  ASSERT_EQ(2, items.Count());
+  EXPECT_EQ(L"Second.PrjPcb / U1", items.Get(0));
+  EXPECT_EQ(L"First.PrjPcb / U1", items.Get(1));
+}
+
+TEST_F(PinLinks, ABoardThatListsNoComponentsIsAskedForItsMappingsFirst) {
+  UseDescription({L"10", L"11"});
+  Board b = AddBoard(*Design, L"C:\\Design\\Board");
+  // The PCB lists nothing until its mappings are asked for; then U1 on the net PAIR.
+  SimDesignItem& pcb = Design->AddDocument(*b.Project, L"C:\\Design\\Board\\Late.PcbDoc", L"PCB");
+  SimDesignItem& pair = Design->AddNet(pcb, L"PAIR");
+  Design->SetPCBPinCount(pair, 2);
+  std::vector<std::wstring> asked;
+  b.Project->Serve(hostsim::disp::Project_GetComponentMappings, "s",
+                   [&](std::vector<VARIANT*>& args, VARIANT* result) {
+                     asked.push_back(hostsim::ArgString(args[0]));
+                     if (pcb.List(hostsim::disp::Document_GetComponent).empty()) {
+                       SimDesignItem& late = Design->AddComponent(pcb, L"U1", kDevice);
+                       Design->AddPin(&late, L"11", &pair);
+                     }
+                     hostsim::SetResultObject(result, nullptr);
+                     return S_OK;
+                   });
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  ASSERT_EQ(std::vector<std::wstring>{L"C:\\Design\\Board\\Late.PcbDoc"}, asked) << "the last PCB document";
+  EXPECT_EQ(L"PAIR", Link(L"11").NetName_PCB);
+  ASSERT_EQ(1u, Link(L"11").NetLinks.size());
+  EXPECT_EQ(static_cast<IDispatch*>(&pair), Link(L"11").NetLinks[0]->TargetNet.ToPointer());
+  EXPECT_NE(nullptr, Panel->FindDocumentLink(tvk::IDocument(&pcb)));
+
+  // Listed once, it is not asked again.
+  Panel->Button_RebuildPCBLinksClick(nullptr);
+  EXPECT_EQ(1u, asked.size());
+  EXPECT_EQ(L"PAIR", Link(L"11").NetName_PCB);
+}
+
+TEST_F(PinLinks, ABoardWithoutTheComponentLinksItsSchematicOnly) {
+  UseDescription({L"10", L"11"});
+  Board b = AddBoard(*Design, L"C:\\Design\\Board");
+  Design->AddDocument(*b.Project, L"C:\\Design\\Board\\Empty.PcbDoc", L"PCB");  // never lists a component
+  SimDesignItem& data = Design->AddNet(*b.Schematic, L"DATA");
+  Design->AddPin(b.SchComponent, L"10", &data);
+  Design->AddPin(nullptr, L"1", &data, L"SDA");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  EXPECT_EQ(1u, b.Project->CallCount(hostsim::disp::Project_GetComponentMappings));
+  EXPECT_EQ(L"DATA", Link(L"10").NetName_PCB);
+  EXPECT_EQ(1u, Link(L"10").NetLinks.size());
+  EXPECT_EQ(L"", Link(L"11").NetName_PCB);
+}
+
+TEST_F(PinLinks, ADocumentLinkFindsTheClientsDocumentByPath) {
+  SimDesignItem& sheet = FpgaSheet();
+  tvk::TDocumentLink link{tvk::IDocument(&sheet)};
+  EXPECT_FALSE(link.GetHighlightedDocument()) << "the client has not opened it";
+  hostsim::FakeHostObject& open = Host.AddDocument(L"c:\\design\\fpga\\TOP.SCHDOC");
+  EXPECT_EQ(static_cast<IDispatch*>(&open), link.GetHighlightedDocument().ToPointer());
+  EXPECT_FALSE(tvk::TDocumentLink(tvk::IDocument()).GetHighlightedDocument());
 }
 
 }  // namespace

@@ -91,6 +91,28 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   EXPECT_EQ(L"STD_1149_1_2001", Panel->Edit_ConformanceStatement->Text());
 }
 
+// Every label and edit of the details lies inside its group and clear of the others.
+TEST_F(PinsPanel, TheDetailsLayOutEveryFieldApart) {
+  Create();
+  for (tvk::TWinControl* group : {static_cast<tvk::TWinControl*>(Panel->Group_Others),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_Instructions),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_TAP)}) {
+    std::vector<RECT> placed;
+    for (int i = 0; i < group->ControlCount(); ++i) {
+      tvk::TControl* c = group->Controls(i);
+      const RECT r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= group->Width() && r.bottom <= group->Height())
+          << c->Name();
+      for (const RECT& other : placed) {
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << c->Name();
+      }
+      placed.push_back(r);
+    }
+  }
+  EXPECT_EQ(5, Panel->Group_TAP->ControlCount() / 2);
+}
+
 TEST_F(PinsPanel, WithoutADescriptionNothingChanges) {
   JTag->SetBsdlEntity(nullptr);
   Create();
@@ -253,6 +275,37 @@ TEST_F(PinsPanel, ARebuildOfManyPinsPaintsOnce) {
 namespace pinspanel_test {
 
 namespace {
+
+TEST_F(PinsPanel, TheLampsAndTheUpdateGlyphAreTheModulesPictures) {
+  Create();
+  tvk::TXPImageList& lamps = *Panel->ImageList_PinStates;
+  ASSERT_EQ(3, lamps.Count());
+  EXPECT_EQ(18, lamps.Width());
+  EXPECT_EQ(18, lamps.Height());
+  struct Colours {
+    COLORREF Corner, Centre, Rim;
+  };
+  std::vector<Colours> seen;
+  for (int i = 0; i < 3; ++i) {
+    tvk::TBitmap picture;
+    lamps.GetBitmap(i, picture, tvk::clWhite);
+    tvk::TCanvas& c = picture.Canvas();
+    seen.push_back({tvk::ColorToRGB(c.Pixel(0, 17)), tvk::ColorToRGB(c.Pixel(9, 9)), tvk::ColorToRGB(c.Pixel(9, 3))});
+  }
+  for (const Colours& lamp : seen) EXPECT_EQ(RGB(255, 255, 255), lamp.Corner) << "the mask keeps the corner clear";
+  EXPECT_LT(GetRValue(seen[0].Centre), 128) << "dark red";
+  EXPECT_GT(GetRValue(seen[1].Centre), 200) << "bright red";
+  EXPECT_EQ(seen[1].Centre, seen[2].Centre);
+  EXPECT_LT(GetGValue(seen[1].Rim), 64);
+  EXPECT_GT(GetGValue(seen[2].Rim), 128) << "a yellow ring: toggling";
+
+  tvk::TBitmap& glyph = Panel->Button_Update->Glyph();
+  ASSERT_EQ(16, glyph.Width());
+  ASSERT_EQ(16, glyph.Height());
+  EXPECT_EQ(1, Panel->Button_Update->NumGlyphs());
+  EXPECT_EQ(RGB(255, 0, 255), tvk::ColorToRGB(glyph.Canvas().Pixel(0, 15))) << "its transparent colour";
+  EXPECT_EQ(RGB(0, 128, 0), tvk::ColorToRGB(glyph.Canvas().Pixel(7, 2))) << "the arrows";
+}
 
 TEST(PinsPanelFormat, CommaTextSplitsAndQuotes) {
   struct {

@@ -10,6 +10,7 @@
 #include "SimRack.h"
 #include "TreeListSteps.h"
 #include "ZUL.DispatchFix.h"
+#include "ZUL.VFS.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr tvk::TInitStep kSteps[] = {
     tvk::TInitStep{"ZUL.DispatchFix", &tvk::DispatchFixStartup, nullptr},
+    tvk::TInitStep{"ZUL.VFS", &tvk::VFSUnitStartup, &tvk::VFSUnitShutdown},
     TVK_STYLED_CONTROLS_STEPS
     tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
     TVK_EDITORS_CLASSIC_STEPS
