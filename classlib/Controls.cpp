@@ -1501,6 +1501,20 @@ void TWinControl::KeyDown(WORD& key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::WMKeyUp(TMessage& message) {
+  WORD key = WORD(message.WParam);
+  KeyUp(key, KeyboardShiftState(message.LParam));
+  if (key == 0) {
+    message.Result = 0;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
 void TWinControl::KeyPress(wchar_t& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
@@ -1693,6 +1707,7 @@ void TWinControl::WMSetCursor(TMessage& message) {
 TVK_MESSAGE_MAP(TWinControl, {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged},
                 {WM_SIZE, &TWinControl::WMSize}, {WM_SETTEXT, &TWinControl::WMSetText},
                 {WM_KEYDOWN, &TWinControl::WMKeyDown}, {WM_SYSKEYDOWN, &TWinControl::WMKeyDown},
+                {WM_KEYUP, &TWinControl::WMKeyUp}, {WM_SYSKEYUP, &TWinControl::WMKeyUp},
                 {WM_CHAR, &TWinControl::WMChar}, {WM_SYSCHAR, &TWinControl::WMSysChar},
                 {CM_DIALOGCHAR, &TWinControl::CMDialogChar}, {CM_FOCUSCHANGED, &TWinControl::CMFocusChanged},
                 {WM_SETFOCUS, &TWinControl::WMSetFocus}, {WM_CONTEXTMENU, &TWinControl::WMContextMenu}, {WM_ERASEBKGND, &TWinControl::WMEraseBkgnd},

@@ -503,6 +503,7 @@ public:
   void WndProc(TMessage& message) override;
 
   TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
   // The control took the focus (CM_ENTER) or lost it to another of its form (CM_EXIT).
   TNotifyEvent OnEnter;
@@ -514,6 +515,8 @@ protected:
   virtual void DoExit();
   // A key went down (OnKeyDown here); clearing Key ends its handling.
   virtual void KeyDown(WORD& key, TShiftState shift);
+  // A key was released (OnKeyUp here).
+  virtual void KeyUp(WORD& key, TShiftState shift);
   // A typed character (OnKeyPress here); clearing Key ends its handling.
   virtual void KeyPress(wchar_t& key);
   virtual void CreateParams(TCreateParams& params);
@@ -546,6 +549,7 @@ protected:
   void WMSize(TMessage& message);
   void WMSetText(TMessage& message);
   void WMKeyDown(TMessage& message);
+  void WMKeyUp(TMessage& message);
   // KeyPress, then a character that the control does not take goes to the
   // form as CM_DIALOGCHAR (buttons' accelerators without Alt).
   void WMChar(TMessage& message);
