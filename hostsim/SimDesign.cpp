@@ -1,5 +1,6 @@
 #include "SimDesign.h"
 
+#include "SimLiveUpdate.h"
 #include "sdk/HostConstants.h"
 
 #include <cwctype>
@@ -66,7 +67,8 @@ void SimDesignItem::Refer(DISPID id, SimDesignItem* object) {
 
 SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
     : FClient(client), FSystemFolder(systemFolder), FWorkspace(SimRef<SimDesignItem>::Adopt(new SimDesignItem)),
-      FSchematicServer(SimRef<FakeHostObject>::Adopt(new FakeHostObject)) {
+      FSchematicServer(SimRef<FakeHostObject>::Adopt(new FakeHostObject)),
+      FDataModel(SimUnifiedDataModel::Make()) {
   using Args = std::vector<VARIANT*>;
   FWorkspace->SetServices({L"Workspace"});
   // Counted here so that an empty workspace answers 0 projects.
@@ -90,6 +92,8 @@ SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
     return S_OK;
   });
   FClient.AddServerModule(std::wstring(tvk::host::kSchematicServer), FSchematicServer.Get());
+  FSchematicServer->Serve(disp::SchServer_SetLiveUpdateOn, "b", [](Args&, VARIANT*) { return S_OK; });
+  FWorkspace->ReturnObject(disp::Workspace_GetUnifiedDataModel, FDataModel.Get());
   if (TSetWorkspace set = WorkspaceSetter(FSystemFolder)) {
     set(FWorkspace.Get());
     FInstalled = true;

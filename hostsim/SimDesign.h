@@ -5,7 +5,7 @@
 //   projects with documents, a top-level document, Compile, SetTarget and
 //   component mappings; documents with ports and components; ports with
 //   parameters and bus details; nets with pins, objects, member nets and a bus
-//   net; components with pins. The client answers 509 GetDocumentKind for
+//   net; components with pins; the unified data model (SimLiveUpdate.h). The client answers 509 GetDocumentKind for
 //   every path added here and has a schematic server.
 //
 //   hostsim::SimDesign design(client, systemFolder);
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace hostsim {
+
+class SimUnifiedDataModel;
 
 namespace disp {
 constexpr DISPID Project_GetDocument = 500039;
@@ -53,6 +55,7 @@ constexpr DISPID Net_GetLineCount = 500448;
 constexpr DISPID Net_GetLineItem = 500437;
 constexpr DISPID Net_GetModelKeyText = 510107;
 constexpr DISPID Item_GetUniqueId = 510108;
+constexpr DISPID SchServer_SetLiveUpdateOn = 502821;
 constexpr DISPID Net_GetBusIndex = 500466;
 constexpr DISPID Net_GetBusNet = 500477;
 constexpr DISPID NetItem_GetParameter = 500007;
@@ -100,6 +103,8 @@ public:
   bool Installed() const { return FInstalled; }
 
   FakeHostObject& Workspace() { return *FWorkspace; }
+  // The workspace's unified data model (SimLiveUpdate.h).
+  SimUnifiedDataModel& DataModel() { return *FDataModel; }
   SimDesignItem& AddProject(const std::wstring& path, const std::wstring& kind);
   SimDesignItem& AddDocument(SimDesignItem& project, const std::wstring& path, const std::wstring& kind,
                              bool topLevel = false);
@@ -136,6 +141,7 @@ private:
   bool FInstalled = false;
   SimRef<SimDesignItem> FWorkspace;  // its lists are the projects
   SimRef<FakeHostObject> FSchematicServer;
+  SimRef<SimUnifiedDataModel> FDataModel;
   std::vector<SimRef<SimDesignItem>> FItems;
   std::vector<std::pair<std::wstring, std::wstring>> FKinds;  // path, kind
   std::vector<SimDesignItem*> FDocuments;

@@ -53,6 +53,18 @@ protected:
     return {};
   }
 
+  // The module's panel among the windows of the dock.
+  static tvk::THardDevicePinsPanel* DockedPanel(HWND dock) {
+    tvk::THardDevicePinsPanel* found = nullptr;
+    EnumChildWindows(dock, &TakePanelWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  static BOOL CALLBACK TakePanelWindow(HWND window, LPARAM into) {
+    auto* panel = dynamic_cast<tvk::THardDevicePinsPanel*>(tvk::TWinControl::FindControl(window));
+    if (panel) *reinterpret_cast<tvk::THardDevicePinsPanel**>(into) = panel;
+    return panel ? FALSE : TRUE;
+  }
+
   std::unique_ptr<hostsim::SimBoard> Board;
   std::unique_ptr<TLiveStateDriver> Driver;
 };
@@ -96,10 +108,8 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   hostsim::PumpMessages();
   ASSERT_TRUE(Panels->PanelVisible(name));
   HWND dock = Panels->PanelWindow(name);
-  const std::wstring prefix = L"HardDeviceViewer_PinPanels_";
-  ASSERT_EQ(prefix, name.substr(0, prefix.size()));
-  auto* panel = dynamic_cast<tvk::THardDevicePinsPanel*>(
-      tvk::TWinControl::FindControl(HWND(intptr_t(std::stoll(name.substr(prefix.size()))))));
+  ASSERT_EQ(0u, name.find(L"HardDeviceViewer_PinPanels_"));
+  tvk::THardDevicePinsPanel* panel = DockedPanel(dock);
   ASSERT_NE(nullptr, panel);
   EXPECT_TRUE(IsChild(dock, panel->Handle()));
   Panel = nullptr;  // the viewer's, not the fixture's

@@ -65,8 +65,7 @@ void LiveHost::SetUp() {
   // The FPGA project: ports LED0 on 12, CLK on 40 and the bus D on 20..23.
   Design = std::make_unique<hostsim::SimDesign>(Host, HostSystemFolder());
   ASSERT_TRUE(Design->Installed());
-  Model = hostsim::SimUnifiedDataModel::Make();
-  Design->Workspace().ReturnObject(hd::Workspace_GetUnifiedDataModel, Model.Get());
+  Model = &Design->DataModel();
   FpgaProject = &Design->AddProject(kFpgaProject, L"FPGAPROJECT");
   hostsim::SimDesignItem& sheet = Design->AddDocument(*FpgaProject, kFpgaSheet, L"SCH", true);
   LedNet = &Design->AddNet(sheet, L"LED0");
@@ -106,6 +105,7 @@ void LiveHost::SetUp() {
 void LiveHost::TearDown() {
   DestroyPanel();
   Panels.reset();
+  Model = nullptr;
   Design.reset();
   hostsim::SetHostModelType(tvk::hostnames::kFootprintModelType, nullptr);
   LibraryHook<void(__stdcall*)()>("HostSim_ClearLibraries")();

@@ -48,7 +48,7 @@ protected:
 
   std::unique_ptr<hostsim::SimPanelHost> Panels;
   std::unique_ptr<hostsim::SimDesign> Design;
-  hostsim::SimRef<hostsim::SimUnifiedDataModel> Model;
+  hostsim::SimUnifiedDataModel* Model = nullptr;  // the workspace's
   hostsim::SimRef<hostsim::FakeHostObject> Pcb;
   hostsim::SimRef<hostsim::SimSchServer> Sch;
   hostsim::SimRef<hostsim::SimFootprintModelType> Footprint;
