@@ -139,6 +139,18 @@ TEST_F(LiveCycle, TicksOfOtherTimersWhileHiddenOrWithARebuildPendingDoNothing) {
   EXPECT_EQ(2, JTag->Samplings());
 }
 
+TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  Model->FailWith(hd::DataModel_FindObject, hostsim::Fault{});
+  EXPECT_TRUE(FAILED(Tick()));
+  EXPECT_EQ(0, Model->OpenBatches());
+  EXPECT_GT(Model->Batches(), 0);
+  EXPECT_EQ(L"", Writes(*LedPin));
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+}
+
 TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
   MakePanel();
   ClearServerCalls();
