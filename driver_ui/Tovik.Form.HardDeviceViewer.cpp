@@ -26,9 +26,8 @@ public:
     Guard([&] { DestroyPinStatesPanel(FPanel); });
   }
   void SetState_Controls() override { FPanel->SetState_Controls(); }
-  // The panel does not follow host notifications or per-net switches yet.
-  void ReceiveNotification(const INotification&) override {}
-  bool LiveUpdateNet(const INet&, bool) override { return false; }
+  void ReceiveNotification(const INotification& Notification) override { FPanel->ReceiveNotification(Notification); }
+  bool LiveUpdateNet(const INet& Net, bool UpdateEnabled) override { return FPanel->LiveUpdateNet(Net, UpdateEnabled); }
   void SetProjectDetails(const WideString& ProjectPath, const WideString& Target) override {
     FPanel->SetProjectDetails(ProjectPath, Target);
   }

@@ -12,6 +12,7 @@
 #include "ZUL.HostModules.h"
 #include "ZUL.Util.h"
 #include "ZUL.VFS.h"
+#include "ZUL.Param.h"
 
 #include <algorithm>
 #include <atomic>
@@ -156,8 +157,10 @@ void BuildPinsPanel(TComponent& root) {
   f.Button_Update = PlaceControl<TXPBitBtn>(f, f.Panel_Bottom, L"Button_Update", 2, 2, 80, 22);
   f.Button_Update->SetCaption(L"  &Update");
   f.Button_Update->Glyph().LoadFromResourceName(ClassLibraryInstance(), kUpdateGlyphResource);
+  f.Button_Update->OnClick = [&f](TObject* s) { f.Button_UpdateClick(s); };
   f.CheckBox_ScanPins = PlaceControl<TXPCheckBox>(f, f.Panel_Bottom, L"CheckBox_ScanPins", 96, 5, 90, 17);
   f.CheckBox_ScanPins->SetCaption(L"Live Update");
+  f.CheckBox_ScanPins->OnClick = [&f](TObject* s) { f.CheckBox_ScanPinsClick(s); };
   f.CheckBox_HideUnassignedPins =
       PlaceControl<TXPCheckBox>(f, f.Panel_Bottom, L"CheckBox_HideUnassignedPins", 196, 5, 170, 17);
   f.CheckBox_HideUnassignedPins->SetCaption(L"Hide Unassigned I/O Pins");
@@ -186,6 +189,8 @@ void BuildPinsPanel(TComponent& root) {
     label = PlaceControl<TLabel>(f, panel, labelName, 8, 8, 284, 120);
     label->SetAlignment(TAlignment::taCenter);
     label->SetWordWrap(true);
+    panel->OnClick = [&f](TObject* s) { f.Panel_SchematicSymbolNotFoundClick(s); };
+    label->OnClick = [&f](TObject* s) { f.Panel_SchematicSymbolNotFoundClick(s); };
   };
   notFound(f.CollapseSection_SchematicSymbol, L"Panel_SchematicSymbolNotFound", L"Label_SchematicSymbolNotFound",
            f.Panel_SchematicSymbolNotFound, f.Label_SchematicSymbolNotFound);
@@ -296,6 +301,11 @@ void BuildPinsPanel(TComponent& root) {
   list->OnMouseDown = [&f](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     f.PinListMouseDown(s, b, sh, x, y);
   };
+  list->OnMouseUp = [&f](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    f.PinListMouseUp(s, b, sh, x, y);
+  };
+  list->OnKeyUp = [&f](TObject* s, WORD& key, TShiftState sh) { f.PinListKeyUp(s, key, sh); };
+  list->OnSelectionChanged = [&f](TObject* s, TdxTreeListNode* n) { f.PinListSelectionChanged(s, n); };
 
   // The list's menu.
   f.PopupMenu_PinList = new TPopupMenu(&f);
@@ -604,7 +614,9 @@ void THardDevicePinsPanel::AfterDesign() {
   ApplyColumnVisibility();
   FHasSelectionChangesToHandle = false;
   FPanelName = L"HardDeviceViewer_PinPanels_" + IntToStr(int64_t(reinterpret_cast<intptr_t>(Handle())));
-  CheckBox_InstallLibrary->OnClick = [](TObject*) {};  // the library install comes with the views
+  // Attached only now: reading the option must not install anything.
+  CheckBox_InstallLibrary->OnClick = [this](TObject* s) { CheckBox_InstallLibraryClick(s); };
+  CreateViews();
   RebuildRequired = false;
   IgnoreNotifications = false;
   for (TXPExtPanel* panel : {Panel_Bottom, Panel_Pins, Panel_Symbols}) panel->SetDoubleBuffered(true);
@@ -625,6 +637,7 @@ void THardDevicePinsPanel::AfterDesign() {
       ScanPinTimerID = uint32_t(timers.CreateTimer(ITimerHandler(FHostDispatch.Get()), 100, false));
   }
   BuildScanPinLinks();
+  FPrevNotification.Forget();
   SetWidth(1200);
   SetIOAttributeItemsVisible(false);
   FDevicePinDefaultIOStandard = L"LVTTL 3.3V";
@@ -649,6 +662,11 @@ THardDevicePinsPanel::~THardDevicePinsPanel() {
       }) != S_OK)
     OutputDebugStringW(L"Pin states panel: the scan timer was not removed\n");
   if (FHostDispatch) FHostDispatch->Detach();
+  // The pictures hold host forms in the panel's sections: they go while the sections stand.
+  Guard([&] {
+    FSchSymbol.reset();
+    FPCBFootprint.reset();
+  });
   // Rows point at the links: they go first.
   if (PinList) Guard([&] { PinList->ClearNodes(); });
   ClearScanPinLinks();
@@ -771,6 +789,7 @@ void THardDevicePinsPanel::SetState_Controls() {
   }
   PinList->EndUpdate();
   FSchLibraryPath.clear();
+  RefreshViews();
   UpdateCaption();
 }
 
@@ -880,6 +899,7 @@ void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
   } else {
     for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
   }
+  ShowLiveUpdatePinsOnly();
   PinList->Invalidate();
 }
 
@@ -898,6 +918,7 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
   link->SetUpdateEnabled(on);
   // Its highlights were cleared when it was switched off: the next cycle writes it again.
   if (on) link->LastValue = -1;
+  ShowLiveUpdatePinsOnly();
   PinList->Invalidate();
 }
 
@@ -919,7 +940,6 @@ void THardDevicePinsPanel::PinListMouseDown(TObject*, TMouseButton Button, TShif
   PopupMenu_PinList->Popup(cursor.x, cursor.y);
 }
 
-void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) { PinList->ClearSelection(); }
 
 void THardDevicePinsPanel::PinListCustomDrawCell(TObject*, TCanvas&, RECT, TdxTreeListNode* ANode, TdxTreeListColumn*,
                                                  bool, bool, bool, WideString&, TColor&, TFont& AFont, TAlignment&,
@@ -1214,6 +1234,7 @@ void THardDevicePinsPanel::Rebuild() {
 void THardDevicePinsPanel::ResetLinks() {
   for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
   ClearDocumentLinks();
+  StopPCBLiveHighlight();
   FPGALevel_SCHDocument.Clear();
   FPGALevel_Project.Clear();
   BoardLevel_Project.Clear();
@@ -1290,10 +1311,6 @@ HRESULT THardDevicePinsPanel::SupportsService(BSTR ServiceName, ByteBool* Suppor
   return S_OK;
 }
 
-void THardDevicePinsPanel::HandleTimerEvent(uint32_t) {}  // the scan cycle comes with the views
-
-void THardDevicePinsPanel::SelectPins(bool, const WideString&) {}  // the views report selections
-
 void THardDevicePinsPanel::GetHelpKeyword(TControl* control, WideString& keyword) {
   if (control == this) keyword = L"HardDevicePinsPanel";
   else TServerPanelForm::GetHelpKeyword(control, keyword);
@@ -1364,6 +1381,534 @@ void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel) {
   const IClient client = GetHostClient();
   if (!client) return;
   if (const IServerView view = client.GetServerViewByName(name)) client.RemoveServerView(view);
+}
+
+}  // namespace tvk
+
+// ---- The pictures and the selection they share with the list
+
+namespace tvk {
+
+namespace {
+
+// One entry of a pin list for the pictures.
+WideString PinListItem(const TScanPinLink& Link) { return L"," + Link.PinNumber_Numeric(); }
+
+}  // namespace
+
+WideString THardDevicePinsPanel::LibraryName() {
+  return FTovikDevice ? tvk::LibraryName(FTovikDevice, JTagDevice) : WideString();
+}
+
+void THardDevicePinsPanel::CreateViews() {
+  FSchSymbol.reset();
+  FPCBFootprint.reset();
+  FSchSymbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
+                                                      IComponentPinSelectionListener(FHostDispatch.Get()));
+  FPCBFootprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
+  FPCBFootprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+}
+
+void THardDevicePinsPanel::FindLibraries() {
+  if (!FTovikDevice) return;
+  const TDeviceLibraries found = tvk::FindLibraries(FTovikDevice, JTagDevice, CheckBox_InstallLibrary->Checked());
+  FSchLibraryPath = found.SchLibraryPath;
+  FFootprintName = found.FootprintName;
+  FDatafilePath = found.DatafilePath;
+}
+
+void THardDevicePinsPanel::RefreshViews() {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  if (FSchLibraryPath.empty() || FFootprintName.empty() || FDatafilePath.empty()) FindLibraries();
+  const WideString reference = LibraryReference(), library = LibraryName();
+  Label_SchematicSymbolNotFound->SetCaption(SymbolNotFoundText(reference, library));
+  Label_PCBFootprintNotFound->SetCaption(FootprintNotFoundText(reference, library));
+  if (!FSchLibraryPath.empty()) {
+    Panel_SchematicSymbolNotFound->SetVisible(false);
+    FSchSymbol->Show();
+    DrawSymbol();
+  } else {
+    FSchSymbol->Hide();
+    Panel_SchematicSymbolNotFound->SetVisible(true);
+  }
+  if (!FFootprintName.empty() && !FDatafilePath.empty()) {
+    Panel_PCBFootprintNotFound->SetVisible(false);
+    FPCBFootprint->Show();
+    DrawFootprint();
+  } else {
+    FPCBFootprint->Hide();
+    Panel_PCBFootprintNotFound->SetVisible(true);
+  }
+}
+
+WideString THardDevicePinsPanel::AssignedPinList(WideString* Renamings) const {
+  WideString pins;
+  TParameterList names;
+  for (int i = 0; i < ScanPinLinks_ByDesignator_Numeric->Count(); ++i) {
+    const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
+    if (!link || link->NetName_FPGA.empty()) continue;
+    pins += PinListItem(*link);
+    names.SetState_AddParameterAsString(link->PinNumber_Numeric(), link->NetName_FPGA);
+  }
+  if (Renamings) *Renamings = names.GetState();
+  return pins;
+}
+
+template <class F>
+WideString THardDevicePinsPanel::RowPinList(F&& Wanted) const {
+  WideString pins;
+  for (int i = 0; i < PinList->Count(); ++i) {
+    TdxTreeListNode* row = PinList->GetItem(i);
+    if (const auto* link = static_cast<const TScanPinLink*>(row->Data()); link && Wanted(row)) pins += PinListItem(*link);
+  }
+  return pins;
+}
+
+void THardDevicePinsPanel::DrawSymbol() {
+  FSchSymbol->SetComponent(LibraryReference(), FSchLibraryPath);
+  FSchSymbol->DrawComponentPart();
+  WideString renamings;
+  const WideString pins = AssignedPinList(&renamings);
+  if (CheckBox_HideUnassignedPins->Checked()) FSchSymbol->ShowSpecifiedPinsOnly(pins);
+  FSchSymbol->RenameSpecifiedPins(renamings);
+}
+
+void THardDevicePinsPanel::DrawFootprint() {
+  FPCBFootprint->SetFootprint(FFootprintName, FDatafilePath);
+  FPCBFootprint->DrawFootprintModel();
+  // Footprint pins keep their names.
+  if (CheckBox_HideUnassignedPins->Checked()) FPCBFootprint->ShowSpecifiedPinsOnly(AssignedPinList());
+}
+
+void THardDevicePinsPanel::HighlightActivePins() {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  WideString pins;
+  for (int i = 0; i < ScanPinLinks_ByDesignator_Numeric->Count(); ++i) {
+    const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
+    if (link && link->CurrentValue() == 1) pins += PinListItem(*link);
+  }
+  // A collapsed section's picture is left as it is.
+  if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
+  if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
+}
+
+void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  const WideString pins =
+      RowPinList([](TdxTreeListNode* row) { return SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn); });
+  FSchSymbol->ShowSpecifiedPinsOnly(pins);
+  FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+}
+
+void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint) {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  // In row order: the list keeps its selection in no order a user would know.
+  const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
+  if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
+  if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
+}
+
+void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) {
+  if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
+  FHasSelectionChangesToHandle = false;
+}
+
+void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
+  FHasSelectionChangesToHandle = false;
+}
+
+void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) {
+  PinList->ClearSelection();
+  ShowSelectionInViews(true, true);
+}
+
+void THardDevicePinsPanel::CheckBox_InstallLibraryClick(TObject*) {
+  if (CheckBox_InstallLibrary->Checked() &&
+      (Panel_SchematicSymbolNotFound->Visible() || Panel_PCBFootprintNotFound->Visible()))
+    RefreshViews();
+}
+
+void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
+  TStringList items;
+  items.SetCaseSensitive(false);
+  items.SetCommaText(Pins);
+  // The list's own selection event stays quiet: this selection came from a picture.
+  TdxTreeListNodeEvent changed = std::move(PinList->OnSelectionChanged);
+  PinList->OnSelectionChanged = nullptr;
+  const auto restore = [&] { PinList->OnSelectionChanged = std::move(changed); };
+  try {
+    PinList->BeginUpdate();
+    try {
+      for (int i = 0; i < PinList->Count(); ++i) {
+        TdxTreeListNode* row = PinList->GetItem(i);
+        const auto* link = static_cast<const TScanPinLink*>(row->Data());
+        const bool wanted = link && items.IndexOf(link->PinNumber_Numeric()) >= 0;
+        row->SetSelected(wanted);
+        if (wanted) row->SetFocused(true);
+      }
+    } catch (...) {
+      PinList->EndUpdate();
+      throw;
+    }
+    PinList->EndUpdate();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  ShowSelectionInViews(!FromSymbol, FromSymbol);
+}
+
+// ---- Live update
+
+namespace {
+
+IUnifiedDataModel UnifiedDataModel() {
+  const IWorkspace workspace = GetHostWorkspace();
+  return workspace ? workspace.GetUnifiedDataModel() : IUnifiedDataModel();
+}
+
+// The model's object of that identifier or key; empty when it has none.
+IDMObject FindModelObject(const IUnifiedDataModel& Model, const WideString& Id) {
+  IDMObject found;
+  return Model.FindObject(Id, found) ? found : IDMObject();
+}
+
+// Both name the same host object.
+template <class A, class B>
+bool SameHostObject(const A& First, const B& Second) {
+  return First && Second && First.ToPointer() == Second.ToPointer();
+}
+
+}  // namespace
+
+bool TNetLink::ExistsOnDocument(const IDocument& ADocument) const {
+  for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
+    if (const IDMObject object = TargetNet.GetObject(i))
+      if (SameHostObject(RecordAs<INetItem>(object).GetDocument(), ADocument)) return true;
+  return false;
+}
+
+bool TNetLink::UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const {
+  if (NetLinkKind != eNetLink_Bus) return false;
+  return WriteBusBit(AObject, BitIndex, ScanPinLink->CurrentValue());
+}
+
+void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
+  const IUnifiedDataModel model = UnifiedDataModel();
+  const TDataModelBatch batch(model);
+  const IDocument& document = ADocumentLink.Document;
+  if (!model || !ExistsOnDocument(document)) return;
+  const int32_t value = ScanPinLink->CurrentValue();
+  const WideString kind = document.GetKind();
+  if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
+    const auto write = [&](const WideString& id) {
+      const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(model, id));
+      if (object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
+    };
+    for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
+      if (const IDMObject object = TargetNet.GetObject(i)) write(object.GetUniqueId());
+    const auto writeLines = [&](const INet& net) {
+      for (int32_t i = 0, n = net.GetLineCount(); i < n; ++i)
+        if (const ILine line = net.GetLine(i)) write(line.ToDMObject().GetUniqueId());
+    };
+    writeLines(TargetNet);
+    if (const INet bus = TargetNet.GetBusNet()) writeLines(bus);
+  } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
+    if (const IDMObject net = FindModelObject(model, TargetNet.GetModelKey()))
+      RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
+  }
+}
+
+void TScanPinLink::SetUpdateEnabled(bool Value) {
+  FUpdateEnabled = Value;
+  if (!Value) ResetAllObjectsLiveHighlightValue();
+}
+
+void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
+  if (NetLinks.empty()) return;
+  const IUnifiedDataModel model = UnifiedDataModel();
+  if (!model) return;
+  const TDataModelBatch batch(model);
+  for (const auto& link : NetLinks) {
+    if (const IDMObject net = FindModelObject(model, link->TargetNet.GetModelKey())) {
+      RecordAs<IPCB_Net>(net).SetLiveHighlightValue(0);
+      continue;
+    }
+    for (int32_t i = 0, n = link->TargetNet.GetObjectCount(); i < n; ++i)
+      if (const IDMObject object = link->TargetNet.GetObject(i))
+        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()))
+          RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
+  }
+}
+
+void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
+  if (TimerID == ScanPinTimerID && !RebuildRequired) ScanPins();
+}
+
+void THardDevicePinsPanel::ScanPins() {
+  if (!Visible() || !BSDLEntity || !JTagDevice) return;
+  // The host samples the device and stores every value in the description before it returns.
+  (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
+  UpdatePinValues();
+  HighlightActivePins();
+  UpdateLinkedDocuments();
+}
+
+void THardDevicePinsPanel::UpdatePinValues() {
+  const auto update = [&](auto& self, TdxTreeListNode* row) -> void {
+    if (SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn)) {
+      const int32_t value = row->Level() == 0 ? static_cast<TScanPinLink*>(row->Data())->CurrentValue()
+                                              : static_cast<TCellWrapper*>(row->Data())->Cell().GetCurrentValue();
+      row->SetString(pcValue, IntToStr(value));
+    }
+    for (int i = 0; i < row->Count(); ++i) self(self, row->GetItem(i));
+  };
+  for (int i = 0; i < PinList->Count(); ++i) update(update, PinList->GetItem(i));
+}
+
+void THardDevicePinsPanel::UpdateLinkedDocuments() {
+  std::vector<TScanPinLink*> wentLow, wentHigh;
+  std::vector<int32_t> values;
+  values.reserve(ScanPinLinks_UnSorted.size());
+  for (const auto& link : ScanPinLinks_UnSorted) {
+    const int32_t value = values.emplace_back(link->CurrentValue());
+    if (link->UpdateEnabled() && value != link->LastValue) (value == 0 ? wentLow : wentHigh).push_back(link.get());
+  }
+  if (!wentLow.empty() || !wentHigh.empty()) {
+    // A pin that went high is written after one that went low: it wins on a shared net.
+    for (int d = 0; d < DocumentLinks->Count(); ++d) {
+      const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
+      for (const auto* pins : {&wentLow, &wentHigh})
+        for (const TScanPinLink* link : *pins)
+          for (const auto& netLink : link->NetLinks) netLink->PerformUpdate(*document);
+    }
+  }
+  for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];
+  const WideString board = BoardPCBDocumentPath();
+  if (!board.empty())
+    if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.RefreshDocument(board);
+}
+
+WideString THardDevicePinsPanel::BoardPCBDocumentPath() const {
+  return BoardLevel_PCBDocument ? BoardLevel_PCBDocument.GetFullPath() : WideString();
+}
+
+void THardDevicePinsPanel::ClearAllHighlights() {
+  for (const auto& link : ScanPinLinks_UnSorted) {
+    link->ResetAllObjectsLiveHighlightValue();
+    link->LastValue = -1;
+  }
+}
+
+void THardDevicePinsPanel::StopPCBLiveHighlight() {
+  if (!CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+  const WideString board = BoardPCBDocumentPath();
+  if (board.empty()) return;
+  if (const IPCB_ServerInterface pcb = GetPCBServer()) {
+    pcb.StopLiveHighlight(board);
+    pcb.RefreshDocument(board);
+  }
+}
+
+void THardDevicePinsPanel::RebuildIgnoringNotifications() {
+  IgnoreNotifications = true;
+  try {
+    Rebuild();
+  } catch (...) {
+    IgnoreNotifications = false;
+    throw;
+  }
+  IgnoreNotifications = false;
+}
+
+void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
+  const bool on = CheckBox_ScanPins->Checked();
+  if (!on) ClearAllHighlights();
+  if (const IClient client = GetHostClient())
+    if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+  if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(on);
+  const WideString board = BoardPCBDocumentPath();
+  if (!board.empty())
+    if (const IPCB_ServerInterface pcb = GetPCBServer()) {
+      if (on) {
+        pcb.StartLiveHighlight(board);
+      } else {
+        pcb.StopLiveHighlight(board);
+        pcb.RefreshDocument(board);
+      }
+    }
+  if (RebuildRequired) RebuildIgnoringNotifications();
+}
+
+bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {
+  bool matched = false;
+  for (int i = 0; i < PinList->Count(); ++i) {
+    TdxTreeListNode* row = PinList->GetItem(i);
+    auto* link = static_cast<TScanPinLink*>(row->Data());
+    if (!link) continue;
+    for (const auto& netLink : link->NetLinks) {
+      if (!SameHostObject(netLink->TargetNet, ANet)) continue;
+      matched = true;
+      link->SetUpdateEnabled(AUpdateEnabled);  // switching off clears its highlights
+      // Its highlights were cleared when it was switched off: the next cycle writes it again.
+      if (AUpdateEnabled) link->LastValue = -1;
+      row->SetString(pcLiveUpdate, AUpdateEnabled ? kLiveUpdateOn : kLiveUpdateOff);
+      PinList->Invalidate();
+    }
+  }
+  return matched;
+}
+
+// ---- Host notifications
+
+namespace {
+
+// What a document notification names: projects of the three kinds and a document.
+struct TNotified {
+  IProject FPGAProject, PCBProject, EmbeddedProject;
+  IDocument Document;
+  bool AnyProject() const { return FPGAProject || PCBProject || EmbeddedProject; }
+  bool Any() const { return AnyProject() || Document; }
+};
+
+void TakeProject(TNotified& Found, const IWorkspace& Workspace, const WideString& Path, const WideString& Kind) {
+  const std::pair<std::wstring_view, IProject TNotified::*> kinds[] = {
+      {host::kDocumentKindFPGAProject, &TNotified::FPGAProject},
+      {host::kDocumentKindPCBProject, &TNotified::PCBProject},
+      {host::kDocumentKindEmbeddedProject, &TNotified::EmbeddedProject}};
+  for (const auto& [name, field] : kinds)
+    if (SameTextIgnoringCase(Kind, WideString(name))) Found.*field = Workspace.GetProjectByPath(Path);
+}
+
+// The project or document the notification's server document is.
+TNotified NotifiedObjects(const IServerDocument& Document) {
+  TNotified found;
+  const IWorkspace workspace = GetHostWorkspace();
+  if (!workspace) return found;
+  const WideString path = Document.GetFileName(), kind = Document.GetKind();
+  TakeProject(found, workspace, path, kind);
+  if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH)) ||
+      SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB)))
+    found.Document = workspace.GetDocumentByPath(path);
+  return found;
+}
+
+// The project the notification's server document is, or the project of the document it is.
+TNotified NotifiedProjects(const IServerDocument& Document) {
+  TNotified found;
+  const IWorkspace workspace = GetHostWorkspace();
+  if (!workspace) return found;
+  const WideString path = Document.GetFileName();
+  TakeProject(found, workspace, path, Document.GetKind());
+  if (found.AnyProject()) return found;
+  const IDocument document = workspace.GetDocumentByPath(path);
+  const IProject project = document ? document.GetProject() : IProject();
+  const IClient client = GetHostClient();
+  if (!project || !client) return found;
+  const WideString projectPath = project.GetFullPath();
+  const IServerDocument projectDocument = client.GetDocumentByPath(projectPath);
+  if (projectDocument) TakeProject(found, workspace, projectPath, projectDocument.GetKind());
+  return found;
+}
+
+}  // namespace
+
+void THardDevicePinsPanel::ReceiveNotification(const INotification& ANotification) {
+  if (!ANotification) return;
+  const WideString kind = ANotification.GetKind();
+  if (SameTextIgnoringCase(kind, WideString(host::kNotificationKindDocument)))
+    ReceiveDocumentNotification(ANotification);
+  else if (SameTextIgnoringCase(kind, WideString(host::kNotificationKindFramework)))
+    ReceiveFrameworkNotification(ANotification);
+}
+
+void THardDevicePinsPanel::ReloadGenericDescription() {
+  // In this order: nothing of the old description is used once the new one is fetched.
+  JTagDevice.ResetBSDLEntity();
+  BSDLEntity = JTagDevice.GetBSDLEntity();
+  FSchLibraryPath.clear();
+  CreateViews();
+  ResetLinks();
+  Rebuild();
+}
+
+void THardDevicePinsPanel::ReceiveFrameworkNotification(const INotification& ANotification) {
+  if (IgnoreNotifications || FPrevNotification.IsSame(ANotification)) return;
+  IgnoreNotifications = true;
+  const auto finish = [&] {
+    IgnoreNotifications = false;
+    FPrevNotification.Remember(ANotification);
+  };
+  try {
+    switch (ANotification.GetCode()) {
+      case 3:  // relink when links are pending
+        if (RebuildRequired) Rebuild();
+        break;
+      case 6:  // a generic device's description may have changed
+        if (IsGenericDevice() && JTagDevice) ReloadGenericDescription();
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void THardDevicePinsPanel::ReceiveDocumentNotification(const INotification& ANotification) {
+  if (IgnoreNotifications) return;
+  const IDataForDocumentNotification data = ANotification.GetNotificationData();
+  const IServerDocument document = data ? data.GetServerDocument() : IServerDocument();
+  if (!document) return;
+  IgnoreNotifications = true;
+  // The codes are the host's; the panel knows only what each asks of it.
+  try {
+    switch (ANotification.GetCode()) {
+      case 1: {  // a board document of the combo's component project
+        const TNotified found = NotifiedObjects(document);
+        const TPCBComponentInfo* board =
+            FPCBComponentInfoManager->GetPCBComponentInfoFromDescription(ComboBox_PCBComponent->Text());
+        const IProject project = found.Document ? found.Document.GetProject() : IProject();
+        if (board && project && SameTextIgnoringCase(project.GetFullPath(), board->FProjectPath) &&
+            SameTextIgnoringCase(found.Document.GetKind(), WideString(host::kDocumentKindPCB)))
+          ResetLinks();
+        break;
+      }
+      case 4:
+      case 8: {  // a linked project or document
+        const TNotified found = NotifiedObjects(document);
+        if (SameHostObject(found.FPGAProject, FPGALevel_Project)) ResetLinks();
+        if (SameHostObject(found.PCBProject, BoardLevel_Project)) ResetLinks();
+        if (found.Document && FindDocumentLink(found.Document)) ResetLinks();
+        break;
+      }
+      case 6: {  // a project, or a project's document: relink now
+        const TNotified found = NotifiedProjects(document);
+        if (!found.Any()) break;
+        if (RebuildRequired || !FPGALevel_Project) ResolveFPGAProject();
+        if (SameHostObject(found.FPGAProject, FPGALevel_Project)) ResetLinks();
+        if (SameHostObject(found.PCBProject, BoardLevel_Project)) ResetLinks();
+        if (RebuildRequired) Rebuild();
+        break;
+      }
+      case 7: {  // a project, or a project's document: relink later
+        const TNotified found = NotifiedProjects(document);
+        if (SameHostObject(found.FPGAProject, FPGALevel_Project)) ResetLinks();
+        if (SameHostObject(found.PCBProject, BoardLevel_Project)) ResetLinks();
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+    IgnoreNotifications = false;
+    throw;
+  }
+  IgnoreNotifications = false;
 }
 
 }  // namespace tvk

@@ -9,6 +9,8 @@
 #include "Extension.Classes.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "Tovik.Form.HardDeviceViewer_LiveUpdate.h"
+#include "Tovik.Form.HardDeviceViewer_Painters.h"
 #include "TreeListPublished.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
@@ -35,12 +37,21 @@ class THardDevicePinsPanel;
 enum TNetLinkKind { eNetLink_Wire = 0, eNetLink_Bus = 1 };
 
 class TScanPinLink;
+class TDocumentLink;
 
 // One net a pin is linked to.
 class TNetLink {
 public:
   TNetLink(TScanPinLink* AScanPinLink, TNetLinkKind ANetLinkKind, int32_t ABitIndex, const INet& ATargetNet)
       : ScanPinLink(AScanPinLink), TargetNet(ATargetNet), BitIndex(ABitIndex), NetLinkKind(ANetLinkKind) {}
+
+  // Some object of the target net lies on Document (the same host object).
+  bool ExistsOnDocument(const IDocument& ADocument) const;
+  // Writes the pin's value on the net's objects of the document, inside one
+  // batch of the unified data model.
+  void PerformUpdate(const TDocumentLink& ADocumentLink) const;
+  // For a bus bit: sets or clears the bit in the bus value the object shows.
+  bool UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const;
 
   TScanPinLink* ScanPinLink;
   INet TargetNet;
@@ -62,7 +73,12 @@ public:
   const IScanPin& ScanPin() const { return FScanPin; }
   const IDevicePin& DevicePin() const { return FDevicePin; }
   bool UpdateEnabled() const { return FUpdateEnabled; }
-  void SetUpdateEnabled(bool Value) { FUpdateEnabled = Value; }
+  // Switching off clears the pin's highlights on the documents.
+  void SetUpdateEnabled(bool Value);
+  // The value the host last sampled for the pin.
+  int32_t CurrentValue() const { return FScanPin.GetCurrentValue(); }
+  // Clears what the pin's nets show: PCB nets to 0, schematic objects to "".
+  void ResetAllObjectsLiveHighlightValue() const;
   WideString PinNumber_Full() const { return FScanPin.GetPinNumber(); }
   WideString PinNumber_Numeric() const;
   // Appends the link; a wire whose net is a bus bit also links the bus. Answers the first.
@@ -201,6 +217,9 @@ public:
   int GetPreferredWidth();
   int GetPreferredHeight();
   void SetMouseHandler(const TMouseEvent& AnEvent);
+  // True when some pin is linked to Net: its live update is switched.
+  bool LiveUpdateNet(const INet& ANet, bool AUpdateEnabled);
+  void ReceiveNotification(const INotification& ANotification);
   void Rebuild();
   void ResetLinks();
   void RebuildLinks(bool RefillCombo);
@@ -210,7 +229,21 @@ public:
   TScanPinLink* FindScanPinLinkByPortName(const WideString& Name) const;
   TDocumentLink* FindDocumentLink(const IDocument& Document) const;
   WideString LibraryReference();
+  WideString LibraryName();
   bool IsGenericDevice();
+
+  // ---- The pictures and the selection they share with the list
+  void CreateViews();
+  void RefreshViews();
+  void HighlightActivePins();
+  void ShowLiveUpdatePinsOnly();
+  void ShowSelectionInViews(bool ToSymbol, bool ToFootprint);
+  TSchComponentPainter* SchSymbol() const { return FSchSymbol.get(); }
+  TPCBFootprintPainter* PCBFootprint() const { return FPCBFootprint.get(); }
+
+  // ---- Live update
+  // One cycle: the host samples the pins, the list, the pictures and the documents follow.
+  void ScanPins();
 
   // ---- The host's callbacks (the chain of the three handler objects)
   HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
@@ -238,6 +271,13 @@ public:
   void MenuItem_DisableAllClick(TObject*) { SwitchRows(false, false); }
   void MenuItem_ClearSelectionsClick(TObject* Sender);
   void ComboBox_PCBComponentChange(TObject*) { RebuildLinks(false); }
+  void Panel_SchematicSymbolNotFoundClick(TObject*) { RefreshViews(); }
+  void CheckBox_InstallLibraryClick(TObject* Sender);
+  void PinListSelectionChanged(TObject*, TdxTreeListNode*) { FHasSelectionChangesToHandle = true; }
+  void PinListKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  void PinListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Button_UpdateClick(TObject*) { ScanPins(); }
+  void CheckBox_ScanPinsClick(TObject* Sender);
   void Button_RebuildPCBLinksClick(TObject*) { RebuildLinks(true); }
   // Sets the enabling of the menu's items from the list's selection.
   void UpdateMenuItems();
@@ -317,6 +357,8 @@ public:
   WideString FPanelName;
   WideString FSchLibraryPath, FFootprintName, FDatafilePath;
   bool FHasSelectionChangesToHandle = false;
+  // Counted, so a freed notification's address is never taken for it.
+  TLastNotification FPrevNotification;
 
 protected:
   void AfterDesign() override;
@@ -347,7 +389,33 @@ private:
   // The column items and their columns, in menu order.
   std::vector<std::pair<TMenuItem*, TdxTreeListColumn*>> ColumnItems() const;
 
+  // Views and selection.
+  void FindLibraries();
+  void DrawSymbol();
+  void DrawFootprint();
+  // ",n" for each pin link with an FPGA net name, by numeric pin number; and their renamings.
+  WideString AssignedPinList(WideString* Renamings = nullptr) const;
+  // ",n" for each top-level row that passes Wanted, in row order.
+  template <class F>
+  WideString RowPinList(F&& Wanted) const;
+
+  // Live update.
+  void UpdatePinValues();
+  void UpdateLinkedDocuments();
+  // Every pin link's highlights cleared; no last values.
+  void ClearAllHighlights();
+  // The board PCB document's full path, empty without one.
+  WideString BoardPCBDocumentPath() const;
+  void StopPCBLiveHighlight();
+  void ReceiveFrameworkNotification(const INotification& ANotification);
+  void ReceiveDocumentNotification(const INotification& ANotification);
+  void ReloadGenericDescription();
+  // Rebuild with IgnoreNotifications set for its duration.
+  void RebuildIgnoringNotifications();
+
   ComRef<TPinsPanelDispatch> FHostDispatch;
+  std::unique_ptr<TSchComponentPainter> FSchSymbol;
+  std::unique_ptr<TPCBFootprintPainter> FPCBFootprint;
 };
 
 // The panel and its view, registered with the host and sized; the panel.

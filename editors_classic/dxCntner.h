@@ -478,7 +478,8 @@ public:
   // The keys and characters an editor passes on.
   virtual void KeyDown(WORD& key, TShiftState shift) { (void)key; (void)shift; }
   virtual void KeyPress(wchar_t& key) { (void)key; }
-  virtual void KeyUp(WORD& key, TShiftState shift) { (void)key; (void)shift; }
+  // A released key reaches OnKeyUp, from the container's window or its editor.
+  void KeyUp(WORD& key, TShiftState shift) override { TCustomControl::KeyUp(key, shift); }
 
   TScrollBarStyle ScrollBarStyle() const { return FScrollBarStyle; }
   void SetScrollBarStyle(TScrollBarStyle value);

@@ -1,5 +1,6 @@
 #include "SimDesign.h"
 
+#include "SimLiveUpdate.h"
 #include "sdk/HostConstants.h"
 
 #include <cwctype>
@@ -66,7 +67,8 @@ void SimDesignItem::Refer(DISPID id, SimDesignItem* object) {
 
 SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
     : FClient(client), FSystemFolder(systemFolder), FWorkspace(SimRef<SimDesignItem>::Adopt(new SimDesignItem)),
-      FSchematicServer(SimRef<FakeHostObject>::Adopt(new FakeHostObject)) {
+      FSchematicServer(SimRef<FakeHostObject>::Adopt(new FakeHostObject)),
+      FDataModel(SimUnifiedDataModel::Make()) {
   using Args = std::vector<VARIANT*>;
   FWorkspace->SetServices({L"Workspace"});
   // Counted here so that an empty workspace answers 0 projects.
@@ -90,6 +92,8 @@ SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
     return S_OK;
   });
   FClient.AddServerModule(std::wstring(tvk::host::kSchematicServer), FSchematicServer.Get());
+  FSchematicServer->Serve(disp::SchServer_SetLiveUpdateOn, "b", [](Args&, VARIANT*) { return S_OK; });
+  FWorkspace->ReturnObject(disp::Workspace_GetUnifiedDataModel, FDataModel.Get());
   if (TSetWorkspace set = WorkspaceSetter(FSystemFolder)) {
     set(FWorkspace.Get());
     FInstalled = true;
@@ -162,9 +166,19 @@ SimDesignItem& SimDesign::AddNet(SimDesignItem& document, const std::wstring& na
   net.Refer(disp::Net_GetBusNet, nullptr);
   net.ReturnInt(disp::Net_GetBusIndex, -1);
   for (DISPID count : {disp::Net_GetPinCount, disp::Net_GetObjectCount, disp::Net_GetMemberNetCount,
-                       disp::Net_GetPCBPinCount})
+                       disp::Net_GetPCBPinCount, disp::Net_GetLineCount})
     net.ReturnInt(count, 0);
+  net.ReturnString(disp::Net_GetModelKeyText, L"");
+  net.ReturnString(disp::Item_GetUniqueId, L"");
   return net;
+}
+
+SimDesignItem& SimDesign::AddLine(SimDesignItem& net, const std::wstring& id) {
+  SimDesignItem& line = Make();
+  line.Document = net.Document;
+  SetUniqueId(line, id);
+  net.Append(disp::Net_GetLineCount, disp::Net_GetLineItem, &line);
+  return line;
 }
 
 void SimDesign::AddMemberNet(SimDesignItem& bus, SimDesignItem& member, long index) {
@@ -176,6 +190,7 @@ void SimDesign::AddMemberNet(SimDesignItem& bus, SimDesignItem& member, long ind
 SimDesignItem& SimDesign::AddPort(SimDesignItem& document, const std::wstring& name, SimDesignItem* net,
                                   long busWidth, long busIndex, long busOrder, const std::wstring& direction) {
   SimDesignItem& port = Make();
+  SetUniqueId(port, L"");
   port.ReturnString(disp::NetItem_GetPortName, name);
   port.ReturnString(disp::NetItem_GetPinName, name);
   port.ReturnString(disp::NetItem_GetPortDirection, direction);
@@ -215,6 +230,7 @@ SimDesignItem& SimDesign::AddPin(SimDesignItem* component, const std::wstring& n
                                  const std::wstring& name, bool powerPin) {
   SimDesignItem& pin = Make();
   pin.ReturnString(disp::NetItem_GetPinNumber, number);
+  SetUniqueId(pin, L"");
   pin.ReturnString(disp::NetItem_GetPinName, name);
   pin.ReturnString(disp::NetItem_GetNetName, net ? net->Path : std::wstring());
   pin.ReturnBool(disp::NetItem_GetIsPowerPin, powerPin);

@@ -5,7 +5,7 @@
 //   projects with documents, a top-level document, Compile, SetTarget and
 //   component mappings; documents with ports and components; ports with
 //   parameters and bus details; nets with pins, objects, member nets and a bus
-//   net; components with pins. The client answers 509 GetDocumentKind for
+//   net; components with pins; the unified data model (SimLiveUpdate.h). The client answers 509 GetDocumentKind for
 //   every path added here and has a schematic server.
 //
 //   hostsim::SimDesign design(client, systemFolder);
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace hostsim {
+
+class SimUnifiedDataModel;
 
 namespace disp {
 constexpr DISPID Project_GetDocument = 500039;
@@ -49,6 +51,11 @@ constexpr DISPID Net_GetObjectCount = 500439;
 constexpr DISPID Net_GetPCBPinCount = 500442;
 constexpr DISPID Net_GetPinCount = 500446;
 constexpr DISPID Net_GetMemberNetCount = 500449;
+constexpr DISPID Net_GetLineCount = 500448;
+constexpr DISPID Net_GetLineItem = 500437;
+constexpr DISPID Net_GetModelKeyText = 510107;
+constexpr DISPID Item_GetUniqueId = 510108;
+constexpr DISPID SchServer_SetLiveUpdateOn = 502821;
 constexpr DISPID Net_GetBusIndex = 500466;
 constexpr DISPID Net_GetBusNet = 500477;
 constexpr DISPID NetItem_GetParameter = 500007;
@@ -96,6 +103,8 @@ public:
   bool Installed() const { return FInstalled; }
 
   FakeHostObject& Workspace() { return *FWorkspace; }
+  // The workspace's unified data model (SimLiveUpdate.h).
+  SimUnifiedDataModel& DataModel() { return *FDataModel; }
   SimDesignItem& AddProject(const std::wstring& path, const std::wstring& kind);
   SimDesignItem& AddDocument(SimDesignItem& project, const std::wstring& path, const std::wstring& kind,
                              bool topLevel = false);
@@ -105,6 +114,12 @@ public:
   // A bus bit: Member answers Bus as its bus net and Index as its bus index.
   void AddMemberNet(SimDesignItem& bus, SimDesignItem& member, long index);
   void SetPCBPinCount(SimDesignItem& net, long count) { net.ReturnInt(disp::Net_GetPCBPinCount, count); }
+  // The identifier the unified data model knows Item by (nets, pins, ports, lines).
+  void SetUniqueId(SimDesignItem& item, const std::wstring& id) { item.ReturnString(disp::Item_GetUniqueId, id); }
+  // The key the unified data model knows a board net by.
+  void SetModelKey(SimDesignItem& net, const std::wstring& key) { net.ReturnString(disp::Net_GetModelKeyText, key); }
+  // A wire of Net, known to the unified data model by Id.
+  SimDesignItem& AddLine(SimDesignItem& net, const std::wstring& id);
   // A port of a schematic on Net (its higher-level net); a bus port has a width above 1.
   SimDesignItem& AddPort(SimDesignItem& document, const std::wstring& name, SimDesignItem* net, long busWidth = 1,
                          long busIndex = 0, long busOrder = 0, const std::wstring& direction = L"Output");
@@ -126,6 +141,7 @@ private:
   bool FInstalled = false;
   SimRef<SimDesignItem> FWorkspace;  // its lists are the projects
   SimRef<FakeHostObject> FSchematicServer;
+  SimRef<SimUnifiedDataModel> FDataModel;
   std::vector<SimRef<SimDesignItem>> FItems;
   std::vector<std::pair<std::wstring, std::wstring>> FKinds;  // path, kind
   std::vector<SimDesignItem*> FDocuments;

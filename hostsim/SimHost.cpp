@@ -31,6 +31,30 @@ SimJtagDevice::SimJtagDevice(std::wstring name, std::uint32_t idcode) : FName(st
   Serve(disp::JTagDevice_GetSecondaryId, "", [this](auto&, VARIANT* r) { SetResultInt(r, long(FSecondaryId)); return S_OK; });
   Serve(disp::JTagDevice_GetDeviceInformation, "", [this](auto&, VARIANT* r) { SetResultObject(r, FInformation); return S_OK; });
   Serve(disp::JTagDevice_GetName, "", [this](auto&, VARIANT* r) { SetResultString(r, FName); return S_OK; });
+  Serve(disp::JTagDevice_AssignBSDLEntity, "o", [this](std::vector<VARIANT*>& a, VARIANT* r) {
+    IDispatch* entity = a[0]->pdispVal;
+    if (!entity) return E_INVALIDARG;
+    ++FSamplings;
+    const auto count = CallModule(entity, disp::BSDLEntity_GetPinCount).Unsigned();
+    for (long i = 0; count && i < long(*count); ++i) {
+      ModuleAnswer pin = CallModule(entity, disp::BSDLEntity_GetPin, {ArgInt(i)});
+      IDispatch* object = pin.Object();
+      if (!object) continue;
+      const long value = std::size_t(i) < FSamples.size() ? FSamples[std::size_t(i)] : 0;
+      CallModule(object, disp::SampledObject_SetCurrentValue, {ArgInt(value)});
+      const auto cells = CallModule(object, disp::ScanPin_GetBoundaryCellCount).Unsigned();
+      for (long c = 0; cells && c < long(*cells); ++c) {
+        ModuleAnswer cell = CallModule(object, disp::ScanPin_GetBoundaryCell, {ArgInt(c)});
+        if (cell.Object()) CallModule(cell.Object(), disp::SampledObject_SetCurrentValue, {ArgInt(value)});
+      }
+    }
+    SetResultBool(r, true);
+    return S_OK;
+  });
+  Serve(disp::JTagDevice_ResetBSDLEntity, "", [this](auto&, VARIANT*) {
+    FEntity = FEntityAfterReset;
+    return S_OK;
+  });
 }
 
 // ---- JTAG channel ---------------------------------------------------------

@@ -42,6 +42,13 @@ constexpr DISPID JTagDevice_GetDeviceInformation = 503551;
 constexpr DISPID JTagDevice_GetIdCode = 503552;
 constexpr DISPID JTagDevice_GetSecondaryId = 503556;
 constexpr DISPID JTagDevice_GetName = 503558;
+constexpr DISPID JTagDevice_AssignBSDLEntity = 503566;
+constexpr DISPID JTagDevice_ResetBSDLEntity = 503572;
+constexpr DISPID BSDLEntity_GetPin = 503462;
+constexpr DISPID BSDLEntity_GetPinCount = 503467;
+constexpr DISPID ScanPin_GetBoundaryCellCount = 503495;
+constexpr DISPID ScanPin_GetBoundaryCell = 503496;
+constexpr DISPID SampledObject_SetCurrentValue = 509024;
 // ITovikDevice
 constexpr DISPID TovikDevice_GetDeviceName = 503380;
 constexpr DISPID TovikDevice_GetFamilyName = 503382;
@@ -127,6 +134,13 @@ public:
   void SetBsdlEntity(IDispatch* entity) { FEntity = entity; }  // not owned; null: none
   void SetDeviceInformation(IDispatch* information) { FInformation = information; }  // not owned; null: none
   void SetSecondaryId(std::uint32_t id) { FSecondaryId = id; }
+  // What the device reads on its pins when the host samples it (AssignBSDLEntity):
+  // pin I of the description gets PinValues[I], and each of its cells the same
+  // (pins past the table read 0). Stored through the description's own 509024.
+  void SetSamples(std::vector<long> pinValues) { FSamples = std::move(pinValues); }
+  long Samplings() const { return FSamplings; }
+  // ResetBSDLEntity makes Entity the description (not owned; null: none).
+  void SetEntityAfterReset(IDispatch* entity) { FEntityAfterReset = entity; }
 
 private:
   std::wstring FName;
@@ -134,6 +148,9 @@ private:
   IDispatch* FEntity = nullptr;
   IDispatch* FInformation = nullptr;
   std::uint32_t FSecondaryId = 0;
+  std::vector<long> FSamples;
+  long FSamplings = 0;
+  IDispatch* FEntityAfterReset = nullptr;
 };
 
 // The channel of the chain: every call is logged (FakeHostObject) and timed.

@@ -21,6 +21,14 @@ inline constexpr std::wstring_view kInstrumentsCategory = L"&Instruments";
 // Document kinds the client reports for a file.
 inline constexpr std::wstring_view kDocumentKindPCB = L"PCB";
 inline constexpr std::wstring_view kDocumentKindPCBProject = L"PCBPROJECT";
+inline constexpr std::wstring_view kDocumentKindSCH = L"SCH";
+inline constexpr std::wstring_view kDocumentKindFPGAProject = L"FPGAPROJECT";
+inline constexpr std::wstring_view kDocumentKindEmbeddedProject = L"EMBEDDEDPROJECT";
+
+// Kinds of the host's notifications: about documents and projects, and of
+// the debug framework.
+inline constexpr std::wstring_view kNotificationKindDocument = L"quelby.zul.document";
+inline constexpr std::wstring_view kNotificationKindFramework = L"quelby.zul.tovik";
 
 // Device families: the generic family and the property naming a family's default IO standard.
 inline constexpr std::wstring_view kGenericDeviceFamily = L"Generic";

@@ -1,19 +1,24 @@
 // Renders the module's pin-state panel as the simulated host docks it, at its
 // preferred size: pins with their cells expanded and linked ports, one pin
 // switched off (grey); the description's details in the split button's
-// pop-up; the unassigned pins hidden; and the panel linked to an FPGA project
-// and a board project of the simulated design database.
+// pop-up; the unassigned pins hidden; the panel linked to an FPGA project
+// and a board project of the simulated design database; and the panel
+// live-updating over a linked FPGA project, its symbol and footprint drawn by
+// the host's painters with the high pins marked.
 //
 // usage: pins_panel_screens OUTPUT_FOLDER     (scripts/screenshots.sh runs it)
 #include "ScreenshotProgram.h"
 #include "ControlSteps.h"
 #include "DriverUISteps.h"
 #include "EditorSteps.h"
+#include "HostConstants.h"
 #include "ModuleCalls.h"
 #include "ScreenshotImages.h"
 #include "SimClient.h"
 #include "SimDesign.h"
 #include "SimHost.h"
+#include "SimLiveUpdate.h"
+#include "SimPainters.h"
 #include "SimPanels.h"
 #include "SimRack.h"
 #include "Tovik.Classes.BSDL.h"
@@ -174,6 +179,85 @@ void Shoot(HWND window, const std::string& folder, const char* file, const char*
   SavePng(shot, folder, file, what);
 }
 
+template <class F>
+F LibraryHook(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), name)));
+}
+
+// The panel linked to an FPGA project whose ports sit on PA0..PA6, live update
+// ticked, after a few samples: values in the list, the high pins marked in
+// the symbol and footprint.
+void ShootLivePanel(hostsim::SimClient& host, hostsim::SimPanelHost& panels, const std::string& folder) {
+  constexpr wchar_t kLibrary[] = L"C:\\Libraries\\ST\\STM32F1.ilib";
+  constexpr wchar_t kProject[] = L"C:\\Designs\\Blinky\\Blinky.PrjFpg";
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  if (!LoadLibraryW((std::wstring(system) + L"\\HostLibraries.dll").c_str()))
+    throw Exception(L"no library module");
+  LibraryHook<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int32_t)>(
+      "HostSim_AddLibraryComponent")(L"STM32F1.slib", L"STM32F103C8", kLibrary, L"LQFP48",
+                                     L"C:\\Libraries\\ST\\STM32F1.ilib|LQFP48.flib", 1);
+  auto sch = hostsim::SimSchServer::Make();
+  sch->AddComponent(L"STM32F103C8", kLibrary, 2);
+  host.AddServerModule(L"SCH", sch.Get());
+  host.OnStartServer([](const std::wstring&) { return true; });
+  auto footprint = hostsim::SimFootprintModelType::Make(L"PCB");
+  hostsim::SetHostModelType(host::kFootprintModelType, footprint.Get());
+
+  hostsim::SimDesign design(host, system);
+  hostsim::SimDesignItem& project = design.AddProject(kProject, L"FPGAPROJECT");
+  hostsim::SimDesignItem& sheet = design.AddDocument(project, L"C:\\Designs\\Blinky\\Top.SchDoc", L"SCH", true);
+  hostsim::SimDesignItem& leds = design.AddNet(sheet, L"LED[0..3]");
+  const std::wstring bus = L"wire:leds";
+  design.AddLine(leds, bus);
+  hostsim::SimLiveObject& busWire = design.DataModel().AddSchObject(bus);
+  for (long i = 0; i < 4; ++i) {
+    hostsim::SimDesignItem& bit = design.AddNet(sheet, L"LED" + std::to_wstring(i));
+    design.AddMemberNet(leds, bit, i);
+    design.AddPin(nullptr, std::to_wstring(i + 1), &bit, L"LED");
+  }
+  design.AddParameter(design.AddPort(sheet, L"LED", &leds, 4, 0, 1), L"FPGA_PINNUM", L"10,11,12,13");
+  const std::pair<const wchar_t*, const wchar_t*> singles[] = {{L"BUTTON", L"14"}, {L"UART_TX", L"15"},
+                                                               {L"UART_RX", L"16"}};
+  for (auto [name, pin] : singles) {
+    hostsim::SimDesignItem& net = design.AddNet(sheet, name);
+    design.AddPin(nullptr, L"9", &net, name);
+    design.AddParameter(design.AddPort(sheet, name, &net, 1, 0, 0, name[0] == L'B' ? L"Input" : L"Output"),
+                        L"FPGA_PINNUM", pin);
+  }
+
+  const std::unique_ptr<TBSDLEntity> description = MakeDescription();
+  auto jtag = hostsim::SimRef<hostsim::SimJtagDevice>::Adopt(new hostsim::SimJtagDevice(L"STM32F103", 0x16410041));
+  jtag->SetBsdlEntity(description->GetImpl());
+  auto device = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  device->ReturnString(hostsim::disp::TovikDevice_GetDeviceName, L"STM32F103C8");
+  device->ReturnString(hostsim::disp::TovikDevice_GetFamilyName, L"STM32F1");
+  device->ReturnString(hostsim::disp::TovikDevice_GetLibraryName, L"STM32F1.slib");
+  device->ReturnString(hostsim::disp::TovikDevice_GetVendorName, L"ST");
+  device->ReturnInt(hostsim::disp::TovikDevice_GetJTagIndex, 1);
+
+  THardDevicePinsPanel* panel = CreatePinStatesPanel(ITovikDevice(device.Get()), IJTagDevice(jtag.Get()));
+  panel->SetVisible();
+  panel->SetState_Controls();
+  panel->SetProjectDetails(kProject, L"Blinky Board");
+  const HWND dock = panels.PanelWindow(panel->FPanelName);
+  if (!dock) throw Exception(L"the panel was not docked");
+  panel->CheckBox_ScanPins->SetChecked(true);
+  //                 LED0..3     BTN UART_TX UART_RX PA7..
+  jtag->SetSamples({1, 0, 1, 1, 0, 2, 1, 0, 1});
+  panel->ScanPins();
+  jtag->SetSamples({1, 1, 0, 1, 0, 2, 1, 0, 1});
+  panel->ScanPins();
+  panel->SchSymbol()->TabSheetsHolder()->SetActivePage(panel->SchSymbol()->TabSheetsHolder()->Pages(0));
+  std::string what = "pin-state panel live, bus LED shows ";
+  for (wchar_t c : busWire.Text) what += char(c);
+  Shoot(dock, folder, "pins_panel_live.png", what.c_str());
+  panel->CheckBox_ScanPins->SetChecked(false);
+  DestroyPinStatesPanel(panel);
+  hostsim::PumpMessages();
+  hostsim::SetHostModelType(host::kFootprintModelType, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +273,8 @@ int main(int argc, char** argv) {
     device->ReturnString(hostsim::disp::TovikDevice_GetDeviceName, L"STM32F103C8");
     device->ReturnString(hostsim::disp::TovikDevice_GetFamilyName, L"STM32F1");
     device->ReturnInt(hostsim::disp::TovikDevice_GetJTagIndex, 1);
+    device->ReturnString(hostsim::disp::TovikDevice_GetLibraryName, L"");  // its pictures are not found
+    device->ReturnString(hostsim::disp::TovikDevice_GetVendorName, L"ST");
 
     THardDevicePinsPanel* panel = CreatePinStatesPanel(ITovikDevice(device.Get()), IJTagDevice(jtag.Get()));
     // Ports of a design placed on the first pins, as the FPGA project's parameters name them.
@@ -222,6 +308,7 @@ int main(int argc, char** argv) {
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
 
+    {
     // Linked: the ports of the FPGA project and the nets of the board, with the IO columns shown.
     hostsim::SimDesign design(host, SystemFolder());
     if (!design.Installed()) throw Exception(L"no simulated design database");
@@ -241,6 +328,8 @@ int main(int argc, char** argv) {
     ShootPanel(*panel, folder, "pins_panel_linked.png", "pin-state panel linked to an FPGA project and a board");
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
+    }
+    ShootLivePanel(host, *panels, folder);
   }, [&panels] { panels.reset(); }, [] {
     ReleaseHostClient();
     hostsim::SimClient::Uninstall();

@@ -2,8 +2,10 @@
 // viewer in a rack window over the simulated STM32F103, with the core halted
 // (its values shown), running, held in reset, and with polling off; and the
 // framework's default rack form, the hard-device viewer, with its programmed
-// lamp lit, and the pictures of its pin-state panel: a three-part symbol and
-// a footprint drawn by the simulated host's painter windows, pins marked.
+// lamp lit, the pin-state panel it makes, docked by the simulated host after
+// a click on "JTAG Viewer Panel", and the pictures of that panel: a
+// three-part symbol and a footprint drawn by the simulated host's painter
+// windows, pins marked.
 //
 // usage: rack_screens OUTPUT_FOLDER     (scripts/screenshots.sh runs it)
 #include "ScreenshotProgram.h"
@@ -13,8 +15,14 @@
 #include "DriverUISteps.h"
 #include "ModuleCalls.h"
 #include "ScreenshotImages.h"
+#include "EditorSteps.h"
 #include "SimClient.h"
+#include "SimHost.h"
+#include "SimPanels.h"
 #include "SimRack.h"
+#include "Tovik.Classes.BSDL.h"
+#include "TreeListSteps.h"
+#include "dxCore.h"
 #include "Tovik.Disassembler.h"
 #include "Tovik.Form.ARM.BaseInstrument.h"
 #include "Tovik.Form.HardDeviceViewer.h"
@@ -32,6 +40,9 @@ namespace {
 constexpr TInitStep kSteps[] = {
     TInitStep{"ZUL.DispatchFix", &DispatchFixStartup, nullptr},
     TVK_STYLED_CONTROLS_STEPS
+    TInitStep{"dxCore", &DxCoreUnitStartup, &DxCoreUnitShutdown},
+    TVK_EDITORS_CLASSIC_STEPS
+    TVK_TREELIST_STEPS
     TVK_DRIVER_UI_STEPS
     TInitStep{"device data", &DeviceDataUnitStartup, &DeviceDataUnitShutdown},
     TInitStep{"driver", &DriverUnitStartup, &DriverUnitShutdown},
@@ -71,20 +82,35 @@ void Shoot(HWND rack, const std::string& folder, const char* file) {
 }
 
 // The hard-device viewer over a device whose driver reports it programmed,
-// held in a rack through the module's rack view, its status line set.
-void ShootHardDeviceViewer(const std::string& folder) {
+// held in a rack through the module's rack view, its status line set; then
+// its pin-state panel, shown by a click on "JTAG Viewer Panel".
+void ShootHardDeviceViewer(hostsim::SimClient& host, hostsim::SimPanelHost& panels, const std::string& folder) {
   auto driver = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
   driver->ReturnInt(503787, 2);  // programmed
   auto device = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
   device->ReturnString(503380, L"XC3S200");
+  device->ReturnString(503382, L"Spartan3");
+  device->ReturnString(503384, L"Spartan3.slib");
+  device->ReturnString(503407, L"Xilinx");
   device->ReturnInt(503629, 1);
   device->ReturnObject(503635, driver.Get());
   device->ReturnObject(503630, nullptr);  // no JTAG channel: port -1, the device name as the core
-  // The panel has pictures of its own (pins_panel_screens); this one shows the viewer's plate.
-  const TPinStatesPanelMaker previous = SetPinStatesPanelMaker(nullptr);
+  TBSDLEntity description;
+  description.Name = L"XC3S200_FT256";
+  description.FProcessedBoundaryInfo = true;
+  const std::pair<const wchar_t*, const wchar_t*> pins[] = {
+      {L"IO_L01P_0", L"12"}, {L"IO_L01N_0", L"13"}, {L"GCLK0", L"40"}, {L"DONE", L"41"}};
+  for (auto [name, number] : pins) {
+    auto* pin = new TScanPin(&description);
+    pin->SetPinName(name);
+    pin->SetPinNumber(number);
+    pin->SetDirection(eElectricIO);
+    description.AddPin(pin);
+  }
+  auto jtag = hostsim::SimRef<hostsim::SimJtagDevice>::Adopt(new hostsim::SimJtagDevice(L"XC3S200", 0x01414093));
+  jtag->SetBsdlEntity(description.GetImpl());
   std::unique_ptr<TDriverForm> form =
-      ModuleDriverUI().CreateHardDeviceViewerForm(ITovikDevice(device.Get()), IJTagDevice());
-  SetPinStatesPanelMaker(previous);
+      ModuleDriverUI().CreateHardDeviceViewerForm(ITovikDevice(device.Get()), IJTagDevice(jtag.Get()));
   AsInstrumentForm(*form).SetState_Controls();
   AsInstrumentForm(*form).Display(ITovikDevice(device.Get()));
   IInstrumentView view = ModuleDriverUI().RackInstrumentView().Create(*form);
@@ -99,6 +125,11 @@ void ShootHardDeviceViewer(const std::string& folder) {
   hostsim::CallModule(served, 503699, {hostsim::ArgString(L"C:\\Designs\\Counter\\Counter.PrjFpg"),
                                        hostsim::ArgString(L"Spartan3 Starter Board")});
   Shoot(rack->Window(), folder, "rack_hard_device_viewer.png");
+  hostsim::ClickModuleControl(rack->Window(), L"Button_ShowPinsState");
+  for (const hostsim::LoggedCall& call : host.GUIManager().Calls())
+    if (call.Id == hostsim::disp::GUIManager_SetPanelVisible)
+      if (const HWND dock = panels.PanelWindow(call.Str(0)))
+        Shoot(dock, folder, "rack_hard_device_viewer_panel.png");
   view.Release();  // 503704, as the driver lets its view go
   view.Clear();
   hostsim::PumpMessages();
@@ -149,9 +180,10 @@ void ShootPainters(hostsim::SimClient& host, const std::string& folder) {
 
 int main(int argc, char** argv) {
   hostsim::SimClient host;
+  auto panels = std::make_unique<hostsim::SimPanelHost>(host);
   BindHostClientExport(GetModuleHandleW(nullptr));
   host.Install();
-  return RunScreenshotProgram(argc, argv, "rack_screens", kSteps, [&host](const std::string& folder) {
+  return RunScreenshotProgram(argc, argv, "rack_screens", kSteps, [&host, &panels](const std::string& folder) {
     auto board = hostsim::SimBoard::Stm32F103BehindBypass();
     hostsim::SimCortexM3& chip = board->Chip();
     chip.LoadWords(0x08000000, {0x20005000, kLoop | 1});
@@ -191,9 +223,9 @@ int main(int argc, char** argv) {
     board->Device().SetDriver(nullptr);
     hostsim::CallModule(driver, 503754, {hostsim::ArgObject(nullptr)});
     driver->Release();
-    ShootHardDeviceViewer(folder);
+    ShootHardDeviceViewer(host, *panels, folder);
     ShootPainters(host, folder);
-  }, [] {}, [] {
+  }, [&panels] { panels.reset(); }, [] {
     ReleaseHostClient();
     hostsim::SimClient::Uninstall();
   });

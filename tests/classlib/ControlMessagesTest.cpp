@@ -44,6 +44,20 @@ TEST_F(ControlMessages, MouseEnterOnceThenLeave) {
   EXPECT_EQ((std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}), Control->Seen);
 }
 
+TEST_F(ControlMessages, AReleasedKeyReachesOnKeyUpWhichMayTakeIt) {
+  std::vector<std::pair<WORD, bool>> released;
+  Control->OnKeyUp = [&](TObject* sender, WORD& key, TShiftState shift) {
+    EXPECT_EQ(Control, sender);
+    released.emplace_back(key, (shift & ssShift) != 0);
+    if (key == VK_ESCAPE) key = 0;  // taken
+  };
+  SendMessageW(Control->Handle(), WM_KEYUP, 'A', LPARAM(0xC0000001));
+  SendMessageW(Control->Handle(), WM_SYSKEYUP, VK_F10, LPARAM(0xC0000001));
+  EXPECT_EQ(0, SendMessageW(Control->Handle(), WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001)));
+  EXPECT_EQ((std::vector<std::pair<WORD, bool>>{{WORD('A'), false}, {WORD(VK_F10), false}, {WORD(VK_ESCAPE), false}}),
+            released);
+}
+
 TEST_F(ControlMessages, PrintClientPaintsIntoTheGivenContext) {
   TBitmap target;
   target.SetSize(10, 10);

@@ -1,12 +1,16 @@
-// The run stands between the start-up and shut-down of what the viewer needs:
-// the styled controls and the driver user interface, as in the module.
+// The run stands between the start-up and shut-down of what the viewer and
+// its pin-state panel need, as in the module: the styled controls, the
+// in-place editors and the tree list, the driver user interface.
 #include "ViewerTest.h"
 
 #include "ControlSteps.h"
 #include "DriverUISteps.h"
+#include "EditorSteps.h"
 #include "SimHostModules.h"
+#include "TreeListSteps.h"
 #include "ZUL.DispatchFix.h"
 #include "ZUL.Util.h"
+#include "dxCore.h"
 #include "support/FolderTests.h"
 
 #include <objbase.h>
@@ -18,6 +22,9 @@ namespace {
 constexpr tvk::TInitStep kSteps[] = {
     tvk::TInitStep{"ZUL.DispatchFix", &tvk::DispatchFixStartup, nullptr},
     TVK_STYLED_CONTROLS_STEPS
+    tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
+    TVK_EDITORS_CLASSIC_STEPS
+    TVK_TREELIST_STEPS
     TVK_DRIVER_UI_STEPS
 };
 

@@ -106,6 +106,9 @@ void PinsPanel::SetUp() {
   Device->ReturnString(hostsim::disp::TovikDevice_GetDeviceName, L"STM32F103C8");
   Device->ReturnString(hostsim::disp::TovikDevice_GetFamilyName, L"STM32F1");
   Device->ReturnInt(hostsim::disp::TovikDevice_GetJTagIndex, 1);
+  // No library of its own: its pictures are looked for and not found.
+  Device->ReturnString(hostsim::disp::TovikDevice_GetLibraryName, L"");
+  Device->ReturnString(hostsim::disp::TovikDevice_GetVendorName, L"ST");
 }
 
 void PinsPanel::TearDown() {

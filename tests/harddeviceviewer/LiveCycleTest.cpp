@@ -1,0 +1,330 @@
+// The panel's live update: the scan timer and cycle, the values written to
+// the linked schematic objects and PCB nets, the switches, and the host's
+// notifications.
+#include "LivePanelTest.h"
+
+namespace harddeviceviewer_test {
+namespace {
+
+namespace hd = hostsim::disp;
+
+class LiveCycle : public LiveHost {
+protected:
+  // The panel's scan timer, as the host holds it.
+  const hostsim::SimClient::SimTimer& ScanTimer() const {
+    for (const hostsim::SimClient::SimTimer& timer : Host.Timers())
+      if (timer.Handler == Panel->HostDispatch()) return timer;
+    throw std::runtime_error("no scan timer");
+  }
+  HRESULT Tick() { return Host.FireTimer(ScanTimer().Id); }
+  std::size_t Refreshes() const { return Pcb->CallCount(hd::PCBServer_RefreshDocument); }
+  // The calls of the timer manager, the schematic and PCB servers, in the order they came.
+  std::vector<std::wstring> ServerCalls() {
+    std::vector<std::pair<std::uint64_t, std::wstring>> calls;
+    const auto take = [&](const hostsim::FakeHostObject& object, const wchar_t* name) {
+      for (const hostsim::LoggedCall& call : object.Calls())
+        calls.emplace_back(call.Serial, std::wstring(name) + L" " + std::to_wstring(call.Id));
+    };
+    take(Host.TimerManager(), L"timers");
+    take(*Sch, L"sch");
+    take(*Pcb, L"pcb");
+    std::sort(calls.begin(), calls.end());
+    std::vector<std::wstring> names;
+    for (const auto& [serial, name] : calls) names.push_back(name);
+    return names;
+  }
+  void ClearServerCalls() {
+    Host.TimerManager().ClearCalls();
+    Sch->ClearCalls();
+    Pcb->ClearCalls();
+  }
+  void LiveUpdate(bool on) { Panel->CheckBox_ScanPins->SetChecked(on); }
+};
+
+TEST_F(LiveCycle, TheFirstCycleWritesEveryPinLaterOnesOnlyThePinsThatChanged) {
+  MakePanel();
+  EXPECT_EQ(100, ScanTimer().Interval);
+  EXPECT_FALSE(ScanTimer().Enabled);
+  LiveUpdate(true);
+  EXPECT_TRUE(ScanTimer().Enabled);
+
+  //       12 13 40 D0 D1 D2 D3
+  Sample({1, 0, 2, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(1, JTag->Samplings());
+  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue));
+  EXPECT_EQ(L"0", Row(L"13")->GetString(tvk::pcValue));
+  EXPECT_EQ(L"2", Row(L"40")->GetString(tvk::pcValue));
+  EXPECT_EQ(L"1", Writes(*LedPin));
+  EXPECT_EQ(L"1", Writes(*LedWire));
+  EXPECT_EQ(L"2", Writes(*ClkPin)) << "toggling is written as it reads";
+  EXPECT_EQ(L"2", Writes(*BoardLed)) << "high";
+  // The bits that went low first, then the high ones, into the one bus value.
+  EXPECT_EQ(L"0000|0000|0001|0005", Writes(*BusWire));
+  EXPECT_EQ(L"0001", Writes(*BitPins[0]));
+  EXPECT_EQ(L"0004", Writes(*BitPins[2]));
+  EXPECT_EQ(1u, Refreshes());
+  EXPECT_EQ(0, Model->OpenBatches());
+  for (const hostsim::SimLiveObject* object : {LedPin, LedWire, ClkPin, BusWire, BoardLed})
+    EXPECT_TRUE(object->WasBatched);
+
+  // Nothing changed: no highlight is written, the board is refreshed all the same.
+  const long writes = Model->Writes();
+  const long batches = Model->Batches();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(2, JTag->Samplings());
+  EXPECT_EQ(writes, Model->Writes());
+  EXPECT_EQ(batches, Model->Batches());
+  EXPECT_EQ(2u, Refreshes());
+
+  // Bit 1 goes high, then bit 0 low: the bus shows 0005, 0007, 0006.
+  Sample({1, 0, 2, 1, 1, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  Sample({1, 0, 2, 0, 1, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"0000|0000|0001|0005|0007|0006", Writes(*BusWire));
+  EXPECT_EQ(writes + 4, Model->Writes()) << "a bit pin and the bus wire per change";
+
+  // A toggling pin gives its board net 1, as a low one does.
+  Sample({2, 0, 2, 0, 1, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2|1", Writes(*BoardLed));
+  EXPECT_EQ(L"1|2", Writes(*LedPin));
+}
+
+TEST_F(LiveCycle, ASwitchedOffPinIsClearedAndWrittenAgainWhenSwitchedOn) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  Panel->PinList->SetFocusedNode(Row(L"12"));
+  Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ(L"1|", Writes(*LedPin));
+  EXPECT_EQ(L"1", Writes(*LedWire)) << "wires are not cleared";
+
+  // Off: its documents are left alone, though its last value follows the samples.
+  Sample({0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue)) << "an off row keeps what it showed";
+  EXPECT_EQ(0, Link(L"12").LastValue);
+
+  // On again by its check box: the next cycle writes it, though its value did not change.
+  Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"True", tvk::cbsChecked);
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2|0|1", Writes(*BoardLed));
+  EXPECT_EQ(L"1||0", Writes(*LedPin));
+}
+
+TEST_F(LiveCycle, TicksOfOtherTimersWhileHiddenOrWithARebuildPendingDoNothing) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 1, 1, 1, 1, 1, 1});
+  Panel->HandleTimerEvent(ScanTimer().Id + 1000);
+  EXPECT_EQ(0, JTag->Samplings());
+  Panel->ResetLinks();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(0, JTag->Samplings()) << "a rebuild is pending";
+  Panel->Rebuild();
+  Panel->SetHidden();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(0, JTag->Samplings()) << "hidden";
+  Panel->SetVisible();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(1, JTag->Samplings());
+  // "Update" runs one cycle with live update off as well.
+  LiveUpdate(false);
+  Panel->Button_Update->Click();
+  EXPECT_EQ(2, JTag->Samplings());
+}
+
+TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  Model->FailWith(hd::DataModel_FindObject, hostsim::Fault{});
+  EXPECT_TRUE(FAILED(Tick()));
+  EXPECT_EQ(0, Model->OpenBatches());
+  EXPECT_GT(Model->Batches(), 0);
+  EXPECT_EQ(L"", Writes(*LedPin));
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+}
+
+TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
+  MakePanel();
+  ClearServerCalls();
+  LiveUpdate(true);
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506417"}), ServerCalls());
+  EXPECT_EQ(kBoardPcb, Pcb->Calls().back().Str(0));
+  EXPECT_TRUE(Sch->Calls().back().Args.at(0).boolVal != VARIANT_FALSE);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+
+  // Off: the highlights are cleared first, then the timer, the schematic server and the board.
+  ClearServerCalls();
+  LiveUpdate(false);
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506418", L"pcb 506419"}), ServerCalls());
+  EXPECT_EQ(-1, Link(L"12").LastValue);
+
+  // On again after the links were reset: they are rebuilt, and the first cycle writes every pin.
+  Panel->ResetLinks();
+  LiveUpdate(true);
+  EXPECT_FALSE(Panel->RebuildRequired);
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2|0|2", Writes(*BoardLed));
+
+  // Links reset while live update runs: the board's live highlighting stops.
+  ClearServerCalls();
+  Panel->ResetLinks();
+  EXPECT_EQ((std::vector<std::wstring>{L"pcb 506418", L"pcb 506419"}), ServerCalls());
+}
+
+TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(BoardNet), false));
+  EXPECT_EQ(L"False", Row(L"12")->GetString(tvk::pcLiveUpdate));
+  EXPECT_FALSE(Link(L"12").UpdateEnabled());
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+
+  EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+  EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2|0|2", Writes(*BoardLed)) << "switched on: written again at once";
+
+  // A net no pin is linked to changes nothing.
+  hostsim::SimDesignItem& other = Design->AddNet(*BoardProject, L"OTHER");
+  const long writes = Model->Writes();
+  EXPECT_FALSE(Panel->LiveUpdateNet(tvk::INet(&other), false));
+  EXPECT_EQ(writes, Model->Writes());
+  EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
+}
+
+// ---- Notifications
+
+class Notifications : public LiveCycle {
+protected:
+  void Deliver(const hostsim::SimRef<hostsim::FakeHostObject>& notification) {
+    Panel->ReceiveNotification(tvk::INotification(notification.Get()));
+  }
+  static hostsim::SimRef<hostsim::FakeHostObject> Framework(long code) {
+    return hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", code);
+  }
+};
+
+TEST_F(Notifications, TheFrameworksRebuildIsHandledOncePerNotification) {
+  MakePanel();
+  auto notification = Framework(3);
+  Panel->ResetLinks();
+  Deliver(notification);
+  EXPECT_FALSE(Panel->RebuildRequired);
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+  Panel->ResetLinks();
+  Deliver(notification);  // the same object again
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_EQ(1, notification->CallCount(hd::Notification_GetCode));
+
+  // The host lets its notification go: the panel still holds it, so a new one is new.
+  const IDispatch* first = notification.Get();
+  notification = {};
+  auto next = Framework(3);
+  ASSERT_NE(first, static_cast<IDispatch*>(next.Get()));
+  Deliver(next);
+  EXPECT_FALSE(Panel->RebuildRequired);
+
+  // Unknown kinds and codes, and notifications while the panel rebuilds, do nothing.
+  Panel->ResetLinks();
+  Deliver(hostsim::MakeNotification(L"quelby.zul.other", 3));
+  Deliver(Framework(5));
+  Panel->IgnoreNotifications = true;
+  Deliver(Framework(3));
+  Panel->IgnoreNotifications = false;
+  EXPECT_TRUE(Panel->RebuildRequired);
+}
+
+TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAnew) {
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  MakePanel();
+  // Not generic at first: code 6 changes nothing.
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Spartan3");
+  Deliver(Framework(6));
+  EXPECT_EQ(0u, JTag->CallCount(hd::JTagDevice_ResetBSDLEntity));
+
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"generic");
+  tvk::TBSDLEntity other;
+  other.Name = L"Reloaded";
+  other.FProcessedBoundaryInfo = true;
+  auto* pin = new tvk::TScanPin(&other);
+  pin->SetPinName(L"ONLY");
+  pin->SetPinNumber(L"99");
+  other.AddPin(pin);
+  JTag->SetEntityAfterReset(other.GetImpl());
+  const std::size_t views = Sch->Views().size();
+  Deliver(Framework(6));
+  EXPECT_EQ(1u, JTag->CallCount(hd::JTagDevice_ResetBSDLEntity));
+  EXPECT_EQ(static_cast<IDispatch*>(other.GetImpl()), Panel->BSDLEntity.ToPointer());
+  ASSERT_EQ(1, Panel->PinList->Count());
+  EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
+  EXPECT_EQ(views + 3, Sch->Views().size()) << "new pictures";
+  EXPECT_FALSE(Panel->RebuildRequired);
+  DestroyPanel();  // before the description goes
+}
+
+TEST_F(Notifications, DocumentNotificationsResetTheLinksTheyConcern) {
+  MakePanel();
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  struct Case {
+    long Code;
+    const wchar_t* File;
+    const wchar_t* Kind;
+    bool Resets;
+  } const cases[] = {
+      {1, kBoardPcb, L"PCB", true},            // a board document of the component's project
+      {1, kBoardSheet, L"SCH", false},         // not a PCB
+      {4, kFpgaProject, L"FPGAPROJECT", true},  // the FPGA project
+      {8, kBoardProject, L"PCBPROJECT", true},  // the board project
+      {4, kFpgaSheet, L"sch", true},            // a linked document
+      {8, kBoardSheet, L"SCH", false},          // a document nothing is linked on
+      {7, kFpgaSheet, L"SCH", true},            // a document of the FPGA project: its project
+      {7, kBoardProject, L"PCBPROJECT", true},
+      {2, kFpgaProject, L"FPGAPROJECT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Code << " " << std::string(c.File, c.File + wcslen(c.File)));
+    Panel->RebuildLinks(true);
+    ASSERT_FALSE(Panel->RebuildRequired);
+    Deliver(hostsim::MakeNotification(L"quelby.zul.DOCUMENT", c.Code, c.File, c.Kind));
+    EXPECT_EQ(c.Resets, Panel->RebuildRequired);
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
+  // Without a server document nothing is read.
+  Panel->RebuildLinks(true);
+  Deliver(hostsim::MakeNotification(L"quelby.zul.document", 4));
+  EXPECT_FALSE(Panel->RebuildRequired);
+}
+
+TEST_F(Notifications, ACode7StopsTheCyclesUntilACode6Rebuilds) {
+  MakePanel();
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  Deliver(hostsim::MakeNotification(L"quelby.zul.document", 7, kFpgaProject, L"FPGAPROJECT"));
+  EXPECT_TRUE(Panel->RebuildRequired);
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(0, JTag->Samplings());
+  Deliver(hostsim::MakeNotification(L"quelby.zul.document", 6, kFpgaSheet, L"SCH"));
+  EXPECT_FALSE(Panel->RebuildRequired);
+  ASSERT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(1, JTag->Samplings());
+  EXPECT_EQ(L"1", Writes(*LedPin));
+}
+
+}  // namespace
+}  // namespace harddeviceviewer_test

@@ -1,0 +1,176 @@
+// The panel's pictures: the symbol and footprint drawn by the host's
+// painters inside the panel, their "not found" messages, the pins they
+// highlight, show and rename, and the selection they share with the list.
+#include "LivePanelTest.h"
+
+namespace harddeviceviewer_test {
+namespace {
+
+namespace hd = hostsim::disp;
+
+class PanelViews : public LiveHost {
+protected:
+  // Line Kind of every symbol view, in part order.
+  std::vector<std::wstring> SymbolLines(const std::wstring& kind) const {
+    std::vector<std::wstring> lines;
+    for (const hostsim::SimComponentPainterView* view : Sch->Views()) lines.push_back(view->Line(kind));
+    return lines;
+  }
+  std::wstring FootprintLine(const std::wstring& kind) const { return Footprint->Form()->Line(kind); }
+  HWND Dock() const { return Panels->PanelWindow(Panel->FPanelName); }
+};
+
+TEST_F(PanelViews, TheSymbolsPartsAndTheFootprintAreDrawnWithTheLinkedPinsRenamed) {
+  MakePanel();
+  tvk::TWinXPPageControl* pages = Panel->SchSymbol()->TabSheetsHolder();
+  ASSERT_EQ(3, pages->PageCount());
+  EXPECT_EQ(L"Part A", pages->Pages(0)->Caption());
+  EXPECT_EQ(L"Part C", pages->Pages(2)->Caption());
+  ASSERT_EQ(3u, Sch->Views().size());
+  const std::wstring part = std::wstring(L"XC3S200 in ") + kSymbolLibrary + L", part ";
+  EXPECT_EQ((std::vector<std::wstring>{part + L"1", part + L"2", part + L"3"}), SymbolLines(L"part"));
+  // Pins by numeric pin number, each with its port's name; 13 has none.
+  EXPECT_EQ(std::vector<std::wstring>(3, L"12=LED0|20=D(0)|21=D(1)|22=D(2)|23=D(3)|40=CLK"), SymbolLines(L"renamed"));
+  EXPECT_EQ(L"FT256 in C:\\Libraries\\Spartan3.ilib|FT256.flib", FootprintLine(L"footprint"));
+  EXPECT_EQ(L"", FootprintLine(L"renamed")) << "footprint pins keep their names";
+  EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
+  EXPECT_TRUE(IsChild(Dock(), Footprint->Form()->Window()));
+  EXPECT_TRUE(IsChild(Dock(), Sch->Views()[0]->Window()));
+
+  // The pictures report selections to the panel's own handler.
+  for (const hostsim::SimComponentPainterView* view : Sch->Views()) EXPECT_EQ(Panel->HostDispatch(), view->Listener());
+  EXPECT_EQ(Panel->HostDispatch(), Footprint->Listener());
+
+  // Hiding the unassigned pins hides them in both pictures too.
+  Panel->CheckBox_HideUnassignedPins->SetChecked(true);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,20,21,22,23,40"), SymbolLines(L"only"));
+  EXPECT_EQ(L",12,20,21,22,23,40", FootprintLine(L"only"));
+  EXPECT_EQ(1u, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary)) << "the pages stay once loaded";
+}
+
+TEST_F(PanelViews, PinsReadingHighAreHighlightedInTheExpandedSectionsOnly) {
+  MakePanel();
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  Panel->Button_UpdateClick(nullptr);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight"));
+  EXPECT_EQ(L",12,40 (0,255)", FootprintLine(L"highlight"));
+
+  Panel->CollapseSection_SchematicSymbol->SetCollapsed(true);
+  Sample({2, 1, 0, 0, 0, 0, 0});  // toggling is not high
+  Panel->Button_UpdateClick(nullptr);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight")) << "collapsed: left as it was";
+  EXPECT_EQ(L",13 (0,255)", FootprintLine(L"highlight"));
+}
+
+TEST_F(PanelViews, SwitchingPinsShowsOnlyTheSwitchedOnOnes) {
+  MakePanel();
+  Panel->PinList->SetFocusedNode(Row(L"13"));
+  Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,40,20,21,22,23"), SymbolLines(L"only"));
+  EXPECT_EQ(L",12,40,20,21,22,23", FootprintLine(L"only"));
+  Panel->MenuItem_DisableAllClick(nullptr);
+  EXPECT_EQ(L"", FootprintLine(L"only"));
+  Panel->MenuItem_EnableAllClick(nullptr);
+  EXPECT_EQ(L",12,13,40,20,21,22,23", FootprintLine(L"only"));
+}
+
+TEST_F(PanelViews, ASelectionReachesThePicturesWhenTheKeyOrButtonIsReleased) {
+  MakePanel();
+  Row(L"12")->SetSelected(true);
+  Row(L"40")->SetSelected(true);
+  EXPECT_EQ(0u, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected)) << "not before the release";
+  SendMessageW(Panel->PinList->Handle(), WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001));
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,40"), SymbolLines(L"selected"));
+  EXPECT_EQ(L",12,40", FootprintLine(L"selected"));
+  // Once: a release without a new selection tells nobody.
+  SendMessageW(Panel->PinList->Handle(), WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001));
+  Panel->PinList->OnMouseUp(Panel->PinList, tvk::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(1u, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected));
+
+  Row(L"13")->SetSelected(true);
+  Panel->PinList->OnMouseUp(Panel->PinList, tvk::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(L",12,13,40", FootprintLine(L"selected"));
+
+  Panel->MenuItem_ClearSelections->Click();
+  EXPECT_EQ(0, Panel->PinList->SelectedCount());
+  EXPECT_EQ(std::vector<std::wstring>(3, L""), SymbolLines(L"selected"));
+  EXPECT_EQ(L"", FootprintLine(L"selected"));
+}
+
+TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture) {
+  MakePanel();
+  // The user picks pins in the symbol: rows 40 and 21 are selected, the last in row order focused.
+  ASSERT_EQ(S_OK, Sch->Views()[1]->UserSelects(L",40,21"));
+  EXPECT_TRUE(Row(L"40")->Selected());
+  EXPECT_TRUE(Row(L"21")->Selected());
+  EXPECT_FALSE(Row(L"12")->Selected());
+  EXPECT_EQ(Row(L"21"), Panel->PinList->FocusedNode());
+  EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
+  EXPECT_EQ(std::vector<std::wstring>(3, L""), SymbolLines(L"selected")) << "not back to the symbol";
+  EXPECT_FALSE(Panel->FHasSelectionChangesToHandle) << "the list's own event stayed quiet";
+
+  // And from the footprint to the symbol.
+  ASSERT_EQ(S_OK, Footprint->UserSelects(L",12"));
+  EXPECT_TRUE(Row(L"12")->Selected());
+  EXPECT_FALSE(Row(L"40")->Selected());
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
+  EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
+}
+
+TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneShows) {
+  // The symbol's library is known to the host but not installed.
+  auto clear = reinterpret_cast<void(__stdcall*)()>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), "HostSim_ClearLibraries")));
+  auto add = reinterpret_cast<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                               const wchar_t*, int32_t)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), "HostSim_AddLibraryComponent")));
+  clear();
+  add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 0);
+  Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+  MakePanel();
+  EXPECT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_TRUE(Panel->Panel_PCBFootprintNotFound->Visible());
+  EXPECT_FALSE(Panel->SchSymbol()->TabSheetsHolder()->Visible());
+  EXPECT_EQ(L"Schematic symbol with library reference XC3S200 cannot be found in installed libraries. Please "
+            L"install library Spartan3.slib and click here to try again.",
+            Panel->Label_SchematicSymbolNotFound->Caption());
+  EXPECT_EQ(L"Footprint model with library reference XC3S200 cannot be found in installed libraries. Please "
+            L"install library Spartan3.slib and click here to try again.",
+            Panel->Label_PCBFootprintNotFound->Caption());
+  EXPECT_TRUE(Sch->Views().empty());
+
+  // The user installs it by hand and clicks the message: the symbol comes without a rebuild of the list.
+  clear();
+  add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 1);
+  tvk::TdxTreeListNode* row = Panel->PinList->GetItem(0);
+  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"Label_SchematicSymbolNotFound"));
+  EXPECT_EQ(row, Panel->PinList->GetItem(0));
+  EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_TRUE(Panel->SchSymbol()->TabSheetsHolder()->Visible());
+  EXPECT_EQ(3u, Sch->Views().size());
+  EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
+
+  // Ticking "Auto Install" with both pictures shown looks nothing up.
+  const std::size_t lookups = Sch->CallCount(hd::SchServer_LoadComponentFromLibrary);
+  Panel->CheckBox_InstallLibrary->SetChecked(true);
+  EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_EQ(lookups, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary));
+}
+
+TEST_F(PanelViews, WithoutTheHostsPaintersTheMessagesShowAndNothingFails) {
+  hostsim::SetHostModelTypeManagerAbsent(true);
+  auto clear = reinterpret_cast<void(__stdcall*)()>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), "HostSim_ClearLibraries")));
+  clear();
+  MakePanel();
+  EXPECT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_FALSE(Panel->PCBFootprint()->ExternalForm());
+  Sample({1, 1, 1, 1, 1, 1, 1});
+  EXPECT_NO_THROW(Panel->ScanPins());
+  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue));
+  hostsim::SetHostModelTypeManagerAbsent(false);
+}
+
+}  // namespace
+}  // namespace harddeviceviewer_test
