@@ -360,6 +360,8 @@ TEST_F(EditViewInfo, AnEditorsDefaultPopupBorderFollowsItsLookAndFeelBorderOrFir
   for (const TCase& c : cases) {
     std::unique_ptr<TTestEdit> edit(CreateComponent<TTestEdit>(nullptr, c.Inplace));
     edit->SetParent(&form);
+    // Unfocused, so that the normal style's border stands (a focused one may differ).
+    edit->Properties().FocusDependent = true;
     TcxCustomEditStyle& style = *edit->Style();
     style.LookAndFeel()->SetNativeStyle(false);
     style.LookAndFeel()->SetKind(c.Kind);
