@@ -4,6 +4,7 @@
 // the after-key-down of keys that change nothing, right alignment painted
 // unfocused, the password mask, the input-method composition, the bounds
 // lock, list-style selections and the filter helper.
+#include "Application.h"
 #include "Clipbrd.h"
 #include "EditorsTest.h"
 #include "Forms.h"
@@ -207,6 +208,25 @@ TEST_F(TextEdit, AKeyThatChangesNothingIsTheEditorsAfterKeyDown) {
   Key(VK_RIGHT);
   EXPECT_EQ(1, Edit->SelStart());
   EXPECT_EQ(1, after) << "the caret moved";
+}
+
+TEST_F(TextEdit, AFailingKeyHandlerStaysInsideTheNativeEditsWindowProcedure) {
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestore {
+    ~TRestore() { Application().OnException = nullptr; }
+  } restore;
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus();
+  Edit->OnKeyPress = [](TObject*, wchar_t&) { throw Exception(L"key handler failed"); };
+  SendMessageW(InnerWindow(), WM_CHAR, L'q', 0);
+  PumpWaiting();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(L"key handler failed", errors[0]);
+  EXPECT_EQ(L"ab", Edit->Text()) << "the failed character never reached the native edit";
+  Edit->OnKeyPress = nullptr;
+  Type(L"c");
+  EXPECT_NE(WideString::npos, Edit->Text().find(L'c')) << "the editor types on";
 }
 
 TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
