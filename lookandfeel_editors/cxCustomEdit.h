@@ -427,6 +427,8 @@ protected:
 
   void PushModifiedState();
   void PopModifiedState();
+  // The edit value of record taken as it is (a descendant that keeps its display in step itself).
+  void StoreEditValue(const Variant& AValue) { FEditValue = AValue; }
   void InternalPostEditValue(bool AValidate);
   void PostOnImmediateEditing();
   void HandleFocusExit(bool AExit);

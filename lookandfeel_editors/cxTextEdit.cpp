@@ -1,8 +1,10 @@
 #include "cxTextEdit.h"
 
+#include "Clipbrd.h"
 #include "DateTimes.h"
 #include "FMTBcd.h"
 #include "LocaleFormats.h"
+#include "Themes.h"
 #include "Variants.h"
 #include "cxDrawTextUtils.h"
 #include "cxEditConsts.h"
@@ -700,6 +702,13 @@ bool TcxCustomTextEditViewInfo::NeedShowHint(TcxCanvas& ACanvas, POINT P, const 
 
 // ---- TcxCustomTextEditViewData
 
+TcxCustomTextEdit* TcxCustomTextEditViewData::TextEdit() { return dynamic_cast<TcxCustomTextEdit*>(Edit); }
+
+bool TcxCustomTextEditViewData::IsInnerEditShown() {
+  TcxCustomTextEdit* edit = TextEdit();
+  return edit && edit->IsEditClass();
+}
+
 TcxCustomTextEditViewData::TcxCustomTextEditViewData(TcxCustomEditProperties& AProperties,
                                                      TcxCustomEditStyle& AStyle, bool AIsInplace)
     : TcxCustomEditViewData(AProperties, AStyle, AIsInplace) {
@@ -910,12 +919,1398 @@ SIZE TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas& ACanvas, con
   return size;
 }
 
+// ---- Inner edit state snapshots
+
+namespace {
+
+// An object link for a scope: a handler that may free its control checks it.
+class TTextEditLink {
+public:
+  explicit TTextEditLink(TObject* AObject) : FLink(AddObjectLink(AObject)) {}
+  ~TTextEditLink() { RemoveObjectLink(FLink); }
+  TTextEditLink(const TTextEditLink&) = delete;
+  TTextEditLink& operator=(const TTextEditLink&) = delete;
+  bool Alive() const { return FLink && FLink->Ref; }
+
+private:
+  TcxObjectLink* FLink;
+};
+
+// Sets a flag for a scope and puts back what it held.
+class TTextEditFlag {
+public:
+  TTextEditFlag(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
+  ~TTextEditFlag() { FFlag = FSaved; }
+  TTextEditFlag(const TTextEditFlag&) = delete;
+  TTextEditFlag& operator=(const TTextEditFlag&) = delete;
+
+private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+WideString ConvertCharCase(const WideString& AText, TEditCharCase ACase) {
+  switch (ACase) {
+    case TEditCharCase::ecUpperCase: return LocaleUpperCase(AText);
+    case TEditCharCase::ecLowerCase: return LocaleLowerCase(AText);
+    default: return AText;
+  }
+}
+
+bool SameTextIgnoringCase(const WideString& A, const WideString& B) {
+  return A.size() == B.size() && LocaleUpperCase(A) == LocaleUpperCase(B);
+}
+
+}  // namespace
+
+void SaveTextEditState(TcxCustomInnerTextEdit* AInnerEdit, bool ASaveText, TcxCustomInnerTextEditPrevState& AState) {
+  AState.IsPrevTextSaved = ASaveText;
+  if (ASaveText) AState.PrevText = AInnerEdit->Text();
+  AState.PrevSelLength = AInnerEdit->SelLength();
+  AState.PrevSelStart = AInnerEdit->SelStart();
+}
+
+bool IsTextEditStateChanged(TcxCustomInnerTextEdit* AInnerEdit, const TcxCustomInnerTextEditPrevState& AState) {
+  if (!AInnerEdit->HandleAllocated()) return true;
+  if (AInnerEdit->SelStart() != AState.PrevSelStart || AInnerEdit->SelLength() != AState.PrevSelLength) return true;
+  return AState.IsPrevTextSaved && !SameTextIgnoringCase(AState.PrevText, AInnerEdit->Text());
+}
+
+// ---- TcxCustomInnerTextEditHelper
+
+TcxCustomInnerTextEditHelper::TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit)
+    : TcxInterfacedPersistent(nullptr), FEdit(AEdit) {}
+
+bool TcxCustomInnerTextEditHelper::GetInterface(const GUID& iid, void** obj) {
+  if (IsEqualGUID(iid, IID_IcxInnerTextEdit) || IsEqualGUID(iid, IID_IcxCustomInnerEdit)) {
+    *obj = static_cast<IcxInnerTextEdit*>(this);
+    return true;
+  }
+  if (IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
+    *obj = static_cast<IcxContainerInnerControl*>(static_cast<IcxInnerTextEdit*>(this));
+    return true;
+  }
+  return TcxInterfacedPersistent::GetInterface(iid, obj);
+}
+
+bool TcxCustomInnerTextEditHelper::GetIsInplace() {
+  TcxCustomTextEdit* outer = FEdit->Container();
+  return outer && outer->IsInplace();
+}
+
+TWinControl* TcxCustomInnerTextEditHelper::GetInnerControl() { return FEdit; }
+TcxContainer* TcxCustomInnerTextEditHelper::GetOwnerContainer() { return FEdit->GetOwnerContainer(); }
+
+void TcxCustomInnerTextEditHelper::CallDefWndProc(TMessage& Message) {
+  // Straight to the system edit's procedure, past the container's handling.
+  FEdit->TCustomEdit::DefaultHandler(Message);
+}
+
+Variant TcxCustomInnerTextEditHelper::GetEditValue() { return Variant(FEdit->Text()); }
+TNotifyEvent TcxCustomInnerTextEditHelper::GetOnChange() { return FEdit->OnChange; }
+void TcxCustomInnerTextEditHelper::SetOnChange(TNotifyEvent AValue) { FEdit->OnChange = std::move(AValue); }
+bool TcxCustomInnerTextEditHelper::GetReadOnly() { return FEdit->ReadOnly(); }
+void TcxCustomInnerTextEditHelper::SetReadOnly(bool AValue) { FEdit->SetReadOnly(AValue); }
+
+void TcxCustomInnerTextEditHelper::LockBounds(bool ALock) {
+  if (ALock)
+    ++FEdit->FLockBoundsCount;
+  else if (FEdit->FLockBoundsCount > 0)
+    --FEdit->FLockBoundsCount;
+}
+
+void TcxCustomInnerTextEditHelper::SafelySetFocus() {
+  if (!FEdit->CanFocus()) return;
+  const bool autoSelect = FEdit->AutoSelect();
+  FEdit->SetAutoSelect(false);
+  struct TRestore {
+    TcxCustomInnerTextEdit* Edit;
+    bool AutoSelect;
+    ~TRestore() { Edit->SetAutoSelect(AutoSelect); }
+  } restore{FEdit, autoSelect};
+  FEdit->SetFocus();
+}
+
+void TcxCustomInnerTextEditHelper::SetEditValue(const Variant& AValue) {
+  TcxCustomTextEdit* outer = FEdit->Container();
+  const bool designing = (FEdit->ComponentState() & csDesigning) != 0;
+  const WideString text = ConvertCharCase(VarToStr(AValue), FEdit->CharCase());
+  const WideString current = FEdit->Text();
+  const bool changedAtDesign = designing && text != current;
+  // A validated lookup match that differs in letter case keeps its completed tail selected.
+  const bool keepSelection = !designing && FEdit->HandleAllocated() && outer && outer->IsEditValidating() &&
+                             outer->ActiveProperties()->UseLookupData() && outer->FindSelection() && text != current &&
+                             SameTextIgnoringCase(text, current);
+  int selStart = 0, selLength = 0;
+  if (keepSelection) {
+    selStart = FEdit->SelStart();
+    selLength = FEdit->SelLength();
+  }
+  FEdit->SetText(text);
+  if (keepSelection) {
+    FEdit->SetSelStart(selStart);
+    FEdit->SetSelLength(selLength);
+  }
+  if (changedAtDesign) FEdit->Change();
+}
+
+void TcxCustomInnerTextEditHelper::SetParent(TWinControl* AValue) { FEdit->SetParent(AValue); }
+void TcxCustomInnerTextEditHelper::ClearSelection() { FEdit->ClearSelection(); }
+void TcxCustomInnerTextEditHelper::CopyToClipboard() { FEdit->CopyToClipboard(); }
+TAlignment TcxCustomInnerTextEditHelper::GetAlignment() { return FEdit->FAlignment; }
+
+void TcxCustomInnerTextEditHelper::SetAlignment(TAlignment AValue) {
+  if (FEdit->FAlignment == AValue) return;
+  FEdit->FAlignment = AValue;
+  if (!FEdit->FUseLeftAlignmentOnEditing) FEdit->RecreateWnd();
+}
+
+bool TcxCustomInnerTextEditHelper::GetAutoSelect() { return FEdit->AutoSelect(); }
+void TcxCustomInnerTextEditHelper::SetAutoSelect(bool AValue) { FEdit->SetAutoSelect(AValue); }
+TEditCharCase TcxCustomInnerTextEditHelper::GetCharCase() { return FEdit->CharCase(); }
+void TcxCustomInnerTextEditHelper::SetCharCase(TEditCharCase AValue) { FEdit->SetCharCase(AValue); }
+TcxEditEchoMode TcxCustomInnerTextEditHelper::GetEchoMode() { return FEdit->FEchoMode; }
+
+void TcxCustomInnerTextEditHelper::SetEchoMode(TcxEditEchoMode AValue) {
+  if (FEdit->FEchoMode == AValue) return;
+  FEdit->FEchoMode = AValue;
+  FEdit->RecreateWnd();
+}
+
+int TcxCustomInnerTextEditHelper::GetFirstVisibleCharIndex() {
+  if (!FEdit->HandleAllocated()) return 0;
+  return LOWORD(SendMessageW(FEdit->Handle(), EM_CHARFROMPOS, 0, MAKELPARAM(0, 0)));
+}
+
+bool TcxCustomInnerTextEditHelper::GetHideSelection() { return FEdit->HideSelection(); }
+void TcxCustomInnerTextEditHelper::SetHideSelection(bool AValue) { FEdit->SetHideSelection(AValue); }
+wchar_t TcxCustomInnerTextEditHelper::GetImeLastChar() { return FEdit->FImeCharCount >= 2 ? FEdit->FImeLastChar : 0; }
+TImeMode TcxCustomInnerTextEditHelper::GetImeMode() { return FEdit->ImeMode(); }
+void TcxCustomInnerTextEditHelper::SetImeMode(TImeMode AValue) { FEdit->SetImeMode(AValue); }
+WideString TcxCustomInnerTextEditHelper::GetImeName() { return FEdit->ImeName(); }
+void TcxCustomInnerTextEditHelper::SetImeName(const WideString& AValue) { FEdit->SetImeName(AValue); }
+bool TcxCustomInnerTextEditHelper::GetInternalUpdating() { return FEdit->FInternalUpdating; }
+void TcxCustomInnerTextEditHelper::SetInternalUpdating(bool AValue) { FEdit->FInternalUpdating = AValue; }
+int TcxCustomInnerTextEditHelper::GetMaxLength() { return FEdit->MaxLength(); }
+void TcxCustomInnerTextEditHelper::SetMaxLength(int AValue) { FEdit->SetMaxLength(AValue); }
+bool TcxCustomInnerTextEditHelper::GetOEMConvert() { return FEdit->OEMConvert(); }
+void TcxCustomInnerTextEditHelper::SetOEMConvert(bool AValue) { FEdit->SetOEMConvert(AValue); }
+TNotifyEvent TcxCustomInnerTextEditHelper::GetOnSelChange() { return FEdit->FOnSelChange; }
+void TcxCustomInnerTextEditHelper::SetOnSelChange(TNotifyEvent AValue) { FEdit->FOnSelChange = std::move(AValue); }
+wchar_t TcxCustomInnerTextEditHelper::GetPasswordChar() { return FEdit->FPasswordChar; }
+
+void TcxCustomInnerTextEditHelper::SetPasswordChar(wchar_t AValue) {
+  if (FEdit->FPasswordChar == AValue) return;
+  FEdit->FPasswordChar = AValue;
+  if (FEdit->FEchoMode == eemPassword) FEdit->RecreateWnd();
+}
+
+int TcxCustomInnerTextEditHelper::GetSelLength() {
+  return FEdit->FImeCharCount > 0 ? FSelLength : FEdit->SelLength();
+}
+
+void TcxCustomInnerTextEditHelper::SetSelLength(int AValue) {
+  if (!FEdit->HandleAllocated()) return;
+  if (FEdit->FImeCharCount > 0)
+    FSelLength = AValue;
+  else
+    FEdit->SetSelLength(AValue);
+}
+
+int TcxCustomInnerTextEditHelper::GetSelStart() { return FEdit->FImeCharCount > 0 ? FSelStart : FEdit->SelStart(); }
+
+void TcxCustomInnerTextEditHelper::SetSelStart(int AValue) {
+  if (!FEdit->HandleAllocated()) return;
+  if (FEdit->FImeCharCount > 0)
+    FSelStart = AValue;
+  else
+    FEdit->SetSelStart(AValue);
+}
+
+WideString TcxCustomInnerTextEditHelper::GetSelText() { return FEdit->SelText(); }
+void TcxCustomInnerTextEditHelper::SetSelText(const WideString& AValue) { FEdit->SetSelText(AValue); }
+bool TcxCustomInnerTextEditHelper::GetUseLeftAlignmentOnEditing() { return FEdit->FUseLeftAlignmentOnEditing; }
+
+void TcxCustomInnerTextEditHelper::SetUseLeftAlignmentOnEditing(bool AValue) {
+  if (FEdit->FUseLeftAlignmentOnEditing == AValue) return;
+  FEdit->FUseLeftAlignmentOnEditing = AValue;
+  if (FEdit->FAlignment != TAlignment::taLeftJustify) FEdit->RecreateWnd();
+}
+
+void TcxCustomInnerTextEditHelper::SelectAll() {
+  if (FEdit->HandleAllocated()) FEdit->SelectAll();
+}
+
+WideString TcxCustomInnerTextEditHelper::GetTextHint() { return FEdit->TextHint(); }
+void TcxCustomInnerTextEditHelper::SetTextHint(const WideString& AValue) { FEdit->SetTextHint(AValue); }
+
+// ---- TcxCustomInnerTextEdit
+
+BOOL(WINAPI* TcxCustomInnerTextEdit::IsUnicodeWindow)(HWND) = &::IsWindowUnicode;
+
+TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FContainer = dynamic_cast<TcxCustomTextEdit*>(AOwner);
+  SetControlStyle(ControlStyle() | csDoubleClicks);
+  SetParentColor(true);
+  SetParentFont(false);
+  FHelper = std::make_unique<TcxCustomInnerTextEditHelper>(this);
+  FIsCreating = false;
+}
+
+TcxCustomInnerTextEdit::~TcxCustomInnerTextEdit() { FContainer = nullptr; }
+
+bool TcxCustomInnerTextEdit::GetInterface(const GUID& iid, void** obj) {
+  if (IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
+    *obj = static_cast<IcxContainerInnerControl*>(this);
+    return true;
+  }
+  if (IsEqualGUID(iid, IID_IcxInnerEditAdapterQuery)) {
+    *obj = static_cast<IcxInnerEditAdapterQuery*>(this);
+    return true;
+  }
+  return TCustomEdit::GetInterface(iid, obj);
+}
+
+TcxContainer* TcxCustomInnerTextEdit::GetOwnerContainer() { return FContainer; }
+IcxCustomInnerEdit* TcxCustomInnerTextEdit::GetAdapter() { return FHelper.get(); }
+
+TAlignment TcxCustomInnerTextEdit::RequestedAlignment() {
+  return FContainer ? FContainer->ActiveProperties()->Alignment().Horz() : FAlignment;
+}
+
+TAlignment TcxCustomInnerTextEdit::EffectiveAlignment() {
+  if (FUseLeftAlignmentOnEditing && !(ComponentState() & csDesigning)) return TAlignment::taLeftJustify;
+  return RequestedAlignment();
+}
+
+bool TcxCustomInnerTextEdit::IsPasswordEcho() {
+  return FContainer ? FContainer->ActiveProperties()->EchoMode() == eemPassword : FEchoMode == eemPassword;
+}
+
+void TcxCustomInnerTextEdit::CreateParams(TCreateParams& AParams) {
+  TCustomEdit::CreateParams(AParams);
+  static constexpr DWORD kAlignStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+  AParams.Style &= ~DWORD(ES_RIGHT | ES_CENTER | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME);
+  AParams.Style |= kAlignStyles[int(EffectiveAlignment())] | ES_AUTOHSCROLL;
+  if (IsPasswordEcho()) AParams.Style |= ES_PASSWORD;
+  AParams.ExStyle &= ~DWORD(WS_EX_CLIENTEDGE);
+}
+
+wchar_t TcxCustomInnerTextEdit::EffectivePasswordChar() {
+  wchar_t result = FContainer ? FContainer->ActiveProperties()->PasswordChar() : FPasswordChar;
+  if (result != 0) return result;
+  // The system's own mask glyph only where the window paints with the theme.
+  const bool paintsOwnText = RequestedAlignment() != TAlignment::taLeftJustify && FUseLeftAlignmentOnEditing;
+  const bool themed = ThemeServices().ThemesEnabled() && FContainer && FContainer->IsNativeStyle() && !paintsOwnText;
+  return themed ? wchar_t(0) : L'*';
+}
+
+void TcxCustomInnerTextEdit::CreateWnd() {
+  if (FContainer) FContainer->ClearSavedChildControlRegions();
+  TCustomEdit::CreateWnd();
+  if (IsPasswordEcho())
+    if (const wchar_t mask = EffectivePasswordChar())
+      SendMessageW(Handle(), EM_SETPASSWORDCHAR, WPARAM(mask), 0);
+  AdjustMargins();
+}
+
+void TcxCustomInnerTextEdit::AdjustMargins() {
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 1));
+}
+
+void TcxCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (FIsCreating || FLockBoundsCount > 0) return;
+  if (!FContainer) {
+    TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+    return;
+  }
+  FContainer->LockAlignControls(true);
+  struct TUnlock {
+    TcxContainer* Container;
+    ~TUnlock() { Container->LockAlignControls(false); }
+  } unlock{FContainer};
+  TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TcxCustomInnerTextEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  FInternalUpdating = false;
+  if (FContainer) {
+    TTextEditLink link(this);
+    try {
+      FContainer->InnerControlKeyDown(Key, Shift);
+    } catch (...) {
+      if (link.Alive() && Key == 0) FInternalUpdating = true;
+      throw;
+    }
+    if (!link.Alive()) return;
+    if (Key == 0) FInternalUpdating = true;
+  }
+  if (Key != 0) TCustomEdit::KeyDown(Key, Shift);
+  FLastKey = Key;
+}
+
+void TcxCustomInnerTextEdit::KeyPress(wchar_t& Key) {
+  FInternalUpdating = false;
+  if (Key == L'\t') Key = 0;
+  if (Key == 0) return;
+  if (FContainer) {
+    TTextEditLink link(this);
+    try {
+      FContainer->InnerControlKeyPress(Key);
+    } catch (...) {
+      if (link.Alive() && Key == 0) FInternalUpdating = true;
+      throw;
+    }
+    if (!link.Alive()) return;
+    if (Key == 0) FInternalUpdating = true;
+    TcxCustomTextEdit* outer = FContainer;
+    // Enter and Escape close an in-place editor or a popup without a beep.
+    if ((Key == L'\r' || Key == 27) &&
+        (outer->IsInplace() || outer->FIsPopupWindowJustClosed || (Key == L'\r' && !outer->BeepOnEnter()))) {
+      Key = 0;
+      outer->FIsPopupWindowJustClosed = false;
+    }
+  }
+  if (Key != 0) TCustomEdit::KeyPress(Key);
+}
+
+void TcxCustomInnerTextEdit::WMKeyDown(TMessage& Message) {
+  const auto key = WORD(Message.WParam);
+  const TShiftState shift = KeyboardShiftState(Message.LParam);
+  if (FContainer && FContainer->HasPopupWindow() && FContainer->ILookupData() &&
+      FContainer->ActiveProperties()->IsLookupListKey(key, shift)) {
+    if (auto* list = dynamic_cast<TWinControl*>(FContainer->ILookupData()->GetActiveControl());
+        list && list->HandleAllocated())
+      SendMessageW(list->Handle(), WM_KEYDOWN, Message.WParam, Message.LParam);
+    return;
+  }
+  TcxCustomInnerTextEditPrevState state;
+  SaveTextEditState(this, true, state);
+  FInternalUpdating = false;
+  FLastKey = 0;
+  TTextEditLink link(this);
+  TCustomEdit::WndProc(Message);
+  if (!link.Alive() || FLastKey == 0 || FInternalUpdating || IsTextEditStateChanged(this, state)) return;
+  // A key that changed neither text nor selection is the editor's after-key-down.
+  if (FContainer && FContainer->OnAfterKeyDown) {
+    WORD left = FLastKey;
+    FContainer->OnAfterKeyDown(FContainer, left, shift);
+    if (link.Alive()) Message.WParam = left;
+  }
+}
+
+void TcxCustomInnerTextEdit::WMChar(TMessage& Message) {
+  TcxCustomInnerTextEditPrevState state;
+  SaveTextEditState(this, true, state);
+  FInternalUpdating = false;
+  TTextEditLink link(this);
+  TCustomEdit::WndProc(Message);
+  if (!link.Alive()) return;
+  if (FImeCharCount > 0 && --FImeCharCount == 0 && FContainer && FContainer->FindSelection()) {
+    SetSelStart(FHelper->FSelStart);
+    SetSelLength(FHelper->FSelLength);
+  }
+  if (!FContainer) return;
+  FContainer->FLookupDataTextChangedLocked = false;
+  if (!FInternalUpdating && IsTextEditStateChanged(this, state)) FContainer->SetFindSelection(false);
+}
+
+void TcxCustomInnerTextEdit::WMImeChar(TMessage& Message) {
+  // A non-Unicode window gets a double-byte character as two WM_CHARs.
+  if (HandleAllocated() && !IsUnicodeWindow(Handle())) {
+    if (FImeCharCount == 0) {
+      FHelper->FSelStart = SelStart();
+      FHelper->FSelLength = SelLength();
+    }
+    if (HIBYTE(WORD(Message.WParam)) != 0) {
+      FImeCharCount += 2;
+      FImeLastChar = wchar_t(LOBYTE(WORD(Message.WParam)));
+    } else {
+      ++FImeCharCount;
+    }
+  }
+  TCustomEdit::WndProc(Message);
+}
+
+void TcxCustomInnerTextEdit::WMGetDlgCode(TMessage& Message) {
+  TCustomEdit::WndProc(Message);
+  Message.Result |= DLGC_WANTCHARS;
+  if (!FContainer) return;
+  if (FContainer->UsesInplaceBehaviour() && KeyState(VK_CONTROL) >= 0) Message.Result |= DLGC_WANTTAB;
+  if (FContainer->IsInplace() || FContainer->HasPopupWindow()) Message.Result |= DLGC_WANTALLKEYS;
+}
+
+void TcxCustomInnerTextEdit::WMClear(TMessage& Message) {
+  Message.Result = 0;
+  if (ReadOnly() || !FContainer) return;
+  TTextEditFlag keyboard(FContainer->FKeyboardAction, true);
+  FContainer->ClearSelection();
+}
+
+bool TcxCustomInnerTextEdit::PaintsAlignmentItself() {
+  return FUseLeftAlignmentOnEditing && RequestedAlignment() != TAlignment::taLeftJustify && !Focused();
+}
+
+void TcxCustomInnerTextEdit::PaintUnfocused(TMessage& Message) {
+  struct TPaint {
+    HWND Window;
+    PAINTSTRUCT Info{};
+    HDC DC;
+    bool Begun;
+    TPaint(HWND AWindow, HDC AGiven) : Window(AWindow), DC(AGiven), Begun(!AGiven) {
+      if (Begun) DC = BeginPaint(Window, &Info);
+    }
+    ~TPaint() {
+      if (Begun) EndPaint(Window, &Info);
+    }
+    TPaint(const TPaint&) = delete;
+    TPaint& operator=(const TPaint&) = delete;
+  } paint(Handle(), reinterpret_cast<HDC>(Message.WParam));
+  Message.Result = 0;
+  if (!paint.DC) return;
+  WideString text = Text();
+  wchar_t mask = FPasswordChar;
+  if (mask == 0 && IsPasswordEcho()) mask = L'*';
+  if (mask != 0) text.assign(text.size(), mask);
+  const DWORD margins = DWORD(SendMessageW(Handle(), EM_GETMARGINS, 0, 0));
+  const int leftMargin = LOWORD(margins), rightMargin = HIWORD(margins);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  TCanvas canvas;
+  canvas.SetHandle(paint.DC);
+  struct TRelease {
+    TCanvas& Canvas;
+    ~TRelease() { Canvas.SetHandle(nullptr); }
+  } release{canvas};
+  canvas.Font().Assign(Font());
+  canvas.Brush().SetColor(Color());
+  const int textWidth = text.empty() ? 0 : canvas.TextWidth(text);
+  int x = leftMargin;
+  if (RequestedAlignment() == TAlignment::taRightJustify)
+    x += client.right - textWidth - rightMargin;
+  else
+    x += (client.right - leftMargin - rightMargin - textWidth) / 2;
+  canvas.TextRect(client, x, 0, text);
+}
+
+void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
+  if (FContainer && FContainer->InnerControlMenuHandler(Message)) return;
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (FContainer && FContainer->DragMode() == TDragMode::dmAutomatic && !FContainer->IsDesigning()) {
+        FContainer->BeginDrag(false);
+        return;
+      }
+      break;
+    case WM_KEYDOWN: WMKeyDown(Message); return;
+    case WM_KEYUP:
+      // Tab moves the focus: the native edit never hears of it.
+      if (Message.WParam == VK_TAB) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_CHAR: WMChar(Message); return;
+    case WM_IME_CHAR: WMImeChar(Message); return;
+    case WM_IME_COMPOSITION:
+      if (FContainer && !FContainer->DoEditing()) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case EM_REPLACESEL:
+      if (FContainer && FContainer->Focused() && !FContainer->DoEditing()) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_CLEAR: WMClear(Message); return;
+    case WM_UNDO: {
+      TTextEditLink link(this);
+      TCustomEdit::WndProc(Message);
+      if (link.Alive() && FContainer) FContainer->UndoPerformed();
+      return;
+    }
+    case EM_SETSEL: {
+      TTextEditLink link(this);
+      TCustomEdit::WndProc(Message);
+      if (link.Alive() && FOnSelChange) FOnSelChange(this);
+      return;
+    }
+    case WM_GETDLGCODE: WMGetDlgCode(Message); return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_NCPAINT: Message.Result = 0; return;
+    case WM_PAINT:
+      if (PaintsAlignmentItself()) {
+        PaintUnfocused(Message);
+        return;
+      }
+      break;
+    case WM_MOUSEWHEEL: break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      TCustomEdit::WndProc(Message);
+      if (!FContainer || (ComponentState() & csDestroying) || (FContainer->ComponentState() & csDestroying)) return;
+      const bool fromOuter =
+          Message.Msg == WM_SETFOCUS && FContainer->HandleAllocated() && HWND(Message.WParam) == FContainer->Handle();
+      if (!fromOuter) FContainer->InnerControlFocusChanged();
+      return;
+    }
+    case WM_SETFONT:
+    case WM_SIZE:
+      TCustomEdit::WndProc(Message);
+      AdjustMargins();
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
+      TCustomEdit::WndProc(Message);
+      auto* control = Message.LParam ? reinterpret_cast<TControl*>(Message.LParam) : static_cast<TControl*>(this);
+      if (Message.Msg == CM_MOUSEENTER)
+        MouseEnter(control);
+      else
+        MouseLeave(control);
+      return;
+    }
+    case CN_COMMAND: {
+      const WORD code = HIWORD(Message.WParam);
+      TTextEditLink link(this);
+      TCustomEdit::WndProc(Message);
+      if (!link.Alive() || !FContainer) return;
+      if (code == EN_CHANGE) FContainer->TextChanged();
+      if (code == EN_HSCROLL || code == EN_VSCROLL) FContainer->LayoutChanged();
+      return;
+    }
+    default: break;
+  }
+  TCustomEdit::WndProc(Message);
+}
+
+void TcxCustomInnerTextEdit::DefaultHandler(TMessage& Message) {
+  if (FContainer && FContainer->InnerControlDefaultHandler(Message)) return;
+  TCustomEdit::DefaultHandler(Message);
+}
+
+void TcxCustomInnerTextEdit::MouseLeave(TControl*) {
+  if (FContainer) FContainer->ShortRefreshContainer(false);
+}
+
+void TcxCustomInnerTextEdit::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TTextEditLink link(this);
+  TCustomEdit::MouseDown(AButton, AShift, X, Y);
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseDown(AButton, AShift, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::MouseMove(TShiftState AShift, int X, int Y) {
+  TTextEditLink link(this);
+  TCustomEdit::MouseMove(AShift, X, Y);
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseMove(AShift, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TTextEditLink link(this);
+  TCustomEdit::MouseUp(AButton, AShift, X, Y);
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseUp(AButton, AShift, X + Left(), Y + Top());
+}
+
+void TcxCustomInnerTextEdit::Click() {
+  TTextEditLink link(this);
+  TCustomEdit::Click();
+  if (link.Alive() && FContainer) FContainer->InnerControlClick();
+}
+
+void TcxCustomInnerTextEdit::DblClick() {
+  TTextEditLink link(this);
+  TCustomEdit::DblClick();
+  if (link.Alive() && FContainer) FContainer->InnerControlDblClick();
+}
+
+void TcxCustomInnerTextEdit::DragOver(TObject* ASource, int X, int Y, TDragState AState, bool& AAccept) {
+  TCustomEdit::DragOver(ASource, X, Y, AState, AAccept);
+  if (FContainer) FContainer->DragOver(ASource, X + Left(), Y + Top(), AState, AAccept);
+}
+
+void TcxCustomInnerTextEdit::DragDrop(TObject* ASource, int X, int Y) {
+  TTextEditLink link(this);
+  TCustomEdit::DragDrop(ASource, X, Y);
+  if (link.Alive() && FContainer) FContainer->DragDrop(ASource, X + Left(), Y + Top());
+}
+
+// ---- TcxCustomTextEdit
+
+TcxCustomEditClass TcxCustomTextEditProperties::ContainerClass() { return EditClassOf<TcxCustomTextEdit>(); }
+TcxCustomEditClass TcxTextEditProperties::ContainerClass() { return EditClassOf<TcxTextEdit>(); }
+
+TcxCustomTextEdit::~TcxCustomTextEdit() {
+  FText = GetInnerEditText();
+  FDestroying = true;
+  if (TcxFormatController* controller = GetFormatController()) controller->RemoveListener(this);
+  FILookupData = nullptr;
+  FLookupData.reset();
+  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FContainer = nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE TcxCustomTextEdit::QueryInterface(REFIID AIID, void** AObject) {
+  if (!AObject) return E_POINTER;
+  if (IsEqualGUID(AIID, IID_IUnknown) || IsEqualGUID(AIID, IID_IcxFormatControllerListener)) {
+    *AObject = static_cast<IcxFormatControllerListener*>(this);
+    return S_OK;
+  }
+  *AObject = nullptr;
+  return E_NOINTERFACE;
+}
+
+TWinControl* TcxCustomTextEdit::CreateInnerControl() { return new TcxCustomInnerTextEdit(this); }
+
+IcxInnerTextEdit* TcxCustomTextEdit::InnerTextEdit() const {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  return inner ? inner->Helper() : nullptr;
+}
+
+TcxCustomInnerTextEdit* TcxCustomTextEdit::InnerTextEditControl() const {
+  return FDestroying ? nullptr : dynamic_cast<TcxCustomInnerTextEdit*>(InnerControl());
+}
+
+void TcxCustomTextEdit::InitializeEditor() {
+  TcxCustomEdit::InitializeEditor();
+  FBeepOnEnter = true;
+  FFindSelection = false;
+  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) {
+    inner->SetColor(clWindow);
+    inner->FOnSelChange = [this](TObject* Sender) { SelChanged(Sender); };
+  }
+  SetBounds(Left(), Top(), 121, 21);
+  if (TcxTextEditLookupDataClass lookupClass = ActiveProperties()->GetLookupDataClass()) {
+    FLookupData.reset(lookupClass->Create(this));
+    FILookupData = Supports<IcxTextEditLookupData>(FLookupData.get(), IID_IcxTextEditLookupData);
+  }
+  if (TcxFormatController* controller = GetFormatController()) controller->AddListener(this);
+}
+
+void TcxCustomTextEdit::Loaded() {
+  TcxCustomEdit::Loaded();
+  ShortRefreshContainer(false);
+}
+
+void STDMETHODCALLTYPE TcxCustomTextEdit::FormatChanged() {
+  ActiveProperties()->Changed();
+  SynchronizeDisplayValue();
+}
+
+// ---- Text, selection and the clipboard
+
+WideString TcxCustomTextEdit::GetInnerEditText() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  return inner ? inner->Text() : WideString();
+}
+
+WideString TcxCustomTextEdit::Text() { return FDestroying ? FText : GetInnerEditText(); }
+
+void TcxCustomTextEdit::SetText(const WideString& AValue) { SetEditorText(AValue); }
+
+void TcxCustomTextEdit::SetEditingText(const WideString& AValue) {
+  if (!DoEditing()) return;
+  SetText(AValue);
+  SetModifiedAfterEnter(true);
+}
+
+bool TcxCustomTextEdit::SelectionHidden() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  return style == esNoEdit || (style == esFixedList && !FFindSelection);
+}
+
+int TcxCustomTextEdit::SelStart() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  return !inner || SelectionHidden() ? 0 : inner->GetSelStart();
+}
+
+void TcxCustomTextEdit::SetSelStart(int AValue) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner && ActiveProperties()->GetEditingStyle() != esNoEdit) inner->SetSelStart(AValue);
+}
+
+int TcxCustomTextEdit::SelLength() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  return !inner || SelectionHidden() ? 0 : inner->GetSelLength();
+}
+
+void TcxCustomTextEdit::SetSelLength(int AValue) {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner && ActiveProperties()->GetEditingStyle() != esNoEdit) inner->SetSelLength(AValue);
+}
+
+WideString TcxCustomTextEdit::SelText() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  return !inner || SelectionHidden() ? WideString() : inner->GetSelText();
+}
+
+void TcxCustomTextEdit::SetSelection(int ASelStart, int ASelLength) {
+  SetSelStart(ASelStart);
+  SetSelLength(ASelLength);
+}
+
+WideString TcxCustomTextEdit::TextHint() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  return inner ? inner->GetTextHint() : WideString();
+}
+
+void TcxCustomTextEdit::SetTextHint(const WideString& AValue) {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SetTextHint(AValue);
+}
+
+void TcxCustomTextEdit::SetFindSelection(bool AValue) {
+  if (!HandleAllocated() || FFindSelection == AValue || FDisableRefresh) return;
+  FFindSelection = AValue;
+  ShortRefreshContainer(false);
+  UpdateDrawValue();
+}
+
+void TcxCustomTextEdit::ResetFindSelection() {
+  if (ActiveProperties()->UseLookupData()) SetFindSelection(false);
+}
+
+int TcxCustomTextEdit::CursorPos() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner || !inner->HandleAllocated()) return 0;
+  POINT caret{};
+  GetCaretPos(&caret);
+  const HWND window = inner->Handle();
+  const auto xOf = [window](int AIndex) { return short(LOWORD(SendMessageW(window, EM_POSFROMCHAR, WPARAM(AIndex), 0))); };
+  int low = 0, high = int(inner->Text().size()) - 1;
+  if (high < 0) return 0;
+  // The character whose left edge is the caret's x; past the last one, the end.
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    const int x = xOf(middle);
+    if (x == caret.x) return middle;
+    if (x < caret.x)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  return low;
+}
+
+bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString& AResultText, int& ANewCursorPos) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  if (FKeyboardAction && style == esNoEdit) return false;
+  if (style == esFixedList || style == esNoEdit) SelectAll();
+  const WideString text = Text();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  const int selStart = std::clamp(inner ? inner->GetSelStart() : 0, 0, int(text.size()));
+  const int selLength = std::clamp(inner ? inner->GetSelLength() : 0, 0, int(text.size()) - selStart);
+  const WideString head = text.substr(0, std::size_t(selStart));
+  const WideString tail = text.substr(std::size_t(selStart + selLength));
+  const int maxLength = properties->MaxLength();
+  if (FKeyboardAction && (style == esEdit || style == esNoEdit) && maxLength > 0) {
+    WideString result = head + ANewText;
+    ANewCursorPos = std::min(int(result.size()), maxLength);
+    // The caret may not land before the selection: the text is too long already.
+    if (ANewCursorPos < selStart) return false;
+    result += tail;
+    if (int(result.size()) > maxLength) result.resize(std::size_t(maxLength));
+    AResultText = result;
+  } else {
+    AResultText = style == esFixedList ? ANewText : head + ANewText + tail;
+    ANewCursorPos = selStart + int(ANewText.size());
+  }
+  Variant displayValue(AResultText);
+  if (!properties->IsDisplayValueValid(displayValue, InternalFocused())) return false;
+  if (FKeyboardAction && !DoEditing()) return false;
+  AResultText = VarToStr(displayValue);
+  return true;
+}
+
+void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
+  TTextEditFlag keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  WideString result;
+  int cursor = 0;
+  if (!CanChangeSelText(AValue, result, cursor)) return;
+  SetInternalDisplayValue(Variant(result));
+  SetSelStart(cursor);
+}
+
+void TcxCustomTextEdit::CutToClipboard() {
+  if (SelLength() == 0) return;
+  if (Focused()) {
+    TTextEditFlag keyboard(FKeyboardAction, true);
+    WideString result;
+    int cursor = 0;
+    if (CanChangeSelText(WideString(), result, cursor))
+      if (IcxInnerTextEdit* inner = InnerTextEdit()) {
+        TMessage cut{WM_CUT, 0, 0, 0};
+        inner->CallDefWndProc(cut);
+      }
+    return;
+  }
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->CopyToClipboard();
+  SetSelText(WideString());
+}
+
+void TcxCustomTextEdit::PasteFromClipboard() {
+  if (!IsClipboardFormatAvailable(CF_TEXT) && !IsClipboardFormatAvailable(CF_UNICODETEXT)) return;
+  if (!Focused()) {
+    SetSelText(Clipboard().AsText());
+    return;
+  }
+  TTextEditFlag keyboard(FKeyboardAction, true);
+  WideString result;
+  int cursor = 0;
+  if (!CanChangeSelText(Clipboard().AsText(), result, cursor)) return;
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) {
+    TMessage paste{WM_PASTE, 0, 0, 0};
+    inner->CallDefWndProc(paste);
+  }
+}
+
+void TcxCustomTextEdit::CopyToClipboard() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esFixedList || style == esNoEdit) SelectAll();
+  if (SelLength() == 0) return;
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->CopyToClipboard();
+}
+
+void TcxCustomTextEdit::SelectAll() {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SelectAll();
+}
+
+void TcxCustomTextEdit::ClearSelection() {
+  if (SelLength() == 0) return;
+  TTextEditFlag keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  const int selStart = SelStart();
+  WideString text = Text();
+  text.erase(std::size_t(std::min(selStart, int(text.size()))), std::size_t(SelLength()));
+  if (SetTextWithValidation(text)) SetSelStart(selStart);
+}
+
+void TcxCustomTextEdit::Undo() { Reset(); }
+bool TcxCustomTextEdit::CanUndo() { return DataBinding()->Modified(); }
+
+bool TcxCustomTextEdit::SetTextWithValidation(const WideString& AText) {
+  Variant displayValue(AText);
+  if (!ActiveProperties()->IsDisplayValueValid(displayValue, InternalFocused())) return false;
+  if (FKeyboardAction && !DoEditing()) return false;
+  SetInternalDisplayValue(displayValue);
+  return true;
+}
+
+// ---- Values
+
+void TcxCustomTextEdit::SetInnerEditValue(const Variant& AValue) {
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) inner->SetEditValue(AValue);
+}
+
+void TcxCustomTextEdit::SetInternalDisplayValue(const Variant& AValue) {
+  DataBinding()->SetDisplayValue(AValue);
+  if (FKeyboardAction) return;
+  ResetFindSelection();
+  SynchronizeEditValue();
+  SetEditModified(false);
+}
+
+void TcxCustomTextEdit::SynchronizeEditValue() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const bool compares = properties->CanCompareEditValue();
+  const Variant oldValue = compares ? EditValue() : Variant();
+  Variant newValue;
+  PrepareEditValue(Variant(Text()), newValue, InternalFocused());
+  const bool changed = compares && !VarEqualsEx(oldValue, newValue);
+  StoreEditValue(newValue);
+  if (FKeyboardAction)
+    SetModifiedAfterEnter(true);
+  else
+    SetEditModified(false);
+  if (!changed) return;
+  TTextEditLink link(this);
+  EditValueChanged();
+  if (link.Alive() && !properties->InnerEditNotifiesChange()) DoChangeEvent();
+}
+
+void TcxCustomTextEdit::SynchronizeDisplayValue() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  Variant displayValue;
+  Variant editValue = EditValue();
+  try {
+    // Text properties always validate their edit value.
+    const bool focused = InternalFocused();
+    Variant tested = editValue;
+    const bool valid = properties->IsEditValueValid(tested, focused);
+    if (valid)
+      properties->PrepareDisplayValue(editValue, displayValue, focused);
+    else if (Focused())
+      displayValue = Variant(properties->GetInvalidDisplayValue());
+    else
+      displayValue = Variant(InvalidValueText(editValue));
+  } catch (const EVariantError&) {
+    displayValue = Variant(WideString());
+  }
+  PushModifiedState();
+  {
+    TTextEditFlag synchronizing(FIsDisplayValueSynchronizing, true);
+    struct TAfter {
+      TcxCustomTextEdit* Edit;
+      ~TAfter() {
+        Edit->PopModifiedState();
+        Edit->ResetFindSelection();
+        Edit->UpdateDrawValue();
+      }
+    } after{this};
+    DataBinding()->SetDisplayValue(displayValue);
+  }
+}
+
+void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
+  LockChangeEvents(true);
+  struct TUnlock {
+    TcxCustomTextEdit* Edit;
+    ~TUnlock() { Edit->LockChangeEvents(false); }
+  } unlock{this};
+  if (FIsDisplayValueSynchronizing) PushModifiedState();
+  struct TPop {
+    TcxCustomTextEdit* Edit;
+    bool Pop;
+    ~TPop() {
+      if (Pop) Edit->PopModifiedState();
+    }
+  } pop{this, FIsDisplayValueSynchronizing};
+  TcxCustomEdit::InnerEditChanged(Sender);
+  if (!IsEditClass()) UpdateDrawValue();
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (!Focused() || !properties->UseThousandSeparators(FIsDisplayValueSynchronizing)) return;
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner) return;
+  // Regrouped, the caret stays after as many digits and signs as before.
+  const WideString text = inner->Text();
+  const WideString separator(1, FormatSettings().ThousandSeparator);
+  const auto significant = [&](const WideString& AText, int AEnd) {
+    int count = 0;
+    for (int i = 0; i < AEnd && i < int(AText.size()); ++i)
+      if (AText[std::size_t(i)] != separator[0]) ++count;
+    return count;
+  };
+  const int before = significant(text, inner->SelStart());
+  WideString plain;
+  for (wchar_t c : text)
+    if (c != separator[0]) plain += c;
+  const WideString grouped = InsertThousandSeparators(plain);
+  if (grouped == text) return;
+  inner->SetText(grouped);
+  int caret = 0;
+  while (caret < int(grouped.size()) && significant(grouped, caret) < before) ++caret;
+  inner->SetSelStart(caret);
+}
+
+void TcxCustomTextEdit::EditValueChanged() {
+  TcxCustomEdit::EditValueChanged();
+  TextChanged();
+}
+
+void TcxCustomTextEdit::UpdateDrawValue() {
+  std::unique_ptr<TcxCustomEditViewData> viewData = CreateEditViewData();
+  auto& info = static_cast<TcxCustomTextEditViewInfo&>(ViewInfo());
+  static_cast<TcxCustomTextEditViewData&>(*viewData).DisplayValueToDrawValue(Variant(Text()), info);
+  viewData.reset();
+  if (!HandleAllocated()) return;
+  ShortRefreshContainer(false);
+  PrepareSelectionBar(info);
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TcxCustomTextEdit::PrepareSelectionBar(TcxCustomTextEditViewInfo& AViewInfo) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  if (style != esFixedList && style != esNoEdit) return;
+  if (style == esNoEdit || !FFindSelection || !properties->FixedListSelection()) {
+    AViewInfo.SelLength = 0;
+    return;
+  }
+  if (AViewInfo.DrawSelectionBar) {
+    AViewInfo.SelStart = 0;
+    AViewInfo.SelLength = int(AViewInfo.Text.size()) - SelLength();
+    AViewInfo.SelBackgroundColor = clHighlightText;
+    AViewInfo.SelTextColor = clHighlight;
+  } else {
+    AViewInfo.SelStart = SelStart();
+    AViewInfo.SelLength = SelLength();
+    AViewInfo.SelBackgroundColor = clHighlight;
+    AViewInfo.SelTextColor = clHighlightText;
+  }
+}
+
+void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (FILookupData) {
+    FILookupData->PropertiesChanged();
+    if (!FLookupDataTextChangedLocked) FILookupData->TextChanged();
+  }
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (inner && !IsEditClass()) UpdateDrawValue();
+  if (inner) {
+    SetImeMode(properties->ImeMode());
+    SetImeName(properties->ImeName());
+    inner->SetAlignment(properties->Alignment().Horz());
+    inner->SetUseLeftAlignmentOnEditing(true);
+    inner->SetAutoSelect(properties->AutoSelect() && !IsInplace());
+    inner->SetCharCase(properties->CharCase());
+    inner->SetEchoMode(properties->EchoMode());
+    inner->SetHideSelection(properties->HideSelection());
+    inner->SetImeMode(properties->ImeMode());
+    inner->SetImeName(properties->ImeName());
+    inner->SetMaxLength(properties->MaxLength());
+    inner->SetOEMConvert(properties->OEMConvert());
+    inner->SetPasswordChar(properties->PasswordChar());
+    ApplyEditorValueBounds();
+    if (!IsPosting()) ValidateTextAfterPropertiesChange();
+    UpdateDrawValue();
+  }
+  TcxCustomEdit::PropertiesChanged(Sender);
+  if (TcxCustomInnerTextEdit* control = InnerTextEditControl()) control->Invalidate();
+}
+
+void TcxCustomTextEdit::ValidateTextAfterPropertiesChange() {
+  if (FDestroying || (ComponentState() & csDestroying) || !InnerTextEdit()) return;
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  if (style == esEdit || style == esNoEdit) {
+    if (!ModifiedAfterEnter()) DataBinding()->UpdateDisplayValue();
+    return;
+  }
+  if ((ModifiedAfterEnter() && !IsEditValidated()) || IsDataBound()) {
+    Variant displayValue(Text());
+    if (!properties->IsDisplayValueValid(displayValue, InternalFocused())) {
+      PushModifiedState();
+      struct TPop {
+        TcxCustomTextEdit* Edit;
+        ~TPop() { Edit->PopModifiedState(); }
+      } pop{this};
+      DataBinding()->SetDisplayValue(Variant(properties->GetInvalidDisplayValue()));
+    }
+    if (!ModifiedAfterEnter()) SynchronizeEditValue();
+  } else {
+    SynchronizeDisplayValue();
+  }
+}
+
+void TcxCustomTextEdit::ApplyEditorValueBounds() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (DataBinding()->CanModify() && properties->IsEditValueNumeric() && InnerTextEdit() &&
+      properties->IsValueBoundsDefined())
+    AdjustValueToBounds();
+}
+
+bool TcxCustomTextEdit::IsDataBound() {
+  return !IsInplace() && !DataBinding()->IDefaultValuesProvider()->IsDataStorage();
+}
+
+bool TcxCustomTextEdit::CanEditText() {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  return properties->EchoMode() == eemNormal && properties->CanModify();
+}
+
+bool TcxCustomTextEdit::CanPostAfterTextReplace() { return !IsInplace() && CanPostEditValue() && !Focused(); }
+
+bool TcxCustomTextEdit::AllowsEditing() { return ActiveProperties()->GetEditingStyle() != esNoEdit; }
+
+bool TcxCustomTextEdit::IsValidChar(wchar_t AChar) {
+  return TcxCustomEdit::IsValidChar(AChar) || ActiveProperties()->ValidChars()[std::size_t(AChar & 0xFF)];
+}
+
+bool TcxCustomTextEdit::IsEditClass() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  return style != esFixedList && style != esNoEdit && InnerTextEdit() && !(ComponentState() & csDestroying);
+}
+
+int TcxCustomTextEdit::GetTextBaseLine() { return static_cast<TcxCustomTextEditViewInfo&>(ViewInfo()).GetTextBaseLine(); }
+
+TcxEditSizeProperties TcxCustomTextEdit::GetEditSizeProperties() {
+  TcxEditSizeProperties result = TcxCustomEdit::GetEditSizeProperties();
+  result.Height = -1;
+  result.Width = -1;
+  result.MaxLineCount = 1;
+  return result;
+}
+
+// ---- Keys, focus and the inner edit's messages
+
+bool TcxCustomTextEdit::CanKeyDownModifyEdit(WORD Key, TShiftState Shift) {
+  if (TcxCustomEdit::CanKeyDownModifyEdit(Key, Shift) || Key == VK_DELETE) return true;
+  if (!FILookupData || FILookupData->IsEmpty() || !CanNavigateLookupList(false)) return false;
+  if (HasPopupWindow()) return false;
+  if (Key == VK_PRIOR || Key == VK_NEXT) return true;
+  return (Key == VK_UP || Key == VK_DOWN) && !(Shift & ssAlt);
+}
+
+bool TcxCustomTextEdit::CanKeyPressModifyEdit(wchar_t Key) {
+  return Key == 8 || Key == 22 || Key == 24 || IsNonControlChar(Key);
+}
+
+void TcxCustomTextEdit::AfterFocusChange() {
+  TcxCustomEdit::AfterFocusChange();
+  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->Invalidate();
+}
+
+void TcxCustomTextEdit::ActivateInnerEdit() {
+  SetSelStart(0);
+  TcxCustomEdit::ActivateInnerEdit();
+}
+
+void TcxCustomTextEdit::DoExit() {
+  TcxCustomEdit::DoExit();
+  SetFindSelection(false);
+}
+
+void TcxCustomTextEdit::KeyPress(wchar_t& Key) {
+  if (Key == 27 && FIsKeyPressHandled && !HasPopupWindow()) FIsPopupWindowJustClosed = false;
+  TcxCustomEdit::KeyPress(Key);
+}
+
+void TcxCustomTextEdit::InnerWindowProcHook(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS) {
+    if (IcxInnerTextEdit* inner = InnerTextEdit())
+      if (inner->GetAutoSelect()) inner->SelectAll();
+  }
+  TcxCustomEdit::InnerWindowProcHook(Message);
+}
+
+void TcxCustomTextEdit::UnsubclassInnerEdit() {
+  TcxCustomEdit::UnsubclassInnerEdit();
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner || !inner->HandleAllocated()) return;
+  const bool autoSelect = inner->AutoSelect();
+  inner->SetAutoSelect(false);
+  struct TRestore {
+    TcxCustomInnerTextEdit* Inner;
+    bool AutoSelect;
+    ~TRestore() { Inner->SetAutoSelect(AutoSelect); }
+  } restore{inner, autoSelect};
+  SendMessageW(inner->Handle(), WM_SETFOCUS, 0, 0);
+}
+
+void TcxCustomTextEdit::ContainerStyleChanged(TObject* AStyle) {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  // The system mask glyph follows the theme: the window is made anew.
+  if (inner && !(ComponentState() & (csDestroying | csLoading)) && ActiveProperties()->EchoMode() == eemPassword &&
+      ActiveProperties()->PasswordChar() == 0)
+    inner->RecreateWnd();
+  TcxCustomEdit::ContainerStyleChanged(AStyle);
+}
+
+bool TcxCustomTextEdit::DoInnerControlDefaultHandler(TMessage& Message) {
+  if (InnerEditMessageHook(Message)) return true;
+  return TcxCustomEdit::DoInnerControlDefaultHandler(Message);
+}
+
+bool TcxCustomTextEdit::InnerEditMessageHook(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SIZE:
+    case WM_SETFONT: LayoutChanged(); break;
+    case WM_KEYUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: CheckSelectionChange(); break;
+    default: break;
+  }
+  return false;
+}
+
+void TcxCustomTextEdit::LayoutChanged() {
+  ++FLayoutChanges;
+  if (IcxInnerTextEdit* inner = InnerTextEdit()) FLastFirstVisibleCharIndex = inner->GetFirstVisibleCharIndex();
+}
+
+void TcxCustomTextEdit::CheckSelectionChange() {
+  TcxCustomInnerTextEdit* control = InnerTextEditControl();
+  if (!control || !control->HandleAllocated()) return;
+  IcxInnerTextEdit* inner = control->Helper();
+  if (inner->GetFirstVisibleCharIndex() != FLastFirstVisibleCharIndex) {
+    LayoutChanged();
+    return;
+  }
+  const int selStart = inner->GetSelStart(), selLength = inner->GetSelLength();
+  if (selStart == FLastSelPosition && selLength == FLastSelLength) return;
+  FLastSelPosition = selStart;
+  FLastSelLength = selLength;
+  SelectionChanged();
+}
+
+void TcxCustomTextEdit::SyncInnerControlAppearance() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  const int height = inner ? GetInnerEditHeight() : 0;
+  SyncInnerEditAppearance();
+  // The native edit is as high as its font: a new font places it anew.
+  if (inner && GetInnerEditHeight() != height) AdjustInnerEditPosition();
+}
+
+void TcxCustomTextEdit::SyncInnerEditAppearance() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner) return;
+  IcxInnerTextEdit* adapter = inner->Helper();
+  adapter->LockBounds(true);
+  struct TUnlock {
+    IcxInnerTextEdit* Adapter;
+    ~TUnlock() { Adapter->LockBounds(false); }
+  } unlock{adapter};
+  auto& info = static_cast<TcxCustomTextEditViewInfo&>(ViewInfo());
+  inner->SetColor(info.BackgroundColor());
+  TFont* font = Style()->GetVisibleFont();
+  if (!font) return;
+  TFont copy;
+  copy.Assign(*font);
+  copy.SetColor(info.TextColor);
+  inner->Font().Assign(copy);
+}
+
+int TcxCustomTextEdit::GetInnerEditHeight() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner) return 0;
+  struct TScreenDC {
+    HDC DC = GetDC(nullptr);
+    ~TScreenDC() { ReleaseDC(nullptr, DC); }
+  } screen;
+  const HGDIOBJ old = SelectObject(screen.DC, inner->Font().Handle());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(screen.DC, &metrics);
+  SelectObject(screen.DC, old);
+  return metrics.tmHeight;
+}
+
+void TcxCustomTextEdit::AdjustInnerEditPosition() {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (!inner || FInnerEditPositionAdjusting) return;
+  TTextEditFlag adjusting(FInnerEditPositionAdjusting, true);
+  const int height = GetInnerEditHeight();
+  RECT client = ViewInfo().ClientRect;
+  const RECT& offsets = ContentParams.Offsets;
+  const int clientHeight = client.bottom - client.top;
+  int top = client.top + offsets.top;
+  switch (ActiveProperties()->Alignment().Vert()) {
+    case taTopJustify: break;
+    case taBottomJustify: top = client.bottom - height - offsets.bottom; break;
+    default: top = client.top + offsets.top + (clientHeight - height - offsets.top - offsets.bottom) / 2; break;
+  }
+  top = std::max(top, int(client.top + offsets.top));
+  const RECT bounds{client.left + offsets.left, top,
+                    client.left + offsets.left + (client.right - client.left) + 1 - offsets.left - offsets.right,
+                    top + height};
+  const RECT now = inner->BoundsRect();
+  if (!EqualRect(&now, &bounds))
+    inner->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (IsInplace()) {
+    ++client.top;
+    --client.bottom;
+  }
+  AlignControls(inner, client);
+}
+
+void TcxCustomTextEdit::GetChildControlVisiblePart(const RECT& AVisibleBounds, TWinControl* AChild,
+                                                   TcxContainerInnerControlBounds& APart) {
+  if (IsEditClass()) {
+    TcxCustomEdit::GetChildControlVisiblePart(AVisibleBounds, AChild, APart);
+    return;
+  }
+  // The view info paints the text: the native edit is clipped away.
+  APart.IsEmpty = false;
+  APart.Rect = RECT{};
+}
+
+void TcxCustomTextEdit::InitViewData(TcxCustomEditViewData& AViewData) {
+  TcxCustomEdit::InitViewData(AViewData);
+  auto& data = static_cast<TcxCustomTextEditViewData&>(AViewData);
+  data.SelStart = SelStart();
+  data.SelLength = SelLength();
+}
+
+void TcxCustomTextEdit::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SETTEXT: WMSetText(Message); return;
+    case WM_GETTEXT: WMGetText(Message); return;
+    case WM_GETTEXTLENGTH: WMGetTextLength(Message); return;
+    case WM_CLEAR: WMClear(Message); return;
+    case WM_SETFOCUS: WMSetFocus(Message); return;
+    default: break;
+  }
+  TcxCustomEdit::WndProc(Message);
+}
+
+void TcxCustomTextEdit::DefaultHandler(TMessage& Message) {
+  if (Message.Msg == WM_CONTEXTMENU) return;
+  TcxCustomEdit::DefaultHandler(Message);
+}
+
+void TcxCustomTextEdit::WMSetText(TMessage& Message) {
+  if (FInternalTextSetting) {
+    TcxCustomEdit::WndProc(Message);
+    return;
+  }
+  Message.Result = 0;
+  TTextEditFlag setting(FInternalTextSetting, true);
+  const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
+  if (SetEditorText(text ? WideString(text) : WideString())) Message.Result = 1;
+}
+
+WideString TcxCustomTextEdit::ReportedText() {
+  if (FDestroying || !InternalProperties()) return FText;
+  return GetEditorText();
+}
+
+void TcxCustomTextEdit::WMGetText(TMessage& Message) {
+  Message.Result = 0;
+  const auto size = int(Message.WParam);
+  auto* buffer = reinterpret_cast<wchar_t*>(Message.LParam);
+  if (size < 1 || !buffer) return;
+  const WideString text = ReportedText();
+  const int length = std::min(int(text.size()), size - 1);
+  std::copy_n(text.data(), length, buffer);
+  buffer[length] = 0;
+  Message.Result = length;
+}
+
+void TcxCustomTextEdit::WMGetTextLength(TMessage& Message) { Message.Result = LRESULT(ReportedText().size()); }
+
+void TcxCustomTextEdit::WMClear(TMessage& Message) {
+  Message.Result = 0;
+  TTextEditFlag keyboard(FKeyboardAction, true);
+  if (!ActiveProperties()->ReadOnly() && DataBinding()->CanModify()) ClearSelection();
+}
+
+void TcxCustomTextEdit::WMSetFocus(TMessage& Message) {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (inner && !IsInplace() && !(ComponentState() & csDestroying)) inner->HandleNeeded();
+  TcxCustomEdit::WndProc(Message);
+}
+
+// ---- TcxFilterTextEditHelper
+
+void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties& AProperties,
+                                                   TcxCustomEditProperties& AEditProperties, bool AHasButtons) const {
+  TcxCustomFilterEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto& properties = static_cast<TcxCustomTextEditProperties&>(AProperties);
+  properties.SetAutoSelect(true);
+  properties.SetHideSelection(true);
+  properties.SetViewStyle(vsNormal);
+}
+
+void TcxFilterTextEditHelper::SetFilterValue(TcxCustomEdit& AEdit, TcxCustomEditProperties&,
+                                             const Variant& AValue) const {
+  AEdit.SetEditValue(AValue);
+}
+
+// ---- The unit
+
 void cxTextEditUnitStart() {
   if (TcxRegisteredClasses* registered = RegisteredEditProperties())
     registered->Register(&TcxTextEditProperties::StaticClassInfo(),
                          cxGetResourceString(&scxSEditRepositoryTextItem));
+  FilterEditsController()->Register(EditPropertiesClassOf<TcxTextEditProperties>(),
+                                    FilterEditHelperClassOf<TcxFilterTextEditHelper>());
 }
 
-void cxTextEditUnitStop() {}
+void cxTextEditUnitStop() {
+  // The controller goes with its last pair.
+  if (TcxFilterEditsController* controller = FindFilterEditsController())
+    controller->Unregister(EditPropertiesClassOf<TcxTextEditProperties>(),
+                           FilterEditHelperClassOf<TcxFilterTextEditHelper>());
+}
 
 }  // namespace tvk

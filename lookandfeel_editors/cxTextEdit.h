@@ -5,9 +5,11 @@
 // the text view data and view info that lay that text out and paint it
 // without a window.
 #include "StdCtrls.h"
+#include "cxCustomEdit.h"
 #include "cxDrawTextUtils.h"
 #include "cxEdit.h"
 #include "cxEditViewInfo.h"
+#include "cxFilterControlUtils.h"
 #include "cxFormats.h"
 
 #include <bitset>
@@ -102,6 +104,7 @@ public:
   TVK_CLASS(TcxCustomTextEditProperties, TcxCustomEditProperties)
   TVK_EDIT_PROPERTIES_CLASS(TcxCustomTextEditProperties)
   explicit TcxCustomTextEditProperties(TPersistent* AOwner);
+  static TcxCustomEditClass ContainerClass();
   // Leaves the format controller before anything is freed.
   ~TcxCustomTextEditProperties() override;
 
@@ -274,6 +277,7 @@ public:
   TVK_CLASS(TcxTextEditProperties, TcxCustomTextEditProperties)
   TVK_EDIT_PROPERTIES_CLASS(TcxTextEditProperties)
   using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+  static TcxCustomEditClass ContainerClass();
   bool IsPublishedProperty(std::wstring_view AName) const override;
 };
 
@@ -282,6 +286,7 @@ WideString InsertThousandSeparators(const WideString& AText);
 
 // ---- View data and view info
 
+class TcxCustomTextEdit;
 class TcxCustomTextEditViewInfo;
 using TcxTextEditCustomDrawHandler = std::function<void(TcxCanvas& ACanvas, TcxCustomTextEditViewInfo* AViewInfo)>;
 
@@ -345,7 +350,7 @@ public:
   WideString ValueToDisplayText(const Variant& AEditValue) override;
   virtual void EditValueToDrawValue(const Variant& AEditValue, TcxCustomEditViewInfo& AViewInfo);
   virtual void DisplayValueToDrawValue(const Variant& ADisplayValue, TcxCustomEditViewInfo& AViewInfo);
-  virtual bool IsInnerEditShown() { return false; }
+  virtual bool IsInnerEditShown();
   virtual int GetMaxLineCount() { return MaxLineCount; }
   virtual bool IsComboBoxStyle() { return false; }
   virtual unsigned GetDrawTextFlags();
@@ -358,6 +363,8 @@ public:
                                 int AFixedRowCount, bool AAddCorrectionWidth);
 
   TcxCustomTextEditProperties& TextProperties() { return static_cast<TcxCustomTextEditProperties&>(Properties()); }
+  // The editor this view data serves as a text editor (null: none, or another kind).
+  TcxCustomTextEdit* TextEdit();
 
   int MaxLineCount = 0;
   int SelStart = 0;
@@ -377,7 +384,415 @@ private:
   bool FIsValueFormatted = false;
 };
 
-// The unit's start (registers the text properties) and stop.
+// ---- The inner native edit and its adapter
+
+// {263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}
+inline constexpr GUID IID_IcxInnerTextEdit = {
+    0x263EBB8D, 0x1EA9, 0x4CAC, {0x83, 0x67, 0xAD, 0xD7, 0x4D, 0x2A, 0x96, 0x51}};
+// What a text editor asks of its native edit.
+struct IcxInnerTextEdit : public IcxCustomInnerEdit {
+  virtual void CopyToClipboard() = 0;
+  virtual TAlignment GetAlignment() = 0;
+  virtual void SetAlignment(TAlignment AValue) = 0;
+  virtual bool GetAutoSelect() = 0;
+  virtual void SetAutoSelect(bool AValue) = 0;
+  virtual TEditCharCase GetCharCase() = 0;
+  virtual void SetCharCase(TEditCharCase AValue) = 0;
+  virtual TcxEditEchoMode GetEchoMode() = 0;
+  virtual void SetEchoMode(TcxEditEchoMode AValue) = 0;
+  virtual int GetFirstVisibleCharIndex() = 0;
+  virtual bool GetHideSelection() = 0;
+  virtual void SetHideSelection(bool AValue) = 0;
+  virtual wchar_t GetImeLastChar() = 0;
+  virtual TImeMode GetImeMode() = 0;
+  virtual void SetImeMode(TImeMode AValue) = 0;
+  virtual WideString GetImeName() = 0;
+  virtual void SetImeName(const WideString& AValue) = 0;
+  virtual bool GetInternalUpdating() = 0;
+  virtual void SetInternalUpdating(bool AValue) = 0;
+  virtual int GetMaxLength() = 0;
+  virtual void SetMaxLength(int AValue) = 0;
+  virtual bool GetMultiLine() = 0;
+  virtual bool GetOEMConvert() = 0;
+  virtual void SetOEMConvert(bool AValue) = 0;
+  virtual TNotifyEvent GetOnSelChange() = 0;
+  virtual void SetOnSelChange(TNotifyEvent AValue) = 0;
+  virtual wchar_t GetPasswordChar() = 0;
+  virtual void SetPasswordChar(wchar_t AValue) = 0;
+  virtual int GetSelLength() = 0;
+  virtual void SetSelLength(int AValue) = 0;
+  virtual int GetSelStart() = 0;
+  virtual void SetSelStart(int AValue) = 0;
+  virtual WideString GetSelText() = 0;
+  virtual void SetSelText(const WideString& AValue) = 0;
+  virtual bool GetUseLeftAlignmentOnEditing() = 0;
+  virtual void SetUseLeftAlignmentOnEditing(bool AValue) = 0;
+  virtual void SelectAll() = 0;
+  virtual WideString GetTextHint() = 0;
+  virtual void SetTextHint(const WideString& AValue) = 0;
+
+protected:
+  ~IcxInnerTextEdit() = default;
+};
+
+class TcxCustomInnerTextEdit;
+class TcxCustomTextEdit;
+
+// The adapter through which the outer editor reaches its native edit.
+class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent, public IcxInnerTextEdit {
+public:
+  TVK_CLASS(TcxCustomInnerTextEditHelper, TcxInterfacedPersistent)
+  explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit);
+  TcxCustomInnerTextEdit* Edit() const { return FEdit; }
+  bool GetIsInplace();
+  bool GetInterface(const GUID& iid, void** obj) override;
+
+  // IcxContainerInnerControl
+  TWinControl* GetInnerControl() override;
+  TcxContainer* GetOwnerContainer() override;
+  // IcxCustomInnerEdit
+  void CallDefWndProc(TMessage& Message) override;
+  bool CanProcessClipboardMessages() override { return false; }
+  Variant GetEditValue() override;
+  TNotifyEvent GetOnChange() override;
+  bool GetReadOnly() override;
+  void LockBounds(bool ALock) override;
+  void SafelySetFocus() override;
+  void SetEditValue(const Variant& AValue) override;
+  void SetParent(TWinControl* AValue) override;
+  void SetOnChange(TNotifyEvent AValue) override;
+  void SetReadOnly(bool AValue) override;
+  void ClearSelection() override;
+  // IcxInnerTextEdit
+  void CopyToClipboard() override;
+  TAlignment GetAlignment() override;
+  void SetAlignment(TAlignment AValue) override;
+  bool GetAutoSelect() override;
+  void SetAutoSelect(bool AValue) override;
+  TEditCharCase GetCharCase() override;
+  void SetCharCase(TEditCharCase AValue) override;
+  TcxEditEchoMode GetEchoMode() override;
+  void SetEchoMode(TcxEditEchoMode AValue) override;
+  int GetFirstVisibleCharIndex() override;
+  bool GetHideSelection() override;
+  void SetHideSelection(bool AValue) override;
+  wchar_t GetImeLastChar() override;
+  TImeMode GetImeMode() override;
+  void SetImeMode(TImeMode AValue) override;
+  WideString GetImeName() override;
+  void SetImeName(const WideString& AValue) override;
+  bool GetInternalUpdating() override;
+  void SetInternalUpdating(bool AValue) override;
+  int GetMaxLength() override;
+  void SetMaxLength(int AValue) override;
+  bool GetMultiLine() override { return false; }
+  bool GetOEMConvert() override;
+  void SetOEMConvert(bool AValue) override;
+  TNotifyEvent GetOnSelChange() override;
+  void SetOnSelChange(TNotifyEvent AValue) override;
+  wchar_t GetPasswordChar() override;
+  void SetPasswordChar(wchar_t AValue) override;
+  int GetSelLength() override;
+  void SetSelLength(int AValue) override;
+  int GetSelStart() override;
+  void SetSelStart(int AValue) override;
+  WideString GetSelText() override;
+  void SetSelText(const WideString& AValue) override;
+  bool GetUseLeftAlignmentOnEditing() override;
+  void SetUseLeftAlignmentOnEditing(bool AValue) override;
+  void SelectAll() override;
+  WideString GetTextHint() override;
+  void SetTextHint(const WideString& AValue) override;
+
+private:
+  friend class TcxCustomInnerTextEdit;
+  TcxCustomInnerTextEdit* FEdit;
+  int FSelLength = 0;
+  int FSelStart = 0;
+};
+
+// The native single-line edit of a text editor: keys, mouse, focus and drags
+// go to the outer editor, which may veto edits; the selection holds still
+// through an input-method composition; right or centred text is painted here
+// while unfocused (the window itself always edits left-aligned).
+class TcxCustomInnerTextEdit : public TCustomEdit, public IcxContainerInnerControl, public IcxInnerEditAdapterQuery {
+public:
+  TVK_CLASS(TcxCustomInnerTextEdit, TCustomEdit)
+  // AOwner is the outer text editor.
+  explicit TcxCustomInnerTextEdit(TComponent* AOwner);
+  ~TcxCustomInnerTextEdit() override;
+  bool GetInterface(const GUID& iid, void** obj) override;
+  TWinControl* GetInnerControl() override { return this; }
+  TcxContainer* GetOwnerContainer() override;
+  IcxCustomInnerEdit* GetAdapter() override;
+  TcxCustomInnerTextEditHelper* Helper() const { return FHelper.get(); }
+  TcxCustomTextEdit* Container() const { return FContainer; }
+
+  // Right margin 1, left 0 (after the window is made, a font change or a size change).
+  virtual void AdjustMargins();
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  int ImeCharCount() const { return FImeCharCount; }
+  int LockBoundsCount() const { return FLockBoundsCount; }
+  // Whether a window is Unicode (tests replace it to reach the ANSI input-method path).
+  static BOOL(WINAPI* IsUnicodeWindow)(HWND);
+
+  void DragOver(TObject* ASource, int X, int Y, TDragState AState, bool& AAccept) override;
+  void DragDrop(TObject* ASource, int X, int Y) override;
+  void DefaultHandler(TMessage& Message) override;
+
+protected:
+  friend class TcxCustomInnerTextEditHelper;
+  friend class TcxCustomTextEdit;
+  void CreateParams(TCreateParams& AParams) override;
+  void CreateWnd() override;
+  void WndProc(TMessage& Message) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(wchar_t& Key) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  void MouseMove(TShiftState AShift, int X, int Y) override;
+  void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  void Click() override;
+  void DblClick() override;
+  virtual void MouseEnter(TControl* AControl) { (void)AControl; }
+  virtual void MouseLeave(TControl* AControl);
+  // The text as the outer editor's alignment and echo mode show it unfocused.
+  void PaintUnfocused(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMImeChar(TMessage& Message);
+  void WMGetDlgCode(TMessage& Message);
+  void WMClear(TMessage& Message);
+  // The outer editor's alignment, and the one the window is made with.
+  TAlignment RequestedAlignment();
+  TAlignment EffectiveAlignment();
+  bool PaintsAlignmentItself();
+  bool IsPasswordEcho();
+  // The mask the window gets (#0: the system's own glyph).
+  wchar_t EffectivePasswordChar();
+
+private:
+  TcxCustomTextEdit* FContainer = nullptr;  // the owner; cleared when it goes
+  TAlignment FAlignment = TAlignment::taLeftJustify;
+  TcxEditEchoMode FEchoMode = eemNormal;
+  std::unique_ptr<TcxCustomInnerTextEditHelper> FHelper;
+  int FImeCharCount = 0;
+  wchar_t FImeLastChar = 0;
+  bool FInternalUpdating = false;
+  bool FIsCreating = true;
+  int FLockBoundsCount = 0;
+  wchar_t FPasswordChar = 0;
+  bool FUseLeftAlignmentOnEditing = true;
+  TNotifyEvent FOnSelChange;
+  WORD FLastKey = 0;  // what the key-down chain left of the last WM_KEYDOWN
+};
+
+// A snapshot of the inner edit before a key is processed.
+struct TcxCustomInnerTextEditPrevState {
+  bool IsPrevTextSaved = false;
+  WideString PrevText;
+  int PrevSelLength = 0;
+  int PrevSelStart = 0;
+};
+void SaveTextEditState(TcxCustomInnerTextEdit* AInnerEdit, bool ASaveText, TcxCustomInnerTextEditPrevState& AState);
+// The key changed the text (ignoring case) or the selection, or there is no window.
+bool IsTextEditStateChanged(TcxCustomInnerTextEdit* AInnerEdit, const TcxCustomInnerTextEditPrevState& AState);
+
+// ---- The text editor
+
+class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener {
+public:
+  TVK_CLASS(TcxCustomTextEdit, TcxCustomEdit)
+  explicit TcxCustomTextEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TcxCustomTextEditProperties>()) {}
+  ~TcxCustomTextEdit() override;
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TcxCustomTextEditProperties>();
+  }
+  static TcxCustomEditClass ClassRef() { return EditClassOf<TcxCustomTextEdit>(); }
+
+  TcxCustomTextEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomTextEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomTextEditProperties& Properties() {
+    return static_cast<TcxCustomTextEditProperties&>(*InternalProperties());
+  }
+  // The adapter of the native edit (null without one).
+  IcxInnerTextEdit* InnerTextEdit() const;
+  TcxCustomInnerTextEdit* InnerTextEditControl() const;
+  IcxTextEditLookupData* ILookupData() const { return FILookupData; }
+
+  bool BeepOnEnter() const { return FBeepOnEnter; }
+  void SetBeepOnEnter(bool AValue) { FBeepOnEnter = AValue; }
+  bool FindSelection() const { return FFindSelection; }
+  void SetFindSelection(bool AValue);
+  // The caret's character index.
+  int CursorPos();
+  WideString Text();
+  void SetText(const WideString& AValue);
+  WideString EditingText() { return Text(); }
+  void SetEditingText(const WideString& AValue);
+  int SelStart();
+  void SetSelStart(int AValue);
+  int SelLength();
+  void SetSelLength(int AValue);
+  WideString SelText();
+  virtual void SetSelText(const WideString& AValue);
+  void SetSelection(int ASelStart, int ASelLength);
+  WideString TextHint();
+  void SetTextHint(const WideString& AValue);
+
+  void CopyToClipboard() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void SelectAll() override;
+  virtual void ClearSelection();
+  virtual void Undo();
+  virtual bool CanUndo();
+  bool IsEditClass() override;
+  bool HasTextBaseLine() override { return true; }
+  int GetTextBaseLine() override;
+  void PrepareEditValue(const Variant& ADisplayValue, Variant& EditValue, bool) override { EditValue = ADisplayValue; }
+  WideString GetInnerEditText() override;
+  bool SupportsSpellChecking() override { return CanEditText(); }
+  void Loaded() override;
+  // WM_CONTEXTMENU is dropped here: the inner edit's menu handling took it.
+  void DefaultHandler(TMessage& Message) override;
+
+  // IcxFormatControllerListener
+  void STDMETHODCALLTYPE FormatChanged() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID AIID, void** AObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  // Counts of what the editor told about its inner edit (tests and descendants).
+  int LayoutChanges() const { return FLayoutChanges; }
+  int SelectionChanges() const { return FSelectionChanges; }
+
+protected:
+  friend class TcxCustomInnerTextEdit;
+  friend class TcxCustomInnerTextEditHelper;
+  TcxCustomTextEdit(TComponent* AOwner, bool AIsInplace, TcxCustomEditPropertiesClass APropertiesClass)
+      : TcxCustomEdit(AOwner, AIsInplace, APropertiesClass) {}
+
+  // The editor control's hooks.
+  TWinControl* CreateInnerControl() override;
+  bool HasInnerEditClass() const override { return true; }
+  void InitializeEditor() override;
+  void AdjustInnerEditPosition() override;
+  bool CanKeyDownModifyEdit(WORD Key, TShiftState Shift) override;
+  bool CanKeyPressModifyEdit(wchar_t Key) override;
+  void InnerEditChanged(TObject* Sender) override;
+  void EditValueChanged() override;
+  void AfterFocusChange() override;
+  void ActivateInnerEdit() override;
+  TcxEditSizeProperties GetEditSizeProperties() override;
+  bool AllowsEditing() override;
+  Variant GetEditorTextValue() override { return Variant(Text()); }
+  void SetInternalDisplayValue(const Variant& AValue) override;
+  bool IsValidChar(wchar_t AChar) override;
+  void PropertiesChanged(TObject* Sender) override;
+  void SetInnerEditValue(const Variant& AValue) override;
+  void SynchronizeDisplayValue() override;
+  void SynchronizeEditValue() override;
+  void UpdateDrawValue() override;
+  bool WantsNavigationKeys() override { return true; }
+  void InnerWindowProcHook(TMessage& Message) override;
+  void UnsubclassInnerEdit() override;
+  void InitViewData(TcxCustomEditViewData& AViewData) override;
+  void ContainerStyleChanged(TObject* AStyle) override;
+  bool DoInnerControlDefaultHandler(TMessage& Message) override;
+  void SyncInnerControlAppearance() override;
+  void GetChildControlVisiblePart(const RECT& AVisibleBounds, TWinControl* AChild,
+                                  TcxContainerInnerControlBounds& APart) override;
+  void DoExit() override;
+  void KeyPress(wchar_t& Key) override;
+  void WndProc(TMessage& Message) override;
+
+  // New operations.
+  virtual bool CanEditText();
+  virtual bool CanPostAfterTextReplace();
+  virtual void LayoutChanged();
+  virtual void SelectionChanged() { ++FSelectionChanges; }
+  virtual void TextChanged() {}
+  virtual bool InnerEditMessageHook(TMessage& Message);
+  virtual void SyncInnerEditAppearance();
+  // Whether ANewText may replace the selection; the whole text and caret after it.
+  virtual bool CanChangeSelText(const WideString& ANewText, WideString& AResultText, int& ANewCursorPos);
+  virtual void ApplyEditorValueBounds();
+  virtual void AdjustValueToBounds() {}
+  virtual int GetInnerEditHeight();
+  virtual bool CanNavigateLookupList(bool AIsTyping) {
+    (void)AIsTyping;
+    return false;
+  }
+  virtual WideString GetEditorText() { return GetInnerEditText(); }
+  virtual bool SetEditorText(const WideString& AText) { return SetTextWithValidation(AText); }
+  virtual bool IsDataBound();
+  virtual void ResetFindSelection();
+  virtual void SelChanged(TObject* Sender) { (void)Sender; }
+  virtual void UndoPerformed() {}
+  virtual void ValidateTextAfterPropertiesChange();
+  virtual bool SetTextWithValidation(const WideString& AText);
+  void CheckSelectionChange();
+  // The selection-bar colours of list styles.
+  void PrepareSelectionBar(TcxCustomTextEditViewInfo& AViewInfo);
+
+  bool FIsPopupWindowJustClosed = false;
+  bool FLookupDataTextChangedLocked = false;
+  bool FIsChangeBySpellChecker = false;
+
+private:
+  void WMSetText(TMessage& Message);
+  void WMGetText(TMessage& Message);
+  void WMGetTextLength(TMessage& Message);
+  void WMClear(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  // The text WM_GETTEXT answers.
+  WideString ReportedText();
+  // No selection shows: not editable, or a fixed list without a match.
+  bool SelectionHidden();
+
+  bool FBeepOnEnter = true;
+  bool FDisableRefresh = false;
+  bool FFindSelection = false;
+  bool FInternalTextSetting = false;
+  bool FIsDisplayValueSynchronizing = false;
+  int FLastFirstVisibleCharIndex = 0;
+  int FLastSelLength = 0;
+  int FLastSelPosition = 0;
+  WideString FText;
+  bool FInnerEditPositionAdjusting = false;
+  std::unique_ptr<TcxInterfacedPersistent> FLookupData;
+  IcxTextEditLookupData* FILookupData = nullptr;
+  bool FDestroying = false;
+  int FLayoutChanges = 0;
+  int FSelectionChanges = 0;
+};
+
+// The published text editor.
+class TcxTextEdit : public TcxCustomTextEdit {
+public:
+  TVK_CLASS(TcxTextEdit, TcxCustomTextEdit)
+  explicit TcxTextEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TcxTextEditProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TcxTextEditProperties>();
+  }
+  TcxTextEditProperties& Properties() { return static_cast<TcxTextEditProperties&>(*InternalProperties()); }
+  static TcxCustomEditClass ClassRef() { return EditClassOf<TcxTextEdit>(); }
+};
+
+// What a filter row makes of a text editor.
+class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
+public:
+  TVK_CLASS(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
+  TcxCustomEditClass GetFilterEditClass() const override { return TcxTextEdit::ClassRef(); }
+  void InitializeProperties(TcxCustomEditProperties& AProperties, TcxCustomEditProperties& AEditProperties,
+                            bool AHasButtons) const override;
+  void SetFilterValue(TcxCustomEdit& AEdit, TcxCustomEditProperties&, const Variant& AValue) const override;
+};
+
+// The unit's start (registers the text properties and their filter helper) and stop.
 void cxTextEditUnitStart();
 void cxTextEditUnitStop();
 

@@ -3,6 +3,7 @@
 // its text, and the registry keyed by the parent class, gone when emptied.
 #include "CustomEditTest.h"
 #include "cxFilterControlUtils.h"
+#include "cxTextEdit.h"
 
 using namespace tvk;
 
@@ -148,6 +149,10 @@ TEST_F(FilterEditHelpers, HelpersAreKeyedByTheParentClassAndTheRegistryGoesWhenE
   const auto memo = FilterEditHelperClassOf<TFilterMemoHelper>();
   const auto textProps = EditPropertiesClassOf<TFilterTextProps>();
   const auto memoProps = EditPropertiesClassOf<TFilterMemoProps>();
+  // The started text unit's own pair is out of the way for this registry.
+  const auto unitProps = EditPropertiesClassOf<TcxTextEditProperties>();
+  const auto unitHelper = FilterEditHelperClassOf<TcxFilterTextEditHelper>();
+  FilterEditsController()->Unregister(unitProps, unitHelper);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(nullptr, FindFilterEditsController());
@@ -170,6 +175,7 @@ TEST_F(FilterEditHelpers, HelpersAreKeyedByTheParentClassAndTheRegistryGoesWhenE
   }
   FilterEditsController()->Unregister(textProps, text);
   EXPECT_EQ(nullptr, FindFilterEditsController()) << "an unknown pair still destroys an empty registry";
+  FilterEditsController()->Register(unitProps, unitHelper);
 }
 
 }  // namespace laf_editors_test

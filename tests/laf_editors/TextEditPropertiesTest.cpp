@@ -366,7 +366,7 @@ TEST_F(TextEditProperties, StreamingKeepsTheFlagsRules) {
   EXPECT_TRUE(reader.AssignedValues().DisplayFormat());
 }
 
-TEST_F(TextEditProperties, TheUnitRegistersTheTextKindAndStopsTwice) {
+TEST_F(TextEditProperties, TheUnitRegistersTheTextKindAndItsFilterHelperAndStopsTwice) {
   for (int round = 0; round < 2; ++round) {
     if (round == 1) {
       for (const TInitStep& step : LookAndFeelEditorsSteps()) ASSERT_TRUE(step.Startup());
@@ -379,9 +379,13 @@ TEST_F(TextEditProperties, TheUnitRegistersTheTextKindAndStopsTwice) {
     EXPECT_EQ(L"TextEdit|Represents a single line text editor",
               registered->GetDescriptionByClass(&TcxTextEditProperties::StaticClassInfo()) + L"|" +
                   registered->GetHintByClass(&TcxTextEditProperties::StaticClassInfo()));
+    ASSERT_NE(nullptr, FindFilterEditsController());
+    EXPECT_EQ(FilterEditHelperClassOf<TcxFilterTextEditHelper>(),
+              FindFilterEditsController()->FindHelper(EditPropertiesClassOf<TcxTextEditProperties>()));
     StopSteps(LookAndFeelEditorsSteps());
     FEditorsStarted = false;
     EXPECT_EQ(nullptr, RegisteredEditProperties());
+    EXPECT_EQ(nullptr, FindFilterEditsController()) << "the pair went, and the emptied registry with it";
   }
 }
 

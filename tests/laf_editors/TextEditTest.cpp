@@ -1,0 +1,440 @@
+// The text editor on real windows: its native edit placed in the client
+// area, typing, Enter and Escape through the native edit, the length limit,
+// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab,
+// the after-key-down of keys that change nothing, right alignment painted
+// unfocused, the password mask, the input-method composition, the bounds
+// lock, list-style selections and the filter helper.
+#include "Application.h"
+#include "Clipbrd.h"
+#include "EditorsTest.h"
+#include "Forms.h"
+#include "Themes.h"
+#include "Variants.h"
+#include "cxTextEdit.h"
+
+using namespace tvk;
+
+namespace laf_editors_test {
+
+namespace {
+
+// A text editor of a properties class a test chooses.
+template <class TProps>
+class TTextEditOf : public TcxCustomTextEdit {
+public:
+  TVK_CLASS(TTextEditOf, TcxCustomTextEdit)
+  explicit TTextEditOf(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TProps>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override { return EditPropertiesClassOf<TProps>(); }
+};
+
+// A fixed list without lookup items: no match is ever selected.
+class TFixedListProperties : public TcxCustomTextEditProperties {
+public:
+  TVK_CLASS(TFixedListProperties, TcxCustomTextEditProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TFixedListProperties)
+  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+  static TcxCustomEditClass ContainerClass() { return EditClassOf<TTextEditOf<TFixedListProperties>>(); }
+  TcxEditEditingStyle GetEditingStyle() override { return esFixedList; }
+};
+
+// Lookup data that asks its editor for the text while the editor frees it.
+class TAskingLookupData : public TcxInterfacedPersistent {
+public:
+  TVK_CLASS(TAskingLookupData, TcxInterfacedPersistent)
+  using TcxInterfacedPersistent::TcxInterfacedPersistent;
+  ~TAskingLookupData() override {
+    auto* edit = dynamic_cast<TWinControl*>(Owner());
+    if (!edit || !edit->HandleAllocated()) return;
+    wchar_t buffer[32]{};
+    const LRESULT length = SendMessageW(edit->Handle(), WM_GETTEXT, 32, reinterpret_cast<LPARAM>(buffer));
+    Answer = WideString(buffer, std::size_t(length));
+  }
+  static inline WideString Answer;
+};
+
+class TAskingLookupProperties : public TcxCustomTextEditProperties {
+public:
+  TVK_CLASS(TAskingLookupProperties, TcxCustomTextEditProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TAskingLookupProperties)
+  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+  static TcxCustomEditClass ContainerClass() { return EditClassOf<TTextEditOf<TAskingLookupProperties>>(); }
+  TcxTextEditLookupDataClass GetLookupDataClass() override {
+    static const TcxTextEditLookupDataClassRef ref{
+        &TAskingLookupData::StaticClassInfo(),
+        [](TPersistent* AOwner) -> TcxInterfacedPersistent* { return new TAskingLookupData(AOwner); }};
+    return &ref;
+  }
+};
+
+BOOL WINAPI NoUnicodeWindow(HWND) { return FALSE; }
+
+class TextEdit : public EditorsUnits {
+protected:
+  void SetUp() override {
+    EditorsUnits::SetUp();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 320, 200);
+    Other = new TWinControl(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 120, 50, 20);
+    Other->SetTabStop(true);
+    Edit = MakeEdit<TcxTextEdit>(10);
+    Form->Show();
+    PumpWaiting();
+  }
+  void TearDown() override {
+    Form.reset();
+    EditorsUnits::TearDown();
+  }
+  template <class T>
+  T* MakeEdit(int ATop) {
+    T* edit = CreateComponent<T>(Form.get(), false);
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, ATop, 121, 21);
+    return edit;
+  }
+  TcxCustomInnerTextEdit* Inner() { return Edit->InnerTextEditControl(); }
+  HWND InnerWindow() { return Inner()->Handle(); }
+  void Focus() {
+    Edit->SetFocus();
+    PumpWaiting();
+  }
+  void Key(WORD AKey) {
+    SendMessageW(InnerWindow(), WM_KEYDOWN, AKey, 0);
+    SendMessageW(InnerWindow(), WM_KEYUP, AKey, LPARAM(0xC0000000));
+    PumpWaiting();
+  }
+  void Type(const WideString& AText) {
+    for (wchar_t c : AText) SendMessageW(InnerWindow(), WM_CHAR, c, 0);
+    PumpWaiting();
+  }
+  WideString GetText(HWND AWindow, int ABufferSize, LRESULT& AResult) {
+    std::vector<wchar_t> buffer(std::size_t(std::max(ABufferSize, 1)), L'#');
+    AResult = SendMessageW(AWindow, WM_GETTEXT, WPARAM(ABufferSize), reinterpret_cast<LPARAM>(buffer.data()));
+    return WideString(buffer.data());
+  }
+  std::unique_ptr<TForm> Form;
+  TWinControl* Other = nullptr;
+  TcxTextEdit* Edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextEdit, TheNativeEditSitsInTheClientAreaOfA121By21Editor) {
+  EXPECT_EQ(&TcxTextEdit::StaticClassInfo(), EditPropertiesClassOf<TcxTextEditProperties>()->GetContainerClass()->Info);
+  std::unique_ptr<TcxTextEdit> loose(CreateComponent<TcxTextEdit>(nullptr, false));
+  EXPECT_EQ(121, loose->Width());
+  EXPECT_EQ(21, loose->Height());
+
+  Edit->SetAutoSize(false);
+  Edit->SetBounds(10, 10, 121, 21);
+  Edit->ShortRefreshContainer(false);
+  ASSERT_TRUE(Inner()->HandleAllocated());
+  EXPECT_EQ(Edit, Inner()->Parent());
+  TEXTMETRICW metrics{};
+  {
+    HDC dc = GetDC(InnerWindow());
+    HGDIOBJ old = SelectObject(dc, Inner()->Font().Handle());
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(InnerWindow(), dc);
+  }
+  for (const TcxEditVertAlignment vert : {taTopJustify, taVCenter, taBottomJustify}) {
+    SCOPED_TRACE(int(vert));
+    Edit->Properties().Alignment().SetVert(vert);
+    Edit->ShortRefreshContainer(false);
+    PumpWaiting();
+    const RECT client = Edit->ViewInfo().ClientRect;
+    const RECT offsets = Edit->ContentParams.Offsets;
+    const int h = metrics.tmHeight;
+    // Centred, the division truncates; never above the top offset.
+    const int spare = client.bottom - client.top - h - offsets.top - offsets.bottom;
+    const int expected[] = {client.top + offsets.top, client.bottom - h - offsets.bottom,
+                            client.top + offsets.top + spare / 2};
+    const RECT bounds = Inner()->BoundsRect();
+    EXPECT_EQ(client.left + offsets.left, bounds.left);
+    EXPECT_EQ(std::max(expected[vert], int(client.top + offsets.top)), bounds.top);
+    EXPECT_EQ(client.right - client.left + 1 - offsets.left - offsets.right, bounds.right - bounds.left);
+    EXPECT_EQ(h, bounds.bottom - bounds.top);
+  }
+  // Margins: none on the left, one pixel on the right.
+  const DWORD margins = DWORD(SendMessageW(InnerWindow(), EM_GETMARGINS, 0, 0));
+  EXPECT_EQ(0, LOWORD(margins));
+  EXPECT_EQ(1, HIWORD(margins));
+}
+
+TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
+  int changes = 0, valueChanges = 0;
+  Edit->Properties().OnChange = [&](TObject*) { ++changes; };
+  Edit->Properties().OnEditValueChanged = [&](TObject*) { ++valueChanges; };
+  Edit->Properties().SetValidateOnEnter(true);
+  Edit->SetEditValue(Variant(L"one"));
+  EXPECT_EQ(L"one", Edit->Text());
+  EXPECT_EQ(1, valueChanges);
+  Focus();
+  Inner()->SetSelStart(3);
+  Type(L"x");
+  EXPECT_EQ(L"onex", Edit->Text());
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  EXPECT_EQ(L"one", VarToStr(Edit->EditValue())) << "the value waits for validation";
+  Key(VK_RETURN);
+  EXPECT_EQ(L"onex", VarToStr(Edit->EditValue()));
+  EXPECT_EQ(2, valueChanges);
+
+  Type(L"yz");
+  ASSERT_EQ(L"onexyz", Edit->Text());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"one", Edit->Text()) << "Escape restores the value the editor was entered with";
+  EXPECT_EQ(L"one", VarToStr(Edit->EditValue()));
+  EXPECT_GE(changes, 4);
+
+  // Tab typed into the native edit never lands in the text.
+  SendMessageW(InnerWindow(), WM_CHAR, L'\t', 0);
+  EXPECT_EQ(L"one", Edit->Text());
+  const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
+  EXPECT_TRUE(code & DLGC_WANTCHARS);
+  EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+TEST_F(TextEdit, AKeyThatChangesNothingIsTheEditorsAfterKeyDown) {
+  int after = 0;
+  Edit->OnAfterKeyDown = [&](TObject*, WORD&, TShiftState) { ++after; };
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus();
+  Edit->SetSelection(0, 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(1, after) << "the caret could not move";
+  Key(VK_RIGHT);
+  EXPECT_EQ(1, Edit->SelStart());
+  EXPECT_EQ(1, after) << "the caret moved";
+}
+
+TEST_F(TextEdit, AFailingKeyHandlerStaysInsideTheNativeEditsWindowProcedure) {
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestore {
+    ~TRestore() { Application().OnException = nullptr; }
+  } restore;
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus();
+  Edit->OnKeyPress = [](TObject*, wchar_t&) { throw Exception(L"key handler failed"); };
+  SendMessageW(InnerWindow(), WM_CHAR, L'q', 0);
+  PumpWaiting();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(L"key handler failed", errors[0]);
+  EXPECT_EQ(L"ab", Edit->Text()) << "the failed character never reached the native edit";
+  Edit->OnKeyPress = nullptr;
+  Type(L"c");
+  EXPECT_NE(WideString::npos, Edit->Text().find(L'c')) << "the editor types on";
+}
+
+TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
+  Edit->Properties().SetMaxLength(5);
+  Edit->SetEditValue(Variant(L"abc"));
+  Focus();
+  Edit->SetSelection(3, 0);
+  Edit->SetSelText(L"def");
+  EXPECT_EQ(L"abcde", Edit->Text());
+  EXPECT_EQ(5, Edit->SelStart());
+  // In the middle the tail goes first.
+  Edit->SetSelection(1, 0);
+  Edit->SetSelText(L"Z");
+  EXPECT_EQ(L"aZbcd", Edit->Text());
+  EXPECT_EQ(2, Edit->SelStart());
+
+  Edit->SetEditValue(Variant(L"abcdef"));
+  ASSERT_EQ(L"abcdef", Edit->Text()) << "a text set from code is not cut";
+  Edit->SetSelection(6, 0);
+  Edit->SetSelText(L"g");
+  EXPECT_EQ(L"abcdef", Edit->Text()) << "the caret would fall before the selection";
+}
+
+TEST_F(TextEdit, CutAndPasteReachTheClipboardOnlyWhenEditingIsAllowed) {
+  Edit->SetEditValue(Variant(L"hello"));
+  Focus();
+  bool allow = false;
+  Edit->OnEditing = [&](TObject*, bool& CanEdit) { CanEdit = allow; };
+  Clipboard().SetAsText(L"before");
+  Edit->SetSelection(0, 2);
+  Edit->CutToClipboard();
+  EXPECT_EQ(L"hello", Edit->Text());
+  EXPECT_EQ(L"before", Clipboard().AsText()) << "a refused cut copies nothing";
+  Edit->PasteFromClipboard();
+  EXPECT_EQ(L"hello", Edit->Text());
+
+  allow = true;
+  Edit->SetSelection(0, 2);
+  Edit->CutToClipboard();
+  PumpWaiting();
+  EXPECT_EQ(L"llo", Edit->Text());
+  EXPECT_EQ(L"he", Clipboard().AsText());
+  Edit->SetSelection(3, 0);
+  Edit->PasteFromClipboard();
+  PumpWaiting();
+  EXPECT_EQ(L"llohe", Edit->Text());
+  Edit->CopyToClipboard();  // nothing selected: the clipboard stays
+  EXPECT_EQ(L"he", Clipboard().AsText());
+}
+
+TEST_F(TextEdit, GetTextAnswersWhatFitsAndSetTextValidates) {
+  Edit->SetEditValue(Variant(L"hello"));
+  struct Case {
+    int Size;
+    LRESULT Result;
+    const wchar_t* Text;
+  };
+  for (const Case& c : {Case{0, 0, L"#"}, Case{1, 0, L""}, Case{3, 2, L"he"}, Case{6, 5, L"hello"}, Case{40, 5, L"hello"}}) {
+    LRESULT result = -1;
+    const WideString text = GetText(Edit->Handle(), c.Size, result);
+    EXPECT_EQ(c.Result, result) << c.Size;
+    if (c.Size > 0) {
+      EXPECT_EQ(c.Text, text) << c.Size;
+    }
+  }
+  EXPECT_EQ(5, SendMessageW(Edit->Handle(), WM_GETTEXTLENGTH, 0, 0));
+  EXPECT_EQ(1, SendMessageW(Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"xyz")));
+  EXPECT_EQ(L"xyz", Edit->Text());
+  EXPECT_EQ(L"xyz", VarToStr(Edit->EditValue()));
+
+  // The editor still answers its last text while it is being freed.
+  auto* going = MakeEdit<TTextEditOf<TAskingLookupProperties>>(50);
+  going->SetEditValue(Variant(L"last words"));
+  TAskingLookupData::Answer.clear();
+  delete going;
+  EXPECT_EQ(L"last words", TAskingLookupData::Answer);
+}
+
+TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
+  Edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+  Edit->SetEditValue(Variant(L"ab"));
+  PumpWaiting();
+  ASSERT_FALSE(Inner()->Focused());
+  EXPECT_EQ(0, GetWindowLongW(InnerWindow(), GWL_STYLE) & (ES_RIGHT | ES_CENTER)) << "the window edits left-aligned";
+  RECT client{};
+  GetClientRect(InnerWindow(), &client);
+  // The unfocused text goes into a bitmap of the window's size.
+  const auto inkColumns = [&](int& AFirst, int& ALast) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = client;
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SendMessageW(InnerWindow(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    const COLORREF background = GetPixel(dc, 0, 0);
+    AFirst = -1;
+    ALast = -1;
+    for (int x = 0; x < client.right; ++x)
+      for (int y = 0; y < client.bottom; ++y)
+        if (GetPixel(dc, x, y) != background) {
+          if (AFirst < 0) AFirst = x;
+          ALast = x;
+          break;
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  };
+  int first = 0, last = 0;
+  inkColumns(first, last);
+  TCanvas measure;
+  HDC screen = GetDC(nullptr);
+  measure.SetHandle(screen);
+  measure.Font().Assign(Inner()->Font());
+  const int width = measure.TextWidth(L"ab");
+  measure.SetHandle(nullptr);
+  ReleaseDC(nullptr, screen);
+  ASSERT_GE(first, 0) << "the text is painted";
+  EXPECT_GE(first, client.right - width - 1) << "flush right";
+  EXPECT_LT(last, client.right - 1) << "the right margin stays clear";
+
+  Focus();
+  ASSERT_TRUE(Inner()->Focused());
+  EXPECT_EQ(0, GetWindowLongW(InnerWindow(), GWL_STYLE) & (ES_RIGHT | ES_CENTER));
+}
+
+TEST_F(TextEdit, APasswordWithoutItsOwnCharacterShowsStarsWithThemesOff) {
+  ThemeServices().SetThemesSwitchedOff(true);
+  struct TRestore {
+    ~TRestore() { ThemeServices().SetThemesSwitchedOff(false); }
+  } restore;
+  Edit->SetEditValue(Variant(L"secret"));
+  Edit->Properties().SetEchoMode(eemPassword);
+  PumpWaiting();
+  EXPECT_TRUE(GetWindowLongW(InnerWindow(), GWL_STYLE) & ES_PASSWORD);
+  EXPECT_EQ(L'*', wchar_t(SendMessageW(InnerWindow(), EM_GETPASSWORDCHAR, 0, 0)));
+  EXPECT_EQ(L"secret", Edit->Text()) << "the window made anew keeps the text";
+  Edit->Properties().SetPasswordChar(L'#');
+  PumpWaiting();
+  EXPECT_EQ(L'#', wchar_t(SendMessageW(InnerWindow(), EM_GETPASSWORDCHAR, 0, 0)));
+  EXPECT_EQ(L"secret", Edit->Text());
+}
+
+TEST_F(TextEdit, AnInputMethodCompositionHoldsTheSelectionItStartedWith) {
+  Edit->SetEditValue(Variant(L"hello"));
+  Focus();
+  Edit->SetSelection(1, 2);
+  auto* saved = TcxCustomInnerTextEdit::IsUnicodeWindow;
+  TcxCustomInnerTextEdit::IsUnicodeWindow = &NoUnicodeWindow;
+  struct TRestore {
+    decltype(saved) Saved;
+    ~TRestore() { TcxCustomInnerTextEdit::IsUnicodeWindow = Saved; }
+  } restore{saved};
+  IcxInnerTextEdit* adapter = Edit->InnerTextEdit();
+  // Two double-byte characters: four WM_CHARs to come.
+  TMessage ime{WM_IME_CHAR, 0x82A0, 0, 0};
+  Inner()->WindowProc()(ime);
+  Inner()->WindowProc()(ime);
+  EXPECT_EQ(4, Inner()->ImeCharCount()) << "counted before any of them arrived";
+  EXPECT_EQ(wchar_t(0xA0), adapter->GetImeLastChar());
+  SendMessageW(InnerWindow(), EM_SETSEL, 4, 4);
+  EXPECT_EQ(1, adapter->GetSelStart()) << "the selection of the composition's start";
+  EXPECT_EQ(2, adapter->GetSelLength());
+  for (int i = 0; i < 4 && Inner()->ImeCharCount() > 0; ++i) SendMessageW(InnerWindow(), WM_CHAR, L'x', 0);
+  EXPECT_EQ(0, Inner()->ImeCharCount());
+  EXPECT_EQ(wchar_t(0), adapter->GetImeLastChar());
+  EXPECT_EQ(Inner()->SelStart(), adapter->GetSelStart()) << "the window's own selection again";
+}
+
+TEST_F(TextEdit, BoundsLockAndListStyleSelections) {
+  IcxInnerTextEdit* adapter = Edit->InnerTextEdit();
+  adapter->LockBounds(false);
+  EXPECT_EQ(0, Inner()->LockBoundsCount()) << "never below 0";
+  const RECT before = Inner()->BoundsRect();
+  adapter->LockBounds(true);
+  Inner()->SetBounds(0, 0, 5, 5);
+  const RECT locked = Inner()->BoundsRect();
+  EXPECT_TRUE(EqualRect(&before, &locked));
+  adapter->LockBounds(false);
+  EXPECT_EQ(0, Inner()->LockBoundsCount());
+
+  auto* list = MakeEdit<TTextEditOf<TFixedListProperties>>(50);
+  list->SetEditValue(Variant(L"item"));
+  list->InnerTextEdit()->SelectAll();
+  EXPECT_EQ(0, list->SelStart());
+  EXPECT_EQ(0, list->SelLength()) << "no lookup match is selected";
+  EXPECT_EQ(L"", list->SelText());
+  EXPECT_FALSE(list->IsEditClass()) << "the view info paints a fixed list's text";
+}
+
+TEST_F(TextEdit, TheFilterHelperMakesAPreparedTextEditorAndSetsItsValue) {
+  TcxCustomFilterEditHelperClass helper = FindFilterEditsController()->FindHelper(
+      EditPropertiesClassOf<TcxTextEditProperties>());
+  ASSERT_EQ(FilterEditHelperClassOf<TcxFilterTextEditHelper>(), helper);
+  TcxTextEditProperties field(nullptr);
+  field.SetAutoSelect(false);
+  field.SetHideSelection(false);
+  field.SetViewStyle(vsHideCursor);
+  std::unique_ptr<TcxCustomEdit> edit(helper->GetFilterEdit(field));
+  auto* text = dynamic_cast<TcxTextEdit*>(edit.get());
+  ASSERT_NE(nullptr, text);
+  EXPECT_TRUE(text->Properties().AutoSelect());
+  EXPECT_TRUE(text->Properties().HideSelection());
+  EXPECT_EQ(vsNormal, text->Properties().ViewStyle());
+  helper->SetFilterValue(*text, text->Properties(), Variant(L"abc"));
+  EXPECT_EQ(L"abc", VarToStr(text->EditValue()));
+}
+
+}  // namespace laf_editors_test

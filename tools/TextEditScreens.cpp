@@ -1,0 +1,154 @@
+// Text editors as one PNG file, one column per painter style (flat,
+// standard, ultra-flat, Office 2003, native): live editors on a form with
+// left, right and centred text, a password, a selection, disabled,
+// read-only and with buttons; below them the same editors painted
+// windowless by their view data and view info.
+#include "Forms.h"
+#include "LookAndFeelEditorsSteps.h"
+#include "LookAndFeelSteps.h"
+#include "PngImage.h"
+#include "ScreenshotImages.h"
+#include "ScreenshotProgram.h"
+#include "Variants.h"
+#include "cxTextEdit.h"
+#include "dxCore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tvk;
+
+namespace {
+
+void Label(HDC ADC, int X, int Y, const std::wstring& AText) {
+  SetBkMode(ADC, TRANSPARENT);
+  SetTextColor(ADC, RGB(0, 0, 0));
+  TextOutW(ADC, X, Y, AText.c_str(), int(AText.size()));
+}
+
+void PaintAt(HDC ADC, TWinControl& AControl, int X, int Y) {
+  SaveDC(ADC);
+  MoveWindowOrg(ADC, X, Y);
+  SendMessageW(AControl.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(ADC), 0);
+  RestoreDC(ADC, -1);
+}
+
+struct TPainterColumn {
+  const wchar_t* Name;
+  TcxLookAndFeelKind Kind;
+  bool Native;
+};
+constexpr TPainterColumn kColumns[] = {{L"Flat", lfFlat, false},
+                                       {L"Standard", lfStandard, false},
+                                       {L"UltraFlat", lfUltraFlat, false},
+                                       {L"Office11", lfOffice11, false},
+                                       {L"Native", lfStandard, true}};
+
+enum TSample { sLeft, sRight, sCenter, sPassword, sSelection, sDisabled, sReadOnly, sButtons, sSampleCount };
+const wchar_t* const kSampleNames[] = {L"left",     L"right",    L"centre",    L"password",
+                                       L"selection", L"disabled", L"read-only", L"buttons"};
+
+// The properties and state of one sample.
+void Prepare(TcxCustomTextEditProperties& AProperties, TSample ASample) {
+  if (ASample == sRight) AProperties.Alignment().SetHorz(TAlignment::taRightJustify);
+  if (ASample == sCenter) AProperties.Alignment().SetHorz(TAlignment::taCenter);
+  if (ASample == sPassword) AProperties.SetEchoMode(eemPassword);
+  if (ASample == sSelection) AProperties.SetHideSelection(false);
+  if (ASample == sReadOnly) AProperties.SetReadOnly(true);
+  if (ASample == sButtons) {
+    AProperties.Buttons().Add()->SetKind(bkEllipsis);
+    AProperties.Buttons().Add()->SetKind(bkDown);
+  }
+}
+
+WideString SampleText(TSample ASample) { return ASample == sPassword ? L"secret" : L"Text edit"; }
+
+void PaintWindowless(TcxCanvas& ACanvas, const RECT& R, const TPainterColumn& AColumn, TSample ASample) {
+  TcxTextEditProperties properties(nullptr);
+  Prepare(properties, ASample);
+  TcxContainerStyles styles(nullptr, ContainerStyleClassOf<TcxEditStyle>());
+  auto& style = *static_cast<TcxEditStyle*>(styles.Style());
+  style.LookAndFeel()->SetKind(AColumn.Kind);
+  style.LookAndFeel()->SetNativeStyle(AColumn.Native);
+  style.SetTransparentBorder(false);
+  TcxCustomTextEditViewData data(properties, style, false);
+  data.Enabled = ASample != sDisabled;
+  if (ASample == sSelection) {
+    data.SelStart = 2;
+    data.SelLength = 4;
+  }
+  TcxCustomTextEditViewInfo viewInfo;
+  data.EditValueToDrawValue(Variant(SampleText(ASample)), viewInfo);
+  data.CalculateEx(ACanvas, R, POINT{-1, -1}, cxmbNone, 0, viewInfo, false);
+  viewInfo.PaintEx(ACanvas);
+}
+
+void DrawTextEdits(const std::string& AFolder) {
+  constexpr int kCellW = 121, kCellH = 21, kLeft = 80, kGap = 14, kRowH = kCellH + 8;
+  constexpr int kWidth = kLeft + 5 * (kCellW + kGap), kHeight = 60 + 2 * sSampleCount * kRowH + 40;
+  TForm form(nullptr, kCreateNew);
+  form.SetBounds(0, 0, kWidth, kHeight);
+  form.Show();
+  TcxBitmap32 shot(kWidth, kHeight, true);
+  shot.Canvas().Brush().SetColor(TColor(0xE0E0E0));
+  shot.Canvas().FillRect(shot.ClientRect());
+  HDC dc = shot.Canvas().Handle();
+
+  Label(dc, 10, 6, L"Text editors on a form (the selection one focused)");
+  for (int c = 0; c < 5; ++c) Label(dc, kLeft + c * (kCellW + kGap), 24, kColumns[c].Name);
+  std::vector<TcxTextEdit*> edits;
+  for (int s = 0; s < sSampleCount; ++s) {
+    const int y = 44 + s * kRowH;
+    Label(dc, 10, y + 3, kSampleNames[s]);
+    for (int c = 0; c < 5; ++c) {
+      auto* edit = CreateComponent<TcxTextEdit>(&form, false);
+      const int x = kLeft + c * (kCellW + kGap);
+      edit->SetParent(&form);
+      edit->SetBounds(x, y, kCellW, kCellH);
+      edit->Style()->LookAndFeel()->SetKind(kColumns[c].Kind);
+      edit->Style()->LookAndFeel()->SetNativeStyle(kColumns[c].Native);
+      Prepare(edit->Properties(), TSample(s));
+      edit->SetEditValue(Variant(SampleText(TSample(s))));
+      if (s == sDisabled) edit->SetEnabled(false);
+      edit->HandleNeeded();
+      if (s == sSelection) edit->SetSelection(2, 4);
+      edits.push_back(edit);
+    }
+  }
+  // One focused editor shows its caret-side painting: left-aligned editing.
+  SetActiveWindow(form.Handle());
+  edits[std::size_t(sSelection) * 5]->SetFocus();
+  edits[std::size_t(sSelection) * 5]->SetSelection(2, 4);
+  Application().ProcessMessages();
+  for (TcxTextEdit* edit : edits) {
+    edit->ShortRefreshContainer(false);
+    PaintAt(dc, *edit, edit->Left(), edit->Top());
+    TcxCustomInnerTextEdit* inner = edit->InnerTextEditControl();
+    if (inner && inner->HandleAllocated() && edit->IsEditClass() && inner->Visible())
+      PaintAt(dc, *inner, edit->Left() + inner->Left(), edit->Top() + inner->Top());
+  }
+
+  const int lowerY = 44 + sSampleCount * kRowH + 16;
+  Label(dc, 10, lowerY, L"The same editors painted windowless");
+  // Labels first: the view infos leave their own font in the bitmap.
+  for (int s = 0; s < sSampleCount; ++s) Label(dc, 10, lowerY + 23 + s * kRowH, kSampleNames[s]);
+  for (int s = 0; s < sSampleCount; ++s) {
+    const int y = lowerY + 20 + s * kRowH;
+    for (int c = 0; c < 5; ++c) {
+      const int x = kLeft + c * (kCellW + kGap);
+      PaintWindowless(shot.cxCanvas(), RECT{x, y, x + kCellW, y + kCellH}, kColumns[c], TSample(s));
+    }
+  }
+  shot.MakeOpaque();
+  SavePng(shot, AFolder, "lookandfeel_text_edits.png", "text editors");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
+  steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
+  return RunScreenshotProgram(argc, argv, "text_edit_screens", steps, &DrawTextEdits, {},
+                              [] { DxCoreUnitShutdown(); });
+}
