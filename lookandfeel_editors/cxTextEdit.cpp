@@ -1,5 +1,6 @@
 #include "cxTextEdit.h"
 
+#include "Application.h"
 #include "DateTimes.h"
 #include "FMTBcd.h"
 #include "LocaleFormats.h"
@@ -23,7 +24,7 @@ public:
   explicit TTextPropertiesUpdate(TcxCustomEditProperties& AProperties) : FProperties(AProperties) {
     FProperties.BeginUpdate();
   }
-  ~TTextPropertiesUpdate() { FProperties.EndUpdate(); }
+  ~TTextPropertiesUpdate() { CallGuarded(nullptr, [this] { FProperties.EndUpdate(); }); }
   TTextPropertiesUpdate(const TTextPropertiesUpdate&) = delete;
   TTextPropertiesUpdate& operator=(const TTextPropertiesUpdate&) = delete;
 
