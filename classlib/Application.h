@@ -135,4 +135,21 @@ R CallGuarded(TObject* sender, R onError, F&& body) noexcept {
   }
 }
 
+// Runs Step when the scope ends, on an error too, as a finally block does
+// (closing an update bracket, say). A destructor lets nothing through, so an
+// error of the step goes to the application's handler, as at a boundary; one
+// already on its way goes on.
+template <class F>
+class [[nodiscard]] TFinally {
+public:
+  explicit TFinally(F step, TObject* sender = nullptr) : FStep(std::move(step)), FSender(sender) {}
+  ~TFinally() { CallGuarded(FSender, FStep); }
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+
+private:
+  F FStep;
+  TObject* FSender;
+};
+
 }  // namespace tvk

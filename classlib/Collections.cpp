@@ -1,5 +1,7 @@
 #include "Collections.h"
 
+#include "Application.h"
+
 #include <algorithm>
 
 namespace tvk {
@@ -47,10 +49,7 @@ void TCollection::Assign(const TPersistent& source) {
     return;
   }
   BeginUpdate();
-  struct TEnd {
-    TCollection& Collection;
-    ~TEnd() { Collection.EndUpdate(); }
-  } end{*this};
+  TFinally end([this] { EndUpdate(); });
   Clear();
   for (TCollectionItem* item : other->FItems) Add()->Assign(*item);
 }

@@ -1,5 +1,6 @@
 #include "XPGraphics.h"
 
+#include "Application.h"
 #include "Maths.h"
 #include "SmoothText.h"
 #include "Themes.h"
@@ -311,11 +312,7 @@ void DrawParentBackground(TControl& control, HDC dc, const RECT* rect) {
   TSavedDC saved(dc);
   bool parentBuffered = parent->DoubleBuffered();
   parent->SetDoubleBuffered(false);
-  struct TRestoreBuffered {
-    TWinControl* Parent;
-    bool Value;
-    ~TRestoreBuffered() { Parent->SetDoubleBuffered(Value); }
-  } restore{parent, parentBuffered};
+  TFinally restore([parent, parentBuffered] { parent->SetDoubleBuffered(parentBuffered); });
   TClipRect clip(dc, rect ? *rect : RECT{}, rect != nullptr);
   auto* windowed = dynamic_cast<TWinControl*>(&control);
   POINT offset = windowed && windowed->HandleAllocated() ? ClientOffset(windowed->Handle()) : POINT{0, 0};

@@ -970,7 +970,7 @@ namespace {
 struct TTabsChange {
   TWinXPPageControl* Control;
   explicit TTabsChange(TWinXPPageControl* control) : Control(control) { Control->BeginTabsChange(); }
-  ~TTabsChange() { Control->EndTabsChange(); }
+  ~TTabsChange() { CallGuarded(Control, [this] { Control->EndTabsChange(); }); }
 };
 }  // namespace
 
@@ -1082,10 +1082,7 @@ void TWinXPPageControl::RemovePage(TWinXPTabSheet* page) {
 
 void TWinXPPageControl::TabRemoved(TWinXPTabSheet* page, int index) {
   BeginTabsChange();
-  struct TEnd {
-    TWinXPPageControl* Control;
-    ~TEnd() { Control->EndTabsChange(); }
-  } end{this};
+  TFinally end([this] { EndTabsChange(); });
   InvalidateTabArea();
   if (page == FActivePage) {
     if (FPages.IndexOf(page) < 0) {

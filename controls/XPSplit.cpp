@@ -17,14 +17,6 @@ namespace {
 
 constexpr double kEpsilon = 0.000001;
 
-template <class F>
-struct TScopeExit {
-  F Run;
-  ~TScopeExit() { Run(); }
-};
-template <class F>
-TScopeExit(F) -> TScopeExit<F>;
-
 }  // namespace
 
 // ---- TXPSectionSplitter
@@ -377,7 +369,7 @@ TXPCustomSection* TXPCustomSectionsPanel::AddNewSection() {
 void TXPCustomSectionsPanel::AddSection(TXPCustomSection* section, bool keepSizeCoef) {
   if (section->Parent() == this) return;
   BeginUpdate();
-  TScopeExit end{[this] { EndUpdate(); }};
+  TFinally end{[this] { EndUpdate(); }};
   if (!keepSizeCoef) {
     auto list = SectionList();
     section->FSizeCoef = list.empty() ? 1.0 : list.back()->FSizeCoef;
@@ -388,13 +380,13 @@ void TXPCustomSectionsPanel::AddSection(TXPCustomSection* section, bool keepSize
 void TXPCustomSectionsPanel::RemoveSection(TXPCustomSection* section) {
   if (section->Parent() != this) return;
   BeginUpdate();
-  TScopeExit end{[this] { EndUpdate(); }};
+  TFinally end{[this] { EndUpdate(); }};
   section->SetParent(nullptr);
 }
 
 void TXPCustomSectionsPanel::ClearSections() {
   BeginUpdate();
-  TScopeExit end{[this] { EndUpdate(); }};
+  TFinally end{[this] { EndUpdate(); }};
   auto list = SectionList();
   for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
 }
@@ -504,7 +496,7 @@ void TXPCustomSectionsPanel::Rearrange() {
   FInRearranging = true;
   auto sections = SectionList();
   for (TXPCustomSection* s : sections) s->FSplitter->SetVertical(FHorizontal);
-  TScopeExit done{[&] {
+  TFinally done{[&] {
     FLastResized = nullptr;
     FInRearranging = false;
   }};
@@ -643,7 +635,7 @@ bool TXPCustomSectionsPanel::LoadLayout() {
   const WideString key = LayoutKey();
   if (key.empty()) return false;
   BeginUpdate();
-  TScopeExit end{[this] { EndUpdate(); }};
+  TFinally end{[this] { EndUpdate(); }};
   TRegistryIniFile ini(key);
   auto list = SectionList();
   for (std::size_t i = 0; i < list.size(); ++i) LoadSectionLayout(list[i], ini, int(i));
@@ -774,7 +766,7 @@ void TXPCustomCollapseSection::AlignButton() {
 void TXPCustomCollapseSection::CallAlignButton() {
   if (!HandleAllocated() || FInAlignButton) return;
   FInAlignButton = true;
-  TScopeExit reset{[this] { FInAlignButton = false; }};
+  TFinally reset{[this] { FInAlignButton = false; }};
   AlignButton();
 }
 
@@ -817,7 +809,7 @@ void TXPCustomCollapseSection::SetCollapsed(bool value) {
 
 void TXPCustomCollapseSection::UserSetCollapsed(bool value) {
   FUserCollapsing = true;
-  TScopeExit reset{[this] { FUserCollapsing = false; }};
+  TFinally reset{[this] { FUserCollapsing = false; }};
   SetCollapsed(value);
 }
 
@@ -985,7 +977,7 @@ void TXPCustomCollapseSectionsPanel::UpdateButtons() {
   if (FUpdateCount > 0 || FInRearranging2 || !HandleAllocated()) return;
   FInRearranging2 = true;
   DisableAlign();
-  TScopeExit done{[this] {
+  TFinally done{[this] {
     EnableAlign();
     FInRearranging2 = false;
   }};

@@ -415,10 +415,7 @@ void TXPDXCustomComboBox::SetDroppedDown(bool value) {
     p.y -= GetSystemMetrics(SM_CYEDGE) + 1;
     FPopupListBox->Popup(p.x, p.y);
   } else {
-    struct TNoTabStop {
-      TXPDXPopupListBox& List;
-      ~TNoTabStop() { List.SetTabStop(false); }
-    } noTabStop{*FPopupListBox};
+    TFinally noTabStop([list = FPopupListBox] { list->SetTabStop(false); });
     FPopupListBox->Close(false);
     if (CanFocus() && !(ComponentState() & csDestroying)) SetFocus();
   }

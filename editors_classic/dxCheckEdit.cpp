@@ -1,5 +1,7 @@
 #include "dxCheckEdit.h"
 
+#include "Application.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -351,14 +353,10 @@ void TdxInplaceCheckEdit::Toggle() {
 void TdxInplaceCheckEdit::SetEditValue(const Variant& value) {
   const bool modified = GetEditModified();
   FInternalChanging = true;
-  struct TRestore {
-    TdxInplaceCheckEdit* Edit;
-    bool Modified;
-    ~TRestore() {
-      Edit->FInternalChanging = false;
-      Edit->SetEditModified(Modified);
-    }
-  } restore{this, modified};
+  TFinally restore([this, modified] {
+    FInternalChanging = false;
+    SetEditModified(modified);
+  });
   SetState(static_cast<TdxCheckBoxState>(StateOf(value)));
 }
 

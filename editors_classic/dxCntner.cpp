@@ -752,10 +752,7 @@ void TdxInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
     default: break;
   }
   LockValidate();
-  struct TUnlock {
-    TdxInplaceEdit* Edit;
-    ~TUnlock() { Edit->UnlockValidate(); }
-  } unlock{this};
+  TFinally unlock([this] { UnlockValidate(); });
   const bool plain = (shift & (ssShift | ssCtrl | ssAlt)) == 0;
   switch (key) {
     case VK_TAB:

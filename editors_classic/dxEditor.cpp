@@ -1,5 +1,6 @@
 #include "dxEditor.h"
 
+#include "Application.h"
 #include "dxEditorStrings.h"
 
 #include <algorithm>
@@ -220,14 +221,10 @@ void TdxInplaceTextEdit::ApplyCharCase() {
   CHARRANGE selection{};
   if (HandleAllocated()) GetSelection(selection);
   const bool modified = GetEditModified();
-  struct TRestore {
-    TdxInplaceTextEdit& Edit;
-    bool Modified;
-    ~TRestore() {
-      Edit.SetEditModified(Modified);
-      Edit.FCharCaseChanging = false;
-    }
-  } restore{*this, modified};
+  TFinally restore([this, modified] {
+    SetEditModified(modified);
+    FCharCaseChanging = false;
+  });
   SetTextValue(cased);
   if (HandleAllocated()) SetSelection(selection.cpMin, selection.cpMax);
 }

@@ -252,14 +252,10 @@ void TdxInplaceGraphicEdit::PictureChanged() {
 void TdxInplaceGraphicEdit::SetEditValue(const Variant& value) {
   const bool modified = GetEditModified();
   FInternalChanging = true;
-  struct TRestore {
-    TdxInplaceGraphicEdit& Edit;
-    bool Modified;
-    ~TRestore() {
-      Edit.FInternalChanging = false;
-      Edit.SetEditModified(Modified);
-    }
-  } restore{*this, modified};
+  TFinally restore([this, modified] {
+    FInternalChanging = false;
+    SetEditModified(modified);
+  });
   if ((FCustomGraphic && (ComponentState() & csDesigning)) || IsEmptyEditValue(value))
     FPicture->SetGraphic(nullptr);
   else

@@ -99,14 +99,11 @@ void TdxInplacePopupEdit::ShowPopupForm() {
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();
-  struct TEnd {
-    TdxInplacePopupEdit& Edit;
-    ~TEnd() {
-      Edit.FPopupFormVisible = false;
-      Edit.RestorePopupControl();
-      Edit.FActiveList = nullptr;
-    }
-  } end{*this};
+  TFinally end([this] {
+    FPopupFormVisible = false;
+    RestorePopupControl();
+    FActiveList = nullptr;
+  });
   InitPopup(*FPopupForm);
   FListVisible = false;
   FPopupFormVisible = true;

@@ -1,5 +1,6 @@
 #include "cxContainer.h"
 
+#include "Application.h"
 #include "Files.h"
 #include "Forms.h"
 #include "Streams.h"
@@ -561,10 +562,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
   }
   auto* src = const_cast<TcxContainerStyle*>(source);
   BeginUpdate();
-  struct TEnd {
-    TcxContainerStyle& Style;
-    ~TEnd() { Style.EndUpdate(); }
-  } end{*this};
+  TFinally end([this] { EndUpdate(); });
   if (FState == csNormal) {
     SetStyleController(src->StyleController());
     if (FLookAndFeel && src->LookAndFeel()) FLookAndFeel->Assign(*src->LookAndFeel());
@@ -595,10 +593,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
 
 void TcxContainerStyle::RestoreDefaults() {
   BeginUpdate();
-  struct TEnd {
-    TcxContainerStyle& Style;
-    ~TEnd() { Style.EndUpdate(); }
-  } end{*this};
+  TFinally end([this] { EndUpdate(); });
   SetAssignedValues(0);
   if (FState != csNormal) return;
   if (FLookAndFeel) FLookAndFeel->Reset();
@@ -1708,10 +1703,7 @@ void TcxContainer::CMFontChanged(TMessage& Message) {
     const bool wasAssigned = style->AssignedValues() & cxStyleValueBit(svFont);
     style->BeginUpdate();
     {
-      struct TEnd {
-        TcxContainerStyle& Style;
-        ~TEnd() { Style.EndUpdate(); }
-      } end{*style};
+      TFinally end([style] { style->EndUpdate(); });
       style->SetFont(&Font());
       if (!wasAssigned && ParentFont()) style->SetAssignedValues(style->AssignedValues() & ~cxStyleValueBit(svFont));
     }

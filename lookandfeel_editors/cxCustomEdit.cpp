@@ -29,7 +29,8 @@ private:
 class TChangeEventsLock {
 public:
   TChangeEventsLock(TcxCustomEdit& AEdit, bool AReplay) : FEdit(AEdit), FReplay(AReplay) { FEdit.LockChangeEvents(true); }
-  ~TChangeEventsLock() { FEdit.LockChangeEvents(false, FReplay); }
+  // The replay runs change handlers, whose error must not leave a destructor.
+  ~TChangeEventsLock() { CallGuarded(nullptr, [this] { FEdit.LockChangeEvents(false, FReplay); }); }
   TChangeEventsLock(const TChangeEventsLock&) = delete;
   TChangeEventsLock& operator=(const TChangeEventsLock&) = delete;
 
@@ -287,10 +288,7 @@ TcxCustomEditProperties* TcxCustomEdit::ActiveProperties() {
 void TcxCustomEdit::AssignEditValue(const Variant& AValue) {
   if (FEditValueChangingLockCount > 0) return;
   LockClick(true);
-  struct TUnlock {
-    TcxCustomEdit* Edit;
-    ~TUnlock() { Edit->LockClick(false); }
-  } unlock{this};
+  TFinally unlock([this] { LockClick(false); });
   if (!FKeyboardAction || DoEditing()) InternalSetEditValue(AValue, true);
 }
 
@@ -499,10 +497,7 @@ bool TcxCustomEdit::DoEditing() {
   TFlagScope setting(FEditModeSetting, true);
   if (FIsInplace) {
     LockEditValueChanging(true);
-    struct TUnlock {
-      TcxCustomEdit* Edit;
-      ~TUnlock() { Edit->LockEditValueChanging(false); }
-    } unlock{this};
+    TFinally unlock([this] { LockEditValueChanging(false); });
     if (OnEditing) OnEditing(this, result);
     return result;
   }
@@ -514,10 +509,7 @@ bool TcxCustomEdit::DoEditing() {
     return true;
   }
   LockEditValueChanging(true);
-  struct TUnlock {
-    TcxCustomEdit* Edit;
-    ~TUnlock() { Edit->LockEditValueChanging(false); }
-  } unlock{this};
+  TFinally unlock([this] { LockEditValueChanging(false); });
   return FDataBinding->EnterEditMode();
 }
 
@@ -542,18 +534,14 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   DoValidateDisplayValue(displayValue, errorText, error);
   if (error) {
     // Whatever the handler left is shown, also while its error passes.
-    struct TShowHandlersValue {
-      TcxCustomEdit* Edit;
-      const Variant& DisplayValue;
-      ~TShowHandlersValue() {
-        const WideString shown = VarToStr(DisplayValue);
-        if (shown == Edit->GetInnerEditText()) return;
-        Edit->SetInnerEditValue(DisplayValue);
-        if (!Edit->Visible()) return;
-        Edit->SelectAll();
-        if (!Edit->IsEditClass()) Edit->UpdateDrawValue();
-      }
-    } show{this, displayValue};
+    TFinally show([this, &displayValue] {
+      const WideString shown = VarToStr(displayValue);
+      if (shown == GetInnerEditText()) return;
+      SetInnerEditValue(displayValue);
+      if (!Visible()) return;
+      SelectAll();
+      if (!IsEditClass()) UpdateDrawValue();
+    });
     if (ARaiseExceptionOnError) {
       HandleValidationError(errorText, true);
       Application().ProcessMessages();
@@ -569,10 +557,7 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
 
 void TcxCustomEdit::AssignDisplayValue(const Variant& ADisplayValue) {
   PushModifiedState();
-  struct TPop {
-    TcxCustomEdit* Edit;
-    ~TPop() { Edit->PopModifiedState(); }
-  } pop{this};
+  TFinally pop([this] { PopModifiedState(); });
   SetInternalDisplayValue(ADisplayValue);
 }
 
@@ -610,13 +595,9 @@ void TcxCustomEdit::InternalPostEditValue(bool AValidate) {
   TEditLink link(this);
   try {
     BeginPosting();
-    struct TEnd {
-      TcxCustomEdit* Edit;
-      TEditLink& Link;
-      ~TEnd() {
-        if (Link.Alive()) Edit->EndPosting();
-      }
-    } end{this, link};
+    TFinally end([this, &link] {
+      if (link.Alive()) EndPosting();
+    });
     if (FIsInplace) {
       if (OnPostEditValue) OnPostEditValue(this);
       if (link.Alive()) SetEditModified(false);
@@ -634,10 +615,7 @@ void TcxCustomEdit::PostOnImmediateEditing() {
   if (!DoEditing()) return;
   SetModifiedAfterEnter(true);
   FIsEditValidated = true;
-  struct TReset {
-    TcxCustomEdit* Edit;
-    ~TReset() { Edit->SetModifiedAfterEnter(false); }
-  } reset{this};
+  TFinally reset([this] { SetModifiedAfterEnter(false); });
   InternalPostEditValue(false);
 }
 
@@ -651,13 +629,10 @@ void TcxCustomEdit::DoEnter() {
 
 void TcxCustomEdit::EnterEditor() {
   PushModifiedState();
-  struct TPop {
-    TcxCustomEdit* Edit;
-    ~TPop() {
-      Edit->PopModifiedState();
-      Edit->FModifiedAfterEnter = false;
-    }
-  } pop{this};
+  TFinally pop([this] {
+    PopModifiedState();
+    FModifiedAfterEnter = false;
+  });
   TcxCustomEditContainer::DoEnter();
   if (RefreshDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
   if (ActiveProperties()->IsResetEditClass()) FPrevEditValue = EditValue();
@@ -673,13 +648,10 @@ void TcxCustomEdit::HandleFocusExit(bool AExit) {
   if ((ComponentState() & csDestroying) || FValidateErrorProcessing) return;
   PushModifiedState();
   FIsHiding = true;
-  struct TFinally {
-    TcxCustomEdit* Edit;
-    ~TFinally() {
-      Edit->FIsHiding = false;
-      Edit->PopModifiedState();
-    }
-  } finally{this};
+  TFinally finally([this] {
+    FIsHiding = false;
+    PopModifiedState();
+  });
   {
     // A validation error leaves here with the lock released (events replayed).
     TChangeEventsLock lock(*this, true);
@@ -691,13 +663,10 @@ void TcxCustomEdit::HandleFocusExit(bool AExit) {
   ShortRefreshContainer(false);
   PopModifiedState();
   if (AExit) {
-    struct TAfterExit {
-      TcxCustomEdit* Edit;
-      ~TAfterExit() {
-        Edit->SetModifiedAfterEnter(false);
-        Edit->PushModifiedState();
-      }
-    } after{this};
+    TFinally after([this] {
+      SetModifiedAfterEnter(false);
+      PushModifiedState();
+    });
     TcxCustomEditContainer::DoExit();
   } else {
     PushModifiedState();
@@ -813,10 +782,7 @@ void TcxCustomEdit::Loaded() {
   TcxCustomEditContainer::Loaded();
   TChangeEventsLock lock(*this, false);
   LockClick(true);
-  struct TUnlock {
-    TcxCustomEdit* Edit;
-    ~TUnlock() { Edit->LockClick(false); }
-  } unlock{this};
+  TFinally unlock([this] { LockClick(false); });
   FDataBinding->UpdateNotConnectedDBEditDisplayValue();
   ShortRefreshContainer(false);
   if (!FRepositoryItem) FProperties->OnPropertiesChanged = [this](TObject* Sender) { PropertiesChanged(Sender); };
@@ -874,10 +840,7 @@ void TcxCustomEdit::ActivateInnerEdit() {
 
 void TcxCustomEdit::ActivateByKey(wchar_t AKey, TcxCustomEditData*& AEditData) {
   SubclassInnerEdit();
-  struct TUnsubclass {
-    TcxCustomEdit* Edit;
-    ~TUnsubclass() { Edit->UnsubclassInnerEdit(); }
-  } unsubclass{this};
+  TFinally unsubclass([this] { UnsubclassInnerEdit(); });
   Activate(AEditData, true);
   if (ForwardsActivationKey(AKey)) {
     FIsKeyPressHandled = false;
@@ -1498,10 +1461,7 @@ TcxCustomEdit* TcxInplaceEditList::CreateEdit(TcxCustomEditPropertiesClass AProp
 
 void TcxInplaceEditList::InitEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties) {
   AEdit->LockChangeEvents(true, true);
-  struct TUnlock {
-    TcxCustomEdit* Edit;
-    ~TUnlock() { Edit->LockChangeEvents(false, false); }
-  } unlock{AEdit};
+  TFinally unlock([edit = AEdit] { edit->LockChangeEvents(false, false); });
   AEdit->InternalProperties()->Assign(*AProperties);
 }
 

@@ -1,5 +1,6 @@
 #include "cxEdit.h"
 
+#include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
 #include "Streams.h"
@@ -33,7 +34,7 @@ public:
   explicit TPropertiesUpdate(TcxCustomEditProperties& AProperties) : FProperties(AProperties) {
     FProperties.BeginUpdate();
   }
-  ~TPropertiesUpdate() { FProperties.EndUpdate(); }
+  ~TPropertiesUpdate() { CallGuarded(nullptr, [this] { FProperties.EndUpdate(); }); }
   TPropertiesUpdate(const TPropertiesUpdate&) = delete;
   TPropertiesUpdate& operator=(const TPropertiesUpdate&) = delete;
 

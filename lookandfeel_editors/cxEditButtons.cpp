@@ -13,8 +13,10 @@ public:
   explicit TCollectionUpdate(TCollection* ACollection) : FCollection(ACollection) {
     if (FCollection) FCollection->BeginUpdate();
   }
+  // Closing tells of the change, which may measure the editor: nothing of
+  // it may leave a destructor.
   ~TCollectionUpdate() {
-    if (FCollection) FCollection->EndUpdate();
+    if (FCollection) CallGuarded(nullptr, [this] { FCollection->EndUpdate(); });
   }
   TCollectionUpdate(const TCollectionUpdate&) = delete;
   TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;

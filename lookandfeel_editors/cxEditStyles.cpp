@@ -1,5 +1,7 @@
 #include "cxEditStyles.h"
 
+#include "Application.h"
+
 #include <array>
 
 namespace tvk {
@@ -131,10 +133,7 @@ void TcxCustomEditStyle::Assign(const TPersistent& Source) {
     return;
   }
   BeginUpdate();
-  struct TEnd {
-    TcxCustomEditStyle& Style;
-    ~TEnd() { Style.EndUpdate(); }
-  } end{*this};
+  TFinally end([this] { EndUpdate(); });
   FButtonStyle = source->FButtonStyle;
   FButtonTransparency = source->FButtonTransparency;
   FGradient = source->FGradient;
@@ -148,10 +147,7 @@ void TcxCustomEditStyle::Assign(const TPersistent& Source) {
 
 void TcxCustomEditStyle::Init(const TcxViewParams& AParams) {
   BeginUpdate();
-  struct TEnd {
-    TcxCustomEditStyle& Style;
-    ~TEnd() { Style.EndUpdate(); }
-  } end{*this};
+  TFinally end([this] { EndUpdate(); });
   SetColor(AParams.Color);
   SetFont(AParams.Font);
   SetTextColor(AParams.TextColor);

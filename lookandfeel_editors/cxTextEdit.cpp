@@ -1,5 +1,6 @@
 #include "cxTextEdit.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "DateTimes.h"
 #include "FMTBcd.h"
@@ -25,7 +26,7 @@ public:
   explicit TTextPropertiesUpdate(TcxCustomEditProperties& AProperties) : FProperties(AProperties) {
     FProperties.BeginUpdate();
   }
-  ~TTextPropertiesUpdate() { FProperties.EndUpdate(); }
+  ~TTextPropertiesUpdate() { CallGuarded(nullptr, [this] { FProperties.EndUpdate(); }); }
   TTextPropertiesUpdate(const TTextPropertiesUpdate&) = delete;
   TTextPropertiesUpdate& operator=(const TTextPropertiesUpdate&) = delete;
 

@@ -1359,10 +1359,7 @@ void TCustomdxTreeListControl::BeginLoadLayout() {
 }
 
 void TCustomdxTreeListControl::EndLoadLayout() {
-  struct TEndUpdate {
-    TCustomdxTreeListControl& Tree;
-    ~TEndUpdate() { Tree.EndUpdate(); }
-  } endUpdate{*this};
+  TFinally endUpdate([this] { EndUpdate(); });
   if (IsMultiSort()) EndSorting();
 }
 
@@ -1438,10 +1435,7 @@ void TCustomdxTreeListControl::SaveLayout(TdxRegIniWrapper& store, const WideStr
 void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideString& path) {
   const WideString p = NormalizeRegistryPath(path);
   BeginLoadLayout();
-  struct TEndLoad {
-    TCustomdxTreeListControl& Tree;
-    ~TEndLoad() { Tree.EndLoadLayout(); }
-  } endLoad{*this};
+  TFinally endLoad([this] { EndLoadLayout(); });
   ReadLayoutValues(store, p);
   std::vector<std::pair<int, TdxTreeListBand*>> bands;
   for (int k = 0; k < FBands->Count(); ++k) {

@@ -1,5 +1,7 @@
 #include "TreeListEditing.h"
 
+#include "Application.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -26,7 +28,7 @@ struct TTreeSpan {
 class TEditInitScope {
 public:
   explicit TEditInitScope(TCustomdxContainer& host) : FHost(host) { FHost.BeginInitEdit(); }
-  ~TEditInitScope() { FHost.EndInitEdit(); }
+  ~TEditInitScope() { CallGuarded(&FHost, [this] { FHost.EndInitEdit(); }); }
   TEditInitScope(const TEditInitScope&) = delete;
   TEditInitScope& operator=(const TEditInitScope&) = delete;
 

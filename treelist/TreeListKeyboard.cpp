@@ -1,5 +1,7 @@
 #include "TreeListKeyboard.h"
 
+#include "Application.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -13,7 +15,7 @@ namespace {
 class TKeySelectionScope {
 public:
   explicit TKeySelectionScope(TCustomdxTreeList& tree) : FTree(tree) { FTree.BeginSelection(); }
-  ~TKeySelectionScope() { FTree.EndSelection(); }
+  ~TKeySelectionScope() { CallGuarded(&FTree, [this] { FTree.EndSelection(); }); }
   TKeySelectionScope(const TKeySelectionScope&) = delete;
   TKeySelectionScope& operator=(const TKeySelectionScope&) = delete;
 

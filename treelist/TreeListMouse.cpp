@@ -1,5 +1,7 @@
 #include "TreeListMouse.h"
 
+#include "Application.h"
+
 #include <cstdlib>
 
 #include "Forms.h"
@@ -480,10 +482,7 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
 
 void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   BeginSelection();
-  struct TEnd {
-    TCustomdxTreeList* Tree;
-    ~TEnd() { Tree->EndSelection(); }
-  } end{this};
+  TFinally end([this] { EndSelection(); });
   const TdxTreeListHitInfo hit = GetHitInfo(POINT{x, y});
   const TdxTreeListState state = FState;
   if (IsSizingState(state)) {
@@ -717,10 +716,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
   else
     for (int j = 0; j < band; ++j) absorbing.push_back(j);
   BeginUpdate();
-  struct TEnd {
-    TCustomdxTreeList* Tree;
-    ~TEnd() { Tree->EndUpdate(); }
-  } end{this};
+  TFinally end([this] { EndUpdate(); });
   int d = 0;
   for (int j : absorbing) d += widths[std::size_t(j)];
   if (d > 0) {
@@ -743,10 +739,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
 
 void TCustomdxTreeList::SetHeaderWidthAuto(int band, int column, int newWidth) {
   BeginUpdate();
-  struct TEnd {
-    TCustomdxTreeList* Tree;
-    ~TEnd() { Tree->EndUpdate(); }
-  } end{this};
+  TFinally end([this] { EndUpdate(); });
   MakeBandHeaderList();
   const int row = GetColumnRowIndex(column);
   const int cols = GetHeaderColCount(band, row);
@@ -795,11 +788,9 @@ void TCustomdxTreeList::SetHeaderWidthAuto(int band, int column, int newWidth) {
 void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
   const bool own = FLockUpdate == 0;
   if (own) BeginUpdate();
-  struct TEnd {
-    TCustomdxTreeList* Tree;
-    bool Own;
-    ~TEnd() { if (Own) Tree->EndUpdate(); }
-  } end{this, own};
+  TFinally end([this, own] {
+    if (own) EndUpdate();
+  });
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int oldWidth = GetBandWidth(band) - extra;
   if (oldWidth > 0) {
@@ -816,10 +807,7 @@ void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
 
 void TCustomdxTreeList::SetHeaderWidthInBand(int band, int column, int newWidth) {
   BeginUpdate();
-  struct TEnd {
-    TCustomdxTreeList* Tree;
-    ~TEnd() { Tree->EndUpdate(); }
-  } end{this};
+  TFinally end([this] { EndUpdate(); });
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int bandWidth = GetBandWidth(band) - extra;
   const int n = newWidth + GetBandWidth(band) - GetHeaderWidth(column) - extra;

@@ -1,5 +1,7 @@
 #include "dxInsCus.h"
 
+#include "Application.h"
+
 #include <algorithm>
 
 #include "TreeListCustomize.h"
@@ -340,10 +342,7 @@ void TdxInspectorCustomizeForm::BNewClick(TObject* sender) {
   int rowIndex = -1;
   {
     FInspector->BeginUpdate();
-    struct TEnd {
-      TCustomdxInspector* I;
-      ~TEnd() { I->EndUpdate(); }
-    } end{FInspector};
+    TFinally end([inspector = FInspector] { inspector->EndUpdate(); });
     TdxInspectorRow* row = FInspector->CreateRow(FInspector->GetDefaultRowClass());
     row->SetCaption(caption);
     row->SetIsCategory(true);

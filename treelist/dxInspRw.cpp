@@ -1,5 +1,7 @@
 #include "dxInspRw.h"
 
+#include "Application.h"
+
 #include <cmath>
 
 #include "ClassRegistry.h"
@@ -28,7 +30,7 @@ struct TKindUpdate {
     if (Inspector) Inspector->BeginUpdate();
   }
   ~TKindUpdate() {
-    if (Inspector) Inspector->EndUpdate();
+    if (Inspector) CallGuarded(Inspector, [this] { Inspector->EndUpdate(); });
   }
   TKindUpdate(const TKindUpdate&) = delete;
   TKindUpdate& operator=(const TKindUpdate&) = delete;

@@ -40,7 +40,7 @@ bool InspPtIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 struct TInspectorUpdateGuard {
   TCustomdxInspector& Inspector;
   explicit TInspectorUpdateGuard(TCustomdxInspector& inspector) : Inspector(inspector) { Inspector.BeginUpdate(); }
-  ~TInspectorUpdateGuard() { Inspector.EndUpdate(); }
+  ~TInspectorUpdateGuard() { CallGuarded(&Inspector, [this] { Inspector.EndUpdate(); }); }
   TInspectorUpdateGuard(const TInspectorUpdateGuard&) = delete;
   TInspectorUpdateGuard& operator=(const TInspectorUpdateGuard&) = delete;
 };
@@ -429,13 +429,9 @@ void TCustomdxInspector::MakeNodeVisible(TdxInspectorNode* node) {
     for (TdxInspectorNode* p = node->Parent(); p; p = p->Parent())
       if (!p->Expanded()) p->SetExpanded(true);
   }
-  struct TRelease {
-    TCustomdxInspector* Self;
-    bool Locked;
-    ~TRelease() {
-      if (Locked) Self->EndUpdate();
-    }
-  } release{this, locked};
+  TFinally release([this, locked] {
+    if (locked) EndUpdate();
+  });
   const int number = GetVisibleIndex(node);
   const int top = TopIndex();
   if (number < top || number > top + FRowCount - 1 || locked) {
@@ -1548,10 +1544,7 @@ void TCustomdxInspector::LoadEditor() {
   FInplaceComplexRowIndex = FComplexRowIndex;
   FInplaceNode = FFocused;
   BeginInitEdit();
-  struct TEndInit {
-    TCustomdxInspector* Self;
-    ~TEndInit() { Self->EndInitEdit(); }
-  } endInit{this};
+  TFinally endInit([this] { EndInitEdit(); });
   AssignEditProperties(FInplaceEdit);
   Variant value;
   InitEditValue(FInplaceNode, FInplaceEdit, value);
@@ -2533,7 +2526,7 @@ struct TRowUpdateGuard {
     if (Inspector) Inspector->BeginUpdate();
   }
   ~TRowUpdateGuard() {
-    if (Inspector) Inspector->EndUpdate();
+    if (Inspector) CallGuarded(Inspector, [this] { Inspector->EndUpdate(); });
   }
   TRowUpdateGuard(const TRowUpdateGuard&) = delete;
   TRowUpdateGuard& operator=(const TRowUpdateGuard&) = delete;
@@ -3552,12 +3545,9 @@ void TdxInspectorComplexRowItem::Assign(const TPersistent& source) {
   }
   TCollection* collection = Collection();
   if (collection) collection->BeginUpdate();
-  struct TEnd {
-    TCollection* C;
-    ~TEnd() {
-      if (C) C->EndUpdate();
-    }
-  } end{collection};
+  TFinally end([collection] {
+    if (collection) collection->EndUpdate();
+  });
   RestoreDefaults();
   SetFixed(item->FFixed);
   SetMinWidth(item->FMinWidth);
@@ -3600,10 +3590,7 @@ void TdxInspectorComplexRowItem::SetRow(TdxInspectorRow* value) {
   if (value == FRow) return;
   TCollection* collection = Collection();
   collection->BeginUpdate();
-  struct TEnd {
-    TCollection* C;
-    ~TEnd() { C->EndUpdate(); }
-  } end{collection};
+  TFinally end([c = collection] { c->EndUpdate(); });
   if (value) {
     value->SetVisible(false);
     inspector->ReleaseComplexRowItems(value);
@@ -3617,10 +3604,7 @@ TdxInspectorComplexRowItems::TdxInspectorComplexRowItems(TdxInspectorComplexRow*
 void TdxInspectorComplexRowItems::AssignItems(const TdxInspectorComplexRowItems& source) {
   if (&source == this) return;
   BeginUpdate();
-  struct TEnd {
-    TCollection* C;
-    ~TEnd() { C->EndUpdate(); }
-  } end{this};
+  TFinally end([this] { EndUpdate(); });
   Clear();
   for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.Item(i));
 }
