@@ -308,6 +308,7 @@ int main(int argc, char** argv) {
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
 
+    ShootLivePanel(host, *panels, folder);
     {
     // Linked: the ports of the FPGA project and the nets of the board, with the IO columns shown.
     hostsim::SimDesign design(host, SystemFolder());
@@ -329,7 +330,6 @@ int main(int argc, char** argv) {
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
     }
-    ShootLivePanel(host, *panels, folder);
   }, [&panels] { panels.reset(); }, [] {
     ReleaseHostClient();
     hostsim::SimClient::Uninstall();
