@@ -22,20 +22,6 @@ using namespace tvk;
 
 namespace {
 
-void Label(HDC ADC, int X, int Y, const std::wstring& AText) {
-  SetBkMode(ADC, TRANSPARENT);
-  SetTextColor(ADC, RGB(0, 0, 0));
-  TextOutW(ADC, X, Y, AText.c_str(), int(AText.size()));
-}
-
-// Paints AControl's window into ADC at its place on the form.
-void PaintAt(HDC ADC, TWinControl& AControl, int X, int Y) {
-  SaveDC(ADC);
-  MoveWindowOrg(ADC, X, Y);
-  SendMessageW(AControl.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(ADC), 0);
-  RestoreDC(ADC, -1);
-}
-
 // Content of 800 x 600 pixels in a smaller control: both bars and the grip show.
 class TScrolledSample : public TcxControl {
 public:

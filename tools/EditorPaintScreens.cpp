@@ -26,12 +26,6 @@ using namespace tvk;
 
 namespace {
 
-void Label(HDC ADC, int X, int Y, const std::wstring& AText) {
-  SetBkMode(ADC, TRANSPARENT);
-  SetTextColor(ADC, RGB(0, 0, 0));
-  TextOutW(ADC, X, Y, AText.c_str(), int(AText.size()));
-}
-
 std::wstring EdgeName(TcxBorders AEdges) {
   std::wstring name;
   for (auto [edge, letter] : {std::pair{bLeft, L'L'}, {bTop, L'T'}, {bRight, L'R'}, {bBottom, L'B'}})
@@ -288,14 +282,6 @@ protected:
 
 TcxCustomEditClass TPictureEditProperties::ContainerClass() { return EditClassOf<TPictureEdit>(); }
 
-// Paints AControl's window into ADC at (X, Y).
-void PaintControlAt(HDC ADC, TWinControl& AControl, int X, int Y) {
-  SaveDC(ADC);
-  MoveWindowOrg(ADC, X, Y);
-  SendMessageW(AControl.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(ADC), 0);
-  RestoreDC(ADC, -1);
-}
-
 enum TPictureEditState { pesNormal, pesFocused, pesHot, pesDisabled, pesReadOnly, pesButtonHot, pesButtonPressed,
                          pesValidationError, pesCount };
 const wchar_t* const kEditStateNames[] = {L"normal",   L"focused",    L"hot",           L"disabled",
@@ -368,7 +354,7 @@ void DrawEditControls(const std::string& AFolder) {
       if (state == pesButtonPressed) edit->UpdateHotTrackState(overButton, cxmbLeft, true, ssLeft);
       if (state != pesHot && state != pesButtonHot && state != pesButtonPressed)
         edit->UpdateHotTrackState(POINT{-1, -1}, cxmbNone, true, 0);
-      PaintControlAt(dc, *edit, x, y);
+      PaintAt(dc, *edit, x, y);
       // Painted: the focus may leave it without the error coming back.
       edit->InternalProperties()->OnValidate = nullptr;
       edits.push_back(std::move(edit));

@@ -22,12 +22,6 @@ namespace {
 
 std::string gFolder;
 
-void Label(HDC ADC, int X, int Y, const std::wstring& AText) {
-  SetBkMode(ADC, TRANSPARENT);
-  SetTextColor(ADC, RGB(0, 0, 0));
-  TextOutW(ADC, X, Y, AText.c_str(), int(AText.size()));
-}
-
 // A gallery of AWidth x AHeight on light grey, drawn by ADraw and saved as ANAME.png.
 void Gallery(const char* AName, int AWidth, int AHeight, const std::function<void(TcxCanvas&, HDC)>& ADraw) {
   TcxBitmap32 shot(AWidth, AHeight, true);

@@ -11,8 +11,24 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tvk {
+
+// Writes Text in black at (X, Y), leaving the background as it is.
+inline void Label(HDC dc, int x, int y, std::wstring_view text) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutW(dc, x, y, text.data(), int(text.size()));
+}
+
+// Paints Control's window (without its children) into DC at (X, Y).
+inline void PaintAt(HDC dc, TWinControl& control, int x, int y) {
+  SaveDC(dc);
+  MoveWindowOrg(dc, x, y);
+  SendMessageW(control.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  RestoreDC(dc, -1);
+}
 
 // Writes Shot as Folder\File and says so, naming What.
 inline void SavePng(TBitmap& shot, const std::string& folder, const char* file, const char* what) {

@@ -21,19 +21,6 @@ using namespace tvk;
 
 namespace {
 
-void Label(HDC ADC, int X, int Y, const std::wstring& AText) {
-  SetBkMode(ADC, TRANSPARENT);
-  SetTextColor(ADC, RGB(0, 0, 0));
-  TextOutW(ADC, X, Y, AText.c_str(), int(AText.size()));
-}
-
-void PaintAt(HDC ADC, TWinControl& AControl, int X, int Y) {
-  SaveDC(ADC);
-  MoveWindowOrg(ADC, X, Y);
-  SendMessageW(AControl.Handle(), WM_PAINT, reinterpret_cast<WPARAM>(ADC), 0);
-  RestoreDC(ADC, -1);
-}
-
 struct TPainterColumn {
   const wchar_t* Name;
   TcxLookAndFeelKind Kind;
