@@ -36,6 +36,7 @@ public:
   bool HasCustomBackground() override { return CustomBackground; }
   bool PaintsButtonsItself() override { return OwnButtons; }
   bool NeedsEraseBackground() override { return EraseBackground; }
+  bool UsesParentColorByDefault() override { return ParentColored; }
   bool GetInterface(const GUID& iid, void** obj) override {
     if (InnerOfContainer && IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
       *obj = static_cast<IcxContainerInnerControl*>(&FAsInner);
@@ -47,6 +48,7 @@ public:
   bool OwnButtons = false;
   bool EraseBackground = false;
   bool InnerOfContainer = false;
+  bool ParentColored = false;
 
 private:
   struct TAsInner : IcxContainerInnerControl {
@@ -397,6 +399,14 @@ TEST_F(CustomEditView, TheViewInfoTakesWhatOnlyTheEditorKnows) {
        [](TLookEdit& e) { return e.ViewInfo().HasBackground; }},
       {"inner control of a container", false, [](TLookEdit& e, bool on) { e.InnerOfContainer = on; },
        [](TLookEdit& e) { return e.ViewInfo().IsContainerInnerControl; }},
+      // A disabled native editor takes the theme's fill (the prefix has a live visual style)
+      // unless it follows its parent.
+      {"parent colour, disabled and native", true,
+       [](TLookEdit& e, bool on) {
+         e.ParentColored = on;
+         e.SetEnabled(false);
+       },
+       [](TLookEdit& e) { return e.ViewInfo().BackgroundColor() == e.GetEditActiveStyle()->Color(); }},
   };
   for (const Row& row : rows) {
     TLookEdit& edit = row.Inplace ? *inplace : *Edit;

@@ -1,6 +1,6 @@
 // The text editor on real windows: its native edit placed in the client
 // area, typing, Enter and Escape through the native edit, the length limit,
-// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab,
+// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab, key-ups,
 // the after-key-down of keys that change nothing, right alignment painted
 // unfocused, the password mask, the input-method composition, the bounds
 // lock, list-style selections and the filter helper.
