@@ -1376,6 +1376,8 @@ std::unique_ptr<TcxCustomEditViewData> TcxCustomEdit::CreateEditViewData() {
   if (FIsInplace && FIsContentParamsInitialized) {
     viewData->ContentParamsOffsets = ContentParams.Offsets;
     viewData->ContentParamsSizeCorrection = ContentParams.SizeCorrection;
+    viewData->ContentParamsExternalBorderBounds = ContentParams.ExternalBorderBounds;
+    viewData->ContentParamsOptions = ContentParams.Options;
   }
   viewData->Edit = this;
   viewData->WindowHandle = HandleAllocated() ? Handle() : nullptr;

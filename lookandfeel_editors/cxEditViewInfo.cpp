@@ -788,6 +788,13 @@ TcxCustomEditViewData::TcxCustomEditViewData(TcxCustomEditProperties& APropertie
   ContentParamsSizeCorrection.cy = NativeStyle ? NativeContentHeightCorrection(FProperties, FIsInplace) : 0;
 }
 
+TcxEditPaintOptions TcxCustomEditViewData::GetPaintOptions() {
+  TcxEditPaintOptions options = PaintOptions;
+  if (!IsRectEmpty(&ContentParamsExternalBorderBounds)) options |= epoHasExternalBorder;
+  if (ContentParamsOptions & ecoShowFocusRectWhenInplace) options |= epoShowFocusRectWhenInplace;
+  return options;
+}
+
 SIZE TcxCustomEditViewData::GetEditContentSizeCorrection() {
   return SIZE{ContentParamsOffsets.left + ContentParamsOffsets.right + ContentParamsSizeCorrection.cx,
               ContentParamsOffsets.top + ContentParamsOffsets.bottom + ContentParamsSizeCorrection.cy};
@@ -933,7 +940,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   AViewInfo.IsDesigning = IsDesigning;
   AViewInfo.IsInplace = FIsInplace;
   AViewInfo.IsSelected = IsSelected;
-  AViewInfo.PaintOptions = PaintOptions;
+  AViewInfo.PaintOptions = GetPaintOptions();
   AViewInfo.Edges = FStyle->Edges();
   AViewInfo.Font = FStyle->DirectAccessMode() ? FStyle->Font() : FStyle->GetVisibleFont();
   AViewInfo.Shadow = !FIsInplace && HasShadow();

@@ -243,6 +243,8 @@ public:
   virtual RECT GetBorderExtent();
   RECT GetBorderExtentByEdges(int AWidth);
   virtual TcxEditBorderStyle GetBorderStyle();
+  // PaintOptions with what the content params add.
+  virtual TcxEditPaintOptions GetPaintOptions();
   virtual RECT GetButtonsExtent(TcxCanvas& ACanvas);
   virtual RECT GetClientExtent(TcxCanvas& ACanvas, TcxCustomEditViewInfo& AViewInfo);
   virtual TColor GetBorderColor();
@@ -311,6 +313,9 @@ public:
   // Content offsets (left, top, right, bottom) and the size correction.
   RECT ContentParamsOffsets{};
   SIZE ContentParamsSizeCorrection{};
+  // A host's frame drawn around an in-place editor (empty: none).
+  RECT ContentParamsExternalBorderBounds{};
+  unsigned ContentParamsOptions = ecoOffsetButtonContent;  // TcxEditContentOption flags
 
 protected:
   virtual RECT DefaultContentOffsets() { return FIsInplace ? RECT{1, 1, 1, 1} : RECT{1, 1, 1, 3}; }

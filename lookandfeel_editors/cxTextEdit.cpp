@@ -1275,6 +1275,24 @@ void TcxCustomInnerTextEdit::KeyPress(wchar_t& Key) {
   if (Key != 0) TCustomEdit::KeyPress(Key);
 }
 
+void TcxCustomInnerTextEdit::KeyUp(WORD& Key, TShiftState Shift) {
+  FInternalUpdating = false;
+  // Tab moves the focus: the native edit never hears of it.
+  if (Key == VK_TAB) Key = 0;
+  if (FContainer) {
+    TTextEditLink link(this);
+    try {
+      FContainer->InnerControlKeyUp(Key, Shift);
+    } catch (...) {
+      if (link.Alive() && Key == 0) FInternalUpdating = true;
+      throw;
+    }
+    if (!link.Alive()) return;
+    if (Key == 0) FInternalUpdating = true;
+  }
+  if (Key != 0) TCustomEdit::KeyUp(Key, Shift);
+}
+
 void TcxCustomInnerTextEdit::WMKeyDown(TMessage& Message) {
   const auto key = WORD(Message.WParam);
   const TShiftState shift = KeyboardShiftState(Message.LParam);
@@ -1405,13 +1423,6 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       }
       break;
     case WM_KEYDOWN: WMKeyDown(Message); return;
-    case WM_KEYUP:
-      // Tab moves the focus: the native edit never hears of it.
-      if (Message.WParam == VK_TAB) {
-        Message.Result = 0;
-        return;
-      }
-      break;
     case WM_CHAR: WMChar(Message); return;
     case WM_IME_CHAR: WMImeChar(Message); return;
     case WM_IME_COMPOSITION:

@@ -2,7 +2,8 @@
 // centred, odd widths), the anchors' streaming and scaling, its hints, the
 // drag kind reaching the inner control, the key-up chain, and what the view
 // data asks of the editor: the focus look, hot tracking, the button holding
-// the capture, buttons the editor paints itself and a custom background.
+// the capture, buttons the editor paints itself, a custom background, and
+// the rest of what only the editor knows, row by row.
 #include "ActnList.h"
 #include "Application.h"
 #include "CustomEditTest.h"
@@ -31,10 +32,29 @@ class TLookEdit : public TTestEdit {
 public:
   TVK_CLASS(TLookEdit, TTestEdit)
   using TTestEdit::TTestEdit;
+  using TcxCustomEdit::ApplyTransparent;
   bool HasCustomBackground() override { return CustomBackground; }
   bool PaintsButtonsItself() override { return OwnButtons; }
+  bool NeedsEraseBackground() override { return EraseBackground; }
+  bool UsesParentColorByDefault() override { return ParentColored; }
+  bool GetInterface(const GUID& iid, void** obj) override {
+    if (InnerOfContainer && IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
+      *obj = static_cast<IcxContainerInnerControl*>(&FAsInner);
+      return true;
+    }
+    return TTestEdit::GetInterface(iid, obj);
+  }
   bool CustomBackground = false;
   bool OwnButtons = false;
+  bool EraseBackground = false;
+  bool InnerOfContainer = false;
+  bool ParentColored = false;
+
+private:
+  struct TAsInner : IcxContainerInnerControl {
+    TWinControl* GetInnerControl() override { return nullptr; }
+    TcxContainer* GetOwnerContainer() override { return nullptr; }
+  } FAsInner;
 };
 
 // ceil(n / 2) as the centring rule has it.
@@ -317,6 +337,88 @@ TEST_F(CustomEditView, ButtonsTheEditorPaintsItselfAreNotDrawnAndACustomBackgrou
   EXPECT_FALSE(Edit->ViewInfo().IsBackgroundTransparent());
   Edit->CustomBackground = true;
   EXPECT_TRUE(Edit->ViewInfo().IsBackgroundTransparent());
+}
+
+// Each row switches one thing the editor knows on and off and reads what the
+// view info made of it.
+TEST_F(CustomEditView, TheViewInfoTakesWhatOnlyTheEditorKnows) {
+  auto* inplace = CreateComponent<TLookEdit>(Form.get(), true);
+  inplace->SetParent(Form.get());
+  inplace->SetBounds(20, 60, 150, 24);
+  inplace->Properties().Buttons().Add();
+  // Where the content of the pressed button starts, against a normal one.
+  auto contentShift = [](TLookEdit& AEdit) {
+    AEdit.Style()->LookAndFeel()->SetNativeStyle(false);
+    AEdit.Style()->SetButtonStyle(bts3D);
+    POINT first[2]{};
+    for (const bool pressed : {false, true}) {
+      AEdit.ViewInfo().OnGetButtonState = [&](TcxCustomEditViewInfo*, int, TcxEditButtonState& AState) {
+        AState = pressed ? ebsPressed : ebsNormal;
+      };
+      AEdit.ShortRefreshContainer(false);
+      TcxBitmap bitmap(AEdit.Width(), AEdit.Height(), TPixelFormat::pf24bit);
+      AEdit.ViewInfo().Paint(bitmap.cxCanvas());
+      RECT inside = AEdit.ViewInfo().Button(0).Bounds;
+      InflateRect(&inside, -2, -2);
+      POINT& p = first[pressed];
+      p = POINT{INT_MAX, INT_MAX};
+      for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+          if (GetPixel(bitmap.cxCanvas().Handle(), x, y) == ColorToRGB(clBtnText)) {
+            p.x = std::min(p.x, LONG(x));
+            p.y = std::min(p.y, LONG(y));
+          }
+    }
+    AEdit.ViewInfo().OnGetButtonState = nullptr;
+    EXPECT_NE(INT_MAX, first[0].x) << "no content drawn";
+    return first[1].x == first[0].x + 1 && first[1].y == first[0].y + 1;
+  };
+  auto options = [](TLookEdit& AEdit, unsigned AOption, bool AOn) {
+    AEdit.ContentParams.Options = AOn ? AEdit.ContentParams.Options | AOption : AEdit.ContentParams.Options & ~AOption;
+  };
+  struct Row {
+    const char* What;
+    bool Inplace;
+    std::function<void(TLookEdit&, bool)> Set;
+    std::function<bool(TLookEdit&)> Answer;
+  };
+  const Row rows[] = {
+      {"pressed content offset", false, [&](TLookEdit& e, bool on) { options(e, ecoOffsetButtonContent, on); },
+       contentShift},
+      {"external border", true,
+       [](TLookEdit& e, bool on) { e.ContentParams.ExternalBorderBounds = on ? RECT{0, 0, 150, 24} : RECT{}; },
+       [](TLookEdit& e) { return (e.ViewInfo().PaintOptions & epoHasExternalBorder) != 0; }},
+      {"focus rectangle in place", true,
+       [&](TLookEdit& e, bool on) { options(e, ecoShowFocusRectWhenInplace, on); },
+       [](TLookEdit& e) { return (e.ViewInfo().PaintOptions & epoShowFocusRectWhenInplace) != 0; }},
+      {"own transparency, stand-alone", false, [](TLookEdit& e, bool on) { e.ApplyTransparent(on); },
+       [](TLookEdit& e) { return e.ViewInfo().BackgroundPaintingMode() == 4; }},
+      {"own transparency, in place", true, [](TLookEdit& e, bool on) { e.ApplyTransparent(on); },
+       [](TLookEdit& e) { return e.ViewInfo().BackgroundPaintingMode() == 2; }},
+      {"erases its background", false, [](TLookEdit& e, bool on) { e.EraseBackground = on; },
+       [](TLookEdit& e) { return e.ViewInfo().HasBackground; }},
+      {"inner control of a container", false, [](TLookEdit& e, bool on) { e.InnerOfContainer = on; },
+       [](TLookEdit& e) { return e.ViewInfo().IsContainerInnerControl; }},
+      // A disabled native editor takes the theme's fill (the prefix has a live visual style)
+      // unless it follows its parent.
+      {"parent colour, disabled and native", true,
+       [](TLookEdit& e, bool on) {
+         e.ParentColored = on;
+         e.SetEnabled(false);
+       },
+       [](TLookEdit& e) { return e.ViewInfo().BackgroundColor() == e.GetEditActiveStyle()->Color(); }},
+  };
+  for (const Row& row : rows) {
+    TLookEdit& edit = row.Inplace ? *inplace : *Edit;
+    for (const bool on : {true, false}) {
+      SCOPED_TRACE(testing::Message() << row.What << (on ? " on" : " off"));
+      row.Set(edit, on);
+      edit.ShortRefreshContainer(false);
+      EXPECT_EQ(on, row.Answer(edit));
+    }
+  }
+  ASSERT_TRUE(Edit->HandleAllocated());
+  EXPECT_EQ(Edit->Handle(), Edit->ViewInfo().WindowHandle);
 }
 
 TEST_F(CustomEditView, TheInnerEditRectIsTheShownInnerControls) {

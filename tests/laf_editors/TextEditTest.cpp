@@ -1,6 +1,6 @@
 // The text editor on real windows: its native edit placed in the client
 // area, typing, Enter and Escape through the native edit, the length limit,
-// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab,
+// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab, key-ups,
 // the after-key-down of keys that change nothing, right alignment painted
 // unfocused, the password mask, the input-method composition, the bounds
 // lock, list-style selections and the filter helper.
@@ -227,6 +227,75 @@ TEST_F(TextEdit, AFailingKeyHandlerStaysInsideTheNativeEditsWindowProcedure) {
   Edit->OnKeyPress = nullptr;
   Type(L"c");
   EXPECT_NE(WideString::npos, Edit->Text().find(L'c')) << "the editor types on";
+}
+
+// Counts the key-ups the editors hand to the keyboard hook.
+class TKeyUpHook : public IcxKeyboardHookService {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** AObject) override {
+    *AObject = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --FRefs; }
+  void STDMETHODCALLTYPE KeyDown(WORD, TShiftState) override {}
+  void STDMETHODCALLTYPE KeyUp(WORD AKey, TShiftState) override { Ups.push_back(AKey); }
+  std::vector<WORD> Ups;
+
+private:
+  ULONG FRefs = 0;
+};
+
+TEST_F(TextEdit, AKeyReleasedInTheNativeEditRunsTheEditorsKeyUpChainOnce) {
+  TKeyUpHook hook;
+  KeyboardHookService() = ComRef<IcxKeyboardHookService>(&hook);
+  struct TRestore {
+    ~TRestore() { KeyboardHookService().Reset(); }
+  } restore;
+  std::vector<WORD> editorUps, nativeUps;
+  Edit->OnKeyUp = [&](TObject*, WORD& Key, TShiftState) {
+    editorUps.push_back(Key);
+    if (Key == VK_F2) Key = 0;
+  };
+  // The inner edit's own event stands for the native handling: it runs only for a key left over.
+  Inner()->OnKeyUp = [&](TObject*, WORD& Key, TShiftState) { nativeUps.push_back(Key); };
+  Focus();
+  struct Case {
+    UINT Msg;
+    WORD Key;
+    WORD EditorSees;      // what the editor's OnKeyUp gets
+    bool ReachesTheRest;  // the hook and the native edit
+    bool InternalUpdating;
+  } cases[] = {
+      {WM_KEYUP, 'A', 'A', true, false},
+      {WM_SYSKEYUP, VK_F3, VK_F3, true, false},
+      {WM_KEYUP, VK_F2, VK_F2, false, true},  // the editor cleared it
+      {WM_KEYUP, VK_TAB, 0, false, true},     // Tab moved the focus: nobody gets it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    editorUps.clear();
+    nativeUps.clear();
+    hook.Ups.clear();
+    SendMessageW(InnerWindow(), c.Msg, c.Key, LPARAM(0xC0000001));
+    EXPECT_EQ(std::vector<WORD>{c.EditorSees}, editorUps);
+    const std::vector<WORD> rest = c.ReachesTheRest ? std::vector<WORD>{c.Key} : std::vector<WORD>{};
+    EXPECT_EQ(rest, hook.Ups);
+    EXPECT_EQ(rest, nativeUps);
+    EXPECT_EQ(c.InternalUpdating, Inner()->Helper()->GetInternalUpdating());
+  }
+
+  // A failing handler stays inside the native edit's window procedure.
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestoreHandler {
+    ~TRestoreHandler() { Application().OnException = nullptr; }
+  } restoreHandler;
+  Edit->OnKeyUp = [](TObject*, WORD&, TShiftState) { throw Exception(L"key-up handler failed"); };
+  SendMessageW(InnerWindow(), WM_KEYUP, 'B', LPARAM(0xC0000001));
+  PumpWaiting();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(L"key-up handler failed", errors[0]);
 }
 
 TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
