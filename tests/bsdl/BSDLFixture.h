@@ -21,7 +21,7 @@ inline std::wstring Fixture(const std::wstring& name) {
 // Runs a boundary-scan parser over File's lines (read into Lines) into
 // Entities, as the parser's creator does; Logged (may be none) also gets the
 // log lines. Needs no host beyond the temporary folder, where the log goes;
-// only a parse error reaches the workspace installed at the time.
+// only a parse error reaches the host (the workspace and client installed).
 inline std::unique_ptr<tvk::TBSDLParser> ParseDescription(const std::wstring& file, tvk::TStringList& lines,
                                                           tvk::TStringList& entities, tvk::TStringList* logged) {
   lines.Clear();
