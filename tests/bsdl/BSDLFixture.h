@@ -1,18 +1,34 @@
 #pragma once
 // The stand-in zip library copied into the host's System folder for a test,
 // and unloaded and removed again afterwards (the wrapper never unloads it);
-// the paths of the group's fixtures.
+// the paths of the group's fixtures, and how a description file is parsed.
+#include "Files.h"
+#include "Tovik.Classes.BSDL.h"
 #include "ZUL.Util.h"
 #include "support/FolderTests.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace bsdl_test {
 
 inline std::wstring Fixture(const std::wstring& name) {
   return std::wstring(TVK_TEST_GROUP_DIR) + L"\\fixtures\\" + name;
+}
+
+// Runs a boundary-scan parser over File's lines (read into Lines) into
+// Entities, as the parser's creator does; Logged (may be none) also gets the
+// log lines. Needs no host beyond the temporary folder, where the log goes;
+// only a parse error reaches the host (the workspace and client installed).
+inline std::unique_ptr<tvk::TBSDLParser> ParseDescription(const std::wstring& file, tvk::TStringList& lines,
+                                                          tvk::TStringList& entities, tvk::TStringList* logged) {
+  lines.Clear();
+  for (const auto& line : tvk::LoadTextLines(file)) lines.Add(line);
+  auto parser = std::make_unique<tvk::TBSDLParser>(logged, &entities, file);
+  parser->Run(&lines);
+  return parser;
 }
 
 class ZipLibraryCopy {

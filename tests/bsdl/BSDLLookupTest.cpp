@@ -117,11 +117,7 @@ class BSDLParse : public vhdl_test::VHDLHost {
 protected:
   // Parses File into Entities with a boundary-scan parser.
   std::unique_ptr<TBSDLParser> ParseFile(const std::wstring& file) {
-    Lines.Clear();
-    for (const auto& line : LoadTextLines(file)) Lines.Add(line);
-    auto parser = std::make_unique<TBSDLParser>(&Logged, &Entities, file);
-    parser->Run(&Lines);
-    return parser;
+    return ParseDescription(file, Lines, Entities, &Logged);
   }
   TStringList Logged;
 };

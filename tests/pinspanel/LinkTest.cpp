@@ -5,6 +5,8 @@
 #include "HostConstants.h"
 #include "SimDesign.h"
 #include "SimDeviceLink.h"
+#include "../bsdl/BSDLFixture.h"  // beside this file: its fixture paths follow from where it lies
+#include "support/TestFolder.h"
 
 namespace pinspanel_test {
 
@@ -491,6 +493,229 @@ TEST_F(DeviceManagers, AGenericDeviceTakesTheGenericManagersReferenceAndBSDLFile
   EXPECT_EQ(L"STM32F103C8", Panel->LibraryReference());
   Panel->FormShow(nullptr);
   EXPECT_FALSE(Panel->Button_BSDL->Enabled());
+}
+
+}  // namespace
+
+}  // namespace pinspanel_test
+
+namespace pinspanel_test {
+
+namespace {
+
+// The pin map's entries as port and pin number, in the order written:
+// "A : 1, B : (2, 3)" gives A 1, B 2, B 3.
+std::vector<std::pair<std::wstring, std::wstring>> PinMapEntries(const std::wstring& text) {
+  std::vector<std::pair<std::wstring, std::wstring>> entries;
+  std::wstring port, token;
+  const auto take = [&] {
+    if (!token.empty()) entries.emplace_back(port, token);
+    token.clear();
+  };
+  for (wchar_t c : text) {
+    if (c == L':') {
+      port = token;
+      token.clear();
+    } else if (c == L',' || c == L')') {
+      take();
+    } else if (c != L' ' && c != L'(') {
+      token += c;
+    }
+  }
+  take();
+  return entries;
+}
+
+// What a device's builder adds before the boundary register is decoded (the
+// parser makes no scan pins): a pin for every entry of the pin map, named and
+// directed as its port; the supplies and the TAP pins of their kinds.
+void AddThePinMapsPins(tvk::TBSDLEntity& e) {
+  const auto objects = [](const tvk::TStringList& list) {
+    std::vector<tvk::TObject*> all;
+    for (int i = 0; i < list.Count(); ++i) all.push_back(list.Objects(i));
+    return all;
+  };
+  std::wstring map;
+  for (tvk::TObject* object : objects(*e.Constants))
+    if (auto* constant = static_cast<tvk::TVHDLConstant*>(object);
+        tvk::SameTextIgnoringCase(constant->ConstantTypeId, L"PIN_MAP_STRING"))
+      map = constant->ConstantExpression;
+  const std::pair<const wchar_t*, tvk::TScanPinKind> supplies[] = {{L"VDD", tvk::eScanPinKind_Power},
+                                                                   {L"VSS", tvk::eScanPinKind_Ground}};
+  for (const auto& [port, number] : PinMapEntries(map)) {
+    auto* pin = new tvk::TScanPin(&e);
+    pin->SetPinName(port);
+    pin->SetPinNumber(number);
+    for (tvk::TObject* object : objects(*e.Ports))
+      if (auto* element = static_cast<tvk::TVHDLPort*>(object); tvk::SameTextIgnoringCase(element->FName, port))
+        pin->SetDirection(element->FMode);
+    for (const auto& [name, kind] : supplies)
+      if (port == name) {
+        pin->SetKind(kind);
+        pin->SetDirection(tvk::eElectricPower);
+      }
+    e.AddPin(pin);
+  }
+  const struct {
+    const wchar_t* Attribute;
+    tvk::TScanPinKind Kind;
+    tvk::TScanPin* tvk::TBSDLEntity::*Field;
+  } taps[] = {{L"TAP_SCAN_IN", tvk::eScanPinKind_TDI, &tvk::TBSDLEntity::TAP_TDI},
+              {L"TAP_SCAN_OUT", tvk::eScanPinKind_TDO, &tvk::TBSDLEntity::TAP_TDO},
+              {L"TAP_SCAN_MODE", tvk::eScanPinKind_TMS, &tvk::TBSDLEntity::TAP_TMS},
+              {L"TAP_SCAN_CLOCK", tvk::eScanPinKind_TCK, &tvk::TBSDLEntity::TAP_TCK}};
+  for (tvk::TObject* object : objects(*e.Attributes)) {
+    auto* attribute = static_cast<tvk::TVHDLAttribute*>(object);
+    for (const auto& tap : taps)
+      if (tvk::SameTextIgnoringCase(attribute->AttributeDesignator, tap.Attribute) &&
+          attribute->TargetList->Count() > 0)
+        for (const auto& pin : e.Pins)
+          if (pin->PinName == attribute->TargetList->Get(0)) {
+            pin->SetKind(tap.Kind);
+            e.*tap.Field = pin.get();
+          }
+  }
+}
+
+// A row and the rows below it as one text: pin rows with their number,
+// direction, kind and port; cell rows with their port and kind.
+std::wstring RowText(const tvk::TdxTreeListNode& row) {
+  std::wstring text = row.GetString(tvk::pcPinName) + L"|" + row.GetString(tvk::pcNumber) + L"|" +
+                      row.GetString(tvk::pcIO) + L"|" + row.GetString(tvk::pcKind) + L"|" +
+                      row.GetString(tvk::pcPortName);
+  if (row.Count() == 0) return text;
+  text += L" {";
+  for (int i = 0; i < row.Count(); ++i) text += (i ? L"; " : L"") + RowText(*row.GetItem(i));
+  return text + L"}";
+}
+
+// The description file the parser's own tests read, parsed by the module's
+// parser on the design database's host, completed with pins as a device
+// builder does and handed to the panel by the JTAG device.
+class ParsedDescription : public PinLinks {
+protected:
+  void SetUp() override {
+    PinLinks::SetUp();
+    Entities.SetOwnsObjects(true);
+    bsdl_test::TempRedirect redirect(Temp.Path());  // the parser's log goes there
+    const std::wstring file = bsdl_test::Fixture(L"STM32F103_LQFP48.bsd");
+    std::unique_ptr<tvk::TBSDLParser> parser;
+    try {
+      parser = bsdl_test::ParseDescription(file, Lines, Entities, nullptr);
+    } catch (const tvk::Exception& e) {
+      FAIL() << "not parsed: " << std::string(file.begin(), file.end()) << ": "
+             << std::string(e.Message().begin(), e.Message().end());
+    }
+    ASSERT_FALSE(parser->DidErrorOccur());
+    ASSERT_EQ(1, Entities.Count());
+    Parsed = dynamic_cast<tvk::TBSDLEntity*>(Entities.Objects(0));
+    ASSERT_NE(nullptr, Parsed);
+    ASSERT_FALSE(Parsed->FProcessedBoundaryInfo);
+    AddThePinMapsPins(*Parsed);
+    JTag->SetBsdlEntity(Parsed->GetImpl());
+  }
+  void TearDown() override {
+    PinLinks::TearDown();  // the panel goes before the description
+    Entities.Clear();
+  }
+
+  std::vector<std::wstring> Rows() const {
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < Panel->PinList->Count(); ++i) rows.push_back(RowText(*Row(i)));
+    return rows;
+  }
+  // Every row holds a live link that knows the row as its own.
+  void ExpectRowsOnLiveLinks() const {
+    for (int i = 0; i < Panel->PinList->Count(); ++i) {
+      const auto& links = Panel->ScanPinLinks_UnSorted;
+      const auto live =
+          std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.get() == Row(i)->Data(); });
+      EXPECT_TRUE(live != links.end() && (*live)->TreeNode == Row(i)) << "row " << i;
+    }
+  }
+
+  testsupport::TestFolder Temp;
+  tvk::TStringList Lines;
+  tvk::TSortedStringList Entities;  // owns what the parser made
+  tvk::TBSDLEntity* Parsed = nullptr;
+};
+
+TEST_F(ParsedDescription, ThePanelShowsTheFilesPinsAndCellsLinksThemAndRebuildsTheSame) {
+  // The FPGA's bus D on PA0..PA3, RESET on NRST, a port on a supply pin; the
+  // board's U1 puts PA4 (14) on the net DATA.
+  AddBusPort(0, 1, L"10,11,12,13");
+  SimDesignItem& reset =
+      Design->AddPort(FpgaSheet(), L"RESET", &Design->AddNet(FpgaSheet(), L"RESET"), 1, 0, 0, L"Input");
+  Design->AddParameter(reset, L"FPGA_PINNUM", L"7");
+  SimDesignItem& supply = Design->AddPort(FpgaSheet(), L"SUPPLY", &Design->AddNet(FpgaSheet(), L"SUPPLY"));
+  Design->AddParameter(supply, L"FPGA_PINNUM", L"24");
+  Board board = AddBoard(*Design, L"C:\\Design\\Board");
+  SimDesignItem& data = Design->AddNet(*board.Schematic, L"DATA");
+  Design->AddPin(board.SchComponent, L"14", &data);
+  Design->AddPin(nullptr, L"1", &data, L"SDA");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+
+  // Names, numbers and cells as the file has them; the register decoded on demand.
+  EXPECT_TRUE(Parsed->FProcessedBoundaryInfo);
+  const std::vector<std::wstring> expected = {
+      L"PA0|10|I/O|Normal|D(0) {Cell 13||PA0|BC_4|; Cell 14||PA0|BC_1| {Control Cell 15||||}}",
+      L"PA1|11|I/O|Normal|D(1) {Cell 10||PA1|BC_4|; Cell 11||PA1|BC_1| {Control Cell 12||||}}",
+      L"PA2|12|I/O|Normal|D(2) {Cell 7||PA2|BC_4|; Cell 8||PA2|BC_1| {Control Cell 9||||}}",
+      L"PA3|13|I/O|Normal|D(3) {Cell 4||PA3|BC_4|; Cell 5||PA3|BC_1| {Control Cell 6||||}}",
+      L"PA4|14|I/O|Normal| {Cell 1||PA4|BC_4|; Cell 2||PA4|BC_1| {Control Cell 3||||}}",
+      L"NRST|7|Input|Normal|RESET {Cell 0||NRST|BC_4|}",
+      L"JTDI|38|Input|TDI|",
+      L"JTMS|34|Input|TMS|",
+      L"JTCK|37|Input|TCK|",
+      L"JTDO|39|Output|TDO|",
+      L"VDD|1|Power|Power|",
+      L"VDD|24|Power|Power|",
+      L"VDD|48|Power|Power|",
+      L"VSS|23|Power|Ground|",
+      L"VSS|35|Power|Ground|",
+      L"VSS|47|Power|Ground|",
+  };
+  EXPECT_EQ(expected, Rows());
+  EXPECT_EQ(16u, Panel->CellWrappers.size());
+  ExpectRowsOnLiveLinks();
+  EXPECT_EQ(L"stm32f1_lqfp48", Panel->Edit_EntityName->Text());
+  EXPECT_EQ(L"STM32F103_LQFP48.bsd", Panel->Edit_BSDLFilename->Text());
+  EXPECT_EQ(L"16", Panel->Edit_BoundaryLength->Text());
+  EXPECT_EQ(L"16", Panel->Edit_PinCount->Text());
+  const std::pair<tvk::TXPEdit*, const wchar_t*> taps[] = {{Panel->Edit_Pin_TDI, L"38"},
+                                                           {Panel->Edit_Pin_TDO, L"39"},
+                                                           {Panel->Edit_Pin_TMS, L"34"},
+                                                           {Panel->Edit_Pin_TCK, L"37"}};
+  for (const auto& [edit, number] : taps) EXPECT_EQ(number, edit->Text()) << edit->Name();
+
+  // The links behind the rows: the bus bits and RESET on their nets, the
+  // supply pin on none, the board's net on PA4.
+  EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+  EXPECT_EQ(1u, Link(L"10").NetLinks.size());
+  EXPECT_EQ(tvk::eNetLink_Bus, Link(L"13").NetLinks[0]->NetLinkKind);
+  EXPECT_EQ(3, Link(L"13").NetLinks[0]->BitIndex);
+  EXPECT_EQ(L"Input", Link(L"7").PortDirection);
+  EXPECT_TRUE(Link(L"24").NetLinks.empty());
+  EXPECT_EQ(L"", Link(L"24").NetName_FPGA);
+  EXPECT_EQ(L"Board.PrjPcb / U1", Panel->ComboBox_PCBComponent->Text());
+  EXPECT_EQ(L"DATA", Link(L"14").NetName_PCB);
+  ASSERT_EQ(1u, Link(L"14").NetLinks.size());
+  EXPECT_EQ(static_cast<IDispatch*>(&data), Link(L"14").NetLinks[0]->TargetNet.ToPointer());
+
+  // A rebuild of the links, and the unassigned pins hidden and shown again:
+  // the same rows on new links, no cell twice.
+  Panel->Button_RebuildPCBLinksClick(nullptr);
+  EXPECT_EQ(expected, Rows());
+  EXPECT_EQ(16u, Panel->CellWrappers.size());
+  ExpectRowsOnLiveLinks();
+  EXPECT_EQ(L"DATA", Link(L"14").NetName_PCB);
+  Panel->CheckBox_HideUnassignedPins->SetChecked(true);
+  EXPECT_EQ((std::vector<std::wstring>{expected[0], expected[1], expected[2], expected[3], expected[5]}), Rows());
+  ExpectRowsOnLiveLinks();
+  Panel->CheckBox_HideUnassignedPins->SetChecked(false);
+  EXPECT_EQ(expected, Rows());
+  EXPECT_EQ(16u, Parsed->BoundaryCells.size());
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   EXPECT_EQ(L"Low", Panel->Edit_ScanClockHaltMode->Text());
   EXPECT_EQ(L"STM32F1_Test.bsd", Panel->Edit_BSDLFilename->Text());
   EXPECT_EQ(L"STD_1149_1_2001", Panel->Edit_ConformanceStatement->Text());
+  for (auto [mode, text] : {std::pair{tvk::eScanClockHaltMode_None, L"None"}, {tvk::eScanClockHaltMode_Both, L"Both"},
+                            {tvk::eScanClockHaltMode_Low, L"Low"}}) {
+    Description->ScanClockHaltMode = mode;
+    Panel->SetState_Controls();
+    EXPECT_EQ(text, Panel->Edit_ScanClockHaltMode->Text());
+  }
 }
 
 // Every label and edit of the details lies inside its group and clear of the others.

@@ -201,6 +201,31 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
 }
 
+// A click on a pin's check cell switches that pin alone, off and on again.
+TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  const HWND list = Panel->PinList->Handle();
+  const auto click = [&](int row) {
+    const RECT cell = Panel->PinList->CellRect(
+        Row(row), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_LiveUpdate->Index()));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    hostsim::PumpMessages();
+    if (Panel->PinList->State() == tvk::tsEditing) Panel->PinList->CloseEditor();
+  };
+  click(1);
+  EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
+  for (int other : {0, 2}) EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[std::size_t(other)]->UpdateEnabled()) << other;
+  click(1);
+  EXPECT_EQ(L"True", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
+}
+
 }  // namespace
 
 }  // namespace pinspanel_test
