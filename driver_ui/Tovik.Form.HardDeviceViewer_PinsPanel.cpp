@@ -188,6 +188,10 @@ void BuildPinsPanel(TComponent& root) {
     panel = PlaceControl<TPanel>(f, section, panelName, 0, 0, 300, 200);
     label = PlaceControl<TLabel>(f, panel, labelName, 8, 8, 284, 120);
     label->SetAlignment(TAlignment::taCenter);
+    // Fills its panel: a word-wrapped label that sized itself to an empty
+    // caption would wrap every later one word by word.
+    label->SetAutoSize(false);
+    label->SetAlign(TAlign::alClient);
     label->SetWordWrap(true);
     panel->OnClick = [&f](TObject* s) { f.Panel_SchematicSymbolNotFoundClick(s); };
     label->OnClick = [&f](TObject* s) { f.Panel_SchematicSymbolNotFoundClick(s); };
