@@ -38,9 +38,51 @@ public:
   TLookupStyleProperties& StyleProperties() { return static_cast<TLookupStyleProperties&>(Properties()); }
   bool CanNavigateLookupList(bool) override { return Navigates; }
   bool Navigates = false;
+
+protected:
+  TLookupTextEdit(TComponent* AOwner, bool AIsInplace, TcxCustomEditPropertiesClass APropertiesClass)
+      : TcxCustomTextEdit(AOwner, AIsInplace, APropertiesClass) {}
 };
 
 TcxCustomEditClass TLookupStyleProperties::ContainerClass() { return EditClassOf<TLookupTextEdit>(); }
+
+// Lookup data of a list editor: it shows its items in a drop-down list box.
+class TListLookupData : public TcxCustomTextEditLookupData {
+public:
+  TVK_CLASS(TListLookupData, TcxCustomTextEditLookupData)
+  using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
+
+protected:
+  TcxCustomEditListBoxClass GetListClass() override {
+    return [](TComponent* AOwner) -> TcxCustomEditListBox* { return new TcxCustomEditListBox(AOwner); };
+  }
+};
+
+class TListLookupProperties : public TLookupStyleProperties {
+public:
+  TVK_CLASS(TListLookupProperties, TLookupStyleProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TListLookupProperties)
+  using TLookupStyleProperties::TLookupStyleProperties;
+  static TcxCustomEditClass ContainerClass();
+  TcxTextEditLookupDataClass GetLookupDataClass() override {
+    static const TcxTextEditLookupDataClassRef ref{
+        &TListLookupData::StaticClassInfo(),
+        [](TPersistent* AOwner) -> TcxInterfacedPersistent* { return new TListLookupData(AOwner); }};
+    return &ref;
+  }
+};
+
+class TListLookupEdit : public TLookupTextEdit {
+public:
+  TVK_CLASS(TListLookupEdit, TLookupTextEdit)
+  explicit TListLookupEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TLookupTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TListLookupProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TListLookupProperties>();
+  }
+};
+
+TcxCustomEditClass TListLookupProperties::ContainerClass() { return EditClassOf<TListLookupEdit>(); }
 
 class TextEditLookup : public EditorsUnits {
 protected:
@@ -302,6 +344,50 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
   SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
   PumpWaiting();
   EXPECT_EQ(2, Key());
+}
+
+TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
+  auto* edit = CreateComponent<TListLookupEdit>(Form.get(), false);
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 40, 121, 21);
+  for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) edit->Properties().LookupItems().Add(item);
+  IcxTextEditLookupData& data = *edit->ILookupData();
+  data.SetCurrentKey(Variant(int32_t(0)));
+  data.Initialize(Form.get());
+  auto* list = dynamic_cast<TcxCustomEditListBox*>(data.GetActiveControl());
+  ASSERT_NE(nullptr, list);
+  data.PositionVisualArea(RECT{10, 70, 131, 150});
+  PumpWaiting();
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_EQ(3, list->Items().Count());
+  EXPECT_EQ(0, data.GetListItemIndex());
+  EXPECT_EQ(3 * list->GetItemHeight(), list->GetHeight(3, 1000));
+  EXPECT_FALSE(list->NeedDrawFocusRect());
+  edit->StyleProperties().Style = esFixedList;
+  EXPECT_TRUE(list->NeedDrawFocusRect());
+  edit->StyleProperties().Style = esEdit;
+
+  data.Go(egdNext, false);
+  EXPECT_EQ(1, data.GetListItemIndex()) << "a visible list only moves its mark";
+  EXPECT_EQ(0, edit->GetItemIndex());
+  EXPECT_EQ(L"Apple", edit->Text());
+  data.SelectItem();
+  EXPECT_EQ(1, edit->GetItemIndex());
+  EXPECT_EQ(L"apricot", edit->Text());
+
+  edit->Properties().SetImmediateUpdateText(true);
+  data.Go(egdNext, false);
+  EXPECT_EQ(2, edit->GetItemIndex()) << "the text follows at once";
+  EXPECT_EQ(L"Banana", edit->Text());
+
+  // Hot tracking marks the item under the mouse.
+  const int itemHeight = int(SendMessageW(list->Handle(), LB_GETITEMHEIGHT, 0, 0));
+  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, itemHeight / 2));
+  PumpWaiting();
+  EXPECT_EQ(0, data.GetListItemIndex());
+
+  edit->Properties().LookupItems().Add(L"Cherry");
+  EXPECT_EQ(4, list->Items().Count()) << "the list follows the items";
 }
 
 }  // namespace laf_editors_test
