@@ -2466,7 +2466,6 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
         const WideString text = Text();
         const int selStart = SelStart();
         WideString candidate;
-        bool tried = false;
         if (SelLength() > 0) {
           candidate = text.substr(0, std::size_t(selStart)) + Key;
         } else if (style != esFixedList) {
@@ -2475,7 +2474,6 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
         } else if (FFindSelection) {
           candidate = text + Key;
           found = FindAndComplete(candidate);
-          tried = true;
           if (!found && link.Alive()) candidate = WideString(1, Key);
         } else {
           candidate = WideString(1, Key);
@@ -2483,13 +2481,11 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
         if (!found && link.Alive()) {
           WideString again = candidate;
           found = FindAndComplete(again);
-          tried = true;
         }
         if (!found && link.Alive() && style == esFixedList && !properties->FixedListSelection()) {
           WideString single(1, Key);
           found = FindAndComplete(single);
         }
-        (void)tried;
         if (!link.Alive()) return;
       }
       if (!found && (style == esEditList || style == esFixedList)) {
