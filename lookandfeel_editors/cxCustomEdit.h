@@ -233,6 +233,8 @@ public:
   void SetModifiedAfterEnter(bool AValue);
   bool IsEditValidated() const { return FIsEditValidated; }
   bool IsEditValidating() const { return FIsEditValidating; }
+  // The editor is entering its edit mode (DoEditing).
+  bool IsEditModeSetting() const { return FEditModeSetting; }
   bool IsHiding() const { return FIsHiding; }
   bool IsPosting() const { return FIsPosting; }
   bool IsInplace() override { return FIsInplace; }

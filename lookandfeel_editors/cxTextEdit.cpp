@@ -1595,6 +1595,7 @@ void TcxCustomTextEdit::InitializeEditor() {
   if (TcxTextEditLookupDataClass lookupClass = ActiveProperties()->GetLookupDataClass()) {
     FLookupData.reset(lookupClass->Create(this));
     FILookupData = Supports<IcxTextEditLookupData>(FLookupData.get(), IID_IcxTextEditLookupData);
+    if (FILookupData) FILookupData->SetOnSelectItem([this](TObject* Sender) { LookupDataSelectItem(Sender); });
   }
   if (TcxFormatController* controller = GetFormatController()) controller->AddListener(this);
 }
@@ -2306,6 +2307,655 @@ void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties& APro
 void TcxFilterTextEditHelper::SetFilterValue(TcxCustomEdit& AEdit, TcxCustomEditProperties&,
                                              const Variant& AValue) const {
   AEdit.SetEditValue(AValue);
+}
+
+// ---- Lookup items of the text editor
+
+namespace {
+
+// A lookup key's item index (-1 for none or a key that is no number).
+int LookupKeyIndex(const Variant& AKey) {
+  if (VarIsNull(AKey) || VarIsEmpty(AKey) || !VarIsNumeric(AKey)) return -1;
+  return int(VarAsType(AKey, varInteger).Ptr()->lVal);
+}
+
+}  // namespace
+
+TcxTextEditLookupDataClass TcxCustomTextEditProperties::GetLookupDataClass() {
+  return TcxCustomTextEditLookupData::ClassRef();
+}
+
+int TcxCustomTextEdit::GetItemIndex() { return FILookupData ? LookupKeyToItemIndex(FILookupData->GetCurrentKey()) : -1; }
+
+TObject* TcxCustomTextEdit::GetItemObject() {
+  const int index = GetItemIndex();
+  TStringList& items = ActiveProperties()->LookupItems();
+  return index < 0 || index >= items.Count() ? nullptr : items.Objects(index);
+}
+
+int TcxCustomTextEdit::LookupKeyToItemIndex(const Variant& AKey) { return LookupKeyIndex(AKey); }
+
+Variant TcxCustomTextEdit::LookupKeyToEditValue(const Variant& AKey) {
+  Variant result;
+  PrepareEditValue(Variant(FILookupData ? FILookupData->GetDisplayText(AKey) : WideString()), result, false);
+  return result;
+}
+
+void TcxCustomTextEdit::SetItemIndex(int AIndex) {
+  if (!FILookupData) return;
+  const int oldIndex = GetItemIndex();
+  TTextEditLink link(this);
+  {
+    LockClick(true);
+    struct TUnlock {
+      TcxCustomTextEdit* Edit;
+      TTextEditLink& Link;
+      ~TUnlock() {
+        if (Link.Alive()) Edit->LockClick(false);
+      }
+    } unlock{this, link};
+    FILookupData->SetCurrentKey(ItemIndexToLookupKey(AIndex));
+    if (!link.Alive()) return;
+    const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
+    if (!VarSameValue(value, EditValue())) {
+      TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+      SetEditValue(value);
+    }
+  }
+  if (!link.Alive() || GetItemIndex() == oldIndex) return;
+  SetEditModified(false);
+  Click();
+}
+
+void TcxCustomTextEdit::DoNewLookupDisplayText(const WideString& AText) {
+  if (Properties().OnNewLookupDisplayText) Properties().OnNewLookupDisplayText(this, AText);
+  if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
+    ActiveProperties()->OnNewLookupDisplayText(this, AText);
+}
+
+void TcxCustomTextEdit::LookupDataSelectItem(TObject*) {
+  if (!FILookupData) return;
+  const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
+  const bool differs = !VarSameValue(value, EditValue());
+  if (differs && !DoEditing()) return;
+  TTextEditLink link(this);
+  {
+    PushModifiedState();
+    struct TPop {
+      TcxCustomTextEdit* Edit;
+      TTextEditLink& Link;
+      ~TPop() {
+        if (Link.Alive()) Edit->PopModifiedState();
+      }
+    } pop{this, link};
+    TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+    SetInternalEditValue(value);
+  }
+  if (!link.Alive()) return;
+  if (differs) SetModifiedAfterEnter(true);
+  SelectAll();
+  ShortRefreshContainer(false);
+}
+
+bool TcxCustomTextEdit::FindAndComplete(WideString& AText) {
+  if (!FILookupData) return false;
+  WideString text = AText;
+  const wchar_t imeChar = InnerTextEdit() ? InnerTextEdit()->GetImeLastChar() : 0;
+  if (imeChar) text += imeChar;
+  WideString tail;
+  const bool found = FILookupData->Locate(text, tail, false);
+  if (found) {
+    AText = text;
+    if (imeChar && !AText.empty()) {
+      tail.insert(tail.begin(), AText.back());
+      AText.pop_back();
+    }
+  }
+  FFindSelection = found;
+  if (AText.empty()) {
+    if (ActiveProperties()->GetEditingStyle() != esFixedList) SetInternalDisplayValue(Variant(WideString()));
+    FFindSelection = false;
+  }
+  if (found) {
+    DataBinding()->SetDisplayValue(Variant(AText + tail));
+    SetSelStart(int(AText.size()));
+    SetSelLength(int(tail.size()));
+  }
+  UpdateDrawValue();
+  return found;
+}
+
+bool TcxCustomTextEdit::CanCompleteNow() {
+  const TcxEditEditingStyle style = ActiveProperties()->GetEditingStyle();
+  if (style == esEditList || style == esFixedList) return true;
+  if (SelLength() > 0 || FFindSelection) return true;
+  return SelStart() == int(Text().size());
+}
+
+void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
+  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  if (inner) inner->FInternalUpdating = true;
+  TTextEditLink link(this);
+  TcxCustomEdit::DoEditKeyPress(Key);
+  if (!link.Alive() || Key == 0) return;
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  FLookupDataTextChangedLocked = false;
+  TTextEditFlag keyboard(FKeyboardAction, true);
+  if (style == esFixedList && Key == 8 && !properties->FixedListSelection()) {
+    Key = 0;
+    FFindSelection = false;
+    return;
+  }
+  const Variant prevKey = FILookupData ? FILookupData->GetCurrentKey() : Variant();
+  bool found = false;
+  LockClick(true);
+  {
+    struct TUnlock {
+      TcxCustomTextEdit* Edit;
+      TTextEditLink& Link;
+      ~TUnlock() {
+        if (Link.Alive()) Edit->LockClick(false);
+      }
+    } unlock{this, link};
+    const bool lookup = properties->UseLookupData() && FILookupData;
+    if (lookup && Key == 8 && properties->CanIncrementalSearch()) {
+      if (style == esEditList && !Text().empty() && !FFindSelection) {
+        SetSelLength(int(Text().size()) - SelStart());
+        FFindSelection = true;
+      }
+      if (FFindSelection) {
+        WideString text = Text().substr(0, std::size_t(SelStart()));
+        if (!text.empty()) text.pop_back();
+        TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+        found = FindAndComplete(text);
+        if (!link.Alive()) return;
+      }
+      if (style == esFixedList) Key = 0;
+    } else if (lookup && IsNonControlChar(Key)) {
+      if (properties->CanIncrementalSearch() && CanCompleteNow()) {
+        TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+        const WideString text = Text();
+        const int selStart = SelStart();
+        WideString candidate;
+        if (SelLength() > 0) {
+          candidate = text.substr(0, std::size_t(selStart)) + Key;
+        } else if (style != esFixedList) {
+          candidate = text;
+          candidate.insert(std::min(std::size_t(selStart), candidate.size()), 1, Key);
+        } else if (FFindSelection) {
+          candidate = text + Key;
+          found = FindAndComplete(candidate);
+          if (!found && link.Alive()) candidate = WideString(1, Key);
+        } else {
+          candidate = WideString(1, Key);
+        }
+        if (!found && link.Alive()) {
+          WideString again = candidate;
+          found = FindAndComplete(again);
+        }
+        if (!found && link.Alive() && style == esFixedList && !properties->FixedListSelection()) {
+          WideString single(1, Key);
+          found = FindAndComplete(single);
+        }
+        if (!link.Alive()) return;
+      }
+      if (!found && (style == esEditList || style == esFixedList)) {
+        const bool wasFindSelection = FFindSelection;
+        Key = 0;
+        if (style == esEditList && !Text().empty()) FFindSelection = true;
+        if (style == esFixedList && properties->FixedListSelection() && wasFindSelection) FFindSelection = true;
+      }
+    }
+  }
+  if (!link.Alive()) return;
+  if (properties->UseLookupData() && FILookupData && !VarSameValue(prevKey, FILookupData->GetCurrentKey())) {
+    SetModifiedAfterEnter(true);
+    Click();
+    if (!link.Alive()) return;
+  }
+  if (found) Key = 0;
+  if (Key != 0 && (inner = InnerTextEditControl()) != nullptr) inner->FInternalUpdating = false;
+}
+
+void TcxCustomTextEdit::StepLookupItems(TcxEditLookupDataGoDirection ADirection) {
+  TTextEditLink link(this);
+  const Variant prevKey = FILookupData->GetCurrentKey();
+  {
+    LockChangeEvents(true);
+    LockClick(true);
+    struct TUnlock {
+      TcxCustomTextEdit* Edit;
+      TTextEditLink& Link;
+      ~TUnlock() {
+        if (!Link.Alive()) return;
+        Edit->FLookupItemsScrolling = false;
+        Edit->LockClick(false);
+        Edit->LockChangeEvents(false);
+      }
+    } unlock{this, link};
+    FLookupItemsScrolling = true;
+    FILookupData->Go(ADirection, false);
+  }
+  if (!link.Alive() || VarSameValue(prevKey, FILookupData->GetCurrentKey())) return;
+  SetModifiedAfterEnter(true);
+  Click();
+  if (!link.Alive()) return;
+  if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) InternalPostEditValue(false);
+}
+
+void TcxCustomTextEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  auto afterKeyDown = [&] {
+    if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+  };
+  if (style == esFixedList && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_DELETE)) {
+    const TShortCut shortCut = ShortCut(Key, Shift);
+    if (shortCut != properties->ClearKey() && shortCut != properties->ClickKey()) {
+      FFindSelection = false;
+      afterKeyDown();
+      Key = 0;
+      return;
+    }
+  }
+  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FInternalUpdating = true;
+  const bool findSelection = FFindSelection;
+  TTextEditLink link(this);
+  TcxCustomEdit::DoEditKeyDown(Key, Shift);
+  if (!link.Alive()) return;
+  if (Key == VK_RETURN && NeedSelectItemOnEnter(findSelection) && FILookupData) {
+    FILookupData->SelectItem();
+    if (!link.Alive()) return;
+    SelectAll();
+  }
+  if (Key != 0) {
+    switch (Key) {
+      case VK_LEFT:
+      case VK_RIGHT: FFindSelection = false; break;
+      case VK_DELETE:
+        if (style == esEditList) {
+          afterKeyDown();
+          Key = 0;
+        } else {
+          FFindSelection = false;
+        }
+        break;
+      case VK_PRIOR:
+      case VK_NEXT:
+      case VK_END:
+      case VK_HOME:
+      case VK_UP:
+      case VK_DOWN: {
+        const bool homeEnd = Key == VK_HOME || Key == VK_END;
+        if (homeEnd && style != esFixedList) break;
+        if (properties->UseLookupData() && FILookupData && CanNavigateLookupList(false) && !FILookupData->IsEmpty()) {
+          TcxEditLookupDataGoDirection direction = egdNext;
+          const bool ctrl = (Shift & ssCtrl) != 0;
+          if ((Key == VK_PRIOR && ctrl) || Key == VK_HOME) direction = egdBegin;
+          else if ((Key == VK_NEXT && ctrl) || Key == VK_END) direction = egdEnd;
+          else if (Key == VK_PRIOR) direction = egdPageUp;
+          else if (Key == VK_NEXT) direction = egdPageDown;
+          else if (Key == VK_UP) direction = egdPrev;
+          StepLookupItems(direction);
+          if (!link.Alive()) return;
+          Key = 0;
+        } else if (!homeEnd && InnerTextEdit() && !InnerTextEdit()->GetMultiLine()) {
+          afterKeyDown();
+          Key = 0;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (Key == VK_END && SelLength() == 0 && style != esFixedList) FFindSelection = false;
+  if (Key != 0)
+    if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FInternalUpdating = false;
+}
+
+bool TcxCustomTextEdit::HandleMouseWheel(int ADelta) {
+  if (TcxCustomEdit::HandleMouseWheel(ADelta)) return true;
+  if (!CanNavigateLookupList(true) || HasPopupWindow() || !ActiveProperties()->UseLookupData() || !FILookupData ||
+      FILookupData->IsEmpty() || !WheelAllowed(0) || !DoEditing())
+    return false;
+  StepLookupItems(ADelta > 0 ? egdPrev : egdNext);
+  return true;
+}
+
+void TcxCustomTextEdit::DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AErrorText, bool& AError) {
+  TcxCustomTextEditProperties* properties = ActiveProperties();
+  if (properties->CanValidate() && properties->GetEditingStyle() == esEdit && properties->UseLookupData() &&
+      FILookupData && FFindSelection) {
+    const WideString item = FILookupData->GetDisplayText(FILookupData->GetCurrentKey());
+    if (SameTextIgnoringCase(VarToStr(ADisplayValue), item)) ADisplayValue = Variant(item);
+  }
+  TcxCustomEdit::DoValidateDisplayValue(ADisplayValue, AErrorText, AError);
+}
+
+void TcxCustomTextEdit::AssignDisplayValue(const Variant& ADisplayValue) {
+  if (ActiveProperties()->GetEditingStyle() == esEdit && ActiveProperties()->UseLookupData() && FILookupData) {
+    const WideString text = VarToStr(ADisplayValue);
+    if (!FILookupData->Find(text)) DoNewLookupDisplayText(text);
+  }
+  TcxCustomEdit::AssignDisplayValue(ADisplayValue);
+}
+
+// ---- The lookup data
+
+TcxCustomTextEditLookupData::TcxCustomTextEditLookupData(TPersistent* AOwner) : TcxInterfacedPersistent(AOwner) {}
+
+TcxCustomTextEditLookupData::~TcxCustomTextEditLookupData() = default;
+
+TcxTextEditLookupDataClass TcxCustomTextEditLookupData::ClassRef() {
+  static const TcxTextEditLookupDataClassRef ref{
+      &StaticClassInfo(), [](TPersistent* AOwner) -> TcxInterfacedPersistent* {
+        return new TcxCustomTextEditLookupData(AOwner);
+      }};
+  return &ref;
+}
+
+bool TcxCustomTextEditLookupData::GetInterface(const GUID& iid, void** obj) {
+  if (IsEqualGUID(iid, IID_IcxTextEditLookupData)) {
+    *obj = static_cast<IcxTextEditLookupData*>(this);
+    return true;
+  }
+  return TcxInterfacedPersistent::GetInterface(iid, obj);
+}
+
+TcxCustomTextEdit* TcxCustomTextEditLookupData::Edit() const { return dynamic_cast<TcxCustomTextEdit*>(Owner()); }
+
+WideString TcxCustomTextEditLookupData::GetItem(int AIndex) {
+  TcxCustomTextEdit* edit = Edit();
+  return edit ? edit->ActiveProperties()->LookupItems().Get(AIndex) : WideString();
+}
+
+int TcxCustomTextEditLookupData::GetItemCount() {
+  TcxCustomTextEdit* edit = Edit();
+  return edit ? edit->ActiveProperties()->LookupItems().Count() : 0;
+}
+
+void TcxCustomTextEditLookupData::CloseUp() {
+  if (TcxCustomTextEdit* edit = Edit(); edit && !edit->IsEditModeSetting()) SetListMarkedItem(FCurrentKey);
+}
+
+bool TcxCustomTextEditLookupData::Find(const WideString& AText) {
+  const int count = GetItemCount();
+  for (int i = 0; i < count; ++i)
+    if (SameTextIgnoringCase(GetItem(i), AText)) return true;
+  return false;
+}
+
+TControl* TcxCustomTextEditLookupData::GetActiveControl() { return FList; }
+
+WideString TcxCustomTextEditLookupData::GetDisplayText(const Variant& AKey) {
+  const int index = LookupKeyIndex(AKey);
+  return index >= 0 && index < GetItemCount() ? GetItem(index) : WideString();
+}
+
+int TcxCustomTextEditLookupData::GetListItemIndex() { return FList ? FList->ItemIndex() : -1; }
+
+void TcxCustomTextEditLookupData::SetListItemIndex(int AIndex) {
+  if (FList) FList->SetItemIndex(AIndex);
+}
+
+void TcxCustomTextEditLookupData::ListSelectItem(TObject*) {
+  if (FList) FItemIndex = FList->ItemIndex();
+}
+
+void TcxCustomTextEditLookupData::SyncListItemCount() {
+  if (FList) FList->SetItemCount(GetItemCount());
+}
+
+bool TcxCustomTextEditLookupData::IsMouseOverList(POINT P) {
+  if (!FList) return false;
+  const POINT local = FList->ScreenToClient(P);
+  const RECT bounds = FList->BoundsRect();
+  return ::PtInRect(&bounds, local) != FALSE;
+}
+
+void TcxCustomTextEditLookupData::PositionVisualArea(const RECT& AClientRect) {
+  if (!FList) return;
+  FList->SetBounds(AClientRect.left, AClientRect.top, AClientRect.right - AClientRect.left,
+                   AClientRect.bottom - AClientRect.top);
+  if (FList->HandleAllocated()) {
+    const auto width = int(SendMessageW(FList->Handle(), LB_GETHORIZONTALEXTENT, 0, 0));
+    FList->SetScrollWidth(width);
+  }
+}
+
+void TcxCustomTextEditLookupData::Initialize(TWinControl* AVisualControlsParent) {
+  TcxCustomEditListBoxClass listClass = GetListClass();
+  if (!listClass) return;
+  TcxCustomTextEdit* edit = Edit();
+  if (!FList) {
+    FList = listClass(AVisualControlsParent);
+    FList->SetEdit(edit);
+  }
+  if (edit) {
+    FList->SetColor(edit->Style()->Color());
+    FList->Font().Assign(*edit->Style()->GetVisibleFont());
+  }
+  FList->SetParent(AVisualControlsParent);
+  FList->OnSelectItem = [this](TObject* Sender) { ListSelectItem(Sender); };
+  SyncListItemCount();
+  FList->SetItemIndex(FItemIndex);
+  FList->SetExternalScrollBarsParameters();
+  TextChanged();
+}
+
+bool TcxCustomTextEditLookupData::InternalLocate(WideString& AText, WideString& ATail, bool AIsMRUExact, bool ANext) {
+  ATail.clear();
+  TcxCustomTextEdit* edit = Edit();
+  if (!edit) return false;
+  TcxCustomTextEditProperties* properties = edit->ActiveProperties();
+  const TcxEditEditingStyle style = properties->GetEditingStyle();
+  const int count = GetItemCount();
+  auto reset = [&] {
+    const bool doReset = style == esEditList ? (ANext || AText.empty()) : style == esFixedList ? ANext : true;
+    if (doReset) InternalSetCurrentKey(-1);
+    return false;
+  };
+  if (count == 0) return reset();
+  if (AIsMRUExact && properties->MRUMode()) {
+    for (int i = 0; i < count; ++i)
+      if (SameTextIgnoringCase(GetItem(i), AText)) {
+        InternalSetCurrentKey(i);
+        return true;
+      }
+    InternalSetCurrentKey(-1);
+    return false;
+  }
+  const std::size_t length = AText.size();
+  if (length == 0) return reset();
+  for (int i = ANext ? FItemIndex + 1 : 0; i < count; ++i) {
+    const WideString item = GetItem(i);
+    if (item.size() < length || !SameTextIgnoringCase(item.substr(0, length), AText)) continue;
+    if (style != esEdit) AText = item.substr(0, length);
+    ATail = item.substr(length);
+    InternalSetCurrentKey(i);
+    return true;
+  }
+  return reset();
+}
+
+void TcxCustomTextEditLookupData::InternalSetCurrentKey(int AIndex) {
+  if (AIndex < -1 || AIndex >= GetItemCount()) return;
+  FCurrentKey = AIndex;
+  SetListMarkedItem(AIndex);
+}
+
+void TcxCustomTextEditLookupData::SetListMarkedItem(int AIndex) {
+  if (AIndex < -1 || AIndex >= GetItemCount() || (AIndex != -1 && AIndex == FItemIndex)) return;
+  if (FList && FList->Items().Count() > 0) {
+    // Through the first item, so that the list scrolls back to its top.
+    if (AIndex == -1) FList->SetItemIndex(0);
+    FList->SetItemIndex(AIndex);
+  }
+  FItemIndex = AIndex;
+}
+
+void TcxCustomTextEditLookupData::FireSelectItem() {
+  if (FOnSelectItem) FOnSelectItem(this);
+}
+
+void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
+  TcxCustomTextEdit* edit = Edit();
+  if (!edit) return;
+  const int oldKey = FCurrentKey;
+  TTextEditFlag locked(edit->FLookupDataTextChangedLocked, true);
+  InternalSetCurrentKey(LookupKeyIndex(AKey));
+  if (FCurrentKey != oldKey)
+    FireSelectItem();
+  else if (FCurrentKey >= 0 && FCurrentKey < GetItemCount() && edit->Text() != GetItem(FCurrentKey))
+    FireSelectItem();
+}
+
+void TcxCustomTextEditLookupData::SelectItem() {
+  TcxCustomTextEdit* edit = Edit();
+  if (!edit || FItemIndex == -1) return;
+  if (FCurrentKey != FItemIndex && !edit->DoEditing()) return;
+  const int oldKey = FCurrentKey;
+  SetCurrentKey(Variant(int32_t(FItemIndex)));
+  if (FCurrentKey == oldKey) FireSelectItem();
+}
+
+void TcxCustomTextEditLookupData::Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) {
+  TcxCustomTextEdit* edit = Edit();
+  const int count = GetItemCount();
+  if (!edit || count == 0) return;
+  const int reference = FItemIndex != -1 ? FItemIndex : FCurrentKey;
+  const int rows = edit->ActiveProperties()->GetDropDownRowCount();
+  int index = reference;
+  switch (ADirection) {
+    case egdBegin: index = 0; break;
+    case egdEnd: index = count - 1; break;
+    case egdNext:
+      if (reference + 1 < count) index = reference + 1;
+      else if (ACircular) index = 0;
+      break;
+    case egdPrev:
+      if (reference - 1 >= 0) index = reference - 1;
+      else if (ACircular) index = count - 1;
+      break;
+    case egdPageUp:
+      if (reference == -1) {
+        index = ACircular ? count - 1 : -1;
+      } else {
+        index = reference - rows + 1;
+        if (index < 0) index = ACircular && reference == 0 ? count - 1 : 0;
+      }
+      break;
+    case egdPageDown:
+      index = reference == -1 ? rows - 1 : reference + rows - 1;
+      if (index >= count - 1) index = ACircular && reference == count - 1 ? 0 : count - 1;
+      break;
+  }
+  const bool listVisible = FList && FList->IsVisible();
+  if (!listVisible || (edit->ActiveProperties()->ImmediateUpdateText() && edit->DoEditing()))
+    SetCurrentKey(Variant(int32_t(index)));
+  else
+    SetListMarkedItem(index);
+}
+
+void TcxCustomTextEditLookupData::TextChanged() {
+  TcxCustomTextEdit* edit = Edit();
+  if (!edit || edit->IsEditModeSetting()) return;
+  const WideString text = edit->Text();
+  if (FItemIndex < GetItemCount() && SameTextIgnoringCase(GetDisplayText(Variant(int32_t(FItemIndex))), text)) return;
+  WideString located = text;
+  WideString tail;
+  InternalLocate(located, tail, true, false);
+}
+
+// ---- The drop-down list of lookup items
+
+TcxCustomEditListBox::TcxCustomEditListBox(TComponent* AOwner) : TcxCustomInnerListBox(AOwner) {}
+
+void TcxCustomEditListBox::CreateParams(TCreateParams& AParams) {
+  TcxCustomInnerListBox::CreateParams(AParams);
+  AParams.Style &= ~DWORD(WS_BORDER);
+  AParams.ExStyle &= ~DWORD(WS_EX_CLIENTEDGE);
+}
+
+void TcxCustomEditListBox::SetItemIndex(int AIndex) {
+  TcxCustomInnerListBox::SetItemIndex(AIndex);
+  DoSelectItem();
+}
+
+bool TcxCustomEditListBox::NeedDrawFocusRect() {
+  if (!FEdit) return false;
+  const TcxEditEditingStyle style = FEdit->ActiveProperties()->GetEditingStyle();
+  return style == esFixedList || style == esNoEdit;
+}
+
+int TcxCustomEditListBox::GetHeight(int ARowCount, int) { return ARowCount * GetItemHeight(-1); }
+
+int TcxCustomEditListBox::GetItemHeight(int) { return GetFontTextHeight(Font()); }
+
+int TcxCustomEditListBox::GetItemWidth(int AIndex) {
+  const WideString text = GetItemText(AIndex);
+  HDC dc = ::GetDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+bool TcxCustomEditListBox::IsVisible() { return HandleAllocated() && ::IsWindowVisible(Handle()); }
+
+void TcxCustomEditListBox::SetScrollWidth(int AValue) {
+  if (!HandleAllocated()) return;
+  SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, 0, 0);
+  SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, WPARAM(AValue), 0);
+}
+
+void TcxCustomEditListBox::SetItemCount(int ACount) {
+  TStrings& items = Items();
+  if (items.Count() == ACount) return;
+  items.BeginUpdate();
+  struct TEnd {
+    TStrings& Items;
+    ~TEnd() { Items.EndUpdate(); }
+  } end{items};
+  while (items.Count() < ACount) items.Add(WideString());
+  while (items.Count() > ACount) items.Delete(items.Count() - 1);
+}
+
+void TcxCustomEditListBox::DrawItem(int AIndex, const RECT& ARect, TOwnerDrawState AState) {
+  if (DoDrawItem(AIndex, ARect, AState)) return;
+  TCanvas& canvas = TListBox::Canvas();
+  canvas.FillRect(ARect);
+  if (AIndex < 0 || AIndex >= Items().Count()) return;
+  RECT r = ARect;
+  r.left += 2;
+  const WideString text = GetItemText(AIndex);
+  ::SetBkMode(canvas.Handle(), TRANSPARENT);
+  ::DrawTextW(canvas.Handle(), text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void TcxCustomEditListBox::MeasureItem(int, int& AHeight) { AHeight = GetItemHeight(-1); }
+
+void TcxCustomEditListBox::MouseMove(TShiftState AShift, int X, int Y) {
+  TcxCustomInnerListBox::MouseMove(AShift, X, Y);
+  if (!FHotTrack || !HandleAllocated() || ::GetCapture() == Handle()) return;
+  const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(X, Y));
+  if (HIWORD(hit) != 0) return;
+  const int index = int(LOWORD(hit));
+  if (index != ItemIndex()) SetItemIndex(index);
+}
+
+void TcxCustomEditListBox::Click() {
+  TcxCustomInnerListBox::Click();
+  DoSelectItem();
+}
+
+void TcxCustomEditListBox::DoSelectItem() {
+  SetExternalScrollBarsParameters();
+  if (OnSelectItem) OnSelectItem(this);
 }
 
 // ---- The unit

@@ -11,6 +11,7 @@
 #include "cxEditViewInfo.h"
 #include "cxFilterControlUtils.h"
 #include "cxFormats.h"
+#include "cxInnerListBox.h"
 
 #include <bitset>
 
@@ -24,7 +25,7 @@ using TcxNewLookupDisplayTextEvent = std::function<void(TObject* Sender, const T
 
 // ---- Lookup data: the text editor's model of its lookup items
 
-enum TcxEditLookupDataGoDirection { egdBegin, egdEnd, egdNext, egdPrev };
+enum TcxEditLookupDataGoDirection { egdBegin, egdEnd, egdNext, egdPrev, egdPageUp, egdPageDown };
 
 // {F49C5F08-7758-4362-A360-1DF02354E708}
 inline constexpr GUID IID_IcxTextEditLookupData = {
@@ -142,7 +143,8 @@ public:
   virtual bool FindLookupText(const WideString& AText);
   virtual int GetDropDownRowCount() { return 8; }
   virtual TcxEditEditingStyle GetEditingStyle();
-  virtual TcxTextEditLookupDataClass GetLookupDataClass() { return nullptr; }
+  // The lookup data of the text editor (list editors name their own).
+  virtual TcxTextEditLookupDataClass GetLookupDataClass();
   // Whether a display value gets thousand separators (ASynchronizing: the
   // display value is being rebuilt from the edit value).
   virtual bool UseThousandSeparators(bool ASynchronizing) {
@@ -241,6 +243,7 @@ protected:
 
 private:
   friend class TcxTextEditPropertiesValues;
+  friend class TcxCustomTextEdit;  // the lookup validation asks CanValidate
   template <class T>
   void SetChanging(T& AField, const T& AValue) {
     if (AField == AValue) return;
@@ -665,6 +668,11 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
+  // The lookup item the editor stands on (-1: none) and the object stored with it.
+  int GetItemIndex();
+  TObject* GetItemObject();
+  virtual void SetItemIndex(int AIndex);
+
   // Counts of what the editor told about its inner edit (tests and descendants).
   int LayoutChanges() const { return FLayoutChanges; }
   int SelectionChanges() const { return FSelectionChanges; }
@@ -672,6 +680,7 @@ public:
 protected:
   friend class TcxCustomInnerTextEdit;
   friend class TcxCustomInnerTextEditHelper;
+  friend class TcxCustomTextEditLookupData;
   TcxCustomTextEdit(TComponent* AOwner, bool AIsInplace, TcxCustomEditPropertiesClass APropertiesClass)
       : TcxCustomEdit(AOwner, AIsInplace, APropertiesClass) {}
 
@@ -738,6 +747,25 @@ protected:
   // The selection-bar colours of list styles.
   void PrepareSelectionBar(TcxCustomTextEditViewInfo& AViewInfo);
 
+  // ---- Lookup items: completion while typing, stepping by keys and wheel, the chosen item.
+  void DoEditKeyDown(WORD& Key, TShiftState Shift) override;
+  void DoEditKeyPress(wchar_t& Key) override;
+  bool HandleMouseWheel(int ADelta) override;
+  void DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AErrorText, bool& AError) override;
+  void AssignDisplayValue(const Variant& ADisplayValue) override;
+  // Enter applies the lookup item when the completion was selected before the key.
+  virtual bool NeedSelectItemOnEnter(bool AFindSelection) { return AFindSelection; }
+  virtual Variant ItemIndexToLookupKey(int AIndex) { return Variant(int32_t(AIndex)); }
+  virtual int LookupKeyToItemIndex(const Variant& AKey);
+  virtual Variant LookupKeyToEditValue(const Variant& AKey);
+  virtual void DoNewLookupDisplayText(const WideString& AText);
+  virtual void LookupDataSelectItem(TObject* Sender);
+  // Completes AText from the lookup items and selects the completed tail.
+  bool FindAndComplete(WideString& AText);
+  // A typed character may complete: list styles always, else at the end or over a selection.
+  bool CanCompleteNow();
+  bool FLookupItemsScrolling = false;
+
   bool FIsPopupWindowJustClosed = false;
   bool FLookupDataTextChangedLocked = false;
   bool FIsChangeBySpellChecker = false;
@@ -748,6 +776,8 @@ private:
   void WMGetTextLength(TMessage& Message);
   void WMClear(TMessage& Message);
   void WMSetFocus(TMessage& Message);
+  // Steps the lookup data by keys or wheel; a new item marks the editor modified and may post.
+  void StepLookupItems(TcxEditLookupDataGoDirection ADirection);
   // The text WM_GETTEXT answers.
   WideString ReportedText();
   // No selection shows: not editable, or a fixed list without a match.
@@ -781,6 +811,118 @@ public:
   }
   TcxTextEditProperties& Properties() { return static_cast<TcxTextEditProperties&>(*InternalProperties()); }
   static TcxCustomEditClass ClassRef() { return EditClassOf<TcxTextEdit>(); }
+};
+
+// ---- Lookup data and its drop-down list
+
+class TcxCustomEditListBox;
+using TcxCustomEditListBoxClass = TcxCustomEditListBox* (*)(TComponent* AOwner);
+
+// The visible list of a list editor's lookup items.
+class TcxCustomEditListBox : public TcxCustomInnerListBox {
+public:
+  TVK_CLASS(TcxCustomEditListBox, TcxCustomInnerListBox)
+  explicit TcxCustomEditListBox(TComponent* AOwner);
+
+  // The editor whose items the list shows (not owned).
+  TcxCustomTextEdit* Edit() const { return FEdit; }
+  void SetEdit(TcxCustomTextEdit* AEdit) { FEdit = AEdit; }
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool AValue) { FHotTrack = AValue; }
+  TNotifyEvent OnSelectItem;
+
+  void SetItemIndex(int AIndex);
+  virtual bool NeedDrawFocusRect();
+  virtual WideString GetItemText(int AIndex) { return Items().Get(AIndex); }
+  virtual int GetHeight(int ARowCount, int AMaxHeight);
+  virtual int GetItemHeight(int AIndex = -1);
+  virtual int GetItemWidth(int AIndex);
+  bool IsVisible();
+  void SetScrollWidth(int AValue);
+  void SetItemCount(int ACount);
+
+protected:
+  // Borderless: the popup around the list draws the frame.
+  void CreateParams(TCreateParams& AParams) override;
+  void DrawItem(int AIndex, const RECT& ARect, TOwnerDrawState AState) override;
+  void MeasureItem(int AIndex, int& AHeight) override;
+  bool DrawsOwnFocusRect() override { return NeedDrawFocusRect(); }
+  // An owner-draw hook: true when it painted the item.
+  virtual bool DoDrawItem(int, const RECT&, TOwnerDrawState) { return false; }
+  void MouseMove(TShiftState AShift, int X, int Y) override;
+  void Click() override;
+  void DoSelectItem();
+
+private:
+  TcxCustomTextEdit* FEdit = nullptr;
+  bool FHotTrack = true;
+};
+
+// A text editor's model of its lookup items: the current item, incremental
+// search over the items and stepping through them (case ignored through the locale).
+class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTextEditLookupData {
+public:
+  TVK_CLASS(TcxCustomTextEditLookupData, TcxInterfacedPersistent)
+  explicit TcxCustomTextEditLookupData(TPersistent* AOwner);
+  ~TcxCustomTextEditLookupData() override;
+  static TcxTextEditLookupDataClass ClassRef();
+  bool GetInterface(const GUID& iid, void** obj) override;
+
+  // IcxTextEditLookupData
+  bool CanResizeVisualArea(SIZE&, int, int) override { return true; }
+  void CloseUp() override;
+  void Deinitialize() override {}
+  void DropDown() override {}
+  void DroppedDown(const WideString&) override {}
+  bool Find(const WideString& AText) override;
+  TControl* GetActiveControl() override;
+  Variant GetCurrentKey() override { return Variant(int32_t(FCurrentKey)); }
+  WideString GetDisplayText(const Variant& AKey) override;
+  TNotifyEvent GetOnCurrentKeyChanged() override { return FOnCurrentKeyChanged; }
+  TNotifyEvent GetOnSelectItem() override { return FOnSelectItem; }
+  int GetListItemIndex() override;
+  SIZE GetVisualAreaPreferredSize(int, int) override { return SIZE{0, 0}; }
+  void Go(TcxEditLookupDataGoDirection ADirection, bool ACircular) override;
+  void Initialize(TWinControl* AVisualControlsParent) override;
+  bool IsEmpty() override { return GetItemCount() == 0; }
+  bool IsMouseOverList(POINT P) override;
+  bool Locate(WideString& AText, WideString& ATail, bool ANext) override {
+    return InternalLocate(AText, ATail, false, ANext);
+  }
+  void PositionVisualArea(const RECT& AClientRect) override;
+  void PropertiesChanged() override { SyncListItemCount(); }
+  void SelectItem() override;
+  void SetCurrentKey(const Variant& AKey) override;
+  void SetOnCurrentKeyChanged(const TNotifyEvent& AValue) override { FOnCurrentKeyChanged = AValue; }
+  void SetOnSelectItem(const TNotifyEvent& AValue) override { FOnSelectItem = AValue; }
+  void SetListItemIndex(int AIndex) override;
+  void TextChanged() override;
+
+  int CurrentKey() const { return FCurrentKey; }
+  // The item marked in the visible list (-1: none).
+  int ItemIndex() const { return FItemIndex; }
+  TcxCustomEditListBox* List() const { return FList; }
+
+protected:
+  virtual WideString GetItem(int AIndex);
+  virtual int GetItemCount();
+  virtual TcxCustomEditListBoxClass GetListClass() { return nullptr; }
+  virtual void ListSelectItem(TObject* Sender);
+  // Finds the first item AText prefixes (after the marked one with ANext) or,
+  // with AIsMRUExact in MRU mode, the item equal to it.
+  virtual bool InternalLocate(WideString& AText, WideString& ATail, bool AIsMRUExact, bool ANext);
+  virtual void SyncListItemCount();
+  TcxCustomTextEdit* Edit() const;
+  void InternalSetCurrentKey(int AIndex);
+  void SetListMarkedItem(int AIndex);
+  void FireSelectItem();
+
+private:
+  int FCurrentKey = -1;
+  int FItemIndex = -1;
+  TcxCustomEditListBox* FList = nullptr;  // owned by the parent it was made for
+  TNotifyEvent FOnCurrentKeyChanged;
+  TNotifyEvent FOnSelectItem;
 };
 
 // What a filter row makes of a text editor.

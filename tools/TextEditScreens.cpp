@@ -1,7 +1,7 @@
 // Text editors as one PNG file, one column per painter style (flat,
 // standard, ultra-flat, Office 2003, native): live editors on a form with
 // left, right and centred text, a password, a selection, disabled,
-// read-only and with buttons; below them the same editors painted
+// read-only, with buttons and completing typed text from lookup items; below them the same editors painted
 // windowless by their view data and view info.
 #include "Forms.h"
 #include "LookAndFeelEditorsSteps.h"
@@ -32,16 +32,18 @@ constexpr TPainterColumn kColumns[] = {{L"Flat", lfFlat, false},
                                        {L"Office11", lfOffice11, false},
                                        {L"Native", lfStandard, true}};
 
-enum TSample { sLeft, sRight, sCenter, sPassword, sSelection, sDisabled, sReadOnly, sButtons, sSampleCount };
+enum TSample { sLeft, sRight, sCenter, sPassword, sSelection, sDisabled, sReadOnly, sButtons, sCompletion, sSampleCount };
 const wchar_t* const kSampleNames[] = {L"left",     L"right",    L"centre",    L"password",
-                                       L"selection", L"disabled", L"read-only", L"buttons"};
+                                       L"selection", L"disabled", L"read-only", L"buttons",
+                                       L"completion"};
 
 // The properties and state of one sample.
 void Prepare(TcxCustomTextEditProperties& AProperties, TSample ASample) {
   if (ASample == sRight) AProperties.Alignment().SetHorz(TAlignment::taRightJustify);
   if (ASample == sCenter) AProperties.Alignment().SetHorz(TAlignment::taCenter);
   if (ASample == sPassword) AProperties.SetEchoMode(eemPassword);
-  if (ASample == sSelection) AProperties.SetHideSelection(false);
+  if (ASample == sSelection || ASample == sCompletion) AProperties.SetHideSelection(false);
+  if (ASample == sCompletion) AProperties.LookupItems().Add(L"Completion");
   if (ASample == sReadOnly) AProperties.SetReadOnly(true);
   if (ASample == sButtons) {
     AProperties.Buttons().Add()->SetKind(bkEllipsis);
@@ -49,7 +51,9 @@ void Prepare(TcxCustomTextEditProperties& AProperties, TSample ASample) {
   }
 }
 
-WideString SampleText(TSample ASample) { return ASample == sPassword ? L"secret" : L"Text edit"; }
+WideString SampleText(TSample ASample) {
+  return ASample == sPassword ? L"secret" : ASample == sCompletion ? L"Completion" : L"Text edit";
+}
 
 void PaintWindowless(TcxCanvas& ACanvas, const RECT& R, const TPainterColumn& AColumn, TSample ASample) {
   TcxTextEditProperties properties(nullptr);
@@ -64,6 +68,10 @@ void PaintWindowless(TcxCanvas& ACanvas, const RECT& R, const TPainterColumn& AC
   if (ASample == sSelection) {
     data.SelStart = 2;
     data.SelLength = 4;
+  }
+  if (ASample == sCompletion) {  // the completed tail after "Comp"
+    data.SelStart = 4;
+    data.SelLength = 6;
   }
   TcxCustomTextEditViewInfo viewInfo;
   data.EditValueToDrawValue(Variant(SampleText(ASample)), viewInfo);
@@ -96,9 +104,12 @@ void DrawTextEdits(const std::string& AFolder) {
       edit->Style()->LookAndFeel()->SetKind(kColumns[c].Kind);
       edit->Style()->LookAndFeel()->SetNativeStyle(kColumns[c].Native);
       Prepare(edit->Properties(), TSample(s));
-      edit->SetEditValue(Variant(SampleText(TSample(s))));
+      if (s != sCompletion) edit->SetEditValue(Variant(SampleText(TSample(s))));
       if (s == sDisabled) edit->SetEnabled(false);
       edit->HandleNeeded();
+      // Typed into the native edit: the lookup item completes the text and selects its tail.
+      if (s == sCompletion)
+        for (wchar_t ch : std::wstring(L"Comp")) SendMessageW(edit->InnerTextEditControl()->Handle(), WM_CHAR, ch, 0);
       if (s == sSelection) edit->SetSelection(2, 4);
       edits.push_back(edit);
     }

@@ -72,8 +72,9 @@ TEST_F(TextEditProperties, DefaultsClassesAndTheDerivedViewStyle) {
   EXPECT_EQ(8, p.GetDropDownRowCount());
   EXPECT_EQ(&TcxCustomTextEditViewData::StaticClassInfo(), p.ViewDataClass()->Info);
   EXPECT_EQ(&TcxCustomTextEditViewInfo::StaticClassInfo(), p.GetViewInfoClass()->Info);
-  EXPECT_EQ(nullptr, p.GetLookupDataClass());
-  EXPECT_FALSE(p.UseLookupData());
+  ASSERT_NE(nullptr, p.GetLookupDataClass());
+  EXPECT_EQ(&TcxCustomTextEditLookupData::StaticClassInfo(), p.GetLookupDataClass()->Info);
+  EXPECT_TRUE(p.UseLookupData());
   EXPECT_TRUE(p.LookupItems().Duplicates() == TDuplicates::dupAccept);
   EXPECT_TRUE(p.GetSupportedOperations() & cxOperationBit(esoEditingAutoHeight)) << "no buttons";
   p.Buttons().Add();

@@ -1,0 +1,393 @@
+// The text editor's lookup items on real windows: locating typed text in the
+// items per editing style, stepping through them, the current key following
+// the text, completion while typing with the completed tail selected,
+// Backspace stepping back, list styles refusing characters, Enter applying
+// the item, navigation keys and the wheel of list editors, and new texts.
+#include "Application.h"
+#include "EditorsTest.h"
+#include "Forms.h"
+#include "Variants.h"
+#include "cxTextEdit.h"
+
+using namespace tvk;
+
+namespace laf_editors_test {
+
+namespace {
+
+// Text properties whose editing style a test chooses (list editors have the others).
+class TLookupStyleProperties : public TcxCustomTextEditProperties {
+public:
+  TVK_CLASS(TLookupStyleProperties, TcxCustomTextEditProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TLookupStyleProperties)
+  using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+  static TcxCustomEditClass ContainerClass();
+  TcxEditEditingStyle GetEditingStyle() override { return Style; }
+  TcxEditEditingStyle Style = esEdit;
+};
+
+// A text editor that, like a list editor, may step through its items by keys and wheel.
+class TLookupTextEdit : public TcxCustomTextEdit {
+public:
+  TVK_CLASS(TLookupTextEdit, TcxCustomTextEdit)
+  explicit TLookupTextEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TcxCustomTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TLookupStyleProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TLookupStyleProperties>();
+  }
+  TLookupStyleProperties& StyleProperties() { return static_cast<TLookupStyleProperties&>(Properties()); }
+  bool CanNavigateLookupList(bool) override { return Navigates; }
+  bool Navigates = false;
+
+protected:
+  TLookupTextEdit(TComponent* AOwner, bool AIsInplace, TcxCustomEditPropertiesClass APropertiesClass)
+      : TcxCustomTextEdit(AOwner, AIsInplace, APropertiesClass) {}
+};
+
+TcxCustomEditClass TLookupStyleProperties::ContainerClass() { return EditClassOf<TLookupTextEdit>(); }
+
+// Lookup data of a list editor: it shows its items in a drop-down list box.
+class TListLookupData : public TcxCustomTextEditLookupData {
+public:
+  TVK_CLASS(TListLookupData, TcxCustomTextEditLookupData)
+  using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
+
+protected:
+  TcxCustomEditListBoxClass GetListClass() override {
+    return [](TComponent* AOwner) -> TcxCustomEditListBox* { return new TcxCustomEditListBox(AOwner); };
+  }
+};
+
+class TListLookupProperties : public TLookupStyleProperties {
+public:
+  TVK_CLASS(TListLookupProperties, TLookupStyleProperties)
+  TVK_EDIT_PROPERTIES_CLASS(TListLookupProperties)
+  using TLookupStyleProperties::TLookupStyleProperties;
+  static TcxCustomEditClass ContainerClass();
+  TcxTextEditLookupDataClass GetLookupDataClass() override {
+    static const TcxTextEditLookupDataClassRef ref{
+        &TListLookupData::StaticClassInfo(),
+        [](TPersistent* AOwner) -> TcxInterfacedPersistent* { return new TListLookupData(AOwner); }};
+    return &ref;
+  }
+};
+
+class TListLookupEdit : public TLookupTextEdit {
+public:
+  TVK_CLASS(TListLookupEdit, TLookupTextEdit)
+  explicit TListLookupEdit(TComponent* AOwner, bool AIsInplace = false)
+      : TLookupTextEdit(AOwner, AIsInplace, EditPropertiesClassOf<TListLookupProperties>()) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() const override {
+    return EditPropertiesClassOf<TListLookupProperties>();
+  }
+};
+
+TcxCustomEditClass TListLookupProperties::ContainerClass() { return EditClassOf<TListLookupEdit>(); }
+
+class TextEditLookup : public EditorsUnits {
+protected:
+  void SetUp() override {
+    EditorsUnits::SetUp();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 320, 200);
+    Edit = CreateComponent<TLookupTextEdit>(Form.get(), false);
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(10, 10, 121, 21);
+    for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) Edit->Properties().LookupItems().Add(item);
+    Form->Show();
+    PumpWaiting();
+  }
+  void TearDown() override {
+    Form.reset();
+    EditorsUnits::TearDown();
+  }
+  IcxTextEditLookupData& Data() { return *Edit->ILookupData(); }
+  int Key() { return Edit->GetItemIndex(); }
+  void SetStyle(TcxEditEditingStyle AStyle) { Edit->StyleProperties().Style = AStyle; }
+  HWND InnerWindow() { return Edit->InnerTextEditControl()->Handle(); }
+  void Focus() {
+    Edit->SetFocus();
+    PumpWaiting();
+  }
+  void Type(const WideString& AText) {
+    for (wchar_t c : AText) SendMessageW(InnerWindow(), WM_CHAR, c, 0);
+    PumpWaiting();
+  }
+  void Press(WORD AKey) {
+    SendMessageW(InnerWindow(), WM_KEYDOWN, AKey, 0);
+    SendMessageW(InnerWindow(), WM_KEYUP, AKey, LPARAM(0xC0000000));
+    PumpWaiting();
+  }
+  // The text with the selection in brackets.
+  WideString Shown() {
+    const WideString text = Edit->Text();
+    const auto start = std::size_t(Edit->SelStart());
+    const auto length = std::size_t(Edit->SelLength());
+    return text.substr(0, start) + L"[" + text.substr(start, length) + L"]" + text.substr(start + length);
+  }
+  std::unique_ptr<TForm> Form;
+  TLookupTextEdit* Edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextEditLookup, TheTextEditorsLookupDataAnswersItsInterface) {
+  TcxTextEdit* plain = CreateComponent<TcxTextEdit>(Form.get(), false);
+  ASSERT_NE(nullptr, plain->ILookupData());
+  EXPECT_TRUE(plain->ILookupData()->IsEmpty());
+  EXPECT_EQ(nullptr, plain->ILookupData()->GetActiveControl()) << "the plain editor makes no list";
+  EXPECT_FALSE(Data().IsEmpty());
+  EXPECT_EQ(L"apricot", Data().GetDisplayText(Variant(int32_t(1))));
+  EXPECT_EQ(L"", Data().GetDisplayText(Variant(int32_t(3))));
+  EXPECT_EQ(L"", Data().GetDisplayText(Variant(int32_t(-1))));
+  EXPECT_TRUE(Data().Find(L"BANANA"));
+  EXPECT_FALSE(Data().Find(L"Ban"));
+}
+
+TEST_F(TextEditLookup, LocateFindsTheFirstItemTheTextStartsWith) {
+  struct TCase {
+    TcxEditEditingStyle Style;
+    const wchar_t* Text;
+    bool Found;
+    const wchar_t* TextAfter;
+    const wchar_t* Tail;
+    int Key;
+  };
+  const TCase cases[] = {
+      {esEdit, L"ap", true, L"ap", L"ple", 0},         // the typed letters kept
+      {esEditList, L"ap", true, L"Ap", L"ple", 0},     // the item's letter case
+      {esFixedList, L"APR", true, L"apr", L"icot", 1},
+      {esEdit, L"b", true, L"b", L"anana", 2},
+      {esEdit, L"", false, L"", L"", -1},              // an empty text finds nothing and resets
+      {esEdit, L"x", false, L"x", L"", -1},
+      {esEditList, L"x", false, L"x", L"", 2},         // a list style keeps its key for a text
+      {esEditList, L"", false, L"", L"", -1},
+      {esFixedList, L"", false, L"", L"", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(WideString(c.Text) + L" in style " + std::to_wstring(int(c.Style)));
+    SetStyle(c.Style);
+    Data().SetCurrentKey(Variant(int32_t(2)));
+    ASSERT_EQ(2, Key());
+    WideString text = c.Text, tail = L"stale";
+    EXPECT_EQ(c.Found, Data().Locate(text, tail, false));
+    EXPECT_EQ(c.TextAfter, text);
+    EXPECT_EQ(c.Tail, tail);
+    EXPECT_EQ(c.Key, Key());
+  }
+}
+
+TEST_F(TextEditLookup, GoStepsWithAndWithoutWrapping) {
+  struct TCase {
+    int From;
+    TcxEditLookupDataGoDirection Direction;
+    bool Circular;
+    int To;
+  };
+  const TCase cases[] = {
+      {2, egdNext, false, 2}, {2, egdNext, true, 0},     {0, egdPrev, false, 0},     {0, egdPrev, true, 2},
+      {1, egdNext, false, 2}, {1, egdBegin, false, 0},   {1, egdEnd, false, 2},      {0, egdPageDown, false, 2},
+      {2, egdPageDown, true, 0}, {2, egdPageUp, false, 0}, {0, egdPageUp, true, 2}, {-1, egdNext, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.From) + " direction " + std::to_string(int(c.Direction)));
+    Data().SetCurrentKey(Variant(int32_t(c.From)));
+    ASSERT_EQ(c.From, Key());
+    Data().Go(c.Direction, c.Circular);
+    EXPECT_EQ(c.To, Key());
+    // Without a visible list the item goes straight into the editor.
+    EXPECT_EQ(c.To < 0 ? WideString() : Edit->Properties().LookupItems().Get(c.To), Edit->Text());
+  }
+}
+
+TEST_F(TextEditLookup, TheCurrentKeyFollowsTheTextUnlessTheMarkedItemMatches) {
+  Edit->Properties().LookupItems().Add(L"apple");
+  Data().SetCurrentKey(Variant(int32_t(3)));
+  ASSERT_EQ(L"apple", Edit->Text());
+  Edit->SetEditValue(Variant(L"APPLE"));
+  Data().TextChanged();
+  EXPECT_EQ(3, Key()) << "the marked item equals the text ignoring case: no search for the first match";
+  Edit->SetEditValue(Variant(L"Ban"));
+  Data().TextChanged();
+  EXPECT_EQ(2, Key());
+  Edit->SetEditValue(Variant(L"pear"));
+  Data().TextChanged();
+  EXPECT_EQ(-1, Key());
+}
+
+TEST_F(TextEditLookup, SetCurrentKeySelectsTheItemAgainWhenTheTextDiffers) {
+  int selects = 0;
+  const TNotifyEvent bound = Data().GetOnSelectItem();
+  ASSERT_TRUE(bound);
+  Data().SetOnSelectItem([&](TObject* Sender) {
+    ++selects;
+    bound(Sender);
+  });
+  Data().SetCurrentKey(Variant(int32_t(0)));
+  EXPECT_EQ(1, selects);
+  EXPECT_EQ(L"Apple", Edit->Text());
+  Data().SetCurrentKey(Variant(int32_t(0)));
+  EXPECT_EQ(1, selects) << "same key, same text";
+  Edit->SetEditValue(Variant(L"apple"));
+  Data().SetCurrentKey(Variant(int32_t(0)));
+  EXPECT_EQ(2, selects) << "same key, the text differs in letter case";
+  EXPECT_EQ(L"Apple", Edit->Text());
+  Data().SetCurrentKey(Variant(int32_t(7)));
+  EXPECT_EQ(0, Key()) << "a key outside the items is ignored";
+}
+
+TEST_F(TextEditLookup, TypingCompletesAndBackspaceStepsBack) {
+  Focus();
+  Type(L"a");
+  EXPECT_EQ(L"a[pple]", Shown());
+  EXPECT_TRUE(Edit->FindSelection());
+  Type(L"p");
+  EXPECT_EQ(L"ap[ple]", Shown());
+  Type(L"r");
+  EXPECT_EQ(L"apr[icot]", Shown());
+  EXPECT_EQ(1, Key());
+  Type(L"\b");
+  EXPECT_EQ(L"ap[ple]", Shown()) << "back to the shorter prefix, completed again";
+  EXPECT_EQ(0, Key());
+  Type(L"\b");
+  EXPECT_EQ(L"a[pple]", Shown());
+  Type(L"z");
+  EXPECT_EQ(L"az[]", Shown()) << "no item: the character is typed as it is";
+  EXPECT_FALSE(Edit->FindSelection());
+  EXPECT_EQ(-1, Key());
+}
+
+TEST_F(TextEditLookup, ACharacterTypedInsideTheTextCompletesNothing) {
+  Edit->Properties().LookupItems().Add(L"Apple pie");
+  Edit->SetEditValue(Variant(L"pple"));
+  Focus();
+  Edit->SetSelection(0, 0);
+  Type(L"A");
+  EXPECT_EQ(L"A[]pple", Shown());
+  EXPECT_FALSE(Edit->FindSelection());
+  Edit->SetSelection(5, 0);
+  Type(L" ");
+  EXPECT_EQ(L"Apple [pie]", Shown()) << "at the end of the text the completion runs";
+}
+
+TEST_F(TextEditLookup, AFixedListRefusesACharacterNoItemStartsWith) {
+  SetStyle(esFixedList);
+  Focus();
+  Type(L"z");
+  EXPECT_EQ(L"", Edit->Text());
+  Type(L"b");
+  EXPECT_EQ(L"B[anana]", Shown()) << "the item's letter case";
+  Type(L"z");
+  EXPECT_EQ(L"Banana", Edit->Text());
+  EXPECT_EQ(2, Key());
+  Type(L"\b");
+  EXPECT_EQ(L"Banana", Edit->Text()) << "Backspace without a fixed-list selection is dropped";
+}
+
+TEST_F(TextEditLookup, AnEditListKeepsTheTextWithinTheItems) {
+  SetStyle(esEditList);
+  Focus();
+  Type(L"ap");
+  EXPECT_EQ(L"Ap[ple]", Shown());
+  Type(L"x");
+  EXPECT_EQ(L"Ap[ple]", Shown()) << "a character no item continues with is dropped";
+}
+
+TEST_F(TextEditLookup, EnterAppliesTheCompletedItem) {
+  Focus();
+  Type(L"ap");
+  ASSERT_EQ(L"ap[ple]", Shown());
+  Press(VK_RETURN);
+  EXPECT_EQ(L"[Apple]", Shown()) << "the item's own text, all selected";
+  EXPECT_EQ(0, Key());
+  EXPECT_FALSE(Edit->FindSelection());
+}
+
+TEST_F(TextEditLookup, ANewTextIsAnnouncedWhenValidated) {
+  std::vector<WideString> announced;
+  Edit->Properties().OnNewLookupDisplayText = [&](TObject* Sender, const TCaption& AText) {
+    EXPECT_EQ(Edit, Sender);
+    announced.push_back(AText);
+  };
+  Edit->Properties().SetValidateOnEnter(true);
+  Focus();
+  Type(L"pear");
+  Press(VK_RETURN);
+  Type(L"\b\b\b\bBanana");
+  Press(VK_RETURN);
+  EXPECT_EQ(std::vector<WideString>{L"pear"}, announced) << "a lookup item is no new text";
+}
+
+TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
+  Focus();
+  Edit->SetItemIndex(0);
+  ASSERT_EQ(L"Apple", Edit->Text());
+  Press(VK_DOWN);
+  EXPECT_EQ(0, Key()) << "the plain text editor does not navigate its items";
+
+  Edit->Navigates = true;
+  int clicks = 0;
+  Edit->OnClick = [&](TObject*) { ++clicks; };
+  Press(VK_DOWN);
+  EXPECT_EQ(1, Key());
+  EXPECT_EQ(L"apricot", Edit->Text());
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  EXPECT_EQ(1, clicks);
+  Press(VK_NEXT);
+  EXPECT_EQ(2, Key());
+  Press(VK_DOWN);
+  EXPECT_EQ(2, Key()) << "no wrap at the last item";
+  EXPECT_EQ(2, clicks) << "an unchanged item clicks nothing";
+  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  PumpWaiting();
+  EXPECT_EQ(1, Key()) << "a wheel notch away from the user steps back";
+  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  PumpWaiting();
+  EXPECT_EQ(2, Key());
+}
+
+TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
+  auto* edit = CreateComponent<TListLookupEdit>(Form.get(), false);
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 40, 121, 21);
+  for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) edit->Properties().LookupItems().Add(item);
+  IcxTextEditLookupData& data = *edit->ILookupData();
+  data.SetCurrentKey(Variant(int32_t(0)));
+  data.Initialize(Form.get());
+  auto* list = dynamic_cast<TcxCustomEditListBox*>(data.GetActiveControl());
+  ASSERT_NE(nullptr, list);
+  data.PositionVisualArea(RECT{10, 70, 131, 150});
+  PumpWaiting();
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_EQ(3, list->Items().Count());
+  EXPECT_EQ(0, data.GetListItemIndex());
+  EXPECT_EQ(3 * list->GetItemHeight(), list->GetHeight(3, 1000));
+  EXPECT_FALSE(list->NeedDrawFocusRect());
+  edit->StyleProperties().Style = esFixedList;
+  EXPECT_TRUE(list->NeedDrawFocusRect());
+  edit->StyleProperties().Style = esEdit;
+
+  data.Go(egdNext, false);
+  EXPECT_EQ(1, data.GetListItemIndex()) << "a visible list only moves its mark";
+  EXPECT_EQ(0, edit->GetItemIndex());
+  EXPECT_EQ(L"Apple", edit->Text());
+  data.SelectItem();
+  EXPECT_EQ(1, edit->GetItemIndex());
+  EXPECT_EQ(L"apricot", edit->Text());
+
+  edit->Properties().SetImmediateUpdateText(true);
+  data.Go(egdNext, false);
+  EXPECT_EQ(2, edit->GetItemIndex()) << "the text follows at once";
+  EXPECT_EQ(L"Banana", edit->Text());
+
+  // Hot tracking marks the item under the mouse.
+  const int itemHeight = int(SendMessageW(list->Handle(), LB_GETITEMHEIGHT, 0, 0));
+  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, itemHeight / 2));
+  PumpWaiting();
+  EXPECT_EQ(0, data.GetListItemIndex());
+
+  edit->Properties().LookupItems().Add(L"Cherry");
+  EXPECT_EQ(4, list->Items().Count()) << "the list follows the items";
+}
+
+}  // namespace laf_editors_test
