@@ -1563,8 +1563,12 @@ HRESULT STDMETHODCALLTYPE TcxCustomTextEdit::QueryInterface(REFIID AIID, void** 
 TWinControl* TcxCustomTextEdit::CreateInnerControl() { return new TcxCustomInnerTextEdit(this); }
 
 IcxInnerTextEdit* TcxCustomTextEdit::InnerTextEdit() const {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
-  return inner ? inner->Helper() : nullptr;
+  // The memo's native edit has an adapter of its own: reach either through the inner editor.
+  return FDestroying ? nullptr : dynamic_cast<IcxInnerTextEdit*>(InnerEdit());
+}
+
+TCustomEdit* TcxCustomTextEdit::InnerEditControl() const {
+  return FDestroying ? nullptr : dynamic_cast<TCustomEdit*>(InnerControl());
 }
 
 TcxCustomInnerTextEdit* TcxCustomTextEdit::InnerTextEditControl() const {
@@ -1600,7 +1604,7 @@ void STDMETHODCALLTYPE TcxCustomTextEdit::FormatChanged() {
 // ---- Text, selection and the clipboard
 
 WideString TcxCustomTextEdit::GetInnerEditText() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   return inner ? inner->Text() : WideString();
 }
 
@@ -1878,7 +1882,7 @@ void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
   if (!IsEditClass()) UpdateDrawValue();
   TcxCustomTextEditProperties* properties = ActiveProperties();
   if (!Focused() || !properties->UseThousandSeparators(FIsDisplayValueSynchronizing)) return;
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return;
   // Regrouped, the caret stays after as many digits and signs as before.
   const WideString text = inner->Text();
@@ -1965,7 +1969,7 @@ void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
     UpdateDrawValue();
   }
   TcxCustomEdit::PropertiesChanged(Sender);
-  if (TcxCustomInnerTextEdit* control = InnerTextEditControl()) control->Invalidate();
+  if (TCustomEdit* control = InnerEditControl()) control->Invalidate();
 }
 
 void TcxCustomTextEdit::ValidateTextAfterPropertiesChange() {
@@ -2047,7 +2051,7 @@ bool TcxCustomTextEdit::CanKeyPressModifyEdit(wchar_t Key) {
 
 void TcxCustomTextEdit::AfterFocusChange() {
   TcxCustomEdit::AfterFocusChange();
-  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->Invalidate();
+  if (TCustomEdit* inner = InnerEditControl()) inner->Invalidate();
 }
 
 void TcxCustomTextEdit::ActivateInnerEdit() {
@@ -2075,12 +2079,12 @@ void TcxCustomTextEdit::InnerWindowProcHook(TMessage& Message) {
 
 void TcxCustomTextEdit::UnsubclassInnerEdit() {
   TcxCustomEdit::UnsubclassInnerEdit();
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner || !inner->HandleAllocated()) return;
   const bool autoSelect = inner->AutoSelect();
   inner->SetAutoSelect(false);
   struct TRestore {
-    TcxCustomInnerTextEdit* Inner;
+    TCustomEdit* Inner;
     bool AutoSelect;
     ~TRestore() { Inner->SetAutoSelect(AutoSelect); }
   } restore{inner, autoSelect};
@@ -2088,7 +2092,7 @@ void TcxCustomTextEdit::UnsubclassInnerEdit() {
 }
 
 void TcxCustomTextEdit::ContainerStyleChanged(TObject* AStyle) {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   // The system mask glyph follows the theme: the window is made anew.
   if (inner && !(ComponentState() & (csDestroying | csLoading)) && ActiveProperties()->EchoMode() == eemPassword &&
       ActiveProperties()->PasswordChar() == 0)
@@ -2120,9 +2124,10 @@ void TcxCustomTextEdit::LayoutChanged() {
 }
 
 void TcxCustomTextEdit::CheckSelectionChange() {
-  TcxCustomInnerTextEdit* control = InnerTextEditControl();
+  TCustomEdit* control = InnerEditControl();
   if (!control || !control->HandleAllocated()) return;
-  IcxInnerTextEdit* inner = control->Helper();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
   if (inner->GetFirstVisibleCharIndex() != FLastFirstVisibleCharIndex) {
     LayoutChanged();
     return;
@@ -2135,7 +2140,7 @@ void TcxCustomTextEdit::CheckSelectionChange() {
 }
 
 void TcxCustomTextEdit::SyncInnerControlAppearance() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   const int height = inner ? GetInnerEditHeight() : 0;
   SyncInnerEditAppearance();
   // The native edit is as high as its font: a new font places it anew.
@@ -2143,9 +2148,10 @@ void TcxCustomTextEdit::SyncInnerControlAppearance() {
 }
 
 void TcxCustomTextEdit::SyncInnerEditAppearance() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return;
-  IcxInnerTextEdit* adapter = inner->Helper();
+  IcxInnerTextEdit* adapter = InnerTextEdit();
+  if (!adapter) return;
   adapter->LockBounds(true);
   struct TUnlock {
     IcxInnerTextEdit* Adapter;
@@ -2162,7 +2168,7 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
 }
 
 int TcxCustomTextEdit::GetInnerEditHeight() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return 0;
   struct TScreenDC {
     HDC DC = GetDC(nullptr);
@@ -2176,7 +2182,7 @@ int TcxCustomTextEdit::GetInnerEditHeight() {
 }
 
 void TcxCustomTextEdit::AdjustInnerEditPosition() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner || FInnerEditPositionAdjusting) return;
   TTextEditFlag adjusting(FInnerEditPositionAdjusting, true);
   const int height = GetInnerEditHeight();
@@ -2275,7 +2281,7 @@ void TcxCustomTextEdit::WMClear(TMessage& Message) {
 }
 
 void TcxCustomTextEdit::WMSetFocus(TMessage& Message) {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (inner && !IsInplace() && !(ComponentState() & csDestroying)) inner->HandleNeeded();
   TcxCustomEdit::WndProc(Message);
 }
