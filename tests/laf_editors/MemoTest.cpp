@@ -215,6 +215,32 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   EXPECT_TRUE(inplace->ForwardsActivationKey(L'x'));
 }
 
+TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
+  int after = 0;
+  Edit->OnAfterKeyDown = [&](TObject*, WORD&, TShiftState) { ++after; };
+  Edit->SetEditValue(Variant(L"ab\r\ncd"));
+  Focus(Edit);
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(0);
+  Key(InnerWindow(), VK_UP);
+  EXPECT_EQ(0, after) << "Up on the first line";
+  Key(InnerWindow(), VK_LEFT);
+  EXPECT_EQ(1, after) << "Left at the start changes nothing either";
+  Key(InnerWindow(), VK_DOWN);
+  EXPECT_EQ(1, after) << "the caret moved a line down";
+  EXPECT_EQ(1, Edit->CaretPos().y);
+
+  after = 0;
+  Key(InnerWindow(), 'A', true);
+  EXPECT_EQ(0, Edit->SelStart());
+  EXPECT_EQ(6, Edit->SelLength()) << "Ctrl+A selects the lines";
+  EXPECT_EQ(1, after);
+
+  Edit->SetCaretPos(POINT{1, 1});
+  EXPECT_EQ(4 + 1, Edit->SelStart()) << "column 1 of the second line";
+  EXPECT_EQ(0, Edit->SelLength());
+}
+
 TEST_F(Memo, EscapeInAStandAloneMemoReachesTheDialogsCancel) {
   auto* cancel = new TButton(Form.get());
   cancel->SetParent(Form.get());
