@@ -3,6 +3,7 @@
 // display text, heights in text lines and the horizontal bar, Enter in
 // place, Escape reaching a dialog, the scroll bars following both ways,
 // and the unit's registrations.
+#include "Application.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -239,6 +240,25 @@ TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
   Edit->SetCaretPos(POINT{1, 1});
   EXPECT_EQ(4 + 1, Edit->SelStart()) << "column 1 of the second line";
   EXPECT_EQ(0, Edit->SelLength());
+}
+
+TEST_F(Memo, AFailingKeyHandlerStaysInsideTheNativeMemosWindowProcedure) {
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestore {
+    ~TRestore() { Application().OnException = nullptr; }
+  } restore;
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus(Edit);
+  Edit->OnKeyDown = [](TObject*, WORD&, TShiftState) { throw Exception(L"memo key handler failed"); };
+  Key(InnerWindow(), VK_RIGHT);
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(L"memo key handler failed", errors[0]);
+  Edit->OnKeyDown = nullptr;
+  Edit->SetSelStart(2);
+  SendMessageW(InnerWindow(), WM_CHAR, L'c', 0);
+  PumpWaiting();
+  EXPECT_EQ(L"abc", Edit->Text()) << "the memo types on";
 }
 
 TEST_F(Memo, EscapeInAStandAloneMemoReachesTheDialogsCancel) {
