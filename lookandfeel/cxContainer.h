@@ -434,6 +434,8 @@ public:
   // Mirrors the inner control's native scroll bars onto the container's own
   // (only for containers with scroll bars of their own).
   void SetScrollBarsParameters(bool AIsScrolling);
+  // The mirroring above is running (its own changes need no further update).
+  bool ScrollBarsCalculating() const { return FScrollBarsCalculating; }
   // The corner between the container's bars in the inner control's window
   // coordinates (empty unless both show).
   RECT GetInnerSizeGripBounds();

@@ -9,6 +9,7 @@
 #include "cxFilterConsts.h"
 #include "cxFilterControlStrs.h"
 #include "cxFormats.h"
+#include "cxMemo.h"
 #include "cxPC.h"
 #include "cxPCConsts.h"
 #include "cxPCPainters.h"
@@ -34,7 +35,7 @@ TCountedUnit gEditorsUnits[] = {
     {nullptr, nullptr},
     {&cxFilterControlStrsUnitStart, &cxFilterControlStrsUnitStop},
     {&cxTextEditUnitStart, &cxTextEditUnitStop},
-    {nullptr, nullptr},
+    {&cxMemoUnitStart, &cxMemoUnitStop},
     {&cxPCConstsUnitStart, &cxPCConstsUnitStop},
     {&cxPCPaintersFactoryUnitStart, &cxPCPaintersFactoryUnitStop},
     {&cxPCPaintersUnitStart, &cxPCPaintersUnitStop},

@@ -249,6 +249,8 @@ public:
   bool ValidateEdit(bool ARaiseExceptionOnError);
   void LockChangeEvents(bool ALock, bool AInvokeChangedOnUnlock = true) { FChangeEventsCatcher->Lock(ALock, AInvokeChangedOnUnlock); }
   bool AreChangeEventsLocked() const { return FChangeEventsCatcher->IsLocked(); }
+  // What a lock holds back (a writer may drop a held-back event before it unlocks).
+  TcxEditChangeEventsCatcher& ChangeEventsCatcher() { return *FChangeEventsCatcher; }
   // False never goes below 0.
   void LockClick(bool ALock);
   void LockEditValueChanging(bool ALock);

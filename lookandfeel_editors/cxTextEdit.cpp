@@ -1575,8 +1575,12 @@ HRESULT STDMETHODCALLTYPE TcxCustomTextEdit::QueryInterface(REFIID AIID, void** 
 TWinControl* TcxCustomTextEdit::CreateInnerControl() { return new TcxCustomInnerTextEdit(this); }
 
 IcxInnerTextEdit* TcxCustomTextEdit::InnerTextEdit() const {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
-  return inner ? inner->Helper() : nullptr;
+  // The memo's native edit has an adapter of its own: reach either through the inner editor.
+  return FDestroying ? nullptr : dynamic_cast<IcxInnerTextEdit*>(InnerEdit());
+}
+
+TCustomEdit* TcxCustomTextEdit::InnerEditControl() const {
+  return FDestroying ? nullptr : dynamic_cast<TCustomEdit*>(InnerControl());
 }
 
 TcxCustomInnerTextEdit* TcxCustomTextEdit::InnerTextEditControl() const {
@@ -1613,7 +1617,7 @@ void STDMETHODCALLTYPE TcxCustomTextEdit::FormatChanged() {
 // ---- Text, selection and the clipboard
 
 WideString TcxCustomTextEdit::GetInnerEditText() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   return inner ? inner->Text() : WideString();
 }
 
@@ -1891,7 +1895,7 @@ void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
   if (!IsEditClass()) UpdateDrawValue();
   TcxCustomTextEditProperties* properties = ActiveProperties();
   if (!Focused() || !properties->UseThousandSeparators(FIsDisplayValueSynchronizing)) return;
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return;
   // Regrouped, the caret stays after as many digits and signs as before.
   const WideString text = inner->Text();
@@ -1978,7 +1982,7 @@ void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
     UpdateDrawValue();
   }
   TcxCustomEdit::PropertiesChanged(Sender);
-  if (TcxCustomInnerTextEdit* control = InnerTextEditControl()) control->Invalidate();
+  if (TCustomEdit* control = InnerEditControl()) control->Invalidate();
 }
 
 void TcxCustomTextEdit::ValidateTextAfterPropertiesChange() {
@@ -2060,7 +2064,7 @@ bool TcxCustomTextEdit::CanKeyPressModifyEdit(wchar_t Key) {
 
 void TcxCustomTextEdit::AfterFocusChange() {
   TcxCustomEdit::AfterFocusChange();
-  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->Invalidate();
+  if (TCustomEdit* inner = InnerEditControl()) inner->Invalidate();
 }
 
 void TcxCustomTextEdit::ActivateInnerEdit() {
@@ -2088,12 +2092,12 @@ void TcxCustomTextEdit::InnerWindowProcHook(TMessage& Message) {
 
 void TcxCustomTextEdit::UnsubclassInnerEdit() {
   TcxCustomEdit::UnsubclassInnerEdit();
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner || !inner->HandleAllocated()) return;
   const bool autoSelect = inner->AutoSelect();
   inner->SetAutoSelect(false);
   struct TRestore {
-    TcxCustomInnerTextEdit* Inner;
+    TCustomEdit* Inner;
     bool AutoSelect;
     ~TRestore() { Inner->SetAutoSelect(AutoSelect); }
   } restore{inner, autoSelect};
@@ -2101,7 +2105,7 @@ void TcxCustomTextEdit::UnsubclassInnerEdit() {
 }
 
 void TcxCustomTextEdit::ContainerStyleChanged(TObject* AStyle) {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   // The system mask glyph follows the theme: the window is made anew.
   if (inner && !(ComponentState() & (csDestroying | csLoading)) && ActiveProperties()->EchoMode() == eemPassword &&
       ActiveProperties()->PasswordChar() == 0)
@@ -2133,9 +2137,10 @@ void TcxCustomTextEdit::LayoutChanged() {
 }
 
 void TcxCustomTextEdit::CheckSelectionChange() {
-  TcxCustomInnerTextEdit* control = InnerTextEditControl();
+  TCustomEdit* control = InnerEditControl();
   if (!control || !control->HandleAllocated()) return;
-  IcxInnerTextEdit* inner = control->Helper();
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner) return;
   if (inner->GetFirstVisibleCharIndex() != FLastFirstVisibleCharIndex) {
     LayoutChanged();
     return;
@@ -2148,7 +2153,7 @@ void TcxCustomTextEdit::CheckSelectionChange() {
 }
 
 void TcxCustomTextEdit::SyncInnerControlAppearance() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   const int height = inner ? GetInnerEditHeight() : 0;
   SyncInnerEditAppearance();
   // The native edit is as high as its font: a new font places it anew.
@@ -2156,9 +2161,10 @@ void TcxCustomTextEdit::SyncInnerControlAppearance() {
 }
 
 void TcxCustomTextEdit::SyncInnerEditAppearance() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return;
-  IcxInnerTextEdit* adapter = inner->Helper();
+  IcxInnerTextEdit* adapter = InnerTextEdit();
+  if (!adapter) return;
   adapter->LockBounds(true);
   struct TUnlock {
     IcxInnerTextEdit* Adapter;
@@ -2175,7 +2181,7 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
 }
 
 int TcxCustomTextEdit::GetInnerEditHeight() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner) return 0;
   struct TScreenDC {
     HDC DC = GetDC(nullptr);
@@ -2189,7 +2195,7 @@ int TcxCustomTextEdit::GetInnerEditHeight() {
 }
 
 void TcxCustomTextEdit::AdjustInnerEditPosition() {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (!inner || FInnerEditPositionAdjusting) return;
   TTextEditFlag adjusting(FInnerEditPositionAdjusting, true);
   const int height = GetInnerEditHeight();
@@ -2288,7 +2294,7 @@ void TcxCustomTextEdit::WMClear(TMessage& Message) {
 }
 
 void TcxCustomTextEdit::WMSetFocus(TMessage& Message) {
-  TcxCustomInnerTextEdit* inner = InnerTextEditControl();
+  TCustomEdit* inner = InnerEditControl();
   if (inner && !IsInplace() && !(ComponentState() & csDestroying)) inner->HandleNeeded();
   TcxCustomEdit::WndProc(Message);
 }

@@ -623,6 +623,8 @@ public:
   // The adapter of the native edit (null without one).
   IcxInnerTextEdit* InnerTextEdit() const;
   TcxCustomInnerTextEdit* InnerTextEditControl() const;
+  // The native edit, single-line or multi-line (null without one).
+  TCustomEdit* InnerEditControl() const;
   IcxTextEditLookupData* ILookupData() const { return FILookupData; }
 
   bool BeepOnEnter() const { return FBeepOnEnter; }

@@ -1,8 +1,9 @@
 // Text editors as one PNG file, one column per painter style (flat,
 // standard, ultra-flat, Office 2003, native): live editors on a form with
 // left, right and centred text, a password, a selection, disabled,
-// read-only, with buttons and completing typed text from lookup items; below them the same editors painted
-// windowless by their view data and view info.
+// read-only, with buttons and completing typed text from lookup items; below
+// them the same editors painted windowless by their view data and view info.
+// Memos go into a second file in the same columns.
 #include "Forms.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
@@ -10,6 +11,7 @@
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
 #include "Variants.h"
+#include "cxMemo.h"
 #include "cxTextEdit.h"
 #include "dxCore.h"
 
@@ -142,11 +144,79 @@ void DrawTextEdits(const std::string& AFolder) {
   SavePng(shot, AFolder, "lookandfeel_text_edits.png", "text editors");
 }
 
+enum TMemoSample { msWrapped, msBothBars, msDisabled, msReadOnly, msMemoSampleCount };
+const wchar_t* const kMemoSampleNames[] = {L"wrapped", L"both bars", L"disabled", L"read-only"};
+
+// Memos on a form: word wrap, both scroll bars with the grip square between
+// them, disabled and read-only; each memo with its native edit and its own bars.
+void DrawMemos(const std::string& AFolder) {
+  constexpr int kCellW = 150, kCellH = 80, kLeft = 80, kGap = 14, kRowH = kCellH + 10;
+  constexpr int kWidth = kLeft + 5 * (kCellW + kGap), kHeight = 50 + msMemoSampleCount * kRowH + 10;
+  TForm form(nullptr, kCreateNew);
+  form.SetBounds(0, 0, kWidth, kHeight);
+  form.Show();
+  TcxBitmap32 shot(kWidth, kHeight, true);
+  shot.Canvas().Brush().SetColor(TColor(0xE0E0E0));
+  shot.Canvas().FillRect(shot.ClientRect());
+  HDC dc = shot.Canvas().Handle();
+  Label(dc, 10, 6, L"Memos on a form");
+  for (int c = 0; c < 5; ++c) Label(dc, kLeft + c * (kCellW + kGap), 24, kColumns[c].Name);
+  const WideString text =
+      L"A memo wraps its long lines at the width of its text area.\r\nSecond line\r\nThird line\r\n"
+      L"Fourth line\r\nFifth line\r\nSixth line\r\nSeventh line";
+  std::vector<TcxMemo*> memos;
+  for (int s = 0; s < msMemoSampleCount; ++s) {
+    const int y = 44 + s * kRowH;
+    Label(dc, 10, y + 3, kMemoSampleNames[s]);
+    for (int c = 0; c < 5; ++c) {
+      auto* memo = CreateComponent<TcxMemo>(&form, false);
+      memo->SetParent(&form);
+      memo->SetBounds(kLeft + c * (kCellW + kGap), y, kCellW, kCellH);
+      memo->Style()->LookAndFeel()->SetKind(kColumns[c].Kind);
+      memo->Style()->LookAndFeel()->SetNativeStyle(kColumns[c].Native);
+      if (s == msBothBars) {
+        memo->Properties().SetScrollBars(TScrollStyle::ssBoth);
+        memo->Properties().SetWordWrap(false);
+      }
+      if (s == msReadOnly) memo->Properties().SetReadOnly(true);
+      memo->SetEditValue(Variant(text));
+      if (s == msDisabled) memo->SetEnabled(false);
+      memo->HandleNeeded();
+      memos.push_back(memo);
+    }
+  }
+  Application().ProcessMessages();
+  for (TcxMemo* memo : memos) {
+    memo->ShortRefreshContainer(false);
+    PaintAt(dc, *memo, memo->Left(), memo->Top());
+    if (TcxCustomInnerMemo* inner = memo->InnerMemoControl(); inner && inner->HandleAllocated()) {
+      // The native memo: its border (non-client part) and its text.
+      HDC windowDC = GetWindowDC(inner->Handle());
+      RECT window{};
+      GetWindowRect(inner->Handle(), &window);
+      BitBlt(dc, memo->Left() + inner->Left(), memo->Top() + inner->Top(), window.right - window.left,
+             window.bottom - window.top, windowDC, 0, 0, SRCCOPY);
+      ReleaseDC(inner->Handle(), windowDC);
+    }
+    for (TcxScrollBar* bar : {static_cast<TcxScrollBar*>(memo->HScrollBar()),
+                              static_cast<TcxScrollBar*>(memo->VScrollBar())})
+      if (bar && bar->HandleAllocated() && IsWindowVisible(bar->Handle()))
+        PaintAt(dc, *bar, memo->Left() + bar->Left(), memo->Top() + bar->Top());
+  }
+  shot.MakeOpaque();
+  SavePng(shot, AFolder, "lookandfeel_memos.png", "memos");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
   steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
-  return RunScreenshotProgram(argc, argv, "text_edit_screens", steps, &DrawTextEdits, {},
-                              [] { DxCoreUnitShutdown(); });
+  return RunScreenshotProgram(
+      argc, argv, "text_edit_screens", steps,
+      [](const std::string& AFolder) {
+        DrawTextEdits(AFolder);
+        DrawMemos(AFolder);
+      },
+      {}, [] { DxCoreUnitShutdown(); });
 }

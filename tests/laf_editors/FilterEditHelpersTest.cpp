@@ -3,6 +3,7 @@
 // its text, and the registry keyed by the parent class, gone when emptied.
 #include "CustomEditTest.h"
 #include "cxFilterControlUtils.h"
+#include "cxMemo.h"
 #include "cxTextEdit.h"
 
 using namespace tvk;
@@ -149,10 +150,13 @@ TEST_F(FilterEditHelpers, HelpersAreKeyedByTheParentClassAndTheRegistryGoesWhenE
   const auto memo = FilterEditHelperClassOf<TFilterMemoHelper>();
   const auto textProps = EditPropertiesClassOf<TFilterTextProps>();
   const auto memoProps = EditPropertiesClassOf<TFilterMemoProps>();
-  // The started text unit's own pair is out of the way for this registry.
+  // The started text and memo units' own pairs are out of the way for this registry.
   const auto unitProps = EditPropertiesClassOf<TcxTextEditProperties>();
   const auto unitHelper = FilterEditHelperClassOf<TcxFilterTextEditHelper>();
   FilterEditsController()->Unregister(unitProps, unitHelper);
+  const auto memoUnitProps = EditPropertiesClassOf<TcxMemoProperties>();
+  const auto memoUnitHelper = FilterEditHelperClassOf<TcxFilterMemoHelper>();
+  FilterEditsController()->Unregister(memoUnitProps, memoUnitHelper);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(nullptr, FindFilterEditsController());
@@ -176,6 +180,7 @@ TEST_F(FilterEditHelpers, HelpersAreKeyedByTheParentClassAndTheRegistryGoesWhenE
   FilterEditsController()->Unregister(textProps, text);
   EXPECT_EQ(nullptr, FindFilterEditsController()) << "an unknown pair still destroys an empty registry";
   FilterEditsController()->Register(unitProps, unitHelper);
+  FilterEditsController()->Register(memoUnitProps, memoUnitHelper);
 }
 
 }  // namespace laf_editors_test

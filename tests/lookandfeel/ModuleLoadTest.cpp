@@ -55,8 +55,11 @@ int WINAPI NotedCompareStringW(LCID locale, DWORD flags, PCNZWCH text1, int leng
 
 // The painters start-up registers, by name. The registry keeps them sorted by
 // name with the system's locale-aware comparison, so each registered painter's
-// name is compared at least once, and no other name is.
+// name is compared at least once.
 const std::set<std::wstring> kPainterNames = {L"Flat", L"Native", L"Office11", L"Standard", L"UltraFlat"};
+// The editor kinds are kept sorted by their descriptions the same way: the text
+// edit's and the memo's are compared with each other, and no other name is.
+const std::set<std::wstring> kEditorKindNames = {L"Memo", L"TextEdit"};
 
 std::wstring ModuleFileName() {
   const std::wstring path = TVK_MODULE_PATH;
@@ -106,7 +109,9 @@ TEST(LookAndFeelModule, LoadedTwiceLeavesNothingBehindAfterEachUnload) {
       EXPECT_TRUE(noted.Active()) << "the loader told of the load";
     }
     ASSERT_NE(nullptr, module);
-    EXPECT_EQ(kPainterNames, gCompared) << "the painters the start-up registered";
+    std::set<std::wstring> expected = kPainterNames;
+    expected.insert(kEditorKindNames.begin(), kEditorKindNames.end());
+    EXPECT_EQ(expected, gCompared) << "the painters and editor kinds the start-up registered";
     for (const wchar_t* name : cursorNames)
       EXPECT_NE(nullptr, FindResourceW(module, name, RT_GROUP_CURSOR)) << "the module carries its cursors";
     HCURSOR own = static_cast<HCURSOR>(LoadImageW(module, L"CX_DRAGCURSOR", IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));

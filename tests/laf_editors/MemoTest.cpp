@@ -1,0 +1,344 @@
+// The memo on real windows: line breaks of inserted text, value writes
+// through the adapter, the length limit before the caret, the one-line
+// display text, heights in text lines and the horizontal bar, Enter in
+// place, Escape reaching a dialog, the scroll bars following both ways,
+// and the unit's registrations.
+#include "Application.h"
+#include "EditorsTest.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "Variants.h"
+#include "cxGraphics.h"
+#include "cxMemo.h"
+
+using namespace tvk;
+
+namespace laf_editors_test {
+
+namespace {
+
+// The memo with its scrolling and size hooks in reach.
+class TProbeMemo : public TcxMemo {
+public:
+  TVK_CLASS(TProbeMemo, TcxMemo)
+  using TcxMemo::TcxMemo;
+  using TcxCustomMemo::ForwardsActivationKey;
+  using TcxCustomMemo::IsAutoSizeActive;
+  using TcxCustomMemo::Scroll;
+};
+
+class Memo : public EditorsUnits {
+protected:
+  void SetUp() override {
+    EditorsUnits::SetUp();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 400, 300);
+    Edit = MakeMemo(10, false);
+    Form->Show();
+    PumpWaiting();
+  }
+  void TearDown() override {
+    Form.reset();
+    EditorsUnits::TearDown();
+  }
+  TProbeMemo* MakeMemo(int ATop, bool AInplace) {
+    auto* memo = CreateComponent<TProbeMemo>(Form.get(), AInplace);
+    memo->SetParent(Form.get());
+    memo->SetBounds(10, ATop, 185, 89);
+    return memo;
+  }
+  static HWND InnerWindow(TcxCustomMemo* AMemo) { return AMemo->InnerMemoControl()->Handle(); }
+  HWND InnerWindow() { return InnerWindow(Edit); }
+  void Focus(TcxCustomMemo* AMemo) {
+    AMemo->SetFocus();
+    PumpWaiting();
+  }
+  // A key pressed and let go in the native memo, with Ctrl held when asked.
+  void Key(HWND AWindow, WORD AKey, bool ACtrl = false) {
+    BYTE state[256]{};
+    GetKeyboardState(state);
+    const BYTE saved = state[VK_CONTROL];
+    state[VK_CONTROL] = ACtrl ? 0x80 : 0;
+    SetKeyboardState(state);
+    SendMessageW(AWindow, WM_KEYDOWN, AKey, 1);
+    if (AKey == VK_RETURN) SendMessageW(AWindow, WM_CHAR, ACtrl ? L'\n' : L'\r', 1);
+    SendMessageW(AWindow, WM_KEYUP, AKey, LPARAM(0xC0000001));
+    state[VK_CONTROL] = saved;
+    SetKeyboardState(state);
+    PumpWaiting();
+  }
+  std::unique_ptr<TForm> Form;
+  TProbeMemo* Edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Memo, InsertedLineFeedCarriageReturnBecomesTwoBreaks) {
+  struct Case {
+    const wchar_t* Text;
+    const wchar_t* Expected;
+  };
+  const Case cases[] = {
+      {L"a\n\rb", L"a\r\n\r\nb"},           {L"a\r\nb", L"a\r\nb"},   {L"a\nb", L"a\nb"},
+      {L"a\rb", L"a\rb"},                   {L"\n\r\n\r", L"\r\n\r\n\r\n\r\n"},
+      {L"\n\r\n", L"\r\n\r\n\n"},           {L"\r\n\r", L"\r\n\r"},   {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.Expected, NormalizeMemoLineBreaks(c.Text)) << c.Text;
+
+  // Through the native memo: an insertion arrives normalised, and the value follows.
+  Edit->SetEditValue(Variant(L""));
+  Edit->SetSelText(L"x\n\ry");
+  EXPECT_EQ(L"x\r\n\r\ny", Edit->Text());
+  EXPECT_EQ(L"x\r\n\r\ny", VarToStr(Edit->EditValue()));
+  ASSERT_EQ(3, Edit->Lines().Count());
+  EXPECT_EQ(L"y", Edit->Lines()[2]);
+}
+
+TEST_F(Memo, AnAdapterWriteFiresOneChangeAndNoValueChange) {
+  ASSERT_TRUE(Edit->InnerMemoControl()->HandleAllocated());
+  int changes = 0, valueChanges = 0;
+  Edit->Properties().OnChange = [&](TObject*) { ++changes; };
+  Edit->Properties().OnEditValueChanged = [&](TObject*) { ++valueChanges; };
+  IcxInnerMemo* inner = Edit->InnerMemo();
+  ASSERT_NE(nullptr, inner);
+  inner->SetEditValue(Variant(L"first\r\nsecond"));
+  EXPECT_EQ(1, changes);
+  EXPECT_EQ(0, valueChanges);
+  EXPECT_EQ(0, Edit->InnerMemoControl()->InternalTextSettingCount());
+  EXPECT_EQ(L"first\r\nsecond", Edit->Text());
+  inner->SetEditValue(Variant(L"third"));
+  EXPECT_EQ(2, changes);
+  EXPECT_EQ(0, valueChanges);
+  EXPECT_FALSE(Edit->AreChangeEventsLocked());
+
+  // Text set on the native memo from outside is reported to the memo's value.
+  SetWindowTextW(InnerWindow(), L"from outside");
+  EXPECT_EQ(L"from outside", VarToStr(Edit->EditValue()));
+}
+
+TEST_F(Memo, TheLengthLimitCountsOnlyTheTextBeforeTheCaret) {
+  Edit->Properties().SetMaxLength(10);
+  struct Case {
+    const wchar_t* Text;
+    int Caret;
+    const wchar_t* Expected;
+  };
+  const Case cases[] = {
+      {L"12345678", 8, L"12345678ab"},   // room for two of three
+      {L"1234567890", 10, L"1234567890"},  // no room: nothing at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Edit->SetEditValue(Variant(c.Text));
+    Focus(Edit);
+    Edit->SetSelStart(c.Caret);
+    Edit->SetSelLength(0);
+    Edit->SetSelText(L"abc");
+    EXPECT_EQ(c.Expected, Edit->Text());
+  }
+}
+
+TEST_F(Memo, TheDisplayTextIsTheFirstLineAtMost250Characters) {
+  TcxMemoProperties& properties = Edit->Properties();
+  EXPECT_EQ(L"one", properties.GetDisplayText(Variant(L"one\r\ntwo")));
+  EXPECT_EQ(L"one", properties.GetDisplayText(Variant(L"one\ntwo")));
+  EXPECT_EQ(L"one\r\ntwo", properties.GetDisplayText(Variant(L"one\r\ntwo"), true));
+  const WideString line(300, L'w');
+  EXPECT_EQ(line.substr(0, 250), properties.GetDisplayText(Variant(line)));
+  EXPECT_EQ(line, properties.GetDisplayText(Variant(line), true));
+  EXPECT_TRUE(properties.GetSpecialFeatures() & (1u << esfMultiRow));
+  EXPECT_TRUE(properties.IsMultiLine());
+  properties.SetWantTabs(true);
+  EXPECT_TRUE(properties.WantsTabKey());
+}
+
+TEST_F(Memo, AHeightInLinesAndTheHorizontalBarGrowTheConstantPart) {
+  TcxMemoProperties& properties = Edit->Properties();
+  properties.SetVisibleLineCount(-3);
+  EXPECT_EQ(0, properties.VisibleLineCount());
+  EXPECT_FALSE(Edit->IsAutoSizeActive());
+  properties.SetVisibleLineCount(3);
+  EXPECT_TRUE(Edit->IsAutoSizeActive());
+
+  TcxBitmap bitmap(50, 50);
+  TcxCanvas& canvas = bitmap.cxCanvas();
+  const auto minContentHeight = [&](bool AInplace) {
+    std::unique_ptr<TcxCustomEditViewData> data = properties.CreateViewData(*Edit->Style(), AInplace);
+    data->Edit = Edit;
+    SIZE minContent{};
+    data->GetEditConstantPartSize(canvas, TcxEditSizeProperties{-1, 0, -1}, minContent);
+    return int(minContent.cy);
+  };
+  canvas.Font().Assign(*Edit->Style()->GetVisibleFont());
+  const int rowHeight = canvas.TextHeight(L"Zg");
+  EXPECT_EQ(3 * rowHeight + 4, minContentHeight(false)) << "stand-alone offsets 1 and 3";
+  EXPECT_EQ(3 * rowHeight + 2, minContentHeight(true)) << "in-place offsets 1 and 1";
+
+  const auto constantHeight = [&](TScrollStyle ABars) {
+    properties.SetScrollBars(ABars);
+    std::unique_ptr<TcxCustomEditViewData> data = properties.CreateViewData(*Edit->Style(), false);
+    data->Edit = Edit;
+    SIZE minContent{};
+    return int(data->GetEditConstantPartSize(canvas, TcxEditSizeProperties{-1, 0, -1}, minContent).cy);
+  };
+  EXPECT_EQ(constantHeight(TScrollStyle::ssNone) + GetSystemMetrics(SM_CYHSCROLL),
+            constantHeight(TScrollStyle::ssHorizontal));
+  EXPECT_EQ(constantHeight(TScrollStyle::ssVertical), constantHeight(TScrollStyle::ssNone));
+}
+
+TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
+  TProbeMemo* inplace = MakeMemo(120, true);
+  inplace->SetEditValue(Variant(L"ab"));
+  PumpWaiting();
+  std::vector<WORD> reached;
+  inplace->OnKeyDown = [&](TObject*, WORD& AKey, TShiftState) { reached.push_back(AKey); };
+  struct Case {
+    bool WantReturns;
+    bool Ctrl;
+    bool Breaks;  // a line break typed past the in-place handling; otherwise that handling saw Enter
+  };
+  const Case cases[] = {{true, false, true}, {true, true, false}, {false, true, true}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.WantReturns << c.Ctrl);
+    inplace->Properties().SetWantReturns(c.WantReturns);
+    inplace->SetEditValue(Variant(L"ab"));
+    Focus(inplace);
+    inplace->SetSelStart(2);
+    reached.clear();
+    Key(InnerWindow(inplace), VK_RETURN, c.Ctrl);
+    // What the in-place handling does with its Enter is the host's; the typed Enter is a break.
+    if (c.Breaks) {
+      EXPECT_EQ(L"ab\r\n", inplace->Text());
+    }
+    EXPECT_EQ(!c.Breaks, std::count(reached.begin(), reached.end(), WORD(VK_RETURN)) == 1);
+  }
+  EXPECT_FALSE(inplace->ForwardsActivationKey(L'\r')) << "activated by Enter, no break is typed";
+  EXPECT_TRUE(inplace->ForwardsActivationKey(L'x'));
+}
+
+TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
+  int after = 0;
+  Edit->OnAfterKeyDown = [&](TObject*, WORD&, TShiftState) { ++after; };
+  Edit->SetEditValue(Variant(L"ab\r\ncd"));
+  Focus(Edit);
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(0);
+  Key(InnerWindow(), VK_UP);
+  EXPECT_EQ(0, after) << "Up on the first line";
+  Key(InnerWindow(), VK_LEFT);
+  EXPECT_EQ(1, after) << "Left at the start changes nothing either";
+  Key(InnerWindow(), VK_DOWN);
+  EXPECT_EQ(1, after) << "the caret moved a line down";
+  EXPECT_EQ(1, Edit->CaretPos().y);
+
+  after = 0;
+  Key(InnerWindow(), 'A', true);
+  EXPECT_EQ(0, Edit->SelStart());
+  EXPECT_EQ(6, Edit->SelLength()) << "Ctrl+A selects the lines";
+  EXPECT_EQ(1, after);
+
+  Edit->SetCaretPos(POINT{1, 1});
+  EXPECT_EQ(4 + 1, Edit->SelStart()) << "column 1 of the second line";
+  EXPECT_EQ(0, Edit->SelLength());
+}
+
+TEST_F(Memo, AFailingKeyHandlerStaysInsideTheNativeMemosWindowProcedure) {
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestore {
+    ~TRestore() { Application().OnException = nullptr; }
+  } restore;
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus(Edit);
+  Edit->OnKeyDown = [](TObject*, WORD&, TShiftState) { throw Exception(L"memo key handler failed"); };
+  Key(InnerWindow(), VK_RIGHT);
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(L"memo key handler failed", errors[0]);
+  Edit->OnKeyDown = nullptr;
+  Edit->SetSelStart(2);
+  SendMessageW(InnerWindow(), WM_CHAR, L'c', 0);
+  PumpWaiting();
+  EXPECT_EQ(L"abc", Edit->Text()) << "the memo types on";
+}
+
+TEST_F(Memo, EscapeInAStandAloneMemoReachesTheDialogsCancel) {
+  auto* cancel = new TButton(Form.get());
+  cancel->SetParent(Form.get());
+  cancel->SetBounds(250, 10, 60, 24);
+  cancel->SetCancel(true);
+  int clicks = 0;
+  cancel->OnClick = [&](TObject*) { ++clicks; };
+  Edit->SetEditValue(Variant(L"text"));
+  Focus(Edit);
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  EXPECT_TRUE(SendMessageW(InnerWindow(), WM_GETDLGCODE, VK_ESCAPE, 0) & DLGC_WANTALLKEYS)
+      << "outside an Escape the native memo wants every key";
+  Key(InnerWindow(), VK_ESCAPE);
+  EXPECT_EQ(1, clicks);
+  EXPECT_FALSE(Edit->InnerMemoControl()->EscapePressed());
+}
+
+TEST_F(Memo, ScrollPositionsFollowBothWays) {
+  Edit->Properties().SetScrollBars(TScrollStyle::ssVertical);
+  WideString text;
+  for (int i = 0; i < 60; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  Edit->SetEditValue(Variant(text));
+  PumpWaiting();
+  ASSERT_TRUE(GetWindowLongPtrW(InnerWindow(), GWL_STYLE) & WS_VSCROLL) << "the native window was made anew";
+  EXPECT_EQ(text, Edit->Text()) << "the new window kept the text";
+  TcxControlScrollBar* bar = Edit->VScrollBar();
+  ASSERT_NE(nullptr, bar);
+
+  // Native to container: the native memo scrolls, the container's bar follows.
+  SendMessageW(InnerWindow(), EM_LINESCROLL, 0, 10);
+  PumpWaiting();
+  const int nativeAfterLines = GetScrollPos(InnerWindow(), SB_VERT);
+  ASSERT_GT(nativeAfterLines, 0);
+  EXPECT_EQ(nativeAfterLines, bar->Position());
+
+  // Container to native: a line down on the container's bar moves the native memo.
+  int position = bar->Position();
+  Edit->Scroll(sbVertical, scLineDown, position);
+  PumpWaiting();
+  EXPECT_EQ(nativeAfterLines + 1, GetScrollPos(InnerWindow(), SB_VERT));
+  EXPECT_EQ(nativeAfterLines + 1, position);
+  EXPECT_EQ(nativeAfterLines + 1, bar->Position());
+}
+
+TEST_F(Memo, TheUnitRegistersTheMemoKindAndItsFilterPairAndStopsTwice) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      for (const TInitStep& step : LookAndFeelEditorsSteps()) ASSERT_TRUE(step.Startup());
+      FEditorsStarted = true;
+    }
+    TcxRegisteredClasses* registered = RegisteredEditProperties();
+    ASSERT_NE(nullptr, registered);
+    ASSERT_GE(registered->GetIndexByClass(&TcxMemoProperties::StaticClassInfo()), 0);
+    EXPECT_EQ(L"Memo|Represents an edit control that allows editing memo data",
+              registered->GetDescriptionByClass(&TcxMemoProperties::StaticClassInfo()) + L"|" +
+                  registered->GetHintByClass(&TcxMemoProperties::StaticClassInfo()));
+    ASSERT_NE(nullptr, FindFilterEditsController());
+    const auto props = EditPropertiesClassOf<TcxMemoProperties>();
+    EXPECT_EQ(FilterEditHelperClassOf<TcxFilterMemoHelper>(), FindFilterEditsController()->FindHelper(props));
+    const TcxFilterControlOperators operators =
+        FilterEditHelperClassOf<TcxFilterMemoHelper>()->GetSupportedFilterOperators(nullptr, nullptr, true);
+    EXPECT_EQ(cxFilterOperatorBit(fcoLike) | cxFilterOperatorBit(fcoNotLike) | cxFilterOperatorBit(fcoBlanks) |
+                  cxFilterOperatorBit(fcoNonBlanks),
+              operators);
+    // The memo's stop takes only its own pair: the text editor's stays.
+    cxMemoUnitStop();
+    ASSERT_NE(nullptr, FindFilterEditsController());
+    EXPECT_NE(FilterEditHelperClassOf<TcxFilterMemoHelper>(), FindFilterEditsController()->FindHelper(props));
+    EXPECT_EQ(FilterEditHelperClassOf<TcxFilterTextEditHelper>(),
+              FindFilterEditsController()->FindHelper(EditPropertiesClassOf<TcxTextEditProperties>()));
+    cxMemoUnitStart();
+    Form.reset();
+    StopSteps(LookAndFeelEditorsSteps());
+    FEditorsStarted = false;
+    EXPECT_EQ(nullptr, RegisteredEditProperties());
+    EXPECT_EQ(nullptr, FindFilterEditsController());
+  }
+}
+
+}  // namespace laf_editors_test
