@@ -100,9 +100,13 @@ int main(int argc, char** argv) {
       c.Brush().SetColor(SubstBtnFaceColor);
       c.FillRect(RECT{0, 0, panel->Width(), panel->Height()});
       RenderControl(*panel, c.Handle(), 0, 0, DrawsShownWindow);
-      const std::string file = "pages_lookmode" + std::to_string(mode) + ".png";
+      // Built by appending: GCC 12 warns falsely on a literal + string chain.
+      std::string file = "pages_lookmode";
+      file += std::to_string(mode) + ".png";
+      std::string what = "look mode ";
+      what += std::to_string(mode) + " (GetThemeMode " + std::to_string(int(GetThemeMode())) + ")";
       SavePng(shot, folder, file.c_str(),
-              ("look mode " + std::to_string(mode) + " (GetThemeMode " + std::to_string(int(GetThemeMode())) + ")").c_str());
+              what.c_str());
     }
   }, [] { SetPageLookMode(2); });
 }

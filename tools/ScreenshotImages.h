@@ -34,7 +34,9 @@ inline void PaintAt(HDC dc, TWinControl& control, int x, int y) {
 inline void SavePng(TBitmap& shot, const std::string& folder, const char* file, const char* what) {
   TPngImage png;
   png.Assign(shot);
-  std::string name = folder + "\\" + file;
+  std::string name = folder;
+  name += '\\';
+  name += file;
   png.SaveToFile(WideString(name.begin(), name.end()));
   std::printf("%s: %s\n", what, name.c_str());
 }

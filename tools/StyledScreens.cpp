@@ -185,9 +185,13 @@ int main(int argc, char** argv) {
       DrawGradients(c);
       DrawSkins(c);
       DrawTransparentControl(c);
-      const std::string file = "styled_lookmode" + std::to_string(mode) + ".png";
+      // Built by appending: GCC 12 warns falsely on a literal + string chain.
+      std::string file = "styled_lookmode";
+      file += std::to_string(mode) + ".png";
+      std::string what = "look mode ";
+      what += std::to_string(mode) + " (GetThemeMode " + std::to_string(int(GetThemeMode())) + ")";
       SavePng(shot, folder, file.c_str(),
-              ("look mode " + std::to_string(mode) + " (GetThemeMode " + std::to_string(int(GetThemeMode())) + ")").c_str());
+              what.c_str());
     }
   }, [] { SetLookMode(2); });
 }
