@@ -392,6 +392,32 @@ void ClearObjectLinks(TObject* AObject);
 // How many links are held (the controller lives while there are any).
 int ObjectLinkCount();
 
+// A link for a scope: a handler that may free its object checks Alive after it.
+class TcxObjectLinkScope {
+public:
+  explicit TcxObjectLinkScope(TObject* AObject) : FLink(AddObjectLink(AObject)) {}
+  ~TcxObjectLinkScope() { RemoveObjectLink(FLink); }
+  TcxObjectLinkScope(const TcxObjectLinkScope&) = delete;
+  TcxObjectLinkScope& operator=(const TcxObjectLinkScope&) = delete;
+  bool Alive() const { return FLink && FLink->Ref; }
+
+private:
+  TcxObjectLink* FLink;
+};
+
+// Sets a flag for a scope and puts back what it held.
+class TcxFlagScope {
+public:
+  TcxFlagScope(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
+  ~TcxFlagScope() { FFlag = FSaved; }
+  TcxFlagScope(const TcxFlagScope&) = delete;
+  TcxFlagScope& operator=(const TcxFlagScope&) = delete;
+
+private:
+  bool& FFlag;
+  bool FSaved;
+};
+
 // ---- Free functions
 
 // The text before the first "|", or the whole text without one.

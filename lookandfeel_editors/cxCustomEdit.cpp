@@ -12,19 +12,6 @@ namespace tvk {
 
 namespace {
 
-// Sets a flag for a scope and puts back what it held.
-class TFlagScope {
-public:
-  TFlagScope(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
-  ~TFlagScope() { FFlag = FSaved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& FFlag;
-  bool FSaved;
-};
-
 // A change-event lock for a scope; the unlock replays held-back events when asked.
 class TChangeEventsLock {
 public:
@@ -37,19 +24,6 @@ public:
 private:
   TcxCustomEdit& FEdit;
   bool FReplay;
-};
-
-// An object link for a scope: a handler that may free its editor checks it.
-class TEditLink {
-public:
-  explicit TEditLink(TObject* AObject) : FLink(AddObjectLink(AObject)) {}
-  ~TEditLink() { RemoveObjectLink(FLink); }
-  TEditLink(const TEditLink&) = delete;
-  TEditLink& operator=(const TEditLink&) = delete;
-  bool Alive() const { return FLink && FLink->Ref; }
-
-private:
-  TcxObjectLink* FLink;
 };
 
 // ceil(n / 2): n div 2, plus 1 for an odd n.
@@ -86,7 +60,7 @@ void TcxEditChangeEventsCatcher::Lock(bool ALock, bool AInvokeChangedOnUnlock) {
   }
   if (FLockCount <= 0) return;
   if (--FLockCount != 0 || !AInvokeChangedOnUnlock || IsLoadingOrDestroying(*FEdit)) return;
-  TEditLink link(FEdit);
+  TcxObjectLinkScope link(FEdit);
   if (std::exchange(OnChangeEvent, false) && FEdit->HasChangeHandlers()) FEdit->FireOnChange();
   if (!link.Alive()) return;
   if (std::exchange(OnEditValueChangedEvent, false) && FEdit->HasEditValueChangedHandlers())
@@ -309,7 +283,7 @@ void TcxCustomEdit::InternalSetEditValue(const Variant& AValue, bool) {
   else
     SetEditModified(false);
   if (!changed) return;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   EditValueChanged();
   if (link.Alive() && !ActiveProperties()->InnerEditNotifiesChange()) DoChangeEvent();
 }
@@ -336,7 +310,7 @@ void TcxCustomEdit::Clear() { SetEditValue(GetClearValue()); }
 void TcxCustomEdit::Reset() { FDataBinding->ResetEditor(); }
 
 void TcxCustomEdit::SetValidatableEditValue(const Variant& AEditValue) {
-  TFlagScope keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   SetEditValue(AEditValue);
 }
 
@@ -418,14 +392,14 @@ void TcxCustomEdit::PopModifiedState() {
 }
 
 void TcxCustomEdit::FireOnChange() {
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (FProperties->OnChange) FProperties->OnChange(this);
   if (link.Alive() && FRepositoryItem && FRepositoryItem->Properties().OnChange)
     FRepositoryItem->Properties().OnChange(this);
 }
 
 void TcxCustomEdit::FireOnEditValueChanged() {
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
   if (link.Alive() && FRepositoryItem && FRepositoryItem->Properties().OnEditValueChanged)
     FRepositoryItem->Properties().OnEditValueChanged(this);
@@ -433,7 +407,7 @@ void TcxCustomEdit::FireOnEditValueChanged() {
 
 void TcxCustomEdit::DoChangeEvent() {
   if (IsLoadingOrDestroying(*this)) return;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (HasChangeHandlers()) {
     if (FChangeEventsCatcher->IsLocked()) {
       FChangeEventsCatcher->OnChangeEvent = true;
@@ -467,7 +441,7 @@ void TcxCustomEdit::EditValueChanged() {
     FireOnEditValueChanged();
     return;
   }
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   PushModifiedState();
   FModified = FModifiedAfterEnter = true;
   try {
@@ -494,7 +468,7 @@ bool TcxCustomEdit::DoEditing() {
   if (FDataBinding->Modified()) return true;
   bool result = CanModifyEditValue();
   if (!result) return false;
-  TFlagScope setting(FEditModeSetting, true);
+  TcxFlagScope setting(FEditModeSetting, true);
   if (FIsInplace) {
     LockEditValueChanging(true);
     TFinally unlock([this] { LockEditValueChanging(false); });
@@ -527,7 +501,7 @@ void TcxCustomEdit::DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AEr
 
 bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   if (!FModifiedAfterEnter || FIsEditValidated || FLockValidate > 0) return true;
-  TFlagScope validating(FIsEditValidating, true);
+  TcxFlagScope validating(FIsEditValidating, true);
   Variant displayValue(GetInnerEditText());
   TCaption errorText;
   bool error = false;
@@ -566,7 +540,7 @@ void TcxCustomEdit::HandleValidationError(const TCaption& AErrorText, bool ARais
     FIsEditValidated = true;
   } else if (Visible()) {
     if (!Focused()) {
-      TFlagScope processing(FValidateErrorProcessing, true);
+      TcxFlagScope processing(FValidateErrorProcessing, true);
       if (FInnerEdit && HasInnerControlHandle())
         InnerControl()->SetFocus();
       else if (HandleAllocated())
@@ -587,12 +561,12 @@ void TcxCustomEdit::InternalPostEditValue(bool AValidate) {
   if (AValidate) {
     bool valid;
     {
-      TFlagScope keyboard(FKeyboardAction, false);
+      TcxFlagScope keyboard(FKeyboardAction, false);
       valid = ValidateEdit(true);
     }
     if (!valid) return;
   }
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   try {
     BeginPosting();
     TFinally end([this, &link] {
@@ -640,7 +614,7 @@ void TcxCustomEdit::EnterEditor() {
 }
 
 void TcxCustomEdit::DoExit() {
-  TFlagScope keyboard(FKeyboardAction, false);
+  TcxFlagScope keyboard(FKeyboardAction, false);
   HandleFocusExit(true);
 }
 
@@ -678,7 +652,7 @@ void TcxCustomEdit::FocusChanged() {
   const bool focused = Focused() && Application().Active();
   if (focused == FFocused) return;
   FFocused = focused;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomEditContainer::FocusChanged();
   if (link.Alive()) AfterFocusChange();
 }
@@ -904,7 +878,7 @@ bool TcxCustomEdit::IsClickKey(WORD AKey, TShiftState AShift) {
 
 void TcxCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
   FIsKeyPressHandled = false;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (!IsClickKey(Key, Shift)) TcxCustomEditContainer::KeyDown(Key, Shift);
   if (!link.Alive() || Key == 0) return;
   DoEditKeyDown(Key, Shift);
@@ -920,13 +894,13 @@ void TcxCustomEdit::KeyPress(wchar_t& Key) {
     Key = 0;
     return;
   }
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomEditContainer::KeyPress(Key);
   if (link.Alive() && Key != 0) DoEditKeyPress(Key);
 }
 
 void TcxCustomEdit::KeyUp(WORD& Key, TShiftState Shift) {
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomEditContainer::KeyUp(Key, Shift);
   if (!link.Alive() || Key == 0) return;
   DoEditKeyUp(Key, Shift);
@@ -940,7 +914,7 @@ void TcxCustomEdit::DoEditKeyPress(wchar_t& Key) {
 
 void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   if (Key == 0) return;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   auto afterKeyDown = [&] {
     if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
   };
@@ -949,7 +923,7 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   if (properties->ClearKey() != 0 && shortCut == properties->ClearKey()) {
     {
       TChangeEventsLock lock(*this, true);
-      TFlagScope keyboard(FKeyboardAction, true);
+      TcxFlagScope keyboard(FKeyboardAction, true);
       SetInternalEditValue(GetClearValue());
       if (ActiveProperties()->ImmediatePost() && CanPostEditValue()) InternalPostEditValue(false);
     }
@@ -1041,7 +1015,7 @@ bool TcxCustomEdit::CheckEditingChar(wchar_t& Key) {
 void TcxCustomEdit::WMCopy(TMessage&) { CopyToClipboard(); }
 
 void TcxCustomEdit::WMCut(TMessage&) {
-  TFlagScope keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   if (!ActiveProperties()->ReadOnly() && FDataBinding->IsDataAvailable())
     CutToClipboard();
   else
@@ -1050,7 +1024,7 @@ void TcxCustomEdit::WMCut(TMessage&) {
 
 void TcxCustomEdit::WMPaste(TMessage&) {
   if (ActiveProperties()->ReadOnly() || !FDataBinding->IsDataAvailable()) return;
-  TFlagScope keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   PasteFromClipboard();
 }
 
@@ -1059,7 +1033,7 @@ bool TcxCustomEdit::DoInnerControlDefaultHandler(TMessage& Message) {
     case WM_CUT:
       if (FInnerEdit->CanProcessClipboardMessages()) return false;
       {
-        TFlagScope keyboard(FKeyboardAction, true);
+        TcxFlagScope keyboard(FKeyboardAction, true);
         if (DoEditing())
           CutToClipboard();
         else
@@ -1069,7 +1043,7 @@ bool TcxCustomEdit::DoInnerControlDefaultHandler(TMessage& Message) {
     case WM_PASTE:
       if (FInnerEdit->CanProcessClipboardMessages() || !DoEditing()) return false;
       {
-        TFlagScope keyboard(FKeyboardAction, true);
+        TcxFlagScope keyboard(FKeyboardAction, true);
         PasteFromClipboard();
       }
       return true;
@@ -1130,7 +1104,7 @@ int TcxCustomEdit::ButtonIndexAt(POINT P) {
 }
 
 void TcxCustomEdit::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (AButton == TMouseButton::mbLeft && IsDblClickTimerEnabled()) {
     FDblClickTimer->SetEnabled(false);
     if (ButtonIndexAt({X, Y}) == -1) DblClick();
@@ -1148,7 +1122,7 @@ void TcxCustomEdit::DblClick() {
     TcxCustomEditContainer::DblClick();
     return;
   }
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   MouseDown(TMouseButton::mbLeft, KeyboardShiftState() | ssLeft, p.x, p.y);
   if (link.Alive()) Click();
 }
@@ -1198,7 +1172,7 @@ void TcxCustomEdit::AfterMouseRefresh() {
   const int lastPressed = viewInfo.LastPressedButton;
   const int pressed = viewInfo.PressedButton;
   if (lastPressed == pressed && viewInfo.LastSelectedButton == viewInfo.SelectedButton) return;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (lastPressed != -1) {
     DoButtonUp(lastPressed);
     if (link.Alive() && lastPressed == ViewInfo().SelectedButton && pressed == -1) DoButtonClick(lastPressed);
@@ -1210,7 +1184,7 @@ void TcxCustomEdit::DoButtonClick(int AButtonVisibleIndex) {
   TcxCustomEditViewInfo& viewInfo = ViewInfo();
   if (AButtonVisibleIndex < 0 || AButtonVisibleIndex >= viewInfo.ButtonCount()) return;
   const int buttonIndex = viewInfo.Button(AButtonVisibleIndex).ButtonIndex;
-  TEditLink link(this);
+  TcxObjectLinkScope link(this);
   if (TcxEditButtonActionLink* action = viewInfo.Button(AButtonVisibleIndex).Data.ActionLink) action->Execute(this);
   if (!link.Alive()) return;
   if (FProperties->OnButtonClick) FProperties->OnButtonClick(this, buttonIndex);
@@ -1322,7 +1296,7 @@ void TcxCustomEdit::AssignAutoSize(bool AValue) {
 
 void TcxCustomEdit::EnsureHandleForSize() {
   if (FHandleAllocating || (ComponentState() & csDestroying) || HandleAllocated() || !Parent()) return;
-  TFlagScope allocating(FHandleAllocating, true);
+  TcxFlagScope allocating(FHandleAllocating, true);
   HandleNeeded();
 }
 

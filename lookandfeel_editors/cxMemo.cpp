@@ -8,32 +8,6 @@ namespace tvk {
 
 namespace {
 
-// A link that tells whether an object survived a call.
-class TMemoLink {
-public:
-  explicit TMemoLink(TObject* AObject) : FLink(AddObjectLink(AObject)) {}
-  ~TMemoLink() { RemoveObjectLink(FLink); }
-  TMemoLink(const TMemoLink&) = delete;
-  TMemoLink& operator=(const TMemoLink&) = delete;
-  bool Alive() const { return FLink && FLink->Ref; }
-
-private:
-  TcxObjectLink* FLink;
-};
-
-// Sets a flag for a scope and puts back what it held.
-class TMemoFlag {
-public:
-  TMemoFlag(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
-  ~TMemoFlag() { FFlag = FSaved; }
-  TMemoFlag(const TMemoFlag&) = delete;
-  TMemoFlag& operator=(const TMemoFlag&) = delete;
-
-private:
-  bool& FFlag;
-  bool FSaved;
-};
-
 // Raises a count for a scope.
 class TMemoCount {
 public:
@@ -239,7 +213,7 @@ void TcxCustomInnerMemoHelper::LockBounds(bool ALock) {
 
 void TcxCustomInnerMemoHelper::SafelySetFocus() {
   if (!FEdit->CanFocus()) return;
-  TMemoFlag noSelect(FEdit->FAutoSelect, false);
+  TcxFlagScope noSelect(FEdit->FAutoSelect, false);
   FEdit->SetFocus();
 }
 
@@ -395,15 +369,9 @@ void TcxCustomInnerMemo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 void TcxCustomInnerMemo::KeyDown(WORD& Key, TShiftState Shift) {
   FInternalUpdating = false;
   if (FContainer) {
-    TMemoLink link(this);
-    try {
-      FContainer->InnerControlKeyDown(Key, Shift);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyDown(Key, Shift); }))
+      return;
   }
   if (Key != 0) TMemo::KeyDown(Key, Shift);
   FLastKey = Key;
@@ -414,15 +382,9 @@ void TcxCustomInnerMemo::KeyPress(wchar_t& Key) {
   FInternalUpdating = false;
   if (Key == 0) return;
   if (FContainer) {
-    TMemoLink link(this);
-    try {
-      FContainer->InnerControlKeyPress(Key);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyPress(Key); }))
+      return;
   }
   if (Key != 0) TMemo::KeyPress(Key);
 }
@@ -432,15 +394,9 @@ void TcxCustomInnerMemo::KeyUp(WORD& Key, TShiftState Shift) {
   if (Key == VK_TAB && !WantTabs()) Key = 0;
   if (Key == 0) return;
   if (FContainer) {
-    TMemoLink link(this);
-    try {
-      FContainer->InnerControlKeyUp(Key, Shift);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyUp(Key, Shift); }))
+      return;
   }
   if (Key != 0) TMemo::KeyUp(Key, Shift);
 }
@@ -451,8 +407,8 @@ void TcxCustomInnerMemo::WMKeyDown(TMessage& Message) {
   FInternalUpdating = false;
   FLastKey = 0;
   // The dialog codes are asked while the key goes down: Escape is then left to the dialog.
-  TMemoFlag escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE);
-  TMemoLink link(this);
+  TcxFlagScope escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE);
+  TcxObjectLinkScope link(this);
   TMemo::WndProc(Message);
   if (!link.Alive()) return;
   WithContainer([](TcxCustomMemo& AMemo) { AMemo.UpdateScrollBarsParameters(); });
@@ -480,7 +436,7 @@ void TcxCustomInnerMemo::WMClear(TMessage& Message) {
   }
   Message.Result = 0;
   if (ReadOnly() || !FContainer) return;
-  TMemoFlag keyboard(FContainer->FKeyboardAction, true);
+  TcxFlagScope keyboard(FContainer->FKeyboardAction, true);
   FContainer->ClearSelection();
 }
 
@@ -492,7 +448,7 @@ void TcxCustomInnerMemo::EMReplaceSel(TMessage& Message) {
   const auto* original = reinterpret_cast<const wchar_t*>(Message.LParam);
   const WideString text = NormalizeMemoLineBreaks(original ? WideString(original) : WideString());
   Message.LParam = reinterpret_cast<LPARAM>(text.c_str());
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   struct TRestore {
     TMessage& Message;
     LPARAM Original;
@@ -504,7 +460,7 @@ void TcxCustomInnerMemo::EMReplaceSel(TMessage& Message) {
 }
 
 void TcxCustomInnerMemo::WMSetText(TMessage& Message) {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::WndProc(Message);
   if (!link.Alive() || FInternalTextSettingCount > 0 || !FContainer) return;
   if (FContainer->ComponentState() & (csDestroying | csLoading)) return;
@@ -584,7 +540,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case WM_GETDLGCODE: WMGetDlgCode(Message); return;
     case CN_KEYDOWN:
       if (Message.WParam == VK_ESCAPE) {
-        TMemoFlag escape(FEscapePressed, true);
+        TcxFlagScope escape(FEscapePressed, true);
         TMemo::WndProc(Message);
         return;
       }
@@ -599,13 +555,13 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       }
       break;
     case WM_UNDO: {
-      TMemoLink link(this);
+      TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
       if (link.Alive() && FContainer) FContainer->UndoPerformed();
       return;
     }
     case EM_SETSEL: {
-      TMemoLink link(this);
+      TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
       if (link.Alive() && FOnSelChange) FOnSelChange(this);
       return;
@@ -628,13 +584,13 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       WithContainer([](TcxCustomMemo& AMemo) { AMemo.SetScrollBarsParameters(false); });
       break;
     case WM_WINDOWPOSCHANGING: {
-      TMemoLink link(this);
+      TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
       if (link.Alive()) WithContainer([](TcxCustomMemo& AMemo) { AMemo.SetScrollBarsParameters(false); });
       return;
     }
     case WM_NCCALCSIZE: {
-      TMemoLink link(this);
+      TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
       if (link.Alive())
         WithContainer([](TcxCustomMemo& AMemo) {
@@ -649,7 +605,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       return;
     case CN_COMMAND: {
       const WORD code = HIWORD(Message.WParam);
-      TMemoLink link(this);
+      TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
       if (!link.Alive()) return;
       WithContainer([code](TcxCustomMemo& AMemo) {
@@ -671,31 +627,31 @@ void TcxCustomInnerMemo::DefaultHandler(TMessage& Message) {
 }
 
 void TcxCustomInnerMemo::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::MouseDown(AButton, AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseDown(AButton, AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerMemo::MouseMove(TShiftState AShift, int X, int Y) {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::MouseMove(AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseMove(AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerMemo::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::MouseUp(AButton, AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseUp(AButton, AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerMemo::Click() {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::Click();
   if (link.Alive() && FContainer) FContainer->InnerControlClick();
 }
 
 void TcxCustomInnerMemo::DblClick() {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::DblClick();
   if (link.Alive() && FContainer) FContainer->InnerControlDblClick();
 }
@@ -706,7 +662,7 @@ void TcxCustomInnerMemo::DragOver(TObject* ASource, int X, int Y, TDragState ASt
 }
 
 void TcxCustomInnerMemo::DragDrop(TObject* ASource, int X, int Y) {
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TMemo::DragDrop(ASource, X, Y);
   if (link.Alive() && FContainer) FContainer->DragDrop(ASource, X + Left(), Y + Top());
 }
@@ -752,7 +708,7 @@ void TcxCustomMemo::InitializeEditor() {
 void TcxCustomMemo::AdjustInnerEditPosition() {
   TcxCustomInnerMemo* inner = InnerMemoControl();
   if (!inner || FInnerPositionAdjusting) return;
-  TMemoFlag adjusting(FInnerPositionAdjusting, true);
+  TcxFlagScope adjusting(FInnerPositionAdjusting, true);
   RECT client = ViewInfo().ClientRect;
   // The native 2-pixel border lies outside the client area.
   const RECT bounds{client.left - 2, client.top - 2, client.right + 2, client.bottom + 2};
@@ -787,7 +743,7 @@ void TcxCustomMemo::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   IcxInnerMemo* inner = InnerMemo();
   if (!ctrlA || !inner || inner->GetLines().Count() < 1) return;
   inner->SelectAll();
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
   if (!link.Alive()) return;
   FIsKeyPressHandled = true;
@@ -832,7 +788,7 @@ bool TcxCustomMemo::UsesInplaceBehaviour() {
 
 void TcxCustomMemo::WndProc(TMessage& Message) {
   const UINT msg = Message.Msg;
-  TMemoLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomTextEdit::WndProc(Message);
   if (!link.Alive() || (ComponentState() & csDestroying)) return;
   switch (msg) {
@@ -896,8 +852,8 @@ void TcxCustomMemo::SetSelText(const WideString& AValue) {
     }
   }
   if ((focused || FIsChangeBySpellChecker) && !DoEditing()) return;
-  TMemoFlag keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
-  TMemoLink link(this);
+  TcxFlagScope keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
+  TcxObjectLinkScope link(this);
   inner->SetSelText(value);
   if (link.Alive()) AfterChange();
 }
@@ -907,10 +863,10 @@ void TcxCustomMemo::ClearSelection() {
   if (!inner || inner->GetSelLength() == 0) return;
   const bool focused = Focused();
   if (focused && !DoEditing()) return;
-  TMemoFlag keyboard(FKeyboardAction, focused);
-  TMemoLink link(this);
+  TcxFlagScope keyboard(FKeyboardAction, focused);
+  TcxObjectLinkScope link(this);
   {
-    TMemoFlag internal(FInternalAction, true);
+    TcxFlagScope internal(FInternalAction, true);
     inner->ClearSelection();
   }
   if (link.Alive()) AfterChange();

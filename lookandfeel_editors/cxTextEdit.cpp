@@ -924,32 +924,6 @@ SIZE TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas& ACanvas, con
 
 namespace {
 
-// An object link for a scope: a handler that may free its control checks it.
-class TTextEditLink {
-public:
-  explicit TTextEditLink(TObject* AObject) : FLink(AddObjectLink(AObject)) {}
-  ~TTextEditLink() { RemoveObjectLink(FLink); }
-  TTextEditLink(const TTextEditLink&) = delete;
-  TTextEditLink& operator=(const TTextEditLink&) = delete;
-  bool Alive() const { return FLink && FLink->Ref; }
-
-private:
-  TcxObjectLink* FLink;
-};
-
-// Sets a flag for a scope and puts back what it held.
-class TTextEditFlag {
-public:
-  TTextEditFlag(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
-  ~TTextEditFlag() { FFlag = FSaved; }
-  TTextEditFlag(const TTextEditFlag&) = delete;
-  TTextEditFlag& operator=(const TTextEditFlag&) = delete;
-
-private:
-  bool& FFlag;
-  bool FSaved;
-};
-
 WideString ConvertCharCase(const WideString& AText, TEditCharCase ACase) {
   switch (ACase) {
     case TEditCharCase::ecUpperCase: return LocaleUpperCase(AText);
@@ -1236,15 +1210,9 @@ void TcxCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHei
 void TcxCustomInnerTextEdit::KeyDown(WORD& Key, TShiftState Shift) {
   FInternalUpdating = false;
   if (FContainer) {
-    TTextEditLink link(this);
-    try {
-      FContainer->InnerControlKeyDown(Key, Shift);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyDown(Key, Shift); }))
+      return;
   }
   if (Key != 0) TCustomEdit::KeyDown(Key, Shift);
   FLastKey = Key;
@@ -1255,15 +1223,9 @@ void TcxCustomInnerTextEdit::KeyPress(wchar_t& Key) {
   if (Key == L'\t') Key = 0;
   if (Key == 0) return;
   if (FContainer) {
-    TTextEditLink link(this);
-    try {
-      FContainer->InnerControlKeyPress(Key);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyPress(Key); }))
+      return;
     TcxCustomTextEdit* outer = FContainer;
     // Enter and Escape close an in-place editor or a popup without a beep.
     if ((Key == L'\r' || Key == 27) &&
@@ -1280,15 +1242,9 @@ void TcxCustomInnerTextEdit::KeyUp(WORD& Key, TShiftState Shift) {
   // Tab moves the focus: the native edit never hears of it.
   if (Key == VK_TAB) Key = 0;
   if (FContainer) {
-    TTextEditLink link(this);
-    try {
-      FContainer->InnerControlKeyUp(Key, Shift);
-    } catch (...) {
-      if (link.Alive() && Key == 0) FInternalUpdating = true;
-      throw;
-    }
-    if (!link.Alive()) return;
-    if (Key == 0) FInternalUpdating = true;
+    if (!PassKeyToOuterEditor(this, FInternalUpdating, Key,
+                              [&] { FContainer->InnerControlKeyUp(Key, Shift); }))
+      return;
   }
   if (Key != 0) TCustomEdit::KeyUp(Key, Shift);
 }
@@ -1307,7 +1263,7 @@ void TcxCustomInnerTextEdit::WMKeyDown(TMessage& Message) {
   SaveTextEditState(this, true, state);
   FInternalUpdating = false;
   FLastKey = 0;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::WndProc(Message);
   if (!link.Alive() || FLastKey == 0 || FInternalUpdating || IsTextEditStateChanged(this, state)) return;
   // A key that changed neither text nor selection is the editor's after-key-down.
@@ -1322,7 +1278,7 @@ void TcxCustomInnerTextEdit::WMChar(TMessage& Message) {
   TcxCustomInnerTextEditPrevState state;
   SaveTextEditState(this, true, state);
   FInternalUpdating = false;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::WndProc(Message);
   if (!link.Alive()) return;
   if (FImeCharCount > 0 && --FImeCharCount == 0 && FContainer && FContainer->FindSelection()) {
@@ -1362,7 +1318,7 @@ void TcxCustomInnerTextEdit::WMGetDlgCode(TMessage& Message) {
 void TcxCustomInnerTextEdit::WMClear(TMessage& Message) {
   Message.Result = 0;
   if (ReadOnly() || !FContainer) return;
-  TTextEditFlag keyboard(FContainer->FKeyboardAction, true);
+  TcxFlagScope keyboard(FContainer->FKeyboardAction, true);
   FContainer->ClearSelection();
 }
 
@@ -1439,13 +1395,13 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
       break;
     case WM_CLEAR: WMClear(Message); return;
     case WM_UNDO: {
-      TTextEditLink link(this);
+      TcxObjectLinkScope link(this);
       TCustomEdit::WndProc(Message);
       if (link.Alive() && FContainer) FContainer->UndoPerformed();
       return;
     }
     case EM_SETSEL: {
-      TTextEditLink link(this);
+      TcxObjectLinkScope link(this);
       TCustomEdit::WndProc(Message);
       if (link.Alive() && FOnSelChange) FOnSelChange(this);
       return;
@@ -1486,7 +1442,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     }
     case CN_COMMAND: {
       const WORD code = HIWORD(Message.WParam);
-      TTextEditLink link(this);
+      TcxObjectLinkScope link(this);
       TCustomEdit::WndProc(Message);
       if (!link.Alive() || !FContainer) return;
       if (code == EN_CHANGE) FContainer->TextChanged();
@@ -1508,31 +1464,31 @@ void TcxCustomInnerTextEdit::MouseLeave(TControl*) {
 }
 
 void TcxCustomInnerTextEdit::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::MouseDown(AButton, AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseDown(AButton, AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerTextEdit::MouseMove(TShiftState AShift, int X, int Y) {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::MouseMove(AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseMove(AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerTextEdit::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::MouseUp(AButton, AShift, X, Y);
   if (link.Alive() && FContainer) FContainer->InnerControlMouseUp(AButton, AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerTextEdit::Click() {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::Click();
   if (link.Alive() && FContainer) FContainer->InnerControlClick();
 }
 
 void TcxCustomInnerTextEdit::DblClick() {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::DblClick();
   if (link.Alive() && FContainer) FContainer->InnerControlDblClick();
 }
@@ -1543,7 +1499,7 @@ void TcxCustomInnerTextEdit::DragOver(TObject* ASource, int X, int Y, TDragState
 }
 
 void TcxCustomInnerTextEdit::DragDrop(TObject* ASource, int X, int Y) {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TCustomEdit::DragDrop(ASource, X, Y);
   if (link.Alive() && FContainer) FContainer->DragDrop(ASource, X + Left(), Y + Top());
 }
@@ -1740,7 +1696,7 @@ bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString&
 }
 
 void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
-  TTextEditFlag keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(AValue, result, cursor)) return;
@@ -1751,7 +1707,7 @@ void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
 void TcxCustomTextEdit::CutToClipboard() {
   if (SelLength() == 0) return;
   if (Focused()) {
-    TTextEditFlag keyboard(FKeyboardAction, true);
+    TcxFlagScope keyboard(FKeyboardAction, true);
     WideString result;
     int cursor = 0;
     if (CanChangeSelText(WideString(), result, cursor))
@@ -1771,7 +1727,7 @@ void TcxCustomTextEdit::PasteFromClipboard() {
     SetSelText(Clipboard().AsText());
     return;
   }
-  TTextEditFlag keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(Clipboard().AsText(), result, cursor)) return;
@@ -1794,7 +1750,7 @@ void TcxCustomTextEdit::SelectAll() {
 
 void TcxCustomTextEdit::ClearSelection() {
   if (SelLength() == 0) return;
-  TTextEditFlag keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
   const int selStart = SelStart();
   WideString text = Text();
   text.erase(std::size_t(std::min(selStart, int(text.size()))), std::size_t(SelLength()));
@@ -1839,7 +1795,7 @@ void TcxCustomTextEdit::SynchronizeEditValue() {
   else
     SetEditModified(false);
   if (!changed) return;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   EditValueChanged();
   if (link.Alive() && !properties->InnerEditNotifiesChange()) DoChangeEvent();
 }
@@ -1864,7 +1820,7 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
   }
   PushModifiedState();
   {
-    TTextEditFlag synchronizing(FIsDisplayValueSynchronizing, true);
+    TcxFlagScope synchronizing(FIsDisplayValueSynchronizing, true);
     struct TAfter {
       TcxCustomTextEdit* Edit;
       ~TAfter() {
@@ -2197,7 +2153,7 @@ int TcxCustomTextEdit::GetInnerEditHeight() {
 void TcxCustomTextEdit::AdjustInnerEditPosition() {
   TCustomEdit* inner = InnerEditControl();
   if (!inner || FInnerEditPositionAdjusting) return;
-  TTextEditFlag adjusting(FInnerEditPositionAdjusting, true);
+  TcxFlagScope adjusting(FInnerEditPositionAdjusting, true);
   const int height = GetInnerEditHeight();
   RECT client = ViewInfo().ClientRect;
   const RECT& offsets = ContentParams.Offsets;
@@ -2263,7 +2219,7 @@ void TcxCustomTextEdit::WMSetText(TMessage& Message) {
     return;
   }
   Message.Result = 0;
-  TTextEditFlag setting(FInternalTextSetting, true);
+  TcxFlagScope setting(FInternalTextSetting, true);
   const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
   if (SetEditorText(text ? WideString(text) : WideString())) Message.Result = 1;
 }
@@ -2289,7 +2245,7 @@ void TcxCustomTextEdit::WMGetTextLength(TMessage& Message) { Message.Result = LR
 
 void TcxCustomTextEdit::WMClear(TMessage& Message) {
   Message.Result = 0;
-  TTextEditFlag keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   if (!ActiveProperties()->ReadOnly() && DataBinding()->CanModify()) ClearSelection();
 }
 
@@ -2350,12 +2306,12 @@ Variant TcxCustomTextEdit::LookupKeyToEditValue(const Variant& AKey) {
 void TcxCustomTextEdit::SetItemIndex(int AIndex) {
   if (!FILookupData) return;
   const int oldIndex = GetItemIndex();
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   {
     LockClick(true);
     struct TUnlock {
       TcxCustomTextEdit* Edit;
-      TTextEditLink& Link;
+      TcxObjectLinkScope& Link;
       ~TUnlock() {
         if (Link.Alive()) Edit->LockClick(false);
       }
@@ -2364,7 +2320,7 @@ void TcxCustomTextEdit::SetItemIndex(int AIndex) {
     if (!link.Alive()) return;
     const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
     if (!VarSameValue(value, EditValue())) {
-      TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+      TcxFlagScope locked(FLookupDataTextChangedLocked, true);
       SetEditValue(value);
     }
   }
@@ -2384,17 +2340,17 @@ void TcxCustomTextEdit::LookupDataSelectItem(TObject*) {
   const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
   const bool differs = !VarSameValue(value, EditValue());
   if (differs && !DoEditing()) return;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   {
     PushModifiedState();
     struct TPop {
       TcxCustomTextEdit* Edit;
-      TTextEditLink& Link;
+      TcxObjectLinkScope& Link;
       ~TPop() {
         if (Link.Alive()) Edit->PopModifiedState();
       }
     } pop{this, link};
-    TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+    TcxFlagScope locked(FLookupDataTextChangedLocked, true);
     SetInternalEditValue(value);
   }
   if (!link.Alive()) return;
@@ -2441,13 +2397,13 @@ bool TcxCustomTextEdit::CanCompleteNow() {
 void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
   TcxCustomInnerTextEdit* inner = InnerTextEditControl();
   if (inner) inner->FInternalUpdating = true;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomEdit::DoEditKeyPress(Key);
   if (!link.Alive() || Key == 0) return;
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const TcxEditEditingStyle style = properties->GetEditingStyle();
   FLookupDataTextChangedLocked = false;
-  TTextEditFlag keyboard(FKeyboardAction, true);
+  TcxFlagScope keyboard(FKeyboardAction, true);
   if (style == esFixedList && Key == 8 && !properties->FixedListSelection()) {
     Key = 0;
     FFindSelection = false;
@@ -2459,7 +2415,7 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
   {
     struct TUnlock {
       TcxCustomTextEdit* Edit;
-      TTextEditLink& Link;
+      TcxObjectLinkScope& Link;
       ~TUnlock() {
         if (Link.Alive()) Edit->LockClick(false);
       }
@@ -2473,14 +2429,14 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
       if (FFindSelection) {
         WideString text = Text().substr(0, std::size_t(SelStart()));
         if (!text.empty()) text.pop_back();
-        TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
         found = FindAndComplete(text);
         if (!link.Alive()) return;
       }
       if (style == esFixedList) Key = 0;
     } else if (lookup && IsNonControlChar(Key)) {
       if (properties->CanIncrementalSearch() && CanCompleteNow()) {
-        TTextEditFlag locked(FLookupDataTextChangedLocked, true);
+        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
         const WideString text = Text();
         const int selStart = SelStart();
         WideString candidate;
@@ -2525,14 +2481,14 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
 }
 
 void TcxCustomTextEdit::StepLookupItems(TcxEditLookupDataGoDirection ADirection) {
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   const Variant prevKey = FILookupData->GetCurrentKey();
   {
     LockChangeEvents(true);
     LockClick(true);
     struct TUnlock {
       TcxCustomTextEdit* Edit;
-      TTextEditLink& Link;
+      TcxObjectLinkScope& Link;
       ~TUnlock() {
         if (!Link.Alive()) return;
         Edit->FLookupItemsScrolling = false;
@@ -2567,7 +2523,7 @@ void TcxCustomTextEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   }
   if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FInternalUpdating = true;
   const bool findSelection = FFindSelection;
-  TTextEditLink link(this);
+  TcxObjectLinkScope link(this);
   TcxCustomEdit::DoEditKeyDown(Key, Shift);
   if (!link.Alive()) return;
   if (Key == VK_RETURN && NeedSelectItemOnEnter(findSelection) && FILookupData) {
@@ -2809,7 +2765,7 @@ void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
   TcxCustomTextEdit* edit = Edit();
   if (!edit) return;
   const int oldKey = FCurrentKey;
-  TTextEditFlag locked(edit->FLookupDataTextChangedLocked, true);
+  TcxFlagScope locked(edit->FLookupDataTextChangedLocked, true);
   InternalSetCurrentKey(LookupKeyIndex(AKey));
   if (FCurrentKey != oldKey)
     FireSelectItem();

@@ -514,6 +514,23 @@ private:
   int FSelStart = 0;
 };
 
+// Hands Key to the outer editor through APass. A key the editor clears marks
+// the inner control as updating internally, also when APass fails. False when
+// the call freed the inner control.
+template <class TKey, class F>
+bool PassKeyToOuterEditor(TObject* AInner, bool& AInternalUpdating, TKey& Key, F&& APass) {
+  TcxObjectLinkScope link(AInner);
+  try {
+    APass();
+  } catch (...) {
+    if (link.Alive() && Key == 0) AInternalUpdating = true;
+    throw;
+  }
+  if (!link.Alive()) return false;
+  if (Key == 0) AInternalUpdating = true;
+  return true;
+}
+
 // The native single-line edit of a text editor: keys, mouse, focus and drags
 // go to the outer editor, which may veto edits; the selection holds still
 // through an input-method composition; right or centred text is painted here

@@ -1129,6 +1129,8 @@ public:
   void BandDragMove();
   void HeaderDragMove();
   void DragMoveStep(bool band);
+  // Leaves a band or header move: state, drag image, arrows, timers and cursor.
+  void EndDragMove();
   virtual void EndBandDragging(bool accept);
   virtual void EndHeaderDragging(bool accept);
   // The cursor a band or header move shows (the screen's while it runs).

@@ -1414,7 +1414,7 @@ void TCustomdxTreeList::DragMoveStep(bool band) {
   if (!PointInCustomizingForm(screen)) StartHorzAutoScroll(p.x, info);
 }
 
-void TCustomdxTreeList::EndBandDragging(bool accept) {
+void TCustomdxTreeList::EndDragMove() {
   SetState(tsNormal);
   if (FDragImageList) FDragImageList->EndDrag();
   FDragImageList.reset();
@@ -1422,6 +1422,10 @@ void TCustomdxTreeList::EndBandDragging(bool accept) {
   StopAutoScrollTimers();
   Screen().SetCursor(crDefault);
   FMoveCursor = crDefault;
+}
+
+void TCustomdxTreeList::EndBandDragging(bool accept) {
+  EndDragMove();
   const int downIndex = std::exchange(FDownBandIndex, -1);
   InvalidateBandPanel();
   const int band = std::exchange(FDragAbsoluteBandIndex, -1);
@@ -1450,13 +1454,7 @@ void TCustomdxTreeList::EndBandDragging(bool accept) {
 }
 
 void TCustomdxTreeList::EndHeaderDragging(bool accept) {
-  SetState(tsNormal);
-  if (FDragImageList) FDragImageList->EndDrag();
-  FDragImageList.reset();
-  if (FFlagSaveArrowsRect) DrawArrows(false);
-  StopAutoScrollTimers();
-  Screen().SetCursor(crDefault);
-  FMoveCursor = crDefault;
+  EndDragMove();
   const int downIndex = std::exchange(FDownColumnIndex, -1);
   InvalidateHeaderPanel();
   const int column = std::exchange(FDragAbsoluteHeaderIndex, -1);
