@@ -234,7 +234,7 @@ int main() {
   std::printf("bare IDispatch::Invoke:         %.1f ns/call\n", best_bare / kCalls * 1e9);
   std::printf("ratio served/bare:              %.2f (goal <= 1.50)\n", best_served / best_bare);
 
-  hostsim::HostDeviceManager();  // loaded with the host, before any module
+  hostsim::LoadHostModules();  // loaded with the host, before any module
   double t0 = Now();
   hostsim::LoadedModule module(TVK_MODULE_PATH);
   if (!module.Ready()) { std::printf("cannot load module\n"); return 1; }

@@ -97,7 +97,7 @@ ModuleAnswer CallModule(IDispatch* object, DISPID id, std::initializer_list<VARI
 }
 
 LoadedModule::LoadedModule(const wchar_t* path) {
-  HostDeviceManager();  // the host has its own modules loaded before it loads a plug-in
+  LoadHostModules();  // the host has its own modules loaded before it loads a plug-in
   FHandle = LoadLibraryW(path);
   if (!FHandle) {
     FLoadError = GetLastError();

@@ -119,7 +119,8 @@ void CALLBACK ImportPatchAtLoad::Notified(ULONG reason, const void* data, void* 
   }
 }
 
-ModuleLookups::ModuleLookups(HMODULE caller, std::wstring fileName) : FFileName(std::move(fileName)) {
+ModuleLookups::ModuleLookups(HMODULE caller, std::vector<std::wstring> fileNames)
+    : FFileNames(std::move(fileNames)), FCounts(std::make_unique<std::atomic<long>[]>(FFileNames.size())) {
   ModuleLookups* none = nullptr;
   FOwner = gLookups.compare_exchange_strong(none, this);
   if (!FOwner) return;
@@ -135,9 +136,16 @@ ModuleLookups::~ModuleLookups() {
   if (FOwner) gLookups = nullptr;
 }
 
+long ModuleLookups::Take() {
+  long all = 0;
+  for (std::size_t k = 0; k < FFileNames.size(); ++k) all += Take(k);
+  return all;
+}
+
 HMODULE WINAPI ModuleLookups::Counted(LPCWSTR name) noexcept {
-  if (ModuleLookups* lookups = gLookups.load(); lookups && name && _wcsicmp(name, lookups->FFileName.c_str()) == 0)
-    ++lookups->FCount;
+  if (ModuleLookups* lookups = gLookups.load(); lookups && name)
+    for (std::size_t k = 0; k < lookups->FFileNames.size(); ++k)
+      if (_wcsicmp(name, lookups->FFileNames[k].c_str()) == 0) ++lookups->FCounts[k];
   return gGetModuleHandle.load()(name);
 }
 

@@ -5,7 +5,7 @@
 // lives. The module's code is not changed; every call still reaches the
 // system function.
 //
-//   hostsim::ModuleLookups searches(module.Handle(), L"TovikManager.dll");
+//   hostsim::ModuleLookups searches(module.Handle(), {L"TovikManager.dll"});
 //   ... the module works ...
 //   searches.Take();   // how often it looked for the device manager since
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hostsim {
 
@@ -66,25 +67,29 @@ private:
   std::unique_ptr<ImportPatch> FPatch;
 };
 
-// Counts a module's look-ups of another module by its file name: its calls of
-// GetModuleHandleW with that name, with which every search of a host module
-// begins. One instrument at a time per process; a second one stays inactive.
+// Counts a module's look-ups of other modules by their file names: its calls
+// of GetModuleHandleW with one of the names, with which every search of a host
+// module begins. One instrument at a time per process; a second one stays
+// inactive.
 class ModuleLookups {
 public:
-  ModuleLookups(HMODULE caller, std::wstring fileName);
+  ModuleLookups(HMODULE caller, std::vector<std::wstring> fileNames);
   ~ModuleLookups();
   ModuleLookups(const ModuleLookups&) = delete;
   ModuleLookups& operator=(const ModuleLookups&) = delete;
 
   bool Active() const { return FOwner && FPatch && FPatch->Active(); }
-  // The look-ups since the instrument began or the last Take.
-  long Take() { return FCount.exchange(0); }
+  // The look-ups of every name since the instrument began or the last Take.
+  long Take();
+  // The look-ups of the name at Index (in the order given) since the
+  // instrument began or the last Take of it.
+  long Take(std::size_t index) { return FCounts[index].exchange(0); }
 
 private:
   static HMODULE WINAPI Counted(LPCWSTR name) noexcept;  // called by the module: throws nothing
 
-  std::wstring FFileName;
-  std::atomic<long> FCount{0};
+  std::vector<std::wstring> FFileNames;
+  std::unique_ptr<std::atomic<long>[]> FCounts;
   bool FOwner = false;
   std::unique_ptr<ImportPatch> FPatch;
 };

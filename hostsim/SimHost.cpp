@@ -383,7 +383,7 @@ SimBoard::SimBoard()
     : FChain(std::make_shared<SimJtagChain>()),
       FPort(SimRef<SimJtagPort>::Adopt(new SimJtagPort)),
       FChannel(SimRef<SimJtagChannel>::Adopt(new SimJtagChannel(FChain, FPort))) {
-  HostDeviceManager();  // a host with a board has its own modules loaded
+  LoadHostModules();  // a host with a board has its own modules loaded
   FChain->ResetToIdle();
 }
 

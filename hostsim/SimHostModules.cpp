@@ -6,6 +6,10 @@ namespace hostsim {
 
 namespace {
 
+constexpr const wchar_t* kHostModules[] = {L"HostWorkspace.dll", L"TovikManager.dll", L"HostLibraries.dll",
+                                           L"HostFpgaFlow.dll", L"HostToolchains.dll"};
+constexpr const wchar_t kDeviceManager[] = L"TovikManager.dll";
+
 // The host's System folder, ending with '\': the stand-in host modules lie there.
 std::wstring HostSystemFolder() {
   wchar_t full[MAX_PATH + 1] = {};
@@ -17,10 +21,21 @@ std::wstring HostSystemFolder() {
 
 }  // namespace
 
+std::span<const wchar_t* const> HostModuleNames() { return kHostModules; }
+
+void LoadHostModules() {
+  // Never freed: the host unloads them only as its process ends.
+  static const bool loaded = [] {
+    const std::wstring folder = HostSystemFolder();
+    for (const wchar_t* name : kHostModules) LoadLibraryW((folder + name).c_str());
+    return true;
+  }();
+  (void)loaded;
+}
+
 HMODULE HostDeviceManager() {
-  // Never freed: the host unloads it only as its process ends.
-  static const HMODULE manager = LoadLibraryW((HostSystemFolder() + L"TovikManager.dll").c_str());
-  return manager;
+  LoadHostModules();
+  return GetModuleHandleW(kDeviceManager);
 }
 
 }  // namespace hostsim

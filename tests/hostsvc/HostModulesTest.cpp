@@ -98,7 +98,7 @@ TEST_F(HostModules, DeviceManagerFoundOnceTheHostLoadsIt) {
   IJtagPort someone(&Host.Client());
   HMODULE manager = nullptr;
   {
-    hostsim::ModuleLookups searches(GetModuleHandleW(nullptr), L"TovikManager.dll");
+    hostsim::ModuleLookups searches(GetModuleHandleW(nullptr), {L"TovikManager.dll"});
     ASSERT_TRUE(searches.Active());
     EXPECT_EQ(0, GetHostJTagPortCount());
     EXPECT_FALSE(GetHostJTagPort(0));

@@ -29,7 +29,7 @@ TEST(LoadedModuleConstraints, ADriverServesTheMemoryMapOfItsDeviceNamesConstrain
   folder.Folder(L"Library\\Embedded");
   WriteBytes(folder.Path() + L"Library\\Embedded\\STM32F100C4T6B.Constraint", kMap);  // kind 0's device name
 
-  hostsim::HostDeviceManager();  // loaded in the host before any plug-in
+  hostsim::LoadHostModules();  // loaded in the host before any plug-in
   HMODULE handle = LoadLibraryW(module.c_str());
   ASSERT_NE(nullptr, handle);
   auto getDriver =

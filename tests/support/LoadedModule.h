@@ -19,7 +19,7 @@ template <class Base = ::testing::Test>
 class TLoadedModule : public Base {
 protected:
   static void SetUpTestSuite() {
-    hostsim::HostDeviceManager();
+    hostsim::LoadHostModules();
     FModule = LoadLibraryW(TVK_MODULE_PATH);
   }
   static void TearDownTestSuite() {
