@@ -99,22 +99,31 @@ bool THexLoader::LoadHexFile() {
   }
   TextBuffer = LoadTextLines(HexFileName);
   THexRecord record;
-  for (std::size_t i = 0; i < TextBuffer.size(); ++i)
-    if (!record.Import_FromHex(TextBuffer[i]) && ErrorCount++ == 0)
-      ShowErrorMessage(L"Hex File Error : Line " + std::to_wstring(i + 1));
+  // The offsets the data records span in any region: the region buffer holds
+  // these cells only (a small program's few dozen bytes, not 64 KB of zeros).
+  std::size_t first = kHexRegionCells, end = 0;
+  for (std::size_t i = 0; i < TextBuffer.size(); ++i) {
+    if (!record.Import_FromHex(TextBuffer[i])) {
+      if (ErrorCount++ == 0) ShowErrorMessage(L"Hex File Error : Line " + std::to_wstring(i + 1));
+    } else if (record.HexLineKind == eHexLine_Data) {
+      first = std::min<std::size_t>(first, record.StartAddress);
+      end = std::max<std::size_t>(end, std::size_t(record.StartAddress) + record.BytesInLine);
+    }
+  }
   if (ErrorCount != 0) return false;
 
-  // Every line is valid: walk them again, one address region at a time.
-  std::vector<std::uint32_t> region(kHexRegionCells, 0);
+  // Every line is valid: walk them again, one address region at a time. Cell
+  // K of the buffer is offset First + K of the region.
+  std::vector<std::uint32_t> region(end > first ? end - first : 0, 0);
   std::uint32_t low = kNoLowOffset, base = 0;
   for (const WideString& line : TextBuffer) {
     record.Import_FromHex(line);
     if (record.HexLineKind == eHexLine_Data) {
-      std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + record.StartAddress);
+      std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + (record.StartAddress - first));
       InstructionCount = std::max<std::uint32_t>(InstructionCount, record.StartAddress + record.BytesInLine);
       low = std::min<std::uint32_t>(low, record.StartAddress);
     } else if (record.HexLineKind == eHexLine_ExtendedLinearAddress) {
-      if (InstructionCount != 0) ReportRegion(region, base, low);
+      if (InstructionCount != 0) ReportRegion(region, first, base, low);
       InstructionCount = 0;
       low = kNoLowOffset;
       // A short record gives zero for a missing byte.
@@ -124,15 +133,17 @@ bool THexLoader::LoadHexFile() {
     }
     // End, segment and start records are passed over: segments move no data.
   }
-  if (InstructionCount != 0) ReportRegion(region, base, low);
+  if (InstructionCount != 0) ReportRegion(region, first, base, low);
   return true;
 }
 
-void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::uint32_t base, std::uint32_t low) {
-  // Only empty data records leave a region without bytes: nothing to report.
-  if (CallBack && InstructionCount > low)
-    CallBack(std::uint64_t(base) + low, InstructionCount - low, region.data() + low);
-  std::fill(region.begin() + std::min<std::size_t>(low, InstructionCount), region.begin() + InstructionCount, 0);
+void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::size_t first, std::uint32_t base,
+                              std::uint32_t low) {
+  // Only empty data records leave a region without bytes: nothing to report
+  // and nothing written to clear.
+  if (InstructionCount <= low) return;
+  if (CallBack) CallBack(std::uint64_t(base) + low, InstructionCount - low, region.data() + (low - first));
+  std::fill(region.begin() + (low - first), region.begin() + (InstructionCount - first), 0);
 }
 
 // ---- ELF32

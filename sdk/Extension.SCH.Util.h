@@ -87,7 +87,8 @@ public:
   TBytesLoaded CallBack;
 
 private:
-  void ReportRegion(std::vector<std::uint32_t>& region, std::uint32_t base, std::uint32_t low);
+  // Region holds the offsets from First on.
+  void ReportRegion(std::vector<std::uint32_t>& region, std::size_t first, std::uint32_t base, std::uint32_t low);
 };
 
 // ---- ELF32

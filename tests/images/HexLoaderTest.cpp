@@ -93,6 +93,47 @@ TEST_F(HexFiles, EachLinearRegionHasItsOwnBase) {
   EXPECT_EQ((std::vector<std::uint32_t>{0x70, 0x71, 0x72, 0x73}), log.Chunks[1].Cells);
 }
 
+// Regions whose records lie far apart, or reach past a region's 64 KB: each
+// chunk holds its own bytes and zero gaps only, whatever an earlier region
+// wrote at the same offsets.
+TEST_F(HexFiles, FarApartRegionsAndTheRegionEdgeKeepTheirOwnBytes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Chunk> chunks;
+  };
+  const std::vector<std::uint8_t> longest = Bytes(0x01, 255);
+  const Case cases[] = {
+      {"two regions, offsets 60 KB apart",
+       HexLinear(0x0800) + HexData(0x0010, Bytes(1, 4)) + HexLinear(0x2000) + HexData(0xF000, Bytes(0x50, 2)) +
+           HexData(0xF004, Bytes(0x60, 1)) + HexEnd(),
+       {{0x08000010, {1, 2, 3, 4}}, {0x2000F000, {0x50, 0x51, 0, 0, 0x60}}}},
+      {"the longest record at the last offset, then a region over the same cells",
+       HexLinear(0x0800) + HexData(0xFFFF, longest) + HexLinear(0x0801) + HexData(0xFFF0, Bytes(0x90, 2)) +
+           HexData(0xFFFE, Bytes(0xA0, 16)) + HexEnd(),
+       {{0x0800FFFF, std::vector<std::uint32_t>(longest.begin(), longest.end())},
+        {0x0801FFF0, [] {
+           std::vector<std::uint32_t> cells(0x1000E - 0xFFF0, 0);
+           cells[0] = 0x90;
+           cells[1] = 0x91;
+           for (unsigned i = 0; i < 16; ++i) cells[0xE + i] = 0xA0 + i;
+           return cells;
+         }()}}},
+      {"an empty record below the data starts the chunk",
+       HexData(0x0004, {}) + HexData(0x0008, Bytes(7, 2)) + HexEnd(), {{0x0004, {0, 0, 0, 0, 7, 8}}}},
+  };
+  for (const Case& c : cases) {
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(c.text)) << c.what;
+    ASSERT_EQ(c.chunks.size(), log.Chunks.size()) << c.what;
+    for (std::size_t k = 0; k < c.chunks.size(); ++k) {
+      EXPECT_EQ(c.chunks[k].Address, log.Chunks[k].Address) << c.what << ", chunk " << k;
+      EXPECT_EQ(c.chunks[k].Cells, log.Chunks[k].Cells) << c.what << ", chunk " << k;
+    }
+  }
+  EXPECT_TRUE(dialogs.All().empty());
+}
+
 TEST_F(HexFiles, NoEmptyChunkAndSegmentRecordsMoveNothing) {
   // A segment address record between the data and a linear record at the end.
   ASSERT_TRUE(Load(HexData(0x0000, Bytes(1, 4)) + HexLine(2, 0, {0x10, 0x00}) + HexData(0x0004, Bytes(5, 4)) +
