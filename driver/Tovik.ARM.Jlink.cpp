@@ -185,11 +185,13 @@ HRESULT TARMJlink::OnBinding(F&& body) {
 HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
   isOpen = false;
   return Guard([&] {
+    // Asked before every operation: the name is made once.
+    static const Bstr kService(kJlinkPortService);
     const int32_t ports = GetHostJTagPortCount();
     for (int32_t index = 0; index < ports; ++index) {
       const IJtagPort port = GetHostJTagPort(index);
       ComRef<IUnknown> service;
-      if (!GetSupportedService(port.ToPointer(), WideString(kJlinkPortService), service)) continue;
+      if (!GetSupportedService(port.ToPointer(), kService, service)) continue;
       const IJlinkPort jlinkPort = IJlinkPort::FromInterface(service.Get());
       // The first J-Link port of another chain ends the search.
       if (channel && jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;

@@ -1,6 +1,7 @@
 #include "ZUL.DispatchFix.h"
 
 #include <cstring>
+#include <new>
 
 namespace tvk {
 
@@ -187,12 +188,14 @@ HRESULT ChangeValueType(VARIANT& target, const VARIANT& source, VARTYPE to) {
 }
 
 TStringRefTable::~TStringRefTable() {
-  for (auto& e : FEntries) SysFreeString(e.Wide);
+  for (std::size_t i = 0; i < FUsed; ++i) SysFreeString(FEntries[i].Entry.Wide);
 }
 
 TStringRef& TStringRefTable::Take() {
   if (FUsed == FEntries.size()) throw EOleError(L"Too many string arguments");
-  return FEntries[FUsed++];
+  TStringRef* entry = new (&FEntries[FUsed].Entry) TStringRef{};
+  ++FUsed;
+  return *entry;
 }
 
 TInvokeArguments::~TInvokeArguments() {

@@ -99,7 +99,8 @@ struct TStringRef {
 
 inline constexpr std::size_t kStringRefCount = 64;
 
-// The string table of one call; frees its strings when it goes.
+// The string table of one call; frees its strings when it goes. Only the
+// entries taken are ever set, cleared and freed: most calls take none.
 class TStringRefTable {
 public:
   TStringRefTable() = default;
@@ -109,10 +110,16 @@ public:
   // The next free entry; raises when all are taken.
   TStringRef& Take();
   std::size_t Used() const { return FUsed; }
-  TStringRef& operator[](std::size_t i) { return FEntries[i]; }
+  // One of the entries taken (I < Used()).
+  TStringRef& operator[](std::size_t i) { return FEntries[i].Entry; }
 
 private:
-  std::array<TStringRef, kStringRefCount> FEntries{};
+  // Left uninitialised: Take clears an entry as it hands it out.
+  union TSlot {
+    TSlot() {}
+    TStringRef Entry;
+  };
+  std::array<TSlot, kStringRefCount> FEntries;
   std::size_t FUsed = 0;
 };
 

@@ -54,22 +54,29 @@ HRESULT STDMETHODCALLTYPE TAbstractSupportService::SupportsService(BSTR, ByteBoo
   return S_OK;
 }
 
-bool InstanceSupportsService(IUnknown* instance, const WideString& serviceName) {
+bool InstanceSupportsService(IUnknown* instance, const Bstr& serviceName) {
   if (!instance) return false;
   ComRef<ISupportService> ss;
   if (FAILED(instance->QueryInterface(IID_ISupportService, reinterpret_cast<void**>(ss.Receive()))) || !ss)
     return false;
-  Bstr name(serviceName);
   ByteBool supported = 0;
-  CheckResult(ss->SupportsService(name.Get(), &supported));
+  CheckResult(ss->SupportsService(serviceName.Get(), &supported));
   return supported != 0;
 }
 
-bool GetSupportedService(IUnknown* instance, const WideString& serviceName, ComRef<IUnknown>& service) {
+bool InstanceSupportsService(IUnknown* instance, const WideString& serviceName) {
+  return InstanceSupportsService(instance, Bstr(serviceName));
+}
+
+bool GetSupportedService(IUnknown* instance, const Bstr& serviceName, ComRef<IUnknown>& service) {
   service.Reset();
   if (!InstanceSupportsService(instance, serviceName)) return false;
   service = ComRef<IUnknown>(instance);
   return true;
+}
+
+bool GetSupportedService(IUnknown* instance, const WideString& serviceName, ComRef<IUnknown>& service) {
+  return GetSupportedService(instance, Bstr(serviceName), service);
 }
 
 }  // namespace tvk

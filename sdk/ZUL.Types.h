@@ -135,7 +135,10 @@ T* New(A&&... args) {
 
 // Asks Instance for ISupportService; false when it has none; a failed call raises.
 bool InstanceSupportsService(IUnknown* instance, const WideString& serviceName);
+// The same with the name made once by a caller that asks on every access.
+bool InstanceSupportsService(IUnknown* instance, const Bstr& serviceName);
 // As InstanceSupportsService; when true, Service receives Instance (one more reference).
 bool GetSupportedService(IUnknown* instance, const WideString& serviceName, ComRef<IUnknown>& service);
+bool GetSupportedService(IUnknown* instance, const Bstr& serviceName, ComRef<IUnknown>& service);
 
 }  // namespace tvk

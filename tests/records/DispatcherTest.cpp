@@ -5,6 +5,9 @@
 #include "support/FolderTests.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace tvk;
 namespace tvk_test {
@@ -220,6 +223,34 @@ TEST(Dispatcher, ModuleStringsTravelAsWideStrings) {
   wideOut = L"before";
   Dispatch(host, again, ArgBlock().Add(&ansiIn).Add(&emptyAnsi).Add(&ansiOut).Add(&wideOut));
   EXPECT_EQ(first, sharedEmpty);
+}
+
+// N wide strings by reference: a call of the table's size and one past it.
+template <std::size_t... I>
+constexpr auto WideReferences(std::index_sequence<I...>) {
+  return MakeCallDescriptor(kId, kKindNone, ((void)I, uint8_t(kKindUnicodeString | kByRef))...);
+}
+
+TEST(Dispatcher, EveryStringOfAFullTableComesBackOneMoreIsRefusedBeforeTheHost) {
+  std::vector<std::wstring> strings(kStringRefCount + 1, L"before");
+  ArgBlock args;
+  for (std::wstring& s : strings) args.Add(&s);
+  Fake host = MakeFake();
+  host->On(kId, [&](std::vector<VARIANT*>& in, VARIANT*) {
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      if (in[k]->vt != (VT_BSTR | VT_BYREF) || BstrText(*in[k]->pbstrVal) != L"before") return E_FAIL;
+      SysFreeString(*in[k]->pbstrVal);
+      *in[k]->pbstrVal = SysAllocString((L"s" + std::to_wstring(k)).c_str());
+    }
+    return S_OK;
+  });
+  Dispatch(host, WideReferences(std::make_index_sequence<kStringRefCount>()), args);
+  for (std::size_t k = 0; k < kStringRefCount; ++k) EXPECT_EQ(L"s" + std::to_wstring(k), strings[k]) << k;
+  EXPECT_EQ(L"before", strings.back()) << "not an argument of the full call";
+
+  host->ClearCalls();
+  EXPECT_THROW(Dispatch(host, WideReferences(std::make_index_sequence<kStringRefCount + 1>()), args), EOleError);
+  EXPECT_TRUE(host->Calls().empty());
 }
 
 TEST(Dispatcher, FailedCallStoresNothingAndCopiesNothingBack) {
