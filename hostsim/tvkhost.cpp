@@ -11,6 +11,7 @@
 #include "SimScript.h"
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
+#include "SimHostModules.h"
 #include "SimJlink.h"
 #include "SimRack.h"
 
@@ -561,8 +562,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   // The host's client, handed out by its ClientAPI_GetClientInterface; the
-  // module's folder is a registered plug-in. The workspace manager is loaded
-  // with the host; the FPGA-flow module when its server starts.
+  // module's folder is a registered plug-in. The host's own modules are loaded
+  // with the host, as while a project is open; starting the FPGA-flow server
+  // finds its module there.
   const std::wstring system = HostFolder() + L"System\\";
   hostsim::SimClient host;
   host.AddPlugin(FolderOf(argv[1]));
@@ -570,7 +572,7 @@ int wmain(int argc, wchar_t** argv) {
     return _wcsicmp(name.c_str(), L"FpgaFlow") == 0 && LoadLibraryW((system + L"HostFpgaFlow.dll").c_str());
   });
   host.Install();
-  LoadLibraryW((system + L"HostWorkspace.dll").c_str());
+  hostsim::LoadHostModules();
 
   bool ok = false;
   {
