@@ -35,7 +35,7 @@ constexpr std::uint32_t kFlash = 0x08000000, kSram = 0x20000000;
 constexpr std::int32_t kKiB = 1024;
 // Goals: the module's own time per scan at most this many times the
 // transport's alone, and its time beside the simulator's while programming flash.
-constexpr double kScanGoal = 1.3, kFlashGoal = 1.1;
+constexpr double kScanGoal = 1.3, kFlashGoal = 0.6;
 
 struct Rig {
   hostsim::LoadedModule Module{TVK_MODULE_PATH};
@@ -296,8 +296,8 @@ int main() {
       {operations[4], 1000, {}},
   };
   constexpr int kRepetitions = 5;
-  std::printf("\n%-14s %7s %15s %18s %18s %17s\n", "operation", "scans", "module us/scan", "simulator us/scan",
-              "transport us/scan", "module/transport");
+  std::printf("\n%-14s %7s %15s %18s %18s %16s %17s\n", "operation", "scans", "module us/scan", "simulator us/scan",
+              "transport us/scan", "us/access above", "module/transport");
   for (const Timed& t : timed) {
     ScanTime module, alone;
     for (int repetition = 0; repetition < kRepetitions; ++repetition) {
@@ -311,14 +311,19 @@ int main() {
     }
     std::printf("%-14s %7llu %15.2f %18.2f", t.Op.Name, U(module.Scans), module.OwnPerScan, module.SimulatorPerScan);
     if (!t.Alone) {
-      std::printf(" %18s %17s\n", "-", "-");
+      std::printf(" %18s %16s %17s\n", "-", "-", "-");
       continue;
     }
+    // The host calls of each access (the channel opened per transaction, the
+    // exports looked up on each call, the J-Link check before each operation)
+    // are the module's: what it adds to an access, beside the ratio.
+    const double above = (module.OwnPerScan - alone.OwnPerScan) * double(module.Scans) / t.Rounds;
     const double ratio = module.OwnPerScan / alone.OwnPerScan;
-    std::printf(" %18.2f %17.2f (goal <= %.2f) %s\n", alone.OwnPerScan, ratio, kScanGoal,
+    std::printf(" %18.2f %16.2f %17.2f (goal <= %.2f) %s\n", alone.OwnPerScan, above, ratio, kScanGoal,
                 alone.Scans != module.Scans ? "SCANS DIFFER" : ratio <= kScanGoal ? "ok" : "ABOVE THE GOAL");
   }
-  std::printf("(own time per DR scan: of the loaded module's driver, of the transport alone; scans per run)\n");
+  std::printf("(own time per DR scan: of the loaded module's driver, of the transport alone; scans per run; the "
+              "module's own microseconds per access above the transport alone's)\n");
 
   const bool flashed = FlashProgramming(rig);
   const bool clean = rig.Board->ProtocolErrors().empty();

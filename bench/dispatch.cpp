@@ -1,9 +1,11 @@
 // Dispatch overhead: a served Invoke answered two levels below the most
 // derived one, against a bare IDispatch::Invoke doing the same conversions;
-// and the time to load the module (in a host that has its device manager
-// loaded, as the host has) and create every driver, with what a driver's
-// creation spends on the files it looks up and reads: the target-resident
-// flash programs, the constraint files, the rest.
+// the time to load the module (in a host that has its own modules loaded, as
+// the host has) and create every driver, with what a driver's creation spends
+// on the files it looks up and reads: the target-resident flash programs, the
+// constraint files, the rest; and queries served by a loaded driver (a
+// constant, a string, a status without a device) against a bare Invoke that
+// answers the same value.
 #include "ModuleCalls.h"
 #include "ModuleImports.h"
 #include "SimHostModules.h"
@@ -71,6 +73,23 @@ public:
   }
 };
 
+// Answers every query with a copy of one value, as a hand-written Invoke
+// would: a string is allocated afresh, anything else copied as it is.
+class TBareAnswer : public TBare {
+public:
+  explicit TBareAnswer(const VARIANT& value) : FValue(value) {}
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* r, EXCEPINFO*, UINT*) override {
+    if (!r) return E_POINTER;
+    *r = FValue;
+    if (FValue.vt == VT_BSTR && !(r->bstrVal = SysAllocStringLen(FValue.bstrVal, SysStringLen(FValue.bstrVal))))
+      return E_OUTOFMEMORY;
+    return S_OK;
+  }
+
+private:
+  const VARIANT& FValue;
+};
+
 double Now() {
   LARGE_INTEGER c, f;
   QueryPerformanceCounter(&c);
@@ -94,6 +113,23 @@ __attribute__((noinline)) double TimeCalls(IDispatch* object, int n) {
   double start = Now();
   for (int i = 0; i < n; ++i)
     if (d->Invoke(20, IID_NULL, 0, DISPATCH_METHOD, &p, &result, nullptr, nullptr) != S_OK || result.llVal != 7) return -1;
+  return Now() - start;
+}
+
+// N queries of Id without arguments, as the host makes them, each answer
+// cleared; negative when one fails.
+__attribute__((noinline)) double TimeQueries(IDispatch* object, DISPID id, int n) {
+  gObject = object;
+  IDispatch* d = gObject;
+  VARIANT result;
+  VariantInit(&result);
+  DISPPARAMS p{nullptr, nullptr, 0, 0};
+  const double start = Now();
+  for (int i = 0; i < n; ++i) {
+    if (d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &result, nullptr, nullptr) != S_OK)
+      return -1;
+    VariantClear(&result);
+  }
   return Now() - start;
 }
 
@@ -216,6 +252,9 @@ struct FileTimers {
 }  // namespace
 
 int main() {
+  // Goals: a served Invoke against a bare one doing the same conversions, and
+  // a driver's creation with the files it reads and without them (ms).
+  constexpr double kServedGoal = 1.2, kCreationGoal = 1.2, kRestGoal = 0.1;
   constexpr int kCalls = 2'000'000;
   TTop* served = New<TTop>();
   served->AddRef();
@@ -232,7 +271,8 @@ int main() {
   served->Release();
   std::printf("served Invoke through 3 levels: %.1f ns/call\n", best_served / kCalls * 1e9);
   std::printf("bare IDispatch::Invoke:         %.1f ns/call\n", best_bare / kCalls * 1e9);
-  std::printf("ratio served/bare:              %.2f (goal <= 1.50)\n", best_served / best_bare);
+  std::printf("ratio served/bare:              %.2f (goal <= %.2f) %s\n", best_served / best_bare, kServedGoal,
+              best_served / best_bare <= kServedGoal ? "ok" : "ABOVE THE GOAL");
 
   hostsim::LoadHostModules();  // loaded with the host, before any module
   double t0 = Now();
@@ -269,6 +309,41 @@ int main() {
     std::printf("  %-26s %.3f ms (%.2f look-ups and %.2f reads per driver)\n", names[k], perDriver(fileSeconds(k)),
                 double(files[k].LookUps) / drivers, double(files[k].Reads) / drivers);
   }
-  std::printf("  %-26s %.3f ms\n", "the rest", perDriver(rest));
+  std::printf("  %-26s %.3f ms (goal <= %.2f) %s\n", "the rest", perDriver(rest), kRestGoal,
+              perDriver(rest) <= kRestGoal ? "ok" : "ABOVE THE GOAL");
+  std::printf("a driver's creation: %.3f ms with the files it reads (goal <= %.2f) %s\n", perDriver(creation),
+              kCreationGoal, perDriver(creation) <= kCreationGoal ? "ok" : "ABOVE THE GOAL");
+
+  // Queries of a driver without a device, served by the loaded module, and the
+  // same answers from a bare Invoke; the best of a few rounds, taken in turn.
+  IDispatch* driver = kinds > 0 ? module.Driver(0) : nullptr;
+  if (!driver) { std::printf("no driver to query\n"); return 1; }
+  const struct {
+    const char* Name;
+    DISPID Id;
+  } queries[] = {{"a constant (register count)", hostsim::served::Driver_GetProcessorRegisterCount},
+                 {"a string (device name)", hostsim::served::Driver_GetDeviceName},
+                 {"a status without a device", hostsim::served::Driver_ProcessorIsPaused}};
+  constexpr int kQueries = 500'000;
+  std::printf("queries of a driver without a device     %16s %16s %11s %7s\n", "loaded driver", "bare Invoke",
+              "difference", "ratio");
+  for (const auto& query : queries) {
+    hostsim::ModuleAnswer answer = hostsim::CallModule(driver, query.Id);
+    if (answer.Result != S_OK) { std::printf("%s: the driver failed (0x%08lx)\n", query.Name, answer.Result); return 1; }
+    TBareAnswer same(*answer.Ptr());
+    TimeQueries(driver, query.Id, 10000);  // warm up
+    TimeQueries(&same, query.Id, 10000);
+    double bestServed = 1e9, bestBare = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const double s = TimeQueries(driver, query.Id, kQueries), b = TimeQueries(&same, query.Id, kQueries);
+      if (s < 0 || b < 0) { std::printf("%s: a query failed\n", query.Name); return 1; }
+      bestServed = std::min(bestServed, s);
+      bestBare = std::min(bestBare, b);
+    }
+    std::printf("  %-28s %8.1f ns/call %8.1f ns/call %8.1f ns %7.2f\n", query.Name, bestServed / kQueries * 1e9,
+                bestBare / kQueries * 1e9, (bestServed - bestBare) / kQueries * 1e9, bestServed / bestBare);
+  }
+  std::printf("(a query of the loaded driver; a bare Invoke that answers the same value and does nothing else; the "
+              "driver's own work per call: its levels, rows and the operation itself)\n");
   return 0;
 }
