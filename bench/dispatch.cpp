@@ -255,14 +255,16 @@ int main() {
   // Goals: a served Invoke against a bare one doing the same conversions, and
   // a driver's creation with the files it reads and without them (ms).
   constexpr double kServedGoal = 1.2, kCreationGoal = 1.2, kRestGoal = 0.1;
-  constexpr int kCalls = 2'000'000;
+  // Many short rounds, the best of each kept: on a busy machine some round of
+  // each runs undisturbed.
+  constexpr int kCalls = 500'000, kRounds = 20;
   TTop* served = New<TTop>();
   served->AddRef();
   TBare bare;
   TimeCalls(served, 10000);  // warm up
   TimeCalls(&bare, 10000);
   double best_served = 1e9, best_bare = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     double s = TimeCalls(served, kCalls), b = TimeCalls(&bare, kCalls);
     if (s < 0 || b < 0) { std::printf("wrong answer\n"); return 1; }
     best_served = s < best_served ? s : best_served;
@@ -324,7 +326,7 @@ int main() {
   } queries[] = {{"a constant (register count)", hostsim::served::Driver_GetProcessorRegisterCount},
                  {"a string (device name)", hostsim::served::Driver_GetDeviceName},
                  {"a status without a device", hostsim::served::Driver_ProcessorIsPaused}};
-  constexpr int kQueries = 500'000;
+  constexpr int kQueries = 100'000;
   std::printf("queries of a driver without a device     %16s %16s %11s %7s\n", "loaded driver", "bare Invoke",
               "difference", "ratio");
   for (const auto& query : queries) {
@@ -334,7 +336,7 @@ int main() {
     TimeQueries(driver, query.Id, 10000);  // warm up
     TimeQueries(&same, query.Id, 10000);
     double bestServed = 1e9, bestBare = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       const double s = TimeQueries(driver, query.Id, kQueries), b = TimeQueries(&same, query.Id, kQueries);
       if (s < 0 || b < 0) { std::printf("%s: a query failed\n", query.Name); return 1; }
       bestServed = std::min(bestServed, s);
