@@ -13,8 +13,35 @@ HWND gApplicationHandle = nullptr;
 
 }  // namespace
 
+TThreadWindowsDisabled::TThreadWindowsDisabled(HWND except) : FExcept(except) {
+  EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
+  for (HWND w : FWindows) EnableWindow(w, FALSE);
+}
+
+TThreadWindowsDisabled::~TThreadWindowsDisabled() {
+  for (HWND w : FWindows)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+}
+
+BOOL CALLBACK TThreadWindowsDisabled::Collect(HWND window, LPARAM self) {
+  auto* me = reinterpret_cast<TThreadWindowsDisabled*>(self);
+  if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window)) me->FWindows.push_back(window);
+  return TRUE;
+}
+
 int RunMessageDialog(const std::wstring& text, const std::wstring& caption, UINT flags) {
-  return gHandler(gApplicationHandle, text, caption, flags);
+  // The active window (a modal dialog that asks) owns the box and, like every
+  // other window of the thread, takes no click until the box is answered.
+  const HWND active = GetActiveWindow();
+  const HWND owner = active && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId() ? active
+                                                                                                   : gApplicationHandle;
+  int answer = 0;
+  {
+    TThreadWindowsDisabled disabled;
+    answer = gHandler(owner, text, caption, flags);
+  }
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  return answer;
 }
 
 TDialogHandler SetDialogHandler(TDialogHandler handler) {

@@ -1,41 +1,13 @@
 #include "Forms.h"
 
 #include "Application.h"
+#include "Dialogs.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace tvk {
-
-namespace {
-
-// The enabled, visible top-level windows of this thread, disabled while a
-// modal form runs and enabled again when it ends.
-class TTaskWindowsDisabled {
-public:
-  explicit TTaskWindowsDisabled(HWND except) : FExcept(except) {
-    EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
-    for (HWND w : FWindows) EnableWindow(w, FALSE);
-  }
-  ~TTaskWindowsDisabled() {
-    for (HWND w : FWindows)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
-  }
-  TTaskWindowsDisabled(const TTaskWindowsDisabled&) = delete;
-  TTaskWindowsDisabled& operator=(const TTaskWindowsDisabled&) = delete;
-
-private:
-  static BOOL CALLBACK Collect(HWND w, LPARAM self) {
-    auto* me = reinterpret_cast<TTaskWindowsDisabled*>(self);
-    if (w != me->FExcept && IsWindowVisible(w) && IsWindowEnabled(w)) me->FWindows.push_back(w);
-    return TRUE;
-  }
-  HWND FExcept;
-  std::vector<HWND> FWindows;
-};
-
-}  // namespace
 
 TCustomForm* GetParentForm(TControl* control) {
   return control ? dynamic_cast<TCustomForm*>(control->TopParent()) : nullptr;
@@ -130,6 +102,20 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == FBorderStyle) return;
   FBorderStyle = style;
   RecreateWnd();
+}
+
+void TCustomForm::SetBorderStyleKeepingClientSize(TFormBorderStyle style) {
+  if (style == FBorderStyle) return;
+  // The frame the style gives, taken from the intended size: the window
+  // itself may have been cut to the screen.
+  TCreateParams params;
+  CreateParams(params);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  const int width = Width() - (frame.right - frame.left), height = Height() - (frame.bottom - frame.top);
+  SetBorderStyle(style);
+  SetClientSize(width, height);
+  Realign();
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons icons) {
@@ -298,7 +284,7 @@ int TCustomForm::ShowModal() {
       if (Active && IsWindow(Active)) SetActiveWindow(Active);
     }
   } modalEnd{*this, active};
-  TTaskWindowsDisabled disabled(Handle());
+  TThreadWindowsDisabled disabled(Handle());
   FModalResult = mrNone;
   Show();
   try {

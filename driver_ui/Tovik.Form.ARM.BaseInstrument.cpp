@@ -2,6 +2,7 @@
 #include "FormDesign.h"
 
 #include "Tovik.Classes.h"
+#include "Application.h"
 #include "Extension.Util.h"
 #include "Tovik.Disassembler.h"
 #include "ZUL.Util.h"
@@ -171,7 +172,14 @@ void TARM_BaseInstrumentForm::Timer_PollingTimer(TObject*) {
     explicit TPollScope(bool& polling) : Polling(polling) { Polling = true; }
     ~TPollScope() { Polling = false; }
   } poll(FPolling);
-  UpdateProcessorStatus();
+  // The error is shown while the poll still counts as running: the ticks
+  // inside the box's modal loop start no poll, so a lost connection shows
+  // one box, not a box every tick.
+  try {
+    UpdateProcessorStatus();
+  } catch (...) {
+    Application().HandleException(this);
+  }
 }
 
 void TARM_BaseInstrumentForm::UpdateProcessorStatus() {

@@ -270,6 +270,21 @@ void BuildFlashMemoryUtilityForm(TComponent& root) {
   f.buttonAbort->OnClick = On(f, &F::buttonAbortClick);
 }
 
+// A 32-bit address or size as typed: an empty text, a value below zero or
+// one beyond 32 bits is refused (the writer would take only its low bits).
+bool TryParseWord(const WideString& text, uint32_t& value) {
+  int64_t parsed = 0;
+  if (TrimBlanks(text).empty() || !TryParseSizeValue(text, parsed) || parsed < 0 || parsed > int64_t(UINT32_MAX)) return false;
+  value = uint32_t(parsed);
+  return true;
+}
+
+// The words a user reads when the writer failed without words of its own.
+[[noreturn]] void RaiseTargetSilent(const wchar_t* operation, const EOleSysError& error) {
+  throw Exception(WideString(operation) + L" failed: the target did not respond.\r\n(error code " +
+                  FormatHex0x(uint32_t(error.ErrorCode()), 8) + L")");
+}
+
 void EnableTree(TWinControl& parent, bool enable) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* child = parent.Controls(i);
@@ -592,15 +607,19 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   }
   if (base >= 0 && size >= 0) ConfigureFlashMemorySpace(base, size, defaultWidth);
 
-  for (TControl* c : std::initializer_list<TControl*>{EditFlashSize, comboFlashSizeUnits, comboFlashWidths})
-    c->SetEnabled(!serial);
-  if (kind == TFlashWriterKind::fwkCFI) EnableFlashControls(face->QueryOk());
+  // Every writer but the CFI writer (until its query answers) takes jobs;
+  // a serial writer's size and width are its device's.
+  EnableFlashControls(kind != TFlashWriterKind::fwkCFI || face->QueryOk());
+  if (serial)
+    for (TControl* c : std::initializer_list<TControl*>{EditFlashSize, comboFlashSizeUnits, comboFlashWidths})
+      c->SetEnabled(false);
 }
 
 void TFlashMemoryUtilityForm::ApplyFlashSettings() {
-  if (!FFlashUtility || !FInitialized || FUpdating) return;
-  int64_t base = 0, size = 0, width = 0;
-  if (!TryParseSizeValue(EditFlashBaseAddress->Text(), base)) {
+  if (!FFlashUtility || !FInitialized || FUpdating || Working()) return;
+  int64_t size = 0, width = 0;
+  uint32_t base = 0;
+  if (!TryParseWord(EditFlashBaseAddress->Text(), base)) {
     ShowErrorMessage(L"Please enter a valid base Flash address!");
     return;
   }
@@ -613,12 +632,17 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     return;
   }
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) size = unit->Convert(size);
+  if (int64_t(base) + size > int64_t(UINT32_MAX)) {
+    // The space's end would wrap round to the bottom of the address range.
+    ShowErrorMessage(L"Please enter a valid Flash size!");
+    return;
+  }
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
   ConfigureFlashMemorySpace(base, size, width);
   if (Kind() == TFlashWriterKind::fwkCFI) {
     ComRef<IFlashWriterFace> face = Face(FFlashUtility);
-    EnableFlashControls(face->QueryOk() && face->BaseAddress() == base);
+    EnableFlashControls(face->QueryOk() && face->BaseAddress() == int64_t(base));
   }
 }
 
@@ -628,8 +652,30 @@ void TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Si
   FFlashUtility.AddFlashMemorySpace(0, uint32_t(Base), uint32_t(Base + Size), int32_t(uint32_t(Width)));
 }
 
-void TFlashMemoryUtilityForm::EnableFlashControls(bool Enable) {
+void TFlashMemoryUtilityForm::EnableJobGroups(bool Enable) {
   for (TXPGroupBox* group : {groupDownload, groupEraseRange, groupUtility}) EnableTree(*group, Enable);
+  if (!Enable) return;
+  const bool file = FCurrentDownloadMode == eDownloadMode_File;
+  EditFilename->SetEnabled(file);
+  editTargetAddress->SetEnabled(file);
+}
+
+void TFlashMemoryUtilityForm::LockFlashInformation(bool Lock) {
+  if (Lock) {
+    FLockedInformation.clear();
+    for (int i = 0; i < XPGroupBox1->ControlCount(); ++i) {
+      TControl* control = XPGroupBox1->Controls(i);
+      FLockedInformation.emplace_back(control, control->Enabled());
+      control->SetEnabled(false);
+    }
+    return;
+  }
+  for (const auto& [control, enabled] : FLockedInformation) control->SetEnabled(enabled);
+  FLockedInformation.clear();
+}
+
+void TFlashMemoryUtilityForm::EnableFlashControls(bool Enable) {
+  EnableJobGroups(Enable);
   for (TControl* c : std::initializer_list<TControl*>{FlashSizeLabel, EditFlashSize, comboFlashSizeUnits,
                                                       FlashWidthLabel, comboFlashWidths})
     c->SetEnabled(Enable);
@@ -638,7 +684,8 @@ void TFlashMemoryUtilityForm::EnableFlashControls(bool Enable) {
 void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Force) {
   if (Force || State != FCurrentState) {
     const bool idle = State == eControlState_Idle;
-    for (TXPGroupBox* group : {groupDownload, groupEraseRange, groupUtility}) EnableTree(*group, idle);
+    EnableJobGroups(idle);
+    LockFlashInformation(!idle);
     // Abort takes Close's place: Close's window would stay above it, and
     // Enter and Escape are Abort's meanwhile.
     buttonClose->SetEnabled(idle);
@@ -655,19 +702,21 @@ void TFlashMemoryUtilityForm::SetProgress(int Position) {
 }
 
 bool TFlashMemoryUtilityForm::ValidateSPISettings() {
-  int64_t spiBase = 0, spiClock = 0, processorClock = 0;
-  if (!TryParseSizeValue(EditSPIBaseAddress->Text(), spiBase)) {
+  uint32_t spiBase = 0, spiClockWord = 0, processorClockWord = 0;
+  if (!TryParseWord(EditSPIBaseAddress->Text(), spiBase)) {
     ShowErrorMessage(L"Please enter a valid base SPI address!");
     return false;
   }
-  if (!TryParseSizeValue(EditSPIClockFreq->Text(), spiClock)) {
+  if (!TryParseWord(EditSPIClockFreq->Text(), spiClockWord)) {
     ShowErrorMessage(L"Please enter a valid SPI clock frequency!");
     return false;
   }
-  if (!TryParseSizeValue(EditProcessorClockFreq->Text(), processorClock)) {
+  int64_t spiClock = spiClockWord, processorClock = 0;
+  if (!TryParseWord(EditProcessorClockFreq->Text(), processorClockWord)) {
     ShowErrorMessage(L"Please enter a valid system clock frequency!");
     return false;
   }
+  processorClock = processorClockWord;
   ComRef<IFlashWriterFace> face = Face(FFlashUtility);
   if (face && face->WriterKind() == TFlashWriterKind::fwkSerial) {
     if (const TUnitConvertor* unit = SelectedConvertor(*comboSPIClockFreqUnits)) spiClock = unit->Convert(spiClock);
@@ -719,7 +768,7 @@ bool TFlashMemoryUtilityForm::ChooseFileForDownload(WideString& FileName) {
 // ---- Handlers of the settings
 
 void TFlashMemoryUtilityForm::FlashDeviceChange(TObject*) {
-  if (FUpdating || !FInitialized) return;
+  if (FUpdating || !FInitialized || Working()) return;
   const int index = FlashDeviceDropDownList->ItemIndex();
   if (index < 0 || std::size_t(index) >= FEntryWriters.size()) return;
   const IFlashWriter writer = FEntryWriters[std::size_t(index)];
@@ -737,7 +786,7 @@ void TFlashMemoryUtilityForm::comboFlashWidthsChange(TObject*) { ApplyFlashSetti
 void TFlashMemoryUtilityForm::comboFlashSizeUnitsChange(TObject*) { ApplyFlashSettings(); }
 
 void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
-  if (FUpdating) return;
+  if (FUpdating || Working()) return;
   if (ComRef<IFlashWriterFace> face = Face(FFlashUtility); face && face->WriterKind() == TFlashWriterKind::fwkSerial)
     face->SetSelectedSPI(SPIInstanceDropDownList->Text());
 }
@@ -759,18 +808,17 @@ void TFlashMemoryUtilityForm::EditFilenameButton2Click(TObject*) {
 }
 
 void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return;
+  if (Working() || !FFlashUtility) return;
   ComRef<IFlashWriterFace> face = Face(FFlashUtility);
   if (!face || face->WriterKind() != TFlashWriterKind::fwkCFI) return;
-  int64_t address = 0;
-  if (!TryParseSizeValue(EditFlashBaseAddress->Text(), address)) {
+  uint32_t address = 0;
+  if (!TryParseWord(EditFlashBaseAddress->Text(), address)) {
     ShowErrorMessage(L"Please enter a valid memory address!");
     return;
   }
-  {
-    // An error of the writer or of the report leaves through here with the
-    // transaction ended and nothing refreshed.
-    TFlashUtilityTransaction transaction(*this);
+  // An error of the writer or of the report leaves through here with the
+  // transaction ended and nothing refreshed.
+  TFlashUtilityTransaction::Run(*this, L"CFI query", [&] {
     TRemoteCommandResult result;
     if (face->QueryFlash(result)) {
       // Owned by the dialog: each query shows a report of its own.
@@ -779,17 +827,18 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
     } else {
       ShowErrorMessage(L"No CFI flash detected at address " + FormatHex0x(address, 8) + L" !");
     }
-  }
+  });
   UpdateFlashInformation();
 }
 
 // ---- Jobs
 
-TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form) : FFlashUtilityForm(Form) {
+TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form)
+    : FFlashUtilityForm(Form), FWriter(Form.FFlashUtility) {
   Form.FAbort = false;
   Form.SetControllerState(eControlState_Working, false);
   try {
-    Form.FFlashUtility.InstallDriver();
+    FWriter.InstallDriver();
   } catch (...) {
     Form.SetControllerState(eControlState_Idle, false);
     throw;
@@ -801,15 +850,33 @@ TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form
 TFlashUtilityTransaction::~TFlashUtilityTransaction() {
   TFlashMemoryUtilityForm& form = FFlashUtilityForm;
   form.FAbort = false;
+  // The program leaves the writer it went to before the dialog takes input
+  // again: a click queued meanwhile starts its job on a clean writer.
   try {
-    form.SetControllerState(eControlState_Idle, false);
-    form.FFlashUtility.UninstallDriver();
+    FWriter.UninstallDriver();
   } catch (...) {
     // An error is already on its way, or the removal failed: the user hears of it.
     Application().HandleException(&form);
   }
+  try {
+    form.SetControllerState(eControlState_Idle, false);
+  } catch (...) {
+    Application().HandleException(&form);
+  }
   form.SetProgress(0);
   form.progressMainProgressBar->SetVisible(false);
+}
+
+template <class TJob>
+void TFlashUtilityTransaction::Run(TFlashMemoryUtilityForm& Form, const wchar_t* Operation, TJob&& Job) {
+  try {
+    TFlashUtilityTransaction transaction(Form);
+    Job();
+  } catch (const EOleException&) {
+    throw;  // the writer's own words
+  } catch (const EOleSysError& error) {
+    RaiseTargetSilent(Operation, error);
+  }
 }
 
 bool TFlashMemoryUtilityForm::CheckAbort() {
@@ -820,56 +887,65 @@ bool TFlashMemoryUtilityForm::CheckAbort() {
 
 void TFlashMemoryUtilityForm::buttonAbortClick(TObject*) { FAbort = true; }
 
+bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordArray& Data) {
+  TLoadFileCallBackHelper loader(&LoadProgramFile);
+  if (FCurrentDownloadMode == eDownloadMode_Project) {
+    FindProjectProgramFile(FileName);
+    if (FileName.empty()) return false;
+    if (!loader.ProcessFile(FileName)) {
+      ShowErrorMessage(L"No valid rom file was found!");
+      return false;
+    }
+  } else {
+    if (FileName.empty()) FindProjectProgramFile(FileName);
+    if (!FileExists(FileName)) {
+      ShowErrorMessage(L"Please enter a valid file path!");
+      return false;
+    }
+    if (!loader.ProcessFile(FileName)) return false;  // the loader has told the user
+  }
+  if (loader.GetBuffer().Length() == 0) {
+    ShowErrorMessage(L"The file \"" + FileName + L"\" holds no data!");
+    return false;
+  }
+  Data = loader.GetBuffer();
+  return true;
+}
+
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return 0;
+  if (Working() || !FFlashUtility) return 0;
   if (!ValidateSPISettings()) return 0;
-  int64_t address = 0;
-  if (!TryParseSizeValue(editTargetAddress->Text(), address)) {
+  uint32_t address = 0;
+  if (!TryParseWord(editTargetAddress->Text(), address)) {
     ShowErrorMessage(L"Please enter a valid memory address!");
     return 0;
   }
-  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(address))) {
+  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, address)) {
     ShowErrorMessage(L"Target address is not within a valid flash memory space!");
     return 0;
   }
-  WideString fileName(TrimBlanks(EditFilename->Text()));
-  TLoadFileCallBackHelper loader(&LoadProgramFile);
-  if (FCurrentDownloadMode == eDownloadMode_Project) {
-    FindProjectProgramFile(fileName);
-    if (fileName.empty()) return 0;
-    if (!loader.ProcessFile(fileName)) {
-      ShowErrorMessage(L"No valid rom file was found!");
-      return 0;
-    }
-  } else {
-    if (fileName.empty()) FindProjectProgramFile(fileName);
-    if (!FileExists(fileName)) {
-      ShowErrorMessage(L"Please enter a valid file path!");
-      return 0;
-    }
-    if (!loader.ProcessFile(fileName)) return 0;  // the loader has told the user
-  }
   TDataChunkImage image;
-  image.TargetAddr = uint32_t(address);
-  image.DataArray = loader.GetBuffer();
+  if (!LoadJobFile(WideString(TrimBlanks(EditFilename->Text())), image.DataArray)) return 0;
+  image.TargetAddr = address;
   image.DataLen = uint32_t(image.DataArray.Length());
   ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
   const IDataChunkImageInterface imageRecord(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get())));
 
   int result = 0;
-  TFlashUtilityTransaction transaction(*this);
-  if (Verify) {
-    const int32_t differences = FFlashUtility.CompareImage(0, imageRecord, uint32_t(address), image.DataLen,
-                                                           CheckAutoChecksum->Checked());
-    WideString text = L"Compared Bytes: " + IntToStr(image.DataLen) + L"\r\n";
-    text += differences == 0 ? WideString(L"File and Flash are identical")
-                             : L"There are (" + IntToStr(differences) + L") differences.";
-    ShowInformationMessage(text, L"Compare File to Flash");
-  } else {
-    result = FFlashUtility.ProgramImage(0, imageRecord, CheckAutoChecksum->Checked(),
-                                        CheckPreserveSectorData->Checked(), CheckResetDeviceAfterLoad->Checked(),
-                                        CheckVerifyWrite->Checked());
-  }
+  TFlashUtilityTransaction::Run(*this, Verify ? L"Verify" : L"Download", [&] {
+    if (Verify) {
+      const int32_t differences =
+          FFlashUtility.CompareImage(0, imageRecord, address, image.DataLen, CheckAutoChecksum->Checked());
+      WideString text = L"Compared Bytes: " + IntToStr(image.DataLen) + L"\r\n";
+      text += differences == 0 ? WideString(L"File and Flash are identical")
+                               : L"There are (" + IntToStr(differences) + L") differences.";
+      ShowInformationMessage(text, L"Compare File to Flash");
+    } else {
+      result = FFlashUtility.ProgramImage(0, imageRecord, CheckAutoChecksum->Checked(),
+                                          CheckPreserveSectorData->Checked(), CheckResetDeviceAfterLoad->Checked(),
+                                          CheckVerifyWrite->Checked());
+    }
+  });
   return result;
 }
 
@@ -881,19 +957,18 @@ void TFlashMemoryUtilityForm::ButtonDownloadToFlashClick(TObject*) {
 void TFlashMemoryUtilityForm::ButtonVerifyClick(TObject*) { RunDownloadOrVerify(true); }
 
 void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return;
+  if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
-  int64_t start = 0, end = 0;
-  if (!TryParseSizeValue(EditEraseStartAddress->Text(), start) ||
-      !TryParseSizeValue(EditEraseEndAddress->Text(), end)) {
+  uint32_t start = 0, end = 0;
+  if (!TryParseWord(EditEraseStartAddress->Text(), start) || !TryParseWord(EditEraseEndAddress->Text(), end)) {
     ShowErrorMessage(L"Please enter a valid memory address!");
     return;
   }
-  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(start))) {
+  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, start)) {
     ShowErrorMessage(L"Start address is not within a valid flash memory space!");
     return;
   }
-  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(end))) {
+  if (!FFlashUtility.IsAddressInFlashMemorySpace(0, end)) {
     ShowErrorMessage(L"End address is not within a valid flash memory space!");
     return;
   }
@@ -904,41 +979,46 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
   if (!ConfirmOkCancel(L"Confirm erase address range:" + EditEraseStartAddress->Text() + L" -> " +
                        EditEraseEndAddress->Text() + L" ?"))
     return;
-  TFlashUtilityTransaction transaction(*this);
-  if (CheckPreserveData->Checked()) {
-    // The bytes around the range are written back: 0xFF over the range alone.
-    TDataChunkImage image;
-    image.TargetAddr = uint32_t(start);
-    image.DataLen = uint32_t(end - start + 1);
-    image.DataArray.SetLength(image.DataLen);
-    std::fill(image.DataArray.Cells().begin(), image.DataArray.Cells().end(), 0xFFu);
-    ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
-    FFlashUtility.ProgramImage(
-        0, IDataChunkImageInterface(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get()))),
-        false, true, false, true);
-    return;
-  }
-  const int32_t first = FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(start));
-  const int32_t last = FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(end));
-  const int32_t count = last - first + 1;
-  if (count == 0) return;
-  const int step = 1000 / count;
-  SetProgress(0);
-  for (int32_t sector = first; sector <= last; ++sector) {
-    FFlashUtility.EraseSectorRange(0, sector, sector);
-    StepProgress(step);
-  }
+  int status = 0;
+  TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
+    if (CheckPreserveData->Checked()) {
+      // The bytes around the range are written back: 0xFF over the range alone.
+      TDataChunkImage image;
+      image.TargetAddr = start;
+      image.DataLen = end - start + 1;
+      image.DataArray.SetLength(image.DataLen);
+      std::fill(image.DataArray.Cells().begin(), image.DataArray.Cells().end(), 0xFFu);
+      ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
+      status = FFlashUtility.ProgramImage(
+          0, IDataChunkImageInterface(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get()))),
+          false, true, false, true);
+      return;
+    }
+    const int32_t first = FFlashUtility.GetFlashSectorFromAddress(0, start);
+    const int32_t last = FFlashUtility.GetFlashSectorFromAddress(0, end);
+    const int32_t count = last - first + 1;
+    if (count == 0) return;
+    const int step = 1000 / count;
+    SetProgress(0);
+    for (int32_t sector = first; sector <= last; ++sector) {
+      FFlashUtility.EraseSectorRange(0, sector, sector);
+      StepProgress(step);
+    }
+  });
+  // As a download does: the write-back's status is the user's to see.
+  if (status != 0) ShowErrorMessage(L"Erase failed (status " + IntToStr(status) + L")!");
 }
 
 bool TFlashMemoryUtilityForm::ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector) {
-  // A negative number would reach the writer as a huge unsigned sector.
-  if (TryParseInt(Edit.Text(), Sector) && Sector >= 0) return true;
+  // A negative number would reach the writer as a huge unsigned sector, and
+  // an empty field is no sector 0.
+  if (!TrimBlanks(Edit.Text()).empty() && TryParseInt(Edit.Text(), Sector) && Sector >= 0) return true;
   ShowErrorMessage(Message);
   return false;
 }
 
 void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return;
+  if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
   int32_t start = 0, end = 0;
   if (!ReadSector(*EditStartSectorNumber, L"Please enter a valid start sector number!", start)) return;
@@ -950,17 +1030,20 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
   if (!ConfirmOkCancel(L"Confirm erase sectors:  " + EditStartSectorNumber->Text() + L"  ->  " +
                        EditEndSectorNumber->Text() + L"?"))
     return;
-  TFlashUtilityTransaction transaction(*this);
-  const int step = 1000 / (end - start + 1);
-  SetProgress(0);
-  for (int32_t sector = start; sector <= end; ++sector) {
-    FFlashUtility.EraseSectorRange(0, sector, sector);
-    StepProgress(step);
-  }
+  TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
+    const int step = 1000 / (end - start + 1);
+    SetProgress(0);
+    for (int32_t sector = start; sector <= end; ++sector) {
+      FFlashUtility.EraseSectorRange(0, sector, sector);
+      StepProgress(step);
+    }
+  });
 }
 
 void TFlashMemoryUtilityForm::SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit) {
   int32_t start = 0, end = 0;
+  // An emptied field is one the user is about to type into.
+  if (TrimBlanks(StartEdit.Text()).empty()) return;
   if (!ReadSector(StartEdit, L"Please enter a valid start sector number!", start)) return;
   if (!TryParseInt(EndEdit.Text(), end)) end = 0;
   if (end < start) EndEdit.SetText(StartEdit.Text());
@@ -977,60 +1060,64 @@ void TFlashMemoryUtilityForm::EditBlankCheckStartChange(TObject*) {
 }
 
 void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return;
+  if (Working() || !FFlashUtility) return;
   if (!ConfirmOkCancel(L"Erase entire device ?")) return;
   if (!ValidateSPISettings()) return;
-  TFlashUtilityTransaction transaction(*this);
-  const int32_t count = FFlashUtility.GetFlashMemorySpaceCount();
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t space = 0, width = 0;
-    uint32_t start = 0, end = 0;
-    FFlashUtility.GetFlashMemorySpace(i, space, start, end, width);
-    if (FFlashUtility.SupportsAction(58)) {
-      FFlashUtility.EraseDevice(space);
-      continue;
+  TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
+    const int32_t count = FFlashUtility.GetFlashMemorySpaceCount();
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t space = 0, width = 0;
+      uint32_t start = 0, end = 0;
+      FFlashUtility.GetFlashMemorySpace(i, space, start, end, width);
+      if (FFlashUtility.SupportsAction(58)) {
+        FFlashUtility.EraseDevice(space);
+        continue;
+      }
+      const int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);
+      if (sectors == 0) return;
+      const int step = 1000 / sectors;
+      SetProgress(0);
+      for (int32_t sector = 0; sector < sectors; ++sector) {
+        FFlashUtility.EraseSectorRange(space, sector, sector);
+        StepProgress(step);
+      }
     }
-    const int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);
-    if (sectors == 0) return;
-    const int step = 1000 / sectors;
-    SetProgress(0);
-    for (int32_t sector = 0; sector < sectors; ++sector) {
-      FFlashUtility.EraseSectorRange(space, sector, sector);
-      StepProgress(step);
-    }
-  }
+  });
 }
 
 void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
-  if (FCurrentState == eControlState_Working || !FFlashUtility) return;
+  if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
-  TFlashUtilityTransaction transaction(*this);
-  int32_t start = 0, end = 0;
-  if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
-  int32_t space = 0, width = 0;
-  uint32_t spaceStart = 0, spaceEnd = 0;
-  FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
-  if (FFlashUtility.GetFlashAddressFromSector(0, start) > spaceEnd &&
-      !ConfirmOkCancel(L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
-    return;
-  if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
-  if (FFlashUtility.GetFlashAddressFromSector(0, end) > spaceEnd &&
-      !ConfirmOkCancel(L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
-    return;
-  if (end < start) {
-    EditBlankCheckEnd->SetText(EditBlankCheckStart->Text());
-    end = start;
-  }
-  const int step = 1000 / (end - start + 1);
-  int notBlank = 0;
-  for (int32_t sector = start; sector <= end; ++sector) {
-    if (FFlashUtility.BlankCheckSectors(0, sector, sector) != 0) {
-      ++notBlank;
-      if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
+  TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
+    int32_t start = 0, end = 0;
+    if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
+    int32_t space = 0, width = 0;
+    uint32_t spaceStart = 0, spaceEnd = 0;
+    FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
+    if (FFlashUtility.GetFlashAddressFromSector(0, start) > spaceEnd &&
+        !ConfirmOkCancel(
+            L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
+      return;
+    if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
+    if (FFlashUtility.GetFlashAddressFromSector(0, end) > spaceEnd &&
+        !ConfirmOkCancel(
+            L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
+      return;
+    if (end < start) {
+      EditBlankCheckEnd->SetText(EditBlankCheckStart->Text());
+      end = start;
     }
-    StepProgress(step);
-  }
-  if (notBlank == 0) ShowInformationMessage(L"All valid sectors within the selected range are blank.");
+    const int step = 1000 / (end - start + 1);
+    int notBlank = 0;
+    for (int32_t sector = start; sector <= end; ++sector) {
+      if (FFlashUtility.BlankCheckSectors(0, sector, sector) != 0) {
+        ++notBlank;
+        if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
+      }
+      StepProgress(step);
+    }
+    if (notBlank == 0) ShowInformationMessage(L"All valid sectors within the selected range are blank.");
+  });
 }
 
 }  // namespace tvk

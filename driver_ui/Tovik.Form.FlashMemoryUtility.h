@@ -4,6 +4,7 @@
 // their dispatch records. It serves the writers' progress and abort callback
 // itself.
 #include "StdCtrls.h"
+#include "Tovik.Classes.DataChunkImage.h"
 #include "Tovik.DriverUI.h"
 #include "Tovik.FlashWriterFace.h"
 #include "WinXPButtons.h"
@@ -14,6 +15,7 @@
 #include "ZUL.Classes.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -183,6 +185,15 @@ private:
   // parse or is negative.
   bool ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector);
   void SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit);
+  // The write, erase and utility groups; enabled, the file fields follow the download mode.
+  void EnableJobGroups(bool Enable);
+  // The Flash Information controls take no input while a job runs; idle, each
+  // gets back the state it had.
+  void LockFlashInformation(bool Lock);
+  // A program file loaded for a job: false (and the user told) when there is
+  // none, it does not load or it holds no data.
+  bool LoadJobFile(WideString FileName, TDynamicLongWordArray& Data);
+  bool Working() const { return FCurrentState == eControlState_Working; }
 
   bool FInitialized = false;
   TControllerState FCurrentState = eControlState_Idle;
@@ -195,6 +206,7 @@ private:
   bool FUpdating = false;
   TFlashUtilityCallback FCallback{*this};
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
+  std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
 };
 
 // The transaction of one job: the dialog busy, the writer's program installed.
@@ -205,8 +217,14 @@ public:
   // Nothing leaves: an error of the removal is reported, the dialog idle.
   ~TFlashUtilityTransaction() override;
 
+  // Runs Job inside a transaction; a writer that fails without words of its
+  // own (the target did not answer) is reported as Operation failing.
+  template <class TJob>
+  static void Run(TFlashMemoryUtilityForm& Form, const wchar_t* Operation, TJob&& Job);
+
 private:
   TFlashMemoryUtilityForm& FFlashUtilityForm;
+  IFlashWriter FWriter;  // the writer whose program is installed
 };
 
 }  // namespace tvk

@@ -128,6 +128,8 @@ void BuildPinsPanel(TComponent& root) {
   f.Panel_Overlay = PlaceControl<TXPExtPanel>(f, &f, L"Panel_Overlay", 0, 0, 1059, 727);
   f.Panel_Overlay->SetAlign(TAlign::alClient);
   f.Panel_Overlay->SetBorderWidth(6);
+  // A plain panel: its parts lie the border width inside it and no more.
+  f.Panel_Overlay->SetKind(TXPExtPanelKind::epkSimple);
 
   // Top bar.
   f.Panel_Top = PlaceControl<TXPExtPanel>(f, f.Panel_Overlay, L"Panel_Top", 6, 6, 1047, 59);
@@ -1366,6 +1368,9 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
   std::unique_ptr<THardDevicePinsPanel> panel(CreateComponent<THardDevicePinsPanel>(ATovikDevice, AJTagDevice));
   // The view owns the panel from here on.
   THardDevicePinsPanel* result = panel.get();
+  // Docked without a frame (the view takes it away), the panel keeps the
+  // client size its parts were laid out in, and the dock gets their size.
+  result->SetBorderStyleKeepingClientSize(TFormBorderStyle::bsNone);
   const WideString panelName = result->FPanelName;
   ComRef<THardDevicePinsPanelView> view(New<THardDevicePinsPanelView>(panelName, panel.get()));
   panel.release();

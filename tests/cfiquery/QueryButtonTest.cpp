@@ -103,6 +103,28 @@ TEST_F(CfiQueryButton, OnlyTheCFIWriterShowsTheButtonAndOnlyItQueries) {
   EXPECT_TRUE(JobsDisabled()) << "no query yet";
 }
 
+// Chosen in the device list: the on-chip writer takes jobs at once, the CFI
+// writer again only after a query; the file fields keep the download mode's state.
+TEST_F(CfiQueryButton, AChangeOfWriterEnablesTheJobsForEveryWriterButAnUnqueriedCFIWriter) {
+  Open({&Cfi, &Main});
+  std::vector<std::wstring> states;
+  auto note = [&](const wchar_t* writer) {
+    return [&states, this, writer] {
+      states.push_back(std::wstring(writer) + (JobsEnabled() ? L" enabled" : JobsDisabled() ? L" disabled" : L" mixed") +
+                       (Form->EditFilename->Enabled() ? L", file field live" : L""));
+    };
+  };
+  hostsim::SimScript script;
+  script.Do(note(L"CFI"))
+      .Choose(L"FlashDeviceDropDownList", L"STM32F10x internal flash")
+      .Do(note(L"on-chip"))
+      .Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Do(note(L"CFI"));
+  Run(script);
+  EXPECT_EQ((std::vector<std::wstring>{L"CFI disabled", L"on-chip enabled", L"CFI disabled"}), states);
+  EXPECT_TRUE(Boxes.All().empty());
+}
+
 // The report shows the answer and closes on Enter; then the writer gets the
 // queried space and the jobs are enabled. Moving the base away disables
 // them again.

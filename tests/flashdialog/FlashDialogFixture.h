@@ -2,6 +2,7 @@
 // The flash memory utility dialog over writers that record what they are
 // asked: a writer list and writers of the host's kind (dispatch objects), a
 // writer that calls the dialog back while it works, and answered message boxes.
+#include "Application.h"
 #include "Controls.h"
 #include "SimDeviceLink.h"
 #include "Tovik.Form.FlashMemoryUtility.h"
@@ -234,6 +235,15 @@ protected:
     List = std::make_unique<WriterList>(writers);
     Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(List.get()), tvk::IDeviceLink(Link.get()));
     return *Form;
+  }
+  // A click at Control's centre as the mouse makes it, then every queued message handled.
+  static void Click(tvk::TWinControl& control) {
+    RECT r{};
+    GetClientRect(control.Handle(), &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control.Handle(), WM_LBUTTONUP, 0, at);
+    tvk::Application().ProcessMessages();
   }
   // A HEX file of four bytes in the temporary folder.
   std::wstring HexFile(const std::string& text = ":0400000001020304F2\r\n:00000001FF\r\n") {

@@ -4,6 +4,7 @@
 #include "Tovik.Classes.FlashDevices.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace flashdialog_test {
 
@@ -146,14 +147,72 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   EXPECT_TRUE(Boxes.All().empty());
 }
 
-// Each refused input shows its exact message and starts no job.
+// Each refused input shows its exact message, starts no job and leaves the
+// writer's flash space as it was. A number beyond 32 bits is refused in
+// decimal as in hexadecimal, as the writer would take only its low bits.
 TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   const std::wstring file = HexFile();
+  const std::wstring noData = HexFile(":00000001FF\r\n");
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring tempFolder = folder;
+  auto fileRow = [](std::wstring name) {
+    return [name](TFlashMemoryUtilityForm& f) {
+      f.radioDownloadFile->SetChecked(true);
+      f.radioDownloadFileClick(nullptr);
+      f.EditFilename->SetText(name);
+      f.ButtonDownloadToFlashClick(nullptr);
+    };
+  };
+  auto targetRow = [](const wchar_t* text) {
+    return [text](TFlashMemoryUtilityForm& f) {
+      f.radioDownloadFile->SetChecked(true);
+      f.radioDownloadFileClick(nullptr);
+      f.editTargetAddress->SetText(text);
+      f.ButtonDownloadToFlashClick(nullptr);
+    };
+  };
+  using F = TFlashMemoryUtilityForm;
+  // Text typed into Edit, then Handler (a button's click; none: the edit's own change).
+  auto typed = [](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text, void (F::*handler)(tvk::TObject*) = nullptr) {
+    return [edit, text, handler](F& f) {
+      (f.*edit)->SetText(text);
+      if (handler) (f.*handler)(nullptr);
+    };
+  };
+  auto eraseRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
+    return typed(edit, text, &F::ButtonEraseAddressRangeClick);
+  };
+  auto spiRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
+    return typed(edit, text, &F::ButtonEraseSectorRangeClick);
+  };
   struct Row {
     const char* Name;
     std::function<void(TFlashMemoryUtilityForm&)> Act;
-    const wchar_t* Message;
+    std::wstring Message;
   } rows[] = {
+      {"target beyond 32 bits", targetRow(L"4429185024"), L"Please enter a valid memory address!"},
+      {"target negative", targetRow(L"-16"), L"Please enter a valid memory address!"},
+      {"target empty", targetRow(L""), L"Please enter a valid memory address!"},
+      {"erase start beyond 32 bits", eraseRow(&F::EditEraseStartAddress, L"4429185024"),
+       L"Please enter a valid memory address!"},
+      {"erase end beyond 32 bits in hex", eraseRow(&F::EditEraseEndAddress, L"0x1_0800_0000"),
+       L"Please enter a valid memory address!"},
+      {"erase end negative", eraseRow(&F::EditEraseEndAddress, L"-1"), L"Please enter a valid memory address!"},
+      {"base beyond 32 bits", typed(&F::EditFlashBaseAddress, L"4429185024"),
+       L"Please enter a valid base Flash address!"},
+      {"base empty", typed(&F::EditFlashBaseAddress, L""), L"Please enter a valid base Flash address!"},
+      {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295"),
+       L"Please enter a valid Flash size!"},
+      {"spi base negative", spiRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
+      {"spi clock beyond 32 bits", spiRow(&F::EditSPIClockFreq, L"4429185024"),
+       L"Please enter a valid SPI clock frequency!"},
+      {"cpu clock empty", spiRow(&F::EditProcessorClockFreq, L""), L"Please enter a valid system clock frequency!"},
+      {"start sector empty", spiRow(&F::EditStartSectorNumber, L""), L"Please enter a valid start sector number!"},
+      {"start sector beyond 32 bits", spiRow(&F::EditStartSectorNumber, L"4429185024"),
+       L"Please enter a valid start sector number!"},
+      {"file is a folder", fileRow(tempFolder), L"Please enter a valid file path!"},
+      {"file holds no data", fileRow(noData), L"The file \"" + noData + L"\" holds no data!"},
       {"base", [](auto& f) { f.EditFlashBaseAddress->SetText(L"0xZZ"); f.EditFlashBaseAddressChange(nullptr); },
        L"Please enter a valid base Flash address!"},
       {"size", [](auto& f) { f.EditFlashSize->SetText(L"12q"); f.EditFlashBaseAddressChange(nullptr); },
@@ -200,7 +259,9 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     f.EditFilename->SetText(L"");
     Main.Log.clear();
     Boxes.Clear();
+    Main.ClearCalls();
     row.Act(f);
+    EXPECT_EQ(0u, Main.CallCount(508725)) << row.Name << ": the flash space was not touched";
     ASSERT_FALSE(Boxes.All().empty()) << row.Name;
     EXPECT_EQ(row.Message, Boxes.All().front().Text) << row.Name;
     EXPECT_EQ(L"Error", Boxes.All().front().Caption) << row.Name;
@@ -394,6 +455,113 @@ TEST_F(FlashDialog, AWriterThatRaisesStillEndsTheTransaction) {
   EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState());
   EXPECT_FALSE(f.buttonAbort->Visible());
   EXPECT_FALSE(f.progressMainProgressBar->Visible());
+}
+
+// A writer that fails without words of its own (a dead debug port answers
+// E_UNEXPECTED): the user reads what failed and why, with the code kept.
+TEST_F(FlashDialog, AWriterFailingWithoutWordsIsReportedAsATargetThatDidNotRespond) {
+  TFlashMemoryUtilityForm& f = Open();
+  // The application's own handling of an error in a window procedure: its box.
+  struct TShownErrors {
+    decltype(tvk::Application().OnException) Saved = std::exchange(tvk::Application().OnException, nullptr);
+    ~TShownErrors() { tvk::Application().OnException = Saved; }
+  } shown;
+  Main.FailEraseWith = E_UNEXPECTED;
+  Click(*f.ButtonEraseSectorRange);
+  EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?",
+                                       L"Erase failed: the target did not respond.\r\n(error code 0x8000FFFF)"}),
+            Boxes.Texts());
+  EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
+  EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState());
+}
+
+TEST_F(FlashDialog, APreservingAddressEraseReportsTheWriteBacksStatus) {
+  TFlashMemoryUtilityForm& f = Open();
+  f.CheckPreserveData->SetChecked(true);
+  Main.ProgramStatus = 7;
+  Click(*f.ButtonEraseAddressRange);
+  EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase address range:0x08000000 -> 0x08000000 ?",
+                                       L"Erase failed (status 7)!"}),
+            Boxes.Texts());
+  EXPECT_EQ(L"Error", Boxes.All().back().Caption);
+  EXPECT_EQ((Log{L"install", L"program 0 0101", L"uninstall"}), Main.Log);
+}
+
+// While a job runs, and the writer's abort query pumps messages, the Flash
+// Information controls take no input; changes that still reach them neither
+// reselect the writer nor rewrite its space, and the program leaves the
+// writer it went to. Idle again, each control has its former state.
+TEST_F(FlashDialog, AJobLocksTheFlashInformationAndEndsOnTheWriterItStartedOn) {
+  Writer other{L"Other", {{0, 0x10000000, 0x10400000, 16}}};
+  TFlashMemoryUtilityForm& f = Open({&Main, &other});
+  std::vector<tvk::TControl*> fields;
+  std::vector<bool> before;
+  for (int i = 0; i < f.XPGroupBox1->ControlCount(); ++i) {
+    fields.push_back(f.XPGroupBox1->Controls(i));
+    before.push_back(fields.back()->Enabled());
+  }
+  std::vector<std::wstring> live;
+  Main.DuringJob = [&](Writer& w) {
+    for (tvk::TControl* c : fields)
+      if (c->Enabled()) live.push_back(c->Name());
+    for (tvk::TXPHistoryEdit* edit : {f.EditFlashBaseAddress, f.EditFlashSize, f.EditSPIBaseAddress,
+                                      f.EditSPIClockFreq, f.EditProcessorClockFreq})
+      SendMessageW(edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0x20000000"));
+    f.FlashDeviceDropDownList->SetItemIndex(1);
+    f.FlashDeviceChange(nullptr);
+    for (tvk::TXPComboBox* list : {f.comboFlashWidths, f.comboFlashSizeUnits}) {
+      list->SetItemIndex(0);
+      list->OnChange(list);
+    }
+    w.AbortRequested();
+  };
+  f.ButtonEraseSectorRangeClick(nullptr);
+  EXPECT_EQ(std::vector<std::wstring>{}, live);
+  EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
+  EXPECT_EQ(Log{}, other.Log);
+  EXPECT_EQ(&Main, List->Selected);
+  ASSERT_EQ(1u, Main.Spaces.size());
+  EXPECT_EQ(0x08000000u, Main.Spaces[0].Start);
+  EXPECT_EQ(0x08020000u, Main.Spaces[0].End);
+  EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?"}), Boxes.Texts());
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(before[i], fields[i]->Enabled()) << fields[i]->Name();
+  Form.reset();  // before its writers
+}
+
+// A click that waits in the queue when a job ends runs its own job only after
+// the first program left the writer: installs and removals strictly paired.
+TEST_F(FlashDialog, AClickQueuedDuringAJobRunsAfterTheProgramIsRemoved) {
+  TFlashMemoryUtilityForm& f = Open();
+  int jobs = 0;
+  Main.DuringJob = [&](Writer&) {
+    if (++jobs == 1) {
+      RECT r{};
+      GetClientRect(f.ButtonEraseSectorRange->Handle(), &r);
+      const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+      PostMessageW(f.ButtonEraseSectorRange->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(f.ButtonEraseSectorRange->Handle(), WM_LBUTTONUP, 0, at);
+    }
+  };
+  Click(*f.ButtonEraseSectorRange);
+  tvk::Application().ProcessMessages();
+  EXPECT_EQ(2, jobs);
+  EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall", L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
+}
+
+// The dialog's question owns the input: while it is up the dialog takes no
+// click, so a second click cannot stack a second question.
+TEST_F(FlashDialog, TheDialogTakesNoInputWhileItsMessageBoxIsShown) {
+  TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  std::vector<bool> dialogEnabled;
+  Boxes.WhileShown = [&] { dialogEnabled.push_back(IsWindowEnabled(f.Handle()) != FALSE); };
+  Click(*f.ButtonEraseSectorRange);
+  ASSERT_EQ(1u, Boxes.All().size());
+  EXPECT_EQ(std::vector<bool>{false}, dialogEnabled);
+  EXPECT_FALSE(Boxes.All()[0].OwnerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+  EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
+  f.Hide();
 }
 
 SHORT EscapeDown(int key) { return key == VK_ESCAPE ? SHORT(0x8000) : 0; }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,39 @@ TEST(DialogSeam, InstalledHandlerAnswers) {
   EXPECT_EQ(IDCANCEL, tvk::RunMessageDialog(L"Proceed?", L"Confirm", MB_OKCANCEL));
   EXPECT_EQ(L"Confirm:Proceed?", gSeen);
   tvk::SetDialogHandler(old);
+}
+
+// While a box is up every shown window of the thread is disabled, the active
+// one owns the box, and afterwards each is enabled and active as before.
+TEST(DialogSeam, ABoxIsOwnedByTheActiveWindowAndModalToEveryWindowOfTheThread) {
+  static HWND gOwner = nullptr;
+  static std::vector<bool> gEnabled;
+  HWND windows[2] = {};
+  for (HWND& w : windows) {
+    w = CreateWindowExW(0, L"STATIC", L"shown", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                        nullptr);
+    ASSERT_NE(nullptr, w);
+  }
+  SetActiveWindow(windows[0]);
+  auto old = tvk::SetDialogHandler([](HWND owner, const std::wstring&, const std::wstring&, UINT) {
+    gOwner = owner;
+    return IDOK;
+  });
+  gEnabled.clear();
+  EXPECT_EQ(IDOK, tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL));
+  EXPECT_EQ(windows[0], gOwner);
+  // Asked again with a handler that looks at the windows meanwhile.
+  static HWND* gWindows = windows;
+  tvk::SetDialogHandler([](HWND, const std::wstring&, const std::wstring&, UINT) {
+    for (int i = 0; i < 2; ++i) gEnabled.push_back(IsWindowEnabled(gWindows[i]) != FALSE);
+    return IDOK;
+  });
+  tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL);
+  tvk::SetDialogHandler(old);
+  EXPECT_EQ((std::vector<bool>{false, false}), gEnabled);
+  for (HWND w : windows) EXPECT_TRUE(IsWindowEnabled(w));
+  EXPECT_EQ(windows[0], GetActiveWindow());
+  for (HWND w : windows) DestroyWindow(w);
 }
 
 TEST(DialogSeam, RealMessageBoxIsAnsweredAutomatically) {

@@ -85,7 +85,25 @@ TEST_F(PinsPanel, PreferredSizeAddsTheSplittersAndBorder) {
   Panel->Panel_Symbols->SetBounds(0, 0, 321, 624);
   EXPECT_EQ(1059, Panel->GetPreferredWidth());
   EXPECT_EQ(668, Panel->GetPreferredHeight());
-  EXPECT_EQ(1200, Panel->Width());
+  // Made 1200 wide with a sizeable frame, it keeps its client width docked without it.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  EXPECT_EQ(1200 - (frame.right - frame.left), Panel->Width());
+}
+
+// Without a frame in the host's dock the panel keeps its client height and
+// its parts fill it: the host is given the height the design's parts make
+// (the frame's room does not go to the list) and the width they fill.
+TEST_F(PinsPanel, TheLaidOutPartsGiveThePreferredSizeToTheDock) {
+  Create();
+  const SIZE given = Panels->PanelSize(Panel->FPanelName);
+  RECT client{};
+  GetClientRect(Panel->Handle(), &client);
+  EXPECT_EQ(727, client.bottom);
+  EXPECT_EQ(624, Panel->Panel_Pins->Height());
+  EXPECT_EQ(668, given.cy);
+  EXPECT_EQ(client.right, given.cx);
+  EXPECT_EQ(client.right, Panel->Panel_Pins->Width() + 6 + 321 + 12);
 }
 
 TEST_F(PinsPanel, TheHostsCallsGoThroughTheChain) {

@@ -124,6 +124,33 @@ TEST_F(ArmPanel, NoPollWhileHiddenUntickedOrAlreadyPolling) {
   EXPECT_TRUE(Panel->Timer_Polling->Enabled());
 }
 
+// A lost connection fails every poll: the timer keeps firing inside the
+// error box's modal loop, and no poll starts while its box is up, so one box
+// shows per failed poll, never one over another.
+TEST_F(ArmPanel, AFailingPollShowsOneErrorBoxWhileTheTimerKeepsFiring) {
+  int queries = 0;
+  Board->Device().On(kGetStateText, [&](std::vector<VARIANT*>&, VARIANT*) {
+    ++queries;
+    return E_FAIL;
+  });
+  RecordedDialogs dialogs;
+  int ticksInsideBox = 0;
+  dialogs.WhileShown = [&] {
+    for (int tick = 0; tick < 4; ++tick, ++ticksInsideBox) Tick(*Panel);
+  };
+  Tick(*Panel);
+  EXPECT_EQ(4, ticksInsideBox);
+  EXPECT_EQ(1, queries);
+  ASSERT_EQ(1u, dialogs.All().size());
+  EXPECT_EQ(L"Error", dialogs.All()[0].Caption);
+  EXPECT_FALSE(Panel->Polling());
+  // Answered, the next tick polls again.
+  dialogs.WhileShown = nullptr;
+  Tick(*Panel);
+  EXPECT_EQ(2, queries);
+  EXPECT_EQ(2u, dialogs.All().size());
+}
+
 TEST_F(ArmPanel, RealClicksOnTheKeysDriveTheCore) {
   ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), L"Button_Continue"));
   EXPECT_TRUE(Call(Driver, kProcessorIsRunning).Bool());

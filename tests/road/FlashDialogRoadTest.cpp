@@ -226,7 +226,8 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
        [&](hostsim::SimScript& s) {
          s.Click(L"radioDownloadFile").Type(L"EditFilename", file).Click(L"ButtonVerify").Box(IDOK);
        },
-       {L"OLE error 8000ffff."}},
+       // What failed and why, in words, with the code kept for reference.
+       {L"Verify failed: the target did not respond.\r\n(error code 0x8000FFFF)"}},
       {"command never ends, blank check stopped by Escape",
        [this] { Flash.SetKeepRunning(true); },
        [](hostsim::SimScript& s) {

@@ -3,6 +3,7 @@
 // said, for as long as the object lives.
 #include "Dialogs.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@ public:
   struct Shown {
     std::wstring Text, Caption;
     UINT Flags;
+    HWND Owner;
+    bool OwnerEnabled;  // whether the owner took input while the box was up
   };
+  // Runs while each dialog is shown, before it is answered (a user acting meanwhile).
+  std::function<void()> WhileShown;
 
   // Answer: the button every dialog returns (IDOK, IDCANCEL ...).
   explicit RecordedDialogs(int answer = IDOK) : FPrevious(tvk::SetDialogHandler(&Record)) {
@@ -42,9 +47,10 @@ private:
     static RecordedDialogs* active = nullptr;
     return active;
   }
-  static int Record(HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  static int Record(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
     RecordedDialogs* self = Active();
-    self->FShown.push_back({text, caption, flags});
+    self->FShown.push_back({text, caption, flags, owner, owner && IsWindowEnabled(owner) != FALSE});
+    if (self->WhileShown) self->WhileShown();
     if (!self->FQueued.empty()) {
       const int answer = self->FQueued.front();
       self->FQueued.erase(self->FQueued.begin());
