@@ -10,6 +10,8 @@
 
 namespace tvk {
 
+class TControl;
+
 class TApplication : public TComponent {
 public:
   TVK_CLASS(TApplication, TComponent)
@@ -53,9 +55,23 @@ public:
   bool HintShortCuts() const { return FHintShortCuts; }
   void SetHintShortCuts(bool value) { FHintShortCuts = value; }
 
-  // Whether controls show hints at all (on by default).
+  // Hints (the machinery is the Hints unit's): whether controls show hints
+  // at all (on by default; off hides a showing one); the rest of the mouse
+  // before the first hint shows, before the next one when the mouse moves on
+  // from a shown hint, and how long a hint stays (milliseconds).
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool value) { FShowHint = value; }
+  void SetShowHint(bool value);
+  int HintPause() const { return FHintPause; }
+  void SetHintPause(int value) { FHintPause = value; }
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int value) { FHintShortPause = value; }
+  int HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int value) { FHintHidePause = value; }
+  // Hides the hint that shows and forgets the one waiting to show.
+  void CancelHint();
+  // Every control hands its mouse, key and activation messages here
+  // (TControl::WndProc): the mouse resting on a control starts its hint.
+  void HintMouseMessage(TControl* control, const TMessage& message);
 
   // A window of the thread is active.
   bool Active() const { return GetActiveWindow() != nullptr; }
@@ -75,6 +91,9 @@ private:
   int FModalLevel = 0;
   bool FHintShortCuts = true;
   bool FShowHint = true;
+  int FHintPause = 500;
+  int FHintShortPause = 50;
+  int FHintHidePause = 2500;
 };
 
 // A WH_MOUSE hook of the calling thread, held for the object's lifetime.

@@ -284,10 +284,28 @@ void TControl::Update() {
   if (TWinControl* parent = Parent()) parent->Update();
 }
 
+// ---- Hints (shown by the application: Hints.cpp)
+
 void TControl::SetShowHint(bool value) {
+  FParentShowHint = false;
+  ApplyShowHint(value);
+}
+
+void TControl::ApplyShowHint(bool value) {
   if (value == FShowHint) return;
   FShowHint = value;
   Perform(CM_SHOWHINTCHANGED);
+  NotifyChildren(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::SetParentShowHint(bool value) {
+  if (value == FParentShowHint) return;
+  FParentShowHint = value;
+  if (FParent && !(ComponentState() & csLoading)) Perform(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::CMParentShowHintChanged(TMessage&) {
+  if (FParentShowHint && FParent) ApplyShowHint(FParent->ShowHint());
 }
 
 void TControl::SetCursor(TCursor cursor) {
@@ -608,6 +626,7 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& message) {
+  Application().HintMouseMessage(this, message);
   // An automatic drag takes the press instead of the control.
   if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && FDragMode == TDragMode::dmAutomatic &&
       FDragKind == TDragKind::dkDrag && !(ComponentState() & csDesigning) && !Dragging()) {
@@ -647,6 +666,7 @@ void TControl::CMParentFontChanged(TMessage&) {
 TVK_MESSAGE_MAP(TControl, {CM_COLORCHANGED, &TControl::CMColorChanged}, {CM_FONTCHANGED, &TControl::CMFontChanged},
                 {CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged},
                 {CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged},
+                {CM_PARENTSHOWHINTCHANGED, &TControl::CMParentShowHintChanged},
                 {CM_MOUSEENTER, &TControl::CMMouseEnter}, {CM_MOUSELEAVE, &TControl::CMMouseLeave},
                 {WM_LBUTTONDOWN, &TControl::WMLButtonDown}, {WM_LBUTTONUP, &TControl::WMLButtonUp},
                 {WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk}, {WM_RBUTTONDOWN, &TControl::WMRButtonDown},
@@ -1044,6 +1064,7 @@ void TWinControl::InsertControl(TControl* control) {
   }
   control->Perform(CM_PARENTCOLORCHANGED);
   control->Perform(CM_PARENTFONTCHANGED);
+  control->Perform(CM_PARENTSHOWHINTCHANGED);
   control->Perform(CM_PARENTCTL3DCHANGED);
   AlignControl(control);
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), 1);
@@ -1107,6 +1128,8 @@ void TWinControl::PaintControls(HDC dc) {
 }
 
 void TWinControl::WndProc(TMessage& message) {
+  // A key hides the hint even when the control takes it before its handlers.
+  if (message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN) Application().HintMouseMessage(this, message);
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(message)) return;
   // A key going down is offered to the control as a notification first
   // (menu short cuts, ending a drag); a non-zero answer takes it.

@@ -244,11 +244,16 @@ public:
   // The menu a right click or the menu key opens over the control (not owned).
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* menu);
+  // Hints: the text ("short|long": the hint shows the short part) and
+  // whether the control shows it. ParentShowHint (on until ShowHint is set)
+  // takes the parent's ShowHint when placed and at every change of it.
   const WideString& Hint() const { return FHint; }
   void SetHint(const WideString& hint) { FHint = hint; }
   bool ShowHint() const { return FShowHint; }
-  // A change is CM_SHOWHINTCHANGED to the control.
+  // A change is CM_SHOWHINTCHANGED to the control; ParentShowHint goes off.
   void SetShowHint(bool value);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool value);
 
   // The mouse is captured by this control (its window, or its parent's for it).
   bool MouseCapture();
@@ -372,6 +377,7 @@ protected:
   // The parent's colour (font) changed: taken over while ParentColor (ParentFont) is on.
   void CMParentColorChanged(TMessage& message);
   void CMParentFontChanged(TMessage& message);
+  void CMParentShowHintChanged(TMessage& message);
 
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TControlStyle FControlStyle = 0;
@@ -390,6 +396,9 @@ private:
   TAlign FAlign = TAlign::alNone;
   WideString FHint;
   bool FShowHint = false;
+  bool FParentShowHint = true;
+  // Takes a ShowHint the control derives: ParentShowHint stays as it is.
+  void ApplyShowHint(bool value);
   std::unique_ptr<TControlActionLink> FActionLink;
   TWndMethod FWindowProc;
   TDragMode FDragMode = TDragMode::dmManual;
@@ -803,14 +812,23 @@ void CancelDrag();
 // the parent's pixels under Control land where Control is: a see-through control.
 void DrawParentBackground(TWinControl& control, HDC dc);
 
-// Sent to a control before its hint shows: LParam a THintInfo whose HintStr
-// the control may change.
+// Sent to a control before its hint shows: LParam a THintInfo the control
+// may change (its text, where it shows, for which part, for how long, in
+// which window); a non-zero answer shows no hint.
 constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 struct THintInfo {
   TControl* HintControl = nullptr;
   WideString HintStr;
   RECT CursorRect{};  // the part of the control the hint is for (client coordinates)
+  POINT CursorPos{};  // the mouse, in the control's client coordinates
+  POINT HintPos{};    // the hint window's top left corner (screen)
+  int HintMaxWidth = 0;     // the widest the hint window may be
+  int ReshowTimeout = 0;    // when not 0: the hint is asked again after this many milliseconds
+  int HideTimeout = 0;      // the hint hides after this many milliseconds (not 0)
+  TComponentClass HintWindowClass = nullptr;  // the window the hint shows in
 };
+// The parent's ShowHint changed: a control with ParentShowHint takes it.
+constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 28;
 
 // Finding a control by its component name from outside the module, so that a
 // host program drives the module's windows with real messages. Every window

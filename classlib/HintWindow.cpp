@@ -2,9 +2,24 @@
 
 namespace tvk {
 
+namespace {
+// The border and the margin around the text, on each side.
+constexpr int kHintBorder = 1;
+constexpr int kHintMargin = 2;
+}  // namespace
+
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
   FVisible = false;
   SetColor(kSystemColor | COLOR_INFOBK);
+  // The system's hint font is its status font.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    Font().SetName(metrics.lfStatusFont.lfFaceName);
+    Font().SetHeight(metrics.lfStatusFont.lfHeight);
+    Font().SetCharset(metrics.lfStatusFont.lfCharSet);
+  }
+  Font().SetColor(kSystemColor | COLOR_INFOTEXT);
 }
 
 void THintWindow::CreateParams(TCreateParams& params) {
@@ -38,8 +53,8 @@ RECT THintWindow::CalcHintRect(int maxWidth, const WideString& hint) {
   SelectObject(dc, old);
   DeleteDC(dc);
   // The border and the margins Paint leaves.
-  r.right += 6;
-  r.bottom += 2;
+  r.right += 2 * (kHintBorder + kHintMargin);
+  r.bottom += 2 * (kHintBorder + kHintMargin);
   return r;
 }
 
@@ -52,9 +67,9 @@ void SetHintWindowClass(TComponentClass windowClass) { gHintWindowClass = window
 
 void THintWindow::Paint() {
   RECT r = ClientRect();
-  InflateRect(&r, -2, -2);
+  InflateRect(&r, -kHintMargin, -kHintMargin);
   Canvas().Brush().SetStyle(TBrushStyle::bsClear);
-  Canvas().Font().SetColor(kSystemColor | COLOR_INFOTEXT);
+  Canvas().Font().Assign(Font());
   Canvas().DrawText(r, Caption(), DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
 }
 

@@ -2453,6 +2453,13 @@ void TCustomdxTreeList::CreateWnd() {
   UpdateScrollBars();
 }
 
+void TCustomdxTreeList::CMHintShow(TMessage& message) {
+  const auto shows = [](TCustomControl* window) {
+    return window && window->HandleAllocated() && IsWindowVisible(window->Handle());
+  };
+  message.Result = shows(FTooltipWindow.get()) || shows(FHintWindow.get()) ? 1 : 0;
+}
+
 TVK_MESSAGE_MAP(TCustomdxTreeList, {WM_MOUSEWHEEL, &TCustomdxTreeList::WMMouseWheel},
                 {WM_MBUTTONDOWN, &TCustomdxTreeList::WMMButtonDown},
                 {CM_FONTCHANGED, &TCustomdxTreeList::CMFontChanged},
@@ -2467,7 +2474,7 @@ TVK_MESSAGE_MAP(TCustomdxTreeList, {WM_MOUSEWHEEL, &TCustomdxTreeList::WMMouseWh
                 {WM_IME_STARTCOMPOSITION, &TCustomdxTreeList::WMIMEStartComposition},
                 {WM_TIMER, &TCustomdxTreeList::WMTimer}, {WM_HSCROLL, &TCustomdxTreeList::WMHScroll},
                 {WM_VSCROLL, &TCustomdxTreeList::WMVScroll}, {WM_LBUTTONDOWN, &TCustomdxTreeList::WMLButtonDown},
-                {CM_CANCELMODE, &TCustomdxTreeList::CMCancelMode}, {CM_CTL3DCHANGED, &TCustomdxTreeList::CMCtl3DChanged},
+                {CM_CANCELMODE, &TCustomdxTreeList::CMCancelMode}, {CM_HINTSHOW, &TCustomdxTreeList::CMHintShow}, {CM_CTL3DCHANGED, &TCustomdxTreeList::CMCtl3DChanged},
                 {CM_MOUSEENTER, &TCustomdxTreeList::CMMouseEnter}, {CM_MOUSELEAVE, &TCustomdxTreeList::CMMouseLeave},
                 {CM_EXIT, &TCustomdxTreeList::CMExit})
 

@@ -1324,6 +1324,8 @@ protected:
   void WMVScroll(TMessage& message);
   void WMLButtonDown(TMessage& message);
   void CMCancelMode(TMessage& message);
+  // No application hint while the list's own tooltip or status hint shows.
+  void CMHintShow(TMessage& message);
   void CMCtl3DChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);

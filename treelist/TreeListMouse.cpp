@@ -1181,6 +1181,7 @@ void TCustomdxTreeList::BuildHeaderDragImage(int column) {
 
 void TCustomdxTreeList::StartBandDragging(int band) {
   (void)band;  // the dragged band is already the absolute one: a hidden band has no visible index
+  Application().CancelHint();
   SetArrowsRect(true);
   BuildBandDragImage(FDragAbsoluteBandIndex);
   FArrowsPos = POINT{-100, -100};
@@ -1197,6 +1198,7 @@ void TCustomdxTreeList::StartBandDragging(int band) {
 }
 
 void TCustomdxTreeList::StartHeaderDragging(int column) {
+  Application().CancelHint();
   SetArrowsRect(false);
   BuildHeaderDragImage(column);
   FArrowsPos = POINT{-100, -100};
@@ -1602,6 +1604,7 @@ void TCustomdxTreeList::UpdateTooltip(const TdxTreeListHitInfo& hit) {
   POINT at = ClientToScreen(POINT{rect.left, rect.top});
   at.x -= 1;
   at.y -= 2;
+  Application().CancelHint();
   FTooltipWindow->ActivateHintEx(at, GetSystemMetrics(SM_CXSCREEN), text, Font(), true);
 }
 
@@ -1630,6 +1633,7 @@ void TCustomdxTreeList::ShowStatusHint() {
     SelectObject(dc, old);
   }
   const int height = int(extent.cy);
+  Application().CancelHint();
   FHintWindow->ActivateHint(ClientToScreen(POINT{close.right + 4, close.top - height}), text, Font());
   if (HandleAllocated()) FHideHintTimerId = SetTimer(Handle(), kHideStatusHintTimer, kHideStatusHintDelay, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "TreeListScrolling.h"
 #include "TreeListWindow.h"
 #include "dxTLClms.h"
+#include "support/HintMouse.h"
 
 namespace treelist_test {
 namespace {
@@ -602,6 +603,23 @@ TEST(TreeListMouse, HotTrackingFiresOncePerCellAndTooltipsShowOnlyCutText) {
   EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
 }
 
+TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
+  hint_test::TestHintPauses pauses(30, 10);
+  TMouseForm f;
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+  f.Tree->SetHint(L"The list");
+  f.Tree->SetShowHint(true);
+  f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
+  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[0], 1));
+  ASSERT_EQ(L"The list", hint_test::WaitForHint()) << "a cell whose text fits: the application's hint";
+  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[1], 1));
+  ASSERT_NE(nullptr, f.Tree->TooltipWindow()) << "cut text";
+  EXPECT_EQ(nullptr, ActiveHintWindow()) << "the tooltip took its place";
+  f.Send(WM_MOUSEMOVE, POINT{f.Cell(f.Nodes[1], 1).x + 1, f.Cell(f.Nodes[1], 1).y});
+  hint_test::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(nullptr, ActiveHintWindow());
+}
+
 TEST(TreeListMouse, HotTrackingOffStillShowsTooltips) {
   TMouseForm f;
   f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
@@ -1004,6 +1022,31 @@ TEST(TreeListMouse, AMoveShowsTheCustomizingPageOfWhatMoves) {
   EXPECT_EQ(pages->PageCount() - 1, pages->ActivePageIndex()) << "a header move shows the headers";
   f.Send(WM_LBUTTONUP, p);
   f.Tree->EndColumnsCustomizing();
+}
+
+TEST(TreeListMouse, ABandOrHeaderMoveHidesTheApplicationsHint) {
+  hint_test::TestHintPauses pauses(30, 10);
+  TMovingBandsForm f;
+  f.Tree->SetHint(L"The list");
+  f.Tree->SetShowHint(true);
+  const TdxGridHeaderDrawInfo h = f.Header(1);
+  const POINT header{(h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+  struct Case {
+    const char* Name;
+    POINT From;
+    TdxTreeListState Moving;
+  };
+  for (const Case& c : {Case{"band", f.BandCentre(0), tsBandDragging}, Case{"header", header, tsColumnDragging}}) {
+    SCOPED_TRACE(c.Name);
+    f.Send(WM_LBUTTONDOWN, c.From, MK_LBUTTON);
+    // Resting with the button down, short of a move: the hint shows.
+    f.Send(WM_MOUSEMOVE, POINT{c.From.x + 1, c.From.y}, MK_LBUTTON);
+    ASSERT_EQ(L"The list", hint_test::WaitForHint());
+    f.Send(WM_MOUSEMOVE, POINT{c.From.x + 8, c.From.y}, MK_LBUTTON);
+    ASSERT_EQ(c.Moving, f.Tree->State());
+    EXPECT_EQ(nullptr, ActiveHintWindow());
+    f.Send(WM_LBUTTONUP, c.From);
+  }
 }
 
 TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {

@@ -1,0 +1,316 @@
+#include "Hints.h"
+
+#include "Application.h"
+#include "HintWindow.h"
+#include "Timers.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tvk {
+
+WideString GetShortHint(const WideString& hint) { return hint.substr(0, hint.find(L'|')); }
+
+WideString GetLongHint(const WideString& hint) {
+  const std::size_t bar = hint.find(L'|');
+  return bar == WideString::npos ? hint : hint.substr(bar + 1);
+}
+
+TControl* GetHintControl(TControl* control) {
+  while (control && !control->ShowHint()) control = control->Parent();
+  if (control && (control->ComponentState() & csDesigning)) return nullptr;
+  return control;
+}
+
+namespace {
+
+// The text a control's hint shows: its own, else its nearest parent's.
+WideString HintTextOf(TControl* control) {
+  for (; control; control = control->Parent())
+    if (!control->Hint().empty()) return control->Hint();
+  return {};
+}
+
+// How far below the mouse's hot spot the hint starts: under the cursor's picture.
+int CursorHeightMargin() {
+  int margin = GetSystemMetrics(SM_CYCURSOR);
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  ICONINFO icon{};
+  if (GetCursorInfo(&info) && info.hCursor && GetIconInfo(info.hCursor, &icon)) {
+    margin -= int(icon.yHotspot);
+    if (icon.hbmMask) DeleteObject(icon.hbmMask);
+    if (icon.hbmColor) DeleteObject(icon.hbmColor);
+  }
+  return std::max(margin, 1);
+}
+
+// Moves Rect onto the work area of the monitor at Cursor; a hint that does
+// not fit below the mouse goes above it.
+void KeepOnScreen(RECT& rect, POINT cursor) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (rect.right > work.right) OffsetRect(&rect, work.right - rect.right, 0);
+  if (rect.left < work.left) OffsetRect(&rect, work.left - rect.left, 0);
+  if (rect.bottom > work.bottom) OffsetRect(&rect, 0, cursor.y - height - rect.top);
+  if (rect.top < work.top) OffsetRect(&rect, 0, work.top - rect.top);
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+}
+
+bool CancelsHint(UINT msg) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case CM_CANCELMODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The one hint controller of the application: which control's hint waits or
+// shows, the timer of its pauses and the window it shows in. The application
+// owns it, so it goes at the module's shut-down with the windows it holds.
+class THintController : public TComponent {
+public:
+  TVK_CLASS(THintController, TComponent)
+  explicit THintController(TComponent* owner);
+  ~THintController() override;
+
+  void MouseMessage(TControl* control, const TMessage& message);
+  void Cancel();
+  THintWindow* ShownWindow() const;
+  TControl* Control() const { return FHintControl; }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  // Show: the pause before the hint ends; Hide: the hint's time is up;
+  // Expire: the mouse left a shown hint, and the next one shows after the
+  // short pause only until this runs out.
+  enum class TTimerMode { Show, Hide, Expire };
+  void StartTimer(int milliseconds, TTimerMode mode);
+  void TimerExpired();
+  void SetHintControl(TControl* control);
+  void HideWindow();
+  // The mouse left the hint or its control: hidden, the short pause kept a while.
+  void Leave();
+  void Activate();
+
+  TControl* FHintControl = nullptr;
+  bool FHintActive = false;  // a hint shows, or showed just now: the next shows after the short pause
+  RECT FCursorRect{};        // where the mouse keeps the hint (screen)
+  std::unique_ptr<THintWindow> FWindow;
+  TComponentClass FWindowClass = nullptr;
+  TTimer FTimer;
+  TTimerMode FMode = TTimerMode::Show;
+};
+
+THintController* gController = nullptr;
+
+THintController::THintController(TComponent* owner) : TComponent(owner), FTimer(nullptr) {
+  FTimer.SetEnabled(false);
+  FTimer.SetOnTimer([this](TObject*) { TimerExpired(); });
+  gController = this;
+}
+
+THintController::~THintController() {
+  if (gController == this) gController = nullptr;
+  SetHintControl(nullptr);
+}
+
+THintController& Controller() {
+  if (!gController) new THintController(&Application());
+  return *gController;
+}
+
+void THintController::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FHintControl) {
+    FHintControl = nullptr;
+    Cancel();
+  }
+}
+
+void THintController::SetHintControl(TControl* control) {
+  if (control == FHintControl) return;
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  FHintControl = control;
+  if (control) control->FreeNotification(this);
+}
+
+void THintController::StartTimer(int milliseconds, TTimerMode mode) {
+  FTimer.SetEnabled(false);
+  FMode = mode;
+  FTimer.SetInterval(unsigned(std::max(milliseconds, 1)));
+  FTimer.SetEnabled(true);
+}
+
+void THintController::HideWindow() {
+  if (FWindow && FWindow->HandleAllocated()) FWindow->ReleaseHandle();
+}
+
+THintWindow* THintController::ShownWindow() const {
+  return FWindow && FWindow->HandleAllocated() && IsWindowVisible(FWindow->Handle()) ? FWindow.get() : nullptr;
+}
+
+void THintController::Cancel() {
+  FTimer.SetEnabled(false);
+  HideWindow();
+  FHintActive = false;
+  SetHintControl(nullptr);
+  FCursorRect = {};
+}
+
+void THintController::Leave() {
+  if (!FHintActive) {
+    Cancel();
+    return;
+  }
+  HideWindow();
+  SetHintControl(nullptr);
+  FCursorRect = {};
+  StartTimer(std::max(Application().HintPause(), Application().HintShortPause()), TTimerMode::Expire);
+}
+
+void THintController::MouseMessage(TControl* control, const TMessage& message) {
+  if (message.Msg == WM_MOUSEMOVE) {
+    // The hint window itself is nothing to hint about.
+    if (dynamic_cast<THintWindow*>(control)) return;
+    if (!Application().ShowHint()) return Cancel();
+    const POINT screen = control->ClientToScreen(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
+    TControl* under = FindDragTarget(screen, true);
+    TControl* hintControl = GetHintControl(under ? under : control);
+    if (!hintControl) return Leave();
+    if (hintControl == FHintControl && PtInRect(&FCursorRect, screen)) return;
+    const bool wasActive = FHintActive;
+    const int pause = wasActive ? Application().HintShortPause() : Application().HintPause();
+    Cancel();
+    FHintActive = wasActive;
+    SetHintControl(hintControl);
+    StartTimer(pause, TTimerMode::Show);
+    return;
+  }
+  if (message.Msg == CM_MOUSELEAVE) {
+    if (!FHintControl) return;
+    // A parent left for one of its children keeps its children's hint.
+    TControl* c = FHintControl;
+    while (c && c != control) c = c->Parent();
+    if (!c) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (!PtInRect(&FCursorRect, cursor) || !FWindow || !ShownWindow()) {
+      TControl* now = FindDragTarget(cursor, true);
+      if (!now || GetHintControl(now) != FHintControl) Leave();
+    }
+    return;
+  }
+  if (message.Msg == WM_ACTIVATEAPP && !message.WParam) return Cancel();
+  if (CancelsHint(message.Msg)) Cancel();
+}
+
+void THintController::TimerExpired() {
+  FTimer.SetEnabled(false);
+  switch (FMode) {
+    case TTimerMode::Show:
+      Activate();
+      break;
+    case TTimerMode::Hide:
+      // Hidden, not forgotten: resting on the control does not bring it back.
+      HideWindow();
+      break;
+    case TTimerMode::Expire:
+      Cancel();
+      break;
+  }
+}
+
+void THintController::Activate() {
+  TControl* control = FHintControl;
+  if (!control || !control->Showing() || !Application().ShowHint()) return Cancel();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  THintInfo info;
+  info.HintControl = control;
+  info.HintPos = POINT{cursor.x, cursor.y + CursorHeightMargin()};
+  info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
+  info.CursorRect = control->ClientRect();
+  info.CursorPos = control->ScreenToClient(cursor);
+  info.HintStr = GetShortHint(HintTextOf(control));
+  info.HideTimeout = Application().HintHidePause();
+  info.HintWindowClass = HintWindowClass();
+  const bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+  // The control may be gone or another hint started while it answered.
+  if (FHintControl != control) return;
+  FHintActive = canShow;
+  if (canShow && !info.HintStr.empty()) {
+    if (!FWindow || FWindowClass != info.HintWindowClass) {
+      FWindow.reset();
+      FWindowClass = info.HintWindowClass ? info.HintWindowClass : ComponentClassOf<THintWindow>();
+      std::unique_ptr<TComponent> made(FWindowClass->Create(nullptr));
+      if (auto* window = dynamic_cast<THintWindow*>(made.get())) {
+        made.release();
+        FWindow.reset(window);
+      } else {
+        FWindowClass = ComponentClassOf<THintWindow>();
+        FWindow = std::make_unique<THintWindow>(nullptr);
+      }
+    }
+    RECT rect = FWindow->CalcHintRect(std::max(info.HintMaxWidth, 1), info.HintStr);
+    OffsetRect(&rect, info.HintPos.x, info.HintPos.y);
+    KeepOnScreen(rect, cursor);
+    const POINT topLeft = control->ClientToScreen(POINT{info.CursorRect.left, info.CursorRect.top});
+    FCursorRect = RECT{topLeft.x, topLeft.y, topLeft.x + info.CursorRect.right - info.CursorRect.left,
+                       topLeft.y + info.CursorRect.bottom - info.CursorRect.top};
+    FWindow->ActivateHint(rect, info.HintStr);
+    if (info.ReshowTimeout > 0) StartTimer(info.ReshowTimeout, TTimerMode::Show);
+    else if (info.HideTimeout > 0) StartTimer(info.HideTimeout, TTimerMode::Hide);
+    return;
+  }
+  if (info.ReshowTimeout > 0) StartTimer(info.ReshowTimeout, TTimerMode::Show);
+  else HideWindow();
+}
+
+}  // namespace
+
+THintWindow* ActiveHintWindow() { return gController ? gController->ShownWindow() : nullptr; }
+TControl* PendingHintControl() { return gController ? gController->Control() : nullptr; }
+
+// ---- The application's hint members
+
+void TApplication::SetShowHint(bool value) {
+  FShowHint = value;
+  if (!value) CancelHint();
+}
+
+void TApplication::CancelHint() {
+  if (gController) gController->Cancel();
+}
+
+void TApplication::HintMouseMessage(TControl* control, const TMessage& message) {
+  const UINT msg = message.Msg;
+  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != WM_ACTIVATEAPP && !CancelsHint(msg)) return;
+  // Nothing to hide or start when no hint ever was, and no control shows one.
+  if (!gController && (msg != WM_MOUSEMOVE || !FShowHint)) return;
+  Controller().MouseMessage(control, message);
+}
+
+}  // namespace tvk
