@@ -235,6 +235,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
     Perform(CM_FONTCHANGED);
     NotifyChildren(CM_PARENTFONTCHANGED);
   };
+  // New limits hold the present size at once.
+  FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 TControl::~TControl() {
@@ -460,9 +462,75 @@ TControl* TControl::TopParent() {
   return c;
 }
 
+// ---- Size constraints
+
+void TSizeConstraints::SetMinWidth(int value) {
+  SetLimits(value, FMinHeight, FMaxWidth > 0 ? std::max(FMaxWidth, value) : 0, FMaxHeight);
+}
+
+void TSizeConstraints::SetMinHeight(int value) {
+  SetLimits(FMinWidth, value, FMaxWidth, FMaxHeight > 0 ? std::max(FMaxHeight, value) : 0);
+}
+
+void TSizeConstraints::SetMaxWidth(int value) {
+  SetLimits(value > 0 ? std::min(FMinWidth, value) : FMinWidth, FMinHeight, value, FMaxHeight);
+}
+
+void TSizeConstraints::SetMaxHeight(int value) {
+  SetLimits(FMinWidth, value > 0 ? std::min(FMinHeight, value) : FMinHeight, FMaxWidth, value);
+}
+
+void TSizeConstraints::SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  if (minWidth < 0 || minHeight < 0 || maxWidth < 0 || maxHeight < 0)
+    throw EInvalidOperation(L"A size constraint cannot be negative");
+  if (minWidth == FMinWidth && minHeight == FMinHeight && maxWidth == FMaxWidth && maxHeight == FMaxHeight) return;
+  FMinWidth = minWidth;
+  FMinHeight = minHeight;
+  FMaxWidth = maxWidth;
+  FMaxHeight = maxHeight;
+  if (OnChange) OnChange(this);
+}
+
+void TSizeConstraints::Assign(const TPersistent& source) {
+  const auto* other = dynamic_cast<const TSizeConstraints*>(&source);
+  if (!other) {
+    TPersistent::Assign(source);
+    return;
+  }
+  SetLimits(other->FMinWidth, other->FMinHeight, other->FMaxWidth, other->FMaxHeight);
+}
+
+TPersistent* TSizeConstraints::GetOwner() const { return FControl; }
+
+bool TControl::CanResize(int& newWidth, int& newHeight) {
+  bool resize = true;
+  if (OnCanResize) OnCanResize(this, newWidth, newHeight, resize);
+  return resize;
+}
+
+void TControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {
+  if (OnConstrainedResize) OnConstrainedResize(this, minWidth, minHeight, maxWidth, maxHeight);
+}
+
+void TControl::ConstraintLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {
+  minWidth = FConstraints.MinWidth();
+  minHeight = FConstraints.MinHeight();
+  maxWidth = FConstraints.MaxWidth();
+  maxHeight = FConstraints.MaxHeight();
+  ConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
+}
+
+void TControl::ApplyConstraints(int& width, int& height) {
+  int minWidth, minHeight, maxWidth, maxHeight;
+  ConstraintLimits(minWidth, minHeight, maxWidth, maxHeight);
+  width = TSizeConstraints::Held(width, minWidth, maxWidth);
+  height = TSizeConstraints::Held(height, minHeight, maxHeight);
+}
+
 void TControl::CheckNewSize(int& width, int& height) {
   int w = width, h = height;
   if (CanResize(w, h)) {
+    ApplyConstraints(w, h);
     width = w;
     height = h;
   } else {
@@ -1828,9 +1896,13 @@ void TGraphicControl::Invalidate() {
 }
 
 void TGraphicControl::SetBounds(int left, int top, int width, int height) {
-  if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
-  Invalidate();  // where it was
+  // The size asked for may change by the constraints: what it was is compared afterwards.
+  const RECT was = BoundsRect();
   TControl::SetBounds(left, top, width, height);
+  const RECT now = BoundsRect();
+  if (EqualRect(&was, &now)) return;
+  TWinControl* parent = Parent();
+  if (parent && parent->HandleAllocated()) InvalidateRect(parent->Handle(), &was, TRUE);
   Invalidate();
 }
 

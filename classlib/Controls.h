@@ -151,6 +151,45 @@ enum TScalingFlag : unsigned {
 using TScalingFlags = unsigned;
 constexpr TScalingFlags sfAll = sfLeft | sfTop | sfWidth | sfHeight | sfFont;
 
+// ---- Size constraints
+// The limits of a control's size: MinWidth, MinHeight, MaxWidth, MaxHeight
+// (0: none). A minimum set above the maximum raises the maximum with it and a
+// maximum set below the minimum lowers the minimum, so the four never
+// contradict; a negative value is refused. Every change is OnChange (the
+// control applies the limits to its present size).
+class TSizeConstraints : public TPersistent {
+public:
+  TVK_CLASS(TSizeConstraints, TPersistent)
+  explicit TSizeConstraints(TControl* control) : FControl(control) {}
+  int MinWidth() const { return FMinWidth; }
+  int MinHeight() const { return FMinHeight; }
+  int MaxWidth() const { return FMaxWidth; }
+  int MaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(int value);
+  void SetMinHeight(int value);
+  void SetMaxWidth(int value);
+  void SetMaxHeight(int value);
+  // Copies the four limits of another TSizeConstraints; one OnChange.
+  void Assign(const TPersistent& source) override;
+  TPersistent* GetOwner() const override;
+  // Value held to Minimum and Maximum (0: none); a maximum wins over a larger minimum.
+  static int Held(int value, int minimum, int maximum) {
+    if (maximum > 0 && value > maximum) return maximum;
+    return minimum > 0 && value < minimum ? minimum : value;
+  }
+  TNotifyEvent OnChange;
+
+private:
+  void SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+  TControl* FControl;
+  int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+// A control's limits for one resize, after its constraints (0: none).
+using TConstrainedResizeEvent =
+    std::function<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
+// A resize asked of a control: the handler may change the size, or refuse it (Resize false).
+using TControlCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+
 class TControl : public TComponent {
 public:
   TVK_CLASS(TControl, TComponent)
@@ -278,6 +317,15 @@ public:
   // Paints now what is invalid (the parent's window for a control without one).
   virtual void Update();
 
+  // ---- Size constraints: every SetBounds (so alignment, anchors, scaling
+  // and auto-size too) holds the size to them; a change applies them to the
+  // present size at once. A form's also limit its window's tracking size.
+  TSizeConstraints& Constraints() { return FConstraints; }
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints& value) { FConstraints.Assign(value); }
+  TConstrainedResizeEvent OnConstrainedResize;
+  TControlCanResizeEvent OnCanResize;
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
@@ -326,14 +374,18 @@ protected:
   virtual TDragControlObjectClass GetDragObjectClass();
   virtual void AssignDragMode(TDragMode value) { FDragMode = value; }
   virtual void ApplyDragKind(TDragKind value) { FDragKind = value; }
+  // ---- Size constraints (with the public members above)
   // Asked by every SetBounds before the bounds change: may adjust the size
-  // it is given; false keeps the present size.
-  virtual bool CanResize(int& newWidth, int& newHeight) {
-    (void)newWidth;
-    (void)newHeight;
-    return true;
-  }
-  // The size SetBounds applies: the present one when CanResize refuses.
+  // it is given; false keeps the present size. OnCanResize here.
+  virtual bool CanResize(int& newWidth, int& newHeight);
+  // May narrow the limits of one resize (0: none); OnConstrainedResize here.
+  virtual void ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+  // The constraints as ConstrainedResize leaves them (0: none).
+  void ConstraintLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+  // Holds Width and Height to ConstraintLimits.
+  void ApplyConstraints(int& width, int& height);
+  // The size SetBounds applies: CanResize's, held to the constraints; the
+  // present one when CanResize refuses.
   void CheckNewSize(int& width, int& height);
   // The link a new action gets; descendants answer their own kind.
   virtual std::unique_ptr<TControlActionLink> CreateActionLink();
@@ -410,6 +462,7 @@ private:
   bool FParentFont = true;
   bool FApplyingFont = false;  // a derived font is being taken: ParentFont stays
   TScalingFlags FScalingFlags = 0;
+  TSizeConstraints FConstraints{this};
   TAnchors FAnchors = kDefaultAnchors;
   RECT FAnchorBounds{};      // the bounds the anchor distances are taken from
   SIZE FAnchorParentSize{};  // the parent's size then (outer: its frame is no resize)

@@ -385,10 +385,23 @@ void TCustomForm::CMFocusChanged(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+void TCustomForm::WMGetMinMaxInfo(TMessage& message) {
+  TVK_INHERITED(message);
+  auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+  if (!info) return;
+  int minWidth, minHeight, maxWidth, maxHeight;
+  ConstraintLimits(minWidth, minHeight, maxWidth, maxHeight);
+  if (minWidth > 0) info->ptMinTrackSize.x = minWidth;
+  if (minHeight > 0) info->ptMinTrackSize.y = minHeight;
+  if (maxWidth > 0) info->ptMaxTrackSize.x = maxWidth;
+  if (maxHeight > 0) info->ptMaxTrackSize.y = maxHeight;
+  message.Result = 0;
+}
+
 TVK_MESSAGE_MAP(TCustomForm, {WM_NCCREATE, &TCustomForm::WMNCCreate}, {WM_CLOSE, &TCustomForm::WMClose},
                 {WM_ACTIVATE, &TCustomForm::WMActivate}, {CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged},
                 {CM_RELEASE, &TCustomForm::CMRelease}, {CM_DIALOGKEY, &TCustomForm::CMDialogKey},
-                {CM_FOCUSCHANGED, &TCustomForm::CMFocusChanged})
+                {CM_FOCUSCHANGED, &TCustomForm::CMFocusChanged}, {WM_GETMINMAXINFO, &TCustomForm::WMGetMinMaxInfo})
 
 // ---- TDataModule
 

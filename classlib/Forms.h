@@ -125,6 +125,8 @@ protected:
   void CMRelease(TMessage& message);
   void CMDialogKey(TMessage& message);
   void CMFocusChanged(TMessage& message);
+  // The constraints limit the size the user can drag the frame to.
+  void WMGetMinMaxInfo(TMessage& message);
 
 private:
   void CloseModal();

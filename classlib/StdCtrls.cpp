@@ -138,6 +138,8 @@ void TCustomLabel::SetAutoSizeBounds(int width, int height) {
       break;
     case TAlign::alNone: break;
   }
+  // The width the constraints leave, so a right-aligned label keeps its right edge.
+  ApplyConstraints(width, height);
   int x = Left();
   // A right-aligned label keeps its right edge.
   if (FAlignment == TAlignment::taRightJustify) x += Width() - width;

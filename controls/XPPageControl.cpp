@@ -679,8 +679,8 @@ void TWinXPCustomTabControl::CreateHandle() {
 void TWinXPCustomTabControl::SetBounds(int left, int top, int width, int height) {
   TXPCustomControl::SetBounds(left, top, width, height);
   if (!HandleAllocated()) {
-    FWidth = width;
-    FHeight = height;
+    FWidth = Width();  // as the constraints left it
+    FHeight = Height();
   }
   UpdateScrollButtons();
 }

@@ -1272,6 +1272,7 @@ void TcxCustomEdit::UpdateAnchors() {
 }
 
 bool TcxCustomEdit::CanResize(int& ANewWidth, int& ANewHeight) {
+  if (!TcxCustomEditContainer::CanResize(ANewWidth, ANewHeight)) return false;
   if (!(ComponentState() & csLoading) && HandleAllocated()) CalculateAutoSize(ANewWidth, ANewHeight);
   return true;
 }

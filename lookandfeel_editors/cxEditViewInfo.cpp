@@ -870,7 +870,14 @@ SIZE InternalGetEditSize(TcxCustomEditViewData& AData, TcxCanvas& ACanvas, const
                      ? AData.GetEditingContentSize(ACanvas, AEditValue, ASizeProperties)
                      : AData.GetEditContentSize(ACanvas, AEditValue, ASizeProperties);
   EnlargeSize(content, minContent);
-  return SIZE{constant.cx + content.cx, constant.cy + content.cy};
+  SIZE size{constant.cx + content.cx, constant.cy + content.cy};
+  // A stand-alone editor's size keeps to its constraints.
+  if (auto* edit = dynamic_cast<TControl*>(AData.Edit); edit && !AData.IsInplace()) {
+    const TSizeConstraints& limits = edit->Constraints();
+    size.cx = TSizeConstraints::Held(int(size.cx), limits.MinWidth(), limits.MaxWidth());
+    size.cy = TSizeConstraints::Held(int(size.cy), limits.MinHeight(), limits.MaxHeight());
+  }
+  return size;
 }
 
 }  // namespace

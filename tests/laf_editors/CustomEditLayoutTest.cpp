@@ -1,5 +1,6 @@
 // The editor's automatic size around its anchors (right-anchored and
-// centred, odd widths), the anchors' streaming and scaling, its hints, the
+// centred, odd widths) and within its size constraints, the anchors'
+// streaming and scaling, its hints, the
 // drag kind reaching the inner control, the key-up chain, and what the view
 // data asks of the editor: the focus look, hot tracking, the button holding
 // the capture, buttons the editor paints itself, a custom background, and
@@ -124,6 +125,17 @@ TEST_F(CustomEditLayout, AnEditorWithoutAnchorsGrowsToTheRight) {
   EXPECT_EQ(100, edit->Left());
   EXPECT_EQ(w0 + 20, edit->Width());
   EXPECT_EQ(anchor, edit->AnchorX()) << "kept as it was";
+}
+
+TEST_F(CustomEditLayout, AnAutoSizedEditorIsHeldByItsMaximumWidthAndKeepsItsAnchor) {
+  TAnchoredEdit* edit = MakeAnchored(TAlignment::taRightJustify, 20);
+  const int w0 = edit->Width();
+  edit->Constraints().SetMaxWidth(w0 + 5);
+  edit->Properties().Buttons().Items(0)->SetWidth(40);
+  EXPECT_EQ(w0 + 5, edit->Width());
+  EXPECT_EQ(100 + w0, edit->Left() + edit->Width()) << "the right edge stays";
+  edit->Constraints().SetMaxWidth(0);
+  EXPECT_EQ(w0 + 20, edit->Width()) << "without the limit the content decides again";
 }
 
 std::vector<WideString> EditStoredNames(TPersistent& AObject) {
