@@ -655,10 +655,17 @@ void TCustomdxTreeList::AdjustColumnsWidth() {
       [&] { EndUpdate(); });
 }
 
+// Setting the first header (or band) to its own displayed width runs the
+// auto-width distribution once, which writes every displayed width back as
+// the stored width.
 void TCustomdxTreeList::StabilizeAutoWidth() {
-  // Sizing of bands and headers (SetHeaderWidthAuto, SetBandWidthAuto) arrives
-  // with the band and header sizing; the widths fitted above are kept by
-  // MakeBandHeaderList.
+  if (IsBandHeaderWidth() && GetVisibleColumnCount() > 0 && GetVisibleBandCount() == 1) {
+    // The distributions take widths without band 0's extra (indent) width.
+    const int column = GetFocusedAbsoluteIndex(0);
+    SetHeaderWidthAuto(0, column, GetHeaderWidth(column) - GetBandsExtraWidth());
+  } else if (GetVisibleBandCount() > 0) {
+    SetBandWidthAuto(0, GetBandWidth(0));
+  }
 }
 
 // --- overridable operations
@@ -2472,6 +2479,7 @@ TVK_MESSAGE_MAP(TCustomdxTreeList, {WM_MOUSEWHEEL, &TCustomdxTreeList::WMMouseWh
                 {CM_EXIT, &TCustomdxTreeList::CMExit})
 
 void TCustomdxTreeList::WMMouseWheel(TMessage& message) {
+  CloseCellTooltip();  // the rows move away from under it
   if (OnMouseWheelScroll) {
     const short delta = static_cast<short>(HIWORD(message.WParam));
     OnMouseWheelScroll(this, delta > 0, Mouse().WheelScrollLines());

@@ -1240,6 +1240,22 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
   NeedToApplyBestFit = false;
 }
 
+void TCustomdxTreeListControl::ApplyBandBestFit(int band) {
+  std::vector<TdxTreeListColumn*> columns;
+  for (int row = 0; row < GetHeaderRowCount(band); ++row)
+    for (int col = 0; col < GetHeaderColCount(band, row); ++col)
+      if (TdxTreeListColumn* column = ColumnAt(GetHeaderAbsoluteIndex(band, row, col))) columns.push_back(column);
+  InUpdate(*this, [&] {
+    for (TdxTreeListColumn* column : columns) ApplyBestFit(column);
+  });
+  DoChangedColumnsWidth();
+}
+
+void TCustomdxTreeListControl::ApplyColumnBestFit(int column) {
+  if (TdxTreeListColumn* c = ColumnAt(column)) ApplyBestFit(c);
+  DoChangedColumnsWidth();
+}
+
 void TCustomdxTreeListControl::HeaderPanelBestFit() {
   int deepest = -1;
   for (TdxTreeListColumn* column : FColumns)

@@ -159,6 +159,9 @@ public:
   // without a window the fit waits for the window.
   virtual void ApplyBestFit(TdxTreeListColumn* column);
   bool NeedToApplyBestFit = false;
+  // A double click on an edge: every header of the visible band, or one column, fitted; one width event.
+  void ApplyBandBestFit(int band) override;
+  void ApplyColumnBestFit(int column) override;
   // The header panel as deep as the deepest shown column's row.
   void HeaderPanelBestFit() override;
   // The lines Text takes in a cell BoundsWidth wide, measured by the column's editor class.

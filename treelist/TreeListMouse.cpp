@@ -794,12 +794,16 @@ void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int oldWidth = GetBandWidth(band) - extra;
   if (oldWidth > 0) {
+    // Every displayed width is read before any is set: under auto width a set
+    // width moves the displayed widths of its neighbours.
+    std::vector<std::pair<int, int>> scaled;
     for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row)
       for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col) {
         const int h = GetHeaderAbsoluteIndex(band, row, col);
         const int w = GetHeaderWidth(h) - (col == 0 ? extra : 0);
-        SetHeaderWidth(h, MulDiv(w, newWidth, oldWidth));
+        scaled.emplace_back(h, MulDiv(w, newWidth, oldWidth));
       }
+    for (const auto& [h, w] : scaled) SetHeaderWidth(h, w);
   }
   ScaleHeaderWidthsBy(band, newWidth, oldWidth);
   SetBandWidth(band, newWidth);

@@ -181,6 +181,59 @@ TEST(TreeListBestFit, WithoutAWindowTheFitWaitsForIt) {
   EXPECT_FALSE(shown.Tree->NeedToApplyBestFit);
 }
 
+// The displayed widths of the list's columns.
+std::vector<int> DisplayedWidths(tvk::TdxTreeList& tree) {
+  std::vector<int> widths;
+  for (int i = 0; i < tree.ColumnCount(); ++i) widths.push_back(tree.GetHeaderWidth(i));
+  return widths;
+}
+
+TEST(TreeListAutoWidth, TheWidthsFittedToTheClientAreKeptWhenAutoWidthGoesOff) {
+  enum TWay { kAdjust, kKeepOption };
+  struct Case {
+    const char* What;
+    std::vector<int> Bands;  // the band of each column
+    TWay Way;
+  };
+  const Case cases[] = {
+      {"one band, adjusted", {0, 0, 0}, kAdjust},
+      {"two bands, adjusted", {0, 0, 1}, kAdjust},
+      {"three bands, adjusted", {0, 1, 2}, kAdjust},
+      {"one band, kept by the option", {0, 0, 0}, kKeepOption},
+      {"two bands, kept by the option", {0, 1, 1}, kKeepOption},
+  };
+  for (const Case& c : cases) {
+    TShownTree shown;
+    shown.Tree->SetShowIndicator(false);
+    const int widths[] = {50, 70, 80};
+    for (std::size_t i = 0; i < c.Bands.size(); ++i) {
+      while (shown.Tree->Bands().Count() <= c.Bands[i]) shown.Tree->Bands().Add();
+      tvk::TdxTreeListColumn* column = shown.AddColumn(L"C");
+      column->SetBandIndex(c.Bands[i]);
+      column->SetWidth(widths[i]);
+    }
+    shown.Show();
+    // A 300-pixel client.
+    const RECT client = shown.Tree->ClientRect();
+    shown.Tree->SetWidth(shown.Tree->Width() + 300 - (client.right - client.left));
+    ASSERT_EQ(300, shown.Tree->ClientRect().right) << c.What;
+    shown.Tree->SetOptions(shown.Tree->Options() | tvk::OptionBit(tvk::aoAutoWidth));
+    const std::vector<int> fitted = DisplayedWidths(*shown.Tree);
+    int total = 0;
+    for (int w : fitted) total += w;
+    ASSERT_EQ(300, total) << c.What;
+    if (c.Way == kAdjust) {
+      shown.Tree->SetOptions(shown.Tree->Options() & ~tvk::OptionBit(tvk::aoAutoWidth));
+      shown.Tree->AdjustColumnsWidth();
+    } else {
+      shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoKeepColumnWidth));
+      shown.Tree->SetOptions(shown.Tree->Options() & ~tvk::OptionBit(tvk::aoAutoWidth));
+    }
+    EXPECT_FALSE(shown.Tree->Options() & tvk::OptionBit(tvk::aoAutoWidth)) << c.What;
+    EXPECT_EQ(fitted, DisplayedWidths(*shown.Tree)) << c.What;
+  }
+}
+
 TEST(TreeListBestFit, FiveWrappedLinesAreCappedAtTheLineLimit) {
   TShownTree shown;
   shown.AddColumn(L"C");

@@ -28,8 +28,6 @@ public:
   TVK_CLASS(TMouseTree, TdxTreeList)
   explicit TMouseTree(TComponent* owner) : TdxTreeList(owner) {}
   ~TMouseTree() override { PrepareDestroy(); }
-  int BestFits = -1;
-  void ApplyColumnBestFit(int column) override { BestFits = column; }
 };
 
 // A drop target beside the list.
@@ -240,11 +238,59 @@ TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndADoubleClickBestFitsInstea
   EXPECT_EQ(tsNormal, f.Tree->State());
   f.Send(WM_RBUTTONUP, POINT{h2.HeaderRect.left + 5, edge.y});
   EXPECT_EQ(130, f.Columns[0]->Width());
-  f.Send(WM_LBUTTONDBLCLK, edge2, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge2);
-  EXPECT_EQ(0, f.Tree->BestFits);
+}
+
+// The width a direct best fit gives the column, the column's width left as it was.
+int FittedWidth(TMouseForm& f, TdxTreeListColumn* column) {
+  const int width = column->Width();
+  f.Tree->ApplyBestFit(column);
+  const int fitted = column->Width();
+  column->SetWidth(width);
+  return fitted;
+}
+
+TEST(TreeListMouse, ADoubleClickOnAColumnEdgeFitsThatColumnAndReportsOnce) {
+  TMouseForm f;
+  f.Nodes[2]->SetString(0, L"a text wider than a hundred pixels in this font");
+  const int fitted0 = FittedWidth(f, f.Columns[0]), fitted1 = FittedWidth(f, f.Columns[1]);
+  ASSERT_GT(fitted0, 100);
+  ASSERT_NE(100, fitted1);
+  int changes = 0;
+  f.Tree->OnChangedColumnsWidth = [&](TObject*) { ++changes; };
+  const TdxGridHeaderDrawInfo h = f.Header(0);
+  const POINT edge{h.HeaderRect.right - 1, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+  ASSERT_EQ(htColumnEdge, f.Tree->GetHitInfo(edge).hitType);
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  EXPECT_EQ(tsNormal, f.Tree->State()) << "no sizing starts";
+  EXPECT_EQ(fitted0, f.Columns[0]->Width());
+  EXPECT_EQ(100, f.Columns[1]->Width()) << "only the column of the edge";
+  EXPECT_EQ(1, changes);
+}
+
+TEST(TreeListMouse, ADoubleClickOnABandEdgeFitsEveryColumnOfTheBandAndReportsOnce) {
+  TMouseForm f;
+  f.Tree->SetShowBands(true);
+  f.Nodes[2]->SetString(0, L"a text wider than a hundred pixels in this font");
+  const int fitted0 = FittedWidth(f, f.Columns[0]), fitted1 = FittedWidth(f, f.Columns[1]);
+  int changes = 0;
+  f.Tree->OnChangedColumnsWidth = [&](TObject*) { ++changes; };
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_EQ(1, info.BandCount());
+  const RECT band = info.BandsInfo[0].BandRect;
+  const POINT edge{band.right - 1, (band.top + band.bottom) / 2};
+  ASSERT_EQ(htBandEdge, f.Tree->GetHitInfo(edge).hitType);
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
   EXPECT_EQ(tsNormal, f.Tree->State());
-  EXPECT_EQ(130, f.Columns[0]->Width());
+  EXPECT_EQ(fitted0, f.Columns[0]->Width());
+  EXPECT_EQ(fitted1, f.Columns[1]->Width());
+  EXPECT_EQ(1, changes);
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
@@ -617,6 +663,28 @@ TEST(TreeListMouse, HotTrackingOffStillShowsTooltips) {
   EXPECT_EQ(0, tracked);
   EXPECT_TRUE(asked);
   EXPECT_NE(nullptr, f.Tree->TooltipWindow());
+}
+
+TEST(TreeListMouse, AWheelTurnClosesTheTooltipBeforeReportingTheTurn) {
+  TMouseForm f;
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+  f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
+  std::vector<std::pair<bool, int>> turns;
+  bool tooltipAtEvent = true;
+  f.Tree->OnMouseWheelScroll = [&](TObject*, bool up, int lines) {
+    turns.emplace_back(up, lines);
+    tooltipAtEvent = f.Tree->TooltipWindow() != nullptr;
+  };
+  const POINT cell = f.Cell(f.Nodes[1], 1);
+  f.Send(WM_MOUSEMOVE, cell);
+  ASSERT_NE(nullptr, f.Tree->TooltipWindow());
+  const POINT screen = f.Tree->ClientToScreen(cell);
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), At(screen));
+  EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
+  EXPECT_FALSE(tooltipAtEvent) << "the tooltip is gone when the event fires";
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(WHEEL_DELTA))), At(screen));
+  const int lines = Mouse().WheelScrollLines();
+  EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, lines}, {true, lines}}), turns);
 }
 
 TEST(TreeListMouse, TheStatusCloseButtonHintShowsByTimer110AndHidesByTimer111) {
