@@ -2900,24 +2900,9 @@ void TCustomdxTreeList::GetStatusCloseButtonRect(RECT& rect) {
   rect = RECT{s.left + 3, top, s.left + 3 + 12, top + 11};
 }
 
-void TCustomdxTreeList::HideDragImages() {
-  if (FLockHideDragImages == 0) {
-    switch (FState) {
-      case tsColumnSizing: case tsBandSizing: case tsBandPanelSizing: case tsHeaderPanelSizing: case tsRowSizing:
-        DrawSizingLine();
-        break;
-      case tsColumnDragging: case tsBandDragging:
-        DrawArrows(false);
-        break;
-      default:
-        break;
-    }
-  }
-  ++FLockHideDragImages;
-}
-
-void TCustomdxTreeList::ShowDragImages() {
-  if (--FLockHideDragImages != 0) return;
+// What a sizing, a move or a drag has drawn on the screen is taken away while
+// the list paints under it and put back after; nested brackets act once.
+void TCustomdxTreeList::ToggleDragImages(bool show) {
   switch (FState) {
     case tsColumnSizing: case tsBandSizing: case tsBandPanelSizing: case tsHeaderPanelSizing: case tsRowSizing:
       DrawSizingLine();
@@ -2928,6 +2913,21 @@ void TCustomdxTreeList::ShowDragImages() {
     default:
       break;
   }
+  if (FDragImageList && FDragImageList->Dragging()) {
+    if (show) FDragImageList->ShowDragImage(); else FDragImageList->HideDragImage();
+  }
+  if (auto* outside = dynamic_cast<TDragObject*>(FDragObject)) {
+    if (show) outside->ShowDragImage(); else outside->HideDragImage();
+  }
+}
+
+void TCustomdxTreeList::HideDragImages() {
+  if (FLockHideDragImages == 0) ToggleDragImages(false);
+  ++FLockHideDragImages;
+}
+
+void TCustomdxTreeList::ShowDragImages() {
+  if (--FLockHideDragImages == 0) ToggleDragImages(true);
 }
 
 void TCustomdxTreeList::Paint() {

@@ -1368,6 +1368,7 @@ private:
   void DrawFocusRectangle(TPaintContext& pc, const RECT& rect);
   void HideDragImages();
   void ShowDragImages();
+  void ToggleDragImages(bool show);
   void NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node);
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;

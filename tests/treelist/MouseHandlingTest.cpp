@@ -532,6 +532,92 @@ struct TOutsideDrag {
   }
 };
 
+// A drag picture that counts how often it is hidden and shown.
+class TCountingDragImages : public TDragImageList {
+public:
+  TCountingDragImages() : TDragImageList(nullptr) {
+    SetSize(16, 16);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas().Brush().SetColor(clRed);
+    RECT r{0, 0, 16, 16};
+    picture.Canvas().FillRect(r);
+    AddMasked(picture, clWhite);
+  }
+  int Hides = 0, Shows = 0;
+  void HideDragImage() override {
+    ++Hides;
+    TDragImageList::HideDragImage();
+  }
+  void ShowDragImage() override {
+    ++Shows;
+    TDragImageList::ShowDragImage();
+  }
+};
+
+// A panel whose drag shows the counting picture.
+class TPicturePanel : public TDropPanel {
+public:
+  using TDropPanel::TDropPanel;
+  TCountingDragImages Images;
+  TDragImageList* GetDragImages() override { return &Images; }
+};
+
+TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
+  TMouseForm f;
+  auto* panel = new TPicturePanel(f.Form.get());
+  panel->SetParent(f.Form.get());
+  panel->SetBounds(350, 150, 60, 60);
+  f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  std::vector<bool> visibleWhilePainting;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    visibleWhilePainting.push_back(panel->Images.DragImageVisible());
+  };
+  SetCursorPos(panel->ClientToScreen(POINT{5, 5}).x, panel->ClientToScreen(POINT{5, 5}).y);
+  panel->BeginDrag(true);
+  ASSERT_TRUE(panel->Images.Dragging());
+  const POINT screen = f.Tree->ClientToScreen(f.Cell(f.Nodes[2], 0));
+  SetCursorPos(screen.x, screen.y);
+  const POINT at = panel->ScreenToClient(screen);
+  SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(at));
+  ASSERT_NE(nullptr, f.Tree->DragTargetObject());
+  const int hides = panel->Images.Hides, shows = panel->Images.Shows;
+  visibleWhilePainting.clear();
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  ASSERT_FALSE(visibleWhilePainting.empty());
+  EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
+  EXPECT_EQ(hides + 1, panel->Images.Hides) << "once for the whole paint";
+  EXPECT_EQ(shows + 1, panel->Images.Shows);
+  EXPECT_TRUE(panel->Images.DragImageVisible()) << "back after the paint";
+  panel->EndDrag(false);
+}
+
+TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
+  TMouseForm f;
+  f.Tree->SetDragMode(TDragMode::dmAutomatic);
+  const POINT start = f.Cell(f.Nodes[2], 0);
+  f.Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[0], 1), MK_LBUTTON);
+  ASSERT_TRUE(f.Tree->Dragging());
+  TDragImageList* picture = f.Tree->DragImageList();
+  ASSERT_NE(nullptr, picture);
+  ASSERT_TRUE(picture->DragImageVisible());
+  std::vector<bool> visibleWhilePainting;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    visibleWhilePainting.push_back(picture->DragImageVisible());
+  };
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  ASSERT_FALSE(visibleWhilePainting.empty());
+  EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
+  EXPECT_TRUE(picture->DragImageVisible());
+  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 TEST(TreeListMouse, AnOutsideDragTracksTheFocusOnlyWithAnOnDragOverHandler) {
   for (bool handler : {false, true}) {
     TOutsideDrag d;
