@@ -1180,10 +1180,12 @@ bool TCustomdxTreeList::IsRowAutoHeightActive() {
   return !IsPreview() && GetHeaderPanelRowCount() == 1 && IsRowAutoHeight();
 }
 
+// Where the painter starts the node's text: past its tree lines, button,
+// state image and node image.
 int TCustomdxTreeList::GetNodeImageIndent(TdxTreeListNode* node) {
-  if (!node) return 0;
-  // Tree lines and buttons take one indent per level (and one for the root).
-  return (node->Level() + (FShowRoot ? 1 : 0)) * FIndent;
+  int indent = 0, imageIndent = 0;
+  GetNodeIndent(node, indent, imageIndent);
+  return imageIndent;
 }
 
 int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool noCache) {

@@ -234,6 +234,42 @@ TEST(TreeListAutoWidth, TheWidthsFittedToTheClientAreKeptWhenAutoWidthGoesOff) {
   }
 }
 
+TEST(TreeListRowAutoHeight, ANodeImageNarrowsTheTextSoAJustFittingTextWrapsOnceMore) {
+  enum TMeasure { kRowLines, kPreviewLines };
+  for (TMeasure measure : {kRowLines, kPreviewLines}) {
+    TShownTree shown;
+    shown.AddColumn(L"C")->SetWidth(150);
+    tvk::TdxTreeListNode* node = shown.Tree->Add();
+    WideString preview;
+    shown.Tree->OnGetPreviewText = [&](tvk::TObject*, tvk::TdxTreeListNode*, WideString& text) { text = preview; };
+    shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoRowAutoHeight) |
+                             tvk::OptionBit(tvk::aoAutoCalcPreviewLines));
+    shown.Tree->SetOptions(shown.Tree->Options() | tvk::OptionBit(tvk::aoPreview));
+    shown.Tree->SetPreviewLines(10);
+    shown.Show();
+    auto lines = [&](const WideString& text) {
+      if (measure == kRowLines) {
+        node->SetString(0, text);
+        int height = shown.Tree->RowHeight();
+        return shown.Tree->GetRowLineCount(node, height);
+      }
+      preview = text;
+      return shown.Tree->GetPreviewLineCount(node);
+    };
+    // The longest run of words that still takes one line without images.
+    WideString fits = L"w";
+    while (lines(fits + L" w") == 1) fits += L" w";
+    ASSERT_GT(fits.size(), 10u);
+    ASSERT_EQ(1, lines(fits));
+    tvk::TImageList images(nullptr);
+    images.SetSize(16, 16);
+    shown.Tree->SetImages(&images);
+    node->SetImageIndex(0);
+    EXPECT_EQ(2, lines(fits)) << (measure == kRowLines ? "row lines" : "preview lines");
+    shown.Tree->SetImages(nullptr);
+  }
+}
+
 TEST(TreeListBestFit, FiveWrappedLinesAreCappedAtTheLineLimit) {
   TShownTree shown;
   shown.AddColumn(L"C");

@@ -91,6 +91,14 @@ struct TMouseForm {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
     Send(WM_LBUTTONUP, p, keys);
   }
+  // Starts an automatic drag of the node's first cell and moves it to To.
+  void DragNode(TdxTreeListNode* node, POINT to) {
+    Tree->SetDragMode(TDragMode::dmAutomatic);
+    const POINT start = Cell(node, 0);
+    Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, to, MK_LBUTTON);
+  }
   POINT Cell(TdxTreeListNode* node, int column) {
     RECT r = Tree->CellRect(node, column);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -501,11 +509,7 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
 
 TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCursor) {
   TMouseForm f;
-  f.Tree->SetDragMode(TDragMode::dmAutomatic);
-  const POINT start = f.Cell(f.Nodes[2], 0);
-  f.Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[1], 0), MK_LBUTTON);
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));
   ASSERT_TRUE(f.Tree->Dragging());
   f.Tree->Perform(WM_KEYDOWN, VK_ADD, 0);
   EXPECT_TRUE(f.Nodes[1]->Expanded());
@@ -596,11 +600,7 @@ TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
 
 TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   TMouseForm f;
-  f.Tree->SetDragMode(TDragMode::dmAutomatic);
-  const POINT start = f.Cell(f.Nodes[2], 0);
-  f.Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[0], 1), MK_LBUTTON);
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[0], 1));
   ASSERT_TRUE(f.Tree->Dragging());
   TDragImageList* picture = f.Tree->DragImageList();
   ASSERT_NE(nullptr, picture);
