@@ -1590,6 +1590,12 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
 }
 
+bool TCustomdxTreeListControl::IsEditButtonHit(TdxTreeListNode* node, int column, bool focused) {
+  const bool always = TCustomdxTreeList::IsEditButtonHit(node, column, focused);
+  TdxTreeListColumn* c = ColumnAt(column);
+  return always && c ? c->ShowEditButton(always) : always;
+}
+
 bool TCustomdxTreeListControl::CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column,
                                                  TdxTreeListNode* node) {
   if (TCustomdxTreeList::CanHotTrackCellAt(x, y, activeIndex, column, node)) return true;

@@ -283,6 +283,8 @@ public:
   bool IsClickEdit(int column, TdxTreeListNode* node, int x, int y) override;
   // Cells of hot-tracking columns track without aoHotTrack; the column picks the cursor.
   bool CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column, TdxTreeListNode* node) override;
+  // Buttons shown always take a press straight to the editor, unless the column hides its buttons.
+  bool IsEditButtonHit(TdxTreeListNode* node, int column, bool focused) override;
   void DoHotTrackNode(const TdxTreeListHotTrackInfo& info, TCursor& cursor) override;
   bool CanHeaderDragging(int column) override;
   void ColumnClick(int column) override;

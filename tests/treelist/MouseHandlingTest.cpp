@@ -174,6 +174,34 @@ TEST(TreeListMouse, TheButtonTogglesWithoutEventsAndADoubleClickTogglesOnlyWithD
   EXPECT_EQ(2, f.DblClicks) << "but it is no double click of the list";
 }
 
+TEST(TreeListMouse, WithButtonsAlwaysShownAPressEditsAtOnceUnlessTheColumnHidesItsButtons) {
+  struct Case {
+    TdxShowButtonStyle Style;
+    bool EditsAtOnce;
+  };
+  for (const Case c : {Case{sbDefault, true}, Case{sbAlways, true}, Case{sbNone, false}}) {
+    TMouseForm f;
+    auto* dropDown = static_cast<TdxTreeListDropDownColumn*>(
+        f.Tree->CreateColumn(ComponentClassOf<TdxTreeListDropDownColumn>()));
+    dropDown->SetWidth(80);
+    dropDown->SetShowButtonStyle(c.Style);
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoShowButtonAlways));
+    f.Click(f.Cell(f.Nodes[2], 0));
+    f.Send(WM_LBUTTONDOWN, f.Cell(f.Nodes[2], 2), MK_LBUTTON);
+    EXPECT_EQ(c.EditsAtOnce, f.Tree->State() == tsEditing) << "style " << c.Style;
+    f.Send(WM_LBUTTONUP, f.Cell(f.Nodes[2], 2));
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+  }
+  // A plain text column has no button to press.
+  TMouseForm f;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoShowButtonAlways));
+  f.Click(f.Cell(f.Nodes[2], 1));
+  f.Send(WM_LBUTTONDOWN, f.Cell(f.Nodes[2], 1), MK_LBUTTON);
+  EXPECT_NE(tsEditing, f.Tree->State());
+  f.Send(WM_LBUTTONUP, f.Cell(f.Nodes[2], 1));
+  EXPECT_TRUE(f.Tree->ClickHoverEditTimerActive()) << "the click edits after the timer instead";
+}
+
 TEST(TreeListMouse, ClickingTheFocusedCellEditsAfterTheClickHoverTimer) {
   TMouseForm f;
   f.Click(f.Cell(f.Nodes[2], 0));
