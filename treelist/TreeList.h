@@ -617,7 +617,7 @@ public:
   void SetIndicatorWidth(int value) { ClampStoreLayoutRepaint(FIndicatorWidth, std::max(value, 0)); }
   int RowHeight() const { return FRowHeight; }
   int DefaultRowHeight() const { return FRowHeight; }
-  void SetDefaultRowHeight(int value);
+  virtual void SetDefaultRowHeight(int value);
   bool DefaultRowHeightStored() const { return FRowHeightAssigned; }
   TdxLookAndFeel LookAndFeel() const { return FLookAndFeel; }
   TdxTreeListPaintStyle PaintStyle() const { return FPaintStyle; }
@@ -1279,6 +1279,11 @@ public:
   TdxPopupBorderStyle GetDefaultPopupBorderStyle(TdxEditBorderStyle editBorderStyle) override;
 
 protected:
+  // The picture a node drag shows: the node's cell with its images in a focus frame.
+  // An override may add its own picture through AddDragImage instead.
+  virtual void CreateNodeDragImage(TdxTreeListNode* node, int column);
+  // Adds a picture to the drag image list, made on the first call.
+  void AddDragImage(TBitmap& bitmap, TColor mask);
   void Loaded() override;
   // Keys move the focus, expand, select, edit, copy and search; one selection bracket per key.
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -1479,10 +1484,8 @@ private:
   POINT FArrowsPos{-100, -100};
   RECT FSaveArrowsRect{};
   bool FFlagSaveArrowsRect = false;
-  void BuildNodeDragImage(TdxTreeListNode* node, int column);
   void BuildBandDragImage(int band);
   void BuildHeaderDragImage(int column);
-  void AddDragImage(TBitmap& bitmap, TColor mask);
   void SetArrowsRect(bool band);
   void MoveDragImage(TCursor cursor);
   void StopAutoScrollTimers();

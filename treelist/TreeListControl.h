@@ -107,6 +107,11 @@ public:
   TdxTreeListColumn* ColumnByName(std::wstring_view name) const;
   int GetAbsoluteColumnIndex(int visibleIndex) const;
   int GetVisibleColumnIndex(int absoluteIndex) const;
+  // The focused column by its absolute index; setting it focuses that column's visible place.
+  int FocusedAbsoluteIndex() { return FocusedColumnAbsoluteIndex(); }
+  void SetFocusedAbsoluteIndex(int value) {
+    if (value != FocusedAbsoluteIndex()) SetFocusedColumn(GetFocusedVisibleIndex(value));
+  }
   Variant GetDisplayValue(TdxTreeListNode* node, int absoluteIndex);
   void RefreshDefaultColumnsWidths();
   void RestoreColumnsDefaults();

@@ -859,7 +859,7 @@ void TCustomdxTreeList::HandleDragStart(TDragObject*& dragObject) {
   if (FDragNode) {
     DoBeginDragNode(FDragNode);
     if (FDragNode) {
-      BuildNodeDragImage(FDragNode, FocusedColumnAbsoluteIndex());
+      CreateNodeDragImage(FDragNode, FocusedColumnAbsoluteIndex());
       SetState(tsNodeDragging);
     }
   }
@@ -882,7 +882,7 @@ void TCustomdxTreeList::AddDragImage(TBitmap& bitmap, TColor mask) {
   FDragImageList->AddMasked(bitmap, mask);
 }
 
-void TCustomdxTreeList::BuildNodeDragImage(TdxTreeListNode* node, int column) {
+void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
   RECT cell{0, 0, FRowHeight, 16};
   WideString text;
   if (GetValueCount() > 0 && column >= 0) {

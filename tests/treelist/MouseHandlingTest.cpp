@@ -28,6 +28,23 @@ public:
   TVK_CLASS(TMouseTree, TdxTreeList)
   explicit TMouseTree(TComponent* owner) : TdxTreeList(owner) {}
   ~TMouseTree() override { PrepareDestroy(); }
+  // A caller's own node drag picture of this size (0: the list's own).
+  int OwnDragPictureSize = 0;
+  // A caller's rule for row heights: a row height always rounds up to a multiple of this.
+  int RowHeightStep = 1;
+
+protected:
+  void CreateNodeDragImage(TdxTreeListNode* node, int column) override {
+    if (OwnDragPictureSize == 0) return TdxTreeList::CreateNodeDragImage(node, column);
+    TBitmap picture;
+    picture.SetSize(OwnDragPictureSize, OwnDragPictureSize);
+    AddDragImage(picture, clNone);
+  }
+
+public:
+  void SetDefaultRowHeight(int value) override {
+    TdxTreeList::SetDefaultRowHeight((value + RowHeightStep - 1) / RowHeightStep * RowHeightStep);
+  }
 };
 
 // A drop target beside the list.
@@ -1208,6 +1225,10 @@ TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {
   EXPECT_TRUE(TreeListUnitState().ScrollLeft);
   HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
   EXPECT_EQ(0, f.Tree->LeftCoord());
+  EXPECT_NE(-1, TreeListUnitState().HorzScrollTimerId);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(0, f.Tree->LeftCoord());
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "at the left end the timer stops itself";
   f.Send(WM_MOUSEMOVE, from, MK_LBUTTON);
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "away from the edges the timer stops";
   SendMessageW(f.Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -1257,6 +1278,32 @@ TEST(TreeListMouse, DraggingTheBandPanelEdgeAndARowEdgeSizesThroughMessages) {
   f.Tree->GetNodeRowRect(f.Nodes[0], row);
   EXPECT_NEAR(2 * height, row.bottom - row.top, 1) << "rows take the new height";
   EXPECT_TRUE(f.Tree->DefaultRowHeightStored());
+}
+
+TEST(TreeListMouse, ARowSizedByTheMouseGoesThroughTheCallersRowHeightRule) {
+  TMouseForm f;
+  f.Tree->RowHeightStep = 8;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoRowSizing));
+  RECT row;
+  f.Tree->GetNodeRowRect(f.Nodes[0], row);
+  const POINT edge = FindEdgeDown(f, 40, htRowEdge);
+  const POINT taller{edge.x, edge.y + 13};
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, taller, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, taller);
+  EXPECT_EQ(0, f.Tree->DefaultRowHeight() % 8) << f.Tree->DefaultRowHeight();
+  EXPECT_GT(f.Tree->DefaultRowHeight(), int(row.bottom - row.top) - 8);
+}
+
+TEST(TreeListMouse, ACallersOwnNodeDragPictureIsTheOneDragged) {
+  TMouseForm f;
+  f.Tree->OwnDragPictureSize = 10;
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[0], 1));
+  ASSERT_TRUE(f.Tree->Dragging());
+  ASSERT_NE(nullptr, f.Tree->DragImageList());
+  EXPECT_EQ(10, f.Tree->DragImageList()->Width());
+  EXPECT_EQ(1, f.Tree->DragImageList()->Count());
+  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 // ---- deleted nodes and outside drags
