@@ -1006,10 +1006,12 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& acce
   TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
   TdxTreeListColumn* c = ColumnAt(column);
   if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
-  // Column moves are reported in the one-band layout only, and only for a drop that stands.
-  if (!accept || !c || GetVisibleBandCount() != 1) return;
-  if (OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
-  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, target.Col);
+  // Column moves are reported in the one-band layout only. A refused drop moves
+  // nothing, but the drag still ends: at the column's own place.
+  if (!c || GetVisibleBandCount() != 1) return;
+  if (accept && OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
+  int unchanged = c->ColIndex();
+  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged);
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {

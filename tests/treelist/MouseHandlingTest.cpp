@@ -1147,12 +1147,14 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
     int Position;  // OnEndDragColumn's new position, -1 unchanged
     int ColIndex;  // of the moved column afterwards
     int Moves;     // OnColumnMoved reports
+    int Reported;  // the position OnEndDragColumn is given (an insertion place)
   };
   const TCase cases[] = {
-      {"as dropped (after the last header)", false, -1, -1, 2, 1},
-      {"refused: no move and no report", true, -1, -1, 0, 0},
-      {"placed by OnDragEndHeader", false, 1, -1, 1, 1},
-      {"placed by OnEndDragColumn", false, -1, 1, 1, 1},
+      {"as dropped (after the last header)", false, -1, -1, 2, 1, 3},
+      {"refused: no move, the drag ends where it began", true, -1, -1, 0, 0, 0},
+      {"refused: a position given at the end moves nothing", true, -1, 1, 0, 0, 0},
+      {"placed by OnDragEndHeader", false, 1, -1, 1, 1, 1},
+      {"placed by OnEndDragColumn", false, -1, 1, 1, 1, 3},
   };
   for (const TCase& c : cases) {
     TMouseForm f;
@@ -1171,7 +1173,9 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
         EXPECT_EQ(c.Place, to) << "the place the handler gave";
       }
     };
+    std::vector<int> reported;
     f.Tree->OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn*, int& position) {
+      reported.push_back(position);
       if (c.Position >= 0) position = c.Position;
     };
     const TdxGridHeaderDrawInfo a = f.Header(0), last = f.Header(2);
@@ -1183,6 +1187,7 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
     f.Send(WM_LBUTTONUP, drop);
     EXPECT_EQ(c.ColIndex, f.Columns[0]->ColIndex()) << c.Name;
     EXPECT_EQ(c.Moves, moves) << c.Name;
+    EXPECT_EQ(std::vector<int>{c.Reported}, reported) << c.Name;
   }
 }
 
