@@ -15,10 +15,11 @@ namespace {
 int MouseX(LPARAM lParam) { return short(LOWORD(lParam)); }
 int MouseY(LPARAM lParam) { return short(HIWORD(lParam)); }
 
+// The parts of a row that show the node itself: a press there acts on the node.
+// Its indent (tree lines) and the empty part right of the columns do not.
 bool IsNodeAreaHit(TdxTreeListHitTest kind) {
   switch (kind) {
-    case htButton: case htIcon: case htStateIcon: case htIndent: case htLabel: case htRight:
-    case htSummaryNodeFooter: case htPreview: case htNewRowItem:
+    case htIcon: case htStateIcon: case htLabel: case htSummaryNodeFooter: case htPreview: case htNewRowItem:
       return true;
     default:
       return false;
@@ -26,7 +27,9 @@ bool IsNodeAreaHit(TdxTreeListHitTest kind) {
 }
 
 // The parts of a node row a drag over the list tracks.
-bool IsNodeRowHit(TdxTreeListHitTest kind) { return kind != htNewRowItem && IsNodeAreaHit(kind); }
+bool IsNodeRowHit(TdxTreeListHitTest kind) {
+  return kind == htButton || kind == htIndent || kind == htRight || (kind != htNewRowItem && IsNodeAreaHit(kind));
+}
 
 bool MovedPastThreshold(POINT from, int x, int y) {
   return std::abs(x - from.x) > kMouseDragThreshold || std::abs(y - from.y) > kMouseDragThreshold;

@@ -219,6 +219,33 @@ TEST(TreeListMouse, WithButtonsAlwaysShownAPressEditsAtOnceUnlessTheColumnHidesI
   EXPECT_TRUE(f.Tree->ClickHoverEditTimerActive()) << "the click edits after the timer instead";
 }
 
+TEST(TreeListMouse, PressesOnARowsIndentOrRightOfItsColumnsLeaveTheNodeAlone) {
+  TMouseForm f;
+  ASSERT_TRUE(f.Tree->FDblClkExpanding);
+  f.Nodes[1]->SetExpanded(true);
+  f.Click(f.Cell(f.Nodes[0], 0));
+  ASSERT_EQ(f.Nodes[0], f.Tree->FocusedNode());
+  struct Case {
+    const char* What;
+    TdxTreeListNode* Node;
+    TdxTreeListHitTest Kind;
+  };
+  for (const Case c : {Case{"the indent", f.Child, htIndent}, Case{"right of the columns", f.Nodes[1], htRight}}) {
+    const POINT p = f.Find(c.Node, c.Kind);
+    f.Click(p);
+    f.Send(WM_RBUTTONDOWN, p, MK_RBUTTON);
+    f.Send(WM_RBUTTONUP, p);
+    EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
+    EXPECT_FALSE(c.Node->Selected()) << c.What;
+    const int dblClicks = f.DblClicks;
+    f.Send(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, p);
+    EXPECT_EQ(dblClicks + 1, f.DblClicks) << c.What << ": the list's double click";
+    EXPECT_TRUE(f.Nodes[1]->Expanded()) << c.What << ": but no toggle";
+    EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
+  }
+}
+
 TEST(TreeListMouse, ClickingTheFocusedCellEditsAfterTheClickHoverTimer) {
   TMouseForm f;
   f.Click(f.Cell(f.Nodes[2], 0));
