@@ -1350,8 +1350,10 @@ void TCustomdxTreeList::CalcHeaderDropPosition(POINT& screenPoint, TdxHeaderDrop
 
 void TCustomdxTreeList::AdjustDragCursor(POINT p, TCursor& cursor) {
   if (PointInCustomizingForm(ClientToScreen(p))) {
-    cursor = crDrag;
-    if (FState == tsColumnDragging && FDownColumnIndex >= 0 && GetVisibleHeaderCount() == 1) cursor = Cursor();
+    // The box takes what it can hide; the last shown header keeps the cursor of a
+    // refused drop outside the panel.
+    const bool lastHeader = FState == tsColumnDragging && FDownColumnIndex >= 0 && GetVisibleHeaderCount() == 1;
+    if (!lastHeader) cursor = crDrag;
     if (FState == tsColumnDragging && IsHeaderCustomizingDisabled(FDragAbsoluteHeaderIndex))
       cursor = crdxTreeListDeleteCursor;
   }

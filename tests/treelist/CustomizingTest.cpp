@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
+#include "TreeListRoutines.h"
 
 namespace treelist_test {
 namespace {
@@ -228,6 +229,49 @@ TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLe
     EXPECT_EQ(tsNormal, f.Tree->State());
     EXPECT_EQ(nullptr, f.Tree->DragImageList());
     EXPECT_EQ(!escape, f.Tree->Columns(2)->Visible()) << (escape ? "Escape" : "drop");
+  }
+}
+
+// A shown header dragged from the header row and released over the open box.
+TEST(TreeListCustomizing, AShownHeaderDroppedOnTheBoxIsHiddenUnlessItMayNotBe) {
+  struct Case {
+    const char* What;
+    std::vector<std::wstring> Columns;
+    bool Disabled;  // the dragged first column is disabled for customizing
+    bool Hidden;
+  };
+  const Case cases[] = {
+      {"a header among others", {L"Pin", L"Net"}, false, true},
+      {"a header disabled for customizing", {L"Pin", L"Net"}, true, false},
+      {"the last shown header", {L"Pin", L"-Net"}, false, false},
+  };
+  for (const Case& c : cases) {
+    TCustomizingForm f(c.Columns);
+    f.Tree->Columns(0)->SetDisableCustomizing(c.Disabled);
+    f.Tree->ColumnsCustomizing();
+    PumpCustomizing();
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    ASSERT_FALSE(info.HeadersInfo.empty());
+    const RECT pin = info.HeadersInfo[0].HeaderRect;
+    const POINT press{(pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2};
+    RECT box = f.Window()->ClientRect();
+    MapWindowPoints(f.Window()->Handle(), nullptr, reinterpret_cast<POINT*>(&box), 2);
+    const POINT over = f.Tree->ScreenToClient(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    auto send = [&](UINT message, POINT p, WPARAM keys) {
+      const POINT screen = f.Tree->ClientToScreen(p);
+      SetCursorPos(screen.x, screen.y);
+      SendMessageW(f.Tree->Handle(), message, keys, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
+    };
+    send(WM_LBUTTONDOWN, press, MK_LBUTTON);
+    send(WM_MOUSEMOVE, POINT{press.x + 10, press.y + 2}, MK_LBUTTON);
+    ASSERT_EQ(tsColumnDragging, f.Tree->State()) << c.What;
+    send(WM_MOUSEMOVE, over, MK_LBUTTON);
+    ASSERT_TRUE(f.Tree->PointInCustomizingForm(f.Tree->ClientToScreen(over)));
+    EXPECT_EQ(c.Hidden ? f.Tree->Cursor() : crdxTreeListDeleteCursor, f.Tree->MoveCursor()) << c.What;
+    send(WM_LBUTTONUP, over, 0);
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    EXPECT_EQ(!c.Hidden, f.Tree->Columns(0)->Visible()) << c.What;
   }
 }
 
