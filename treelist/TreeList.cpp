@@ -714,8 +714,11 @@ bool TCustomdxTreeList::IsEditButtonHit(TdxTreeListNode* node, int column, bool 
 }
 
 int TCustomdxTreeList::GetHeaderDropDownState(int column) {
-  (void)column;
-  return IsHeaderDropDownButtons() ? 1 : 0;
+  if (!IsHeaderDropDownButtons()) return 0;
+  if (FState == tsDropDownButtonDown && FDropDownButtonColumnIndex == column && FDropDownButtonColumnPushed) return 7;
+  if (!FHotTrackInfo.Node && FHotTrackInfo.Column == column && FHotTrackInfo.HeaderHotTrack == hhtDropDownButton)
+    return 3;
+  return 1;
 }
 
 WideString TCustomdxTreeList::GetNodeDragText(TdxTreeListNode* node, int column) {

@@ -768,6 +768,9 @@ public:
   bool FDownBandPushed = false;
   int FDownColumnIndex = -1;
   bool FDownColumnPushed = false;
+  // The header whose drop-down button is pressed, or whose list is open (-1 none).
+  int FDropDownButtonColumnIndex = -1;
+  bool FDropDownButtonColumnPushed = false;
   bool FStatusCloseButtonActive = false;
   bool FStatusCloseButtonPressed = false;
   // An outside drag over the control (the drag issue sets it).
@@ -1162,6 +1165,9 @@ public:
     TdxTreeListHeaderHotTrack HeaderHotTrack = hhtNone;
   };
   const TdxTreeListHotTrackInfo& HotTrackInfo() const { return FHotTrackInfo; }
+  // The header part at (X, Y) of the column's header; its drop-down button reads
+  // disabled while the column's drop-down list is open.
+  TdxTreeListHeaderHotTrack HeaderPartAt(int column, int x, int y);
   virtual void UpdateHotTrack(const TdxTreeListHitInfo& hit);
   virtual bool CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column, TdxTreeListNode* node) {
     (void)x; (void)y; (void)activeIndex; (void)column; (void)node; return CanHotTrackCell();

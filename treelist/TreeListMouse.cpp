@@ -194,6 +194,17 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         InvalidateBandPanel();
         break;
       case htColumn:
+        if (IsHeaderDropDownButtons() && hit.Column >= 0) {
+          const TdxTreeListHeaderHotTrack part = HeaderPartAt(hit.Column, x, y);
+          if (part == hhtDropDownButtonDisabled) break;
+          if (part == hhtDropDownButton) {
+            SetState(tsDropDownButtonDown);
+            FDropDownButtonColumnIndex = hit.Column;
+            FDropDownButtonColumnPushed = true;
+            InvalidateHeaderPanel();
+            break;
+          }
+        }
         SetState(tsColumnDown);
         FDownColumnIndex = hit.Column;
         FDownColumnPushed = true;
@@ -388,6 +399,12 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
       follow(FDownColumnPushed, hit.hitType == htColumn && hit.Column == FDownColumnIndex,
              &TCustomdxTreeList::InvalidateHeaderPanel);
       break;
+    case tsDropDownButtonDown:
+      follow(FDropDownButtonColumnPushed,
+             hit.hitType == htColumn && hit.Column == FDropDownButtonColumnIndex &&
+                 HeaderPartAt(hit.Column, x, y) == hhtDropDownButton,
+             &TCustomdxTreeList::InvalidateHeaderPanel);
+      break;
     case tsBandButtonDown:
       follow(FBandButtonPushed, hit.hitType == htBandButton, &TCustomdxTreeList::InvalidateBandButton);
       break;
@@ -504,6 +521,18 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         CancelMouseState();
         if (FStatusCloseButtonActive) StatusCloseButtonClick();
         break;
+      case tsDropDownButtonDown: {
+        const int column = FDropDownButtonColumnIndex;
+        CancelMouseState();
+        if (hit.hitType == htColumn && hit.Column == column && HeaderPartAt(column, x, y) == hhtDropDownButton &&
+            !(ComponentState() & csDesigning)) {
+          // The index marks the column's list as open while the click shows it.
+          FDropDownButtonColumnIndex = column;
+          TFinally closed([this] { FDropDownButtonColumnIndex = -1; });
+          DropDownButtonClick(column);
+        }
+        break;
+      }
       case tsColumnDown: {
         const int column = FDownColumnIndex;
         CancelMouseState();
@@ -588,6 +617,8 @@ void TCustomdxTreeList::CancelMouseState() {
     case tsColumnDown:
       SetState(tsNormal);
       FDownColumnIndex = -1;
+      FDropDownButtonColumnIndex = -1;
+      FDropDownButtonColumnPushed = false;
       InvalidateHeaderPanel();
       break;
     case tsStatusCloseButtonDown: {
@@ -1496,6 +1527,12 @@ void TCustomdxTreeList::EndHeaderDragging(bool accept) {
 
 // ---- hot tracking, tooltips and the status hint
 
+TdxTreeListHeaderHotTrack TCustomdxTreeList::HeaderPartAt(int column, int x, int y) {
+  const TdxTreeListHeaderHotTrack part = GetHeaderHotTrack(column, x, y);
+  const bool listOpen = FState != tsDropDownButtonDown && FDropDownButtonColumnIndex == column;
+  return part == hhtDropDownButton && listOpen ? hhtDropDownButtonDisabled : part;
+}
+
 TdxTreeListHeaderHotTrack TCustomdxTreeList::GetHeaderHotTrack(int column, int x, int y) {
   TdxGridDrawInfo info;
   CalcDrawInfo(info);
@@ -1558,7 +1595,7 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
     now.Column = hit.Column;
   } else if (hit.hitType == htColumn && hit.Column >= 0) {
     now.Column = hit.Column;
-    now.HeaderHotTrack = GetHeaderHotTrack(hit.Column, hit.X, hit.Y);
+    now.HeaderHotTrack = HeaderPartAt(hit.Column, hit.X, hit.Y);
   }
   now.ActiveIndex = FHotTrackInfo.ActiveIndex;
   FHotTrackInfo = now;

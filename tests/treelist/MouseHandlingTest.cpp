@@ -4,6 +4,7 @@
 // tracking with tooltips, and the middle-button scroll mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,13 @@ public:
   int OwnDragPictureSize = 0;
   // A caller's rule for row heights: a row height always rounds up to a multiple of this.
   int RowHeightStep = 1;
+  // Header drop-down buttons, which a descendant switches on, and what their click does.
+  bool HeaderDropDowns = false;
+  std::function<void(int)> OnDropDownButtonClick;
+  bool IsHeaderDropDownButtons() override { return HeaderDropDowns; }
+  void DropDownButtonClick(int column) override {
+    if (OnDropDownButtonClick) OnDropDownButtonClick(column);
+  }
 
 protected:
   void CreateNodeDragImage(TdxTreeListNode* node, int column) override {
@@ -371,6 +379,47 @@ TEST(TreeListMouse, ADoubleClickOnABandEdgeFitsEveryColumnOfTheBandAndReportsOnc
   EXPECT_EQ(fitted0, f.Columns[0]->Width());
   EXPECT_EQ(fitted1, f.Columns[1]->Width());
   EXPECT_EQ(1, changes);
+}
+
+TEST(TreeListMouse, AHeaderDropDownButtonFollowsThePressAndReadsDisabledWhileItsListIsOpen) {
+  TMouseForm f;
+  f.Tree->HeaderDropDowns = true;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoHotTrack));
+  const TdxGridHeaderDrawInfo h = f.Header(0);
+  const int y = (h.HeaderRect.top + h.HeaderRect.bottom) / 2;
+  const POINT button{h.HeaderRect.right - 10, y}, body{h.HeaderRect.left + 20, y};
+  std::vector<int> clicks;
+  std::vector<TdxTreeListHeaderHotTrack> whileOpen;
+  f.Tree->OnDropDownButtonClick = [&](int column) {
+    clicks.push_back(column);
+    f.Send(WM_MOUSEMOVE, button);
+    whileOpen.push_back(f.Tree->HotTrackInfo().HeaderHotTrack);
+  };
+  f.Send(WM_MOUSEMOVE, button);
+  EXPECT_EQ(3, f.Tree->GetHeaderDropDownState(0)) << "hot";
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  EXPECT_EQ(tsDropDownButtonDown, f.Tree->State());
+  EXPECT_EQ(7, f.Tree->GetHeaderDropDownState(0)) << "pressed";
+  f.Send(WM_MOUSEMOVE, body, MK_LBUTTON);
+  EXPECT_NE(7, f.Tree->GetHeaderDropDownState(0)) << "off the button it rises";
+  f.Send(WM_MOUSEMOVE, button, MK_LBUTTON);
+  EXPECT_EQ(7, f.Tree->GetHeaderDropDownState(0)) << "and goes down again over it";
+  f.Send(WM_LBUTTONUP, button);
+  EXPECT_EQ(std::vector<int>{0}, clicks);
+  EXPECT_EQ(std::vector<TdxTreeListHeaderHotTrack>{hhtDropDownButtonDisabled}, whileOpen);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  f.Send(WM_MOUSEMOVE, body);
+  f.Send(WM_MOUSEMOVE, button);
+  EXPECT_EQ(hhtDropDownButton, f.Tree->HotTrackInfo().HeaderHotTrack) << "enabled again once closed";
+  // Released elsewhere: no click.
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, body, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, body);
+  EXPECT_EQ(1u, clicks.size());
+  // The body of the header is pressed as a header.
+  f.Send(WM_LBUTTONDOWN, body, MK_LBUTTON);
+  EXPECT_EQ(tsColumnDown, f.Tree->State());
+  f.Send(WM_LBUTTONUP, body);
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
