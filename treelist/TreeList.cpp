@@ -655,10 +655,17 @@ void TCustomdxTreeList::AdjustColumnsWidth() {
       [&] { EndUpdate(); });
 }
 
+// Setting the first header (or band) to its own displayed width runs the
+// auto-width distribution once, which writes every displayed width back as
+// the stored width.
 void TCustomdxTreeList::StabilizeAutoWidth() {
-  // Sizing of bands and headers (SetHeaderWidthAuto, SetBandWidthAuto) arrives
-  // with the band and header sizing; the widths fitted above are kept by
-  // MakeBandHeaderList.
+  if (IsBandHeaderWidth() && GetVisibleColumnCount() > 0 && GetVisibleBandCount() == 1) {
+    // The distributions take widths without band 0's extra (indent) width.
+    const int column = GetFocusedAbsoluteIndex(0);
+    SetHeaderWidthAuto(0, column, GetHeaderWidth(column) - GetBandsExtraWidth());
+  } else if (GetVisibleBandCount() > 0) {
+    SetBandWidthAuto(0, GetBandWidth(0));
+  }
 }
 
 // --- overridable operations
@@ -707,8 +714,11 @@ bool TCustomdxTreeList::IsEditButtonHit(TdxTreeListNode* node, int column, bool 
 }
 
 int TCustomdxTreeList::GetHeaderDropDownState(int column) {
-  (void)column;
-  return IsHeaderDropDownButtons() ? 1 : 0;
+  if (!IsHeaderDropDownButtons()) return 0;
+  if (FState == tsDropDownButtonDown && FDropDownButtonColumnIndex == column && FDropDownButtonColumnPushed) return 7;
+  if (!FHotTrackInfo.Node && FHotTrackInfo.Column == column && FHotTrackInfo.HeaderHotTrack == hhtDropDownButton)
+    return 3;
+  return 1;
 }
 
 WideString TCustomdxTreeList::GetNodeDragText(TdxTreeListNode* node, int column) {
@@ -1173,10 +1183,12 @@ bool TCustomdxTreeList::IsRowAutoHeightActive() {
   return !IsPreview() && GetHeaderPanelRowCount() == 1 && IsRowAutoHeight();
 }
 
+// Where the painter starts the node's text: past its tree lines, button,
+// state image and node image.
 int TCustomdxTreeList::GetNodeImageIndent(TdxTreeListNode* node) {
-  if (!node) return 0;
-  // Tree lines and buttons take one indent per level (and one for the root).
-  return (node->Level() + (FShowRoot ? 1 : 0)) * FIndent;
+  int indent = 0, imageIndent = 0;
+  GetNodeIndent(node, indent, imageIndent);
+  return imageIndent;
 }
 
 int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool noCache) {
@@ -2479,6 +2491,7 @@ TVK_MESSAGE_MAP(TCustomdxTreeList, {WM_MOUSEWHEEL, &TCustomdxTreeList::WMMouseWh
                 {CM_EXIT, &TCustomdxTreeList::CMExit})
 
 void TCustomdxTreeList::WMMouseWheel(TMessage& message) {
+  CloseCellTooltip();  // the rows move away from under it
   if (OnMouseWheelScroll) {
     const short delta = static_cast<short>(HIWORD(message.WParam));
     OnMouseWheelScroll(this, delta > 0, Mouse().WheelScrollLines());
@@ -2899,24 +2912,9 @@ void TCustomdxTreeList::GetStatusCloseButtonRect(RECT& rect) {
   rect = RECT{s.left + 3, top, s.left + 3 + 12, top + 11};
 }
 
-void TCustomdxTreeList::HideDragImages() {
-  if (FLockHideDragImages == 0) {
-    switch (FState) {
-      case tsColumnSizing: case tsBandSizing: case tsBandPanelSizing: case tsHeaderPanelSizing: case tsRowSizing:
-        DrawSizingLine();
-        break;
-      case tsColumnDragging: case tsBandDragging:
-        DrawArrows(false);
-        break;
-      default:
-        break;
-    }
-  }
-  ++FLockHideDragImages;
-}
-
-void TCustomdxTreeList::ShowDragImages() {
-  if (--FLockHideDragImages != 0) return;
+// What a sizing, a move or a drag has drawn on the screen is taken away while
+// the list paints under it and put back after; nested brackets act once.
+void TCustomdxTreeList::ToggleDragImages(bool show) {
   switch (FState) {
     case tsColumnSizing: case tsBandSizing: case tsBandPanelSizing: case tsHeaderPanelSizing: case tsRowSizing:
       DrawSizingLine();
@@ -2927,6 +2925,21 @@ void TCustomdxTreeList::ShowDragImages() {
     default:
       break;
   }
+  if (FDragImageList && FDragImageList->Dragging()) {
+    if (show) FDragImageList->ShowDragImage(); else FDragImageList->HideDragImage();
+  }
+  if (auto* outside = dynamic_cast<TDragObject*>(FDragObject)) {
+    if (show) outside->ShowDragImage(); else outside->HideDragImage();
+  }
+}
+
+void TCustomdxTreeList::HideDragImages() {
+  if (FLockHideDragImages == 0) ToggleDragImages(false);
+  ++FLockHideDragImages;
+}
+
+void TCustomdxTreeList::ShowDragImages() {
+  if (--FLockHideDragImages == 0) ToggleDragImages(true);
 }
 
 void TCustomdxTreeList::Paint() {

@@ -617,7 +617,7 @@ public:
   void SetIndicatorWidth(int value) { ClampStoreLayoutRepaint(FIndicatorWidth, std::max(value, 0)); }
   int RowHeight() const { return FRowHeight; }
   int DefaultRowHeight() const { return FRowHeight; }
-  void SetDefaultRowHeight(int value);
+  virtual void SetDefaultRowHeight(int value);
   bool DefaultRowHeightStored() const { return FRowHeightAssigned; }
   TdxLookAndFeel LookAndFeel() const { return FLookAndFeel; }
   TdxTreeListPaintStyle PaintStyle() const { return FPaintStyle; }
@@ -768,6 +768,9 @@ public:
   bool FDownBandPushed = false;
   int FDownColumnIndex = -1;
   bool FDownColumnPushed = false;
+  // The header whose drop-down button is pressed, or whose list is open (-1 none).
+  int FDropDownButtonColumnIndex = -1;
+  bool FDropDownButtonColumnPushed = false;
   bool FStatusCloseButtonActive = false;
   bool FStatusCloseButtonPressed = false;
   // An outside drag over the control (the drag issue sets it).
@@ -1162,6 +1165,9 @@ public:
     TdxTreeListHeaderHotTrack HeaderHotTrack = hhtNone;
   };
   const TdxTreeListHotTrackInfo& HotTrackInfo() const { return FHotTrackInfo; }
+  // The header part at (X, Y) of the column's header; its drop-down button reads
+  // disabled while the column's drop-down list is open.
+  TdxTreeListHeaderHotTrack HeaderPartAt(int column, int x, int y);
   virtual void UpdateHotTrack(const TdxTreeListHitInfo& hit);
   virtual bool CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column, TdxTreeListNode* node) {
     (void)x; (void)y; (void)activeIndex; (void)column; (void)node; return CanHotTrackCell();
@@ -1279,6 +1285,11 @@ public:
   TdxPopupBorderStyle GetDefaultPopupBorderStyle(TdxEditBorderStyle editBorderStyle) override;
 
 protected:
+  // The picture a node drag shows: the node's cell with its images in a focus frame.
+  // An override may add its own picture through AddDragImage instead.
+  virtual void CreateNodeDragImage(TdxTreeListNode* node, int column);
+  // Adds a picture to the drag image list, made on the first call.
+  void AddDragImage(TBitmap& bitmap, TColor mask);
   void Loaded() override;
   // Keys move the focus, expand, select, edit, copy and search; one selection bracket per key.
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -1370,6 +1381,7 @@ private:
   void DrawFocusRectangle(TPaintContext& pc, const RECT& rect);
   void HideDragImages();
   void ShowDragImages();
+  void ToggleDragImages(bool show);
   void NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node);
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
@@ -1480,10 +1492,8 @@ private:
   POINT FArrowsPos{-100, -100};
   RECT FSaveArrowsRect{};
   bool FFlagSaveArrowsRect = false;
-  void BuildNodeDragImage(TdxTreeListNode* node, int column);
   void BuildBandDragImage(int band);
   void BuildHeaderDragImage(int column);
-  void AddDragImage(TBitmap& bitmap, TColor mask);
   void SetArrowsRect(bool band);
   void MoveDragImage(TCursor cursor);
   void StopAutoScrollTimers();

@@ -1006,10 +1006,12 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& acce
   TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
   TdxTreeListColumn* c = ColumnAt(column);
   if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
-  // Column moves are reported in the one-band layout only, and only for a drop that stands.
-  if (!accept || !c || GetVisibleBandCount() != 1) return;
-  if (OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
-  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, target.Col);
+  // Column moves are reported in the one-band layout only. A refused drop moves
+  // nothing, but the drag still ends: at the column's own place.
+  if (!c || GetVisibleBandCount() != 1) return;
+  if (accept && OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
+  int unchanged = c->ColIndex();
+  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged);
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {
@@ -1238,6 +1240,22 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
       for (TdxTreeListColumn* c : std::vector<TdxTreeListColumn*>(FColumns)) fit(c);
     });
   NeedToApplyBestFit = false;
+}
+
+void TCustomdxTreeListControl::ApplyBandBestFit(int band) {
+  std::vector<TdxTreeListColumn*> columns;
+  for (int row = 0; row < GetHeaderRowCount(band); ++row)
+    for (int col = 0; col < GetHeaderColCount(band, row); ++col)
+      if (TdxTreeListColumn* column = ColumnAt(GetHeaderAbsoluteIndex(band, row, col))) columns.push_back(column);
+  InUpdate(*this, [&] {
+    for (TdxTreeListColumn* column : columns) ApplyBestFit(column);
+  });
+  DoChangedColumnsWidth();
+}
+
+void TCustomdxTreeListControl::ApplyColumnBestFit(int column) {
+  if (TdxTreeListColumn* c = ColumnAt(column)) ApplyBestFit(c);
+  DoChangedColumnsWidth();
 }
 
 void TCustomdxTreeListControl::HeaderPanelBestFit() {
@@ -1572,6 +1590,12 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
   if (cell.right <= cell.left) return false;
   return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
+}
+
+bool TCustomdxTreeListControl::IsEditButtonHit(TdxTreeListNode* node, int column, bool focused) {
+  const bool always = TCustomdxTreeList::IsEditButtonHit(node, column, focused);
+  TdxTreeListColumn* c = ColumnAt(column);
+  return always && c ? c->ShowEditButton(always) : always;
 }
 
 bool TCustomdxTreeListControl::CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column,

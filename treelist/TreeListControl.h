@@ -107,6 +107,11 @@ public:
   TdxTreeListColumn* ColumnByName(std::wstring_view name) const;
   int GetAbsoluteColumnIndex(int visibleIndex) const;
   int GetVisibleColumnIndex(int absoluteIndex) const;
+  // The focused column by its absolute index; setting it focuses that column's visible place.
+  int FocusedAbsoluteIndex() { return FocusedColumnAbsoluteIndex(); }
+  void SetFocusedAbsoluteIndex(int value) {
+    if (value != FocusedAbsoluteIndex()) SetFocusedColumn(GetFocusedVisibleIndex(value));
+  }
   Variant GetDisplayValue(TdxTreeListNode* node, int absoluteIndex);
   void RefreshDefaultColumnsWidths();
   void RestoreColumnsDefaults();
@@ -159,6 +164,9 @@ public:
   // without a window the fit waits for the window.
   virtual void ApplyBestFit(TdxTreeListColumn* column);
   bool NeedToApplyBestFit = false;
+  // A double click on an edge: every header of the visible band, or one column, fitted; one width event.
+  void ApplyBandBestFit(int band) override;
+  void ApplyColumnBestFit(int column) override;
   // The header panel as deep as the deepest shown column's row.
   void HeaderPanelBestFit() override;
   // The lines Text takes in a cell BoundsWidth wide, measured by the column's editor class.
@@ -280,6 +288,8 @@ public:
   bool IsClickEdit(int column, TdxTreeListNode* node, int x, int y) override;
   // Cells of hot-tracking columns track without aoHotTrack; the column picks the cursor.
   bool CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column, TdxTreeListNode* node) override;
+  // Buttons shown always take a press straight to the editor, unless the column hides its buttons.
+  bool IsEditButtonHit(TdxTreeListNode* node, int column, bool focused) override;
   void DoHotTrackNode(const TdxTreeListHotTrackInfo& info, TCursor& cursor) override;
   bool CanHeaderDragging(int column) override;
   void ColumnClick(int column) override;

@@ -33,7 +33,7 @@ bool TCustomdxTreeList::CanNodeSelected(TdxTreeListNode* node) {
 }
 
 void TCustomdxTreeList::NodeSelectionChanged(TdxTreeListNode* node) {
-  if (OnSelectionChanged) OnSelectionChanged(this, node);
+  if (OnSelectionChanged && !IsDestroying()) OnSelectionChanged(this, node);
   SelectedCountChanged();
 }
 

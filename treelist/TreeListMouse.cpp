@@ -15,10 +15,11 @@ namespace {
 int MouseX(LPARAM lParam) { return short(LOWORD(lParam)); }
 int MouseY(LPARAM lParam) { return short(HIWORD(lParam)); }
 
+// The parts of a row that show the node itself: a press there acts on the node.
+// Its indent (tree lines) and the empty part right of the columns do not.
 bool IsNodeAreaHit(TdxTreeListHitTest kind) {
   switch (kind) {
-    case htButton: case htIcon: case htStateIcon: case htIndent: case htLabel: case htRight:
-    case htSummaryNodeFooter: case htPreview: case htNewRowItem:
+    case htIcon: case htStateIcon: case htLabel: case htSummaryNodeFooter: case htPreview: case htNewRowItem:
       return true;
     default:
       return false;
@@ -26,7 +27,9 @@ bool IsNodeAreaHit(TdxTreeListHitTest kind) {
 }
 
 // The parts of a node row a drag over the list tracks.
-bool IsNodeRowHit(TdxTreeListHitTest kind) { return kind != htNewRowItem && IsNodeAreaHit(kind); }
+bool IsNodeRowHit(TdxTreeListHitTest kind) {
+  return kind == htButton || kind == htIndent || kind == htRight || (kind != htNewRowItem && IsNodeAreaHit(kind));
+}
 
 bool MovedPastThreshold(POINT from, int x, int y) {
   return std::abs(x - from.x) > kMouseDragThreshold || std::abs(y - from.y) > kMouseDragThreshold;
@@ -191,6 +194,17 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         InvalidateBandPanel();
         break;
       case htColumn:
+        if (IsHeaderDropDownButtons() && hit.Column >= 0) {
+          const TdxTreeListHeaderHotTrack part = HeaderPartAt(hit.Column, x, y);
+          if (part == hhtDropDownButtonDisabled) break;
+          if (part == hhtDropDownButton) {
+            SetState(tsDropDownButtonDown);
+            FDropDownButtonColumnIndex = hit.Column;
+            FDropDownButtonColumnPushed = true;
+            InvalidateHeaderPanel();
+            break;
+          }
+        }
         SetState(tsColumnDown);
         FDownColumnIndex = hit.Column;
         FDownColumnPushed = true;
@@ -385,6 +399,12 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
       follow(FDownColumnPushed, hit.hitType == htColumn && hit.Column == FDownColumnIndex,
              &TCustomdxTreeList::InvalidateHeaderPanel);
       break;
+    case tsDropDownButtonDown:
+      follow(FDropDownButtonColumnPushed,
+             hit.hitType == htColumn && hit.Column == FDropDownButtonColumnIndex &&
+                 HeaderPartAt(hit.Column, x, y) == hhtDropDownButton,
+             &TCustomdxTreeList::InvalidateHeaderPanel);
+      break;
     case tsBandButtonDown:
       follow(FBandButtonPushed, hit.hitType == htBandButton, &TCustomdxTreeList::InvalidateBandButton);
       break;
@@ -501,6 +521,18 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         CancelMouseState();
         if (FStatusCloseButtonActive) StatusCloseButtonClick();
         break;
+      case tsDropDownButtonDown: {
+        const int column = FDropDownButtonColumnIndex;
+        CancelMouseState();
+        if (hit.hitType == htColumn && hit.Column == column && HeaderPartAt(column, x, y) == hhtDropDownButton &&
+            !(ComponentState() & csDesigning)) {
+          // The index marks the column's list as open while the click shows it.
+          FDropDownButtonColumnIndex = column;
+          TFinally closed([this] { FDropDownButtonColumnIndex = -1; });
+          DropDownButtonClick(column);
+        }
+        break;
+      }
       case tsColumnDown: {
         const int column = FDownColumnIndex;
         CancelMouseState();
@@ -585,6 +617,8 @@ void TCustomdxTreeList::CancelMouseState() {
     case tsColumnDown:
       SetState(tsNormal);
       FDownColumnIndex = -1;
+      FDropDownButtonColumnIndex = -1;
+      FDropDownButtonColumnPushed = false;
       InvalidateHeaderPanel();
       break;
     case tsStatusCloseButtonDown: {
@@ -794,12 +828,16 @@ void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int oldWidth = GetBandWidth(band) - extra;
   if (oldWidth > 0) {
+    // Every displayed width is read before any is set: under auto width a set
+    // width moves the displayed widths of its neighbours.
+    std::vector<std::pair<int, int>> scaled;
     for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row)
       for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col) {
         const int h = GetHeaderAbsoluteIndex(band, row, col);
         const int w = GetHeaderWidth(h) - (col == 0 ? extra : 0);
-        SetHeaderWidth(h, MulDiv(w, newWidth, oldWidth));
+        scaled.emplace_back(h, MulDiv(w, newWidth, oldWidth));
       }
+    for (const auto& [h, w] : scaled) SetHeaderWidth(h, w);
   }
   ScaleHeaderWidthsBy(band, newWidth, oldWidth);
   SetBandWidth(band, newWidth);
@@ -855,7 +893,7 @@ void TCustomdxTreeList::HandleDragStart(TDragObject*& dragObject) {
   if (FDragNode) {
     DoBeginDragNode(FDragNode);
     if (FDragNode) {
-      BuildNodeDragImage(FDragNode, FocusedColumnAbsoluteIndex());
+      CreateNodeDragImage(FDragNode, FocusedColumnAbsoluteIndex());
       SetState(tsNodeDragging);
     }
   }
@@ -878,7 +916,7 @@ void TCustomdxTreeList::AddDragImage(TBitmap& bitmap, TColor mask) {
   FDragImageList->AddMasked(bitmap, mask);
 }
 
-void TCustomdxTreeList::BuildNodeDragImage(TdxTreeListNode* node, int column) {
+void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
   RECT cell{0, 0, FRowHeight, 16};
   WideString text;
   if (GetValueCount() > 0 && column >= 0) {
@@ -1345,8 +1383,10 @@ void TCustomdxTreeList::CalcHeaderDropPosition(POINT& screenPoint, TdxHeaderDrop
 
 void TCustomdxTreeList::AdjustDragCursor(POINT p, TCursor& cursor) {
   if (PointInCustomizingForm(ClientToScreen(p))) {
-    cursor = crDrag;
-    if (FState == tsColumnDragging && FDownColumnIndex >= 0 && GetVisibleHeaderCount() == 1) cursor = Cursor();
+    // The box takes what it can hide; the last shown header keeps the cursor of a
+    // refused drop outside the panel.
+    const bool lastHeader = FState == tsColumnDragging && FDownColumnIndex >= 0 && GetVisibleHeaderCount() == 1;
+    if (!lastHeader) cursor = crDrag;
     if (FState == tsColumnDragging && IsHeaderCustomizingDisabled(FDragAbsoluteHeaderIndex))
       cursor = crdxTreeListDeleteCursor;
   }
@@ -1489,6 +1529,12 @@ void TCustomdxTreeList::EndHeaderDragging(bool accept) {
 
 // ---- hot tracking, tooltips and the status hint
 
+TdxTreeListHeaderHotTrack TCustomdxTreeList::HeaderPartAt(int column, int x, int y) {
+  const TdxTreeListHeaderHotTrack part = GetHeaderHotTrack(column, x, y);
+  const bool listOpen = FState != tsDropDownButtonDown && FDropDownButtonColumnIndex == column;
+  return part == hhtDropDownButton && listOpen ? hhtDropDownButtonDisabled : part;
+}
+
 TdxTreeListHeaderHotTrack TCustomdxTreeList::GetHeaderHotTrack(int column, int x, int y) {
   TdxGridDrawInfo info;
   CalcDrawInfo(info);
@@ -1551,7 +1597,7 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
     now.Column = hit.Column;
   } else if (hit.hitType == htColumn && hit.Column >= 0) {
     now.Column = hit.Column;
-    now.HeaderHotTrack = GetHeaderHotTrack(hit.Column, hit.X, hit.Y);
+    now.HeaderHotTrack = HeaderPartAt(hit.Column, hit.X, hit.Y);
   }
   now.ActiveIndex = FHotTrackInfo.ActiveIndex;
   FHotTrackInfo = now;

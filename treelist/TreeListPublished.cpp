@@ -40,12 +40,17 @@ int64_t BytesLeft(TStream& stream) { return stream.Size() - stream.Position(); }
   throw EReadError(WideString(L"Invalid node stream: ") + what);
 }
 
+void RequireWholeRecord(TStream& stream, const wchar_t* what) {
+  if (BytesLeft(stream) < kNodeRecordSize) RaiseBadStream(what);
+}
+
 }  // namespace
 
 TdxTreeList::TdxTreeList(TComponent* owner) : TCustomdxTreeListControl(owner) {}
 
 TdxTreeList::~TdxTreeList() {
   SaveLayoutBeforeDestruction();
+  Destroying();  // the selection below is emptied without its events
   ClearSelection();
   PrepareDestroy();
 }
@@ -86,7 +91,7 @@ void TdxTreeList::SelectNode(TdxTreeListNode* node, bool value) {
 void TdxTreeList::ClearSelection() {
   if (FSelectedNodes.empty()) return;
   if (!IsDestroying() && !ClearingNodes()) InvalidateSelection();
-  if (OnSelectionChanged) {
+  if (OnSelectionChanged && !IsDestroying()) {
     while (!FSelectedNodes.empty()) {
       TdxTreeListNode* node = FSelectedNodes.back();
       FSelectedNodes.pop_back();
@@ -326,8 +331,9 @@ int32_t TdxTreeList::ReadNodeRecord(TStream& stream, TdxTreeListNode* node) {
   if (length > 24) stream.Seek(length - 24, TSeekOrigin::soCurrent);
   int32_t children = fields[4], strings = fields[5];
   int lengthWidth = FStreamVersion != 0 ? 4 : 1;
-  // Every child needs a whole record and every string its length: counts beyond the bytes left are false.
-  if (children < 0 || int64_t(children) * kNodeRecordSize > BytesLeft(stream)) RaiseBadStream(L"child count");
+  // Every string needs its length: a count beyond the bytes left is false. Children are
+  // checked one by one as they are read, so the complete ones before a cut stay.
+  if (children < 0) RaiseBadStream(L"child count");
   if (strings < 0 || int64_t(strings) * lengthWidth > BytesLeft(stream)) RaiseBadStream(L"string count");
   node->SetImageIndex(fields[0]);
   node->SetSelectedIndex(fields[1]);
@@ -358,6 +364,7 @@ void TdxTreeList::LoadNodeTree(TStream& stream, TdxTreeListNode* top) {
       continue;
     }
     --frame.ChildrenLeft;
+    RequireWholeRecord(stream, L"child count");
     TdxTreeListNode* child = frame.Node->AddChild();
     int32_t children = ReadNodeRecord(stream, child);
     if (children == 0) continue;
@@ -376,8 +383,12 @@ void TdxTreeList::LoadNodes(TStream& stream) {
       FStreamVersion = first;
       count = stream.ReadValue<int32_t>();
     }
-    if (count < 0 || int64_t(count) * kNodeRecordSize > BytesLeft(stream)) RaiseBadStream(L"node count");
-    for (int32_t i = 0; i < count; ++i) LoadNodeTree(stream, Add());
+    if (count < 0) RaiseBadStream(L"node count");
+    // No node is made without a whole record left for it; the complete ones before a cut stay.
+    for (int32_t i = 0; i < count; ++i) {
+      RequireWholeRecord(stream, L"node count");
+      LoadNodeTree(stream, Add());
+    }
   });
 }
 

@@ -124,6 +124,7 @@ void CALLBACK HorzScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
     } else if (!state.ScrollLeft && left < tree->GetScrollingWidth() - visible) {
       tree->SetLeftCoord(left + kHorzScrollStep);
     } else {
+      StopTimer(window, state.HorzScrollTimerId);  // at the end: nothing left to scroll
       return;
     }
     tree->UpdateNow();

@@ -47,6 +47,20 @@ TEST(TreeListBands, MovingABandRenumbersTheColumns) {
   }
 }
 
+TEST(TreeListBands, TheFocusedColumnReadsAndWritesByAbsoluteIndex) {
+  TBandForm form;
+  form.Tree->SetOptions(form.Tree->Options() & ~tvk::OptionBit(tvk::aoRowSelect));
+  form.AddNode({L"a", L"b", L"c"});
+  form.Tree->Bands().GetItem(2)->SetIndex(0);  // shown order: columns 2, 0, 1
+  form.Tree->SetFocusedColumn(0);
+  EXPECT_EQ(2, form.Tree->FocusedAbsoluteIndex());
+  form.Tree->SetFocusedAbsoluteIndex(1);
+  EXPECT_EQ(2, form.Tree->FocusedColumn());
+  EXPECT_EQ(1, form.Tree->FocusedAbsoluteIndex());
+  form.Tree->SetFocusedAbsoluteIndex(0);
+  EXPECT_EQ(1, form.Tree->FocusedColumn());
+}
+
 TEST(TreeListBands, OneBandIsFixedOnEachSideAndOnlyWhileShown) {
   TBandForm form;
   tvk::TdxTreeListBands& bands = form.Tree->Bands();

@@ -181,6 +181,95 @@ TEST(TreeListBestFit, WithoutAWindowTheFitWaitsForIt) {
   EXPECT_FALSE(shown.Tree->NeedToApplyBestFit);
 }
 
+// The displayed widths of the list's columns.
+std::vector<int> DisplayedWidths(tvk::TdxTreeList& tree) {
+  std::vector<int> widths;
+  for (int i = 0; i < tree.ColumnCount(); ++i) widths.push_back(tree.GetHeaderWidth(i));
+  return widths;
+}
+
+TEST(TreeListAutoWidth, TheWidthsFittedToTheClientAreKeptWhenAutoWidthGoesOff) {
+  enum TWay { kAdjust, kKeepOption };
+  struct Case {
+    const char* What;
+    std::vector<int> Bands;  // the band of each column
+    TWay Way;
+  };
+  const Case cases[] = {
+      {"one band, adjusted", {0, 0, 0}, kAdjust},
+      {"two bands, adjusted", {0, 0, 1}, kAdjust},
+      {"three bands, adjusted", {0, 1, 2}, kAdjust},
+      {"one band, kept by the option", {0, 0, 0}, kKeepOption},
+      {"two bands, kept by the option", {0, 1, 1}, kKeepOption},
+  };
+  for (const Case& c : cases) {
+    TShownTree shown;
+    shown.Tree->SetShowIndicator(false);
+    const int widths[] = {50, 70, 80};
+    for (std::size_t i = 0; i < c.Bands.size(); ++i) {
+      while (shown.Tree->Bands().Count() <= c.Bands[i]) shown.Tree->Bands().Add();
+      tvk::TdxTreeListColumn* column = shown.AddColumn(L"C");
+      column->SetBandIndex(c.Bands[i]);
+      column->SetWidth(widths[i]);
+    }
+    shown.Show();
+    // A 300-pixel client.
+    const RECT client = shown.Tree->ClientRect();
+    shown.Tree->SetWidth(shown.Tree->Width() + 300 - (client.right - client.left));
+    ASSERT_EQ(300, shown.Tree->ClientRect().right) << c.What;
+    shown.Tree->SetOptions(shown.Tree->Options() | tvk::OptionBit(tvk::aoAutoWidth));
+    const std::vector<int> fitted = DisplayedWidths(*shown.Tree);
+    int total = 0;
+    for (int w : fitted) total += w;
+    ASSERT_EQ(300, total) << c.What;
+    if (c.Way == kAdjust) {
+      shown.Tree->SetOptions(shown.Tree->Options() & ~tvk::OptionBit(tvk::aoAutoWidth));
+      shown.Tree->AdjustColumnsWidth();
+    } else {
+      shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoKeepColumnWidth));
+      shown.Tree->SetOptions(shown.Tree->Options() & ~tvk::OptionBit(tvk::aoAutoWidth));
+    }
+    EXPECT_FALSE(shown.Tree->Options() & tvk::OptionBit(tvk::aoAutoWidth)) << c.What;
+    EXPECT_EQ(fitted, DisplayedWidths(*shown.Tree)) << c.What;
+  }
+}
+
+TEST(TreeListRowAutoHeight, ANodeImageNarrowsTheTextSoAJustFittingTextWrapsOnceMore) {
+  enum TMeasure { kRowLines, kPreviewLines };
+  for (TMeasure measure : {kRowLines, kPreviewLines}) {
+    TShownTree shown;
+    shown.AddColumn(L"C")->SetWidth(150);
+    tvk::TdxTreeListNode* node = shown.Tree->Add();
+    WideString preview;
+    shown.Tree->OnGetPreviewText = [&](tvk::TObject*, tvk::TdxTreeListNode*, WideString& text) { text = preview; };
+    shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoRowAutoHeight) |
+                             tvk::OptionBit(tvk::aoAutoCalcPreviewLines));
+    shown.Tree->SetOptions(shown.Tree->Options() | tvk::OptionBit(tvk::aoPreview));
+    shown.Tree->SetPreviewLines(10);
+    shown.Show();
+    auto lines = [&](const WideString& text) {
+      if (measure == kRowLines) {
+        node->SetString(0, text);
+        int height = shown.Tree->RowHeight();
+        return shown.Tree->GetRowLineCount(node, height);
+      }
+      preview = text;
+      return shown.Tree->GetPreviewLineCount(node);
+    };
+    // The longest run of words that still takes one line without images.
+    WideString fits = L"w";
+    while (lines(fits + L" w") == 1) fits += L" w";
+    ASSERT_GT(fits.size(), 10u);
+    ASSERT_EQ(1, lines(fits));
+    tvk::TImageList images(nullptr);
+    images.SetSize(16, 16);
+    shown.Tree->SetImages(&images);
+    node->SetImageIndex(0);
+    EXPECT_EQ(2, lines(fits)) << (measure == kRowLines ? "row lines" : "preview lines");
+    shown.Tree->SetImages(nullptr);
+  }
+}
+
 TEST(TreeListBestFit, FiveWrappedLinesAreCappedAtTheLineLimit) {
   TShownTree shown;
   shown.AddColumn(L"C");

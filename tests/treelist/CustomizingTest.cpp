@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
+#include "TreeListRoutines.h"
 
 namespace treelist_test {
 namespace {
@@ -49,6 +50,18 @@ struct TCustomizingForm {
     PumpCustomizing();
   }
   TCustomizeForm* Window() { return Tree->CustomizingForm(); }
+  // The centre of the open box, in the tree list's client coordinates.
+  POINT BoxCentre() {
+    RECT box = Window()->ClientRect();
+    MapWindowPoints(Window()->Handle(), nullptr, reinterpret_cast<POINT*>(&box), 2);
+    return Tree->ScreenToClient(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  }
+  // A mouse message to the tree list at P (client coordinates), the cursor moved there first.
+  void Send(UINT message, POINT p, WPARAM keys) {
+    const POINT screen = Tree->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Tree->Handle(), message, keys, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
+  }
   static std::vector<std::wstring> ItemsOf(TdxCustomizingListBox* list) {
     std::vector<std::wstring> items;
     for (int i = 0; i < list->Items().Count(); ++i) items.push_back(list->Items().Get(i));
@@ -229,6 +242,87 @@ TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLe
     EXPECT_EQ(nullptr, f.Tree->DragImageList());
     EXPECT_EQ(!escape, f.Tree->Columns(2)->Visible()) << (escape ? "Escape" : "drop");
   }
+}
+
+// A shown header dragged from the header row and released over the open box.
+TEST(TreeListCustomizing, AShownHeaderDroppedOnTheBoxIsHiddenUnlessItMayNotBe) {
+  struct Case {
+    const char* What;
+    std::vector<std::wstring> Columns;
+    bool Disabled;  // the dragged first column is disabled for customizing
+    bool Hidden;
+  };
+  const Case cases[] = {
+      {"a header among others", {L"Pin", L"Net"}, false, true},
+      {"a header disabled for customizing", {L"Pin", L"Net"}, true, false},
+      {"the last shown header", {L"Pin", L"-Net"}, false, false},
+  };
+  for (const Case& c : cases) {
+    TCustomizingForm f(c.Columns);
+    f.Tree->Columns(0)->SetDisableCustomizing(c.Disabled);
+    f.Tree->ColumnsCustomizing();
+    PumpCustomizing();
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    ASSERT_FALSE(info.HeadersInfo.empty());
+    const RECT pin = info.HeadersInfo[0].HeaderRect;
+    const POINT press{(pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2};
+    const POINT over = f.BoxCentre();
+    f.Send(WM_LBUTTONDOWN, press, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{press.x + 10, press.y + 2}, MK_LBUTTON);
+    ASSERT_EQ(tsColumnDragging, f.Tree->State()) << c.What;
+    f.Send(WM_MOUSEMOVE, over, MK_LBUTTON);
+    ASSERT_TRUE(f.Tree->PointInCustomizingForm(f.Tree->ClientToScreen(over)));
+    EXPECT_EQ(c.Hidden ? f.Tree->Cursor() : crdxTreeListDeleteCursor, f.Tree->MoveCursor()) << c.What;
+    f.Send(WM_LBUTTONUP, over, 0);
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    EXPECT_EQ(!c.Hidden, f.Tree->Columns(0)->Visible()) << c.What;
+  }
+}
+
+TEST(TreeListCustomizing, AShownBandDroppedOnTheBoxIsHiddenAndAHiddenOneDraggedOutIsShown) {
+  TCustomizingForm f({L"Pin"});
+  f.Tree->SetShowBands(true);
+  TdxTreeListBand* main = f.Tree->Bands().Add();
+  main->SetCaption(L"Main");
+  TdxTreeListBand* extra = f.Tree->Bands().Add();
+  extra->SetCaption(L"Extra");
+  extra->SetVisible(false);
+  f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_EQ(2, info.BandCount());
+  const RECT band = info.BandsInfo[1].BandRect;
+  const POINT press{(band.left + band.right) / 2, (band.top + band.bottom) / 2};
+  const POINT over = f.BoxCentre();
+  f.Send(WM_LBUTTONDOWN, press, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{press.x + 10, press.y + 2}, MK_LBUTTON);
+  ASSERT_EQ(tsBandDragging, f.Tree->State());
+  f.Send(WM_MOUSEMOVE, over, MK_LBUTTON);
+  EXPECT_EQ(f.Tree->Cursor(), f.Tree->MoveCursor());
+  f.Send(WM_LBUTTONUP, over, 0);
+  EXPECT_FALSE(main->Visible()) << "dropped on the box";
+  // Out of the box's band list onto the band panel.
+  PumpCustomizing();
+  TdxBandsListBox* list = f.Tree->CustomizingBandListBox();
+  ASSERT_NE(nullptr, list);
+  const int at = list->Items().IndexOf(L"Extra");
+  ASSERT_GE(at, 0);
+  list->SetItemIndex(at);
+  const RECT item = list->ItemRect(at);
+  const LPARAM inList = MAKELPARAM(item.left + 10, item.top + 2);
+  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, inList);
+  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(item.left + 10, item.top + 8));
+  ASSERT_EQ(tsBandDragging, f.Tree->State());
+  f.Tree->CalcDrawInfo(info);
+  const RECT first = info.BandsInfo[0].BandRect;
+  const POINT panel = f.Tree->ClientToScreen(POINT{first.right - 5, (first.top + first.bottom) / 2});
+  SetCursorPos(panel.x, panel.y);
+  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, inList);
+  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, inList);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_TRUE(extra->Visible()) << "dragged out onto the band panel";
 }
 
 TEST(TreeListCustomizing, TheTreeListGoingFreesAnOpenForm) {

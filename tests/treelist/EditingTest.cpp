@@ -161,6 +161,48 @@ TEST(TreeListEditing, ARefusedValueKeepsTheEditorOpenUntilItIsAccepted) {
   EXPECT_EQ(L"bad", f.Tree->GetItem(0)->GetString(0));
 }
 
+TEST(TreeListEditing, BeginUpdateWritesTheTypedValueBackAndHidesTheEditorWithoutMovingTheFocus) {
+  TEditForm f;
+  f.Tree->SetFocusedNode(f.Tree->GetItem(1));
+  f.Tree->ShowEditor();
+  ASSERT_EQ(tsEditing, f.Tree->State());
+  f.Type(L"abc");
+  ASSERT_TRUE(f.Editor()->Focused());
+  f.Tree->BeginUpdate();
+  EXPECT_EQ(L"abc", f.Tree->GetItem(1)->GetString(0));
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_FALSE(f.EditorShown());
+  EXPECT_EQ(nullptr, f.Tree->InplaceNode());
+  EXPECT_EQ(f.Tree->Handle(), GetFocus()) << "the hidden editor's focus goes back to the list";
+  f.Tree->EndUpdate();
+  EXPECT_EQ(f.Tree->GetItem(1), f.Tree->FocusedNode()) << "the focused cell stays";
+  EXPECT_EQ(0, f.Tree->FocusedColumn());
+}
+
+TEST(TreeListEditing, AFailingSaveStillHidesTheEditorAndGivesTheFocusBack) {
+  enum TWay { kClose, kBeginUpdate };
+  for (TWay way : {kClose, kBeginUpdate}) {
+    TEditForm f;
+    f.Tree->OnEdited = [](TObject*, TdxTreeListNode*) { throw Exception(L"saving failed"); };
+    f.Tree->ShowEditor();
+    ASSERT_EQ(tsEditing, f.Tree->State());
+    f.Type(L"abc");
+    if (way == kClose)
+      EXPECT_THROW(f.Tree->CloseEditor(), Exception);
+    else
+      EXPECT_THROW(f.Tree->BeginUpdate(), Exception);
+    const char* what = way == kClose ? "closing" : "BeginUpdate";
+    EXPECT_EQ(tsNormal, f.Tree->State()) << what;
+    EXPECT_FALSE(f.EditorShown()) << what;
+    EXPECT_EQ(nullptr, f.Tree->InplaceNode()) << what;
+    EXPECT_EQ(f.Tree->Handle(), GetFocus()) << what;
+    // No update lock is left behind: the layout follows changes at once.
+    f.Tree->OnEdited = nullptr;
+    f.Tree->Add()->SetString(0, L"added");
+    EXPECT_EQ(4, f.Tree->AbsoluteCount()) << what;
+  }
+}
+
 TEST(TreeListEditing, NothingOpensWithRowSelectWithoutAFocusedNodeOrWhenRefused) {
   struct TCase {
     const char* Name;

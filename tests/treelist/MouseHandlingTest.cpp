@@ -4,6 +4,7 @@
 // tracking with tooltips, and the middle-button scroll mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,8 +30,30 @@ public:
   TVK_CLASS(TMouseTree, TdxTreeList)
   explicit TMouseTree(TComponent* owner) : TdxTreeList(owner) {}
   ~TMouseTree() override { PrepareDestroy(); }
-  int BestFits = -1;
-  void ApplyColumnBestFit(int column) override { BestFits = column; }
+  // A caller's own node drag picture of this size (0: the list's own).
+  int OwnDragPictureSize = 0;
+  // A caller's rule for row heights: a row height always rounds up to a multiple of this.
+  int RowHeightStep = 1;
+  // Header drop-down buttons, which a descendant switches on, and what their click does.
+  bool HeaderDropDowns = false;
+  std::function<void(int)> OnDropDownButtonClick;
+  bool IsHeaderDropDownButtons() override { return HeaderDropDowns; }
+  void DropDownButtonClick(int column) override {
+    if (OnDropDownButtonClick) OnDropDownButtonClick(column);
+  }
+
+protected:
+  void CreateNodeDragImage(TdxTreeListNode* node, int column) override {
+    if (OwnDragPictureSize == 0) return TdxTreeList::CreateNodeDragImage(node, column);
+    TBitmap picture;
+    picture.SetSize(OwnDragPictureSize, OwnDragPictureSize);
+    AddDragImage(picture, clNone);
+  }
+
+public:
+  void SetDefaultRowHeight(int value) override {
+    TdxTreeList::SetDefaultRowHeight((value + RowHeightStep - 1) / RowHeightStep * RowHeightStep);
+  }
 };
 
 // A drop target beside the list.
@@ -93,6 +116,14 @@ struct TMouseForm {
   void Click(POINT p, WPARAM keys = 0) {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
     Send(WM_LBUTTONUP, p, keys);
+  }
+  // Starts an automatic drag of the node's first cell and moves it to To.
+  void DragNode(TdxTreeListNode* node, POINT to) {
+    Tree->SetDragMode(TDragMode::dmAutomatic);
+    const POINT start = Cell(node, 0);
+    Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, to, MK_LBUTTON);
   }
   POINT Cell(TdxTreeListNode* node, int column) {
     RECT r = Tree->CellRect(node, column);
@@ -169,6 +200,61 @@ TEST(TreeListMouse, TheButtonTogglesWithoutEventsAndADoubleClickTogglesOnlyWithD
   EXPECT_EQ(2, f.DblClicks) << "but it is no double click of the list";
 }
 
+TEST(TreeListMouse, WithButtonsAlwaysShownAPressEditsAtOnceUnlessTheColumnHidesItsButtons) {
+  struct Case {
+    TdxShowButtonStyle Style;
+    bool EditsAtOnce;
+  };
+  for (const Case c : {Case{sbDefault, true}, Case{sbAlways, true}, Case{sbNone, false}}) {
+    TMouseForm f;
+    auto* dropDown = static_cast<TdxTreeListDropDownColumn*>(
+        f.Tree->CreateColumn(ComponentClassOf<TdxTreeListDropDownColumn>()));
+    dropDown->SetWidth(80);
+    dropDown->SetShowButtonStyle(c.Style);
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoShowButtonAlways));
+    f.Click(f.Cell(f.Nodes[2], 0));
+    f.Send(WM_LBUTTONDOWN, f.Cell(f.Nodes[2], 2), MK_LBUTTON);
+    EXPECT_EQ(c.EditsAtOnce, f.Tree->State() == tsEditing) << "style " << c.Style;
+    f.Send(WM_LBUTTONUP, f.Cell(f.Nodes[2], 2));
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+  }
+  // A plain text column has no button to press.
+  TMouseForm f;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoShowButtonAlways));
+  f.Click(f.Cell(f.Nodes[2], 1));
+  f.Send(WM_LBUTTONDOWN, f.Cell(f.Nodes[2], 1), MK_LBUTTON);
+  EXPECT_NE(tsEditing, f.Tree->State());
+  f.Send(WM_LBUTTONUP, f.Cell(f.Nodes[2], 1));
+  EXPECT_TRUE(f.Tree->ClickHoverEditTimerActive()) << "the click edits after the timer instead";
+}
+
+TEST(TreeListMouse, PressesOnARowsIndentOrRightOfItsColumnsLeaveTheNodeAlone) {
+  TMouseForm f;
+  ASSERT_TRUE(f.Tree->FDblClkExpanding);
+  f.Nodes[1]->SetExpanded(true);
+  f.Click(f.Cell(f.Nodes[0], 0));
+  ASSERT_EQ(f.Nodes[0], f.Tree->FocusedNode());
+  struct Case {
+    const char* What;
+    TdxTreeListNode* Node;
+    TdxTreeListHitTest Kind;
+  };
+  for (const Case c : {Case{"the indent", f.Child, htIndent}, Case{"right of the columns", f.Nodes[1], htRight}}) {
+    const POINT p = f.Find(c.Node, c.Kind);
+    f.Click(p);
+    f.Send(WM_RBUTTONDOWN, p, MK_RBUTTON);
+    f.Send(WM_RBUTTONUP, p);
+    EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
+    EXPECT_FALSE(c.Node->Selected()) << c.What;
+    const int dblClicks = f.DblClicks;
+    f.Send(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, p);
+    EXPECT_EQ(dblClicks + 1, f.DblClicks) << c.What << ": the list's double click";
+    EXPECT_TRUE(f.Nodes[1]->Expanded()) << c.What << ": but no toggle";
+    EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
+  }
+}
+
 TEST(TreeListMouse, ClickingTheFocusedCellEditsAfterTheClickHoverTimer) {
   TMouseForm f;
   f.Click(f.Cell(f.Nodes[2], 0));
@@ -241,11 +327,100 @@ TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndADoubleClickBestFitsInstea
   EXPECT_EQ(tsNormal, f.Tree->State());
   f.Send(WM_RBUTTONUP, POINT{h2.HeaderRect.left + 5, edge.y});
   EXPECT_EQ(130, f.Columns[0]->Width());
-  f.Send(WM_LBUTTONDBLCLK, edge2, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge2);
-  EXPECT_EQ(0, f.Tree->BestFits);
+}
+
+// The width a direct best fit gives the column, the column's width left as it was.
+int FittedWidth(TMouseForm& f, TdxTreeListColumn* column) {
+  const int width = column->Width();
+  f.Tree->ApplyBestFit(column);
+  const int fitted = column->Width();
+  column->SetWidth(width);
+  return fitted;
+}
+
+TEST(TreeListMouse, ADoubleClickOnAColumnEdgeFitsThatColumnAndReportsOnce) {
+  TMouseForm f;
+  f.Nodes[2]->SetString(0, L"a text wider than a hundred pixels in this font");
+  const int fitted0 = FittedWidth(f, f.Columns[0]), fitted1 = FittedWidth(f, f.Columns[1]);
+  ASSERT_GT(fitted0, 100);
+  ASSERT_NE(100, fitted1);
+  int changes = 0;
+  f.Tree->OnChangedColumnsWidth = [&](TObject*) { ++changes; };
+  const TdxGridHeaderDrawInfo h = f.Header(0);
+  const POINT edge{h.HeaderRect.right - 1, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+  ASSERT_EQ(htColumnEdge, f.Tree->GetHitInfo(edge).hitType);
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  EXPECT_EQ(tsNormal, f.Tree->State()) << "no sizing starts";
+  EXPECT_EQ(fitted0, f.Columns[0]->Width());
+  EXPECT_EQ(100, f.Columns[1]->Width()) << "only the column of the edge";
+  EXPECT_EQ(1, changes);
+}
+
+TEST(TreeListMouse, ADoubleClickOnABandEdgeFitsEveryColumnOfTheBandAndReportsOnce) {
+  TMouseForm f;
+  f.Tree->SetShowBands(true);
+  f.Nodes[2]->SetString(0, L"a text wider than a hundred pixels in this font");
+  const int fitted0 = FittedWidth(f, f.Columns[0]), fitted1 = FittedWidth(f, f.Columns[1]);
+  int changes = 0;
+  f.Tree->OnChangedColumnsWidth = [&](TObject*) { ++changes; };
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_EQ(1, info.BandCount());
+  const RECT band = info.BandsInfo[0].BandRect;
+  const POINT edge{band.right - 1, (band.top + band.bottom) / 2};
+  ASSERT_EQ(htBandEdge, f.Tree->GetHitInfo(edge).hitType);
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
+  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, edge);
   EXPECT_EQ(tsNormal, f.Tree->State());
-  EXPECT_EQ(130, f.Columns[0]->Width());
+  EXPECT_EQ(fitted0, f.Columns[0]->Width());
+  EXPECT_EQ(fitted1, f.Columns[1]->Width());
+  EXPECT_EQ(1, changes);
+}
+
+TEST(TreeListMouse, AHeaderDropDownButtonFollowsThePressAndReadsDisabledWhileItsListIsOpen) {
+  TMouseForm f;
+  f.Tree->HeaderDropDowns = true;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoHotTrack));
+  const TdxGridHeaderDrawInfo h = f.Header(0);
+  const int y = (h.HeaderRect.top + h.HeaderRect.bottom) / 2;
+  const POINT button{h.HeaderRect.right - 10, y}, body{h.HeaderRect.left + 20, y};
+  std::vector<int> clicks;
+  std::vector<TdxTreeListHeaderHotTrack> whileOpen;
+  f.Tree->OnDropDownButtonClick = [&](int column) {
+    clicks.push_back(column);
+    f.Send(WM_MOUSEMOVE, button);
+    whileOpen.push_back(f.Tree->HotTrackInfo().HeaderHotTrack);
+  };
+  f.Send(WM_MOUSEMOVE, button);
+  EXPECT_EQ(3, f.Tree->GetHeaderDropDownState(0)) << "hot";
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  EXPECT_EQ(tsDropDownButtonDown, f.Tree->State());
+  EXPECT_EQ(7, f.Tree->GetHeaderDropDownState(0)) << "pressed";
+  f.Send(WM_MOUSEMOVE, body, MK_LBUTTON);
+  EXPECT_NE(7, f.Tree->GetHeaderDropDownState(0)) << "off the button it rises";
+  f.Send(WM_MOUSEMOVE, button, MK_LBUTTON);
+  EXPECT_EQ(7, f.Tree->GetHeaderDropDownState(0)) << "and goes down again over it";
+  f.Send(WM_LBUTTONUP, button);
+  EXPECT_EQ(std::vector<int>{0}, clicks);
+  EXPECT_EQ(std::vector<TdxTreeListHeaderHotTrack>{hhtDropDownButtonDisabled}, whileOpen);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  f.Send(WM_MOUSEMOVE, body);
+  f.Send(WM_MOUSEMOVE, button);
+  EXPECT_EQ(hhtDropDownButton, f.Tree->HotTrackInfo().HeaderHotTrack) << "enabled again once closed";
+  // Released elsewhere: no click.
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, body, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, body);
+  EXPECT_EQ(1u, clicks.size());
+  // The body of the header is pressed as a header.
+  f.Send(WM_LBUTTONDOWN, body, MK_LBUTTON);
+  EXPECT_EQ(tsColumnDown, f.Tree->State());
+  f.Send(WM_LBUTTONUP, body);
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
@@ -456,11 +631,7 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
 
 TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCursor) {
   TMouseForm f;
-  f.Tree->SetDragMode(TDragMode::dmAutomatic);
-  const POINT start = f.Cell(f.Nodes[2], 0);
-  f.Send(WM_LBUTTONDOWN, start, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, POINT{start.x + 10, start.y}, MK_LBUTTON);
-  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[1], 0), MK_LBUTTON);
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));
   ASSERT_TRUE(f.Tree->Dragging());
   f.Tree->Perform(WM_KEYDOWN, VK_ADD, 0);
   EXPECT_TRUE(f.Nodes[1]->Expanded());
@@ -486,6 +657,88 @@ struct TOutsideDrag {
     SendMessageW(F.Panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(at));
   }
 };
+
+// A drag picture that counts how often it is hidden and shown.
+class TCountingDragImages : public TDragImageList {
+public:
+  TCountingDragImages() : TDragImageList(nullptr) {
+    SetSize(16, 16);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas().Brush().SetColor(clRed);
+    RECT r{0, 0, 16, 16};
+    picture.Canvas().FillRect(r);
+    AddMasked(picture, clWhite);
+  }
+  int Hides = 0, Shows = 0;
+  void HideDragImage() override {
+    ++Hides;
+    TDragImageList::HideDragImage();
+  }
+  void ShowDragImage() override {
+    ++Shows;
+    TDragImageList::ShowDragImage();
+  }
+};
+
+// A panel whose drag shows the counting picture.
+class TPicturePanel : public TDropPanel {
+public:
+  using TDropPanel::TDropPanel;
+  TCountingDragImages Images;
+  TDragImageList* GetDragImages() override { return &Images; }
+};
+
+TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
+  TMouseForm f;
+  auto* panel = new TPicturePanel(f.Form.get());
+  panel->SetParent(f.Form.get());
+  panel->SetBounds(350, 150, 60, 60);
+  f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  std::vector<bool> visibleWhilePainting;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    visibleWhilePainting.push_back(panel->Images.DragImageVisible());
+  };
+  SetCursorPos(panel->ClientToScreen(POINT{5, 5}).x, panel->ClientToScreen(POINT{5, 5}).y);
+  panel->BeginDrag(true);
+  ASSERT_TRUE(panel->Images.Dragging());
+  const POINT screen = f.Tree->ClientToScreen(f.Cell(f.Nodes[2], 0));
+  SetCursorPos(screen.x, screen.y);
+  const POINT at = panel->ScreenToClient(screen);
+  SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(at));
+  ASSERT_NE(nullptr, f.Tree->DragTargetObject());
+  const int hides = panel->Images.Hides, shows = panel->Images.Shows;
+  visibleWhilePainting.clear();
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  ASSERT_FALSE(visibleWhilePainting.empty());
+  EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
+  EXPECT_EQ(hides + 1, panel->Images.Hides) << "once for the whole paint";
+  EXPECT_EQ(shows + 1, panel->Images.Shows);
+  EXPECT_TRUE(panel->Images.DragImageVisible()) << "back after the paint";
+  panel->EndDrag(false);
+}
+
+TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
+  TMouseForm f;
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[0], 1));
+  ASSERT_TRUE(f.Tree->Dragging());
+  TDragImageList* picture = f.Tree->DragImageList();
+  ASSERT_NE(nullptr, picture);
+  ASSERT_TRUE(picture->DragImageVisible());
+  std::vector<bool> visibleWhilePainting;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    visibleWhilePainting.push_back(picture->DragImageVisible());
+  };
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  ASSERT_FALSE(visibleWhilePainting.empty());
+  EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
+  EXPECT_TRUE(picture->DragImageVisible());
+  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+}
 
 TEST(TreeListMouse, AnOutsideDragTracksTheFocusOnlyWithAnOnDragOverHandler) {
   for (bool handler : {false, true}) {
@@ -635,6 +888,28 @@ TEST(TreeListMouse, HotTrackingOffStillShowsTooltips) {
   EXPECT_EQ(0, tracked);
   EXPECT_TRUE(asked);
   EXPECT_NE(nullptr, f.Tree->TooltipWindow());
+}
+
+TEST(TreeListMouse, AWheelTurnClosesTheTooltipBeforeReportingTheTurn) {
+  TMouseForm f;
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+  f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
+  std::vector<std::pair<bool, int>> turns;
+  bool tooltipAtEvent = true;
+  f.Tree->OnMouseWheelScroll = [&](TObject*, bool up, int lines) {
+    turns.emplace_back(up, lines);
+    tooltipAtEvent = f.Tree->TooltipWindow() != nullptr;
+  };
+  const POINT cell = f.Cell(f.Nodes[1], 1);
+  f.Send(WM_MOUSEMOVE, cell);
+  ASSERT_NE(nullptr, f.Tree->TooltipWindow());
+  const POINT screen = f.Tree->ClientToScreen(cell);
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), At(screen));
+  EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
+  EXPECT_FALSE(tooltipAtEvent) << "the tooltip is gone when the event fires";
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(WHEEL_DELTA))), At(screen));
+  const int lines = Mouse().WheelScrollLines();
+  EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, lines}, {true, lines}}), turns);
 }
 
 TEST(TreeListMouse, TheStatusCloseButtonHintShowsByTimer110AndHidesByTimer111) {
@@ -966,12 +1241,14 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
     int Position;  // OnEndDragColumn's new position, -1 unchanged
     int ColIndex;  // of the moved column afterwards
     int Moves;     // OnColumnMoved reports
+    int Reported;  // the position OnEndDragColumn is given (an insertion place)
   };
   const TCase cases[] = {
-      {"as dropped (after the last header)", false, -1, -1, 2, 1},
-      {"refused: no move and no report", true, -1, -1, 0, 0},
-      {"placed by OnDragEndHeader", false, 1, -1, 1, 1},
-      {"placed by OnEndDragColumn", false, -1, 1, 1, 1},
+      {"as dropped (after the last header)", false, -1, -1, 2, 1, 3},
+      {"refused: no move, the drag ends where it began", true, -1, -1, 0, 0, 0},
+      {"refused: a position given at the end moves nothing", true, -1, 1, 0, 0, 0},
+      {"placed by OnDragEndHeader", false, 1, -1, 1, 1, 1},
+      {"placed by OnEndDragColumn", false, -1, 1, 1, 1, 3},
   };
   for (const TCase& c : cases) {
     TMouseForm f;
@@ -990,7 +1267,9 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
         EXPECT_EQ(c.Place, to) << "the place the handler gave";
       }
     };
+    std::vector<int> reported;
     f.Tree->OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn*, int& position) {
+      reported.push_back(position);
       if (c.Position >= 0) position = c.Position;
     };
     const TdxGridHeaderDrawInfo a = f.Header(0), last = f.Header(2);
@@ -1002,6 +1281,7 @@ TEST(TreeListMouse, HeaderDropHandlersMayRefuseOrChangeTheNewPlace) {
     f.Send(WM_LBUTTONUP, drop);
     EXPECT_EQ(c.ColIndex, f.Columns[0]->ColIndex()) << c.Name;
     EXPECT_EQ(c.Moves, moves) << c.Name;
+    EXPECT_EQ(std::vector<int>{c.Reported}, reported) << c.Name;
   }
 }
 
@@ -1069,6 +1349,10 @@ TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {
   EXPECT_TRUE(TreeListUnitState().ScrollLeft);
   HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
   EXPECT_EQ(0, f.Tree->LeftCoord());
+  EXPECT_NE(-1, TreeListUnitState().HorzScrollTimerId);
+  HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
+  EXPECT_EQ(0, f.Tree->LeftCoord());
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "at the left end the timer stops itself";
   f.Send(WM_MOUSEMOVE, from, MK_LBUTTON);
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "away from the edges the timer stops";
   SendMessageW(f.Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -1118,6 +1402,32 @@ TEST(TreeListMouse, DraggingTheBandPanelEdgeAndARowEdgeSizesThroughMessages) {
   f.Tree->GetNodeRowRect(f.Nodes[0], row);
   EXPECT_NEAR(2 * height, row.bottom - row.top, 1) << "rows take the new height";
   EXPECT_TRUE(f.Tree->DefaultRowHeightStored());
+}
+
+TEST(TreeListMouse, ARowSizedByTheMouseGoesThroughTheCallersRowHeightRule) {
+  TMouseForm f;
+  f.Tree->RowHeightStep = 8;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoRowSizing));
+  RECT row;
+  f.Tree->GetNodeRowRect(f.Nodes[0], row);
+  const POINT edge = FindEdgeDown(f, 40, htRowEdge);
+  const POINT taller{edge.x, edge.y + 13};
+  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, taller, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, taller);
+  EXPECT_EQ(0, f.Tree->DefaultRowHeight() % 8) << f.Tree->DefaultRowHeight();
+  EXPECT_GT(f.Tree->DefaultRowHeight(), int(row.bottom - row.top) - 8);
+}
+
+TEST(TreeListMouse, ACallersOwnNodeDragPictureIsTheOneDragged) {
+  TMouseForm f;
+  f.Tree->OwnDragPictureSize = 10;
+  f.DragNode(f.Nodes[2], f.Cell(f.Nodes[0], 1));
+  ASSERT_TRUE(f.Tree->Dragging());
+  ASSERT_NE(nullptr, f.Tree->DragImageList());
+  EXPECT_EQ(10, f.Tree->DragImageList()->Width());
+  EXPECT_EQ(1, f.Tree->DragImageList()->Count());
+  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 // ---- deleted nodes and outside drags

@@ -159,6 +159,7 @@ TEST(TreeListNodeStream, DamagedStreamsAreRefusedKeepingTheNodesRead) {
   cases.push_back(
       {"a stream that ends early", TBytes().Int(-1).Int(2).Record(0, 1).Int(3).Text("abc").Record(0, 1).Int(3).Text("abc").Data, 2});
   cases.back().Bytes.resize(cases.back().Bytes.size() - 2);
+  cases.push_back({"three nodes cut after two", TBytes().Int(-1).Int(3).Record(0).Record(0).Data, 2});
   cases.push_back({"nesting beyond the limit", NestedStream(tvk::kMaxNodeStreamDepth + 2), 1});
   for (Case& c : cases) {
     TTreeForm form(1);
@@ -166,6 +167,11 @@ TEST(TreeListNodeStream, DamagedStreamsAreRefusedKeepingTheNodesRead) {
     EXPECT_THROW(form.Tree->LoadFromStream(stream), tvk::EReadError) << c.What;
     EXPECT_EQ(c.NodesKept, form.Tree->Count()) << c.What;
   }
+  TTreeForm cut(1);
+  tvk::TMemoryStream children(TBytes().Int(-1).Int(1).Record(2).Record(0).Data);
+  EXPECT_THROW(cut.Tree->LoadFromStream(children), tvk::EReadError);
+  ASSERT_EQ(1, cut.Tree->Count());
+  EXPECT_EQ(1, cut.Tree->GetItem(0)->Count()) << "the complete child stays";
   TTreeForm deep(1);
   Load(*deep.Tree, NestedStream(tvk::kMaxNodeStreamDepth + 1));
   int depth = 0;

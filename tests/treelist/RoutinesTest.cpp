@@ -195,10 +195,22 @@ TEST(TreeListUnit, ScrollTimersStopOutsideTheirStatesAndKeepErrorsInside) {
     MSG msg{window, WM_TIMER, number, reinterpret_cast<LPARAM>(proc), 0, {}};
     DispatchMessageW(&msg);
   };
-  // Horizontal: keeps running while a column is dragged, stops in tsNormal.
+  // Horizontal: keeps running while a column is dragged and the columns reach past
+  // the view, stops at their end and in tsNormal.
+  tree->SetBounds(0, 0, 200, 100);
+  tree->Columns.push_back(Column(1000, 10));
+  tree->Bands.push_back(Band(1000, 20, true, {{0}}));
+  tree->LayoutChanged();
   tree->SetState(tvk::tsColumnDragging);
+  state.ScrollLeft = false;
   tick(&tvk::HorzScrollTimer, state.HorzScrollTimerId, 1);
   EXPECT_EQ(1, state.HorzScrollTimerId);
+  EXPECT_EQ(32, tree->LeftCoord()) << "one step right";
+  state.ScrollLeft = true;
+  tick(&tvk::HorzScrollTimer, state.HorzScrollTimerId, 1);
+  EXPECT_EQ(1, state.HorzScrollTimerId);
+  tick(&tvk::HorzScrollTimer, state.HorzScrollTimerId, 1);
+  EXPECT_EQ(-1, state.HorzScrollTimerId) << "nothing left to scroll";
   tree->SetState(tvk::tsNormal);
   tick(&tvk::HorzScrollTimer, state.HorzScrollTimerId, 1);
   EXPECT_EQ(-1, state.HorzScrollTimerId);

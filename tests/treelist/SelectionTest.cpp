@@ -151,6 +151,23 @@ TEST(TreeListSelection, AFreedNodeLeavesTheSelectionWhateverTheOptions) {
   EXPECT_EQ(form.Parents[1], form.Tree->SelectedNodes(0));
 }
 
+TEST(TreeListSelection, FreeingTheListFiresNoSelectionEvents) {
+  int changed = 0, counted = 0;
+  auto* tree = tvk::CreateComponent<tvk::TdxTreeList>(nullptr);
+  tree->CreateColumn(tvk::ComponentClassOf<tvk::TdxTreeListColumn>());
+  tree->SetOptions(tree->Options() | tvk::OptionBit(tvk::aoMultiSelect));
+  for (int i = 0; i < 4; ++i) tree->Add()->SetSelected(true);
+  tree->OnSelectionChanged = [&](tvk::TObject*, TdxTreeListNode*) { ++changed; };
+  tree->OnSelectedCountChange = [&](tvk::TObject*) { ++counted; };
+  tree->GetItem(0)->SetSelected(false);
+  ASSERT_EQ(1, changed) << "the events are live";
+  ASSERT_EQ(1, counted);
+  ASSERT_EQ(3, tree->SelectedCount());
+  delete tree;
+  EXPECT_EQ(1, changed);
+  EXPECT_EQ(1, counted);
+}
+
 TEST(TreeListSelection, TheIndicatorShowsFocusAndSelection) {
   TSelectionForm form;
   form.Tree->SetFocusedNode(form.Parents[0]);
