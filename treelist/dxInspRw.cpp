@@ -1488,7 +1488,7 @@ void TdxInspectorGraphicRow::PrepareViewData(TdxEditViewData& viewData, const Td
   if (FCustomGraphic && (ComponentState() & csDesigning))
     FPicture->Assign(TPicture());
   else
-    LoadPictureFromValue(*FPicture, GetGraphicClass(), GetPictureValue());
+    LoadCellPicture(*FPicture, GetGraphicClass(), GetPictureValue());
   if (FGraphicTransparency != gtDefault && FPicture->Graphic())
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
   graphic->Picture = FPicture.get();

@@ -1494,6 +1494,7 @@ void TCustomdxInspector::SetComplexRowSeparator(const WideString& value) {
 }
 
 void TCustomdxInspector::AssignEditProperties(TdxInplaceEdit* editor) {
+  editor->SetCloseFlag(false);
   HDC screen = GetDC(nullptr);
   editor->SetColor(TColor(GetNearestColor(screen, ColorToRGB(GetInplaceEditColor()))));
   ReleaseDC(nullptr, screen);
@@ -1556,6 +1557,8 @@ void TCustomdxInspector::LoadEditor() {
 
 void TCustomdxInspector::CloseEditor(bool backFocus) {
   if (!FInplaceEdit) return;
+  // While it is set, an entry that fails its check gives way quietly as the editor loses the focus.
+  FInplaceEdit->SetCloseFlag(true);
   try {
     if (!FInplaceEdit->IsDestroying() && FInplaceNode) {
       Variant value;
@@ -2275,14 +2278,16 @@ TBitmap* TCustomdxInspector::DragBitmap() { return gInspectorDragBitmap.get(); }
 
 void TCustomdxInspector::BuildDragImage() {
   TBitmap* bitmap = DragBitmap();
-  if (!bitmap || !FDragNode) return;
+  if (!bitmap) return;
+  // A row dragged out of a customizing list has no node here: the caption query answers for it.
+  WideString caption;
+  GetNodeCaption(FDragNode, caption);
+  if (!FDragNode && caption.empty()) return;
   bitmap->SetSize(FDividerPos + 32, FTextHeight);
   TCanvas& canvas = bitmap->Canvas();
   HDC dc = canvas.Handle();
   const RECT all{0, 0, bitmap->Width(), bitmap->Height()};
   FillDotted(dc, all, clBtnShadow, Color());
-  WideString caption;
-  GetNodeCaption(FDragNode, caption);
   canvas.Font().Assign(Font());
   canvas.Font().SetStyle(TFontStyles(fsBold));
   RECT text = all;
@@ -2295,6 +2300,7 @@ void TCustomdxInspector::BuildDragImage() {
   if (!FDragImageNode) {
     FDragImageNode = std::make_unique<TDragImageList>(nullptr);
     FDragImageNode->SetSize(bitmap->Width(), bitmap->Height());
+    FDragImageNode->SetDrawingStyle(TDrawingStyle::dsSelected);
   }
   FDragImageNode->Clear();
   FDragImageNode->AddMasked(*bitmap, canvas.Pixel(1, 0));
@@ -2315,8 +2321,9 @@ void TCustomdxInspector::HandleDragStart(TDragObject*& dragObject) {
   else
     TCustomdxContainer::HandleDragStart(dragObject);
   BuildDragImage();
-  if (FCustomizeForm && FCustomizeForm->HandleAllocated())
-    SendMessageW(FCustomizeForm->Handle(), WM_DXINSPECTOR_SELECTPAGE, FDragNode && IsCategoryNode(FDragNode) ? 1 : 0, 0);
+  // Only a row taken from the inspector turns the window to its page; one taken from a list stays on it.
+  if (FDragNode && FCustomizeForm && FCustomizeForm->HandleAllocated())
+    SendMessageW(FCustomizeForm->Handle(), WM_DXINSPECTOR_SELECTPAGE, IsCategoryNode(FDragNode) ? 1 : 0, 0);
   FState = isNodeDragging;
   HideEditor();
   if (CanFocus()) SetFocus();

@@ -291,6 +291,64 @@ TEST_F(RowTypesFixture, AButtonRowHandsItsButtonsAndStyleToItsEditor) {
   EXPECT_FALSE(static_cast<TdxButtonEditViewData&>(button->ViewData()).ButtonOnly);
 }
 
+TEST_F(RowTypesFixture, OneEditorServesButtonRowsOfEveryViewStyleAsTheFocusMoves) {
+  auto* standard = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  auto* only = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  auto* hidden = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  only->SetButtonOnly(true);
+  hidden->SetHideEditCursor(true);
+  standard->SetText(L"one");
+  only->SetText(L"two");
+  hidden->SetText(L"three");
+  Insp->SetFocusedNode(standard->Node());
+  Insp->SetFocus();
+  Pump();
+  struct Step {
+    TdxInspectorTextButtonRow* Row;
+    TdxButtonEditViewStyle Style;
+  } steps[] = {{only, vsButtonOnly}, {hidden, vsHideCursor}, {only, vsButtonOnly}, {standard, vsStandard},
+               {only, vsButtonOnly}};  // each a row away from the one before
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.Style));
+    SendMessageW(GetFocus(), WM_KEYDOWN, step.Row->Node()->AbsoluteIndex() > Insp->FocusedNumber() ? VK_DOWN : VK_UP, 1);
+    Pump();
+    ASSERT_EQ(step.Row->Node(), Insp->FocusedNode());
+    auto* editor = dynamic_cast<TdxInplaceButtonEdit*>(Insp->InplaceEditor());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(step.Style, editor->ViewStyle());
+    EXPECT_TRUE(editor->HandleAllocated() && IsWindowVisible(editor->Handle()));
+    EXPECT_EQ(step.Row->EditText(), editor->GetEditingText());
+  }
+  EXPECT_EQ(0, Errors);
+}
+
+TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspectorClosesItsEditor) {
+  auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
+  mask->SetEditMask(L"000;1;_");
+  mask->SetText(L"123");
+  Insp->SetFocusedNode(mask->Node());
+  Insp->SetFocus();
+  Pump();
+  TdxInplaceEdit* editor = Insp->InplaceEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_FALSE(editor->CloseFlag());
+  ASSERT_EQ(editor->Handle(), GetFocus());
+  editor->SetEditingText(L"1");
+  editor->SetEditModified(true);
+  // Opening the customizing window hides the editor: the half-typed entry goes without an error box.
+  Insp->ShowCustomizeForm();
+  Pump();
+  EXPECT_TRUE(editor->CloseFlag());
+  EXPECT_EQ(0, Errors);
+  EXPECT_EQ(L"123", mask->Text());
+  Insp->HideCustomizeForm();
+  Pump();
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  EXPECT_FALSE(Insp->InplaceEditor()->CloseFlag()) << "prepared for its row again";
+}
+
 TEST_F(RowTypesFixture, AnMruRowKeepsTheTextsGatheredWhileEditing) {
   auto* mru = MakeRow<TdxInspectorTextMRURow>(Insp);
   EXPECT_FALSE(mru->ImmediateDropDown());
@@ -402,6 +460,24 @@ TEST_F(RowTypesFixture, AGraphicRowPaintsItsPictureAndKeepsItThroughItsEditor) {
   row->SetPopupToolbarPosStored(false);
   EXPECT_EQ(kNoToolbarPos.x, row->PopupToolbarPos.x);
   EXPECT_EQ(kNoToolbarPos.y, row->PopupToolbarPos.y);
+}
+
+TEST_F(RowTypesFixture, ADamagedGraphicRowPaintsEmptyAndItsEditorReportsTheDamage) {
+  auto* above = Text(L"Above", L"start");
+  auto* graphic = MakeRow<TdxInspectorTextGraphicRow>(Insp);
+  const WideString damaged(64, L'x');  // long enough to be read as a picture, and not one
+  graphic->SetText(damaged);
+  auto* below = Text(L"Below", L"painted");
+  Insp->Update();
+  EXPECT_EQ(0, InkInValueCell(graphic));
+  EXPECT_GT(InkInValueCell(below), 0);
+  EXPECT_EQ(0, Errors);
+  Insp->SetFocusedNode(above->Node());
+  Insp->SetFocus();
+  Insp->SetFocusedNode(graphic->Node());
+  EXPECT_THROW(Insp->ShowEditor(), EInvalidGraphic);
+  Insp->SetFocusedNode(below->Node());
+  EXPECT_EQ(damaged, graphic->Text());  // nothing was written over it
 }
 
 TEST_F(RowTypesFixture, APopupRowHandsItsControlAndEventsToItsEditorAndForgetsAFreedControl) {
