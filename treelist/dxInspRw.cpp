@@ -1196,9 +1196,7 @@ bool TdxInspectorImageRow::IsTextCut(bool forValue, const RECT& rect, WideString
   if (descIndex < 0 || descIndex >= FDescriptions->Count()) return false;
   text = FDescriptions->Get(descIndex);
   if (text.empty()) return false;
-  TCanvas& canvas = Inspector()->Canvas();
-  canvas.Font().Assign(Inspector()->Font());
-  const int width = canvas.TextWidth(text) + (FImages ? FImages->Width() : 0);
+  const int width = Inspector()->MeasureTextWidth(text, false) + (FImages ? FImages->Width() : 0);
   return width > rect.right - rect.left;
 }
 

@@ -532,18 +532,17 @@ bool TCustomdxInspector::HasNodeImage(TdxInspectorNode* node) {
   return GetNodeImageIndex(node) != -1 && !(FPaintStyle == ipsCategorized && IsCategoryNode(node));
 }
 
+int TCustomdxInspector::MeasureTextWidth(const WideString& text, bool bold) {
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Font());
+  if (bold) screen.Canvas().Font().SetStyle(TFontStyles(fsBold));
+  return screen.Canvas().TextWidth(text);
+}
+
 void TCustomdxInspector::CalcLayout() {
   // Measured on the screen's context: the window's may not exist yet.
-  struct TScreenCanvas {
-    TCanvas Canvas;
-    HDC DC = GetDC(nullptr);
-    TScreenCanvas() { Canvas.SetHandle(DC); }
-    ~TScreenCanvas() {
-      Canvas.SetHandle(nullptr);
-      ReleaseDC(nullptr, DC);
-    }
-  } screen;
-  TCanvas& canvas = screen.Canvas;
+  TScreenCanvas screen;
+  TCanvas& canvas = screen.Canvas();
   canvas.Font().Assign(Font());
   FToolboxButtonWidth = 10;
   switch (FPaintStyle) {
@@ -2727,10 +2726,7 @@ bool TdxInspectorRow::IsTextCut(bool forValue, const RECT& rect, WideString& tex
                : EditText();
   else
     text = Caption();
-  TCanvas& canvas = FInspector->Canvas();
-  canvas.Font().Assign(FInspector->Font());
-  if (FIsCategory) canvas.Font().SetStyle(TFontStyles(fsBold));
-  return canvas.TextWidth(text) > rect.right - rect.left;
+  return FInspector->MeasureTextWidth(text, FIsCategory) > rect.right - rect.left;
 }
 
 void TdxInspectorRow::PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) {
@@ -3383,8 +3379,9 @@ bool TCustomdxInspectorControl::GetHintText(TdxInspectorNode* node, int complexR
     return true;
   }
   if (isValue) rect.right -= 1;
+  // Cut text shows at once; only the row's own hint waits.
   if (!row->IsTextCut(isValue, rect, text)) return false;
-  delay = !isValue;
+  delay = false;
   return !text.empty();
 }
 
@@ -3774,8 +3771,10 @@ RECT TCustomdxInspectorControl::GetNodeEditRect(TdxInspectorNode* node) {
 void TCustomdxInspectorControl::GetComplexRowHitInfo(TdxInspectorNode* node, POINT p, const RECT& cellRect,
                                                      bool isValue, int& index, RECT& itemRect) {
   TCustomdxInspector::GetComplexRowHitInfo(node, p, cellRect, isValue, index, itemRect);
+  // The items split the caption cell as they split the value cell.
+  (void)isValue;
   auto* complex = dynamic_cast<TdxInspectorComplexRow*>(RowOf(node));
-  if (!complex || !isValue || !InspPtIn(cellRect, p)) return;
+  if (!complex || !InspPtIn(cellRect, p)) return;
   TdxInspectorComplexRowViewInfo viewInfo(complex, ComplexRowSeparatorWidth());
   viewInfo.Calculate(cellRect);
   for (int i = 0; i < viewInfo.Count(); ++i) {

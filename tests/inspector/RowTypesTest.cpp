@@ -349,6 +349,81 @@ TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspe
   EXPECT_FALSE(Insp->InplaceEditor()->CloseFlag()) << "prepared for its row again";
 }
 
+// The row-based control's hint answer through real mouse moves and the real timers: an own hint
+// waits a second; a cut caption or value shows at once; nothing for a whole text, the value being
+// edited or a check row's value; an image row hints its description.
+TEST_F(RowTypesFixture, RowHintsShowCutTextAtOnceAndARowsOwnHintAfterASecond) {
+  Insp->SetShowRowHint(true);
+  Insp->SetDividerPos(70);
+  const std::wstring longText = L"a text far too long to be shown whole in its cell";
+  auto* own = Text(L"Own", L"short");
+  own->SetShowHint(true);
+  own->SetHint(L"the row's own hint");
+  auto* cutCaption = Text(longText, L"v");
+  auto* cutValue = Text(L"Value", longText);
+  auto* whole = Text(L"Fits", L"ok");
+  auto* check = MakeRow<TdxInspectorTextCheckRow>(Insp);
+  check->SetCaption(L"Check");
+  check->SetText(longText);
+  auto* image = MakeRow<TdxInspectorTextImageRow>(Insp);
+  image->SetCaption(L"Image");
+  image->Values().Add(L"one");
+  image->Descriptions().Add(longText);
+  image->SetText(L"one");
+  auto* edited = Text(L"Edited", longText);
+  Insp->SetFocusedNode(edited->Node());
+  Insp->SetFocus();
+  Pump();
+  ASSERT_TRUE(Insp->IsEditorShown());
+  auto hintShown = [&] { return Insp->HintWindow() && IsWindowVisible(Insp->HintWindow()->Handle()); };
+  auto pointTo = [&](TdxInspectorRow* row, bool value) {
+    const RECT r = Insp->GetNodeRect(row->Node());
+    const RECT parts = value ? Insp->CalcRowParts(row->Node(), r).Value : Insp->CalcRowParts(row->Node(), r).Caption;
+    const POINT p{(parts.left + parts.right) / 2, (r.top + r.bottom) / 2};
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  };
+  struct Case {
+    const char* What;
+    TdxInspectorRow* Row;
+    bool Value;
+    std::wstring Hint;  // empty: none
+    bool Waits;
+  } cases[] = {
+      {"own hint", own, false, L"the row's own hint", true},
+      {"cut caption", cutCaption, false, longText, false},
+      {"cut value", cutValue, true, longText, false},
+      {"whole caption", whole, false, L"", false},
+      {"whole value", whole, true, L"", false},
+      {"check value", check, true, L"", false},
+      {"image description", image, true, longText, false},
+      {"value being edited", edited, true, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    pointTo(whole, false);  // a new cell each time
+    pointTo(c.Row, c.Value);
+    if (c.Hint.empty()) {
+      EXPECT_FALSE(hintShown());
+      EXPECT_EQ(0u, Insp->ShowHintTimerId());
+      continue;
+    }
+    if (c.Waits) {
+      EXPECT_FALSE(hintShown());
+      const DWORD start = GetTickCount();
+      while (!hintShown() && GetTickCount() - start < 3000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+      }
+      EXPECT_GE(GetTickCount() - start, 900u);
+    }
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(c.Hint, Insp->HintWindow()->Caption());
+  }
+  EXPECT_EQ(0, Errors);
+}
+
 TEST_F(RowTypesFixture, AnMruRowKeepsTheTextsGatheredWhileEditing) {
   auto* mru = MakeRow<TdxInspectorTextMRURow>(Insp);
   EXPECT_FALSE(mru->ImmediateDropDown());

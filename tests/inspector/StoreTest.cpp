@@ -350,5 +350,31 @@ TEST_F(ComplexFixture, TabMovesBetweenItemsAndTheHitTestNamesTheItem) {
   EXPECT_EQ(L"second", Insp->InplaceEditor()->GetEditingText());
 }
 
+TEST_F(ComplexFixture, APressAndAHintOnTheCaptionCellGoToTheItemUnderThePointer) {
+  auto* a = Text(L"A", L"first");
+  auto* b = Text(L"B, with a caption far too long for its part of the cell", L"second");
+  Item(a, 50);
+  Item(b, 50);
+  Insp->SetShowRowHint(true);
+  Insp->SetFocus();
+  Pump();
+  const RECT row = Insp->GetNodeRect(Complex->Node());
+  const RECT caption = Insp->CalcRowParts(Complex->Node(), row).Caption;
+  const POINT onB{caption.right - 3, (row.top + row.bottom) / 2};
+  EXPECT_EQ(1, Insp->GetHitInfo(onB).ComplexRowIndex);
+  const POINT screen = Insp->ClientToScreen(onB);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onB.x, onB.y));
+  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(onB.x, onB.y));
+  EXPECT_EQ(Complex->Node(), Insp->FocusedNode());
+  EXPECT_EQ(1, Insp->ComplexRowIndex());
+  // The item's cut caption is hinted over its part of the caption cell, at once.
+  SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(onB.x, onB.y + 1));
+  ASSERT_NE(nullptr, Insp->HintWindow());
+  EXPECT_TRUE(IsWindowVisible(Insp->HintWindow()->Handle()));
+  EXPECT_EQ(b->Caption(), Insp->HintWindow()->Caption());
+  EXPECT_EQ(0, Errors);
+}
+
 }  // namespace
 }  // namespace inspector_test
