@@ -1423,6 +1423,8 @@ void TCustomdxInspector::CreateParams(TCreateParams& params) {
 }
 
 void TCustomdxInspector::WMNCCalcSize(TMessage& message) {
+  // A scroll bar coming or going moves the cells under the editor: its value goes to the row first.
+  WriteBackEditor();
   TVK_INHERITED(message);
   if (!FFlat || FBorderStyle == TdxInspectorBorderStyle::bsNone) return;
   auto* rect = reinterpret_cast<RECT*>(message.LParam);

@@ -133,6 +133,20 @@ TEST_F(EditFixture, ScrollingWritesTheEditorBack) {
   EXPECT_EQ(L"scrolled", Insp->Values[first]);
 }
 
+TEST_F(EditFixture, AScrollBarComingOrGoingWritesTheEditorBackFirst) {
+  auto hasBar = [&] { return (GetWindowLongW(Wnd(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  ASSERT_FALSE(hasBar());
+  Type(L"before the bar");
+  Insp->SetBounds(0, 0, 200, 2 * Insp->RowHeight());  // the third row no longer fits: the bar comes
+  ASSERT_TRUE(hasBar());
+  EXPECT_EQ(L"before the bar", Insp->Values[first]);
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  Type(L"as it goes");
+  Insp->SetBounds(0, 0, 200, 180);
+  ASSERT_FALSE(hasBar());
+  EXPECT_EQ(L"as it goes", Insp->Values[first]);
+}
+
 TEST_F(EditFixture, ForgottenDefaultEditorsAreFreed) {
   for (int i = 0; i < 20; ++i) Key(i % 2 ? VK_UP : VK_DOWN);
   Pump();
