@@ -165,6 +165,58 @@ TEST_F(RowTypesFixture, ACheckRowShowsItsStateAndWritesItsTexts) {
   EXPECT_EQ(StandardCheckHeight() + 2, row->CalcMinHeight(bitmap.Canvas()));
 }
 
+TEST_F(RowTypesFixture, AClickOnACheckRowsValueCellTogglesItThroughItsEditor) {
+  auto* first = Text(L"First", L"x");
+  auto* check = MakeRow<TdxInspectorTextCheckRow>(Insp);
+  check->SetText(L"False");
+  Insp->SetFocusedNode(first->Node());
+  Insp->SetFocus();
+  Pump();
+  const RECT r = Insp->GetNodeRect(check->Node());
+  const RECT value = Insp->CalcRowParts(check->Node(), r).Value;
+  const POINT p{(value.left + value.right) / 2, (r.top + r.bottom) / 2};
+  const POINT screen = Insp->ClientToScreen(p);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  EXPECT_EQ(check->Node(), Insp->FocusedNode());
+  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  Pump();
+  auto* editor = dynamic_cast<TdxInplaceCheckEdit*>(Insp->InplaceEditor());
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(cbsChecked, editor->State());
+  Insp->PostEditor(true);
+  EXPECT_EQ(L"True", check->Text());
+  EXPECT_EQ(0, Errors);
+}
+
+TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresComplexRowsPerItem) {
+  Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
+  auto* plain = Text(L"Plain", L"one line");
+  auto* memo = MakeRow<TdxInspectorTextMemoRow>(Insp);
+  auto heightWith = [&](const wchar_t* text) {
+    memo->SetText(text);
+    return Insp->GetNodeRowHeight(memo->Node());
+  };
+  const int single = Insp->GetNodeRowHeight(plain->Node());
+  const int two = heightWith(L"1\r\n2"), three = heightWith(L"1\r\n2\r\n3");
+  EXPECT_GT(two, single);
+  EXPECT_GT(three, two);
+  EXPECT_EQ(three, heightWith(L"1\r\n2\r\n3\r\n4\r\n5")) << "three lines at most";
+  // Items of a complex row are measured each: the row is as tall as its tallest item.
+  auto* complex = MakeRow<TdxInspectorComplexRow>(Insp);
+  auto* tall = MakeRow<TdxInspectorTextMemoRow>(Insp);
+  tall->SetText(L"a\r\nb");
+  complex->Items().Add()->SetRow(Text(L"Short", L"x"));
+  complex->Items().Add()->SetRow(tall);
+  EXPECT_EQ(two, Insp->GetNodeRowHeight(complex->Node()));
+  // A height set on the row wins.
+  memo->SetRowHeight(50);
+  EXPECT_EQ(50, heightWith(L"1\r\n2\r\n3"));
+  Insp->SetOptions(Insp->Options() & ~InspectorOptionBit(ioRowAutoHeight));
+  memo->RestoreDefaults();
+  EXPECT_EQ(single, heightWith(L"1\r\n2\r\n3"));
+}
+
 TEST_F(RowTypesFixture, NumbersRoundHalvesToEvenAndEmptyValuesStayEmpty) {
   auto* spin = MakeRow<TdxInspectorTextSpinRow>(Insp);
   for (auto [typed, stored] : {std::pair{L"2.5", L"2"}, {L"3.5", L"4"}, {L"-1.5", L"-2"}}) {

@@ -228,6 +228,8 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   // Changes the layout forgets; a category the layout does not list is freed.
   auto* extra = Text(L"Extra");
   extra->SetIsCategory(true);
+  const std::wstring extraName = extra->Name();  // the load frees the row
+  ASSERT_FALSE(extraName.empty());
   a->Node()->MoveTo(b->Node(), tvk::inaInsert);
   b->SetRowHeight(5);
   a->SetVisible(false);
@@ -238,7 +240,7 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
     store.WriteString(L"\\" + path + L"\\Rows\\NewCat", L"Visible", L"0");
   }
   Insp->LoadFromRegistry(path);
-  EXPECT_EQ(nullptr, Insp->RowByName(extra->Name().empty() ? L"x" : L"InspRow4"));
+  EXPECT_EQ(nullptr, Insp->RowByName(extraName));
   ASSERT_NE(nullptr, Insp->RowByName(L"NewCat"));
   EXPECT_EQ(L"New category", Insp->RowByName(L"NewCat")->Caption());
   EXPECT_FALSE(Insp->RowByName(L"NewCat")->Visible());
