@@ -256,6 +256,41 @@ TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
   SendAt(rows, WM_LBUTTONUP, rows->ScreenToClient(start), 0);
 }
 
+// Plays the user of the modal "New Category" dialog from a timer: types a caption and presses OK.
+void CALLBACK AnswerNewCategory(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindWindowW(nullptr, L"New Category");
+  if (!dialog || !IsWindowVisible(dialog)) return;
+  KillTimer(nullptr, id);
+  HWND edit = nullptr, ok = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[32]{}, cls[64]{};
+    GetWindowTextW(child, text, 32);
+    GetClassNameW(child, cls, 64);
+    if (std::wstring(text) == L"OK") ok = child;
+    if (std::wstring(cls).find(L"Edit") != std::wstring::npos) edit = child;
+  }
+  if (edit) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Pins"));
+  if (ok) SendMessageW(ok, BM_CLICK, 0, 0);
+}
+
+TEST_F(CustomizeFixture, NewCategoryOkAddsAHiddenCategorySelectedInItsList) {
+  Text(L"Shown");
+  Insp->ShowCustomizeForm();
+  Pump();
+  Window()->PageControl->SetActivePage(Window()->tsCategories);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerNewCategory);
+  SendMessageW(Window()->BNew->Handle(), BM_CLICK, 0, 0);
+  KillTimer(nullptr, timer);
+  TdxInspectorRow* added = Insp->Rows(Insp->TotalRowCount() - 1);
+  EXPECT_EQ(L"Pins", added->Caption());
+  EXPECT_TRUE(added->IsCategory());
+  EXPECT_FALSE(added->Visible());
+  EXPECT_EQ((std::vector<std::wstring>{L"Pins"}), ItemsOf(Window()->CategoriesList()));
+  EXPECT_EQ(0, Window()->CategoriesList()->ItemIndex());
+  EXPECT_TRUE(Window()->BDelete->Enabled());
+  EXPECT_EQ(0, Errors);
+}
+
 TEST_F(CustomizeFixture, NewCategoryNeedsACaptionAndIsCentredOnItsOwner) {
   std::unique_ptr<TdxInspectorCustomizeNew> dialog(CreateComponent<TdxInspectorCustomizeNew>(nullptr));
   EXPECT_EQ(L"New Category", dialog->Caption());
