@@ -1006,6 +1006,9 @@ void TWinControl::CreateWnd() {
     FDefWndProc =
         EnsureSuperclass(params.WinClassName, params.SubClassName, &ControlWindowProcedure, params.SubClassStyle);
   } else {
+    // A window of a class of our own: a system procedure an earlier window of the control was
+    // superclassed from (a style may decide the class) is not this one's.
+    FDefWndProc = nullptr;
     EnsureWindowClass(params.WinClassName, &ControlWindowProcedure, params.WindowClassStyle, nullptr,
                       int(sizeof(LONG_PTR)));
   }

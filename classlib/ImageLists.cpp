@@ -164,10 +164,16 @@ void TCustomImageList::Clear() {
   Change();
 }
 
+UINT TCustomImageList::DrawingStyleFlags() const {
+  static constexpr UINT kStyle[] = {ILD_FOCUS, ILD_SELECTED, ILD_NORMAL, ILD_TRANSPARENT};
+  return kStyle[int(FDrawingStyle)];
+}
+
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) {
   CheckIndex(index);
-  ImageList_DrawEx(FHandle, index, canvas.Handle(), x, y, 0, 0, CLR_NONE, CLR_NONE,
-                   enabled ? ILD_NORMAL : ILD_NORMAL | ILD_BLEND50);
+  // The blend of the focus and selection styles is the system's highlight colour.
+  ImageList_DrawEx(FHandle, index, canvas.Handle(), x, y, 0, 0, CLR_NONE, enabled ? CLR_DEFAULT : CLR_NONE,
+                   enabled ? DrawingStyleFlags() : ILD_NORMAL | ILD_BLEND50);
 }
 
 void TCustomImageList::GetBitmap(int index, TBitmap& bitmap, TColor background) {

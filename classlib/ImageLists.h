@@ -33,6 +33,10 @@ private:
   TCustomImageList* FSender = nullptr;
 };
 
+// How Draw puts a picture down: with the focus or selection colour blended in,
+// as it is, or with its mask ignored where the list has none.
+enum class TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
+
 // What a resource load of an image list reads.
 enum class TImageResType { rtBitmap, rtCursor, rtIcon };
 
@@ -84,6 +88,11 @@ public:
   void Delete(int index);
   void Clear();
 
+  TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+  void SetDrawingStyle(TDrawingStyle value) { FDrawingStyle = value; }
+  // The system's drawing flags of DrawingStyle.
+  UINT DrawingStyleFlags() const;
+  // In DrawingStyle; a disabled picture is drawn half blended instead.
   void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true);
   // Picture Index drawn on a bitmap of the list's size, filled with Background first.
   void GetBitmap(int index, TBitmap& bitmap, TColor background = clFuchsia);
@@ -113,6 +122,7 @@ private:
   int FWidth = 16, FHeight = 16;
   TColorDepth FColorDepth = TColorDepth::cd32Bit;
   bool FMasked = true;
+  TDrawingStyle FDrawingStyle = TDrawingStyle::dsNormal;
 };
 
 // The major version of the common controls the process uses.

@@ -181,6 +181,28 @@ void LoadPictureFromValue(TPicture& picture, TGraphicClass graphicClass, const V
   LoadPictureFromBytes(picture, graphicClass, bytes.data(), bytes.size());
 }
 
+namespace {
+
+// Runs one of the loads above; damaged data empties the picture.
+template <class Load>
+void LoadCellPictureBy(TPicture& picture, Load&& load) {
+  try {
+    load();
+  } catch (const Exception&) {
+    picture.SetGraphic(nullptr);
+  }
+}
+
+}  // namespace
+
+void LoadCellPicture(TPicture& picture, TGraphicClass graphicClass, const Variant& value) {
+  LoadCellPictureBy(picture, [&] { LoadPictureFromValue(picture, graphicClass, value); });
+}
+
+void LoadCellPictureFromText(TPicture& picture, TGraphicClass graphicClass, std::wstring_view text) {
+  LoadCellPictureBy(picture, [&] { LoadPictureFromText(picture, graphicClass, text); });
+}
+
 Variant SavePictureToValue(const TPicture* picture) {
   if (IsPictureEmpty(picture)) return Null();
   TMemoryStream stream;

@@ -63,6 +63,11 @@ bool IsPictureEmpty(const TPicture* picture);
 void LoadPictureFromValue(TPicture& picture, TGraphicClass graphicClass, const Variant& value);
 void LoadPictureFromText(TPicture& picture, TGraphicClass graphicClass, std::wstring_view text);
 void LoadPictureFromBytes(TPicture& picture, TGraphicClass graphicClass, const void* data, std::size_t size);
+// The same loads for painting a cell: damaged data leaves Picture empty instead
+// of raising, so one bad value does not stop the rows or nodes around it from
+// painting (its editor still reports the damage).
+void LoadCellPicture(TPicture& picture, TGraphicClass graphicClass, const Variant& value);
+void LoadCellPictureFromText(TPicture& picture, TGraphicClass graphicClass, std::wstring_view text);
 // The graphic's stream as a value of N characters; empty for an empty picture.
 WideString SavePictureToText(const TPicture* picture);
 // The graphic's stream as a byte array; Null for an empty picture.

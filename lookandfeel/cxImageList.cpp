@@ -443,7 +443,7 @@ void TcxImageList::Assign(const TPersistent& ASource) {
   TCustomImageList::SetSize(source->Width(), source->Height());
   if (auto* cxSource = dynamic_cast<TcxImageList*>(source)) {
     FAlphaBlending = cxSource->FAlphaBlending;
-    FDrawingStyle = cxSource->FDrawingStyle;
+    SetDrawingStyle(cxSource->DrawingStyle());
     FImageType = cxSource->FImageType;
     for (int i = 0; i < cxSource->FImages->Count(); ++i) AddFromImageInfo(cxSource->FImages->Items(i)->ImageInfo());
   } else {
@@ -531,8 +531,7 @@ int TcxImageList::GetPixelFormat(HIMAGELIST AHandle) {
 }
 
 UINT TcxImageList::DrawingFlags() const {
-  static constexpr UINT kStyle[] = {ILD_FOCUS, ILD_SELECTED, ILD_NORMAL, ILD_TRANSPARENT};
-  return kStyle[int(FDrawingStyle)] | (FImageType == TImageType::itMask ? ILD_MASK : 0);
+  return DrawingStyleFlags() | (FImageType == TImageType::itMask ? ILD_MASK : 0);
 }
 
 void TcxImageList::Draw(TCanvas& ACanvas, const RECT& ARect, int AIndex, bool AStretch, bool ASmoothResize,

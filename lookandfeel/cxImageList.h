@@ -74,7 +74,6 @@ enum TLoadResource : unsigned {
 };
 using TLoadResources = unsigned;
 
-enum class TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum class TImageType { itImage, itMask };
 
 class TcxImageList : public TDragImageList {
@@ -87,8 +86,6 @@ public:
   void SetAlphaBlending(bool AValue) { FAlphaBlending = AValue; }
   bool CompressData() const { return FImages->CompressData(); }
   void SetCompressData(bool AValue) { FImages->SetCompressData(AValue); }
-  TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
-  void SetDrawingStyle(TDrawingStyle AValue) { FDrawingStyle = AValue; }
   TImageType ImageType() const { return FImageType; }
   void SetImageType(TImageType AValue) { FImageType = AValue; }
   int FormatVersion() const { return FFormatVersion; }
@@ -170,7 +167,6 @@ private:
   std::unique_ptr<TcxImageInfoCollection> FImages;
   int FLockCount = 0;
   bool FSynchronization = false;
-  TDrawingStyle FDrawingStyle = TDrawingStyle::dsNormal;
   TImageType FImageType = TImageType::itImage;
 };
 

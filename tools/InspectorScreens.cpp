@@ -1,5 +1,8 @@
 // Renders the inspector into PNG files: each of the five paint styles with a
-// category, nested rows, images and an open editor, and the banded mode.
+// category, nested rows, images and an open editor, and the banded mode; the
+// row kinds (a damaged picture among them) and a row dragged out of the
+// customizing window.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -101,6 +104,7 @@ class TScreenRowInspector : public TCustomdxInspectorControl {
 public:
   using TCustomdxInspectorControl::TCustomdxInspectorControl;
   TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+  using TCustomdxInspectorControl::GetDragImages;
 };
 
 template <class Row>
@@ -118,13 +122,54 @@ void CaptureWindow(TWinControl& control, TBitmap& shot) {
   CopyWindow(control.Handle(), shot.Canvas(), 0, 0);
 }
 
+// The hidden row dragged from the rows list over the inspector, by real pointer moves and button
+// messages: the inspector with the drag's picture where the pointer is, the window beside it.
+void ListDragShot(TScreenRowInspector& insp, TdxInspectorCustomizeForm& window, const std::string& folder) {
+  SendMessageW(window.Handle(), WM_DXINSPECTOR_SELECTPAGE, 0, 0);
+  Pump();
+  TdxInspectorCustomizingListBox* list = window.RowsList();
+  list->SetItemIndex(0);
+  RECT item{};
+  SendMessageW(list->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  const POINT press{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  auto sendTo = [](TWinControl& control, UINT msg, POINT client, WPARAM keys) {
+    const POINT screen = control.ClientToScreen(client);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(control.Handle(), msg, keys, MAKELPARAM(client.x, client.y));
+  };
+  sendTo(*list, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  sendTo(*list, WM_MOUSEMOVE, POINT{press.x + 10, press.y}, MK_LBUTTON);
+  const POINT over{60, insp.ClientHeight() - 12};  // below the rows: the row would join the end
+  sendTo(insp, WM_MOUSEMOVE, POINT{over.x + 20, over.y}, MK_LBUTTON);
+  sendTo(insp, WM_MOUSEMOVE, over, MK_LBUTTON);
+  Pump();
+  TBitmap inspShot, windowShot;
+  Capture(insp, inspShot);
+  CaptureWindow(window, windowShot);
+  if (TDragImageList* images = insp.GetDragImages(); images && images->Count() > 0) {
+    const POINT hot = images->DragHotspot();
+    images->Draw(inspShot.Canvas(), over.x - hot.x, over.y - hot.y, 0);
+  }
+  if (insp.Dragging()) insp.EndDrag(false);
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  shot.SetSize(inspShot.Width() + 8 + windowShot.Width(), std::max(inspShot.Height(), windowShot.Height()));
+  shot.Canvas().Brush().SetColor(clBtnFace);
+  shot.Canvas().FillRect(RECT{0, 0, shot.Width(), shot.Height()});
+  BitBlt(shot.Canvas().Handle(), 0, 0, inspShot.Width(), inspShot.Height(), inspShot.Canvas().Handle(), 0, 0, SRCCOPY);
+  BitBlt(shot.Canvas().Handle(), inspShot.Width() + 8, 0, windowShot.Width(), windowShot.Height(),
+         windowShot.Canvas().Handle(), 0, 0, SRCCOPY);
+  SavePng(shot, folder, "inspector_row_dragged_from_list.png",
+          "a hidden row dragged from the customizing window's rows list over the inspector");
+}
+
 void RowKindShots(const std::string& folder) {
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
-  form->SetBounds(20, 20, 340, 420);
+  form->SetBounds(20, 20, 340, 450);
   auto* insp = CreateComponent<TScreenRowInspector>(form.get());
   insp->SetName(L"Insp");
   insp->SetParent(form.get());
-  insp->SetBounds(8, 8, 300, 360);
+  insp->SetBounds(8, 8, 300, 390);
   insp->SetDividerPos(110);
   AddRow<TdxInspectorTextRow>(*insp, L"Kinds", L"")->SetIsCategory(true);
   AddRow<TdxInspectorTextMaskRow>(*insp, L"Mask", L"0x2000");
@@ -141,6 +186,8 @@ void RowKindShots(const std::string& folder) {
   AddRow<TdxInspectorTextButtonRow>(*insp, L"Button", L"file.hex");
   AddRow<TdxInspectorTextPopupRow>(*insp, L"Pop-up", L"popup text");
   AddRow<TdxInspectorTextHyperLinkRow>(*insp, L"Link", L"www.example.com");
+  // Text that is no picture: the cell stays empty and the rows below still paint.
+  AddRow<TdxInspectorTextGraphicRow>(*insp, L"Picture (damaged)", std::wstring(64, L'x').c_str());
   auto* complex = AddRow<TdxInspectorComplexRow>(*insp, L"", L"");
   auto* left = AddRow<TdxInspectorTextRow>(*insp, L"Min", L"0");
   auto* right = AddRow<TdxInspectorTextRow>(*insp, L"Max", L"255");
@@ -172,6 +219,7 @@ void RowKindShots(const std::string& folder) {
     CaptureWindow(*window, windowShot);
     SavePng(windowShot, folder, file, title);
   }
+  ListDragShot(*insp, *window, folder);
   insp->HideCustomizeForm();
 
   std::unique_ptr<TdxInspectorCustomizeNew> dialog(CreateComponent<TdxInspectorCustomizeNew>(nullptr));

@@ -222,6 +222,11 @@ void TdxInspectorCustomizingListBox::MouseUp(TMouseButton button, TShiftState sh
   EndPress();
 }
 
+void TdxInspectorCustomizingListBox::KeyDown(WORD& key, TShiftState shift) {
+  if (key == VK_ESCAPE) EndPress();
+  TListBox::KeyDown(key, shift);
+}
+
 void TdxInspectorCustomizingListBox::WMCaptureChanged(TMessage& message) {
   EndPress();
   TVK_INHERITED(message);
@@ -231,11 +236,16 @@ void TdxInspectorCustomizingListBox::DragOver(TObject* source, int x, int y, TDr
   (void)x;
   (void)y;
   (void)state;
-  accept = FInspector && source && source == FInspector->CurrentDragObject();
+  accept = IsInspectorDrag(source);
+}
+
+// The drag comes from the inspector with its own drag object (which it holds only while it drags for the window).
+bool TdxInspectorCustomizingListBox::IsInspectorDrag(TObject* source) const {
+  return FInspector && source == FInspector && FInspector->CurrentDragObject();
 }
 
 void TdxInspectorCustomizingListBox::DragDrop(TObject* source, int x, int y) {
-  if (FInspector && source && source == FInspector->CurrentDragObject()) {
+  if (IsInspectorDrag(source)) {
     const POINT screen = ClientToScreen(POINT{x, y});
     const POINT p = FInspector->ScreenToClient(screen);
     FInspector->DropAtClientPoint(p);

@@ -37,6 +37,7 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(WORD& key, TShiftState shift) override;  // Esc gives up a pending drag
   void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
   void DragDrop(TObject* source, int x, int y) override;
   TVK_MESSAGES();
@@ -48,6 +49,7 @@ protected:
 
 private:
   void EndPress();
+  bool IsInspectorDrag(TObject* source) const;
   std::vector<std::pair<WideString, int>> FPending;  // items being filled
   bool FDragFlag = false;
   int FDragItemIndex = -1;

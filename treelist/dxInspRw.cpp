@@ -1196,9 +1196,7 @@ bool TdxInspectorImageRow::IsTextCut(bool forValue, const RECT& rect, WideString
   if (descIndex < 0 || descIndex >= FDescriptions->Count()) return false;
   text = FDescriptions->Get(descIndex);
   if (text.empty()) return false;
-  TCanvas& canvas = Inspector()->Canvas();
-  canvas.Font().Assign(Inspector()->Font());
-  const int width = canvas.TextWidth(text) + (FImages ? FImages->Width() : 0);
+  const int width = Inspector()->MeasureTextWidth(text, false) + (FImages ? FImages->Width() : 0);
   return width > rect.right - rect.left;
 }
 
@@ -1488,7 +1486,7 @@ void TdxInspectorGraphicRow::PrepareViewData(TdxEditViewData& viewData, const Td
   if (FCustomGraphic && (ComponentState() & csDesigning))
     FPicture->Assign(TPicture());
   else
-    LoadPictureFromValue(*FPicture, GetGraphicClass(), GetPictureValue());
+    LoadCellPicture(*FPicture, GetGraphicClass(), GetPictureValue());
   if (FGraphicTransparency != gtDefault && FPicture->Graphic())
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
   graphic->Picture = FPicture.get();

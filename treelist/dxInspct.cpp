@@ -532,18 +532,17 @@ bool TCustomdxInspector::HasNodeImage(TdxInspectorNode* node) {
   return GetNodeImageIndex(node) != -1 && !(FPaintStyle == ipsCategorized && IsCategoryNode(node));
 }
 
+int TCustomdxInspector::MeasureTextWidth(const WideString& text, bool bold) {
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Font());
+  if (bold) screen.Canvas().Font().SetStyle(TFontStyles(fsBold));
+  return screen.Canvas().TextWidth(text);
+}
+
 void TCustomdxInspector::CalcLayout() {
   // Measured on the screen's context: the window's may not exist yet.
-  struct TScreenCanvas {
-    TCanvas Canvas;
-    HDC DC = GetDC(nullptr);
-    TScreenCanvas() { Canvas.SetHandle(DC); }
-    ~TScreenCanvas() {
-      Canvas.SetHandle(nullptr);
-      ReleaseDC(nullptr, DC);
-    }
-  } screen;
-  TCanvas& canvas = screen.Canvas;
+  TScreenCanvas screen;
+  TCanvas& canvas = screen.Canvas();
   canvas.Font().Assign(Font());
   FToolboxButtonWidth = 10;
   switch (FPaintStyle) {
@@ -1424,6 +1423,8 @@ void TCustomdxInspector::CreateParams(TCreateParams& params) {
 }
 
 void TCustomdxInspector::WMNCCalcSize(TMessage& message) {
+  // A scroll bar coming or going moves the cells under the editor: its value goes to the row first.
+  WriteBackEditor();
   TVK_INHERITED(message);
   if (!FFlat || FBorderStyle == TdxInspectorBorderStyle::bsNone) return;
   auto* rect = reinterpret_cast<RECT*>(message.LParam);
@@ -1494,6 +1495,7 @@ void TCustomdxInspector::SetComplexRowSeparator(const WideString& value) {
 }
 
 void TCustomdxInspector::AssignEditProperties(TdxInplaceEdit* editor) {
+  editor->SetCloseFlag(false);
   HDC screen = GetDC(nullptr);
   editor->SetColor(TColor(GetNearestColor(screen, ColorToRGB(GetInplaceEditColor()))));
   ReleaseDC(nullptr, screen);
@@ -1556,6 +1558,8 @@ void TCustomdxInspector::LoadEditor() {
 
 void TCustomdxInspector::CloseEditor(bool backFocus) {
   if (!FInplaceEdit) return;
+  // While it is set, an entry that fails its check gives way quietly as the editor loses the focus.
+  FInplaceEdit->SetCloseFlag(true);
   try {
     if (!FInplaceEdit->IsDestroying() && FInplaceNode) {
       Variant value;
@@ -2275,14 +2279,16 @@ TBitmap* TCustomdxInspector::DragBitmap() { return gInspectorDragBitmap.get(); }
 
 void TCustomdxInspector::BuildDragImage() {
   TBitmap* bitmap = DragBitmap();
-  if (!bitmap || !FDragNode) return;
+  if (!bitmap) return;
+  // A row dragged out of a customizing list has no node here: the caption query answers for it.
+  WideString caption;
+  GetNodeCaption(FDragNode, caption);
+  if (!FDragNode && caption.empty()) return;
   bitmap->SetSize(FDividerPos + 32, FTextHeight);
   TCanvas& canvas = bitmap->Canvas();
   HDC dc = canvas.Handle();
   const RECT all{0, 0, bitmap->Width(), bitmap->Height()};
   FillDotted(dc, all, clBtnShadow, Color());
-  WideString caption;
-  GetNodeCaption(FDragNode, caption);
   canvas.Font().Assign(Font());
   canvas.Font().SetStyle(TFontStyles(fsBold));
   RECT text = all;
@@ -2295,6 +2301,7 @@ void TCustomdxInspector::BuildDragImage() {
   if (!FDragImageNode) {
     FDragImageNode = std::make_unique<TDragImageList>(nullptr);
     FDragImageNode->SetSize(bitmap->Width(), bitmap->Height());
+    FDragImageNode->SetDrawingStyle(TDrawingStyle::dsSelected);
   }
   FDragImageNode->Clear();
   FDragImageNode->AddMasked(*bitmap, canvas.Pixel(1, 0));
@@ -2315,8 +2322,9 @@ void TCustomdxInspector::HandleDragStart(TDragObject*& dragObject) {
   else
     TCustomdxContainer::HandleDragStart(dragObject);
   BuildDragImage();
-  if (FCustomizeForm && FCustomizeForm->HandleAllocated())
-    SendMessageW(FCustomizeForm->Handle(), WM_DXINSPECTOR_SELECTPAGE, FDragNode && IsCategoryNode(FDragNode) ? 1 : 0, 0);
+  // Only a row taken from the inspector turns the window to its page; one taken from a list stays on it.
+  if (FDragNode && FCustomizeForm && FCustomizeForm->HandleAllocated())
+    SendMessageW(FCustomizeForm->Handle(), WM_DXINSPECTOR_SELECTPAGE, IsCategoryNode(FDragNode) ? 1 : 0, 0);
   FState = isNodeDragging;
   HideEditor();
   if (CanFocus()) SetFocus();
@@ -2720,10 +2728,7 @@ bool TdxInspectorRow::IsTextCut(bool forValue, const RECT& rect, WideString& tex
                : EditText();
   else
     text = Caption();
-  TCanvas& canvas = FInspector->Canvas();
-  canvas.Font().Assign(FInspector->Font());
-  if (FIsCategory) canvas.Font().SetStyle(TFontStyles(fsBold));
-  return canvas.TextWidth(text) > rect.right - rect.left;
+  return FInspector->MeasureTextWidth(text, FIsCategory) > rect.right - rect.left;
 }
 
 void TdxInspectorRow::PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) {
@@ -3376,8 +3381,9 @@ bool TCustomdxInspectorControl::GetHintText(TdxInspectorNode* node, int complexR
     return true;
   }
   if (isValue) rect.right -= 1;
+  // Cut text shows at once; only the row's own hint waits.
   if (!row->IsTextCut(isValue, rect, text)) return false;
-  delay = !isValue;
+  delay = false;
   return !text.empty();
 }
 
@@ -3767,8 +3773,10 @@ RECT TCustomdxInspectorControl::GetNodeEditRect(TdxInspectorNode* node) {
 void TCustomdxInspectorControl::GetComplexRowHitInfo(TdxInspectorNode* node, POINT p, const RECT& cellRect,
                                                      bool isValue, int& index, RECT& itemRect) {
   TCustomdxInspector::GetComplexRowHitInfo(node, p, cellRect, isValue, index, itemRect);
+  // The items split the caption cell as they split the value cell.
+  (void)isValue;
   auto* complex = dynamic_cast<TdxInspectorComplexRow*>(RowOf(node));
-  if (!complex || !isValue || !InspPtIn(cellRect, p)) return;
+  if (!complex || !InspPtIn(cellRect, p)) return;
   TdxInspectorComplexRowViewInfo viewInfo(complex, ComplexRowSeparatorWidth());
   viewInfo.Calculate(cellRect);
   for (int i = 0; i < viewInfo.Count(); ++i) {

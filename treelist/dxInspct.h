@@ -446,6 +446,9 @@ public:
   int ComplexRowSeparatorWidth() const { return FComplexRowSeparatorWidth; }
   void SetComplexRowSeparator(const WideString& value);
   bool IsEditorShown() { return FInplaceEdit && FInplaceEdit->IsVisible(); }
+  // Text's width in the control's font (bold when asked), measured on the screen's context,
+  // so it answers outside painting too (the row hints ask while the mouse moves).
+  int MeasureTextWidth(const WideString& text, bool bold);
 
   // Painting helpers of the row classes.
   void DrawCellText(TCanvas& canvas, const RECT& rect, TAlignment alignment, const WideString& text);

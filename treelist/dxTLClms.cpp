@@ -991,7 +991,7 @@ TPicture& TdxTreeListGraphicColumn::LoadNodePicture(TdxTreeListNode* node) {
   if ((ComponentState() & csDesigning) != 0 && FCustomGraphic)
     FPicture->SetGraphic(nullptr);
   else
-    LoadPictureFromText(*FPicture, GetGraphicClass(node), GetNodeText(node));
+    LoadCellPictureFromText(*FPicture, GetGraphicClass(node), GetNodeText(node));
   return *FPicture;
 }
 

@@ -127,15 +127,168 @@ TEST_F(CustomizeFixture, ManyRowChangesRebuildTheListsOnce) {
   EXPECT_EQ(4u, ItemsOf(Window()->RowsList()).size());
 }
 
-TEST_F(CustomizeFixture, ARowDroppedOnTheWindowIsHidden) {
-  auto* row = Text(L"dropped");
+// Real drags: the pointer is put where a user's would be and the window under
+// the capture hears the button and move messages.
+struct CustomizeDragFixture : CustomizeFixture {
+  void SetUp() override {
+    CustomizeFixture::SetUp();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  void TearDown() override {
+    if (Insp->Dragging()) Insp->EndDrag(false);
+    CustomizeFixture::TearDown();
+  }
+  // Puts the pointer at a client point of Control and sends it the message there.
+  void SendAt(TWinControl* control, UINT msg, POINT client, WPARAM keys) {
+    const POINT screen = control->ClientToScreen(client);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(control->Handle(), msg, keys, MAKELPARAM(client.x, client.y));
+  }
+  // A screen point as a client point of the inspector, which holds the capture while it drags.
+  POINT InInspector(POINT screen) { return Insp->ScreenToClient(screen); }
+  void MoveTo(POINT screen) { SendAt(Insp, WM_MOUSEMOVE, InInspector(screen), MK_LBUTTON); }
+  void DropAt(POINT screen) {
+    SendAt(Insp, WM_LBUTTONUP, InInspector(screen), 0);
+    Pump();
+  }
+  POINT CaptionOf(TdxInspectorRow* row) {
+    const RECT r = Insp->GetNodeRect(row->Node());
+    return POINT{r.left + Insp->DividerPos() / 2, (r.top + r.bottom) / 2};
+  }
+  POINT ListScreenPoint(TdxInspectorCustomizingListBox* list, int item) {
+    RECT r{};
+    SendMessageW(list->Handle(), LB_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&r));
+    return list->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  // Presses the left button on a list's item, which is selected first.
+  POINT PressItem(TdxInspectorCustomizingListBox* list, int item) {
+    list->SetItemIndex(item);
+    const POINT screen = ListScreenPoint(list, item);
+    SendAt(list, WM_LBUTTONDOWN, list->ScreenToClient(screen), MK_LBUTTON);
+    return screen;
+  }
+  void MoveInList(TdxInspectorCustomizingListBox* list, POINT screen) {
+    SendAt(list, WM_MOUSEMOVE, list->ScreenToClient(screen), MK_LBUTTON);
+  }
+  POINT WindowPoint() {
+    const RECT r = Window()->BoundsRect();
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  POINT BelowTheRows() { return Insp->ClientToScreen(POINT{100, Insp->ClientHeight() - 5}); }
+};
+
+TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCursors) {
+  Text(L"first");
+  auto* row = Text(L"dragged");
   Insp->ShowCustomizeForm();
   Pump();
-  // The drop of the inspector's own drag: the row's node leaves and the row waits in the list.
-  Insp->HideDroppedRowForTest(row->Node());
-  Pump();
+  Window()->PageControl->SetActivePage(Window()->tsCategories);
+  const POINT press = CaptionOf(row);
+  SendAt(Insp, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  const POINT screen = Insp->ClientToScreen(press);
+  MoveTo(POINT{screen.x + 5, screen.y});
+  EXPECT_FALSE(Insp->Dragging()) << "five pixels start nothing";
+  MoveTo(POINT{screen.x + 6, screen.y});
+  ASSERT_TRUE(Insp->Dragging());
+  EXPECT_EQ(Window()->tsRows, Window()->PageControl->ActivePage()) << "a plain row turns the window to its rows";
+  ASSERT_NE(nullptr, Insp->GetDragImages());
+  EXPECT_EQ(1, Insp->GetDragImages()->Count());
+  EXPECT_EQ(TDrawingStyle::dsSelected, Insp->GetDragImages()->DrawingStyle());
+  MoveTo(POINT{screen.x + 20, screen.y + 2});
+  MoveTo(BelowTheRows());
+  EXPECT_EQ(crdxInspectorAdd, Screen().Cursor());
+  MoveTo(WindowPoint());
+  EXPECT_EQ(crdxInspectorHide, Screen().Cursor());
+  DropAt(WindowPoint());
+  EXPECT_FALSE(Insp->Dragging());
   EXPECT_FALSE(row->Visible());
-  EXPECT_EQ((std::vector<std::wstring>{L"dropped"}), ItemsOf(Window()->RowsList()));
+  EXPECT_EQ((std::vector<std::wstring>{L"dragged"}), ItemsOf(Window()->RowsList()));
+}
+
+TEST_F(CustomizeDragFixture, ARowDraggedFromAListOntoTheInspectorIsShownAndTheWindowKeepsItsPage) {
+  Text(L"first");
+  auto* hidden = Text(L"hidden");
+  auto* group = Text(L"Group");
+  group->SetIsCategory(true);
+  hidden->SetVisible(false);
+  group->SetVisible(false);
+  Insp->ShowCustomizeForm();
+  Pump();
+  // From the rows list onto the empty space below the rows: the row joins the end of the top level.
+  TdxInspectorCustomizingListBox* rows = Window()->RowsList();
+  POINT start = PressItem(rows, 0);
+  MoveInList(rows, POINT{start.x + 3, start.y});
+  EXPECT_FALSE(Insp->Dragging()) << "three pixels start nothing";
+  MoveInList(rows, POINT{start.x + 4, start.y});
+  ASSERT_TRUE(Insp->Dragging());
+  MoveTo(BelowTheRows());
+  ASSERT_NE(nullptr, Insp->GetDragImages()) << "a row from a list has its picture too";
+  EXPECT_EQ(1, Insp->GetDragImages()->Count());
+  EXPECT_EQ(crdxInspectorAdd, Screen().Cursor());
+  DropAt(BelowTheRows());
+  EXPECT_TRUE(hidden->Visible());
+  EXPECT_EQ(hidden->Node(), Insp->GetNode(Insp->Count() - 1));
+  EXPECT_TRUE(ItemsOf(Window()->RowsList()).empty());
+  // From the categories list: the window stays on the categories page while the row is dragged.
+  Window()->PageControl->SetActivePage(Window()->tsCategories);
+  Pump();
+  TdxInspectorCustomizingListBox* categories = Window()->CategoriesList();
+  start = PressItem(categories, 0);
+  MoveInList(categories, POINT{start.x + 10, start.y});
+  ASSERT_TRUE(Insp->Dragging());
+  MoveTo(BelowTheRows());
+  EXPECT_EQ(Window()->tsCategories, Window()->PageControl->ActivePage());
+  DropAt(BelowTheRows());
+  EXPECT_TRUE(group->Visible());
+}
+
+TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
+  Text(L"hidden")->SetVisible(false);
+  Insp->ShowCustomizeForm();
+  Pump();
+  TdxInspectorCustomizingListBox* rows = Window()->RowsList();
+  const POINT start = PressItem(rows, 0);
+  EXPECT_EQ(0, rows->DragItemIndex());
+  SendMessageW(rows->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(-1, rows->DragItemIndex());
+  MoveInList(rows, POINT{start.x + 10, start.y});
+  EXPECT_FALSE(Insp->Dragging());
+  SendAt(rows, WM_LBUTTONUP, rows->ScreenToClient(start), 0);
+}
+
+// Plays the user of the modal "New Category" dialog from a timer: types a caption and presses OK.
+void CALLBACK AnswerNewCategory(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindWindowW(nullptr, L"New Category");
+  if (!dialog || !IsWindowVisible(dialog)) return;
+  KillTimer(nullptr, id);
+  HWND edit = nullptr, ok = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[32]{}, cls[64]{};
+    GetWindowTextW(child, text, 32);
+    GetClassNameW(child, cls, 64);
+    if (std::wstring(text) == L"OK") ok = child;
+    if (std::wstring(cls).find(L"Edit") != std::wstring::npos) edit = child;
+  }
+  if (edit) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Pins"));
+  if (ok) SendMessageW(ok, BM_CLICK, 0, 0);
+}
+
+TEST_F(CustomizeFixture, NewCategoryOkAddsAHiddenCategorySelectedInItsList) {
+  Text(L"Shown");
+  Insp->ShowCustomizeForm();
+  Pump();
+  Window()->PageControl->SetActivePage(Window()->tsCategories);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerNewCategory);
+  SendMessageW(Window()->BNew->Handle(), BM_CLICK, 0, 0);
+  KillTimer(nullptr, timer);
+  TdxInspectorRow* added = Insp->Rows(Insp->TotalRowCount() - 1);
+  EXPECT_EQ(L"Pins", added->Caption());
+  EXPECT_TRUE(added->IsCategory());
+  EXPECT_FALSE(added->Visible());
+  EXPECT_EQ((std::vector<std::wstring>{L"Pins"}), ItemsOf(Window()->CategoriesList()));
+  EXPECT_EQ(0, Window()->CategoriesList()->ItemIndex());
+  EXPECT_TRUE(Window()->BDelete->Enabled());
+  EXPECT_EQ(0, Errors);
 }
 
 TEST_F(CustomizeFixture, NewCategoryNeedsACaptionAndIsCentredOnItsOwner) {

@@ -115,6 +115,95 @@ TEST_F(EditFixture, NumericPlusExpandsACategoryButAPlainRowOnlyWithCtrl) {
   EXPECT_TRUE(second->Expanded());
 }
 
+TEST_F(EditFixture, NumericStarExpandsTheWholeBranchOfACategoryOrWithCtrl) {
+  TdxInspectorNode* child = Insp->Row(L"child", L"c", second);
+  TdxInspectorNode* grandchild = Insp->Row(L"grandchild", L"g", child);
+  (void)grandchild;
+  Insp->SetFocusedNode(second);
+  Key(VK_MULTIPLY);
+  EXPECT_FALSE(second->Expanded());
+  Key(VK_MULTIPLY, false, true);
+  EXPECT_TRUE(second->Expanded());
+  EXPECT_TRUE(child->Expanded());
+  second->Collapse(true);
+  Insp->Categories.insert(second);
+  Key(VK_MULTIPLY);
+  EXPECT_TRUE(second->Expanded());
+  EXPECT_TRUE(child->Expanded());
+}
+
+TEST_F(EditFixture, PageKeysMoveByAWindowOfRowsOrWithCtrlToTheEnds) {
+  for (int i = 0; i < 7; ++i) Insp->Row(L"more", L"m");  // ten rows
+  SetRowsHigh(3);
+  Insp->SetFocusedNode(first);
+  struct Step {
+    WORD Key;
+    bool Ctrl;
+    int Focused;
+  } steps[] = {{VK_NEXT, false, 3}, {VK_NEXT, false, 6}, {VK_NEXT, true, 9}, {VK_PRIOR, false, 6},
+               {VK_PRIOR, true, 0}, {VK_NEXT, false, 3}};
+  for (const Step& step : steps) {
+    Key(step.Key, false, step.Ctrl);
+    EXPECT_EQ(step.Focused, Insp->FocusedNumber()) << step.Key << (step.Ctrl ? " with Ctrl" : "");
+  }
+}
+
+TEST_F(EditFixture, HoldingARowWithThePointerBelowTheRowsScrollsByTheTimer) {
+  for (int i = 0; i < 7; ++i) Insp->Row(L"more", L"m");  // ten rows
+  SetRowsHigh(3);
+  // The pointer waits below the rows; the press comes at the first row. (A move of the pointer
+  // while the button is held would be a move without the button here, which ends the press.)
+  const POINT below = Insp->ClientToScreen(POINT{50, Insp->ClientHeight() + 20});
+  SetCursorPos(below.x, below.y);
+  Pump();
+  Mouse(WM_LBUTTONDOWN, 50, RowY(0), MK_LBUTTON);
+  ASSERT_EQ(tvk::isNodeDown, Insp->State());
+  const DWORD start = GetTickCount();
+  while (Insp->FocusedNumber() < 4 && GetTickCount() - start < 3000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_GE(Insp->FocusedNumber(), 4) << "the last whole row, then one further at each tick";
+  EXPECT_GE(Insp->TopIndex(), 2);
+  Mouse(WM_LBUTTONUP, 50, Insp->ClientHeight() + 20);
+  const int stopped = Insp->FocusedNumber();
+  for (int i = 0; i < 10; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_EQ(stopped, Insp->FocusedNumber()) << "the release stops the timer";
+}
+
+TEST_F(EditFixture, TheDialogCodeAsksForArrowsTabsAndCharactersAsTheOptionsSay) {
+  auto code = [&](bool ctrl) {
+    BYTE state[256]{};
+    GetKeyboardState(state);
+    const BYTE saved = state[VK_CONTROL];
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(state);
+    const LRESULT answer = SendMessageW(Wnd(), WM_GETDLGCODE, 0, 0);
+    state[VK_CONTROL] = saved;
+    SetKeyboardState(state);
+    return answer;
+  };
+  EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTCHARS, code(false));
+  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioTabs));
+  EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB, code(false));
+  EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTCHARS, code(true)) << "Ctrl+Tab leaves the control";
+  Insp->SetOptions(Insp->Options() & ~tvk::InspectorOptionBit(tvk::ioEditing));
+  EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTTAB, code(false));
+}
+
+TEST_F(EditFixture, CharactersTypedIntoTheRowReachItsValue) {
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  for (wchar_t ch : std::wstring(L"typed")) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  Key(VK_DOWN);
+  EXPECT_EQ(L"typed", Insp->Values[first]);
+  EXPECT_EQ(second, Insp->FocusedNode());
+}
+
 TEST_F(EditFixture, ARefusedWriteBackKeepsTheEditorOnItsRow) {
   Insp->RefusedValue = L"bad";
   Type(L"bad");
@@ -131,6 +220,20 @@ TEST_F(EditFixture, ScrollingWritesTheEditorBack) {
   Type(L"scrolled");
   SendMessageW(Wnd(), WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(L"scrolled", Insp->Values[first]);
+}
+
+TEST_F(EditFixture, AScrollBarComingOrGoingWritesTheEditorBackFirst) {
+  auto hasBar = [&] { return (GetWindowLongW(Wnd(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  ASSERT_FALSE(hasBar());
+  Type(L"before the bar");
+  Insp->SetBounds(0, 0, 200, 2 * Insp->RowHeight());  // the third row no longer fits: the bar comes
+  ASSERT_TRUE(hasBar());
+  EXPECT_EQ(L"before the bar", Insp->Values[first]);
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  Type(L"as it goes");
+  Insp->SetBounds(0, 0, 200, 180);
+  ASSERT_FALSE(hasBar());
+  EXPECT_EQ(L"as it goes", Insp->Values[first]);
 }
 
 TEST_F(EditFixture, ForgottenDefaultEditorsAreFreed) {

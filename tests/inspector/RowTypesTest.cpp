@@ -165,6 +165,58 @@ TEST_F(RowTypesFixture, ACheckRowShowsItsStateAndWritesItsTexts) {
   EXPECT_EQ(StandardCheckHeight() + 2, row->CalcMinHeight(bitmap.Canvas()));
 }
 
+TEST_F(RowTypesFixture, AClickOnACheckRowsValueCellTogglesItThroughItsEditor) {
+  auto* first = Text(L"First", L"x");
+  auto* check = MakeRow<TdxInspectorTextCheckRow>(Insp);
+  check->SetText(L"False");
+  Insp->SetFocusedNode(first->Node());
+  Insp->SetFocus();
+  Pump();
+  const RECT r = Insp->GetNodeRect(check->Node());
+  const RECT value = Insp->CalcRowParts(check->Node(), r).Value;
+  const POINT p{(value.left + value.right) / 2, (r.top + r.bottom) / 2};
+  const POINT screen = Insp->ClientToScreen(p);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  EXPECT_EQ(check->Node(), Insp->FocusedNode());
+  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  Pump();
+  auto* editor = dynamic_cast<TdxInplaceCheckEdit*>(Insp->InplaceEditor());
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(cbsChecked, editor->State());
+  Insp->PostEditor(true);
+  EXPECT_EQ(L"True", check->Text());
+  EXPECT_EQ(0, Errors);
+}
+
+TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresComplexRowsPerItem) {
+  Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
+  auto* plain = Text(L"Plain", L"one line");
+  auto* memo = MakeRow<TdxInspectorTextMemoRow>(Insp);
+  auto heightWith = [&](const wchar_t* text) {
+    memo->SetText(text);
+    return Insp->GetNodeRowHeight(memo->Node());
+  };
+  const int single = Insp->GetNodeRowHeight(plain->Node());
+  const int two = heightWith(L"1\r\n2"), three = heightWith(L"1\r\n2\r\n3");
+  EXPECT_GT(two, single);
+  EXPECT_GT(three, two);
+  EXPECT_EQ(three, heightWith(L"1\r\n2\r\n3\r\n4\r\n5")) << "three lines at most";
+  // Items of a complex row are measured each: the row is as tall as its tallest item.
+  auto* complex = MakeRow<TdxInspectorComplexRow>(Insp);
+  auto* tall = MakeRow<TdxInspectorTextMemoRow>(Insp);
+  tall->SetText(L"a\r\nb");
+  complex->Items().Add()->SetRow(Text(L"Short", L"x"));
+  complex->Items().Add()->SetRow(tall);
+  EXPECT_EQ(two, Insp->GetNodeRowHeight(complex->Node()));
+  // A height set on the row wins.
+  memo->SetRowHeight(50);
+  EXPECT_EQ(50, heightWith(L"1\r\n2\r\n3"));
+  Insp->SetOptions(Insp->Options() & ~InspectorOptionBit(ioRowAutoHeight));
+  memo->RestoreDefaults();
+  EXPECT_EQ(single, heightWith(L"1\r\n2\r\n3"));
+}
+
 TEST_F(RowTypesFixture, NumbersRoundHalvesToEvenAndEmptyValuesStayEmpty) {
   auto* spin = MakeRow<TdxInspectorTextSpinRow>(Insp);
   for (auto [typed, stored] : {std::pair{L"2.5", L"2"}, {L"3.5", L"4"}, {L"-1.5", L"-2"}}) {
@@ -291,6 +343,139 @@ TEST_F(RowTypesFixture, AButtonRowHandsItsButtonsAndStyleToItsEditor) {
   EXPECT_FALSE(static_cast<TdxButtonEditViewData&>(button->ViewData()).ButtonOnly);
 }
 
+TEST_F(RowTypesFixture, OneEditorServesButtonRowsOfEveryViewStyleAsTheFocusMoves) {
+  auto* standard = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  auto* only = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  auto* hidden = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  only->SetButtonOnly(true);
+  hidden->SetHideEditCursor(true);
+  standard->SetText(L"one");
+  only->SetText(L"two");
+  hidden->SetText(L"three");
+  Insp->SetFocusedNode(standard->Node());
+  Insp->SetFocus();
+  Pump();
+  struct Step {
+    TdxInspectorTextButtonRow* Row;
+    TdxButtonEditViewStyle Style;
+  } steps[] = {{only, vsButtonOnly}, {hidden, vsHideCursor}, {only, vsButtonOnly}, {standard, vsStandard},
+               {only, vsButtonOnly}};  // each a row away from the one before
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.Style));
+    SendMessageW(GetFocus(), WM_KEYDOWN, step.Row->Node()->AbsoluteIndex() > Insp->FocusedNumber() ? VK_DOWN : VK_UP, 1);
+    Pump();
+    ASSERT_EQ(step.Row->Node(), Insp->FocusedNode());
+    auto* editor = dynamic_cast<TdxInplaceButtonEdit*>(Insp->InplaceEditor());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(step.Style, editor->ViewStyle());
+    EXPECT_TRUE(editor->HandleAllocated() && IsWindowVisible(editor->Handle()));
+    EXPECT_EQ(step.Row->EditText(), editor->GetEditingText());
+  }
+  EXPECT_EQ(0, Errors);
+}
+
+TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspectorClosesItsEditor) {
+  auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
+  mask->SetEditMask(L"000;1;_");
+  mask->SetText(L"123");
+  Insp->SetFocusedNode(mask->Node());
+  Insp->SetFocus();
+  Pump();
+  TdxInplaceEdit* editor = Insp->InplaceEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_FALSE(editor->CloseFlag());
+  ASSERT_EQ(editor->Handle(), GetFocus());
+  editor->SetEditingText(L"1");
+  editor->SetEditModified(true);
+  // Opening the customizing window hides the editor: the half-typed entry goes without an error box.
+  Insp->ShowCustomizeForm();
+  Pump();
+  EXPECT_TRUE(editor->CloseFlag());
+  EXPECT_EQ(0, Errors);
+  EXPECT_EQ(L"123", mask->Text());
+  Insp->HideCustomizeForm();
+  Pump();
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  EXPECT_FALSE(Insp->InplaceEditor()->CloseFlag()) << "prepared for its row again";
+}
+
+// The row-based control's hint answer through real mouse moves and the real timers: an own hint
+// waits a second; a cut caption or value shows at once; nothing for a whole text, the value being
+// edited or a check row's value; an image row hints its description.
+TEST_F(RowTypesFixture, RowHintsShowCutTextAtOnceAndARowsOwnHintAfterASecond) {
+  Insp->SetShowRowHint(true);
+  Insp->SetDividerPos(70);
+  const std::wstring longText = L"a text far too long to be shown whole in its cell";
+  auto* own = Text(L"Own", L"short");
+  own->SetShowHint(true);
+  own->SetHint(L"the row's own hint");
+  auto* cutCaption = Text(longText, L"v");
+  auto* cutValue = Text(L"Value", longText);
+  auto* whole = Text(L"Fits", L"ok");
+  auto* check = MakeRow<TdxInspectorTextCheckRow>(Insp);
+  check->SetCaption(L"Check");
+  check->SetText(longText);
+  auto* image = MakeRow<TdxInspectorTextImageRow>(Insp);
+  image->SetCaption(L"Image");
+  image->Values().Add(L"one");
+  image->Descriptions().Add(longText);
+  image->SetText(L"one");
+  auto* edited = Text(L"Edited", longText);
+  Insp->SetFocusedNode(edited->Node());
+  Insp->SetFocus();
+  Pump();
+  ASSERT_TRUE(Insp->IsEditorShown());
+  auto hintShown = [&] { return Insp->HintWindow() && IsWindowVisible(Insp->HintWindow()->Handle()); };
+  auto pointTo = [&](TdxInspectorRow* row, bool value) {
+    const RECT r = Insp->GetNodeRect(row->Node());
+    const RECT parts = value ? Insp->CalcRowParts(row->Node(), r).Value : Insp->CalcRowParts(row->Node(), r).Caption;
+    const POINT p{(parts.left + parts.right) / 2, (r.top + r.bottom) / 2};
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  };
+  struct Case {
+    const char* What;
+    TdxInspectorRow* Row;
+    bool Value;
+    std::wstring Hint;  // empty: none
+    bool Waits;
+  } cases[] = {
+      {"own hint", own, false, L"the row's own hint", true},
+      {"cut caption", cutCaption, false, longText, false},
+      {"cut value", cutValue, true, longText, false},
+      {"whole caption", whole, false, L"", false},
+      {"whole value", whole, true, L"", false},
+      {"check value", check, true, L"", false},
+      {"image description", image, true, longText, false},
+      {"value being edited", edited, true, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    pointTo(whole, false);  // a new cell each time
+    pointTo(c.Row, c.Value);
+    if (c.Hint.empty()) {
+      EXPECT_FALSE(hintShown());
+      EXPECT_EQ(0u, Insp->ShowHintTimerId());
+      continue;
+    }
+    if (c.Waits) {
+      EXPECT_FALSE(hintShown());
+      const DWORD start = GetTickCount();
+      while (!hintShown() && GetTickCount() - start < 3000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+      }
+      EXPECT_GE(GetTickCount() - start, 900u);
+    }
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(c.Hint, Insp->HintWindow()->Caption());
+  }
+  EXPECT_EQ(0, Errors);
+}
+
 TEST_F(RowTypesFixture, AnMruRowKeepsTheTextsGatheredWhileEditing) {
   auto* mru = MakeRow<TdxInspectorTextMRURow>(Insp);
   EXPECT_FALSE(mru->ImmediateDropDown());
@@ -402,6 +587,24 @@ TEST_F(RowTypesFixture, AGraphicRowPaintsItsPictureAndKeepsItThroughItsEditor) {
   row->SetPopupToolbarPosStored(false);
   EXPECT_EQ(kNoToolbarPos.x, row->PopupToolbarPos.x);
   EXPECT_EQ(kNoToolbarPos.y, row->PopupToolbarPos.y);
+}
+
+TEST_F(RowTypesFixture, ADamagedGraphicRowPaintsEmptyAndItsEditorReportsTheDamage) {
+  auto* above = Text(L"Above", L"start");
+  auto* graphic = MakeRow<TdxInspectorTextGraphicRow>(Insp);
+  const WideString damaged(64, L'x');  // long enough to be read as a picture, and not one
+  graphic->SetText(damaged);
+  auto* below = Text(L"Below", L"painted");
+  Insp->Update();
+  EXPECT_EQ(0, InkInValueCell(graphic));
+  EXPECT_GT(InkInValueCell(below), 0);
+  EXPECT_EQ(0, Errors);
+  Insp->SetFocusedNode(above->Node());
+  Insp->SetFocus();
+  Insp->SetFocusedNode(graphic->Node());
+  EXPECT_THROW(Insp->ShowEditor(), EInvalidGraphic);
+  Insp->SetFocusedNode(below->Node());
+  EXPECT_EQ(damaged, graphic->Text());  // nothing was written over it
 }
 
 TEST_F(RowTypesFixture, APopupRowHandsItsControlAndEventsToItsEditorAndForgetsAFreedControl) {

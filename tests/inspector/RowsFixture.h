@@ -11,9 +11,7 @@ public:
     return tvk::ComponentClassOf<tvk::TdxInspectorTextRow>();
   }
   using TCustomdxInspectorControl::MeasureRow;
-  void HideDroppedRowForTest(tvk::TdxInspectorNode* node) {
-    HideDroppedRow(static_cast<tvk::TdxInspectorRowNode*>(node));
-  }
+  using TCustomdxInspectorControl::GetDragImages;
 };
 
 struct RowsFixture : ::testing::Test {

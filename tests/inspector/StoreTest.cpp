@@ -228,6 +228,8 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   // Changes the layout forgets; a category the layout does not list is freed.
   auto* extra = Text(L"Extra");
   extra->SetIsCategory(true);
+  const std::wstring extraName = extra->Name();  // the load frees the row
+  ASSERT_FALSE(extraName.empty());
   a->Node()->MoveTo(b->Node(), tvk::inaInsert);
   b->SetRowHeight(5);
   a->SetVisible(false);
@@ -238,7 +240,7 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
     store.WriteString(L"\\" + path + L"\\Rows\\NewCat", L"Visible", L"0");
   }
   Insp->LoadFromRegistry(path);
-  EXPECT_EQ(nullptr, Insp->RowByName(extra->Name().empty() ? L"x" : L"InspRow4"));
+  EXPECT_EQ(nullptr, Insp->RowByName(extraName));
   ASSERT_NE(nullptr, Insp->RowByName(L"NewCat"));
   EXPECT_EQ(L"New category", Insp->RowByName(L"NewCat")->Caption());
   EXPECT_FALSE(Insp->RowByName(L"NewCat")->Visible());
@@ -348,6 +350,32 @@ TEST_F(ComplexFixture, TabMovesBetweenItemsAndTheHitTestNamesTheItem) {
   Insp->ShowEditor();
   ASSERT_NE(nullptr, Insp->InplaceEditor());
   EXPECT_EQ(L"second", Insp->InplaceEditor()->GetEditingText());
+}
+
+TEST_F(ComplexFixture, APressAndAHintOnTheCaptionCellGoToTheItemUnderThePointer) {
+  auto* a = Text(L"A", L"first");
+  auto* b = Text(L"B, with a caption far too long for its part of the cell", L"second");
+  Item(a, 50);
+  Item(b, 50);
+  Insp->SetShowRowHint(true);
+  Insp->SetFocus();
+  Pump();
+  const RECT row = Insp->GetNodeRect(Complex->Node());
+  const RECT caption = Insp->CalcRowParts(Complex->Node(), row).Caption;
+  const POINT onB{caption.right - 3, (row.top + row.bottom) / 2};
+  EXPECT_EQ(1, Insp->GetHitInfo(onB).ComplexRowIndex);
+  const POINT screen = Insp->ClientToScreen(onB);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onB.x, onB.y));
+  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(onB.x, onB.y));
+  EXPECT_EQ(Complex->Node(), Insp->FocusedNode());
+  EXPECT_EQ(1, Insp->ComplexRowIndex());
+  // The item's cut caption is hinted over its part of the caption cell, at once.
+  SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(onB.x, onB.y + 1));
+  ASSERT_NE(nullptr, Insp->HintWindow());
+  EXPECT_TRUE(IsWindowVisible(Insp->HintWindow()->Handle()));
+  EXPECT_EQ(b->Caption(), Insp->HintWindow()->Caption());
+  EXPECT_EQ(0, Errors);
 }
 
 }  // namespace

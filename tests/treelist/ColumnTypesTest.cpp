@@ -545,14 +545,19 @@ TEST(TreeListColumnTypes, HyperlinkBlobAndImageCellsPaintTheirKinds) {
   }
 }
 
-TEST(TreeListColumnTypes, PictureCellsPaintTheirPictureStretchedOrAtItsSize) {
+// A red 4 x 4 bitmap as a picture cell's text.
+std::wstring RedPictureText() {
   TPicture red;
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetSize(4, 4);
   bitmap->Canvas().Brush().SetColor(clRed);
   bitmap->Canvas().FillRect(RECT{0, 0, 4, 4});
   red.SetGraphic(std::move(bitmap));
-  TTypedForm<TdxTreeListGraphicColumn> form({SavePictureToText(&red), L""});
+  return SavePictureToText(&red);
+}
+
+TEST(TreeListColumnTypes, PictureCellsPaintTheirPictureStretchedOrAtItsSize) {
+  TTypedForm<TdxTreeListGraphicColumn> form({RedPictureText(), L""});
   auto stretched = CellPixels(form, *PaintColumn(form), 0);
   EXPECT_GT(CountPixels(stretched, ColorToRGB(clRed)), 4 * 16);  // fitted to the row, far past its 16 pixels
   EXPECT_EQ(CountPixels(CellPixels(form, *PaintColumn(form), 1), ColorToRGB(clRed)), 0);  // no picture
@@ -561,6 +566,15 @@ TEST(TreeListColumnTypes, PictureCellsPaintTheirPictureStretchedOrAtItsSize) {
   auto natural = CellPixels(form, *PaintColumn(form), 0);
   EXPECT_GT(CountPixels(natural, ColorToRGB(clRed)), 0);
   EXPECT_LE(CountPixels(natural, ColorToRGB(clRed)), 16);
+}
+
+TEST(TreeListColumnTypes, ADamagedPictureCellPaintsEmptyAndTheCellsBelowItStillPaint) {
+  const std::wstring damaged(64, L'x');  // long enough to be read as a picture, and not one
+  TTypedForm<TdxTreeListGraphicColumn> form({RedPictureText(), damaged, RedPictureText()});
+  std::unique_ptr<TBitmap> picture;
+  ASSERT_NO_THROW(picture = PaintColumn(form));
+  EXPECT_EQ(CountPixels(CellPixels(form, *picture, 1), ColorToRGB(clRed)), 0);
+  EXPECT_GT(CountPixels(CellPixels(form, *picture, 2), ColorToRGB(clRed)), 16);
 }
 
 TEST(TreeListColumnTypes, EveryTypePaintsItsCellsWithoutAWindow) {
