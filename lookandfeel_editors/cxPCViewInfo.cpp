@@ -689,7 +689,7 @@ void TcxPCHitTest::Recalculate() {
 TcxCustomTabControlViewInfo::TcxCustomTabControlViewInfo(TObject* AOwner) : FOwner(AOwner) {
   FIControl = Supports<IcxTabControl>(AOwner, IID_IcxTabControl);
   if (TcxCustomTabControlProperties* properties = Properties())
-    FTabsViewInfo = std::make_unique<TcxTabsViewInfo>(&properties->Tabs(), this);
+    FTabsViewInfo = properties->Tabs().CreateTabsViewInfo(this);
 }
 
 TcxCustomTabControlViewInfo::~TcxCustomTabControlViewInfo() {

@@ -13,11 +13,13 @@ using namespace tvk;
 class MultiLineStyle : public TabStyle {
 protected:
   // Nine tabs of 60 pixels in three rows of three, the first tab active.
-  TTabOwner& ThreeRows(TcxPCStyleID AStyle, TcxTabPosition APosition) {
+  // Ragged rows leave room after their last tab.
+  TTabOwner& ThreeRows(TcxPCStyleID AStyle, TcxTabPosition APosition, bool ARagged = false) {
     TTabOwner& owner = StyleOwner(AStyle, 9, 200, 200, [&](TTabOwner& o) {
       o.Properties().SetMultiLine(true);
       o.Properties().SetTabWidth(60);
       o.Properties().SetTabPosition(APosition);
+      o.Properties().SetRaggedRight(ARagged);
     });
     EXPECT_EQ(3, owner.ViewInfo().RowCount());
     EXPECT_EQ(0, owner.ViewInfo().MainTabVisibleIndex());
@@ -56,23 +58,23 @@ TEST_F(MultiLineStyle, UltraFlatDrawsTheBlackEdgeOfTheActiveRowOnThatRow) {
   }
 }
 
-TEST_F(MultiLineStyle, SlantedStretchesTheBaseLineOfTheRowNextToThePageOnly) {
+TEST_F(MultiLineStyle, SlantedStretchesTheRowNextToThePageAndClosesOffTheInnerRows) {
   for (TcxTabPosition position : kTopAndBottom) {
     SCOPED_TRACE(int(position));
-    TTabOwner& owner = ThreeRows(9, position);
+    TTabOwner& owner = ThreeRows(9, position, true);
     Paint();
     const auto rows = ShownRows();
+    const int outermost = position == tpTop ? 0 : 2;
     for (int row = 0; row < int(rows.size()); ++row) {
       SCOPED_TRACE(row);
       const RECT first = Tab(rows[std::size_t(row)].front())->VisibleRect();
       const RECT last = Tab(rows[std::size_t(row)].back())->VisibleRect();
       ASSERT_LT(last.right, owner.Width() - 1);  // room beyond the row's tabs
-      const int y = position == tpTop ? first.bottom : first.top - 1;
-      // Every row's base line runs under its own tabs ...
-      EXPECT_EQ(Rgb(clBtnShadow), Pixel((first.left + first.right) / 2, y));
-      EXPECT_EQ(Rgb(clBtnShadow), Pixel((last.left + last.right) / 2, y));
-      // ... and only the row next to the page carries it to the control's ends.
-      EXPECT_EQ(row == ActiveRow(), Pixel(owner.Width() - 1, y) == Rgb(clBtnShadow));
+      // Only the row next to the page carries its base line on past its tabs.
+      const int base = position == tpTop ? first.bottom : first.top - 1;
+      EXPECT_EQ(row == ActiveRow(), Pixel(owner.Width() - 1, base) == Rgb(clBtnShadow));
+      // The slanted left end of every row but the outermost is closed by a line.
+      EXPECT_EQ(row != outermost, Pixel(0, (first.top + first.bottom) / 2) == Rgb(clBtnShadow));
     }
   }
 }
