@@ -171,6 +171,10 @@ TcxTabs::~TcxTabs() {
   FChangedHandlers.reset();
 }
 
+std::unique_ptr<TcxTabsViewInfo> TcxTabs::CreateTabsViewInfo(TcxCustomTabControlViewInfo* AControlViewInfo) {
+  return std::make_unique<TcxTabsViewInfo>(this, AControlViewInfo);
+}
+
 void TcxTabs::CreateNewButton() { FNewButton = std::make_unique<TcxPCNewButton>(this); }
 void TcxTabs::DestroyNewButton() { FNewButton.reset(); }
 
@@ -503,9 +507,11 @@ void TcxCustomTabControlProperties::SetOptions(TcxPCOptions AValue) {
 }
 
 void TcxCustomTabControlProperties::SetStyle(TcxPCStyleID AValue) {
+  // Compared before an unknown identifier becomes the default, so that asking
+  // for an unknown style is announced even while the default is stored.
+  if (FStyle == AValue) return;
   TcxPCPaintersFactory* factory = PaintersFactory();
   if (!factory || !factory->GetPainterClass(AValue)) AValue = cxPCDefaultStyle;
-  if (FStyle == AValue) return;
   FStyle = AValue;
   CallNotifyEventIfAssigned(OnStyleChanged, this);
 }

@@ -269,6 +269,9 @@ public:
   // Takes the tab out without freeing it.
   void ExtractTab(TcxTab* ATab);
 
+  // Makes the layout's view info of the whole collection; a collection of
+  // its own kind of tabs answers its own kind of layout.
+  virtual std::unique_ptr<TcxTabsViewInfo> CreateTabsViewInfo(TcxCustomTabControlViewInfo* AControlViewInfo);
   virtual void CreateNewButton();
   virtual void DestroyNewButton();
 

@@ -1707,7 +1707,9 @@ void TcxPCExtraFlatPainter::GetTabsGap(TcxPCDistance& AGap) {
 void TcxPCExtraFlatPainter::CalculateTabsPosition(TcxPCNavigatorButtons AButtons, TcxPCTabsPosition& APosition) {
   const int n = GetNavigatorAreaLength(AButtons);
   RECT m{6, 3, 6, 0};
-  if (IsTabsAreaFramed()) m.top += GetFrameWidth();
+  // A framed tab area keeps the rows on the page's far side inside the frame
+  // too: their bands reach as far beyond them as the near rows' do.
+  if (IsTabsAreaFramed()) m.top += GetFrameWidth(), m.bottom = m.top;
   RECT& normal = APosition.NormalTabsRect;
   normal = DeflateRectForPosition(ViewInfo()->ControlBounds(), m, Position());
   APosition.NormalRowWidth = (IsHorizontalTabs() ? ViewInfo()->Width() : ViewInfo()->Height()) - n - 12;

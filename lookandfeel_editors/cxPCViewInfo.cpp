@@ -689,7 +689,7 @@ void TcxPCHitTest::Recalculate() {
 TcxCustomTabControlViewInfo::TcxCustomTabControlViewInfo(TObject* AOwner) : FOwner(AOwner) {
   FIControl = Supports<IcxTabControl>(AOwner, IID_IcxTabControl);
   if (TcxCustomTabControlProperties* properties = Properties())
-    FTabsViewInfo = std::make_unique<TcxTabsViewInfo>(&properties->Tabs(), this);
+    FTabsViewInfo = properties->Tabs().CreateTabsViewInfo(this);
 }
 
 TcxCustomTabControlViewInfo::~TcxCustomTabControlViewInfo() {
@@ -884,9 +884,18 @@ void TcxCustomTabControlViewInfo::InitializeVisibleTabRange(int& AFirst, int& AL
 }
 
 void TcxCustomTabControlViewInfo::InitializeLineBoundsArray(TcxPCLineIndexBoundsArray& AArray) const {
+  FillRowBounds(AArray, true);
+}
+
+void TcxCustomTabControlViewInfo::InitializeTabOrderRowBounds(TcxPCLineIndexBoundsArray& AArray) const {
+  FillRowBounds(AArray, false);
+}
+
+// Each row holds a run of neighbouring tabs whichever order the rows are shown in.
+void TcxCustomTabControlViewInfo::FillRowBounds(TcxPCLineIndexBoundsArray& AArray, bool ADisplayOrder) const {
   AArray.assign(std::size_t(std::max(FRowCount, 0)), {-1, -2});
   for (int i = 0; i < TabViewInfoCount(); ++i) {
-    const int row = TabViewInfo(i)->Row();
+    const int row = ADisplayOrder ? TabViewInfo(i)->VisibleRow() : TabViewInfo(i)->Row();
     if (row < 0 || row >= FRowCount) continue;
     TcxPCIndexInterval& interval = AArray[std::size_t(row)];
     if (interval.Left < 0) interval.Left = i;
@@ -1323,7 +1332,7 @@ void TcxCustomTabControlViewInfo::StretchedRows() {
   UpdateTabsPosition(0);
   if (IsTooNarrow()) return;
   TcxPCLineIndexBoundsArray rows;
-  InitializeLineBoundsArray(rows);
+  InitializeTabOrderRowBounds(rows);
   const int w = FTabsPosition.NormalRowWidth;
   const int gap = TabGaps(Painter(), ActuallyRotate()).First;
   for (const TcxPCIndexInterval& row : rows) {

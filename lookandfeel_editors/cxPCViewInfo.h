@@ -316,6 +316,8 @@ public:
   int GetOptimalSize();
   int IndexOfTabAt(int X, int Y) const;
   int VisibleIndexOfTabAt(int X, int Y) const;
+  // The first and last tab of each row in the order the rows are shown (by
+  // VisibleRow, nearest the top or left first), which is what painters walk.
   void InitializeLineBoundsArray(TcxPCLineIndexBoundsArray& AArray) const;
   void InitializeVisibleTabRange(int& AFirst, int& ALast) const;
   void InvalidateRect(const RECT& R, bool AEraseBackground);
@@ -456,6 +458,9 @@ private:
   void ScrollingRow();
   void SqueezedRow();
   void StretchedRows();
+  // The rows in tab order (by Row), as breaking and balancing made them.
+  void InitializeTabOrderRowBounds(TcxPCLineIndexBoundsArray& AArray) const;
+  void FillRowBounds(TcxPCLineIndexBoundsArray& AArray, bool ADisplayOrder) const;
   void BreakIntoRows();
   void BalanceSegment(int AFirst, int ALast, int AFirstRow);
   void DistributeShortfall(int AFirst, int ALast, int AAmount);

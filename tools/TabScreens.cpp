@@ -1,6 +1,7 @@
 // The tab control's layouts, outlined by the test painter, one PNG each: tabs
 // on every side, several rows, rotated tabs, a scrolled row with navigator
-// buttons, close buttons and the new-tab button.
+// buttons, close buttons and the new-tab button; then a sheet per style and
+// one of each style's multi-line controls.
 #include "ScreenshotProgram.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
@@ -94,12 +95,34 @@ struct TCell {
   std::function<void(TTabOwner&)> Setup;
 };
 
-// Six controls of one style drawn into one picture.
-void StyleSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyleID AStyle,
-                const std::function<void(TTabOwner&)>& ACommon) {
+// Six controls drawn into one picture, each with ACount(cell) tabs.
+void DrawSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyleID AStyle,
+               const std::function<void(TTabOwner&)>& ACommon, const std::vector<TCell>& ACells,
+               const std::function<int(std::size_t)>& ACount, const std::function<int(std::size_t)>& AHot) {
   constexpr int kCellW = 330, kCellH = 200;
   TcxBitmap32 sheet(kCellW * 3, kCellH * 2);
   sheet.cxCanvas().FillRect(sheet.ClientRect(), clWhite);
+  for (std::size_t i = 0; i < ACells.size(); ++i) {
+    TTestTabPainter::Metrics() = {};
+    TTabOwner owner(kCellW - 10, kCellH - 10);
+    owner.OwnLookAndFeel().SetNativeStyle(false);
+    TcxCustomTabControlProperties& p = owner.Properties();
+    p.BeginUpdate();
+    p.SetShowFrame(true);
+    for (int t = 0; t < ACount(i); ++t) p.Tabs().Add(kCaptions[t % 12]);
+    p.EndUpdate();
+    ACommon(owner);
+    PaintStyle(owner, AStyle, ACells[i].Setup, AHot(i));
+    const int x = int(i % 3) * kCellW + 5, y = int(i / 3) * kCellH + 5;
+    BitBlt(sheet.Canvas().Handle(), x, y, kCellW - 10, kCellH - 10, owner.Surface().Canvas().Handle(), 0, 0, SRCCOPY);
+  }
+  sheet.MakeOpaque();
+  SavePng(sheet, AFolder, AFile.c_str(), "tab style");
+}
+
+// Six controls of one style: every side, several rotated rows, the navigator.
+void StyleSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyleID AStyle,
+                const std::function<void(TTabOwner&)>& ACommon) {
   const std::vector<TCell> cells = {
       {"top", [](TTabOwner& o) { SetUpStates(o, SheetImages()); }},
       {"bottom", [](TTabOwner& o) { SetUpStates(o, SheetImages()); o.Properties().SetTabPosition(tpBottom); }},
@@ -118,30 +141,37 @@ void StyleSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyle
          p.SetCloseButtonMode(cbmEveryTab);
          p.SetTabIndex(6);
        }}};
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    TTestTabPainter::Metrics() = {};
-    TTabOwner owner(kCellW - 10, kCellH - 10);
-    owner.OwnLookAndFeel().SetNativeStyle(false);
-    TcxCustomTabControlProperties& p = owner.Properties();
-    p.BeginUpdate();
-    p.SetShowFrame(true);
-    const int count = i < 4 ? 6 : (i == 4 ? 12 : 10);
-    for (int t = 0; t < count; ++t) p.Tabs().Add(kCaptions[t % 12]);
-    p.EndUpdate();
-    ACommon(owner);
-    PaintStyle(owner, AStyle, cells[i].Setup, i < 4 ? 2 : -1);
-    const int x = int(i % 3) * kCellW + 5, y = int(i / 3) * kCellH + 5;
-    BitBlt(sheet.Canvas().Handle(), x, y, kCellW - 10, kCellH - 10, owner.Surface().Canvas().Handle(), 0, 0, SRCCOPY);
-  }
-  sheet.MakeOpaque();
-  SavePng(sheet, AFolder, AFile.c_str(), "tab style");
+  DrawSheet(AFolder, AFile, AStyle, ACommon, cells, [](std::size_t i) { return i < 4 ? 6 : (i == 4 ? 12 : 10); },
+            [](std::size_t i) { return i < 4 ? 2 : -1; });
+}
+
+// Nine tabs in three rows with the first tab active, so that its row moves
+// next to the page: on every side, and on top and at the bottom with the rows
+// after the active one on the page's far side.
+void MultiLineSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyleID AStyle) {
+  auto rows = [](TcxTabPosition APosition, bool AOpposite) {
+    return [APosition, AOpposite](TTabOwner& o) {
+      TcxCustomTabControlProperties& p = o.Properties();
+      p.SetMultiLine(true);
+      p.SetTabPosition(APosition);
+      p.SetScrollOpposite(AOpposite);
+      p.SetTabIndex(AOpposite ? 3 : 0);
+    };
+  };
+  const std::vector<TCell> cells = {{"top", rows(tpTop, false)},          {"bottom", rows(tpBottom, false)},
+                                    {"left", rows(tpLeft, false)},        {"right", rows(tpRight, false)},
+                                    {"top opposite", rows(tpTop, true)}, {"bottom opposite", rows(tpBottom, true)}};
+  DrawSheet(AFolder, AFile, AStyle, [](TTabOwner&) {}, cells, [](std::size_t i) { return i == 2 || i == 3 ? 12 : 9; },
+            [](std::size_t) { return 1; });
 }
 
 void DrawStyles(const std::string& folder) {
   static const char* const kStyleFiles[] = {"", "tabs", "buttons", "flatbuttons", "", "extraflat", "ultraflat",
                                             "flat", "office11", "slanted", "onenote"};
-  for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10})
+  for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
     StyleSheet(folder, std::string("tabstyle_") + kStyleFiles[style] + ".png", style, [](TTabOwner&) {});
+    MultiLineSheet(folder, std::string("tabstyle_") + kStyleFiles[style] + "_multiline.png", style);
+  }
   // Gradients, cut corners and both slants.
   StyleSheet(folder, "tabstyle_office11_gradient.png", 8, [](TTabOwner& o) {
     o.Properties().SetOptions(TcxPCOptions(o.Properties().Options() | PCOptions({pcoGradient, pcoGradientClientArea})));

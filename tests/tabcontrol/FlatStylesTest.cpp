@@ -219,5 +219,28 @@ TEST_F(TabStyle, AHotOffice11NavigatorButtonShowsItsPartOfTheRowGradient) {
     EXPECT_EQ(ColorToRGB(reference.Canvas().Pixel(b.left + 3, y)), Pixel(b.left + 3, y)) << y;
 }
 
+TEST_F(TabStyle, AFramedOffice11TabAreaHoldsTheRowsOnBothSidesOfThePage) {
+  TTabOwner& owner = StyleOwner(8, 9, 300, 200, [](TTabOwner& o) {
+    TcxCustomTabControlProperties& p = o.Properties();
+    p.SetShowFrame(true);
+    p.SetMultiLine(true);
+    p.SetTabWidth(60);
+    p.SetScrollOpposite(true);
+    p.SetTabIndex(4);
+  });
+  ASSERT_TRUE(owner.ViewInfo().IsTabsOnBothSides());
+  Paint();
+  const COLORREF frame = Rgb(Painter<TcxPCOffice11Painter>().GetOffice11FrameColor());
+  for (int i = 0; i < owner.ViewInfo().TabViewInfoCount(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT r = Tab(i)->FullRect();
+    const int x = (r.left + r.right) / 2;
+    const bool opposite = Tab(i)->VisibleRow() >= owner.ViewInfo().TopOrLeftPartRowCount();
+    // The frame line runs along the control's edge past the outermost rows on either side.
+    EXPECT_EQ(frame, Pixel(x, opposite ? owner.Height() - 1 : 0));
+    EXPECT_TRUE(opposite ? r.bottom < owner.Height() - 1 : r.top > 0);
+  }
+}
+
 }  // namespace
 }  // namespace tabcontrol_test

@@ -4,6 +4,7 @@
 // optimal size; hot tracking and the tab-set changes.
 #include "TabControlTest.h"
 
+#include <algorithm>
 #include <cfenv>
 
 namespace tabcontrol_test {
@@ -151,6 +152,15 @@ TEST_F(TabControl, RowOrderAndSideForEveryPosition) {
     EXPECT_EQ((std::vector{0, 0, 1, 1, 2, 2}), Rows(owner));
     EXPECT_EQ(row.VisibleRows, Rows(owner, true));
     EXPECT_EQ(row.TopOrLeftRows, owner.ViewInfo().TopOrLeftPartRowCount());
+    // The row bounds painters walk are those of the rows as shown.
+    TcxPCLineIndexBoundsArray bounds;
+    owner.ViewInfo().InitializeLineBoundsArray(bounds);
+    ASSERT_EQ(3u, bounds.size());
+    for (int shown = 0; shown < 3; ++shown) {
+      const int first = int(std::find(row.VisibleRows.begin(), row.VisibleRows.end(), shown) - row.VisibleRows.begin());
+      EXPECT_EQ(first, bounds[std::size_t(shown)].Left) << shown;
+      EXPECT_EQ(first + 1, bounds[std::size_t(shown)].Right) << shown;
+    }
   }
 }
 

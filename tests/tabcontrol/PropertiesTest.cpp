@@ -94,11 +94,20 @@ TEST_F(TabControl, BracketsAndLoadingHoldNotificationsBack) {
 }
 
 TEST_F(TabControl, StyleNoPainterHasIsStoredAsZeroAndStillAnnounced) {
+  // From a registered style and from the default that is already stored.
+  for (TcxPCStyleID start : {TTestTabPainter::kStyleID, cxPCDefaultStyle}) {
+    SCOPED_TRACE(start);
+    TTabOwner& owner = Owner({50});
+    owner.Properties().SetStyle(start);
+    ASSERT_EQ(start, owner.Properties().Style());
+    const int before = owner.StyleChanges;
+    owner.Properties().SetStyle(4);
+    EXPECT_EQ(0, owner.Properties().Style());
+    EXPECT_EQ(before + 1, owner.StyleChanges);
+    owner.Properties().SetStyle(cxPCDefaultStyle);  // unchanged: not announced
+    EXPECT_EQ(before + 1, owner.StyleChanges);
+  }
   TTabOwner& owner = Owner({50});
-  const int before = owner.StyleChanges;
-  owner.Properties().SetStyle(4);
-  EXPECT_EQ(0, owner.Properties().Style());
-  EXPECT_EQ(before + 1, owner.StyleChanges);
   owner.Properties().SetStyle(10);
   EXPECT_EQ(10, owner.Properties().Style());
 }
