@@ -105,10 +105,24 @@ void TdxTreeListNode::ChildListEmptied() {
   FExpanded = false;
 }
 
+int TdxTreeListNode::Position() const {
+  const TdxTreeListNodeList& list = SiblingList();
+  const int count = int(list.size());
+  // An insertion or removal ahead of the node moves it by one; anything else
+  // renumbers the whole list once, so the next lookups hit.
+  for (int at : {FIndexHint, FIndexHint + 1, FIndexHint - 1})
+    if (at >= 0 && at < count && list[std::size_t(at)] == this) return FIndexHint = at;
+  int found = -1;
+  for (int i = 0; i < count; ++i) {
+    list[std::size_t(i)]->FIndexHint = i;
+    if (list[std::size_t(i)] == this) found = i;
+  }
+  return found;
+}
+
 void TdxTreeListNode::Detach() {
   TdxTreeListNodeList& list = SiblingList();
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it != list.end()) list.erase(it);
+  if (int at = Position(); at >= 0) list.erase(list.begin() + at);
   if (FParent && FParent->FList && FParent->FList->empty()) FParent->ChildListEmptied();
 }
 
@@ -132,6 +146,7 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
     FList->insert(index < 0 ? FList->end() : FList->begin() + index, node);
   } else {
     FList->push_back(node);
+    node->FIndexHint = int(FList->size()) - 1;
   }
   SetHasChildren(true);
   FOwner->NodeInserted(node);
@@ -256,14 +271,14 @@ TdxTreeListNode* TdxTreeListNode::GetItem(int index) const {
 
 TdxTreeListNode* TdxTreeListNode::GetNextSibling() const {
   const TdxTreeListNodeList& list = SiblingList();
-  auto it = std::find(list.begin(), list.end(), this);
-  return (it == list.end() || it + 1 == list.end()) ? nullptr : *(it + 1);
+  int at = Position();
+  return at < 0 || std::size_t(at) + 1 == list.size() ? nullptr : list[std::size_t(at) + 1];
 }
 
 TdxTreeListNode* TdxTreeListNode::GetPrevSibling() const {
   const TdxTreeListNodeList& list = SiblingList();
-  auto it = std::find(list.begin(), list.end(), this);
-  return (it == list.end() || it == list.begin()) ? nullptr : *(it - 1);
+  int at = Position();
+  return at <= 0 ? nullptr : list[std::size_t(at) - 1];
 }
 
 TdxTreeListNode* TdxTreeListNode::GetNext() const {
@@ -307,9 +322,7 @@ bool TdxTreeListNode::HasAsParent(const TdxTreeListNode* value) const {
 }
 
 int TdxTreeListNode::IndexOf(const TdxTreeListNode* value) const {
-  if (!FList) return -1;
-  auto it = std::find(FList->begin(), FList->end(), value);
-  return it == FList->end() ? -1 : int(it - FList->begin());
+  return FList && value && value->FParent == this ? value->Position() : -1;
 }
 
 int TdxTreeListNode::AbsoluteIndex() const { return FOwner->GetAbsoluteIndex(this); }
@@ -341,11 +354,7 @@ void TdxTreeListNode::SetSelectedIndex(int value) { FOwner->SetNodeSelectedIndex
 int TdxTreeListNode::StateIndex() const { return FOwner->GetNodeStateIndex(this); }
 void TdxTreeListNode::SetStateIndex(int value) { FOwner->SetNodeStateIndex(this, value); }
 
-int TdxTreeListNode::Index() const {
-  const TdxTreeListNodeList& list = SiblingList();
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : int(it - list.begin());
-}
+int TdxTreeListNode::Index() const { return Position(); }
 
 bool TdxTreeListNode::IsLast() const {
   const TdxTreeListNodeList& list = SiblingList();
@@ -558,12 +567,13 @@ TdxTreeListNode* TCustomdxTreeList::GetItem(int index) const {
 }
 
 int TCustomdxTreeList::IndexOf(const TdxTreeListNode* node) const {
-  auto it = std::find(FNodeList.begin(), FNodeList.end(), node);
-  return it == FNodeList.end() ? -1 : int(it - FNodeList.begin());
+  if (!node || node->FOwner != this || node->FParent) return -1;
+  return node->Position();
 }
 
 void TCustomdxTreeList::NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node) {
   list.insert(list.begin() + index, node);
+  node->FIndexHint = index;
 }
 
 TdxTreeListNode* TCustomdxTreeList::Add() { return Insert(nullptr); }

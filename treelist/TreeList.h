@@ -148,6 +148,9 @@ private:
   friend class TCustomdxTreeList;
   // The list that holds this node: the parent's children or the owner's top level.
   TdxTreeListNodeList& SiblingList() const;
+  // Where the node stands in its sibling list, or -1; kept in FIndexHint so
+  // that walks over long sibling lists do not search them node by node.
+  int Position() const;
   // Takes the node out of its parent's or the owner's list, as destruction and moving do.
   void Detach();
   void ChildListEmptied();
@@ -159,6 +162,7 @@ private:
   std::unique_ptr<TdxTreeListNodeList> FList;  // only while there are children
   TCustomdxTreeList* FOwner = nullptr;
   TdxTreeListNode* FParent = nullptr;
+  mutable int FIndexHint = 0;  // last known position in the sibling list
 };
 
 // A sort key: a node's value in one sort column, chained over the sort columns.

@@ -121,7 +121,11 @@ void TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
     records.Add(key);
   }
   records.Sort(OnCompare ? &CompareByEventCounted : IsAnsiSort() ? &CompareAnsiItemsCounted : &CompareItemsCounted);
-  for (int i = 0; i < records.Count(); ++i) list[std::size_t(i)] = static_cast<TNodeVariant*>(records.Items(i))->Node;
+  for (int i = 0; i < records.Count(); ++i) {
+    TdxTreeListNode* node = static_cast<TNodeVariant*>(records.Items(i))->Node;
+    list[std::size_t(i)] = node;
+    node->FIndexHint = i;
+  }
 }
 
 void TCustomdxTreeList::SortNodes(int level, int column, bool desc) {

@@ -280,5 +280,46 @@ TEST_F(NodesFixture, RandomEditsKeepTheFlatListAndPositionsRight) {
   EXPECT_TRUE(Tree.IsFlatListValid());
 }
 
+// Every node's sibling answers against its list read by position.
+void ExpectSiblingAnswers(TTestTreeList& tree, int step) {
+  std::vector<TdxTreeListNode*> parents{nullptr};
+  for (TdxTreeListNode* n = tree.TopNode(); n; n = n->GetNext()) parents.push_back(n);
+  for (TdxTreeListNode* parent : parents) {
+    int count = parent ? parent->Count() : tree.Count();
+    auto item = [&](int i) { return parent ? parent->GetItem(i) : tree.GetItem(i); };
+    for (int i = 0; i < count; ++i) {
+      TdxTreeListNode* n = item(i);
+      ASSERT_EQ(i, n->Index()) << "step " << step;
+      ASSERT_EQ(i, parent ? parent->IndexOf(n) : tree.IndexOf(n)) << "step " << step;
+      ASSERT_EQ(item(i + 1), n->GetNextSibling()) << "step " << step;
+      ASSERT_EQ(i > 0 ? item(i - 1) : nullptr, n->GetPrevSibling()) << "step " << step;
+      ASSERT_EQ(i + 1 == count, n->IsLast()) << "step " << step;
+    }
+  }
+}
+
+TEST_F(NodesFixture, SiblingAnswersFollowInsertionsAheadRemovalsAndMoves) {
+  std::mt19937 random(82);
+  std::vector<TdxTreeListNode*> all;
+  auto pick = [&]() -> TdxTreeListNode* {
+    return all.empty() ? nullptr : all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(random)];
+  };
+  for (int step = 0; step < 400; ++step) {
+    TdxTreeListNode* n = pick();
+    switch (n ? std::uniform_int_distribution<int>(0, 6)(random) : 0) {
+      case 0: all.push_back(Tree.AddFirst()); break;
+      case 1: all.push_back(n->AddChildFirst()); break;
+      case 2: all.push_back(n->Parent() ? n->Parent()->InsertChild(n) : Tree.Insert(n)); break;
+      case 3: all.push_back(n->AddChild()); break;
+      case 4:
+        std::erase_if(all, [&](TdxTreeListNode* m) { return m == n || m->HasAsParent(n); });
+        delete n;
+        break;
+      default: n->MoveTo(pick(), tvk::TdxTreeListNodeAttachMode(std::uniform_int_distribution<int>(0, 4)(random)));
+    }
+    ExpectSiblingAnswers(Tree, step);
+  }
+}
+
 }  // namespace
 }  // namespace treelist_test
