@@ -249,11 +249,10 @@ public:
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle style) { FControlStyle = style; }
 
-  // Scaling by M/D (MulDiv, each value rounded): the bounds with their size
-  // constraints and, unless
-  // ParentFont is on, the font size; while the control is loading only what
-  // ScalingFlags names. The flags are cleared afterwards. Nothing happens
-  // unless M and D are positive and differ.
+  // Scaling by M/D (MulDiv, each value rounded): the bounds, the size
+  // constraints and, unless ParentFont is on, the font size; while the
+  // control is loading only what ScalingFlags names. The flags are cleared
+  // afterwards. Nothing happens unless M and D are positive and differ.
   virtual void ScaleControl(int M, int D);
   // Scales the control's size and its children (their bounds and fonts);
   // the control stays where it is.
