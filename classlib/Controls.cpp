@@ -502,6 +502,17 @@ void TSizeConstraints::Assign(const TPersistent& source) {
 
 TPersistent* TSizeConstraints::GetOwner() const { return FControl; }
 
+void TSizeConstraints::Scale(int M, int D, bool widths, bool heights) {
+  if (widths) {
+    FMinWidth = ::MulDiv(FMinWidth, M, D);
+    FMaxWidth = ::MulDiv(FMaxWidth, M, D);
+  }
+  if (heights) {
+    FMinHeight = ::MulDiv(FMinHeight, M, D);
+    FMaxHeight = ::MulDiv(FMaxHeight, M, D);
+  }
+}
+
 bool TControl::CanResize(int& newWidth, int& newHeight) {
   bool resize = true;
   if (OnCanResize) OnCanResize(this, newWidth, newHeight, resize);
@@ -662,6 +673,8 @@ void TControl::ScaleControl(int M, int D) {
   FScalingFlags = 0;
   if (M <= 0 || D <= 0 || M == D) return;
   const auto scaled = [&](TScalingFlag flag, int value) { return (flags & flag) ? ::MulDiv(value, M, D) : value; };
+  // The limits scale with the size they hold, before they hold it.
+  FConstraints.Scale(M, D, flags & sfWidth, flags & sfHeight);
   SetBounds(scaled(sfLeft, FLeft), scaled(sfTop, FTop), scaled(sfWidth, FWidth), scaled(sfHeight, FHeight));
   if (!FParentFont && (flags & sfFont)) FFont.SetSize(::MulDiv(FFont.Size(), M, D));
 }

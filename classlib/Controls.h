@@ -180,7 +180,10 @@ public:
   TNotifyEvent OnChange;
 
 private:
+  friend class TControl;
   void SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+  // Scales the widths and (or) the heights by M/D with the control, telling no one.
+  void Scale(int M, int D, bool widths, bool heights);
   TControl* FControl;
   int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
 };
@@ -246,10 +249,10 @@ public:
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle style) { FControlStyle = style; }
 
-  // Scaling by M/D (MulDiv, each value rounded): the bounds and, unless
-  // ParentFont is on, the font size; while the control is loading only what
-  // ScalingFlags names. The flags are cleared afterwards. Nothing happens
-  // unless M and D are positive and differ.
+  // Scaling by M/D (MulDiv, each value rounded): the bounds, the size
+  // constraints and, unless ParentFont is on, the font size; while the
+  // control is loading only what ScalingFlags names. The flags are cleared
+  // afterwards. Nothing happens unless M and D are positive and differ.
   virtual void ScaleControl(int M, int D);
   // Scales the control's size and its children (their bounds and fonts);
   // the control stays where it is.

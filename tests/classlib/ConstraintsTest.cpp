@@ -1,6 +1,6 @@
 // Size constraints: each of the four limits holds a control's size however
 // the size comes (SetBounds, alignment, anchors, auto-size, a new limit on
-// the present size), the program's own say (OnCanResize,
+// the present size, a scaling), the program's own say (OnCanResize,
 // OnConstrainedResize), and a form's limits on its window's tracking size.
 #include <gtest/gtest.h>
 
@@ -194,6 +194,18 @@ TEST(Constraints, TheProgramMayNarrowTheLimitsOrChangeOrRefuseAResize) {
   EXPECT_EQ(5, control.Left()) << "the move still happens";
   control.SetBounds(0, 0, 250, 50);
   EXPECT_EQ(200, control.Width()) << "the limits come after the program's say";
+}
+
+TEST(Constraints, TheLimitsScaleWithTheControl) {
+  TWinControl control(nullptr);
+  control.SetBounds(0, 0, 100, 50);
+  SetLimits(control, {60, 40, 100, 50});
+  control.ScaleBy(3, 2);
+  EXPECT_TRUE(SizedTo(control, {150, 75})) << "not held by the limits of the old scale";
+  EXPECT_EQ(90, control.Constraints().MinWidth());
+  EXPECT_EQ(60, control.Constraints().MinHeight());
+  EXPECT_EQ(150, control.Constraints().MaxWidth());
+  EXPECT_EQ(75, control.Constraints().MaxHeight());
 }
 
 TEST(Constraints, AFormsLimitsHoldTheSizeTheSystemGivesItsFrame) {
