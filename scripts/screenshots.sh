@@ -8,7 +8,9 @@
 # without the theme library), the in-place editors' windowless cells, and the
 # picture and blob editors with their toolbar, pop-ups and pop-up forms, the
 # calculator, the calendar and the value editors' cells, and the module's ARM
-# rack panel held in a rack over the simulated chip, into
+# rack panel held in a rack over the simulated chip, and hints shown over the
+# flash memory utility dialog's query button and a look-and-feel editor's
+# button, into
 # PNG files under the build folder
 # (screenshots/), under a virtual X server.
 set -euo pipefail

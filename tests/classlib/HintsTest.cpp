@@ -1,7 +1,8 @@
 // The application's hints through the mouse and the real timers: the hint
 // of the control under a resting mouse, hidden on leave, click, key and
-// deactivation, the control's say through CM_HINTSHOW, the short pause
-// between neighbours, and ParentShowHint.
+// deactivation, the control's say through CM_HINTSHOW (its text, its
+// window, or no hint), the short pause between neighbours, and
+// ParentShowHint.
 #include <gtest/gtest.h>
 
 #include "Forms.h"
@@ -27,6 +28,7 @@ public:
   using TCustomControl::TCustomControl;
   LRESULT Result = 0;
   std::wstring Text;
+  TComponentClass WindowClass = nullptr;
   int Asked = 0;
 
 protected:
@@ -35,10 +37,18 @@ protected:
     ++Asked;
     auto* info = reinterpret_cast<THintInfo*>(message.LParam);
     if (!Text.empty()) info->HintStr = Text;
+    if (WindowClass) info->HintWindowClass = WindowClass;
     message.Result = Result;
   }
 };
 TVK_MESSAGE_MAP(THintAnswering, {CM_HINTSHOW, &THintAnswering::CMHintShow})
+
+// A hint window of a control's own choosing.
+class TOwnHintWindowOfControl : public THintWindow {
+public:
+  TVK_CLASS(TOwnHintWindowOfControl, THintWindow)
+  using THintWindow::THintWindow;
+};
 
 struct ApplicationHints : ::testing::Test {
   hint_test::TestHintPauses Pauses;
@@ -147,8 +157,10 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
   Application().CancelHint();
 
   Answering->Text = L"Answered text";
+  Answering->WindowClass = ComponentClassOf<TOwnHintWindowOfControl>();
   MoveMouseOnto(*Answering);
   EXPECT_EQ(L"Answered text", WaitForHint());
+  EXPECT_STREQ(L"TOwnHintWindowOfControl", ActiveHintWindow()->ClassName().c_str());
   MoveToEmptyPlace();
   Application().CancelHint();
 
