@@ -112,12 +112,13 @@ bool CancelsHint(UINT msg) {
 }
 
 // The one hint controller of the application: which control's hint waits or
-// shows, the timer of its pauses and the window it shows in. The application
-// owns it, so it goes at the module's shut-down with the windows it holds.
+// shows, the timer of its pauses and the window it shows in. It goes at the
+// module's shut-down with the application's components (not one of them, so
+// that they are the program's own), and the windows it holds with it.
 class THintController : public TComponent {
 public:
   TVK_CLASS(THintController, TComponent)
-  explicit THintController(TComponent* owner);
+  THintController();
   ~THintController() override;
 
   void MouseMessage(TControl* control, const TMessage& message);
@@ -152,7 +153,7 @@ private:
 
 THintController* gController = nullptr;
 
-THintController::THintController(TComponent* owner) : TComponent(owner), FTimer(nullptr) {
+THintController::THintController() : TComponent(nullptr), FTimer(nullptr) {
   FTimer.SetEnabled(false);
   FTimer.SetOnTimer([this](TObject*) { TimerExpired(); });
   gController = this;
@@ -164,7 +165,7 @@ THintController::~THintController() {
 }
 
 THintController& Controller() {
-  if (!gController) new THintController(&Application());
+  if (!gController) new THintController();
   return *gController;
 }
 
@@ -320,6 +321,7 @@ void THintController::Activate() {
 
 THintWindow* ActiveHintWindow() { return gController ? gController->ShownWindow() : nullptr; }
 TControl* PendingHintControl() { return gController ? gController->Control() : nullptr; }
+void DestroyHintController() { delete gController; }
 
 // ---- The application's hint members
 
