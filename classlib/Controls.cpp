@@ -629,8 +629,10 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& message) {
-  // The mouse over this control, windowless ones too, may bring up a hint.
-  if (message.Msg == WM_MOUSEMOVE || message.Msg == CM_MOUSELEAVE) Application().HintMouseMessage(this, message);
+  // The mouse over this control, windowless ones too, may bring up a hint;
+  // hiding the control (or its form) takes its hint away.
+  if (message.Msg == WM_MOUSEMOVE || message.Msg == CM_MOUSELEAVE || message.Msg == CM_VISIBLECHANGED)
+    Application().HintMouseMessage(this, message);
   // An automatic drag takes the press instead of the control.
   if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && FDragMode == TDragMode::dmAutomatic &&
       FDragKind == TDragKind::dkDrag && !(ComponentState() & csDesigning) && !Dragging()) {

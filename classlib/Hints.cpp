@@ -251,6 +251,12 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     }
     return;
   }
+  if (message.Msg == CM_VISIBLECHANGED) {
+    if (message.WParam) return;
+    for (TControl* c = FHintControl; c; c = c->Parent())
+      if (c == control) return Cancel();
+    return;
+  }
   if (message.Msg == WM_ACTIVATEAPP && !message.WParam) return Cancel();
   if (CancelsHint(message.Msg)) Cancel();
 }
@@ -336,7 +342,9 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TControl* control, const TMessage& message) {
   const UINT msg = message.Msg;
-  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != WM_ACTIVATEAPP && !CancelsHint(msg)) return;
+  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ACTIVATEAPP &&
+      !CancelsHint(msg))
+    return;
   // Nothing to hide or start when no hint ever was, and no control shows one.
   if (!gController && (msg != WM_MOUSEMOVE || !FShowHint)) return;
   Controller().MouseMessage(control, message);

@@ -1,8 +1,8 @@
 // The application's hints through the mouse and the real timers: the hint
-// of the control under a resting mouse, hidden on leave, click, key and
-// deactivation, the control's say through CM_HINTSHOW (its text, its
-// window, or no hint), the short pause between neighbours, and
-// ParentShowHint.
+// of the control under a resting mouse, hidden on leave, click, key,
+// deactivation and when its control or form is hidden, the control's say
+// through CM_HINTSHOW (its text, its window, or no hint), the short pause
+// between neighbours, and ParentShowHint.
 #include <gtest/gtest.h>
 
 #include "Forms.h"
@@ -105,7 +105,7 @@ TEST_F(ApplicationHints, RestingOnAControlShowsTheShortPartOfItsHintBelowTheMous
   EXPECT_EQ(mouse.x, r.left);
 }
 
-TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyAndDeactivation) {
+TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
   struct Case {
     const char* Name;
     void (*Act)(ApplicationHints&);
@@ -124,9 +124,14 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyAndDeactivation) {
        }},
       {"key", [](ApplicationHints& t) { SendMessageW(t.First->Handle(), WM_KEYDOWN, VK_SHIFT, 0); }},
       {"deactivation", [](ApplicationHints& t) { SendMessageW(t.Form->Handle(), WM_ACTIVATEAPP, FALSE, 0); }},
+      {"the control hidden", [](ApplicationHints& t) { t.First->Hide(); }},
+      {"its form hidden", [](ApplicationHints& t) { t.Form->Hide(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    First->Show();
+    Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     MoveToEmptyPlace();
     Application().CancelHint();
     MoveMouseOnto(*First);
