@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Hints.h"
 
 #include "Dialogs.h"
 
@@ -14,6 +15,7 @@ TApplication& Application() {
 void DestroyApplicationComponents() {
   TApplication& application = Application();
   while (application.ComponentCount() > 0) delete application.Components(application.ComponentCount() - 1);
+  DestroyHintController();
 }
 
 HWND TApplication::Handle() const { return ApplicationHandle(); }

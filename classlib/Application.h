@@ -69,8 +69,10 @@ public:
   void SetHintHidePause(int value) { FHintHidePause = value; }
   // Hides the hint that shows and forgets the one waiting to show.
   void CancelHint();
-  // Every control hands its mouse, key and activation messages here
-  // (TControl::WndProc): the mouse resting on a control starts its hint.
+  // Every control hands its mouse moves and leaves and its hiding here
+  // (TControl::WndProc), the library's window procedure every other message
+  // of its windows: the mouse resting on a control starts its hint; a click,
+  // a key, the application's deactivation or hiding the control hides it.
   void HintMouseMessage(TControl* control, const TMessage& message);
 
   // A window of the thread is active.

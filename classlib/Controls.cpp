@@ -151,6 +151,9 @@ LRESULT CALLBACK ControlWindowProcedure(HWND window, UINT msg, WPARAM wParam, LP
   if (!control) return DefWindowProcW(window, msg, wParam, lParam);
   if (msg == ComponentQueryMessage()) return AnswerComponentQuery(*control, wParam);
   TMessage message{msg, wParam, lParam, 0};
+  // A click, a key or the application's deactivation hides the hint, before
+  // any control's own handling can take the message.
+  if (msg != WM_MOUSEMOVE) CallGuarded(control, [&] { Application().HintMouseMessage(control, message); });
   // While a drag runs, the mouse and Escape belong to it.
   if (gDrag.Source && CallGuarded(control, false, [&] { return DragMessage(window, message); }))
     return message.Result;
@@ -707,7 +710,10 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& message) {
-  Application().HintMouseMessage(this, message);
+  // The mouse over this control, windowless ones too, may bring up a hint;
+  // hiding the control (or its form) takes its hint away.
+  if (message.Msg == WM_MOUSEMOVE || message.Msg == CM_MOUSELEAVE || message.Msg == CM_VISIBLECHANGED)
+    Application().HintMouseMessage(this, message);
   // An automatic drag takes the press instead of the control.
   if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && FDragMode == TDragMode::dmAutomatic &&
       FDragKind == TDragKind::dkDrag && !(ComponentState() & csDesigning) && !Dragging()) {
@@ -1212,8 +1218,6 @@ void TWinControl::PaintControls(HDC dc) {
 }
 
 void TWinControl::WndProc(TMessage& message) {
-  // A key hides the hint even when the control takes it before its handlers.
-  if (message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN) Application().HintMouseMessage(this, message);
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(message)) return;
   // A key going down is offered to the control as a notification first
   // (menu short cuts, ending a drag); a non-zero answer takes it.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tvk {
 
@@ -33,13 +34,39 @@ WideString HintTextOf(TControl* control) {
   return {};
 }
 
+// The rows of Mask (1 bit per pixel) down to the last one with a pixel the
+// cursor shows: an AND bit 0, or an XOR bit 1 in a monochrome cursor's lower half.
+int VisibleCursorRows(HBITMAP mask, bool monochrome) {
+  BITMAP info{};
+  if (!GetObjectW(mask, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return 0;
+  const int width = info.bmWidth, height = monochrome ? info.bmHeight / 2 : info.bmHeight;
+  const int stride = ((width + 31) / 32) * 4;
+  std::vector<BYTE> bits(std::size_t(stride) * std::size_t(info.bmHeight));
+  BITMAPINFO header{};
+  header.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -info.bmHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  HDC dc = GetDC(nullptr);
+  const int read = GetDIBits(dc, mask, 0, UINT(info.bmHeight), bits.data(), &header, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  if (read <= 0) return 0;
+  const auto bit = [&](int row, int x) { return (bits[std::size_t(row * stride + x / 8)] >> (7 - x % 8)) & 1; };
+  for (int row = height - 1; row >= 0; --row)
+    for (int x = 0; x < width; ++x)
+      if (!bit(row, x) || (monochrome && bit(row + height, x))) return row + 1;
+  return 0;
+}
+
 // How far below the mouse's hot spot the hint starts: under the cursor's picture.
 int CursorHeightMargin() {
   int margin = GetSystemMetrics(SM_CYCURSOR);
   CURSORINFO info{};
   info.cbSize = sizeof info;
   ICONINFO icon{};
-  if (GetCursorInfo(&info) && info.hCursor && GetIconInfo(info.hCursor, &icon)) {
+  // No cursor set yet (no mouse input so far): the arrow's.
+  HCURSOR cursor = GetCursorInfo(&info) && info.hCursor ? info.hCursor : LoadCursorW(nullptr, IDC_ARROW);
+  if (cursor && GetIconInfo(cursor, &icon)) {
+    if (icon.hbmMask) {
+      if (const int rows = VisibleCursorRows(icon.hbmMask, icon.hbmColor == nullptr)) margin = rows;
+    }
     margin -= int(icon.yHotspot);
     if (icon.hbmMask) DeleteObject(icon.hbmMask);
     if (icon.hbmColor) DeleteObject(icon.hbmColor);
@@ -85,12 +112,13 @@ bool CancelsHint(UINT msg) {
 }
 
 // The one hint controller of the application: which control's hint waits or
-// shows, the timer of its pauses and the window it shows in. The application
-// owns it, so it goes at the module's shut-down with the windows it holds.
+// shows, the timer of its pauses and the window it shows in. It goes at the
+// module's shut-down with the application's components (not one of them, so
+// that they are the program's own), and the windows it holds with it.
 class THintController : public TComponent {
 public:
   TVK_CLASS(THintController, TComponent)
-  explicit THintController(TComponent* owner);
+  THintController();
   ~THintController() override;
 
   void MouseMessage(TControl* control, const TMessage& message);
@@ -125,7 +153,7 @@ private:
 
 THintController* gController = nullptr;
 
-THintController::THintController(TComponent* owner) : TComponent(owner), FTimer(nullptr) {
+THintController::THintController() : TComponent(nullptr), FTimer(nullptr) {
   FTimer.SetEnabled(false);
   FTimer.SetOnTimer([this](TObject*) { TimerExpired(); });
   gController = this;
@@ -137,7 +165,7 @@ THintController::~THintController() {
 }
 
 THintController& Controller() {
-  if (!gController) new THintController(&Application());
+  if (!gController) new THintController();
   return *gController;
 }
 
@@ -223,6 +251,12 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     }
     return;
   }
+  if (message.Msg == CM_VISIBLECHANGED) {
+    if (message.WParam) return;
+    for (TControl* c = FHintControl; c; c = c->Parent())
+      if (c == control) return Cancel();
+    return;
+  }
   if (message.Msg == WM_ACTIVATEAPP && !message.WParam) return Cancel();
   if (CancelsHint(message.Msg)) Cancel();
 }
@@ -293,6 +327,7 @@ void THintController::Activate() {
 
 THintWindow* ActiveHintWindow() { return gController ? gController->ShownWindow() : nullptr; }
 TControl* PendingHintControl() { return gController ? gController->Control() : nullptr; }
+void DestroyHintController() { delete gController; }
 
 // ---- The application's hint members
 
@@ -307,7 +342,9 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TControl* control, const TMessage& message) {
   const UINT msg = message.Msg;
-  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != WM_ACTIVATEAPP && !CancelsHint(msg)) return;
+  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ACTIVATEAPP &&
+      !CancelsHint(msg))
+    return;
   // Nothing to hide or start when no hint ever was, and no control shows one.
   if (!gController && (msg != WM_MOUSEMOVE || !FShowHint)) return;
   Controller().MouseMessage(control, message);

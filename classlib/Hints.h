@@ -23,5 +23,8 @@ TControl* GetHintControl(TControl* control);
 THintWindow* ActiveHintWindow();
 // The control whose hint shows or waits to show (null: none).
 TControl* PendingHintControl();
+// Frees the hint machinery (its timer and window) at the module's shut-down,
+// with the application's components; the next hint makes it anew.
+void DestroyHintController();
 
 }  // namespace tvk

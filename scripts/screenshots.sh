@@ -9,7 +9,9 @@
 # picture and blob editors with their toolbar, pop-ups and pop-up forms, the
 # calculator, the calendar and the value editors' cells, the tab control's
 # layouts and every tab style (also with three rows), and the module's ARM
-# rack panel held in a rack over the simulated chip, into
+# rack panel held in a rack over the simulated chip, and hints shown over the
+# flash memory utility dialog's query button and a look-and-feel editor's
+# button, into
 # PNG files under the build folder
 # (screenshots/), under a virtual X server.
 set -euo pipefail

@@ -1,9 +1,9 @@
 // Renders the real flash memory utility dialog into PNG files: over one
 // writer, over two, over the CFI writer before a query (job groups
-// disabled) and after one (enabled, the queried space in the fields), during
-// a job (Abort over Close, progress 370) and over a serial writer (its SPI
-// rows); and the CFI report for a two-region answer and for the simulated
-// board's NOR.
+// disabled; also with the mouse resting on "Query...", its hint shown) and
+// after one (enabled, the queried space in the fields), during a job (Abort
+// over Close, progress 370) and over a serial writer (its SPI rows); and the
+// CFI report for a two-region answer and for the simulated board's NOR.
 //
 // usage: flash_utility_screens OUTPUT_FOLDER     (scripts/screenshots.sh runs it)
 #include "ScreenshotProgram.h"
@@ -159,6 +159,15 @@ int main(int argc, char** argv) {
       form->ShowAdvancedPanel(true);
       form->EditFlashBaseAddress->SetText(L"0x10000000");
       Shoot(*form, folder, "flash_utility_cfi_writer.png");
+      // The mouse resting on "Query...": its hint over the dialog.
+      form->SetLeft(20);
+      form->SetTop(20);
+      form->Show();
+      SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      Application().ProcessMessages();
+      SaveWindowWithHint(form->Handle(), *form->ButtonCfiQuery, POINT{20, 12}, folder,
+                         "flash_utility_query_hint.png", "flash dialog hint");
+      form->Hide();
       ComRef<IFlashWriterFace> face;
       writer->QueryInterface(IID_IFlashWriterFace, reinterpret_cast<void**>(face.Receive()));
       TRemoteCommandResult result;

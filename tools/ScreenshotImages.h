@@ -2,8 +2,12 @@
 // Pictures the screenshot programs share: a bitmap written as a PNG file into
 // the output folder, a shown window copied off the screen, and a control
 // painted with its children into a device context.
+#include "Application.h"
 #include "Controls.h"
+#include "Exception.h"
 #include "Graphics.h"
+#include "HintWindow.h"
+#include "Hints.h"
 #include "PngImage.h"
 
 #include <windows.h>
@@ -49,6 +53,41 @@ inline void CopyWindow(HWND window, TCanvas& canvas, int x, int y) {
   HDC source = GetWindowDC(window);
   BitBlt(canvas.Handle(), x, y, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
   ReleaseDC(window, source);
+}
+
+// Rests the mouse on Control's client point At, in a shown top-level
+// Window, until the application's hint shows (the window under the mouse
+// gets the move, as the system routes it); saves the window with the hint
+// over it as Folder\File.
+inline void SaveWindowWithHint(HWND window, TControl& control, POINT at, const std::string& folder, const char* file,
+                               const char* what) {
+  const POINT screen = control.ClientToScreen(at);
+  SetCursorPos(screen.x, screen.y);
+  if (HWND under = WindowFromPoint(screen)) {
+    POINT client = screen;
+    ::ScreenToClient(under, &client);
+    SendMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(short(client.x)), WORD(short(client.y))));
+  }
+  const DWORD start = GetTickCount();
+  while (!ActiveHintWindow() && GetTickCount() - start < 5000) {
+    Application().ProcessMessages();
+    Sleep(5);
+  }
+  THintWindow* hint = ActiveHintWindow();
+  if (!hint) throw Exception(L"No hint showed over " + control.Name());
+  RECT frame{}, tip{}, all{};
+  GetWindowRect(window, &frame);
+  GetWindowRect(hint->Handle(), &tip);
+  UnionRect(&all, &frame, &tip);
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  shot.SetSize(all.right - all.left, all.bottom - all.top);
+  shot.Canvas().Brush().SetColor(clWhite);
+  shot.Canvas().FillRect(RECT{0, 0, all.right - all.left, all.bottom - all.top});
+  CopyWindow(window, shot.Canvas(), frame.left - all.left, frame.top - all.top);
+  CopyWindow(hint->Handle(), shot.Canvas(), tip.left - all.left, tip.top - all.top);
+  SavePng(shot, folder, file, what);
+  Application().CancelHint();
 }
 
 // Paints Control and the children Draws accepts (by default the visible

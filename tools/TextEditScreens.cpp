@@ -3,8 +3,11 @@
 // left, right and centred text, a password, a selection, disabled,
 // read-only, with buttons and completing typed text from lookup items; below
 // them the same editors painted windowless by their view data and view info.
-// Memos go into a second file in the same columns.
+// Memos go into a second file in the same columns; a third shows an editor
+// button's hint under a resting mouse.
+#include "ActnList.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
 #include "PngImage.h"
@@ -209,6 +212,34 @@ void DrawMemos(const std::string& AFolder) {
 
 }  // namespace
 
+// A text editor with a button bound to an action that has a shortcut, the
+// mouse resting on the button: the button's hint in the "hint (shortcut)" form.
+void DrawButtonHint(const std::string& AFolder) {
+  TForm form(nullptr, kCreateNew);
+  form.SetBounds(40, 40, 240, 90);
+  form.SetCaption(L"Editor button hint");
+  auto* edit = CreateComponent<TcxTextEdit>(&form, false);
+  edit->SetParent(&form);
+  edit->SetBounds(16, 16, 180, 21);
+  edit->SetEditValue(Variant(WideString(L"C:\\Projects\\Counter.hex")));
+  edit->SetHint(L"The program file");
+  edit->SetShowHint(true);
+  TAction open(nullptr);
+  open.SetHint(L"Open a file");
+  open.SetShortCut(ShortCut(L'O', ssCtrl));
+  TcxEditButton* button = edit->Properties().Buttons().Add();
+  button->SetKind(bkEllipsis);
+  button->SetAction(&open);
+  form.Show();
+  SetWindowPos(form.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Application().ProcessMessages();
+  edit->ShortRefreshContainer(false);
+  const RECT r = edit->ViewInfo().Button(0).Bounds;
+  SaveWindowWithHint(form.Handle(), *edit, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, AFolder,
+                     "lookandfeel_button_hint.png", "editor button hint");
+  form.Hide();
+}
+
 int main(int argc, char** argv) {
   std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
   steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
@@ -217,6 +248,7 @@ int main(int argc, char** argv) {
       [](const std::string& AFolder) {
         DrawTextEdits(AFolder);
         DrawMemos(AFolder);
+        DrawButtonHint(AFolder);
       },
       {}, [] { DxCoreUnitShutdown(); });
 }

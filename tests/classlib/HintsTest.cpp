@@ -1,6 +1,7 @@
 // The application's hints through the mouse and the real timers: the hint
-// of the control under a resting mouse, hidden on leave, click, key and
-// deactivation, the control's say through CM_HINTSHOW, the short pause
+// of the control under a resting mouse, hidden on leave, click, key,
+// deactivation and when its control or form is hidden, the control's say
+// through CM_HINTSHOW (its text, its window, or no hint), the short pause
 // between neighbours, and ParentShowHint.
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ public:
   using TCustomControl::TCustomControl;
   LRESULT Result = 0;
   std::wstring Text;
+  TComponentClass WindowClass = nullptr;
   int Asked = 0;
 
 protected:
@@ -35,10 +37,18 @@ protected:
     ++Asked;
     auto* info = reinterpret_cast<THintInfo*>(message.LParam);
     if (!Text.empty()) info->HintStr = Text;
+    if (WindowClass) info->HintWindowClass = WindowClass;
     message.Result = Result;
   }
 };
 TVK_MESSAGE_MAP(THintAnswering, {CM_HINTSHOW, &THintAnswering::CMHintShow})
+
+// A hint window of a control's own choosing.
+class TOwnHintWindowOfControl : public THintWindow {
+public:
+  TVK_CLASS(TOwnHintWindowOfControl, THintWindow)
+  using THintWindow::THintWindow;
+};
 
 struct ApplicationHints : ::testing::Test {
   hint_test::TestHintPauses Pauses;
@@ -95,7 +105,7 @@ TEST_F(ApplicationHints, RestingOnAControlShowsTheShortPartOfItsHintBelowTheMous
   EXPECT_EQ(mouse.x, r.left);
 }
 
-TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyAndDeactivation) {
+TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
   struct Case {
     const char* Name;
     void (*Act)(ApplicationHints&);
@@ -114,9 +124,14 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyAndDeactivation) {
        }},
       {"key", [](ApplicationHints& t) { SendMessageW(t.First->Handle(), WM_KEYDOWN, VK_SHIFT, 0); }},
       {"deactivation", [](ApplicationHints& t) { SendMessageW(t.Form->Handle(), WM_ACTIVATEAPP, FALSE, 0); }},
+      {"the control hidden", [](ApplicationHints& t) { t.First->Hide(); }},
+      {"its form hidden", [](ApplicationHints& t) { t.Form->Hide(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    First->Show();
+    Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     MoveToEmptyPlace();
     Application().CancelHint();
     MoveMouseOnto(*First);
@@ -147,8 +162,10 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
   Application().CancelHint();
 
   Answering->Text = L"Answered text";
+  Answering->WindowClass = ComponentClassOf<TOwnHintWindowOfControl>();
   MoveMouseOnto(*Answering);
   EXPECT_EQ(L"Answered text", WaitForHint());
+  EXPECT_STREQ(L"TOwnHintWindowOfControl", ActiveHintWindow()->ClassName().c_str());
   MoveToEmptyPlace();
   Application().CancelHint();
 

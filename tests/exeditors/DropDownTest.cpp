@@ -2,6 +2,7 @@
 #include "ExEditorsTest.h"
 #include "Streams.h"
 #include "dxDropDownEdit.h"
+#include "support/HintMouse.h"
 
 using namespace tvk;
 namespace exeditors_test {
@@ -280,6 +281,24 @@ TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) 
   SendMessageW(edit->Handle(), WM_KEYDOWN, VK_F4, 0);
   EXPECT_EQ((std::vector<bool>{true, true}), edit->CloseUps);
   EXPECT_TRUE(Host->KeysDown.empty());
+}
+
+TEST_F(DropDowns, AClosedEditorShowsItsHintUnderTheMouseAndAnOpenOneNone) {
+  hint_test::TestHintPauses pauses(30, 10);
+  auto* edit = Start(new ProbeDropDown(Host));
+  edit->SetHint(L"Pick one|Opens the list");
+  edit->SetShowHint(true);
+  SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  hint_test::MoveMouseOnto(*edit, POINT{5, 5});
+  EXPECT_EQ(L"Pick one", hint_test::WaitForHint());
+  SendMessageW(edit->Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 << 29);  // Alt+Down opens at once
+  ASSERT_TRUE(edit->DroppedDown());
+  EXPECT_EQ(nullptr, ActiveHintWindow()) << "the key hid it";
+  hint_test::MoveMouseOnto(*edit, POINT{6, 5});
+  hint_test::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(L"", hint_test::ShownHint());
+  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(edit->DroppedDown());
 }
 
 TEST_F(DropDowns, HidingTheEditorClosesItsPopupAndAClosedPopupClearsTheOpenFlag) {

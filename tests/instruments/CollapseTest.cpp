@@ -10,6 +10,7 @@
 #include "Registry.h"
 #include "Timers.h"
 #include "XPSplit.h"
+#include "support/HintMouse.h"
 
 #include <string>
 #include <vector>
@@ -90,6 +91,21 @@ TEST_F(Collapse, LastShownSectionStaysOpenAndTheTopMarginWidens) {
   S[0]->SetCollapsed(true);
   EXPECT_TRUE(S[0]->Collapsed() && S[1]->Collapsed());
   EXPECT_EQ(P->GetBottomMargin(), 7);
+}
+
+TEST_F(Collapse, TheMouseRestingOnAChevronShowsWhatItHidesOrShows) {
+  hint_test::TestHintPauses pauses(30, 10);
+  SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Add({L"Symbol", L"Footprint"});
+  TXPCollapseButton* collapse = S[0]->CollapseButton();
+  hint_test::MoveMouseOnto(*collapse, POINT{collapse->Width() / 2, collapse->Height() / 2});
+  EXPECT_EQ(L"Hide Symbol", hint_test::WaitForHint());
+  Application().CancelHint();
+  S[0]->UserSetCollapsed(true);
+  TXPExpandButton* expand = S[0]->ExpandButton();
+  ASSERT_TRUE(expand->Visible());
+  hint_test::MoveMouseOnto(*expand, POINT{expand->Width() / 2, expand->Height() / 2});
+  EXPECT_EQ(L"Show Symbol", hint_test::WaitForHint());
 }
 
 TEST_F(Collapse, RunOfCollapsedSectionsSharesOneButton) {
