@@ -1381,7 +1381,7 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
   THardDevicePinsPanel* result = panel.get();
   // Docked without a frame (the view takes it away), the panel is laid out
   // in its design's client size, so that the dock gets the size the design's
-  // parts make; the wider window it was made as is a window of its own's.
+  // parts make; the width of 1200 it was made with is for a window of its own.
   result->SetBorderStyle(TFormBorderStyle::bsNone);
   result->SetClientSize(kDesignClientWidth, kDesignClientHeight);
   const WideString panelName = result->FPanelName;
