@@ -22,6 +22,8 @@ namespace tvk {
 
 namespace {
 
+// The client area the panel is designed in.
+constexpr int kDesignClientWidth = 1059, kDesignClientHeight = 727;
 // Pictures of the shared image list: a pin and a pad.
 constexpr int kPinImage = 19, kCellImage = 41;
 // The panel's own pictures, drawn at build time: the three state lamps in one
@@ -100,6 +102,13 @@ WideString WithoutAccelerators(const WideString& caption) {
   return text;
 }
 
+// A field the user only reads: its text from the first character, as a
+// text set in code would otherwise leave it scrolled to the caret at its end.
+void ShowText(TXPEdit& edit, const WideString& text) {
+  edit.SetText(text);
+  edit.SetSelStart(0);
+}
+
 TXPEdit* DetailEdit(THardDevicePinsPanel& f, TWinControl* group, const wchar_t* name, const wchar_t* label,
                     int row, int labelWidth, int editWidth, int left = 0) {
   const int top = 18 + row * 22;
@@ -121,11 +130,12 @@ void SetFont(TFont& font, const wchar_t* name, int height, TColor color = clBlac
 void BuildPinsPanel(TComponent& root) {
   auto& f = static_cast<THardDevicePinsPanel&>(root);
   f.SetCaption(L"Hard Device Pin States");
-  f.SetClientSize(1059, 727);
+  f.SetClientSize(kDesignClientWidth, kDesignClientHeight);
   f.Font().SetName(L"MS Sans Serif");
   f.Font().SetHeight(-11);
 
-  f.Panel_Overlay = PlaceControl<TXPExtPanel>(f, &f, L"Panel_Overlay", 0, 0, 1059, 727);
+  f.Panel_Overlay =
+      PlaceControl<TXPExtPanel>(f, &f, L"Panel_Overlay", 0, 0, kDesignClientWidth, kDesignClientHeight);
   f.Panel_Overlay->SetAlign(TAlign::alClient);
   f.Panel_Overlay->SetBorderWidth(6);
   // A plain panel: its parts lie the border width inside it and no more.
@@ -395,7 +405,7 @@ void BuildPinsPanel(TComponent& root) {
     TXPEdit* edit = f.*instructions[i].Edit =
         DetailEdit(f, f.Group_Instructions, instructions[i].Name, instructions[i].Label, int(i), 60, 150);
     edit->Font().SetName(L"Courier New");
-    edit->SetText(L"Not Defined");
+    ShowText(*edit, L"Not Defined");
   }
   f.Group_TAP = PlaceControl<TXPGroupBox>(f, f.Panel_Details, L"Group_TAP", 266, 170, 230, 117);
   f.Group_TAP->SetCaption(L"TAP Controller Pins");
@@ -743,34 +753,34 @@ WideString THardDevicePinsPanel::FormatOpcode(int64_t Opcode, int32_t Bits) {
 void THardDevicePinsPanel::SetStateOfDetails() {
   const IBSDLEntity& e = BSDLEntity;
   const int32_t bits = e.GetInstructionLength();
-  Edit_InstructionLength->SetText(IntToStr(bits));
+  ShowText(*Edit_InstructionLength, IntToStr(bits));
   WideString idCode;
   IntToHexMinDigits(e.GetIdCode(), 32, idCode);
-  Edit_IdCode->SetText(idCode);
-  Edit_BoundaryLength->SetText(IntToStr(e.GetBoundaryLength()));
-  Edit_PinCount->SetText(IntToStr(e.GetPinCount()));
+  ShowText(*Edit_IdCode, idCode);
+  ShowText(*Edit_BoundaryLength, IntToStr(e.GetBoundaryLength()));
+  ShowText(*Edit_PinCount, IntToStr(e.GetPinCount()));
   const std::pair<TXPEdit*, IScanPin> tapPins[] = {{Edit_Pin_TDI, e.GetPin_TDI()},
                                                    {Edit_Pin_TDO, e.GetPin_TDO()},
                                                    {Edit_Pin_TMS, e.GetPin_TMS()},
                                                    {Edit_Pin_TCK, e.GetPin_TCK()},
                                                    {Edit_Pin_TRST, e.GetPin_TRST()}};
   for (const auto& [edit, pin] : tapPins)
-    if (pin) edit->SetText(pin.GetPinNumber());
+    if (pin) ShowText(*edit, pin.GetPinNumber());
   const std::pair<TXPEdit*, uint32_t> opcodes[] = {{Edit_Instruction_SAMPLE, e.GetInstruction_SAMPLE()},
                                                    {Edit_Instruction_EXTEST, e.GetInstruction_EXTEST()},
                                                    {Edit_Instruction_IDCODE, e.GetInstruction_IDCODE()},
                                                    {Edit_Instruction_USERCODE, e.GetInstruction_USERCODE()},
                                                    {Edit_Instruction_CLAMP, e.GetInstruction_CLAMP()},
                                                    {Edit_Instruction_HIGHZ, e.GetInstruction_HIGHZ()}};
-  for (const auto& [edit, opcode] : opcodes) edit->SetText(FormatOpcode(opcode == 0xFFFFFFFF ? -1 : opcode, bits));
+  for (const auto& [edit, opcode] : opcodes) ShowText(*edit, FormatOpcode(opcode == 0xFFFFFFFF ? -1 : opcode, bits));
   WideString speed;
   FloatToFixed2(e.GetScanClockMaxSpeed() / 1000000.0, speed);
-  Edit_ScanClockMaxSpeed->SetText(speed + L" MHz");
-  Edit_ScanClockHaltMode->SetText(NameOf(kHaltModeNames, e.GetScanClockHaltMode()));
-  Edit_ConformanceStatement->SetText(e.GetConformanceStatement());
-  Edit_CompliancePattern->SetText(e.GetCompliancePattern());
-  Edit_BSDLFilename->SetText(ExtractFileName(e.GetFilename()));
-  Edit_EntityName->SetText(e.GetName());
+  ShowText(*Edit_ScanClockMaxSpeed, speed + L" MHz");
+  ShowText(*Edit_ScanClockHaltMode, NameOf(kHaltModeNames, e.GetScanClockHaltMode()));
+  ShowText(*Edit_ConformanceStatement, e.GetConformanceStatement());
+  ShowText(*Edit_CompliancePattern, e.GetCompliancePattern());
+  ShowText(*Edit_BSDLFilename, ExtractFileName(e.GetFilename()));
+  ShowText(*Edit_EntityName, e.GetName());
 }
 
 void THardDevicePinsPanel::SetState_Controls() {
@@ -1224,10 +1234,11 @@ void THardDevicePinsPanel::Rebuild() {
   TdxTreeListBand* band = PinList->Bands().GetItem(2);
   if (FPGALevel_Project) {
     band->SetCaption(L"To Project: " + FPGALevel_Project.GetFileName());
-    Edit_TopDocumentFileName->SetText(FPGALevel_SCHDocument ? FPGALevel_SCHDocument.GetFileName() : WideString());
+    ShowText(*Edit_TopDocumentFileName,
+             FPGALevel_SCHDocument ? FPGALevel_SCHDocument.GetFileName() : WideString());
   } else {
     band->SetCaption(L"No Project Assigned");
-    Edit_TopDocumentFileName->SetText(L"");
+    ShowText(*Edit_TopDocumentFileName, L"");
   }
   if (RebuildPCBComponentLinksRequired) UpdatePCBComponentList();
   FindBoardComponents();
@@ -1368,9 +1379,11 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
   std::unique_ptr<THardDevicePinsPanel> panel(CreateComponent<THardDevicePinsPanel>(ATovikDevice, AJTagDevice));
   // The view owns the panel from here on.
   THardDevicePinsPanel* result = panel.get();
-  // Docked without a frame (the view takes it away), the panel keeps the
-  // client size its parts were laid out in, and the dock gets their size.
-  result->SetBorderStyleKeepingClientSize(TFormBorderStyle::bsNone);
+  // Docked without a frame (the view takes it away), the panel is laid out
+  // in its design's client size, so that the dock gets the size the design's
+  // parts make; the width of 1200 it was made with is for a window of its own.
+  result->SetBorderStyle(TFormBorderStyle::bsNone);
+  result->SetClientSize(kDesignClientWidth, kDesignClientHeight);
   const WideString panelName = result->FPanelName;
   ComRef<THardDevicePinsPanelView> view(New<THardDevicePinsPanelView>(panelName, panel.get()));
   panel.release();

@@ -197,6 +197,14 @@ void SimClient::AddServerModule(const std::wstring& name, IDispatch* module) {
   FServerModules.emplace_back(name, module);
 }
 
+void SimClient::RemoveServerModule(IDispatch* module) {
+  std::erase_if(FServerModules, [module](const std::pair<std::wstring, IDispatch*>& entry) {
+    if (entry.second != module) return false;
+    module->Release();
+    return true;
+  });
+}
+
 FakeHostObject& SimClient::AddDocument(const std::wstring& path) {
   auto* document = new FakeHostObject;
   document->Accept(disp::ServerDocument_BeginFileUpdate);

@@ -111,6 +111,8 @@ public:
   FakeHostObject& AddPlugin(const std::wstring& folder, bool disabled = false);
   // A server module answered by name (names compare without regard to case).
   void AddServerModule(const std::wstring& name, IDispatch* module);
+  // Takes Module back from every name it was added under.
+  void RemoveServerModule(IDispatch* module);
   // An open document answered by its path (without regard to case); answers it.
   // ShowDocument (515) is accepted for any document and logged on the client.
   FakeHostObject& AddDocument(const std::wstring& path);

@@ -103,6 +103,11 @@ SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
 SimDesign::~SimDesign() {
   if (FInstalled)
     if (TSetWorkspace set = WorkspaceSetter(FSystemFolder)) set(nullptr);
+  // The client outlives the database: nothing of it may answer there after it,
+  // neither its schematic server (found before one added later) nor its
+  // document kinds.
+  FClient.RemoveServerModule(FSchematicServer.Get());
+  FClient.Client().Forget(tvk::host::kDispClient_GetDocumentKind);
 }
 
 SimDesignItem& SimDesign::Make() { return *FItems.emplace_back(SimRef<SimDesignItem>::Adopt(new SimDesignItem)); }

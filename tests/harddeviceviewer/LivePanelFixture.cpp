@@ -10,12 +10,6 @@ F LibraryHook(const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), name)));
 }
 
-std::wstring HostSystemFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, folder, nullptr);
-  return folder;
-}
-
 tvk::TScanPin* AddLivePin(tvk::TBSDLEntity& e, const wchar_t* name, const wchar_t* number) {
   auto* pin = new tvk::TScanPin(&e);
   pin->SetPinName(name);
@@ -28,6 +22,12 @@ tvk::TScanPin* AddLivePin(tvk::TBSDLEntity& e, const wchar_t* name, const wchar_
 
 }  // namespace
 
+std::wstring LiveHost::HostSystemFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, folder, nullptr);
+  return folder;
+}
+
 void LiveHost::SetUp() {
   Viewer::SetUp();
   namespace hd = hostsim::disp;
@@ -35,6 +35,20 @@ void LiveHost::SetUp() {
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Spartan3");
   Device->ReturnString(hd::TovikDevice_GetLibraryName, L"Spartan3.slib");
   Device->ReturnString(hd::TovikDevice_GetVendorName, L"Xilinx");
+
+  // The description: the module's own, as the host's JTAG device hands it out.
+  Description = std::make_unique<tvk::TBSDLEntity>();
+  Description->Name = L"XC3S200_FT256";
+  Description->FProcessedBoundaryInfo = true;
+  const wchar_t* const numbers[kLivePins] = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
+  const wchar_t* const names[kLivePins] = {L"IO_L01P", L"IO_L01N", L"GCLK0", L"IO_L20", L"IO_L21", L"IO_L22",
+                                           L"IO_L23"};
+  for (int i = 0; i < kLivePins; ++i) AddLivePin(*Description, names[i], numbers[i]);
+  JTag = hostsim::SimRef<hostsim::SimJtagDevice>::Adopt(new hostsim::SimJtagDevice(L"XC3S200", 0x01414093));
+  JTag->SetBsdlEntity(Description->GetImpl());
+
+  BeforeServers();
+  if (HasFatalFailure()) return;
 
   // The installed library, the symbol of three parts and the footprint editor.
   ASSERT_NE(nullptr, LoadLibraryW(HOSTSIM_SYSTEM_DIR L"\\HostLibraries.dll"));
@@ -50,17 +64,6 @@ void LiveHost::SetUp() {
   hostsim::SetHostModelType(tvk::host::kFootprintModelType, Footprint.Get());
   Pcb = hostsim::MakePCBServer();
   Host.AddServerModule(L"PCB", Pcb.Get());
-
-  // The description: the module's own, as the host's JTAG device hands it out.
-  Description = std::make_unique<tvk::TBSDLEntity>();
-  Description->Name = L"XC3S200_FT256";
-  Description->FProcessedBoundaryInfo = true;
-  const wchar_t* const numbers[kLivePins] = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
-  const wchar_t* const names[kLivePins] = {L"IO_L01P", L"IO_L01N", L"GCLK0", L"IO_L20", L"IO_L21", L"IO_L22",
-                                           L"IO_L23"};
-  for (int i = 0; i < kLivePins; ++i) AddLivePin(*Description, names[i], numbers[i]);
-  JTag = hostsim::SimRef<hostsim::SimJtagDevice>::Adopt(new hostsim::SimJtagDevice(L"XC3S200", 0x01414093));
-  JTag->SetBsdlEntity(Description->GetImpl());
 
   // The FPGA project: ports LED0 on 12, CLK on 40 and the bus D on 20..23.
   Design = std::make_unique<hostsim::SimDesign>(Host, HostSystemFolder());

@@ -34,6 +34,10 @@ class LiveHost : public Viewer {
 protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs on the bare host, before the servers, the libraries and the design
+  // database are set up.
+  virtual void BeforeServers() {}
+  static std::wstring HostSystemFolder();
 
   // The panel made, registered and docked (shown), its rows listed and linked
   // to the FPGA project.

@@ -49,6 +49,42 @@ TEST_F(PanelViews, TheSymbolsPartsAndTheFootprintAreDrawnWithTheLinkedPinsRename
   EXPECT_EQ(1u, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary)) << "the pages stay once loaded";
 }
 
+// A panel linked to a design database of its own comes and goes first, as
+// in a session that opens another project: the database it leaves behind
+// answers nothing, and the next panel finds the host's schematic server.
+class PanelViewsAfterALinkedPanel : public PanelViews {
+protected:
+  void BeforeServers() override {
+    hostsim::SimDesign design(Host, HostSystemFolder());
+    ASSERT_TRUE(design.Installed());
+    hostsim::SimDesignItem& project = design.AddProject(L"C:\\Other\\Other.PrjFpg", L"FPGAPROJECT");
+    hostsim::SimDesignItem& sheet = design.AddDocument(project, L"C:\\Other\\Other.SchDoc", L"SCH", true);
+    hostsim::SimDesignItem& net = design.AddNet(sheet, L"BUTTON");
+    design.AddParameter(design.AddPort(sheet, L"BUTTON", &net, 1, 0, 0, L"Input"), L"FPGA_PINNUM", L"13");
+    tvk::THardDevicePinsPanel* linked =
+        tvk::CreatePinStatesPanel(tvk::ITovikDevice(Device.Get()), tvk::IJTagDevice(JTag.Get()));
+    linked->SetVisible();
+    linked->SetState_Controls();
+    linked->SetProjectDetails(L"C:\\Other\\Other.PrjFpg", L"Board1");
+    tvk::TScanPinLink* button = linked->FindScanPinLinkByDesignator(L"13");
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(L"BUTTON", button->NetName_FPGA);
+    tvk::DestroyPinStatesPanel(linked);
+    hostsim::PumpMessages();
+  }
+};
+
+TEST_F(PanelViewsAfterALinkedPanel, TheLivePanelsSymbolIsDrawn) {
+  MakePanel();
+  ASSERT_EQ(3, Panel->SchSymbol()->TabSheetsHolder()->PageCount());
+  ASSERT_EQ(3u, Sch->Views().size());
+  EXPECT_EQ(std::vector<std::wstring>(3, L"12=LED0|20=D(0)|21=D(1)|22=D(2)|23=D(3)|40=CLK"), SymbolLines(L"renamed"));
+  EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  Panel->Button_UpdateClick(nullptr);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight"));
+}
+
 TEST_F(PanelViews, PinsReadingHighAreHighlightedInTheExpandedSectionsOnly) {
   MakePanel();
   Sample({1, 0, 1, 0, 0, 0, 0});

@@ -85,25 +85,37 @@ TEST_F(PinsPanel, PreferredSizeAddsTheSplittersAndBorder) {
   Panel->Panel_Symbols->SetBounds(0, 0, 321, 624);
   EXPECT_EQ(1059, Panel->GetPreferredWidth());
   EXPECT_EQ(668, Panel->GetPreferredHeight());
-  // Made 1200 wide with a sizeable frame, it keeps its client width docked without it.
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  EXPECT_EQ(1200 - (frame.right - frame.left), Panel->Width());
 }
 
-// Without a frame in the host's dock the panel keeps its client height and
-// its parts fill it: the host is given the height the design's parts make
-// (the frame's room does not go to the list) and the width they fill.
-TEST_F(PinsPanel, TheLaidOutPartsGiveThePreferredSizeToTheDock) {
+// Made on its own, the panel is a window 1200 wide; registered for the dock
+// it loses its frame and is laid out in its design's client size, so that
+// the host is given the size the design's parts make, and once docked and
+// shown its parts fill the room the host gave it.
+TEST_F(PinsPanel, TheLaidOutPartsGiveTheDesignsSizeToTheDock) {
+  {
+    std::unique_ptr<tvk::THardDevicePinsPanel> own(
+        tvk::CreateComponent<tvk::THardDevicePinsPanel>(tvk::ITovikDevice(Device), tvk::IJTagDevice(JTag.Get())));
+    EXPECT_EQ(1200, own->Width());
+  }
   Create();
+  EXPECT_EQ(tvk::TFormBorderStyle::bsNone, Panel->BorderStyle());
   const SIZE given = Panels->PanelSize(Panel->FPanelName);
+  EXPECT_EQ(1059, given.cx);
+  EXPECT_EQ(668, given.cy);
+  EXPECT_EQ(720, Panel->Panel_Pins->Width());
+  EXPECT_EQ(624, Panel->Panel_Pins->Height());
+  EXPECT_EQ(321, Panel->Panel_Symbols->Width());
+
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  ASSERT_TRUE(IsWindowVisible(Panel->Handle()));
   RECT client{};
   GetClientRect(Panel->Handle(), &client);
-  EXPECT_EQ(727, client.bottom);
-  EXPECT_EQ(624, Panel->Panel_Pins->Height());
-  EXPECT_EQ(668, given.cy);
-  EXPECT_EQ(client.right, given.cx);
-  EXPECT_EQ(client.right, Panel->Panel_Pins->Width() + 6 + 321 + 12);
+  EXPECT_EQ(1059, client.right);
+  EXPECT_EQ(668, client.bottom);
+  EXPECT_EQ(1059 - 12 - 6 - 321, Panel->Panel_Pins->Width());
+  EXPECT_EQ(668 - 12 - 59 - 6 - 26, Panel->Panel_Pins->Height());
+  EXPECT_EQ(1059 - 6 - 321, Panel->Panel_Symbols->Left());
 }
 
 TEST_F(PinsPanel, TheHostsCallsGoThroughTheChain) {
@@ -217,6 +229,56 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
+}
+
+// Docked and shown: a real click on the arrow of "BSDL Information" drops the
+// description's details down under the button, every field showing its text
+// from the first character, however long; a second click closes them.
+TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharacter) {
+  Description->Filename = L"C:\\Library\\BSDL\\ST\\STM32F103_LQFP48_boundary_scan_description_revision_2.bsd";
+  Description->ConformanceStatement = L"STD_1149_1_2001_with_the_2013_corrections";
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
+  ASSERT_TRUE(IsWindowVisible(button.Handle()));
+  ASSERT_TRUE(button.Enabled());
+  const auto clickArrow = [&] {
+    const RECT arrow = button.GetArrowRect();
+    const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+    SendMessageW(button.Handle(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(button.Handle(), WM_LBUTTONUP, 0, at);
+    hostsim::PumpMessages();
+  };
+  clickArrow();
+  tvk::TForm* popup = button.PopupHolder();
+  ASSERT_NE(nullptr, popup);
+  EXPECT_TRUE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(popup, Panel->Panel_Details->Parent());
+  EXPECT_TRUE(IsWindowVisible(Panel->Panel_Details->Handle()));
+  RECT under{}, dropped{};
+  GetWindowRect(button.Handle(), &under);
+  GetWindowRect(popup->Handle(), &dropped);
+  EXPECT_EQ(under.bottom - 1, dropped.top);
+
+  EXPECT_EQ(L"STM32F103_LQFP48_boundary_scan_description_revision_2.bsd", Panel->Edit_BSDLFilename->Text());
+  std::size_t fields = 0;
+  for (tvk::TWinControl* group : {static_cast<tvk::TWinControl*>(Panel->Group_Others),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_Instructions),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_TAP)})
+    for (int i = 0; i < group->ControlCount(); ++i)
+      if (auto* edit = dynamic_cast<tvk::TXPEdit*>(group->Controls(i))) {
+        ++fields;
+        EXPECT_TRUE(edit->HandleAllocated()) << edit->Name();
+        EXPECT_EQ(0, edit->FirstChar()) << edit->Name() << ": " << edit->Text();
+      }
+  EXPECT_EQ(21u, fields);
+
+  clickArrow();
+  EXPECT_EQ(nullptr, button.PopupHolder());
+  EXPECT_FALSE(button.ArrowButtonPressed());
 }
 
 // A click on a pin's check cell switches that pin alone, off and on again.

@@ -41,6 +41,87 @@ protected:
   std::unique_ptr<TARM_BaseInstrumentForm> Panel;
 };
 
+// The panel as designed, read off the made form: the front plate, the texts
+// of its captions, keys, lamps and labels, the value fields' font and the
+// polling that runs from the start.
+TEST_F(RackPanel, TheDesignAsMade) {
+  using tvk::TControl;
+  std::unique_ptr<TARM_BaseInstrumentForm> panel(tvk::CreateARMInstrumentForm(Device(), tvk::IJTagDevice()));
+  EXPECT_EQ(724, panel->ClientWidth());
+  EXPECT_EQ(144, panel->ClientHeight());
+  EXPECT_EQ(tvk::TFormBorderStyle::bsNone, panel->BorderStyle());  // the rack holds it without a frame
+  EXPECT_EQ(L"MS Sans Serif", panel->Font().Name());
+  EXPECT_EQ(8, panel->Font().Size());
+
+  tvk::TInstrumentBackgroundPanel& plate = *panel->Panel_Main;
+  EXPECT_EQ(tvk::TAlign::alTop, plate.Align());
+  EXPECT_EQ(108, plate.Height());
+  EXPECT_EQ(tvk::TInstrumentPanelStyle::ipsDarkGray, plate.Style());
+  EXPECT_EQ(L"ARM 32-Bit RISC Processor Core", plate.Title());
+  EXPECT_EQ(tvk::TDisplayStyle::dsGray, panel->Panel_Status->DisplayStyle());
+
+  struct TextRow {
+    const wchar_t* Name;
+    const wchar_t* Text;
+  };
+  const TextRow texts[] = {
+      {L"Header_ProcessorControl", L"PROCESSOR CONTROL"}, {L"Header_Status", L"PROCESSOR STATUS"},
+      {L"Button_Reset", L"Reset"},       {L"Button_Pause", L"Pause"},
+      {L"Button_Continue", L"Continue"}, {L"Button_Step", L"Step"},
+      {L"Button_TovikDebugger", L"Tovik Debugger"}, {L"CheckBox_Polling", L"Polling"},
+      {L"Label_Running", L"Running"},    {L"Label_Reset", L"Reset"},
+      {L"Label_PC", L"PC :"},            {L"Label_SP", L"SP :"},
+      {L"Label_Status", L"IR :"},
+  };
+  for (const TextRow& row : texts) {
+    auto* control = dynamic_cast<TControl*>(panel->FindComponent(row.Name));
+    ASSERT_NE(nullptr, control) << std::string(row.Name, row.Name + wcslen(row.Name));
+    EXPECT_EQ(row.Text, control->Caption()) << std::string(row.Name, row.Name + wcslen(row.Name));
+  }
+
+  // The value fields: Courier New bold; the disassembly 200 pixels wide.
+  for (tvk::TInstrumentLabel* field :
+       {panel->Label_Edit_PC, panel->Label_Edit_SP, panel->Label_Edit_Instruction, panel->Label_Edit_Assembler}) {
+    EXPECT_EQ(L"Courier New", field->Font().Name()) << field->Name();
+    EXPECT_EQ(tvk::TFontStyles(tvk::fsBold), field->Font().Style()) << field->Name();
+  }
+  EXPECT_EQ(200, panel->Label_Edit_Assembler->Width());
+
+  // "Polling" ticked with the green glyph; the lamps show only.
+  EXPECT_TRUE(panel->CheckBox_Polling->Checked());
+  EXPECT_EQ(tvk::TInstrumentCheckStyle::icsGreen, panel->CheckBox_Polling->GlyphStyle());
+  EXPECT_TRUE(panel->CheckBox_Polling->Enabled());
+  EXPECT_EQ(tvk::TInstrumentCheckStyle::icsGreen, panel->CheckBox_Running->GlyphStyle());
+  for (tvk::TInstrumentCheckBox* lamp : {panel->CheckBox_Running, panel->CheckBox_Reset})
+    EXPECT_FALSE(lamp->Enabled()) << lamp->Name();
+  // The timer polls every 250 ms from the start.
+  EXPECT_EQ(250u, panel->Timer_Polling->Interval());
+  EXPECT_TRUE(panel->Timer_Polling->Enabled());
+}
+
+// Closed by the user, the panel only hides: the same window comes back with
+// its fields, and it polls again once shown.
+TEST_F(ArmPanel, ClosingHidesTheWindow) {
+  Tick(*Panel);
+  const HWND window = Panel->Handle();
+  const std::wstring pc = Text(Panel->Label_Edit_PC);
+  ASSERT_EQ(L"0x08000100", pc);
+  Board->Device().ClearCalls();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  hostsim::PumpMessages();
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_FALSE(Panel->Visible());
+  EXPECT_EQ(pc, Text(Panel->Label_Edit_PC));
+  Tick(*Panel);
+  EXPECT_EQ(0u, DeviceCalls(kGetStateText)) << "no poll while closed";
+
+  Panel->Show();
+  EXPECT_EQ(window, Panel->Handle());
+  Tick(*Panel);
+  EXPECT_EQ(1u, DeviceCalls(kGetStateText));
+}
+
 TEST_F(ArmPanel, APollOfTheHaltedCoreShowsItsRegistersAndInstruction) {
   Tick(*Panel);
   const auto fields = Fields();

@@ -12,7 +12,8 @@ namespace {
 
 using tvk::TARM_BaseInstrumentForm;
 
-constexpr DISPID kSetParentWindow = 49, kAttachToParent = 50, kGetHandle = 54, kSetBounds = 56, kShow = 58,
+constexpr DISPID kSetParentWindow = 49, kAttachToParent = 50, kDetachFromParent = 51, kGetHandle = 54, kHide = 55,
+                 kSetBounds = 56, kSetFocus = 57, kShow = 58, kFocusFirstControl = 59,
                  kUpdateDisplay = 503697, kGetProjectDetails = 503698, kSetProjectDetails = 503699,
                  kGetPreferredBounds = 503700, kSetViewBounds = 503701, kReceiveNotification = 503703,
                  kRelease = 503704;
@@ -96,6 +97,48 @@ TEST_F(RackView, AnswersTheInstrumentViewIdentifiers) {
   // A host call failing inside an operation stops at the view's boundary.
   Board->Device().FailWith(503629, hostsim::Fault{});
   EXPECT_EQ(tvk::kE_UNEXPECTED, Call(View, kUpdateDisplay).Hr);
+}
+
+// The host hides, focuses and lets go of the held viewer through the view.
+TEST_F(RackView, HidesFocusesAndDetachesTheHeldForm) {
+  TARM_BaseInstrumentForm* panel = Hold();
+  const HWND window = panel->Handle();
+  ASSERT_EQ(Rack->Window(), GetParent(window));
+  hostsim::PumpMessages();
+  const std::wstring pc = panel->Label_Edit_PC->Caption();
+  ASSERT_EQ(L"0x08000100", pc);
+
+  // 57: the shown form takes the focus.
+  SetFocus(Rack->Window());
+  ASSERT_EQ(S_OK, Call(View, kSetFocus).Hr);
+  EXPECT_EQ(window, GetFocus());
+  // 59: the first control in tab order that is a tab stop; the plate's keys
+  // are drawn, not windows, so the status display is made one.
+  panel->Panel_Status->SetTabStop(true);
+  ASSERT_EQ(S_OK, Call(View, kFocusFirstControl).Hr);
+  EXPECT_EQ(panel->Panel_Status->Handle(), GetFocus());
+
+  // 55: hidden, and a hidden form takes no focus.
+  ASSERT_EQ(S_OK, Call(View, kHide).Hr);
+  EXPECT_FALSE(panel->Visible());
+  EXPECT_FALSE(IsWindowVisible(window));
+  SetFocus(Rack->Window());
+  ASSERT_EQ(S_OK, Call(View, kSetFocus).Hr);
+  EXPECT_EQ(Rack->Window(), GetFocus());
+  ASSERT_EQ(S_OK, Call(View, kShow).Hr);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  // 51: the window goes and the form leaves the rack, keeping its fields;
+  // held again, it lives in a new window of the rack.
+  ASSERT_EQ(S_OK, Call(View, kDetachFromParent).Hr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(panel->Visible());
+  EXPECT_FALSE(panel->HandleAllocated());
+  EXPECT_EQ(nullptr, hostsim::FindModuleControl(Rack->Window(), L"Panel_Main"));
+  EXPECT_EQ(pc, panel->Label_Edit_PC->Caption());
+  EXPECT_EQ(panel, Hold());
+  EXPECT_NE(nullptr, hostsim::FindModuleControl(Rack->Window(), L"Panel_Main"));
+  EXPECT_EQ(pc, panel->Label_Edit_PC->Caption());
 }
 
 TEST(RackViewWithoutForm, SucceedsDoingNothing) {
