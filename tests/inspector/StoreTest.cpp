@@ -251,6 +251,22 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   EXPECT_FALSE(tvk::TRegistry().OpenKey(L"\\" + path, false));
 }
 
+TEST_F(StoreFixture, AnInvalidCategoryNameInTheRegistryIsAnErrorThatLeavesNothingLocked) {
+  const std::wstring path = L"Software\\TovikTests\\InspectorBadCategory";
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  auto* a = Text(L"a");
+  {
+    tvk::TRegIniFile store(L"");
+    store.WriteString(L"\\" + path + L"\\Categories", L"not a name", L"Bad");
+  }
+  const int rows = Insp->TotalRowCount();
+  EXPECT_THROW(Insp->LoadFromRegistry(path), tvk::EComponentError);
+  EXPECT_EQ(rows, Insp->TotalRowCount()) << "the category made for the name goes again";
+  EXPECT_EQ(0, Insp->LockUpdate());
+  EXPECT_TRUE(a->Visible());
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
+}
+
 // ---- complex rows
 
 struct ComplexFixture : RowsFixture {
