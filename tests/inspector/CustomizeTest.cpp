@@ -178,7 +178,7 @@ struct CustomizeDragFixture : CustomizeFixture {
 };
 
 TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCursors) {
-  Text(L"first");
+  auto* first = Text(L"first");
   auto* row = Text(L"dragged");
   Insp->ShowCustomizeForm();
   Pump();
@@ -195,6 +195,14 @@ TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCu
   EXPECT_EQ(1, Insp->GetDragImages()->Count());
   EXPECT_EQ(TDrawingStyle::dsSelected, Insp->GetDragImages()->DrawingStyle());
   MoveTo(POINT{screen.x + 20, screen.y + 2});
+  const POINT onFirst = Insp->ClientToScreen(CaptionOf(first));
+  MoveTo(onFirst);
+  EXPECT_EQ(crdxInspectorAddChild, Screen().Cursor()) << "on a caption: as its child";
+  const RECT firstRow = Insp->GetNodeRect(first->Node());
+  const RECT indent = Insp->CalcRowParts(first->Node(), firstRow).Indent;
+  ASSERT_GT(indent.right, indent.left);
+  MoveTo(Insp->ClientToScreen(POINT{indent.left, (firstRow.top + firstRow.bottom) / 2}));
+  EXPECT_EQ(crdxInspectorInsert, Screen().Cursor()) << "on the indent: before it";
   MoveTo(BelowTheRows());
   EXPECT_EQ(crdxInspectorAdd, Screen().Cursor());
   MoveTo(WindowPoint());
