@@ -205,6 +205,8 @@ TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCu
   EXPECT_EQ(crdxInspectorInsert, Screen().Cursor()) << "on the indent: before it";
   MoveTo(BelowTheRows());
   EXPECT_EQ(crdxInspectorAdd, Screen().Cursor());
+  MoveTo(Insp->ClientToScreen(POINT{100, Insp->Height() + 30}));  // the form below: no target
+  EXPECT_EQ(crdxInspectorNoDrag, Screen().Cursor());
   MoveTo(WindowPoint());
   EXPECT_EQ(crdxInspectorHide, Screen().Cursor());
   DropAt(WindowPoint());
