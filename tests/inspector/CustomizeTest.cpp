@@ -267,9 +267,18 @@ TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
 }
 
 // Plays the user of the modal "New Category" dialog from a timer: types a caption and presses OK.
+BOOL CALLBACK FindNewCategory(HWND window, LPARAM found) {
+  wchar_t caption[32]{};
+  GetWindowTextW(window, caption, 32);
+  if (std::wstring(caption) != L"New Category" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 void CALLBACK AnswerNewCategory(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = FindWindowW(nullptr, L"New Category");
-  if (!dialog || !IsWindowVisible(dialog)) return;
+  HWND dialog = nullptr;  // this thread's, whatever other programs show
+  EnumThreadWindows(GetCurrentThreadId(), &FindNewCategory, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
   KillTimer(nullptr, id);
   HWND edit = nullptr, ok = nullptr;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
