@@ -411,20 +411,28 @@ TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspe
   ASSERT_NE(nullptr, editor);
   EXPECT_FALSE(editor->CloseFlag());
   ASSERT_EQ(editor->Handle(), GetFocus());
-  editor->SetEditingText(L"1");
-  editor->SetEditModified(true);
-  // Opening the customizing window hides the editor: the half-typed entry goes without an error box.
-  Insp->ShowCustomizeForm();
+  // A half-typed entry: the mask wants three digits.
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_HOME, 1);
+  SendMessageW(editor->Handle(), WM_CHAR, L'1', 1);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  ASSERT_TRUE(editor->GetEditModified());
+  // Code hides the editor while it has the focus: the entry goes back without an error box.
+  Insp->HideEditor();
   Pump();
-  EXPECT_TRUE(editor->CloseFlag());
   EXPECT_EQ(0, Errors);
   EXPECT_EQ(L"123", mask->Text());
-  Insp->HideCustomizeForm();
-  Pump();
+  // Opening the customizing window closes it too.
   Insp->SetFocus();
   Insp->ShowEditor();
   ASSERT_NE(nullptr, Insp->InplaceEditor());
   EXPECT_FALSE(Insp->InplaceEditor()->CloseFlag()) << "prepared for its row again";
+  Insp->ShowCustomizeForm();
+  Pump();
+  EXPECT_TRUE(Insp->InplaceEditor() == nullptr || Insp->InplaceEditor()->CloseFlag());
+  EXPECT_TRUE(editor->CloseFlag());
+  Insp->HideCustomizeForm();
+  Pump();
 }
 
 // The row-based control's hint answer through real mouse moves and the real timers: an own hint
