@@ -212,9 +212,26 @@ void TDragImageList::SetDragImage(int index, int hotSpotX, int hotSpotY) {
   FDragHotspot = POINT{hotSpotX, hotSpotY};
 }
 
+bool TDragImageList::BeginSystemDrag() {
+  if (DrawingStyle() != TDrawingStyle::dsFocus && DrawingStyle() != TDrawingStyle::dsSelected)
+    return ImageList_BeginDrag(Handle(), FDragIndex, FDragHotspot.x, FDragHotspot.y) != FALSE;
+  // The system's drag shows a picture as it is: it gets a copy drawn in the list's style
+  // (the drag keeps a copy of its own, so this one may go at once).
+  const TColor key = clFuchsia;
+  TBitmap styled;
+  styled.SetSize(Width(), Height());
+  styled.Canvas().Brush().SetColor(key);
+  styled.Canvas().FillRect(RECT{0, 0, Width(), Height()});
+  Draw(styled.Canvas(), 0, 0, FDragIndex);
+  TImageList copy(nullptr);
+  copy.SetSize(Width(), Height());
+  if (copy.AddMasked(styled, key) < 0) return false;
+  return ImageList_BeginDrag(copy.Handle(), 0, FDragHotspot.x, FDragHotspot.y) != FALSE;
+}
+
 bool TDragImageList::BeginDrag(HWND window, int x, int y) {
   if (FDragging || FDragIndex < 0 || FDragIndex >= Count()) return false;
-  if (!ImageList_BeginDrag(Handle(), FDragIndex, FDragHotspot.x, FDragHotspot.y)) return false;
+  if (!BeginSystemDrag()) return false;
   if (!ImageList_DragEnter(window, x, y)) {
     ImageList_EndDrag();
     return false;

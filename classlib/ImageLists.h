@@ -162,6 +162,8 @@ public:
   POINT DragPosition() const { return FDragPosition; }
 
 private:
+  // The system's drag begun with picture DragIndex, in the list's drawing style.
+  bool BeginSystemDrag();
   int FDragIndex = 0;
   POINT FDragHotspot{};
   bool FDragging = false;

@@ -9,6 +9,7 @@
 #include "support/TestFolder.h"
 
 #include <cstdint>
+#include <vector>
 
 using namespace tvk;
 
@@ -173,6 +174,45 @@ TEST(ImageList, AStripAddsOnePicturePerWidthAndItsMaskColourIsTransparent) {
   EXPECT_THROW(list.GetBitmap(3, out), EInvalidOperation);
   list.Delete(0);
   EXPECT_EQ(2, list.Count());
+}
+
+TEST(ImageList, TheSelectedStyleBlendsDrawingsAndTheDragPictureWithTheHighlight) {
+  TDragImageList list(nullptr);
+  list.SetSize(8, 8);
+  TBitmap red;
+  red.SetSize(8, 8);
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(RECT{0, 0, 8, 8});
+  ASSERT_EQ(0, list.AddMasked(red, clFuchsia));
+  // The pixels of what Draw puts on a white 8 x 8 canvas, row by row.
+  auto pixelsOf = [](auto&& draw) {
+    TBitmap out;
+    out.SetSize(8, 8);
+    out.Canvas().Brush().SetColor(clWhite);
+    out.Canvas().FillRect(RECT{0, 0, 8, 8});
+    draw(out.Canvas());
+    std::vector<TColor> all;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) all.push_back(out.Canvas().Pixel(x, y));
+    return all;
+  };
+  auto pixels = [&](HIMAGELIST images, UINT style) {
+    return pixelsOf([&](TCanvas& c) {
+      ImageList_DrawEx(images, 0, c.Handle(), 0, 0, 0, 0, CLR_NONE, CLR_DEFAULT, style);
+    });
+  };
+  auto drawnByList = [&] { return pixelsOf([&](TCanvas& c) { list.Draw(c, 0, 0, 0); }); };
+  EXPECT_EQ(pixels(list.Handle(), ILD_NORMAL), drawnByList()) << "normal by default";
+  list.SetDrawingStyle(TDrawingStyle::dsSelected);
+  const std::vector<TColor> selected = drawnByList();
+  EXPECT_EQ(pixels(list.Handle(), ILD_SELECTED), selected);
+  EXPECT_NE(pixels(list.Handle(), ILD_NORMAL), selected);
+  // The system's drag shows the picture as the list draws it.
+  ASSERT_TRUE(list.BeginDrag(GetDesktopWindow(), 0, 0));
+  HIMAGELIST dragging = ImageList_GetDragImage(nullptr, nullptr);
+  ASSERT_NE(nullptr, dragging);
+  EXPECT_EQ(selected, pixels(dragging, ILD_NORMAL));
+  list.EndDrag();
 }
 
 TEST(Panel, PaintsBevelAndBackgroundIntoAContextPassedToIt) {

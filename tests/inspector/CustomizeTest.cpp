@@ -178,7 +178,7 @@ struct CustomizeDragFixture : CustomizeFixture {
 };
 
 TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCursors) {
-  Text(L"first");
+  auto* first = Text(L"first");
   auto* row = Text(L"dragged");
   Insp->ShowCustomizeForm();
   Pump();
@@ -195,8 +195,18 @@ TEST_F(CustomizeDragFixture, ARowDraggedOntoTheWindowIsHiddenWithItsPictureAndCu
   EXPECT_EQ(1, Insp->GetDragImages()->Count());
   EXPECT_EQ(TDrawingStyle::dsSelected, Insp->GetDragImages()->DrawingStyle());
   MoveTo(POINT{screen.x + 20, screen.y + 2});
+  const POINT onFirst = Insp->ClientToScreen(CaptionOf(first));
+  MoveTo(onFirst);
+  EXPECT_EQ(crdxInspectorAddChild, Screen().Cursor()) << "on a caption: as its child";
+  const RECT firstRow = Insp->GetNodeRect(first->Node());
+  const RECT indent = Insp->CalcRowParts(first->Node(), firstRow).Indent;
+  ASSERT_GT(indent.right, indent.left);
+  MoveTo(Insp->ClientToScreen(POINT{indent.left, (firstRow.top + firstRow.bottom) / 2}));
+  EXPECT_EQ(crdxInspectorInsert, Screen().Cursor()) << "on the indent: before it";
   MoveTo(BelowTheRows());
   EXPECT_EQ(crdxInspectorAdd, Screen().Cursor());
+  MoveTo(Insp->ClientToScreen(POINT{100, Insp->Height() + 30}));  // the form below: no target
+  EXPECT_EQ(crdxInspectorNoDrag, Screen().Cursor());
   MoveTo(WindowPoint());
   EXPECT_EQ(crdxInspectorHide, Screen().Cursor());
   DropAt(WindowPoint());
@@ -257,9 +267,18 @@ TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
 }
 
 // Plays the user of the modal "New Category" dialog from a timer: types a caption and presses OK.
+BOOL CALLBACK FindNewCategory(HWND window, LPARAM found) {
+  wchar_t caption[32]{};
+  GetWindowTextW(window, caption, 32);
+  if (std::wstring(caption) != L"New Category" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 void CALLBACK AnswerNewCategory(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = FindWindowW(nullptr, L"New Category");
-  if (!dialog || !IsWindowVisible(dialog)) return;
+  HWND dialog = nullptr;  // this thread's, whatever other programs show
+  EnumThreadWindows(GetCurrentThreadId(), &FindNewCategory, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
   KillTimer(nullptr, id);
   HWND edit = nullptr, ok = nullptr;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -163,5 +163,115 @@ TEST_F(PaintFixture, ACaptionIsClippedAtADividerInsideTheIndent) {
   EXPECT_NE(kSentinel, At(5, (row.top + row.bottom) / 2));
 }
 
+TEST_F(PaintFixture, AnImageIsCentredAndAnIndexOutsideTheListKeepsItsSpace) {
+  tvk::TImageList images(nullptr);
+  images.SetSize(6, 6);
+  tvk::TBitmap glyph;
+  glyph.SetSize(6, 6);
+  glyph.Canvas().Brush().SetColor(tvk::clRed);
+  glyph.Canvas().FillRect(RECT{0, 0, 6, 6});
+  images.AddMasked(glyph, tvk::clFuchsia);
+  Insp->SetImages(&images);
+  TdxInspectorNode* shown = Insp->Row(L"shown", L"1");
+  TdxInspectorNode* missing = Insp->Row(L"missing", L"2");
+  TdxInspectorNode* none = Insp->Row(L"none", L"3");
+  Insp->ImageIndexes[shown] = 0;
+  Insp->ImageIndexes[missing] = 5;
+  Insp->SetFocusedNode(none);
+  Paint();
+  const RECT image = Insp->CalcRowParts(shown, Insp->GetNodeRect(shown)).Image;
+  ASSERT_FALSE(IsRectEmpty(&image));
+  const COLORREF red = RGB(255, 0, 0);
+  const int x = (image.left + image.right - 6 + 1) / 2, y = (image.top + image.bottom - 6 + 1) / 2;
+  EXPECT_EQ(red, At(x, y));
+  EXPECT_EQ(red, At(x + 5, y + 5));
+  EXPECT_NE(red, At(x - 1, y + 2));
+  EXPECT_NE(red, At(x + 6, y + 2));
+  const RECT kept = Insp->CalcRowParts(missing, Insp->GetNodeRect(missing)).Image;
+  EXPECT_EQ(image.right - image.left, kept.right - kept.left) << "the space stays";
+  for (int px = kept.left; px < kept.right; ++px) EXPECT_NE(red, At(px, (kept.top + kept.bottom) / 2)) << px;
+  EXPECT_GT(Insp->CalcRowParts(missing, Insp->GetNodeRect(missing)).Caption.left,
+            Insp->CalcRowParts(none, Insp->GetNodeRect(none)).Caption.left);
+  Insp->SetImages(nullptr);
+}
+
+TEST_F(PaintFixture, ACaptionWrapsInARowTallerThanOneLine) {
+  TdxInspectorNode* tall = Insp->Row(L"first second third fourth fifth sixth", L"1");
+  Insp->Row(L"next", L"2");
+  Insp->SetDividerPos(60);
+  const COLORREF ink = tvk::ColorToRGB(Insp->Font().Color());
+  auto inkedLines = [&] {
+    Paint();
+    const RECT caption = Insp->CalcRowParts(tall, Insp->GetNodeRect(tall)).Caption;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = caption.top; y < caption.bottom; ++y) {
+      bool any = false;
+      for (int x = caption.left; x < caption.right && !any; ++x) any = At(x, y) == ink;
+      if (any && !inLine) ++lines;
+      inLine = any;
+    }
+    return lines;
+  };
+  EXPECT_EQ(1, inkedLines());
+  Insp->RowHeights[tall] = 3 * Insp->RowHeight();
+  Insp->LayoutChanged();
+  EXPECT_GE(inkedLines(), 2);
+}
+
+TEST_F(PaintFixture, SimpleAndNetHighlightTheFocusedRowAndBoldOnlyTheRowsTheyShould) {
+  TdxInspectorNode* parent = Insp->Row(L"Parent", L"1");
+  Insp->Row(L"Child", L"2", parent);
+  TdxInspectorNode* leaf = Insp->Row(L"Leaf", L"3");
+  parent->Expand(false);
+  const COLORREF highlight = Sys(COLOR_HIGHLIGHT);
+  // The ink of a row's caption: how many pixels of its caption cell differ from the cell's background.
+  auto captionInk = [&](TdxInspectorNode* node) {
+    const RECT caption = Insp->CalcRowParts(node, Insp->GetNodeRect(node)).Caption;
+    const COLORREF background = At(caption.right - 2, caption.top + 1);
+    int ink = 0;
+    for (int y = caption.top; y < caption.bottom; ++y)
+      for (int x = caption.left; x < caption.right - 1; ++x) ink += At(x, y) != background;
+    return ink;
+  };
+  for (auto style : {tvk::ipsSimple, tvk::ipsNET}) {
+    SCOPED_TRACE(style);
+    Insp->SetPaintStyle(style);
+    Insp->SetFocusedNode(leaf);
+    Paint();
+    const RECT caption = Insp->CalcRowParts(leaf, Insp->GetNodeRect(leaf)).Caption;
+    EXPECT_EQ(highlight, At(caption.right - 2, caption.top + 1)) << "the focused caption is highlighted";
+    // The same caption on a row with children: bold in the simple style only (not a category).
+    Insp->Captions[leaf] = L"Parent";
+    Insp->SetFocusedNode(Insp->TopNode());
+    Paint();
+    const int leafInk = captionInk(leaf), parentInk = captionInk(parent);
+    if (style == tvk::ipsSimple)
+      EXPECT_GT(parentInk, leafInk);
+    else
+      EXPECT_EQ(parentInk, leafInk);
+    Insp->Captions[leaf] = L"Leaf";
+  }
+}
+
+TEST_F(PaintFixture, AFlatInspectorHasAOnePixelFrame) {
+  Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle);
+  auto frame = [&] {
+    RECT window{}, client{};
+    GetWindowRect(Wnd(), &window);
+    GetClientRect(Wnd(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(Wnd(), &origin);
+    return std::pair{int(origin.x - window.left), int(window.bottom - origin.y - client.bottom)};
+  };
+  Insp->SetFlat(true);
+  Pump();
+  EXPECT_EQ((std::pair{1, 1}), frame()) << "left and bottom";
+  EXPECT_EQ(0, GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  Insp->SetFlat(false);
+  Pump();
+  EXPECT_GT(frame().first, 1);
+}
+
 }  // namespace
 }  // namespace inspector_test

@@ -88,11 +88,18 @@ TEST_F(RowTypesFixture, EachKindEditsThroughItsOwnEditorAndPaintsItsCell) {
   auto* blob = MakeRow<TdxInspectorTextBlobRow>(Insp);
   auto* graphic = MakeRow<TdxInspectorTextGraphicRow>(Insp);
   currency->SetDisplayFormat(L"");
+  TBitmap red;
+  red.SetSize(8, 8);
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(RECT{0, 0, 8, 8});
+  TPicture picture;
+  picture.Assign(red);
+  const std::wstring pictureText = SavePictureToText(&picture);
   Case cases[] = {
       {"mask", mask, &TdxInspectorMaskEdit::StaticClassInfo(), &TdxTextEditViewData::StaticClassInfo(), L"abc",
        L"xyz", L"xyz"},
       {"spin", spin, &TdxInspectorSpinEdit::StaticClassInfo(), &TdxSpinEditViewData::StaticClassInfo(), L"12",
-       L"12", L"12"},
+       L"34", L"34"},
       {"currency", currency, &TdxInspectorCurrencyEdit::StaticClassInfo(), &TdxTextEditViewData::StaticClassInfo(),
        L"3", L"0", L"0"},
       {"memo", memo, &TdxInspectorMemoEdit::StaticClassInfo(), &TdxTextEditViewData::StaticClassInfo(), L"one",
@@ -106,11 +113,11 @@ TEST_F(RowTypesFixture, EachKindEditsThroughItsOwnEditorAndPaintsItsCell) {
       {"popup", popup, &TdxInspectorPopupEdit::StaticClassInfo(), &TdxDropDownEditViewData::StaticClassInfo(), L"a",
        L"b", L"b"},
       {"blob", blob, &TdxInspectorBlobEdit::StaticClassInfo(), &TdxBlobEditViewData::StaticClassInfo(), L"abc",
-       L"abc", L"abc"},
+       L"xyz", L"xyz"},
       {"graphic", graphic, &TdxInspectorGraphicEdit::StaticClassInfo(), &TdxGraphicEditViewData::StaticClassInfo(),
-       L"", L"", L""},
-      {"time", time, &TdxInspectorTimeEdit::StaticClassInfo(), &TdxSpinEditViewData::StaticClassInfo(), L"",
-       L"", L""},
+       pictureText, pictureText, pictureText},
+      {"time", time, &TdxInspectorTimeEdit::StaticClassInfo(), &TdxSpinEditViewData::StaticClassInfo(), L"10:30:00",
+       L"11:45:00", L"11:45:00"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -123,7 +130,10 @@ TEST_F(RowTypesFixture, EachKindEditsThroughItsOwnEditorAndPaintsItsCell) {
     }
     TdxInplaceEdit* editor = EditRow(c.Row, [&](TdxInplaceEdit* e) {
       EXPECT_EQ(c.Editor, e->ClassType());
-      e->SetEditingText(c.Typed);
+      if (auto* blob = dynamic_cast<TdxInplaceBlobEdit*>(e))
+        blob->SetBlobText(c.Typed);  // what its pop-up memo hands back
+      else
+        e->SetEditingText(c.Typed);
     });
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(c.Stored, std::wstring(c.Row->EditText()));
@@ -343,6 +353,22 @@ TEST_F(RowTypesFixture, AButtonRowHandsItsButtonsAndStyleToItsEditor) {
   EXPECT_FALSE(static_cast<TdxButtonEditViewData&>(button->ViewData()).ButtonOnly);
 }
 
+TEST_F(RowTypesFixture, AButtonRowGoesUnicodeWithItsInspectorAndKeepsWideText) {
+  Insp->EnableUnicodeSupport = true;
+  auto* button = MakeRow<TdxInspectorTextButtonRow>(Insp);
+  EXPECT_EQ(&TXPDXButtonEdit::StaticClassInfo(), button->GetEditorClass()->Info);
+  button->SetText(L"\u03A9");
+  TdxInplaceEdit* editor = EditRow(button, [&](TdxInplaceEdit* e) {
+    auto* unicode = dynamic_cast<TXPDXButtonEdit*>(e);
+    ASSERT_NE(nullptr, unicode);
+    EXPECT_EQ(L"\u03A9", unicode->GetUnicodeText());
+    unicode->SetUnicodeText(L"\u0394 \u03A9");
+  });
+  Insp->EnableUnicodeSupport = false;
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(L"\u0394 \u03A9", button->EditText());
+}
+
 TEST_F(RowTypesFixture, OneEditorServesButtonRowsOfEveryViewStyleAsTheFocusMoves) {
   auto* standard = MakeRow<TdxInspectorTextButtonRow>(Insp);
   auto* only = MakeRow<TdxInspectorTextButtonRow>(Insp);
@@ -385,20 +411,28 @@ TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspe
   ASSERT_NE(nullptr, editor);
   EXPECT_FALSE(editor->CloseFlag());
   ASSERT_EQ(editor->Handle(), GetFocus());
-  editor->SetEditingText(L"1");
-  editor->SetEditModified(true);
-  // Opening the customizing window hides the editor: the half-typed entry goes without an error box.
-  Insp->ShowCustomizeForm();
+  // A half-typed entry: the mask wants three digits.
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_HOME, 1);
+  SendMessageW(editor->Handle(), WM_CHAR, L'1', 1);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  ASSERT_TRUE(editor->GetEditModified());
+  // Code hides the editor while it has the focus: the entry goes back without an error box.
+  Insp->HideEditor();
   Pump();
-  EXPECT_TRUE(editor->CloseFlag());
   EXPECT_EQ(0, Errors);
   EXPECT_EQ(L"123", mask->Text());
-  Insp->HideCustomizeForm();
-  Pump();
+  // Opening the customizing window closes it too.
   Insp->SetFocus();
   Insp->ShowEditor();
   ASSERT_NE(nullptr, Insp->InplaceEditor());
   EXPECT_FALSE(Insp->InplaceEditor()->CloseFlag()) << "prepared for its row again";
+  Insp->ShowCustomizeForm();
+  Pump();
+  EXPECT_TRUE(Insp->InplaceEditor() == nullptr || Insp->InplaceEditor()->CloseFlag());
+  EXPECT_TRUE(editor->CloseFlag());
+  Insp->HideCustomizeForm();
+  Pump();
 }
 
 // The row-based control's hint answer through real mouse moves and the real timers: an own hint
@@ -704,17 +738,24 @@ TEST_F(RowTypesFixture, KindSettingsAreWrittenOnlyWhenTheyDifferFromTheirDefault
   EXPECT_FALSE(currency->DisplayFormatStored());
 }
 
-TEST_F(RowTypesFixture, TheUnitRegistersTheTextVariantsInOrder) {
-  for (const wchar_t* name : {L"TdxInspectorTextMaskRow", L"TdxInspectorTextCheckRow", L"TdxInspectorTextMemoRow",
-                              L"TdxInspectorTextBlobRow", L"TdxInspectorTextGraphicRow",
-                              L"TdxInspectorTextRow", L"TdxInspectorComplexRow"})
+TEST_F(RowTypesFixture, TheUnitRegistersEveryTextVariantAndItsShutDownTakesThemAway) {
+  const wchar_t* const variants[] = {
+      L"TdxInspectorTextMaskRow",     L"TdxInspectorTextDateRow",  L"TdxInspectorTextCheckRow",
+      L"TdxInspectorTextCalcRow",     L"TdxInspectorTextButtonRow", L"TdxInspectorTextSpinRow",
+      L"TdxInspectorTextPickRow",     L"TdxInspectorTextImageRow", L"TdxInspectorTextTimeRow",
+      L"TdxInspectorTextCurrencyRow", L"TdxInspectorTextHyperLinkRow", L"TdxInspectorTextBlobRow",
+      L"TdxInspectorTextMRURow",      L"TdxInspectorTextPopupRow", L"TdxInspectorTextMemoRow",
+      L"TdxInspectorTextGraphicRow"};
+  for (const wchar_t* name : variants) EXPECT_NE(nullptr, GetClass(name)) << name;
+  for (const wchar_t* name : {L"TdxInspectorTextRow", L"TdxInspectorComplexRow"})
     EXPECT_NE(nullptr, GetClass(name)) << name;
   EXPECT_TRUE(InspectorRowsUnitStartup());  // entered again: nothing new
   InspectorRowsUnitShutdown();
-  EXPECT_EQ(nullptr, GetClass(L"TdxInspectorTextMaskRow"));
+  for (const wchar_t* name : variants) EXPECT_EQ(nullptr, GetClass(name)) << name;
   EXPECT_TRUE(MakeRow<TdxInspectorTextCheckRow>(Insp)->ValueChecked().empty());
   ASSERT_TRUE(InspectorRowsUnitStartup());
   EXPECT_EQ(L"True", MakeRow<TdxInspectorTextCheckRow>(Insp)->ValueChecked());
+  for (const wchar_t* name : variants) EXPECT_NE(nullptr, GetClass(name)) << name;
 }
 
 }  // namespace

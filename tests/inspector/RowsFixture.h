@@ -12,6 +12,7 @@ public:
   }
   using TCustomdxInspectorControl::MeasureRow;
   using TCustomdxInspectorControl::GetDragImages;
+  void SetDesigning(bool on) { SetComponentState(tvk::csDesigning, on); }
 };
 
 struct RowsFixture : ::testing::Test {

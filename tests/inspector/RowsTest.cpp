@@ -200,6 +200,62 @@ TEST_F(RowsFixture, AssignRowsCopiesClassesNamesSettingsAndTheNodeOrder) {
   EXPECT_EQ(Order(Insp->RowByName(L"SrcRow2")->Node()), (std::vector<std::wstring>{L"SrcRow3"}));
 }
 
+TEST_F(RowsFixture, AssignRowsStopsAtANameTakenOnTheFormAndKeepsWhatItCopied) {
+  tvk::TForm otherForm(nullptr, tvk::kCreateNew);
+  auto* source = tvk::CreateComponent<TRowInspector>(&otherForm);
+  auto* kept = source->CreateRow(tvk::ComponentClassOf<TdxInspectorTextRow>());
+  kept->SetName(L"Kept");
+  kept->SetCaption(L"kept");
+  source->CreateRow(tvk::ComponentClassOf<TdxInspectorTextRow>())->SetName(L"Insp");  // the inspector's own name here
+  source->CreateRow(tvk::ComponentClassOf<TdxInspectorTextRow>())->SetName(L"After");
+  EXPECT_THROW(Insp->AssignRows(source), tvk::EComponentError);
+  ASSERT_NE(nullptr, Insp->RowByName(L"Kept"));
+  EXPECT_EQ(L"kept", Insp->RowByName(L"Kept")->Caption());
+  EXPECT_EQ(nullptr, Insp->RowByName(L"After"));
+  EXPECT_EQ(0, Insp->LockUpdate()) << "the update lock is released";
+}
+
+TEST_F(RowsFixture, TheEditorTakesTheColourAndFontTheEventsGiveForItsRow) {
+  TdxInspectorTextRow* plain = Text(L"plain", L"one");
+  TdxInspectorTextRow* marked = Text(L"marked", L"two");
+  tvk::TFont big;
+  big.SetSize(20);
+  big.SetName(L"Arial");
+  Insp->OnGetEditColor = [&](TdxInspectorRow* row, tvk::TColor& color) {
+    if (row == marked) color = tvk::clYellow;
+  };
+  Insp->OnGetEditFont = [&](TdxInspectorRow* row, tvk::TFont*& font) {
+    if (row == marked) font = &big;
+  };
+  Insp->SetFocus();
+  Insp->SetFocusedNode(marked->Node());
+  Insp->ShowEditor();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  EXPECT_EQ(tvk::TColor(ColorToRGB(tvk::clYellow)), tvk::TColor(ColorToRGB(Insp->InplaceEditor()->Color())));
+  EXPECT_EQ(20, Insp->InplaceEditor()->Font().Size());
+  Insp->SetFocusedNode(plain->Node());
+  Insp->ShowEditor();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  EXPECT_NE(tvk::TColor(ColorToRGB(tvk::clYellow)), tvk::TColor(ColorToRGB(Insp->InplaceEditor()->Color())));
+  EXPECT_EQ(Insp->Font().Size(), Insp->InplaceEditor()->Font().Size());
+  Insp->OnGetEditColor = nullptr;
+  Insp->OnGetEditFont = nullptr;
+}
+
+TEST_F(RowsFixture, RenamingTheInspectorAtDesignTimeRenamesItsRowsThatCarryItsName) {
+  TdxInspectorTextRow* named = Text(L"a");
+  TdxInspectorTextRow* own = Text(L"b");
+  own->SetName(L"Other");
+  ASSERT_EQ(L"InspRow1", named->Name());
+  Insp->SetDesigning(true);
+  Insp->SetName(L"Props");
+  Insp->SetDesigning(false);
+  EXPECT_EQ(L"PropsRow1", named->Name());
+  EXPECT_EQ(L"Other", own->Name());
+  Insp->SetName(L"Again");  // running: the rows keep their names
+  EXPECT_EQ(L"PropsRow1", named->Name());
+}
+
 TEST_F(RowsFixture, OneEditorServesEveryRowOfItsClassAndEditingWritesTheText) {
   TdxInspectorTextRow* first = Text(L"first", L"one");
   TdxInspectorTextRow* second = Text(L"second", L"two");

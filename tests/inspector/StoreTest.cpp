@@ -251,6 +251,22 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   EXPECT_FALSE(tvk::TRegistry().OpenKey(L"\\" + path, false));
 }
 
+TEST_F(StoreFixture, AnInvalidCategoryNameInTheRegistryIsAnErrorThatLeavesNothingLocked) {
+  const std::wstring path = L"Software\\TovikTests\\InspectorBadCategory";
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  auto* a = Text(L"a");
+  {
+    tvk::TRegIniFile store(L"");
+    store.WriteString(L"\\" + path + L"\\Categories", L"not a name", L"Bad");
+  }
+  const int rows = Insp->TotalRowCount();
+  EXPECT_THROW(Insp->LoadFromRegistry(path), tvk::EComponentError);
+  EXPECT_EQ(rows, Insp->TotalRowCount()) << "the category made for the name goes again";
+  EXPECT_EQ(0, Insp->LockUpdate());
+  EXPECT_TRUE(a->Visible());
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
+}
+
 // ---- complex rows
 
 struct ComplexFixture : RowsFixture {
@@ -350,6 +366,55 @@ TEST_F(ComplexFixture, TabMovesBetweenItemsAndTheHitTestNamesTheItem) {
   Insp->ShowEditor();
   ASSERT_NE(nullptr, Insp->InplaceEditor());
   EXPECT_EQ(L"second", Insp->InplaceEditor()->GetEditingText());
+}
+
+TEST_F(ComplexFixture, ItemsPaintWithASeparatorTextOrLineAndAnEmptyItemStaysBlank) {
+  Item(Text(L"A", L"WWWW"), 50);
+  Complex->Items().Add()->SetWidth(50);  // an item without a row
+  Item(Text(L"B", L"WWWW"), 50);
+  Insp->SetFocusedNode(Text(L"other")->Node());
+  const RECT row = Insp->GetNodeRect(Complex->Node());
+  const RECT value = Insp->CalcRowParts(Complex->Node(), row).Value;
+  // The value cell painted; the bounds of its view items as the inspector lays them out.
+  auto paint = [&](tvk::TBitmap& bitmap) {
+    const RECT client = Insp->ClientRect();
+    bitmap.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+    bitmap.SetSize(client.right, client.bottom);
+    SendMessageW(Insp->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
+    tvk::TdxInspectorComplexRowViewInfo info(Complex, Insp->ComplexRowSeparatorWidth());
+    info.Calculate(value);
+    std::vector<RECT> bounds;
+    for (int i = 0; i < info.Count(); ++i) bounds.push_back(info.Items(i).Bounds());
+    return bounds;
+  };
+  // Pixels of R above the grid line in the given colour, or (with Other) in any other colour.
+  auto inkIn = [&](tvk::TBitmap& bitmap, RECT r, COLORREF colour, bool other = false) {
+    int n = 0;
+    for (int y = r.top + 1; y < r.bottom - Insp->GridSize() - 1; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (GetPixel(bitmap.Canvas().Handle(), x, y) == colour) != other;
+    return n;
+  };
+  const COLORREF light = GetSysColor(COLOR_3DHILIGHT);
+  {
+    tvk::TBitmap bitmap;
+    const std::vector<RECT> b = paint(bitmap);
+    ASSERT_EQ(5u, b.size());
+    const COLORREF background = GetPixel(bitmap.Canvas().Handle(), b[2].left + 2, b[2].top + 2);
+    EXPECT_GT(inkIn(bitmap, b[0], background, true), 0);
+    EXPECT_EQ(0, inkIn(bitmap, b[2], background, true)) << "the empty item";
+    EXPECT_GT(inkIn(bitmap, b[4], background, true), 0);
+    const int centre = (b[1].left + b[1].right) / 2;
+    EXPECT_GT(inkIn(bitmap, RECT{centre - 1, b[1].top, centre + 2, b[1].bottom}, light), 0) << "a 3D line";
+  }
+  Insp->SetComplexRowSeparator(L"|");
+  {
+    tvk::TBitmap bitmap;
+    const std::vector<RECT> b = paint(bitmap);
+    ASSERT_EQ(5u, b.size());
+    const COLORREF background = GetPixel(bitmap.Canvas().Handle(), b[2].left + 2, b[2].top + 2);
+    EXPECT_GT(inkIn(bitmap, b[1], background, true), 0) << "the separator text";
+    EXPECT_EQ(0, inkIn(bitmap, b[1], light)) << "and no line";
+  }
 }
 
 TEST_F(ComplexFixture, APressAndAHintOnTheCaptionCellGoToTheItemUnderThePointer) {
