@@ -65,6 +65,61 @@ TEST_F(TabStyle, FlatButtonsSeparateNeighboursInTheirRowOnly) {
   EXPECT_FALSE(Painter<TcxPCFlatButtonsPainter>().NeedsTabSeparator(2));
 }
 
+TEST_F(TabStyle, FlatButtonsLeaveNoSeparatorBeforeTheNextRow) {
+  // Six buttons of 80 in rows of three: a separator after each but the last of its row.
+  TTabOwner& owner = StyleOwner(3, 6, 300, 120, [](TTabOwner& o) {
+    o.Properties().SetMultiLine(true);
+    o.Properties().SetTabWidth(80);
+  });
+  ASSERT_EQ(2, owner.ViewInfo().RowCount());
+  Paint();
+  TcxPCFlatButtonsPainter& painter = Painter<TcxPCFlatButtonsPainter>();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const bool lastOfRow = i == 5 || Tab(i + 1)->VisibleRow() != Tab(i)->VisibleRow();
+    EXPECT_EQ(!lastOfRow, painter.NeedsTabSeparator(i));
+    const RECT r = Tab(i)->FullRect();
+    const int x = r.right + 4, y = (r.top + r.bottom) / 2;
+    if (x < owner.Width()) {
+      EXPECT_EQ(!lastOfRow, Pixel(x, y) == Rgb(clBtnShadow));
+    }
+  }
+  EXPECT_TRUE(Tab(2)->VisibleRow() != Tab(3)->VisibleRow());
+}
+
+TEST_F(TabStyle, RotatedFlatButtonsRightToLeftSeparateTheRowsUnderEachOther) {
+  // Text running top to bottom lays each row right to left; the separator then
+  // lies in the gap below a button that has a button of the next row under it.
+  TTabOwner& owner = StyleOwner(3, 6, 120, 300, [](TTabOwner& o) {
+    TcxCustomTabControlProperties& p = o.Properties();
+    p.SetMultiLine(true);
+    p.SetRotate(true);
+    p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoTopToBottomText})));
+  });
+  ASSERT_TRUE(owner.ViewInfo().IsRightToLeftAlignment());
+  ASSERT_GT(owner.ViewInfo().RowCount(), 1);
+  Paint();
+  TcxPCFlatButtonsPainter& painter = Painter<TcxPCFlatButtonsPainter>();
+  TcxPCDistance gap;
+  painter.GetTabsGap(gap);
+  const int c = (gap.First - 2) / 2;
+  int separated = 0;
+  for (int i = 0; i < owner.ViewInfo().TabViewInfoCount(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT r = Tab(i)->FullRect();
+    bool under = false;
+    for (int j = 0; j < owner.ViewInfo().TabViewInfoCount(); ++j)
+      under = under || (Tab(j)->VisibleRow() == Tab(i)->VisibleRow() + 1 && Tab(j)->FullRect().left == r.left);
+    EXPECT_EQ(under, painter.NeedsTabSeparator(i));
+    if (!under) continue;
+    ++separated;
+    const int x = (r.left + r.right) / 2;
+    EXPECT_EQ(Rgb(clBtnShadow), Pixel(x, r.bottom + c));
+    EXPECT_EQ(Rgb(clBtnHighlight), Pixel(x, r.bottom + c + 1));
+  }
+  EXPECT_GT(separated, 0);
+}
+
 TEST_F(TabStyle, ExtraFlatBarsStopShortAndKeepAwayFromTheActiveTab) {
   // Rotated text running top to bottom lays the row out right to left: the bars follow.
   for (bool rightToLeft : {false, true}) {

@@ -1,7 +1,7 @@
 // The tab painter base: the position tables, page geometry, painting order
 // with clip exclusion, disabled captions, the image rules and the tab image
 // list.
-#include "TabControlTest.h"
+#include "StyleTest.h"
 #include "painters/PaintersTest.h"
 
 namespace tabcontrol_test {
@@ -194,6 +194,31 @@ TEST_F(TabControl, TabOffsetsAreAdjustedForPressableAndRotatedTabs) {
   EXPECT_EQ((TBox{1, 4, 3, 2}), Box(offsets));
 }
 
+TEST_F(TabStyle, PressableTabsShiftTheirContentWithTheActiveLookUnlessTurnedMinus90) {
+  // Buttons press: the active (first) tab's content moves down a pixel; text
+  // turned by -90 degrees moves the other way, so there the inactive tab's does.
+  struct TRow {
+    bool TopToBottom;
+    int Tab;
+    TBox Expected;
+  };
+  const TRow rows[] = {{false, 0, {1, 3, 3, 3}}, {false, 1, {1, 2, 3, 4}}, {true, 0, {1, 2, 3, 4}}, {true, 1, {1, 3, 3, 3}}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    StyleOwner(2, 3, 300, 120, [&](TTabOwner& o) {
+      if (!row.TopToBottom) return;
+      o.Properties().SetRotate(true);
+      o.Properties().SetOptions(TcxPCOptions(o.Properties().Options() | PCOptions({pcoTopToBottomText})));
+    });
+    TcxPCButtonedPainter& painter = Painter<TcxPCButtonedPainter>();
+    ASSERT_TRUE(painter.PainterClass()->IsTabPressable());
+    ASSERT_EQ(row.TopToBottom ? raMinus90 : ra0, FOwner->ViewInfo().GetTextRotationAngle());
+    RECT offsets{1, 2, 3, 4};
+    painter.AdjustTabElementOffsets(row.Tab, offsets);
+    EXPECT_EQ(row.Expected, Box(offsets));
+  }
+}
+
 // ---- The tab image list
 
 TEST_F(TabControl, ImageListSizesAndErrors) {
@@ -248,18 +273,28 @@ TEST_F(TabControl, RotatedImagesAreDrawnTurned) {
   picture.Canvas().FillRect({0, 0, 2, 2});  // a marker in the top-left corner
   list.Add(picture, nullptr);
   p.Images().SetBaseImages(&list);
-  // The expected picture: the same image turned by the library's rotation.
-  TcxBitmap32 expected(8, 4);
-  list.Draw(expected.Canvas(), 0, 0, 0);
-  expected.Rotate(raPlus90);
-  ASSERT_EQ(4, expected.Width());
-  p.Images().SetImageRotationAngle(raPlus90);
-  painters_test::TDib dib(20, 20);
-  p.Images().Draw(dib.Canvas(), 5, 5, false, true, false, clNone, 0);
-  EXPECT_EQ(painters_test::kSentinel, dib.At(9, 5));   // four pixels wide
-  EXPECT_EQ(painters_test::kSentinel, dib.At(5, 13));  // eight high
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(expected.Canvas().Pixel(x, y), dib.At(5 + x, 5 + y)) << x << "," << y;
+  // The 2 x 2 marker of the top-left corner lands where each turn takes that corner.
+  struct TRow {
+    TcxRotationAngle Angle;
+    int Width, Height;
+    POINT Marker;  // its top-left pixel in the turned picture
+  };
+  const TRow rows[] = {{raPlus90, 4, 8, {0, 6}},  // counter-clockwise: bottom left
+                       {raMinus90, 4, 8, {2, 0}},  // clockwise: top right
+                       {ra180, 8, 4, {6, 2}}};     // bottom right
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(int(row.Angle));
+    p.Images().SetImageRotationAngle(row.Angle);
+    painters_test::TDib dib(20, 20);
+    p.Images().Draw(dib.Canvas(), 5, 5, false, true, false, clNone, 0);
+    EXPECT_EQ(painters_test::kSentinel, dib.At(5 + row.Width, 5));
+    EXPECT_EQ(painters_test::kSentinel, dib.At(5, 5 + row.Height));
+    for (int y = 0; y < row.Height; ++y)
+      for (int x = 0; x < row.Width; ++x) {
+        const bool marker = x >= row.Marker.x && x < row.Marker.x + 2 && y >= row.Marker.y && y < row.Marker.y + 2;
+        EXPECT_EQ(marker ? TColor(0x00FF00) : TColor(0x0000FF), dib.At(5 + x, 5 + y)) << x << "," << y;
+      }
+  }
   p.Images().SetBaseImages(nullptr);
 }
 

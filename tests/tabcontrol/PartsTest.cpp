@@ -145,6 +145,47 @@ TEST_F(TabControl, HitTestsFindButtonsTabsAndCloseButtons) {
   EXPECT_EQ(L"T2", owner.Properties().Tabs()[1]);
 }
 
+TEST_F(TabControl, TheGoDialogAndCloseButtonsActOnTheirClick) {
+  TTabOwner& owner = Owner({50, 50, 50});
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGoDialog, pcoCloseButton})));
+  p.SetTabIndex(1);
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  TcxPCHitTest& hitTest = owner.Controller().HitTest();
+  auto click = [&](TcxPCNavigatorButton AKind) {
+    TcxPCNavigatorButtonViewInfo* button = v.FindNavigatorButton(AKind);
+    ASSERT_NE(nullptr, button);
+    const RECT b = button->Bounds();
+    hitTest.SetHitTestPoint(0, {(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+    ASSERT_EQ(button, hitTest.HitObject());
+    button->Click();
+  };
+  // The go-dialog button stays pressed while the dialog is asked for.
+  click(nbGoDialog);
+  EXPECT_EQ(1, owner.Controller().GoDialogs);
+  EXPECT_TRUE(owner.Controller().GoDialogShowing);
+  ASSERT_NE(nullptr, v.PressedNavigatorButton());
+  EXPECT_EQ(nbGoDialog, v.PressedNavigatorButton()->ButtonType());
+  EXPECT_EQ(nbsPressed, v.PressedNavigatorButton()->State());
+  EXPECT_EQ(3, p.Tabs().Count());
+  // The close button closes the active tab, and only when the owner lets it.
+  bool allow = false;
+  std::vector<int> asked;
+  p.OnCanClose = [&](TObject*, int AIndex, bool& ACanClose) {
+    asked.push_back(AIndex);
+    ACanClose = allow;
+  };
+  click(nbClose);
+  EXPECT_EQ(3, p.Tabs().Count());
+  allow = true;
+  click(nbClose);
+  EXPECT_EQ((std::vector{1, 1}), asked);
+  ASSERT_EQ(2, p.Tabs().Count());
+  EXPECT_EQ(L"T0", p.Tabs()[0]);
+  EXPECT_EQ(L"T2", p.Tabs()[1]);
+  EXPECT_EQ(1, owner.Controller().GoDialogs);
+}
+
 TEST_F(TabControl, TheNewTabButtonIsNoOrdinaryTab) {
   TTabOwner& owner = Owner({50, 50});
   TcxCustomTabControlProperties& p = owner.Properties();
