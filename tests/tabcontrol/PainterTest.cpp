@@ -2,6 +2,8 @@
 // with clip exclusion, disabled captions, the image rules and the tab image
 // list.
 #include "StyleTest.h"
+
+#include <algorithm>
 #include "painters/PaintersTest.h"
 
 namespace tabcontrol_test {
@@ -160,6 +162,69 @@ TEST_F(TabControl, HotTabsTakeTheirImageFromTheHotList) {
   // A list that goes is dropped.
   p.Images().SetBaseHotImages(nullptr);
   p.Images().SetBaseImages(nullptr);
+}
+
+TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
+  // The owner fills the second tab itself and takes the default drawing away.
+  const TColor mark = TColor(0x2060E0);
+  int asked = 0;
+  for (bool ownerDraw : {false, true}) {
+    SCOPED_TRACE(ownerDraw);
+    asked = 0;
+    TTabOwner& owner = StyleOwner(1, 3, 300, 120, [&](TTabOwner& o) {
+      o.Properties().SetOwnerDraw(ownerDraw);
+      o.Properties().OnDrawTab = [&](TcxCustomTabControlProperties*, TcxTab* ATab, bool& ADefaultDraw) {
+        ++asked;
+        if (ATab->Index() != 1) return;
+        ADefaultDraw = false;
+        FOwner->Surface().cxCanvas().FillRect(ATab->FullRect(), mark);
+      };
+    });
+    owner.ViewInfo().AfterPaint.clear();
+    Paint();
+    const RECT r = Tab(1)->FullRect();
+    // Nothing painted later (the page, the background) covers the owner's drawing.
+    EXPECT_EQ(ownerDraw, Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2) == Rgb(mark));
+    EXPECT_EQ(ownerDraw, Pixel(r.right - 2, r.top + 1) == Rgb(mark));
+    EXPECT_EQ(ownerDraw ? 3 : 0, asked);
+    // Every tab drawn either way is announced after it is painted.
+    std::vector<TcxTab*> noticed;
+    for (const auto& [tab, data] : owner.ViewInfo().AfterPaint) noticed.push_back(tab);
+    EXPECT_NE(noticed.end(), std::find(noticed.begin(), noticed.end(), owner.Properties().Tabs().Tabs(1)));
+    EXPECT_EQ(3u, noticed.size());
+  }
+}
+
+TEST_F(TabStyle, TheTabFontTakesTheStateColourThenTheOwnersTwoSays) {
+  TTabOwner& owner = StyleOwner(1, 4, 400, 120, [](TTabOwner& o) {
+    o.Properties().SetHotTrack(true);
+    o.Properties().Tabs().Tabs(2)->SetHighlighted(true);
+  });
+  owner.ViewInfo().SetHotTrackTabVisibleIndex(3);
+  TcxCanvas& canvas = owner.Surface().cxCanvas();
+  // Plain, active, highlighted and hot tabs without the owner's handlers.
+  const TColor colours[] = {clBtnText, clBtnText, clHighlightText, clHotLight};
+  for (int i = 0; i < 4; ++i) {
+    owner.ViewInfo().PrepareTabCanvasFont(Tab(i), canvas);
+    EXPECT_EQ(colours[i], canvas.Font().Color()) << i;
+  }
+  // The owner's font handler sees the state colour; the canvas handler then sees its changes.
+  std::vector<TColor> seenByFont;
+  std::vector<bool> boldOnCanvas;
+  owner.Properties().OnDrawTabEx = [&](TcxCustomTabControlProperties*, TcxTab*, TFont& AFont) {
+    seenByFont.push_back(AFont.Color());
+    AFont.SetStyle(AFont.Style() | fsBold);
+  };
+  owner.Properties().OnPrepareTabCanvasFont = [&](TcxTab* ATab, TcxCanvas& ACanvas) {
+    boldOnCanvas.push_back((ACanvas.Font().Style() & fsBold) != 0);
+    if (ATab->Index() == 0) ACanvas.Font().SetColor(TColor(0x0000C0));
+  };
+  owner.ViewInfo().PrepareTabCanvasFont(Tab(0), canvas);
+  EXPECT_EQ(TColor(0x0000C0), canvas.Font().Color());
+  owner.ViewInfo().PrepareTabCanvasFont(Tab(3), canvas);
+  EXPECT_EQ(clHotLight, canvas.Font().Color());
+  EXPECT_EQ((std::vector<TColor>{clBtnText, clHotLight}), seenByFont);
+  EXPECT_EQ((std::vector<bool>{true, true}), boldOnCanvas);
 }
 
 TEST_F(TabControl, AfterPaintTellsTheTabsRectangles) {
