@@ -227,6 +227,65 @@ TEST_F(TabStyle, TheTabFontTakesTheStateColourThenTheOwnersTwoSays) {
   EXPECT_EQ((std::vector<bool>{true, true}), boldOnCanvas);
 }
 
+TEST_F(TabControl, TheOwnersImageIndexCountsWhenEitherListHoldsIt) {
+  // Two base pictures, four hot ones: the owner's answer stands when the base
+  // list or, failing that, the hot list holds it; otherwise the tab shows none.
+  TTabOwner& owner = Owner({60, 60});
+  TImageList base(nullptr), hot(nullptr);
+  TBitmap picture;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(16, 16);
+  for (TImageList* list : {&base, &hot}) list->SetSize(16, 16);
+  for (int i = 0; i < 2; ++i) base.Add(picture, nullptr);
+  for (int i = 0; i < 4; ++i) hot.Add(picture, nullptr);
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.Images().SetBaseImages(&base);
+  p.Images().SetBaseHotImages(&hot);
+  int answer = 0;
+  std::vector<std::pair<int, int>> asked;  // (tab index, stored image index)
+  p.OnGetImageIndex = [&](TObject*, int ATabIndex, int& AImageIndex) {
+    asked.emplace_back(ATabIndex, AImageIndex);
+    AImageIndex = answer;
+  };
+  const std::pair<int, int> rows[] = {{1, 1}, {3, 3}, {5, -1}, {-4, -1}};
+  for (const auto& [given, expected] : rows) {
+    answer = given;
+    asked.clear();
+    EXPECT_EQ(expected, p.GetTabImageIndex(p.Tabs().Tabs(1))) << given;
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}}), asked);
+  }
+  p.Images().SetBaseHotImages(nullptr);
+  answer = 3;
+  EXPECT_EQ(-1, p.GetTabImageIndex(p.Tabs().Tabs(1)));  // no hot list to fall back on
+  p.Images().SetBaseImages(nullptr);
+}
+
+TEST_F(TabStyle, TheMultiSelectKeyTogglesATabAndLeavesTheMainOneWithNoActiveTab) {
+  struct TRow {
+    TcxPCStyleID Style;
+    bool MultiSelect;
+  };
+  for (const TRow& row : {TRow{2, true}, TRow{2, false}, TRow{1, true}}) {
+    SCOPED_TRACE(row.Style * 2 + row.MultiSelect);
+    TTabOwner& owner = StyleOwner(row.Style, 4, 300, 120, [&](TTabOwner& o) { o.Properties().SetMultiSelect(row.MultiSelect); });
+    TcxCustomTabControlProperties& p = owner.Properties();
+    const bool accepted = row.Style == 2 && row.MultiSelect;  // the Tabs style selects one tab only
+    Tab(2)->SelectTab(true);
+    EXPECT_EQ(accepted, p.Tabs().Tabs(2)->Selected());
+    EXPECT_EQ(accepted ? 0 : 2, p.TabIndex());
+    if (!accepted) continue;
+    Tab(3)->SelectTab(true);
+    Tab(2)->SelectTab(true);  // again: off
+    EXPECT_FALSE(p.Tabs().Tabs(2)->Selected());
+    EXPECT_TRUE(p.Tabs().Tabs(3)->Selected());
+    Tab(0)->SelectTab(true);  // the main tab
+    EXPECT_EQ(-1, p.TabIndex());
+    EXPECT_FALSE(p.Tabs().Tabs(3)->Selected());  // a new active tab (none) deselects all
+    Tab(1)->SelectTab(false);  // without the key: the tab becomes active
+    EXPECT_EQ(1, p.TabIndex());
+  }
+}
+
 TEST_F(TabControl, AfterPaintTellsTheTabsRectangles) {
   TTabOwner& owner = Owner({80});
   owner.Properties().Tabs().Put(0, L"Caption");
