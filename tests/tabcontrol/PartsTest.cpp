@@ -186,6 +186,37 @@ TEST_F(TabControl, TheGoDialogAndCloseButtonsActOnTheirClick) {
   EXPECT_EQ(1, owner.Controller().GoDialogs);
 }
 
+TEST_F(TabControl, ACloseButtonIsHotUnderTheMouseAndPressedWhileHeld) {
+  TTabOwner& owner = Owner(3, 60, 300);
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.SetCloseButtonMode(cbmEveryTab);
+  p.SetHotTrack(true);
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  TcxPCTabCloseButtonViewInfo* button = Tab(1)->CloseButtonInfo();
+  ASSERT_NE(nullptr, button);
+  const RECT b = button->GetDisplayBounds();
+  auto moveTo = [&](POINT P) {
+    owner.Controller().Mouse = P;
+    v.UpdateHotTrack(0);
+  };
+  moveTo({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  EXPECT_EQ(button, v.HotTrackTabCloseButton());
+  EXPECT_EQ(nbsHotTrack, button->State());
+  // The hot button is drawn in its hot look.
+  owner.PaintSurface();
+  EXPECT_EQ(TColor(0x0000FF), owner.Surface().Canvas().Pixel(b.left, b.top));
+  // Held down: pressed when the mouse comes back over it, normal while away.
+  v.SetPressedTabCloseButton(button);
+  moveTo({Tab(1)->FullRect().left + 2, 2});
+  EXPECT_EQ(nullptr, v.HotTrackTabCloseButton());
+  EXPECT_EQ(nbsNormal, button->State());
+  moveTo({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  EXPECT_EQ(nbsPressed, button->State());
+  // A disabled tab's button is disabled whatever the mouse does.
+  p.Tabs().Tabs(1)->SetEnabled(false);
+  EXPECT_EQ(nbsDisabled, Tab(1)->CloseButtonInfo()->State());
+}
+
 TEST_F(TabControl, TheNewTabButtonIsNoOrdinaryTab) {
   TTabOwner& owner = Owner({50, 50});
   TcxCustomTabControlProperties& p = owner.Properties();
