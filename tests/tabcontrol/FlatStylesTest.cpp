@@ -297,5 +297,55 @@ TEST_F(TabStyle, AFramedOffice11TabAreaHoldsTheRowsOnBothSidesOfThePage) {
   }
 }
 
+TEST_F(TabStyle, Office11ShowsTheRowThroughPlainTabsAndFramesItsGradientPage) {
+  StyleOwner(8, 4, 300, 160, [](TTabOwner& o) {
+    TcxCustomTabControlProperties& p = o.Properties();
+    p.SetShowFrame(true);
+    p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGradient, pcoGradientClientArea})));
+  });
+  Paint();
+  TcxPCOffice11Painter& painter = Painter<TcxPCOffice11Painter>();
+  const TColor band1 = Office11SchemeColor(1), band2 = Office11SchemeColor(2);
+  TcxBitmap32 reference(300, 160);
+  // The page: the gradient from the first band colour at its top to the second, framed.
+  RECT page;
+  painter.CalculatePageClientRect(page);
+  FillGradientRect(reference.Canvas().Handle(), page, band1, band2, false);
+  for (int y : {page.top, (page.top + page.bottom) / 2, page.bottom - 1})
+    EXPECT_EQ(ColorToRGB(reference.Canvas().Pixel(150, y)), Pixel(150, y)) << y;
+  const COLORREF frame = Rgb(painter.GetOffice11FrameColor());
+  EXPECT_EQ(frame, Pixel(page.left - 1, (page.top + page.bottom) / 2));
+  EXPECT_EQ(frame, Pixel(150, page.bottom));
+  // An inactive tab of no colour of its own shows the row's gradient, its page-side line aside.
+  ASSERT_TRUE(painter.IsTabTransparent(2));
+  RECT row = painter.GetTabRowRect(Tab(2)->VisibleRow());
+  --row.bottom;
+  FillGradientRect(reference.Canvas().Handle(), row, band1, band2, false);
+  const RECT t = Tab(2)->FullRect();
+  for (int y : {t.top + 2, t.bottom - 3})
+    EXPECT_EQ(ColorToRGB(reference.Canvas().Pixel(t.left + 3, y)), Pixel(t.left + 3, y)) << y;
+}
+
+TEST_F(TabStyle, AnUnframedOffice11PageClosesTowardTheRowsOnItsFarSide) {
+  for (bool bothSides : {false, true}) {
+    SCOPED_TRACE(bothSides);
+    TTabOwner& owner = StyleOwner(8, 9, 300, 200, [&](TTabOwner& o) {
+      TcxCustomTabControlProperties& p = o.Properties();
+      p.SetMultiLine(true);
+      p.SetTabWidth(60);
+      p.SetScrollOpposite(bothSides);
+      p.SetTabIndex(4);
+    });
+    ASSERT_EQ(bothSides, owner.ViewInfo().IsTabsOnBothSides());
+    Paint();
+    TcxPCOffice11Painter& painter = Painter<TcxPCOffice11Painter>();
+    ASSERT_FALSE(painter.HasFrame());
+    RECT page;
+    painter.CalculatePageClientRect(page);
+    // The line one pixel past the page's far side, in the frame colour.
+    EXPECT_EQ(bothSides, Pixel(150, page.bottom) == Rgb(painter.GetOffice11FrameColor()));
+  }
+}
+
 }  // namespace
 }  // namespace tabcontrol_test

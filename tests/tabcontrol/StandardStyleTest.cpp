@@ -206,5 +206,26 @@ TEST_F(TabStyle, MinimumsRaiseSmallWidthsHeightsAndFrames) {
   EXPECT_EQ((TBox{0, 0, 4, 4}), Box(frame));
 }
 
+TEST_F(TabStyle, RotatedTabsTakeAHeightOfTheImagesParity) {
+  // Turned images are centred across the tab: the height grows by one where
+  // the room left beside the image would be odd.
+  std::vector<int> heights;
+  for (int imageHeight : {15, 16}) {
+    SCOPED_TRACE(imageHeight);
+    TImageList images(nullptr);
+    images.SetSize(16, imageHeight);
+    StyleOwner(1, 3, 300, 300, [&](TTabOwner& o) {
+      o.Properties().Images().SetBaseImages(&images);
+      o.Properties().SetRotate(true);
+    });
+    ASSERT_TRUE(FOwner->ViewInfo().ActuallyRotate());
+    const int h = Painter<TcxPCStandardPainter>().CalculateTabNormalHeight();
+    EXPECT_EQ(0, (h - imageHeight) % 2) << h;
+    heights.push_back(h);
+    FOwner.reset();
+  }
+  EXPECT_NE(heights[0], heights[1]);
+}
+
 }  // namespace
 }  // namespace tabcontrol_test
