@@ -59,6 +59,39 @@ TEST_F(TabControl, ATooLongCaptionIsShortenedFromTheContentStart) {
   EXPECT_EQ(0, tab->FitCaption(4));
 }
 
+// A stand-in for the system's caption shortening: records what it is asked and answers Shortened.
+struct TShortener {
+  static inline WideString Shortened;
+  static inline std::vector<std::pair<WideString, int>> Asked;
+  static WideString Shorten(HDC, const WideString& ACaption, int AMaxWidth) {
+    Asked.emplace_back(ACaption, AMaxWidth);
+    return Shortened;
+  }
+  TcxPCCaptionShortener Previous = SetCaptionShortener(&Shorten);
+  ~TShortener() { SetCaptionShortener(Previous); }
+};
+
+TEST_F(TabControl, ACaptionCutDownToItsAcceleratorMarkShowsNothing) {
+  TTabOwner& owner = Owner({60});
+  owner.Properties().Tabs().Put(0, L"&Wide caption");
+  HDC dc = owner.ViewInfo().Canvas()->Handle();
+  auto width = [dc](const wchar_t* AText) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, AText, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    return int(r.right);
+  };
+  TShortener shortener;
+  TShortener::Asked.clear();
+  const std::pair<const wchar_t*, bool> rows[] = {{L"&...", false}, {L"...", true}, {L"&W...", true}};
+  for (const auto& [shortened, shown] : rows) {
+    SCOPED_TRACE(std::string(shortened, shortened + wcslen(shortened)));
+    TShortener::Shortened = shortened;
+    EXPECT_EQ(shown ? width(shortened) : 0, Tab(0)->FitCaption(40));
+  }
+  EXPECT_EQ(3u, TShortener::Asked.size());
+  EXPECT_EQ((std::pair<WideString, int>{L"&Wide caption", 40}), TShortener::Asked.back());
+}
+
 TEST_F(TabControl, RotatedTabsReserveImageSpaceAndLineUpCaptions) {
   TTabOwner& owner = Owner({}, 300, 300);
   TcxCustomTabControlProperties& p = owner.Properties();
