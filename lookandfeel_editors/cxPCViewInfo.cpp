@@ -267,16 +267,29 @@ int TcxTabViewInfo::GetCaptionAlignmentOffset(int ASpace, int ALength) const {
   return alignment == TAlignment::taLeftJustify ? 0 : ASpace - ALength;
 }
 
+namespace {
+WideString SystemCaptionShortener(HDC ADC, const WideString& ACaption, int AMaxWidth) {
+  // The system writes up to four characters past the text when it shortens it.
+  std::vector<wchar_t> buffer(ACaption.begin(), ACaption.end());
+  buffer.resize(buffer.size() + 5, L'\0');
+  RECT r{0, 0, AMaxWidth, 0};
+  DrawTextW(ADC, buffer.data(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  return WideString(buffer.data());
+}
+TcxPCCaptionShortener GCaptionShortener = &SystemCaptionShortener;
+}  // namespace
+
+TcxPCCaptionShortener SetCaptionShortener(TcxPCCaptionShortener AShortener) {
+  const TcxPCCaptionShortener previous = GCaptionShortener;
+  GCaptionShortener = AShortener ? AShortener : &SystemCaptionShortener;
+  return previous;
+}
+
 int TcxTabViewInfo::FitCaption(int AMaxWidth) const {
   TcxCanvas* canvas = ControlViewInfo()->Canvas();
   if (!canvas || AMaxWidth <= 0) return 0;
-  // The system writes up to four characters past the text when it shortens it.
-  const WideString caption = Caption();
-  std::vector<wchar_t> buffer(caption.begin(), caption.end());
-  buffer.resize(buffer.size() + 5, L'\0');
-  RECT r{0, 0, AMaxWidth, 0};
-  DrawTextW(canvas->Handle(), buffer.data(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
-  const WideString truncated(buffer.data());
+  const WideString truncated = GCaptionShortener(canvas->Handle(), Caption(), AMaxWidth);
+  // Only the accelerator mark left of the caption: nothing worth showing.
   if (truncated == L"&...") return 0;
   RECT measured{0, 0, 0, 0};
   DrawTextW(canvas->Handle(), truncated.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);

@@ -90,6 +90,13 @@ private:
   TcxCustomTabControlViewInfo* FTabControlViewInfo;
 };
 
+// The system's shortening of a caption to a width, with an end ellipsis, as
+// drawn on ADC. Systems differ in what they keep of a leading accelerator
+// mark, so tests put their own in place to see what the layout makes of a
+// given result. Returns the shortener that was in place.
+using TcxPCCaptionShortener = WideString (*)(HDC ADC, const WideString& ACaption, int AMaxWidth);
+TcxPCCaptionShortener SetCaptionShortener(TcxPCCaptionShortener AShortener);
+
 // ---- Tabs
 
 class TcxTabViewInfo : public TcxPCCustomElementViewInfo {

@@ -145,7 +145,7 @@ void StyleSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyle
             [](std::size_t i) { return i < 4 ? 2 : -1; });
 }
 
-// Nine tabs in three rows with the first tab active, so that its row moves
+// Twelve tabs in several rows with the first tab active, so that its row moves
 // next to the page: on every side, and on top and at the bottom with the rows
 // after the active one on the page's far side.
 void MultiLineSheet(const std::string& AFolder, const std::string& AFile, TcxPCStyleID AStyle) {
@@ -161,7 +161,7 @@ void MultiLineSheet(const std::string& AFolder, const std::string& AFile, TcxPCS
   const std::vector<TCell> cells = {{"top", rows(tpTop, false)},          {"bottom", rows(tpBottom, false)},
                                     {"left", rows(tpLeft, false)},        {"right", rows(tpRight, false)},
                                     {"top opposite", rows(tpTop, true)}, {"bottom opposite", rows(tpBottom, true)}};
-  DrawSheet(AFolder, AFile, AStyle, [](TTabOwner&) {}, cells, [](std::size_t i) { return i == 2 || i == 3 ? 12 : 9; },
+  DrawSheet(AFolder, AFile, AStyle, [](TTabOwner&) {}, cells, [](std::size_t) { return 12; },
             [](std::size_t) { return 1; });
 }
 

@@ -288,7 +288,7 @@ public:
   }
 
   // Answers the tests set.
-  bool Designing = false, Loading = false, Enabled = true, HotTrackSuppressed = false;
+  bool Designing = false, Loading = false, Enabled = true, HotTrackSuppressed = false, Focused = false;
   tvk::TColor OwnColor = tvk::clBtnFace;
   // Records.
   std::vector<tvk::TcxCustomTabControlPropertiesChangedType> ChangeKinds;
@@ -326,7 +326,7 @@ public:
   void RequestInvalidateRect(const RECT& ARect, bool) override { Invalidated.push_back(ARect); }
   void NotifyModified() override { ++Modified; }
   bool QueryEnabled() override { return Enabled; }
-  bool QueryFocused() override { return false; }
+  bool QueryFocused() override { return Focused; }
   bool QueryParentBackground() override { return false; }
   void RequestLayout() override {
     ++LayoutRequests;

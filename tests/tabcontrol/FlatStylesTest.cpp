@@ -65,6 +65,61 @@ TEST_F(TabStyle, FlatButtonsSeparateNeighboursInTheirRowOnly) {
   EXPECT_FALSE(Painter<TcxPCFlatButtonsPainter>().NeedsTabSeparator(2));
 }
 
+TEST_F(TabStyle, FlatButtonsLeaveNoSeparatorBeforeTheNextRow) {
+  // Six buttons of 80 in rows of three: a separator after each but the last of its row.
+  TTabOwner& owner = StyleOwner(3, 6, 300, 120, [](TTabOwner& o) {
+    o.Properties().SetMultiLine(true);
+    o.Properties().SetTabWidth(80);
+  });
+  ASSERT_EQ(2, owner.ViewInfo().RowCount());
+  Paint();
+  TcxPCFlatButtonsPainter& painter = Painter<TcxPCFlatButtonsPainter>();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const bool lastOfRow = i == 5 || Tab(i + 1)->VisibleRow() != Tab(i)->VisibleRow();
+    EXPECT_EQ(!lastOfRow, painter.NeedsTabSeparator(i));
+    const RECT r = Tab(i)->FullRect();
+    const int x = r.right + 4, y = (r.top + r.bottom) / 2;
+    if (x < owner.Width()) {
+      EXPECT_EQ(!lastOfRow, Pixel(x, y) == Rgb(clBtnShadow));
+    }
+  }
+  EXPECT_TRUE(Tab(2)->VisibleRow() != Tab(3)->VisibleRow());
+}
+
+TEST_F(TabStyle, RotatedFlatButtonsRightToLeftSeparateTheRowsUnderEachOther) {
+  // Text running top to bottom lays each row right to left; the separator then
+  // lies in the gap below a button that has a button of the next row under it.
+  TTabOwner& owner = StyleOwner(3, 6, 120, 300, [](TTabOwner& o) {
+    TcxCustomTabControlProperties& p = o.Properties();
+    p.SetMultiLine(true);
+    p.SetRotate(true);
+    p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoTopToBottomText})));
+  });
+  ASSERT_TRUE(owner.ViewInfo().IsRightToLeftAlignment());
+  ASSERT_GT(owner.ViewInfo().RowCount(), 1);
+  Paint();
+  TcxPCFlatButtonsPainter& painter = Painter<TcxPCFlatButtonsPainter>();
+  TcxPCDistance gap;
+  painter.GetTabsGap(gap);
+  const int c = (gap.First - 2) / 2;
+  int separated = 0;
+  for (int i = 0; i < owner.ViewInfo().TabViewInfoCount(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT r = Tab(i)->FullRect();
+    bool under = false;
+    for (int j = 0; j < owner.ViewInfo().TabViewInfoCount(); ++j)
+      under = under || (Tab(j)->VisibleRow() == Tab(i)->VisibleRow() + 1 && Tab(j)->FullRect().left == r.left);
+    EXPECT_EQ(under, painter.NeedsTabSeparator(i));
+    if (!under) continue;
+    ++separated;
+    const int x = (r.left + r.right) / 2;
+    EXPECT_EQ(Rgb(clBtnShadow), Pixel(x, r.bottom + c));
+    EXPECT_EQ(Rgb(clBtnHighlight), Pixel(x, r.bottom + c + 1));
+  }
+  EXPECT_GT(separated, 0);
+}
+
 TEST_F(TabStyle, ExtraFlatBarsStopShortAndKeepAwayFromTheActiveTab) {
   // Rotated text running top to bottom lays the row out right to left: the bars follow.
   for (bool rightToLeft : {false, true}) {
@@ -239,6 +294,56 @@ TEST_F(TabStyle, AFramedOffice11TabAreaHoldsTheRowsOnBothSidesOfThePage) {
     // The frame line runs along the control's edge past the outermost rows on either side.
     EXPECT_EQ(frame, Pixel(x, opposite ? owner.Height() - 1 : 0));
     EXPECT_TRUE(opposite ? r.bottom < owner.Height() - 1 : r.top > 0);
+  }
+}
+
+TEST_F(TabStyle, Office11ShowsTheRowThroughPlainTabsAndFramesItsGradientPage) {
+  StyleOwner(8, 4, 300, 160, [](TTabOwner& o) {
+    TcxCustomTabControlProperties& p = o.Properties();
+    p.SetShowFrame(true);
+    p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGradient, pcoGradientClientArea})));
+  });
+  Paint();
+  TcxPCOffice11Painter& painter = Painter<TcxPCOffice11Painter>();
+  const TColor band1 = Office11SchemeColor(1), band2 = Office11SchemeColor(2);
+  TcxBitmap32 reference(300, 160);
+  // The page: the gradient from the first band colour at its top to the second, framed.
+  RECT page;
+  painter.CalculatePageClientRect(page);
+  FillGradientRect(reference.Canvas().Handle(), page, band1, band2, false);
+  for (int y : {page.top, (page.top + page.bottom) / 2, page.bottom - 1})
+    EXPECT_EQ(ColorToRGB(reference.Canvas().Pixel(150, y)), Pixel(150, y)) << y;
+  const COLORREF frame = Rgb(painter.GetOffice11FrameColor());
+  EXPECT_EQ(frame, Pixel(page.left - 1, (page.top + page.bottom) / 2));
+  EXPECT_EQ(frame, Pixel(150, page.bottom));
+  // An inactive tab of no colour of its own shows the row's gradient, its page-side line aside.
+  ASSERT_TRUE(painter.IsTabTransparent(2));
+  RECT row = painter.GetTabRowRect(Tab(2)->VisibleRow());
+  --row.bottom;
+  FillGradientRect(reference.Canvas().Handle(), row, band1, band2, false);
+  const RECT t = Tab(2)->FullRect();
+  for (int y : {t.top + 2, t.bottom - 3})
+    EXPECT_EQ(ColorToRGB(reference.Canvas().Pixel(t.left + 3, y)), Pixel(t.left + 3, y)) << y;
+}
+
+TEST_F(TabStyle, AnUnframedOffice11PageClosesTowardTheRowsOnItsFarSide) {
+  for (bool bothSides : {false, true}) {
+    SCOPED_TRACE(bothSides);
+    TTabOwner& owner = StyleOwner(8, 9, 300, 200, [&](TTabOwner& o) {
+      TcxCustomTabControlProperties& p = o.Properties();
+      p.SetMultiLine(true);
+      p.SetTabWidth(60);
+      p.SetScrollOpposite(bothSides);
+      p.SetTabIndex(4);
+    });
+    ASSERT_EQ(bothSides, owner.ViewInfo().IsTabsOnBothSides());
+    Paint();
+    TcxPCOffice11Painter& painter = Painter<TcxPCOffice11Painter>();
+    ASSERT_FALSE(painter.HasFrame());
+    RECT page;
+    painter.CalculatePageClientRect(page);
+    // The line one pixel past the page's far side, in the frame colour.
+    EXPECT_EQ(bothSides, Pixel(150, page.bottom) == Rgb(painter.GetOffice11FrameColor()));
   }
 }
 

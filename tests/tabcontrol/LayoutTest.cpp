@@ -113,15 +113,20 @@ TEST_F(TabControl, RowsAreBalancedStretchedOrRagged) {
 }
 
 TEST_F(TabControl, AVeryWideRowBalancesWithoutOverflow) {
-  TTabOwner& owner = Owner(201, 100, 20000, 300);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  owner.Properties().SetMultiLine(true);
-  EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
-  const std::vector<int> rows = Rows(owner);
-  const auto first = std::count(rows.begin(), rows.end(), 0);
-  EXPECT_EQ(2, owner.ViewInfo().RowCount());
-  EXPECT_LE(std::abs(201 - 2 * int(first)), 1) << first;  // 100 and 101, not 200 and 1
-  EXPECT_GT(owner.ViewInfo().LayoutCounts().BalancingSteps, 0);
+  // Rows of 20,000 and of 40,000 pixels, where the free lengths pass 32,000.
+  for (int width : {20000, 40000}) {
+    SCOPED_TRACE(width);
+    const int count = width / 100 + 1;
+    TTabOwner& owner = Owner(count, 100, width, 60);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    owner.Properties().SetMultiLine(true);
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
+    const std::vector<int> rows = Rows(owner);
+    const auto first = std::count(rows.begin(), rows.end(), 0);
+    EXPECT_EQ(2, owner.ViewInfo().RowCount());
+    EXPECT_LE(std::abs(count - 2 * int(first)), 1) << first;  // halves, not all but one and one
+    EXPECT_GT(owner.ViewInfo().LayoutCounts().BalancingSteps, 0);
+  }
 }
 
 TEST_F(TabControl, RowOrderAndSideForEveryPosition) {
@@ -237,6 +242,23 @@ TEST_F(TabControl, EnsureTabVisibleScrollsTheRangeToTheTab) {
   owner.Properties().SetTabIndex(9);
   EXPECT_EQ(9, v.MainTabVisibleIndex());
   EXPECT_EQ(5, v.FirstTabVisibleIndex());
+}
+
+TEST_F(TabControl, ATabWiderThanTheRowIsBroughtInAtTheRowsStart) {
+  // The fourth tab (400) is wider than the row (268 beside the arrows).
+  TTabOwner& owner = Owner({60, 60, 60, 400, 60}, 300);
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  ASSERT_EQ(268, v.TabsPosition().NormalRowWidth);
+  ASSERT_EQ(0, v.FirstTabVisibleIndex());
+  v.EnsureTabVisible(3);
+  EXPECT_EQ(3, v.FirstTabVisibleIndex());  // neither a tab before it nor the one after it
+  EXPECT_EQ(0, Tab(3)->VisibleRect().left);
+  EXPECT_FALSE(Empty(Tab(3)->VisibleRect()));
+  // Coming from the right it starts the range the same way.
+  v.EnsureTabVisible(4);
+  ASSERT_EQ(4, v.FirstTabVisibleIndex());
+  v.EnsureTabVisible(3);
+  EXPECT_EQ(3, v.FirstTabVisibleIndex());
 }
 
 TEST_F(TabControl, OptimalSizeIsTheOvershootOfAllTabs) {

@@ -36,24 +36,36 @@ protected:
 };
 
 const TcxTabPosition kTopAndBottom[] = {tpTop, tpBottom};
+const TcxTabPosition kEveryPosition[] = {tpTop, tpBottom, tpLeft, tpRight};
+
+// The pixel AStep pixels beyond the middle of R's side facing the page.
+POINT TowardThePage(const RECT& R, TcxTabPosition APosition, int AStep) {
+  const int x = (R.left + R.right) / 2, y = (R.top + R.bottom) / 2;
+  switch (APosition) {
+    case tpTop: return {x, R.bottom + AStep};
+    case tpBottom: return {x, R.top - 1 - AStep};
+    case tpLeft: return {R.right + AStep, y};
+    default: return {R.left - 1 - AStep, y};
+  }
+}
+
+// The outermost row: the first for tabs on top or on the left, else the last.
+int OutermostRow(TcxTabPosition APosition) { return APosition == tpTop || APosition == tpLeft ? 0 : 2; }
 
 TEST_F(MultiLineStyle, UltraFlatDrawsTheBlackEdgeOfTheActiveRowOnThatRow) {
-  for (TcxTabPosition position : kTopAndBottom) {
+  for (TcxTabPosition position : kEveryPosition) {
     SCOPED_TRACE(int(position));
     ThreeRows(6, position);
     Paint();
     const auto rows = ShownRows();
     for (int row = 0; row < int(rows.size()); ++row) {
       SCOPED_TRACE(row);
-      // Under the row's last tab, which is never the active one; the three
-      // edge lines lie between the tab and the page, the outermost last.
+      // Beside the row's last tab, which is never the active one; the three
+      // edge lines lie between the tab and the page, the outermost first.
       const RECT r = Tab(rows[std::size_t(row)].back())->NormalRect();
-      const int x = (r.left + r.right) / 2;
-      const int outer = position == tpTop ? r.bottom : r.top - 1;
-      const int middle = position == tpTop ? r.bottom + 1 : r.top - 2;
       const bool active = row == ActiveRow();
-      EXPECT_EQ(active ? Rgb(clBlack) : Rgb(clBtnFace), Pixel(x, outer));
-      EXPECT_EQ(active ? Rgb(clBtnFace) : Rgb(clBlack), Pixel(x, middle));
+      EXPECT_EQ(active ? Rgb(clBlack) : Rgb(clBtnFace), Pixel(TowardThePage(r, position, 0)));
+      EXPECT_EQ(active ? Rgb(clBtnFace) : Rgb(clBlack), Pixel(TowardThePage(r, position, 1)));
     }
   }
 }
@@ -80,24 +92,26 @@ TEST_F(MultiLineStyle, SlantedStretchesTheRowNextToThePageAndClosesOffTheInnerRo
 }
 
 TEST_F(MultiLineStyle, TabsGiveTheActiveTabsCornersTheColoursOfItsRowEnds) {
-  for (TcxTabPosition position : kTopAndBottom) {
+  for (TcxTabPosition position : kEveryPosition) {
     SCOPED_TRACE(int(position));
     TTabOwner& owner = ThreeRows(1, position);
     Paint();
     // The active tab opens its row and is not the outermost row: its first
     // corner shows the control's colour, its second the button face.
-    ASSERT_NE(position == tpTop ? 0 : 2, ActiveRow());
+    ASSERT_NE(OutermostRow(position), ActiveRow());
     TColor first, second;
     Painter<TcxPCTabsPainter>().GetTabCornerColors(0, first, second);
     EXPECT_EQ(owner.OwnColor, first);
     EXPECT_EQ(clBtnFace, second);
+    // Painted at the row's start: the left end, or the bottom for rows running bottom to top.
     const RECT r = Tab(0)->FullRect();
-    const int y = position == tpTop ? r.top : r.bottom - 1;
-    EXPECT_EQ(Rgb(owner.OwnColor), Pixel(r.left, y));
-    EXPECT_EQ(Rgb(owner.OwnColor), Pixel(r.left + 1, y));
+    const POINT corners[4][2] = {{{r.left, r.top}, {r.left + 1, r.top}},
+                                 {{r.left, r.bottom - 1}, {r.left + 1, r.bottom - 1}},
+                                 {{r.left, r.bottom - 1}, {r.left + 1, r.bottom - 1}},
+                                 {{r.right - 1, r.bottom - 1}, {r.right - 2, r.bottom - 1}}};
+    for (const POINT& pixel : corners[position]) EXPECT_EQ(Rgb(owner.OwnColor), Pixel(pixel));
     // A tab in the outermost row shows the control's colour at both corners.
-    const auto rows = ShownRows();
-    const int outermost = rows[position == tpTop ? 0 : 2][1];
+    const int outermost = ShownRows()[std::size_t(OutermostRow(position))][1];
     Painter<TcxPCTabsPainter>().GetTabCornerColors(outermost, first, second);
     EXPECT_EQ(owner.OwnColor, first);
     EXPECT_EQ(owner.OwnColor, second);
@@ -105,7 +119,7 @@ TEST_F(MultiLineStyle, TabsGiveTheActiveTabsCornersTheColoursOfItsRowEnds) {
 }
 
 TEST_F(MultiLineStyle, NativeTabsTakeTheEdgePartsOfTheRowTheyAreShownIn) {
-  for (TcxTabPosition position : kTopAndBottom) {
+  for (TcxTabPosition position : kEveryPosition) {
     SCOPED_TRACE(int(position));
     ThreeRows(1, position);
     TcxPCTabsPainter& painter = Painter<TcxPCTabsPainter>();

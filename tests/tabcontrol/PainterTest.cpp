@@ -1,7 +1,9 @@
 // The tab painter base: the position tables, page geometry, painting order
 // with clip exclusion, disabled captions, the image rules and the tab image
 // list.
-#include "TabControlTest.h"
+#include "StyleTest.h"
+
+#include <algorithm>
 #include "painters/PaintersTest.h"
 
 namespace tabcontrol_test {
@@ -162,6 +164,128 @@ TEST_F(TabControl, HotTabsTakeTheirImageFromTheHotList) {
   p.Images().SetBaseImages(nullptr);
 }
 
+TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
+  // The owner fills the second tab itself and takes the default drawing away.
+  const TColor mark = TColor(0x2060E0);
+  int asked = 0;
+  for (bool ownerDraw : {false, true}) {
+    SCOPED_TRACE(ownerDraw);
+    asked = 0;
+    TTabOwner& owner = StyleOwner(1, 3, 300, 120, [&](TTabOwner& o) {
+      o.Properties().SetOwnerDraw(ownerDraw);
+      o.Properties().OnDrawTab = [&](TcxCustomTabControlProperties*, TcxTab* ATab, bool& ADefaultDraw) {
+        ++asked;
+        if (ATab->Index() != 1) return;
+        ADefaultDraw = false;
+        FOwner->Surface().cxCanvas().FillRect(ATab->FullRect(), mark);
+      };
+    });
+    owner.ViewInfo().AfterPaint.clear();
+    Paint();
+    const RECT r = Tab(1)->FullRect();
+    // Nothing painted later (the page, the background) covers the owner's drawing.
+    EXPECT_EQ(ownerDraw, Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2) == Rgb(mark));
+    EXPECT_EQ(ownerDraw, Pixel(r.right - 2, r.top + 1) == Rgb(mark));
+    EXPECT_EQ(ownerDraw ? 3 : 0, asked);
+    // Every tab drawn either way is announced after it is painted.
+    std::vector<TcxTab*> noticed;
+    for (const auto& [tab, data] : owner.ViewInfo().AfterPaint) noticed.push_back(tab);
+    EXPECT_NE(noticed.end(), std::find(noticed.begin(), noticed.end(), owner.Properties().Tabs().Tabs(1)));
+    EXPECT_EQ(3u, noticed.size());
+  }
+}
+
+TEST_F(TabStyle, TheTabFontTakesTheStateColourThenTheOwnersTwoSays) {
+  TTabOwner& owner = StyleOwner(1, 4, 400, 120, [](TTabOwner& o) {
+    o.Properties().SetHotTrack(true);
+    o.Properties().Tabs().Tabs(2)->SetHighlighted(true);
+  });
+  owner.ViewInfo().SetHotTrackTabVisibleIndex(3);
+  TcxCanvas& canvas = owner.Surface().cxCanvas();
+  // Plain, active, highlighted and hot tabs without the owner's handlers.
+  const TColor colours[] = {clBtnText, clBtnText, clHighlightText, clHotLight};
+  for (int i = 0; i < 4; ++i) {
+    owner.ViewInfo().PrepareTabCanvasFont(Tab(i), canvas);
+    EXPECT_EQ(colours[i], canvas.Font().Color()) << i;
+  }
+  // The owner's font handler sees the state colour; the canvas handler then sees its changes.
+  std::vector<TColor> seenByFont;
+  std::vector<bool> boldOnCanvas;
+  owner.Properties().OnDrawTabEx = [&](TcxCustomTabControlProperties*, TcxTab*, TFont& AFont) {
+    seenByFont.push_back(AFont.Color());
+    AFont.SetStyle(AFont.Style() | fsBold);
+  };
+  owner.Properties().OnPrepareTabCanvasFont = [&](TcxTab* ATab, TcxCanvas& ACanvas) {
+    boldOnCanvas.push_back((ACanvas.Font().Style() & fsBold) != 0);
+    if (ATab->Index() == 0) ACanvas.Font().SetColor(TColor(0x0000C0));
+  };
+  owner.ViewInfo().PrepareTabCanvasFont(Tab(0), canvas);
+  EXPECT_EQ(TColor(0x0000C0), canvas.Font().Color());
+  owner.ViewInfo().PrepareTabCanvasFont(Tab(3), canvas);
+  EXPECT_EQ(clHotLight, canvas.Font().Color());
+  EXPECT_EQ((std::vector<TColor>{clBtnText, clHotLight}), seenByFont);
+  EXPECT_EQ((std::vector<bool>{true, true}), boldOnCanvas);
+}
+
+TEST_F(TabControl, TheOwnersImageIndexCountsWhenEitherListHoldsIt) {
+  // Two base pictures, four hot ones: the owner's answer stands when the base
+  // list or, failing that, the hot list holds it; otherwise the tab shows none.
+  TTabOwner& owner = Owner({60, 60});
+  TImageList base(nullptr), hot(nullptr);
+  TBitmap picture;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(16, 16);
+  for (TImageList* list : {&base, &hot}) list->SetSize(16, 16);
+  for (int i = 0; i < 2; ++i) base.Add(picture, nullptr);
+  for (int i = 0; i < 4; ++i) hot.Add(picture, nullptr);
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.Images().SetBaseImages(&base);
+  p.Images().SetBaseHotImages(&hot);
+  int answer = 0;
+  std::vector<std::pair<int, int>> asked;  // (tab index, stored image index)
+  p.OnGetImageIndex = [&](TObject*, int ATabIndex, int& AImageIndex) {
+    asked.emplace_back(ATabIndex, AImageIndex);
+    AImageIndex = answer;
+  };
+  const std::pair<int, int> rows[] = {{1, 1}, {3, 3}, {5, -1}, {-4, -1}};
+  for (const auto& [given, expected] : rows) {
+    answer = given;
+    asked.clear();
+    EXPECT_EQ(expected, p.GetTabImageIndex(p.Tabs().Tabs(1))) << given;
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}}), asked);
+  }
+  p.Images().SetBaseHotImages(nullptr);
+  answer = 3;
+  EXPECT_EQ(-1, p.GetTabImageIndex(p.Tabs().Tabs(1)));  // no hot list to fall back on
+  p.Images().SetBaseImages(nullptr);
+}
+
+TEST_F(TabStyle, TheMultiSelectKeyTogglesATabAndLeavesTheMainOneWithNoActiveTab) {
+  struct TRow {
+    TcxPCStyleID Style;
+    bool MultiSelect;
+  };
+  for (const TRow& row : {TRow{2, true}, TRow{2, false}, TRow{1, true}}) {
+    SCOPED_TRACE(row.Style * 2 + row.MultiSelect);
+    TTabOwner& owner = StyleOwner(row.Style, 4, 300, 120, [&](TTabOwner& o) { o.Properties().SetMultiSelect(row.MultiSelect); });
+    TcxCustomTabControlProperties& p = owner.Properties();
+    const bool accepted = row.Style == 2 && row.MultiSelect;  // the Tabs style selects one tab only
+    Tab(2)->SelectTab(true);
+    EXPECT_EQ(accepted, p.Tabs().Tabs(2)->Selected());
+    EXPECT_EQ(accepted ? 0 : 2, p.TabIndex());
+    if (!accepted) continue;
+    Tab(3)->SelectTab(true);
+    Tab(2)->SelectTab(true);  // again: off
+    EXPECT_FALSE(p.Tabs().Tabs(2)->Selected());
+    EXPECT_TRUE(p.Tabs().Tabs(3)->Selected());
+    Tab(0)->SelectTab(true);  // the main tab
+    EXPECT_EQ(-1, p.TabIndex());
+    EXPECT_FALSE(p.Tabs().Tabs(3)->Selected());  // a new active tab (none) deselects all
+    Tab(1)->SelectTab(false);  // without the key: the tab becomes active
+    EXPECT_EQ(1, p.TabIndex());
+  }
+}
+
 TEST_F(TabControl, AfterPaintTellsTheTabsRectangles) {
   TTabOwner& owner = Owner({80});
   owner.Properties().Tabs().Put(0, L"Caption");
@@ -192,6 +316,31 @@ TEST_F(TabControl, TabOffsetsAreAdjustedForPressableAndRotatedTabs) {
   offsets = {1, 2, 3, 4};
   owner.TestPainter()->AdjustTabElementOffsets(0, offsets);
   EXPECT_EQ((TBox{1, 4, 3, 2}), Box(offsets));
+}
+
+TEST_F(TabStyle, PressableTabsShiftTheirContentWithTheActiveLookUnlessTurnedMinus90) {
+  // Buttons press: the active (first) tab's content moves down a pixel; text
+  // turned by -90 degrees moves the other way, so there the inactive tab's does.
+  struct TRow {
+    bool TopToBottom;
+    int Tab;
+    TBox Expected;
+  };
+  const TRow rows[] = {{false, 0, {1, 3, 3, 3}}, {false, 1, {1, 2, 3, 4}}, {true, 0, {1, 2, 3, 4}}, {true, 1, {1, 3, 3, 3}}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    StyleOwner(2, 3, 300, 120, [&](TTabOwner& o) {
+      if (!row.TopToBottom) return;
+      o.Properties().SetRotate(true);
+      o.Properties().SetOptions(TcxPCOptions(o.Properties().Options() | PCOptions({pcoTopToBottomText})));
+    });
+    TcxPCButtonedPainter& painter = Painter<TcxPCButtonedPainter>();
+    ASSERT_TRUE(painter.PainterClass()->IsTabPressable());
+    ASSERT_EQ(row.TopToBottom ? raMinus90 : ra0, FOwner->ViewInfo().GetTextRotationAngle());
+    RECT offsets{1, 2, 3, 4};
+    painter.AdjustTabElementOffsets(row.Tab, offsets);
+    EXPECT_EQ(row.Expected, Box(offsets));
+  }
 }
 
 // ---- The tab image list
@@ -248,18 +397,28 @@ TEST_F(TabControl, RotatedImagesAreDrawnTurned) {
   picture.Canvas().FillRect({0, 0, 2, 2});  // a marker in the top-left corner
   list.Add(picture, nullptr);
   p.Images().SetBaseImages(&list);
-  // The expected picture: the same image turned by the library's rotation.
-  TcxBitmap32 expected(8, 4);
-  list.Draw(expected.Canvas(), 0, 0, 0);
-  expected.Rotate(raPlus90);
-  ASSERT_EQ(4, expected.Width());
-  p.Images().SetImageRotationAngle(raPlus90);
-  painters_test::TDib dib(20, 20);
-  p.Images().Draw(dib.Canvas(), 5, 5, false, true, false, clNone, 0);
-  EXPECT_EQ(painters_test::kSentinel, dib.At(9, 5));   // four pixels wide
-  EXPECT_EQ(painters_test::kSentinel, dib.At(5, 13));  // eight high
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(expected.Canvas().Pixel(x, y), dib.At(5 + x, 5 + y)) << x << "," << y;
+  // The 2 x 2 marker of the top-left corner lands where each turn takes that corner.
+  struct TRow {
+    TcxRotationAngle Angle;
+    int Width, Height;
+    POINT Marker;  // its top-left pixel in the turned picture
+  };
+  const TRow rows[] = {{raPlus90, 4, 8, {0, 6}},  // counter-clockwise: bottom left
+                       {raMinus90, 4, 8, {2, 0}},  // clockwise: top right
+                       {ra180, 8, 4, {6, 2}}};     // bottom right
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(int(row.Angle));
+    p.Images().SetImageRotationAngle(row.Angle);
+    painters_test::TDib dib(20, 20);
+    p.Images().Draw(dib.Canvas(), 5, 5, false, true, false, clNone, 0);
+    EXPECT_EQ(painters_test::kSentinel, dib.At(5 + row.Width, 5));
+    EXPECT_EQ(painters_test::kSentinel, dib.At(5, 5 + row.Height));
+    for (int y = 0; y < row.Height; ++y)
+      for (int x = 0; x < row.Width; ++x) {
+        const bool marker = x >= row.Marker.x && x < row.Marker.x + 2 && y >= row.Marker.y && y < row.Marker.y + 2;
+        EXPECT_EQ(marker ? TColor(0x00FF00) : TColor(0x0000FF), dib.At(5 + x, 5 + y)) << x << "," << y;
+      }
+  }
   p.Images().SetBaseImages(nullptr);
 }
 

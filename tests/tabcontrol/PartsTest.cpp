@@ -59,6 +59,39 @@ TEST_F(TabControl, ATooLongCaptionIsShortenedFromTheContentStart) {
   EXPECT_EQ(0, tab->FitCaption(4));
 }
 
+// A stand-in for the system's caption shortening: records what it is asked and answers Shortened.
+struct TShortener {
+  static inline WideString Shortened;
+  static inline std::vector<std::pair<WideString, int>> Asked;
+  static WideString Shorten(HDC, const WideString& ACaption, int AMaxWidth) {
+    Asked.emplace_back(ACaption, AMaxWidth);
+    return Shortened;
+  }
+  TcxPCCaptionShortener Previous = SetCaptionShortener(&Shorten);
+  ~TShortener() { SetCaptionShortener(Previous); }
+};
+
+TEST_F(TabControl, ACaptionCutDownToItsAcceleratorMarkShowsNothing) {
+  TTabOwner& owner = Owner({60});
+  owner.Properties().Tabs().Put(0, L"&Wide caption");
+  HDC dc = owner.ViewInfo().Canvas()->Handle();
+  auto width = [dc](const wchar_t* AText) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, AText, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    return int(r.right);
+  };
+  TShortener shortener;
+  TShortener::Asked.clear();
+  const std::pair<const wchar_t*, bool> rows[] = {{L"&...", false}, {L"...", true}, {L"&W...", true}};
+  for (const auto& [shortened, shown] : rows) {
+    SCOPED_TRACE(std::string(shortened, shortened + wcslen(shortened)));
+    TShortener::Shortened = shortened;
+    EXPECT_EQ(shown ? width(shortened) : 0, Tab(0)->FitCaption(40));
+  }
+  EXPECT_EQ(3u, TShortener::Asked.size());
+  EXPECT_EQ((std::pair<WideString, int>{L"&Wide caption", 40}), TShortener::Asked.back());
+}
+
 TEST_F(TabControl, RotatedTabsReserveImageSpaceAndLineUpCaptions) {
   TTabOwner& owner = Owner({}, 300, 300);
   TcxCustomTabControlProperties& p = owner.Properties();
@@ -143,6 +176,78 @@ TEST_F(TabControl, HitTestsFindButtonsTabsAndCloseButtons) {
   static_cast<TcxPCCustomButtonViewInfo*>(hitTest.HitObject())->Click();
   EXPECT_EQ(9, owner.Properties().Tabs().Count());
   EXPECT_EQ(L"T2", owner.Properties().Tabs()[1]);
+}
+
+TEST_F(TabControl, TheGoDialogAndCloseButtonsActOnTheirClick) {
+  TTabOwner& owner = Owner({50, 50, 50});
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGoDialog, pcoCloseButton})));
+  p.SetTabIndex(1);
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  TcxPCHitTest& hitTest = owner.Controller().HitTest();
+  auto click = [&](TcxPCNavigatorButton AKind) {
+    TcxPCNavigatorButtonViewInfo* button = v.FindNavigatorButton(AKind);
+    ASSERT_NE(nullptr, button);
+    const RECT b = button->Bounds();
+    hitTest.SetHitTestPoint(0, {(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+    ASSERT_EQ(button, hitTest.HitObject());
+    button->Click();
+  };
+  // The go-dialog button stays pressed while the dialog is asked for.
+  click(nbGoDialog);
+  EXPECT_EQ(1, owner.Controller().GoDialogs);
+  EXPECT_TRUE(owner.Controller().GoDialogShowing);
+  ASSERT_NE(nullptr, v.PressedNavigatorButton());
+  EXPECT_EQ(nbGoDialog, v.PressedNavigatorButton()->ButtonType());
+  EXPECT_EQ(nbsPressed, v.PressedNavigatorButton()->State());
+  EXPECT_EQ(3, p.Tabs().Count());
+  // The close button closes the active tab, and only when the owner lets it.
+  bool allow = false;
+  std::vector<int> asked;
+  p.OnCanClose = [&](TObject*, int AIndex, bool& ACanClose) {
+    asked.push_back(AIndex);
+    ACanClose = allow;
+  };
+  click(nbClose);
+  EXPECT_EQ(3, p.Tabs().Count());
+  allow = true;
+  click(nbClose);
+  EXPECT_EQ((std::vector{1, 1}), asked);
+  ASSERT_EQ(2, p.Tabs().Count());
+  EXPECT_EQ(L"T0", p.Tabs()[0]);
+  EXPECT_EQ(L"T2", p.Tabs()[1]);
+  EXPECT_EQ(1, owner.Controller().GoDialogs);
+}
+
+TEST_F(TabControl, ACloseButtonIsHotUnderTheMouseAndPressedWhileHeld) {
+  TTabOwner& owner = Owner(3, 60, 300);
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.SetCloseButtonMode(cbmEveryTab);
+  p.SetHotTrack(true);
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  TcxPCTabCloseButtonViewInfo* button = Tab(1)->CloseButtonInfo();
+  ASSERT_NE(nullptr, button);
+  const RECT b = button->GetDisplayBounds();
+  auto moveTo = [&](POINT P) {
+    owner.Controller().Mouse = P;
+    v.UpdateHotTrack(0);
+  };
+  moveTo({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  EXPECT_EQ(button, v.HotTrackTabCloseButton());
+  EXPECT_EQ(nbsHotTrack, button->State());
+  // The hot button is drawn in its hot look.
+  owner.PaintSurface();
+  EXPECT_EQ(TColor(0x0000FF), owner.Surface().Canvas().Pixel(b.left, b.top));
+  // Held down: pressed when the mouse comes back over it, normal while away.
+  v.SetPressedTabCloseButton(button);
+  moveTo({Tab(1)->FullRect().left + 2, 2});
+  EXPECT_EQ(nullptr, v.HotTrackTabCloseButton());
+  EXPECT_EQ(nbsNormal, button->State());
+  moveTo({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  EXPECT_EQ(nbsPressed, button->State());
+  // A disabled tab's button is disabled whatever the mouse does.
+  p.Tabs().Tabs(1)->SetEnabled(false);
+  EXPECT_EQ(nbsDisabled, Tab(1)->CloseButtonInfo()->State());
 }
 
 TEST_F(TabControl, TheNewTabButtonIsNoOrdinaryTab) {

@@ -144,6 +144,11 @@ TEST_F(TabStyle, OneNoteOutlinesAndRegionsFollowTheTabsState) {
     const RECT r = Tab(row.Tab)->FullRect();
     EXPECT_EQ(ColorToRGB(row.Color), Pixel(r.right - 1, r.bottom - 4)) << row.Tab;
   }
+  // The same last tab once the mouse has left it.
+  FOwner->ViewInfo().SetHotTrackTabVisibleIndex(-1);
+  Paint();
+  EXPECT_EQ(ColorToRGB(OneNoteColors().InactiveOutline), Pixel(Tab(3)->FullRect().right - 1, Tab(3)->FullRect().bottom - 4));
+  ASSERT_NE(OneNoteColors().InactiveOutline, OneNoteColors().HotOutline);
   // The clip region takes the long slant on the left and the bevel on the right.
   const RECT r = Tab(2)->FullRect();
   const int h = r.bottom - r.top;

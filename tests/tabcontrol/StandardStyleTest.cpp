@@ -206,5 +206,61 @@ TEST_F(TabStyle, MinimumsRaiseSmallWidthsHeightsAndFrames) {
   EXPECT_EQ((TBox{0, 0, 4, 4}), Box(frame));
 }
 
+TEST_F(TabStyle, RotatedTabsTakeAHeightOfTheImagesParity) {
+  // Turned images are centred across the tab: the height grows by one where
+  // the room left beside the image would be odd.
+  std::vector<int> heights;
+  for (int imageHeight : {15, 16}) {
+    SCOPED_TRACE(imageHeight);
+    TImageList images(nullptr);
+    images.SetSize(16, imageHeight);
+    StyleOwner(1, 3, 300, 300, [&](TTabOwner& o) {
+      o.Properties().Images().SetBaseImages(&images);
+      o.Properties().SetRotate(true);
+    });
+    ASSERT_TRUE(FOwner->ViewInfo().ActuallyRotate());
+    const int h = Painter<TcxPCStandardPainter>().CalculateTabNormalHeight();
+    EXPECT_EQ(0, (h - imageHeight) % 2) << h;
+    heights.push_back(h);
+    FOwner.reset();
+  }
+  EXPECT_NE(heights[0], heights[1]);
+}
+
+TEST_F(TabStyle, EachStyleFramesTheFocusedTabWhereItsLookAsks) {
+  // The focused second tab of a focused control; the frame is drawn one pixel
+  // inside the rectangle each style gives, which is read back as the pixels
+  // that painting with focus changed.
+  struct TRow {
+    TcxPCStyleID Style;
+    std::function<RECT()> Expected;
+  };
+  auto full = [this] { return Tab(1)->FullRect(); };
+  const TRow rows[] = {
+      {1, [&] { const RECT r = full(); return RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 1}; }},
+      {5, [&] { const RECT r = full(); return RECT{r.left, r.top, r.right - 1, r.bottom + 1}; }},
+      {6, [&] { const RECT r = full(); return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom}; }},
+      {9, [&] { const RECT t = Tab(1)->TextRect(); return RECT{t.left - 3, t.top - 2, t.right + 3, t.bottom + 2}; }}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Style);
+    TTabOwner& owner = StyleOwner(row.Style, 3, 300, 120);
+    owner.ViewInfo().SetFocusedTabVisibleIndex(1);
+    ASSERT_TRUE(Tab(1)->IsFocused());
+    Paint();
+    TcxBitmap32 before(300, 120);
+    BitBlt(before.Canvas().Handle(), 0, 0, 300, 120, owner.Surface().Canvas().Handle(), 0, 0, SRCCOPY);
+    owner.Focused = true;
+    Paint();
+    RECT changed{300, 120, 0, 0};
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (before.Canvas().Pixel(x, y) != owner.Surface().Canvas().Pixel(x, y))
+          changed = {std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y), std::max<LONG>(changed.right, x + 1),
+                     std::max<LONG>(changed.bottom, y + 1)};
+    const RECT expected = row.Expected();
+    EXPECT_EQ(Box(RECT{expected.left + 1, expected.top + 1, expected.right - 1, expected.bottom - 1}), Box(changed));
+  }
+}
+
 }  // namespace
 }  // namespace tabcontrol_test

@@ -15,31 +15,39 @@ namespace {
 using namespace tvk;
 
 TEST_F(TabStyle, ClassicAndFlatOutlinesTakeTheirColoursAtEachPosition) {
+  // Points are offsets from the tab's left-top (negative: from right-bottom).
   struct TRow {
     TcxPCStyleID Style;
     TcxTabPosition Position;
-    POINT Light, Dark;  // offsets from the tab's left-top (negative: from right-bottom)
-    TColor LightColor, DarkColor;
+    POINT Light, Dark, InnerLight, InnerDark;  // outer and inner lines of both sides
+    TColor LightColor, DarkColor, InnerLightColor, InnerDarkColor;
+    POINT Corners[2];  // the outermost pixel of each cut corner
   };
+  const TColor P = RaiseColorBrightness(clBtnFace, 85);  // Flat's brightened inner line
   // The inactive third tab: its light side and its dark side (across the row for tabs on the
   // left or right, so the control is tall enough to show all three).
-  const TRow rows[] = {{1, tpTop, {0, 5}, {-1, 5}, clBtnHighlight, cl3DDkShadow},
-                       {1, tpBottom, {0, 2}, {-1, 2}, clBtnHighlight, cl3DDkShadow},
-                       {1, tpLeft, {5, 0}, {5, -1}, clBtnHighlight, cl3DDkShadow},
-                       {1, tpRight, {5, 0}, {5, -1}, clBtnHighlight, cl3DDkShadow},
-                       {7, tpTop, {0, 5}, {-1, 5}, clBtnHighlight, clBtnShadow},
-                       {7, tpBottom, {0, 2}, {-1, 2}, clBtnHighlight, clBtnShadow},
-                       {7, tpLeft, {5, 0}, {5, -1}, clBtnHighlight, clBtnShadow},
-                       {7, tpRight, {5, 0}, {5, -1}, clBtnHighlight, clBtnShadow}};
+  const TRow rows[] = {
+      {1, tpTop, {0, 5}, {-1, 5}, {1, 5}, {-2, 5}, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow, {{0, 0}, {-1, 0}}},
+      {1, tpBottom, {0, 2}, {-1, 2}, {1, 2}, {-2, 2}, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow, {{0, -1}, {-1, -1}}},
+      {1, tpLeft, {5, 0}, {5, -1}, {5, 1}, {5, -2}, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow, {{0, 0}, {0, -1}}},
+      {1, tpRight, {5, 0}, {5, -1}, {5, 1}, {5, -2}, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow, {{-1, 0}, {-1, -1}}},
+      {7, tpTop, {0, 5}, {-1, 5}, {1, 5}, {-2, 5}, clBtnHighlight, clBtnShadow, P, P, {{0, 0}, {-1, 0}}},
+      {7, tpBottom, {0, 2}, {-1, 2}, {1, 2}, {-2, 2}, clBtnHighlight, clBtnShadow, P, clBtnFace, {{0, -1}, {-1, -1}}},
+      {7, tpLeft, {5, 0}, {5, -1}, {5, 1}, {5, -2}, clBtnHighlight, clBtnShadow, P, P, {{0, 0}, {0, -1}}},
+      {7, tpRight, {5, 0}, {5, -1}, {5, 1}, {5, -2}, clBtnHighlight, clBtnShadow, P, clBtnFace, {{-1, 0}, {-1, -1}}}};
   for (const TRow& row : rows) {
     SCOPED_TRACE(&row - rows);
-    StyleOwner(row.Style, 3, 300, 200, [&](TTabOwner& o) { o.Properties().SetTabPosition(row.Position); });
+    TTabOwner& owner = StyleOwner(row.Style, 3, 300, 200, [&](TTabOwner& o) { o.Properties().SetTabPosition(row.Position); });
     Paint();
     const RECT r = Tab(2)->FullRect();
     ASSERT_TRUE(r.top >= 0 && r.bottom <= 200);
     auto at = [&](POINT d) { return POINT{d.x < 0 ? r.right + d.x : r.left + d.x, d.y < 0 ? r.bottom + d.y : r.top + d.y}; };
     EXPECT_EQ(Rgb(row.LightColor), Pixel(at(row.Light)));
     EXPECT_EQ(Rgb(row.DarkColor), Pixel(at(row.Dark)));
+    EXPECT_EQ(Rgb(row.InnerLightColor), Pixel(at(row.InnerLight)));
+    EXPECT_EQ(Rgb(row.InnerDarkColor), Pixel(at(row.InnerDark)));
+    // A single row is the outermost: both cut corners show the control's colour.
+    for (const POINT& corner : row.Corners) EXPECT_EQ(Rgb(owner.OwnColor), Pixel(at(corner)));
   }
   // Flat's inner line is the tab colour made brighter.
   StyleOwner(7, 3);
