@@ -49,9 +49,37 @@ int CompareAsciiCaseless(const WideString& a, const WideString& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The text of a plain string variant, without a copy; false for any other kind.
+bool StringView(const Variant& v, std::wstring_view& text) {
+  const VARIANT* p = v.Ptr();
+  if (p->vt != VT_BSTR) return false;
+  text = p->bstrVal ? std::wstring_view(p->bstrVal, SysStringLen(p->bstrVal)) : std::wstring_view();
+  return true;
+}
+
+bool PrintableAscii(std::wstring_view s) {
+  return std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The text of a value as the comparers read it: a view of a string, else its conversion kept in Buffer.
+std::wstring_view TextOf(const Variant& v, WideString& buffer) {
+  std::wstring_view text;
+  if (StringView(v, text)) return text;
+  buffer = VarToStr(v);
+  return buffer;
+}
+
 bool VariantsEqual(const Variant& a, const Variant& b) {
   bool na = VarIsNull(a), nb = VarIsNull(b);
   if (na || nb) return na == nb;
+  // Two strings: the locale's comparison, the slow step of a sort, is needed
+  // only where it can differ from the code units. Identical texts are equal;
+  // printable ASCII texts that differ are never equal to it (no character of
+  // that range is ignored).
+  if (std::wstring_view x, y; StringView(a, x) && StringView(b, y)) {
+    if (x == y) return true;
+    if (PrintableAscii(x) && PrintableAscii(y)) return false;
+  }
   return VarCmp(const_cast<VARIANT*>(a.Ptr()), const_cast<VARIANT*>(b.Ptr()), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
@@ -423,8 +451,10 @@ int CompareSortKeys(const TNodeVariant* k1, const TNodeVariant* k2) {
     result = -1;
   else if (!n1 && n2)
     result = 1;
-  else
-    result = AlphaNumericCompareText(VarToStr(k1->Value), VarToStr(k2->Value));
+  else {
+    WideString buffer1, buffer2;
+    result = AlphaNumericCompareText(TextOf(k1->Value, buffer1), TextOf(k2->Value, buffer2));
+  }
   if (result == 0) return CompareSortKeys(k1->PNext, k2->PNext);
   return k1->Desc ? -result : result;
 }
@@ -899,7 +929,16 @@ void TCustomdxTreeList::ClearListNodes() {
 
 void TCustomdxTreeList::ResetNodeRowHeights() {
   if (FClearNodes || IsDestroying()) return;
-  for (TdxTreeListNode* node = TopNode(); node; node = node->GetNext()) node->FRowHeight = 0;
+  // Over the child lists themselves: every node, in no particular order.
+  std::vector<const TdxTreeListNodeList*> lists{&FNodeList};
+  while (!lists.empty()) {
+    const TdxTreeListNodeList* list = lists.back();
+    lists.pop_back();
+    for (TdxTreeListNode* node : *list) {
+      node->FRowHeight = 0;
+      if (node->FList) lists.push_back(node->FList.get());
+    }
+  }
 }
 
 int TCustomdxTreeList::AbsoluteCount() const {
