@@ -134,18 +134,7 @@ void TdxTreeListNode::ChildListEmptied() {
 }
 
 int TdxTreeListNode::Position() const {
-  const TdxTreeListNodeList& list = SiblingList();
-  const int count = int(list.size());
-  // An insertion or removal ahead of the node moves it by one; anything else
-  // renumbers the whole list once, so the next lookups hit.
-  for (int at : {FIndexHint, FIndexHint + 1, FIndexHint - 1})
-    if (at >= 0 && at < count && list[std::size_t(at)] == this) return FIndexHint = at;
-  int found = -1;
-  for (int i = 0; i < count; ++i) {
-    list[std::size_t(i)]->FIndexHint = i;
-    if (list[std::size_t(i)] == this) found = i;
-  }
-  return found;
+  return HintedIndexOf(SiblingList(), this, [](const TdxTreeListNode* node) -> int& { return node->FIndexHint; });
 }
 
 void TdxTreeListNode::Detach() {

@@ -96,7 +96,7 @@ TdxInspectorNodeList& TdxInspectorNode::SiblingList() const { return FParent ? *
 
 void TdxInspectorNode::Detach() {
   TdxInspectorNodeList& list = SiblingList();
-  list.erase(std::find(list.begin(), list.end(), this));
+  list.erase(list.begin() + Index());
   if (FParent && FParent->FList->empty()) {
     FParent->FList.reset();
     FParent->FExpanded = false;
@@ -161,9 +161,7 @@ bool TdxInspectorNode::HasAsParent(const TdxInspectorNode* value) const {
 }
 
 int TdxInspectorNode::IndexOf(const TdxInspectorNode* value) const {
-  if (!FList) return -1;
-  auto it = std::find(FList->begin(), FList->end(), value);
-  return it == FList->end() ? -1 : int(it - FList->begin());
+  return FList && value && value->FParent == this ? value->Index() : -1;
 }
 
 void TdxInspectorNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -179,7 +177,8 @@ void TdxInspectorNode::SetFocused(bool value) {
 
 int TdxInspectorNode::Index() const {
   const TdxInspectorNodeList& list = SiblingList();
-  return int(std::find(list.begin(), list.end(), this) - list.begin());
+  const int at = HintedIndexOf(list, this, [](const TdxInspectorNode* node) -> int& { return node->FIndexHint; });
+  return at < 0 ? int(list.size()) : at;  // not found: Count
 }
 
 bool TdxInspectorNode::IsLast() const { return Index() + 1 == int(SiblingList().size()); }
@@ -327,8 +326,9 @@ TdxInspectorNode* TCustomdxInspector::GetTopParentNode(TdxInspectorNode* node) {
 }
 
 int TCustomdxInspector::IndexOf(const TdxInspectorNode* value) const {
-  auto it = std::find(FNodeList.begin(), FNodeList.end(), value);
-  return it == FNodeList.end() ? -1 : int(it - FNodeList.begin());
+  if (!value || value->FOwner != this || value->FParent) return -1;
+  const int at = value->Index();
+  return at < Count() ? at : -1;
 }
 
 bool TCustomdxInspector::IsNodeVisible(const TdxInspectorNode* node) const { return node && node->IsVisible(); }
