@@ -160,7 +160,8 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
     FList = std::make_unique<TdxTreeListNodeList>(1, node);
   } else if (beforeNode) {
     int index = IndexOf(beforeNode);
-    FList->insert(index < 0 ? FList->end() : FList->begin() + index, node);
+    node->FIndexHint = index < 0 ? int(FList->size()) : index;
+    FList->insert(FList->begin() + node->FIndexHint, node);
   } else {
     FList->push_back(node);
     node->FIndexHint = int(FList->size()) - 1;
@@ -210,14 +211,15 @@ void TdxTreeListNode::MoveTo(TdxTreeListNode* destination, TdxTreeListNodeAttach
             TdxTreeListNodeList& list = parent ? *parent->FList : owner.FNodeList;
             int index = mode == natlAdd ? int(list.size()) : mode == natlAddFirst ? 0 : destination->Index();
             list.insert(list.begin() + index, this);
+            FIndexHint = index;
             FParent = parent;
             break;
           }
           case natlAddChild:
           case natlAddChildFirst:
             if (!destination->FList) destination->FList = std::make_unique<TdxTreeListNodeList>();
-            destination->FList->insert(mode == natlAddChild ? destination->FList->end() : destination->FList->begin(),
-                                       this);
+            FIndexHint = mode == natlAddChild ? int(destination->FList->size()) : 0;
+            destination->FList->insert(destination->FList->begin() + FIndexHint, this);
             FParent = destination;
             destination->FHasChildren = true;
             break;

@@ -109,6 +109,7 @@ TdxInspectorNode* TdxInspectorNode::InsertChild(TdxInspectorNode* beforeNode) {
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxInspectorNodeList>();
   auto at = beforeNode && beforeNode->FParent == this ? FList->begin() + beforeNode->Index() : FList->end();
+  node->FIndexHint = int(at - FList->begin());
   FList->insert(at, node);
   FOwner->NodeAdded(node);
   return node;
@@ -221,21 +222,18 @@ void TdxInspectorNode::MoveTo(TdxInspectorNode* destination, TdxInspectorNodeAtt
       TdxInspectorNode* parent = destinationParent;
       if (!parent->FList) parent->FList = std::make_unique<TdxInspectorNodeList>();
       TdxInspectorNodeList& list = *parent->FList;
-      if (mode == inaAdd)
-        list.push_back(this);
-      else
-        list.insert(list.begin() + destination->Index(), this);
+      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+      list.insert(list.begin() + FIndexHint, this);
       FParent = parent;
     } else if (mode == inaAddChild) {
       if (!destination->FList) destination->FList = std::make_unique<TdxInspectorNodeList>();
+      FIndexHint = int(destination->FList->size());
       destination->FList->push_back(this);
       FParent = destination;
     } else {
       TdxInspectorNodeList& list = FOwner->FNodeList;
-      if (mode == inaAdd)
-        list.push_back(this);
-      else
-        list.insert(list.begin() + destination->Index(), this);
+      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+      list.insert(list.begin() + FIndexHint, this);
     }
     FOwner->FFocused = this;
   }
@@ -283,6 +281,7 @@ void TCustomdxInspector::DestroyNodes() {
 TdxInspectorNode* TCustomdxInspector::Insert(TdxInspectorNode* beforeNode) {
   TdxInspectorNode* node = CreateNode();
   auto at = beforeNode && !beforeNode->Parent() ? FNodeList.begin() + beforeNode->Index() : FNodeList.end();
+  node->FIndexHint = int(at - FNodeList.begin());
   FNodeList.insert(at, node);
   NodeAdded(node);
   return node;
