@@ -450,10 +450,30 @@ int CompareSortKeys(const TNodeVariant* k1, const TNodeVariant* k2) {
   return k1->Desc ? -result : result;
 }
 
+namespace {
+// The node's cell texts in the record's store, read on first use.
+const std::vector<WideString>& StoredTexts(const TNodeVariant* item) {
+  std::vector<WideString>& texts = *item->Texts;
+  if (texts.empty())
+    for (int i = 0, count = item->Node->CountValues(); i < count; ++i) texts.push_back(item->Node->GetString(i));
+  return texts;
+}
+
+// CompareNodeTexts of the two records' nodes, from their stored texts where the sort engine keeps them.
+int CompareItemTexts(const TNodeVariant* i1, const TNodeVariant* i2) {
+  if (!i1->Texts || !i2->Texts) return CompareNodeTexts(i1->Node, i2->Node);
+  const std::vector<WideString>& a = StoredTexts(i1);
+  const std::vector<WideString>& b = StoredTexts(i2);
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (int r = CompareAsciiCaseless(a[i], b[i])) return r;
+  return AddressOrder(i1->Node, i2->Node);
+}
+}  // namespace
+
 int CompareSortItems(const TNodeVariant* i1, const TNodeVariant* i2) {
   if (i1 == i2) return 0;
   int result = CompareSortKeys(i1, i2);
-  return result != 0 ? result : CompareNodeTexts(i1->Node, i2->Node);
+  return result != 0 ? result : CompareItemTexts(i1, i2);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "Forms.h"
 #include "PublishedTreeList.h"
@@ -85,6 +86,19 @@ TEST(TreeListSorting, SeveralSortedColumnsChainTheirKeys) {
   form.Tree->SortNodes(0, 1, false);  // the sorted columns replace the column asked for
   EXPECT_EQ((std::vector<std::wstring>{L"1", L"1", L"2", L"2"}), Texts(TopLevel(*form.Tree), 0));
   EXPECT_EQ((std::vector<std::wstring>{L"b", L"a", L"b", L"a"}), Texts(TopLevel(*form.Tree), 1));
+}
+
+TEST(TreeListSorting, EqualKeysAreOrderedByTheTextsOfAllColumns) {
+  TTreeForm form(2);
+  for (auto [key, other] : {std::pair{L"k", L"b"}, {L"k", L"A"}, {L"j", L"z"}, {L"k", L"c"}, {L"k", L"a"}})
+    form.AddNode({key, other});
+  form.Tree->SortNodes(0, 0, false);
+  std::vector<std::wstring> others = Texts(TopLevel(*form.Tree), 1);
+  EXPECT_EQ(L"z", others[0]);
+  // "A" and "a" tie in every text: their order is their addresses', either way round.
+  EXPECT_EQ(L"b", others[3]);
+  EXPECT_EQ(L"c", others[4]);
+  EXPECT_EQ((std::set<std::wstring>{L"A", L"a"}), (std::set<std::wstring>{others[1], others[2]}));
 }
 
 TEST(TreeListSorting, KeysTheLocaleHoldsEqualLeaveTheOrderToTheNextColumn) {
