@@ -3,7 +3,7 @@
 // and loaded from a node stream. Each step prints its time beside its goal,
 // the C++ heap allocations it made and the full rebuilds of the visible-node
 // list (the update lock and the layout refresh rebuild it by design);
-// the sorts print their comparisons against n log2 n (goal: about 1), the
+// the sorts print their comparisons against n log2 n (goal: about 1 or less), the
 // stream its bytes per node.
 #include <chrono>
 #include <cmath>
@@ -59,7 +59,8 @@ void Sort(TdxTreeList& tree, const char* name) {
   TreeListSortStats() = {};
   Step(tree, name, 500, [&] { tree.SortNodes(0, 0, false); });
   const double nlogn = kNodes * std::log2(double(kNodes));
-  std::printf("%-24s comparisons %lld (%.2f n log2 n)\n", "", static_cast<long long>(TreeListSortStats().Comparisons),
+  std::printf("%-24s comparisons %lld (%.2f n log2 n; goal about 1 or less)\n", "",
+              static_cast<long long>(TreeListSortStats().Comparisons),
               double(TreeListSortStats().Comparisons) / nlogn);
 }
 
