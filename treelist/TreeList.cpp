@@ -74,8 +74,8 @@ bool VariantsEqual(const Variant& a, const Variant& b) {
   if (na || nb) return na == nb;
   // Two strings: the locale's comparison, the slow step of a sort, is needed
   // only where it can differ from the code units. Identical texts are equal;
-  // printable ASCII texts that differ are never equal to it (no character of
-  // that range is ignored).
+  // printable ASCII texts that differ never compare equal in it (it ignores
+  // no character of that range).
   if (std::wstring_view x, y; StringView(a, x) && StringView(b, y)) {
     if (x == y) return true;
     if (PrintableAscii(x) && PrintableAscii(y)) return false;
