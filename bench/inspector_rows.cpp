@@ -1,7 +1,8 @@
 // An inspector of 100 and of 10,000 rows, outside and inside banded mode:
 // prints the rows the band distribution visits per paint and per line scroll
-// (goal outside banded mode: the rows shown, whatever the row count) and the
-// time of each.
+// and the time of each, then the goals: outside banded mode a line scroll of
+// 10,000 rows within twice the time of 100 rows, and in both modes the rows a
+// line scroll visits independent of the row count.
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,12 @@ public:
   }
 };
 
-void Measure(int rows, bool banded) {
+struct TScrollFigures {
+  double Ms = 0;
+  double RowsVisited = 0;
+};
+
+TScrollFigures Measure(int rows, bool banded) {
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
   form->SetBounds(0, 0, 700, 500);
   auto* insp = new TBenchInspector(form.get());
@@ -64,6 +70,7 @@ void Measure(int rows, bool banded) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
+  return {scrollMs, double(insp->Stats.RowsVisited) / kScrolls};
 }
 
 }  // namespace
@@ -72,8 +79,13 @@ int main() {
   constexpr std::array kSteps = {TInitStep{"Controls", nullptr, &UnregisterWindowClasses}, TVK_EDITORS_CLASSIC_STEPS
                                      TVK_INSPECTOR_STEPS};
   if (!RunStartup(kSteps)) return 1;
-  for (bool banded : {false, true})
-    for (int rows : {100, 10000}) Measure(rows, banded);
+  for (bool banded : {false, true}) {
+    const TScrollFigures few = Measure(100, banded), many = Measure(10000, banded);
+    std::printf("%-8s line scroll of 10,000 rows: %.2f times the time of 100 rows%s, %.1f times their rows visited "
+                "(goal 1)\n",
+                banded ? "banded" : "one band", many.Ms / few.Ms, banded ? "" : " (goal <= 2)",
+                many.RowsVisited / few.RowsVisited);
+  }
   RunShutdown(kSteps);
   return 0;
 }

@@ -94,6 +94,14 @@ bool TryStrToFloat(std::wstring_view text, double& value) {
   }
   if (i != n) return false;
 
+  // A whole number of up to 15 digits is exact in a double: taken directly,
+  // the common case of sorting and comparing, without the general parser.
+  if (ascii.size() == digits && digits <= 15) {
+    std::uint64_t whole = 0;
+    for (char c : ascii) whole = whole * 10 + std::uint64_t(c - '0');
+    value = double(whole);
+    return true;
+  }
   double result = 0;
   const char* end = ascii.data() + ascii.size();
   const auto [ptr, ec] = std::from_chars(ascii.data(), end, result, std::chars_format::general);

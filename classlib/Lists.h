@@ -189,6 +189,27 @@ private:
   bool FOwnsObjects = false;
 };
 
+// The position of Item in List, found through the position each item
+// remembers (Hint(item) answers an int& of it): the remembered one, one off
+// after an insertion or removal ahead, or either end of the list (lists
+// emptied from the front, items appended); otherwise the whole list is
+// numbered again, so the next lookups hit. -1 when Item is not in List. Lets
+// long lists of linked items (tree nodes among their siblings) answer an
+// item's index and neighbours without a search per item.
+template <class T, class H>
+int HintedIndexOf(const std::vector<T*>& list, const T* item, H&& hint) {
+  const int count = int(list.size());
+  int& remembered = hint(item);
+  for (int at : {remembered, remembered + 1, remembered - 1, 0, count - 1})
+    if (at >= 0 && at < count && list[std::size_t(at)] == item) return remembered = at;
+  int found = -1;
+  for (int i = 0; i < count; ++i) {
+    hint(list[std::size_t(i)]) = i;
+    if (list[std::size_t(i)] == item) found = i;
+  }
+  return found;
+}
+
 // Ordinal comparison, case-blind (upper-case mapping) or exact.
 int CompareTextOrdinal(std::wstring_view a, std::wstring_view b, bool ignoreCase);
 

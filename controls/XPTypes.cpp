@@ -98,31 +98,37 @@ int CompareByChunks(std::wstring_view s1, std::wstring_view s2, bool caseSensiti
 
 bool IsNumberClass(wchar_t c) { return c == L'.' || IsDigitChar(c); }
 
-// Cuts the next token (a run of one character class, with a leading sign on
-// the first) off S.
-WideString NextCompareToken(std::wstring_view& s, bool first) {
-  WideString token;
-  if (s.empty()) return token;
-  if (first && (s[0] == L'+' || s[0] == L'-')) {
-    token += s[0];
-    s.remove_prefix(1);
-    if (s.empty()) return token;
+// Cuts the next token off S, read as if S had no blanks: a run of one
+// character class, with a leading sign on the first. The token is a view into
+// S, or, when blanks stand inside it, its characters gathered in Buffer.
+std::wstring_view NextCompareToken(std::wstring_view& s, bool first, WideString& buffer) {
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < s.size() && s[i] == L' ') ++i;
+  };
+  skipBlanks();
+  const std::size_t start = i;
+  std::size_t end = start;
+  if (first && i < s.size() && (s[i] == L'+' || s[i] == L'-')) {
+    end = ++i;
+    skipBlanks();
   }
-  bool number = IsNumberClass(s[0]);
-  std::size_t n = 0;
-  while (n < s.size() && IsNumberClass(s[n]) == number) ++n;
-  token.append(s.substr(0, n));
-  s.remove_prefix(n);
-  return token;
+  if (i < s.size()) {
+    const bool number = IsNumberClass(s[i]);
+    while (i < s.size() && IsNumberClass(s[i]) == number) {
+      end = ++i;
+      skipBlanks();
+    }
+  }
+  std::wstring_view token = s.substr(start, end - start);
+  s.remove_prefix(i);
+  if (token.find(L' ') == std::wstring_view::npos) return token;
+  buffer.assign(token);
+  std::erase(buffer, L' ');
+  return buffer;
 }
 
 int CompareFloatValues(double v1, double v2) { return v1 > v2 ? 1 : v1 < v2 ? -1 : 0; }
-
-WideString RemoveBlanks(std::wstring_view s) {
-  WideString r(s);
-  std::erase(r, L' ');
-  return r;
-}
 
 }  // namespace
 
@@ -150,13 +156,13 @@ int AlphaNumericCompareText(std::wstring_view s1, std::wstring_view s2) {
   double v1 = 0, v2 = 0;
   if (TryTextToFloat(s1, v1) && TryTextToFloat(s2, v2)) return CompareFloatValues(v1, v2);
   if (std::any_of(s1.begin(), s1.end(), IsNumberClass) && std::any_of(s2.begin(), s2.end(), IsNumberClass)) {
-    WideString a = RemoveBlanks(s1), b = RemoveBlanks(s2);
-    std::wstring_view ra = a, rb = b;
-    WideString t1, t2;
+    // Token by token, blanks left out; the tokens are views wherever no blank splits them.
+    std::wstring_view ra = s1, rb = s2, t1, t2;
+    WideString buffer1, buffer2;
     bool first = true;
     do {
-      t1 = NextCompareToken(ra, first);
-      t2 = NextCompareToken(rb, first);
+      t1 = NextCompareToken(ra, first, buffer1);
+      t2 = NextCompareToken(rb, first, buffer2);
       first = false;
     } while (t1 == t2 && !(t1.empty() && t2.empty()));
     if (TryTextToFloat(t1, v1) && TryTextToFloat(t2, v2)) return CompareFloatValues(v1, v2);

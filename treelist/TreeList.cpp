@@ -49,9 +49,37 @@ int CompareAsciiCaseless(const WideString& a, const WideString& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The text of a plain string variant, without a copy; false for any other kind.
+bool StringView(const Variant& v, std::wstring_view& text) {
+  const VARIANT* p = v.Ptr();
+  if (p->vt != VT_BSTR) return false;
+  text = p->bstrVal ? std::wstring_view(p->bstrVal, SysStringLen(p->bstrVal)) : std::wstring_view();
+  return true;
+}
+
+bool PrintableAscii(std::wstring_view s) {
+  return std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The text of a value as the comparers read it: a view of a string, else its conversion kept in Buffer.
+std::wstring_view TextOf(const Variant& v, WideString& buffer) {
+  std::wstring_view text;
+  if (StringView(v, text)) return text;
+  buffer = VarToStr(v);
+  return buffer;
+}
+
 bool VariantsEqual(const Variant& a, const Variant& b) {
   bool na = VarIsNull(a), nb = VarIsNull(b);
   if (na || nb) return na == nb;
+  // Two strings: the locale's comparison, the slow step of a sort, is needed
+  // only where it can differ from the code units. Identical texts are equal;
+  // printable ASCII texts that differ never compare equal in it (it ignores
+  // no character of that range).
+  if (std::wstring_view x, y; StringView(a, x) && StringView(b, y)) {
+    if (x == y) return true;
+    if (PrintableAscii(x) && PrintableAscii(y)) return false;
+  }
   return VarCmp(const_cast<VARIANT*>(a.Ptr()), const_cast<VARIANT*>(b.Ptr()), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
@@ -106,18 +134,7 @@ void TdxTreeListNode::ChildListEmptied() {
 }
 
 int TdxTreeListNode::Position() const {
-  const TdxTreeListNodeList& list = SiblingList();
-  const int count = int(list.size());
-  // An insertion or removal ahead of the node moves it by one; anything else
-  // renumbers the whole list once, so the next lookups hit.
-  for (int at : {FIndexHint, FIndexHint + 1, FIndexHint - 1})
-    if (at >= 0 && at < count && list[std::size_t(at)] == this) return FIndexHint = at;
-  int found = -1;
-  for (int i = 0; i < count; ++i) {
-    list[std::size_t(i)]->FIndexHint = i;
-    if (list[std::size_t(i)] == this) found = i;
-  }
-  return found;
+  return HintedIndexOf(SiblingList(), this, [](const TdxTreeListNode* node) -> int& { return node->FIndexHint; });
 }
 
 void TdxTreeListNode::Detach() {
@@ -143,7 +160,8 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
     FList = std::make_unique<TdxTreeListNodeList>(1, node);
   } else if (beforeNode) {
     int index = IndexOf(beforeNode);
-    FList->insert(index < 0 ? FList->end() : FList->begin() + index, node);
+    node->FIndexHint = index < 0 ? int(FList->size()) : index;
+    FList->insert(FList->begin() + node->FIndexHint, node);
   } else {
     FList->push_back(node);
     node->FIndexHint = int(FList->size()) - 1;
@@ -193,14 +211,15 @@ void TdxTreeListNode::MoveTo(TdxTreeListNode* destination, TdxTreeListNodeAttach
             TdxTreeListNodeList& list = parent ? *parent->FList : owner.FNodeList;
             int index = mode == natlAdd ? int(list.size()) : mode == natlAddFirst ? 0 : destination->Index();
             list.insert(list.begin() + index, this);
+            FIndexHint = index;
             FParent = parent;
             break;
           }
           case natlAddChild:
           case natlAddChildFirst:
             if (!destination->FList) destination->FList = std::make_unique<TdxTreeListNodeList>();
-            destination->FList->insert(mode == natlAddChild ? destination->FList->end() : destination->FList->begin(),
-                                       this);
+            FIndexHint = mode == natlAddChild ? int(destination->FList->size()) : 0;
+            destination->FList->insert(destination->FList->begin() + FIndexHint, this);
             FParent = destination;
             destination->FHasChildren = true;
             break;
@@ -423,16 +442,38 @@ int CompareSortKeys(const TNodeVariant* k1, const TNodeVariant* k2) {
     result = -1;
   else if (!n1 && n2)
     result = 1;
-  else
-    result = AlphaNumericCompareText(VarToStr(k1->Value), VarToStr(k2->Value));
+  else {
+    WideString buffer1, buffer2;
+    result = AlphaNumericCompareText(TextOf(k1->Value, buffer1), TextOf(k2->Value, buffer2));
+  }
   if (result == 0) return CompareSortKeys(k1->PNext, k2->PNext);
   return k1->Desc ? -result : result;
 }
 
+namespace {
+// The node's cell texts in the record's store, read on first use.
+const std::vector<WideString>& StoredTexts(const TNodeVariant* item) {
+  std::vector<WideString>& texts = *item->Texts;
+  if (texts.empty())
+    for (int i = 0, count = item->Node->CountValues(); i < count; ++i) texts.push_back(item->Node->GetString(i));
+  return texts;
+}
+
+// CompareNodeTexts of the two records' nodes, from their stored texts where the sort engine keeps them.
+int CompareItemTexts(const TNodeVariant* i1, const TNodeVariant* i2) {
+  if (!i1->Texts || !i2->Texts) return CompareNodeTexts(i1->Node, i2->Node);
+  const std::vector<WideString>& a = StoredTexts(i1);
+  const std::vector<WideString>& b = StoredTexts(i2);
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (int r = CompareAsciiCaseless(a[i], b[i])) return r;
+  return AddressOrder(i1->Node, i2->Node);
+}
+}  // namespace
+
 int CompareSortItems(const TNodeVariant* i1, const TNodeVariant* i2) {
   if (i1 == i2) return 0;
   int result = CompareSortKeys(i1, i2);
-  return result != 0 ? result : CompareNodeTexts(i1->Node, i2->Node);
+  return result != 0 ? result : CompareItemTexts(i1, i2);
 }
 
 namespace {
@@ -909,7 +950,16 @@ void TCustomdxTreeList::ClearListNodes() {
 
 void TCustomdxTreeList::ResetNodeRowHeights() {
   if (FClearNodes || IsDestroying()) return;
-  for (TdxTreeListNode* node = TopNode(); node; node = node->GetNext()) node->FRowHeight = 0;
+  // Over the child lists themselves: every node, in no particular order.
+  std::vector<const TdxTreeListNodeList*> lists{&FNodeList};
+  while (!lists.empty()) {
+    const TdxTreeListNodeList* list = lists.back();
+    lists.pop_back();
+    for (TdxTreeListNode* node : *list) {
+      node->FRowHeight = 0;
+      if (node->FList) lists.push_back(node->FList.get());
+    }
+  }
 }
 
 int TCustomdxTreeList::AbsoluteCount() const {

@@ -171,6 +171,9 @@ struct TNodeVariant {
   Variant Value;
   bool Desc = false;
   TNodeVariant* PNext = nullptr;
+  // Where the sort engine keeps the node's cell texts once a tie has read
+  // them, so that further ties of the node copy none; null: read each time.
+  std::vector<WideString>* Texts = nullptr;
 };
 
 // The order of the addresses (-1, 0, 1): of two list items, or of the first

@@ -105,10 +105,12 @@ void TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
   int keysPerNode = several ? sortCount : 1;
   // One block of records: each node's first key, then its chained keys.
   std::vector<TNodeVariant> keys(list.size() * std::size_t(keysPerNode));
+  std::vector<std::vector<WideString>> texts(list.size());  // filled by the ties that need them
   TList records;
   for (std::size_t i = 0; i < list.size(); ++i) {
     TNodeVariant* key = &keys[i * std::size_t(keysPerNode)];
     key->Node = list[i];
+    key->Texts = &texts[i];
     GetNodeSortValue(list[i], column, key->Value);
     key->Desc = desc;
     for (int k = 1; k < keysPerNode; ++k) {

@@ -96,7 +96,7 @@ TdxInspectorNodeList& TdxInspectorNode::SiblingList() const { return FParent ? *
 
 void TdxInspectorNode::Detach() {
   TdxInspectorNodeList& list = SiblingList();
-  list.erase(std::find(list.begin(), list.end(), this));
+  list.erase(list.begin() + Index());
   if (FParent && FParent->FList->empty()) {
     FParent->FList.reset();
     FParent->FExpanded = false;
@@ -109,6 +109,7 @@ TdxInspectorNode* TdxInspectorNode::InsertChild(TdxInspectorNode* beforeNode) {
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxInspectorNodeList>();
   auto at = beforeNode && beforeNode->FParent == this ? FList->begin() + beforeNode->Index() : FList->end();
+  node->FIndexHint = int(at - FList->begin());
   FList->insert(at, node);
   FOwner->NodeAdded(node);
   return node;
@@ -161,9 +162,7 @@ bool TdxInspectorNode::HasAsParent(const TdxInspectorNode* value) const {
 }
 
 int TdxInspectorNode::IndexOf(const TdxInspectorNode* value) const {
-  if (!FList) return -1;
-  auto it = std::find(FList->begin(), FList->end(), value);
-  return it == FList->end() ? -1 : int(it - FList->begin());
+  return FList && value && value->FParent == this ? value->Index() : -1;
 }
 
 void TdxInspectorNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -179,7 +178,8 @@ void TdxInspectorNode::SetFocused(bool value) {
 
 int TdxInspectorNode::Index() const {
   const TdxInspectorNodeList& list = SiblingList();
-  return int(std::find(list.begin(), list.end(), this) - list.begin());
+  const int at = HintedIndexOf(list, this, [](const TdxInspectorNode* node) -> int& { return node->FIndexHint; });
+  return at < 0 ? int(list.size()) : at;  // not found: Count
 }
 
 bool TdxInspectorNode::IsLast() const { return Index() + 1 == int(SiblingList().size()); }
@@ -222,21 +222,18 @@ void TdxInspectorNode::MoveTo(TdxInspectorNode* destination, TdxInspectorNodeAtt
       TdxInspectorNode* parent = destinationParent;
       if (!parent->FList) parent->FList = std::make_unique<TdxInspectorNodeList>();
       TdxInspectorNodeList& list = *parent->FList;
-      if (mode == inaAdd)
-        list.push_back(this);
-      else
-        list.insert(list.begin() + destination->Index(), this);
+      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+      list.insert(list.begin() + FIndexHint, this);
       FParent = parent;
     } else if (mode == inaAddChild) {
       if (!destination->FList) destination->FList = std::make_unique<TdxInspectorNodeList>();
+      FIndexHint = int(destination->FList->size());
       destination->FList->push_back(this);
       FParent = destination;
     } else {
       TdxInspectorNodeList& list = FOwner->FNodeList;
-      if (mode == inaAdd)
-        list.push_back(this);
-      else
-        list.insert(list.begin() + destination->Index(), this);
+      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+      list.insert(list.begin() + FIndexHint, this);
     }
     FOwner->FFocused = this;
   }
@@ -284,6 +281,7 @@ void TCustomdxInspector::DestroyNodes() {
 TdxInspectorNode* TCustomdxInspector::Insert(TdxInspectorNode* beforeNode) {
   TdxInspectorNode* node = CreateNode();
   auto at = beforeNode && !beforeNode->Parent() ? FNodeList.begin() + beforeNode->Index() : FNodeList.end();
+  node->FIndexHint = int(at - FNodeList.begin());
   FNodeList.insert(at, node);
   NodeAdded(node);
   return node;
@@ -327,8 +325,9 @@ TdxInspectorNode* TCustomdxInspector::GetTopParentNode(TdxInspectorNode* node) {
 }
 
 int TCustomdxInspector::IndexOf(const TdxInspectorNode* value) const {
-  auto it = std::find(FNodeList.begin(), FNodeList.end(), value);
-  return it == FNodeList.end() ? -1 : int(it - FNodeList.begin());
+  if (!value || value->FOwner != this || value->FParent) return -1;
+  const int at = value->Index();
+  return at < Count() ? at : -1;
 }
 
 bool TCustomdxInspector::IsNodeVisible(const TdxInspectorNode* node) const { return node && node->IsVisible(); }

@@ -157,6 +157,9 @@ private:
   std::unique_ptr<TdxInspectorNodeList> FList;
   TCustomdxInspector* FOwner;
   TdxInspectorNode* FParent = nullptr;
+  // Last known position in the sibling list, so that stepping over long
+  // sibling lists does not search them node by node.
+  mutable int FIndexHint = 0;
 };
 
 // The node of a row-based inspector: it shows one row.

@@ -116,6 +116,22 @@ TEST_F(LayoutFixture, DraggingTheThumbToTheEndLeavesTheLastRowsShown) {
   EXPECT_EQ(Rows.back(), Insp->GetNodeByVisibleIndex(Insp->TopIndex() + 3));
 }
 
+TEST_F(LayoutFixture, ALineScrollVisitsTheRowsItShowsWhateverTheRowCount) {
+  auto visitedByOneLineDown = [&] {
+    Insp->Stats = {};
+    SendMessageW(Wnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+    return Insp->Stats.RowsVisited;
+  };
+  AddRows(10);
+  SetRowsHigh(4);
+  const int64_t few = visitedByOneLineDown();
+  AddRows(190);
+  SetRowsHigh(4);
+  EXPECT_EQ(few, visitedByOneLineDown());
+  EXPECT_GT(few, 0);
+  EXPECT_LE(few, 5) << "the four rows shown and at most one cut below";
+}
+
 TEST_F(LayoutFixture, CollapsingNearTheEndScrollsBackSoNoSpaceIsLeftBelow) {
   AddRows(6);
   TdxInspectorNode* parent = Rows.back();

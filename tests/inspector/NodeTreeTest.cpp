@@ -1,5 +1,7 @@
 // The node tree: display order, visible numbering, focus and top-row
 // bookkeeping through additions, deletions, collapsing and moves.
+#include <random>
+
 #include "InspectorTest.h"
 
 namespace inspector_test {
@@ -181,6 +183,42 @@ TEST_F(TreeFixture, MakeNodeVisibleExpandsAncestorsAndScrolls) {
   EXPECT_GE(Insp->TopIndex() + Insp->RowCount() - 1, number);
   Insp->MakeNodeVisible(a);
   EXPECT_EQ(0, Insp->TopIndex());
+}
+
+TEST(InspectorTree, SiblingAnswersFollowInsertionsAheadRemovalsAndMoves) {
+  TTestInspector insp;
+  std::mt19937 random(82);
+  std::vector<TdxInspectorNode*> all;
+  auto pick = [&]() -> TdxInspectorNode* {
+    return all.empty() ? nullptr : all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(random)];
+  };
+  for (int step = 0; step < 300; ++step) {
+    TdxInspectorNode* n = pick();
+    switch (n ? std::uniform_int_distribution<int>(0, 4)(random) : 0) {
+      case 0: all.push_back(insp.Insert(pick())); break;
+      case 1: all.push_back(n->InsertChild(n->Items(0))); break;
+      case 2: all.push_back(n->Parent() ? n->Parent()->InsertChild(n) : insp.Insert(n)); break;
+      case 3:
+        std::erase_if(all, [&](TdxInspectorNode* m) { return m == n || m->HasAsParent(n); });
+        delete n;
+        break;
+      default: n->MoveTo(pick(), tvk::TdxInspectorNodeAttachMode(std::uniform_int_distribution<int>(0, 2)(random)));
+    }
+    // Every node's answers against its list read by position.
+    std::vector<TdxInspectorNode*> parents{nullptr};
+    parents.insert(parents.end(), all.begin(), all.end());
+    for (TdxInspectorNode* parent : parents) {
+      const int count = parent ? parent->Count() : insp.Count();
+      auto item = [&](int i) { return parent ? parent->Items(i) : insp.GetNode(i); };
+      for (int i = 0; i < count; ++i) {
+        TdxInspectorNode* node = item(i);
+        ASSERT_EQ(i, node->Index()) << "step " << step;
+        ASSERT_EQ(i, parent ? parent->IndexOf(node) : insp.IndexOf(node)) << "step " << step;
+        ASSERT_EQ(i + 1 == count, node->IsLast()) << "step " << step;
+        ASSERT_EQ(i > 0 ? item(i - 1) : parent, node->GetPriorParentNode()) << "step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

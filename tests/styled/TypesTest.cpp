@@ -57,6 +57,10 @@ TEST(AlphaNumericCompareText, ComparesNumbersByValueAndTextsTokenByToken) {
       {L"ABC", L"abc", false, 0},
       {L"abc", L"abc", false, 0},
       {L"-x2", L"-x10", false, -1},   // the sign stays with the first token
+      {L"x 1 0", L"x9", false, 1},    // a blank inside a digit run leaves it one number
+      {L"a b1", L"ab2", false, -1},   // and inside a letter run one word
+      {L"- 5a", L"-4a", false, -1},   // and between the sign and its number
+      {L" 12 x", L"12y ", false, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Result, AlphaNumericCompareText(c.A, c.B)) << "'" << std::wstring(c.A) << "' vs '"

@@ -1,7 +1,13 @@
 // The sort engine of sibling lists and the node-data map.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+
 #include "Forms.h"
 #include "PublishedTreeList.h"
 #include "TreeListHooks.h"
+#include "XPTypes.h"
 
 namespace treelist_test {
 namespace {
@@ -80,6 +86,52 @@ TEST(TreeListSorting, SeveralSortedColumnsChainTheirKeys) {
   form.Tree->SortNodes(0, 1, false);  // the sorted columns replace the column asked for
   EXPECT_EQ((std::vector<std::wstring>{L"1", L"1", L"2", L"2"}), Texts(TopLevel(*form.Tree), 0));
   EXPECT_EQ((std::vector<std::wstring>{L"b", L"a", L"b", L"a"}), Texts(TopLevel(*form.Tree), 1));
+}
+
+TEST(TreeListSorting, EqualKeysAreOrderedByTheTextsOfAllColumns) {
+  TTreeForm form(2);
+  for (auto [key, other] : {std::pair{L"k", L"b"}, {L"k", L"A"}, {L"j", L"z"}, {L"k", L"c"}, {L"k", L"a"}})
+    form.AddNode({key, other});
+  form.Tree->SortNodes(0, 0, false);
+  std::vector<std::wstring> others = Texts(TopLevel(*form.Tree), 1);
+  EXPECT_EQ(L"z", others[0]);
+  // "A" and "a" tie in every text: their order is their addresses', either way round.
+  EXPECT_EQ(L"b", others[3]);
+  EXPECT_EQ(L"c", others[4]);
+  EXPECT_EQ((std::set<std::wstring>{L"A", L"a"}), (std::set<std::wstring>{others[1], others[2]}));
+}
+
+TEST(TreeListSorting, KeysTheLocaleHoldsEqualLeaveTheOrderToTheNextColumn) {
+  // A soft hyphen is ignored by the locale's comparison: the first keys are
+  // equal and the second column decides, though the code units differ.
+  TTreeForm form(2);
+  form.Tree->SetOptionsEx(form.Tree->OptionsEx() | tvk::OptionBit(tvk::aoMultiSort));
+  form.AddNode({L"ab", L"2"});
+  form.AddNode({L"a\u00ADb", L"1"});
+  form.Tree->Columns(0)->SetSorted(tvk::csUp);
+  form.Tree->Columns(1)->SetSorted(tvk::csUp);
+  form.Tree->AddSortedColumn(form.Tree->Columns(0));
+  form.Tree->AddSortedColumn(form.Tree->Columns(1));
+  form.Tree->SortNodes(0, 0, false);
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), Texts(TopLevel(*form.Tree), 1));
+}
+
+TEST(TreeListSorting, AListOfNNodesTakesAboutNLog2NComparisons) {
+  TTreeForm form(1);
+  constexpr int kNodes = 600;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < kNodes; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    form.AddNode({L"key " + std::to_wstring((seed >> 8) % 200)});
+  }
+  tvk::TreeListSortStats() = {};
+  form.Tree->SortNodes(0, 0, false);
+  const double nlogn = kNodes * std::log2(double(kNodes));
+  EXPECT_LE(double(tvk::TreeListSortStats().Comparisons), 1.25 * nlogn);
+  std::vector<std::wstring> texts = Texts(TopLevel(*form.Tree));
+  EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const std::wstring& a, const std::wstring& b) {
+    return tvk::AlphaNumericCompareText(a, b) < 0;
+  }));
 }
 
 TEST(TreeListSorting, TheHourglassShowsDuringASortAndComesBackAfterAnError) {
