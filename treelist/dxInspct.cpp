@@ -889,7 +889,9 @@ void TCustomdxInspector::SetDividerPos(int value) {
 int TCustomdxInspector::ProportionalDividerPos() {
   const int width = ContentWidth();
   if (FDividerPosSave.y == -1) FDividerPosSave.y = width;
-  if (FDividerPosSave.y != 0) return MulDiv(width, FDividerPosSave.x, FDividerPosSave.y);
+  // Whole-number division: the divider never lands right of the proportion.
+  if (FDividerPosSave.y != 0)
+    return static_cast<int>(static_cast<int64_t>(width) * FDividerPosSave.x / FDividerPosSave.y);
   FDividerPosSave.y = -1;
   return 0;
 }

@@ -157,6 +157,14 @@ TEST_F(LayoutFixture, DividerIsClampedFromBothEndsAndKeepsItsProportion) {
   Insp->SetBounds(0, 0, width * 2, Insp->Height());
   Pump();
   EXPECT_EQ(width / 2, Insp->DividerPos());
+  // The proportion is cut to a whole pixel, not rounded: 100 of the doubled width taken to a
+  // width where it falls at .5 or more of a pixel stays on the pixel left of it.
+  Insp->SetDividerPos(100);
+  int wider = width * 2 + 1;
+  while ((wider * 100) % (width * 2) * 2 < width * 2) ++wider;
+  Insp->SetBounds(0, 0, wider, Insp->Height());
+  Pump();
+  EXPECT_EQ(wider * 100 / (width * 2), Insp->DividerPos());
   // Without the automatic width only the clamp applies; the lower bound wins.
   Insp->SetOptions(Insp->Options() & ~tvk::InspectorOptionBit(tvk::ioAutoWidth));
   Insp->SetBounds(0, 0, 40, Insp->Height());
