@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "ImageLists.h"
 #include "Panels.h"
+#include "support/PictureStrip.h"
 #include "support/TestFolder.h"
 
 #include <cstdint>
@@ -178,12 +179,7 @@ TEST(ImageList, AStripAddsOnePicturePerWidthAndItsMaskColourIsTransparent) {
 
 TEST(ImageList, TheSelectedStyleBlendsDrawingsAndTheDragPictureWithTheHighlight) {
   TDragImageList list(nullptr);
-  list.SetSize(8, 8);
-  TBitmap red;
-  red.SetSize(8, 8);
-  red.Canvas().Brush().SetColor(clRed);
-  red.Canvas().FillRect(RECT{0, 0, 8, 8});
-  ASSERT_EQ(0, list.AddMasked(red, clFuchsia));
+  ASSERT_EQ(0, testsupport::AddSolidPicture(list, 8, 8, clRed));
   // The pixels of what Draw puts on a white 8 x 8 canvas, row by row.
   auto pixelsOf = [](auto&& draw) {
     TBitmap out;

@@ -1,5 +1,6 @@
 // Painting the five styles into a 32-bit bitmap through WM_PRINTCLIENT.
 #include "InspectorTest.h"
+#include "support/PictureStrip.h"
 
 namespace inspector_test {
 namespace {
@@ -165,12 +166,7 @@ TEST_F(PaintFixture, ACaptionIsClippedAtADividerInsideTheIndent) {
 
 TEST_F(PaintFixture, AnImageIsCentredAndAnIndexOutsideTheListKeepsItsSpace) {
   tvk::TImageList images(nullptr);
-  images.SetSize(6, 6);
-  tvk::TBitmap glyph;
-  glyph.SetSize(6, 6);
-  glyph.Canvas().Brush().SetColor(tvk::clRed);
-  glyph.Canvas().FillRect(RECT{0, 0, 6, 6});
-  images.AddMasked(glyph, tvk::clFuchsia);
+  testsupport::AddSolidPicture(images, 6, 6, tvk::clRed);
   Insp->SetImages(&images);
   TdxInspectorNode* shown = Insp->Row(L"shown", L"1");
   TdxInspectorNode* missing = Insp->Row(L"missing", L"2");

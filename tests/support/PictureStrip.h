@@ -16,6 +16,16 @@ inline void MakeTwoPictureStrip(tvk::TBitmap& strip) {
   strip.Canvas().FillRect(RECT{20, 4, 28, 12});
 }
 
+// Sets the list's picture size and adds one picture filled with a single colour.
+inline int AddSolidPicture(tvk::TCustomImageList& list, int width, int height, tvk::TColor colour) {
+  list.SetSize(width, height);
+  tvk::TBitmap picture;
+  picture.SetSize(width, height);
+  picture.Canvas().Brush().SetColor(colour);
+  picture.Canvas().FillRect(RECT{0, 0, width, height});
+  return list.AddMasked(picture, tvk::clFuchsia);
+}
+
 inline void ExpectTwoPictureStrip(tvk::TCustomImageList& list) {
   ASSERT_EQ(2, list.Count());
   tvk::TBitmap out;
