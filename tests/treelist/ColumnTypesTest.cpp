@@ -13,6 +13,8 @@
 #include "Forms.h"
 #include "ImageLists.h"
 #include "LocaleFormats.h"
+#include "ResStrings.h"
+#include "TreeListResources.h"
 #include "TreeListPublished.h"
 #include "dxExUtils.h"
 #include "dxTLClms.h"
@@ -58,8 +60,12 @@ TEST(TreeListColumnTypes, FifteenClassesAreRegisteredAndTheCheckTextsLoaded) {
                             L"TdxTreeListBlobColumn",    L"TdxTreeListMRUColumn",    L"TdxTreeListWrapperColumn"};
   for (const wchar_t* name : names) EXPECT_NE(GetClass(name), nullptr) << std::wstring(name).size();
   EXPECT_EQ(GetClass(L"TdxTreeListDropDownColumn"), nullptr);
-  EXPECT_EQ(DefaultCheckedText(), L"True");
-  EXPECT_EQ(DefaultUncheckedText(), L"False");
+  // The texts are the module's string-table texts, which the table really holds.
+  TResStringRec checked(IDS_dxTreeListCheckTrue), unchecked(IDS_dxTreeListCheckFalse);
+  EXPECT_EQ(LoadResString(&checked), L"True");
+  EXPECT_EQ(LoadResString(&unchecked), L"False");
+  EXPECT_EQ(DefaultCheckedText(), LoadResString(&checked));
+  EXPECT_EQ(DefaultUncheckedText(), LoadResString(&unchecked));
   // Entered again, the unit does its work once; the pair stays balanced.
   EXPECT_TRUE(ColumnTypesUnitStartup());
   ColumnTypesUnitShutdown();
