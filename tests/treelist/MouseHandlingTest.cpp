@@ -1024,6 +1024,7 @@ TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
     if (tops.size() == 2) PostMessageW(tree, WM_LBUTTONDOWN, 0, 0);
   };
   f.Tree->MouseScroll();
+  f.Tree->OnChangeTopVisibleNode = nullptr;  // the list outlives the record
   EXPECT_EQ((std::vector<int>{1, 2}), tops) << "one row down a step";
   EXPECT_NE(tree, GetCapture());
   EXPECT_EQ(0, MarkerCount(tree));
