@@ -401,6 +401,34 @@ TEST(TreeListColumnTypes, PictureAndBlobColumns) {
   EXPECT_EQ(blob.Column->PopupHeight(), 123);
 }
 
+TEST(TreeListColumnTypes, ABlobPopupResizedByTheUserGivesItsSizeToTheColumnWhenItCloses) {
+  TTypedForm<TdxTreeListBlobColumn> blob({L"memo text"});
+  blob.Tree->SetOptions(blob.Tree->Options() & ~OptionBit(aoRowSelect));
+  blob.Form->Show();
+  blob.Tree->SetFocus();
+  blob.Tree->SetFocusedNode(blob.Node());
+  blob.Tree->SetFocusedColumn(1);
+  blob.Tree->ShowEditor();
+  ASSERT_EQ(tsEditing, blob.Tree->State());
+  auto* editor = dynamic_cast<TdxInplaceBlobEdit*>(blob.Tree->InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_F4, 0);  // the drop-down key
+  ASSERT_NE(editor->Popup(), nullptr);
+  ASSERT_TRUE(IsWindowVisible(editor->Popup()->Handle()));
+  RECT r;
+  GetWindowRect(editor->Popup()->Handle(), &r);
+  // The user drags the pop-up's corner 40 pixels wider and 25 higher.
+  SetWindowPos(editor->Popup()->Handle(), nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 25,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = editor->Popup()->Width(), height = editor->Popup()->Height();
+  ASSERT_NE(blob.Column->PopupWidth(), width);
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(editor->Popup()->Handle()));
+  EXPECT_EQ(blob.Column->PopupWidth(), width);
+  EXPECT_EQ(blob.Column->PopupHeight(), height);
+  blob.Tree->CancelEditor();
+}
+
 TEST(TreeListColumnTypes, AWrapperLendsItsCellsToTheColumnItsEventNames) {
   TTypedForm<TdxTreeListWrapperColumn> form({L"True", L"plain"});
   auto* check = static_cast<TdxTreeListCheckColumn*>(
