@@ -1,0 +1,152 @@
+// The published list's painting checked as pixels: the incremental search's
+// highlight, row footers, and the focused row under an outside drag.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "TreeListPublished.h"
+#include "TreeListWindow.h"
+
+namespace treelist_test {
+namespace {
+
+using namespace tvk;
+
+// A shown form with a list of one 200-pixel column, row selection off, nodes
+// "abcdef", "abzz" and "xyz"; an edit box beside it takes the focus away.
+struct TPaintedForm {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  TEdit* Other;
+  std::vector<TdxTreeListNode*> Nodes;
+
+  TPaintedForm() {
+    Form->SetBounds(100, 100, 520, 320);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get())->SetWidth(200);
+    for (const wchar_t* text : {L"abcdef", L"abzz", L"xyz"}) {
+      Nodes.push_back(Tree->Add());
+      Nodes.back()->SetString(0, text);
+    }
+    Tree->SetOptions(Tree->Options() & ~OptionBit(aoRowSelect));
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(350, 0, 100, 24);
+    Form->Show();
+  }
+  // The list's paint as a 32-bit picture of its client area.
+  std::unique_ptr<TBitmap> Paint() {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(TPixelFormat::pf32bit);
+    const RECT client = Tree->ClientRect();
+    bitmap->SetSize(client.right, client.bottom);
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    Tree->PaintArea(info, bitmap->Canvas());
+    return bitmap;
+  }
+};
+
+// How many pixels of the rectangle have the colour.
+int PixelsOfColour(TBitmap& bitmap, const RECT& r, COLORREF colour) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) count += PixelAt(bitmap, x, y) == colour;
+  return count;
+}
+
+TEST(TreeListPublishedPaint, TheSearchedPrefixShowsInTheInvertedColoursOfItsCell) {
+  TPaintedForm f;
+  f.Tree->SetFocus();
+  f.Tree->SetFocusedNode(f.Nodes[1]);
+  const RECT cell = f.Tree->CellRect(f.Nodes[1], 0);
+  ASSERT_TRUE(f.Tree->StartSearch(0, L"ab"));
+  ASSERT_EQ(f.Nodes[1], f.Tree->FocusedNode()) << "the focused node matches";
+  const std::unique_ptr<TBitmap> searched = f.Paint();
+  const std::unique_ptr<TBitmap> unsearched = [&] {
+    f.Tree->EndSearch();
+    return f.Paint();
+  }();
+  // The cell's own background, right of its text and inside its focus frame.
+  const COLORREF background = PixelAt(*unsearched, cell.right - 6, (cell.top + cell.bottom) / 2);
+  const COLORREF inverted = background ^ 0xFFFFFF;
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas().Font().Assign(f.Tree->Font());
+  const int prefix = measure.Canvas().TextWidth(L"ab");
+  const RECT head{cell.left + 2, cell.top + 2, cell.left + 2 + prefix, cell.bottom - 2};
+  const int area = (head.right - head.left) * (head.bottom - head.top);
+  EXPECT_EQ(0, PixelsOfColour(*unsearched, head, inverted));
+  EXPECT_GT(PixelsOfColour(*searched, head, inverted), area / 2) << "the prefix's background, inverted";
+  // Past the prefix the cell is painted as without the search.
+  const RECT tail{head.right + 8, cell.top + 2, cell.right - 2, cell.bottom - 2};
+  for (int y = tail.top; y < tail.bottom; ++y)
+    for (int x = tail.left; x < tail.right; ++x)
+      ASSERT_EQ(PixelAt(*unsearched, x, y), PixelAt(*searched, x, y)) << x << "," << y;
+}
+
+TEST(TreeListPublishedPaint, ARowFooterIsPaintedUnderTheLastChildOfAFooteredLevel) {
+  TPaintedForm f;
+  TdxTreeListNode* child = f.Nodes[0]->AddChild();
+  child->SetString(0, L"child");
+  f.Nodes[0]->SetExpanded(true);
+  f.Tree->SetRowFooterColor(TColor(0x00FF00));
+  f.Tree->OnIsLevelFooter = [](TObject*, int level, bool& exists) { exists = level == 0; };
+  const std::unique_ptr<TBitmap> without = f.Paint();
+  f.Tree->SetShowRowFooter(true);
+  const std::unique_ptr<TBitmap> with = f.Paint();
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_GE(info.RowCount(), 2);
+  const TdxGridRowDrawInfo& row = info.RowsInfo[1];
+  ASSERT_EQ(child, row.Node);
+  ASSERT_EQ(1, row.RowFooterCount);
+  ASSERT_GT(row.RowFooterHeight, 0);
+  const int top = info.CellsRect.top + info.RowsInfo[0].RowHeight;
+  RECT footer{};
+  f.Tree->GetRowFooterRect(child, 0, footer, info, f.Tree->FShowGrid ? 1 : 0,
+                           top + row.RowHeight - info.RowSeparatorLineWidth - row.RowFooterHeight);
+  ASSERT_FALSE(IsRectEmpty(&footer));
+  const RECT inner{footer.left + 3, footer.top + 2, footer.right - 3, footer.bottom - 2};
+  const int area = (inner.right - inner.left) * (inner.bottom - inner.top);
+  EXPECT_GT(PixelsOfColour(*with, inner, 0x00FF00), area / 2) << "the footer in its colour";
+  EXPECT_EQ(0, PixelsOfColour(*without, inner, 0x00FF00));
+  // The row's cell keeps its place above the footer.
+  const RECT cell = f.Tree->CellRect(child, 0);
+  EXPECT_LE(cell.bottom, footer.top + 1);
+}
+
+TEST(TreeListPublishedPaint, AnOutsideDragOverAnUnfocusedListHighlightsTheFocusedRow) {
+  TPaintedForm f;
+  f.Tree->SetHighlightColor(TColor(0x0000FF));
+  f.Tree->SetHideSelectionColor(TColor(0x808080));
+  f.Tree->SetFocusedNode(f.Nodes[1]);
+  f.Other->SetFocus();
+  const RECT cell = f.Tree->CellRect(f.Nodes[1], 0);
+  const RECT inner{cell.right - 30, cell.top + 3, cell.right - 3, cell.bottom - 3};
+  const int area = (inner.right - inner.left) * (inner.bottom - inner.top);
+  const std::unique_ptr<TBitmap> idle = f.Paint();
+  EXPECT_EQ(0, PixelsOfColour(*idle, inner, 0x0000FF)) << "unfocused: not highlighted";
+  // The edit box is dragged over the list; the list accepts it.
+  f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  const POINT from = f.Other->ClientToScreen(POINT{5, 5});
+  SetCursorPos(from.x, from.y);
+  f.Other->BeginDrag(true);
+  const POINT over = f.Tree->ClientToScreen(POINT{250, 150});
+  SetCursorPos(over.x, over.y);
+  const POINT at = f.Other->ScreenToClient(over);
+  SendMessageW(f.Other->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(short(at.x)), WORD(short(at.y))));
+  ASSERT_NE(nullptr, f.Tree->DragTargetObject());
+  ASSERT_NE(f.Tree->Handle(), GetFocus());
+  const std::unique_ptr<TBitmap> dragged = f.Paint();
+  EXPECT_GT(PixelsOfColour(*dragged, inner, 0x0000FF), area / 2) << "the focused row in the highlight colour";
+  f.Other->EndDrag(false);
+}
+
+}  // namespace
+}  // namespace treelist_test
