@@ -1,5 +1,5 @@
 // The published list's painting checked as pixels: the incremental search's
-// highlight, row footers, and the focused row under an outside drag.
+// highlight, previews, row footers, and the focused row under an outside drag.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,6 +88,52 @@ TEST(TreeListPublishedPaint, TheSearchedPrefixShowsInTheInvertedColoursOfItsCell
   for (int y = tail.top; y < tail.bottom; ++y)
     for (int x = tail.left; x < tail.right; ++x)
       ASSERT_EQ(PixelAt(*unsearched, x, y), PixelAt(*searched, x, y)) << x << "," << y;
+}
+
+// The lowest line of the rectangle holding a pixel of the colour (-1 for none).
+int LowestLineOf(TBitmap& bitmap, const RECT& r, COLORREF colour) {
+  for (int y = r.bottom - 1; y >= r.top; --y)
+    for (int x = r.left; x < r.right; ++x)
+      if (PixelAt(bitmap, x, y) == colour) return y;
+  return -1;
+}
+
+TEST(TreeListPublishedPaint, PreviewsTakeTheLinesTheirTextNeedsUpToTheLimit) {
+  TPaintedForm f;
+  const std::wstring longText =
+      L"a preview text long enough to wrap over many lines of a list only three hundred pixels wide, "
+      L"and then some more words to be sure of it";
+  f.Tree->OnGetPreviewText = [&](TObject*, TdxTreeListNode* node, WideString& text) {
+    text = node == f.Nodes[0] ? L"short" : node == f.Nodes[1] ? longText : L"";
+  };
+  f.Tree->FPreviewFont.SetColor(TColor(0xFF0000));
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoPreview));
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoAutoCalcPreviewLines));
+  f.Tree->SetPreviewLines(3);
+  const std::unique_ptr<TBitmap> shot = f.Paint();
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_GE(info.RowCount(), 3);
+  EXPECT_EQ(1, info.RowsInfo[0].PreviewLineCount);
+  EXPECT_EQ(3, info.RowsInfo[1].PreviewLineCount) << "capped";
+  EXPECT_EQ(0, info.RowsInfo[2].PreviewLineCount) << "no text, no line";
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas().Font().Assign(f.Tree->FPreviewFont);
+  const int line = measure.Canvas().TextHeight(L"Wg");
+  EXPECT_EQ(2 * line, info.RowsInfo[1].RowHeight - info.RowsInfo[0].RowHeight);
+  // The blue text reaches into the last line the row has, and no further.
+  int top = info.CellsRect.top;
+  for (int k = 0; k < 2; ++k) {
+    const TdxGridRowDrawInfo& row = info.RowsInfo[std::size_t(k)];
+    const RECT area{info.CellsRect.left, top, info.CellsRect.right, top + row.RowHeight};
+    const int lowest = LowestLineOf(*shot, area, 0xFF0000);
+    const int previewTop = area.bottom - row.PreviewLineCount * line - 2;
+    EXPECT_GT(lowest, previewTop + (row.PreviewLineCount - 1) * line - 2) << "row " << k;
+    EXPECT_LT(lowest, area.bottom) << "row " << k;
+    top = area.bottom;
+  }
+  f.Tree->OnGetPreviewText = nullptr;  // the text goes before the list
 }
 
 TEST(TreeListPublishedPaint, ARowFooterIsPaintedUnderTheLastChildOfAFooteredLevel) {
