@@ -98,6 +98,29 @@ int LowestLineOf(TBitmap& bitmap, const RECT& r, COLORREF colour) {
   return -1;
 }
 
+TEST(TreeListPublishedPaint, ASearchBeforeAnyCharacterFramesTheFocusedCell) {
+  TPaintedForm f;
+  f.Tree->SetFocus();
+  f.Tree->SetFocusedNode(f.Nodes[1]);
+  const RECT cell = f.Tree->CellRect(f.Nodes[1], 0);
+  EXPECT_FALSE(f.Tree->StartSearch(0, L""));
+  ASSERT_TRUE(f.Tree->Searching());
+  const std::unique_ptr<TBitmap> searching = f.Paint();
+  f.Tree->EndSearch();
+  const std::unique_ptr<TBitmap> idle = f.Paint();
+  // What the search adds is a dotted frame one pixel inside the cell, and nothing else.
+  const int w = cell.right - cell.left, h = cell.bottom - cell.top;
+  int frame = 0, elsewhere = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (PixelAt(*searching, cell.left + x, cell.top + y) == PixelAt(*idle, cell.left + x, cell.top + y)) continue;
+      const bool ring = (x == 1 || x == w - 2 || y == 1 || y == h - 2) && x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2;
+      ++(ring ? frame : elsewhere);
+    }
+  EXPECT_GT(frame, (w + h) / 2) << "the dotted frame";
+  EXPECT_EQ(0, elsewhere);
+}
+
 TEST(TreeListPublishedPaint, PreviewsTakeTheLinesTheirTextNeedsUpToTheLimit) {
   TPaintedForm f;
   const std::wstring longText =
