@@ -39,6 +39,12 @@ struct TPaintedForm {
     Other->SetBounds(350, 0, 100, 24);
     Form->Show();
   }
+  // Gives the list the input focus and the node the focus; answers the node's cell.
+  RECT FocusCell(TdxTreeListNode* node) {
+    Tree->SetFocus();
+    Tree->SetFocusedNode(node);
+    return Tree->CellRect(node, 0);
+  }
   // The list's paint as a 32-bit picture of its client area.
   std::unique_ptr<TBitmap> Paint() {
     auto bitmap = std::make_unique<TBitmap>();
@@ -62,9 +68,7 @@ int PixelsOfColour(TBitmap& bitmap, const RECT& r, COLORREF colour) {
 
 TEST(TreeListPublishedPaint, TheSearchedPrefixShowsInTheInvertedColoursOfItsCell) {
   TPaintedForm f;
-  f.Tree->SetFocus();
-  f.Tree->SetFocusedNode(f.Nodes[1]);
-  const RECT cell = f.Tree->CellRect(f.Nodes[1], 0);
+  const RECT cell = f.FocusCell(f.Nodes[1]);
   ASSERT_TRUE(f.Tree->StartSearch(0, L"ab"));
   ASSERT_EQ(f.Nodes[1], f.Tree->FocusedNode()) << "the focused node matches";
   const std::unique_ptr<TBitmap> searched = f.Paint();
@@ -100,9 +104,7 @@ int LowestLineOf(TBitmap& bitmap, const RECT& r, COLORREF colour) {
 
 TEST(TreeListPublishedPaint, ASearchBeforeAnyCharacterFramesTheFocusedCell) {
   TPaintedForm f;
-  f.Tree->SetFocus();
-  f.Tree->SetFocusedNode(f.Nodes[1]);
-  const RECT cell = f.Tree->CellRect(f.Nodes[1], 0);
+  const RECT cell = f.FocusCell(f.Nodes[1]);
   EXPECT_FALSE(f.Tree->StartSearch(0, L""));
   ASSERT_TRUE(f.Tree->Searching());
   const std::unique_ptr<TBitmap> searching = f.Paint();
