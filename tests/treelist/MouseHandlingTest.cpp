@@ -425,6 +425,13 @@ TEST(TreeListMouse, AHeaderDropDownButtonFollowsThePressAndReadsDisabledWhileIts
   f.Send(WM_LBUTTONDOWN, body, MK_LBUTTON);
   EXPECT_EQ(tsColumnDown, f.Tree->State());
   f.Send(WM_LBUTTONUP, body);
+  // A column without a filter has no button: the press there is a header press.
+  f.Columns[0]->SetDisableFilter(true);
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  EXPECT_EQ(tsColumnDown, f.Tree->State());
+  f.Send(WM_LBUTTONUP, button);
+  EXPECT_EQ(1u, clicks.size());
+  EXPECT_EQ(0, f.Tree->GetHeaderDropDownState(0));
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
