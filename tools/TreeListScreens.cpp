@@ -4,7 +4,8 @@
 // its three states), the tree buttons of both kinds, and the indicator glyphs;
 // then the mouse at work (a header and a band on the move with drag image and
 // drop arrows, a band sizing line, a hot-tracked cell's tooltip, the
-// mouse-scroll marker) and open editors (a dropped-down pick list, a check box).
+// mouse-scroll marker) and open editors (a dropped-down pick list, a check box);
+// a column fitted by a double click on its edge above row footers.
 #include <array>
 #include <memory>
 #include <set>
@@ -189,6 +190,59 @@ void PaintPublishedShot(const std::string& folder, TdxLookAndFeel look, const ch
   RECT client = tree->ClientRect();
   shot.SetSize(client.right, client.bottom);
   TdxGridDrawInfo info;
+  tree->CalcDrawInfo(info);
+  tree->PaintArea(info, shot.Canvas());
+  SavePng(shot, folder, file, what);
+}
+
+// A published list whose first column was fitted to its widest text by a double
+// click on its header's right edge, with a row footer under each port's last pin.
+void PaintBestFitAndRowFooterShot(const std::string& folder, const char* file, const char* what) {
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 620, 320);
+  auto* tree = CreateComponent<TdxTreeList>(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(0, 0, 520, 240);
+  tree->FShowGrid = true;
+  tree->SetShowRowFooter(true);
+  for (const wchar_t* caption : {L"Pin", L"Net"}) {
+    TdxTreeListColumn* column = tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get());
+    column->SetCaption(caption);
+    column->SetWidth(80);
+  }
+  tree->OnIsLevelFooter = [](TObject*, int level, bool& exists) { exists = level == 0; };
+  tree->OnIsExistRowFooterCell = [](TObject*, TdxTreeListNode*, TdxTreeListColumn* column, int, bool& exists) {
+    exists = column->Index() == 1;
+  };
+  tree->OnGetFooterCellText = [](TObject*, TdxTreeListNode* node, TdxTreeListColumn*, int, WideString& text) {
+    text = std::to_wstring(node->Parent() ? node->Parent()->Count() : 0) + L" pins";
+  };
+  const wchar_t* ports[][3] = {{L"Port A", L"PA0_JTAG_TDI_alternate", L"PA1"}, {L"Port B", L"PB0", L"PB1_SWO"}};
+  tree->BeginUpdate();
+  for (const auto& port : ports) {
+    TdxTreeListNode* group = tree->Add();
+    group->SetString(0, port[0]);
+    for (int i = 1; i < 3; ++i) {
+      TdxTreeListNode* pin = group->AddChild();
+      pin->SetString(0, port[i]);
+      pin->SetString(1, L"net " + std::to_wstring(i));
+    }
+    group->SetExpanded(true);
+  }
+  tree->EndUpdate();
+  tree->Handle();
+  TdxGridDrawInfo info;
+  tree->CalcDrawInfo(info);
+  const RECT& header = info.HeadersInfo.at(0).HeaderRect;
+  const LPARAM edge = MAKELPARAM(header.right - 1, (header.top + header.bottom) / 2);
+  SendMessageW(tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, edge);
+  SendMessageW(tree->Handle(), WM_LBUTTONUP, 0, edge);
+  SendMessageW(tree->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, edge);
+  SendMessageW(tree->Handle(), WM_LBUTTONUP, 0, edge);
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  const RECT client = tree->ClientRect();
+  shot.SetSize(client.right, client.bottom);
   tree->CalcDrawInfo(info);
   tree->PaintArea(info, shot.Canvas());
   SavePng(shot, folder, file, what);
@@ -670,6 +724,8 @@ int main(int argc, char** argv) {
                          "one column of each type with a focused row, flat look");
     PaintColumnTypesShot(folder, lfUltraFlat, "treelist_column_types_ultraflat.png",
                          "one column of each type with a focused row, ultra-flat look");
+    PaintBestFitAndRowFooterShot(folder, "treelist_bestfit_rowfooter.png",
+                                 "a first column fitted by a double click on its edge, and row footers");
     CustomizingAndSearchShots(folder);
     MoveAndTrackingShots(folder);
     OpenEditorShots(folder);

@@ -814,6 +814,12 @@ int TCustomdxTreeListControl::GetHeaderDropDownState(int column) {
   return c && c->DisableFilter() ? 0 : TCustomdxTreeList::GetHeaderDropDownState(column);
 }
 
+TdxTreeListHeaderHotTrack TCustomdxTreeListControl::GetHeaderHotTrack(int column, int x, int y) {
+  const TdxTreeListHeaderHotTrack part = TCustomdxTreeList::GetHeaderHotTrack(column, x, y);
+  TdxTreeListColumn* c = ColumnAt(column);
+  return part == hhtDropDownButton && c && !c->IsHeaderDropDownEnabled() ? hhtBody : part;
+}
+
 int TCustomdxTreeListControl::GetHeaderWidth(int column) {
   if (FHeaderBoundsLoading) return TCustomdxTreeList::GetHeaderWidth(column);
   if (FHeaderBounds.empty() && LockUpdate() == 0) CalcHeaderBounds();

@@ -241,6 +241,8 @@ public:
   bool GetColumnSizing(int column) override;
   TdxTreeListColumnSort GetHeaderSorted(int column) override;
   int GetHeaderDropDownState(int column) override;
+  // A column without a filter has no drop-down part: its whole header is the body.
+  TdxTreeListHeaderHotTrack GetHeaderHotTrack(int column, int x, int y) override;
   int GetHeaderWidth(int column) override;
   int GetColumnLineHeight(TCanvas& canvas, int column) override;
   bool GetHeaderMultiLine(int column) override;

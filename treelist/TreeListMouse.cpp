@@ -26,9 +26,15 @@ bool IsNodeAreaHit(TdxTreeListHitTest kind) {
   }
 }
 
-// The parts of a node row a drag over the list tracks.
+// The parts of a node row a drag over the list tracks: all of the row.
 bool IsNodeRowHit(TdxTreeListHitTest kind) {
-  return kind == htButton || kind == htIndent || kind == htRight || (kind != htNewRowItem && IsNodeAreaHit(kind));
+  switch (kind) {
+    case htButton: case htIcon: case htStateIcon: case htIndent: case htLabel: case htRight:
+    case htSummaryNodeFooter: case htPreview:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool MovedPastThreshold(POINT from, int x, int y) {

@@ -1,4 +1,6 @@
 // Header-click sorting, re-sort requests, best fit and measured line counts.
+#include <memory>
+
 #include "Forms.h"
 #include "PublishedTreeList.h"
 
@@ -8,19 +10,32 @@ namespace {
 using tvk::OptionBit;
 using tvk::TdxTreeListColumnSort;
 
-// Three columns under aoAutoSort, four rows of (letter, digit, word).
+// Three columns under aoAutoSort, four rows of (letter, digit, word), shown in a window.
 struct TSortForm : TTreeForm {
+  std::unique_ptr<tvk::TForm> Window{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   TSortForm() : TTreeForm(3) {
     Tree->SetOptions(Tree->Options() | OptionBit(tvk::aoAutoSort));
     for (auto [a, b, c] : {std::tuple{L"b", L"1", L"x"}, {L"a", L"2", L"y"}, {L"b", L"0", L"w"}, {L"a", L"1", L"z"}})
       AddNode({a, b, c});
+    Window->SetBounds(0, 0, 400, 300);
+    Tree->SetParent(Window.get());
+    Tree->SetBounds(0, 0, 360, 200);
+    Window->Show();
   }
-  // A click on the header of Column with Shift and Ctrl as given.
+  ~TSortForm() { Tree->SetParent(nullptr); }
+  // A click on the header of Column with Shift and Ctrl held, through the mouse messages.
   void Click(int column, bool shift = false, bool ctrl = false) {
-    Tree->FlagMultiSort = shift && Tree->IsMultiSort();
-    Tree->FlagClearSort = ctrl;
-    Tree->ColumnClick(column);
-    Tree->FlagMultiSort = Tree->FlagClearSort = false;
+    tvk::TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    for (const tvk::TdxGridHeaderDrawInfo& h : info.HeadersInfo) {
+      if (h.AbsoluteIndex != column) continue;
+      const LPARAM at = MAKELPARAM((h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2);
+      const WPARAM keys = (shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);
+      SendMessageW(Tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+      SendMessageW(Tree->Handle(), WM_LBUTTONUP, keys, at);
+      return;
+    }
+    ADD_FAILURE() << "no header " << column;
   }
   std::vector<TdxTreeListColumnSort> Sorts() const {
     std::vector<TdxTreeListColumnSort> sorts;

@@ -13,6 +13,8 @@
 #include "Forms.h"
 #include "ImageLists.h"
 #include "LocaleFormats.h"
+#include "ResStrings.h"
+#include "TreeListResources.h"
 #include "TreeListPublished.h"
 #include "dxExUtils.h"
 #include "dxTLClms.h"
@@ -58,8 +60,12 @@ TEST(TreeListColumnTypes, FifteenClassesAreRegisteredAndTheCheckTextsLoaded) {
                             L"TdxTreeListBlobColumn",    L"TdxTreeListMRUColumn",    L"TdxTreeListWrapperColumn"};
   for (const wchar_t* name : names) EXPECT_NE(GetClass(name), nullptr) << std::wstring(name).size();
   EXPECT_EQ(GetClass(L"TdxTreeListDropDownColumn"), nullptr);
-  EXPECT_EQ(DefaultCheckedText(), L"True");
-  EXPECT_EQ(DefaultUncheckedText(), L"False");
+  // The texts are the module's string-table texts, which the table really holds.
+  TResStringRec checked(IDS_dxTreeListCheckTrue), unchecked(IDS_dxTreeListCheckFalse);
+  EXPECT_EQ(LoadResString(&checked), L"True");
+  EXPECT_EQ(LoadResString(&unchecked), L"False");
+  EXPECT_EQ(DefaultCheckedText(), LoadResString(&checked));
+  EXPECT_EQ(DefaultUncheckedText(), LoadResString(&unchecked));
   // Entered again, the unit does its work once; the pair stays balanced.
   EXPECT_TRUE(ColumnTypesUnitStartup());
   ColumnTypesUnitShutdown();
@@ -393,6 +399,34 @@ TEST(TreeListColumnTypes, PictureAndBlobColumns) {
   blob.Column->DoSavePopupSize(blobEditor);
   EXPECT_EQ(blob.Column->PopupWidth(), 321);
   EXPECT_EQ(blob.Column->PopupHeight(), 123);
+}
+
+TEST(TreeListColumnTypes, ABlobPopupResizedByTheUserGivesItsSizeToTheColumnWhenItCloses) {
+  TTypedForm<TdxTreeListBlobColumn> blob({L"memo text"});
+  blob.Tree->SetOptions(blob.Tree->Options() & ~OptionBit(aoRowSelect));
+  blob.Form->Show();
+  blob.Tree->SetFocus();
+  blob.Tree->SetFocusedNode(blob.Node());
+  blob.Tree->SetFocusedColumn(1);
+  blob.Tree->ShowEditor();
+  ASSERT_EQ(tsEditing, blob.Tree->State());
+  auto* editor = dynamic_cast<TdxInplaceBlobEdit*>(blob.Tree->InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_F4, 0);  // the drop-down key
+  ASSERT_NE(editor->Popup(), nullptr);
+  ASSERT_TRUE(IsWindowVisible(editor->Popup()->Handle()));
+  RECT r;
+  GetWindowRect(editor->Popup()->Handle(), &r);
+  // The user drags the pop-up's corner 40 pixels wider and 25 higher.
+  SetWindowPos(editor->Popup()->Handle(), nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 25,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = editor->Popup()->Width(), height = editor->Popup()->Height();
+  ASSERT_NE(blob.Column->PopupWidth(), width);
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(editor->Popup()->Handle()));
+  EXPECT_EQ(blob.Column->PopupWidth(), width);
+  EXPECT_EQ(blob.Column->PopupHeight(), height);
+  blob.Tree->CancelEditor();
 }
 
 TEST(TreeListColumnTypes, AWrapperLendsItsCellsToTheColumnItsEventNames) {

@@ -131,5 +131,30 @@ TEST(TreeListExport, TheClipboardGetsTextAndAnUnscrolledPictureAndTheListStaysSc
   tvk::Clipboard().Clear();
 }
 
+TEST(TreeListExport, AFailingPaintStillPutsTheFontsOptionsLookAndScrollBack) {
+  TExportTree shown;
+  tvk::TdxTreeList& tree = *shown.Tree;
+  tree.SetLookAndFeel(tvk::lfFlat);
+  tree.SetLeftCoord(120);
+  const tvk::TdxTreeListOptions options = tree.Options();
+  const bool showRoot = tree.FShowRoot;
+  tree.OnCustomDrawCell = [](tvk::TObject*, tvk::TCanvas&, RECT, tvk::TdxTreeListNode*, tvk::TdxTreeListColumn*, bool,
+                             bool, bool, tvk::WideString&, tvk::TColor&, tvk::TFont&, tvk::TAlignment&, bool&) {
+    throw tvk::Exception(L"the cell cannot be drawn");
+  };
+  EXPECT_THROW(tree.CopyTreeListToClipboard(false), tvk::Exception);
+  EXPECT_EQ(120, tree.LeftCoord());
+  EXPECT_EQ(L"MS Sans Serif", tree.Font().Name());
+  EXPECT_EQ(L"Arial", tree.FHeaderFont.Name());
+  EXPECT_EQ(OUT_DEFAULT_PRECIS, tree.FHeaderFont.OutputPrecision());
+  EXPECT_EQ(options, tree.Options());
+  EXPECT_EQ(showRoot, tree.FShowRoot);
+  EXPECT_EQ(tvk::lfFlat, tree.LookAndFeel());
+  EXPECT_FALSE(tree.FDrawNonVisibleParts);
+  EXPECT_FALSE(tree.FDisableHeaderImages);
+  EXPECT_FALSE(tvk::Clipboard().HasFormat(CF_ENHMETAFILE)) << "no half picture";
+  tvk::Clipboard().Clear();
+}
+
 }  // namespace
 }  // namespace treelist_test

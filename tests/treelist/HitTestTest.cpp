@@ -1,5 +1,10 @@
 // What lies under a point: probes placed from the draw info of a 400 x 200
-// list with two bands of two columns and five rows.
+// list with two bands of two columns and five rows, and of a published list
+// with node images, previews, row footers, a footer and the new item row.
+#include <memory>
+
+#include "Forms.h"
+#include "TreeListPublished.h"
 #include "TreeListWindow.h"
 
 namespace treelist_test {
@@ -172,6 +177,111 @@ TEST(TreeListHitTest, TheDesignerTakesTheMouseOnlyOverHeadersEdgesAndInSizingSta
   EXPECT_TRUE(t.W->DesignHitTest(POINT{100, mid1}));
   t.W->SetState(tsNormal);
   TDesignState::Set(*t.W, false);
+}
+
+// A shown published list of one 150-pixel column: parent p (expanded) with the
+// children c1 and c2 (last), both with a state image and a node image, 16 pixels each.
+struct TPartsTree {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  TImageList Images{nullptr}, StateImages{nullptr};
+  TdxTreeListNode *P, *C1, *C2;
+  TdxGridDrawInfo Info;
+
+  TPartsTree() {
+    Form->SetBounds(0, 0, 500, 400);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 240);
+    Tree->SetShowIndicator(false);
+    Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>())->SetWidth(150);
+    Images.SetSize(16, 16);
+    StateImages.SetSize(16, 16);
+    Tree->SetImages(&Images);
+    Tree->SetStateImages(&StateImages);
+    P = Tree->Add();
+    C1 = P->AddChild();
+    C2 = P->AddChild();
+    for (TdxTreeListNode* node : {C1, C2}) {
+      node->SetStateIndex(0);
+      node->SetImageIndex(0);
+    }
+    P->SetExpanded(true);
+    Form->Show();
+    Refresh();
+  }
+  ~TPartsTree() {
+    Tree->SetImages(nullptr);
+    Tree->SetStateImages(nullptr);
+  }
+  void Refresh() { Tree->CalcDrawInfo(Info); }
+  RECT Row(int row) {
+    int top = Info.CellsRect.top;
+    for (int k = 0; k < row; ++k) top += Info.RowsInfo[std::size_t(k)].RowHeight;
+    return RECT{Info.CellsRect.left, top, Info.CellsRect.right, top + Info.RowsInfo[std::size_t(row)].RowHeight};
+  }
+  TdxTreeListHitInfo At(int x, int y) { return Tree->GetHitInfo(POINT{x, y}); }
+};
+
+TEST(TreeListHitTest, StateAndNodeImagesFollowTheIndentAndMoveLeftInTheOutlookStyle) {
+  for (TdxTreeListPaintStyle style : {psStandard, psOutlook}) {
+    TPartsTree t;
+    t.Tree->SetPaintStyle(style);
+    t.Refresh();
+    const RECT row = t.Row(1);  // c1, level 1 without children
+    const int indent = t.Tree->Indent(), y = (row.top + row.bottom) / 2;
+    // The state image starts one level past the node's own; the outlook style has no button column.
+    const int state = row.left + 2 * indent - (style == psOutlook ? indent : 0);
+    EXPECT_EQ(htIndent, t.At(state - 2, y).hitType) << style;
+    EXPECT_EQ(htStateIcon, t.At(state + 8, y).hitType) << style;
+    EXPECT_EQ(htIcon, t.At(state + 16 + 8, y).hitType) << style;
+    EXPECT_EQ(htLabel, t.At(state + 32 + 8, y).hitType) << style;
+    EXPECT_EQ(t.C1, t.At(state + 8, y).Node);
+  }
+}
+
+TEST(TreeListHitTest, PreviewLinesRowFootersTheFooterAndTheNewItemRowAreTheirOwnParts) {
+  TPartsTree t;
+  t.Tree->SetOptions(t.Tree->Options() | OptionBit(aoPreview));
+  t.Tree->SetPreviewLines(1);
+  t.Tree->OnGetPreviewText = [](TObject*, TdxTreeListNode*, WideString& text) { text = L"preview"; };
+  t.Tree->SetShowRowFooter(true);
+  t.Tree->OnIsLevelFooter = [](TObject*, int level, bool& exists) { exists = level == 0; };
+  t.Tree->SetShowFooter(true);
+  t.Tree->FShowNewItemRow = true;
+  t.Tree->LayoutChanged();
+  t.Refresh();
+  ASSERT_FALSE(IsRectEmpty(&t.Info.FooterRect));
+  ASSERT_FALSE(IsRectEmpty(&t.Info.NewItemRowRect));
+  ASSERT_EQ(3, t.Info.RowCount());
+  const TdxGridRowDrawInfo& last = t.Info.RowsInfo[2];
+  ASSERT_EQ(1, last.RowFooterCount) << "c2 closes level 0";
+  const RECT row = t.Row(2);
+  const int x = t.Info.HeadersInfo[0].HeaderRect.left + 100;
+  TdxTreeListHitInfo footer = t.At(x, row.bottom - last.RowFooterHeight / 2 - 1);
+  EXPECT_EQ(htSummaryNodeFooter, footer.hitType);
+  EXPECT_EQ(0, footer.FooterRow);
+  EXPECT_EQ(0, footer.Column);
+  EXPECT_EQ(t.C2, footer.Node);
+  const RECT first = t.Row(0);
+  EXPECT_EQ(htPreview, t.At(x, first.bottom - t.Info.RowSeparatorLineWidth - 3).hitType) << "the preview line";
+  EXPECT_EQ(htLabel, t.At(x, first.top + 3).hitType) << "above it, the cell";
+  const TdxTreeListHitInfo summary =
+      t.At(x, (t.Info.FooterRect.top + t.Info.FooterRect.bottom) / 2);
+  EXPECT_EQ(htSummaryFooter, summary.hitType);
+  EXPECT_EQ(0, summary.Column);
+  const TdxTreeListHitInfo newRow =
+      t.At(x, (t.Info.NewItemRowRect.top + t.Info.NewItemRowRect.bottom) / 2);
+  EXPECT_EQ(htNewRowItem, newRow.hitType);
+  EXPECT_EQ(0, newRow.Column);
+}
+
+TEST(TreeListHitTest, TheStatusPanelIsItsOwnPart) {
+  THitTree t;
+  t.W->StatusPanel = true;
+  t.Refresh();
+  ASSERT_FALSE(IsRectEmpty(&t.Info.StatusRect));
+  const RECT& s = t.Info.StatusRect;
+  ExpectProbe(t, {"status panel", (s.left + s.right) / 2, (s.top + s.bottom) / 2, htStatusPanel, -1, -1, -1});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ComCtrls.h"
@@ -38,6 +37,12 @@ public:
   bool HeaderDropDowns = false;
   std::function<void(int)> OnDropDownButtonClick;
   bool IsHeaderDropDownButtons() override { return HeaderDropDowns; }
+  // A step a test runs from inside a modal loop of the list: posted as WM_APP.
+  std::function<void()> OnAppMessage;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_APP && OnAppMessage) return OnAppMessage();
+    TdxTreeList::WndProc(message);
+  }
   void DropDownButtonClick(int column) override {
     if (OnDropDownButtonClick) OnDropDownButtonClick(column);
   }
@@ -421,6 +426,13 @@ TEST(TreeListMouse, AHeaderDropDownButtonFollowsThePressAndReadsDisabledWhileIts
   f.Send(WM_LBUTTONDOWN, body, MK_LBUTTON);
   EXPECT_EQ(tsColumnDown, f.Tree->State());
   f.Send(WM_LBUTTONUP, body);
+  // A column without a filter has no button: the press there is a header press.
+  f.Columns[0]->SetDisableFilter(true);
+  f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+  EXPECT_EQ(tsColumnDown, f.Tree->State());
+  f.Send(WM_LBUTTONUP, button);
+  EXPECT_EQ(1u, clicks.size());
+  EXPECT_EQ(0, f.Tree->GetHeaderDropDownState(0));
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
@@ -1026,18 +1038,20 @@ TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   const POINT start{150, 100};
   const POINT screen = f.Tree->ClientToScreen(start);
   SetCursorPos(screen.x, screen.y);
-  PostMessageW(tree, WM_MOUSEMOVE, 0, At(POINT{start.x, start.y + 80}));
-  // Ended from another thread after some ticks.
+  // Inside the mode the mouse goes 80 pixels down; the mode's own ticks scroll;
+  // a press after the second scroll step ends the mode.
   const POINT away{screen.x, screen.y + 80};
-  std::thread stopper([tree, away] {
-    Sleep(50);
-    SetCursorPos(away.x, away.y);
-    Sleep(300);
-    PostMessageW(tree, WM_LBUTTONDOWN, 0, 0);
-  });
+  f.Tree->OnAppMessage = [away] { SetCursorPos(away.x, away.y); };
+  PostMessageW(tree, WM_APP, 0, 0);
+  std::vector<int> tops;
+  f.Tree->OnChangeTopVisibleNode = [&](TObject*) {
+    tops.push_back(f.Tree->TopIndex());
+    if (tops.size() == 2) PostMessageW(tree, WM_LBUTTONDOWN, 0, 0);
+  };
   f.Tree->MouseScroll();
-  stopper.join();
-  EXPECT_GT(f.Tree->TopIndex(), 0);
+  f.Tree->OnChangeTopVisibleNode = nullptr;  // the list outlives the record
+  EXPECT_EQ((std::vector<int>{1, 2}), tops) << "one row down a step";
+  EXPECT_NE(tree, GetCapture());
   EXPECT_EQ(0, MarkerCount(tree));
 }
 

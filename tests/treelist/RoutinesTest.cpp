@@ -183,6 +183,42 @@ struct TRaisingFocusTree : TTestTreeList {
   void SetFocusedNumber(int) override { throw tvk::Exception(L"focus failed"); }
 };
 
+TEST(TreeListUnit, DirectPanelTextKeepsTwoPixelMarginsAndStaysInItsCell) {
+  constexpr COLORREF kOutside = RGB(255, 0, 255);
+  for (tvk::TAlignment alignment :
+       {tvk::TAlignment::taLeftJustify, tvk::TAlignment::taRightJustify, tvk::TAlignment::taCenter}) {
+    TBitmap bitmap;
+    WhiteBitmap(bitmap, 100, 20);
+    HDC dc = bitmap.Canvas().Handle();
+    RECT all{0, 0, 100, 20};
+    HBRUSH outside = CreateSolidBrush(kOutside);
+    FillRect(dc, &all, outside);
+    DeleteObject(outside);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, kBlack);
+    const RECT cell{10, 0, 70, 20};
+    tvk::TdxCellTextParams params;
+    params.Brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    params.Alignment = alignment;
+    params.Text = L"WWWWWWWWWWWWWWWWWWWW";  // wider than the cell
+    params.TextLength = int(params.Text.size());
+    params.Color = tvk::clWhite;
+    tvk::DrawPanelCellText(dc, cell, params);
+    const int kind = int(alignment);
+    auto columnIs = [&](int x, COLORREF colour) {
+      for (int y = 0; y < 20; ++y)
+        if (Pixel(bitmap, x, y) != colour) return false;
+      return true;
+    };
+    int inked = 0;
+    for (int x = cell.left; x < cell.right; ++x) inked += !columnIs(x, kWhite);
+    EXPECT_GT(inked, 20) << "the text is drawn, alignment " << kind;
+    for (int x : {68, 69}) EXPECT_TRUE(columnIs(x, kWhite)) << "right margin " << x << ", alignment " << kind;
+    for (int x : {10, 11}) EXPECT_TRUE(columnIs(x, kWhite)) << "left margin " << x << ", alignment " << kind;
+    for (int x : {9, 70}) EXPECT_TRUE(columnIs(x, kOutside)) << "outside " << x << ", alignment " << kind;
+  }
+}
+
 TEST(TreeListUnit, ScrollTimersStopOutsideTheirStatesAndKeepErrorsInside) {
   std::unique_ptr<tvk::TForm> form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   auto* tree = new TRaisingFocusTree;
