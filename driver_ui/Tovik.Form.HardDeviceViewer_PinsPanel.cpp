@@ -771,6 +771,11 @@ void THardDevicePinsPanel::SetStateOfDetails() {
   Edit_CompliancePattern->SetText(e.GetCompliancePattern());
   Edit_BSDLFilename->SetText(ExtractFileName(e.GetFilename()));
   Edit_EntityName->SetText(e.GetName());
+  // A new text leaves the caret at its end; a field only read shows it from
+  // its first character.
+  for (TXPGroupBox* group : {Group_Others, Group_Instructions, Group_TAP})
+    for (int i = 0; i < group->ControlCount(); ++i)
+      if (auto* edit = dynamic_cast<TXPEdit*>(group->Controls(i))) edit->SetSelStart(0);
 }
 
 void THardDevicePinsPanel::SetState_Controls() {
