@@ -89,6 +89,8 @@ public:
 
   // Set-up.
   void On(DISPID id, Handler handler) { FHandlers[id] = std::move(handler); }
+  // Takes the handler of Id away: the identifier is unknown again.
+  void Forget(DISPID id) { FHandlers.erase(id); }
   // A handler behind a check of the argument kinds, one letter per argument in
   // host order: i VT_I4, L VT_I8, s VT_BSTR, b VT_BOOL, o VT_DISPATCH. A call
   // with another count answers DISP_E_BADPARAMCOUNT, one with another kind

@@ -197,6 +197,15 @@ void SimClient::AddServerModule(const std::wstring& name, IDispatch* module) {
   FServerModules.emplace_back(name, module);
 }
 
+void SimClient::RemoveServerModule(const std::wstring& name, IDispatch* module) {
+  for (auto it = FServerModules.begin(); it != FServerModules.end(); ++it)
+    if (it->second == module && _wcsicmp(it->first.c_str(), name.c_str()) == 0) {
+      module->Release();
+      FServerModules.erase(it);
+      return;
+    }
+}
+
 FakeHostObject& SimClient::AddDocument(const std::wstring& path) {
   auto* document = new FakeHostObject;
   document->Accept(disp::ServerDocument_BeginFileUpdate);

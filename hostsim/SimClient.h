@@ -111,6 +111,9 @@ public:
   FakeHostObject& AddPlugin(const std::wstring& folder, bool disabled = false);
   // A server module answered by name (names compare without regard to case).
   void AddServerModule(const std::wstring& name, IDispatch* module);
+  // Takes Module away from the server modules under Name (the first added
+  // under a name answers, so one left behind would hide a later one).
+  void RemoveServerModule(const std::wstring& name, IDispatch* module);
   // An open document answered by its path (without regard to case); answers it.
   // ShowDocument (515) is accepted for any document and logged on the client.
   FakeHostObject& AddDocument(const std::wstring& path);

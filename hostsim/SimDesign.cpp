@@ -103,6 +103,11 @@ SimDesign::SimDesign(SimClient& client, const std::wstring& systemFolder)
 SimDesign::~SimDesign() {
   if (FInstalled)
     if (TSetWorkspace set = WorkspaceSetter(FSystemFolder)) set(nullptr);
+  // Nothing of this design stays with the client: its schematic server would
+  // answer in place of one added later, and the kind handler would call a
+  // design that is gone.
+  FClient.RemoveServerModule(std::wstring(tvk::host::kSchematicServer), FSchematicServer.Get());
+  FClient.Client().Forget(tvk::host::kDispClient_GetDocumentKind);
 }
 
 SimDesignItem& SimDesign::Make() { return *FItems.emplace_back(SimRef<SimDesignItem>::Adopt(new SimDesignItem)); }

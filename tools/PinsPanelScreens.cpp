@@ -308,7 +308,6 @@ int main(int argc, char** argv) {
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
 
-    ShootLivePanel(host, *panels, folder);
     {
     // Linked: the ports of the FPGA project and the nets of the board, with the IO columns shown.
     hostsim::SimDesign design(host, SystemFolder());
@@ -330,6 +329,7 @@ int main(int argc, char** argv) {
     DestroyPinStatesPanel(panel);
     hostsim::PumpMessages();
     }
+    ShootLivePanel(host, *panels, folder);
   }, [&panels] { panels.reset(); }, [] {
     ReleaseHostClient();
     hostsim::SimClient::Uninstall();
