@@ -1,6 +1,7 @@
 // The flash memory utility dialog over recording writers: construction and
 // settings, refused input, every job with its transaction and callback, abort.
 #include "FlashDialogFixture.h"
+#include "SimHost.h"
 #include "Tovik.Classes.FlashDevices.h"
 
 #include <algorithm>
@@ -119,6 +120,40 @@ TEST_F(FlashDialog, ASerialWriterShowsItsSPIRowsAndItsDevices) {
   EXPECT_EQ(132, f.FlashSizeLabel->Top());
   EXPECT_EQ(f.XPGroupBox1->Top() + 134 + 56, f.XPGroupBox1->Top() + f.XPGroupBox1->Height());
   Form.reset();  // before its writer
+}
+
+// The device manager's driver for the link decides the flash information:
+// a driver of processors ("PROC") shows it for two or more writers only, and
+// with one the dialog is as tall as the main and status panels plus 40.
+TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  Writer other{L"Other"};
+  struct Row {
+    bool Processor;
+    std::vector<Writer*> Writers;
+    bool Shown;
+    int Height;
+  } rows[] = {{true, {&Main}, false, 449 + 40 + 40},
+              {true, {&Main, &other}, true, 141 + 449 + 40 + 40},
+              {false, {&Main}, true, 141 + 449 + 40 + 40}};
+  for (const Row& row : rows) {
+    auto driver = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    driver->On(503761, [&row](std::vector<VARIANT*>& a, VARIANT* r) {
+      hostsim::SetResultBool(r, row.Processor && hostsim::ArgString(a[0]) == L"PROC");
+      return S_OK;
+    });
+    auto device = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    device->ReturnObject(hostsim::disp::TovikDevice_GetDriver, driver.Get());
+    ASSERT_TRUE(hostsim::SetDriverManagerDevice(system, L"STM32F103RB", device.Get()));
+    TFlashMemoryUtilityForm& f = Open(row.Writers);
+    EXPECT_EQ(row.Shown, f.panelADVANCED->Visible()) << row.Processor << " " << row.Writers.size();
+    EXPECT_EQ(row.Height, f.Height()) << row.Processor << " " << row.Writers.size();
+    EXPECT_EQ(row.Shown ? 141 : 0, f.panelMAIN->Top());
+    EXPECT_EQ(f.panelMAIN->Top() + 449 + 3, f.panelStatus->Top());
+    Form.reset();
+    hostsim::SetDriverManagerDevice(system, L"STM32F103RB", nullptr);
+  }
 }
 
 TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
@@ -580,6 +615,27 @@ TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJ
   f.ButtonEraseSectorRangeClick(nullptr);
   EXPECT_EQ((std::vector<bool>{false, true}), asked);
   EXPECT_EQ(std::vector<long>{370}, progress);
+  EXPECT_FALSE(f.AbortRequested());
+
+  // The visible Abort button, clicked while the writer works: the click
+  // arrives at the writer's next question, which pumps messages.
+  asked.clear();
+  std::vector<bool> abortShown;
+  Main.DuringJob = [&](Writer& w) {
+    abortShown.push_back(f.buttonAbort->Visible() && IsWindowVisible(f.buttonAbort->Handle()));
+    asked.push_back(w.AbortRequested());
+    RECT r{};
+    GetClientRect(f.buttonAbort->Handle(), &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONUP, 0, at);
+    asked.push_back(w.AbortRequested());
+  };
+  f.Show();
+  f.ButtonEraseSectorRangeClick(nullptr);
+  f.Hide();
+  EXPECT_EQ(std::vector<bool>{true}, abortShown);
+  EXPECT_EQ((std::vector<bool>{false, true}), asked);
   EXPECT_FALSE(f.AbortRequested());
 
   asked.clear();
