@@ -409,6 +409,13 @@ TFlashMemoryUtilityForm::~TFlashMemoryUtilityForm() {
     // A writer that cannot be told keeps nothing of ours it may call: the
     // callback is not counted and goes with the dialog.
   }
+  // The windows go while the dialog is whole: each history edit then adds
+  // its text (closed with Close) and saves its list, which it cannot do once
+  // the base dialog tears the windows down.
+  try {
+    if (HandleAllocated()) DestroyHandle();
+  } catch (...) {
+  }
   ClearUnitLists();
 }
 

@@ -2,6 +2,7 @@
 // settings, refused input, every job with its transaction and callback, abort.
 #include "FlashDialogFixture.h"
 #include "SimHost.h"
+#include "SimScript.h"
 #include "Tovik.Classes.FlashDevices.h"
 
 #include <algorithm>
@@ -597,6 +598,37 @@ TEST_F(FlashDialog, TheDialogTakesNoInputWhileItsMessageBoxIsShown) {
   EXPECT_TRUE(IsWindowEnabled(f.Handle()));
   EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
   f.Hide();
+}
+
+// The dialog shown modally: a typed address goes to the top of its history
+// when Close ends the dialog, and not when the window's close box does; the
+// history is saved either way and read by the next dialog.
+TEST_F(FlashDialog, CloseAddsTheTypedTextsToTheHistoriesAndTheCloseBoxDoesNot) {
+  struct Row {
+    const wchar_t* Typed;
+    bool CloseButton;
+    bool Kept;
+  } rows[] = {{L"0x08000400", true, true}, {L"0x08000800", false, false}};
+  for (const Row& row : rows) {
+    Open();
+    hostsim::SimScript script;
+    script.Paste(L"EditEraseStartAddress", row.Typed);
+    if (row.CloseButton)
+      script.Click(L"buttonClose");
+    else
+      script.Do([this] { PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+    script.Start();
+    const int result = Form->ShowModal();
+    EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+    EXPECT_EQ(row.CloseButton ? tvk::mrOk : tvk::mrCancel, result);
+    Form.reset();
+    TFlashMemoryUtilityForm& next = Open();
+    EXPECT_EQ(row.Kept, next.EditEraseStartAddress->Items().IndexOf(row.Typed) >= 0) << row.CloseButton;
+    Form.reset();
+  }
+  // The first dialog's entry stays through the second, which added none.
+  TFlashMemoryUtilityForm& last = Open();
+  EXPECT_EQ(0, last.EditEraseStartAddress->Items().IndexOf(L"0x08000400"));
 }
 
 SHORT EscapeDown(int key) { return key == VK_ESCAPE ? SHORT(0x8000) : 0; }
