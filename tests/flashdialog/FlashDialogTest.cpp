@@ -1,6 +1,7 @@
 // The flash memory utility dialog over recording writers: construction and
 // settings, refused input, every job with its transaction and callback, abort.
 #include "FlashDialogFixture.h"
+#include "ExtDlgs.h"
 #include "SimHost.h"
 #include "SimScript.h"
 #include "Tovik.Classes.FlashDevices.h"
@@ -629,6 +630,102 @@ TEST_F(FlashDialog, CloseAddsTheTypedTextsToTheHistoriesAndTheCloseBoxDoesNot) {
   // The first dialog's entry stays through the second, which added none.
   TFlashMemoryUtilityForm& last = Open();
   EXPECT_EQ(0, last.EditEraseStartAddress->Items().IndexOf(L"0x08000400"));
+}
+
+// The browse button of the file field, pressed with the mouse, and the
+// project's download without exactly one memory file: both offer the
+// open-file dialog (answered here through the file-dialog seam) with its
+// title, filters, the first of them shown and the starting name.
+TEST_F(FlashDialog, TheOpenFileDialogIsOfferedByTheBrowseButtonAndForAProjectWithoutOneMemoryFile) {
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  const std::wstring file = HexFile();
+  const std::wstring output = L"C:\\nowhere\\Blinky\\Out.hex";
+  std::vector<tvk::TFileDialogRequest> asked;
+  std::wstring answer;
+  tvk::SetFileDialogRunner([&](tvk::TFileDialogRequest& request) {
+    asked.push_back(request);
+    if (answer.empty()) return false;
+    request.FileName = answer;
+    return true;
+  });
+  struct TRunnerReset {
+    ~TRunnerReset() { tvk::SetFileDialogRunner(nullptr); }
+  } runnerReset;
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(output));
+  Link->SetProject(project);
+  auto workspace = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  hostsim::ServeEmbeddedMemories(*workspace);
+  ASSERT_TRUE(hostsim::SetHostWorkspace(system, workspace.Get()));
+  struct TWorkspaceReset {
+    std::wstring System;
+    ~TWorkspaceReset() { hostsim::SetHostWorkspace(System, nullptr); }
+  } workspaceReset{system};
+  TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  auto browse = [&f] {
+    tvk::TControl& button = f.EditFilename->Button2();
+    const LPARAM at = MAKELPARAM(button.Left() + button.Width() / 2, button.Top() + button.Height() / 2);
+    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONUP, 0, at);
+    tvk::Application().ProcessMessages();
+  };
+  Click(*f.radioDownloadFile);
+  ASSERT_EQ(tvk::eDownloadMode_File, f.CurrentDownloadMode());
+
+  struct Row {
+    const char* Name;
+    std::wstring Typed, Answer, StartsAt, Then;
+  } rows[] = {
+      {"an existing file starts the dialog", file, L"C:\\chosen.hex", file, L"C:\\chosen.hex"},
+      {"no such file: the project's output", L"C:\\gone.hex", file, output, file},
+      {"cancelled: the text stays", file, L"", file, file},
+  };
+  for (const Row& row : rows) {
+    f.EditFilename->SetText(row.Typed);
+    asked.clear();
+    answer = row.Answer;
+    browse();
+    ASSERT_EQ(1u, asked.size()) << row.Name;
+    EXPECT_EQ(L"Choose File For Download", asked[0].Title) << row.Name;
+    EXPECT_EQ(L"Intel Hex Files (*.hex)|*.hex|All files (*.*)|*.*", asked[0].Filter) << row.Name;
+    EXPECT_EQ(1, asked[0].FilterIndex) << row.Name;
+    EXPECT_EQ(row.StartsAt, asked[0].InitialDir) << row.Name;
+    EXPECT_EQ(row.Then, f.EditFilename->Text()) << row.Name;
+  }
+
+  // Project mode: one existing memory file is programmed without a question;
+  // none or two offer the dialog at the project's output, and its choice is
+  // programmed; a cancel programs nothing.
+  Click(*f.RadioDownloadCurrentProject);
+  ASSERT_EQ(tvk::eDownloadMode_Project, f.CurrentDownloadMode());
+  struct ProjectRow {
+    const char* Name;
+    std::vector<std::wstring> Memories;
+    std::wstring Answer;
+    std::size_t Asked;
+    bool Programmed;
+  } projectRows[] = {
+      {"one memory file", {L"C:\\nowhere\\missing.hex", file}, L"", 0, true},
+      {"none", {L"C:\\nowhere\\missing.hex"}, file, 1, true},
+      {"two", {file, file}, file, 1, true},
+      {"two, cancelled", {file, file}, L"", 1, false},
+  };
+  for (const ProjectRow& row : projectRows) {
+    project->MemoryFiles = row.Memories;
+    asked.clear();
+    answer = row.Answer;
+    Main.Log.clear();
+    Boxes.Clear();
+    Click(*f.ButtonDownloadToFlash);
+    ASSERT_EQ(row.Asked, asked.size()) << row.Name;
+    if (!asked.empty()) EXPECT_EQ(output, asked[0].InitialDir) << row.Name;
+    // Project mode: checksum on, reset on, preserve and verify off as opened.
+    EXPECT_EQ(row.Programmed ? (Log{L"install", L"program 0 1010", L"uninstall"}) : Log{}, Main.Log) << row.Name;
+    EXPECT_EQ(std::vector<std::wstring>{}, Boxes.Texts()) << row.Name;
+  }
+  f.Hide();
+  Form.reset();
 }
 
 SHORT EscapeDown(int key) { return key == VK_ESCAPE ? SHORT(0x8000) : 0; }
