@@ -158,6 +158,46 @@ TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
   }
 }
 
+// The SPI rows typed into, shown modally: the first step of a job (here the
+// blank check's start field, which takes it at every change) hands the
+// writer's selected controller the base address as typed and both clocks in
+// Hz, converted from the units chosen beside them.
+TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) {
+  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> writer(
+      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
+  IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(writer.Get()));
+  auto list = std::make_unique<hostsim::FakeHostObject>();
+  list->ReturnInt(508745, 1);
+  list->ReturnObject(508742, serial);
+  list->ReturnObject(508744, serial);
+  list->Accept(508743);
+  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
+  struct Row {
+    const wchar_t *Base, *SpiClock, *SpiUnit, *CpuClock, *CpuUnit;
+    const wchar_t *SpiHz, *CpuHz, *StartSector;
+  } rows[] = {{L"0xFF000400", L"2500", L"KHz", L"72", L"MHz", L"2500000", L"72000000", L"1"},
+              {L"0x4001_3000", L"1", L"MHz", L"8000000", L"Hz", L"1000000", L"8000000", L"2"}};
+  for (const Row& row : rows) {
+    hostsim::SimScript script;
+    script.Paste(L"EditSPIBaseAddress", row.Base)
+        .Paste(L"EditSPIClockFreq", row.SpiClock)
+        .Choose(L"comboSPIClockFreqUnits", row.SpiUnit)
+        .Paste(L"EditProcessorClockFreq", row.CpuClock)
+        .Choose(L"comboProcClockFreqUnits", row.CpuUnit)
+        .Paste(L"EditBlankCheckStart", row.StartSector)
+        .Click(L"buttonClose");
+    script.Start();
+    Form->ShowModal();
+    EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+    const tvk::TSPIData& selected = writer->SelectedSPI();
+    EXPECT_EQ(row.Base, selected.FSPIBaseAddress);
+    EXPECT_EQ(row.SpiHz, selected.FSPIClockFreq);
+    EXPECT_EQ(row.CpuHz, selected.FProcessorClockFreq);
+  }
+  EXPECT_TRUE(Boxes.All().empty());
+  Form.reset();  // before its writer
+}
+
 TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   TFlashMemoryUtilityForm& f = Open();
   struct Row {
