@@ -41,6 +41,57 @@ protected:
   std::unique_ptr<TARM_BaseInstrumentForm> Panel;
 };
 
+// The panel as designed, one row a control: its class of part, its text and
+// what a user sees of it.
+TEST_F(ArmPanel, ThePanelIsBuiltAsDesigned) {
+  // Made as the driver makes it (the fixture's panel has its timer slowed).
+  std::unique_ptr<TARM_BaseInstrumentForm> designed(tvk::CreateARMInstrumentForm(Device(), tvk::IJTagDevice()));
+  TARM_BaseInstrumentForm& f = *designed;
+  struct Row {
+    tvk::TControl* Control;
+    const wchar_t* Caption;
+  } captions[] = {{f.Header_ProcessorControl, L"PROCESSOR CONTROL"},
+                  {f.Header_Status, L"PROCESSOR STATUS"},
+                  {f.Button_Reset, L"Reset"},
+                  {f.Button_Pause, L"Pause"},
+                  {f.Button_Continue, L"Continue"},
+                  {f.Button_Step, L"Step"},
+                  {f.Button_TovikDebugger, L"Tovik Debugger"},
+                  {f.CheckBox_Polling, L"Polling"},
+                  {f.Label_Running, L"Running"},
+                  {f.Label_Reset, L"Reset"},
+                  {f.Label_PC, L"PC :"},
+                  {f.Label_SP, L"SP :"},
+                  {f.Label_Status, L"IR :"}};
+  for (const Row& row : captions) EXPECT_EQ(row.Caption, row.Control->Caption()) << row.Control->Name();
+  for (tvk::TInstrumentLabel* field : {f.Label_Edit_PC, f.Label_Edit_SP, f.Label_Edit_Instruction, f.Label_Edit_Assembler}) {
+    EXPECT_EQ(L"Courier New", field->Font().Name()) << field->Name();
+    EXPECT_TRUE(field->Font().Style() & tvk::fsBold) << field->Name();
+  }
+  EXPECT_EQ(200, f.Label_Edit_Assembler->Width());
+  EXPECT_EQ(108, f.Panel_Main->Height());
+  EXPECT_EQ(tvk::TAlign::alTop, f.Panel_Main->Align());
+  EXPECT_EQ(L"ARM 32-Bit RISC Processor Core", f.Panel_Main->Title());
+  EXPECT_TRUE(f.CheckBox_Polling->Checked());
+  EXPECT_EQ(250u, f.Timer_Polling->Interval());
+  EXPECT_TRUE(f.Timer_Polling->Enabled());
+  for (tvk::TControl* lamp : {static_cast<tvk::TControl*>(f.CheckBox_Running), static_cast<tvk::TControl*>(f.CheckBox_Reset)})
+    EXPECT_FALSE(lamp->Enabled()) << lamp->Name();
+}
+
+// Closing the panel's window only hides it: the panel and its parts stay.
+TEST_F(ArmPanel, ClosingTheWindowHidesIt) {
+  ASSERT_TRUE(IsWindowVisible(Panel->Handle()));
+  const HWND window = Panel->Handle();
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  hostsim::PumpMessages();
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_FALSE(Panel->Visible());
+  Panel->Show();
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
 TEST_F(ArmPanel, APollOfTheHaltedCoreShowsItsRegistersAndInstruction) {
   Tick(*Panel);
   const auto fields = Fields();
