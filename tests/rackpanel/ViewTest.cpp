@@ -98,6 +98,48 @@ TEST_F(RackView, AnswersTheInstrumentViewIdentifiers) {
   EXPECT_EQ(tvk::kE_UNEXPECTED, Call(View, kUpdateDisplay).Hr);
 }
 
+// The host's window calls on a held view: focus to the panel and to its
+// first control that takes the tab (none), hide, and detach, which takes the
+// panel's window away until the next attach.
+TEST_F(RackView, TheHostFocusesHidesAndDetachesTheHeldPanel) {
+  constexpr DISPID kDetachFromParent = 51, kHide = 55, kSetFocus = 57, kFocusFirstControl = 59;
+  TARM_BaseInstrumentForm* panel = Hold();
+  ASSERT_NE(nullptr, panel);
+  const HWND window = panel->Handle();
+  ASSERT_TRUE(IsWindowVisible(window));
+
+  SetFocus(nullptr);
+  EXPECT_EQ(S_OK, Call(View, kSetFocus).Hr);
+  const HWND focused = GetFocus();
+  EXPECT_TRUE(focused == window || IsChild(window, focused));
+
+  tvk::TWinControl* first = nullptr;
+  for (int i = 0; i < panel->ComponentCount() && !first; ++i)
+    if (auto* control = dynamic_cast<tvk::TWinControl*>(panel->Components(i)); control && control->TabStop())
+      first = control;
+  // The panel's keys are drawn on its plate and none takes the tab: the
+  // first control's focus leaves the focus where it is.
+  EXPECT_EQ(nullptr, first);
+  SetFocus(window);
+  EXPECT_EQ(S_OK, Call(View, kFocusFirstControl).Hr);
+  EXPECT_EQ(window, GetFocus());
+
+  EXPECT_EQ(S_OK, Call(View, kHide).Hr);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(S_OK, Call(View, kShow).Hr);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  EXPECT_EQ(S_OK, Call(View, kDetachFromParent).Hr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(panel->Visible());
+  EXPECT_EQ(0, Call(View, kGetHandle).Int());
+  // Attached again, the panel has a window in the rack once more.
+  EXPECT_EQ(S_OK, Call(View, kAttachToParent).Hr);
+  const HWND again = reinterpret_cast<HWND>(static_cast<intptr_t>(Call(View, kGetHandle).Int()));
+  ASSERT_NE(nullptr, again);
+  EXPECT_TRUE(IsWindowVisible(again));
+}
+
 TEST(RackViewWithoutForm, SucceedsDoingNothing) {
   auto* view = tvk::New<tvk::TRackInstrumentView>(nullptr);
   IDispatch* d = static_cast<IDispatch*>(view);
