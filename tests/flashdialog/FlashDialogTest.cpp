@@ -4,6 +4,7 @@
 #include "ExtDlgs.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "support/SpiStack.h"
 #include "Tovik.Classes.FlashDevices.h"
 
 #include <algorithm>
@@ -194,6 +195,59 @@ TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) 
     EXPECT_EQ(row.SpiHz, selected.FSPIClockFreq);
     EXPECT_EQ(row.CpuHz, selected.FProcessorClockFreq);
   }
+  EXPECT_TRUE(Boxes.All().empty());
+  Form.reset();  // before its writer
+}
+
+// With the link's project an embedded design of two SPI controllers: the
+// SPI instance list in place of the base address, the base fixed, both
+// clocks the design's and disabled; choosing the other instance selects its
+// controller, and a job's first step hands that controller its own base.
+TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBase) {
+  const std::wstring platform = L"C:\\Design\\Platform.SwPlatform";
+  testsupport::Controller second;
+  second.Base = L"0xFF100000";
+  testsupport::FakeStack stack(testsupport::StackItems({testsupport::Controller{}, second}));
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\Design\\Out.hex"));
+  project->ReturnString(501469, platform);  // the software platform file
+  Link->SetProject(project);
+  Host.AddDocument(platform).ReturnObject(508788, testsupport::AsDispatch(stack.Sync));
+  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> writer(
+      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
+  IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(writer.Get()));
+  auto list = std::make_unique<hostsim::FakeHostObject>();
+  list->ReturnInt(508745, 1);
+  list->ReturnObject(508742, serial);
+  list->ReturnObject(508744, serial);
+  list->Accept(508743);
+  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
+  TFlashMemoryUtilityForm& f = *Form;
+  EXPECT_EQ(2, f.SPIInstanceDropDownList->Items().Count());
+  struct Row {
+    tvk::TControl* Control;
+    bool Visible, Enabled;
+  } rows[] = {{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
+              {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
+              {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
+    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
+  }
+  EXPECT_EQ(L"1000000", f.EditSPIClockFreq->Text());
+  EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
+  EXPECT_EQ(L"0xFF100000", writer->SelectedSPI().FSPIBaseAddress) << "the last controller found";
+  EXPECT_EQ(L"L2", f.SPIInstanceDropDownList->Text()) << "the list shows the writer's controller";
+
+  hostsim::SimScript script;
+  script.Choose(L"SPIInstanceDropDownList", L"L1")
+      .Paste(L"EditBlankCheckStart", L"1")  // a job's first step, taken at every change
+      .Click(L"buttonClose");
+  script.Start();
+  Form->ShowModal();
+  EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+  EXPECT_EQ(L"0xFF000000", writer->SelectedSPI().FSPIBaseAddress);
+  EXPECT_EQ(L"1000000", writer->SelectedSPI().FSPIClockFreq);
+  EXPECT_EQ(L"50000000", writer->SelectedSPI().FProcessorClockFreq);
   EXPECT_TRUE(Boxes.All().empty());
   Form.reset();  // before its writer
 }
