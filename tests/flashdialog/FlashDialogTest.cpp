@@ -164,15 +164,8 @@ TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
 // writer's selected controller the base address as typed and both clocks in
 // Hz, converted from the units chosen beside them.
 TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) {
-  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> writer(
-      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
-  IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(writer.Get()));
-  auto list = std::make_unique<hostsim::FakeHostObject>();
-  list->ReturnInt(508745, 1);
-  list->ReturnObject(508742, serial);
-  list->ReturnObject(508744, serial);
-  list->Accept(508743);
-  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
+  OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
   struct Row {
     const wchar_t *Base, *SpiClock, *SpiUnit, *CpuClock, *CpuUnit;
     const wchar_t *SpiHz, *CpuHz, *StartSector;
@@ -212,16 +205,8 @@ TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBas
   project->ReturnString(501469, platform);  // the software platform file
   Link->SetProject(project);
   Host.AddDocument(platform).ReturnObject(508788, testsupport::AsDispatch(stack.Sync));
-  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> writer(
-      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
-  IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(writer.Get()));
-  auto list = std::make_unique<hostsim::FakeHostObject>();
-  list->ReturnInt(508745, 1);
-  list->ReturnObject(508742, serial);
-  list->ReturnObject(508744, serial);
-  list->Accept(508743);
-  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
-  TFlashMemoryUtilityForm& f = *Form;
+  TFlashMemoryUtilityForm& f = OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
   EXPECT_EQ(2, f.SPIInstanceDropDownList->Items().Count());
   struct Row {
     tvk::TControl* Control;
