@@ -637,7 +637,8 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     ShowErrorMessage(L"Please enter a valid base Flash address!");
     return;
   }
-  if (!TryParseSizeValue(EditFlashSize->Text(), size)) {
+  // An emptied size is no size of 0 (a negative one is, as its unit converts it).
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size)) {
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return;
   }

@@ -320,6 +320,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"base empty", typed(&F::EditFlashBaseAddress, L""), L"Please enter a valid base Flash address!"},
       {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295"),
        L"Please enter a valid Flash size!"},
+      {"size empty", typed(&F::EditFlashSize, L""), L"Please enter a valid Flash size!"},
       {"spi base negative", spiRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
       {"spi clock beyond 32 bits", spiRow(&F::EditSPIClockFreq, L"4429185024"),
        L"Please enter a valid SPI clock frequency!"},
