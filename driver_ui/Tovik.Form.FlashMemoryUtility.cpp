@@ -409,6 +409,13 @@ TFlashMemoryUtilityForm::~TFlashMemoryUtilityForm() {
     // A writer that cannot be told keeps nothing of ours it may call: the
     // callback is not counted and goes with the dialog.
   }
+  // The windows go while the dialog is whole: each history edit then adds
+  // its text (closed with Close) and saves its list, which it cannot do once
+  // the base dialog tears the windows down.
+  try {
+    if (HandleAllocated()) DestroyHandle();
+  } catch (...) {
+  }
   ClearUnitLists();
 }
 
@@ -511,6 +518,7 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   int64_t spiClock = 2500000, processorClock = 50000000;
   bool baseRow = false, spiFixed = false, designSPIClock = false, designFile = false;
   std::vector<WideString> controllers;
+  int selectedController = -1;
 
   panelADVANCED->SetHeight(141);
   XPGroupBox1->SetHeight(134);
@@ -531,7 +539,11 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
       if (TryParseSizeValue(selected.FProcessorClockFreq, value)) processorClock = value;
       spiFixed = true;
       designSPIClock = spiClockFound;
-      for (const auto& controller : face->SPIList()) controllers.push_back(controller.first);
+      for (const auto& [id, data] : face->SPIList()) {
+        controllers.push_back(id);
+        if (data.FSPIBaseAddress == selected.FSPIBaseAddress && data.FSPIClockFreq == selected.FSPIClockFreq)
+          selectedController = int(controllers.size()) - 1;
+      }
     }
     for (TControl* c : std::initializer_list<TControl*>{panelADVANCED, XPGroupBox1})
       c->SetHeight(c->Height() + 56);
@@ -579,6 +591,8 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   SPIInstanceDropDownList->SetVisible(serial && hasList);
   SPIInstanceDropDownList->Items().Clear();
   for (const WideString& name : controllers) SPIInstanceDropDownList->Items().Add(name);
+  // The list shows the controller the writer has selected, whose settings the fields show.
+  SPIInstanceDropDownList->SetItemIndex(selectedController);
   EditSPIBaseAddress->SetEnabled(!spiFixed && !hasList);
   EditSPIBaseAddress->SetText(spiBase);
   for (TControl* c : std::initializer_list<TControl*>{SPIClockFreqLabel, EditSPIClockFreq, comboSPIClockFreqUnits,
@@ -623,7 +637,8 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     ShowErrorMessage(L"Please enter a valid base Flash address!");
     return;
   }
-  if (!TryParseSizeValue(EditFlashSize->Text(), size)) {
+  // An emptied size is no size of 0 (a negative one is, as its unit converts it).
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size)) {
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return;
   }
@@ -787,8 +802,24 @@ void TFlashMemoryUtilityForm::comboFlashSizeUnitsChange(TObject*) { ApplyFlashSe
 
 void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
   if (FUpdating || Working()) return;
-  if (ComRef<IFlashWriterFace> face = Face(FFlashUtility); face && face->WriterKind() == TFlashWriterKind::fwkSerial)
-    face->SetSelectedSPI(SPIInstanceDropDownList->Text());
+  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
+  if (!face || face->WriterKind() != TFlashWriterKind::fwkSerial) return;
+  // The entry chosen (the list's text may follow only after this event).
+  const int index = SPIInstanceDropDownList->ItemIndex();
+  face->SetSelectedSPI(index >= 0 ? SPIInstanceDropDownList->Items().Get(index) : SPIInstanceDropDownList->Text());
+  // The fields show the chosen controller's settings in Hz: a job's first
+  // step hands them back to it, and must not hand it another's base.
+  const TSPIData& selected = face->SelectedSPI();
+  int64_t value = 0;
+  if (TryParseSizeValue(selected.FSPIBaseAddress, value)) EditSPIBaseAddress->SetText(FormatHex0x(value, 8));
+  const std::pair<const WideString&, std::pair<TXPHistoryEdit*, TXPComboBox*>> clocks[] = {
+      {selected.FSPIClockFreq, {EditSPIClockFreq, comboSPIClockFreqUnits}},
+      {selected.FProcessorClockFreq, {EditProcessorClockFreq, comboProcClockFreqUnits}}};
+  for (const auto& [text, field] : clocks)
+    if (TryParseSizeValue(text, value)) {
+      field.first->SetText(IntToStr(value));
+      field.second->SetItemIndex(0);
+    }
 }
 
 void TFlashMemoryUtilityForm::RadioDownloadCurrentProjectClick(TObject*) {

@@ -91,6 +91,8 @@ constexpr std::uint32_t kFlash = 0x08000000, kSram = 0x20000000;
 constexpr std::uint32_t kCounter = 0x20000400;  // where the program counts
 constexpr std::uint32_t kDone = 0x08000014;     // reached when it has counted to 100
 constexpr int kCountTo = 100;
+// The board's external CFI NOR flash: 8 sectors of 8 KB, then 63 of 64 KB, 16 bits wide.
+constexpr std::uint32_t kNor = 0x10000000, kNorSector = 8 * 1024;
 
 // The program file, beside this program: the vector table (stack at
 // 0x20005000, reset at 0x08000009) and code that counts to 100 in a word of
@@ -325,6 +327,57 @@ private:
     PrintBytes(file->Address, cells);
     const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && compared && same;
     std::printf("flash programmed in the flash dialog: %s\n", ok ? "programmed and verified" : "FAILED");
+    return ok && QueryAndEraseCfiFlash(*link);
+  }
+
+  // The board's external NOR in the same dialog: the CFI writer chosen, its
+  // query answered with the chip's report, the first sector erased and then
+  // checked blank, every message box printed as the user reads it.
+  bool QueryAndEraseCfiFlash(hostsim::SimDeviceLink& link) {
+    const std::vector<std::uint8_t> before(kNorSector, 0x5A);
+    if (!FBoard.Chip().Load(kNor, before)) return false;
+    auto shownControl = [](const wchar_t* component) {
+      const HWND window = hostsim::SimScript::FindControl(component);
+      return window && IsWindowVisible(window);
+    };
+    auto jobEnded = [] {
+      const HWND bar = hostsim::SimScript::FindControl(L"progressMainProgressBar");
+      return bar && !IsWindowVisible(bar);
+    };
+    std::wstring size;
+    hostsim::SimScript script(6000);
+    script.OnLog = [](const std::wstring& step) { std::printf("  dialog: %ls\n", step.c_str()); };
+    script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .WaitFor(L"the CFI report", [&] { return shownControl(L"Tree_CfiQuery"); })
+        .Key(VK_RETURN)
+        .WaitFor(L"the query's end", jobEnded)
+        .Do([&] { size = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize")); })
+        .Type(L"EditStartSectorNumber", L"0")
+        .Type(L"EditEndSectorNumber", L"0")
+        .Click(L"ButtonEraseSectorRange")
+        .Box(IDOK)
+        .WaitFor(L"the erase's end", jobEnded)
+        .Type(L"EditBlankCheckStart", L"0")
+        .Type(L"EditBlankCheckEnd", L"0")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    std::printf("ShowFlashMemoryUtilityDialog again: the CFI flash at 0x%08lX\n", static_cast<unsigned long>(kNor));
+    script.Start();
+    const hostsim::ModuleAnswer shown =
+        CallModule(FDriver, served::Driver_ShowFlashMemoryUtilityDialog, {hostsim::ArgObject(&link)});
+    for (const auto& box : script.Boxes()) std::printf("  message \"%ls\": %ls\n", box.Caption.c_str(), box.Text.c_str());
+    std::printf("flash size after the query: %ls bytes\n", size.c_str());
+    std::vector<std::uint8_t> sector(kNorSector);
+    const bool erased = FBoard.Chip().Peek(kNor, sector) &&
+                        std::all_of(sector.begin(), sector.end(), [](std::uint8_t b) { return b == 0xFF; });
+    const bool blank = script.Boxes().size() == 2 &&
+                       script.Boxes()[1].Text == L"All valid sectors within the selected range are blank.";
+    const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && size == L"4194304" && erased &&
+                    blank;
+    std::printf("CFI flash in the flash dialog: %s\n", ok ? "queried, erased and blank" : "FAILED");
     return ok;
   }
 
@@ -505,11 +558,13 @@ bool DebugSimulatedChip(const hostsim::LoadedModule& module) {
   auto board = hostsim::SimBoard::Stm32F103BehindBypass();
   LoadBoard(board->Chip());
   // Flash that only the stand-in target-resident programs change.
-  hostsim::SimFlashProgrammer flash(board->Chip(), hostsim::SimFlashLayout::Stm32F10x(board->Chip().Config().FlashSize));
+  hostsim::SimFlashProgrammer flash(
+      board->Chip(),
+      hostsim::SimFlashLayout::Stm32F10x(board->Chip().Config().FlashSize).WithCfiFlash({{8, 8 * 1024}, {63, 64 * 1024}}, 2));
   const std::wstring& device = board->Chip().Config().DeviceName;
   const int32_t kind = module.FindKind(device);
   IDispatch* driver = kind >= 0 ? module.Driver(kind) : nullptr;
-  std::printf("\nA simulated %ls on a JTAG chain behind a bypass device\n", device.c_str());
+  std::printf("\nA simulated %ls on a JTAG chain behind a bypass device, with a CFI flash\n", device.c_str());
   if (!driver) {
     std::printf("no driver for a device named %ls...\n", device.c_str());
     return false;

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "SimDeviceLink.h"
+#include "Tovik.Classes.FlashDevices.h"
 #include "Tovik.Form.FlashMemoryUtility.h"
 #include "XPExtEdits.h"
 #include "hostsvc/HostFixture.h"
@@ -236,6 +237,19 @@ protected:
     Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(List.get()), tvk::IDeviceLink(Link.get()));
     return *Form;
   }
+  // The dialog over the module's serial writer as the only writer of the list.
+  tvk::TFlashMemoryUtilityForm& OpenSerial() {
+    Serial = tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash>(
+        tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
+    IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(Serial.Get()));
+    SerialList = std::make_unique<hostsim::FakeHostObject>();
+    SerialList->ReturnInt(508745, 1);
+    SerialList->ReturnObject(508742, serial);
+    SerialList->ReturnObject(508744, serial);
+    SerialList->Accept(508743);
+    Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(SerialList.get()), tvk::IDeviceLink(Link.get()));
+    return *Form;
+  }
   // A click at Control's centre as the mouse makes it, then every queued message handled.
   static void Click(tvk::TWinControl& control) {
     RECT r{};
@@ -257,6 +271,8 @@ protected:
   Writer Main{L"STM32F10x internal flash"};
   std::unique_ptr<hostsim::SimDeviceLink> Link = std::make_unique<hostsim::SimDeviceLink>(L"STM32F103RB");
   std::unique_ptr<WriterList> List;
+  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> Serial;  // OpenSerial's writer and its list
+  std::unique_ptr<hostsim::FakeHostObject> SerialList;
   std::unique_ptr<tvk::TFlashMemoryUtilityForm> Form;
   testsupport::RecordedDialogs Boxes{IDOK};
   tvk::WideString SavedPrefix;

@@ -1,6 +1,10 @@
 // The flash memory utility dialog over recording writers: construction and
 // settings, refused input, every job with its transaction and callback, abort.
 #include "FlashDialogFixture.h"
+#include "ExtDlgs.h"
+#include "SimHost.h"
+#include "SimScript.h"
+#include "support/SpiStack.h"
 #include "Tovik.Classes.FlashDevices.h"
 
 #include <algorithm>
@@ -121,6 +125,118 @@ TEST_F(FlashDialog, ASerialWriterShowsItsSPIRowsAndItsDevices) {
   Form.reset();  // before its writer
 }
 
+// The device manager's driver for the link decides the flash information:
+// a driver of processors ("PROC") shows it for two or more writers only, and
+// with one the dialog is as tall as the main and status panels plus 40.
+TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  Writer other{L"Other"};
+  struct Row {
+    bool Processor;
+    std::vector<Writer*> Writers;
+    bool Shown;
+    int Height;
+  } rows[] = {{true, {&Main}, false, 449 + 40 + 40},
+              {true, {&Main, &other}, true, 141 + 449 + 40 + 40},
+              {false, {&Main}, true, 141 + 449 + 40 + 40}};
+  for (const Row& row : rows) {
+    auto driver = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    driver->On(503761, [&row](std::vector<VARIANT*>& a, VARIANT* r) {
+      hostsim::SetResultBool(r, row.Processor && hostsim::ArgString(a[0]) == L"PROC");
+      return S_OK;
+    });
+    auto device = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    device->ReturnObject(hostsim::disp::TovikDevice_GetDriver, driver.Get());
+    ASSERT_TRUE(hostsim::SetDriverManagerDevice(system, L"STM32F103RB", device.Get()));
+    TFlashMemoryUtilityForm& f = Open(row.Writers);
+    EXPECT_EQ(row.Shown, f.panelADVANCED->Visible()) << row.Processor << " " << row.Writers.size();
+    EXPECT_EQ(row.Height, f.Height()) << row.Processor << " " << row.Writers.size();
+    EXPECT_EQ(row.Shown ? 141 : 0, f.panelMAIN->Top());
+    EXPECT_EQ(f.panelMAIN->Top() + 449 + 3, f.panelStatus->Top());
+    Form.reset();
+    hostsim::SetDriverManagerDevice(system, L"STM32F103RB", nullptr);
+  }
+}
+
+// The SPI rows typed into, shown modally: the first step of a job (here the
+// blank check's start field, which takes it at every change) hands the
+// writer's selected controller the base address as typed and both clocks in
+// Hz, converted from the units chosen beside them.
+TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) {
+  OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
+  struct Row {
+    const wchar_t *Base, *SpiClock, *SpiUnit, *CpuClock, *CpuUnit;
+    const wchar_t *SpiHz, *CpuHz, *StartSector;
+  } rows[] = {{L"0xFF000400", L"2500", L"KHz", L"72", L"MHz", L"2500000", L"72000000", L"1"},
+              {L"0x4001_3000", L"1", L"MHz", L"8000000", L"Hz", L"1000000", L"8000000", L"2"}};
+  for (const Row& row : rows) {
+    hostsim::SimScript script;
+    script.Paste(L"EditSPIBaseAddress", row.Base)
+        .Paste(L"EditSPIClockFreq", row.SpiClock)
+        .Choose(L"comboSPIClockFreqUnits", row.SpiUnit)
+        .Paste(L"EditProcessorClockFreq", row.CpuClock)
+        .Choose(L"comboProcClockFreqUnits", row.CpuUnit)
+        .Paste(L"EditBlankCheckStart", row.StartSector)
+        .Click(L"buttonClose");
+    script.Start();
+    Form->ShowModal();
+    EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+    const tvk::TSPIData& selected = writer->SelectedSPI();
+    EXPECT_EQ(row.Base, selected.FSPIBaseAddress);
+    EXPECT_EQ(row.SpiHz, selected.FSPIClockFreq);
+    EXPECT_EQ(row.CpuHz, selected.FProcessorClockFreq);
+  }
+  EXPECT_TRUE(Boxes.All().empty());
+  Form.reset();  // before its writer
+}
+
+// With the link's project an embedded design of two SPI controllers: the
+// SPI instance list in place of the base address, the base fixed, both
+// clocks the design's and disabled; choosing the other instance selects its
+// controller, and a job's first step hands that controller its own base.
+TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBase) {
+  const std::wstring platform = L"C:\\Design\\Platform.SwPlatform";
+  testsupport::Controller second;
+  second.Base = L"0xFF100000";
+  testsupport::FakeStack stack(testsupport::StackItems({testsupport::Controller{}, second}));
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\Design\\Out.hex"));
+  project->ReturnString(501469, platform);  // the software platform file
+  Link->SetProject(project);
+  Host.AddDocument(platform).ReturnObject(508788, testsupport::AsDispatch(stack.Sync));
+  TFlashMemoryUtilityForm& f = OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
+  EXPECT_EQ(2, f.SPIInstanceDropDownList->Items().Count());
+  struct Row {
+    tvk::TControl* Control;
+    bool Visible, Enabled;
+  } rows[] = {{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
+              {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
+              {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
+    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
+  }
+  EXPECT_EQ(L"1000000", f.EditSPIClockFreq->Text());
+  EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
+  EXPECT_EQ(L"0xFF100000", writer->SelectedSPI().FSPIBaseAddress) << "the last controller found";
+  EXPECT_EQ(L"L2", f.SPIInstanceDropDownList->Text()) << "the list shows the writer's controller";
+
+  hostsim::SimScript script;
+  script.Choose(L"SPIInstanceDropDownList", L"L1")
+      .Paste(L"EditBlankCheckStart", L"1")  // a job's first step, taken at every change
+      .Click(L"buttonClose");
+  script.Start();
+  Form->ShowModal();
+  EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+  EXPECT_EQ(L"0xFF000000", writer->SelectedSPI().FSPIBaseAddress);
+  EXPECT_EQ(L"1000000", writer->SelectedSPI().FSPIClockFreq);
+  EXPECT_EQ(L"50000000", writer->SelectedSPI().FProcessorClockFreq);
+  EXPECT_TRUE(Boxes.All().empty());
+  Form.reset();  // before its writer
+}
+
 TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   TFlashMemoryUtilityForm& f = Open();
   struct Row {
@@ -204,6 +320,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"base empty", typed(&F::EditFlashBaseAddress, L""), L"Please enter a valid base Flash address!"},
       {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295"),
        L"Please enter a valid Flash size!"},
+      {"size empty", typed(&F::EditFlashSize, L""), L"Please enter a valid Flash size!"},
       {"spi base negative", spiRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
       {"spi clock beyond 32 bits", spiRow(&F::EditSPIClockFreq, L"4429185024"),
        L"Please enter a valid SPI clock frequency!"},
@@ -564,6 +681,133 @@ TEST_F(FlashDialog, TheDialogTakesNoInputWhileItsMessageBoxIsShown) {
   f.Hide();
 }
 
+// The dialog shown modally: a typed address goes to the top of its history
+// when Close ends the dialog, and not when the window's close box does; the
+// history is saved either way and read by the next dialog.
+TEST_F(FlashDialog, CloseAddsTheTypedTextsToTheHistoriesAndTheCloseBoxDoesNot) {
+  struct Row {
+    const wchar_t* Typed;
+    bool CloseButton;
+    bool Kept;
+  } rows[] = {{L"0x08000400", true, true}, {L"0x08000800", false, false}};
+  for (const Row& row : rows) {
+    Open();
+    hostsim::SimScript script;
+    script.Paste(L"EditEraseStartAddress", row.Typed);
+    if (row.CloseButton)
+      script.Click(L"buttonClose");
+    else
+      script.Do([this] { PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+    script.Start();
+    const int result = Form->ShowModal();
+    EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+    EXPECT_EQ(row.CloseButton ? tvk::mrOk : tvk::mrCancel, result);
+    Form.reset();
+    TFlashMemoryUtilityForm& next = Open();
+    EXPECT_EQ(row.Kept, next.EditEraseStartAddress->Items().IndexOf(row.Typed) >= 0) << row.CloseButton;
+    Form.reset();
+  }
+  // The first dialog's entry stays through the second, which added none.
+  TFlashMemoryUtilityForm& last = Open();
+  EXPECT_EQ(0, last.EditEraseStartAddress->Items().IndexOf(L"0x08000400"));
+}
+
+// The browse button of the file field, pressed with the mouse, and the
+// project's download without exactly one memory file: both offer the
+// open-file dialog (answered here through the file-dialog seam) with its
+// title, filters, the first of them shown and the starting name.
+TEST_F(FlashDialog, TheOpenFileDialogIsOfferedByTheBrowseButtonAndForAProjectWithoutOneMemoryFile) {
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  const std::wstring file = HexFile();
+  const std::wstring output = L"C:\\nowhere\\Blinky\\Out.hex";
+  std::vector<tvk::TFileDialogRequest> asked;
+  std::wstring answer;
+  tvk::SetFileDialogRunner([&](tvk::TFileDialogRequest& request) {
+    asked.push_back(request);
+    if (answer.empty()) return false;
+    request.FileName = answer;
+    return true;
+  });
+  struct TRunnerReset {
+    ~TRunnerReset() { tvk::SetFileDialogRunner(nullptr); }
+  } runnerReset;
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(output));
+  Link->SetProject(project);
+  auto workspace = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  hostsim::ServeEmbeddedMemories(*workspace);
+  ASSERT_TRUE(hostsim::SetHostWorkspace(system, workspace.Get()));
+  struct TWorkspaceReset {
+    std::wstring System;
+    ~TWorkspaceReset() { hostsim::SetHostWorkspace(System, nullptr); }
+  } workspaceReset{system};
+  TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  auto browse = [&f] {
+    tvk::TControl& button = f.EditFilename->Button2();
+    const LPARAM at = MAKELPARAM(button.Left() + button.Width() / 2, button.Top() + button.Height() / 2);
+    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONUP, 0, at);
+    tvk::Application().ProcessMessages();
+  };
+  Click(*f.radioDownloadFile);
+  ASSERT_EQ(tvk::eDownloadMode_File, f.CurrentDownloadMode());
+
+  struct Row {
+    const char* Name;
+    std::wstring Typed, Answer, StartsAt, Then;
+  } rows[] = {
+      {"an existing file starts the dialog", file, L"C:\\chosen.hex", file, L"C:\\chosen.hex"},
+      {"no such file: the project's output", L"C:\\gone.hex", file, output, file},
+      {"cancelled: the text stays", file, L"", file, file},
+  };
+  for (const Row& row : rows) {
+    f.EditFilename->SetText(row.Typed);
+    asked.clear();
+    answer = row.Answer;
+    browse();
+    ASSERT_EQ(1u, asked.size()) << row.Name;
+    EXPECT_EQ(L"Choose File For Download", asked[0].Title) << row.Name;
+    EXPECT_EQ(L"Intel Hex Files (*.hex)|*.hex|All files (*.*)|*.*", asked[0].Filter) << row.Name;
+    EXPECT_EQ(1, asked[0].FilterIndex) << row.Name;
+    EXPECT_EQ(row.StartsAt, asked[0].InitialDir) << row.Name;
+    EXPECT_EQ(row.Then, f.EditFilename->Text()) << row.Name;
+  }
+
+  // Project mode: one existing memory file is programmed without a question;
+  // none or two offer the dialog at the project's output, and its choice is
+  // programmed; a cancel programs nothing.
+  Click(*f.RadioDownloadCurrentProject);
+  ASSERT_EQ(tvk::eDownloadMode_Project, f.CurrentDownloadMode());
+  struct ProjectRow {
+    const char* Name;
+    std::vector<std::wstring> Memories;
+    std::wstring Answer;
+    std::size_t Asked;
+    bool Programmed;
+  } projectRows[] = {
+      {"one memory file", {L"C:\\nowhere\\missing.hex", file}, L"", 0, true},
+      {"none", {L"C:\\nowhere\\missing.hex"}, file, 1, true},
+      {"two", {file, file}, file, 1, true},
+      {"two, cancelled", {file, file}, L"", 1, false},
+  };
+  for (const ProjectRow& row : projectRows) {
+    project->MemoryFiles = row.Memories;
+    asked.clear();
+    answer = row.Answer;
+    Main.Log.clear();
+    Boxes.Clear();
+    Click(*f.ButtonDownloadToFlash);
+    ASSERT_EQ(row.Asked, asked.size()) << row.Name;
+    if (!asked.empty()) EXPECT_EQ(output, asked[0].InitialDir) << row.Name;
+    // Project mode: checksum on, reset on, preserve and verify off as opened.
+    EXPECT_EQ(row.Programmed ? (Log{L"install", L"program 0 1010", L"uninstall"}) : Log{}, Main.Log) << row.Name;
+    EXPECT_EQ(std::vector<std::wstring>{}, Boxes.Texts()) << row.Name;
+  }
+  f.Hide();
+  Form.reset();
+}
+
 SHORT EscapeDown(int key) { return key == VK_ESCAPE ? SHORT(0x8000) : 0; }
 
 TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJob) {
@@ -580,6 +824,27 @@ TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJ
   f.ButtonEraseSectorRangeClick(nullptr);
   EXPECT_EQ((std::vector<bool>{false, true}), asked);
   EXPECT_EQ(std::vector<long>{370}, progress);
+  EXPECT_FALSE(f.AbortRequested());
+
+  // The visible Abort button, clicked while the writer works: the click
+  // arrives at the writer's next question, which pumps messages.
+  asked.clear();
+  std::vector<bool> abortShown;
+  Main.DuringJob = [&](Writer& w) {
+    abortShown.push_back(f.buttonAbort->Visible() && IsWindowVisible(f.buttonAbort->Handle()));
+    asked.push_back(w.AbortRequested());
+    RECT r{};
+    GetClientRect(f.buttonAbort->Handle(), &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONUP, 0, at);
+    asked.push_back(w.AbortRequested());
+  };
+  f.Show();
+  f.ButtonEraseSectorRangeClick(nullptr);
+  f.Hide();
+  EXPECT_EQ(std::vector<bool>{true}, abortShown);
+  EXPECT_EQ((std::vector<bool>{false, true}), asked);
   EXPECT_FALSE(f.AbortRequested());
 
   asked.clear();

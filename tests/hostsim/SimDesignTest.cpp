@@ -61,6 +61,32 @@ TEST(SimDesign, ProjectsDocumentsNetsAndKinds) {
   }
 }
 
+// A design freed leaves nothing with the client: a schematic server added
+// after it answers under its name, and a kind query no longer reaches it.
+TEST(SimDesign, AFreedDesignLeavesTheClientAsItFoundIt) {
+  SimClient client;
+  {
+    SimDesign design(client, DesignSystemFolder());
+    ASSERT_TRUE(design.Installed());
+    design.AddProject(L"C:\\B\\Board.PrjPcb", L"PCBPROJECT");
+  }
+  auto later = SimRef<FakeHostObject>::Adopt(new FakeHostObject);
+  client.AddServerModule(L"SCH", later.Get());
+  Result server;
+  EXPECT_EQ(S_OK, Call(&client.Client(), disp::Client_GetServerModuleByName, {Arg(std::wstring(L"sch"))}, &server));
+  EXPECT_EQ(static_cast<IDispatch*>(later.Get()), ObjectOf(server));
+  Result kind;
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Call(&client.Client(), tvk::host::kDispClient_GetDocumentKind,
+                                        {Arg(std::wstring(L"C:\\B\\Board.PrjPcb"))}, &kind));
+  // A second design over the same client answers for its own projects.
+  SimDesign second(client, DesignSystemFolder());
+  second.AddProject(L"C:\\L\\Live.PrjFpg", L"FPGAPROJECT");
+  Result again;
+  EXPECT_EQ(S_OK, Call(&client.Client(), tvk::host::kDispClient_GetDocumentKind,
+                       {Arg(std::wstring(L"c:\\l\\live.prjfpg"))}, &again));
+  EXPECT_EQ(std::wstring(L"FPGAPROJECT"), std::wstring(again.V.bstrVal ? again.V.bstrVal : L""));
+}
+
 }  // namespace
 
 }  // namespace simtest

@@ -7,6 +7,7 @@ errors=0
 cat <<OUT
 290 drivers created, 290 support "TovikDriver", 290 described
 flash programmed in the flash dialog: programmed and verified
+CFI flash in the flash dialog: queried, erased and blank
 polls in a second: 4
 run to the hardware breakpoint: stopped at 0x08000014 after counting to 100
 JTAG protocol errors: $errors

@@ -4,6 +4,7 @@
 #include "HostConstants.h"
 #include "ModuleCalls.h"
 #include "SimRack.h"
+#include "XPSplitButton.h"
 
 namespace pinspanel_test {
 
@@ -95,6 +96,41 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
     Panel->SetState_Controls();
     EXPECT_EQ(text, Panel->Edit_ScanClockHaltMode->Text());
   }
+}
+
+// A press on the arrow of "BSDL Information" opens the details as its pop-up;
+// a file name longer than its field shows from its first letter there, and
+// the pop-up's Close button puts the details away again.
+TEST_F(PinsPanel, TheBSDLInformationArrowOpensTheDetailsShowingEveryFieldFromItsStart) {
+  Description->Filename = L"C:\\BSDL\\STM32F103_LQFP48_boundary_scan_description.bsd";
+  Create();
+  Panel->SetVisible();
+  Panel->SetState_Controls();
+  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
+  const LPARAM arrow = MAKELPARAM(button.Width() - tvk::TXPSplitButton::kArrowWidth / 2, button.Height() / 2);
+  PostMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  PostMessageW(button.Handle(), WM_LBUTTONUP, 0, arrow);
+  hostsim::PumpMessages();
+  tvk::TForm* popup = button.PopupHolder();
+  ASSERT_NE(nullptr, popup);
+  EXPECT_TRUE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(popup, Panel->Panel_Details->Parent());
+  EXPECT_TRUE(Panel->Panel_Details->Visible());
+  EXPECT_EQ(L"STM32F103_LQFP48_boundary_scan_description.bsd", Panel->Edit_BSDLFilename->Text());
+  EXPECT_EQ(0, Panel->Edit_BSDLFilename->FirstChar());
+  EXPECT_EQ(0, Panel->Edit_BSDLFilename->SelStart());
+  // Set again while shown (a rebuild), it still shows its first letter.
+  Panel->SetState_Controls();
+  EXPECT_EQ(0, Panel->Edit_BSDLFilename->FirstChar());
+  tvk::TWinControl* close = nullptr;
+  for (int i = 0; i < popup->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<tvk::TXPBitBtn*>(popup->Controls(i))) close = b;
+  ASSERT_NE(nullptr, close);
+  const LPARAM centre = MAKELPARAM(close->Width() / 2, close->Height() / 2);
+  PostMessageW(close->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  PostMessageW(close->Handle(), WM_LBUTTONUP, 0, centre);
+  hostsim::PumpMessages();
+  EXPECT_EQ(nullptr, button.PopupHolder());
 }
 
 // Every label and edit of the details lies inside its group and clear of the others.
