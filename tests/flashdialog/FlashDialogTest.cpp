@@ -799,7 +799,9 @@ TEST_F(FlashDialog, TheOpenFileDialogIsOfferedByTheBrowseButtonAndForAProjectWit
     Boxes.Clear();
     Click(*f.ButtonDownloadToFlash);
     ASSERT_EQ(row.Asked, asked.size()) << row.Name;
-    if (!asked.empty()) EXPECT_EQ(output, asked[0].InitialDir) << row.Name;
+    if (!asked.empty()) {
+      EXPECT_EQ(output, asked[0].InitialDir) << row.Name;
+    }
     // Project mode: checksum on, reset on, preserve and verify off as opened.
     EXPECT_EQ(row.Programmed ? (Log{L"install", L"program 0 1010", L"uninstall"}) : Log{}, Main.Log) << row.Name;
     EXPECT_EQ(std::vector<std::wstring>{}, Boxes.Texts()) << row.Name;
