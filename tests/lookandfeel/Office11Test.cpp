@@ -207,6 +207,12 @@ TEST_F(Office11, TheOfficeFrameOnABlackFaceTakesTheHighlightTextColour) {
 // The brushes and bitmaps live while the colours have users, and a refresh
 // remakes them with the current colours.
 TEST_F(Office11, BrushesAndBitmapsLiveWhileTheColoursAreUsed) {
+  // The running library's palette listener holds one use; without it nothing of them exists.
+  ASSERT_EQ(1, Office11ColorsRefCount());
+  ReleaseOffice11ColorsRef();
+  struct TGiveBack {
+    ~TGiveBack() { AddOffice11ColorsRef(); }
+  } giveBack;
   ASSERT_EQ(0, Office11ColorsRefCount());
   EXPECT_EQ(nullptr, Office11SchemeBrush(13));
   EXPECT_EQ(nullptr, Office11SubMenuExpandBitmap());
