@@ -191,6 +191,22 @@ TEST_F(Memo, AHeightInLinesAndTheHorizontalBarGrowTheConstantPart) {
   EXPECT_EQ(constantHeight(TScrollStyle::ssVertical), constantHeight(TScrollStyle::ssNone));
 }
 
+TEST_F(Memo, WhileEditingAnEmptyLastLineCountsForTheHeight) {
+  TcxBitmap bitmap(50, 50);
+  TcxCanvas& canvas = bitmap.cxCanvas();
+  canvas.Font().Assign(*Edit->Style()->GetVisibleFont());
+  std::unique_ptr<TcxCustomEditViewData> data = Edit->Properties().CreateViewData(*Edit->Style(), false);
+  data->Edit = Edit;
+  const auto height = [&](const wchar_t* AText) {
+    return int(data->GetEditingContentSize(canvas, Variant(AText), TcxEditSizeProperties{-1, 0, 150}).cy);
+  };
+  const int one = height(L"ab"), two = height(L"ab\r\ncd");
+  ASSERT_GT(two, one);
+  EXPECT_EQ(two, height(L"ab\r\n")) << "a trailing break starts a line";
+  EXPECT_EQ(two, height(L"ab\n"));
+  EXPECT_EQ(two, height(L"ab\r"));
+}
+
 TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   TProbeMemo* inplace = MakeMemo(120, true);
   inplace->SetEditValue(Variant(L"ab"));

@@ -68,6 +68,15 @@ TEST_F(Office11, ASchemeFromTheVisualStyleAndTheClassicColoursOtherwise) {
   EXPECT_EQ(Office11SchemeColor(38), Office11SchemeColor(48)) << "as 38";
   EXPECT_EQ(clHighlightText, Office11SchemeColor(49));
   EXPECT_EQ(75, Office11GradientMidPercent());
+  // The further colours of the classic column.
+  const std::pair<TOffice11ExtraColor, TColor> classic[] = {
+      {oecDarkGradient1, BlendColorsByPercent(Office11SchemeColor(1), clBlack, 92)},
+      {oecDarkGradient2, BlendColorsByPercent(Office11SchemeColor(2), clBlack, 92)},
+      {oecContrast1, clBtnText}, {oecContrast2, clWindow}, {oecContrast3, cl3DLight}, {oecContrast5, clBtnText},
+      {oecHighlightBackground, clBtnFace}, {oecAfterColor47, GetNearestScreenColor(clBtnFace)},
+      {oecAfterColor48, Office11SchemeColor(38)},
+  };
+  for (const auto& [color, want] : classic) EXPECT_EQ(want, Office11ExtraColor(color)) << color;
 
   const TUxThemeEntries real = UxThemeEntries();
   UxThemeEntries().Entry[uxGetCurrentThemeName] = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInThemeName));
@@ -89,6 +98,12 @@ TEST_F(Office11, ASchemeFromTheVisualStyleAndTheClassicColoursOtherwise) {
     EXPECT_EQ(s.First, Office11SchemeColor(1));
     EXPECT_EQ(s.Twelfth, Office11SchemeColor(12));
     EXPECT_EQ(TColor(0x8D8D8D), Office11SchemeColor(32));
+    EXPECT_EQ(BlendColorsByPercent(s.First, clBlack, 92), Office11ExtraColor(oecDarkGradient1)) << s.Color;
+    EXPECT_EQ(clBlack, Office11ExtraColor(oecContrast1));
+    EXPECT_EQ(clWhite, Office11ExtraColor(oecContrast3));
+    EXPECT_EQ(TColor(0xC9EEFD), Office11ExtraColor(oecHighlightBackground));
+    EXPECT_EQ(Office11SchemeColor(47), Office11ExtraColor(oecAfterColor47));
+    EXPECT_EQ(Office11SchemeColor(48), Office11ExtraColor(oecAfterColor48));
   }
   UxThemeEntries() = real;
   CalculateOffice11Colors();
