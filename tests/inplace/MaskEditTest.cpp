@@ -334,6 +334,32 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   EXPECT_EQ(1, Edit->SelLength());
 }
 
+TEST_F(MaskEdit, ADragKeepsItsSelectionWithTheCaretAtTheEndItWentTo) {
+  Open(L"00-00;1;_", L"12-34");
+  const auto pointOf = [&](int offset) {
+    POINTL p{};
+    SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
+    return MAKELPARAM(p.x + 1, p.y + 2);
+  };
+  const auto drag = [&](int from, int to) {
+    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, pointOf(from));
+    SendMessageW(Edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, pointOf(to));
+    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, pointOf(to));
+  };
+  struct Case {
+    int From, To, Caret;
+  };
+  for (const Case c : {Case{0, 4, 4}, Case{4, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.From << " to " << c.To);
+    drag(c.From, c.To);
+    CHARRANGE r{};
+    Edit->GetSelection(r);
+    EXPECT_EQ(0, r.cpMin);
+    EXPECT_EQ(4, r.cpMax) << "the dragged selection stays";
+    EXPECT_EQ(c.Caret, Edit->CaretPos());
+  }
+}
+
 TEST_F(MaskEdit, ANewTextMovesTheCaretOffALeadingLiteral) {
   Open(L"(00);1;_", L"(12)");
   Edit->SetEditValue(L"(34)");
