@@ -281,4 +281,28 @@ TEST_F(Office11, TheSubmenuArrowIsRecolouredByItsRedValues) {
   for (int x = 0; x < 3; ++x) bitmap.Canvas().SetPixel(x, 0, TColor(x == 0 ? RGB(255, 255, 255) : RGB(40, 5, 5)));
   RecolorOffice11Bitmap(bitmap);
   EXPECT_EQ(TColor(ColorToRGB(BlendColorsByPercent(first, second, 0))), bitmap.Canvas().Pixel(2, 0));
+
+  // A button face as light as the window makes colours 1 and 2 one colour: the shades run to black instead.
+  const int face = COLOR_BTNFACE;
+  const COLORREF savedFace = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  ASSERT_TRUE(SetSysColors(1, &face, &window));
+  struct TRestoreFace {
+    COLORREF Face;
+    ~TRestoreFace() {
+      const int element = COLOR_BTNFACE;
+      SetSysColors(1, &element, &Face);
+      CalculateOffice11Colors();
+    }
+  } restoreFace{savedFace};
+  CalculateOffice11Colors();
+  const TColor same = Office11SchemeColor(1);
+  ASSERT_EQ(ColorToRGB(same), ColorToRGB(Office11SchemeColor(2)));
+  const TColor other = ColorToRGB(same) == 0 ? clWhite : clBlack;
+  bitmap.SetSize(4, 1);
+  const COLORREF shades[] = {RGB(255, 255, 255), RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+  for (int x = 0; x < 4; ++x) bitmap.Canvas().SetPixel(x, 0, TColor(shades[x]));
+  RecolorOffice11Bitmap(bitmap);
+  for (int x = 1; x < 4; ++x)
+    EXPECT_EQ(TColor(ColorToRGB(BlendColorsByPercent(same, other, 50 * (x - 1)))), bitmap.Canvas().Pixel(x, 0)) << x;
+  EXPECT_NE(bitmap.Canvas().Pixel(1, 0), bitmap.Canvas().Pixel(3, 0)) << "still shaded, not flat";
 }
