@@ -341,6 +341,22 @@ TEST_F(TextEdit, ARefusedEditDropsReplacementsAndCompositionsAndAReadOnlyClearDo
   EXPECT_EQ(L"Jllo", Edit->Text()) << "read-only";
 }
 
+TEST_F(TextEdit, AnUndoneEditIsStillResetByEscape) {
+  Edit->SetEditValue(Variant(L"entry"));
+  Focus();
+  Inner()->SetSelStart(5);
+  Type(L"xy");
+  ASSERT_EQ(L"entryxy", Edit->Text());
+  SendMessageW(InnerWindow(), WM_UNDO, 0, 0);
+  PumpWaiting();
+  EXPECT_NE(L"entryxy", Edit->Text()) << "the typing was undone";
+  Type(L"z");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"entry", Edit->Text());
+  EXPECT_EQ(L"entry", VarToStr(Edit->EditValue()));
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+}
+
 TEST_F(TextEdit, CutAndPasteReachTheClipboardOnlyWhenEditingIsAllowed) {
   Edit->SetEditValue(Variant(L"hello"));
   Focus();
