@@ -452,6 +452,38 @@ TEST_F(Memo, ScrollPositionsFollowBothWays) {
   EXPECT_EQ(nativeAfterLines + 1, bar->Position());
 }
 
+TEST_F(Memo, TheSquareBetweenBothNativeBarsIsFilledInTheSizeGripColour) {
+  Edit->Properties().SetScrollBars(TScrollStyle::ssBoth);
+  Edit->Properties().SetWordWrap(false);
+  WideString text;
+  for (int i = 0; i < 40; ++i) text += L"a rather long line that does not fit, number " + std::to_wstring(i) + L"\r\n";
+  Edit->SetEditValue(Variant(text));
+  PumpWaiting();
+  const HWND inner = InnerWindow();
+  ASSERT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+  // The square in window coordinates: below the vertical bar, right of the horizontal one.
+  SCROLLBARINFO vertical{}, horizontal{};
+  vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
+  ASSERT_TRUE(GetScrollBarInfo(inner, OBJID_VSCROLL, &vertical));
+  ASSERT_TRUE(GetScrollBarInfo(inner, OBJID_HSCROLL, &horizontal));
+  RECT window{};
+  GetWindowRect(inner, &window);
+  const POINT middle{(vertical.rcScrollBar.left + vertical.rcScrollBar.right) / 2 - window.left,
+                     (horizontal.rcScrollBar.top + horizontal.rcScrollBar.bottom) / 2 - window.top};
+  HDC dc = GetWindowDC(inner);
+  const RECT spot{middle.x - 1, middle.y - 1, middle.x + 2, middle.y + 2};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &spot, red);
+  DeleteObject(red);
+  ASSERT_EQ(RGB(255, 0, 0), GetPixel(dc, middle.x, middle.y)) << "the window's pixels can be read back";
+  SendMessageW(inner, WM_NCPAINT, 1, 0);
+  const COLORREF filled = GetPixel(dc, middle.x, middle.y);
+  ReleaseDC(inner, dc);
+  EXPECT_EQ(ColorToRGB(Edit->LookAndFeelPainter()->DefaultSizeGripAreaColor()), filled);
+  EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
+      << "the bars' styles are back";
+}
+
 TEST_F(Memo, TheUnitRegistersTheMemoKindAndItsFilterPairAndStopsTwice) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
