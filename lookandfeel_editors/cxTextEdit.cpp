@@ -670,7 +670,7 @@ int TcxCustomTextEditViewInfo::GetTextBaseLine() {
   TcxScreenCanvas* canvas = GetScreenCanvas();
   if (Font) canvas->Font().Assign(*Font);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(canvas->Handle(), &metrics);
+  GetTextMetricsW(canvas->Canvas()->StateHandle(), &metrics);  // of that font, selected for the query
   if (DrawTextFlags & CXTO_BOTTOM) return TextRect.bottom - metrics.tmDescent + 1;
   if (DrawTextFlags & CXTO_CENTER_VERTICALLY)
     return TextRect.top + (RectHeight(TextRect) - metrics.tmHeight) / 2 + metrics.tmAscent + 1;
@@ -868,7 +868,7 @@ SIZE TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas& ACanvas, con
   const TcxEditEditingStyle style = TextProperties().GetEditingStyle();
   const int extraPixel =
       !IsInplace() && (style == esFixedList || style == esNoEdit) && !(IsComboBoxStyle() && NativeStyle) ? 1 : 0;
-  const int textHeight = GetDCTextHeight(ACanvas.Handle());
+  const int textHeight = GetDCTextHeight(ACanvas.Canvas()->StateHandle());  // with the font just assigned
   const int maxLines = AFixedRowCount > 0 ? AFixedRowCount : ASizeProperties.MaxLineCount;
   const bool multiLine = (ADrawTextFlags & CXTO_WORDBREAK) && !(ADrawTextFlags & CXTO_SINGLELINE);
   const bool autoHeight = (PaintOptions & epoAutoHeight) &&

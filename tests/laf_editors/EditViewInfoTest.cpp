@@ -303,7 +303,7 @@ TEST_F(EditViewInfo, EditSizesAddTheFrameButtonsAndContent) {
   const SIZE content = editor.Properties.GetEditContentSize(canvas, editor.Style(), false, Variant(), {});
   editor.Bitmap.cxCanvas().Font().Assign(*editor.Style().GetVisibleFont());
   EXPECT_EQ(0, content.cx);
-  EXPECT_EQ(1 + 3 + 0 + GetDCTextHeight(canvas.Handle()), content.cy);
+  EXPECT_EQ(1 + 3 + 0 + GetDCTextHeight(canvas.Canvas()->StateHandle()), content.cy);
 }
 
 TEST_F(EditViewInfo, AnOffice11GradientButtonFillsWithTheSchemeGradient) {

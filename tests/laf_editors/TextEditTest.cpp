@@ -482,6 +482,7 @@ TEST_F(TextEdit, TheHeightOfAParentedEditorIsItsAutomaticHeightBeforeItHasAWindo
   // Each on a form of its own that has no window yet.
   TForm first(nullptr), second(nullptr);
   const auto make = [](TForm& AForm) {
+    AForm.Font().SetHeight(-30);  // the editor takes its parent's font
     auto* edit = CreateComponent<TcxTextEdit>(&AForm, false);
     edit->SetParent(&AForm);
     return edit;
@@ -489,7 +490,7 @@ TEST_F(TextEdit, TheHeightOfAParentedEditorIsItsAutomaticHeightBeforeItHasAWindo
   TcxTextEdit* withWindow = make(first);
   withWindow->HandleNeeded();
   const int automatic = withWindow->Height();
-  ASSERT_NE(21, automatic) << "sized to its font, not the 21 pixels of a new editor";
+  ASSERT_GT(automatic, 30) << "sized to its font, not the 21 pixels of a new editor";
 
   TcxTextEdit* edit = make(second);
   ASSERT_FALSE(edit->HandleAllocated());
