@@ -720,6 +720,11 @@ void TControl::WndProc(TMessage& message) {
     BeginDrag(false);
     return;
   }
+  // Held while the press is handled, so a focus it gives knows it came from the mouse.
+  if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK)
+    FControlState |= csLButtonDown;
+  else if (message.Msg == WM_LBUTTONUP)
+    FControlState &= ~csLButtonDown;
   Dispatch(message);
 }
 

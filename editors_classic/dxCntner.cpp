@@ -399,6 +399,10 @@ void TdxEditStyle::Assign(const TPersistent& source) {
 TdxInplaceEdit::TdxInplaceEdit(TComponent* owner) : TWinControl(owner) {
   TCustomdxContainer* host = Container();
   FStyle = host ? host->CreateEditStyle(this) : std::make_unique<TdxEditStyle>(this);
+  // A cell editor draws its own frame: it takes neither the host's colour nor its 3-D look.
+  SetParentColor(false);
+  SetParentCtl3D(false);
+  SetCtl3D(false);
   SetTabStop(false);
 }
 
@@ -570,6 +574,8 @@ void TdxInplaceEdit::SetActive(bool value) {
     FPrevTextValue = GetTextValue();
   }
   if (!IsInplace() && value != FActive) FActive = value;
+  // The focus decides between the cell's look and the live text (see WMPaint).
+  if (IsNeededRedraw() && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TdxInplaceEdit::ValidateEdit() {
@@ -902,7 +908,10 @@ void TdxInplaceEdit::WMGetDlgCode(TMessage& message) {
 
 void TdxInplaceEdit::WMPaint(TMessage& message) {
   const bool paintCopy = (ControlState() & csPaintCopy) != 0;
-  if (IsEditClass() && !paintCopy && !(ComponentState() & csDesigning)) {
+  // An editor nobody is typing in shows what its cell would when its class asks for that
+  // (a currency editor's display format); once it has the focus its window paints what is typed.
+  const bool showsCell = !paintCopy && !FActive && !Focused() && IsNeededRedraw();
+  if (IsEditClass() && !paintCopy && !showsCell && !(ComponentState() & csDesigning)) {
     // A live text window paints itself; a custom drawing may cover it.
     bool done = false;
     if (OnCustomDraw) {
@@ -927,6 +936,8 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
   if (began) dc = BeginPaint(Handle(), &ps);
   if (paintCopy) {
     EditClass().Draw(dc, vd->ViewBounds, *vd, nullptr);
+  } else if (showsCell) {
+    EditClass().DrawClientArea(dc, ClientRect(), *vd, false);
   } else {
     RECT r = ClientRect();
     if (r.right > r.left) {

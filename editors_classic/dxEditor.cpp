@@ -732,7 +732,10 @@ void TdxInplaceMaskEdit::CheckCursor() {
 }
 
 void TdxInplaceMaskEdit::KeyDown(WORD& key, TShiftState shift) {
-  if (IsMasked() && (((shift & ssCtrl) && key == 'V') || ((shift & ssShift) && key == VK_INSERT))) {
+  const bool shiftInsert = (shift & ssShift) && key == VK_INSERT;
+  if (IsMasked() && (((shift & ssCtrl) && key == 'V') || shiftInsert)) {
+    // In place, Insert checks the pending text before anything else; so does its paste.
+    if (shiftInsert && IsInplace() && Container()) ValidateEdit();
     PostMessageW(Handle(), WM_PASTE, 0, 0);
     key = 0;
     return;

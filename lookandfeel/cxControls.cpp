@@ -1393,6 +1393,12 @@ bool TcxControl::HandleMouseWheel(int ADelta) {
 }
 
 void TcxControl::WMMouseWheel(TMessage& Message) {
+  struct TKeyStateScope {
+    WPARAM& State;
+    WPARAM Saved;
+    ~TKeyStateScope() { State = Saved; }
+  } keyState{FWheelKeyState, FWheelKeyState};
+  FWheelKeyState = LOWORD(Message.WParam);
   if (!HandleMouseWheel(short(HIWORD(Message.WParam)))) {
     TVK_INHERITED(Message);
     return;

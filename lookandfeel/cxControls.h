@@ -777,6 +777,8 @@ protected:
   virtual int GetWheelScrollKind();
   // Scrolls the content by the wheel's lines; false when the control does not.
   virtual bool HandleMouseWheel(int ADelta);
+  // The key state of the wheel message being handled (0 outside one).
+  WPARAM WheelKeyState() const { return FWheelKeyState; }
   virtual TScrollStyle GetSystemSizedScrollBars() { return TScrollStyle::ssBoth; }
   virtual void SetInternalControlsBounds();
   // Bars and grip stay above other children, except at design time.
@@ -857,6 +859,7 @@ private:
   int FScrollBarsLockCount = 0;
   bool FScrollBarsUpdateNeeded = false;
   bool FIsScrollingContent = false;
+  WPARAM FWheelKeyState = 0;
 };
 
 // ---- The drag-image form

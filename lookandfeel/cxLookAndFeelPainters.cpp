@@ -2293,19 +2293,21 @@ void TcxOffice11LookAndFeelPainter::DrawButtonBorder(TcxCanvas& ACanvas, const R
 void TcxOffice11LookAndFeelPainter::DrawExpandButton(TcxCanvas& ACanvas, const RECT& R, bool AExpanded,
                                                      TColor AColor) {
   (void)AColor;
-  constexpr int kSize = 11;
-  const RECT box{0, 0, kSize, kSize};
-  TcxBitmap32 glyph(kSize, kSize);
+  // The scheme's own glyph, held with the scheme colours for as long as the library runs.
+  TBitmap* source = Office11ExpandButtonBitmap(AExpanded);
+  if (!source || source->Empty()) return;
+  const int width = source->Width(), height = source->Height();
+  TcxBitmap32 glyph(width, height);
   TcxCanvas& g = glyph.cxCanvas();
-  FillGradientRect(g.Handle(), box, RoleColor(rBand1), RoleColor(rLightFace), false);
-  g.FrameRect(box, RoleColor(rBorder));
-  DrawPlusMinusSign(g, box, AExpanded, clBtnText);
+  BitBlt(g.Handle(), 0, 0, width, height, source->Canvas().Handle(), 0, 0, SRCCOPY);
+  // The corners fade into what lies under them.
   const TColor topLeft = TColor(GetPixel(ACanvas.Handle(), R.left, R.top));
   const TColor bottomRight = TColor(GetPixel(ACanvas.Handle(), R.right - 1, R.bottom - 1));
-  g.SetPixel(0, 0, BlendColorsByPercent(0xBFAE9E, topLeft, 25));
-  const TColor outer = BlendColorsByPercent(0x5F462E, bottomRight, 25);
-  for (const POINT p : {POINT{kSize - 1, kSize - 1}, POINT{0, kSize - 1}, POINT{kSize - 1, 0}}) g.SetPixel(p.x, p.y, outer);
-  BitBlt(ACanvas.Handle(), R.left, R.top, kSize, kSize, glyph.Canvas().Handle(), 0, 0, SRCCOPY);
+  g.SetPixel(0, 0, BlendColorsByPercent(kOffice11ExpandButtonColor1, topLeft, 25));
+  const TColor outer = BlendColorsByPercent(kOffice11ExpandButtonColor2, bottomRight, 25);
+  for (const POINT p : {POINT{width - 1, height - 1}, POINT{0, height - 1}, POINT{width - 1, 0}})
+    g.SetPixel(p.x, p.y, outer);
+  BitBlt(ACanvas.Handle(), R.left, R.top, width, height, glyph.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TcxOffice11LookAndFeelPainter::DrawSortingMark(TcxCanvas& ACanvas, const RECT& R, bool AAscendingSorting) {

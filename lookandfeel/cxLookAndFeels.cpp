@@ -42,9 +42,10 @@ void TcxSystemPaletteChangedNotifier::NotifyPaletteChange() {
   if (OnSystemPaletteChanged) OnSystemPaletteChanged();
 }
 
-TcxSystemPaletteChangedListener::TcxSystemPaletteChangedListener() { CalculateOffice11Colors(); }
+// The listener is the scheme colours' standing user: their brushes and bitmaps live as long as it does.
+TcxSystemPaletteChangedListener::TcxSystemPaletteChangedListener() { AddOffice11ColorsRef(); }
 
-TcxSystemPaletteChangedListener::~TcxSystemPaletteChangedListener() = default;
+TcxSystemPaletteChangedListener::~TcxSystemPaletteChangedListener() { ReleaseOffice11ColorsRef(); }
 
 void TcxSystemPaletteChangedListener::AddNotifier(TcxSystemPaletteChangedNotifier* ANotifier, bool AIsPrimary) {
   (AIsPrimary ? FPrimaryNotifierList : FNotifierList).Add(ANotifier);

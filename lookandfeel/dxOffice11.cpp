@@ -100,6 +100,7 @@ int gScheme = 0;
 bool gThemed = false;
 std::array<TColor, 49> gColors{};
 std::array<TColor, 6> gBlendColors{};
+std::array<TColor, oecExtraColorCount> gExtraColors{};
 
 int Red(COLORREF c) { return GetRValue(c); }
 int Green(COLORREF c) { return GetGValue(c); }
@@ -165,6 +166,23 @@ void CalculateOffice11Colors() {
                                            : BlendColorsByPercent(gColors[std::size_t(4 + 2 * i)], clWindow, 50);
   for (int i = 0; i < 3; ++i)
     gBlendColors[std::size_t(3 + i)] = BlendColorsByPercent(gColors[std::size_t(4 + 2 * i)], gColors[11], 50);
+  // The further colours: with a scheme the first column, classic the second.
+  struct TExtraRow {
+    TColor Themed, Classic;
+  };
+  const TExtraRow extras[oecExtraColorCount] = {
+      {BlendColorsByPercent(gColors[0], clBlack, 92), BlendColorsByPercent(gColors[0], clBlack, 92)},
+      {BlendColorsByPercent(gColors[1], clBlack, 92), BlendColorsByPercent(gColors[1], clBlack, 92)},
+      {clBlack, clBtnText},
+      {clWhite, clWindow},
+      {clWhite, cl3DLight},
+      {clBlack, clBtnText},
+      {clBlack, clBtnText},
+      {TColor(0xC9EEFD), clBtnFace},
+      {gColors[46], GetNearestScreenColor(clBtnFace)},
+      {gColors[47], gColors[37]},
+  };
+  for (std::size_t i = 0; i < gExtraColors.size(); ++i) gExtraColors[i] = gThemed ? extras[i].Themed : extras[i].Classic;
 }
 
 int GetOffice11ColorScheme() {
@@ -185,6 +203,11 @@ TColor Office11SchemeColor(int K) {
 TColor Office11BlendColor(int AIndex) {
   EnsureCalculated();
   return gBlendColors.at(std::size_t(AIndex));
+}
+
+TColor Office11ExtraColor(TOffice11ExtraColor AColor) {
+  EnsureCalculated();
+  return gExtraColors.at(std::size_t(AColor));
 }
 
 int Office11GradientMidPercent() { return kMidPercent[GetOffice11ColorScheme()]; }

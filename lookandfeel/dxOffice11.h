@@ -36,6 +36,21 @@ void RecolorOffice11Bitmap(TBitmap& ABitmap);
 TColor Office11SchemeColor(int K);
 // Office11BlendColors[0..5].
 TColor Office11BlendColor(int AIndex);
+// The colours computed with the scheme besides the 49 and the blends.
+enum TOffice11ExtraColor {
+  oecDarkGradient1,         // colour 1 at 92 % on black
+  oecDarkGradient2,         // colour 2 at 92 % on black
+  oecContrast1,             // black (classic: button text)
+  oecContrast2,             // white (classic: window)
+  oecContrast3,             // white (classic: 3-D light)
+  oecContrast4,             // black (classic: button text)
+  oecContrast5,             // black (classic: button text)
+  oecHighlightBackground,   // C9EEFD (classic: button face)
+  oecAfterColor47,          // colour 47 (classic: the nearest screen colour of the button face)
+  oecAfterColor48,          // colour 48 (classic: colour 38)
+  oecExtraColorCount
+};
+TColor Office11ExtraColor(TOffice11ExtraColor AColor);
 int Office11GradientMidPercent();
 // The scheme of a visual style: its file name, colour name and the system's major version.
 int DetectOffice11Scheme(const WideString& AFileName, const WideString& AColorName, int AMajorVersion);

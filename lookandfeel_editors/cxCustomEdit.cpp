@@ -1303,7 +1303,7 @@ void TcxCustomEdit::EnsureHandleForSize() {
 
 int TcxCustomEdit::ReadHeight() {
   EnsureHandleForSize();
-  return Height();
+  return TcxCustomEditContainer::Height();
 }
 
 void TcxCustomEdit::DefineProperties(TFiler& AFiler) {

@@ -331,6 +331,8 @@ public:
   void InitiateAction() override;
   // Reading the height first makes the window, so an automatic height is in effect.
   int ReadHeight();
+  int Height() { return ReadHeight(); }
+  int Height() const { return TcxCustomEditContainer::Height(); }
   // "Height", "Width", "AnchorX" and "AnchorY" by their own rules.
   void DefineProperties(TFiler& AFiler) override;
   void ScaleControl(int M, int D) override;

@@ -551,7 +551,7 @@ void TcxCustomEditProperties::DefineProperties(TFiler& AFiler) {
   static constexpr TRow kRows[] = {
       {L"Alignment", kPersistent, [](P& p) { return p.IsAlignmentStored(); }, nullptr, nullptr},
       {L"AssignedValues", kPersistent, [](P& p) { return p.FAssignedValues->ReadOnly() || p.FAssignedValues->IsMaxValueStored() || p.FAssignedValues->IsMinValueStored(); }, nullptr, nullptr},
-      {L"AutoSelect", kBoolean, [](P& p) { return !p.FAutoSelect; }, [](P& p) { return int32_t(p.FAutoSelect); },
+      {L"AutoSelect", kBoolean, [](P& p) { return p.FAutoSelect != p.DefaultAutoSelect(); }, [](P& p) { return int32_t(p.FAutoSelect); },
        [](P& p, int32_t v) { p.SetAutoSelect(v != 0); }},
       {L"BeepOnError", kBoolean, [](P& p) { return p.FBeepOnError; }, [](P& p) { return int32_t(p.FBeepOnError); },
        [](P& p, int32_t v) { p.FBeepOnError = v != 0; }},

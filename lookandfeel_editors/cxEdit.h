@@ -429,6 +429,7 @@ protected:
   virtual void ButtonsChanged() { Changed(); }
   virtual bool CanValidate() { return false; }
   virtual bool DefaultUseLeftAlignmentOnEditing() { return true; }
+  virtual bool DefaultAutoSelect() { return true; }
   virtual void ClearDefaultValuesProvider() { FIDefaultValuesProvider = nullptr; }
   virtual void RaisePropertiesChanged();
   virtual TAlignment DefaultHorzAlignment();

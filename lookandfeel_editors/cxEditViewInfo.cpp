@@ -810,7 +810,8 @@ SIZE TcxCustomEditViewData::GetEditContentSize(TcxCanvas& ACanvas, const Variant
                                                const TcxEditSizeProperties& ASizeProperties) {
   if (FProperties.ButtonsViewStyle() == bvsNormal) return CalcContentSize(ACanvas, AEditValue, ASizeProperties);
   if (TFont* font = FStyle->GetVisibleFont()) ACanvas.Font().Assign(*font);
-  return SIZE{0, GetEditContentSizeCorrection().cy + GetDCTextHeight(ACanvas.Handle())};
+  // Measured with the font selected into the context, not whatever the context held before.
+  return SIZE{0, GetEditContentSizeCorrection().cy + GetDCTextHeight(ACanvas.Canvas()->StateHandle())};
 }
 
 void TcxCustomEditViewData::CalcConstantPartSize(TcxCanvas& ACanvas, const TcxEditSizeProperties&,

@@ -87,6 +87,63 @@ void TcxCustomMemoProperties::Assign(const TPersistent& Source) {
   SetWordWrap(source->FWordWrap);
 }
 
+void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
+  TcxCustomTextEditProperties::DefineProperties(AFiler);
+  struct TRow {
+    const wchar_t* Name;  // the key IsPublishedProperty knows it by
+    const wchar_t* StreamedName;
+    bool IsBoolean;
+    bool (*Stored)(TcxCustomMemoProperties&);
+    int32_t (*Get)(TcxCustomMemoProperties&);
+    void (*Set)(TcxCustomMemoProperties&, int32_t);
+  };
+  using P = TcxCustomMemoProperties;
+  static constexpr TRow kRows[] = {
+      {L"MemoAlignment", L"Alignment", false, [](P& p) { return p.Alignment().IsHorzStored(); },
+       [](P& p) { return int32_t(p.MemoAlignment()); },
+       [](P& p, int32_t v) {
+         if (v >= int32_t(TAlignment::taLeftJustify) && v <= int32_t(TAlignment::taCenter))
+           p.SetMemoAlignment(TAlignment(v));
+       }},
+      {L"ScrollBars", L"ScrollBars", false, [](P& p) { return p.FScrollBars != TScrollStyle::ssNone; },
+       [](P& p) { return int32_t(p.FScrollBars); },
+       [](P& p, int32_t v) {
+         if (v >= int32_t(TScrollStyle::ssNone) && v <= int32_t(TScrollStyle::ssBoth)) p.SetScrollBars(TScrollStyle(v));
+       }},
+      {L"VisibleLineCount", L"VisibleLineCount", false, [](P& p) { return p.FVisibleLineCount != 0; },
+       [](P& p) { return int32_t(p.FVisibleLineCount); }, [](P& p, int32_t v) { p.SetVisibleLineCount(v); }},
+      {L"WantReturns", L"WantReturns", true, [](P& p) { return !p.FWantReturns; },
+       [](P& p) { return int32_t(p.FWantReturns); }, [](P& p, int32_t v) { p.SetWantReturns(v != 0); }},
+      {L"WantTabs", L"WantTabs", true, [](P& p) { return p.FWantTabs; }, [](P& p) { return int32_t(p.FWantTabs); },
+       [](P& p, int32_t v) { p.SetWantTabs(v != 0); }},
+      {L"WordWrap", L"WordWrap", true, [](P& p) { return !p.FWordWrap; }, [](P& p) { return int32_t(p.FWordWrap); },
+       [](P& p, int32_t v) { p.SetWordWrap(v != 0); }},
+  };
+  for (const TRow& row : kRows) {
+    if (!IsPublishedProperty(row.Name)) continue;
+    TReaderProc read;
+    TWriterProc write;
+    if (row.IsBoolean) {
+      read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadBoolean()); };
+      write = [this, &row](TWriter& AWriter) { AWriter.WriteBoolean(row.Get(*this) != 0); };
+    } else {
+      read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadInteger()); };
+      write = [this, &row](TWriter& AWriter) { AWriter.WriteInteger(row.Get(*this)); };
+    }
+    AFiler.DefineProperty(row.StreamedName, read, write, row.Stored(*this));
+  }
+}
+
+bool TcxMemoProperties::IsPublishedProperty(std::wstring_view AName) const {
+  // The alignment is the memo's own horizontal one, not the alignment object of the other editors.
+  static constexpr std::wstring_view kNames[] = {
+      L"AssignedValues", L"AutoSelect", L"CharCase",   L"ClearKey",         L"HideSelection",
+      L"ImeMode",        L"ImeName",    L"MaxLength",  L"MemoAlignment",    L"OEMConvert",
+      L"ReadOnly",       L"ScrollBars", L"VisibleLineCount", L"WantReturns", L"WantTabs",
+      L"WordWrap"};
+  return std::find(std::begin(kNames), std::end(kNames), AName) != std::end(kNames);
+}
+
 TcxCustomEditViewDataClass TcxCustomMemoProperties::ViewDataClass() const {
   return EditViewDataClassOf<TcxCustomMemoViewData>();
 }
@@ -621,6 +678,12 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
   TMemo::WndProc(Message);
 }
 
+void TcxCustomInnerMemo::DoEnter() {
+  TcxObjectLinkScope link(this);
+  TMemo::DoEnter();
+  if (link.Alive() && FAutoSelect && !(ControlState() & csLButtonDown) && HandleAllocated()) SelectAll();
+}
+
 void TcxCustomInnerMemo::DefaultHandler(TMessage& Message) {
   if (FContainer && FContainer->InnerControlDefaultHandler(Message)) return;
   TMemo::DefaultHandler(Message);
@@ -803,6 +866,15 @@ void TcxCustomMemo::WndProc(TMessage& Message) {
 void TcxCustomMemo::EnabledChanged() {
   TcxCustomTextEdit::EnabledChanged();
   SetScrollBarsParameters(false);
+}
+
+void TcxCustomMemo::Loaded() {
+  if (InnerMemo() && Lines().Count() > 0) {
+    Variant value;
+    PrepareEditValue(Variant(Text()), value, InternalFocused());
+    StoreEditValue(value);
+  }
+  TcxCustomTextEdit::Loaded();
 }
 
 bool TcxCustomMemo::AllowScrollWithoutScrollBars(TcxDirection ADirection) {

@@ -65,6 +65,11 @@ public:
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool AValue) { SetMemoValue(FWordWrap, AValue); }
 
+protected:
+  // The memo's own settings, and its alignment as the horizontal part alone.
+  void DefineProperties(TFiler& AFiler) override;
+  bool DefaultAutoSelect() override { return false; }
+
 private:
   template <class T>
   void SetMemoValue(T& AField, T AValue) {
@@ -86,6 +91,7 @@ public:
   TVK_EDIT_PROPERTIES_CLASS(TcxMemoProperties)
   using TcxCustomMemoProperties::TcxCustomMemoProperties;
   static TcxCustomEditClass ContainerClass();
+  bool IsPublishedProperty(std::wstring_view AName) const override;
 };
 
 // ---- View data and view info
@@ -239,6 +245,8 @@ protected:
   void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
   void Click() override;
   void DblClick() override;
+  // Entered by the keyboard, the memo selects all when asked; a click places the caret itself.
+  void DoEnter() override;
 
 private:
   void WMKeyDown(TMessage& Message);
@@ -323,6 +331,8 @@ protected:
   bool AllowScrollWithoutScrollBars(TcxDirection ADirection) override;
   void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
   void EnabledChanged() override;
+  // Lines given while loading become the edit value before the properties refresh the text.
+  void Loaded() override;
 
   bool FInternalAction = false;
 

@@ -670,7 +670,7 @@ int TcxCustomTextEditViewInfo::GetTextBaseLine() {
   TcxScreenCanvas* canvas = GetScreenCanvas();
   if (Font) canvas->Font().Assign(*Font);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(canvas->Handle(), &metrics);
+  GetTextMetricsW(canvas->Canvas()->StateHandle(), &metrics);  // of that font, selected for the query
   if (DrawTextFlags & CXTO_BOTTOM) return TextRect.bottom - metrics.tmDescent + 1;
   if (DrawTextFlags & CXTO_CENTER_VERTICALLY)
     return TextRect.top + (RectHeight(TextRect) - metrics.tmHeight) / 2 + metrics.tmAscent + 1;
@@ -868,7 +868,7 @@ SIZE TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas& ACanvas, con
   const TcxEditEditingStyle style = TextProperties().GetEditingStyle();
   const int extraPixel =
       !IsInplace() && (style == esFixedList || style == esNoEdit) && !(IsComboBoxStyle() && NativeStyle) ? 1 : 0;
-  const int textHeight = GetDCTextHeight(ACanvas.Handle());
+  const int textHeight = GetDCTextHeight(ACanvas.Canvas()->StateHandle());  // with the font just assigned
   const int maxLines = AFixedRowCount > 0 ? AFixedRowCount : ASizeProperties.MaxLineCount;
   const bool multiLine = (ADrawTextFlags & CXTO_WORDBREAK) && !(ADrawTextFlags & CXTO_SINGLELINE);
   const bool autoHeight = (PaintOptions & epoAutoHeight) &&
@@ -1879,6 +1879,10 @@ void TcxCustomTextEdit::EditValueChanged() {
   TextChanged();
 }
 
+void TcxCustomTextEdit::TextChanged() {
+  if (FILookupData && !FLookupDataTextChangedLocked) FILookupData->TextChanged();
+}
+
 void TcxCustomTextEdit::UpdateDrawValue() {
   std::unique_ptr<TcxCustomEditViewData> viewData = CreateEditViewData();
   auto& info = static_cast<TcxCustomTextEditViewInfo&>(ViewInfo());
@@ -1923,7 +1927,7 @@ void TcxCustomTextEdit::PropertiesChanged(TObject* Sender) {
     SetImeMode(properties->ImeMode());
     SetImeName(properties->ImeName());
     inner->SetAlignment(properties->Alignment().Horz());
-    inner->SetUseLeftAlignmentOnEditing(true);
+    inner->SetUseLeftAlignmentOnEditing(properties->UseLeftAlignmentOnEditing());
     inner->SetAutoSelect(properties->AutoSelect() && !IsInplace());
     inner->SetCharCase(properties->CharCase());
     inner->SetEchoMode(properties->EchoMode());
@@ -2579,7 +2583,7 @@ void TcxCustomTextEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
 bool TcxCustomTextEdit::HandleMouseWheel(int ADelta) {
   if (TcxCustomEdit::HandleMouseWheel(ADelta)) return true;
   if (!CanNavigateLookupList(true) || HasPopupWindow() || !ActiveProperties()->UseLookupData() || !FILookupData ||
-      FILookupData->IsEmpty() || !WheelAllowed(0) || !DoEditing())
+      FILookupData->IsEmpty() || !WheelAllowed(WheelKeyState()) || !DoEditing())
     return false;
   StepLookupItems(ADelta > 0 ? egdPrev : egdNext);
   return true;
@@ -2892,11 +2896,52 @@ void TcxCustomEditListBox::DrawItem(int AIndex, const RECT& ARect, TOwnerDrawSta
   TCanvas& canvas = TListBox::Canvas();
   canvas.FillRect(ARect);
   if (AIndex < 0 || AIndex >= Items().Count()) return;
+  // A right-to-left list (its window's extended style) reads and aligns its items from the right.
+  const LONG_PTR exStyle = HandleAllocated() ? GetWindowLongPtrW(Handle(), GWL_EXSTYLE) : 0;
+  UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (exStyle & WS_EX_RTLREADING) flags |= DT_RTLREADING;
   RECT r = ARect;
-  r.left += 2;
+  if (exStyle & WS_EX_RIGHT) {
+    r.right -= 2;
+    flags |= DT_RIGHT;
+  } else {
+    r.left += 2;
+  }
   const WideString text = GetItemText(AIndex);
   ::SetBkMode(canvas.Handle(), TRANSPARENT);
-  ::DrawTextW(canvas.Handle(), text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  ::DrawTextW(canvas.Handle(), text.c_str(), int(text.size()), &r, flags);
+}
+
+void TcxCustomEditListBox::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_MOUSEWHEEL:
+      if (!Container() && HandleMouseWheel(short(HIWORD(Message.WParam)))) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_SHOWINGCHANGED: {
+      TcxObjectLinkScope link(this);
+      TcxCustomInnerListBox::WndProc(Message);
+      // Drawn as focused while the editor keeps the real focus.
+      if (link.Alive() && HandleAllocated() && Showing()) {
+        TMessage focus{WM_SETFOCUS, 0, 0, 0};
+        DefaultHandler(focus);
+      }
+      return;
+    }
+    default: break;
+  }
+  TcxCustomInnerListBox::WndProc(Message);
+}
+
+bool TcxCustomEditListBox::HandleMouseWheel(int ADelta) {
+  if (!HandleAllocated()) return false;
+  const WPARAM code = ADelta > 0 ? SB_LINEUP : SB_LINEDOWN;
+  LRESULT answer = 1;
+  for (int i = cxControlSystemQueries().WheelScrollLines(); i > 0; --i)
+    answer = SendMessageW(Handle(), WM_VSCROLL, code, 0);
+  return answer == 0;
 }
 
 void TcxCustomEditListBox::MeasureItem(int, int& AHeight) { AHeight = GetItemHeight(-1); }

@@ -742,7 +742,8 @@ protected:
   virtual bool CanPostAfterTextReplace();
   virtual void LayoutChanged();
   virtual void SelectionChanged() { ++FSelectionChanges; }
-  virtual void TextChanged() {}
+  // The lookup data follows the text, unless the editor itself is setting it.
+  virtual void TextChanged();
   virtual bool InnerEditMessageHook(TMessage& Message);
   virtual void SyncInnerEditAppearance();
   // Whether ANewText may replace the selection; the whole text and caret after it.
@@ -871,6 +872,10 @@ protected:
   void MouseMove(TShiftState AShift, int X, int Y) override;
   void Click() override;
   void DoSelectItem();
+  // Its own wheel (line by line) when no container takes it, and the focused look when it shows.
+  void WndProc(TMessage& Message) override;
+  // Scrolls one line per wheel line; true when the last scroll was answered.
+  virtual bool HandleMouseWheel(int ADelta);
 
 private:
   TcxCustomTextEdit* FEdit = nullptr;

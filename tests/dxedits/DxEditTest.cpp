@@ -168,6 +168,34 @@ TEST_F(DxEdit, AutoSizedEditorShowsAWholeLineInsideItsFrame) {
   EXPECT_GE(r.bottom - r.top, tm.tmHeight);
 }
 
+TEST_F(DxEdit, ACellEditorUnderA3DHostHasNoSunkenEdgeNorItsHeight) {
+  ASSERT_TRUE(host->Ctl3D());
+  auto* edit = Make();
+  EXPECT_FALSE(edit->Ctl3D());
+  EXPECT_FALSE(edit->ParentCtl3D());
+  EXPECT_FALSE(edit->ParentColor());
+  EXPECT_EQ(0, GetWindowLongW(edit->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_TRUE(GetWindowLongW(edit->Handle(), GWL_STYLE) & WS_BORDER) << "the plain border instead";
+  // The same editor told to take the 3-D look, for comparison.
+  auto* sunken = new TXPDXEdit(host);
+  sunken->SetCtl3D(true);
+  sunken->SetParent(host);
+  sunken->SetBounds(10, 40, 160, 21);
+  sunken->HandleNeeded();
+  ASSERT_TRUE(GetWindowLongW(sunken->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  const auto frame = [](TWinControl* AControl) {
+    RECT window{}, client{};
+    GetWindowRect(AControl->Handle(), &window);
+    GetClientRect(AControl->Handle(), &client);
+    return (window.bottom - window.top) - client.bottom;
+  };
+  const int edgeSaving = 2 * (GetSystemMetrics(SM_CYEDGE) - GetSystemMetrics(SM_CYBORDER));
+  EXPECT_EQ(frame(sunken) - edgeSaving, frame(edit));
+  edit->Font().SetHeight(-16);
+  sunken->Font().SetHeight(-16);
+  EXPECT_EQ(sunken->Height() - edgeSaving, edit->Height()) << "no extra pixels for an edge it does not have";
+}
+
 TEST_F(DxEdit, GetTextWritesNoMoreThanTheBufferHolds) {
   auto* edit = Make();
   edit->SetText(L"abcdef");

@@ -1,5 +1,10 @@
 // Cell geometry, windowless painting of cells and pop-up frames.
 #include "InplaceTest.h"
+#include "hostsim/ModuleImports.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
 
 using namespace tvk;
 namespace inplace_test {
@@ -166,9 +171,62 @@ class TLeakyBorderClass : public TdxInplaceEditClass {
 public:
   void DrawBorder(HDC dc, const TdxEditViewInfo& viewInfo, TdxEditViewData& viewData) const override {
     TdxInplaceEditClass::DrawBorder(dc, viewInfo, viewData);
-    Forgotten.push_back(GdiTrack(CreateSolidBrush(RGB(1, 2, 3))));
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));  // made behind the library's back
+    Forgotten.push_back(Tracked ? GdiTrack(brush) : brush);
   }
+  bool Tracked = true;
   mutable std::vector<HBRUSH> Forgotten;
+};
+
+// The GDI objects this program makes and deletes through its imports of the
+// system's functions, whoever makes them: what is made and not yet deleted.
+class TGdiImportCount {
+public:
+  TGdiImportCount() {
+    Alive().clear();
+    for (std::size_t i = 0; i < kHooks.size(); ++i) {
+      FPatches[i] = std::make_unique<hostsim::ImportPatch>(GetModuleHandleW(nullptr), "gdi32.dll", kHooks[i].Name,
+                                                           kHooks[i].Replacement);
+      Originals()[i] = FPatches[i]->Original();
+    }
+  }
+  bool Active() const {
+    return std::all_of(FPatches.begin(), FPatches.end(), [](const auto& APatch) { return APatch->Active(); });
+  }
+  std::size_t Made() const { return Alive().size(); }
+
+private:
+  struct THook {
+    const char* Name;
+    void* Replacement;
+  };
+  static std::set<HGDIOBJ>& Alive() {
+    static std::set<HGDIOBJ> alive;
+    return alive;
+  }
+  static std::array<void*, 6>& Originals() {
+    static std::array<void*, 6> originals{};
+    return originals;
+  }
+  template <std::size_t I, class R, class... A>
+  static R WINAPI Create(A... AArgs) {
+    const R made = reinterpret_cast<R(WINAPI*)(A...)>(Originals()[I])(AArgs...);
+    if (made) Alive().insert(made);
+    return made;
+  }
+  static BOOL WINAPI Deleted(HGDIOBJ AObject) {
+    Alive().erase(AObject);
+    return reinterpret_cast<BOOL(WINAPI*)(HGDIOBJ)>(Originals()[5])(AObject);
+  }
+  static inline const std::array<THook, 6> kHooks = {{
+      {"CreateSolidBrush", reinterpret_cast<void*>(&Create<0, HBRUSH, COLORREF>)},
+      {"CreatePen", reinterpret_cast<void*>(&Create<1, HPEN, int, int, COLORREF>)},
+      {"CreateFontIndirectW", reinterpret_cast<void*>(&Create<2, HFONT, const LOGFONTW*>)},
+      {"CreateRectRgn", reinterpret_cast<void*>(&Create<3, HRGN, int, int, int, int>)},
+      {"CreateCompatibleBitmap", reinterpret_cast<void*>(&Create<4, HBITMAP, HDC, int, int>)},
+      {"DeleteObject", reinterpret_cast<void*>(&Deleted)},
+  }};
+  std::array<std::unique_ptr<hostsim::ImportPatch>, 6> FPatches;
 };
 
 // Paints N cells of every border style, edge set and shadow through Cls.
@@ -202,16 +260,28 @@ TEST(CellPainting, PaintingManyCellsLeavesTheGdiObjectCountUnchanged) {
   PaintCells(text, b.Canvas().Handle(), fontHandle, 10);  // the cached brushes exist from here on
   const long before = GdiObjectsAlive();
   EXPECT_GT(before, 0);  // the font and the shadow brush at least
+  TGdiImportCount made;
+  ASSERT_TRUE(made.Active());
   PaintCells(text, b.Canvas().Handle(), fontHandle, 500);
   PaintCells(plain, b.Canvas().Handle(), fontHandle, 500);
   EXPECT_EQ(before, GdiObjectsAlive());
+  EXPECT_EQ(0u, made.Made()) << "nothing made behind the library's back either";
 
-  // The count is no constant: a painter that keeps a brush per cell shows up as many.
+  // The counts are no constants: a painter that keeps a brush per cell shows up as many.
   TLeakyBorderClass leaky;
   PaintCells(leaky, b.Canvas().Handle(), fontHandle, 25);
   EXPECT_EQ(before + 25, GdiObjectsAlive());
+  EXPECT_EQ(25u, made.Made());
   for (HBRUSH brush : leaky.Forgotten) GdiFree(brush);
   EXPECT_EQ(before, GdiObjectsAlive());
+  EXPECT_EQ(0u, made.Made());
+  leaky.Forgotten.clear();
+  leaky.Tracked = false;
+  PaintCells(leaky, b.Canvas().Handle(), fontHandle, 25);
+  EXPECT_EQ(before, GdiObjectsAlive()) << "the library's own count misses it";
+  EXPECT_EQ(25u, made.Made()) << "the system's imports do not";
+  for (HBRUSH brush : leaky.Forgotten) DeleteObject(brush);
+  EXPECT_EQ(0u, made.Made());
 }
 
 TEST(PopupFrames, Frame3DWithShadowShrinksTheClientByTenAndCutsTwoCorners) {

@@ -1,6 +1,7 @@
 // The masked editor over the stand-in host: keys on a real window against
 // (edit text, text, caret), paste through the clipboard, and validation.
 #include "Application.h"
+#include "Clipbrd.h"
 #include "InplaceTest.h"
 
 using namespace tvk;
@@ -149,6 +150,36 @@ TEST_F(MaskEdit, LeavingWithBlanksKeepsTheFocusAndEscapeRestores) {
   SetFocus(other->Handle());
   EXPECT_EQ(other->Handle(), GetFocus());
   EXPECT_EQ(1u, Errors.size());
+}
+
+TEST_F(MaskEdit, ShiftInsertValidatesTheIncompleteValueBeforeItPastes) {
+  Open(L"00-00;1;_", L"12-34");
+  SetFocus(Edit->Handle());
+  Edit->PlaceCaret(3);
+  Key(VK_DELETE);
+  ASSERT_EQ(L"12-_4", Edit->EditText());
+  Clipboard().SetAsText(L"9999");
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  const auto shiftInsert = [&] {
+    Key(VK_INSERT);
+    Application().ProcessMessages();
+  };
+  shiftInsert();
+  EXPECT_EQ(1u, Errors.size()) << "the incomplete value is refused";
+  EXPECT_EQ(L"12-_4", Edit->EditText()) << "nothing pasted";
+
+  Edit->PlaceCaret(3);
+  Type(L"3");
+  ASSERT_EQ(L"12-34", Edit->EditText());
+  Edit->PlaceCaret(0);
+  shiftInsert();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(1u, Errors.size());
+  EXPECT_EQ(L"99-99", Edit->EditText()) << "a complete value lets the paste through";
 }
 
 TEST_F(MaskEdit, AClosingEditorResetsSilentlyInsteadOfRaising) {
@@ -301,6 +332,32 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   SetKeyboardState(keys);
   EXPECT_EQ(3, Edit->SelStart());
   EXPECT_EQ(1, Edit->SelLength());
+}
+
+TEST_F(MaskEdit, ADragKeepsItsSelectionWithTheCaretAtTheEndItWentTo) {
+  Open(L"00-00;1;_", L"12-34");
+  const auto pointOf = [&](int offset) {
+    POINTL p{};
+    SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
+    return MAKELPARAM(p.x + 1, p.y + 2);
+  };
+  const auto drag = [&](int from, int to) {
+    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, pointOf(from));
+    SendMessageW(Edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, pointOf(to));
+    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, pointOf(to));
+  };
+  struct Case {
+    int From, To, Caret;
+  };
+  for (const Case c : {Case{0, 4, 4}, Case{4, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.From << " to " << c.To);
+    drag(c.From, c.To);
+    CHARRANGE r{};
+    Edit->GetSelection(r);
+    EXPECT_EQ(0, r.cpMin);
+    EXPECT_EQ(4, r.cpMax) << "the dragged selection stays";
+    EXPECT_EQ(c.Caret, Edit->CaretPos());
+  }
 }
 
 TEST_F(MaskEdit, ANewTextMovesTheCaretOffALeadingLiteral) {

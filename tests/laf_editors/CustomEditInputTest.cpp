@@ -170,6 +170,17 @@ TEST_F(CustomEditInput, EscapeRestoresTheEntryValueAndSwallowsItsCharacter) {
   EXPECT_TRUE(Edit->EditModified());
   EXPECT_FALSE(Edit->ModifiedAfterEnter());
   EXPECT_EQ(L"", Chars) << "the Escape character is dropped";
+
+  // With a data storage behind it, Escape goes back to the stored value.
+  Edit->Binding().Provider().DataStorage = true;
+  Edit->Binding().Stored = Variant(L"stored");
+  Before->SetFocus();
+  Edit->SetFocus();
+  Edit->Type(L"typed again");
+  Edit->SetValidatableEditValue(Variant(L"typed again"));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"stored", VarToStr(Edit->EditValue()));
+  EXPECT_EQ(L"stored", Edit->Text);
 }
 
 TEST_F(CustomEditInput, NavigationKeysAreConsumedAndRefusedCharactersBeep) {

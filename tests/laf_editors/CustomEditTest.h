@@ -32,7 +32,9 @@ public:
   TTestEditProvider() : tvk::TcxCustomEditDefaultValuesProvider(nullptr) {}
   bool DefaultCanModify() override { return CanModify; }
   bool IsValidChar(wchar_t AChar) override { return AChar != L'#'; }
+  bool IsDataStorage() override { return DataStorage; }
   bool CanModify = true;
+  bool DataStorage = false;  // the binding's stored value is the value of record
 };
 
 // A binding that records what is posted to it.
@@ -43,11 +45,25 @@ public:
       : tvk::TcxEditDataBinding(AEdit, std::make_unique<TTestEditProvider>()) {}
   TTestEditProvider& Provider() { return static_cast<TTestEditProvider&>(*IDefaultValuesProvider()); }
   void SetStoredValue(const tvk::Variant& AValue) override {
+    if (Fails) throw tvk::Exception(L"The store refused the value");
     Stored = AValue;
     ++Posts;
+    Dirty = false;
+  }
+  // As a data-aware binding: modified from the first edit until the value is stored.
+  bool EnterEditMode() override {
+    Dirty = TracksItsEdits;
+    return tvk::TcxEditDataBinding::EnterEditMode();
+  }
+  bool Modified() override { return TracksItsEdits ? Dirty : tvk::TcxEditDataBinding::Modified(); }
+  tvk::Variant GetStoredValue() override {
+    return Provider().DataStorage ? Stored : tvk::TcxEditDataBinding::GetStoredValue();
   }
   tvk::Variant Stored;
   int Posts = 0;
+  bool Fails = false;  // the store refuses every value
+  bool TracksItsEdits = false;
+  bool Dirty = false;
 };
 
 class TTestEdit : public tvk::TcxCustomEdit {

@@ -286,6 +286,42 @@ TEST_F(CustomEdit, AValidationErrorOnLeavingStaysInsideTheWindowProcedureAndKeep
   EXPECT_FALSE(Edit->ModifiedAfterEnter());
 }
 
+TEST_F(CustomEdit, AStandAloneEditorPostsWhenTheFocusLeavesAndAFailedPostKeepsTheFocus) {
+  PlaceOnForm();
+  ASSERT_EQ(Edit->Handle(), GetFocus());
+  Edit->Binding().TracksItsEdits = true;
+  Edit->Type(L"kept");
+  ::SetFocus(Other->Handle());
+  PumpWaiting();
+  EXPECT_EQ(1, Edit->Binding().Posts);
+  EXPECT_EQ(L"kept", VarToStr(Edit->Binding().Stored));
+
+  Edit->SetFocus();
+  Edit->Type(L"refused");
+  Edit->Binding().Fails = true;
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  ::SetFocus(Other->Handle());
+  PumpWaiting();
+  Application().OnException = nullptr;
+  ASSERT_EQ(1u, errors.size()) << "the store's error reaches the application";
+  EXPECT_EQ(L"The store refused the value", errors[0]);
+  EXPECT_TRUE(Edit->Focused()) << "the editor took the focus back before the error went on";
+  EXPECT_EQ(L"kept", VarToStr(Edit->Binding().Stored));
+}
+
+TEST_F(CustomEdit, AnInPlaceEditorSwallowsAFailedPost) {
+  std::unique_ptr<TTestEdit> inplace(CreateComponent<TTestEdit>(nullptr, true));
+  int posts = 0;
+  inplace->OnPostEditValue = [&](TObject*) {
+    ++posts;
+    throw Exception(L"The host refused the value");
+  };
+  inplace->Type(L"value");
+  EXPECT_NO_THROW(inplace->PostEditValue());
+  EXPECT_EQ(1, posts) << "the host was asked";
+}
+
 }  // namespace
 
 }  // namespace laf_editors_test

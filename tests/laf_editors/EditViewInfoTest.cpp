@@ -30,8 +30,11 @@ struct TEditor {
   void Calculate(const RECT& ABounds, POINT P = {-1, -1}, TcxMouseButton AButton = cxmbNone, TShiftState AShift = 0,
                  bool AInplace = false) {
     TcxCustomEditViewData data(Properties, Style(), AInplace);
+    data.Focused = Focused;
+    data.Bounds = ABounds;  // as laid out before: the mouse's state is taken against these
     data.CalculateEx(Bitmap.cxCanvas(), ABounds, P, AButton, AShift, ViewInfo, true);
   }
+  bool Focused = false;  // the editor laid out as the active one
   TcxCustomEditProperties Properties;
   TcxContainerStyles Styles;
   TcxBitmap Bitmap;
@@ -115,6 +118,38 @@ TEST_F(EditViewInfo, HideInactiveShowsNoButtonsUntilActive) {
   editor.AddButton(20);
   editor.Calculate(RECT{0, 0, 100, 20});
   EXPECT_EQ(0, editor.ViewInfo.ButtonCount());
+  editor.Focused = true;
+  editor.Calculate(RECT{0, 0, 100, 20});
+  EXPECT_EQ(1, editor.ViewInfo.ButtonCount()) << "the active editor shows them";
+}
+
+TEST_F(EditViewInfo, ButtonTransparencyHidesOrClearsTheButtonsByTheEditorsState) {
+  enum TState { kNormal, kHot, kActive };
+  const struct {
+    TcxEditButtonTransparency Transparency;
+    TState State;
+    int Buttons;
+    bool Transparent;
+  } cases[] = {
+      {ebtNone, kNormal, 1, false},          {ebtNone, kActive, 1, false},
+      {ebtInactive, kNormal, 1, true},       {ebtInactive, kHot, 1, false},     {ebtInactive, kActive, 1, false},
+      {ebtAlways, kNormal, 1, true},         {ebtAlways, kActive, 1, true},
+      {ebtHideInactive, kHot, 0, false},     {ebtHideInactive, kActive, 1, false},
+      {ebtHideUnselected, kNormal, 0, false}, {ebtHideUnselected, kHot, 1, false},
+      {ebtHideUnselected, kActive, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "transparency " << c.Transparency << " state " << c.State);
+    TEditor editor;
+    editor.Style().SetButtonTransparency(c.Transparency);
+    editor.AddButton(20);
+    editor.Focused = c.State == kActive;
+    editor.Calculate(RECT{0, 0, 100, 20}, c.State == kHot ? POINT{10, 10} : POINT{-1, -1});
+    ASSERT_EQ(c.Buttons, editor.ViewInfo.ButtonCount());
+    if (c.Buttons > 0) {
+      EXPECT_EQ(c.Transparent, editor.ViewInfo.Button(0).Data.Transparent);
+    }
+  }
 }
 
 TEST_F(EditViewInfo, ADisabledEllipsisDrawsItsDotsTwice) {
@@ -268,7 +303,7 @@ TEST_F(EditViewInfo, EditSizesAddTheFrameButtonsAndContent) {
   const SIZE content = editor.Properties.GetEditContentSize(canvas, editor.Style(), false, Variant(), {});
   editor.Bitmap.cxCanvas().Font().Assign(*editor.Style().GetVisibleFont());
   EXPECT_EQ(0, content.cx);
-  EXPECT_EQ(1 + 3 + 0 + GetDCTextHeight(canvas.Handle()), content.cy);
+  EXPECT_EQ(1 + 3 + 0 + GetDCTextHeight(canvas.Canvas()->StateHandle()), content.cy);
 }
 
 TEST_F(EditViewInfo, AnOffice11GradientButtonFillsWithTheSchemeGradient) {

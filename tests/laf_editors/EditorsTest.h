@@ -12,6 +12,18 @@ namespace laf_editors_test {
 using laf_test::PumpWaiting;
 using laf_test::StopSteps;
 
+// An editor's OnEditing answered as a test decides, counting the questions.
+struct TEditingAnswer {
+  bool Allow = false;
+  int Asked = 0;
+  auto Handler() {
+    return [this](tvk::TObject*, bool& CanEdit) {
+      ++Asked;
+      CanEdit = Allow;
+    };
+  }
+};
+
 class EditorsUnits : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -210,6 +210,55 @@ TEST_F(Formats, TheControllerDerivesKeepsAssignedValuesAndBatchesNotices) {
   EXPECT_EQ(3, listener.Formats) << "a removed listener hears nothing";
 }
 
+TEST_F(Formats, StartOfWeekTranslationsAndTheLibraryTimeFormatReachTheListeners) {
+  TFormatSettings us = UsSettings();
+  us.LongTimeFormat = L"hh:nn";
+  TFormatSettingsScope settings(us);
+  TTimeFormatScope time(L"h:mm:ss tt");
+  TcxFormatController* controller = GetFormatController();
+  controller->GetFormats();
+  TRecordingListener listener;
+  controller->AddListener(&listener);
+  struct TRemove {
+    TcxFormatController* Controller;
+    TRecordingListener* Listener;
+    ~TRemove() {
+      Controller->RemoveListener(Listener);
+      Controller->SetAssignedStartOfWeek(false);
+      Controller->SetUseLibraryTimeFormat(false);
+    }
+  } remove{controller, &listener};
+
+  const int localeDay = controller->StartOfWeek();
+  const int otherDay = (localeDay + 3) % 7;
+  controller->SetStartOfWeek(otherDay);
+  EXPECT_EQ(otherDay, controller->StartOfWeek());
+  EXPECT_TRUE(controller->AssignedStartOfWeek());
+  EXPECT_EQ(1, listener.Formats);
+  controller->SetStartOfWeek(otherDay);
+  EXPECT_EQ(1, listener.Formats) << "the same day: no notice";
+  controller->SetAssignedStartOfWeek(false);
+  EXPECT_FALSE(controller->AssignedStartOfWeek());
+  EXPECT_EQ(localeDay, controller->StartOfWeek()) << "the locale's day again";
+
+  // The library's own long time format instead of the system's.
+  const WideString systemMask = controller->StandardDateTimeEditMask();
+  controller->SetUseLibraryTimeFormat(true);
+  EXPECT_EQ(2, listener.Formats);
+  EXPECT_EQ(L"!99/99/9999\\ 99:99;1; ", controller->StandardDateTimeEditMask());
+  controller->SetUseLibraryTimeFormat(false);
+  EXPECT_EQ(systemMask, controller->StandardDateTimeEditMask());
+  EXPECT_EQ(3, listener.Formats);
+
+  // A translation change derives the formats again from the settings of now.
+  TFormatSettings dayFirst = us;
+  dayFirst.ShortDateFormat = L"d.M.yyyy";
+  TFormatSettingsScope changed(dayFirst);
+  GetResourceStringsRepository().NotifyListeners();
+  EXPECT_EQ(4, listener.Formats);
+  EXPECT_EQ(L"dd.MM.yyyy", controller->DateEditFormat());
+}
+
 TEST_F(Formats, AListenerThatFailsDoesNotLeaveTheWindowProcedure) {
   struct TThrowingListener : TRecordingListener {
     void STDMETHODCALLTYPE FormatChanged() override { throw EVariantError(L"listener failed"); }

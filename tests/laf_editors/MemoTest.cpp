@@ -7,9 +7,12 @@
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "Streams.h"
 #include "Variants.h"
 #include "cxGraphics.h"
 #include "cxMemo.h"
+
+#include <algorithm>
 
 using namespace tvk;
 
@@ -25,6 +28,8 @@ public:
   using TcxCustomMemo::ForwardsActivationKey;
   using TcxCustomMemo::IsAutoSizeActive;
   using TcxCustomMemo::Scroll;
+  using TcxCustomMemo::FInternalAction;
+  using TComponent::SetComponentState;
 };
 
 class Memo : public EditorsUnits {
@@ -186,6 +191,22 @@ TEST_F(Memo, AHeightInLinesAndTheHorizontalBarGrowTheConstantPart) {
   EXPECT_EQ(constantHeight(TScrollStyle::ssVertical), constantHeight(TScrollStyle::ssNone));
 }
 
+TEST_F(Memo, WhileEditingAnEmptyLastLineCountsForTheHeight) {
+  TcxBitmap bitmap(50, 50);
+  TcxCanvas& canvas = bitmap.cxCanvas();
+  canvas.Font().Assign(*Edit->Style()->GetVisibleFont());
+  std::unique_ptr<TcxCustomEditViewData> data = Edit->Properties().CreateViewData(*Edit->Style(), false);
+  data->Edit = Edit;
+  const auto height = [&](const wchar_t* AText) {
+    return int(data->GetEditingContentSize(canvas, Variant(AText), TcxEditSizeProperties{-1, 0, 150}).cy);
+  };
+  const int one = height(L"ab"), two = height(L"ab\r\ncd");
+  ASSERT_GT(two, one);
+  EXPECT_EQ(two, height(L"ab\r\n")) << "a trailing break starts a line";
+  EXPECT_EQ(two, height(L"ab\n"));
+  EXPECT_EQ(two, height(L"ab\r"));
+}
+
 TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   TProbeMemo* inplace = MakeMemo(120, true);
   inplace->SetEditValue(Variant(L"ab"));
@@ -240,6 +261,132 @@ TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
   Edit->SetCaretPos(POINT{1, 1});
   EXPECT_EQ(4 + 1, Edit->SelStart()) << "column 1 of the second line";
   EXPECT_EQ(0, Edit->SelLength());
+}
+
+TEST_F(Memo, AutoSelectSelectsTheLinesWhenTabEntersTheMemoButNotOnAClick) {
+  auto* before = new TWinControl(Form.get());
+  before->SetParent(Form.get());
+  before->SetBounds(250, 10, 50, 20);
+  before->SetTabStop(true);
+  before->SetTabOrder(0);
+  Edit->SetEditValue(Variant(L"ab\r\ncd"));
+  const auto enterByTab = [&] {
+    before->SetFocus();
+    PumpWaiting();
+    ASSERT_EQ(before->Handle(), GetFocus());
+    Key(before->Handle(), VK_TAB);
+    ASSERT_EQ(InnerWindow(), GetFocus());
+  };
+  Edit->Properties().SetAutoSelect(false);
+  enterByTab();
+  EXPECT_EQ(0, Edit->SelLength()) << "AutoSelect off";
+
+  Edit->Properties().SetAutoSelect(true);
+  enterByTab();
+  EXPECT_EQ(0, Edit->SelStart());
+  EXPECT_EQ(6, Edit->SelLength());
+
+  before->SetFocus();
+  PumpWaiting();
+  SendMessageW(InnerWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(InnerWindow(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  PumpWaiting();
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  EXPECT_EQ(0, Edit->SelLength()) << "a click places the caret";
+}
+
+TEST_F(Memo, LinesGivenWhileLoadingBecomeTheEditValue) {
+  auto* loaded = CreateComponent<TProbeMemo>(Form.get(), false);
+  loaded->SetComponentState(csLoading, true);
+  loaded->SetParent(Form.get());
+  loaded->SetBounds(10, 120, 185, 89);
+  TStringList lines;
+  lines.Add(L"first");
+  lines.Add(L"second");
+  loaded->SetLines(lines);
+  static_cast<TComponent*>(loaded)->Loaded();
+  PumpWaiting();
+  EXPECT_EQ(L"first\r\nsecond", VarToStr(loaded->EditValue()));
+  ASSERT_EQ(2, loaded->Lines().Count());
+  EXPECT_EQ(L"second", loaded->Lines()[1]);
+
+  // Without lines the value of record stays.
+  auto* empty = CreateComponent<TProbeMemo>(Form.get(), false);
+  empty->SetComponentState(csLoading, true);
+  empty->SetParent(Form.get());
+  static_cast<TComponent*>(empty)->Loaded();
+  EXPECT_TRUE(VarIsNull(empty->EditValue()));
+}
+
+TEST_F(Memo, ThePublishedPropertiesStreamWhereTheyLeaveTheirDefaults) {
+  const auto written = [](TcxMemoProperties& AProperties) {
+    TMemoryStream stream;
+    WriteProperties(AProperties, stream);
+    stream.SetPosition(0);
+    return BinaryPropertyNames(stream);
+  };
+  TcxMemoProperties defaults(nullptr);
+  EXPECT_TRUE(written(defaults).empty()) << "nothing at the defaults, the memo's own AutoSelect off among them";
+
+  TcxMemoProperties p(nullptr);
+  p.SetMemoAlignment(TAlignment::taRightJustify);
+  p.SetAutoSelect(true);
+  p.SetCharCase(TEditCharCase::ecUpperCase);
+  p.SetScrollBars(TScrollStyle::ssBoth);
+  p.SetVisibleLineCount(3);
+  p.SetWantReturns(false);
+  p.SetWantTabs(true);
+  p.SetWordWrap(false);
+  p.SetPasswordChar(L'*');  // not the memo's: never written
+  const std::vector<WideString> names = written(p);
+  for (const wchar_t* name : {L"Alignment", L"AutoSelect", L"CharCase", L"ScrollBars", L"VisibleLineCount",
+                              L"WantReturns", L"WantTabs", L"WordWrap"})
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), WideString(name))) << name;
+  EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), WideString(L"PasswordChar")));
+
+  TMemoryStream stream;
+  WriteProperties(p, stream);
+  stream.SetPosition(0);
+  TcxMemoProperties read(nullptr);
+  ReadProperties(read, stream);
+  EXPECT_EQ(TAlignment::taRightJustify, read.MemoAlignment());
+  EXPECT_EQ(taTopJustify, read.Alignment().Vert()) << "the vertical part stays the memo's";
+  EXPECT_TRUE(read.AutoSelect());
+  EXPECT_EQ(TEditCharCase::ecUpperCase, read.CharCase());
+  EXPECT_EQ(TScrollStyle::ssBoth, read.ScrollBars());
+  EXPECT_EQ(3, read.VisibleLineCount());
+  EXPECT_FALSE(read.WantReturns());
+  EXPECT_TRUE(read.WantTabs());
+  EXPECT_FALSE(read.WordWrap());
+  EXPECT_EQ(wchar_t(0), read.PasswordChar());
+}
+
+TEST_F(Memo, ARefusedEditDropsReplacementsClearsAndCompositions) {
+  Edit->SetEditValue(Variant(L"ab\r\ncd"));
+  Focus(Edit);
+  TEditingAnswer answer;
+  Edit->OnEditing = answer.Handler();
+  Edit->SetSelection(0, 2);
+  SendMessageW(InnerWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x"));
+  Edit->ClearSelection();
+  SendMessageW(InnerWindow(), WM_CLEAR, 0, 0);
+  EXPECT_EQ(L"ab\r\ncd", Edit->Text());
+  EXPECT_EQ(L"ab\r\ncd", VarToStr(Edit->EditValue()));
+  EXPECT_EQ(3, answer.Asked) << "the replacement, the memo's own clear and the window's";
+  EXPECT_EQ(0, SendMessageW(InnerWindow(), WM_IME_COMPOSITION, 0, GCS_RESULTSTR));
+  EXPECT_EQ(4, answer.Asked);
+
+  answer.Allow = true;
+  Edit->SetSelection(0, 2);
+  Edit->ClearSelection();
+  EXPECT_EQ(L"\r\ncd", Edit->Text()) << "the memo's own clear lets the window clear";
+  EXPECT_FALSE(Edit->FInternalAction);
+
+  Edit->Properties().SetReadOnly(true);
+  PumpWaiting();
+  Edit->SetSelection(2, 2);
+  SendMessageW(InnerWindow(), WM_CLEAR, 0, 0);
+  EXPECT_EQ(L"\r\ncd", Edit->Text()) << "read-only";
 }
 
 TEST_F(Memo, AFailingKeyHandlerStaysInsideTheNativeMemosWindowProcedure) {
@@ -303,6 +450,38 @@ TEST_F(Memo, ScrollPositionsFollowBothWays) {
   EXPECT_EQ(nativeAfterLines + 1, GetScrollPos(InnerWindow(), SB_VERT));
   EXPECT_EQ(nativeAfterLines + 1, position);
   EXPECT_EQ(nativeAfterLines + 1, bar->Position());
+}
+
+TEST_F(Memo, TheSquareBetweenBothNativeBarsIsFilledInTheSizeGripColour) {
+  Edit->Properties().SetScrollBars(TScrollStyle::ssBoth);
+  Edit->Properties().SetWordWrap(false);
+  WideString text;
+  for (int i = 0; i < 40; ++i) text += L"a rather long line that does not fit, number " + std::to_wstring(i) + L"\r\n";
+  Edit->SetEditValue(Variant(text));
+  PumpWaiting();
+  const HWND inner = InnerWindow();
+  ASSERT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+  // The square in window coordinates: below the vertical bar, right of the horizontal one.
+  SCROLLBARINFO vertical{}, horizontal{};
+  vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
+  ASSERT_TRUE(GetScrollBarInfo(inner, OBJID_VSCROLL, &vertical));
+  ASSERT_TRUE(GetScrollBarInfo(inner, OBJID_HSCROLL, &horizontal));
+  RECT window{};
+  GetWindowRect(inner, &window);
+  const POINT middle{(vertical.rcScrollBar.left + vertical.rcScrollBar.right) / 2 - window.left,
+                     (horizontal.rcScrollBar.top + horizontal.rcScrollBar.bottom) / 2 - window.top};
+  HDC dc = GetWindowDC(inner);
+  const RECT spot{middle.x - 1, middle.y - 1, middle.x + 2, middle.y + 2};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &spot, red);
+  DeleteObject(red);
+  ASSERT_EQ(RGB(255, 0, 0), GetPixel(dc, middle.x, middle.y)) << "the window's pixels can be read back";
+  SendMessageW(inner, WM_NCPAINT, 1, 0);
+  const COLORREF filled = GetPixel(dc, middle.x, middle.y);
+  ReleaseDC(inner, dc);
+  EXPECT_EQ(ColorToRGB(Edit->LookAndFeelPainter()->DefaultSizeGripAreaColor()), filled);
+  EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
+      << "the bars' styles are back";
 }
 
 TEST_F(Memo, TheUnitRegistersTheMemoKindAndItsFilterPairAndStopsTwice) {

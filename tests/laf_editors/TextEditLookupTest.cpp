@@ -4,10 +4,15 @@
 // Backspace stepping back, list styles refusing characters, Enter applying
 // the item, navigation keys and the wheel of list editors, and new texts.
 #include "Application.h"
+#include "Clipbrd.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "Variants.h"
+#include "cxControls.h"
 #include "cxTextEdit.h"
+
+#include <algorithm>
+#include <string>
 
 using namespace tvk;
 
@@ -83,6 +88,25 @@ public:
 };
 
 TcxCustomEditClass TListLookupProperties::ContainerClass() { return EditClassOf<TListLookupEdit>(); }
+
+// The drop-down list with its drawing in reach: right-to-left when asked, and the states it drew.
+class TProbeListBox : public TcxCustomEditListBox {
+public:
+  TVK_CLASS(TProbeListBox, TcxCustomEditListBox)
+  using TcxCustomEditListBox::TcxCustomEditListBox;
+  bool RightToLeft = false;
+  std::vector<TOwnerDrawState> DrawnStates;
+  void DrawItem(int AIndex, const RECT& ARect, TOwnerDrawState AState) override {
+    DrawnStates.push_back(AState);
+    TcxCustomEditListBox::DrawItem(AIndex, ARect, AState);
+  }
+
+protected:
+  void CreateParams(TCreateParams& AParams) override {
+    TcxCustomEditListBox::CreateParams(AParams);
+    if (RightToLeft) AParams.ExStyle |= WS_EX_RIGHT | WS_EX_RTLREADING;
+  }
+};
 
 class TextEditLookup : public EditorsUnits {
 protected:
@@ -215,6 +239,35 @@ TEST_F(TextEditLookup, TheCurrentKeyFollowsTheTextUnlessTheMarkedItemMatches) {
   EXPECT_EQ(-1, Key());
 }
 
+TEST_F(TextEditLookup, TheCurrentKeyFollowsAPasteADeletionAndTypingThatCompletesNothing) {
+  Focus();
+  Clipboard().SetAsText(L"ban");
+  SendMessageW(InnerWindow(), WM_PASTE, 0, 0);
+  PumpWaiting();
+  ASSERT_EQ(L"ban", Edit->Text());
+  EXPECT_EQ(2, Key()) << "pasted";
+
+  Edit->SetEditValue(Variant(L"apx"));
+  ASSERT_EQ(-1, Key());
+  Edit->SetSelection(2, 0);
+  Press(VK_DELETE);
+  ASSERT_EQ(L"ap", Edit->Text());
+  EXPECT_EQ(0, Key()) << "deleted";
+
+  Edit->SetEditValue(Variant(L"pricot"));
+  ASSERT_EQ(-1, Key());
+  Edit->SetSelection(0, 0);
+  Type(L"a");
+  ASSERT_EQ(L"a[]pricot", Shown()) << "typed inside the text: no completion";
+  EXPECT_EQ(1, Key()) << "typed";
+
+  // The editor's own completion sets the key itself and is not located again.
+  Edit->SetEditValue(Variant(L""));
+  Type(L"ap");
+  EXPECT_EQ(L"ap[ple]", Shown());
+  EXPECT_EQ(0, Key());
+}
+
 TEST_F(TextEditLookup, SetCurrentKeySelectsTheItemAgainWhenTheTextDiffers) {
   int selects = 0;
   const TNotifyEvent bound = Data().GetOnSelectItem();
@@ -344,6 +397,100 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
   SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
   PumpWaiting();
   EXPECT_EQ(2, Key());
+}
+
+TEST_F(TextEditLookup, AnInPlaceEditorWithoutTheWheelStepsOnlyForAWheelWithShift) {
+  auto* inplace = CreateComponent<TLookupTextEdit>(Form.get(), true);
+  inplace->SetParent(Form.get());
+  inplace->SetBounds(10, 40, 121, 21);
+  for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) inplace->Properties().LookupItems().Add(item);
+  inplace->Properties().SetUseMouseWheel(false);
+  inplace->Navigates = true;
+  inplace->SetItemIndex(0);
+  PumpWaiting();
+  const auto wheelDown = [&](WORD AKeyState) {
+    SendMessageW(inplace->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(AKeyState, WORD(-WHEEL_DELTA)), 0);
+    PumpWaiting();
+  };
+  wheelDown(0);
+  EXPECT_EQ(0, inplace->GetItemIndex()) << "the wheel is off in place";
+  wheelDown(MK_SHIFT);
+  EXPECT_EQ(1, inplace->GetItemIndex()) << "the key state's flag 4 lets it step";
+  wheelDown(MK_CONTROL);
+  EXPECT_EQ(1, inplace->GetItemIndex());
+}
+
+TEST_F(TextEditLookup, TheDropDownListDrawsRightToLeftScrollsByWheelLinesAndLooksFocusedWhenShown) {
+  const auto makeList = [&](bool ARightToLeft) {
+    auto* list = new TProbeListBox(Form.get());
+    list->RightToLeft = ARightToLeft;
+    list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);  // as a list editor's list draws its items
+    list->SetParent(Form.get());
+    list->SetBounds(150, 10, 120, 3 * list->GetItemHeight());
+    for (int i = 0; i < 20; ++i) list->Items().Add(L"W" + std::to_wstring(i));
+    list->HandleNeeded();
+    return list;
+  };
+  // Where the ink of item 0 starts, drawn into a white bitmap of the list's width.
+  const auto firstInk = [](TProbeListBox& AList) {
+    const RECT item{0, 0, AList.ClientWidth(), AList.GetItemHeight()};
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, item.right, item.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    TCanvas& canvas = static_cast<TListBox&>(AList).Canvas();
+    canvas.SetHandle(dc);
+    canvas.Brush().SetColor(clWhite);
+    canvas.Font().SetColor(clBlack);
+    AList.DrawItem(0, item, 0);
+    canvas.SetHandle(nullptr);
+    int first = -1;
+    for (int x = 0; x < item.right && first < 0; ++x)
+      for (int y = 0; y < item.bottom; ++y)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          first = x;
+          break;
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return first;
+  };
+  TProbeListBox* leftToRight = makeList(false);
+  TProbeListBox* rightToLeft = makeList(true);
+  const int width = leftToRight->ClientWidth();
+  const int ltrInk = firstInk(*leftToRight);
+  const int rtlInk = firstInk(*rightToLeft);
+  ASSERT_GE(ltrInk, 0);
+  ASSERT_GE(rtlInk, 0);
+  EXPECT_LT(ltrInk, width / 4) << "from the left";
+  EXPECT_GT(rtlInk, width / 2) << "from the right";
+
+  auto& queries = cxControlSystemQueries();
+  const auto savedLines = queries.WheelScrollLines;
+  queries.WheelScrollLines = [] { return 2; };
+  struct TRestore {
+    TcxControlSystemQueries& Queries;
+    int (*Lines)();
+    ~TRestore() { Queries.WheelScrollLines = Lines; }
+  } restore{queries, savedLines};
+  SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(2, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0)) << "a line per wheel line";
+  SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(0, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0));
+
+  // Shown while another window keeps the focus, the list draws its marked item focused.
+  Focus();
+  leftToRight->SetVisible(false);
+  leftToRight->SetItemIndex(0);
+  leftToRight->DrawnStates.clear();
+  leftToRight->SetVisible(true);
+  UpdateWindow(leftToRight->Handle());
+  PumpWaiting();
+  EXPECT_EQ(InnerWindow(), GetFocus()) << "the editor keeps the focus";
+  EXPECT_TRUE(std::any_of(leftToRight->DrawnStates.begin(), leftToRight->DrawnStates.end(),
+                          [](TOwnerDrawState AState) { return (AState & odFocused) != 0; }));
 }
 
 TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {

@@ -319,6 +319,44 @@ TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
   EXPECT_EQ(L"abcdef", Edit->Text()) << "the caret would fall before the selection";
 }
 
+TEST_F(TextEdit, ARefusedEditDropsReplacementsAndCompositionsAndAReadOnlyClearDoesNothing) {
+  Edit->SetEditValue(Variant(L"hello"));
+  Focus();
+  TEditingAnswer answer;
+  Edit->OnEditing = answer.Handler();
+  Edit->SetSelection(0, 2);
+  EXPECT_EQ(0, SendMessageW(InnerWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"J")));
+  EXPECT_EQ(L"hello", Edit->Text()) << "refused replacement";
+  EXPECT_EQ(1, answer.Asked);
+  EXPECT_EQ(0, SendMessageW(InnerWindow(), WM_IME_COMPOSITION, 0, GCS_RESULTSTR));
+  EXPECT_EQ(2, answer.Asked) << "a composition asks too";
+  answer.Allow = true;
+  SendMessageW(InnerWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"J"));
+  EXPECT_EQ(L"Jllo", Edit->Text());
+
+  Edit->Properties().SetReadOnly(true);
+  PumpWaiting();
+  Edit->SetSelection(0, 2);
+  SendMessageW(InnerWindow(), WM_CLEAR, 0, 0);
+  EXPECT_EQ(L"Jllo", Edit->Text()) << "read-only";
+}
+
+TEST_F(TextEdit, AnUndoneEditIsStillResetByEscape) {
+  Edit->SetEditValue(Variant(L"entry"));
+  Focus();
+  Inner()->SetSelStart(5);
+  Type(L"xy");
+  ASSERT_EQ(L"entryxy", Edit->Text());
+  SendMessageW(InnerWindow(), WM_UNDO, 0, 0);
+  PumpWaiting();
+  EXPECT_NE(L"entryxy", Edit->Text()) << "the typing was undone";
+  Type(L"z");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"entry", Edit->Text());
+  EXPECT_EQ(L"entry", VarToStr(Edit->EditValue()));
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+}
+
 TEST_F(TextEdit, CutAndPasteReachTheClipboardOnlyWhenEditingIsAllowed) {
   Edit->SetEditValue(Variant(L"hello"));
   Focus();
@@ -422,6 +460,42 @@ TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   Focus();
   ASSERT_TRUE(Inner()->Focused());
   EXPECT_EQ(0, GetWindowLongW(InnerWindow(), GWL_STYLE) & (ES_RIGHT | ES_CENTER));
+}
+
+TEST_F(TextEdit, TheLeftAlignmentOnEditingSettingDecidesHowARightAlignedEditorEdits) {
+  Edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+  Edit->SetEditValue(Variant(L"ab"));
+  for (const bool useLeft : {false, true}) {
+    SCOPED_TRACE(useLeft ? "left alignment on editing" : "own alignment on editing");
+    Edit->Properties().SetUseLeftAlignmentOnEditing(useLeft);
+    PumpWaiting();
+    Focus();
+    ASSERT_TRUE(Inner()->Focused());
+    EXPECT_EQ(useLeft ? 0 : ES_RIGHT, GetWindowLongW(InnerWindow(), GWL_STYLE) & (ES_RIGHT | ES_CENTER));
+    EXPECT_EQ(L"ab", Edit->Text()) << "the window made anew keeps the text";
+    Other->SetFocus();
+    PumpWaiting();
+  }
+}
+
+TEST_F(TextEdit, TheHeightOfAParentedEditorIsItsAutomaticHeightBeforeItHasAWindow) {
+  // Each on a form of its own that has no window yet.
+  TForm first(nullptr), second(nullptr);
+  const auto make = [](TForm& AForm) {
+    AForm.Font().SetHeight(-30);  // the editor takes its parent's font
+    auto* edit = CreateComponent<TcxTextEdit>(&AForm, false);
+    edit->SetParent(&AForm);
+    return edit;
+  };
+  TcxTextEdit* withWindow = make(first);
+  withWindow->HandleNeeded();
+  const int automatic = withWindow->Height();
+  ASSERT_GT(automatic, 30) << "sized to its font, not the 21 pixels of a new editor";
+
+  TcxTextEdit* edit = make(second);
+  ASSERT_FALSE(edit->HandleAllocated());
+  EXPECT_EQ(automatic, edit->Height()) << "read before the window existed";
+  EXPECT_TRUE(edit->HandleAllocated()) << "reading the height made the window";
 }
 
 TEST_F(TextEdit, APasswordWithoutItsOwnCharacterShowsStarsWithThemesOff) {

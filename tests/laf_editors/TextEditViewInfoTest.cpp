@@ -35,7 +35,7 @@ struct TTextEditor {
   TEXTMETRICW Metrics() {
     Bitmap.cxCanvas().Font().Assign(*Style().GetVisibleFont());
     TEXTMETRICW metrics{};
-    GetTextMetricsW(Bitmap.cxCanvas().Handle(), &metrics);
+    GetTextMetricsW(Bitmap.cxCanvas().Canvas()->StateHandle(), &metrics);  // with that font selected
     return metrics;
   }
   TcxTextEditProperties Properties;

@@ -68,6 +68,15 @@ TEST_F(Office11, ASchemeFromTheVisualStyleAndTheClassicColoursOtherwise) {
   EXPECT_EQ(Office11SchemeColor(38), Office11SchemeColor(48)) << "as 38";
   EXPECT_EQ(clHighlightText, Office11SchemeColor(49));
   EXPECT_EQ(75, Office11GradientMidPercent());
+  // The further colours of the classic column.
+  const std::pair<TOffice11ExtraColor, TColor> classic[] = {
+      {oecDarkGradient1, BlendColorsByPercent(Office11SchemeColor(1), clBlack, 92)},
+      {oecDarkGradient2, BlendColorsByPercent(Office11SchemeColor(2), clBlack, 92)},
+      {oecContrast1, clBtnText}, {oecContrast2, clWindow}, {oecContrast3, cl3DLight}, {oecContrast5, clBtnText},
+      {oecHighlightBackground, clBtnFace}, {oecAfterColor47, GetNearestScreenColor(clBtnFace)},
+      {oecAfterColor48, Office11SchemeColor(38)},
+  };
+  for (const auto& [color, want] : classic) EXPECT_EQ(want, Office11ExtraColor(color)) << color;
 
   const TUxThemeEntries real = UxThemeEntries();
   UxThemeEntries().Entry[uxGetCurrentThemeName] = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInThemeName));
@@ -89,6 +98,12 @@ TEST_F(Office11, ASchemeFromTheVisualStyleAndTheClassicColoursOtherwise) {
     EXPECT_EQ(s.First, Office11SchemeColor(1));
     EXPECT_EQ(s.Twelfth, Office11SchemeColor(12));
     EXPECT_EQ(TColor(0x8D8D8D), Office11SchemeColor(32));
+    EXPECT_EQ(BlendColorsByPercent(s.First, clBlack, 92), Office11ExtraColor(oecDarkGradient1)) << s.Color;
+    EXPECT_EQ(clBlack, Office11ExtraColor(oecContrast1));
+    EXPECT_EQ(clWhite, Office11ExtraColor(oecContrast3));
+    EXPECT_EQ(TColor(0xC9EEFD), Office11ExtraColor(oecHighlightBackground));
+    EXPECT_EQ(Office11SchemeColor(47), Office11ExtraColor(oecAfterColor47));
+    EXPECT_EQ(Office11SchemeColor(48), Office11ExtraColor(oecAfterColor48));
   }
   UxThemeEntries() = real;
   CalculateOffice11Colors();
@@ -207,6 +222,12 @@ TEST_F(Office11, TheOfficeFrameOnABlackFaceTakesTheHighlightTextColour) {
 // The brushes and bitmaps live while the colours have users, and a refresh
 // remakes them with the current colours.
 TEST_F(Office11, BrushesAndBitmapsLiveWhileTheColoursAreUsed) {
+  // The running library's palette listener holds one use; without it nothing of them exists.
+  ASSERT_EQ(1, Office11ColorsRefCount());
+  ReleaseOffice11ColorsRef();
+  struct TGiveBack {
+    ~TGiveBack() { AddOffice11ColorsRef(); }
+  } giveBack;
   ASSERT_EQ(0, Office11ColorsRefCount());
   EXPECT_EQ(nullptr, Office11SchemeBrush(13));
   EXPECT_EQ(nullptr, Office11SubMenuExpandBitmap());
@@ -260,4 +281,28 @@ TEST_F(Office11, TheSubmenuArrowIsRecolouredByItsRedValues) {
   for (int x = 0; x < 3; ++x) bitmap.Canvas().SetPixel(x, 0, TColor(x == 0 ? RGB(255, 255, 255) : RGB(40, 5, 5)));
   RecolorOffice11Bitmap(bitmap);
   EXPECT_EQ(TColor(ColorToRGB(BlendColorsByPercent(first, second, 0))), bitmap.Canvas().Pixel(2, 0));
+
+  // A button face as light as the window makes colours 1 and 2 one colour: the shades run to black instead.
+  const int face = COLOR_BTNFACE;
+  const COLORREF savedFace = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  ASSERT_TRUE(SetSysColors(1, &face, &window));
+  struct TRestoreFace {
+    COLORREF Face;
+    ~TRestoreFace() {
+      const int element = COLOR_BTNFACE;
+      SetSysColors(1, &element, &Face);
+      CalculateOffice11Colors();
+    }
+  } restoreFace{savedFace};
+  CalculateOffice11Colors();
+  const TColor same = Office11SchemeColor(1);
+  ASSERT_EQ(ColorToRGB(same), ColorToRGB(Office11SchemeColor(2)));
+  const TColor other = ColorToRGB(same) == 0 ? clWhite : clBlack;
+  bitmap.SetSize(4, 1);
+  const COLORREF shades[] = {RGB(255, 255, 255), RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+  for (int x = 0; x < 4; ++x) bitmap.Canvas().SetPixel(x, 0, TColor(shades[x]));
+  RecolorOffice11Bitmap(bitmap);
+  for (int x = 1; x < 4; ++x)
+    EXPECT_EQ(TColor(ColorToRGB(BlendColorsByPercent(same, other, 50 * (x - 1)))), bitmap.Canvas().Pixel(x, 0)) << x;
+  EXPECT_NE(bitmap.Canvas().Pixel(1, 0), bitmap.Canvas().Pixel(3, 0)) << "still shaded, not flat";
 }

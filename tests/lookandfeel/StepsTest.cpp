@@ -13,6 +13,7 @@
 #include "cxLookAndFeelPainters.h"
 #include "cxLookAndFeels.h"
 #include "dxHooks.h"
+#include "dxOffice11.h"
 #include "dxThemeManager.h"
 
 #include <algorithm>
@@ -77,6 +78,9 @@ void ExpectStarted(const TPresence& p) {
   EXPECT_TRUE(IsUxThemeLoaded());
   EXPECT_TRUE(IsHiddenTopLevel(p.ThemeReceiver));
   EXPECT_TRUE(IsHiddenTopLevel(p.PaletteListener)) << "the root look and feel listens to the palette";
+  EXPECT_EQ(1, Office11ColorsRefCount()) << "the palette listener holds the scheme colours";
+  EXPECT_NE(nullptr, Office11SchemeBrush(22));
+  EXPECT_NE(nullptr, Office11ExpandButtonBitmap(true));
   ASSERT_NE(nullptr, cxLookAndFeelPaintersManager());
   EXPECT_EQ(5, cxLookAndFeelPaintersManager()->Count());
 
@@ -108,6 +112,8 @@ void ExpectStopped(const TPresence& p) {
   EXPECT_FALSE(IsWindow(p.PaletteListener));
   EXPECT_EQ(nullptr, SystemController());
   EXPECT_EQ(nullptr, SystemPaletteListener());
+  EXPECT_EQ(0, Office11ColorsRefCount());
+  EXPECT_EQ(nullptr, Office11SchemeBrush(22));
   EXPECT_EQ(nullptr, cxLookAndFeelPaintersManager());
   EXPECT_EQ(nullptr, HookController());
   EXPECT_EQ(nullptr, PopupWindowList());

@@ -377,6 +377,15 @@ TEST_F(PainterStyles, Office11ExpandButtonTintsItsCornersAndIgnoresTheColour) {
   EXPECT_EQ(outer, plain.At(11, 1));
   EXPECT_EQ(Rgb(clWhite), plain.At(12, 12)) << "eleven pixels square";
   EXPECT_EQ(Rgb(clBtnText), plain.At(6, 4)) << "the plus sign's vertical bar";
+  // Apart from the tinted corners, the scheme's own plus glyph.
+  TBitmap* glyph = Office11ExpandButtonBitmap(false);
+  ASSERT_NE(nullptr, glyph);
+  ASSERT_EQ(11, glyph->Width());
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 11; ++x)
+      if ((x != 0 && x != 10) || (y != 0 && y != 10)) {
+        EXPECT_EQ(Rgb(TColor(glyph->Canvas().Pixel(x, y))), plain.At(1 + x, 1 + y)) << x << "," << y;
+      }
   TDib minus(13, 13);
   p.DrawExpandButton(minus.Canvas(), RECT{1, 1, 12, 12}, true);
   EXPECT_NE(Rgb(clBtnText), minus.At(6, 4));

@@ -79,6 +79,48 @@ TEST_F(Currency, RefreshingDefaultsKeepsTheSetFormatAndLimitsAndRedrawsWithAForm
   EXPECT_EQ(3.0, Edit->MaxValue());
 }
 
+TEST_F(Currency, AnEditorWithoutTheFocusPaintsItsValueThroughTheDisplayFormat) {
+  auto* other = new TWinControl(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(0, 150, 40, 20);
+  Edit->SetDisplayFormat(L"0.0000");
+  Open(L"12.5");
+  other->SetFocus();
+  ASSERT_EQ(other->Handle(), GetFocus());
+  ASSERT_TRUE(Edit->IsNeededRedraw());
+  // The window's paint into a black bitmap of its size: the columns that got ink.
+  RECT client{};
+  GetClientRect(Edit->Handle(), &client);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+  const COLORREF background = GetPixel(dc, client.right - 1, 1);
+  int first = -1, last = -1;
+  for (int x = 0; x < client.right; ++x)
+    for (int y = 0; y < client.bottom; ++y)
+      if (GetPixel(dc, x, y) != background) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  SIZE plain{}, formatted{};
+  HGDIOBJ oldFont = SelectObject(dc, Edit->Font().Handle());
+  GetTextExtentPoint32W(dc, L"12.5", 4, &plain);
+  GetTextExtentPoint32W(dc, L"12.5000", 7, &formatted);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ASSERT_GE(first, 0) << "the value is painted";
+  EXPECT_NE(COLORREF(0), background) << "the cell's background, not the bitmap's black";
+  EXPECT_GT(last - first + 1, plain.cx) << "wider than the plain text";
+  EXPECT_LE(last - first + 1, formatted.cx);
+}
+
 TEST_F(Currency, ValidationNormalisesClampsAndLeavesANullableEmptyText) {
   Open(L"");
   Edit->SetEditModified(true);

@@ -186,6 +186,37 @@ TEST_F(GroupAndProgress, ThemedChunksAreAsLongAndApartAsTheThemeSays) {
   EXPECT_EQ(PixelAt(empty, 76, 8), PixelAt(bitmap, 76, 8));
 }
 
+TEST_F(GroupAndProgress, VerticalThemedChunksClimbFromTheBottomOnePitchEach) {
+  Look(2);
+  OverrideWin32Version(6, 1);  // no inset in the themed look
+  auto* bar = Make<TXPProgressBar>();
+  bar->SetOrientation(TProgressBarOrientation::pbVertical);
+  bar->SetBounds(10, 10, 17, 150);
+  bar->SetMax(100);
+  TBitmap empty;
+  instrument_test::PaintInto(*bar, empty);
+  const TThemeIntReader saved = SetThemeIntReader(&ThemeChunk::Read);
+  struct TRestore {
+    TThemeIntReader Reader;
+    ~TRestore() { SetThemeIntReader(Reader); }
+  } restore{saved};
+  ThemeChunk::Chunk = 6;
+  ThemeChunk::Space = 1;
+  ThemeChunk::Asked.clear();
+  bar->SetPosition(40);
+  TBitmap bitmap;
+  instrument_test::PaintInto(*bar, bitmap);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{PP_CHUNKVERT, 1}, {PP_CHUNKVERT, 1}}), ThemeChunk::Asked);
+  const int pitch = 6 + 1, n = TXPProgressBar::ChunkCount(0, 100, 40, 150, 6, 1);
+  ASSERT_EQ(n, bar->PaintedChunks());
+  const int x = 8, bottom = 150;
+  // Each element spans its chunk and the space above it, so the column is covered without a seam.
+  for (int y = bottom - n * pitch; y < bottom; ++y)
+    EXPECT_NE(PixelAt(empty, x, y), PixelAt(bitmap, x, y)) << "at " << y;
+  EXPECT_EQ(PixelAt(empty, x, bottom - n * pitch - 2), PixelAt(bitmap, x, bottom - n * pitch - 2))
+      << "nothing above the last chunk";
+}
+
 TEST_F(GroupAndProgress, PositionIsClampedUnlessTheRangeIsZero) {
   auto* bar = Make<TXPProgressBar>();
   bar->SetPosition(150);
