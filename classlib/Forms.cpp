@@ -104,20 +104,6 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
   RecreateWnd();
 }
 
-void TCustomForm::SetBorderStyleKeepingClientSize(TFormBorderStyle style) {
-  if (style == FBorderStyle) return;
-  // The frame the style gives, taken from the intended size: the window
-  // itself may have been cut to the screen.
-  TCreateParams params;
-  CreateParams(params);
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
-  const int width = Width() - (frame.right - frame.left), height = Height() - (frame.bottom - frame.top);
-  SetBorderStyle(style);
-  SetClientSize(width, height);
-  Realign();
-}
-
 void TCustomForm::SetBorderIcons(TBorderIcons icons) {
   if (icons == FBorderIcons) return;
   FBorderIcons = icons;

@@ -52,10 +52,6 @@ public:
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle style);
-  // Changes the border style and keeps the client size the frame of the old
-  // style left: a form that loses its frame (docked by a host) can keep the
-  // size its parts were laid out in, and they are laid out again.
-  void SetBorderStyleKeepingClientSize(TFormBorderStyle style);
   TBorderIcons BorderIcons() const { return FBorderIcons; }
   void SetBorderIcons(TBorderIcons icons);
   TPosition Position() const { return FPosition; }
