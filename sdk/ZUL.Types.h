@@ -119,7 +119,7 @@ T* New(A&&... args) {
   HRESULT STDMETHODCALLTYPE Class::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, \
                                           VARIANT* result, EXCEPINFO* excep, UINT* argErr) {                \
     static constexpr ::tvk::TServedRange kRange = ::tvk::ServedRowRange<Class>(Table);                      \
-    if (kRange.Holds(id))                                                                                     \
+    if (kRange.Holds(id))                                                                                   \
       if (const auto* row = ::tvk::FindServedRow<Class>(Table, id))                                         \
         return CallServedRow<Class>(*this, *row, params, result);                                            \
     /* not ours: the parent level's own Invoke, called non-virtually */                                     \
