@@ -187,7 +187,7 @@ HRESULT CallWriteMemoryByte(TARMBase& self, const TServedArgs& args, VARIANT*) {
 
 #define TVK_ARM_ROW(Id, Method) TVK_SERVED_ROW(TARMBase, Id, Method)
 #define TVK_ARM_ROW_OVERLOAD(Id, Method, Sig) \
-  ::tvk::TServedRow<TARMBase>{Id, &::tvk::ServeCall<Overload<HRESULT(TARMBase::*) Sig>(&TARMBase::Method), TARMBase>}
+  TVK_SERVED_ROW_CALL(TARMBase, Id, (::tvk::ServeCall<Overload<HRESULT(TARMBase::*) Sig>(&TARMBase::Method), TARMBase>))
 
 constexpr TServedRow<TARMBase> kARMBaseRows[] = {
     TVK_ARM_ROW(509025, OpenJtagChannel),
@@ -199,10 +199,10 @@ constexpr TServedRow<TARMBase> kARMBaseRows[] = {
     // the mode-banked versions of this level, called directly
     TVK_ARM_ROW_OVERLOAD(509031, ReadRegister, (int32_t, int32_t, uint32_t&)),
     TVK_ARM_ROW_OVERLOAD(509032, WriteRegister, (int32_t, uint32_t, int32_t)),
-    TServedRow<TARMBase>{509033, &CallReadMemoryByte},
+    TVK_SERVED_ROW_CALL(TARMBase, 509033, CallReadMemoryByte),
     TVK_ARM_ROW(509034, ReadMemory_HalfWord),
     TVK_ARM_ROW(509035, ReadMemory_Word),
-    TServedRow<TARMBase>{509036, &CallWriteMemoryByte},
+    TVK_SERVED_ROW_CALL(TARMBase, 509036, CallWriteMemoryByte),
     TVK_ARM_ROW(509037, WriteMemory_HalfWord),
     TVK_ARM_ROW(509038, WriteMemory_Word),
     TVK_ARM_ROW(509039, SaveState),

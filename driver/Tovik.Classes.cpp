@@ -1364,7 +1364,7 @@ HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::Invoke(DISPID id, REFIID iid, L
                                                         DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                                                         UINT* argErr) {
   static constexpr TServedRange kRange = ServedRowRange<TTovikProcessorDriver>(kProcessorDriverRows);
-  if (id >= kRange.Low && id <= kRange.High)
+  if (kRange.Holds(id))
     if (const auto* row = FindServedRow<TTovikProcessorDriver>(kProcessorDriverRows, id))
       return CallServedRow<TTovikProcessorDriver>(*this, *row, params, result);
   HRESULT hr = TTovikDriver::Invoke(id, iid, lcid, flags, params, result, excep, argErr);

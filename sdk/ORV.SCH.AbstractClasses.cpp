@@ -27,7 +27,7 @@ HRESULT CallCustomActionGetState(TAbstractTovikDriver& self, const TServedArgs& 
 
 #define TVK_ROW_TAbstractDeviceInformation(Id, Name, Params) TVK_SERVED_ROW(TAbstractDeviceInformation, Id, Name),
 #define TVK_ROW_TAbstractTovikDriver(Id, Name, Params) TVK_SERVED_ROW(TAbstractTovikDriver, Id, Name),
-#define TVK_ROW_TAbstractTovikDriver_H(Id, Name, Params, Call) TServedRow<TAbstractTovikDriver>{Id, &Call},
+#define TVK_ROW_TAbstractTovikDriver_H(Id, Name, Params, Call) TVK_SERVED_ROW_CALL(TAbstractTovikDriver, Id, Call),
 #define TVK_ROW_TAbstractDevicePin(Id, Name, Params) TVK_SERVED_ROW(TAbstractDevicePin, Id, Name),
 #define TVK_ROW_TAbstractDeviceIOStandard(Id, Name, Params) TVK_SERVED_ROW(TAbstractDeviceIOStandard, Id, Name),
 

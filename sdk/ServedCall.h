@@ -15,7 +15,7 @@
 //   TRaw32                     v (the value's first 32 bits, unconverted)
 //   TServedStringRef                 v (a by-reference string the operation replaces)
 //
-// Every failure of a conversion raises EServedCall, which Invoke turns into E_UNEXPECTED.
+// Every failure of a conversion raises EServedCall, which the row's call turns into E_UNEXPECTED.
 #include "RecordBase.h"
 
 #include <cstdint>
@@ -171,20 +171,42 @@ HRESULT ServeCall(Self& self, const TServedArgs& args, VARIANT* result) {
   }
 }
 
-// One row of a served class's table: a dispatch identifier and its call.
+// Runs Call, a row's conversions and operation, at the row's boundary: every
+// error becomes E_UNEXPECTED. The arguments are taken apart here, so the
+// level's Invoke hands on the incoming parameters and its call of the row can
+// be its last step.
+template <auto Call, class Self>
+HRESULT ServeRow(Self& self, const DISPPARAMS* params, VARIANT* result) noexcept {
+  try {
+    return Call(self, TServedArgs(params), result);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+// One row of a served class's table: a dispatch identifier and its call,
+// which lets nothing out but a result code.
 template <class Self>
 struct TServedRow {
   DISPID Id;
-  HRESULT (*Call)(Self& self, const TServedArgs& args, VARIANT* result);
+  HRESULT (*Call)(Self& self, const DISPPARAMS* params, VARIANT* result) noexcept;
 };
 
-#define TVK_SERVED_ROW(Class, Id, Method) \
-  ::tvk::TServedRow<Class>{Id, &::tvk::ServeCall<&Class::Method, Class>}
+// A row calling the operation Method, its arguments and result converted by kind.
+#define TVK_SERVED_ROW(Class, Id, Method) TVK_SERVED_ROW_CALL(Class, Id, (::tvk::ServeCall<&Class::Method, Class>))
+// A row calling Call (HRESULT (Class&, const TServedArgs&, VARIANT*)), which
+// converts for itself.
+#define TVK_SERVED_ROW_CALL(Class, Id, Call) \
+  ::tvk::TServedRow<Class>{Id, &::tvk::ServeRow<&Call, Class>}
 
 // The lowest and highest identifier of a table, so that levels an identifier
 // cannot belong to are passed at once.
 struct TServedRange {
   DISPID Low, High;
+  // One comparison: below Low the unsigned distance wraps past the width.
+  constexpr bool Holds(DISPID id) const {
+    return Low <= High && uint32_t(id) - uint32_t(Low) <= uint32_t(High) - uint32_t(Low);
+  }
 };
 
 template <class Self>

@@ -378,7 +378,7 @@ HRESULT CallDragDropAccept(TAbstractSDKServerView& self, const TServedArgs& args
 }  // namespace
 
 #define TVK_ROW_TAbstractSDKServerView(Id, Name, Params) TVK_SERVED_ROW(TAbstractSDKServerView, Id, Name),
-#define TVK_ROW_TAbstractSDKServerView_H(Id, Name, Params, Call) TServedRow<TAbstractSDKServerView>{Id, &Call},
+#define TVK_ROW_TAbstractSDKServerView_H(Id, Name, Params, Call) TVK_SERVED_ROW_CALL(TAbstractSDKServerView, Id, Call),
 
 static constexpr TServedRow<TAbstractSDKServerView> kSDKServerViewRows[] = {
     TVK_SDK_SERVER_VIEW_OPERATIONS(TVK_ROW_TAbstractSDKServerView, TVK_ROW_TAbstractSDKServerView_H)};

@@ -57,14 +57,11 @@ public:
   LONG RefCount() const { return FRefCount; }
 
 protected:
-  // Runs one row of a level's table; nothing leaves it but a result code.
+  // Runs one row of a level's table; the row's call lets nothing out but a
+  // result code.
   template <class Self>
   static HRESULT CallServedRow(Self& self, const TServedRow<Self>& row, DISPPARAMS* params, VARIANT* result) noexcept {
-    try {
-      return row.Call(self, TServedArgs(params), result);
-    } catch (...) {
-      return kE_UNEXPECTED;
-    }
+    return row.Call(self, params, result);
   }
 
   // SupportsService of one level: the parent's answer, else one of Names.
@@ -122,7 +119,7 @@ T* New(A&&... args) {
   HRESULT STDMETHODCALLTYPE Class::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, \
                                           VARIANT* result, EXCEPINFO* excep, UINT* argErr) {                \
     static constexpr ::tvk::TServedRange kRange = ::tvk::ServedRowRange<Class>(Table);                      \
-    if (id >= kRange.Low && id <= kRange.High)                                                               \
+    if (kRange.Holds(id))                                                                                   \
       if (const auto* row = ::tvk::FindServedRow<Class>(Table, id))                                         \
         return CallServedRow<Class>(*this, *row, params, result);                                            \
     /* not ours: the parent level's own Invoke, called non-virtually */                                     \

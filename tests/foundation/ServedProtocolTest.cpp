@@ -7,6 +7,7 @@
 #include "ZUL.Types.h"
 #include "support/HostCall.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -129,6 +130,19 @@ TEST_F(ServedProtocol, UnknownIdentifierIsNotImplementedAndLeavesResult) {
   EXPECT_EQ(kE_NOTIMPL, Call(999, {}));
   EXPECT_EQ(VT_I4, FResult.vt);
   EXPECT_EQ(42, FResult.lVal);
+}
+
+// A level's range passes every identifier outside it, across the sign and
+// the extremes of the identifier's width; an empty table's range holds none.
+TEST(ServedRange, HoldsExactlyTheIdentifiersBetweenItsEnds) {
+  constexpr DISPID kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case { TServedRange range; DISPID id; bool held; };
+  for (Case c : {Case{{20, 20}, 20, true}, Case{{20, 20}, 19, false}, Case{{20, 20}, 21, false},
+                 Case{{-4, 5}, -4, true}, Case{{-4, 5}, -5, false}, Case{{-4, 5}, 5, true}, Case{{-4, 5}, 6, false},
+                 Case{{kMin, kMax}, kMin, true}, Case{{kMin, kMax}, kMax, true}, Case{{0, kMax}, -1, false},
+                 Case{{kMin, -1}, 0, false}, Case{{10, 20}, kMin, false}, Case{{10, 20}, kMax, false},
+                 Case{{1, 0}, 0, false}, Case{{1, 0}, 1, false}, Case{{1, 0}, kMin, false}})
+    EXPECT_EQ(c.held, c.range.Holds(c.id)) << c.range.Low << ".." << c.range.High << " " << c.id;
 }
 
 TEST_F(ServedProtocol, TypeInformationIsNotOffered) {
