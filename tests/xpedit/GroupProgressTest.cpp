@@ -136,19 +136,30 @@ struct ThemeChunk {
   }
 };
 
-TEST_F(GroupAndProgress, ThemedChunksAreAsLongAndApartAsTheThemeSays) {
-  Look(2);
-  OverrideWin32Version(6, 1);  // no inset in the themed look
-  auto* bar = Make<TXPProgressBar>();
-  bar->SetBounds(10, 10, 150, 17);
+// The theme's reader replaced by ThemeChunk's while it lives.
+struct ThemeChunkReader {
+  TThemeIntReader Saved = SetThemeIntReader(&ThemeChunk::Read);
+  ~ThemeChunkReader() { SetThemeIntReader(Saved); }
+};
+
+// A themed bar of 0..100 (no inset on this system version) at (10, 10) with the given size, and
+// its picture while empty.
+TXPProgressBar* ThemedBar(GroupAndProgress& fixture, TProgressBarOrientation orientation, int width, int height,
+                          TBitmap& empty) {
+  fixture.Look(2);
+  OverrideWin32Version(6, 1);
+  auto* bar = fixture.Make<TXPProgressBar>();
+  bar->SetOrientation(orientation);
+  bar->SetBounds(10, 10, width, height);
   bar->SetMax(100);
-  TBitmap empty;
   instrument_test::PaintInto(*bar, empty);
-  const TThemeIntReader saved = SetThemeIntReader(&ThemeChunk::Read);
-  struct TRestore {
-    TThemeIntReader Reader;
-    ~TRestore() { SetThemeIntReader(Reader); }
-  } restore{saved};
+  return bar;
+}
+
+TEST_F(GroupAndProgress, ThemedChunksAreAsLongAndApartAsTheThemeSays) {
+  TBitmap empty;
+  TXPProgressBar* bar = ThemedBar(*this, TProgressBarOrientation::pbHorizontal, 150, 17, empty);
+  ThemeChunkReader reader;
   struct Case {
     int Chunk, Space;
     int Length, Gap;  // what the chunks are drawn with
@@ -187,19 +198,9 @@ TEST_F(GroupAndProgress, ThemedChunksAreAsLongAndApartAsTheThemeSays) {
 }
 
 TEST_F(GroupAndProgress, VerticalThemedChunksClimbFromTheBottomOnePitchEach) {
-  Look(2);
-  OverrideWin32Version(6, 1);  // no inset in the themed look
-  auto* bar = Make<TXPProgressBar>();
-  bar->SetOrientation(TProgressBarOrientation::pbVertical);
-  bar->SetBounds(10, 10, 17, 150);
-  bar->SetMax(100);
   TBitmap empty;
-  instrument_test::PaintInto(*bar, empty);
-  const TThemeIntReader saved = SetThemeIntReader(&ThemeChunk::Read);
-  struct TRestore {
-    TThemeIntReader Reader;
-    ~TRestore() { SetThemeIntReader(Reader); }
-  } restore{saved};
+  TXPProgressBar* bar = ThemedBar(*this, TProgressBarOrientation::pbVertical, 17, 150, empty);
+  ThemeChunkReader reader;
   ThemeChunk::Chunk = 6;
   ThemeChunk::Space = 1;
   ThemeChunk::Asked.clear();
