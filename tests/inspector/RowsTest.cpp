@@ -336,7 +336,9 @@ TEST_F(RowsFixture, TheControlsDrawingEventComesFirstAndCanEndTheDrawing) {
   SendMessageW(Insp->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
   SendMessageW(Insp->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
   EXPECT_EQ((std::vector<std::wstring>{L"control:caption", L"row:changed", L"control:caption"}), calls);
+  // Both handlers write to this test's list: the list's later paints must not reach them.
   Insp->OnDrawCaption = nullptr;
+  row->OnDrawCaption = nullptr;
 }
 
 TEST_F(RowsFixture, MinimalContentHeightCountsVisibleRowsOnly) {
