@@ -630,7 +630,7 @@ TEST_F(FlashDialog, AJobLocksTheFlashInformationAndEndsOnTheWriterItStartedOn) {
     }
     w.AbortRequested();
   };
-  f.ButtonEraseSectorRangeClick(nullptr);
+  Click(*f.ButtonEraseSectorRange);
   EXPECT_EQ(std::vector<std::wstring>{}, live);
   EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
   EXPECT_EQ(Log{}, other.Log);
@@ -841,7 +841,7 @@ TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJ
     asked.push_back(w.AbortRequested());
   };
   f.Show();
-  f.ButtonEraseSectorRangeClick(nullptr);
+  Click(*f.ButtonEraseSectorRange);
   f.Hide();
   EXPECT_EQ(std::vector<bool>{true}, abortShown);
   EXPECT_EQ((std::vector<bool>{false, true}), asked);
