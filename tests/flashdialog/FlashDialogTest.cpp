@@ -272,6 +272,9 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring tempFolder = folder;
+  // A file of its own: HexFile's is written over by each call.
+  const std::wstring notAProgram = tempFolder + L"tvk_flashdialog_bad.hex";
+  testsupport::WriteBytes(notAProgram, ":0400000001020304\r\n");  // no checksum
   auto fileRow = [](std::wstring name) {
     return [name](TFlashMemoryUtilityForm& f) {
       Click(*f.radioDownloadFile);
@@ -328,6 +331,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
        L"Please enter a valid start sector number!"},
       {"file is a folder", fileRow(tempFolder), L"Please enter a valid file path!"},
       {"file holds no data", fileRow(noData), L"The file \"" + noData + L"\" holds no data!"},
+      {"file not a program file", fileRow(notAProgram), L"Hex File Error : Line 1"},
       {"base", [](auto& f) { f.EditFlashBaseAddress->SetText(L"0xZZ"); },
        L"Please enter a valid base Flash address!"},
       {"size", [](auto& f) { f.EditFlashSize->SetText(L"12q"); },
