@@ -25,7 +25,13 @@ TThreadWindowsDisabled::~TThreadWindowsDisabled() {
 
 BOOL CALLBACK TThreadWindowsDisabled::Collect(HWND window, LPARAM self) {
   auto* me = reinterpret_cast<TThreadWindowsDisabled*>(self);
-  if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window)) me->FWindows.push_back(window);
+  // Called by the system: nothing may leave. Out of memory, the windows
+  // collected so far are the ones disabled.
+  try {
+    if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window)) me->FWindows.push_back(window);
+  } catch (...) {
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -272,35 +272,36 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring tempFolder = folder;
+  // A file of its own: HexFile's is written over by each call.
+  const std::wstring notAProgram = tempFolder + L"tvk_flashdialog_bad.hex";
+  testsupport::WriteBytes(notAProgram, ":0400000001020304\r\n");  // no checksum
   auto fileRow = [](std::wstring name) {
     return [name](TFlashMemoryUtilityForm& f) {
-      f.radioDownloadFile->SetChecked(true);
-      f.radioDownloadFileClick(nullptr);
+      Click(*f.radioDownloadFile);
       f.EditFilename->SetText(name);
-      f.ButtonDownloadToFlashClick(nullptr);
+      Click(*f.ButtonDownloadToFlash);
     };
   };
   auto targetRow = [](const wchar_t* text) {
     return [text](TFlashMemoryUtilityForm& f) {
-      f.radioDownloadFile->SetChecked(true);
-      f.radioDownloadFileClick(nullptr);
+      Click(*f.radioDownloadFile);
       f.editTargetAddress->SetText(text);
-      f.ButtonDownloadToFlashClick(nullptr);
+      Click(*f.ButtonDownloadToFlash);
     };
   };
   using F = TFlashMemoryUtilityForm;
-  // Text typed into Edit, then Handler (a button's click; none: the edit's own change).
-  auto typed = [](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text, void (F::*handler)(tvk::TObject*) = nullptr) {
-    return [edit, text, handler](F& f) {
+  // Text typed into Edit, then a click on Button (none: the edit's own change acts).
+  auto typed = [](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text, tvk::TButton* F::*button = nullptr) {
+    return [edit, text, button](F& f) {
       (f.*edit)->SetText(text);
-      if (handler) (f.*handler)(nullptr);
+      if (button) Click(*(f.*button));
     };
   };
   auto eraseRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
-    return typed(edit, text, &F::ButtonEraseAddressRangeClick);
+    return typed(edit, text, &F::ButtonEraseAddressRange);
   };
   auto spiRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
-    return typed(edit, text, &F::ButtonEraseSectorRangeClick);
+    return typed(edit, text, &F::ButtonEraseSectorRange);
   };
   struct Row {
     const char* Name;
@@ -330,39 +331,40 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
        L"Please enter a valid start sector number!"},
       {"file is a folder", fileRow(tempFolder), L"Please enter a valid file path!"},
       {"file holds no data", fileRow(noData), L"The file \"" + noData + L"\" holds no data!"},
-      {"base", [](auto& f) { f.EditFlashBaseAddress->SetText(L"0xZZ"); f.EditFlashBaseAddressChange(nullptr); },
+      {"file not a program file", fileRow(notAProgram), L"Hex File Error : Line 1"},
+      {"base", [](auto& f) { f.EditFlashBaseAddress->SetText(L"0xZZ"); },
        L"Please enter a valid base Flash address!"},
-      {"size", [](auto& f) { f.EditFlashSize->SetText(L"12q"); f.EditFlashBaseAddressChange(nullptr); },
+      {"size", [](auto& f) { f.EditFlashSize->SetText(L"12q"); },
        L"Please enter a valid Flash size!"},
-      {"spi base", [](auto& f) { f.EditSPIBaseAddress->SetText(L"?"); f.ButtonEraseSectorRangeClick(nullptr); },
+      {"spi base", [](auto& f) { f.EditSPIBaseAddress->SetText(L"?"); Click(*f.ButtonEraseSectorRange); },
        L"Please enter a valid base SPI address!"},
-      {"spi clock", [](auto& f) { f.EditSPIClockFreq->SetText(L"?"); f.ButtonBlankCheckClick(nullptr); },
+      {"spi clock", [](auto& f) { f.EditSPIClockFreq->SetText(L"?"); Click(*f.ButtonBlankCheck); },
        L"Please enter a valid SPI clock frequency!"},
-      {"cpu clock", [](auto& f) { f.EditProcessorClockFreq->SetText(L"?"); f.ButtonVerifyClick(nullptr); },
+      {"cpu clock", [](auto& f) { f.EditProcessorClockFreq->SetText(L"?"); Click(*f.ButtonVerify); },
        L"Please enter a valid system clock frequency!"},
-      {"target text", [](auto& f) { f.radioDownloadFileClick(nullptr); f.radioDownloadFile->SetChecked(true); f.editTargetAddress->SetText(L"0xZ1"); f.ButtonDownloadToFlashClick(nullptr); },
+      {"target text", [](auto& f) { Click(*f.radioDownloadFile); f.editTargetAddress->SetText(L"0xZ1"); Click(*f.ButtonDownloadToFlash); },
        L"Please enter a valid memory address!"},
-      {"target outside", [](auto& f) { f.editTargetAddress->SetText(L"0x20000000"); f.ButtonVerifyClick(nullptr); },
+      {"target outside", [](auto& f) { f.editTargetAddress->SetText(L"0x20000000"); Click(*f.ButtonVerify); },
        L"Target address is not within a valid flash memory space!"},
-      {"erase start text", [](auto& f) { f.EditEraseStartAddress->SetText(L"0xG"); f.ButtonEraseAddressRangeClick(nullptr); },
+      {"erase start text", [](auto& f) { f.EditEraseStartAddress->SetText(L"0xG"); Click(*f.ButtonEraseAddressRange); },
        L"Please enter a valid memory address!"},
-      {"erase start outside", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x0"); f.ButtonEraseAddressRangeClick(nullptr); },
+      {"erase start outside", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x0"); Click(*f.ButtonEraseAddressRange); },
        L"Start address is not within a valid flash memory space!"},
-      {"erase end outside", [](auto& f) { f.EditEraseEndAddress->SetText(L"0x09000000"); f.ButtonEraseAddressRangeClick(nullptr); },
+      {"erase end outside", [](auto& f) { f.EditEraseEndAddress->SetText(L"0x09000000"); Click(*f.ButtonEraseAddressRange); },
        L"End address is not within a valid flash memory space!"},
-      {"erase order", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x08000800"); f.ButtonEraseAddressRangeClick(nullptr); },
+      {"erase order", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x08000800"); Click(*f.ButtonEraseAddressRange); },
        L"Start address must be less then or equal to END address!"},
-      {"start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"x"); f.ButtonEraseSectorRangeClick(nullptr); },
+      {"start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"x"); Click(*f.ButtonEraseSectorRange); },
        L"Please enter a valid start sector number!"},
-      {"negative start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"-1"); f.ButtonEraseSectorRangeClick(nullptr); },
+      {"negative start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"-1"); Click(*f.ButtonEraseSectorRange); },
        L"Please enter a valid start sector number!"},
-      {"negative end sector", [](auto& f) { f.EditEndSectorNumber->SetText(L"-2"); f.ButtonEraseSectorRangeClick(nullptr); },
+      {"negative end sector", [](auto& f) { f.EditEndSectorNumber->SetText(L"-2"); Click(*f.ButtonEraseSectorRange); },
        L"Please enter a valid end sector number!"},
-      {"negative start in its change", [](auto& f) { f.EditStartSectorNumber->SetText(L"-3"); f.EditStartSectorNumberChange(nullptr); },
+      {"negative start in its change", [](auto& f) { f.EditStartSectorNumber->SetText(L"-3"); },
        L"Please enter a valid start sector number!"},
-      {"negative blank start in its change", [](auto& f) { f.EditBlankCheckStart->SetText(L"-3"); f.EditBlankCheckStartChange(nullptr); },
+      {"negative blank start in its change", [](auto& f) { f.EditBlankCheckStart->SetText(L"-3"); },
        L"Please enter a valid start sector number!"},
-      {"missing file", [](auto& f) { f.radioDownloadFile->SetChecked(true); f.radioDownloadFileClick(nullptr); f.EditFilename->SetText(L"C:\\nowhere\\none.hex"); f.ButtonDownloadToFlashClick(nullptr); },
+      {"missing file", [](auto& f) { Click(*f.radioDownloadFile); f.EditFilename->SetText(L"C:\\nowhere\\none.hex"); Click(*f.ButtonDownloadToFlash); },
        L"Please enter a valid file path!"},
   };
   TFlashMemoryUtilityForm& f = Open();
@@ -632,7 +634,7 @@ TEST_F(FlashDialog, AJobLocksTheFlashInformationAndEndsOnTheWriterItStartedOn) {
     }
     w.AbortRequested();
   };
-  f.ButtonEraseSectorRangeClick(nullptr);
+  Click(*f.ButtonEraseSectorRange);
   EXPECT_EQ(std::vector<std::wstring>{}, live);
   EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
   EXPECT_EQ(Log{}, other.Log);
@@ -843,7 +845,7 @@ TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJ
     asked.push_back(w.AbortRequested());
   };
   f.Show();
-  f.ButtonEraseSectorRangeClick(nullptr);
+  Click(*f.ButtonEraseSectorRange);
   f.Hide();
   EXPECT_EQ(std::vector<bool>{true}, abortShown);
   EXPECT_EQ((std::vector<bool>{false, true}), asked);

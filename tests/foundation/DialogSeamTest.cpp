@@ -51,7 +51,8 @@ TEST(DialogSeam, ABoxIsOwnedByTheActiveWindowAndModalToEveryWindowOfTheThread) {
   EXPECT_EQ(IDOK, tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL));
   EXPECT_EQ(windows[0], gOwner);
   // Asked again with a handler that looks at the windows meanwhile.
-  static HWND* gWindows = windows;
+  static HWND* gWindows;  // set on every run: a static initialiser runs once
+  gWindows = windows;
   tvk::SetDialogHandler([](HWND, const std::wstring&, const std::wstring&, UINT) {
     for (int i = 0; i < 2; ++i) gEnabled.push_back(IsWindowEnabled(gWindows[i]) != FALSE);
     return IDOK;

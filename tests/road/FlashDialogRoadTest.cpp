@@ -180,7 +180,10 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
   RunDialog(script, project);
   hostsim::SetHostWorkspace(SystemFolder(), nullptr);
   Board->Device().SetDriver(nullptr);
-  EXPECT_EQ(*writers >= 2, panelShown);
+  // The chip's driver has two writers, its on-chip flash's and the CFI one:
+  // the flash information shows.
+  EXPECT_EQ(2u, *writers);
+  EXPECT_TRUE(panelShown);
   EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
   EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
   DeleteFileW(file.c_str());
