@@ -737,6 +737,15 @@ bool TFlashMemoryUtilityForm::ValidateSPISettings() {
     if (const TUnitConvertor* unit = SelectedConvertor(*comboSPIClockFreqUnits)) spiClock = unit->Convert(spiClock);
     if (const TUnitConvertor* unit = SelectedConvertor(*comboProcClockFreqUnits))
       processorClock = unit->Convert(processorClock);
+    // The controller takes its clocks as 32-bit words: a value that grows past one in Hz would wrap.
+    if (spiClock > int64_t(UINT32_MAX)) {
+      ShowErrorMessage(L"Please enter a valid SPI clock frequency!");
+      return false;
+    }
+    if (processorClock > int64_t(UINT32_MAX)) {
+      ShowErrorMessage(L"Please enter a valid system clock frequency!");
+      return false;
+    }
     TSPIData data;
     data.FSPIBaseAddress = EditSPIBaseAddress->Text();
     data.FSPIClockFreq = IntToStr(spiClock);

@@ -192,6 +192,39 @@ TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) 
   Form.reset();  // before its writer
 }
 
+// A clock that fits 32 bits as typed but not once converted to Hz is refused
+// with its field's message, and the controller keeps the clocks it had.
+TEST_F(FlashDialog, AClockPastThirtyTwoBitsInHzIsRefusedAndTheControllerKeepsItsClocks) {
+  OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
+  struct Row {
+    const wchar_t *Edit, *Units, *Message, *StartSector;  // a new sector each row: its change starts the step
+  } rows[] = {{L"EditSPIClockFreq", L"comboSPIClockFreqUnits", L"Please enter a valid SPI clock frequency!", L"1"},
+              {L"EditProcessorClockFreq", L"comboProcClockFreqUnits", L"Please enter a valid system clock frequency!",
+               L"2"}};
+  for (const Row& row : rows) {
+    const tvk::TSPIData before = writer->SelectedSPI();
+    Boxes.Clear();
+    hostsim::SimScript script;
+    script.Paste(row.Edit, L"5000")
+        .Choose(row.Units, L"MHz")
+        .Paste(L"EditBlankCheckStart", row.StartSector)
+        .Click(L"buttonClose");
+    script.Start();
+    Form->ShowModal();
+    EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+    EXPECT_EQ(std::vector<std::wstring>{row.Message}, Boxes.Texts()) << row.Edit;
+    EXPECT_EQ(before.FSPIClockFreq, writer->SelectedSPI().FSPIClockFreq) << row.Edit;
+    EXPECT_EQ(before.FProcessorClockFreq, writer->SelectedSPI().FProcessorClockFreq) << row.Edit;
+    // Back to a clock that fits, for the next row.
+    hostsim::SimScript reset;
+    reset.Choose(row.Units, L"Hz").Click(L"buttonClose");
+    reset.Start();
+    Form->ShowModal();
+  }
+  Form.reset();  // before its writer
+}
+
 // With the link's project an embedded design of two SPI controllers: the
 // SPI instance list in place of the base address, the base fixed, both
 // clocks the design's and disabled; choosing the other instance selects its
