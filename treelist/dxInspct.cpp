@@ -1424,12 +1424,12 @@ void TCustomdxInspector::CreateParams(TCreateParams& params) {
 }
 
 void TCustomdxInspector::WMNCCalcSize(TMessage& message) {
-  // A scroll bar coming or going moves the cells under the editor: its value goes to the row first.
-  WriteBackEditor();
   TVK_INHERITED(message);
-  if (!FFlat || FBorderStyle == TdxInspectorBorderStyle::bsNone) return;
-  auto* rect = reinterpret_cast<RECT*>(message.LParam);
-  InflateRect(rect, -1, -1);
+  if (FFlat && FBorderStyle != TdxInspectorBorderStyle::bsNone)
+    InflateRect(reinterpret_cast<RECT*>(message.LParam), -1, -1);
+  // A scroll bar coming or going moves the cells under the editor: its value goes to the row
+  // before the new frame takes effect. Last, so that a refused value leaves the frame computed.
+  WriteBackEditor();
 }
 
 void TCustomdxInspector::WMNCPaint(TMessage& message) {

@@ -236,6 +236,20 @@ TEST_F(EditFixture, AScrollBarComingOrGoingWritesTheEditorBackFirst) {
   EXPECT_EQ(L"as it goes", Insp->Values[first]);
 }
 
+TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) {
+  Insp->RefusedValue = L"bad";
+  Type(L"bad");
+  Insp->SetBounds(0, 0, 200, 2 * Insp->RowHeight());
+  EXPECT_GE(Errors, 1) << "the refusal is reported";
+  ASSERT_NE(0, GetWindowLongW(Wnd(), GWL_STYLE) & WS_VSCROLL);
+  RECT window{}, client{};
+  GetWindowRect(Wnd(), &window);
+  GetClientRect(Wnd(), &client);
+  EXPECT_GE(int(window.right - window.left - client.right), GetSystemMetrics(SM_CXVSCROLL)) << "the frame is computed";
+  EXPECT_EQ(first, Insp->InplaceNode());
+  EXPECT_EQ(L"bad", EditorText());
+}
+
 TEST_F(EditFixture, ForgottenDefaultEditorsAreFreed) {
   for (int i = 0; i < 20; ++i) Key(i % 2 ? VK_UP : VK_DOWN);
   Pump();

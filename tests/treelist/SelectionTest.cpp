@@ -2,6 +2,7 @@
 // ranges, clearing and deleting, and the repaint of a cleared selection.
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "PublishedTreeList.h"
 
@@ -153,7 +154,7 @@ TEST(TreeListSelection, AFreedNodeLeavesTheSelectionWhateverTheOptions) {
 
 TEST(TreeListSelection, FreeingTheListFiresNoSelectionEvents) {
   int changed = 0, counted = 0;
-  auto* tree = tvk::CreateComponent<tvk::TdxTreeList>(nullptr);
+  std::unique_ptr<tvk::TdxTreeList> tree{tvk::CreateComponent<tvk::TdxTreeList>(nullptr)};
   tree->CreateColumn(tvk::ComponentClassOf<tvk::TdxTreeListColumn>());
   tree->SetOptions(tree->Options() | tvk::OptionBit(tvk::aoMultiSelect));
   for (int i = 0; i < 4; ++i) tree->Add()->SetSelected(true);
@@ -163,7 +164,7 @@ TEST(TreeListSelection, FreeingTheListFiresNoSelectionEvents) {
   ASSERT_EQ(1, changed) << "the events are live";
   ASSERT_EQ(1, counted);
   ASSERT_EQ(3, tree->SelectedCount());
-  delete tree;
+  tree.reset();
   EXPECT_EQ(1, changed);
   EXPECT_EQ(1, counted);
 }
