@@ -24,8 +24,13 @@ TThreadWindowsDisabled::~TThreadWindowsDisabled() {
 }
 
 BOOL CALLBACK TThreadWindowsDisabled::Collect(HWND window, LPARAM self) {
+  // Called by the system: nothing may leave it, so a window that cannot be noted ends the walk.
   auto* me = reinterpret_cast<TThreadWindowsDisabled*>(self);
-  if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window)) me->FWindows.push_back(window);
+  try {
+    if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window)) me->FWindows.push_back(window);
+  } catch (...) {
+    return FALSE;
+  }
   return TRUE;
 }
 
