@@ -64,12 +64,12 @@ int CursorHeightMargin() {
   // No cursor set yet (no mouse input so far): the arrow's.
   HCURSOR cursor = GetCursorInfo(&info) && info.hCursor ? info.hCursor : LoadCursorW(nullptr, IDC_ARROW);
   if (cursor && GetIconInfo(cursor, &icon)) {
-    if (icon.hbmMask) {
-      if (const int rows = VisibleCursorRows(icon.hbmMask, icon.hbmColor == nullptr)) margin = rows;
+    // The icon's bitmaps are copies of our own.
+    const TGdiObject<HBITMAP> mask(icon.hbmMask), color(icon.hbmColor);
+    if (mask) {
+      if (const int rows = VisibleCursorRows(mask, !color)) margin = rows;
     }
     margin -= int(icon.yHotspot);
-    if (icon.hbmMask) DeleteObject(icon.hbmMask);
-    if (icon.hbmColor) DeleteObject(icon.hbmColor);
   }
   return std::max(margin, 1);
 }

@@ -203,6 +203,15 @@ TEST(ImageList, TheSelectedStyleBlendsDrawingsAndTheDragPictureWithTheHighlight)
   const std::vector<TColor> selected = drawnByList();
   EXPECT_EQ(pixels(list.Handle(), ILD_SELECTED), selected);
   EXPECT_NE(pixels(list.Handle(), ILD_NORMAL), selected);
+  // Taken together, the pixels are half the red picture and half the highlight
+  // colour (the system blends or dithers them).
+  const COLORREF picture = RGB(255, 0, 0), highlight = GetSysColor(COLOR_HIGHLIGHT);
+  for (int shift : {0, 8, 16}) {
+    int sum = 0;
+    for (TColor c : selected) sum += int((COLORREF(c) >> shift) & 0xFF);
+    const int half = (int((picture >> shift) & 0xFF) + int((highlight >> shift) & 0xFF)) / 2;
+    EXPECT_NEAR(half, sum / int(selected.size()), 8) << "channel at bit " << shift;
+  }
   // The system's drag shows the picture as the list draws it.
   ASSERT_TRUE(list.BeginDrag(GetDesktopWindow(), 0, 0));
   HIMAGELIST dragging = ImageList_GetDragImage(nullptr, nullptr);

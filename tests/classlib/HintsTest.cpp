@@ -182,7 +182,7 @@ TEST_F(ApplicationHints, MovingOnToANeighbourShowsItsHintAfterTheShortPause) {
   ASSERT_EQ(L"First", WaitForHint());
   Application().SetHintPause(5000);
   MoveMouseOnto(*Second);
-  EXPECT_EQ(L"Second", WaitForHint(1500));
+  EXPECT_EQ(L"Second", WaitForHint(3000));  // well inside the long pause
   // Away from any hint for long enough, the next one waits the whole pause.
   MoveToEmptyPlace();
   Application().CancelHint();

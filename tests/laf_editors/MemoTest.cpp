@@ -475,10 +475,11 @@ TEST_F(Memo, TheSquareBetweenBothNativeBarsIsFilledInTheSizeGripColour) {
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   FillRect(dc, &spot, red);
   DeleteObject(red);
-  ASSERT_EQ(RGB(255, 0, 0), GetPixel(dc, middle.x, middle.y)) << "the window's pixels can be read back";
+  const COLORREF marked = GetPixel(dc, middle.x, middle.y);
   SendMessageW(inner, WM_NCPAINT, 1, 0);
   const COLORREF filled = GetPixel(dc, middle.x, middle.y);
   ReleaseDC(inner, dc);
+  ASSERT_EQ(RGB(255, 0, 0), marked) << "the window's pixels can be read back";
   EXPECT_EQ(ColorToRGB(Edit->LookAndFeelPainter()->DefaultSizeGripAreaColor()), filled);
   EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
       << "the bars' styles are back";

@@ -469,14 +469,15 @@ TEST_F(TextEditLookup, TheDropDownListDrawsRightToLeftScrollsByWheelLinesAndLook
 
   auto& queries = cxControlSystemQueries();
   const auto savedLines = queries.WheelScrollLines;
-  queries.WheelScrollLines = [] { return 2; };
+  // One line a notch: not what the native list scrolls by itself (the system's setting, cut to its page).
+  queries.WheelScrollLines = [] { return 1; };
   struct TRestore {
     TcxControlSystemQueries& Queries;
     int (*Lines)();
     ~TRestore() { Queries.WheelScrollLines = Lines; }
   } restore{queries, savedLines};
   SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
-  EXPECT_EQ(2, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0)) << "a line per wheel line";
+  EXPECT_EQ(1, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0)) << "a line per wheel line";
   SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   EXPECT_EQ(0, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0));
 

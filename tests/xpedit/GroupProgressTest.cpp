@@ -208,7 +208,8 @@ TEST_F(GroupAndProgress, VerticalThemedChunksClimbFromTheBottomOnePitchEach) {
   TBitmap bitmap;
   instrument_test::PaintInto(*bar, bitmap);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{PP_CHUNKVERT, 1}, {PP_CHUNKVERT, 1}}), ThemeChunk::Asked);
-  const int pitch = 6 + 1, n = TXPProgressBar::ChunkCount(0, 100, 40, 150, 6, 1);
+  // 40 % of 150 pixels is 60: eight whole pitches of 7 and a started ninth chunk.
+  const int pitch = 6 + 1, n = 9;
   ASSERT_EQ(n, bar->PaintedChunks());
   const int x = 8, bottom = 150;
   // Each element spans its chunk and the space above it, so the column is covered without a seam.
