@@ -588,13 +588,9 @@ void TcxCustomEditProperties::DefineProperties(TFiler& AFiler) {
     TWriterProc write;
     switch (row.Kind) {
       case kBoolean:
-        read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadBoolean()); };
-        write = [this, &row](TWriter& AWriter) { AWriter.WriteBoolean(row.Get(*this) != 0); };
-        break;
       case kInteger:
-        read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadInteger()); };
-        write = [this, &row](TWriter& AWriter) { AWriter.WriteInteger(row.Get(*this)); };
-        break;
+        DefineOrdinalProperty<P>(AFiler, row.Name, row.Kind == kBoolean, *this, row.Get, row.Set, stored);
+        continue;
       case kFloat: {
         // Floating bounds as locale-free text.
         const bool isMax = name == L"MaxValue";

@@ -282,6 +282,23 @@ std::vector<TcxInplaceEditListLink*>& InplaceEditLists();
 
 // ---- Properties
 
+// Defines a boolean or integer property of Self streamed through Get and Set,
+// as the properties' tables of published settings list them.
+template <class P>
+void DefineOrdinalProperty(TFiler& AFiler, const wchar_t* AName, bool AIsBoolean, P& ASelf, int32_t (*AGet)(P&),
+                           void (*ASet)(P&, int32_t), bool AStored) {
+  TReaderProc read;
+  TWriterProc write;
+  if (AIsBoolean) {
+    read = [&ASelf, ASet](TReader& AReader) { ASet(ASelf, AReader.ReadBoolean()); };
+    write = [&ASelf, AGet](TWriter& AWriter) { AWriter.WriteBoolean(AGet(ASelf) != 0); };
+  } else {
+    read = [&ASelf, ASet](TReader& AReader) { ASet(ASelf, AReader.ReadInteger()); };
+    write = [&ASelf, AGet](TWriter& AWriter) { AWriter.WriteInteger(AGet(ASelf)); };
+  }
+  AFiler.DefineProperty(AName, read, write, AStored);
+}
+
 class TcxCustomEditProperties : public TcxInterfacedPersistent {
 public:
   TVK_CLASS(TcxCustomEditProperties, TcxInterfacedPersistent)

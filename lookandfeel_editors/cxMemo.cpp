@@ -119,19 +119,9 @@ void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
       {L"WordWrap", L"WordWrap", true, [](P& p) { return !p.FWordWrap; }, [](P& p) { return int32_t(p.FWordWrap); },
        [](P& p, int32_t v) { p.SetWordWrap(v != 0); }},
   };
-  for (const TRow& row : kRows) {
-    if (!IsPublishedProperty(row.Name)) continue;
-    TReaderProc read;
-    TWriterProc write;
-    if (row.IsBoolean) {
-      read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadBoolean()); };
-      write = [this, &row](TWriter& AWriter) { AWriter.WriteBoolean(row.Get(*this) != 0); };
-    } else {
-      read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadInteger()); };
-      write = [this, &row](TWriter& AWriter) { AWriter.WriteInteger(row.Get(*this)); };
-    }
-    AFiler.DefineProperty(row.StreamedName, read, write, row.Stored(*this));
-  }
+  for (const TRow& row : kRows)
+    if (IsPublishedProperty(row.Name))
+      DefineOrdinalProperty(AFiler, row.StreamedName, row.IsBoolean, *this, row.Get, row.Set, row.Stored(*this));
 }
 
 bool TcxMemoProperties::IsPublishedProperty(std::wstring_view AName) const {

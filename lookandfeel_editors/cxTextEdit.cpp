@@ -291,23 +291,13 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
   };
   for (const TRow& row : kRows) {
     if (!IsPublishedProperty(row.Name)) continue;
-    TReaderProc read;
-    TWriterProc write;
-    switch (row.Kind) {
-      case kBoolean:
-        read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadBoolean()); };
-        write = [this, &row](TWriter& AWriter) { AWriter.WriteBoolean(row.Get(*this) != 0); };
-        break;
-      case kInteger:
-        read = [this, &row](TReader& AReader) { row.Set(*this, AReader.ReadInteger()); };
-        write = [this, &row](TWriter& AWriter) { AWriter.WriteInteger(row.Get(*this)); };
-        break;
-      case kString:
-        read = [this, &row](TReader& AReader) { row.SetText(*this, AReader.ReadString()); };
-        write = [this, &row](TWriter& AWriter) { AWriter.WriteString(row.GetText(*this)); };
-        break;
+    if (row.Kind != kString) {
+      DefineOrdinalProperty<P>(AFiler, row.Name, row.Kind == kBoolean, *this, row.Get, row.Set, row.Stored(*this));
+      continue;
     }
-    AFiler.DefineProperty(row.Name, read, write, row.Stored(*this));
+    AFiler.DefineProperty(
+        row.Name, [this, &row](TReader& AReader) { row.SetText(*this, AReader.ReadString()); },
+        [this, &row](TWriter& AWriter) { AWriter.WriteString(row.GetText(*this)); }, row.Stored(*this));
   }
 }
 
