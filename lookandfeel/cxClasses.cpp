@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "Hints.h"
 #include "dxCore.h"
 
 #include <algorithm>
@@ -434,15 +435,10 @@ int ObjectLinkCount() { return gLinkController ? gLinkController->Users : 0; }
 
 // ---- Free functions
 
-WideString ExtractDescription(const WideString& AText) {
-  std::size_t bar = AText.find(L'|');
-  return bar == WideString::npos ? AText : AText.substr(0, bar);
-}
+// The two parts of a "short|long" text, as the class library's hints split them.
+WideString ExtractDescription(const WideString& AText) { return GetShortHint(AText); }
 
-WideString ExtractHint(const WideString& AText) {
-  std::size_t bar = AText.find(L'|');
-  return bar == WideString::npos ? AText : AText.substr(bar + 1);
-}
+WideString ExtractHint(const WideString& AText) { return GetLongHint(AText); }
 
 const char* GetCharPtrAt(const std::string& AText, int APos) {
   if (APos < 1 || std::size_t(APos) > AText.size() + 1) return nullptr;

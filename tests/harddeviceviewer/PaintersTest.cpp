@@ -214,10 +214,10 @@ TEST(ApplicationComponents, FreedAtTheModulesShutDownLatestFirst) {
     ~TNoted() override { Log.push_back(Name()); }
     std::vector<std::wstring>& Log;
   };
-  // The application may already own components of its own (its hint controller, made on the
-  // first shown control); they were made earlier, so they go after these two.
+  const int before = tvk::Application().ComponentCount();
   new TNoted(freed, L"First");
   new TNoted(freed, L"Second");
+  ASSERT_EQ(before, 0) << "another test left components with the application";
   tvk::DestroyApplicationComponents();
   EXPECT_EQ((std::vector<std::wstring>{L"Second", L"First"}), freed);
   EXPECT_EQ(0, tvk::Application().ComponentCount());
