@@ -426,11 +426,20 @@ int CompareNodePositions(const TdxTreeListNode* a, const TdxTreeListNode* b) {
   return a->Index() - b->Index();
 }
 
-int CompareNodeTexts(const TdxTreeListNode* node1, const TdxTreeListNode* node2) {
-  int count = node1->CountValues();
-  for (int i = 0; i < count; ++i)
-    if (int r = CompareAsciiCaseless(node1->GetString(i), node2->GetString(i))) return r;
+namespace {
+// Count texts of two nodes (Text1(i), Text2(i)) compared in turn, caselessly; the nodes' addresses on a tie.
+template <class Text1, class Text2>
+int CompareTextsInTurn(const TdxTreeListNode* node1, const TdxTreeListNode* node2, std::size_t count, Text1&& text1,
+                       Text2&& text2) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (int r = CompareAsciiCaseless(text1(i), text2(i))) return r;
   return AddressOrder(node1, node2);
+}
+}  // namespace
+
+int CompareNodeTexts(const TdxTreeListNode* node1, const TdxTreeListNode* node2) {
+  const auto text = [](const TdxTreeListNode* node) { return [node](std::size_t i) { return node->GetString(int(i)); }; };
+  return CompareTextsInTurn(node1, node2, std::size_t(std::max(node1->CountValues(), 0)), text(node1), text(node2));
 }
 
 int CompareSortKeys(const TNodeVariant* k1, const TNodeVariant* k2) {
@@ -464,9 +473,9 @@ int CompareItemTexts(const TNodeVariant* i1, const TNodeVariant* i2) {
   if (!i1->Texts || !i2->Texts) return CompareNodeTexts(i1->Node, i2->Node);
   const std::vector<WideString>& a = StoredTexts(i1);
   const std::vector<WideString>& b = StoredTexts(i2);
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (int r = CompareAsciiCaseless(a[i], b[i])) return r;
-  return AddressOrder(i1->Node, i2->Node);
+  return CompareTextsInTurn(i1->Node, i2->Node, std::min(a.size(), b.size()),
+                            [&](std::size_t i) -> const WideString& { return a[i]; },
+                            [&](std::size_t i) -> const WideString& { return b[i]; });
 }
 }  // namespace
 
