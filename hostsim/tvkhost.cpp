@@ -560,7 +560,7 @@ bool DebugSimulatedChip(const hostsim::LoadedModule& module) {
   // Flash that only the stand-in target-resident programs change.
   hostsim::SimFlashProgrammer flash(
       board->Chip(),
-      hostsim::SimFlashLayout::Stm32F10x(board->Chip().Config().FlashSize).WithCfiFlash({{8, 8 * 1024}, {63, 64 * 1024}}, 2));
+      hostsim::SimFlashLayout::Stm32F10x(board->Chip().Config().FlashSize).WithCfiFlash({{8, kNorSector}, {63, 64 * 1024}}, 2));
   const std::wstring& device = board->Chip().Config().DeviceName;
   const int32_t kind = module.FindKind(device);
   IDispatch* driver = kind >= 0 ? module.Driver(kind) : nullptr;
