@@ -12,6 +12,7 @@
 #include "support/RecordedDialogs.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -242,7 +243,7 @@ protected:
   tvk::TFlashMemoryUtilityForm& OpenSerial() {
     Serial = tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash>(
         tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
-    IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(Serial.Get()));
+    IDispatch* serial = SerialDispatch();
     SerialList = std::make_unique<hostsim::FakeHostObject>();
     SerialList->ReturnInt(508745, 1);
     SerialList->ReturnObject(508742, serial);
@@ -250,6 +251,20 @@ protected:
     SerialList->Accept(508743);
     Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(SerialList.get()), tvk::IDeviceLink(Link.get()));
     return *Form;
+  }
+  IDispatch* SerialDispatch() const {
+    return static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(Serial.Get()));
+  }
+  // Each control's visibility and enabled state as the row says.
+  struct ShownRow {
+    tvk::TControl* Control;
+    bool Visible, Enabled;
+  };
+  static void ExpectShown(std::initializer_list<ShownRow> rows) {
+    for (const ShownRow& row : rows) {
+      EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
+      EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
+    }
   }
   // A click at Control's client point At (by default its centre) as the mouse
   // makes it, queued: it arrives when messages are next handled.

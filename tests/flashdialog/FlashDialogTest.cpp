@@ -88,34 +88,19 @@ TEST_F(FlashDialog, AWriterWithoutSpacesGivesZeroAddressesAndAChangeOfWriterRere
 // device it knows, the SPI rows with their start values in place of the base
 // address, the dialog 56 pixels taller and the size fixed.
 TEST_F(FlashDialog, ASerialWriterShowsItsSPIRowsAndItsDevices) {
-  tvk::ComRef<IDispatch> serial(static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(
-      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false))));
-  auto list = std::make_unique<hostsim::FakeHostObject>();
-  list->ReturnInt(508745, 1);
-  list->ReturnObject(508742, serial.Get());
-  list->ReturnObject(508744, serial.Get());
-  list->Accept(508743);
-  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
-  TFlashMemoryUtilityForm& f = *Form;
+  TFlashMemoryUtilityForm& f = OpenSerial();
   const tvk::TStrings& devices = f.FlashDeviceDropDownList->Items();
   ASSERT_LT(1, devices.Count());
-  EXPECT_EQ(0, list->CallCount(508743)) << "several entries: the user chooses";
+  EXPECT_EQ(0, SerialList->CallCount(508743)) << "several entries: the user chooses";
   EXPECT_NE(-1, devices.IndexOf(L"Embedded Flash - M25P80"));
-  EXPECT_EQ(devices.IndexOf(tvk::IFlashWriter(serial.Get()).GetDriverDeviceTitle()),
+  EXPECT_EQ(devices.IndexOf(tvk::IFlashWriter(SerialDispatch()).GetDriverDeviceTitle()),
             f.FlashDeviceDropDownList->ItemIndex());
-  struct Row {
-    tvk::TControl* Control;
-    bool Visible, Enabled;
-  } rows[] = {{f.SPIBaseAddressLabel, true, true},      {f.EditSPIBaseAddress, true, true},
-              {f.SPIInstanceDropDownList, false, true}, {f.EditSPIClockFreq, true, true},
-              {f.comboSPIClockFreqUnits, true, true},   {f.EditProcessorClockFreq, true, true},
-              {f.comboProcClockFreqUnits, true, true},  {f.EditFlashBaseAddress, false, true},
-              {f.ButtonCfiQuery, false, true},          {f.EditFlashSize, true, false},
-              {f.comboFlashSizeUnits, true, false},     {f.comboFlashWidths, true, false}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
-    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
-  }
+  ExpectShown({{f.SPIBaseAddressLabel, true, true},      {f.EditSPIBaseAddress, true, true},
+               {f.SPIInstanceDropDownList, false, true}, {f.EditSPIClockFreq, true, true},
+               {f.comboSPIClockFreqUnits, true, true},   {f.EditProcessorClockFreq, true, true},
+               {f.comboProcClockFreqUnits, true, true},  {f.EditFlashBaseAddress, false, true},
+               {f.ButtonCfiQuery, false, true},          {f.EditFlashSize, true, false},
+               {f.comboFlashSizeUnits, true, false},     {f.comboFlashWidths, true, false}});
   EXPECT_EQ(L"0xFF000000", f.EditSPIBaseAddress->Text());
   EXPECT_EQ(L"2500000", f.EditSPIClockFreq->Text());
   EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
@@ -240,16 +225,9 @@ TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBas
   TFlashMemoryUtilityForm& f = OpenSerial();
   tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
   EXPECT_EQ(2, f.SPIInstanceDropDownList->Items().Count());
-  struct Row {
-    tvk::TControl* Control;
-    bool Visible, Enabled;
-  } rows[] = {{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
-              {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
-              {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
-    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
-  }
+  ExpectShown({{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
+               {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
+               {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}});
   EXPECT_EQ(L"1000000", f.EditSPIClockFreq->Text());
   EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
   EXPECT_EQ(L"0xFF100000", writer->SelectedSPI().FSPIBaseAddress) << "the last controller found";
