@@ -133,6 +133,27 @@ __attribute__((noinline)) double TimeQueries(IDispatch* object, DISPID id, int n
   return Now() - start;
 }
 
+// The best times of Served and of Bare, each timed by Time(object, n) for N
+// calls in turn over Rounds rounds after a short warm-up: on a busy machine
+// some round of each runs undisturbed. Negative when a call failed.
+struct TBestTimes {
+  double Served = 1e9, Bare = 1e9;
+  bool Failed() const { return Served < 0 || Bare < 0; }
+};
+template <class F>
+TBestTimes BestOfRounds(F&& time, IDispatch* served, IDispatch* bare, int n, int rounds) {
+  time(served, 10000);
+  time(bare, 10000);
+  TBestTimes best;
+  for (int round = 0; round < rounds; ++round) {
+    const double s = time(served, n), b = time(bare, n);
+    if (s < 0 || b < 0) return {-1, -1};
+    best.Served = std::min(best.Served, s);
+    best.Bare = std::min(best.Bare, b);
+  }
+  return best;
+}
+
 // The module's file look-ups (GetFileAttributesW) and reads (CreateFileW,
 // ReadFile, CloseHandle), timed and sorted by the kind of file.
 enum FileKind { kResidentProgram, kConstraintFile, kOtherFile, kFileKinds };
@@ -255,22 +276,15 @@ int main() {
   // Goals: a served Invoke against a bare one doing the same conversions, and
   // a driver's creation with the files it reads and without them (ms).
   constexpr double kServedGoal = 1.2, kCreationGoal = 1.2, kRestGoal = 0.1;
-  // Many short rounds, the best of each kept: on a busy machine some round of
-  // each runs undisturbed.
+  // Many short rounds, the best of each kept.
   constexpr int kCalls = 500'000, kRounds = 20;
   TTop* served = New<TTop>();
   served->AddRef();
   TBare bare;
-  TimeCalls(served, 10000);  // warm up
-  TimeCalls(&bare, 10000);
-  double best_served = 1e9, best_bare = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    double s = TimeCalls(served, kCalls), b = TimeCalls(&bare, kCalls);
-    if (s < 0 || b < 0) { std::printf("wrong answer\n"); return 1; }
-    best_served = s < best_served ? s : best_served;
-    best_bare = b < best_bare ? b : best_bare;
-  }
+  const TBestTimes calls = BestOfRounds(TimeCalls, served, &bare, kCalls, kRounds);
   served->Release();
+  if (calls.Failed()) { std::printf("wrong answer\n"); return 1; }
+  const double best_served = calls.Served, best_bare = calls.Bare;
   std::printf("served Invoke through 3 levels: %.1f ns/call\n", best_served / kCalls * 1e9);
   std::printf("bare IDispatch::Invoke:         %.1f ns/call\n", best_bare / kCalls * 1e9);
   std::printf("ratio served/bare:              %.2f (goal <= %.2f) %s\n", best_served / best_bare, kServedGoal,
@@ -333,15 +347,10 @@ int main() {
     hostsim::ModuleAnswer answer = hostsim::CallModule(driver, query.Id);
     if (answer.Result != S_OK) { std::printf("%s: the driver failed (0x%08lx)\n", query.Name, answer.Result); return 1; }
     TBareAnswer same(*answer.Ptr());
-    TimeQueries(driver, query.Id, 10000);  // warm up
-    TimeQueries(&same, query.Id, 10000);
-    double bestServed = 1e9, bestBare = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-      const double s = TimeQueries(driver, query.Id, kQueries), b = TimeQueries(&same, query.Id, kQueries);
-      if (s < 0 || b < 0) { std::printf("%s: a query failed\n", query.Name); return 1; }
-      bestServed = std::min(bestServed, s);
-      bestBare = std::min(bestBare, b);
-    }
+    const TBestTimes times = BestOfRounds(
+        [&](IDispatch* object, int n) { return TimeQueries(object, query.Id, n); }, driver, &same, kQueries, kRounds);
+    if (times.Failed()) { std::printf("%s: a query failed\n", query.Name); return 1; }
+    const double bestServed = times.Served, bestBare = times.Bare;
     std::printf("  %-28s %8.1f ns/call %8.1f ns/call %8.1f ns %7.2f\n", query.Name, bestServed / kQueries * 1e9,
                 bestBare / kQueries * 1e9, (bestServed - bestBare) / kQueries * 1e9, bestServed / bestBare);
   }

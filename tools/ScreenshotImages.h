@@ -9,6 +9,7 @@
 #include "HintWindow.h"
 #include "Hints.h"
 #include "PngImage.h"
+#include "../tests/support/HintMouse.h"
 
 #include <windows.h>
 
@@ -61,18 +62,8 @@ inline void CopyWindow(HWND window, TCanvas& canvas, int x, int y) {
 // over it as Folder\File.
 inline void SaveWindowWithHint(HWND window, TControl& control, POINT at, const std::string& folder, const char* file,
                                const char* what) {
-  const POINT screen = control.ClientToScreen(at);
-  SetCursorPos(screen.x, screen.y);
-  if (HWND under = WindowFromPoint(screen)) {
-    POINT client = screen;
-    ::ScreenToClient(under, &client);
-    SendMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(short(client.x)), WORD(short(client.y))));
-  }
-  const DWORD start = GetTickCount();
-  while (!ActiveHintWindow() && GetTickCount() - start < 5000) {
-    Application().ProcessMessages();
-    Sleep(5);
-  }
+  hint_test::MoveMouseOnto(control, at);
+  hint_test::PumpUntil([] { return ActiveHintWindow() != nullptr; }, 5000);
   THintWindow* hint = ActiveHintWindow();
   if (!hint) throw Exception(L"No hint showed over " + control.Name());
   RECT frame{}, tip{}, all{};

@@ -128,6 +128,18 @@ void PaintTreeShot(const std::string& folder, TdxLookAndFeel look, TdxTreeListPa
   SavePng(shot, folder, file, what);
 }
 
+// Saves the tree list's client area as the list paints it.
+void SaveClientArea(TdxTreeList& tree, const std::string& folder, const char* file, const char* what) {
+  TBitmap shot;
+  shot.SetPixelFormat(TPixelFormat::pf32bit);
+  const RECT client = tree.ClientRect();
+  shot.SetSize(client.right, client.bottom);
+  TdxGridDrawInfo info;
+  tree.CalcDrawInfo(info);
+  tree.PaintArea(info, shot.Canvas());
+  SavePng(shot, folder, file, what);
+}
+
 // A published tree list: two bands and a band fixed at the right, text and
 // mask columns, text nodes painted through the columns' editors, the names
 // sorted, two nodes selected and one of them focused.
@@ -185,14 +197,7 @@ void PaintPublishedShot(const std::string& folder, TdxLookAndFeel look, const ch
   group->GetItem(1)->SetSelected(true);
   group->GetItem(3)->SetSelected(true);
   tree->LayoutChanged();
-  TBitmap shot;
-  shot.SetPixelFormat(TPixelFormat::pf32bit);
-  RECT client = tree->ClientRect();
-  shot.SetSize(client.right, client.bottom);
-  TdxGridDrawInfo info;
-  tree->CalcDrawInfo(info);
-  tree->PaintArea(info, shot.Canvas());
-  SavePng(shot, folder, file, what);
+  SaveClientArea(*tree, folder, file, what);
 }
 
 // A published list whose first column was fitted to its widest text by a double
@@ -239,13 +244,7 @@ void PaintBestFitAndRowFooterShot(const std::string& folder, const char* file, c
   SendMessageW(tree->Handle(), WM_LBUTTONUP, 0, edge);
   SendMessageW(tree->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, edge);
   SendMessageW(tree->Handle(), WM_LBUTTONUP, 0, edge);
-  TBitmap shot;
-  shot.SetPixelFormat(TPixelFormat::pf32bit);
-  const RECT client = tree->ClientRect();
-  shot.SetSize(client.right, client.bottom);
-  tree->CalcDrawInfo(info);
-  tree->PaintArea(info, shot.Canvas());
-  SavePng(shot, folder, file, what);
+  SaveClientArea(*tree, folder, file, what);
 }
 
 // One column of each type, three rows each with the middle one focused, laid

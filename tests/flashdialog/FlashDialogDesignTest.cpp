@@ -103,7 +103,7 @@ TEST_F(FlashDialogDesign, CaptionsLabelsHintsAndTextsAreTheDesigns) {
   EXPECT_EQ(L"Flash Memory Controller", f.Caption());
   EXPECT_EQ(tvk::TFormBorderStyle::bsDialog, f.BorderStyle());
   for (const TDesignRow& row : kDesign) {
-    SCOPED_TRACE(testing::Message() << std::string(row.Name, row.Name + wcslen(row.Name)));
+    SCOPED_TRACE(testing::Message() << row.Name);
     TControl& c = Control(f, row.Name);
     // An edit's text is what its window shows.
     auto* edit = dynamic_cast<tvk::TCustomXPEdit*>(&c);
@@ -145,7 +145,7 @@ TEST_F(FlashDialogDesign, EveryHintShowsOverItsControlWhenTheMouseRestsThere) {
   for (const TDesignRow& row : kDesign) {
     TControl& c = Control(f, row.Name);
     if (!row.Hint || !c.Showing() || !c.Enabled()) continue;
-    SCOPED_TRACE(testing::Message() << std::string(row.Name, row.Name + wcslen(row.Name)));
+    SCOPED_TRACE(testing::Message() << row.Name);
     tvk::Application().CancelHint();
     hint_test::MoveMouseOnto(c, POINT{c.Width() / 2, c.Height() / 2});
     EXPECT_EQ(row.Hint, hint_test::WaitForHint());

@@ -12,7 +12,9 @@
 #include "support/RecordedDialogs.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,7 +243,7 @@ protected:
   tvk::TFlashMemoryUtilityForm& OpenSerial() {
     Serial = tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash>(
         tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false));
-    IDispatch* serial = static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(Serial.Get()));
+    IDispatch* serial = SerialDispatch();
     SerialList = std::make_unique<hostsim::FakeHostObject>();
     SerialList->ReturnInt(508745, 1);
     SerialList->ReturnObject(508742, serial);
@@ -250,14 +252,42 @@ protected:
     Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(SerialList.get()), tvk::IDeviceLink(Link.get()));
     return *Form;
   }
-  // A click at Control's centre as the mouse makes it, then every queued message handled.
+  IDispatch* SerialDispatch() const {
+    return static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(Serial.Get()));
+  }
+  // Each control's visibility and enabled state as the row says.
+  struct ShownRow {
+    tvk::TControl* Control;
+    bool Visible, Enabled;
+  };
+  static void ExpectShown(std::initializer_list<ShownRow> rows) {
+    for (const ShownRow& row : rows) {
+      EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
+      EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
+    }
+  }
+  // A click at Control's client point At (by default its centre) as the mouse
+  // makes it, queued: it arrives when messages are next handled.
+  static void PostClick(tvk::TWinControl& control, std::optional<POINT> at = std::nullopt) {
+    if (!at) {
+      RECT r{};
+      GetClientRect(control.Handle(), &r);
+      at = POINT{r.right / 2, r.bottom / 2};
+    }
+    const LPARAM where = MAKELPARAM(at->x, at->y);
+    PostMessageW(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageW(control.Handle(), WM_LBUTTONUP, 0, where);
+  }
+  // A click at Control's centre, then every queued message handled.
   static void Click(tvk::TWinControl& control) {
-    RECT r{};
-    GetClientRect(control.Handle(), &r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-    PostMessageW(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(control.Handle(), WM_LBUTTONUP, 0, at);
+    PostClick(control);
     tvk::Application().ProcessMessages();
+  }
+  // The simulated host's system folder, as a full path.
+  static std::wstring SystemFolder() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, folder, nullptr);
+    return folder;
   }
   // A HEX file of four bytes in the temporary folder.
   std::wstring HexFile(const std::string& text = ":0400000001020304F2\r\n:00000001FF\r\n") {

@@ -88,34 +88,19 @@ TEST_F(FlashDialog, AWriterWithoutSpacesGivesZeroAddressesAndAChangeOfWriterRere
 // device it knows, the SPI rows with their start values in place of the base
 // address, the dialog 56 pixels taller and the size fixed.
 TEST_F(FlashDialog, ASerialWriterShowsItsSPIRowsAndItsDevices) {
-  tvk::ComRef<IDispatch> serial(static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(
-      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), false))));
-  auto list = std::make_unique<hostsim::FakeHostObject>();
-  list->ReturnInt(508745, 1);
-  list->ReturnObject(508742, serial.Get());
-  list->ReturnObject(508744, serial.Get());
-  list->Accept(508743);
-  Form = TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(list.get()), tvk::IDeviceLink(Link.get()));
-  TFlashMemoryUtilityForm& f = *Form;
+  TFlashMemoryUtilityForm& f = OpenSerial();
   const tvk::TStrings& devices = f.FlashDeviceDropDownList->Items();
   ASSERT_LT(1, devices.Count());
-  EXPECT_EQ(0, list->CallCount(508743)) << "several entries: the user chooses";
+  EXPECT_EQ(0, SerialList->CallCount(508743)) << "several entries: the user chooses";
   EXPECT_NE(-1, devices.IndexOf(L"Embedded Flash - M25P80"));
-  EXPECT_EQ(devices.IndexOf(tvk::IFlashWriter(serial.Get()).GetDriverDeviceTitle()),
+  EXPECT_EQ(devices.IndexOf(tvk::IFlashWriter(SerialDispatch()).GetDriverDeviceTitle()),
             f.FlashDeviceDropDownList->ItemIndex());
-  struct Row {
-    tvk::TControl* Control;
-    bool Visible, Enabled;
-  } rows[] = {{f.SPIBaseAddressLabel, true, true},      {f.EditSPIBaseAddress, true, true},
-              {f.SPIInstanceDropDownList, false, true}, {f.EditSPIClockFreq, true, true},
-              {f.comboSPIClockFreqUnits, true, true},   {f.EditProcessorClockFreq, true, true},
-              {f.comboProcClockFreqUnits, true, true},  {f.EditFlashBaseAddress, false, true},
-              {f.ButtonCfiQuery, false, true},          {f.EditFlashSize, true, false},
-              {f.comboFlashSizeUnits, true, false},     {f.comboFlashWidths, true, false}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
-    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
-  }
+  ExpectShown({{f.SPIBaseAddressLabel, true, true},      {f.EditSPIBaseAddress, true, true},
+               {f.SPIInstanceDropDownList, false, true}, {f.EditSPIClockFreq, true, true},
+               {f.comboSPIClockFreqUnits, true, true},   {f.EditProcessorClockFreq, true, true},
+               {f.comboProcClockFreqUnits, true, true},  {f.EditFlashBaseAddress, false, true},
+               {f.ButtonCfiQuery, false, true},          {f.EditFlashSize, true, false},
+               {f.comboFlashSizeUnits, true, false},     {f.comboFlashWidths, true, false}});
   EXPECT_EQ(L"0xFF000000", f.EditSPIBaseAddress->Text());
   EXPECT_EQ(L"2500000", f.EditSPIClockFreq->Text());
   EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
@@ -129,8 +114,7 @@ TEST_F(FlashDialog, ASerialWriterShowsItsSPIRowsAndItsDevices) {
 // a driver of processors ("PROC") shows it for two or more writers only, and
 // with one the dialog is as tall as the main and status panels plus 40.
 TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
-  wchar_t system[MAX_PATH + 1] = {};
-  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  const std::wstring system = SystemFolder();
   Writer other{L"Other"};
   struct Row {
     bool Processor;
@@ -241,16 +225,9 @@ TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBas
   TFlashMemoryUtilityForm& f = OpenSerial();
   tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
   EXPECT_EQ(2, f.SPIInstanceDropDownList->Items().Count());
-  struct Row {
-    tvk::TControl* Control;
-    bool Visible, Enabled;
-  } rows[] = {{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
-              {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
-              {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.Visible, row.Control->Visible()) << row.Control->Name();
-    EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
-  }
+  ExpectShown({{f.SPIInstanceDropDownList, true, true}, {f.EditSPIBaseAddress, false, false},
+               {f.EditSPIClockFreq, true, false},        {f.comboSPIClockFreqUnits, true, false},
+               {f.EditProcessorClockFreq, true, false},  {f.comboProcClockFreqUnits, true, false}});
   EXPECT_EQ(L"1000000", f.EditSPIClockFreq->Text());
   EXPECT_EQ(L"50000000", f.EditProcessorClockFreq->Text());
   EXPECT_EQ(L"0xFF100000", writer->SelectedSPI().FSPIBaseAddress) << "the last controller found";
@@ -333,7 +310,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   auto eraseRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
     return typed(edit, text, &F::ButtonEraseAddressRange);
   };
-  auto spiRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
+  auto sectorRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
     return typed(edit, text, &F::ButtonEraseSectorRange);
   };
   struct Row {
@@ -355,50 +332,42 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295"),
        L"Please enter a valid Flash size!"},
       {"size empty", typed(&F::EditFlashSize, L""), L"Please enter a valid Flash size!"},
-      {"spi base negative", spiRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
-      {"spi clock beyond 32 bits", spiRow(&F::EditSPIClockFreq, L"4429185024"),
+      {"spi base negative", sectorRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
+      {"spi clock beyond 32 bits", sectorRow(&F::EditSPIClockFreq, L"4429185024"),
        L"Please enter a valid SPI clock frequency!"},
-      {"cpu clock empty", spiRow(&F::EditProcessorClockFreq, L""), L"Please enter a valid system clock frequency!"},
-      {"start sector empty", spiRow(&F::EditStartSectorNumber, L""), L"Please enter a valid start sector number!"},
-      {"start sector beyond 32 bits", spiRow(&F::EditStartSectorNumber, L"4429185024"),
+      {"cpu clock empty", sectorRow(&F::EditProcessorClockFreq, L""), L"Please enter a valid system clock frequency!"},
+      {"start sector empty", sectorRow(&F::EditStartSectorNumber, L""), L"Please enter a valid start sector number!"},
+      {"start sector beyond 32 bits", sectorRow(&F::EditStartSectorNumber, L"4429185024"),
        L"Please enter a valid start sector number!"},
       {"file is a folder", fileRow(tempFolder), L"Please enter a valid file path!"},
       {"file holds no data", fileRow(noData), L"The file \"" + noData + L"\" holds no data!"},
       {"file not a program file", fileRow(notAProgram), L"Hex File Error : Line 1"},
-      {"base", [](auto& f) { f.EditFlashBaseAddress->SetText(L"0xZZ"); },
-       L"Please enter a valid base Flash address!"},
-      {"size", [](auto& f) { f.EditFlashSize->SetText(L"12q"); },
-       L"Please enter a valid Flash size!"},
-      {"spi base", [](auto& f) { f.EditSPIBaseAddress->SetText(L"?"); Click(*f.ButtonEraseSectorRange); },
-       L"Please enter a valid base SPI address!"},
-      {"spi clock", [](auto& f) { f.EditSPIClockFreq->SetText(L"?"); Click(*f.ButtonBlankCheck); },
+      {"base", typed(&F::EditFlashBaseAddress, L"0xZZ"), L"Please enter a valid base Flash address!"},
+      {"size", typed(&F::EditFlashSize, L"12q"), L"Please enter a valid Flash size!"},
+      {"spi base", sectorRow(&F::EditSPIBaseAddress, L"?"), L"Please enter a valid base SPI address!"},
+      {"spi clock", typed(&F::EditSPIClockFreq, L"?", &F::ButtonBlankCheck),
        L"Please enter a valid SPI clock frequency!"},
-      {"cpu clock", [](auto& f) { f.EditProcessorClockFreq->SetText(L"?"); Click(*f.ButtonVerify); },
+      {"cpu clock", typed(&F::EditProcessorClockFreq, L"?", &F::ButtonVerify),
        L"Please enter a valid system clock frequency!"},
-      {"target text", [](auto& f) { Click(*f.radioDownloadFile); f.editTargetAddress->SetText(L"0xZ1"); Click(*f.ButtonDownloadToFlash); },
-       L"Please enter a valid memory address!"},
-      {"target outside", [](auto& f) { f.editTargetAddress->SetText(L"0x20000000"); Click(*f.ButtonVerify); },
+      {"target text", targetRow(L"0xZ1"), L"Please enter a valid memory address!"},
+      {"target outside", typed(&F::editTargetAddress, L"0x20000000", &F::ButtonVerify),
        L"Target address is not within a valid flash memory space!"},
-      {"erase start text", [](auto& f) { f.EditEraseStartAddress->SetText(L"0xG"); Click(*f.ButtonEraseAddressRange); },
-       L"Please enter a valid memory address!"},
-      {"erase start outside", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x0"); Click(*f.ButtonEraseAddressRange); },
+      {"erase start text", eraseRow(&F::EditEraseStartAddress, L"0xG"), L"Please enter a valid memory address!"},
+      {"erase start outside", eraseRow(&F::EditEraseStartAddress, L"0x0"),
        L"Start address is not within a valid flash memory space!"},
-      {"erase end outside", [](auto& f) { f.EditEraseEndAddress->SetText(L"0x09000000"); Click(*f.ButtonEraseAddressRange); },
+      {"erase end outside", eraseRow(&F::EditEraseEndAddress, L"0x09000000"),
        L"End address is not within a valid flash memory space!"},
-      {"erase order", [](auto& f) { f.EditEraseStartAddress->SetText(L"0x08000800"); Click(*f.ButtonEraseAddressRange); },
+      {"erase order", eraseRow(&F::EditEraseStartAddress, L"0x08000800"),
        L"Start address must be less then or equal to END address!"},
-      {"start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"x"); Click(*f.ButtonEraseSectorRange); },
+      {"start sector", sectorRow(&F::EditStartSectorNumber, L"x"), L"Please enter a valid start sector number!"},
+      {"negative start sector", sectorRow(&F::EditStartSectorNumber, L"-1"),
        L"Please enter a valid start sector number!"},
-      {"negative start sector", [](auto& f) { f.EditStartSectorNumber->SetText(L"-1"); Click(*f.ButtonEraseSectorRange); },
+      {"negative end sector", sectorRow(&F::EditEndSectorNumber, L"-2"), L"Please enter a valid end sector number!"},
+      {"negative start in its change", typed(&F::EditStartSectorNumber, L"-3"),
        L"Please enter a valid start sector number!"},
-      {"negative end sector", [](auto& f) { f.EditEndSectorNumber->SetText(L"-2"); Click(*f.ButtonEraseSectorRange); },
-       L"Please enter a valid end sector number!"},
-      {"negative start in its change", [](auto& f) { f.EditStartSectorNumber->SetText(L"-3"); },
+      {"negative blank start in its change", typed(&F::EditBlankCheckStart, L"-3"),
        L"Please enter a valid start sector number!"},
-      {"negative blank start in its change", [](auto& f) { f.EditBlankCheckStart->SetText(L"-3"); },
-       L"Please enter a valid start sector number!"},
-      {"missing file", [](auto& f) { Click(*f.radioDownloadFile); f.EditFilename->SetText(L"C:\\nowhere\\none.hex"); Click(*f.ButtonDownloadToFlash); },
-       L"Please enter a valid file path!"},
+      {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
   };
   TFlashMemoryUtilityForm& f = Open();
   for (const Row& row : rows) {
@@ -686,13 +655,7 @@ TEST_F(FlashDialog, AClickQueuedDuringAJobRunsAfterTheProgramIsRemoved) {
   TFlashMemoryUtilityForm& f = Open();
   int jobs = 0;
   Main.DuringJob = [&](Writer&) {
-    if (++jobs == 1) {
-      RECT r{};
-      GetClientRect(f.ButtonEraseSectorRange->Handle(), &r);
-      const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-      PostMessageW(f.ButtonEraseSectorRange->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-      PostMessageW(f.ButtonEraseSectorRange->Handle(), WM_LBUTTONUP, 0, at);
-    }
+    if (++jobs == 1) PostClick(*f.ButtonEraseSectorRange);
   };
   Click(*f.ButtonEraseSectorRange);
   tvk::Application().ProcessMessages();
@@ -752,8 +715,7 @@ TEST_F(FlashDialog, CloseAddsTheTypedTextsToTheHistoriesAndTheCloseBoxDoesNot) {
 // open-file dialog (answered here through the file-dialog seam) with its
 // title, filters, the first of them shown and the starting name.
 TEST_F(FlashDialog, TheOpenFileDialogIsOfferedByTheBrowseButtonAndForAProjectWithoutOneMemoryFile) {
-  wchar_t system[MAX_PATH + 1] = {};
-  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  const std::wstring system = SystemFolder();
   const std::wstring file = HexFile();
   const std::wstring output = L"C:\\nowhere\\Blinky\\Out.hex";
   std::vector<tvk::TFileDialogRequest> asked;
@@ -780,9 +742,7 @@ TEST_F(FlashDialog, TheOpenFileDialogIsOfferedByTheBrowseButtonAndForAProjectWit
   f.Show();
   auto browse = [&f] {
     tvk::TControl& button = f.EditFilename->Button2();
-    const LPARAM at = MAKELPARAM(button.Left() + button.Width() / 2, button.Top() + button.Height() / 2);
-    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(f.EditFilename->Handle(), WM_LBUTTONUP, 0, at);
+    PostClick(*f.EditFilename, POINT{button.Left() + button.Width() / 2, button.Top() + button.Height() / 2});
     tvk::Application().ProcessMessages();
   };
   Click(*f.radioDownloadFile);
@@ -870,11 +830,7 @@ TEST_F(FlashDialog, AbortByButtonOrEscapeReachesTheWriterAndIsClearedForTheNextJ
   Main.DuringJob = [&](Writer& w) {
     abortShown.push_back(f.buttonAbort->Visible() && IsWindowVisible(f.buttonAbort->Handle()));
     asked.push_back(w.AbortRequested());
-    RECT r{};
-    GetClientRect(f.buttonAbort->Handle(), &r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(f.buttonAbort->Handle(), WM_LBUTTONUP, 0, at);
+    PostClick(*f.buttonAbort);
     asked.push_back(w.AbortRequested());
   };
   f.Show();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
+#include "support/RecordedDialogs.h"
 
 #include <atomic>
 #include <thread>
@@ -34,8 +35,6 @@ TEST(DialogSeam, InstalledHandlerAnswers) {
 // While a box is up every shown window of the thread is disabled, the active
 // one owns the box, and afterwards each is enabled and active as before.
 TEST(DialogSeam, ABoxIsOwnedByTheActiveWindowAndModalToEveryWindowOfTheThread) {
-  static HWND gOwner = nullptr;
-  static std::vector<bool> gEnabled;
   HWND windows[2] = {};
   for (HWND& w : windows) {
     w = CreateWindowExW(0, L"STATIC", L"shown", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
@@ -43,23 +42,17 @@ TEST(DialogSeam, ABoxIsOwnedByTheActiveWindowAndModalToEveryWindowOfTheThread) {
     ASSERT_NE(nullptr, w);
   }
   SetActiveWindow(windows[0]);
-  auto old = tvk::SetDialogHandler([](HWND owner, const std::wstring&, const std::wstring&, UINT) {
-    gOwner = owner;
-    return IDOK;
-  });
-  gEnabled.clear();
-  EXPECT_EQ(IDOK, tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL));
-  EXPECT_EQ(windows[0], gOwner);
-  // Asked again with a handler that looks at the windows meanwhile.
-  static HWND* gWindows;  // set on every run: a static initialiser runs once
-  gWindows = windows;
-  tvk::SetDialogHandler([](HWND, const std::wstring&, const std::wstring&, UINT) {
-    for (int i = 0; i < 2; ++i) gEnabled.push_back(IsWindowEnabled(gWindows[i]) != FALSE);
-    return IDOK;
-  });
-  tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL);
-  tvk::SetDialogHandler(old);
-  EXPECT_EQ((std::vector<bool>{false, false}), gEnabled);
+  std::vector<bool> enabled;  // each window's state while the box is up
+  {
+    testsupport::RecordedDialogs boxes(IDOK);
+    boxes.WhileShown = [&] {
+      for (HWND w : windows) enabled.push_back(IsWindowEnabled(w) != FALSE);
+    };
+    EXPECT_EQ(IDOK, tvk::RunMessageDialog(L"Erase?", L"Confirm", MB_OKCANCEL));
+    ASSERT_EQ(1u, boxes.All().size());
+    EXPECT_EQ(windows[0], boxes.All()[0].Owner);
+  }
+  EXPECT_EQ((std::vector<bool>{false, false}), enabled);
   for (HWND w : windows) EXPECT_TRUE(IsWindowEnabled(w));
   EXPECT_EQ(windows[0], GetActiveWindow());
   for (HWND w : windows) DestroyWindow(w);

@@ -98,30 +98,57 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   }
 }
 
-// A press on the arrow of "BSDL Information" opens the details as its pop-up;
-// a file name longer than its field shows from its first letter there, and
-// the pop-up's Close button puts the details away again.
-TEST_F(PinsPanel, TheBSDLInformationArrowOpensTheDetailsShowingEveryFieldFromItsStart) {
-  Description->Filename = L"C:\\BSDL\\STM32F103_LQFP48_boundary_scan_description.bsd";
+// Docked and shown: a click on the arrow of "BSDL Information" drops the
+// description's details down under the button as its pop-up, every field
+// showing its text from the first character however long, also when set
+// again while shown (a rebuild); the pop-up's Close button puts the details
+// away, and so does a second click on the arrow.
+TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharacter) {
+  Description->Filename = L"C:\\Library\\BSDL\\ST\\STM32F103_LQFP48_boundary_scan_description_revision_2.bsd";
+  Description->ConformanceStatement = L"STD_1149_1_2001_with_the_2013_corrections";
   Create();
-  Panel->SetVisible();
   Panel->SetState_Controls();
-  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
-  const LPARAM arrow = MAKELPARAM(button.Width() - tvk::TXPSplitButton::kArrowWidth / 2, button.Height() / 2);
-  PostMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, arrow);
-  PostMessageW(button.Handle(), WM_LBUTTONUP, 0, arrow);
+  Panel->SetVisible();
   hostsim::PumpMessages();
+  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
+  ASSERT_TRUE(IsWindowVisible(button.Handle()));
+  ASSERT_TRUE(button.Enabled());
+  const auto clickArrow = [&] {
+    const RECT arrow = button.GetArrowRect();
+    const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+    SendMessageW(button.Handle(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(button.Handle(), WM_LBUTTONUP, 0, at);
+    hostsim::PumpMessages();
+  };
+  clickArrow();
   tvk::TForm* popup = button.PopupHolder();
   ASSERT_NE(nullptr, popup);
   EXPECT_TRUE(IsWindowVisible(popup->Handle()));
   EXPECT_EQ(popup, Panel->Panel_Details->Parent());
   EXPECT_TRUE(Panel->Panel_Details->Visible());
-  EXPECT_EQ(L"STM32F103_LQFP48_boundary_scan_description.bsd", Panel->Edit_BSDLFilename->Text());
-  EXPECT_EQ(0, Panel->Edit_BSDLFilename->FirstChar());
+  EXPECT_TRUE(IsWindowVisible(Panel->Panel_Details->Handle()));
+  RECT under{}, dropped{};
+  GetWindowRect(button.Handle(), &under);
+  GetWindowRect(popup->Handle(), &dropped);
+  EXPECT_EQ(under.bottom - 1, dropped.top);
+
+  EXPECT_EQ(L"STM32F103_LQFP48_boundary_scan_description_revision_2.bsd", Panel->Edit_BSDLFilename->Text());
   EXPECT_EQ(0, Panel->Edit_BSDLFilename->SelStart());
-  // Set again while shown (a rebuild), it still shows its first letter.
+  std::size_t fields = 0;
+  for (tvk::TWinControl* group : {static_cast<tvk::TWinControl*>(Panel->Group_Others),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_Instructions),
+                                  static_cast<tvk::TWinControl*>(Panel->Group_TAP)})
+    for (int i = 0; i < group->ControlCount(); ++i)
+      if (auto* edit = dynamic_cast<tvk::TXPEdit*>(group->Controls(i))) {
+        ++fields;
+        EXPECT_TRUE(edit->HandleAllocated()) << edit->Name();
+        EXPECT_EQ(0, edit->FirstChar()) << edit->Name() << ": " << edit->Text();
+      }
+  EXPECT_EQ(21u, fields);
   Panel->SetState_Controls();
-  EXPECT_EQ(0, Panel->Edit_BSDLFilename->FirstChar());
+  EXPECT_EQ(0, Panel->Edit_BSDLFilename->FirstChar()) << "set again while shown";
+
   tvk::TWinControl* close = nullptr;
   for (int i = 0; i < popup->ControlCount(); ++i)
     if (auto* b = dynamic_cast<tvk::TXPBitBtn*>(popup->Controls(i))) close = b;
@@ -130,7 +157,13 @@ TEST_F(PinsPanel, TheBSDLInformationArrowOpensTheDetailsShowingEveryFieldFromIts
   PostMessageW(close->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
   PostMessageW(close->Handle(), WM_LBUTTONUP, 0, centre);
   hostsim::PumpMessages();
-  EXPECT_EQ(nullptr, button.PopupHolder());
+  EXPECT_EQ(nullptr, button.PopupHolder()) << "closed by its Close button";
+
+  clickArrow();
+  ASSERT_NE(nullptr, button.PopupHolder());
+  clickArrow();
+  EXPECT_EQ(nullptr, button.PopupHolder()) << "closed by a second click on the arrow";
+  EXPECT_FALSE(button.ArrowButtonPressed());
 }
 
 // Every label and edit of the details lies inside its group and clear of the others.

@@ -231,56 +231,6 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
 }
 
-// Docked and shown: a real click on the arrow of "BSDL Information" drops the
-// description's details down under the button, every field showing its text
-// from the first character, however long; a second click closes them.
-TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharacter) {
-  Description->Filename = L"C:\\Library\\BSDL\\ST\\STM32F103_LQFP48_boundary_scan_description_revision_2.bsd";
-  Description->ConformanceStatement = L"STD_1149_1_2001_with_the_2013_corrections";
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
-  ASSERT_TRUE(IsWindowVisible(button.Handle()));
-  ASSERT_TRUE(button.Enabled());
-  const auto clickArrow = [&] {
-    const RECT arrow = button.GetArrowRect();
-    const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
-    SendMessageW(button.Handle(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(button.Handle(), WM_LBUTTONUP, 0, at);
-    hostsim::PumpMessages();
-  };
-  clickArrow();
-  tvk::TForm* popup = button.PopupHolder();
-  ASSERT_NE(nullptr, popup);
-  EXPECT_TRUE(IsWindowVisible(popup->Handle()));
-  EXPECT_EQ(popup, Panel->Panel_Details->Parent());
-  EXPECT_TRUE(IsWindowVisible(Panel->Panel_Details->Handle()));
-  RECT under{}, dropped{};
-  GetWindowRect(button.Handle(), &under);
-  GetWindowRect(popup->Handle(), &dropped);
-  EXPECT_EQ(under.bottom - 1, dropped.top);
-
-  EXPECT_EQ(L"STM32F103_LQFP48_boundary_scan_description_revision_2.bsd", Panel->Edit_BSDLFilename->Text());
-  std::size_t fields = 0;
-  for (tvk::TWinControl* group : {static_cast<tvk::TWinControl*>(Panel->Group_Others),
-                                  static_cast<tvk::TWinControl*>(Panel->Group_Instructions),
-                                  static_cast<tvk::TWinControl*>(Panel->Group_TAP)})
-    for (int i = 0; i < group->ControlCount(); ++i)
-      if (auto* edit = dynamic_cast<tvk::TXPEdit*>(group->Controls(i))) {
-        ++fields;
-        EXPECT_TRUE(edit->HandleAllocated()) << edit->Name();
-        EXPECT_EQ(0, edit->FirstChar()) << edit->Name() << ": " << edit->Text();
-      }
-  EXPECT_EQ(21u, fields);
-
-  clickArrow();
-  EXPECT_EQ(nullptr, button.PopupHolder());
-  EXPECT_FALSE(button.ArrowButtonPressed());
-}
-
 // A click on a pin's check cell switches that pin alone, off and on again.
 TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
   Create();

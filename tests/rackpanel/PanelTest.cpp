@@ -75,8 +75,8 @@ TEST_F(RackPanel, TheDesignAsMade) {
   };
   for (const TextRow& row : texts) {
     auto* control = dynamic_cast<TControl*>(panel->FindComponent(row.Name));
-    ASSERT_NE(nullptr, control) << std::string(row.Name, row.Name + wcslen(row.Name));
-    EXPECT_EQ(row.Text, control->Caption()) << std::string(row.Name, row.Name + wcslen(row.Name));
+    ASSERT_NE(nullptr, control) << row.Name;
+    EXPECT_EQ(row.Text, control->Caption()) << row.Name;
   }
 
   // The value fields: Courier New bold; the disassembly 200 pixels wide.

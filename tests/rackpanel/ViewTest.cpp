@@ -108,17 +108,17 @@ TEST_F(RackView, HidesFocusesAndDetachesTheHeldForm) {
   const std::wstring pc = panel->Label_Edit_PC->Caption();
   ASSERT_EQ(L"0x08000100", pc);
 
-  // 57: the shown form takes the focus.
+  // Focused, the shown form takes the focus.
   SetFocus(Rack->Window());
   ASSERT_EQ(S_OK, Call(View, kSetFocus).Hr);
   EXPECT_EQ(window, GetFocus());
-  // 59: the first control in tab order that is a tab stop; the plate's keys
+  // The first control: the first in tab order that is a tab stop; the plate's keys
   // are drawn, not windows, so the status display is made one.
   panel->Panel_Status->SetTabStop(true);
   ASSERT_EQ(S_OK, Call(View, kFocusFirstControl).Hr);
   EXPECT_EQ(panel->Panel_Status->Handle(), GetFocus());
 
-  // 55: hidden, and a hidden form takes no focus.
+  // Hidden, and a hidden form takes no focus.
   ASSERT_EQ(S_OK, Call(View, kHide).Hr);
   EXPECT_FALSE(panel->Visible());
   EXPECT_FALSE(IsWindowVisible(window));
@@ -128,7 +128,7 @@ TEST_F(RackView, HidesFocusesAndDetachesTheHeldForm) {
   ASSERT_EQ(S_OK, Call(View, kShow).Hr);
   EXPECT_TRUE(IsWindowVisible(window));
 
-  // 51: the window goes and the form leaves the rack, keeping its fields;
+  // Detached, the window goes and the form leaves the rack, keeping its fields;
   // held again, it lives in a new window of the rack.
   ASSERT_EQ(S_OK, Call(View, kDetachFromParent).Hr);
   EXPECT_FALSE(IsWindow(window));
