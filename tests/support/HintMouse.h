@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
+#include "support/PumpUntil.h"
 
 #include <windows.h>
 
@@ -24,17 +25,7 @@ inline void MoveMouseTo(POINT screen) {
 // Moves the mouse onto Control's client point At.
 inline void MoveMouseOnto(tvk::TControl& control, POINT at = {5, 5}) { MoveMouseTo(control.ClientToScreen(at)); }
 
-// Runs the messages (timers among them) until Done holds or Milliseconds pass.
-template <class P>
-bool PumpUntil(P done, unsigned milliseconds = 3000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    tvk::Application().ProcessMessages();
-    if (GetTickCount() - start > milliseconds) return done();
-    Sleep(1);
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 // The text of the application hint that shows (empty: none shows).
 inline std::wstring ShownHint() {
