@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
+#include "support/PointParam.h"
 #include "support/PumpUntil.h"
 
 #include <windows.h>
@@ -19,7 +20,7 @@ inline void MoveMouseTo(POINT screen) {
   if (!window) return;
   POINT client = screen;
   ScreenToClient(window, &client);
-  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(short(client.x)), WORD(short(client.y))));
+  SendMessageW(window, WM_MOUSEMOVE, 0, testsupport::PointParam(client));
 }
 
 // Moves the mouse onto Control's client point At.
