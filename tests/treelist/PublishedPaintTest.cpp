@@ -59,14 +59,6 @@ struct TPaintedForm {
   }
 };
 
-// How many pixels of the rectangle have the colour.
-int PixelsOfColour(TBitmap& bitmap, const RECT& r, COLORREF colour) {
-  int count = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) count += PixelAt(bitmap, x, y) == colour;
-  return count;
-}
-
 TEST(TreeListPublishedPaint, TheSearchedPrefixShowsInTheInvertedColoursOfItsCell) {
   TPaintedForm f;
   const RECT cell = f.FocusCell(f.Nodes[1]);
