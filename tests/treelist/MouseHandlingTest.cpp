@@ -671,6 +671,19 @@ struct TOutsideDrag {
   }
 };
 
+// Whether Picture showed at each cell the list painted in one full repaint.
+std::vector<bool> PictureShownWhileRepainting(TMouseForm& f, TDragImageList& picture) {
+  std::vector<bool> shown;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    shown.push_back(picture.DragImageVisible());
+  };
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  f.Tree->OnCustomDrawCell = nullptr;
+  return shown;
+}
+
 // A drag picture that counts how often it is hidden and shown.
 class TCountingDragImages : public TDragImageList {
 public:
@@ -708,11 +721,6 @@ TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   panel->SetParent(f.Form.get());
   panel->SetBounds(350, 150, 60, 60);
   f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
-  std::vector<bool> visibleWhilePainting;
-  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
-                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
-    visibleWhilePainting.push_back(panel->Images.DragImageVisible());
-  };
   SetCursorPos(panel->ClientToScreen(POINT{5, 5}).x, panel->ClientToScreen(POINT{5, 5}).y);
   panel->BeginDrag(true);
   ASSERT_TRUE(panel->Images.Dragging());
@@ -722,9 +730,7 @@ TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(at));
   ASSERT_NE(nullptr, f.Tree->DragTargetObject());
   const int hides = panel->Images.Hides, shows = panel->Images.Shows;
-  visibleWhilePainting.clear();
-  f.Tree->Invalidate();
-  UpdateWindow(f.Tree->Handle());
+  const std::vector<bool> visibleWhilePainting = PictureShownWhileRepainting(f, panel->Images);
   ASSERT_FALSE(visibleWhilePainting.empty());
   EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
   EXPECT_EQ(hides + 1, panel->Images.Hides) << "once for the whole paint";
@@ -740,13 +746,7 @@ TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   TDragImageList* picture = f.Tree->DragImageList();
   ASSERT_NE(nullptr, picture);
   ASSERT_TRUE(picture->DragImageVisible());
-  std::vector<bool> visibleWhilePainting;
-  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
-                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
-    visibleWhilePainting.push_back(picture->DragImageVisible());
-  };
-  f.Tree->Invalidate();
-  UpdateWindow(f.Tree->Handle());
+  const std::vector<bool> visibleWhilePainting = PictureShownWhileRepainting(f, *picture);
   ASSERT_FALSE(visibleWhilePainting.empty());
   EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
   EXPECT_TRUE(picture->DragImageVisible());
