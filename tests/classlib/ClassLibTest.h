@@ -2,23 +2,14 @@
 // Helpers of the class-library tests: a message pump with a time limit and a
 // recorder of exceptions that reach the application's handler.
 #include "Application.h"
+#include "support/PumpUntil.h"
 
 #include <string>
 #include <vector>
 
 namespace classlib_test {
 
-// Processes messages until Done() holds or Milliseconds pass; answers Done().
-template <class P>
-bool PumpUntil(P done, unsigned milliseconds = 3000) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    tvk::Application().ProcessMessages();
-    if (GetTickCount() - start > milliseconds) return done();
-    Sleep(1);
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 // Collects the messages of exceptions handed to the application while it lives.
 class ExceptionRecorder {

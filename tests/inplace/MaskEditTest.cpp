@@ -46,6 +46,12 @@ struct MaskEdit : HostFixture {
   }
   void Key(WORD key) { SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1); }
   int Caret() { return Edit->SelStart(); }
+  // The mouse position (as a message's lParam) just inside the character at Offset.
+  LPARAM PointOf(int offset) {
+    POINTL p{};
+    SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
+    return MAKELPARAM(p.x + 1, p.y + 2);
+  }
 };
 
 }  // namespace
@@ -292,14 +298,9 @@ TEST_F(MaskEdit, TheCloseLockHoldsAMaskedEditorOnlyWhileItsTextIsModified) {
 
 TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   Open(L"00-00;1;_", L"12-34");
-  const auto pointOf = [&](int offset) {
-    POINTL p{};
-    SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
-    return MAKELPARAM(p.x + 1, p.y + 2);
-  };
   const auto click = [&](int offset) {
-    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, pointOf(offset));
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, pointOf(offset));
+    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(offset));
+    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, PointOf(offset));
   };
   struct Case {
     int Clicked, Start;
@@ -336,15 +337,10 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
 
 TEST_F(MaskEdit, ADragKeepsItsSelectionWithTheCaretAtTheEndItWentTo) {
   Open(L"00-00;1;_", L"12-34");
-  const auto pointOf = [&](int offset) {
-    POINTL p{};
-    SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
-    return MAKELPARAM(p.x + 1, p.y + 2);
-  };
   const auto drag = [&](int from, int to) {
-    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, pointOf(from));
-    SendMessageW(Edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, pointOf(to));
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, pointOf(to));
+    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(from));
+    SendMessageW(Edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointOf(to));
+    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, PointOf(to));
   };
   struct Case {
     int From, To, Caret;

@@ -96,8 +96,7 @@ TEST_F(EditFixture, TabAtTheLastRowStaysLeavesOrWraps) {
 }
 
 TEST_F(EditFixture, NumericPlusExpandsACategoryButAPlainRowOnlyWithCtrl) {
-  TdxInspectorNode* child = Insp->Row(L"child", L"c", second);
-  (void)child;
+  Insp->Row(L"child", L"c", second);
   Insp->SetFocusedNode(second);
   Key(VK_ADD);
   EXPECT_FALSE(second->Expanded());
@@ -117,8 +116,7 @@ TEST_F(EditFixture, NumericPlusExpandsACategoryButAPlainRowOnlyWithCtrl) {
 
 TEST_F(EditFixture, NumericStarExpandsTheWholeBranchOfACategoryOrWithCtrl) {
   TdxInspectorNode* child = Insp->Row(L"child", L"c", second);
-  TdxInspectorNode* grandchild = Insp->Row(L"grandchild", L"g", child);
-  (void)grandchild;
+  Insp->Row(L"grandchild", L"g", child);
   Insp->SetFocusedNode(second);
   Key(VK_MULTIPLY);
   EXPECT_FALSE(second->Expanded());

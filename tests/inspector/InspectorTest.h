@@ -109,6 +109,14 @@ inline void Pump() {
   }
 }
 
+// Control's client area painted into Bitmap, made a 32-bit picture of its size.
+inline void PrintClient(tvk::TWinControl& control, tvk::TBitmap& bitmap) {
+  const RECT client = control.ClientRect();
+  bitmap.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+  bitmap.SetSize(client.right, client.bottom);
+  SendMessageW(control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
+}
+
 // A shown form holding an inspector of 200 x Height client pixels, without a border.
 struct InspectorFixture : ::testing::Test {
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};

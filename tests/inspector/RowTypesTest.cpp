@@ -34,11 +34,8 @@ struct RowTypesFixture : RowsFixture {
   }
   // The row's value cell painted into a 32-bit bitmap: how many pixels differ from the cell's background.
   int InkInValueCell(TdxInspectorRow* row) {
-    const RECT client = Insp->ClientRect();
     TBitmap bitmap;
-    bitmap.SetPixelFormat(TPixelFormat::pf32bit);
-    bitmap.SetSize(client.right, client.bottom);
-    SendMessageW(Insp->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
+    PrintClient(*Insp, bitmap);
     const RECT r = Insp->GetNodeRect(row->Node());
     RECT value = Insp->CalcRowParts(row->Node(), r).Value;
     InflateRect(&value, -2, -2);

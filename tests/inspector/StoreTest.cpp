@@ -377,10 +377,7 @@ TEST_F(ComplexFixture, ItemsPaintWithASeparatorTextOrLineAndAnEmptyItemStaysBlan
   const RECT value = Insp->CalcRowParts(Complex->Node(), row).Value;
   // The value cell painted; the bounds of its view items as the inspector lays them out.
   auto paint = [&](tvk::TBitmap& bitmap) {
-    const RECT client = Insp->ClientRect();
-    bitmap.SetPixelFormat(tvk::TPixelFormat::pf32bit);
-    bitmap.SetSize(client.right, client.bottom);
-    SendMessageW(Insp->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas().Handle()), PRF_CLIENT);
+    PrintClient(*Insp, bitmap);
     tvk::TdxInspectorComplexRowViewInfo info(Complex, Insp->ComplexRowSeparatorWidth());
     info.Calculate(value);
     std::vector<RECT> bounds;

@@ -11,6 +11,7 @@
 #include "Themes.h"
 #include "Variants.h"
 #include "cxTextEdit.h"
+#include "support/InkColumns.h"
 
 using namespace tvk;
 
@@ -421,38 +422,13 @@ TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   RECT client{};
   GetClientRect(InnerWindow(), &client);
   // The unfocused text goes into a bitmap of the window's size.
-  const auto inkColumns = [&](int& AFirst, int& ALast) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = client;
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SendMessageW(InnerWindow(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    const COLORREF background = GetPixel(dc, 0, 0);
-    AFirst = -1;
-    ALast = -1;
-    for (int x = 0; x < client.right; ++x)
-      for (int y = 0; y < client.bottom; ++y)
-        if (GetPixel(dc, x, y) != background) {
-          if (AFirst < 0) AFirst = x;
-          ALast = x;
-          break;
-        }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  };
-  int first = 0, last = 0;
-  inkColumns(first, last);
-  TCanvas measure;
-  HDC screen = GetDC(nullptr);
-  measure.SetHandle(screen);
-  measure.Font().Assign(Inner()->Font());
-  const int width = measure.TextWidth(L"ab");
-  measure.SetHandle(nullptr);
-  ReleaseDC(nullptr, screen);
+  const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
+      InnerWindow(), [&](HDC dc) { SendMessageW(InnerWindow(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); },
+      POINT{0, 0});
+  const int first = ink.First, last = ink.Last;
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Inner()->Font());
+  const int width = screen.Canvas().TextWidth(L"ab");
   ASSERT_GE(first, 0) << "the text is painted";
   EXPECT_GE(first, client.right - width - 1) << "flush right";
   EXPECT_LT(last, client.right - 1) << "the right margin stays clear";

@@ -6,6 +6,8 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
+#include "support/PointParam.h"
+#include "support/PumpUntil.h"
 
 #include <windows.h>
 
@@ -18,23 +20,13 @@ inline void MoveMouseTo(POINT screen) {
   if (!window) return;
   POINT client = screen;
   ScreenToClient(window, &client);
-  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(short(client.x)), WORD(short(client.y))));
+  SendMessageW(window, WM_MOUSEMOVE, 0, testsupport::PointParam(client));
 }
 
 // Moves the mouse onto Control's client point At.
 inline void MoveMouseOnto(tvk::TControl& control, POINT at = {5, 5}) { MoveMouseTo(control.ClientToScreen(at)); }
 
-// Runs the messages (timers among them) until Done holds or Milliseconds pass.
-template <class P>
-bool PumpUntil(P done, unsigned milliseconds = 3000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    tvk::Application().ProcessMessages();
-    if (GetTickCount() - start > milliseconds) return done();
-    Sleep(1);
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 // The text of the application hint that shows (empty: none shows).
 inline std::wstring ShownHint() {

@@ -76,7 +76,6 @@ TEST_F(MultiLineStyle, SlantedStretchesTheRowNextToThePageAndClosesOffTheInnerRo
     TTabOwner& owner = ThreeRows(9, position, true);
     Paint();
     const auto rows = ShownRows();
-    const int outermost = position == tpTop ? 0 : 2;
     for (int row = 0; row < int(rows.size()); ++row) {
       SCOPED_TRACE(row);
       const RECT first = Tab(rows[std::size_t(row)].front())->VisibleRect();
@@ -86,7 +85,7 @@ TEST_F(MultiLineStyle, SlantedStretchesTheRowNextToThePageAndClosesOffTheInnerRo
       const int base = position == tpTop ? first.bottom : first.top - 1;
       EXPECT_EQ(row == ActiveRow(), Pixel(owner.Width() - 1, base) == Rgb(clBtnShadow));
       // The slanted left end of every row but the outermost is closed by a line.
-      EXPECT_EQ(row != outermost, Pixel(0, (first.top + first.bottom) / 2) == Rgb(clBtnShadow));
+      EXPECT_EQ(row != OutermostRow(position), Pixel(0, (first.top + first.bottom) / 2) == Rgb(clBtnShadow));
     }
   }
 }

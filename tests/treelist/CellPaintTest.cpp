@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "TreeListEditors.h"
 #include "TreeListPublished.h"
+#include "TreeListWindow.h"
 
 namespace treelist_test {
 namespace {
@@ -98,14 +99,6 @@ struct TCellForm {
   }
 };
 
-COLORREF CellPixel(TBitmap& bitmap, int x, int y) { return GetPixel(bitmap.Canvas().Handle(), x, y); }
-
-int CountCellColour(TBitmap& bitmap, const RECT& rect, COLORREF colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) count += CellPixel(bitmap, x, y) == colour;
-  return count;
-}
 
 TEST(TreeListCellPaint, EachCellShowsItsTextAsTheTextEditorClassDrawsIt) {
   TCellForm form({L"Alpha", L"Bravo", L"", L"Charlie"});
@@ -119,10 +112,10 @@ TEST(TreeListCellPaint, EachCellShowsItsTextAsTheTextEditorClassDrawsIt) {
     SCOPED_TRACE(testing::Message() << "cell " << i);
     int differing = 0;
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) differing += CellPixel(*picture, x, y) != CellPixel(*expected, x, y);
+      for (int x = r.left; x < r.right; ++x) differing += PixelAt(*picture, x, y) != PixelAt(*expected, x, y);
     EXPECT_EQ(differing, 0);
     // Text shows as ink; the empty cell has none.
-    int inked = CountCellColour(*picture, r, ink);
+    int inked = PixelsOfColour(*picture, r, ink);
     if (form.Tree->Texts[i].empty())
       EXPECT_EQ(inked, 0);
     else
@@ -134,7 +127,7 @@ TEST(TreeListCellPaint, EachCellShowsItsTextAsTheTextEditorClassDrawsIt) {
   int differing = 0;
   for (int y = 0; y < a.bottom - a.top; ++y)
     for (int x = 0; x < a.right - a.left; ++x)
-      differing += CellPixel(*picture, a.left + x, a.top + y) != CellPixel(*picture, b.left + x, b.top + y);
+      differing += PixelAt(*picture, a.left + x, a.top + y) != PixelAt(*picture, b.left + x, b.top + y);
   EXPECT_GT(differing, 10);
   // The column knew each cell's node only while painting it.
   std::vector<TdxTreeListNode*> nodes;
@@ -253,10 +246,10 @@ TEST(TreeListCellPaint, InvertedSelectionFramesTheCellAndAFailingColumnLetsGoOfI
     form.Tree->TdxTreeList::DrawCellValue(picture->Canvas().Handle(), rect, cell, 0);
     DeleteObject(red);
     const COLORREF frame = RGB(255, 0, 0);
-    EXPECT_EQ(CellPixel(*picture, 30, 0), frame);
-    EXPECT_EQ(CellPixel(*picture, 30, 19), frame);
-    EXPECT_EQ(CellPixel(*picture, 0, 10) == frame, c.leftEdge);
-    EXPECT_EQ(CellPixel(*picture, 59, 10) == frame, c.rightEdge);
+    EXPECT_EQ(PixelAt(*picture, 30, 0), frame);
+    EXPECT_EQ(PixelAt(*picture, 30, 19), frame);
+    EXPECT_EQ(PixelAt(*picture, 0, 10) == frame, c.leftEdge);
+    EXPECT_EQ(PixelAt(*picture, 59, 10) == frame, c.rightEdge);
 
     form.Column->Fail = true;
     EXPECT_THROW(form.Tree->TdxTreeList::DrawCellValue(picture->Canvas().Handle(), rect, cell, 0),

@@ -12,6 +12,7 @@
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
 #include "TreeListRoutines.h"
+#include "support/PointParam.h"
 
 namespace treelist_test {
 namespace {
@@ -60,7 +61,7 @@ struct TCustomizingForm {
   void Send(UINT message, POINT p, WPARAM keys) {
     const POINT screen = Tree->ClientToScreen(p);
     SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), message, keys, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
+    SendMessageW(Tree->Handle(), message, keys, testsupport::PointParam(p));
   }
   static std::vector<std::wstring> ItemsOf(TdxCustomizingListBox* list) {
     std::vector<std::wstring> items;

@@ -72,6 +72,19 @@ struct TExportTree {
   }
 };
 
+// Everything an export changes for its paint is as it was before.
+void ExpectSettingsPutBack(tvk::TdxTreeList& tree, tvk::TdxTreeListOptions options, bool showRoot,
+                           tvk::TdxLookAndFeel look) {
+  EXPECT_EQ(L"MS Sans Serif", tree.Font().Name());
+  EXPECT_EQ(L"Arial", tree.FHeaderFont.Name());
+  EXPECT_EQ(OUT_DEFAULT_PRECIS, tree.FHeaderFont.OutputPrecision());
+  EXPECT_EQ(options, tree.Options());
+  EXPECT_EQ(showRoot, tree.FShowRoot);
+  EXPECT_EQ(look, tree.LookAndFeel());
+  EXPECT_FALSE(tree.FDrawNonVisibleParts);
+  EXPECT_FALSE(tree.FDisableHeaderImages);
+}
+
 TEST(TreeListExport, TheMetafileShowsAtMost500RowsInOutputFacesAndPutsEverythingBack) {
   TExportTree shown;
   tvk::TdxTreeList& tree = *shown.Tree;
@@ -94,14 +107,7 @@ TEST(TreeListExport, TheMetafileShowsAtMost500RowsInOutputFacesAndPutsEverything
   EXPECT_TRUE(contents.HasFace(L"Arial"));
   EXPECT_GT(metafile.Width(), 300) << "as wide as both columns, not the window";
 
-  EXPECT_EQ(L"MS Sans Serif", tree.Font().Name());
-  EXPECT_EQ(L"Arial", tree.FHeaderFont.Name());
-  EXPECT_EQ(OUT_DEFAULT_PRECIS, tree.FHeaderFont.OutputPrecision());
-  EXPECT_EQ(options, tree.Options());
-  EXPECT_EQ(showRoot, tree.FShowRoot);
-  EXPECT_EQ(tvk::lfStandard, tree.LookAndFeel());
-  EXPECT_FALSE(tree.FDrawNonVisibleParts);
-  EXPECT_FALSE(tree.FDisableHeaderImages);
+  ExpectSettingsPutBack(tree, options, showRoot, tvk::lfStandard);
 
   // Only the selection: the panels and no rows.
   tvk::TMetafile selected;
@@ -144,14 +150,7 @@ TEST(TreeListExport, AFailingPaintStillPutsTheFontsOptionsLookAndScrollBack) {
   };
   EXPECT_THROW(tree.CopyTreeListToClipboard(false), tvk::Exception);
   EXPECT_EQ(120, tree.LeftCoord());
-  EXPECT_EQ(L"MS Sans Serif", tree.Font().Name());
-  EXPECT_EQ(L"Arial", tree.FHeaderFont.Name());
-  EXPECT_EQ(OUT_DEFAULT_PRECIS, tree.FHeaderFont.OutputPrecision());
-  EXPECT_EQ(options, tree.Options());
-  EXPECT_EQ(showRoot, tree.FShowRoot);
-  EXPECT_EQ(tvk::lfFlat, tree.LookAndFeel());
-  EXPECT_FALSE(tree.FDrawNonVisibleParts);
-  EXPECT_FALSE(tree.FDisableHeaderImages);
+  ExpectSettingsPutBack(tree, options, showRoot, tvk::lfFlat);
   EXPECT_FALSE(tvk::Clipboard().HasFormat(CF_ENHMETAFILE)) << "no half picture";
   tvk::Clipboard().Clear();
 }

@@ -18,6 +18,7 @@
 #include "TreeListWindow.h"
 #include "dxTLClms.h"
 #include "support/HintMouse.h"
+#include "support/PointParam.h"
 
 namespace treelist_test {
 namespace {
@@ -67,7 +68,7 @@ public:
   explicit TDropPanel(TComponent* owner) : TCustomControl(owner) {}
 };
 
-LPARAM At(POINT p) { return MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))); }
+using testsupport::PointParam;
 
 // A shown, top-most form with a 300 x 200 list of two 100-pixel columns and
 // Rows nodes ("n0", ...), node 1 with a collapsed child; a panel to its right.
@@ -116,7 +117,7 @@ struct TMouseForm {
   void Send(UINT msg, POINT p, WPARAM keys = 0) {
     const POINT screen = Tree->ClientToScreen(p);
     SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), msg, keys, At(p));
+    SendMessageW(Tree->Handle(), msg, keys, PointParam(p));
   }
   void Click(POINT p, WPARAM keys = 0) {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
@@ -666,9 +667,22 @@ struct TOutsideDrag {
     const POINT screen = F.Tree->ClientToScreen(client);
     SetCursorPos(screen.x, screen.y);
     const POINT at = F.Panel->ScreenToClient(screen);
-    SendMessageW(F.Panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(at));
+    SendMessageW(F.Panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(at));
   }
 };
+
+// Whether Picture showed at each cell the list painted in one full repaint.
+std::vector<bool> PictureShownWhileRepainting(TMouseForm& f, TDragImageList& picture) {
+  std::vector<bool> shown;
+  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
+                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
+    shown.push_back(picture.DragImageVisible());
+  };
+  f.Tree->Invalidate();
+  UpdateWindow(f.Tree->Handle());
+  f.Tree->OnCustomDrawCell = nullptr;
+  return shown;
+}
 
 // A drag picture that counts how often it is hidden and shown.
 class TCountingDragImages : public TDragImageList {
@@ -707,23 +721,16 @@ TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   panel->SetParent(f.Form.get());
   panel->SetBounds(350, 150, 60, 60);
   f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
-  std::vector<bool> visibleWhilePainting;
-  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
-                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
-    visibleWhilePainting.push_back(panel->Images.DragImageVisible());
-  };
   SetCursorPos(panel->ClientToScreen(POINT{5, 5}).x, panel->ClientToScreen(POINT{5, 5}).y);
   panel->BeginDrag(true);
   ASSERT_TRUE(panel->Images.Dragging());
   const POINT screen = f.Tree->ClientToScreen(f.Cell(f.Nodes[2], 0));
   SetCursorPos(screen.x, screen.y);
   const POINT at = panel->ScreenToClient(screen);
-  SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(at));
+  SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(at));
   ASSERT_NE(nullptr, f.Tree->DragTargetObject());
   const int hides = panel->Images.Hides, shows = panel->Images.Shows;
-  visibleWhilePainting.clear();
-  f.Tree->Invalidate();
-  UpdateWindow(f.Tree->Handle());
+  const std::vector<bool> visibleWhilePainting = PictureShownWhileRepainting(f, panel->Images);
   ASSERT_FALSE(visibleWhilePainting.empty());
   EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
   EXPECT_EQ(hides + 1, panel->Images.Hides) << "once for the whole paint";
@@ -739,13 +746,7 @@ TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   TDragImageList* picture = f.Tree->DragImageList();
   ASSERT_NE(nullptr, picture);
   ASSERT_TRUE(picture->DragImageVisible());
-  std::vector<bool> visibleWhilePainting;
-  f.Tree->OnCustomDrawCell = [&](TObject*, TCanvas&, RECT, TdxTreeListNode*, TdxTreeListColumn*, bool, bool, bool,
-                                 WideString&, TColor&, TFont&, TAlignment&, bool&) {
-    visibleWhilePainting.push_back(picture->DragImageVisible());
-  };
-  f.Tree->Invalidate();
-  UpdateWindow(f.Tree->Handle());
+  const std::vector<bool> visibleWhilePainting = PictureShownWhileRepainting(f, *picture);
   ASSERT_FALSE(visibleWhilePainting.empty());
   EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
   EXPECT_TRUE(picture->DragImageVisible());
@@ -916,10 +917,10 @@ TEST(TreeListMouse, AWheelTurnClosesTheTooltipBeforeReportingTheTurn) {
   f.Send(WM_MOUSEMOVE, cell);
   ASSERT_NE(nullptr, f.Tree->TooltipWindow());
   const POINT screen = f.Tree->ClientToScreen(cell);
-  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), At(screen));
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), PointParam(screen));
   EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
   EXPECT_FALSE(tooltipAtEvent) << "the tooltip is gone when the event fires";
-  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(WHEEL_DELTA))), At(screen));
+  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(WHEEL_DELTA))), PointParam(screen));
   const int lines = Mouse().WheelScrollLines();
   EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, lines}, {true, lines}}), turns);
 }
@@ -933,7 +934,7 @@ TEST(TreeListMouse, TheStatusCloseButtonHintShowsByTimer110AndHidesByTimer111) {
   RECT close{};
   w->GetStatusCloseButtonRect(close);
   ASSERT_LT(close.left, close.right) << "the fixture has a status area";
-  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, At(POINT{close.left + 2, close.top + 2}));
+  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, PointParam(POINT{close.left + 2, close.top + 2}));
   EXPECT_TRUE(w->StatusHintTimersRunning());
   EXPECT_EQ(nullptr, w->StatusHintWindow());
   w->Perform(WM_TIMER, kShowStatusHintTimer, 0);
@@ -1009,7 +1010,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   int keys = 0;
   f.Tree->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
   // A middle release without moving keeps the mode; other keys are dropped; Escape ends it.
-  PostMessageW(tree, WM_MBUTTONUP, 0, At(start));
+  PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(start));
   PostMessageW(tree, WM_KEYDOWN, 'A', 0);
   PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
   f.Tree->MouseScroll();
@@ -1018,8 +1019,8 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   EXPECT_EQ(0, MarkerCount(tree));
   EXPECT_EQ(29, f.Tree->MouseScrollMarkerSize().cx) << "the module's marker bitmap";
   // Moving away and releasing the middle button ends it, with the cursor of the direction.
-  PostMessageW(tree, WM_MOUSEMOVE, 0, At(POINT{start.x, start.y + 60}));
-  PostMessageW(tree, WM_MBUTTONUP, 0, At(POINT{start.x, start.y + 60}));
+  PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(POINT{start.x, start.y + 60}));
+  PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(POINT{start.x, start.y + 60}));
   f.Tree->MouseScroll();
   EXPECT_EQ(crdxTreeListDownScroll, Screen().Cursor());
   EXPECT_NE(tree, GetCapture());

@@ -12,6 +12,7 @@
 #include "ImageLists.h"
 #include "Panels.h"
 #include "TreeListPublished.h"
+#include "TreeListWindow.h"
 
 namespace treelist_test {
 namespace {
@@ -66,14 +67,6 @@ struct TPanelForm {
   }
 };
 
-COLORREF PanelPixel(TBitmap& bitmap, int x, int y) { return GetPixel(bitmap.Canvas().Handle(), x, y); }
-
-int CountPanelColour(TBitmap& bitmap, const RECT& rect, COLORREF colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) count += PanelPixel(bitmap, x, y) == colour;
-  return count;
-}
 
 TEST(TreeListPanelDraw, BandsGoToTheirEventAndPaintWhatItLeaves) {
   struct TCase {
@@ -103,7 +96,7 @@ TEST(TreeListPanelDraw, BandsGoToTheirEventAndPaintWhatItLeaves) {
     RECT band = form.Info().BandsInfo.at(0).BandRect;
     InflateRect(&band, -3, -3);
     // Painted by the handler, or the band's own painting in the new colour.
-    EXPECT_GT(CountPanelColour(*picture, band, ColorToRGB(c.colour)), (band.right - band.left) * 2);
+    EXPECT_GT(PixelsOfColour(*picture, band, ColorToRGB(c.colour)), (band.right - band.left) * 2);
   }
   TPanelForm plain;
   EXPECT_FALSE(plain.Tree->IsCustomDrawBand(0));
@@ -263,8 +256,8 @@ TEST(TreeListPanelDraw, IndicatorCellsDrawOnTheirBitmapInTheHeaderFontAndColour)
   top = first.bottom;
   RECT second{info.IndicatorRect.left, top, info.IndicatorRect.right, top + info.RowsInfo.at(1).RowHeight};
   int area = (first.right - first.left) * (first.bottom - first.top);
-  EXPECT_EQ(CountPanelColour(*picture, first, ColorToRGB(clLime)), area);
-  EXPECT_EQ(CountPanelColour(*picture, second, ColorToRGB(clLime)), 0);  // drawn by the tree list
+  EXPECT_EQ(PixelsOfColour(*picture, first, ColorToRGB(clLime)), area);
+  EXPECT_EQ(PixelsOfColour(*picture, second, ColorToRGB(clLime)), 0);  // drawn by the tree list
 }
 
 TEST(TreeListPanelDraw, LevelColoursComeFromTheEvent) {
@@ -284,7 +277,7 @@ TEST(TreeListPanelDraw, LevelColoursComeFromTheEvent) {
   ASSERT_FALSE(levels.empty());  // the group row's cells, all of level 0
   EXPECT_EQ(std::count(levels.begin(), levels.end(), 0), std::ptrdiff_t(levels.size()));
   TdxGridDrawInfo info = form.Info();
-  EXPECT_EQ(PanelPixel(*picture, info.CellsRect.left + 150, info.CellsRect.top + 3), ColorToRGB(clRed));
+  EXPECT_EQ(PixelAt(*picture, info.CellsRect.left + 150, info.CellsRect.top + 3), ColorToRGB(clRed));
 }
 
 TEST(TreeListPanelDraw, NodeImagesMayBeReplacedPerNode) {

@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 #include "TreeListPublished.h"
 #include "TreeListWindow.h"
+#include "support/PointParam.h"
 
 namespace treelist_test {
 namespace {
@@ -57,14 +58,6 @@ struct TPaintedForm {
     return bitmap;
   }
 };
-
-// How many pixels of the rectangle have the colour.
-int PixelsOfColour(TBitmap& bitmap, const RECT& r, COLORREF colour) {
-  int count = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) count += PixelAt(bitmap, x, y) == colour;
-  return count;
-}
 
 TEST(TreeListPublishedPaint, TheSearchedPrefixShowsInTheInvertedColoursOfItsCell) {
   TPaintedForm f;
@@ -211,7 +204,7 @@ TEST(TreeListPublishedPaint, AnOutsideDragOverAnUnfocusedListHighlightsTheFocuse
   const POINT over = f.Tree->ClientToScreen(POINT{250, 150});
   SetCursorPos(over.x, over.y);
   const POINT at = f.Other->ScreenToClient(over);
-  SendMessageW(f.Other->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(short(at.x)), WORD(short(at.y))));
+  SendMessageW(f.Other->Handle(), WM_MOUSEMOVE, MK_LBUTTON, testsupport::PointParam(at));
   ASSERT_NE(nullptr, f.Tree->DragTargetObject());
   ASSERT_NE(f.Tree->Handle(), GetFocus());
   const std::unique_ptr<TBitmap> dragged = f.Paint();

@@ -62,6 +62,13 @@ inline std::unique_ptr<tvk::TBitmap> PaintPicture(TTestTreeList& tree, tvk::TCol
 }
 
 inline COLORREF PixelAt(tvk::TBitmap& bitmap, int x, int y) { return GetPixel(bitmap.Canvas().Handle(), x, y); }
+// How many pixels of the rectangle have the colour.
+inline int PixelsOfColour(tvk::TBitmap& bitmap, const RECT& r, COLORREF colour) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) count += PixelAt(bitmap, x, y) == colour;
+  return count;
+}
 inline COLORREF Rgb(tvk::TColor color) { return tvk::ColorToRGB(color); }
 
 }  // namespace treelist_test

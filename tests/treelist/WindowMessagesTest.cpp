@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "TreeListPublished.h"
+#include "support/PointParam.h"
 
 namespace treelist_test {
 namespace {
@@ -23,7 +24,7 @@ public:
   ~TMessageTree() override { PrepareDestroy(); }
 };
 
-LPARAM PointParam(POINT p) { return MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))); }
+using testsupport::PointParam;
 
 // A shown form with a 300 x 200 list of two 100-pixel columns and four nodes,
 // row selection off, and an edit box beside it to take the focus.

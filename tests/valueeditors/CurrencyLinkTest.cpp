@@ -1,5 +1,6 @@
 // The currency editor (typing, display, validation, paste, limits) and the
 // hyperlink editor (start gestures through the shell seam, its look).
+#include "support/InkColumns.h"
 #include "support/VariantValues.h"
 #include "Clipbrd.h"
 #include "Shell.h"
@@ -89,36 +90,18 @@ TEST_F(Currency, AnEditorWithoutTheFocusPaintsItsValueThroughTheDisplayFormat) {
   ASSERT_EQ(other->Handle(), GetFocus());
   ASSERT_TRUE(Edit->IsNeededRedraw());
   // The window's paint into a black bitmap of its size: the columns that got ink.
-  RECT client{};
-  GetClientRect(Edit->Handle(), &client);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-  const COLORREF background = GetPixel(dc, client.right - 1, 1);
-  int first = -1, last = -1;
-  for (int x = 0; x < client.right; ++x)
-    for (int y = 0; y < client.bottom; ++y)
-      if (GetPixel(dc, x, y) != background) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  SIZE plain{}, formatted{};
-  HGDIOBJ oldFont = SelectObject(dc, Edit->Font().Handle());
-  GetTextExtentPoint32W(dc, L"12.5", 4, &plain);
-  GetTextExtentPoint32W(dc, L"12.5000", 7, &formatted);
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
+      Edit->Handle(), [&](HDC dc) { Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc)); },
+      POINT{Edit->ClientWidth() - 1, 1});
+  const int first = ink.First, last = ink.Last;
+  const COLORREF background = ink.Background;
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Edit->Font());
+  const int plain = screen.Canvas().TextWidth(L"12.5"), formatted = screen.Canvas().TextWidth(L"12.5000");
   ASSERT_GE(first, 0) << "the value is painted";
   EXPECT_NE(COLORREF(0), background) << "the cell's background, not the bitmap's black";
-  EXPECT_GT(last - first + 1, plain.cx) << "wider than the plain text";
-  EXPECT_LE(last - first + 1, formatted.cx);
+  EXPECT_GT(last - first + 1, plain) << "wider than the plain text";
+  EXPECT_LE(last - first + 1, formatted);
 }
 
 TEST_F(Currency, ValidationNormalisesClampsAndLeavesANullableEmptyText) {
