@@ -6,8 +6,8 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
-#include "support/PointParam.h"
-#include "support/PumpUntil.h"
+#include "PointParam.h"
+#include "PumpUntil.h"
 
 #include <windows.h>
 
