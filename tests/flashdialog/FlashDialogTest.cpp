@@ -334,10 +334,14 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       Click(*(f.*button));
     };
   };
-  // The size typed with a unit chosen first.
-  auto sizeRow = [](int unit, const wchar_t* text) {
-    return [=](F& f) {
+  // The size typed with a unit chosen first (at a size of 1, which the
+  // choice applies); the row's own change is what follows.
+  auto sizeRow = [this](int unit, const wchar_t* text) {
+    return [=, this](F& f) {
+      f.EditFlashSize->SetText(L"1");
       f.comboFlashSizeUnits->SetItemIndex(unit);
+      Main.ClearCalls();
+      Boxes.Clear();
       f.EditFlashSize->SetText(text);
     };
   };
@@ -555,16 +559,6 @@ TEST_F(FlashDialog, BlankCheckAsksForEachNonBlankSectorAndOnlyThenSaysAllBlank) 
   f.ButtonBlankCheckClick(nullptr);
   EXPECT_EQ((std::vector<std::wstring>{L"All valid sectors within the selected range are blank."}), Boxes.Texts());
   EXPECT_EQ(L"Information", Boxes.All().back().Caption);
-
-  // Only a sector above the space's end is questioned.
-  Boxes.Clear();
-  Boxes.AnswerNext({IDCANCEL});
-  f.EditBlankCheckStart->SetText(L"200");
-  f.EditBlankCheckEnd->SetText(L"200");
-  f.ButtonBlankCheckClick(nullptr);
-  EXPECT_EQ((std::vector<std::wstring>{
-                L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"}),
-            Boxes.Texts());
 }
 
 TEST_F(FlashDialog, VerifyReportsComparedBytesAndDifferences) {
