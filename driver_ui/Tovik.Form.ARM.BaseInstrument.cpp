@@ -172,14 +172,26 @@ void TARM_BaseInstrumentForm::Timer_PollingTimer(TObject*) {
     explicit TPollScope(bool& polling) : Polling(polling) { Polling = true; }
     ~TPollScope() { Polling = false; }
   } poll(FPolling);
-  // The error is shown while the poll still counts as running: the ticks
-  // inside the box's modal loop start no poll, so a lost connection shows
-  // one box, not a box every tick.
   try {
     UpdateProcessorStatus();
   } catch (...) {
+    // A lost connection fails every poll: polling stops as if the user had
+    // unticked it, so one box is shown, and the host is usable while the
+    // link is down. Ticking "Polling" again polls again.
+    try {
+      StopPollingAfterFailure();
+    } catch (...) {
+    }
     Application().HandleException(this);
   }
+}
+
+void TARM_BaseInstrumentForm::StopPollingAfterFailure() {
+  CheckBox_Polling->SetChecked(false);  // its click handler stops the timer
+  Timer_Polling->SetEnabled(false);
+  for (TInstrumentLabel* field : {Label_Edit_PC, Label_Edit_SP, Label_Edit_Instruction})
+    field->SetCaption(WideString());
+  Label_Edit_Assembler->SetCaption(L"Polling stopped: no answer");
 }
 
 void TARM_BaseInstrumentForm::UpdateProcessorStatus() {

@@ -75,6 +75,9 @@ protected:
   void AfterDesign() override;
 
 private:
+  // After a failed poll: "Polling" unticked, the status field saying why.
+  void StopPollingAfterFailure();
+
   // The device the panel was made with: buttons and polls use it, whatever
   // device the driver hands the form later (TInstrumentForm::FTovikDevice,
   // which serves the caption and the identification line).

@@ -279,10 +279,20 @@ bool TryParseWord(const WideString& text, uint32_t& value) {
   return true;
 }
 
-// The words a user reads when the writer failed without words of its own.
-[[noreturn]] void RaiseTargetSilent(const wchar_t* operation, const EOleSysError& error) {
-  throw Exception(WideString(operation) + L" failed: the target did not respond.\r\n(error code " +
-                  FormatHex0x(uint32_t(error.ErrorCode()), 8) + L")");
+// Runs Call; a writer that fails without words of its own is reported as
+// Operation failing. Its bare code says nothing of the cause: a refused file
+// or address comes back as the same code as a target that never answered.
+template <class TCall>
+void WordWriterFailure(const wchar_t* operation, TCall&& call) {
+  try {
+    call();
+  } catch (const EOleException&) {
+    throw;  // the writer's own words
+  } catch (const EOleSysError& error) {
+    throw Exception(WideString(operation) +
+                    L" failed: the writer gave no reason; the target may not have responded.\r\n(error code " +
+                    FormatHex0x(uint32_t(error.ErrorCode()), 8) + L")");
+  }
 }
 
 void EnableTree(TWinControl& parent, bool enable) {
@@ -561,18 +571,18 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
     baseRow = true;
   }
 
+  int64_t shownBase = 0;
   if (base >= 0 && size >= 0) {
-    FTargetAddressSave = FormatHex0x(base, 8);
+    shownBase = base;
     EditFlashSize->SetText(IntToStr(size));
   } else if (FFlashUtility && FFlashUtility.GetFlashMemorySpaceCount() > 0) {
     int32_t space = 0, width = 0;
     uint32_t start = 0, end = 0;
     FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
-    FTargetAddressSave = FormatHex0x(start, 8);
+    shownBase = start;
     EditFlashSize->SetText(IntToStr(int64_t(end) - int64_t(start)));
-  } else {
-    FTargetAddressSave = L"0x00000000";
   }
+  FTargetAddressSave = FormatHex0x(shownBase, 8);
 
   FlashSizeLabel->SetTop(sizeRow);
   EditFlashSize->SetTop(sizeRow - 3);
@@ -621,9 +631,9 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   }
   if (base >= 0 && size >= 0) ConfigureFlashMemorySpace(base, size, defaultWidth);
 
-  // Every writer but the CFI writer (until its query answers) takes jobs;
-  // a serial writer's size and width are its device's.
-  EnableFlashControls(kind != TFlashWriterKind::fwkCFI || face->QueryOk());
+  // Every writer but the CFI writer (until its query answers for the base
+  // shown) takes jobs; a serial writer's size and width are its device's.
+  EnableFlashControls(kind != TFlashWriterKind::fwkCFI || CfiJobsAllowed(shownBase));
   if (serial)
     for (TControl* c : std::initializer_list<TControl*>{EditFlashSize, comboFlashSizeUnits, comboFlashWidths})
       c->SetEnabled(false);
@@ -637,8 +647,10 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     ShowErrorMessage(L"Please enter a valid base Flash address!");
     return;
   }
-  // An emptied size is no size of 0 (a negative one is, as its unit converts it).
-  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size)) {
+  // An emptied size is no size of 0, and a negative one none at all. A size
+  // past 32 bits is refused before its unit grows it past 64.
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size) || size < 0 ||
+      size > int64_t(UINT32_MAX)) {
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return;
   }
@@ -647,7 +659,7 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     return;
   }
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) size = unit->Convert(size);
-  if (int64_t(base) + size > int64_t(UINT32_MAX)) {
+  if (size > int64_t(UINT32_MAX) - int64_t(base)) {
     // The space's end would wrap round to the bottom of the address range.
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return;
@@ -655,10 +667,12 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
   ConfigureFlashMemorySpace(base, size, width);
-  if (Kind() == TFlashWriterKind::fwkCFI) {
-    ComRef<IFlashWriterFace> face = Face(FFlashUtility);
-    EnableFlashControls(face->QueryOk() && face->BaseAddress() == int64_t(base));
-  }
+  if (Kind() == TFlashWriterKind::fwkCFI) EnableFlashControls(CfiJobsAllowed(base));
+}
+
+bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
+  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
+  return face && face->QueryOk() && face->BaseAddress() == Base;
 }
 
 void TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width) {
@@ -747,7 +761,8 @@ bool TFlashMemoryUtilityForm::ValidateSPISettings() {
       return false;
     }
     TSPIData data;
-    data.FSPIBaseAddress = EditSPIBaseAddress->Text();
+    // As parsed: the controller reads plain integers, not the size parser's forms.
+    data.FSPIBaseAddress = FormatHex0x(spiBase, 8);
     data.FSPIClockFreq = IntToStr(spiClock);
     data.FProcessorClockFreq = IntToStr(processorClock);
     face->SetSelectedSPIData(data);
@@ -893,7 +908,7 @@ TFlashUtilityTransaction::~TFlashUtilityTransaction() {
   // The program leaves the writer it went to before the dialog takes input
   // again: a click queued meanwhile starts its job on a clean writer.
   try {
-    FWriter.UninstallDriver();
+    WordWriterFailure(L"Removing the flash program", [this] { FWriter.UninstallDriver(); });
   } catch (...) {
     // An error is already on its way, or the removal failed: the user hears of it.
     Application().HandleException(&form);
@@ -909,14 +924,10 @@ TFlashUtilityTransaction::~TFlashUtilityTransaction() {
 
 template <class TJob>
 void TFlashUtilityTransaction::Run(TFlashMemoryUtilityForm& Form, const wchar_t* Operation, TJob&& Job) {
-  try {
+  WordWriterFailure(Operation, [&] {
     TFlashUtilityTransaction transaction(Form);
     Job();
-  } catch (const EOleException&) {
-    throw;  // the writer's own words
-  } catch (const EOleSysError& error) {
-    RaiseTargetSilent(Operation, error);
-  }
+  });
 }
 
 bool TFlashMemoryUtilityForm::CheckAbort() {
@@ -1012,6 +1023,11 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
     ShowErrorMessage(L"End address is not within a valid flash memory space!");
     return;
   }
+  // The space's end address is in it, but its sector is past the last.
+  const int64_t count = SectorCount();
+  auto sectorOf = [this](uint32_t address) { return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, address))); };
+  if (!SectorInSpace(sectorOf(start), L"Start address", count) || !SectorInSpace(sectorOf(end), L"End address", count))
+    return;
   if (end < start) {
     ShowErrorMessage(L"Start address must be less then or equal to END address!");
     return;
@@ -1034,14 +1050,16 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
           false, true, false, true);
       return;
     }
-    const int32_t first = FFlashUtility.GetFlashSectorFromAddress(0, start);
-    const int32_t last = FFlashUtility.GetFlashSectorFromAddress(0, end);
-    const int32_t count = last - first + 1;
-    if (count == 0) return;
-    const int step = 1000 / count;
+    // 64-bit sector counts: a writer's numbers near the top of 32 bits
+    // must neither wrap the count nor the loop.
+    const int64_t first = FFlashUtility.GetFlashSectorFromAddress(0, start);
+    const int64_t last = FFlashUtility.GetFlashSectorFromAddress(0, end);
+    const int64_t count = last - first + 1;
+    if (count <= 0) return;
+    const int step = int(1000 / count);
     SetProgress(0);
-    for (int32_t sector = first; sector <= last; ++sector) {
-      FFlashUtility.EraseSectorRange(0, sector, sector);
+    for (int64_t sector = first; sector <= last; ++sector) {
+      FFlashUtility.EraseSectorRange(0, int32_t(sector), int32_t(sector));
       StepProgress(step);
     }
   });
@@ -1057,12 +1075,32 @@ bool TFlashMemoryUtilityForm::ReadSector(TXPHistoryEdit& Edit, const wchar_t* Me
   return false;
 }
 
+int64_t TFlashMemoryUtilityForm::SectorCount() {
+  if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return 0;
+  int32_t space = 0, width = 0;
+  uint32_t start = 0, end = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(space, end)));
+}
+
+bool TFlashMemoryUtilityForm::SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count) {
+  // A writer may map a sector past its last to another (the CFI writer's is
+  // the flash base): only the sectors the space holds reach it.
+  if (Sector < Count) return true;
+  ShowErrorMessage(WideString(Field) + L" is not within the flash memory space: " +
+                   (Count == 0 ? WideString(L"it holds no whole sector!")
+                               : L"its sectors are 0 to " + IntToStr(Count - 1) + L"!"));
+  return false;
+}
+
 void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
   if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
   int32_t start = 0, end = 0;
   if (!ReadSector(*EditStartSectorNumber, L"Please enter a valid start sector number!", start)) return;
   if (!ReadSector(*EditEndSectorNumber, L"Please enter a valid end sector number!", end)) return;
+  const int64_t count = SectorCount();
+  if (!SectorInSpace(start, L"Start sector", count) || !SectorInSpace(end, L"End sector", count)) return;
   if (end < start) {
     EditEndSectorNumber->SetText(EditStartSectorNumber->Text());
     end = start;
@@ -1071,10 +1109,11 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
                        EditEndSectorNumber->Text() + L"?"))
     return;
   TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
-    const int step = 1000 / (end - start + 1);
+    // Counted in 64 bits: a range that ends at the top of 32 bits must not wrap.
+    const int step = int(1000 / (int64_t(end) - start + 1));
     SetProgress(0);
-    for (int32_t sector = start; sector <= end; ++sector) {
-      FFlashUtility.EraseSectorRange(0, sector, sector);
+    for (int64_t sector = start; sector <= end; ++sector) {
+      FFlashUtility.EraseSectorRange(0, int32_t(sector), int32_t(sector));
       StepProgress(step);
     }
   });
@@ -1131,6 +1170,8 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
     int32_t start = 0, end = 0;
     if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
+    const int64_t count = SectorCount();
+    if (!SectorInSpace(start, L"Start sector", count)) return;
     int32_t space = 0, width = 0;
     uint32_t spaceStart = 0, spaceEnd = 0;
     FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
@@ -1139,6 +1180,7 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
             L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
       return;
     if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
+    if (!SectorInSpace(end, L"End sector", count)) return;
     if (FFlashUtility.GetFlashAddressFromSector(0, end) > spaceEnd &&
         !ConfirmOkCancel(
             L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
@@ -1147,10 +1189,10 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
       EditBlankCheckEnd->SetText(EditBlankCheckStart->Text());
       end = start;
     }
-    const int step = 1000 / (end - start + 1);
+    const int step = int(1000 / (int64_t(end) - start + 1));
     int notBlank = 0;
-    for (int32_t sector = start; sector <= end; ++sector) {
-      if (FFlashUtility.BlankCheckSectors(0, sector, sector) != 0) {
+    for (int64_t sector = start; sector <= end; ++sector) {
+      if (FFlashUtility.BlankCheckSectors(0, int32_t(sector), int32_t(sector)) != 0) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
       }

@@ -184,6 +184,13 @@ private:
   // A sector number from Edit: false (and Message shown) when it does not
   // parse or is negative.
   bool ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector);
+  // The sectors of flash space 0, counted as the whole-device erase counts
+  // them: the sector number of the space's end address.
+  int64_t SectorCount();
+  // False (and the user told, Field named) when Sector lies past Count.
+  bool SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count);
+  // The CFI writer takes jobs only at the base its query answered for.
+  bool CfiJobsAllowed(int64_t Base) const;
   void SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit);
   // The write, erase and utility groups; enabled, the file fields follow the download mode.
   void EnableJobGroups(bool Enable);
@@ -218,7 +225,7 @@ public:
   ~TFlashUtilityTransaction() override;
 
   // Runs Job inside a transaction; a writer that fails without words of its
-  // own (the target did not answer) is reported as Operation failing.
+  // own is reported as Operation failing, with the code it gave.
   template <class TJob>
   static void Run(TFlashMemoryUtilityForm& Form, const wchar_t* Operation, TJob&& Job);
 

@@ -141,4 +141,46 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// The writer maps a sector past its last region onto the flash base: sector
+// 71 of the 71 (0 to 70) is refused, named by its field, before any question,
+// in the erase and in the blank check, and so is the space's end address
+// (in the space, its sector past the last); sector 0 keeps its data.
+TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
+  ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
+  hostsim::SimScript script(6000);
+  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Click(L"ButtonCfiQuery")
+      .Read(L"Tree_CfiQuery", &ReadTreeLines)
+      .Key(VK_RETURN)
+      .WaitFor(L"the query's end", &JobEnded)
+      .Type(L"EditStartSectorNumber", L"71")
+      .Type(L"EditEndSectorNumber", L"71")
+      .Click(L"ButtonEraseSectorRange")
+      .Box(IDOK)
+      .Type(L"EditBlankCheckStart", L"71")
+      .Type(L"EditBlankCheckEnd", L"71")
+      .Click(L"ButtonBlankCheck")
+      .Box(IDOK)
+      .WaitFor(L"the blank check's end", &JobEnded)
+      .Type(L"EditEraseEndAddress", L"0x10400000")
+      .Click(L"ButtonEraseAddressRange")
+      .Box(IDOK);
+  RunDialog(script);
+
+  const std::wstring refused = L"Start sector is not within the flash memory space: its sectors are 0 to 70!";
+  std::vector<std::wstring> boxes;
+  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  EXPECT_EQ((std::vector<std::wstring>{refused, refused,
+                                       L"End address is not within the flash memory space: its sectors are 0 to 70!"}),
+            boxes);
+  EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor, kNorSector));
+  // The chip ran the query and the blank check's start, each after the
+  // program's initialisation; no erase and no blank check.
+  constexpr std::uint32_t kInitialise = 40, kCfiQuery = 41;
+  std::vector<std::uint32_t> commands;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
+  EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery, kInitialise}), commands);
+}
+
 }  // namespace cfiquery_test

@@ -172,6 +172,39 @@ TEST_F(CfiQueryButton, ASuccessfulQueryShowsTheReportThenConfiguresTheQueriedSpa
   EXPECT_TRUE(JobsEnabled());
 }
 
+// One rule wherever the jobs are enabled: a query was done and the base
+// shown is the one it answered for. A base moved away from the queried one
+// and a round trip through another writer leave them disabled; the queried
+// base typed back enables them.
+TEST_F(CfiQueryButton, TheJobsAreEnabledOnlyAtTheQueriedBaseAlsoAfterARoundTripOfWriters) {
+  Open({&Cfi, &Main});
+  std::vector<std::wstring> states;
+  auto note = [&](const wchar_t* when) {
+    return [&states, this, when] {
+      states.push_back(std::wstring(when) + (JobsEnabled() ? L": enabled" : JobsDisabled() ? L": disabled" : L": mixed"));
+    };
+  };
+  hostsim::SimScript script;
+  script.Click(L"ButtonCfiQuery")
+      .Read(L"Tree_CfiQuery", &ReadTreeLines)
+      .Key(VK_RETURN)
+      .WaitFor(L"the query's end", [this] { return Cfi.Log.back() == L"uninstall"; })
+      .Do(note(L"queried"))
+      .Paste(L"EditFlashBaseAddress", L"0x10100000")
+      .Do(note(L"moved"))
+      .Choose(L"FlashDeviceDropDownList", L"STM32F10x internal flash")
+      .Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Do(note(L"round trip"))
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Do(note(L"queried base typed back"));
+  Run(script);
+  EXPECT_EQ((std::vector<std::wstring>{L"queried: enabled", L"moved: disabled", L"round trip: disabled",
+                                       L"queried base typed back: enabled"}),
+            states);
+  EXPECT_EQ(L"0x10000000", Form->EditFlashBaseAddress->Text());
+  EXPECT_TRUE(Boxes.All().empty());
+}
+
 TEST_F(CfiQueryButton, AFailedQueryNamesTheParsedAddressAndLeavesTheJobsDisabled) {
   OpenCfi();
   Cfi.Status = 3;

@@ -163,6 +163,7 @@ public:
   long ProgramStatus = 0, Differences = 0, ImageLength = -1;
   bool EraseDeviceInOne = false;
   HRESULT FailEraseWith = S_OK;
+  HRESULT FailUninstallWith = S_OK;  // the removal of the writer's program
   HRESULT LastCallbackResult = S_OK;
   // Runs inside every job call after install (the writer at work).
   std::function<void(Writer&)> DuringJob;
@@ -173,7 +174,8 @@ private:
   HRESULT Job(const std::wstring& what, VARIANT* r) {
     Log.push_back(what);
     hostsim::SetResultInt(r, 0);
-    if (what != L"install" && what != L"uninstall") {
+    if (what == L"uninstall") return FailUninstallWith;
+    if (what != L"install") {
       if (DuringJob) DuringJob(*this);
       if (what.rfind(L"erase", 0) == 0 && FailEraseWith != S_OK) return FailEraseWith;
     }

@@ -2,6 +2,7 @@
 // settings, refused input, every job with its transaction and callback, abort.
 #include "FlashDialogFixture.h"
 #include "ExtDlgs.h"
+#include "Extension.Util.h"
 #include "SimHost.h"
 #include "SimScript.h"
 #include "support/SpiStack.h"
@@ -145,16 +146,19 @@ TEST_F(FlashDialog, AProcessorDriverWithOneWriterHidesTheFlashInformation) {
 
 // The SPI rows typed into, shown modally: the first step of a job (here the
 // blank check's start field, which takes it at every change) hands the
-// writer's selected controller the base address as typed and both clocks in
-// Hz, converted from the units chosen beside them.
-TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) {
+// writer's selected controller the base address as the dialog parsed it, in
+// a form the controller's own integer reading takes, and both clocks in Hz,
+// converted from the units chosen beside them.
+TEST_F(FlashDialog, TheSerialWritersControllerGetsTheParsedBaseAndTheClocksInHz) {
   OpenSerial();
   tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
   struct Row {
     const wchar_t *Base, *SpiClock, *SpiUnit, *CpuClock, *CpuUnit;
-    const wchar_t *SpiHz, *CpuHz, *StartSector;
-  } rows[] = {{L"0xFF000400", L"2500", L"KHz", L"72", L"MHz", L"2500000", L"72000000", L"1"},
-              {L"0x4001_3000", L"1", L"MHz", L"8000000", L"Hz", L"1000000", L"8000000", L"2"}};
+    const wchar_t *SpiHz, *CpuHz, *StartSector, *Handed;
+    std::int64_t Value;
+  } rows[] = {{L"0xFF000400", L"2500", L"KHz", L"72", L"MHz", L"2500000", L"72000000", L"1", L"0xFF000400", 0xFF000400},
+              {L"0x4001_3000", L"1", L"MHz", L"8000000", L"Hz", L"1000000", L"8000000", L"2", L"0x40013000", 0x40013000},
+              {L"64k", L"1", L"MHz", L"8000000", L"Hz", L"1000000", L"8000000", L"3", L"0x00010000", 0x10000}};
   for (const Row& row : rows) {
     hostsim::SimScript script;
     script.Paste(L"EditSPIBaseAddress", row.Base)
@@ -168,7 +172,10 @@ TEST_F(FlashDialog, TheSerialWritersControllerGetsTheTypedBaseAndTheClocksInHz) 
     Form->ShowModal();
     EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
     const tvk::TSPIData& selected = writer->SelectedSPI();
-    EXPECT_EQ(row.Base, selected.FSPIBaseAddress);
+    EXPECT_EQ(row.Handed, selected.FSPIBaseAddress) << row.Base;
+    std::int64_t read = 0;
+    EXPECT_TRUE(tvk::TryParseInt64(selected.FSPIBaseAddress, read)) << row.Base;
+    EXPECT_EQ(row.Value, read) << row.Base;
     EXPECT_EQ(row.SpiHz, selected.FSPIClockFreq);
     EXPECT_EQ(row.CpuHz, selected.FProcessorClockFreq);
   }
@@ -255,8 +262,7 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
     unsigned long Start, End;
   } rows[] = {{L"0x0800_0000", L"1024", 0, 0x08000000, 0x08000400}, {L"0x20000000", L"2", 1, 0x20000000, 0x20000800},
               {L"0", L"1", 2, 0, 0x100000},         {L"0", L"16", 3, 0, 2},
-              {L"0", L"1", 4, 0, 128},              {L"0", L"1", 5, 0, 131072},
-              {L"0", L"-5", 1, 0, 0}};
+              {L"0", L"1", 4, 0, 128},              {L"0", L"1", 5, 0, 131072}};
   for (const Row& row : rows) {
     f.comboFlashSizeUnits->SetItemIndex(row.Unit);
     f.EditFlashSize->SetText(row.Size);
@@ -275,7 +281,10 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
 
 // Each refused input shows its exact message, starts no job and leaves the
 // writer's flash space as it was. A number beyond 32 bits is refused in
-// decimal as in hexadecimal, as the writer would take only its low bits.
+// decimal as in hexadecimal, as the writer would take only its low bits. A
+// sector at or past the space's count (128 sectors of 1 KB) is refused before
+// the question: a writer may map it onto another sector. The blank check
+// refuses inside its transaction, which begins before its fields are read.
 TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   const std::wstring file = HexFile();
   const std::wstring noData = HexFile(":00000001FF\r\n");
@@ -313,11 +322,53 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   auto sectorRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
     return typed(edit, text, &F::ButtonEraseSectorRange);
   };
+  auto blankRow = [typed](tvk::TXPHistoryEdit* F::*edit, const wchar_t* text) {
+    return typed(edit, text, &F::ButtonBlankCheck);
+  };
+  // Both fields of a sector pair, then its button.
+  auto pairRow = [](tvk::TXPHistoryEdit* F::*start, tvk::TXPHistoryEdit* F::*end, const wchar_t* text,
+                    tvk::TButton* F::*button) {
+    return [=](F& f) {
+      (f.*start)->SetText(text);
+      (f.*end)->SetText(text);
+      Click(*(f.*button));
+    };
+  };
+  // The size typed with a unit chosen first (at a size of 1, which the
+  // choice applies); the row's own change is what follows.
+  auto sizeRow = [this](int unit, const wchar_t* text) {
+    return [=, this](F& f) {
+      f.EditFlashSize->SetText(L"1");
+      f.comboFlashSizeUnits->SetItemIndex(unit);
+      Main.ClearCalls();
+      Boxes.Clear();
+      f.EditFlashSize->SetText(text);
+    };
+  };
+  const std::wstring startPast = L"Start sector is not within the flash memory space: its sectors are 0 to 127!";
+  const std::wstring endPast = L"End sector is not within the flash memory space: its sectors are 0 to 127!";
+  const Log inTransaction{L"install", L"uninstall"};
   struct Row {
     const char* Name;
     std::function<void(TFlashMemoryUtilityForm&)> Act;
     std::wstring Message;
+    Log Calls = {};
   } rows[] = {
+      {"erase end at the space's end, past its last sector", eraseRow(&F::EditEraseEndAddress, L"0x08020000"),
+       L"End address is not within the flash memory space: its sectors are 0 to 127!"},
+      {"start sector past the space", sectorRow(&F::EditStartSectorNumber, L"128"), startPast},
+      {"end sector past the space", sectorRow(&F::EditEndSectorNumber, L"128"), endPast},
+      {"both sectors at the top of 32 bits",
+       pairRow(&F::EditStartSectorNumber, &F::EditEndSectorNumber, L"2147483647", &F::ButtonEraseSectorRange),
+       startPast},
+      {"blank start past the space", blankRow(&F::EditBlankCheckStart, L"128"), startPast, inTransaction},
+      {"blank end past the space", blankRow(&F::EditBlankCheckEnd, L"128"), endPast, inTransaction},
+      {"blank sectors at the top of 32 bits",
+       pairRow(&F::EditBlankCheckStart, &F::EditBlankCheckEnd, L"2147483647", &F::ButtonBlankCheck), startPast,
+       inTransaction},
+      {"size past 64 bits once in bytes", sizeRow(0, L"9223372036854775807"), L"Please enter a valid Flash size!"},
+      {"size past 32 bits before its unit", sizeRow(2, L"9000000000000"), L"Please enter a valid Flash size!"},
+      {"size negative", sizeRow(1, L"-5"), L"Please enter a valid Flash size!"},
       {"target beyond 32 bits", targetRow(L"4429185024"), L"Please enter a valid memory address!"},
       {"target negative", targetRow(L"-16"), L"Please enter a valid memory address!"},
       {"target empty", targetRow(L""), L"Please enter a valid memory address!"},
@@ -374,6 +425,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     // Each row starts from the dialog as it opened.
     Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
     f.SetDownloadMode(tvk::eDownloadMode_Project);
+    f.comboFlashSizeUnits->SetItemIndex(0);
     f.UpdateFlashInformation();
     for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
       edit->SetText(L"0");
@@ -386,7 +438,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     ASSERT_FALSE(Boxes.All().empty()) << row.Name;
     EXPECT_EQ(row.Message, Boxes.All().front().Text) << row.Name;
     EXPECT_EQ(L"Error", Boxes.All().front().Caption) << row.Name;
-    EXPECT_EQ(Log{}, Main.Log) << row.Name;
+    EXPECT_EQ(row.Calls, Main.Log) << row.Name;
     EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState()) << row.Name;
   }
 }
@@ -507,16 +559,6 @@ TEST_F(FlashDialog, BlankCheckAsksForEachNonBlankSectorAndOnlyThenSaysAllBlank) 
   f.ButtonBlankCheckClick(nullptr);
   EXPECT_EQ((std::vector<std::wstring>{L"All valid sectors within the selected range are blank."}), Boxes.Texts());
   EXPECT_EQ(L"Information", Boxes.All().back().Caption);
-
-  // Only a sector above the space's end is questioned.
-  Boxes.Clear();
-  Boxes.AnswerNext({IDCANCEL});
-  f.EditBlankCheckStart->SetText(L"200");
-  f.EditBlankCheckEnd->SetText(L"200");
-  f.ButtonBlankCheckClick(nullptr);
-  EXPECT_EQ((std::vector<std::wstring>{
-                L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"}),
-            Boxes.Texts());
 }
 
 TEST_F(FlashDialog, VerifyReportsComparedBytesAndDifferences) {
@@ -578,22 +620,85 @@ TEST_F(FlashDialog, AWriterThatRaisesStillEndsTheTransaction) {
   EXPECT_FALSE(f.progressMainProgressBar->Visible());
 }
 
-// A writer that fails without words of its own (a dead debug port answers
-// E_UNEXPECTED): the user reads what failed and why, with the code kept.
-TEST_F(FlashDialog, AWriterFailingWithoutWordsIsReportedAsATargetThatDidNotRespond) {
+// A writer that fails without words of its own (a dead debug port, or a
+// refused file or address, answers E_UNEXPECTED): the user reads what failed,
+// that no reason was given and what may be behind it, with the code kept.
+// The removal of the program that fails so reads alike, never as a bare code.
+TEST_F(FlashDialog, AWriterFailingWithoutWordsIsReportedByWhatFailedWithItsCode) {
   TFlashMemoryUtilityForm& f = Open();
   // The application's own handling of an error in a window procedure: its box.
   struct TShownErrors {
     decltype(tvk::Application().OnException) Saved = std::exchange(tvk::Application().OnException, nullptr);
     ~TShownErrors() { tvk::Application().OnException = Saved; }
   } shown;
-  Main.FailEraseWith = E_UNEXPECTED;
-  Click(*f.ButtonEraseSectorRange);
-  EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?",
-                                       L"Erase failed: the target did not respond.\r\n(error code 0x8000FFFF)"}),
-            Boxes.Texts());
-  EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log);
-  EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState());
+  const std::wstring why = L" failed: the writer gave no reason; the target may not have responded.\r\n"
+                           L"(error code 0x8000FFFF)";
+  struct Row {
+    const char* Name;
+    HRESULT Erase, Uninstall;
+    std::vector<std::wstring> After;  // the boxes after the question
+  } rows[] = {
+      {"the erase", E_UNEXPECTED, S_OK, {L"Erase" + why}},
+      {"the removal", S_OK, E_UNEXPECTED, {L"Removing the flash program" + why}},
+      {"both: the removal's first, as it ends the job", E_UNEXPECTED, E_UNEXPECTED,
+       {L"Removing the flash program" + why, L"Erase" + why}},
+  };
+  for (const Row& row : rows) {
+    Main.FailEraseWith = row.Erase;
+    Main.FailUninstallWith = row.Uninstall;
+    Main.Log.clear();
+    Boxes.Clear();
+    Click(*f.ButtonEraseSectorRange);
+    std::vector<std::wstring> expected{L"Confirm erase sectors:  0  ->  0?"};
+    expected.insert(expected.end(), row.After.begin(), row.After.end());
+    EXPECT_EQ(expected, Boxes.Texts()) << row.Name;
+    EXPECT_EQ((Log{L"install", L"erase 0 0 0", L"uninstall"}), Main.Log) << row.Name;
+    EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState()) << row.Name;
+    EXPECT_TRUE(f.buttonClose->Visible()) << row.Name;
+  }
+}
+
+// Sector numbers at the top of 32 bits, from a writer whose sectors reach
+// there: each job calls the writer once for that sector and comes back, its
+// loop neither wrapping to negative sectors nor running on.
+TEST_F(FlashDialog, SectorLoopsEndAtTheTopOfThirtyTwoBits) {
+  TFlashMemoryUtilityForm& f = Open();
+  // Every address in sector 2147483647; the space's end past it (a count
+  // above every 32-bit sector number).
+  Main.On(508730, [this](std::vector<VARIANT*>& a, VARIANT* r) {
+    hostsim::SetResultInt(r, (unsigned long)ArgLong(a[1]) == Main.Spaces[0].End ? -1L : 2147483647L);
+    return S_OK;
+  });
+  // A loop that ran on ends at its second call.
+  int calls = 0;
+  Main.DuringJob = [&](Writer& w) {
+    if (++calls > 1) w.FailEraseWith = E_FAIL;
+  };
+  Main.On(508720, [&](std::vector<VARIANT*>& a, VARIANT* r) {
+    Main.Log.push_back(L"blank " + std::to_wstring(ArgLong(a[1])));
+    hostsim::SetResultInt(r, 0);
+    return ++calls > 1 ? E_FAIL : S_OK;
+  });
+  using F = TFlashMemoryUtilityForm;
+  struct Row {
+    const char* Name;
+    tvk::TButton* F::*Button;
+    Log Calls;
+  } rows[] = {
+      {"address range", &F::ButtonEraseAddressRange, {L"install", L"erase 0 2147483647 2147483647", L"uninstall"}},
+      {"sector range", &F::ButtonEraseSectorRange, {L"install", L"erase 0 2147483647 2147483647", L"uninstall"}},
+      {"blank check", &F::ButtonBlankCheck, {L"install", L"blank 2147483647", L"uninstall"}},
+  };
+  for (const Row& row : rows) {
+    for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
+      edit->SetText(L"2147483647");
+    calls = 0;
+    Main.FailEraseWith = S_OK;
+    Main.Log.clear();
+    Click(*(f.*row.Button));
+    EXPECT_EQ(row.Calls, Main.Log) << row.Name;
+    EXPECT_EQ(1, calls) << row.Name;
+  }
 }
 
 TEST_F(FlashDialog, APreservingAddressEraseReportsTheWriteBacksStatus) {

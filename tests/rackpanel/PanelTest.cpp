@@ -205,14 +205,18 @@ TEST_F(ArmPanel, NoPollWhileHiddenUntickedOrAlreadyPolling) {
   EXPECT_TRUE(Panel->Timer_Polling->Enabled());
 }
 
-// A lost connection fails every poll: the timer keeps firing inside the
-// error box's modal loop, and no poll starts while its box is up, so one box
-// shows per failed poll, never one over another.
-TEST_F(ArmPanel, AFailingPollShowsOneErrorBoxWhileTheTimerKeepsFiring) {
+// A lost connection fails every poll. The failed poll shows one box (the
+// ticks inside its modal loop start no poll) and stops polling as if the user
+// had unticked "Polling", saying so in the status field: the ticks after the
+// answer neither query nor show a box. Ticking "Polling" polls again.
+TEST_F(ArmPanel, AFailedPollShowsOneBoxAndStopsPollingUntilPollingIsTicked) {
   int queries = 0;
-  Board->Device().On(kGetStateText, [&](std::vector<VARIANT*>&, VARIANT*) {
+  bool lost = true;
+  Board->Device().On(kGetStateText, [&](std::vector<VARIANT*>&, VARIANT* r) {
     ++queries;
-    return E_FAIL;
+    if (lost) return E_FAIL;
+    hostsim::SetResultString(r, L"Halted");
+    return S_OK;
   });
   RecordedDialogs dialogs;
   int ticksInsideBox = 0;
@@ -225,11 +229,25 @@ TEST_F(ArmPanel, AFailingPollShowsOneErrorBoxWhileTheTimerKeepsFiring) {
   ASSERT_EQ(1u, dialogs.All().size());
   EXPECT_EQ(L"Error", dialogs.All()[0].Caption);
   EXPECT_FALSE(Panel->Polling());
-  // Answered, the next tick polls again.
+  EXPECT_FALSE(Panel->CheckBox_Polling->Checked());
+  EXPECT_FALSE(Panel->Timer_Polling->Enabled());
+  EXPECT_EQ((std::vector<std::wstring>{L"", L"", L"", L"Polling stopped: no answer"}), Fields());
+
+  // Answered: the next ticks neither query nor show a box.
   dialogs.WhileShown = nullptr;
+  for (int tick = 0; tick < 3; ++tick) Tick(*Panel);
+  EXPECT_EQ(1, queries);
+  EXPECT_EQ(1u, dialogs.All().size());
+
+  // The link back, the user ticks "Polling": the timer runs and polls again.
+  lost = false;
+  ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), L"CheckBox_Polling"));
+  EXPECT_TRUE(Panel->CheckBox_Polling->Checked());
+  EXPECT_TRUE(Panel->Timer_Polling->Enabled());
   Tick(*Panel);
   EXPECT_EQ(2, queries);
-  EXPECT_EQ(2u, dialogs.All().size());
+  EXPECT_EQ(1u, dialogs.All().size());
+  EXPECT_EQ(L"0x08000100", Text(Panel->Label_Edit_PC));
 }
 
 TEST_F(ArmPanel, RealClicksOnTheKeysDriveTheCore) {

@@ -230,7 +230,7 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
          s.Click(L"radioDownloadFile").Type(L"EditFilename", file).Click(L"ButtonVerify").Box(IDOK);
        },
        // What failed and why, in words, with the code kept for reference.
-       {L"Verify failed: the target did not respond.\r\n(error code 0x8000FFFF)"}},
+       {L"Verify failed: the writer gave no reason; the target may not have responded.\r\n(error code 0x8000FFFF)"}},
       {"command never ends, blank check stopped by Escape",
        [this] { Flash.SetKeepRunning(true); },
        [](hostsim::SimScript& s) {
