@@ -157,14 +157,25 @@ TEST_F(MouseFixture, RowHintsByTimersTwoAndThree) {
 }
 
 struct DragFixture : MouseFixture {
+  // The pointer put where a user's would be, the message sent there.
+  void MouseAt(UINT msg, POINT p, WPARAM keys) {
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(msg, p.x, p.y, keys);
+  }
+  // Presses the row's caption, moves past the drag threshold, then to To, and releases there.
   void Drag(TdxInspectorNode* node, POINT to) {
+    if (IsWindow(Wnd())) SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const RECT from = Insp->GetNodeRect(node);
-    const int x = Insp->DividerPos() - 20, y = (from.top + from.bottom) / 2;
-    // The press picks the row; the drop is handed over as the library's drag hands it to its target.
-    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    Insp->DropAt(to.x, to.y);
-    Mouse(WM_LBUTTONUP, to.x, to.y);
+    const POINT start{Insp->DividerPos() - 20, (from.top + from.bottom) / 2};
+    MouseAt(WM_LBUTTONDOWN, start, MK_LBUTTON);
+    MouseAt(WM_MOUSEMOVE, POINT{start.x + 6, start.y}, MK_LBUTTON);
+    ASSERT_TRUE(Insp->Dragging());
+    MouseAt(WM_MOUSEMOVE, POINT{start.x + 20, start.y}, MK_LBUTTON);
+    MouseAt(WM_MOUSEMOVE, to, MK_LBUTTON);
+    MouseAt(WM_LBUTTONUP, to, 0);
     Pump();
+    EXPECT_FALSE(Insp->Dragging());
   }
   std::wstring Order() {
     std::wstring s;
@@ -193,6 +204,7 @@ TEST_F(DragFixture, RowDragsToEachPlaceAndNeverOntoADescendant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
+    delete Insp;  // a fresh inspector in its place, none left under the pointer
     SetUp();
     Insp->Customizing = true;
     Insp->SetFocus();
