@@ -50,10 +50,8 @@ TEST_F(CustomizeFixture, TheWindowSitsBesideTheInspectorWithMoreRoomAndComesBack
   Pump();
   const RECT moved = InspectorRect();
   gWorkArea = RECT{moved.left - 600, 0, moved.right + 10, 768};  // more room left
-  // Nothing remembered yet from a user: forget the last place for this check.
+  // A place the user chose wins over the side with more room.
   Insp->ShowCustomizeForm();
-  const int width = Window()->Width();
-  (void)width;
   Window()->SetBounds(40, 30, 150, 200);  // the user moves and sizes it
   Insp->HideCustomizeForm();
   EXPECT_EQ(40, Insp->CustomizeFormPos().x);
