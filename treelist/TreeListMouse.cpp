@@ -573,8 +573,12 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
     FlagSelect = false;
   }
   const bool wasClick = FState == tsEditing || FState == tsNodeDragging || FState == tsNodeDown;
+  // A press that scrolled its cell into view moved the cell under the pointer: the release,
+  // and the click handed to a check editor, are taken where the pressed point lies now.
+  const int scrolledBy = FMouseDownLeftCoord - FLeftCoord;
+  const int releaseX = x + scrolledBy;
   if ((wasClick || FlagEditor) && FHitInfo.Column >= 0 &&
-      (IsImmediateEditor(FHitInfo.Column) || IsClickEdit(FHitInfo.Column, FHitInfo.Node, x, y)) &&
+      (IsImmediateEditor(FHitInfo.Column) || IsClickEdit(FHitInfo.Column, FHitInfo.Node, releaseX, y)) &&
       !IsRowSelect() && hit.Column == FHitInfo.Column && hit.Node == FHitInfo.Node &&
       hit.hitType == FHitInfo.hitType && (hit.hitType == htLabel || hit.hitType == htNewRowItem) &&
       button == TMouseButton::mbLeft && (FFocused == hit.Node || hit.hitType == htNewRowItem)) {
@@ -583,7 +587,7 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
       if (FSingleClickCheckEdit) {
         ShowEditor();
         if (FState == tsEditing && FInplaceEdit && FInplaceEdit->HandleAllocated()) {
-          POINT p = ClientToScreen(FPointDragging);
+          POINT p = ClientToScreen(POINT{FPointDragging.x + scrolledBy, FPointDragging.y});
           ::ScreenToClient(FInplaceEdit->Handle(), &p);
           FInplaceEdit->MouseClick(p.x, p.y);
         }

@@ -996,13 +996,19 @@ void TCustomdxInspector::SetImages(TCustomImageList* value) {
 
 void TCustomdxInspector::SetBorderStyle(TdxInspectorBorderStyle value) {
   if (value == FBorderStyle) return;
-  FBorderStyle = value;
-  if (HandleAllocated()) RecreateWnd();
+  RecreateKeepingEntry([&] { FBorderStyle = value; });
 }
 
 void TCustomdxInspector::SetFlat(bool value) {
   if (value == FFlat) return;
-  FFlat = value;
+  RecreateKeepingEntry([&] { FFlat = value; });
+}
+
+void TCustomdxInspector::RecreateKeepingEntry(const std::function<void()>& change) {
+  // The new window loads the editor afresh: what was typed goes to its row first, and a
+  // refused entry leaves the setting as it was.
+  if (HandleAllocated()) WriteBackEditor();
+  if (change) change();
   if (HandleAllocated()) RecreateWnd();
 }
 
@@ -1444,7 +1450,7 @@ void TCustomdxInspector::WMNCPaint(TMessage& message) {
 }
 
 void TCustomdxInspector::CMCtl3DChanged(TMessage& message) {
-  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat && HandleAllocated()) RecreateWnd();
+  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat) RecreateKeepingEntry(nullptr);
   TVK_INHERITED(message);
 }
 
@@ -1567,6 +1573,8 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
       SaveEditValue(FInplaceNode, FInplaceEdit, value);
     }
   } catch (...) {
+    // The editor stays open on its row: its later checks are the user's again.
+    FInplaceEdit->SetCloseFlag(false);
     if (backFocus && FInplaceNode) {
       FInplaceNode->MakeVisible();
       Update();
@@ -1585,6 +1593,8 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
   if (!backFocus) {
     FInplaceNode = nullptr;
     FInplaceEdit->Hide();
+  } else {
+    FInplaceEdit->SetCloseFlag(false);  // left open on its row, as after the catch above
   }
   if ((backFocus || editorFocused) && HandleAllocated() && IsWindowVisible(Handle()) && CanFocus()) SetFocus();
 }
@@ -1667,7 +1677,7 @@ void TCustomdxInspector::WMKillFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (FInplaceEdit && FInplaceEdit->HandleAllocated() && HWND(message.WParam) == FInplaceEdit->Handle()) return;
   InvalidateNode(FFocused, false);
-  if (FState == isNodeDown) FState = isNormal;
+  if (FState == isNodeDown) EndPress(false);
 }
 
 void TCustomdxInspector::CMExit(TMessage& message) {
@@ -1997,16 +2007,18 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       if (FPaintStyle == ipsCategorized) InvalidateNode(node, false);
       FPointDragging = POINT{x, y};
       SetFocusedNode(node);
+      // A press that ends at once forgets its node as every end of a press does: a later drag
+      // must not take it for the row it moves.
       if (hit == ihtButton || ((hit == ihtImage || hit == ihtDisplayLabel) && dbl)) {
         node->SetExpanded(!node->Expanded());
         if (dbl) DblClick();
-        FState = isNormal;
+        EndPress(false);
         return;
       }
       try {
         ShowEditor();
       } catch (...) {
-        FState = isNormal;
+        EndPress(false);
         throw;
       }
       if (x > FDividerPos) {

@@ -5,6 +5,7 @@
 // the container protocol, sized and rearranged with the mouse. What a row
 // shows is asked of the descendant through virtual operations.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -468,6 +469,8 @@ protected:
   friend class TdxInspectorNode;
   TdxInspectorCellViewData& CellViewData() { return FCellViewData; }
   void SetModified(bool value) { FModified = value; }
+  // A row dragged in from elsewhere is no node of an earlier press.
+  void ForgetDragNode() { FDragNode = nullptr; }
   // The teardown that reaches the virtuals: a descendant calls it first in its destructor.
   void DestroyNodes();
   void Loaded() override;
@@ -536,6 +539,7 @@ private:
   void LoadEditor();
   void CloseEditor(bool backFocus);
   void WriteBackEditor();
+  void RecreateKeepingEntry(const std::function<void()>& change);
   void MoveForward(bool forward);
   void ExpandCollapseKeys(WORD key, TShiftState shift);
   // hints
@@ -852,7 +856,11 @@ public:
   TdxInspectorRow* Rows(int index) const;
   bool AddFlag() const { return FAddFlag; }
   TdxInspectorRow* DragRow() const { return FDragRow; }
-  void SetDragRow(TdxInspectorRow* row) { FDragRow = row; }
+  // The row a customizing list drags in; the drag carries no node of the inspector.
+  void SetDragRow(TdxInspectorRow* row) {
+    FDragRow = row;
+    ForgetDragNode();
+  }
   const Variant& EditValue() const { return FEditValue; }
   const WideString& RegistryPath() const { return FRegistryPath; }
   void SetRegistryPath(const WideString& value) { FRegistryPath = value; }

@@ -50,10 +50,8 @@ TEST_F(CustomizeFixture, TheWindowSitsBesideTheInspectorWithMoreRoomAndComesBack
   Pump();
   const RECT moved = InspectorRect();
   gWorkArea = RECT{moved.left - 600, 0, moved.right + 10, 768};  // more room left
-  // Nothing remembered yet from a user: forget the last place for this check.
+  // A place the user chose wins over the side with more room.
   Insp->ShowCustomizeForm();
-  const int width = Window()->Width();
-  (void)width;
   Window()->SetBounds(40, 30, 150, 200);  // the user moves and sizes it
   Insp->HideCustomizeForm();
   EXPECT_EQ(40, Insp->CustomizeFormPos().x);
@@ -250,6 +248,89 @@ TEST_F(CustomizeDragFixture, ARowDraggedFromAListOntoTheInspectorIsShownAndTheWi
   EXPECT_EQ(Window()->tsCategories, Window()->PageControl->ActivePage());
   DropAt(BelowTheRows());
   EXPECT_TRUE(group->Visible());
+}
+
+// The shared drag picture, pixel by pixel.
+std::vector<TColor> DragPicture() {
+  TBitmap* bitmap = TCustomdxInspector::DragBitmap();
+  std::vector<TColor> pixels;
+  for (int y = 0; y < bitmap->Height(); ++y)
+    for (int x = 0; x < bitmap->Width(); ++x) pixels.push_back(bitmap->Canvas().Pixel(x, y));
+  return pixels;
+}
+
+// A press that ended at once, or by the focus leaving, leaves no row behind for a drag that
+// begins in a customizing list: the window keeps its page, the picture is the listed row's and
+// dropping it back onto the list hides nothing else.
+TEST_F(CustomizeDragFixture, APressThatEndedEarlyLeavesNoRowForADragFromAList) {
+  auto* parent = Text(L"Parent");
+  parent->SetIsCategory(true);
+  auto* child = Text(L"Child");
+  child->Node()->MoveTo(parent->Node(), inaAddChild);
+  auto* hidden = Text(L"Hidden");
+  hidden->SetVisible(false);
+  Insp->ShowCustomizeForm();
+  Pump();
+  TdxInspectorCustomizingListBox* rows = Window()->RowsList();
+  // Drags "Hidden" from the rows list onto the list itself and answers the picture it had.
+  auto dragHiddenOntoTheList = [&] {
+    const POINT start = PressItem(rows, 0);
+    MoveInList(rows, POINT{start.x + 10, start.y});
+    EXPECT_TRUE(Insp->Dragging());
+    const std::vector<TColor> picture = DragPicture();
+    EXPECT_EQ(Window()->tsRows, Window()->PageControl->ActivePage()) << "the page is kept";
+    MoveTo(start);
+    DropAt(start);
+    return picture;
+  };
+  const std::vector<TColor> hiddensPicture = dragHiddenOntoTheList();
+  ASSERT_FALSE(hiddensPicture.empty());
+  ASSERT_FALSE(hidden->Visible());
+  const auto buttonOf = [&] {
+    const RECT button = Insp->CalcRowParts(parent->Node(), Insp->GetNodeRect(parent->Node())).Button;
+    return POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  };
+  struct Case {
+    const char* What;
+    void (*Press)(CustomizeDragFixture& f, POINT button, POINT caption);
+  } cases[] = {
+      {"a click on the expand button",
+       [](CustomizeDragFixture& f, POINT button, POINT) {
+         f.SendAt(f.Insp, WM_LBUTTONDOWN, button, MK_LBUTTON);
+         f.SendAt(f.Insp, WM_LBUTTONUP, button, 0);
+       }},
+      {"an expanding double click",
+       [](CustomizeDragFixture& f, POINT, POINT caption) {
+         f.SendAt(f.Insp, WM_LBUTTONDOWN, caption, MK_LBUTTON);
+         f.SendAt(f.Insp, WM_LBUTTONUP, caption, 0);
+         f.SendAt(f.Insp, WM_LBUTTONDBLCLK, caption, MK_LBUTTON);
+         f.SendAt(f.Insp, WM_LBUTTONUP, caption, 0);
+       }},
+      {"a press the focus left",
+       [](CustomizeDragFixture& f, POINT, POINT caption) {
+         f.SendAt(f.Insp, WM_LBUTTONDOWN, caption, MK_LBUTTON);
+         ASSERT_EQ(isNodeDown, f.Insp->State());
+         f.Window()->RowsList()->SetFocus();
+         EXPECT_EQ(isNormal, f.Insp->State());
+         f.SendAt(f.Insp, WM_LBUTTONUP, caption, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool expanded = parent->Node()->Expanded();
+    c.Press(*this, buttonOf(), CaptionOf(parent));
+    Pump();
+    EXPECT_EQ(nullptr, Insp->DragNode());
+    EXPECT_EQ(Window()->tsRows, Window()->PageControl->ActivePage());
+    EXPECT_EQ(std::string(c.What) != "a press the focus left", parent->Node()->Expanded() != expanded);
+    EXPECT_TRUE(hiddensPicture == dragHiddenOntoTheList()) << "the picture shows Hidden";
+    EXPECT_TRUE(parent->Visible()) << "the row only pressed is still shown";
+    EXPECT_TRUE(child->Visible());
+    EXPECT_FALSE(hidden->Visible());
+    EXPECT_EQ((std::vector<std::wstring>{L"Hidden"}), ItemsOf(rows));
+    parent->SetVisible(true);
+  }
+  EXPECT_EQ(0, Errors);
 }
 
 TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {

@@ -234,6 +234,27 @@ TEST_F(EditFixture, AScrollBarComingOrGoingWritesTheEditorBackFirst) {
   EXPECT_EQ(L"as it goes", Insp->Values[first]);
 }
 
+TEST_F(EditFixture, ASettingThatRecreatesTheWindowWritesTheEditorBackFirst) {
+  struct Case {
+    const wchar_t* Typed;
+    void (*Change)(TTestInspector& insp);
+  } cases[] = {
+      {L"before the border", [](TTestInspector& i) { i.SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle); }},
+      {L"before flat", [](TTestInspector& i) { i.SetFlat(!i.Flat()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Typed)));
+    Insp->SetFocus();
+    Insp->ShowEditor();
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    Type(c.Typed);
+    c.Change(*Insp);
+    Pump();
+    EXPECT_EQ(c.Typed, Insp->Values[first]);
+  }
+  EXPECT_EQ(0, Errors);
+}
+
 TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) {
   Insp->RefusedValue = L"bad";
   Type(L"bad");

@@ -79,8 +79,6 @@ public:
     delay = !isValue;
     return true;
   }
-  // A drop at a client point, as the drag's target hears it.
-  void DropAt(int x, int y) { DragDrop(this, x, y); }
   // Public doors to protected members for the tests.
   using TCustomdxInspector::FreeContentDrawInfo;
 

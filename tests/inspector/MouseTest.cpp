@@ -44,6 +44,66 @@ TEST_F(MouseFixture, HitTestAroundTheDividerAndOnCategories) {
   EXPECT_FALSE(Insp->DesignHitTest(POINT{d + 20, y}));
 }
 
+// The cursor WM_SETCURSOR leaves over the divider and a row's bottom edge: the split cursors
+// while the option allows the sizing, the control's own otherwise.
+TEST_F(MouseFixture, TheDividerAndARowEdgeShowTheSplitCursorsTheirOptionsAllow) {
+  const auto cursorOver = [&](POINT p) {
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Wnd(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    ::SetCursor(nullptr);
+    SendMessageW(Wnd(), WM_SETCURSOR, WPARAM(Wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  const int h = Insp->RowHeight();
+  const POINT divider{Insp->DividerPos(), RowY(1)}, rowEdge{Insp->DividerPos() + 10, 2 * h - 1},
+      value{Insp->DividerPos() + 10, RowY(1)};
+  const HCURSOR horizontal = tvk::Screen().Cursors(tvk::crHSplit), vertical = tvk::Screen().Cursors(tvk::crVSplit);
+  const HCURSOR plainCursor = cursorOver(value);
+  ASSERT_NE(horizontal, plainCursor);
+  ASSERT_NE(vertical, plainCursor);
+  struct Case {
+    const char* What;
+    tvk::TdxInspectorOption Option;
+    bool On;
+    POINT At;
+    HCURSOR Expected;
+  } cases[] = {
+      {"divider", tvk::ioColumnSizing, true, divider, horizontal},
+      {"divider without sizing", tvk::ioColumnSizing, false, divider, plainCursor},
+      {"row edge", tvk::ioRowSizing, true, rowEdge, vertical},
+      {"row edge without sizing", tvk::ioRowSizing, false, rowEdge, plainCursor},
+  };
+  for (const Case& c : cases) {
+    const auto bit = tvk::InspectorOptionBit(c.Option);
+    Insp->SetOptions(c.On ? Insp->Options() | bit : Insp->Options() & ~bit);
+    EXPECT_EQ(c.Expected, cursorOver(c.At)) << c.What;
+  }
+}
+
+// Hot tracking through real pointer moves: only the categorized style follows the pointer,
+// and only while nothing is pressed; leaving the control forgets the row.
+TEST_F(MouseFixture, OnlyTheCategorizedStyleHotTracksTheRowUnderThePointer) {
+  Insp->SetPaintStyle(tvk::ipsStandard);
+  Mouse(WM_MOUSEMOVE, 40, RowY(3));
+  EXPECT_FALSE(Insp->IsHotTrackNode(plain)) << "the standard style tracks nothing";
+  Insp->SetPaintStyle(tvk::ipsCategorized);
+  Mouse(WM_MOUSEMOVE, 40, RowY(3));
+  EXPECT_TRUE(Insp->IsHotTrackNode(plain));
+  Mouse(WM_MOUSEMOVE, 40, RowY(1));
+  EXPECT_TRUE(Insp->IsHotTrackNode(parent));
+  EXPECT_FALSE(Insp->IsHotTrackNode(plain));
+  // A press holds the tracked row while the pointer moves on.
+  Mouse(WM_LBUTTONDOWN, 40, RowY(1), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, 40, RowY(3), MK_LBUTTON);
+  EXPECT_FALSE(Insp->IsHotTrackNode(plain));
+  Mouse(WM_LBUTTONUP, 40, RowY(3));
+  Mouse(WM_MOUSEMOVE, 40, RowY(3));
+  EXPECT_TRUE(Insp->IsHotTrackNode(plain));
+  SendMessageW(Wnd(), tvk::CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(Insp->IsHotTrackNode(plain));
+}
+
 TEST_F(MouseFixture, PressingBelowTheRowsFocusesTheLastAndOpensItsEditor) {
   Insp->SetFocus();
   Click(150, 10 * Insp->RowHeight());
@@ -157,14 +217,25 @@ TEST_F(MouseFixture, RowHintsByTimersTwoAndThree) {
 }
 
 struct DragFixture : MouseFixture {
+  // The pointer put where a user's would be, the message sent there.
+  void MouseAt(UINT msg, POINT p, WPARAM keys) {
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(msg, p.x, p.y, keys);
+  }
+  // Presses the row's caption, moves past the drag threshold, then to To, and releases there.
   void Drag(TdxInspectorNode* node, POINT to) {
+    if (IsWindow(Wnd())) SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const RECT from = Insp->GetNodeRect(node);
-    const int x = Insp->DividerPos() - 20, y = (from.top + from.bottom) / 2;
-    // The press picks the row; the drop is handed over as the library's drag hands it to its target.
-    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    Insp->DropAt(to.x, to.y);
-    Mouse(WM_LBUTTONUP, to.x, to.y);
+    const POINT start{Insp->DividerPos() - 20, (from.top + from.bottom) / 2};
+    MouseAt(WM_LBUTTONDOWN, start, MK_LBUTTON);
+    MouseAt(WM_MOUSEMOVE, POINT{start.x + 6, start.y}, MK_LBUTTON);
+    ASSERT_TRUE(Insp->Dragging());
+    MouseAt(WM_MOUSEMOVE, POINT{start.x + 20, start.y}, MK_LBUTTON);
+    MouseAt(WM_MOUSEMOVE, to, MK_LBUTTON);
+    MouseAt(WM_LBUTTONUP, to, 0);
     Pump();
+    EXPECT_FALSE(Insp->Dragging());
   }
   std::wstring Order() {
     std::wstring s;
@@ -193,6 +264,7 @@ TEST_F(DragFixture, RowDragsToEachPlaceAndNeverOntoADescendant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
+    delete Insp;  // a fresh inspector in its place, none left under the pointer
     SetUp();
     Insp->Customizing = true;
     Insp->SetFocus();

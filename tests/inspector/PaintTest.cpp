@@ -1,4 +1,6 @@
 // Painting the five styles into a 32-bit bitmap through WM_PRINTCLIENT.
+#include <algorithm>
+
 #include "InspectorTest.h"
 #include "support/PictureStrip.h"
 
@@ -37,9 +39,19 @@ TEST_F(PaintFixture, EveryStylePaintsEveryPixelAndFreesItsBrushes) {
     Paint();
     EXPECT_EQ(objects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
     // Only the value cells are left to the cell painter, which the base does not have.
+    std::vector<RECT> values;
+    for (TdxInspectorNode* n = Insp->TopNode(); n; n = Insp->GetNextVisible(n))
+      values.push_back(Insp->CalcRowParts(n, Insp->GetNodeRect(n)).Value);
     const RECT client = Insp->ClientRect();
-    EXPECT_NE(kSentinel, At(1, client.bottom - 2));         // the empty area
-    EXPECT_NE(kSentinel, At(1, Insp->RowHeight() / 2));     // the category row
+    int unpainted = 0;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        const POINT p{x, y};
+        if (std::none_of(values.begin(), values.end(), [&](const RECT& r) { return PtInRect(&r, p); }) &&
+            At(x, y) == kSentinel)
+          ++unpainted;
+      }
+    EXPECT_EQ(0, unpainted);
   }
 }
 

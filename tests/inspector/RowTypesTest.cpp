@@ -2,6 +2,8 @@
 // editor and back, its cell painted into a bitmap, and the conversions.
 #include "RowsFixture.h"
 
+#include <functional>
+
 #include "ClassRegistry.h"
 #include "LocaleFormats.h"
 #include "Panels.h"
@@ -430,6 +432,71 @@ TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspe
   EXPECT_TRUE(editor->CloseFlag());
   Insp->HideCustomizeForm();
   Pump();
+}
+
+// A press on the inspector that leaves the editor open on its row leaves its entry the user's:
+// a half entry then fails its check with one error and keeps the row, as it does without the press.
+TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsCheckAndStays) {
+  auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
+  mask->SetEditMask(L"000;1;_");
+  Text(L"Next", L"n");
+  const auto sendAt = [&](UINT msg, POINT p, WPARAM keys) {
+    const POINT screen = Insp->ClientToScreen(p);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(Insp->Handle(), msg, keys, MAKELPARAM(p.x, p.y));
+  };
+  struct Case {
+    const char* What;
+    void (*Press)(const std::function<void(UINT, POINT, WPARAM)>& sendAt, POINT caption, POINT divider);
+  } cases[] = {
+      {"nothing", [](const std::function<void(UINT, POINT, WPARAM)>&, POINT, POINT) {}},
+      {"a click on the caption",
+       [](const std::function<void(UINT, POINT, WPARAM)>& at, POINT caption, POINT) {
+         at(WM_LBUTTONDOWN, caption, MK_LBUTTON);
+         at(WM_LBUTTONUP, caption, 0);
+       }},
+      {"a divider drag",
+       [](const std::function<void(UINT, POINT, WPARAM)>& at, POINT, POINT divider) {
+         at(WM_LBUTTONDOWN, divider, MK_LBUTTON);
+         at(WM_MOUSEMOVE, POINT{divider.x + 10, divider.y}, MK_LBUTTON);
+         at(WM_LBUTTONUP, POINT{divider.x + 10, divider.y}, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    mask->SetText(L"123");
+    Insp->SetDividerPos(80);
+    Insp->SetFocusedNode(mask->Node());
+    Insp->SetFocus();
+    Insp->ShowEditor();
+    Pump();
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    Errors = 0;
+    const RECT r = Insp->GetNodeRect(mask->Node());
+    const int y = (r.top + r.bottom) / 2;
+    c.Press(sendAt, POINT{r.left + Insp->DividerPos() / 2, y}, POINT{r.left + Insp->DividerPos(), y});
+    Pump();
+    ASSERT_EQ(mask->Node(), Insp->FocusedNode());
+    // "1 3": the first digit typed anew, the middle one cleared.
+    SendMessageW(GetFocus(), WM_KEYDOWN, VK_HOME, 1);
+    SendMessageW(GetFocus(), WM_CHAR, L'1', 1);
+    SendMessageW(GetFocus(), WM_KEYDOWN, VK_DELETE, 1);
+    Pump();
+    TdxInplaceEdit* editor = Insp->InplaceEditor();
+    ASSERT_NE(nullptr, editor);
+    const std::wstring typed = editor->GetEditingText();
+    ASSERT_EQ(L"1 3", typed);
+    SendMessageW(GetFocus(), WM_KEYDOWN, VK_DOWN, 1);
+    Pump();
+    EXPECT_EQ(1, Errors) << "the check's error";
+    EXPECT_EQ(mask->Node(), Insp->FocusedNode()) << "the row keeps the focus";
+    ASSERT_EQ(editor, Insp->InplaceEditor());
+    EXPECT_EQ(typed, editor->GetEditingText()) << "the entry stays";
+    EXPECT_EQ(L"123", mask->Text());
+    // Esc gives the half entry up.
+    SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Pump();
+  }
 }
 
 // The row-based control's hint answer through real mouse moves and the real timers: an own hint

@@ -196,10 +196,7 @@ TEST(TreeListEditing, AFailingSaveStillHidesTheEditorAndGivesTheFocusBack) {
     EXPECT_FALSE(f.EditorShown()) << what;
     EXPECT_EQ(nullptr, f.Tree->InplaceNode()) << what;
     EXPECT_EQ(f.Tree->Handle(), GetFocus()) << what;
-    // No update lock is left behind: the layout follows changes at once.
-    f.Tree->OnEdited = nullptr;
-    f.Tree->Add()->SetString(0, L"added");
-    EXPECT_EQ(4, f.Tree->AbsoluteCount()) << what;
+    EXPECT_EQ(0, f.Tree->LockUpdate()) << what << ": no update lock left behind";
   }
 }
 

@@ -308,7 +308,42 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
 }
 
-TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndADoubleClickBestFitsInstead) {
+// A press on the box of a check column cut off at the right scrolls the column into view; the
+// release is asked about where the pressed box lies now, so the click still opens the editor.
+TEST(TreeListMouse, ACheckBoxScrolledIntoViewByItsPressStillTogglesOnRelease) {
+  TMouseForm f;
+  auto* check = static_cast<TdxTreeListCheckColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListCheckColumn>()));
+  f.Tree->FSingleClickCheckEdit = true;
+  f.Tree->SetOptions(f.Tree->Options() & ~OptionBit(aoMultiSelect));
+  const int column = check->Index();
+  f.Nodes[0]->SetString(column, check->ValueUnchecked());
+  f.Tree->SetFocusedNode(f.Nodes[0]);
+  f.Tree->SetFocusedColumn(0);
+  const int hidden = 24;
+  check->SetWidth(f.Tree->ClientWidth() - f.Tree->CellRect(f.Nodes[0], column).left + hidden);
+  const RECT cell = f.Tree->CellRect(f.Nodes[0], column);
+  ASSERT_EQ(f.Tree->ClientWidth() + hidden, cell.right) << "the column is cut off";
+  const int y = (cell.top + cell.bottom) / 2;
+  int first = -1, last = -1;
+  for (int x = cell.left; x < f.Tree->ClientWidth(); ++x)
+    if (f.Tree->IsClickEdit(column, f.Nodes[0], x, y)) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  ASSERT_GE(first, 0) << "the box is in view";
+  ASSERT_LT(last - first, hidden) << "narrower than the scroll";
+  const POINT box{(first + last) / 2, y};
+  const int leftCoord = f.Tree->LeftCoord();
+  f.Send(WM_LBUTTONDOWN, box, MK_LBUTTON);
+  ASSERT_EQ(leftCoord + hidden, f.Tree->LeftCoord()) << "the press scrolled the column into view";
+  ASSERT_FALSE(f.Tree->IsClickEdit(column, f.Nodes[0], box.x, y)) << "the box left the pointer";
+  f.Send(WM_LBUTTONUP, box);
+  ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
+  f.Tree->CloseEditor();
+  EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
+}
+
+TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndARightPressCancels) {
   TMouseForm f;
   const TdxGridHeaderDrawInfo h = f.Header(0);
   const POINT edge{h.HeaderRect.right - 1, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};

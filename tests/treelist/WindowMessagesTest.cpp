@@ -22,6 +22,7 @@ public:
   TVK_CLASS(TMessageTree, TdxTreeList)
   explicit TMessageTree(TComponent* owner) : TdxTreeList(owner) {}
   ~TMessageTree() override { PrepareDestroy(); }
+  using TdxTreeList::SetTopVisibleNode;
 };
 
 using testsupport::PointParam;
@@ -76,6 +77,16 @@ struct TMessageForm {
     return POINT{0, 0};
   }
 };
+
+TEST(TreeListMessages, GainingTheFocusWithNoFocusedNodeFocusesTheTopRow) {
+  TMessageForm f;
+  f.Other->SetFocus();
+  f.Tree->ResetNodeReferences();  // the focus cleared, the rows kept
+  f.Tree->SetTopVisibleNode(f.Nodes[1]);
+  ASSERT_EQ(nullptr, f.Tree->FocusedNode());
+  f.Tree->SetFocus();
+  EXPECT_EQ(f.Nodes[1], f.Tree->FocusedNode());
+}
 
 TEST(TreeListMessages, LosingTheFocusHidesTheEditorWithItsValueAndEndsAPress) {
   TMessageForm f;
