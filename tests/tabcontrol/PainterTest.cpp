@@ -1,6 +1,6 @@
 // The tab painter base: the position tables, page geometry, painting order
-// with clip exclusion, disabled captions, the image rules and the tab image
-// list.
+// with clip exclusion, a scrolled row painting only what it shows, disabled
+// captions, the image rules and the tab image list.
 #include "StyleTest.h"
 
 #include <algorithm>
@@ -200,10 +200,15 @@ TEST_F(TabStyle, AScrolledRowPaintsDrawsAndAnnouncesOnlyTheTabsItShows) {
   // had their edges inside the shown ones.
   static const wchar_t* const kCaptions[] = {L"General", L"Memory", L"Registers", L"Breakpoints", L"Flash",
                                              L"Pins",    L"Trace",  L"Options",   L"Log",         L"Scripts"};
-  for (TcxPCStyleID style : {6, 5, 8, 9, 1}) {
-    SCOPED_TRACE(style);
+  struct TRow {
+    TcxPCStyleID Style;
+    bool SeparatorBars, NativeParts;
+  };
+  const TRow rows[] = {{6, true, false}, {5, true, false}, {8, true, false}, {9, false, false}, {1, false, true}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Style);
     std::vector<int> drawn;
-    TTabOwner& owner = StyleOwner(style, 10, 300, 120, [&](TTabOwner& o) {
+    TTabOwner& owner = StyleOwner(row.Style, 10, 300, 120, [&](TTabOwner& o) {
       TcxCustomTabControlProperties& p = o.Properties();
       for (int i = 0; i < 10; ++i) p.Tabs().Put(i, kCaptions[i]);
       p.SetTabIndex(7);
@@ -223,13 +228,12 @@ TEST_F(TabStyle, AScrolledRowPaintsDrawsAndAnnouncesOnlyTheTabsItShows) {
     std::sort(noticed.begin(), noticed.end());
     EXPECT_EQ(shown, drawn);
     EXPECT_EQ(shown, noticed);
-    if (style == 1) {
+    if (row.NativeParts) {
       int part = 0, state = 0;
       Painter<TcxPCTabsPainter>().GetTabNativePartAndState(first, part, state);
       EXPECT_EQ(2, part) << "the first shown tab is the left-edge item";
-      continue;
     }
-    if (style == 9) continue;
+    if (!row.SeparatorBars) continue;
     // No column inside a shown tab is a separator bar from top to bottom.
     TSheet sheet;
     Painter<TcxPCExtraFlatPainter>().DrawTabSeparatorBar(sheet.Canvas(), {5, 5, 8, 30});
