@@ -1296,7 +1296,9 @@ void TcxCustomEdit::AssignAutoSize(bool AValue) {
 }
 
 void TcxCustomEdit::EnsureHandleForSize() {
-  if (FHandleAllocating || (ComponentState() & csDestroying) || HandleAllocated() || !Parent()) return;
+  // A parent chain without a top-level window cannot have one: the stored height answers.
+  if (FHandleAllocating || (ComponentState() & csDestroying) || HandleAllocated() || !CanControlHaveHandle(this))
+    return;
   TcxFlagScope allocating(FHandleAllocating, true);
   HandleNeeded();
 }

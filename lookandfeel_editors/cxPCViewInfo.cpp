@@ -904,10 +904,12 @@ void TcxCustomTabControlViewInfo::InitializeTabOrderRowBounds(TcxPCLineIndexBoun
   FillRowBounds(AArray, false);
 }
 
-// Each row holds a run of neighbouring tabs whichever order the rows are shown in.
+// Each row holds a run of neighbouring tabs whichever order the rows are shown in;
+// tabs scrolled out of a single row belong to none, so nothing walks them.
 void TcxCustomTabControlViewInfo::FillRowBounds(TcxPCLineIndexBoundsArray& AArray, bool ADisplayOrder) const {
   AArray.assign(std::size_t(std::max(FRowCount, 0)), {-1, -2});
   for (int i = 0; i < TabViewInfoCount(); ++i) {
+    if (!IsTabVisibleInRange(i)) continue;
     const int row = ADisplayOrder ? TabViewInfo(i)->VisibleRow() : TabViewInfo(i)->Row();
     if (row < 0 || row >= FRowCount) continue;
     TcxPCIndexInterval& interval = AArray[std::size_t(row)];
@@ -1117,9 +1119,8 @@ void TcxCustomTabControlViewInfo::CalculateSingleRow() {
   FTopOrLeftPartRowCount = TabPosition() == tpTop || TabPosition() == tpLeft ? 1 : 0;
   ArrangeTabsInRows();
   if (IsTooNarrow()) return;
-  int first, last;
-  InitializeVisibleTabRange(first, last);
-  for (int i = std::max(first, 0); i <= last; ++i) {
+  // Hidden tabs too, so that no row of an earlier multi-line layout puts them on another side.
+  for (int i = 0; i < TabViewInfoCount(); ++i) {
     TabViewInfo(i)->SetRow(0);
     TabViewInfo(i)->SetVisibleRow(0);
   }

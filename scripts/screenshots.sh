@@ -8,7 +8,7 @@
 # without the theme library), the in-place editors' windowless cells, and the
 # picture and blob editors with their toolbar, pop-ups and pop-up forms, the
 # calculator, the calendar and the value editors' cells, the tab control's
-# layouts and every tab style (also with three rows), and the module's ARM
+# layouts and every tab style (also in several rows), and the module's ARM
 # rack panel held in a rack over the simulated chip, and hints shown over the
 # flash memory utility dialog's query button and a look-and-feel editor's
 # button, into

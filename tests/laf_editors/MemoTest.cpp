@@ -10,6 +10,7 @@
 #include "Streams.h"
 #include "Variants.h"
 #include "cxGraphics.h"
+#include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
 
 #include <algorithm>
@@ -452,7 +453,31 @@ TEST_F(Memo, ScrollPositionsFollowBothWays) {
   EXPECT_EQ(nativeAfterLines + 1, bar->Position());
 }
 
+namespace {
+
+// A skin whose size-grip square takes a colour no native bar paints.
+class TGripSkin : public TcxStandardLookAndFeelPainter {
+public:
+  static constexpr TColor kGrip = TColor(0x3070B0);
+  WideString LookAndFeelName() override { return L"MemoGripSkin"; }
+  TColor DefaultSizeGripAreaColor() override { return kGrip; }
+};
+
+}  // namespace
+
 TEST_F(Memo, TheSquareBetweenBothNativeBarsIsFilledInTheSizeGripColour) {
+  ASSERT_TRUE(cxLookAndFeelPaintersManager()->Register(std::make_unique<TGripSkin>()));
+  TcxLookAndFeel& lookAndFeel = *Edit->Style()->LookAndFeel();
+  struct TUnregister {
+    TcxLookAndFeel& LookAndFeel;
+    ~TUnregister() {
+      LookAndFeel.SetSkinName(L"");
+      cxLookAndFeelPaintersManager()->Unregister(L"MemoGripSkin");
+    }
+  } unregister{lookAndFeel};
+  lookAndFeel.SetNativeStyle(false);
+  lookAndFeel.SetSkinName(L"MemoGripSkin");
+  ASSERT_EQ(TGripSkin::kGrip, Edit->LookAndFeelPainter()->DefaultSizeGripAreaColor());
   Edit->Properties().SetScrollBars(TScrollStyle::ssBoth);
   Edit->Properties().SetWordWrap(false);
   WideString text;
@@ -480,7 +505,7 @@ TEST_F(Memo, TheSquareBetweenBothNativeBarsIsFilledInTheSizeGripColour) {
   const COLORREF filled = GetPixel(dc, middle.x, middle.y);
   ReleaseDC(inner, dc);
   ASSERT_EQ(RGB(255, 0, 0), marked) << "the window's pixels can be read back";
-  EXPECT_EQ(ColorToRGB(Edit->LookAndFeelPainter()->DefaultSizeGripAreaColor()), filled);
+  EXPECT_EQ(ColorToRGB(TGripSkin::kGrip), filled);
   EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, GetWindowLongPtrW(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
       << "the bars' styles are back";
 }

@@ -3,15 +3,21 @@
 // the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab, key-ups,
 // the after-key-down of keys that change nothing, right alignment painted
 // unfocused, the password mask, the input-method composition, the bounds
-// lock, list-style selections and the filter helper.
+// lock, list-style selections, the filter helper and the height read before
+// the window exists (also a memo's).
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Dialogs.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "Themes.h"
 #include "Variants.h"
+#include "cxMemo.h"
 #include "cxTextEdit.h"
 #include "support/InkColumns.h"
+
+#include <functional>
+#include <string>
 
 using namespace tvk;
 
@@ -454,24 +460,47 @@ TEST_F(TextEdit, TheLeftAlignmentOnEditingSettingDecidesHowARightAlignedEditorEd
   }
 }
 
-TEST_F(TextEdit, TheHeightOfAParentedEditorIsItsAutomaticHeightBeforeItHasAWindow) {
-  // Each on a form of its own that has no window yet.
-  TForm first(nullptr), second(nullptr);
-  const auto make = [](TForm& AForm) {
-    AForm.Font().SetHeight(-30);  // the editor takes its parent's font
-    auto* edit = CreateComponent<TcxTextEdit>(&AForm, false);
-    edit->SetParent(&AForm);
-    return edit;
+TEST_F(TextEdit, AnEditorsHeightIsReadBeforeItsWindowWhichItMakesOnlyWhereOneCanBe) {
+  // The text editor sizes itself to its parent's font once it has a window; a memo keeps its height.
+  struct TRow {
+    const char* Name;
+    std::function<TcxCustomEdit*(TWinControl&)> Make;
+    bool Automatic;
   };
-  TcxTextEdit* withWindow = make(first);
-  withWindow->HandleNeeded();
-  const int automatic = withWindow->Height();
-  ASSERT_GT(automatic, 30) << "sized to its font, not the 21 pixels of a new editor";
-
-  TcxTextEdit* edit = make(second);
-  ASSERT_FALSE(edit->HandleAllocated());
-  EXPECT_EQ(automatic, edit->Height()) << "read before the window existed";
-  EXPECT_TRUE(edit->HandleAllocated()) << "reading the height made the window";
+  const TRow rows[] = {{"text editor", [](TWinControl& AParent) { return CreateComponent<TcxTextEdit>(&AParent, false); }, true},
+                       {"memo", [](TWinControl& AParent) { return CreateComponent<TcxMemo>(&AParent, false); }, false}};
+  // A form can have a window while the application has one; a control without
+  // a parent or a parent window cannot.
+  TForm application(nullptr);
+  application.HandleNeeded();
+  struct TApplicationWindow {
+    HWND Before = ApplicationHandle();
+    explicit TApplicationWindow(HWND AWindow) { SetApplicationHandle(AWindow); }
+    ~TApplicationWindow() { SetApplicationHandle(Before); }
+  } applicationWindow(application.Handle());
+  for (const TRow& row : rows) {
+    for (const bool windowed : {false, true}) {
+      SCOPED_TRACE(std::string(row.Name) + (windowed ? " on a form" : " on a control without a window"));
+      TForm form(nullptr);
+      TWinControl orphan(nullptr);
+      TWinControl& parent = windowed ? static_cast<TWinControl&>(form) : orphan;
+      parent.Font().SetHeight(-30);  // the editor takes its parent's font
+      TcxCustomEdit* edit = row.Make(parent);
+      edit->SetParent(&parent);
+      edit->SetBounds(0, 0, 120, 57);
+      const int stored = static_cast<TControl*>(edit)->Height();
+      ASSERT_FALSE(edit->HandleAllocated());
+      int height = 0;
+      EXPECT_NO_THROW(height = edit->Height());
+      EXPECT_EQ(windowed, edit->HandleAllocated()) << "reading the height made the window";
+      if (windowed && row.Automatic) {
+        EXPECT_GT(height, 30) << "sized to its font";
+        EXPECT_NE(stored, height);
+      } else {
+        EXPECT_EQ(stored, height);
+      }
+    }
+  }
 }
 
 TEST_F(TextEdit, APasswordWithoutItsOwnCharacterShowsStarsWithThemesOff) {

@@ -1,6 +1,6 @@
 // The tab painter base: the position tables, page geometry, painting order
-// with clip exclusion, disabled captions, the image rules and the tab image
-// list.
+// with clip exclusion, a scrolled row painting only what it shows, disabled
+// captions, the image rules and the tab image list.
 #include "StyleTest.h"
 
 #include <algorithm>
@@ -159,9 +159,9 @@ TEST_F(TabControl, HotTabsTakeTheirImageFromTheHotList) {
   owner.ViewInfo().UpdateHotTrack(0);
   EXPECT_FALSE(painter->IsTabImageShown(1));  // outside the hot list
   EXPECT_TRUE(painter->IsTabImageShown(0));
-  // A list that goes is dropped.
+  // Without the hot list the base list decides again.
   p.Images().SetBaseHotImages(nullptr);
-  p.Images().SetBaseImages(nullptr);
+  EXPECT_TRUE(painter->IsTabImageShown(1));
 }
 
 TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
@@ -192,6 +192,60 @@ TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
     for (const auto& [tab, data] : owner.ViewInfo().AfterPaint) noticed.push_back(tab);
     EXPECT_NE(noticed.end(), std::find(noticed.begin(), noticed.end(), owner.Properties().Tabs().Tabs(1)));
     EXPECT_EQ(3u, noticed.size());
+  }
+}
+
+TEST_F(TabStyle, AScrolledRowPaintsDrawsAndAnnouncesOnlyTheTabsItShows) {
+  // Captions of different widths, so that the tabs scrolled out of the row
+  // had their edges inside the shown ones.
+  static const wchar_t* const kCaptions[] = {L"General", L"Memory", L"Registers", L"Breakpoints", L"Flash",
+                                             L"Pins",    L"Trace",  L"Options",   L"Log",         L"Scripts"};
+  struct TRow {
+    TcxPCStyleID Style;
+    bool SeparatorBars, NativeParts;
+  };
+  const TRow rows[] = {{6, true, false}, {5, true, false}, {8, true, false}, {9, false, false}, {1, false, true}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Style);
+    std::vector<int> drawn;
+    TTabOwner& owner = StyleOwner(row.Style, 10, 300, 120, [&](TTabOwner& o) {
+      TcxCustomTabControlProperties& p = o.Properties();
+      for (int i = 0; i < 10; ++i) p.Tabs().Put(i, kCaptions[i]);
+      p.SetTabIndex(7);
+      p.SetOwnerDraw(true);
+      p.OnDrawTab = [&](TcxCustomTabControlProperties*, TcxTab* ATab, bool&) { drawn.push_back(ATab->VisibleIndex()); };
+    });
+    int first = 0, last = -1;
+    owner.ViewInfo().InitializeVisibleTabRange(first, last);
+    ASSERT_GT(first, 0) << "the row is scrolled";
+    drawn.clear();
+    owner.ViewInfo().AfterPaint.clear();
+    Paint();
+    std::vector<int> shown, noticed;
+    for (int i = first; i <= last; ++i) shown.push_back(i);
+    for (const auto& [tab, data] : owner.ViewInfo().AfterPaint) noticed.push_back(data.TabVisibleIndex);
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(noticed.begin(), noticed.end());
+    EXPECT_EQ(shown, drawn);
+    EXPECT_EQ(shown, noticed);
+    if (row.NativeParts) {
+      int part = 0, state = 0;
+      Painter<TcxPCTabsPainter>().GetTabNativePartAndState(first, part, state);
+      EXPECT_EQ(2, part) << "the first shown tab is the left-edge item";
+    }
+    if (!row.SeparatorBars) continue;
+    // No column inside a shown tab is a separator bar from top to bottom.
+    TSheet sheet;
+    Painter<TcxPCExtraFlatPainter>().DrawTabSeparatorBar(sheet.Canvas(), {5, 5, 8, 30});
+    const COLORREF bar = sheet.Pixel(5, 10);
+    for (int i = first; i <= last; ++i) {
+      const RECT r = Tab(i)->VisibleRect();
+      for (int x = r.left + 1; x < r.right - 1; ++x) {
+        bool column = true;
+        for (int y = r.top + 4; y < r.bottom - 4 && column; ++y) column = Pixel(x, y) == bar;
+        EXPECT_FALSE(column) << "a bar through tab " << i << " at " << x;
+      }
+    }
   }
 }
 

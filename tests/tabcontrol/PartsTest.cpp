@@ -171,7 +171,7 @@ TEST_F(TabControl, HitTestsFindButtonsTabsAndCloseButtons) {
   }
   EXPECT_EQ(1, owner.ViewInfo().IndexOfTabAt(60, 5));
   EXPECT_TRUE(owner.ViewInfo().IsActiveTabAt(10, 5));
-  // A close button's click closes its tab; a go-dialog click opens the dialog.
+  // A tab's close button closes its tab.
   hitTest.SetHitTestPoint(0, {90, 10});
   static_cast<TcxPCCustomButtonViewInfo*>(hitTest.HitObject())->Click();
   EXPECT_EQ(9, owner.Properties().Tabs().Count());

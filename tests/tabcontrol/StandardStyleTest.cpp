@@ -238,6 +238,7 @@ TEST_F(TabStyle, EachStyleFramesTheFocusedTabWhereItsLookAsks) {
   auto full = [this] { return Tab(1)->FullRect(); };
   const TRow rows[] = {
       {1, [&] { const RECT r = full(); return RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 1}; }},
+      {2, [&] { const RECT r = full(); return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }},
       {5, [&] { const RECT r = full(); return RECT{r.left, r.top, r.right - 1, r.bottom + 1}; }},
       {6, [&] { const RECT r = full(); return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom}; }},
       {9, [&] { const RECT t = Tab(1)->TextRect(); return RECT{t.left - 3, t.top - 2, t.right + 3, t.bottom + 2}; }}};

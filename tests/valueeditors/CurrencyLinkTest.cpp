@@ -80,28 +80,44 @@ TEST_F(Currency, RefreshingDefaultsKeepsTheSetFormatAndLimitsAndRedrawsWithAForm
   EXPECT_EQ(3.0, Edit->MaxValue());
 }
 
-TEST_F(Currency, AnEditorWithoutTheFocusPaintsItsValueThroughTheDisplayFormat) {
+TEST_F(Currency, OnlyAnEditorWithoutTheFocusPaintsItsValueThroughTheDisplayFormat) {
   auto* other = new TWinControl(Form.get());
   other->SetParent(Form.get());
   other->SetBounds(0, 150, 40, 20);
   Edit->SetDisplayFormat(L"0.0000");
   Open(L"12.5");
-  other->SetFocus();
-  ASSERT_EQ(other->Handle(), GetFocus());
+  Type(L"7");
   ASSERT_TRUE(Edit->IsNeededRedraw());
-  // The window's paint into a black bitmap of its size: the columns that got ink.
-  const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
-      Edit->Handle(), [&](HDC dc) { Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc)); },
-      POINT{Edit->ClientWidth() - 1, 1});
-  const int first = ink.First, last = ink.Last;
-  const COLORREF background = ink.Background;
   TScreenCanvas screen;
   screen.Canvas().Font().Assign(Edit->Font());
-  const int plain = screen.Canvas().TextWidth(L"12.5"), formatted = screen.Canvas().TextWidth(L"12.5000");
-  ASSERT_GE(first, 0) << "the value is painted";
-  EXPECT_NE(COLORREF(0), background) << "the cell's background, not the bitmap's black";
-  EXPECT_GT(last - first + 1, plain) << "wider than the plain text";
-  EXPECT_LE(last - first + 1, formatted);
+  const int typed = screen.Canvas().TextWidth(L"12.57"), formatted = screen.Canvas().TextWidth(L"12.5700");
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "focused: the text being typed" : "unfocused: the cell's look");
+    TWinControl* target = focused ? static_cast<TWinControl*>(Edit) : other;
+    target->SetFocus();
+    ASSERT_EQ(target->Handle(), GetFocus());
+    // The window painted as the system asks, copied into a black bitmap of its size:
+    // the columns that got ink.
+    const HWND window = Edit->Handle();
+    const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
+        window,
+        [&](HDC dc) {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+          HDC screen = GetDC(window);
+          BitBlt(dc, 0, 0, Edit->ClientWidth(), Edit->ClientHeight(), screen, 0, 0, SRCCOPY);
+          ReleaseDC(window, screen);
+        },
+        POINT{Edit->ClientWidth() - 1, 1});
+    ASSERT_GE(ink.First, 0) << "the value is painted";
+    const int width = ink.Last - ink.First + 1;
+    if (focused) {
+      EXPECT_LE(width, typed) << "no wider than what was typed";
+    } else {
+      EXPECT_NE(COLORREF(0), ink.Background) << "the cell's background, not the bitmap's black";
+      EXPECT_GT(width, typed) << "wider than the plain text";
+      EXPECT_LE(width, formatted);
+    }
+  }
 }
 
 TEST_F(Currency, ValidationNormalisesClampsAndLeavesANullableEmptyText) {
