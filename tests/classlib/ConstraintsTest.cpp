@@ -149,7 +149,7 @@ TEST(Constraints, AlignmentAndAnchorsPlaceAControlAtTheSizeItsLimitsAllow) {
   EXPECT_TRUE(SizedTo(*stretched, {100, 20})) << "back to its distances";
 }
 
-TEST(Constraints, AnAutoSizedLabelKeepsToItsLimitsAndARightAlignedOneToItsRightEdge) {
+TEST(Constraints, AnAutoSizedLabelKeepsToEachLimitAndARightAlignedOneToItsRightEdge) {
   std::unique_ptr<TForm> owned(CreateComponent<TForm>(nullptr, kCreateNew));
   TForm& form = *owned;
   auto* label = new TLabel(&form);
@@ -160,6 +160,14 @@ TEST(Constraints, AnAutoSizedLabelKeepsToItsLimitsAndARightAlignedOneToItsRightE
   label->SetCaption(L"A caption far wider than thirty pixels");
   EXPECT_TRUE(SizedTo(*label, {30, 40}));
   EXPECT_EQ(100, label->Left());
+
+  auto* small = new TLabel(&form);  // the other two limits: a short caption held wide and low
+  small->SetParent(&form);
+  small->SetBounds(10, 100, 10, 10);
+  small->Constraints().SetMinWidth(90);
+  small->Constraints().SetMaxHeight(5);
+  small->SetCaption(L"A");
+  EXPECT_TRUE(SizedTo(*small, {90, 5}));
 
   auto* right = new TLabel(&form);
   right->SetParent(&form);
