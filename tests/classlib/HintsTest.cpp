@@ -175,6 +175,10 @@ TEST_F(HintOverAMemo, AClickWhereTheHintLiesReachesTheMemoAndFocusesIt) {
   const RECT memo = MemoOnScreen();
   const POINT at = Centre(hint);
   ASSERT_TRUE(PtInRect(&memo, at)) << "the fixture puts the hint over the memo";
+  // Onto the hint: still over the memo, whose hint stays.
+  MoveMouseTo(at);
+  hint_test::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint());
   ClickAt(at);
   EXPECT_EQ(Memo->Handle(), GetFocus());
   EXPECT_EQ(Form->Handle(), GetActiveWindow()) << "the hint never takes the activation";
