@@ -14,6 +14,7 @@
 #include "support/HintMouse.h"
 
 #include <string>
+#include <utility>
 
 using namespace tvk;
 using hint_test::ClickAt;
@@ -265,21 +266,19 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
   MoveToEmptyPlace();
   Application().CancelHint();
 
+  // The window class it names, or the library's own where that class makes no hint window.
   Answering->Text = L"Answered text";
-  Answering->WindowClass = ComponentClassOf<TOwnHintWindowOfControl>();
-  MoveMouseOnto(*Answering);
-  EXPECT_EQ(L"Answered text", WaitForHint());
-  EXPECT_STREQ(L"TOwnHintWindowOfControl", ActiveHintWindow()->ClassName().c_str());
-  MoveToEmptyPlace();
-  Application().CancelHint();
-
-  // A class that makes no hint window: the library's own shows the hint.
-  Answering->WindowClass = ComponentClassOf<TPanel>();
-  MoveMouseOnto(*Answering);
-  EXPECT_EQ(L"Answered text", WaitForHint());
-  EXPECT_STREQ(L"THintWindow", ActiveHintWindow()->ClassName().c_str());
-  MoveToEmptyPlace();
-  Application().CancelHint();
+  const std::pair<TComponentClass, const wchar_t*> windows[] = {
+      {ComponentClassOf<TOwnHintWindowOfControl>(), L"TOwnHintWindowOfControl"},
+      {ComponentClassOf<TPanel>(), L"THintWindow"}};
+  for (const auto& [windowClass, shownIn] : windows) {
+    Answering->WindowClass = windowClass;
+    MoveMouseOnto(*Answering);
+    EXPECT_EQ(L"Answered text", WaitForHint());
+    EXPECT_STREQ(shownIn, ActiveHintWindow()->ClassName().c_str());
+    MoveToEmptyPlace();
+    Application().CancelHint();
+  }
 
   Answering->Result = 1;
   const int asked = Answering->Asked;
