@@ -65,6 +65,24 @@ TComponentClass gHintWindowClass = nullptr;
 TComponentClass HintWindowClass() { return gHintWindowClass ? gHintWindowClass : ComponentClassOf<THintWindow>(); }
 void SetHintWindowClass(TComponentClass windowClass) { gHintWindowClass = windowClass; }
 
+std::unique_ptr<THintWindow> CreateHintWindow(TComponentClass windowClass) {
+  if (!windowClass) windowClass = HintWindowClass();
+  std::unique_ptr<TComponent> made(windowClass->Create(nullptr));
+  if (auto* window = dynamic_cast<THintWindow*>(made.get())) {
+    made.release();
+    return std::unique_ptr<THintWindow>(window);
+  }
+  return std::make_unique<THintWindow>(nullptr);
+}
+
+TVK_MESSAGE_MAP(THintWindow, {WM_NCHITTEST, &THintWindow::WMNCHitTest},
+                {WM_MOUSEACTIVATE, &THintWindow::WMMouseActivate})
+
+// A click where the hint lies belongs to the control beneath it.
+void THintWindow::WMNCHitTest(TMessage& message) { message.Result = HTTRANSPARENT; }
+
+void THintWindow::WMMouseActivate(TMessage& message) { message.Result = MA_NOACTIVATE; }
+
 void THintWindow::Paint() {
   RECT r = ClientRect();
   InflateRect(&r, -kHintMargin, -kHintMargin);

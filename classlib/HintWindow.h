@@ -1,7 +1,10 @@
 #pragma once
 // The hint window: a small top-level pop-up with a text, shown without
-// taking the activation.
+// taking the activation. It is no place to click: the mouse goes through it
+// to whatever lies beneath.
 #include "Controls.h"
+
+#include <memory>
 
 namespace tvk {
 
@@ -19,11 +22,17 @@ public:
 protected:
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
+  TVK_MESSAGES();
+  void WMNCHitTest(TMessage& message);
+  void WMMouseActivate(TMessage& message);
 };
 
 // The hint-window class hints are shown with; a program may put its own in place.
 TComponentClass HintWindowClass();
 // Null puts THintWindow back.
 void SetHintWindowClass(TComponentClass windowClass);
+// A window of WindowClass (null: the current class), or a THintWindow when
+// that class makes no hint window.
+std::unique_ptr<THintWindow> CreateHintWindow(TComponentClass windowClass = nullptr);
 
 }  // namespace tvk

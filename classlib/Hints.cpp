@@ -90,6 +90,15 @@ void KeepOnScreen(RECT& rect, POINT cursor) {
   rect.bottom = rect.top + height;
 }
 
+// Whether the mouse is over Control, or a part of it that shows Control's
+// hint, with nothing of another window in between.
+bool UnderCursor(TControl* control) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  TControl* under = FindDragTarget(cursor, true);
+  return under && GetHintControl(under) == control;
+}
+
 bool CancelsHint(UINT msg) {
   switch (msg) {
     case WM_LBUTTONDOWN:
@@ -243,12 +252,7 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     TControl* c = FHintControl;
     while (c && c != control) c = c->Parent();
     if (!c) return;
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    if (!PtInRect(&FCursorRect, cursor) || !FWindow || !ShownWindow()) {
-      TControl* now = FindDragTarget(cursor, true);
-      if (!now || GetHintControl(now) != FHintControl) Leave();
-    }
+    if (!UnderCursor(FHintControl)) Leave();
     return;
   }
   if (message.Msg == CM_VISIBLECHANGED) {
@@ -280,6 +284,10 @@ void THintController::TimerExpired() {
 void THintController::Activate() {
   TControl* control = FHintControl;
   if (!control || !control->Showing() || !Application().ShowHint()) return Cancel();
+  // Only where the user is looking: over this program while it is active
+  // (any window of the thread, so a pop-up that never activates keeps its
+  // hints), and over the control itself, not a window that came up over it.
+  if (!Application().Active() || !UnderCursor(control)) return Cancel();
   POINT cursor{};
   GetCursorPos(&cursor);
   THintInfo info;
@@ -299,14 +307,7 @@ void THintController::Activate() {
     if (!FWindow || FWindowClass != info.HintWindowClass) {
       FWindow.reset();
       FWindowClass = info.HintWindowClass ? info.HintWindowClass : ComponentClassOf<THintWindow>();
-      std::unique_ptr<TComponent> made(FWindowClass->Create(nullptr));
-      if (auto* window = dynamic_cast<THintWindow*>(made.get())) {
-        made.release();
-        FWindow.reset(window);
-      } else {
-        FWindowClass = ComponentClassOf<THintWindow>();
-        FWindow = std::make_unique<THintWindow>(nullptr);
-      }
+      FWindow = CreateHintWindow(FWindowClass);
     }
     RECT rect = FWindow->CalcHintRect(std::max(info.HintMaxWidth, 1), info.HintStr);
     OffsetRect(&rect, info.HintPos.x, info.HintPos.y);

@@ -118,7 +118,10 @@ void TXPPopupListBox::FirstItemMadeCurrent() {
 
 void TXPPopupListBox::Popup(int x, int y) {
   TXPCustomComboBox& combo = *FCombo;
+  // No hints while the list is open; both settings come back, so a combo
+  // that followed its parent's ShowHint follows it again.
   FSavedShowHint = combo.ShowHint();
+  FSavedParentShowHint = combo.ParentShowHint();
   combo.SetShowHint(false);
   // The list shows the combo's font (and follows it), without the hot-tracking underline.
   SetParentFont(true);
@@ -231,6 +234,7 @@ void TXPPopupListBox::Close(bool success) {
     --FSuppressChange;
   }
   combo.SetShowHint(FSavedShowHint);
+  combo.SetParentShowHint(FSavedParentShowHint);
 }
 
 void TXPPopupListBox::Click() {

@@ -68,6 +68,7 @@ private:
   int FMainWindowHook = 0;
   int FClosingFlag = 0;
   bool FSavedShowHint = false;
+  bool FSavedParentShowHint = true;
 };
 
 // Draws the edit part before the combo does: Done stops the combo's own drawing.

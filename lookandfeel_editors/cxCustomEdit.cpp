@@ -215,6 +215,8 @@ IcxCustomInnerEdit* TcxCustomEdit::CreateInnerEdit() {
 
 void TcxCustomEdit::InitInnerEdit() {
   FInnerEdit->SetParent(this);
+  // Over the text the editor itself answers for the hint.
+  if (TWinControl* inner = FInnerEdit->GetInnerControl()) inner->SetParentShowHint(false);
   if (ActiveProperties()->InnerEditNotifiesChange())
     FInnerEdit->SetOnChange([this](TObject* Sender) { InnerEditChanged(Sender); });
 }

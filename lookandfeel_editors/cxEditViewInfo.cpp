@@ -184,7 +184,7 @@ THintWindow* cxEditHintWindow() {
   if (!cache.HintWindow || cache.HintWindowClass != HintWindowClass()) {
     cache.HintWindow.reset();
     cache.HintWindowClass = HintWindowClass();
-    cache.HintWindow.reset(static_cast<THintWindow*>(cache.HintWindowClass->Create(nullptr)));
+    cache.HintWindow = CreateHintWindow(cache.HintWindowClass);
   }
   return cache.HintWindow.get();
 }

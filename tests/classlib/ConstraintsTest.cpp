@@ -149,17 +149,29 @@ TEST(Constraints, AlignmentAndAnchorsPlaceAControlAtTheSizeItsLimitsAllow) {
   EXPECT_TRUE(SizedTo(*stretched, {100, 20})) << "back to its distances";
 }
 
-TEST(Constraints, AnAutoSizedLabelKeepsToItsLimitsAndARightAlignedOneToItsRightEdge) {
+TEST(Constraints, AnAutoSizedLabelKeepsToEachLimitAndARightAlignedOneToItsRightEdge) {
   std::unique_ptr<TForm> owned(CreateComponent<TForm>(nullptr, kCreateNew));
   TForm& form = *owned;
-  auto* label = new TLabel(&form);
-  label->SetParent(&form);
-  label->SetBounds(100, 10, 10, 10);
-  label->Constraints().SetMinHeight(40);
-  label->Constraints().SetMaxWidth(30);
-  label->SetCaption(L"A caption far wider than thirty pixels");
-  EXPECT_TRUE(SizedTo(*label, {30, 40}));
-  EXPECT_EQ(100, label->Left());
+  struct Case {
+    const char* Name;
+    TLimits Limits;
+    const wchar_t* Caption;
+    SIZE Held;
+  };
+  const Case cases[] = {
+      {"a long caption held narrow and tall", {0, 40, 30, 0}, L"A caption far wider than thirty pixels", {30, 40}},
+      {"a short caption held wide and low", {90, 0, 0, 5}, L"A", {90, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(100, 10, 10, 10);
+    SetLimits(*label, c.Limits);
+    label->SetCaption(c.Caption);
+    EXPECT_TRUE(SizedTo(*label, c.Held));
+    EXPECT_EQ(100, label->Left());
+  }
 
   auto* right = new TLabel(&form);
   right->SetParent(&form);

@@ -1,18 +1,23 @@
-// The application's hints through the mouse and the real timers: the hint
-// of the control under a resting mouse, hidden on leave, click, key,
-// deactivation and when its control or form is hidden, the control's say
-// through CM_HINTSHOW (its text, its window, or no hint), the short pause
-// between neighbours, and ParentShowHint.
+// The application's hints through the system's mouse input and the real
+// timers: the hint of the control under a resting mouse, only while the
+// program is active and the control still lies under it; hidden on leave,
+// click, key, deactivation and when its control or form is hidden; a hint
+// window the mouse goes through; the control's say through CM_HINTSHOW (its
+// text, its window, or no hint), the short pause between neighbours, and
+// ParentShowHint.
 #include <gtest/gtest.h>
 
 #include "Forms.h"
 #include "Panels.h"
 #include "StdCtrls.h"
+#include "support/ForeignWindow.h"
 #include "support/HintMouse.h"
 
 #include <string>
+#include <utility>
 
 using namespace tvk;
+using hint_test::ClickAt;
 using hint_test::MoveMouseOnto;
 using hint_test::MoveMouseTo;
 using hint_test::ShownHint;
@@ -60,7 +65,7 @@ struct ApplicationHints : ::testing::Test {
   TLabel* InPanel = nullptr;
 
   ApplicationHints() {
-    Form->SetBounds(0, 0, 320, 200);
+    Form->SetBounds(0, 0, 320, 240);
     Panel = new TPanel(Form.get());
     Panel->SetParent(Form.get());
     Panel->SetBounds(10, 100, 200, 60);
@@ -71,9 +76,10 @@ struct ApplicationHints : ::testing::Test {
     InPanel->SetBounds(10, 10, 80, 20);
     InPanel->SetCaption(L"label");
     InPanel->SetHint(L"Label in the panel");
-    Form->HandleNeeded();
-    // Top-most, so that no other window on the desktop lies under the mouse.
-    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Form->Show();
+    // Active, as the program in use, and top-most, so that no other window
+    // on the desktop lies under the mouse.
+    EXPECT_TRUE(hint_test::BringToFront(Form->Handle()));
   }
   template <class T>
   T* Place(int left, int top, const wchar_t* hint) {
@@ -85,7 +91,7 @@ struct ApplicationHints : ::testing::Test {
     return control;
   }
   // A point of the form where no control lies (the form shows no hints).
-  void MoveToEmptyPlace() { MoveMouseOnto(*Form, POINT{280, 180}); }
+  void MoveToEmptyPlace() { MoveMouseOnto(*Form, POINT{280, 190}); }
 };
 
 TEST_F(ApplicationHints, RestingOnAControlShowsTheShortPartOfItsHintBelowTheMouseAfterThePause) {
@@ -131,7 +137,7 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
     SCOPED_TRACE(c.Name);
     First->Show();
     Form->Show();
-    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    hint_test::BringToFront(Form->Handle());
     MoveToEmptyPlace();
     Application().CancelHint();
     MoveMouseOnto(*First);
@@ -142,6 +148,105 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
     hint_test::PumpUntil([] { return false; }, 150);
     EXPECT_EQ(L"", ShownHint());
   }
+}
+
+// A memo taller than the room below the mouse: its hint lies over it.
+struct HintOverAMemo : ApplicationHints {
+  TMemo* Memo = Place<TMemo>(220, 40, L"Memo");
+  HintOverAMemo() { Memo->SetBounds(220, 40, 90, 120); }
+  // Rests the mouse on the memo until its hint shows; answers the hint's screen rectangle.
+  RECT ShowMemoHint() {
+    MoveMouseOnto(*Memo);
+    EXPECT_EQ(GetShortHint(Memo->Hint()), WaitForHint());
+    RECT hint{};
+    if (THintWindow* window = ActiveHintWindow()) GetWindowRect(window->Handle(), &hint);
+    return hint;
+  }
+  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  RECT MemoOnScreen() {
+    RECT r{};
+    GetWindowRect(Memo->Handle(), &r);
+    return r;
+  }
+};
+
+TEST_F(HintOverAMemo, AClickWhereTheHintLiesReachesTheMemoAndFocusesIt) {
+  First->SetFocus();
+  const RECT hint = ShowMemoHint();
+  const RECT memo = MemoOnScreen();
+  const POINT at = Centre(hint);
+  ASSERT_TRUE(PtInRect(&memo, at)) << "the fixture puts the hint over the memo";
+  // Onto the hint: still over the memo, whose hint stays.
+  MoveMouseTo(at);
+  hint_test::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint());
+  ClickAt(at);
+  EXPECT_EQ(Memo->Handle(), GetFocus());
+  EXPECT_EQ(Form->Handle(), GetActiveWindow()) << "the hint never takes the activation";
+  EXPECT_EQ(nullptr, ActiveHintWindow()) << "the click hides it";
+}
+
+TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
+  Memo->SetHint(L"A hint far wider than the memo it is about");
+  const RECT form = Form->BoundsRect();
+  testsupport::TForeignWindow other(RECT{form.right + 5, 0, form.right + 400, 300});
+  const RECT hint = ShowMemoHint();
+  ASSERT_GT(hint.right, form.right + 40) << "the hint reaches over the other window";
+  // Onto the hint where it lies over the memo, resting there a while...
+  MoveMouseTo(POINT{hint.left + 10, Centre(hint).y});
+  hint_test::PumpUntil([] { return false; }, 700);
+  EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint()) << "still over the memo";
+  // ...then along it onto the other program's window.
+  MoveMouseTo(POINT{form.right + 30, Centre(hint).y});
+  EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 2000));
+}
+
+TEST_F(ApplicationHints, NoHintShowsWhileAnotherProgramIsInFront) {
+  const RECT form = Form->BoundsRect();
+  testsupport::TForeignWindow other(RECT{form.right + 5, 0, form.right + 200, 200});
+  ASSERT_TRUE(other.Activate());
+  MoveMouseOnto(*First);
+  EXPECT_EQ(L"", WaitForHint(400)) << "the form is in sight but not in use";
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  MoveMouseOnto(*First, POINT{6, 6});
+  EXPECT_EQ(L"First", WaitForHint());
+}
+
+TEST_F(ApplicationHints, AWindowThatComesUpOverTheRestingMouseGetsNoHintOfTheControlItCovers) {
+  hint_test::TestHintPauses pauses(300);
+  MoveMouseOnto(*First);
+  // A window that is none of the library's controls, such as a message box, over the button.
+  const RECT button = First->BoundsRect();
+  const POINT corner = Form->ClientToScreen(POINT{button.left, button.top});
+  HWND cover = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"cover", WS_POPUP | WS_BORDER | WS_VISIBLE | SS_NOTIFY, corner.x - 5,
+                               corner.y - 5, 120, 60, Form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, cover);
+  EXPECT_EQ(L"", WaitForHint(700));
+  DestroyWindow(cover);
+}
+
+TEST_F(ApplicationHints, TheHintShowsInTheSystemsInfoColoursAndStatusFont) {
+  MoveMouseOnto(*First);
+  ASSERT_EQ(L"First", WaitForHint());
+  THintWindow& window = *ActiveHintWindow();
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_EQ(std::wstring(metrics.lfStatusFont.lfFaceName), window.Font().Name());
+  EXPECT_EQ(metrics.lfStatusFont.lfHeight, window.Font().Height());
+  EXPECT_EQ(GetSysColor(COLOR_INFOBK), ColorToRGB(window.Color()));
+  EXPECT_EQ(GetSysColor(COLOR_INFOTEXT), ColorToRGB(window.Font().Color()));
+  // As painted: the background inside the border, and text in the info text colour.
+  RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  RECT r{};
+  GetWindowRect(window.Handle(), &r);
+  HDC dc = GetWindowDC(window.Handle());
+  EXPECT_EQ(GetSysColor(COLOR_INFOBK), GetPixel(dc, 1, 1));
+  int textPixels = 0;
+  for (int y = 3; y < r.bottom - r.top - 3; ++y)
+    for (int x = 3; x < r.right - r.left - 3; ++x) textPixels += GetPixel(dc, x, y) == GetSysColor(COLOR_INFOTEXT);
+  ReleaseDC(window.Handle(), dc);
+  EXPECT_GT(textPixels, 10);
 }
 
 TEST_F(ApplicationHints, TheHintHidesAfterTheHidePause) {
@@ -161,13 +266,19 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
   MoveToEmptyPlace();
   Application().CancelHint();
 
+  // The window class it names, or the library's own where that class makes no hint window.
   Answering->Text = L"Answered text";
-  Answering->WindowClass = ComponentClassOf<TOwnHintWindowOfControl>();
-  MoveMouseOnto(*Answering);
-  EXPECT_EQ(L"Answered text", WaitForHint());
-  EXPECT_STREQ(L"TOwnHintWindowOfControl", ActiveHintWindow()->ClassName().c_str());
-  MoveToEmptyPlace();
-  Application().CancelHint();
+  const std::pair<TComponentClass, const wchar_t*> windows[] = {
+      {ComponentClassOf<TOwnHintWindowOfControl>(), L"TOwnHintWindowOfControl"},
+      {ComponentClassOf<TPanel>(), L"THintWindow"}};
+  for (const auto& [windowClass, shownIn] : windows) {
+    Answering->WindowClass = windowClass;
+    MoveMouseOnto(*Answering);
+    EXPECT_EQ(L"Answered text", WaitForHint());
+    EXPECT_STREQ(shownIn, ActiveHintWindow()->ClassName().c_str());
+    MoveToEmptyPlace();
+    Application().CancelHint();
+  }
 
   Answering->Result = 1;
   const int asked = Answering->Asked;
@@ -178,16 +289,19 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
 }
 
 TEST_F(ApplicationHints, MovingOnToANeighbourShowsItsHintAfterTheShortPause) {
+  hint_test::TestHintPauses pauses(600);
   MoveMouseOnto(*First);
   ASSERT_EQ(L"First", WaitForHint());
-  Application().SetHintPause(5000);
   MoveMouseOnto(*Second);
-  EXPECT_EQ(L"Second", WaitForHint(3000));  // well inside the long pause
-  // Away from any hint for long enough, the next one waits the whole pause.
+  EXPECT_EQ(L"Second", WaitForHint(400));  // well inside the long pause
+  // Away from any hint for longer than the pause: the next one waits the whole pause again.
   MoveToEmptyPlace();
-  Application().CancelHint();
+  EXPECT_EQ(L"", ShownHint());
+  hint_test::PumpUntil([] { return false; }, 900);
   MoveMouseOnto(*First);
-  EXPECT_EQ(L"", WaitForHint(400));
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(L"First", WaitForHint());
+  EXPECT_GE(GetTickCount() - start, 500u);
 }
 
 TEST_F(ApplicationHints, AControlTakesItsParentsShowHintUntilItSetsItsOwn) {

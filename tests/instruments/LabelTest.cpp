@@ -5,6 +5,7 @@
 #include "InstrumentTest.h"
 #include "Shell.h"
 #include "XPLabels.h"
+#include "support/HintMouse.h"
 
 using namespace tvk;
 namespace instrument_test {
@@ -36,6 +37,29 @@ TEST_F(XPLabel, RevealHintOnlyWhenTooNarrow) {
   EXPECT_GT(L->RevealHintWindow()->Width(), 30);
   L->Perform(CM_MOUSELEAVE);
   EXPECT_EQ(L->RevealHintWindow(), nullptr);
+}
+
+TEST_F(XPLabel, TheRevealHintOverItsLabelStaysOneWindowUnderAMovingMouse) {
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  L->SetRevealCaptionInHint(true);
+  L->SetAutoSize(false);
+  L->SetBounds(10, 10, 30, 15);
+  hint_test::MoveMouseOnto(*L, POINT{5, 5});
+  TLabelHintWindow* shown = L->RevealHintWindow();
+  ASSERT_NE(shown, nullptr);
+  const HWND window = shown->Handle();
+  RECT over{};
+  GetWindowRect(window, &over);
+  ASSERT_TRUE(PtInRect(&over, L->ClientToScreen(POINT{5, 5}))) << "the hint lies over its label";
+  for (POINT at : {POINT{8, 6}, POINT{12, 7}, POINT{20, 8}}) {
+    hint_test::MoveMouseOnto(*L, at);
+    hint_test::PumpUntil([] { return false; }, 500);  // time for the system to notice a leave
+    ASSERT_EQ(L->RevealHintWindow(), shown);
+    EXPECT_TRUE(shown->HandleAllocated() && shown->Handle() == window) << "not made anew";
+    EXPECT_TRUE(IsWindowVisible(window));
+  }
+  hint_test::MoveMouseOnto(*Form, POINT{400, 200});
+  EXPECT_TRUE(hint_test::PumpUntil([this] { return L->RevealHintWindow() == nullptr; }, 2000));
 }
 
 TEST_F(XPLabel, OrientationSwapsSidesBetweenHorizontalAndVertical) {

@@ -1,10 +1,14 @@
 // The look-and-feel editor's hints as the user sees them: the mouse resting
-// on the editor shows its hint, on one of its buttons the button's (an
-// action's with its shortcut), and on its border none.
+// on the editor shows its hint (over its text too, where the editor answers
+// for its inner control), on one of its buttons the button's (an action's
+// with its shortcut), and on its border none; a hint-window class that makes
+// no hint window gives way to the library's own.
 #include "ActnList.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "Panels.h"
+#include "cxEditViewInfo.h"
 #include "cxTextEdit.h"
 #include "support/HintMouse.h"
 
@@ -29,7 +33,7 @@ protected:
     Edit->Properties().Buttons().Add()->SetAction(Open.get());
     Edit->Properties().Buttons().Add()->SetHint(L"Clear");
     Form->Show();
-    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
     PumpWaiting();
   }
   void TearDown() override {
@@ -58,6 +62,45 @@ TEST_F(EditorHints, TheEditorAndEachButtonShowTheirOwnHintUnderTheMouse) {
   const RECT border = Edit->ViewInfo().BorderRect;
   hint_test::MoveMouseOnto(*Edit, POINT{border.left + 3, (border.top + border.bottom) / 2});
   EXPECT_EQ(L"The value", hint_test::WaitForHint());
+}
+
+TEST_F(EditorHints, OverItsTextTheEditorAnswersAndItsHintAreaReachesPastTheText) {
+  TWinControl& inner = *Edit->InnerEdit()->GetInnerControl();
+  EXPECT_FALSE(inner.ParentShowHint());
+  hint_test::MoveMouseOnto(inner, POINT{inner.Width() / 2, inner.Height() / 2});
+  EXPECT_EQ(L"The value", hint_test::WaitForHint());
+  EXPECT_EQ(Edit, PendingHintControl()) << "the editor's own answer, not the inner control's";
+  const HWND shown = ActiveHintWindow()->Handle();
+  // A point of the editor's hint area beside the text: the same hint stays.
+  const RECT text = inner.BoundsRect(), area = Edit->ViewInfo().GetPartBounds(-1);
+  const POINT centre = Centre(text);
+  POINT beside{-1, -1};
+  for (POINT p : {POINT{area.left, centre.y}, POINT{centre.x, area.top}, POINT{area.right - 1, centre.y},
+                  POINT{centre.x, area.bottom - 1}})
+    if (PtInRect(&area, p) && !PtInRect(&text, p)) beside = p;
+  ASSERT_NE(-1, beside.x) << "the fixture leaves room around the text";
+  hint_test::MoveMouseOnto(*Edit, beside);
+  hint_test::PumpUntil([] { return false; }, 200);
+  ASSERT_NE(nullptr, ActiveHintWindow());
+  EXPECT_EQ(shown, ActiveHintWindow()->Handle()) << "not hidden and shown anew";
+}
+
+TEST_F(EditorHints, OnItsBorderTheEditorShowsNoHint) {
+  const POINT border{0, Edit->Height() / 2};
+  ASSERT_EQ(-2, Edit->ViewInfo().GetPartIndexAt(border));
+  hint_test::MoveMouseOnto(*Edit, border);
+  EXPECT_EQ(L"", hint_test::WaitForHint(300));
+  // Onto the editor's area from there: its hint.
+  hint_test::MoveMouseOnto(*Edit, POINT{Edit->ViewInfo().BorderRect.left, border.y});
+  EXPECT_EQ(L"The value", hint_test::WaitForHint());
+}
+
+TEST_F(EditorHints, AHintWindowClassThatMakesNoHintWindowGivesWayToTheLibrarysOwn) {
+  SetHintWindowClass(ComponentClassOf<TPanel>());
+  THintWindow* window = cxEditHintWindow();
+  const std::wstring name = window ? window->ClassName() : L"none";
+  SetHintWindowClass(nullptr);
+  EXPECT_EQ(L"THintWindow", name);
 }
 
 TEST_F(EditorHints, ShortcutsStayOutOfTheHintWhenTheApplicationSaysSo) {

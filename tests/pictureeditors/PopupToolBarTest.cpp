@@ -1,6 +1,6 @@
 // The floating picture toolbar: layouts, placement on the work area, button
 // states from the picture, the editor and the clipboard, the clipboard-viewer
-// chain and the close flag.
+// chain, the close flag and its buttons' hints.
 #include "PictureEditorsTest.h"
 
 #include "Application.h"
@@ -8,6 +8,7 @@
 #include "Panels.h"
 #include "dxPopupToolBar.h"
 #include "dxUtils.h"
+#include "support/HintMouse.h"
 
 #include <memory>
 
@@ -206,6 +207,24 @@ TEST_F(ToolBarFixture, AClickOnAButtonReportsItsOrdinal) {
   SendMessageW(Bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageW(Bar->Handle(), WM_LBUTTONUP, 0, at);
   EXPECT_EQ(std::vector<TdxPopupToolBarButton>{ptbLoad}, clicks);
+}
+
+TEST_F(ToolBarFixture, ItsButtonsShowTheirHintsUnderTheMouseWhileItNeverActivates) {
+  hint_test::TestHintPauses pauses(30, 10);
+  Form->Show();
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  Bar->SetToolBarAlignment(ptaTop);
+  Bar->SetCanShow(true);
+  Bar->Show();
+  for (TdxPopupToolBarButton b : {ptbLoad, ptbSave}) {
+    TSpeedButton& button = Bar->Button(b);
+    SCOPED_TRACE(button.Caption());
+    ASSERT_FALSE(GetShortHint(button.Hint()).empty());
+    hint_test::MoveMouseOnto(button, POINT{button.Width() / 2, button.Height() / 2});
+    EXPECT_EQ(GetShortHint(button.Hint()), hint_test::WaitForHint());
+    EXPECT_EQ(Form->Handle(), GetActiveWindow()) << "the editor's form stays the active one";
+  }
+  Bar->Hide();
 }
 
 TEST(ToolBarImages, SixGlyphsOfSixteenPixelsMadeOnFirstUse) {

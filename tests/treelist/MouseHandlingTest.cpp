@@ -38,6 +38,10 @@ public:
   bool HeaderDropDowns = false;
   std::function<void(int)> OnDropDownButtonClick;
   bool IsHeaderDropDownButtons() override { return HeaderDropDowns; }
+  // A status panel with its close button, which a descendant switches on.
+  bool StatusPanel = false;
+  bool IsStatusPanel() override { return StatusPanel; }
+  bool IsStatusCloseButton() override { return StatusPanel; }
   // A step a test runs from inside a modal loop of the list: posted as WM_APP.
   std::function<void()> OnAppMessage;
   void WndProc(TMessage& message) override {
@@ -919,6 +923,26 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
   f.Send(WM_MOUSEMOVE, POINT{f.Cell(f.Nodes[1], 1).x + 1, f.Cell(f.Nodes[1], 1).y});
   hint_test::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(nullptr, ActiveHintWindow());
+}
+
+TEST(TreeListMouse, TheStatusHintKeepsTheApplicationsHintAway) {
+  hint_test::TestHintPauses pauses(30, 10);
+  TMouseForm f;
+  f.Tree->SetHint(L"The list");
+  f.Tree->SetShowHint(true);
+  f.Tree->StatusPanel = true;
+  f.Tree->LayoutChanged();
+  RECT close{};
+  f.Tree->GetStatusCloseButtonRect(close);
+  ASSERT_LT(close.left, close.right) << "the fixture has a status area";
+  hint_test::MoveMouseOnto(*f.Tree, POINT{close.left + 2, close.top + 2});
+  ASSERT_EQ(L"The list", hint_test::WaitForHint()) << "the application's hint until the status hint's time";
+  ASSERT_TRUE(hint_test::PumpUntil([&] { return f.Tree->StatusHintWindow() != nullptr; }, 3000));
+  EXPECT_EQ(nullptr, ActiveHintWindow()) << "the status hint took its place";
+  hint_test::MoveMouseOnto(*f.Tree, POINT{close.left + 3, close.top + 3});
+  hint_test::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(nullptr, ActiveHintWindow()) << "and keeps it away while it shows";
+  EXPECT_NE(nullptr, f.Tree->StatusHintWindow());
 }
 
 TEST(TreeListMouse, HotTrackingOffStillShowsTooltips) {

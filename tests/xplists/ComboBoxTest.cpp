@@ -1,6 +1,7 @@
 // The styled combo box: the index the driver's forms set, the text rules of
 // the styles, auto-complete, the drop-down list's size and place, and what
-// opening and closing it does to the combo's procedure and the hooks.
+// opening and closing it does to the combo's procedure, the hooks and its
+// hint settings.
 #include "XPCombo.h"
 #include "XPListsTest.h"
 
@@ -207,6 +208,33 @@ TEST_F(ComboTest, OpenListHooksAndClosingGivesEverythingBack) {
   SendMessageW(combo->Handle(), WM_KEYDOWN, VK_END, 0);
   EXPECT_EQ(combo->CaretPos(), 1) << "keys are the combo's again";
   tvk::Application().SetHandle(savedMain);
+}
+
+TEST_F(ComboTest, TheOpenListShowsNoHintsAndClosingGivesBothHintSettingsBack) {
+  struct Case {
+    const char* Name;
+    bool OwnShowHint;  // set on the combo, else taken from its parent
+  };
+  for (const Case& c : {Case{"following its parent", false}, Case{"its own", true}}) {
+    SCOPED_TRACE(c.Name);
+    form->SetShowHint(true);
+    auto* combo = MakeCombo({L"a", L"b"});
+    if (c.OwnShowHint) combo->SetShowHint(true);
+    ASSERT_TRUE(combo->ShowHint());
+    for (int opening = 0; opening < 2; ++opening) {
+      combo->Button().Click();
+      ASSERT_TRUE(combo->DroppedDown());
+      EXPECT_FALSE(combo->ShowHint());
+      SendMessageW(combo->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+      ASSERT_FALSE(combo->DroppedDown());
+      EXPECT_TRUE(combo->ShowHint());
+      EXPECT_EQ(!c.OwnShowHint, combo->ParentShowHint());
+    }
+    form->SetShowHint(false);
+    EXPECT_EQ(c.OwnShowHint, combo->ShowHint()) << "a follower follows its parent still";
+    delete combo;
+  }
+  form->SetShowHint(false);
 }
 
 // What the hook hands on: every message, the ones outside the list too.
