@@ -124,8 +124,12 @@ SimScript& SimScript::Click(const std::wstring& component, const std::wstring& h
   return Add(L"click " + component + where, [component, holder](SimScript&) {
     RECT r{};
     HWND window = FindControl(component, &r, holder);
-    // A window that a modal one disabled takes no click.
-    if (!window || !IsWindowEnabled(window) || !IsWindowEnabled(GetAncestor(window, GA_ROOT)) || FindMessageBox())
+    // A window that a modal one disabled takes no click; and a user's press
+    // activates its window before the control sees it (a button takes the
+    // focus on its press and ignores a press that cannot), so the click waits
+    // until its window is the active one, as a window just shown may not be.
+    const HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (!window || !IsWindowEnabled(window) || !IsWindowEnabled(root) || GetActiveWindow() != root || FindMessageBox())
       return false;
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -27,10 +27,10 @@ public:
   // A step answers true when done; false tries again on the next tick.
   using Step = std::function<bool(SimScript&)>;
 
-  // Clicks the enabled control named Component (waits for it) in an enabled
-  // window: with Holder named, in the window that holds that control (where
-  // two windows have a control of the name, such as a modal report and the
-  // dialog beneath it).
+  // Clicks the enabled control named Component (waits for it) once its window
+  // is the active one: with Holder named, in the window that holds that
+  // control (where two windows have a control of the name, such as a modal
+  // report and the dialog beneath it).
   SimScript& Click(const std::wstring& component, const std::wstring& holder = {});
   // Focuses the edit named Component, empties it and types Text as WM_CHAR.
   SimScript& Type(const std::wstring& component, const std::wstring& text);
