@@ -67,6 +67,34 @@ struct TLoadNote {
 };
 
 std::atomic<ModuleLookups*> gLookups{nullptr};
+
+// The painting being read (PaintedTexts), on the thread that paints.
+std::vector<std::wstring>* gPainted = nullptr;
+using DrawTextFn = int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT);
+using ExtTextOutFn = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*);
+DrawTextFn gDrawText = nullptr;
+ExtTextOutFn gExtTextOut = nullptr;
+
+void NotePainted(LPCWSTR text, std::size_t length) noexcept {
+  if (!gPainted || !text) return;
+  const std::wstring_view painted(text, length);
+  if (painted.find_first_not_of(L" \t\r\n") == std::wstring_view::npos) return;
+  try {
+    gPainted->emplace_back(painted);
+  } catch (...) {  // called by the module: nothing may leave
+  }
+}
+
+int WINAPI PaintedDrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) noexcept {
+  if (!(format & DT_CALCRECT) && text) NotePainted(text, length < 0 ? wcslen(text) : std::size_t(length));
+  return gDrawText(dc, text, length, rect, format);
+}
+
+BOOL WINAPI PaintedExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
+                              const INT* dx) noexcept {
+  if (!(options & ETO_GLYPH_INDEX)) NotePainted(text, length);
+  return gExtTextOut(dc, x, y, options, rect, text, length, dx);
+}
 using GetModuleHandleFn = HMODULE(WINAPI*)(LPCWSTR);
 std::atomic<GetModuleHandleFn> gGetModuleHandle{nullptr};
 
@@ -140,6 +168,21 @@ long ModuleLookups::Take() {
   long all = 0;
   for (std::size_t k = 0; k < FFileNames.size(); ++k) all += Take(k);
   return all;
+}
+
+std::vector<std::wstring> PaintedTexts(HMODULE module, HWND window) {
+  std::vector<std::wstring> texts;
+  if (gPainted || !IsWindow(window)) return texts;
+  ImportPatch drawText(module, "user32.dll", "DrawTextW", reinterpret_cast<void*>(&PaintedDrawText));
+  ImportPatch extTextOut(module, "gdi32.dll", "ExtTextOutW", reinterpret_cast<void*>(&PaintedExtTextOut));
+  if (!drawText.Active() && !extTextOut.Active()) return texts;
+  // The system functions, bound before a repaint comes through here.
+  gDrawText = drawText.Active() ? reinterpret_cast<DrawTextFn>(drawText.Original()) : &DrawTextW;
+  gExtTextOut = extTextOut.Active() ? reinterpret_cast<ExtTextOutFn>(extTextOut.Original()) : &ExtTextOutW;
+  gPainted = &texts;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  gPainted = nullptr;
+  return texts;
 }
 
 HMODULE WINAPI ModuleLookups::Counted(LPCWSTR name) noexcept {

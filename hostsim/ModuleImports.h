@@ -94,4 +94,9 @@ private:
   std::unique_ptr<ImportPatch> FPatch;
 };
 
+// The texts Module draws (DrawTextW, ExtTextOutW) while Window repaints now,
+// in the order drawn, measurements and blank texts left out: what a user reads
+// in a window that paints its own lines, such as a tree list's rows.
+std::vector<std::wstring> PaintedTexts(HMODULE module, HWND window);
+
 }  // namespace hostsim

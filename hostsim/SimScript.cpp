@@ -1,5 +1,8 @@
 #include "SimScript.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace hostsim {
 
 namespace {
@@ -56,19 +59,44 @@ bool IsMessageBox(HWND window) {
   return std::wstring(name) == L"#32770";
 }
 
+// The visible top-level windows of this thread but message boxes, enabled
+// ones first: a modal window comes before the owner it disabled.
+std::vector<HWND> FormWindows() {
+  std::vector<HWND> windows;
+  for (HWND top : ThreadWindows())
+    if (!IsMessageBox(top)) windows.push_back(top);
+  std::stable_partition(windows.begin(), windows.end(), [](HWND window) { return IsWindowEnabled(window) != FALSE; });
+  return windows;
+}
+
+std::wstring DurationText(std::chrono::milliseconds duration) {
+  const long long ms = duration.count();
+  return ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
+}
+
 }  // namespace
 
-SimScript::SimScript(int tickLimit, UINT intervalMs) : FTickLimit(tickLimit), FInterval(intervalMs) {}
+SimScript::SimScript(std::chrono::milliseconds stepBound, UINT intervalMs)
+    : FStepBound(stepBound), FInterval(intervalMs) {}
 
 SimScript::~SimScript() {
   if (FTimer) KillTimer(nullptr, FTimer);
   if (gRunning == this) gRunning = nullptr;
 }
 
-HWND SimScript::FindControl(const std::wstring& component, RECT* bounds) {
-  for (HWND top : ThreadWindows())
-    if (!IsMessageBox(top))
-      if (HWND window = FindComponentWindow(top, component, bounds)) return window;
+HWND SimScript::FindWindowOf(const std::wstring& component) {
+  for (HWND top : FormWindows())
+    if (FindComponentWindow(top, component, nullptr)) return top;
+  return nullptr;
+}
+
+HWND SimScript::FindControl(const std::wstring& component, RECT* bounds, const std::wstring& holder) {
+  if (!holder.empty()) {
+    const HWND top = FindWindowOf(holder);
+    return top ? FindComponentWindow(top, component, bounds) : nullptr;
+  }
+  for (HWND top : FormWindows())
+    if (HWND window = FindComponentWindow(top, component, bounds)) return window;
   return nullptr;
 }
 
@@ -91,11 +119,18 @@ SimScript& SimScript::Add(std::wstring what, Step step) {
   return *this;
 }
 
-SimScript& SimScript::Click(const std::wstring& component) {
-  return Add(L"click " + component, [component](SimScript&) {
+SimScript& SimScript::Click(const std::wstring& component, const std::wstring& holder) {
+  const std::wstring where = holder.empty() ? L"" : L" in the window of " + holder;
+  return Add(L"click " + component + where, [component, holder](SimScript&) {
     RECT r{};
-    HWND window = FindControl(component, &r);
-    if (!window || !IsWindowEnabled(window) || FindMessageBox()) return false;
+    HWND window = FindControl(component, &r, holder);
+    // A window that a modal one disabled takes no click; and a user's press
+    // activates its window before the control sees it (a button takes the
+    // focus on its press and ignores a press that cannot), so the click waits
+    // until its window is the active one, as a window just shown may not be.
+    const HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (!window || !IsWindowEnabled(window) || !IsWindowEnabled(root) || GetActiveWindow() != root || FindMessageBox())
+      return false;
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(window, WM_LBUTTONUP, 0, at);
@@ -162,12 +197,17 @@ SimScript& SimScript::Read(const std::wstring& component, Reader reader) {
   });
 }
 
-SimScript& SimScript::Key(WORD virtualKey) {
-  return Add(L"key " + std::to_wstring(virtualKey), [virtualKey](SimScript&) {
+SimScript& SimScript::Key(WORD virtualKey, const std::wstring& holder) {
+  const std::wstring where = holder.empty() ? L"" : L" in the window of " + holder;
+  return Add(L"key " + std::to_wstring(virtualKey) + where, [virtualKey, holder](SimScript&) {
     // With nothing focused (a disabled control lost it) keys go to the active window.
     HWND window = GetFocus();
     if (!window) window = GetActiveWindow();
     if (!window) return false;
+    if (!holder.empty()) {
+      const HWND top = FindWindowOf(holder);
+      if (!top || GetAncestor(window, GA_ROOT) != top) return false;
+    }
     PressKey(window, virtualKey);
     return true;
   });
@@ -200,6 +240,7 @@ SimScript& SimScript::Do(std::function<void()> action) {
 
 void SimScript::Start() {
   gRunning = this;
+  FStepBegan = GetTickCount64();
   FTimer = SetTimer(nullptr, 0, FInterval, &SimScript::TimerProc);
 }
 
@@ -216,17 +257,19 @@ void SimScript::Tick() {
   ++FTicks;
   if (Failed()) return Unwind();
   if (Finished()) return;
-  if (FTicks > FTickLimit) {
-    FFailure = L"step limit reached at: " + FSteps[FNext].What;
-    Log(FFailure);
-    return Unwind();
-  }
-  // The step is taken before it runs: steps of the loops it starts follow on.
+  // The step is taken before it runs: steps of the loops it starts follow on,
+  // each timed from when it became the current one.
   const std::size_t index = FNext++;
-  if (FSteps[index].Run(*this))
-    Log(FSteps[index].What);
-  else if (FNext == index + 1)
-    FNext = index;
+  const ULONGLONG began = std::exchange(FStepBegan, GetTickCount64());
+  if (FSteps[index].Run(*this)) return Log(FSteps[index].What);
+  if (FNext != index + 1) return;
+  FNext = index;
+  FStepBegan = began;
+  // Asked after the step, which may have run loops of its own meanwhile.
+  if (GetTickCount64() - began <= ULONGLONG(FStepBound.count())) return;
+  FFailure = L"not done within " + DurationText(FStepBound) + L" at: " + FSteps[index].What;
+  Log(FFailure);
+  Unwind();
 }
 
 void SimScript::Unwind() {

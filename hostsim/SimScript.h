@@ -5,10 +5,12 @@
 // job's own pumping). Controls are found by their component name; clicks are
 // mouse messages at the control's centre, typing is WM_CHAR, keys go to the
 // focused window, and message boxes are read and answered with their
-// buttons. Every tick counts against a step limit: a stuck script fails,
-// closes what is open and never hangs.
+// buttons. Each step has a bound in wall time, not in ticks, so a slow or
+// busy machine only waits longer: a step still not done when its time is up
+// fails the script under its name, which then closes what is open.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ namespace hostsim {
 
 class SimScript {
 public:
-  explicit SimScript(int tickLimit = 3000, UINT intervalMs = 5);
+  explicit SimScript(std::chrono::milliseconds stepBound = std::chrono::seconds(60), UINT intervalMs = 5);
   ~SimScript();
   SimScript(const SimScript&) = delete;
   SimScript& operator=(const SimScript&) = delete;
@@ -25,8 +27,11 @@ public:
   // A step answers true when done; false tries again on the next tick.
   using Step = std::function<bool(SimScript&)>;
 
-  // Clicks the enabled control named Component (waits for it).
-  SimScript& Click(const std::wstring& component);
+  // Clicks the enabled control named Component (waits for it) once its window
+  // is the active one: with Holder named, in the window that holds that
+  // control (where two windows have a control of the name, such as a modal
+  // report and the dialog beneath it).
+  SimScript& Click(const std::wstring& component, const std::wstring& holder = {});
   // Focuses the edit named Component, empties it and types Text as WM_CHAR.
   SimScript& Type(const std::wstring& component, const std::wstring& text);
   // Focuses the edit named Component and replaces its text with Text in one
@@ -35,8 +40,10 @@ public:
   // Focuses the list named Component and moves through it with Home and Down
   // until it shows Text; fails when it reaches its end first.
   SimScript& Choose(const std::wstring& component, const std::wstring& text);
-  // A key down and up at the focused window (none focused: the active one).
-  SimScript& Key(WORD virtualKey);
+  // A key down and up at the focused window (none focused: the active one);
+  // with Holder named, once the focus is in the window that holds that
+  // control, as a window just shown may not have taken it yet.
+  SimScript& Key(WORD virtualKey, const std::wstring& holder = {});
   // Waits for the shown control named Component and notes the lines Reader
   // reads from its window (a self-painted list: the program that links the
   // window's code knows how to read it).
@@ -68,8 +75,12 @@ public:
   std::function<void(const std::wstring&)> OnLog;
 
   // The window of the control named Component in a visible top-level window
-  // of this thread (null: none), and the control's rectangle in it.
-  static HWND FindControl(const std::wstring& component, RECT* bounds = nullptr);
+  // of this thread, enabled ones first (null: none), and the control's
+  // rectangle in it; with Holder named, only in the window that holds that.
+  static HWND FindControl(const std::wstring& component, RECT* bounds = nullptr, const std::wstring& holder = {});
+  // The visible top-level window of this thread that holds the control named
+  // Component, enabled ones first (null: none).
+  static HWND FindWindowOf(const std::wstring& component);
   // A window's text (WM_GETTEXT).
   static std::wstring WindowText(HWND window);
   // The message box of this thread now shown (null: none).
@@ -88,7 +99,9 @@ private:
   };
   std::vector<TStep> FSteps;
   std::size_t FNext = 0;
-  int FTicks = 0, FTickLimit;
+  int FTicks = 0;
+  std::chrono::milliseconds FStepBound;
+  ULONGLONG FStepBegan = 0;  // when the current step became the current one
   UINT FInterval;
   UINT_PTR FTimer = 0;
   std::wstring FFailure;

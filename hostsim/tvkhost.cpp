@@ -5,6 +5,7 @@
 // HEX file through the driver's flash writer, and the program debugged; then
 // the same through a J-Link probe.
 #include "ModuleCalls.h"
+#include "ModuleImports.h"
 #include "SimClient.h"
 #include "SimDeviceLink.h"
 #include "SimFlashCallback.h"
@@ -197,12 +198,13 @@ std::string Count(std::optional<std::uint32_t> value) { return value ? std::to_s
 
 class Road {
 public:
-  // ByDialog: the user programs the flash in the driver's flash dialog.
-  Road(IDispatch* driver, hostsim::SimBoard& board, bool byDialog = false)
-      : FDriver(driver), FBoard(board), FByDialog(byDialog) {}
+  // With Dialogs, the module's windows: the user programs the flash in the
+  // driver's flash dialog; without, the host goes to the driver's writer.
+  Road(IDispatch* driver, hostsim::SimBoard& board, HMODULE dialogs = nullptr)
+      : FDriver(driver), FBoard(board), FModule(dialogs) {}
 
   bool Run() {
-    return Attach() && (FByDialog ? ProgramFlashInDialog() : ProgramFlash()) && RackViewer() && Halt() && ReadRegisters() && ReadRam() && WriteRam() && SetBreakpoint() &&
+    return Attach() && (FModule ? ProgramFlashInDialog() : ProgramFlash()) && RackViewer() && Halt() && ReadRegisters() && ReadRam() && WriteRam() && SetBreakpoint() &&
            RunToBreakpoint();
   }
   // Takes the breakpoint back and the device away, as the host does when it detaches.
@@ -331,27 +333,28 @@ private:
   }
 
   // The board's external NOR in the same dialog: the CFI writer chosen, its
-  // query answered with the chip's report, the first sector erased and then
-  // checked blank, every message box printed as the user reads it.
+  // query answered with the chip's report, the report's lines read as it
+  // shows them and closed with its own Close button, the first sector erased
+  // and then checked blank, every message box printed as the user reads it.
   bool QueryAndEraseCfiFlash(hostsim::SimDeviceLink& link) {
     const std::vector<std::uint8_t> before(kNorSector, 0x5A);
     if (!FBoard.Chip().Load(kNor, before)) return false;
-    auto shownControl = [](const wchar_t* component) {
-      const HWND window = hostsim::SimScript::FindControl(component);
-      return window && IsWindowVisible(window);
-    };
     auto jobEnded = [] {
       const HWND bar = hostsim::SimScript::FindControl(L"progressMainProgressBar");
       return bar && !IsWindowVisible(bar);
     };
-    std::wstring size;
-    hostsim::SimScript script(6000);
+    std::wstring size, report;
+    auto readReport = [&](HWND tree) {
+      report = hostsim::SimScript::WindowText(GetAncestor(tree, GA_ROOT));
+      return hostsim::PaintedTexts(FModule, tree);
+    };
+    hostsim::SimScript script;
     script.OnLog = [](const std::wstring& step) { std::printf("  dialog: %ls\n", step.c_str()); };
     script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
         .Paste(L"EditFlashBaseAddress", L"0x10000000")
         .Click(L"ButtonCfiQuery")
-        .WaitFor(L"the CFI report", [&] { return shownControl(L"Tree_CfiQuery"); })
-        .Key(VK_RETURN)
+        .Read(L"Tree_CfiQuery", readReport)
+        .Click(L"buttonClose", L"Tree_CfiQuery")
         .WaitFor(L"the query's end", jobEnded)
         .Do([&] { size = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize")); })
         .Type(L"EditStartSectorNumber", L"0")
@@ -368,15 +371,22 @@ private:
     script.Start();
     const hostsim::ModuleAnswer shown =
         CallModule(FDriver, served::Driver_ShowFlashMemoryUtilityDialog, {hostsim::ArgObject(&link)});
+    const std::vector<std::wstring> lines = script.Readings().empty() ? std::vector<std::wstring>{} : script.Readings()[0];
+    for (const std::wstring& line : lines) std::printf("  report \"%ls\": %ls\n", report.c_str(), line.c_str());
     for (const auto& box : script.Boxes()) std::printf("  message \"%ls\": %ls\n", box.Caption.c_str(), box.Text.c_str());
     std::printf("flash size after the query: %ls bytes\n", size.c_str());
+    // What the board's NOR answers: 4 MB in 8 sectors of 8 KB and 63 of 64 KB.
+    const std::vector<std::wstring> answer{L"Primary vendor command set: AMD/Fujitsu Standard Command Set",
+                                           L"Size: 4194304 (Hex: 0x00400000)", L"Supported widths: 16",
+                                           L"Number of erase block regions: 2", L"Erase Block Region 1: 8 x 8K",
+                                           L"Erase Block Region 2: 63 x 64K"};
     std::vector<std::uint8_t> sector(kNorSector);
     const bool erased = FBoard.Chip().Peek(kNor, sector) &&
                         std::all_of(sector.begin(), sector.end(), [](std::uint8_t b) { return b == 0xFF; });
     const bool blank = script.Boxes().size() == 2 &&
                        script.Boxes()[1].Text == L"All valid sectors within the selected range are blank.";
-    const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && size == L"4194304" && erased &&
-                    blank;
+    const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && lines == answer &&
+                    size == L"4194304" && erased && blank;
     std::printf("CFI flash in the flash dialog: %s\n", ok ? "queried, erased and blank" : "FAILED");
     return ok;
   }
@@ -549,7 +559,7 @@ private:
   hostsim::IMemoryAccess* FMemory = nullptr;
   hostsim::ModuleAnswer FBreakpoint;
   hostsim::ModuleAnswer FWriter;  // the driver's selected flash writer
-  bool FByDialog;
+  HMODULE FModule;                // whose windows the user works in; null: none
 };
 
 // Attaches a simulated STM32F103 behind a bypass device and debugs it through
@@ -571,7 +581,7 @@ bool DebugSimulatedChip(const hostsim::LoadedModule& module) {
   }
   bool ok = true;
   std::printf("driver: kind %d, %ls\n", kind, Text(driver, served::Driver_GetDeviceName, ok).c_str());
-  Road road(driver, *board, true);
+  Road road(driver, *board, module.Handle());
   ok = road.Run() && ok;
   road.Detach();
   const std::vector<std::wstring> errors = board->ProtocolErrors();

@@ -97,13 +97,14 @@ protected:
 TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilAQueryElsewhereFails) {
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(2 * kNorSector, 0x5A)));
   bool enabledBefore = true, enabledAfterQuery = false, enabledAfterFailure = true;
-  hostsim::SimScript script(6000);
+  hostsim::SimScript script;
   script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
       .Paste(L"EditFlashBaseAddress", L"0x10000000")
       .Do([&] { enabledBefore = Enabled(L"ButtonEraseSectorRange"); })
       .Click(L"ButtonCfiQuery")
       .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Key(VK_RETURN)
+      // The report's own Close: the dialog beneath has one too.
+      .Click(L"buttonClose", L"Tree_CfiQuery")
       .WaitFor(L"the query's end", &JobEnded)
       .Do([&] { enabledAfterQuery = Enabled(L"ButtonEraseSectorRange"); })
       .Type(L"EditStartSectorNumber", L"0")

@@ -125,7 +125,7 @@ TEST_F(CfiQueryButton, AChangeOfWriterEnablesTheJobsForEveryWriterButAnUnqueried
   EXPECT_TRUE(Boxes.All().empty());
 }
 
-// The report shows the answer and closes on Enter; then the writer gets the
+// The report shows the answer and closes on Enter once it holds the focus; then the writer gets the
 // queried space and the jobs are enabled. Moving the base away disables
 // them again.
 TEST_F(CfiQueryButton, ASuccessfulQueryShowsTheReportThenConfiguresTheQueriedSpace) {
@@ -135,7 +135,7 @@ TEST_F(CfiQueryButton, ASuccessfulQueryShowsTheReportThenConfiguresTheQueriedSpa
   for (int query = 0; query < 2; ++query)
     script.Click(L"ButtonCfiQuery")
         .Read(L"Tree_CfiQuery", &ReadTreeLines)
-        .Key(VK_RETURN)
+        .Key(VK_RETURN, L"Tree_CfiQuery")
         .WaitFor(L"the query's end", [this] { return Cfi.Log.back() == L"uninstall"; });
   Run(script);
   ASSERT_EQ(2u, script.Readings().size());

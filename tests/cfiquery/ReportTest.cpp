@@ -129,13 +129,13 @@ TEST_F(CfiReport, CloseEscapeAndEnterEachEndTheReportWithClose) {
     const char* Name;
     std::function<void(hostsim::SimScript&)> Play;
   } rows[] = {
-      {"Close", [](hostsim::SimScript& s) { s.Click(L"buttonClose"); }},
-      {"Escape", [](hostsim::SimScript& s) { s.Key(VK_ESCAPE); }},
-      {"Enter", [](hostsim::SimScript& s) { s.Key(VK_RETURN); }},
+      {"Close", [](hostsim::SimScript& s) { s.Click(L"buttonClose", L"Tree_CfiQuery"); }},
+      {"Escape", [](hostsim::SimScript& s) { s.Key(VK_ESCAPE, L"Tree_CfiQuery"); }},
+      {"Enter", [](hostsim::SimScript& s) { s.Key(VK_RETURN, L"Tree_CfiQuery"); }},
   };
   for (const Row& row : rows) {
     TCfiFlashQueryForm& form = Make({1, 21, 2, 2, Region(8, 64), Region(2, 128)});
-    hostsim::SimScript script(400);
+    hostsim::SimScript script;
     script.Read(L"Tree_CfiQuery", &ReadTreeLines);
     row.Play(script);
     script.Start();

@@ -7,6 +7,9 @@ errors=0
 cat <<OUT
 290 drivers created, 290 support "TovikDriver", 290 described
 flash programmed in the flash dialog: programmed and verified
+  report "CFI Flash Query": Primary vendor command set: AMD/Fujitsu Standard Command Set
+  report "CFI Flash Query": Size: 4194304 (Hex: 0x00400000)
+  report "CFI Flash Query": Erase Block Region 2: 63 x 64K
 CFI flash in the flash dialog: queried, erased and blank
 polls in a second: 4
 run to the hardware breakpoint: stopped at 0x08000014 after counting to 100

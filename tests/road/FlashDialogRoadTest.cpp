@@ -195,7 +195,7 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) 
   std::vector<std::uint8_t> bytes(32 * kSector);
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
   const std::wstring file = WriteHexFile(L"tvk_road_escape.hex", kFlash, bytes);
-  hostsim::SimScript script(6000);
+  hostsim::SimScript script;
   script.Click(L"radioDownloadFile")
       .Type(L"EditFilename", file)
       .Click(L"ButtonDownloadToFlash")
