@@ -148,12 +148,12 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
 // (in the space, its sector past the last); sector 0 keeps its data.
 TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
-  hostsim::SimScript script(6000);
+  hostsim::SimScript script;
   script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
       .Paste(L"EditFlashBaseAddress", L"0x10000000")
       .Click(L"ButtonCfiQuery")
       .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Key(VK_RETURN)
+      .Click(L"buttonClose", L"Tree_CfiQuery")
       .WaitFor(L"the query's end", &JobEnded)
       .Type(L"EditStartSectorNumber", L"71")
       .Type(L"EditEndSectorNumber", L"71")

@@ -187,7 +187,7 @@ TEST_F(CfiQueryButton, TheJobsAreEnabledOnlyAtTheQueriedBaseAlsoAfterARoundTripO
   hostsim::SimScript script;
   script.Click(L"ButtonCfiQuery")
       .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Key(VK_RETURN)
+      .Key(VK_RETURN, L"Tree_CfiQuery")
       .WaitFor(L"the query's end", [this] { return Cfi.Log.back() == L"uninstall"; })
       .Do(note(L"queried"))
       .Paste(L"EditFlashBaseAddress", L"0x10100000")
