@@ -188,7 +188,6 @@ void TARM_BaseInstrumentForm::Timer_PollingTimer(TObject*) {
 
 void TARM_BaseInstrumentForm::StopPollingAfterFailure() {
   CheckBox_Polling->SetChecked(false);  // its click handler stops the timer
-  Timer_Polling->SetEnabled(false);
   for (TInstrumentLabel* field : {Label_Edit_PC, Label_Edit_SP, Label_Edit_Instruction})
     field->SetCaption(WideString());
   Label_Edit_Assembler->SetCaption(L"Polling stopped: no answer");

@@ -145,7 +145,7 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
     c.Act(*this);
     EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 1500));
     // Nor does it come back by itself.
-    hint_test::PumpUntil([] { return false; }, 150);
+    hint_test::PumpFor(150);
     EXPECT_EQ(L"", ShownHint());
   }
 }
@@ -178,7 +178,7 @@ TEST_F(HintOverAMemo, AClickWhereTheHintLiesReachesTheMemoAndFocusesIt) {
   ASSERT_TRUE(PtInRect(&memo, at)) << "the fixture puts the hint over the memo";
   // Onto the hint: still over the memo, whose hint stays.
   MoveMouseTo(at);
-  hint_test::PumpUntil([] { return false; }, 300);
+  hint_test::PumpFor(300);
   EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint());
   ClickAt(at);
   EXPECT_EQ(Memo->Handle(), GetFocus());
@@ -194,7 +194,7 @@ TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
   ASSERT_GT(hint.right, form.right + 40) << "the hint reaches over the other window";
   // Onto the hint where it lies over the memo, resting there a while...
   MoveMouseTo(POINT{hint.left + 10, Centre(hint).y});
-  hint_test::PumpUntil([] { return false; }, 700);
+  hint_test::PumpFor(700);
   EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint()) << "still over the memo";
   // ...then along it onto the other program's window.
   MoveMouseTo(POINT{form.right + 30, Centre(hint).y});
@@ -256,7 +256,7 @@ TEST_F(ApplicationHints, TheHintHidesAfterTheHidePause) {
   EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 2000));
   // Resting on, the mouse does not bring it back.
   MoveMouseOnto(*First, POINT{6, 6});
-  hint_test::PumpUntil([] { return false; }, 150);
+  hint_test::PumpFor(150);
   EXPECT_EQ(L"", ShownHint());
 }
 
@@ -284,7 +284,7 @@ TEST_F(ApplicationHints, TheControlsAnswerToTheHintShowDecidesWhatShows) {
   const int asked = Answering->Asked;
   MoveMouseOnto(*Answering);
   EXPECT_TRUE(hint_test::PumpUntil([&] { return Answering->Asked > asked; }));
-  hint_test::PumpUntil([] { return false; }, 150);
+  hint_test::PumpFor(150);
   EXPECT_EQ(L"", ShownHint());
 }
 
@@ -297,7 +297,7 @@ TEST_F(ApplicationHints, MovingOnToANeighbourShowsItsHintAfterTheShortPause) {
   // Away from any hint for longer than the pause: the next one waits the whole pause again.
   MoveToEmptyPlace();
   EXPECT_EQ(L"", ShownHint());
-  hint_test::PumpUntil([] { return false; }, 900);
+  hint_test::PumpFor(900);
   MoveMouseOnto(*First);
   const DWORD start = GetTickCount();
   EXPECT_EQ(L"First", WaitForHint());

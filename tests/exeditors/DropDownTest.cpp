@@ -295,7 +295,7 @@ TEST_F(DropDowns, AClosedEditorShowsItsHintUnderTheMouseAndAnOpenOneNone) {
   ASSERT_TRUE(edit->DroppedDown());
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the key hid it";
   hint_test::MoveMouseOnto(*edit, POINT{6, 5});
-  hint_test::PumpUntil([] { return false; }, 200);
+  hint_test::PumpFor(200);
   EXPECT_EQ(L"", hint_test::ShownHint());
   SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_FALSE(edit->DroppedDown());

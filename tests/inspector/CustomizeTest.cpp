@@ -138,9 +138,7 @@ struct CustomizeDragFixture : CustomizeFixture {
   }
   // Puts the pointer at a client point of Control and sends it the message there.
   void SendAt(TWinControl* control, UINT msg, POINT client, WPARAM keys) {
-    const POINT screen = control->ClientToScreen(client);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(control->Handle(), msg, keys, MAKELPARAM(client.x, client.y));
+    testsupport::SendAtPointer(control->Handle(), msg, client, keys);
   }
   // A screen point as a client point of the inspector, which holds the capture while it drags.
   POINT InInspector(POINT screen) { return Insp->ScreenToClient(screen); }

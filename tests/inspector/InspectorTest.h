@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "dxInspct.h"
+#include "support/PointParam.h"
 
 namespace inspector_test {
 

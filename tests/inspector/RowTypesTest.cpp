@@ -440,26 +440,22 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
   auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
   mask->SetEditMask(L"000;1;_");
   Text(L"Next", L"n");
-  const auto sendAt = [&](UINT msg, POINT p, WPARAM keys) {
-    const POINT screen = Insp->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Insp->Handle(), msg, keys, MAKELPARAM(p.x, p.y));
-  };
+  using testsupport::SendAtPointer;
   struct Case {
     const char* What;
-    void (*Press)(const std::function<void(UINT, POINT, WPARAM)>& sendAt, POINT caption, POINT divider);
+    void (*Press)(HWND inspector, POINT caption, POINT divider);
   } cases[] = {
-      {"nothing", [](const std::function<void(UINT, POINT, WPARAM)>&, POINT, POINT) {}},
+      {"nothing", [](HWND, POINT, POINT) {}},
       {"a click on the caption",
-       [](const std::function<void(UINT, POINT, WPARAM)>& at, POINT caption, POINT) {
-         at(WM_LBUTTONDOWN, caption, MK_LBUTTON);
-         at(WM_LBUTTONUP, caption, 0);
+       [](HWND inspector, POINT caption, POINT) {
+         SendAtPointer(inspector, WM_LBUTTONDOWN, caption, MK_LBUTTON);
+         SendAtPointer(inspector, WM_LBUTTONUP, caption, 0);
        }},
       {"a divider drag",
-       [](const std::function<void(UINT, POINT, WPARAM)>& at, POINT, POINT divider) {
-         at(WM_LBUTTONDOWN, divider, MK_LBUTTON);
-         at(WM_MOUSEMOVE, POINT{divider.x + 10, divider.y}, MK_LBUTTON);
-         at(WM_LBUTTONUP, POINT{divider.x + 10, divider.y}, 0);
+       [](HWND inspector, POINT, POINT divider) {
+         SendAtPointer(inspector, WM_LBUTTONDOWN, divider, MK_LBUTTON);
+         SendAtPointer(inspector, WM_MOUSEMOVE, POINT{divider.x + 10, divider.y}, MK_LBUTTON);
+         SendAtPointer(inspector, WM_LBUTTONUP, POINT{divider.x + 10, divider.y}, 0);
        }},
   };
   for (const Case& c : cases) {
@@ -474,7 +470,7 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
     Errors = 0;
     const RECT r = Insp->GetNodeRect(mask->Node());
     const int y = (r.top + r.bottom) / 2;
-    c.Press(sendAt, POINT{r.left + Insp->DividerPos() / 2, y}, POINT{r.left + Insp->DividerPos(), y});
+    c.Press(Insp->Handle(), POINT{r.left + Insp->DividerPos() / 2, y}, POINT{r.left + Insp->DividerPos(), y});
     Pump();
     ASSERT_EQ(mask->Node(), Insp->FocusedNode());
     // "1 3": the first digit typed anew, the middle one cleared.

@@ -53,7 +53,7 @@ TEST_F(XPLabel, TheRevealHintOverItsLabelStaysOneWindowUnderAMovingMouse) {
   ASSERT_TRUE(PtInRect(&over, L->ClientToScreen(POINT{5, 5}))) << "the hint lies over its label";
   for (POINT at : {POINT{8, 6}, POINT{12, 7}, POINT{20, 8}}) {
     hint_test::MoveMouseOnto(*L, at);
-    hint_test::PumpUntil([] { return false; }, 500);  // time for the system to notice a leave
+    hint_test::PumpFor(500);  // time for the system to notice a leave
     ASSERT_EQ(L->RevealHintWindow(), shown);
     EXPECT_TRUE(shown->HandleAllocated() && shown->Handle() == window) << "not made anew";
     EXPECT_TRUE(IsWindowVisible(window));

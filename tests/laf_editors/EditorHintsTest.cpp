@@ -80,7 +80,7 @@ TEST_F(EditorHints, OverItsTextTheEditorAnswersAndItsHintAreaReachesPastTheText)
     if (PtInRect(&area, p) && !PtInRect(&text, p)) beside = p;
   ASSERT_NE(-1, beside.x) << "the fixture leaves room around the text";
   hint_test::MoveMouseOnto(*Edit, beside);
-  hint_test::PumpUntil([] { return false; }, 200);
+  hint_test::PumpFor(200);
   ASSERT_NE(nullptr, ActiveHintWindow());
   EXPECT_EQ(shown, ActiveHintWindow()->Handle()) << "not hidden and shown anew";
 }

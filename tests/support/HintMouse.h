@@ -49,6 +49,7 @@ inline void ClickAt(POINT screen) {
   tvk::Application().ProcessMessages();
 }
 
+using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
 // Brings the top-level Window to the front, active and top-most, as the

@@ -18,4 +18,10 @@ bool PumpUntil(P done, unsigned milliseconds = 3000) {
   return true;
 }
 
+// Processes messages for Milliseconds: time for timers and the system's own
+// notices (a leave, a hover) to arrive.
+inline void PumpFor(unsigned milliseconds) {
+  PumpUntil([] { return false; }, milliseconds);
+}
+
 }  // namespace testsupport

@@ -921,7 +921,7 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
   ASSERT_NE(nullptr, f.Tree->TooltipWindow()) << "cut text";
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the tooltip took its place";
   f.Send(WM_MOUSEMOVE, POINT{f.Cell(f.Nodes[1], 1).x + 1, f.Cell(f.Nodes[1], 1).y});
-  hint_test::PumpUntil([] { return false; }, 200);
+  hint_test::PumpFor(200);
   EXPECT_EQ(nullptr, ActiveHintWindow());
 }
 
@@ -940,7 +940,7 @@ TEST(TreeListMouse, TheStatusHintKeepsTheApplicationsHintAway) {
   ASSERT_TRUE(hint_test::PumpUntil([&] { return f.Tree->StatusHintWindow() != nullptr; }, 3000));
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the status hint took its place";
   hint_test::MoveMouseOnto(*f.Tree, POINT{close.left + 3, close.top + 3});
-  hint_test::PumpUntil([] { return false; }, 300);
+  hint_test::PumpFor(300);
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "and keeps it away while it shows";
   EXPECT_NE(nullptr, f.Tree->StatusHintWindow());
 }
