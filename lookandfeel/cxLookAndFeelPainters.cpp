@@ -3448,7 +3448,11 @@ void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APa
 }
 
 void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* APainter) {
-  if (TcxLookAndFeel* root = GetRootLookAndFeel()) root->Refresh();
+  if (TcxLookAndFeel* root = GetRootLookAndFeel()) {
+    root->Refresh();
+    // A look and feel that assigns all its values heard nothing of the refresh.
+    root->ReleasePainter(APainter);
+  }
   for (std::size_t i = FListeners.size(); i-- > 0;)
     if (i < FListeners.size()) FListeners[i]->PainterUnregistering(APainter);
 }
