@@ -146,10 +146,54 @@ TEST_F(GlyphDrawing, GlyphWithoutAlphaLeavesItsTransparentColourOut) {
   DrawGlyphOrImage(disabled.DC(), RECT{0, 0, 8, 8}, RECT{0, 0, 8, 8}, glyph.get(), nullptr, -1, idmDisabled);
   EXPECT_EQ(rgbOf(clBtnHighlight), disabled.Pixel(6, 6));
   EXPECT_EQ(0x00FF00u, disabled.Pixel(7, 7));
-  GlyphSurface shadowed(10, 10, 0x00FF00);
-  DrawGlyphOrImage(shadowed.DC(), RECT{0, 0, 8, 8}, RECT{0, 0, 10, 10}, glyph.get(), nullptr, -1, idmShadowed);
-  EXPECT_EQ(rgbOf(clBtnShadow), shadowed.Pixel(7, 7));
-  EXPECT_EQ(0x00FF00u, shadowed.Pixel(8, 8));
+}
+
+namespace {
+
+// Where a colour lies on a surface and how many pixels it has.
+struct TInk {
+  RECT Box{};
+  int Count = 0;
+};
+TInk InkOf(const GlyphSurface& ASurface, int AWidth, int AHeight, uint32_t AColour) {
+  TInk ink{{AWidth, AHeight, 0, 0}, 0};
+  for (int y = 0; y < AHeight; ++y)
+    for (int x = 0; x < AWidth; ++x)
+      if (ASurface.Pixel(x, y) == AColour) {
+        ++ink.Count;
+        ink.Box = {std::min<LONG>(ink.Box.left, x), std::min<LONG>(ink.Box.top, y), std::max<LONG>(ink.Box.right, x + 1),
+                   std::max<LONG>(ink.Box.bottom, y + 1)};
+      }
+  return ink;
+}
+
+}  // namespace
+
+// The shadowed picture is the normal one moved up and left by one pixel,
+// not stretched, with a shadow two pixels wide to its right and below.
+TEST_F(GlyphDrawing, ShadowedGlyphKeepsItsSizeWithATwoPixelShadow) {
+  auto glyph = SolidBitmap(8, 8, clRed, TPixelFormat::pf24bit);
+  glyph->Canvas().Brush().SetColor(clBlue);
+  glyph->Canvas().FillRect(RECT{4, 0, 8, 8});
+  GlyphSurface normal(14, 14, 0x00FF00), shadowed(14, 14, 0x00FF00);
+  for (auto [surface, mode] : {std::pair{&normal, idmNormal}, std::pair{&shadowed, idmShadowed}})
+    DrawGlyphOrImage(surface->DC(), RECT{3, 3, 11, 11}, RECT{0, 0, 14, 14}, glyph.get(), nullptr, -1, mode, false,
+                     nullptr, clNone, false);
+  for (uint32_t colour : {0xFF0000u, 0x0000FFu}) {
+    const TInk plain = InkOf(normal, 14, 14, colour), moved = InkOf(shadowed, 14, 14, colour);
+    EXPECT_EQ(32, plain.Count) << std::hex << colour;
+    EXPECT_EQ(plain.Count, moved.Count) << std::hex << colour;
+    RECT expected = plain.Box;
+    OffsetRect(&expected, -1, -1);
+    EXPECT_TRUE(EqualRect(&expected, &moved.Box)) << std::hex << colour << ": " << moved.Box.left << ","
+                                                  << moved.Box.top << "-" << moved.Box.right << "," << moved.Box.bottom;
+  }
+  const COLORREF shade = ColorToRGB(clBtnShadow);
+  const TInk shadow = InkOf(shadowed, 14, 14, uint32_t(GetRValue(shade)) << 16 | uint32_t(GetGValue(shade)) << 8 |
+                                                  GetBValue(shade));
+  const RECT shadowBox{2, 2, 12, 12};
+  EXPECT_TRUE(EqualRect(&shadowBox, &shadow.Box)) << shadow.Box.right << "," << shadow.Box.bottom;
+  EXPECT_EQ(10 * 10 - 8 * 8, shadow.Count) << "two pixels wide beside and below the picture";
 }
 
 TEST_F(GlyphDrawing, SharedBitmapsAreReusedAndTheHookComesFirst) {
