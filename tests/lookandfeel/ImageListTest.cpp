@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using namespace tvk;
 
@@ -327,6 +329,67 @@ TEST_F(GlyphDrawing, ImageListMovesByNeighbourSwaps) {
   EXPECT_EQ(1, list.Height());
   EXPECT_EQ(0, list.Count());
   EXPECT_EQ(0, list.ImageInfos().Count());
+}
+
+namespace {
+
+// A 16 x 16 opaque icon of one colour (the caller destroys it).
+HICON SolidIcon(TColor AColour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateCompatibleBitmap(screen, 16, 16);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, mask);
+  PatBlt(dc, 0, 0, 16, 16, BLACKNESS);
+  SelectObject(dc, colour);
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(AColour));
+  const RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  ICONINFO info{TRUE, 0, 0, mask, colour};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(colour);
+  return icon;
+}
+
+}  // namespace
+
+// An index outside the images ("no image" -1, or Count) replaces nothing;
+// a valid one replaces that image alone, by each of the three operations.
+TEST_F(GlyphDrawing, ImageListReplacesOnlyAnImageThatIsThere) {
+  auto white = SolidBitmap(16, 16, clWhite, TPixelFormat::pf24bit);
+  HICON whiteIcon = SolidIcon(clWhite);
+  struct Case {
+    const char* Name;
+    std::function<void(TcxImageList&, int)> Replace;
+  };
+  const Case cases[] = {
+      {"Replace", [&](TcxImageList& AList, int AIndex) { AList.Replace(AIndex, white.get(), nullptr); }},
+      {"ReplaceMasked", [&](TcxImageList& AList, int AIndex) { AList.ReplaceMasked(AIndex, white.get(), clNone); }},
+      {"ReplaceIcon", [&](TcxImageList& AList, int AIndex) { AList.ReplaceIcon(AIndex, whiteIcon); }}};
+  for (const Case& c : cases) {
+    TcxImageList list;
+    for (TColor colour : {clRed, clLime, clBlue}) list.Add(SolidBitmap(16, 16, colour, TPixelFormat::pf24bit).get(), nullptr);
+    const auto colours = [&list] {
+      std::vector<uint32_t> result;
+      for (int i = 0; i < list.Count(); ++i) result.push_back(StoredImageColour(list, i));
+      return result;
+    };
+    for (int index : {-1, 3}) {
+      c.Replace(list, index);
+      EXPECT_EQ(3, list.Count()) << c.Name << " " << index;
+      EXPECT_EQ(3, list.ImageInfos().Count()) << c.Name << " " << index;
+      EXPECT_EQ((std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}), colours()) << c.Name << " " << index;
+    }
+    c.Replace(list, 1);
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000, 0xFFFFFF, 0x0000FF}), colours()) << c.Name;
+    EXPECT_EQ(0xFFFFFFu, SystemImageColour(list, 1)) << c.Name;
+  }
+  DestroyIcon(whiteIcon);
 }
 
 TEST_F(GlyphDrawing, ImageListStoredFormRoundTrips) {
