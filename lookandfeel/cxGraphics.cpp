@@ -1443,7 +1443,8 @@ SIZE GetCurrentCursorSize() {
         for (int row = 0; row < rows; ++row)
           if (rowHolds(rows + row, true)) last = row;
       size.cx = mask.bmWidth;
-      size.cy = last + 1 - int(info.yHotspot);
+      // A hot spot below the last row with ink leaves nothing below it.
+      size.cy = std::max(0, last + 1 - int(info.yHotspot));
     }
   }
   if (info.hbmMask) DeleteObject(info.hbmMask);
