@@ -4,7 +4,6 @@
 #include "cxGraphics.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tvk {
 
@@ -173,12 +172,7 @@ void TcxScrollBar::SetCtl3D(bool AValue) {
 }
 
 void TcxScrollBar::StoreCtl3D(bool AValue) {
-  const bool wasStoring = std::exchange(FStoringCtl3D, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FStoringCtl3D, wasStoring};
+  TcxFlagScope storing(FStoringCtl3D, true);
   ApplyCtl3D(AValue);
 }
 
@@ -440,12 +434,7 @@ void TcxScrollBar::WMCancelMode(TMessage& Message) {
 }
 
 void TcxScrollBar::WMLButtonUp(TMessage& Message) {
-  const bool releasing = std::exchange(FReleasingOnMouseUp, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FReleasingOnMouseUp, releasing};
+  TcxFlagScope releasing(FReleasingOnMouseUp, true);
   TVK_INHERITED(Message);
 }
 

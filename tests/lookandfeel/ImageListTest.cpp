@@ -335,25 +335,17 @@ namespace {
 
 // A 16 x 16 opaque icon of one colour (the caller destroys it).
 HICON SolidIcon(TColor AColour) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateCompatibleBitmap(screen, 16, 16);
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(dc, mask);
-  PatBlt(dc, 0, 0, 16, 16, BLACKNESS);
-  SelectObject(dc, colour);
+  const std::vector<uint8_t> opaque(2 * 16, 0);  // an AND mask of 0: every pixel shows
+  HBITMAP colour = laf_test::ScreenBitmap(16, 16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, colour);
   HBRUSH brush = CreateSolidBrush(ColorToRGB(AColour));
   const RECT all{0, 0, 16, 16};
   FillRect(dc, &all, brush);
   DeleteObject(brush);
   SelectObject(dc, old);
   DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  ICONINFO info{TRUE, 0, 0, mask, colour};
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  DeleteObject(colour);
-  return icon;
+  return laf_test::IconOfBitmaps(true, POINT{}, CreateBitmap(16, 16, 1, 1, opaque.data()), colour);
 }
 
 }  // namespace

@@ -209,15 +209,8 @@ HCURSOR MaskedCursor(bool AColour, int AAndRows, int AXorRows, int AHotY) {
   std::fill_n(andPlane.begin(), kStride * AAndRows, uint8_t(0));
   std::fill_n(xorPlane.begin(), kStride * AXorRows, uint8_t(0x0F));
   if (!AColour) return CreateCursor(GetModuleHandleW(nullptr), 0, AHotY, kSide, kSide, andPlane.data(), xorPlane.data());
-  HBITMAP mask = CreateBitmap(kSide, kSide, 1, 1, andPlane.data());
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateCompatibleBitmap(screen, kSide, kSide);
-  ReleaseDC(nullptr, screen);
-  ICONINFO info{FALSE, 0, DWORD(AHotY), mask, colour};
-  HCURSOR cursor = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  DeleteObject(colour);
-  return cursor;
+  return laf_test::IconOfBitmaps(false, POINT{0, AHotY}, CreateBitmap(kSide, kSide, 1, 1, andPlane.data()),
+                                 laf_test::ScreenBitmap(kSide, kSide));
 }
 
 }  // namespace
