@@ -295,7 +295,8 @@ public:
   virtual int Height() const = 0;
   virtual void SetWidth(int width) = 0;
   virtual void SetHeight(int height) = 0;
-  bool Transparent() const { return FTransparent; }
+  // A kind that knows its own transparency (a picture with alpha) answers it here.
+  virtual bool Transparent() const { return FTransparent; }
   virtual void SetTransparent(bool value);
   bool Modified() const { return FModified; }
   void SetModified(bool value) { FModified = value; }

@@ -64,6 +64,28 @@ private:
 // The popups now open; closing one changes the list, so scans work on copies.
 std::vector<TcxCustomPopupWindow*> PopupsNow() { return gPopupWindowList ? *gPopupWindowList : std::vector<TcxCustomPopupWindow*>{}; }
 
+// Walks the open popups from the first; AVisit answers whether it asked the
+// popup to close. Each popup is asked at most once per event, so one whose
+// close is refused or deferred cannot hold the thread; the walk starts again
+// from the first only when a close really changed the list.
+template <class F>
+void AskPopupsOnce(F&& AVisit) {
+  std::vector<TcxCustomPopupWindow*> asked;
+  for (bool restart = true; restart;) {
+    restart = false;
+    const std::vector<TcxCustomPopupWindow*> popups = PopupsNow();
+    for (TcxCustomPopupWindow* popup : popups) {
+      if (std::find(asked.begin(), asked.end(), popup) != asked.end()) continue;
+      if (!AVisit(popup)) continue;
+      asked.push_back(popup);
+      if (PopupsNow() != popups) {
+        restart = true;
+        break;
+      }
+    }
+  }
+}
+
 void HandleDestroy(HWND AWnd) {
   for (TcxCustomPopupWindow* popup : PopupsNow()) {
     if (IsPopupDestroying(popup) || !popup->HandleAllocated() || popup->Handle() != AWnd) continue;
@@ -105,36 +127,28 @@ void HandleHide(HWND AWnd) {
 }
 
 void HandleOwnerPosChanged(HWND AWnd) {
-  for (bool closed = true; closed;) {
-    closed = false;
-    for (TcxCustomPopupWindow* popup : PopupsNow()) {
-      if (IsPopupDestroying(popup) || !popup->HandleAllocated() || IsOwnerDestroying(popup)) continue;
-      TWinControl* owner = PopupOwner(popup);
-      if (!owner->HandleAllocated() || owner->Handle() != AWnd || IsWindowVisible(AWnd)) continue;
-      popup->ClosePopup();
-      closed = true;
-      break;
-    }
-  }
+  AskPopupsOnce([AWnd](TcxCustomPopupWindow* popup) {
+    if (IsPopupDestroying(popup) || !popup->HandleAllocated() || IsOwnerDestroying(popup)) return false;
+    TWinControl* owner = PopupOwner(popup);
+    if (!owner->HandleAllocated() || owner->Handle() != AWnd || IsWindowVisible(AWnd)) return false;
+    popup->ClosePopup();
+    return true;
+  });
 }
 
 void HandleDeactivateApp() {
-  for (bool closed = true; closed;) {
-    closed = false;
-    for (TcxCustomPopupWindow* popup : PopupsNow()) {
-      if (TCustomForm* form = OwnerForm(popup); form && form->HandleAllocated())
-        PostMessageW(form->Handle(), WM_NCACTIVATE, 0, 0);
-      if (popup->OwnActivation && popup->IsActive()) continue;
-      if (popup->HandleAllocated() && !IsWindowEnabled(popup->Handle())) continue;
-      TWinControl* owner = PopupOwner(popup);
-      popup->ClosePopup();
-      // The owner drew itself focused while its popup was open.
-      if (auto* container = dynamic_cast<TcxContainer*>(owner); container && !container->IsDestroying())
-        container->InnerControlFocusChanged();
-      closed = true;
-      break;
-    }
-  }
+  AskPopupsOnce([](TcxCustomPopupWindow* popup) {
+    if (TCustomForm* form = OwnerForm(popup); form && form->HandleAllocated())
+      PostMessageW(form->Handle(), WM_NCACTIVATE, 0, 0);
+    if (popup->OwnActivation && popup->IsActive()) return false;
+    if (popup->HandleAllocated() && !IsWindowEnabled(popup->Handle())) return false;
+    TWinControl* owner = PopupOwner(popup);
+    popup->ClosePopup();
+    // The owner drew itself focused while its popup was open.
+    if (auto* container = dynamic_cast<TcxContainer*>(owner); container && !container->IsDestroying())
+      container->InnerControlFocusChanged();
+    return true;
+  });
 }
 
 // The owner form keeps its active caption while its popup is open.
@@ -334,27 +348,23 @@ bool IsWindowInMDIFamily(TcxCustomPopupWindow* APopup, HWND AWnd) {
 
 bool HandleOutsideMouseClick(HWND AWnd, UINT AMsg, POINT P) {
   bool result = true;
-  for (bool closed = true; closed;) {
-    closed = false;
-    for (TcxCustomPopupWindow* popup : PopupsNow()) {
-      if (popup->OwnActivation && !popup->IsActive()) continue;
-      if (popup->HandleAllocated() && IsWindowOrChildOf(popup->Handle(), AWnd)) continue;
-      TWinControl* owner = PopupOwner(popup);
-      if (!owner) continue;
-      auto* ownerPopup = dynamic_cast<TcxCustomPopupWindow*>(GetParentForm(owner));
-      if (IsWindowOnControlForm(owner, AWnd) || (ownerPopup && !IsInPopupList(ownerPopup))) {
-        result = ClosePopupByClick(popup, AWnd, AMsg, P, result);
-      } else if (IsWindowInMDIFamily(popup, AWnd)) {
-        // A click elsewhere in the owner's MDI frame closes the popup too.
-        result = result && !popup->SwallowsClosingClick(AWnd, AMsg, P, KeyboardShiftState());
-        popup->ClosePopup();
-      } else {
-        continue;
-      }
-      closed = true;
-      break;
+  AskPopupsOnce([&](TcxCustomPopupWindow* popup) {
+    if (popup->OwnActivation && !popup->IsActive()) return false;
+    if (popup->HandleAllocated() && IsWindowOrChildOf(popup->Handle(), AWnd)) return false;
+    TWinControl* owner = PopupOwner(popup);
+    if (!owner) return false;
+    auto* ownerPopup = dynamic_cast<TcxCustomPopupWindow*>(GetParentForm(owner));
+    if (IsWindowOnControlForm(owner, AWnd) || (ownerPopup && !IsInPopupList(ownerPopup))) {
+      result = ClosePopupByClick(popup, AWnd, AMsg, P, result);
+    } else if (IsWindowInMDIFamily(popup, AWnd)) {
+      // A click elsewhere in the owner's MDI frame closes the popup too.
+      result = result && !popup->SwallowsClosingClick(AWnd, AMsg, P, KeyboardShiftState());
+      popup->ClosePopup();
+    } else {
+      return false;
     }
-  }
+    return true;
+  });
   return result;
 }
 

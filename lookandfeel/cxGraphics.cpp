@@ -1443,7 +1443,8 @@ SIZE GetCurrentCursorSize() {
         for (int row = 0; row < rows; ++row)
           if (rowHolds(rows + row, true)) last = row;
       size.cx = mask.bmWidth;
-      size.cy = last + 1 - int(info.yHotspot);
+      // A hot spot below the last row with ink leaves nothing below it.
+      size.cy = std::max(0, last + 1 - int(info.yHotspot));
     }
   }
   if (info.hbmMask) DeleteObject(info.hbmMask);
@@ -1794,10 +1795,10 @@ void DrawGlyphOrImage(HDC ADC, const RECT& AGlyphRect, const RECT& ADrawRect, TB
       case idmGrayScale: image.TransformBitmap(btmGrayScale); break;
       case idmDingy: image.TransformBitmap(btmDingy); break;
       case idmShadowed:
-        DrawShadow(draw, mask, glyphRect, clBtnShadow, 2, true, hasAlpha);
-        glyphRect.right += 2;
-        glyphRect.bottom += 2;
+        // The picture keeps its size, moved up and left by one; its shadow
+        // grows two pixels out to the right and below.
         OffsetRect(&glyphRect, -1, -1);
+        DrawShadow(draw, mask, glyphRect, clBtnShadow, 2, true, hasAlpha);
         break;
       default: break;
     }

@@ -351,6 +351,7 @@ void TcxImageList::InsertIcon(int AIndex, HICON AIcon) {
 }
 
 void TcxImageList::Replace(int AIndex, TBitmap* AImage, TBitmap* AMask) {
+  if (!IsReplaceableIndex(AIndex)) return;
   BeginUpdate();
   Delete(AIndex);
   Insert(AIndex, AImage, AMask);
@@ -358,6 +359,7 @@ void TcxImageList::Replace(int AIndex, TBitmap* AImage, TBitmap* AMask) {
 }
 
 void TcxImageList::ReplaceMasked(int AIndex, TBitmap* AImage, TColor AMaskColor) {
+  if (!IsReplaceableIndex(AIndex)) return;
   BeginUpdate();
   Delete(AIndex);
   InsertMasked(AIndex, AImage, AMaskColor);
@@ -365,6 +367,7 @@ void TcxImageList::ReplaceMasked(int AIndex, TBitmap* AImage, TColor AMaskColor)
 }
 
 void TcxImageList::ReplaceIcon(int AIndex, HICON AIcon) {
+  if (!IsReplaceableIndex(AIndex)) return;
   BeginUpdate();
   Delete(AIndex);
   InsertIcon(AIndex, AIcon);

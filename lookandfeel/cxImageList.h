@@ -109,6 +109,7 @@ public:
   void Insert(int AIndex, TBitmap* AImage, TBitmap* AMask);
   void InsertMasked(int AIndex, TBitmap* AImage, TColor AMaskColor);
   void InsertIcon(int AIndex, HICON AIcon);
+  // An index outside the images replaces nothing.
   void Replace(int AIndex, TBitmap* AImage, TBitmap* AMask);
   void ReplaceMasked(int AIndex, TBitmap* AImage, TColor AMaskColor);
   void ReplaceIcon(int AIndex, HICON AIcon);
@@ -157,6 +158,8 @@ private:
   void RebuildImageInfoFromHandle();
   void RebuildHandleFromImageInfo();
   void MoveImage(int ACurIndex, int ANewIndex);
+  // A replacement needs an image to replace: -1 ("no image") and Count name none.
+  bool IsReplaceableIndex(int AIndex) { return AIndex >= 0 && AIndex < Count(); }
   void ReadImageInfo(TStream& AStream);
   void WriteImageInfo(TStream& AStream);
   void ReadLegacyBitmap(TStream& AStream);

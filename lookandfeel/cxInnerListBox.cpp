@@ -303,6 +303,7 @@ bool TcxCustomInnerListBox::NeedsExternalBarsAfter(const TMessage& Message) cons
     case WM_WINDOWPOSCHANGED:
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_KEYDOWN:  // the keys that move the selection scroll the list too
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
     case LB_DELETESTRING:
@@ -353,14 +354,38 @@ void TcxCustomInnerListBox::HandleIncrementalSearchKey(wchar_t& AKey) {
   if (AKey != L'\b' && AKey != L'\r' && AKey != 27) AKey = 0;
 }
 
+namespace {
+
+// Hands a key to the container; a handler there that frees the list box
+// ends the key (cleared, so that nothing after it touches the list box).
+template <class TKey, class F>
+bool PassKeyToContainer(TObject* AListBox, TKey& AKey, F&& APass) {
+  TcxObjectLinkScope link(AListBox);
+  APass();
+  if (link.Alive()) return true;
+  AKey = 0;
+  return false;
+}
+
+}  // namespace
+
 void TcxCustomInnerListBox::KeyDown(WORD& AKey, TShiftState AShift) {
-  if (FContainer) FContainer->InnerControlKeyDown(AKey, AShift);
+  if (FContainer && !PassKeyToContainer(this, AKey, [&] { FContainer->InnerControlKeyDown(AKey, AShift); })) return;
   if (AKey != 0) TWinControl::KeyDown(AKey, AShift);
+}
+
+void TcxCustomInnerListBox::KeyUp(WORD& AKey, TShiftState AShift) {
+  if (AKey == VK_TAB) AKey = 0;
+  if (AKey != 0 && FContainer &&
+      !PassKeyToContainer(this, AKey, [&] { FContainer->InnerControlKeyUp(AKey, AShift); }))
+    return;
+  if (AKey != 0) TWinControl::KeyUp(AKey, AShift);
 }
 
 void TcxCustomInnerListBox::KeyPress(wchar_t& AKey) {
   if (AKey == L'\t') AKey = 0;
-  if (AKey != 0 && FContainer) FContainer->InnerControlKeyPress(AKey);
+  if (AKey != 0 && FContainer && !PassKeyToContainer(this, AKey, [&] { FContainer->InnerControlKeyPress(AKey); }))
+    return;
   if (AKey == L'\r') AKey = 0;
   if (AKey != 0) TListBox::KeyPress(AKey);
   if (AKey != 0) HandleIncrementalSearchKey(AKey);
@@ -503,7 +528,10 @@ void TcxCustomInnerListBox::WndProc(TMessage& Message) {
       return;
     default: break;
   }
+  // A handler on the way (a key's) may free the list box.
+  TcxObjectLinkScope link(this);
   TListBox::WndProc(Message);
+  if (!link.Alive()) return;
   if (NeedsExternalBarsAfter(Message)) SetExternalScrollBarsParameters();
   if (Message.Msg == WM_WINDOWPOSCHANGED && HandleAllocated()) {
     const RECT grip = GetSizeGripRect();

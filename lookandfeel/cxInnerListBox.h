@@ -51,6 +51,8 @@ public:
   void KeyPress(wchar_t& AKey) override;
   // The container sees a key first; a key it clears goes no further.
   void KeyDown(WORD& AKey, TShiftState AShift) override;
+  // Tab stays with the dialog; the container sees a key-up first.
+  void KeyUp(WORD& AKey, TShiftState AShift) override;
 
   // The look and feel of the list box's own scroll bars.
   TcxLookAndFeel* LookAndFeel() const { return FLookAndFeel.get(); }

@@ -1,5 +1,6 @@
 #include "cxLookAndFeelPainters.h"
 
+#include "DateTimes.h"
 #include "cxLookAndFeels.h"
 #include "dxCore.h"
 #include "dxOffice11.h"
@@ -1100,9 +1101,9 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas& ACanvas, const RECT& ARec
       ACanvas.ExcludeClipRect(RECT{x - 1, y - 1, x + 2, y + 2});
     }
     ACanvas.FillRect(ARect, ABackgroundColor);
-    const double dayFraction = ADateTime - std::floor(ADateTime);
-    const int total = int(std::lround(dayFraction * 86400)) % 86400;
-    const int h = total / 3600, m = total / 60 % 60, s = total % 60;
+    // The time of day, also of a date before 30 December 1899.
+    int h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(ADateTime, h, m, s, ms);
     auto hand = [&](double a, double w, double kt, double kb) {
       const double half = w / 2;
       const POINT p[] = {
@@ -3448,7 +3449,11 @@ void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APa
 }
 
 void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* APainter) {
-  if (TcxLookAndFeel* root = GetRootLookAndFeel()) root->Refresh();
+  if (TcxLookAndFeel* root = GetRootLookAndFeel()) {
+    root->Refresh();
+    // A look and feel that assigns all its values heard nothing of the refresh.
+    root->ReleasePainter(APainter);
+  }
   for (std::size_t i = FListeners.size(); i-- > 0;)
     if (i < FListeners.size()) FListeners[i]->PainterUnregistering(APainter);
 }

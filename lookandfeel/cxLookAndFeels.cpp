@@ -24,6 +24,16 @@ bool IsControllerListener(IcxLookAndFeelListener* AListener) {
   return object && object->Is<TcxLookAndFeelController>();
 }
 
+// The painter of AStyle. A style whose painter was unregistered draws with
+// the standard painter, or with any still registered, so that no control is
+// left without one.
+TcxCustomLookAndFeelPainter* RegisteredPainter(const TcxLookAndFeelPaintersManager& AManager,
+                                               TcxLookAndFeelStyle AStyle) {
+  if (TcxCustomLookAndFeelPainter* painter = AManager.GetPainter(AStyle)) return painter;
+  if (TcxCustomLookAndFeelPainter* painter = AManager.GetPainter(lfsStandard)) return painter;
+  return AManager.Count() > 0 ? AManager.Items(0) : nullptr;
+}
+
 }  // namespace
 
 // ===================================================================== system colour changes
@@ -209,11 +219,12 @@ TcxCustomLookAndFeelPainter* TcxLookAndFeel::GetAvailablePainter(TdxThemedObject
 TcxCustomLookAndFeelPainter* TcxLookAndFeel::GetAvailablePainter(TdxThemedObjectTypes ANeededThemedObjectTypes) {
   TcxLookAndFeelPaintersManager* manager = cxLookAndFeelPaintersManager();
   if (!manager) return nullptr;
-  if (FCurrentState.NativeStyle && AreThemesAvailable(ANeededThemedObjectTypes)) return manager->GetPainter(lfsNative);
+  if (FCurrentState.NativeStyle && AreThemesAvailable(ANeededThemedObjectTypes))
+    return RegisteredPainter(*manager, lfsNative);
   if (FSkinPainter) return FSkinPainter;
   // With native style on and a needed theme type missing this is still the
   // native painter, which falls back per element.
-  return manager->GetPainter(ActiveStyle());
+  return RegisteredPainter(*manager, ActiveStyle());
 }
 
 void TcxLookAndFeel::SetAssignedValues(TcxLookAndFeelValues Value) {
@@ -342,6 +353,16 @@ void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
     const int count = FChangeListenerList.Count();
     if (IcxLookAndFeelListener* listener = LafListenerOf(FChangeListenerList.Items(i)))
       listener->MasterChanged(this, AChangedValues);
+    if (FChangeListenerList.Count() == count) ++i;
+  }
+}
+
+void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
+  if (FPainter == APainter || FSkinPainter == APainter) Changed(cxLookAndFeelAllValues);
+  int i = 0;
+  while (i < FChangeListenerList.Count()) {
+    const int count = FChangeListenerList.Count();
+    if (auto* child = dynamic_cast<TcxLookAndFeel*>(FChangeListenerList.Items(i))) child->ReleasePainter(APainter);
     if (FChangeListenerList.Count() == count) ++i;
   }
 }

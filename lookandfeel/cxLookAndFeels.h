@@ -129,6 +129,9 @@ public:
   TcxCustomLookAndFeelPainter* Painter() const { return FPainter; }
   TcxCustomLookAndFeelPainter* SkinPainter() const { return FSkinPainter; }
   bool IsRootLookAndFeel() const { return FIsRootLookAndFeel; }
+  // APainter is leaving the registry: this look and feel and every one below
+  // it that holds it resolve their painters again, whatever they assign.
+  void ReleasePainter(TcxCustomLookAndFeelPainter* APainter);
   TcxLookAndFeelChangedEvent OnChanged;
 
   // The listener interface.

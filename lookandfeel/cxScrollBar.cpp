@@ -4,7 +4,6 @@
 #include "cxGraphics.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tvk {
 
@@ -139,7 +138,7 @@ void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageS
     if (ARedraw) Invalidate();
     return;
   }
-  SetEnabled(true);
+  // A disabled bar stays disabled: it shows the new position once enabled.
   FPosition = APosition;
   FViewInfo->CalculateThumbnailRect();
   if (ARedraw) Invalidate();
@@ -173,12 +172,7 @@ void TcxScrollBar::SetCtl3D(bool AValue) {
 }
 
 void TcxScrollBar::StoreCtl3D(bool AValue) {
-  const bool wasStoring = std::exchange(FStoringCtl3D, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FStoringCtl3D, wasStoring};
+  TcxFlagScope storing(FStoringCtl3D, true);
   ApplyCtl3D(AValue);
 }
 
@@ -317,7 +311,6 @@ void TcxScrollBar::TrackThumbnail(POINT P) {
   }
   const bool vertical = FKind == sbVertical;
   int delta = vertical ? P.y - FDownMousePos.y : P.x - FDownMousePos.x;
-  if (delta == 0) return;
   const int trackStart = vertical ? FViewInfo->TopLeftArrowRect().bottom : FViewInfo->TopLeftArrowRect().right;
   const int trackEnd = vertical ? FViewInfo->BottomRightArrowRect().top : FViewInfo->BottomRightArrowRect().left;
   const int length = RectLength(FViewInfo->ThumbnailRect(), vertical);
@@ -329,7 +322,8 @@ void TcxScrollBar::TrackThumbnail(POINT P) {
   FViewInfo->SetThumbnailPos(pos);
   FViewInfo->AdjustPageRects();
   Redraw();
-  const int newPosition = GetPositionFromThumbnail();
+  // Back at the press point the bar is where the drag began.
+  const int newPosition = delta == 0 ? FSavePosition : GetPositionFromThumbnail();
   if (newPosition != FPosition) {
     FPosition = newPosition;
     int reported = FPosition;
@@ -439,6 +433,18 @@ void TcxScrollBar::WMCancelMode(TMessage& Message) {
   CancelScroll();
 }
 
+void TcxScrollBar::WMLButtonUp(TMessage& Message) {
+  TcxFlagScope releasing(FReleasingOnMouseUp, true);
+  TVK_INHERITED(Message);
+}
+
+// A press whose capture went elsewhere ends as a cancelled one; the
+// mouse-up's own release ends it in MouseUp.
+void TcxScrollBar::WMCaptureChanged(TMessage& Message) {
+  TVK_INHERITED(Message);
+  if (!FReleasingOnMouseUp && reinterpret_cast<HWND>(Message.LParam) != Handle()) CancelScroll();
+}
+
 void TcxScrollBar::CNHScroll(TMessage& Message) { DoScroll(TScrollCode(LOWORD(Message.WParam))); }
 
 void TcxScrollBar::CMVisibleChanged(TMessage& Message) {
@@ -480,7 +486,8 @@ void TcxScrollBar::CNCtlColorScrollBar(TMessage& Message) {
 }
 
 TVK_MESSAGE_MAP(TcxScrollBar, {WM_ERASEBKGND, &TcxScrollBar::WMEraseBkgnd},
-                {WM_CANCELMODE, &TcxScrollBar::WMCancelMode}, {CN_HSCROLL, &TcxScrollBar::CNHScroll},
+                {WM_CANCELMODE, &TcxScrollBar::WMCancelMode}, {WM_LBUTTONUP, &TcxScrollBar::WMLButtonUp},
+                {WM_CAPTURECHANGED, &TcxScrollBar::WMCaptureChanged}, {CN_HSCROLL, &TcxScrollBar::CNHScroll},
                 {CN_VSCROLL, &TcxScrollBar::CNHScroll}, {CM_VISIBLECHANGED, &TcxScrollBar::CMVisibleChanged},
                 {CM_ENABLEDCHANGED, &TcxScrollBar::CMEnabledChanged}, {CM_MOUSEENTER, &TcxScrollBar::CMMouseEnter},
                 {CM_MOUSELEAVE, &TcxScrollBar::CMMouseLeave}, {CM_SYSCOLORCHANGE, &TcxScrollBar::CMSysColorChange},

@@ -141,6 +141,8 @@ protected:
   TVK_MESSAGES();
   void WMEraseBkgnd(TMessage& Message);
   void WMCancelMode(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
   void CNHScroll(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
@@ -173,6 +175,7 @@ private:
   int FPosition = 0;
   bool FRealCtl3D = true;
   bool FStoringCtl3D = false;
+  bool FReleasingOnMouseUp = false;
   int FSavePosition = 0;
   POINT FSaveThumbnailPos{};
   int FSmallChange = 1;

@@ -599,6 +599,9 @@ bool TdxGPImage::IsAlphaUsed() {
   return FIsAlphaUsed;
 }
 
+// Measured once and kept, as IsAlphaUsed does.
+bool TdxGPImage::Transparent() const { return const_cast<TdxGPImage*>(this)->IsAlphaUsed(); }
+
 void TdxGPImage::Draw(TCanvas& ACanvas, const RECT& R) { StretchDraw(ACanvas.Handle(), R, 255); }
 
 void TdxGPImage::StretchDraw(HDC DC, const RECT& ADest, uint8_t AAlpha) { StretchDraw(DC, ADest, ClientRect(), AAlpha); }

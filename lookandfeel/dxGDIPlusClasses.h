@@ -175,6 +175,8 @@ public:
   TdxImageDataFormat ImageDataFormat() const { return FImageDataFormat; }
   RECT ClientRect() const { return {0, 0, Width(), Height()}; }
   bool IsAlphaUsed();
+  // The picture counts as transparent when its alpha channel is used.
+  bool Transparent() const override;
   const TRGBColors& Bits() const { return FImageData.FBits; }
 
   bool Empty() const override;

@@ -1,5 +1,6 @@
 #include "cxDataStorage.h"
 
+#include "DateTimes.h"
 #include "FMTBcd.h"
 #include "SqlTimSt.h"
 #include "cxVariants.h"
@@ -253,6 +254,16 @@ T Stored(const void* AValue) {
   return value;
 }
 
+// The variant's text of a date-time; one the variant cannot convert (beyond
+// the years it knows) in the class library's default date-time format.
+WideString DateTimeTextOf(const Variant& AValue, double ADateTime) {
+  try {
+    return VarToStr(AValue);
+  } catch (const EVariantTypeCastError&) {
+    return FormatDateTime(WideString(), ADateTime);
+  }
+}
+
 }  // namespace
 
 #define TVK_DEFINE_FIXED_VALUE_TYPE(Name, Kind)                                                 \
@@ -292,6 +303,10 @@ T Stored(const void* AValue) {
   int Name::CompareValues(void* AValue1, void* AValue2) const {                                 \
     using T = TFixedKind<Name>::T;                                                              \
     return TFixedKind<Name>::Compare(Stored<T>(AValue1), Stored<T>(AValue2));                   \
+  }                                                                                             \
+  WideString Name::DefaultTextOf(void* ABuffer) const {                                         \
+    if constexpr (Kind == varDate) return DateTimeTextOf(GetValue(ABuffer), Stored<double>(ABuffer)); \
+    else return TcxValueType::DefaultTextOf(ABuffer);                                           \
   }
 TVK_FIXED_VALUE_TYPES(TVK_DEFINE_FIXED_VALUE_TYPE)
 #undef TVK_DEFINE_FIXED_VALUE_TYPE

@@ -115,6 +115,7 @@ protected:
     void ReadValueFrom(void* ABuffer, TStream& AStream) const override;       \
     void WriteValueTo(void* ABuffer, TStream& AStream) const override;        \
     int CompareValues(void* AValue1, void* AValue2) const override;           \
+    WideString DefaultTextOf(void* ABuffer) const override;                   \
     VARTYPE GetVarType() const override { return Kind; }                      \
   };
 TVK_FIXED_VALUE_TYPES(TVK_DECLARE_FIXED_VALUE_TYPE)

@@ -533,6 +533,12 @@ void TcxFormatController::SetStartOfWeek(int AValue) {
   FormatsChanged();
 }
 
+void TcxFormatController::SetFirstWeekOfYear(TcxFirstWeekOfYear AValue) {
+  if (FFirstWeekOfYear == AValue) return;
+  FFirstWeekOfYear = AValue;
+  FormatsChanged();
+}
+
 void TcxFormatController::SetUseLibraryTimeFormat(bool AValue) {
   if (FUseLibraryTimeFormat == AValue) return;
   FUseLibraryTimeFormat = AValue;

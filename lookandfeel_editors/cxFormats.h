@@ -124,7 +124,7 @@ public:
   int StartOfWeek() const { return GetWeekStartDay(); }
   void SetStartOfWeek(int AValue);
   TcxFirstWeekOfYear FirstWeekOfYear() const { return FFirstWeekOfYear; }
-  void SetFirstWeekOfYear(TcxFirstWeekOfYear AValue) { FFirstWeekOfYear = AValue; }
+  void SetFirstWeekOfYear(TcxFirstWeekOfYear AValue);
   bool UseLibraryTimeFormat() const { return FUseLibraryTimeFormat; }
   void SetUseLibraryTimeFormat(bool AValue);
   const WideString& DateEditFormat() const { return FDateEditFormat; }

@@ -156,9 +156,12 @@ int CompareVariantArrays(const Variant& V1, const Variant& V2) {
   if (!array1) return -1;
   const int high1 = VarArrayHighBound(V1, 1), high2 = VarArrayHighBound(V2, 1);
   if (high1 != high2) return high1 - high2;
-  for (int i = 0; i <= high1; ++i)
-    if (const int result = CompareVariants(VarArrayGet(V1, i), VarArrayGet(V2, i))) return result;
-  return 0;
+  // Element i of each array sits at its own low bound + i.
+  const int low1 = VarArrayLowBound(V1, 1), low2 = VarArrayLowBound(V2, 1);
+  const int length1 = high1 - low1 + 1, length2 = high2 - low2 + 1;
+  for (int i = 0; i < std::min(length1, length2); ++i)
+    if (const int result = CompareVariants(VarArrayGet(V1, low1 + i), VarArrayGet(V2, low2 + i))) return result;
+  return length1 - length2;
 }
 
 int CompareVariants(const Variant& V1, const Variant& V2) {

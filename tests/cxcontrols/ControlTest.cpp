@@ -5,6 +5,7 @@
 #include "Menus.h"
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/FreedObjectWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -239,13 +240,18 @@ TEST_F(ControlBase, SystemEraseOnlyWhenAskedAndNeverWhenDoubleBuffered) {
   DeleteDC(dc);
 }
 
+// The control lives on guarded pages: any touch of it after the handler
+// freed it is counted.
 TEST_F(ControlBase, HandlerThatFreesTheControlEndsTheMessageSafely) {
-  auto owned = MakeControl();
-  TCountingControl* control = owned.release();
+  testsupport::TFreedObjectWatch watch;
+  auto* control = new testsupport::TGuarded<TCountingControl>(nullptr);
+  control->SetBounds(20, 30, 100, 60);
+  control->SetParentWindow(FHost);
   control->SetFocusOnClick(false);
   control->OnBeforeMouseDown = [control] { delete control; };
   const int linksBefore = ObjectLinkCount();
-  control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(0, SendMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
+  EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed control";
   EXPECT_EQ(linksBefore, ObjectLinkCount()) << "the guarding links are gone with the message";
 }
 

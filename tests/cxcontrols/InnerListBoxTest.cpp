@@ -5,6 +5,8 @@
 #include "Forms.h"
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/FreedObjectWatch.h"
+#include "support/SystemInput.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +386,13 @@ protected:
     FForm.reset();
     InnerListBox::TearDown();
   }
+  // The form in front and the list box focused, for keys from the system.
+  bool FocusListBox() {
+    SetForegroundWindow(FForm->Handle());
+    if (!laf_test::PumpUntil([this] { return GetActiveWindow() == FForm->Handle(); }, 3000)) return false;
+    FListBox->SetFocus();
+    return GetFocus() == FListBox->Handle();
+  }
   LPARAM ItemPoint(int AIndex) {
     RECT r{};
     SendMessageW(FListBox->Handle(), LB_GETITEMRECT, WPARAM(AIndex), reinterpret_cast<LPARAM>(&r));
@@ -442,6 +451,92 @@ TEST_F(HostedInnerListBox, PressesReachTheContainerAtItsOwnCoordinatesWithoutAut
   EXPECT_TRUE(FHosting->DownsFromInner[0]);
   EXPECT_FALSE(FHosting->IsInnerControlMouseDown());
   EXPECT_EQ((std::vector<int>{3}), SelectedItems());
+}
+
+// Keys scroll the list as a user types them; the own bar follows, so that
+// a click on its arrow steps from where the list is.
+TEST_F(HostedInnerListBox, KeyboardScrollingKeepsTheOwnBarInStep) {
+  ASSERT_TRUE(FocusListBox());
+  testsupport::TSystemInput input;
+  TcxScrollBar* bar = FListBox->VScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  input.Key(VK_END);
+  const int top = FListBox->TopIndex();
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(top, bar->Position()) << "End";
+  input.ClickLeft(bar->ClientToScreen({bar->Width() / 2, 3}));
+  EXPECT_EQ(top - 1, FListBox->TopIndex()) << "one line up from where the list was";
+  EXPECT_EQ(top - 1, bar->Position());
+  for (WORD key : {WORD(VK_HOME), WORD(VK_NEXT), WORD(VK_NEXT), WORD(VK_PRIOR), WORD(VK_DOWN)}) {
+    input.Key(key);
+    EXPECT_EQ(FListBox->TopIndex(), bar->Position()) << key;
+  }
+  EXPECT_GT(FListBox->TopIndex(), 0);
+}
+
+// The container sees each key-up first; one it clears goes no further.
+TEST_F(HostedInnerListBox, KeyUpsReachTheContainerFirst) {
+  std::vector<WORD> seen;
+  bool clear = false;
+  FHosting->OnKeyUp = [&](TObject*, WORD& Key, TShiftState) {
+    seen.push_back(Key);
+    if (clear) Key = 0;
+  };
+  int own = 0;
+  FListBox->OnKeyUp = [&](TObject*, WORD&, TShiftState) { ++own; };
+  ASSERT_TRUE(FocusListBox());
+  testsupport::TSystemInput input;
+  input.Key('B');
+  input.Key(VK_DOWN);
+  EXPECT_EQ((std::vector<WORD>{'B', VK_DOWN}), seen);
+  EXPECT_EQ(2, own);
+  clear = true;
+  input.Key(VK_DOWN);
+  EXPECT_EQ(3u, seen.size());
+  EXPECT_EQ(2, own) << "cleared by the container";
+  WORD tab = VK_TAB;
+  FListBox->KeyUp(tab, 0);
+  EXPECT_EQ(0, tab);
+  EXPECT_EQ(3u, seen.size()) << "Tab stays with the dialog";
+}
+
+// The container's handler of a key frees the list box: the key ends
+// without touching it, for each of the three key events.
+TEST_F(HostedInnerListBox, AKeyHandlerThatFreesTheListBoxEndsTheKeyCleanly) {
+  enum TEvent { evDown, evPress, evUp };
+  for (TEvent event : {evDown, evPress, evUp}) {
+    SCOPED_TRACE(int(event));
+    FHosting->SetInnerControl(nullptr);
+    FListBox.reset();
+    testsupport::TFreedObjectWatch watch;
+    auto* list = new testsupport::TGuarded<TcxCustomInnerListBox>(nullptr);
+    list->SetParent(FHosting.get());
+    list->SetContainer(FHosting.get());
+    FHosting->SetInnerControl(list);
+    for (int i = 0; i < 40; ++i) list->Items().Add(L"item");
+    bool freed = false;
+    const auto free = [&] {
+      if (std::exchange(freed, true)) return;
+      FHosting->SetInnerControl(nullptr);
+      delete list;
+    };
+    FHosting->OnKeyDown = [&](TObject*, WORD&, TShiftState) { if (event == evDown) free(); };
+    FHosting->OnKeyPress = [&](TObject*, wchar_t&) { if (event == evPress) free(); };
+    FHosting->OnKeyUp = [&](TObject*, WORD&, TShiftState) { if (event == evUp) free(); };
+    SetForegroundWindow(FForm->Handle());
+    ASSERT_TRUE(laf_test::PumpUntil([this] { return GetActiveWindow() == FForm->Handle(); }, 3000));
+    list->SetFocus();
+    ASSERT_EQ(list->Handle(), GetFocus());
+    {
+      testsupport::TSystemInput input;
+      input.Key('X');
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed list box";
+    FHosting->OnKeyDown = nullptr;
+    FHosting->OnKeyPress = nullptr;
+    FHosting->OnKeyUp = nullptr;
+  }
 }
 
 TEST_F(HostedInnerListBox, TheWheelGoesToTheContainerFirst) {

@@ -8,6 +8,8 @@
 #include "cxContainer.h"
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/ForeignWindow.h"
+#include "support/SystemInput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,10 @@ public:
   bool Swallow = false;
   bool Active = false;
   bool HideOwnerOnClose = false;
+  // Stays open when asked to close (as a close query that says no would);
+  // gives in after a while, so that a scan that keeps asking ends.
+  bool Refuse = false;
+  int Refusals = 0;
 
   void Popup(TWinControl* AOwner) {
     SetOwnerControl(AOwner);
@@ -37,6 +43,7 @@ public:
   }
   void ClosePopup() override {
     gPopupCloses.push_back(this);
+    if (Refuse && ++Refusals < 50) return;
     PopupWindowListRemove(this);
     Hide();
     if (HideOwnerOnClose && OwnerControl()) OwnerControl()->Hide();
@@ -241,6 +248,55 @@ TEST_F(PopupHooks, DeactivatingTheApplicationKeepsOnlyActiveOwnActivationPopups)
   EXPECT_TRUE(GetMessagesController()->BlockPending());
   EXPECT_EQ(1, SendMessageW(FForm->Handle(), WM_USER + 53, 0, 0));
   EXPECT_FALSE(GetMessagesController()->BlockPending());
+}
+
+namespace {
+
+// Counts the application's deactivations that reach the thread's windows.
+int gDeactivations = 0;
+LRESULT CALLBACK CountDeactivations(int ACode, WPARAM wParam, LPARAM lParam) {
+  const auto* data = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (ACode == HC_ACTION && data->message == WM_ACTIVATEAPP && data->wParam == 0) ++gDeactivations;
+  return CallNextHookEx(nullptr, ACode, wParam, lParam);
+}
+
+}  // namespace
+
+// With the hooks installed, a popup that stays open is asked once for each
+// event that closes popups, and the thread goes on.
+TEST_F(PopupHooks, APopupThatStaysOpenIsAskedOncePerEvent) {
+  InstallContainerHooks();
+  struct TRemoveHooks {
+    ~TRemoveHooks() { RemoveContainerHooks(); }
+  } removeHooks;
+  TTestPopup& popup = Open(0);
+  popup.Refuse = true;
+  ASSERT_TRUE(SetForegroundWindow(FForm->Handle()));
+  ASSERT_TRUE(laf_test::PumpUntil([this] { return GetActiveWindow() == FForm->Handle(); }, 3000));
+
+  {
+    testsupport::TSystemInput input;
+    input.ClickLeft(ScreenPoint(*FForm, 300, 150));
+  }
+  EXPECT_EQ(1u, gPopupCloses.size()) << "a click on the owner's form";
+
+  gPopupCloses.clear();
+  SetWindowPos(FOwners[0]->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(1u, gPopupCloses.size()) << "the owner hidden";
+
+  gPopupCloses.clear();
+  gDeactivations = 0;
+  HHOOK counter = SetWindowsHookExW(WH_CALLWNDPROC, &CountDeactivations, nullptr, GetCurrentThreadId());
+  {
+    const RECT form = FForm->BoundsRect();
+    testsupport::TForeignWindow other(RECT{form.right + 5, 0, form.right + 200, 200});
+    EXPECT_TRUE(other.Activate());
+  }
+  UnhookWindowsHookEx(counter);
+  EXPECT_GT(gDeactivations, 0);
+  EXPECT_EQ(std::size_t(gDeactivations), gPopupCloses.size()) << "the application deactivated";
+  EXPECT_EQ(1u, OpenCount()) << "it stayed open throughout";
 }
 
 TEST_F(PopupHooks, TheNewestPopupDecidesOnSystemKeysItHasNotOptedOutOf) {

@@ -1,6 +1,8 @@
 // The painter-drawn scroll bar: its range rules, part geometry, scrolling by
 // code and by mouse (repeat timing, thumb tracking with snap-back) and its
 // painting.
+#include "support/SystemInput.h"
+#include "cxControls.h"
 #include "cxScrollBar.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "painters/PaintersTest.h"
@@ -48,6 +50,12 @@ protected:
     FBar->SetParentWindow(FHost);
     FBar->HandleNeeded();
   }
+  // The host on the screen, in front, for the real pointer.
+  void ShowOnScreen() {
+    SetWindowPos(FHost, HWND_TOPMOST, 100, 100, 400, 400, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    laf_test::PumpWaiting();
+  }
+  POINT Screen(int X, int Y = 8) { return FBar->ClientToScreen({X, Y}); }
   int Arrow() const { return GetSystemMetrics(SM_CYHSCROLL); }
   int TrackStart() const { return FBar->ViewInfo()->TopLeftArrowRect().right; }
   void Press(int X, int Y = 8) { FBar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, ScrollBarTestPoint(X, Y)); }
@@ -135,6 +143,51 @@ TEST_F(ScrollBar, ThumbnailLengthAndPlaceFollowPageAndPosition) {
   EXPECT_EQ(FBar->ViewInfo()->BottomRightArrowRect().left, FBar->ViewInfo()->PageDownRect().left);
   FBar->SetEnabled(false);
   EXPECT_TRUE(IsRectEmpty(&thumb)) << "a disabled bar has no thumb";
+}
+
+namespace {
+
+// A control whose vertical bar is needed (enabled) or not (shown disabled).
+class TNeedyControl : public TcxControl {
+public:
+  using TcxControl::TcxControl;
+  bool Needed = false;
+  int Pos = 0;
+
+protected:
+  void InitScrollBarsParameters() override { SetScrollBarInfo(sbVertical, 0, Needed ? 999 : 50, 1, 100, Pos, true, false); }
+};
+
+}  // namespace
+
+TEST_F(ScrollBar, SettingThePositionLeavesADisabledBarDisabled) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  FBar->SetEnabled(false);
+  FBar->SetPosition(30);
+  EXPECT_FALSE(FBar->Enabled());
+  EXPECT_EQ(30, FBar->Position());
+  EXPECT_EQ(cxbsDisabled, FBar->GetPartState(sbpLineUp));
+  EXPECT_TRUE(IsRectEmpty(&FBar->ViewInfo()->ThumbnailRect())) << "drawn disabled, without a thumb";
+  FBar->SetEnabled(true);
+  EXPECT_EQ(TrackStart() + 60, FBar->ViewInfo()->ThumbnailRect().left) << "30 of 90 page starts over 180 free pixels";
+
+  // A control's own bars follow what the control says of them.
+  TNeedyControl control(nullptr);
+  control.SetBounds(0, 0, 200, 150);
+  control.SetParentWindow(FHost);
+  control.HandleNeeded();
+  control.CheckUpdateScrollBars();
+  ASSERT_TRUE(control.VScrollBar()->Visible());
+  EXPECT_FALSE(control.VScrollBar()->Enabled());
+  control.Needed = true;
+  control.Pos = 300;
+  control.CheckUpdateScrollBars();
+  EXPECT_TRUE(control.VScrollBar()->Enabled());
+  EXPECT_EQ(300, control.VScrollBar()->Position());
+  control.Needed = false;
+  control.CheckUpdateScrollBars();
+  EXPECT_FALSE(control.VScrollBar()->Enabled());
 }
 
 TEST_F(ScrollBar, HitTestFindsEachPart) {
@@ -241,16 +294,18 @@ TEST_F(ScrollBar, HeldArrowRepeatsAfter400ThenEvery60AndPausesOffTheArrow) {
   EXPECT_EQ(scEndScroll, Reports.back().Code);
 }
 
-TEST_F(ScrollBar, RepeatWithoutCaptureCancelsTheScroll) {
+TEST_F(ScrollBar, LosingTheCaptureDuringAnArrowPressCancelsTheScroll) {
   MakeTrack(200);
   Press(FBar->Width() - 2);
-  FBar->SetMouseCapture(false);
   Reports.clear();
-  FBar->TimerHandler(nullptr);
+  FBar->SetMouseCapture(false);
   EXPECT_EQ(1, FBar->Position());
   EXPECT_FALSE(FBar->Timer()->Enabled());
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart);
   ASSERT_EQ(1u, Reports.size());
   EXPECT_EQ(scEndScroll, Reports[0].Code);
+  FBar->TimerHandler(nullptr);
+  EXPECT_EQ(1u, Reports.size()) << "nothing is left for the repeat to end";
 }
 
 TEST_F(ScrollBar, ThumbDragSnapsBackOutsideTheZoneAndResumesInside) {
@@ -277,6 +332,57 @@ TEST_F(ScrollBar, ThumbDragSnapsBackOutsideTheZoneAndResumesInside) {
   Release(x + 240);
   EXPECT_TRUE(Reported(scPosition, 90));
   EXPECT_EQ(scEndScroll, Reports.back().Code);
+}
+
+// One quick move straight back to the press point, with the real pointer.
+TEST_F(ScrollBar, ThumbDraggedBackToItsPressPointReturnsToWhereItBegan) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  ShowOnScreen();
+  testsupport::TSystemInput input;
+  const int x = TrackStart() + 5;
+  const LONG start = FBar->ViewInfo()->ThumbnailRect().left;
+  input.PressLeft(Screen(x));
+  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+  input.MoveTo(Screen(x + 90));
+  ASSERT_EQ(45, FBar->Position());
+  Reports.clear();
+  const int changes = Changes;
+  input.MoveTo(Screen(x));
+  EXPECT_EQ(0, FBar->Position());
+  EXPECT_EQ(start, FBar->ViewInfo()->ThumbnailRect().left);
+  EXPECT_TRUE(Reported(scTrack, 0));
+  EXPECT_EQ(changes + 1, Changes);
+  input.ReleaseLeft();
+  EXPECT_TRUE(Reported(scPosition, 0));
+  EXPECT_EQ(scEndScroll, Reports.back().Code);
+  EXPECT_EQ(0, FBar->Position());
+}
+
+// Another window takes the capture while the thumb is held; afterwards the
+// pointer passes over the bar with no button down.
+TEST_F(ScrollBar, ThumbPressEndsWhenAnotherWindowTakesTheCapture) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  ShowOnScreen();
+  testsupport::TSystemInput input;
+  const int x = TrackStart() + 5;
+  input.PressLeft(Screen(x));
+  ASSERT_TRUE(FBar->MouseCapture());
+  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+  Reports.clear();
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart) << "the press ends with the capture";
+  EXPECT_TRUE(Reported(scPosition, 0));
+  EXPECT_TRUE(Reported(scEndScroll, 0));
+  input.ReleaseLeft();
+  ReleaseCapture();
+  DestroyWindow(other);
+  Reports.clear();
+  input.MoveTo(Screen(x + 100));
+  EXPECT_EQ(0, FBar->Position()) << "a hover with no button moves nothing";
+  EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(ScrollBar, UnlimitedTrackingNeverSnapsBack) {

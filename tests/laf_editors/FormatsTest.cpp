@@ -259,6 +259,38 @@ TEST_F(Formats, StartOfWeekTranslationsAndTheLibraryTimeFormatReachTheListeners)
   EXPECT_EQ(L"dd.MM.yyyy", controller->DateEditFormat());
 }
 
+TEST_F(Formats, AChangeOfTheFirstWeekOfTheYearReachesTheListeners) {
+  TcxFormatController* controller = GetFormatController();
+  TRecordingListener listener;
+  controller->AddListener(&listener);
+  struct TRestore {
+    TcxFormatController* Controller;
+    TRecordingListener* Listener;
+    TcxFirstWeekOfYear Saved;
+    ~TRestore() {
+      Controller->RemoveListener(Listener);
+      Controller->SetFirstWeekOfYear(Saved);
+    }
+  } restore{controller, &listener, controller->FirstWeekOfYear()};
+  controller->SetFirstWeekOfYear(fwySystem);
+  listener.Formats = 0;
+
+  controller->SetFirstWeekOfYear(fwyFirstFourDays);
+  EXPECT_EQ(fwyFirstFourDays, controller->FirstWeekOfYear());
+  EXPECT_EQ(1, listener.Formats);
+  controller->SetFirstWeekOfYear(fwyFirstFourDays);
+  EXPECT_EQ(1, listener.Formats) << "the same rule: no notice";
+  controller->BeginUpdate();
+  controller->SetFirstWeekOfYear(fwyJan1);
+  controller->BeginUpdate();
+  controller->SetFirstWeekOfYear(fwyFirstFullWeek);
+  controller->EndUpdate();
+  EXPECT_EQ(1, listener.Formats) << "held while updating";
+  controller->EndUpdate();
+  EXPECT_EQ(2, listener.Formats) << "told once at the outer end";
+  EXPECT_EQ(fwyFirstFullWeek, controller->FirstWeekOfYear());
+}
+
 TEST_F(Formats, AListenerThatFailsDoesNotLeaveTheWindowProcedure) {
   struct TThrowingListener : TRecordingListener {
     void STDMETHODCALLTYPE FormatChanged() override { throw EVariantError(L"listener failed"); }

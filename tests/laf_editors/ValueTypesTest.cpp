@@ -207,6 +207,19 @@ TEST(ValueTypeRecords, BcdAndTimeStampKindsOrderTheirRecords) {
   EXPECT_TRUE(IsNumericOrBcdVariant(bcd->GetValue(small.Data())));
 }
 
+// Beyond the years the variant converts, a date-time still shows: in the
+// class library's default date-time format.
+TEST(ValueTypeTexts, ADateTimeTheVariantCannotConvertShowsTheLibrarysText) {
+  const auto kind = TcxDateTimeValueType::Class();
+  TValueBuffer distant(kind), recent(kind);
+  kind->StoreValue(distant.Data(), VarFromDateTime(3e6));
+  EXPECT_EQ(FormatDateTime(L"", 3e6), kind->DefaultTextOf(distant.Data()));
+  EXPECT_NE(std::wstring::npos, kind->DefaultTextOf(distant.Data()).find(L"10113")) << "the year 10113";
+  const double date = EncodeDate(2024, 2, 29) + EncodeTime(12, 30, 0, 0);
+  kind->StoreValue(recent.Data(), VarFromDateTime(date));
+  EXPECT_EQ(VarToStr(VarFromDateTime(date)), kind->DefaultTextOf(recent.Data())) << "the variant's own text";
+}
+
 TEST(ValueTypeObjects, TheBufferOwnsItsObjectAndIsNotStreamed) {
   int live = 0;
   {

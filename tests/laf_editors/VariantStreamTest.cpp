@@ -1,6 +1,7 @@
 // The variant stream form byte for byte, reading it back, refused and damaged
 // streams, and the comparisons of variants.
 #include "EditorsTest.h"
+#include "cxDataStorage.h"
 #include "cxVariants.h"
 
 #include <cmath>
@@ -197,6 +198,40 @@ TEST_F(VariantStream, ADamagedListIsRefusedBeforeAnythingIsMade) {
   TMemoryStream cut(TBytes{4, 1, 2});
   EXPECT_THROW(ReadVariantFromStream(cut, v), EReadError);
   EXPECT_TRUE(VarIsNull(v));
+}
+
+// Element i of each array is the one at its own low bound + i; the value
+// type of variants compares the same way.
+TEST(VariantCompare, ArraysCompareFromTheirOwnLowBounds) {
+  const auto from = [](int ALow, std::initializer_list<int32_t> AValues) {
+    Variant array = VarArrayCreate(ALow, ALow + int(AValues.size()) - 1, varVariant);
+    int index = ALow;
+    for (int32_t value : AValues) VarArrayPut(array, index++, Variant(value));
+    return array;
+  };
+  struct TCase {
+    const char* Name;
+    Variant A, B;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {"equal, 1-based", from(1, {4, 7}), from(1, {4, 7}), 0},
+      {"differing at -1", from(-1, {9, 0, 1}), from(-1, {5, 0, 1}), 1},
+      {"differing at -1, reversed", from(-1, {5, 0, 1}), from(-1, {9, 0, 1}), -1},
+      {"0-based against 1-based, same high bound", from(0, {4, 7, 8}), from(1, {4, 7}), 1},
+  };
+  const auto kind = TcxVariantValueType::Class();
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.Expected, CompareVariants(c.A, c.B)) << c.Name;
+    EXPECT_EQ(c.Expected == 0, VariantsEqual(c.A, c.B)) << c.Name;
+    void* a = nullptr;
+    void* b = nullptr;
+    kind->StoreValue(&a, c.A);
+    kind->StoreValue(&b, c.B);
+    EXPECT_EQ(c.Expected, kind->CompareStored(&a, &b)) << c.Name;
+    kind->ReleaseValueBuffer(&a);
+    kind->ReleaseValueBuffer(&b);
+  }
 }
 
 TEST(VariantCompare, OrdersAndEqualities) {

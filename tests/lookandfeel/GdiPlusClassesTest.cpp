@@ -221,6 +221,22 @@ TEST_F(GdiPlusClasses, PngRoundTripAndThePngClassAlwaysSavesPng) {
   EXPECT_FALSE(clone->Compare(*image));
 }
 
+TEST_F(GdiPlusClasses, AsAPictureAnImageIsTransparentWhenItUsesItsAlpha) {
+  const TRGBColors halfAlpha(16, RGBQUAD{0, 0, 255, 128});
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TdxGPImage> Image;
+    bool Transparent;
+  };
+  Case cases[] = {{"alpha 128", TdxGPImage::CreateFromBits(4, 4, halfAlpha, true), true},
+                  {"opaque", TdxGPImage::CreateFromBits(4, 4, ColumnBits(4, 4, clBlue, clRed), false), false}};
+  for (Case& c : cases) {
+    const TGraphic& picture = *c.Image;
+    EXPECT_EQ(c.Transparent, picture.Transparent()) << c.Name;
+    EXPECT_EQ(c.Image->IsAlphaUsed(), picture.Transparent()) << c.Name;
+  }
+}
+
 TEST_F(GdiPlusClasses, StartUpOnlyQueuesThePictureClasses) {
   EXPECT_EQ(nullptr, TPicture::FileFormatClass(L"PNG")) << "queued, never run";
   RegisterGdiPlusGraphicClasses();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using namespace tvk;
 
@@ -146,10 +148,54 @@ TEST_F(GlyphDrawing, GlyphWithoutAlphaLeavesItsTransparentColourOut) {
   DrawGlyphOrImage(disabled.DC(), RECT{0, 0, 8, 8}, RECT{0, 0, 8, 8}, glyph.get(), nullptr, -1, idmDisabled);
   EXPECT_EQ(rgbOf(clBtnHighlight), disabled.Pixel(6, 6));
   EXPECT_EQ(0x00FF00u, disabled.Pixel(7, 7));
-  GlyphSurface shadowed(10, 10, 0x00FF00);
-  DrawGlyphOrImage(shadowed.DC(), RECT{0, 0, 8, 8}, RECT{0, 0, 10, 10}, glyph.get(), nullptr, -1, idmShadowed);
-  EXPECT_EQ(rgbOf(clBtnShadow), shadowed.Pixel(7, 7));
-  EXPECT_EQ(0x00FF00u, shadowed.Pixel(8, 8));
+}
+
+namespace {
+
+// Where a colour lies on a surface and how many pixels it has.
+struct TInk {
+  RECT Box{};
+  int Count = 0;
+};
+TInk InkOf(const GlyphSurface& ASurface, int AWidth, int AHeight, uint32_t AColour) {
+  TInk ink{{AWidth, AHeight, 0, 0}, 0};
+  for (int y = 0; y < AHeight; ++y)
+    for (int x = 0; x < AWidth; ++x)
+      if (ASurface.Pixel(x, y) == AColour) {
+        ++ink.Count;
+        ink.Box = {std::min<LONG>(ink.Box.left, x), std::min<LONG>(ink.Box.top, y), std::max<LONG>(ink.Box.right, x + 1),
+                   std::max<LONG>(ink.Box.bottom, y + 1)};
+      }
+  return ink;
+}
+
+}  // namespace
+
+// The shadowed picture is the normal one moved up and left by one pixel,
+// not stretched, with a shadow two pixels wide to its right and below.
+TEST_F(GlyphDrawing, ShadowedGlyphKeepsItsSizeWithATwoPixelShadow) {
+  auto glyph = SolidBitmap(8, 8, clRed, TPixelFormat::pf24bit);
+  glyph->Canvas().Brush().SetColor(clBlue);
+  glyph->Canvas().FillRect(RECT{4, 0, 8, 8});
+  GlyphSurface normal(14, 14, 0x00FF00), shadowed(14, 14, 0x00FF00);
+  for (auto [surface, mode] : {std::pair{&normal, idmNormal}, std::pair{&shadowed, idmShadowed}})
+    DrawGlyphOrImage(surface->DC(), RECT{3, 3, 11, 11}, RECT{0, 0, 14, 14}, glyph.get(), nullptr, -1, mode, false,
+                     nullptr, clNone, false);
+  for (uint32_t colour : {0xFF0000u, 0x0000FFu}) {
+    const TInk plain = InkOf(normal, 14, 14, colour), moved = InkOf(shadowed, 14, 14, colour);
+    EXPECT_EQ(32, plain.Count) << std::hex << colour;
+    EXPECT_EQ(plain.Count, moved.Count) << std::hex << colour;
+    RECT expected = plain.Box;
+    OffsetRect(&expected, -1, -1);
+    EXPECT_TRUE(EqualRect(&expected, &moved.Box)) << std::hex << colour << ": " << moved.Box.left << ","
+                                                  << moved.Box.top << "-" << moved.Box.right << "," << moved.Box.bottom;
+  }
+  const COLORREF shade = ColorToRGB(clBtnShadow);
+  const TInk shadow = InkOf(shadowed, 14, 14, uint32_t(GetRValue(shade)) << 16 | uint32_t(GetGValue(shade)) << 8 |
+                                                  GetBValue(shade));
+  const RECT shadowBox{2, 2, 12, 12};
+  EXPECT_TRUE(EqualRect(&shadowBox, &shadow.Box)) << shadow.Box.right << "," << shadow.Box.bottom;
+  EXPECT_EQ(10 * 10 - 8 * 8, shadow.Count) << "two pixels wide beside and below the picture";
 }
 
 TEST_F(GlyphDrawing, SharedBitmapsAreReusedAndTheHookComesFirst) {
@@ -283,6 +329,59 @@ TEST_F(GlyphDrawing, ImageListMovesByNeighbourSwaps) {
   EXPECT_EQ(1, list.Height());
   EXPECT_EQ(0, list.Count());
   EXPECT_EQ(0, list.ImageInfos().Count());
+}
+
+namespace {
+
+// A 16 x 16 opaque icon of one colour (the caller destroys it).
+HICON SolidIcon(TColor AColour) {
+  const std::vector<uint8_t> opaque(2 * 16, 0);  // an AND mask of 0: every pixel shows
+  HBITMAP colour = laf_test::ScreenBitmap(16, 16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, colour);
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(AColour));
+  const RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return laf_test::IconOfBitmaps(true, POINT{}, CreateBitmap(16, 16, 1, 1, opaque.data()), colour);
+}
+
+}  // namespace
+
+// An index outside the images ("no image" -1, or Count) replaces nothing;
+// a valid one replaces that image alone, by each of the three operations.
+TEST_F(GlyphDrawing, ImageListReplacesOnlyAnImageThatIsThere) {
+  auto white = SolidBitmap(16, 16, clWhite, TPixelFormat::pf24bit);
+  HICON whiteIcon = SolidIcon(clWhite);
+  struct Case {
+    const char* Name;
+    std::function<void(TcxImageList&, int)> Replace;
+  };
+  const Case cases[] = {
+      {"Replace", [&](TcxImageList& AList, int AIndex) { AList.Replace(AIndex, white.get(), nullptr); }},
+      {"ReplaceMasked", [&](TcxImageList& AList, int AIndex) { AList.ReplaceMasked(AIndex, white.get(), clNone); }},
+      {"ReplaceIcon", [&](TcxImageList& AList, int AIndex) { AList.ReplaceIcon(AIndex, whiteIcon); }}};
+  for (const Case& c : cases) {
+    TcxImageList list;
+    for (TColor colour : {clRed, clLime, clBlue}) list.Add(SolidBitmap(16, 16, colour, TPixelFormat::pf24bit).get(), nullptr);
+    const auto colours = [&list] {
+      std::vector<uint32_t> result;
+      for (int i = 0; i < list.Count(); ++i) result.push_back(StoredImageColour(list, i));
+      return result;
+    };
+    for (int index : {-1, 3}) {
+      c.Replace(list, index);
+      EXPECT_EQ(3, list.Count()) << c.Name << " " << index;
+      EXPECT_EQ(3, list.ImageInfos().Count()) << c.Name << " " << index;
+      EXPECT_EQ((std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}), colours()) << c.Name << " " << index;
+    }
+    c.Replace(list, 1);
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000, 0xFFFFFF, 0x0000FF}), colours()) << c.Name;
+    EXPECT_EQ(0xFFFFFFu, SystemImageColour(list, 1)) << c.Name;
+  }
+  DestroyIcon(whiteIcon);
 }
 
 TEST_F(GlyphDrawing, ImageListStoredFormRoundTrips) {

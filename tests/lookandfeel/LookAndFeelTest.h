@@ -42,4 +42,22 @@ inline void PumpWaiting() {
   }
 }
 
+// An icon (AIcon) or a cursor made of AMask and AColour (null for a
+// monochrome one, whose mask holds both halves); both bitmaps are deleted.
+inline HICON IconOfBitmaps(bool AIcon, POINT AHotSpot, HBITMAP AMask, HBITMAP AColour) {
+  ICONINFO info{AIcon, DWORD(AHotSpot.x), DWORD(AHotSpot.y), AMask, AColour};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(AMask);
+  if (AColour) DeleteObject(AColour);
+  return icon;
+}
+
+// A bitmap of the screen's format.
+inline HBITMAP ScreenBitmap(int AWidth, int AHeight) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, AWidth, AHeight);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
 }  // namespace laf_test

@@ -5,7 +5,9 @@
 #include "LookAndFeelTest.h"
 #include "cxGraphics.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace tvk;
 
@@ -194,7 +196,47 @@ TEST(DrawingRoutines, TextOnADcRestoresWhatItChanged) {
   DrawTextOnDC(dc, L"", empty, TRANSPARENT, clRed, -1, DT_SINGLELINE | DT_CALCRECT);
   EXPECT_EQ(RGB(1, 2, 3), GetTextColor(dc)) << "an empty text leaves the context alone";
   EXPECT_TRUE(TextOutOnDC(dc, L"Ab", POINT{0, 0}, 1, ETO_CLIPPED, &r));
-  SIZE cursor = GetCurrentCursorSize();
-  EXPECT_GT(cursor.cx, 0);
-  EXPECT_LE(cursor.cy, GetSystemMetrics(SM_CYCURSOR));
+}
+
+namespace {
+
+// A 32 x 32 cursor whose AND mask is opaque (0) through row AAndRows - 1 and
+// whose XOR mask holds bits through row AXorRows - 1; monochrome, or with a
+// colour bitmap (then the XOR rows are not used).
+HCURSOR MaskedCursor(bool AColour, int AAndRows, int AXorRows, int AHotY) {
+  constexpr int kSide = 32, kStride = kSide / 8;
+  std::vector<uint8_t> andPlane(kStride * kSide, 0xFF), xorPlane(kStride * kSide, 0);
+  std::fill_n(andPlane.begin(), kStride * AAndRows, uint8_t(0));
+  std::fill_n(xorPlane.begin(), kStride * AXorRows, uint8_t(0x0F));
+  if (!AColour) return CreateCursor(GetModuleHandleW(nullptr), 0, AHotY, kSide, kSide, andPlane.data(), xorPlane.data());
+  return laf_test::IconOfBitmaps(false, POINT{0, AHotY}, CreateBitmap(kSide, kSide, 1, 1, andPlane.data()),
+                                 laf_test::ScreenBitmap(kSide, kSide));
+}
+
+}  // namespace
+
+// The height runs from the hot spot down to the last row with ink: the AND
+// mask's, or for a monochrome cursor with a blank AND half, the XOR half's.
+TEST(DrawingRoutines, CursorSizeRunsFromTheHotSpotToTheLastRowWithInk) {
+  struct Case {
+    const char* Name;
+    bool Colour;
+    int AndRows, XorRows, HotY, Height;
+  };
+  const Case cases[] = {
+      {"monochrome", false, 10, 0, 0, 10},       {"monochrome, hot spot at 4", false, 10, 0, 4, 6},
+      {"blank AND half", false, 0, 15, 0, 15},   {"colour", true, 20, 0, 2, 18},
+      {"hot spot below the ink", true, 5, 0, 8, 0},
+  };
+  HCURSOR previous = GetCursor();
+  for (const Case& c : cases) {
+    HCURSOR cursor = MaskedCursor(c.Colour, c.AndRows, c.XorRows, c.HotY);
+    ASSERT_NE(nullptr, cursor) << c.Name;
+    SetCursor(cursor);
+    const SIZE size = GetCurrentCursorSize();
+    SetCursor(previous);
+    DestroyCursor(cursor);
+    EXPECT_EQ(32, size.cx) << c.Name;
+    EXPECT_EQ(c.Height, size.cy) << c.Name;
+  }
 }

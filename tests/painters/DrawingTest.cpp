@@ -3,6 +3,7 @@
 #include "PaintersTest.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace tvk;
 using painters_test::Box;
@@ -355,6 +356,25 @@ TEST_F(BasePainterDrawing, ClockAtThreeOClock) {
       << "no dot between the hours";
   dib.Fill(clBlue);
   EXPECT_EQ(Rgb(clBlue), dib.At(128, 65)) << "the clip region is restored";
+}
+
+// A date before 30 December 1899 keeps its time of day in the fraction with
+// the sign ignored: -1.1 is 02:24, as 0.1 is.
+TEST_F(BasePainterDrawing, ClockOfADateBeforeDayZeroShowsItsTimeOfDay) {
+  const auto paint = [](double ADateTime) {
+    auto dib = std::make_unique<TDib>(130, 130);
+    TcxCustomLookAndFeelPainter().DrawClock(dib->Canvas(), RECT{0, 0, 130, 130}, ADateTime, clWhite);
+    return dib;
+  };
+  const auto differing = [](TDib& A, TDib& B) {
+    int count = 0;
+    for (int y = 0; y < A.Height(); ++y)
+      for (int x = 0; x < A.Width(); ++x) count += A.At(x, y) != B.At(x, y);
+    return count;
+  };
+  auto before = paint(-1.1), after = paint(0.1), evening = paint(0.9);
+  EXPECT_EQ(0, differing(*before, *after)) << "02:24 either side of day zero";
+  EXPECT_GT(differing(*after, *evening), 0) << "21:36 looks otherwise";
 }
 
 TEST_F(BasePainterDrawing, ProgressTextHalfOverTheChunk) {

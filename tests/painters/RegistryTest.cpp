@@ -2,6 +2,7 @@
 // by name and style, refused duplicates, the order of what a removal tells,
 // and the base painter's answers for every metric and default colour.
 #include "PaintersTest.h"
+#include "cxControls.h"
 
 #include <functional>
 #include <string>
@@ -143,6 +144,77 @@ TEST_F(PainterRegistry, RemovalRefreshesTheRootThenTellsListenersLastFirstWhileT
   manager->RemoveListener(&first);
   manager->RemoveListener(&second);
   EXPECT_EQ(0, manager->ListenerCount());
+}
+
+namespace {
+
+// A control that shows both of its own bars.
+class TBarredControl : public TcxControl {
+public:
+  using TcxControl::TcxControl;
+
+protected:
+  void InitScrollBarsParameters() override {
+    SetScrollBarInfo(sbHorizontal, 0, 999, 1, 100, 0, true, true);
+    SetScrollBarInfo(sbVertical, 0, 999, 1, 100, 0, true, true);
+  }
+};
+
+}  // namespace
+
+// Removing a painter that look and feels use: a control of its kind (with its
+// bars and grip) and a look and feel that assigns every value itself, naming
+// the painter as its skin, both fall back to a registered painter and paint.
+TEST_F(PainterRegistry, RemovingAPainterInUseLeavesNoLookAndFeelWithIt) {
+  TcxLookAndFeelPaintersManager* manager = cxLookAndFeelPaintersManager();
+  TcxCustomLookAndFeelPainter* const office11 = manager->GetPainter(lfsOffice11);
+  ASSERT_NE(nullptr, office11);
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr,
+                              nullptr);
+  auto control = std::make_unique<TBarredControl>(nullptr);
+  control->SetBounds(0, 0, 200, 150);
+  control->SetParentWindow(host);
+  control->LookAndFeel()->SetNativeStyle(false);
+  control->LookAndFeel()->SetKind(lfOffice11);
+  control->HandleNeeded();
+  control->CheckUpdateScrollBars();
+  ASSERT_TRUE(control->VScrollBar()->Visible());
+  ASSERT_EQ(office11, control->LookAndFeelPainter());
+  ASSERT_EQ(office11, control->VScrollBar()->GetPainter());
+
+  TcxLookAndFeel skinned(nullptr);
+  skinned.SetKind(lfFlat);
+  skinned.SetNativeStyle(false);
+  skinned.SetSkinName(L"Office11");
+  ASSERT_EQ(cxLookAndFeelAllValues, skinned.AssignedValues());
+  ASSERT_EQ(office11, skinned.SkinPainter());
+  ASSERT_EQ(office11, skinned.GetAvailablePainter());
+
+  ASSERT_TRUE(manager->Unregister(L"Office11"));
+  const auto registered = [manager](TcxCustomLookAndFeelPainter* APainter) {
+    for (int i = 0; i < manager->Count(); ++i)
+      if (manager->Items(i) == APainter) return true;
+    return false;
+  };
+  for (TcxLookAndFeel* laf : {control->LookAndFeel(), control->HScrollBar()->LookAndFeel(),
+                              control->VScrollBar()->LookAndFeel(), control->SizeGrip()->LookAndFeel(), &skinned}) {
+    EXPECT_TRUE(registered(laf->Painter())) << "the painter in force";
+    EXPECT_TRUE(registered(laf->GetAvailablePainter())) << "the painter drawn with";
+    EXPECT_EQ(nullptr, laf->SkinPainter());
+  }
+  EXPECT_EQ(manager->GetPainter(lfsFlat), skinned.GetAvailablePainter()) << "the skin gone, its own kind draws";
+  EXPECT_EQ(manager->GetPainter(lfsStandard), control->LookAndFeelPainter()) << "a style without a painter";
+
+  for (TWinControl* part : std::initializer_list<TWinControl*>{control->HScrollBar(), control->VScrollBar()}) {
+    painters_test::TDib dib(part->Width(), part->Height());
+    part->Perform(WM_PAINT, WPARAM(dib.Bitmap.Canvas().Handle()), 0);
+    EXPECT_FALSE(dib.Untouched()) << part->ClassName();
+  }
+  painters_test::TDib dib(40, 20);
+  skinned.GetAvailablePainter()->DrawButton(dib.Canvas(), RECT{0, 0, 40, 20}, L"", cxbsNormal);
+  EXPECT_FALSE(dib.Untouched());
+  control.reset();
+  DestroyWindow(host);
 }
 
 TEST_F(PainterRegistry, ShutDownFreesEveryPainterAndStartUpRegistersThemAgain) {
