@@ -17,6 +17,7 @@ namespace {
 constexpr DISPID kSingleStep = 503794, kReset = 503796, kPause = 503797, kContinue = 503798;
 constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRegisterValue = 503767;
 constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949;
+constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037;
 constexpr std::int32_t kLC = 29;  // the register the host shows as the program counter
 
 bool Bool(const TCall& call) { return call.Hr == S_OK && call.Type() == VT_BOOL && call.Result.Ptr()->boolVal; }
@@ -140,6 +141,36 @@ TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
     c.Restore(*Board);
     // A reset clears what a port that stopped answering latched.
     EXPECT_EQ(S_OK, Call(D(), kReset).Hr);
+  }
+}
+
+// A halfword at an odd address has no lane pair in the word: it is two byte
+// accesses, read in the target's (little-endian) order and written each on
+// its own lane, also at ...3 where the upper byte lies in the next word. The
+// bytes around it stay.
+TEST_F(CortexM3Driver, AHalfwordAtAnOddAddressIsItsTwoBytesAndNoOther) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  const std::vector<std::uint8_t> ram = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  struct Case {
+    std::uint32_t Offset;
+    std::uint32_t Read;
+    std::vector<std::uint8_t> Written;  // after 0xBEEF is written there
+  } cases[] = {
+      {1, 0x3322, {0x11, 0xEF, 0xBE, 0x44, 0x55, 0x66, 0x77, 0x88}},
+      {3, 0x5544, {0x11, 0x22, 0x33, 0xEF, 0xBE, 0x66, 0x77, 0x88}},
+      {2, 0x4433, {0x11, 0x22, 0xEF, 0xBE, 0x55, 0x66, 0x77, 0x88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Offset);
+    ASSERT_TRUE(Chip.Load(kSram, ram));
+    const TCall read = Call(D(), kReadHalfWord, {I4(kSram + c.Offset)});
+    EXPECT_EQ(S_OK, read.Hr);
+    EXPECT_EQ(c.Read, std::uint32_t(read.Int()));
+    EXPECT_EQ(S_OK, Call(D(), kWriteHalfWord, {I4(kSram + c.Offset), I4(0xBEEF)}).Hr);
+    std::vector<std::uint8_t> onChip(ram.size());
+    ASSERT_TRUE(Chip.Peek(kSram, onChip));
+    EXPECT_EQ(c.Written, onChip);
+    EXPECT_EQ(0xBEEFu, std::uint32_t(Call(D(), kReadHalfWord, {I4(kSram + c.Offset)}).Int()));
   }
 }
 
