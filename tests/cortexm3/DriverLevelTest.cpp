@@ -18,6 +18,7 @@ constexpr DISPID kSingleStep = 503794, kReset = 503796, kPause = 503797, kContin
 constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRegisterValue = 503767;
 constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949;
 constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037;
+constexpr DISPID kSetRegisterValue = 503766, kSetRegisterWide = 503807, kRegisterWide = 503808;
 constexpr std::int32_t kLC = 29;  // the register the host shows as the program counter
 
 bool Bool(const TCall& call) { return call.Hr == S_OK && call.Type() == VT_BOOL && call.Result.Ptr()->boolVal; }
@@ -172,6 +173,68 @@ TEST_F(CortexM3Driver, AHalfwordAtAnOddAddressIsItsTwoBytesAndNoOther) {
     EXPECT_EQ(c.Written, onChip);
     EXPECT_EQ(0xBEEFu, std::uint32_t(Call(D(), kReadHalfWord, {I4(kSram + c.Offset)}).Int()));
   }
+}
+
+// The wide register forms go through the core's own register access: a
+// register's value as a bit string of its width, most significant bit first;
+// a bit string written reads back through the 32-bit form. An index past the
+// core's registers, or a text that is no bit string of the register's width,
+// writes nothing.
+TEST_F(CortexM3Driver, WideRegisterValuesAreTheCoreRegistersAsBitStrings) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(0), I4(0x12345678)})));
+  ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(7), I4(0x80000001)})));
+  // Data scans that reach neither the debug port nor its access port.
+  const auto otherScans = [this] {
+    const SimCounters c = Board->Counters();
+    return c.DrScans - c.DpScans - c.ApScans;
+  };
+  const std::uint64_t others = otherScans();
+  struct Read {
+    std::int32_t Index;
+    std::wstring Bits;
+  } reads[] = {
+      {0, L"00010010001101000101011001111000"},
+      {7, L"10000000000000000000000000000001"},
+      {28, L"1"},  // TBIT, one bit wide: a halted Thumb core
+      {30, L"0"},
+      {-1, L"0"},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.Index);
+    const TCall wide = Call(D(), kRegisterWide, {I4(r.Index)});
+    EXPECT_EQ(S_OK, wide.Hr);
+    EXPECT_EQ(r.Bits, wide.Text());
+  }
+
+  struct Write {
+    std::int32_t Index;
+    std::wstring Bits;
+    bool Answer;
+    std::uint32_t R0;  // afterwards
+  } writes[] = {
+      {0, L"00000000000000000000000000000001", true, 1},
+      {0, L"101", true, 5},
+      {0, L"0000" L"10000000000000000000000000000011", true, 0x80000003},  // leading zeros beyond the width
+      {0, L"1" L"00000000000000000000000000000000", false, 0x80000003},    // a bit beyond the width
+      {0, L"10x1", false, 0x80000003},
+      {0, L"", false, 0x80000003},
+      {30, L"1", false, 0x80000003},
+      {-1, L"1", false, 0x80000003},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(testing::PrintToString(w.Bits) + " at " + std::to_string(w.Index));
+    const TCall written = Call(D(), kSetRegisterWide, {I4(w.Index), Str(w.Bits)});
+    EXPECT_EQ(S_OK, written.Hr);
+    EXPECT_EQ(w.Answer, Bool(written));
+    EXPECT_EQ(w.R0, Register(0));
+    EXPECT_EQ(w.R0, Chip.CoreRegisterValue(0));
+  }
+  EXPECT_EQ(0x80000001u, Register(7));
+  // Core registers go through the debug port's DCRSR/DCRDR: no scan of a
+  // register instruction the port does not have.
+  EXPECT_EQ(others, otherScans());
 }
 
 TEST_F(CortexM3Driver, SettingTheDeviceAgainClearsALatchedStatusCheckButSetsNothingUpAgain) {
