@@ -1072,6 +1072,14 @@ HRESULT TARMv7M::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint
   });
 }
 
+HRESULT TARMv7M::TranslateVirtualAddress(int64_t Virtual, uint32_t* CacheBits, uint32_t* Domain, uint32_t* Access,
+                                         int64_t& Physical) {
+  for (uint32_t* out : {CacheBits, Domain, Access})
+    if (out) *out = 0;
+  Physical = Virtual;
+  return S_OK;
+}
+
 // ---- TARMADI_V5
 
 void TARMADI_V5::InitializeCore() { FAdi.InitializeCore(); }

@@ -552,6 +552,10 @@ public:
   HRESULT InitWatchPoints() override;
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
+  // No MMU: the physical address is the virtual one, the outputs 0; nothing
+  // is read (the ARMv4T table walk would read flash as descriptors).
+  HRESULT TranslateVirtualAddress(int64_t Virtual, uint32_t* CacheBits, uint32_t* Domain, uint32_t* Access,
+                                  int64_t& Physical) override;
 
   uint32_t SavedPC() const { return FSavedPC; }
   uint32_t SavedXPSR() const { return FSavedXPSR; }

@@ -19,6 +19,7 @@ constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRe
 constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949;
 constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037;
 constexpr DISPID kSetRegisterValue = 503766, kSetRegisterWide = 503807, kRegisterWide = 503808;
+constexpr DISPID kTranslateVirtualAddress = 509048;
 constexpr std::int32_t kLC = 29;  // the register the host shows as the program counter
 
 bool Bool(const TCall& call) { return call.Hr == S_OK && call.Type() == VT_BOOL && call.Result.Ptr()->boolVal; }
@@ -235,6 +236,28 @@ TEST_F(CortexM3Driver, WideRegisterValuesAreTheCoreRegistersAsBitStrings) {
   // Core registers go through the debug port's DCRSR/DCRDR: no scan of a
   // register instruction the port does not have.
   EXPECT_EQ(others, otherScans());
+}
+
+// A Cortex-M3 has no MMU: an address is its own physical address, with the
+// cache, domain and access outputs 0, and the target is not read (its flash
+// at the table base would otherwise read as descriptors).
+TEST_F(CortexM3Driver, TranslateVirtualAddressAnswersTheAddressItselfAndReadsNothing) {
+  ASSERT_TRUE(Chip.LoadWords(kFlash + 0x800, {0x60112202}));
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  const std::uint64_t apScans = Board->Counters().ApScans;
+  for (const long long address : {0x20000010LL, 0x00123456LL}) {
+    SCOPED_TRACE(address);
+    long cacheBits = 77, domain = 77, access = 77;
+    const TCall t =
+        Call(D(), kTranslateVirtualAddress, {I8(address), RefI4(&cacheBits), RefI4(&domain), RefI4(&access)});
+    EXPECT_EQ(S_OK, t.Hr);
+    EXPECT_EQ(address, t.Int64());
+    EXPECT_EQ(0, cacheBits);
+    EXPECT_EQ(0, domain);
+    EXPECT_EQ(0, access);
+  }
+  EXPECT_EQ(apScans, Board->Counters().ApScans) << "no memory read";
 }
 
 TEST_F(CortexM3Driver, SettingTheDeviceAgainClearsALatchedStatusCheckButSetsNothingUpAgain) {
