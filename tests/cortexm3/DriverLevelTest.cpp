@@ -260,6 +260,24 @@ TEST_F(CortexM3Driver, TranslateVirtualAddressAnswersTheAddressItselfAndReadsNot
   EXPECT_EQ(apScans, Board->Counters().ApScans) << "no memory read";
 }
 
+// The host fails the device's TransactionBegin or TransactionEnd: each
+// served call answers the failure, and the channel opened for it is closed.
+TEST_F(CortexM3Driver, AHostThatFailsTheTransactionLeavesNoChannelOpen) {
+  for (const DISPID failing : {disp::TovikDevice_TransactionBegin, disp::TovikDevice_TransactionEnd}) {
+    SCOPED_TRACE(failing);
+    auto board = SimBoard::Stm32F103BehindBypass();
+    std::unique_ptr<tvk::TCortexM3> driver(tvk::New<tvk::TCortexM3>(0));
+    IDispatch* d = static_cast<IDispatch*>(driver.get());
+    bool lent = false;
+    ASSERT_EQ(S_OK, driver->SetTovikDevice(tvk::ITovikDevice(board->DeviceDispatch()), lent));
+    ASSERT_TRUE(Bool(Call(d, kIsRunning)));  // sets the core up
+    board->Device().FailWith(failing, hostsim::Fault{});
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(tvk::kE_UNEXPECTED, Call(d, kRegisterValue, {I4(0)}).Hr);
+    EXPECT_GT(board->Channel().Opens(), 0);
+    EXPECT_EQ(board->Channel().Opens(), board->Channel().Closes());
+  }
+}
+
 TEST_F(CortexM3Driver, SettingTheDeviceAgainClearsALatchedStatusCheckButSetsNothingUpAgain) {
   ASSERT_FALSE(Bool(Call(D(), kIsPaused)));
   ASSERT_TRUE(Chip.LoadWords(kSram, {0x44332211}));
