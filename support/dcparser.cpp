@@ -470,17 +470,21 @@ int TCustomDCParser::ParseBraceComment() {
 
 // CR LF and LF CR are one break. The field is counted, not the LinePos
 // writer: a line parser must not reload its line in the middle of a scan.
-int TCustomDCParser::ParseLineBreak(wchar_t pair) {
+int TCustomDCParser::ParseLineBreak(wchar_t own, wchar_t pair) {
+  const bool isBreak = *FSourcePtr == own;  // not a character above 255 with its low byte
   ++FSourcePtr;
+  if (!isBreak) return tokSkip;
   if (*FSourcePtr == pair) ++FSourcePtr;
-  ++FLinePos;
-  FLinePtr = FSourcePtr;
+  if (BreaksStartLines()) {
+    ++FLinePos;
+    FLinePtr = FSourcePtr;
+  }
   return tokSkip;
 }
 
-int TCustomDCParser::ParseCR() { return ParseLineBreak(L'\n'); }
+int TCustomDCParser::ParseCR() { return ParseLineBreak(L'\r', L'\n'); }
 
-int TCustomDCParser::ParseLF() { return ParseLineBreak(L'\r'); }
+int TCustomDCParser::ParseLF() { return ParseLineBreak(L'\n', L'\r'); }
 
 // ---- Language-specific token handlers
 
