@@ -71,7 +71,15 @@ int TAnsiStrings::AddObject(const AnsiString& s, TObject* object) {
 
 void TAnsiStrings::AddStrings(const TAnsiStrings& strings) {
   TUpdateBracket update(*this);
-  for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
+  if (&strings != this) {
+    for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
+    return;
+  }
+  // The list itself: each item that was there when the call began, once (a
+  // sorted list moves them as it adds).
+  std::vector<std::pair<AnsiString, TObject*>> items;
+  for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), Objects(i));
+  for (const auto& [s, object] : items) AddObject(s, object);
 }
 
 int TAnsiStrings::IndexOf(std::string_view s) const {
@@ -278,6 +286,7 @@ void TAnsiStrings::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
     return;
   }
+  if (strings == this) return;  // already its own items
   TUpdateBracket update(*this);
   Clear();
   FDefined = strings->FDefined;

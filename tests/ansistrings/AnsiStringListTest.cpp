@@ -284,6 +284,44 @@ TEST(AnsiStrings, NamesObjectsAndComparisons) {
   EXPECT_EQ(All(list), walked);
 }
 
+// A list that refuses to grow past a bound: one that keeps adding to itself
+// fails at once instead of running up to the capacity limit.
+class TBoundedList : public TAnsiStringList {
+protected:
+  void InsertItem(int index, const AnsiString& s, TObject* object) override {
+    if (Count() >= 16) throw EStringListError(L"past the test's bound");
+    TAnsiStringList::InsertItem(index, s, object);
+  }
+};
+
+// Given itself, AddStrings adds each item that was there when it began,
+// once, objects with them; Assign leaves the list as it was.
+TEST(AnsiStringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
+  TObject one, two;
+  struct Row {
+    bool Sorted;
+    TDuplicates Mode;
+    std::vector<std::string> Expected;
+  } rows[] = {
+      {false, TDuplicates::dupAccept, {"b", "a", "b", "a"}},
+      {true, TDuplicates::dupAccept, {"a", "a", "b", "b"}},
+      {true, TDuplicates::dupIgnore, {"a", "b"}},
+  };
+  for (const Row& row : rows) {
+    TBoundedList list;
+    list.SetDuplicates(row.Mode);
+    list.SetSorted(row.Sorted);
+    list.AddObject("b", &two);
+    list.AddObject("a", &one);
+    list.AddStrings(list);
+    EXPECT_EQ(row.Expected, All(list));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Get(i) == "a" ? &one : &two, list.Objects(i)) << i;
+    const std::vector<std::string> added = All(list);
+    list.Assign(list);
+    EXPECT_EQ(added, All(list));
+  }
+}
+
 TEST(AnsiStringList, ChangesAreAnnouncedOutsideUpdates) {
   std::vector<std::string> log;
   bool destroyed = false;
