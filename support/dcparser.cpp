@@ -533,6 +533,9 @@ int TCustomDCParser::ParseDoubleQuotedString() { return ParseQuotedString(L'"');
 // are one string token. A loop, not mutual calls: a long run cannot
 // exhaust the stack.
 int TCustomDCParser::ParsePascalText() {
+  // Chosen by a character above 255 whose low byte is an apostrophe or "#":
+  // that character alone, so that the reader moves on.
+  if (*FSourcePtr != L'\'' && *FSourcePtr != L'#') return ParseSymbol();
   for (;;) {
     if (*FSourcePtr == L'\'') {
       ParseQuotedString(L'\'');
@@ -656,8 +659,10 @@ int TCustomDCParser::ParseAsmText() {
     return p[3] == 0 || !In(kIdentChars, p[3]);
   };
   for (;;) {
+    // A character above 255 belongs to the run (taking none would read the
+    // same empty run forever); a multiple of 256 ends the text.
     wchar_t c = *FSourcePtr;
-    if (c < 33 || c > 255) break;
+    if (c < 33 || (c & 0xFF) == 0) break;
     if (atEnd(FSourcePtr)) {
       FParserState = 0;
       break;
