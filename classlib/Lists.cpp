@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "Streams.h"
 
@@ -164,17 +162,7 @@ int TStrings::AddObject(const WideString& s, TObject* object) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-  InUpdate(*this, [&] {
-    if (&strings != this) {
-      for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
-      return;
-    }
-    // The list itself: each item that was there when the call began, once
-    // (a sorted list moves them as it adds).
-    std::vector<std::pair<WideString, TObject*>> items;
-    for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), Objects(i));
-    for (const auto& [s, object] : items) AddObject(s, object);
-  });
+  InUpdate(*this, [&] { AddListItems(*this, strings); });
 }
 
 int TStrings::IndexOf(std::wstring_view s) const {
@@ -190,14 +178,7 @@ int TStrings::IndexOfObject(const TObject* object) const {
 }
 
 void TStrings::Exchange(int a, int b) {
-  InUpdate(*this, [&] {
-    WideString sa = Get(a);
-    TObject* oa = Objects(a);
-    Put(a, Get(b));
-    PutObject(a, Objects(b));
-    Put(b, sa);
-    PutObject(b, oa);
-  });
+  InUpdate(*this, [&] { ExchangeListItems(*this, a, b); });
 }
 
 void TStrings::Move(int from, int to) {

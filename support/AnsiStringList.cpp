@@ -71,15 +71,7 @@ int TAnsiStrings::AddObject(const AnsiString& s, TObject* object) {
 
 void TAnsiStrings::AddStrings(const TAnsiStrings& strings) {
   TUpdateBracket update(*this);
-  if (&strings != this) {
-    for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
-    return;
-  }
-  // The list itself: each item that was there when the call began, once (a
-  // sorted list moves them as it adds).
-  std::vector<std::pair<AnsiString, TObject*>> items;
-  for (int i = 0; i < Count(); ++i) items.emplace_back(Get(i), Objects(i));
-  for (const auto& [s, object] : items) AddObject(s, object);
+  AddListItems(*this, strings);
 }
 
 int TAnsiStrings::IndexOf(std::string_view s) const {
@@ -120,12 +112,7 @@ int TAnsiStrings::IndexOfObject(const TObject* object) const {
 
 void TAnsiStrings::Exchange(int index1, int index2) {
   TUpdateBracket update(*this);
-  AnsiString s = Get(index1);
-  TObject* object = Objects(index1);
-  Put(index1, Get(index2));
-  PutObject(index1, Objects(index2));
-  Put(index2, s);
-  PutObject(index2, object);
+  ExchangeListItems(*this, index1, index2);
 }
 
 void TAnsiStrings::Move(int curIndex, int newIndex) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiStringList.h"
+#include "support/BoundedList.h"
 #include "support/ErrorText.h"
 #include "support/TestFolder.h"
 
@@ -284,16 +285,6 @@ TEST(AnsiStrings, NamesObjectsAndComparisons) {
   EXPECT_EQ(All(list), walked);
 }
 
-// A list that refuses to grow past a bound: one that keeps adding to itself
-// fails at once instead of running up to the capacity limit.
-class TBoundedList : public TAnsiStringList {
-protected:
-  void InsertItem(int index, const AnsiString& s, TObject* object) override {
-    if (Count() >= 16) throw EStringListError(L"past the test's bound");
-    TAnsiStringList::InsertItem(index, s, object);
-  }
-};
-
 // Given itself, AddStrings adds each item that was there when it began,
 // once, objects with them; Assign leaves the list as it was.
 TEST(AnsiStringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
@@ -308,7 +299,7 @@ TEST(AnsiStringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
       {true, TDuplicates::dupIgnore, {"a", "b"}},
   };
   for (const Row& row : rows) {
-    TBoundedList list;
+    testsupport::TBoundedList<TAnsiStringList, AnsiString> list;
     list.SetDuplicates(row.Mode);
     list.SetSorted(row.Sorted);
     list.AddObject("b", &two);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Lists.h"
+#include "support/BoundedList.h"
 
 #include <functional>
 
@@ -121,16 +122,6 @@ TEST(StringList, TextValuesAndChangeNotification) {
   EXPECT_EQ(L"Name=Value\r\nEmpty=\r\nplain\r\nlast\r\n", list.Text());
 }
 
-// A list that refuses to grow past a bound: one that keeps adding to itself
-// fails at once instead of running until memory gives out.
-class TBoundedList : public TStringList {
-protected:
-  void InsertItem(int index, const WideString& s, TObject* object) override {
-    if (Count() >= 16) throw EStringListError(L"past the test's bound");
-    TStringList::InsertItem(index, s, object);
-  }
-};
-
 // Given itself, AddStrings adds each item that was there when it began,
 // once, objects with them; Assign leaves the list as it was.
 TEST(StringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
@@ -145,7 +136,7 @@ TEST(StringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
       {true, TDuplicates::dupIgnore, {L"a", L"b"}},
   };
   for (const Row& row : rows) {
-    TBoundedList list;
+    testsupport::TBoundedList<TStringList, WideString> list;
     list.SetDuplicates(row.Mode);
     list.SetSorted(row.Sorted);
     list.AddObject(L"b", &two);
