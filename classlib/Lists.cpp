@@ -19,6 +19,19 @@ WideString IndexText(const wchar_t* text, int index) {
 
 constexpr const wchar_t* kListIndexError = L"List index out of bounds (%d)";
 
+// Body inside an update of Strings, which closes however the body ends.
+template <class F>
+void InUpdate(TStrings& strings, F&& body) {
+  strings.BeginUpdate();
+  try {
+    body();
+  } catch (...) {
+    strings.EndUpdate();
+    throw;
+  }
+  strings.EndUpdate();
+}
+
 }  // namespace
 
 int CompareTextOrdinal(std::wstring_view a, std::wstring_view b, bool ignoreCase) {
@@ -134,10 +147,10 @@ TObject* TStrings::Objects(int) const { return nullptr; }
 void TStrings::PutObject(int, TObject*) {}
 
 void TStrings::InsertObject(int index, const WideString& s, TObject* object) {
-  BeginUpdate();
-  Insert(index, s);
-  PutObject(index, object);
-  EndUpdate();
+  InUpdate(*this, [&] {
+    Insert(index, s);
+    PutObject(index, object);
+  });
 }
 
 int TStrings::Add(const WideString& s) { return AddObject(s, nullptr); }
@@ -149,9 +162,7 @@ int TStrings::AddObject(const WideString& s, TObject* object) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-  BeginUpdate();
-  for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
-  EndUpdate();
+  InUpdate(*this, [&] { AddListItems(*this, strings); });
 }
 
 int TStrings::IndexOf(std::wstring_view s) const {
@@ -167,24 +178,17 @@ int TStrings::IndexOfObject(const TObject* object) const {
 }
 
 void TStrings::Exchange(int a, int b) {
-  BeginUpdate();
-  WideString sa = Get(a);
-  TObject* oa = Objects(a);
-  Put(a, Get(b));
-  PutObject(a, Objects(b));
-  Put(b, sa);
-  PutObject(b, oa);
-  EndUpdate();
+  InUpdate(*this, [&] { ExchangeListItems(*this, a, b); });
 }
 
 void TStrings::Move(int from, int to) {
   if (from == to) return;
-  BeginUpdate();
-  WideString s = Get(from);
-  TObject* object = Objects(from);
-  Delete(from);
-  InsertObject(to, s, object);
-  EndUpdate();
+  InUpdate(*this, [&] {
+    WideString s = Get(from);
+    TObject* object = Objects(from);
+    Delete(from);
+    InsertObject(to, s, object);
+  });
 }
 
 WideString TStrings::Names(int index) const {
@@ -228,18 +232,18 @@ void TStrings::SaveToFile(std::wstring_view fileName) const {
 }
 
 void TStrings::SetText(std::wstring_view text) {
-  BeginUpdate();
-  Clear();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of(L"\r\n", start);
-    if (end == std::wstring_view::npos) end = text.size();
-    Add(WideString(text.substr(start, end - start)));
-    start = end;
-    if (start < text.size() && text[start] == L'\r') ++start;
-    if (start < text.size() && text[start] == L'\n') ++start;
-  }
-  EndUpdate();
+  InUpdate(*this, [&] {
+    Clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find_first_of(L"\r\n", start);
+      if (end == std::wstring_view::npos) end = text.size();
+      Add(WideString(text.substr(start, end - start)));
+      start = end;
+      if (start < text.size() && text[start] == L'\r') ++start;
+      if (start < text.size() && text[start] == L'\n') ++start;
+    }
+  });
 }
 
 WideString TStrings::CommaText() const {
@@ -265,41 +269,41 @@ WideString TStrings::CommaText() const {
 
 void TStrings::SetCommaText(std::wstring_view text) {
   const auto blank = [](wchar_t c) { return c != 0 && c <= L' '; };
-  BeginUpdate();
-  Clear();
-  std::size_t p = 0;
-  const std::size_t n = text.size();
-  while (p < n && blank(text[p])) ++p;
-  while (p < n) {
-    WideString item;
-    if (text[p] == L'"') {
-      ++p;
-      while (p < n) {
-        if (text[p] == L'"') {
-          if (p + 1 < n && text[p + 1] == L'"') {
-            item += L'"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        item += text[p++];
-      }
-    } else {
-      const std::size_t start = p;
-      while (p < n && text[p] > L' ' && text[p] != L',') ++p;
-      item.assign(text.substr(start, p - start));
-    }
-    Add(item);
+  InUpdate(*this, [&] {
+    Clear();
+    std::size_t p = 0;
+    const std::size_t n = text.size();
     while (p < n && blank(text[p])) ++p;
-    if (p < n && text[p] == L',') {
-      if (p + 1 == n) Add(WideString());  // a trailing comma ends with an empty item
-      do ++p;
-      while (p < n && blank(text[p]));
+    while (p < n) {
+      WideString item;
+      if (text[p] == L'"') {
+        ++p;
+        while (p < n) {
+          if (text[p] == L'"') {
+            if (p + 1 < n && text[p + 1] == L'"') {
+              item += L'"';
+              p += 2;
+              continue;
+            }
+            ++p;
+            break;
+          }
+          item += text[p++];
+        }
+      } else {
+        const std::size_t start = p;
+        while (p < n && text[p] > L' ' && text[p] != L',') ++p;
+        item.assign(text.substr(start, p - start));
+      }
+      Add(item);
+      while (p < n && blank(text[p])) ++p;
+      if (p < n && text[p] == L',') {
+        if (p + 1 == n) Add(WideString());  // a trailing comma ends with an empty item
+        do ++p;
+        while (p < n && blank(text[p]));
+      }
     }
-  }
-  EndUpdate();
+  });
 }
 
 void TStrings::BeginUpdate() {
@@ -319,10 +323,11 @@ void TStrings::Changed() {
 
 void TStrings::Assign(const TPersistent& source) {
   if (const auto* strings = dynamic_cast<const TStrings*>(&source)) {
-    BeginUpdate();
-    Clear();
-    AddStrings(*strings);
-    EndUpdate();
+    if (strings == this) return;  // already its own items
+    InUpdate(*this, [&] {
+      Clear();
+      AddStrings(*strings);
+    });
     return;
   }
   TPersistent::Assign(source);

@@ -6,6 +6,7 @@
 #include "Classes.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -208,6 +209,32 @@ int HintedIndexOf(const std::vector<T*>& list, const T* item, H&& hint) {
     if (list[std::size_t(i)] == item) found = i;
   }
   return found;
+}
+
+// Every item of Source (string and object) added to List with AddObject, in
+// order. A list given itself adds each item that was there when the call
+// began, once: a copy is taken first, as a sorted list moves its items as it
+// adds and a growing count would never be reached.
+template <class L>
+void AddListItems(L& list, const L& source) {
+  if (&source != &list) {
+    for (int i = 0; i < source.Count(); ++i) list.AddObject(source.Get(i), source.Objects(i));
+    return;
+  }
+  std::vector<std::pair<decltype(source.Get(0)), TObject*>> items;
+  for (int i = 0; i < source.Count(); ++i) items.emplace_back(source.Get(i), source.Objects(i));
+  for (const auto& [s, object] : items) list.AddObject(s, object);
+}
+
+// Items A and B of List swap places, objects with them, through Put and PutObject.
+template <class L>
+void ExchangeListItems(L& list, int a, int b) {
+  auto s = list.Get(a);
+  TObject* object = list.Objects(a);
+  list.Put(a, list.Get(b));
+  list.PutObject(a, list.Objects(b));
+  list.Put(b, s);
+  list.PutObject(b, object);
 }
 
 // Ordinal comparison, case-blind (upper-case mapping) or exact.

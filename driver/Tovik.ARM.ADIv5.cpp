@@ -351,20 +351,28 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   return result;
 }
 
-uint32_t TADIv5Engine::ReadMem(uint32_t sizeBits, uint32_t address) {
+bool TADIv5Engine::TryReadMem(uint32_t sizeBits, uint32_t address, uint32_t& value) {
   FTransMode = TRANS_MODE_MEMORY;
+  value = 0;
   uint32_t drw = 0;
   if (!SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, address) || !ReadAP(AP_REG_DRW, drw) ||
       !CheckDebugPortStatus()) {
     FTransferFailed = true;
-    return 0;
+    return false;
   }
   const uint32_t lanes = drw >> ((address & 3) * 8);
   switch (sizeBits) {
-    case CSW_8BIT: return lanes & 0xFF;
-    case CSW_16BIT: return lanes & 0xFFFF;
-    default: return drw;
+    case CSW_8BIT: value = lanes & 0xFF; break;
+    case CSW_16BIT: value = lanes & 0xFFFF; break;
+    default: value = drw; break;
   }
+  return true;
+}
+
+uint32_t TADIv5Engine::ReadMem(uint32_t sizeBits, uint32_t address) {
+  uint32_t value = 0;
+  TryReadMem(sizeBits, address, value);
+  return value;
 }
 
 void TADIv5Engine::WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes) {
@@ -375,7 +383,14 @@ void TADIv5Engine::WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes)
 }
 
 uint32_t TADIv5Engine::ReadMemByte(uint32_t address) { return ReadMem(CSW_8BIT, address); }
-uint32_t TADIv5Engine::ReadMemHalfWord(uint32_t address) { return ReadMem(CSW_16BIT, address); }
+uint32_t TADIv5Engine::ReadMemHalfWord(uint32_t address) {
+  if ((address & 1) == 0) return ReadMem(CSW_16BIT, address);
+  // An odd address has no halfword lane pair: two bytes, the lower one first
+  // (the lanes' little-endian order, as at an even address).
+  uint32_t low = 0, high = 0;
+  if (!TryReadMem(CSW_8BIT, address, low) || !TryReadMem(CSW_8BIT, address + 1, high)) return 0;
+  return low | high << 8;
+}
 uint32_t TADIv5Engine::ReadMemWord(uint32_t address) { return ReadMem(CSW_32BIT, address); }
 
 void TADIv5Engine::WriteMemByte(uint32_t address, uint32_t value) {
@@ -383,7 +398,13 @@ void TADIv5Engine::WriteMemByte(uint32_t address, uint32_t value) {
 }
 
 void TADIv5Engine::WriteMemHalfWord(uint32_t address, uint32_t value) {
-  WriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
+  if ((address & 1) == 0) {
+    WriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
+    return;
+  }
+  // An odd address has no halfword lane pair: each byte on its own lane.
+  WriteMemByte(address, value & 0xFF);
+  WriteMemByte(address + 1, (value >> 8) & 0xFF);
 }
 
 void TADIv5Engine::WriteMemWord(uint32_t address, uint32_t value) { WriteMem(CSW_32BIT, address, value); }

@@ -196,6 +196,7 @@ public:
   // Memory access: the full address goes to TAR, the data on its byte lanes
   // of DRW, then the status check. A read gives 0 unless every step
   // succeeded; a write reports nothing. A failure is noted (TransferFailed).
+  // A halfword at an odd address is two byte accesses.
   uint32_t ReadMemByte(uint32_t address);
   uint32_t ReadMemHalfWord(uint32_t address);
   uint32_t ReadMemWord(uint32_t address);
@@ -259,6 +260,8 @@ private:
   // The status check's CTRL/STAT read; FAck gets the first acknowledge that was not OK.
   bool ReadCtrlStatForCheck(uint32_t& value);
   bool CheckDebugPortStatusGuarded();
+  // False (Value 0) unless every step succeeded.
+  bool TryReadMem(uint32_t sizeBits, uint32_t address, uint32_t& value);
   uint32_t ReadMem(uint32_t sizeBits, uint32_t address);
   void WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes);
   void Wait(unsigned milliseconds);

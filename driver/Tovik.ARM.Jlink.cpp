@@ -394,6 +394,26 @@ HRESULT TARMJlink::ARM_WriteWords(uint32_t* cells, int32_t index, int64_t addres
   return ARM_WriteBytes(cells, index, address, count);
 }
 
+namespace {
+
+// A probe breakpoint given back: whether the call took place at all (a
+// missing or faulting entry point leaves the probe as it was) and whether the
+// library cleared it (answered 0).
+struct TProbeClear {
+  bool TookPlace = false;
+  bool Cleared = false;
+};
+
+TProbeClear ClearProbeBreakpoint(TJlink* jlink, int32_t handle) {
+  int32_t answer = 0;
+  TProbeClear clear;
+  clear.TookPlace = jlink && jlink->JLINKARM_ClrBPEx(handle, answer) == kJlinkCallDone;
+  clear.Cleared = clear.TookPlace && answer == 0;
+  return clear;
+}
+
+}  // namespace
+
 HRESULT TARMJlink::ARM_AddBreakpoint(int64_t address, uint32_t& handle) {
   return AddBreakpointInMode(address, jlink::kBreakpointAny, handle);
 }
@@ -407,10 +427,13 @@ HRESULT TARMJlink::AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t&
   return OnBinding([&](TJlink& jlink) {
     const WideString key = JlinkBreakpointKey(address);
     // Set again: the probe breakpoint set before goes back first, or its unit
-    // would stay taken with no key to clear it by.
+    // would stay taken with no key to clear it by. One that could not go back
+    // still stops the core at this address: it stays listed and answers.
     if (const auto listed = FBPList.find(key); listed != FBPList.end()) {
-      int32_t cleared = 0;
-      if (listed->second != 0) jlink.JLINKARM_ClrBPEx(listed->second, cleared);
+      if (listed->second != 0 && !ClearProbeBreakpoint(&jlink, listed->second).TookPlace) {
+        handle = uint32_t(listed->second);
+        return;
+      }
       FBPList.erase(listed);
     }
     int32_t set = 0;
@@ -425,9 +448,10 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
   return Guard([&] {
     const auto listed = FBPList.find(JlinkBreakpointKey(address));
     if (listed == FBPList.end()) return;
-    int32_t answer = 0;
-    if (FJlink) FJlink->JLINKARM_ClrBPEx(listed->second, answer);
-    removed = answer == 0;
+    const TProbeClear clear = ClearProbeBreakpoint(FJlink.get(), listed->second);
+    // A clear that did not take place keeps the handle for a later remove.
+    if (!clear.TookPlace) return;
+    removed = clear.Cleared;
     FBPList.erase(listed);
   });
 }
@@ -454,6 +478,13 @@ HRESULT TARMJlinkHardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
 HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
+    // Enabled again: the probe breakpoint set before goes back first, so that
+    // one is set, at the current address. One that could not go back stays
+    // ours, to be given back later.
+    if (FId > 0) {
+      if (!ClearProbeBreakpoint(FJlink.get(), FId).TookPlace) return;
+      FId = kJlinkNoBreakpoint;
+    }
     int32_t handle = 0;
     if (FJlink) FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
     if (handle == 0) return;
@@ -466,17 +497,21 @@ HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
     if (FId <= 0) return;
-    int32_t answer = 0;
-    if (FJlink) FJlink->JLINKARM_ClrBPEx(FId, answer);
-    if (answer != 0) return;
+    // Only a clear the library answered keeps nothing: otherwise the handle
+    // stays, for a later Disable.
+    if (!ClearProbeBreakpoint(FJlink.get(), FId).Cleared) return;
     FId = kJlinkNoBreakpoint;
     Result = true;
   });
 }
 
 HRESULT TARMJlinkHardBreakpoint::Reset() {
-  FId = kJlinkNoBreakpoint;
-  return S_OK;
+  return Guard([&] {
+    // A breakpoint still set goes back; one the probe may still hold (the
+    // clear did not take place) keeps its handle.
+    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).TookPlace) return;
+    FId = kJlinkNoBreakpoint;
+  });
 }
 
 }  // namespace tvk

@@ -224,6 +224,9 @@ public:
   // soft breakpoint's Enable answers true regardless. An address that is
   // already listed first gives its old probe breakpoint back, so no unit leaks.
   HRESULT ARM_AddBreakpoint(int64_t address, uint32_t& handle) override;
+  // True when the probe cleared the listed breakpoint; a clear that did not
+  // take place (missing or faulting entry point) answers false and keeps it
+  // listed.
   HRESULT ARM_RemoveBreakpoint(int64_t address, bool& removed) override;
 
   // ---- Operations nothing in the driver calls
@@ -258,7 +261,10 @@ private:
 };
 
 // A hardware breakpoint set through the probe; the address, masks, data and
-// control are kept for the host, the probe is given only the address.
+// control are kept for the host, the probe is given only the address. It
+// holds at most one probe breakpoint: Enable gives the one it set before back
+// first, and a handle whose clear did not take place is kept for the next
+// Disable, Reset or Enable.
 class TARMJlinkHardBreakpoint final : public TAbstractHardBreakpoint {
 public:
   // Created reset (not set).

@@ -2,6 +2,7 @@
 
 #include "Tovik.ARM.Jlink.h"
 #include "Tovik.Classes.Breakpoints.h"
+#include "Extension.Util.h"
 #include "Tovik.Utils.h"
 #include "ZUL.HostModules.h"
 
@@ -538,6 +539,52 @@ HRESULT TARMBase::GetProcessorRegisterValue(int32_t Index, uint32_t& Result) {
   });
 }
 
+namespace {
+
+// A bit string, most significant bit first, as a value of Width bits: only
+// '0' and '1', and no 1 beyond the width.
+bool ParseRegisterBits(std::wstring_view text, uint32_t width, uint32_t& value) {
+  value = 0;
+  if (text.empty()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const wchar_t bit = text[k];
+    if (bit != L'0' && bit != L'1') return false;
+    if (bit == L'1' && text.size() - k > width) return false;
+    value = (value << 1) | (bit == L'1' ? 1u : 0u);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TARMBase::LevelRegister(int32_t Index) {
+  int32_t count = 0;
+  CheckResult(GetProcessorRegisterCount(count));
+  return Index >= 0 && Index < count;
+}
+
+HRESULT TARMBase::GetProcessorRegisterWideValue(int32_t Index, WideString& Result) {
+  Result = L"0";
+  return Guard([&] {
+    if (!LevelRegister(Index)) return;
+    uint32_t width = 0, value = 0;
+    CheckResult(GetProcessorRegisterWidth(Index, width));
+    CheckResult(GetProcessorRegisterValue(Index, value));
+    Result = FormatBinary(value, int(width));
+  });
+}
+
+HRESULT TARMBase::SetProcessorRegisterWideValue(int32_t Index, const WideString& Value, bool& Result) {
+  Result = false;
+  return Guard([&] {
+    if (!LevelRegister(Index)) return;
+    uint32_t width = 0, value = 0;
+    CheckResult(GetProcessorRegisterWidth(Index, width));
+    if (!ParseRegisterBits(Value, width, value)) return;
+    CheckResult(SetProcessorRegisterValue(Index, value, Result));
+  });
+}
+
 HRESULT TARMBase::GetSoftBreakpointAddressByteAlign(int32_t& Result) {
   Result = arm::ARM_SOFT_BREAKPOINT_ALIGN;
   return S_OK;
@@ -1023,6 +1070,14 @@ HRESULT TARMv7M::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint
     CheckResult(WriteMemory_HalfWord(uint32_t(Address) & ~1u, Replaced | (Replaced << 16)));
     Result = true;
   });
+}
+
+HRESULT TARMv7M::TranslateVirtualAddress(int64_t Virtual, uint32_t* CacheBits, uint32_t* Domain, uint32_t* Access,
+                                         int64_t& Physical) {
+  for (uint32_t* out : {CacheBits, Domain, Access})
+    if (out) *out = 0;
+  Physical = Virtual;
+  return S_OK;
 }
 
 // ---- TARMADI_V5

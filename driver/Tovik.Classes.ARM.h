@@ -382,6 +382,14 @@ public:
   HRESULT GetRegisterIndex_SP(int32_t& Result) override;
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
   HRESULT GetProcessorRegisterValue(int32_t Index, uint32_t& Result) override;
+  // The wide forms through the level's own register access (no generic JTAG
+  // register scans): the value as a bit string of the register's width,
+  // most significant bit first; "0" for an index past the level's registers.
+  HRESULT GetProcessorRegisterWideValue(int32_t Index, WideString& Result) override;
+  // True when the index names one of the level's registers and Value is a
+  // bit string that fits its width (leading zeros beyond it allowed);
+  // otherwise false, and nothing is written.
+  HRESULT SetProcessorRegisterWideValue(int32_t Index, const WideString& Value, bool& Result) override;
   HRESULT GetSoftBreakpointAddressByteAlign(int32_t& Result) override;
   HRESULT GetMemorySpaceCount(int32_t& Result) override;
   HRESULT GetMemorySpace_Program(int32_t& Result) override;
@@ -449,6 +457,8 @@ protected:
     Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
   }
   bool TargetLittleEndian();
+  // Index names one of this level's registers (below its register count).
+  bool LevelRegister(int32_t Index);
 
   // Memory initialisation. The initial values of the embedded memories of
   // the project linked to the driver's device (the first link on the host's
@@ -542,6 +552,10 @@ public:
   HRESULT InitWatchPoints() override;
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
+  // No MMU: the physical address is the virtual one, the outputs 0; nothing
+  // is read (the ARMv4T table walk would read flash as descriptors).
+  HRESULT TranslateVirtualAddress(int64_t Virtual, uint32_t* CacheBits, uint32_t* Domain, uint32_t* Access,
+                                  int64_t& Physical) override;
 
   uint32_t SavedPC() const { return FSavedPC; }
   uint32_t SavedXPSR() const { return FSavedXPSR; }

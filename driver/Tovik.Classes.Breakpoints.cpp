@@ -353,8 +353,10 @@ int32_t TDeviceDebugManager::HardBreakpointCount() const {
 ISoftBreakpoint TDeviceDebugManager::BreakpointByAddress(int64_t address) const {
   for (const ISoftBreakpoint& soft : std::vector(FSoftBreakpoints))
     if (soft.GetAddress() == address) return soft;
+  // A hardware breakpoint keeps its address with bit 0 clear: an address with
+  // the Thumb bit set names the same instruction.
   for (const IHardBreakpoint& hard : std::vector(FUserHardBreakpoints))
-    if (hard.ToSoftBreakpoint().GetAddress() == address) return hard.ToSoftBreakpoint();
+    if ((hard.ToSoftBreakpoint().GetAddress() | 1) == (address | 1)) return hard.ToSoftBreakpoint();
   return ISoftBreakpoint();
 }
 

@@ -131,10 +131,9 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       }
       progress.UpdateStep(step);
     }
-    if (ranToEnd && ResetAfterLoad) {
-      Driver().ResetProcessor();
-      Driver().ContinueProcessor();
-    }
+    // Started only once the remote driver is gone and target RAM restored,
+    // at the end of the outermost installation.
+    if (ranToEnd && ResetAfterLoad) RunAfterRemoval();
     return result;
   });
 }

@@ -137,6 +137,7 @@ void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DriverDestroyed() {
   FTovikBaseDriver.Clear();
   FInternalIsDriverInstalled = false;
   FRestoreMemorySaved = false;
+  FRunAfterRemoval = false;
 }
 
 // ---- Served properties
@@ -515,6 +516,11 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
     // A failed area leaves the restore owed, for the next uninstall to retry.
     if (failure) std::rethrow_exception(failure);
     FRestoreMemorySaved = false;
+  }
+  if (FRunAfterRemoval) {
+    FRunAfterRemoval = false;
+    Driver().ResetProcessor();
+    Driver().ContinueProcessor();
   }
   return 0;
 }

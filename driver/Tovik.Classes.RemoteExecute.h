@@ -155,7 +155,8 @@ public:
   // 1 when the remote driver is installed (installing it if it is not), 0
   // when none is loaded.
   HRESULT InstallDriver(int32_t& Result) override;
-  // Resets the processor and writes back the RAM an install saved; 0.
+  // Resets the processor and writes back the RAM an install saved, then
+  // starts the core from reset when a write asked for it; 0.
   HRESULT UninstallDriver(int32_t& Result) override;
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;
@@ -256,6 +257,9 @@ protected:
   // The install and uninstall steps.
   int32_t Install();
   int32_t Uninstall();
+  // The core is reset and started as the last step of the next uninstall:
+  // nothing may write target RAM once the programmed code runs.
+  void RunAfterRemoval() { FRunAfterRemoval = true; }
   // Reads the RAM the program and its data area will overwrite (the command
   // and result blocks are the writer's own and are not kept).
   void SaveRestoreMemory();
@@ -283,6 +287,7 @@ protected:
   TDataChunkImage FDriverRestoreMemory;  // the RAM the image overwrites, saved at install
   TDataChunkImage FDataRestoreMemory;    // the RAM of the data area, saved at install
   bool FRestoreMemorySaved = false;      // an install saved them and no uninstall wrote them all back yet
+  bool FRunAfterRemoval = false;         // a write asked the core to run once the remote driver is gone
   std::vector<TFlashMemorySpace> FFlashMemorySpaceArray;
 };
 

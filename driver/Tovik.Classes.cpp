@@ -487,13 +487,27 @@ void TTovikDriver::CloseChannel() {
   if (IJTagChannel channel = JTagChannel()) channel.Close();
 }
 
+template <class F>
+void TTovikDriver::CloseChannelOnError(F&& step) {
+  try {
+    step();
+  } catch (...) {
+    // The step's error goes on, whatever the close meets.
+    try {
+      CloseChannel();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 void TTovikDriver::TransactionBegin() {
   OpenChannel();
-  FTovikDevice.TransactionBegin();
+  CloseChannelOnError([this] { FTovikDevice.TransactionBegin(); });
 }
 
 void TTovikDriver::TransactionEnd() {
-  FTovikDevice.TransactionEnd();
+  CloseChannelOnError([this] { FTovikDevice.TransactionEnd(); });
   CloseChannel();
 }
 

@@ -366,7 +366,9 @@ public:
   virtual std::unique_ptr<TDriverForm> CreateRackForm();
   TDriverForm* GetRackForm() const { return FRackForm; }
   // Open the channel and bracket the work at the host device. They do not
-  // nest, and they call the host device without testing it.
+  // nest, and they call the host device without testing it. When the host
+  // device fails either call, the channel opened for the transaction is
+  // closed and the error goes on.
   virtual void TransactionBegin();
   virtual void TransactionEnd();
   // The control register image to and from the host device.
@@ -375,6 +377,9 @@ public:
   // Open and close the JTAG channel; nothing without one.
   virtual void OpenChannel();
   virtual void CloseChannel();
+  // Step; when it raises, CloseChannel first.
+  template <class F>
+  void CloseChannelOnError(F&& step);
 
   // ---- For the levels above
 

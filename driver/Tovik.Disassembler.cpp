@@ -350,9 +350,9 @@ WideString TOneLineDisassembler::GetDisassembly(const WideString& ATargetName, i
                                                 bool ALittleEndian) {
   TDisassemblyCache& cache = Cache();
   if (ATargetName == cache.TargetName && AnAddress == cache.Address) return cache.Text;
-  cache.TargetName = ATargetName;
-  cache.Address = AnAddress;
 
+  // The key is kept only with its own text: a disassembly that fails leaves
+  // the cache as it was, and the next call for this instruction tries again.
   WideString text;
   const ComRef<IMemoryReader> reader(New<TMemoryReader>(AnAddress, ABuffer));
   if (const ComRef<IRawDisassembler> disassembler = TRawDisassembler::CreateInstance(ATargetName, reader.Get(), {})) {
@@ -364,6 +364,8 @@ WideString TOneLineDisassembler::GetDisassembly(const WideString& ATargetName, i
     CheckResult(disassembler->Disassemble(0, &address, answer.Receive()));
     text = TidyDisassemblyText(answer.Str());
   }
+  cache.TargetName = ATargetName;
+  cache.Address = AnAddress;
   cache.Text = text;
   return text;
 }

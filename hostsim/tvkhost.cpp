@@ -196,6 +196,12 @@ std::string Hex(std::optional<std::uint32_t> value) {
 
 std::string Count(std::optional<std::uint32_t> value) { return value ? std::to_string(*value) : "failed"; }
 
+// The flash dialog's job is over: its progress bar is hidden again.
+bool DialogJobEnded() {
+  const HWND bar = hostsim::SimScript::FindControl(L"progressMainProgressBar");
+  return bar && !IsWindowVisible(bar);
+}
+
 class Road {
 public:
   // With Dialogs, the module's windows: the user programs the flash in the
@@ -285,8 +291,9 @@ private:
   }
 
   // The host opens the driver's flash memory utility dialog for the device's
-  // link; a script plays the user: a file download with verify, then a
-  // verify against flash, then Close. The flash is read back afterwards.
+  // link; a script plays the user: a file download with verify (and "Reset
+  // Device", checked as the dialog opens), then a verify against flash, then
+  // Close. The flash is read back afterwards.
   bool ProgramFlashInDialog() {
     const std::optional<ProgramImage> file = ReadHexFile(HostFolder() + kProgramFile);
     if (!file) {
@@ -299,10 +306,13 @@ private:
     hostsim::SetDriverManagerDevice(HostFolder() + L"System", device, FBoard.DeviceDispatch());
     hostsim::SimScript script;
     script.OnLog = [](const std::wstring& step) { std::printf("  dialog: %ls\n", step.c_str()); };
+    bool ran = false;
     script.Click(L"radioDownloadFile")
         .Type(L"EditFilename", path)
         .Click(L"CheckVerifyWrite")
         .Click(L"ButtonDownloadToFlash")
+        .WaitFor(L"the download's end", DialogJobEnded)
+        .Do([&] { ran = ProgramRunsAfterDownload(); })
         .Click(L"ButtonVerify")
         .Box(IDOK)
         .Click(L"buttonClose");
@@ -327,9 +337,32 @@ private:
     std::printf("flash read back at 0x%08lX: %s\n", static_cast<unsigned long>(file->Address),
                 same ? "the bytes of the file" : "DIFFERENT bytes");
     PrintBytes(file->Address, cells);
-    const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && compared && same;
+    const bool ok = shown.Result == S_OK && script.Finished() && !script.Failed() && compared && same && ran;
     std::printf("flash programmed in the flash dialog: %s\n", ok ? "programmed and verified" : "FAILED");
     return ok && QueryAndEraseCfiFlash(*link);
+  }
+
+  // "Reset Device" is checked when the dialog opens: once the download is
+  // over the device runs the program from its reset vector. The host asks
+  // whether the core runs (a running core goes on meanwhile) until the
+  // program has counted to its end in RAM. The dialog's next job installs
+  // the flash program again, which resets the core.
+  bool ProgramRunsAfterDownload() {
+    std::optional<bool> running;
+    std::uint32_t count = 0;
+    int polls = 0;
+    while (polls < 50 && count != std::uint32_t(kCountTo)) {
+      running = CallModule(FDriver, served::Driver_ProcessorIsRunning).Bool();
+      ++polls;
+      std::uint32_t cells[4] = {};
+      BOOL success = FALSE;
+      if (running != true || FAILED(FMemory->MemoryRead(0, cells, kCounter, 4, &success)) || !success) break;
+      count = cells[0] | cells[1] << 8 | cells[2] << 16 | cells[3] << 24;
+    }
+    std::printf("after the download with Reset Device: ProcessorIsRunning %s; the program counted to %lu at 0x%08lX "
+                "(%d polls)\n",
+                YesNo(running), static_cast<unsigned long>(count), static_cast<unsigned long>(kCounter), polls);
+    return running == true && count == std::uint32_t(kCountTo);
   }
 
   // The board's external NOR in the same dialog: the CFI writer chosen, its
@@ -339,10 +372,6 @@ private:
   bool QueryAndEraseCfiFlash(hostsim::SimDeviceLink& link) {
     const std::vector<std::uint8_t> before(kNorSector, 0x5A);
     if (!FBoard.Chip().Load(kNor, before)) return false;
-    auto jobEnded = [] {
-      const HWND bar = hostsim::SimScript::FindControl(L"progressMainProgressBar");
-      return bar && !IsWindowVisible(bar);
-    };
     std::wstring size, report;
     auto readReport = [&](HWND tree) {
       report = hostsim::SimScript::WindowText(GetAncestor(tree, GA_ROOT));
@@ -355,13 +384,13 @@ private:
         .Click(L"ButtonCfiQuery")
         .Read(L"Tree_CfiQuery", readReport)
         .Click(L"buttonClose", L"Tree_CfiQuery")
-        .WaitFor(L"the query's end", jobEnded)
+        .WaitFor(L"the query's end", DialogJobEnded)
         .Do([&] { size = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize")); })
         .Type(L"EditStartSectorNumber", L"0")
         .Type(L"EditEndSectorNumber", L"0")
         .Click(L"ButtonEraseSectorRange")
         .Box(IDOK)
-        .WaitFor(L"the erase's end", jobEnded)
+        .WaitFor(L"the erase's end", DialogJobEnded)
         .Type(L"EditBlankCheckStart", L"0")
         .Type(L"EditBlankCheckEnd", L"0")
         .Click(L"ButtonBlankCheck")

@@ -71,7 +71,7 @@ int TAnsiStrings::AddObject(const AnsiString& s, TObject* object) {
 
 void TAnsiStrings::AddStrings(const TAnsiStrings& strings) {
   TUpdateBracket update(*this);
-  for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.Objects(i));
+  AddListItems(*this, strings);
 }
 
 int TAnsiStrings::IndexOf(std::string_view s) const {
@@ -112,12 +112,7 @@ int TAnsiStrings::IndexOfObject(const TObject* object) const {
 
 void TAnsiStrings::Exchange(int index1, int index2) {
   TUpdateBracket update(*this);
-  AnsiString s = Get(index1);
-  TObject* object = Objects(index1);
-  Put(index1, Get(index2));
-  PutObject(index1, Objects(index2));
-  Put(index2, s);
-  PutObject(index2, object);
+  ExchangeListItems(*this, index1, index2);
 }
 
 void TAnsiStrings::Move(int curIndex, int newIndex) {
@@ -278,6 +273,7 @@ void TAnsiStrings::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
     return;
   }
+  if (strings == this) return;  // already its own items
   TUpdateBracket update(*this);
   Clear();
   FDefined = strings->FDefined;

@@ -470,17 +470,21 @@ int TCustomDCParser::ParseBraceComment() {
 
 // CR LF and LF CR are one break. The field is counted, not the LinePos
 // writer: a line parser must not reload its line in the middle of a scan.
-int TCustomDCParser::ParseLineBreak(wchar_t pair) {
+int TCustomDCParser::ParseLineBreak(wchar_t own, wchar_t pair) {
+  const bool isBreak = *FSourcePtr == own;  // not a character above 255 with its low byte
   ++FSourcePtr;
+  if (!isBreak) return tokSkip;
   if (*FSourcePtr == pair) ++FSourcePtr;
-  ++FLinePos;
-  FLinePtr = FSourcePtr;
+  if (BreaksStartLines()) {
+    ++FLinePos;
+    FLinePtr = FSourcePtr;
+  }
   return tokSkip;
 }
 
-int TCustomDCParser::ParseCR() { return ParseLineBreak(L'\n'); }
+int TCustomDCParser::ParseCR() { return ParseLineBreak(L'\r', L'\n'); }
 
-int TCustomDCParser::ParseLF() { return ParseLineBreak(L'\r'); }
+int TCustomDCParser::ParseLF() { return ParseLineBreak(L'\n', L'\r'); }
 
 // ---- Language-specific token handlers
 
@@ -529,6 +533,9 @@ int TCustomDCParser::ParseDoubleQuotedString() { return ParseQuotedString(L'"');
 // are one string token. A loop, not mutual calls: a long run cannot
 // exhaust the stack.
 int TCustomDCParser::ParsePascalText() {
+  // Chosen by a character above 255 whose low byte is an apostrophe or "#":
+  // that character alone, so that the reader moves on.
+  if (*FSourcePtr != L'\'' && *FSourcePtr != L'#') return ParseSymbol();
   for (;;) {
     if (*FSourcePtr == L'\'') {
       ParseQuotedString(L'\'');
@@ -652,8 +659,10 @@ int TCustomDCParser::ParseAsmText() {
     return p[3] == 0 || !In(kIdentChars, p[3]);
   };
   for (;;) {
+    // A character above 255 belongs to the run (taking none would read the
+    // same empty run forever); a multiple of 256 ends the text.
     wchar_t c = *FSourcePtr;
-    if (c < 33 || c > 255) break;
+    if (c < 33 || (c & 0xFF) == 0) break;
     if (atEnd(FSourcePtr)) {
       FParserState = 0;
       break;

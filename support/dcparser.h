@@ -231,6 +231,9 @@ public:
   int ParseQuotedString(wchar_t quote);
   int ParseLineComment();
   virtual int ParseBraceComment();
+  // A CR LF or LF CR pair is one break. Only a real CR or LF breaks: a
+  // character above 255 that chose the handler by its low byte is passed
+  // over like one without a handler.
   int ParseCR();
   int ParseLF();
   int ParseHexNumber();
@@ -270,6 +273,9 @@ protected:
   virtual void UpdateResWords();
   // Where a restored column lands: within the current text.
   virtual int ColumnInText(int column) const { return column; }
+  // Whether a line break in the text starts a new line (counted in LinePos);
+  // otherwise it is passed over like a blank.
+  virtual bool BreaksStartLines() const { return true; }
   void Loaded() override;
   void ResWordsChanged();
 
@@ -296,7 +302,7 @@ private:
   bool PopSingleState();
   int AddSnapshot(std::unique_ptr<TTokenData> snapshot);
   void SkipWhile(const TCharSet& chars);
-  int ParseLineBreak(wchar_t pair);
+  int ParseLineBreak(wchar_t own, wchar_t pair);
   int InAsmBlock(int kind, int openState, int asmOpenState);
   int ParseNumberSuffix(int kind);
   void RegisterPascalTokens();
@@ -334,6 +340,9 @@ protected:
   // Reloads line LinePos (past the last line: an empty text) and starts at its beginning.
   void UpdateLine() override;
   int ColumnInText(int column) const override;
+  // The items are the lines: a line break inside one starts none, and the
+  // next item follows whatever the item held.
+  bool BreaksStartLines() const override { return false; }
 
 private:
   void RequireStrings();

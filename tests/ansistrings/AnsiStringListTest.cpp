@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiStringList.h"
+#include "support/BoundedList.h"
 #include "support/ErrorText.h"
 #include "support/TestFolder.h"
 
@@ -282,6 +283,34 @@ TEST(AnsiStrings, NamesObjectsAndComparisons) {
   auto e = list.GetEnumerator();
   while (e.MoveNext()) walked.push_back(e.Current());
   EXPECT_EQ(All(list), walked);
+}
+
+// Given itself, AddStrings adds each item that was there when it began,
+// once, objects with them; Assign leaves the list as it was.
+TEST(AnsiStringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
+  TObject one, two;
+  struct Row {
+    bool Sorted;
+    TDuplicates Mode;
+    std::vector<std::string> Expected;
+  } rows[] = {
+      {false, TDuplicates::dupAccept, {"b", "a", "b", "a"}},
+      {true, TDuplicates::dupAccept, {"a", "a", "b", "b"}},
+      {true, TDuplicates::dupIgnore, {"a", "b"}},
+  };
+  for (const Row& row : rows) {
+    testsupport::TBoundedList<TAnsiStringList, AnsiString> list;
+    list.SetDuplicates(row.Mode);
+    list.SetSorted(row.Sorted);
+    list.AddObject("b", &two);
+    list.AddObject("a", &one);
+    list.AddStrings(list);
+    EXPECT_EQ(row.Expected, All(list));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Get(i) == "a" ? &one : &two, list.Objects(i)) << i;
+    const std::vector<std::string> added = All(list);
+    list.Assign(list);
+    EXPECT_EQ(added, All(list));
+  }
 }
 
 TEST(AnsiStringList, ChangesAreAnnouncedOutsideUpdates) {

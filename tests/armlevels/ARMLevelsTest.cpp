@@ -336,7 +336,7 @@ TEST(ARMv4TLevel, TwoEmbeddedICEWatchpointsGoToTheDebugManager) {
 // ---- MMU walk through the driver
 
 TEST(ARMMMU, TranslateVirtualAddressReadsDescriptorsWithTheMMUOff) {
-  auto driver = MakeDriver<TRecordingV7M>();
+  auto driver = MakeDriver<TRecordingV4T>();
   // table base 0: the first-level descriptor of 0x00123456 is the word at 0x4, a section
   driver->Store(0x4, 4, 0x80000000 | (3u << 10) | (2u << 5) | 0x8 | 2);
   long cacheBits = 77, domain = 77, access = 77;
@@ -358,6 +358,26 @@ TEST(ARMMMU, TranslateVirtualAddressReadsDescriptorsWithTheMMUOff) {
   driver->FailAt = int(driver->Accesses.size());
   EXPECT_EQ(Call(AsDispatch(*driver), 509048, {I8(0x1000), RefI4(&cacheBits), RefI4(&domain), RefI4(&access)}).Hr,
             kE_UNEXPECTED);
+}
+
+// An ARMv7-M core has no MMU: whatever the memory at the table base holds,
+// the address is its own physical address, the outputs 0, and nothing is read.
+TEST(ARMMMU, TheV7MLevelTranslatesNothingAndReadsNothing) {
+  auto driver = MakeDriver<TRecordingV7M>();
+  driver->Store(0x4, 4, 0x80000000 | (3u << 10) | (2u << 5) | 0x8 | 2);  // a section descriptor for 0x00123456
+  driver->Accesses.clear();
+  driver->Events.clear();
+  for (const std::int64_t address : {0x00123456LL, 0x20000010LL}) {
+    long cacheBits = 77, domain = 77, access = 77;
+    auto t = Call(AsDispatch(*driver), 509048, {I8(address), RefI4(&cacheBits), RefI4(&domain), RefI4(&access)});
+    ASSERT_EQ(t.Hr, S_OK);
+    EXPECT_EQ(t.Int64(), address);
+    EXPECT_EQ(cacheBits, 0);
+    EXPECT_EQ(domain, 0);
+    EXPECT_EQ(access, 0);
+  }
+  EXPECT_TRUE(driver->Accesses.empty());
+  EXPECT_TRUE(driver->Events.empty());
 }
 
 TEST(ARMMMU, TheBaseTranslatesNothing) {

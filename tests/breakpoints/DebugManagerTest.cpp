@@ -281,6 +281,32 @@ TEST_F(DebugManager, GetNewBreakpointPicksByMemory) {
   EXPECT_EQ(nullptr, AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kFlash + 0x300)}));
 }
 
+// A flash patch comparator keeps its address with bit 0 clear; an address
+// with the Thumb bit set (a function symbol's value) still finds it, so asking
+// twice lends one comparator. Software breakpoints match their address exactly.
+TEST_F(DebugManager, AnOddFlashAddressFindsTheComparatorAlreadyLentForIt) {
+  std::vector<ComRef<TARM_Cortex_M3HardBreakpoint>> comparators;
+  for (uint32_t reg : {0xE0002008u, 0xE000200Cu}) {
+    comparators.emplace_back(New<TARM_Cortex_M3HardBreakpoint>(driver, reg));
+    IDispatch* comparator = comparators.back().Get();
+    ASSERT_EQ(S_OK, Invoke(M(), id::AddHardBreakPoint, {Obj(comparator)}));
+  }
+  IDispatch* first = AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kFlash + 0x10D)});
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(kFlash + 0x10C, AskInt64(first, id::GetAddress));
+  EXPECT_EQ(first, AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kFlash + 0x10D)}));
+  EXPECT_EQ(1, AskInt(M(), id::GetAllocatedHardBreakPointCount));
+  EXPECT_EQ(first, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kFlash + 0x10D)}));
+  EXPECT_EQ(first, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kFlash + 0x10C)}));
+  EXPECT_EQ(nullptr, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kFlash + 0x10E)}));
+
+  IDispatch* soft = AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kRam + 0x41)});
+  ASSERT_NE(nullptr, soft);
+  EXPECT_EQ(1, AskInt(M(), id::GetAllocatedSoftBreakPointCount));
+  EXPECT_EQ(nullptr, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x40)}));
+  EXPECT_EQ(soft, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x41)}));
+}
+
 TEST_F(DebugManager, GetNewBreakpointWithoutHardwareOnFlashIsEmpty) {
   EXPECT_EQ(nullptr, AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kFlash)}));
   EXPECT_EQ(0, AskInt(M(), id::GetAllocatedSoftBreakPointCount));

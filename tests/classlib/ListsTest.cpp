@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Lists.h"
+#include "support/BoundedList.h"
+
+#include <functional>
 
 using namespace tvk;
 
@@ -117,6 +120,61 @@ TEST(StringList, TextValuesAndChangeNotification) {
   EXPECT_EQ(L"", list.Values(L"plain"));
   EXPECT_EQ(1, list.IndexOfName(L"empty"));
   EXPECT_EQ(L"Name=Value\r\nEmpty=\r\nplain\r\nlast\r\n", list.Text());
+}
+
+// Given itself, AddStrings adds each item that was there when it began,
+// once, objects with them; Assign leaves the list as it was.
+TEST(StringList, AListGivenItselfAddsItsItemsOnceAndAssignsNothing) {
+  TCounted one(1), two(2);
+  struct Row {
+    bool Sorted;
+    TDuplicates Mode;
+    std::vector<std::wstring> Expected;
+  } rows[] = {
+      {false, TDuplicates::dupAccept, {L"b", L"a", L"b", L"a"}},
+      {true, TDuplicates::dupAccept, {L"a", L"a", L"b", L"b"}},
+      {true, TDuplicates::dupIgnore, {L"a", L"b"}},
+  };
+  for (const Row& row : rows) {
+    testsupport::TBoundedList<TStringList, WideString> list;
+    list.SetDuplicates(row.Mode);
+    list.SetSorted(row.Sorted);
+    list.AddObject(L"b", &two);
+    list.AddObject(L"a", &one);
+    list.AddStrings(list);
+    EXPECT_EQ(row.Expected, All(list));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Get(i) == L"a" ? &one : &two, list.Objects(i)) << i;
+    const std::vector<std::wstring> added = All(list);
+    list.Assign(list);
+    EXPECT_EQ(added, All(list));
+  }
+}
+
+// An add that raises (a refused duplicate, an index outside the list) ends
+// the operation, and its update is closed: the next change is announced.
+TEST(StringList, AnUpdateClosesWhenTheWorkInsideRaises) {
+  TStringList source;
+  source.SetText(L"c\r\na");
+  const std::function<void(TStringList&)> raising[] = {
+      [&](TStringList& l) { l.AddStrings(source); },
+      [](TStringList& l) { l.SetText(L"x\r\nx"); },
+      [](TStringList& l) { l.SetCommaText(L"x,x"); },
+      [](TStringList& l) { l.InsertObject(0, L"a", nullptr); },
+      [](TStringList& l) { l.Move(0, 5); },
+  };
+  for (std::size_t k = 0; k < std::size(raising); ++k) {
+    SCOPED_TRACE(k);
+    TStringList list;
+    list.SetDuplicates(TDuplicates::dupError);
+    list.SetSorted(true);
+    list.Add(L"a");
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_THROW(raising[k](list), EStringListError);
+    changes = 0;
+    list.Add(L"z");
+    EXPECT_EQ(1, changes);
+  }
 }
 
 // A list that records the hooks a list box's item list overrides.

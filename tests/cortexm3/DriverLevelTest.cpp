@@ -17,6 +17,9 @@ namespace {
 constexpr DISPID kSingleStep = 503794, kReset = 503796, kPause = 503797, kContinue = 503798;
 constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRegisterValue = 503767;
 constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949;
+constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037;
+constexpr DISPID kSetRegisterValue = 503766, kSetRegisterWide = 503807, kRegisterWide = 503808;
+constexpr DISPID kTranslateVirtualAddress = 509048;
 constexpr std::int32_t kLC = 29;  // the register the host shows as the program counter
 
 bool Bool(const TCall& call) { return call.Hr == S_OK && call.Type() == VT_BOOL && call.Result.Ptr()->boolVal; }
@@ -140,6 +143,138 @@ TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
     c.Restore(*Board);
     // A reset clears what a port that stopped answering latched.
     EXPECT_EQ(S_OK, Call(D(), kReset).Hr);
+  }
+}
+
+// A halfword at an odd address has no lane pair in the word: it is two byte
+// accesses, read in the target's (little-endian) order and written each on
+// its own lane, also at ...3 where the upper byte lies in the next word. The
+// bytes around it stay.
+TEST_F(CortexM3Driver, AHalfwordAtAnOddAddressIsItsTwoBytesAndNoOther) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  const std::vector<std::uint8_t> ram = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  struct Case {
+    std::uint32_t Offset;
+    std::uint32_t Read;
+    std::vector<std::uint8_t> Written;  // after 0xBEEF is written there
+  } cases[] = {
+      {1, 0x3322, {0x11, 0xEF, 0xBE, 0x44, 0x55, 0x66, 0x77, 0x88}},
+      {3, 0x5544, {0x11, 0x22, 0x33, 0xEF, 0xBE, 0x66, 0x77, 0x88}},
+      {2, 0x4433, {0x11, 0x22, 0xEF, 0xBE, 0x55, 0x66, 0x77, 0x88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Offset);
+    ASSERT_TRUE(Chip.Load(kSram, ram));
+    const TCall read = Call(D(), kReadHalfWord, {I4(kSram + c.Offset)});
+    EXPECT_EQ(S_OK, read.Hr);
+    EXPECT_EQ(c.Read, std::uint32_t(read.Int()));
+    EXPECT_EQ(S_OK, Call(D(), kWriteHalfWord, {I4(kSram + c.Offset), I4(0xBEEF)}).Hr);
+    std::vector<std::uint8_t> onChip(ram.size());
+    ASSERT_TRUE(Chip.Peek(kSram, onChip));
+    EXPECT_EQ(c.Written, onChip);
+    EXPECT_EQ(0xBEEFu, std::uint32_t(Call(D(), kReadHalfWord, {I4(kSram + c.Offset)}).Int()));
+  }
+}
+
+// The wide register forms go through the core's own register access: a
+// register's value as a bit string of its width, most significant bit first;
+// a bit string written reads back through the 32-bit form. An index past the
+// core's registers, or a text that is no bit string of the register's width,
+// writes nothing.
+TEST_F(CortexM3Driver, WideRegisterValuesAreTheCoreRegistersAsBitStrings) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(0), I4(0x12345678)})));
+  ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(7), I4(0x80000001)})));
+  // Data scans that reach neither the debug port nor its access port.
+  const auto otherScans = [this] {
+    const SimCounters c = Board->Counters();
+    return c.DrScans - c.DpScans - c.ApScans;
+  };
+  const std::uint64_t others = otherScans();
+  struct Read {
+    std::int32_t Index;
+    std::wstring Bits;
+  } reads[] = {
+      {0, L"00010010001101000101011001111000"},
+      {7, L"10000000000000000000000000000001"},
+      {28, L"1"},  // TBIT, one bit wide: a halted Thumb core
+      {30, L"0"},
+      {-1, L"0"},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.Index);
+    const TCall wide = Call(D(), kRegisterWide, {I4(r.Index)});
+    EXPECT_EQ(S_OK, wide.Hr);
+    EXPECT_EQ(r.Bits, wide.Text());
+  }
+
+  struct Write {
+    std::int32_t Index;
+    std::wstring Bits;
+    bool Answer;
+    std::uint32_t R0;  // afterwards
+  } writes[] = {
+      {0, L"00000000000000000000000000000001", true, 1},
+      {0, L"101", true, 5},
+      {0, L"0000" L"10000000000000000000000000000011", true, 0x80000003},  // leading zeros beyond the width
+      {0, L"1" L"00000000000000000000000000000000", false, 0x80000003},    // a bit beyond the width
+      {0, L"10x1", false, 0x80000003},
+      {0, L"", false, 0x80000003},
+      {30, L"1", false, 0x80000003},
+      {-1, L"1", false, 0x80000003},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(testing::PrintToString(w.Bits) + " at " + std::to_string(w.Index));
+    const TCall written = Call(D(), kSetRegisterWide, {I4(w.Index), Str(w.Bits)});
+    EXPECT_EQ(S_OK, written.Hr);
+    EXPECT_EQ(w.Answer, Bool(written));
+    EXPECT_EQ(w.R0, Register(0));
+    EXPECT_EQ(w.R0, Chip.CoreRegisterValue(0));
+  }
+  EXPECT_EQ(0x80000001u, Register(7));
+  // Core registers go through the debug port's DCRSR/DCRDR: no scan of a
+  // register instruction the port does not have.
+  EXPECT_EQ(others, otherScans());
+}
+
+// A Cortex-M3 has no MMU: an address is its own physical address, with the
+// cache, domain and access outputs 0, and the target is not read (its flash
+// at the table base would otherwise read as descriptors).
+TEST_F(CortexM3Driver, TranslateVirtualAddressAnswersTheAddressItselfAndReadsNothing) {
+  ASSERT_TRUE(Chip.LoadWords(kFlash + 0x800, {0x60112202}));
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  const std::uint64_t apScans = Board->Counters().ApScans;
+  for (const long long address : {0x20000010LL, 0x00123456LL}) {
+    SCOPED_TRACE(address);
+    long cacheBits = 77, domain = 77, access = 77;
+    const TCall t =
+        Call(D(), kTranslateVirtualAddress, {I8(address), RefI4(&cacheBits), RefI4(&domain), RefI4(&access)});
+    EXPECT_EQ(S_OK, t.Hr);
+    EXPECT_EQ(address, t.Int64());
+    EXPECT_EQ(0, cacheBits);
+    EXPECT_EQ(0, domain);
+    EXPECT_EQ(0, access);
+  }
+  EXPECT_EQ(apScans, Board->Counters().ApScans) << "no memory read";
+}
+
+// The host fails the device's TransactionBegin or TransactionEnd: each
+// served call answers the failure, and the channel opened for it is closed.
+TEST_F(CortexM3Driver, AHostThatFailsTheTransactionLeavesNoChannelOpen) {
+  for (const DISPID failing : {disp::TovikDevice_TransactionBegin, disp::TovikDevice_TransactionEnd}) {
+    SCOPED_TRACE(failing);
+    auto board = SimBoard::Stm32F103BehindBypass();
+    std::unique_ptr<tvk::TCortexM3> driver(tvk::New<tvk::TCortexM3>(0));
+    IDispatch* d = static_cast<IDispatch*>(driver.get());
+    bool lent = false;
+    ASSERT_EQ(S_OK, driver->SetTovikDevice(tvk::ITovikDevice(board->DeviceDispatch()), lent));
+    ASSERT_TRUE(Bool(Call(d, kIsRunning)));  // sets the core up
+    board->Device().FailWith(failing, hostsim::Fault{});
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(tvk::kE_UNEXPECTED, Call(d, kRegisterValue, {I4(0)}).Hr);
+    EXPECT_GT(board->Channel().Opens(), 0);
+    EXPECT_EQ(board->Channel().Opens(), board->Channel().Closes());
   }
 }
 

@@ -69,12 +69,18 @@ TEST_F(DisassemblerTest, TheLastNameAndAddressAnswerTheKeptText) {
   EXPECT_FALSE(recorder.TakeNotes().empty());
 }
 
-TEST_F(DisassemblerTest, AFailedReadRaisesAndLeavesTheNewKeyWithThePreviousText) {
+TEST_F(DisassemblerTest, AFailedReadRaisesAndLeavesNoKeyBehind) {
   Recorder& recorder = RecordAs(L"DisasmARM.dll");
   EXPECT_EQ(L"unit 0xBF00", Line(L"LPC1768", 0x200, {0x00, 0xBF}));
   // 0xF000 opens a 32-bit instruction whose second half was not captured.
   EXPECT_THROW(Line(L"LPC1768", 0x300, {0x00, 0xF0}), tvk::Exception);
-  EXPECT_EQ(L"unit 0xBF00", Line(L"LPC1768", 0x300, {0x00, 0xF0, 0x00, 0xBF}));
+  // The same instruction with both halves is disassembled, not answered with
+  // the text of the one before.
+  EXPECT_EQ(L"unit 0xF000BF00", Line(L"LPC1768", 0x300, {0x00, 0xF0, 0x00, 0xBF}));
+  // Kept from then on with its own text.
+  recorder.TakeNotes();
+  EXPECT_EQ(L"unit 0xF000BF00", Line(L"LPC1768", 0x300, {0x00, 0xF0}));
+  EXPECT_EQ(Notes{}, recorder.TakeNotes());
   recorder.Release();
   EXPECT_FALSE(recorder.LoadedByAnyone());  // freed also after the error
 }

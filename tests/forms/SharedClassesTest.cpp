@@ -174,8 +174,17 @@ TEST_F(SharedImages, UnknownKindsAskTheShellByNameAndTouchNoFile) {
   std::set<std::wstring> tempBefore = FilesIn(temp);
   for (const std::wstring& kind : {std::wstring(L"unknown.PcbDoc"), std::wstring(L"UNKNOWN..\\..\\") + victim,
                                    L"Unknown" + folder.Path() + victimName, std::wstring(L"UNKNOWN:*?<>|")}) {
-    int index = GetWindowKindImageIndex(kind);
-    EXPECT_GE(index, -1) << kind;
+    SCOPED_TRACE(testing::PrintToString(kind));
+    // The shell's picture for the name becomes one more picture of the list.
+    const int before = GetMainImageList()->Count();
+    const int index = GetWindowKindImageIndex(kind);
+    EXPECT_EQ(before, index);
+    EXPECT_EQ(before + 1, GetMainImageList()->Count());
+    // Asked again, in another case: the same picture, none added.
+    std::wstring swapped = kind;
+    for (wchar_t& c : swapped) c = iswupper(c) ? towlower(c) : towupper(c);
+    EXPECT_EQ(index, GetWindowKindImageIndex(swapped));
+    EXPECT_EQ(before + 1, GetMainImageList()->Count());
   }
   EXPECT_EQ(0u, Host.Client().CallCount(hostsim::disp::Client_GetWindowKindByName));
   EXPECT_EQ(tempBefore, FilesIn(temp));

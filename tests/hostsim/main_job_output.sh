@@ -6,6 +6,7 @@ errors=0
 [ "$1" = protocol ] && errors=2
 cat <<OUT
 290 drivers created, 290 support "TovikDriver", 290 described
+after the download with Reset Device: ProcessorIsRunning true; the program counted to 100 at 0x20000400 (5 polls)
 flash programmed in the flash dialog: programmed and verified
   report "CFI Flash Query": Primary vendor command set: AMD/Fujitsu Standard Command Set
   report "CFI Flash Query": Size: 4194304 (Hex: 0x00400000)

@@ -36,12 +36,6 @@ protected:
     EXPECT_EQ(S_OK, jlink.ARM_IsOpen(Device.GetJTagChannel(), open));
     return open;
   }
-  int ComparatorsInUse() const {
-    int used = 0;
-    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) used += (Chip.FpComparator(n) & cm3::FP_COMP_ENABLE) != 0;
-    return used;
-  }
-
   tvk::ITovikDevice Device{Board->DeviceDispatch()};
   TARMJlink Jlink;
 };
@@ -328,6 +322,67 @@ TEST_F(JlinkBinding, HardBreakpointsSetAProbeBreakpointAtTheirAddress) {
   EXPECT_EQ(S_OK, bp->Enable(ok));
   EXPECT_FALSE(ok);
   EXPECT_EQ(tvk::kJlinkNoBreakpoint, bp->Id());
+}
+
+// A clear that faults inside the library did not take place: the handle
+// stays (the hard breakpoint's, the soft one's listed key), and once the
+// library works the next Disable, Reset or remove gives the probe breakpoint
+// back. Enabled again, a hard breakpoint gives its probe breakpoint back
+// before it sets one, and sets none while it cannot.
+TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOne) {
+  tvk::ComRef<tvk::TARMJlinkHardBreakpoint> bp(tvk::New<tvk::TARMJlinkHardBreakpoint>(Jlink.Binding()));
+  ASSERT_EQ(S_OK, bp->SetAddress(kCode));
+  struct Row {
+    const char* Name;
+    std::function<bool()> Clear;  // whether it let go
+  } rows[] = {{"Disable",
+               [&] {
+                 bool disabled = true;
+                 EXPECT_EQ(S_OK, bp->Disable(disabled));
+                 return disabled;
+               }},
+              {"Reset", [&] {
+                 EXPECT_EQ(S_OK, bp->Reset());
+                 return bp->Id() == tvk::kJlinkNoBreakpoint;
+               }}};
+  bool ok = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(S_OK, bp->Enable(ok));
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(1, ComparatorsInUse());
+    }
+    const std::int32_t id = bp->Id();
+    Library->FaultIn("JLINKARM_ClrBPEx");
+    EXPECT_FALSE(row.Clear());
+    EXPECT_EQ(id, bp->Id());
+    EXPECT_EQ(S_OK, bp->Enable(ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(id, bp->Id());
+    EXPECT_EQ(1, ComparatorsInUse());
+    Library->FaultIn("");
+    EXPECT_TRUE(row.Clear());
+    EXPECT_EQ(0, ComparatorsInUse());
+  }
+
+  std::uint32_t handle = 0;
+  bool removed = true;
+  ASSERT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, handle));
+  Library->FaultIn("JLINKARM_ClrBPEx");
+  EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kCode, removed));
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(1u, Jlink.BreakpointList().count(L"0x08000010"));
+  // Set again meanwhile: the probe breakpoint still there answers.
+  std::uint32_t again = 0;
+  EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, again));
+  EXPECT_EQ(handle, again);
+  EXPECT_EQ(1, ComparatorsInUse());
+  Library->FaultIn("");
+  EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kCode, removed));
+  EXPECT_TRUE(removed);
+  EXPECT_TRUE(Jlink.BreakpointList().empty());
+  EXPECT_EQ(0, ComparatorsInUse());
 }
 
 // ---- TJlink's own operations

@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint32_t kCounter = 0x20000400;
 // Counts to 100 in kCounter, then stays at kDone (as the JTAG road's program).
 constexpr std::uint32_t kProgram = 0x08000008, kDone = 0x08000014, kLiteral = 0x0800001C;
+constexpr DISPID kGetNewSoftBreakpoint = 503950, kEnableAllocatedHardBreakpoints = 503959,
+                 kEnableAllAllocatedBreakpoints = 503961;
 
 class JlinkDriver : public ::testing::Test, protected JlinkBoard {
 protected:
@@ -205,6 +207,75 @@ TEST_F(JlinkDriver, ADebuggingSessionRunsThroughTheProbeWithoutAScan) {
   EXPECT_GT(Library->Calls("JLINKARM_IsHalted"), 0);
   EXPECT_EQ(1, Library->Calls("JLINKARM_GoEx"));
   EXPECT_EQ(1, Library->Calls("JLINKARM_Reset"));
+}
+
+// The host lends a hard breakpoint and enables it, then enables every lent
+// one (as a debugger does before a run) and disables it: the probe holds one
+// breakpoint while it is enabled and none after, and the program runs past
+// its address. Round after round, nothing is left set.
+TEST_F(JlinkDriver, ADisabledHardBreakpointLetsGoHoweverOftenItWasEnabled) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  for (int round = 0; round < 7; ++round) {
+    SCOPED_TRACE(round);
+    hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+    IDispatch* breakpoint = lent.Object();
+    ASSERT_NE(nullptr, breakpoint);
+    EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(kDone)}).Result);
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    EXPECT_EQ(1, ComparatorsInUse());
+    for (DISPID enableAll : {kEnableAllocatedHardBreakpoints, kEnableAllAllocatedBreakpoints}) {
+      EXPECT_EQ(S_OK, CallModule(Driver, enableAll).Result);
+      EXPECT_EQ(1, ComparatorsInUse());
+    }
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+    EXPECT_EQ(0, ComparatorsInUse());
+    if (round == 0) {
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ResetProcessor).Result);
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+      EXPECT_EQ(false, PausedWithin(50)) << "the core stopped at " << std::hex << Chip.CoreRegisterValue(cm3::REG_PC);
+      EXPECT_EQ(100u, Chip.PeekWord(kCounter));
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    }
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+  }
+  EXPECT_EQ(0, ComparatorsInUse());
+}
+
+// A clear that faults inside the probe library leaves the breakpoint set and
+// says so; once the library works, the next Disable clears it.
+TEST_F(JlinkDriver, ADisableWhoseClearFaultsAnswersFalseAndALaterOneClears) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  hostsim::ModuleAnswer hard = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+  hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
+  ASSERT_NE(nullptr, hard.Object());
+  ASSERT_NE(nullptr, soft.Object());
+  EXPECT_EQ(S_OK, CallModule(hard.Object(), served::Breakpoint_SetAddress, {ArgInt64(kDone)}).Result);
+  EXPECT_EQ(S_OK, CallModule(soft.Object(), served::Breakpoint_SetAddress, {ArgInt64(kProgram)}).Result);
+  for (IDispatch* breakpoint : {hard.Object(), soft.Object()}) {
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+  }
+  ASSERT_EQ(2, ComparatorsInUse());
+
+  Library->FaultIn("JLINKARM_ClrBPEx");
+  for (IDispatch* breakpoint : {hard.Object(), soft.Object()}) {
+    const hostsim::ModuleAnswer disabled = CallModule(breakpoint, served::Breakpoint_Disable);
+    EXPECT_EQ(S_OK, disabled.Result);
+    EXPECT_EQ(false, disabled.Bool());
+  }
+  EXPECT_EQ(2, ComparatorsInUse());
+
+  Library->FaultIn("");
+  EXPECT_EQ(true, CallModule(hard.Object(), served::Breakpoint_Disable).Bool());
+  EXPECT_EQ(1, ComparatorsInUse());
+  // The soft breakpoint's probe breakpoint stayed listed: set again, it is
+  // given back first; disabled, none is left.
+  EXPECT_EQ(true, CallModule(soft.Object(), served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(1, ComparatorsInUse());
+  EXPECT_EQ(true, CallModule(soft.Object(), served::Breakpoint_Disable).Bool());
+  EXPECT_EQ(0, ComparatorsInUse());
+  for (IDispatch* breakpoint : {hard.Object(), soft.Object()}) {
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+  }
 }
 
 }  // namespace

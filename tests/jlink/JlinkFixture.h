@@ -41,6 +41,12 @@ public:
   IDispatch* Port() { return &Board->Port(); }
   // Scans and channel calls of the JTAG path so far.
   std::uint64_t Scans() const { return Board->Counters().DrScans + Board->Counters().IrScans; }
+  // The chip's enabled flash patch code comparators.
+  int ComparatorsInUse() const {
+    int used = 0;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) used += (Chip.FpComparator(n) & cm3::FP_COMP_ENABLE) != 0;
+    return used;
+  }
 
   std::unique_ptr<SimBoard> Board = SimBoard::Stm32F103BehindBypass();
   SimCortexM3& Chip = Board->Chip();

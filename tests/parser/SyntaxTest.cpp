@@ -96,6 +96,33 @@ TEST(SyntaxSetUps, TokensOfEachLanguage) {
   }
 }
 
+// A character above 255 is dispatched by its low byte: one whose low byte is
+// an apostrophe or "#" (U+0427, U+0423, U+0127) is no string, and stands as
+// a symbol; one inside an asm block belongs to its run. Every text ends.
+TEST(SyntaxSetUps, ACharacterAbove255IsReadOnceAndTheTextEnds) {
+  const Row rows[] = {
+      {Lang::Pascal, {L"x := \u0423;"}, {I(L"x"), Y(L":"), Y(L"="), Y(L"\u0423"), Y(L";")}, 0},
+      {Lang::Pascal, {L"x := \u0427;"}, {I(L"x"), Y(L":"), Y(L"="), Y(L"\u0427"), Y(L";")}, 0},
+      {Lang::Pascal, {L"s := 'a'\u0127#\u0123"}, {I(L"s"), Y(L":"), Y(L"="), S(L"'a'"), Y(L"\u0127"), S(L"#"), Y(L"\u0123")}, 0},
+      {Lang::Pascal, {L"x := \u0414;"}, {I(L"x"), Y(L":"), Y(L"="), Y(L";")}, 0},  // low byte 0x14: no handler
+      {Lang::FormText, {L"Caption = \u0427"}, {I(L"Caption"), Y(L"="), Y(L"\u0427")}, 0},
+      {Lang::Pascal, {L"asm mov \u0141x end"}, {R(L"asm"), A(L"mov"), A(L"\u0141x"), A(L""), R(L"end")}, 0},
+      {Lang::Pascal, {L"asm \u0141 end"}, {R(L"asm"), A(L"\u0141"), A(L""), R(L"end")}, 0},
+      // The C and Basic handlers of the apostrophe step over their first character.
+      {Lang::C, {L"x = \u0427;"}, {I(L"x"), Y(L"="), S(L"\u0427;")}, 0},
+      {Lang::Basic, {L"x = \u0427"}, {I(L"x"), Y(L"="), C(L"\u0427")}, 0},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    TCustomDCParser p(nullptr);
+    ApplySetUp(p, row.Language);
+    p.SetLinePtr(row.Texts[0].c_str());
+    EXPECT_EQ(row.Tokens, ReadAll(p, 100)) << "row " << i;
+    EXPECT_EQ(tokEOF, p.NextToken()) << "row " << i;
+    EXPECT_EQ(row.FinalState, p.ParserState()) << "row " << i;
+  }
+}
+
 TEST(SyntaxSetUps, InsideAnAsmBlockLineBreaksAreNotCounted) {
   TCustomDCParser p(nullptr);
   p.InitPascalSyntax();

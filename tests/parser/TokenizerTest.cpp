@@ -134,6 +134,31 @@ TEST(Tokenizer, LineBreaksCountLinesAndStartThem) {
   EXPECT_EQ(tokEOF, p.NextToken());
 }
 
+// A character above 255 whose low byte is CR or LF is dispatched to the line
+// break handlers, but only a real CR or LF breaks the line.
+TEST(Tokenizer, OnlyARealCrOrLfBreaksALine) {
+  struct Row {
+    const wchar_t* Text;
+    int Line, Column;  // of "b"
+  } rows[] = {
+      {L"a \u010D b", 0, 4},
+      {L"a \u010A b", 0, 4},
+      {L"a \u020D\u010A b", 0, 5},
+      {L"a \r\u010A b", 1, 2},
+      {L"a \n b", 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Line * 10 + row.Column);
+    TTextParser p;
+    p.SetLinePtr(row.Text);
+    EXPECT_EQ(L"a", p.NextTokenStr());
+    EXPECT_EQ(L"b", p.NextTokenStr());
+    EXPECT_EQ(row.Line, p.LinePos());
+    EXPECT_EQ(row.Column, p.TokenCharPos());
+    EXPECT_EQ(tokEOF, p.NextToken());
+  }
+}
+
 TEST(Tokenizer, AStateWithoutATableIsAnIndexError) {
   TTextParser p;  // tables 0 and 1
   std::wstring text = L"x";
@@ -342,6 +367,22 @@ TEST(StringsParser, EndsOfLinesWhenTheyAreSignificant) {
   lines.SetText(L"{ a\r\nb } c");
   p.ResetParser();
   EXPECT_EQ((std::vector<int>{tokComment, tokComment, tokIdentifier, tokEOL, tokEOF}), Kinds(p));
+}
+
+// Each item of the list is read, whatever the item before held: a line break
+// inside an item (or a character above 255 with a CR or LF low byte) is
+// passed over and starts no line, and the item's tokens keep its line.
+TEST(StringsParser, EveryItemIsReadWhateverTheOneBeforeHeld) {
+  for (const wchar_t* first : {L"a \u010D b", L"a\rb", L"a\r\nb", L"a\n\rb"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(first)));
+    TStringList lines;
+    for (const wchar_t* item : {first, L"c", L"d"}) lines.Add(item);
+    TLineParser p;
+    p.SetStrings(&lines);
+    std::vector<std::pair<std::wstring, int>> read;
+    while (p.NextToken() != tokEOF) read.emplace_back(p.TokenString(), p.LinePos());
+    EXPECT_EQ((std::vector<std::pair<std::wstring, int>>{{L"a", 0}, {L"b", 0}, {L"c", 1}, {L"d", 2}}), read);
+  }
 }
 
 TEST(StringsParser, ManyEmptyLinesAreCrossedInOneCall) {

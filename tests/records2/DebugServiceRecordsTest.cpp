@@ -3,6 +3,8 @@
 // what comes back.
 #include "ORV.SCH.RecordInterfaces.h"
 #include "WireCheck.h"
+#include "writers/WritersFixture.h"
+#include "support/StoringProgram.h"
 #include "ZUL.Types.h"
 
 #include <array>
@@ -89,30 +91,18 @@ TEST_F(MemoryMaps, SectionsAreJoinedAndReadBack) {
 
 // ---- Flash writers, reached through their record as the flash dialog does
 
-// A writer served the way the module serves its flash writers: the image
-// operations take their options in the served order; outputs go by reference.
+// A writer served the way the module serves its flash writers: outputs go by
+// reference.
 class TWriterStandIn : public TAbstractSupportService {
 public:
   TVK_SERVED_LEVEL();
 
-  struct TOptions {
-    bool AutomaticChecksum = false, PreserveSectorData = false, ResetAfterLoad = false, Verify = false;
-    bool operator==(const TOptions&) const = default;
-  };
   uint32_t Space = 0, StartAddress = 0, ByteCount = 0;
   IDispatch* Image = nullptr;
-  TOptions Options;
+  bool AutomaticChecksum = false;
 
   HRESULT InstallDriver(int32_t& installed) {
     installed = 1;  // installed: the reverse of a status
-    return S_OK;
-  }
-  HRESULT ProgramImage(uint32_t space, IDataChunkImageInterface image, bool automaticChecksum, bool preserveSectorData,
-                       bool resetAfterLoad, bool verify, int32_t& status) {
-    Space = space;
-    Image = image.ToPointer();
-    Options = {automaticChecksum, preserveSectorData, resetAfterLoad, verify};
-    status = 0;
     return S_OK;
   }
   HRESULT CompareImage(uint32_t space, IDataChunkImageInterface image, uint32_t startAddress, uint32_t byteCount,
@@ -121,7 +111,7 @@ public:
     Image = image.ToPointer();
     StartAddress = startAddress;
     ByteCount = byteCount;
-    Options = {automaticChecksum, false, false, false};
+    AutomaticChecksum = automaticChecksum;
     differences = 3;
     return S_OK;
   }
@@ -137,7 +127,6 @@ public:
 
 constexpr TServedRow<TWriterStandIn> kWriterRows[] = {
     TVK_SERVED_ROW(TWriterStandIn, 508717, InstallDriver),
-    TVK_SERVED_ROW(TWriterStandIn, 508719, ProgramImage),
     TVK_SERVED_ROW(TWriterStandIn, 508724, CompareImage),
     TVK_SERVED_ROW(TWriterStandIn, 508746, GetFlashMemorySpace),
 };
@@ -156,18 +145,39 @@ protected:
   Fake Image = MakeFake();
 };
 
-// Each option in its own position reaches the served writer in that position
-// (the names of the positions are checked with the record table).
-TEST_F(FlashWriters, ProgramOptionsArriveInTheirServedPositions) {
-  using O = TWriterStandIn::TOptions;
-  const IDataChunkImageInterface image(AsDispatch(Image));
-  const std::array<O, 4> cases = {O{true, false, false, false}, O{false, true, false, false},
-                                  O{false, false, true, false}, O{false, false, false, true}};
-  for (const O& o : cases) {
-    EXPECT_EQ(0, Record.ProgramImage(2, image, o.AutomaticChecksum, o.PreserveSectorData, o.ResetAfterLoad, o.Verify));
-    EXPECT_TRUE(Writer->Options == o) << o.AutomaticChecksum << o.PreserveSectorData << o.ResetAfterLoad << o.Verify;
-    EXPECT_EQ(2u, Writer->Space);
-    EXPECT_EQ(AsDispatch(Image), Writer->Image);
+// The module's own writer over the simulated chip, through its record as the
+// flash dialog calls it: each option alone reaches the writer's option of the
+// same name. Only verify makes the writer compare, only preserve keeps the
+// bytes after the image in its flash page, only reset after load leaves the
+// programmed code running (this chip's writers add no checksum).
+class ModuleWriter : public writers_test::DriverOnChip {};
+
+TEST_F(ModuleWriter, ProgramOptionsArriveInTheirServedPositions) {
+  namespace program = testsupport::storing_program;
+  struct Row {
+    const char* Name;
+    bool AutomaticChecksum, PreserveSectorData, ResetAfterLoad, Verify;
+  } rows[] = {{"automatic checksum", true, false, false, false},
+              {"preserve sector data", false, true, false, false},
+              {"reset after load", false, false, true, false},
+              {"verify", false, false, false, true}};
+  const IFlashWriter writer(Writer(0));
+  const auto image = Image(program::kAddress, program::Bytes());
+  const std::uint32_t after = program::kAddress + std::uint32_t(program::Bytes().size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Preload(after, std::vector<std::uint8_t>(16, 0x11));
+    TakeCommands();
+    EXPECT_EQ(0, writer.ProgramImage(0, IDataChunkImageInterface(ImageDispatch(image)), row.AutomaticChecksum,
+                                     row.PreserveSectorData, row.ResetAfterLoad, row.Verify));
+    // The host asks a few times; a running core goes on meanwhile.
+    bool running = !row.ResetAfterLoad;
+    for (int poll = 0; poll < 4; ++poll) ASSERT_EQ(S_OK, Driver->ProcessorIsRunning(running));
+    const auto commands = TakeCommands();
+    EXPECT_EQ(row.Verify, std::any_of(commands.begin(), commands.end(), [](const auto& c) { return c.Command == 56; }));
+    EXPECT_EQ(row.PreserveSectorData ? 0x11 : 0xFF, Peek(after, 1)[0]);
+    EXPECT_EQ(row.ResetAfterLoad, running);
+    EXPECT_EQ(program::Bytes(), Peek(program::kAddress, program::Bytes().size()));
   }
 }
 
@@ -176,7 +186,7 @@ TEST_F(FlashWriters, CompareTakesTheStartAddressBeforeTheByteCount) {
   EXPECT_EQ(1u, Writer->Space);
   EXPECT_EQ(0x0800'0000u, Writer->StartAddress);
   EXPECT_EQ(0x400u, Writer->ByteCount);
-  EXPECT_TRUE(Writer->Options.AutomaticChecksum);
+  EXPECT_TRUE(Writer->AutomaticChecksum);
 }
 
 TEST_F(FlashWriters, ImageOptionsGoAsBooleansAfterSpaceAndImage) {

@@ -6,6 +6,7 @@
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "support/StoringProgram.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,32 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
     std::vector<std::uint8_t> expected = ram, after = OnChip(0x20000000, ram.size());
     std::copy_n(after.begin() + kCommandBlock, kCommandBlockSize, expected.begin() + kCommandBlock);
     EXPECT_EQ(expected, after) << "target RAM restored";
+  }
+  DeleteFileW(file.c_str());
+}
+
+// "Reset Device" (checked when the dialog opens) restarts the device after
+// the download: the program runs from its reset vector and what it stores
+// stays; cleared, the core is left halted and target RAM as it was.
+TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithoutItHalted) {
+  namespace program = testsupport::storing_program;
+  const std::wstring file = WriteHexFile(L"tvk_road_reset.hex", program::kAddress, program::Bytes());
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "Reset Device checked" : "Reset Device cleared");
+    ASSERT_TRUE(Chip.Load(0x20000000, std::vector<std::uint8_t>(0x1000, 0xEE)));
+    hostsim::SimScript script;
+    script.Click(L"radioDownloadFile").Type(L"EditFilename", file);
+    if (!reset) script.Click(L"CheckResetDeviceAfterLoad");
+    script.Click(L"ButtonDownloadToFlash").Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+    // The host asks a few times; a running core goes on meanwhile.
+    std::optional<bool> running;
+    for (int poll = 0; poll < 4; ++poll) running = CallModule(Driver, served::Driver_ProcessorIsRunning).Bool();
+    EXPECT_EQ(reset, running);
+    EXPECT_EQ(!reset, Chip.Halted());
+    EXPECT_EQ(reset ? program::kLoop : program::kResetVector, Chip.CoreRegisterValue(hostsim::cm3::REG_PC));
+    EXPECT_EQ(reset ? program::kValue : 0xEEEEEEEEu, Chip.PeekWord(program::kStored));
   }
   DeleteFileW(file.c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "Extension.SCH.Util.h"
 #include "images/ImageTestSupport.h"
+#include "support/StoringProgram.h"
 #include "support/TestFolder.h"
 
 #include <algorithm>
@@ -265,6 +266,53 @@ TEST_F(W108Layout, TheParameterBlockFollowsTheLargerDriverArea) {
   EXPECT_TRUE(std::equal(ram.begin() + 0x534, ram.end(), after.begin() + 0x534)) << "the data area";
   EXPECT_EQ((std::vector<std::uint8_t>{58, 0, 0, 0, 0, 0, 0, 0}), Peek(0x20000500, 8)) << "the last command block";
 }
+
+// ---- Reset after load: the programmed code starts from its reset vector once
+// the remote driver is gone and the RAM it borrowed is back, at the end of the
+// outermost installation (the write's own, or the caller's bracket).
+
+struct ResetRow {
+  const char* Name;
+  bool ResetAfterLoad;
+  bool Bracketed;  // inside InstallDriver ... UninstallDriver
+};
+
+void PrintTo(const ResetRow& row, std::ostream* os) { *os << row.Name; }
+
+class ResetAfterLoad : public DriverOnChip, public ::testing::WithParamInterface<ResetRow> {};
+
+TEST_P(ResetAfterLoad, RunsTheNewProgramOnlyWhenAskedAndLeavesWhatItStoredInRam) {
+  namespace program = storing_program;
+  const ResetRow& row = GetParam();
+  const hostsim::SimCortexM3& chip = Board->Chip();
+  IDispatch* writer = Writer(0);
+  Preload(0x20000000, std::vector<std::uint8_t>(0x1000, 0xEE));
+  const auto image = Image(program::kAddress, program::Bytes());
+  if (row.Bracketed) {
+    ASSERT_EQ(1, Call(writer, id::InstallDriver).Int());
+  }
+  EXPECT_EQ(0, Call(writer, id::ProgramImage, {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(false),
+                                               Bool(row.ResetAfterLoad), Bool(false)})
+                   .Int());
+  if (row.Bracketed) {
+    EXPECT_TRUE(chip.Halted()) << "nothing runs while the remote driver is in RAM";
+    EXPECT_EQ(0, Call(writer, id::UninstallDriver).Int());
+  }
+  // The host asks a few times; a running core goes on meanwhile.
+  bool running = !row.ResetAfterLoad;
+  for (int poll = 0; poll < 4; ++poll) ASSERT_EQ(S_OK, Driver->ProcessorIsRunning(running));
+  EXPECT_EQ(row.ResetAfterLoad, running);
+  EXPECT_EQ(!row.ResetAfterLoad, chip.Halted());
+  EXPECT_EQ(row.ResetAfterLoad ? program::kLoop : program::kResetVector, chip.CoreRegisterValue(hostsim::cm3::REG_PC));
+  EXPECT_EQ(row.ResetAfterLoad ? program::kValue : 0xEEEEEEEEu, chip.PeekWord(program::kStored));
+  EXPECT_EQ(program::Bytes(), Peek(program::kAddress, program::Bytes().size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ResetAfterLoad,
+                         ::testing::Values(ResetRow{"Reset", true, false}, ResetRow{"ResetInsideBracket", true, true},
+                                           ResetRow{"NoReset", false, false},
+                                           ResetRow{"NoResetInsideBracket", false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 

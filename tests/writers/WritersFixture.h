@@ -27,7 +27,7 @@ namespace id {
 constexpr DISPID DeviceTitle = 508695, DeviceName = 508696, FileName = 508698, DriverBase = 508699,
                  ParamBase = 508701, DataBase = 508702, IsDriverLoaded = 508705, IsDriverInstalled = 508706;
 // Flash operations
-constexpr DISPID ProgramImage = 508719, BlankCheckSectors = 508720, EraseDevice = 508721,
+constexpr DISPID InstallDriver = 508717, UninstallDriver = 508718, ProgramImage = 508719, BlankCheckSectors = 508720, EraseDevice = 508721,
                  EraseAddressRange = 508722, EraseSectorRange = 508723, CompareImage = 508724,
                  FlashSpaceCount = 508726, AddressFromSector = 508729, SectorFromAddress = 508730,
                  IsAddressInFlashSpace = 508731, SetCallback = 508732, IsFlashWidthSupported = 508733,
