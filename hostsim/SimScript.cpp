@@ -251,6 +251,12 @@ void CALLBACK SimScript::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
   } catch (...) {
     if (gRunning) gRunning->FFailure = L"a script step raised";
   }
+  // The next tick is timed from the end of this one: a step that costs more
+  // than the interval would otherwise find the next tick already due, and a
+  // loop that runs until its queue is empty (a job's own pumping) would never
+  // see it empty.
+  if (gRunning && gRunning->FTimer)
+    gRunning->FTimer = SetTimer(nullptr, gRunning->FTimer, gRunning->FInterval, &SimScript::TimerProc);
 }
 
 void SimScript::Tick() {
