@@ -33,7 +33,9 @@ public:
   // control (where two windows have a control of the name, such as a modal
   // report and the dialog beneath it).
   SimScript& Click(const std::wstring& component, const std::wstring& holder = {});
-  // Focuses the edit named Component, empties it and types Text as WM_CHAR.
+  // Focuses the edit named Component, empties it and types Text as WM_CHAR;
+  // a rest that the field proposes from its history is deleted, and a field
+  // that then reads other than Text fails the script.
   SimScript& Type(const std::wstring& component, const std::wstring& text);
   // Focuses the edit named Component and replaces its text with Text in one
   // change, as a paste over the whole text does.

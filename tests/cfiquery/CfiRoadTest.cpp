@@ -13,6 +13,7 @@
 #include "SimScript.h"
 #include "ZUL.Classes.h"
 #include "ZUL.Util.h"
+#include "support/FlashDialogHistory.h"
 #include "support/HostCall.h"
 
 #include <memory>
@@ -50,6 +51,7 @@ bool Enabled(const wchar_t* component) {
 class CfiRoad : public ::testing::Test {
 protected:
   void SetUp() override {
+    testsupport::ForgetFlashDialogHistory();
     tvk::ReleaseHostClient();
     tvk::BindHostClientExport(GetModuleHandleW(nullptr));
     Host.Install();
@@ -68,6 +70,7 @@ protected:
     tvk::ReleaseHostClient();
     hostsim::SimClient::Uninstall();
     EXPECT_EQ(std::vector<std::wstring>{}, Board->ProtocolErrors());
+    testsupport::ForgetFlashDialogHistory();
   }
 
   // The host opens the dialog while Script plays; Close ends both.

@@ -6,6 +6,7 @@
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "support/FlashDialogHistory.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ protected:
   }
 
   void SetUp() override {
+    testsupport::ForgetFlashDialogHistory();
     ASSERT_TRUE(FModule->Ready());
     ASSERT_LE(0, FKind);
     Chip.PowerOnReset();
@@ -91,6 +93,7 @@ protected:
     hostsim::SetDriverManagerDevice(SystemFolder(), Device(), nullptr);
     if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
     EXPECT_EQ(std::vector<std::wstring>{}, Board->ProtocolErrors());
+    testsupport::ForgetFlashDialogHistory();
   }
 
   const std::wstring& Device() { return Chip.Config().DeviceName; }
@@ -129,7 +132,10 @@ protected:
 hostsim::LoadedModule* FlashDialogRoad::FModule = nullptr;
 std::int32_t FlashDialogRoad::FKind = -1;
 
+// A saved "12" of an earlier session in the start sector's history: the
+// typed "1" completes to it, and the user deletes the proposed rest.
 TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroDoesNot) {
+  testsupport::SaveFlashDialogHistory(L"EditStartSectorNumber", L"12\r\n");
   const std::vector<std::uint8_t> pattern(3 * kSector, 0x5A);
   ASSERT_TRUE(Chip.Load(kFlash, pattern));
   hostsim::SimScript script;
