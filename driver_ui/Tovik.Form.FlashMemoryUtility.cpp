@@ -654,7 +654,8 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return;
   }
-  if (!TryParseSizeValue(comboFlashWidths->Text(), width)) {
+  // A list without entries (a writer that names no width yet) is width 0.
+  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), width)) {
     ShowErrorMessage(L"Please enter a valid base Flash width!");
     return;
   }

@@ -349,11 +349,12 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   const std::wstring endPast = L"End sector is not within the flash memory space: its sectors are 0 to 127!";
   const Log inTransaction{L"install", L"uninstall"};
   struct Row {
-    const char* Name;
+    std::string Name;
     std::function<void(TFlashMemoryUtilityForm&)> Act;
     std::wstring Message;
     Log Calls = {};
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {"erase end at the space's end, past its last sector", eraseRow(&F::EditEraseEndAddress, L"0x08020000"),
        L"End address is not within the flash memory space: its sectors are 0 to 127!"},
       {"start sector past the space", sectorRow(&F::EditStartSectorNumber, L"128"), startPast},
@@ -420,6 +421,21 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
        L"Please enter a valid start sector number!"},
       {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
   };
+  // No digit left once the prefix, separators and unit are gone: refused as
+  // the emptied field is, in every field that takes a size or an address.
+  for (const wchar_t* t : {L"k", L"_", L"0x", L"0xk"}) {
+    const std::string name = " " + testing::PrintToString(std::wstring(t));
+    const Row digitless[] = {
+        {"size" + name, typed(&F::EditFlashSize, t), L"Please enter a valid Flash size!"},
+        {"base" + name, typed(&F::EditFlashBaseAddress, t), L"Please enter a valid base Flash address!"},
+        {"target" + name, targetRow(t), L"Please enter a valid memory address!"},
+        {"erase start" + name, eraseRow(&F::EditEraseStartAddress, t), L"Please enter a valid memory address!"},
+        {"spi base" + name, sectorRow(&F::EditSPIBaseAddress, t), L"Please enter a valid base SPI address!"},
+        {"spi clock" + name, sectorRow(&F::EditSPIClockFreq, t), L"Please enter a valid SPI clock frequency!"},
+        {"cpu clock" + name, sectorRow(&F::EditProcessorClockFreq, t), L"Please enter a valid system clock frequency!"},
+    };
+    rows.insert(rows.end(), std::begin(digitless), std::end(digitless));
+  }
   TFlashMemoryUtilityForm& f = Open();
   for (const Row& row : rows) {
     // Each row starts from the dialog as it opened.
