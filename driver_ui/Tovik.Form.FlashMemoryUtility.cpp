@@ -1168,11 +1168,16 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
 void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
+  // Both fields are read and checked before the transaction, as the erase
+  // reads its own: installing the writer's program resets the core and
+  // writes target RAM, which a refused sector must not cost the user.
+  int32_t start = 0, end = 0;
+  if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
+  const int64_t count = SectorCount();
+  if (!SectorInSpace(start, L"Start sector", count)) return;
+  if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
+  if (!SectorInSpace(end, L"End sector", count)) return;
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
-    int32_t start = 0, end = 0;
-    if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
-    const int64_t count = SectorCount();
-    if (!SectorInSpace(start, L"Start sector", count)) return;
     int32_t space = 0, width = 0;
     uint32_t spaceStart = 0, spaceEnd = 0;
     FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
@@ -1180,8 +1185,6 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
         !ConfirmOkCancel(
             L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
       return;
-    if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
-    if (!SectorInSpace(end, L"End sector", count)) return;
     if (FFlashUtility.GetFlashAddressFromSector(0, end) > spaceEnd &&
         !ConfirmOkCancel(
             L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))

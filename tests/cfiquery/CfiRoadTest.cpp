@@ -179,12 +179,12 @@ TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
                                        L"End address is not within the flash memory space: its sectors are 0 to 70!"}),
             boxes);
   EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor, kNorSector));
-  // The chip ran the query and the blank check's start, each after the
-  // program's initialisation; no erase and no blank check.
+  // The chip ran the query after the program's initialisation, and nothing
+  // more: the refused erase and blank check installed nothing.
   constexpr std::uint32_t kInitialise = 40, kCfiQuery = 41;
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
-  EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery, kInitialise}), commands);
+  EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery}), commands);
 }
 
 }  // namespace cfiquery_test

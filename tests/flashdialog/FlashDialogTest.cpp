@@ -284,7 +284,7 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
 // decimal as in hexadecimal, as the writer would take only its low bits. A
 // sector at or past the space's count (128 sectors of 1 KB) is refused before
 // the question: a writer may map it onto another sector. The blank check
-// refuses inside its transaction, which begins before its fields are read.
+// reads its fields before its transaction too: nothing is installed.
 TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   const std::wstring file = HexFile();
   const std::wstring noData = HexFile(":00000001FF\r\n");
@@ -347,7 +347,6 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   };
   const std::wstring startPast = L"Start sector is not within the flash memory space: its sectors are 0 to 127!";
   const std::wstring endPast = L"End sector is not within the flash memory space: its sectors are 0 to 127!";
-  const Log inTransaction{L"install", L"uninstall"};
   struct Row {
     std::string Name;
     std::function<void(TFlashMemoryUtilityForm&)> Act;
@@ -362,11 +361,10 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"both sectors at the top of 32 bits",
        pairRow(&F::EditStartSectorNumber, &F::EditEndSectorNumber, L"2147483647", &F::ButtonEraseSectorRange),
        startPast},
-      {"blank start past the space", blankRow(&F::EditBlankCheckStart, L"128"), startPast, inTransaction},
-      {"blank end past the space", blankRow(&F::EditBlankCheckEnd, L"128"), endPast, inTransaction},
+      {"blank start past the space", blankRow(&F::EditBlankCheckStart, L"128"), startPast},
+      {"blank end past the space", blankRow(&F::EditBlankCheckEnd, L"128"), endPast},
       {"blank sectors at the top of 32 bits",
-       pairRow(&F::EditBlankCheckStart, &F::EditBlankCheckEnd, L"2147483647", &F::ButtonBlankCheck), startPast,
-       inTransaction},
+       pairRow(&F::EditBlankCheckStart, &F::EditBlankCheckEnd, L"2147483647", &F::ButtonBlankCheck), startPast},
       {"size past 64 bits once in bytes", sizeRow(0, L"9223372036854775807"), L"Please enter a valid Flash size!"},
       {"size past 32 bits before its unit", sizeRow(2, L"9000000000000"), L"Please enter a valid Flash size!"},
       {"size negative", sizeRow(1, L"-5"), L"Please enter a valid Flash size!"},
@@ -459,12 +457,12 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   }
 }
 
-TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedInsideItsTransaction) {
+TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedBeforeItsTransaction) {
   TFlashMemoryUtilityForm& f = Open();
   f.EditBlankCheckEnd->SetText(L"-1");
   f.ButtonBlankCheckClick(nullptr);
   EXPECT_EQ((std::vector<std::wstring>{L"Please enter a valid END sector number!"}), Boxes.Texts());
-  EXPECT_EQ((Log{L"install", L"uninstall"}), Main.Log);
+  EXPECT_EQ(Log{}, Main.Log);
 }
 
 TEST_F(FlashDialog, BadFilesGoThroughTheRealLoaderWhichReportsThem) {

@@ -162,6 +162,41 @@ TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroD
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 2 * kSector, kSector));
 }
 
+// A blank-check sector past the chip's 128 pages is refused before anything
+// reaches the chip: the halted core keeps its registers, SRAM its bytes, and
+// the writer's program is neither installed nor removed.
+TEST_F(FlashDialogRoad, ARefusedBlankCheckSectorLeavesTheHaltedCoreAndItsRamAsTheyWere) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  ASSERT_TRUE(Chip.Halted());
+  Chip.SetCoreRegisterValue(4, 0x12345678);
+  std::vector<std::uint8_t> ram(0x5000);
+  for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
+  ASSERT_TRUE(Chip.Load(0x20000000, ram));
+  auto registers = [this] {
+    std::vector<std::uint32_t> values;
+    for (unsigned selector = hostsim::cm3::REG_R0; selector <= hostsim::cm3::REG_PSP; ++selector)
+      values.push_back(Chip.CoreRegisterValue(selector));
+    return values;
+  };
+  const std::vector<std::uint32_t> before = registers();
+  const std::uint64_t resets = Chip.Resets();
+  hostsim::SimScript script;
+  script.Type(L"EditBlankCheckStart", L"128")
+      .Type(L"EditBlankCheckEnd", L"128")
+      .Click(L"ButtonBlankCheck")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"Start sector is not within the flash memory space: its sectors are 0 to 127!"},
+            Texts(script));
+  EXPECT_TRUE(Chip.Halted());
+  EXPECT_EQ(before, registers());
+  EXPECT_EQ(0x12345678u, Chip.CoreRegisterValue(4));
+  EXPECT_EQ(resets, Chip.Resets());
+  EXPECT_EQ(ram, OnChip(0x20000000, ram.size()));
+  EXPECT_TRUE(Flash.Commands().empty());
+}
+
 // The project's one embedded memory names the file that project mode
 // programs; the driver answers "PROC", so the flash information shows only
 // for more than one writer.
