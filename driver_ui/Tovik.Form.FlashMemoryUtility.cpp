@@ -964,6 +964,22 @@ bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordA
   return true;
 }
 
+bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Length) {
+  // The writer's erase of a range past the space fails without a word, and
+  // programming follows it over the old data: the chip would keep neither
+  // the old program nor the file. So the whole file must fit first.
+  const int64_t last = int64_t(Address) + int64_t(Length) - 1;
+  if (last <= int64_t(UINT32_MAX) && FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last)) &&
+      int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(last)))) < SectorCount())
+    return true;
+  int32_t space = 0, width = 0;
+  uint32_t start = 0, end = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  ShowErrorMessage(L"The file does not fit the flash memory space: it ends at " + FormatHex0x(last, 8) +
+                   L", the space at " + FormatHex0x(end, 8) + L"!");
+  return false;
+}
+
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (Working() || !FFlashUtility) return 0;
   if (!ValidateSPISettings()) return 0;
@@ -980,6 +996,7 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (!LoadJobFile(WideString(TrimBlanks(EditFilename->Text())), image.DataArray)) return 0;
   image.TargetAddr = address;
   image.DataLen = uint32_t(image.DataArray.Length());
+  if (!FileFitsFlashSpace(address, image.DataLen)) return 0;
   ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
   const IDataChunkImageInterface imageRecord(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get())));
 

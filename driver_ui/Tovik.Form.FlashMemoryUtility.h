@@ -200,6 +200,9 @@ private:
   // A program file loaded for a job: false (and the user told) when there is
   // none, it does not load or it holds no data.
   bool LoadJobFile(WideString FileName, TDynamicLongWordArray& Data);
+  // False (and the user told) when Length bytes at Address end outside flash
+  // space 0 or past its last sector.
+  bool FileFitsFlashSpace(uint32_t Address, uint32_t Length);
   bool Working() const { return FCurrentState == eControlState_Working; }
 
   bool FInitialized = false;

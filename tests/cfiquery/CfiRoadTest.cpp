@@ -14,6 +14,7 @@
 #include "ZUL.Classes.h"
 #include "ZUL.Util.h"
 #include "support/FlashDialogHistory.h"
+#include "support/HexFile.h"
 #include "support/HostCall.h"
 
 #include <memory>
@@ -185,6 +186,40 @@ TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
   EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery}), commands);
+}
+
+// A file that runs past the queried NOR's end is refused before the writer
+// is handed anything: the last sector keeps its old data, and the chip ran
+// the query alone.
+TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData) {
+  constexpr std::uint32_t kLastSector = kNor + 0x3F0000, kLastSectorSize = 64 * 1024;
+  const std::vector<std::uint8_t> old(kLastSectorSize, 0x5A);
+  ASSERT_TRUE(Chip.Load(kLastSector, old));
+  const std::wstring file =
+      testsupport::WriteHexFile(L"tvk_cfi_past_the_end.hex", 0x103FE000, std::vector<std::uint8_t>(16 * 1024, 0x12));
+  hostsim::SimScript script;
+  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Click(L"ButtonCfiQuery")
+      .Read(L"Tree_CfiQuery", &ReadTreeLines)
+      .Click(L"buttonClose", L"Tree_CfiQuery")
+      .WaitFor(L"the query's end", &JobEnded)
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x103FE000")
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK);
+  RunDialog(script);
+  std::vector<std::wstring> boxes;
+  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x10401FFF, the "
+                                      L"space at 0x10400000!"},
+            boxes);
+  EXPECT_EQ(old, OnChip(kLastSector, kLastSectorSize));
+  std::vector<std::uint32_t> commands;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
+  EXPECT_EQ((std::vector<std::uint32_t>{40, 41}), commands) << "the program's initialisation and the query";
+  DeleteFileW(file.c_str());
 }
 
 }  // namespace cfiquery_test

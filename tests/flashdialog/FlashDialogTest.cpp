@@ -294,6 +294,18 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   // A file of its own: HexFile's is written over by each call.
   const std::wstring notAProgram = tempFolder + L"tvk_flashdialog_bad.hex";
   testsupport::WriteBytes(notAProgram, ":0400000001020304\r\n");  // no checksum
+  // Four bytes at Target, then Button: the writer is handed nothing that
+  // does not fit flash space 0 (0x08000000 to 0x08020000, 128 sectors).
+  const std::wstring fourBytes = tempFolder + L"tvk_flashdialog_four.hex";
+  testsupport::WriteBytes(fourBytes, ":0400000001020304F2\r\n:00000001FF\r\n");
+  auto fitRow = [fourBytes](const wchar_t* target, tvk::TButton* TFlashMemoryUtilityForm::*button) {
+    return [=](TFlashMemoryUtilityForm& f) {
+      Click(*f.radioDownloadFile);
+      f.EditFilename->SetText(fourBytes);
+      f.editTargetAddress->SetText(target);
+      Click(*(f.*button));
+    };
+  };
   auto fileRow = [](std::wstring name) {
     return [name](TFlashMemoryUtilityForm& f) {
       Click(*f.radioDownloadFile);
@@ -418,6 +430,14 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"negative blank start in its change", typed(&F::EditBlankCheckStart, L"-3"),
        L"Please enter a valid start sector number!"},
       {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
+      {"download past the space", fitRow(L"0x0801FFFE", &F::ButtonDownloadToFlash),
+       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
+      {"verify past the space", fitRow(L"0x0801FFFE", &F::ButtonVerify),
+       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
+      {"download ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonDownloadToFlash),
+       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
+      {"verify ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonVerify),
+       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
   };
   // No digit left once the prefix, separators and unit are gone: refused as
   // the emptied field is, in every field that takes a size or an address.
@@ -455,6 +475,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     EXPECT_EQ(row.Calls, Main.Log) << row.Name;
     EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState()) << row.Name;
   }
+  DeleteFileW(fourBytes.c_str());
 }
 
 TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedBeforeItsTransaction) {

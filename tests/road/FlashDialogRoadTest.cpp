@@ -7,6 +7,7 @@
 #include "SimHost.h"
 #include "SimScript.h"
 #include "support/FlashDialogHistory.h"
+#include "support/HexFile.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,33 +40,7 @@ std::wstring SystemFolder() {
   return folder;
 }
 
-// Bytes as an Intel HEX file at Address (16 a record, below 64 KB of it).
-std::wstring WriteHexFile(const std::wstring& name, std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
-  wchar_t folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + name;
-  std::string out;
-  auto record = [&](std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
-    unsigned sum = unsigned(count) + (offset >> 8) + (offset & 0xFF) + type;
-    char text[16];
-    std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(count), unsigned(offset), unsigned(type));
-    out += text;
-    for (std::size_t k = 0; k < count; ++k) {
-      std::snprintf(text, sizeof text, "%02X", unsigned(data[k]));
-      out += text;
-      sum += data[k];
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", unsigned(-sum & 0xFF));
-    out += text;
-  };
-  const std::uint8_t upper[2] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16)};
-  record(4, 0, upper, 2);
-  for (std::size_t o = 0; o < bytes.size(); o += 16)
-    record(0, std::uint16_t((address & 0xFFFF) + o), bytes.data() + o, std::min<std::size_t>(16, bytes.size() - o));
-  record(1, 0, nullptr, 0);
-  testsupport::WriteBytes(path, out);
-  return path;
-}
+using testsupport::WriteHexFile;
 
 class FlashDialogRoad : public ::testing::Test {
 protected:
@@ -160,6 +135,30 @@ TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroD
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash, kSector));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0xFF), OnChip(kFlash + kSector, kSector));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 2 * kSector, kSector));
+}
+
+// A file one page longer than the chip's 128 KB is refused before the writer
+// is handed anything: the old program stays whole, and the chip runs nothing.
+TEST_F(FlashDialogRoad, AFileThatDoesNotFitTheFlashIsRefusedAndTheOldProgramStays) {
+  const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
+  ASSERT_EQ(128u * kSector, old.size());
+  ASSERT_TRUE(Chip.Load(kFlash, old));
+  std::vector<std::uint8_t> bytes(129 * kSector);
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
+  const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, bytes);
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x080203FF, the "
+                                      L"space at 0x08020000!"},
+            Texts(script));
+  EXPECT_EQ(old, OnChip(kFlash, old.size()));
+  EXPECT_TRUE(Flash.Commands().empty());
+  DeleteFileW(file.c_str());
 }
 
 // A blank-check sector past the chip's 128 pages is refused before anything
