@@ -643,32 +643,49 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
   if (!FFlashUtility || !FInitialized || FUpdating || Working()) return;
   int64_t size = 0, width = 0;
   uint32_t base = 0;
-  if (!TryParseWord(EditFlashBaseAddress->Text(), base)) {
-    ShowErrorMessage(L"Please enter a valid base Flash address!");
-    return;
-  }
-  // An emptied size is no size of 0, and a negative one none at all. A size
-  // past 32 bits is refused before its unit grows it past 64.
-  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size) || size < 0 ||
-      size > int64_t(UINT32_MAX)) {
-    ShowErrorMessage(L"Please enter a valid Flash size!");
-    return;
-  }
-  // A list without entries (a writer that names no width yet) is width 0.
-  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), width)) {
-    ShowErrorMessage(L"Please enter a valid base Flash width!");
-    return;
-  }
-  if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) size = unit->Convert(size);
-  if (size > int64_t(UINT32_MAX) - int64_t(base)) {
-    // The space's end would wrap round to the bottom of the address range.
-    ShowErrorMessage(L"Please enter a valid Flash size!");
+  const bool baseRead = TryParseWord(EditFlashBaseAddress->Text(), base);
+  if (!baseRead) ShowErrorMessage(L"Please enter a valid base Flash address!");
+  if (!baseRead || !ReadFlashSizeAndWidth(base, size, width)) {
+    // The writer keeps the space it had: the CFI writer's jobs would reach
+    // it, not the base shown, so they go on only while the two are one.
+    if (Kind() == TFlashWriterKind::fwkCFI) EnableJobGroups(baseRead && CfiJobsAllowed(base) && SpaceStartsAt(base));
     return;
   }
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
   ConfigureFlashMemorySpace(base, size, width);
   if (Kind() == TFlashWriterKind::fwkCFI) EnableFlashControls(CfiJobsAllowed(base));
+}
+
+bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width) {
+  // An emptied size is no size of 0, and a negative one none at all. A size
+  // past 32 bits is refused before its unit grows it past 64.
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), Size) || Size < 0 ||
+      Size > int64_t(UINT32_MAX)) {
+    ShowErrorMessage(L"Please enter a valid Flash size!");
+    return false;
+  }
+  // A list without entries (a writer that names no width yet) is width 0.
+  Width = 0;
+  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width)) {
+    ShowErrorMessage(L"Please enter a valid base Flash width!");
+    return false;
+  }
+  if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
+  if (Size > int64_t(UINT32_MAX) - int64_t(Base)) {
+    // The space's end would wrap round to the bottom of the address range.
+    ShowErrorMessage(L"Please enter a valid Flash size!");
+    return false;
+  }
+  return true;
+}
+
+bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
+  if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return false;
+  int32_t space = 0, width = 0;
+  uint32_t start = 0, end = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  return start == Base;
 }
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
@@ -872,6 +889,11 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
     ShowErrorMessage(L"Please enter a valid memory address!");
     return;
   }
+  // The writer queries at the start of its space: set from the address
+  // shown, which a refused settings change may not have given it.
+  int64_t size = 0, width = 0;
+  if (!ReadFlashSizeAndWidth(address, size, width)) return;
+  ConfigureFlashMemorySpace(address, size, width);
   // An error of the writer or of the report leaves through here with the
   // transaction ended and nothing refreshed.
   TFlashUtilityTransaction::Run(*this, L"CFI query", [&] {

@@ -177,6 +177,11 @@ private:
   // Installs Callback (empty: none) on every writer of the list.
   void SetCallbackOnWriters(IDispatch* Callback) noexcept(false);
   void ApplyFlashSettings();
+  // The size field in bytes and the width list's width for a space at Base:
+  // false (and the user told) when either is refused.
+  bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width);
+  // Whether the writer's flash space 0 starts at Base.
+  bool SpaceStartsAt(uint32_t Base);
   // The writer's private face (null: a writer of no family of the module).
   ComRef<IFlashWriterFace> Face(const IFlashWriter& Writer) const;
   TFlashWriterKind Kind() const;

@@ -146,6 +146,49 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// After a query, the size refused and then the base moved: the writer's
+// space stays at the NOR, not at the base shown, so the jobs are disabled
+// and sector 0 keeps its data; a query with the size still refused runs
+// nowhere, and once the size is given it runs at the typed base.
+TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsAtTheTypedBase) {
+  ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
+  bool enabledAfterQuery = false, enabledAfterRefusals = true;
+  hostsim::SimScript script;
+  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Click(L"ButtonCfiQuery")
+      .Read(L"Tree_CfiQuery", &ReadTreeLines)
+      .Click(L"buttonClose", L"Tree_CfiQuery")
+      .WaitFor(L"the query's end", &JobEnded)
+      .Do([&] { enabledAfterQuery = Enabled(L"ButtonEraseSectorRange"); })
+      .Paste(L"EditFlashSize", L"")
+      .Box(IDOK)
+      .Paste(L"EditFlashBaseAddress", L"0x14000000")
+      .Box(IDOK)
+      .Do([&] { enabledAfterRefusals = Enabled(L"ButtonEraseSectorRange"); })
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK)
+      .Paste(L"EditFlashSize", L"4194304")
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK)
+      .WaitFor(L"the query's end", &JobEnded);
+  RunDialog(script);
+
+  const std::wstring sizeRefused = L"Please enter a valid Flash size!";
+  std::vector<std::wstring> boxes;
+  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  EXPECT_EQ((std::vector<std::wstring>{sizeRefused, sizeRefused, sizeRefused,
+                                       L"No CFI flash detected at address 0x14000000 !"}),
+            boxes);
+  EXPECT_TRUE(enabledAfterQuery);
+  EXPECT_FALSE(enabledAfterRefusals);
+  EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor, kNorSector)) << "NOR sector 0 kept";
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> queries;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+    if (c.Command == 41) queries.push_back({c.Args[0], c.Status});
+  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
+}
+
 // The writer maps a sector past its last region onto the flash base: sector
 // 71 of the 71 (0 to 70) is refused, named by its field, before any question,
 // in the erase and in the blank check, and so is the space's end address
