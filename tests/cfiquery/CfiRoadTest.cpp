@@ -83,6 +83,21 @@ protected:
     EXPECT_TRUE(script.Finished()) << "stopped after " << script.Ticks() << " ticks";
     EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
   }
+  // The user chooses the CFI writer and queries at the NOR, reads the
+  // report and closes it with its own Close (the dialog beneath has one too).
+  static hostsim::SimScript& QueryTheNor(hostsim::SimScript& script) {
+    return script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .Read(L"Tree_CfiQuery", &ReadTreeLines)
+        .Click(L"buttonClose", L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", &JobEnded);
+  }
+  static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
+    std::vector<std::wstring> texts;
+    for (const auto& box : script.Boxes()) texts.push_back(box.Text);
+    return texts;
+  }
   std::vector<std::uint8_t> OnChip(std::uint32_t address, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
     EXPECT_TRUE(Chip.Peek(address, bytes));
@@ -129,8 +144,7 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
                                        L"Number of erase block regions: 2", L"Erase Block Region 1: 8 x 8K",
                                        L"Erase Block Region 2: 63 x 64K"}),
             script.Readings()[0]);
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?",
                                        L"No CFI flash detected at address 0x14000000 !"}),
             boxes);
@@ -154,12 +168,7 @@ TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsA
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
   bool enabledAfterQuery = false, enabledAfterRefusals = true;
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", &JobEnded)
+  QueryTheNor(script)
       .Do([&] { enabledAfterQuery = Enabled(L"ButtonEraseSectorRange"); })
       .Paste(L"EditFlashSize", L"")
       .Box(IDOK)
@@ -175,8 +184,7 @@ TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsA
   RunDialog(script);
 
   const std::wstring sizeRefused = L"Please enter a valid Flash size!";
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ((std::vector<std::wstring>{sizeRefused, sizeRefused, sizeRefused,
                                        L"No CFI flash detected at address 0x14000000 !"}),
             boxes);
@@ -196,12 +204,7 @@ TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsA
 TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", &JobEnded)
+  QueryTheNor(script)
       .Type(L"EditStartSectorNumber", L"71")
       .Type(L"EditEndSectorNumber", L"71")
       .Click(L"ButtonEraseSectorRange")
@@ -217,8 +220,7 @@ TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   RunDialog(script);
 
   const std::wstring refused = L"Start sector is not within the flash memory space: its sectors are 0 to 70!";
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ((std::vector<std::wstring>{refused, refused,
                                        L"End address is not within the flash memory space: its sectors are 0 to 70!"}),
             boxes);
@@ -241,20 +243,14 @@ TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData)
   const std::wstring file =
       testsupport::WriteHexFile(L"tvk_cfi_past_the_end.hex", 0x103FE000, std::vector<std::uint8_t>(16 * 1024, 0x12));
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", &JobEnded)
+  QueryTheNor(script)
       .Click(L"radioDownloadFile")
       .Type(L"EditFilename", file)
       .Paste(L"editTargetAddress", L"0x103FE000")
       .Click(L"ButtonDownloadToFlash")
       .Box(IDOK);
   RunDialog(script);
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x10401FFF, the "
                                       L"space at 0x10400000!"},
             boxes);

@@ -91,6 +91,12 @@ protected:
     EXPECT_TRUE(Chip.Peek(address, bytes));
     return bytes;
   }
+  // Count bytes of which no two pages are alike.
+  static std::vector<std::uint8_t> Pattern(std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
+    return bytes;
+  }
   static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
     std::vector<std::wstring> texts;
     for (const auto& box : script.Boxes()) texts.push_back(box.Text);
@@ -143,9 +149,7 @@ TEST_F(FlashDialogRoad, AFileThatDoesNotFitTheFlashIsRefusedAndTheOldProgramStay
   const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
   ASSERT_EQ(128u * kSector, old.size());
   ASSERT_TRUE(Chip.Load(kFlash, old));
-  std::vector<std::uint8_t> bytes(129 * kSector);
-  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
-  const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, bytes);
+  const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, Pattern(129 * kSector));
   hostsim::SimScript script;
   script.Click(L"radioDownloadFile")
       .Type(L"EditFilename", file)
@@ -232,8 +236,7 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
 // Escape once the first bytes are in flash: the writer stops at its next
 // question, the dialog says the download failed, and the tail stays erased.
 TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) {
-  std::vector<std::uint8_t> bytes(32 * kSector);
-  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
+  const std::vector<std::uint8_t> bytes = Pattern(32 * kSector);
   const std::wstring file = WriteHexFile(L"tvk_road_escape.hex", kFlash, bytes);
   hostsim::SimScript script;
   script.Click(L"radioDownloadFile")
