@@ -643,31 +643,49 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
   if (!FFlashUtility || !FInitialized || FUpdating || Working()) return;
   int64_t size = 0, width = 0;
   uint32_t base = 0;
-  if (!TryParseWord(EditFlashBaseAddress->Text(), base)) {
-    ShowErrorMessage(L"Please enter a valid base Flash address!");
-    return;
-  }
-  // An emptied size is no size of 0, and a negative one none at all. A size
-  // past 32 bits is refused before its unit grows it past 64.
-  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), size) || size < 0 ||
-      size > int64_t(UINT32_MAX)) {
-    ShowErrorMessage(L"Please enter a valid Flash size!");
-    return;
-  }
-  if (!TryParseSizeValue(comboFlashWidths->Text(), width)) {
-    ShowErrorMessage(L"Please enter a valid base Flash width!");
-    return;
-  }
-  if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) size = unit->Convert(size);
-  if (size > int64_t(UINT32_MAX) - int64_t(base)) {
-    // The space's end would wrap round to the bottom of the address range.
-    ShowErrorMessage(L"Please enter a valid Flash size!");
+  const bool baseRead = TryParseWord(EditFlashBaseAddress->Text(), base);
+  if (!baseRead) ShowErrorMessage(L"Please enter a valid base Flash address!");
+  if (!baseRead || !ReadFlashSizeAndWidth(base, size, width)) {
+    // The writer keeps the space it had: the CFI writer's jobs would reach
+    // it, not the base shown, so they go on only while the two are one.
+    if (Kind() == TFlashWriterKind::fwkCFI) EnableJobGroups(baseRead && CfiJobsAllowed(base) && SpaceStartsAt(base));
     return;
   }
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
   ConfigureFlashMemorySpace(base, size, width);
   if (Kind() == TFlashWriterKind::fwkCFI) EnableFlashControls(CfiJobsAllowed(base));
+}
+
+bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width) {
+  // An emptied size is no size of 0, and a negative one none at all. A size
+  // past 32 bits is refused before its unit grows it past 64.
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), Size) || Size < 0 ||
+      Size > int64_t(UINT32_MAX)) {
+    ShowErrorMessage(L"Please enter a valid Flash size!");
+    return false;
+  }
+  // A list without entries (a writer that names no width yet) is width 0.
+  Width = 0;
+  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width)) {
+    ShowErrorMessage(L"Please enter a valid base Flash width!");
+    return false;
+  }
+  if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
+  if (Size > int64_t(UINT32_MAX) - int64_t(Base)) {
+    // The space's end would wrap round to the bottom of the address range.
+    ShowErrorMessage(L"Please enter a valid Flash size!");
+    return false;
+  }
+  return true;
+}
+
+bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
+  if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return false;
+  int32_t space = 0, width = 0;
+  uint32_t start = 0, end = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  return start == Base;
 }
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
@@ -871,6 +889,11 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
     ShowErrorMessage(L"Please enter a valid memory address!");
     return;
   }
+  // The writer queries at the start of its space: set from the address
+  // shown, which a refused settings change may not have given it.
+  int64_t size = 0, width = 0;
+  if (!ReadFlashSizeAndWidth(address, size, width)) return;
+  ConfigureFlashMemorySpace(address, size, width);
   // An error of the writer or of the report leaves through here with the
   // transaction ended and nothing refreshed.
   TFlashUtilityTransaction::Run(*this, L"CFI query", [&] {
@@ -963,6 +986,22 @@ bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordA
   return true;
 }
 
+bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Length) {
+  // The writer's erase of a range past the space fails without a word, and
+  // programming follows it over the old data: the chip would keep neither
+  // the old program nor the file. So the whole file must fit first.
+  const int64_t last = int64_t(Address) + int64_t(Length) - 1;
+  if (last <= int64_t(UINT32_MAX) && FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last)) &&
+      int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(last)))) < SectorCount())
+    return true;
+  int32_t space = 0, width = 0;
+  uint32_t start = 0, end = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  ShowErrorMessage(L"The file does not fit the flash memory space: it ends at " + FormatHex0x(last, 8) +
+                   L", the space at " + FormatHex0x(end, 8) + L"!");
+  return false;
+}
+
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (Working() || !FFlashUtility) return 0;
   if (!ValidateSPISettings()) return 0;
@@ -979,6 +1018,7 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (!LoadJobFile(WideString(TrimBlanks(EditFilename->Text())), image.DataArray)) return 0;
   image.TargetAddr = address;
   image.DataLen = uint32_t(image.DataArray.Length());
+  if (!FileFitsFlashSpace(address, image.DataLen)) return 0;
   ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
   const IDataChunkImageInterface imageRecord(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get())));
 
@@ -1167,11 +1207,16 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
 void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   if (Working() || !FFlashUtility) return;
   if (!ValidateSPISettings()) return;
+  // Both fields are read and checked before the transaction, as the erase
+  // reads its own: installing the writer's program resets the core and
+  // writes target RAM, which a refused sector must not cost the user.
+  int32_t start = 0, end = 0;
+  if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
+  const int64_t count = SectorCount();
+  if (!SectorInSpace(start, L"Start sector", count)) return;
+  if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
+  if (!SectorInSpace(end, L"End sector", count)) return;
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
-    int32_t start = 0, end = 0;
-    if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
-    const int64_t count = SectorCount();
-    if (!SectorInSpace(start, L"Start sector", count)) return;
     int32_t space = 0, width = 0;
     uint32_t spaceStart = 0, spaceEnd = 0;
     FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
@@ -1179,8 +1224,6 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
         !ConfirmOkCancel(
             L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))
       return;
-    if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
-    if (!SectorInSpace(end, L"End sector", count)) return;
     if (FFlashUtility.GetFlashAddressFromSector(0, end) > spaceEnd &&
         !ConfirmOkCancel(
             L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))

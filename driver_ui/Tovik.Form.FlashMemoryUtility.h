@@ -177,6 +177,11 @@ private:
   // Installs Callback (empty: none) on every writer of the list.
   void SetCallbackOnWriters(IDispatch* Callback) noexcept(false);
   void ApplyFlashSettings();
+  // The size field in bytes and the width list's width for a space at Base:
+  // false (and the user told) when either is refused.
+  bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width);
+  // Whether the writer's flash space 0 starts at Base.
+  bool SpaceStartsAt(uint32_t Base);
   // The writer's private face (null: a writer of no family of the module).
   ComRef<IFlashWriterFace> Face(const IFlashWriter& Writer) const;
   TFlashWriterKind Kind() const;
@@ -200,6 +205,9 @@ private:
   // A program file loaded for a job: false (and the user told) when there is
   // none, it does not load or it holds no data.
   bool LoadJobFile(WideString FileName, TDynamicLongWordArray& Data);
+  // False (and the user told) when Length bytes at Address end outside flash
+  // space 0 or past its last sector.
+  bool FileFitsFlashSpace(uint32_t Address, uint32_t Length);
   bool Working() const { return FCurrentState == eControlState_Working; }
 
   bool FInitialized = false;

@@ -17,25 +17,61 @@ constexpr uint32_t kStatusInterval = 1000;
 // Reset, then programmed: the two states the lamps show.
 constexpr int32_t kStateReset = 1, kStateProgrammed = 2;
 
-// The device's docked pin-state panel, registered with the host while it lives.
-class TDockedPinStatesPanel final : public TPinStatesPanelLink {
+// Hears when the panel goes. The host's release of the panel's view frees
+// the panel, and a host may release the view before it lets go of the viewer
+// (at shut-down, or when it drops a closed panel).
+class TPinStatesPanelWatch final : public TComponent {
 public:
-  TDockedPinStatesPanel(const ITovikDevice& Device, const IJTagDevice& JTagDevice)
-      : FPanel(CreatePinStatesPanel(Device, JTagDevice)) {}
-  ~TDockedPinStatesPanel() override {
-    Guard([&] { DestroyPinStatesPanel(FPanel); });
+  TVK_CLASS(TPinStatesPanelWatch, TComponent)
+  explicit TPinStatesPanelWatch(THardDevicePinsPanel* Panel) : TComponent(nullptr), FPanel(Panel) {
+    Panel->FreeNotification(this);
   }
-  void SetState_Controls() override { FPanel->SetState_Controls(); }
-  void ReceiveNotification(const INotification& Notification) override { FPanel->ReceiveNotification(Notification); }
-  bool LiveUpdateNet(const INet& Net, bool UpdateEnabled) override { return FPanel->LiveUpdateNet(Net, UpdateEnabled); }
-  void SetProjectDetails(const WideString& ProjectPath, const WideString& Target) override {
-    FPanel->SetProjectDetails(ProjectPath, Target);
+  // Null once the panel has gone.
+  THardDevicePinsPanel* Panel() const { return FPanel; }
+
+protected:
+  void Notification(TComponent* Component, TOperation Operation) override {
+    TComponent::Notification(Component, Operation);
+    if (Operation == TOperation::opRemove && Component == FPanel) FPanel = nullptr;
   }
-  void SetVisible() override { FPanel->SetVisible(); }
-  void SetHidden() override { FPanel->SetHidden(); }
 
 private:
   THardDevicePinsPanel* FPanel;
+};
+
+// The device's docked pin-state panel, registered with the host while it
+// lives. The host knows it by its name, kept here: once the panel has gone
+// there is nothing left to show, hide or remove.
+class TDockedPinStatesPanel final : public TPinStatesPanelLink {
+public:
+  TDockedPinStatesPanel(const ITovikDevice& Device, const IJTagDevice& JTagDevice)
+      : FWatch(CreatePinStatesPanel(Device, JTagDevice)), FPanelName(FWatch.Panel()->FPanelName) {}
+  ~TDockedPinStatesPanel() override {
+    if (FWatch.Panel()) Guard([&] { RemovePinStatesPanelView(FPanelName); });
+  }
+  void SetState_Controls() override {
+    if (THardDevicePinsPanel* panel = FWatch.Panel()) panel->SetState_Controls();
+  }
+  void ReceiveNotification(const INotification& Notification) override {
+    if (THardDevicePinsPanel* panel = FWatch.Panel()) panel->ReceiveNotification(Notification);
+  }
+  bool LiveUpdateNet(const INet& Net, bool UpdateEnabled) override {
+    THardDevicePinsPanel* panel = FWatch.Panel();
+    return panel && panel->LiveUpdateNet(Net, UpdateEnabled);
+  }
+  void SetProjectDetails(const WideString& ProjectPath, const WideString& Target) override {
+    if (THardDevicePinsPanel* panel = FWatch.Panel()) panel->SetProjectDetails(ProjectPath, Target);
+  }
+  void SetVisible() override {
+    if (FWatch.Panel()) SetPinStatesPanelVisible(FPanelName, true);
+  }
+  void SetHidden() override {
+    if (FWatch.Panel()) SetPinStatesPanelVisible(FPanelName, false);
+  }
+
+private:
+  TPinStatesPanelWatch FWatch;
+  const WideString FPanelName;
 };
 
 TPinStatesPanelMaker& PanelMaker() {

@@ -1343,13 +1343,9 @@ int THardDevicePinsPanel::GetPreferredHeight() {
   return Panel_Pins->Height() + Splitter_Horizontal->Height() + Panel_Bottom->Height() + 12;
 }
 
-void THardDevicePinsPanel::SetVisible() {
-  if (const IClient client = GetHostClient()) client.GetGUIManager().SetPanelVisible(FPanelName, true);
-}
+void THardDevicePinsPanel::SetVisible() { SetPinStatesPanelVisible(FPanelName, true); }
 
-void THardDevicePinsPanel::SetHidden() {
-  if (const IClient client = GetHostClient()) client.GetGUIManager().SetPanelVisible(FPanelName, false);
-}
+void THardDevicePinsPanel::SetHidden() { SetPinStatesPanelVisible(FPanelName, false); }
 
 // ---- Registration
 
@@ -1400,9 +1396,17 @@ void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel) {
   if (!APanel) return;
   const WideString name = APanel->FPanelName;
   APanel = nullptr;
+  RemovePinStatesPanelView(name);
+}
+
+void RemovePinStatesPanelView(const WideString& PanelName) {
   const IClient client = GetHostClient();
   if (!client) return;
-  if (const IServerView view = client.GetServerViewByName(name)) client.RemoveServerView(view);
+  if (const IServerView view = client.GetServerViewByName(PanelName)) client.RemoveServerView(view);
+}
+
+void SetPinStatesPanelVisible(const WideString& PanelName, bool Visible) {
+  if (const IClient client = GetHostClient()) client.GetGUIManager().SetPanelVisible(PanelName, Visible);
 }
 
 }  // namespace tvk

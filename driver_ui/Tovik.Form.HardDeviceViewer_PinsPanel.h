@@ -422,6 +422,11 @@ private:
 THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, const IJTagDevice& AJTagDevice);
 // Removes the panel's view from the host (which then frees the panel) and clears APanel.
 void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel);
+// The host's calls by the panel's name (its FPanelName), which need no panel:
+// the view of that name removed, when the host still knows one; the docked
+// panel of that name shown or hidden.
+void RemovePinStatesPanelView(const WideString& PanelName);
+void SetPinStatesPanelVisible(const WideString& PanelName, bool Visible);
 
 // The panel's server view: filed under "&Instruments".
 class THardDevicePinsPanelView : public TServerPanelView {

@@ -74,6 +74,12 @@ std::wstring DurationText(std::chrono::milliseconds duration) {
   return ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
 }
 
+void PressKey(HWND window, WORD virtualKey) {
+  const UINT scan = MapVirtualKeyW(virtualKey, 0);
+  SendMessageW(window, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
+  if (IsWindow(window)) SendMessageW(window, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
+}
+
 }  // namespace
 
 SimScript::SimScript(std::chrono::milliseconds stepBound, UINT intervalMs)
@@ -139,12 +145,19 @@ SimScript& SimScript::Click(const std::wstring& component, const std::wstring& h
 }
 
 SimScript& SimScript::Type(const std::wstring& component, const std::wstring& text) {
-  return Add(L"type \"" + text + L"\" into " + component, [component, text](SimScript&) {
+  return Add(L"type \"" + text + L"\" into " + component, [component, text](SimScript& script) {
     HWND window = FindControl(component);
     if (!window || !IsWindowEnabled(window) || FindMessageBox()) return false;
     SetFocus(window);
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (wchar_t c : text) SendMessageW(window, WM_CHAR, c, 1);
+    // A field that completes the text from its history ("1" to a saved "12")
+    // proposes the rest selected: the user deletes it before going on, so
+    // nothing acts on an entry an earlier run left behind.
+    const std::wstring typed = IsWindow(window) ? WindowText(window) : text;
+    if (typed.size() > text.size() && typed.starts_with(text)) PressKey(window, VK_DELETE);
+    if (IsWindow(window) && WindowText(window) != text)
+      script.FFailure = L"typed \"" + text + L"\" into " + component + L", which reads \"" + WindowText(window) + L"\"";
     return true;
   });
 }
@@ -158,16 +171,6 @@ SimScript& SimScript::Paste(const std::wstring& component, const std::wstring& t
     return true;
   });
 }
-
-namespace {
-
-void PressKey(HWND window, WORD virtualKey) {
-  const UINT scan = MapVirtualKeyW(virtualKey, 0);
-  SendMessageW(window, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
-  if (IsWindow(window)) SendMessageW(window, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
-}
-
-}  // namespace
 
 SimScript& SimScript::Choose(const std::wstring& component, const std::wstring& text) {
   return Add(L"choose \"" + text + L"\" in " + component, [component, text](SimScript& script) {
@@ -251,6 +254,12 @@ void CALLBACK SimScript::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
   } catch (...) {
     if (gRunning) gRunning->FFailure = L"a script step raised";
   }
+  // The next tick is timed from the end of this one: a step that costs more
+  // than the interval would otherwise find the next tick already due, and a
+  // loop that runs until its queue is empty (a job's own pumping) would never
+  // see it empty.
+  if (gRunning && gRunning->FTimer)
+    gRunning->FTimer = SetTimer(nullptr, gRunning->FTimer, gRunning->FInterval, &SimScript::TimerProc);
 }
 
 void SimScript::Tick() {

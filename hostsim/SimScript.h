@@ -2,7 +2,8 @@
 // Drives a module's modal windows the way a user would, through windows
 // alone: a thread timer of the user-interface thread runs one step per tick
 // inside whatever message loop is running (the dialog's, a message box's, a
-// job's own pumping). Controls are found by their component name; clicks are
+// job's own pumping), each tick timed from the end of the one before, so
+// that the loop handles its other messages between any two steps. Controls are found by their component name; clicks are
 // mouse messages at the control's centre, typing is WM_CHAR, keys go to the
 // focused window, and message boxes are read and answered with their
 // buttons. Each step has a bound in wall time, not in ticks, so a slow or
@@ -32,7 +33,9 @@ public:
   // control (where two windows have a control of the name, such as a modal
   // report and the dialog beneath it).
   SimScript& Click(const std::wstring& component, const std::wstring& holder = {});
-  // Focuses the edit named Component, empties it and types Text as WM_CHAR.
+  // Focuses the edit named Component, empties it and types Text as WM_CHAR;
+  // a rest that the field proposes from its history is deleted, and a field
+  // that then reads other than Text fails the script.
   SimScript& Type(const std::wstring& component, const std::wstring& text);
   // Focuses the edit named Component and replaces its text with Text in one
   // change, as a paste over the whole text does.

@@ -136,6 +136,11 @@ bool TryParseSizeValue(std::wstring_view text, std::int64_t& value) {
     multiplier = 1048576;
     s.pop_back();
   }
+  // A text that is only a prefix, separators or a unit ("0x", "_", "k") is
+  // no size: the readers below would take what is left, nothing, as 0.
+  std::wstring_view digits = s;
+  if (StartsWith0x(digits)) digits.remove_prefix(2);
+  if (std::none_of(digits.begin(), digits.end(), [](wchar_t c) { return HexDigit(c) >= 0; })) return false;
   if (StartsWith0x(s)) {
     std::uint32_t n = 0;
     if (!TryParseHex(s, n)) return false;

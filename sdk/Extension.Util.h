@@ -33,7 +33,8 @@ bool TryParseInt(std::wstring_view text, std::int32_t& value);
 bool TryParseInt64(std::wstring_view text, std::int64_t& value);
 // A size or address as users and memory-map files write it: "_" ignored,
 // "0x" hexadecimal or decimal, "k" (x1024) and "m" (x1048576) suffixes.
-// False (and 0) when the text is not such a value.
+// False (and 0) when the text is not such a value, and when no digit is left
+// of it ("", "k", "_", "0x").
 bool TryParseSizeValue(std::wstring_view text, std::int64_t& value);
 // The low 32 bits of TryParseSizeValue; 0 for an invalid text.
 std::uint32_t ParseSizeValue(std::wstring_view text);

@@ -13,6 +13,8 @@
 #include "SimScript.h"
 #include "ZUL.Classes.h"
 #include "ZUL.Util.h"
+#include "support/FlashDialogHistory.h"
+#include "support/HexFile.h"
 #include "support/HostCall.h"
 
 #include <memory>
@@ -50,6 +52,7 @@ bool Enabled(const wchar_t* component) {
 class CfiRoad : public ::testing::Test {
 protected:
   void SetUp() override {
+    testsupport::ForgetFlashDialogHistory();
     tvk::ReleaseHostClient();
     tvk::BindHostClientExport(GetModuleHandleW(nullptr));
     Host.Install();
@@ -68,6 +71,7 @@ protected:
     tvk::ReleaseHostClient();
     hostsim::SimClient::Uninstall();
     EXPECT_EQ(std::vector<std::wstring>{}, Board->ProtocolErrors());
+    testsupport::ForgetFlashDialogHistory();
   }
 
   // The host opens the dialog while Script plays; Close ends both.
@@ -78,6 +82,21 @@ protected:
     EXPECT_EQ(S_OK, testsupport::Call(Driver, kShowFlashMemoryUtilityDialog, {testsupport::Obj(link.Get())}).Hr);
     EXPECT_TRUE(script.Finished()) << "stopped after " << script.Ticks() << " ticks";
     EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
+  }
+  // The user chooses the CFI writer and queries at the NOR, reads the
+  // report and closes it with its own Close (the dialog beneath has one too).
+  static hostsim::SimScript& QueryTheNor(hostsim::SimScript& script) {
+    return script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .Read(L"Tree_CfiQuery", &ReadTreeLines)
+        .Click(L"buttonClose", L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", &JobEnded);
+  }
+  static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
+    std::vector<std::wstring> texts;
+    for (const auto& box : script.Boxes()) texts.push_back(box.Text);
+    return texts;
   }
   std::vector<std::uint8_t> OnChip(std::uint32_t address, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
@@ -125,8 +144,7 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
                                        L"Number of erase block regions: 2", L"Erase Block Region 1: 8 x 8K",
                                        L"Erase Block Region 2: 63 x 64K"}),
             script.Readings()[0]);
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?",
                                        L"No CFI flash detected at address 0x14000000 !"}),
             boxes);
@@ -142,6 +160,43 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// After a query, the size refused and then the base moved: the writer's
+// space stays at the NOR, not at the base shown, so the jobs are disabled
+// and sector 0 keeps its data; a query with the size still refused runs
+// nowhere, and once the size is given it runs at the typed base.
+TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsAtTheTypedBase) {
+  ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
+  bool enabledAfterQuery = false, enabledAfterRefusals = true;
+  hostsim::SimScript script;
+  QueryTheNor(script)
+      .Do([&] { enabledAfterQuery = Enabled(L"ButtonEraseSectorRange"); })
+      .Paste(L"EditFlashSize", L"")
+      .Box(IDOK)
+      .Paste(L"EditFlashBaseAddress", L"0x14000000")
+      .Box(IDOK)
+      .Do([&] { enabledAfterRefusals = Enabled(L"ButtonEraseSectorRange"); })
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK)
+      .Paste(L"EditFlashSize", L"4194304")
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK)
+      .WaitFor(L"the query's end", &JobEnded);
+  RunDialog(script);
+
+  const std::wstring sizeRefused = L"Please enter a valid Flash size!";
+  const std::vector<std::wstring> boxes = Texts(script);
+  EXPECT_EQ((std::vector<std::wstring>{sizeRefused, sizeRefused, sizeRefused,
+                                       L"No CFI flash detected at address 0x14000000 !"}),
+            boxes);
+  EXPECT_TRUE(enabledAfterQuery);
+  EXPECT_FALSE(enabledAfterRefusals);
+  EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor, kNorSector)) << "NOR sector 0 kept";
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> queries;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+    if (c.Command == 41) queries.push_back({c.Args[0], c.Status});
+  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
+}
+
 // The writer maps a sector past its last region onto the flash base: sector
 // 71 of the 71 (0 to 70) is refused, named by its field, before any question,
 // in the erase and in the blank check, and so is the space's end address
@@ -149,12 +204,7 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
 TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Read(L"Tree_CfiQuery", &ReadTreeLines)
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", &JobEnded)
+  QueryTheNor(script)
       .Type(L"EditStartSectorNumber", L"71")
       .Type(L"EditEndSectorNumber", L"71")
       .Click(L"ButtonEraseSectorRange")
@@ -170,18 +220,45 @@ TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   RunDialog(script);
 
   const std::wstring refused = L"Start sector is not within the flash memory space: its sectors are 0 to 70!";
-  std::vector<std::wstring> boxes;
-  for (const auto& box : script.Boxes()) boxes.push_back(box.Text);
+  const std::vector<std::wstring> boxes = Texts(script);
   EXPECT_EQ((std::vector<std::wstring>{refused, refused,
                                        L"End address is not within the flash memory space: its sectors are 0 to 70!"}),
             boxes);
   EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor, kNorSector));
-  // The chip ran the query and the blank check's start, each after the
-  // program's initialisation; no erase and no blank check.
+  // The chip ran the query after the program's initialisation, and nothing
+  // more: the refused erase and blank check installed nothing.
   constexpr std::uint32_t kInitialise = 40, kCfiQuery = 41;
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
-  EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery, kInitialise}), commands);
+  EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery}), commands);
+}
+
+// A file that runs past the queried NOR's end is refused before the writer
+// is handed anything: the last sector keeps its old data, and the chip ran
+// the query alone.
+TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData) {
+  constexpr std::uint32_t kLastSector = kNor + 0x3F0000, kLastSectorSize = 64 * 1024;
+  const std::vector<std::uint8_t> old(kLastSectorSize, 0x5A);
+  ASSERT_TRUE(Chip.Load(kLastSector, old));
+  const std::wstring file =
+      testsupport::WriteHexFile(L"tvk_cfi_past_the_end.hex", 0x103FE000, std::vector<std::uint8_t>(16 * 1024, 0x12));
+  hostsim::SimScript script;
+  QueryTheNor(script)
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x103FE000")
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK);
+  RunDialog(script);
+  const std::vector<std::wstring> boxes = Texts(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x10401FFF, the "
+                                      L"space at 0x10400000!"},
+            boxes);
+  EXPECT_EQ(old, OnChip(kLastSector, kLastSectorSize));
+  std::vector<std::uint32_t> commands;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
+  EXPECT_EQ((std::vector<std::uint32_t>{40, 41}), commands) << "the program's initialisation and the query";
+  DeleteFileW(file.c_str());
 }
 
 }  // namespace cfiquery_test

@@ -148,11 +148,12 @@ TEST_F(CfiQueryButton, ASuccessfulQueryShowsTheReportThenConfiguresTheQueriedSpa
   EXPECT_EQ((Log{L"install", L"query 268435456", L"uninstall", L"install", L"query 268435456", L"uninstall"}),
             Cfi.Log);
   EXPECT_TRUE(Boxes.All().empty());
-  // Each time cleared, then the one queried space: base, base + 2 MB, the default width.
+  // Each query sets the space from the fields first, where it then runs, and
+  // after it the one queried space: base, base + 2 MB, the default width.
   std::vector<DISPID> spaceCalls;
   for (const hostsim::LoggedCall& call : Cfi.Calls())
     if (call.Id == 508725 || call.Id == 508727) spaceCalls.push_back(call.Id);
-  EXPECT_EQ((std::vector<DISPID>{508725, 508727, 508725, 508727}), spaceCalls);
+  EXPECT_EQ((std::vector<DISPID>{508725, 508727, 508725, 508727, 508725, 508727, 508725, 508727}), spaceCalls);
   ASSERT_EQ(1u, Cfi.Spaces.size());
   EXPECT_EQ(0x10000000u, Cfi.Spaces[0].Start);
   EXPECT_EQ(0x10200000u, Cfi.Spaces[0].End);
@@ -231,7 +232,8 @@ TEST_F(CfiQueryButton, ABaseAddressThatDoesNotParseStartsNoTransaction) {
 }
 
 // The writer raising, or an answer whose size no integer holds: the user
-// sees the error, the transaction ends, nothing is configured or refreshed.
+// sees the error, the transaction ends, and beyond the space the query ran
+// in nothing is configured or refreshed.
 TEST_F(CfiQueryButton, AnErrorEndsTheTransactionAndSkipsTheRefresh) {
   struct Row {
     const char* Name;
@@ -256,7 +258,7 @@ TEST_F(CfiQueryButton, AnErrorEndsTheTransactionAndSkipsTheRefresh) {
     Run(script);
     EXPECT_EQ(std::vector<std::wstring>{row.Message}, Boxes.Texts());
     EXPECT_EQ((Log{L"install", L"query 268435456", L"uninstall"}), Cfi.Log);
-    EXPECT_EQ(0u, Cfi.CallCount(508725)) << "nothing configured";
+    EXPECT_EQ(1u, Cfi.CallCount(508725)) << "only the space from the fields, before the query";
     EXPECT_EQ(0u, Cfi.CallCount(508734)) << "no refresh";
     EXPECT_EQ(tvk::eControlState_Idle, Form->CurrentState());
     EXPECT_FALSE(Form->buttonAbort->Visible());

@@ -225,14 +225,19 @@ protected:
   void SetUp() override {
     HostFixture::SetUp();
     SavedPrefix = tvk::TXPHistoryEdit::RootPrefix();
-    tvk::TXPHistoryEdit::RootPrefix() = L"Software\\TovikTests\\FlashDialog\\";
+    tvk::TXPHistoryEdit::RootPrefix() = HistoryRoot() + L"\\";
   }
   void TearDown() override {
     Form.reset();
     tvk::SetKeyStateReader(nullptr);
     tvk::TXPHistoryEdit::RootPrefix() = SavedPrefix;
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TovikTests\\FlashDialog");
+    RegDeleteTreeW(HKEY_CURRENT_USER, HistoryRoot().c_str());
     HostFixture::TearDown();
+  }
+  // The histories' key of this run: another program's run of these tests
+  // beside it in the same prefix keeps its own.
+  static std::wstring HistoryRoot() {
+    return L"Software\\TovikTests\\FlashDialog\\" + std::to_wstring(GetCurrentProcessId());
   }
 
   tvk::TFlashMemoryUtilityForm& Open(std::vector<Writer*> writers = {}) {

@@ -284,7 +284,7 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
 // decimal as in hexadecimal, as the writer would take only its low bits. A
 // sector at or past the space's count (128 sectors of 1 KB) is refused before
 // the question: a writer may map it onto another sector. The blank check
-// refuses inside its transaction, which begins before its fields are read.
+// reads its fields before its transaction too: nothing is installed.
 TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   const std::wstring file = HexFile();
   const std::wstring noData = HexFile(":00000001FF\r\n");
@@ -294,6 +294,18 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   // A file of its own: HexFile's is written over by each call.
   const std::wstring notAProgram = tempFolder + L"tvk_flashdialog_bad.hex";
   testsupport::WriteBytes(notAProgram, ":0400000001020304\r\n");  // no checksum
+  // Four bytes at Target, then Button: the writer is handed nothing that
+  // does not fit flash space 0 (0x08000000 to 0x08020000, 128 sectors).
+  const std::wstring fourBytes = tempFolder + L"tvk_flashdialog_four.hex";
+  testsupport::WriteBytes(fourBytes, ":0400000001020304F2\r\n:00000001FF\r\n");
+  auto fitRow = [fourBytes](const wchar_t* target, tvk::TButton* TFlashMemoryUtilityForm::*button) {
+    return [=](TFlashMemoryUtilityForm& f) {
+      Click(*f.radioDownloadFile);
+      f.EditFilename->SetText(fourBytes);
+      f.editTargetAddress->SetText(target);
+      Click(*(f.*button));
+    };
+  };
   auto fileRow = [](std::wstring name) {
     return [name](TFlashMemoryUtilityForm& f) {
       Click(*f.radioDownloadFile);
@@ -347,13 +359,13 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   };
   const std::wstring startPast = L"Start sector is not within the flash memory space: its sectors are 0 to 127!";
   const std::wstring endPast = L"End sector is not within the flash memory space: its sectors are 0 to 127!";
-  const Log inTransaction{L"install", L"uninstall"};
   struct Row {
-    const char* Name;
+    std::string Name;
     std::function<void(TFlashMemoryUtilityForm&)> Act;
     std::wstring Message;
     Log Calls = {};
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {"erase end at the space's end, past its last sector", eraseRow(&F::EditEraseEndAddress, L"0x08020000"),
        L"End address is not within the flash memory space: its sectors are 0 to 127!"},
       {"start sector past the space", sectorRow(&F::EditStartSectorNumber, L"128"), startPast},
@@ -361,11 +373,10 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"both sectors at the top of 32 bits",
        pairRow(&F::EditStartSectorNumber, &F::EditEndSectorNumber, L"2147483647", &F::ButtonEraseSectorRange),
        startPast},
-      {"blank start past the space", blankRow(&F::EditBlankCheckStart, L"128"), startPast, inTransaction},
-      {"blank end past the space", blankRow(&F::EditBlankCheckEnd, L"128"), endPast, inTransaction},
+      {"blank start past the space", blankRow(&F::EditBlankCheckStart, L"128"), startPast},
+      {"blank end past the space", blankRow(&F::EditBlankCheckEnd, L"128"), endPast},
       {"blank sectors at the top of 32 bits",
-       pairRow(&F::EditBlankCheckStart, &F::EditBlankCheckEnd, L"2147483647", &F::ButtonBlankCheck), startPast,
-       inTransaction},
+       pairRow(&F::EditBlankCheckStart, &F::EditBlankCheckEnd, L"2147483647", &F::ButtonBlankCheck), startPast},
       {"size past 64 bits once in bytes", sizeRow(0, L"9223372036854775807"), L"Please enter a valid Flash size!"},
       {"size past 32 bits before its unit", sizeRow(2, L"9000000000000"), L"Please enter a valid Flash size!"},
       {"size negative", sizeRow(1, L"-5"), L"Please enter a valid Flash size!"},
@@ -419,7 +430,30 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"negative blank start in its change", typed(&F::EditBlankCheckStart, L"-3"),
        L"Please enter a valid start sector number!"},
       {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
+      {"download past the space", fitRow(L"0x0801FFFE", &F::ButtonDownloadToFlash),
+       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
+      {"verify past the space", fitRow(L"0x0801FFFE", &F::ButtonVerify),
+       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
+      {"download ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonDownloadToFlash),
+       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
+      {"verify ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonVerify),
+       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
   };
+  // No digit left once the prefix, separators and unit are gone: refused as
+  // the emptied field is, in every field that takes a size or an address.
+  for (const wchar_t* t : {L"k", L"_", L"0x", L"0xk"}) {
+    const std::string name = " " + testing::PrintToString(std::wstring(t));
+    const Row digitless[] = {
+        {"size" + name, typed(&F::EditFlashSize, t), L"Please enter a valid Flash size!"},
+        {"base" + name, typed(&F::EditFlashBaseAddress, t), L"Please enter a valid base Flash address!"},
+        {"target" + name, targetRow(t), L"Please enter a valid memory address!"},
+        {"erase start" + name, eraseRow(&F::EditEraseStartAddress, t), L"Please enter a valid memory address!"},
+        {"spi base" + name, sectorRow(&F::EditSPIBaseAddress, t), L"Please enter a valid base SPI address!"},
+        {"spi clock" + name, sectorRow(&F::EditSPIClockFreq, t), L"Please enter a valid SPI clock frequency!"},
+        {"cpu clock" + name, sectorRow(&F::EditProcessorClockFreq, t), L"Please enter a valid system clock frequency!"},
+    };
+    rows.insert(rows.end(), std::begin(digitless), std::end(digitless));
+  }
   TFlashMemoryUtilityForm& f = Open();
   for (const Row& row : rows) {
     // Each row starts from the dialog as it opened.
@@ -441,14 +475,15 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     EXPECT_EQ(row.Calls, Main.Log) << row.Name;
     EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState()) << row.Name;
   }
+  DeleteFileW(fourBytes.c_str());
 }
 
-TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedInsideItsTransaction) {
+TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedBeforeItsTransaction) {
   TFlashMemoryUtilityForm& f = Open();
   f.EditBlankCheckEnd->SetText(L"-1");
   f.ButtonBlankCheckClick(nullptr);
   EXPECT_EQ((std::vector<std::wstring>{L"Please enter a valid END sector number!"}), Boxes.Texts());
-  EXPECT_EQ((Log{L"install", L"uninstall"}), Main.Log);
+  EXPECT_EQ(Log{}, Main.Log);
 }
 
 TEST_F(FlashDialog, BadFilesGoThroughTheRealLoaderWhichReportsThem) {

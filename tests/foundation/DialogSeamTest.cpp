@@ -2,6 +2,8 @@
 // system message box can be answered automatically (so no test ever hangs).
 #include <gtest/gtest.h>
 
+#include "support/FolderTests.h"
+
 #include "Dialogs.h"
 #include "support/RecordedDialogs.h"
 
@@ -65,6 +67,7 @@ TEST(DialogSeam, RealMessageBoxIsAnsweredAutomatically) {
   DWORD thread = GetCurrentThreadId();
   // Looks for the dialog on the calling thread and presses its OK button.
   std::thread presser([&] {
+    testsupport::JoinTheRunsDesktop();
     for (int i = 0; i < 500 && !done; ++i) {
       HWND found = nullptr;
       EnumThreadWindows(thread, &FindInformationBox, reinterpret_cast<LPARAM>(&found));

@@ -161,5 +161,43 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   EXPECT_EQ(nullptr, Driver->GetRackForm());
 }
 
+// A host that releases the docked panel's view by itself before it lets go
+// of the viewer (at its shut-down, or dropping a closed panel) frees the
+// panel: the viewer's button, its hiding and its release then use nothing
+// of it, and ask the host nothing about a panel that is gone.
+TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel) {
+  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
+  IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
+  ASSERT_NE(nullptr, view);
+  const std::wstring name = PanelName();
+  const auto rack = hostsim::SimRack::Make(724, 97);
+  ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
+  ASSERT_EQ(S_OK, Call(view, 50).Hr);
+  ASSERT_EQ(S_OK, Call(view, 58).Hr);
+  ASSERT_TRUE(hostsim::ClickModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  hostsim::PumpMessages();
+  tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
+  ASSERT_NE(nullptr, panel);
+  const HWND panelWindow = panel->Handle();
+  Panel = nullptr;  // the viewer's, not the fixture's
+
+  ASSERT_EQ(S_OK, Call(&Host.Client(), hd::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
+  hostsim::PumpMessages();
+  ASSERT_EQ(0u, Panels->ViewCount());
+  ASSERT_FALSE(IsWindow(panelWindow)) << "the panel went with its view";
+
+  const std::size_t shown = Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible);
+  const std::size_t lookedUp = Host.Client().CallCount(hd::Client_GetServerViewByName);
+  ASSERT_TRUE(hostsim::ClickModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  hostsim::PumpMessages();
+  ASSERT_EQ(S_OK, Call(view, kViewHidden).Hr);
+  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverRelease).Hr);
+  hostsim::PumpMessages();
+  EXPECT_EQ(shown, Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible));
+  EXPECT_EQ(lookedUp, Host.Client().CallCount(hd::Client_GetServerViewByName));
+  EXPECT_EQ(nullptr, Driver->GetRackForm());
+  EXPECT_TRUE(Host.Timers().empty());
+}
+
 }  // namespace
 }  // namespace harddeviceviewer_test

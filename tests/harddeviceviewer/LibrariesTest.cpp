@@ -7,7 +7,6 @@
 #include "Tovik.Form.HardDeviceViewer_Painters.h"
 #include "ZUL.Util.h"
 
-#include <fstream>
 
 namespace harddeviceviewer_test {
 namespace {
@@ -44,22 +43,11 @@ protected:
     Hook<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int32_t)>(
         L"HostLibraries.dll", "HostSim_AddLibraryComponent")(name, reference, file, footprint, datafile, installed);
   }
-  static std::vector<std::wstring> InstalledFiles() {
-    auto count = Hook<int32_t(__stdcall*)()>(L"HostLibraries.dll", "HostSim_InstalledLibraryCount");
-    auto item = Hook<const wchar_t*(__stdcall*)(int32_t)>(L"HostLibraries.dll", "HostSim_InstalledLibrary");
-    std::vector<std::wstring> files;
-    for (int32_t k = 0; k < count(); ++k) files.emplace_back(item(k));
-    return files;
-  }
-  // A file in the module's library folder, under the vendor's folder.
+  static std::vector<std::wstring> InstalledFiles() { return InstalledLibraryFiles(); }
+  // A file in the module's library folder, removed after the test.
   std::wstring MakeLibraryFile(const std::wstring& name) {
-    const std::wstring folder = tvk::GetLibraryFolder() + L"Xilinx";
-    CreateDirectoryW(tvk::GetLibraryFolder().c_str(), nullptr);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring file = folder + L"\\" + name;
-    std::ofstream(file.c_str()) << "library";
-    Made.push_back(file);
-    return file;
+    Made.push_back(harddeviceviewer_test::MakeLibraryFile(name));
+    return Made.back();
   }
   tvk::ITovikDevice TheDevice() const { return tvk::ITovikDevice(Device.Get()); }
   tvk::IJTagDevice TheJtag() const { return tvk::IJTagDevice(Jtag.Get()); }

@@ -5,11 +5,6 @@ namespace harddeviceviewer_test {
 
 namespace {
 
-template <class F>
-F LibraryHook(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), name)));
-}
-
 tvk::TScanPin* AddLivePin(tvk::TBSDLEntity& e, const wchar_t* name, const wchar_t* number) {
   auto* pin = new tvk::TScanPin(&e);
   pin->SetPinName(name);
@@ -52,8 +47,8 @@ void LiveHost::SetUp() {
 
   // The installed library, the symbol of three parts and the footprint editor.
   ASSERT_NE(nullptr, LoadLibraryW(HOSTSIM_SYSTEM_DIR L"\\HostLibraries.dll"));
-  LibraryHook<void(__stdcall*)()>("HostSim_ClearLibraries")();
-  LibraryHook<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int32_t)>(
+  LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries")();
+  LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int32_t)>(
       "HostSim_AddLibraryComponent")(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256",
                                      L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 1);
   Sch = hostsim::SimSchServer::Make();
@@ -111,7 +106,7 @@ void LiveHost::TearDown() {
   Model = nullptr;
   Design.reset();
   hostsim::SetHostModelType(tvk::host::kFootprintModelType, nullptr);
-  LibraryHook<void(__stdcall*)()>("HostSim_ClearLibraries")();
+  LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries")();
   JTag = {};
   Description.reset();
   Viewer::TearDown();

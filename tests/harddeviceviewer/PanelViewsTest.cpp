@@ -8,6 +8,9 @@ namespace {
 
 namespace hd = hostsim::disp;
 
+// The library manager's FindComponentLibrary.
+constexpr DISPID kFindComponentLibrary = 503282;
+
 class PanelViews : public LiveHost {
 protected:
   // Line Kind of every symbol view, in part order.
@@ -113,20 +116,44 @@ TEST_F(PanelViews, SwitchingPinsShowsOnlyTheSwitchedOnOnes) {
 
 TEST_F(PanelViews, ASelectionReachesThePicturesWhenTheKeyOrButtonIsReleased) {
   MakePanel();
-  Row(L"12")->SetSelected(true);
-  Row(L"40")->SetSelected(true);
-  EXPECT_EQ(0u, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected)) << "not before the release";
-  SendMessageW(Panel->PinList->Handle(), WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001));
+  tvk::TdxTreeList& list = *Panel->PinList;
+  // A mouse message at the centre of the row's pin name.
+  auto mouse = [&](UINT message, const wchar_t* row, WPARAM keys) {
+    const RECT cell = list.CellRect(Row(row), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    ASSERT_LT(cell.left, cell.right) << "row " << std::wstring(row) << " shown";
+    SendMessageW(list.Handle(), message, keys, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  };
+  auto key = [&](UINT message, WPARAM key) {
+    const UINT scan = MapVirtualKeyW(UINT(key), 0);
+    SendMessageW(list.Handle(), message, key, LPARAM(1 | (scan << 16) | (message == WM_KEYUP ? 0xC0000000u : 0)));
+  };
+  auto told = [&] { return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected); };
+
+  mouse(WM_LBUTTONDOWN, L"12", MK_LBUTTON);
+  EXPECT_TRUE(Row(L"12")->Selected());
+  EXPECT_EQ(0u, told()) << "not while the button is down";
+  mouse(WM_LBUTTONUP, L"12", 0);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
+  EXPECT_EQ(L",12", FootprintLine(L"selected"));
+
+  mouse(WM_LBUTTONDOWN, L"40", MK_LBUTTON | MK_CONTROL);
+  mouse(WM_LBUTTONUP, L"40", MK_CONTROL);
   EXPECT_EQ(std::vector<std::wstring>(3, L",12,40"), SymbolLines(L"selected"));
   EXPECT_EQ(L",12,40", FootprintLine(L"selected"));
-  // Once: a release without a new selection tells nobody.
-  SendMessageW(Panel->PinList->Handle(), WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001));
-  Panel->PinList->OnMouseUp(Panel->PinList, tvk::TMouseButton::mbLeft, {}, 1, 1);
-  EXPECT_EQ(1u, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected));
 
-  Row(L"13")->SetSelected(true);
-  Panel->PinList->OnMouseUp(Panel->PinList, tvk::TMouseButton::mbLeft, {}, 1, 1);
-  EXPECT_EQ(L",12,13,40", FootprintLine(L"selected"));
+  // Once: a release without a new selection tells nobody.
+  key(WM_KEYUP, VK_SHIFT);
+  mouse(WM_LBUTTONUP, L"40", 0);
+  EXPECT_EQ(2u, told());
+
+  // Down moves on from 40 to the next row, 20, and selects it alone: the
+  // pictures hear of it when the key is released.
+  key(WM_KEYDOWN, VK_DOWN);
+  EXPECT_TRUE(Row(L"20")->Selected());
+  EXPECT_EQ(2u, told()) << "not while the key is down";
+  key(WM_KEYUP, VK_DOWN);
+  EXPECT_EQ(L",20", FootprintLine(L"selected"));
+  EXPECT_EQ(std::vector<std::wstring>(3, L",20"), SymbolLines(L"selected"));
 
   Panel->MenuItem_ClearSelections->Click();
   EXPECT_EQ(0, Panel->PinList->SelectedCount());
@@ -156,11 +183,9 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
 
 TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneShows) {
   // The symbol's library is known to the host but not installed.
-  auto clear = reinterpret_cast<void(__stdcall*)()>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), "HostSim_ClearLibraries")));
-  auto add = reinterpret_cast<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
-                                               const wchar_t*, int32_t)>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), "HostSim_AddLibraryComponent")));
+  auto clear = LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries");
+  auto add = LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                             const wchar_t*, int32_t)>("HostSim_AddLibraryComponent");
   clear();
   add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 0);
   Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
@@ -187,11 +212,36 @@ TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneSho
   EXPECT_EQ(3u, Sch->Views().size());
   EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
 
-  // Ticking "Auto Install" with both pictures shown looks nothing up.
-  const std::size_t lookups = Sch->CallCount(hd::SchServer_LoadComponentFromLibrary);
-  Panel->CheckBox_InstallLibrary->SetChecked(true);
+  // Ticking "Auto Install" with both pictures shown looks nothing up and installs nothing.
+  const std::size_t lookups = LibraryManagerCallCount(kFindComponentLibrary);
+  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  EXPECT_TRUE(Panel->CheckBox_InstallLibrary->Checked());
   EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
-  EXPECT_EQ(lookups, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary));
+  EXPECT_EQ(lookups, LibraryManagerCallCount(kFindComponentLibrary));
+  EXPECT_EQ(std::vector<std::wstring>{}, InstalledLibraryFiles());
+
+  // Ticked while both messages show, it installs the device's library from
+  // the module's library folder, with its footprint library, and tries again.
+  DestroyPanel();
+  const std::wstring symbols = MakeLibraryFile(L"Spartan3.slib");
+  clear();
+  add(L"Spartan3.slib", L"XC3S200", symbols.c_str(), L"FT256", L"", 0);
+  Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+  MakePanel();
+  ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  ASSERT_TRUE(Panel->Panel_PCBFootprintNotFound->Visible());
+  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  const std::vector<std::wstring> installed{symbols, tvk::ChangeFileExt(symbols, L".flib")};
+  EXPECT_EQ(installed, InstalledLibraryFiles());
+  EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+  EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
+  // Unticked and ticked again with both pictures shown: nothing more.
+  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  EXPECT_FALSE(Panel->CheckBox_InstallLibrary->Checked());
+  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  EXPECT_TRUE(Panel->CheckBox_InstallLibrary->Checked());
+  EXPECT_EQ(installed, InstalledLibraryFiles());
+  DeleteFileW(symbols.c_str());
 }
 
 TEST_F(PanelViews, WithoutTheHostsPaintersTheMessagesShowAndNothingFails) {

@@ -15,6 +15,8 @@
 
 #include <objbase.h>
 
+#include <fstream>
+
 namespace harddeviceviewer_test {
 
 namespace {
@@ -44,6 +46,27 @@ public:
 TVK_FOLDER_ENVIRONMENT(ViewerEnvironment);
 
 }  // namespace
+
+std::vector<std::wstring> InstalledLibraryFiles() {
+  auto count = LibraryControl<int32_t(__stdcall*)()>("HostSim_InstalledLibraryCount");
+  auto item = LibraryControl<const wchar_t*(__stdcall*)(int32_t)>("HostSim_InstalledLibrary");
+  std::vector<std::wstring> files;
+  for (int32_t k = 0; k < count(); ++k) files.emplace_back(item(k));
+  return files;
+}
+
+std::size_t LibraryManagerCallCount(DISPID id) {
+  return std::size_t(LibraryControl<int32_t(__stdcall*)(int32_t)>("HostSim_LibraryManagerCallCount")(id));
+}
+
+std::wstring MakeLibraryFile(const std::wstring& name) {
+  const std::wstring folder = tvk::GetLibraryFolder() + L"Xilinx";
+  CreateDirectoryW(tvk::GetLibraryFolder().c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring file = folder + L"\\" + name;
+  std::ofstream(file.c_str()) << "library";
+  return file;
+}
 
 void Viewer::SetUp() {
   tvk::ReleaseHostClient();

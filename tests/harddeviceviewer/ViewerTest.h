@@ -53,6 +53,19 @@ private:
   hostsim::SimClient* FTimers;
 };
 
+// The host's library module (HostLibraries.dll, loaded by the tests that
+// need it): its simulator control Name.
+template <class F>
+F LibraryControl(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), name)));
+}
+// The files its library manager was asked to install, in order.
+std::vector<std::wstring> InstalledLibraryFiles();
+// How often its library manager was called with Id.
+std::size_t LibraryManagerCallCount(DISPID id);
+// A file in the module's library folder, under the vendor's folder "Xilinx"; its path.
+std::wstring MakeLibraryFile(const std::wstring& name);
+
 class Viewer : public ::testing::Test {
 protected:
   void SetUp() override;

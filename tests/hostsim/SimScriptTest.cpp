@@ -63,4 +63,29 @@ TEST(SimScriptBound, AWaitThatNeverEndsFailsAfterItsTimeNamingItsStepAndNoLaterS
   EXPECT_FALSE(later);
 }
 
+// A step that costs several ticks each time it runs, inside a loop of the
+// kind a job runs at its end (messages handled until none is left, then
+// back to its caller): the loop still gets back to its caller between the
+// step's tries, so the step that waits for that is done long before its bound.
+TEST(SimScriptTicks, AStepCostingSeveralTicksLeavesALoopThatEmptiesTheQueueReturning) {
+  hostsim::SimScript script(3s);
+  int returns = 0, atFirstTry = -1;
+  script.WaitFor(L"the loop back three times", [&] {
+    Sleep(40);
+    if (atFirstTry < 0) atFirstTry = returns;
+    return returns - atFirstTry >= 3;
+  });
+  script.Start();
+  const ULONGLONG start = GetTickCount64();
+  MSG msg;
+  while (!script.Finished() && !script.Failed() && GetTickCount64() - start < 20000) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    ++returns;
+    Sleep(1);
+  }
+  EXPECT_TRUE(script.Finished());
+  EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
+  EXPECT_LT(GetTickCount64() - start, 1500u);
+}
+
 }  // namespace simtest

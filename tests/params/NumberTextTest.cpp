@@ -162,7 +162,12 @@ TEST(SizeText, TryParseSizeValue) {
       {L"-2k", true, -2048},
       {L"0xFFFFFFFFk", true, 0xFFFFFFFFLL * 1024},
       {L"0x8000_0000", true, 0x80000000LL},
-      {L"", true, 0},
+      // No digit left once the prefix, separators and unit are gone: no size.
+      {L"", false, 0},
+      {L"k", false, 0},
+      {L"_", false, 0},
+      {L"0x", false, 0},
+      {L"0xk", false, 0},
       {L"12q", false, 0},
       {L"1km", false, 0},
       {L"0x1Zk", false, 0},

@@ -6,6 +6,8 @@
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "support/FlashDialogHistory.h"
+#include "support/HexFile.h"
 #include "support/StoringProgram.h"
 #include "support/TestFolder.h"
 
@@ -39,33 +41,7 @@ std::wstring SystemFolder() {
   return folder;
 }
 
-// Bytes as an Intel HEX file at Address (16 a record, below 64 KB of it).
-std::wstring WriteHexFile(const std::wstring& name, std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
-  wchar_t folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + name;
-  std::string out;
-  auto record = [&](std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
-    unsigned sum = unsigned(count) + (offset >> 8) + (offset & 0xFF) + type;
-    char text[16];
-    std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(count), unsigned(offset), unsigned(type));
-    out += text;
-    for (std::size_t k = 0; k < count; ++k) {
-      std::snprintf(text, sizeof text, "%02X", unsigned(data[k]));
-      out += text;
-      sum += data[k];
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", unsigned(-sum & 0xFF));
-    out += text;
-  };
-  const std::uint8_t upper[2] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16)};
-  record(4, 0, upper, 2);
-  for (std::size_t o = 0; o < bytes.size(); o += 16)
-    record(0, std::uint16_t((address & 0xFFFF) + o), bytes.data() + o, std::min<std::size_t>(16, bytes.size() - o));
-  record(1, 0, nullptr, 0);
-  testsupport::WriteBytes(path, out);
-  return path;
-}
+using testsupport::WriteHexFile;
 
 class FlashDialogRoad : public ::testing::Test {
 protected:
@@ -79,6 +55,7 @@ protected:
   }
 
   void SetUp() override {
+    testsupport::ForgetFlashDialogHistory();
     ASSERT_TRUE(FModule->Ready());
     ASSERT_LE(0, FKind);
     Chip.PowerOnReset();
@@ -92,6 +69,7 @@ protected:
     hostsim::SetDriverManagerDevice(SystemFolder(), Device(), nullptr);
     if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
     EXPECT_EQ(std::vector<std::wstring>{}, Board->ProtocolErrors());
+    testsupport::ForgetFlashDialogHistory();
   }
 
   const std::wstring& Device() { return Chip.Config().DeviceName; }
@@ -114,6 +92,12 @@ protected:
     EXPECT_TRUE(Chip.Peek(address, bytes));
     return bytes;
   }
+  // Count bytes of which no two pages are alike.
+  static std::vector<std::uint8_t> Pattern(std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
+    return bytes;
+  }
   static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
     std::vector<std::wstring> texts;
     for (const auto& box : script.Boxes()) texts.push_back(box.Text);
@@ -130,7 +114,10 @@ protected:
 hostsim::LoadedModule* FlashDialogRoad::FModule = nullptr;
 std::int32_t FlashDialogRoad::FKind = -1;
 
+// A saved "12" of an earlier session in the start sector's history: the
+// typed "1" completes to it, and the user deletes the proposed rest.
 TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroDoesNot) {
+  testsupport::SaveFlashDialogHistory(L"EditStartSectorNumber", L"12\r\n");
   const std::vector<std::uint8_t> pattern(3 * kSector, 0x5A);
   ASSERT_TRUE(Chip.Load(kFlash, pattern));
   hostsim::SimScript script;
@@ -155,6 +142,63 @@ TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroD
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash, kSector));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0xFF), OnChip(kFlash + kSector, kSector));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 2 * kSector, kSector));
+}
+
+// A file one page longer than the chip's 128 KB is refused before the writer
+// is handed anything: the old program stays whole, and the chip runs nothing.
+TEST_F(FlashDialogRoad, AFileThatDoesNotFitTheFlashIsRefusedAndTheOldProgramStays) {
+  const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
+  ASSERT_EQ(128u * kSector, old.size());
+  ASSERT_TRUE(Chip.Load(kFlash, old));
+  const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, Pattern(129 * kSector));
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x080203FF, the "
+                                      L"space at 0x08020000!"},
+            Texts(script));
+  EXPECT_EQ(old, OnChip(kFlash, old.size()));
+  EXPECT_TRUE(Flash.Commands().empty());
+  DeleteFileW(file.c_str());
+}
+
+// A blank-check sector past the chip's 128 pages is refused before anything
+// reaches the chip: the halted core keeps its registers, SRAM its bytes, and
+// the writer's program is neither installed nor removed.
+TEST_F(FlashDialogRoad, ARefusedBlankCheckSectorLeavesTheHaltedCoreAndItsRamAsTheyWere) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  ASSERT_TRUE(Chip.Halted());
+  Chip.SetCoreRegisterValue(4, 0x12345678);
+  std::vector<std::uint8_t> ram(0x5000);
+  for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
+  ASSERT_TRUE(Chip.Load(0x20000000, ram));
+  auto registers = [this] {
+    std::vector<std::uint32_t> values;
+    for (unsigned selector = hostsim::cm3::REG_R0; selector <= hostsim::cm3::REG_PSP; ++selector)
+      values.push_back(Chip.CoreRegisterValue(selector));
+    return values;
+  };
+  const std::vector<std::uint32_t> before = registers();
+  const std::uint64_t resets = Chip.Resets();
+  hostsim::SimScript script;
+  script.Type(L"EditBlankCheckStart", L"128")
+      .Type(L"EditBlankCheckEnd", L"128")
+      .Click(L"ButtonBlankCheck")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"Start sector is not within the flash memory space: its sectors are 0 to 127!"},
+            Texts(script));
+  EXPECT_TRUE(Chip.Halted());
+  EXPECT_EQ(before, registers());
+  EXPECT_EQ(0x12345678u, Chip.CoreRegisterValue(4));
+  EXPECT_EQ(resets, Chip.Resets());
+  EXPECT_EQ(ram, OnChip(0x20000000, ram.size()));
+  EXPECT_TRUE(Flash.Commands().empty());
 }
 
 // The project's one embedded memory names the file that project mode
@@ -193,8 +237,7 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
 // Escape once the first bytes are in flash: the writer stops at its next
 // question, the dialog says the download failed, and the tail stays erased.
 TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) {
-  std::vector<std::uint8_t> bytes(32 * kSector);
-  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
+  const std::vector<std::uint8_t> bytes = Pattern(32 * kSector);
   const std::wstring file = WriteHexFile(L"tvk_road_escape.hex", kFlash, bytes);
   hostsim::SimScript script;
   script.Click(L"radioDownloadFile")

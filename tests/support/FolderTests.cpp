@@ -80,7 +80,25 @@ std::string FolderFilter(const std::string& folder, const std::string& runFilter
   return filter;
 }
 
+DWORD gMainThread = 0;
+
+// The run's windows live on a desktop of their own: the foreground window,
+// the pointer and the keys' state belong to a desktop, so a test program
+// running beside this one in the same Wine prefix neither takes the
+// activation from its windows nor moves its pointer, nor it theirs.
+void UseDesktopOfItsOwn() {
+  gMainThread = GetCurrentThreadId();
+  const std::wstring name = L"tvktests-" + std::to_wstring(GetCurrentProcessId());
+  HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (!desktop || !SetThreadDesktop(desktop))
+    std::fprintf(stderr, "no desktop of its own (error %lu): the run shares the default one\n", GetLastError());
+}
+
 }  // namespace
+
+void JoinTheRunsDesktop() {
+  if (gMainThread && gMainThread != GetCurrentThreadId()) SetThreadDesktop(GetThreadDesktop(gMainThread));
+}
 
 std::string FolderNameOf(const char* file) {
   const std::string_view folder = FolderOf(file);
@@ -105,6 +123,7 @@ bool AddFolderEnvironment(const char* file, std::function<::testing::Environment
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
+  testsupport::UseDesktopOfItsOwn();
   ::testing::InitGoogleTest(&argc, argv);
   std::string folder;
   constexpr std::string_view kFolderFlag = "--tvk_folder=";

@@ -15,6 +15,10 @@ namespace testsupport {
 std::string FolderNameOf(const char* file);
 std::wstring FolderPathOf(const char* file);
 
+// Every run of a test program works on a desktop of its own; a thread of the
+// run that makes or looks for windows joins it first.
+void JoinTheRunsDesktop();
+
 // An environment set up for the runs of the folder that holds `file`.
 bool AddFolderEnvironment(const char* file, std::function<::testing::Environment*()> make);
 

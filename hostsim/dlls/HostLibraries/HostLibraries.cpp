@@ -138,6 +138,12 @@ __declspec(dllexport) void __stdcall HostSim_ClearLibraries() {
   gInstalled.clear();
 }
 
+// Simulator control: how often the library manager was called with Id
+// (all its calls are counted, InstallLibrary's and the look-ups').
+__declspec(dllexport) int32_t __stdcall HostSim_LibraryManagerCallCount(int32_t id) {
+  return gLibraryManager ? int32_t(gLibraryManager->CallCount(DISPID(id))) : 0;
+}
+
 // Simulator control: the files InstallLibrary was given, in order.
 __declspec(dllexport) int32_t __stdcall HostSim_InstalledLibraryCount() { return int32_t(gInstalled.size()); }
 __declspec(dllexport) const wchar_t* __stdcall HostSim_InstalledLibrary(int32_t index) {
