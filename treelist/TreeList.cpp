@@ -542,6 +542,8 @@ TCustomdxTreeList::TCustomdxTreeList(TComponent* owner) : TCustomdxContainer(own
 TCustomdxTreeList::~TCustomdxTreeList() { PrepareDestroy(); }
 
 void TCustomdxTreeList::PrepareDestroy() {
+  // A mouse-scroll mode running under the list ends without touching it again.
+  if (FMouseScrollAlive) *std::exchange(FMouseScrollAlive, nullptr) = false;
   if (FDestroyPrepared) return;
   FDestroyPrepared = true;
   Destroying();

@@ -1080,8 +1080,9 @@ public:
   int SizingPos() const { return FSizingPos; }
   // Pos clamped to [Min, Max]; the inverted line moves with it.
   void UpdateSizingLine(int pos, int min, int max);
-  // Runs the middle-button scroll mode until a key, a button or the wheel ends it.
-  void MouseScroll();
+  // Runs the middle-button scroll mode until a key, a button or the wheel ends it;
+  // false when the list was freed meanwhile (by a message the mode dispatched).
+  bool MouseScroll();
   // The neutral zone's half-width and the marker's size of the last mouse-scroll mode.
   SIZE MouseScrollMarkerSize() const { return FMouseScrollMarkerSize; }
 
@@ -1491,6 +1492,8 @@ private:
   int FDragAbsoluteHeaderIndex = -1;
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
+  // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
+  bool* FMouseScrollAlive = nullptr;
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

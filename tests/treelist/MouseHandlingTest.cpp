@@ -1068,20 +1068,33 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   SetCursorPos(screen.x, screen.y);
   int keys = 0;
   f.Tree->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  // What the mode shows while it runs, read from a step it dispatches.
+  int markers = -1;
+  TCursor cursor = crDefault;
+  f.Tree->OnAppMessage = [&] {
+    markers = MarkerCount(form);
+    cursor = Screen().Cursor();
+  };
   // A middle release without moving keeps the mode; other keys are dropped; Escape ends it.
   PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(start));
   PostMessageW(tree, WM_KEYDOWN, 'A', 0);
+  PostMessageW(tree, WM_APP, 0, 0);
   PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
-  f.Tree->MouseScroll();
+  EXPECT_TRUE(f.Tree->MouseScroll());
   EXPECT_EQ(0, keys);
+  EXPECT_EQ(1, markers) << "the marker is owned by the list's form";
+  EXPECT_EQ(crdxTreeListVerScroll, cursor) << "at rest, with the vertical bar alone";
   EXPECT_NE(tree, GetCapture());
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(form));
+  EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor the mode found";
   EXPECT_EQ(29, f.Tree->MouseScrollMarkerSize().cx) << "the module's marker bitmap";
-  // Moving away and releasing the middle button ends it, with the cursor of the direction.
+  // Moving away and releasing the middle button ends it, with the cursor of the direction meanwhile.
   PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(POINT{start.x, start.y + 60}));
+  PostMessageW(tree, WM_APP, 0, 0);
   PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(POINT{start.x, start.y + 60}));
-  f.Tree->MouseScroll();
-  EXPECT_EQ(crdxTreeListDownScroll, Screen().Cursor());
+  EXPECT_TRUE(f.Tree->MouseScroll());
+  EXPECT_EQ(crdxTreeListDownScroll, cursor);
+  EXPECT_EQ(crDefault, Screen().Cursor());
   EXPECT_NE(tree, GetCapture());
   // A quit request ends the mode and stays for the outer loop.
   PostQuitMessage(7);
@@ -1089,7 +1102,93 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(7u, msg.wParam);
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(form));
+}
+
+TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
+  TMouseForm f(40);
+  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
+  const POINT start{150, 100};
+  const POINT screen = f.Tree->ClientToScreen(start);
+  SetCursorPos(screen.x, screen.y);
+  // Inside the mode the mouse goes 60 pixels down and the middle button comes up there.
+  int markers = -1;
+  HWND capture = nullptr;
+  f.Tree->OnAppMessage = [&] {
+    markers = MarkerCount(form);
+    capture = GetCapture();
+    const POINT away{start.x, start.y + 60};
+    SetCursorPos(screen.x, screen.y + 60);
+    PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(away));
+    PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(away));
+  };
+  PostMessageW(tree, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
+  PostMessageW(tree, WM_APP, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(1, markers) << "the mode ran";
+  EXPECT_EQ(tree, capture);
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, MarkerCount(form));
+  EXPECT_EQ(crDefault, Screen().Cursor());
+  EXPECT_EQ(tsNormal, f.Tree->State());
+}
+
+TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
+  // A shown form that frees itself when closed, holding a list of 60 rows.
+  TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
+  form->SetBounds(100, 100, 420, 320);
+  auto* list = CreateComponent<TdxTreeList>(form);
+  list->SetParent(form);
+  list->SetBounds(0, 0, 300, 200);
+  list->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+  for (int i = 0; i < 60; ++i) list->Add()->SetString(0, L"n" + std::to_wstring(i));
+  form->Show();
+  list->SetFocus();
+  Screen().SetCursor(crDefault);
+  const HWND formWnd = form->Handle(), listWnd = list->Handle();
+  const POINT start{150, 100};
+  const POINT screen = list->ClientToScreen(start);
+  SetCursorPos(screen.x, screen.y);
+  // The press starts the mode; the close the mode then dispatches frees the form and its list.
+  int markers = -1;
+  HWND capture = nullptr;
+  form->OnClose = [&](TObject*, TCloseAction& action) {
+    markers = MarkerCount(formWnd);
+    capture = GetCapture();
+    action = TCloseAction::caFree;
+  };
+  PostMessageW(listWnd, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
+  PostMessageW(formWnd, WM_CLOSE, 0, 0);
+  const DWORD until = GetTickCount() + 1000;
+  MSG msg;
+  while (GetTickCount() < until) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+  EXPECT_EQ(1, markers) << "the form closed while the mode ran";
+  EXPECT_EQ(listWnd, capture);
+  EXPECT_FALSE(IsWindow(formWnd));
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, MarkerCount(formWnd));
+  int statics = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND wnd, LPARAM count) {
+        wchar_t name[16]{};
+        GetClassNameW(wnd, name, 16);
+        if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&statics));
+  EXPECT_EQ(0, statics) << "no marker left on the screen";
+  EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
 
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
@@ -1112,7 +1211,7 @@ TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   f.Tree->OnChangeTopVisibleNode = nullptr;  // the list outlives the record
   EXPECT_EQ((std::vector<int>{1, 2}), tops) << "one row down a step";
   EXPECT_NE(tree, GetCapture());
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(f.Form->Handle()));
 }
 
 
