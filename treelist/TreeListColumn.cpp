@@ -451,8 +451,8 @@ void TdxTreeListColumn::SetBandIndex(int value) {
 
 int TdxTreeListColumn::RowIndex() const {
   if (!FTreeList) return FRowIndex;
-  int count = FTreeList->HeaderPanelRowCountValue();
-  return FStoredRowIndex >= count ? count - 1 : FStoredRowIndex;
+  // A stored row from a damaged layout is no row above the first.
+  return std::clamp(FStoredRowIndex, 0, std::max(FTreeList->HeaderPanelRowCountValue() - 1, 0));
 }
 
 void TdxTreeListColumn::SetRowIndex(int value) {
@@ -565,7 +565,7 @@ void TdxTreeListColumn::DefineProperties(TFiler& filer) {
       L"SortedOrder", [this](TReader& reader) { FSortedOrder = reader.ReadInteger(); },
       [sortedPosition](TWriter& writer) { writer.WriteInteger(sortedPosition); }, sortedPosition >= 0);
   filer.DefineProperty(
-      L"StoredRowIndex", [this](TReader& reader) { FStoredRowIndex = reader.ReadInteger(); },
+      L"StoredRowIndex", [this](TReader& reader) { SetStoredRowIndexRead(reader.ReadInteger()); },
       [this](TWriter& writer) { writer.WriteInteger(FStoredRowIndex); }, FStoredRowIndex != 0);
 }
 

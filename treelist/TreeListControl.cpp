@@ -1489,7 +1489,7 @@ void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideStr
       const WideString section = p + L"\\Columns\\" + column->Name();
       column->SetBandIndex(store.ReadInteger(section, L"BandIndex", column->BandIndex()));
       column->SetRowIndex(store.ReadInteger(section, L"RowIndex", column->RowIndex()));
-      column->FStoredRowIndex = store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex());
+      column->SetStoredRowIndexRead(store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex()));
     }
   } catch (...) {
     --LockRefreshRowIndexes;
