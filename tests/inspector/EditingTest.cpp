@@ -1,6 +1,10 @@
 // In-place editing and the keyboard, through real key messages.
 #include "InspectorTest.h"
 
+#include <algorithm>
+
+#include "Panels.h"
+
 namespace inspector_test {
 namespace {
 
@@ -253,6 +257,51 @@ TEST_F(EditFixture, ASettingThatRecreatesTheWindowWritesTheEditorBackFirst) {
     EXPECT_EQ(c.Typed, Insp->Values[first]);
   }
   EXPECT_EQ(0, Errors);
+}
+
+// A window made anew for a setting keeps the keyboard focus in the editor, which never lost it
+// in the user's eyes: the next real key goes there, and nobody hears of an exit or an enter.
+TEST_F(EditFixture, ASettingThatRecreatesTheWindowLeavesTheFocusInTheEditor) {
+  int enters = 0, exits = 0;
+  Insp->OnEnter = [&](tvk::TObject*) { ++enters; };
+  Insp->OnExit = [&](tvk::TObject*) { ++exits; };
+  struct Case {
+    const char* What;
+    void (*Change)(TTestInspector& insp);
+  } cases[] = {
+      {"a border", [](TTestInspector& i) { i.SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle); }},
+      {"the 3-D look", [](TTestInspector& i) { i.SetCtl3D(!i.Ctl3D()); }},
+      {"the flat look", [](TTestInspector& i) { i.SetFlat(!i.Flat()); }},
+  };
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  Pump();
+  std::size_t typed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    enters = exits = 0;
+    const HWND before = Wnd();
+    c.Change(*Insp);
+    Pump();
+    ASSERT_NE(before, Wnd()) << "the window is made anew";
+    EXPECT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = 'X';
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    Pump();
+    const std::wstring text = EditorText();
+    EXPECT_EQ(++typed, std::size_t(std::count(text.begin(), text.end(), L'x'))) << "the next key reaches the editor";
+    EXPECT_EQ(0, enters);
+    EXPECT_EQ(0, exits);
+  }
+  Insp->OnEnter = nullptr;
+  Insp->OnExit = nullptr;
 }
 
 TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) {
