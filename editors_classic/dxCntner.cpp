@@ -589,6 +589,14 @@ void TdxInplaceEdit::ValidateEdit() {
   throw EdxEditInvalidInput(errorText);
 }
 
+bool TdxInplaceEdit::IsEditValid() {
+  if (!GetEditModified() || FLockValidate != 0) return true;
+  bool accept = true;
+  WideString errorText = LoadResString(&sdxInvalidInput);
+  if (OnValidate) OnValidate(this, errorText, accept);
+  return accept;
+}
+
 bool TdxInplaceEdit::CanEditValue() {
   if (GetReadOnly()) return false;
   if (IsInplace()) return Container() && Container()->CanEditModify();

@@ -1009,7 +1009,16 @@ void TCustomdxInspector::RecreateKeepingEntry(const std::function<void()>& chang
   // refused entry leaves the setting as it was.
   if (HandleAllocated()) WriteBackEditor();
   if (change) change();
-  if (HandleAllocated()) RecreateWnd();
+  RecreateWrittenBack();
+}
+
+void TCustomdxInspector::RecreateWrittenBack() {
+  if (!HandleAllocated()) return;
+  // The entry was just written back (or refused and reported): the frames the new window
+  // computes leave it alone.
+  ++FWriteBackLock;
+  TFinally unlock([this] { --FWriteBackLock; });
+  RecreateWnd();
 }
 
 // ---- painting
@@ -1450,7 +1459,12 @@ void TCustomdxInspector::WMNCPaint(TMessage& message) {
 }
 
 void TCustomdxInspector::CMCtl3DChanged(TMessage& message) {
-  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat) RecreateKeepingEntry(nullptr);
+  // A parent tells its children one after another: a refused entry is reported here and stays
+  // in the editor, and the frame follows the look all the same.
+  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat && HandleAllocated()) {
+    CallGuarded(this, [this] { WriteBackEditor(); });
+    RecreateWrittenBack();
+  }
   TVK_INHERITED(message);
 }
 
@@ -1600,7 +1614,10 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
 }
 
 void TCustomdxInspector::WriteBackEditor() {
-  if (!FInplaceNode || !FInplaceEdit) return;
+  if (!FInplaceNode || !FInplaceEdit || FWriteBackLock > 0) return;
+  // Only the view moves: an entry the editor's own check refuses stays in the editor,
+  // unstored, for the real close to report.
+  if (!FInplaceEdit->IsEditValid()) return;
   Variant value;
   SaveEditValue(FInplaceNode, FInplaceEdit, value);
 }

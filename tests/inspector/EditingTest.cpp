@@ -318,6 +318,48 @@ TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) 
   EXPECT_EQ(L"bad", EditorText());
 }
 
+// A parent's 3-D change reaches every child whatever the inspector's entry: the refusal is
+// reported once, the entry stays in the editor, and the frame follows the look.
+TEST_F(EditFixture, AParentsLookReachesEveryChildPastARefusedEntry) {
+  auto* before = new tvk::TPanel(Form.get());
+  before->SetParent(Form.get());
+  before->SetBounds(250, 0, 40, 40);
+  Insp->SetParent(nullptr);  // placed between the two panels
+  Insp->SetParent(Form.get());
+  auto* after = new tvk::TPanel(Form.get());
+  after->SetParent(Form.get());
+  after->SetBounds(250, 50, 40, 40);
+  Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle);
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  Pump();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+  Insp->RefusedValue = L"oneBAD";
+  Key(VK_END);
+  for (wchar_t ch : std::wstring(L"BAD")) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  Pump();
+  ASSERT_EQ(L"oneBAD", EditorText());
+  EXPECT_NO_THROW(Form->SetCtl3D(false));
+  Pump();
+  EXPECT_FALSE(before->Ctl3D());
+  EXPECT_FALSE(Insp->Ctl3D());
+  EXPECT_FALSE(after->Ctl3D()) << "the control after the inspector is told too";
+  EXPECT_EQ(0, GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "the frame follows the look";
+  EXPECT_NE(0, GetWindowLongW(Wnd(), GWL_STYLE) & WS_BORDER);
+  EXPECT_EQ(1, Errors) << "the refusal, once";
+  EXPECT_EQ(L"oneBAD", EditorText()) << "the entry stays in the editor";
+  EXPECT_EQ(L"one", Insp->Values[first]);
+  // Given up, the entry goes; the look changes back with nothing to report.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"one", EditorText());
+  Form->SetCtl3D(true);
+  Pump();
+  EXPECT_TRUE(after->Ctl3D());
+  EXPECT_NE(0, GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(1, Errors);
+}
+
 TEST_F(EditFixture, ForgottenDefaultEditorsAreFreed) {
   for (int i = 0; i < 20; ++i) Key(i % 2 ? VK_UP : VK_DOWN);
   Pump();
