@@ -3095,6 +3095,17 @@ void TCustomdxInspectorControl::AssignRows(TCustomdxInspectorControl* source) {
     row->SetName(sourceRow->Name());
     row->Assign(*sourceRow);
   }
+  // An item of a copied complex row shows the copy of its source row, found by name once
+  // every row exists (an item refuses a row of another inspector).
+  for (TdxInspectorRow* sourceRow : source->FRows) {
+    auto* sourceComplex = dynamic_cast<TdxInspectorComplexRow*>(sourceRow);
+    auto* complex = sourceComplex ? dynamic_cast<TdxInspectorComplexRow*>(RowByName(sourceRow->Name())) : nullptr;
+    if (!complex) continue;
+    TdxInspectorComplexRowItems& items = complex->Items();
+    for (int i = 0; i < items.Count() && i < sourceComplex->Items().Count(); ++i)
+      if (TdxInspectorRow* shown = sourceComplex->Items().Item(i)->Row())
+        items.Item(i)->SetRow(RowByName(shown->Name()));
+  }
   // The node order by name, level by level without recursion.
   struct TStep {
     TdxInspectorNode* From;
