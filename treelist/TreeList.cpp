@@ -1116,10 +1116,10 @@ void TCustomdxTreeList::InvalidateRows(const RECT& r, bool erase) {
 }
 
 RECT TCustomdxTreeList::CellsRect() {
-  RECT r;
-  GetClientAreaRect(r);
-  r.top += FGroupPanelHeight + (FShowBands ? FBandHeight : 0) + (FShowHeaders ? FHeaderHeight : 0);
-  return r;
+  // The rows' rectangle the painter and the hit test use: below the new item row, above the footer.
+  TdxGridDrawInfo info;
+  CalcRectInfo(info, false);
+  return info.CellsRect;
 }
 
 void TCustomdxTreeList::GetCellsArea(RECT& rect) {

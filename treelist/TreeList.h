@@ -1313,7 +1313,8 @@ protected:
   void SetSelecting(bool value) { FSelecting = value; }
   // Nodes kept out of the tree (freed with it): their cells follow the columns too.
   const TdxTreeListNodeList& HiddenNodes() const { return FHiddenList; }
-  // The rows' rectangle (below the panels, right of the indicator).
+  // The rows' rectangle of the draw info (below the panels and the new item row, above the
+  // footer, right of the indicator).
   RECT CellsRect();
   void InvalidateRows(const RECT& r, bool erase);
   void Paint() override;

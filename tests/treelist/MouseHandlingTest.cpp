@@ -19,6 +19,7 @@
 #include "dxTLClms.h"
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
+#include "support/ScreenPixels.h"
 
 namespace treelist_test {
 namespace {
@@ -832,7 +833,9 @@ TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse)
 }
 
 TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
+  TVK_REQUIRE_SCREEN();
   TMouseForm f;
+  UpdateWindow(f.Form->Handle());
   HDC screen = GetDC(nullptr);
   ASSERT_NE(nullptr, screen);
   const POINT at = f.Tree->ClientToScreen(POINT{40, 40});
@@ -843,10 +846,6 @@ TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
     return pixels;
   };
   const std::vector<COLORREF> before = grab();
-  if (before.front() == CLR_INVALID) {
-    ReleaseDC(nullptr, screen);
-    GTEST_SKIP() << "the screen cannot be read here";
-  }
   f.Tree->SetArrowsPos(at);
   f.Tree->DrawArrows(false);
   EXPECT_TRUE(f.Tree->ArrowsShown());
@@ -1062,7 +1061,7 @@ int MarkerCount(HWND owner) {
 
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
   TMouseForm f(40);
-  const HWND tree = f.Tree->Handle();
+  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start{150, 100};
   const POINT screen = f.Tree->ClientToScreen(start);
   SetCursorPos(screen.x, screen.y);
