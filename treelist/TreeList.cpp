@@ -1294,6 +1294,24 @@ int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool 
   return h;
 }
 
+namespace {
+
+// Walks the visible column order: header rows of the panel, then the bands
+// that have that row, then the row's columns. Visit answers true to stop.
+template <class F>
+void ForEachVisibleColumn(TCustomdxTreeList& tree, F&& visit) {
+  int panelRows = tree.GetHeaderPanelRowCount();
+  int bands = tree.GetVisibleBandCount();
+  for (int r = 0; r < panelRows; ++r)
+    for (int b = 0; b < bands; ++b) {
+      if (tree.GetHeaderRowCount(b) <= r) continue;
+      for (int c = 0, n = tree.GetHeaderColCount(b, r); c < n; ++c)
+        if (visit(tree.GetHeaderAbsoluteIndex(b, r, c))) return;
+    }
+}
+
+}  // namespace
+
 int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   if (node->FRowHeight != 0 && node->FRowLineCount != 0) return node->FRowLineCount;
   if (IsGroupNode(node)) return 1;
@@ -1301,9 +1319,12 @@ int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   bool invert = IsInvertSelect();
   int result = -1;
   int largest = lineHeight;
+  // In visible order: the first shown header is the one the tree indent takes its room from.
   std::vector<int> headers;
-  for (int i = 0, n = GetValueCount(); i < n; ++i)
-    if (IsHeaderVisible(i)) headers.push_back(i);
+  ForEachVisibleColumn(*this, [&](int a) {
+    headers.push_back(a);
+    return false;
+  });
   for (std::size_t k = 0; k < headers.size(); ++k) {
     int a = headers[k];
     WideString text;
@@ -1977,24 +1998,6 @@ TdxTreeListNode* TCustomdxTreeList::LastNode() const {
   while (node && node->Count() > 0 && node->Expanded()) node = node->GetLastChild();
   return node;
 }
-
-namespace {
-
-// Walks the visible column order: header rows of the panel, then the bands
-// that have that row, then the row's columns. Visit answers true to stop.
-template <class F>
-void ForEachVisibleColumn(TCustomdxTreeList& tree, F&& visit) {
-  int panelRows = tree.GetHeaderPanelRowCount();
-  int bands = tree.GetVisibleBandCount();
-  for (int r = 0; r < panelRows; ++r)
-    for (int b = 0; b < bands; ++b) {
-      if (tree.GetHeaderRowCount(b) <= r) continue;
-      for (int c = 0, n = tree.GetHeaderColCount(b, r); c < n; ++c)
-        if (visit(tree.GetHeaderAbsoluteIndex(b, r, c))) return;
-    }
-}
-
-}  // namespace
 
 int TCustomdxTreeList::GetFocusedAbsoluteIndex(int focusedIndex) {
   int result = -1, index = 0;
