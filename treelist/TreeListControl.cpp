@@ -1595,6 +1595,10 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   if (!FSingleClickCheckEdit || !c || !node) return false;
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
   if (cell.right <= cell.left) return false;
+  // The clicked node's cell: a column that borrows another's behaviour node by node answers for it.
+  TdxTreeListNode* const actual = c->ActualNode();
+  c->SetActualNode(node);
+  TFinally restore([c, actual] { c->SetActualNode(actual); });
   return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
 }
 

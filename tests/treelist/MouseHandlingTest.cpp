@@ -313,6 +313,41 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
 }
 
+// A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
+// column itself, and not beside it.
+TEST(TreeListMouse, SingleClickCheckEditTogglesAWrappedCheckCellOnItsPaintedBox) {
+  TMouseForm f;
+  auto* wrapper =
+      static_cast<TdxTreeListWrapperColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListWrapperColumn>()));
+  auto* check = static_cast<TdxTreeListCheckColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListCheckColumn>()));
+  wrapper->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode* node, TdxTreeListColumn*& column) {
+    if (node == f.Nodes[0]) column = check;
+  };
+  for (TdxTreeListColumn* c : {f.Columns[0], f.Columns[1]}) c->SetWidth(40);
+  for (TdxTreeListColumn* c : {static_cast<TdxTreeListColumn*>(wrapper), static_cast<TdxTreeListColumn*>(check)})
+    c->SetWidth(110);
+  f.Tree->FSingleClickCheckEdit = true;
+  f.Tree->SetOptions(f.Tree->Options() & ~OptionBit(aoMultiSelect));
+  for (TdxTreeListColumn* column : {static_cast<TdxTreeListColumn*>(check), static_cast<TdxTreeListColumn*>(wrapper)}) {
+    SCOPED_TRACE(column == check ? "the check column" : "the wrapper");
+    const int index = column->Index();
+    f.Nodes[0]->SetString(index, check->ValueChecked());
+    f.Tree->SetFocusedNode(f.Nodes[0]);
+    f.Tree->SetFocusedColumn(f.Tree->GetFocusedVisibleIndex(index));
+    const RECT cell = f.Tree->CellRect(f.Nodes[0], index);
+    ASSERT_LT(cell.right, 300) << "the cell is in view";
+    const int y = (cell.top + cell.bottom) / 2;
+    // The box is painted in the middle of the cell.
+    f.Click(POINT{cell.left + 4, y});
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+    EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(index)) << "a click beside the box";
+    f.Click(POINT{(cell.left + cell.right) / 2, y});
+    EXPECT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+    EXPECT_EQ(check->ValueUnchecked(), f.Nodes[0]->GetString(index)) << "a click on the box toggles";
+  }
+}
+
 // A press on the box of a check column cut off at the right scrolls the column into view; the
 // release is asked about where the pressed box lies now, so the click still opens the editor.
 TEST(TreeListMouse, ACheckBoxScrolledIntoViewByItsPressStillTogglesOnRelease) {
