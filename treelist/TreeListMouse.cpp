@@ -1004,11 +1004,16 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
   // The list's own drag shows the cursor of the selected count.
   if (Dragging()) SetDragCursor(NodeDragCursor());
   TCustomdxContainer::DragOver(source, x, y, state, accept);
+  const bool tracking = Dragging() || FDragObject;
   if (FState != tsNodeDragging && !Dragging()) {
     if (state == TDragState::dsDragEnter && OnDragOver) SetDragObject(DragObject());
     if (state == TDragState::dsDragLeave) SetDragObject(nullptr);
   }
-  if (state == TDragState::dsDragLeave) return;
+  if (state == TDragState::dsDragLeave) {
+    // A drag that leaves the list leaves its auto-scroll behind, and starts none.
+    if (tracking) StopAutoScrollTimers();
+    return;
+  }
   if (!Dragging() && !FDragObject) return;
   StopAutoScrollTimers();
   const TdxTreeListHitInfo hit = GetHitInfo(POINT{x, y});

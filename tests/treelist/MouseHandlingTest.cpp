@@ -717,6 +717,43 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
   }
 }
 
+// A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
+// list's scrolling behind: the real timers move it no further.
+TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {
+  TMouseForm f(30);
+  for (TdxTreeListColumn* c : f.Columns) c->SetWidth(300);
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragScroll));
+  f.Tree->SetDragMode(TDragMode::dmAutomatic);
+  f.Tree->SetLeftCoord(200);
+  ASSERT_EQ(200, f.Tree->LeftCoord());
+  f.Panel->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  const int y = f.Cell(f.Nodes[2], 0).y;
+  f.Send(WM_LBUTTONDOWN, POINT{150, y}, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{160, y}, MK_LBUTTON);
+  ASSERT_TRUE(f.Tree->Dragging());
+  f.Send(WM_MOUSEMOVE, POINT{info.CellsRect.left + 4, y}, MK_LBUTTON);
+  ASSERT_NE(-1, TreeListUnitState().HorzScrollTimerId) << "in the margin the list scrolls";
+  const POINT over = f.Tree->ScreenToClient(f.Panel->ClientToScreen(POINT{20, 20}));
+  f.Send(WM_MOUSEMOVE, over, MK_LBUTTON);
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId);
+  EXPECT_EQ(-1, TreeListUnitState().VertScrollTimerId);
+  const int left = f.Tree->LeftCoord();
+  const DWORD until = GetTickCount() + 600;
+  MSG msg;
+  while (GetTickCount() < until) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+  EXPECT_EQ(left, f.Tree->LeftCoord()) << "the pointer is over the panel";
+  f.Send(WM_LBUTTONUP, over);
+  EXPECT_FALSE(f.Tree->Dragging());
+}
+
 TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCursor) {
   TMouseForm f;
   f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));
