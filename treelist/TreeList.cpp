@@ -1895,6 +1895,8 @@ void TCustomdxTreeList::CalcFullDrawInfo(TdxGridDrawInfo& info, bool selectedOnl
   }
   info.CellsRect.bottom = y;
   info.IndicatorRect.bottom = y;
+  // The footer goes under the last row, so that it covers none.
+  info.FooterRect = RECT{info.FooterRect.left, y, info.FooterRect.right, y + (info.FooterRect.bottom - info.FooterRect.top)};
   info.StatusRect = RECT{};
   FinishDrawInfo(info);
   info.EdgeY = -1;
@@ -2247,7 +2249,7 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
         CalcFullDrawInfo(info, onlySelection);
         metafile.SetEnhanced(true);
         metafile.SetWidth(info.CellsRect.right - info.CellsRect.left);
-        metafile.SetHeight(info.CellsRect.bottom);
+        metafile.SetHeight(std::max(info.CellsRect.bottom, info.FooterRect.bottom));
         TMetafileCanvas canvas(metafile, nullptr);
         PaintArea(info, canvas);
       },
