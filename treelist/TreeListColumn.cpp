@@ -541,6 +541,8 @@ void TdxTreeListColumn::Assign(const TPersistent& source) {
     SetHeaderAlignment(column.FHeaderAlignment);
     if (column.FHeaderGlyph) SetHeaderGlyph(column.FHeaderGlyph.get());
     SetMinWidth(column.FMinWidth);
+    // The width again: set before the minimum, it was held to this column's old minimum.
+    if (column.IsAssigned(cvWidth)) SetWidth(column.Width());
     SetSizing(column.FSizing);
     SetSorted(column.FSorted);
     SetVertAlignment(column.FVertAlignment);
