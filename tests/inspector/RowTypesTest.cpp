@@ -285,6 +285,17 @@ TEST_F(RowTypesFixture, KindSettingsFollowTheirOwnRules) {
   EXPECT_EQ(300, popup->PopupHeight());
   popup->SetPopupMinWidth(-5);
   EXPECT_EQ(0, popup->PopupMinWidth());
+  // A copy takes the minimums before the sizes, which the target's old minimums would raise.
+  auto* small = MakeRow<TdxInspectorTextPopupRow>(Insp);
+  small->SetPopupMinWidth(30);
+  small->SetPopupMinHeight(20);
+  small->SetPopupWidth(60);
+  small->SetPopupHeight(50);
+  auto* smallCopy = MakeRow<TdxInspectorTextPopupRow>(Insp);
+  smallCopy->Assign(*small);
+  EXPECT_EQ((std::vector<int>{30, 20, 60, 50}),
+            (std::vector<int>{smallCopy->PopupMinWidth(), smallCopy->PopupMinHeight(), smallCopy->PopupWidth(),
+                              smallCopy->PopupHeight()}));
 
   auto* calc = MakeRow<TdxInspectorTextCalcRow>(Insp);
   TBitmap empty;
@@ -296,7 +307,7 @@ TEST_F(RowTypesFixture, KindSettingsFollowTheirOwnRules) {
   calc->PrepareViewData(calc->ViewData(), cell);
   EXPECT_TRUE(static_cast<TdxDropDownEditViewData&>(calc->ViewData()).HideButtons);
 
-  // Only the mask kind goes Unicode with its inspector.
+  // The mask and the button kinds go Unicode with their inspector (the button kind below); the others do not.
   Insp->EnableUnicodeSupport = true;
   EXPECT_EQ(&TXPDXEdit::StaticClassInfo(), mask->GetEditorClass()->Info);
   EXPECT_EQ(&TdxInspectorCalcEdit::StaticClassInfo(), calc->GetEditorClass()->Info);
