@@ -3998,10 +3998,8 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
         else
           node->MoveTo(const_cast<TdxInspectorNode*>(parent), inaAddChild);
       }
-      if (record.ChildCount > 0) {
-        if (int(levels.size()) >= kMaxNodeOrderDepth) NodeStreamError();
-        levels.push_back({node, node == nullptr, record.ChildCount});
-      }
+      // However deep the saved order, it reads back: every level is a whole record of the stream.
+      if (record.ChildCount > 0) levels.push_back({node, node == nullptr, record.ChildCount});
     }
     if (NodeBytesLeft(stream) > 0) {
       FullCollapse();

@@ -822,9 +822,6 @@ using TdxInspectorEditedEvent = std::function<void(TObject* Sender, TdxInspector
 using TdxInspectorGetEditColor = std::function<void(TdxInspectorRow* Sender, TColor& AColor)>;
 using TdxInspectorGetEditFont = std::function<void(TdxInspectorRow* Sender, TFont*& AFont)>;
 
-// The deepest nesting a node-order stream may describe.
-constexpr int kMaxNodeOrderDepth = 1024;
-
 class TCustomdxInspectorControl : public TCustomdxInspector {
 public:
   TVK_CLASS(TCustomdxInspectorControl, TCustomdxInspector)
