@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "PublishedTreeList.h"
 #include "support/PointParam.h"
+#include "support/PumpUntil.h"
 #include "support/ScreenPixels.h"
 
 namespace treelist_test {
@@ -122,7 +123,6 @@ TEST(TreeListCellsArea, DownKeysAndMakeNodeVisibleKeepTheFocusedRowWhollyInView)
 }
 
 TEST(TreeListCellsArea, TheRowGeometryTheEditorAndARepaintFallOnThePaintedRow) {
-  int plainEditorOffset = 0;
   for (TExtra extra : {TExtra::None, TExtra::NewItemRow}) {
     SCOPED_TRACE(ExtraName(extra));
     TCellsForm f(extra);
@@ -141,12 +141,16 @@ TEST(TreeListCellsArea, TheRowGeometryTheEditorAndARepaintFallOnThePaintedRow) {
     f.Click(middle);
     ASSERT_EQ(node, f.Tree->FocusedNode());
     f.Key(VK_F2);
-    ASSERT_NE(nullptr, f.Tree->InplaceEditor());
-    const int offset = f.Tree->InplaceEditor()->BoundsRect().top - painted.top;
-    if (extra == TExtra::None)
-      plainEditorOffset = offset;
-    else
-      EXPECT_EQ(plainEditorOffset, offset) << "the editor sits on its row as without the new item row";
+    TdxInplaceEdit* editor = f.Tree->InplaceEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return editor->HandleAllocated() && IsWindowVisible(editor->Handle()); }));
+    RECT placed{};
+    GetWindowRect(editor->Handle(), &placed);
+    MapWindowPoints(nullptr, f.Tree->Handle(), reinterpret_cast<POINT*>(&placed), 2);
+    // The editor's frame reaches two pixels past its cell.
+    EXPECT_GE(placed.top, painted.top - 2) << "the editor sits on its painted row";
+    EXPECT_LE(placed.top, painted.top);
+    EXPECT_GE(placed.bottom, painted.bottom - 1);
     f.Key(VK_ESCAPE);
     // A changed text invalidates the row where it is painted.
     UpdateWindow(f.Tree->Handle());

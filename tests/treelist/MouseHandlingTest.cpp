@@ -19,6 +19,7 @@
 #include "dxTLClms.h"
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
+#include "support/PumpUntil.h"
 #include "support/ScreenPixels.h"
 
 namespace treelist_test {
@@ -740,15 +741,7 @@ TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling)
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId);
   EXPECT_EQ(-1, TreeListUnitState().VertScrollTimerId);
   const int left = f.Tree->LeftCoord();
-  const DWORD until = GetTickCount() + 600;
-  MSG msg;
-  while (GetTickCount() < until) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
+  testsupport::PumpFor(600);
   EXPECT_EQ(left, f.Tree->LeftCoord()) << "the pointer is over the panel";
   f.Send(WM_LBUTTONUP, over);
   EXPECT_FALSE(f.Tree->Dragging());
@@ -1131,12 +1124,18 @@ int MarkerCount(HWND owner) {
   return search.Count;
 }
 
-TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
-  TMouseForm f(40);
-  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
+// Where the mode starts in the list, with the pointer put there.
+POINT PointerAtModeStart(TMouseForm& f) {
   const POINT start{150, 100};
   const POINT screen = f.Tree->ClientToScreen(start);
   SetCursorPos(screen.x, screen.y);
+  return start;
+}
+
+TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
+  TMouseForm f(40);
+  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
+  const POINT start = PointerAtModeStart(f);
   int keys = 0;
   f.Tree->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
   // What the mode shows while it runs, read from a step it dispatches.
@@ -1179,9 +1178,8 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
-  const POINT start{150, 100};
+  const POINT start = PointerAtModeStart(f);
   const POINT screen = f.Tree->ClientToScreen(start);
-  SetCursorPos(screen.x, screen.y);
   // Inside the mode the mouse goes 60 pixels down and the middle button comes up there.
   int markers = -1;
   HWND capture = nullptr;
@@ -1234,15 +1232,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   };
   PostMessageW(listWnd, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
   PostMessageW(formWnd, WM_CLOSE, 0, 0);
-  const DWORD until = GetTickCount() + 1000;
-  MSG msg;
-  while (GetTickCount() < until) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
+  testsupport::PumpFor(1000);
   EXPECT_EQ(1, markers) << "the form closed while the mode ran";
   EXPECT_EQ(listWnd, capture);
   EXPECT_FALSE(IsWindow(formWnd));
@@ -1265,9 +1255,8 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle();
-  const POINT start{150, 100};
+  const POINT start = PointerAtModeStart(f);
   const POINT screen = f.Tree->ClientToScreen(start);
-  SetCursorPos(screen.x, screen.y);
   // Inside the mode the mouse goes 80 pixels down; the mode's own ticks scroll;
   // a press after the second scroll step ends the mode.
   const POINT away{screen.x, screen.y + 80};
