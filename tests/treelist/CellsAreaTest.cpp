@@ -123,6 +123,7 @@ TEST(TreeListCellsArea, DownKeysAndMakeNodeVisibleKeepTheFocusedRowWhollyInView)
 }
 
 TEST(TreeListCellsArea, TheRowGeometryTheEditorAndARepaintFallOnThePaintedRow) {
+  testsupport::TPointerKept pointer;
   for (TExtra extra : {TExtra::None, TExtra::NewItemRow}) {
     SCOPED_TRACE(ExtraName(extra));
     TCellsForm f(extra);

@@ -317,6 +317,7 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
 // A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
 // column itself, and not beside it.
 TEST(TreeListMouse, SingleClickCheckEditTogglesAWrappedCheckCellOnItsPaintedBox) {
+  testsupport::TPointerKept pointer;
   TMouseForm f;
   auto* wrapper =
       static_cast<TdxTreeListWrapperColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListWrapperColumn>()));
@@ -721,6 +722,7 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
 // A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
 // list's scrolling behind: the real timers move it no further.
 TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {
+  testsupport::TPointerKept pointer;
   TMouseForm f(30);
   for (TdxTreeListColumn* c : f.Columns) c->SetWidth(300);
   f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragScroll));
@@ -1133,6 +1135,7 @@ POINT PointerAtModeStart(TMouseForm& f) {
 }
 
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
+  testsupport::TPointerKept pointer;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1176,6 +1179,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
 }
 
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
+  testsupport::TPointerKept pointer;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1207,6 +1211,7 @@ TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
 }
 
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
+  testsupport::TPointerKept pointer;
   // A shown form that frees itself when closed, holding a list of 60 rows.
   TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
   form->SetBounds(100, 100, 420, 320);

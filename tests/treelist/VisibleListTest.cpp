@@ -77,6 +77,7 @@ TEST_F(VisibleFixture, DeletingTheFocusedNodeMovesFocusWithoutEvents) {
 }
 
 TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
+  testsupport::TPointerKept pointer;
   // The node is the focused, the pressed (drag) and the hot-tracked one: a real move and press over it.
   TTreeWindow window(300, 200);
   window.AddBand({{100}});
