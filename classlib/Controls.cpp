@@ -1097,6 +1097,13 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
+  // The control (or a child of it) that holds the focus keeps it on the new window: the focus
+  // is parked nowhere meanwhile, so no parent takes it and nobody is told of an exit or an enter.
+  TWinControl* focused = nullptr;
+  if (HWND focus = GetFocus(); focus && (focus == FHandle || IsChild(FHandle, focus))) {
+    for (HWND w = focus; w && !focused; w = w == FHandle ? nullptr : ::GetParent(w)) focused = FindControl(w);
+    ::SetFocus(nullptr);
+  }
   FRecreating = true;
   try {
     DestroyHandle();
@@ -1106,6 +1113,9 @@ void TWinControl::RecreateWnd() {
   }
   FRecreating = false;
   UpdateControlState();
+  if (focused && ContainsControl(focused) && focused->HandleAllocated() && IsWindowVisible(focused->FHandle) &&
+      IsWindowEnabled(focused->FHandle) && !GetFocus())
+    ::SetFocus(focused->FHandle);
 }
 
 void TWinControl::SetParentWindow(HWND window) {

@@ -589,6 +589,14 @@ void TdxInplaceEdit::ValidateEdit() {
   throw EdxEditInvalidInput(errorText);
 }
 
+bool TdxInplaceEdit::IsEditValid() {
+  if (!GetEditModified() || FLockValidate != 0) return true;
+  bool accept = true;
+  WideString errorText = LoadResString(&sdxInvalidInput);
+  if (OnValidate) OnValidate(this, errorText, accept);
+  return accept;
+}
+
 bool TdxInplaceEdit::CanEditValue() {
   if (GetReadOnly()) return false;
   if (IsInplace()) return Container() && Container()->CanEditModify();
@@ -824,9 +832,11 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
       case WM_SETFOCUS: {
         // The class library (and the window's own procedure) hears of the
         // focus only when the form lets the host be its focused control; the
-        // host and the editor always do.
+        // host and the editor always do. An editor that is still the form's
+        // focused control (its window made anew) has left nothing.
         TCustomForm* form = GetParentForm(this);
-        if (!form || form->SetFocusedControl(host) || (host->ControlState() & csFocusing))
+        if (!form || form->FocusedControl() == this || form->SetFocusedControl(host) ||
+            (host->ControlState() & csFocusing))
           DispatchByNumber(message);
         host->InplaceEditFocusChanged();
         DoSetFocus();

@@ -299,6 +299,9 @@ public:
   virtual void SetEditModified(bool value) { FModified = value; }
   virtual void SetActive(bool value);
   virtual void ValidateEdit();
+  // Whether ValidateEdit would take the entry: asked without a word to the user and without
+  // changing the entry (a host that only moves its view stores an entry that passes).
+  virtual bool IsEditValid();
   virtual bool CanEditValue();
   virtual bool CanModify() { return !GetReadOnly(); }
   virtual bool IsValidChar(wchar_t key);

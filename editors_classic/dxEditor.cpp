@@ -667,6 +667,14 @@ void TdxInplaceMaskEdit::ValidateEdit() {
   throw EDBEditError(LoadResString(&sdxMaskInvalidInput));
 }
 
+bool TdxInplaceMaskEdit::IsEditValid() {
+  int errorPos = 0;
+  if (IsMasked() && GetEditModified() &&
+      !ValidateMaskText(FEditMask, EditText(), FMaskBlank, FIgnoreMaskBlank, errorPos))
+    return false;
+  return TdxInplaceTextEdit::IsEditValid();
+}
+
 void TdxInplaceMaskEdit::SendToRichEdit(UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage message{msg, wParam, lParam, 0};
   DefaultHandler(message);

@@ -222,6 +222,7 @@ public:
   virtual WideString DefaultEditMask() { return {}; }
   WideString GetEditingText() override;
   void ValidateEdit() override;
+  bool IsEditValid() override;
   bool NeedsOleCallback() override { return IsMasked(); }
   // An unchanged text never holds the editor open.
   bool IsCloseEditorDisabled() override { return FDisableCloseEditor && GetEditModified(); }

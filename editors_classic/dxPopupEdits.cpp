@@ -529,6 +529,22 @@ void TdxInplaceDateEdit::ValidateEdit() {
   TdxInplaceDropDownEdit::ValidateEdit();
 }
 
+bool TdxInplaceDateEdit::IsEditValid() {
+  if (!GetEditModified()) return TdxInplaceDropDownEdit::IsEditValid();
+  const WideString text = GetTextValue();
+  TDateTime d = NullDate;
+  const bool blank = (IsMasked() && text == BlankText()) || (!IsMasked() && TrimBlanks(text).empty());
+  const bool error = !blank && !TextToDate(text, d);
+  if (FDateValidation || error) {
+    bool reject = error && FDateValidation;
+    WideString message = InvalidDateText();
+    DoDateValidateInput(text, d, message, reject);
+    if (reject) return false;
+  }
+  // A date that reads is shown in the editor's own format before its mask is checked.
+  return TdxInplaceEdit::IsEditValid();
+}
+
 void TdxInplaceDateEdit::SetEditValue(const Variant& value) {
   TCounterGuard guard(FInternalChanging);
   TDateTime date = NullDate;

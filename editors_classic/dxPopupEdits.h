@@ -172,6 +172,7 @@ public:
   bool IsEnterValidate() override { return true; }
   bool IsCloseEditorDisabled() override { return false; }
   void ValidateEdit() override;
+  bool IsEditValid() override;
   // Null, Unassigned or an empty text give the null date; a text reads by the
   // editor's date rules, any other value by the variant conversion.
   void SetEditValue(const Variant& value) override;

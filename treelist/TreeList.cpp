@@ -542,6 +542,8 @@ TCustomdxTreeList::TCustomdxTreeList(TComponent* owner) : TCustomdxContainer(own
 TCustomdxTreeList::~TCustomdxTreeList() { PrepareDestroy(); }
 
 void TCustomdxTreeList::PrepareDestroy() {
+  // A mouse-scroll mode running under the list ends without touching it again.
+  if (FMouseScrollAlive) *std::exchange(FMouseScrollAlive, nullptr) = false;
   if (FDestroyPrepared) return;
   FDestroyPrepared = true;
   Destroying();
@@ -1114,10 +1116,10 @@ void TCustomdxTreeList::InvalidateRows(const RECT& r, bool erase) {
 }
 
 RECT TCustomdxTreeList::CellsRect() {
-  RECT r;
-  GetClientAreaRect(r);
-  r.top += FGroupPanelHeight + (FShowBands ? FBandHeight : 0) + (FShowHeaders ? FHeaderHeight : 0);
-  return r;
+  // The rows' rectangle the painter and the hit test use: below the new item row, above the footer.
+  TdxGridDrawInfo info;
+  CalcRectInfo(info, false);
+  return info.CellsRect;
 }
 
 void TCustomdxTreeList::GetCellsArea(RECT& rect) {
@@ -1292,6 +1294,24 @@ int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool 
   return h;
 }
 
+namespace {
+
+// Walks the visible column order: header rows of the panel, then the bands
+// that have that row, then the row's columns. Visit answers true to stop.
+template <class F>
+void ForEachVisibleColumn(TCustomdxTreeList& tree, F&& visit) {
+  int panelRows = tree.GetHeaderPanelRowCount();
+  int bands = tree.GetVisibleBandCount();
+  for (int r = 0; r < panelRows; ++r)
+    for (int b = 0; b < bands; ++b) {
+      if (tree.GetHeaderRowCount(b) <= r) continue;
+      for (int c = 0, n = tree.GetHeaderColCount(b, r); c < n; ++c)
+        if (visit(tree.GetHeaderAbsoluteIndex(b, r, c))) return;
+    }
+}
+
+}  // namespace
+
 int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   if (node->FRowHeight != 0 && node->FRowLineCount != 0) return node->FRowLineCount;
   if (IsGroupNode(node)) return 1;
@@ -1299,9 +1319,12 @@ int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   bool invert = IsInvertSelect();
   int result = -1;
   int largest = lineHeight;
+  // In visible order: the first shown header is the one the tree indent takes its room from.
   std::vector<int> headers;
-  for (int i = 0, n = GetValueCount(); i < n; ++i)
-    if (IsHeaderVisible(i)) headers.push_back(i);
+  ForEachVisibleColumn(*this, [&](int a) {
+    headers.push_back(a);
+    return false;
+  });
   for (std::size_t k = 0; k < headers.size(); ++k) {
     int a = headers[k];
     WideString text;
@@ -1872,6 +1895,8 @@ void TCustomdxTreeList::CalcFullDrawInfo(TdxGridDrawInfo& info, bool selectedOnl
   }
   info.CellsRect.bottom = y;
   info.IndicatorRect.bottom = y;
+  // The footer goes under the last row, so that it covers none.
+  info.FooterRect = RECT{info.FooterRect.left, y, info.FooterRect.right, y + (info.FooterRect.bottom - info.FooterRect.top)};
   info.StatusRect = RECT{};
   FinishDrawInfo(info);
   info.EdgeY = -1;
@@ -1975,24 +2000,6 @@ TdxTreeListNode* TCustomdxTreeList::LastNode() const {
   while (node && node->Count() > 0 && node->Expanded()) node = node->GetLastChild();
   return node;
 }
-
-namespace {
-
-// Walks the visible column order: header rows of the panel, then the bands
-// that have that row, then the row's columns. Visit answers true to stop.
-template <class F>
-void ForEachVisibleColumn(TCustomdxTreeList& tree, F&& visit) {
-  int panelRows = tree.GetHeaderPanelRowCount();
-  int bands = tree.GetVisibleBandCount();
-  for (int r = 0; r < panelRows; ++r)
-    for (int b = 0; b < bands; ++b) {
-      if (tree.GetHeaderRowCount(b) <= r) continue;
-      for (int c = 0, n = tree.GetHeaderColCount(b, r); c < n; ++c)
-        if (visit(tree.GetHeaderAbsoluteIndex(b, r, c))) return;
-    }
-}
-
-}  // namespace
 
 int TCustomdxTreeList::GetFocusedAbsoluteIndex(int focusedIndex) {
   int result = -1, index = 0;
@@ -2242,7 +2249,7 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
         CalcFullDrawInfo(info, onlySelection);
         metafile.SetEnhanced(true);
         metafile.SetWidth(info.CellsRect.right - info.CellsRect.left);
-        metafile.SetHeight(info.CellsRect.bottom);
+        metafile.SetHeight(std::max(info.CellsRect.bottom, info.FooterRect.bottom));
         TMetafileCanvas canvas(metafile, nullptr);
         PaintArea(info, canvas);
       },

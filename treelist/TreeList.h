@@ -1080,8 +1080,9 @@ public:
   int SizingPos() const { return FSizingPos; }
   // Pos clamped to [Min, Max]; the inverted line moves with it.
   void UpdateSizingLine(int pos, int min, int max);
-  // Runs the middle-button scroll mode until a key, a button or the wheel ends it.
-  void MouseScroll();
+  // Runs the middle-button scroll mode until a key, a button or the wheel ends it;
+  // false when the list was freed meanwhile (by a message the mode dispatched).
+  bool MouseScroll();
   // The neutral zone's half-width and the marker's size of the last mouse-scroll mode.
   SIZE MouseScrollMarkerSize() const { return FMouseScrollMarkerSize; }
 
@@ -1312,7 +1313,8 @@ protected:
   void SetSelecting(bool value) { FSelecting = value; }
   // Nodes kept out of the tree (freed with it): their cells follow the columns too.
   const TdxTreeListNodeList& HiddenNodes() const { return FHiddenList; }
-  // The rows' rectangle (below the panels, right of the indicator).
+  // The rows' rectangle of the draw info (below the panels and the new item row, above the
+  // footer, right of the indicator).
   RECT CellsRect();
   void InvalidateRows(const RECT& r, bool erase);
   void Paint() override;
@@ -1491,6 +1493,8 @@ private:
   int FDragAbsoluteHeaderIndex = -1;
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
+  // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
+  bool* FMouseScrollAlive = nullptr;
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "TreeListControl.h"
 
 namespace tvk {
@@ -11,8 +12,9 @@ namespace tvk {
 TdxTreeListBand::TdxTreeListBand(TCollection* collection) : TCollectionItem(collection) {}
 
 TdxTreeListBand::~TdxTreeListBand() {
+  // Inside the list's update (a copy of a band collection among them) the columns keep their bands.
   TCustomdxTreeListControl* tree = TreeList();
-  if (!tree || tree->IsDestroying() || (tree->ComponentState() & csUpdating) != 0) return;
+  if (!tree || tree->IsDestroying() || tree->LockUpdate() != 0 || (tree->ComponentState() & csUpdating) != 0) return;
   int index = Index();
   for (TdxTreeListColumn* column : tree->FColumns) {
     if (column->FBandIndex == index)
@@ -156,15 +158,19 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
   const auto* bands = source.Is<TdxTreeListBands>() ? static_cast<const TdxTreeListBands*>(&source) : nullptr;
   if (!bands) return TCollection::Assign(source);
   if (bands == this) return;
+  // The copy runs inside the list's update: each column stays in the band at its index, and a
+  // column whose band is past the new count is left without one.
+  if (FTreeList) FTreeList->BeginUpdate();
+  TFinally endList([this] {
+    if (FTreeList) FTreeList->EndUpdate();
+  });
   BeginUpdate();
-  try {
-    Clear();
-    for (int i = 0; i < bands->Count(); ++i) Add()->Assign(*bands->GetItem(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TFinally end([this] { EndUpdate(); });
+  Clear();
+  for (int i = 0; i < bands->Count(); ++i) Add()->Assign(*bands->GetItem(i));
+  if (FTreeList)
+    for (TdxTreeListColumn* column : FTreeList->FColumns)
+      if (column->FBandIndex >= Count()) column->FBandIndex = -1;
 }
 
 void TdxTreeListBands::RestoreDefaults() {

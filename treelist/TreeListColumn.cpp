@@ -451,8 +451,8 @@ void TdxTreeListColumn::SetBandIndex(int value) {
 
 int TdxTreeListColumn::RowIndex() const {
   if (!FTreeList) return FRowIndex;
-  int count = FTreeList->HeaderPanelRowCountValue();
-  return FStoredRowIndex >= count ? count - 1 : FStoredRowIndex;
+  // A stored row from a damaged layout is no row above the first.
+  return std::clamp(FStoredRowIndex, 0, std::max(FTreeList->HeaderPanelRowCountValue() - 1, 0));
 }
 
 void TdxTreeListColumn::SetRowIndex(int value) {
@@ -541,6 +541,8 @@ void TdxTreeListColumn::Assign(const TPersistent& source) {
     SetHeaderAlignment(column.FHeaderAlignment);
     if (column.FHeaderGlyph) SetHeaderGlyph(column.FHeaderGlyph.get());
     SetMinWidth(column.FMinWidth);
+    // The width again: set before the minimum, it was held to this column's old minimum.
+    if (column.IsAssigned(cvWidth)) SetWidth(column.Width());
     SetSizing(column.FSizing);
     SetSorted(column.FSorted);
     SetVertAlignment(column.FVertAlignment);
@@ -565,7 +567,7 @@ void TdxTreeListColumn::DefineProperties(TFiler& filer) {
       L"SortedOrder", [this](TReader& reader) { FSortedOrder = reader.ReadInteger(); },
       [sortedPosition](TWriter& writer) { writer.WriteInteger(sortedPosition); }, sortedPosition >= 0);
   filer.DefineProperty(
-      L"StoredRowIndex", [this](TReader& reader) { FStoredRowIndex = reader.ReadInteger(); },
+      L"StoredRowIndex", [this](TReader& reader) { SetStoredRowIndexRead(reader.ReadInteger()); },
       [this](TWriter& writer) { writer.WriteInteger(FStoredRowIndex); }, FStoredRowIndex != 0);
 }
 

@@ -3,6 +3,7 @@
 // position), how its header and cells look, which in-place editor edits its
 // cells, and its settings that follow a default until they are assigned.
 // The mask column adds an edit mask.
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -165,6 +166,9 @@ public:
   int SortedOrder() const { return FSortedOrder; }
   void SetSortedOrder(int value) { FSortedOrder = value; }
   int StoredRowIndex() const { return FStoredRowIndex; }
+  // A stored row read from a layout or a form: never above the column's own row, so a
+  // damaged value moves the column to another header row at most.
+  void SetStoredRowIndexRead(int value) { FStoredRowIndex = std::max(value, RowIndex()); }
   TdxTreeListNode* ActualNode() const { return FActualNode; }
   void SetActualNode(TdxTreeListNode* node) { FActualNode = node; }
   // The cell the column reads and writes in place of its own (-1: its own);

@@ -1489,7 +1489,7 @@ void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideStr
       const WideString section = p + L"\\Columns\\" + column->Name();
       column->SetBandIndex(store.ReadInteger(section, L"BandIndex", column->BandIndex()));
       column->SetRowIndex(store.ReadInteger(section, L"RowIndex", column->RowIndex()));
-      column->FStoredRowIndex = store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex());
+      column->SetStoredRowIndexRead(store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex()));
     }
   } catch (...) {
     --LockRefreshRowIndexes;
@@ -1595,6 +1595,10 @@ bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, in
   if (!FSingleClickCheckEdit || !c || !node) return false;
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
   if (cell.right <= cell.left) return false;
+  // The clicked node's cell: a column that borrows another's behaviour node by node answers for it.
+  TdxTreeListNode* const actual = c->ActualNode();
+  c->SetActualNode(node);
+  TFinally restore([c, actual] { c->SetActualNode(actual); });
   return c->GetEditorClass()->Functions().DoesEditorNeedActivating(cell, c->EditorAlignment(), x, y);
 }
 

@@ -328,7 +328,8 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         break;
     }
   }
-  if (button == TMouseButton::mbMiddle && FState == tsNormal) MouseScroll();
+  // A list freed during the mode is left alone from here on.
+  if (button == TMouseButton::mbMiddle && FState == tsNormal && !MouseScroll()) return;
   TCustomdxContainer::MouseDown(button, shift, x, y);
 }
 
@@ -1003,11 +1004,16 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
   // The list's own drag shows the cursor of the selected count.
   if (Dragging()) SetDragCursor(NodeDragCursor());
   TCustomdxContainer::DragOver(source, x, y, state, accept);
+  const bool tracking = Dragging() || FDragObject;
   if (FState != tsNodeDragging && !Dragging()) {
     if (state == TDragState::dsDragEnter && OnDragOver) SetDragObject(DragObject());
     if (state == TDragState::dsDragLeave) SetDragObject(nullptr);
   }
-  if (state == TDragState::dsDragLeave) return;
+  if (state == TDragState::dsDragLeave) {
+    // A drag that leaves the list leaves its auto-scroll behind, and starts none.
+    if (tracking) StopAutoScrollTimers();
+    return;
+  }
   if (!Dragging() && !FDragObject) return;
   StopAutoScrollTimers();
   const TdxTreeListHitInfo hit = GetHitInfo(POINT{x, y});
@@ -1705,7 +1711,7 @@ void TCustomdxTreeList::HideStatusHint() {
 
 // ---- the mouse-scroll mode
 
-void TCustomdxTreeList::MouseScroll() {
+bool TCustomdxTreeList::MouseScroll() {
   CloseCellTooltip();
   const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
   const bool horz = (style & WS_HSCROLL) != 0, vert = (style & WS_VSCROLL) != 0;
@@ -1718,17 +1724,25 @@ void TCustomdxTreeList::MouseScroll() {
   if (bitmap) GetObjectW(bitmap, sizeof(info), &info);
   const int w = info.bmWidth > 0 ? info.bmWidth : 29, h = info.bmHeight > 0 ? info.bmHeight : 29;
   FMouseScrollMarkerSize = SIZE{w, h};
-  // What the mode takes is given back on every path, also when a dispatched message raises.
+  // What the mode takes is given back on every path, also when a dispatched message raises
+  // or frees the list: the capture, the timer, the marker and the screen's cursor.
+  bool alive = true;
   struct TMode {
+    TCustomdxTreeList* List;
+    bool& Alive;
     HWND Owner;
+    TCursor Cursor = Screen().Cursor();
     HWND Marker = nullptr;
     UINT_PTR Timer = 0;
     ~TMode() {
       if (GetCapture() == Owner) ReleaseCapture();
       if (Timer) KillTimer(nullptr, Timer);
-      if (Marker) DestroyWindow(Marker);
+      if (Marker && IsWindow(Marker)) DestroyWindow(Marker);
+      Screen().SetCursor(Cursor);
+      if (Alive) List->FMouseScrollAlive = nullptr;
     }
-  } mode{Handle()};
+  } mode{this, alive, Handle()};
+  FMouseScrollAlive = &alive;
   mode.Marker = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, origin.x - w / 2, origin.y - h / 2, w, h, Handle(),
                                 nullptr, HINSTANCE(GetModuleHandleW(nullptr)), nullptr);
   if (mode.Marker) {
@@ -1757,7 +1771,9 @@ void TCustomdxTreeList::MouseScroll() {
   SetCapture(Handle());
   int tick = 0;
   POINT last = origin;
-  while (GetCapture() == Handle()) {
+  // A message dispatched here may free the list (a form released, a panel closed): the loop
+  // then ends without touching it again.
+  while (alive && HandleAllocated() && GetCapture() == Handle()) {
     MSG msg;
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
@@ -1768,7 +1784,7 @@ void TCustomdxTreeList::MouseScroll() {
     switch (msg.message) {
       case WM_KEYDOWN:
       case WM_KEYUP:
-        if (msg.wParam == VK_ESCAPE) return;
+        if (msg.wParam == VK_ESCAPE) return true;
         continue;
       case WM_TIMER:
         if (msg.hwnd == nullptr && msg.wParam == mode.Timer) {
@@ -1795,7 +1811,7 @@ void TCustomdxTreeList::MouseScroll() {
         continue;
       }
       case WM_MBUTTONUP:
-        if (moved) return;
+        if (moved) return true;
         continue;
       case WM_PAINT:
         if (msg.hwnd == mode.Marker) {
@@ -1804,12 +1820,13 @@ void TCustomdxTreeList::MouseScroll() {
         }
         break;
       default:
-        if (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MOUSEHWHEEL) return;
+        if (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MOUSEHWHEEL) return true;
         break;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  return alive;
 }
 
 }  // namespace tvk

@@ -367,9 +367,8 @@ void TdxTreeList::LoadNodeTree(TStream& stream, TdxTreeListNode* top) {
     RequireWholeRecord(stream, L"child count");
     TdxTreeListNode* child = frame.Node->AddChild();
     int32_t children = ReadNodeRecord(stream, child);
-    if (children == 0) continue;
-    if (int(frames.size()) >= kMaxNodeStreamDepth) RaiseBadStream(L"nodes nested too deep");
-    frames.push_back({child, children});
+    // However deep the saved tree, it reads back: every level is a whole record of the stream.
+    if (children > 0) frames.push_back({child, children});
   }
 }
 
@@ -414,11 +413,19 @@ void TdxTreeList::AssignNodes(const TPersistent& source) {
   auto& from = const_cast<TdxTreeList&>(static_cast<const TdxTreeList&>(source));
   if (&from == this) return;
   WithinUpdate(*this, [&] {
-    ClearNodes();
     TMemoryStream buffer;
     from.SaveNodes(buffer);
     buffer.SetPosition(0);
-    LoadNodes(buffer);
+    // A copy that fails leaves no cut tree: the list gets its own nodes back.
+    TMemoryStream own;
+    SaveNodes(own);
+    try {
+      LoadNodes(buffer);
+    } catch (...) {
+      own.SetPosition(0);
+      LoadNodes(own);
+      throw;
+    }
   });
 }
 

@@ -14,8 +14,6 @@ namespace tvk {
 
 class TdxTreeList;
 
-// Node records nest at most this deep in a node stream; deeper ones are refused.
-constexpr int kMaxNodeStreamDepth = 1024;
 // The size of a record without its strings: its length and the 24 bytes it counts.
 constexpr int kNodeRecordSize = 28;
 

@@ -764,6 +764,9 @@ void TdxInspectorPopupRow::Assign(const TPersistent& source) {
   if (const auto* row = dynamic_cast<const TdxInspectorPopupRow*>(&source)) {
     FHideEditCursor = row->FHideEditCursor;
     FPopupAutoSize = row->FPopupAutoSize;
+    // The minimums first: the sizes go through setters that hold them to the minimums.
+    SetPopupMinHeight(row->FPopupMinHeight);
+    SetPopupMinWidth(row->FPopupMinWidth);
     SetPopupHeight(row->FPopupHeight);
     SetPopupWidth(row->FPopupWidth);
     FPopupFormCaption = row->FPopupFormCaption;
@@ -771,8 +774,6 @@ void TdxInspectorPopupRow::Assign(const TPersistent& source) {
     FPopupFormFlatBorder = row->FPopupFormFlatBorder;
     FPopupFormSizeable = row->FPopupFormSizeable;
     FPopupFormBorderStyle = row->FPopupFormBorderStyle;
-    SetPopupMinHeight(row->FPopupMinHeight);
-    SetPopupMinWidth(row->FPopupMinWidth);
     SetPopupControl(row->FPopupControl);
   }
 }

@@ -1009,7 +1009,16 @@ void TCustomdxInspector::RecreateKeepingEntry(const std::function<void()>& chang
   // refused entry leaves the setting as it was.
   if (HandleAllocated()) WriteBackEditor();
   if (change) change();
-  if (HandleAllocated()) RecreateWnd();
+  RecreateWrittenBack();
+}
+
+void TCustomdxInspector::RecreateWrittenBack() {
+  if (!HandleAllocated()) return;
+  // The entry was just written back (or refused and reported): the frames the new window
+  // computes leave it alone.
+  ++FWriteBackLock;
+  TFinally unlock([this] { --FWriteBackLock; });
+  RecreateWnd();
 }
 
 // ---- painting
@@ -1450,7 +1459,12 @@ void TCustomdxInspector::WMNCPaint(TMessage& message) {
 }
 
 void TCustomdxInspector::CMCtl3DChanged(TMessage& message) {
-  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat) RecreateKeepingEntry(nullptr);
+  // A parent tells its children one after another: a refused entry is reported here and stays
+  // in the editor, and the frame follows the look all the same.
+  if (FBorderStyle == TdxInspectorBorderStyle::bsSingle && !FFlat && HandleAllocated()) {
+    CallGuarded(this, [this] { WriteBackEditor(); });
+    RecreateWrittenBack();
+  }
   TVK_INHERITED(message);
 }
 
@@ -1600,7 +1614,10 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
 }
 
 void TCustomdxInspector::WriteBackEditor() {
-  if (!FInplaceNode || !FInplaceEdit) return;
+  if (!FInplaceNode || !FInplaceEdit || FWriteBackLock > 0) return;
+  // Only the view moves: an entry the editor's own check refuses stays in the editor,
+  // unstored, for the real close to report.
+  if (!FInplaceEdit->IsEditValid()) return;
   Variant value;
   SaveEditValue(FInplaceNode, FInplaceEdit, value);
 }
@@ -3078,6 +3095,17 @@ void TCustomdxInspectorControl::AssignRows(TCustomdxInspectorControl* source) {
     row->SetName(sourceRow->Name());
     row->Assign(*sourceRow);
   }
+  // An item of a copied complex row shows the copy of its source row, found by name once
+  // every row exists (an item refuses a row of another inspector).
+  for (TdxInspectorRow* sourceRow : source->FRows) {
+    auto* sourceComplex = dynamic_cast<TdxInspectorComplexRow*>(sourceRow);
+    auto* complex = sourceComplex ? dynamic_cast<TdxInspectorComplexRow*>(RowByName(sourceRow->Name())) : nullptr;
+    if (!complex) continue;
+    TdxInspectorComplexRowItems& items = complex->Items();
+    for (int i = 0; i < items.Count() && i < sourceComplex->Items().Count(); ++i)
+      if (TdxInspectorRow* shown = sourceComplex->Items().Item(i)->Row())
+        items.Item(i)->SetRow(RowByName(shown->Name()));
+  }
   // The node order by name, level by level without recursion.
   struct TStep {
     TdxInspectorNode* From;
@@ -3970,10 +3998,8 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
         else
           node->MoveTo(const_cast<TdxInspectorNode*>(parent), inaAddChild);
       }
-      if (record.ChildCount > 0) {
-        if (int(levels.size()) >= kMaxNodeOrderDepth) NodeStreamError();
-        levels.push_back({node, node == nullptr, record.ChildCount});
-      }
+      // However deep the saved order, it reads back: every level is a whole record of the stream.
+      if (record.ChildCount > 0) levels.push_back({node, node == nullptr, record.ChildCount});
     }
     if (NodeBytesLeft(stream) > 0) {
       FullCollapse();

@@ -540,6 +540,8 @@ private:
   void CloseEditor(bool backFocus);
   void WriteBackEditor();
   void RecreateKeepingEntry(const std::function<void()>& change);
+  // The window made anew after a write-back, without writing the entry back again.
+  void RecreateWrittenBack();
   void MoveForward(bool forward);
   void ExpandCollapseKeys(WORD key, TShiftState shift);
   // hints
@@ -619,6 +621,7 @@ private:
   TdxInspectorNode* FInplaceNode = nullptr;
   int FInplaceComplexRowIndexPushed = -1;
   TdxInplaceEdit* FInplaceEditPushed = nullptr;
+  int FWriteBackLock = 0;  // while above 0, a view move writes no entry back
   TdxInspectorNode* FInplaceNodePushed = nullptr;
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;
@@ -818,9 +821,6 @@ using TdxInspectorEditingEvent =
 using TdxInspectorEditedEvent = std::function<void(TObject* Sender, TdxInspectorNode* Node, TdxInspectorRow* Row)>;
 using TdxInspectorGetEditColor = std::function<void(TdxInspectorRow* Sender, TColor& AColor)>;
 using TdxInspectorGetEditFont = std::function<void(TdxInspectorRow* Sender, TFont*& AFont)>;
-
-// The deepest nesting a node-order stream may describe.
-constexpr int kMaxNodeOrderDepth = 1024;
 
 class TCustomdxInspectorControl : public TCustomdxInspector {
 public:

@@ -1215,6 +1215,11 @@ TdxInplaceEditClassType TdxTreeListWrapperColumn::GetEditorClass() const {
   return TdxTreeListColumn::GetEditorClass();
 }
 
+TAlignment TdxTreeListWrapperColumn::EditorAlignment() const {
+  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->EditorAlignment();
+  return TdxTreeListColumn::EditorAlignment();
+}
+
 TdxEditViewData* TdxTreeListWrapperColumn::GetViewData() {
   if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->GetViewData();
   return TdxTreeListColumn::GetViewData();

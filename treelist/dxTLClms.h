@@ -640,6 +640,8 @@ public:
   using TdxTreeListColumn::TdxTreeListColumn;
   TComponentClass ColumnClass() const override { return ComponentClassOf<TdxTreeListWrapperColumn>(); }
   TdxInplaceEditClassType GetEditorClass() const override;
+  // Where the reference column's editor puts its content (a check box in the middle).
+  TAlignment EditorAlignment() const override;
   TdxEditViewData* GetViewData() override;
   void InitEditor(TdxInplaceEdit* editor) override;
   void InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) override;

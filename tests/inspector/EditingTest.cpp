@@ -1,6 +1,10 @@
 // In-place editing and the keyboard, through real key messages.
 #include "InspectorTest.h"
 
+#include <algorithm>
+
+#include "Panels.h"
+
 namespace inspector_test {
 namespace {
 
@@ -255,6 +259,51 @@ TEST_F(EditFixture, ASettingThatRecreatesTheWindowWritesTheEditorBackFirst) {
   EXPECT_EQ(0, Errors);
 }
 
+// A window made anew for a setting keeps the keyboard focus in the editor, which never lost it
+// in the user's eyes: the next real key goes there, and nobody hears of an exit or an enter.
+TEST_F(EditFixture, ASettingThatRecreatesTheWindowLeavesTheFocusInTheEditor) {
+  int enters = 0, exits = 0;
+  Insp->OnEnter = [&](tvk::TObject*) { ++enters; };
+  Insp->OnExit = [&](tvk::TObject*) { ++exits; };
+  struct Case {
+    const char* What;
+    void (*Change)(TTestInspector& insp);
+  } cases[] = {
+      {"a border", [](TTestInspector& i) { i.SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle); }},
+      {"the 3-D look", [](TTestInspector& i) { i.SetCtl3D(!i.Ctl3D()); }},
+      {"the flat look", [](TTestInspector& i) { i.SetFlat(!i.Flat()); }},
+  };
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  Pump();
+  std::size_t typed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    enters = exits = 0;
+    const HWND before = Wnd();
+    c.Change(*Insp);
+    Pump();
+    ASSERT_NE(before, Wnd()) << "the window is made anew";
+    EXPECT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = 'X';
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    Pump();
+    const std::wstring text = EditorText();
+    EXPECT_EQ(++typed, std::size_t(std::count(text.begin(), text.end(), L'x'))) << "the next key reaches the editor";
+    EXPECT_EQ(0, enters);
+    EXPECT_EQ(0, exits);
+  }
+  Insp->OnEnter = nullptr;
+  Insp->OnExit = nullptr;
+}
+
 TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) {
   Insp->RefusedValue = L"bad";
   Type(L"bad");
@@ -267,6 +316,48 @@ TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) 
   EXPECT_GE(int(window.right - window.left - client.right), GetSystemMetrics(SM_CXVSCROLL)) << "the frame is computed";
   EXPECT_EQ(first, Insp->InplaceNode());
   EXPECT_EQ(L"bad", EditorText());
+}
+
+// A parent's 3-D change reaches every child whatever the inspector's entry: the refusal is
+// reported once, the entry stays in the editor, and the frame follows the look.
+TEST_F(EditFixture, AParentsLookReachesEveryChildPastARefusedEntry) {
+  auto* before = new tvk::TPanel(Form.get());
+  before->SetParent(Form.get());
+  before->SetBounds(250, 0, 40, 40);
+  Insp->SetParent(nullptr);  // placed between the two panels
+  Insp->SetParent(Form.get());
+  auto* after = new tvk::TPanel(Form.get());
+  after->SetParent(Form.get());
+  after->SetBounds(250, 50, 40, 40);
+  Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle);
+  Insp->SetFocus();
+  Insp->ShowEditor();
+  Pump();
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+  Insp->RefusedValue = L"oneBAD";
+  Key(VK_END);
+  for (wchar_t ch : std::wstring(L"BAD")) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  Pump();
+  ASSERT_EQ(L"oneBAD", EditorText());
+  EXPECT_NO_THROW(Form->SetCtl3D(false));
+  Pump();
+  EXPECT_FALSE(before->Ctl3D());
+  EXPECT_FALSE(Insp->Ctl3D());
+  EXPECT_FALSE(after->Ctl3D()) << "the control after the inspector is told too";
+  EXPECT_EQ(0, GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "the frame follows the look";
+  EXPECT_NE(0, GetWindowLongW(Wnd(), GWL_STYLE) & WS_BORDER);
+  EXPECT_EQ(1, Errors) << "the refusal, once";
+  EXPECT_EQ(L"oneBAD", EditorText()) << "the entry stays in the editor";
+  EXPECT_EQ(L"one", Insp->Values[first]);
+  // Given up, the entry goes; the look changes back with nothing to report.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"one", EditorText());
+  Form->SetCtl3D(true);
+  Pump();
+  EXPECT_TRUE(after->Ctl3D());
+  EXPECT_NE(0, GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(1, Errors);
 }
 
 TEST_F(EditFixture, ForgottenDefaultEditorsAreFreed) {

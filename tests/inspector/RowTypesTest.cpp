@@ -285,6 +285,17 @@ TEST_F(RowTypesFixture, KindSettingsFollowTheirOwnRules) {
   EXPECT_EQ(300, popup->PopupHeight());
   popup->SetPopupMinWidth(-5);
   EXPECT_EQ(0, popup->PopupMinWidth());
+  // A copy takes the minimums before the sizes, which the target's old minimums would raise.
+  auto* small = MakeRow<TdxInspectorTextPopupRow>(Insp);
+  small->SetPopupMinWidth(30);
+  small->SetPopupMinHeight(20);
+  small->SetPopupWidth(60);
+  small->SetPopupHeight(50);
+  auto* smallCopy = MakeRow<TdxInspectorTextPopupRow>(Insp);
+  smallCopy->Assign(*small);
+  EXPECT_EQ((std::vector<int>{30, 20, 60, 50}),
+            (std::vector<int>{smallCopy->PopupMinWidth(), smallCopy->PopupMinHeight(), smallCopy->PopupWidth(),
+                              smallCopy->PopupHeight()}));
 
   auto* calc = MakeRow<TdxInspectorTextCalcRow>(Insp);
   TBitmap empty;
@@ -296,7 +307,7 @@ TEST_F(RowTypesFixture, KindSettingsFollowTheirOwnRules) {
   calc->PrepareViewData(calc->ViewData(), cell);
   EXPECT_TRUE(static_cast<TdxDropDownEditViewData&>(calc->ViewData()).HideButtons);
 
-  // Only the mask kind goes Unicode with its inspector.
+  // The mask and the button kinds go Unicode with their inspector (the button kind below); the others do not.
   Insp->EnableUnicodeSupport = true;
   EXPECT_EQ(&TXPDXEdit::StaticClassInfo(), mask->GetEditorClass()->Info);
   EXPECT_EQ(&TdxInspectorCalcEdit::StaticClassInfo(), calc->GetEditorClass()->Info);
@@ -493,6 +504,83 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
     SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
     Pump();
   }
+}
+
+// A write-back that happens only because the view moves (a line scrolled, a window made anew
+// for its border or its flat look) stores an entry only when the editor's own check takes it:
+// a refused entry stays in the editor, unstored and unreported, until the real close reports
+// it once; Esc then brings the row's value back.
+TEST_F(RowTypesFixture, AnEntryThatFailsItsCheckStaysInTheEditorWhileTheViewMoves) {
+  Text(L"Above", L"a");
+  auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
+  mask->SetEditMask(L"000;1;_");
+  auto* date = MakeRow<TdxInspectorTextDateRow>(Insp);
+  date->SetDateValidation(true);
+  for (int i = 0; i < 20; ++i) Text(L"Below" + std::to_wstring(i), L"b");
+  auto keyDown = [](WORD key) { SendMessageW(GetFocus(), WM_KEYDOWN, key, 1); };
+  auto type = [](const std::wstring& text) {
+    for (wchar_t ch : text) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  };
+  struct Entry {
+    const char* What;
+    TdxInspectorRow* Row;
+    std::wstring Value, Typed;
+    std::function<void()> Type;
+  } entries[] = {
+      // "1 3": the first digit typed anew, the middle one cleared.
+      {"a half masked entry", mask, L"123", L"1 3", [&] {
+         keyDown(VK_HOME);
+         type(L"1");
+         keyDown(VK_DELETE);
+       }},
+      {"an unreadable date", date, L"", L"99/99/99x", [&] { type(L"99/99/99x"); }},
+  };
+  struct Move {
+    const char* What;
+    std::function<void()> Run;
+  } moves[] = {
+      {"a line scrolled", [&] { SendMessageW(Insp->Handle(), WM_VSCROLL, SB_LINEDOWN, 0); }},
+      {"a border", [&] { Insp->SetBorderStyle(TdxInspectorBorderStyle::bsSingle); }},
+      {"the flat look", [&] { Insp->SetFlat(true); }},
+  };
+  for (const Entry& entry : entries)
+    for (const Move& move : moves) {
+      SCOPED_TRACE(std::string(entry.What) + ", " + move.What);
+      Insp->SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+      Insp->SetFlat(false);
+      Insp->SetTopIndex(0);
+      entry.Row->SetEditText(entry.Value);
+      Insp->SetFocusedNode(entry.Row->Node());
+      Insp->SetFocus();
+      Insp->ShowEditor();
+      Pump();
+      TdxInplaceEdit* editor = Insp->InplaceEditor();
+      ASSERT_NE(nullptr, editor);
+      ASSERT_EQ(editor->Handle(), GetFocus());
+      Errors = 0;
+      entry.Type();
+      Pump();
+      ASSERT_EQ(entry.Typed, editor->GetEditingText());
+      move.Run();
+      Pump();
+      EXPECT_EQ(entry.Value, entry.Row->EditText()) << "nothing stored";
+      EXPECT_EQ(0, Errors) << "nothing reported";
+      ASSERT_EQ(editor, Insp->InplaceEditor());
+      EXPECT_EQ(entry.Typed, editor->GetEditingText()) << "the entry stays";
+      // The real close reports it once and keeps the row.
+      SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+      Pump();
+      EXPECT_EQ(1, Errors);
+      EXPECT_EQ(entry.Row->Node(), Insp->FocusedNode());
+      EXPECT_EQ(entry.Typed, editor->GetEditingText());
+      SendMessageW(editor->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+      Pump();
+      ASSERT_NE(nullptr, Insp->InplaceEditor());
+      EXPECT_EQ(entry.Value, Insp->InplaceEditor()->GetEditingText()) << "Esc brings the row's value back";
+      EXPECT_EQ(entry.Value, entry.Row->EditText());
+    }
+  Insp->SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+  Insp->SetFlat(false);
 }
 
 // The row-based control's hint answer through real mouse moves and the real timers: an own hint

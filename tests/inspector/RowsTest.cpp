@@ -200,6 +200,44 @@ TEST_F(RowsFixture, AssignRowsCopiesClassesNamesSettingsAndTheNodeOrder) {
   EXPECT_EQ(Order(Insp->RowByName(L"SrcRow2")->Node()), (std::vector<std::wstring>{L"SrcRow3"}));
 }
 
+// The items of a copied complex row show the copies of their rows, whichever comes first.
+TEST_F(RowsFixture, AssignRowsLinksTheItemsOfACopiedComplexRowToTheCopiedRows) {
+  for (const bool complexFirst : {true, false}) {
+    SCOPED_TRACE(complexFirst ? "the complex row first" : "the complex row last");
+    tvk::TForm otherForm(nullptr, tvk::kCreateNew);
+    auto* source = tvk::CreateComponent<TRowInspector>(&otherForm);
+    source->SetName(L"Src");
+    auto makeComplex = [&] {
+      return static_cast<tvk::TdxInspectorComplexRow*>(
+          source->CreateRow(tvk::ComponentClassOf<tvk::TdxInspectorComplexRow>()));
+    };
+    tvk::TdxInspectorComplexRow* complex = complexFirst ? makeComplex() : nullptr;
+    auto* a = static_cast<TdxInspectorTextRow*>(source->CreateRow(tvk::ComponentClassOf<TdxInspectorTextRow>()));
+    auto* b = static_cast<TdxInspectorTextRow*>(source->CreateRow(tvk::ComponentClassOf<TdxInspectorTextRow>()));
+    if (!complex) complex = makeComplex();
+    a->SetCaption(L"A");
+    b->SetCaption(L"B");
+    complex->Items().Add()->SetRow(a);
+    complex->Items().Add()->SetRow(b);
+    tvk::WideString sourceCaption;
+    source->GetNodeCaption(complex->Node(), sourceCaption);
+    ASSERT_EQ(L"A-B", sourceCaption);
+
+    Insp->AssignRows(source);
+    auto* copy = dynamic_cast<tvk::TdxInspectorComplexRow*>(Insp->RowByName(complex->Name()));
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(2, copy->Items().Count());
+    EXPECT_EQ(Insp->RowByName(a->Name()), copy->Items().Item(0)->Row());
+    EXPECT_EQ(Insp->RowByName(b->Name()), copy->Items().Item(1)->Row());
+    EXPECT_FALSE(Insp->RowByName(a->Name())->Visible()) << "an item's row stays hidden";
+    EXPECT_FALSE(Insp->RowByName(b->Name())->Visible());
+    EXPECT_EQ(1, Insp->GetVisibleCount());
+    tvk::WideString caption;
+    Insp->GetNodeCaption(copy->Node(), caption);
+    EXPECT_EQ(L"A-B", caption);
+  }
+}
+
 TEST_F(RowsFixture, AssignRowsStopsAtANameTakenOnTheFormAndKeepsWhatItCopied) {
   tvk::TForm otherForm(nullptr, tvk::kCreateNew);
   auto* source = tvk::CreateComponent<TRowInspector>(&otherForm);

@@ -150,11 +150,10 @@ TEST_F(StoreFixture, DamagedStreamsAreRefusedBeforeAnythingHugeIsMadeOrDeepIsWal
     cases.push_back({"larger fixed part accepted", Framed(body), false});
   }
   {
-    // Each record has one child, 5,000 deep: refused at the depth limit.
+    // Each record has one child, 5,000 deep, and the chain is cut before its last record.
     std::vector<uint8_t> body = Int32(1);
     for (int i = 0; i < 5000; ++i) Record(body, 1, name);
-    Record(body, 0, name);
-    cases.push_back({"deep nesting", Framed(body), true});
+    cases.push_back({"a deep chain cut short", Framed(body), true});
   }
   for (Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -249,6 +248,41 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   EXPECT_EQ((std::vector<std::wstring>{b->Name(), category->Name()}), Order());
   EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
   EXPECT_FALSE(tvk::TRegistry().OpenKey(L"\\" + path, false));
+}
+
+// An order however deep loads back from the registry, and so does what is read after it.
+TEST_F(StoreFixture, ADeepChainsOrderLoadsBackFromTheRegistryWithTheRowsAndTheBandWidth) {
+  const std::wstring path = L"Software\\TovikTests\\InspectorDeep" + std::to_wstring(GetCurrentProcessId());
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  constexpr int kDepth = 1100;
+  Insp->BeginUpdate();
+  std::vector<tvk::TdxInspectorTextRow*> chain;
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(Text(L"r" + std::to_wstring(i)));
+    if (i > 0) chain[std::size_t(i)]->Node()->MoveTo(chain[std::size_t(i) - 1]->Node(), tvk::inaAddChild);
+  }
+  auto* hidden = Text(L"hidden");
+  Insp->EndUpdate();
+  chain[7]->SetRowHeight(40);
+  hidden->SetVisible(false);
+  Insp->SetBandWidth(150);
+  Insp->SaveToRegistry(path);
+  // Undone before the load: the chain flattened, the height, the visibility and the width.
+  Insp->BeginUpdate();
+  for (std::size_t i = 1; i < chain.size(); ++i) chain[i]->Node()->MoveTo(Insp->GetNode(0), tvk::inaAdd);
+  Insp->EndUpdate();
+  chain[7]->SetRowHeight(5);
+  hidden->SetVisible(true);
+  Insp->SetBandWidth(120);
+  Insp->LoadFromRegistry(path);
+  EXPECT_EQ(1, Insp->Count()) << "one chain at the top";
+  int depth = 0;
+  for (tvk::TdxInspectorNode* node = Insp->GetNode(0); node; node = node->Count() ? node->Items(0) : nullptr) ++depth;
+  EXPECT_EQ(kDepth, depth);
+  EXPECT_EQ(40, chain[7]->RowHeight());
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_EQ(150, Insp->BandWidth());
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
 }
 
 TEST_F(StoreFixture, AnInvalidCategoryNameInTheRegistryIsAnErrorThatLeavesNothingLocked) {

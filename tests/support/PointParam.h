@@ -18,4 +18,16 @@ inline LRESULT SendAtPointer(HWND window, UINT msg, POINT client, WPARAM keys) {
   return SendMessageW(window, msg, keys, PointParam(client));
 }
 
+// The pointer put back where it was when the scope ends: a test that moves it keeps that to itself.
+class TPointerKept {
+public:
+  TPointerKept() { GetCursorPos(&FSaved); }
+  ~TPointerKept() { SetCursorPos(FSaved.x, FSaved.y); }
+  TPointerKept(const TPointerKept&) = delete;
+  TPointerKept& operator=(const TPointerKept&) = delete;
+
+private:
+  POINT FSaved{};
+};
+
 }  // namespace testsupport

@@ -97,6 +97,40 @@ TEST(TreeListBands, DestroyingABandLeavesItsColumnsWithoutOne) {
   EXPECT_TRUE(form.Tree->IsHeaderInCustomizeBox(1));
 }
 
+// Bands copied from another list keep every column in the band at its index, also inside the
+// list's update; a band destroyed inside the update leaves the columns' bands as they were.
+TEST(TreeListBands, CopiedBandsKeepTheColumnsInTheirBands) {
+  for (const bool inUpdate : {false, true}) {
+    SCOPED_TRACE(inUpdate ? "inside BeginUpdate" : "alone");
+    TTreeForm form(2);
+    form.Tree->Bands().Add();
+    form.Tree->Columns(1)->SetBandIndex(1);
+    TTreeForm other;
+    other.Tree->Bands().Add();
+    other.Tree->Bands().GetItem(0)->SetCaption(L"Left");
+    other.Tree->Bands().GetItem(1)->SetCaption(L"Right");
+    if (inUpdate) form.Tree->BeginUpdate();
+    form.Tree->SetBands(other.Tree->Bands());
+    if (inUpdate) form.Tree->EndUpdate();
+    ASSERT_EQ(2, form.Tree->Bands().Count());
+    EXPECT_EQ(L"Right", form.Tree->Bands().GetItem(1)->Caption());
+    EXPECT_EQ((std::vector<int>{0, 1}),
+              (std::vector<int>{form.Tree->Columns(0)->BandIndex(), form.Tree->Columns(1)->BandIndex()}));
+    EXPECT_TRUE(form.Tree->IsHeaderVisible(0));
+    EXPECT_TRUE(form.Tree->IsHeaderVisible(1));
+  }
+  // Fewer bands: a column past the new count has none.
+  TBandForm three;
+  TTreeForm one;
+  three.Tree->SetBands(one.Tree->Bands());
+  EXPECT_EQ((std::vector<int>{0, -1, -1}), three.BandIndexes());
+  TBandForm form;
+  form.Tree->BeginUpdate();
+  delete form.Tree->Bands().GetItem(1);
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), form.BandIndexes()) << "inside the update";
+  form.Tree->EndUpdate();
+}
+
 TEST(TreeListBands, VisibleIndexesSkipHiddenBands) {
   TBandForm form;
   tvk::TdxTreeListBands& bands = form.Tree->Bands();

@@ -285,6 +285,46 @@ TEST(TreeListRowAutoHeight, ANodeImageNarrowsTheTextSoAJustFittingTextWrapsOnceM
   }
 }
 
+// The tree indent comes off the first header in the visible order, whatever its index: the
+// same words in the first shown column of band 0 take as many lines when that column is the
+// list's second as when it is its first.
+TEST(TreeListRowAutoHeight, TheTreeIndentNarrowsTheFirstShownHeaderWhateverItsIndex) {
+  struct TMeasured {
+    int Lines = 0, Height = 0;
+  };
+  auto measure = [](bool secondFirst, const WideString& words) {
+    TShownTree shown;
+    shown.Tree->Bands().Add();
+    for (int i = 0; i < 2; ++i) shown.Tree->Bands().GetItem(i)->SetWidth(120);
+    tvk::TdxTreeListColumn* a = shown.AddColumn(L"A");
+    tvk::TdxTreeListColumn* b = shown.AddColumn(L"B");
+    a->SetBandIndex(secondFirst ? 1 : 0);
+    b->SetBandIndex(secondFirst ? 0 : 1);
+    a->SetWidth(120);
+    b->SetWidth(120);
+    shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoRowAutoHeight));
+    tvk::TdxTreeListNode* parent = shown.Tree->Add();
+    tvk::TdxTreeListNode* child = parent->AddChild();
+    parent->SetExpanded(true);
+    child->SetString(secondFirst ? 1 : 0, words);
+    shown.Show();
+    EXPECT_GT(shown.Tree->GetNodeImageIndent(child), 0);
+    int lineHeight = shown.Tree->RowHeight();
+    TMeasured measured;
+    measured.Lines = shown.Tree->GetRowLineCount(child, lineHeight);
+    measured.Height = shown.Tree->GetRowHeight(child, shown.Tree->RowHeight(), true);
+    return measured;
+  };
+  // Words that just wrap beside the indent (and would fit the header's whole width).
+  WideString words = L"w";
+  while (measure(false, words).Lines < 2) words += L" w";
+  for (const WideString& text : {words, words + L" w w w w w w w w", words + words + L" w w"}) {
+    const TMeasured first = measure(false, text), second = measure(true, text);
+    EXPECT_EQ(first.Lines, second.Lines) << text.size() << " characters";
+    EXPECT_EQ(first.Height, second.Height) << text.size() << " characters";
+  }
+}
+
 TEST(TreeListBestFit, FiveWrappedLinesAreCappedAtTheLineLimit) {
   TShownTree shown;
   shown.AddColumn(L"C");

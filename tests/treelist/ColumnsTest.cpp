@@ -166,6 +166,24 @@ TEST(TreeListColumns, AssignColumnsCopiesAndKeepsWhatWasMadeBeforeAClash) {
   EXPECT_EQ(1, clash->ColumnCount());
 }
 
+// A column narrower than the default minimum (an icon column) keeps its width in the copy.
+TEST(TreeListColumns, ACopyOfANarrowColumnKeepsItsWidth) {
+  TTreeForm source(1);
+  TdxTreeListColumn* icon = source.Tree->Columns(0);
+  icon->SetMinWidth(0);
+  icon->SetWidth(16);
+  ASSERT_EQ(16, icon->Width());
+  TdxTreeListColumn* copy = source.AddColumn(tvk::ComponentClassOf<TdxTreeListColumn>());
+  copy->Assign(*icon);
+  EXPECT_EQ(0, copy->MinWidth());
+  EXPECT_EQ(16, copy->Width()) << "Assign";
+  TTreeForm target;
+  target.Tree->AssignColumns(source.Tree);
+  ASSERT_EQ(2, target.Tree->ColumnCount());
+  EXPECT_EQ(0, target.Tree->Columns(0)->MinWidth());
+  EXPECT_EQ(16, target.Tree->Columns(0)->Width()) << "AssignColumns";
+}
+
 TEST(TreeListColumns, MaskColumnsCopyTheirMaskAndUseTheMaskEditor) {
   TTreeForm form;
   auto* mask = static_cast<tvk::TdxTreeListMaskColumn*>(form.AddColumn(tvk::ComponentClassOf<tvk::TdxTreeListMaskColumn>()));

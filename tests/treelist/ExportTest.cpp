@@ -117,6 +117,48 @@ TEST(TreeListExport, TheMetafileShowsAtMost500RowsInOutputFacesAndPutsEverything
   EXPECT_NE(-1, none.XOf(L"Pin"));
 }
 
+// With a footer, the picture holds every row's text and the footer below the last row.
+TEST(TreeListExport, AnExportWithAFooterShowsEveryRowAndTheFooterBelowThem) {
+  std::unique_ptr<tvk::TForm> form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  auto* tree = tvk::CreateComponent<tvk::TdxTreeList>(form.get());
+  form->SetBounds(0, 0, 500, 400);
+  tree->SetBounds(0, 0, 300, 200);
+  for (int i = 0; i < 2; ++i) tree->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), form.get())->SetWidth(100);
+  for (int i = 0; i < 30; ++i) tree->Add()->SetString(0, L"WWWW" + std::to_wstring(i));
+  tree->SetShowFooter(true);
+  tree->SetParent(form.get());
+  tree->HandleNeeded();
+  tvk::TMetafile metafile;
+  tree->DrawTreeListToMetaFile(metafile, false);
+  tvk::TdxGridDrawInfo info;
+  tree->CalcFullDrawInfo(info, false);
+  ASSERT_EQ(30, info.RowCount());
+  const int footer = info.FooterRect.bottom - info.FooterRect.top;
+  ASSERT_GT(footer, 0);
+  EXPECT_EQ(info.CellsRect.bottom, info.FooterRect.top) << "the footer follows the last row";
+  EXPECT_EQ(info.CellsRect.bottom + footer, metafile.Height()) << "the picture grows by the footer";
+  // The picture played into a bitmap: every row's first cell shows dark text pixels.
+  tvk::TBitmap picture;
+  picture.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+  picture.SetSize(metafile.Width(), metafile.Height());
+  HDC dc = picture.Canvas().Handle();
+  RECT all{0, 0, metafile.Width(), metafile.Height()};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  PlayEnhMetaFile(dc, metafile.Handle(), &all);
+  int top = info.CellsRect.top;
+  for (int row = 0; row < info.RowCount(); ++row) {
+    const int bottom = top + info.RowsInfo[std::size_t(row)].RowHeight;
+    int ink = 0;
+    for (int y = top + 1; y < bottom - 1; ++y)
+      for (int x = info.CellsRect.left + 20; x < info.CellsRect.left + 90; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+      }
+    EXPECT_GT(ink, 0) << "row " << row << " at y " << top << ".." << bottom;
+    top = bottom;
+  }
+}
+
 TEST(TreeListExport, TheClipboardGetsTextAndAnUnscrolledPictureAndTheListStaysScrolled) {
   TExportTree shown;
   tvk::TdxTreeList& tree = *shown.Tree;

@@ -6,6 +6,8 @@
 #include "PublishedTreeList.h"
 #include "Registry.h"
 
+#include <tuple>
+
 namespace treelist_test {
 namespace {
 
@@ -194,6 +196,71 @@ TEST(TreeListLayoutStore, TheAutomaticLoadReadsErasesAndLeavesTheAutomaticHeader
   EXPECT_TRUE(KeyExists(key));
   EXPECT_FALSE(tree->OptionsEx() & OptionBit(tvk::aoAutoHeaderPanelHeight));
   tree->SetOptions(tree->Options() & ~OptionBit(tvk::aoStoreToRegistry));
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// Layouts damaged by hand: values that no save writes, set over a saved layout.
+struct TDamage {
+  const char* Name;
+  std::vector<std::tuple<std::wstring, std::wstring, int>> Values;  // section below the path, value, number
+};
+const TDamage kDamages[] = {
+    {"a stored row below the first", {{L"\\Columns\\TLColumn1", L"StoredRowIndex", -1}}},
+    {"a stored row above the row",
+     {{L"", L"HeaderPanelRowCount", 3},
+      {L"\\Columns\\TLColumn1", L"RowIndex", 2},
+      {L"\\Columns\\TLColumn1", L"StoredRowIndex", 0}}},
+};
+
+// The damaged layout only moves columns between header rows: the list lays out and paints.
+void ExpectWholeAfterDamage(TdxTreeList& tree) {
+  const int rows = tree.GetHeaderPanelRowCount();
+  for (int i = 0; i < tree.ColumnCount(); ++i) {
+    EXPECT_GE(tree.Columns(i)->RowIndex(), 0) << tree.Columns(i)->Name();
+    EXPECT_LT(tree.Columns(i)->RowIndex(), rows) << tree.Columns(i)->Name();
+    EXPECT_GE(tree.Columns(i)->StoredRowIndex(), tree.Columns(i)->RowIndex()) << tree.Columns(i)->Name();
+  }
+  tree.Add()->SetString(0, L"row");
+  tvk::TBitmap picture;
+  picture.SetSize(tree.Width(), tree.Height());
+  tvk::TdxGridDrawInfo info;
+  tree.CalcDrawInfo(info);
+  tree.PaintArea(info, picture.Canvas());
+  EXPECT_EQ(3u, info.HeadersInfo.size()) << "every column keeps a header";
+}
+
+TEST(TreeListLayoutStore, ADamagedRowInAnIniFileOrTheRegistryOnlyMovesTheColumn) {
+  for (const TDamage& damage : kDamages) {
+    SCOPED_TRACE(damage.Name);
+    TTempFile file(L"tvk_layout_damaged_");
+    {
+      TLayoutForm form;
+      form.AddTree(L"TL")->SaveToIniFile(file.Path);
+      tvk::TMemIniFile ini(file.Path);
+      for (const auto& [section, value, number] : damage.Values) ini.WriteInteger(L"\\Form1_TL" + section, value, number);
+      ini.UpdateFile();
+    }
+    TLayoutForm form;
+    TLoadableTreeList* tree = form.AddTree(L"TL");
+    tree->SetBounds(0, 0, 400, 200);
+    tree->LoadFromIniFile(file.Path);
+    ExpectWholeAfterDamage(*tree);
+  }
+  const std::wstring key = kLayoutKey + std::to_wstring(GetCurrentProcessId()) + L"Damaged";
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  {
+    TLayoutForm form;
+    form.AddTree(L"TL")->SaveToRegistry(key);
+    const auto& [section, value, number] = kDamages[0].Values[0];
+    const std::wstring text = std::to_wstring(number);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, (key + section).c_str(), value.c_str(), REG_SZ,
+                                             text.c_str(), DWORD((text.size() + 1) * sizeof(wchar_t))));
+  }
+  TLayoutForm form;
+  TLoadableTreeList* tree = form.AddTree(L"TL");
+  tree->SetBounds(0, 0, 400, 200);
+  tree->LoadFromRegistry(key);
+  ExpectWholeAfterDamage(*tree);
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 

@@ -19,6 +19,8 @@
 #include "dxTLClms.h"
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
+#include "support/PumpUntil.h"
+#include "support/ScreenPixels.h"
 
 namespace treelist_test {
 namespace {
@@ -310,6 +312,42 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
   f.Tree->CloseEditor();
   EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
+}
+
+// A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
+// column itself, and not beside it.
+TEST(TreeListMouse, SingleClickCheckEditTogglesAWrappedCheckCellOnItsPaintedBox) {
+  testsupport::TPointerKept pointer;
+  TMouseForm f;
+  auto* wrapper =
+      static_cast<TdxTreeListWrapperColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListWrapperColumn>()));
+  auto* check = static_cast<TdxTreeListCheckColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListCheckColumn>()));
+  wrapper->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode* node, TdxTreeListColumn*& column) {
+    if (node == f.Nodes[0]) column = check;
+  };
+  for (TdxTreeListColumn* c : {f.Columns[0], f.Columns[1]}) c->SetWidth(40);
+  for (TdxTreeListColumn* c : {static_cast<TdxTreeListColumn*>(wrapper), static_cast<TdxTreeListColumn*>(check)})
+    c->SetWidth(110);
+  f.Tree->FSingleClickCheckEdit = true;
+  f.Tree->SetOptions(f.Tree->Options() & ~OptionBit(aoMultiSelect));
+  for (TdxTreeListColumn* column : {static_cast<TdxTreeListColumn*>(check), static_cast<TdxTreeListColumn*>(wrapper)}) {
+    SCOPED_TRACE(column == check ? "the check column" : "the wrapper");
+    const int index = column->Index();
+    f.Nodes[0]->SetString(index, check->ValueChecked());
+    f.Tree->SetFocusedNode(f.Nodes[0]);
+    f.Tree->SetFocusedColumn(f.Tree->GetFocusedVisibleIndex(index));
+    const RECT cell = f.Tree->CellRect(f.Nodes[0], index);
+    ASSERT_LT(cell.right, 300) << "the cell is in view";
+    const int y = (cell.top + cell.bottom) / 2;
+    // The box is painted in the middle of the cell.
+    f.Click(POINT{cell.left + 4, y});
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+    EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(index)) << "a click beside the box";
+    f.Click(POINT{(cell.left + cell.right) / 2, y});
+    EXPECT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+    EXPECT_EQ(check->ValueUnchecked(), f.Nodes[0]->GetString(index)) << "a click on the box toggles";
+  }
 }
 
 // A press on the box of a check column cut off at the right scrolls the column into view; the
@@ -681,6 +719,36 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
   }
 }
 
+// A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
+// list's scrolling behind: the real timers move it no further.
+TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {
+  testsupport::TPointerKept pointer;
+  TMouseForm f(30);
+  for (TdxTreeListColumn* c : f.Columns) c->SetWidth(300);
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragScroll));
+  f.Tree->SetDragMode(TDragMode::dmAutomatic);
+  f.Tree->SetLeftCoord(200);
+  ASSERT_EQ(200, f.Tree->LeftCoord());
+  f.Panel->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  const int y = f.Cell(f.Nodes[2], 0).y;
+  f.Send(WM_LBUTTONDOWN, POINT{150, y}, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{160, y}, MK_LBUTTON);
+  ASSERT_TRUE(f.Tree->Dragging());
+  f.Send(WM_MOUSEMOVE, POINT{info.CellsRect.left + 4, y}, MK_LBUTTON);
+  ASSERT_NE(-1, TreeListUnitState().HorzScrollTimerId) << "in the margin the list scrolls";
+  const POINT over = f.Tree->ScreenToClient(f.Panel->ClientToScreen(POINT{20, 20}));
+  f.Send(WM_MOUSEMOVE, over, MK_LBUTTON);
+  EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId);
+  EXPECT_EQ(-1, TreeListUnitState().VertScrollTimerId);
+  const int left = f.Tree->LeftCoord();
+  testsupport::PumpFor(600);
+  EXPECT_EQ(left, f.Tree->LeftCoord()) << "the pointer is over the panel";
+  f.Send(WM_LBUTTONUP, over);
+  EXPECT_FALSE(f.Tree->Dragging());
+}
+
 TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCursor) {
   TMouseForm f;
   f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));
@@ -832,7 +900,9 @@ TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse)
 }
 
 TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
+  TVK_REQUIRE_SCREEN();
   TMouseForm f;
+  UpdateWindow(f.Form->Handle());
   HDC screen = GetDC(nullptr);
   ASSERT_NE(nullptr, screen);
   const POINT at = f.Tree->ClientToScreen(POINT{40, 40});
@@ -843,10 +913,6 @@ TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
     return pixels;
   };
   const std::vector<COLORREF> before = grab();
-  if (before.front() == CLR_INVALID) {
-    ReleaseDC(nullptr, screen);
-    GTEST_SKIP() << "the screen cannot be read here";
-  }
   f.Tree->SetArrowsPos(at);
   f.Tree->DrawArrows(false);
   EXPECT_TRUE(f.Tree->ArrowsShown());
@@ -1060,28 +1126,48 @@ int MarkerCount(HWND owner) {
   return search.Count;
 }
 
-TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
-  TMouseForm f(40);
-  const HWND tree = f.Tree->Handle();
+// Where the mode starts in the list, with the pointer put there.
+POINT PointerAtModeStart(TMouseForm& f) {
   const POINT start{150, 100};
   const POINT screen = f.Tree->ClientToScreen(start);
   SetCursorPos(screen.x, screen.y);
+  return start;
+}
+
+TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
+  testsupport::TPointerKept pointer;
+  TMouseForm f(40);
+  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
+  const POINT start = PointerAtModeStart(f);
   int keys = 0;
   f.Tree->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  // What the mode shows while it runs, read from a step it dispatches.
+  int markers = -1;
+  TCursor cursor = crDefault;
+  f.Tree->OnAppMessage = [&] {
+    markers = MarkerCount(form);
+    cursor = Screen().Cursor();
+  };
   // A middle release without moving keeps the mode; other keys are dropped; Escape ends it.
   PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(start));
   PostMessageW(tree, WM_KEYDOWN, 'A', 0);
+  PostMessageW(tree, WM_APP, 0, 0);
   PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
-  f.Tree->MouseScroll();
+  EXPECT_TRUE(f.Tree->MouseScroll());
   EXPECT_EQ(0, keys);
+  EXPECT_EQ(1, markers) << "the marker is owned by the list's form";
+  EXPECT_EQ(crdxTreeListVerScroll, cursor) << "at rest, with the vertical bar alone";
   EXPECT_NE(tree, GetCapture());
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(form));
+  EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor the mode found";
   EXPECT_EQ(29, f.Tree->MouseScrollMarkerSize().cx) << "the module's marker bitmap";
-  // Moving away and releasing the middle button ends it, with the cursor of the direction.
+  // Moving away and releasing the middle button ends it, with the cursor of the direction meanwhile.
   PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(POINT{start.x, start.y + 60}));
+  PostMessageW(tree, WM_APP, 0, 0);
   PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(POINT{start.x, start.y + 60}));
-  f.Tree->MouseScroll();
-  EXPECT_EQ(crdxTreeListDownScroll, Screen().Cursor());
+  EXPECT_TRUE(f.Tree->MouseScroll());
+  EXPECT_EQ(crdxTreeListDownScroll, cursor);
+  EXPECT_EQ(crDefault, Screen().Cursor());
   EXPECT_NE(tree, GetCapture());
   // A quit request ends the mode and stays for the outer loop.
   PostQuitMessage(7);
@@ -1089,15 +1175,93 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(7u, msg.wParam);
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(form));
+}
+
+TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
+  testsupport::TPointerKept pointer;
+  TMouseForm f(40);
+  const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
+  const POINT start = PointerAtModeStart(f);
+  const POINT screen = f.Tree->ClientToScreen(start);
+  // Inside the mode the mouse goes 60 pixels down and the middle button comes up there.
+  int markers = -1;
+  HWND capture = nullptr;
+  f.Tree->OnAppMessage = [&] {
+    markers = MarkerCount(form);
+    capture = GetCapture();
+    const POINT away{start.x, start.y + 60};
+    SetCursorPos(screen.x, screen.y + 60);
+    PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(away));
+    PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(away));
+  };
+  PostMessageW(tree, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
+  PostMessageW(tree, WM_APP, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(1, markers) << "the mode ran";
+  EXPECT_EQ(tree, capture);
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, MarkerCount(form));
+  EXPECT_EQ(crDefault, Screen().Cursor());
+  EXPECT_EQ(tsNormal, f.Tree->State());
+}
+
+TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
+  testsupport::TPointerKept pointer;
+  // A shown form that frees itself when closed, holding a list of 60 rows.
+  TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
+  form->SetBounds(100, 100, 420, 320);
+  auto* list = CreateComponent<TdxTreeList>(form);
+  list->SetParent(form);
+  list->SetBounds(0, 0, 300, 200);
+  list->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+  for (int i = 0; i < 60; ++i) list->Add()->SetString(0, L"n" + std::to_wstring(i));
+  form->Show();
+  list->SetFocus();
+  Screen().SetCursor(crDefault);
+  const HWND formWnd = form->Handle(), listWnd = list->Handle();
+  const POINT start{150, 100};
+  const POINT screen = list->ClientToScreen(start);
+  SetCursorPos(screen.x, screen.y);
+  // The press starts the mode; the close the mode then dispatches frees the form and its list.
+  int markers = -1;
+  HWND capture = nullptr;
+  form->OnClose = [&](TObject*, TCloseAction& action) {
+    markers = MarkerCount(formWnd);
+    capture = GetCapture();
+    action = TCloseAction::caFree;
+  };
+  PostMessageW(listWnd, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
+  PostMessageW(formWnd, WM_CLOSE, 0, 0);
+  testsupport::PumpFor(1000);
+  EXPECT_EQ(1, markers) << "the form closed while the mode ran";
+  EXPECT_EQ(listWnd, capture);
+  EXPECT_FALSE(IsWindow(formWnd));
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, MarkerCount(formWnd));
+  int statics = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND wnd, LPARAM count) {
+        wchar_t name[16]{};
+        GetClassNameW(wnd, name, 16);
+        if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&statics));
+  EXPECT_EQ(0, statics) << "no marker left on the screen";
+  EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
 
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle();
-  const POINT start{150, 100};
+  const POINT start = PointerAtModeStart(f);
   const POINT screen = f.Tree->ClientToScreen(start);
-  SetCursorPos(screen.x, screen.y);
   // Inside the mode the mouse goes 80 pixels down; the mode's own ticks scroll;
   // a press after the second scroll step ends the mode.
   const POINT away{screen.x, screen.y + 80};
@@ -1112,7 +1276,7 @@ TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   f.Tree->OnChangeTopVisibleNode = nullptr;  // the list outlives the record
   EXPECT_EQ((std::vector<int>{1, 2}), tops) << "one row down a step";
   EXPECT_NE(tree, GetCapture());
-  EXPECT_EQ(0, MarkerCount(tree));
+  EXPECT_EQ(0, MarkerCount(f.Form->Handle()));
 }
 
 

@@ -160,7 +160,8 @@ TEST(TreeListNodeStream, DamagedStreamsAreRefusedKeepingTheNodesRead) {
       {"a stream that ends early", TBytes().Int(-1).Int(2).Record(0, 1).Int(3).Text("abc").Record(0, 1).Int(3).Text("abc").Data, 2});
   cases.back().Bytes.resize(cases.back().Bytes.size() - 2);
   cases.push_back({"three nodes cut after two", TBytes().Int(-1).Int(3).Record(0).Record(0).Data, 2});
-  cases.push_back({"nesting beyond the limit", NestedStream(tvk::kMaxNodeStreamDepth + 2), 1});
+  cases.push_back({"a deep chain cut short", NestedStream(1100), 1});
+  cases.back().Bytes.resize(cases.back().Bytes.size() - 2);
   for (Case& c : cases) {
     TTreeForm form(1);
     tvk::TMemoryStream stream(c.Bytes);
@@ -172,11 +173,53 @@ TEST(TreeListNodeStream, DamagedStreamsAreRefusedKeepingTheNodesRead) {
   EXPECT_THROW(cut.Tree->LoadFromStream(children), tvk::EReadError);
   ASSERT_EQ(1, cut.Tree->Count());
   EXPECT_EQ(1, cut.Tree->GetItem(0)->Count()) << "the complete child stays";
-  TTreeForm deep(1);
-  Load(*deep.Tree, NestedStream(tvk::kMaxNodeStreamDepth + 1));
+}
+
+int ChainDepth(tvk::TdxTreeList& tree) {
   int depth = 0;
-  for (TdxTreeListNode* node = deep.Tree->GetItem(0); node; node = node->GetFirstChild()) ++depth;
-  EXPECT_EQ(tvk::kMaxNodeStreamDepth + 1, depth);
+  for (TdxTreeListNode* node = tree.Count() ? tree.GetItem(0) : nullptr; node; node = node->GetFirstChild()) ++depth;
+  return depth;
+}
+
+// A list whose cells refuse one text: a copy that meets it fails half way.
+class TRefusingTreeList : public tvk::TdxTreeList {
+public:
+  TVK_CLASS(TRefusingTreeList, tvk::TdxTreeList)
+  using TdxTreeList::TdxTreeList;
+  void SetNodeString(TdxTreeListNode* node, int column, const tvk::WideString& value) override {
+    if (value == L"refused") throw tvk::Exception(L"refused");
+    TdxTreeList::SetNodeString(node, column, value);
+  }
+};
+
+// What a list saves loads back whole, however deep; a copy gives the whole tree or leaves the target as it was.
+TEST(TreeListNodeStream, DeepChainsLoadBackAndCopyWhole) {
+  for (const int depth : {1100, 3000}) {
+    SCOPED_TRACE(depth);
+    TTreeForm form(1);
+    TdxTreeListNode* node = form.AddNode({L"level 0"});
+    for (int i = 1; i < depth; ++i) node = form.AddNode({L"level " + std::to_wstring(i)}, node);
+    ASSERT_EQ(depth, ChainDepth(*form.Tree));
+    TTreeForm loaded(1);
+    Load(*loaded.Tree, Saved(*form.Tree));
+    EXPECT_EQ(depth, ChainDepth(*loaded.Tree));
+    TTreeForm copy(1);
+    copy.AddNode({L"gone"});
+    copy.Tree->AssignNodes(*form.Tree);
+    EXPECT_EQ(depth, ChainDepth(*copy.Tree));
+    EXPECT_EQ(Saved(*form.Tree), Saved(*copy.Tree));
+  }
+  TTreeForm source(1);
+  TdxTreeListNode* top = source.AddNode({L"fine"});
+  source.AddNode({L"refused"}, top);
+  TTreeForm form(1);
+  auto* target = tvk::CreateComponent<TRefusingTreeList>(form.Form.get());
+  target->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), form.Form.get());
+  target->Add()->SetString(0, L"kept");
+  EXPECT_THROW(target->AssignNodes(*source.Tree), tvk::Exception);
+  ASSERT_EQ(1, target->Count());
+  EXPECT_EQ(L"kept", target->GetItem(0)->GetString(0));
+  EXPECT_EQ(0, target->GetItem(0)->Count());
 }
 
 TEST(TreeListNodeStream, FilesSaveAndLoadAndAMissingFileClearsNothing) {

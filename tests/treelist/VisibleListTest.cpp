@@ -1,5 +1,7 @@
 // The flat list of visible nodes, focus changes and node notifications.
 #include "TreeListTest.h"
+#include "TreeListWindow.h"
+#include "support/PointParam.h"
 
 namespace treelist_test {
 namespace {
@@ -75,16 +77,31 @@ TEST_F(VisibleFixture, DeletingTheFocusedNodeMovesFocusWithoutEvents) {
 }
 
 TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
-  std::vector<TdxTreeListNode*> top = Build(1);
-  Tree.SetFocusedNode(top[0]);
-  delete top[0];
-  EXPECT_EQ(nullptr, Tree.FocusedNode());
-  EXPECT_EQ(nullptr, Tree.TopVisibleNode());
-  EXPECT_EQ(nullptr, Tree.SelectionAnchor());
-  EXPECT_EQ(nullptr, Tree.DragNode());
-  EXPECT_EQ(nullptr, Tree.HotTrackNode());
-  EXPECT_EQ(0, Tree.AbsoluteCount());
-  EXPECT_FALSE(Tree.IsFlatListValid());
+  testsupport::TPointerKept pointer;
+  // The node is the focused, the pressed (drag) and the hot-tracked one: a real move and press over it.
+  TTreeWindow window(300, 200);
+  window.AddBand({{100}});
+  TTestTreeList& tree = *window;
+  tree.SetOptionsEx(tree.OptionsEx() | tvk::OptionBit(tvk::aoHotTrack));
+  TdxTreeListNode* node = tree.Add();
+  tree.SetFocusedNode(node);
+  tree.LayoutChanged();
+  RECT row;
+  tree.GetNodeRowRect(node, row);
+  const POINT over{50, (row.top + row.bottom) / 2};
+  testsupport::SendAtPointer(tree.Handle(), WM_MOUSEMOVE, over, 0);
+  testsupport::SendAtPointer(tree.Handle(), WM_LBUTTONDOWN, over, MK_LBUTTON);
+  ASSERT_EQ(node, tree.DragNode());
+  ASSERT_EQ(node, tree.HotTrackNode());
+  delete node;
+  EXPECT_EQ(nullptr, tree.FocusedNode());
+  EXPECT_EQ(nullptr, tree.TopVisibleNode());
+  EXPECT_EQ(nullptr, tree.SelectionAnchor());
+  EXPECT_EQ(nullptr, tree.DragNode());
+  EXPECT_EQ(nullptr, tree.HotTrackNode());
+  EXPECT_EQ(0, tree.AbsoluteCount());
+  EXPECT_FALSE(tree.IsFlatListValid());
+  testsupport::SendAtPointer(tree.Handle(), WM_LBUTTONUP, over, 0);
 }
 
 TEST_F(VisibleFixture, FocusedNumberIsClamped) {
