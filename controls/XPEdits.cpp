@@ -458,8 +458,8 @@ void TCustomXPEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, int
 
 void TCustomXPEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  bool shift = ShiftKeyDown && ShiftKeyDown();
-  if (!shift && !FMouseSelect) {
+  const bool extend = FDeleting == 0 && ((ShiftKeyDown && ShiftKeyDown()) || FMouseSelect);
+  if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
   }
@@ -467,7 +467,7 @@ void TCustomXPEdit::MoveCaret(int pos) {
     UpdateCaret();
     return;
   }
-  if (shift || FMouseSelect) {
+  if (extend) {
     FSelEnd = pos;
     Invalidate();
   }
@@ -574,6 +574,7 @@ void TCustomXPEdit::InsertText(WideString text) {
 
 void TCustomXPEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
+  TDeletionScope deleting(*this);
   MoveCaret(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
@@ -600,6 +601,7 @@ void TCustomXPEdit::DeleteForward(int count) {
 HRESULT TCustomXPEdit::DeleteSelection() {
   try {
     if (FReadOnly) return S_OK;
+    TDeletionScope deleting(*this);
     int length = SelLength();
     MoveCaret(SelStart());
     DeleteForward(length);

@@ -198,6 +198,18 @@ protected:
   void UpdateCaret();
   void DeleteBackward(int count);
   void DeleteForward(int count);
+  // While one lives, caret moves end the selection at the caret whatever
+  // Shift says: Shift held changes nothing of what a deletion deletes.
+  class TDeletionScope {
+  public:
+    explicit TDeletionScope(TCustomXPEdit& edit) : FEdit(edit) { ++FEdit.FDeleting; }
+    ~TDeletionScope() { --FEdit.FDeleting; }
+    TDeletionScope(const TDeletionScope&) = delete;
+    TDeletionScope& operator=(const TDeletionScope&) = delete;
+
+  private:
+    TCustomXPEdit& FEdit;
+  };
   void ProcessChar(wchar_t& key);
   int CountVisibleChars(int first, bool partial);
   int FirstCharForCaret(int pos);
@@ -255,6 +267,7 @@ protected:
   int FFirstChar = 0;
   int FInternalHeight = 0;
   bool FMouseSelect = false;
+  int FDeleting = 0;
   int FSelBegin = 0, FSelEnd = 0;
   bool FReadOnly = false;
   bool FOEMConvert = false;

@@ -21,6 +21,18 @@ constexpr int kDxEditButtonWidth = 19;
 
 bool DxShiftDown() { return (KeyboardShiftState() & ssShift) != 0; }
 
+// Counts a running deletion: Shift held changes nothing of what it deletes.
+class TDxDeletion {
+public:
+  explicit TDxDeletion(int& count) : FCount(count) { ++FCount; }
+  ~TDxDeletion() { --FCount; }
+  TDxDeletion(const TDxDeletion&) = delete;
+  TDxDeletion& operator=(const TDxDeletion&) = delete;
+
+private:
+  int& FCount;
+};
+
 void DxFillSolid(HDC dc, const RECT& r, TColor color) {
   HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
   FillRect(dc, &r, brush);
@@ -340,8 +352,8 @@ void TCustomXPDXEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, i
 
 void TCustomXPDXEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  bool shift = DxShiftDown();
-  if (!shift && !FMouseSelect) {
+  const bool extend = FDeleting == 0 && (DxShiftDown() || FMouseSelect);
+  if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
   }
@@ -349,7 +361,7 @@ void TCustomXPDXEdit::MoveCaret(int pos) {
     UpdateCaret();
     return;
   }
-  if (shift || FMouseSelect) {
+  if (extend) {
     FSelEnd = pos;
     Invalidate();
   }
@@ -438,6 +450,7 @@ void TCustomXPDXEdit::InsertText(WideString text) {
 
 void TCustomXPDXEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
+  TDxDeletion deleting(FDeleting);
   MoveCaret(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
@@ -467,6 +480,7 @@ void TCustomXPDXEdit::DeleteForward(int count) {
 
 void TCustomXPDXEdit::DeleteSelection() {
   if (FReadOnly) return;
+  TDxDeletion deleting(FDeleting);
   int length = SelLength();
   MoveCaret(SelStart());
   DeleteForward(length);
