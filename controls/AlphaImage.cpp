@@ -382,6 +382,10 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
     Changed();
     return;
   }
+  if (auto* graphic = dynamic_cast<const TGraphic*>(&source); graphic && graphic->Empty()) {
+    // No pixels: no section (a section of no size is refused).
+    return Clear();
+  }
   if (auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
     auto& b = const_cast<TBitmap&>(*bitmap);  // reading its pixels needs its context
     TAlphaImageData data = NewSection(b.Width(), b.Height(), kOpaqueBlack);
@@ -406,7 +410,9 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
           out[3] = a;
         }
       }
-      FIsAlpha = png->HasAlpha();
+      // Its alpha is real, opaque where the picture has none: the bottom-left
+      // colour rule of plain pictures must not touch it.
+      FIsAlpha = true;
     } else if (!Empty()) {
       Canvas().Brush().SetColor(FBackgroundColor);
       Canvas().FillRect(RECT{0, 0, Width(), Height()});
