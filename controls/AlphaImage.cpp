@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -124,16 +125,24 @@ void TAlphaImage::LoadFromStream(TStream& stream) {
 }
 
 void TAlphaImage::ReplaceColor(TColor src, TColor dst) {
+  const TColorReplacement row{src, dst};
+  ReplaceColors(std::span(&row, 1));
+}
+
+void TAlphaImage::ReplaceColors(std::span<const TColorReplacement> rows) {
   if (!FBits) return;
   GdiFlush();
-  COLORREF from = ColorToRGB(src), to = ColorToRGB(dst);
+  std::vector<std::pair<COLORREF, COLORREF>> resolved;
+  for (const TColorReplacement& row : rows) resolved.emplace_back(ColorToRGB(row.Src), ColorToRGB(row.Dst));
   auto* p = static_cast<std::uint8_t*>(FBits);
   for (std::size_t i = 0; i < PixelCount(int(FWidth), int(FHeight)); ++i, p += 4)
-    if (p[0] == GetBValue(from) && p[1] == GetGValue(from) && p[2] == GetRValue(from)) {
-      p[0] = GetBValue(to);
-      p[1] = GetGValue(to);
-      p[2] = GetRValue(to);
-    }
+    for (const auto& [from, to] : resolved)
+      if (p[0] == GetBValue(from) && p[1] == GetGValue(from) && p[2] == GetRValue(from)) {
+        p[0] = GetBValue(to);
+        p[1] = GetGValue(to);
+        p[2] = GetRValue(to);
+        break;
+      }
 }
 
 // ---- TAlphaBitmapImage and its canvas
