@@ -47,15 +47,26 @@ inline void KeyStroke(WORD key) {
   PumpFor(10);
 }
 
-// What a test's hand took hold of, given back when it ends: the pointer goes
-// back where it was, and a held button or key is let go.
+// The pointer put back where it was when the keeper goes.
+class TPointerKept {
+public:
+  TPointerKept() { GetCursorPos(&FPointer); }
+  ~TPointerKept() { SetCursorPos(FPointer.x, FPointer.y); }
+  TPointerKept(const TPointerKept&) = delete;
+  TPointerKept& operator=(const TPointerKept&) = delete;
+
+private:
+  POINT FPointer{};
+};
+
+// What a test's hand took hold of, given back when it ends: a held button or
+// key is let go, and the pointer goes back where it was.
 class TUserHand {
 public:
-  TUserHand() { GetCursorPos(&FPointer); }
+  TUserHand() = default;
   ~TUserHand() {
     for (WORD key : FKeys) SendKeyInput(key, false);
     if (FButton) SendMouseInput(MOUSEEVENTF_LEFTUP);
-    SetCursorPos(FPointer.x, FPointer.y);
     PumpFor(20);
   }
   TUserHand(const TUserHand&) = delete;
@@ -81,7 +92,7 @@ public:
   }
 
 private:
-  POINT FPointer{};
+  TPointerKept FPointer;
   bool FButton = false;
   std::vector<WORD> FKeys;
 };
