@@ -133,6 +133,30 @@ TEST_F(Plate, LabelsOnThePlateAreBakedNotPainted) {
   EXPECT_GT(differ, 20);
 }
 
+// A label whose form is being designed.
+class DesignedLabel : public TInstrumentLabel {
+public:
+  using TInstrumentLabel::TInstrumentLabel;
+  void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+TEST_F(Plate, ALabelOnThePlatePaintsItselfOnlyWhileDesigned) {
+  auto* label = new DesignedLabel(Form.get());
+  label->SetAutoSize(false);
+  label->SetBounds(200, 25, 100, 14);
+  label->SetCaption(L"STATUS");
+  label->SetParent(P);
+  auto painted = [&] {
+    TBitmap own;
+    MakeCanvas(own, label->Width(), label->Height(), clBlack);
+    label->PaintTo(own.Canvas().Handle());
+    return InkIn(own, clBlack, RECT{0, 0, label->Width(), label->Height()});
+  };
+  EXPECT_EQ(0, painted()) << "at run time it lives in the plate's picture";
+  label->SetDesigning(true);
+  EXPECT_GT(painted(), 10) << "designed, it is seen and can be picked";
+}
+
 TEST_F(Plate, HidingABakedCheckBoxRebuildsThePicture) {
   auto* box = new TInstrumentCheckBox(Form.get());
   box->SetBounds(300, 30, 60, 17);
