@@ -625,7 +625,7 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
   }
   switch (key) {
     case VK_BACK: {
-      TDeletionScope deleting(*this);
+      TCollapsingMoves collapsing(*this);
       if (SelLength() > 0) {
         const int start = SelStart();
         WideString text = UnicodeText();

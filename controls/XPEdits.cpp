@@ -269,7 +269,10 @@ void TCustomXPEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  MoveCaret(int(FDisplayText.size()));
+  {
+    TCollapsingMoves collapsing(*this);
+    MoveCaret(int(FDisplayText.size()));
+  }
   FExternalTextChanging = true;
   try {
     Change();
@@ -458,7 +461,7 @@ void TCustomXPEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, int
 
 void TCustomXPEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  const bool extend = FDeleting == 0 && ((ShiftKeyDown && ShiftKeyDown()) || FMouseSelect);
+  const bool extend = FCollapsingMoves == 0 && ((ShiftKeyDown && ShiftKeyDown()) || FMouseSelect);
   if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
@@ -574,7 +577,7 @@ void TCustomXPEdit::InsertText(WideString text) {
 
 void TCustomXPEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  TDeletionScope deleting(*this);
+  TCollapsingMoves collapsing(*this);
   MoveCaret(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
@@ -601,7 +604,7 @@ void TCustomXPEdit::DeleteForward(int count) {
 HRESULT TCustomXPEdit::DeleteSelection() {
   try {
     if (FReadOnly) return S_OK;
-    TDeletionScope deleting(*this);
+    TCollapsingMoves collapsing(*this);
     int length = SelLength();
     MoveCaret(SelStart());
     DeleteForward(length);

@@ -199,13 +199,14 @@ protected:
   void DeleteBackward(int count);
   void DeleteForward(int count);
   // While one lives, caret moves end the selection at the caret whatever
-  // Shift says: Shift held changes nothing of what a deletion deletes.
-  class TDeletionScope {
+  // Shift says: Shift held changes nothing of what a deletion deletes, and a
+  // text set from outside gets no selection reaching into the old one.
+  class TCollapsingMoves {
   public:
-    explicit TDeletionScope(TCustomXPEdit& edit) : FEdit(edit) { ++FEdit.FDeleting; }
-    ~TDeletionScope() { --FEdit.FDeleting; }
-    TDeletionScope(const TDeletionScope&) = delete;
-    TDeletionScope& operator=(const TDeletionScope&) = delete;
+    explicit TCollapsingMoves(TCustomXPEdit& edit) : FEdit(edit) { ++FEdit.FCollapsingMoves; }
+    ~TCollapsingMoves() { --FEdit.FCollapsingMoves; }
+    TCollapsingMoves(const TCollapsingMoves&) = delete;
+    TCollapsingMoves& operator=(const TCollapsingMoves&) = delete;
 
   private:
     TCustomXPEdit& FEdit;
@@ -267,7 +268,7 @@ protected:
   int FFirstChar = 0;
   int FInternalHeight = 0;
   bool FMouseSelect = false;
-  int FDeleting = 0;
+  int FCollapsingMoves = 0;
   int FSelBegin = 0, FSelEnd = 0;
   bool FReadOnly = false;
   bool FOEMConvert = false;

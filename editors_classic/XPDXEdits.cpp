@@ -21,13 +21,15 @@ constexpr int kDxEditButtonWidth = 19;
 
 bool DxShiftDown() { return (KeyboardShiftState() & ssShift) != 0; }
 
-// Counts a running deletion: Shift held changes nothing of what it deletes.
-class TDxDeletion {
+// While one lives, caret moves end the selection at the caret whatever Shift
+// says: Shift held changes nothing of what a deletion deletes, and a text set
+// from outside gets no selection reaching into the old one.
+class TDxCollapsingMoves {
 public:
-  explicit TDxDeletion(int& count) : FCount(count) { ++FCount; }
-  ~TDxDeletion() { --FCount; }
-  TDxDeletion(const TDxDeletion&) = delete;
-  TDxDeletion& operator=(const TDxDeletion&) = delete;
+  explicit TDxCollapsingMoves(int& count) : FCount(count) { ++FCount; }
+  ~TDxCollapsingMoves() { --FCount; }
+  TDxCollapsingMoves(const TDxCollapsingMoves&) = delete;
+  TDxCollapsingMoves& operator=(const TDxCollapsingMoves&) = delete;
 
 private:
   int& FCount;
@@ -204,7 +206,10 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  MoveCaret(int(FDisplayText.size()));
+  {
+    TDxCollapsingMoves collapsing(FCollapsingMoves);
+    MoveCaret(int(FDisplayText.size()));
+  }
   struct TExternal {
     bool& Flag;
     ~TExternal() { Flag = false; }
@@ -352,7 +357,7 @@ void TCustomXPDXEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, i
 
 void TCustomXPDXEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  const bool extend = FDeleting == 0 && (DxShiftDown() || FMouseSelect);
+  const bool extend = FCollapsingMoves == 0 && (DxShiftDown() || FMouseSelect);
   if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
@@ -450,7 +455,7 @@ void TCustomXPDXEdit::InsertText(WideString text) {
 
 void TCustomXPDXEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  TDxDeletion deleting(FDeleting);
+  TDxCollapsingMoves collapsing(FCollapsingMoves);
   MoveCaret(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
@@ -480,7 +485,7 @@ void TCustomXPDXEdit::DeleteForward(int count) {
 
 void TCustomXPDXEdit::DeleteSelection() {
   if (FReadOnly) return;
-  TDxDeletion deleting(FDeleting);
+  TDxCollapsingMoves collapsing(FCollapsingMoves);
   int length = SelLength();
   MoveCaret(SelStart());
   DeleteForward(length);

@@ -221,7 +221,7 @@ protected:
   int FFirstChar = 0;
   int FFontHeight = 0;
   bool FMouseSelect = false;
-  int FDeleting = 0;  // a deletion runs: caret moves do not extend the selection
+  int FCollapsingMoves = 0;  // caret moves do not extend the selection (deleting, a text from outside)
   int FSelBegin = 0, FSelEnd = 0;
   bool FReadOnly = false;
   bool FOEMConvert = false;

@@ -2,7 +2,7 @@
 // Deleting with Shift really held, as a user typing capitals holds it, on any
 // of the self-drawn edits: Backspace still takes the character left of the
 // caret, Shift+Delete cuts the selection, and afterwards the selection is
-// empty at the caret inside the text.
+// empty at the caret inside the text; so too after a text set from outside.
 #include "Clipbrd.h"
 #include "RealInput.h"
 
@@ -48,6 +48,14 @@ void ExpectShiftHeldToDeleteAsWithout(Edit& edit, TUserHand& hand) {
   KeyStroke(VK_BACK);
   EXPECT_EQ(L"hello", edit.Text());
   ExpectEmptySelectionAt(edit, 5);
+
+  // A shorter text set from outside while Shift is held: the caret at its
+  // end, no selection reaching back to where the old one stood.
+  hand.Hold(VK_SHIFT);
+  edit.SetText(L"hi");
+  hand.Let(VK_SHIFT);
+  EXPECT_EQ(L"", edit.SelText());
+  ExpectEmptySelectionAt(edit, 2);
 }
 
 }  // namespace testsupport
