@@ -269,10 +269,7 @@ void TCustomXPEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  {
-    TCollapsingMoves collapsing(*this);
-    MoveCaret(int(FDisplayText.size()));
-  }
+  CollapseCaretTo(int(FDisplayText.size()));
   FExternalTextChanging = true;
   try {
     Change();
@@ -477,6 +474,12 @@ void TCustomXPEdit::MoveCaret(int pos) {
   SetCaretPosition(pos);
 }
 
+void TCustomXPEdit::CollapseCaretTo(int pos) {
+  ++FCollapsingMoves;
+  TFinally lower{[this] { --FCollapsingMoves; }};
+  MoveCaret(pos);
+}
+
 void TCustomXPEdit::SetSelStart(int value) {
   ClampPosition(value);
   if (value == SelStart()) return;
@@ -577,8 +580,7 @@ void TCustomXPEdit::InsertText(WideString text) {
 
 void TCustomXPEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  TCollapsingMoves collapsing(*this);
-  MoveCaret(FCaretPos - count);
+  CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   FInTextChanging = true;
@@ -604,9 +606,8 @@ void TCustomXPEdit::DeleteForward(int count) {
 HRESULT TCustomXPEdit::DeleteSelection() {
   try {
     if (FReadOnly) return S_OK;
-    TCollapsingMoves collapsing(*this);
     int length = SelLength();
-    MoveCaret(SelStart());
+    CollapseCaretTo(SelStart());
     DeleteForward(length);
     return S_OK;
   } catch (...) {

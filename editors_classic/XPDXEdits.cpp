@@ -1,5 +1,6 @@
 #include "XPDXEdits.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "Forms.h"
 #include "XPControlUtils.h"
@@ -20,20 +21,6 @@ constexpr TColor kDxEditFrameColor = 0x00B99D7F;
 constexpr int kDxEditButtonWidth = 19;
 
 bool DxShiftDown() { return (KeyboardShiftState() & ssShift) != 0; }
-
-// While one lives, caret moves end the selection at the caret whatever Shift
-// says: Shift held changes nothing of what a deletion deletes, and a text set
-// from outside gets no selection reaching into the old one.
-class TDxCollapsingMoves {
-public:
-  explicit TDxCollapsingMoves(int& count) : FCount(count) { ++FCount; }
-  ~TDxCollapsingMoves() { --FCount; }
-  TDxCollapsingMoves(const TDxCollapsingMoves&) = delete;
-  TDxCollapsingMoves& operator=(const TDxCollapsingMoves&) = delete;
-
-private:
-  int& FCount;
-};
 
 void DxFillSolid(HDC dc, const RECT& r, TColor color) {
   HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
@@ -206,10 +193,7 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  {
-    TDxCollapsingMoves collapsing(FCollapsingMoves);
-    MoveCaret(int(FDisplayText.size()));
-  }
+  CollapseCaretTo(int(FDisplayText.size()));
   struct TExternal {
     bool& Flag;
     ~TExternal() { Flag = false; }
@@ -373,6 +357,12 @@ void TCustomXPDXEdit::MoveCaret(int pos) {
   SetCaretPosition(pos);
 }
 
+void TCustomXPDXEdit::CollapseCaretTo(int pos) {
+  ++FCollapsingMoves;
+  TFinally lower{[this] { --FCollapsingMoves; }};
+  MoveCaret(pos);
+}
+
 void TCustomXPDXEdit::SetSelStart(int value) {
   ClampPosition(value);
   if (value == SelStart()) return;
@@ -455,8 +445,7 @@ void TCustomXPDXEdit::InsertText(WideString text) {
 
 void TCustomXPDXEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  TDxCollapsingMoves collapsing(FCollapsingMoves);
-  MoveCaret(FCaretPos - count);
+  CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   FInTextChanging = true;
@@ -485,9 +474,8 @@ void TCustomXPDXEdit::DeleteForward(int count) {
 
 void TCustomXPDXEdit::DeleteSelection() {
   if (FReadOnly) return;
-  TDxCollapsingMoves collapsing(FCollapsingMoves);
   int length = SelLength();
-  MoveCaret(SelStart());
+  CollapseCaretTo(SelStart());
   DeleteForward(length);
 }
 

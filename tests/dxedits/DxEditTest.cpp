@@ -73,7 +73,6 @@ TEST_F(DxEdit, KeysAndCharactersGiveTextCaretAndSelection) {
 TEST_F(DxEdit, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
   testsupport::TUserHand hand;
   auto* edit = Make();
-  edit->SetFocus();
   testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
 }
 

@@ -110,8 +110,7 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   edit->SetBounds(0, 0, 10, 10);
   edit->SetParent(Form.get());
   Form->SetActiveControl(edit);
-  edit->SetFocus();
-  ASSERT_EQ(edit->Handle(), GetFocus());
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   std::vector<WORD> keys;
   edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
   // Keys really pressed while the bar is dragged: another key goes to the

@@ -27,24 +27,48 @@ inline void SendKeyInput(WORD key, bool down) {
   SendInput(1, &input, sizeof input);
 }
 
+// Handles what input and messages are on their way until the thread's queue
+// holds none: what was sent has arrived where the system routed it.
+inline void Settle() {
+  PumpFor(5);
+  PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) == 0; }, 2000);
+}
+
+// Makes Control's top-level window the active foreground one and gives
+// Control the focus, so that keys from SendInput reach it and no activation
+// still on its way moves the focus later; answers whether it has it.
+inline bool TakeKeyboard(HWND control) {
+  HWND top = GetAncestor(control, GA_ROOT);
+  PumpUntil(
+      [top] {
+        if (GetForegroundWindow() != top) SetForegroundWindow(top);
+        return GetForegroundWindow() == top && GetActiveWindow() == top;
+      },
+      3000);
+  Settle();
+  SetFocus(control);
+  Settle();
+  return GetFocus() == control;
+}
+
 // Puts the pointer at Screen and lets the system's move arrive.
 inline void PointerTo(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  PumpFor(20);
+  Settle();
 }
 
 // The left button pressed or released where the pointer is; the messages are handled before it returns.
 inline void LeftButton(bool down) {
   SendMouseInput(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-  PumpFor(20);
+  Settle();
 }
 
 // A key pressed and released, each handled before the next.
 inline void KeyStroke(WORD key) {
   SendKeyInput(key, true);
-  PumpFor(10);
+  Settle();
   SendKeyInput(key, false);
-  PumpFor(10);
+  Settle();
 }
 
 // The pointer put back where it was when the keeper goes.
@@ -67,7 +91,7 @@ public:
   ~TUserHand() {
     for (WORD key : FKeys) SendKeyInput(key, false);
     if (FButton) SendMouseInput(MOUSEEVENTF_LEFTUP);
-    PumpFor(20);
+    Settle();
   }
   TUserHand(const TUserHand&) = delete;
   TUserHand& operator=(const TUserHand&) = delete;
@@ -83,12 +107,12 @@ public:
   void Hold(WORD key) {
     FKeys.push_back(key);
     SendKeyInput(key, true);
-    PumpFor(10);
+    Settle();
   }
   void Let(WORD key) {
     std::erase(FKeys, key);
     SendKeyInput(key, false);
-    PumpFor(10);
+    Settle();
   }
 
 private:

@@ -20,12 +20,13 @@ void ExpectEmptySelectionAt(const Edit& edit, int caret) {
   EXPECT_LE(edit.FirstChar(), caret);
 }
 
-// Edit has the focus; Hand holds Shift only while it says so.
+// Hand holds Shift only while it says so.
 template <class Edit>
 void ExpectShiftHeldToDeleteAsWithout(Edit& edit, TUserHand& hand) {
   auto strokes = [](WORD key, int count) {
     for (int i = 0; i < count; ++i) KeyStroke(key);
   };
+  ASSERT_TRUE(TakeKeyboard(edit.Handle()));
   edit.SetText(L"abcdef");
   KeyStroke(VK_END);
   hand.Hold(VK_SHIFT);

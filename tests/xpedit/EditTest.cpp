@@ -80,13 +80,11 @@ TEST_F(EditInput, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
   } keyboard;
   testsupport::TUserHand hand;
   auto* edit = Make();
-  edit->SetFocus();
   testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
   // The history edit deletes at the end of its text by its own rules.
   const std::wstring key = L"TvkTests\\EditShift" + std::to_wstring(GetCurrentProcessId());
   auto* history = Make<TXPHistoryEdit>(10, 40);
   history->SetRegKey(key);
-  history->SetFocus();
   testsupport::ExpectShiftHeldToDeleteAsWithout(*history, hand);
   delete history;  // it keeps its entries as its window goes
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());

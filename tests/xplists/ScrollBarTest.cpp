@@ -233,7 +233,7 @@ struct HeldScrollBar : ScrollBar {
     auto* combo = Make<TXPComboBox>(300, 10, 150, 21);
     for (int i = 0; i < items; ++i) combo->Items().Add(L"item " + std::to_wstring(i));
     combo->SetItemIndex(0);
-    combo->SetFocus();
+    EXPECT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
     combo->SetDroppedDown(true);
     testsupport::PumpFor(20);
     return combo;
