@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -124,16 +125,24 @@ void TAlphaImage::LoadFromStream(TStream& stream) {
 }
 
 void TAlphaImage::ReplaceColor(TColor src, TColor dst) {
+  const TColorReplacement row{src, dst};
+  ReplaceColors(std::span(&row, 1));
+}
+
+void TAlphaImage::ReplaceColors(std::span<const TColorReplacement> rows) {
   if (!FBits) return;
   GdiFlush();
-  COLORREF from = ColorToRGB(src), to = ColorToRGB(dst);
+  std::vector<std::pair<COLORREF, COLORREF>> resolved;
+  for (const TColorReplacement& row : rows) resolved.emplace_back(ColorToRGB(row.Src), ColorToRGB(row.Dst));
   auto* p = static_cast<std::uint8_t*>(FBits);
   for (std::size_t i = 0; i < PixelCount(int(FWidth), int(FHeight)); ++i, p += 4)
-    if (p[0] == GetBValue(from) && p[1] == GetGValue(from) && p[2] == GetRValue(from)) {
-      p[0] = GetBValue(to);
-      p[1] = GetGValue(to);
-      p[2] = GetRValue(to);
-    }
+    for (const auto& [from, to] : resolved)
+      if (p[0] == GetBValue(from) && p[1] == GetGValue(from) && p[2] == GetRValue(from)) {
+        p[0] = GetBValue(to);
+        p[1] = GetGValue(to);
+        p[2] = GetRValue(to);
+        break;
+      }
 }
 
 // ---- TAlphaBitmapImage and its canvas
@@ -382,6 +391,10 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
     Changed();
     return;
   }
+  if (auto* graphic = dynamic_cast<const TGraphic*>(&source); graphic && graphic->Empty()) {
+    // No pixels: no section (a section of no size is refused).
+    return Clear();
+  }
   if (auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
     auto& b = const_cast<TBitmap&>(*bitmap);  // reading its pixels needs its context
     TAlphaImageData data = NewSection(b.Width(), b.Height(), kOpaqueBlack);
@@ -406,7 +419,9 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
           out[3] = a;
         }
       }
-      FIsAlpha = png->HasAlpha();
+      // Its alpha is real, opaque where the picture has none: the bottom-left
+      // colour rule of plain pictures must not touch it.
+      FIsAlpha = true;
     } else if (!Empty()) {
       Canvas().Brush().SetColor(FBackgroundColor);
       Canvas().FillRect(RECT{0, 0, Width(), Height()});

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace tvk {
 
@@ -42,6 +43,12 @@ public:
   void LoadFromStream(TStream& stream);
   // Pixels of Src's red, green and blue take Dst's; alpha stays.
   void ReplaceColor(TColor src, TColor dst);
+  struct TColorReplacement {
+    TColor Src, Dst;
+  };
+  // Each pixel takes the Dst of the first row whose Src it has, once: a
+  // colour that one row makes is never caught by another.
+  void ReplaceColors(std::span<const TColorReplacement> rows);
 
   HBITMAP Handle() const { return FHandle; }
   void* Bits() const { return FBits; }

@@ -138,6 +138,8 @@ void TCustomInstrumentCheckBox::SetChecked(bool value) {
   } guard{FInChanging};
   if (value == FChecked) return;
   FChecked = value;
+  // The plate has the old glyph baked in, softened edge and all.
+  InvalidateInstrumentBackground(this);
   CheckStateChanged();
   TGraphicControl::Click();
   Invalidate();

@@ -410,6 +410,7 @@ void BindGdiPlus() {
   Bind(l, a.AddPathArcI, "GdipAddPathArcI");
   Bind(l, a.AddPathLineI, "GdipAddPathLineI");
   Bind(l, a.ClosePathFigure, "GdipClosePathFigure");
+  Bind(l, a.StartPathFigure, "GdipStartPathFigure");
   Bind(l, a.CreatePen1, "GdipCreatePen1");
   Bind(l, a.DeletePen, "GdipDeletePen");
   Bind(l, a.DrawPath, "GdipDrawPath");
@@ -419,7 +420,7 @@ void BindGdiPlus() {
 
 bool TGdiPlusApi::Complete() const {
   return CreateFromHDC && DeleteGraphics && SetSmoothingMode && CreatePath && DeletePath && AddPathArcI &&
-         AddPathLineI && ClosePathFigure && CreatePen1 && DeletePen && DrawPath;
+         AddPathLineI && ClosePathFigure && StartPathFigure && CreatePen1 && DeletePen && DrawPath;
 }
 
 const TGdiPlusApi* GdiPlus() {

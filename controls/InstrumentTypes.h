@@ -115,6 +115,7 @@ struct TGdiPlusApi {
   GpStatus(WINAPI* AddPathArcI)(void*, int, int, int, int, float, float) = nullptr;
   GpStatus(WINAPI* AddPathLineI)(void*, int, int, int, int) = nullptr;
   GpStatus(WINAPI* ClosePathFigure)(void*) = nullptr;
+  GpStatus(WINAPI* StartPathFigure)(void*) = nullptr;
   GpStatus(WINAPI* CreatePen1)(std::uint32_t, float, int, void**) = nullptr;
   GpStatus(WINAPI* DeletePen)(void*) = nullptr;
   GpStatus(WINAPI* DrawPath)(void*, void*, void*) = nullptr;

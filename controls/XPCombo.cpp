@@ -633,7 +633,7 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
         SetUnicodeText(text);
         SetSelStart(start);
         SetSelLength(0);
-        MoveCaret(start);
+        CollapseCaretTo(start);
       } else if (FStyle == TComboBoxStyle::csDropDown && textLength > 0) {
         // The window is a Unicode one: one UTF-16 unit goes, none is taken
         // for half of a double-byte character.
@@ -645,7 +645,7 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
           try {
             SetItemIndex(-1);
             SetUnicodeText(text);
-            MoveCaret(caret - 1);
+            CollapseCaretTo(caret - 1);
           } catch (...) {
             --FSuppressChange;
             throw;

@@ -45,11 +45,15 @@ std::unique_ptr<TCustomWndProcObject> gListener;
 
 void PrepareAlphaImage(TAlphaImage& image, const WideString& resName) {
   image.LoadFromResource(resName);
-  // In this order: a colour recoloured first is not caught by a later rule.
-  image.ReplaceColor(0xFFFFFF, clBtnHighlight);
-  image.ReplaceColor(0xC0C0C0, clBtnFace);
-  image.ReplaceColor(0x808080, clBtnShadow);
-  image.ReplaceColor(0x000000, clBtnText);
+  // In one pass, each pixel from its loaded colour: under a scheme whose face
+  // is black and whose text is white, silver must end black, not white.
+  static constexpr TAlphaImage::TColorReplacement kRecolouring[] = {
+      {0xFFFFFF, clBtnHighlight},
+      {0xC0C0C0, clBtnFace},
+      {0x808080, clBtnShadow},
+      {0x000000, clBtnText},
+  };
+  image.ReplaceColors(kRecolouring);
 }
 
 void ListenerMessage(TMessage& message, bool&) {

@@ -269,7 +269,7 @@ void TCustomXPEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  MoveCaret(int(FDisplayText.size()));
+  CollapseCaretTo(int(FDisplayText.size()));
   FExternalTextChanging = true;
   try {
     Change();
@@ -458,8 +458,8 @@ void TCustomXPEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, int
 
 void TCustomXPEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  bool shift = ShiftKeyDown && ShiftKeyDown();
-  if (!shift && !FMouseSelect) {
+  const bool extend = FCollapsingMoves == 0 && ((ShiftKeyDown && ShiftKeyDown()) || FMouseSelect);
+  if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
   }
@@ -467,11 +467,17 @@ void TCustomXPEdit::MoveCaret(int pos) {
     UpdateCaret();
     return;
   }
-  if (shift || FMouseSelect) {
+  if (extend) {
     FSelEnd = pos;
     Invalidate();
   }
   SetCaretPosition(pos);
+}
+
+void TCustomXPEdit::CollapseCaretTo(int pos) {
+  ++FCollapsingMoves;
+  TFinally lower{[this] { --FCollapsingMoves; }};
+  MoveCaret(pos);
 }
 
 void TCustomXPEdit::SetSelStart(int value) {
@@ -574,7 +580,7 @@ void TCustomXPEdit::InsertText(WideString text) {
 
 void TCustomXPEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  MoveCaret(FCaretPos - count);
+  CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   FInTextChanging = true;
@@ -601,7 +607,7 @@ HRESULT TCustomXPEdit::DeleteSelection() {
   try {
     if (FReadOnly) return S_OK;
     int length = SelLength();
-    MoveCaret(SelStart());
+    CollapseCaretTo(SelStart());
     DeleteForward(length);
     return S_OK;
   } catch (...) {

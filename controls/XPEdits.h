@@ -198,6 +198,10 @@ protected:
   void UpdateCaret();
   void DeleteBackward(int count);
   void DeleteForward(int count);
+  // MoveCaret with the selection ended at the caret whatever Shift says:
+  // Shift held changes nothing of what a deletion deletes, and a text set
+  // from outside gets no selection reaching into the old one.
+  void CollapseCaretTo(int pos);
   void ProcessChar(wchar_t& key);
   int CountVisibleChars(int first, bool partial);
   int FirstCharForCaret(int pos);
@@ -255,6 +259,7 @@ protected:
   int FFirstChar = 0;
   int FInternalHeight = 0;
   bool FMouseSelect = false;
+  int FCollapsingMoves = 0;  // CollapseCaretTo runs: MoveCaret does not extend the selection
   int FSelBegin = 0, FSelEnd = 0;
   bool FReadOnly = false;
   bool FOEMConvert = false;

@@ -30,6 +30,7 @@ void FrameWith(HDC dc, const RECT& r, TColor color) {
 
 TXPCustomGroupBox::TXPCustomGroupBox(TComponent* owner) : TXPCustomControl(owner) {
   SetControlStyle(ControlStyle() | csAcceptsControls | csDisplayDragImage);
+  SetParentColor(true);
   SetBounds(Left(), Top(), 185, 105);
 }
 
@@ -176,7 +177,8 @@ void TXPCustomGroupBox::CMDialogChar(TMessage& message) {
   TVK_INHERITED(message);
 }
 
-void TXPCustomGroupBox::CMTextChanged(TMessage& message) {
+// The caption's height and Ctl3D's second line both move the client rectangle.
+void TXPCustomGroupBox::CMFrameChanged(TMessage& message) {
   TVK_INHERITED(message);
   Invalidate();
   Realign();
@@ -186,6 +188,7 @@ TVK_MESSAGE_MAP(TXPCustomGroupBox, {WM_NCCALCSIZE, &TXPCustomGroupBox::WMNCCalcS
                 {WM_ERASEBKGND, &TXPCustomGroupBox::WMEraseBkgnd},
                 {CM_ENABLEDCHANGED, &TXPCustomGroupBox::CMEnabledChanged},
                 {CM_DIALOGCHAR, &TXPCustomGroupBox::CMDialogChar},
-                {CM_TEXTCHANGED, &TXPCustomGroupBox::CMTextChanged})
+                {CM_TEXTCHANGED, &TXPCustomGroupBox::CMFrameChanged},
+                {CM_CTL3DCHANGED, &TXPCustomGroupBox::CMFrameChanged})
 
 }  // namespace tvk

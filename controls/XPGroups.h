@@ -32,7 +32,7 @@ protected:
   void WMEraseBkgnd(TMessage& message);
   void CMEnabledChanged(TMessage& message);
   void CMDialogChar(TMessage& message);
-  void CMTextChanged(TMessage& message);
+  void CMFrameChanged(TMessage& message);
 
 private:
   TXPGroupBoxOptions FOptions = 0;

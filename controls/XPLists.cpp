@@ -388,9 +388,15 @@ void TCustomXPListBox::SelectAll() {
 }
 
 void TCustomXPListBox::SelectOnlyItemIndex() {
-  FItems->BeginUpdate();
-  for (int i = 0; i < Count(); ++i) FItems->Item(i)->SetSelected(i == FItemIndex);
-  FItems->EndUpdate();
+  FItems->BeginMarks();
+  try {
+    for (int i = 0; i < Count(); ++i)
+      if (TXPListItem* item = FItems->Item(i)) item->SetSelected(i == FItemIndex);
+  } catch (...) {
+    FItems->EndMarks();
+    throw;
+  }
+  FItems->EndMarks();
   RepaintAll();
 }
 
@@ -964,9 +970,12 @@ void TCustomXPListBox::WMLButtonDown(TMessage& message) {
     return;
   }
   TShiftState shift = ((message.WParam & MK_SHIFT) ? ssShift : 0u) | ((message.WParam & MK_CONTROL) ? ssCtrl : 0u);
-  FItemIndexByMouse = true;
+  // The flag lives until the next SetItemIndex: only a press on an item sets it.
   int index = InternalItemAtPos(point, false);
-  if (index >= 0) SetItemIndex(index);
+  if (index >= 0) {
+    FItemIndexByMouse = true;
+    SetItemIndex(index);
+  }
   if (!(FMultiSelect && (shift & ssShift))) FSelStartIndex = FItemIndex;
   FPredIndex = FItemIndex;
   if (((shift & ssCtrl) && !(shift & ssShift)) || (FMultiSelect && !FExtendedSelect)) {
@@ -1008,7 +1017,6 @@ void TCustomXPListBox::WMMouseMove(TMessage& message) {
                                                     : 0;
     FScrollTimer->SetInterval(ScrollTimerInterval(distance));
     FScrollTimer->SetEnabled(distance > 0);
-    FItemIndexByMouse = true;
     TrackSelectionTo(InternalItemAtPos(point, false));
   }
 }
@@ -1030,8 +1038,10 @@ void TCustomXPListBox::ScrollTimerTick(TObject*) {
   POINT cursor;
   ::GetCursorPos(&cursor);
   ::ScreenToClient(Handle(), &cursor);
-  FItemIndexByMouse = true;
-  TrackSelectionTo(InternalItemAtPos(cursor, true));
+  if (Count() == 0) return;
+  // The current item runs on past the shown rows and the list scrolls after
+  // it, up to the first row or the last however far away the pointer is.
+  TrackSelectionTo(std::clamp(InternalItemAtPos(cursor, true), 0, Count() - 1));
 }
 
 void TCustomXPListBox::CMMouseLeave(TMessage& message) {

@@ -62,7 +62,15 @@ public:
   void Move(int from, int to) override;
   bool InUpdating() const { return FInUpdating; }
   TCustomXPListBox* ListBox() const { return FListBox; }
-  void ItemChanged() { Changed(); }
+  void ItemChanged() {
+    if (FMarking == 0) Changed();
+  }
+  // Marks changed together tell of their change once, at the end, without
+  // the rules of an update's end (which make item 0 current).
+  void BeginMarks() { ++FMarking; }
+  void EndMarks() {
+    if (--FMarking == 0) Changed();
+  }
 
 protected:
   void InsertItem(int index, const WideString& s, TObject* object) override;
@@ -74,6 +82,7 @@ private:
 
   TCustomXPListBox* FListBox;
   bool FInUpdating = false;
+  int FMarking = 0;
 };
 
 class TXPCustomComboBox;

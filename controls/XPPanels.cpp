@@ -436,15 +436,42 @@ void TXPCustomExtPanel::PaintRoundBorder(HDC dc, const RECT& r) {
   gp->SetSmoothingMode(graphics, kSmoothingModeAntiAlias);
   if (gp->CreatePath(0, &path) == 0 && path) {
     const int rr = FRadius, L = r.left, T = r.top, R = r.right, B = r.bottom;
-    if (FShowLeft && FShowTop) gp->AddPathArcI(path, L, T, rr, rr, 180, 90);
-    if (FShowTop) gp->AddPathLineI(path, L + rr, T, R - rr - 1, T);
-    if (FShowTop && FShowRight) gp->AddPathArcI(path, R - rr - 1, T, rr, rr, 270, 90);
-    if (FShowRight) gp->AddPathLineI(path, R - 1, T + rr, R - 1, B - rr - 1);
-    if (FShowRight && FShowBottom) gp->AddPathArcI(path, R - rr - 1, B - rr - 1, rr, rr, 0, 90);
-    if (FShowBottom) gp->AddPathLineI(path, R - rr - 1, B - 1, L + rr, B - 1);
-    if (FShowBottom && FShowLeft) gp->AddPathArcI(path, L, B - rr - 1, rr, rr, 90, 90);
-    if (FShowLeft) gp->AddPathLineI(path, L, B - rr - 1, L, T + rr);
-    gp->ClosePathFigure(path);
+    // Around the frame from the top-left corner: each line where its side
+    // shows, each arc where both of its sides do.
+    struct TPiece {
+      bool Shown;
+      bool Arc;
+      int X1, Y1;      // a line's start, or the top-left corner of an arc's box
+      int X2, Y2;      // a line's end
+      float StartAngle;  // an arc's
+    };
+    const TPiece pieces[] = {
+        {FShowLeft && FShowTop, true, L, T, 0, 0, 180},
+        {FShowTop, false, L + rr, T, R - rr - 1, T, 0},
+        {FShowTop && FShowRight, true, R - rr - 1, T, 0, 0, 270},
+        {FShowRight, false, R - 1, T + rr, R - 1, B - rr - 1, 0},
+        {FShowRight && FShowBottom, true, R - rr - 1, B - rr - 1, 0, 0, 0},
+        {FShowBottom, false, R - rr - 1, B - 1, L + rr, B - 1, 0},
+        {FShowBottom && FShowLeft, true, L, B - rr - 1, 0, 0, 90},
+        {FShowLeft, false, L, B - rr - 1, L, T + rr, 0},
+    };
+    constexpr int kCount = int(std::size(pieces));
+    // A figure runs from just after a gap; after every gap a new one starts,
+    // so no hidden side is drawn as the joint of two shown ones. Only the
+    // whole frame is a closed figure.
+    int first = 0;
+    while (first < kCount && pieces[first].Shown) ++first;
+    const bool whole = first == kCount;
+    for (int k = 1; k <= kCount; ++k) {
+      const TPiece& piece = pieces[whole ? k - 1 : (first + k) % kCount];
+      if (!piece.Shown)
+        gp->StartPathFigure(path);
+      else if (piece.Arc)
+        gp->AddPathArcI(path, piece.X1, piece.Y1, rr, rr, piece.StartAngle, 90);
+      else
+        gp->AddPathLineI(path, piece.X1, piece.Y1, piece.X2, piece.Y2);
+    }
+    if (whole) gp->ClosePathFigure(path);
     COLORREF c = ColorToRGB(FBorderColor);
     std::uint8_t alpha = FAlphaBlendValue ? FAlphaBlendValue : 255;
     if (gp->CreatePen1(MakeARGB(alpha, GetRValue(c), GetGValue(c), GetBValue(c)), 1.0f, kUnitPixel, &pen) == 0 && pen)

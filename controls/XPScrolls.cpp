@@ -245,25 +245,28 @@ RECT TCustomXPScrollBar::ElementRect(TXPScrollElem element) {
 
 // ---- Hit test, repeat and steps
 
-void TCustomXPScrollBar::UpdateHotElement(POINT point) {
+TXPScrollElem TCustomXPScrollBar::ElementAt(POINT point) {
   static constexpr TXPScrollElem kOrder[] = {TXPScrollElem::pseStartButton, TXPScrollElem::pseEndButton,
                                              TXPScrollElem::pseBeforeThumb, TXPScrollElem::pseAfterThumb,
                                              TXPScrollElem::pseThumb};
-  HotXPScrollElem = TXPScrollElem::pseNone;
   for (TXPScrollElem element : kOrder) {
     RECT r = ElementRect(element);
-    if (PtInRect(&r, point)) {
-      HotXPScrollElem = element;
-      break;
-    }
+    if (PtInRect(&r, point)) return element;
   }
+  return TXPScrollElem::pseNone;
+}
+
+bool TCustomXPScrollBar::InPressedElement(POINT point) {
+  if (PressedXPScrollElem == TXPScrollElem::pseNone || !FGetRectFunc) return false;
+  RECT r = (this->*FGetRectFunc)();
+  return PtInRect(&r, point) != 0;
+}
+
+void TCustomXPScrollBar::UpdateHotElement(POINT point) {
+  HotXPScrollElem = ElementAt(point);
   Invalidate();
   if (PressedXPScrollElem == TXPScrollElem::pseThumb) return;
-  bool inside = false;
-  if (PressedXPScrollElem != TXPScrollElem::pseNone && FGetRectFunc) {
-    RECT r = (this->*FGetRectFunc)();
-    inside = PtInRect(&r, point) != 0;
-  }
+  const bool inside = InPressedElement(point);
   FTimer->SetEnabled(false);
   if (inside) {
     // One step at once, then the delay before the repetition.
@@ -273,10 +276,27 @@ void TCustomXPScrollBar::UpdateHotElement(POINT point) {
   }
 }
 
-void TCustomXPScrollBar::UpdateHotElementAtCursor() {
+POINT TCustomXPScrollBar::CursorPoint() {
   POINT cursor{};
   GetCursorPos(&cursor);
-  UpdateHotElement(ScreenToClient(cursor));
+  return ScreenToClient(cursor);
+}
+
+void TCustomXPScrollBar::UpdateHotElementAtCursor() { UpdateHotElement(CursorPoint()); }
+
+void TCustomXPScrollBar::TimerTick(TObject*) {
+  // A held press may page the thumb under a pointer that does not move, and
+  // no mouse message tells of it: the pointer is asked at every step.
+  const POINT point = HandleAllocated() ? CursorPoint() : POINT{-1, -1};
+  if (!InPressedElement(point)) {
+    FTimer->SetEnabled(false);
+    if (HandleAllocated()) {
+      HotXPScrollElem = ElementAt(point);
+      Invalidate();
+    }
+    return;
+  }
+  DoScroll(FTimerCode);
 }
 
 void TCustomXPScrollBar::DoScroll(TScrollCode scrollCode) {
@@ -356,13 +376,31 @@ void TCustomXPScrollBar::WMMouseMove(TMessage& message) {
   if (FPosition != old) DoScroll(TScrollCode::scTrack);
 }
 
-void TCustomXPScrollBar::WMLButtonUp(TMessage& message) {
-  if (GetCapture() == Handle()) ReleaseCapture();
-  if (PressedXPScrollElem == TXPScrollElem::pseThumb) DoScroll(TScrollCode::scPosition);
-  PressedXPScrollElem = TXPScrollElem::pseNone;
+void TCustomXPScrollBar::EndPress(POINT point) {
+  // The press is over before the capture goes, so the capture's change finds none.
+  const TXPScrollElem pressed = std::exchange(PressedXPScrollElem, TXPScrollElem::pseNone);
   FGetRectFunc = nullptr;
-  UpdateHotElement(POINT{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))});
+  FTimer->SetEnabled(false);
+  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+  if (pressed == TXPScrollElem::pseThumb) DoScroll(TScrollCode::scPosition);
+  UpdateHotElement(point);
   DoScroll(TScrollCode::scEndScroll);
+}
+
+void TCustomXPScrollBar::WMLButtonUp(TMessage& message) {
+  EndPress(POINT{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))});
+  TVK_INHERITED(message);
+}
+
+void TCustomXPScrollBar::WMCancelMode(TMessage& message) {
+  if (PressedXPScrollElem != TXPScrollElem::pseNone) EndPress(CursorPoint());
+  TVK_INHERITED(message);
+}
+
+void TCustomXPScrollBar::WMCaptureChanged(TMessage& message) {
+  // Another window took the mouse without a release: the press ends here.
+  if (PressedXPScrollElem != TXPScrollElem::pseNone && reinterpret_cast<HWND>(message.LParam) != Handle())
+    EndPress(CursorPoint());
   TVK_INHERITED(message);
 }
 
@@ -431,6 +469,8 @@ void TCustomXPScrollBar::CMEnabledChanged(TMessage& message) {
 TVK_MESSAGE_MAP(TCustomXPScrollBar, {WM_LBUTTONDOWN, &TCustomXPScrollBar::WMLButtonDown},
                 {WM_LBUTTONUP, &TCustomXPScrollBar::WMLButtonUp},
                 {WM_LBUTTONDBLCLK, &TCustomXPScrollBar::WMLButtonDblClk},
+                {WM_CANCELMODE, &TCustomXPScrollBar::WMCancelMode},
+                {WM_CAPTURECHANGED, &TCustomXPScrollBar::WMCaptureChanged},
                 {WM_MOUSEMOVE, &TCustomXPScrollBar::WMMouseMove}, {WM_KEYDOWN, &TCustomXPScrollBar::WMKeyDown},
                 {WM_KEYUP, &TCustomXPScrollBar::WMKeyUp}, {WM_GETDLGCODE, &TCustomXPScrollBar::WMGetDlgCode},
                 {CM_MOUSEENTER, &TCustomXPScrollBar::CMMouseEnter},

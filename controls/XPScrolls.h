@@ -107,6 +107,9 @@ protected:
   void WMLButtonDown(TMessage& message);
   void WMLButtonUp(TMessage& message);
   void WMLButtonDblClk(TMessage& message);
+  // A capture lost without a release ends the press as the release does.
+  void WMCancelMode(TMessage& message);
+  void WMCaptureChanged(TMessage& message);
   void WMMouseMove(TMessage& message);
   void WMKeyDown(TMessage& message);
   void WMKeyUp(TMessage& message);
@@ -125,10 +128,16 @@ private:
   int ThumbStart();
   void UpdateUsedMax() { FUsedMax = FMax - FPageSize + 1; }
   void UpdateButtonSize();
+  TXPScrollElem ElementAt(POINT point);
+  bool InPressedElement(POINT point);
+  POINT CursorPoint();
   void UpdateHotElement(POINT point);
   void UpdateHotElementAtCursor();
   void DoScroll(TScrollCode scrollCode);
-  void TimerTick(TObject*) { DoScroll(FTimerCode); }
+  // A repeat step, only while the pointer is inside the pressed element.
+  void TimerTick(TObject*);
+  // The timer stops, the press is forgotten, the scroll ends.
+  void EndPress(POINT point);
   void PaintThemed();
   void PictureChanged(TObject*);
 

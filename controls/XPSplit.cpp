@@ -277,15 +277,19 @@ TXPCustomSectionsPanel::TXPCustomSectionsPanel(TComponent* owner) : TXPNonFlicki
 }
 
 TXPCustomSectionsPanel::~TXPCustomSectionsPanel() {
-  if (FSaveInRegistry) {
-    try {
-      SaveLayout();
-    } catch (...) {
-      // A layout that cannot be kept is not worth failing the destruction for.
-    }
-  }
+  SaveLayoutAsItGoes();
   FLastResized = nullptr;
   BeginUpdate();  // no layout while the sections go
+}
+
+void TXPCustomSectionsPanel::SaveLayoutAsItGoes() {
+  if (!FSaveInRegistry || FSavedAsItGoes) return;
+  FSavedAsItGoes = true;
+  try {
+    SaveLayout();
+  } catch (...) {
+    // A layout that cannot be kept is not worth failing the destruction for.
+  }
 }
 
 void TXPCustomSectionsPanel::CreateParams(TCreateParams& params) {
@@ -908,7 +912,11 @@ TXPCustomCollapseSectionsPanel::TXPCustomCollapseSectionsPanel(TComponent* owner
   FHiddenPopupMenu = new TXPExpandPopupMenu(this);
 }
 
-TXPCustomCollapseSectionsPanel::~TXPCustomCollapseSectionsPanel() = default;
+TXPCustomCollapseSectionsPanel::~TXPCustomCollapseSectionsPanel() {
+  // Here the collapsed states are still written beside the sizes; from the
+  // base destructor only the base's part of each section would be.
+  SaveLayoutAsItGoes();
+}
 
 std::vector<TXPCustomCollapseSection*> TXPCustomCollapseSectionsPanel::CollapseSections() const {
   std::vector<TXPCustomCollapseSection*> list;

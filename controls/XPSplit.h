@@ -196,6 +196,10 @@ public:
   virtual int GetBottomMargin() { return FMargin; }
 
 protected:
+  // With SaveInRegistry, keeps the layout as the panel goes, once: a
+  // descendant calls it from its own destructor, while its own
+  // SaveSectionLayout still answers.
+  void SaveLayoutAsItGoes();
   // Only sections and their bars may be placed in the panel.
   void ValidateInsert(TControl* control) override;
   virtual void LoadSectionLayout(TXPCustomSection* section, class TRegistryIniFile& ini, int index);
@@ -226,6 +230,7 @@ private:
   bool FExtendedResize = false;
   WideString FRegistryKey;
   bool FSaveInRegistry = false;
+  bool FSavedAsItGoes = false;
   int FUpdateCount = 0;
   bool FInRearranging = false;
   TXPCustomSection* FLastResized = nullptr;

@@ -1,5 +1,6 @@
 #include "XPDXEdits.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "Forms.h"
 #include "XPControlUtils.h"
@@ -192,7 +193,7 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (FInTextChanging) return;
   SetFirstChar(0);
-  MoveCaret(int(FDisplayText.size()));
+  CollapseCaretTo(int(FDisplayText.size()));
   struct TExternal {
     bool& Flag;
     ~TExternal() { Flag = false; }
@@ -340,8 +341,8 @@ void TCustomXPDXEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, i
 
 void TCustomXPDXEdit::MoveCaret(int pos) {
   ClampPosition(pos);
-  bool shift = DxShiftDown();
-  if (!shift && !FMouseSelect) {
+  const bool extend = FCollapsingMoves == 0 && (DxShiftDown() || FMouseSelect);
+  if (!extend) {
     SetSelLength(0);
     FSelBegin = FSelEnd = pos;
   }
@@ -349,11 +350,17 @@ void TCustomXPDXEdit::MoveCaret(int pos) {
     UpdateCaret();
     return;
   }
-  if (shift || FMouseSelect) {
+  if (extend) {
     FSelEnd = pos;
     Invalidate();
   }
   SetCaretPosition(pos);
+}
+
+void TCustomXPDXEdit::CollapseCaretTo(int pos) {
+  ++FCollapsingMoves;
+  TFinally lower{[this] { --FCollapsingMoves; }};
+  MoveCaret(pos);
 }
 
 void TCustomXPDXEdit::SetSelStart(int value) {
@@ -438,7 +445,7 @@ void TCustomXPDXEdit::InsertText(WideString text) {
 
 void TCustomXPDXEdit::DeleteBackward(int count) {
   if (FReadOnly || FCaretPos <= 0) return;
-  MoveCaret(FCaretPos - count);
+  CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   FInTextChanging = true;
@@ -468,7 +475,7 @@ void TCustomXPDXEdit::DeleteForward(int count) {
 void TCustomXPDXEdit::DeleteSelection() {
   if (FReadOnly) return;
   int length = SelLength();
-  MoveCaret(SelStart());
+  CollapseCaretTo(SelStart());
   DeleteForward(length);
 }
 

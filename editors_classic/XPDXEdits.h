@@ -144,6 +144,10 @@ public:
   int PrevWordPos();
   int NextWordPos();
   virtual void MoveCaret(int pos);
+  // MoveCaret with the selection ended at the caret whatever Shift says:
+  // Shift held changes nothing of what a deletion deletes, and a text set
+  // from outside gets no selection reaching into the old one.
+  void CollapseCaretTo(int pos);
   void SelectWordAt(int pos);
   void InsertText(WideString text);
 
@@ -221,6 +225,7 @@ protected:
   int FFirstChar = 0;
   int FFontHeight = 0;
   bool FMouseSelect = false;
+  int FCollapsingMoves = 0;  // CollapseCaretTo runs: MoveCaret does not extend the selection
   int FSelBegin = 0, FSelEnd = 0;
   bool FReadOnly = false;
   bool FOEMConvert = false;

@@ -2,6 +2,7 @@
 // the length limit, words, the text messages, the OEM form, input-method
 // results, the clipboard, the shared menu and the command interface, the
 // button edit, and painting with and without a window.
+#include "support/ShiftedDeletion.h"
 #include "support/VariantValues.h"
 #include "Clipbrd.h"
 #include "DxEditsTest.h"
@@ -67,6 +68,12 @@ TEST_F(DxEdit, KeysAndCharactersGiveTextCaretAndSelection) {
     EXPECT_EQ(c.SelLength, edit->SelLength());
     delete edit;
   }
+}
+
+TEST_F(DxEdit, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
+  testsupport::TUserHand hand;
+  auto* edit = Make();
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
 }
 
 TEST_F(DxEdit, UnicodeTextKeepsTheUndoSnapshotAndTextClearsIt) {

@@ -11,6 +11,7 @@
 #include "Timers.h"
 #include "XPSplit.h"
 #include "support/HintMouse.h"
+#include "support/RealInput.h"
 
 #include <string>
 #include <vector>
@@ -184,6 +185,47 @@ TEST_F(Collapse, StoredAllCollapsedLayoutKeepsTheLastOpen) {
   P->SaveLayout();
   EXPECT_FALSE(TRegistryIniFile(key).ReadBool(L"", L"Pins_Collapsed0", true));
   EXPECT_TRUE(TRegistryIniFile(key).ReadBool(L"", L"Pins_Collapsed1", false));
+  TRegistryIniFile::EraseKey(key);
+}
+
+// SaveInRegistry as a form uses it: the layout read in Loaded, kept as the panel goes.
+TEST_F(Collapse, APanelKeepingItsLayoutStoresTheCollapsedStateAsItGoes) {
+  const WideString key = L"Software\\TovikTests\\CollapseKept" + std::to_wstring(GetCurrentProcessId());
+  auto prepare = [&](TXPCollapseSectionsPanel& panel) {
+    panel.SetName(L"Pins");
+    panel.SetRegistryKey(key);
+    panel.SetSaveInRegistry(true);
+  };
+  prepare(*P);
+  Add({L"Symbol", L"Footprint"});
+  {
+    // The user collapses the first section with its chevron.
+    testsupport::TUserHand hand;
+    TXPCollapseButton* chevron = S[0]->CollapseButton();
+    testsupport::PointerTo(chevron->ClientToScreen(POINT{chevron->Width() / 2, chevron->Height() / 2}));
+    hand.Press();
+    hand.Release();
+  }
+  ASSERT_TRUE(S[0]->Collapsed());
+  delete P;
+  P = nullptr;
+  TRegistryIniFile ini(key);
+  EXPECT_TRUE(ini.ReadBool(L"", L"Pins_Collapsed0", false));
+  EXPECT_FALSE(ini.ReadBool(L"", L"Pins_Collapsed1", true));
+  EXPECT_TRUE(ini.ValueExists(L"", L"Pins_SizeCoef0"));
+
+  // A new panel of that name reads it back when it is loaded.
+  P = new TXPCollapseSectionsPanel(Form.get());
+  P->SetBounds(0, 0, 321, 624);
+  P->SetMargin(1);
+  P->SetParent(Form.get());
+  prepare(*P);
+  S.clear();
+  Add({L"Symbol", L"Footprint"});
+  P->Loaded();
+  EXPECT_TRUE(S[0]->Collapsed());
+  EXPECT_FALSE(S[1]->Collapsed());
+  P->SetSaveInRegistry(false);
   TRegistryIniFile::EraseKey(key);
 }
 

@@ -22,6 +22,20 @@ struct ExtPanel : ::testing::Test {
     P->SetParent(Form.get());
     P->SetTransparent(false);
   }
+  // A white 60 x 30 panel with a black rounded border (radius 8) on the sides given.
+  void RoundBorder(bool left, bool top, bool right, bool bottom) {
+    P->SetKind(TXPExtPanelKind::epkSimple);
+    P->SetColor(clWhite);
+    P->SetBounds(0, 0, 60, 30);
+    P->SetShowBorder(true);
+    P->SetRoundCorners(true);
+    P->SetRadius(8);
+    P->SetBorderColor(clBlack);
+    P->SetShowLeft(left);
+    P->SetShowTop(top);
+    P->SetShowRight(right);
+    P->SetShowBottom(bottom);
+  }
 };
 
 TEST_F(ExtPanel, OnPaintReplacesAllPainting) {
@@ -71,16 +85,7 @@ TEST_F(ExtPanel, ProportionalPictureAtTheTopLeft) {
 }
 
 TEST_F(ExtPanel, RoundBorderWithOnlyTheTopIsAStraightLine) {
-  P->SetKind(TXPExtPanelKind::epkSimple);
-  P->SetColor(clWhite);
-  P->SetBounds(0, 0, 60, 30);
-  P->SetShowBorder(true);
-  P->SetRoundCorners(true);
-  P->SetRadius(8);
-  P->SetBorderColor(clBlack);
-  P->SetShowLeft(false);
-  P->SetShowRight(false);
-  P->SetShowBottom(false);
+  RoundBorder(false, true, false, false);
   TBitmap shot;
   PaintInto(*P, shot);
   if (!GdiPlusRunning() && GdiPlus() == nullptr) GTEST_SKIP() << "no GDI+ here";
@@ -89,6 +94,31 @@ TEST_F(ExtPanel, RoundBorderWithOnlyTheTopIsAStraightLine) {
   EXPECT_LE(box.bottom, 2);  // one line, no arcs going down
   EXPECT_GT(box.right - box.left, 30);
   EXPECT_EQ(GdiPlusUseCount(), 0);
+}
+
+// A rounded border shows only the sides it is told to; only a whole frame is closed.
+TEST_F(ExtPanel, RoundBorderDrawsTheShownSidesOnly) {
+  RoundBorder(false, true, false, true);
+  TBitmap shot;
+  PaintInto(*P, shot);
+  if (!GdiPlusRunning() && GdiPlus() == nullptr) GTEST_SKIP() << "no GDI+ here";
+  EXPECT_GT(InkIn(shot, clWhite, RECT{0, 0, 60, 2}), 30) << "the top";
+  EXPECT_GT(InkIn(shot, clWhite, RECT{0, 28, 60, 30}), 30) << "the bottom";
+  EXPECT_EQ(0, InkIn(shot, clWhite, RECT{0, 2, 60, 28})) << "nothing between them";
+
+  // All four sides: one closed frame, its straight edges unbroken from arc to
+  // arc (the closing joins the left side to the top-left arc at row 4).
+  RoundBorder(true, true, true, true);
+  PaintInto(*P, shot);
+  for (int y = 4; y < 26; ++y) {
+    EXPECT_GT(InkIn(shot, clWhite, RECT{0, y, 2, y + 1}), 0) << "left, row " << y;
+    EXPECT_GT(InkIn(shot, clWhite, RECT{58, y, 60, y + 1}), 0) << "right, row " << y;
+  }
+  for (int x = 4; x < 56; ++x) {
+    EXPECT_GT(InkIn(shot, clWhite, RECT{x, 0, x + 1, 2}), 0) << "top, column " << x;
+    EXPECT_GT(InkIn(shot, clWhite, RECT{x, 28, x + 1, 30}), 0) << "bottom, column " << x;
+  }
+  EXPECT_EQ(0, InkIn(shot, clWhite, RECT{6, 6, 54, 24})) << "inside the frame";
 }
 
 TEST_F(ExtPanel, LegacyStretchAndCaptionAreReadNeverWritten) {

@@ -9,6 +9,8 @@
 #include "Registry.h"
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
+#include "support/PointParam.h"
+#include "support/RealInput.h"
 
 #include <cmath>
 
@@ -18,6 +20,7 @@ namespace instrument_test {
 namespace {
 
 struct Sections : ::testing::Test {
+  testsupport::TPointerKept Pointer;  // the drags put it where they press
   std::unique_ptr<TForm> Form = MakeForm();
   TXPSectionsPanel* P = new TXPSectionsPanel(Form.get());
   std::vector<TXPCustomSection*> S;
@@ -29,14 +32,15 @@ struct Sections : ::testing::Test {
   void Add(int count) {
     for (int i = 0; i < count; ++i) S.push_back(P->AddNewSection());
   }
-  // A drag of section Index's bar by Dy through the panel's window.
+  // A drag of section Index's bar by Dy through the panel's window, the real
+  // pointer where each message says (a move the system sends agrees).
   void Drag(int index, int dy, bool release = true) {
     TXPSectionSplitter* bar = S[std::size_t(index)]->Splitter();
     const int x = bar->Left() + 20, y = bar->Top() + 2;
     HWND w = P->Handle();
-    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, At(x, y + dy));
-    if (release) SendMessageW(w, WM_LBUTTONUP, 0, At(x, y + dy));
+    testsupport::SendAtPointer(w, WM_LBUTTONDOWN, POINT{x, y}, MK_LBUTTON);
+    testsupport::SendAtPointer(w, WM_MOUSEMOVE, POINT{x, y + dy}, MK_LBUTTON);
+    if (release) testsupport::SendAtPointer(w, WM_LBUTTONUP, POINT{x, y + dy}, 0);
   }
 };
 
@@ -106,17 +110,23 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   edit->SetBounds(0, 0, 10, 10);
   edit->SetParent(Form.get());
   Form->SetActiveControl(edit);
-  int keys = 0;
-  edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  std::vector<WORD> keys;
+  edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  // Keys really pressed while the bar is dragged: another key goes to the
+  // focused control, Escape applies the position the line shows.
+  testsupport::TUserHand hand;
   Drag(0, 30, false);
   ASSERT_TRUE(S[0]->Splitter()->Sizing());
-  WORD key = VK_ESCAPE;
-  edit->OnKeyDown(edit, key, 0);
+  testsupport::KeyStroke('A');
+  EXPECT_EQ((std::vector<WORD>{'A'}), keys);
+  EXPECT_TRUE(S[0]->Splitter()->Sizing());
+  testsupport::KeyStroke(VK_ESCAPE);
   EXPECT_FALSE(S[0]->Splitter()->Sizing());
   EXPECT_EQ(S[0]->Height(), h0 + 50);
-  key = 'A';
-  edit->OnKeyDown(edit, key, 0);
-  EXPECT_EQ(keys, 1);
+  EXPECT_EQ((std::vector<WORD>{'A'}), keys) << "Escape was the drag's";
+  testsupport::KeyStroke('B');
+  EXPECT_EQ((std::vector<WORD>{'A', 'B'}), keys) << "the control has its handler back";
   SendMessageW(P->Handle(), WM_LBUTTONUP, 0, At(30, 300));
 }
 
@@ -245,6 +255,39 @@ TEST_F(Sections, LayoutKeptInTheRegistryOnlyWithAKey) {
   EXPECT_FALSE(b->Visible());
   TRegistryIniFile::EraseKey(key);
   EXPECT_FALSE(TRegistryIniFile(key).ValueExists(L"", L"Pins_SizeCoef0"));
+}
+
+// SaveInRegistry as a form uses it: the layout read in Loaded, kept as the panel goes.
+TEST_F(Sections, APanelKeepingItsLayoutStoresItAsItGoesAndReadsItWhenLoaded) {
+  const WideString key = L"Software\\TovikTests\\SectionsKept" + std::to_wstring(GetCurrentProcessId());
+  auto prepare = [&](TXPSectionsPanel& panel) {
+    panel.SetName(L"Pins");
+    panel.SetBounds(0, 0, 300, 400);
+    panel.SetParent(Form.get());
+    panel.SetRegistryKey(key);
+    panel.SetSaveInRegistry(true);
+  };
+  prepare(*P);
+  Add(3);
+  Drag(0, 40);
+  S[2]->Hide();
+  const RECT first = S[0]->BoundsRect(), second = S[1]->BoundsRect();
+  ASSERT_NE(first.bottom - first.top, second.bottom - second.top) << "the drag made them differ";
+  delete P;
+  TRegistryIniFile ini(key);
+  EXPECT_FALSE(ini.ReadBool(L"", L"Pins_Visibility2", true));
+  EXPECT_TRUE(ini.ValueExists(L"", L"Pins_SizeCoef0"));
+
+  P = new TXPSectionsPanel(Form.get());
+  prepare(*P);
+  S.clear();
+  Add(3);
+  P->Loaded();
+  EXPECT_FALSE(S[2]->Visible());
+  EXPECT_EQ(first, S[0]->BoundsRect());
+  EXPECT_EQ(second, S[1]->BoundsRect());
+  P->SetSaveInRegistry(false);
+  TRegistryIniFile::EraseKey(key);
 }
 
 }  // namespace

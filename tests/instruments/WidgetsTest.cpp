@@ -133,6 +133,30 @@ TEST_F(Plate, LabelsOnThePlateAreBakedNotPainted) {
   EXPECT_GT(differ, 20);
 }
 
+// A label whose form is being designed.
+class DesignedLabel : public TInstrumentLabel {
+public:
+  using TInstrumentLabel::TInstrumentLabel;
+  void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+TEST_F(Plate, ALabelOnThePlatePaintsItselfOnlyWhileDesigned) {
+  auto* label = new DesignedLabel(Form.get());
+  label->SetAutoSize(false);
+  label->SetBounds(200, 25, 100, 14);
+  label->SetCaption(L"STATUS");
+  label->SetParent(P);
+  auto painted = [&] {
+    TBitmap own;
+    MakeCanvas(own, label->Width(), label->Height(), clBlack);
+    label->PaintTo(own.Canvas().Handle());
+    return InkIn(own, clBlack, RECT{0, 0, label->Width(), label->Height()});
+  };
+  EXPECT_EQ(0, painted()) << "at run time it lives in the plate's picture";
+  label->SetDesigning(true);
+  EXPECT_GT(painted(), 10) << "designed, it is seen and can be picked";
+}
+
 TEST_F(Plate, HidingABakedCheckBoxRebuildsThePicture) {
   auto* box = new TInstrumentCheckBox(Form.get());
   box->SetBounds(300, 30, 60, 17);
@@ -144,6 +168,68 @@ TEST_F(Plate, HidingABakedCheckBoxRebuildsThePicture) {
   PaintPlate();
   box->SetVisible(true);
   EXPECT_FALSE(P->BackgroundValid());
+}
+
+// The ARM panel's Polling switch and Running lamp on a plate of their own.
+struct LampPlate {
+  TInstrumentBackgroundPanel* Plate;
+  TInstrumentCheckBox* Switch;
+  TInstrumentCheckBox* Lamp;
+  LampPlate(TForm& form, bool switchOn, bool lampOn) {
+    Plate = new TInstrumentBackgroundPanel(&form);
+    Plate->SetBounds(0, 0, 724, 108);
+    Plate->SetStyle(TInstrumentPanelStyle::ipsDarkGray);
+    Plate->SetParent(&form);
+    Switch = Add(Box(138, 78, 66, 17), L"Polling", switchOn);
+    Lamp = Add(Box(300, 78, 17, 17), L"", lampOn);
+    Lamp->SetEnabled(false);
+  }
+  static RECT Box(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
+  TInstrumentCheckBox* Add(const RECT& r, const wchar_t* caption, bool checked) {
+    auto* box = new TInstrumentCheckBox(Plate->Owner());
+    box->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    box->SetGlyphStyle(TInstrumentCheckStyle::icsGreen);
+    box->SetCaption(caption);
+    box->SetChecked(checked);
+    box->SetParent(Plate);
+    return box;
+  }
+  // What the plate shows, its picture built now from Seed when it needs building.
+  void Shown(TBitmap& bitmap, int seed) {
+    SetRandSeed(seed);
+    PaintInto(*Plate, bitmap);
+  }
+};
+
+// How many pixels of the two pictures differ inside R.
+int Differing(TBitmap& a, TBitmap& b, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y);
+  return n;
+}
+
+TEST_F(Plate, ALampSwitchedShowsWhatAPlateBuiltInItsNewStateShows) {
+  LampPlate lamps(*Form, true, true);
+  TBitmap before;
+  lamps.Shown(before, 7);
+  // A click switches the Polling box off; the plate then shows what one built with it off does.
+  ClickAt(lamps.Plate->Handle(), 140, 86, 140, 86);
+  ASSERT_FALSE(lamps.Switch->Checked());
+  TBitmap clicked, wanted;
+  lamps.Shown(clicked, 7);
+  LampPlate off(*Form, false, true);
+  off.Shown(wanted, 7);
+  const RECT all{0, 0, 724, 108};
+  EXPECT_EQ(0, Differing(clicked, wanted, all));
+  EXPECT_GT(Differing(before, wanted, all), 0) << "the switch shows its new state";
+  // The Running lamp is put out from code.
+  lamps.Lamp->SetChecked(false);
+  TBitmap outLamp, bothOff;
+  lamps.Shown(outLamp, 7);
+  LampPlate dark(*Form, false, false);
+  dark.Shown(bothOff, 7);
+  EXPECT_EQ(0, Differing(outLamp, bothOff, all));
 }
 
 TEST(InstrumentPanels, DisplaysFollowTheSchemeOnlyWhenTallEnough) {

@@ -229,7 +229,7 @@ public:
   using TXPNonFlickingControl::TXPNonFlickingControl;
 };
 
-TEST_F(ControlBase, ANonFlickerControlKeepsItsOldPictureButTheLastPixelsOnResize) {
+TEST_F(ControlBase, ANonFlickerControlAnswersAResizeWithItsOldPictureValidButTheLastPixels) {
   auto* sizer = new Sizer(Form.get());
   sizer->SetParent(Form.get());
   sizer->SetBounds(0, 80, 50, 40);

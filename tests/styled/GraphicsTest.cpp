@@ -100,6 +100,43 @@ TEST(NineGrid, CornersStayUnscaledWhileEdgesAndCentreStretch) {
       EXPECT_EQ(PixelAt(skin, 6 + x, 7 + y), PixelAt(target, 37 + x, 28 + y));  // bottom-right
     }
   EXPECT_EQ(40 * 30, InkIn(target, clWhite, RECT{0, 0, 40, 30}));  // every pixel painted
+  // Each edge and the centre from its own band of the source: a skin pixel's
+  // red tells its source column (x * 28), its green its row (y * 28). An edge
+  // keeps the columns or rows across it and stretches those along it, all
+  // within its band.
+  struct Band {
+    const char* Name;
+    RECT Dest;
+    int RedFrom, RedTo;  // -1: the destination column's own, unscaled
+    int GreenFrom, GreenTo;
+  };
+  const int centreRed[2] = {3 * 28, 5 * 28}, middleGreen[2] = {2 * 28, 6 * 28};
+  const Band bands[] = {
+      {"left edge", RECT{0, 2, 3, 28}, -1, -1, middleGreen[0], middleGreen[1]},
+      {"right edge", RECT{37, 2, 40, 28}, -1, -1, middleGreen[0], middleGreen[1]},
+      {"top edge", RECT{3, 0, 37, 2}, centreRed[0], centreRed[1], -1, -1},
+      {"bottom edge", RECT{3, 28, 37, 30}, centreRed[0], centreRed[1], -1, -1},
+      {"centre", RECT{3, 2, 37, 28}, centreRed[0], centreRed[1], middleGreen[0], middleGreen[1]},
+  };
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.Name);
+    for (int y = band.Dest.top; y < band.Dest.bottom; ++y)
+      for (int x = band.Dest.left; x < band.Dest.right; ++x) {
+        const TColor c = PixelAt(target, x, y);
+        const int red = c & 0xFF, green = (c >> 8) & 0xFF;
+        if (band.RedFrom < 0)
+          EXPECT_EQ((x < 3 ? x : 6 + x - 37) * 28, red) << x << "," << y;
+        else
+          EXPECT_TRUE(band.RedFrom <= red && red <= band.RedTo) << x << "," << y << " red " << red;
+        if (band.GreenFrom < 0)
+          EXPECT_EQ((y < 2 ? y : 7 + y - 28) * 28, green) << x << "," << y;
+        else
+          EXPECT_TRUE(band.GreenFrom <= green && green <= band.GreenTo) << x << "," << y << " green " << green;
+      }
+  }
+  // The stretched parts spread their band: both ends of it show.
+  EXPECT_EQ(centreRed[0], PixelAt(target, 3, 15) & 0xFF);
+  EXPECT_EQ(centreRed[1], PixelAt(target, 36, 15) & 0xFF);
 }
 
 TEST(TransparentBlits, LeaveOutTheTransparentColourAtAndAboveTheSourceSize) {

@@ -9,6 +9,8 @@
 #include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
+#include "XPScrolls.h"
+#include "support/PumpUntil.h"
 
 using namespace tvk;
 namespace styled_test {
@@ -100,6 +102,64 @@ TEST_F(LookMode, MonochromeSkinsAreRecolouredAndPreparedAgainOnASystemColourChan
   int prepared = TXPControlManager::PreparedImageCount();
   TXPControlManager::ForgetAlphaImage(image.get());
   EXPECT_EQ(prepared - 1, TXPControlManager::PreparedImageCount());
+}
+
+// A colour scheme set for the test's time, the user's back when it ends.
+class TSchemeSet {
+public:
+  TSchemeSet(std::initializer_list<std::pair<int, COLORREF>> colours) {
+    for (auto [index, colour] : colours) {
+      FIndexes.push_back(index);
+      FSaved.push_back(GetSysColor(index));
+      FWanted.push_back(colour);
+    }
+    Set(FWanted);
+  }
+  ~TSchemeSet() { Set(FSaved); }
+  TSchemeSet(const TSchemeSet&) = delete;
+  TSchemeSet& operator=(const TSchemeSet&) = delete;
+
+private:
+  void Set(const std::vector<COLORREF>& colours) {
+    SetSysColors(int(FIndexes.size()), FIndexes.data(), colours.data());
+    testsupport::PumpFor(20);  // the system's WM_SYSCOLORCHANGE
+  }
+  std::vector<int> FIndexes;
+  std::vector<COLORREF> FSaved, FWanted;
+};
+
+// A high-contrast scheme: the face black, the text white. Each skin pixel is
+// recoloured once, from its own colour, so silver becomes the face and stays so.
+TEST_F(LookMode, HighContrastSkinsKeepTheirShades) {
+  std::unique_ptr<TAlphaImage> image;
+  CreateAndPrepareAlphaImage(image, L"STDSCROLLPATTERN");
+  std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+  auto* bar = new TXPScrollBar(form.get());
+  bar->SetParent(form.get());
+  bar->SetBounds(0, 0, 121, 17);
+  form->HandleNeeded();
+  Classic();
+  {
+    TSchemeSet scheme{{COLOR_BTNFACE, RGB(0, 0, 0)},
+                      {COLOR_BTNTEXT, RGB(255, 255, 255)},
+                      {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+                      {COLOR_BTNSHADOW, RGB(128, 128, 128)}};
+    const auto* p = static_cast<const std::uint32_t*>(image->Bits());
+    EXPECT_EQ(0xFF000000u, p[0]) << "silver: the face";
+    EXPECT_EQ(0xFFFFFFFFu, p[1]) << "white: the highlight";
+    // The classic bar's shaft is a checkerboard of both.
+    TBitmap painted;
+    MakeCanvas(painted, bar->Width(), bar->Height(), clRed);
+    bar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(painted.Canvas().Handle()));
+    const RECT shaft = bar->AfterThumbRect();
+    const int area = (shaft.right - shaft.left) * (shaft.bottom - shaft.top);
+    const int notBlack = InkIn(painted, clBlack, shaft), notWhite = InkIn(painted, clWhite, shaft);
+    EXPECT_GT(area, 0);
+    EXPECT_LT(notBlack, area) << "black shows";
+    EXPECT_LT(notWhite, area) << "white shows";
+    EXPECT_EQ(area, notBlack + notWhite) << "nothing but the two";
+  }
+  TXPControlManager::ForgetAlphaImage(image.get());
 }
 
 TEST_F(LookMode, APlainCaptionBelowItsRectangleStaysAtTheTop) {

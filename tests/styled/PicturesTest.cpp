@@ -225,6 +225,41 @@ TEST(AlphaBitmap, APngPictureKeepsItsAlphaPremultipliedOnce) {
   EXPECT_THROW(b.SaveToClipboardFormat(format, handle), EInvalidGraphicOperation);
 }
 
+TEST(AlphaBitmap, AnOpaquePngStaysOpaqueWhereverItsBottomLeftColourIs) {
+  // 3 x 2, blue at the bottom left and again at the top right.
+  const std::uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, green = 0xFF00FF00u;
+  TPngImage png;
+  png.SetPixels(3, 2, {red, green, blue, blue, red, green});
+  ASSERT_FALSE(png.HasAlpha());
+  TAlphaBitmap b;
+  b.Assign(png);
+  TBitmap target;
+  MakeCanvas(target, 3, 2, clWhite);
+  b.Draw(target.Canvas(), RECT{0, 0, 3, 2});
+  const TColor colours[2][3] = {{clRed, clLime, clBlue}, {clBlue, clRed, clLime}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(0xFFu, Memory(b, x, 1 - y) >> 24) << x << "," << y;
+      EXPECT_EQ(colours[y][x], PixelAt(target, x, y)) << x << "," << y;
+    }
+}
+
+TEST(AlphaBitmap, AnEmptyBitmapOrPngGivesAnEmptyImage) {
+  TPngImage png;
+  TBitmap bitmap;
+  for (TGraphic* source : std::initializer_list<TGraphic*>{&bitmap, &png}) {
+    SCOPED_TRACE(source->ClassName());
+    TAlphaBitmap b;
+    PlainBitmap(bitmap);
+    b.Assign(bitmap);
+    ASSERT_FALSE(b.Empty());
+    bitmap.SetSize(0, 0);
+    EXPECT_NO_THROW(b.Assign(*source));
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(0, b.Width());
+  }
+}
+
 TEST(AlphaImage, LoadsASkinFromTheModuleAndRecoloursIt) {
   TAlphaImage image(L"STDSCROLLPATTERN");
   EXPECT_EQ(8u, image.Width());

@@ -5,6 +5,8 @@
 #include "Clipbrd.h"
 #include "Convert.h"
 #include "XPEditTest.h"
+#include "XPExtEdits.h"
+#include "support/ShiftedDeletion.h"
 
 #include <clocale>
 
@@ -64,6 +66,29 @@ TEST_F(EditInput, KeysAndCharactersGiveTextCaretAndSelection) {
     EXPECT_EQ(c.SelLength, edit->SelLength());
     delete edit;
   }
+}
+
+// The edit's own reading of Shift (the keyboard now), taken before a fixture puts its own in.
+const auto kKeyboardShift = TCustomXPEdit::ShiftKeyDown;
+
+// Shift held while deleting: the keys really pressed and the edit reading
+// the keyboard as it does for a user.
+TEST_F(EditInput, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
+  struct TKeyboardShift {
+    decltype(TCustomXPEdit::ShiftKeyDown) Saved = std::exchange(TCustomXPEdit::ShiftKeyDown, kKeyboardShift);
+    ~TKeyboardShift() { TCustomXPEdit::ShiftKeyDown = Saved; }
+  } keyboard;
+  testsupport::TUserHand hand;
+  auto* edit = Make();
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
+  // The history edit deletes at the end of its text by its own rules.
+  const std::wstring key = L"TvkTests\\EditShift" + std::to_wstring(GetCurrentProcessId());
+  auto* history = Make<TXPHistoryEdit>(10, 40);
+  history->SetRegKey(key);
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*history, hand);
+  delete history;  // it keeps its entries as its window goes
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"TvkTests");  // once no other test's keys stand in it
 }
 
 TEST_F(EditInput, UndoTogglesAndChangeRunsWhereTheTextStaysTheSame) {

@@ -80,14 +80,74 @@ TEST_F(GroupAndProgress, DisablingTheBoxTellsEveryChild) {
   child->SetTabStop(true);
   child->HandleNeeded();
   EXPECT_TRUE(child->CanFocus());
+  box->SetCaption(L"Erase");
+  // What each look draws of the caption, enabled and then disabled.
+  TBitmap enabled[3];
+  for (int mode : {0, 1, 2}) {
+    Look(mode);
+    instrument_test::PaintInto(*box, enabled[mode]);
+  }
   box->SetEnabled(false);
   EXPECT_EQ(1, child->Notices);
   EXPECT_FALSE(child->CanFocus());
+  auto count = [&](TBitmap& bitmap, TColor colour) {
+    int n = 0;
+    const RECT gap = box->CaptionGap();
+    for (int y = gap.top; y < gap.bottom; ++y)
+      for (int x = gap.left; x < gap.right; ++x) n += PixelAt(bitmap, x, y) == TColor(ColorToRGB(colour));
+    return n;
+  };
   for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
     Look(mode);
     TBitmap bitmap;
-    EXPECT_NO_FATAL_FAILURE(instrument_test::PaintInto(*box, bitmap));
+    instrument_test::PaintInto(*box, bitmap);
+    switch (mode) {
+      case 0:  // grey text
+        EXPECT_GT(count(bitmap, clGrayText), 0);
+        EXPECT_EQ(0, count(bitmap, box->Font().Color()));
+        break;
+      case 1:  // the frame's colour, no longer blue
+        EXPECT_GT(count(bitmap, SubstBtnShadowColor), 0);
+        EXPECT_EQ(0, count(bitmap, TColor(0xD54600)));
+        EXPECT_GT(count(enabled[1], TColor(0xD54600)), 0);
+        break;
+      default: {  // the theme's disabled caption differs from its enabled one
+        const RECT gap = box->CaptionGap();
+        int differ = 0;
+        for (int y = gap.top; y < gap.bottom; ++y)
+          for (int x = gap.left; x < gap.right; ++x) differ += PixelAt(bitmap, x, y) != PixelAt(enabled[2], x, y);
+        EXPECT_GT(differ, 0);
+      }
+    }
   }
+}
+
+TEST_F(GroupAndProgress, TheBoxTakesItsParentsColourAndAligns3DChangesAtOnce) {
+  form->SetColor(TColor(0xC0FFC0));
+  auto* box = Make<TXPGroupBox>();
+  EXPECT_TRUE(box->ParentColor());
+  EXPECT_EQ(TColor(0xC0FFC0), box->Color());
+  box->SetBounds(10, 10, 200, 150);
+  auto* child = new TCountingChild(form.get());
+  child->SetParent(box);
+  child->SetAlign(TAlign::alClient);
+  auto inside = [&] {
+    RECT r = box->ClientRect();
+    box->AdjustClientRect(r);
+    return r;
+  };
+  ASSERT_TRUE(box->Ctl3D());
+  EXPECT_EQ(inside(), child->BoundsRect());
+  // The form's Ctl3D reaches the box, and the child moves to its new place at once.
+  form->SetCtl3D(false);
+  ASSERT_FALSE(box->Ctl3D());
+  const RECT flat = inside();
+  EXPECT_EQ(flat, child->BoundsRect());
+  EXPECT_EQ(1, flat.left);
+  box->SetCtl3D(true);
+  EXPECT_EQ(inside(), child->BoundsRect());
+  EXPECT_EQ(2, child->Left());
 }
 
 TEST_F(GroupAndProgress, EveryStartedChunkCounts) {

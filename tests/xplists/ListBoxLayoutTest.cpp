@@ -3,6 +3,7 @@
 // border in every look.
 #include "XPLists.h"
 #include "XPListsTest.h"
+#include "support/RealInput.h"
 
 #include <string>
 
@@ -65,7 +66,7 @@ TEST_F(ListLayoutTest, ColumnsScrollByWholeColumns) {
   EXPECT_EQ(list->TopIndex(), 10);
 }
 
-TEST_F(ListLayoutTest, ADragOutsideTheRowsScrollsFasterTheFartherAway) {
+TEST_F(ListLayoutTest, ADragOutsideTheRowsPacesTheScrollTimerByTheDistance) {
   auto* list = MakeRows(50, 4);
   SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 2));
   struct Case {
@@ -89,6 +90,58 @@ TEST_F(ListLayoutTest, ADragOutsideTheRowsScrollsFasterTheFartherAway) {
   EXPECT_FALSE(list->ScrollTimer().Enabled()) << "the release stops it";
   SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, Point(5, h + 200));
   EXPECT_FALSE(list->ScrollTimer().Enabled()) << "without the button nothing scrolls";
+}
+
+// The button held beyond the rows, the pointer still: each tick moves the
+// current item on and the list scrolls after it, with and without MultiSelect.
+TEST_F(ListLayoutTest, AButtonHeldBeyondTheRowsScrollsTheListAfterTheCurrentItem) {
+  for (bool multi : {true, false}) {
+    SCOPED_TRACE(multi ? "MultiSelect" : "single selection");
+    auto* list = MakeRows(50, 8);
+    list->SetMultiSelect(multi);
+    const int row = list->GetRowHeight(0);
+    const int h = list->ClientHeight();
+    auto shown = [&] {
+      const int item = list->ItemIndex();
+      return list->TopIndex() <= item && item < list->TopIndex() + list->VisibleCount();
+    };
+    testsupport::TUserHand hand;
+    testsupport::PointerTo(list->ClientToScreen(POINT{5, row + 2}));
+    hand.Press();
+    ASSERT_EQ(1, list->ItemIndex());
+    testsupport::PointerTo(list->ClientToScreen(POINT{5, h + 30}));
+    testsupport::PumpFor(800);
+    EXPECT_GT(list->TopIndex(), 0);
+    EXPECT_GT(list->ItemIndex(), 8);
+    EXPECT_TRUE(shown()) << list->TopIndex() << " " << list->ItemIndex();
+    // Back above the rows: up again, the current item still in view.
+    const int lowest = list->TopIndex();
+    testsupport::PointerTo(list->ClientToScreen(POINT{5, -30}));
+    testsupport::PumpFor(800);
+    EXPECT_LT(list->TopIndex(), lowest);
+    EXPECT_TRUE(shown()) << list->TopIndex() << " " << list->ItemIndex();
+    hand.Release();
+    EXPECT_FALSE(list->ScrollTimer().Enabled());
+    delete list;
+  }
+}
+
+// Far above the rows the timer's row is below 0: it still reaches the first row.
+TEST_F(ListLayoutTest, HeldFarAboveTheRowsTheListReachesItsFirstRow) {
+  form->SetTop(300);  // room above for the pointer
+  auto* list = MakeRows(50, 8);
+  list->SetTopIndex(40);
+  list->SetItemIndex(41);
+  const int row = list->GetRowHeight(0);
+  testsupport::TUserHand hand;
+  testsupport::PointerTo(list->ClientToScreen(POINT{5, row + 2}));
+  hand.Press();
+  ASSERT_EQ(41, list->ItemIndex());
+  testsupport::PointerTo(list->ClientToScreen(POINT{5, -150}));
+  testsupport::PumpUntil([&] { return list->ItemIndex() == 0; }, 4000);
+  EXPECT_EQ(0, list->ItemIndex());
+  EXPECT_EQ(0, list->TopIndex());
+  hand.Release();
 }
 
 TEST_F(ListLayoutTest, HotItemFollowsTheMouseAndRepaintsOnlyCheckBoxes) {

@@ -2,6 +2,7 @@
 // mouse selection, the text messages and repainting by rows.
 #include "XPLists.h"
 #include "XPListsTest.h"
+#include "support/RealInput.h"
 
 #include <string>
 
@@ -176,6 +177,42 @@ TEST_F(ListBoxTest, MouseSelection) {
   SendMessageW(list->Handle(), WM_LBUTTONUP, 0, At(list, 4));
   EXPECT_EQ(list->ItemIndex(), 4) << "the selection follows a drag";
   EXPECT_EQ(marked(), L"....x.....");
+}
+
+// Where no item is current, a click on no item makes none current, and no
+// rule of an update's end makes item 0 so.
+TEST_F(ListBoxTest, AClickBelowTheLastItemWithNoneCurrentLeavesNoneCurrent) {
+  auto* list = MakeList(3, 8);
+  list->SetItemIndex(-1);
+  int selectionChanges = 0;
+  list->OnSelectionChanged = [&](tvk::TObject*) { ++selectionChanges; };
+  auto marks = [&] {
+    int n = 0;
+    for (int i = 0; i < list->Count(); ++i) n += list->Selected(i);
+    return n;
+  };
+  ASSERT_EQ(0, marks());
+  {
+    testsupport::TUserHand hand;
+    testsupport::PointerTo(list->ClientToScreen(POINT{5, 6 * list->GetRowHeight(0)}));
+    hand.Press();
+    hand.Release();
+  }
+  EXPECT_EQ(-1, list->ItemIndex());
+  EXPECT_EQ(0, marks());
+  EXPECT_EQ(1, selectionChanges) << "one notice for the whole unmarking";
+  list->SetMultiSelect(true);
+  list->SetMultiSelect(false);
+  EXPECT_EQ(-1, list->ItemIndex());
+  EXPECT_EQ(0, marks());
+  // With an item current, a click on another moves the mark as before.
+  list->SetItemIndex(1);
+  clicks = 0;
+  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(list, 2));
+  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, At(list, 2));
+  EXPECT_EQ(2, list->ItemIndex());
+  EXPECT_TRUE(list->Selected(2));
+  EXPECT_EQ(1, marks());
 }
 
 TEST_F(ListBoxTest, TextIsTheCurrentItem) {

@@ -1,6 +1,8 @@
 // The styled scroll bar: range and page rules, geometry, the repeat timer,
 // thumb dragging, keys and the painting of every look.
+#include "XPCombo.h"
 #include "XPListsTest.h"
+#include "support/RealInput.h"
 
 #include <vssym32.h>
 
@@ -212,6 +214,144 @@ TEST_F(ScrollBar, MovingOffThePressedAreaStopsTheRepeatAndBackStepsAtOnce) {
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scPageDown, TScrollCode::scPageDown, TScrollCode::scPageDown,
                                       TScrollCode::scEndScroll}),
             Codes());
+}
+
+// A bar under a user's hand: the real pointer, button and keys, the real timer.
+struct HeldScrollBar : ScrollBar {
+  POINT Screen(TWinControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
+  // The scrolls Bar reports from now on, by code.
+  void Record(TCustomXPScrollBar& other) {
+    codes.clear();
+    other.OnScroll = [this](TObject*, TScrollCode code, int& pos) { codes.push_back({code, pos}); };
+  }
+  int Count(TScrollCode code) {
+    const std::vector<TScrollCode> got = Codes();
+    return int(std::count(got.begin(), got.end(), code));
+  }
+  // A combo whose drop-down list holds more rows than it shows, open.
+  TXPComboBox* OpenCombo(int items) {
+    auto* combo = Make<TXPComboBox>(300, 10, 150, 21);
+    for (int i = 0; i < items; ++i) combo->Items().Add(L"item " + std::to_wstring(i));
+    combo->SetItemIndex(0);
+    EXPECT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+    combo->SetDroppedDown(true);
+    testsupport::PumpFor(20);
+    return combo;
+  }
+  testsupport::TUserHand hand;
+};
+
+TEST_F(HeldScrollBar, APagePressHeldStillStopsWhereTheThumbReachesThePointer) {
+  // The thumb lies at 17..34; the pointer rests on the track at 40, after it.
+  testsupport::PointerTo(Screen(*bar, 40, 8));
+  hand.Press();
+  EXPECT_EQ(10, bar->Position());
+  testsupport::PumpFor(1200);
+  EXPECT_EQ(10, bar->Position()) << "the thumb 25..42 covers the pointer";
+  const RECT thumb = bar->ThumbRect();
+  EXPECT_TRUE(thumb.left <= 40 && 40 < thumb.right);
+  EXPECT_FALSE(bar->RepeatTimer().Enabled());
+  EXPECT_EQ(TXPScrollElem::pseThumb, bar->HotElement());
+  hand.Release();
+  EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scPageDown, TScrollCode::scEndScroll}), Codes());
+
+  // In a combo's drop-down list: a press below the thumb pages down to the pointer and no further.
+  auto* combo = OpenCombo(60);
+  TCustomXPScrollBar& listBar = combo->PopupListBox().VertScrollBar();
+  ASSERT_TRUE(listBar.Visible());
+  Record(listBar);
+  const RECT track = listBar.AfterThumbRect();
+  const int y = track.top + (track.bottom - track.top) / 2;
+  testsupport::PointerTo(Screen(listBar, 8, y));
+  hand.Press();
+  testsupport::PumpFor(1200);
+  const RECT under = listBar.ThumbRect();
+  EXPECT_TRUE(under.top <= y && y < under.bottom) << listBar.Position();
+  EXPECT_LT(listBar.Position(), listBar.UsedMax()) << "not paged on to the end";
+  EXPECT_FALSE(listBar.RepeatTimer().Enabled());
+  hand.Release();
+  EXPECT_EQ(1, Count(TScrollCode::scEndScroll));
+  combo->SetDroppedDown(false);
+}
+
+TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScrolls) {
+  auto* combo = OpenCombo(60);
+  TCustomXPScrollBar& listBar = combo->PopupListBox().VertScrollBar();
+  ASSERT_TRUE(listBar.Visible());
+  Record(listBar);
+  const RECT arrow = listBar.EndButtonRect();
+  const POINT onArrow = Screen(listBar, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+  testsupport::PointerTo(onArrow);
+  hand.Press();
+  testsupport::PumpFor(300);
+  ASSERT_EQ(TXPScrollElem::pseEndButton, listBar.PressedElement());
+  ASSERT_GT(listBar.Position(), 0);
+  // Escape closes the list while the arrow is still held.
+  testsupport::KeyStroke(VK_ESCAPE);
+  ASSERT_FALSE(combo->DroppedDown());
+  const int closedAt = listBar.Position();
+  EXPECT_EQ(TXPScrollElem::pseNone, listBar.PressedElement());
+  EXPECT_FALSE(listBar.RepeatTimer().Enabled());
+  EXPECT_EQ(1, Count(TScrollCode::scEndScroll));
+  EXPECT_EQ(TScrollCode::scEndScroll, Codes().back());
+  testsupport::PumpFor(500);
+  EXPECT_EQ(closedAt, listBar.Position()) << "no step after the list closed";
+  hand.Release();
+
+  // Open again, the pointer resting on the arrow without a button: nothing scrolls.
+  combo->SetDroppedDown(true);
+  testsupport::PumpFor(20);
+  const int reopenedAt = listBar.Position();
+  testsupport::PointerTo(POINT{onArrow.x, onArrow.y - 1});
+  testsupport::PointerTo(onArrow);
+  testsupport::PumpFor(400);
+  EXPECT_EQ(reopenedAt, listBar.Position());
+  EXPECT_EQ(TXPScrollElem::pseEndButton, listBar.HotElement());
+  combo->SetDroppedDown(false);
+
+  // A free bar whose capture another window takes.
+  Record(*bar);
+  const POINT freeArrow = Screen(*bar, 112, 8);
+  testsupport::PointerTo(freeArrow);
+  hand.Press();
+  ASSERT_EQ(TXPScrollElem::pseEndButton, bar->PressedElement());
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  const int takenAt = bar->Position();
+  EXPECT_EQ(TXPScrollElem::pseNone, bar->PressedElement());
+  EXPECT_FALSE(bar->RepeatTimer().Enabled());
+  EXPECT_EQ(1, Count(TScrollCode::scEndScroll));
+  ReleaseCapture();
+  DestroyWindow(other);
+  hand.Release();
+  testsupport::PointerTo(POINT{freeArrow.x, freeArrow.y - 1});
+  testsupport::PointerTo(freeArrow);
+  testsupport::PumpFor(400);
+  EXPECT_EQ(takenAt, bar->Position()) << "hovering over the arrow without a press";
+}
+
+TEST_F(HeldScrollBar, AReleaseEndsTheScrollOnceThoughItsOwnReleaseOfTheCapture) {
+  testsupport::PointerTo(Screen(*bar, 112, 8));
+  hand.Press();
+  EXPECT_EQ(Window(), GetCapture());
+  hand.Release();
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scLineDown, TScrollCode::scEndScroll}), Codes());
+  // A dragged thumb whose capture goes is placed as at a release.
+  bar->SetPosition(0);
+  codes.clear();
+  testsupport::PointerTo(Screen(*bar, 22, 8));
+  hand.Press();
+  ASSERT_EQ(TXPScrollElem::pseThumb, bar->PressedElement());
+  testsupport::PointerTo(Screen(*bar, 57, 8));
+  EXPECT_EQ(46, bar->Position());
+  SendMessageW(Window(), WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(TXPScrollElem::pseNone, bar->PressedElement());
+  EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scTrack, TScrollCode::scPosition, TScrollCode::scEndScroll}),
+            Codes());
+  testsupport::PointerTo(Screen(*bar, 90, 8));
+  EXPECT_EQ(46, bar->Position()) << "a move after the press ended drags nothing";
 }
 
 TEST_F(ScrollBar, DraggedThumbFollowsTheMouseFromItsGrip) {
