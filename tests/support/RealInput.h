@@ -4,6 +4,7 @@
 // routes them as it routes a user's (to the window under the pointer or the
 // capture holder, keys to the focus) and keeps the key state that
 // GetAsyncKeyState and GetKeyState read.
+#include "PointParam.h"
 #include "PumpUntil.h"
 
 #include <windows.h>
@@ -70,18 +71,6 @@ inline void KeyStroke(WORD key) {
   SendKeyInput(key, false);
   Settle();
 }
-
-// The pointer put back where it was when the keeper goes.
-class TPointerKept {
-public:
-  TPointerKept() { GetCursorPos(&FPointer); }
-  ~TPointerKept() { SetCursorPos(FPointer.x, FPointer.y); }
-  TPointerKept(const TPointerKept&) = delete;
-  TPointerKept& operator=(const TPointerKept&) = delete;
-
-private:
-  POINT FPointer{};
-};
 
 // What a test's hand took hold of, given back when it ends: a held button or
 // key is let go, and the pointer goes back where it was.
