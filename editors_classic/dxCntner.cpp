@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CommonUtils.h"
 #include "FlatSB.h"
+#include "HintWindow.h"
 #include "ResStrings.h"
 #include "Streams.h"
 #include "dxEditorStrings.h"
@@ -1204,6 +1205,13 @@ void TdxContainerHintWindow::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP;
   params.WindowClassStyle |= CS_SAVEBITS;
   params.ExStyle = WS_EX_TOOLWINDOW;
+  // The mouse goes through it to the cell or row beneath.
+  LetMouseThrough(params);
+}
+
+void TdxContainerHintWindow::CreateWnd() {
+  TCustomControl::CreateWnd();
+  ShowMouseThroughWindowOpaque(Handle());
 }
 
 TVK_MESSAGE_MAP(TdxContainerHintWindow, {WM_NCHITTEST, &TdxContainerHintWindow::WMNCHitTest})

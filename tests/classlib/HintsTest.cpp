@@ -15,6 +15,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace tvk;
 using hint_test::ClickAt;
@@ -176,11 +177,19 @@ TEST_F(HintOverAMemo, AClickWhereTheHintLiesReachesTheMemoAndFocusesIt) {
   const RECT memo = MemoOnScreen();
   const POINT at = Centre(hint);
   ASSERT_TRUE(PtInRect(&memo, at)) << "the fixture puts the hint over the memo";
-  // Onto the hint: still over the memo, whose hint stays.
+  std::vector<POINT> moves;
+  Memo->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.push_back(Memo->ClientToScreen(POINT{x, y})); };
+  int presses = 0;
+  Memo->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+  // Onto the hint: the move reaches the memo beneath, whose hint stays.
   MoveMouseTo(at);
   hint_test::PumpFor(300);
+  ASSERT_FALSE(moves.empty()) << "the move over the hint reached the memo";
+  EXPECT_EQ(at.x, moves.back().x);
+  EXPECT_EQ(at.y, moves.back().y);
   EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint());
   ClickAt(at);
+  EXPECT_EQ(1, presses);
   EXPECT_EQ(Memo->Handle(), GetFocus());
   EXPECT_EQ(Form->Handle(), GetActiveWindow()) << "the hint never takes the activation";
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the click hides it";
