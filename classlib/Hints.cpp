@@ -248,10 +248,15 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
   }
   if (message.Msg == CM_MOUSELEAVE) {
     if (!FHintControl) return;
-    // A parent left for one of its children keeps its children's hint.
-    TControl* c = FHintControl;
-    while (c && c != control) c = c->Parent();
-    if (!c) return;
+    // The hint control, a parent of it, or a control inside it that shows
+    // its hint was left: the hint goes unless its control is still under the
+    // mouse (a parent left for one of its children keeps their hint). The
+    // hint control hears no leave of its own while the mouse is on a child.
+    const auto inside = [](TControl* inner, TControl* outer) {
+      while (inner && inner != outer) inner = inner->Parent();
+      return inner != nullptr;
+    };
+    if (!inside(FHintControl, control) && !inside(control, FHintControl)) return;
     if (!UnderCursor(FHintControl)) Leave();
     return;
   }

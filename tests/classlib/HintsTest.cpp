@@ -210,6 +210,33 @@ TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
   EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 2000));
 }
 
+TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoAnotherProgramHidesIt) {
+  hint_test::TestHintPauses pauses(60, 10, 60000);
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetWidth(120);
+  panel->SetAlign(TAlign::alRight);
+  panel->SetHint(L"Panel");
+  panel->SetShowHint(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(panel);
+  edit->SetAlign(TAlign::alClient);
+  edit->SetShowHint(false);  // the panel's hint shows over it
+  form->Show();
+  ASSERT_TRUE(hint_test::BringToFront(form->Handle()));
+  const RECT bounds = form->BoundsRect();
+  testsupport::TForeignWindow other(RECT{bounds.right, 0, bounds.right + 200, 200});
+  const POINT outside{bounds.right + 50, 60};
+  MoveMouseTo(outside);
+  MoveMouseOnto(*edit, POINT{edit->Width() - 10, 20});
+  ASSERT_EQ(L"Panel", WaitForHint());
+  MoveMouseTo(outside);
+  EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 1500))
+      << "hidden on the child's leave, long before the hide pause";
+}
+
 TEST_F(ApplicationHints, NoHintShowsWhileAnotherProgramIsInFront) {
   const RECT form = Form->BoundsRect();
   testsupport::TForeignWindow other(RECT{form.right + 5, 0, form.right + 200, 200});
