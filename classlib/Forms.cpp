@@ -258,6 +258,7 @@ int TCustomForm::ShowModal() {
     throw EInvalidOperation(L"Cannot make a visible window modal");
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
+  Application().CancelHint();
   HWND active = GetActiveWindow();
   FFormState |= fsModal;
   Application().ModalStarted();

@@ -260,7 +260,9 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     if (!UnderCursor(FHintControl)) Leave();
     return;
   }
-  if (message.Msg == CM_VISIBLECHANGED) {
+  // Hiding or disabling the control or a parent of it (its form, disabled
+  // by a modal box that comes up) takes its hint away.
+  if (message.Msg == CM_VISIBLECHANGED || message.Msg == WM_ENABLE) {
     if (message.WParam) return;
     for (TControl* c = FHintControl; c; c = c->Parent())
       if (c == control) return Cancel();
@@ -348,8 +350,8 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TControl* control, const TMessage& message) {
   const UINT msg = message.Msg;
-  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ACTIVATEAPP &&
-      !CancelsHint(msg))
+  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ENABLE &&
+      msg != WM_ACTIVATEAPP && !CancelsHint(msg))
     return;
   // Nothing to hide or start when no hint ever was, and no control shows one.
   if (!gController && (msg != WM_MOUSEMOVE || !FShowHint)) return;

@@ -7,12 +7,15 @@
 // ParentShowHint.
 #include <gtest/gtest.h>
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Panels.h"
 #include "StdCtrls.h"
+#include "Timers.h"
 #include "support/ForeignWindow.h"
 #include "support/HintMouse.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +238,74 @@ TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoA
   MoveMouseTo(outside);
   EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 1500))
       << "hidden on the child's leave, long before the hide pause";
+}
+
+TEST_F(ApplicationHints, AModalBoxOrFormThatATimerOpensTakesTheShownHintAway) {
+  // Each opens a modal window from a timer, as a job's end brings one, and
+  // answers whether a hint showed while it was up.
+  struct Case {
+    const char* Name;
+    bool (*Open)(ApplicationHints&);
+  };
+  // Runs Look a while inside the modal loop that is up, then Close.
+  struct TLookInside {
+    TTimer Timer{nullptr};
+    bool HintShown = false;
+    TLookInside(std::function<void()> close) {
+      const DWORD start = GetTickCount();
+      Timer.SetInterval(20);
+      Timer.SetOnTimer([this, start, close](TObject*) {
+        HintShown = HintShown || ActiveHintWindow() != nullptr;
+        if (GetTickCount() - start < 400) return;
+        Timer.SetEnabled(false);
+        close();
+      });
+    }
+  };
+  const Case cases[] = {
+      {"the system's message box, owned by the form",
+       [](ApplicationHints& t) {
+         TLookInside look([] {
+           if (HWND box = GetActiveWindow()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+         });
+         MessageBoxW(t.Form->Handle(), L"A job's end", L"Information", MB_OK);
+         return look.HintShown;
+       }},
+      {"the library's message dialog",
+       [](ApplicationHints&) {
+         TLookInside look([] {
+           if (HWND box = GetActiveWindow()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+         });
+         RunMessageDialog(L"A job's end", L"Information", MB_OK);
+         return look.HintShown;
+       }},
+      {"a form shown modally",
+       [](ApplicationHints&) {
+         std::unique_ptr<TForm> modal{CreateComponent<TForm>(nullptr, kCreateNew)};
+         modal->SetBounds(400, 300, 200, 100);
+         TLookInside look([&] { modal->SetModalResult(mrOk); });
+         modal->ShowModal();
+         return look.HintShown;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+    MoveToEmptyPlace();
+    Application().CancelHint();
+    MoveMouseOnto(*First);
+    ASSERT_EQ(L"First", WaitForHint());
+    bool shownInside = true;
+    TTimer opener(nullptr);
+    opener.SetInterval(50);
+    opener.SetOnTimer([&](TObject*) {
+      opener.SetEnabled(false);
+      shownInside = c.Open(*this);
+    });
+    ASSERT_TRUE(hint_test::PumpUntil([&] { return !opener.Enabled(); }, 3000));
+    hint_test::PumpFor(50);
+    EXPECT_FALSE(shownInside) << "no hint while the modal window is up";
+  }
 }
 
 TEST_F(ApplicationHints, NoHintShowsWhileAnotherProgramIsInFront) {
