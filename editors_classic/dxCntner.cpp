@@ -825,9 +825,13 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
       case WM_SETFOCUS: {
         // The class library (and the window's own procedure) hears of the
         // focus only when the form lets the host be its focused control; the
-        // host and the editor always do.
+        // host and the editor always do. Focus that comes back to the editor
+        // its form still holds (the form active again) leaves nothing: asking
+        // for the host would first take it out of the editor (CM_EXIT, and
+        // so its validation).
         TCustomForm* form = GetParentForm(this);
-        if (!form || form->SetFocusedControl(host) || (host->ControlState() & csFocusing))
+        const bool returning = form && form->FocusedControl() == this;
+        if (!form || returning || form->SetFocusedControl(host) || (host->ControlState() & csFocusing))
           DispatchByNumber(message);
         host->InplaceEditFocusChanged();
         DoSetFocus();

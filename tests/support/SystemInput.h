@@ -36,6 +36,12 @@ inline void SendClick(TInputButton button = TInputButton::Left) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
+// Moves the pointer to Screen and clicks Button there.
+inline void SendClickAt(POINT screen, TInputButton button = TInputButton::Left) {
+  SendMouseMove(screen);
+  SendClick(button);
+}
+
 // Keys pressed in the order given and released in the reverse order: a
 // chord such as Shift+Home, or a single key.
 inline void SendKeys(std::initializer_list<WORD> keys) {
