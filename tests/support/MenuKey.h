@@ -1,22 +1,26 @@
 #pragma once
-// A key the user presses in a pop-up menu, such as an item's accelerator:
-// sent through the system's input queue once the menu is up, from a timer
-// that the menu's own message loop runs.
+// A key the user presses in a pop-up menu, such as an item's accelerator or
+// Escape: sent through the system's input queue once the menu is up, from a
+// timer that the menu's own message loop runs, after WhileUp has looked at
+// the menu and its control.
 #include "Menus.h"
 #include "SystemInput.h"
 #include "Timers.h"
 
 #include <windows.h>
 
+#include <functional>
+
 namespace testsupport {
 
 class TMenuKey {
 public:
-  explicit TMenuKey(WORD key) {
+  explicit TMenuKey(WORD key, std::function<void()> whileUp = nullptr) {
     FTimer.SetInterval(30);
-    FTimer.SetOnTimer([this, key](tvk::TObject*) {
+    FTimer.SetOnTimer([this, key, whileUp](tvk::TObject*) {
       if (!tvk::ActivePopupMenu()) return;
       FTimer.SetEnabled(false);
+      if (whileUp) whileUp();
       SendKeys({key});
     });
   }

@@ -78,6 +78,27 @@ TEST_F(EditUnderRealInput, CutFromItsOwnMenuThenTypingGoesInAtTheCutPoint) {
   EXPECT_EQ(0, Enters);
 }
 
+TEST_F(EditUnderRealInput, AFocusingRightClickSelectsTheWholeTextAndItsMenuOffersCopyAndCut) {
+  Other->SetFocus();
+  Edit->SetSelStart(3);
+  bool copy = false, cut = false;
+  int selStart = -1, selLength = -1;
+  testsupport::TMenuKey escape(VK_ESCAPE, [&] {
+    copy = TXPEditResourceManager::MenuItemCopy().Enabled();
+    cut = TXPEditResourceManager::MenuItemCut().Enabled();
+    selStart = Edit->SelStart();
+    selLength = Edit->SelLength();
+  });
+  SendClickAt(ScreenAt(8), TInputButton::Right);
+  ASSERT_TRUE(PumpUntil([&] { return escape.Pressed() && !ActivePopupMenu(); }));
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(0, selStart);
+  EXPECT_EQ(16, selLength);
+  EXPECT_TRUE(copy);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(16, Edit->SelLength()) << "closing the menu keeps the selection";
+}
+
 TEST_F(EditUnderRealInput, SwitchingToAnotherFormAndBackKeepsTheSelectionWithoutLeavingTheEdit) {
   FocusAndSelect(6, 4);
   const int caret = Edit->CaretPos();
