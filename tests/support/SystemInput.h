@@ -42,25 +42,28 @@ inline void SendClickAt(POINT screen, TInputButton button = TInputButton::Left) 
   SendClick(button);
 }
 
-// Keys pressed in the order given and released in the reverse order: a
-// chord such as Shift+Home, or a single key.
+// One key's press or release.
+inline INPUT KeyInput(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+// Presses Key, or releases it, alone: a Shift held while other keys go.
+inline void SendKey(WORD key, bool up) {
+  INPUT input = KeyInput(key, up);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// Keys pressed in the order given and released in the reverse order, all
+// queued at once: a chord such as Shift+Home typed ahead, or a single key.
 inline void SendKeys(std::initializer_list<WORD> keys) {
   std::vector<INPUT> inputs;
-  for (WORD key : keys) {
-    INPUT down{};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = key;
-    down.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    inputs.push_back(down);
-  }
-  for (auto it = keys.end(); it != keys.begin();) {
-    INPUT up{};
-    up.type = INPUT_KEYBOARD;
-    up.ki.wVk = *--it;
-    up.ki.wScan = WORD(MapVirtualKeyW(*it, MAPVK_VK_TO_VSC));
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(up);
-  }
+  for (WORD key : keys) inputs.push_back(KeyInput(key, false));
+  for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, true));
   SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 

@@ -1,6 +1,7 @@
 // The styled edit under the user's own mouse and keyboard, through the
-// system's input queue: its menu opened by a right-click, the focus coming
-// back to it with its form, and Shift read as the product reads it.
+// system's input queue: its menu opened by a right-click, a focusing
+// right-click, the focus coming back to it with its form, and Shift read as
+// the product reads it.
 #include "Application.h"
 #include "Clipbrd.h"
 #include "XPEditTest.h"
@@ -97,6 +98,37 @@ TEST_F(EditUnderRealInput, AFocusingRightClickSelectsTheWholeTextAndItsMenuOffer
   EXPECT_TRUE(copy);
   EXPECT_TRUE(cut);
   EXPECT_EQ(16, Edit->SelLength()) << "closing the menu keeps the selection";
+}
+
+// Shift as the product reads it (the key's state at the moment the key is
+// handled): held while Home is handled it extends the selection; a chord
+// typed ahead, whose Shift is up again before Home is handled, does not.
+TEST_F(EditUnderRealInput, ShiftHomeSelectsBackToTheStartOnlyWhileShiftIsStillHeld) {
+  TCustomXPEdit::ShiftKeyDown = ProductShiftKeyDown;
+  Edit->SetText(L"abc");
+  struct Row {
+    const char* Name;
+    bool HeldWhileHandled;
+    int SelLength;
+  } rows[] = {{"held", true, 3}, {"typed ahead", false, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Edit->SetFocus();
+    Edit->SetSelStart(3);
+    if (row.HeldWhileHandled) {
+      testsupport::SendKey(VK_SHIFT, false);
+      SendKeys({VK_HOME});
+      PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+      testsupport::SendKey(VK_SHIFT, true);
+    } else {
+      SendKeys({VK_SHIFT, VK_HOME});
+      PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+    }
+    Application().ProcessMessages();
+    EXPECT_EQ(0, Edit->CaretPos());
+    EXPECT_EQ(0, Edit->SelStart());
+    EXPECT_EQ(row.SelLength, Edit->SelLength());
+  }
 }
 
 TEST_F(EditUnderRealInput, SwitchingToAnotherFormAndBackKeepsTheSelectionWithoutLeavingTheEdit) {
