@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
+#include "support/FolderTests.h"
 #include "support/RecordedDialogs.h"
 
 #include <atomic>
@@ -65,6 +66,7 @@ TEST(DialogSeam, RealMessageBoxIsAnsweredAutomatically) {
   DWORD thread = GetCurrentThreadId();
   // Looks for the dialog on the calling thread and presses its OK button.
   std::thread presser([&] {
+    testsupport::JoinProgramDesktop();
     for (int i = 0; i < 500 && !done; ++i) {
       HWND found = nullptr;
       EnumThreadWindows(thread, &FindInformationBox, reinterpret_cast<LPARAM>(&found));

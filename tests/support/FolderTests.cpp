@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -102,9 +104,35 @@ bool AddFolderEnvironment(const char* file, std::function<::testing::Environment
   return true;
 }
 
+namespace {
+HDESK gProgramDesktop = nullptr;
+}  // namespace
+
+// The program's windows live on a desktop of its own: the pointer, the
+// foreground window and the keyboard that its tests drive through the
+// system's input queue are then not shared with another program that runs
+// beside it in the same prefix. Without one the tests run on the default
+// desktop, as before.
+void UseOwnDesktop() {
+  wchar_t name[64];
+  swprintf(name, std::size(name), L"tvk-tests-%lu", GetCurrentProcessId());
+  // Kept for the process's life: the desktop goes with it.
+  HDESK desktop = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (!desktop || !SetThreadDesktop(desktop)) {
+    std::fprintf(stderr, "no desktop of its own (error %lu): the tests share the default one\n", GetLastError());
+    return;
+  }
+  gProgramDesktop = desktop;
+}
+
+void JoinProgramDesktop() {
+  if (gProgramDesktop) SetThreadDesktop(gProgramDesktop);
+}
+
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
+  testsupport::UseOwnDesktop();
   ::testing::InitGoogleTest(&argc, argv);
   std::string folder;
   constexpr std::string_view kFolderFlag = "--tvk_folder=";

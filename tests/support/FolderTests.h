@@ -15,6 +15,12 @@ namespace testsupport {
 std::string FolderNameOf(const char* file);
 std::wstring FolderPathOf(const char* file);
 
+// The program's tests run on a desktop of their own (made before any test),
+// so that their real input is theirs alone. A thread a test starts that
+// makes or looks for windows joins it first, as new threads start on the
+// default desktop.
+void JoinProgramDesktop();
+
 // An environment set up for the runs of the folder that holds `file`.
 bool AddFolderEnvironment(const char* file, std::function<::testing::Environment*()> make);
 

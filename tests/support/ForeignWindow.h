@@ -2,6 +2,7 @@
 // A window of another program as this thread meets it: a plain top-level
 // window made and run by a thread of its own, so that it takes the
 // activation (and the mouse over it) away from the program under test.
+#include "FolderTests.h"
 #include "PumpUntil.h"
 
 #include <windows.h>
@@ -16,6 +17,7 @@ public:
   explicit TForeignWindow(RECT bounds) {
     HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     FThread = std::thread([this, bounds, made] {
+      JoinProgramDesktop();  // where the tests' windows are
       FWindow = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"another program", WS_POPUP | WS_BORDER | SS_NOTIFY,
                                 bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
