@@ -262,20 +262,29 @@ TEST_F(ApplicationHints, AModalBoxOrFormThatATimerOpensTakesTheShownHintAway) {
       });
     }
   };
+  // Answers the thread's message box (a dialog-class window) with OK.
+  static constexpr auto answerBox = [] {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) {
+          wchar_t name[16] = {};
+          GetClassNameW(window, name, 16);
+          if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+          PostMessageW(window, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        0);
+  };
   const Case cases[] = {
       {"the system's message box, owned by the form",
        [](ApplicationHints& t) {
-         TLookInside look([] {
-           if (HWND box = GetActiveWindow()) PostMessageW(box, WM_COMMAND, IDOK, 0);
-         });
+         TLookInside look(answerBox);
          MessageBoxW(t.Form->Handle(), L"A job's end", L"Information", MB_OK);
          return look.HintShown;
        }},
       {"the library's message dialog",
        [](ApplicationHints&) {
-         TLookInside look([] {
-           if (HWND box = GetActiveWindow()) PostMessageW(box, WM_COMMAND, IDOK, 0);
-         });
+         TLookInside look(answerBox);
          RunMessageDialog(L"A job's end", L"Information", MB_OK);
          return look.HintShown;
        }},

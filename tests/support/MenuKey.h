@@ -18,17 +18,26 @@ public:
   explicit TMenuKey(WORD key, std::function<void()> whileUp = nullptr) {
     FTimer.SetInterval(30);
     FTimer.SetOnTimer([this, key, whileUp](tvk::TObject*) {
-      if (!tvk::ActivePopupMenu()) return;
-      FTimer.SetEnabled(false);
+      if (!tvk::ActivePopupMenu()) {
+        if (FPressedAt) FTimer.SetEnabled(false);
+        return;
+      }
+      if (FPressedAt) {
+        // A menu the key did not close is closed, so that the test fails rather than hangs.
+        if (GetTickCount() - FPressedAt > 2000) EndMenu();
+        return;
+      }
       if (whileUp) whileUp();
+      FPressedAt = GetTickCount() | 1;
       SendKeys({key});
     });
   }
   // The key went to a menu.
-  bool Pressed() const { return !FTimer.Enabled(); }
+  bool Pressed() const { return FPressedAt != 0; }
 
 private:
   tvk::TTimer FTimer{nullptr};
+  DWORD FPressedAt = 0;  // when the key went (0: not yet)
 };
 
 }  // namespace testsupport
