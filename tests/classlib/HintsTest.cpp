@@ -60,6 +60,7 @@ public:
 };
 
 struct ApplicationHints : ::testing::Test {
+  testsupport::TPointerKept Pointer;
   hint_test::TestHintPauses Pauses;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TButton* First = Place<TButton>(10, 10, L"First|The first button's long hint");
@@ -214,6 +215,7 @@ TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
 }
 
 TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoAnotherProgramHidesIt) {
+  testsupport::TPointerKept pointer;
   hint_test::TestHintPauses pauses(60, 10, 60000);
   std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
   form->SetBounds(0, 0, 300, 200);

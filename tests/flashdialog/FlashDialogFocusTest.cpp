@@ -4,13 +4,14 @@
 #include "Clipbrd.h"
 #include "support/MenuKey.h"
 #include "support/PumpUntil.h"
-#include "support/SystemInput.h"
+#include "support/InputQueue.h"
 
 namespace flashdialog_test {
 
 // Cut from a history field's own menu leaves the caret at the cut point, so
 // the address typed next goes in there rather than over the whole field.
 TEST_F(FlashDialog, CutFromAHistoryFieldsMenuThenTypingGoesInAtTheCutPoint) {
+  testsupport::TPointerKept pointer;
   tvk::TFlashMemoryUtilityForm& f = Open();
   f.Show();
   SetForegroundWindow(f.Handle());

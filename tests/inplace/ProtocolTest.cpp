@@ -233,6 +233,7 @@ TEST_F(Protocol, LeavingARefusingEditorKeepsTheFocusAndTheErrorGoesToTheHandler)
 }
 
 TEST_F(Protocol, ARefusingEditorValidatesNothingWhenItsFormIsLeftAndComesBack) {
+  testsupport::TPointerKept pointer;
   Form->Show();
   SetForegroundWindow(Form->Handle());
   ASSERT_TRUE(testsupport::PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }));

@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "PumpUntil.h"
-#include "SystemInput.h"
+#include "InputQueue.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 #include "HintWindow.h"
 #include "Hints.h"
 #include "PumpUntil.h"
-#include "SystemInput.h"
+#include "InputQueue.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // timer that the menu's own message loop runs, after WhileUp has looked at
 // the menu and its control.
 #include "Menus.h"
-#include "SystemInput.h"
+#include "InputQueue.h"
 #include "Timers.h"
 
 #include <windows.h>

@@ -926,6 +926,7 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
 }
 
 TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
+  testsupport::TPointerKept pointer;
   TMouseForm f;
   f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
   f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");

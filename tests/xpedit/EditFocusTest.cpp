@@ -7,7 +7,7 @@
 #include "XPEditTest.h"
 #include "support/FormSwitch.h"
 #include "support/MenuKey.h"
-#include "support/SystemInput.h"
+#include "support/InputQueue.h"
 
 using namespace tvk;
 
@@ -23,6 +23,7 @@ using testsupport::TInputButton;
 // A wide styled edit on the fixture's form, which is the active window so
 // that keys reach it; counts the edit's enter and exit events.
 struct EditUnderRealInput : EditFixture {
+  testsupport::TPointerKept Pointer;
   TXPEdit* Edit = Make();
   TXPEdit* Other = Make(10, 60);
   int Enters = 0, Exits = 0;

@@ -6,7 +6,7 @@
 #include "Convert.h"
 #include "XPEditTest.h"
 #include "support/PumpUntil.h"
-#include "support/SystemInput.h"
+#include "support/InputQueue.h"
 
 #include <clocale>
 
@@ -348,6 +348,7 @@ TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
   }
   // A real double click on "beta", into the unfocused edit: the first click
   // focuses it, the second selects the word.
+  testsupport::TPointerKept pointer;
   int dblClicks = 0;
   edit->OnDblClick = [&](TObject*) { ++dblClicks; };
   edit->SetWidth(300);

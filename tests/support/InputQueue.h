@@ -10,6 +10,19 @@
 
 namespace testsupport {
 
+// The pointer put back where it was when the scope ends, for a test that
+// moves it.
+class TPointerKept {
+public:
+  TPointerKept() { GetCursorPos(&FAt); }
+  ~TPointerKept() { SetCursorPos(FAt.x, FAt.y); }
+  TPointerKept(const TPointerKept&) = delete;
+  TPointerKept& operator=(const TPointerKept&) = delete;
+
+private:
+  POINT FAt{};
+};
+
 // Moves the pointer to Screen (a point of the primary monitor) as a mouse
 // would: the window under it gets the move.
 inline void SendMouseMove(POINT screen) {
