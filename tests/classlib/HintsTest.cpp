@@ -242,6 +242,15 @@ TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoA
       << "hidden on the child's leave, long before the hide pause";
 }
 
+// Answers a shown dialog-class window (a message box) with OK and ends the search.
+BOOL CALLBACK AnswerShownBox(HWND window, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
 TEST_F(ApplicationHints, AModalBoxOrFormThatATimerOpensTakesTheShownHintAway) {
   // Each opens a modal window from a timer, as a job's end brings one, and
   // answers whether a hint showed while it was up.
@@ -265,18 +274,7 @@ TEST_F(ApplicationHints, AModalBoxOrFormThatATimerOpensTakesTheShownHintAway) {
     }
   };
   // Answers the thread's message box (a dialog-class window) with OK.
-  static constexpr auto answerBox = [] {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) {
-          wchar_t name[16] = {};
-          GetClassNameW(window, name, 16);
-          if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-          PostMessageW(window, WM_COMMAND, IDOK, 0);
-          return FALSE;
-        },
-        0);
-  };
+  static constexpr auto answerBox = [] { EnumThreadWindows(GetCurrentThreadId(), &AnswerShownBox, 0); };
   const Case cases[] = {
       {"the system's message box, owned by the form",
        [](ApplicationHints& t) {
