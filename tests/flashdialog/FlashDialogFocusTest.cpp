@@ -2,9 +2,9 @@
 // keyboard, through the system's input queue: a history field's menu.
 #include "FlashDialogFixture.h"
 #include "Clipbrd.h"
+#include "support/InputQueue.h"
 #include "support/MenuKey.h"
 #include "support/PumpUntil.h"
-#include "support/InputQueue.h"
 
 namespace flashdialog_test {
 

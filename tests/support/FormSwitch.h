@@ -4,8 +4,8 @@
 // then one on an empty spot of the form, which gives it back.
 #include "Application.h"
 #include "Forms.h"
-#include "PumpUntil.h"
 #include "InputQueue.h"
+#include "PumpUntil.h"
 
 #include <windows.h>
 

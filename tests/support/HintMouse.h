@@ -9,8 +9,8 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
-#include "PumpUntil.h"
 #include "InputQueue.h"
+#include "PumpUntil.h"
 
 #include <windows.h>
 

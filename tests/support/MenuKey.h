@@ -3,8 +3,8 @@
 // Escape: sent through the system's input queue once the menu is up, from a
 // timer that the menu's own message loop runs, after WhileUp has looked at
 // the menu and its control.
-#include "Menus.h"
 #include "InputQueue.h"
+#include "Menus.h"
 #include "Timers.h"
 
 #include <windows.h>

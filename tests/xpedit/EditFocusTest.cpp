@@ -6,8 +6,8 @@
 #include "Clipbrd.h"
 #include "XPEditTest.h"
 #include "support/FormSwitch.h"
-#include "support/MenuKey.h"
 #include "support/InputQueue.h"
+#include "support/MenuKey.h"
 
 using namespace tvk;
 

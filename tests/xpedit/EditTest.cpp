@@ -5,8 +5,8 @@
 #include "Clipbrd.h"
 #include "Convert.h"
 #include "XPEditTest.h"
-#include "support/PumpUntil.h"
 #include "support/InputQueue.h"
+#include "support/PumpUntil.h"
 
 #include <clocale>
 
