@@ -72,7 +72,8 @@ public:
   // Every control hands its mouse moves and leaves and its hiding here
   // (TControl::WndProc), the library's window procedure every other message
   // of its windows: the mouse resting on a control starts its hint; a click,
-  // a key, the application's deactivation or hiding the control hides it.
+  // a key, the application's deactivation, hiding the control or disabling
+  // it or its form hides it.
   void HintMouseMessage(TControl* control, const TMessage& message);
 
   // A window of the thread is active.

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Application.h"
+
 namespace tvk {
 
 namespace {
@@ -42,6 +44,8 @@ int RunMessageDialog(const std::wstring& text, const std::wstring& caption, UINT
   const HWND owner = active && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId() ? active
                                                                                                    : gApplicationHandle;
   int answer = 0;
+  // A hint shown over a window the box disables would outlive the box.
+  Application().CancelHint();
   {
     TThreadWindowsDisabled disabled;
     answer = gHandler(owner, text, caption, flags);

@@ -258,6 +258,7 @@ int TCustomForm::ShowModal() {
     throw EInvalidOperation(L"Cannot make a visible window modal");
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
+  Application().CancelHint();
   HWND active = GetActiveWindow();
   FFormState |= fsModal;
   Application().ModalStarted();
@@ -339,13 +340,20 @@ void TCustomForm::WMClose(TMessage& message) {
 }
 
 void TCustomForm::WMActivate(TMessage& message) {
-  TVK_INHERITED(message);
   if (LOWORD(message.WParam) == WA_INACTIVE) {
+    TVK_INHERITED(message);
     if (OnDeactivate) OnDeactivate(this);
     return;
   }
-  if (FActiveControl && FActiveControl->CanFocus() && FActiveControl->HandleAllocated())
+  // Coming back (after another window or a pop-up menu), the focus goes
+  // straight to the active control. The default handling would focus the
+  // form's own window first, so the control would be left (CM_EXIT, an
+  // editor's validation) and entered again (CM_ENTER, an edit's select-all).
+  const bool minimized = HIWORD(message.WParam) != 0;
+  if (!minimized && FActiveControl && FActiveControl->CanFocus() && FActiveControl->HandleAllocated())
     ::SetFocus(FActiveControl->Handle());
+  else
+    TVK_INHERITED(message);
   if (OnActivate) OnActivate(this);
 }
 

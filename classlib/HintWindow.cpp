@@ -27,7 +27,17 @@ void THintWindow::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP | WS_BORDER;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
   params.WndParent = nullptr;
+  LetMouseThrough(params);
 }
+
+void THintWindow::CreateWnd() {
+  TCustomControl::CreateWnd();
+  ShowMouseThroughWindowOpaque(Handle());
+}
+
+void LetMouseThrough(TCreateParams& params) { params.ExStyle |= WS_EX_LAYERED | WS_EX_TRANSPARENT; }
+
+void ShowMouseThroughWindowOpaque(HWND window) { SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA); }
 
 void THintWindow::ActivateHint(const RECT& rect, const WideString& hint) {
   SetCaption(hint);
@@ -78,7 +88,8 @@ std::unique_ptr<THintWindow> CreateHintWindow(TComponentClass windowClass) {
 TVK_MESSAGE_MAP(THintWindow, {WM_NCHITTEST, &THintWindow::WMNCHitTest},
                 {WM_MOUSEACTIVATE, &THintWindow::WMMouseActivate})
 
-// A click where the hint lies belongs to the control beneath it.
+// A click where the hint lies belongs to the control beneath it (said here
+// too for the system's own hit tests, which the window's styles already skip).
 void THintWindow::WMNCHitTest(TMessage& message) { message.Result = HTTRANSPARENT; }
 
 void THintWindow::WMMouseActivate(TMessage& message) { message.Result = MA_NOACTIVATE; }

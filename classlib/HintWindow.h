@@ -21,11 +21,22 @@ public:
 
 protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void Paint() override;
   TVK_MESSAGES();
   void WMNCHitTest(TMessage& message);
   void WMMouseActivate(TMessage& message);
 };
+
+// A window the mouse goes through, for hints and tooltips: layered and
+// transparent, so that the system's hit test passes over it everywhere and a
+// move or a click reaches the window beneath, whatever its thread or owner.
+// (Answering HTTRANSPARENT alone is not enough: Wine drops the input that
+// lands on an unowned top-level window answering so.) LetMouseThrough adds
+// the styles; a layered window shows nothing until it is told how, so the
+// window made from them is made opaque with ShowMouseThroughWindowOpaque.
+void LetMouseThrough(TCreateParams& params);
+void ShowMouseThroughWindowOpaque(HWND window);
 
 // The hint-window class hints are shown with; a program may put its own in place.
 TComponentClass HintWindowClass();

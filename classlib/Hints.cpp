@@ -248,14 +248,21 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
   }
   if (message.Msg == CM_MOUSELEAVE) {
     if (!FHintControl) return;
-    // A parent left for one of its children keeps its children's hint.
-    TControl* c = FHintControl;
-    while (c && c != control) c = c->Parent();
-    if (!c) return;
+    // The hint control, a parent of it, or a control inside it that shows
+    // its hint was left: the hint goes unless its control is still under the
+    // mouse (a parent left for one of its children keeps their hint). The
+    // hint control hears no leave of its own while the mouse is on a child.
+    const auto inside = [](TControl* inner, TControl* outer) {
+      while (inner && inner != outer) inner = inner->Parent();
+      return inner != nullptr;
+    };
+    if (!inside(FHintControl, control) && !inside(control, FHintControl)) return;
     if (!UnderCursor(FHintControl)) Leave();
     return;
   }
-  if (message.Msg == CM_VISIBLECHANGED) {
+  // Hiding or disabling the control or a parent of it (its form, disabled
+  // by a modal box that comes up) takes its hint away.
+  if (message.Msg == CM_VISIBLECHANGED || message.Msg == WM_ENABLE) {
     if (message.WParam) return;
     for (TControl* c = FHintControl; c; c = c->Parent())
       if (c == control) return Cancel();
@@ -343,8 +350,8 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TControl* control, const TMessage& message) {
   const UINT msg = message.Msg;
-  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ACTIVATEAPP &&
-      !CancelsHint(msg))
+  if (msg != WM_MOUSEMOVE && msg != CM_MOUSELEAVE && msg != CM_VISIBLECHANGED && msg != WM_ENABLE &&
+      msg != WM_ACTIVATEAPP && !CancelsHint(msg))
     return;
   // Nothing to hide or start when no hint ever was, and no control shows one.
   if (!gController && (msg != WM_MOUSEMOVE || !FShowHint)) return;

@@ -32,6 +32,14 @@ void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids) {
   }
 }
 
+// Whether Item is Parent or lies below it.
+bool Contains(const TMenuItem& parent, const TMenuItem* item) {
+  if (&parent == item) return true;
+  for (int i = 0; i < parent.Count(); ++i)
+    if (Contains(*parent.Items(i), item)) return true;
+  return false;
+}
+
 }  // namespace
 
 TMenuItem::~TMenuItem() {
@@ -90,9 +98,14 @@ void TPopupMenu::Popup(int x, int y) {
   TPopupMenu* outer = std::exchange(gActivePopup, this);
   int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
                                owner.Handle(), nullptr);
+  // The menu's loop ran the program's messages: this menu, or the chosen
+  // item, may be gone (a freed menu cleared the active one).
+  const bool alive = gActivePopup == this;
   gActivePopup = outer;
   PostMessageW(owner.Handle(), WM_NULL, 0, 0);
-  if (command > 0 && std::size_t(command) <= ids.size()) ids[std::size_t(command) - 1]->Click();
+  if (!alive || command <= 0 || std::size_t(command) > ids.size()) return;
+  TMenuItem* chosen = ids[std::size_t(command) - 1];
+  if (Contains(*FItems, chosen)) chosen->Click();
 }
 
 namespace {

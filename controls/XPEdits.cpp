@@ -1252,7 +1252,9 @@ void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int
   TXPCustomControl::MouseDown(button, shift, x, y);
   bool focusing = false;
   if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused()) {
-    FFocusingClick = true;
+    // Only the left button enters by a click (its release selects all); a
+    // focusing right-click selects all as it enters, before the menu opens.
+    FFocusingClick = button == TMouseButton::mbLeft;
     ::SetFocus(Handle());
     FFocusingClick = false;
     focusing = true;

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CommonUtils.h"
 #include "FlatSB.h"
+#include "HintWindow.h"
 #include "ResStrings.h"
 #include "Streams.h"
 #include "dxEditorStrings.h"
@@ -832,11 +833,13 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
       case WM_SETFOCUS: {
         // The class library (and the window's own procedure) hears of the
         // focus only when the form lets the host be its focused control; the
-        // host and the editor always do. An editor that is still the form's
-        // focused control (its window made anew) has left nothing.
+        // host and the editor always do. Focus that comes back to the editor
+        // its form still holds (the form active again, or the editor's window
+        // made anew) leaves nothing: asking for the host would first take it
+        // out of the editor (CM_EXIT, and so its validation).
         TCustomForm* form = GetParentForm(this);
-        if (!form || form->FocusedControl() == this || form->SetFocusedControl(host) ||
-            (host->ControlState() & csFocusing))
+        const bool returning = form && form->FocusedControl() == this;
+        if (!form || returning || form->SetFocusedControl(host) || (host->ControlState() & csFocusing))
           DispatchByNumber(message);
         host->InplaceEditFocusChanged();
         DoSetFocus();
@@ -1214,6 +1217,13 @@ void TdxContainerHintWindow::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP;
   params.WindowClassStyle |= CS_SAVEBITS;
   params.ExStyle = WS_EX_TOOLWINDOW;
+  // The mouse goes through it to the cell or row beneath.
+  LetMouseThrough(params);
+}
+
+void TdxContainerHintWindow::CreateWnd() {
+  TCustomControl::CreateWnd();
+  ShowMouseThroughWindowOpaque(Handle());
 }
 
 TVK_MESSAGE_MAP(TdxContainerHintWindow, {WM_NCHITTEST, &TdxContainerHintWindow::WMNCHitTest})

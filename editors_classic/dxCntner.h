@@ -519,6 +519,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void Paint() override;
   TVK_MESSAGES();
   void WMNCHitTest(TMessage& message);

@@ -2,8 +2,11 @@
 // leaving, and a client-area print painted as WM_PAINT into the given context.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Forms.h"
 #include "Menus.h"
+#include "support/MenuKey.h"
 #include "support/Rects.h"
 
 using namespace tvk;
@@ -89,6 +92,29 @@ TEST_F(ControlMessages, TheNearestPopupMenuOpensAtTheClickOrAtTheControlForTheMe
   EXPECT_EQ(origin.x, shown[1].x);
   EXPECT_EQ(origin.y, shown[1].y);
   EXPECT_EQ(Control, shownFor);
+}
+
+// The menu's own loop runs the program's timers: one may free the menu, or
+// the item the user then chooses, while the menu is up.
+TEST(PopupMenus, AMenuOrItemFreedWhileTheMenuIsUpClicksNothing) {
+  for (const bool wholeMenu : {true, false}) {
+    SCOPED_TRACE(wholeMenu ? "the menu freed" : "the item freed");
+    auto menu = std::make_unique<TPopupMenu>(nullptr);
+    TPopupMenu* shown = menu.get();
+    int clicks = 0;
+    auto* alpha = new TMenuItem(nullptr);
+    alpha->SetCaption(L"&Alpha");
+    alpha->OnClick = [&](TObject*) { ++clicks; };
+    menu->Items().Add(alpha);
+    testsupport::TMenuKey choose('A', [&] {
+      if (wholeMenu) menu.reset();
+      else delete alpha;
+    });
+    shown->Popup(100, 100);
+    EXPECT_TRUE(choose.Pressed());
+    EXPECT_EQ(0, clicks);
+    EXPECT_EQ(nullptr, ActivePopupMenu());
+  }
 }
 
 TEST(ShortCuts, KeyAndShiftStatesMakeOneWordAndComeBackFromIt) {

@@ -7,14 +7,18 @@
 // ParentShowHint.
 #include <gtest/gtest.h>
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Panels.h"
 #include "StdCtrls.h"
+#include "Timers.h"
 #include "support/ForeignWindow.h"
 #include "support/HintMouse.h"
 
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace tvk;
 using hint_test::ClickAt;
@@ -56,6 +60,7 @@ public:
 };
 
 struct ApplicationHints : ::testing::Test {
+  testsupport::TPointerKept Pointer;
   hint_test::TestHintPauses Pauses;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TButton* First = Place<TButton>(10, 10, L"First|The first button's long hint");
@@ -176,11 +181,19 @@ TEST_F(HintOverAMemo, AClickWhereTheHintLiesReachesTheMemoAndFocusesIt) {
   const RECT memo = MemoOnScreen();
   const POINT at = Centre(hint);
   ASSERT_TRUE(PtInRect(&memo, at)) << "the fixture puts the hint over the memo";
-  // Onto the hint: still over the memo, whose hint stays.
+  std::vector<POINT> moves;
+  Memo->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.push_back(Memo->ClientToScreen(POINT{x, y})); };
+  int presses = 0;
+  Memo->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+  // Onto the hint: the move reaches the memo beneath, whose hint stays.
   MoveMouseTo(at);
   hint_test::PumpFor(300);
+  ASSERT_FALSE(moves.empty()) << "the move over the hint reached the memo";
+  EXPECT_EQ(at.x, moves.back().x);
+  EXPECT_EQ(at.y, moves.back().y);
   EXPECT_EQ(GetShortHint(Memo->Hint()), ShownHint());
   ClickAt(at);
+  EXPECT_EQ(1, presses);
   EXPECT_EQ(Memo->Handle(), GetFocus());
   EXPECT_EQ(Form->Handle(), GetActiveWindow()) << "the hint never takes the activation";
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the click hides it";
@@ -199,6 +212,109 @@ TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
   // ...then along it onto the other program's window.
   MoveMouseTo(POINT{form.right + 30, Centre(hint).y});
   EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 2000));
+}
+
+TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoAnotherProgramHidesIt) {
+  testsupport::TPointerKept pointer;
+  hint_test::TestHintPauses pauses(60, 10, 60000);
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetWidth(120);
+  panel->SetAlign(TAlign::alRight);
+  panel->SetHint(L"Panel");
+  panel->SetShowHint(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(panel);
+  edit->SetAlign(TAlign::alClient);
+  edit->SetShowHint(false);  // the panel's hint shows over it
+  form->Show();
+  ASSERT_TRUE(hint_test::BringToFront(form->Handle()));
+  const RECT bounds = form->BoundsRect();
+  testsupport::TForeignWindow other(RECT{bounds.right, 0, bounds.right + 200, 200});
+  const POINT outside{bounds.right + 50, 60};
+  MoveMouseTo(outside);
+  MoveMouseOnto(*edit, POINT{edit->Width() - 10, 20});
+  ASSERT_EQ(L"Panel", WaitForHint());
+  MoveMouseTo(outside);
+  EXPECT_TRUE(hint_test::PumpUntil([] { return ActiveHintWindow() == nullptr; }, 1500))
+      << "hidden on the child's leave, long before the hide pause";
+}
+
+// Answers a shown dialog-class window (a message box) with OK and ends the search.
+BOOL CALLBACK AnswerShownBox(HWND window, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+TEST_F(ApplicationHints, AModalBoxOrFormThatATimerOpensTakesTheShownHintAway) {
+  // Each opens a modal window from a timer, as a job's end brings one, and
+  // answers whether a hint showed while it was up.
+  struct Case {
+    const char* Name;
+    bool (*Open)(ApplicationHints&);
+  };
+  // Runs Look a while inside the modal loop that is up, then Close.
+  struct TLookInside {
+    TTimer Timer{nullptr};
+    bool HintShown = false;
+    TLookInside(std::function<void()> close) {
+      const DWORD start = GetTickCount();
+      Timer.SetInterval(20);
+      Timer.SetOnTimer([this, start, close](TObject*) {
+        HintShown = HintShown || ActiveHintWindow() != nullptr;
+        if (GetTickCount() - start < 400) return;
+        Timer.SetEnabled(false);
+        close();
+      });
+    }
+  };
+  // Answers the thread's message box (a dialog-class window) with OK.
+  static constexpr auto answerBox = [] { EnumThreadWindows(GetCurrentThreadId(), &AnswerShownBox, 0); };
+  const Case cases[] = {
+      {"the system's message box, owned by the form",
+       [](ApplicationHints& t) {
+         TLookInside look(answerBox);
+         MessageBoxW(t.Form->Handle(), L"A job's end", L"Information", MB_OK);
+         return look.HintShown;
+       }},
+      {"the library's message dialog",
+       [](ApplicationHints&) {
+         TLookInside look(answerBox);
+         RunMessageDialog(L"A job's end", L"Information", MB_OK);
+         return look.HintShown;
+       }},
+      {"a form shown modally",
+       [](ApplicationHints&) {
+         std::unique_ptr<TForm> modal{CreateComponent<TForm>(nullptr, kCreateNew)};
+         modal->SetBounds(400, 300, 200, 100);
+         TLookInside look([&] { modal->SetModalResult(mrOk); });
+         modal->ShowModal();
+         return look.HintShown;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+    MoveToEmptyPlace();
+    Application().CancelHint();
+    MoveMouseOnto(*First);
+    ASSERT_EQ(L"First", WaitForHint());
+    bool shownInside = true;
+    TTimer opener(nullptr);
+    opener.SetInterval(50);
+    opener.SetOnTimer([&](TObject*) {
+      opener.SetEnabled(false);
+      shownInside = c.Open(*this);
+    });
+    ASSERT_TRUE(hint_test::PumpUntil([&] { return !opener.Enabled(); }, 3000));
+    hint_test::PumpFor(50);
+    EXPECT_FALSE(shownInside) << "no hint while the modal window is up";
+  }
 }
 
 TEST_F(ApplicationHints, NoHintShowsWhileAnotherProgramIsInFront) {

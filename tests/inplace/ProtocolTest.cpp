@@ -5,6 +5,7 @@
 #include "FlatSB.h"
 #include "InplaceTest.h"
 #include "Streams.h"
+#include "support/FormSwitch.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -229,6 +230,30 @@ TEST_F(Protocol, LeavingARefusingEditorKeepsTheFocusAndTheErrorGoesToTheHandler)
   EXPECT_EQ(other->Handle(), GetFocus());
   EXPECT_EQ(other, Form->FocusedControl());
   EXPECT_EQ(1u, Errors.size());
+}
+
+TEST_F(Protocol, ARefusingEditorValidatesNothingWhenItsFormIsLeftAndComesBack) {
+  testsupport::TPointerKept pointer;
+  Form->Show();
+  SetForegroundWindow(Form->Handle());
+  ASSERT_TRUE(testsupport::PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+  Host->EditCell(2);
+  SetFocus(Edit->Handle());
+  ASSERT_EQ(Edit, Form->FocusedControl());
+  Edit->SetTextValue(L"bad");
+  Edit->SetEditModified(true);
+  int validations = 0;
+  Edit->OnValidate = [&](TObject*, WideString&, bool& accept) {
+    ++validations;
+    accept = false;
+  };
+  std::size_t errorsAway = 0;
+  ASSERT_TRUE(testsupport::SwitchAwayAndBack(*Form, POINT{250, 250}, [&] { errorsAway = Errors.size(); }));
+  EXPECT_EQ(0u, errorsAway) << "another form active";
+  EXPECT_EQ(0, validations);
+  EXPECT_TRUE(Errors.empty()) << "back in the editor's form";
+  EXPECT_EQ(Edit->Handle(), GetFocus());
+  EXPECT_EQ(L"bad", Edit->GetEditValue());
 }
 
 TEST_F(Protocol, TheCursorOverTheClientIsTheEditorClasssOwn) {

@@ -51,9 +51,12 @@ TEST_F(XPLabel, TheRevealHintOverItsLabelStaysOneWindowUnderAMovingMouse) {
   RECT over{};
   GetWindowRect(window, &over);
   ASSERT_TRUE(PtInRect(&over, L->ClientToScreen(POINT{5, 5}))) << "the hint lies over its label";
+  POINT reached{-1, -1};
+  L->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { reached = POINT{x, y}; };
   for (POINT at : {POINT{8, 6}, POINT{12, 7}, POINT{20, 8}}) {
     hint_test::MoveMouseOnto(*L, at);
     hint_test::PumpFor(500);  // time for the system to notice a leave
+    EXPECT_TRUE(reached.x == at.x && reached.y == at.y) << "the move over the hint reached the label";
     ASSERT_EQ(L->RevealHintWindow(), shown);
     EXPECT_TRUE(shown->HandleAllocated() && shown->Handle() == window) << "not made anew";
     EXPECT_TRUE(IsWindowVisible(window));

@@ -1,14 +1,15 @@
 #pragma once
 // The mouse as a user moves it over the module's windows, for tests of the
-// application's hints: the cursor is put at a screen point, and the system's
-// input queue hands the move to the window it finds there (a window that
-// answers HTTRANSPARENT, such as a hint, passes it on to the one beneath);
-// a click goes where the system sends it. Then the real timers run until the
-// hint shows or goes.
+// application's hints: moves and clicks go through the system's input queue,
+// which hands each to the window its hit test finds under the pointer. Hint
+// windows are layered and transparent, so the system passes over them to the
+// window beneath, under Wine as on Windows (Wine drops input that lands on a
+// top-level window answering HTTRANSPARENT alone). Then the real timers run
+// until the hint shows or goes.
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
-#include "PointParam.h"
+#include "InputQueue.h"
 #include "PumpUntil.h"
 
 #include <windows.h>
@@ -17,35 +18,19 @@ namespace hint_test {
 
 // Moves the mouse to Screen: the system queues the move for the window under it.
 inline void MoveMouseTo(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
+  testsupport::SendMouseMove(screen);
   tvk::Application().ProcessMessages();
 }
 
 // Moves the mouse onto Control's client point At.
 inline void MoveMouseOnto(tvk::TControl& control, POINT at = {5, 5}) { MoveMouseTo(control.ClientToScreen(at)); }
 
-// A left click at Screen, handed on as the system hands it: to the window its
-// hit test finds there, which is asked first whether the click activates its
-// top-level window.
-inline void ClickAt(POINT screen) {
+// A click of Button at Screen, where the system sends it: to the window its
+// hit test finds there, which is asked first whether the click activates
+// its top-level window.
+inline void ClickAt(POINT screen, testsupport::TInputButton button = testsupport::TInputButton::Left) {
   MoveMouseTo(screen);
-  HWND target = WindowFromPoint(screen);
-  if (!target) return;
-  const LPARAM at = testsupport::PointParam(screen);
-  const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, at);
-  HWND top = GetAncestor(target, GA_ROOT);
-  if (top != GetActiveWindow()) {
-    const LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, WPARAM(top), MAKELPARAM(hit, WM_LBUTTONDOWN));
-    if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) SetForegroundWindow(top);
-    if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return;
-  }
-  POINT client = screen;
-  ScreenToClient(target, &client);
-  const LPARAM local = testsupport::PointParam(client);
-  const bool inClient = hit == HTCLIENT;
-  PostMessageW(target, inClient ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN, inClient ? MK_LBUTTON : WPARAM(hit),
-               inClient ? local : at);
-  PostMessageW(target, inClient ? WM_LBUTTONUP : WM_NCLBUTTONUP, inClient ? 0 : WPARAM(hit), inClient ? local : at);
+  testsupport::SendClick(button);
   tvk::Application().ProcessMessages();
 }
 

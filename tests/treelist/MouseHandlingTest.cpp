@@ -991,6 +991,24 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
   EXPECT_EQ(nullptr, ActiveHintWindow());
 }
 
+TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
+  testsupport::TPointerKept pointer;
+  TMouseForm f;
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+  f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
+  const POINT cell = f.Cell(f.Nodes[1], 1);
+  hint_test::MoveMouseOnto(*f.Tree, cell);
+  ASSERT_NE(nullptr, f.Tree->TooltipWindow()) << "cut text";
+  RECT tip{};
+  GetWindowRect(f.Tree->TooltipWindow()->Handle(), &tip);
+  const POINT at = f.Tree->ClientToScreen(POINT{cell.x + 3, cell.y});
+  ASSERT_TRUE(PtInRect(&tip, at)) << "the tooltip lies over the cell";
+  hint_test::ClickAt(at);
+  EXPECT_EQ(1, f.Downs) << "the press reached the list";
+  EXPECT_EQ(f.Nodes[1], f.Tree->FocusedNode());
+  EXPECT_EQ(1, f.Tree->FocusedColumn());
+}
+
 TEST(TreeListMouse, TheStatusHintKeepsTheApplicationsHintAway) {
   hint_test::TestHintPauses pauses(30, 10);
   TMouseForm f;

@@ -6,6 +6,8 @@
 #include "Convert.h"
 #include "XPEditTest.h"
 #include "XPExtEdits.h"
+#include "support/InputQueue.h"
+#include "support/PumpUntil.h"
 #include "support/ShiftedDeletion.h"
 
 #include <clocale>
@@ -369,13 +371,27 @@ TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
     EXPECT_EQ(c.Start, edit->SelStart()) << UTF8Encode(c.Text) << " at " << c.Pos;
     EXPECT_EQ(c.End - c.Start, edit->SelLength()) << UTF8Encode(c.Text) << " at " << c.Pos;
   }
+  // A real double click on "beta", into the unfocused edit: the first click
+  // focuses it, the second selects the word.
+  testsupport::TPointerKept pointer;
   int dblClicks = 0;
   edit->OnDblClick = [&](TObject*) { ++dblClicks; };
-  edit->SetText(L"one two");
-  POINT p = edit->ClientToScreen(POINT{4, 5});
-  SetCursorPos(p.x, p.y);
-  SendMessageW(edit->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, instrument_test::At(4, 5));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, instrument_test::At(4, 5));
+  edit->SetWidth(300);
+  edit->SetText(L"alpha beta gamma");
+  auto* other = Make(10, 60);
+  other->SetFocus();
+  RECT text;
+  edit->GetTextRect(text);
+  int x = 0;
+  while (x < 300 && edit->CharIndexAt(x) != 8) ++x;
+  SetForegroundWindow(form->Handle());
+  testsupport::SendMouseMove(edit->ClientToScreen(POINT{int(text.left) + x, edit->Height() / 2}));
+  testsupport::SendClick();
+  testsupport::SendClick();
+  testsupport::PumpUntil([&] { return dblClicks > 0; }, 1000);
+  Application().ProcessMessages();
+  EXPECT_EQ(6, edit->SelStart());
+  EXPECT_EQ(4, edit->SelLength());
   EXPECT_EQ(1, dblClicks);  // OnDblClick fires after the word is selected
 }
 

@@ -50,13 +50,16 @@ inline void Type(HWND window, const wchar_t* text) {
   for (; *text; ++text) SendMessageW(window, WM_CHAR, *text, 1);
 }
 
-// The edit reads Shift from the thread's state (what HoldKeys sets).
+// The edit reads Shift from the thread's state (what HoldKeys sets); the
+// product's own reading is kept for the tests that give real keys.
 struct EditFixture : ::testing::Test {
+  bool (*const ProductShiftKeyDown)() = tvk::TCustomXPEdit::ShiftKeyDown;
   EditFixture() {
     tvk::TCustomXPEdit::ShiftKeyDown = [] { return GetKeyState(VK_SHIFT) < 0; };
     form = instrument_test::MakeForm();
   }
   ~EditFixture() override {
+    tvk::TCustomXPEdit::ShiftKeyDown = ProductShiftKeyDown;
     HoldKeys(0);
     form.reset();
     tvk::ThemeServices().SetThemesSwitchedOff(false);

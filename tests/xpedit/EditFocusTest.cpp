@@ -1,0 +1,149 @@
+// The styled edit under the user's own mouse and keyboard, through the
+// system's input queue: its menu opened by a right-click, a focusing
+// right-click, the focus coming back to it with its form, and Shift read as
+// the product reads it.
+#include "Application.h"
+#include "Clipbrd.h"
+#include "XPEditTest.h"
+#include "support/FormSwitch.h"
+#include "support/InputQueue.h"
+#include "support/MenuKey.h"
+
+using namespace tvk;
+
+namespace xpedit_test {
+
+namespace {
+
+using testsupport::PumpUntil;
+using testsupport::SendClickAt;
+using testsupport::SendKeys;
+using testsupport::TInputButton;
+
+// A wide styled edit on the fixture's form, which is the active window so
+// that keys reach it; counts the edit's enter and exit events.
+struct EditUnderRealInput : EditFixture {
+  testsupport::TPointerKept Pointer;
+  TXPEdit* Edit = Make();
+  TXPEdit* Other = Make(10, 60);
+  int Enters = 0, Exits = 0;
+  EditUnderRealInput() {
+    Edit->SetWidth(300);
+    Edit->SetText(L"alpha beta gamma");
+    SetForegroundWindow(form->Handle());
+    EXPECT_TRUE(PumpUntil([this] { return GetActiveWindow() == form->Handle(); }));
+    Edit->OnEnter = [this](TObject*) { ++Enters; };
+    Edit->OnExit = [this](TObject*) { ++Exits; };
+  }
+  ~EditUnderRealInput() override {
+    form.reset();
+    // The shared menu a right-click made goes, as at the unit's shut-down,
+    // so that the next test finds it unmade.
+    XPEditsShutdown();
+    XPEditsStartup();
+  }
+  // The screen point of the gap before character Index of the edit's text.
+  POINT ScreenAt(int index) {
+    RECT text;
+    Edit->GetTextRect(text);
+    for (int x = 0; x < 300; ++x)
+      if (Edit->CharIndexAt(x) == index) return Edit->ClientToScreen(POINT{int(text.left) + x, Edit->Height() / 2});
+    ADD_FAILURE() << "no point for character " << index;
+    return POINT{};
+  }
+  // Selects Length characters from Start with the focus in the edit; the
+  // events so far are forgotten.
+  void FocusAndSelect(int start, int length) {
+    Edit->SetFocus();
+    Edit->SetSelStart(start);
+    Edit->SetSelLength(length);
+    Enters = Exits = 0;
+  }
+};
+
+TEST_F(EditUnderRealInput, CutFromItsOwnMenuThenTypingGoesInAtTheCutPoint) {
+  FocusAndSelect(6, 4);
+  Clipboard().Clear();
+  testsupport::TMenuKey cut('T');  // "Cu&t"
+  SendClickAt(ScreenAt(8), TInputButton::Right);
+  ASSERT_TRUE(PumpUntil([&] { return cut.Pressed() && !ActivePopupMenu(); }));
+  ASSERT_TRUE(PumpUntil([this] { return GetFocus() == Edit->Handle(); }));
+  EXPECT_EQ(L"beta", Clipboard().AsText());
+  EXPECT_EQ(L"alpha  gamma", Edit->Text());
+  EXPECT_EQ(6, Edit->CaretPos());
+  EXPECT_EQ(0, Edit->SelLength());
+  SendKeys({'X'});
+  PumpUntil([this] { return Edit->Text() != L"alpha  gamma"; }, 1000);
+  EXPECT_EQ(L"alpha x gamma", Edit->Text());
+  EXPECT_EQ(7, Edit->CaretPos());
+  EXPECT_EQ(0, Exits) << "the form coming back after the menu leaves the focus where it was";
+  EXPECT_EQ(0, Enters);
+}
+
+TEST_F(EditUnderRealInput, AFocusingRightClickSelectsTheWholeTextAndItsMenuOffersCopyAndCut) {
+  Other->SetFocus();
+  Edit->SetSelStart(3);
+  bool copy = false, cut = false;
+  int selStart = -1, selLength = -1;
+  testsupport::TMenuKey escape(VK_ESCAPE, [&] {
+    copy = TXPEditResourceManager::MenuItemCopy().Enabled();
+    cut = TXPEditResourceManager::MenuItemCut().Enabled();
+    selStart = Edit->SelStart();
+    selLength = Edit->SelLength();
+  });
+  SendClickAt(ScreenAt(8), TInputButton::Right);
+  ASSERT_TRUE(PumpUntil([&] { return escape.Pressed() && !ActivePopupMenu(); }));
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(0, selStart);
+  EXPECT_EQ(16, selLength);
+  EXPECT_TRUE(copy);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(16, Edit->SelLength()) << "closing the menu keeps the selection";
+}
+
+// Shift as the product reads it (the key's state at the moment the key is
+// handled): held while Home is handled it extends the selection; a chord
+// typed ahead, whose Shift is up again before Home is handled, does not.
+TEST_F(EditUnderRealInput, ShiftHomeSelectsBackToTheStartOnlyWhileShiftIsStillHeld) {
+  TCustomXPEdit::ShiftKeyDown = ProductShiftKeyDown;
+  Edit->SetText(L"abc");
+  struct Row {
+    const char* Name;
+    bool HeldWhileHandled;
+    int SelLength;
+  } rows[] = {{"held", true, 3}, {"typed ahead", false, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Edit->SetFocus();
+    Edit->SetSelStart(3);
+    if (row.HeldWhileHandled) {
+      testsupport::SendKey(VK_SHIFT, false);
+      SendKeys({VK_HOME});
+      PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+      testsupport::SendKey(VK_SHIFT, true);
+    } else {
+      SendKeys({VK_SHIFT, VK_HOME});
+      PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+    }
+    Application().ProcessMessages();
+    EXPECT_EQ(0, Edit->CaretPos());
+    EXPECT_EQ(0, Edit->SelStart());
+    EXPECT_EQ(row.SelLength, Edit->SelLength());
+  }
+}
+
+TEST_F(EditUnderRealInput, SwitchingToAnotherFormAndBackKeepsTheSelectionWithoutLeavingTheEdit) {
+  FocusAndSelect(6, 4);
+  const int caret = Edit->CaretPos();
+  ASSERT_TRUE(testsupport::SwitchAwayAndBack(*form, POINT{600, 200}));
+  EXPECT_EQ(Edit->Handle(), GetFocus());
+  EXPECT_EQ(0, Exits);
+  EXPECT_EQ(0, Enters);
+  EXPECT_EQ(6, Edit->SelStart());
+  EXPECT_EQ(4, Edit->SelLength());
+  EXPECT_EQ(caret, Edit->CaretPos());
+}
+
+}  // namespace
+
+}  // namespace xpedit_test
