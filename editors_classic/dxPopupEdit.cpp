@@ -12,6 +12,16 @@ TdxInplacePopupEdit::TdxInplacePopupEdit(TComponent* owner) : TdxInplaceDropDown
 }
 
 TdxInplacePopupEdit::~TdxInplacePopupEdit() {
+  if (FShownForm && FPopupForm) {
+    // Freed from a message that the form's own loop dispatched: the loop ends
+    // once it sees its owner gone, and the form is freed after it returns.
+    TdxPopupEditForm& form = *FPopupForm;
+    form.SetOwnerControl(nullptr);
+    form.ClosePopup(false);
+    RestorePopupControl();
+    *FShownForm = std::move(FPopupForm);
+    FActiveList = nullptr;
+  }
   FPopupForm.reset();
   RemoveFreeNotifications();
 }
@@ -99,7 +109,13 @@ void TdxInplacePopupEdit::ShowPopupForm() {
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();
-  TFinally end([this] {
+  // Receives the form when this editor is freed while the form's loop runs;
+  // then nothing here may touch the editor any more.
+  std::unique_ptr<TdxPopupEditForm> orphan;
+  FShownForm = &orphan;
+  TFinally end([this, &orphan] {
+    if (orphan) return;
+    FShownForm = nullptr;
     FPopupFormVisible = false;
     RestorePopupControl();
     FActiveList = nullptr;

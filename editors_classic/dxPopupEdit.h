@@ -86,6 +86,8 @@ private:
   TWinControl* FPopupControlParent = nullptr;
   bool FPopupControlVisible = false;
   std::unique_ptr<TdxPopupEditForm> FPopupForm;
+  // While ShowPopupForm runs: where the form goes when the editor is freed meanwhile.
+  std::unique_ptr<TdxPopupEditForm>* FShownForm = nullptr;
   bool FPopupFormVisible = false;
   int FPopupHeight = 200;
   int FPopupMinHeight = 100;

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Panels.h"
+#include "Timers.h"
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
 
@@ -82,6 +83,46 @@ TEST_F(PopupEditFixture, TheControlSitsInTheFormWhileItIsOpenAndGoesBackAfterwar
   EXPECT_EQ(30, Control->Top());
   EXPECT_EQ(140, Control->Width());
   EXPECT_TRUE(Control->Visible());
+}
+
+// A host may free the editor (or the tree list holding it) from a handler or
+// timer that the form's own loop dispatches.
+TEST_F(PopupEditFixture, FreeingTheEditorWhileItsFormIsOpenEndsTheLoopAndGivesTheControlBack) {
+  HWND formWindow = nullptr;
+  bool openWhenFreed = false;
+  TTimer timer(nullptr);
+  timer.SetInterval(30);
+  timer.SetOnTimer([&](TObject*) {
+    timer.SetEnabled(false);
+    TdxPopupEditForm* form = Edit->PopupForm();
+    openWhenFreed = form && form->Visible() && Control->Parent() == form;
+    formWindow = form ? form->Handle() : nullptr;
+    Host->Editor = nullptr;
+    delete std::exchange(Edit, nullptr);
+  });
+  // A loop that never sees its owner go is ended by the host's quit.
+  TTimer watchdog(nullptr);
+  watchdog.SetInterval(5000);
+  watchdog.SetOnTimer([&](TObject*) {
+    watchdog.SetEnabled(false);
+    ADD_FAILURE() << "the form's loop ran on after its editor was freed";
+    PostQuitMessage(0);
+  });
+  TdxInplacePopupEdit* edit = Edit;
+  edit->SetFocus();
+  edit->ShowPopupForm();
+  watchdog.SetEnabled(false);
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  EXPECT_TRUE(openWhenFreed);
+  EXPECT_EQ(nullptr, Edit);
+  EXPECT_FALSE(IsWindow(formWindow)) << "the form goes once its loop has returned";
+  EXPECT_TRUE(!OpenPopupForms() || OpenPopupForms()->empty());
+  EXPECT_EQ(Form.get(), Control->Parent());
+  EXPECT_EQ(TAlign::alNone, Control->Align());
+  EXPECT_EQ(320, Control->Left());
+  EXPECT_TRUE(Control->Visible());
+  Application().ProcessMessages();
 }
 
 TEST_F(PopupEditFixture, TheUsersSizeIsRememberedWithinTheMinimumSizes) {
