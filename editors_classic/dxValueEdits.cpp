@@ -500,14 +500,18 @@ void TdxInplaceTimeEdit::SetEditValue(const Variant& value) {
     const WideString text = VarIsStr(value) ? WideString(TrimBlanks(VarToStr(value))) : WideString();
     if (!(VarIsStr(value) && TryStrToFloat(text, moment)) && !TryVarToDateTime(value, moment)) moment = 0;
   }
+  // The time counts away from zero, with the date's sign; it is shown in
+  // whole seconds, so that a time just before midnight is never refused.
   FSavedDate = DatePart(moment);
-  SetValue(moment == 0 ? 0 : TimeOfDay(moment));
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(std::fabs(moment - FSavedDate), hour, minute, second, msec);
+  SetValue(EncodeTime(hour, minute, second, 0));
   SetEditModified(modified);
 }
 
 Variant TdxInplaceTimeEdit::GetEditValue() {
   if (FSavedDate == 0 && FTime == 0) return VarFromCurrency(0);
-  return Variant(FSavedDate + FTime);
+  return Variant(std::signbit(FSavedDate) ? FSavedDate - FTime : FSavedDate + FTime);
 }
 
 // ---- currency
