@@ -109,6 +109,12 @@ TDateTime TimeOfDay(TDateTime date) {
   return EncodeTime(h, m, s, ms);
 }
 
+bool IsDateInRange(TDateTime date) {
+  static const TDateTime first = EncodeDate(1, 1, 1), last = EncodeDate(9999, 12, 31);
+  const TDateTime day = DatePart(date);
+  return day >= first && day <= last;
+}
+
 int FirstDayOfWeek() { return GrDateUnit().FirstDay; }
 
 void SetFirstDayOfWeek(int day) { GrDateUnit().FirstDay = std::clamp(day, 0, 6); }

@@ -23,6 +23,8 @@ TDateTime FirstOfMonth(TDateTime date);
 TDateTime DatePart(TDateTime date);
 // The time of day of D, to the millisecond.
 TDateTime TimeOfDay(TDateTime date);
+// Whether Date's day lies in the years 1 to 9999, the days a date can name.
+bool IsDateInRange(TDateTime date);
 // The grid column 0..6 of Date for the locale's first day of the week.
 int DayColumn(TDateTime date);
 

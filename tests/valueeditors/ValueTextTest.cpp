@@ -42,9 +42,16 @@ TEST(DateKeywords, FirstMatchingKeywordWithAnOptionalSignedOffset) {
     EXPECT_EQ(row.Expected, date) << UTF8Encode(row.Text);
   }
   TDateTime untouched = 7;
-  EXPECT_FALSE(ParseDateKeyword(L"tod", untouched));
-  EXPECT_FALSE(ParseDateKeyword(L"", untouched));
+  // No keyword, or an offset that leads out of the years 1 to 9999.
+  FixedClock clock(wednesday);
+  for (const wchar_t* text : {L"tod", L"", L"today+99999999", L"today-99999999", L"today+3000000"}) {
+    EXPECT_FALSE(ParseDateKeyword(text, untouched)) << UTF8Encode(text);
+    EXPECT_FALSE(TextToDate(text, untouched)) << UTF8Encode(text);
+  }
   EXPECT_EQ(7, untouched);
+  TDateTime last = 0;
+  ASSERT_TRUE(ParseDateKeyword(L"today+" + std::to_wstring(int(EncodeDate(9999, 12, 31) - wednesday)), last));
+  EXPECT_EQ(EncodeDate(9999, 12, 31), last);
 }
 
 TEST(DateKeywords, NowKeepsTheTimeAndShowsItAfterTheDate) {
