@@ -168,8 +168,9 @@ double TdxInplaceSpinEdit::GetValue() {
     long double value = 0;
     return TryStrToFloat(text, value, settings) ? static_cast<double>(value) : lower;
   }
-  std::int32_t value = 0;
-  return TryStrToInt(text, value) ? value : lower;
+  // The tree list and the inspector write whole numbers as 64-bit text.
+  std::int64_t value = 0;
+  return TryStrToInt64(text, value) ? static_cast<double>(value) : lower;
 }
 
 bool TdxInplaceSpinEdit::IsValidNumberChar(wchar_t key) {
