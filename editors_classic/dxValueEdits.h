@@ -180,6 +180,8 @@ public:
   void RefreshDefaults() override;
   void ValidateEdit() override;
   bool NeedsOleCallback() override { return true; }
+  // Every paste is checked, the keys' too.
+  bool PastesThroughMessage() override { return true; }
   void ApplyEditMask(const WideString& value) override { (void)value; }
 
   int FDecimalPlaces = 2;

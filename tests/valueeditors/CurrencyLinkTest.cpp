@@ -6,7 +6,9 @@
 #include "Shell.h"
 #include "ValueEditorsTest.h"
 #include "dxValueEdits.h"
+#include "support/SentInput.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,16 +147,34 @@ TEST_F(Currency, ValidationNormalisesClampsAndLeavesANullableEmptyText) {
   EXPECT_EQ(1250.5, Edit->GetValue());
 }
 
+// Pasted as the user pastes: Ctrl+V, Shift+Insert and the menu's Paste.
 TEST_F(Currency, PastingSomethingThatIsNoNumberRestoresTheText) {
+  const WideString savedClipboard = Clipboard().AsText();
+  SetForegroundWindow(Form->Handle());
   Open(L"7");
-  Edit->SetSelection(0, -1);
-  Clipboard().SetAsText(L"abc");
-  SendMessageW(Edit->Handle(), WM_PASTE, 0, 0);
-  EXPECT_EQ(L"7", Edit->GetTextValue());
-  EXPECT_EQ(L"7", Edit->SelText());
-  Clipboard().SetAsText(L"12.5");
-  SendMessageW(Edit->Handle(), WM_PASTE, 0, 0);
-  EXPECT_EQ(L"12.5", Edit->GetTextValue());
+  Edit->SetFocus();
+  struct TPaste {
+    const char* How;
+    std::function<void()> Paste;
+  } pastes[] = {
+      {"Ctrl+V", [] { sent_input::PressKey('V', {VK_CONTROL}); }},
+      {"Shift+Insert", [] { sent_input::PressKey(VK_INSERT, {VK_SHIFT}); }},
+      {"the menu's Paste", [&] { Edit->PasteFromClipboard(); }},
+  };
+  for (const TPaste& paste : pastes) {
+    Edit->SetEditText(L"7");
+    Edit->SetSelection(0, -1);
+    Clipboard().SetAsText(L"abc");
+    paste.Paste();
+    Application().ProcessMessages();
+    EXPECT_EQ(L"7", Edit->GetTextValue()) << paste.How;
+    EXPECT_EQ(L"7", Edit->SelText()) << paste.How;
+    Clipboard().SetAsText(L"12.5");
+    paste.Paste();
+    Application().ProcessMessages();
+    EXPECT_EQ(L"12.5", Edit->GetTextValue()) << paste.How;
+  }
+  Clipboard().SetAsText(savedClipboard);
 }
 
 namespace {
