@@ -361,7 +361,13 @@ void TdxPopupCalculator::SetIsFlat(bool value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TdxPopupCalculator::ReadDisplayText(WideString& text) { text = FEdit ? FEdit->GetTextValue() : L"0"; }
+void TdxPopupCalculator::ReadDisplayText(WideString& text) {
+  text = FEdit ? FEdit->GetTextValue() : L"0";
+  // A cell whose text is no number starts the calculator from 0, as an empty
+  // one does; only its own error state shows a text that is no number.
+  long double value = 0;
+  if (Status() != csError && !TryStrToFloat(TrimBlanks(text), value, FormatSettings())) text.clear();
+}
 
 void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
   if (!FEdit || !FEdit->CanEditValue()) return;
