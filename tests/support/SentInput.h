@@ -2,21 +2,41 @@
 // Keys and the mouse as a user gives them: SendInput puts them in the
 // system's input queue, which hands keys to the window with the focus and
 // mouse messages to the window under the pointer (or holding the capture);
-// then the application's messages run. The window to type into must belong
-// to the active window of this thread.
+// then the application's messages run (unless a loop under test is to see
+// them). The window to type into must belong to the active window of this
+// thread.
 #include "Application.h"
 
 #include <windows.h>
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sent_input {
 
+// Whether input is followed by running the messages here; a loop under test
+// that must see the input itself (a pop-up form's) turns it off for a scope.
+inline bool& PumpAfterInput() {
+  static thread_local bool pump = true;
+  return pump;
+}
+
+class TInputLeftToLoop {
+public:
+  TInputLeftToLoop() : FSaved(std::exchange(PumpAfterInput(), false)) {}
+  ~TInputLeftToLoop() { PumpAfterInput() = FSaved; }
+  TInputLeftToLoop(const TInputLeftToLoop&) = delete;
+  TInputLeftToLoop& operator=(const TInputLeftToLoop&) = delete;
+
+private:
+  bool FSaved;
+};
+
 inline void Send(std::vector<INPUT>& inputs) {
   if (!inputs.empty()) SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-  tvk::Application().ProcessMessages();
+  if (PumpAfterInput()) tvk::Application().ProcessMessages();
 }
 
 inline INPUT KeyInput(WORD key, bool up) {
