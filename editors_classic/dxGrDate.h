@@ -17,6 +17,8 @@ constexpr TDateTime NullDate = -700000.0;
 void ShiftMonth(int& year, int& month, int delta);
 // Date moved by Delta months, its day clamped to the new month's days (no time).
 TDateTime MonthShifted(TDateTime date, int delta);
+// The same, false (Result untouched) when the month lies outside the years 1 to 9999.
+bool TryMonthShifted(TDateTime date, int delta, TDateTime& result);
 // The first day of Date's month.
 TDateTime FirstOfMonth(TDateTime date);
 // The day of D (its integer part after a nudge of 1e-11 away from zero).
