@@ -8,9 +8,15 @@
 #include "Menus.h"
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
+#include "support/PumpUntil.h"
+#include "support/SentInput.h"
 
 #include <filesystem>
+#include <richedit.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -164,13 +170,50 @@ TEST_F(BlobPopupFixture, NoRoomBelowOpensAboveWithThePanelAndItsButtonsAtTheTop)
   EXPECT_FALSE(Showing());
 }
 
+// The memo pop-up as the blob editor opens it (selection bar on), its grip
+// dragged with the real mouse. The sizing loop takes over this thread, so the
+// mouse is moved from another one.
 TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
-  Open(20, 20);
-  RECT window;
-  GetWindowRect(Popup->Handle(), &window);
-  EXPECT_EQ(Popup->MinWidth(), window.right - window.left);
-  EXPECT_EQ(Popup->MinHeight(), window.bottom - window.top);
-  EXPECT_EQ(HTBOTTOMRIGHT, SendMessageW(Popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(window.right - 2, window.bottom - 2)));
+  sent_input::TCursorKeeper cursor;
+  Popup->SetSelectionBar(true);
+  Open(200, 140);
+  SetForegroundWindow(Popup->Handle());
+  auto windowSize = [&] {
+    RECT window;
+    GetWindowRect(Popup->Handle(), &window);
+    return SIZE{window.right - window.left, window.bottom - window.top};
+  };
+  auto dragGrip = [&](int dx, int dy) {
+    RECT window;
+    GetWindowRect(Popup->Handle(), &window);
+    const POINT grip{window.right - 2, window.bottom - 2};
+    EXPECT_EQ(HTBOTTOMRIGHT, SendMessageW(Popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
+    std::atomic<bool> done{false};
+    std::thread user([grip, dx, dy, &done] {
+      sent_input::TInputLeftToLoop leftToLoop;
+      SetCursorPos(grip.x, grip.y);
+      Sleep(50);
+      sent_input::MouseButton(true);
+      for (int step = 1; step <= 4; ++step) {
+        Sleep(50);
+        SetCursorPos(grip.x + dx * step / 4, grip.y + dy * step / 4);
+        sent_input::MoveMouseBy(0, 0);
+      }
+      Sleep(50);
+      sent_input::MouseButton(false);
+      done = true;
+    });
+    testsupport::PumpUntil([&] { return done.load(); }, 5000);
+    user.join();
+    Application().ProcessMessages();
+  };
+  dragGrip(100, 50);
+  EXPECT_EQ(300, windowSize().cx);
+  EXPECT_EQ(190, windowSize().cy);
+  dragGrip(-400, -400);
+  EXPECT_EQ(Popup->MinWidth(), windowSize().cx);
+  EXPECT_EQ(Popup->MinHeight(), windowSize().cy);
+  EXPECT_TRUE(SendMessageW(Popup->Handle(), EM_GETOPTIONS, 0, 0) & ECO_SELECTIONBAR) << "the selection bar stays";
 }
 
 TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {

@@ -89,14 +89,21 @@ inline void TypeText(std::wstring_view text) {
   }
 }
 
+// A real move by (Dx, Dy) pixels from where the pointer is.
+inline void MoveMouseBy(int dx, int dy) {
+  std::vector<INPUT> inputs(1);
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dx = dx;
+  inputs[0].mi.dy = dy;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+  Send(inputs);
+}
+
 // Puts the pointer at Screen and moves it there by a real mouse move, so
 // that the window under it hears of it.
 inline void MoveMouseTo(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  std::vector<INPUT> inputs(1);
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-  Send(inputs);
+  MoveMouseBy(0, 0);
 }
 
 inline void MouseButton(bool down, bool right = false) {
