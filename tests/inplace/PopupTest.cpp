@@ -80,6 +80,59 @@ TEST_F(Popups, Frame3DWithShadowGivesATenPixelSmallerClientAndCutsTwoCorners) {
   EXPECT_EQ(MA_NOACTIVATE, SendMessageW(popup->Handle(), WM_MOUSEACTIVATE, 0, 0));
 }
 
+// A pop-up with both scroll bars and a shadow: the square its frame paints
+// fills the corner between the bars and none of the bars.
+TEST_F(Popups, TheScrollCornerOfAShadowedPopupLiesBetweenTheBars) {
+  struct TScrolledPopup : TdxInplacePopupControl {
+    using TdxInplacePopupControl::TdxInplacePopupControl;
+    void CreateParams(TCreateParams& params) override {
+      TdxInplacePopupControl::CreateParams(params);
+      params.Style |= WS_HSCROLL | WS_VSCROLL;
+    }
+  };
+  for (int shadow : {0, 4}) {
+    SCOPED_TRACE(testing::Message() << "shadow " << shadow);
+    auto* popup = new TScrolledPopup(Form.get());
+    popup->OwnerControl = Edit;
+    popup->SetIsPopupControl(true);
+    popup->SetPopupBorderStyle(pbSingle);
+    popup->SetShadow(shadow > 0);
+    if (shadow > 0) popup->SetShadowSize(shadow);
+    popup->SetBounds(10, 40, 120, 90);
+    popup->ShowPopup();
+    RECT window{};
+    GetWindowRect(popup->Handle(), &window);
+    SCROLLBARINFO vertical{}, horizontal{};
+    vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
+    ASSERT_TRUE(GetScrollBarInfo(popup->Handle(), OBJID_VSCROLL, &vertical));
+    ASSERT_TRUE(GetScrollBarInfo(popup->Handle(), OBJID_HSCROLL, &horizontal));
+    auto local = [&](RECT r) {
+      OffsetRect(&r, -window.left, -window.top);
+      return r;
+    };
+    const RECT vbar = local(vertical.rcScrollBar), hbar = local(horizontal.rcScrollBar);
+    const RECT between{vbar.left, hbar.top, vbar.right, hbar.bottom};
+    TBitmap b;
+    MakeBitmap(b, window.right - window.left, window.bottom - window.top, clWhite);
+    RECT r{0, 0, b.Width(), b.Height()};
+    DrawPopupFrame(b.Canvas().Handle(), r, pbSingle, popup->ShadowSize(), popup->Shadow(), true);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int squareOutside = 0, cornerMissed = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const POINT p{x, y};
+        const bool inCorner = PtInRect(&between, p) != FALSE;
+        const bool onBar = PtInRect(&vbar, p) || PtInRect(&hbar, p);
+        const bool square = Pixel(b, x, y) == face;
+        if (square && onBar && !inCorner) ++squareOutside;
+        if (inCorner && !square) ++cornerMissed;
+      }
+    EXPECT_EQ(0, squareOutside) << "pixels of the square over the bars";
+    EXPECT_EQ(0, cornerMissed) << "pixels of the corner the square leaves";
+    delete popup;
+  }
+}
+
 TEST_F(Popups, LosingTheFocusHidesThePopupAndTellsTheEditor) {
   auto* popup = new TdxInplacePopupControl(Form.get());
   popup->OwnerControl = Edit;
