@@ -1,6 +1,8 @@
 // The container's hint window and the pop-up control base.
 #include "CommonUtils.h"
 #include "InplaceTest.h"
+#include "StdCtrls.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -152,6 +154,41 @@ TEST_F(Popups, LosingTheFocusHidesThePopupAndTellsTheEditor) {
   plain->SetParent(Form.get());
   plain->SetBounds(0, 0, 20, 20);
   EXPECT_NE(MA_NOACTIVATE, SendMessageW(plain->Handle(), WM_MOUSEACTIVATE, 0, 0));
+}
+
+// The user clicks another control of the form while the pop-up has the focus.
+TEST_F(Popups, AClickOnAnotherControlHidesThePopupAndThatControlKeepsTheFocus) {
+  struct TClosedCounting : TdxInplaceEdit {
+    using TdxInplaceEdit::TdxInplaceEdit;
+    int Closed = 0;
+    void WndProc(TMessage& message) override {
+      if (message.Msg == WM_POPUPCLOSED) ++Closed;
+      TdxInplaceEdit::WndProc(message);
+    }
+  };
+  sent_input::TCursorKeeper cursor;
+  auto* owner = new TClosedCounting(Form.get());
+  owner->SetParent(Form.get());
+  owner->SetBounds(150, 60, 100, 20);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 20, 100, 24);
+  auto* popup = new TdxInplacePopupControl(Form.get());
+  popup->OwnerControl = owner;
+  popup->SetIsPopupControl(true);
+  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
+  SetForegroundWindow(Form->Handle());
+  owner->SetFocus();
+  popup->ShowPopup();
+  SetFocus(popup->Handle());
+  Application().ProcessMessages();
+  ASSERT_EQ(popup->Handle(), GetFocus());
+  ASSERT_TRUE(ApplicationActive());
+  owner->Closed = 0;
+  sent_input::ClickAt(other->ClientToScreen(POINT{10, 10}));
+  EXPECT_FALSE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(1, owner->Closed);
+  EXPECT_EQ(other->Handle(), GetFocus());
 }
 
 }  // namespace inplace_test
