@@ -747,6 +747,12 @@ void TdxInplaceHyperLinkEdit::KeyDown(WORD& key, TShiftState shift) {
   TdxInplaceTextEdit::KeyDown(key, shift);
 }
 
+void TdxInplaceHyperLinkEdit::MouseClick(int x, int y) {
+  if (!FSingleClick) return TdxInplaceTextEdit::MouseClick(x, y);
+  if (HandleAllocated()) UpdateWindow(Handle());
+  StartLink();
+}
+
 void TdxInplaceHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TdxInplaceTextEdit::MouseUp(button, shift, x, y);
   RECT client = ClientRect();

@@ -230,6 +230,8 @@ public:
   virtual void StartLink();
   void SelectAll() override {}
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
+  // With FSingleClick, the click that opened the editor starts the link.
+  void MouseClick(int x, int y) override;
 
   bool FSingleClick = false;
   TShortCut FStartKey = ShortCut(VK_RETURN, ssCtrl);
