@@ -54,6 +54,17 @@ TEST_F(Currency, DisplayUsesTheLocaleCurrencyPatternAndTheNullString) {
   Open(L"-1234.5");
   EXPECT_EQ(L"-$1,234.50", Edit->GetDisplayValue(true));
   EXPECT_EQ(L"-$1,234.50", Edit->CreateViewData(false)->Data);
+  // The largest amounts paint their digits, never "$0".
+  Edit->SetEditValue(L"1E308");
+  const WideString large = VarToStr(Edit->CreateViewData(false)->Data);
+  ASSERT_GT(large.size(), 400u) << UTF8Encode(large) << ": some 308 digits in groups of three";
+  EXPECT_EQ(L'$', large[0]);
+  WideString digits;
+  for (wchar_t c : large.substr(1))
+    if (c != L',') digits += c;
+  double shown = 0;
+  EXPECT_TRUE(TryStrToFloat(digits, shown));
+  EXPECT_EQ(1e308, shown) << UTF8Encode(large);
   Edit->SetEditValue(L"");
   EXPECT_EQ(L"$0.00", Edit->GetDisplayValue(true));
   Edit->SetNullable(true);
