@@ -4,7 +4,10 @@
 #include "WindowClasses.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace tvk {
 
@@ -13,21 +16,78 @@ namespace {
 TPopupMenu* gActivePopup = nullptr;
 TPopupMenuShow gPopupMenuShow;
 
+// A 32-bit picture with premultiplied alpha, as the system's menus draw an
+// item's bitmap: Paint puts the picture on a black and on a white ground, and
+// the pixels that differ between the two are the see-through ones.
+HBITMAP MenuPicture(int width, int height, const std::function<void(TBitmap& ground)>& paint) {
+  TBitmap onBlack, onWhite, picture;
+  for (auto [ground, color] : {std::pair{&onBlack, clBlack}, std::pair{&onWhite, clWhite}}) {
+    ground->SetPixelFormat(TPixelFormat::pf32bit);
+    ground->SetSize(width, height);
+    ground->Canvas().Brush().SetColor(color);
+    ground->Canvas().FillRect(RECT{0, 0, width, height});
+    paint(*ground);
+  }
+  picture.SetPixelFormat(TPixelFormat::pf32bit);
+  picture.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    const auto* black = static_cast<const std::uint32_t*>(onBlack.ScanLine(y));
+    const auto* white = static_cast<const std::uint32_t*>(onWhite.ScanLine(y));
+    auto* out = static_cast<std::uint32_t*>(picture.ScanLine(y));
+    for (int x = 0; x < width; ++x)
+      out[x] = (black[x] & 0xFFFFFFu) == (white[x] & 0xFFFFFFu) ? (black[x] | 0xFF000000u) : 0;
+  }
+  return picture.ReleaseHandle();
+}
+
+// The picture an item shows beside its caption, or null.
+HBITMAP ItemPicture(TMenuItem& item, TCustomImageList* images) {
+  if (item.HasBitmap()) {
+    TBitmap& glyph = item.Bitmap();
+    return MenuPicture(glyph.Width(), glyph.Height(), [&](TBitmap& ground) {
+      glyph.Draw(ground.Canvas(), RECT{0, 0, glyph.Width(), glyph.Height()});
+    });
+  }
+  if (!images || item.ImageIndex < 0 || item.ImageIndex >= images->Count()) return nullptr;
+  return MenuPicture(images->Width(), images->Height(), [&](TBitmap& ground) {
+    images->Draw(ground.Canvas(), 0, 0, item.ImageIndex);
+  });
+}
+
+// The pictures a shown menu's items carry, freed once the menu is gone.
+struct TMenuPictures {
+  std::vector<HBITMAP> Bitmaps;
+  ~TMenuPictures() {
+    for (HBITMAP bitmap : Bitmaps) DeleteObject(bitmap);
+  }
+};
+
 // Appends Item's visible sub-items to Menu; Ids collects the item of each command.
-void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids) {
+void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TCustomImageList* images,
+               TMenuPictures& pictures) {
   for (int i = 0; i < item.Count(); ++i) {
     TMenuItem* sub = item.Items(i);
     if (!sub->Visible()) continue;
     UINT flags = MF_STRING | (sub->Enabled() ? 0 : MF_GRAYED) | (sub->Checked() ? MF_CHECKED : 0);
     if (sub->Caption() == L"-") {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    } else if (sub->Count() > 0) {
+      continue;
+    }
+    if (sub->Count() > 0) {
       HMENU child = CreatePopupMenu();
-      BuildMenu(child, *sub, ids);
+      BuildMenu(child, *sub, ids, images, pictures);
       AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(child), sub->Caption().c_str());
     } else {
       ids.push_back(sub);
       AppendMenuW(menu, flags, ids.size(), sub->Caption().c_str());
+    }
+    if (HBITMAP picture = ItemPicture(*sub, images)) {
+      pictures.Bitmaps.push_back(picture);
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_BITMAP;
+      info.hbmpItem = picture;
+      SetMenuItemInfoW(menu, UINT(GetMenuItemCount(menu) - 1), TRUE, &info);
     }
   }
 }
@@ -37,6 +97,11 @@ void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids) {
 TMenuItem::~TMenuItem() {
   Clear();
   if (FParent) FParent->Remove(this);
+}
+
+TBitmap& TMenuItem::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return *FBitmap;
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -70,6 +135,17 @@ TPopupMenu::~TPopupMenu() {
   if (gActivePopup == this) gActivePopup = nullptr;
 }
 
+void TPopupMenu::SetImages(TCustomImageList* images) {
+  if (FImages) RemoveFreeNotification(FImages);
+  FImages = images;
+  if (images) FreeNotification(images);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FImages) FImages = nullptr;
+}
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
   if (gPopupMenuShow) {
@@ -78,12 +154,13 @@ void TPopupMenu::Popup(int x, int y) {
     return;
   }
   std::vector<TMenuItem*> ids;
+  TMenuPictures pictures;  // outlives the menu
   HMENU menu = CreatePopupMenu();
   struct TMenuGuard {
     HMENU Menu;
     ~TMenuGuard() { DestroyMenu(Menu); }
   } guard{menu};
-  BuildMenu(menu, *FItems, ids);
+  BuildMenu(menu, *FItems, ids, FImages, pictures);
   // The menu needs a window of this thread to report to.
   TMessageWindow owner(this, [](TMessage&) { return false; }, true);
   SetForegroundWindow(owner.Handle());

@@ -993,6 +993,8 @@ void TCustomdxBlobPopup::PopupMenuAt(POINT p) {
   if (!FEditPopupMenu) FEditPopupMenu = std::make_unique<TPopupMenu>(nullptr);
   TMenuItem& items = FEditPopupMenu->Items();
   items.Clear();
+  // The picture commands show the toolbar's glyphs (the memo's have no image index).
+  FEditPopupMenu->SetImages(IsMemo() ? nullptr : &GetToolbarImages());
   auto add = [&](const WideString& caption, int tag, bool enabled) {
     auto* item = new TMenuItem(FEditPopupMenu.get());
     item->SetCaption(caption);

@@ -258,12 +258,14 @@ struct MenuSeen {
   std::vector<std::pair<WideString, bool>> Items;
   POINT At{};
   int Click = -1;
+  TCustomImageList* Images = nullptr;
 };
 
 void ShowMenusInto(MenuSeen& seen) {
   SetPopupMenuShow([&seen](TPopupMenu& menu, int x, int y) {
     seen.Items.clear();
     seen.At = POINT{x, y};
+    seen.Images = menu.Images();
     for (int i = 0; i < menu.Items().Count(); ++i)
       seen.Items.emplace_back(menu.Items().Items(i)->Caption(), menu.Items().Items(i)->Enabled());
     if (seen.Click >= 0) menu.Items().Items(seen.Click)->Click();
@@ -285,6 +287,7 @@ TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
   Clipboard().Clear();
   SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
   EXPECT_EQ(withPicture, seen.Items);
+  EXPECT_EQ(&GetToolbarImages(), seen.Images) << "the commands show the toolbar's glyphs";
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() / L"blob_popup_test.bmp";
   std::vector<TFileDialogRequest> requests;

@@ -8,10 +8,15 @@
 #include "Menus.h"
 #include "dxExUtils.h"
 #include "dxGraphicEdit.h"
+#include "Timers.h"
+#include "dxPopupToolBar.h"
 #include "support/CellHost.h"
+#include "support/SentInput.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -245,6 +250,105 @@ TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheC
   SetPopupMenuShow([](TPopupMenu& menu, int, int) { menu.Items().Items(3)->Click(); });
   SendMessageW(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(10, 10));
   EXPECT_EQ(nullptr, Edit->Picture().Graphic());
+}
+
+// The menu's bitmap of each item, read back from the open menu: 32 bits a
+// pixel, top row first.
+struct TShownItem {
+  WideString Caption;
+  int Width = 0, Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+std::vector<TShownItem> ShownMenuItems() {
+  HWND menuWindow = FindWindowW(L"#32768", nullptr);
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  std::vector<TShownItem> items;
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    wchar_t caption[64]{};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP | MIIM_STRING;
+    info.dwTypeData = caption;
+    info.cch = 63;
+    GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+    TShownItem item;
+    item.Caption = caption;
+    BITMAP bitmap{};
+    if (info.hbmpItem && GetObjectW(info.hbmpItem, sizeof bitmap, &bitmap)) {
+      item.Width = bitmap.bmWidth;
+      item.Height = bitmap.bmHeight;
+      item.Pixels.resize(std::size_t(item.Width * item.Height));
+      BITMAPINFO format{};
+      format.bmiHeader = {sizeof(BITMAPINFOHEADER), item.Width, -item.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      HDC screen = GetDC(nullptr);
+      GetDIBits(screen, info.hbmpItem, 0, UINT(item.Height), item.Pixels.data(), &format, DIB_RGB_COLORS);
+      ReleaseDC(nullptr, screen);
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+// What a real right-click on the cell shows: each command beside the
+// toolbar's glyph, the custom command beside the layout's own.
+TEST_F(GraphicEditFixture, TheMenuOfARightClickShowsTheToolbarGlyphsAndTheCustomGlyph) {
+  sent_input::TCursorKeeper cursor;
+  Load(30, 20, clRed);
+  TdxPopupToolBarWindow& layout = Edit->ToolbarLayout();
+  layout.SetButtons(layout.Buttons() | PopupToolBarButtonBit(ptbCustom));
+  layout.SetCustomButtonCaption(L"Mine");
+  TBitmap glyph;
+  FillBitmap(glyph, 12, 12, TColor(0x008080));  // olive, the bottom-left pixel: the transparent colour
+  glyph.Canvas().Brush().SetColor(clLime);
+  glyph.Canvas().FillRect(RECT{4, 4, 8, 8});
+  layout.SetCustomButtonGlyph(&glyph);
+  std::vector<TShownItem> shown;
+  TTimer reader(nullptr);
+  reader.SetInterval(100);
+  reader.SetOnTimer([&](TObject*) {
+    if (!FindWindowW(L"#32768", nullptr)) return;
+    reader.SetEnabled(false);
+    shown = ShownMenuItems();
+    EndMenu();
+  });
+  SetForegroundWindow(Form->Handle());
+  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 20}), true);
+  reader.SetEnabled(false);
+  ASSERT_EQ(9u, shown.size()) << "six commands, two separators and the custom one";
+  TImageList& images = GetToolbarImages();
+  const std::vector<int> commands{0, 1, 2, 3, 5, 6};
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    const TShownItem& item = shown[std::size_t(commands[c])];
+    SCOPED_TRACE(UTF8Encode(item.Caption));
+    ASSERT_EQ(images.Width(), item.Width);
+    ASSERT_EQ(images.Height(), item.Height);
+    TBitmap expected;
+    expected.SetPixelFormat(TPixelFormat::pf32bit);
+    images.GetBitmap(int(c), expected, clBlack);
+    int opaque = 0, different = 0;
+    for (int y = 0; y < item.Height; ++y)
+      for (int x = 0; x < item.Width; ++x) {
+        const std::uint32_t pixel = item.Pixels[std::size_t(y * item.Width + x)];
+        if (pixel >> 24 != 0xFF) continue;
+        ++opaque;
+        if (RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF) != PixelAt(expected, x, y)) ++different;
+      }
+    EXPECT_GT(opaque, 10) << "the glyph shows";
+    EXPECT_EQ(0, different) << "and it is the toolbar's glyph " << c;
+  }
+  const TShownItem& custom = shown[8];
+  EXPECT_EQ(L"Mine", custom.Caption);
+  ASSERT_EQ(12, custom.Width);
+  int lime = 0, other = 0;
+  for (std::uint32_t pixel : custom.Pixels) {
+    if (pixel == 0xFF00FF00u)
+      ++lime;
+    else if (pixel != 0)
+      ++other;
+  }
+  EXPECT_EQ(16, lime) << "the custom glyph without its transparent colour";
+  EXPECT_EQ(0, other);
 }
 
 TEST_F(GraphicEditFixture, ALockedEditorChangesNothingButStillCopies) {
