@@ -5,12 +5,12 @@
 
 #include "Application.h"
 #include "Panels.h"
-#include "Timers.h"
 #include "dxCntner.h"
 #include "dxPopupEditForm.h"
 #include "dxPopupEdits.h"
 #include "support/CellHost.h"
 #include "support/SentInput.h"
+#include "support/TimedScript.h"
 
 #include <functional>
 #include <memory>
@@ -75,43 +75,6 @@ private:
   }
   HWND FWindow = nullptr;
   std::vector<std::function<void()>> FSteps;
-};
-
-// Plays a user inside whatever message loop runs, from a real timer: each
-// step acts once its condition holds, and the input it sends is left to that
-// loop. A step that waits too long fails the test and the rest are dropped.
-class TTimedScript {
-public:
-  struct TStep {
-    std::string Name;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-  };
-  explicit TTimedScript(std::vector<TStep> steps) : FSteps(std::move(steps)) {
-    FTimer.SetInterval(20);
-    FTimer.SetOnTimer([this](TObject*) { Tick(); });
-  }
-  bool Done() const { return FNext >= FSteps.size(); }
-
-private:
-  void Tick() {
-    if (Done()) return FTimer.SetEnabled(false);
-    TStep& step = FSteps[FNext];
-    if (!step.Ready()) {
-      if (++FWaited < 150) return;
-      ADD_FAILURE() << "waited in vain before: " << step.Name;
-      FNext = FSteps.size();
-      return;
-    }
-    FWaited = 0;
-    ++FNext;
-    sent_input::TInputLeftToLoop leftToLoop;
-    step.Act();
-  }
-  TTimer FTimer{nullptr};
-  std::vector<TStep> FSteps;
-  std::size_t FNext = 0;
-  int FWaited = 0;
 };
 
 struct PopupFormFixture : ::testing::Test {
@@ -209,7 +172,7 @@ TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
   auto always = [] { return true; };
   bool openWithCalculator = false, openAfterClose = false, focusInCell = false;
   WideString afterClicks;
-  TTimedScript script({
+  testsupport::TTimedScript script({
       {"focus the cell", [&] { return form->Visible(); },
        [&] {
          cells->EditCell(0);

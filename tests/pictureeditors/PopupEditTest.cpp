@@ -5,9 +5,13 @@
 
 #include "Application.h"
 #include "Panels.h"
+#include "StdCtrls.h"
 #include "Timers.h"
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
+#include "support/PumpUntil.h"
+#include "support/SentInput.h"
+#include "support/TimedScript.h"
 
 #include <memory>
 
@@ -168,6 +172,50 @@ TEST_F(PopupEditFixture, AControlHoldingTheEditorIsRefusedAndNothingOpens) {
   ASSERT_NE(nullptr, Edit->PopupForm());
   EXPECT_FALSE(Edit->PopupForm()->Visible());
   EXPECT_EQ(Form.get(), Host->Parent());
+}
+
+// A cell whose text cannot be edited shows no caret, also once the user has
+// opened its form with a click and closed it with Escape.
+TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
+  sent_input::TCursorKeeper cursor;
+  auto* cancel = new TButton(Control);
+  cancel->SetParent(Control);
+  cancel->SetBounds(10, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  Edit->SetHideEditCursor(true);
+  Edit->SetText(L"abc");
+  Edit->SetFocus();
+  auto caretShown = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && info.hwndCaret == Edit->Handle() &&
+           (info.flags & GUI_CARETBLINKING) != 0;
+  };
+  bool opened = false;
+  testsupport::TTimedScript script({
+      {"Escape", [&] { return Edit->PopupForm() && Edit->PopupForm()->Visible(); },
+       [&] {
+         opened = true;
+         sent_input::PressKey(VK_ESCAPE);
+       }},
+      {"closed", [&] { return !Edit->PopupForm()->Visible(); }, [] {}},
+  });
+  script.OnGiveUp = [&] {
+    if (Edit->PopupForm()) Edit->PopupForm()->ClosePopup(false);
+  };
+  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 8}));
+  testsupport::PumpUntil([&] { return script.Done() && !Edit->PopupForm()->Visible(); });
+  EXPECT_TRUE(opened) << "the click opened the form";
+  ASSERT_FALSE(Edit->PopupForm()->Visible()) << "Escape closed it";
+  testsupport::PumpUntil([&] { return GetFocus() == Edit->Handle(); });
+  ASSERT_EQ(Edit->Handle(), GetFocus());
+  testsupport::PumpFor(100);
+  EXPECT_FALSE(caretShown());
+  sent_input::TypeText(L"x");
+  sent_input::PressKey(VK_LEFT);
+  EXPECT_FALSE(caretShown()) << "after keys too";
+  EXPECT_EQ(L"abc", Edit->Text());
 }
 
 TEST_F(PopupEditFixture, OpeningIsPostedAndAHiddenCursorCellTakesNoTyping) {
