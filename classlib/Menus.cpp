@@ -4,10 +4,7 @@
 #include "WindowClasses.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <utility>
 
 namespace tvk {
 
@@ -16,55 +13,60 @@ namespace {
 TPopupMenu* gActivePopup = nullptr;
 TPopupMenuShow gPopupMenuShow;
 
-// A 32-bit picture with premultiplied alpha, as the system's menus draw an
-// item's bitmap: Paint puts the picture on a black and on a white ground, and
-// the pixels that differ between the two are the see-through ones.
-HBITMAP MenuPicture(int width, int height, const std::function<void(TBitmap& ground)>& paint) {
-  TBitmap onBlack, onWhite, picture;
-  for (auto [ground, color] : {std::pair{&onBlack, clBlack}, std::pair{&onWhite, clWhite}}) {
-    ground->SetPixelFormat(TPixelFormat::pf32bit);
-    ground->SetSize(width, height);
-    ground->Canvas().Brush().SetColor(color);
-    ground->Canvas().FillRect(RECT{0, 0, width, height});
-    paint(*ground);
-  }
-  picture.SetPixelFormat(TPixelFormat::pf32bit);
-  picture.SetSize(width, height);
-  for (int y = 0; y < height; ++y) {
-    const auto* black = static_cast<const std::uint32_t*>(onBlack.ScanLine(y));
-    const auto* white = static_cast<const std::uint32_t*>(onWhite.ScanLine(y));
-    auto* out = static_cast<std::uint32_t*>(picture.ScanLine(y));
-    for (int x = 0; x < width; ++x)
-      out[x] = (black[x] & 0xFFFFFFu) == (white[x] & 0xFFFFFFu) ? (black[x] | 0xFF000000u) : 0;
-  }
-  return picture.ReleaseHandle();
-}
-
-// The picture an item shows beside its caption, or null.
-HBITMAP ItemPicture(TMenuItem& item, TCustomImageList* images) {
-  if (item.HasBitmap()) {
-    TBitmap& glyph = item.Bitmap();
-    return MenuPicture(glyph.Width(), glyph.Height(), [&](TBitmap& ground) {
-      glyph.Draw(ground.Canvas(), RECT{0, 0, glyph.Width(), glyph.Height()});
-    });
-  }
-  if (!images || item.ImageIndex < 0 || item.ImageIndex >= images->Count()) return nullptr;
-  return MenuPicture(images->Width(), images->Height(), [&](TBitmap& ground) {
-    images->Draw(ground.Canvas(), 0, 0, item.ImageIndex);
-  });
-}
-
-// The pictures a shown menu's items carry, freed once the menu is gone.
+// The items that show a picture, by the index each carries as its item data:
+// the system's menu asks the menu's window to measure and draw them
+// (HBMMENU_CALLBACK), so that the picture lies on whatever the item's
+// ground is, selected or not.
 struct TMenuPictures {
-  std::vector<HBITMAP> Bitmaps;
-  ~TMenuPictures() {
-    for (HBITMAP bitmap : Bitmaps) DeleteObject(bitmap);
+  std::vector<TMenuItem*> Items;
+  TCustomImageList* Images = nullptr;
+
+  bool HasPicture(TMenuItem& item) const {
+    return item.HasBitmap() || (Images && item.ImageIndex >= 0 && item.ImageIndex < Images->Count());
+  }
+  SIZE Size(TMenuItem& item) const {
+    if (item.HasBitmap()) return SIZE{item.Bitmap().Width(), item.Bitmap().Height()};
+    return SIZE{Images->Width(), Images->Height()};
+  }
+  // Answers the system's WM_MEASUREITEM and WM_DRAWITEM of a picture.
+  bool Handle(TMessage& message) {
+    if (message.Msg == WM_MEASUREITEM) {
+      auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+      if (measure.CtlType != ODT_MENU || measure.itemData >= Items.size()) return false;
+      const SIZE size = Size(*Items[measure.itemData]);
+      measure.itemWidth = UINT(size.cx);
+      measure.itemHeight = UINT(size.cy);
+      message.Result = TRUE;
+      return true;
+    }
+    if (message.Msg == WM_DRAWITEM) {
+      const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+      if (draw.CtlType != ODT_MENU || draw.itemData >= Items.size()) return false;
+      Draw(*Items[draw.itemData], draw.hDC, draw.rcItem, (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0);
+      message.Result = TRUE;
+      return true;
+    }
+    return false;
+  }
+  void Draw(TMenuItem& item, HDC dc, const RECT& r, bool enabled) const {
+    const SIZE size = Size(item);
+    const int x = r.left + (r.right - r.left - size.cx) / 2, y = r.top + (r.bottom - r.top - size.cy) / 2;
+    if (!item.HasBitmap()) {
+      ImageList_DrawEx(Images->Handle(), item.ImageIndex, dc, x, y, 0, 0, CLR_NONE, CLR_NONE,
+                       enabled ? ILD_TRANSPARENT : ILD_TRANSPARENT | ILD_BLEND50);
+      return;
+    }
+    TBitmap& glyph = item.Bitmap();
+    HDC source = glyph.Canvas().Handle();
+    if (glyph.Transparent())
+      TransparentBlt(dc, x, y, size.cx, size.cy, source, 0, 0, size.cx, size.cy, ColorToRGB(glyph.TransparentColor()));
+    else
+      BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
   }
 };
 
 // Appends Item's visible sub-items to Menu; Ids collects the item of each command.
-void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TCustomImageList* images,
-               TMenuPictures& pictures) {
+void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TMenuPictures& pictures) {
   for (int i = 0; i < item.Count(); ++i) {
     TMenuItem* sub = item.Items(i);
     if (!sub->Visible()) continue;
@@ -75,18 +77,19 @@ void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TCusto
     }
     if (sub->Count() > 0) {
       HMENU child = CreatePopupMenu();
-      BuildMenu(child, *sub, ids, images, pictures);
+      BuildMenu(child, *sub, ids, pictures);
       AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(child), sub->Caption().c_str());
     } else {
       ids.push_back(sub);
       AppendMenuW(menu, flags, ids.size(), sub->Caption().c_str());
     }
-    if (HBITMAP picture = ItemPicture(*sub, images)) {
-      pictures.Bitmaps.push_back(picture);
+    if (pictures.HasPicture(*sub)) {
       MENUITEMINFOW info{};
       info.cbSize = sizeof info;
-      info.fMask = MIIM_BITMAP;
-      info.hbmpItem = picture;
+      info.fMask = MIIM_BITMAP | MIIM_DATA;
+      info.hbmpItem = HBMMENU_CALLBACK;
+      info.dwItemData = pictures.Items.size();
+      pictures.Items.push_back(sub);
       SetMenuItemInfoW(menu, UINT(GetMenuItemCount(menu) - 1), TRUE, &info);
     }
   }
@@ -154,15 +157,16 @@ void TPopupMenu::Popup(int x, int y) {
     return;
   }
   std::vector<TMenuItem*> ids;
-  TMenuPictures pictures;  // outlives the menu
+  TMenuPictures pictures;
+  pictures.Images = FImages;
   HMENU menu = CreatePopupMenu();
   struct TMenuGuard {
     HMENU Menu;
     ~TMenuGuard() { DestroyMenu(Menu); }
   } guard{menu};
-  BuildMenu(menu, *FItems, ids, FImages, pictures);
-  // The menu needs a window of this thread to report to.
-  TMessageWindow owner(this, [](TMessage&) { return false; }, true);
+  BuildMenu(menu, *FItems, ids, pictures);
+  // The menu needs a window of this thread to report to; it draws the pictures.
+  TMessageWindow owner(this, [&pictures](TMessage& message) { return pictures.Handle(message); }, true);
   SetForegroundWindow(owner.Handle());
   TPopupMenu* outer = std::exchange(gActivePopup, this);
   int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,

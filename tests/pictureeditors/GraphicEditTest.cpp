@@ -13,9 +13,10 @@
 #include "support/CellHost.h"
 #include "support/SentInput.h"
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace tvk;
@@ -252,42 +253,65 @@ TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheC
   EXPECT_EQ(nullptr, Edit->Picture().Graphic());
 }
 
-// The menu's bitmap of each item, read back from the open menu: 32 bits a
-// pixel, top row first.
-struct TShownItem {
-  WideString Caption;
-  int Width = 0, Height = 0;
-  std::vector<std::uint32_t> Pixels;
+// The open menu as it paints itself, and its items' rectangles in that picture.
+struct TShownMenu {
+  TBitmap Picture;
+  std::vector<RECT> Items;
+  std::vector<WideString> Captions;
 };
 
-std::vector<TShownItem> ShownMenuItems() {
-  HWND menuWindow = FindWindowW(L"#32768", nullptr);
-  auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
-  std::vector<TShownItem> items;
+void ReadShownMenu(TShownMenu& shown) {
+  HWND window = FindWindowW(L"#32768", nullptr);
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  RECT client{};
+  GetClientRect(window, &client);
+  shown.Picture.SetPixelFormat(TPixelFormat::pf32bit);
+  shown.Picture.SetSize(client.right, client.bottom);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shown.Picture.Canvas().Handle()), PRF_CLIENT);
   for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    RECT r{};
+    GetMenuItemRect(nullptr, menu, UINT(i), &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    shown.Items.push_back(r);
     wchar_t caption[64]{};
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_BITMAP | MIIM_STRING;
-    info.dwTypeData = caption;
-    info.cch = 63;
-    GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
-    TShownItem item;
-    item.Caption = caption;
-    BITMAP bitmap{};
-    if (info.hbmpItem && GetObjectW(info.hbmpItem, sizeof bitmap, &bitmap)) {
-      item.Width = bitmap.bmWidth;
-      item.Height = bitmap.bmHeight;
-      item.Pixels.resize(std::size_t(item.Width * item.Height));
-      BITMAPINFO format{};
-      format.bmiHeader = {sizeof(BITMAPINFOHEADER), item.Width, -item.Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-      HDC screen = GetDC(nullptr);
-      GetDIBits(screen, info.hbmpItem, 0, UINT(item.Height), item.Pixels.data(), &format, DIB_RGB_COLORS);
-      ReleaseDC(nullptr, screen);
-    }
-    items.push_back(item);
+    GetMenuStringW(menu, UINT(i), caption, 63, MF_BYPOSITION);
+    shown.Captions.push_back(caption);
   }
-  return items;
+}
+
+// The pixels a picture shows whatever lies under it: those that come out
+// alike on black and on white.
+using TGlyphPixels = std::vector<std::pair<POINT, COLORREF>>;
+TGlyphPixels OpaquePixels(const std::function<void(TBitmap& ground)>& paint, int width, int height) {
+  TBitmap onBlack, onWhite;
+  for (auto [ground, color] : {std::pair{&onBlack, clBlack}, std::pair{&onWhite, clWhite}}) {
+    ground->SetPixelFormat(TPixelFormat::pf32bit);
+    ground->SetSize(width, height);
+    ground->Canvas().Brush().SetColor(color);
+    ground->Canvas().FillRect(RECT{0, 0, width, height});
+    paint(*ground);
+  }
+  TGlyphPixels pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (PixelAt(onBlack, x, y) == PixelAt(onWhite, x, y)) pixels.push_back({POINT{x, y}, PixelAt(onBlack, x, y)});
+  return pixels;
+}
+
+// Whether Glyph shows somewhere in Row of Picture.
+bool RowShowsGlyph(TBitmap& picture, const RECT& row, const TGlyphPixels& glyph) {
+  for (int top = row.top; top < row.bottom; ++top)
+    for (int left = row.left; left < row.right; ++left) {
+      bool all = true;
+      for (const auto& [at, color] : glyph)
+        if (left + at.x >= picture.Width() || top + at.y >= picture.Height() ||
+            PixelAt(picture, left + at.x, top + at.y) != color) {
+          all = false;
+          break;
+        }
+      if (all) return true;
+    }
+  return false;
 }
 
 // What a real right-click on the cell shows: each command beside the
@@ -303,52 +327,39 @@ TEST_F(GraphicEditFixture, TheMenuOfARightClickShowsTheToolbarGlyphsAndTheCustom
   glyph.Canvas().Brush().SetColor(clLime);
   glyph.Canvas().FillRect(RECT{4, 4, 8, 8});
   layout.SetCustomButtonGlyph(&glyph);
-  std::vector<TShownItem> shown;
+  TShownMenu shown;
   TTimer reader(nullptr);
   reader.SetInterval(100);
   reader.SetOnTimer([&](TObject*) {
     if (!FindWindowW(L"#32768", nullptr)) return;
     reader.SetEnabled(false);
-    shown = ShownMenuItems();
+    ReadShownMenu(shown);
     EndMenu();
   });
   SetForegroundWindow(Form->Handle());
   sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 20}), true);
   reader.SetEnabled(false);
-  ASSERT_EQ(9u, shown.size()) << "six commands, two separators and the custom one";
+  ASSERT_EQ(9u, shown.Items.size()) << "six commands, two separators and the custom one";
   TImageList& images = GetToolbarImages();
-  const std::vector<int> commands{0, 1, 2, 3, 5, 6};
-  for (std::size_t c = 0; c < commands.size(); ++c) {
-    const TShownItem& item = shown[std::size_t(commands[c])];
-    SCOPED_TRACE(UTF8Encode(item.Caption));
-    ASSERT_EQ(images.Width(), item.Width);
-    ASSERT_EQ(images.Height(), item.Height);
-    TBitmap expected;
-    expected.SetPixelFormat(TPixelFormat::pf32bit);
-    images.GetBitmap(int(c), expected, clBlack);
-    int opaque = 0, different = 0;
-    for (int y = 0; y < item.Height; ++y)
-      for (int x = 0; x < item.Width; ++x) {
-        const std::uint32_t pixel = item.Pixels[std::size_t(y * item.Width + x)];
-        if (pixel >> 24 != 0xFF) continue;
-        ++opaque;
-        if (RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF) != PixelAt(expected, x, y)) ++different;
-      }
-    EXPECT_GT(opaque, 10) << "the glyph shows";
-    EXPECT_EQ(0, different) << "and it is the toolbar's glyph " << c;
+  // The commands a picture enables (Paste follows the clipboard, and a
+  // disabled item's glyph is drawn faded).
+  for (int button : {ptbCut, ptbCopy, ptbDelete, ptbLoad, ptbSave}) {
+    const std::size_t row = std::size_t(button < ptbLoad ? button : button + 1);
+    SCOPED_TRACE(UTF8Encode(shown.Captions[row]));
+    const TGlyphPixels expected = OpaquePixels(
+        [&](TBitmap& ground) { images.Draw(ground.Canvas(), 0, 0, button); }, images.Width(), images.Height());
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_TRUE(RowShowsGlyph(shown.Picture, shown.Items[row], expected));
   }
-  const TShownItem& custom = shown[8];
-  EXPECT_EQ(L"Mine", custom.Caption);
-  ASSERT_EQ(12, custom.Width);
-  int lime = 0, other = 0;
-  for (std::uint32_t pixel : custom.Pixels) {
-    if (pixel == 0xFF00FF00u)
-      ++lime;
-    else if (pixel != 0)
-      ++other;
-  }
-  EXPECT_EQ(16, lime) << "the custom glyph without its transparent colour";
-  EXPECT_EQ(0, other);
+  EXPECT_EQ(L"Mine", shown.Captions[8]);
+  const TGlyphPixels custom = OpaquePixels(
+      [&](TBitmap& ground) {
+        glyph.SetTransparent(true);
+        glyph.Draw(ground.Canvas(), RECT{0, 0, 12, 12});
+      },
+      12, 12);
+  EXPECT_EQ(16u, custom.size()) << "the custom glyph without its transparent colour";
+  EXPECT_TRUE(RowShowsGlyph(shown.Picture, shown.Items[8], custom));
 }
 
 TEST_F(GraphicEditFixture, ALockedEditorChangesNothingButStillCopies) {
