@@ -484,11 +484,20 @@ void TCustomdxBlobPopup::WMNCPaint(TMessage& message) {
   HWND wnd = Handle();
   const LONG style = GetWindowLongW(wnd, GWL_STYLE);
   const bool bothBars = (style & WS_HSCROLL) && (style & WS_VSCROLL);
-  DrawPopupWindowFrame(wnd, PopupBorderStyle(), bothBars, ShadowSize(), Shadow());
+  // The frame's own corner square would fall in the panel: the corner between
+  // the bars is filled below, at the client area's bottom-right.
+  DrawPopupWindowFrame(wnd, PopupBorderStyle(), false, ShadowSize(), Shadow());
   HDC dc = GetWindowDC(wnd);
   if (!dc) return;
   RECT window;
   GetWindowRect(wnd, &window);
+  if (bothBars) {
+    POINT client{};
+    ::ClientToScreen(wnd, &client);
+    const int right = client.x - window.left + ClientWidth(), bottom = client.y - window.top + ClientHeight();
+    RECT corner{right, bottom, right + GetSystemMetrics(SM_CXVSCROLL), bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+  }
   RECT panel = PanelRect();
   OffsetRect(&panel, -window.left, -window.top);
   const bool bottom = PanelAtBottom();

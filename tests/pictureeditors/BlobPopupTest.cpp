@@ -133,6 +133,37 @@ TEST_F(BlobPopupFixture, HidingOtherwiseSavesOnceWithAlwaysSaveText) {
   EXPECT_EQ(1, Saves);
 }
 
+// A memo with both scroll bars: the square between them is filled, with a
+// shadow or without, and none of the bars is covered.
+TEST_F(BlobPopupFixture, TheCornerBetweenBothScrollBarsIsFilled) {
+  Popup->SetScrollBars(TScrollStyle::ssBoth);
+  Popup->SetHideScrollBars(false);
+  Popup->SetText(L"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12");
+  for (bool shadow : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "shadow " << shadow);
+    Popup->SetShadow(shadow);
+    Popup->SetShadowSize(4);
+    Open(200, 140);
+    RedrawWindow(Popup->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT window{};
+    GetWindowRect(Popup->Handle(), &window);
+    SCROLLBARINFO vertical{}, horizontal{};
+    vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
+    ASSERT_TRUE(GetScrollBarInfo(Popup->Handle(), OBJID_VSCROLL, &vertical));
+    ASSERT_TRUE(GetScrollBarInfo(Popup->Handle(), OBJID_HSCROLL, &horizontal));
+    RECT between{vertical.rcScrollBar.left, horizontal.rcScrollBar.top, vertical.rcScrollBar.right,
+                 horizontal.rcScrollBar.bottom};
+    OffsetRect(&between, -window.left, -window.top);
+    HDC dc = GetWindowDC(Popup->Handle());
+    int missed = 0;
+    for (int y = between.top; y < between.bottom; ++y)
+      for (int x = between.left; x < between.right; ++x) missed += GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+    ReleaseDC(Popup->Handle(), dc);
+    EXPECT_EQ(0, missed) << "pixels of the corner left unfilled";
+    Popup->HidePopup(false);
+  }
+}
+
 TEST_F(BlobPopupFixture, AReadOnlyPopupShowsOnlyClose) {
   Popup->SetReadOnly(true);
   Open();
