@@ -2,6 +2,7 @@
 #include "CommonUtils.h"
 #include "InplaceTest.h"
 #include "StdCtrls.h"
+#include "support/ScrollCorner.h"
 #include "support/SentInput.h"
 
 using namespace tvk;
@@ -104,16 +105,10 @@ TEST_F(Popups, TheScrollCornerOfAShadowedPopupLiesBetweenTheBars) {
     popup->ShowPopup();
     RECT window{};
     GetWindowRect(popup->Handle(), &window);
-    SCROLLBARINFO vertical{}, horizontal{};
-    vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
-    ASSERT_TRUE(GetScrollBarInfo(popup->Handle(), OBJID_VSCROLL, &vertical));
-    ASSERT_TRUE(GetScrollBarInfo(popup->Handle(), OBJID_HSCROLL, &horizontal));
-    auto local = [&](RECT r) {
-      OffsetRect(&r, -window.left, -window.top);
-      return r;
-    };
-    const RECT vbar = local(vertical.rcScrollBar), hbar = local(horizontal.rcScrollBar);
-    const RECT between{vbar.left, hbar.top, vbar.right, hbar.bottom};
+    const RECT vbar = testsupport::ScrollBarRect(popup->Handle(), OBJID_VSCROLL),
+               hbar = testsupport::ScrollBarRect(popup->Handle(), OBJID_HSCROLL);
+    const RECT between = testsupport::ScrollBarCorner(popup->Handle());
+    ASSERT_FALSE(IsRectEmpty(&between));
     TBitmap b;
     MakeBitmap(b, window.right - window.left, window.bottom - window.top, clWhite);
     RECT r{0, 0, b.Width(), b.Height()};

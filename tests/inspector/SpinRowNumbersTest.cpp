@@ -4,7 +4,7 @@
 
 #include "dxInspRw.h"
 #include "dxValueEdits.h"
-#include "support/SentInput.h"
+#include "support/WholeNumbers.h"
 
 namespace inspector_test {
 namespace {
@@ -34,21 +34,9 @@ struct SpinRowNumbers : RowsFixture {
 };
 
 TEST_F(SpinRowNumbers, TheEditorShowsAWholeNumberPast32BitsEnterKeepsItAndUpStepsFromIt) {
-  struct TCase {
-    const wchar_t* Number;
-    const wchar_t* Stepped;
-  } cases[] = {{L"2147483647", L"2147483648"}, {L"2147483648", L"2147483649"}, {L"3000000000", L"3000000001"},
-                {L"-3000000000", L"-2999999999"}};
-  for (const TCase& c : cases) {
-    EXPECT_EQ(c.Number, Open(c.Number));
-    sent_input::PressKey(VK_RETURN);
-    EXPECT_EQ(c.Number, Row->Text());
-    EXPECT_EQ(c.Number, Open(c.Number));
-    // The row spins with Ctrl held (plain Up moves to the row above).
-    sent_input::PressKey(VK_UP, {VK_CONTROL});
-    sent_input::PressKey(VK_RETURN);
-    EXPECT_EQ(c.Stepped, Row->Text());
-  }
+  // The row spins with Ctrl held (plain Up moves to the row above).
+  testsupport::CheckWholeNumbersPast32Bits([&](const std::wstring& number) { return Open(number); },
+                                           [&] { return std::wstring(Row->Text()); }, {VK_CONTROL});
   EXPECT_EQ(0, Errors);
 }
 

@@ -9,6 +9,7 @@
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
 #include "support/PumpUntil.h"
+#include "support/ScrollCorner.h"
 #include "support/SentInput.h"
 
 #include <filesystem>
@@ -145,15 +146,8 @@ TEST_F(BlobPopupFixture, TheCornerBetweenBothScrollBarsIsFilled) {
     Popup->SetShadowSize(4);
     Open(200, 140);
     RedrawWindow(Popup->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    RECT window{};
-    GetWindowRect(Popup->Handle(), &window);
-    SCROLLBARINFO vertical{}, horizontal{};
-    vertical.cbSize = horizontal.cbSize = sizeof(SCROLLBARINFO);
-    ASSERT_TRUE(GetScrollBarInfo(Popup->Handle(), OBJID_VSCROLL, &vertical));
-    ASSERT_TRUE(GetScrollBarInfo(Popup->Handle(), OBJID_HSCROLL, &horizontal));
-    RECT between{vertical.rcScrollBar.left, horizontal.rcScrollBar.top, vertical.rcScrollBar.right,
-                 horizontal.rcScrollBar.bottom};
-    OffsetRect(&between, -window.left, -window.top);
+    const RECT between = testsupport::ScrollBarCorner(Popup->Handle());
+    ASSERT_FALSE(IsRectEmpty(&between));
     HDC dc = GetWindowDC(Popup->Handle());
     int missed = 0;
     for (int y = between.top; y < between.bottom; ++y)

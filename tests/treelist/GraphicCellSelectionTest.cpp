@@ -7,23 +7,13 @@
 
 #include "Forms.h"
 #include "TreeListPublished.h"
-#include "dxExUtils.h"
 #include "dxTLClms.h"
+#include "support/RedPicture.h"
 
 namespace treelist_test {
 namespace {
 
 using namespace tvk;
-
-std::wstring RedCellPicture() {
-  TPicture red;
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(4, 4);
-  bitmap->Canvas().Brush().SetColor(clRed);
-  bitmap->Canvas().FillRect(RECT{0, 0, 4, 4});
-  red.SetGraphic(std::move(bitmap));
-  return SavePictureToText(&red);
-}
 
 // Half the pixels of the shaded picture cell take the selection colour and
 // the rest keep the picture: none turns black, at an even or an odd column start.
@@ -40,7 +30,7 @@ TEST(GraphicCellSelection, TheShadingOfASelectedPictureCellNeverTurnsBlack) {
         tree->CreateColumnEx(ComponentClassOf<TdxTreeListGraphicColumn>(), form.get()));
     graphic->SetWidth(100);
     TdxTreeListNode* node = tree->Add();
-    node->SetString(1, RedCellPicture());
+    node->SetString(1, testsupport::RedPictureText());
     tree->Add();
     tree->SetHideSelection(false);
     form->Show();

@@ -9,7 +9,7 @@
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
 #include "dxValueEdits.h"
-#include "support/SentInput.h"
+#include "support/WholeNumbers.h"
 
 namespace treelist_test {
 namespace {
@@ -53,20 +53,8 @@ struct SpinColumnNumbers : ::testing::Test {
 };
 
 TEST_F(SpinColumnNumbers, TheEditorShowsAWholeNumberPast32BitsEnterKeepsItAndUpStepsFromIt) {
-  struct TCase {
-    const wchar_t* Number;
-    const wchar_t* Stepped;
-  } cases[] = {{L"2147483647", L"2147483648"}, {L"2147483648", L"2147483649"}, {L"3000000000", L"3000000001"},
-                {L"-3000000000", L"-2999999999"}};
-  for (const TCase& c : cases) {
-    EXPECT_EQ(c.Number, Open(c.Number));
-    sent_input::PressKey(VK_RETURN);
-    EXPECT_EQ(c.Number, Tree->GetItem(0)->GetString(1));
-    EXPECT_EQ(c.Number, Open(c.Number));
-    sent_input::PressKey(VK_UP);
-    sent_input::PressKey(VK_RETURN);
-    EXPECT_EQ(c.Stepped, Tree->GetItem(0)->GetString(1));
-  }
+  testsupport::CheckWholeNumbersPast32Bits([&](const std::wstring& number) { return Open(number); },
+                                           [&] { return std::wstring(Tree->GetItem(0)->GetString(1)); }, {});
 }
 
 }  // namespace
