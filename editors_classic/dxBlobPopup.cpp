@@ -1,5 +1,6 @@
 #include "dxBlobPopup.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "ExtDlgs.h"
 #include "dxExEdtr.h"

@@ -4,6 +4,7 @@
 #include "PictureEditorsTest.h"
 
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "ExtDlgs.h"
 #include "Menus.h"
 #include "dxExUtils.h"
