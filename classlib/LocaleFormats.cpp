@@ -68,12 +68,16 @@ TDecimalDigits SignificantDigits(long double value, int count) {
 
 WideString Widen(const std::string& s) { return WideString(s.begin(), s.end()); }
 
-// |Value| with Decimals decimals as "int.frac" (no sign, "." separator).
+// |Value| with Decimals decimals as "int.frac" (no sign, "." separator), all
+// the integer digits however many (1e308 has 309).
 std::string FixedDigits(long double value, int decimals) {
-  char buffer[128];
-  const int n = __mingw_snprintf(buffer, sizeof buffer, "%.*Lf", decimals, static_cast<long double>(std::fabs(value)));
-  if (n < 0 || n >= static_cast<int>(sizeof buffer)) return std::string();
-  return buffer;
+  const long double magnitude = std::fabs(value);
+  const int n = __mingw_snprintf(nullptr, 0, "%.*Lf", decimals, magnitude);
+  if (n < 0) return std::string();
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  __mingw_snprintf(text.data(), text.size(), "%.*Lf", decimals, magnitude);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
 }
 
 WideString GroupThousands(const std::string& integer, wchar_t separator) {

@@ -13,25 +13,10 @@ namespace {
 TPopupMenu* gActivePopup = nullptr;
 TPopupMenuShow gPopupMenuShow;
 
-// Appends Item's visible sub-items to Menu; Ids collects the item of each command.
-void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids) {
-  for (int i = 0; i < item.Count(); ++i) {
-    TMenuItem* sub = item.Items(i);
-    if (!sub->Visible()) continue;
-    UINT flags = MF_STRING | (sub->Enabled() ? 0 : MF_GRAYED) | (sub->Checked() ? MF_CHECKED : 0);
-    if (sub->Caption() == L"-") {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    } else if (sub->Count() > 0) {
-      HMENU child = CreatePopupMenu();
-      BuildMenu(child, *sub, ids);
-      AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(child), sub->Caption().c_str());
-    } else {
-      ids.push_back(sub);
-      AppendMenuW(menu, flags, ids.size(), sub->Caption().c_str());
-    }
-  }
-}
-
+// The items that show a picture, by the index each carries as its item data:
+// the system's menu asks the menu's window to measure and draw them
+// (HBMMENU_CALLBACK), so that the picture lies on whatever the item's
+// ground is, selected or not.
 // Whether Item is Parent or lies below it.
 bool Contains(const TMenuItem& parent, const TMenuItem* item) {
   if (&parent == item) return true;
@@ -40,11 +25,107 @@ bool Contains(const TMenuItem& parent, const TMenuItem* item) {
   return false;
 }
 
+// The menu's loop runs the program's messages: a menu or item freed meanwhile
+// is drawn no more (a freed menu clears the active one).
+struct TMenuPictures {
+  const TPopupMenu* Menu = nullptr;
+  const TMenuItem* Root = nullptr;
+  std::vector<TMenuItem*> Items;
+
+  TCustomImageList* Images() const { return Menu->Images(); }
+  // The item whose picture the system asks for, while it and its menu live
+  // and it still has a picture.
+  TMenuItem* LiveItem(ULONG_PTR data) const {
+    if (gActivePopup != Menu || data >= Items.size() || !Contains(*Root, Items[data])) return nullptr;
+    return HasPicture(*Items[data]) ? Items[data] : nullptr;
+  }
+
+  bool HasPicture(TMenuItem& item) const {
+    return item.HasBitmap() || (Images() && item.ImageIndex >= 0 && item.ImageIndex < Images()->Count());
+  }
+  SIZE Size(TMenuItem& item) const {
+    if (item.HasBitmap()) return SIZE{item.Bitmap().Width(), item.Bitmap().Height()};
+    return SIZE{Images()->Width(), Images()->Height()};
+  }
+  // Answers the system's WM_MEASUREITEM and WM_DRAWITEM of a picture.
+  bool Handle(TMessage& message) {
+    if (message.Msg == WM_MEASUREITEM) {
+      auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+      TMenuItem* item = measure.CtlType == ODT_MENU ? LiveItem(measure.itemData) : nullptr;
+      if (!item) return false;
+      const SIZE size = Size(*item);
+      measure.itemWidth = UINT(size.cx);
+      measure.itemHeight = UINT(size.cy);
+      message.Result = TRUE;
+      return true;
+    }
+    if (message.Msg == WM_DRAWITEM) {
+      const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+      TMenuItem* item = draw.CtlType == ODT_MENU ? LiveItem(draw.itemData) : nullptr;
+      if (!item) return false;
+      Draw(*item, draw.hDC, draw.rcItem, (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0);
+      message.Result = TRUE;
+      return true;
+    }
+    return false;
+  }
+  void Draw(TMenuItem& item, HDC dc, const RECT& r, bool enabled) const {
+    const SIZE size = Size(item);
+    const int x = r.left + (r.right - r.left - size.cx) / 2, y = r.top + (r.bottom - r.top - size.cy) / 2;
+    if (!item.HasBitmap()) {
+      ImageList_DrawEx(Images()->Handle(), item.ImageIndex, dc, x, y, 0, 0, CLR_NONE, CLR_NONE,
+                       enabled ? ILD_TRANSPARENT : ILD_TRANSPARENT | ILD_BLEND50);
+      return;
+    }
+    TBitmap& glyph = item.Bitmap();
+    HDC source = glyph.Canvas().Handle();
+    if (glyph.Transparent())
+      TransparentBlt(dc, x, y, size.cx, size.cy, source, 0, 0, size.cx, size.cy, ColorToRGB(glyph.TransparentColor()));
+    else
+      BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  }
+};
+
+// Appends Item's visible sub-items to Menu; Ids collects the item of each command.
+void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TMenuPictures& pictures) {
+  for (int i = 0; i < item.Count(); ++i) {
+    TMenuItem* sub = item.Items(i);
+    if (!sub->Visible()) continue;
+    UINT flags = MF_STRING | (sub->Enabled() ? 0 : MF_GRAYED) | (sub->Checked() ? MF_CHECKED : 0);
+    if (sub->Caption() == L"-") {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    if (sub->Count() > 0) {
+      HMENU child = CreatePopupMenu();
+      BuildMenu(child, *sub, ids, pictures);
+      AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(child), sub->Caption().c_str());
+    } else {
+      ids.push_back(sub);
+      AppendMenuW(menu, flags, ids.size(), sub->Caption().c_str());
+    }
+    if (pictures.HasPicture(*sub)) {
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_BITMAP | MIIM_DATA;
+      info.hbmpItem = HBMMENU_CALLBACK;
+      info.dwItemData = pictures.Items.size();
+      pictures.Items.push_back(sub);
+      SetMenuItemInfoW(menu, UINT(GetMenuItemCount(menu) - 1), TRUE, &info);
+    }
+  }
+}
+
 }  // namespace
 
 TMenuItem::~TMenuItem() {
   Clear();
   if (FParent) FParent->Remove(this);
+}
+
+TBitmap& TMenuItem::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return *FBitmap;
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -78,6 +159,17 @@ TPopupMenu::~TPopupMenu() {
   if (gActivePopup == this) gActivePopup = nullptr;
 }
 
+void TPopupMenu::SetImages(TCustomImageList* images) {
+  if (FImages) RemoveFreeNotification(FImages);
+  FImages = images;
+  if (images) FreeNotification(images);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FImages) FImages = nullptr;
+}
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
   if (gPopupMenuShow) {
@@ -86,14 +178,15 @@ void TPopupMenu::Popup(int x, int y) {
     return;
   }
   std::vector<TMenuItem*> ids;
+  TMenuPictures pictures{this, FItems.get(), {}};
   HMENU menu = CreatePopupMenu();
   struct TMenuGuard {
     HMENU Menu;
     ~TMenuGuard() { DestroyMenu(Menu); }
   } guard{menu};
-  BuildMenu(menu, *FItems, ids);
-  // The menu needs a window of this thread to report to.
-  TMessageWindow owner(this, [](TMessage&) { return false; }, true);
+  BuildMenu(menu, *FItems, ids, pictures);
+  // The menu needs a window of this thread to report to; it draws the pictures.
+  TMessageWindow owner(this, [&pictures](TMessage& message) { return pictures.Handle(message); }, true);
   SetForegroundWindow(owner.Handle());
   TPopupMenu* outer = std::exchange(gActivePopup, this);
   int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,

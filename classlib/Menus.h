@@ -1,8 +1,9 @@
 #pragma once
-// Menus: items with a caption, check mark and click handler, and the
-// pop-up menu that shows them at a point and runs the chosen item.
+// Menus: items with a caption, a picture, check mark and click handler, and
+// the pop-up menu that shows them at a point and runs the chosen item.
 #include "Classes.h"
 #include "Controls.h"
+#include "ImageLists.h"
 
 #include <functional>
 #include <vector>
@@ -16,9 +17,14 @@ public:
   ~TMenuItem() override;
 
   const WideString& Caption() const { return FCaption; }
-  // Carried for the owner's dispatch; the menu does not read them.
+  // Carried for the owner's dispatch; the menu does not read it.
   int Tag = 0;
+  // The picture shown beside the caption: the item's own Bitmap when it has
+  // one (its transparent colour left out when Transparent is set), else
+  // picture ImageIndex of the menu's Images (-1: none).
   int ImageIndex = -1;
+  TBitmap& Bitmap();  // made on first use
+  bool HasBitmap() const { return FBitmap && !FBitmap->Empty(); }
   void SetCaption(const WideString& value) { FCaption = value; }
   bool Checked() const { return FChecked; }
   void SetChecked(bool value) { FChecked = value; }
@@ -50,6 +56,7 @@ private:
   WORD FShortCut = 0;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
+  std::unique_ptr<TBitmap> FBitmap;
 };
 
 class TPopupMenu : public TComponent {
@@ -58,6 +65,9 @@ public:
   explicit TPopupMenu(TComponent* owner);
   ~TPopupMenu() override;
   TMenuItem& Items() { return *FItems; }
+  // The pictures of the items' ImageIndex (not owned; forgotten when freed).
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* images);
   // The component the menu was shown for (not owned).
   TComponent* PopupComponent() const { return FPopupComponent; }
   void SetPopupComponent(TComponent* component) { FPopupComponent = component; }
@@ -69,8 +79,12 @@ public:
   // matches an enabled, visible item's short cut clicks that item: true.
   bool IsShortCut(const TMessage& message);
 
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
 private:
   std::unique_ptr<TMenuItem> FItems;
+  TCustomImageList* FImages = nullptr;
   TComponent* FPopupComponent = nullptr;
 };
 

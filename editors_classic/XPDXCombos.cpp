@@ -131,6 +131,14 @@ void TXPDXPopupListBox::Popup(int x, int y) {
 }
 
 void TXPDXPopupListBox::Close(bool success) {
+  // Re-entered from the combo's SetDroppedDown below, a Close(False) would put
+  // the old item back before an accepting Close takes the one the list shows.
+  if (FClosing) return;
+  FClosing = true;
+  struct TEnd {
+    bool& Flag;
+    ~TEnd() { Flag = false; }
+  } end{FClosing};
   TXPDXCustomComboBox* combo = Combo();
   UnhookCombo();
   RemoveHooks();

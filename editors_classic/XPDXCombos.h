@@ -71,6 +71,7 @@ private:
   int FMainWindowHookKey = 0;
   // Set while the list's item changes without the user choosing it: no Click.
   bool FQuiet = false;
+  bool FClosing = false;  // the combo's own closing runs Close once more inside it
 };
 
 class TXPDXCustomComboBox : public TXPDXCustomButtonEdit {

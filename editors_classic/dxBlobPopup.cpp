@@ -1,5 +1,6 @@
 #include "dxBlobPopup.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "ExtDlgs.h"
 #include "dxExEdtr.h"
@@ -330,7 +331,6 @@ void TCustomdxBlobPopup::CreateParams(TCreateParams& params) {
     if (FOEMConvert) params.Style |= ES_OEMCONVERT;
     if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_HSCROLL;
     if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth) params.Style |= WS_VSCROLL;
-    if (FSelectionBar) params.Style |= ES_SELECTIONBAR;
     if (!FHideScrollBars) params.Style |= ES_DISABLENOSCROLL;
   }
   params.Style = (params.Style & ~DWORD(WS_CHILD | WS_BORDER)) | WS_POPUP;
@@ -357,6 +357,9 @@ void TCustomdxBlobPopup::CreateWnd() {
     SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SetMaxLength(FMaxLength);
     SendMessageW(h, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_DRAGDROPDONE | ENM_SELCHANGE);
+    // After creation: created with ES_SELECTIONBAR (WS_MAXIMIZE), the window
+    // would be made maximized.
+    if (FSelectionBar) SendMessageW(h, EM_SETOPTIONS, ECOOP_OR, ECO_SELECTIONBAR);
     Perform(CM_COLORCHANGED);
     RECT r;
     GetClientRect(h, &r);
@@ -388,6 +391,7 @@ TVK_MESSAGE_MAP(TCustomdxBlobPopup, {WM_NCCALCSIZE, &TCustomdxBlobPopup::WMNCCal
                 {WM_NCPAINT, &TCustomdxBlobPopup::WMNCPaint}, {WM_NCHITTEST, &TCustomdxBlobPopup::WMNCHitTest},
                 {WM_NCLBUTTONDOWN, &TCustomdxBlobPopup::WMNCLButtonDown},
                 {WM_NCLBUTTONDBLCLK, &TCustomdxBlobPopup::WMNCLButtonDblClk},
+                {WM_SYSCOMMAND, &TCustomdxBlobPopup::WMSysCommand},
                 {WM_SYSKEYDOWN, &TCustomdxBlobPopup::WMKeyDown}, {WM_MOUSEMOVE, &TCustomdxBlobPopup::WMMouseMove}, {WM_LBUTTONUP, &TCustomdxBlobPopup::WMLButtonUp},
                 {WM_GETMINMAXINFO, &TCustomdxBlobPopup::WMGetMinMaxInfo},
                 {WM_GETDLGCODE, &TCustomdxBlobPopup::WMGetDlgCode}, {WM_CHAR, &TCustomdxBlobPopup::WMChar},
@@ -481,11 +485,20 @@ void TCustomdxBlobPopup::WMNCPaint(TMessage& message) {
   HWND wnd = Handle();
   const LONG style = GetWindowLongW(wnd, GWL_STYLE);
   const bool bothBars = (style & WS_HSCROLL) && (style & WS_VSCROLL);
-  DrawPopupWindowFrame(wnd, PopupBorderStyle(), bothBars, ShadowSize(), Shadow());
+  // The frame's own corner square would fall in the panel: the corner between
+  // the bars is filled below, at the client area's bottom-right.
+  DrawPopupWindowFrame(wnd, PopupBorderStyle(), false, ShadowSize(), Shadow());
   HDC dc = GetWindowDC(wnd);
   if (!dc) return;
   RECT window;
   GetWindowRect(wnd, &window);
+  if (bothBars) {
+    POINT client{};
+    ::ClientToScreen(wnd, &client);
+    const int right = client.x - window.left + ClientWidth(), bottom = client.y - window.top + ClientHeight();
+    RECT corner{right, bottom, right + GetSystemMetrics(SM_CXVSCROLL), bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+  }
   RECT panel = PanelRect();
   OffsetRect(&panel, -window.left, -window.top);
   const bool bottom = PanelAtBottom();
@@ -566,6 +579,23 @@ void TCustomdxBlobPopup::WMNCLButtonDown(TMessage& message) {
     FTracking = true;
     UpdatePressedButton(p);
   }
+}
+
+// The rich edit keeps its selection bar option as the style bit ES_SELECTIONBAR,
+// which is WS_MAXIMIZE: the system would take the memo for maximized and
+// refuse the grip's sizing. The bit is off while the sizing runs.
+void TCustomdxBlobPopup::WMSysCommand(TMessage& message) {
+  const HWND window = Handle();
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  if ((message.WParam & 0xFFF0) != SC_SIZE || !(style & WS_MAXIMIZE)) {
+    TVK_INHERITED(message);
+    return;
+  }
+  SetWindowLongW(window, GWL_STYLE, style & ~LONG(WS_MAXIMIZE));
+  TFinally restore([window] {
+    if (IsWindow(window)) SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | LONG(WS_MAXIMIZE));
+  });
+  TVK_INHERITED(message);
 }
 
 void TCustomdxBlobPopup::WMNCLButtonDblClk(TMessage& message) {
@@ -973,6 +1003,8 @@ void TCustomdxBlobPopup::PopupMenuAt(POINT p) {
   if (!FEditPopupMenu) FEditPopupMenu = std::make_unique<TPopupMenu>(nullptr);
   TMenuItem& items = FEditPopupMenu->Items();
   items.Clear();
+  // The picture commands show the toolbar's glyphs (the memo's have no image index).
+  FEditPopupMenu->SetImages(IsMemo() ? nullptr : &GetToolbarImages());
   auto add = [&](const WideString& caption, int tag, bool enabled) {
     auto* item = new TMenuItem(FEditPopupMenu.get());
     item->SetCaption(caption);

@@ -138,6 +138,7 @@ protected:
   void WMNCPaint(TMessage& message);
   void WMNCHitTest(TMessage& message);
   void WMNCLButtonDown(TMessage& message);
+  void WMSysCommand(TMessage& message);
   void WMNCLButtonDblClk(TMessage& message);
   void WMMouseMove(TMessage& message);
   void WMLButtonUp(TMessage& message);

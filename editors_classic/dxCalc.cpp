@@ -121,6 +121,12 @@ long double TCustomdxCalculator::Value() {
 }
 
 void TCustomdxCalculator::SetValue(long double value) {
+  // A result past the largest number is an error, as a division by zero is:
+  // the display could not be read back.
+  if (!std::isfinite(value)) {
+    EnterErrorState();
+    return;
+  }
   const WideString text = FloatToStrF(value, TFloatFormat::ffGeneral, std::max<int>(2, FPrecision), 0);
   if (text == DisplayText()) return;
   WriteDisplayText(text);

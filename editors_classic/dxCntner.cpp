@@ -1155,9 +1155,9 @@ void DrawPopupFrame(HDC dc, RECT& r, TdxPopupBorderStyle borderStyle, int shadow
   }
   if (shadow) PaintShadowEdges(dc, shadowRect, shadowSize, GetShadowBrush());
   if (scrollCorner) {
+    // R already leaves the shadow out: the square sits between the two bars.
     RECT corner{r.right - GetSystemMetrics(SM_CXVSCROLL), r.bottom - GetSystemMetrics(SM_CYHSCROLL), r.right,
                 r.bottom};
-    if (shadow) OffsetRect(&corner, -shadowSize, -shadowSize);
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   }
 }

@@ -741,7 +741,7 @@ void TdxInplaceMaskEdit::CheckCursor() {
 
 void TdxInplaceMaskEdit::KeyDown(WORD& key, TShiftState shift) {
   const bool shiftInsert = (shift & ssShift) && key == VK_INSERT;
-  if (IsMasked() && (((shift & ssCtrl) && key == 'V') || shiftInsert)) {
+  if (PastesThroughMessage() && (((shift & ssCtrl) && key == 'V') || shiftInsert)) {
     // In place, Insert checks the pending text before anything else; so does its paste.
     if (shiftInsert && IsInplace() && Container()) ValidateEdit();
     PostMessageW(Handle(), WM_PASTE, 0, 0);

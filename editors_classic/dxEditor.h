@@ -224,6 +224,9 @@ public:
   void ValidateEdit() override;
   bool IsEditValid() override;
   bool NeedsOleCallback() override { return IsMasked(); }
+  // Whether Ctrl+V and Shift+Insert paste through WM_PASTE, where the editor
+  // checks what comes in (the rich edit pastes Ctrl+V on its own).
+  virtual bool PastesThroughMessage() { return IsMasked(); }
   // An unchanged text never holds the editor open.
   bool IsCloseEditorDisabled() override { return FDisableCloseEditor && GetEditModified(); }
   virtual void ApplyEditMask(const WideString& value);

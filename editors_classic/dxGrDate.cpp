@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tvk {
 
@@ -67,6 +68,19 @@ WideString MonthCaption(TDateTime date) {
 
 bool IsDate(TDateTime d) { return d != NullDate; }
 
+// Months counted from January of the year 0, and the first and last a date can have.
+constexpr int kFirstMonthNumber = 1 * 12, kLastMonthNumber = 9999 * 12 + 11;
+// The month list's seven rows stay within them.
+constexpr int kListRows = 7;
+
+int MonthNumber(TDateTime date) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  return year * 12 + month - 1;
+}
+
+TDateTime FirstOfMonthNumber(int number) { return EncodeDate(number / 12, number % 12 + 1, 1); }
+
 bool PointInClient(TControl& control, int x, int y) {
   RECT r = control.ClientRect();
   return PtInRect(&r, POINT{x, y}) != FALSE;
@@ -95,6 +109,13 @@ TDateTime MonthShifted(TDateTime date, int delta) {
   return EncodeDate(year, month, day);
 }
 
+bool TryMonthShifted(TDateTime date, int delta, TDateTime& result) {
+  const long long number = static_cast<long long>(MonthNumber(date)) + delta;
+  if (number < kFirstMonthNumber || number > kLastMonthNumber) return false;
+  result = MonthShifted(date, delta);
+  return true;
+}
+
 TDateTime FirstOfMonth(TDateTime date) {
   int year = 0, month = 0, day = 0;
   DecodeDate(date, year, month, day);
@@ -107,6 +128,12 @@ TDateTime TimeOfDay(TDateTime date) {
   int h = 0, m = 0, s = 0, ms = 0;
   DecodeTime(date, h, m, s, ms);
   return EncodeTime(h, m, s, ms);
+}
+
+bool IsDateInRange(TDateTime date) {
+  static const TDateTime first = EncodeDate(1, 1, 1), last = EncodeDate(9999, 12, 31);
+  const TDateTime day = DatePart(date);
+  return day >= first && day <= last;
 }
 
 int FirstDayOfWeek() { return GrDateUnit().FirstDay; }
@@ -337,7 +364,10 @@ void TAMonthListBox::WMDestroy(TMessage& message) {
 void TAMonthListBox::WMTimer(TMessage& message) {
   const auto id = static_cast<UINT>(message.WParam);
   if (id < 1 || id > 9 || id == 5 || !IsDate(FTopDate)) return;
-  FTopDate = MonthShifted(FTopDate, id < 6 ? -1 : 1);
+  // The list scrolls no further than the first and the last month a date can have.
+  const int top = MonthNumber(FTopDate) + (id < 6 ? -1 : 1);
+  if (top < kFirstMonthNumber || top + kListRows - 1 > kLastMonthNumber) return;
+  FTopDate = FirstOfMonthNumber(top);
   Invalidate();
   UpdateWindow(Handle());
 }
@@ -390,7 +420,10 @@ void TdxGridDatePopup::SetSelFinish(TDateTime value) {
 
 void TdxGridDatePopup::KeepSelectionInView() {
   if (!IsDate(FSelStart)) return;
-  if (GetFirstShownDate() > FSelStart) SetFirstDate(MonthShifted(FSelStart, -1));
+  if (GetFirstShownDate() > FSelStart) {
+    TDateTime before = 0;
+    SetFirstDate(TryMonthShifted(FSelStart, -1, before) ? before : DatePart(FSelStart));
+  }
   if (GetLastShownDate() < FSelStart) SetFirstDate(DatePart(FSelStart));
 }
 
@@ -405,7 +438,8 @@ TDateTime TdxGridDatePopup::DateFromPoint(POINT p) {
   const TDateTime m = FirstOfMonth(FFirstDate);
   TDateTime d = m - DayColumn(m) + 7 * y + x;
   if (DayColumn(FFirstDate) == 0) d -= 7;
-  return d;
+  // The grid's days before 1/1/0001 and after 12/31/9999 cannot be picked.
+  return IsDateInRange(d) ? d : NullDate;
 }
 
 int TdxGridDatePopup::GetWidth() {
@@ -617,6 +651,7 @@ void TdxGridDatePopup::KeyDown(WORD& key, TShiftState shift) {
   TCustomdxCalendar::KeyDown(key, shift);
   const TDateTime sel = IsDate(SelStart()) ? SelStart() : tvk::Date();
   const bool ctrlOnly = shift == ssCtrl;
+  std::optional<TDateTime> step;
   switch (key) {
     case VK_RETURN:
       if (!FListBox) {
@@ -628,38 +663,40 @@ void TdxGridDatePopup::KeyDown(WORD& key, TShiftState shift) {
     case VK_F4:
       HidePopup(false);
       break;
-    case VK_PRIOR: SetSelStart(MonthShifted(sel, -1)); break;
-    case VK_NEXT: SetSelStart(MonthShifted(sel, 1)); break;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (TDateTime day = 0; TryMonthShifted(sel, key == VK_PRIOR ? -1 : 1, day)) step = day;
+      break;
     case VK_END:
       if (ctrlOnly) {
         int y = 0, m = 0, d = 0;
         DecodeDate(sel, y, m, d);
-        SetSelStart(EncodeDate(y, m, DaysInAMonth(y, m)));
+        step = EncodeDate(y, m, DaysInAMonth(y, m));
       } else {
-        SetSelStart(sel + 6 - DayColumn(sel));
+        step = sel + 6 - DayColumn(sel);
       }
       break;
-    case VK_HOME:
-      if (ctrlOnly)
-        SetSelStart(FirstOfMonth(sel));
-      else
-        SetSelStart(sel - DayColumn(sel));
-      break;
-    case VK_LEFT: SetSelStart(sel - 1); break;
-    case VK_RIGHT: SetSelStart(sel + 1); break;
+    case VK_HOME: step = ctrlOnly ? FirstOfMonth(sel) : sel - DayColumn(sel); break;
+    case VK_LEFT: step = sel - 1; break;
+    case VK_RIGHT: step = sel + 1; break;
     case VK_UP:
     case VK_DOWN:
       if (shift == ssAlt)
         HidePopup(false);
       else
-        SetSelStart(sel + (key == VK_UP ? -7 : 7));
+        step = sel + (key == VK_UP ? -7 : 7);
       break;
     default: break;
   }
+  // A step out of the years 1 to 9999 does nothing.
+  if (step && IsDateInRange(*step)) SetSelStart(*step);
 }
 
 void TdxGridDatePopup::StepMonth(int delta) {
-  SetFirstDate(MonthShifted(FFirstDate, delta));
+  // At the first or the last month a date can have, the arrows do nothing.
+  TDateTime first = 0;
+  if (!TryMonthShifted(FFirstDate, delta, first)) return;
+  SetFirstDate(first);
   if (HandleAllocated()) {
     Invalidate();
     UpdateWindow(Handle());
@@ -677,7 +714,9 @@ void TdxGridDatePopup::OpenMonthList() {
   FListBox->Font().Assign(Font());
   FListBox->SetParentWindow(Handle());
   FListBox->Perform(CM_FONTCHANGED);
-  FListBox->SetTopDate(MonthShifted(FirstOfMonth(FFirstDate), -3));
+  // Three months before the shown one, unless that would list months outside the range.
+  FListBox->SetTopDate(FirstOfMonthNumber(
+      std::clamp(MonthNumber(FFirstDate) - 3, kFirstMonthNumber, kLastMonthNumber - kListRows + 1)));
   const RECT area = MonthNameRect();
   POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
   centre = ClientToScreen(centre);

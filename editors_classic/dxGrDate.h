@@ -17,12 +17,16 @@ constexpr TDateTime NullDate = -700000.0;
 void ShiftMonth(int& year, int& month, int delta);
 // Date moved by Delta months, its day clamped to the new month's days (no time).
 TDateTime MonthShifted(TDateTime date, int delta);
+// The same, false (Result untouched) when the month lies outside the years 1 to 9999.
+bool TryMonthShifted(TDateTime date, int delta, TDateTime& result);
 // The first day of Date's month.
 TDateTime FirstOfMonth(TDateTime date);
 // The day of D (its integer part after a nudge of 1e-11 away from zero).
 TDateTime DatePart(TDateTime date);
 // The time of day of D, to the millisecond.
 TDateTime TimeOfDay(TDateTime date);
+// Whether Date's day lies in the years 1 to 9999, the days a date can name.
+bool IsDateInRange(TDateTime date);
 // The grid column 0..6 of Date for the locale's first day of the week.
 int DayColumn(TDateTime date);
 

@@ -355,6 +355,7 @@ void TdxInplaceGraphicEdit::MenuItemClick(TObject* sender) {
 
 void TdxInplaceGraphicEdit::BuildEditMenu() {
   auto menu = std::make_unique<TPopupMenu>(nullptr);
+  menu->SetImages(&GetToolbarImages());
   auto add = [&](const WideString& caption, int tag) {
     auto* item = new TMenuItem(menu.get());
     item->SetCaption(caption);
@@ -385,7 +386,14 @@ void TdxInplaceGraphicEdit::SyncToolbar() {
       items.Items(kCommandItems[std::size_t(i)])->SetVisible(has(TdxPopupToolBarButton(i)));
     items.Items(4)->SetVisible(has(ptbLoad) || has(ptbSave));
     items.Items(7)->SetVisible(has(ptbCustom));
-    items.Items(8)->SetCaption(FToolbarLayout->CustomButtonCaption());
+    TMenuItem& custom = *items.Items(8);
+    custom.SetCaption(FToolbarLayout->CustomButtonCaption());
+    if (FToolbarLayout->HasCustomButtonGlyph()) {
+      custom.Bitmap().Assign(*FToolbarLayout->CustomButtonGlyph());
+      custom.Bitmap().SetTransparent(true);
+    } else {
+      custom.Bitmap().SetSize(0, 0);
+    }
   } else {
     toolbar.SetCanShow(FToolbarLayout->Visible());
     toolbar.SetCustomButtonCaption(FToolbarLayout->CustomButtonCaption());

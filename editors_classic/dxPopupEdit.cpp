@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tvk {
 
@@ -12,6 +13,17 @@ TdxInplacePopupEdit::TdxInplacePopupEdit(TComponent* owner) : TdxInplaceDropDown
 }
 
 TdxInplacePopupEdit::~TdxInplacePopupEdit() {
+  if (FFreedFlag) *FFreedFlag = true;
+  if (FShownForm && FPopupForm) {
+    // Freed from a message that the form's own loop dispatched: the loop ends
+    // once it sees its owner gone, and the form is freed after it returns.
+    TdxPopupEditForm& form = *FPopupForm;
+    form.SetOwnerControl(nullptr);
+    form.ClosePopup(false);
+    RestorePopupControl();
+    *FShownForm = std::move(FPopupForm);
+    FActiveList = nullptr;
+  }
   FPopupForm.reset();
   RemoveFreeNotifications();
 }
@@ -99,7 +111,13 @@ void TdxInplacePopupEdit::ShowPopupForm() {
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();
-  TFinally end([this] {
+  // Receives the form when this editor is freed while the form's loop runs;
+  // then nothing here may touch the editor any more.
+  std::unique_ptr<TdxPopupEditForm> orphan;
+  FShownForm = &orphan;
+  TFinally end([this, &orphan] {
+    if (orphan) return;
+    FShownForm = nullptr;
     FPopupFormVisible = false;
     RestorePopupControl();
     FActiveList = nullptr;
@@ -222,6 +240,24 @@ bool TdxInplacePopupEdit::IsFocused() {
   if (FPopupFormVisible && FPopupForm && FPopupForm->HandleAllocated() && GetActiveWindow() == FPopupForm->Handle())
     return true;
   return IsOpenedFromThisForm();
+}
+
+void TdxInplacePopupEdit::WndProc(TMessage& message) {
+  if (!FHideEditCursor) return TdxInplaceDropDownEdit::WndProc(message);
+  bool freed = false;
+  bool* outer = std::exchange(FFreedFlag, &freed);
+  TdxInplaceDropDownEdit::WndProc(message);
+  if (freed) {
+    if (outer) *outer = true;
+    return;
+  }
+  FFreedFlag = outer;
+  // A cell whose text cannot be edited has no caret. The rich edit makes and
+  // shows one whenever it places it, so it goes again after every message.
+  if (!HandleAllocated()) return;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && info.hwndCaret == Handle()) DestroyCaret();
 }
 
 void TdxInplacePopupEdit::KeyPress(wchar_t& key) {

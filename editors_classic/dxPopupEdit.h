@@ -70,6 +70,7 @@ public:
 protected:
   bool IsResetTextClass() override { return true; }
   void KeyPress(wchar_t& key) override;
+  void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   TVK_MESSAGES();
   void WMShowPopupForm(TMessage& message);
@@ -86,6 +87,10 @@ private:
   TWinControl* FPopupControlParent = nullptr;
   bool FPopupControlVisible = false;
   std::unique_ptr<TdxPopupEditForm> FPopupForm;
+  // While ShowPopupForm runs: where the form goes when the editor is freed meanwhile.
+  std::unique_ptr<TdxPopupEditForm>* FShownForm = nullptr;
+  // While WndProc runs: set when a message it dispatches frees the editor.
+  bool* FFreedFlag = nullptr;
   bool FPopupFormVisible = false;
   int FPopupHeight = 200;
   int FPopupMinHeight = 100;

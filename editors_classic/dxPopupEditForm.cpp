@@ -47,10 +47,30 @@ bool PointIn(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 std::vector<TdxPopupEditForm*>* OpenPopupForms() { return gOpenPopupForms.get(); }
 void FreeOpenPopupForms() { gOpenPopupForms.reset(); }
 
-bool IsPickListWindow(HWND window) {
-  for (HWND w = window; w; w = GetParent(w))
-    if (dynamic_cast<TdxPopupPickListBox*>(TWinControl::FindControl(w))) return true;
-  return false;
+namespace {
+
+// The drop-down control Window belongs to (a pop-up calculator, calendar or
+// blob pop-up, or a pop-up list), or null.
+TWinControl* DropDownOf(HWND window) {
+  for (HWND w = window; w; w = GetParent(w)) {
+    TWinControl* control = TWinControl::FindControl(w);
+    if (dynamic_cast<TdxInplacePopupControl*>(control) || dynamic_cast<TCustomdxPopupListBox*>(control))
+      return control;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsDropDownInside(HWND window, HWND form) {
+  TWinControl* dropDown = DropDownOf(window);
+  if (!dropDown) return false;
+  // A pick list always counts as inside.
+  if (dynamic_cast<TdxPopupPickListBox*>(dropDown)) return true;
+  auto* popup = dynamic_cast<TdxInplacePopupControl*>(dropDown);
+  TWinControl* editor = popup ? popup->OwnerControl : dropDown->Parent();
+  if (!editor || !editor->HandleAllocated() || !form) return false;
+  return editor->Handle() == form || IsChild(form, editor->Handle());
 }
 
 TdxPopupEditForm::TdxPopupEditForm(TComponent* owner) : TCustomForm(owner, kCreateNew) {
@@ -173,8 +193,8 @@ void TdxPopupEditForm::PeekClick() {
 }
 
 void TdxPopupEditForm::CheckOutsideClick(HWND target) {
-  if (IsPickListWindow(target)) return;
   if (!HandleAllocated()) return;
+  if (IsDropDownInside(target, Handle())) return;
   if (target != Handle() && !IsChild(Handle(), target)) SetModalResult(mrCancel);
 }
 
@@ -221,8 +241,10 @@ void TdxPopupEditForm::Deactivate(HWND activated) {
   // closes the forms when it sees the application inactive.
   if (!activated || GetWindowThreadProcessId(activated, nullptr) != GetCurrentThreadId()) return;
   std::vector<TdxPopupEditForm*> forms = *gOpenPopupForms;
+  // An open form, or a drop-down that an editor inside one opened, is inside the chain.
   for (TdxPopupEditForm* form : forms)
-    if (form->HandleAllocated() && form->Handle() == activated) return;
+    if (form->HandleAllocated() && (form->Handle() == activated || IsDropDownInside(activated, form->Handle())))
+      return;
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
     TdxPopupEditForm* form = *it;
     if (!gOpenPopupForms) break;

@@ -113,8 +113,9 @@ private:
   TComponent* FOwnerComponent = nullptr;  // the owner's editor, for its free notification
 };
 
-// Whether Window belongs to a pick-list drop-down, which counts as inside the
-// pop-up form its editor sits in.
-bool IsPickListWindow(HWND window);
+// Whether Window belongs to a pick list, or to another drop-down (a
+// calculator, a calendar ...) that an editor inside Form opened: such a
+// drop-down counts as inside the form.
+bool IsDropDownInside(HWND window, HWND form);
 
 }  // namespace tvk

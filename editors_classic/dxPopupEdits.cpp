@@ -157,6 +157,7 @@ bool TdxInplacePickEdit::CanModify() { return !FDropDownListStyle && TdxInplaceD
 
 void TdxInplacePickEdit::SetEditValue(const Variant& value) {
   ResetFind();
+  FItemIndex = -1;
   TdxInplaceDropDownEdit::SetEditValue(value);
 }
 
@@ -260,7 +261,8 @@ void TdxInplacePickEdit::SelectNext(int delta, bool wrapAtEnd) {
   if (GetReadOnly() || FItems->Count() == 0) return;
   ResetFind();
   const int count = FItems->Count();
-  const int p = FItemIndex != -1 ? FItemIndex : FindItem(GetTextValue());
+  const int stepped = SteppedItemShown();
+  const int p = stepped != -1 ? stepped : FindItem(GetTextValue());
   int index = 0;
   if (p >= 0 && p < count) {
     index = std::max(p + delta, 0);
@@ -269,6 +271,12 @@ void TdxInplacePickEdit::SelectNext(int delta, bool wrapAtEnd) {
   FItemIndex = index;
   if (CanEditValue()) SetPickText(FItems->Get(index));
   SelectAll();
+}
+
+int TdxInplacePickEdit::SteppedItemShown() {
+  // Typing, a completion or the host's value since the step leave another text.
+  if (FItemIndex < 0 || FItemIndex >= FItems->Count() || FItems->Get(FItemIndex) != GetTextValue()) return -1;
+  return FItemIndex;
 }
 
 void TdxInplacePickEdit::PreparePickList() {
@@ -318,8 +326,8 @@ void TdxInplacePickEdit::DropDown() {
 
 void TdxInplacePickEdit::SearchList(const WideString& text) {
   if (!FListVisible) return;
-  if (!FFindSelection && FItemIndex >= 0 && FItemIndex < FPickList->Items().Count())
-    FPickList->SetItemIndex(FItemIndex);
+  if (const int stepped = SteppedItemShown(); !FFindSelection && stepped != -1 && stepped < FPickList->Items().Count())
+    FPickList->SetItemIndex(stepped);
   else
     FPickList->SetItemIndex(FindItem(text));
 }
@@ -353,7 +361,13 @@ void TdxPopupCalculator::SetIsFlat(bool value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TdxPopupCalculator::ReadDisplayText(WideString& text) { text = FEdit ? FEdit->GetTextValue() : L"0"; }
+void TdxPopupCalculator::ReadDisplayText(WideString& text) {
+  text = FEdit ? FEdit->GetTextValue() : L"0";
+  // A cell whose text is no number starts the calculator from 0, as an empty
+  // one does; only its own error state shows a text that is no number.
+  long double value = 0;
+  if (Status() != csError && !TryStrToFloat(TrimBlanks(text), value, FormatSettings())) text.clear();
+}
 
 void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
   if (!FEdit || !FEdit->CanEditValue()) return;

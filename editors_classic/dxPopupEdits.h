@@ -88,6 +88,8 @@ private:
   bool WholeTextSelected();
   void SelectTail(int from);
   void DeleteBack();
+  // The item last stepped to while the text still shows it, else -1.
+  int SteppedItemShown();
 
   bool FDropDownListStyle = false;
   bool FFindSelection = false;

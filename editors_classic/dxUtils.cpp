@@ -222,6 +222,12 @@ void DitherRect(HDC dc, const RECT& rect, TColor color) {
   TScratchDC memory(dc, w, h);
   SetTextColor(memory.DC(), RGB(0, 0, 0));
   SetBkColor(memory.DC(), RGB(255, 255, 255));
+  // Both fills must lay the pattern in the same phase: the fill of Rect on DC
+  // follows DC's brush origin, so the memory image starts where Rect does.
+  POINT origin{}, corner{rect.left, rect.top};
+  GetBrushOrgEx(dc, &origin);
+  LPtoDP(dc, &corner, 1);
+  SetBrushOrgEx(memory.DC(), ((origin.x - corner.x) % 8 + 8) % 8, ((origin.y - corner.y) % 8 + 8) % 8, nullptr);
   RECT all{0, 0, w, h};
   FillRect(memory.DC(), &all, GetHalftoneBrush());
   BitBlt(memory.DC(), 0, 0, w, h, dc, rect.left, rect.top, SRCAND);

@@ -168,8 +168,9 @@ double TdxInplaceSpinEdit::GetValue() {
     long double value = 0;
     return TryStrToFloat(text, value, settings) ? static_cast<double>(value) : lower;
   }
-  std::int32_t value = 0;
-  return TryStrToInt(text, value) ? value : lower;
+  // The tree list and the inspector write whole numbers as 64-bit text.
+  std::int64_t value = 0;
+  return TryStrToInt64(text, value) ? static_cast<double>(value) : lower;
 }
 
 bool TdxInplaceSpinEdit::IsValidNumberChar(wchar_t key) {
@@ -500,14 +501,18 @@ void TdxInplaceTimeEdit::SetEditValue(const Variant& value) {
     const WideString text = VarIsStr(value) ? WideString(TrimBlanks(VarToStr(value))) : WideString();
     if (!(VarIsStr(value) && TryStrToFloat(text, moment)) && !TryVarToDateTime(value, moment)) moment = 0;
   }
+  // The time counts away from zero, with the date's sign; it is shown in
+  // whole seconds, so that a time just before midnight is never refused.
   FSavedDate = DatePart(moment);
-  SetValue(moment == 0 ? 0 : TimeOfDay(moment));
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(std::fabs(moment - FSavedDate), hour, minute, second, msec);
+  SetValue(EncodeTime(hour, minute, second, 0));
   SetEditModified(modified);
 }
 
 Variant TdxInplaceTimeEdit::GetEditValue() {
   if (FSavedDate == 0 && FTime == 0) return VarFromCurrency(0);
-  return Variant(FSavedDate + FTime);
+  return Variant(std::signbit(FSavedDate) ? FSavedDate - FTime : FSavedDate + FTime);
 }
 
 // ---- currency
@@ -740,6 +745,12 @@ void TdxInplaceHyperLinkEdit::KeyDown(WORD& key, TShiftState shift) {
     return;
   }
   TdxInplaceTextEdit::KeyDown(key, shift);
+}
+
+void TdxInplaceHyperLinkEdit::MouseClick(int x, int y) {
+  if (!FSingleClick) return TdxInplaceTextEdit::MouseClick(x, y);
+  if (HandleAllocated()) UpdateWindow(Handle());
+  StartLink();
 }
 
 void TdxInplaceHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

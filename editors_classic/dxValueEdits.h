@@ -180,6 +180,8 @@ public:
   void RefreshDefaults() override;
   void ValidateEdit() override;
   bool NeedsOleCallback() override { return true; }
+  // Every paste is checked, the keys' too.
+  bool PastesThroughMessage() override { return true; }
   void ApplyEditMask(const WideString& value) override { (void)value; }
 
   int FDecimalPlaces = 2;
@@ -228,6 +230,8 @@ public:
   virtual void StartLink();
   void SelectAll() override {}
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
+  // With FSingleClick, the click that opened the editor starts the link.
+  void MouseClick(int x, int y) override;
 
   bool FSingleClick = false;
   TShortCut FStartKey = ShortCut(VK_RETURN, ssCtrl);

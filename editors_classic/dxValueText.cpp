@@ -70,6 +70,8 @@ bool ParseDateKeyword(const WideString& text, TDateTime& date) {
       std::int32_t days = 0;
       if (TryStrToInt(TrimBlanks(rest.substr(1)), days)) result += rest[0] == L'+' ? days : -days;
     }
+    // An offset that leads out of the years 1 to 9999 names no date.
+    if (!IsDateInRange(result)) return false;
     date = result;
     return true;
   }

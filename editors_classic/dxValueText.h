@@ -9,7 +9,8 @@ namespace tvk {
 
 // A keyword at the start of Text (first match in table order, case-blind for
 // the user's locale) with an optional "+n" / "-n" day offset. False, Date
-// unchanged, when no keyword matches.
+// unchanged, when no keyword matches or the offset leads out of the years 1
+// to 9999.
 bool ParseDateKeyword(const WideString& text, TDateTime& date);
 // A keyword, or else the system's reading of the text as a date for the
 // thread's locale (with the date separator "." the first two dots read as

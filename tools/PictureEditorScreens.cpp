@@ -1,8 +1,9 @@
 // Renders the picture editors into one PNG file: graphic cells stretched,
-// centred and at natural size, the floating picture toolbar with and without
-// captions, blob cells of each kind, the blob pop-up as memo and as picture
-// with its grip in each corner, and a pop-up edit form in each border style
-// holding a control of the host.
+// centred, at natural size and selected (shaded), the floating picture toolbar
+// with and without captions, the graphic editor's open edit menu, blob cells
+// of each kind, the blob pop-up as memo and as picture with its grip in each
+// corner and as a shadowed memo with both scroll bars, and a pop-up edit form
+// in each border style holding a control of the host.
 #include "ScreenshotProgram.h"
 #include "EditorSteps.h"
 #include "Forms.h"
@@ -15,6 +16,7 @@
 #include "dxPopupEditForm.h"
 #include "dxPopupToolBar.h"
 #include "ScreenshotImages.h"
+#include "Timers.h"
 
 #include <array>
 #include <cstdio>
@@ -85,10 +87,12 @@ int DrawGraphicCells(HDC dc, HFONT font, TPicture& picture, int y) {
     const wchar_t* Caption;
     bool Stretch, Center;
   };
-  constexpr Mode kModes[] = {{L"stretched", true, false}, {L"centred", false, true}, {L"natural", false, false}};
+  constexpr Mode kModes[] = {
+      {L"stretched", true, false}, {L"centred", false, true}, {L"natural", false, false}, {L"selected", true, false}};
   const auto& cls = TdxInplaceGraphicEditClass::Instance();
-  for (int i = 0; i < 3; ++i) {
-    const int x = 80 + i * 130;
+  for (int i = 0; i < 4; ++i) {
+    // The selected cell starts at an odd pixel: its shading keeps every other pixel of the picture.
+    const int x = 80 + i * 130 + (i == 3 ? 1 : 0);
     Label(dc, x, y, kModes[i].Caption);
     auto vd = cls.CreateViewDataObject();
     RECT bounds{x, y + 16, x + 110, y + 126};
@@ -97,6 +101,8 @@ int DrawGraphicCells(HDC dc, HFONT font, TPicture& picture, int y) {
     data.Picture = &picture;
     data.Stretch = kModes[i].Stretch;
     data.Center = kModes[i].Center;
+    data.DrawShadow = i == 3;
+    data.ShadowColor = GetSysColor(COLOR_HIGHLIGHT);
     cls.Draw(dc, bounds, *vd, nullptr);
   }
   Label(dc, 8, y + 60, L"graphic");
@@ -119,6 +125,42 @@ int DrawToolBars(HDC dc, TWinControl& editor, int y) {
     x += w.right - w.left + 30;
   }
   return y + 190;
+}
+
+// The graphic editor's edit menu as a right-click opens it, with the
+// toolbar's glyphs and the custom command's own glyph.
+int DrawEditMenu(HDC dc, TWinControl& parent, int y) {
+  Label(dc, 8, y + 10, L"edit menu");
+  auto* edit = new TdxInplaceGraphicEdit(&parent);
+  edit->SetParent(&parent);
+  edit->SetBounds(0, 0, 100, 60);
+  TdxPopupToolBarWindow& layout = edit->ToolbarLayout();
+  layout.SetButtons(kDefaultPopupToolBarButtons | PopupToolBarButtonBit(ptbCustom));
+  layout.SetCustomButtonCaption(L"Browse");
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  glyph.Canvas().Brush().SetColor(TColor(0x008080));  // the transparent colour: the bottom-left pixel
+  glyph.Canvas().FillRect(RECT{0, 0, 16, 16});
+  glyph.Canvas().Brush().SetColor(TColor(0xC06000));
+  glyph.Canvas().FillRect(RECT{3, 3, 13, 13});
+  layout.SetCustomButtonGlyph(&glyph);
+  edit->HandleNeeded();
+  TTimer snap(nullptr);
+  snap.SetInterval(50);
+  snap.SetOnTimer([&](TObject*) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu) return;
+    snap.SetEnabled(false);
+    RedrawWindow(menu, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT w{};
+    GetWindowRect(menu, &w);
+    HDC source = GetWindowDC(menu);
+    BitBlt(dc, 80, y, w.right - w.left, w.bottom - w.top, source, 0, 0, SRCCOPY);
+    ReleaseDC(menu, source);
+    EndMenu();
+  });
+  SendMessageW(edit->Handle(), WM_CONTEXTMENU, WPARAM(edit->Handle()), MAKELPARAM(300, 300));
+  return y + 210;
 }
 
 int DrawBlobCells(HDC dc, HFONT font, int y) {
@@ -187,6 +229,22 @@ int DrawBlobPopups(HDC dc, const TPicture& picture, int y) {
     }
     y += rowHeight;
   }
+  // A shadowed memo with both scroll bars: the square between the bars.
+  TCustomdxBlobPopup popup(nullptr);
+  popup.SetPopupBorderStyle(pbSingle);
+  popup.SetShadow(true);
+  popup.SetShadowSize(4);
+  popup.SetBlobEditKind(bekMemo);
+  popup.SetScrollBars(TScrollStyle::ssBoth);
+  popup.SetHideScrollBars(false);
+  popup.SetText(L"Both scroll bars and a shadow:\r\nthe square between them\r\nfills their corner.\r\n4\r\n5\r\n6\r\n7\r\n8");
+  popup.SetSize(kOpenings[0].At, 170, 130);
+  popup.HandleNeeded();
+  popup.ShowPopup();
+  Label(dc, 8, y + 30, L"shadow");
+  Snap(popup, dc, 80, y + 16);
+  y += popup.Height() + 26;
+  popup.HidePopup(false);
   SetMonitorWorkAreaLookup(nullptr);
   return y;
 }
@@ -223,7 +281,7 @@ int main(int argc, char** argv) {
   return RunScreenshotProgram(argc, argv, "picture_editor_screens", kScreenSteps, [](const std::string& folder) {
     TBitmap shot;
     shot.SetPixelFormat(TPixelFormat::pf32bit);
-    shot.SetSize(960, 870);
+    shot.SetSize(960, 1240);
     TCanvas& c = shot.Canvas();
     c.Brush().SetColor(TColor(0xE0E0E0));
     c.FillRect(RECT{0, 0, shot.Width(), shot.Height()});
@@ -243,6 +301,7 @@ int main(int argc, char** argv) {
     int y = 6;
     y = DrawGraphicCells(dc, font.Handle(), picture, y);
     y = DrawToolBars(dc, *editor, y);
+    y = DrawEditMenu(dc, *editor, y);
     y = DrawBlobCells(dc, font.Handle(), y);
     y = DrawBlobPopups(dc, picture, y);
     DrawPopupForms(dc, y);

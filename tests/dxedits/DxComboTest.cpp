@@ -4,6 +4,7 @@
 #include "CommonUtils.h"
 #include "DxEditsTest.h"
 #include "XPDXCombos.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace dxedits_test {
@@ -227,6 +228,35 @@ TEST_F(DxCombo, KeysInTheOpenListChangeTheTextAtOnceAndEscapeKeepsIt) {
   EXPECT_EQ(1, list.ItemIndex());
   EXPECT_EQ(1, closes);
   EXPECT_EQ(combo->Handle(), GetFocus());
+}
+
+// The user points at an item of the open list and accepts it with a key.
+TEST_F(DxCombo, EnterOrAltUpTakesTheItemThePointerIsOnAndEscapeKeepsTheText) {
+  sent_input::TCursorKeeper cursor;
+  SetForegroundWindow(form->Handle());
+  auto* combo = MakeCombo({L"one", L"two", L"three"});
+  struct TCase {
+    const char* Keys;
+    WORD Key;
+    WORD Held;
+    const wchar_t* Text;
+  } cases[] = {{"Enter", VK_RETURN, 0, L"three"}, {"Alt+Up", VK_UP, VK_MENU, L"three"}, {"Escape", VK_ESCAPE, 0, L"one"}};
+  for (const TCase& c : cases) {
+    combo->SetText(L"one");
+    combo->SetFocus();
+    sent_input::PressKey(VK_DOWN, {VK_MENU});
+    ASSERT_TRUE(combo->DroppedDown()) << c.Keys;
+    TXPDXPopupListBox& list = combo->PopupListBox();
+    const RECT item = list.ItemRect(2);
+    sent_input::MoveMouseTo(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    EXPECT_EQ(2, list.ItemIndex()) << c.Keys << ": the list shows the item under the pointer";
+    if (c.Held)
+      sent_input::PressKey(c.Key, {c.Held});
+    else
+      sent_input::PressKey(c.Key);
+    EXPECT_FALSE(combo->DroppedDown()) << c.Keys;
+    EXPECT_EQ(c.Text, combo->Text()) << c.Keys;
+  }
 }
 
 TEST_F(DxCombo, TypingOpensTheListWithAutoDropDownAndEnterTakesTheItem) {

@@ -1,6 +1,9 @@
 // The container's hint window and the pop-up control base.
 #include "CommonUtils.h"
 #include "InplaceTest.h"
+#include "StdCtrls.h"
+#include "support/ScrollCorner.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -80,6 +83,53 @@ TEST_F(Popups, Frame3DWithShadowGivesATenPixelSmallerClientAndCutsTwoCorners) {
   EXPECT_EQ(MA_NOACTIVATE, SendMessageW(popup->Handle(), WM_MOUSEACTIVATE, 0, 0));
 }
 
+// A pop-up with both scroll bars and a shadow: the square its frame paints
+// fills the corner between the bars and none of the bars.
+TEST_F(Popups, TheScrollCornerOfAShadowedPopupLiesBetweenTheBars) {
+  struct TScrolledPopup : TdxInplacePopupControl {
+    using TdxInplacePopupControl::TdxInplacePopupControl;
+    void CreateParams(TCreateParams& params) override {
+      TdxInplacePopupControl::CreateParams(params);
+      params.Style |= WS_HSCROLL | WS_VSCROLL;
+    }
+  };
+  for (int shadow : {0, 4}) {
+    SCOPED_TRACE(testing::Message() << "shadow " << shadow);
+    auto* popup = new TScrolledPopup(Form.get());
+    popup->OwnerControl = Edit;
+    popup->SetIsPopupControl(true);
+    popup->SetPopupBorderStyle(pbSingle);
+    popup->SetShadow(shadow > 0);
+    if (shadow > 0) popup->SetShadowSize(shadow);
+    popup->SetBounds(10, 40, 120, 90);
+    popup->ShowPopup();
+    RECT window{};
+    GetWindowRect(popup->Handle(), &window);
+    const RECT vbar = testsupport::ScrollBarRect(popup->Handle(), OBJID_VSCROLL),
+               hbar = testsupport::ScrollBarRect(popup->Handle(), OBJID_HSCROLL);
+    const RECT between = testsupport::ScrollBarCorner(popup->Handle());
+    ASSERT_FALSE(IsRectEmpty(&between));
+    TBitmap b;
+    MakeBitmap(b, window.right - window.left, window.bottom - window.top, clWhite);
+    RECT r{0, 0, b.Width(), b.Height()};
+    DrawPopupFrame(b.Canvas().Handle(), r, pbSingle, popup->ShadowSize(), popup->Shadow(), true);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int squareOutside = 0, cornerMissed = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const POINT p{x, y};
+        const bool inCorner = PtInRect(&between, p) != FALSE;
+        const bool onBar = PtInRect(&vbar, p) || PtInRect(&hbar, p);
+        const bool square = Pixel(b, x, y) == face;
+        if (square && onBar && !inCorner) ++squareOutside;
+        if (inCorner && !square) ++cornerMissed;
+      }
+    EXPECT_EQ(0, squareOutside) << "pixels of the square over the bars";
+    EXPECT_EQ(0, cornerMissed) << "pixels of the corner the square leaves";
+    delete popup;
+  }
+}
+
 TEST_F(Popups, LosingTheFocusHidesThePopupAndTellsTheEditor) {
   auto* popup = new TdxInplacePopupControl(Form.get());
   popup->OwnerControl = Edit;
@@ -99,6 +149,41 @@ TEST_F(Popups, LosingTheFocusHidesThePopupAndTellsTheEditor) {
   plain->SetParent(Form.get());
   plain->SetBounds(0, 0, 20, 20);
   EXPECT_NE(MA_NOACTIVATE, SendMessageW(plain->Handle(), WM_MOUSEACTIVATE, 0, 0));
+}
+
+// The user clicks another control of the form while the pop-up has the focus.
+TEST_F(Popups, AClickOnAnotherControlHidesThePopupAndThatControlKeepsTheFocus) {
+  struct TClosedCounting : TdxInplaceEdit {
+    using TdxInplaceEdit::TdxInplaceEdit;
+    int Closed = 0;
+    void WndProc(TMessage& message) override {
+      if (message.Msg == WM_POPUPCLOSED) ++Closed;
+      TdxInplaceEdit::WndProc(message);
+    }
+  };
+  sent_input::TCursorKeeper cursor;
+  auto* owner = new TClosedCounting(Form.get());
+  owner->SetParent(Form.get());
+  owner->SetBounds(150, 60, 100, 20);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 20, 100, 24);
+  auto* popup = new TdxInplacePopupControl(Form.get());
+  popup->OwnerControl = owner;
+  popup->SetIsPopupControl(true);
+  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
+  SetForegroundWindow(Form->Handle());
+  owner->SetFocus();
+  popup->ShowPopup();
+  SetFocus(popup->Handle());
+  Application().ProcessMessages();
+  ASSERT_EQ(popup->Handle(), GetFocus());
+  ASSERT_TRUE(ApplicationActive());
+  owner->Closed = 0;
+  sent_input::ClickAt(other->ClientToScreen(POINT{10, 10}));
+  EXPECT_FALSE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(1, owner->Closed);
+  EXPECT_EQ(other->Handle(), GetFocus());
 }
 
 }  // namespace inplace_test

@@ -330,4 +330,37 @@ TEST(DrawingHelpers, HalftoneBrushPaintsACheckerboardAndShadowEdgesTheDropShadow
   EXPECT_EQ(RGB(1, 2, 3), ColorToImageListColor(0x030201));
 }
 
+// Color on every other pixel of the rectangle and the old pixel on the rest,
+// wherever the rectangle starts; also where the target's origin is moved.
+TEST(DrawingHelpers, DitherMixesTheColourIntoEveryOtherPixelAtAnyOrigin) {
+  struct TCase {
+    POINT Corner;
+    POINT ViewportOrigin;
+  } cases[] = {{{0, 0}, {0, 0}}, {{1, 1}, {0, 0}}, {{1, 0}, {0, 0}}, {{3, 2}, {0, 0}}, {{2, 2}, {1, 0}}};
+  for (const TCase& c : cases) {
+    TBitmap b;
+    MakeBitmap(b, 12, 12, clWhite);
+    HDC dc = b.Canvas().Handle();
+    POINT oldOrigin{};
+    SetViewportOrgEx(dc, c.ViewportOrigin.x, c.ViewportOrigin.y, &oldOrigin);
+    DitherRect(dc, RECT{c.Corner.x, c.Corner.y, c.Corner.x + 8, c.Corner.y + 8}, clRed);
+    SetViewportOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    int red = 0, white = 0, other = 0;
+    const int left = c.Corner.x + c.ViewportOrigin.x, top = c.Corner.y + c.ViewportOrigin.y;
+    for (int y = top; y < top + 8; ++y)
+      for (int x = left; x < left + 8; ++x) {
+        const COLORREF pixel = Pixel(b, x, y);
+        if (pixel == RGB(255, 0, 0))
+          ++red;
+        else if (pixel == RGB(255, 255, 255))
+          ++white;
+        else
+          ++other;
+      }
+    EXPECT_EQ(32, red) << c.Corner.x << "," << c.Corner.y << " moved by " << c.ViewportOrigin.x;
+    EXPECT_EQ(32, white) << c.Corner.x << "," << c.Corner.y << " moved by " << c.ViewportOrigin.x;
+    EXPECT_EQ(0, other) << c.Corner.x << "," << c.Corner.y << " moved by " << c.ViewportOrigin.x;
+  }
+}
+
 }  // namespace inplace_test

@@ -8,9 +8,17 @@
 #include "Menus.h"
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
+#include "support/FolderTests.h"
+#include "support/PumpUntil.h"
+#include "support/ScrollCorner.h"
+#include "support/SentInput.h"
 
 #include <filesystem>
+#include <richedit.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -127,6 +135,30 @@ TEST_F(BlobPopupFixture, HidingOtherwiseSavesOnceWithAlwaysSaveText) {
   EXPECT_EQ(1, Saves);
 }
 
+// A memo with both scroll bars: the square between them is filled, with a
+// shadow or without, and none of the bars is covered.
+TEST_F(BlobPopupFixture, TheCornerBetweenBothScrollBarsIsFilled) {
+  Popup->SetScrollBars(TScrollStyle::ssBoth);
+  Popup->SetHideScrollBars(false);
+  Popup->SetText(L"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12");
+  for (bool shadow : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "shadow " << shadow);
+    Popup->SetShadow(shadow);
+    Popup->SetShadowSize(4);
+    Open(200, 140);
+    RedrawWindow(Popup->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const RECT between = testsupport::ScrollBarCorner(Popup->Handle());
+    ASSERT_FALSE(IsRectEmpty(&between));
+    HDC dc = GetWindowDC(Popup->Handle());
+    int missed = 0;
+    for (int y = between.top; y < between.bottom; ++y)
+      for (int x = between.left; x < between.right; ++x) missed += GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+    ReleaseDC(Popup->Handle(), dc);
+    EXPECT_EQ(0, missed) << "pixels of the corner left unfilled";
+    Popup->HidePopup(false);
+  }
+}
+
 TEST_F(BlobPopupFixture, AReadOnlyPopupShowsOnlyClose) {
   Popup->SetReadOnly(true);
   Open();
@@ -164,13 +196,51 @@ TEST_F(BlobPopupFixture, NoRoomBelowOpensAboveWithThePanelAndItsButtonsAtTheTop)
   EXPECT_FALSE(Showing());
 }
 
+// The memo pop-up as the blob editor opens it (selection bar on), its grip
+// dragged with the real mouse. The sizing loop takes over this thread, so the
+// mouse is moved from another one.
 TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
-  Open(20, 20);
-  RECT window;
-  GetWindowRect(Popup->Handle(), &window);
-  EXPECT_EQ(Popup->MinWidth(), window.right - window.left);
-  EXPECT_EQ(Popup->MinHeight(), window.bottom - window.top);
-  EXPECT_EQ(HTBOTTOMRIGHT, SendMessageW(Popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(window.right - 2, window.bottom - 2)));
+  sent_input::TCursorKeeper cursor;
+  Popup->SetSelectionBar(true);
+  Open(200, 140);
+  SetForegroundWindow(Popup->Handle());
+  auto windowSize = [&] {
+    RECT window;
+    GetWindowRect(Popup->Handle(), &window);
+    return SIZE{window.right - window.left, window.bottom - window.top};
+  };
+  auto dragGrip = [&](int dx, int dy) {
+    RECT window;
+    GetWindowRect(Popup->Handle(), &window);
+    const POINT grip{window.right - 2, window.bottom - 2};
+    EXPECT_EQ(HTBOTTOMRIGHT, SendMessageW(Popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
+    std::atomic<bool> done{false};
+    std::thread user([grip, dx, dy, &done] {
+      testsupport::JoinTheRunsDesktop();
+      sent_input::TInputLeftToLoop leftToLoop;
+      SetCursorPos(grip.x, grip.y);
+      Sleep(50);
+      sent_input::MouseButton(true);
+      for (int step = 1; step <= 4; ++step) {
+        Sleep(50);
+        SetCursorPos(grip.x + dx * step / 4, grip.y + dy * step / 4);
+        sent_input::MoveMouseBy(0, 0);
+      }
+      Sleep(50);
+      sent_input::MouseButton(false);
+      done = true;
+    });
+    testsupport::PumpUntil([&] { return done.load(); }, 5000);
+    user.join();
+    Application().ProcessMessages();
+  };
+  dragGrip(100, 50);
+  EXPECT_EQ(300, windowSize().cx);
+  EXPECT_EQ(190, windowSize().cy);
+  dragGrip(-400, -400);
+  EXPECT_EQ(Popup->MinWidth(), windowSize().cx);
+  EXPECT_EQ(Popup->MinHeight(), windowSize().cy);
+  EXPECT_TRUE(SendMessageW(Popup->Handle(), EM_GETOPTIONS, 0, 0) & ECO_SELECTIONBAR) << "the selection bar stays";
 }
 
 TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {
@@ -215,12 +285,14 @@ struct MenuSeen {
   std::vector<std::pair<WideString, bool>> Items;
   POINT At{};
   int Click = -1;
+  TCustomImageList* Images = nullptr;
 };
 
 void ShowMenusInto(MenuSeen& seen) {
   SetPopupMenuShow([&seen](TPopupMenu& menu, int x, int y) {
     seen.Items.clear();
     seen.At = POINT{x, y};
+    seen.Images = menu.Images();
     for (int i = 0; i < menu.Items().Count(); ++i)
       seen.Items.emplace_back(menu.Items().Items(i)->Caption(), menu.Items().Items(i)->Enabled());
     if (seen.Click >= 0) menu.Items().Items(seen.Click)->Click();
@@ -242,6 +314,7 @@ TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
   Clipboard().Clear();
   SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
   EXPECT_EQ(withPicture, seen.Items);
+  EXPECT_EQ(&GetToolbarImages(), seen.Images) << "the commands show the toolbar's glyphs";
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() / L"blob_popup_test.bmp";
   std::vector<TFileDialogRequest> requests;

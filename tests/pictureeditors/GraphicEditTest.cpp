@@ -4,14 +4,21 @@
 #include "PictureEditorsTest.h"
 
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "ExtDlgs.h"
 #include "Menus.h"
 #include "dxExUtils.h"
 #include "dxGraphicEdit.h"
+#include "Timers.h"
+#include "dxPopupToolBar.h"
 #include "support/CellHost.h"
+#include "support/SentInput.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -245,6 +252,115 @@ TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheC
   SetPopupMenuShow([](TPopupMenu& menu, int, int) { menu.Items().Items(3)->Click(); });
   SendMessageW(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(10, 10));
   EXPECT_EQ(nullptr, Edit->Picture().Graphic());
+}
+
+// The open menu as it paints itself, and its items' rectangles in that picture.
+struct TShownMenu {
+  TBitmap Picture;
+  std::vector<RECT> Items;
+  std::vector<WideString> Captions;
+};
+
+void ReadShownMenu(TShownMenu& shown) {
+  HWND window = FindWindowW(L"#32768", nullptr);
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  RECT client{};
+  GetClientRect(window, &client);
+  shown.Picture.SetPixelFormat(TPixelFormat::pf32bit);
+  shown.Picture.SetSize(client.right, client.bottom);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shown.Picture.Canvas().Handle()), PRF_CLIENT);
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    RECT r{};
+    GetMenuItemRect(nullptr, menu, UINT(i), &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    shown.Items.push_back(r);
+    wchar_t caption[64]{};
+    GetMenuStringW(menu, UINT(i), caption, 63, MF_BYPOSITION);
+    shown.Captions.push_back(caption);
+  }
+}
+
+// The pixels a picture shows whatever lies under it: those that come out
+// alike on black and on white.
+using TGlyphPixels = std::vector<std::pair<POINT, COLORREF>>;
+TGlyphPixels OpaquePixels(const std::function<void(TBitmap& ground)>& paint, int width, int height) {
+  TBitmap onBlack, onWhite;
+  for (auto [ground, color] : {std::pair{&onBlack, clBlack}, std::pair{&onWhite, clWhite}}) {
+    ground->SetPixelFormat(TPixelFormat::pf32bit);
+    ground->SetSize(width, height);
+    ground->Canvas().Brush().SetColor(color);
+    ground->Canvas().FillRect(RECT{0, 0, width, height});
+    paint(*ground);
+  }
+  TGlyphPixels pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (PixelAt(onBlack, x, y) == PixelAt(onWhite, x, y)) pixels.push_back({POINT{x, y}, PixelAt(onBlack, x, y)});
+  return pixels;
+}
+
+// Whether Glyph shows somewhere in Row of Picture.
+bool RowShowsGlyph(TBitmap& picture, const RECT& row, const TGlyphPixels& glyph) {
+  for (int top = row.top; top < row.bottom; ++top)
+    for (int left = row.left; left < row.right; ++left) {
+      bool all = true;
+      for (const auto& [at, color] : glyph)
+        if (left + at.x >= picture.Width() || top + at.y >= picture.Height() ||
+            PixelAt(picture, left + at.x, top + at.y) != color) {
+          all = false;
+          break;
+        }
+      if (all) return true;
+    }
+  return false;
+}
+
+// What a real right-click on the cell shows: each command beside the
+// toolbar's glyph, the custom command beside the layout's own.
+TEST_F(GraphicEditFixture, TheMenuOfARightClickShowsTheToolbarGlyphsAndTheCustomGlyph) {
+  sent_input::TCursorKeeper cursor;
+  Load(30, 20, clRed);
+  TdxPopupToolBarWindow& layout = Edit->ToolbarLayout();
+  layout.SetButtons(layout.Buttons() | PopupToolBarButtonBit(ptbCustom));
+  layout.SetCustomButtonCaption(L"Mine");
+  TBitmap glyph;
+  FillBitmap(glyph, 12, 12, TColor(0x008080));  // olive, the bottom-left pixel: the transparent colour
+  glyph.Canvas().Brush().SetColor(clLime);
+  glyph.Canvas().FillRect(RECT{4, 4, 8, 8});
+  layout.SetCustomButtonGlyph(&glyph);
+  TShownMenu shown;
+  TTimer reader(nullptr);
+  reader.SetInterval(100);
+  reader.SetOnTimer([&](TObject*) {
+    if (!FindWindowW(L"#32768", nullptr)) return;
+    reader.SetEnabled(false);
+    ReadShownMenu(shown);
+    EndMenu();
+  });
+  SetForegroundWindow(Form->Handle());
+  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 20}), true);
+  reader.SetEnabled(false);
+  ASSERT_EQ(9u, shown.Items.size()) << "six commands, two separators and the custom one";
+  TImageList& images = GetToolbarImages();
+  // The commands a picture enables (Paste follows the clipboard, and a
+  // disabled item's glyph is drawn faded).
+  for (int button : {ptbCut, ptbCopy, ptbDelete, ptbLoad, ptbSave}) {
+    const std::size_t row = std::size_t(button < ptbLoad ? button : button + 1);
+    SCOPED_TRACE(UTF8Encode(shown.Captions[row]));
+    const TGlyphPixels expected = OpaquePixels(
+        [&](TBitmap& ground) { images.Draw(ground.Canvas(), 0, 0, button); }, images.Width(), images.Height());
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_TRUE(RowShowsGlyph(shown.Picture, shown.Items[row], expected));
+  }
+  EXPECT_EQ(L"Mine", shown.Captions[8]);
+  const TGlyphPixels custom = OpaquePixels(
+      [&](TBitmap& ground) {
+        glyph.SetTransparent(true);
+        glyph.Draw(ground.Canvas(), RECT{0, 0, 12, 12});
+      },
+      12, 12);
+  EXPECT_EQ(16u, custom.size()) << "the custom glyph without its transparent colour";
+  EXPECT_TRUE(RowShowsGlyph(shown.Picture, shown.Items[8], custom));
 }
 
 TEST_F(GraphicEditFixture, ALockedEditorChangesNothingButStillCopies) {

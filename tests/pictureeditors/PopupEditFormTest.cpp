@@ -9,6 +9,8 @@
 #include "dxPopupEditForm.h"
 #include "dxPopupEdits.h"
 #include "support/CellHost.h"
+#include "support/SentInput.h"
+#include "support/TimedScript.h"
 
 #include <functional>
 #include <memory>
@@ -144,6 +146,70 @@ TEST_F(PopupFormFixture, AClickOutsideCancelsAndAClickInsideOrIntoAPickListDoesN
   EXPECT_EQ(std::vector<bool>{false}, edit->Accepts);
   ASSERT_NE(nullptr, OpenPopupForms());
   EXPECT_TRUE(OpenPopupForms()->empty());
+}
+
+// A calculator cell in a control inside the form: its calculator counts as
+// inside the form, as a pick list does.
+TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
+  sent_input::TCursorKeeper cursor;
+  TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
+  TPanel* panel = nullptr;
+  auto form = MakeForm(*edit, &panel);
+  auto* cells = new tvk_test::TCellHost(panel);
+  cells->SetParent(panel);
+  cells->SetBounds(0, 0, 180, 60);
+  auto* calcEdit = new TdxInplaceCalcEdit(cells);
+  calcEdit->SetParent(cells);
+  calcEdit->FBeepOnError = false;
+  cells->Editor = calcEdit;
+  cells->Cells = {Variant(L"5")};
+  auto calculator = [&] { return calcEdit->PopupCalculator(); };
+  auto calculatorShown = [&] { return calculator() && IsWindowVisible(calculator()->Handle()); };
+  auto clickKey = [&](TdxCalcButtonKind kind) {
+    const RECT& r = calculator()->Button(kind).BtnRect;
+    sent_input::ClickAt(calculator()->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  };
+  auto always = [] { return true; };
+  bool openWithCalculator = false, openAfterClose = false, focusInCell = false;
+  WideString afterClicks;
+  testsupport::TTimedScript script({
+      {"focus the cell", [&] { return form->Visible(); },
+       [&] {
+         cells->EditCell(0);
+         calcEdit->SetFocus();
+       }},
+      {"F4", [&] { return GetFocus() == calcEdit->Handle(); }, [&] { sent_input::PressKey(VK_F4); }},
+      {"click *", calculatorShown,
+       [&] {
+         openWithCalculator = form->Visible();
+         clickKey(TdxCalcButtonKind::cbMul);
+       }},
+      {"click 3", always, [&] { clickKey(TdxCalcButtonKind::cbNum3); }},
+      {"click =", always, [&] { clickKey(TdxCalcButtonKind::cbEqual); }},
+      {"Escape", [&] { return calcEdit->GetTextValue() == L"15"; },
+       [&] {
+         afterClicks = calcEdit->GetTextValue();
+         sent_input::PressKey(VK_ESCAPE);
+       }},
+      {"F4 again", [&] { return !calculatorShown() && GetFocus() == calcEdit->Handle(); },
+       [&] {
+         openAfterClose = form->Visible();
+         focusInCell = GetFocus() == calcEdit->Handle();
+         sent_input::PressKey(VK_F4);
+       }},
+      {"click outside both", calculatorShown,
+       [&] { sent_input::ClickAt(HostForm->ClientToScreen(POINT{350, 250})); }},
+  });
+  form->ShowPopup();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(openWithCalculator) << "F4 opens the calculator and the form stays open";
+  EXPECT_EQ(L"15", afterClicks) << "the calculator's keys work on the cell";
+  EXPECT_TRUE(openAfterClose);
+  EXPECT_TRUE(focusInCell);
+  EXPECT_FALSE(form->Visible()) << "a click outside both closes the form";
+  Application().ProcessMessages();
+  EXPECT_FALSE(calculatorShown()) << "and the calculator";
+  EXPECT_EQ(std::vector<bool>{false}, edit->Accepts);
 }
 
 TEST_F(PopupFormFixture, AcceptingWritesTheChangedTextAndMarksTheEditorModified) {

@@ -5,8 +5,13 @@
 
 #include "Application.h"
 #include "Panels.h"
+#include "StdCtrls.h"
+#include "Timers.h"
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
+#include "support/PumpUntil.h"
+#include "support/SentInput.h"
+#include "support/TimedScript.h"
 
 #include <memory>
 
@@ -84,6 +89,46 @@ TEST_F(PopupEditFixture, TheControlSitsInTheFormWhileItIsOpenAndGoesBackAfterwar
   EXPECT_TRUE(Control->Visible());
 }
 
+// A host may free the editor (or the tree list holding it) from a handler or
+// timer that the form's own loop dispatches.
+TEST_F(PopupEditFixture, FreeingTheEditorWhileItsFormIsOpenEndsTheLoopAndGivesTheControlBack) {
+  HWND formWindow = nullptr;
+  bool openWhenFreed = false;
+  TTimer timer(nullptr);
+  timer.SetInterval(30);
+  timer.SetOnTimer([&](TObject*) {
+    timer.SetEnabled(false);
+    TdxPopupEditForm* form = Edit->PopupForm();
+    openWhenFreed = form && form->Visible() && Control->Parent() == form;
+    formWindow = form ? form->Handle() : nullptr;
+    Host->Editor = nullptr;
+    delete std::exchange(Edit, nullptr);
+  });
+  // A loop that never sees its owner go is ended by the host's quit.
+  TTimer watchdog(nullptr);
+  watchdog.SetInterval(5000);
+  watchdog.SetOnTimer([&](TObject*) {
+    watchdog.SetEnabled(false);
+    ADD_FAILURE() << "the form's loop ran on after its editor was freed";
+    PostQuitMessage(0);
+  });
+  TdxInplacePopupEdit* edit = Edit;
+  edit->SetFocus();
+  edit->ShowPopupForm();
+  watchdog.SetEnabled(false);
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  EXPECT_TRUE(openWhenFreed);
+  EXPECT_EQ(nullptr, Edit);
+  EXPECT_FALSE(IsWindow(formWindow)) << "the form goes once its loop has returned";
+  EXPECT_TRUE(!OpenPopupForms() || OpenPopupForms()->empty());
+  EXPECT_EQ(Form.get(), Control->Parent());
+  EXPECT_EQ(TAlign::alNone, Control->Align());
+  EXPECT_EQ(320, Control->Left());
+  EXPECT_TRUE(Control->Visible());
+  Application().ProcessMessages();
+}
+
 TEST_F(PopupEditFixture, TheUsersSizeIsRememberedWithinTheMinimumSizes) {
   Edit->FPopupAutoSize = false;
   OpenAndRun([&] {
@@ -127,6 +172,50 @@ TEST_F(PopupEditFixture, AControlHoldingTheEditorIsRefusedAndNothingOpens) {
   ASSERT_NE(nullptr, Edit->PopupForm());
   EXPECT_FALSE(Edit->PopupForm()->Visible());
   EXPECT_EQ(Form.get(), Host->Parent());
+}
+
+// A cell whose text cannot be edited shows no caret, also once the user has
+// opened its form with a click and closed it with Escape.
+TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
+  sent_input::TCursorKeeper cursor;
+  auto* cancel = new TButton(Control);
+  cancel->SetParent(Control);
+  cancel->SetBounds(10, 10, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  Edit->SetHideEditCursor(true);
+  Edit->SetText(L"abc");
+  Edit->SetFocus();
+  auto caretShown = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && info.hwndCaret == Edit->Handle() &&
+           (info.flags & GUI_CARETBLINKING) != 0;
+  };
+  bool opened = false;
+  testsupport::TTimedScript script({
+      {"Escape", [&] { return Edit->PopupForm() && Edit->PopupForm()->Visible(); },
+       [&] {
+         opened = true;
+         sent_input::PressKey(VK_ESCAPE);
+       }},
+      {"closed", [&] { return !Edit->PopupForm()->Visible(); }, [] {}},
+  });
+  script.OnGiveUp = [&] {
+    if (Edit->PopupForm()) Edit->PopupForm()->ClosePopup(false);
+  };
+  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 8}));
+  testsupport::PumpUntil([&] { return script.Done() && !Edit->PopupForm()->Visible(); });
+  EXPECT_TRUE(opened) << "the click opened the form";
+  ASSERT_FALSE(Edit->PopupForm()->Visible()) << "Escape closed it";
+  testsupport::PumpUntil([&] { return GetFocus() == Edit->Handle(); });
+  ASSERT_EQ(Edit->Handle(), GetFocus());
+  testsupport::PumpFor(100);
+  EXPECT_FALSE(caretShown());
+  sent_input::TypeText(L"x");
+  sent_input::PressKey(VK_LEFT);
+  EXPECT_FALSE(caretShown()) << "after keys too";
+  EXPECT_EQ(L"abc", Edit->Text());
 }
 
 TEST_F(PopupEditFixture, OpeningIsPostedAndAHiddenCursorCellTakesNoTyping) {

@@ -24,6 +24,9 @@ public:
   bool KeyBlocked = false;
   bool WantTabsAnswer = false;
   bool ShowButtonAlways = false;
+  // Enter (which the editor validates before it hands it on) ends the edit as
+  // a tree list ends it: the cell takes the editor's value.
+  bool EnterEndsEdit = false;
   // Records
   std::vector<WORD> KeysDown;
   std::vector<wchar_t> CharsSeen;
@@ -46,6 +49,7 @@ public:
   void KeyDown(WORD& key, tvk::TShiftState shift) override {
     (void)shift;
     KeysDown.push_back(key);
+    if (EnterEndsEdit && key == VK_RETURN && EditingCell >= 0) CloseEditor();
   }
   void KeyPress(wchar_t& key) override { CharsSeen.push_back(key); }
   void ScrollByLines(bool up, int count) override {

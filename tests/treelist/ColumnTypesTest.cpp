@@ -18,6 +18,7 @@
 #include "TreeListPublished.h"
 #include "dxExUtils.h"
 #include "dxTLClms.h"
+#include "support/RedPicture.h"
 
 namespace treelist_test {
 namespace {
@@ -579,16 +580,7 @@ TEST(TreeListColumnTypes, HyperlinkBlobAndImageCellsPaintTheirKinds) {
   }
 }
 
-// A red 4 x 4 bitmap as a picture cell's text.
-std::wstring RedPictureText() {
-  TPicture red;
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(4, 4);
-  bitmap->Canvas().Brush().SetColor(clRed);
-  bitmap->Canvas().FillRect(RECT{0, 0, 4, 4});
-  red.SetGraphic(std::move(bitmap));
-  return SavePictureToText(&red);
-}
+using testsupport::RedPictureText;
 
 TEST(TreeListColumnTypes, PictureCellsPaintTheirPictureStretchedOrAtItsSize) {
   TTypedForm<TdxTreeListGraphicColumn> form({RedPictureText(), L""});

@@ -1,6 +1,7 @@
 // The calculator editor: the calculator's display is the editor's text.
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -45,6 +46,27 @@ TEST_F(CalcEdit, AnErrorOnTheDisplayBecomesZeroWhenTheCalculatorCloses) {
   SendMessageW(calc, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_FALSE(CalculatorShown());
   EXPECT_EQ(L"0", Edit->GetTextValue());
+}
+
+// The keys a user presses over a cell whose text is no number.
+TEST_F(CalcEdit, ACellThatIsNoNumberStartsTheCalculatorFromZero) {
+  SetForegroundWindow(Form->Handle());
+  struct TCase {
+    const wchar_t* Keys;
+    const wchar_t* Result;
+  } cases[] = {{L"+2", L"2"}, {L"*3", L"0"}};
+  for (const TCase& c : cases) {
+    RaisedErrors errors;
+    Open(L"abc");
+    Edit->SetFocus();
+    sent_input::PressKey(VK_F4);
+    ASSERT_TRUE(Edit->ListVisible());
+    sent_input::TypeText(c.Keys);
+    sent_input::PressKey(VK_RETURN);
+    EXPECT_FALSE(CalculatorShown());
+    EXPECT_EQ(c.Result, Edit->GetTextValue()) << UTF8Encode(c.Keys);
+    EXPECT_EQ("", errors.Text()) << UTF8Encode(c.Keys);
+  }
 }
 
 TEST_F(CalcEdit, QuickCloseOnEqualsAndEscapeKeepsTheLastDisplay) {

@@ -2,6 +2,7 @@
 #include "Clipbrd.h"
 #include "ValueEditorsTest.h"
 #include "dxCalc.h"
+#include "support/SentInput.h"
 
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
       {L"3S8", L"-38", csValid, 0, 0},
       {L"7MC4+R=", L"11", csFirst, 0, 1},
       {L"7MR5", L"75", csValid, 0, 0},
+      // Squared nine times through the memory: past the largest number.
+      {L"9999999999999M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=+", L"Error", csError, 2, 9},
   };
   for (const CalcRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "script " << UTF8Encode(row.Script));
@@ -104,6 +107,33 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
     EXPECT_EQ(row.Errors, Errors);
     EXPECT_EQ(row.Results, Results);
   }
+}
+
+// The user squares a number through the memory with the keys until the
+// result passes the largest number.
+TEST_F(Calculator, AnOverflowingResultShowsErrorUntilCleared) {
+  RaisedErrors raised;
+  Show();
+  SetForegroundWindow(Form->Handle());
+  Calc->SetFocus();
+  sent_input::TypeText(L"9999999999999");
+  for (int i = 0; i < 9; ++i) {
+    sent_input::PressKey('M', {VK_CONTROL});
+    sent_input::TypeText(L"*");
+    sent_input::PressKey('R', {VK_CONTROL});
+    sent_input::PressKey(VK_RETURN);
+  }
+  EXPECT_EQ(L"Error", Calc->Display);
+  EXPECT_EQ(csError, Calc->Status());
+  EXPECT_EQ(1, Errors);
+  sent_input::TypeText(L"+");
+  sent_input::PressKey('R', {VK_CONTROL});
+  EXPECT_EQ(L"Error", Calc->Display);
+  EXPECT_EQ(3, Errors);
+  sent_input::PressKey(VK_ESCAPE);  // C
+  EXPECT_EQ(L"0", Calc->Display);
+  EXPECT_EQ(csFirst, Calc->Status());
+  EXPECT_EQ("", raised.Text());
 }
 
 TEST_F(Calculator, MemoryButtonsAreGreyedExactlyWhileTheMemoryIsZero) {

@@ -2,6 +2,8 @@
 // repeat and the month list.
 #include "ValueEditorsTest.h"
 #include "dxGrDate.h"
+#include "support/PumpUntil.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -231,6 +233,62 @@ TEST_F(Calendar, MonthListScrollsWhileDraggedBelowItAndPicksTheHotMonth) {
   EXPECT_EQ(EncodeDate(2024, 9, 1), Popup->FirstDate());
   EXPECT_TRUE(Visible());
   EXPECT_EQ(0, Changes);
+}
+
+// 12/31/9999 is a common "no end date": the keys and the arrows stop at the
+// first and the last month a date can have.
+TEST_F(Calendar, KeysAndArrowsStopAtTheFirstAndTheLastMonthOfTheRange) {
+  sent_input::TCursorKeeper cursor;
+  RaisedErrors errors;
+  struct TCase {
+    const char* End;
+    TDateTime Day;
+    WORD Key;
+    bool RightArrow;
+  } cases[] = {{"last", EncodeDate(9999, 12, 31), VK_NEXT, true}, {"first", EncodeDate(1, 1, 1), VK_PRIOR, false}};
+  for (const TCase& c : cases) {
+    Popup->SetFirstDate(c.Day);
+    Popup->SetSelStart(c.Day);
+    SetForegroundWindow(Popup->Handle());
+    Popup->SetFocus();
+    const TDateTime month = FirstOfMonth(c.Day);
+    sent_input::PressKey(c.Key);
+    EXPECT_EQ(month, Popup->FirstDate()) << c.End;
+    EXPECT_EQ(c.Day, Popup->SelStart()) << c.End;
+    sent_input::PressKey(c.RightArrow ? VK_RIGHT : VK_LEFT);
+    EXPECT_EQ(c.Day, Popup->SelStart()) << c.End;
+    const POINT arrow = Popup->ClientToScreen(Middle(c.RightArrow ? Popup->RightArrowRect() : Popup->LeftArrowRect()));
+    sent_input::MoveMouseTo(arrow);
+    sent_input::MouseButton(true);
+    testsupport::PumpFor(400);  // the arrow's repeat timer ticks meanwhile
+    sent_input::MouseButton(false);
+    EXPECT_EQ(month, Popup->FirstDate()) << c.End;
+    EXPECT_TRUE(Visible()) << c.End;
+  }
+  EXPECT_EQ("", errors.Text());
+}
+
+TEST_F(Calendar, TheMonthListShowsAndScrollsToNoMonthAfterTheLastOfTheRange) {
+  sent_input::TCursorKeeper cursor;
+  RaisedErrors errors;
+  Popup->SetFirstDate(EncodeDate(9999, 11, 15));
+  Popup->SetSelStart(EncodeDate(9999, 11, 15));
+  SetForegroundWindow(Popup->Handle());
+  sent_input::MoveMouseTo(Popup->ClientToScreen(Middle(Popup->MonthNameRect())));
+  sent_input::MouseButton(true);
+  TAMonthListBox* list = Popup->MonthList();
+  ASSERT_NE(nullptr, list);
+  const TDateTime lastRow = EncodeDate(9999, 12, 1);
+  EXPECT_EQ(lastRow, MonthShifted(list->TopDate(), 6)) << "the last row is December 9999";
+  // Held below the list: the fastest scroll, for a dozen of its ticks.
+  sent_input::MoveMouseTo(list->ClientToScreen(POINT{10, list->ClientHeight() + 39}));
+  EXPECT_NE(0u, list->TimerId());
+  testsupport::PumpFor(600);
+  EXPECT_EQ(lastRow, MonthShifted(list->TopDate(), 6));
+  sent_input::MouseButton(false);
+  EXPECT_EQ(nullptr, Popup->MonthList());
+  EXPECT_EQ(EncodeDate(9999, 11, 1), Popup->FirstDate());
+  EXPECT_EQ("", errors.Text());
 }
 
 }  // namespace valueeditors_test

@@ -6,7 +6,9 @@
 #include "Shell.h"
 #include "ValueEditorsTest.h"
 #include "dxValueEdits.h"
+#include "support/SentInput.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,17 @@ TEST_F(Currency, DisplayUsesTheLocaleCurrencyPatternAndTheNullString) {
   Open(L"-1234.5");
   EXPECT_EQ(L"-$1,234.50", Edit->GetDisplayValue(true));
   EXPECT_EQ(L"-$1,234.50", Edit->CreateViewData(false)->Data);
+  // The largest amounts paint their digits, never "$0".
+  Edit->SetEditValue(L"1E308");
+  const WideString large = VarToStr(Edit->CreateViewData(false)->Data);
+  ASSERT_GT(large.size(), 400u) << UTF8Encode(large) << ": some 308 digits in groups of three";
+  EXPECT_EQ(L'$', large[0]);
+  WideString digits;
+  for (wchar_t c : large.substr(1))
+    if (c != L',') digits += c;
+  double shown = 0;
+  EXPECT_TRUE(TryStrToFloat(digits, shown));
+  EXPECT_EQ(1e308, shown) << UTF8Encode(large);
   Edit->SetEditValue(L"");
   EXPECT_EQ(L"$0.00", Edit->GetDisplayValue(true));
   Edit->SetNullable(true);
@@ -145,16 +158,34 @@ TEST_F(Currency, ValidationNormalisesClampsAndLeavesANullableEmptyText) {
   EXPECT_EQ(1250.5, Edit->GetValue());
 }
 
+// Pasted as the user pastes: Ctrl+V, Shift+Insert and the menu's Paste.
 TEST_F(Currency, PastingSomethingThatIsNoNumberRestoresTheText) {
+  const WideString savedClipboard = Clipboard().AsText();
+  SetForegroundWindow(Form->Handle());
   Open(L"7");
-  Edit->SetSelection(0, -1);
-  Clipboard().SetAsText(L"abc");
-  SendMessageW(Edit->Handle(), WM_PASTE, 0, 0);
-  EXPECT_EQ(L"7", Edit->GetTextValue());
-  EXPECT_EQ(L"7", Edit->SelText());
-  Clipboard().SetAsText(L"12.5");
-  SendMessageW(Edit->Handle(), WM_PASTE, 0, 0);
-  EXPECT_EQ(L"12.5", Edit->GetTextValue());
+  Edit->SetFocus();
+  struct TPaste {
+    const char* How;
+    std::function<void()> Paste;
+  } pastes[] = {
+      {"Ctrl+V", [] { sent_input::PressKey('V', {VK_CONTROL}); }},
+      {"Shift+Insert", [] { sent_input::PressKey(VK_INSERT, {VK_SHIFT}); }},
+      {"the menu's Paste", [&] { Edit->PasteFromClipboard(); }},
+  };
+  for (const TPaste& paste : pastes) {
+    Edit->SetEditText(L"7");
+    Edit->SetSelection(0, -1);
+    Clipboard().SetAsText(L"abc");
+    paste.Paste();
+    Application().ProcessMessages();
+    EXPECT_EQ(L"7", Edit->GetTextValue()) << paste.How;
+    EXPECT_EQ(L"7", Edit->SelText()) << paste.How;
+    Clipboard().SetAsText(L"12.5");
+    paste.Paste();
+    Application().ProcessMessages();
+    EXPECT_EQ(L"12.5", Edit->GetTextValue()) << paste.How;
+  }
+  Clipboard().SetAsText(savedClipboard);
 }
 
 namespace {

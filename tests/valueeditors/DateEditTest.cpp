@@ -2,6 +2,7 @@
 #include "support/VariantValues.h"
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
+#include "support/SentInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -35,6 +36,24 @@ TEST_F(DateEdit, UnreadableTextBecomesTheNullDateOrTodaySilentlyWithoutValidatio
   Enter(L"today+3");
   Edit->ValidateEdit();
   EXPECT_EQ(EncodeDate(2025, 1, 18), Edit->Date());
+}
+
+TEST_F(DateEdit, AKeywordWhoseOffsetLeadsOutOfTheYearsIsNoDateWhenTypedAndEntered) {
+  SetForegroundWindow(Form->Handle());
+  Host->EnterEndsEdit = true;
+  Host->Cells = {Variant(EncodeDate(2025, 1, 15))};
+  for (const wchar_t* typed : {L"today+99999999", L"today-99999999"}) {
+    Host->EditCell(0);
+    Edit->SetFocus();
+    sent_input::PressKey(VK_HOME);
+    sent_input::PressKey(VK_END, {VK_SHIFT});
+    sent_input::TypeText(typed);
+    ASSERT_EQ(typed, Edit->GetTextValue());
+    sent_input::PressKey(VK_RETURN);
+    EXPECT_EQ(-1, Host->EditingCell) << "Enter ended the edit";
+    EXPECT_EQ(Null(), Host->Cells[0]) << UTF8Encode(typed);
+    Host->Cells = {Variant(EncodeDate(2025, 1, 15))};
+  }
 }
 
 TEST_F(DateEdit, ValidationRejectsUnreadableTextUnlessTheHandlerSuppliesADate) {

@@ -205,6 +205,21 @@ TEST_F(TimeEdit, ValueKeepsTheDatePartApartAndReadsZeroAsZero) {
   EXPECT_EQ(VarFromCurrency(0), Edit->GetEditValue());
 }
 
+// One editor serves cell after cell, as a tree list reuses it.
+TEST_F(TimeEdit, EachCellShowsItsOwnTimeInWholeSecondsAndADateBeforeDayZeroComesBackAsItWent) {
+  const double lastSecond = 45001 + EncodeTime(23, 59, 59, 0);
+  Host->Cells = {Variant(45000.25), Variant(45001 + EncodeTime(23, 59, 59, 500))};
+  Host->EditCell(0);
+  EXPECT_EQ(L"06:00:00", Edit->GetTextValue());
+  Host->EditCell(1);
+  EXPECT_EQ(L"23:59:59", Edit->GetTextValue());
+  EXPECT_EQ(Variant(lastSecond), Edit->GetEditValue());
+  for (double moment : {-1.25, -2.5, -0.75}) {
+    Edit->SetEditValue(Variant(moment));
+    EXPECT_EQ(Variant(moment), Edit->GetEditValue()) << moment;
+  }
+}
+
 // A modified masked editor holds the host's close while the lock is up; the
 // spin and date editors never do.
 TYPED_TEST(CloseLock, OnlyTheMaskedEditorHoldsTheCloseOfAModifiedText) {

@@ -9,8 +9,10 @@
 #include "support/CellHost.h"
 #include "support/WindowErrors.h"
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace valueeditors_test {
 
@@ -52,6 +54,36 @@ inline bool HasColor(tvk::TBitmap& bitmap, const RECT& r, COLORREF color) {
       if (GetPixel(dc, x, y) == color) return true;
   return false;
 }
+
+// The messages of the errors that reach the application's handler during a
+// scope, where a user would see them; the folder's handler, which fails the
+// test, comes back at its end.
+class RaisedErrors {
+public:
+  RaisedErrors() {
+    tvk::Application().OnException = [this](tvk::TObject*, const std::exception_ptr& error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const tvk::Exception& e) {
+        FMessages.push_back(tvk::UTF8Encode(e.Message()));
+      } catch (const std::exception& e) {
+        FMessages.push_back(e.what());
+      }
+    };
+  }
+  ~RaisedErrors() { FailOnException(); }
+  RaisedErrors(const RaisedErrors&) = delete;
+  RaisedErrors& operator=(const RaisedErrors&) = delete;
+  // All of them, one a line; empty when none.
+  std::string Text() const {
+    std::string text;
+    for (const std::string& message : FMessages) text += message + "\n";
+    return text;
+  }
+
+private:
+  std::vector<std::string> FMessages;
+};
 
 struct FormFixture : ::testing::Test {
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};

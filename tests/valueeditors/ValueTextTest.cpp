@@ -42,9 +42,16 @@ TEST(DateKeywords, FirstMatchingKeywordWithAnOptionalSignedOffset) {
     EXPECT_EQ(row.Expected, date) << UTF8Encode(row.Text);
   }
   TDateTime untouched = 7;
-  EXPECT_FALSE(ParseDateKeyword(L"tod", untouched));
-  EXPECT_FALSE(ParseDateKeyword(L"", untouched));
+  // No keyword, or an offset that leads out of the years 1 to 9999.
+  FixedClock clock(wednesday);
+  for (const wchar_t* text : {L"tod", L"", L"today+99999999", L"today-99999999", L"today+3000000"}) {
+    EXPECT_FALSE(ParseDateKeyword(text, untouched)) << UTF8Encode(text);
+    EXPECT_FALSE(TextToDate(text, untouched)) << UTF8Encode(text);
+  }
   EXPECT_EQ(7, untouched);
+  TDateTime last = 0;
+  ASSERT_TRUE(ParseDateKeyword(L"today+" + std::to_wstring(int(EncodeDate(9999, 12, 31) - wednesday)), last));
+  EXPECT_EQ(EncodeDate(9999, 12, 31), last);
 }
 
 TEST(DateKeywords, NowKeepsTheTimeAndShowsItAfterTheDate) {
@@ -168,6 +175,17 @@ TEST(LocaleNumbers, PatternsWithSectionsOptionalDigitsAndLiterals) {
       {L"0.0", -0.04L, L"0.0"},                     {L"'#'0", 3, L"#3"},         {L"\"a;b\" 0", 4, L"a;b 4"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.Text, FormatFloat(row.Pattern, row.Value, us)) << UTF8Encode(row.Pattern);
+  // Amounts of any size keep all their digits (and read back as themselves).
+  for (long double large : {1e125L, 1e200L, 1e308L, -1e308L}) {
+    const WideString text = FormatFloat(L"0.00", large, us);
+    EXPECT_GT(text.size(), 120u) << UTF8Encode(text);
+    EXPECT_EQ(WideString::npos, text.find_first_not_of(L"-0123456789.")) << UTF8Encode(text);
+    EXPECT_EQ(L".00", text.substr(text.size() - 3)) << UTF8Encode(text);
+    long double back = 0;
+    EXPECT_TRUE(TryStrToFloat(text, back, us));
+    EXPECT_EQ(large, back) << UTF8Encode(text);
+    EXPECT_EQ(text, FloatToStrF(large, TFloatFormat::ffFixed, 15, 2, us));
+  }
   long double value = 0;
   EXPECT_TRUE(TryStrToFloat(L" -1,5e2 ", value, Settings(L',', L'.')));
   EXPECT_EQ(-150.0L, value);
