@@ -362,7 +362,8 @@ void TcxPCCustomPainter::DrawTabText(TcxCanvas& ACanvas, const WideString& AText
     int part = 0, state = 0;
     GetTabNativePartAndState(ATabVisibleIndex, part, state);
     RECT r = R;
-    tvk::DrawThemeText(GetThemeHandleForType(totTab), ACanvas.Handle(), part, state, AText.c_str(), -1,
+    // The theme draws with the context's font: select the tab's, which the text rectangle was measured in.
+    tvk::DrawThemeText(GetThemeHandleForType(totTab), ACanvas.Canvas()->StateHandle(), part, state, AText.c_str(), -1,
                        kTabTextFlags, 0, r);
     return;
   }
