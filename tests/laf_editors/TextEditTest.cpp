@@ -121,12 +121,75 @@ protected:
     AResult = SendMessageW(AWindow, WM_GETTEXT, WPARAM(ABufferSize), reinterpret_cast<LPARAM>(buffer.data()));
     return WideString(buffer.data());
   }
+  // The style's font large and its text red: nothing like a context's own font.
+  void UseLargeRedFont(TcxCustomEdit& AEdit) {
+    TFont font;
+    font.SetName(L"Tahoma");
+    font.SetHeight(-16);
+    font.SetStyle(fsBold);
+    AEdit.Style()->SetFont(&font);
+    AEdit.Style()->SetTextColor(clRed);
+    PumpWaiting();
+  }
   std::unique_ptr<TForm> Form;
   TWinControl* Other = nullptr;
   TcxTextEdit* Edit = nullptr;
 };
 
+// What AWindow paints into a white bitmap of its client size when asked with AMessage.
+struct TPainted {
+  int RedPixels = 0, RedTop = -1, RedBottom = -1;
+};
+TPainted PaintedRed(HWND AWindow, UINT AMessage) {
+  RECT client{};
+  GetClientRect(AWindow, &client);
+  TcxBitmap bitmap(client.right, client.bottom);
+  bitmap.cxCanvas().FillRect(client, clWhite);
+  const HDC dc = bitmap.Canvas().Handle();
+  SendMessageW(AWindow, AMessage, reinterpret_cast<WPARAM>(dc), AMessage == WM_PRINTCLIENT ? PRF_CLIENT : 0);
+  TPainted painted;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      if (GetPixel(dc, x, y) == RGB(255, 0, 0)) {
+        ++painted.RedPixels;
+        if (painted.RedTop < 0) painted.RedTop = y;
+        painted.RedBottom = y;
+      }
+  return painted;
+}
+
+// The rows of ink AText takes drawn in AFont.
+int InkRowsOf(TFont& AFont, const WideString& AText) {
+  TcxBitmap bitmap(60, 60);
+  bitmap.cxCanvas().FillRect(bitmap.ClientRect(), clWhite);
+  bitmap.Canvas().Font().Assign(AFont);
+  bitmap.Canvas().Font().SetColor(clRed);
+  bitmap.Canvas().Brush().SetStyle(TBrushStyle::bsClear);
+  bitmap.Canvas().TextOut(0, 0, AText);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (ColorToRGB(bitmap.Canvas().Pixel(x, y)) == RGB(255, 0, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return bottom - top + 1;
+}
+
 }  // namespace
+
+TEST_F(TextEdit, AnEditorWithoutTypingPaintsItsTextInTheStylesFontAndColour) {
+  // Without typing the native edit is clipped away and the editor paints the text itself.
+  Edit->Properties().SetHideCursor(true);
+  UseLargeRedFont(*Edit);
+  Edit->SetEditValue(Variant(L"WWW"));
+  Edit->ShortRefreshContainer(false);
+  PumpWaiting();
+  const TPainted painted = PaintedRed(Edit->Handle(), WM_PAINT);
+  ASSERT_GT(painted.RedPixels, 0) << "the style's text colour";
+  EXPECT_EQ(InkRowsOf(*Edit->Style()->GetVisibleFont(), L"WWW"), painted.RedBottom - painted.RedTop + 1)
+      << "the style's font";
+}
 
 TEST_F(TextEdit, TheNativeEditSitsInTheClientAreaOfA121By21Editor) {
   EXPECT_EQ(&TcxTextEdit::StaticClassInfo(), EditPropertiesClassOf<TcxTextEditProperties>()->GetContainerClass()->Info);
@@ -421,6 +484,7 @@ TEST_F(TextEdit, GetTextAnswersWhatFitsAndSetTextValidates) {
 
 TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   Edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+  UseLargeRedFont(*Edit);
   Edit->SetEditValue(Variant(L"ab"));
   PumpWaiting();
   ASSERT_FALSE(Inner()->Focused());
@@ -438,6 +502,10 @@ TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   ASSERT_GE(first, 0) << "the text is painted";
   EXPECT_GE(first, client.right - width - 1) << "flush right";
   EXPECT_LT(last, client.right - 1) << "the right margin stays clear";
+  // In the style's font and text colour.
+  const TPainted painted = PaintedRed(InnerWindow(), WM_PAINT);
+  ASSERT_GT(painted.RedPixels, 0);
+  EXPECT_EQ(InkRowsOf(*Edit->Style()->GetVisibleFont(), L"ab"), painted.RedBottom - painted.RedTop + 1);
 
   Focus();
   ASSERT_TRUE(Inner()->Focused());
