@@ -1429,7 +1429,14 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case WM_MOUSEWHEEL: break;
+    case WM_MOUSEWHEEL:
+      // The system gives the wheel to the focused edit: the editor may step its items first.
+      if (FContainer &&
+          FContainer->InnerControlMouseWheel(short(HIWORD(Message.WParam)), LOWORD(Message.WParam))) {
+        Message.Result = 1;
+        return;
+      }
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       TCustomEdit::WndProc(Message);

@@ -10,6 +10,7 @@
 #include "Variants.h"
 #include "cxControls.h"
 #include "cxTextEdit.h"
+#include "support/RealInput.h"
 
 #include <algorithm>
 #include <string>
@@ -391,12 +392,32 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
   Press(VK_DOWN);
   EXPECT_EQ(2, Key()) << "no wrap at the last item";
   EXPECT_EQ(2, clicks) << "an unchanged item clicks nothing";
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  // The system gives the wheel to the focused native edit.
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  EXPECT_EQ(1, SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0));
   PumpWaiting();
   EXPECT_EQ(1, Key()) << "a wheel notch away from the user steps back";
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
   PumpWaiting();
   EXPECT_EQ(2, Key());
+}
+
+TEST_F(TextEditLookup, ARealWheelOverTheFocusedListEditorStepsOneItemANotch) {
+  testsupport::TCursorPosScope pointer;
+  Edit->Navigates = true;
+  Focus();
+  Edit->SetItemIndex(0);
+  const POINT over = Edit->ClientToScreen(POINT{20, 10});
+  SetCursorPos(over.x, over.y);
+  PumpWaiting();
+  testsupport::SendWheel(-WHEEL_DELTA);
+  PumpWaiting();
+  EXPECT_EQ(1, Key()) << "a notch toward the user: the next item";
+  EXPECT_EQ(L"apricot", Edit->Text());
+  testsupport::SendWheel(WHEEL_DELTA);
+  PumpWaiting();
+  EXPECT_EQ(0, Key()) << "and back";
+  EXPECT_EQ(L"Apple", Edit->Text());
 }
 
 TEST_F(TextEditLookup, AnInPlaceEditorWithoutTheWheelStepsOnlyForAWheelWithShift) {

@@ -1,0 +1,53 @@
+#pragma once
+// Keys and the wheel as a user gives them: through the system's input queue
+// (SendInput), so that they reach the window the system chooses (the focused
+// one) and the characters are queued as TranslateMessage queues them. The
+// caller pumps messages afterwards.
+#include <windows.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace testsupport {
+
+// Presses Keys in order and lets them go in reverse: {VK_CONTROL, VK_RETURN} is Ctrl+Enter.
+inline void SendKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *it;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// One wheel turn of Delta (WHEEL_DELTA a notch away from the user) where the pointer is.
+inline void SendWheel(int delta) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.mouseData = DWORD(delta);
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  SendInput(1, &input, sizeof input);
+}
+
+// Puts the pointer back where it was when the scope began.
+class TCursorPosScope {
+public:
+  TCursorPosScope() { GetCursorPos(&FSaved); }
+  ~TCursorPosScope() { SetCursorPos(FSaved.x, FSaved.y); }
+  TCursorPosScope(const TCursorPosScope&) = delete;
+  TCursorPosScope& operator=(const TCursorPosScope&) = delete;
+
+private:
+  POINT FSaved{};
+};
+
+}  // namespace testsupport
