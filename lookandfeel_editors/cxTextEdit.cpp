@@ -2695,10 +2695,10 @@ void TcxCustomTextEditLookupData::SyncListItemCount() {
 }
 
 bool TcxCustomTextEditLookupData::IsMouseOverList(POINT P) {
-  if (!FList) return false;
-  const POINT local = FList->ScreenToClient(P);
-  const RECT bounds = FList->BoundsRect();
-  return ::PtInRect(&bounds, local) != FALSE;
+  // The screen point against the list's window, its bars and border included.
+  if (!FList || !FList->HandleAllocated()) return false;
+  RECT window{};
+  return GetWindowRect(FList->Handle(), &window) && ::PtInRect(&window, P);
 }
 
 void TcxCustomTextEditLookupData::PositionVisualArea(const RECT& AClientRect) {

@@ -559,4 +559,33 @@ TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
   EXPECT_EQ(4, list->Items().Count()) << "the list follows the items";
 }
 
+TEST_F(TextEditLookup, TheMouseIsOverTheListExactlyWhereTheListIs) {
+  testsupport::TCursorPosScope pointer;
+  auto* edit = CreateComponent<TListLookupEdit>(Form.get(), false);
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 40, 121, 21);
+  for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) edit->Properties().LookupItems().Add(item);
+  IcxTextEditLookupData& data = *edit->ILookupData();
+  data.Initialize(Form.get());
+  auto* list = dynamic_cast<TcxCustomEditListBox*>(data.GetActiveControl());
+  ASSERT_NE(nullptr, list);
+  data.PositionVisualArea(RECT{10, 70, 131, 150});  // away from its parent's origin
+  PumpWaiting();
+  ASSERT_TRUE(list->IsVisible());
+  RECT window{};
+  GetWindowRect(list->Handle(), &window);
+  const struct {
+    POINT At;  // from the list window's top-left
+    bool Over;
+  } cases[] = {{{5, 5}, true},   {{60, 40}, true},  {{120, 79}, true}, {{100, 100}, false},
+               {{125, 40}, false}, {{-3, 40}, false}, {{60, -3}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.At.x << "," << c.At.y);
+    SetCursorPos(window.left + c.At.x, window.top + c.At.y);
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    EXPECT_EQ(c.Over, data.IsMouseOverList(mouse));
+  }
+}
+
 }  // namespace laf_editors_test
