@@ -4,6 +4,7 @@
 // place, Escape reaching a dialog, the scroll bars following both ways,
 // and the unit's registrations.
 #include "Application.h"
+#include "Clipbrd.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -12,8 +13,10 @@
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
+#include "support/RealInput.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace tvk;
 
@@ -98,6 +101,31 @@ TEST_F(Memo, InsertedLineFeedCarriageReturnBecomesTwoBreaks) {
   EXPECT_EQ(L"x\r\n\r\ny", VarToStr(Edit->EditValue()));
   ASSERT_EQ(3, Edit->Lines().Count());
   EXPECT_EQ(L"y", Edit->Lines()[2]);
+}
+
+TEST_F(Memo, TextPastedIntoTheFocusedMemoArrivesNormalised) {
+  const WideString saved = Clipboard().AsText();
+  struct TRestore {
+    WideString Text;
+    ~TRestore() { Clipboard().SetAsText(Text); }
+  } restore{saved};
+  Clipboard().SetAsText(L"x\n\ry");
+  const std::function<void()> pastes[] = {
+      [] { testsupport::SendKeys({VK_CONTROL, 'V'}); },  // the user's Ctrl+V
+      [this] { Edit->PasteFromClipboard(); },
+  };
+  for (const auto& paste : pastes) {
+    SCOPED_TRACE(&paste - pastes);
+    Edit->SetEditValue(Variant(L"a"));
+    Focus(Edit);
+    ASSERT_EQ(InnerWindow(), GetFocus());
+    Edit->SetSelStart(1);
+    paste();
+    PumpWaiting();
+    EXPECT_EQ(L"ax\r\n\r\ny", Edit->Text());
+    EXPECT_EQ(SendMessageW(InnerWindow(), EM_GETLINECOUNT, 0, 0), Edit->Lines().Count()) << "what the window shows";
+    EXPECT_EQ(L"ax\r\n\r\ny", VarToStr(Edit->EditValue()));
+  }
 }
 
 TEST_F(Memo, AnAdapterWriteFiresOneChangeAndNoValueChange) {
