@@ -70,7 +70,6 @@ protected:
     state[VK_CONTROL] = ACtrl ? 0x80 : 0;
     SetKeyboardState(state);
     SendMessageW(AWindow, WM_KEYDOWN, AKey, 1);
-    if (AKey == VK_RETURN) SendMessageW(AWindow, WM_CHAR, ACtrl ? L'\n' : L'\r', 1);
     SendMessageW(AWindow, WM_KEYUP, AKey, LPARAM(0xC0000001));
     state[VK_CONTROL] = saved;
     SetKeyboardState(state);
@@ -255,7 +254,13 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
     Focus(inplace);
     inplace->SetSelStart(2);
     reached.clear();
-    Key(InnerWindow(inplace), VK_RETURN, c.Ctrl);
+    // Real keys: the character is queued behind the key-down, as the system queues it.
+    ASSERT_EQ(InnerWindow(inplace), GetFocus());
+    if (c.Ctrl)
+      testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+    else
+      testsupport::SendKeys({VK_RETURN});
+    PumpWaiting();
     // What the in-place handling does with its Enter is the host's; the typed Enter is a break.
     if (c.Breaks) {
       EXPECT_EQ(L"ab\r\n", inplace->Text());
@@ -264,6 +269,15 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   }
   EXPECT_FALSE(inplace->ForwardsActivationKey(L'\r')) << "activated by Enter, no break is typed";
   EXPECT_TRUE(inplace->ForwardsActivationKey(L'x'));
+
+  // Stand-alone, with no default button to click, Ctrl+Enter types its break as well.
+  Edit->Properties().SetWantReturns(false);
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus(Edit);
+  Edit->SetSelStart(2);
+  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  PumpWaiting();
+  EXPECT_EQ(L"ab\r\n", Edit->Text());
 }
 
 TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {

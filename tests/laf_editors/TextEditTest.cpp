@@ -15,6 +15,7 @@
 #include "cxMemo.h"
 #include "cxTextEdit.h"
 #include "support/InkColumns.h"
+#include "support/RealInput.h"
 
 #include <functional>
 #include <string>
@@ -265,6 +266,21 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTCHARS);
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) {
+  std::vector<int> clicks;
+  Edit->Properties().OnButtonClick = [&](TObject*, int AIndex) { clicks.push_back(AIndex); };
+  Edit->Properties().Buttons().Add()->SetDefault(true);
+  Edit->SetEditValue(Variant(L"ab"));
+  Edit->ShortRefreshContainer(false);
+  Focus();
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  Inner()->SetSelStart(2);
+  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  PumpWaiting();
+  EXPECT_EQ(std::vector<int>{0}, clicks);
+  EXPECT_EQ(L"ab", Edit->Text());
 }
 
 TEST_F(TextEdit, AKeyThatChangesNothingIsTheEditorsAfterKeyDown) {
