@@ -283,6 +283,50 @@ TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) 
   EXPECT_EQ(L"ab", Edit->Text());
 }
 
+TEST_F(TextEdit, ANullValueShowsTheNullTextOnlyWhileTheEditorIsNotFocused) {
+  testsupport::TCursorPosScope pointer;
+  Edit->Properties().SetUseNullString(true);
+  Edit->Properties().SetNullstring(L"<none>");
+  Edit->SetEditValue(Null());
+  PumpWaiting();
+  ASSERT_FALSE(Inner()->Focused());
+  const auto shows = [&](const WideString& AText) {
+    EXPECT_EQ(AText, Edit->Text());
+    wchar_t shown[32]{};
+    GetWindowTextW(InnerWindow(), shown, 32);
+    EXPECT_EQ(AText, WideString(shown)) << "the window's own text";
+  };
+  shows(L"<none>");
+  // The text's ink is as wide as the null text.
+  const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
+      InnerWindow(), [&](HDC dc) { SendMessageW(InnerWindow(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); },
+      POINT{0, 0});
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Inner()->Font());
+  ASSERT_GE(ink.First, 0);
+  EXPECT_NEAR(screen.Canvas().TextWidth(L"<none>"), ink.Last - ink.First + 1, 2);
+
+  const POINT inside = Edit->ClientToScreen(POINT{30, 10});
+  testsupport::SendClick(inside);
+  PumpWaiting();
+  ASSERT_TRUE(Inner()->Focused());
+  shows(L"");  // ready for typing
+  testsupport::SendKeys({VK_TAB});
+  PumpWaiting();
+  ASSERT_FALSE(Inner()->Focused());
+  shows(L"<none>");
+  EXPECT_TRUE(VarIsNull(Edit->EditValue())) << "the value stays null";
+
+  testsupport::SendClick(Edit->ClientToScreen(POINT{60, 10}));  // apart from the first: no double click
+  PumpWaiting();
+  ASSERT_TRUE(Inner()->Focused());
+  testsupport::SendKeys({'X'});
+  testsupport::SendKeys({VK_TAB});
+  PumpWaiting();
+  shows(L"x");
+  EXPECT_EQ(L"x", VarToStr(Edit->EditValue()));
+}
+
 TEST_F(TextEdit, AKeyThatChangesNothingIsTheEditorsAfterKeyDown) {
   int after = 0;
   Edit->OnAfterKeyDown = [&](TObject*, WORD&, TShiftState) { ++after; };
