@@ -1489,8 +1489,8 @@ void TcxCustomTabControlViewInfo::EnsureTabVisible(int AVisibleIndex) {
   const int oldFirst = FFirstTabVisibleIndex;
   if (AVisibleIndex < FFirstTabVisibleIndex) {
     FFirstTabVisibleIndex = AVisibleIndex;
-  } else if (AVisibleIndex > FLastTabVisibleIndex ||
-             (AVisibleIndex == FLastTabVisibleIndex && !FIsLastTabFullyVisible)) {
+  } else {
+    // Cut at the row's end: past the last shown tab, or, where tabs overlap, under the next one.
     UpdateTabsPosition(FNavigatorButtons);
     if (IsTooNarrow()) {
       FFirstTabVisibleIndex = AVisibleIndex;
@@ -1503,8 +1503,12 @@ void TcxCustomTabControlViewInfo::EnsureTabVisible(int AVisibleIndex) {
         --first;
         w += gap + TabSize(first);
       }
-      // Never past the tab itself: a tab wider than the row still starts the range.
-      if (w > rowWidth && first < AVisibleIndex) ++first;
+      // Back while the span is too wide (a negative gap may leave it so by more than one tab),
+      // never past the tab itself: a tab wider than the row still starts the range.
+      while (w > rowWidth && first < AVisibleIndex) {
+        w -= TabSize(first) + gap;
+        ++first;
+      }
       FFirstTabVisibleIndex = first;
     }
   }
