@@ -14,6 +14,7 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "support/ColourInk.h"
 #include "support/InkColumns.h"
 #include "support/RealInput.h"
 
@@ -137,44 +138,15 @@ protected:
   TcxTextEdit* Edit = nullptr;
 };
 
-// What AWindow paints into a white bitmap of its client size when asked with AMessage.
-struct TPainted {
-  int RedPixels = 0, RedTop = -1, RedBottom = -1;
-};
-TPainted PaintedRed(HWND AWindow, UINT AMessage) {
+// The red ink AWindow paints into a white bitmap of its client size.
+testsupport::ColourInk PaintedRed(HWND AWindow) {
   RECT client{};
   GetClientRect(AWindow, &client);
   TcxBitmap bitmap(client.right, client.bottom);
   bitmap.cxCanvas().FillRect(client, clWhite);
   const HDC dc = bitmap.Canvas().Handle();
-  SendMessageW(AWindow, AMessage, reinterpret_cast<WPARAM>(dc), AMessage == WM_PRINTCLIENT ? PRF_CLIENT : 0);
-  TPainted painted;
-  for (int y = 0; y < client.bottom; ++y)
-    for (int x = 0; x < client.right; ++x)
-      if (GetPixel(dc, x, y) == RGB(255, 0, 0)) {
-        ++painted.RedPixels;
-        if (painted.RedTop < 0) painted.RedTop = y;
-        painted.RedBottom = y;
-      }
-  return painted;
-}
-
-// The rows of ink AText takes drawn in AFont.
-int InkRowsOf(TFont& AFont, const WideString& AText) {
-  TcxBitmap bitmap(60, 60);
-  bitmap.cxCanvas().FillRect(bitmap.ClientRect(), clWhite);
-  bitmap.Canvas().Font().Assign(AFont);
-  bitmap.Canvas().Font().SetColor(clRed);
-  bitmap.Canvas().Brush().SetStyle(TBrushStyle::bsClear);
-  bitmap.Canvas().TextOut(0, 0, AText);
-  int top = -1, bottom = -1;
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 60; ++x)
-      if (ColorToRGB(bitmap.Canvas().Pixel(x, y)) == RGB(255, 0, 0)) {
-        if (top < 0) top = y;
-        bottom = y;
-      }
-  return bottom - top + 1;
+  SendMessageW(AWindow, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  return testsupport::InkOf(dc, client, RGB(255, 0, 0));
 }
 
 }  // namespace
@@ -186,9 +158,9 @@ TEST_F(TextEdit, AnEditorWithoutTypingPaintsItsTextInTheStylesFontAndColour) {
   Edit->SetEditValue(Variant(L"WWW"));
   Edit->ShortRefreshContainer(false);
   PumpWaiting();
-  const TPainted painted = PaintedRed(Edit->Handle(), WM_PAINT);
-  ASSERT_GT(painted.RedPixels, 0) << "the style's text colour";
-  EXPECT_EQ(InkRowsOf(*Edit->Style()->GetVisibleFont(), L"WWW"), painted.RedBottom - painted.RedTop + 1)
+  const testsupport::ColourInk painted = PaintedRed(Edit->Handle());
+  ASSERT_GT(painted.Pixels, 0) << "the style's text colour";
+  EXPECT_EQ(testsupport::DrawnInk(*Edit->Style()->GetVisibleFont(), L"WWW").Rows(), painted.Rows())
       << "the style's font";
 }
 
@@ -563,9 +535,9 @@ TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   EXPECT_GE(first, client.right - width - 1) << "flush right";
   EXPECT_LT(last, client.right - 1) << "the right margin stays clear";
   // In the style's font and text colour.
-  const TPainted painted = PaintedRed(InnerWindow(), WM_PAINT);
-  ASSERT_GT(painted.RedPixels, 0);
-  EXPECT_EQ(InkRowsOf(*Edit->Style()->GetVisibleFont(), L"ab"), painted.RedBottom - painted.RedTop + 1);
+  const testsupport::ColourInk painted = PaintedRed(InnerWindow());
+  ASSERT_GT(painted.Pixels, 0);
+  EXPECT_EQ(testsupport::DrawnInk(*Edit->Style()->GetVisibleFont(), L"ab").Rows(), painted.Rows());
 
   Focus();
   ASSERT_TRUE(Inner()->Focused());

@@ -4,6 +4,7 @@
 #include "EditorsTest.h"
 #include "Variants.h"
 #include "cxTextEdit.h"
+#include "support/ColourInk.h"
 
 using namespace tvk;
 
@@ -145,31 +146,10 @@ TEST_F(TextEditViewInfo, AnOverlongTextEndsWithAnEllipsisAndSelectionsStayInside
   EXPECT_EQ(2, editor.ViewInfo.TextOutData.SelLength) << "cut at the text's end";
 }
 
-// The rows holding pixels of AColor in R of ABitmap, and how many there are.
-struct TInk {
-  int Top = -1, Bottom = -1, Pixels = 0;
-};
-TInk InkOf(TBitmap& ABitmap, const RECT& R, COLORREF AColor) {
-  TInk ink;
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x)
-      if (ColorToRGB(ABitmap.Canvas().Pixel(x, y)) == AColor) {
-        ++ink.Pixels;
-        if (ink.Top < 0) ink.Top = y;
-        ink.Bottom = y;
-      }
-  return ink;
-}
-
-// The ink of AText drawn alone in AFont (in red, on white).
-TInk DrawnInk(TFont& AFont, const WideString& AText) {
-  TcxBitmap bitmap(200, 60);
-  bitmap.cxCanvas().FillRect(bitmap.ClientRect(), clWhite);
-  bitmap.Canvas().Font().Assign(AFont);
-  bitmap.Canvas().Font().SetColor(clRed);
-  bitmap.Canvas().Brush().SetStyle(TBrushStyle::bsClear);
-  bitmap.Canvas().TextOut(0, 0, AText);
-  return InkOf(bitmap, bitmap.ClientRect(), RGB(255, 0, 0));
+using testsupport::ColourInk;
+using testsupport::DrawnInk;
+ColourInk InkOf(TBitmap& ABitmap, const RECT& R, COLORREF AColor) {
+  return testsupport::InkOf(ABitmap.Canvas().Handle(), R, AColor);
 }
 
 TEST_F(TextEditViewInfo, TheSelectionIsPaintedInItsColours) {
@@ -183,11 +163,11 @@ TEST_F(TextEditViewInfo, TheSelectionIsPaintedInItsColours) {
   editor.ViewInfo.Paint(editor.Bitmap.cxCanvas());
   const RECT text = editor.ViewInfo.TextRect;
   EXPECT_GT(InkOf(editor.Bitmap, text, RGB(0, 0, 255)).Pixels, 20) << "the selection's background";
-  const TInk selected = InkOf(editor.Bitmap, text, RGB(255, 255, 0));
+  const ColourInk selected = InkOf(editor.Bitmap, text, RGB(255, 255, 0));
   ASSERT_GT(selected.Pixels, 0) << "the selection's text colour";
   // As high as the word in the style's font.
-  const TInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
-  EXPECT_EQ(expected.Bottom - expected.Top, selected.Bottom - selected.Top);
+  const ColourInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
+  EXPECT_EQ(expected.Rows(), selected.Rows());
 }
 
 TEST_F(TextEditViewInfo, TheTextIsPaintedInTheStylesFontAndTextColour) {
@@ -195,12 +175,12 @@ TEST_F(TextEditViewInfo, TheTextIsPaintedInTheStylesFontAndTextColour) {
   editor.UseLargeRedFont();
   editor.Calculate(Variant(L"WWWW"), RECT{0, 0, 200, 60});
   editor.ViewInfo.Paint(editor.Bitmap.cxCanvas());
-  const TInk painted = InkOf(editor.Bitmap, editor.ViewInfo.TextRect, RGB(255, 0, 0));
+  const ColourInk painted = InkOf(editor.Bitmap, editor.ViewInfo.TextRect, RGB(255, 0, 0));
   // The same word drawn in that font and colour.
-  const TInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
+  const ColourInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
   ASSERT_GT(expected.Pixels, 100);
   EXPECT_NEAR(expected.Pixels, painted.Pixels, expected.Pixels / 10);
-  EXPECT_EQ(expected.Bottom - expected.Top, painted.Bottom - painted.Top) << "the ink as high as the font's";
+  EXPECT_EQ(expected.Rows(), painted.Rows()) << "the ink as high as the font's";
 }
 
 TEST_F(TextEditViewInfo, AHintIsNeededOnlyForTextThatDoesNotFitAsItIsDrawn) {
