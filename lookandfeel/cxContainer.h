@@ -375,7 +375,7 @@ public:
   // True while a press of the inner control runs through the container's MouseDown.
   bool IsInnerControlMouseDown() const { return FInnerControlMouseDown; }
   // The wheel over the inner control; true when the container scrolled.
-  bool InnerControlMouseWheel(int ADelta) { return HandleMouseWheel(ADelta); }
+  bool InnerControlMouseWheel(int ADelta, WPARAM AKeyState = 0) { return DoMouseWheel(ADelta, AKeyState); }
   void InnerControlClick() { Click(); }
   void InnerControlDblClick() { DblClick(); }
   void InnerControlFocusChanged() { FocusChanged(); }

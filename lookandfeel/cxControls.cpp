@@ -1392,14 +1392,18 @@ bool TcxControl::HandleMouseWheel(int ADelta) {
   return true;
 }
 
-void TcxControl::WMMouseWheel(TMessage& Message) {
+bool TcxControl::DoMouseWheel(int ADelta, WPARAM AKeyState) {
   struct TKeyStateScope {
     WPARAM& State;
     WPARAM Saved;
     ~TKeyStateScope() { State = Saved; }
   } keyState{FWheelKeyState, FWheelKeyState};
-  FWheelKeyState = LOWORD(Message.WParam);
-  if (!HandleMouseWheel(short(HIWORD(Message.WParam)))) {
+  FWheelKeyState = AKeyState;
+  return HandleMouseWheel(ADelta);
+}
+
+void TcxControl::WMMouseWheel(TMessage& Message) {
+  if (!DoMouseWheel(short(HIWORD(Message.WParam)), LOWORD(Message.WParam))) {
     TVK_INHERITED(Message);
     return;
   }

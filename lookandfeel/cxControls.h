@@ -779,6 +779,8 @@ protected:
   virtual bool HandleMouseWheel(int ADelta);
   // The key state of the wheel message being handled (0 outside one).
   WPARAM WheelKeyState() const { return FWheelKeyState; }
+  // HandleMouseWheel with AKeyState as the wheel's key state meanwhile.
+  bool DoMouseWheel(int ADelta, WPARAM AKeyState);
   virtual TScrollStyle GetSystemSizedScrollBars() { return TScrollStyle::ssBoth; }
   virtual void SetInternalControlsBounds();
   // Bars and grip stay above other children, except at design time.

@@ -933,7 +933,9 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (shortCut == properties->ClickKey()) {
+  // Only a default button to click makes the key a click; otherwise it goes on as a key
+  // (Ctrl+Enter types its line break in a memo).
+  if (IsClickKey(Key, Shift)) {
     if (HandleAllocated())
       if (TdxMessagesController* messages = GetMessagesController()) messages->KillMessages(Handle(), WM_CHAR);
     if (FInnerEdit && HasInnerControlHandle())

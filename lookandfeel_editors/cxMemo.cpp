@@ -1,5 +1,6 @@
 #include "cxMemo.h"
 
+#include "Clipbrd.h"
 #include "cxEditConsts.h"
 
 #include <algorithm>
@@ -241,6 +242,16 @@ TWinControl* TcxCustomInnerMemoHelper::GetInnerControl() { return FEdit; }
 TcxContainer* TcxCustomInnerMemoHelper::GetOwnerContainer() { return FEdit->GetOwnerContainer(); }
 
 void TcxCustomInnerMemoHelper::CallDefWndProc(TMessage& Message) {
+  // A paste replaces the selection through the memo's own replacement, which normalises
+  // its line breaks as it does for any inserted text; a read-only window takes none.
+  if (Message.Msg == WM_PASTE && FEdit->HandleAllocated()) {
+    Message.Result = 0;
+    if (GetWindowLongPtrW(FEdit->Handle(), GWL_STYLE) & ES_READONLY) return;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT)) return;
+    const WideString text = Clipboard().AsText();
+    SendMessageW(FEdit->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    return;
+  }
   // Straight to the system edit's procedure, past the container's handling.
   FEdit->TMemo::DefaultHandler(Message);
 }

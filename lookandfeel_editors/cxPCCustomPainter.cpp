@@ -131,6 +131,18 @@ TcxButtonState CloseButtonLookAndFeelState(TcxPCNavigatorButtonState AState) {
   constexpr TcxButtonState kStates[] = {cxbsNormal, cxbsPressed, cxbsHot, cxbsDisabled};
   return kStates[AState];
 }
+
+// Keeps a bitmap's canvas locked while the painter draws on its context directly.
+class TBitmapCanvasLock {
+public:
+  explicit TBitmapCanvasLock(TBitmap& ABitmap) : FCanvas(ABitmap.Canvas()) { FCanvas.Lock(); }
+  ~TBitmapCanvasLock() { FCanvas.Unlock(); }
+  TBitmapCanvasLock(const TBitmapCanvasLock&) = delete;
+  TBitmapCanvasLock& operator=(const TBitmapCanvasLock&) = delete;
+
+private:
+  TCanvas& FCanvas;
+};
 }  // namespace
 
 void TcxPCCustomPainter::PaintTabCloseButton(TcxCanvas& ACanvas, int ATabVisibleIndex) {
@@ -150,11 +162,7 @@ void TcxPCCustomPainter::PaintTabCloseButton(TcxCanvas& ACanvas, int ATabVisible
     return;
   }
   TcxBitmap bitmap(r, TPixelFormat::pf32bit);
-  bitmap.Canvas().Lock();
-  struct TUnlock {
-    TcxBitmap& B;
-    ~TUnlock() { B.Canvas().Unlock(); }
-  } unlock{bitmap};
+  const TBitmapCanvasLock lock(bitmap);
   BitBlt(bitmap.Canvas().Handle(), 0, 0, bitmap.Width(), bitmap.Height(), ACanvas.Handle(), r.left, r.top, SRCCOPY);
   bitmap.Rotate(PCCounterAngle(angle));
   drawGlyph(bitmap.cxCanvas(), bitmap.ClientRect());
@@ -170,20 +178,24 @@ void TcxPCCustomPainter::PaintTabImage(TcxCanvas& ACanvas, const RECT& R, int AT
     ImagePainter().Draw(ACanvas, R.left, R.top, hot, AEnabled, UseNativePainting(), ABkColor, AImageIndex);
     return;
   }
-  TcxBitmap32 bitmap(R.right - R.left, R.bottom - R.top);
-  bitmap.Canvas().Lock();
-  struct TUnlock {
-    TcxBitmap32& B;
-    ~TUnlock() { B.Canvas().Unlock(); }
-  } unlock{bitmap};
-  TcxCanvas& bitmapCanvas = bitmap.cxCanvas();
-  bitmapCanvas.SetWindowOrg({R.left, R.top});
-  PaintTabBackground(bitmapCanvas, R, ATabVisibleIndex, ABkColor);
-  bitmapCanvas.SetWindowOrg({0, 0});
-  if (angle != ra180) bitmap.Rotate(PCCounterAngle(angle));
-  ImagePainter().Draw(bitmapCanvas, 0, 0, hot, AEnabled, UseNativePainting(), ABkColor, AImageIndex);
-  BitBlt(ACanvas.Handle(), R.left, R.top, R.right - R.left, R.bottom - R.top, bitmap.Canvas().Handle(), 0, 0,
+  const int width = R.right - R.left, height = R.bottom - R.top;
+  // The tab's background under R, turned back to the image's own orientation: the image list
+  // draws the image on it and turns both together.
+  TcxBitmap32 background(width, height);
+  const TBitmapCanvasLock backgroundLock(background);
+  TcxCanvas& backgroundCanvas = background.cxCanvas();
+  backgroundCanvas.SetWindowOrg({R.left, R.top});
+  PaintTabBackground(backgroundCanvas, R, ATabVisibleIndex, ABkColor);
+  backgroundCanvas.SetWindowOrg({0, 0});
+  if (angle != ra180) background.Rotate(PCCounterAngle(angle));
+  // Square, so that the turned result fits whichever way the image lies.
+  const int side = std::max(width, height);
+  TcxBitmap32 work(side, side);
+  const TBitmapCanvasLock workLock(work);
+  BitBlt(work.Canvas().Handle(), 0, 0, background.Width(), background.Height(), background.Canvas().Handle(), 0, 0,
          SRCCOPY);
+  ImagePainter().Draw(work.cxCanvas(), 0, 0, hot, AEnabled, UseNativePainting(), ABkColor, AImageIndex);
+  BitBlt(ACanvas.Handle(), R.left, R.top, width, height, work.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 bool TcxPCCustomPainter::IsTabImageShown(int ATabVisibleIndex) const {
@@ -362,7 +374,8 @@ void TcxPCCustomPainter::DrawTabText(TcxCanvas& ACanvas, const WideString& AText
     int part = 0, state = 0;
     GetTabNativePartAndState(ATabVisibleIndex, part, state);
     RECT r = R;
-    tvk::DrawThemeText(GetThemeHandleForType(totTab), ACanvas.Handle(), part, state, AText.c_str(), -1,
+    // The theme draws with the context's font: select the tab's, which the text rectangle was measured in.
+    tvk::DrawThemeText(GetThemeHandleForType(totTab), ACanvas.Canvas()->StateHandle(), part, state, AText.c_str(), -1,
                        kTabTextFlags, 0, r);
     return;
   }

@@ -445,8 +445,8 @@ void TcxTabViewInfo::PlaceImageAndText(RECT R) {
         FImageRect.bottom = R.bottom - border;
         FImageRect.top = FImageRect.bottom - imageWidth;
       }
-      const int space = R.bottom - R.top;
       R.bottom -= c;
+      const int space = R.bottom - R.top;
       if (reserve && !FIsTextTooLong) R.bottom -= GetCaptionAlignmentOffset(space, textWidth);
       FTextRect.bottom = R.bottom;
       FTextRect.top = R.bottom - textWidth;
@@ -458,8 +458,8 @@ void TcxTabViewInfo::PlaceImageAndText(RECT R) {
         FImageRect.top = R.top + border;
         FImageRect.bottom = FImageRect.top + imageWidth;
       }
-      const int space = R.bottom - R.top;
       R.top += c;
+      const int space = R.bottom - R.top;
       if (reserve && !FIsTextTooLong) R.top += GetCaptionAlignmentOffset(space, textWidth);
       FTextRect.top = R.top;
       FTextRect.bottom = R.top + textWidth;
@@ -471,8 +471,8 @@ void TcxTabViewInfo::PlaceImageAndText(RECT R) {
         FImageRect.left = R.left + border;
         FImageRect.right = FImageRect.left + imageWidth;
       }
-      const int space = R.right - R.left;
       R.left += c;
+      const int space = R.right - R.left;
       if (reserve && !FIsTextTooLong) R.left += GetCaptionAlignmentOffset(space, textWidth);
       FTextRect.left = R.left;
       FTextRect.right = R.left + textWidth;
@@ -538,7 +538,9 @@ void TcxTabViewInfo::CalculateParts() {
     RECT imageOffsets;
     painter->GetTabImageOffsets(index, imageOffsets);
     FImageRect = FContentRect;
-    CentreAcross(FImageRect, painter->GetRotatedImageSize().cy, imageOffsets);
+    // Across the tab the turned image extends by its turned width when it lies along a vertical text.
+    const SIZE turned = painter->GetRotatedImageSize();
+    CentreAcross(FImageRect, vertical ? turned.cx : turned.cy, imageOffsets);
   }
   if (HasCaption()) {
     RECT textOffsets;
@@ -1487,8 +1489,8 @@ void TcxCustomTabControlViewInfo::EnsureTabVisible(int AVisibleIndex) {
   const int oldFirst = FFirstTabVisibleIndex;
   if (AVisibleIndex < FFirstTabVisibleIndex) {
     FFirstTabVisibleIndex = AVisibleIndex;
-  } else if (AVisibleIndex > FLastTabVisibleIndex ||
-             (AVisibleIndex == FLastTabVisibleIndex && !FIsLastTabFullyVisible)) {
+  } else {
+    // Cut at the row's end: past the last shown tab, or, where tabs overlap, under the next one.
     UpdateTabsPosition(FNavigatorButtons);
     if (IsTooNarrow()) {
       FFirstTabVisibleIndex = AVisibleIndex;
@@ -1501,8 +1503,12 @@ void TcxCustomTabControlViewInfo::EnsureTabVisible(int AVisibleIndex) {
         --first;
         w += gap + TabSize(first);
       }
-      // Never past the tab itself: a tab wider than the row still starts the range.
-      if (w > rowWidth && first < AVisibleIndex) ++first;
+      // Back while the span is too wide (a negative gap may leave it so by more than one tab),
+      // never past the tab itself: a tab wider than the row still starts the range.
+      while (w > rowWidth && first < AVisibleIndex) {
+        w -= TabSize(first) + gap;
+        ++first;
+      }
       FFirstTabVisibleIndex = first;
     }
   }

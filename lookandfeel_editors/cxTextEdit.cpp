@@ -590,6 +590,13 @@ TColor InverseColor(TColor AColor) { return TColor(ColorToRGB(AColor) ^ 0xFFFFFF
 int RectHeight(const RECT& R) { return R.bottom - R.top; }
 int RectWidth(const RECT& R) { return R.right - R.left; }
 
+// The context with AFont (the editor's, when it has one) selected: measuring and drawing
+// must not use whatever font the context held before.
+HDC FontStateHandle(TcxCanvas& ACanvas, TFont* AFont) {
+  if (AFont) ACanvas.Font().Assign(*AFont);
+  return ACanvas.Canvas()->StateHandle();
+}
+
 }  // namespace
 
 TcxCustomTextEditViewInfo::~TcxCustomTextEditViewInfo() { SetTextRowCount(TextOutData.TextRows, 0); }
@@ -611,17 +618,18 @@ void TcxCustomTextEditViewInfo::DrawText(TcxCanvas& ACanvas) {
   if (Font) ACanvas.Font().Assign(*Font);
   ACanvas.Font().SetColor(DrawSelectionBar ? clHighlightText : TextColor);
   PrepareCanvasFont(ACanvas);
+  const HDC dc = FontStateHandle(ACanvas, nullptr);
   TcxTextOutData& data = TextOutData;
   if (!data.Initialized) {
     data.Initialized = true;
-    FillTextParamsFromDC(ACanvas.Handle(), DrawTextFlags, data.TextParams);
+    FillTextParamsFromDC(dc, DrawTextFlags, data.TextParams);
     data.TextRect = ApplyTextIndents(TextRect, data.TextParams, 0, 0);
     data.RowCount = 0;
     if (IsRectEmpty(&data.TextRect)) return;
     data.ForceEndEllipsis =
-        !SplitTextIntoRows(ACanvas.Handle(), Text.c_str(), int(Text.size()), &CalcTextExtentsEx, nullptr, MaxLineCount,
+        !SplitTextIntoRows(dc, Text.c_str(), int(Text.size()), &CalcTextExtentsEx, nullptr, MaxLineCount,
                            data.RowCount, data.TextRows, data.TextParams, data.TextRect);
-    if (data.RowCount > 0) PositionTextRows(ACanvas.Handle(), data.TextRect, data.TextParams, data.RowCount, data.TextRows);
+    if (data.RowCount > 0) PositionTextRows(dc, data.TextRect, data.TextParams, data.RowCount, data.TextRows);
     const int length = int(Text.size());
     data.SelStart = SelStart;
     data.SelLength = SelStart < 0 || SelStart > length ? 0 : std::min(SelLength, length - SelStart);
@@ -629,7 +637,7 @@ void TcxCustomTextEditViewInfo::DrawText(TcxCanvas& ACanvas) {
     data.SelTextColor = SelTextColor;
   }
   if (data.RowCount == 0) return;
-  OutputTextRowsHighlighted(ACanvas.Handle(), data.TextRect, data.TextParams, data.ForceEndEllipsis,
+  OutputTextRowsHighlighted(dc, data.TextRect, data.TextParams, data.ForceEndEllipsis,
                             data.SelTextColor, data.SelBackgroundColor, data.SelLength, data.SelStart, data.RowCount,
                             data.TextRows);
 }
@@ -675,16 +683,32 @@ bool TcxCustomTextEditViewInfo::NeedShowHint(TcxCanvas& ACanvas, POINT P, const 
     OffsetRect(&visible, -Left, -Top);
     IntersectRect(&test, &visible, &TextRect);
   }
+  const bool wordWrapped = (DrawTextFlags & CXTO_WORDBREAK) && !(DrawTextFlags & CXTO_SINGLELINE);
   bool needed = false;
   if (PtInRect(&test, P)) {
-    if (Font) ACanvas.Font().Assign(*Font);
-    RECT measured = test;
-    const UINT flags = (DrawTextFlags & ~(kAlignXMask | kAlignYMask | CXTO_SINGLELINE)) | CXTO_CALCRECT;
-    DrawTextInRect(ACanvas.Handle(), Text, measured, flags);
-    needed = RectHeight(measured) > RectHeight(test) || RectWidth(measured) > RectWidth(test);
+    const HDC dc = FontStateHandle(ACanvas, Font);
+    if (wordWrapped) {
+      // Wrapped as it is drawn: the rows the width gives must fit the height, and no word be wider.
+      TcxTextParams params{};
+      FillTextParamsFromDC(dc, DrawTextFlags | CXTO_CALCROWCOUNT, params);
+      const RECT layout{0, 0, RectWidth(test), 0x3FFFFFFF};
+      TcxTextRows rows;
+      int count = 0;
+      SplitTextIntoRows(dc, Text.c_str(), int(Text.size()), &CalcTextExtentsEx, nullptr, 0, count, rows, params,
+                        layout);
+      if (count > 0)
+        needed = (count - 1) * params.FullRowHeight + params.RowHeight > RectHeight(test) ||
+                 GetWidestTextRowWidth(rows, count) > RectWidth(test);
+      SetTextRowCount(rows, 0);
+    } else {
+      RECT measured = test;
+      const UINT flags = (DrawTextFlags & ~(kAlignXMask | kAlignYMask | CXTO_SINGLELINE)) | CXTO_CALCRECT;
+      DrawTextInRect(dc, Text, measured, flags);
+      needed = RectHeight(measured) > RectHeight(test) || RectWidth(measured) > RectWidth(test);
+    }
   }
   if (!needed) needed = TcxCustomEditViewInfo::NeedShowHint(ACanvas, P, AVisibleBounds, ATextRect, AIsMultiLine, AText);
-  AIsMultiLine = (DrawTextFlags & CXTO_WORDBREAK) && !(DrawTextFlags & CXTO_SINGLELINE);
+  AIsMultiLine = wordWrapped;
   AText = Text;
   ATextRect = TextRect;
   OffsetRect(&ATextRect, Left, Top);
@@ -745,7 +769,7 @@ void TcxCustomTextEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABound
   info.TextRect = RECT{info.ClientRect.left + offset.left, info.ClientRect.top + offset.top,
                        info.ClientRect.right - offset.right, info.ClientRect.bottom - offset.bottom};
   if (!IsInplace()) {
-    const int rowHeight = GetDCTextHeight(ACanvas.Handle());
+    const int rowHeight = GetDCTextHeight(FontStateHandle(ACanvas, info.Font));
     if (RectHeight(info.TextRect) < rowHeight)
       info.TextRect.bottom = std::min(info.ClientRect.bottom, info.TextRect.top + rowHeight);
   }
@@ -761,7 +785,7 @@ void TcxCustomTextEditViewData::PrepareDrawTextFlags(TcxCanvas& ACanvas, TcxCust
                         (PaintOptions & epoAutoHeight);
   if (wrapTest && !AViewInfo.Text.empty()) {
     // An auto-height single-line editor wraps a text that does not fit one row.
-    if (AViewInfo.Font) ACanvas.Font().Assign(*AViewInfo.Font);
+    const HDC dc = FontStateHandle(ACanvas, AViewInfo.Font);
     const RECT offset = GetDrawTextOffset();
     const SIZE correction = GetEditContentSizeCorrection();
     int width = RectWidth(AViewInfo.TextRect) + offset.left + offset.right - correction.cx - ContentParamsOffsets.left -
@@ -770,14 +794,14 @@ void TcxCustomTextEditViewData::PrepareDrawTextFlags(TcxCanvas& ACanvas, TcxCust
     const unsigned flags = (AViewInfo.DrawTextFlags & ~CXTO_SINGLELINE) | CXTO_WORDBREAK | CXTO_EDITCONTROL |
                            CXTO_CALCROWCOUNT;
     TcxTextParams params{};
-    FillTextParamsFromDC(ACanvas.Handle(), flags, params);
+    FillTextParamsFromDC(dc, flags, params);
     const int rowHeight = std::max(params.FullRowHeight, 1);
     const int maxRows = (RectHeight(AViewInfo.TextRect) + rowHeight - 1) / rowHeight + 1;
     RECT layout{0, 0, std::max(width, 0), 0x3FFFFFFF};
     TcxTextRows rows;
     int count = 0;
-    SplitTextIntoRows(ACanvas.Handle(), AViewInfo.Text.c_str(), int(AViewInfo.Text.size()), &CalcTextExtentsEx,
-                      nullptr, maxRows, count, rows, params, layout);
+    SplitTextIntoRows(dc, AViewInfo.Text.c_str(), int(AViewInfo.Text.size()), &CalcTextExtentsEx, nullptr, maxRows,
+                      count, rows, params, layout);
     if (count > 1) {
       AViewInfo.DrawTextFlags = (AViewInfo.DrawTextFlags & ~CXTO_SINGLELINE) | CXTO_WORDBREAK | CXTO_EDITCONTROL;
       if (count * rowHeight > RectHeight(AViewInfo.TextRect)) AViewInfo.DrawTextFlags &= ~kAlignYMask;
@@ -1405,7 +1429,14 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case WM_MOUSEWHEEL: break;
+    case WM_MOUSEWHEEL:
+      // The system gives the wheel to the focused edit: the editor may step its items first.
+      if (FContainer &&
+          FContainer->InnerControlMouseWheel(short(HIWORD(Message.WParam)), LOWORD(Message.WParam))) {
+        Message.Result = 1;
+        return;
+      }
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       TCustomEdit::WndProc(Message);
@@ -2664,10 +2695,10 @@ void TcxCustomTextEditLookupData::SyncListItemCount() {
 }
 
 bool TcxCustomTextEditLookupData::IsMouseOverList(POINT P) {
-  if (!FList) return false;
-  const POINT local = FList->ScreenToClient(P);
-  const RECT bounds = FList->BoundsRect();
-  return ::PtInRect(&bounds, local) != FALSE;
+  // The screen point against the list's window, its bars and border included.
+  if (!FList || !FList->HandleAllocated()) return false;
+  RECT window{};
+  return GetWindowRect(FList->Handle(), &window) && ::PtInRect(&window, P);
 }
 
 void TcxCustomTextEditLookupData::PositionVisualArea(const RECT& AClientRect) {

@@ -118,6 +118,8 @@ public:
   TcxCustomEditPropertiesValues* CreateAssignedValues() override;
   bool CanCompareEditValue() override { return true; }
   bool InnerEditNotifiesChange() override { return true; }
+  // The null text shows only while the editor is not focused.
+  bool FocusDependentState() override { return FUseNullString; }
   TcxDataEditValueSource GetEditValueSource(bool) override { return evsText; }
   bool IsResetEditClass() override { return GetEditingStyle() != esNoEdit; }
   TcxEditSupportedOperations GetSupportedOperations() override;

@@ -6,16 +6,14 @@
 // stand-alone and in place; and editor controls on a form in the five painter
 // styles: normal, focused, hot, disabled, read-only, a hot and a pressed
 // button, and after a validation error.
+#include "EditorsLibrarySteps.h"
 #include "Forms.h"
-#include "LookAndFeelEditorsSteps.h"
-#include "LookAndFeelSteps.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
 #include "Variants.h"
 #include "cxCustomEdit.h"
 #include "cxEditPaintUtils.h"
 #include "cxEditViewInfo.h"
-#include "dxCore.h"
 
 #include <iterator>
 #include <memory>
@@ -368,15 +366,10 @@ void DrawEditControls(const std::string& AFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
-  steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
-  return RunScreenshotProgram(argc, argv, "editor_screens", steps,
-                              [](const std::string& AFolder) {
-                                DrawPaintServices(AFolder);
-                                DrawEditors(AFolder);
-                                DrawPainterKinds(AFolder);
-                                DrawEditControls(AFolder);
-                              },
-                              {},
-                              [] { DxCoreUnitShutdown(); });
+  return RunScreenshotProgram(argc, argv, "editor_screens", kEditorsLibrarySteps, [](const std::string& AFolder) {
+    DrawPaintServices(AFolder);
+    DrawEditors(AFolder);
+    DrawPainterKinds(AFolder);
+    DrawEditControls(AFolder);
+  });
 }

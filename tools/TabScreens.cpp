@@ -3,10 +3,8 @@
 // buttons, close buttons and the new-tab button; then a sheet per style and
 // one of each style's multi-line controls.
 #include "ScreenshotProgram.h"
-#include "LookAndFeelEditorsSteps.h"
-#include "LookAndFeelSteps.h"
+#include "EditorsLibrarySteps.h"
 #include "ScreenshotImages.h"
-#include "dxCore.h"
 #include "dxThemeManager.h"
 #include "dxUxTheme.h"
 #include "support/TabOwner.h"
@@ -21,12 +19,6 @@ using tvk_test::TTabOwner;
 using tvk_test::TTestTabPainter;
 
 namespace {
-
-std::vector<TInitStep> AllSteps() {
-  std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
-  steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
-  return steps;
-}
 
 const wchar_t* const kCaptions[] = {L"General", L"Memory", L"Registers", L"Breakpoints", L"Flash", L"Pins",
                                     L"Trace", L"Options", L"Log", L"Scripts", L"Help", L"About"};
@@ -256,6 +248,5 @@ void DrawTabs(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const std::vector<TInitStep> steps = AllSteps();
-  return RunScreenshotProgram(argc, argv, "tab_screens", steps, &DrawTabs, {}, [] { DxCoreUnitShutdown(); });
+  return RunScreenshotProgram(argc, argv, "tab_screens", kEditorsLibrarySteps, &DrawTabs);
 }

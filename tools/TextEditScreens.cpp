@@ -6,17 +6,15 @@
 // Memos go into a second file in the same columns; a third shows an editor
 // button's hint under a resting mouse.
 #include "ActnList.h"
+#include "EditorsLibrarySteps.h"
 #include "Forms.h"
 #include "Menus.h"
-#include "LookAndFeelEditorsSteps.h"
-#include "LookAndFeelSteps.h"
 #include "PngImage.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
-#include "dxCore.h"
 
 #include <memory>
 #include <string>
@@ -241,14 +239,9 @@ void DrawButtonHint(const std::string& AFolder) {
 }
 
 int main(int argc, char** argv) {
-  std::vector<TInitStep> steps(LookAndFeelSteps().begin(), LookAndFeelSteps().end());
-  steps.insert(steps.end(), LookAndFeelEditorsSteps().begin(), LookAndFeelEditorsSteps().end());
-  return RunScreenshotProgram(
-      argc, argv, "text_edit_screens", steps,
-      [](const std::string& AFolder) {
-        DrawTextEdits(AFolder);
-        DrawMemos(AFolder);
-        DrawButtonHint(AFolder);
-      },
-      {}, [] { DxCoreUnitShutdown(); });
+  return RunScreenshotProgram(argc, argv, "text_edit_screens", kEditorsLibrarySteps, [](const std::string& AFolder) {
+    DrawTextEdits(AFolder);
+    DrawMemos(AFolder);
+    DrawButtonHint(AFolder);
+  });
 }

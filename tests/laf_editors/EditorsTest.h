@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the editors' data-layer tests: a fixture that starts the
-// look-and-feel library and the editors' units as the module does and stops
-// them after each test.
+// Helpers of the editors' data-layer tests: a fixture that starts the core
+// services, the look-and-feel library and the editors' units as the module
+// does and stops them after each test.
 #include "LookAndFeelEditorsSteps.h"
 #include "lookandfeel/LookAndFeelTest.h"
 
@@ -27,6 +27,8 @@ struct TEditingAnswer {
 class EditorsUnits : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The core services first, as in the module: they set the platform flags.
+    ASSERT_TRUE(tvk::DxCoreUnitStartup());
     for (const tvk::TInitStep& step : tvk::LookAndFeelSteps()) ASSERT_TRUE(step.Startup()) << step.Name;
     FLibraryStarted = true;
     for (const tvk::TInitStep& step : tvk::LookAndFeelEditorsSteps()) ASSERT_TRUE(step.Startup()) << step.Name;

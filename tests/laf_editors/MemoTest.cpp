@@ -4,6 +4,7 @@
 // place, Escape reaching a dialog, the scroll bars following both ways,
 // and the unit's registrations.
 #include "Application.h"
+#include "Clipbrd.h"
 #include "EditorsTest.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -12,8 +13,10 @@
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
+#include "support/KeyChords.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace tvk;
 
@@ -67,7 +70,6 @@ protected:
     state[VK_CONTROL] = ACtrl ? 0x80 : 0;
     SetKeyboardState(state);
     SendMessageW(AWindow, WM_KEYDOWN, AKey, 1);
-    if (AKey == VK_RETURN) SendMessageW(AWindow, WM_CHAR, ACtrl ? L'\n' : L'\r', 1);
     SendMessageW(AWindow, WM_KEYUP, AKey, LPARAM(0xC0000001));
     state[VK_CONTROL] = saved;
     SetKeyboardState(state);
@@ -98,6 +100,31 @@ TEST_F(Memo, InsertedLineFeedCarriageReturnBecomesTwoBreaks) {
   EXPECT_EQ(L"x\r\n\r\ny", VarToStr(Edit->EditValue()));
   ASSERT_EQ(3, Edit->Lines().Count());
   EXPECT_EQ(L"y", Edit->Lines()[2]);
+}
+
+TEST_F(Memo, TextPastedIntoTheFocusedMemoArrivesNormalised) {
+  const WideString saved = Clipboard().AsText();
+  struct TRestore {
+    WideString Text;
+    ~TRestore() { Clipboard().SetAsText(Text); }
+  } restore{saved};
+  Clipboard().SetAsText(L"x\n\ry");
+  const std::function<void()> pastes[] = {
+      [] { testsupport::SendKeys({VK_CONTROL, 'V'}); },  // the user's Ctrl+V
+      [this] { Edit->PasteFromClipboard(); },
+  };
+  for (const auto& paste : pastes) {
+    SCOPED_TRACE(&paste - pastes);
+    Edit->SetEditValue(Variant(L"a"));
+    Focus(Edit);
+    ASSERT_EQ(InnerWindow(), GetFocus());
+    Edit->SetSelStart(1);
+    paste();
+    PumpWaiting();
+    EXPECT_EQ(L"ax\r\n\r\ny", Edit->Text());
+    EXPECT_EQ(SendMessageW(InnerWindow(), EM_GETLINECOUNT, 0, 0), Edit->Lines().Count()) << "what the window shows";
+    EXPECT_EQ(L"ax\r\n\r\ny", VarToStr(Edit->EditValue()));
+  }
 }
 
 TEST_F(Memo, AnAdapterWriteFiresOneChangeAndNoValueChange) {
@@ -227,7 +254,13 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
     Focus(inplace);
     inplace->SetSelStart(2);
     reached.clear();
-    Key(InnerWindow(inplace), VK_RETURN, c.Ctrl);
+    // Real keys: the character is queued behind the key-down, as the system queues it.
+    ASSERT_EQ(InnerWindow(inplace), GetFocus());
+    if (c.Ctrl)
+      testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+    else
+      testsupport::SendKeys({VK_RETURN});
+    PumpWaiting();
     // What the in-place handling does with its Enter is the host's; the typed Enter is a break.
     if (c.Breaks) {
       EXPECT_EQ(L"ab\r\n", inplace->Text());
@@ -236,6 +269,15 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   }
   EXPECT_FALSE(inplace->ForwardsActivationKey(L'\r')) << "activated by Enter, no break is typed";
   EXPECT_TRUE(inplace->ForwardsActivationKey(L'x'));
+
+  // Stand-alone, with no default button to click, Ctrl+Enter types its break as well.
+  Edit->Properties().SetWantReturns(false);
+  Edit->SetEditValue(Variant(L"ab"));
+  Focus(Edit);
+  Edit->SetSelStart(2);
+  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  PumpWaiting();
+  EXPECT_EQ(L"ab\r\n", Edit->Text());
 }
 
 TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {

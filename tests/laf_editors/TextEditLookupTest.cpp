@@ -10,6 +10,7 @@
 #include "Variants.h"
 #include "cxControls.h"
 #include "cxTextEdit.h"
+#include "support/KeyChords.h"
 
 #include <algorithm>
 #include <string>
@@ -391,12 +392,32 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
   Press(VK_DOWN);
   EXPECT_EQ(2, Key()) << "no wrap at the last item";
   EXPECT_EQ(2, clicks) << "an unchanged item clicks nothing";
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  // The system gives the wheel to the focused native edit.
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  EXPECT_EQ(1, SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0));
   PumpWaiting();
   EXPECT_EQ(1, Key()) << "a wheel notch away from the user steps back";
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
   PumpWaiting();
   EXPECT_EQ(2, Key());
+}
+
+TEST_F(TextEditLookup, ARealWheelOverTheFocusedListEditorStepsOneItemANotch) {
+  testsupport::TCursorPosScope pointer;
+  Edit->Navigates = true;
+  Focus();
+  Edit->SetItemIndex(0);
+  const POINT over = Edit->ClientToScreen(POINT{20, 10});
+  SetCursorPos(over.x, over.y);
+  PumpWaiting();
+  testsupport::SendWheel(-WHEEL_DELTA);
+  PumpWaiting();
+  EXPECT_EQ(1, Key()) << "a notch toward the user: the next item";
+  EXPECT_EQ(L"apricot", Edit->Text());
+  testsupport::SendWheel(WHEEL_DELTA);
+  PumpWaiting();
+  EXPECT_EQ(0, Key()) << "and back";
+  EXPECT_EQ(L"Apple", Edit->Text());
 }
 
 TEST_F(TextEditLookup, AnInPlaceEditorWithoutTheWheelStepsOnlyForAWheelWithShift) {
@@ -536,6 +557,35 @@ TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
 
   edit->Properties().LookupItems().Add(L"Cherry");
   EXPECT_EQ(4, list->Items().Count()) << "the list follows the items";
+}
+
+TEST_F(TextEditLookup, TheMouseIsOverTheListExactlyWhereTheListIs) {
+  testsupport::TCursorPosScope pointer;
+  auto* edit = CreateComponent<TListLookupEdit>(Form.get(), false);
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 40, 121, 21);
+  for (const wchar_t* item : {L"Apple", L"apricot", L"Banana"}) edit->Properties().LookupItems().Add(item);
+  IcxTextEditLookupData& data = *edit->ILookupData();
+  data.Initialize(Form.get());
+  auto* list = dynamic_cast<TcxCustomEditListBox*>(data.GetActiveControl());
+  ASSERT_NE(nullptr, list);
+  data.PositionVisualArea(RECT{10, 70, 131, 150});  // away from its parent's origin
+  PumpWaiting();
+  ASSERT_TRUE(list->IsVisible());
+  RECT window{};
+  GetWindowRect(list->Handle(), &window);
+  const struct {
+    POINT At;  // from the list window's top-left
+    bool Over;
+  } cases[] = {{{5, 5}, true},   {{60, 40}, true},  {{120, 79}, true}, {{100, 100}, false},
+               {{125, 40}, false}, {{-3, 40}, false}, {{60, -3}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.At.x << "," << c.At.y);
+    SetCursorPos(window.left + c.At.x, window.top + c.At.y);
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    EXPECT_EQ(c.Over, data.IsMouseOverList(mouse));
+  }
 }
 
 }  // namespace laf_editors_test

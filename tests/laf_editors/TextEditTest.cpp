@@ -14,7 +14,9 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "support/ColourInk.h"
 #include "support/InkColumns.h"
+#include "support/KeyChords.h"
 
 #include <functional>
 #include <string>
@@ -121,12 +123,46 @@ protected:
     AResult = SendMessageW(AWindow, WM_GETTEXT, WPARAM(ABufferSize), reinterpret_cast<LPARAM>(buffer.data()));
     return WideString(buffer.data());
   }
+  // The style's font large and its text red: nothing like a context's own font.
+  void UseLargeRedFont(TcxCustomEdit& AEdit) {
+    TFont font;
+    font.SetName(L"Tahoma");
+    font.SetHeight(-16);
+    font.SetStyle(fsBold);
+    AEdit.Style()->SetFont(&font);
+    AEdit.Style()->SetTextColor(clRed);
+    PumpWaiting();
+  }
   std::unique_ptr<TForm> Form;
   TWinControl* Other = nullptr;
   TcxTextEdit* Edit = nullptr;
 };
 
+// The red ink AWindow paints into a white bitmap of its client size.
+testsupport::ColourInk PaintedRed(HWND AWindow) {
+  RECT client{};
+  GetClientRect(AWindow, &client);
+  TcxBitmap bitmap(client.right, client.bottom);
+  bitmap.cxCanvas().FillRect(client, clWhite);
+  const HDC dc = bitmap.Canvas().Handle();
+  SendMessageW(AWindow, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  return testsupport::InkOf(dc, client, RGB(255, 0, 0));
+}
+
 }  // namespace
+
+TEST_F(TextEdit, AnEditorWithoutTypingPaintsItsTextInTheStylesFontAndColour) {
+  // Without typing the native edit is clipped away and the editor paints the text itself.
+  Edit->Properties().SetHideCursor(true);
+  UseLargeRedFont(*Edit);
+  Edit->SetEditValue(Variant(L"WWW"));
+  Edit->ShortRefreshContainer(false);
+  PumpWaiting();
+  const testsupport::ColourInk painted = PaintedRed(Edit->Handle());
+  ASSERT_GT(painted.Pixels, 0) << "the style's text colour";
+  EXPECT_EQ(testsupport::DrawnInk(*Edit->Style()->GetVisibleFont(), L"WWW").Rows(), painted.Rows())
+      << "the style's font";
+}
 
 TEST_F(TextEdit, TheNativeEditSitsInTheClientAreaOfA121By21Editor) {
   EXPECT_EQ(&TcxTextEdit::StaticClassInfo(), EditPropertiesClassOf<TcxTextEditProperties>()->GetContainerClass()->Info);
@@ -202,6 +238,65 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTCHARS);
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) {
+  std::vector<int> clicks;
+  Edit->Properties().OnButtonClick = [&](TObject*, int AIndex) { clicks.push_back(AIndex); };
+  Edit->Properties().Buttons().Add()->SetDefault(true);
+  Edit->SetEditValue(Variant(L"ab"));
+  Edit->ShortRefreshContainer(false);
+  Focus();
+  ASSERT_EQ(InnerWindow(), GetFocus());
+  Inner()->SetSelStart(2);
+  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  PumpWaiting();
+  EXPECT_EQ(std::vector<int>{0}, clicks);
+  EXPECT_EQ(L"ab", Edit->Text());
+}
+
+TEST_F(TextEdit, ANullValueShowsTheNullTextOnlyWhileTheEditorIsNotFocused) {
+  testsupport::TCursorPosScope pointer;
+  Edit->Properties().SetUseNullString(true);
+  Edit->Properties().SetNullstring(L"<none>");
+  Edit->SetEditValue(Null());
+  PumpWaiting();
+  ASSERT_FALSE(Inner()->Focused());
+  const auto shows = [&](const WideString& AText) {
+    EXPECT_EQ(AText, Edit->Text());
+    wchar_t shown[32]{};
+    GetWindowTextW(InnerWindow(), shown, 32);
+    EXPECT_EQ(AText, WideString(shown)) << "the window's own text";
+  };
+  shows(L"<none>");
+  // The text's ink is as wide as the null text.
+  const testsupport::InkColumns ink = testsupport::PaintedInkColumns(
+      InnerWindow(), [&](HDC dc) { SendMessageW(InnerWindow(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); },
+      POINT{0, 0});
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(Inner()->Font());
+  ASSERT_GE(ink.First, 0);
+  EXPECT_NEAR(screen.Canvas().TextWidth(L"<none>"), ink.Last - ink.First + 1, 2);
+
+  const POINT inside = Edit->ClientToScreen(POINT{30, 10});
+  testsupport::SendClick(inside);
+  PumpWaiting();
+  ASSERT_TRUE(Inner()->Focused());
+  shows(L"");  // ready for typing
+  testsupport::SendKeys({VK_TAB});
+  PumpWaiting();
+  ASSERT_FALSE(Inner()->Focused());
+  shows(L"<none>");
+  EXPECT_TRUE(VarIsNull(Edit->EditValue())) << "the value stays null";
+
+  testsupport::SendClick(Edit->ClientToScreen(POINT{60, 10}));  // apart from the first: no double click
+  PumpWaiting();
+  ASSERT_TRUE(Inner()->Focused());
+  testsupport::SendKeys({'X'});
+  testsupport::SendKeys({VK_TAB});
+  PumpWaiting();
+  shows(L"x");
+  EXPECT_EQ(L"x", VarToStr(Edit->EditValue()));
 }
 
 TEST_F(TextEdit, AKeyThatChangesNothingIsTheEditorsAfterKeyDown) {
@@ -421,6 +516,7 @@ TEST_F(TextEdit, GetTextAnswersWhatFitsAndSetTextValidates) {
 
 TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   Edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+  UseLargeRedFont(*Edit);
   Edit->SetEditValue(Variant(L"ab"));
   PumpWaiting();
   ASSERT_FALSE(Inner()->Focused());
@@ -438,6 +534,10 @@ TEST_F(TextEdit, RightAlignedTextIsPaintedFlushRightOnlyWhileUnfocused) {
   ASSERT_GE(first, 0) << "the text is painted";
   EXPECT_GE(first, client.right - width - 1) << "flush right";
   EXPECT_LT(last, client.right - 1) << "the right margin stays clear";
+  // In the style's font and text colour.
+  const testsupport::ColourInk painted = PaintedRed(InnerWindow());
+  ASSERT_GT(painted.Pixels, 0);
+  EXPECT_EQ(testsupport::DrawnInk(*Edit->Style()->GetVisibleFont(), L"ab").Rows(), painted.Rows());
 
   Focus();
   ASSERT_TRUE(Inner()->Focused());

@@ -4,6 +4,7 @@
 #include "EditorsTest.h"
 #include "Variants.h"
 #include "cxTextEdit.h"
+#include "support/ColourInk.h"
 
 using namespace tvk;
 
@@ -37,6 +38,21 @@ struct TTextEditor {
     TEXTMETRICW metrics{};
     GetTextMetricsW(Bitmap.cxCanvas().Canvas()->StateHandle(), &metrics);  // with that font selected
     return metrics;
+  }
+  // The style's font large and bold, its text red: nothing like the context's own font.
+  void UseLargeRedFont() {
+    TFont font;
+    font.SetName(L"Tahoma");
+    font.SetHeight(-24);
+    font.SetStyle(fsBold);
+    Style().SetFont(&font);
+    Style().SetTextColor(clRed);
+    ViewInfo.Font = Style().GetVisibleFont();
+  }
+  // The width and rows of AText in the style's font.
+  SIZE Extent(const WideString& AText) {
+    Bitmap.cxCanvas().Font().Assign(*Style().GetVisibleFont());
+    return Bitmap.cxCanvas().TextExtent(AText);
   }
   TcxTextEditProperties Properties;
   TcxContainerStyles Styles;
@@ -130,20 +146,68 @@ TEST_F(TextEditViewInfo, AnOverlongTextEndsWithAnEllipsisAndSelectionsStayInside
   EXPECT_EQ(2, editor.ViewInfo.TextOutData.SelLength) << "cut at the text's end";
 }
 
+using testsupport::ColourInk;
+using testsupport::DrawnInk;
+ColourInk InkOf(TBitmap& ABitmap, const RECT& R, COLORREF AColor) {
+  return testsupport::InkOf(ABitmap.Canvas().Handle(), R, AColor);
+}
+
 TEST_F(TextEditViewInfo, TheSelectionIsPaintedInItsColours) {
   TTextEditor editor;
-  editor.Calculate(Variant(L"WWWWWW"), RECT{0, 0, 120, 21});
+  editor.UseLargeRedFont();
+  editor.Calculate(Variant(L"WWWW"), RECT{0, 0, 200, 40});
   editor.ViewInfo.SelStart = 0;
-  editor.ViewInfo.SelLength = 6;
-  editor.ViewInfo.SelBackgroundColor = clRed;
-  editor.ViewInfo.SelTextColor = clWhite;
+  editor.ViewInfo.SelLength = 4;
+  editor.ViewInfo.SelBackgroundColor = clBlue;
+  editor.ViewInfo.SelTextColor = TColor(0x00FFFF);  // yellow
   editor.ViewInfo.Paint(editor.Bitmap.cxCanvas());
-  int red = 0;
   const RECT text = editor.ViewInfo.TextRect;
-  for (int x = text.left; x < text.right; ++x)
-    for (int y = text.top; y < text.bottom; ++y)
-      if (editor.Bitmap.Canvas().Pixel(x, y) == clRed) ++red;
-  EXPECT_GT(red, 20);
+  EXPECT_GT(InkOf(editor.Bitmap, text, RGB(0, 0, 255)).Pixels, 20) << "the selection's background";
+  const ColourInk selected = InkOf(editor.Bitmap, text, RGB(255, 255, 0));
+  ASSERT_GT(selected.Pixels, 0) << "the selection's text colour";
+  // As high as the word in the style's font.
+  const ColourInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
+  EXPECT_EQ(expected.Rows(), selected.Rows());
+}
+
+TEST_F(TextEditViewInfo, TheTextIsPaintedInTheStylesFontAndTextColour) {
+  TTextEditor editor;
+  editor.UseLargeRedFont();
+  editor.Calculate(Variant(L"WWWW"), RECT{0, 0, 200, 60});
+  editor.ViewInfo.Paint(editor.Bitmap.cxCanvas());
+  const ColourInk painted = InkOf(editor.Bitmap, editor.ViewInfo.TextRect, RGB(255, 0, 0));
+  // The same word drawn in that font and colour.
+  const ColourInk expected = DrawnInk(*editor.Style().GetVisibleFont(), L"WWWW");
+  ASSERT_GT(expected.Pixels, 100);
+  EXPECT_NEAR(expected.Pixels, painted.Pixels, expected.Pixels / 10);
+  EXPECT_EQ(expected.Rows(), painted.Rows()) << "the ink as high as the font's";
+}
+
+TEST_F(TextEditViewInfo, AHintIsNeededOnlyForTextThatDoesNotFitAsItIsDrawn) {
+  TTextEditor editor;
+  editor.UseLargeRedFont();
+  WideString hintText;
+  RECT hintRect{};
+  bool multiLine = false;
+  const auto needHint = [&](const WideString& AText, const RECT& ATextRect, unsigned AFlags) {
+    editor.ViewInfo.Text = AText;
+    editor.ViewInfo.TextRect = ATextRect;
+    editor.ViewInfo.DrawTextFlags = AFlags;
+    const POINT inside{ATextRect.left + 2, ATextRect.top + 2};
+    return editor.ViewInfo.NeedShowHint(editor.Bitmap.cxCanvas(), inside, RECT{}, hintRect, multiLine, hintText);
+  };
+  constexpr unsigned kSingle = CXTO_LEFT | CXTO_TOP | CXTO_SINGLELINE;
+  constexpr unsigned kWrapped = CXTO_LEFT | CXTO_TOP | CXTO_WORDBREAK;
+  const int wide = editor.Extent(L"WWWW").cx, row = editor.Extent(L"Zg").cy;
+  EXPECT_TRUE(needHint(L"WWWW", RECT{0, 0, wide - 4, row + 4}, kSingle)) << "wider than the rectangle in its font";
+  EXPECT_FALSE(needHint(L"WWWW", RECT{0, 0, wide + 4, row + 4}, kSingle));
+  EXPECT_FALSE(multiLine);
+  // Each row takes two words; wrapped, the eight words need four rows.
+  const WideString words = L"one two three four five six seven eight";
+  const int width = editor.Extent(L"three four ").cx;
+  EXPECT_FALSE(needHint(words, RECT{0, 0, width, 5 * row}, kWrapped)) << "the wrapped rows fit";
+  EXPECT_TRUE(multiLine);
+  EXPECT_TRUE(needHint(words, RECT{0, 0, width, 2 * row}, kWrapped)) << "two rows of four fit";
 }
 
 TEST_F(TextEditViewInfo, SelectionColoursFromTheViewDataSelection) {
@@ -190,6 +254,13 @@ TEST_F(TextEditViewInfo, AnAutoHeightEditorWrapsWhatDoesNotFitAndTopAlignsWhatOv
   EXPECT_FALSE(editor.ViewInfo.DrawTextFlags & (CXTO_CENTER_VERTICALLY | CXTO_BOTTOM)) << "too many rows: top";
   editor.Calculate(Variant(L"ok"), RECT{0, 0, 80, 21});
   EXPECT_TRUE(editor.ViewInfo.DrawTextFlags & CXTO_SINGLELINE) << "one row stays single-line";
+
+  // Measured in the style's font, which makes this text too wide for one row.
+  editor.UseLargeRedFont();
+  const WideString words(L"WW WW");
+  const int width = editor.Extent(words).cx;
+  editor.Calculate(Variant(words), RECT{0, 0, width - 8, 200});
+  EXPECT_TRUE(editor.ViewInfo.DrawTextFlags & CXTO_WORDBREAK) << "wrapped in the style's font";
 }
 
 TEST_F(TextEditViewInfo, ContentSizes) {

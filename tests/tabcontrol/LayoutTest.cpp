@@ -244,6 +244,24 @@ TEST_F(TabControl, EnsureTabVisibleScrollsTheRangeToTheTab) {
   EXPECT_EQ(5, v.FirstTabVisibleIndex());
 }
 
+TEST_F(TabControl, AnActivatedTabLiesInsideTheRowWhenTabsOverlap) {
+  // With tabs 61 wide overlapping by 8, five of them span 273: more than the row's 268.
+  TTabOwner& owner = Owner(10, 61, 300);
+  TTestTabPainter::Metrics().Gap = {-8, 0};
+  owner.Relayout();
+  TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+  ASSERT_EQ(268, v.TabsPosition().NormalRowWidth);
+  const int rowStart = v.TabsPosition().NormalTabsRect.left;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    owner.Properties().SetTabIndex(i);
+    owner.Relayout();
+    const RECT r = Tab(i)->NormalRect();
+    EXPECT_GE(r.left, rowStart);
+    EXPECT_LE(r.right, rowStart + 268);
+  }
+}
+
 TEST_F(TabControl, ATabWiderThanTheRowIsBroughtInAtTheRowsStart) {
   // The fourth tab (400) is wider than the row (268 beside the arrows).
   TTabOwner& owner = Owner({60, 60, 60, 400, 60}, 300);

@@ -22,6 +22,41 @@ std::unique_ptr<TImageList> Images(int ACount, int AWidth = 16, int AHeight = 16
   return list;
 }
 
+// One red AWidth x AHeight image with a 2 x 2 green marker at its top-left corner.
+std::unique_ptr<TImageList> MarkedImages(int AWidth, int AHeight) {
+  auto list = std::make_unique<TImageList>(nullptr);
+  list->SetSize(AWidth, AHeight);
+  TBitmap picture;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(AWidth, AHeight);
+  picture.Canvas().Brush().SetColor(TColor(0x0000FF));
+  picture.Canvas().FillRect({0, 0, AWidth, AHeight});
+  picture.Canvas().Brush().SetColor(TColor(0x00FF00));
+  picture.Canvas().FillRect({0, 0, 2, 2});
+  list->Add(picture, nullptr);
+  return list;
+}
+
+// Rotated tabs of AStyle ("Tab0" with an image, "A longer caption" without), text
+// turned by AAngle (raPlus90 or raMinus90), painted classic.
+TTabOwner& RotatedOwner(std::unique_ptr<TTabOwner>& AOwner, TcxPCStyleID AStyle, TImageList& AImages,
+                        TcxRotationAngle AAngle) {
+  AOwner = std::make_unique<TTabOwner>(300, 300);
+  AOwner->OwnLookAndFeel().SetNativeStyle(false);
+  TcxCustomTabControlProperties& p = AOwner->Properties();
+  p.BeginUpdate();
+  p.SetStyle(AStyle);
+  p.Tabs().Add(L"Tab0");
+  p.Tabs().Add(L"A longer caption");
+  p.SetRotate(true);
+  if (AAngle == raMinus90) p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoTopToBottomText})));
+  p.EndUpdate();
+  p.Images().SetBaseImages(&AImages);
+  p.Tabs().Tabs(0)->SetImageIndex(0);
+  p.Tabs().Tabs(1)->SetImageIndex(-1);
+  return *AOwner;
+}
+
 int TextWidth(TTabOwner& AOwner, const WideString& AText) {
   TcxCanvas& canvas = AOwner.Surface().cxCanvas();
   canvas.Font().Assign(AOwner.OwnFont());
@@ -119,6 +154,62 @@ TEST_F(TabControl, RotatedTabsReserveImageSpaceAndLineUpCaptions) {
   EXPECT_LT(Tab(0)->TextRect().bottom, Tab(2)->TextRect().bottom);
   p.SetTabCaptionAlignment(TAlignment::taLeftJustify);
   EXPECT_EQ(Tab(0)->TextRect().bottom, Tab(2)->TextRect().bottom);
+}
+
+TEST_F(TabControl, RotatedCaptionsStayInsideTheirContentBesideTheReservedImage) {
+  auto images = Images(1);
+  for (const TcxRotationAngle angle : {raPlus90, raMinus90})
+    for (const TAlignment alignment : {TAlignment::taCenter, TAlignment::taLeftJustify, TAlignment::taRightJustify}) {
+      SCOPED_TRACE(testing::Message() << "angle " << int(angle) << ", alignment " << int(alignment));
+      // The Tabs style: its tabs are as long as their caption and the image part need.
+      TTabOwner& owner = RotatedOwner(FOwner, 1, *images, angle);
+      owner.Properties().SetTabCaptionAlignment(alignment);
+      ASSERT_EQ(angle, owner.ViewInfo().GetTextRotationAngle());
+      for (int i = 0; i < 2; ++i) {
+        const RECT content = Tab(i)->ContentRect(), text = Tab(i)->TextRect();
+        ASSERT_FALSE(Empty(text)) << i;
+        EXPECT_GE(text.top, content.top) << i;
+        EXPECT_LE(text.bottom, content.bottom) << i;
+      }
+      // The captions still line up: the caption without an image starts where the one beside it does.
+      if (alignment == TAlignment::taLeftJustify) {
+        const bool upwards = angle == raPlus90;
+        EXPECT_EQ(upwards ? Tab(0)->TextRect().bottom : Tab(0)->TextRect().top,
+                  upwards ? Tab(1)->TextRect().bottom : Tab(1)->TextRect().top);
+      }
+      owner.Properties().Images().SetBaseImages(nullptr);
+    }
+}
+
+TEST_F(TabControl, ATurnedImageGetsItsTurnedSizeAndShowsWhole) {
+  auto images = MarkedImages(8, 12);
+  struct TRow {
+    TcxRotationAngle Angle;
+    POINT Marker;  // the marker's top-left in the turned 12 x 8 image
+  };
+  const TRow rows[] = {{raPlus90, {0, 6}},   // counter-clockwise: the top-left corner goes bottom-left
+                       {raMinus90, {10, 0}}};  // clockwise: top-right
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(int(row.Angle));
+    TTabOwner& owner = RotatedOwner(FOwner, TTestTabPainter::kStyleID, *images, row.Angle);
+    const RECT r = Tab(0)->ImageRect();
+    EXPECT_EQ(12, r.right - r.left) << "across the tab: the turned width";
+    EXPECT_EQ(8, r.bottom - r.top) << "along it";
+    owner.PaintSurface();
+    int red = 0, green = 0, misplaced = 0;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+      for (int x = 0; x < r.right - r.left; ++x) {
+        const COLORREF c = ColorToRGB(owner.Surface().Canvas().Pixel(r.left + x, r.top + y));
+        const bool marker = x >= row.Marker.x && x < row.Marker.x + 2 && y >= row.Marker.y && y < row.Marker.y + 2;
+        red += c == RGB(255, 0, 0);
+        green += c == RGB(0, 255, 0);
+        misplaced += c != (marker ? RGB(0, 255, 0) : RGB(255, 0, 0));
+      }
+    EXPECT_EQ(92, red);
+    EXPECT_EQ(4, green);
+    EXPECT_EQ(0, misplaced) << "the marker where the turn takes it";
+    owner.Properties().Images().SetBaseImages(nullptr);
+  }
 }
 
 TEST_F(TabControl, CloseButtonsSitAtTheCaptionsEnd) {

@@ -76,6 +76,28 @@ TEST_F(TabStyle, SlantedTabsOverlapAndTheOverlapBelongsToTheActiveTab) {
   EXPECT_EQ(8, Painter<TcxPCSlantedPainter>().SlantMinTabWidth());
 }
 
+TEST_F(TabStyle, OverlappingStylesBringEveryActivatedTabWhollyIntoTheRow) {
+  static const wchar_t* const kCaptions[] = {L"General", L"Memory", L"Registers", L"Breakpoints", L"Flash", L"Pins",
+                                             L"Trace",   L"Options", L"Log",      L"Scripts",     L"Help",  L"About"};
+  for (const TcxPCStyleID style : {TcxPCStyleID(9), TcxPCStyleID(10)}) {  // Slanted, OneNote
+    SCOPED_TRACE(style);
+    StyleOwner(style, 0, 320, 190, [](TTabOwner& o) {
+      o.Properties().TabSlants().SetPositions(kBoth);
+      for (const wchar_t* caption : kCaptions) o.Properties().Tabs().Add(caption);
+    });
+    TcxCustomTabControlViewInfo& v = FOwner->ViewInfo();
+    for (int i = 0; i < int(std::size(kCaptions)); ++i) {
+      SCOPED_TRACE(i);
+      FOwner->Properties().SetTabIndex(i);
+      FOwner->Relayout();
+      const RECT r = Tab(i)->NormalRect();
+      const int rowStart = v.TabsPosition().NormalTabsRect.left;
+      EXPECT_GE(r.left, rowStart);
+      EXPECT_LE(r.right, rowStart + v.TabsPosition().NormalRowWidth);
+    }
+  }
+}
+
 TEST_F(TabStyle, ColoursTurnIntoHueSaturationBrightnessAndBack) {
   struct TRow {
     COLORREF Color;

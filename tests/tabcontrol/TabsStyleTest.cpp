@@ -112,6 +112,12 @@ struct TTabThemeStandIn {
     RECT Rect;
   };
   std::vector<TCall> Drawn;
+  // Every caption the theme drew, with the font the context held then.
+  struct TText {
+    std::wstring Text, Face;
+    LONG Height;
+  };
+  std::vector<TText> Texts;
 };
 TTabThemeStandIn gTabTheme;
 
@@ -134,6 +140,21 @@ HRESULT WINAPI TabThemeDraw(HTHEME ATheme, HDC ADC, int APart, int AState, const
     FillRectColor(ADC, *ARect, RGB(0, 0, 200));
     FillRectColor(ADC, {ARect->left, ARect->top, ARect->left + 2, ARect->top + 2}, RGB(200, 0, 0));
   }
+  return S_OK;
+}
+// As the system's theme does: the text in the context's font, cut with an ellipsis to the rectangle.
+HRESULT WINAPI TabThemeText(HTHEME, HDC ADC, int, int, LPCWSTR AText, int ALength, DWORD AFlags, DWORD,
+                            LPCRECT ARect) {
+  wchar_t face[LF_FACESIZE]{};
+  GetTextFaceW(ADC, LF_FACESIZE, face);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(ADC, &metrics);
+  const std::wstring text = ALength < 0 ? std::wstring(AText) : std::wstring(AText, std::size_t(ALength));
+  gTabTheme.Texts.push_back({text, face, metrics.tmHeight});
+  RECT r = *ARect;
+  const int oldMode = SetBkMode(ADC, TRANSPARENT);
+  DrawTextW(ADC, text.c_str(), int(text.size()), &r, AFlags);
+  SetBkMode(ADC, oldMode);
   return S_OK;
 }
 HRESULT WINAPI TabThemePartSize(HTHEME, HDC, int, int, const RECT*, THEMESIZE, SIZE* ASize) {
@@ -166,6 +187,7 @@ protected:
     e[uxCloseThemeData] = TabThemeEntry(&TabThemeClose);
     e[uxIsThemeActive] = TabThemeEntry(&TabThemeActive);
     e[uxDrawThemeBackground] = TabThemeEntry(&TabThemeDraw);
+    e[uxDrawThemeText] = TabThemeEntry(&TabThemeText);
     e[uxGetThemePartSize] = TabThemeEntry(&TabThemePartSize);
     SendMessageW(ThemeChangedReceiverHandle(), WM_THEMECHANGED, 0, 0);
   }
@@ -212,6 +234,40 @@ TEST_F(NativeTabs, TabsPaintThemePartsAndFlatNeverDoes) {
   EXPECT_FALSE(Painter<TcxPCFlatPainter>().UseNativePainting());
   Paint();
   EXPECT_TRUE(gTabTheme.Drawn.empty());
+}
+
+TEST_F(NativeTabs, TheThemeDrawsEachCaptionWholeInTheTabsFont) {
+  gTabTheme.MarkTabs = true;  // tab items blue: the caption's ink is what is not
+  TTabOwner& owner = NativeOwner(1, 3, [](TTabOwner& o) {
+    o.Properties().Tabs().Tabs(1)->SetCaption(L"Breakpoints");
+    o.Properties().SetTabWidth(90);
+  });
+  ASSERT_TRUE(Painter<TcxPCTabsPainter>().UseNativePainting());
+  Paint();
+  TScreenCanvas screen;
+  screen.Canvas().Font().Assign(owner.OwnFont());
+  TEXTMETRICW tabFont{};
+  GetTextMetricsW(screen.Canvas().StateHandle(), &tabFont);
+  wchar_t tabFace[LF_FACESIZE]{};  // the face the system gives the tab's font
+  GetTextFaceW(screen.Canvas().StateHandle(), LF_FACESIZE, tabFace);
+  ASSERT_FALSE(gTabTheme.Texts.empty());
+  for (const auto& text : gTabTheme.Texts) {
+    SCOPED_TRACE(std::string(text.Text.begin(), text.Text.end()));
+    EXPECT_EQ(std::wstring(tabFace), text.Face);
+    EXPECT_EQ(tabFont.tmHeight, text.Height);
+  }
+  // "Breakpoints" fits its tab: its ink is as wide as the word in the tab's font, no ellipsis.
+  const RECT textRect = Tab(1)->ToCanvasRect(Tab(1)->TextRect());
+  int first = -1, last = -1;
+  for (int x = textRect.left; x < textRect.right; ++x)
+    for (int y = textRect.top; y < textRect.bottom; ++y)
+      if (Pixel(x, y) != RGB(0, 0, 200)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  ASSERT_GE(first, 0) << "the caption is drawn";
+  EXPECT_NEAR(screen.Canvas().TextWidth(L"Breakpoints"), last - first + 1, 2);
 }
 
 TEST_F(NativeTabs, ATabDrawnAsATopTabIsTurnedAndMirroredToItsPosition) {
