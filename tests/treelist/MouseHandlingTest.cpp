@@ -1228,6 +1228,14 @@ TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   EXPECT_EQ(tsNormal, f.Tree->State());
 }
 
+// Counts the thread's shown static windows (the marker's class) into *Count.
+BOOL CALLBACK CountShownStatic(HWND wnd, LPARAM count) {
+  wchar_t name[16]{};
+  GetClassNameW(wnd, name, 16);
+  if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
   testsupport::TPointerKept pointer;
   // A shown form that frees itself when closed, holding a list of 60 rows.
@@ -1262,15 +1270,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(0, MarkerCount(formWnd));
   int statics = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND wnd, LPARAM count) {
-        wchar_t name[16]{};
-        GetClassNameW(wnd, name, 16);
-        if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&statics));
+  EnumThreadWindows(GetCurrentThreadId(), &CountShownStatic, reinterpret_cast<LPARAM>(&statics));
   EXPECT_EQ(0, statics) << "no marker left on the screen";
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
