@@ -20,6 +20,7 @@
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
 #include "support/PumpUntil.h"
+#include "support/RealInput.h"
 #include "support/ScreenPixels.h"
 
 namespace treelist_test {
@@ -317,7 +318,7 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
 // A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
 // column itself, and not beside it.
 TEST(TreeListMouse, SingleClickCheckEditTogglesAWrappedCheckCellOnItsPaintedBox) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f;
   auto* wrapper =
       static_cast<TdxTreeListWrapperColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListWrapperColumn>()));
@@ -722,7 +723,7 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
 // A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
 // list's scrolling behind: the real timers move it no further.
 TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(30);
   for (TdxTreeListColumn* c : f.Columns) c->SetWidth(300);
   f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragScroll));
@@ -992,7 +993,7 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
 }
 
 TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f;
   f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
   f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
@@ -1003,7 +1004,7 @@ TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
   GetWindowRect(f.Tree->TooltipWindow()->Handle(), &tip);
   const POINT at = f.Tree->ClientToScreen(POINT{cell.x + 3, cell.y});
   ASSERT_TRUE(PtInRect(&tip, at)) << "the tooltip lies over the cell";
-  hint_test::ClickAt(at);
+  testsupport::ClickAt(at);
   EXPECT_EQ(1, f.Downs) << "the press reached the list";
   EXPECT_EQ(f.Nodes[1], f.Tree->FocusedNode());
   EXPECT_EQ(1, f.Tree->FocusedColumn());
@@ -1153,7 +1154,7 @@ POINT PointerAtModeStart(TMouseForm& f) {
 }
 
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1197,7 +1198,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
 }
 
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1229,7 +1230,7 @@ TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
 }
 
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   // A shown form that frees itself when closed, holding a list of 60 rows.
   TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
   form->SetBounds(100, 100, 420, 320);
