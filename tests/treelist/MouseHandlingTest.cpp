@@ -121,11 +121,7 @@ struct TMouseForm {
     if (Tree->Dragging()) Tree->EndDrag(false);
     Form->Hide();
   }
-  void Send(UINT msg, POINT p, WPARAM keys = 0) {
-    const POINT screen = Tree->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), msg, keys, PointParam(p));
-  }
+  void Send(UINT msg, POINT p, WPARAM keys = 0) { testsupport::SendAtPointer(Tree->Handle(), msg, p, keys); }
   void Click(POINT p, WPARAM keys = 0) {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
     Send(WM_LBUTTONUP, p, keys);
