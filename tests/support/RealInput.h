@@ -46,13 +46,14 @@ inline THeldInput& Held() {
   return held;
 }
 
+// Each button's press and release, in the order of TInputButton.
 struct TButtonFlags {
   DWORD Down, Up;
 };
 inline constexpr TButtonFlags kButtonFlags[] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
                                                 {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}};
 
-inline TButtonFlags FlagsOf(TInputButton button) { return kButtonFlags[button == TInputButton::Left ? 0 : 1]; }
+inline TButtonFlags FlagsOf(TInputButton button) { return kButtonFlags[static_cast<int>(button)]; }
 
 inline bool SameRelease(const INPUT& a, const INPUT& b) {
   return a.type == b.type && (a.type == INPUT_KEYBOARD ? a.ki.wVk == b.ki.wVk : a.mi.dwFlags == b.mi.dwFlags);
@@ -105,12 +106,12 @@ inline INPUT KeyInput(WORD key, bool down) {
 }
 
 // Key pressed and released while the Modifiers are held, all in one piece.
-inline std::vector<INPUT> Chord(WORD key, std::initializer_list<WORD> modifiers) {
+inline std::vector<INPUT> Chord(WORD key, const std::vector<WORD>& modifiers) {
   std::vector<INPUT> inputs;
   for (WORD m : modifiers) inputs.push_back(KeyInput(m, true));
   inputs.push_back(KeyInput(key, true));
   inputs.push_back(KeyInput(key, false));
-  for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, false));
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) inputs.push_back(KeyInput(*it, false));
   return inputs;
 }
 
@@ -144,7 +145,7 @@ inline void KeyUp(WORD key) { input_detail::SendInputs({input_detail::KeyInput(k
 // are held, all queued at once: a chord typed ahead arrives whole, its
 // modifiers up again before the key is handled.
 inline void PressKey(WORD key, std::initializer_list<WORD> modifiers = {}) {
-  input_detail::SendInputs(input_detail::Chord(key, modifiers));
+  input_detail::SendInputs(input_detail::Chord(key, std::vector<WORD>(modifiers)));
 }
 
 // Types Text: each character goes down and up as the keyboard's key for it
@@ -158,12 +159,7 @@ inline void TypeText(std::wstring_view text) {
       if (HIBYTE(scan) & 1) held.push_back(VK_SHIFT);
       if (HIBYTE(scan) & 2) held.push_back(VK_CONTROL);
       if (HIBYTE(scan) & 4) held.push_back(VK_MENU);
-      std::vector<INPUT> inputs;
-      for (WORD m : held) inputs.push_back(input_detail::KeyInput(m, true));
-      inputs.push_back(input_detail::KeyInput(LOBYTE(scan), true));
-      inputs.push_back(input_detail::KeyInput(LOBYTE(scan), false));
-      for (auto it = held.rbegin(); it != held.rend(); ++it) inputs.push_back(input_detail::KeyInput(*it, false));
-      input_detail::SendInputs(std::move(inputs));
+      input_detail::SendInputs(input_detail::Chord(LOBYTE(scan), held));
       continue;
     }
     std::vector<INPUT> inputs(2);
