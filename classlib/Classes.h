@@ -16,6 +16,30 @@
 
 namespace tvk {
 
+// ---- Update brackets
+
+// Runs Work inside one BeginUpdate/EndUpdate of Target (a list, a collection,
+// a control), closing the update however Work ends; without a target (null)
+// Work runs alone.
+template <class T, class F>
+void WithinUpdate(T& target, F&& work) {
+  target.BeginUpdate();
+  try {
+    work();
+  } catch (...) {
+    target.EndUpdate();
+    throw;
+  }
+  target.EndUpdate();
+}
+template <class T, class F>
+void WithinUpdate(T* target, F&& work) {
+  if (target)
+    WithinUpdate(*target, std::forward<F>(work));
+  else
+    work();
+}
+
 // ---- Classes and class references
 
 // A class's name and its parent class: what the toolkit's class references

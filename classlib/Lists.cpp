@@ -19,19 +19,6 @@ WideString IndexText(const wchar_t* text, int index) {
 
 constexpr const wchar_t* kListIndexError = L"List index out of bounds (%d)";
 
-// Body inside an update of Strings, which closes however the body ends.
-template <class F>
-void InUpdate(TStrings& strings, F&& body) {
-  strings.BeginUpdate();
-  try {
-    body();
-  } catch (...) {
-    strings.EndUpdate();
-    throw;
-  }
-  strings.EndUpdate();
-}
-
 }  // namespace
 
 int CompareTextOrdinal(std::wstring_view a, std::wstring_view b, bool ignoreCase) {
@@ -147,7 +134,7 @@ TObject* TStrings::Objects(int) const { return nullptr; }
 void TStrings::PutObject(int, TObject*) {}
 
 void TStrings::InsertObject(int index, const WideString& s, TObject* object) {
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     Insert(index, s);
     PutObject(index, object);
   });
@@ -162,7 +149,7 @@ int TStrings::AddObject(const WideString& s, TObject* object) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-  InUpdate(*this, [&] { AddListItems(*this, strings); });
+  WithinUpdate(*this, [&] { AddListItems(*this, strings); });
 }
 
 int TStrings::IndexOf(std::wstring_view s) const {
@@ -178,12 +165,12 @@ int TStrings::IndexOfObject(const TObject* object) const {
 }
 
 void TStrings::Exchange(int a, int b) {
-  InUpdate(*this, [&] { ExchangeListItems(*this, a, b); });
+  WithinUpdate(*this, [&] { ExchangeListItems(*this, a, b); });
 }
 
 void TStrings::Move(int from, int to) {
   if (from == to) return;
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     WideString s = Get(from);
     TObject* object = Objects(from);
     Delete(from);
@@ -232,7 +219,7 @@ void TStrings::SaveToFile(std::wstring_view fileName) const {
 }
 
 void TStrings::SetText(std::wstring_view text) {
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     Clear();
     std::size_t start = 0;
     while (start < text.size()) {
@@ -269,7 +256,7 @@ WideString TStrings::CommaText() const {
 
 void TStrings::SetCommaText(std::wstring_view text) {
   const auto blank = [](wchar_t c) { return c != 0 && c <= L' '; };
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     Clear();
     std::size_t p = 0;
     const std::size_t n = text.size();
@@ -324,7 +311,7 @@ void TStrings::Changed() {
 void TStrings::Assign(const TPersistent& source) {
   if (const auto* strings = dynamic_cast<const TStrings*>(&source)) {
     if (strings == this) return;  // already its own items
-    InUpdate(*this, [&] {
+    WithinUpdate(*this, [&] {
       Clear();
       AddStrings(*strings);
     });

@@ -92,15 +92,10 @@ void TSimpleParser::PrepareColorData(int, const WideString& s, TColorData& color
 // ---- List helpers
 
 void FillStringsFromArray(TStrings& strings, std::span<const wchar_t* const> words) {
-  strings.BeginUpdate();
-  try {
+  WithinUpdate(strings, [&] {
     strings.Clear();
     for (std::size_t i = 0; i < words.size(); ++i) strings.AddObject(words[i], IntToObject(std::intptr_t(i)));
-  } catch (...) {
-    strings.EndUpdate();
-    throw;
-  }
-  strings.EndUpdate();
+  });
 }
 
 std::unique_ptr<TStringList> CreateSortedList() {

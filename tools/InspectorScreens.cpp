@@ -14,6 +14,7 @@
 #include "dxInsCus.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
+#include "../tests/support/PointParam.h"
 
 using namespace tvk;
 
@@ -133,9 +134,7 @@ void ListDragShot(TScreenRowInspector& insp, TdxInspectorCustomizeForm& window, 
   SendMessageW(list->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
   const POINT press{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
   auto sendTo = [](TWinControl& control, UINT msg, POINT client, WPARAM keys) {
-    const POINT screen = control.ClientToScreen(client);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(control.Handle(), msg, keys, MAKELPARAM(client.x, client.y));
+    testsupport::SendAtPointer(control.Handle(), msg, client, keys);
   };
   sendTo(*list, WM_LBUTTONDOWN, press, MK_LBUTTON);
   sendTo(*list, WM_MOUSEMOVE, POINT{press.x + 10, press.y}, MK_LBUTTON);

@@ -16,6 +16,7 @@
 #include "EditorSteps.h"
 #include "ScreenshotImages.h"
 #include "ScreenshotProgram.h"
+#include "../tests/support/PointParam.h"
 #include "ComCtrls.h"
 #include "TreeListCustomize.h"
 #include "TreeListMouse.h"
@@ -517,11 +518,7 @@ struct TShownTree {
     return r;
   }
   // The cursor goes to the client point and the message follows it.
-  void Mouse(UINT msg, POINT p, WPARAM keys) {
-    const POINT screen = Tree->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), msg, keys, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
-  }
+  void Mouse(UINT msg, POINT p, WPARAM keys) { testsupport::SendAtPointer(Tree->Handle(), msg, p, keys); }
   void Cancel() {
     SendMessageW(Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     Mouse(WM_LBUTTONUP, POINT{0, 0}, 0);

@@ -9,24 +9,6 @@
 
 namespace tvk {
 
-namespace {
-
-// Runs Work inside one update of Tree (when there is one).
-template <class W>
-void InTreeUpdate(TCustomdxTreeListControl* tree, W&& work) {
-  if (!tree) return work();
-  tree->BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    tree->EndUpdate();
-    throw;
-  }
-  tree->EndUpdate();
-}
-
-}  // namespace
-
 TdxTreeListColumn::TdxTreeListColumn(TComponent* owner) : TComponent(owner) {}
 
 TdxTreeListColumn::~TdxTreeListColumn() {
@@ -394,7 +376,7 @@ void TdxTreeListColumn::SetSorted(TdxTreeListColumnSort value) {
   }
   TCustomdxTreeListControl* tree = FTreeList;
   if (value != csNone) {
-    InTreeUpdate(tree, [&] {
+    WithinUpdate(tree, [&] {
       tree->BeforeColumnSorted(this);
       FSorted = value;
       tree->AfterColumnSorted(this);
@@ -526,7 +508,7 @@ void TdxTreeListColumn::RestoreDefaults() {
 void TdxTreeListColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListColumn>()) return TComponent::Assign(source);
   auto& column = const_cast<TdxTreeListColumn&>(static_cast<const TdxTreeListColumn&>(source));
-  InTreeUpdate(FTreeList, [&] {
+  WithinUpdate(FTreeList, [&] {
     RestoreDefaults();
     if (column.IsAssigned(cvAlignment)) SetAlignment(column.Alignment());
     if (column.IsAssigned(cvCaption)) SetCaption(column.Caption());
@@ -588,7 +570,7 @@ void TdxTreeListMaskColumn::InitEditor(TdxInplaceEdit* editor) {
 
 void TdxTreeListMaskColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMaskColumn>()) return TdxTreeListColumn::Assign(source);
-  InTreeUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     FEditMask = static_cast<const TdxTreeListMaskColumn&>(source).FEditMask;
   });

@@ -40,18 +40,6 @@ void DrawCellFrame(HDC dc, RECT& rect, HBRUSH brush, bool rightEdge, bool leftEd
 
 namespace {
 
-template <class W>
-void InUpdate(TCustomdxTreeList& tree, W&& work) {
-  tree.BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    tree.EndUpdate();
-    throw;
-  }
-  tree.EndUpdate();
-}
-
 TdxTreeListTextNode* AsTextNode(const TdxTreeListNode* node) {
   return node && node->Is<TdxTreeListTextNode>() ? const_cast<TdxTreeListTextNode*>(
                                                         static_cast<const TdxTreeListTextNode*>(node))
@@ -119,7 +107,7 @@ void TCustomdxTreeListControl::DestroyColumns() {
 
 void TCustomdxTreeListControl::AssignColumns(TCustomdxTreeListControl* source) {
   if (!source || source == this) return;
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     TComponent* owner = FColumns.empty() ? static_cast<TComponent*>(this) : FColumns.front()->Owner();
     DestroyColumns();
     for (TdxTreeListColumn* from : source->FColumns) {
@@ -165,7 +153,7 @@ void TCustomdxTreeListControl::RefreshDefaultColumnsWidths() {
 }
 
 void TCustomdxTreeListControl::RestoreColumnsDefaults() {
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : FColumns) column->RestoreDefaults();
   });
 }
@@ -228,7 +216,7 @@ void TCustomdxTreeListControl::SetDefaultLayout(bool value) {
     FDefaultLayout = value;
     return;
   }
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     FShowBands = false;
     SetHeaderPanelRowCount(1);
     while (FBands->Count() > 1) FBands->Delete(FBands->Count() - 1);
@@ -294,7 +282,7 @@ void TCustomdxTreeListControl::ColumnChanged(TdxTreeListColumn* column) {
 
 void TCustomdxTreeListControl::BandsChanged() {
   if (IsAutoHeaderPanelHeight())
-    InUpdate(*this, [&] { HeaderPanelBestFit(); });
+    WithinUpdate(*this, [&] { HeaderPanelBestFit(); });
   else
     LayoutChanged();
 }
@@ -890,7 +878,7 @@ void TCustomdxTreeListControl::SetHeaderWidth(int column, int width) {
 
 void TCustomdxTreeListControl::ScaleBandWidths(int numerator, int denominator) {
   if (denominator == 0) return;  // a band of no width and no minimum: nothing to scale by
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     for (int i = 0; i < FBands->Count(); ++i) {
       TdxTreeListBand* band = FBands->GetItem(i);
       if (!band->Visible() && band->Sizing())
@@ -902,7 +890,7 @@ void TCustomdxTreeListControl::ScaleBandWidths(int numerator, int denominator) {
 void TCustomdxTreeListControl::ScaleHeaderWidths(int band, int numerator, int denominator) {
   if (denominator == 0) return;
   int absolute = FBands->GetAbsoluteIndex(band);
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : FColumns)
       if (column->BandIndex() == absolute && !column->Visible() && column->Sizing())
         column->SetWidth(int(int64_t(column->Width()) * numerator / denominator));
@@ -927,7 +915,7 @@ void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
   TdxTreeListBand* b = FBands->GetItem(band);
   if (!b) return;
   position = std::max(position, 0);
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     b->SetVisible(true);
     if (FBands->VisibleCount() > 1) {
       int target = FBands->GetAbsoluteIndex(position);
@@ -947,7 +935,7 @@ void TCustomdxTreeListControl::HideHeader(int column) {
 void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row, int col) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetRowIndex(row);
     c->SetColIndex(col);
@@ -958,7 +946,7 @@ void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row
 void TCustomdxTreeListControl::ShowHeaderAt(int column, int visibleBand, int row, int col) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetVisible(true);
     c->SetRowIndex(row);
@@ -1159,7 +1147,7 @@ void TCustomdxTreeListControl::Loaded() {
 
 void TCustomdxTreeListControl::CMFontChanged(TMessage& message) {
   TVK_INHERITED(message);
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : FColumns) column->RefreshDefaultFont();
   });
 }
@@ -1242,7 +1230,7 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
   if (column)
     fit(column);
   else
-    InUpdate(*this, [&] {
+    WithinUpdate(*this, [&] {
       for (TdxTreeListColumn* c : std::vector<TdxTreeListColumn*>(FColumns)) fit(c);
     });
   NeedToApplyBestFit = false;
@@ -1253,7 +1241,7 @@ void TCustomdxTreeListControl::ApplyBandBestFit(int band) {
   for (int row = 0; row < GetHeaderRowCount(band); ++row)
     for (int col = 0; col < GetHeaderColCount(band, row); ++col)
       if (TdxTreeListColumn* column = ColumnAt(GetHeaderAbsoluteIndex(band, row, col))) columns.push_back(column);
-  InUpdate(*this, [&] {
+  WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : columns) ApplyBestFit(column);
   });
   DoChangedColumnsWidth();

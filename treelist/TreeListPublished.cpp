@@ -9,18 +9,6 @@ namespace tvk {
 namespace {
 
 template <class W>
-void WithinUpdate(TCustomdxTreeList& tree, W&& work) {
-  tree.BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    tree.EndUpdate();
-    throw;
-  }
-  tree.EndUpdate();
-}
-
-template <class W>
 void WithinSelection(TCustomdxTreeList& tree, W&& work) {
   tree.BeginSelection();
   try {

@@ -19,20 +19,6 @@ namespace {
 int gColumnTypesStartCount = 0;
 WideString gCheckedText, gUncheckedText;
 
-// Runs Work inside one update of the column's tree list (when it has one).
-template <class W>
-void InColumnUpdate(TCustomdxTreeListControl* tree, W&& work) {
-  if (!tree) return work();
-  tree->BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    tree->EndUpdate();
-    throw;
-  }
-  tree->EndUpdate();
-}
-
 // The editor as its library class T, or null for an editor of another kind.
 template <class T>
 T* EditorAs(TdxInplaceEdit* editor) {
@@ -74,7 +60,7 @@ TdxTreeListMemoColumn::TdxTreeListMemoColumn(TComponent* owner) : TdxTreeListCol
 void TdxTreeListMemoColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMemoColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& memo = static_cast<const TdxTreeListMemoColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     SetScrollBars(memo.FScrollBars);
     SetWordWrap(memo.FWordWrap);
@@ -114,7 +100,7 @@ void TdxTreeListMemoColumn::PrepareViewData(TdxEditViewData& viewData, const Tdx
 void TdxTreeListDropDownColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListDropDownColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListDropDownColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     TVK_DROPDOWN_SETTINGS(TVK_COLUMN_COPY)
     SetButtonGlyph(typed.FButtonGlyph.get());
@@ -198,7 +184,7 @@ void TdxTreeListDropDownColumn::DoEditButtonClick(TObject* sender) {
 
 void TdxTreeListDateColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListDateColumn>()) return TdxTreeListDropDownColumn::Assign(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListDropDownColumn::Assign(source);
     const auto& typed = static_cast<const TdxTreeListDateColumn&>(source);
     TVK_DATE_SETTINGS(TVK_COLUMN_COPY)
@@ -244,7 +230,7 @@ TdxTreeListButtonColumn::~TdxTreeListButtonColumn() = default;
 void TdxTreeListButtonColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListButtonColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListButtonColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_BUTTON_SETTINGS(TVK_COLUMN_COPY)
     FButtons->Assign(*typed.FButtons);
@@ -319,7 +305,7 @@ TdxTreeListCheckColumn::TdxTreeListCheckColumn(TComponent* owner) : TdxTreeListC
 void TdxTreeListCheckColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListCheckColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListCheckColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     TVK_CHECK_SETTINGS(TVK_COLUMN_COPY)
     SetGlyph(typed.FGlyph.get());
@@ -440,7 +426,7 @@ TdxTreeListImageColumn::~TdxTreeListImageColumn() {
 void TdxTreeListImageColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListImageColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListImageColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_IMAGE_SETTINGS(TVK_COLUMN_COPY)
     SetDescriptions(*typed.FDescriptions);
@@ -565,7 +551,7 @@ void TdxTreeListImageColumn::DoCloseUp(TObject* sender, WideString& value, bool&
 void TdxTreeListSpinColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListSpinColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListSpinColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     TVK_SPIN_SETTINGS(TVK_COLUMN_COPY)
   });
@@ -637,7 +623,7 @@ TdxTreeListPickColumn::~TdxTreeListPickColumn() = default;
 void TdxTreeListPickColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListPickColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& pick = static_cast<const TdxTreeListPickColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListDropDownColumn::Assign(source);
     SetDropDownListStyle(pick.FDropDownListStyle);
     SetItems(*pick.FItems);
@@ -748,7 +734,7 @@ void TdxTreeListHyperLinkColumn::SetSingleClick(bool value) {
 void TdxTreeListHyperLinkColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListHyperLinkColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& link = static_cast<const TdxTreeListHyperLinkColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     SetEditBackgroundColor(link.FEditBackgroundColor);
     SetEditFontColor(link.FEditFontColor);
@@ -909,7 +895,7 @@ TdxTreeListMRUColumn::TdxTreeListMRUColumn(TComponent* owner) : TdxTreeListPickC
 void TdxTreeListMRUColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMRUColumn>()) return TdxTreeListPickColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListMRUColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListPickColumn::Assign(source);
     TVK_MRU_SETTINGS(TVK_COLUMN_COPY)
   });
@@ -961,7 +947,7 @@ TdxTreeListGraphicColumn::~TdxTreeListGraphicColumn() = default;
 void TdxTreeListGraphicColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListGraphicColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListGraphicColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListColumn::Assign(source);
     TVK_GRAPHIC_SETTINGS(TVK_COLUMN_COPY)
     FPopupToolBar->Assign(*typed.FPopupToolBar);
@@ -1073,7 +1059,7 @@ TdxTreeListBlobColumn::TdxTreeListBlobColumn(TComponent* owner)
 void TdxTreeListBlobColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListBlobColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListBlobColumn&>(source);
-  InColumnUpdate(TreeList(), [&] {
+  WithinUpdate(TreeList(), [&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_BLOB_SETTINGS(TVK_COLUMN_COPY)
   });

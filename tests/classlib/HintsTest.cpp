@@ -14,6 +14,7 @@
 #include "Timers.h"
 #include "support/ForeignWindow.h"
 #include "support/HintMouse.h"
+#include "support/RealInput.h"
 
 #include <functional>
 #include <string>
@@ -21,11 +22,11 @@
 #include <vector>
 
 using namespace tvk;
-using hint_test::ClickAt;
 using hint_test::MoveMouseOnto;
-using hint_test::MoveMouseTo;
 using hint_test::ShownHint;
 using hint_test::WaitForHint;
+using testsupport::ClickAt;
+using testsupport::MoveMouseTo;
 
 namespace hints_test {
 
@@ -60,7 +61,7 @@ public:
 };
 
 struct ApplicationHints : ::testing::Test {
-  testsupport::TPointerKept Pointer;
+  testsupport::TUserHand Hand;
   hint_test::TestHintPauses Pauses;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TButton* First = Place<TButton>(10, 10, L"First|The first button's long hint");
@@ -215,7 +216,7 @@ TEST_F(HintOverAMemo, LeavingByWayOfTheHintOntoAnotherProgramsWindowHidesIt) {
 }
 
 TEST(ApplicationHintsOfAParent, LeavingThroughAChildThatShowsItsParentsHintOntoAnotherProgramHidesIt) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   hint_test::TestHintPauses pauses(60, 10, 60000);
   std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
   form->SetBounds(0, 0, 300, 200);

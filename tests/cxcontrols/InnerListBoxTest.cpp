@@ -6,7 +6,7 @@
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FreedObjectWatch.h"
-#include "support/SystemInput.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -457,18 +457,18 @@ TEST_F(HostedInnerListBox, PressesReachTheContainerAtItsOwnCoordinatesWithoutAut
 // a click on its arrow steps from where the list is.
 TEST_F(HostedInnerListBox, KeyboardScrollingKeepsTheOwnBarInStep) {
   ASSERT_TRUE(FocusListBox());
-  testsupport::TSystemInput input;
+  testsupport::TUserHand hand;
   TcxScrollBar* bar = FListBox->VScrollBar();
   ASSERT_TRUE(bar->Visible());
-  input.Key(VK_END);
+  testsupport::PressKey(VK_END);
   const int top = FListBox->TopIndex();
   ASSERT_GT(top, 0);
   EXPECT_EQ(top, bar->Position()) << "End";
-  input.ClickLeft(bar->ClientToScreen({bar->Width() / 2, 3}));
+  testsupport::ClickAt(bar->ClientToScreen({bar->Width() / 2, 3}));
   EXPECT_EQ(top - 1, FListBox->TopIndex()) << "one line up from where the list was";
   EXPECT_EQ(top - 1, bar->Position());
   for (WORD key : {WORD(VK_HOME), WORD(VK_NEXT), WORD(VK_NEXT), WORD(VK_PRIOR), WORD(VK_DOWN)}) {
-    input.Key(key);
+    testsupport::PressKey(key);
     EXPECT_EQ(FListBox->TopIndex(), bar->Position()) << key;
   }
   EXPECT_GT(FListBox->TopIndex(), 0);
@@ -485,13 +485,13 @@ TEST_F(HostedInnerListBox, KeyUpsReachTheContainerFirst) {
   int own = 0;
   FListBox->OnKeyUp = [&](TObject*, WORD&, TShiftState) { ++own; };
   ASSERT_TRUE(FocusListBox());
-  testsupport::TSystemInput input;
-  input.Key('B');
-  input.Key(VK_DOWN);
+  testsupport::TUserHand hand;
+  testsupport::PressKey('B');
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ((std::vector<WORD>{'B', VK_DOWN}), seen);
   EXPECT_EQ(2, own);
   clear = true;
-  input.Key(VK_DOWN);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(3u, seen.size());
   EXPECT_EQ(2, own) << "cleared by the container";
   WORD tab = VK_TAB;
@@ -528,8 +528,8 @@ TEST_F(HostedInnerListBox, AKeyHandlerThatFreesTheListBoxEndsTheKeyCleanly) {
     list->SetFocus();
     ASSERT_EQ(list->Handle(), GetFocus());
     {
-      testsupport::TSystemInput input;
-      input.Key('X');
+      testsupport::TUserHand hand;
+      testsupport::PressKey('X');
     }
     EXPECT_TRUE(freed);
     EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed list box";

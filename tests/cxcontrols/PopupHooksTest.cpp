@@ -9,7 +9,7 @@
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/ForeignWindow.h"
-#include "support/SystemInput.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -275,8 +275,8 @@ TEST_F(PopupHooks, APopupThatStaysOpenIsAskedOncePerEvent) {
   ASSERT_TRUE(laf_test::PumpUntil([this] { return GetActiveWindow() == FForm->Handle(); }, 3000));
 
   {
-    testsupport::TSystemInput input;
-    input.ClickLeft(ScreenPoint(*FForm, 300, 150));
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(ScreenPoint(*FForm, 300, 150));
   }
   EXPECT_EQ(1u, gPopupCloses.size()) << "a click on the owner's form";
 

@@ -1,7 +1,7 @@
 // The painter-drawn scroll bar: its range rules, part geometry, scrolling by
 // code and by mouse (repeat timing, thumb tracking with snap-back) and its
 // painting.
-#include "support/SystemInput.h"
+#include "support/RealInput.h"
 #include "cxControls.h"
 #include "cxScrollBar.h"
 #include "lookandfeel/LookAndFeelTest.h"
@@ -339,21 +339,22 @@ TEST_F(ScrollBar, ThumbDraggedBackToItsPressPointReturnsToWhereItBegan) {
   MakeTrack(200);
   FBar->SetScrollParams(0, 99, 0, 10);
   ShowOnScreen();
-  testsupport::TSystemInput input;
+  testsupport::TUserHand hand;
   const int x = TrackStart() + 5;
   const LONG start = FBar->ViewInfo()->ThumbnailRect().left;
-  input.PressLeft(Screen(x));
+  testsupport::MoveMouseTo(Screen(x));
+  testsupport::MouseDown();
   ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
-  input.MoveTo(Screen(x + 90));
+  testsupport::MoveMouseTo(Screen(x + 90));
   ASSERT_EQ(45, FBar->Position());
   Reports.clear();
   const int changes = Changes;
-  input.MoveTo(Screen(x));
+  testsupport::MoveMouseTo(Screen(x));
   EXPECT_EQ(0, FBar->Position());
   EXPECT_EQ(start, FBar->ViewInfo()->ThumbnailRect().left);
   EXPECT_TRUE(Reported(scTrack, 0));
   EXPECT_EQ(changes + 1, Changes);
-  input.ReleaseLeft();
+  testsupport::MouseUp();
   EXPECT_TRUE(Reported(scPosition, 0));
   EXPECT_EQ(scEndScroll, Reports.back().Code);
   EXPECT_EQ(0, FBar->Position());
@@ -365,9 +366,10 @@ TEST_F(ScrollBar, ThumbPressEndsWhenAnotherWindowTakesTheCapture) {
   MakeTrack(200);
   FBar->SetScrollParams(0, 99, 0, 10);
   ShowOnScreen();
-  testsupport::TSystemInput input;
+  testsupport::TUserHand hand;
   const int x = TrackStart() + 5;
-  input.PressLeft(Screen(x));
+  testsupport::MoveMouseTo(Screen(x));
+  testsupport::MouseDown();
   ASSERT_TRUE(FBar->MouseCapture());
   ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
   Reports.clear();
@@ -376,11 +378,11 @@ TEST_F(ScrollBar, ThumbPressEndsWhenAnotherWindowTakesTheCapture) {
   EXPECT_EQ(sbpNone, FBar->State().PressedPart) << "the press ends with the capture";
   EXPECT_TRUE(Reported(scPosition, 0));
   EXPECT_TRUE(Reported(scEndScroll, 0));
-  input.ReleaseLeft();
+  testsupport::MouseUp();
   ReleaseCapture();
   DestroyWindow(other);
   Reports.clear();
-  input.MoveTo(Screen(x + 100));
+  testsupport::MoveMouseTo(Screen(x + 100));
   EXPECT_EQ(0, FBar->Position()) << "a hover with no button moves nothing";
   EXPECT_TRUE(Reports.empty());
 }

@@ -4,7 +4,7 @@
 #include "CommonUtils.h"
 #include "DxEditsTest.h"
 #include "XPDXCombos.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace dxedits_test {
@@ -232,7 +232,7 @@ TEST_F(DxCombo, KeysInTheOpenListChangeTheTextAtOnceAndEscapeKeepsIt) {
 
 // The user points at an item of the open list and accepts it with a key.
 TEST_F(DxCombo, EnterOrAltUpTakesTheItemThePointerIsOnAndEscapeKeepsTheText) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   SetForegroundWindow(form->Handle());
   auto* combo = MakeCombo({L"one", L"two", L"three"});
   struct TCase {
@@ -244,16 +244,16 @@ TEST_F(DxCombo, EnterOrAltUpTakesTheItemThePointerIsOnAndEscapeKeepsTheText) {
   for (const TCase& c : cases) {
     combo->SetText(L"one");
     combo->SetFocus();
-    sent_input::PressKey(VK_DOWN, {VK_MENU});
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
     ASSERT_TRUE(combo->DroppedDown()) << c.Keys;
     TXPDXPopupListBox& list = combo->PopupListBox();
     const RECT item = list.ItemRect(2);
-    sent_input::MoveMouseTo(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    testsupport::MoveMouseTo(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
     EXPECT_EQ(2, list.ItemIndex()) << c.Keys << ": the list shows the item under the pointer";
     if (c.Held)
-      sent_input::PressKey(c.Key, {c.Held});
+      testsupport::PressKey(c.Key, {c.Held});
     else
-      sent_input::PressKey(c.Key);
+      testsupport::PressKey(c.Key);
     EXPECT_FALSE(combo->DroppedDown()) << c.Keys;
     EXPECT_EQ(c.Text, combo->Text()) << c.Keys;
   }

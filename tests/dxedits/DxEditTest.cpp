@@ -71,9 +71,8 @@ TEST_F(DxEdit, KeysAndCharactersGiveTextCaretAndSelection) {
 }
 
 TEST_F(DxEdit, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
-  testsupport::TUserHand hand;
   auto* edit = Make();
-  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit);
 }
 
 TEST_F(DxEdit, UnicodeTextKeepsTheUndoSnapshotAndTextClearsIt) {

@@ -3,7 +3,7 @@
 #include "InplaceTest.h"
 #include "StdCtrls.h"
 #include "support/ScrollCorner.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -161,7 +161,7 @@ TEST_F(Popups, AClickOnAnotherControlHidesThePopupAndThatControlKeepsTheFocus) {
       TdxInplaceEdit::WndProc(message);
     }
   };
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   auto* owner = new TClosedCounting(Form.get());
   owner->SetParent(Form.get());
   owner->SetBounds(150, 60, 100, 20);
@@ -180,7 +180,7 @@ TEST_F(Popups, AClickOnAnotherControlHidesThePopupAndThatControlKeepsTheFocus) {
   ASSERT_EQ(popup->Handle(), GetFocus());
   ASSERT_TRUE(ApplicationActive());
   owner->Closed = 0;
-  sent_input::ClickAt(other->ClientToScreen(POINT{10, 10}));
+  testsupport::ClickAt(other->ClientToScreen(POINT{10, 10}));
   EXPECT_FALSE(IsWindowVisible(popup->Handle()));
   EXPECT_EQ(1, owner->Closed);
   EXPECT_EQ(other->Handle(), GetFocus());

@@ -6,6 +6,7 @@
 #include "InplaceTest.h"
 #include "Streams.h"
 #include "support/FormSwitch.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -233,7 +234,7 @@ TEST_F(Protocol, LeavingARefusingEditorKeepsTheFocusAndTheErrorGoesToTheHandler)
 }
 
 TEST_F(Protocol, ARefusingEditorValidatesNothingWhenItsFormIsLeftAndComesBack) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   Form->Show();
   SetForegroundWindow(Form->Handle());
   ASSERT_TRUE(testsupport::PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Panels.h"
+#include "support/RealInput.h"
 
 namespace inspector_test {
 namespace {
@@ -287,13 +288,7 @@ TEST_F(EditFixture, ASettingThatRecreatesTheWindowLeavesTheFocusInTheEditor) {
     Pump();
     ASSERT_NE(before, Wnd()) << "the window is made anew";
     EXPECT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
-    INPUT keys[2]{};
-    for (INPUT& key : keys) {
-      key.type = INPUT_KEYBOARD;
-      key.ki.wVk = 'X';
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
+    testsupport::PressKey('X');
     Pump();
     const std::wstring text = EditorText();
     EXPECT_EQ(++typed, std::size_t(std::count(text.begin(), text.end(), L'x'))) << "the next key reaches the editor";

@@ -3,7 +3,7 @@
 #include "RowsFixture.h"
 
 #include "dxInspRw.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 namespace inspector_test {
 namespace {
@@ -13,7 +13,7 @@ using namespace tvk;
 struct HyperLinkRowClick : RowsFixture {};
 
 TEST_F(HyperLinkRowClick, OneClickOnASingleClickLinkRowStartsTheLinkOnce) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   for (bool singleClick : {true, false}) {
     SCOPED_TRACE(testing::Message() << "SingleClick " << singleClick);
     auto* text = Text(L"Name", L"first");
@@ -30,7 +30,7 @@ TEST_F(HyperLinkRowClick, OneClickOnASingleClickLinkRowStartsTheLinkOnce) {
     Pump();
     const RECT r = Insp->GetNodeRect(link->Node());
     const RECT value = Insp->CalcRowParts(link->Node(), r).Value;
-    sent_input::ClickAt(Insp->ClientToScreen(POINT{(value.left + value.right) / 2, (value.top + value.bottom) / 2}));
+    testsupport::ClickAt(Insp->ClientToScreen(POINT{(value.left + value.right) / 2, (value.top + value.bottom) / 2}));
     Pump();
     EXPECT_NE(nullptr, Insp->InplaceEditor()) << "the click opened the editor";
     EXPECT_EQ(singleClick ? 1 : 0, started);

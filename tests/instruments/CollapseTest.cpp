@@ -202,9 +202,9 @@ TEST_F(Collapse, APanelKeepingItsLayoutStoresTheCollapsedStateAsItGoes) {
     // The user collapses the first section with its chevron.
     testsupport::TUserHand hand;
     TXPCollapseButton* chevron = S[0]->CollapseButton();
-    testsupport::PointerTo(chevron->ClientToScreen(POINT{chevron->Width() / 2, chevron->Height() / 2}));
-    hand.Press();
-    hand.Release();
+    testsupport::MoveMouseTo(chevron->ClientToScreen(POINT{chevron->Width() / 2, chevron->Height() / 2}));
+    testsupport::MouseDown();
+    testsupport::MouseUp();
   }
   ASSERT_TRUE(S[0]->Collapsed());
   delete P;

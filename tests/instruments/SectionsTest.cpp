@@ -20,7 +20,7 @@ namespace instrument_test {
 namespace {
 
 struct Sections : ::testing::Test {
-  testsupport::TPointerKept Pointer;  // the drags put it where they press
+  testsupport::TUserHand Hand;  // the drags put the pointer where they press
   std::unique_ptr<TForm> Form = MakeForm();
   TXPSectionsPanel* P = new TXPSectionsPanel(Form.get());
   std::vector<TXPCustomSection*> S;
@@ -115,17 +115,16 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
   // Keys really pressed while the bar is dragged: another key goes to the
   // focused control, Escape applies the position the line shows.
-  testsupport::TUserHand hand;
   Drag(0, 30, false);
   ASSERT_TRUE(S[0]->Splitter()->Sizing());
-  testsupport::KeyStroke('A');
+  testsupport::PressKey('A');
   EXPECT_EQ((std::vector<WORD>{'A'}), keys);
   EXPECT_TRUE(S[0]->Splitter()->Sizing());
-  testsupport::KeyStroke(VK_ESCAPE);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(S[0]->Splitter()->Sizing());
   EXPECT_EQ(S[0]->Height(), h0 + 50);
   EXPECT_EQ((std::vector<WORD>{'A'}), keys) << "Escape was the drag's";
-  testsupport::KeyStroke('B');
+  testsupport::PressKey('B');
   EXPECT_EQ((std::vector<WORD>{'A', 'B'}), keys) << "the control has its handler back";
   SendMessageW(P->Handle(), WM_LBUTTONUP, 0, At(30, 300));
 }

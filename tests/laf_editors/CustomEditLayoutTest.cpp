@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "CustomEditTest.h"
 #include "Streams.h"
+#include "support/PointParam.h"
 
 using namespace tvk;
 
@@ -279,11 +280,7 @@ protected:
     Edit->ShortRefreshContainer(false);
   }
   // The cursor goes there too: the mouse tracking of the container follows it.
-  void Mouse(UINT AMessage, WPARAM AKeys, POINT P) {
-    const POINT screen = Edit->ClientToScreen(P);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Edit->Handle(), AMessage, AKeys, MAKELPARAM(P.x, P.y));
-  }
+  void Mouse(UINT AMessage, WPARAM AKeys, POINT P) { testsupport::SendAtPointer(Edit->Handle(), AMessage, P, AKeys); }
   TcxContainerState State() { return Edit->ViewInfo().ContainerState; }
   TLookEdit* Edit = nullptr;
 };

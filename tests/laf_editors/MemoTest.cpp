@@ -13,7 +13,7 @@
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
-#include "support/KeyChords.h"
+#include "support/RealInput.h"
 
 #include <algorithm>
 #include <functional>
@@ -110,7 +110,7 @@ TEST_F(Memo, TextPastedIntoTheFocusedMemoArrivesNormalised) {
   } restore{saved};
   Clipboard().SetAsText(L"x\n\ry");
   const std::function<void()> pastes[] = {
-      [] { testsupport::SendKeys({VK_CONTROL, 'V'}); },  // the user's Ctrl+V
+      [] { testsupport::PressKey('V', {VK_CONTROL}); },  // the user's Ctrl+V
       [this] { Edit->PasteFromClipboard(); },
   };
   for (const auto& paste : pastes) {
@@ -257,9 +257,9 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
     // Real keys: the character is queued behind the key-down, as the system queues it.
     ASSERT_EQ(InnerWindow(inplace), GetFocus());
     if (c.Ctrl)
-      testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+      testsupport::PressKey(VK_RETURN, {VK_CONTROL});
     else
-      testsupport::SendKeys({VK_RETURN});
+      testsupport::PressKey(VK_RETURN);
     PumpWaiting();
     // What the in-place handling does with its Enter is the host's; the typed Enter is a break.
     if (c.Breaks) {
@@ -275,7 +275,7 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
   Edit->SetEditValue(Variant(L"ab"));
   Focus(Edit);
   Edit->SetSelStart(2);
-  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  testsupport::PressKey(VK_RETURN, {VK_CONTROL});
   PumpWaiting();
   EXPECT_EQ(L"ab\r\n", Edit->Text());
 }

@@ -10,7 +10,7 @@
 #include "Variants.h"
 #include "cxControls.h"
 #include "cxTextEdit.h"
-#include "support/KeyChords.h"
+#include "support/RealInput.h"
 
 #include <algorithm>
 #include <string>
@@ -403,18 +403,18 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
 }
 
 TEST_F(TextEditLookup, ARealWheelOverTheFocusedListEditorStepsOneItemANotch) {
-  testsupport::TCursorPosScope pointer;
+  testsupport::TUserHand hand;
   Edit->Navigates = true;
   Focus();
   Edit->SetItemIndex(0);
   const POINT over = Edit->ClientToScreen(POINT{20, 10});
-  SetCursorPos(over.x, over.y);
+  testsupport::MoveMouseTo(over);
   PumpWaiting();
-  testsupport::SendWheel(-WHEEL_DELTA);
+  testsupport::TurnWheel(-1);
   PumpWaiting();
   EXPECT_EQ(1, Key()) << "a notch toward the user: the next item";
   EXPECT_EQ(L"apricot", Edit->Text());
-  testsupport::SendWheel(WHEEL_DELTA);
+  testsupport::TurnWheel(1);
   PumpWaiting();
   EXPECT_EQ(0, Key()) << "and back";
   EXPECT_EQ(L"Apple", Edit->Text());
@@ -560,7 +560,7 @@ TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
 }
 
 TEST_F(TextEditLookup, TheMouseIsOverTheListExactlyWhereTheListIs) {
-  testsupport::TCursorPosScope pointer;
+  testsupport::TUserHand hand;
   auto* edit = CreateComponent<TListLookupEdit>(Form.get(), false);
   edit->SetParent(Form.get());
   edit->SetBounds(10, 40, 121, 21);

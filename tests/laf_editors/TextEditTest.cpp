@@ -16,7 +16,7 @@
 #include "cxTextEdit.h"
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
-#include "support/KeyChords.h"
+#include "support/RealInput.h"
 
 #include <functional>
 #include <string>
@@ -249,14 +249,14 @@ TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) 
   Focus();
   ASSERT_EQ(InnerWindow(), GetFocus());
   Inner()->SetSelStart(2);
-  testsupport::SendKeys({VK_CONTROL, VK_RETURN});
+  testsupport::PressKey(VK_RETURN, {VK_CONTROL});
   PumpWaiting();
   EXPECT_EQ(std::vector<int>{0}, clicks);
   EXPECT_EQ(L"ab", Edit->Text());
 }
 
 TEST_F(TextEdit, ANullValueShowsTheNullTextOnlyWhileTheEditorIsNotFocused) {
-  testsupport::TCursorPosScope pointer;
+  testsupport::TUserHand hand;
   Edit->Properties().SetUseNullString(true);
   Edit->Properties().SetNullstring(L"<none>");
   Edit->SetEditValue(Null());
@@ -279,21 +279,21 @@ TEST_F(TextEdit, ANullValueShowsTheNullTextOnlyWhileTheEditorIsNotFocused) {
   EXPECT_NEAR(screen.Canvas().TextWidth(L"<none>"), ink.Last - ink.First + 1, 2);
 
   const POINT inside = Edit->ClientToScreen(POINT{30, 10});
-  testsupport::SendClick(inside);
+  testsupport::ClickAt(inside);
   PumpWaiting();
   ASSERT_TRUE(Inner()->Focused());
   shows(L"");  // ready for typing
-  testsupport::SendKeys({VK_TAB});
+  testsupport::PressKey(VK_TAB);
   PumpWaiting();
   ASSERT_FALSE(Inner()->Focused());
   shows(L"<none>");
   EXPECT_TRUE(VarIsNull(Edit->EditValue())) << "the value stays null";
 
-  testsupport::SendClick(Edit->ClientToScreen(POINT{60, 10}));  // apart from the first: no double click
+  testsupport::ClickAt(Edit->ClientToScreen(POINT{60, 10}));  // apart from the first: no double click
   PumpWaiting();
   ASSERT_TRUE(Inner()->Focused());
-  testsupport::SendKeys({'X'});
-  testsupport::SendKeys({VK_TAB});
+  testsupport::PressKey('X');
+  testsupport::PressKey(VK_TAB);
   PumpWaiting();
   shows(L"x");
   EXPECT_EQ(L"x", VarToStr(Edit->EditValue()));

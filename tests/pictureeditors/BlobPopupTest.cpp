@@ -11,7 +11,7 @@
 #include "support/FolderTests.h"
 #include "support/PumpUntil.h"
 #include "support/ScrollCorner.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 #include <filesystem>
 #include <richedit.h>
@@ -200,7 +200,7 @@ TEST_F(BlobPopupFixture, NoRoomBelowOpensAboveWithThePanelAndItsButtonsAtTheTop)
 // dragged with the real mouse. The sizing loop takes over this thread, so the
 // mouse is moved from another one.
 TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   Popup->SetSelectionBar(true);
   Open(200, 140);
   SetForegroundWindow(Popup->Handle());
@@ -217,17 +217,16 @@ TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
     std::atomic<bool> done{false};
     std::thread user([grip, dx, dy, &done] {
       testsupport::JoinTheRunsDesktop();
-      sent_input::TInputLeftToLoop leftToLoop;
-      SetCursorPos(grip.x, grip.y);
+      testsupport::TInputLeftToLoop leftToLoop;
+      testsupport::MoveMouseTo(grip);
       Sleep(50);
-      sent_input::MouseButton(true);
+      testsupport::MouseDown();
       for (int step = 1; step <= 4; ++step) {
         Sleep(50);
-        SetCursorPos(grip.x + dx * step / 4, grip.y + dy * step / 4);
-        sent_input::MoveMouseBy(0, 0);
+        testsupport::MoveMouseTo(POINT{grip.x + dx * step / 4, grip.y + dy * step / 4});
       }
       Sleep(50);
-      sent_input::MouseButton(false);
+      testsupport::MouseUp();
       done = true;
     });
     testsupport::PumpUntil([&] { return done.load(); }, 5000);

@@ -12,7 +12,7 @@
 #include "Timers.h"
 #include "dxPopupToolBar.h"
 #include "support/CellHost.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 #include <filesystem>
 #include <functional>
@@ -318,7 +318,7 @@ bool RowShowsGlyph(TBitmap& picture, const RECT& row, const TGlyphPixels& glyph)
 // What a real right-click on the cell shows: each command beside the
 // toolbar's glyph, the custom command beside the layout's own.
 TEST_F(GraphicEditFixture, TheMenuOfARightClickShowsTheToolbarGlyphsAndTheCustomGlyph) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   Load(30, 20, clRed);
   TdxPopupToolBarWindow& layout = Edit->ToolbarLayout();
   layout.SetButtons(layout.Buttons() | PopupToolBarButtonBit(ptbCustom));
@@ -338,7 +338,7 @@ TEST_F(GraphicEditFixture, TheMenuOfARightClickShowsTheToolbarGlyphsAndTheCustom
     EndMenu();
   });
   SetForegroundWindow(Form->Handle());
-  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 20}), true);
+  testsupport::ClickAt(Edit->ClientToScreen(POINT{20, 20}), testsupport::TInputButton::Right);
   reader.SetEnabled(false);
   ASSERT_EQ(9u, shown.Items.size()) << "six commands, two separators and the custom one";
   TImageList& images = GetToolbarImages();

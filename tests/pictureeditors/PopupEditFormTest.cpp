@@ -9,7 +9,7 @@
 #include "dxPopupEditForm.h"
 #include "dxPopupEdits.h"
 #include "support/CellHost.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 #include "support/TimedScript.h"
 
 #include <functional>
@@ -151,7 +151,7 @@ TEST_F(PopupFormFixture, AClickOutsideCancelsAndAClickInsideOrIntoAPickListDoesN
 // A calculator cell in a control inside the form: its calculator counts as
 // inside the form, as a pick list does.
 TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
   TPanel* panel = nullptr;
   auto form = MakeForm(*edit, &panel);
@@ -167,7 +167,7 @@ TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
   auto calculatorShown = [&] { return calculator() && IsWindowVisible(calculator()->Handle()); };
   auto clickKey = [&](TdxCalcButtonKind kind) {
     const RECT& r = calculator()->Button(kind).BtnRect;
-    sent_input::ClickAt(calculator()->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    testsupport::ClickAt(calculator()->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
   };
   auto always = [] { return true; };
   bool openWithCalculator = false, openAfterClose = false, focusInCell = false;
@@ -178,7 +178,7 @@ TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
          cells->EditCell(0);
          calcEdit->SetFocus();
        }},
-      {"F4", [&] { return GetFocus() == calcEdit->Handle(); }, [&] { sent_input::PressKey(VK_F4); }},
+      {"F4", [&] { return GetFocus() == calcEdit->Handle(); }, [&] { testsupport::PressKey(VK_F4); }},
       {"click *", calculatorShown,
        [&] {
          openWithCalculator = form->Visible();
@@ -189,16 +189,16 @@ TEST_F(PopupFormFixture, ADropDownOpenedInsideTheFormKeepsTheFormOpen) {
       {"Escape", [&] { return calcEdit->GetTextValue() == L"15"; },
        [&] {
          afterClicks = calcEdit->GetTextValue();
-         sent_input::PressKey(VK_ESCAPE);
+         testsupport::PressKey(VK_ESCAPE);
        }},
       {"F4 again", [&] { return !calculatorShown() && GetFocus() == calcEdit->Handle(); },
        [&] {
          openAfterClose = form->Visible();
          focusInCell = GetFocus() == calcEdit->Handle();
-         sent_input::PressKey(VK_F4);
+         testsupport::PressKey(VK_F4);
        }},
       {"click outside both", calculatorShown,
-       [&] { sent_input::ClickAt(HostForm->ClientToScreen(POINT{350, 250})); }},
+       [&] { testsupport::ClickAt(HostForm->ClientToScreen(POINT{350, 250})); }},
   });
   form->ShowPopup();
   EXPECT_TRUE(script.Done());

@@ -10,7 +10,7 @@
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
 #include "support/PumpUntil.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 #include "support/TimedScript.h"
 
 #include <memory>
@@ -177,7 +177,7 @@ TEST_F(PopupEditFixture, AControlHoldingTheEditorIsRefusedAndNothingOpens) {
 // A cell whose text cannot be edited shows no caret, also once the user has
 // opened its form with a click and closed it with Escape.
 TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   auto* cancel = new TButton(Control);
   cancel->SetParent(Control);
   cancel->SetBounds(10, 10, 80, 24);
@@ -197,14 +197,14 @@ TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
       {"Escape", [&] { return Edit->PopupForm() && Edit->PopupForm()->Visible(); },
        [&] {
          opened = true;
-         sent_input::PressKey(VK_ESCAPE);
+         testsupport::PressKey(VK_ESCAPE);
        }},
       {"closed", [&] { return !Edit->PopupForm()->Visible(); }, [] {}},
   });
   script.OnGiveUp = [&] {
     if (Edit->PopupForm()) Edit->PopupForm()->ClosePopup(false);
   };
-  sent_input::ClickAt(Edit->ClientToScreen(POINT{20, 8}));
+  testsupport::ClickAt(Edit->ClientToScreen(POINT{20, 8}));
   testsupport::PumpUntil([&] { return script.Done() && !Edit->PopupForm()->Visible(); });
   EXPECT_TRUE(opened) << "the click opened the form";
   ASSERT_FALSE(Edit->PopupForm()->Visible()) << "Escape closed it";
@@ -212,8 +212,8 @@ TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
   ASSERT_EQ(Edit->Handle(), GetFocus());
   testsupport::PumpFor(100);
   EXPECT_FALSE(caretShown());
-  sent_input::TypeText(L"x");
-  sent_input::PressKey(VK_LEFT);
+  testsupport::TypeText(L"x");
+  testsupport::PressKey(VK_LEFT);
   EXPECT_FALSE(caretShown()) << "after keys too";
   EXPECT_EQ(L"abc", Edit->Text());
 }

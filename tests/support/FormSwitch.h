@@ -4,8 +4,8 @@
 // then one on an empty spot of the form, which gives it back.
 #include "Application.h"
 #include "Forms.h"
-#include "InputQueue.h"
 #include "PumpUntil.h"
+#include "RealInput.h"
 
 #include <windows.h>
 
@@ -26,10 +26,10 @@ inline bool SwitchAwayAndBack(tvk::TCustomForm& form, POINT emptySpot, const std
   other->SetBounds(right ? bounds.right + 10 : bounds.left, right ? bounds.top : bounds.bottom + 10, 200, 120);
   other->Show();
   const auto activated = [](HWND window) { return PumpUntil([window] { return GetActiveWindow() == window; }, 3000); };
-  SendClickAt(other->ClientToScreen(POINT{100, 50}));
+  ClickAt(other->ClientToScreen(POINT{100, 50}));
   const bool left = activated(other->Handle());
   if (away) away();
-  SendClickAt(form.ClientToScreen(emptySpot));
+  ClickAt(form.ClientToScreen(emptySpot));
   const bool back = activated(form.Handle());
   PumpFor(50);
   return left && back;

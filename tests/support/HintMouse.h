@@ -9,29 +9,16 @@
 #include "Application.h"
 #include "HintWindow.h"
 #include "Hints.h"
-#include "InputQueue.h"
 #include "PumpUntil.h"
+#include "RealInput.h"
 
 #include <windows.h>
 
 namespace hint_test {
 
-// Moves the mouse to Screen: the system queues the move for the window under it.
-inline void MoveMouseTo(POINT screen) {
-  testsupport::SendMouseMove(screen);
-  tvk::Application().ProcessMessages();
-}
-
 // Moves the mouse onto Control's client point At.
-inline void MoveMouseOnto(tvk::TControl& control, POINT at = {5, 5}) { MoveMouseTo(control.ClientToScreen(at)); }
-
-// A click of Button at Screen, where the system sends it: to the window its
-// hit test finds there, which is asked first whether the click activates
-// its top-level window.
-inline void ClickAt(POINT screen, testsupport::TInputButton button = testsupport::TInputButton::Left) {
-  MoveMouseTo(screen);
-  testsupport::SendClick(button);
-  tvk::Application().ProcessMessages();
+inline void MoveMouseOnto(tvk::TControl& control, POINT at = {5, 5}) {
+  testsupport::MoveMouseTo(control.ClientToScreen(at));
 }
 
 using testsupport::PumpFor;

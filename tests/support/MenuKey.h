@@ -1,10 +1,10 @@
 #pragma once
 // A key the user presses in a pop-up menu, such as an item's accelerator or
 // Escape: sent through the system's input queue once the menu is up, from a
-// timer that the menu's own message loop runs, after WhileUp has looked at
-// the menu and its control.
-#include "InputQueue.h"
+// timer that the menu's own message loop runs (and left to that loop), after
+// WhileUp has looked at the menu and its control.
 #include "Menus.h"
+#include "RealInput.h"
 #include "Timers.h"
 
 #include <windows.h>
@@ -29,7 +29,8 @@ public:
       }
       if (whileUp) whileUp();
       FPressedAt = GetTickCount() | 1;
-      SendKeys({key});
+      TInputLeftToLoop leftToLoop;
+      PressKey(key);
     });
   }
   // The key went to a menu.

@@ -1,7 +1,7 @@
 #pragma once
 // A client or screen point as the lParam of a mouse message: each coordinate
 // a signed 16-bit word, as the system packs it; and such a message sent with
-// the pointer where it says.
+// the pointer where it says (RealInput.h's TUserHand puts it back).
 #include <windows.h>
 
 namespace testsupport {
@@ -17,17 +17,5 @@ inline LRESULT SendAtPointer(HWND window, UINT msg, POINT client, WPARAM keys) {
   SetCursorPos(screen.x, screen.y);
   return SendMessageW(window, msg, keys, PointParam(client));
 }
-
-// The pointer put back where it was when the scope ends: a test that moves it keeps that to itself.
-class TPointerKept {
-public:
-  TPointerKept() { GetCursorPos(&FSaved); }
-  ~TPointerKept() { SetCursorPos(FSaved.x, FSaved.y); }
-  TPointerKept(const TPointerKept&) = delete;
-  TPointerKept& operator=(const TPointerKept&) = delete;
-
-private:
-  POINT FSaved{};
-};
 
 }  // namespace testsupport

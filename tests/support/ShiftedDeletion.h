@@ -20,41 +20,42 @@ void ExpectEmptySelectionAt(const Edit& edit, int caret) {
   EXPECT_LE(edit.FirstChar(), caret);
 }
 
-// Hand holds Shift only while it says so.
+// Shift is held only while it says so, and let go however the checks end.
 template <class Edit>
-void ExpectShiftHeldToDeleteAsWithout(Edit& edit, TUserHand& hand) {
+void ExpectShiftHeldToDeleteAsWithout(Edit& edit) {
+  TUserHand hand;
   auto strokes = [](WORD key, int count) {
-    for (int i = 0; i < count; ++i) KeyStroke(key);
+    for (int i = 0; i < count; ++i) PressKey(key);
   };
   ASSERT_TRUE(TakeKeyboard(edit.Handle()));
   edit.SetText(L"abcdef");
-  KeyStroke(VK_END);
-  hand.Hold(VK_SHIFT);
+  PressKey(VK_END);
+  KeyDown(VK_SHIFT);
   strokes(VK_BACK, 3);
-  hand.Let(VK_SHIFT);
+  KeyUp(VK_SHIFT);
   EXPECT_EQ(L"abc", edit.Text());
   ExpectEmptySelectionAt(edit, 3);
 
   // "world" selected right to left and cut; Backspace then takes the space.
   edit.SetText(L"hello world");
-  KeyStroke(VK_END);
-  hand.Hold(VK_SHIFT);
+  PressKey(VK_END);
+  KeyDown(VK_SHIFT);
   strokes(VK_LEFT, 5);
   ASSERT_EQ(L"world", edit.SelText());
-  KeyStroke(VK_DELETE);
-  hand.Let(VK_SHIFT);
+  PressKey(VK_DELETE);
+  KeyUp(VK_SHIFT);
   EXPECT_EQ(L"world", tvk::Clipboard().AsText());
   EXPECT_EQ(L"hello ", edit.Text());
   ExpectEmptySelectionAt(edit, 6);
-  KeyStroke(VK_BACK);
+  PressKey(VK_BACK);
   EXPECT_EQ(L"hello", edit.Text());
   ExpectEmptySelectionAt(edit, 5);
 
   // A shorter text set from outside while Shift is held: the caret at its
   // end, no selection reaching back to where the old one stood.
-  hand.Hold(VK_SHIFT);
+  KeyDown(VK_SHIFT);
   edit.SetText(L"hi");
-  hand.Let(VK_SHIFT);
+  KeyUp(VK_SHIFT);
   EXPECT_EQ(L"", edit.SelText());
   ExpectEmptySelectionAt(edit, 2);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Plays a user inside whatever message loop runs (a pop-up form's, a menu's),
 // from a real timer: each step acts once its condition holds, and the input
-// it sends (support/SentInput.h) is left to that loop. A step that waits too
+// it sends (support/RealInput.h) is left to that loop. A step that waits too
 // long fails the test and the rest are dropped.
-#include "SentInput.h"
+#include "RealInput.h"
 #include "Timers.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ private:
     }
     FWaited = 0;
     ++FNext;
-    sent_input::TInputLeftToLoop leftToLoop;
+    TInputLeftToLoop leftToLoop;
     step.Act();
   }
   tvk::TTimer FTimer{nullptr};

@@ -2,7 +2,7 @@
 // Whole numbers past 32 bits in a spin cell, through real keys: the editor
 // shows each, Enter keeps it, and Up (with the modifiers the host asks for)
 // steps from it.
-#include "SentInput.h"
+#include "RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,11 @@ inline void CheckWholeNumbersPast32Bits(const std::function<std::wstring(const s
                {L"-3000000000", L"-2999999999"}};
   for (const TCase& c : cases) {
     EXPECT_EQ(c.Number, open(c.Number));
-    sent_input::PressKey(VK_RETURN);
+    PressKey(VK_RETURN);
     EXPECT_EQ(c.Number, stored());
     EXPECT_EQ(c.Number, open(c.Number));
-    sent_input::PressKey(VK_UP, upModifiers);
-    sent_input::PressKey(VK_RETURN);
+    PressKey(VK_UP, upModifiers);
+    PressKey(VK_RETURN);
     EXPECT_EQ(c.Stepped, stored());
   }
 }

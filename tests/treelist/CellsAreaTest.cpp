@@ -12,6 +12,7 @@
 #include "PublishedTreeList.h"
 #include "support/PointParam.h"
 #include "support/PumpUntil.h"
+#include "support/RealInput.h"
 #include "support/ScreenPixels.h"
 
 namespace treelist_test {
@@ -123,7 +124,7 @@ TEST(TreeListCellsArea, DownKeysAndMakeNodeVisibleKeepTheFocusedRowWhollyInView)
 }
 
 TEST(TreeListCellsArea, TheRowGeometryTheEditorAndARepaintFallOnThePaintedRow) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   for (TExtra extra : {TExtra::None, TExtra::NewItemRow}) {
     SCOPED_TRACE(ExtraName(extra));
     TCellsForm f(extra);

@@ -58,11 +58,7 @@ struct TCustomizingForm {
     return Tree->ScreenToClient(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
   }
   // A mouse message to the tree list at P (client coordinates), the cursor moved there first.
-  void Send(UINT message, POINT p, WPARAM keys) {
-    const POINT screen = Tree->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), message, keys, testsupport::PointParam(p));
-  }
+  void Send(UINT message, POINT p, WPARAM keys) { testsupport::SendAtPointer(Tree->Handle(), message, p, keys); }
   static std::vector<std::wstring> ItemsOf(TdxCustomizingListBox* list) {
     std::vector<std::wstring> items;
     for (int i = 0; i < list->Items().Count(); ++i) items.push_back(list->Items().Get(i));

@@ -10,7 +10,7 @@
 #include "Shell.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -24,7 +24,7 @@ HINSTANCE WINAPI RecordOpenedLink(HWND, const wchar_t*, const wchar_t* file, con
 }
 
 TEST(HyperLinkCellClick, OneClickOnASingleClickLinkCellStartsTheLinkOnce) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   std::vector<std::wstring> opened;
   gOpenedLinks = &opened;
   const TShellExecuteProc saved = SetShellExecuteProc(&RecordOpenedLink);
@@ -52,7 +52,7 @@ TEST(HyperLinkCellClick, OneClickOnASingleClickLinkCellStartsTheLinkOnce) {
     tree->SetFocusedColumn(1);
     Application().ProcessMessages();
     const RECT cell = tree->CellRect(node, 1);
-    sent_input::ClickAt(tree->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    testsupport::ClickAt(tree->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
     Application().ProcessMessages();
     EXPECT_NE(nullptr, tree->InplaceEditor()) << "the click opened the editor";
     EXPECT_EQ(singleClick ? std::vector<std::wstring>{L"http://example.org/1"} : std::vector<std::wstring>{}, opened);

@@ -20,6 +20,7 @@
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
 #include "support/PumpUntil.h"
+#include "support/RealInput.h"
 #include "support/ScreenPixels.h"
 
 namespace treelist_test {
@@ -120,11 +121,7 @@ struct TMouseForm {
     if (Tree->Dragging()) Tree->EndDrag(false);
     Form->Hide();
   }
-  void Send(UINT msg, POINT p, WPARAM keys = 0) {
-    const POINT screen = Tree->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Tree->Handle(), msg, keys, PointParam(p));
-  }
+  void Send(UINT msg, POINT p, WPARAM keys = 0) { testsupport::SendAtPointer(Tree->Handle(), msg, p, keys); }
   void Click(POINT p, WPARAM keys = 0) {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
     Send(WM_LBUTTONUP, p, keys);
@@ -317,7 +314,7 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
 // A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
 // column itself, and not beside it.
 TEST(TreeListMouse, SingleClickCheckEditTogglesAWrappedCheckCellOnItsPaintedBox) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f;
   auto* wrapper =
       static_cast<TdxTreeListWrapperColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListWrapperColumn>()));
@@ -722,7 +719,7 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
 // A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
 // list's scrolling behind: the real timers move it no further.
 TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(30);
   for (TdxTreeListColumn* c : f.Columns) c->SetWidth(300);
   f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragScroll));
@@ -992,7 +989,7 @@ TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
 }
 
 TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f;
   f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
   f.Nodes[1]->SetString(1, L"a text far too long for a cell of a hundred pixels");
@@ -1003,7 +1000,7 @@ TEST(TreeListMouse, AClickOnTheCellTooltipReachesTheListBeneath) {
   GetWindowRect(f.Tree->TooltipWindow()->Handle(), &tip);
   const POINT at = f.Tree->ClientToScreen(POINT{cell.x + 3, cell.y});
   ASSERT_TRUE(PtInRect(&tip, at)) << "the tooltip lies over the cell";
-  hint_test::ClickAt(at);
+  testsupport::ClickAt(at);
   EXPECT_EQ(1, f.Downs) << "the press reached the list";
   EXPECT_EQ(f.Nodes[1], f.Tree->FocusedNode());
   EXPECT_EQ(1, f.Tree->FocusedColumn());
@@ -1153,7 +1150,7 @@ POINT PointerAtModeStart(TMouseForm& f) {
 }
 
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1197,7 +1194,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
 }
 
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1228,8 +1225,16 @@ TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   EXPECT_EQ(tsNormal, f.Tree->State());
 }
 
+// Counts the thread's shown static windows (the marker's class) into *Count.
+BOOL CALLBACK CountShownStatic(HWND wnd, LPARAM count) {
+  wchar_t name[16]{};
+  GetClassNameW(wnd, name, 16);
+  if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   // A shown form that frees itself when closed, holding a list of 60 rows.
   TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
   form->SetBounds(100, 100, 420, 320);
@@ -1262,15 +1267,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(0, MarkerCount(formWnd));
   int statics = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND wnd, LPARAM count) {
-        wchar_t name[16]{};
-        GetClassNameW(wnd, name, 16);
-        if (std::wstring(name) == L"Static" && IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&statics));
+  EnumThreadWindows(GetCurrentThreadId(), &CountShownStatic, reinterpret_cast<LPARAM>(&statics));
   EXPECT_EQ(0, statics) << "no marker left on the screen";
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }

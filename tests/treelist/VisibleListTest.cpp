@@ -2,6 +2,7 @@
 #include "TreeListTest.h"
 #include "TreeListWindow.h"
 #include "support/PointParam.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(VisibleFixture, DeletingTheFocusedNodeMovesFocusWithoutEvents) {
 }
 
 TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   // The node is the focused, the pressed (drag) and the hot-tracked one: a real move and press over it.
   TTreeWindow window(300, 200);
   window.AddBand({{100}});

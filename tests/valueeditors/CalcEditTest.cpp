@@ -1,7 +1,7 @@
 // The calculator editor: the calculator's display is the editor's text.
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -59,10 +59,10 @@ TEST_F(CalcEdit, ACellThatIsNoNumberStartsTheCalculatorFromZero) {
     RaisedErrors errors;
     Open(L"abc");
     Edit->SetFocus();
-    sent_input::PressKey(VK_F4);
+    testsupport::PressKey(VK_F4);
     ASSERT_TRUE(Edit->ListVisible());
-    sent_input::TypeText(c.Keys);
-    sent_input::PressKey(VK_RETURN);
+    testsupport::TypeText(c.Keys);
+    testsupport::PressKey(VK_RETURN);
     EXPECT_FALSE(CalculatorShown());
     EXPECT_EQ(c.Result, Edit->GetTextValue()) << UTF8Encode(c.Keys);
     EXPECT_EQ("", errors.Text()) << UTF8Encode(c.Keys);

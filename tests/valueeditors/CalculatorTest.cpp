@@ -2,7 +2,7 @@
 #include "Clipbrd.h"
 #include "ValueEditorsTest.h"
 #include "dxCalc.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 #include <string>
 #include <vector>
@@ -116,21 +116,21 @@ TEST_F(Calculator, AnOverflowingResultShowsErrorUntilCleared) {
   Show();
   SetForegroundWindow(Form->Handle());
   Calc->SetFocus();
-  sent_input::TypeText(L"9999999999999");
+  testsupport::TypeText(L"9999999999999");
   for (int i = 0; i < 9; ++i) {
-    sent_input::PressKey('M', {VK_CONTROL});
-    sent_input::TypeText(L"*");
-    sent_input::PressKey('R', {VK_CONTROL});
-    sent_input::PressKey(VK_RETURN);
+    testsupport::PressKey('M', {VK_CONTROL});
+    testsupport::TypeText(L"*");
+    testsupport::PressKey('R', {VK_CONTROL});
+    testsupport::PressKey(VK_RETURN);
   }
   EXPECT_EQ(L"Error", Calc->Display);
   EXPECT_EQ(csError, Calc->Status());
   EXPECT_EQ(1, Errors);
-  sent_input::TypeText(L"+");
-  sent_input::PressKey('R', {VK_CONTROL});
+  testsupport::TypeText(L"+");
+  testsupport::PressKey('R', {VK_CONTROL});
   EXPECT_EQ(L"Error", Calc->Display);
   EXPECT_EQ(3, Errors);
-  sent_input::PressKey(VK_ESCAPE);  // C
+  testsupport::PressKey(VK_ESCAPE);  // C
   EXPECT_EQ(L"0", Calc->Display);
   EXPECT_EQ(csFirst, Calc->Status());
   EXPECT_EQ("", raised.Text());

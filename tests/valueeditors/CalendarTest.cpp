@@ -3,7 +3,7 @@
 #include "ValueEditorsTest.h"
 #include "dxGrDate.h"
 #include "support/PumpUntil.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -238,7 +238,7 @@ TEST_F(Calendar, MonthListScrollsWhileDraggedBelowItAndPicksTheHotMonth) {
 // 12/31/9999 is a common "no end date": the keys and the arrows stop at the
 // first and the last month a date can have.
 TEST_F(Calendar, KeysAndArrowsStopAtTheFirstAndTheLastMonthOfTheRange) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   RaisedErrors errors;
   struct TCase {
     const char* End;
@@ -252,16 +252,16 @@ TEST_F(Calendar, KeysAndArrowsStopAtTheFirstAndTheLastMonthOfTheRange) {
     SetForegroundWindow(Popup->Handle());
     Popup->SetFocus();
     const TDateTime month = FirstOfMonth(c.Day);
-    sent_input::PressKey(c.Key);
+    testsupport::PressKey(c.Key);
     EXPECT_EQ(month, Popup->FirstDate()) << c.End;
     EXPECT_EQ(c.Day, Popup->SelStart()) << c.End;
-    sent_input::PressKey(c.RightArrow ? VK_RIGHT : VK_LEFT);
+    testsupport::PressKey(c.RightArrow ? VK_RIGHT : VK_LEFT);
     EXPECT_EQ(c.Day, Popup->SelStart()) << c.End;
     const POINT arrow = Popup->ClientToScreen(Middle(c.RightArrow ? Popup->RightArrowRect() : Popup->LeftArrowRect()));
-    sent_input::MoveMouseTo(arrow);
-    sent_input::MouseButton(true);
+    testsupport::MoveMouseTo(arrow);
+    testsupport::MouseDown();
     testsupport::PumpFor(400);  // the arrow's repeat timer ticks meanwhile
-    sent_input::MouseButton(false);
+    testsupport::MouseUp();
     EXPECT_EQ(month, Popup->FirstDate()) << c.End;
     EXPECT_TRUE(Visible()) << c.End;
   }
@@ -269,23 +269,23 @@ TEST_F(Calendar, KeysAndArrowsStopAtTheFirstAndTheLastMonthOfTheRange) {
 }
 
 TEST_F(Calendar, TheMonthListShowsAndScrollsToNoMonthAfterTheLastOfTheRange) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   RaisedErrors errors;
   Popup->SetFirstDate(EncodeDate(9999, 11, 15));
   Popup->SetSelStart(EncodeDate(9999, 11, 15));
   SetForegroundWindow(Popup->Handle());
-  sent_input::MoveMouseTo(Popup->ClientToScreen(Middle(Popup->MonthNameRect())));
-  sent_input::MouseButton(true);
+  testsupport::MoveMouseTo(Popup->ClientToScreen(Middle(Popup->MonthNameRect())));
+  testsupport::MouseDown();
   TAMonthListBox* list = Popup->MonthList();
   ASSERT_NE(nullptr, list);
   const TDateTime lastRow = EncodeDate(9999, 12, 1);
   EXPECT_EQ(lastRow, MonthShifted(list->TopDate(), 6)) << "the last row is December 9999";
   // Held below the list: the fastest scroll, for a dozen of its ticks.
-  sent_input::MoveMouseTo(list->ClientToScreen(POINT{10, list->ClientHeight() + 39}));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{10, list->ClientHeight() + 39}));
   EXPECT_NE(0u, list->TimerId());
   testsupport::PumpFor(600);
   EXPECT_EQ(lastRow, MonthShifted(list->TopDate(), 6));
-  sent_input::MouseButton(false);
+  testsupport::MouseUp();
   EXPECT_EQ(nullptr, Popup->MonthList());
   EXPECT_EQ(EncodeDate(9999, 11, 1), Popup->FirstDate());
   EXPECT_EQ("", errors.Text());

@@ -6,7 +6,7 @@
 #include "Shell.h"
 #include "ValueEditorsTest.h"
 #include "dxValueEdits.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 #include <functional>
 #include <string>
@@ -168,8 +168,8 @@ TEST_F(Currency, PastingSomethingThatIsNoNumberRestoresTheText) {
     const char* How;
     std::function<void()> Paste;
   } pastes[] = {
-      {"Ctrl+V", [] { sent_input::PressKey('V', {VK_CONTROL}); }},
-      {"Shift+Insert", [] { sent_input::PressKey(VK_INSERT, {VK_SHIFT}); }},
+      {"Ctrl+V", [] { testsupport::PressKey('V', {VK_CONTROL}); }},
+      {"Shift+Insert", [] { testsupport::PressKey(VK_INSERT, {VK_SHIFT}); }},
       {"the menu's Paste", [&] { Edit->PasteFromClipboard(); }},
   };
   for (const TPaste& paste : pastes) {

@@ -2,7 +2,7 @@
 #include "support/VariantValues.h"
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -45,11 +45,11 @@ TEST_F(DateEdit, AKeywordWhoseOffsetLeadsOutOfTheYearsIsNoDateWhenTypedAndEntere
   for (const wchar_t* typed : {L"today+99999999", L"today-99999999"}) {
     Host->EditCell(0);
     Edit->SetFocus();
-    sent_input::PressKey(VK_HOME);
-    sent_input::PressKey(VK_END, {VK_SHIFT});
-    sent_input::TypeText(typed);
+    testsupport::PressKey(VK_HOME);
+    testsupport::PressKey(VK_END, {VK_SHIFT});
+    testsupport::TypeText(typed);
     ASSERT_EQ(typed, Edit->GetTextValue());
-    sent_input::PressKey(VK_RETURN);
+    testsupport::PressKey(VK_RETURN);
     EXPECT_EQ(-1, Host->EditingCell) << "Enter ended the edit";
     EXPECT_EQ(Null(), Host->Cells[0]) << UTF8Encode(typed);
     Host->Cells = {Variant(EncodeDate(2025, 1, 15))};

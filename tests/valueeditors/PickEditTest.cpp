@@ -2,7 +2,7 @@
 // list's own type-ahead and the close-up.
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
-#include "support/SentInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -88,26 +88,26 @@ TEST_F(PickEdit, DoubleClickOnARevertableEditorStepsAndWrapsAfterTheLastItem) {
 
 // One editor serves cell after cell, as a tree list reuses it; the wheel steps.
 TEST_F(PickEdit, AStepStartsFromTheItemTheTextShows) {
-  sent_input::TCursorKeeper cursor;
+  testsupport::TUserHand hand;
   Edit->Items().Add(L"Cherry");
   Edit->FImmediateDropDown = false;
   SetForegroundWindow(Form->Handle());
   Host->Cells = {Variant(L"Apple"), Variant(L"Cherry")};
   Host->EditCell(0);
   Edit->SetFocus();
-  sent_input::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
-  sent_input::TurnWheel(-1);
+  testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(L"Apricot", Edit->GetTextValue());
   Host->EditCell(1);
-  sent_input::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
-  sent_input::TurnWheel(1);
+  testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
+  testsupport::TurnWheel(1);
   EXPECT_EQ(L"Banana", Edit->GetTextValue()) << "a step from the host's value";
   Edit->SetSelection(0, -1);
-  sent_input::TypeText(L"c");
+  testsupport::TypeText(L"c");
   ASSERT_EQ(L"Cherry", Edit->GetTextValue());
-  sent_input::TurnWheel(1);
+  testsupport::TurnWheel(1);
   EXPECT_EQ(L"Banana", Edit->GetTextValue()) << "a step from the typed text";
-  sent_input::TurnWheel(1);
+  testsupport::TurnWheel(1);
   EXPECT_EQ(L"Apricot", Edit->GetTextValue());
 }
 

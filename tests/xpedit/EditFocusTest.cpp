@@ -6,8 +6,8 @@
 #include "Clipbrd.h"
 #include "XPEditTest.h"
 #include "support/FormSwitch.h"
-#include "support/InputQueue.h"
 #include "support/MenuKey.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 
@@ -15,15 +15,15 @@ namespace xpedit_test {
 
 namespace {
 
+using testsupport::ClickAt;
+using testsupport::PressKey;
 using testsupport::PumpUntil;
-using testsupport::SendClickAt;
-using testsupport::SendKeys;
 using testsupport::TInputButton;
 
 // A wide styled edit on the fixture's form, which is the active window so
 // that keys reach it; counts the edit's enter and exit events.
 struct EditUnderRealInput : EditFixture {
-  testsupport::TPointerKept Pointer;
+  testsupport::TUserHand Hand;
   TXPEdit* Edit = Make();
   TXPEdit* Other = Make(10, 60);
   int Enters = 0, Exits = 0;
@@ -65,14 +65,14 @@ TEST_F(EditUnderRealInput, CutFromItsOwnMenuThenTypingGoesInAtTheCutPoint) {
   FocusAndSelect(6, 4);
   Clipboard().Clear();
   testsupport::TMenuKey cut('T');  // "Cu&t"
-  SendClickAt(ScreenAt(8), TInputButton::Right);
+  ClickAt(ScreenAt(8), TInputButton::Right);
   ASSERT_TRUE(PumpUntil([&] { return cut.Pressed() && !ActivePopupMenu(); }));
   ASSERT_TRUE(PumpUntil([this] { return GetFocus() == Edit->Handle(); }));
   EXPECT_EQ(L"beta", Clipboard().AsText());
   EXPECT_EQ(L"alpha  gamma", Edit->Text());
   EXPECT_EQ(6, Edit->CaretPos());
   EXPECT_EQ(0, Edit->SelLength());
-  SendKeys({'X'});
+  PressKey('X');
   PumpUntil([this] { return Edit->Text() != L"alpha  gamma"; }, 1000);
   EXPECT_EQ(L"alpha x gamma", Edit->Text());
   EXPECT_EQ(7, Edit->CaretPos());
@@ -91,7 +91,7 @@ TEST_F(EditUnderRealInput, AFocusingRightClickSelectsTheWholeTextAndItsMenuOffer
     selStart = Edit->SelStart();
     selLength = Edit->SelLength();
   });
-  SendClickAt(ScreenAt(8), TInputButton::Right);
+  ClickAt(ScreenAt(8), TInputButton::Right);
   ASSERT_TRUE(PumpUntil([&] { return escape.Pressed() && !ActivePopupMenu(); }));
   EXPECT_TRUE(Edit->Focused());
   EXPECT_EQ(0, selStart);
@@ -117,12 +117,12 @@ TEST_F(EditUnderRealInput, ShiftHomeSelectsBackToTheStartOnlyWhileShiftIsStillHe
     Edit->SetFocus();
     Edit->SetSelStart(3);
     if (row.HeldWhileHandled) {
-      testsupport::SendKey(VK_SHIFT, false);
-      SendKeys({VK_HOME});
+      testsupport::KeyDown(VK_SHIFT);
+      PressKey(VK_HOME);
       PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
-      testsupport::SendKey(VK_SHIFT, true);
+      testsupport::KeyUp(VK_SHIFT);
     } else {
-      SendKeys({VK_SHIFT, VK_HOME});
+      PressKey(VK_HOME, {VK_SHIFT});
       PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
     }
     Application().ProcessMessages();

@@ -6,8 +6,8 @@
 #include "Convert.h"
 #include "XPEditTest.h"
 #include "XPExtEdits.h"
-#include "support/InputQueue.h"
 #include "support/PumpUntil.h"
+#include "support/RealInput.h"
 #include "support/ShiftedDeletion.h"
 
 #include <clocale>
@@ -80,14 +80,13 @@ TEST_F(EditInput, ShiftHeldChangesNothingOfWhatBackspaceAndACutDelete) {
     decltype(TCustomXPEdit::ShiftKeyDown) Saved = std::exchange(TCustomXPEdit::ShiftKeyDown, kKeyboardShift);
     ~TKeyboardShift() { TCustomXPEdit::ShiftKeyDown = Saved; }
   } keyboard;
-  testsupport::TUserHand hand;
   auto* edit = Make();
-  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit, hand);
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*edit);
   // The history edit deletes at the end of its text by its own rules.
   const std::wstring key = L"TvkTests\\EditShift" + std::to_wstring(GetCurrentProcessId());
   auto* history = Make<TXPHistoryEdit>(10, 40);
   history->SetRegKey(key);
-  testsupport::ExpectShiftHeldToDeleteAsWithout(*history, hand);
+  testsupport::ExpectShiftHeldToDeleteAsWithout(*history);
   delete history;  // it keeps its entries as its window goes
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, L"TvkTests");  // once no other test's keys stand in it
@@ -373,7 +372,7 @@ TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
   }
   // A real double click on "beta", into the unfocused edit: the first click
   // focuses it, the second selects the word.
-  testsupport::TPointerKept pointer;
+  testsupport::TUserHand hand;
   int dblClicks = 0;
   edit->OnDblClick = [&](TObject*) { ++dblClicks; };
   edit->SetWidth(300);
@@ -385,9 +384,9 @@ TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
   int x = 0;
   while (x < 300 && edit->CharIndexAt(x) != 8) ++x;
   SetForegroundWindow(form->Handle());
-  testsupport::SendMouseMove(edit->ClientToScreen(POINT{int(text.left) + x, edit->Height() / 2}));
-  testsupport::SendClick();
-  testsupport::SendClick();
+  testsupport::MoveMouseTo(edit->ClientToScreen(POINT{int(text.left) + x, edit->Height() / 2}));
+  testsupport::Click();
+  testsupport::Click();
   testsupport::PumpUntil([&] { return dblClicks > 0; }, 1000);
   Application().ProcessMessages();
   EXPECT_EQ(6, edit->SelStart());

@@ -106,21 +106,21 @@ TEST_F(ListLayoutTest, AButtonHeldBeyondTheRowsScrollsTheListAfterTheCurrentItem
       return list->TopIndex() <= item && item < list->TopIndex() + list->VisibleCount();
     };
     testsupport::TUserHand hand;
-    testsupport::PointerTo(list->ClientToScreen(POINT{5, row + 2}));
-    hand.Press();
+    testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, row + 2}));
+    testsupport::MouseDown();
     ASSERT_EQ(1, list->ItemIndex());
-    testsupport::PointerTo(list->ClientToScreen(POINT{5, h + 30}));
+    testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, h + 30}));
     testsupport::PumpFor(800);
     EXPECT_GT(list->TopIndex(), 0);
     EXPECT_GT(list->ItemIndex(), 8);
     EXPECT_TRUE(shown()) << list->TopIndex() << " " << list->ItemIndex();
     // Back above the rows: up again, the current item still in view.
     const int lowest = list->TopIndex();
-    testsupport::PointerTo(list->ClientToScreen(POINT{5, -30}));
+    testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, -30}));
     testsupport::PumpFor(800);
     EXPECT_LT(list->TopIndex(), lowest);
     EXPECT_TRUE(shown()) << list->TopIndex() << " " << list->ItemIndex();
-    hand.Release();
+    testsupport::MouseUp();
     EXPECT_FALSE(list->ScrollTimer().Enabled());
     delete list;
   }
@@ -134,14 +134,14 @@ TEST_F(ListLayoutTest, HeldFarAboveTheRowsTheListReachesItsFirstRow) {
   list->SetItemIndex(41);
   const int row = list->GetRowHeight(0);
   testsupport::TUserHand hand;
-  testsupport::PointerTo(list->ClientToScreen(POINT{5, row + 2}));
-  hand.Press();
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, row + 2}));
+  testsupport::MouseDown();
   ASSERT_EQ(41, list->ItemIndex());
-  testsupport::PointerTo(list->ClientToScreen(POINT{5, -150}));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, -150}));
   testsupport::PumpUntil([&] { return list->ItemIndex() == 0; }, 4000);
   EXPECT_EQ(0, list->ItemIndex());
   EXPECT_EQ(0, list->TopIndex());
-  hand.Release();
+  testsupport::MouseUp();
 }
 
 TEST_F(ListLayoutTest, HotItemFollowsTheMouseAndRepaintsOnlyCheckBoxes) {

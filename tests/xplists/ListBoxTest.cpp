@@ -194,9 +194,9 @@ TEST_F(ListBoxTest, AClickBelowTheLastItemWithNoneCurrentLeavesNoneCurrent) {
   ASSERT_EQ(0, marks());
   {
     testsupport::TUserHand hand;
-    testsupport::PointerTo(list->ClientToScreen(POINT{5, 6 * list->GetRowHeight(0)}));
-    hand.Press();
-    hand.Release();
+    testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, 6 * list->GetRowHeight(0)}));
+    testsupport::MouseDown();
+    testsupport::MouseUp();
   }
   EXPECT_EQ(-1, list->ItemIndex());
   EXPECT_EQ(0, marks());

@@ -243,8 +243,8 @@ struct HeldScrollBar : ScrollBar {
 
 TEST_F(HeldScrollBar, APagePressHeldStillStopsWhereTheThumbReachesThePointer) {
   // The thumb lies at 17..34; the pointer rests on the track at 40, after it.
-  testsupport::PointerTo(Screen(*bar, 40, 8));
-  hand.Press();
+  testsupport::MoveMouseTo(Screen(*bar, 40, 8));
+  testsupport::MouseDown();
   EXPECT_EQ(10, bar->Position());
   testsupport::PumpFor(1200);
   EXPECT_EQ(10, bar->Position()) << "the thumb 25..42 covers the pointer";
@@ -252,7 +252,7 @@ TEST_F(HeldScrollBar, APagePressHeldStillStopsWhereTheThumbReachesThePointer) {
   EXPECT_TRUE(thumb.left <= 40 && 40 < thumb.right);
   EXPECT_FALSE(bar->RepeatTimer().Enabled());
   EXPECT_EQ(TXPScrollElem::pseThumb, bar->HotElement());
-  hand.Release();
+  testsupport::MouseUp();
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scPageDown, TScrollCode::scEndScroll}), Codes());
 
   // In a combo's drop-down list: a press below the thumb pages down to the pointer and no further.
@@ -262,14 +262,14 @@ TEST_F(HeldScrollBar, APagePressHeldStillStopsWhereTheThumbReachesThePointer) {
   Record(listBar);
   const RECT track = listBar.AfterThumbRect();
   const int y = track.top + (track.bottom - track.top) / 2;
-  testsupport::PointerTo(Screen(listBar, 8, y));
-  hand.Press();
+  testsupport::MoveMouseTo(Screen(listBar, 8, y));
+  testsupport::MouseDown();
   testsupport::PumpFor(1200);
   const RECT under = listBar.ThumbRect();
   EXPECT_TRUE(under.top <= y && y < under.bottom) << listBar.Position();
   EXPECT_LT(listBar.Position(), listBar.UsedMax()) << "not paged on to the end";
   EXPECT_FALSE(listBar.RepeatTimer().Enabled());
-  hand.Release();
+  testsupport::MouseUp();
   EXPECT_EQ(1, Count(TScrollCode::scEndScroll));
   combo->SetDroppedDown(false);
 }
@@ -281,13 +281,13 @@ TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScroll
   Record(listBar);
   const RECT arrow = listBar.EndButtonRect();
   const POINT onArrow = Screen(listBar, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
-  testsupport::PointerTo(onArrow);
-  hand.Press();
+  testsupport::MoveMouseTo(onArrow);
+  testsupport::MouseDown();
   testsupport::PumpFor(300);
   ASSERT_EQ(TXPScrollElem::pseEndButton, listBar.PressedElement());
   ASSERT_GT(listBar.Position(), 0);
   // Escape closes the list while the arrow is still held.
-  testsupport::KeyStroke(VK_ESCAPE);
+  testsupport::PressKey(VK_ESCAPE);
   ASSERT_FALSE(combo->DroppedDown());
   const int closedAt = listBar.Position();
   EXPECT_EQ(TXPScrollElem::pseNone, listBar.PressedElement());
@@ -296,14 +296,14 @@ TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScroll
   EXPECT_EQ(TScrollCode::scEndScroll, Codes().back());
   testsupport::PumpFor(500);
   EXPECT_EQ(closedAt, listBar.Position()) << "no step after the list closed";
-  hand.Release();
+  testsupport::MouseUp();
 
   // Open again, the pointer resting on the arrow without a button: nothing scrolls.
   combo->SetDroppedDown(true);
   testsupport::PumpFor(20);
   const int reopenedAt = listBar.Position();
-  testsupport::PointerTo(POINT{onArrow.x, onArrow.y - 1});
-  testsupport::PointerTo(onArrow);
+  testsupport::MoveMouseTo(POINT{onArrow.x, onArrow.y - 1});
+  testsupport::MoveMouseTo(onArrow);
   testsupport::PumpFor(400);
   EXPECT_EQ(reopenedAt, listBar.Position());
   EXPECT_EQ(TXPScrollElem::pseEndButton, listBar.HotElement());
@@ -312,8 +312,8 @@ TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScroll
   // A free bar whose capture another window takes.
   Record(*bar);
   const POINT freeArrow = Screen(*bar, 112, 8);
-  testsupport::PointerTo(freeArrow);
-  hand.Press();
+  testsupport::MoveMouseTo(freeArrow);
+  testsupport::MouseDown();
   ASSERT_EQ(TXPScrollElem::pseEndButton, bar->PressedElement());
   HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetCapture(other);
@@ -323,34 +323,34 @@ TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScroll
   EXPECT_EQ(1, Count(TScrollCode::scEndScroll));
   ReleaseCapture();
   DestroyWindow(other);
-  hand.Release();
-  testsupport::PointerTo(POINT{freeArrow.x, freeArrow.y - 1});
-  testsupport::PointerTo(freeArrow);
+  testsupport::MouseUp();
+  testsupport::MoveMouseTo(POINT{freeArrow.x, freeArrow.y - 1});
+  testsupport::MoveMouseTo(freeArrow);
   testsupport::PumpFor(400);
   EXPECT_EQ(takenAt, bar->Position()) << "hovering over the arrow without a press";
 }
 
 TEST_F(HeldScrollBar, AReleaseEndsTheScrollOnceThoughItsOwnReleaseOfTheCapture) {
-  testsupport::PointerTo(Screen(*bar, 112, 8));
-  hand.Press();
+  testsupport::MoveMouseTo(Screen(*bar, 112, 8));
+  testsupport::MouseDown();
   EXPECT_EQ(Window(), GetCapture());
-  hand.Release();
+  testsupport::MouseUp();
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scLineDown, TScrollCode::scEndScroll}), Codes());
   // A dragged thumb whose capture goes is placed as at a release.
   bar->SetPosition(0);
   codes.clear();
-  testsupport::PointerTo(Screen(*bar, 22, 8));
-  hand.Press();
+  testsupport::MoveMouseTo(Screen(*bar, 22, 8));
+  testsupport::MouseDown();
   ASSERT_EQ(TXPScrollElem::pseThumb, bar->PressedElement());
-  testsupport::PointerTo(Screen(*bar, 57, 8));
+  testsupport::MoveMouseTo(Screen(*bar, 57, 8));
   EXPECT_EQ(46, bar->Position());
   SendMessageW(Window(), WM_CANCELMODE, 0, 0);
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(TXPScrollElem::pseNone, bar->PressedElement());
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scTrack, TScrollCode::scPosition, TScrollCode::scEndScroll}),
             Codes());
-  testsupport::PointerTo(Screen(*bar, 90, 8));
+  testsupport::MoveMouseTo(Screen(*bar, 90, 8));
   EXPECT_EQ(46, bar->Position()) << "a move after the press ended drags nothing";
 }
 
