@@ -10,8 +10,7 @@
 #include "cxMemo.h"
 #include "cxTextEdit.h"
 #include "support/FreedObjectWatch.h"
-#include "support/KeyChords.h"
-#include "support/SystemInput.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 
@@ -147,8 +146,8 @@ TEST_F(EditorFreedByItsHandler, AKeyHandlerThatFreesTheEditorEndsTheKeyCleanly) 
             AEdit.OnAfterKeyDown = [freeOn](TObject*, WORD&, TShiftState) { freeOn(TEvent::AfterDown); };
           },
           [key](TcxCustomTextEdit&) {
-            testsupport::TSystemInput input;
-            input.Key(key);
+            testsupport::TUserHand hand;
+            testsupport::PressKey(key);
           });
     }
 }
@@ -165,8 +164,8 @@ TEST_F(EditorFreedByItsHandler, AMouseDownHandlerThatFreesTheEditorEndsThePressC
         },
         [](TcxCustomTextEdit& AEdit) {
           const POINT at = InnerCentre(AEdit);
-          testsupport::TSystemInput input;
-          input.ClickLeft(at);
+          testsupport::TUserHand hand;
+          testsupport::ClickAt(at);
         });
   }
 }
@@ -184,10 +183,9 @@ TEST_F(EditorFreedByItsHandler, AWheelStepThatFreesTheEditorEndsTheWheelCleanly)
       [edit](TcxCustomTextEdit&, TFreeing& AFree) { edit->Properties().OnChange = [&AFree](TObject*) { AFree(); }; },
       [](TcxCustomTextEdit& AEdit) {
         const POINT at = InnerCentre(AEdit);
-        testsupport::TSystemInput input;
-        input.MoveTo(at);
-        testsupport::SendWheel(-WHEEL_DELTA);
-        testsupport::DeliverInput();
+        testsupport::TUserHand hand;
+        testsupport::MoveMouseTo(at);
+        testsupport::TurnWheel(-1);
       });
 }
 
@@ -210,8 +208,8 @@ TEST_F(EditorFreedByItsHandler, AFocusChangeHandlerThatFreesTheEditorEndsTheFocu
           watch, edit,
           [](TcxCustomTextEdit& AEdit, TFreeing& AFree) { AEdit.OnFocusChanged = [&AFree](TObject*) { AFree(); }; },
           [](TcxCustomTextEdit&) {
-            testsupport::TSystemInput input;
-            input.Key(VK_TAB);
+            testsupport::TUserHand hand;
+            testsupport::PressKey(VK_TAB);
           });
     }
 }
