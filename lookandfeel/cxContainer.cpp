@@ -27,6 +27,16 @@ struct TCountedLock {
   int& Count;
 };
 
+// Holds an object link for a scope: a handler that may free the container stops when it is cleared.
+struct TContainerLink {
+  explicit TContainerLink(TObject* AObject) : Link(AddObjectLink(AObject)) {}
+  ~TContainerLink() { RemoveObjectLink(Link); }
+  TContainerLink(const TContainerLink&) = delete;
+  TContainerLink& operator=(const TContainerLink&) = delete;
+  bool Alive() const { return Link && Link->Ref; }
+  TcxObjectLink* Link;
+};
+
 }  // namespace
 
 TcxStyleController* ContainerDefaultStyleController = nullptr;
@@ -982,8 +992,10 @@ bool TcxContainer::Focused() const {
 
 void TcxContainer::SetFocus() {
   if ((ComponentState() & csDesigning) || Focused()) return;
+  // The focus change's handlers may free the container.
+  TContainerLink link(this);
   TcxControl::SetFocus();
-  if (HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle()) {
+  if (link.Alive() && HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle()) {
     FocusInnerControl();
     if (TCustomForm* form = GetParentForm(this)) form->FocusControl(FInnerControl);
   }
@@ -1304,27 +1316,17 @@ bool TcxContainer::RefreshContainerView(POINT P, TcxMouseButton, bool, TShiftSta
 }
 
 void TcxContainer::InnerControlMouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TContainerLink link(this);
   FInnerControlMouseDown = true;
   struct TReset {
     bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInnerControlMouseDown};
+    const TContainerLink& Link;
+    ~TReset() {
+      if (Link.Alive()) Flag = false;
+    }
+  } reset{FInnerControlMouseDown, link};
   MouseDown(AButton, AShift, X, Y);
 }
-
-namespace {
-
-// Holds an object link for a scope: a handler that may free the container stops when it is cleared.
-struct TContainerLink {
-  explicit TContainerLink(TObject* AObject) : Link(AddObjectLink(AObject)) {}
-  ~TContainerLink() { RemoveObjectLink(Link); }
-  TContainerLink(const TContainerLink&) = delete;
-  TContainerLink& operator=(const TContainerLink&) = delete;
-  bool Alive() const { return Link && Link->Ref; }
-  TcxObjectLink* Link;
-};
-
-}  // namespace
 
 void TcxContainer::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
   TContainerLink link(this);
@@ -1641,8 +1643,9 @@ void TcxContainer::AlignControls(TControl* AControl, RECT& ARect) {
 }
 
 void TcxContainer::FocusChanged() {
+  TContainerLink link(this);
   TcxControl::FocusChanged();
-  ShortRefreshContainer(false);
+  if (link.Alive()) ShortRefreshContainer(false);
 }
 
 void TcxContainer::DoPaint() {
@@ -1769,9 +1772,14 @@ void TcxContainer::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
       }
-      TcxControl::WndProc(Message);
-      if (HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle() && FInnerControl->CanFocus())
-        FInnerControl->SetFocus();
+      {
+        // The focus change's handlers may free the container.
+        TContainerLink link(this);
+        TcxControl::WndProc(Message);
+        if (link.Alive() && HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle() &&
+            FInnerControl->CanFocus())
+          FInnerControl->SetFocus();
+      }
       return;
     case WM_KILLFOCUS:
       if (HasInnerControlHandle() && HWND(Message.WParam) == FInnerControl->Handle()) {
@@ -1806,8 +1814,10 @@ void TcxContainer::WndProc(TMessage& Message) {
 }
 
 void TcxContainer::KeyDown(WORD& Key, TShiftState Shift) {
+  TContainerLink link(this);
   TcxControl::KeyDown(Key, Shift);
-  if (Key != VK_TAB || !HandlesTabKey() || !IsContainerFocused() || (Shift & (ssCtrl | ssAlt))) return;
+  if (!link.Alive() || Key != VK_TAB || !HandlesTabKey() || !IsContainerFocused() || (Shift & (ssCtrl | ssAlt)))
+    return;
   if (TCustomForm* form = GetParentForm(this)) {
     Key = 0;
     TWinControl* current = form->ActiveControl() ? form->ActiveControl() : this;

@@ -1393,11 +1393,16 @@ bool TcxControl::HandleMouseWheel(int ADelta) {
 }
 
 bool TcxControl::DoMouseWheel(int ADelta, WPARAM AKeyState) {
+  // What the wheel changes may run a handler that frees the control.
+  TControlBaseLink link(this);
   struct TKeyStateScope {
     WPARAM& State;
     WPARAM Saved;
-    ~TKeyStateScope() { State = Saved; }
-  } keyState{FWheelKeyState, FWheelKeyState};
+    const TControlBaseLink& Link;
+    ~TKeyStateScope() {
+      if (Link.Alive()) State = Saved;
+    }
+  } keyState{FWheelKeyState, FWheelKeyState, link};
   FWheelKeyState = AKeyState;
   return HandleMouseWheel(ADelta);
 }

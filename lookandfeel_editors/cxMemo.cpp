@@ -21,6 +21,26 @@ private:
   int& FCount;
 };
 
+// Sets a flag of the memo for a scope and puts back what it held, unless the
+// memo was freed meanwhile (a key's handler may free it).
+class TMemoFlagScope {
+public:
+  TMemoFlagScope(bool& AFlag, bool AValue, const TcxObjectLinkScope& ALink)
+      : FFlag(AFlag), FSaved(AFlag), FLink(ALink) {
+    FFlag = AValue;
+  }
+  ~TMemoFlagScope() {
+    if (FLink.Alive()) FFlag = FSaved;
+  }
+  TMemoFlagScope(const TMemoFlagScope&) = delete;
+  TMemoFlagScope& operator=(const TMemoFlagScope&) = delete;
+
+private:
+  bool& FFlag;
+  bool FSaved;
+  const TcxObjectLinkScope& FLink;
+};
+
 // The memo's text and selection before a key.
 struct TMemoKeyState {
   WideString Text;
@@ -370,7 +390,11 @@ TcxCustomInnerMemo::TcxCustomInnerMemo(TComponent* AOwner) : TMemo(AOwner) {
   FIsCreating = false;
 }
 
-TcxCustomInnerMemo::~TcxCustomInnerMemo() { FContainer = nullptr; }
+TcxCustomInnerMemo::~TcxCustomInnerMemo() {
+  // A handler that freed the memo ends the step that ran it (see the links taken here).
+  ClearObjectLinks(this);
+  FContainer = nullptr;
+}
 
 bool TcxCustomInnerMemo::GetInterface(const GUID& iid, void** obj) {
   if (IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
@@ -464,9 +488,9 @@ void TcxCustomInnerMemo::WMKeyDown(TMessage& Message) {
   const TMemoKeyState state(*this);
   FInternalUpdating = false;
   FLastKey = 0;
-  // The dialog codes are asked while the key goes down: Escape is then left to the dialog.
-  TcxFlagScope escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE);
   TcxObjectLinkScope link(this);
+  // The dialog codes are asked while the key goes down: Escape is then left to the dialog.
+  TMemoFlagScope escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE, link);
   TMemo::WndProc(Message);
   if (!link.Alive()) return;
   WithContainer([](TcxCustomMemo& AMemo) { AMemo.UpdateScrollBarsParameters(); });
@@ -801,13 +825,14 @@ void TcxCustomMemo::InnerEditChanged(TObject* Sender) {
 }
 
 void TcxCustomMemo::DoEditKeyDown(WORD& Key, TShiftState Shift) {
+  TcxObjectLinkScope link(this);
   TcxCustomTextEdit::DoEditKeyDown(Key, Shift);
+  if (!link.Alive()) return;
   // Ctrl+A selects all, but only where there is a line to select.
   const bool ctrlA = Key == 'A' && (Shift & ssCtrl) && !(Shift & (ssShift | ssAlt));
   IcxInnerMemo* inner = InnerMemo();
   if (!ctrlA || !inner || inner->GetLines().Count() < 1) return;
   inner->SelectAll();
-  TcxObjectLinkScope link(this);
   if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
   if (!link.Alive()) return;
   FIsKeyPressHandled = true;

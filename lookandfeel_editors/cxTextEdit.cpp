@@ -1146,7 +1146,11 @@ TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* AOwner) : TCustomEdit
   FIsCreating = false;
 }
 
-TcxCustomInnerTextEdit::~TcxCustomInnerTextEdit() { FContainer = nullptr; }
+TcxCustomInnerTextEdit::~TcxCustomInnerTextEdit() {
+  // A handler that freed the edit ends the step that ran it (see the links taken here).
+  ClearObjectLinks(this);
+  FContainer = nullptr;
+}
 
 bool TcxCustomInnerTextEdit::GetInterface(const GUID& iid, void** obj) {
   if (IsEqualGUID(iid, IID_IcxContainerInnerControl)) {
@@ -1532,11 +1536,13 @@ TcxCustomEditClass TcxTextEditProperties::ContainerClass() { return EditClassOf<
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
   FText = GetInnerEditText();
+  // The inner edit's window outlives this part of the editor: what it hears
+  // from now on (the focus leaving it) must not reach the editor.
+  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FContainer = nullptr;
   FDestroying = true;
   if (TcxFormatController* controller = GetFormatController()) controller->RemoveListener(this);
   FILookupData = nullptr;
   FLookupData.reset();
-  if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->FContainer = nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE TcxCustomTextEdit::QueryInterface(REFIID AIID, void** AObject) {

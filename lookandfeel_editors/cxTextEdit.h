@@ -518,7 +518,8 @@ private:
 
 // Hands Key to the outer editor through APass. A key the editor clears marks
 // the inner control as updating internally, also when APass fails. False when
-// the call freed the inner control.
+// the call freed the inner control: the key is then cleared, so that nothing
+// after it (dialog keys, the default handling) touches the freed control.
 template <class TKey, class F>
 bool PassKeyToOuterEditor(TObject* AInner, bool& AInternalUpdating, TKey& Key, F&& APass) {
   TcxObjectLinkScope link(AInner);
@@ -528,7 +529,10 @@ bool PassKeyToOuterEditor(TObject* AInner, bool& AInternalUpdating, TKey& Key, F
     if (link.Alive() && Key == 0) AInternalUpdating = true;
     throw;
   }
-  if (!link.Alive()) return false;
+  if (!link.Alive()) {
+    Key = 0;
+    return false;
+  }
   if (Key == 0) AInternalUpdating = true;
   return true;
 }

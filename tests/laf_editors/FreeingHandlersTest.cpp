@@ -1,0 +1,231 @@
+// An editor freed by its own handler of a key, a press, the wheel or a focus
+// change: the message that ran the handler ends without touching the freed
+// editor or its inner control. Both live on guarded pages, so any touch of
+// either is counted. Also an editor freed while it holds the focus.
+#include <functional>
+#include <utility>
+
+#include "EditorsTest.h"
+#include "Forms.h"
+#include "cxMemo.h"
+#include "cxTextEdit.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+using namespace tvk;
+
+namespace laf_editors_test {
+
+namespace {
+
+// An editor whose inner control is guarded as well.
+template <class TEditor, class TInner>
+class TGuardedInnerEditor : public TEditor {
+ public:
+  using TEditor::TEditor;
+
+ protected:
+  TWinControl* CreateInnerControl() override { return new testsupport::TGuarded<TInner>(this); }
+};
+
+// A text editor that steps through its lookup items by the wheel, as list editors do.
+class TWheelSteppingTextEdit : public TcxTextEdit {
+ public:
+  using TcxTextEdit::TcxTextEdit;
+
+ protected:
+  bool CanNavigateLookupList(bool) override { return true; }
+};
+
+template <class TEditor, class TInner>
+using TWatched = testsupport::TGuarded<TGuardedInnerEditor<TEditor, TInner>>;
+using TWatchedTextEdit = TWatched<TcxTextEdit, TcxCustomInnerTextEdit>;
+using TWatchedMemo = TWatched<TcxMemo, TcxCustomInnerMemo>;
+using TWatchedSteppingEdit = TWatched<TWheelSteppingTextEdit, TcxCustomInnerTextEdit>;
+
+enum class TEditorKind { Text, Memo };
+
+// The editor a handler frees, once.
+struct TFreeing {
+  TcxCustomTextEdit* Edit = nullptr;
+  bool Freed = false;
+  void operator()() {
+    if (!std::exchange(Freed, true)) delete Edit;
+  }
+};
+
+class EditorFreedByItsHandler : public EditorsUnits {
+ protected:
+  void SetUp() override {
+    EditorsUnits::SetUp();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 320, 240);
+    // Before the editors: Tab goes from here to the editor.
+    Other = new TWinControl(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 200, 50, 20);
+    Other->SetTabStop(true);
+    Form->Show();
+    PumpWaiting();
+    SetForegroundWindow(Form->Handle());
+    ASSERT_TRUE(laf_test::PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }, 3000));
+  }
+  void TearDown() override {
+    Form.reset();
+    EditorsUnits::TearDown();
+  }
+  template <class T>
+  T* Make(int AHeight) {
+    T* edit = CreateComponent<T>(Form.get(), false);
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 185, AHeight);
+    return edit;
+  }
+  TcxCustomTextEdit* MakeEditor(TEditorKind AKind) {
+    if (AKind == TEditorKind::Text) return Make<TWatchedTextEdit>(21);
+    return Make<TWatchedMemo>(89);
+  }
+  // The editor's inner control focused, for keys from the system.
+  static bool FocusInner(TcxCustomTextEdit& AEdit) {
+    AEdit.SetFocus();
+    PumpWaiting();
+    return GetFocus() == AEdit.InnerControl()->Handle();
+  }
+  static POINT InnerCentre(TcxCustomTextEdit& AEdit) {
+    TWinControl* inner = AEdit.InnerControl();
+    return inner->ClientToScreen(POINT{inner->Width() / 2, inner->Height() / 2});
+  }
+  // AArm hangs a handler that frees AEdit on it; AAct gives the user's input
+  // and touches the editor only before it. The handler must have run, and
+  // nothing may have touched the editor or its inner control after it.
+  // (The editor is made while AWatch is in scope.)
+  static void ExpectFreedCleanly(const testsupport::TFreedObjectWatch& AWatch, TcxCustomTextEdit* AEdit,
+                                 const std::function<void(TcxCustomTextEdit&, TFreeing&)>& AArm,
+                                 const std::function<void(TcxCustomTextEdit&)>& AAct) {
+    TFreeing freeing{AEdit};
+    AArm(*AEdit, freeing);
+    AAct(*AEdit);
+    EXPECT_TRUE(freeing.Freed) << "the handler freed the editor";
+    if (!freeing.Freed) delete AEdit;
+    EXPECT_EQ(0, AWatch.Touches()) << "nothing touched the freed editor or its inner control";
+  }
+  std::unique_ptr<TForm> Form;
+  TWinControl* Other = nullptr;
+};
+
+}  // namespace
+
+// The editor's OnKeyDown, OnKeyPress, OnKeyUp or OnAfterKeyDown frees it, for
+// a plain key and for dialog keys; the key ends there.
+TEST_F(EditorFreedByItsHandler, AKeyHandlerThatFreesTheEditorEndsTheKeyCleanly) {
+  enum class TEvent { Down, Press, Up, AfterDown };
+  struct TCase {
+    TEvent Event;
+    WORD Key;
+  };
+  // Tab is never a character nor a key-up of the editor; it leaves a key-down
+  // unused, which the editor reports after the key went down.
+  const TCase cases[] = {{TEvent::Down, 'X'},     {TEvent::Down, VK_RETURN},  {TEvent::Down, VK_TAB},
+                         {TEvent::Press, 'X'},    {TEvent::Press, VK_RETURN}, {TEvent::Up, 'X'},
+                         {TEvent::Up, VK_RETURN}, {TEvent::AfterDown, VK_TAB}};
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (const auto& [event, key] : cases) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << ", event " << int(event) << ", key " << key);
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      ASSERT_TRUE(FocusInner(*edit));
+      ExpectFreedCleanly(
+          watch, edit,
+          [event](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+            const auto freeOn = [event, &AFree](TEvent AEvent) {
+              if (AEvent == event) AFree();
+            };
+            AEdit.OnKeyDown = [freeOn](TObject*, WORD&, TShiftState) { freeOn(TEvent::Down); };
+            AEdit.OnKeyPress = [freeOn](TObject*, wchar_t&) { freeOn(TEvent::Press); };
+            AEdit.OnKeyUp = [freeOn](TObject*, WORD&, TShiftState) { freeOn(TEvent::Up); };
+            AEdit.OnAfterKeyDown = [freeOn](TObject*, WORD&, TShiftState) { freeOn(TEvent::AfterDown); };
+          },
+          [key](TcxCustomTextEdit&) {
+            testsupport::TUserHand hand;
+            testsupport::PressKey(key);
+          });
+    }
+}
+
+// A press on the inner control whose OnMouseDown frees the editor.
+TEST_F(EditorFreedByItsHandler, AMouseDownHandlerThatFreesTheEditorEndsThePressCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
+    SCOPED_TRACE(int(kind));
+    testsupport::TFreedObjectWatch watch;
+    ExpectFreedCleanly(
+        watch, MakeEditor(kind),
+        [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          AEdit.OnMouseDown = [&AFree](TObject*, TMouseButton, TShiftState, int, int) { AFree(); };
+        },
+        [](TcxCustomTextEdit& AEdit) {
+          const POINT at = InnerCentre(AEdit);
+          testsupport::TUserHand hand;
+          testsupport::ClickAt(at);
+        });
+  }
+}
+
+// A wheel notch over the focused editor steps to the next item; the change
+// frees the editor.
+TEST_F(EditorFreedByItsHandler, AWheelStepThatFreesTheEditorEndsTheWheelCleanly) {
+  testsupport::TFreedObjectWatch watch;
+  TWatchedSteppingEdit* edit = Make<TWatchedSteppingEdit>(21);
+  for (const wchar_t* item : {L"Apple", L"Banana"}) edit->Properties().LookupItems().Add(item);
+  ASSERT_TRUE(FocusInner(*edit));
+  edit->SetItemIndex(0);
+  ExpectFreedCleanly(
+      watch, edit,
+      [edit](TcxCustomTextEdit&, TFreeing& AFree) { edit->Properties().OnChange = [&AFree](TObject*) { AFree(); }; },
+      [](TcxCustomTextEdit& AEdit) {
+        const POINT at = InnerCentre(AEdit);
+        testsupport::TUserHand hand;
+        testsupport::MoveMouseTo(at);
+        testsupport::TurnWheel(-1);
+      });
+}
+
+// The focus comes in by Tab, or leaves by Tab, and the editor's
+// OnFocusChanged frees it.
+TEST_F(EditorFreedByItsHandler, AFocusChangeHandlerThatFreesTheEditorEndsTheFocusChangeCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (bool entering : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << (entering ? ", entering" : ", leaving"));
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      if (entering) {
+        Other->SetFocus();
+        PumpWaiting();
+        ASSERT_EQ(Other->Handle(), GetFocus());
+      } else {
+        ASSERT_TRUE(FocusInner(*edit));
+      }
+      ExpectFreedCleanly(
+          watch, edit,
+          [](TcxCustomTextEdit& AEdit, TFreeing& AFree) { AEdit.OnFocusChanged = [&AFree](TObject*) { AFree(); }; },
+          [](TcxCustomTextEdit&) {
+            testsupport::TUserHand hand;
+            testsupport::PressKey(VK_TAB);
+          });
+    }
+}
+
+// Freed while its inner control holds the focus: the focus leaving the
+// inner control on its way out never calls into the editor's remains.
+TEST_F(EditorFreedByItsHandler, AnEditorFreedWhileFocusedGoesQuietly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
+    SCOPED_TRACE(int(kind));
+    testsupport::TFreedObjectWatch watch;
+    TcxCustomTextEdit* edit = MakeEditor(kind);
+    ASSERT_TRUE(FocusInner(*edit));
+    delete edit;
+    PumpWaiting();
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+}  // namespace laf_editors_test
