@@ -17,4 +17,11 @@ if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
   "$WINELOADER" "$@" >"$out" 2>&1 </dev/null || status=$?
 fi
 cat "$out"
+# A test program that started its tests must also report their end: Wine ends
+# a process whose stack overflowed with status 0, and such a run passed.
+if [ "$status" -eq 0 ] && grep -q '^\[==========\] Running' "$out" &&
+  ! grep -q '^\[==========\] .* ran\.' "$out"; then
+  echo "wine-run: the tests started but never reported their end" >&2
+  status=1
+fi
 exit $status
