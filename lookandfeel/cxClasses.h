@@ -405,17 +405,24 @@ private:
   TcxObjectLink* FLink;
 };
 
-// Sets a flag for a scope and puts back what it held.
+// Sets a flag for a scope and puts back what it held; with AOwner, only while
+// the flag's owner lives (a handler run inside the scope may free it).
 class TcxFlagScope {
 public:
-  TcxFlagScope(bool& AFlag, bool AValue) : FFlag(AFlag), FSaved(AFlag) { FFlag = AValue; }
-  ~TcxFlagScope() { FFlag = FSaved; }
+  TcxFlagScope(bool& AFlag, bool AValue, const TcxObjectLinkScope* AOwner = nullptr)
+      : FFlag(AFlag), FSaved(AFlag), FOwner(AOwner) {
+    FFlag = AValue;
+  }
+  ~TcxFlagScope() {
+    if (!FOwner || FOwner->Alive()) FFlag = FSaved;
+  }
   TcxFlagScope(const TcxFlagScope&) = delete;
   TcxFlagScope& operator=(const TcxFlagScope&) = delete;
 
 private:
   bool& FFlag;
   bool FSaved;
+  const TcxObjectLinkScope* FOwner;
 };
 
 // ---- Free functions

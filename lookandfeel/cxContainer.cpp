@@ -27,16 +27,6 @@ struct TCountedLock {
   int& Count;
 };
 
-// Holds an object link for a scope: a handler that may free the container stops when it is cleared.
-struct TContainerLink {
-  explicit TContainerLink(TObject* AObject) : Link(AddObjectLink(AObject)) {}
-  ~TContainerLink() { RemoveObjectLink(Link); }
-  TContainerLink(const TContainerLink&) = delete;
-  TContainerLink& operator=(const TContainerLink&) = delete;
-  bool Alive() const { return Link && Link->Ref; }
-  TcxObjectLink* Link;
-};
-
 }  // namespace
 
 TcxStyleController* ContainerDefaultStyleController = nullptr;
@@ -993,7 +983,7 @@ bool TcxContainer::Focused() const {
 void TcxContainer::SetFocus() {
   if ((ComponentState() & csDesigning) || Focused()) return;
   // The focus change's handlers may free the container.
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::SetFocus();
   if (link.Alive() && HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle()) {
     FocusInnerControl();
@@ -1316,11 +1306,11 @@ bool TcxContainer::RefreshContainerView(POINT P, TcxMouseButton, bool, TShiftSta
 }
 
 void TcxContainer::InnerControlMouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   FInnerControlMouseDown = true;
   struct TReset {
     bool& Flag;
-    const TContainerLink& Link;
+    const TcxObjectLinkScope& Link;
     ~TReset() {
       if (Link.Alive()) Flag = false;
     }
@@ -1329,13 +1319,13 @@ void TcxContainer::InnerControlMouseDown(TMouseButton AButton, TShiftState AShif
 }
 
 void TcxContainer::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::MouseDown(AButton, AShift, X, Y);
   if (link.Alive() && IsMouseTracking(this)) UpdateHotTrackState({X, Y}, MapMouseButton(AButton), true, AShift);
 }
 
 void TcxContainer::MouseMove(TShiftState AShift, int X, int Y) {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::MouseMove(AShift, X, Y);
   if (!link.Alive()) return;
   UpdateHotTrackState({X, Y}, cxmbNone, true, AShift);
@@ -1343,7 +1333,7 @@ void TcxContainer::MouseMove(TShiftState AShift, int X, int Y) {
 }
 
 void TcxContainer::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::MouseUp(AButton, AShift, X, Y);
   if (link.Alive()) UpdateHotTrackState({X, Y}, MapMouseButton(AButton), true, AShift);
 }
@@ -1643,7 +1633,7 @@ void TcxContainer::AlignControls(TControl* AControl, RECT& ARect) {
 }
 
 void TcxContainer::FocusChanged() {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::FocusChanged();
   if (link.Alive()) ShortRefreshContainer(false);
 }
@@ -1774,7 +1764,7 @@ void TcxContainer::WndProc(TMessage& Message) {
       }
       {
         // The focus change's handlers may free the container.
-        TContainerLink link(this);
+        TcxObjectLinkScope link(this);
         TcxControl::WndProc(Message);
         if (link.Alive() && HasInnerControlHandle() && HandleAllocated() && GetFocus() == Handle() &&
             FInnerControl->CanFocus())
@@ -1814,7 +1804,7 @@ void TcxContainer::WndProc(TMessage& Message) {
 }
 
 void TcxContainer::KeyDown(WORD& Key, TShiftState Shift) {
-  TContainerLink link(this);
+  TcxObjectLinkScope link(this);
   TcxControl::KeyDown(Key, Shift);
   if (!link.Alive() || Key != VK_TAB || !HandlesTabKey() || !IsContainerFocused() || (Shift & (ssCtrl | ssAlt)))
     return;

@@ -627,16 +627,6 @@ int ControlBaseWheelScrollLines() {
   return int(lines);
 }
 
-// Releases what the object link guards when the handler ends.
-struct TControlBaseLink {
-  explicit TControlBaseLink(TObject* AObject) : Link(AddObjectLink(AObject)) {}
-  ~TControlBaseLink() { RemoveObjectLink(Link); }
-  TControlBaseLink(const TControlBaseLink&) = delete;
-  TControlBaseLink& operator=(const TControlBaseLink&) = delete;
-  bool Alive() const { return Link && Link->Ref; }
-  TcxObjectLink* Link;
-};
-
 POINT ControlBaseMessagePoint(TControl* AControl, LPARAM lParam) {
   if (AControl->Width() > 32768 || AControl->Height() > 32768) return AControl->ScreenToClient(SafeGetCursorPos());
   return {short(LOWORD(lParam)), short(HIWORD(lParam))};
@@ -1072,7 +1062,7 @@ void TcxControlScrollBar::ApplyData() {
 }
 
 void TcxControlScrollBar::WndProc(TMessage& Message) {
-  TControlBaseLink link(this);
+  TcxObjectLinkScope link(this);
   if (Message.Msg == WM_LBUTTONDOWN && Parent()) {
     auto* control = dynamic_cast<TcxControl*>(Parent());
     if (control ? control->FocusOnChildClick() : Parent()->CanFocus()) Parent()->SetFocus();
@@ -1394,11 +1384,11 @@ bool TcxControl::HandleMouseWheel(int ADelta) {
 
 bool TcxControl::DoMouseWheel(int ADelta, WPARAM AKeyState) {
   // What the wheel changes may run a handler that frees the control.
-  TControlBaseLink link(this);
+  TcxObjectLinkScope link(this);
   struct TKeyStateScope {
     WPARAM& State;
     WPARAM Saved;
-    const TControlBaseLink& Link;
+    const TcxObjectLinkScope& Link;
     ~TKeyStateScope() {
       if (Link.Alive()) State = Saved;
     }
@@ -1611,7 +1601,7 @@ void TcxControl::CreateWnd() {
 }
 
 void TcxControl::WndProc(TMessage& Message) {
-  TControlBaseLink link(this);
+  TcxObjectLinkScope link(this);
   if (Message.Msg == WM_RBUTTONUP) FMouseRightButtonReleased = true;
   if (IsOwnAutomaticDragPress(Message)) {
     // The control takes the press itself (focus, MouseDown, its own drag
@@ -1619,7 +1609,7 @@ void TcxControl::WndProc(TMessage& Message) {
     if (Message.Msg == WM_LBUTTONDBLCLK && !(ControlStyle() & csDoubleClicks)) Message.Msg = WM_LBUTTONDOWN;
     SetControlState(ControlState() | csLButtonDown);
     struct TClearLButtonDown {
-      TControlBaseLink& Link;
+      TcxObjectLinkScope& Link;
       TcxControl* Control;
       ~TClearLButtonDown() {
         if (Link.Alive()) Control->SetControlState(Control->ControlState() & ~csLButtonDown);
@@ -1729,13 +1719,13 @@ void TcxControl::RunContentAutoScroll() {
   const bool horz = FHScrollBar && FHScrollBar->Visible();
   const bool vert = FVScrollBar && FVScrollBar->Visible();
   if ((!horz && !vert) || !HandleAllocated() || FIsScrollingContent) return;
-  TControlBaseLink link(this);
+  TcxObjectLinkScope link(this);
   FIsScrollingContent = true;
   const HWND wnd = Handle();
   const POINT centre = SafeGetCursorPos();
   // Capture, timer, cursor and flag are given back however the loop ends.
   struct TAutoScrollEnd {
-    TControlBaseLink& Link;
+    TcxObjectLinkScope& Link;
     TcxControl* Control;
     HWND Wnd;
     UINT_PTR Timer = 0;
@@ -1803,7 +1793,7 @@ void TcxControl::RunContentAutoScroll() {
 
 void TcxControl::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
   FMouseDownPos = {X, Y};
-  TControlBaseLink link(this);
+  TcxObjectLinkScope link(this);
   if (CanFocusOnClickAt(X, Y) && !(AShift & ssDouble)) {
     const RECT before = BoundsRect();
     if (!Focused() && CanFocus()) SetFocus();

@@ -21,26 +21,6 @@ private:
   int& FCount;
 };
 
-// Sets a flag of the memo for a scope and puts back what it held, unless the
-// memo was freed meanwhile (a key's handler may free it).
-class TMemoFlagScope {
-public:
-  TMemoFlagScope(bool& AFlag, bool AValue, const TcxObjectLinkScope& ALink)
-      : FFlag(AFlag), FSaved(AFlag), FLink(ALink) {
-    FFlag = AValue;
-  }
-  ~TMemoFlagScope() {
-    if (FLink.Alive()) FFlag = FSaved;
-  }
-  TMemoFlagScope(const TMemoFlagScope&) = delete;
-  TMemoFlagScope& operator=(const TMemoFlagScope&) = delete;
-
-private:
-  bool& FFlag;
-  bool FSaved;
-  const TcxObjectLinkScope& FLink;
-};
-
 // The memo's text and selection before a key.
 struct TMemoKeyState {
   WideString Text;
@@ -490,7 +470,7 @@ void TcxCustomInnerMemo::WMKeyDown(TMessage& Message) {
   FLastKey = 0;
   TcxObjectLinkScope link(this);
   // The dialog codes are asked while the key goes down: Escape is then left to the dialog.
-  TMemoFlagScope escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE, link);
+  TcxFlagScope escape(FEscapePressed, FEscapePressed || Message.WParam == VK_ESCAPE, &link);
   TMemo::WndProc(Message);
   if (!link.Alive()) return;
   WithContainer([](TcxCustomMemo& AMemo) { AMemo.UpdateScrollBarsParameters(); });
