@@ -46,12 +46,7 @@ protected:
   }
   // The editor on a shown form beside another focusable control.
   void PlaceOnForm() {
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 300, 200);
-    Other = new TWinControl(Form.get());
-    Other->SetParent(Form.get());
-    Other->SetBounds(10, 100, 50, 20);
-    Other->SetTabStop(true);
+    Other = MakeFormWithOther(Form, 300, 200, 100);
     Edit->SetParent(Form.get());
     Edit->SetBounds(10, 10, 120, 24);
     Form->Show();

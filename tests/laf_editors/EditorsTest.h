@@ -2,10 +2,13 @@
 // Helpers of the editors' data-layer tests: a fixture that starts the core
 // services, the look-and-feel library and the editors' units as the module
 // does and stops them after each test.
+#include "Forms.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "lookandfeel/LookAndFeelTest.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace laf_editors_test {
 
@@ -23,6 +26,19 @@ struct TEditingAnswer {
     };
   }
 };
+
+// A form of AWidth by AHeight with another focusable control at AOtherTop,
+// for the focus to come from and go to; answers that control.
+inline tvk::TWinControl* MakeFormWithOther(std::unique_ptr<tvk::TForm>& AForm, int AWidth, int AHeight,
+                                           int AOtherTop) {
+  AForm = std::make_unique<tvk::TForm>(nullptr);
+  AForm->SetBounds(0, 0, AWidth, AHeight);
+  auto* other = new tvk::TWinControl(AForm.get());
+  other->SetParent(AForm.get());
+  other->SetBounds(10, AOtherTop, 50, 20);
+  other->SetTabStop(true);
+  return other;
+}
 
 class EditorsUnits : public ::testing::Test {
 protected:

@@ -58,13 +58,8 @@ class EditorFreedByItsHandler : public EditorsUnits {
  protected:
   void SetUp() override {
     EditorsUnits::SetUp();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 320, 240);
     // Before the editors: Tab goes from here to the editor.
-    Other = new TWinControl(Form.get());
-    Other->SetParent(Form.get());
-    Other->SetBounds(10, 200, 50, 20);
-    Other->SetTabStop(true);
+    Other = MakeFormWithOther(Form, 320, 240, 200);
     Form->Show();
     PumpWaiting();
     SetForegroundWindow(Form->Handle());

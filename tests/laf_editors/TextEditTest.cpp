@@ -82,12 +82,7 @@ class TextEdit : public EditorsUnits {
 protected:
   void SetUp() override {
     EditorsUnits::SetUp();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 320, 200);
-    Other = new TWinControl(Form.get());
-    Other->SetParent(Form.get());
-    Other->SetBounds(10, 120, 50, 20);
-    Other->SetTabStop(true);
+    Other = MakeFormWithOther(Form, 320, 200, 120);
     Edit = MakeEdit<TcxTextEdit>(10);
     Form->Show();
     PumpWaiting();
