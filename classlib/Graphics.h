@@ -270,6 +270,18 @@ private:
   int FLockCount = 0;
 };
 
+// A canvas held locked for a scope, while other code draws on its context directly.
+class TCanvasLock {
+public:
+  explicit TCanvasLock(TCanvas& canvas) : FCanvas(canvas) { FCanvas.Lock(); }
+  ~TCanvasLock() { FCanvas.Unlock(); }
+  TCanvasLock(const TCanvasLock&) = delete;
+  TCanvasLock& operator=(const TCanvasLock&) = delete;
+
+private:
+  TCanvas& FCanvas;
+};
+
 class EInvalidGraphic : public Exception { public: using Exception::Exception; };
 class EInvalidGraphicOperation : public Exception { public: using Exception::Exception; };
 

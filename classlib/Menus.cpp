@@ -13,10 +13,6 @@ namespace {
 TPopupMenu* gActivePopup = nullptr;
 TPopupMenuShow gPopupMenuShow;
 
-// The items that show a picture, by the index each carries as its item data:
-// the system's menu asks the menu's window to measure and draw them
-// (HBMMENU_CALLBACK), so that the picture lies on whatever the item's
-// ground is, selected or not.
 // Whether Item is Parent or lies below it.
 bool Contains(const TMenuItem& parent, const TMenuItem* item) {
   if (&parent == item) return true;
@@ -25,8 +21,12 @@ bool Contains(const TMenuItem& parent, const TMenuItem* item) {
   return false;
 }
 
-// The menu's loop runs the program's messages: a menu or item freed meanwhile
-// is drawn no more (a freed menu clears the active one).
+// The items that show a picture, by the index each carries as its item data:
+// the system's menu asks the menu's window to measure and draw them
+// (HBMMENU_CALLBACK), so that the picture lies on whatever the item's
+// ground is, selected or not. The menu's loop runs the program's messages: a
+// menu or item freed meanwhile is drawn no more (a freed menu clears the
+// active one).
 struct TMenuPictures {
   const TPopupMenu* Menu = nullptr;
   const TMenuItem* Root = nullptr;

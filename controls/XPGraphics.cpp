@@ -328,11 +328,7 @@ void CaptureControlImage(TWinControl& control, TBitmap& bitmap) {
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   bitmap.SetSize(control.Width(), control.Height());
   TCanvas& canvas = bitmap.Canvas();
-  canvas.Lock();
-  struct TUnlock {
-    TCanvas& Canvas;
-    ~TUnlock() { Canvas.Unlock(); }
-  } unlock{canvas};
+  const TCanvasLock lock(canvas);
   control.Perform(WM_PRINT, reinterpret_cast<WPARAM>(canvas.Handle()),
                   PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
   WINDOWINFO info{};

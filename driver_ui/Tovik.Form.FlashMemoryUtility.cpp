@@ -576,9 +576,8 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
     shownBase = base;
     EditFlashSize->SetText(IntToStr(size));
   } else if (FFlashUtility && FFlashUtility.GetFlashMemorySpaceCount() > 0) {
-    int32_t space = 0, width = 0;
     uint32_t start = 0, end = 0;
-    FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+    FirstSpaceBounds(start, end);
     shownBase = start;
     EditFlashSize->SetText(IntToStr(int64_t(end) - int64_t(start)));
   }
@@ -682,10 +681,14 @@ bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size
 
 bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
   if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return false;
-  int32_t space = 0, width = 0;
   uint32_t start = 0, end = 0;
-  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  FirstSpaceBounds(start, end);
   return start == Base;
+}
+
+void TFlashMemoryUtilityForm::FirstSpaceBounds(uint32_t& Start, uint32_t& End) {
+  int32_t space = 0, width = 0;
+  FFlashUtility.GetFlashMemorySpace(0, space, Start, End, width);
 }
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
@@ -994,9 +997,8 @@ bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Leng
   if (last <= int64_t(UINT32_MAX) && FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last)) &&
       int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(last)))) < SectorCount())
     return true;
-  int32_t space = 0, width = 0;
   uint32_t start = 0, end = 0;
-  FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  FirstSpaceBounds(start, end);
   ShowErrorMessage(L"The file does not fit the flash memory space: it ends at " + FormatHex0x(last, 8) +
                    L", the space at " + FormatHex0x(end, 8) + L"!");
   return false;
@@ -1217,9 +1219,8 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
   if (!SectorInSpace(end, L"End sector", count)) return;
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
-    int32_t space = 0, width = 0;
     uint32_t spaceStart = 0, spaceEnd = 0;
-    FFlashUtility.GetFlashMemorySpace(0, space, spaceStart, spaceEnd, width);
+    FirstSpaceBounds(spaceStart, spaceEnd);
     if (FFlashUtility.GetFlashAddressFromSector(0, start) > spaceEnd &&
         !ConfirmOkCancel(
             L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))

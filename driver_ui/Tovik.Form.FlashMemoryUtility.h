@@ -182,6 +182,8 @@ private:
   bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width);
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
+  // Where the writer's flash space 0 starts and ends.
+  void FirstSpaceBounds(uint32_t& Start, uint32_t& End);
   // The writer's private face (null: a writer of no family of the module).
   ComRef<IFlashWriterFace> Face(const IFlashWriter& Writer) const;
   TFlashWriterKind Kind() const;

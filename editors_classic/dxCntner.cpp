@@ -579,23 +579,25 @@ void TdxInplaceEdit::SetActive(bool value) {
   if (IsNeededRedraw() && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-void TdxInplaceEdit::ValidateEdit() {
-  if (!GetEditModified() || FLockValidate != 0) return;
+bool TdxInplaceEdit::EntryAccepted(WideString& errorText) {
+  if (!GetEditModified() || FLockValidate != 0) return true;
   bool accept = true;
-  WideString errorText = LoadResString(&sdxInvalidInput);
+  errorText = LoadResString(&sdxInvalidInput);
   if (OnValidate) OnValidate(this, errorText, accept);
-  if (accept) return;
+  return accept;
+}
+
+void TdxInplaceEdit::ValidateEdit() {
+  WideString errorText;
+  if (EntryAccepted(errorText)) return;
   MessageBeep(0);
   if (HandleAllocated() && IsWindowVisible(Handle())) ::SetFocus(Handle());
   throw EdxEditInvalidInput(errorText);
 }
 
 bool TdxInplaceEdit::IsEditValid() {
-  if (!GetEditModified() || FLockValidate != 0) return true;
-  bool accept = true;
-  WideString errorText = LoadResString(&sdxInvalidInput);
-  if (OnValidate) OnValidate(this, errorText, accept);
-  return accept;
+  WideString errorText;
+  return EntryAccepted(errorText);
 }
 
 bool TdxInplaceEdit::CanEditValue() {

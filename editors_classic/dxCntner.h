@@ -385,6 +385,9 @@ protected:
   virtual bool NeedsFocusRedraw() { return !IsEditClass(); }
   virtual bool IsResetTextClass() { return IsEditClass(); }
   bool IsAutoSizeActive() { return FAutoSize && !IsInplace(); }
+  // The entry is unmodified, validation is locked, or OnValidate accepts it;
+  // otherwise ErrorText is what OnValidate left to show.
+  bool EntryAccepted(WideString& errorText);
 
   TVK_MESSAGES();
   void WMKeyDown(TMessage& message);

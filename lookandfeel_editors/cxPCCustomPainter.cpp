@@ -131,18 +131,6 @@ TcxButtonState CloseButtonLookAndFeelState(TcxPCNavigatorButtonState AState) {
   constexpr TcxButtonState kStates[] = {cxbsNormal, cxbsPressed, cxbsHot, cxbsDisabled};
   return kStates[AState];
 }
-
-// Keeps a bitmap's canvas locked while the painter draws on its context directly.
-class TBitmapCanvasLock {
-public:
-  explicit TBitmapCanvasLock(TBitmap& ABitmap) : FCanvas(ABitmap.Canvas()) { FCanvas.Lock(); }
-  ~TBitmapCanvasLock() { FCanvas.Unlock(); }
-  TBitmapCanvasLock(const TBitmapCanvasLock&) = delete;
-  TBitmapCanvasLock& operator=(const TBitmapCanvasLock&) = delete;
-
-private:
-  TCanvas& FCanvas;
-};
 }  // namespace
 
 void TcxPCCustomPainter::PaintTabCloseButton(TcxCanvas& ACanvas, int ATabVisibleIndex) {
@@ -162,7 +150,7 @@ void TcxPCCustomPainter::PaintTabCloseButton(TcxCanvas& ACanvas, int ATabVisible
     return;
   }
   TcxBitmap bitmap(r, TPixelFormat::pf32bit);
-  const TBitmapCanvasLock lock(bitmap);
+  const TCanvasLock lock(bitmap.Canvas());
   BitBlt(bitmap.Canvas().Handle(), 0, 0, bitmap.Width(), bitmap.Height(), ACanvas.Handle(), r.left, r.top, SRCCOPY);
   bitmap.Rotate(PCCounterAngle(angle));
   drawGlyph(bitmap.cxCanvas(), bitmap.ClientRect());
@@ -182,7 +170,7 @@ void TcxPCCustomPainter::PaintTabImage(TcxCanvas& ACanvas, const RECT& R, int AT
   // The tab's background under R, turned back to the image's own orientation: the image list
   // draws the image on it and turns both together.
   TcxBitmap32 background(width, height);
-  const TBitmapCanvasLock backgroundLock(background);
+  const TCanvasLock backgroundLock(background.Canvas());
   TcxCanvas& backgroundCanvas = background.cxCanvas();
   backgroundCanvas.SetWindowOrg({R.left, R.top});
   PaintTabBackground(backgroundCanvas, R, ATabVisibleIndex, ABkColor);
@@ -191,7 +179,7 @@ void TcxPCCustomPainter::PaintTabImage(TcxCanvas& ACanvas, const RECT& R, int AT
   // Square, so that the turned result fits whichever way the image lies.
   const int side = std::max(width, height);
   TcxBitmap32 work(side, side);
-  const TBitmapCanvasLock workLock(work);
+  const TCanvasLock workLock(work.Canvas());
   BitBlt(work.Canvas().Handle(), 0, 0, background.Width(), background.Height(), background.Canvas().Handle(), 0, 0,
          SRCCOPY);
   ImagePainter().Draw(work.cxCanvas(), 0, 0, hot, AEnabled, UseNativePainting(), ABkColor, AImageIndex);

@@ -355,11 +355,7 @@ void TcxPCStandardPainter::PaintTabBuffered(TcxCanvas& ACanvas, int ATab) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   TcxBitmap32 bitmap(r.right - r.left, r.bottom - r.top);
   TcxCanvas& canvas = bitmap.cxCanvas();
-  bitmap.Canvas().Lock();
-  struct TUnlock {
-    TcxBitmap32& B;
-    ~TUnlock() { B.Canvas().Unlock(); }
-  } unlock{bitmap};
+  const TCanvasLock lock(bitmap.Canvas());
   canvas.SetWindowOrg({r.left, r.top});
   PaintTabBackground(canvas, r, ATab, GetTabColor(ATab));
   PaintTabShape(canvas, ATab);
@@ -1232,12 +1228,8 @@ void TcxPCTabsPainter::PaintTabBuffered(TcxCanvas& ACanvas, int ATab) {
   TcxTabViewInfo* tab = GetTabViewInfo(ATab);
   RECT d = tab->FullRect();
   TcxBitmap32 bitmap(1, 1);
-  bitmap.Canvas().Lock();
   {
-    struct TUnlock {
-      TcxBitmap32& B;
-      ~TUnlock() { B.Canvas().Unlock(); }
-    } unlock{bitmap};
+    const TCanvasLock lock(bitmap.Canvas());
     PaintNativeTabBitmap(bitmap, ATab);
     // Under native drawing the tab's content is laid out against the tab's own origin already.
     PaintTabContent(bitmap.cxCanvas(), ATab);

@@ -5,6 +5,7 @@
 #include "support/RecordedDialogs.h"
 #include "support/TestFolder.h"
 #include "support/FolderTests.h"
+#include "support/HexFile.h"
 
 #include <cstdint>
 #include <map>
@@ -45,27 +46,11 @@ public:
   std::vector<Chunk> Chunks;
 };
 
-// One Intel HEX line with a correct checksum, plus Delta.
-inline std::string HexLine(unsigned type, unsigned offset, const std::vector<std::uint8_t>& data, int delta = 0) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string line = ":";
-  unsigned sum = 0;
-  auto put = [&](unsigned byte) {
-    line += digits[(byte >> 4) & 0xF];
-    line += digits[byte & 0xF];
-    sum += byte;
-  };
-  put(unsigned(data.size()));
-  put(offset >> 8);
-  put(offset & 0xFF);
-  put(type);
-  for (std::uint8_t b : data) put(b);
-  put((0x100 - (sum & 0xFF) + unsigned(delta)) & 0xFF);
-  return line + "\n";
-}
-inline std::string HexData(unsigned offset, const std::vector<std::uint8_t>& data) { return HexLine(0, offset, data); }
-inline std::string HexLinear(unsigned upper) { return HexLine(4, 0, {std::uint8_t(upper >> 8), std::uint8_t(upper)}); }
-inline std::string HexEnd() { return ":00000001FF\n"; }
+// Intel HEX lines made by hand.
+using testsupport::HexData;
+using testsupport::HexEnd;
+using testsupport::HexLine;
+using testsupport::HexLinear;
 
 inline std::vector<std::uint8_t> Bytes(std::uint8_t first, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);

@@ -1,17 +1,38 @@
 #pragma once
-// Program files for tests: bytes written as an Intel HEX file in the
-// temporary folder, as a toolchain writes one.
+// Program files for tests: Intel HEX lines made by hand, and bytes written as
+// an Intel HEX file in the temporary folder, as a toolchain writes one.
 #include "support/TestFolder.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// One Intel HEX line with a correct checksum, plus Delta.
+inline std::string HexLine(unsigned type, unsigned offset, const std::vector<std::uint8_t>& data, int delta = 0) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string line = ":";
+  unsigned sum = 0;
+  auto put = [&](unsigned byte) {
+    line += digits[(byte >> 4) & 0xF];
+    line += digits[byte & 0xF];
+    sum += byte;
+  };
+  put(unsigned(data.size()));
+  put(offset >> 8);
+  put(offset & 0xFF);
+  put(type);
+  for (std::uint8_t b : data) put(b);
+  put((0x100 - (sum & 0xFF) + unsigned(delta)) & 0xFF);
+  return line + "\n";
+}
+inline std::string HexData(unsigned offset, const std::vector<std::uint8_t>& data) { return HexLine(0, offset, data); }
+inline std::string HexLinear(unsigned upper) { return HexLine(4, 0, {std::uint8_t(upper >> 8), std::uint8_t(upper)}); }
+inline std::string HexEnd() { return ":00000001FF\n"; }
 
 // Bytes as the Intel HEX file Name in the temporary folder, at Address:
 // 16 a record, an extended linear address record wherever the upper half of
@@ -21,33 +42,20 @@ inline std::wstring WriteHexFile(const std::wstring& name, std::uint32_t address
   GetTempPathW(MAX_PATH, folder);
   const std::wstring path = std::wstring(folder) + name;
   std::string out;
-  auto record = [&](std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
-    unsigned sum = unsigned(count) + (offset >> 8) + (offset & 0xFF) + type;
-    char text[16];
-    std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(count), unsigned(offset), unsigned(type));
-    out += text;
-    for (std::size_t k = 0; k < count; ++k) {
-      std::snprintf(text, sizeof text, "%02X", unsigned(data[k]));
-      out += text;
-      sum += data[k];
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", unsigned(-sum & 0xFF));
-    out += text;
-  };
   std::uint32_t upperWritten = 0;
   for (std::size_t o = 0; o < bytes.size();) {
     const std::uint32_t at = address + std::uint32_t(o);
     if (o == 0 || at >> 16 != upperWritten) {
       upperWritten = at >> 16;
-      const std::uint8_t upper[2] = {std::uint8_t(at >> 24), std::uint8_t(at >> 16)};
-      record(4, 0, upper, 2);
+      out += HexLinear(upperWritten);
     }
     // A record stays within its 64 KB segment.
     const std::size_t count = std::min<std::size_t>({16, bytes.size() - o, 0x10000 - (at & 0xFFFF)});
-    record(0, std::uint16_t(at & 0xFFFF), bytes.data() + o, count);
+    out += HexData(at & 0xFFFF, std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(o),
+                                                           bytes.begin() + std::ptrdiff_t(o + count)));
     o += count;
   }
-  record(1, 0, nullptr, 0);
+  out += HexEnd();
   WriteBytes(path, out);
   return path;
 }
