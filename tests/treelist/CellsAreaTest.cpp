@@ -21,14 +21,6 @@ namespace {
 using namespace tvk;
 using testsupport::PointParam;
 
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 // What shows below the headers besides the rows.
 enum class TExtra { None, Footer, NewItemRow };
 const char* ExtraName(TExtra extra) {
@@ -63,7 +55,7 @@ struct TCellsForm {
     Form->Show();
     Tree->SetFocus();
     UpdateWindow(Form->Handle());
-    PumpMessages();
+    Application().ProcessMessages();
   }
   ~TCellsForm() { Form->Hide(); }
 
@@ -92,12 +84,12 @@ struct TCellsForm {
     HWND target = GetFocus() ? GetFocus() : Tree->Handle();
     SendMessageW(target, WM_KEYDOWN, key, 1);
     SendMessageW(target, WM_KEYUP, key, 0xC0000001);
-    PumpMessages();
+    Application().ProcessMessages();
   }
   void Click(POINT p) {
     testsupport::SendAtPointer(Tree->Handle(), WM_LBUTTONDOWN, p, MK_LBUTTON);
     testsupport::SendAtPointer(Tree->Handle(), WM_LBUTTONUP, p, 0);
-    PumpMessages();
+    Application().ProcessMessages();
   }
 };
 
