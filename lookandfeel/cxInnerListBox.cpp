@@ -319,6 +319,27 @@ bool TcxCustomInnerListBox::NeedsExternalBarsAfter(const TMessage& Message) cons
   }
 }
 
+// Beyond the messages above, the system list box scrolls itself on input
+// it handles alone: its own search of typed letters, and a selection dragged
+// past its edge, which scrolls on its timer. No message of the list above
+// comes with that, so after input the own bars are compared with the list.
+bool TcxCustomInnerListBox::MayScrollTheList(UINT AMsg) {
+  return (AMsg >= WM_KEYFIRST && AMsg <= WM_KEYLAST) || (AMsg >= WM_MOUSEFIRST && AMsg <= WM_MOUSELAST) ||
+         AMsg == WM_TIMER || AMsg == WM_CAPTURECHANGED;
+}
+
+void TcxCustomInnerListBox::FollowListPosition() {
+  if (!HandleAllocated()) return;
+  const auto behind = [this](TcxScrollBar* ABar, int ANativeBar) {
+    if (!ABar || !ABar->Visible()) return false;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    return GetScrollInfo(Handle(), ANativeBar, &si) && si.nPos != ABar->Position();
+  };
+  if (behind(FVScrollBar, SB_VERT) || behind(FHScrollBar, SB_HORZ)) SetExternalScrollBarsParameters();
+}
+
 void TcxCustomInnerListBox::HandleIncrementalSearchKey(wchar_t& AKey) {
   if (!AutoComplete) return;
   const DWORD now = TickCount();
@@ -453,15 +474,20 @@ void TcxCustomInnerListBox::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      WMLButtonDown(Message);
-      return;
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-      // The class library passes them to the system list box before the control's events.
-      TListBox::WndProc(Message);
+    case WM_RBUTTONDBLCLK: {
+      // A handler of the press or release may free the list box.
+      TcxObjectLinkScope link(this);
+      if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+        WMLButtonDown(Message);
+      else
+        // The class library passes them to the system list box before the control's events.
+        TListBox::WndProc(Message);
+      if (link.Alive()) FollowListPosition();
       return;
+    }
     case WM_MOUSEWHEEL:
       if (FContainer && FContainer->InnerControlMouseWheel(short(HIWORD(Message.WParam)))) {
         Message.Result = 1;
@@ -532,7 +558,10 @@ void TcxCustomInnerListBox::WndProc(TMessage& Message) {
   TcxObjectLinkScope link(this);
   TListBox::WndProc(Message);
   if (!link.Alive()) return;
-  if (NeedsExternalBarsAfter(Message)) SetExternalScrollBarsParameters();
+  if (NeedsExternalBarsAfter(Message))
+    SetExternalScrollBarsParameters();
+  else if (MayScrollTheList(Message.Msg))
+    FollowListPosition();
   if (Message.Msg == WM_WINDOWPOSCHANGED && HandleAllocated()) {
     const RECT grip = GetSizeGripRect();
     if (!IsRectEmpty(&grip)) {

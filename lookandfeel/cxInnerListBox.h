@@ -101,6 +101,9 @@ private:
   bool ClickStartsDrag(TShiftState AShift) const;
   bool IsHostedDragAutomatic();
   bool NeedsExternalBarsAfter(const TMessage& Message) const;
+  static bool MayScrollTheList(UINT AMsg);
+  // Sets the own bars again when the list's position is no longer theirs.
+  void FollowListPosition();
 
   std::unique_ptr<TcxCanvas> FCanvas = std::make_unique<TcxCanvas>(&TListBox::Canvas());
   TcxContainer* FContainer = nullptr;

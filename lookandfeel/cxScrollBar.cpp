@@ -356,7 +356,9 @@ void TcxScrollBar::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int 
 void TcxScrollBar::CancelScroll() {
   if (FState.PressedPart == sbpNone) return;
   if (FState.PressedPart == sbpThumbnail) {
-    SetPosition(GetPositionFromThumbnail());
+    // The drag ends where it tracked to: every move already stored its
+    // position (the press point's is the one it began at). Reading the
+    // thumb's pixel again would round to a position the user never reached.
     int pos = FPosition;
     Scroll(scPosition, pos);
   }

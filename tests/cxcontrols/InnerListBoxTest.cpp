@@ -2,6 +2,7 @@
 // it leaves to the container, and its dialog code with and without Ctrl.
 #include "cxContainer.h"
 #include "cxControls.h"
+#include "Convert.h"
 #include "Forms.h"
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -472,6 +474,46 @@ TEST_F(HostedInnerListBox, KeyboardScrollingKeepsTheOwnBarInStep) {
     EXPECT_EQ(FListBox->TopIndex(), bar->Position()) << key;
   }
   EXPECT_GT(FListBox->TopIndex(), 0);
+}
+
+// The system list box scrolls itself on two paths of its own: a selection
+// dragged and held below it, and its own search of a typed letter. The own
+// bar follows either, so that a click on its arrow steps from where the list is.
+TEST_F(HostedInnerListBox, TheOwnBarFollowsTheListWhereverItScrollsItself) {
+  FListBox->Items().Clear();
+  for (int i = 0; i < 40; ++i) FListBox->Items().Add(WideString(L"a") + IntToStr(i));
+  FListBox->Items().Add(L"zulu");
+  FListBox->AutoComplete = false;
+  TcxScrollBar* bar = FListBox->VScrollBar();
+  ASSERT_TRUE(FocusListBox());
+  testsupport::TUserHand hand;
+  const auto holdBelow = [this] {
+    RECT first{};
+    SendMessageW(FListBox->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    testsupport::MoveMouseTo(FListBox->ClientToScreen({first.left + 5, first.top + 2}));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(FListBox->ClientToScreen({first.left + 5, FListBox->ClientHeight() + 20}));
+    testsupport::PumpFor(1000);
+    testsupport::MouseUp();
+  };
+  const auto typeZ = [] { testsupport::TypeText(L"z"); };
+  const struct {
+    const char* Path;
+    std::function<void()> Scroll;
+  } cases[] = {{"a selection held below the list", holdBelow}, {"the list's own search of a letter", typeZ}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    FListBox->SetTopIndex(0);
+    SendMessageW(FListBox->Handle(), LB_SETSEL, FALSE, LPARAM(-1));
+    ASSERT_EQ(0, bar->Position());
+    c.Scroll();
+    const int top = FListBox->TopIndex();
+    ASSERT_GT(top, 1) << "the list scrolled";
+    EXPECT_EQ(top, bar->Position());
+    testsupport::ClickAt(bar->ClientToScreen({bar->Width() / 2, 3}));
+    EXPECT_EQ(top - 1, FListBox->TopIndex()) << "one line up from where the list was";
+    EXPECT_EQ(top - 1, bar->Position());
+  }
 }
 
 // The container sees each key-up first; one it clears goes no further.

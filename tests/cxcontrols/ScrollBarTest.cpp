@@ -334,30 +334,47 @@ TEST_F(ScrollBar, ThumbDragSnapsBackOutsideTheZoneAndResumesInside) {
   EXPECT_EQ(scEndScroll, Reports.back().Code);
 }
 
-// One quick move straight back to the press point, with the real pointer.
+// With the real pointer: a quick move away and straight back to the press
+// point, then a press and release with no move at all. Where the range does
+// not map to whole pixels the thumb's pixel stands for more than one position.
 TEST_F(ScrollBar, ThumbDraggedBackToItsPressPointReturnsToWhereItBegan) {
   MakeTrack(200);
-  FBar->SetScrollParams(0, 99, 0, 10);
   ShowOnScreen();
   testsupport::TUserHand hand;
-  const int x = TrackStart() + 5;
-  const LONG start = FBar->ViewInfo()->ThumbnailRect().left;
-  testsupport::MoveMouseTo(Screen(x));
-  testsupport::MouseDown();
-  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
-  testsupport::MoveMouseTo(Screen(x + 90));
-  ASSERT_EQ(45, FBar->Position());
-  Reports.clear();
-  const int changes = Changes;
-  testsupport::MoveMouseTo(Screen(x));
-  EXPECT_EQ(0, FBar->Position());
-  EXPECT_EQ(start, FBar->ViewInfo()->ThumbnailRect().left);
-  EXPECT_TRUE(Reported(scTrack, 0));
-  EXPECT_EQ(changes + 1, Changes);
-  testsupport::MouseUp();
-  EXPECT_TRUE(Reported(scPosition, 0));
-  EXPECT_EQ(scEndScroll, Reports.back().Code);
-  EXPECT_EQ(0, FBar->Position());
+  const struct {
+    int Max, Start;
+  } cases[] = {{99, 0}, {999, 14}, {999, 333}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "0.." << c.Max << " from " << c.Start);
+    FBar->SetScrollParams(0, c.Max, c.Start, 10);
+    const RECT thumb = FBar->ViewInfo()->ThumbnailRect();
+    const int x = (thumb.left + thumb.right) / 2;
+    testsupport::MoveMouseTo(Screen(x));
+    testsupport::MouseDown();
+    ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+    testsupport::MoveMouseTo(Screen(x + 40));
+    ASSERT_NE(c.Start, FBar->Position());
+    Reports.clear();
+    int changes = Changes;
+    testsupport::MoveMouseTo(Screen(x));
+    EXPECT_EQ(c.Start, FBar->Position());
+    EXPECT_EQ(thumb.left, FBar->ViewInfo()->ThumbnailRect().left);
+    EXPECT_TRUE(Reported(scTrack, c.Start));
+    EXPECT_EQ(changes + 1, Changes);
+    testsupport::MouseUp();
+    EXPECT_EQ(c.Start, FBar->Position()) << "released at the press point";
+    EXPECT_TRUE(Reported(scPosition, c.Start));
+    EXPECT_EQ(scEndScroll, Reports.back().Code);
+
+    Reports.clear();
+    changes = Changes;
+    testsupport::MouseDown();
+    ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+    testsupport::MouseUp();
+    EXPECT_EQ(c.Start, FBar->Position()) << "a click on the thumb moves nothing";
+    EXPECT_TRUE(Reported(scPosition, c.Start));
+    EXPECT_EQ(changes, Changes);
+  }
 }
 
 // Another window takes the capture while the thumb is held; afterwards the

@@ -263,6 +263,26 @@ TEST_F(TextEditViewInfo, AnAutoHeightEditorWrapsWhatDoesNotFitAndTopAlignsWhatOv
   EXPECT_TRUE(editor.ViewInfo.DrawTextFlags & CXTO_WORDBREAK) << "wrapped in the style's font";
 }
 
+// A stand-alone editor's text rectangle holds at least one row of its own
+// font, within the client; a row of the default font fits as it is.
+TEST_F(TextEditViewInfo, AStandAloneEditorsTextRectangleHoldsOneRowOfItsOwnFont) {
+  const struct {
+    bool LargeFont;
+    LONG Bottom;  // of the text rectangle; 0: the client's
+  } cases[] = {{false, 17}, {true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LargeFont ? "large font" : "default font");
+    TTextEditor editor;
+    if (c.LargeFont) editor.UseLargeRedFont();
+    editor.Calculate(Variant(L"abc"), RECT{0, 0, 200, 21});
+    const RECT client = editor.ViewInfo.ClientRect;
+    ASSERT_EQ(1, client.top);
+    ASSERT_EQ(20, client.bottom);
+    EXPECT_EQ(2, editor.ViewInfo.TextRect.top);
+    EXPECT_EQ(c.Bottom ? c.Bottom : client.bottom, editor.ViewInfo.TextRect.bottom);
+  }
+}
+
 TEST_F(TextEditViewInfo, ContentSizes) {
   TTextEditor editor;
   TcxCanvas& canvas = editor.Bitmap.cxCanvas();
