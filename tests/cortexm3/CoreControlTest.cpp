@@ -87,13 +87,13 @@ TEST_F(CortexM3Test, DcrdrIsPutBackOnlyWhenARegisterReadFails) {
   ASSERT_TRUE(Engine->WriteWordChecked(m3::DCRDR, 0xCAFEF00D));
   Transport->FailOnce([](const Scan& s) { return s.Ir == kApacc && !s.Read && s.Address == 0x4 && s.Value == 5; },
                       true);
-  EXPECT_EQ(0u, Core.ReadCoreRegister(5));
+  EXPECT_THROW(Core.ReadCoreRegister(5), tvk::Exception);
   EXPECT_EQ(0xCAFEF00Du, Chip.Dcrdr());
 
   // When DCRDR itself could not be read there is nothing to put back: no write.
   TakeScans();
   Transport->FailOnce([](const Scan& s) { return s.Ir == kApacc && s.Read && s.Address == 0x8; }, false);
-  EXPECT_EQ(0u, Core.ReadCoreRegister(5));
+  EXPECT_THROW(Core.ReadCoreRegister(5), tvk::Exception);
   const auto scans = TakeScans();
   EXPECT_TRUE(std::none_of(scans.begin(), scans.end(), [](const Scan& s) { return s.Ir == kApacc && !s.Read; }));
   EXPECT_EQ(0xCAFEF00Du, Chip.Dcrdr());
