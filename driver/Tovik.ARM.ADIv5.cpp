@@ -351,6 +351,17 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   return result;
 }
 
+std::vector<TADIv5Engine::TLanePiece> TADIv5Engine::LanePieces(uint32_t address) {
+  // A halfword where the address is even, else a byte.
+  std::vector<TLanePiece> pieces;
+  for (uint32_t offset = 0; offset < 4;) {
+    const bool half = ((address + offset) & 1) == 0 && offset + 2 <= 4;
+    pieces.push_back({half ? CSW_16BIT : CSW_8BIT, offset});
+    offset += half ? 2 : 1;
+  }
+  return pieces;
+}
+
 bool TADIv5Engine::TryReadMem(uint32_t sizeBits, uint32_t address, uint32_t& value) {
   FTransMode = TRANS_MODE_MEMORY;
   value = 0;
@@ -391,7 +402,19 @@ uint32_t TADIv5Engine::ReadMemHalfWord(uint32_t address) {
   if (!TryReadMem(CSW_8BIT, address, low) || !TryReadMem(CSW_8BIT, address + 1, high)) return 0;
   return low | high << 8;
 }
-uint32_t TADIv5Engine::ReadMemWord(uint32_t address) { return ReadMem(CSW_32BIT, address); }
+uint32_t TADIv5Engine::ReadMemWord(uint32_t address) {
+  if ((address & 3) == 0) return ReadMem(CSW_32BIT, address);
+  // The port aligns a word transfer: a word across two words is read as the
+  // bytes and halfwords that lie on their own lanes, put together in the
+  // lanes' order, as an aligned word comes.
+  uint32_t value = 0;
+  for (const TLanePiece& piece : LanePieces(address)) {
+    uint32_t part = 0;
+    if (!TryReadMem(piece.SizeBits, address + piece.Offset, part)) return 0;
+    value |= part << (8 * piece.Offset);
+  }
+  return value;
+}
 
 void TADIv5Engine::WriteMemByte(uint32_t address, uint32_t value) {
   WriteMem(CSW_8BIT, address, value << ((address & 3) * 8));
@@ -407,6 +430,17 @@ void TADIv5Engine::WriteMemHalfWord(uint32_t address, uint32_t value) {
   WriteMemByte(address + 1, (value >> 8) & 0xFF);
 }
 
-void TADIv5Engine::WriteMemWord(uint32_t address, uint32_t value) { WriteMem(CSW_32BIT, address, value); }
+void TADIv5Engine::WriteMemWord(uint32_t address, uint32_t value) {
+  if ((address & 3) == 0) {
+    WriteMem(CSW_32BIT, address, value);
+    return;
+  }
+  // Each piece on its own lanes, so that exactly the word's four bytes change.
+  for (const TLanePiece& piece : LanePieces(address)) {
+    const uint32_t part = value >> (8 * piece.Offset);
+    if (piece.SizeBits == CSW_16BIT) WriteMemHalfWord(address + piece.Offset, part & 0xFFFF);
+    else WriteMemByte(address + piece.Offset, part & 0xFF);
+  }
+}
 
 }  // namespace tvk

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tvk {
 
@@ -196,7 +197,9 @@ public:
   // Memory access: the full address goes to TAR, the data on its byte lanes
   // of DRW, then the status check. A read gives 0 unless every step
   // succeeded; a write reports nothing. A failure is noted (TransferFailed).
-  // A halfword at an odd address is two byte accesses.
+  // A halfword at an odd address is two byte accesses; a word at an address
+  // that is not a multiple of 4 is its bytes and halfwords, each on its own
+  // lanes (a failed piece fails the word).
   uint32_t ReadMemByte(uint32_t address);
   uint32_t ReadMemHalfWord(uint32_t address);
   uint32_t ReadMemWord(uint32_t address);
@@ -260,6 +263,13 @@ private:
   // The status check's CTRL/STAT read; FAck gets the first acknowledge that was not OK.
   bool ReadCtrlStatForCheck(uint32_t& value);
   bool CheckDebugPortStatusGuarded();
+  // The pieces of a word at an unaligned address, lowest first: a halfword
+  // where the address is even, else a byte.
+  struct TLanePiece {
+    uint32_t SizeBits;  // CSW_8BIT or CSW_16BIT
+    uint32_t Offset;    // from the word's address
+  };
+  static std::vector<TLanePiece> LanePieces(uint32_t address);
   // False (Value 0) unless every step succeeded.
   bool TryReadMem(uint32_t sizeBits, uint32_t address, uint32_t& value);
   uint32_t ReadMem(uint32_t sizeBits, uint32_t address);

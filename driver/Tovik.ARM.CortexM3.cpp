@@ -125,42 +125,62 @@ void TCortexM3Core::InitWatchPoints() {
 
 // ---- core registers -------------------------------------------------------------
 
-uint32_t TCortexM3Core::ReadDebugCoreRegister(uint32_t selector) {
-  // DCRSR and DCRDR sit in the banked block of DHCSR: one TAR for all.
-  uint32_t kept = 0, value = 0;
-  if (!FAdi.ReadWordBanked(DCRDR, kept)) return 0;  // nothing known to put back
-  if (FAdi.WriteWordBanked(DCRSR, selector) && FAdi.ReadWordBanked(DCRDR, value) && FAdi.CheckDebugPortStatus())
-    return value;
-  FAdi.WriteWordChecked(DCRDR, kept);
-  return 0;
+bool TCortexM3Core::RegisterTransferCompleted() {
+  // S_REGRDY: the core moved the register; a running core moves none and
+  // leaves DCRDR as it was. DHCSR is in the same banked block: no TAR write.
+  uint32_t dhcsr = 0;
+  return FAdi.ReadWordBanked(DHCSR, dhcsr) && (dhcsr & S_REGRDY) != 0;
 }
 
-void TCortexM3Core::WriteDebugCoreRegister(uint32_t selector, uint32_t value) {
-  uint32_t kept = 0;
-  if (!FAdi.ReadWordBanked(DCRDR, kept)) return;
-  if (FAdi.WriteWordBanked(DCRDR, value) && FAdi.WriteWordBanked(DCRSR, selector | DCRSR_REGWNR) &&
+std::optional<uint32_t> TCortexM3Core::ReadDebugCoreRegister(uint32_t selector) {
+  // DCRSR and DCRDR sit in the banked block of DHCSR: one TAR for all.
+  uint32_t kept = 0, value = 0;
+  if (!FAdi.ReadWordBanked(DCRDR, kept)) return std::nullopt;  // nothing known to put back
+  if (FAdi.WriteWordBanked(DCRSR, selector) && RegisterTransferCompleted() && FAdi.ReadWordBanked(DCRDR, value) &&
       FAdi.CheckDebugPortStatus())
-    return;
+    return value;
   FAdi.WriteWordChecked(DCRDR, kept);
+  return std::nullopt;
+}
+
+bool TCortexM3Core::WriteDebugCoreRegister(uint32_t selector, uint32_t value) {
+  uint32_t kept = 0;
+  if (!FAdi.ReadWordBanked(DCRDR, kept)) return false;
+  if (FAdi.WriteWordBanked(DCRDR, value) && FAdi.WriteWordBanked(DCRSR, selector | DCRSR_REGWNR) &&
+      RegisterTransferCompleted() && FAdi.CheckDebugPortStatus())
+    return true;
+  FAdi.WriteWordChecked(DCRDR, kept);
+  return false;
 }
 
 uint32_t TCortexM3Core::ReadCoreRegister(int32_t number) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     uint32_t value = 0;
-    CheckResult(jlink->ARM_ReadRegister(number, value));
+    const HRESULT hr = jlink->ARM_ReadRegister(number, value);
+    CheckResult(hr);
+    if (hr != S_OK) throw Exception(L"The probe did not read the core register");
     return value;
   }
   const std::optional<uint32_t> selector = DcrsrSelector(number);
-  return selector ? ReadDebugCoreRegister(*selector) : 0;
+  if (!selector) return 0;
+  // A value the core did not transfer belongs to no register: no answer at all.
+  const std::optional<uint32_t> value = ReadDebugCoreRegister(*selector);
+  if (!value) throw Exception(L"The core did not transfer the register");
+  return *value;
 }
 
-void TCortexM3Core::WriteCoreRegister(int32_t number, uint32_t value) {
+bool TCortexM3Core::WriteCoreRegister(int32_t number, uint32_t value) {
   if (number == REG_PC) value &= ~1u;  // the Thumb bit is no address bit
+  bool written = true;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_WriteRegister(number, value));
-    return;
+    const HRESULT hr = jlink->ARM_WriteRegister(number, value);
+    CheckResult(hr);
+    written = hr == S_OK;
+  } else if (const std::optional<uint32_t> selector = DcrsrSelector(number)) {
+    written = WriteDebugCoreRegister(*selector, value);
   }
-  if (const std::optional<uint32_t> selector = DcrsrSelector(number)) WriteDebugCoreRegister(*selector, value);
+  if (!written) FRegisterWriteFailed = true;
+  return written;
 }
 
 // ---- memory ---------------------------------------------------------------------------
@@ -263,9 +283,17 @@ void TCortexM3Core::PauseProcessor() {
     return;
   }
   InChannel(FLevels, [this] {
-    // A core that never shows the halt still counts as paused.
-    if (FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) WaitHalted();
+    // A pause before the first status query sets the core up as that query
+    // would: without it the halt request reaches no powered debug port.
+    InitializeCore();
+    if (!FInitialized) throw Exception(L"The core could not be set up to halt it");
+    RequestHalt();
   });
+}
+
+void TCortexM3Core::RequestHalt() {
+  // A core that never shows the halt still counts as paused.
+  if (FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) WaitHalted();
 }
 
 void TCortexM3Core::ContinueProcessor() {
@@ -314,7 +342,8 @@ void TCortexM3Core::ResetTovikRegisters() {
   }
   // No clean-up on error: a failure ends the operation before the channel closes.
   FLevels.OpenChannel();
-  PauseProcessor();
+  // The reset's own halt: the core is not set up here (the status query does that).
+  InChannel(FLevels, [this] { RequestHalt(); });
   for (int32_t n = 0; n < REG_PC; ++n)
     if (n != REG_SP) FLevels.WriteRegister(n, 0);
   WriteCoreRegister(REG_XPSR, XPSR_THUMB);
@@ -355,7 +384,11 @@ bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_
       CheckResult(jlink->ARM_RemoveBreakpoint(address, removed));
       return removed;
     }
-    return space == 0 && FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced);
+    if (space != 0) return false;
+    // The instruction's write reports nothing of its own: one whose transfer
+    // failed left the breakpoint instruction in place, and is no remove.
+    FAdi.ResetTransferFailed();
+    return FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced) && !FAdi.TransferFailed();
   });
 }
 

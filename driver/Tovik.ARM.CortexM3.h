@@ -42,6 +42,7 @@ inline constexpr uint32_t C_DEBUGEN = 1u << 0;
 inline constexpr uint32_t C_HALT = 1u << 1;
 inline constexpr uint32_t C_STEP = 1u << 2;
 inline constexpr uint32_t C_MASKINTS = 1u << 3;
+inline constexpr uint32_t S_REGRDY = 1u << 16;  // the last DCRSR transfer is done
 inline constexpr uint32_t S_HALT = 1u << 17;
 inline constexpr uint32_t DHCSR_HALT_REQUEST = DBGKEY | C_DEBUGEN | C_HALT;                // 0xA05F0003
 inline constexpr uint32_t DHCSR_RUN_REQUEST = DBGKEY | C_DEBUGEN;                          // 0xA05F0001
@@ -104,6 +105,7 @@ public:
   virtual HRESULT ARM_Reset() = 0;
   virtual HRESULT ARM_ResetRegisters() = 0;
   virtual HRESULT ARM_IsHalted(bool& halted) = 0;
+  // S_FALSE: the register was not moved (a running core, an error of the probe).
   virtual HRESULT ARM_ReadRegister(int32_t number, uint32_t& value) = 0;
   virtual HRESULT ARM_WriteRegister(int32_t number, uint32_t value) = 0;
   virtual HRESULT ARM_ReadByte(int64_t address, uint32_t& value) = 0;
@@ -194,14 +196,22 @@ public:
   // however often it runs.
   void InitWatchPoints();
 
-  // Core registers through DCRSR/DCRDR. A failed read gives 0 and puts the
-  // DCRDR value it found back; a successful one leaves the register's value
-  // in DCRDR.
-  uint32_t ReadDebugCoreRegister(uint32_t selector);
-  void WriteDebugCoreRegister(uint32_t selector, uint32_t value);
-  // By the ARMv7-M register number; the PC is written with bit 0 clear.
+  // Core registers through DCRSR/DCRDR. A transfer counts only when the
+  // core reports it done (DHCSR.S_REGRDY after the selector write; a running
+  // core transfers nothing). One that failed or did not count gives nothing
+  // and puts the DCRDR value it found back; a read that counted leaves the
+  // register's value in DCRDR.
+  std::optional<uint32_t> ReadDebugCoreRegister(uint32_t selector);
+  bool WriteDebugCoreRegister(uint32_t selector, uint32_t value);
+  // By the ARMv7-M register number; the PC is written with bit 0 clear. A
+  // number without a core register reads 0 and writes nothing. A read the
+  // core (or the probe) did not make raises; a write it did not make
+  // answers false and is noted (RegisterWriteFailed).
   uint32_t ReadCoreRegister(int32_t number);
-  void WriteCoreRegister(int32_t number, uint32_t value);
+  bool WriteCoreRegister(int32_t number, uint32_t value);
+  // Whether a register write since the last reset of the note was not made.
+  bool RegisterWriteFailed() const { return FRegisterWriteFailed; }
+  void ResetRegisterWriteFailed() { FRegisterWriteFailed = false; }
 
   // Memory through the MEM-AP (or the binding).
   uint32_t ReadMemory_Byte(uint32_t address);
@@ -221,7 +231,8 @@ public:
   // Up to HALT_CHECKS halt checks without a delay; true at the first halt seen.
   bool WaitHalted();
 
-  // Served operations of the level.
+  // Served operations of the level. A pause on the debug port sets the core
+  // up first when no status query has; when it cannot, it raises.
   void PauseProcessor();
   void ContinueProcessor();
   void SingleStepProcessor();
@@ -258,6 +269,10 @@ private:
   void WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t), void (TADIv5Engine::*port)(uint32_t, uint32_t),
                     uint32_t address, uint32_t value);
   void Log(const WideString& text);
+  // After a selector write: whether the core reports the transfer done.
+  bool RegisterTransferCompleted();
+  // The halt request and the wait for the halt, on a core already set up.
+  void RequestHalt();
 
   TADIv5Engine& FAdi;
   ICortexM3Levels& FLevels;
@@ -269,6 +284,7 @@ private:
   int32_t FFpNumLit = 0;            // flash patch literal comparators
   int32_t FDwtNumComp = 0;          // data watchpoint comparators
   bool FTargetNotResponding = false;  // the power-up failed; cleared by a processor reset
+  bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
   TFlashPatchRegistration FComparators;  // which comparators are with the debug manager
 };
 

@@ -296,15 +296,26 @@ HRESULT TARMJlink::ARM_WriteRegister(int32_t number, uint32_t value) {
 
 HRESULT TARMJlink::ARM_ReadRegister(TJlinkRegisterMap map, int32_t number, uint32_t& value) {
   value = 0;
-  return OnBinding(
-      [&](TJlink& jlink) { jlink.JLINKARM_ReadReg(uint32_t(JlinkRegisterIndex(map, number)), value); });
+  bool read = false;
+  const HRESULT hr = OnBinding([&](TJlink& jlink) {
+    // The library answers a running core's register with a value all the
+    // same: only a halted core's is read.
+    uint8_t halted = 0;
+    if (jlink.JLINKARM_IsHalted(halted) != kJlinkCallDone || !halted) return;
+    read = jlink.JLINKARM_ReadReg(uint32_t(JlinkRegisterIndex(map, number)), value) == kJlinkCallDone;
+    if (!read) value = 0;
+  });
+  return FAILED(hr) || read ? hr : S_FALSE;
 }
 
 HRESULT TARMJlink::ARM_WriteRegister(TJlinkRegisterMap map, int32_t number, uint32_t value) {
-  return OnBinding([&](TJlink& jlink) {
-    uint8_t answer = 0;
-    jlink.JLINKARM_WriteReg(uint32_t(JlinkRegisterIndex(map, number)), value, answer);
+  bool written = false;
+  const HRESULT hr = OnBinding([&](TJlink& jlink) {
+    uint8_t answer = 1;
+    written = jlink.JLINKARM_WriteReg(uint32_t(JlinkRegisterIndex(map, number)), value, answer) == kJlinkCallDone &&
+              answer == 0;
   });
+  return FAILED(hr) || written ? hr : S_FALSE;
 }
 
 namespace {

@@ -207,6 +207,9 @@ public:
   HRESULT ARM_Reset() override;
   HRESULT ARM_ResetRegisters() override;
   HRESULT ARM_IsHalted(bool& halted) override;
+  // S_FALSE (a read value 0) when the register was not moved: the core is
+  // not halted (asked first), the library answered an error, or the call
+  // did not take place.
   HRESULT ARM_ReadRegister(int32_t number, uint32_t& value) override;
   HRESULT ARM_WriteRegister(int32_t number, uint32_t value) override;
   HRESULT ARM_ReadByte(int64_t address, uint32_t& value) override;

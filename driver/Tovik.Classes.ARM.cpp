@@ -1302,6 +1302,13 @@ HRESULT TARM_Cortex_M3::ResetTovikRegisters() {
   return Guard([&] { FCore->ResetTovikRegisters(); });
 }
 
+HRESULT TARM_Cortex_M3::SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) {
+  FCore->ResetRegisterWriteFailed();
+  const HRESULT hr = TARMADI_V5::SetProcessorRegisterValue(Index, Value, Result);
+  if (FCore->RegisterWriteFailed()) Result = false;
+  return hr;
+}
+
 HRESULT TARM_Cortex_M3::ProcessorIsPaused(bool& Result) {
   Result = false;
   return Guard([&] { Result = FCore->ProcessorIsPaused(); });

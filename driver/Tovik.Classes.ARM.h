@@ -617,7 +617,7 @@ private:
 // halt status, memory initialisation, each on the J-Link path while the
 // probe binding holds the channel and through the ADIv5 engine otherwise
 // (TCortexM3Core). The core is set up by the first status query after the
-// host device is set, never by a pause or a memory access.
+// host device is set, or by a pause before it; never by a memory access.
 class TARM_Cortex_M3 : public TARMADI_V5 {
 public:
   TARM_Cortex_M3(TDeviceProcessor_Core AProcessorCore, TDeviceProcessor_Type AProcessorType,
@@ -656,6 +656,9 @@ public:
   HRESULT ProcessorIsReset(bool& Result) override;
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
+  // As the ARM base's, but false when the core (or the probe) did not make
+  // one of the register writes (a running core makes none).
+  HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
 
   const TCortexM3Core& Core() const { return *FCore; }
   // The J-Link probe binding the core hands its work to while it holds the channel.

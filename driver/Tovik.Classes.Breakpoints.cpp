@@ -114,10 +114,14 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
 HRESULT TSoftBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
-    if (FTovikDriver && FEnabled)
-      Result = WithChannel(*FTovikDriver,
-                           [&] { return FTovikDriver->RemoveSoftBreakpoint(FMemorySpace, FAddress, FReplaced); });
-    FEnabled = false;
+    if (!FTovikDriver || !FEnabled) return;
+    Result = WithChannel(*FTovikDriver,
+                         [&] { return FTovikDriver->RemoveSoftBreakpoint(FMemorySpace, FAddress, FReplaced); });
+    // A remove the driver did not manage leaves the breakpoint instruction
+    // (or the probe's breakpoint) where it was: the breakpoint stays enabled
+    // with what it replaced, so that a later Disable, or its release, asks
+    // the driver again.
+    if (Result) FEnabled = false;
   });
 }
 

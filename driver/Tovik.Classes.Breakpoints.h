@@ -129,10 +129,10 @@ public:
 
 private:
   int64_t FAddress;
-  uint32_t FReplaced = 0;           // what the first Enable since the last Disable replaced
+  uint32_t FReplaced = 0;           // what the first Enable since the last successful Disable replaced
   IBreakpointDriver* FTovikDriver;  // plain reference; may be null
   int32_t FMemorySpace;
-  bool FEnabled = false;  // the breakpoint instruction is in place
+  bool FEnabled = false;  // the breakpoint instruction is in place, or its remove failed
 };
 
 // ---- Cortex-M3 flash patch comparator

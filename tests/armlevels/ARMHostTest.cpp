@@ -103,9 +103,8 @@ TEST(ARMDispatch, TheModulesDriversAreARMv7MDrivers) {
   EXPECT_TRUE(Call(d, kDispSupportsService, {Str(L"ARMTovikDriver")}).Bool());
   EXPECT_TRUE(Call(d, kDispSupportsService, {Str(L"FlashWriters")}).Bool());  // the processor level's still
   EXPECT_TRUE(Call(d, 503761, {Str(L"Action=ResetDevice")}).Bool());
-  auto value = Call(d, 509029, {I4(16)});  // no core level yet: the register reads 0
-  EXPECT_EQ(value.Hr, S_OK);
-  EXPECT_EQ(value.Int(), 0);
+  // No device, so no core: the register is not read, and no value is made up.
+  EXPECT_EQ(Call(d, 509029, {I4(16)}).Hr, kE_UNEXPECTED);
   EXPECT_EQ(Call(d, 509047).Hr, S_OK);
   // the identifiers the ARM levels do not answer still reach the processor level's services
   EXPECT_EQ(Call(d, 503941).Hr, S_OK);  // the memory map's architecture-section count

@@ -139,7 +139,7 @@ public:
   }
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) override {
     Log("RemoveSoftBreakpoint", {space, address, replaced});
-    PutHalf(address, replaced);
+    if (RemoveAnswer) PutHalf(address, replaced);  // a remove that failed leaves the breakpoint
     return RemoveAnswer;
   }
   bool MemoryRead(int32_t space, uint32_t* cells, int64_t address, int32_t count) override {

@@ -57,10 +57,28 @@ TEST_F(SoftBreakpoint, DisableWithoutEnableCallsNothing) {
   EXPECT_FALSE(AskBool(B(), id::Disable));
   EXPECT_TRUE(driver.Calls.empty());
 
-  // A disable the driver did not manage still leaves the breakpoint disabled.
+}
+
+// A remove the driver did not manage leaves the breakpoint instruction in
+// place: the breakpoint stays enabled with what it replaced, each Disable
+// asks the driver again, and the one that succeeds puts the instruction back.
+TEST_F(SoftBreakpoint, ADisableTheDriverDidNotManageKeepsItEnabledForTheNextOne) {
   EXPECT_TRUE(AskBool(B(), id::Enable));
   driver.RemoveAnswer = false;
-  EXPECT_FALSE(AskBool(B(), id::Disable));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    driver.Calls.clear();
+    EXPECT_FALSE(AskBool(B(), id::Disable));
+    EXPECT_EQ(1u, driver.CallsOf("RemoveSoftBreakpoint").size());
+    EXPECT_TRUE(bp->Enabled());
+    EXPECT_EQ(RecordingDriver::kBkpt, driver.Half(kAddr));
+  }
+  // Enabled again meanwhile, it keeps the instruction it first replaced.
+  EXPECT_TRUE(AskBool(B(), id::Enable));
+  EXPECT_EQ(0x4770, AskInt(B(), id::GetReplaced));
+  driver.RemoveAnswer = true;
+  EXPECT_TRUE(AskBool(B(), id::Disable));
+  EXPECT_FALSE(bp->Enabled());
+  EXPECT_EQ(0x4770u, driver.Half(kAddr));
   driver.Calls.clear();
   EXPECT_FALSE(AskBool(B(), id::Disable));
   EXPECT_TRUE(driver.Calls.empty());

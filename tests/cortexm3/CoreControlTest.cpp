@@ -87,13 +87,13 @@ TEST_F(CortexM3Test, DcrdrIsPutBackOnlyWhenARegisterReadFails) {
   ASSERT_TRUE(Engine->WriteWordChecked(m3::DCRDR, 0xCAFEF00D));
   Transport->FailOnce([](const Scan& s) { return s.Ir == kApacc && !s.Read && s.Address == 0x4 && s.Value == 5; },
                       true);
-  EXPECT_EQ(0u, Core.ReadCoreRegister(5));
+  EXPECT_THROW(Core.ReadCoreRegister(5), tvk::Exception);
   EXPECT_EQ(0xCAFEF00Du, Chip.Dcrdr());
 
   // When DCRDR itself could not be read there is nothing to put back: no write.
   TakeScans();
   Transport->FailOnce([](const Scan& s) { return s.Ir == kApacc && s.Read && s.Address == 0x8; }, false);
-  EXPECT_EQ(0u, Core.ReadCoreRegister(5));
+  EXPECT_THROW(Core.ReadCoreRegister(5), tvk::Exception);
   const auto scans = TakeScans();
   EXPECT_TRUE(std::none_of(scans.begin(), scans.end(), [](const Scan& s) { return s.Ir == kApacc && !s.Read; }));
   EXPECT_EQ(0xCAFEF00Du, Chip.Dcrdr());
@@ -188,15 +188,16 @@ TEST(CortexM3Run, RunningCoreStopsAtAnEnabledComparatorOrABreakpointInstruction)
 TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameWithItsFirstValue) {
   InitialiseAndReset();
   ASSERT_TRUE(Chip.LoadWords(kSram, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE,
-                                      0xEEEEEEEE}));
+                                      0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
   Levels.InitialValues = {
       {L"A", kSram + 0x00, 0x1, 4}, {L"A", kSram + 0x04, 0x2, 4}, {L"a", kSram + 0x08, 0x4, 4},
       {L"B", kSram + 0x10, 0x1234, 2}, {L"b", kSram + 0x12, 0x8000, 2},
       {L"C", kSram + 0x14, 0x1FF, 1},  // the low byte
       {L"D", kSram + 0x18, 0x7, 8},    // no such width: skipped
+      {L"E", kSram + 0x1E, 0x11223344, 4},  // across two words: its four bytes only
   };
   Core.InitializeMemory();
-  const std::uint32_t want[] = {0x1, 0x3, 0x5, 0xEEEEEEEE, 0x92341234, 0xEEEEEEFF, 0xEEEEEEEE};
+  const std::uint32_t want[] = {0x1, 0x3, 0x5, 0xEEEEEEEE, 0x92341234, 0xEEEEEEFF, 0xEEEEEEEE, 0x3344EEEE, 0xEEEE1122};
   for (std::uint32_t k = 0; k < std::size(want); ++k)
     EXPECT_EQ(want[k], Chip.PeekWord(kSram + 4 * k).value_or(0)) << "word " << k;
 }

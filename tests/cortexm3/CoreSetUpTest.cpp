@@ -19,8 +19,7 @@ std::vector<std::wstring> CoreLines(const std::vector<std::wstring>& log) {
 
 TEST_F(CortexM3Test, FirstStatusQuerySetsTheCoreUpAndHandsEachComparatorOverOnce) {
   ASSERT_EQ(S_OK, Levels.Manager->SetSoftbreakpointsRequireHardware(true));
-  // Neither a pause nor a memory read sets the core up.
-  Core.PauseProcessor();
+  // A memory read does not set the core up.
   Core.ReadMemory_Word(kSram);
   EXPECT_FALSE(Core.Initialized());
   EXPECT_FALSE(Chip.FpEnabled());

@@ -8,6 +8,7 @@
 #include "support/HostCall.h"
 
 #include <functional>
+#include <optional>
 
 namespace cortexm3_test {
 using namespace testsupport;
@@ -16,8 +17,8 @@ namespace {
 
 constexpr DISPID kSingleStep = 503794, kReset = 503796, kPause = 503797, kContinue = 503798;
 constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRegisterValue = 503767;
-constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949;
-constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037;
+constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949, kGetNewSoftBreakpoint = 503950;
+constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037, kReadWord = 509035, kWriteWord = 509038;
 constexpr DISPID kSetRegisterValue = 503766, kSetRegisterWide = 503807, kRegisterWide = 503808;
 constexpr DISPID kTranslateVirtualAddress = 509048;
 constexpr std::int32_t kLC = 29;  // the register the host shows as the program counter
@@ -52,8 +53,7 @@ protected:
 };
 
 TEST_F(CortexM3Driver, TheHostsRoadFromTheFirstStatusQueryToAHardwareBreakpoint) {
-  // A pause or a memory read before the first status query sets nothing up.
-  EXPECT_EQ(S_OK, Call(D(), kPause).Hr);
+  // A memory read before the first status query sets nothing up.
   tvk::IMemoryAccess* memory = nullptr;
   ASSERT_EQ(S_OK, Driver->QueryInterface(tvk::IID_IMemoryAccess, reinterpret_cast<void**>(&memory)));
   std::uint32_t cells[10] = {};
@@ -174,6 +174,111 @@ TEST_F(CortexM3Driver, AHalfwordAtAnOddAddressIsItsTwoBytesAndNoOther) {
     EXPECT_EQ(c.Written, onChip);
     EXPECT_EQ(0xBEEFu, std::uint32_t(Call(D(), kReadHalfWord, {I4(kSram + c.Offset)}).Int()));
   }
+}
+
+// A word at an address that is not a multiple of 4 lies across two words:
+// it is read as the four bytes from the address on, in the target's
+// (little-endian) order, and written on exactly those four bytes.
+TEST_F(CortexM3Driver, AWordAtAnUnalignedAddressIsItsFourBytesAndNoOther) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  const std::vector<std::uint8_t> ram = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  struct Case {
+    std::uint32_t Offset;
+    std::uint32_t Read;
+    std::vector<std::uint8_t> Written;  // after 0xAABBCCDD is written there
+  } cases[] = {
+      {1, 0x55443322, {0x11, 0xDD, 0xCC, 0xBB, 0xAA, 0x66, 0x77, 0x88}},
+      {2, 0x66554433, {0x11, 0x22, 0xDD, 0xCC, 0xBB, 0xAA, 0x77, 0x88}},
+      {3, 0x77665544, {0x11, 0x22, 0x33, 0xDD, 0xCC, 0xBB, 0xAA, 0x88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Offset);
+    ASSERT_TRUE(Chip.Load(kSram, ram));
+    const TCall read = Call(D(), kReadWord, {I4(kSram + c.Offset)});
+    EXPECT_EQ(S_OK, read.Hr);
+    EXPECT_EQ(c.Read, std::uint32_t(read.Int()));
+    EXPECT_EQ(S_OK, Call(D(), kWriteWord, {I4(kSram + c.Offset), I4(long(0xAABBCCDDu))}).Hr);
+    std::vector<std::uint8_t> onChip(ram.size());
+    ASSERT_TRUE(Chip.Peek(kSram, onChip));
+    EXPECT_EQ(c.Written, onChip);
+    EXPECT_EQ(0xAABBCCDDu, std::uint32_t(Call(D(), kReadWord, {I4(kSram + c.Offset)}).Int()));
+  }
+}
+
+// A core register moves only when the core says it moved it: a running core
+// moves none, so a read fails (no value from the transfer register) and a
+// write answers false and changes nothing, DCRDR kept. Halted, both work.
+TEST_F(CortexM3Driver, ARunningCoresRegistersAreNeitherReadNorWritten) {
+  ASSERT_TRUE(Bool(Call(D(), kIsRunning)));  // sets the core up
+  Chip.SetInstructionsPerPoll(0);            // the program would change R0 meanwhile
+  Chip.SetCoreRegisterValue(0, 0x100);
+  Chip.SetCoreRegisterValue(1, 0x111);
+  const std::uint32_t held = Chip.Dcrdr();
+
+  const TCall write = Call(D(), kSetRegisterValue, {I4(0), I4(0x55)});
+  EXPECT_EQ(S_OK, write.Hr);
+  EXPECT_FALSE(Bool(write));
+  EXPECT_EQ(0x100u, Chip.CoreRegisterValue(0));
+  EXPECT_EQ(held, Chip.Dcrdr());
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(D(), kRegisterValue, {I4(1)}).Hr);
+  EXPECT_EQ(held, Chip.Dcrdr());
+  EXPECT_FALSE(Chip.Halted());
+
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  ASSERT_TRUE(Chip.Halted());
+  EXPECT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(0), I4(0x55)})));
+  EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
+  const TCall read = Call(D(), kRegisterValue, {I4(1)});
+  EXPECT_EQ(S_OK, read.Hr);
+  EXPECT_EQ(0x111u, std::uint32_t(read.Int()));
+}
+
+// On the debug port as through a probe, a software breakpoint whose remove
+// failed (here: the port could not be reached) stays enabled with the
+// instruction it replaced, and the next Disable puts that instruction back.
+TEST_F(CortexM3Driver, ASoftBreakpointWhoseRemoveFailedIsRemovedByTheNextDisable) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  ASSERT_TRUE(Chip.LoadHalfwords(kSram + 0x10, {0x4770, 0xBF00}));
+  TCall made = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewSoftBreakpoint);
+  ASSERT_NE(nullptr, made.Dispatch());
+  const tvk::ISoftBreakpoint breakpoint(made.Dispatch());
+  breakpoint.SetAddress(kSram + 0x10);
+  ASSERT_TRUE(breakpoint.Enable());
+  const std::optional<std::uint32_t> planted = Chip.PeekWord(kSram + 0x10);
+  ASSERT_NE(0xBF004770u, planted);
+
+  Board->Device().SetChannelPresent(false);
+  EXPECT_FALSE(breakpoint.Disable());
+  Board->Device().SetChannelPresent(true);
+  EXPECT_EQ(planted, Chip.PeekWord(kSram + 0x10));
+  EXPECT_TRUE(breakpoint.Disable());
+  EXPECT_EQ(0xBF004770u, Chip.PeekWord(kSram + 0x10));
+  EXPECT_FALSE(breakpoint.Disable());
+}
+
+// The host's first call may be a pause: the core is set up as the first
+// status query would set it up, and halted. Where it cannot be set up (no
+// channel) the pause fails instead of answering success for a core it never
+// reached.
+TEST_F(CortexM3Driver, APauseAsTheFirstCallSetsTheCoreUpAndHaltsIt) {
+  ASSERT_FALSE(Chip.Halted());
+  EXPECT_EQ(S_OK, Call(D(), kPause).Hr);
+  EXPECT_TRUE(Chip.Halted());
+  EXPECT_EQ(SimStop::HaltRequest, Chip.LastStop());
+  EXPECT_TRUE(Driver->Core().Initialized());
+  EXPECT_EQ(6, HardBreakpoints());
+  EXPECT_TRUE(Bool(Call(D(), kIsPaused)));
+
+  auto board = SimBoard::Stm32F103BehindBypass();
+  std::unique_ptr<tvk::TCortexM3> driver(tvk::New<tvk::TCortexM3>(0));
+  bool lent = false;
+  ASSERT_EQ(S_OK, driver->SetTovikDevice(tvk::ITovikDevice(board->DeviceDispatch()), lent));
+  board->Device().SetChannelPresent(false);
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(static_cast<IDispatch*>(driver.get()), kPause).Hr);
+  EXPECT_FALSE(driver->Core().Initialized());
+  EXPECT_FALSE(board->Chip().Halted());
+  EXPECT_EQ(board->Channel().Opens(), board->Channel().Closes());
 }
 
 // The wide register forms go through the core's own register access: a
@@ -319,11 +424,8 @@ TEST_F(CortexM3Driver, ACoreThatIgnoresTheHaltRequestIsNeverReportedPaused) {
   EXPECT_NE(SimStop::Step, Chip.LastStop());
 
   // A register read of a running core: the selector write moves nothing, and
-  // what comes back is whatever DCRDR held, answered as success.
-  const std::uint32_t held = Chip.Dcrdr();
-  const TCall pc = Call(D(), kRegisterValue, {I4(kLC)});
-  EXPECT_EQ(S_OK, pc.Hr);
-  EXPECT_EQ(held, std::uint32_t(pc.Int()));
+  // the read fails rather than answer whatever DCRDR held.
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(D(), kRegisterValue, {I4(kLC)}).Hr);
 
   // A reset still halts it: vector catch is no halt request.
   EXPECT_EQ(S_OK, Call(D(), kReset).Hr);

@@ -75,8 +75,21 @@ TEST_F(JlinkBinding, RegistersGoThroughTheV7MMap) {
   EXPECT_EQ(0x20004FF0u, msp);
   EXPECT_EQ(0x55AAu, r5);
   EXPECT_EQ(0x20003000u, Chip.CoreRegisterValue(cm3::REG_PSP));
-  EXPECT_EQ((Log{"JLINKARM_ReadReg(0x11)", "JLINKARM_ReadReg(0x5)", "JLINKARM_WriteReg(0x12, 0x20003000)"}),
+  // A register is read only from a halted core.
+  EXPECT_EQ((Log{"JLINKARM_IsHalted()", "JLINKARM_ReadReg(0x11)", "JLINKARM_IsHalted()", "JLINKARM_ReadReg(0x5)",
+                 "JLINKARM_WriteReg(0x12, 0x20003000)"}),
             Library->TakeLog());
+
+  // Running, the core moves no register: nothing is read, and the library's
+  // error on the write is answered.
+  ASSERT_EQ(S_OK, Jlink.ARM_Continue());
+  Chip.SetInstructionsPerPoll(0);
+  r5 = 7;
+  EXPECT_EQ(S_FALSE, Jlink.ARM_ReadRegister(5, r5));
+  EXPECT_EQ(0u, r5);
+  EXPECT_EQ(S_FALSE, Jlink.ARM_WriteRegister(5, 0x1234));
+  EXPECT_EQ(0x55AAu, Chip.CoreRegisterValue(5));
+  EXPECT_EQ(0u, Library->Calls("JLINKARM_ReadReg") - 2);
 }
 
 TEST_F(JlinkBinding, BlocksAreOneCallWithOneByteACell) {

@@ -20,7 +20,7 @@ constexpr std::uint32_t kCounter = 0x20000400;
 // Counts to 100 in kCounter, then stays at kDone (as the JTAG road's program).
 constexpr std::uint32_t kProgram = 0x08000008, kDone = 0x08000014, kLiteral = 0x0800001C;
 constexpr DISPID kGetNewSoftBreakpoint = 503950, kEnableAllocatedHardBreakpoints = 503959,
-                 kEnableAllAllocatedBreakpoints = 503961;
+                 kEnableAllAllocatedBreakpoints = 503961, kSetProcessorRegisterValue = 503766;
 
 class JlinkDriver : public ::testing::Test, protected JlinkBoard {
 protected:
@@ -267,15 +267,84 @@ TEST_F(JlinkDriver, ADisableWhoseClearFaultsAnswersFalseAndALaterOneClears) {
   Library->FaultIn("");
   EXPECT_EQ(true, CallModule(hard.Object(), served::Breakpoint_Disable).Bool());
   EXPECT_EQ(1, ComparatorsInUse());
-  // The soft breakpoint's probe breakpoint stayed listed: set again, it is
-  // given back first; disabled, none is left.
-  EXPECT_EQ(true, CallModule(soft.Object(), served::Breakpoint_Enable).Bool());
-  EXPECT_EQ(1, ComparatorsInUse());
+  // The soft breakpoint stayed enabled with its probe breakpoint listed: the
+  // next Disable asks the probe again.
   EXPECT_EQ(true, CallModule(soft.Object(), served::Breakpoint_Disable).Bool());
   EXPECT_EQ(0, ComparatorsInUse());
+  EXPECT_EQ(false, CallModule(soft.Object(), served::Breakpoint_Disable).Bool());
   for (IDispatch* breakpoint : {hard.Object(), soft.Object()}) {
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   }
+}
+
+// A soft breakpoint at the address the program stops at, whose clear faulted
+// inside the library: the core would stop there for good. Once the library
+// works again, a plain Disable, or the release of the breakpoint, clears it,
+// and a run from the reset passes the address.
+TEST_F(JlinkDriver, ASoftBreakpointWhoseClearFaultedIsClearedByTheNextDisableOrItsRelease) {
+  struct Case {
+    const char* Name;
+    std::function<void(IDispatch* driver, IDispatch* breakpoint)> Clear;
+  } cases[] = {
+      {"Disable",
+       [](IDispatch*, IDispatch* breakpoint) {
+         EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+       }},
+      {"ReleaseBreakpoint",
+       [](IDispatch* driver, IDispatch* breakpoint) {
+         EXPECT_EQ(S_OK,
+                   CallModule(driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
+    IDispatch* breakpoint = soft.Object();
+    ASSERT_NE(nullptr, breakpoint);
+    EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(kDone)}).Result);
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    ASSERT_EQ(1, ComparatorsInUse());
+
+    Library->FaultIn("JLINKARM_ClrBPEx");
+    const hostsim::ModuleAnswer failed = CallModule(breakpoint, served::Breakpoint_Disable);
+    EXPECT_EQ(S_OK, failed.Result);
+    EXPECT_EQ(false, failed.Bool());
+    EXPECT_EQ(1, ComparatorsInUse());
+
+    Library->FaultIn("");
+    c.Clear(Driver, breakpoint);
+    EXPECT_EQ(0, ComparatorsInUse());
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    EXPECT_EQ(false, PausedWithin(50)) << "the core stopped at " << std::hex << Chip.CoreRegisterValue(cm3::REG_PC);
+    EXPECT_EQ(100u, Chip.PeekWord(kCounter));
+    // Released already or not, the manager lets it go (again: nothing happens).
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+    EXPECT_EQ(0, ComparatorsInUse());
+  }
+}
+
+// Through the probe as through the debug port: a running core's registers
+// are neither read (the call fails) nor written (the write answers false and
+// R0 keeps its value); halted, both work.
+TEST_F(JlinkDriver, ARunningCoresRegistersAreNeitherReadNorWrittenThroughTheProbe) {
+  Chip.SetInstructionsPerPoll(0);  // the program would change R0 meanwhile
+  ASSERT_FALSE(Chip.Halted());
+  Chip.SetCoreRegisterValue(0, 0x100);
+  Chip.SetCoreRegisterValue(1, 0x111);
+  const hostsim::ModuleAnswer write = CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(0), ArgInt(0x55)});
+  EXPECT_EQ(S_OK, write.Result);
+  EXPECT_EQ(false, write.Bool());
+  EXPECT_EQ(0x100u, Chip.CoreRegisterValue(0));
+  EXPECT_TRUE(FAILED(CallModule(Driver, served::Driver_GetProcessorRegisterValue, {ArgInt(1)}).Result));
+  EXPECT_FALSE(Chip.Halted());
+
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  ASSERT_TRUE(Chip.Halted());
+  EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(0), ArgInt(0x55)}).Bool());
+  EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
+  EXPECT_EQ(0x111u, Register(1));
 }
 
 }  // namespace

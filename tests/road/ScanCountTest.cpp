@@ -76,8 +76,9 @@ TEST_F(ScanCounts, EveryAccessCostsTheScansOfTheScanRules) {
     std::function<bool(ScanCounts&)> Run;
     std::uint64_t Steady, AfterBank, AfterPowerUp;  // DR scans
   };
-  // A core-register read: DCRDR kept, DCRSR written, DCRDR read, status
-  // checked, all through the banked data registers of 0xE000EDF0.
+  // A core-register read: DCRDR kept, DCRSR written, DHCSR read (the core
+  // says the transfer is done), DCRDR read, status checked, all through the
+  // banked data registers of 0xE000EDF0.
   const Operation operations[] = {
       {"word read", [](ScanCounts& t) { return t.Read(kSramBase + 4, 4); }, 5, 7, 7},
       {"word write", [](ScanCounts& t) { return t.Write(kSramBase + 4, 4); }, 4, 6, 6},
@@ -87,7 +88,7 @@ TEST_F(ScanCounts, EveryAccessCostsTheScansOfTheScanRules) {
        [](ScanCounts& t) {
          return CallModule(t.Driver, served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(0)}).Result == S_OK;
        },
-       10, 7, 11},
+       12, 9, 13},
   };
   struct State {
     const char* Name;
