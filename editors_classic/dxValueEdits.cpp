@@ -55,8 +55,8 @@ bool HeldWhole(double value, std::int64_t& whole) {
 }
 
 // Number moved by Step and rounded halves to even, worked in whole numbers so
-// that no digit of Number is lost; false when the result lies outside the
-// 64-bit range.
+// that no digit of Number is lost; false when the result, or the step itself,
+// lies outside the 64-bit range.
 bool SteppedWhole(std::int64_t number, double step, std::int64_t& result) {
   if (!std::isfinite(step)) return false;
   const double wholeStep = std::trunc(step);
