@@ -19,16 +19,22 @@ std::uint32_t NextRandom() {
 
 }  // namespace
 
-std::int64_t Round(double value) {
+bool TryRound(double value, std::int64_t& result) {
   // 2^63 is exactly representable; anything at or beyond it cannot be an int64.
   constexpr double kLimit = 9223372036854775808.0;
-  if (std::isnan(value) || value >= kLimit || value < -kLimit)
-    throw EInvalidOp(L"Invalid floating point operation");
+  if (std::isnan(value) || value >= kLimit || value < -kLimit) return false;
   double whole = std::floor(value);
   double fraction = value - whole;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  if (whole >= kLimit) throw EInvalidOp(L"Invalid floating point operation");
-  return static_cast<std::int64_t>(whole);
+  if (whole >= kLimit) return false;
+  result = static_cast<std::int64_t>(whole);
+  return true;
+}
+
+std::int64_t Round(double value) {
+  std::int64_t result = 0;
+  if (!TryRound(value, result)) throw EInvalidOp(L"Invalid floating point operation");
+  return result;
 }
 
 int RoundToInt(double value) {

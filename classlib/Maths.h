@@ -16,6 +16,9 @@ public:
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 std::int64_t Round(double value);
+// Round that answers false for NaN, infinities and results outside the
+// integer range instead of raising; Result is then left as it was.
+bool TryRound(double value, std::int64_t& result);
 // Round narrowed to int; raises EInvalidOp when the result does not fit.
 int RoundToInt(double value);
 

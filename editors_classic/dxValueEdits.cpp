@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tvk {
 
@@ -43,6 +44,31 @@ WideString CompletedExponent(const WideString& text) {
 double Clamped(double value, double minValue, double maxValue) {
   if (minValue == 0 && maxValue == 0) return value;
   return std::min(std::max(value, minValue), maxValue);
+}
+
+// Value rounded halves to even, held at the ends of the 64-bit range; false for NaN.
+bool HeldWhole(double value, std::int64_t& whole) {
+  if (TryRound(value, whole)) return true;
+  if (std::isnan(value)) return false;
+  whole = value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return true;
+}
+
+// Number moved by Step and rounded halves to even, worked in whole numbers so
+// that no digit of Number is lost; false when the result, or the step itself,
+// lies outside the 64-bit range.
+bool SteppedWhole(std::int64_t number, double step, std::int64_t& result) {
+  if (!std::isfinite(step)) return false;
+  const double wholeStep = std::trunc(step);
+  std::int64_t by = 0, sum = 0;
+  if (!TryRound(wholeStep, by) || __builtin_add_overflow(number, by, &sum)) return false;
+  // What is left of the step lies strictly between -1 and 1.
+  const double fraction = step - wholeStep;
+  const bool odd = (sum & 1) != 0;
+  int last = 0;
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) last = 1;
+  else if (fraction < -0.5 || (fraction == -0.5 && odd)) last = -1;
+  return !__builtin_add_overflow(sum, std::int64_t(last), &result);
 }
 
 }  // namespace
@@ -158,19 +184,27 @@ TdxInplaceSpinEdit::TdxInplaceSpinEdit(TComponent* owner) : TdxInplaceMaskEdit(o
 }
 
 double TdxInplaceSpinEdit::GetValue() {
+  if (HoldsWholeNumber()) return static_cast<double>(IntValue());
   const WideString text = GetTextValue();
-  const double lower = FValueType == vtInt ? std::trunc(FMinValue) : FMinValue;
-  if (text.empty()) return lower;
-  if (FValueType == vtFloat) {
-    // A text without "," reads with "." too, through settings of its own.
-    TFormatSettings settings = FormatSettings();
-    if (text.find(L',') == WideString::npos && settings.DecimalSeparator != L'.') settings.DecimalSeparator = L'.';
-    long double value = 0;
-    return TryStrToFloat(text, value, settings) ? static_cast<double>(value) : lower;
+  if (text.empty()) return FMinValue;
+  // A text without "," reads with "." too, through settings of its own.
+  TFormatSettings settings = FormatSettings();
+  if (text.find(L',') == WideString::npos && settings.DecimalSeparator != L'.') settings.DecimalSeparator = L'.';
+  long double value = 0;
+  return TryStrToFloat(text, value, settings) ? static_cast<double>(value) : FMinValue;
+}
+
+std::int64_t TdxInplaceSpinEdit::IntValue() {
+  std::int64_t value = 0;
+  if (!HoldsWholeNumber()) {
+    HeldWhole(std::trunc(GetValue()), value);
+    return value;
   }
   // The tree list and the inspector write whole numbers as 64-bit text.
-  std::int64_t value = 0;
-  return TryStrToInt64(text, value) ? static_cast<double>(value) : lower;
+  if (TryStrToInt64(GetTextValue(), value)) return value;
+  value = 0;
+  HeldWhole(std::trunc(FMinValue), value);
+  return value;
 }
 
 bool TdxInplaceSpinEdit::IsValidNumberChar(wchar_t key) {
@@ -180,36 +214,64 @@ bool TdxInplaceSpinEdit::IsValidNumberChar(wchar_t key) {
 }
 
 void TdxInplaceSpinEdit::SetValue(double value) {
+  if (HoldsWholeNumber()) {
+    // Clamping before or after rounding gives the same whole number.
+    std::int64_t whole = 0;
+    if (HeldWhole(value, whole)) SetIntValue(whole);
+    return;
+  }
   if (FMaxValue != FMinValue || FMinValue != 0) value = std::min(std::max(value, FMinValue), FMaxValue);
-  const WideString text = FValueType == vtFloat ? FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0)
-                                                : IntToStr(Round(value));
+  const WideString text = FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0);
   if (text != GetText()) SetText(text);
+}
+
+void TdxInplaceSpinEdit::SetIntValue(std::int64_t value) {
+  if (!HoldsWholeNumber()) {
+    SetValue(static_cast<double>(value));
+    return;
+  }
+  if (FMaxValue != FMinValue || FMinValue != 0) {
+    // The limits as whole numbers, so that the number is compared with all its digits.
+    std::int64_t lower = std::numeric_limits<std::int64_t>::min(), upper = std::numeric_limits<std::int64_t>::max();
+    HeldWhole(FMinValue, lower);
+    HeldWhole(FMaxValue, upper);
+    value = std::min(std::max(value, lower), upper);
+  }
+  const WideString text = IntToStr(value);
+  if (text != GetText()) SetText(text);
+}
+
+void TdxInplaceSpinEdit::ReapplyValue() {
+  if (HoldsWholeNumber())
+    SetIntValue(IntValue());
+  else
+    SetValue(GetValue());
 }
 
 void TdxInplaceSpinEdit::SetMaxValue(double value) {
   value = std::max(value, FMinValue);
   if (value == FMaxValue) return;
   FMaxValue = value;
-  SetValue(GetValue());
+  ReapplyValue();
 }
 
 void TdxInplaceSpinEdit::SetMinValue(double value) {
   value = std::min(value, FMaxValue);
   if (value == FMinValue) return;
   FMinValue = value;
-  SetValue(GetValue());
+  ReapplyValue();
 }
 
 void TdxInplaceSpinEdit::SetMinMax(double minValue, double maxValue) {
   FMinValue = minValue > maxValue ? maxValue : minValue;
   FMaxValue = maxValue;
-  SetValue(GetValue());
+  ReapplyValue();
 }
 
 void TdxInplaceSpinEdit::SetValueTypeInternal(TdxValueType value) {
   if (value == FValueType) return;
   FValueType = value;
-  if (!GetTextValue().empty()) SetValue(GetValue());
+  if (!GetTextValue().empty()) ReapplyValue();
 }
 
 void TdxInplaceSpinEdit::SetMinMaxValues(double minValue, double maxValue) {
@@ -250,7 +312,7 @@ void TdxInplaceSpinEdit::RefreshDefaults() {
 
 void TdxInplaceSpinEdit::ValidateEdit() {
   TdxInplaceMaskEdit::ValidateEdit();
-  if (GetEditModified()) SetValue(GetValue());
+  if (GetEditModified()) ReapplyValue();
 }
 
 bool TdxInplaceSpinEdit::HoldsCapture() { return HandleAllocated() && GetCapture() == Handle(); }
@@ -265,10 +327,17 @@ void TdxInplaceSpinEdit::Spin() {
     return;
   }
   if (!CanEditValue()) return;
-  if (FStatePressed == sbTopDown)
-    SetValue(GetValue() + GetIncrement());
-  else if (FStatePressed == sbBottomDown)
-    SetValue(GetValue() - GetIncrement());
+  if (FStatePressed != sbNotDown) {
+    const double step = FStatePressed == sbTopDown ? GetIncrement() : -GetIncrement();
+    if (HoldsWholeNumber()) {
+      std::int64_t stepped = 0;
+      // A step past either end of the range leaves the number as it is.
+      if (!SteppedWhole(IntValue(), step, stepped)) return;
+      SetIntValue(stepped);
+    } else {
+      SetValue(GetValue() + step);
+    }
+  }
   SetEditModified(true);
 }
 

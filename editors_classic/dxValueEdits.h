@@ -9,6 +9,8 @@
 #include "dxExEdtr.h"
 #include "dxValueText.h"
 
+#include <cstdint>
+
 namespace tvk {
 
 enum TdxValueType { vtInt, vtFloat };
@@ -47,6 +49,7 @@ public:
 
   virtual double GetIncrement() { return FIncrement; }
   // The text as a number; the lower limit for an empty text or one that is none.
+  // An integer editor's number may lose digits here: IntValue keeps them.
   virtual double GetValue();
   virtual bool IsValidNumberChar(wchar_t key);
   virtual void SetMaxValue(double value);
@@ -58,6 +61,13 @@ public:
   virtual double DefaultMinValue() { return 0; }
   virtual TdxValueType DefaultValueType() { return vtInt; }
 
+  // The value as a whole number: an integer editor's text read over the 64-bit
+  // range (the lower limit, truncated, for an empty text or one that is none);
+  // otherwise GetValue truncated towards zero, held at the ends of the range.
+  std::int64_t IntValue();
+  // An integer editor writes Value's digits, within the limits; another
+  // editor takes it through SetValue.
+  void SetIntValue(std::int64_t value);
   void SetMinMaxValues(double minValue, double maxValue);
   void SetValueType(TdxValueType value);
   TdxValueType ValueType() const { return FValueType; }
@@ -88,6 +98,9 @@ protected:
   void KeyUp(WORD& key, TShiftState shift) override;
   // The wheel steps the value rather than scrolling the host.
   bool IsMouseWheelHandled() override { return true; }
+  // Whether the value is a whole number kept as 64 bits (an integer editor's),
+  // read, stepped, clamped and written without passing through a double.
+  virtual bool HoldsWholeNumber() { return FValueType == vtInt; }
   TVK_MESSAGES();
   void WMStopSpin(TMessage& message);
   void WMEditCommand(TMessage& message);
@@ -107,6 +120,8 @@ protected:
 
 private:
   void RepaintButtons();
+  // The text normalised and clamped again, by the editor's own kind of value.
+  void ReapplyValue();
   void StopRepeatTimer();
   bool HoldsCapture();
 };
@@ -135,6 +150,10 @@ public:
   void SetTimeEditFormat(TdxTimeEditFormat value);
   // "H", "N" or "S": the field at the caret.
   wchar_t PartAtCaret();
+
+protected:
+  // A time of day, not a whole number, whatever the value type says.
+  bool HoldsWholeNumber() override { return false; }
 
 private:
   int Caret();

@@ -46,9 +46,6 @@ bool NumberOf(const Variant& value, double& number) {
   return TryStrToFloat(text, number);
 }
 
-// Halves to even, as the spin row writes integers.
-WideString RoundedText(double value) { return std::to_wstring(static_cast<long long>(std::nearbyint(value))); }
-
 }  // namespace
 
 bool IsRowUnicodeMode(const TdxInspectorRow& row) {
@@ -317,19 +314,23 @@ void TdxInspectorSpinRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& valu
   auto* spin = dynamic_cast<TdxInplaceSpinEdit*>(editor);
   if (!spin) return;
   double number = 0;
-  if (NumberOf(value, number)) {
-    spin->SetValue(number);
-    value = Variant(spin->GetValue());
-  } else {
+  if (!NumberOf(value, number)) {
     spin->SetValue(0);  // a text that is no number: the value stays the text
+    return;
   }
+  // A whole number goes over with all its digits, which a double may not hold.
+  std::int64_t whole = 0;
+  if (TryStrToInt64(EditValueText(value), whole))
+    spin->SetIntValue(whole);
+  else
+    spin->SetValue(number);
+  value = spin->ValueType() == vtFloat ? Variant(spin->GetValue()) : Variant(spin->IntValue());
 }
 
 void TdxInspectorSpinRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* spin = dynamic_cast<TdxInplaceSpinEdit*>(editor)) {
-    const double number = spin->GetValue();
-    SetEditText(GetValueType() == vtFloat ? FloatToStrF(number, TFloatFormat::ffGeneral, 15, 0)
-                                          : RoundedText(number));
+    SetEditText(GetValueType() == vtFloat ? FloatToStrF(spin->GetValue(), TFloatFormat::ffGeneral, 15, 0)
+                                          : IntToStr(spin->IntValue()));
     value = Variant(EditText());
     return;
   }

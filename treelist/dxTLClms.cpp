@@ -6,7 +6,6 @@
 #include "Clipbrd.h"
 #include "Convert.h"
 #include "LocaleFormats.h"
-#include "Maths.h"
 #include "ResStrings.h"
 #include "TreeListEditors.h"
 #include "TreeListResources.h"
@@ -578,18 +577,23 @@ void TdxTreeListSpinColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit*
   auto* spin = EditorAs<TdxInplaceSpinEdit>(editor);
   if (!spin) return;
   double number = 0;
-  WideString text = GetNodeText(node);
-  if (text.empty() || !CellNumber(text, number)) number = 0;
-  spin->SetValue(number);
-  value = Variant(spin->GetValue());
+  std::int64_t whole = 0;
+  const WideString text = GetNodeText(node);
+  if (text.empty() || !CellNumber(text, number))
+    spin->SetValue(0);
+  else if (TryStrToInt64(text, whole))
+    spin->SetIntValue(whole);  // every digit, which a double may not hold
+  else
+    spin->SetValue(number);
+  value = spin->ValueType() == vtFloat ? Variant(spin->GetValue()) : Variant(spin->IntValue());
 }
 
 void TdxTreeListSpinColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   auto* spin = EditorAs<TdxInplaceSpinEdit>(editor);
   if (!spin) return TdxTreeListColumn::AssignEditValue(node, editor, value);
-  double number = spin->GetValue();
-  WideString text = spin->ValueType() == vtFloat ? FloatToStrF(number, TFloatFormat::ffGeneral, 15, 0)
-                                                 : WideString(std::to_wstring(Round(number)));
+  const WideString text = spin->ValueType() == vtFloat
+                              ? FloatToStrF(spin->GetValue(), TFloatFormat::ffGeneral, 15, 0)
+                              : IntToStr(spin->IntValue());
   node->SetString(CellIndex(), text);
   value = node->GetValue(CellIndex());
 }

@@ -28,6 +28,19 @@ TEST(Round, RaisesForNaNInfinityAndResultsOutOfRange) {
   EXPECT_EQ(-2147483647 - 1, RoundToInt(-2147483648.4));
 }
 
+TEST(TryRound, AnswersFalseWhereRoundRaisesAndLeavesTheResult) {
+  std::int64_t result = 7;
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                   9223372036854775807.0, -9223372036854777856.0}) {
+    EXPECT_FALSE(TryRound(v, result)) << v;
+    EXPECT_EQ(7, result) << v;
+  }
+  ASSERT_TRUE(TryRound(-9223372036854775808.0, result));
+  EXPECT_EQ(std::numeric_limits<std::int64_t>::min(), result);
+  ASSERT_TRUE(TryRound(2.5, result));
+  EXPECT_EQ(2, result);
+}
+
 TEST(Random, ASeedGivesTheSameSequenceWithinItsRange) {
   SetRandSeed(1234);
   int first[8];

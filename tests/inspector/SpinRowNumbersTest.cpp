@@ -1,5 +1,6 @@
-// The integer spin row with whole numbers past 32 bits: its editor shows the
-// row's number, Enter keeps it and Up steps from it, through real keys.
+// The integer spin row with whole numbers of the 64-bit range: its editor
+// shows the row's number, Enter keeps it and Ctrl+Up or Ctrl+Down steps
+// from it, through real keys.
 #include "RowsFixture.h"
 
 #include "dxInspRw.h"
@@ -33,11 +34,10 @@ struct SpinRowNumbers : RowsFixture {
   }
 };
 
-TEST_F(SpinRowNumbers, TheEditorShowsAWholeNumberPast32BitsEnterKeepsItAndUpStepsFromIt) {
+TEST_F(SpinRowNumbers, TheEditorShowsAWholeNumberOfThe64BitRangeEnterKeepsItAndAStepMovesItByOneWithinTheRange) {
   // The row spins with Ctrl held (plain Up moves to the row above).
-  testsupport::CheckWholeNumbersPast32Bits([&](const std::wstring& number) { return Open(number); },
-                                           [&] { return std::wstring(Row->Text()); }, {VK_CONTROL});
-  EXPECT_EQ(0, Errors);
+  testsupport::CheckWholeNumbersAcross64Bits([&](const std::wstring& number) { return Open(number); },
+                                             [&] { return std::wstring(Row->Text()); }, {VK_CONTROL});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The integer spin column with whole numbers past 32 bits: its editor shows
-// the cell's number, Enter keeps it and Up steps from it, through real keys.
+// The integer spin column with whole numbers of the 64-bit range: its editor
+// shows the cell's number, Enter keeps it and Up or Down steps from it,
+// through real keys.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,9 +53,9 @@ struct SpinColumnNumbers : ::testing::Test {
   }
 };
 
-TEST_F(SpinColumnNumbers, TheEditorShowsAWholeNumberPast32BitsEnterKeepsItAndUpStepsFromIt) {
-  testsupport::CheckWholeNumbersPast32Bits([&](const std::wstring& number) { return Open(number); },
-                                           [&] { return std::wstring(Tree->GetItem(0)->GetString(1)); }, {});
+TEST_F(SpinColumnNumbers, TheEditorShowsAWholeNumberOfThe64BitRangeEnterKeepsItAndAStepMovesItByOneWithinTheRange) {
+  testsupport::CheckWholeNumbersAcross64Bits([&](const std::wstring& number) { return Open(number); },
+                                             [&] { return std::wstring(Tree->GetItem(0)->GetString(1)); }, {});
 }
 
 }  // namespace

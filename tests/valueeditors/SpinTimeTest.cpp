@@ -1,6 +1,7 @@
 // The spin editor (limits, rounding, separators, keys, the held button's
 // repeat), the time editor (fields at the caret, digit rules, its value), and
 // which of the masked, spin and date editors the close lock holds open.
+#include "support/RealInput.h"
 #include "support/VariantValues.h"
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
@@ -122,6 +123,44 @@ TEST_F(Spin, AHeldButtonStepsAtOnceThenAtEveryTickAndPausesOffThePressedHalf) {
   SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
   EXPECT_EQ(L"3", Edit->GetTextValue());
   EXPECT_EQ(sbNotDown, Edit->StatePressed());
+}
+
+// An integer editor keeps every digit of a 64-bit number through its limits
+// and through steps of any size, and holds a value past the range at its
+// end; Up and Down come through the system's queue.
+TEST_F(Spin, AWholeNumberKeepsEveryDigitThroughLimitsStepsAndValuesPastTheRange) {
+  RaisedErrors errors;
+  SetForegroundWindow(Form->Handle());
+  Open(L"0");
+  Edit->SetFocus();
+  struct TCase {
+    double Min, Max, Increment;
+    const wchar_t* Text;
+    WORD Key;
+    const wchar_t* Stepped;
+  } cases[] = {
+      {0, 0, 0.5, L"9007199254740993", VK_UP, L"9007199254740994"},  // halves go to the even neighbour
+      {0, 0, 0.5, L"9007199254740994", VK_UP, L"9007199254740994"},
+      {0, 0, 1.5, L"9007199254740993", VK_DOWN, L"9007199254740992"},
+      {0, 9007199254740994.0, 1, L"9007199254740993", VK_UP, L"9007199254740994"},
+      {0, 9007199254740994.0, 1, L"9007199254740994", VK_UP, L"9007199254740994"},
+      {-5, 9223372036854775808.0, 1, L"9223372036854775806", VK_UP, L"9223372036854775807"},
+      {0, 0, 2.5, L"9223372036854775806", VK_UP, L"9223372036854775806"},  // past the end: left as it is
+      {0, 0, 0.75, L"-9223372036854775808", VK_DOWN, L"-9223372036854775808"},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetMinMaxValues(c.Min, c.Max);
+    Edit->FIncrement = c.Increment;
+    Edit->SetEditText(c.Text);
+    testsupport::PressKey(c.Key);
+    EXPECT_EQ(c.Stepped, Edit->GetTextValue()) << c.Text << " by " << c.Increment;
+  }
+  Edit->SetMinMaxValues(0, 0);
+  Edit->SetValue(1e30);
+  EXPECT_EQ(L"9223372036854775807", Edit->GetTextValue());
+  Edit->SetValue(-1e30);
+  EXPECT_EQ(L"-9223372036854775808", Edit->GetTextValue());
+  EXPECT_EQ("", errors.Text());
 }
 
 TEST_F(Spin, ArrowKeysSpinOnlyWithCtrlWhenAskedAndADisabledTextOnlySpins) {
