@@ -333,6 +333,32 @@ TEST_F(ComboTest, AQuickClickAfterEscapeOpens) {
   }
 }
 
+// A release that closes the list brings no click of the combo when its press
+// was in the list: the next click opens.
+TEST_F(ComboTest, ADragFromTheListOntoTheArrowLeavesTheNextClickOpening) {
+  for (TComboBoxStyle style : {TComboBoxStyle::csDropDown, TComboBoxStyle::csDropDownList}) {
+    SCOPED_TRACE(int(style));
+    auto* combo = MakeCombo({L"a", L"b"}, style);
+    {
+      testsupport::TUserHand hand;
+      const POINT arrow = ScreenPointOf(*combo, true);
+      testsupport::MoveMouseTo(arrow);
+      testsupport::Click();
+      ASSERT_TRUE(combo->DroppedDown());
+      const RECT list = ScreenRect(combo->PopupListBox());
+      testsupport::MoveMouseTo(POINT{list.left + 10, list.top + 5});
+      testsupport::MouseDown();
+      testsupport::MoveMouseTo(arrow);
+      testsupport::MouseUp();
+      EXPECT_FALSE(combo->DroppedDown()) << "the release closes the list";
+      testsupport::PumpFor(GetDoubleClickTime() + 200);
+      testsupport::Click();
+      EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
+    }
+    delete combo;
+  }
+}
+
 TEST_F(ComboTest, FreeingAnOpenComboTakesItsHooksAlong) {
   auto* combo = MakeCombo({L"a", L"b"});
   combo->SetDroppedDown(true);
