@@ -196,7 +196,8 @@ void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint, HWND win
       area = button;
     }
     combo->FFlag1 = PtInRect(&area, screenPoint) != FALSE;
-    combo->FFlag1Press = combo->FFlag1 && IsLeftPress(message) && combo->HandleAllocated() && window == combo->Handle();
+    combo->FFlag1Press =
+        combo->FFlag1 && IsLeftPress(message) && combo->HandleAllocated() && window == combo->Handle();
     combo->FFlag2 = false;
     return;
   }
@@ -561,6 +562,7 @@ void TXPCustomComboBox::HotChanged(bool hot) {
 // Flag1 keeps the click of the press that closed the list from opening it
 // again, and no later one: it goes with that press's release.
 void TXPCustomComboBox::WndProc(TMessage& message) {
+  // A press that closed no list on its way here finds no mark of an earlier one.
   if (IsLeftPress(message.Msg) && !std::exchange(FFlag1Press, false)) FFlag1 = false;
   if (message.Msg != WM_LBUTTONUP || !FFlag1) {
     TXPCustomButtonEdit::WndProc(message);
