@@ -710,6 +710,9 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& message) {
+  // Without double clicks a second press is a press, for windowless controls
+  // too: their parent hands them the system's message as it came.
+  if (message.Msg == WM_LBUTTONDBLCLK && !(FControlStyle & csDoubleClicks)) message.Msg = WM_LBUTTONDOWN;
   // The mouse over this control, windowless ones too, may bring up a hint;
   // hiding the control (or its form) takes its hint away.
   if (message.Msg == WM_MOUSEMOVE || message.Msg == CM_MOUSELEAVE || message.Msg == CM_VISIBLECHANGED)
@@ -1241,8 +1244,6 @@ void TWinControl::WndProc(TMessage& message) {
     message.Result = 0;
     return;
   }
-  // Without double clicks a second press is a press.
-  if (message.Msg == WM_LBUTTONDBLCLK && !(ControlStyle() & csDoubleClicks)) message.Msg = WM_LBUTTONDOWN;
   TControl::WndProc(message);
 }
 

@@ -17,10 +17,14 @@ TXPPopupListBox* gActiveDropDown = nullptr;
 
 constexpr int kMaxDropWidth = 400;
 
+// A quick second press comes as a double click: it closes the list as any
+// press does, rather than leaving it open until its release.
 bool IsCloseMouseMessage(UINT message) {
-  return message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_NCLBUTTONDOWN ||
-         message == WM_NCLBUTTONUP;
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP ||
+         message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK || message == WM_NCLBUTTONUP;
 }
+
+bool IsLeftPress(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK; }
 
 RECT WindowRectOf(TWinControl& control) {
   RECT r{};
@@ -159,7 +163,7 @@ void TXPPopupListBox::Popup(int x, int y) {
 
   gActiveDropDown = this;
   FMouseHook = std::make_unique<TThreadMouseHook>(this, [this](int code, UINT message, const MOUSEHOOKSTRUCT& info) {
-    if (code != HC_NOREMOVE) MouseHookMessage(message, info.pt);
+    if (code != HC_NOREMOVE) MouseHookMessage(message, info.pt, info.hwnd);
     return false;
   });
   FMainWindowHook = Application().HookMainWindow([this](TMessage& message) {
@@ -176,7 +180,7 @@ bool TXPPopupListBox::ComboMessage(TMessage& message) {
   return true;
 }
 
-void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint) {
+void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint, HWND window) {
   if (!HandleAllocated()) return;
   const RECT list = WindowRectOf(*this);
   const bool inside = PtInRect(&list, screenPoint) != FALSE;
@@ -192,6 +196,8 @@ void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint) {
       area = button;
     }
     combo->FFlag1 = PtInRect(&area, screenPoint) != FALSE;
+    combo->FFlag1Press =
+        combo->FFlag1 && IsLeftPress(message) && combo->HandleAllocated() && window == combo->Handle();
     combo->FFlag2 = false;
     return;
   }
@@ -317,6 +323,8 @@ TVK_MESSAGE_MAP(TXPPopupListBox, {WM_KEYDOWN, &TXPPopupListBox::WMKeyDown},
 // ---- TXPCustomComboBox
 
 TXPCustomComboBox::TXPCustomComboBox(TComponent* owner) : TXPCustomButtonEdit(owner) {
+  // Each click of the arrow opens or closes the list, a quick second one too.
+  Button().SetControlStyle(Button().ControlStyle() & ~csDoubleClicks);
   FPopupListBox = new TXPPopupListBox(this);
   FButton2 = new TXPEditButton(this);
   FButton2->SetLeft(Width());
@@ -370,6 +378,8 @@ void TXPCustomComboBox::SetStyle(TComboBoxStyle value) {
     SetItemIndex(Items().IndexOf(UnicodeText()));
     if (ItemIndex() < 0) SetUnicodeText(L"");
   }
+  // A list style has no words to pick: a quick second click is a click.
+  SetControlStyle(IsListStyle() ? ControlStyle() & ~csDoubleClicks : ControlStyle() | csDoubleClicks);
   Invalidate();
 }
 
@@ -547,6 +557,21 @@ void TXPCustomComboBox::UpdateCursor() {
 
 void TXPCustomComboBox::HotChanged(bool hot) {
   if (!FDroppedDown) TXPCustomButtonEdit::HotChanged(hot);
+}
+
+// Flag1 keeps the click of the press that closed the list from opening it
+// again, and no later one: it goes with that press's release.
+void TXPCustomComboBox::WndProc(TMessage& message) {
+  // A press that closed no list on its way here finds no mark of an earlier one.
+  if (IsLeftPress(message.Msg) && !std::exchange(FFlag1Press, false)) FFlag1 = false;
+  if (message.Msg != WM_LBUTTONUP || !FFlag1) {
+    TXPCustomButtonEdit::WndProc(message);
+    return;
+  }
+  const HWND window = HandleAllocated() ? Handle() : nullptr;
+  TXPCustomButtonEdit::WndProc(message);
+  // The click may have freed the combo along with its window.
+  if (window && TWinControl::FindControl(window) == this) FFlag1 = false;
 }
 
 void TXPCustomComboBox::Click() {

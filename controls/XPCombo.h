@@ -34,9 +34,10 @@ public:
   bool ComboProcedureReplaced() const { return FComboSubclass.Installed(); }
   bool MouseHooked() const { return FMouseHook != nullptr; }
   bool MainWindowHooked() const { return FMainWindowHook != 0; }
-  // What the mouse hook does with one message at a screen point; it never
-  // swallows the message, so the hooks installed before it see it too.
-  void MouseHookMessage(UINT message, POINT screenPoint);
+  // What the mouse hook does with one message at a screen point, on its way
+  // to Window; it never swallows the message, so the hooks installed before
+  // it see it too.
+  void MouseHookMessage(UINT message, POINT screenPoint, HWND window = nullptr);
 
 protected:
   TColor GetBackgroundColor() override;
@@ -166,6 +167,7 @@ protected:
   virtual DWORD TickNow() { return GetTickCount(); }
 
   void CreateHandle() override;
+  void WndProc(TMessage& message) override;
   void Click() override;
   void DblClick() override;
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -199,6 +201,8 @@ private:
   int FDropDownCount = 8;
   bool FDroppedDown = false;
   bool FFlag1 = false;
+  // The press that set Flag1 is on its way to the combo's window.
+  bool FFlag1Press = false;
   bool FFlag2 = false;
   bool FAutoDropWidth = true;
   bool FAutoComplete = true;

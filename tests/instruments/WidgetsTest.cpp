@@ -1,7 +1,7 @@
 // The front plate and its widgets on a real form: the plate's children and
 // readouts, its lazily rebuilt picture (grooves, holes, baked labels), the
-// scheme reaching displays, lamps and keys, the lamp's click rules and the
-// key faces.
+// scheme reaching displays, lamps and keys, the lamp's click rules, quick
+// second clicks, and the key faces.
 #include <gtest/gtest.h>
 
 #include "InstrumentButtons.h"
@@ -10,8 +10,11 @@
 #include "InstrumentPanels.h"
 #include "InstrumentTest.h"
 #include "Maths.h"
+#include "Panels.h"
 #include "StdCtrls.h"
 #include "XPColors.h"
+#include "XPExtCtrls.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace instrument_test {
@@ -213,8 +216,17 @@ TEST_F(Plate, ALampSwitchedShowsWhatAPlateBuiltInItsNewStateShows) {
   LampPlate lamps(*Form, true, true);
   TBitmap before;
   lamps.Shown(before, 7);
-  // A click switches the Polling box off; the plate then shows what one built with it off does.
-  ClickAt(lamps.Plate->Handle(), 140, 86, 140, 86);
+  // The user clicks the Polling box off; the plate then shows what one built
+  // with it off does. The click's own painting may build the picture, so from
+  // the seed the comparison uses, once what was waiting to be painted is.
+  {
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(lamps.Plate->ClientToScreen(POINT{140, 86}));
+    testsupport::Settle();
+    SetRandSeed(7);
+    testsupport::MouseDown();
+    testsupport::MouseUp();
+  }
   ASSERT_FALSE(lamps.Switch->Checked());
   TBitmap clicked, wanted;
   lamps.Shown(clicked, 7);
@@ -230,6 +242,60 @@ TEST_F(Plate, ALampSwitchedShowsWhatAPlateBuiltInItsNewStateShows) {
   LampPlate dark(*Form, false, false);
   dark.Shown(bothOff, 7);
   EXPECT_EQ(0, Differing(outLamp, bothOff, all));
+}
+
+// Two clicks of the user's at Point of Control, the second within the
+// double-click time, so that the system makes it a double click.
+void ClickTwiceQuickly(TControl& control, POINT point) {
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(control.ClientToScreen(point));
+  const DWORD start = GetTickCount();
+  testsupport::MouseDown();
+  testsupport::MouseUp();
+  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
+  testsupport::MouseDown();
+  testsupport::MouseUp();
+}
+
+// A control that takes no double clicks, windowless or not, hears a quick
+// second click as a click of its own; one that takes them, as a double click.
+TEST(QuickSecondClick, IsAClickUnlessTheControlTakesDoubleClicks) {
+  auto form = MakeForm();
+  LampPlate lamps(*form, true, false);
+  auto* chevron = new TXPTransButton(form.get(), L"XPCOLLAPSESECTION", true);
+  chevron->SetBounds(20, 150, chevron->Width(), chevron->Height());
+  chevron->SetParent(form.get());
+  auto* panel = new TPanel(form.get());
+  panel->SetBounds(100, 150, 100, 50);
+  panel->SetParent(form.get());
+  auto* label = new TLabel(form.get());
+  label->SetCaption(L"Label");
+  label->SetBounds(300, 150, 60, 20);
+  label->SetParent(form.get());
+  struct Case {
+    const char* What;
+    TControl* Control;
+    POINT At;
+    int Clicks, DblClicks;
+  } cases[] = {
+      {"the Polling switch", lamps.Switch, {2, 8}, 2, 0},
+      {"an inverting image button", chevron, {chevron->Width() / 2, chevron->Height() / 2}, 2, 0},
+      {"a panel", panel, {50, 25}, 1, 1},
+      {"a label", label, {5, 5}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    int clicks = 0, dblClicks = 0;
+    c.Control->OnClick = [&](TObject*) { ++clicks; };
+    c.Control->OnDblClick = [&](TObject*) { ++dblClicks; };
+    ClickTwiceQuickly(*c.Control, c.At);
+    EXPECT_EQ(clicks, c.Clicks);
+    EXPECT_EQ(dblClicks, c.DblClicks);
+    c.Control->OnClick = nullptr;
+    c.Control->OnDblClick = nullptr;
+  }
+  EXPECT_TRUE(lamps.Switch->Checked()) << "off and on again";
+  EXPECT_FALSE(chevron->Inverted()) << "turned and back";
 }
 
 TEST(InstrumentPanels, DisplaysFollowTheSchemeOnlyWhenTallEnough) {

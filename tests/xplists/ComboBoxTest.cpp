@@ -1,9 +1,10 @@
 // The styled combo box: the index the driver's forms set, the text rules of
 // the styles, auto-complete, the drop-down list's size and place, and what
 // opening and closing it does to the combo's procedure, the hooks and its
-// hint settings.
+// hint settings, and the user's quick clicks on it.
 #include "XPCombo.h"
 #include "XPListsTest.h"
+#include "support/RealInput.h"
 
 #include <string>
 
@@ -269,6 +270,93 @@ TEST_F(ComboTest, APressOnTheButtonClosesAndTheClickDoesNotReopen) {
   combo->Button().Click();
   EXPECT_TRUE(combo->DroppedDown()) << "the next one opens";
   combo->SetDroppedDown(false);
+}
+
+// Where the user clicks to open and close a list: the arrow of both kinds,
+// and anywhere on a drop-down list.
+struct ClickPlace {
+  const char* What;
+  TComboBoxStyle Style;
+  bool OnArrow;
+};
+constexpr ClickPlace kClickPlaces[] = {
+    {"the editable combo's arrow", TComboBoxStyle::csDropDown, true},
+    {"the drop-down list's arrow", TComboBoxStyle::csDropDownList, true},
+    {"the drop-down list's face", TComboBoxStyle::csDropDownList, false},
+};
+
+POINT ScreenPointOf(TXPComboBox& combo, bool onArrow) {
+  RECT arrow = combo.Button().BoundsRect();
+  POINT p = onArrow ? POINT{(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2}
+                    : POINT{10, combo.ClientHeight() / 2};
+  ClientToScreen(combo.Handle(), &p);
+  return p;
+}
+
+TEST_F(ComboTest, AQuickSecondClickClosesAndTheNextClickOpens) {
+  for (const ClickPlace& place : kClickPlaces) {
+    SCOPED_TRACE(place.What);
+    auto* combo = MakeCombo({L"a", L"b"}, place.Style);
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(ScreenPointOf(*combo, place.OnArrow));
+      testsupport::Click();
+      ASSERT_TRUE(combo->DroppedDown());
+      testsupport::PumpFor(100);
+      testsupport::Click();
+      EXPECT_FALSE(combo->DroppedDown()) << "the quick second click closes";
+      testsupport::PumpFor(GetDoubleClickTime() + 200);
+      testsupport::Click();
+      EXPECT_TRUE(combo->DroppedDown()) << "a later click opens";
+    }
+    delete combo;
+  }
+}
+
+TEST_F(ComboTest, AQuickClickAfterEscapeOpens) {
+  for (const ClickPlace& place : kClickPlaces) {
+    SCOPED_TRACE(place.What);
+    auto* combo = MakeCombo({L"a", L"b"}, place.Style);
+    ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(ScreenPointOf(*combo, place.OnArrow));
+      testsupport::Click();
+      ASSERT_TRUE(combo->DroppedDown());
+      testsupport::PressKey(VK_ESCAPE);
+      ASSERT_FALSE(combo->DroppedDown());
+      testsupport::Click();
+      EXPECT_TRUE(combo->DroppedDown()) << "within the double-click time, still a click";
+    }
+    delete combo;
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+  }
+}
+
+// A release that closes the list brings no click of the combo when its press
+// was in the list: the next click opens.
+TEST_F(ComboTest, ADragFromTheListOntoTheArrowLeavesTheNextClickOpening) {
+  for (TComboBoxStyle style : {TComboBoxStyle::csDropDown, TComboBoxStyle::csDropDownList}) {
+    SCOPED_TRACE(int(style));
+    auto* combo = MakeCombo({L"a", L"b"}, style);
+    {
+      testsupport::TUserHand hand;
+      const POINT arrow = ScreenPointOf(*combo, true);
+      testsupport::MoveMouseTo(arrow);
+      testsupport::Click();
+      ASSERT_TRUE(combo->DroppedDown());
+      const RECT list = ScreenRect(combo->PopupListBox());
+      testsupport::MoveMouseTo(POINT{list.left + 10, list.top + 5});
+      testsupport::MouseDown();
+      testsupport::MoveMouseTo(arrow);
+      testsupport::MouseUp();
+      EXPECT_FALSE(combo->DroppedDown()) << "the release closes the list";
+      testsupport::PumpFor(GetDoubleClickTime() + 200);
+      testsupport::Click();
+      EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
+    }
+    delete combo;
+  }
 }
 
 TEST_F(ComboTest, FreeingAnOpenComboTakesItsHooksAlong) {
