@@ -408,9 +408,18 @@ void TControl::CMMouseLeave(TMessage&) {
   if (OnMouseLeave) OnMouseLeave(this);
 }
 
+// A press anywhere on the form but its active control ends what that control
+// has open, before the press is handled, as the system's own lists close.
+void TControl::SendCancelMode() {
+  TCustomForm* form = GetParentForm(this);
+  TWinControl* active = form ? form->ActiveControl() : nullptr;
+  if (active && active != this) active->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+}
+
 // The window's own handling of a button goes first (a system control's press,
 // release and context menu), then the library's state and events.
 void TControl::WMLButtonDown(TMessage& message) {
+  SendCancelMode();
   TVK_INHERITED(message);
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
   if (FControlStyle & csClickEvents) FControlState |= csClicked;
@@ -430,6 +439,7 @@ void TControl::WMLButtonUp(TMessage& message) {
 }
 
 void TControl::WMLButtonDblClk(TMessage& message) {
+  SendCancelMode();
   TVK_INHERITED(message);
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
   if (FControlStyle & csClickEvents) DblClick();
@@ -437,6 +447,7 @@ void TControl::WMLButtonDblClk(TMessage& message) {
 }
 
 void TControl::WMRButtonDown(TMessage& message) {
+  SendCancelMode();
   TVK_INHERITED(message);
   DoMouseDown(message, TMouseButton::mbRight, 0);
 }
@@ -444,6 +455,11 @@ void TControl::WMRButtonDown(TMessage& message) {
 void TControl::WMRButtonUp(TMessage& message) {
   TVK_INHERITED(message);
   DoMouseUp(message, TMouseButton::mbRight);
+}
+
+void TControl::WMButtonPress(TMessage& message) {
+  SendCancelMode();
+  TVK_INHERITED(message);
 }
 
 void TControl::WMMouseMoveEvent(TMessage& message) {
@@ -765,7 +781,10 @@ TVK_MESSAGE_MAP(TControl, {CM_COLORCHANGED, &TControl::CMColorChanged}, {CM_FONT
                 {CM_MOUSEENTER, &TControl::CMMouseEnter}, {CM_MOUSELEAVE, &TControl::CMMouseLeave},
                 {WM_LBUTTONDOWN, &TControl::WMLButtonDown}, {WM_LBUTTONUP, &TControl::WMLButtonUp},
                 {WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk}, {WM_RBUTTONDOWN, &TControl::WMRButtonDown},
-                {WM_RBUTTONUP, &TControl::WMRButtonUp}, {WM_MOUSEMOVE, &TControl::WMMouseMoveEvent})
+                {WM_RBUTTONUP, &TControl::WMRButtonUp}, {WM_MOUSEMOVE, &TControl::WMMouseMoveEvent},
+                {WM_RBUTTONDBLCLK, &TControl::WMButtonPress}, {WM_MBUTTONDOWN, &TControl::WMButtonPress},
+                {WM_MBUTTONDBLCLK, &TControl::WMButtonPress}, {WM_XBUTTONDOWN, &TControl::WMButtonPress},
+                {WM_XBUTTONDBLCLK, &TControl::WMButtonPress})
 
 // ---- Dragging
 
@@ -1849,6 +1868,11 @@ void TWinControl::WMSetCursor(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+void TWinControl::WMNCButtonPress(TMessage& message) {
+  SendCancelMode();
+  TVK_INHERITED(message);
+}
+
 TVK_MESSAGE_MAP(TWinControl, {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged},
                 {WM_SIZE, &TWinControl::WMSize}, {WM_SETTEXT, &TWinControl::WMSetText},
                 {WM_KEYDOWN, &TWinControl::WMKeyDown}, {WM_SYSKEYDOWN, &TWinControl::WMKeyDown},
@@ -1870,7 +1894,11 @@ TVK_MESSAGE_MAP(TWinControl, {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChan
                 {WM_SYSCOLORCHANGE, &TWinControl::WMSysColorChange},
                 {CM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange},
                 {WM_WININICHANGE, &TWinControl::WMWinIniChange}, {CM_WININICHANGE, &TWinControl::CMWinIniChange},
-                {WM_MOUSELEAVE, &TWinControl::WMMouseLeave}, {WM_SETCURSOR, &TWinControl::WMSetCursor})
+                {WM_MOUSELEAVE, &TWinControl::WMMouseLeave}, {WM_SETCURSOR, &TWinControl::WMSetCursor},
+                {WM_NCLBUTTONDOWN, &TWinControl::WMNCButtonPress}, {WM_NCLBUTTONDBLCLK, &TWinControl::WMNCButtonPress},
+                {WM_NCRBUTTONDOWN, &TWinControl::WMNCButtonPress}, {WM_NCRBUTTONDBLCLK, &TWinControl::WMNCButtonPress},
+                {WM_NCMBUTTONDOWN, &TWinControl::WMNCButtonPress}, {WM_NCMBUTTONDBLCLK, &TWinControl::WMNCButtonPress},
+                {WM_NCXBUTTONDOWN, &TWinControl::WMNCButtonPress}, {WM_NCXBUTTONDBLCLK, &TWinControl::WMNCButtonPress})
 
 // ---- TCustomControl
 

@@ -415,6 +415,12 @@ protected:
   void WMRButtonDown(TMessage& message);
   void WMRButtonUp(TMessage& message);
   void WMMouseMoveEvent(TMessage& message);
+  // A press of a button that has no handler of its own here (the right
+  // button's double click, the middle and the extra buttons).
+  void WMButtonPress(TMessage& message);
+  // This control is pressed: the form's active control, when another, gets
+  // CM_CANCELMODE (LParam: this control), so a drop-down it has open closes.
+  void SendCancelMode();
 
   // Stores the text; a windowed control with a window sets its window text.
   virtual void SetTextValue(const WideString& text);
@@ -674,6 +680,8 @@ protected:
   void WMMouseMove(TMessage& message);
   void WMMouseLeave(TMessage& message);
   void WMSetCursor(TMessage& message);
+  // A press on the frame, the caption or a scroll bar of the window.
+  void WMNCButtonPress(TMessage& message);
 
 protected:
   // A mouse message for a windowless child under the point (or holding the

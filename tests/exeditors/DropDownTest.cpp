@@ -1,8 +1,12 @@
 // The drop-down editor's buttons and pop-up protocol, and the button editor.
 #include "ExEditorsTest.h"
 #include "Streams.h"
+#include "Panels.h"
 #include "dxDropDownEdit.h"
+#include "dxImageEdit.h"
+#include "dxPopupEdits.h"
 #include "support/HintMouse.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace exeditors_test {
@@ -428,6 +432,66 @@ TEST_F(DropDowns, AHostClickOnTheButtonAreaPressesTheButtonAndDropsDown) {
   edit->MouseButtonClick(cell.left + 3, cell.top + 3);
   EXPECT_EQ(-1, edit->PressedButton());
   EXPECT_FALSE(PeekMessageW(&posted, edit->Handle(), WM_DROPDOWNPOPUP, WM_DROPDOWNPOPUP, PM_REMOVE));
+}
+
+// The user opens an editor's list and presses beside it, where nothing takes
+// the focus: the form's empty area (either button), the host's empty area and
+// a panel. Each press closes the list and the editor keeps the focus. A click
+// in the list still chooses its item.
+TEST_F(DropDowns, APressBesideTheEditorClosesItsListAndAClickInTheListChooses) {
+  testsupport::TUserHand hand;
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(150, 150, 100, 60);
+  auto* image = new TdxInplaceImageEdit(Host);
+  for (const wchar_t* value : {L"1", L"2", L"3"}) image->Values().Add(value);
+  auto* pick = new TdxInplacePickEdit(Host);
+  for (const wchar_t* item : {L"Apple", L"Apricot", L"Banana"}) pick->Items().Add(item);
+  struct Case {
+    TdxInplaceDropDownEdit* Edit;
+    TCustomListBox& List;
+    std::vector<Variant> Cells;
+    const wchar_t* Chosen;  // by a click on the third item
+  } cases[] = {
+      {image, image->PopupListBox(), {L"1", L"2"}, L"3"},
+      {pick, pick->PickList(), {L"Apple", L"Apricot"}, L"Banana"},
+  };
+  Form->Show();
+  for (Case& c : cases) {
+    SCOPED_TRACE(UTF8Encode(c.Edit->ClassName()));
+    c.Edit->SetParent(Host);
+    Host->Editor = c.Edit;
+    Host->Cells = c.Cells;
+    Host->EditCell(1);
+    ASSERT_TRUE(testsupport::TakeKeyboard(c.Edit->Handle()));
+    const struct {
+      const char* Where;
+      POINT Screen;
+      testsupport::TInputButton Button;
+    } presses[] = {
+        {"the form's empty area", Form->ClientToScreen(POINT{200, 60}), testsupport::TInputButton::Left},
+        {"the form's empty area, right button", Form->ClientToScreen(POINT{200, 60}), testsupport::TInputButton::Right},
+        {"the host's empty area", Host->ClientToScreen(POINT{50, 170}), testsupport::TInputButton::Left},
+        {"a panel", panel->ClientToScreen(POINT{50, 30}), testsupport::TInputButton::Left},
+    };
+    for (const auto& press : presses) {
+      testsupport::PressKey(VK_F4);
+      ASSERT_TRUE(c.Edit->ListVisible()) << press.Where;
+      testsupport::ClickAt(press.Screen, press.Button);
+      EXPECT_FALSE(c.Edit->ListVisible()) << press.Where;
+      EXPECT_FALSE(IsWindowVisible(c.List.Handle())) << press.Where;
+      EXPECT_EQ(c.Edit->Handle(), GetFocus()) << press.Where;
+      c.Edit->CloseUp(false);
+    }
+    testsupport::PressKey(VK_F4);
+    ASSERT_TRUE(c.Edit->ListVisible());
+    const RECT item = c.List.ItemRect(2);
+    testsupport::ClickAt(c.List.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    EXPECT_FALSE(c.Edit->ListVisible());
+    EXPECT_EQ(c.Chosen, c.Edit->GetEditValue());
+    EXPECT_EQ(c.Edit->Handle(), GetFocus());
+    Host->CloseEditor();
+  }
 }
 
 }  // namespace exeditors_test

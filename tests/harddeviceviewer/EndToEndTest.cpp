@@ -166,6 +166,7 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
 // panel: the viewer's button, its hiding and its release then use nothing
 // of it, and ask the host nothing about a panel that is gone.
 TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel) {
+  TUserHand hand;
   ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
   IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
   ASSERT_NE(nullptr, view);
@@ -174,7 +175,7 @@ TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel
   ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
   ASSERT_EQ(S_OK, Call(view, 50).Hr);
   ASSERT_EQ(S_OK, Call(view, 58).Hr);
-  ASSERT_TRUE(hostsim::ClickModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
   hostsim::PumpMessages();
   tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
   ASSERT_NE(nullptr, panel);
@@ -188,7 +189,7 @@ TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel
 
   const std::size_t shown = Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible);
   const std::size_t lookedUp = Host.Client().CallCount(hd::Client_GetServerViewByName);
-  ASSERT_TRUE(hostsim::ClickModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
   hostsim::PumpMessages();
   ASSERT_EQ(S_OK, Call(view, kViewHidden).Hr);
   ASSERT_EQ(S_OK, Call(Driver.get(), kDriverRelease).Hr);

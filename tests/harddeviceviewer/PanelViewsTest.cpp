@@ -115,43 +115,43 @@ TEST_F(PanelViews, SwitchingPinsShowsOnlyTheSwitchedOnOnes) {
 }
 
 TEST_F(PanelViews, ASelectionReachesThePicturesWhenTheKeyOrButtonIsReleased) {
+  TUserHand hand;
   MakePanel();
   tvk::TdxTreeList& list = *Panel->PinList;
-  // A mouse message at the centre of the row's pin name.
-  auto mouse = [&](UINT message, const wchar_t* row, WPARAM keys) {
+  ASSERT_TRUE(TakeKeyboard(list.Handle()));
+  // The pointer at the centre of the row's pin name.
+  auto pointAt = [&](const wchar_t* row) {
     const RECT cell = list.CellRect(Row(row), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
     ASSERT_LT(cell.left, cell.right) << "row " << std::wstring(row) << " shown";
-    SendMessageW(list.Handle(), message, keys, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
-  };
-  auto key = [&](UINT message, WPARAM key) {
-    const UINT scan = MapVirtualKeyW(UINT(key), 0);
-    SendMessageW(list.Handle(), message, key, LPARAM(1 | (scan << 16) | (message == WM_KEYUP ? 0xC0000000u : 0)));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
   };
   auto told = [&] { return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected); };
 
-  mouse(WM_LBUTTONDOWN, L"12", MK_LBUTTON);
+  pointAt(L"12");
+  MouseDown();
   EXPECT_TRUE(Row(L"12")->Selected());
   EXPECT_EQ(0u, told()) << "not while the button is down";
-  mouse(WM_LBUTTONUP, L"12", 0);
+  MouseUp();
   EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
   EXPECT_EQ(L",12", FootprintLine(L"selected"));
 
-  mouse(WM_LBUTTONDOWN, L"40", MK_LBUTTON | MK_CONTROL);
-  mouse(WM_LBUTTONUP, L"40", MK_CONTROL);
+  KeyDown(VK_CONTROL);
+  pointAt(L"40");
+  Click();
   EXPECT_EQ(std::vector<std::wstring>(3, L",12,40"), SymbolLines(L"selected"));
   EXPECT_EQ(L",12,40", FootprintLine(L"selected"));
 
   // Once: a release without a new selection tells nobody.
-  key(WM_KEYUP, VK_SHIFT);
-  mouse(WM_LBUTTONUP, L"40", 0);
+  KeyUp(VK_CONTROL);
+  MouseUp();
   EXPECT_EQ(2u, told());
 
   // Down moves on from 40 to the next row, 20, and selects it alone: the
   // pictures hear of it when the key is released.
-  key(WM_KEYDOWN, VK_DOWN);
+  KeyDown(VK_DOWN);
   EXPECT_TRUE(Row(L"20")->Selected());
   EXPECT_EQ(2u, told()) << "not while the key is down";
-  key(WM_KEYUP, VK_DOWN);
+  KeyUp(VK_DOWN);
   EXPECT_EQ(L",20", FootprintLine(L"selected"));
   EXPECT_EQ(std::vector<std::wstring>(3, L",20"), SymbolLines(L"selected"));
 
@@ -182,6 +182,7 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
 }
 
 TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneShows) {
+  TUserHand hand;
   // The symbol's library is known to the host but not installed.
   auto clear = LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries");
   auto add = LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
@@ -205,7 +206,7 @@ TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneSho
   clear();
   add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 1);
   tvk::TdxTreeListNode* row = Panel->PinList->GetItem(0);
-  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"Label_SchematicSymbolNotFound"));
+  ASSERT_TRUE(UserClicksModuleControl(Dock(), L"Label_SchematicSymbolNotFound"));
   EXPECT_EQ(row, Panel->PinList->GetItem(0));
   EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
   EXPECT_TRUE(Panel->SchSymbol()->TabSheetsHolder()->Visible());
@@ -214,7 +215,7 @@ TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneSho
 
   // Ticking "Auto Install" with both pictures shown looks nothing up and installs nothing.
   const std::size_t lookups = LibraryManagerCallCount(kFindComponentLibrary);
-  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  ASSERT_TRUE(UserClicksModuleControl(Dock(), L"CheckBox_InstallLibrary"));
   EXPECT_TRUE(Panel->CheckBox_InstallLibrary->Checked());
   EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
   EXPECT_EQ(lookups, LibraryManagerCallCount(kFindComponentLibrary));
@@ -230,15 +231,15 @@ TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneSho
   MakePanel();
   ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
   ASSERT_TRUE(Panel->Panel_PCBFootprintNotFound->Visible());
-  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  ASSERT_TRUE(UserClicksModuleControl(Dock(), L"CheckBox_InstallLibrary"));
   const std::vector<std::wstring> installed{symbols, tvk::ChangeFileExt(symbols, L".flib")};
   EXPECT_EQ(installed, InstalledLibraryFiles());
   EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
   EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
   // Unticked and ticked again with both pictures shown: nothing more.
-  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  ASSERT_TRUE(UserClicksModuleControl(Dock(), L"CheckBox_InstallLibrary"));
   EXPECT_FALSE(Panel->CheckBox_InstallLibrary->Checked());
-  ASSERT_TRUE(hostsim::ClickModuleControl(Dock(), L"CheckBox_InstallLibrary"));
+  ASSERT_TRUE(UserClicksModuleControl(Dock(), L"CheckBox_InstallLibrary"));
   EXPECT_TRUE(Panel->CheckBox_InstallLibrary->Checked());
   EXPECT_EQ(installed, InstalledLibraryFiles());
   DeleteFileW(symbols.c_str());

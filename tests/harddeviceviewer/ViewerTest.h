@@ -11,6 +11,7 @@
 #include "SimRack.h"
 #include "Tovik.Form.HardDeviceViewer.h"
 #include "support/HostCall.h"
+#include "support/RealInput.h"
 
 #include <memory>
 #include <string>
@@ -65,6 +66,24 @@ std::vector<std::wstring> InstalledLibraryFiles();
 std::size_t LibraryManagerCallCount(DISPID id);
 // A file in the module's library folder, under the vendor's folder "Xilinx"; its path.
 std::wstring MakeLibraryFile(const std::wstring& name);
+
+// The user's click at the middle of the module's control named Name under
+// Root (found as the host finds it), through the system's input queue: its
+// window is brought to the front first. False when no window answers for the
+// control, or the press would land on another window.
+inline bool UserClicksModuleControl(HWND root, const std::wstring& name) {
+  RECT bounds{};
+  const HWND window = hostsim::FindModuleControl(root, name, &bounds);
+  if (!window) return false;
+  POINT at{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+  ClientToScreen(window, &at);
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  Settle();
+  const HWND hit = WindowFromPoint(at);
+  if (hit != window && !IsChild(window, hit)) return false;
+  ClickAt(at);
+  return true;
+}
 
 class Viewer : public ::testing::Test {
 protected:
