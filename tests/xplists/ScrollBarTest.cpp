@@ -180,8 +180,11 @@ TEST_F(ScrollBar, StepsAtTheEndsOfTheIntRangeStopThereAndTheThumbStaysAtThatEnd)
     EXPECT_EQ(c.Want, bar->Position()) << c.Name;
     EXPECT_EQ(1, bar->PageSize()) << c.Name;
     // The thumb keeps to its end of the track.
-    if (c.Want == c.Max) EXPECT_EQ(bar->EndButtonRect().left, bar->ThumbRect().right) << c.Name;
-    if (c.Want == c.Min) EXPECT_EQ(bar->ButtonSize(), bar->ThumbRect().left) << c.Name;
+    if (c.Want == c.Max) {
+      EXPECT_EQ(bar->EndButtonRect().left, bar->ThumbRect().right) << c.Name;
+    } else if (c.Want == c.Min) {
+      EXPECT_EQ(bar->ButtonSize(), bar->ThumbRect().left) << c.Name;
+    }
   }
   // A range of more positions than an int counts keeps a page of at least 1.
   bar->SetParams(0, -2000000000, 2000000000);
