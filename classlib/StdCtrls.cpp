@@ -48,6 +48,8 @@ void TCustomLabel::SetWordWrap(bool value) {
 void TCustomLabel::SetShowAccelChar(bool value) {
   if (value == FShowAccelChar) return;
   FShowAccelChar = value;
+  // "&&" and a lone "&" measure differently with the prefixes shown or not.
+  AdjustBounds();
   Invalidate();
 }
 

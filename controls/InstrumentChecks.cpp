@@ -118,6 +118,10 @@ TCustomInstrumentCheckBox::TCustomInstrumentCheckBox(TComponent* owner) : TGraph
   FHeight = 17;
 }
 
+TCustomInstrumentCheckBox::~TCustomInstrumentCheckBox() {
+  if (Parent() && Visible()) InvalidateInstrumentBackground(this);
+}
+
 bool TCustomInstrumentCheckBox::GetInterface(const GUID& iid, void** obj) {
   return AnswerInterfaces<IInstrumentPrePaint, IInstrumentStyleClient>(this, iid, obj) ||
          TGraphicControl::GetInterface(iid, obj);
@@ -177,6 +181,26 @@ void TCustomInstrumentCheckBox::DrawBox(TCanvas& canvas, const RECT& r, TInstrum
 void TCustomInstrumentCheckBox::Paint() {
   auto* plate = FindInstrumentBackgroundPanel(this, true);
   DrawBox(Canvas(), ClientRect(), plate ? plate->Style() : TInstrumentPanelStyle::ipsDarkGray);
+}
+
+void TCustomInstrumentCheckBox::Invalidate() {
+  if (!(ComponentState() & csDesigning)) InvalidateInstrumentBackground(this);
+  TGraphicControl::Invalidate();
+}
+
+void TCustomInstrumentCheckBox::SetBounds(int left, int top, int width, int height) {
+  const RECT was = BoundsRect();
+  TGraphicControl::SetBounds(left, top, width, height);
+  const RECT now = BoundsRect();
+  // The picture still has the box where it was.
+  if (!EqualRect(&was, &now)) InvalidateInstrumentBackground(this);
+}
+
+void TCustomInstrumentCheckBox::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
+  InvalidateInstrumentBackground(this);
+  TGraphicControl::SetParent(parent);
+  InvalidateInstrumentBackground(this);
 }
 
 void TCustomInstrumentCheckBox::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {

@@ -11,6 +11,8 @@ class TCustomInstrumentCheckBox : public TGraphicControl, public IInstrumentPreP
 public:
   TVK_CLASS(TCustomInstrumentCheckBox, TGraphicControl)
   explicit TCustomInstrumentCheckBox(TComponent* owner);
+  // A box baked into a plate's picture takes itself out of it.
+  ~TCustomInstrumentCheckBox() override;
   TVK_UNCOUNTED_IUNKNOWN()
   bool GetInterface(const GUID& iid, void** obj) override;
 
@@ -25,6 +27,11 @@ public:
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
 
+  // The box is also baked into its plate's picture: every repaint, move or
+  // resize rebuilds that too, and so does leaving or joining a plate.
+  void Invalidate() override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetParent(TWinControl* parent) override;
   void PaintToBackground(TCustomInstrumentBackgroundPanel* plate) override;
   void PanelStyleChanged(TInstrumentPanelStyle style) override;
   // Draws the box into R of Canvas for a plate of Style.

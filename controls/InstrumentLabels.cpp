@@ -33,6 +33,10 @@ TCustomInstrumentLabel::TCustomInstrumentLabel(TComponent* owner) : TCustomLabel
   SetTransparent(true);
 }
 
+TCustomInstrumentLabel::~TCustomInstrumentLabel() {
+  if (Parent() && Visible()) InvalidateInstrumentBackground(this);
+}
+
 bool TCustomInstrumentLabel::GetInterface(const GUID& iid, void** obj) {
   return AnswerInterfaces<IInstrumentPrePaint, IInstrumentDisplayClient>(this, iid, obj) ||
          TCustomLabel::GetInterface(iid, obj);
@@ -56,9 +60,26 @@ void TCustomInstrumentLabel::PaintLabel(TCanvas& canvas, const RECT& rect) {
                 FEllipsisPosition, 100);
 }
 
+bool TCustomInstrumentLabel::BakedIntoPlate() {
+  return FindInstrumentBackgroundPanel(this, false) && !(ComponentState() & csDesigning);
+}
+
+void TCustomInstrumentLabel::Invalidate() {
+  if (BakedIntoPlate()) InvalidateInstrumentBackground(this);
+  TCustomLabel::Invalidate();
+}
+
+void TCustomInstrumentLabel::SetBounds(int left, int top, int width, int height) {
+  const RECT was = BoundsRect();
+  TCustomLabel::SetBounds(left, top, width, height);
+  const RECT now = BoundsRect();
+  // The picture still shows the label where it was.
+  if (!EqualRect(&was, &now) && BakedIntoPlate()) InvalidateInstrumentBackground(this);
+}
+
 void TCustomInstrumentLabel::Paint() {
   // On a plate the label lives in the plate's picture.
-  if (FindInstrumentBackgroundPanel(this, false) && !(ComponentState() & csDesigning)) return;
+  if (BakedIntoPlate()) return;
   if (!Transparent()) {
     Canvas().Brush().SetColor(Color());
     Canvas().FillRect(ClientRect());
@@ -76,8 +97,11 @@ void TCustomInstrumentLabel::PaintToBackground(TCustomInstrumentBackgroundPanel*
 void TCustomInstrumentLabel::DisplayStyleChanged(TDisplayStyle style) { Font().SetColor(InstrumentLabelColor(style)); }
 
 void TCustomInstrumentLabel::SetParent(TWinControl* parent) {
+  const bool moves = parent != Parent();
+  if (moves) InvalidateInstrumentBackground(this);
   TCustomLabel::SetParent(parent);
   if (auto* panel = FindInstrumentPanel(this)) DisplayStyleChanged(panel->DisplayStyle());
+  if (moves) InvalidateInstrumentBackground(this);
 }
 
 void TCustomInstrumentLabel::AdjustBounds() {

@@ -13,6 +13,8 @@ class TCustomInstrumentLabel : public TCustomLabel, public IInstrumentPrePaint, 
 public:
   TVK_CLASS(TCustomInstrumentLabel, TCustomLabel)
   explicit TCustomInstrumentLabel(TComponent* owner);
+  // A label baked into a plate's picture takes itself out of it.
+  ~TCustomInstrumentLabel() override;
   TVK_UNCOUNTED_IUNKNOWN()
   bool GetInterface(const GUID& iid, void** obj) override;
 
@@ -20,7 +22,12 @@ public:
   void SetEllipsisPosition(TEllipsisPosition value);
 
   void Loaded() override;
+  // The plate it leaves and the plate it joins rebuild their pictures.
   void SetParent(TWinControl* parent) override;
+  // On a plate every repaint, and every move or resize, rebuilds the plate's
+  // picture: the label shows only there.
+  void Invalidate() override;
+  void SetBounds(int left, int top, int width, int height) override;
   void PaintToBackground(TCustomInstrumentBackgroundPanel* plate) override;
   void DisplayStyleChanged(TDisplayStyle style) override;
   // Draws the text into Rect of Canvas.
@@ -30,6 +37,8 @@ protected:
   void Paint() override;
   void AdjustBounds() override;
   TXPDrawCaptionFlags TextFlags(bool multiline);
+  // Whether the label lives in a plate's picture (on a plate, not designed).
+  bool BakedIntoPlate();
   TVK_MESSAGES();
   void CMEnabledChanged(TMessage& message);
   void CMTextChanged(TMessage& message);

@@ -363,7 +363,9 @@ TCustomInstrumentBackgroundPanel* FindInstrumentBackgroundPanel(TControl* contro
 
 void InvalidateInstrumentBackground(TControl* control) {
   if (!control || (control->ComponentState() & (csLoading | csReading))) return;
-  if (auto* plate = FindInstrumentBackgroundPanel(control, false)) plate->UpdateBackgroundImage();
+  auto* plate = FindInstrumentBackgroundPanel(control, false);
+  // A plate on its way out has no picture left to show.
+  if (plate && !(plate->ComponentState() & csDestroying)) plate->UpdateBackgroundImage();
 }
 
 // ---- GDI+

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tvk {
 
@@ -787,7 +788,7 @@ void TCustomXPEdit::SetHideSelection(bool value) {
 void TCustomXPEdit::SetHotTrack(bool value) {
   if (value == FHotTrack) return;
   FHotTrack = value;
-  HotChanged(false);
+  HotChanged(FHot);
 }
 
 void TCustomXPEdit::SetLookAndFeel(TXPLookAndFeel value) {
@@ -828,16 +829,21 @@ void TCustomXPEdit::SetTransparent(bool value) {
     TXPEditResourceManager::RegisterTransparent(this);
   else
     TXPEditResourceManager::UnregisterTransparent(this);
+  HotChanged(FHot);
   if (HandleAllocated()) RecreateWnd();
 }
 
 void TCustomXPEdit::HotChanged(bool hot) {
-  if (!FTransparent || !FHotTrack) {
-    if (Font().Style() & fsUnderline) Font().SetStyle(Font().Style() & ~fsUnderline);
-    return;
+  // Only a transparent, hot-tracking edit underlines under the pointer, and it
+  // takes away only the underline it put there: the program's stays.
+  const TFontStyles style = Font().Style();
+  if (hot && FTransparent && FHotTrack) {
+    if (style & fsUnderline) return;
+    FOwnUnderline = true;
+    Font().SetStyle(style | fsUnderline);
+  } else if (std::exchange(FOwnUnderline, false) && (style & fsUnderline)) {
+    Font().SetStyle(style & ~fsUnderline);
   }
-  TFontStyles style = hot ? (Font().Style() | fsUnderline) : (Font().Style() & ~fsUnderline);
-  if (style != Font().Style()) Font().SetStyle(style);
 }
 
 int TCustomXPEdit::GetAutoWidth() {

@@ -113,6 +113,8 @@ public:
   void SetFrameColor(TColor value);
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool value);
+  // A transparent edit with HotTrack underlines its font while the pointer is
+  // over it; switched off while hot, the underline goes again.
   bool HotTrack() const { return FHotTrack; }
   void SetHotTrack(bool value);
   TXPLookAndFeel LookAndFeel() const { return FLookAndFeel; }
@@ -289,6 +291,8 @@ protected:
   bool FInTextChanging = false;
   bool FExternalTextChanging = false;
   bool FHot = false;
+  // The font's underline was put there by hot tracking, not by the program.
+  bool FOwnUnderline = false;
   int FSuppressChange = 0;
   int FSuppressKeyPress = 0;
   int FExtraDelta = 2;

@@ -8,6 +8,10 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace tvk {
 
 namespace {
@@ -44,6 +48,23 @@ constexpr int kGripperLength = 20;
 
 // Hover states of the themed arrows (newer systems).
 constexpr int kArrowHover[] = {17, 18, 19, 20};  // up, down, left, right
+
+// MulDiv over 64-bit values: a range may hold more positions than an int
+// counts. Rounds as MulDiv does (halves away from zero); -1 for a zero divisor.
+std::int64_t ScaleScrollSpan(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  if (denominator == 0) return -1;
+  if (denominator < 0) {
+    value = -value;
+    denominator = -denominator;
+  }
+  const std::int64_t product = value * numerator;
+  return (product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator;
+}
+
+// The scroll bar's positions are ints: a value worked out wider comes back into range.
+int ClampScrollPosition(std::int64_t value, int lowest, int highest) {
+  return int(std::clamp<std::int64_t>(value, lowest, std::max(lowest, highest)));
+}
 
 void SolidRect(HDC dc, const RECT& r, TColor brushColor, TColor penColor) {
   HBRUSH brush = CreateSolidBrush(ColorToRGB(brushColor));
@@ -130,13 +151,17 @@ void TCustomXPScrollBar::SetParams(int position, int min, int max) {
   FMin = min;
   FMax = max;
   UpdateUsedMax();
-  FPosition = std::clamp(position, FMin, std::max(FMin, FUsedMax));
+  FPosition = ClampScrollPosition(position, FMin, FUsedMax);
   Change();
   Invalidate();
 }
 
 void TCustomXPScrollBar::SetPageSize(int value) {
-  value = std::clamp(value, 0, std::max(0, FMax - FMin + 1));
+  // A range of more positions than an int counts has no position past Max to
+  // give a page of 0 to: its page is at least 1.
+  const std::int64_t range = RangeSize();
+  const int least = range > INT_MAX ? 1 : 0;
+  value = int(std::clamp<std::int64_t>(value, least, std::clamp<std::int64_t>(range, least, INT_MAX)));
   if (value == FPageSize) return;
   FPageSize = value;
   UpdateUsedMax();
@@ -202,11 +227,17 @@ void TCustomXPScrollBar::UpdateButtonSize() {
   Invalidate();
 }
 
+void TCustomXPScrollBar::UpdateUsedMax() {
+  if (FPageSize < 1 && RangeSize() > INT_MAX) FPageSize = 1;
+  FUsedMax = int(std::clamp<std::int64_t>(std::int64_t(FMax) - FPageSize + 1, INT_MIN, INT_MAX));
+}
+
 int TCustomXPScrollBar::ThumbStart() {
   int track = Length() - 2 * FBtnSize;
-  TrackThumbSize = std::max(MulDiv(FPageSize, track, FMax - FMin + 1), Thickness());
+  TrackThumbSize = int(std::max<std::int64_t>(ScaleScrollSpan(FPageSize, track, RangeSize()), Thickness()));
   if (FMin == FUsedMax) return FBtnSize;
-  return FBtnSize + MulDiv(FPosition - FMin, track - TrackThumbSize, FUsedMax - FMin);
+  return FBtnSize + int(ScaleScrollSpan(std::int64_t(FPosition) - FMin, track - TrackThumbSize,
+                                        std::int64_t(FUsedMax) - FMin));
 }
 
 RECT TCustomXPScrollBar::StartButtonRect() { return Along(0, FBtnSize, 0, Thickness()); }
@@ -301,17 +332,18 @@ void TCustomXPScrollBar::TimerTick(TObject*) {
 
 void TCustomXPScrollBar::DoScroll(TScrollCode scrollCode) {
   FTimer->SetInterval(kRepeatInterval);
-  int pos = FPosition;
+  // A step past either end stops there, though it would pass the int's own.
+  std::int64_t next = FPosition;
   switch (scrollCode) {
-    case TScrollCode::scLineUp: pos -= FSmallChange; break;
-    case TScrollCode::scLineDown: pos += FSmallChange; break;
-    case TScrollCode::scPageUp: pos -= FLargeChange; break;
-    case TScrollCode::scPageDown: pos += FLargeChange; break;
-    case TScrollCode::scTop: pos = FMin; break;
-    case TScrollCode::scBottom: pos = FUsedMax; break;
+    case TScrollCode::scLineUp: next -= FSmallChange; break;
+    case TScrollCode::scLineDown: next += FSmallChange; break;
+    case TScrollCode::scPageUp: next -= FLargeChange; break;
+    case TScrollCode::scPageDown: next += FLargeChange; break;
+    case TScrollCode::scTop: next = FMin; break;
+    case TScrollCode::scBottom: next = FUsedMax; break;
     default: break;
   }
-  pos = std::clamp(pos, FMin, std::max(FMin, FUsedMax));
+  int pos = ClampScrollPosition(next, FMin, FUsedMax);
   Scroll(scrollCode, pos);
   SetPosition(pos);
 }
@@ -370,7 +402,10 @@ void TCustomXPScrollBar::WMMouseMove(TMessage& message) {
   ThumbStart();  // the thumb length of the present values
   int d = 2 * FBtnSize + TrackThumbSize;
   int coordinate = Vertical() ? point.y : point.x;
-  int pos = Length() == d ? FMin : FMin + MulDiv(coordinate - TrackThumbStart, FUsedMax - FMin, Length() - d);
+  const std::int64_t along =
+      Length() == d ? 0 : ScaleScrollSpan(coordinate - TrackThumbStart, std::int64_t(FUsedMax) - FMin, Length() - d);
+  // The position setter limits it to the range; here it only has to fit an int.
+  int pos = ClampScrollPosition(FMin + along, INT_MIN, INT_MAX);
   int old = FPosition;
   SetPosition(pos);
   if (FPosition != old) DoScroll(TScrollCode::scTrack);

@@ -10,6 +10,8 @@
 #include "XPControls.h"
 #include "XPTypes.h"
 
+#include <cstdint>
+
 namespace tvk {
 
 enum class TXPScrollElem { pseNone, pseStartButton, pseBeforeThumb, pseThumb, pseAfterThumb, pseEndButton };
@@ -40,7 +42,8 @@ public:
   int Position() const { return FPosition; }
   void SetPosition(int value) { SetParams(value, FMin, FMax); }
   int PageSize() const { return FPageSize; }
-  // Limited to 0..the range; the position is left as it is.
+  // Limited to 0..the range (at least 1 over a range of more positions than
+  // an int counts); the position is left as it is.
   void SetPageSize(int value);
   TScrollBarInc SmallChange() const { return FSmallChange; }
   void SetSmallChange(TScrollBarInc value) { FSmallChange = value; }
@@ -126,7 +129,11 @@ private:
   RECT Along(int from, int to, int acrossFrom, int acrossTo) const;
   // The thumb's start along the bar; its length goes to TrackThumbSize.
   int ThumbStart();
-  void UpdateUsedMax() { FUsedMax = FMax - FPageSize + 1; }
+  // How many positions Min..Max holds: up to 2^32, more than an int counts.
+  std::int64_t RangeSize() const { return std::int64_t(FMax) - FMin + 1; }
+  // Max - PageSize + 1, held to the int's range; a range wider than an int
+  // counts keeps a page of at least 1, so the largest position stays within Max.
+  void UpdateUsedMax();
   void UpdateButtonSize();
   TXPScrollElem ElementAt(POINT point);
   bool InPressedElement(POINT point);

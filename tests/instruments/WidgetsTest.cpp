@@ -4,6 +4,8 @@
 // second clicks, and the key faces.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "InstrumentButtons.h"
 #include "InstrumentChecks.h"
 #include "InstrumentLabels.h"
@@ -134,6 +136,96 @@ TEST_F(Plate, LabelsOnThePlateAreBakedNotPainted) {
   for (int y = spot.top; y < spot.bottom; ++y)
     for (int x = spot.left; x < spot.right; ++x) differ += PixelAt(bare, x, y) != PixelAt(P->Bitmap(), x, y);
   EXPECT_GT(differ, 20);
+}
+
+// ---- Baked widgets follow every change that shows
+
+// How many pixels of the two pictures differ inside R.
+int ChangedPixels(TBitmap& before, TBitmap& after, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += PixelAt(before, x, y) != PixelAt(after, x, y);
+  return n;
+}
+
+TEST_F(Plate, AMovedOrRestyledWidgetShowsInThePlatesPictureWhereAndAsItIsNow) {
+  // A centred label "STATUS" and a lamp captioned "STATUS", each alone on the
+  // plate at (200, 25); the picture is built from one seed before and after.
+  struct Case {
+    const char* Name;
+    bool Box;
+    std::function<void(TControl&)> Change;
+    RECT Was, Now;
+  } cases[] = {
+      {"label moved", false, [](TControl& c) { c.SetBounds(400, 25, 100, 14); }, {200, 25, 300, 39},
+       {400, 25, 500, 39}},
+      {"label widened", false, [](TControl& c) { c.SetWidth(200); }, {200, 25, 300, 39}, {300, 25, 400, 39}},
+      {"label font colour", false, [](TControl& c) { c.Font().SetColor(clRed); }, {200, 25, 300, 39},
+       {200, 25, 300, 39}},
+      {"label alignment", false,
+       [](TControl& c) { static_cast<TInstrumentLabel&>(c).SetAlignment(TAlignment::taRightJustify); },
+       {200, 25, 250, 39}, {250, 25, 300, 39}},
+      {"lamp moved", true, [](TControl& c) { c.SetBounds(400, 25, 100, 17); }, {200, 25, 300, 42},
+       {400, 25, 500, 42}},
+      {"lamp font colour", true, [](TControl& c) { c.Font().SetColor(clRed); }, {200, 25, 300, 42},
+       {200, 25, 300, 42}},
+      {"lamp caption", true, [](TControl& c) { c.SetCaption(L"RESET"); }, {200, 25, 300, 42}, {200, 25, 300, 42}},
+      {"lamp alignment", true,
+       [](TControl& c) { static_cast<TInstrumentCheckBox&>(c).SetAlignment(TAlignment::taLeftJustify); },
+       {200, 25, 220, 42}, {280, 25, 300, 42}},
+  };
+  for (const Case& c : cases) {
+    TControl* widget;
+    if (c.Box) {
+      auto* box = new TInstrumentCheckBox(Form.get());
+      box->SetBounds(200, 25, 100, 17);
+      box->SetCaption(L"STATUS");
+      widget = box;
+    } else {
+      auto* label = new TInstrumentLabel(Form.get());
+      label->SetAutoSize(false);
+      label->SetAlignment(TAlignment::taCenter);
+      label->SetBounds(200, 25, 100, 14);
+      label->SetCaption(L"STATUS");
+      widget = label;
+    }
+    widget->SetParent(P);
+    P->UpdateBackgroundImage();
+    SetRandSeed(5);
+    PaintPlate();
+    TBitmap before;
+    MakeCanvas(before, 724, 50, clBlack);
+    before.Canvas().CopyRect(RECT{0, 0, 724, 50}, P->Bitmap().Canvas(), RECT{0, 0, 724, 50});
+    ASSERT_TRUE(P->BackgroundValid()) << c.Name;
+    c.Change(*widget);
+    EXPECT_FALSE(P->BackgroundValid()) << c.Name;
+    SetRandSeed(5);
+    PaintPlate();
+    EXPECT_GT(ChangedPixels(before, P->Bitmap(), c.Was), 20) << c.Name << ": where it was";
+    EXPECT_GT(ChangedPixels(before, P->Bitmap(), c.Now), 20) << c.Name << ": where it is";
+    delete widget;
+  }
+}
+
+TEST_F(Plate, AnAutoSizedLabelMeasuresItsAmpersandOnceTheAcceleratorShowsNoMore) {
+  // "&Reset" with the accelerator shown is narrower than its five letters and
+  // the ampersand drawn as they are: switched off, the label grows to them.
+  auto check = [&](auto* label, auto* fresh, const char* kind) {
+    fresh->SetShowAccelChar(false);
+    for (TCustomLabel* l : {static_cast<TCustomLabel*>(label), static_cast<TCustomLabel*>(fresh)}) {
+      l->SetParent(P);
+      l->SetCaption(L"&Reset");
+    }
+    const int shown = label->Width();
+    ASSERT_LT(shown, fresh->Width()) << kind;
+    PaintPlate();
+    label->SetShowAccelChar(false);
+    EXPECT_EQ(fresh->Width(), label->Width()) << kind;
+    EXPECT_EQ(fresh->Height(), label->Height()) << kind;
+  };
+  check(new TLabel(Form.get()), new TLabel(Form.get()), "plain label");
+  check(new TInstrumentLabel(Form.get()), new TInstrumentLabel(Form.get()), "plate label");
+  EXPECT_FALSE(P->BackgroundValid()) << "the plate label's new look is baked in";
 }
 
 // A label whose form is being designed.

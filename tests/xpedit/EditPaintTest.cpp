@@ -2,6 +2,7 @@
 // button edit, and the transparent edits' registry and hook.
 #include "Panels.h"
 #include "XPEditTest.h"
+#include "support/RealInput.h"
 
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -179,6 +180,52 @@ TEST_F(EditPainting, TransparentButtonEditShowsItsButtonOnlyWhenFocusedOrHovered
   edit->SetFocus();
   edit->UpdateButtonVisibility();
   EXPECT_TRUE(edit->Button().Visible());
+}
+
+TEST_F(EditPainting, ThePointerUnderlinesOnlyATransparentHotTrackingEditAndNeverTakesTheProgramsUnderline) {
+  testsupport::TUserHand hand;
+  auto* plain = Make<TXPEdit>(10, 10);
+  plain->SetText(L"underlined text");
+  plain->Font().SetStyle(fsBold | fsUnderline);
+  auto* tracking = Make<TXPEdit>(10, 60);
+  tracking->SetText(L"link");
+  tracking->SetTransparent(true);
+  tracking->SetHotTrack(true);
+  ASSERT_EQ(0u, tracking->Font().Style());
+  SetForegroundWindow(form->Handle());
+  const POINT away = form->ClientToScreen(POINT{600, 200});
+  auto hover = [&](TCustomXPEdit* edit) {
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{8, edit->Height() / 2}));
+    return testsupport::PumpUntil([&] { return edit->Hot(); }, 2000);
+  };
+  auto leave = [&](TCustomXPEdit* edit) {
+    testsupport::MoveMouseTo(away);
+    return testsupport::PumpUntil([&] { return !edit->Hot(); }, 2000);
+  };
+  testsupport::MoveMouseTo(away);
+
+  ASSERT_TRUE(hover(plain));
+  EXPECT_EQ(TFontStyles(fsBold | fsUnderline), plain->Font().Style()) << "plain edit, pointer over it";
+  ASSERT_TRUE(leave(plain));
+  EXPECT_EQ(TFontStyles(fsBold | fsUnderline), plain->Font().Style()) << "plain edit, pointer gone";
+  plain->SetHotTrack(true);
+  EXPECT_EQ(TFontStyles(fsBold | fsUnderline), plain->Font().Style()) << "plain edit, hot tracking on";
+
+  ASSERT_TRUE(hover(tracking));
+  EXPECT_EQ(TFontStyles(fsUnderline), tracking->Font().Style()) << "tracking edit, pointer over it";
+  ASSERT_TRUE(leave(tracking));
+  EXPECT_EQ(0u, tracking->Font().Style()) << "tracking edit, pointer gone";
+  ASSERT_TRUE(hover(tracking));
+  tracking->SetHotTrack(false);
+  EXPECT_EQ(0u, tracking->Font().Style()) << "hot tracking switched off under the pointer";
+  ASSERT_TRUE(leave(tracking));
+  EXPECT_EQ(0u, tracking->Font().Style()) << "hot tracking off, pointer gone";
+  // Switched on under the pointer it underlines; made opaque there, the underline goes.
+  ASSERT_TRUE(hover(tracking));
+  tracking->SetHotTrack(true);
+  EXPECT_EQ(TFontStyles(fsUnderline), tracking->Font().Style()) << "hot tracking switched on under the pointer";
+  tracking->SetTransparent(false);
+  EXPECT_EQ(0u, tracking->Font().Style()) << "made opaque under the pointer";
 }
 
 TEST_F(EditPainting, TransparentEditsShareOneHookAndOnlyAnOverlappedOneIsInvalidated) {

@@ -6,6 +6,7 @@
 
 #include <vssym32.h>
 
+#include <climits>
 #include <cstdint>
 
 #include <vector>
@@ -145,6 +146,51 @@ TEST_F(ScrollBar, KeysStepAndEveryReleaseEndsTheScroll) {
   SendMessageW(Window(), WM_KEYUP, 'A', 1);
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(SendMessageW(Window(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+}
+
+TEST_F(ScrollBar, StepsAtTheEndsOfTheIntRangeStopThereAndTheThumbStaysAtThatEnd) {
+  // Real keys on the bar with the focus; a page of 1 and a large change of 10.
+  struct Case {
+    const char* Name;
+    int Min, Max, From;
+    WORD Key;
+    int Want;
+  } cases[] = {
+      {"PageDown at the end of 0..INT_MAX-1", 0, INT_MAX - 1, INT_MAX - 1, VK_NEXT, INT_MAX - 1},
+      {"Down at the end of 0..INT_MAX-1", 0, INT_MAX - 1, INT_MAX - 1, VK_DOWN, INT_MAX - 1},
+      {"PageUp at the top of INT_MIN+1..-1", INT_MIN + 1, -1, INT_MIN + 1, VK_PRIOR, INT_MIN + 1},
+      {"Up at the top of INT_MIN+1..-1", INT_MIN + 1, -1, INT_MIN + 1, VK_UP, INT_MIN + 1},
+      {"Down at the end of 0..INT_MAX", 0, INT_MAX, INT_MAX, VK_DOWN, INT_MAX},
+      {"PageDown at the end of 0..INT_MAX", 0, INT_MAX, INT_MAX, VK_NEXT, INT_MAX},
+      {"Up from the end of 0..INT_MAX", 0, INT_MAX, INT_MAX, VK_UP, INT_MAX - 1},
+      {"PageDown near the end of INT_MIN..INT_MAX", INT_MIN, INT_MAX, INT_MAX - 3, VK_NEXT, INT_MAX},
+      {"PageUp near the top of INT_MIN..INT_MAX", INT_MIN, INT_MAX, INT_MIN + 3, VK_PRIOR, INT_MIN},
+      {"End of INT_MIN..INT_MAX", INT_MIN, INT_MAX, 0, VK_END, INT_MAX},
+  };
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(Window()));
+  for (const Case& c : cases) {
+    bar->SetParams(c.Min, c.Min, c.Max);
+    bar->SetPageSize(1);
+    bar->SetPosition(c.From);
+    ASSERT_EQ(1, bar->PageSize()) << c.Name;
+    ASSERT_EQ(c.From, bar->Position()) << c.Name;
+    ASSERT_EQ(c.Max, bar->UsedMax()) << c.Name;
+    testsupport::PressKey(c.Key);
+    EXPECT_EQ(c.Want, bar->Position()) << c.Name;
+    EXPECT_EQ(1, bar->PageSize()) << c.Name;
+    // The thumb keeps to its end of the track.
+    if (c.Want == c.Max) {
+      EXPECT_EQ(bar->EndButtonRect().left, bar->ThumbRect().right) << c.Name;
+    } else if (c.Want == c.Min) {
+      EXPECT_EQ(bar->ButtonSize(), bar->ThumbRect().left) << c.Name;
+    }
+  }
+  // A range of more positions than an int counts keeps a page of at least 1.
+  bar->SetParams(0, -2000000000, 2000000000);
+  bar->SetPageSize(0);
+  EXPECT_EQ(1, bar->PageSize());
+  EXPECT_EQ(2000000000, bar->UsedMax());
 }
 
 TEST_F(ScrollBar, OnScrollMayChangeTheNewPosition) {
