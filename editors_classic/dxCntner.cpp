@@ -448,6 +448,9 @@ void TdxInplaceEdit::SetStyleController(TdxEditStyleController* controller) {
 void TdxInplaceEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN;
+  // In place, Show and Hide govern the window: one made anew while its host has the editor
+  // closed (the host's own window made anew) stays hidden.
+  if (IsInplace() && !FVisible) params.Style &= ~WS_VISIBLE;
 }
 
 void TdxInplaceEdit::Move(const RECT& loc) {
