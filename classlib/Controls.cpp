@@ -1135,9 +1135,14 @@ void TWinControl::RecreateWnd() {
   }
   FRecreating = false;
   UpdateControlState();
-  if (focused && ContainsControl(focused) && focused->HandleAllocated() && IsWindowVisible(focused->FHandle) &&
-      IsWindowEnabled(focused->FHandle) && !GetFocus())
-    ::SetFocus(focused->FHandle);
+  if (!focused || GetFocus()) return;
+  // A child the new windows no longer show (an in-place editor closed meanwhile) cannot have it
+  // back: the nearest control around it that can takes it, so the keys still reach this control.
+  for (TWinControl* c = ContainsControl(focused) ? focused : this; c; c = c == this ? nullptr : c->Parent())
+    if (c->FHandle && IsWindowVisible(c->FHandle) && IsWindowEnabled(c->FHandle)) {
+      ::SetFocus(c->FHandle);
+      return;
+    }
 }
 
 void TWinControl::SetParentWindow(HWND window) {

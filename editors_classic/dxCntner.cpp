@@ -448,6 +448,9 @@ void TdxInplaceEdit::SetStyleController(TdxEditStyleController* controller) {
 void TdxInplaceEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN;
+  // In place, Show and Hide govern the window: one made anew after its host hid the editor (the
+  // host's own window made anew, which closes the editor) stays hidden.
+  if (IsInplace() && FHiddenByHost) params.Style &= ~WS_VISIBLE;
 }
 
 void TdxInplaceEdit::Move(const RECT& loc) {
@@ -464,6 +467,7 @@ void TdxInplaceEdit::Move(const RECT& loc) {
 
 void TdxInplaceEdit::Show() {
   if (!IsInplace()) return TWinControl::Show();
+  FHiddenByHost = false;
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
   FVisible = true;
 }
@@ -471,6 +475,7 @@ void TdxInplaceEdit::Show() {
 void TdxInplaceEdit::Hide() {
   if (!IsInplace()) return TWinControl::Hide();
   FVisible = false;
+  FHiddenByHost = true;
   if (!HandleAllocated()) return;
   if (IsWindowVisible(Handle())) InvalidateEdit();
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOZORDER);

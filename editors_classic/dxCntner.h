@@ -423,6 +423,7 @@ protected:
   TdxEditStyleController* FStyleController = nullptr;
   bool FTransparent = false;
   bool FVisible = false;
+  bool FHiddenByHost = false;  // its window, made anew, stays hidden until the host shows it
   int FLockValidate = 0;
   bool FCloseFlag = false;
   bool FDisableCloseEditor = false;

@@ -243,6 +243,8 @@ void TdxTreeListNode::SetExpanded(bool value) {
   if (!value) {
     if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) owner.SetTopVisibleNode(this);
     if (owner.FFocused && owner.FFocused->HasAsParent(this) && !owner.FocusCollapsingNode(this)) return;
+    // A range selected later starts where the user sees the anchor: at the node that hides it.
+    if (owner.FSelectionAnchor && owner.FSelectionAnchor->HasAsParent(this)) owner.FSelectionAnchor = this;
   }
   FExpanded = value;
   if (owner.FLockUpdate == 0 && !owner.IsDestroying()) owner.MakeListNodes();

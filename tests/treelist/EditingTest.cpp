@@ -13,6 +13,7 @@
 #include "TreeListEditors.h"
 #include "TreeListPublished.h"
 #include "dxEditor.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -398,6 +399,86 @@ TEST(TreeListEditing, TheTreeListAnswersItsEditorsColourFontStyleAndNeighbours) 
   f.Tree->SetFocusedColumn(1);
   f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoRowSelect));
   EXPECT_EQ(0, f.Tree->FocusedColumn());
+}
+
+// A shown form holding a list of five rows ("r0", ...) with one 150-pixel column to edit, a
+// single border and the standard look; its keys come through the system's input queue.
+struct TKeyEditForm {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TEditTree* Tree;
+  int Enters = 0, Exits = 0;
+
+  TKeyEditForm() {
+    Form->SetBounds(100, 100, 400, 300);
+    Tree = CreateComponent<TEditTree>(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(10, 10, 300, 200);
+    Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>())->SetWidth(150);
+    for (int i = 0; i < 5; ++i) Tree->Add()->SetString(0, L"r" + std::to_wstring(i));
+    Tree->SetOptions((Tree->Options() & ~OptionBit(aoRowSelect)) | OptionBit(aoEditing));
+    Tree->SetOptionsEx(Tree->OptionsEx() | OptionBit(aoEnterShowEditor));  // a typed character edits
+    Tree->SetBorderStyle(TdxBorderStyle::bsSingle);
+    Tree->SetLookAndFeel(lfStandard);
+    Tree->OnEnter = [this](TObject*) { ++Enters; };
+    Tree->OnExit = [this](TObject*) { ++Exits; };
+    Form->Show();
+    Tree->SetFocusedNode(Tree->GetItem(0));
+  }
+  ~TKeyEditForm() { Form->Hide(); }
+  WideString Row(int index) { return Tree->GetItem(index)->GetString(0); }
+};
+
+// A setting that makes the list's window anew while a cell is edited closes the editor with its
+// value, as every size change does. The closed editor stays hidden and the next keys reach the
+// list: a typed character opens the editor again, Enter stores what it shows, Down moves on.
+TEST(TreeListEditing, AWindowMadeAnewWhileEditingLeavesNoClosedEditorToTypeInto) {
+  testsupport::TUserHand hand;
+  struct Case {
+    const char* What;
+    void (*Change)(TKeyEditForm& f);
+  } cases[] = {
+      {"the form's 3-D look off", [](TKeyEditForm& f) { f.Form->SetCtl3D(false); }},
+      {"no border", [](TKeyEditForm& f) { f.Tree->SetBorderStyle(TdxBorderStyle::bsNone); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TKeyEditForm f;
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+    testsupport::PressKey(VK_F2);
+    testsupport::PressKey(VK_END);
+    testsupport::TypeText(L"x");
+    ASSERT_EQ(tsEditing, f.Tree->State());
+    ASSERT_EQ(L"r0x", f.Tree->EditingText());
+    const HWND before = f.Tree->Handle();
+    f.Enters = f.Exits = 0;
+    c.Change(f);
+    testsupport::Settle();
+    ASSERT_NE(before, f.Tree->Handle()) << "the window is made anew";
+    TdxInplaceEdit* editor = f.Tree->InplaceEditor();
+    const auto shown = [&] { return editor && editor->HandleAllocated() && IsWindowVisible(editor->Handle()); };
+    if (f.Tree->State() == tsEditing) {
+      ASSERT_TRUE(shown()) << "an editor kept open";
+      EXPECT_EQ(editor->Handle(), GetFocus());
+    } else {
+      EXPECT_FALSE(shown()) << "a closed editor stays hidden";
+      EXPECT_EQ(f.Tree->Handle(), GetFocus()) << "the list has the keys";
+      EXPECT_EQ(L"r0x", f.Row(0)) << "closing stored the value";
+    }
+    testsupport::TypeText(L"y");
+    ASSERT_EQ(tsEditing, f.Tree->State()) << "the key reached the list's editor or opened one";
+    editor = f.Tree->InplaceEditor();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(editor->Handle(), GetFocus());
+    const WideString showed = f.Tree->EditingText();
+    EXPECT_NE(WideString::npos, showed.find(L'y')) << "the typed key is in the editor the list edits with";
+    testsupport::PressKey(VK_RETURN);
+    EXPECT_EQ(showed, f.Row(0)) << "the row holds what the editor showed";
+    testsupport::PressKey(VK_DOWN);
+    EXPECT_EQ(f.Tree->GetItem(1), f.Tree->FocusedNode());
+    EXPECT_EQ(showed, f.Row(0));
+    EXPECT_EQ(0, f.Enters) << "the focus never left the list";
+    EXPECT_EQ(0, f.Exits);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,45 @@ TEST(TreeListMouse, ClicksFocusAndSelectWithShiftAndCtrlWithoutAMouseDownEventFo
   EXPECT_EQ(tsNormal, f.Tree->State());
 }
 
+// A collapse that hides the selection anchor leaves it on the collapsed node, where the user sees
+// it: a Shift-click then selects from there to the clicked node and focuses that node.
+TEST(TreeListMouse, AShiftClickAfterACollapseHidTheAnchorSelectsFromTheCollapsedNode) {
+  testsupport::TUserHand hand;
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended multi-select" : "multi-select");
+    TMouseForm f(5);
+    if (extended) f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoExtMultiSelect));
+    const auto clickAt = [&](POINT client, WORD held = 0) {
+      testsupport::MoveMouseTo(f.Tree->ClientToScreen(client));
+      if (held) testsupport::KeyDown(held);
+      testsupport::Click();
+      if (held) testsupport::KeyUp(held);
+    };
+    const TdxTreeListNode* order[] = {f.Nodes[0], f.Nodes[1], f.Child, f.Nodes[2], f.Nodes[3], f.Nodes[4]};
+    const auto selected = [&] {
+      std::wstring texts;
+      for (const TdxTreeListNode* node : order)
+        if (node->Selected()) texts += (texts.empty() ? L"" : L" ") + node->GetString(0);
+      return texts;
+    };
+    clickAt(f.Cell(f.Nodes[0], 0));
+    clickAt(f.Find(f.Nodes[1], htButton));
+    ASSERT_TRUE(f.Nodes[1]->Expanded());
+    clickAt(f.Cell(f.Child, 0), VK_CONTROL);
+    ASSERT_EQ(f.Child, f.Tree->SelectionAnchor());
+    clickAt(f.Find(f.Nodes[1], htButton));
+    ASSERT_FALSE(f.Nodes[1]->Expanded());
+    clickAt(f.Cell(f.Nodes[3], 0), VK_SHIFT);
+    EXPECT_EQ(L"n1 n2 n3", selected());
+    EXPECT_EQ(3, SelectedOf(f)) << "nothing hidden stays selected";
+    EXPECT_EQ(f.Nodes[3], f.Tree->FocusedNode());
+    clickAt(f.Cell(f.Nodes[4], 0), VK_SHIFT);
+    EXPECT_EQ(L"n1 n2 n3 n4", selected());
+    EXPECT_EQ(4, SelectedOf(f));
+    EXPECT_EQ(f.Nodes[4], f.Tree->FocusedNode());
+  }
+}
+
 TEST(TreeListMouse, TheButtonTogglesWithoutEventsAndADoubleClickTogglesOnlyWithDblClkExpanding) {
   TMouseForm f;
   const POINT button = f.Find(f.Nodes[1], htButton);
