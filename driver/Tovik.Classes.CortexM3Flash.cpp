@@ -51,6 +51,13 @@ void TFLASH_CORTEXM3::RegisterFlashMemorySpace() {
   CheckResult(AddFlashMemorySpace(0, base, base + GetFlashSize(), GetFlashWidth(), result));
 }
 
+bool TFLASH_CORTEXM3::DeviceFlash(TDeviceFlash& Flash) {
+  Flash.Start = GetFlashBaseAddress();
+  Flash.End = uint64_t(Flash.Start) + GetFlashSize();
+  Flash.Sectors = GetFlashSectorCount();
+  return true;
+}
+
 WideString TFLASH_CORTEXM3::FamilyDriverFile(const WideString& Title, const WideString& DeviceName,
                                              const wchar_t* File) {
   CheckResult(SetRemoteDriverDeviceTitle(Title));

@@ -31,6 +31,8 @@ public:
   virtual uint32_t GetDriverAreaSize();
   // One flash memory space on global memory space 0: base to base + size.
   virtual void RegisterFlashMemorySpace();
+  // The chip's flash by the constants above, whatever space the user set.
+  bool DeviceFlash(TDeviceFlash& Flash) override;
 
   // ---- Served operations
   // Command 53 (sector address, sector size, 0) for the first sector only.

@@ -237,6 +237,19 @@ HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashAddressFromSector(uint32_t, ui
   return S_OK;
 }
 
+bool TRemoteExecuteBaseDriverCFIFlash::DeviceFlash(TDeviceFlash& Flash) {
+  if (!FQueryOk || FBaseAddress < 0) return false;
+  Flash.Start = uint32_t(FBaseAddress);
+  Flash.End = uint64_t(FBaseAddress);
+  Flash.Sectors = 0;
+  for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
+    const TEraseRegion r = Region(k);
+    Flash.End += uint64_t(r.Blocks) * r.BlockSize;
+    Flash.Sectors += r.Blocks;
+  }
+  return true;
+}
+
 uint32_t TRemoteExecuteBaseDriverCFIFlash::GetSectorSize(uint32_t Sector) {
   uint64_t first = 0;
   for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {

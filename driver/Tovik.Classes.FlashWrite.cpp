@@ -1,5 +1,6 @@
 #include "Tovik.Classes.FlashWrite.h"
 
+#include "Extension.Util.h"
 #include "ZUL.Util.h"
 
 #include <algorithm>
@@ -105,9 +106,18 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     progress.UpdateStep(kProgressWiden);
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
     const uint32_t n = flash.DataLen;
-    // The erase status is provisional: programming follows whatever it was.
+    FCallbackAborted = false;
     int32_t result = FlashErase(FlashSpace, flash.TargetAddr, flash.TargetAddr + n - 1, false);
     progress.UpdateStep(kProgressErase);
+    // Programming over flash that was not erased would leave the chip with
+    // neither the old program nor the new one: nothing is programmed.
+    if (result != 0) {
+      if (result == kRemoteTimedOut)
+        ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
+      else if (!FCallbackAborted)
+        ShowErrorMessage(L"Erase failed (" + RemoteStatusName(uint32_t(result)) + L"): nothing was programmed!");
+      return result;
+    }
 
     const uint32_t c = std::min(GetDataAreaSize(), n + 1);
     // 900 over the chunks actually written, so that the last ends at or below 1000.
@@ -123,7 +133,23 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
         ranToEnd = false;
         break;
       }
-      result = ProgramChunk(FlashSpace, FDataBaseAddress, Verify, length, flash.TargetAddr + o);
+      {
+        const uint32_t at = flash.TargetAddr + o;
+        TRemoteStepName name(*this, L"the programming of " + FormatHex0x(at, 8) + L" to " +
+                                        FormatHex0x(int64_t(at) + length - 1, 8));
+        result = ProgramChunk(FlashSpace, FDataBaseAddress, Verify, length, at);
+      }
+      // A program that never finished has its core halted: no question, no next chunk.
+      if (result == kRemoteTimedOut) {
+        ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
+        ranToEnd = false;
+        break;
+      }
+      // The user's abort while the chunk ran: no question about it.
+      if (result != 0 && FCallbackAborted) {
+        ranToEnd = false;
+        break;
+      }
       if (result != 0 &&
           !ConfirmOkCancel(L"Error: " + RemoteStatusName(uint32_t(result)) + L"\r\n" + L" OK to continue?")) {
         ranToEnd = false;
@@ -242,8 +268,15 @@ int32_t TRemoteExecuteBaseDriver::InternalFlashErase(uint32_t FlashSpace, uint32
   TDriverTransaction transaction(*this);
   const int32_t status = PrepareSectors(FlashSpace, StartAddress, EndAddress);
   if (status != 0) return status;
-  return RunCommand(kErase, {SectorFromAddress(FlashSpace, StartAddress), SectorFromAddress(FlashSpace, EndAddress),
-                             Kilohertz()});
+  const uint32_t first = SectorFromAddress(FlashSpace, StartAddress), last = SectorFromAddress(FlashSpace, EndAddress);
+  // One command for the range: a sector's time for each, up to the whole device's.
+  const TRemoteCommandTimeLimits& limits = RemoteCommandTimeLimits();
+  const uint64_t sectors = last >= first ? uint64_t(last) - first + 1 : 1;
+  const uint32_t limit = uint32_t(std::min<uint64_t>(sectors * limits.SectorEraseMs, limits.DeviceEraseMs));
+  TRemoteStepName step(*this, first == last ? L"the erase of sector " + std::to_wstring(first)
+                                            : L"the erase of sectors " + std::to_wstring(first) + L" to " +
+                                                  std::to_wstring(last));
+  return RunRemoteCommand(kErase, FCommandResult, {first, last, Kilohertz()}, limit);
 }
 
 int32_t TRemoteExecuteBaseDriver::PrepareSectors(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) {

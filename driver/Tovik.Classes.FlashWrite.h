@@ -64,15 +64,21 @@ protected:
   int32_t RunFlashCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments);
   // Erasing one command per sector, inside a driver transaction: prepare,
   // then EraseSector(sector) for every sector from Start's to End's in
-  // ascending order. A failed sector does not stop the loop: the result is
-  // the last sector's status (or the failed preparation's).
+  // ascending order. A failed sector does not stop the loop, but its status
+  // is the result: a later sector's success must not hide it. A sector that
+  // ran past its time limit ends the loop (the core is halted).
   template <class F>
   int32_t EraseSectorBySector(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, F&& EraseSector) {
     TDriverTransaction transaction(*this);
     int32_t status = PrepareSectors(FlashSpace, StartAddress, EndAddress);
     if (status != 0) return status;
     const uint64_t last = SectorFromAddress(FlashSpace, EndAddress);  // 64-bit: the last sector may be 0xFFFFFFFF
-    for (uint64_t s = SectorFromAddress(FlashSpace, StartAddress); s <= last; ++s) status = EraseSector(uint32_t(s));
+    for (uint64_t s = SectorFromAddress(FlashSpace, StartAddress); s <= last; ++s) {
+      TRemoteStepName step(*this, L"the erase of sector " + std::to_wstring(s));
+      const int32_t sectorStatus = EraseSector(uint32_t(s));
+      if (sectorStatus == kRemoteTimedOut) return sectorStatus;
+      if (status == 0) status = sectorStatus;
+    }
     return status;
   }
 };

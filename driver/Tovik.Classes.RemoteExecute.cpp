@@ -27,7 +27,38 @@ constexpr uint32_t kCommandBlockWords = 5;             // the command and four a
 
 uint32_t ImageByte(uint32_t cell) { return cell & 0xFF; }
 
+TRemoteCommandTimeLimits gCommandTimeLimits;
+
+// A command's step in words, where no caller named it.
+WideString CommandStep(uint32_t command, std::initializer_list<uint32_t> arguments) {
+  using namespace remote_command;
+  const uint32_t* a = arguments.begin();
+  switch (command) {
+    case kInitialise: return L"its start-up";
+    case kCfiQuery: return L"the CFI query";
+    case kPrepare:
+      if (arguments.size() >= 2)
+        return L"the preparation of sectors " + std::to_wstring(a[0]) + L" to " + std::to_wstring(a[1]);
+      return L"the preparation of sectors";
+    case kCopyToFlash: return L"the programming of a chunk";
+    case kErase: return L"an erase";
+    case kBlankCheck: return L"a blank check";
+    case kCompare: return L"the verify of a chunk";
+    case kReadFlash: return L"a read of flash";
+    case kEraseDevice: return L"the erase of the whole device";
+    default: return L"command " + std::to_wstring(command);
+  }
+}
+
 }  // namespace
+
+const TRemoteCommandTimeLimits& RemoteCommandTimeLimits() { return gCommandTimeLimits; }
+
+TRemoteCommandTimeLimits SetRemoteCommandTimeLimits(const TRemoteCommandTimeLimits& Limits) {
+  const TRemoteCommandTimeLimits replaced = gCommandTimeLimits;
+  gCommandTimeLimits = Limits;
+  return replaced;
+}
 
 uint32_t TargetWord(const uint32_t* cells, bool bigEndian) {
   uint32_t w = 0;
@@ -44,6 +75,7 @@ void PutTargetWord(uint32_t* cells, uint32_t word, bool bigEndian) {
 
 WideString RemoteStatusName(uint32_t status) {
   if (status < kRemoteStatusNames.size()) return WideString(kRemoteStatusNames[status]);
+  if (status == uint32_t(kRemoteTimedOut)) return L"TIMED_OUT";
   return L"STATUS_" + std::to_wstring(status);
 }
 
@@ -63,11 +95,21 @@ void TProgressUpdaterHelper::Update(int32_t value) {
 
 TDriverTransaction::TDriverTransaction(TQLBAbstractRemoteExecuteBaseDriver& driver)
     : FDriver(driver), FUncaught(std::uncaught_exceptions()) {
+  // Each operation starts afresh: a time-out of an earlier one is over.
+  if (FDriver.FTransactionDepth++ == 0) FDriver.FTimedOut = false;
   FDriver.FInternalAbort = false;
-  if (!FDriver.FInternalIsDriverInstalled) FNeedToUninstallDriver = FDriver.Install() == 1;
+  try {
+    // A program that never answered its start-up is not installed again in
+    // the same operation: its commands answer the time-out.
+    if (!FDriver.FInternalIsDriverInstalled && !FDriver.FTimedOut) FNeedToUninstallDriver = FDriver.Install() == 1;
+  } catch (...) {
+    --FDriver.FTransactionDepth;
+    throw;
+  }
 }
 
 TDriverTransaction::~TDriverTransaction() noexcept(false) {
+  --FDriver.FTransactionDepth;
   try {
     if (FNeedToUninstallDriver) FDriver.Uninstall();
     FDriver.FInternalAbort = false;
@@ -77,6 +119,15 @@ TDriverTransaction::~TDriverTransaction() noexcept(false) {
     if (std::uncaught_exceptions() == FUncaught) throw;
   }
 }
+
+// ---- TRemoteStepName
+
+TRemoteStepName::TRemoteStepName(TQLBAbstractRemoteExecuteBaseDriver& driver, WideString step)
+    : FDriver(driver), FOuter(std::move(driver.FStep)) {
+  FDriver.FStep = std::move(step);
+}
+
+TRemoteStepName::~TRemoteStepName() { FDriver.FStep = std::move(FOuter); }
 
 // ---- TQLBAbstractRemoteExecuteBaseDriver
 
@@ -382,20 +433,50 @@ void TQLBAbstractRemoteExecuteBaseDriver::InitRemoteCommand(uint32_t Command,
 
 int32_t TQLBAbstractRemoteExecuteBaseDriver::DispatchRemoteCommand(uint32_t Command, TRemoteCommandResult& Result,
                                                                    std::initializer_list<uint32_t> Arguments) {
+  return RunRemoteCommand(Command, Result, Arguments, CommandTimeLimit(Command));
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::CommandTimeLimit(uint32_t Command) {
+  const TRemoteCommandTimeLimits& limits = RemoteCommandTimeLimits();
+  if (Command == remote_command::kErase) return limits.SectorEraseMs;
+  if (Command == remote_command::kEraseDevice) return limits.DeviceEraseMs;
+  return limits.CommandMs;
+}
+
+int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, TRemoteCommandResult& Result,
+                                                              std::initializer_list<uint32_t> Arguments,
+                                                              uint32_t LimitMs) {
   if (!CanRun()) return kRemoteUnloadedOrAborted;
   TDriverTransaction transaction(*this);
+  auto timedOut = [&] {
+    Result = {};
+    Result.statusCode = uint32_t(kRemoteTimedOut);
+    return kRemoteTimedOut;
+  };
+  // The core stopped mid-command earlier in this operation: nothing more runs on it.
+  if (FTimedOut) return timedOut();
   InitRemoteCommand(Command, Arguments);
   Driver().ContinueProcessor();
-  // No bound of its own: the callback is the way out (the core keeps running).
+  // The callback may end the wait (the core keeps running); a program that
+  // never stops the core (a secured or faulty flash, a crashed program, the
+  // wrong device) ends it at the limit, with the core halted.
+  const uint64_t started = GetTickCount64();
   while (Driver().ProcessorIsRunning()) {
-    WaitForCommand();
+    const uint64_t elapsed = GetTickCount64() - started;
+    if (elapsed >= LimitMs) {
+      FTimedOut = true;
+      FTimedOutStep = FStep.empty() ? CommandStep(Command, Arguments) : FStep;
+      Driver().PauseProcessor();
+      return timedOut();
+    }
+    WaitForCommand(uint32_t(std::min<uint64_t>(kPollIntervalMs, LimitMs - elapsed)));
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
   }
   GetRemoteCommandResult(Result);
   return int32_t(Result.statusCode);
 }
 
-void TQLBAbstractRemoteExecuteBaseDriver::WaitForCommand() { Sleep(kPollIntervalMs); }
+void TQLBAbstractRemoteExecuteBaseDriver::WaitForCommand(uint32_t Milliseconds) { Sleep(Milliseconds); }
 
 void TQLBAbstractRemoteExecuteBaseDriver::GetRemoteCommandResult(TRemoteCommandResult& Result) {
   const uint32_t size = std::min<uint32_t>(GetResultBlockSize(), 4 * (1 + uint32_t(Result.resultArray.size())));
@@ -424,8 +505,10 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RemoteDataWrite(uint32_t Address, c
 // ---- Internal steps
 
 bool TQLBAbstractRemoteExecuteBaseDriver::DoAbortCheck() {
-  return !FInternalFlashWriterCallbackInterface.IsEmpty() &&
-         FInternalFlashWriterCallbackInterface.IsAbortRequested();
+  const bool abort =
+      !FInternalFlashWriterCallbackInterface.IsEmpty() && FInternalFlashWriterCallbackInterface.IsAbortRequested();
+  if (abort) FCallbackAborted = true;
+  return abort;
 }
 
 const ITovikDriver& TQLBAbstractRemoteExecuteBaseDriver::Driver() const {
@@ -469,6 +552,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::WriteTarget(uint32_t MemorySpace, uint
 
 int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
   if (!CanRun()) return 0;
+  FTimedOut = false;  // a transaction installs only while nothing ran past its limit
   Driver().ResetProcessor();
   // A restore still owed by a failed uninstall keeps what it saved: RAM now
   // holds the program, and reading it again would lose the user's bytes.
@@ -476,6 +560,7 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
   try {
     RemoteDataWrite(FDriverImage, false);
     FInternalIsDriverInstalled = true;
+    TRemoteStepName step(*this, L"its start-up");
     InternalRemoteDriverInit();  // its status is not looked at
   } catch (...) {
     // Put back what was saved before the error goes on.
@@ -484,6 +569,12 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
     } catch (...) {
     }
     throw;
+  }
+  // A program that never answered its start-up takes no commands: out it
+  // goes, and RAM is put back.
+  if (FTimedOut) {
+    Uninstall();
+    return kRemoteTimedOut;
   }
   return 1;
 }

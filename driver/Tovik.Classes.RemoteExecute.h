@@ -42,8 +42,24 @@ inline constexpr std::uint32_t kEraseDevice = 58;  // 0
 inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
 
 // The name of a remote status in the writer's questions. A status of 12 or
-// more has no name of its own: "STATUS_" and its decimal code.
+// more has no name of its own: "STATUS_" and its decimal code; the writer's
+// own time-out is "TIMED_OUT".
 WideString RemoteStatusName(std::uint32_t status);
+
+// How long the target-resident program may take over one command before the
+// writer gives up on it, in milliseconds. A sound command never comes near:
+// the start-up, one chunk's programming and the other short commands take
+// milliseconds; a sector erase at most a few seconds; a whole-device erase
+// of the largest parts served well under a minute.
+struct TRemoteCommandTimeLimits {
+  std::uint32_t CommandMs = 5 * 1000;
+  std::uint32_t SectorEraseMs = 60 * 1000;
+  std::uint32_t DeviceEraseMs = 10 * 60 * 1000;
+};
+// The limits every writer of the module keeps to.
+const TRemoteCommandTimeLimits& RemoteCommandTimeLimits();
+// Puts Limits in force (the tests shorten them); answers the ones replaced.
+TRemoteCommandTimeLimits SetRemoteCommandTimeLimits(const TRemoteCommandTimeLimits& Limits);
 
 // The word in the four byte cells at Cells, in the target's byte order; and
 // a word put there.
@@ -83,6 +99,20 @@ private:
   TQLBAbstractRemoteExecuteBaseDriver& FDriver;  // not counted
   bool FNeedToUninstallDriver = false;
   int FUncaught;
+};
+
+// Names what the writer is doing while the scope lasts, for the words of a
+// time-out ("the erase of sector 3"); the outer name comes back at its end.
+class TRemoteStepName {
+public:
+  TRemoteStepName(TQLBAbstractRemoteExecuteBaseDriver& driver, WideString step);
+  ~TRemoteStepName();
+  TRemoteStepName(const TRemoteStepName&) = delete;
+  TRemoteStepName& operator=(const TRemoteStepName&) = delete;
+
+private:
+  TQLBAbstractRemoteExecuteBaseDriver& FDriver;
+  WideString FOuter;
 };
 
 class TQLBAbstractRemoteExecuteBaseDriver : public TAbstractFlashWriter,
@@ -125,6 +155,7 @@ public:
   int64_t Size() const override { return -1; }
   bool QueryOk() const override { return false; }
   bool QueryFlash(TRemoteCommandResult&) override { return false; }
+  bool DeviceFlash(TDeviceFlash&) override { return false; }
 
   // ---- Served properties of the remote driver (plain field accesses)
   HRESULT SetRemoteDriverDeviceTitle(const WideString& Value) override;
@@ -153,7 +184,8 @@ public:
 
   // ---- Served flash-writer operations of this level
   // 1 when the remote driver is installed (installing it if it is not), 0
-  // when none is loaded.
+  // when none is loaded; the time-out status when the program never answered
+  // its start-up (the core halted, RAM put back).
   HRESULT InstallDriver(int32_t& Result) override;
   // Resets the processor and writes back the RAM an install saved, then
   // starts the core from reset when a write asked for it; 0.
@@ -208,9 +240,13 @@ public:
   // the target's byte order) to the parameter block and starts the core at
   // the entry point; further arguments are not sent.
   virtual void InitRemoteCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments);
-  // Runs one command to its end: its status, 1 when unloaded or aborted.
+  // Runs one command to its end: its status, 1 when unloaded or aborted, the
+  // time-out status when it ran past its time limit (CommandTimeLimit).
   virtual int32_t DispatchRemoteCommand(uint32_t Command, TRemoteCommandResult& Result,
                                         std::initializer_list<uint32_t> Arguments);
+  // The time a command may take: an erase command the sector limit, a
+  // whole-device erase the device limit, every other the short one.
+  virtual uint32_t CommandTimeLimit(uint32_t Command);
   virtual void GetRemoteCommandResult(TRemoteCommandResult& Result);
   virtual int32_t FlashWrite(uint32_t FlashSpace, TDataChunkImage& Image, bool AutoChecksum, bool Preserve,
                              bool ResetAfterLoad, bool Verify) = 0;
@@ -227,15 +263,19 @@ public:
   const std::vector<uint32_t>& DriverBreakPoints() const { return FDriverBreakPointArray; }
   const std::vector<TFlashMemorySpace>& FlashMemorySpaces() const { return FFlashMemorySpaceArray; }
   const TRemoteCommandResult& CommandResult() const { return FCommandResult; }
+  // What the command that ran past its limit was doing, in words.
+  const WideString& TimedOutStep() const { return FTimedOutStep; }
 
 protected:
   friend class TDriverTransaction;
+  friend class TRemoteStepName;
 
   // Stores the remote driver's file and RAM layout, loads the image and
   // empties the flash-space list; the concrete writer's LoadAndInitDriver calls it.
   void InitDriver(const WideString& FileName, uint32_t DriverBase, uint32_t ParamBase, uint32_t DataBase,
                   uint32_t MemorySpaceIndex);
-  // The host's callback answered that the user asked to abort.
+  // The host's callback answered that the user asked to abort (remembered
+  // in FCallbackAborted).
   bool DoAbortCheck();
   // A remote driver is loaded and the driver is there to reach the core.
   bool CanRun() const { return FInternalIsDriverLoaded && !FTovikBaseDriver.IsEmpty(); }
@@ -254,6 +294,9 @@ protected:
   int32_t RunCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments) {
     return DispatchRemoteCommand(Command, FCommandResult, Arguments);
   }
+  // DispatchRemoteCommand with the limit given.
+  int32_t RunRemoteCommand(uint32_t Command, TRemoteCommandResult& Result, std::initializer_list<uint32_t> Arguments,
+                           uint32_t LimitMs);
   // The install and uninstall steps.
   int32_t Install();
   int32_t Uninstall();
@@ -264,7 +307,7 @@ protected:
   // and result blocks are the writer's own and are not kept).
   void SaveRestoreMemory();
   // Waits between two questions to a running core.
-  virtual void WaitForCommand();
+  virtual void WaitForCommand(uint32_t Milliseconds);
 
   bool FInternalIsEnabled = false;
   bool FInternalIsInitialized = false;
@@ -288,6 +331,13 @@ protected:
   TDataChunkImage FDataRestoreMemory;    // the RAM of the data area, saved at install
   bool FRestoreMemorySaved = false;      // an install saved them and no uninstall wrote them all back yet
   bool FRunAfterRemoval = false;         // a write asked the core to run once the remote driver is gone
+  int FTransactionDepth = 0;             // driver transactions open
+  // A command ran past its limit in the operation of the outermost transaction
+  // (or in an install): the core is halted mid-command, so nothing more runs.
+  bool FTimedOut = false;
+  WideString FStep;          // what the writer is doing, for a time-out's words
+  WideString FTimedOutStep;  // what it was doing when the command ran past its limit
+  bool FCallbackAborted = false;  // the callback answered that the user asked to abort
   std::vector<TFlashMemorySpace> FFlashMemorySpaceArray;
 };
 

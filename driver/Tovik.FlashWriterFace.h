@@ -16,6 +16,24 @@ namespace tvk {
 
 enum class TFlashWriterKind { fwkOther, fwkSerial, fwkParallel, fwkCFI };
 
+// The status a flash operation of the module's writers answers when the
+// target-resident program did not finish a command in the time allowed: the
+// core is halted, and nothing further ran. Far above the programs' own codes.
+inline constexpr std::int32_t kRemoteTimedOut = 256;
+
+// The words for a time-out in Step ("the erase of sector 3").
+inline WideString RemoteTimedOutText(const WideString& Step) {
+  return L"The flash program did not finish " + Step + L" in time!";
+}
+
+// The flash the chip really has: from its first byte to one past its last,
+// and its sectors (numbered from 0 at Start).
+struct TDeviceFlash {
+  std::uint32_t Start = 0;
+  std::uint64_t End = 0;
+  std::uint32_t Sectors = 0;
+};
+
 // One SPI controller of the embedded design, as texts from the host.
 struct TSPIData {
   WideString FProcessorClockFreq;
@@ -45,6 +63,10 @@ struct IFlashWriterFace : public IUnknown {
   // ---- CFI writers (others: never queried)
   virtual bool QueryOk() const = 0;
   virtual bool QueryFlash(TRemoteCommandResult& Result) = 0;
+  // ---- Every family: the chip's own flash, which the typed Flash Size may
+  // overstate; false when the writer does not know it (a CFI writer before
+  // its query).
+  virtual bool DeviceFlash(TDeviceFlash& Flash) = 0;
 
 protected:
   ~IFlashWriterFace() = default;

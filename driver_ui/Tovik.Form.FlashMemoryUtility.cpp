@@ -905,6 +905,8 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
       // Owned by the dialog: each query shows a report of its own.
       TCfiFlashQueryForm::Create(this, result)->ShowModal();
       ConfigureFlashMemorySpace(face->BaseAddress(), face->Size(), FFlashUtility.GetDefaultFlashWidth());
+    } else if (TimedOut(int32_t(result.statusCode))) {
+      throw Exception(RemoteTimedOutText(L"the CFI query"));
     } else {
       ShowErrorMessage(L"No CFI flash detected at address " + FormatHex0x(address, 8) + L" !");
     }
@@ -919,7 +921,9 @@ TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form
   Form.FAbort = false;
   Form.SetControllerState(eControlState_Working, false);
   try {
-    FWriter.InstallDriver();
+    // A program that never answered its start-up is out again, RAM put
+    // back: the job does not run.
+    if (Form.TimedOut(FWriter.InstallDriver())) throw Exception(RemoteTimedOutText(L"its start-up"));
   } catch (...) {
     Form.SetControllerState(eControlState_Idle, false);
     throw;
@@ -990,18 +994,50 @@ bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordA
 }
 
 bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Length) {
-  // The writer's erase of a range past the space fails without a word, and
-  // programming follows it over the old data: the chip would keep neither
-  // the old program nor the file. So the whole file must fit first.
+  // The writer's erase of a range past the chip's flash fails: the whole
+  // file must fit first, in the chip and in the space the user set.
   const int64_t last = int64_t(Address) + int64_t(Length) - 1;
-  if (last <= int64_t(UINT32_MAX) && FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last)) &&
-      int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(last)))) < SectorCount())
-    return true;
-  uint32_t start = 0, end = 0;
-  FirstSpaceBounds(start, end);
-  ShowErrorMessage(L"The file does not fit the flash memory space: it ends at " + FormatHex0x(last, 8) +
-                   L", the space at " + FormatHex0x(end, 8) + L"!");
+  const WideString ends = L"The file ends at " + FormatHex0x(last, 8);
+  // The Flash Size typed may claim more flash than the chip has.
+  TDeviceFlash device;
+  if (DeviceFlash(device)) {
+    if (Address < device.Start) {
+      ShowErrorMessage(L"The file starts at " + FormatHex0x(Address, 8) + L", before the start of the device's flash at " +
+                       FormatHex0x(device.Start, 8) + L"!\r\nChoose a target address within the device's flash.");
+      return false;
+    }
+    if (uint64_t(last) >= device.End) {
+      ShowErrorMessage(ends + L", past the end of the device's flash at " + FormatHex0x(int64_t(device.End), 8) +
+                       L"!\r\nChoose a shorter file or a lower target address.");
+      return false;
+    }
+  }
+  if (last > int64_t(UINT32_MAX) || !FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last))) {
+    uint32_t start = 0, end = 0;
+    FirstSpaceBounds(start, end);
+    ShowErrorMessage(ends + L", past the end of the flash memory space at " + FormatHex0x(end, 8) + L"!\r\n" +
+                     (EditFlashSize->Enabled() ? L"Make Flash Size larger, or choose a shorter file or a lower target address."
+                                               : L"Choose a shorter file or a lower target address."));
+    return false;
+  }
+  bool deviceLimits = false;
+  const int64_t count = SectorCount(&deviceLimits);
+  const int64_t sector = int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(last))));
+  if (sector < count) return true;
+  // The space's end address is in it, but its sector is past the last.
+  ShowErrorMessage(ends + L", in sector " + IntToStr(sector) + L", past the last sector of the " +
+                   (deviceLimits ? L"device's flash" : L"flash memory space") +
+                   (count == 0 ? WideString(L"!") : L", sector " + IntToStr(count - 1) + L"!"));
   return false;
+}
+
+bool TFlashMemoryUtilityForm::DeviceFlash(TDeviceFlash& Flash) const {
+  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
+  return face && face->DeviceFlash(Flash);
+}
+
+bool TFlashMemoryUtilityForm::TimedOut(int32_t Status) const {
+  return Status == kRemoteTimedOut && Face(FFlashUtility);
 }
 
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
@@ -1044,7 +1080,8 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
 
 void TFlashMemoryUtilityForm::ButtonDownloadToFlashClick(TObject*) {
   const int status = RunDownloadOrVerify(false);
-  if (status != 0) ShowErrorMessage(L"Download failed (status " + IntToStr(status) + L")!");
+  // A time-out the writer has named, with its step.
+  if (status != 0 && !TimedOut(status)) ShowErrorMessage(L"Download failed (status " + IntToStr(status) + L")!");
 }
 
 void TFlashMemoryUtilityForm::ButtonVerifyClick(TObject*) { RunDownloadOrVerify(true); }
@@ -1065,10 +1102,12 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
     ShowErrorMessage(L"End address is not within a valid flash memory space!");
     return;
   }
-  // The space's end address is in it, but its sector is past the last.
-  const int64_t count = SectorCount();
+  // The space's end address is in it, but its sector is past the last (or the chip's).
+  bool deviceLimits = false;
+  const int64_t count = SectorCount(&deviceLimits);
   auto sectorOf = [this](uint32_t address) { return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, address))); };
-  if (!SectorInSpace(sectorOf(start), L"Start address", count) || !SectorInSpace(sectorOf(end), L"End address", count))
+  if (!SectorInSpace(sectorOf(start), L"Start address", count, deviceLimits) ||
+      !SectorInSpace(sectorOf(end), L"End address", count, deviceLimits))
     return;
   if (end < start) {
     ShowErrorMessage(L"Start address must be less then or equal to END address!");
@@ -1101,12 +1140,12 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
     const int step = int(1000 / count);
     SetProgress(0);
     for (int64_t sector = first; sector <= last; ++sector) {
-      FFlashUtility.EraseSectorRange(0, int32_t(sector), int32_t(sector));
+      EraseSector(0, sector);
       StepProgress(step);
     }
   });
   // As a download does: the write-back's status is the user's to see.
-  if (status != 0) ShowErrorMessage(L"Erase failed (status " + IntToStr(status) + L")!");
+  if (status != 0 && !TimedOut(status)) ShowErrorMessage(L"Erase failed (status " + IntToStr(status) + L")!");
 }
 
 bool TFlashMemoryUtilityForm::ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector) {
@@ -1117,19 +1156,31 @@ bool TFlashMemoryUtilityForm::ReadSector(TXPHistoryEdit& Edit, const wchar_t* Me
   return false;
 }
 
-int64_t TFlashMemoryUtilityForm::SectorCount() {
+int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
+  if (DeviceLimits) *DeviceLimits = false;
   if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return 0;
   int32_t space = 0, width = 0;
   uint32_t start = 0, end = 0;
   FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
-  return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(space, end)));
+  const int64_t count = int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(space, end)));
+  TDeviceFlash device;
+  if (!DeviceFlash(device) || device.Sectors >= count) return count;
+  if (DeviceLimits) *DeviceLimits = true;
+  return device.Sectors;
 }
 
-bool TFlashMemoryUtilityForm::SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count) {
+void TFlashMemoryUtilityForm::EraseSector(int32_t Space, int64_t Sector) {
+  const int32_t status = FFlashUtility.EraseSectorRange(Space, int32_t(Sector), int32_t(Sector));
+  // The core is halted mid-erase: the job ends here, and the user hears where.
+  if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the erase of sector " + IntToStr(Sector)));
+}
+
+bool TFlashMemoryUtilityForm::SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count, bool DeviceLimits) {
   // A writer may map a sector past its last to another (the CFI writer's is
-  // the flash base): only the sectors the space holds reach it.
+  // the flash base): only the sectors the space and the chip hold reach it.
   if (Sector < Count) return true;
-  ShowErrorMessage(WideString(Field) + L" is not within the flash memory space: " +
+  ShowErrorMessage(WideString(Field) + (DeviceLimits ? L" is not within the device's flash: "
+                                                     : L" is not within the flash memory space: ") +
                    (Count == 0 ? WideString(L"it holds no whole sector!")
                                : L"its sectors are 0 to " + IntToStr(Count - 1) + L"!"));
   return false;
@@ -1141,8 +1192,11 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
   int32_t start = 0, end = 0;
   if (!ReadSector(*EditStartSectorNumber, L"Please enter a valid start sector number!", start)) return;
   if (!ReadSector(*EditEndSectorNumber, L"Please enter a valid end sector number!", end)) return;
-  const int64_t count = SectorCount();
-  if (!SectorInSpace(start, L"Start sector", count) || !SectorInSpace(end, L"End sector", count)) return;
+  bool deviceLimits = false;
+  const int64_t count = SectorCount(&deviceLimits);
+  if (!SectorInSpace(start, L"Start sector", count, deviceLimits) ||
+      !SectorInSpace(end, L"End sector", count, deviceLimits))
+    return;
   if (end < start) {
     EditEndSectorNumber->SetText(EditStartSectorNumber->Text());
     end = start;
@@ -1155,7 +1209,7 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
     const int step = int(1000 / (int64_t(end) - start + 1));
     SetProgress(0);
     for (int64_t sector = start; sector <= end; ++sector) {
-      FFlashUtility.EraseSectorRange(0, int32_t(sector), int32_t(sector));
+      EraseSector(0, sector);
       StepProgress(step);
     }
   });
@@ -1191,15 +1245,19 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
       uint32_t start = 0, end = 0;
       FFlashUtility.GetFlashMemorySpace(i, space, start, end, width);
       if (FFlashUtility.SupportsAction(58)) {
-        FFlashUtility.EraseDevice(space);
+        if (TimedOut(FFlashUtility.EraseDevice(space)))
+          throw Exception(RemoteTimedOutText(L"the erase of the whole device"));
         continue;
       }
-      const int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);
+      int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);
+      // A Flash Size past the chip's: only the sectors the chip has.
+      TDeviceFlash device;
+      if (DeviceFlash(device) && int64_t(device.Sectors) < int64_t(uint32_t(sectors))) sectors = int32_t(device.Sectors);
       if (sectors == 0) return;
       const int step = 1000 / sectors;
       SetProgress(0);
       for (int32_t sector = 0; sector < sectors; ++sector) {
-        FFlashUtility.EraseSectorRange(space, sector, sector);
+        EraseSector(space, sector);
         StepProgress(step);
       }
     }
@@ -1214,10 +1272,11 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   // writes target RAM, which a refused sector must not cost the user.
   int32_t start = 0, end = 0;
   if (!ReadSector(*EditBlankCheckStart, L"Please enter a valid start sector number!", start)) return;
-  const int64_t count = SectorCount();
-  if (!SectorInSpace(start, L"Start sector", count)) return;
+  bool deviceLimits = false;
+  const int64_t count = SectorCount(&deviceLimits);
+  if (!SectorInSpace(start, L"Start sector", count, deviceLimits)) return;
   if (!ReadSector(*EditBlankCheckEnd, L"Please enter a valid END sector number!", end)) return;
-  if (!SectorInSpace(end, L"End sector", count)) return;
+  if (!SectorInSpace(end, L"End sector", count, deviceLimits)) return;
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
     uint32_t spaceStart = 0, spaceEnd = 0;
     FirstSpaceBounds(spaceStart, spaceEnd);
@@ -1236,7 +1295,9 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
     const int step = int(1000 / (int64_t(end) - start + 1));
     int notBlank = 0;
     for (int64_t sector = start; sector <= end; ++sector) {
-      if (FFlashUtility.BlankCheckSectors(0, int32_t(sector), int32_t(sector)) != 0) {
+      const int32_t status = FFlashUtility.BlankCheckSectors(0, int32_t(sector), int32_t(sector));
+      if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the blank check of sector " + IntToStr(sector)));
+      if (status != 0) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
       }

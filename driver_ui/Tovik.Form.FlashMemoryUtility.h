@@ -192,10 +192,18 @@ private:
   // parse or is negative.
   bool ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector);
   // The sectors of flash space 0, counted as the whole-device erase counts
-  // them: the sector number of the space's end address.
-  int64_t SectorCount();
-  // False (and the user told, Field named) when Sector lies past Count.
-  bool SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count);
+  // them: the sector number of the space's end address, and no more than
+  // the chip has (DeviceLimits: the chip's count is the smaller).
+  int64_t SectorCount(bool* DeviceLimits = nullptr);
+  // The flash the chip really has, where the writer knows it.
+  bool DeviceFlash(TDeviceFlash& Flash) const;
+  // Status is a module writer's time-out.
+  bool TimedOut(int32_t Status) const;
+  // False (and the user told, Field named) when Sector lies past Count, the
+  // chip's count where DeviceLimits.
+  bool SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count, bool DeviceLimits);
+  // Erases one sector; a time-out ends the job with its words.
+  void EraseSector(int32_t Space, int64_t Sector);
   // The CFI writer takes jobs only at the base its query answered for.
   bool CfiJobsAllowed(int64_t Base) const;
   void SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit);
@@ -207,8 +215,9 @@ private:
   // A program file loaded for a job: false (and the user told) when there is
   // none, it does not load or it holds no data.
   bool LoadJobFile(WideString FileName, TDynamicLongWordArray& Data);
-  // False (and the user told) when Length bytes at Address end outside flash
-  // space 0 or past its last sector.
+  // False (and the user told which limit they pass) when Length bytes at
+  // Address run past the chip's flash, outside flash space 0 or past its
+  // last sector.
   bool FileFitsFlashSpace(uint32_t Address, uint32_t Length);
   bool Working() const { return FCurrentState == eControlState_Working; }
 

@@ -110,6 +110,10 @@ void SimFlashProgrammer::FailCommand(std::uint32_t command, std::uint32_t status
   FFailures.push_back({command, status, occurrence});
 }
 
+void SimFlashProgrammer::SlowCommand(std::uint32_t command, unsigned occurrence, std::chrono::milliseconds duration) {
+  FSlow.push_back({command, occurrence, duration});
+}
+
 bool SimFlashProgrammer::ReadHeader(std::uint32_t at, Header& header) const {
   std::uint8_t bytes[28];
   if (!FChip.Peek(at, bytes) || LittleEndian(bytes) != kEntryWord || LittleEndian(bytes + 4) != kMagic) return false;
@@ -129,7 +133,25 @@ bool SimFlashProgrammer::Step(SimCortexM3& chip) {
   const std::array<std::uint32_t, 4> args = {LittleEndian(block + 4), LittleEndian(block + 8), LittleEndian(block + 12),
                                              LittleEndian(block + 16)};
   std::array<std::uint32_t, 7> results{};
-  const unsigned occurrence = ++FRuns[command];
+  const auto now = std::chrono::steady_clock::now();
+  // A slow run goes on until its time is up; a reset since it began abandoned it.
+  if (FBusy && FBusy->Resets == chip.Resets()) {
+    if (now < FBusy->Until) return true;
+    FBusy.reset();
+  } else {
+    FBusy.reset();
+    const unsigned run = FRuns[command] + 1;
+    const auto slow = std::find_if(FSlow.begin(), FSlow.end(), [&](const Slow& s) {
+      return s.Command == command && s.Occurrence == run;
+    });
+    if (slow != FSlow.end()) {
+      ++FRuns[command];
+      FBusy = Busy{now + slow->Duration, chip.Resets()};
+      return true;
+    }
+    ++FRuns[command];
+  }
+  const unsigned occurrence = FRuns[command];
   std::uint32_t status = 0;
   const auto failure = std::find_if(FFailures.begin(), FFailures.end(), [&](const Failure& f) {
     return f.Command == command && f.Occurrence == occurrence;

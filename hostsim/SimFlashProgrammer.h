@@ -22,9 +22,11 @@
 #include "SimCortexM3.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,10 @@ public:
   void SetKeepRunning(bool on) { FKeepRunning = on; }
   // The Occurrence-th run (from 1) of Command answers Status and does nothing.
   void FailCommand(std::uint32_t command, std::uint32_t status, unsigned occurrence);
+  // The Occurrence-th run (from 1) of Command keeps the core running for
+  // Duration before it is carried out: a controller that takes that long (a
+  // run the writer abandons, by a reset or a halt, is never carried out).
+  void SlowCommand(std::uint32_t command, unsigned occurrence, std::chrono::milliseconds duration);
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
   void ClearCommands() { FCommands.clear(); }
   const SimFlashLayout& Layout() const { return FLayout; }
@@ -104,6 +110,16 @@ private:
     std::uint32_t Command, Status;
     unsigned Occurrence;
   };
+  struct Slow {
+    std::uint32_t Command;
+    unsigned Occurrence;
+    std::chrono::milliseconds Duration;
+  };
+  // A slow run under way.
+  struct Busy {
+    std::chrono::steady_clock::time_point Until;
+    std::uint64_t Resets;  // the chip's resets when it started
+  };
   bool ReadHeader(std::uint32_t at, Header& header) const;
   std::uint32_t Execute(const Header& header, std::uint32_t command, const std::array<std::uint32_t, 4>& args,
                         std::array<std::uint32_t, 7>& results);
@@ -115,6 +131,8 @@ private:
   SimFlashLayout FLayout;
   bool FKeepRunning = false;
   std::vector<Failure> FFailures;
+  std::vector<Slow> FSlow;
+  std::optional<Busy> FBusy;
   std::vector<SimRemoteCommand> FCommands;
   std::map<std::uint32_t, unsigned> FRuns;  // runs of each command so far
 };

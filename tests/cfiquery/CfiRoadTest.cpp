@@ -11,12 +11,14 @@
 #include "SimHost.h"
 #include "SimRack.h"
 #include "SimScript.h"
+#include "Tovik.Classes.RemoteExecute.h"
 #include "ZUL.Classes.h"
 #include "ZUL.Util.h"
 #include "support/FlashDialogHistory.h"
 #include "support/HexFile.h"
 #include "support/HostCall.h"
 
+#include <chrono>
 #include <memory>
 
 namespace cfiquery_test {
@@ -251,14 +253,47 @@ TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData)
       .Box(IDOK);
   RunDialog(script);
   const std::vector<std::wstring> boxes = Texts(script);
-  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x10401FFF, the "
-                                      L"space at 0x10400000!"},
+  EXPECT_EQ(std::vector<std::wstring>{L"The file ends at 0x10401FFF, past the end of the device's flash at "
+                                      L"0x10400000!\r\nChoose a shorter file or a lower target address."},
             boxes);
   EXPECT_EQ(old, OnChip(kLastSector, kLastSectorSize));
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
   EXPECT_EQ((std::vector<std::uint32_t>{40, 41}), commands) << "the program's initialisation and the query";
   DeleteFileW(file.c_str());
+}
+
+// The same road to the on-chip writer, whose program never finishes a
+// sector's erase: at the erase's limit (shortened here) the user hears which
+// step did not end, the job stops with the core halted, and the sector and
+// target RAM keep what they held.
+TEST_F(CfiRoad, AnEraseTheFlashProgramNeverFinishesEndsAtItsLimitAndSaysSo) {
+  const tvk::TRemoteCommandTimeLimits saved = tvk::SetRemoteCommandTimeLimits({100, 200, 300});
+  constexpr std::uint32_t kSector3 = 0x08000C00;
+  const std::vector<std::uint8_t> old(1024, 0x5A);
+  ASSERT_TRUE(Chip.Load(kSector3, old));
+  std::vector<std::uint8_t> ram(0x400);
+  for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
+  ASSERT_TRUE(Chip.Load(0x20000000, ram));
+  Flash.SlowCommand(52, 1, std::chrono::milliseconds(3000));
+  hostsim::SimScript script;
+  script.Type(L"EditStartSectorNumber", L"3")
+      .Type(L"EditEndSectorNumber", L"3")
+      .Click(L"ButtonEraseSectorRange")
+      .Box(IDOK)
+      .Box(IDOK)
+      .WaitFor(L"the erase's end", &JobEnded);
+  RunDialog(script);
+  tvk::SetRemoteCommandTimeLimits(saved);
+  EXPECT_EQ((std::vector<std::wstring>{L"Confirm erase sectors:  3  ->  3?",
+                                       L"The flash program did not finish the erase of sector 3 in time!"}),
+            Texts(script));
+  EXPECT_TRUE(Chip.Halted());
+  EXPECT_EQ(old, OnChip(kSector3, old.size()));
+  EXPECT_EQ(ram, OnChip(0x20000000, ram.size())) << "the program's area put back";
+  std::vector<std::uint32_t> commands;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
+  EXPECT_EQ((std::vector<std::uint32_t>{40, 50}), commands) << "the erase never finished";
 }
 
 }  // namespace cfiquery_test

@@ -44,6 +44,7 @@ public:
   int64_t BaseAddress() const override { return FBase; }
   int64_t Size() const override { return FSize; }
   bool QueryOk() const override { return FQueryOk; }
+  bool DeviceFlash(tvk::TDeviceFlash&) override { return false; }  // the space is all it tells
   // As the module's writer: the query runs at the first space's start.
   bool QueryFlash(tvk::TRemoteCommandResult& Result) override {
     Log.push_back(L"query " + std::to_wstring(Spaces.empty() ? 0 : Spaces[0].Start));

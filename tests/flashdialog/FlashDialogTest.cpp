@@ -298,6 +298,12 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   // does not fit flash space 0 (0x08000000 to 0x08020000, 128 sectors).
   const std::wstring fourBytes = tempFolder + L"tvk_flashdialog_four.hex";
   testsupport::WriteBytes(fourBytes, ":0400000001020304F2\r\n:00000001FF\r\n");
+  // Each refusal names the limit the file passes.
+  const std::wstring pastSpace = L"The file ends at 0x08020001, past the end of the flash memory space at "
+                                 L"0x08020000!\r\nMake Flash Size larger, or choose a shorter file or a lower target "
+                                 L"address.";
+  const std::wstring pastSector =
+      L"The file ends at 0x08020000, in sector 128, past the last sector of the flash memory space, sector 127!";
   auto fitRow = [fourBytes](const wchar_t* target, tvk::TButton* TFlashMemoryUtilityForm::*button) {
     return [=](TFlashMemoryUtilityForm& f) {
       Click(*f.radioDownloadFile);
@@ -430,14 +436,10 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"negative blank start in its change", typed(&F::EditBlankCheckStart, L"-3"),
        L"Please enter a valid start sector number!"},
       {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
-      {"download past the space", fitRow(L"0x0801FFFE", &F::ButtonDownloadToFlash),
-       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
-      {"verify past the space", fitRow(L"0x0801FFFE", &F::ButtonVerify),
-       L"The file does not fit the flash memory space: it ends at 0x08020001, the space at 0x08020000!"},
-      {"download ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonDownloadToFlash),
-       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
-      {"verify ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonVerify),
-       L"The file does not fit the flash memory space: it ends at 0x08020000, the space at 0x08020000!"},
+      {"download past the space", fitRow(L"0x0801FFFE", &F::ButtonDownloadToFlash), pastSpace},
+      {"verify past the space", fitRow(L"0x0801FFFE", &F::ButtonVerify), pastSpace},
+      {"download ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonDownloadToFlash), pastSector},
+      {"verify ending in the sector past the last", fitRow(L"0x0801FFFD", &F::ButtonVerify), pastSector},
   };
   // No digit left once the prefix, separators and unit are gone: refused as
   // the emptied field is, in every field that takes a size or an address.

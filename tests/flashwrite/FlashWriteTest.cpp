@@ -58,7 +58,6 @@ TEST_F(FlashWrite, ProgramsAndVerifiesChunkByChunk) {
 
 TEST_F(FlashWrite, CommandArgumentsAndStatusesThatAreNotLookedAt) {
   Programmer.FailCommand(40, 5, 1);  // the install's initialisation
-  Programmer.FailCommand(52, 8, 1);  // the erase inside the write: provisional
   ASSERT_EQ(0, Program(kFlash + kPage, Pattern(512, 2), false, false).Int());
   EXPECT_EQ(Pattern(512, 2), Peek(kFlash + kPage, 512)) << "programming went on";
   const auto& commands = Programmer.Commands();
@@ -112,6 +111,26 @@ TEST_F(FlashWrite, ACancelledChunkErrorEndsTheWrite) {
   EXPECT_EQ(Pattern(512, 3), Peek(kFlash, 512)) << "the first chunk";
   EXPECT_EQ(Erased(1536), Peek(kFlash + 512, 1536)) << "the failed and the later chunks";
   EXPECT_EQ((std::vector<long>{0, 0, 50, 100, 325, 1000}), Progress());
+  EXPECT_EQ(ram, Peek(kSram, 0x400));
+}
+
+// The second of four pages fails to erase: the write stops before any chunk,
+// says so, and answers the erase's status; the old data of the failed page
+// stays, and no byte of the image reaches flash.
+TEST_F(FlashWrite, AFailedEraseProgramsNothingAndAnswersItsStatus) {
+  const auto old = Pattern(4 * kPage, 0x60);
+  Preload(kFlash, old);
+  Programmer.FailCommand(52, 7, 2);
+  const auto ram = Peek(kSram, 0x400);
+  TCall call = Program(kFlash, Pattern(4 * kPage, 3), false, false);
+  ASSERT_EQ(S_OK, call.Hr);
+  EXPECT_EQ(7, call.Int());
+  EXPECT_EQ((std::vector<std::wstring>{L"Erase failed (INVALID_SECTOR): nothing was programmed!"}), Dialogs.Texts());
+  EXPECT_EQ((std::vector<std::uint32_t>{40, 50, 52, 52, 52, 52}), TakeCommands()) << "every page's erase, no chunk";
+  EXPECT_EQ(Erased(kPage), Peek(kFlash, kPage));
+  EXPECT_EQ(std::vector<std::uint8_t>(old.begin() + kPage, old.begin() + 2 * kPage), Peek(kFlash + kPage, kPage));
+  EXPECT_EQ(Erased(2 * kPage), Peek(kFlash + 2 * kPage, 2 * kPage));
+  EXPECT_EQ((std::vector<long>{0, 0, 50, 100, 1000}), Progress());
   EXPECT_EQ(ram, Peek(kSram, 0x400));
 }
 

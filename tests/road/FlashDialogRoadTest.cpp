@@ -158,11 +158,36 @@ TEST_F(FlashDialogRoad, AFileThatDoesNotFitTheFlashIsRefusedAndTheOldProgramStay
       .Box(IDOK)
       .Click(L"buttonClose");
   RunDialog(script);
-  EXPECT_EQ(std::vector<std::wstring>{L"The file does not fit the flash memory space: it ends at 0x080203FF, the "
-                                      L"space at 0x08020000!"},
+  EXPECT_EQ(std::vector<std::wstring>{L"The file ends at 0x080203FF, past the end of the device's flash at "
+                                      L"0x08020000!\r\nChoose a shorter file or a lower target address."},
             Texts(script));
   EXPECT_EQ(old, OnChip(kFlash, old.size()));
   EXPECT_TRUE(Flash.Commands().empty());
+  DeleteFileW(file.c_str());
+}
+
+// A Flash Size typed past the chip's 128 KB does not let a 130 KB file reach
+// the writer: the user is told where the chip's flash ends, no program is
+// installed, and the old program stays whole.
+TEST_F(FlashDialogRoad, AFlashSizeTypedPastTheChipStillRefusesAFileTooLongForIt) {
+  const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
+  ASSERT_TRUE(Chip.Load(kFlash, old));
+  const std::wstring file = WriteHexFile(L"tvk_road_past_the_chip.hex", kFlash, Pattern(130 * kSector));
+  const std::uint64_t resets = Chip.Resets();
+  hostsim::SimScript script;
+  script.Paste(L"EditFlashSize", L"262144")
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"The file ends at 0x080207FF, past the end of the device's flash at "
+                                      L"0x08020000!\r\nChoose a shorter file or a lower target address."},
+            Texts(script));
+  EXPECT_EQ(old, OnChip(kFlash, old.size()));
+  EXPECT_TRUE(Flash.Commands().empty()) << "no writer job ran";
+  EXPECT_EQ(resets, Chip.Resets()) << "no program was installed";
   DeleteFileW(file.c_str());
 }
 

@@ -157,12 +157,13 @@ TEST_F(Erasing, TheWholeDeviceInOneCommandForEveryOnChipWriter) {
   EXPECT_EQ(58u, commands[1].Command);
 }
 
-TEST_F(Erasing, ARangeGoesOnPastAFailedSectorAndAnswersTheLastSectorsStatus) {
+// A later sector's success does not hide the failed one's status.
+TEST_F(Erasing, ARangeGoesOnPastAFailedSectorAndAnswersItsStatus) {
   IDispatch* writer = Writer(0);
   Preload(0x08000C00, Zeros(3 * 1024));  // sectors 3, 4 and 5
   Programmer.FailCommand(52, 8, 2);      // sector 4
   TakeCommands();
-  EXPECT_EQ(0, Call(writer, id::EraseSectorRange, {I4(0), I4(3), I4(5)}).Int());
+  EXPECT_EQ(8, Call(writer, id::EraseSectorRange, {I4(0), I4(3), I4(5)}).Int());
   EXPECT_EQ(Erased(1024), Peek(0x08000C00, 1024));
   EXPECT_EQ(Zeros(1024), Peek(0x08001000, 1024)) << "the failed sector";
   EXPECT_EQ(Erased(1024), Peek(0x08001400, 1024)) << "the loop went on";
