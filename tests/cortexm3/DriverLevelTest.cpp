@@ -146,62 +146,39 @@ TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
   }
 }
 
-// A halfword at an odd address has no lane pair in the word: it is two byte
-// accesses, read in the target's (little-endian) order and written each on
-// its own lane, also at ...3 where the upper byte lies in the next word. The
-// bytes around it stay.
-TEST_F(CortexM3Driver, AHalfwordAtAnOddAddressIsItsTwoBytesAndNoOther) {
+// A halfword at an odd address has no lane pair in the word, and a word at an
+// address that is not a multiple of 4 lies across two words: each is read as
+// its bytes from the address on, in the target's (little-endian) order, and
+// written on exactly those bytes, also where they run into the next word. The
+// bytes around them stay.
+TEST_F(CortexM3Driver, AnUnalignedHalfwordOrWordIsItsOwnBytesAndNoOther) {
   ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
   const std::vector<std::uint8_t> ram = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
   struct Case {
+    DISPID ReadId, WriteId;
     std::uint32_t Offset;
     std::uint32_t Read;
-    std::vector<std::uint8_t> Written;  // after 0xBEEF is written there
+    std::uint32_t Value;
+    std::vector<std::uint8_t> Written;  // after Value is written there
   } cases[] = {
-      {1, 0x3322, {0x11, 0xEF, 0xBE, 0x44, 0x55, 0x66, 0x77, 0x88}},
-      {3, 0x5544, {0x11, 0x22, 0x33, 0xEF, 0xBE, 0x66, 0x77, 0x88}},
-      {2, 0x4433, {0x11, 0x22, 0xEF, 0xBE, 0x55, 0x66, 0x77, 0x88}},
+      {kReadHalfWord, kWriteHalfWord, 1, 0x3322, 0xBEEF, {0x11, 0xEF, 0xBE, 0x44, 0x55, 0x66, 0x77, 0x88}},
+      {kReadHalfWord, kWriteHalfWord, 3, 0x5544, 0xBEEF, {0x11, 0x22, 0x33, 0xEF, 0xBE, 0x66, 0x77, 0x88}},
+      {kReadHalfWord, kWriteHalfWord, 2, 0x4433, 0xBEEF, {0x11, 0x22, 0xEF, 0xBE, 0x55, 0x66, 0x77, 0x88}},
+      {kReadWord, kWriteWord, 1, 0x55443322, 0xAABBCCDD, {0x11, 0xDD, 0xCC, 0xBB, 0xAA, 0x66, 0x77, 0x88}},
+      {kReadWord, kWriteWord, 2, 0x66554433, 0xAABBCCDD, {0x11, 0x22, 0xDD, 0xCC, 0xBB, 0xAA, 0x77, 0x88}},
+      {kReadWord, kWriteWord, 3, 0x77665544, 0xAABBCCDD, {0x11, 0x22, 0x33, 0xDD, 0xCC, 0xBB, 0xAA, 0x88}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Offset);
+    SCOPED_TRACE(::testing::Message() << (c.ReadId == kReadWord ? "word at +" : "halfword at +") << c.Offset);
     ASSERT_TRUE(Chip.Load(kSram, ram));
-    const TCall read = Call(D(), kReadHalfWord, {I4(kSram + c.Offset)});
+    const TCall read = Call(D(), c.ReadId, {I4(kSram + c.Offset)});
     EXPECT_EQ(S_OK, read.Hr);
     EXPECT_EQ(c.Read, std::uint32_t(read.Int()));
-    EXPECT_EQ(S_OK, Call(D(), kWriteHalfWord, {I4(kSram + c.Offset), I4(0xBEEF)}).Hr);
+    EXPECT_EQ(S_OK, Call(D(), c.WriteId, {I4(kSram + c.Offset), I4(long(c.Value))}).Hr);
     std::vector<std::uint8_t> onChip(ram.size());
     ASSERT_TRUE(Chip.Peek(kSram, onChip));
     EXPECT_EQ(c.Written, onChip);
-    EXPECT_EQ(0xBEEFu, std::uint32_t(Call(D(), kReadHalfWord, {I4(kSram + c.Offset)}).Int()));
-  }
-}
-
-// A word at an address that is not a multiple of 4 lies across two words:
-// it is read as the four bytes from the address on, in the target's
-// (little-endian) order, and written on exactly those four bytes.
-TEST_F(CortexM3Driver, AWordAtAnUnalignedAddressIsItsFourBytesAndNoOther) {
-  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
-  const std::vector<std::uint8_t> ram = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
-  struct Case {
-    std::uint32_t Offset;
-    std::uint32_t Read;
-    std::vector<std::uint8_t> Written;  // after 0xAABBCCDD is written there
-  } cases[] = {
-      {1, 0x55443322, {0x11, 0xDD, 0xCC, 0xBB, 0xAA, 0x66, 0x77, 0x88}},
-      {2, 0x66554433, {0x11, 0x22, 0xDD, 0xCC, 0xBB, 0xAA, 0x77, 0x88}},
-      {3, 0x77665544, {0x11, 0x22, 0x33, 0xDD, 0xCC, 0xBB, 0xAA, 0x88}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Offset);
-    ASSERT_TRUE(Chip.Load(kSram, ram));
-    const TCall read = Call(D(), kReadWord, {I4(kSram + c.Offset)});
-    EXPECT_EQ(S_OK, read.Hr);
-    EXPECT_EQ(c.Read, std::uint32_t(read.Int()));
-    EXPECT_EQ(S_OK, Call(D(), kWriteWord, {I4(kSram + c.Offset), I4(long(0xAABBCCDDu))}).Hr);
-    std::vector<std::uint8_t> onChip(ram.size());
-    ASSERT_TRUE(Chip.Peek(kSram, onChip));
-    EXPECT_EQ(c.Written, onChip);
-    EXPECT_EQ(0xAABBCCDDu, std::uint32_t(Call(D(), kReadWord, {I4(kSram + c.Offset)}).Int()));
+    EXPECT_EQ(c.Value, std::uint32_t(Call(D(), c.ReadId, {I4(kSram + c.Offset)}).Int()));
   }
 }
 

@@ -144,51 +144,40 @@ TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroD
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 2 * kSector, kSector));
 }
 
-// A file one page longer than the chip's 128 KB is refused before the writer
-// is handed anything: the old program stays whole, and the chip runs nothing.
-TEST_F(FlashDialogRoad, AFileThatDoesNotFitTheFlashIsRefusedAndTheOldProgramStays) {
-  const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
-  ASSERT_EQ(128u * kSector, old.size());
-  ASSERT_TRUE(Chip.Load(kFlash, old));
-  const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, Pattern(129 * kSector));
-  hostsim::SimScript script;
-  script.Click(L"radioDownloadFile")
-      .Type(L"EditFilename", file)
-      .Click(L"ButtonDownloadToFlash")
-      .Box(IDOK)
-      .Click(L"buttonClose");
-  RunDialog(script);
-  EXPECT_EQ(std::vector<std::wstring>{L"The file ends at 0x080203FF, past the end of the device's flash at "
-                                      L"0x08020000!\r\nChoose a shorter file or a lower target address."},
-            Texts(script));
-  EXPECT_EQ(old, OnChip(kFlash, old.size()));
-  EXPECT_TRUE(Flash.Commands().empty());
-  DeleteFileW(file.c_str());
-}
-
-// A Flash Size typed past the chip's 128 KB does not let a 130 KB file reach
-// the writer: the user is told where the chip's flash ends, no program is
+// A file longer than the chip's 128 KB is refused before the writer is handed
+// anything, also when the Flash Size typed in the dialog is larger than the
+// chip: the user is told where the chip's flash ends, no program is
 // installed, and the old program stays whole.
-TEST_F(FlashDialogRoad, AFlashSizeTypedPastTheChipStillRefusesAFileTooLongForIt) {
-  const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
-  ASSERT_TRUE(Chip.Load(kFlash, old));
-  const std::wstring file = WriteHexFile(L"tvk_road_past_the_chip.hex", kFlash, Pattern(130 * kSector));
-  const std::uint64_t resets = Chip.Resets();
-  hostsim::SimScript script;
-  script.Paste(L"EditFlashSize", L"262144")
-      .Click(L"radioDownloadFile")
-      .Type(L"EditFilename", file)
-      .Click(L"ButtonDownloadToFlash")
-      .Box(IDOK)
-      .Click(L"buttonClose");
-  RunDialog(script);
-  EXPECT_EQ(std::vector<std::wstring>{L"The file ends at 0x080207FF, past the end of the device's flash at "
-                                      L"0x08020000!\r\nChoose a shorter file or a lower target address."},
-            Texts(script));
-  EXPECT_EQ(old, OnChip(kFlash, old.size()));
-  EXPECT_TRUE(Flash.Commands().empty()) << "no writer job ran";
-  EXPECT_EQ(resets, Chip.Resets()) << "no program was installed";
-  DeleteFileW(file.c_str());
+TEST_F(FlashDialogRoad, AFileTooLongForTheChipIsRefusedAndTheOldProgramStays) {
+  const struct {
+    const wchar_t* FlashSize;  // typed into the dialog, or left as the chip's
+    std::size_t Pages;
+    const wchar_t* End;
+  } cases[] = {{nullptr, 129, L"0x080203FF"}, {L"262144", 130, L"0x080207FF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pages);
+    const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
+    ASSERT_EQ(128u * kSector, old.size());
+    ASSERT_TRUE(Chip.Load(kFlash, old));
+    const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, Pattern(c.Pages * kSector));
+    const std::uint64_t resets = Chip.Resets();
+    hostsim::SimScript script;
+    if (c.FlashSize) script.Paste(L"EditFlashSize", c.FlashSize);
+    script.Click(L"radioDownloadFile")
+        .Type(L"EditFilename", file)
+        .Click(L"ButtonDownloadToFlash")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"The file ends at ") + c.End +
+                                        L", past the end of the device's flash at 0x08020000!\r\n"
+                                        L"Choose a shorter file or a lower target address."},
+              Texts(script));
+    EXPECT_EQ(old, OnChip(kFlash, old.size()));
+    EXPECT_TRUE(Flash.Commands().empty()) << "no writer job ran";
+    EXPECT_EQ(resets, Chip.Resets()) << "no program was installed";
+    DeleteFileW(file.c_str());
+  }
 }
 
 // A blank-check sector past the chip's 128 pages is refused before anything
