@@ -85,15 +85,10 @@ DWORD gMainThread = 0;
 // The run's windows live on a desktop of their own: the foreground window,
 // the pointer and the keys' state belong to a desktop, so a test program
 // running beside this one in the same Wine prefix neither takes the
-// activation from its windows nor moves its pointer, nor it theirs. The
-// desktop sits in a window station of its own, since the clipboard belongs
-// to the station: a paste test beside another run's copy must read its own.
+// activation from its windows nor moves its pointer, nor it theirs.
 void UseDesktopOfItsOwn() {
   gMainThread = GetCurrentThreadId();
   const std::wstring name = L"tvktests-" + std::to_wstring(GetCurrentProcessId());
-  HWINSTA station = CreateWindowStationW(name.c_str(), 0, GENERIC_ALL, nullptr);
-  if (!station || !SetProcessWindowStation(station))
-    std::fprintf(stderr, "no window station of its own (error %lu): the run shares the clipboard\n", GetLastError());
   HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (!desktop || !SetThreadDesktop(desktop))
     std::fprintf(stderr, "no desktop of its own (error %lu): the run shares the default one\n", GetLastError());
