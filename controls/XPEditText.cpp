@@ -1,6 +1,7 @@
 #include "XPEditText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tvk {
 
@@ -161,6 +162,17 @@ void RefreshTransparentBackground(TWinControl& control) {
       if (auto* child = dynamic_cast<TWinControl*>(current->Controls(i));
           child && child != &control && child->Showing())
         pending.push_back(child);
+  }
+}
+
+void EditHotUnderline(TFont& font, bool track, bool& own) {
+  const TFontStyles style = font.Style();
+  if (track) {
+    if (style & fsUnderline) return;
+    own = true;
+    font.SetStyle(style | fsUnderline);
+  } else if (std::exchange(own, false) && (style & fsUnderline)) {
+    font.SetStyle(style & ~fsUnderline);
   }
 }
 

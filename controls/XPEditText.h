@@ -48,6 +48,11 @@ bool EditWordAt(const WideString& text, int pos, int& start, int& end);
 // frame again and, when Bordered, the border.
 int EditAutoWidth(HDC dc, int width, wchar_t last, int frameSize, int borderSize, bool bordered);
 
+// Hot tracking's underline on Font: added while Track (the pointer over a
+// transparent hot-tracking edit) unless the program's is there already, and
+// taken away only when it was added here; Own remembers which it is.
+void EditHotUnderline(TFont& font, bool track, bool& own);
+
 // The one-snapshot undo of an edit: the text as it stood before the first
 // change since the last undo or clear.
 class TEditUndoSnapshot {

@@ -836,14 +836,7 @@ void TCustomXPEdit::SetTransparent(bool value) {
 void TCustomXPEdit::HotChanged(bool hot) {
   // Only a transparent, hot-tracking edit underlines under the pointer, and it
   // takes away only the underline it put there: the program's stays.
-  const TFontStyles style = Font().Style();
-  if (hot && FTransparent && FHotTrack) {
-    if (style & fsUnderline) return;
-    FOwnUnderline = true;
-    Font().SetStyle(style | fsUnderline);
-  } else if (std::exchange(FOwnUnderline, false) && (style & fsUnderline)) {
-    Font().SetStyle(style & ~fsUnderline);
-  }
+  EditHotUnderline(Font(), hot && FTransparent && FHotTrack, FOwnUnderline);
 }
 
 int TCustomXPEdit::GetAutoWidth() {

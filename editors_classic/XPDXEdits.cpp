@@ -526,7 +526,7 @@ void TCustomXPDXEdit::SetHideSelection(bool value) {
 void TCustomXPDXEdit::SetHotTrack(bool value) {
   if (value == FHotTrack) return;
   FHotTrack = value;
-  HotChanged(false);
+  HotChanged(FHot);
 }
 
 void TCustomXPDXEdit::SetReadOnly(bool value) {
@@ -543,13 +543,14 @@ void TCustomXPDXEdit::SetUseColor(bool value) {
 void TCustomXPDXEdit::SetTransparent(bool value) {
   if (value == FTransparent) return;
   FTransparent = value;
+  HotChanged(FHot);
   if (HandleAllocated()) RecreateWnd();
 }
 
 void TCustomXPDXEdit::HotChanged(bool hot) {
-  if (!FTransparent || !FHotTrack) return;
-  TFontStyles style = hot ? (Font().Style() | fsUnderline) : (Font().Style() & ~fsUnderline);
-  if (style != Font().Style()) Font().SetStyle(style);
+  // Only a transparent, hot-tracking editor underlines under the pointer, and
+  // it takes away only the underline it put there: the program's stays.
+  EditHotUnderline(Font(), hot && FTransparent && FHotTrack, FOwnUnderline);
 }
 
 int TCustomXPDXEdit::GetAutoWidth() {

@@ -119,6 +119,8 @@ public:
   void SetBorderStyle(TBorderStyle value);
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool value);
+  // A transparent editor with HotTrack underlines its font while the pointer
+  // is over it; switched off while hot, the underline goes again.
   bool HotTrack() const { return FHotTrack; }
   void SetHotTrack(bool value);
   bool Transparent() const { return FTransparent; }
@@ -247,6 +249,8 @@ protected:
   bool FInTextChanging = false;
   bool FExternalTextChanging = false;
   bool FHot = false;
+  // The font's underline was put there by hot tracking, not by the program.
+  bool FOwnUnderline = false;
   int FSuppressChange = 0;
   int FSuppressKeyPress = 0;
   TPopupMenu* FPopupMenu = nullptr;

@@ -7,6 +7,7 @@
 #include "Clipbrd.h"
 #include "DxEditsTest.h"
 #include "dxEditor.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace dxedits_test {
@@ -363,6 +364,33 @@ TEST_F(DxEdit, TransparentHotTrackUnderlinesWhileTheMouseIsOver) {
     edit->Perform(CM_MOUSELEAVE);
     EXPECT_EQ(0u, edit->Font().Style() & fsUnderline);
     delete edit;
+  }
+}
+
+TEST_F(DxEdit, ThePointerLeavesTheProgramsUnderlineOnATransparentHotTrackingEditor) {
+  testsupport::TUserHand hand;
+  auto* underlined = Make(10, 10);
+  auto* plain = Make(10, 60);
+  for (auto* edit : {underlined, plain}) {
+    edit->SetText(L"link");
+    edit->SetTransparent(true);
+    edit->SetHotTrack(true);
+  }
+  underlined->Font().SetStyle(fsBold | fsUnderline);
+  SetForegroundWindow(form->Handle());
+  const POINT away = host->ClientToScreen(POINT{300, 150});
+  testsupport::MoveMouseTo(away);
+  struct {
+    TXPDXEdit* Edit;
+    TFontStyles Over, After;
+  } const cases[] = {{underlined, fsBold | fsUnderline, fsBold | fsUnderline}, {plain, fsUnderline, 0}};
+  for (const auto& c : cases) {
+    testsupport::MoveMouseTo(c.Edit->ClientToScreen(POINT{8, c.Edit->Height() / 2}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return c.Edit->Hot(); }, 2000));
+    EXPECT_EQ(c.Over, c.Edit->Font().Style()) << "pointer over, font " << c.After;
+    testsupport::MoveMouseTo(away);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !c.Edit->Hot(); }, 2000));
+    EXPECT_EQ(c.After, c.Edit->Font().Style()) << "pointer gone, font " << c.After;
   }
 }
 
