@@ -241,6 +241,22 @@ void TdxInplaceSpinEdit::SetIntValue(std::int64_t value) {
   if (text != GetText()) SetText(text);
 }
 
+void TdxInplaceSpinEdit::SetCellNumber(const WideString& text, double number) {
+  std::int64_t whole = 0;
+  if (TryStrToInt64(text, whole))
+    SetIntValue(whole);
+  else
+    SetValue(number);
+}
+
+Variant TdxInplaceSpinEdit::CellValue() {
+  return FValueType == vtFloat ? Variant(GetValue()) : Variant(IntValue());
+}
+
+WideString TdxInplaceSpinEdit::CellText() {
+  return FValueType == vtFloat ? FloatToStrF(GetValue(), TFloatFormat::ffGeneral, 15, 0) : IntToStr(IntValue());
+}
+
 void TdxInplaceSpinEdit::ReapplyValue() {
   if (HoldsWholeNumber())
     SetIntValue(IntValue());

@@ -68,6 +68,15 @@ public:
   // An integer editor writes Value's digits, within the limits; another
   // editor takes it through SetValue.
   void SetIntValue(std::int64_t value);
+  // A cell's number for the editor: a whole-number text with all its digits,
+  // which Number (the text read as a float) may not hold, else Number.
+  void SetCellNumber(const WideString& text, double number);
+  // The value as a cell keeps it: a float editor's number, or an integer
+  // editor's whole number with all its digits.
+  Variant CellValue();
+  // ... and as a cell writes it: 15 digits in the general format for a float
+  // editor, every digit for an integer one.
+  WideString CellText();
   void SetMinMaxValues(double minValue, double maxValue);
   void SetValueType(TdxValueType value);
   TdxValueType ValueType() const { return FValueType; }

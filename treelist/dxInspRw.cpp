@@ -318,19 +318,13 @@ void TdxInspectorSpinRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& valu
     spin->SetValue(0);  // a text that is no number: the value stays the text
     return;
   }
-  // A whole number goes over with all its digits, which a double may not hold.
-  std::int64_t whole = 0;
-  if (TryStrToInt64(EditValueText(value), whole))
-    spin->SetIntValue(whole);
-  else
-    spin->SetValue(number);
-  value = spin->ValueType() == vtFloat ? Variant(spin->GetValue()) : Variant(spin->IntValue());
+  spin->SetCellNumber(EditValueText(value), number);
+  value = spin->CellValue();
 }
 
 void TdxInspectorSpinRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* spin = dynamic_cast<TdxInplaceSpinEdit*>(editor)) {
-    SetEditText(GetValueType() == vtFloat ? FloatToStrF(spin->GetValue(), TFloatFormat::ffGeneral, 15, 0)
-                                          : IntToStr(spin->IntValue()));
+    SetEditText(spin->CellText());
     value = Variant(EditText());
     return;
   }

@@ -577,24 +577,18 @@ void TdxTreeListSpinColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit*
   auto* spin = EditorAs<TdxInplaceSpinEdit>(editor);
   if (!spin) return;
   double number = 0;
-  std::int64_t whole = 0;
   const WideString text = GetNodeText(node);
   if (text.empty() || !CellNumber(text, number))
     spin->SetValue(0);
-  else if (TryStrToInt64(text, whole))
-    spin->SetIntValue(whole);  // every digit, which a double may not hold
   else
-    spin->SetValue(number);
-  value = spin->ValueType() == vtFloat ? Variant(spin->GetValue()) : Variant(spin->IntValue());
+    spin->SetCellNumber(text, number);
+  value = spin->CellValue();
 }
 
 void TdxTreeListSpinColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   auto* spin = EditorAs<TdxInplaceSpinEdit>(editor);
   if (!spin) return TdxTreeListColumn::AssignEditValue(node, editor, value);
-  const WideString text = spin->ValueType() == vtFloat
-                              ? FloatToStrF(spin->GetValue(), TFloatFormat::ffGeneral, 15, 0)
-                              : IntToStr(spin->IntValue());
-  node->SetString(CellIndex(), text);
+  node->SetString(CellIndex(), spin->CellText());
   value = node->GetValue(CellIndex());
 }
 
