@@ -366,15 +366,25 @@ bool TCortexM3Core::ProcessorIsReset() {
   });
 }
 
-uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address) {
-  return InTransaction(FLevels, [&]() -> uint32_t {
+uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* planted) {
+  bool set = false;
+  const uint32_t replaced = InTransaction(FLevels, [&]() -> uint32_t {
     if (ICortexM3Jlink* jlink = ActiveJlink()) {
       uint32_t handle = 0;
       CheckResult(jlink->ARM_AddBreakpoint(address, handle));
+      set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set
       return handle;
     }
-    return space == 0 ? FLevels.ARMv7MAddSoftBreakpoint(space, address) : 0;
+    if (space != 0) return 0;
+    // The read of the instruction and the breakpoint's write report nothing
+    // of their own: a transfer that failed set no breakpoint.
+    FAdi.ResetTransferFailed();
+    const uint32_t instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
+    set = !FAdi.TransferFailed();
+    return instruction;
   });
+  if (planted) *planted = set;
+  return replaced;
 }
 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {

@@ -241,7 +241,9 @@ public:
   // The status query: the only place that initialises the core.
   bool ProcessorIsPaused();
   bool ProcessorIsReset();
-  uint32_t AddSoftBreakpoint(int32_t space, int64_t address);
+  // Planted (when given): whether the breakpoint was set, on the probe or
+  // in memory; a space other than 0 takes none on the debug port.
+  uint32_t AddSoftBreakpoint(int32_t space, int64_t address, bool* planted = nullptr);
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced);
 
   // Writes the initial values; a repeated name (case-blind) writes its value

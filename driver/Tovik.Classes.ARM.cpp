@@ -1166,8 +1166,8 @@ public:
 
   // ---- ICortexM3BreakpointDriver
   ITovikDevice GetTovikDevice() override { return D.BreakpointHooks().GetTovikDevice(); }
-  uint32_t AddSoftBreakpoint(int32_t space, int64_t address) override {
-    return D.BreakpointHooks().AddSoftBreakpoint(space, address);
+  bool AddSoftBreakpoint(int32_t space, int64_t address, uint32_t& replaced) override {
+    return D.BreakpointHooks().AddSoftBreakpoint(space, address, replaced);
   }
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) override {
     return D.BreakpointHooks().RemoveSoftBreakpoint(space, address, replaced);
@@ -1322,6 +1322,12 @@ HRESULT TARM_Cortex_M3::ProcessorIsReset(bool& Result) {
 HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {
   Result = 0;
   return Guard([&] { Result = FCore->AddSoftBreakpoint(MemorySpace, Address); });
+}
+
+bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {
+  bool planted = false;
+  Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
+  return planted;
 }
 
 HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced,

@@ -656,6 +656,7 @@ public:
   HRESULT ProcessorIsReset(bool& Result) override;
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
+  bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;
   // As the ARM base's, but false when the core (or the probe) did not make
   // one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;

@@ -101,8 +101,13 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
       FEnabled = false;
       return;
     }
-    const uint32_t replaced =
-        WithChannel(*FTovikDriver, [&] { return FTovikDriver->AddSoftBreakpoint(FMemorySpace, FAddress); });
+    uint32_t replaced = 0;
+    const bool planted = WithChannel(
+        *FTovikDriver, [&] { return FTovikDriver->AddSoftBreakpoint(FMemorySpace, FAddress, replaced); });
+    // Not planted: nothing of it is in place to be put back, and what was
+    // answered as replaced is no instruction. Enabled already, the one
+    // planted before stays.
+    if (!planted) return;
     // Enabled again, the driver answers its own breakpoint instruction: the
     // instruction to restore is the one the first Enable replaced.
     if (!FEnabled) FReplaced = replaced;

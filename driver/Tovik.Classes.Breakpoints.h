@@ -28,8 +28,9 @@ public:
   // The driver's JTAG channel; both do nothing while there is no channel.
   virtual void OpenChannel() = 0;
   virtual void CloseChannel() = 0;
-  // Plants the breakpoint instruction and answers the instruction it replaced.
-  virtual uint32_t AddSoftBreakpoint(int32_t memorySpace, int64_t address) = 0;
+  // Plants the breakpoint instruction; Replaced is the instruction it
+  // replaced. Answers whether the instruction was planted.
+  virtual bool AddSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t& replaced) = 0;
   // Puts Replaced back; answers whether it was done.
   virtual bool RemoveSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t replaced) = 0;
   // Count bytes through the driver's memory access, one byte per cell's low

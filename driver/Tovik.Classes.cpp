@@ -326,6 +326,12 @@ HRESULT TTovikDriver::RemoveSoftBreakpoint(int32_t, int64_t, uint32_t, bool& Res
   return S_OK;
 }
 
+bool TTovikDriver::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {
+  Replaced = 0;
+  CheckResult(AddSoftBreakpoint(MemorySpace, Address, Replaced));
+  return true;
+}
+
 // ---- Host device, constraint file, library folder
 
 HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
@@ -1228,10 +1234,8 @@ public:
   }
   void OpenChannel() override { FDriver.OpenChannel(); }
   void CloseChannel() override { FDriver.CloseChannel(); }
-  uint32_t AddSoftBreakpoint(int32_t memorySpace, int64_t address) override {
-    uint32_t replaced = 0;
-    CheckResult(FDriver.AddSoftBreakpoint(memorySpace, address, replaced));
-    return replaced;
+  bool AddSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t& replaced) override {
+    return FDriver.PlantSoftBreakpoint(memorySpace, address, replaced);
   }
   bool RemoveSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t replaced) override {
     bool done = false;

@@ -303,6 +303,10 @@ public:
 
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Kind, bool& Result) override;
+  // AddSoftBreakpoint as the breakpoint objects reach it: answers whether the
+  // breakpoint was planted; here, whenever the operation succeeded. A failed
+  // result code raises.
+  virtual bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced);
 
   // Channel and control register.
   HRESULT ResetTovikRegisters() override;

@@ -131,11 +131,11 @@ public:
   }
   void OpenChannel() override { Log("OpenChannel", {}); }
   void CloseChannel() override { Log("CloseChannel", {}); }
-  uint32_t AddSoftBreakpoint(int32_t space, int64_t address) override {
+  bool AddSoftBreakpoint(int32_t space, int64_t address, uint32_t& replaced) override {
     Log("AddSoftBreakpoint", {space, address});
-    const uint32_t replaced = Half(address);
+    replaced = Half(address);
     PutHalf(address, kBkpt);
-    return replaced;
+    return true;
   }
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) override {
     Log("RemoveSoftBreakpoint", {space, address, replaced});

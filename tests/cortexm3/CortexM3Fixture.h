@@ -143,8 +143,10 @@ public:
 
   // ---- ICortexM3BreakpointDriver
   tvk::ITovikDevice GetTovikDevice() override { return FDevice; }
-  std::uint32_t AddSoftBreakpoint(std::int32_t space, std::int64_t address) override {
-    return Core->AddSoftBreakpoint(space, address);
+  bool AddSoftBreakpoint(std::int32_t space, std::int64_t address, std::uint32_t& replaced) override {
+    bool planted = false;
+    replaced = Core->AddSoftBreakpoint(space, address, &planted);
+    return planted;
   }
   bool RemoveSoftBreakpoint(std::int32_t space, std::int64_t address, std::uint32_t replaced) override {
     return Core->RemoveSoftBreakpoint(space, address, replaced);

@@ -243,7 +243,7 @@ public:
   tvk::ITovikDevice GetTovikDevice() override { return {}; }
   void OpenChannel() override {}
   void CloseChannel() override {}
-  std::uint32_t AddSoftBreakpoint(std::int32_t, std::int64_t) override { return 0; }
+  bool AddSoftBreakpoint(std::int32_t, std::int64_t, std::uint32_t&) override { return false; }
   bool RemoveSoftBreakpoint(std::int32_t, std::int64_t, std::uint32_t) override { return false; }
   bool MemoryRead(std::int32_t, std::uint32_t*, std::int64_t, std::int32_t) override { return false; }
   bool MemoryWrite(std::int32_t, const std::uint32_t*, std::int64_t, std::int32_t) override { return false; }

@@ -20,7 +20,8 @@ constexpr std::uint32_t kCounter = 0x20000400;
 // Counts to 100 in kCounter, then stays at kDone (as the JTAG road's program).
 constexpr std::uint32_t kProgram = 0x08000008, kDone = 0x08000014, kLiteral = 0x0800001C;
 constexpr DISPID kGetNewSoftBreakpoint = 503950, kEnableAllocatedHardBreakpoints = 503959,
-                 kEnableAllAllocatedBreakpoints = 503961, kSetProcessorRegisterValue = 503766;
+                 kEnableAllAllocatedBreakpoints = 503961, kSetProcessorRegisterValue = 503766,
+                 kSetMemorySpace = 503456;
 
 class JlinkDriver : public ::testing::Test, protected JlinkBoard {
 protected:
@@ -322,6 +323,60 @@ TEST_F(JlinkDriver, ASoftBreakpointWhoseClearFaultedIsClearedByTheNextDisableOrI
     // Released already or not, the manager lets it go (again: nothing happens).
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
     EXPECT_EQ(0, ComparatorsInUse());
+  }
+}
+
+// A soft breakpoint the driver could not set answers false to its Enable and
+// keeps nothing to put back: the debug port without its channel, a memory
+// space the debug port takes no breakpoint in, the probe whose set faults.
+// Its Disable then answers false and writes nothing; set where it can be,
+// it is enabled and disabled as usual.
+TEST_F(JlinkDriver, ASoftBreakpointThatWasNotSetAnswersFalseAndHasNothingToPutBack) {
+  struct Case {
+    const char* Name;
+    bool Probe;
+    std::int32_t Space;
+    std::uint32_t Address;                // the probe sets breakpoints in the code region only
+    std::function<void(bool)> Break;  // true: the road fails from now on; false: it works again
+  } cases[] = {
+      {"debug port without its channel", false, 0, kSram + 0x10,
+       [this](bool on) { Board->Device().SetChannelPresent(!on); }},
+      {"debug port, memory space 1", false, 1, kSram + 0x10, [](bool) {}},
+      {"probe whose set faults", true, 0, kDone, [this](bool on) { Library->FaultIn(on ? "JLINKARM_SetBPEx" : ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Ports.Set(c.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+    Chip.PowerOnReset();
+    Driver = NewDriver();
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    ASSERT_TRUE(Chip.LoadHalfwords(kSram + 0x10, {0x4770, 0xBF00}));
+    const std::optional<std::uint32_t> instructions = Chip.PeekWord(c.Address);
+    hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
+    IDispatch* breakpoint = soft.Object();
+    ASSERT_NE(nullptr, breakpoint);
+    EXPECT_EQ(S_OK, CallModule(breakpoint, kSetMemorySpace, {ArgInt(c.Space)}).Result);
+    EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(c.Address)}).Result);
+
+    c.Break(true);
+    const hostsim::ModuleAnswer enabled = CallModule(breakpoint, served::Breakpoint_Enable);
+    c.Break(false);
+    EXPECT_EQ(S_OK, enabled.Result);
+    EXPECT_EQ(false, enabled.Bool());
+    EXPECT_EQ(instructions, Chip.PeekWord(c.Address));
+    EXPECT_EQ(0, ComparatorsInUse());
+    EXPECT_EQ(false, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+    EXPECT_EQ(instructions, Chip.PeekWord(c.Address));
+
+    if (c.Space == 0) {
+      EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+      if (c.Probe) EXPECT_EQ(1, ComparatorsInUse());
+      else EXPECT_NE(instructions, Chip.PeekWord(c.Address));
+      EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+    }
+    EXPECT_EQ(instructions, Chip.PeekWord(c.Address));
+    EXPECT_EQ(0, ComparatorsInUse());
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   }
 }
 
