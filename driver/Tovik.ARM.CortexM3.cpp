@@ -230,12 +230,15 @@ bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_
                                        int32_t count) {
   ICortexM3Jlink* jlink = ActiveJlink();
   if (!jlink) return false;
+  HRESULT hr = S_OK;
   switch (kind) {
-    case TJlinkBlock::ReadBytes: CheckResult(jlink->ARM_ReadBytes(cells, index, address, count)); break;
-    case TJlinkBlock::ReadWords: CheckResult(jlink->ARM_ReadWords(cells, index, address, count)); break;
-    case TJlinkBlock::WriteBytes: CheckResult(jlink->ARM_WriteBytes(cells, index, address, count)); break;
-    case TJlinkBlock::WriteWords: CheckResult(jlink->ARM_WriteWords(cells, index, address, count)); break;
+    case TJlinkBlock::ReadBytes: hr = jlink->ARM_ReadBytes(cells, index, address, count); break;
+    case TJlinkBlock::ReadWords: hr = jlink->ARM_ReadWords(cells, index, address, count); break;
+    case TJlinkBlock::WriteBytes: hr = jlink->ARM_WriteBytes(cells, index, address, count); break;
+    case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
+  CheckResult(hr);
+  if (hr != S_OK) FProbeTransferFailed = true;
   return true;
 }
 

@@ -114,7 +114,8 @@ public:
   virtual HRESULT ARM_WriteByte(int64_t address, uint32_t value) = 0;
   virtual HRESULT ARM_WriteHalfWord(int64_t address, uint32_t value) = 0;
   virtual HRESULT ARM_WriteWord(int64_t address, uint32_t value) = 0;
-  // Cells hold one byte each; Count is a byte count, the whole request at once.
+  // Cells hold one byte each; Count is a byte count, the whole request at
+  // once. S_FALSE: the library call did not take place (read cells are 0).
   virtual HRESULT ARM_ReadBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
   virtual HRESULT ARM_ReadWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
   virtual HRESULT ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
@@ -221,8 +222,11 @@ public:
   void WriteMemory_HalfWord(uint32_t address, uint32_t value);
   void WriteMemory_Word(uint32_t address, uint32_t value);
   // The J-Link form of a block operation: true when the binding took the
-  // whole request; false when the ARM base's own version is to run.
+  // whole request; false when the ARM base's own version is to run. A
+  // library call that did not take place is noted (ProbeTransferFailed).
   bool JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address, int32_t count);
+  bool ProbeTransferFailed() const { return FProbeTransferFailed; }
+  void ResetProbeTransferFailed() { FProbeTransferFailed = false; }
 
   // The halted core's state, read once per halt (PC, xPSR, byte order).
   void SaveState();
@@ -287,6 +291,7 @@ private:
   int32_t FDwtNumComp = 0;          // data watchpoint comparators
   bool FTargetNotResponding = false;  // the power-up failed; cleared by a processor reset
   bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
+  bool FProbeTransferFailed = false;  // a block transfer the probe did not make since the note was reset
   TFlashPatchRegistration FComparators;  // which comparators are with the debug manager
 };
 

@@ -377,14 +377,16 @@ HRESULT TARMJlink::ARM_WriteWord(int64_t address, uint32_t value) {
 
 // A block is one library call on a buffer of exactly Count bytes.
 HRESULT TARMJlink::ARM_ReadBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) {
-  return OnBinding([&](TJlink& jlink) {
+  bool read = true;
+  const HRESULT hr = OnBinding([&](TJlink& jlink) {
     if (count <= 0) return;
     std::vector<uint8_t> buffer(std::size_t(count), 0);
     int32_t answer = 0;
-    if (jlink.JLINKARM_ReadMem(uint32_t(address), uint32_t(count), buffer.data(), answer) != kJlinkCallDone)
-      std::fill(buffer.begin(), buffer.end(), uint8_t(0));
+    read = jlink.JLINKARM_ReadMem(uint32_t(address), uint32_t(count), buffer.data(), answer) == kJlinkCallDone;
+    if (!read) std::fill(buffer.begin(), buffer.end(), uint8_t(0));
     std::copy(buffer.begin(), buffer.end(), cells + index);
   });
+  return FAILED(hr) || read ? hr : S_FALSE;
 }
 
 HRESULT TARMJlink::ARM_ReadWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) {
@@ -392,13 +394,16 @@ HRESULT TARMJlink::ARM_ReadWords(uint32_t* cells, int32_t index, int64_t address
 }
 
 HRESULT TARMJlink::ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) {
-  return OnBinding([&](TJlink& jlink) {
+  bool written = true;
+  const HRESULT hr = OnBinding([&](TJlink& jlink) {
     if (count <= 0) return;
     std::vector<uint8_t> buffer(static_cast<std::size_t>(count));
     std::transform(cells + index, cells + index + count, buffer.begin(), [](uint32_t cell) { return uint8_t(cell); });
     int32_t answer = 0;
-    jlink.JLINKARM_WriteMem(uint32_t(address), uint32_t(count), static_cast<const void*>(buffer.data()), answer);
+    written = jlink.JLINKARM_WriteMem(uint32_t(address), uint32_t(count), static_cast<const void*>(buffer.data()),
+                                      answer) == kJlinkCallDone;
   });
+  return FAILED(hr) || written ? hr : S_FALSE;
 }
 
 HRESULT TARMJlink::ARM_WriteWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) {

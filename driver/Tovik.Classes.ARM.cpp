@@ -1324,6 +1324,22 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
   return Guard([&] { Result = FCore->AddSoftBreakpoint(MemorySpace, Address); });
 }
 
+HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
+                                                      int32_t Count, BOOL* Success) {
+  FCore->ResetProbeTransferFailed();
+  const HRESULT hr = TARMADI_V5::MemoryRead(MemorySpace, Buffer, Address, Count, Success);
+  if (Success && FCore->ProbeTransferFailed()) *Success = FALSE;
+  return hr;
+}
+
+HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
+                                                       int32_t Count, BOOL* Success) {
+  FCore->ResetProbeTransferFailed();
+  const HRESULT hr = TARMADI_V5::MemoryWrite(MemorySpace, Buffer, Address, Count, Success);
+  if (Success && FCore->ProbeTransferFailed()) *Success = FALSE;
+  return hr;
+}
+
 bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {
   bool planted = false;
   Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);

@@ -654,6 +654,12 @@ public:
   HRESULT ResetTovikRegisters() override;
   HRESULT ProcessorIsPaused(bool& Result) override;
   HRESULT ProcessorIsReset(bool& Result) override;
+  // As the debug port's, and Success is false also when the probe did not
+  // make a block transfer of the request.
+  HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
+                                       BOOL* Success) override;
+  HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
+                                        BOOL* Success) override;
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;

@@ -326,6 +326,40 @@ TEST_F(JlinkDriver, ASoftBreakpointWhoseClearFaultedIsClearedByTheNextDisableOrI
   }
 }
 
+// A block the probe library did not move (its entry point faulted) is no
+// success: the read answers zeros and says so, the write leaves the memory
+// and says so. With the library working, both succeed again.
+TEST_F(JlinkDriver, ABlockTheProbeDidNotMoveIsReportedAsFailed) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  const std::vector<std::uint8_t> held = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+  for (std::int32_t count : {1, 4, 7}) {
+    SCOPED_TRACE(count);
+    ASSERT_TRUE(Chip.Load(kSram + 0x41, held));
+    std::vector<std::uint32_t> cells(std::size_t(count), 0xEE);
+    BOOL success = TRUE;
+    Library->FaultIn("JLINKARM_ReadMem");
+    EXPECT_EQ(S_OK, MemoryOf().MemoryRead(0, cells.data(), kSram + 0x41, count, &success));
+    EXPECT_FALSE(success);
+    EXPECT_EQ(std::vector<std::uint32_t>(std::size_t(count), 0), cells);
+
+    std::vector<std::uint32_t> written(std::size_t(count), 0xA5);
+    success = TRUE;
+    Library->FaultIn("JLINKARM_WriteMem");
+    EXPECT_EQ(S_OK, MemoryOf().MemoryWrite(0, written.data(), kSram + 0x41, count, &success));
+    EXPECT_FALSE(success);
+    std::vector<std::uint8_t> bytes(held.size());
+    ASSERT_TRUE(Chip.Peek(kSram + 0x41, bytes));
+    EXPECT_EQ(held, bytes);
+
+    Library->FaultIn("");
+    EXPECT_EQ(S_OK, MemoryOf().MemoryWrite(0, written.data(), kSram + 0x41, count, &success));
+    EXPECT_TRUE(success);
+    EXPECT_EQ(S_OK, MemoryOf().MemoryRead(0, cells.data(), kSram + 0x41, count, &success));
+    EXPECT_TRUE(success);
+    EXPECT_EQ(written, cells);
+  }
+}
+
 // A soft breakpoint the driver could not set answers false to its Enable and
 // keeps nothing to put back: the debug port without its channel, a memory
 // space the debug port takes no breakpoint in, the probe whose set faults.
