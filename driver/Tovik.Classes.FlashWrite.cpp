@@ -189,8 +189,8 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
   uint32_t* cells = FlashImage.DataArray.Data();
   const uint32_t head = uint32_t(first - a0), tail = uint32_t(a1 - last);
   if (Preserve) {
-    if (head != 0) RemoteDataRead(FlashSpace, cells, uint32_t(a0), head);
-    if (tail != 0) RemoteDataRead(FlashSpace, cells + (last + 1 - a0), uint32_t(last + 1), tail);
+    if (head != 0) ReadFlash(FlashSpace, cells, uint32_t(a0), head);
+    if (tail != 0) ReadFlash(FlashSpace, cells + (last + 1 - a0), uint32_t(last + 1), tail);
   } else {
     std::fill_n(cells, n, kErasedCell);
   }
@@ -226,10 +226,10 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
     read.SetLength(ByteCount);
     uint32_t o = 0;
     for (uint32_t k = 0; k < blocks; ++k, o += blockSize) {
-      RemoteDataRead(FlashSpace, read.Data() + o, StartAddress + o, blockSize);
+      ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, blockSize);
       progress.UpdateStep(step);
     }
-    if (o < ByteCount) RemoteDataRead(FlashSpace, read.Data() + o, StartAddress + o, ByteCount - o);
+    if (o < ByteCount) ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, ByteCount - o);
     int32_t differences = 0;
     for (uint32_t i = 0; i < ByteCount; ++i) {
       const uint32_t expected = i < Image.DataArray.Length() ? Image.DataArray[i] & 0xFF : 0;
@@ -237,6 +237,15 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
     }
     return differences;
   });
+}
+
+void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, uint32_t Address,
+                                         uint32_t ByteCount) {
+  const int32_t status = RemoteDataRead(FlashSpace, Buffer, Address, ByteCount);
+  if (status == 0) return;
+  const WideString range = FormatHex0x(Address, 8) + L" to " + FormatHex0x(int64_t(Address) + ByteCount - 1, 8);
+  if (status == kRemoteTimedOut) throw Exception(RemoteTimedOutText(L"the reading of " + range));
+  throw Exception(L"Reading flash from " + range + L" failed (" + RemoteStatusName(uint32_t(status)) + L")");
 }
 
 // ---- Command-level steps

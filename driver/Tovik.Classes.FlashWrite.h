@@ -42,6 +42,10 @@ public:
   int32_t FlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming);
   int32_t FlashCompare(uint32_t FlashSpace, TDataChunkImage& Image, uint32_t StartAddress, uint32_t ByteCount,
                        bool AutoChecksum);
+  // RemoteDataRead that raises when the read did not take place: a writer
+  // that reads through its program's data area answers the program's status,
+  // and the buffer then holds whatever the area held before.
+  void ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, uint32_t Address, uint32_t ByteCount);
 
   // ---- Command-level steps
   // Prepare; copy the data area to flash (51); with Verify and success, compare (56).

@@ -1171,8 +1171,17 @@ int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
 
 void TFlashMemoryUtilityForm::EraseSector(int32_t Space, int64_t Sector) {
   const int32_t status = FFlashUtility.EraseSectorRange(Space, int32_t(Sector), int32_t(Sector));
+  EndJobOnFailedErase(status, L"sector " + IntToStr(Sector));
+}
+
+void TFlashMemoryUtilityForm::EndJobOnFailedErase(int32_t Status, const WideString& Erased) {
+  if (Status == 0) return;
   // The core is halted mid-erase: the job ends here, and the user hears where.
-  if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the erase of sector " + IntToStr(Sector)));
+  if (TimedOut(Status)) throw Exception(RemoteTimedOutText(L"the erase of " + Erased));
+  // The user's own abort, which the writer answers with a failure.
+  if (FAbort) throw EAbort();
+  // Nothing tells the user otherwise that the flash kept its old contents.
+  throw Exception(L"Erase of " + Erased + L" failed (status " + IntToStr(Status) + L")!");
 }
 
 bool TFlashMemoryUtilityForm::SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count, bool DeviceLimits) {
@@ -1245,8 +1254,7 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
       uint32_t start = 0, end = 0;
       FFlashUtility.GetFlashMemorySpace(i, space, start, end, width);
       if (FFlashUtility.SupportsAction(58)) {
-        if (TimedOut(FFlashUtility.EraseDevice(space)))
-          throw Exception(RemoteTimedOutText(L"the erase of the whole device"));
+        EndJobOnFailedErase(FFlashUtility.EraseDevice(space), L"the whole device");
         continue;
       }
       int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);

@@ -202,8 +202,11 @@ private:
   // False (and the user told, Field named) when Sector lies past Count, the
   // chip's count where DeviceLimits.
   bool SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count, bool DeviceLimits);
-  // Erases one sector; a time-out ends the job with its words.
+  // Erases one sector; a failure ends the job (EndJobOnFailedErase).
   void EraseSector(int32_t Space, int64_t Sector);
+  // An erase of Erased ("sector 5") that answered Status ends the job: with
+  // a time-out's words, silently after the user's abort, else with the status.
+  void EndJobOnFailedErase(int32_t Status, const WideString& Erased);
   // The CFI writer takes jobs only at the base its query answered for.
   bool CfiJobsAllowed(int64_t Base) const;
   void SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,11 +111,11 @@ public:
       return S_OK;
     });
     On(508723, [this](Args& a, VARIANT* r) {
-      return Job(L"erase " + std::to_wstring(ArgLong(a[0])) + L" " + std::to_wstring(ArgLong(a[1])) + L" " +
-                     std::to_wstring(ArgLong(a[2])),
-                 r);
+      return Erase(L"erase " + std::to_wstring(ArgLong(a[0])) + L" " + std::to_wstring(ArgLong(a[1])) + L" " +
+                       std::to_wstring(ArgLong(a[2])),
+                   r);
     });
-    On(508721, [this](Args& a, VARIANT* r) { return Job(L"erase device " + std::to_wstring(ArgLong(a[0])), r); });
+    On(508721, [this](Args& a, VARIANT* r) { return Erase(L"erase device " + std::to_wstring(ArgLong(a[0])), r); });
     On(508720, [this](Args& a, VARIANT* r) {
       const long sector = ArgLong(a[1]);
       Job(L"blank " + std::to_wstring(sector), r);
@@ -162,6 +163,7 @@ public:
   std::wstring ProgramArgs;
   long ProgramStatus = 0, Differences = 0, ImageLength = -1;
   bool EraseDeviceInOne = false;
+  std::map<std::wstring, long> EraseStatus;  // an erase's answer by its log line; 0 when not listed
   HRESULT FailEraseWith = S_OK;
   HRESULT FailUninstallWith = S_OK;  // the removal of the writer's program
   HRESULT LastCallbackResult = S_OK;
@@ -180,6 +182,12 @@ private:
       if (what.rfind(L"erase", 0) == 0 && FailEraseWith != S_OK) return FailEraseWith;
     }
     return S_OK;
+  }
+  HRESULT Erase(const std::wstring& what, VARIANT* r) {
+    const HRESULT hr = Job(what, r);
+    const auto status = EraseStatus.find(what);
+    if (status != EraseStatus.end()) hostsim::SetResultInt(r, status->second);
+    return hr;
   }
   static long ImageLengthOf(VARIANT* image) {
     if (image->vt != VT_DISPATCH || !image->pdispVal) return -1;

@@ -5,6 +5,7 @@
 #include "Extension.Util.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "support/RealInput.h"
 #include "support/SpiStack.h"
 #include "Tovik.Classes.FlashDevices.h"
 
@@ -748,6 +749,75 @@ TEST_F(FlashDialog, APreservingAddressEraseReportsTheWriteBacksStatus) {
             Boxes.Texts());
   EXPECT_EQ(L"Error", Boxes.All().back().Caption);
   EXPECT_EQ((Log{L"install", L"program 0 0101", L"uninstall"}), Main.Log);
+}
+
+// An erase the writer answers with a failure ends the job with its status,
+// in every job that erases: the user is not left to take the old contents
+// for erased, nor are the sectors after it erased. The user's own abort,
+// which the writer answers with a failure too, ends the job without a word.
+TEST_F(FlashDialog, AFailedEraseEndsTheJobWithItsStatusAndTheUsersAbortWithoutAWord) {
+  testsupport::TUserHand hand;
+  Main.Spaces = {{0, 0x08000000, 0x08000C00, 16}};  // sectors 0 to 2
+  TFlashMemoryUtilityForm& f = Open();
+  // The application's own handling of an error in a window procedure: its box.
+  struct TShownErrors {
+    decltype(tvk::Application().OnException) Saved = std::exchange(tvk::Application().OnException, nullptr);
+    ~TShownErrors() { tvk::Application().OnException = Saved; }
+  } shown;
+  f.Show();
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.buttonClose->Handle()));
+  auto clickOn = [](tvk::TWinControl& c) {
+    testsupport::ClickAt(c.ClientToScreen(POINT{c.Width() / 2, c.Height() / 2}));
+  };
+  f.EditStartSectorNumber->SetText(L"0");
+  f.EditEndSectorNumber->SetText(L"2");
+  f.EditEraseStartAddress->SetText(L"0x08000000");
+  f.EditEraseEndAddress->SetText(L"0x08000BFF");
+  using F = TFlashMemoryUtilityForm;
+  struct Row {
+    const char* Name;
+    tvk::TButton* F::*Button;
+    bool InOne;
+    std::wstring Failing;
+    bool Abort;  // the user clicks Abort while the failing erase runs
+    Log Calls;
+    std::wstring Error;  // shown after the question; none when empty
+  } rows[] = {
+      {"sector range", &F::ButtonEraseSectorRange, false, L"erase 0 1 1", false,
+       {L"install", L"erase 0 0 0", L"erase 0 1 1", L"uninstall"}, L"Erase of sector 1 failed (status 9)!"},
+      {"address range", &F::ButtonEraseAddressRange, false, L"erase 0 0 0", false,
+       {L"install", L"erase 0 0 0", L"uninstall"}, L"Erase of sector 0 failed (status 9)!"},
+      {"device by sectors", &F::ButtonEraseEntireDevice, false, L"erase 0 1 1", false,
+       {L"install", L"erase 0 0 0", L"erase 0 1 1", L"uninstall"}, L"Erase of sector 1 failed (status 9)!"},
+      {"device in one", &F::ButtonEraseEntireDevice, true, L"erase device 0", false,
+       {L"install", L"erase device 0", L"uninstall"}, L"Erase of the whole device failed (status 9)!"},
+      {"aborted", &F::ButtonEraseSectorRange, false, L"erase 0 1 1", true,
+       {L"install", L"erase 0 0 0", L"erase 0 1 1", L"uninstall"}, L""},
+  };
+  for (const Row& row : rows) {
+    Main.EraseDeviceInOne = row.InOne;
+    Main.EraseStatus = {{row.Failing, row.Abort ? 1 : 9}};
+    Main.DuringJob = [&](Writer&) {
+      if (row.Abort && Main.Log.back() == row.Failing) clickOn(*f.buttonAbort);
+    };
+    Main.Log.clear();
+    Boxes.Clear();
+    clickOn(*(f.*row.Button));
+    testsupport::PumpUntil([&] { return f.CurrentState() == tvk::eControlState_Idle && !Main.Log.empty(); }, 2000);
+    EXPECT_EQ(row.Calls, Main.Log) << row.Name;
+    const std::vector<std::wstring> boxes = Boxes.Texts();
+    ASSERT_FALSE(boxes.empty()) << row.Name << ": the question";
+    EXPECT_EQ(row.Error.empty() ? std::vector<std::wstring>{}
+                                : std::vector<std::wstring>{row.Error},
+              std::vector<std::wstring>(boxes.begin() + 1, boxes.end()))
+        << row.Name;
+    if (!row.Error.empty()) {
+      EXPECT_EQ(L"Error", Boxes.All().back().Caption) << row.Name;
+    }
+    EXPECT_EQ(tvk::eControlState_Idle, f.CurrentState()) << row.Name;
+    EXPECT_TRUE(f.buttonClose->Visible()) << row.Name;
+  }
+  f.Hide();
 }
 
 // While a job runs, and the writer's abort query pumps messages, the Flash

@@ -157,7 +157,9 @@ public:
     Runs.push_back({Command, std::vector<std::uint32_t>(Arguments)});
     if (OnRun) OnRun(Runs.back());
     Result = {};
-    return 0;
+    const auto status = Statuses.find(Command);
+    Result.statusCode = status == Statuses.end() ? 0 : std::uint32_t(status->second);
+    return std::int32_t(Result.statusCode);
   }
   void Select(TSPIData data) { FSPISelected = std::move(data); }
 
@@ -168,6 +170,7 @@ public:
   };
   std::vector<Run> Runs;
   std::function<void(const Run&)> OnRun;
+  std::map<std::uint32_t, std::int32_t> Statuses;  // a command's answer; 0 when not listed
 };
 
 class SerialCommands : public DriverOnChip {
@@ -217,6 +220,31 @@ TEST_F(SerialCommands, ReadBackGoesThroughTheDataAreaInPiecesItHolds) {
   using Run = TRecordingSerialFlash::Run;
   EXPECT_EQ((std::vector<Run>{{57, {0x1000, 512}}, {57, {0x1200, 512}}, {57, {0x1400, 276}}}), Serial->Runs);
   for (std::uint32_t i = 0; i < 1300; ++i) ASSERT_EQ(std::uint8_t((0x1000 + i) * 7), buffer[i]) << i;
+}
+
+// A read the program refuses leaves in the data area what was there before
+// (here the very bytes of the image, as after programming them): the bytes
+// around an image are not taken from it, nor is a compare counted on it.
+TEST_F(SerialCommands, AReadBackTheProgramRefusesIsNeitherWrittenBackNorCompared) {
+  const std::vector<std::uint8_t> bytes = Pattern(16, 0x40);
+  Board->Chip().Load(TRecordingSerialFlash::kData, bytes);
+  Serial->Statuses[57] = 4;  // SRC_ADDR_NOT_MAPPED
+  IDispatch* serial = static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(Serial.Get()));
+  const auto image = Image(0x100010, bytes);  // 16 bytes into sector 16
+  using Run = TRecordingSerialFlash::Run;
+
+  TCall program = Call(serial, id::ProgramImage,
+                       {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(true), Bool(false), Bool(false)});
+  EXPECT_EQ(E_UNEXPECTED, program.Hr) << "answered " << program.Int();
+  EXPECT_EQ((std::vector<Run>{{57, {0x100000, 16}}}), Serial->Runs) << "nothing erased, nothing programmed";
+
+  Serial->Runs.clear();
+  TCall compare =
+      Call(serial, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(0x100010), I4(16), Bool(false)});
+  EXPECT_EQ(E_UNEXPECTED, compare.Hr) << compare.Int() << " differences";
+  EXPECT_EQ((std::vector<Run>{{57, {0x100010, 16}}}), Serial->Runs);
+  EXPECT_FALSE(Serial->IsDriverInstalled());
+  EXPECT_TRUE(Dialogs.All().empty());
 }
 
 }  // namespace
