@@ -408,12 +408,42 @@ void TControl::CMMouseLeave(TMessage&) {
   if (OnMouseLeave) OnMouseLeave(this);
 }
 
+namespace {
+
+// Hears whether the component it watches is freed while it lives.
+class TFreeWatch : public TComponent {
+public:
+  explicit TFreeWatch(TComponent* watched) : TComponent(nullptr), FWatched(watched) {
+    watched->FreeNotification(this);
+  }
+  ~TFreeWatch() override {
+    if (FWatched) FWatched->RemoveFreeNotification(this);
+  }
+  bool Freed() const { return !FWatched; }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FWatched) FWatched = nullptr;
+  }
+
+private:
+  TComponent* FWatched;
+};
+
+}  // namespace
+
 // A press anywhere on the form but its active control ends what that control
 // has open, before the press is handled, as the system's own lists close.
+// Closing it may free this control (a handler of the closing list): the press
+// then ends silently, before any handler of this control reads it again.
 void TControl::SendCancelMode() {
   TCustomForm* form = GetParentForm(this);
   TWinControl* active = form ? form->ActiveControl() : nullptr;
-  if (active && active != this) active->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+  if (!active || active == this) return;
+  TFreeWatch watch(this);
+  active->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+  if (watch.Freed()) throw EAbort();
 }
 
 // The window's own handling of a button goes first (a system control's press,
@@ -1117,6 +1147,21 @@ void TWinControl::DestroyHandle() {
   DestroyWindowHandle();
 }
 
+namespace {
+
+// Whether Target is Root or lies inside it; Target is compared, never read.
+bool HoldsControl(const TWinControl& root, const TControl* target) {
+  if (&root == target) return true;
+  for (int i = 0; i < root.ControlCount(); ++i) {
+    const TControl* child = root.Controls(i);
+    if (child == target) return true;
+    if (auto* w = dynamic_cast<const TWinControl*>(child); w && HoldsControl(*w, target)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
   // The control (or a child of it) that holds the focus keeps it on the new window: the focus
@@ -1138,7 +1183,8 @@ void TWinControl::RecreateWnd() {
   if (!focused || GetFocus()) return;
   // A child the new windows no longer show (an in-place editor closed meanwhile) cannot have it
   // back: the nearest control around it that can takes it, so the keys still reach this control.
-  for (TWinControl* c = ContainsControl(focused) ? focused : this; c; c = c == this ? nullptr : c->Parent())
+  // Losing the focus may have freed that child: it is looked for among the children, not asked.
+  for (TWinControl* c = HoldsControl(*this, focused) ? focused : this; c; c = c == this ? nullptr : c->Parent())
     if (c->FHandle && IsWindowVisible(c->FHandle) && IsWindowEnabled(c->FHandle)) {
       ::SetFocus(c->FHandle);
       return;

@@ -8,6 +8,8 @@
 #include "XPColors.h"
 #include "XPGraphics.h"
 
+#include <algorithm>
+
 namespace tvk {
 
 namespace {
@@ -304,7 +306,28 @@ void TCustomInstrumentBackgroundPanel::Loaded() {
   UpdateChildControls();
 }
 
+std::vector<std::pair<const TControl*, RECT>> TCustomInstrumentBackgroundPanel::BakedPlaces() {
+  std::vector<std::pair<const TControl*, RECT>> places;
+  if (ComponentState() & csDesigning) return places;
+  WalkControls(this, true, [&](TControl* ctl) {
+    if (ctl == this || (!Supports<IInstrumentPrePaint>(ctl, IInstrumentPrePaint::Iid) &&
+                        !Supports<IInstrumentPostPaint>(ctl, IInstrumentPostPaint::Iid)))
+      return;
+    const POINT p = ctl->ClientToParent(POINT{0, 0}, this);
+    places.emplace_back(ctl, RECT{p.x, p.y, p.x + ctl->Width(), p.y + ctl->Height()});
+  });
+  return places;
+}
+
 void TCustomInstrumentBackgroundPanel::Paint() {
+  if (FBkgndValid) {
+    const auto places = BakedPlaces();
+    const bool same =
+        std::equal(places.begin(), places.end(), FBakedPlaces.begin(), FBakedPlaces.end(),
+                   [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); });
+    // The whole plate is invalidated: the part outside this paint shows the new picture next.
+    if (!same) UpdateBackgroundImage();
+  }
   if (!FBkgndValid) RebuildBackground();
   TXPCustomExtPanel::Paint();
 }
@@ -366,6 +389,7 @@ void TCustomInstrumentBackgroundPanel::RebuildBackground() {
     WalkControls(this, true, [this](TControl* ctl) {
       if (auto* post = Supports<IInstrumentPostPaint>(ctl, IInstrumentPostPaint::Iid)) post->PaintToBackground(this);
     });
+  FBakedPlaces = BakedPlaces();
   FBkgndValid = true;
   ++FBuildCount;
 }

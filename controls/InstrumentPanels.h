@@ -7,6 +7,9 @@
 #include "InstrumentTypes.h"
 #include "XPPanels.h"
 
+#include <utility>
+#include <vector>
+
 namespace tvk {
 
 class TLabel;
@@ -108,6 +111,8 @@ protected:
 private:
   void RebuildBackground();
   void UpdateJtagText();
+  // Where each baked widget shown now sits on the plate, in walk order.
+  std::vector<std::pair<const TControl*, RECT>> BakedPlaces();
 
   TInstrumentPanelStyle FInstrumentPanelStyle = TInstrumentPanelStyle::ipsMidGray;
   TColor FBackgroundColor = 0;
@@ -127,6 +132,9 @@ private:
   TCustomInstrumentLabel* FLabel_Title = nullptr;
   bool FBkgndValid = false;
   int FBuildCount = 0;
+  // The baked widgets' places in the picture; a container of theirs that
+  // moves or hides changes them without the widgets being told.
+  std::vector<std::pair<const TControl*, RECT>> FBakedPlaces;
   POINT FTitleAnchor{};  // the title's distance from the right and bottom edges
 };
 

@@ -9,7 +9,10 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace tvk {
 
@@ -123,6 +126,10 @@ void TXPProgressBar::SetPosition(int value) {
   FPosition = value;
   Clamp();
   Invalidate();
+}
+
+void TXPProgressBar::StepBy(int delta) {
+  SetPosition(int(std::clamp<std::int64_t>(std::int64_t(FPosition) + delta, INT_MIN, INT_MAX)));
 }
 
 void TXPProgressBar::SetOrientation(TProgressBarOrientation value) {

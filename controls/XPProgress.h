@@ -46,8 +46,9 @@ public:
   void SetState(TProgressBarState value);
   int Step() const { return FStep; }
   void SetStep(int value) { FStep = value; }
-  void StepIt() { SetPosition(FPosition + FStep); }
-  void StepBy(int delta) { SetPosition(FPosition + delta); }
+  // A step past the ends of an int stops there rather than wrapping round.
+  void StepIt() { StepBy(FStep); }
+  void StepBy(int delta);
 
   // How many chunks the bar shows along Length pixels with chunks of
   // ChunkLength and Spacing between them: every started chunk counts.

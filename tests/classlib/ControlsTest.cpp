@@ -6,7 +6,9 @@
 
 #include <imm.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassLibTest.h"
@@ -14,6 +16,8 @@
 #include "Menus.h"
 #include "Panels.h"
 #include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 using classlib_test::ExceptionRecorder;
@@ -278,6 +282,84 @@ TEST_F(Controls, AParentFreesItsChildControls) {
   }
   EXPECT_EQ(1, freed);
   EXPECT_EQ(0, Form->ComponentCount());
+}
+
+// A control that frees itself when it loses the focus.
+class TGoneOnLeaving : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_KILLFOCUS) {
+      delete this;
+      return;
+    }
+    TCustomControl::WndProc(message);
+  }
+};
+
+// Re-creating a panel whose focused child goes away as it loses the focus:
+// the panel takes the focus and nothing touches the freed child.
+TEST_F(Controls, RecreatingAroundAFocusedChildThatFreesItselfOnLeavingGivesTheFocusToTheParent) {
+  testsupport::TFreedObjectWatch watch;
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(0, 0, 200, 100);
+  auto* child = new testsupport::TGuarded<TGoneOnLeaving>(Form.get());
+  child->SetParent(panel);
+  child->SetBounds(10, 10, 50, 20);
+  Form->Show();
+  child->SetFocus();
+  ASSERT_EQ(child->Handle(), GetFocus());
+  panel->RecreateWnd();
+  EXPECT_EQ(0, panel->ControlCount()) << "the child freed itself";
+  EXPECT_EQ(0, watch.Touches());
+  EXPECT_EQ(panel->Handle(), GetFocus());
+}
+
+// The form's active control, whose cancel mode runs a handler (a list it
+// has open, closing).
+class TClosesOnCancel : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  std::function<void()> OnCancelMode;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == CM_CANCELMODE && OnCancelMode) OnCancelMode();
+    TCustomControl::WndProc(message);
+  }
+};
+
+// A press whose cancel mode frees the pressed control (a windowed one and a
+// windowless one): the press ends there, silently, and nothing touches it.
+TEST_F(Controls, APressWhoseCancelModeFreesThePressedControlEndsWithoutTouchingIt) {
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "windowed" : "windowless");
+    testsupport::TUserHand hand;
+    testsupport::TFreedObjectWatch watch;
+    ExceptionRecorder errors;
+    auto* active = new TClosesOnCancel(Form.get());
+    active->SetParent(Form.get());
+    active->SetBounds(0, 0, 60, 30);
+    TControl* pressed = windowed ? static_cast<TControl*>(new testsupport::TGuarded<TCustomControl>(Form.get()))
+                                 : new testsupport::TGuarded<TGraphicControl>(Form.get());
+    pressed->SetParent(Form.get());
+    pressed->SetBounds(100, 20, 80, 40);
+    int clicks = 0;
+    pressed->OnClick = [&](TObject*) { ++clicks; };
+    active->OnCancelMode = [&] { delete std::exchange(pressed, nullptr); };
+    Form->Show();
+    active->SetFocus();
+    ASSERT_EQ(active, Form->ActiveControl());
+    testsupport::ClickAt(Form->ClientToScreen(POINT{140, 40}));
+    EXPECT_EQ(nullptr, pressed) << "the cancel mode freed it";
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(0, clicks);
+    EXPECT_TRUE(errors.Messages.empty());
+    delete active;
+  }
 }
 
 }  // namespace

@@ -207,6 +207,57 @@ TEST_F(Plate, AMovedOrRestyledWidgetShowsInThePlatesPictureWhereAndAsItIsNow) {
   }
 }
 
+// A label "STATUS" inside a plain see-through panel on the plate (and that
+// panel inside another): moving or hiding a panel takes the label with it
+// in the plate's picture, however deep the panel lies.
+TEST_F(Plate, ALabelInAPlainPanelFollowsThatPanelInThePlatesPicture) {
+  struct Case {
+    const char* Name;
+    bool Nested;
+    std::function<void(TPanel&)> Change;
+    RECT Was, Now;
+  } cases[] = {
+      {"panel moved", false, [](TPanel& p) { p.SetBounds(p.Left() + 200, p.Top(), p.Width(), p.Height()); },
+       {200, 25, 300, 39}, {400, 25, 500, 39}},
+      {"panel hidden", false, [](TPanel& p) { p.SetVisible(false); }, {200, 25, 300, 39}, {200, 25, 300, 39}},
+      {"inner panel moved", true, [](TPanel& p) { p.SetBounds(p.Left() + 200, p.Top(), p.Width(), p.Height()); },
+       {200, 25, 300, 39}, {400, 25, 500, 39}},
+  };
+  for (const Case& c : cases) {
+    auto* outer = new TPanel(Form.get());
+    outer->SetParentBackground(true);
+    outer->SetBevelOuter(TBevelCut::bvNone);
+    outer->SetBounds(c.Nested ? 100 : 200, 10, c.Nested ? 500 : 150, 35);
+    outer->SetParent(P);
+    TPanel* moved = outer;
+    if (c.Nested) {
+      moved = new TPanel(Form.get());
+      moved->SetParentBackground(true);
+      moved->SetBevelOuter(TBevelCut::bvNone);
+      moved->SetBounds(100, 0, 150, 35);
+      moved->SetParent(outer);
+    }
+    auto* label = new TInstrumentLabel(Form.get());
+    label->SetAutoSize(false);
+    label->SetAlignment(TAlignment::taCenter);
+    label->SetBounds(0, 15, 100, 14);
+    label->SetCaption(L"STATUS");
+    label->SetParent(moved);
+    P->UpdateBackgroundImage();
+    SetRandSeed(5);
+    PaintPlate();
+    TBitmap before;
+    MakeCanvas(before, 724, 50, clBlack);
+    before.Canvas().CopyRect(RECT{0, 0, 724, 50}, P->Bitmap().Canvas(), RECT{0, 0, 724, 50});
+    c.Change(*moved);
+    SetRandSeed(5);
+    PaintPlate();
+    EXPECT_GT(ChangedPixels(before, P->Bitmap(), c.Was), 20) << c.Name << ": where it was";
+    EXPECT_GT(ChangedPixels(before, P->Bitmap(), c.Now), 20) << c.Name << ": where it is";
+    delete outer;
+  }
+}
+
 TEST_F(Plate, AnAutoSizedLabelMeasuresItsAmpersandOnceTheAcceleratorShowsNoMore) {
   // "&Reset" with the accelerator shown is narrower than its five letters and
   // the ampersand drawn as they are: switched off, the label grows to them.

@@ -6,6 +6,8 @@
 
 #include <vssym32.h>
 
+#include <climits>
+
 using namespace tvk;
 namespace xpedit_test {
 using styled_test::PixelAt;
@@ -294,6 +296,25 @@ TEST_F(GroupAndProgress, PositionIsClampedUnlessTheRangeIsZero) {
   EXPECT_EQ(77, bar->Position());
   bar->StepIt();
   EXPECT_EQ(87, bar->Position());
+}
+
+// Steps that would pass the ends of an int stop at the range's end (or at
+// the int's end without a range) instead of wrapping round to the other end.
+TEST_F(GroupAndProgress, AStepPastTheEndOfAnIntStopsThere) {
+  auto* bar = Make<TXPProgressBar>();
+  bar->SetMax(INT_MAX);
+  bar->SetPosition(INT_MAX - 5);
+  bar->StepIt();
+  EXPECT_EQ(INT_MAX, bar->Position());
+  bar->SetMin(INT_MIN);
+  bar->SetPosition(INT_MIN + 5);
+  bar->StepBy(-10);
+  EXPECT_EQ(INT_MIN, bar->Position());
+  bar->SetMin(0);
+  bar->SetMax(0);
+  bar->SetPosition(INT_MAX - 1);
+  bar->StepBy(INT_MAX);
+  EXPECT_EQ(INT_MAX, bar->Position()) << "without a range";
 }
 
 TEST_F(GroupAndProgress, TurningAFreeBarSwapsItsSize) {
