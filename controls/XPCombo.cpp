@@ -19,9 +19,21 @@ constexpr int kMaxDropWidth = 400;
 
 // A quick second press comes as a double click: it closes the list as any
 // press does, rather than leaving it open until its release.
-bool IsCloseMouseMessage(UINT message) {
+bool IsLeftCloseMessage(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP ||
          message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK || message == WM_NCLBUTTONUP;
+}
+
+// A press of the right or middle button beside the list closes it too (a
+// context menu would open under a list left standing); it brings no click.
+bool IsOtherPress(UINT message) {
+  switch (message) {
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsLeftPress(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK; }
@@ -184,9 +196,14 @@ void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint, HWND win
   if (!HandleAllocated()) return;
   const RECT list = WindowRectOf(*this);
   const bool inside = PtInRect(&list, screenPoint) != FALSE;
-  if (IsCloseMouseMessage(message) && !inside) {
+  const bool left = IsLeftCloseMessage(message);
+  if ((left || IsOtherPress(message)) && !inside) {
     TXPCustomComboBox* combo = FCombo;
     Close(false);
+    if (!left) {
+      combo->FFlag1 = combo->FFlag1Press = combo->FFlag2 = false;
+      return;
+    }
     // Only a press where a click would open the list again is remembered,
     // so that click leaves it closed.
     RECT area = WindowRectOf(*combo);

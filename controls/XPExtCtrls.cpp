@@ -192,6 +192,27 @@ void TXPUpDown::WMLButtonDblClk(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+// A press that ends without a release (the capture taken by a menu, a modal
+// form or another window) stops the repetition and clicks nothing.
+void TXPUpDown::EndPress() {
+  if (!FMouseDown) return;
+  if (FTimer) FTimer->SetEnabled(false);
+  FMouseDown = false;
+  POINT p{-1, -1};
+  if (HandleAllocated() && GetCursorPos(&p)) ::ScreenToClient(Handle(), &p);
+  UpdateButtonStates(p);
+}
+
+void TXPUpDown::WMCancelMode(TMessage& message) {
+  EndPress();
+  TVK_INHERITED(message);
+}
+
+void TXPUpDown::WMCaptureChanged(TMessage& message) {
+  if (reinterpret_cast<HWND>(message.LParam) != Handle()) EndPress();
+  TVK_INHERITED(message);
+}
+
 void TXPUpDown::CMMouseEnter(TMessage& message) {
   FMouseInside = true;
   TVK_INHERITED(message);
@@ -306,6 +327,7 @@ void TXPUpDown::DrawSpinButton(const RECT& rect, bool pressed, bool isUp, bool h
 
 TVK_MESSAGE_MAP(TXPUpDown, {WM_LBUTTONDOWN, &TXPUpDown::WMLButtonDown}, {WM_MOUSEMOVE, &TXPUpDown::WMMouseMove},
                 {WM_LBUTTONUP, &TXPUpDown::WMLButtonUp}, {WM_LBUTTONDBLCLK, &TXPUpDown::WMLButtonDblClk},
+                {WM_CANCELMODE, &TXPUpDown::WMCancelMode}, {WM_CAPTURECHANGED, &TXPUpDown::WMCaptureChanged},
                 {CM_MOUSEENTER, &TXPUpDown::CMMouseEnter}, {CM_MOUSELEAVE, &TXPUpDown::CMMouseLeave},
                 {CM_ENABLEDCHANGED, &TXPUpDown::CMEnabledChanged})
 

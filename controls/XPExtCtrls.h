@@ -64,12 +64,15 @@ protected:
   void WMMouseMove(TMessage& message);
   void WMLButtonUp(TMessage& message);
   void WMLButtonDblClk(TMessage& message);
+  void WMCancelMode(TMessage& message);
+  void WMCaptureChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);
   void CMEnabledChanged(TMessage& message);
 
 private:
   void UpdateSize();
+  void EndPress();
   void UpClick();
   void DownClick();
   void TimerTick();

@@ -774,6 +774,18 @@ bool TXPDXPopupListBox::ParentWndProcHook(TMessage& message) {
 bool TXPDXPopupListBox::MouseHook(int code, UINT message, const MOUSEHOOKSTRUCT& info) {
   if (code == HC_NOREMOVE || !HandleAllocated()) return false;
   switch (message) {
+    // A press of the right or middle button beside the list closes it too;
+    // it brings no click, so it leaves no mark.
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK: {
+      RECT own;
+      GetWindowRect(Handle(), &own);
+      if (PtInRect(&own, info.pt)) break;
+      TXPDXCustomComboBox* combo = Combo();
+      Close(false);
+      if (combo) combo->Flag1 = combo->Flag2 = false;
+      break;
+    }
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONUP: {
       RECT own;
       GetWindowRect(Handle(), &own);

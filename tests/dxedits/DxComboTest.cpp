@@ -339,6 +339,34 @@ TEST_F(DxCombo, PressOnTheOwnButtonWhileOpenClosesWithoutReopening) {
   EXPECT_FALSE(combo->Flag1);
 }
 
+// A right press beside the open list, on the form or on the combo's own
+// button, closes it as a left press does, and brings no click: the next
+// click on the button opens the list again.
+TEST_F(DxCombo, ARightPressBesideTheListClosesItAndTheNextClickOpens) {
+  auto* combo = MakeCombo({L"one", L"two"});
+  RECT button;
+  combo->GetButtonRect(button);
+  const POINT onButton =
+      combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  MapWindowPoints(form->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  testsupport::TUserHand hand;
+  for (const POINT place : {POINT{client.left + 600, client.top + 150}, onButton}) {
+    SCOPED_TRACE(place.x);
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(onButton);
+    ASSERT_TRUE(combo->DroppedDown());
+    testsupport::ClickAt(place, testsupport::TInputButton::Right);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(combo->Flag1);
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(onButton);
+    EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
+    combo->SetDroppedDown(false);
+  }
+}
+
 TEST_F(DxCombo, DeactivationClosesTheListWithoutTakingAnItem) {
   HWND saved = Application().Handle();
   Application().SetHandle(form->Handle());

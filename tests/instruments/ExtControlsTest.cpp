@@ -5,6 +5,7 @@
 
 #include "InstrumentTest.h"
 #include "XPExtCtrls.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace instrument_test {
@@ -75,6 +76,27 @@ TEST_F(UpDown, HeldHalfRepeatsAfter500ThenEvery100) {
   EXPECT_TRUE(U->RepeatTimer()->Enabled());
   SendMessageW(w, WM_LBUTTONUP, 0, At(4, 8));
   EXPECT_EQ(Ups, held + 1);  // the release itself clicks
+  EXPECT_FALSE(U->RepeatTimer()->Enabled());
+}
+
+// The held half's handler lets another window take the mouse (a menu, a
+// modal form, a drag would): the release never reaches the up-down, and the
+// repetition must not go on without the user's hand.
+TEST_F(UpDown, APressWhoseCaptureAnotherWindowTakesStopsRepeating) {
+  U->OnUpClick = [this](TObject*) {
+    if (++Ups == 1) SetCapture(Form->Handle());
+  };
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(U->ClientToScreen(POINT{4, 8}));
+  testsupport::MouseDown();
+  ASSERT_TRUE(U->UpPressed());
+  testsupport::PumpUntil([this] { return Ups > 0; }, 2000);
+  ASSERT_EQ(1, Ups);
+  EXPECT_FALSE(U->UpPressed());
+  testsupport::MouseUp();
+  ReleaseCapture();
+  testsupport::PumpFor(450);
+  EXPECT_EQ(1, Ups) << "no repetition after the press ended";
   EXPECT_FALSE(U->RepeatTimer()->Enabled());
 }
 

@@ -359,6 +359,43 @@ TEST_F(ComboTest, ADragFromTheListOntoTheArrowLeavesTheNextClickOpening) {
   }
 }
 
+// A right or middle press beside the open list closes it as a left press
+// does, on the form, on the form's frame and on the combo itself; it brings
+// no click, so the next click on the arrow opens the list again.
+TEST_F(ComboTest, APressOfAnyButtonBesideTheListClosesIt) {
+  struct Place {
+    const char* What;
+    testsupport::TInputButton Button;
+    bool OnArrow;
+  };
+  constexpr Place kPlaces[] = {
+      {"right press on the form", testsupport::TInputButton::Right, false},
+      {"right press on the form's frame", testsupport::TInputButton::Right, false},
+      {"right press on the combo's arrow", testsupport::TInputButton::Right, true},
+  };
+  auto* combo = MakeCombo({L"a", L"b"});
+  RECT frame = ScreenRect(*form), client{};
+  GetClientRect(form->Handle(), &client);
+  MapWindowPoints(form->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  ASSERT_GT(frame.bottom, client.bottom) << "the form has a lower frame";
+  const POINT beside[] = {{client.left + 400, client.top + 150}, {client.left + 400, (client.bottom + frame.bottom) / 2}};
+  testsupport::TUserHand hand;
+  for (std::size_t i = 0; i < std::size(kPlaces); ++i) {
+    const Place& place = kPlaces[i];
+    SCOPED_TRACE(place.What);
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    ASSERT_TRUE(combo->DroppedDown());
+    testsupport::ClickAt(place.OnArrow ? ScreenPointOf(*combo, true) : beside[i], place.Button);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(combo->Flag1()) << "a press that brings no click leaves no mark";
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
+    combo->SetDroppedDown(false);
+  }
+}
+
 TEST_F(ComboTest, FreeingAnOpenComboTakesItsHooksAlong) {
   auto* combo = MakeCombo({L"a", L"b"});
   combo->SetDroppedDown(true);
