@@ -351,7 +351,11 @@ void TdxInplaceSpinEdit::Spin() {
       if (!SteppedWhole(IntValue(), step, stepped)) return;
       SetIntValue(stepped);
     } else {
-      SetValue(GetValue() + step);
+      // A step past the largest number leaves the number as it is, unless a limit takes it.
+      const double stepped = GetValue() + step;
+      const bool limited = FMaxValue != FMinValue || FMinValue != 0;
+      if (std::isnan(stepped) || (std::isinf(stepped) && !limited)) return;
+      SetValue(stepped);
     }
   }
   SetEditModified(true);
