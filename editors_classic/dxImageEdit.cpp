@@ -3,6 +3,8 @@
 #include "Convert.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace tvk {
@@ -22,6 +24,11 @@ int PictureIndexOf(const WideString& text) {
 bool SameFirstCharacter(const WideString& text, wchar_t typed) {
   if (text.empty()) return false;
   return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.c_str(), 1, &typed, 1) == CSTR_EQUAL;
+}
+
+// A page of rows as a step: one row fewer than the count may lie outside an int.
+int PageStep(std::int64_t rows) {
+  return int(std::clamp<std::int64_t>(rows, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int TextWidth(HFONT font, const WideString& text) {
@@ -215,15 +222,16 @@ void TdxInplaceImageEdit::SelectNext(int delta, bool wrapAtEnd) {
   (void)wrapAtEnd;
   if (GetReadOnly() || FValues->Count() == 0) return;
   const int position = FValues->IndexOf(GetTextValue());
-  SelectPosition(position < 0 ? 0 : std::clamp(position + delta, 0, FValues->Count() - 1));
+  // In 64 bits: a step of any whole number stops at the end it points at.
+  SelectPosition(position < 0 ? 0 : int(std::clamp<std::int64_t>(std::int64_t(position) + delta, 0, FValues->Count() - 1)));
 }
 
 void TdxInplaceImageEdit::KeyDown(WORD& key, TShiftState shift) {
   if (FIncremental) {
     bool consumed = true;
     switch (key) {
-      case VK_PRIOR: SelectNext(1 - FDropDownRows, false); break;
-      case VK_NEXT: SelectNext(FDropDownRows - 1, false); break;
+      case VK_PRIOR: SelectNext(PageStep(1 - std::int64_t(FDropDownRows)), false); break;
+      case VK_NEXT: SelectNext(PageStep(std::int64_t(FDropDownRows) - 1), false); break;
       case VK_END: if (!GetReadOnly()) SelectPosition(FValues->Count() - 1); break;
       case VK_HOME: if (!GetReadOnly()) SelectPosition(0); break;
       case VK_LEFT: case VK_UP: SelectNext(-1, false); break;

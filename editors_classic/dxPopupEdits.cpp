@@ -569,7 +569,8 @@ void TdxInplaceDateEdit::SetEditValue(const Variant& value) {
     if (text.empty())
       date = NullDate;
     else if (TryStrToFloat(text, days))
-      date = days;
+      // A number of days outside the years 1 to 9999 names no date.
+      date = IsDateInRange(days) ? days : NullDate;
     else if (!TextToDate(text, date))
       date = NullDate;
   } else if (double moment = 0; TryVarToDateTime(value, moment)) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace tvk {
@@ -351,7 +352,11 @@ void TdxInplaceSpinEdit::Spin() {
       if (!SteppedWhole(IntValue(), step, stepped)) return;
       SetIntValue(stepped);
     } else {
-      SetValue(GetValue() + step);
+      // A step past the largest number leaves the number as it is, unless a limit takes it.
+      const double stepped = GetValue() + step;
+      const bool limited = FMaxValue != FMinValue || FMinValue != 0;
+      if (std::isnan(stepped) || (std::isinf(stepped) && !limited)) return;
+      SetValue(stepped);
     }
   }
   SetEditModified(true);
@@ -838,10 +843,20 @@ void TdxInplaceHyperLinkEdit::MouseClick(int x, int y) {
   StartLink();
 }
 
+void TdxInplaceHyperLinkEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft && !(shift & ssDouble)) FReleaseStarted = FDoubleClickStarted = false;
+  TdxInplaceTextEdit::MouseDown(button, shift, x, y);
+}
+
 void TdxInplaceHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TdxInplaceTextEdit::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  // The release that ends a double click starts nothing when the double click already has.
+  const bool started = std::exchange(FDoubleClickStarted, false);
   RECT client = ClientRect();
-  if (button == TMouseButton::mbLeft && PtInRect(&client, POINT{x, y})) StartLink();
+  if (started || !PtInRect(&client, POINT{x, y})) return;
+  FReleaseStarted = true;
+  StartLink();
 }
 
 TVK_MESSAGE_MAP(TdxInplaceHyperLinkEdit, {WM_LBUTTONDBLCLK, &TdxInplaceHyperLinkEdit::WMLButtonDblClk},
@@ -849,10 +864,15 @@ TVK_MESSAGE_MAP(TdxInplaceHyperLinkEdit, {WM_LBUTTONDBLCLK, &TdxInplaceHyperLink
                 {CM_FONTCHANGED, &TdxInplaceHyperLinkEdit::CMFontChanged})
 
 void TdxInplaceHyperLinkEdit::WMLButtonDblClk(TMessage& message) {
-  if (!FSingleClick && CanModify())
+  // The first click's release may have started the link: the double click is that start.
+  FDoubleClickStarted = std::exchange(FReleaseStarted, false);
+  if (!FSingleClick && CanModify()) {
+    if (FDoubleClickStarted) return;
+    FDoubleClickStarted = true;
     StartLink();
-  else
+  } else {
     TVK_INHERITED(message);
+  }
 }
 
 void TdxInplaceHyperLinkEdit::ApplyLinkCharFormat() {

@@ -267,6 +267,7 @@ public:
 
 protected:
   void KeyDown(WORD& key, TShiftState shift) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   TVK_MESSAGES();
   void WMLButtonDblClk(TMessage& message);
@@ -277,6 +278,9 @@ private:
   void ApplyLinkCharFormat();
   TColor FLinkColor = clBlue;
   std::unique_ptr<TFont> FLinkFont;
+  // A double click is one start: the release of its first click, or else its second press.
+  bool FReleaseStarted = false;
+  bool FDoubleClickStarted = false;
 };
 
 }  // namespace tvk

@@ -96,10 +96,19 @@ bool TextToDate(WideString text, TDateTime& date) {
 WideString DateToText(TDateTime date) {
   if (date == NullDate) return WideString();
   const SYSTEMTIME t = ToSystemTime(date);
+  const bool timed = TimeOfDay(date) != 0;
   wchar_t buffer[100]{};
-  if (GetDateFormatW(GetThreadLocale(), 0, &t, nullptr, buffer, 100) == 0) return WideString();
+  if (GetDateFormatW(GetThreadLocale(), 0, &t, nullptr, buffer, 100) == 0) {
+    // The system formats no date before 1601: those of the years 1 to 1600 are
+    // written by the locale's own formats, so that they never show as no date.
+    if (!IsDateInRange(date)) return WideString();
+    const TFormatSettings& s = FormatSettings();
+    WideString text = FormatDateTime(s.ShortDateFormat, date);
+    if (timed) text += L" " + FormatDateTime(s.LongTimeFormat, date);
+    return text;
+  }
   WideString text = buffer;
-  if (TimeOfDay(date) != 0) {
+  if (timed) {
     wchar_t time[100]{};
     if (GetTimeFormatW(GetThreadLocale(), 0, &t, nullptr, time, 100) != 0) text += L" " + WideString(time);
   }

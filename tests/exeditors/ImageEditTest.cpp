@@ -2,6 +2,9 @@
 #include "support/VariantValues.h"
 #include "ExEditorsTest.h"
 #include "dxImageEdit.h"
+#include "support/RealInput.h"
+
+#include <climits>
 
 using namespace tvk;
 namespace exeditors_test {
@@ -169,6 +172,28 @@ TEST_F(ImageEdits, IncrementalKeysStepThroughTheValuesAndStopAtTheEnds) {
   EXPECT_EQ(std::vector<bool>{false}, Host->NeighbourMoves);
   SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
   EXPECT_EQ(L"5", Edit->GetEditValue());
+}
+
+// A page of rows at either end of the whole-number range still steps to the
+// end it points at; the keys come through the system's queue.
+TEST_F(ImageEdits, APageOfTheLargestRowCountsStopsAtTheEnds) {
+  Edit->Values().Clear();
+  for (int i = 0; i < 10; ++i) Edit->Values().Add(std::to_wstring(i));
+  Edit->FIncremental = true;
+  Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  struct Step {
+    int Rows;
+    WORD Key;
+    const wchar_t* After;
+  } const steps[] = {{INT_MAX, VK_NEXT, L"9"}, {INT_MAX, VK_PRIOR, L"0"}, {INT_MIN, VK_PRIOR, L"9"},
+                     {INT_MIN, VK_NEXT, L"0"}, {INT_MAX - 1, VK_NEXT, L"9"}};
+  for (const Step& s : steps) {
+    Edit->FDropDownRows = s.Rows;
+    Edit->SetEditValue(L"4");
+    testsupport::PressKey(s.Key);
+    EXPECT_EQ(Variant(WideString(s.After)), Edit->GetEditValue()) << s.Rows << " rows, key " << s.Key;
+  }
 }
 
 TEST_F(ImageEdits, TheListIsAsHighAsItsItemsAndTakesTheChosenValue) {

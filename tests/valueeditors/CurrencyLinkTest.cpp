@@ -270,6 +270,27 @@ TEST_F(HyperLink, DoubleClickStartsOnlyWhenTheEditorMayBeModified) {
   EXPECT_EQ(2u, gShellCalls.size());
 }
 
+// A double click is one start gesture, whichever of its clicks starts the link;
+// the clicks come through the system's queue.
+TEST_F(HyperLink, ARealDoubleClickOpensTheLinkOnce) {
+  Open(L"file.txt");
+  SetForegroundWindow(Form->Handle());
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  testsupport::TUserHand hand;
+  const POINT p = Edit->ClientToScreen(POINT{10, 8});
+  for (bool singleClick : {false, true}) {
+    Edit->FSingleClick = singleClick;
+    gShellCalls.clear();
+    Sleep(GetDoubleClickTime() + 50);
+    testsupport::ClickAt(p);
+    EXPECT_EQ(1u, gShellCalls.size()) << "one click, single-click " << singleClick;
+    Sleep(GetDoubleClickTime() + 50);
+    testsupport::ClickAt(p);
+    testsupport::ClickAt(p);
+    EXPECT_EQ(2u, gShellCalls.size()) << "then a double click, single-click " << singleClick;
+  }
+}
+
 TEST_F(HyperLink, LinkFontFollowsTheEditorsFontAndColourAndTheCellShowsAHand) {
   Open(L"x");
   Edit->Font().SetSize(14);

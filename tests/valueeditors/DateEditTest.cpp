@@ -159,4 +159,32 @@ TEST_F(DateEdit, ACalendarPickKeepsTheTimeOfTheDateItOpenedWith) {
   EXPECT_EQ(L"", Edit->GetTextValue());
 }
 
+TEST_F(DateEdit, ADateBeforeTheSystemsFormatsShowsAndTheCalendarOpensOnIt) {
+  SetForegroundWindow(Form->Handle());
+  Open(L"6/15/1500");
+  EXPECT_EQ(EncodeDate(1500, 6, 15), Edit->Date());
+  EXPECT_EQ(L"6/15/1500", Edit->GetTextValue());
+  Open(L"1/1/0100");
+  EXPECT_EQ(L"1/1/0100", Edit->GetTextValue());
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::PressKey(VK_DOWN, {VK_MENU});
+  TdxGridDatePopup* calendar = Edit->DateNavigator();
+  ASSERT_NE(nullptr, calendar);
+  EXPECT_EQ(EncodeDate(100, 1, 1), calendar->SelStart());
+  testsupport::PressKey(VK_ESCAPE);
+}
+
+TEST_F(DateEdit, ANumberOfDaysOutsideTheYearsIsNoDate) {
+  for (const wchar_t* days : {L"3000000", L"-693594", L"1e300", L"-1e300"}) {
+    Open(days);
+    EXPECT_EQ(NullDate, Edit->Date()) << UTF8Encode(days);
+    EXPECT_EQ(L"", Edit->GetTextValue());
+    EXPECT_EQ(Null(), Edit->GetEditValue());
+  }
+  Open(L"2958465");
+  EXPECT_EQ(EncodeDate(9999, 12, 31), Edit->Date());
+  EXPECT_EQ(L"12/31/9999", Edit->GetTextValue());
+}
+
 }  // namespace valueeditors_test

@@ -163,6 +163,33 @@ TEST_F(Spin, AWholeNumberKeepsEveryDigitThroughLimitsStepsAndValuesPastTheRange)
   EXPECT_EQ("", errors.Text());
 }
 
+// A floating-point step past the largest number leaves the number as it is,
+// or a limit takes it; Up and Down come through the system's queue.
+TEST_F(Spin, AFloatStepPastTheLargestNumberLeavesTheNumber) {
+  SetForegroundWindow(Form->Handle());
+  Open(L"0");
+  Edit->SetValueType(vtFloat);
+  Edit->SetFocus();
+  struct TCase {
+    double Min, Max;
+    const wchar_t* Text;
+    WORD Key;
+    const wchar_t* Stepped;
+  } cases[] = {
+      {0, 0, L"1.7E308", VK_UP, L"1.7E308"},
+      {0, 0, L"-1.7E308", VK_DOWN, L"-1.7E308"},
+      {0, 0, L"1E308", VK_DOWN, L"0"},
+      {-1.75e308, 1.75e308, L"1.7E308", VK_UP, L"1.75E308"},
+  };
+  Edit->FIncrement = 1e308;
+  for (const TCase& c : cases) {
+    Edit->SetMinMaxValues(c.Min, c.Max);
+    Edit->SetEditText(c.Text);
+    testsupport::PressKey(c.Key);
+    EXPECT_EQ(c.Stepped, Edit->GetTextValue()) << UTF8Encode(c.Text);
+  }
+}
+
 TEST_F(Spin, ArrowKeysSpinOnlyWithCtrlWhenAskedAndADisabledTextOnlySpins) {
   Open(L"5");
   Key(VK_UP);
