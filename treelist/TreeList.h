@@ -73,6 +73,9 @@ constexpr uint32_t OptionBit(int value) { return uint32_t(1) << value; }
 constexpr TdxTreeListOptions kDefaultOptions = 55;
 constexpr TdxTreeListOptionsEx kDefaultOptionsEx = 12350;
 constexpr int kDefaultIndicatorWidth = 12;
+// The widest a column or band is kept: past any screen, and small enough that the widths of
+// all of them add up within an int.
+constexpr int kMaxColumnWidth = 1 << 20;
 
 class TdxTreeListNode;
 using TdxTreeListNodeList = std::vector<TdxTreeListNode*>;

@@ -115,7 +115,7 @@ void TdxTreeListBand::SetFixed(TdxGridBandFixed value) {
 }
 
 void TdxTreeListBand::SetMinWidth(int value) {
-  FMinWidth = std::max(value, 0);
+  FMinWidth = std::clamp(value, 0, kMaxColumnWidth);
   SetWidth(FWidth);
 }
 
@@ -131,7 +131,7 @@ void TdxTreeListBand::SetVisible(bool value) {
 }
 
 void TdxTreeListBand::SetWidth(int value) {
-  value = std::max(value, FMinWidth);
+  value = std::clamp(value, FMinWidth, kMaxColumnWidth);
   TCustomdxTreeListControl* tree = TreeList();
   // Under the default layout the band's width follows its columns: a repeat still tells the control.
   bool always = tree && tree->IsBandHeaderWidth();

@@ -333,7 +333,7 @@ void TdxTreeListColumn::SetMaxLength(int value) {
 bool TdxTreeListColumn::MaxLengthStored() const { return IsAssigned(cvMaxLength) && FMaxLength != DefaultMaxLength(); }
 
 void TdxTreeListColumn::SetMinWidth(int value) {
-  FMinWidth = std::max(value, 0);
+  FMinWidth = std::clamp(value, 0, kMaxColumnWidth);
   SetWidth(FWidth);
 }
 
@@ -406,7 +406,7 @@ void TdxTreeListColumn::SetVisible(bool value) {
 }
 
 void TdxTreeListColumn::SetWidth(int value) {
-  value = std::max(value, FMinWidth);
+  value = std::clamp(value, FMinWidth, kMaxColumnWidth);
   if (!IsAssigned(cvWidth) && value == DefaultWidth()) return;
   FWidth = value;
   MarkAssigned(cvWidth);

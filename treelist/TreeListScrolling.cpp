@@ -121,7 +121,8 @@ void TCustomdxTreeList::SetTopIndex(int value) {
     if (count < 2) return;
     int whole = 0, partial = 0;
     CountRows(GetAbsoluteNode(value), CellsAreaHeight(*this), whole, partial);
-    if (count < value + whole) value = std::max(count - FRowCount, 0);
+    // Compared without adding to the value, which may be as large as an int goes.
+    if (value > count - whole) value = std::max(count - FRowCount, 0);
     const int rows = old - value;
     TdxTreeListNode* oldTop = FTopVisibleNode;
     if (value != old) {

@@ -6,6 +6,7 @@
 #include "PublishedTreeList.h"
 #include "Registry.h"
 
+#include <climits>
 #include <tuple>
 
 namespace treelist_test {
@@ -262,6 +263,43 @@ TEST(TreeListLayoutStore, ADamagedRowInAnIniFileOrTheRegistryOnlyMovesTheColumn)
   tree->LoadFromRegistry(key);
   ExpectWholeAfterDamage(*tree);
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+TEST(TreeListLayoutStore, WidthsPastAnyScreenInAnIniFileStillAddUpSoTheListScrollsAndPaints) {
+  TTempFile file(L"tvk_layout_wide_");
+  {
+    TLayoutForm form;
+    form.AddTree(L"TL")->SaveToIniFile(file.Path);
+    tvk::TMemIniFile ini(file.Path);
+    for (const wchar_t* column : {L"TLColumn1", L"TLColumn2", L"TLColumn3"})
+      ini.WriteInteger(std::wstring(L"\\Form1_TL\\Columns\\") + column, L"Width", INT_MAX);
+    for (int band = 0; band < 3; ++band)
+      ini.WriteInteger(L"\\Form1_TL\\Band\\Band" + std::to_wstring(band), L"Width", INT_MAX);
+    ini.UpdateFile();
+  }
+  TLayoutForm form;
+  form.Form->SetBounds(0, 0, 500, 300);
+  TLoadableTreeList* tree = form.AddTree(L"TL");
+  tree->SetBounds(0, 0, 400, 200);
+  tree->Add()->SetString(0, L"row");
+  form.Form->Show();
+  tree->LoadFromIniFile(file.Path);
+  long long columns = 0;
+  for (int i = 0; i < tree->ColumnCount(); ++i) {
+    EXPECT_GT(tree->Columns(i)->Width(), tree->Width()) << tree->Columns(i)->Name();
+    columns += tree->Columns(i)->Width();
+  }
+  EXPECT_LE(columns, INT_MAX) << "the widths add up within an int";
+  EXPECT_GE(tree->GetScrollingWidth(), columns);
+  // The right end is reachable: the left coordinate goes as far as the widths reach.
+  tree->SetLeftCoord(INT_MAX);
+  EXPECT_EQ(tree->GetScrollingWidth() - tree->GetVisibleScrollingWidth(), tree->LeftCoord());
+  EXPECT_GT(tree->LeftCoord(), 0);
+  tvk::TBitmap picture;
+  picture.SetSize(tree->ClientWidth(), tree->ClientHeight());
+  tvk::TdxGridDrawInfo info;
+  tree->CalcDrawInfo(info);
+  EXPECT_NO_THROW(tree->PaintArea(info, picture.Canvas()));
 }
 
 TEST(TreeListLayoutStore, AFailingSaveAtDestructionGoesToTheHandlerAndTheControlStillGoes) {

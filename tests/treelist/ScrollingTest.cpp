@@ -3,6 +3,8 @@
 #include "TreeListScrolling.h"
 #include "TreeListWindow.h"
 
+#include <climits>
+
 namespace treelist_test {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(TreeListScrolling, RowsThatExactlyFillTheCellsCountOneMorePartialRow) {
 TEST(TreeListScrolling, TheTopIndexStaysInItsRange) {
   struct TCase {
     int Value, Expected;
-  } cases[] = {{3, 3}, {1000, 15}, {-5, 0}, {15, 15}, {16, 15}};
+  } cases[] = {{3, 3}, {1000, 15}, {-5, 0}, {15, 15}, {16, 15}, {INT_MAX, 15}, {INT_MAX - 1, 15}, {INT_MIN, 0}};
   TScrollTree t(20, 5);
   for (const TCase& c : cases) {
     t.W->SetTopIndex(c.Value);
