@@ -41,7 +41,13 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   }
   FRequestedControl = nullptr;
   if (control == FFocusedControl) return true;
-  TWinControl* leaving = FFocusedControl;
+  // Read through the member: a CM_EXIT handler may free the control that leaves.
+  struct TLeaving {
+    TWinControl*& Slot;
+    TWinControl* Saved;
+    ~TLeaving() { Slot = Saved; }
+  } leavingScope{FLeavingControl, std::exchange(FLeavingControl, FFocusedControl)};
+  TWinControl*& leaving = FLeavingControl;
   while (FFocusedControl && !FFocusedControl->ContainsControl(control)) {
     TWinControl* exited = FFocusedControl;
     FFocusedControl = exited->Parent() && exited->Parent() != this ? exited->Parent() : nullptr;
@@ -189,6 +195,7 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   if (operation != TOperation::opRemove) return;
   if (component == FActiveControl) FActiveControl = nullptr;
   if (component == FFocusedControl) FFocusedControl = nullptr;
+  if (component == FLeavingControl) FLeavingControl = nullptr;
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {

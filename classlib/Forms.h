@@ -142,6 +142,7 @@ private:
   int FFocusCount = 0;   // focus changes heard; a change made by a CM_EXIT handler supersedes the outer one
   bool FExiting = false;  // CM_EXIT is being sent
   TWinControl* FRequestedControl = nullptr;  // focused by a CM_EXIT handler
+  TWinControl* FLeavingControl = nullptr;    // losing the focus; cleared when a CM_EXIT handler frees it
   void UnlinkFocus(TWinControl* control);
 };
 

@@ -4,6 +4,7 @@
 #include "SqlTimSt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -79,6 +80,14 @@ bool IsIntegerKind(VARTYPE t) {
 
 template <class T>
 int Order(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// The order of a currency (in units of 1/10000) against an integer.
+int CurrencyOrder(int64_t currency, int64_t integer) {
+  constexpr int64_t kScale = 10000;
+  if (integer > INT64_MAX / kScale) return -1;
+  if (integer < INT64_MIN / kScale) return 1;
+  return Order(currency, integer * kScale);
+}
 
 // The array of an array variant (held or referenced), else null.
 SAFEARRAY* ArrayOf(const Variant& v) {
@@ -177,6 +186,13 @@ int VarCompareValue(const Variant& a, const Variant& b) {
   if (tx == VT_BSTR && ty == VT_BSTR) return Order(VarToStr(x).compare(VarToStr(y)), 0);
   if (IsIntegerKind(tx) && IsIntegerKind(ty))
     return Order(VarAsType(x, VT_I8).Ptr()->llVal, VarAsType(y, VT_I8).Ptr()->llVal);
+  // A currency against a currency or an integer exactly: a double holds
+  // neither all 64 bits of a currency nor an integer scaled to one.
+  if ((tx == VT_CY || IsIntegerKind(tx)) && (ty == VT_CY || IsIntegerKind(ty))) {
+    if (tx == VT_CY && ty == VT_CY) return Order(x.Ptr()->cyVal.int64, y.Ptr()->cyVal.int64);
+    if (tx == VT_CY) return CurrencyOrder(x.Ptr()->cyVal.int64, VarAsType(y, VT_I8).Ptr()->llVal);
+    return -CurrencyOrder(y.Ptr()->cyVal.int64, VarAsType(x, VT_I8).Ptr()->llVal);
+  }
   // Everything else (a text against a number too) as a double.
   return Order(VarAsType(x, VT_R8).Ptr()->dblVal, VarAsType(y, VT_R8).Ptr()->dblVal);
 }

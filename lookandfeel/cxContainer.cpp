@@ -19,12 +19,19 @@ namespace tvk {
 namespace {
 
 // A counter raised for a scope (refresh and event locks).
+// With AOwner, the count is lowered again only while its owner lives (a
+// handler run inside the lock may free it).
 struct TCountedLock {
-  explicit TCountedLock(int& ACount) : Count(ACount) { ++Count; }
-  ~TCountedLock() { --Count; }
+  explicit TCountedLock(int& ACount, const TcxObjectLinkScope* AOwner = nullptr) : Count(ACount), Owner(AOwner) {
+    ++Count;
+  }
+  ~TCountedLock() {
+    if (!Owner || Owner->Alive()) --Count;
+  }
   TCountedLock(const TCountedLock&) = delete;
   TCountedLock& operator=(const TCountedLock&) = delete;
   int& Count;
+  const TcxObjectLinkScope* Owner;
 };
 
 }  // namespace
@@ -1282,8 +1289,13 @@ void TcxContainer::UpdateHotTrackState(POINT P, TcxMouseButton AButton, bool AIs
     refreshed = RefreshContainerView(P, AButton, AIsMouseEvent, AShift);
   }
   if (AIsMouseEvent && FProcessEventsLockCount == 0 && CanRefreshContainer()) {
-    const TCountedLock lock(FProcessEventsLockCount);
-    AfterMouseRefresh();
+    // A button's click may free the container.
+    TcxObjectLinkScope link(this);
+    {
+      const TCountedLock lock(FProcessEventsLockCount, &link);
+      AfterMouseRefresh();
+    }
+    if (!link.Alive()) return;
   }
   FIsViewInfoCalculated = refreshed && !FHasChanges;
 }

@@ -12,17 +12,23 @@ namespace tvk {
 
 namespace {
 
-// A change-event lock for a scope; the unlock replays held-back events when asked.
+// A change-event lock for a scope; the unlock replays held-back events when
+// asked. An editor freed inside the scope (by a handler) is not unlocked.
 class TChangeEventsLock {
 public:
-  TChangeEventsLock(TcxCustomEdit& AEdit, bool AReplay) : FEdit(AEdit), FReplay(AReplay) { FEdit.LockChangeEvents(true); }
+  TChangeEventsLock(TcxCustomEdit& AEdit, bool AReplay) : FEdit(AEdit), FLink(&AEdit), FReplay(AReplay) {
+    FEdit.LockChangeEvents(true);
+  }
   // The replay runs change handlers, whose error must not leave a destructor.
-  ~TChangeEventsLock() { CallGuarded(nullptr, [this] { FEdit.LockChangeEvents(false, FReplay); }); }
+  ~TChangeEventsLock() {
+    if (FLink.Alive()) CallGuarded(nullptr, [this] { FEdit.LockChangeEvents(false, FReplay); });
+  }
   TChangeEventsLock(const TChangeEventsLock&) = delete;
   TChangeEventsLock& operator=(const TChangeEventsLock&) = delete;
 
 private:
   TcxCustomEdit& FEdit;
+  TcxObjectLinkScope FLink;
   bool FReplay;
 };
 
@@ -368,9 +374,16 @@ bool TcxCustomEdit::IsChildWindow(HWND AWnd) {
 }
 
 void TcxCustomEdit::DoOnValidate(Variant& ADisplayValue, TCaption& AErrorText, bool& AError) {
+  TcxObjectLinkScope link(this);
   if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
+  // An editor its handler freed has no error left to show.
+  if (!link.Alive()) {
+    AError = false;
+    return;
+  }
   if (FRepositoryItem && FRepositoryItem->Properties().OnValidate)
     FRepositoryItem->Properties().OnValidate(this, ADisplayValue, AErrorText, AError);
+  if (!link.Alive()) AError = false;
 }
 
 // ---- Change events
@@ -503,14 +516,18 @@ void TcxCustomEdit::DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AEr
 
 bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   if (!FModifiedAfterEnter || FIsEditValidated || FLockValidate > 0) return true;
-  TcxFlagScope validating(FIsEditValidating, true);
+  // A validation handler may free the editor: then nothing is valid to go on with.
+  TcxObjectLinkScope link(this);
+  TcxFlagScope validating(FIsEditValidating, true, &link);
   Variant displayValue(GetInnerEditText());
   TCaption errorText;
   bool error = false;
   DoValidateDisplayValue(displayValue, errorText, error);
+  if (!link.Alive()) return false;
   if (error) {
     // Whatever the handler left is shown, also while its error passes.
-    TFinally show([this, &displayValue] {
+    TFinally show([this, &displayValue, &link] {
+      if (!link.Alive()) return;
       const WideString shown = VarToStr(displayValue);
       if (shown == GetInnerEditText()) return;
       SetInnerEditValue(displayValue);
@@ -526,6 +543,7 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
   }
   if (FKeyboardAction && !DoEditing()) return true;
   AssignDisplayValue(displayValue);
+  if (!link.Alive()) return false;
   if (!FIsInplace && !Focused()) SetModifiedAfterEnter(false);
   FIsEditValidated = true;
   return true;
@@ -533,7 +551,10 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
 
 void TcxCustomEdit::AssignDisplayValue(const Variant& ADisplayValue) {
   PushModifiedState();
-  TFinally pop([this] { PopModifiedState(); });
+  TcxObjectLinkScope link(this);
+  TFinally pop([this, &link] {
+    if (link.Alive()) PopModifiedState();
+  });
   SetInternalDisplayValue(ADisplayValue);
 }
 
@@ -560,15 +581,15 @@ void TcxCustomEdit::RaiseValidationError(const TCaption& AErrorText, bool ARaise
 }
 
 void TcxCustomEdit::InternalPostEditValue(bool AValidate) {
+  TcxObjectLinkScope link(this);
   if (AValidate) {
     bool valid;
     {
-      TcxFlagScope keyboard(FKeyboardAction, false);
+      TcxFlagScope keyboard(FKeyboardAction, false, &link);
       valid = ValidateEdit(true);
     }
     if (!valid) return;
   }
-  TcxObjectLinkScope link(this);
   try {
     BeginPosting();
     TFinally end([this, &link] {
@@ -616,7 +637,8 @@ void TcxCustomEdit::EnterEditor() {
 }
 
 void TcxCustomEdit::DoExit() {
-  TcxFlagScope keyboard(FKeyboardAction, false);
+  TcxObjectLinkScope link(this);
+  TcxFlagScope keyboard(FKeyboardAction, false, &link);
   HandleFocusExit(true);
 }
 
@@ -624,22 +646,27 @@ void TcxCustomEdit::HandleFocusExit(bool AExit) {
   if ((ComponentState() & csDestroying) || FValidateErrorProcessing) return;
   PushModifiedState();
   FIsHiding = true;
-  TFinally finally([this] {
+  // A handler of the validation or the post may free the editor.
+  TcxObjectLinkScope link(this);
+  TFinally finally([this, &link] {
+    if (!link.Alive()) return;
     FIsHiding = false;
     PopModifiedState();
   });
   {
     // A validation error leaves here with the lock released (events replayed).
     TChangeEventsLock lock(*this, true);
-    if (!ValidateEdit(true)) return;
+    if (!ValidateEdit(true) || !link.Alive()) return;
     if (!FIsInplace && CanPostEditValue()) InternalPostEditValue(false);
   }
+  if (!link.Alive()) return;
   if (RefreshDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
   UpdateDrawValue();
   ShortRefreshContainer(false);
   PopModifiedState();
   if (AExit) {
-    TFinally after([this] {
+    TFinally after([this, &link] {
+      if (!link.Alive()) return;
       SetModifiedAfterEnter(false);
       PushModifiedState();
     });
@@ -968,7 +995,7 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
       if (properties->ValidateOnEnter()) {
         Key = 0;
         TChangeEventsLock lock(*this, true);
-        if (ValidateEdit(true) && CanPostEditValue()) InternalPostEditValue(false);
+        if (ValidateEdit(true) && link.Alive() && CanPostEditValue()) InternalPostEditValue(false);
       }
       return;
     case VK_ESCAPE:

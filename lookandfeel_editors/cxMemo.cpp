@@ -800,8 +800,9 @@ bool TcxCustomMemo::CanKeyPressModifyEdit(wchar_t Key) {
 }
 
 void TcxCustomMemo::InnerEditChanged(TObject* Sender) {
+  TcxObjectLinkScope link(this);
   TcxCustomTextEdit::InnerEditChanged(Sender);
-  UpdateScrollBarsParameters();
+  if (link.Alive()) UpdateScrollBarsParameters();
 }
 
 void TcxCustomMemo::DoEditKeyDown(WORD& Key, TShiftState Shift) {

@@ -2060,8 +2060,9 @@ void TcxCustomTextEdit::ActivateInnerEdit() {
 }
 
 void TcxCustomTextEdit::DoExit() {
+  TcxObjectLinkScope link(this);
   TcxCustomEdit::DoExit();
-  SetFindSelection(false);
+  if (link.Alive()) SetFindSelection(false);
 }
 
 void TcxCustomTextEdit::KeyPress(wchar_t& Key) {

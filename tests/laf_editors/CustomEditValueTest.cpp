@@ -78,6 +78,26 @@ TEST_F(CustomEdit, ASetValueRaisesEventsOnlyWhenThePropertiesCompareValues) {
   }
 }
 
+// Currencies beyond what a double tells apart: the last unit still changes the value.
+TEST_F(CustomEdit, ACurrencyValueThatDiffersInItsLastUnitIsAChange) {
+  const auto currency = [](int64_t AUnits) {
+    Variant v;
+    v.Ptr()->vt = varCurrency;
+    v.Ptr()->cyVal.int64 = AUnits;
+    return v;
+  };
+  Edit->SetEditValue(currency(INT64_MAX));
+  ValueChanges = 0;
+  Edit->SetEditValue(currency(INT64_MAX - 1));
+  EXPECT_EQ(1, ValueChanges);
+  Edit->SetEditValue(currency(INT64_MAX - 1));
+  EXPECT_EQ(1, ValueChanges) << "the same value again is no change";
+  Edit->SetEditValue(currency(900000000000000 * 10000 + 1));
+  ValueChanges = 0;
+  Edit->SetEditValue(Variant(int64_t(900000000000000)));
+  EXPECT_EQ(1, ValueChanges) << "the whole number below it";
+}
+
 TEST_F(CustomEdit, ChangesUnderALockReplayOnceOrNotAtAll) {
   for (const bool replay : {true, false}) {
     SCOPED_TRACE(replay);

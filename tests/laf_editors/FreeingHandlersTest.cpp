@@ -1,5 +1,6 @@
-// An editor freed by its own handler of a key, a press, the wheel or a focus
-// change: the message that ran the handler ends without touching the freed
+// An editor freed by its own handler of a key, a press, the wheel, a focus
+// change, a typed change, a button click, a value change on leaving or a
+// validation: the message that ran the handler ends without touching the freed
 // editor or its inner control. Both live on guarded pages, so any touch of
 // either is counted. Also an editor freed while it holds the focus.
 #include <functional>
@@ -207,6 +208,99 @@ TEST_F(EditorFreedByItsHandler, AFocusChangeHandlerThatFreesTheEditorEndsTheFocu
             testsupport::PressKey(VK_TAB);
           });
     }
+}
+
+// A character typed into the editor changes its text; its OnChange frees it.
+TEST_F(EditorFreedByItsHandler, AChangeHandlerThatFreesTheEditorEndsTheTypedCharacterCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
+    SCOPED_TRACE(int(kind));
+    testsupport::TFreedObjectWatch watch;
+    TcxCustomTextEdit* edit = MakeEditor(kind);
+    ASSERT_TRUE(FocusInner(*edit));
+    ExpectFreedCleanly(
+        watch, edit,
+        [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          AEdit.Properties().OnChange = [&AFree](TObject*) { AFree(); };
+        },
+        [](TcxCustomTextEdit&) {
+          testsupport::TUserHand hand;
+          testsupport::PressKey('X');
+        });
+  }
+}
+
+// A click on the editor's button, or the second of two quick clicks, runs
+// OnButtonClick, which frees the editor.
+TEST_F(EditorFreedByItsHandler, AButtonClickHandlerThatFreesTheEditorEndsTheClickCleanly) {
+  for (int clicksToFree : {1, 2}) {
+    SCOPED_TRACE(clicksToFree);
+    testsupport::TFreedObjectWatch watch;
+    TcxCustomTextEdit* edit = MakeEditor(TEditorKind::Text);
+    edit->Properties().Buttons().Add();
+    edit->ShortRefreshContainer(false);
+    PumpWaiting();
+    ASSERT_EQ(1, edit->ViewInfo().ButtonCount());
+    const RECT button = edit->ViewInfo().Button(0).Bounds;
+    const POINT at = edit->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    int clicks = 0;
+    ExpectFreedCleanly(
+        watch, edit,
+        [&clicks, clicksToFree](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          AEdit.Properties().OnButtonClick = [&AFree, &clicks, clicksToFree](TObject*, int) {
+            if (++clicks == clicksToFree) AFree();
+          };
+        },
+        [at, clicksToFree](TcxCustomTextEdit&) {
+          testsupport::TUserHand hand;
+          testsupport::ClickAt(at);
+          if (clicksToFree == 2) testsupport::Click();
+        });
+  }
+}
+
+// Typed text is the editor's new value when the focus leaves by Tab; its
+// OnEditValueChanged frees the editor.
+TEST_F(EditorFreedByItsHandler, AValueChangeThatFreesTheEditorAsTheFocusLeavesEndsTheExitCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
+    SCOPED_TRACE(int(kind));
+    testsupport::TFreedObjectWatch watch;
+    TcxCustomTextEdit* edit = MakeEditor(kind);
+    ASSERT_TRUE(FocusInner(*edit));
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('X');
+    }
+    ExpectFreedCleanly(
+        watch, edit,
+        [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          AEdit.Properties().OnEditValueChanged = [&AFree](TObject*) { AFree(); };
+        },
+        [](TcxCustomTextEdit&) {
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_TAB);
+        });
+  }
+}
+
+// With ValidateOnEnter, Enter validates the typed text; OnValidate frees the editor.
+TEST_F(EditorFreedByItsHandler, AValidationHandlerThatFreesTheEditorEndsEnterCleanly) {
+  testsupport::TFreedObjectWatch watch;
+  TcxCustomTextEdit* edit = MakeEditor(TEditorKind::Text);
+  edit->Properties().SetValidateOnEnter(true);
+  ASSERT_TRUE(FocusInner(*edit));
+  {
+    testsupport::TUserHand hand;
+    testsupport::PressKey('X');
+  }
+  ExpectFreedCleanly(
+      watch, edit,
+      [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+        AEdit.Properties().OnValidate = [&AFree](TObject*, Variant&, TCaption&, bool&) { AFree(); };
+      },
+      [](TcxCustomTextEdit&) {
+        testsupport::TUserHand hand;
+        testsupport::PressKey(VK_RETURN);
+      });
 }
 
 // Freed while its inner control holds the focus: the focus leaving the

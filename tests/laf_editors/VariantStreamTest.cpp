@@ -5,6 +5,7 @@
 #include "cxVariants.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -250,6 +251,17 @@ TEST(VariantCompare, OrdersAndEqualities) {
       {"5, 3", Variant(int32_t(5)), Variant(int32_t(3)), 1},
       {"3, 5", Variant(int32_t(3)), Variant(int32_t(5)), -1},
       {"int64 extremes", Variant(int64_t(-9000000000000000000)), Variant(int64_t(9000000000000000000)), -1},
+      // Currencies to their last unit, where a double no longer tells them apart.
+      {"currency max, max - 1", Typed(varCurrency, INT64_MAX), Typed(varCurrency, INT64_MAX - 1), 1},
+      {"currency min + 1, min", Typed(varCurrency, INT64_MIN + 1), Typed(varCurrency, INT64_MIN), 1},
+      {"currency, integer just below", Typed(varCurrency, 900000000000000 * 10000 + 1),
+       Variant(int64_t(900000000000000)), 1},
+      {"integer, currency just above", Variant(int64_t(900000000000000)),
+       Typed(varCurrency, 900000000000000 * 10000 + 1), -1},
+      {"integer beyond every currency", Variant(int64_t(INT64_MAX / 10000 + 1)), Typed(varCurrency, INT64_MAX), 1},
+      {"integer below every currency", Variant(int64_t(INT64_MIN / 10000 - 1)), Typed(varCurrency, INT64_MIN), -1},
+      {"currency 1.5, integer 1", Typed(varCurrency, 15000), Variant(int32_t(1)), 1},
+      {"currency 2, integer 2", Typed(varCurrency, 20000), Variant(int32_t(2)), 0},
       {"text against number", Variant(L"12"), Variant(int32_t(12)), 0},
       {"conversion error", Variant(L"x"), Variant(int32_t(1)), -1},
       {"conversion error reversed", Variant(int32_t(1)), Variant(L"x"), -1},
