@@ -360,12 +360,18 @@ void TcxCanvas::FillRect(const RECT& R, TBitmap* ABitmap, bool AExcludeRect) {
   if (IsRectEmpty(&R)) return;
   if (ABitmap && !ABitmap->Empty()) {
     const int w = ABitmap->Width(), h = ABitmap->Height();
-    const int lastColumn = FloorDiv(R.right, w) - (R.right % w == 0 ? 1 : 0);
-    const int lastRow = FloorDiv(R.bottom, h) - (R.bottom % h == 0 ? 1 : 0);
-    for (int column = FloorDiv(R.left, w); column <= lastColumn; ++column)
-      for (int row = FloorDiv(R.top, h); row <= lastRow; ++row) {
+    // Only tiles the device can show are copied: on the grid's own places,
+    // so the pixels are the same, and a rectangle as large as coordinates
+    // reach costs what the clip box holds rather than millions of copies.
+    RECT area = R;
+    RECT clip{};
+    if (GetClipBox(Handle(), &clip) != ERROR) area = IntersectOf(R, clip);  // an empty clip: nothing
+    const int lastColumn = FloorDiv(area.right, w) - (area.right % w == 0 ? 1 : 0);
+    const int lastRow = FloorDiv(area.bottom, h) - (area.bottom % h == 0 ? 1 : 0);
+    for (int column = FloorDiv(area.left, w); !IsRectEmpty(&area) && column <= lastColumn; ++column)
+      for (int row = FloorDiv(area.top, h); row <= lastRow; ++row) {
         const RECT tile = Bounds(column * w, row * h, w, h);
-        const RECT part = IntersectOf(tile, R);
+        const RECT part = IntersectOf(tile, area);
         if (IsRectEmpty(&part)) continue;
         const RECT source = OffsetRectBy(part, tile.left, tile.top, false);
         FCanvas->CopyRect(part, ABitmap->Canvas(), source);

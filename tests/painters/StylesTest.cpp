@@ -3,6 +3,8 @@
 #include "PaintersTest.h"
 #include "dxOffice11.h"
 
+#include <chrono>
+
 using namespace tvk;
 using painters_test::Box;
 using painters_test::kSentinel;
@@ -180,6 +182,25 @@ TEST_F(PainterStyles, StandardScrollArrowIsTheSystemGlyphAndIgnoresHot) {
   p.DrawScrollBarPart(empty.Canvas(), false, RECT{4, 4, 4, 10}, sbpLineUp, cxbsNormal);
   p.DrawScrollBarPart(empty.Canvas(), false, r, sbpThumbnail, cxbsDisabled);
   EXPECT_TRUE(empty.Untouched());
+}
+
+// A page area as large as 16-bit coordinates reach (a long scroll bar of a
+// big control) is painted where the surface is, as the same area on the
+// surface alone, and at once: the pattern's tiles off the surface are not
+// copied one by one.
+TEST_F(PainterStyles, APageAreaAsLargeAsCoordinatesReachPaintsOnlyWhatTheSurfaceShows) {
+  for (TcxLookAndFeelStyle style : {lfsStandard, lfsFlat, lfsUltraFlat}) {
+    SCOPED_TRACE(style);
+    TcxCustomLookAndFeelPainter& p = *Registered(style);
+    TDib huge(24, 16), alone(24, 16);
+    const auto start = std::chrono::steady_clock::now();
+    p.DrawScrollBarPart(huge.Canvas(), false, RECT{-32768, -32768, 32767, 32767}, sbpPageDown, cxbsPressed);
+    const auto took = std::chrono::steady_clock::now() - start;
+    p.DrawScrollBarPart(alone.Canvas(), false, RECT{0, 0, 24, 16}, sbpPageDown, cxbsPressed);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(0, alone.CountOf(kSentinel));
+    EXPECT_TRUE(SamePixels(alone, huge));
+  }
 }
 
 TEST_F(PainterStyles, StandardGroupExpandButtonIsTheFlatOne) {
