@@ -120,6 +120,9 @@ bool TdxMessagesController::KillMessages(HWND AWnd, UINT AMsgFilterMin, UINT AMs
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    // A paint is not in the queue: the system hands it out again until the
+    // window is painted, and only timers come after it.
+    if (msg.message == WM_PAINT) break;
     removed = true;
     if (!AKillAllMessages) break;
   }

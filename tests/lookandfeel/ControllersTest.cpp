@@ -3,7 +3,9 @@
 #include "LookAndFeelTest.h"
 #include "cxControls.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tvk;
@@ -119,6 +121,35 @@ TEST_F(LookAndFeel, KillMessagesRemovesOneOrAllAndPutsWmQuitBack) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT is back";
   EXPECT_EQ(7u, msg.wParam);
   EXPECT_FALSE(messages.IsMessageInQueue(window.Handle(), WM_QUIT));
+}
+
+// A window that needs painting gets WM_PAINT from every look at its queue
+// until it is painted: a removal whose range holds WM_PAINT ends there rather
+// than looking for ever (a second thread takes the need away after 3 s).
+TEST_F(LookAndFeel, KillMessagesOverARangeWithWmPaintEndsWhileTheWindowNeedsPainting) {
+  TRawWindow window;
+  ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+  TdxMessagesController& messages = *GetMessagesController();
+  std::atomic<bool> ended{false}, validatedFromOutside{false};
+  const ULONGLONG started = GetTickCount64();
+  std::thread rescue([&] {
+    while (!ended) {
+      Sleep(10);
+      if (GetTickCount64() - started < 3000) continue;
+      validatedFromOutside = true;
+      ValidateRect(window.Handle(), nullptr);
+    }
+  });
+  for (const UINT last : {UINT(WM_PAINT), UINT(kProbe)}) {
+    InvalidateRect(window.Handle(), nullptr, TRUE);
+    PostMessageW(window.Handle(), kProbe, 0, 0);
+    EXPECT_EQ(last == kProbe, messages.KillMessages(window.Handle(), WM_PAINT, last)) << last;
+    EXPECT_FALSE(validatedFromOutside) << last;
+    EXPECT_TRUE(GetUpdateRect(window.Handle(), nullptr, FALSE) || validatedFromOutside) << "still to be painted";
+  }
+  ended = true;
+  rescue.join();
+  EXPECT_FALSE(messages.IsMessageInQueue(window.Handle(), kProbe)) << "the posted ones in the range went";
 }
 
 TEST_F(LookAndFeel, LockedMessagesAndABlockedNextMessage) {
