@@ -793,6 +793,11 @@ void TXPCustomCollapseSection::CMShowingChanged(TMessage&) {
   if (!HandleAllocated()) return;
   TWinControl* parent = Parent();
   const bool shown = Visible() && !FCollapsed && (!parent || parent->Showing() || !parent->HandleAllocated());
+  // A section going out of sight hands the focus it holds to the panel, so
+  // that keys typed meanwhile do not reach a control nobody sees.
+  if (HWND focus = GetFocus(); !shown && focus && (focus == Handle() || IsChild(Handle(), focus)) && parent &&
+                               parent->HandleAllocated() && parent->CanFocus())
+    ::SetFocus(parent->Handle());
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, shown ? 0x57 : 0x97);
   bool last = true;
   if (auto* panel = dynamic_cast<TXPCustomSectionsPanel*>(parent)) {
