@@ -656,7 +656,9 @@ void TXPCustomSectionsPanel::SaveLayout() {
 
 void TXPCustomSectionsPanel::LoadSectionLayout(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
   const WideString i = std::to_wstring(index);
-  section->FSizeCoef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
+  // A damaged value (not a number, endless or negative) leaves the section as it is.
+  const double coef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
+  if (std::isfinite(coef) && coef >= 0) section->FSizeCoef = coef;
   section->SetVisible(ini.ReadBool(L"", Name() + L"_Visibility" + i, section->Visible()));
 }
 
