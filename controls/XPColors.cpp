@@ -79,7 +79,8 @@ TColor BlendColors(TColor color1, TColor color2, double weight) {
   std::uint32_t result = 0;
   for (int i = 0; i < 4; ++i) {
     int a = Channel(c1, i), b = Channel(c2, i);
-    int v = std::clamp<int>(int(a + Round((b - a) * weight)), 0, 255);
+    // Limited before it is an int: a weight far beyond 0..1 must not wrap round.
+    int v = int(std::clamp<std::int64_t>(a + Round((b - a) * weight), 0, 255));
     result |= std::uint32_t(v) << (8 * i);
   }
   return TColor(result);

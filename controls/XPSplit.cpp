@@ -656,7 +656,9 @@ void TXPCustomSectionsPanel::SaveLayout() {
 
 void TXPCustomSectionsPanel::LoadSectionLayout(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
   const WideString i = std::to_wstring(index);
-  section->FSizeCoef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
+  // A damaged value (not a number, endless or negative) leaves the section as it is.
+  const double coef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
+  if (std::isfinite(coef) && coef >= 0) section->FSizeCoef = coef;
   section->SetVisible(ini.ReadBool(L"", Name() + L"_Visibility" + i, section->Visible()));
 }
 
@@ -793,6 +795,11 @@ void TXPCustomCollapseSection::CMShowingChanged(TMessage&) {
   if (!HandleAllocated()) return;
   TWinControl* parent = Parent();
   const bool shown = Visible() && !FCollapsed && (!parent || parent->Showing() || !parent->HandleAllocated());
+  // A section going out of sight hands the focus it holds to the panel, so
+  // that keys typed meanwhile do not reach a control nobody sees.
+  if (HWND focus = GetFocus(); !shown && focus && (focus == Handle() || IsChild(Handle(), focus)) && parent &&
+                               parent->HandleAllocated() && parent->CanFocus())
+    ::SetFocus(parent->Handle());
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, shown ? 0x57 : 0x97);
   bool last = true;
   if (auto* panel = dynamic_cast<TXPCustomSectionsPanel*>(parent)) {

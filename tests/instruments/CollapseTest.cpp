@@ -8,6 +8,7 @@
 #include "InstrumentTest.h"
 #include "InstrumentTypes.h"
 #include "Registry.h"
+#include "StdCtrls.h"
 #include "Timers.h"
 #include "XPSplit.h"
 #include "support/HintMouse.h"
@@ -243,6 +244,27 @@ TEST_F(Collapse, HiddenCollapsedSectionComesBackExpanded) {
   EXPECT_EQ(S[0]->BoundsRect(), (RECT{1, 1, 308, 309}));
   EXPECT_EQ(collapses, 1);
   EXPECT_EQ(expands, 1);
+}
+
+// Collapsing by its chevron a section whose edit has the focus: the panel
+// takes the focus, and a key typed then does not reach the hidden edit.
+TEST_F(Collapse, ASectionCollapsedWhileItsEditHasTheFocusHandsTheFocusToThePanel) {
+  Add({L"A", L"B"});
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(S[0]);
+  edit->SetBounds(5, 5, 100, 20);
+  int exits = 0;
+  edit->OnExit = [&](TObject*) { ++exits; };
+  edit->SetFocus();
+  ASSERT_EQ(edit->Handle(), GetFocus());
+  testsupport::TUserHand hand;
+  TControl* chevron = S[0]->CollapseButton();
+  testsupport::ClickAt(chevron->ClientToScreen(POINT{chevron->Width() / 2, chevron->Height() / 2}));
+  ASSERT_TRUE(S[0]->Collapsed());
+  EXPECT_EQ(P->Handle(), GetFocus());
+  EXPECT_EQ(1, exits);
+  testsupport::PressKey('A');
+  EXPECT_EQ(L"", edit->Text());
 }
 
 TEST(CollapseBeforeWindows, CollapsedSectionGetsAHiddenWindow) {

@@ -256,6 +256,28 @@ TEST_F(Sections, LayoutKeptInTheRegistryOnlyWithAKey) {
   EXPECT_FALSE(TRegistryIniFile(key).ValueExists(L"", L"Pins_SizeCoef0"));
 }
 
+// A stored coefficient that is not a number, endless or negative is not
+// taken: the layout stays as it was and lays out without an error.
+TEST_F(Sections, ADamagedStoredCoefficientLeavesTheSectionAsItWas) {
+  P->SetName(L"Pins");
+  Add(2);
+  const int before = S[0]->Height();
+  const WideString key = L"Software\\TovikTests\\SectionsDamaged" + std::to_wstring(GetCurrentProcessId());
+  P->SetRegistryKey(key);
+  std::vector<std::wstring> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  for (double bad : {std::nan(""), HUGE_VAL, -0.5}) {
+    TRegistryIniFile(key).WriteFloat(L"", L"Pins_SizeCoef0", bad);
+    EXPECT_TRUE(P->LoadLayout());
+    P->SetBounds(0, 0, 300, 401);
+    P->SetBounds(0, 0, 300, 400);
+    EXPECT_EQ(before, S[0]->Height()) << bad;
+  }
+  Application().OnException = nullptr;
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
+  TRegistryIniFile::EraseKey(key);
+}
+
 // SaveInRegistry as a form uses it: the layout read in Loaded, kept as the panel goes.
 TEST_F(Sections, APanelKeepingItsLayoutStoresItAsItGoesAndReadsItWhenLoaded) {
   const WideString key = L"Software\\TovikTests\\SectionsKept" + std::to_wstring(GetCurrentProcessId());

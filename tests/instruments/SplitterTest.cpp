@@ -6,6 +6,7 @@
 #include "InstrumentTest.h"
 #include "XPControlUtils.h"
 #include "XPExtCtrls.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace instrument_test {
@@ -148,7 +149,8 @@ TEST(TransButton, InversibleClickFlipsAndFiresOnce) {
   EXPECT_EQ(b->Width(), 18 / 4);
   int clicks = 0;
   b->OnClick = [&](TObject*) { ++clicks; };
-  ClickAt(form->Handle(), b->Left() + 1, b->Top() + 1, b->Left() + 1, b->Top() + 1);
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(b->ClientToScreen(POINT{1, 1}));
   EXPECT_TRUE(b->Inverted());
   EXPECT_EQ(clicks, 1);
   b->SetInverted(false);  // from code: OnClick once
@@ -168,7 +170,8 @@ TEST(TransButton, PlainButtonOnlyClicks) {
   EXPECT_EQ(b->Height(), 5);
   int clicks = 0;
   b->OnClick = [&](TObject*) { ++clicks; };
-  ClickAt(form->Handle(), 1, 1, 1, 1);
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(b->ClientToScreen(POINT{1, 1}));
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(b->Inverted());
   b->SetInverted(true);

@@ -553,12 +553,13 @@ TEST_F(CheckBox, ReentryFromOnClickIsIgnored) {
 
 TEST_F(CheckBox, MouseClicksToggleUnlessReadOnly) {
   Box->SetBounds(10, 10, 150, 17);
-  HWND form = Form->Handle();
-  ClickAt(form, 15, 15, 15, 15);
+  testsupport::TUserHand hand;
+  const POINT at = Box->ClientToScreen(POINT{5, 5});
+  testsupport::ClickAt(at);
   EXPECT_TRUE(Box->Checked());
   EXPECT_EQ(Clicks, 1);
   Box->SetReadOnly(true);
-  ClickAt(form, 15, 15, 15, 15);
+  testsupport::ClickAt(at);
   EXPECT_TRUE(Box->Checked());
   EXPECT_EQ(Clicks, 1);
 }

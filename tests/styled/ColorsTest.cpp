@@ -45,6 +45,9 @@ TEST(ColorMaths, LightenScaleBlendAndGrey) {
   EXPECT_EQ(clBlack, BlendColors(clBlack, clWhite, 0));
   EXPECT_EQ(clWhite, BlendColors(clBlack, clWhite, 1));
   EXPECT_EQ(TColor(0x808080), BlendColors(clBlack, clWhite, 0.5));  // 127.5 to even 128
+  // Far beyond the ends a blend stops at the channel limits, as just beyond them.
+  EXPECT_EQ(clWhite, BlendColors(clBlack, clWhite, 1e10));
+  EXPECT_EQ(clBlack, BlendColors(clBlack, clWhite, -1e10));
   EXPECT_EQ(255, GrayLevel(255, 255, 255));
   EXPECT_EQ(76, GrayLevel(255, 0, 0));
   EXPECT_EQ(TColor(0x4C4C4C), GrayColor(clRed));
