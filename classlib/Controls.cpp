@@ -243,6 +243,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
 }
 
 TControl::~TControl() {
+  if (FFreedFlag) *FFreedFlag = true;
   if (gDrag.Target == this) gDrag.Target = nullptr;
   if (gDrag.Source == this) {
     // Nothing is told: the source is half gone. The library's own object goes with the state.
@@ -463,7 +464,12 @@ void TControl::WMLButtonUp(TMessage& message) {
     FControlState &= ~csClicked;
     POINT p = MessagePoint(message.LParam);
     RECT r = ClientRect();
-    if (PtInRect(&r, p)) Click();
+    if (PtInRect(&r, p)) {
+      // A click may free the control (a choice that closes its form).
+      TControlFreeWatch watch(*this);
+      Click();
+      if (watch.Freed()) return;
+    }
   }
   DoMouseUp(message, TMouseButton::mbLeft);
 }

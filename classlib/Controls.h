@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -449,6 +450,9 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TControlFreeWatch;
+  // Set by the destructor: the innermost TControlFreeWatch's flag.
+  bool* FFreedFlag = nullptr;
   TPopupMenu* FPopupMenu = nullptr;
   void DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra);
   void DoMouseUp(TMessage& message, TMouseButton button);
@@ -495,6 +499,27 @@ struct TCreateParams {
   WideString WinClassName;  // the control's class name unless a descendant says otherwise
   WideString SubClassName;  // a system class the window class is made from (cut to 63 characters)
   UINT SubClassStyle = 0;   // that window class's style; 0 keeps the system class's
+};
+
+// Learns whether Control is freed while the watch is in scope: a handler
+// that ran meanwhile may have freed it (with its form), and the caller then
+// touches nothing of it. Watches on one control nest.
+class TControlFreeWatch {
+public:
+  explicit TControlFreeWatch(TControl& control)
+      : FControl(control), FOuter(std::exchange(control.FFreedFlag, &FFreed)) {}
+  ~TControlFreeWatch() {
+    if (!FFreed) FControl.FFreedFlag = FOuter;
+    else if (FOuter) *FOuter = true;
+  }
+  TControlFreeWatch(const TControlFreeWatch&) = delete;
+  TControlFreeWatch& operator=(const TControlFreeWatch&) = delete;
+  bool Freed() const { return FFreed; }
+
+private:
+  TControl& FControl;
+  bool FFreed = false;
+  bool* FOuter;
 };
 
 class TWinControl : public TControl {

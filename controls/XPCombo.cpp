@@ -199,7 +199,9 @@ void TXPPopupListBox::MouseHookMessage(UINT message, POINT screenPoint, HWND win
   const bool left = IsLeftCloseMessage(message);
   if ((left || IsOtherPress(message)) && !inside) {
     TXPCustomComboBox* combo = FCombo;
+    TControlFreeWatch watch(*combo);
     Close(false);
+    if (watch.Freed()) return;
     if (!left) {
       combo->FFlag1 = combo->FFlag1Press = combo->FFlag2 = false;
       return;
@@ -233,11 +235,17 @@ void TXPPopupListBox::RemoveHooks() {
 
 void TXPPopupListBox::Close(bool success) {
   if (FClosingFlag > 0) return;
+  // The combo's handlers (OnCloseUp, OnChange) may free it, and this list
+  // with it (a choice that closes the form): nothing of either is touched then.
+  TControlFreeWatch watch(*FCombo);
   ++FClosingFlag;
   struct TLower {
     int& Flag;
-    ~TLower() { --Flag; }
-  } lower{FClosingFlag};
+    const TControlFreeWatch& Watch;
+    ~TLower() {
+      if (!Watch.Freed()) --Flag;
+    }
+  } lower{FClosingFlag, watch};
   RemoveHooks();
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   if (gActiveDropDown == this) gActiveDropDown = nullptr;
@@ -247,8 +255,10 @@ void TXPPopupListBox::Close(bool success) {
   SetVisible(false);
   TXPCustomComboBox& combo = *FCombo;
   combo.SetDroppedDown(false);
+  if (watch.Freed()) return;
   if (success) {
     if (ItemIndex() >= 0) combo.SetUnicodeText(CurrentText());
+    if (watch.Freed()) return;
     if (combo.HandleAllocated() && combo.Focused()) combo.ShowTextCaret();
     if (combo.Style() == TComboBoxStyle::csDropDown) combo.SelectAll();
   } else {
@@ -360,10 +370,15 @@ TXPCustomComboBox::~TXPCustomComboBox() { SetDroppedDown(false); }
 
 void TXPCustomComboBox::OutsideChange() {
   FExternalTextChanging = true;
+  // OnChange may free the combo.
+  TControlFreeWatch watch(*this);
   struct TReset {
     bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FExternalTextChanging};
+    const TControlFreeWatch& Watch;
+    ~TReset() {
+      if (!Watch.Freed()) Flag = false;
+    }
+  } reset{FExternalTextChanging, watch};
   Change();
 }
 
@@ -376,8 +391,9 @@ void TXPCustomComboBox::ListClicked() {
     throw;
   }
   --FSuppressChange;
+  TControlFreeWatch watch(*this);
   OutsideChange();
-  Select();
+  if (!watch.Freed()) Select();
 }
 
 void TXPCustomComboBox::SetItemIndex(int value) {

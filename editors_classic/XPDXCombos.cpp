@@ -5,6 +5,7 @@
 #include "XPControlUtils.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tvk {
@@ -134,12 +135,20 @@ void TXPDXPopupListBox::Close(bool success) {
   // Re-entered from the combo's SetDroppedDown below, a Close(False) would put
   // the old item back before an accepting Close takes the one the list shows.
   if (FClosing) return;
+  TXPDXCustomComboBox* combo = Combo();
+  // The combo's OnCloseUp or OnChange may free it, and this list with it (a
+  // choice that closes the form): nothing of either is touched then.
+  std::optional<TControlFreeWatch> watch;
+  if (combo) watch.emplace(*combo);
+  const auto freed = [&watch] { return watch && watch->Freed(); };
   FClosing = true;
   struct TEnd {
     bool& Flag;
-    ~TEnd() { Flag = false; }
-  } end{FClosing};
-  TXPDXCustomComboBox* combo = Combo();
+    const std::optional<TControlFreeWatch>& Watch;
+    ~TEnd() {
+      if (!Watch || !Watch->Freed()) Flag = false;
+    }
+  } end{FClosing, watch};
   UnhookCombo();
   RemoveHooks();
   if (gOpenComboList == this) gOpenComboList = nullptr;
@@ -151,8 +160,10 @@ void TXPDXPopupListBox::Close(bool success) {
   }
   if (!combo) return;
   combo->SetDroppedDown(false);
+  if (freed()) return;
   if (success) {
     if (ItemIndex() >= 0) combo->SetUnicodeText(Items().Get(ItemIndex()));
+    if (freed()) return;
     if (combo->HandleAllocated() && combo->Focused()) combo->ShowTextCaret();
     if (combo->Style() == TXPComboBoxStyle::csDropDown) combo->SelectAll();
   } else {
@@ -179,8 +190,9 @@ void TXPDXPopupListBox::Click() {
     TComboCounter quiet(combo->FSuppressChange);
     combo->SetUnicodeText(Items().Get(ItemIndex()));
   }
+  TControlFreeWatch watch(*combo);
   combo->Change();
-  combo->Select();
+  if (!watch.Freed()) combo->Select();
 }
 
 void TXPDXPopupListBox::KeyDown(WORD& key, TShiftState shift) {

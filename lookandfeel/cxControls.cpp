@@ -10,6 +10,8 @@
 #include "dxCore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -1179,7 +1181,7 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
   data.AllowHide = AAllowHide;
   if (!data.AllowShow) {
     data.Visible = false;
-  } else if (AMax < AMin || APage >= AMax - AMin + 1 || APos < AMin) {
+  } else if (AMax < AMin || APage >= int64_t(AMax) - AMin + 1 || APos < AMin) {
     data.Visible = !AAllowHide;
     if (!AAllowHide) data.Enabled = false;
   } else {
@@ -1187,8 +1189,10 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
     data.Max = AMax;
     data.Position = APos;
     data.PageSize = APage;
-    data.SmallChange = uint16_t(AStep);
-    data.LargeChange = uint16_t(APage);
+    // The steps are 16-bit: a larger one stops at the largest step rather
+    // than wrapping to a small one (or to none).
+    data.SmallChange = uint16_t(std::clamp(AStep, 0, 32767));
+    data.LargeChange = uint16_t(std::clamp(APage, 0, 32767));
     data.Visible = true;
     data.Enabled = true;
   }
@@ -1219,11 +1223,14 @@ void TcxControl::CorrectScrollBarPages() {
   auto usable = [](const TcxScrollBarData& d) { return d.Visible && d.Enabled && d.AllowHide; };
   if (!usable(h) || !usable(v)) return;
   const int hExtra = FVScrollBar->Width(), vExtra = FHScrollBar->Height();
-  const bool hMarked = AllowScrollBarPageCorrection(sbHorizontal) && h.PageSize + hExtra >= h.Max - h.Min + 1;
-  const bool vMarked = AllowScrollBarPageCorrection(sbVertical) && v.PageSize + vExtra >= v.Max - v.Min + 1;
+  // In 64 bits: a range of the full int span holds more positions than an int counts.
+  const int64_t hPage = int64_t(h.PageSize) + hExtra, vPage = int64_t(v.PageSize) + vExtra;
+  const bool hMarked = AllowScrollBarPageCorrection(sbHorizontal) && hPage >= int64_t(h.Max) - h.Min + 1;
+  const bool vMarked = AllowScrollBarPageCorrection(sbVertical) && vPage >= int64_t(v.Max) - v.Min + 1;
   if (!hMarked || !vMarked) return;
-  SetScrollBarInfo(sbHorizontal, h.Min, h.Max, h.SmallChange, h.PageSize + hExtra, h.Position, h.AllowShow, h.AllowHide);
-  SetScrollBarInfo(sbVertical, v.Min, v.Max, v.SmallChange, v.PageSize + vExtra, v.Position, v.AllowShow, v.AllowHide);
+  const auto asInt = [](int64_t page) { return int(std::min<int64_t>(page, INT_MAX)); };
+  SetScrollBarInfo(sbHorizontal, h.Min, h.Max, h.SmallChange, asInt(hPage), h.Position, h.AllowShow, h.AllowHide);
+  SetScrollBarInfo(sbVertical, v.Min, v.Max, v.SmallChange, asInt(vPage), v.Position, v.AllowShow, v.AllowHide);
 }
 
 void TcxControl::UpdateScrollBars() {

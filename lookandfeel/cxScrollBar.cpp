@@ -4,6 +4,7 @@
 #include "cxGraphics.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tvk {
 
@@ -17,7 +18,16 @@ POINT ScrollBarSystemCursorPos() {
   return p;
 }
 
-int ScrollBarMulDiv(int ANumber, int ANumerator, int ADenominator) { return MulDiv(ANumber, ANumerator, ADenominator); }
+// MulDiv's rounding (half away from zero) in 64 bits: a range of the full
+// 32-bit span (Max - Min + 1 up to 2^32) does not fit an int.
+int64_t ScrollBarMulDiv(int64_t ANumber, int64_t ANumerator, int64_t ADenominator) {
+  int64_t product = ANumber * ANumerator;
+  if (ADenominator < 0) {
+    product = -product;
+    ADenominator = -ADenominator;
+  }
+  return product >= 0 ? (product + ADenominator / 2) / ADenominator : -((-product + ADenominator / 2) / ADenominator);
+}
 
 int RectLength(const RECT& R, bool AVertical) { return AVertical ? R.bottom - R.top : R.right - R.left; }
 bool IsRectEmptyBox(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
@@ -55,18 +65,19 @@ void TcxScrollBarViewInfo::CalculateThumbnailRect() {
   const int trackStart = vertical ? FTopLeftArrowRect.bottom : FTopLeftArrowRect.right;
   const int trackEnd = vertical ? FBottomRightArrowRect.top : FBottomRightArrowRect.left;
   const int track = trackEnd - trackStart;
-  const int range = bar.Max() - bar.Min();
+  const int64_t range = int64_t(bar.Max()) - bar.Min();
+  const int64_t fromMin = int64_t(bar.Position()) - bar.Min();
   int length = 0, offset = 0;
   if (bar.PageSize() != 0) {
-    length = std::min(track, ScrollBarMulDiv(bar.PageSize(), track, range + 1));
+    length = int(std::min<int64_t>(track, ScrollBarMulDiv(bar.PageSize(), track, range + 1)));
     if (track < FThumbnailSize || range == 0) return;
     length = std::max(length, FThumbnailSize);
-    const int d = range - bar.PageSize() + 1;
-    offset = d > 0 ? ScrollBarMulDiv(track - length, std::min(bar.Position() - bar.Min(), d), d) : 0;
+    const int64_t d = range - bar.PageSize() + 1;
+    offset = d > 0 ? int(ScrollBarMulDiv(track - length, std::min(fromMin, d), d)) : 0;
   } else {
     length = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
     if (track < length) return;
-    offset = track - length > 0 && range != 0 ? ScrollBarMulDiv(track - length, bar.Position() - bar.Min(), range) : 0;
+    offset = track - length > 0 && range != 0 ? int(ScrollBarMulDiv(track - length, fromMin, range)) : 0;
   }
   if (vertical)
     FThumbnailRect = {0, trackStart + offset, bar.Width(), trackStart + offset + length};
@@ -126,7 +137,7 @@ TcxScrollBar::~TcxScrollBar() {
 }
 
 void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
-  if (AMax < AMin || AMax - AMin < APageSize) throw EInvalidOperation(LoadResString(&SScrollBarRange));
+  if (AMax < AMin || int64_t(AMax) - AMin < APageSize) throw EInvalidOperation(LoadResString(&SScrollBarRange));
   ARedraw = ARedraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);
   if (FMin == AMin && FMax == AMax && FPageSize == APageSize && FPosition == APosition) return;
@@ -222,22 +233,23 @@ int TcxScrollBar::GetPositionFromThumbnail() {
   // A thumb that fills the whole track cannot move: it stands for where the bar is.
   if (free <= 0) return FPosition;
   const int offset = (vertical ? thumb.top : thumb.left) - trackStart;
-  const int span = FMax - FMin + (FPageSize > 0 ? 1 - FPageSize : 0);
-  return std::clamp(FMin + ScrollBarMulDiv(span, offset, free), FMin, FMax);
+  const int64_t span = int64_t(FMax) - FMin + (FPageSize > 0 ? 1 - int64_t(FPageSize) : 0);
+  return int(std::clamp<int64_t>(FMin + ScrollBarMulDiv(span, offset, free), FMin, FMax));
 }
 
 void TcxScrollBar::DoScroll(TScrollCode AScrollCode) {
-  int pos = FPosition;
+  // A step past either end of the int range stops at that end.
+  int64_t next = FPosition;
   switch (AScrollCode) {
-    case scLineUp: pos -= FSmallChange; break;
-    case scLineDown: pos += FSmallChange; break;
-    case scPageUp: pos -= FLargeChange; break;
-    case scPageDown: pos += FLargeChange; break;
-    case scTop: pos = FMin; break;
-    case scBottom: pos = FMax; break;
+    case scLineUp: next -= FSmallChange; break;
+    case scLineDown: next += FSmallChange; break;
+    case scPageUp: next -= FLargeChange; break;
+    case scPageDown: next += FLargeChange; break;
+    case scTop: next = FMin; break;
+    case scBottom: next = FMax; break;
     default: break;
   }
-  pos = std::clamp(pos, FMin, FMax);
+  int pos = int(std::clamp<int64_t>(next, FMin, FMax));
   Scroll(AScrollCode, pos);
   pos = std::clamp(pos, FMin, FMax);
   if (pos == FPosition) return;

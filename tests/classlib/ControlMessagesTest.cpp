@@ -6,7 +6,9 @@
 
 #include "Forms.h"
 #include "Menus.h"
+#include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
+#include "support/RealInput.h"
 #include "support/Rects.h"
 
 using namespace tvk;
@@ -115,6 +117,31 @@ TEST(PopupMenus, AMenuOrItemFreedWhileTheMenuIsUpClicksNothing) {
     EXPECT_EQ(0, clicks);
     EXPECT_EQ(nullptr, ActivePopupMenu());
   }
+}
+
+// A click whose handler closes and frees the form (a choice made): the
+// release ends there, no mouse-up runs on what is left of the control.
+TEST(ControlClicks, AClickThatFreesTheControlEndsItsRelease) {
+  testsupport::TFreedObjectWatch watch;
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 300, 200);
+  form->Show();
+  auto* control = new testsupport::TGuarded<TCustomControl>(form.get());
+  control->SetParent(form.get());
+  control->SetBounds(20, 20, 60, 30);
+  control->SetControlStyle(control->ControlStyle() | csClickEvents | csCaptureMouse);
+  int clicks = 0, ups = 0;
+  control->OnClick = [&](TObject*) {
+    ++clicks;
+    form.reset();
+  };
+  control->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(control->ClientToScreen(POINT{30, 15}));
+  EXPECT_EQ(1, clicks);
+  EXPECT_FALSE(form);
+  EXPECT_EQ(0, ups);
+  EXPECT_EQ(0, watch.Touches()) << "the freed control was touched";
 }
 
 TEST(ShortCuts, KeyAndShiftStatesMakeOneWordAndComeBackFromIt) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace tvk;
 
 namespace {
@@ -333,7 +335,12 @@ TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
                        Case{TScrollStyle::ssBoth, 10, 5, 1, 10, false, true, false, "max below min"},
                        Case{TScrollStyle::ssBoth, 10, 99, 1, 5, true, false, true, "position below min"},
                        Case{TScrollStyle::ssHorizontal, 0, 99, 10, 5, true, false, true, "vertical bar not wanted"},
-                       Case{TScrollStyle::ssNone, 0, 99, 10, 5, false, false, true, "no bars wanted"}}) {
+                       Case{TScrollStyle::ssNone, 0, 99, 10, 5, false, false, true, "no bars wanted"},
+                       Case{TScrollStyle::ssBoth, 0, 999999, 65536, 0, true, true, true, "a page of 2^16"},
+                       Case{TScrollStyle::ssBoth, 0, INT_MAX, 10, 5, true, true, true, "up to the largest int"},
+                       Case{TScrollStyle::ssBoth, INT_MIN, INT_MAX, 10, 0, true, true, true, "the whole int span"},
+                       Case{TScrollStyle::ssBoth, INT_MIN, INT_MAX, INT_MAX, 0, true, true, true,
+                            "the whole int span, a page as large as an int"}}) {
     TScrollingControl control(nullptr);
     control.SetScrollBars(c.Style);
     control.SetScrollBarInfo(sbVertical, c.Min, c.Max, 3, c.Page, c.Pos, true, c.AllowHide);
@@ -341,9 +348,9 @@ TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
     EXPECT_EQ(c.Visible, data.Visible) << c.What;
     EXPECT_EQ(c.Enabled, data.Enabled) << c.What;
     if (c.Visible && c.Enabled) {
-      EXPECT_EQ(c.Max, data.Max);
+      EXPECT_EQ(c.Max, data.Max) << c.What;
       EXPECT_EQ(3, data.SmallChange);
-      EXPECT_EQ(c.Page, data.LargeChange);
+      EXPECT_EQ(std::min(c.Page, 32767), data.LargeChange) << c.What << ": a 16-bit step never wraps";
     } else {
       EXPECT_EQ(0, data.Max) << c.What << ": the range is kept only when usable";
     }

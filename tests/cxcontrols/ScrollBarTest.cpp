@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 using namespace tvk;
@@ -402,6 +403,36 @@ TEST_F(ScrollBar, ThumbPressEndsWhenAnotherWindowTakesTheCapture) {
   testsupport::MoveMouseTo(Screen(x + 100));
   EXPECT_EQ(0, FBar->Position()) << "a hover with no button moves nothing";
   EXPECT_TRUE(Reports.empty());
+}
+
+// Ranges that reach the ends of the int type: a click on the arrow at the
+// end stays there, the thumb stands at the end of its track, and a range of
+// the whole int span is a range like any other.
+TEST_F(ScrollBar, ArrowsAtTheEndsOfTheIntRangeStayThere) {
+  MakeTrack(200);
+  ShowOnScreen();
+  FBar->SetLargeChange(1000);
+  const struct {
+    int Min, Max, Position;
+    bool LineDown;
+  } cases[] = {{0, INT_MAX, INT_MAX, true},
+               {INT_MIN, 0, INT_MIN, false},
+               {INT_MIN, INT_MAX, INT_MAX, true},
+               {INT_MIN, INT_MAX, INT_MIN, false}};
+  testsupport::TUserHand hand;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Min << ".." << c.Max << " at " << c.Position);
+    ASSERT_NO_THROW(FBar->SetScrollParams(c.Min, c.Max, c.Position, 10));
+    const RECT thumb = FBar->ViewInfo()->ThumbnailRect();
+    if (c.LineDown)
+      EXPECT_EQ(FBar->ViewInfo()->BottomRightArrowRect().left, thumb.right) << "the thumb at the end";
+    else
+      EXPECT_EQ(TrackStart(), thumb.left) << "the thumb at the start";
+    EXPECT_EQ(c.LineDown ? c.Max - 10 + 1 : c.Min, FBar->GetPositionFromThumbnail()) << "the last page or the first";
+    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    testsupport::ClickAt(Screen(c.LineDown ? FBar->Width() - 2 : 2));
+    EXPECT_EQ(c.Position, FBar->Position());
+  }
 }
 
 TEST_F(ScrollBar, UnlimitedTrackingNeverSnapsBack) {

@@ -4,6 +4,7 @@
 #include "CommonUtils.h"
 #include "DxEditsTest.h"
 #include "XPDXCombos.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -364,6 +365,51 @@ TEST_F(DxCombo, ARightPressBesideTheListClosesItAndTheNextClickOpens) {
     testsupport::ClickAt(onButton);
     EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
     combo->SetDroppedDown(false);
+  }
+}
+
+// A click on an item whose handler closes and frees the combo's form: the
+// list's release and the combo's closing end without touching either.
+TEST_F(DxCombo, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
+  using TComboEvent = TNotifyEvent TXPDXCustomComboBox::*;
+  const struct {
+    const char* What;
+    TComboEvent Event;
+  } kEvents[] = {{"OnChange", &TXPDXCustomComboBox::OnChange},
+                 {"OnSelect", &TXPDXCustomComboBox::OnSelect},
+                 {"OnCloseUp", &TXPDXCustomComboBox::OnCloseUp}};
+  for (const auto& event : kEvents) {
+    SCOPED_TRACE(event.What);
+    if (!form) {
+      form = instrument_test::MakeForm();
+      host = new tvk_test::TCellHost(form.get());
+      host->SetParent(form.get());
+      host->SetBounds(0, 0, 400, 200);
+    }
+    testsupport::TFreedObjectWatch watch;
+    auto* combo = new testsupport::TGuarded<TXPDXCombobox>(host);
+    combo->SetParent(host);
+    combo->SetBounds(10, 10, 160, 21);
+    combo->Items().Add(L"one");
+    combo->Items().Add(L"two");
+    TForm* shown = form.get();
+    combo->*event.Event = [this, shown](TObject*) {
+      if (form.get() == shown) form.reset();
+    };
+    RECT button;
+    combo->GetButtonRect(button);
+    const POINT onButton =
+        combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    testsupport::TUserHand hand;
+    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    testsupport::ClickAt(onButton);
+    ASSERT_TRUE(combo->DroppedDown());
+    RECT list;
+    GetWindowRect(combo->PopupListBox().Handle(), &list);
+    testsupport::ClickAt(POINT{list.left + 10, list.top + combo->PopupListBox().GetRowHeight(0) + 5});
+    testsupport::Settle();
+    EXPECT_FALSE(form) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches()) << "the freed combo was touched";
   }
 }
 

@@ -4,6 +4,7 @@
 // hint settings, and the user's quick clicks on it.
 #include "XPCombo.h"
 #include "XPListsTest.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <string>
@@ -393,6 +394,42 @@ TEST_F(ComboTest, APressOfAnyButtonBesideTheListClosesIt) {
     testsupport::ClickAt(ScreenPointOf(*combo, true));
     EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
     combo->SetDroppedDown(false);
+  }
+}
+
+// A click on an item whose handler closes and frees the combo's form: the
+// list's release and the combo's closing end without touching either.
+TEST_F(ComboTest, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
+  using TComboEvent = tvk::TNotifyEvent tvk::TXPCustomComboBox::*;
+  const struct {
+    const char* What;
+    TComboEvent Event;
+  } kEvents[] = {{"OnChange", &tvk::TXPCustomComboBox::OnChange},
+                 {"OnSelect", &tvk::TXPCustomComboBox::OnSelect},
+                 {"OnCloseUp", &tvk::TXPCustomComboBox::OnCloseUp}};
+  for (const auto& event : kEvents) {
+    SCOPED_TRACE(event.What);
+    if (!form) form = instrument_test::MakeForm();
+    testsupport::TFreedObjectWatch watch;
+    auto* combo = new testsupport::TGuarded<TXPComboBox>(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 21);
+    combo->Items().Add(L"a");
+    combo->Items().Add(L"b");
+    tvk::TForm* shown = form.get();
+    combo->*event.Event = [this, shown](tvk::TObject*) {
+      if (form.get() == shown) form.reset();
+    };
+    testsupport::TUserHand hand;
+    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    ASSERT_TRUE(combo->DroppedDown());
+    const RECT list = ScreenRect(combo->PopupListBox());
+    testsupport::ClickAt(POINT{list.left + 10, list.top + combo->PopupListBox().GetRowHeight(0) + 5});
+    testsupport::Settle();
+    EXPECT_FALSE(form) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches()) << "the freed combo was touched";
+    EXPECT_EQ(tvk::TXPPopupListBox::ActiveList(), nullptr);
   }
 }
 
