@@ -859,12 +859,23 @@ void TCustomdxBlobPopup::Scroll(bool horizontal, int code, int trackPos) {
   SetCoord(horizontal, pos);
 }
 
+// The message carries only the low 16 bits of a thumb position; the bar's own
+// tracking position, when it agrees with them, gives the whole of it.
+int TCustomdxBlobPopup::ThumbPosition(bool horizontal, WPARAM wParam) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_TRACKPOS;
+  if (GetScrollInfo(Handle(), horizontal ? SB_HORZ : SB_VERT, &info) && WORD(info.nTrackPos) == HIWORD(wParam))
+    return info.nTrackPos;
+  return short(HIWORD(wParam));
+}
+
 void TCustomdxBlobPopup::WMHScroll(TMessage& message) {
   if (IsMemo()) {
     TVK_INHERITED(message);
     return;
   }
-  Scroll(true, LOWORD(message.WParam), short(HIWORD(message.WParam)));
+  Scroll(true, LOWORD(message.WParam), ThumbPosition(true, message.WParam));
 }
 
 void TCustomdxBlobPopup::WMVScroll(TMessage& message) {
@@ -872,7 +883,7 @@ void TCustomdxBlobPopup::WMVScroll(TMessage& message) {
     TVK_INHERITED(message);
     return;
   }
-  Scroll(false, LOWORD(message.WParam), short(HIWORD(message.WParam)));
+  Scroll(false, LOWORD(message.WParam), ThumbPosition(false, message.WParam));
 }
 
 void TCustomdxBlobPopup::WMSize(TMessage& message) {

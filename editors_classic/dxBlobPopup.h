@@ -165,6 +165,7 @@ private:
   void UpdateScrollBars();
   void ClampScrollPosition();
   void Scroll(bool horizontal, int code, int trackPos);
+  int ThumbPosition(bool horizontal, WPARAM wParam);
   void SetCoord(bool horizontal, int value);
   void RepaintFrame();
   void UpdatePressedButton(POINT screenPoint);

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Application.h"
 #include "ClassRegistry.h"
@@ -17,6 +18,11 @@
 namespace tvk {
 
 namespace {
+
+// Where a row starting at Top ends: a row may be as high as an int allows.
+int RowEnd(int top, int height) {
+  return int(std::min<int64_t>(int64_t(top) + height, std::numeric_limits<int>::max()));
+}
 
 std::unique_ptr<TBitmap> gInspectorDragBitmap;
 int gInspectorStartCount = 0;
@@ -586,7 +592,8 @@ void TCustomdxInspector::FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*&
     band->BandContentRect = content;
   }
   const int height = InspRectHeight(content);
-  int sum = 0;
+  // Row heights are summed in 64 bits: a row may be as high as an int allows.
+  int64_t sum = 0;
   int rows = 0;
   while (node) {
     const int rowHeight = GetNodeRowHeight(node);
@@ -601,7 +608,7 @@ void TCustomdxInspector::FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*&
   if (!stored) return;
   band->RowCount = rows;
   band->PartRowVisible = sum > height;
-  if (sum < height) band->EmptyRect = RECT{content.left, content.top + sum, content.right, content.bottom};
+  if (sum < height) band->EmptyRect = RECT{content.left, content.top + int(sum), content.right, content.bottom};
 }
 
 void TCustomdxInspector::CalcContentDrawInfo(TdxInspectorContentDrawInfo& drawInfo) {
@@ -639,7 +646,8 @@ namespace {
 // band) answers true to stop.
 template <class F>
 void WalkInspectorBands(TCustomdxInspector& inspector, int height, F&& visit) {
-  int band = 0, sum = 0, rows = 0;
+  int band = 0, rows = 0;
+  int64_t sum = 0;
   for (TdxInspectorNode* node = inspector.GetNode(0); node; node = inspector.GetNextVisible(node)) {
     const int rowHeight = inspector.GetNodeRowHeight(node);
     if (rows > 0 && sum + rowHeight > height) {
@@ -685,7 +693,8 @@ void TCustomdxInspector::CalcBandCounts() {
   FVisibleBandCount = FPartVisibleBandCount = width / FBandWidth;
   if (width % FBandWidth != 0 && LeftBandIndex() != BandCount() - 1) ++FPartVisibleBandCount;
   FBandCount = 1;
-  int sum = 0, rows = 0;
+  int64_t sum = 0;
+  int rows = 0;
   for (TdxInspectorNode* node = GetNode(0); node; node = GetNextVisible(node)) {
     const int rowHeight = GetNodeRowHeight(node);
     sum += rowHeight;
@@ -794,7 +803,8 @@ void TCustomdxInspector::CorrectTopIndex() {
   if (top < 0) return;
   const int count = GetVisibleCount();
   const int height = ClientHeight();
-  int fit = 0, sum = 0;
+  int fit = 0;
+  int64_t sum = 0;
   TdxInspectorNode* node = GetNodeByVisibleIndex(std::min(top + FRowCount - 1, count - 1));
   for (; node; node = node->GetPriorNode()) {
     sum += GetNodeRowHeight(node);
@@ -817,8 +827,8 @@ RECT TCustomdxInspector::GetNodeRect(TdxInspectorNode* node, bool toBottom) {
     for (const TdxInspectorRowInfo& row : band.RowsInfo) {
       if (row.Node == node)
         return RECT{band.BandContentRect.left, top, band.BandContentRect.right,
-                    toBottom ? drawInfo.CRect.bottom : top + row.RowHeight};
-      top += row.RowHeight;
+                    toBottom ? drawInfo.CRect.bottom : RowEnd(top, row.RowHeight)};
+      top = RowEnd(top, row.RowHeight);
     }
   }
   return RECT{};
@@ -1099,8 +1109,8 @@ void TCustomdxInspector::PaintBand(TCanvas& canvas, const TdxInspectorBandInfo& 
   bool dividerDrawn = false;
   int top = content.top;
   for (const TdxInspectorRowInfo& row : band.RowsInfo) {
-    RECT r{content.left, top, content.right, top + row.RowHeight};
-    top += row.RowHeight;
+    RECT r{content.left, top, content.right, RowEnd(top, row.RowHeight)};
+    top = RowEnd(top, row.RowHeight);
     if (FPaintStyle != ipsCategorized) {
       PaintGridLine(canvas, row.Node, r);
       r.bottom -= FGridSize;
@@ -1863,13 +1873,13 @@ TdxInspectorHitInfo TCustomdxInspector::GetHitInfo(POINT p) {
     const RECT& content = band.BandContentRect;
     int top = content.top;
     for (const TdxInspectorRowInfo& row : band.RowsInfo) {
-      hit.NodeRect = RECT{content.left, top, content.right, top + row.RowHeight};
-      if (p.y >= top && p.y < top + row.RowHeight) {
+      hit.NodeRect = RECT{content.left, top, content.right, RowEnd(top, row.RowHeight)};
+      if (p.y >= top && p.y < hit.NodeRect.bottom) {
         hit.Node = row.Node;
         hit.Row = GetVisibleIndex(row.Node);
         break;
       }
-      top += row.RowHeight;
+      top = RowEnd(top, row.RowHeight);
     }
     TdxInspectorNode* node = hit.Node;
     const RECT edge{content.left + FDividerPos - 2, content.top, content.left + FDividerPos + 2, content.bottom};
@@ -2189,7 +2199,7 @@ void TCustomdxInspector::AutoScroll() {
   for (const TdxInspectorBandInfo& band : drawInfo.BandsInfo) {
     if (p.x < band.BandRect.left || p.x >= band.BandRect.right) continue;
     int bottom = band.BandRect.top;
-    for (const TdxInspectorRowInfo& row : band.RowsInfo) bottom += row.RowHeight;
+    for (const TdxInspectorRowInfo& row : band.RowsInfo) bottom = RowEnd(bottom, row.RowHeight);
     rows = RECT{band.BandRect.left, band.BandRect.top, band.BandRect.right, bottom};
     break;
   }

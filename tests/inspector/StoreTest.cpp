@@ -250,6 +250,42 @@ TEST_F(StoreFixture, TheRegistryLayoutKeepsCategoriesOrderHeightsAndVisibility) 
   EXPECT_FALSE(tvk::TRegistry().OpenKey(L"\\" + path, false));
 }
 
+// A layout whose row is as high as an int allows: that row takes a band of its
+// own, the rows after it the next, and its rectangle ends where an int does.
+TEST_F(StoreFixture, ARowAsHighAsAnIntFromTheRegistryTakesABandOfItsOwn) {
+  const std::wstring path = L"Software\\TovikTests\\InspectorHigh" + std::to_wstring(GetCurrentProcessId());
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  auto* a = Text(L"a");
+  auto* b = Text(L"b");
+  auto* c = Text(L"c");
+  auto* d = Text(L"d");
+  Insp->SetBandWidth(60);
+  Insp->SaveToRegistry(path);
+  {
+    tvk::TRegIniFile store(L"");
+    store.WriteString(L"\\" + path + L"\\Rows\\" + b->Name(), L"RowHeight", L"2147483647");
+  }
+  Insp->LoadFromRegistry(path);
+  Pump();
+  ASSERT_EQ(2147483647, b->RowHeight());
+  const RECT high = Insp->GetNodeRect(b->Node());
+  EXPECT_EQ(a->RowHeight(), high.top);
+  EXPECT_EQ(2147483647, high.bottom);
+  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+  Pump();
+  tvk::TdxInspectorContentDrawInfo info;
+  Insp->CalcContentDrawInfo(info);
+  std::vector<std::vector<std::wstring>> bands;
+  for (const tvk::TdxInspectorBandInfo& band : info.BandsInfo) {
+    bands.emplace_back();
+    for (const tvk::TdxInspectorRowInfo& row : band.RowsInfo)
+      bands.back().push_back(static_cast<tvk::TdxInspectorRowNode*>(row.Node)->Row()->Name());
+  }
+  EXPECT_EQ((std::vector<std::vector<std::wstring>>{{a->Name()}, {b->Name()}, {c->Name(), d->Name()}}), bands);
+  EXPECT_EQ(3, Insp->BandCount());
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+}
+
 // An order however deep loads back from the registry, and so does what is read after it.
 TEST_F(StoreFixture, ADeepChainsOrderLoadsBackFromTheRegistryWithTheRowsAndTheBandWidth) {
   const std::wstring path = L"Software\\TovikTests\\InspectorDeep" + std::to_wstring(GetCurrentProcessId());

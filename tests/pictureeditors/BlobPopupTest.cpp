@@ -265,6 +265,35 @@ TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {
   EXPECT_EQ(0, Popup->TopCoord());
 }
 
+// A picture taller than a 16-bit position: the user drags the vertical thumb to
+// the bottom of its bar, through the system's queue and the bar's own loop, and
+// the picture's end shows.
+TEST_F(BlobPopupFixture, DraggingTheThumbOfAPictureTallerThanSixteenBitsReachesItsEnd) {
+  testsupport::TUserHand hand;
+  Popup->SetBlobEditKind(bekPict);
+  Popup->SetAutoSize(false);
+  constexpr int kHeight = 40000;
+  FillBitmap(Popup->Picture().Bitmap(), 20, kHeight, clRed);
+  Open(200, 140);
+  SetForegroundWindow(Popup->Handle());
+  testsupport::Settle();
+  RECT client;
+  GetClientRect(Popup->Handle(), &client);
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof(bar);
+  ASSERT_TRUE(GetScrollBarInfo(Popup->Handle(), OBJID_VSCROLL, &bar));
+  const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+  testsupport::MoveMouseTo(POINT{x, bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2});
+  {
+    testsupport::TInputLeftToLoop loop;
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{x, bar.rcScrollBar.bottom - 1});
+    testsupport::MouseUp();
+  }
+  testsupport::Settle();
+  EXPECT_EQ(kHeight - client.bottom, Popup->TopCoord());
+}
+
 // Text that arrives other than by typing (pasted, dropped) is converted too.
 TEST_F(BlobPopupFixture, PastedLowerCaseTextBecomesUpperCaseAndTheCaretStays) {
   Popup->SetCharCase(TEditCharCase::ecUpperCase);
