@@ -118,14 +118,13 @@ public:
   // The built-in context menu, made on its first showing (null before).
   TPopupMenu* EditPopupMenu() const { return FEditPopupMenu; }
 
-  TNotifyEvent OnChange;
   TNotifyEvent OnSelectionChange;
 
 protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWindowHandle() override;
-  // The user changed the text.
+  // The user changed the text: fires the OnChange every editor has, the one its host sets.
   virtual void DoChange();
   TVK_MESSAGES();
   void WMChar(TMessage& message);

@@ -822,6 +822,7 @@ TdxPopupBorderStyle TCustomdxTreeList::GetDefaultPopupBorderStyle(TdxEditBorderS
 }
 
 void TCustomdxTreeList::SetDefaultRowHeight(int value) {
+  value = std::min(value, kMaxRowHeight);
   if (value == FRowHeight) return;
   FRowHeight = value;
   FRowHeightAssigned = true;

@@ -76,6 +76,9 @@ constexpr int kDefaultIndicatorWidth = 12;
 // The widest a column or band is kept: past any screen, and small enough that the widths of
 // all of them add up within an int.
 constexpr int kMaxColumnWidth = 1 << 20;
+// The highest default row height kept: the rows an export lays one below the other still end
+// within an int.
+constexpr int kMaxRowHeight = 1 << 20;
 
 class TdxTreeListNode;
 using TdxTreeListNodeList = std::vector<TdxTreeListNode*>;

@@ -318,10 +318,8 @@ TEST_F(RowsFixture, OneEditorServesEveryRowOfItsClassAndEditingWritesTheText) {
   Insp->ShowEditor();
   EXPECT_EQ(editor, Insp->InplaceEditor());
   EXPECT_EQ(editor, Insp->GetNodeEditor(first->Node()));
+  // The row's handlers are the editor's: the change of the editor's text reaches the row's event.
   Insp->SetEditingText(L"changed");
-  // The row's handlers are the editor's: a change reaches the row's event.
-  ASSERT_TRUE(editor->OnChange);
-  editor->OnChange(editor);
   EXPECT_EQ(1, changed);
   Insp->PostEditor(true);
   EXPECT_EQ(L"changed", second->Text());

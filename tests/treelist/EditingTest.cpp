@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Clipbrd.h"
 #include "Forms.h"
@@ -479,6 +480,30 @@ TEST(TreeListEditing, AWindowMadeAnewWhileEditingLeavesNoClosedEditorToTypeInto)
     EXPECT_EQ(0, f.Enters) << "the focus never left the list";
     EXPECT_EQ(0, f.Exits);
   }
+}
+
+// Each key that changes the text editor's text reports the change to the list, with the editor as
+// the sender, and to the column; opening the editor on the cell's text reports none.
+TEST(TreeListEditing, TypingInTheTextEditorReportsEachChangeToTheListAndTheColumn) {
+  testsupport::TUserHand hand;
+  TKeyEditForm f;
+  std::vector<TObject*> senders;
+  int columnChanges = 0;
+  f.Tree->OnEditChange = [&](TObject* sender) { senders.push_back(sender); };
+  f.Tree->Columns(0)->OnChange = [&](TObject*) { ++columnChanges; };
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+  testsupport::PressKey(VK_F2);
+  ASSERT_EQ(tsEditing, f.Tree->State());
+  EXPECT_TRUE(senders.empty()) << "the cell's own text is no change";
+  testsupport::PressKey(VK_END);
+  testsupport::TypeText(L"ab");
+  testsupport::PressKey(VK_BACK);
+  ASSERT_EQ(L"r0a", f.Tree->EditingText());
+  ASSERT_EQ(3u, senders.size());
+  for (TObject* sender : senders) EXPECT_EQ(f.Tree->InplaceEditor(), sender);
+  EXPECT_EQ(3, columnChanges);
+  testsupport::PressKey(VK_RETURN);
+  EXPECT_EQ(L"r0a", f.Row(0));
 }
 
 }  // namespace

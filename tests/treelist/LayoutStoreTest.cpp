@@ -265,7 +265,7 @@ TEST(TreeListLayoutStore, ADamagedRowInAnIniFileOrTheRegistryOnlyMovesTheColumn)
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
-TEST(TreeListLayoutStore, WidthsPastAnyScreenInAnIniFileStillAddUpSoTheListScrollsAndPaints) {
+TEST(TreeListLayoutStore, SizesPastAnyScreenInAnIniFileStillAddUpSoTheListScrollsPaintsAndExports) {
   TTempFile file(L"tvk_layout_wide_");
   {
     TLayoutForm form;
@@ -275,6 +275,7 @@ TEST(TreeListLayoutStore, WidthsPastAnyScreenInAnIniFileStillAddUpSoTheListScrol
       ini.WriteInteger(std::wstring(L"\\Form1_TL\\Columns\\") + column, L"Width", INT_MAX);
     for (int band = 0; band < 3; ++band)
       ini.WriteInteger(L"\\Form1_TL\\Band\\Band" + std::to_wstring(band), L"Width", INT_MAX);
+    ini.WriteInteger(L"\\Form1_TL", L"DefaultRowHeight", INT_MAX);
     ini.UpdateFile();
   }
   TLayoutForm form;
@@ -300,6 +301,12 @@ TEST(TreeListLayoutStore, WidthsPastAnyScreenInAnIniFileStillAddUpSoTheListScrol
   tvk::TdxGridDrawInfo info;
   tree->CalcDrawInfo(info);
   EXPECT_NO_THROW(tree->PaintArea(info, picture.Canvas()));
+  // The rows of an export, one below the other, end below their top.
+  EXPECT_GT(tree->DefaultRowHeight(), tree->Height());
+  tvk::TMetafile metafile;
+  tree->DrawTreeListToMetaFile(metafile, false);
+  EXPECT_GT(metafile.Height(), tree->DefaultRowHeight());
+  EXPECT_GT(metafile.Width(), tree->Width());
 }
 
 TEST(TreeListLayoutStore, AFailingSaveAtDestructionGoesToTheHandlerAndTheControlStillGoes) {
