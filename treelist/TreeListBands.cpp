@@ -31,6 +31,8 @@ TCustomdxTreeListControl* TdxTreeListBand::TreeList() const { return Bands() ? B
 void TdxTreeListBand::Assign(const TPersistent& source) {
   const auto* band = source.Is<TdxTreeListBand>() ? static_cast<const TdxTreeListBand*>(&source) : nullptr;
   if (!band) return TCollectionItem::Assign(source);
+  // A copy from itself would first restore the defaults it then copies.
+  if (band == this) return;
   TdxTreeListBands* bands = Bands();
   if (bands) bands->BeginUpdate();
   try {

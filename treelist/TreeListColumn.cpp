@@ -507,6 +507,8 @@ void TdxTreeListColumn::RestoreDefaults() {
 
 void TdxTreeListColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListColumn>()) return TComponent::Assign(source);
+  // A copy from itself would first restore the defaults it then copies.
+  if (&source == this) return;
   auto& column = const_cast<TdxTreeListColumn&>(static_cast<const TdxTreeListColumn&>(source));
   WithinUpdate(FTreeList, [&] {
     RestoreDefaults();

@@ -184,6 +184,32 @@ TEST(TreeListColumns, ACopyOfANarrowColumnKeepsItsWidth) {
   EXPECT_EQ(16, target.Tree->Columns(0)->Width()) << "AssignColumns";
 }
 
+TEST(TreeListColumns, AColumnOrBandCopiedFromItselfKeepsWhatItHad) {
+  TTreeForm form;
+  auto* mask = static_cast<tvk::TdxTreeListMaskColumn*>(form.AddColumn(tvk::ComponentClassOf<tvk::TdxTreeListMaskColumn>()));
+  mask->SetEditMask(L"999");
+  mask->SetCaption(L"Code");
+  mask->SetMinWidth(5);
+  mask->SetWidth(40);
+  mask->SetAlignment(tvk::TAlignment::taRightJustify);
+  mask->Assign(*mask);
+  EXPECT_EQ(L"999", mask->EditMask());
+  EXPECT_EQ(L"Code", mask->Caption());
+  EXPECT_EQ(5, mask->MinWidth());
+  EXPECT_EQ(40, mask->Width());
+  EXPECT_EQ(tvk::TAlignment::taRightJustify, mask->Alignment());
+  tvk::TdxTreeListBand* band = form.Tree->Bands().Add();
+  band->SetCaption(L"Band");
+  band->SetMinWidth(10);
+  band->SetWidth(77);
+  band->SetAlignment(tvk::TAlignment::taLeftJustify);
+  band->Assign(*band);
+  EXPECT_EQ(L"Band", band->Caption());
+  EXPECT_EQ(10, band->MinWidth());
+  EXPECT_EQ(77, band->Width());
+  EXPECT_EQ(tvk::TAlignment::taLeftJustify, band->Alignment());
+}
+
 TEST(TreeListColumns, MaskColumnsCopyTheirMaskAndUseTheMaskEditor) {
   TTreeForm form;
   auto* mask = static_cast<tvk::TdxTreeListMaskColumn*>(form.AddColumn(tvk::ComponentClassOf<tvk::TdxTreeListMaskColumn>()));
