@@ -285,8 +285,13 @@ TEST_F(HyperLink, ARealDoubleClickOpensTheLinkOnce) {
     testsupport::ClickAt(p);
     EXPECT_EQ(1u, gShellCalls.size()) << "one click, single-click " << singleClick;
     Sleep(GetDoubleClickTime() + 50);
-    testsupport::ClickAt(p);
-    testsupport::ClickAt(p);
+    {
+      // Both clicks queued at once, so that they arrive as a double click however busy the machine.
+      testsupport::TInputLeftToLoop queued;
+      testsupport::Click();
+      testsupport::Click();
+    }
+    testsupport::Settle();
     EXPECT_EQ(2u, gShellCalls.size()) << "then a double click, single-click " << singleClick;
   }
 }
