@@ -242,7 +242,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
   FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
+TControlDestroyWatch::TControlDestroyWatch(TControl& control)
+    : FControl(control), FOuter(std::exchange(control.FDestroyWatch, this)) {}
+
+TControlDestroyWatch::~TControlDestroyWatch() {
+  if (!FDestroyed) FControl.FDestroyWatch = FOuter;
+}
+
 TControl::~TControl() {
+  for (TControlDestroyWatch* watch = FDestroyWatch; watch; watch = watch->FOuter) watch->FDestroyed = true;
   if (gDrag.Target == this) gDrag.Target = nullptr;
   if (gDrag.Source == this) {
     // Nothing is told: the source is half gone. The library's own object goes with the state.
@@ -433,7 +441,12 @@ void TControl::WMLButtonUp(TMessage& message) {
     FControlState &= ~csClicked;
     POINT p = MessagePoint(message.LParam);
     RECT r = ClientRect();
-    if (PtInRect(&r, p)) Click();
+    if (PtInRect(&r, p)) {
+      // A click handler may free the control: then the release ends here.
+      TControlDestroyWatch watch(*this);
+      Click();
+      if (watch.Destroyed()) return;
+    }
   }
   DoMouseUp(message, TMouseButton::mbLeft);
 }
@@ -442,7 +455,11 @@ void TControl::WMLButtonDblClk(TMessage& message) {
   SendCancelMode();
   TVK_INHERITED(message);
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
-  if (FControlStyle & csClickEvents) DblClick();
+  if (FControlStyle & csClickEvents) {
+    TControlDestroyWatch watch(*this);
+    DblClick();
+    if (watch.Destroyed()) return;
+  }
   DoMouseDown(message, TMouseButton::mbLeft, ssDouble);
 }
 

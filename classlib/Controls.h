@@ -193,6 +193,25 @@ using TConstrainedResizeEvent =
 // A resize asked of a control: the handler may change the size, or refuse it (Resize false).
 using TControlCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
+class TControl;
+
+// Tells whether a control was destroyed while the watch was in scope: a click
+// handler may free the control whose message is still being handled.
+class TControlDestroyWatch {
+public:
+  explicit TControlDestroyWatch(TControl& control);
+  ~TControlDestroyWatch();
+  TControlDestroyWatch(const TControlDestroyWatch&) = delete;
+  TControlDestroyWatch& operator=(const TControlDestroyWatch&) = delete;
+  bool Destroyed() const { return FDestroyed; }
+
+private:
+  friend class TControl;
+  TControl& FControl;
+  TControlDestroyWatch* FOuter;
+  bool FDestroyed = false;
+};
+
 class TControl : public TComponent {
 public:
   TVK_CLASS(TControl, TComponent)
@@ -449,6 +468,8 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TControlDestroyWatch;
+  TControlDestroyWatch* FDestroyWatch = nullptr;  // the innermost watch; each knows the one outside it
   TPopupMenu* FPopupMenu = nullptr;
   void DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra);
   void DoMouseUp(TMessage& message, TMouseButton button);
