@@ -481,7 +481,12 @@ void TControl::WMButtonPress(TMessage& message) {
 
 void TControl::WMMouseMoveEvent(TMessage& message) {
   POINT p = MessagePoint(message.LParam);
-  MouseMove(MouseShiftState(message.WParam), p.x, p.y);
+  {
+    // A move handler may free the control: then the move ends here.
+    TControlDestroyWatch watch(*this);
+    MouseMove(MouseShiftState(message.WParam), p.x, p.y);
+    if (watch.Destroyed()) return;
+  }
   if (dynamic_cast<TWinControl*>(this)) TVK_INHERITED(message);
 }
 

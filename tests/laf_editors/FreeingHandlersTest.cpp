@@ -1,7 +1,7 @@
-// An editor freed by its own handler of a key, a press, the wheel, a focus
-// change, a typed change, a button click, a value change on leaving or a
-// validation: the message that ran the handler ends without touching the freed
-// editor or its inner control. Both live on guarded pages, so any touch of
+// An editor freed by its own handler of a key, a press, a move, a release, a
+// double click, the wheel, a focus change, a typed change, a button click, a
+// value change on leaving or a validation: the message that ran the handler
+// ends without touching the freed editor or its inner control. Both live on guarded pages, so any touch of
 // either is counted. Also an editor freed while it holds the focus.
 #include <functional>
 #include <utility>
@@ -206,6 +206,40 @@ TEST_F(EditorFreedByItsHandler, AFocusChangeHandlerThatFreesTheEditorEndsTheFocu
           [](TcxCustomTextEdit&) {
             testsupport::TUserHand hand;
             testsupport::PressKey(VK_TAB);
+          });
+    }
+}
+
+// The mouse moves over the editor, or is released or double-clicked on it, and
+// the editor's handler of that frees it.
+TEST_F(EditorFreedByItsHandler, AMoveReleaseOrDoubleClickHandlerThatFreesTheEditorEndsTheMouseCleanly) {
+  enum class TEvent { Move, Up, DblClick };
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (TEvent event : {TEvent::Move, TEvent::Up, TEvent::DblClick}) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << ", event " << int(event));
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      PumpWaiting();
+      ExpectFreedCleanly(
+          watch, edit,
+          [event](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+            const auto freeOn = [event, &AFree](TEvent AEvent) {
+              if (AEvent == event) AFree();
+            };
+            AEdit.OnMouseMove = [freeOn](TObject*, TShiftState, int, int) { freeOn(TEvent::Move); };
+            AEdit.OnMouseUp = [freeOn](TObject*, TMouseButton, TShiftState, int, int) { freeOn(TEvent::Up); };
+            AEdit.OnDblClick = [freeOn](TObject*) { freeOn(TEvent::DblClick); };
+          },
+          [event](TcxCustomTextEdit& AEdit) {
+            const POINT at = InnerCentre(AEdit);
+            testsupport::TUserHand hand;
+            testsupport::MoveMouseTo(at);
+            if (event == TEvent::Move) {
+              testsupport::MoveMouseTo(POINT{at.x + 3, at.y + 1});
+              return;
+            }
+            testsupport::Click();
+            if (event == TEvent::DblClick) testsupport::Click();
           });
     }
 }
