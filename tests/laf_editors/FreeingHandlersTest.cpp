@@ -293,12 +293,19 @@ TEST_F(EditorFreedByItsHandler, AButtonClickHandlerThatFreesTheEditorEndsTheClic
 }
 
 // Typed text is the editor's new value when the focus leaves by Tab; its
-// OnEditValueChanged frees the editor.
+// OnEditValueChanged frees the editor, or, for a text that no lookup item
+// holds, OnNewLookupDisplayText does.
 TEST_F(EditorFreedByItsHandler, AValueChangeThatFreesTheEditorAsTheFocusLeavesEndsTheExitCleanly) {
-  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
-    SCOPED_TRACE(int(kind));
+  struct TCase {
+    TEditorKind Kind;
+    bool NewLookupText;
+  };
+  for (const auto& [kind, newLookupText] :
+       {TCase{TEditorKind::Text, false}, TCase{TEditorKind::Memo, false}, TCase{TEditorKind::Text, true}}) {
+    SCOPED_TRACE(testing::Message() << "editor " << int(kind) << (newLookupText ? ", new lookup text" : ""));
     testsupport::TFreedObjectWatch watch;
     TcxCustomTextEdit* edit = MakeEditor(kind);
+    if (newLookupText) edit->Properties().LookupItems().Add(L"Apple");
     ASSERT_TRUE(FocusInner(*edit));
     {
       testsupport::TUserHand hand;
@@ -306,8 +313,12 @@ TEST_F(EditorFreedByItsHandler, AValueChangeThatFreesTheEditorAsTheFocusLeavesEn
     }
     ExpectFreedCleanly(
         watch, edit,
-        [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
-          AEdit.Properties().OnEditValueChanged = [&AFree](TObject*) { AFree(); };
+        [newLookupText](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          if (newLookupText)
+            static_cast<TcxTextEdit&>(AEdit).Properties().OnNewLookupDisplayText =
+                [&AFree](TObject*, const TCaption&) { AFree(); };
+          else
+            AEdit.Properties().OnEditValueChanged = [&AFree](TObject*) { AFree(); };
         },
         [](TcxCustomTextEdit&) {
           testsupport::TUserHand hand;
