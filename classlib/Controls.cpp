@@ -409,31 +409,6 @@ void TControl::CMMouseLeave(TMessage&) {
   if (OnMouseLeave) OnMouseLeave(this);
 }
 
-namespace {
-
-// Hears whether the component it watches is freed while it lives.
-class TFreeWatch : public TComponent {
-public:
-  explicit TFreeWatch(TComponent* watched) : TComponent(nullptr), FWatched(watched) {
-    watched->FreeNotification(this);
-  }
-  ~TFreeWatch() override {
-    if (FWatched) FWatched->RemoveFreeNotification(this);
-  }
-  bool Freed() const { return !FWatched; }
-
-protected:
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FWatched) FWatched = nullptr;
-  }
-
-private:
-  TComponent* FWatched;
-};
-
-}  // namespace
-
 // A press anywhere on the form but its active control ends what that control
 // has open, before the press is handled, as the system's own lists close.
 // Closing it may free this control (a handler of the closing list): the press
@@ -442,7 +417,7 @@ void TControl::SendCancelMode() {
   TCustomForm* form = GetParentForm(this);
   TWinControl* active = form ? form->ActiveControl() : nullptr;
   if (!active || active == this) return;
-  TFreeWatch watch(this);
+  TControlFreeWatch watch(*this);
   active->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
   if (watch.Freed()) throw EAbort();
 }
@@ -478,7 +453,11 @@ void TControl::WMLButtonDblClk(TMessage& message) {
   SendCancelMode();
   TVK_INHERITED(message);
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
-  if (FControlStyle & csClickEvents) DblClick();
+  if (FControlStyle & csClickEvents) {
+    TControlFreeWatch watch(*this);
+    DblClick();
+    if (watch.Freed()) return;
+  }
   DoMouseDown(message, TMouseButton::mbLeft, ssDouble);
 }
 
@@ -500,7 +479,12 @@ void TControl::WMButtonPress(TMessage& message) {
 
 void TControl::WMMouseMoveEvent(TMessage& message) {
   POINT p = MessagePoint(message.LParam);
-  MouseMove(MouseShiftState(message.WParam), p.x, p.y);
+  {
+    // A move handler may free the control: then the move ends here.
+    TControlFreeWatch watch(*this);
+    MouseMove(MouseShiftState(message.WParam), p.x, p.y);
+    if (watch.Freed()) return;
+  }
   if (dynamic_cast<TWinControl*>(this)) TVK_INHERITED(message);
 }
 

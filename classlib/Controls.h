@@ -194,6 +194,9 @@ using TConstrainedResizeEvent =
 // A resize asked of a control: the handler may change the size, or refuse it (Resize false).
 using TControlCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
+class TControl;
+
+
 class TControl : public TComponent {
 public:
   TVK_CLASS(TControl, TComponent)

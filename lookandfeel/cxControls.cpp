@@ -1845,7 +1845,9 @@ void TcxControl::MouseMove(TShiftState AShift, int X, int Y) {
     } reset{FShowingCurrentCursor};
     SetCursor(GetCurrentCursor(X, Y));
   }
+  TcxObjectLinkScope link(this);
   TCustomControl::MouseMove(AShift, X, Y);
+  if (!link.Alive()) return;  // its move handler freed it
   if (FDragAndDropState == ddsStarting && !IsMouseInPressedArea(X, Y)) BeginDragAndDrop();
   if (FDragAndDropState == ddsInProcess) {
     bool accepted = false;

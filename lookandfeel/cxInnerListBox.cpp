@@ -97,30 +97,38 @@ int TcxCustomInnerListBox::FindItemByPrefix(const WideString& APrefix) {
   return found == LB_ERR ? -1 : int(found);
 }
 
+// The list box's own handlers may free it: the container hears only from a
+// list box that is still there.
 void TcxCustomInnerListBox::Click() {
+  TcxObjectLinkScope link(this);
   if (OnClick) OnClick(this);
+  if (!link.Alive()) return;
   if (FVScrollBar && HandleAllocated()) FVScrollBar->SetPosition(TopIndex());
   if (FContainer) FContainer->InnerControlClick();
 }
 
 void TcxCustomInnerListBox::DblClick() {
+  TcxObjectLinkScope link(this);
   TListBox::DblClick();
-  if (FContainer) FContainer->InnerControlDblClick();
+  if (link.Alive() && FContainer) FContainer->InnerControlDblClick();
 }
 
 void TcxCustomInnerListBox::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TListBox::MouseDown(AButton, AShift, X, Y);
-  if (FContainer) FContainer->InnerControlMouseDown(AButton, AShift, X + Left(), Y + Top());
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseDown(AButton, AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseMove(TShiftState AShift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TListBox::MouseMove(AShift, X, Y);
-  if (FContainer) FContainer->InnerControlMouseMove(AShift, X + Left(), Y + Top());
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseMove(AShift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   TListBox::MouseUp(AButton, AShift, X, Y);
-  if (FContainer) FContainer->InnerControlMouseUp(AButton, AShift, X + Left(), Y + Top());
+  if (link.Alive() && FContainer) FContainer->InnerControlMouseUp(AButton, AShift, X + Left(), Y + Top());
 }
 
 // ---- The own scroll bars

@@ -2362,7 +2362,9 @@ void TcxCustomTextEdit::SetItemIndex(int AIndex) {
 }
 
 void TcxCustomTextEdit::DoNewLookupDisplayText(const WideString& AText) {
+  TcxObjectLinkScope link(this);
   if (Properties().OnNewLookupDisplayText) Properties().OnNewLookupDisplayText(this, AText);
+  if (!link.Alive()) return;  // the handler freed the editor
   if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
     ActiveProperties()->OnNewLookupDisplayText(this, AText);
 }
@@ -2630,7 +2632,9 @@ void TcxCustomTextEdit::DoValidateDisplayValue(Variant& ADisplayValue, TCaption&
 void TcxCustomTextEdit::AssignDisplayValue(const Variant& ADisplayValue) {
   if (ActiveProperties()->GetEditingStyle() == esEdit && ActiveProperties()->UseLookupData() && FILookupData) {
     const WideString text = VarToStr(ADisplayValue);
+    TcxObjectLinkScope link(this);
     if (!FILookupData->Find(text)) DoNewLookupDisplayText(text);
+    if (!link.Alive()) return;
   }
   TcxCustomEdit::AssignDisplayValue(ADisplayValue);
 }

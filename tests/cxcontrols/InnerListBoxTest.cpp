@@ -581,6 +581,53 @@ TEST_F(HostedInnerListBox, AKeyHandlerThatFreesTheListBoxEndsTheKeyCleanly) {
   }
 }
 
+// A press, release, click or double click on an item whose handler (the list
+// box's or its container's) frees the list box: the mouse message ends there.
+TEST_F(HostedInnerListBox, AMouseHandlerThatFreesTheListBoxEndsTheMouseMessageCleanly) {
+  enum TEvent { evDown, evUp, evClick, evDblClick, evHostClick, evHostDblClick, evHostUp };
+  for (TEvent event : {evDown, evUp, evClick, evDblClick, evHostClick, evHostDblClick, evHostUp}) {
+    SCOPED_TRACE(int(event));
+    FHosting->SetInnerControl(nullptr);
+    FListBox.reset();
+    testsupport::TFreedObjectWatch watch;
+    auto* list = new testsupport::TGuarded<TcxCustomInnerListBox>(nullptr);
+    list->SetParent(FHosting.get());
+    list->SetContainer(FHosting.get());
+    FHosting->SetInnerControl(list);
+    for (int i = 0; i < 40; ++i) list->Items().Add(L"item");
+    bool freed = false;
+    const auto free = [&](TEvent AEvent) {
+      if (AEvent != event || std::exchange(freed, true)) return;
+      FHosting->SetInnerControl(nullptr);
+      delete list;
+    };
+    list->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { free(evDown); };
+    list->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { free(evUp); };
+    list->OnClick = [&](TObject*) { free(evClick); };
+    list->OnDblClick = [&](TObject*) { free(evDblClick); };
+    FHosting->OnClick = [&](TObject*) { free(evHostClick); };
+    FHosting->OnDblClick = [&](TObject*) { free(evHostDblClick); };
+    FHosting->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { free(evHostUp); };
+    RECT item{};
+    SendMessageW(list->Handle(), LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
+    const POINT at = list->ClientToScreen(POINT{item.left + 5, item.top + 2});
+    {
+      testsupport::TUserHand hand;
+      testsupport::ClickAt(at);
+      if (!freed) testsupport::Click();  // the second of two quick clicks: a double click
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed list box";
+    FHosting->OnClick = nullptr;
+    FHosting->OnDblClick = nullptr;
+    FHosting->OnMouseUp = nullptr;
+    if (!freed) {
+      FHosting->SetInnerControl(nullptr);
+      delete list;
+    }
+  }
+}
+
 TEST_F(HostedInnerListBox, TheWheelGoesToTheContainerFirst) {
   FHosting->TakesWheel = true;
   SendMessageW(FListBox->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);

@@ -1,7 +1,7 @@
-// An editor freed by its own handler of a key, a press, the wheel, a focus
-// change, a typed change, a button click, a value change on leaving or a
-// validation: the message that ran the handler ends without touching the freed
-// editor or its inner control. Both live on guarded pages, so any touch of
+// An editor freed by its own handler of a key, a press, a move, a release, a
+// double click, the wheel, a focus change, a typed change, a button click, a
+// value change on leaving or a validation: the message that ran the handler
+// ends without touching the freed editor or its inner control. Both live on guarded pages, so any touch of
 // either is counted. Also an editor freed while it holds the focus.
 #include <functional>
 #include <utility>
@@ -210,6 +210,40 @@ TEST_F(EditorFreedByItsHandler, AFocusChangeHandlerThatFreesTheEditorEndsTheFocu
     }
 }
 
+// The mouse moves over the editor, or is released or double-clicked on it, and
+// the editor's handler of that frees it.
+TEST_F(EditorFreedByItsHandler, AMoveReleaseOrDoubleClickHandlerThatFreesTheEditorEndsTheMouseCleanly) {
+  enum class TEvent { Move, Up, DblClick };
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (TEvent event : {TEvent::Move, TEvent::Up, TEvent::DblClick}) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << ", event " << int(event));
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      PumpWaiting();
+      ExpectFreedCleanly(
+          watch, edit,
+          [event](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+            const auto freeOn = [event, &AFree](TEvent AEvent) {
+              if (AEvent == event) AFree();
+            };
+            AEdit.OnMouseMove = [freeOn](TObject*, TShiftState, int, int) { freeOn(TEvent::Move); };
+            AEdit.OnMouseUp = [freeOn](TObject*, TMouseButton, TShiftState, int, int) { freeOn(TEvent::Up); };
+            AEdit.OnDblClick = [freeOn](TObject*) { freeOn(TEvent::DblClick); };
+          },
+          [event](TcxCustomTextEdit& AEdit) {
+            const POINT at = InnerCentre(AEdit);
+            testsupport::TUserHand hand;
+            testsupport::MoveMouseTo(at);
+            if (event == TEvent::Move) {
+              testsupport::MoveMouseTo(POINT{at.x + 3, at.y + 1});
+              return;
+            }
+            testsupport::Click();
+            if (event == TEvent::DblClick) testsupport::Click();
+          });
+    }
+}
+
 // A character typed into the editor changes its text; its OnChange frees it.
 TEST_F(EditorFreedByItsHandler, AChangeHandlerThatFreesTheEditorEndsTheTypedCharacterCleanly) {
   for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
@@ -259,12 +293,19 @@ TEST_F(EditorFreedByItsHandler, AButtonClickHandlerThatFreesTheEditorEndsTheClic
 }
 
 // Typed text is the editor's new value when the focus leaves by Tab; its
-// OnEditValueChanged frees the editor.
+// OnEditValueChanged frees the editor, or, for a text that no lookup item
+// holds, OnNewLookupDisplayText does.
 TEST_F(EditorFreedByItsHandler, AValueChangeThatFreesTheEditorAsTheFocusLeavesEndsTheExitCleanly) {
-  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo}) {
-    SCOPED_TRACE(int(kind));
+  struct TCase {
+    TEditorKind Kind;
+    bool NewLookupText;
+  };
+  for (const auto& [kind, newLookupText] :
+       {TCase{TEditorKind::Text, false}, TCase{TEditorKind::Memo, false}, TCase{TEditorKind::Text, true}}) {
+    SCOPED_TRACE(testing::Message() << "editor " << int(kind) << (newLookupText ? ", new lookup text" : ""));
     testsupport::TFreedObjectWatch watch;
     TcxCustomTextEdit* edit = MakeEditor(kind);
+    if (newLookupText) edit->Properties().LookupItems().Add(L"Apple");
     ASSERT_TRUE(FocusInner(*edit));
     {
       testsupport::TUserHand hand;
@@ -272,8 +313,12 @@ TEST_F(EditorFreedByItsHandler, AValueChangeThatFreesTheEditorAsTheFocusLeavesEn
     }
     ExpectFreedCleanly(
         watch, edit,
-        [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
-          AEdit.Properties().OnEditValueChanged = [&AFree](TObject*) { AFree(); };
+        [newLookupText](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+          if (newLookupText)
+            static_cast<TcxTextEdit&>(AEdit).Properties().OnNewLookupDisplayText =
+                [&AFree](TObject*, const TCaption&) { AFree(); };
+          else
+            AEdit.Properties().OnEditValueChanged = [&AFree](TObject*) { AFree(); };
         },
         [](TcxCustomTextEdit&) {
           testsupport::TUserHand hand;
