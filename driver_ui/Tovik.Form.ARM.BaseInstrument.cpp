@@ -118,6 +118,10 @@ void ShowLamp(TInstrumentCheckBox& lamp, bool lit) {
 TARM_BaseInstrumentForm::TARM_BaseInstrumentForm(const ITovikDevice& Device, const IJTagDevice&)
     : TRackInstrumentForm(Device), FTovikDevice(Device) {}
 
+TARM_BaseInstrumentForm::~TARM_BaseInstrumentForm() {
+  if (FPollGone) *FPollGone = true;
+}
+
 void TARM_BaseInstrumentForm::AfterDesign() {
   TRackInstrumentForm::AfterDesign();
   if (!FTovikDevice) return;  // the fields keep their design texts until the first poll
@@ -167,22 +171,35 @@ void TARM_BaseInstrumentForm::CheckBox_PollingClick(TObject*) {
 
 void TARM_BaseInstrumentForm::Timer_PollingTimer(TObject*) {
   if (FPolling || !Visible() || !CheckBox_Polling->Checked()) return;
+  // The host may let the panel go while a poll waits: inside a host call, or
+  // while the error box of a failed poll runs its loop. The poll then leaves
+  // the freed form alone.
   struct TPollScope {
-    bool& Polling;
-    explicit TPollScope(bool& polling) : Polling(polling) { Polling = true; }
-    ~TPollScope() { Polling = false; }
-  } poll(FPolling);
+    TARM_BaseInstrumentForm& Form;
+    bool Gone = false;
+    explicit TPollScope(TARM_BaseInstrumentForm& form) : Form(form) {
+      Form.FPolling = true;
+      Form.FPollGone = &Gone;
+    }
+    ~TPollScope() {
+      if (Gone) return;
+      Form.FPollGone = nullptr;
+      Form.FPolling = false;
+    }
+  } poll(*this);
   try {
     UpdateProcessorStatus();
   } catch (...) {
     // A lost connection fails every poll: polling stops as if the user had
     // unticked it, so one box is shown, and the host is usable while the
     // link is down. Ticking "Polling" again polls again.
-    try {
-      StopPollingAfterFailure();
-    } catch (...) {
+    if (!poll.Gone) {
+      try {
+        StopPollingAfterFailure();
+      } catch (...) {
+      }
     }
-    Application().HandleException(this);
+    Application().HandleException(poll.Gone ? nullptr : this);
   }
 }
 

@@ -1674,12 +1674,38 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
 }
 
 void THardDevicePinsPanel::ScanPins() {
-  if (!Visible() || !BSDLEntity || !JTagDevice) return;
+  if (!Visible() || !BSDLEntity || !JTagDevice || FScanning) return;
+  FScanning = true;
+  try {
+    ScanPinsCycle();
+  } catch (...) {
+    // The cycle's error is the one reported; the waiting notifications are
+    // still handled, and an error of theirs is not raised over it.
+    FScanning = false;
+    try {
+      HandleDeferredNotifications();
+    } catch (...) {
+    }
+    throw;
+  }
+  FScanning = false;
+  HandleDeferredNotifications();
+}
+
+void THardDevicePinsPanel::ScanPinsCycle() {
   // The host samples the device and stores every value in the description before it returns.
   (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
   UpdatePinValues();
   HighlightActivePins();
   UpdateLinkedDocuments();
+}
+
+void THardDevicePinsPanel::HandleDeferredNotifications() {
+  while (!FDeferredNotifications.empty()) {
+    const INotification next = FDeferredNotifications.front();
+    FDeferredNotifications.erase(FDeferredNotifications.begin());
+    ReceiveNotification(next);
+  }
 }
 
 void THardDevicePinsPanel::UpdatePinValues() {
@@ -1843,6 +1869,10 @@ TNotified NotifiedProjects(const IServerDocument& Document) {
 
 void THardDevicePinsPanel::ReceiveNotification(const INotification& ANotification) {
   if (!ANotification) return;
+  if (FScanning) {
+    FDeferredNotifications.push_back(ANotification);
+    return;
+  }
   const WideString kind = ANotification.GetKind();
   if (SameTextIgnoringCase(kind, WideString(host::kNotificationKindDocument)))
     ReceiveDocumentNotification(ANotification);

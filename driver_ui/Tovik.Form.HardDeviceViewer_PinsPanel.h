@@ -359,6 +359,11 @@ public:
   bool FHasSelectionChangesToHandle = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
+  // A scan cycle is under way: a notification that comes in through one of
+  // its host calls waits for the cycle's end (it may free the links and rows
+  // the cycle is working through).
+  bool FScanning = false;
+  std::vector<INotification> FDeferredNotifications;
 
 protected:
   void AfterDesign() override;
@@ -366,6 +371,10 @@ protected:
 private:
   void ReadOptions();
   void WriteOptions();
+  // The cycle of ScanPins, inside the scanning mark.
+  void ScanPinsCycle();
+  // The notifications that came in during the last cycle, in order.
+  void HandleDeferredNotifications();
   TdxTreeListNode* AddNode(TdxTreeListNode* Parent, TObject* Data, int Image, const WideString& Name);
   void AddPinNode(TScanPinLink& Link);
   void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);

@@ -326,5 +326,37 @@ TEST_F(Notifications, ACode7StopsTheCyclesUntilACode6Rebuilds) {
   EXPECT_EQ(L"1", Writes(*LedPin));
 }
 
+// A notification that comes in through a host call of a cycle (here: the
+// first highlight write) would free the links the cycle works through; it is
+// handled once the cycle has written all it had to.
+TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
+  MakePanel();
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  LiveUpdate(true);
+  Sample({1, 0, 0, 1, 0, 0, 0});
+  bool delivered = false, resetInsideTheCycle = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!delivered) {
+      delivered = true;
+      Deliver(hostsim::MakeNotification(L"quelby.zul.document", 4, kFpgaProject, L"FPGAPROJECT"));
+      resetInsideTheCycle = Panel->RebuildRequired;
+    }
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(delivered);
+  EXPECT_FALSE(resetInsideTheCycle);
+  EXPECT_EQ(L"1", Writes(*LedWire));
+  EXPECT_EQ(L"2", Writes(*BoardLed));
+  EXPECT_EQ(L"0000|0000|0000|0001", Writes(*BusWire));
+  EXPECT_EQ(0, Model->OpenBatches());
+  // Then handled: the links are reset and the next ticks wait for a rebuild.
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+  EXPECT_TRUE(Link(L"12").NetLinks.empty());
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(1, JTag->Samplings());
+}
+
 }  // namespace
 }  // namespace harddeviceviewer_test

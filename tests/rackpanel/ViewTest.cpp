@@ -4,6 +4,8 @@
 #include "RackPanelTest.h"
 
 #include "ZUL.HostModules.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RecordedDialogs.h"
 
 #include <chrono>
 
@@ -139,6 +141,36 @@ TEST_F(RackView, HidesFocusesAndDetachesTheHeldForm) {
   EXPECT_EQ(panel, Hold());
   EXPECT_NE(nullptr, hostsim::FindModuleControl(Rack->Window(), L"Panel_Main"));
   EXPECT_EQ(pc, panel->Label_Edit_PC->Caption());
+}
+
+// The host lets the view go while the box of a failed poll is up: the box's
+// loop frees the panel, and the poll, once the box is answered, touches it no
+// more.
+TEST_F(RackPanel, APanelFreedWhileAFailedPollsBoxIsUpIsNotTouchedAfterIt) {
+  HaltAt(kLoop);
+  testsupport::TFreedObjectWatch watch;
+  using TWatchedPanel = testsupport::TGuarded<TARM_BaseInstrumentForm>;
+  TARM_BaseInstrumentForm* panel = tvk::CreateComponent<TWatchedPanel>(Device(), tvk::IJTagDevice());
+  panel->Timer_Polling->SetInterval(600000);  // fired below
+  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
+  view->AddRef();
+  auto rack = hostsim::SimRack::Make();
+  ASSERT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
+  ASSERT_EQ(S_OK, Call(view, kAttachToParent).Hr);
+  ASSERT_EQ(S_OK, Call(view, kShow).Hr);
+  const HWND window = panel->Handle();
+
+  Board->Device().On(503645, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
+  RecordedDialogs dialogs;
+  dialogs.WhileShown = [&] {
+    EXPECT_EQ(S_OK, Call(view, kRelease).Hr);
+    view->Release();
+    hostsim::PumpMessages();
+  };
+  SendMessageW(panel->Timer_Polling->WindowHandle(), WM_TIMER, 1, 0);
+  EXPECT_EQ(1u, dialogs.All().size());
+  EXPECT_FALSE(IsWindow(window)) << "the panel went while the box was up";
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST(RackViewWithoutForm, SucceedsDoingNothing) {
