@@ -242,6 +242,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
   FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
+// Out of line: the control keeps the flag's address only while the watch lives.
+TControlFreeWatch::TControlFreeWatch(TControl& control)
+    : FControl(control), FOuter(std::exchange(control.FFreedFlag, &FFreed)) {}
+
+TControlFreeWatch::~TControlFreeWatch() {
+  if (!FFreed) FControl.FFreedFlag = FOuter;
+  else if (FOuter) *FOuter = true;
+}
+
 TControl::~TControl() {
   if (FFreedFlag) *FFreedFlag = true;
   if (gDrag.Target == this) gDrag.Target = nullptr;

@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -509,12 +508,8 @@ struct TCreateParams {
 // touches nothing of it. Watches on one control nest.
 class TControlFreeWatch {
 public:
-  explicit TControlFreeWatch(TControl& control)
-      : FControl(control), FOuter(std::exchange(control.FFreedFlag, &FFreed)) {}
-  ~TControlFreeWatch() {
-    if (!FFreed) FControl.FFreedFlag = FOuter;
-    else if (FOuter) *FOuter = true;
-  }
+  explicit TControlFreeWatch(TControl& control);
+  ~TControlFreeWatch();
   TControlFreeWatch(const TControlFreeWatch&) = delete;
   TControlFreeWatch& operator=(const TControlFreeWatch&) = delete;
   bool Freed() const { return FFreed; }

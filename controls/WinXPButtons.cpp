@@ -725,13 +725,16 @@ void TXPCheckBox::SetState(TCheckBoxState value) {
   if (value == FState) return;
   FState = value;
   if (!IsUserAction()) {
+    // OnClick may free the box (a choice that closes its form).
+    TControlFreeWatch watch(*this);
     FDisableToggle = true;
     try {
       Click();
     } catch (...) {
-      FDisableToggle = false;
+      if (!watch.Freed()) FDisableToggle = false;
       throw;
     }
+    if (watch.Freed()) return;
     FDisableToggle = false;
   }
   Invalidate();
@@ -740,14 +743,15 @@ void TXPCheckBox::SetState(TCheckBoxState value) {
 void TXPCheckBox::Click() {
   if (FInClick) return;
   FInClick = true;
+  TControlFreeWatch watch(*this);
   try {
     if (!FDisableToggle) Toggle();
-    TXPCheckControl::Click();
+    if (!watch.Freed()) TXPCheckControl::Click();
   } catch (...) {
-    FInClick = false;
+    if (!watch.Freed()) FInClick = false;
     throw;
   }
-  FInClick = false;
+  if (!watch.Freed()) FInClick = false;
 }
 
 int TXPCheckBox::GetThemeState(bool enabled, bool pressed, bool hot) {

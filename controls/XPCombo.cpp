@@ -725,6 +725,13 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
       return;
     default: break;
   }
+  // A control character (Enter after a choice, Ctrl+C ...) is no typed text:
+  // it opens no list and completes nothing.
+  if (key < 32) {
+    if (FStyle == TComboBoxStyle::csDropDownList) key = 0;
+    else ProcessChar(key);
+    return;
+  }
   if (FAutoDropDown && !FDroppedDown) DoButtonClick();
   WideString candidate = SelLength() > 0 ? FFilter.substr(0, std::min(FFilter.size(), std::size_t(SelStart()))) : FFilter;
   candidate.push_back(key);

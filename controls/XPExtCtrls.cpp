@@ -549,7 +549,12 @@ void TXPBaseCustomSpeedButton::SetDropdownDown(bool value) {
   if (!value || !FDropdownMenu) return;
   FDropdownMenu->SetPopupComponent(this);
   POINT corner = ClientToScreen(POINT{0, Height()});
-  FDropdownMenu->Popup(corner.x, corner.y);
+  {
+    // The chosen item's click may free the button (with its form).
+    TControlFreeWatch watch(*this);
+    FDropdownMenu->Popup(corner.x, corner.y);
+    if (watch.Freed()) return;
+  }
   FDropdownDown = false;
   FHot = cursorInside();
   Invalidate();

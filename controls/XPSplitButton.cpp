@@ -180,8 +180,10 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
     holder->Show();
     holder->SetFocus();
   } else if (FDropDownMenu) {
+    // The chosen item's click may free the button (with its form).
+    TControlFreeWatch watch(*this);
     FDropDownMenu->Popup(p.x - 1, p.y);
-    PostToSelf(WM_HIDEPOPUP);
+    if (!watch.Freed()) PostToSelf(WM_HIDEPOPUP);
   }
 }
 

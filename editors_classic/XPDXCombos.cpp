@@ -722,6 +722,13 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
     return;
   }
   if (key == 27) return;
+  // A control character (Enter after a choice, Ctrl+C ...) is no typed text:
+  // it opens no list and completes nothing.
+  if (key < 32) {
+    if (FStyle != TXPComboBoxStyle::csDropDownList) ProcessChar(key);
+    else key = 0;
+    return;
+  }
   if (FAutoDropDown && !FDroppedDown) DoButtonClick();
   WideString typed(1, key);
   if (ComboIsSurrogate(key)) {

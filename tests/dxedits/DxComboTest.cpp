@@ -275,6 +275,28 @@ TEST_F(DxCombo, TypingOpensTheListWithAutoDropDownAndEnterTakesTheItem) {
   EXPECT_EQ(3, combo->SelLength());
 }
 
+// The same with the user's keys: the character the Enter key also brings
+// is no typing and opens the list no more, nor does a Ctrl+C.
+TEST_F(DxCombo, EnterClosesTheListTypingOpenedAndNoControlCharacterOpensIt) {
+  for (TXPComboBoxStyle style : {TXPComboBoxStyle::csDropDown, TXPComboBoxStyle::csDropDownList}) {
+    SCOPED_TRACE(int(style));
+    auto* combo = MakeCombo({L"red", L"green"}, style);
+    combo->SetAutoDropDown(true);
+    int drops = 0;
+    combo->OnDropDown = [&drops](TObject*) { ++drops; };
+    ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+    testsupport::TypeText(L"g");
+    ASSERT_TRUE(combo->DroppedDown());
+    testsupport::PressKey(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(L"green", combo->Text());
+    testsupport::PressKey('C', {VK_CONTROL});
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(1, drops);
+    delete combo;
+  }
+}
+
 // A message given to the thread's mouse hooks as Windows gives it.
 LRESULT DxMouseHook(UINT message, POINT pt) {
   MOUSEHOOKSTRUCT info{};

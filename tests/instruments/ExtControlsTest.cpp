@@ -5,6 +5,8 @@
 
 #include "InstrumentTest.h"
 #include "XPExtCtrls.h"
+#include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -173,6 +175,31 @@ TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {
   // The main part still clicks.
   ClickAt(A->Handle(), 5, 5, 5, 5);
   EXPECT_EQ(Clicks, 1);
+}
+
+// The drop-down menu's item closes and frees the form (a choice made): the
+// button that showed the menu is not touched after the menu has gone.
+TEST(SpeedButtonMenu, AChoiceThatFreesTheFormLeavesTheButtonAlone) {
+  testsupport::TFreedObjectWatch watch;
+  std::unique_ptr<TForm> form = MakeForm();
+  auto* button = new testsupport::TGuarded<TXPCustomSpeedButton>(form.get());
+  button->SetParent(form.get());
+  button->SetStyle(TXPSpeedStyle::xssDropDown);
+  button->SetBounds(10, 10, 40, 24);
+  auto* menu = new TPopupMenu(form.get());
+  auto* item = new TMenuItem(menu);
+  item->SetCaption(L"&Go");
+  menu->Items().Add(item);
+  item->OnClick = [&form](TObject*) { form.reset(); };
+  button->SetDropdownMenu(menu);
+  testsupport::TUserHand hand;
+  testsupport::TMenuKey key('G');
+  testsupport::ClickAt(button->ClientToScreen(POINT{button->Width() - 3, 10}));
+  testsupport::PumpUntil([&form] { return !form; }, 3000);
+  testsupport::Settle();
+  EXPECT_TRUE(key.Pressed());
+  EXPECT_FALSE(form) << "the item freed the form";
+  EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
 }
 
 TEST_F(SpeedButtons, FadeRunsEightTicks) {

@@ -3,6 +3,8 @@
 #include "WinXPButtons.h"
 #include "XPEditTest.h"
 #include "XPGroups.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
 
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -176,6 +178,35 @@ TEST_F(Buttons, ShieldRequestSetsTheShield) {
   EXPECT_TRUE(button->ShowShieldIcon());
   EXPECT_EQ(1, button->Perform(BCM_SETSHIELD, 0));
   EXPECT_FALSE(button->ShowShieldIcon());
+}
+
+// A check box whose OnClick closes and frees the form (a choice made), by
+// the mouse and by Space: nothing of the freed box is touched afterwards.
+TEST_F(Buttons, ACheckBoxClickThatFreesTheFormEndsSafely) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Space" : "mouse");
+    if (!form) form = instrument_test::MakeForm();
+    testsupport::TFreedObjectWatch watch;
+    auto* box = new testsupport::TGuarded<TXPCheckBox>(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(10, 10, 100, 20);
+    int clicks = 0;
+    box->OnClick = [this, &clicks](TObject*) {
+      ++clicks;
+      form.reset();
+    };
+    testsupport::TUserHand hand;
+    if (byKey) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(box->Handle()));
+      testsupport::PressKey(VK_SPACE);
+    } else {
+      testsupport::ClickAt(box->ClientToScreen(POINT{8, 10}));
+    }
+    testsupport::Settle();
+    EXPECT_EQ(1, clicks);
+    EXPECT_FALSE(form) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches()) << "the freed box was touched";
+  }
 }
 
 TEST_F(Buttons, CheckBoxCyclesWithOneClickEventPerStep) {

@@ -433,6 +433,29 @@ TEST_F(ComboTest, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
   }
 }
 
+// With AutoDropDown, typing opens the list and Enter takes the item and
+// closes it; the character the Enter key also brings is no typing, so the
+// list stays closed, and so does a Ctrl+C on the closed combo.
+TEST_F(ComboTest, EnterClosesTheListTypingOpenedAndNoControlCharacterOpensIt) {
+  for (TComboBoxStyle style : {TComboBoxStyle::csDropDown, TComboBoxStyle::csDropDownList}) {
+    SCOPED_TRACE(int(style));
+    auto* combo = MakeCombo({L"apple", L"banana"}, style);
+    combo->SetAutoDropDown(true);
+    int drops = 0;
+    combo->OnDropDown = [&drops](tvk::TObject*) { ++drops; };
+    ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+    testsupport::TypeText(L"b");
+    ASSERT_TRUE(combo->DroppedDown());
+    testsupport::PressKey(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(L"banana", combo->Text());
+    testsupport::PressKey('C', {VK_CONTROL});
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(1, drops);
+    delete combo;
+  }
+}
+
 TEST_F(ComboTest, FreeingAnOpenComboTakesItsHooksAlong) {
   auto* combo = MakeCombo({L"a", L"b"});
   combo->SetDroppedDown(true);

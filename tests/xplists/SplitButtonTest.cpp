@@ -1,7 +1,11 @@
 // The split button: the arrow part, the pop-up container's size and place,
 // Escape, and freeing the button while its pop-up is open.
+#include "Menus.h"
 #include "XPListsTest.h"
 #include "XPSplitButton.h"
+#include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
+#include "support/RealInput.h"
 
 namespace {
 
@@ -158,6 +162,33 @@ TEST_F(SplitTest, FreeingTheButtonWhileOpenLeavesTheFormWhole) {
   SendMessageW(form->Handle(), WM_APP + 3, 0, 0);
   EXPECT_EQ(later, 1);
   Pump();  // a posted hide finds no button
+}
+
+}  // namespace
+
+namespace {
+
+// The drop-down menu's item closes and frees the form (a choice made): the
+// button that showed the menu is not touched after the menu has gone.
+TEST_F(SplitTest, AMenuChoiceThatFreesTheFormLeavesTheButtonAlone) {
+  testsupport::TFreedObjectWatch watch;
+  auto* button = new testsupport::TGuarded<TXPSplitButton>(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 100, 25);
+  auto* menu = new tvk::TPopupMenu(form.get());
+  auto* item = new tvk::TMenuItem(menu);
+  item->SetCaption(L"&Go");
+  menu->Items().Add(item);
+  item->OnClick = [this](tvk::TObject*) { form.reset(); };
+  button->SetDropDownMenu(menu);
+  testsupport::TUserHand hand;
+  testsupport::TMenuKey key('G');
+  testsupport::ClickAt(button->ClientToScreen(POINT{button->Width() - 5, 10}));
+  testsupport::PumpUntil([this] { return !form; }, 3000);
+  testsupport::Settle();
+  EXPECT_TRUE(key.Pressed());
+  EXPECT_FALSE(form) << "the item freed the form";
+  EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
 }
 
 }  // namespace
