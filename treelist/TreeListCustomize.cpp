@@ -422,7 +422,11 @@ void TCustomdxTreeList::CustomizingFormClose() {
   form->OnActivate = nullptr;
   for (TdxCustomizingListBox* box : {static_cast<TdxCustomizingListBox*>(FCustomizingBandListBox),
                                      static_cast<TdxCustomizingListBox*>(FCustomizingHeaderListBox)})
-    if (box) box->SetTreeList(nullptr);
+    if (box) {
+      // A drag out of the list ends with it: a list unbound (or gone) could no longer end it.
+      if (box->DragItemIndex() != -1) box->CancelDragging();
+      box->SetTreeList(nullptr);
+    }
   form->Hide();
   FCustomizingForm = nullptr;
   FCustomizingBandListBox = nullptr;
