@@ -493,7 +493,8 @@ void DrawPass(const TPass& p) {
                  : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
                                                           : 0;
       int top = int(li) * lineHeight - winY;
-      if (top >= winH || top + lineHeight <= 0) continue;
+      // A line above what shows may still reach into it: glyphs can be taller than a line.
+      if (top >= winH) continue;
       for (std::size_t ci = 0; ci < line.Text.size(); ++ci) {
         int number = line.FirstIndex + int(ci);
         TSmoothSymbolSet* from = set.get();
