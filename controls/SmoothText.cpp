@@ -454,37 +454,6 @@ void DrawPass(const TPass& p) {
   std::shared_ptr<TSmoothSymbolSet> strikeSet = strike ? VariantSet(p.Canvas.Font(), fsStrikeOut, 0) : nullptr;
   std::shared_ptr<TSmoothSymbolSet> plainSet = custom ? VariantSet(p.Canvas.Font(), 0, fsUnderline) : nullptr;
 
-  Grow(gCache.Coverage, blockW, blockH);
-  TFastBMP& coverage = *gCache.Coverage;
-  for (int y = 0; y < blockH; ++y) std::memset(coverage.Pixels[std::size_t(y)], 0xFF, std::size_t(blockW) * 3);
-  for (std::size_t li = 0; li < lines.size(); ++li) {
-    const TLine& line = lines[li];
-    int lineW = LineWidth(*set, TrimRight(line.Text), textFlags);
-    int penX = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
-               : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
-                                                        : 0;
-    int top = int(li) * lineHeight;
-    for (std::size_t ci = 0; ci < line.Text.size(); ++ci) {
-      int number = line.FirstIndex + int(ci);
-      TSmoothSymbolSet* from = set.get();
-      if (number == accel && accelSet) from = accelSet.get();
-      else if (strikeSet && number >= p.StrikeOutFrom) from = strikeSet.get();
-      else if (plainSet) from = plainSet.get();
-      const TGlyph& g = Glyph(*from, line.Text[ci], textFlags);
-      for (int gy = 0; gy < g.Height && top + gy < blockH; ++gy) {
-        if (top + gy < 0) continue;
-        std::uint8_t* row = coverage.Pixels[std::size_t(top + gy)];
-        const std::uint8_t* mask = g.Data.get() + std::size_t(gy) * std::size_t(g.Width);
-        for (int gx = 0; gx < g.Width; ++gx) {
-          int x = penX + gx;
-          if (x < 0 || x >= blockW || mask[gx] == 255) continue;
-          std::memset(row + std::size_t(x) * 3, mask[gx], 3);
-        }
-      }
-      penX += g.Advance;
-    }
-  }
-
   // The block's place on the canvas (turned for vertical text).
   RECT device;
   if (turn == TTurn::None)
@@ -493,40 +462,100 @@ void DrawPass(const TPass& p) {
     device = RECT{p.Rect.right - by - blockH, p.Rect.top + bx, p.Rect.right - by, p.Rect.top + bx + blockW};
   else
     device = RECT{p.Rect.left + by, p.Rect.bottom - bx - blockW, p.Rect.left + by + blockH, p.Rect.bottom - bx};
-  const int deviceW = device.right - device.left, deviceH = device.bottom - device.top;
 
-  if (custom && turn == TTurn::None) {
-    TEXTMETRICW tm{};
-    GetTextMetricsW(p.Canvas.Handle(), &tm);
+  // Only the part of the block that the clip lets through is rendered: a long
+  // text in a small rectangle needs no buffers of its whole size.
+  RECT visible = device, clipBox{};
+  const int region = GetClipBox(dc, &clipBox);
+  if (region == NULLREGION) visible = RECT{};
+  else if (region != ERROR) IntersectRect(&visible, &device, &clipBox);
+  const int visibleW = std::max(0, int(visible.right - visible.left));
+  const int visibleH = std::max(0, int(visible.bottom - visible.top));
+  const int dx = visible.left - device.left, dy = visible.top - device.top;
+  // That part in the block's own (upright) coordinates.
+  int winX = dx, winY = dy, winW = visibleW, winH = visibleH;
+  if (turn == TTurn::Clockwise) {
+    winX = dy, winW = visibleH;
+    winY = blockH - (dx + visibleW), winH = visibleW;
+  } else if (turn == TTurn::Anticlockwise) {
+    winX = blockW - (dy + visibleH), winW = visibleH;
+    winY = dx, winH = visibleW;
+  }
+
+  if (visibleW > 0 && visibleH > 0) {
+    Grow(gCache.Coverage, winW, winH);
+    TFastBMP& coverage = *gCache.Coverage;
+    for (int y = 0; y < winH; ++y) std::memset(coverage.Pixels[std::size_t(y)], 0xFF, std::size_t(winW) * 3);
     for (std::size_t li = 0; li < lines.size(); ++li) {
-      int lineW = LineWidth(*set, TrimRight(lines[li].Text), textFlags);
-      int offset = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
-                   : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
-                                                            : 0;
-      DrawCustomUnderline(dc, p.Font, p.Color, device.left + offset,
-                          device.top + int(li) * lineHeight + int(tm.tmAscent), lineW);
+      const TLine& line = lines[li];
+      int lineW = LineWidth(*set, TrimRight(line.Text), textFlags);
+      int penX = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
+                 : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
+                                                          : 0;
+      int top = int(li) * lineHeight - winY;
+      // A line above what shows may still reach into it: glyphs can be taller than a line.
+      if (top >= winH) continue;
+      for (std::size_t ci = 0; ci < line.Text.size(); ++ci) {
+        int number = line.FirstIndex + int(ci);
+        TSmoothSymbolSet* from = set.get();
+        if (number == accel && accelSet) from = accelSet.get();
+        else if (strikeSet && number >= p.StrikeOutFrom) from = strikeSet.get();
+        else if (plainSet) from = plainSet.get();
+        const TGlyph& g = Glyph(*from, line.Text[ci], textFlags);
+        const int left = penX - winX;
+        penX += g.Advance;
+        if (left >= winW || left + g.Width <= 0) continue;
+        for (int gy = 0; gy < g.Height && top + gy < winH; ++gy) {
+          if (top + gy < 0) continue;
+          std::uint8_t* row = coverage.Pixels[std::size_t(top + gy)];
+          const std::uint8_t* mask = g.Data.get() + std::size_t(gy) * std::size_t(g.Width);
+          for (int gx = 0; gx < g.Width; ++gx) {
+            int x = left + gx;
+            if (x < 0 || x >= winW || mask[gx] == 255) continue;
+            std::memset(row + std::size_t(x) * 3, mask[gx], 3);
+          }
+        }
+      }
     }
-  }
 
-  Grow(gCache.Background, deviceW, deviceH);
-  TFastBMP& background = *gCache.Background;
-  BitBlt(background.hDC, 0, 0, deviceW, deviceH, dc, device.left, device.top, SRCCOPY);
-  GdiFlush();
-  const COLORREF rgb = ColorToRGB(p.Color);
-  const int ink[3] = {int(GetBValue(rgb)), int(GetGValue(rgb)), int(GetRValue(rgb))};
-  for (int j = 0; j < blockH; ++j) {
-    const std::uint8_t* cov = coverage.Pixels[std::size_t(j)];
-    for (int i = 0; i < blockW; ++i) {
-      int c = cov[std::size_t(i) * 3];
-      if (c == 255) continue;
-      int px = turn == TTurn::None ? i : turn == TTurn::Clockwise ? blockH - 1 - j : j;
-      int py = turn == TTurn::None ? j : turn == TTurn::Clockwise ? i : blockW - 1 - i;
-      std::uint8_t* pixel = background.Pixels[std::size_t(py)] + std::size_t(px) * 3;
-      for (int ch = 0; ch < 3; ++ch)
-        pixel[ch] = c == 0 ? std::uint8_t(ink[ch]) : std::uint8_t((pixel[ch] * c + ink[ch] * (255 - c)) >> 8);
+    if (custom && turn == TTurn::None) {
+      TEXTMETRICW tm{};
+      GetTextMetricsW(p.Canvas.Handle(), &tm);
+      // The line is cut a little outside what shows, where its blurred ends cannot be seen.
+      constexpr int kUnderlineMargin = 8;
+      for (std::size_t li = 0; li < lines.size(); ++li) {
+        int lineW = LineWidth(*set, TrimRight(lines[li].Text), textFlags);
+        int offset = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
+                     : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
+                                                              : 0;
+        const int from = std::max<int>(device.left + offset, visible.left - kUnderlineMargin);
+        const int to = std::min<int>(device.left + offset + lineW, visible.right + kUnderlineMargin);
+        DrawCustomUnderline(dc, p.Font, p.Color, from, device.top + int(li) * lineHeight + int(tm.tmAscent), to - from);
+      }
     }
+
+    Grow(gCache.Background, visibleW, visibleH);
+    TFastBMP& background = *gCache.Background;
+    BitBlt(background.hDC, 0, 0, visibleW, visibleH, dc, visible.left, visible.top, SRCCOPY);
+    GdiFlush();
+    const COLORREF rgb = ColorToRGB(p.Color);
+    const int ink[3] = {int(GetBValue(rgb)), int(GetGValue(rgb)), int(GetRValue(rgb))};
+    for (int wj = 0; wj < winH; ++wj) {
+      const std::uint8_t* cov = coverage.Pixels[std::size_t(wj)];
+      const int j = wj + winY;
+      for (int wi = 0; wi < winW; ++wi) {
+        int c = cov[std::size_t(wi) * 3];
+        if (c == 255) continue;
+        const int i = wi + winX;
+        int px = turn == TTurn::None ? i : turn == TTurn::Clockwise ? blockH - 1 - j : j;
+        int py = turn == TTurn::None ? j : turn == TTurn::Clockwise ? i : blockW - 1 - i;
+        std::uint8_t* pixel = background.Pixels[std::size_t(py - dy)] + std::size_t(px - dx) * 3;
+        for (int ch = 0; ch < 3; ++ch)
+          pixel[ch] = c == 0 ? std::uint8_t(ink[ch]) : std::uint8_t((pixel[ch] * c + ink[ch] * (255 - c)) >> 8);
+      }
+    }
+    BitBlt(dc, visible.left, visible.top, visibleW, visibleH, background.hDC, 0, 0, SRCCOPY);
   }
-  BitBlt(dc, device.left, device.top, deviceW, deviceH, background.hDC, 0, 0, SRCCOPY);
 
   if ((p.Flags & dcfFocusRect) && !strike) {
     RECT focus;

@@ -182,6 +182,12 @@ void TdxCustomizingListBox::WMLButtonDown(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+// A press soon after a click is a double click: it may start a drag all the same.
+void TdxCustomizingListBox::WMLButtonDblClk(TMessage& message) {
+  FSelectedBeforePress = ItemIndex();
+  TVK_INHERITED(message);
+}
+
 void TdxCustomizingListBox::WMCaptureChanged(TMessage& message) {
   CancelDragging();
   TVK_INHERITED(message);
@@ -199,6 +205,7 @@ void TdxCustomizingListBox::WMNCPaint(TMessage& message) {
 
 TVK_MESSAGE_MAP(TdxCustomizingListBox, {WM_MOUSEMOVE, &TdxCustomizingListBox::WMMouseMove},
                 {WM_LBUTTONDOWN, &TdxCustomizingListBox::WMLButtonDown},
+                {WM_LBUTTONDBLCLK, &TdxCustomizingListBox::WMLButtonDblClk},
                 {WM_LBUTTONUP, &TdxCustomizingListBox::WMLButtonUp},
                 {WM_CAPTURECHANGED, &TdxCustomizingListBox::WMCaptureChanged},
                 {WM_NCCALCSIZE, &TdxCustomizingListBox::WMNCCalcSize},
@@ -415,7 +422,11 @@ void TCustomdxTreeList::CustomizingFormClose() {
   form->OnActivate = nullptr;
   for (TdxCustomizingListBox* box : {static_cast<TdxCustomizingListBox*>(FCustomizingBandListBox),
                                      static_cast<TdxCustomizingListBox*>(FCustomizingHeaderListBox)})
-    if (box) box->SetTreeList(nullptr);
+    if (box) {
+      // A drag out of the list ends with it: a list unbound (or gone) could no longer end it.
+      if (box->DragItemIndex() != -1) box->CancelDragging();
+      box->SetTreeList(nullptr);
+    }
   form->Hide();
   FCustomizingForm = nullptr;
   FCustomizingBandListBox = nullptr;

@@ -46,6 +46,7 @@ protected:
   TVK_MESSAGES();
   void WMMouseMove(TMessage& message);
   void WMLButtonDown(TMessage& message);
+  void WMLButtonDblClk(TMessage& message);
   void WMLButtonUp(TMessage& message);
   void WMCaptureChanged(TMessage& message);
   void WMNCCalcSize(TMessage& message);

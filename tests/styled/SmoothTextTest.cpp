@@ -245,6 +245,34 @@ TEST_F(SmoothText, FontsOfOneIdentityShareASymbolSetAndRepeatedDrawsRenderNothin
   EXPECT_EQ(rendered, SmoothTextStats().GlyphRenderings);
 }
 
+// A text far wider (or, turned, far taller) than any bitmap the system can make
+// shows in a small rectangle exactly as a text just long enough to fill it.
+TEST_F(SmoothText, AHugeTextDrawsWhatShowsOfIt) {
+  struct TCase {
+    TXPDrawCaptionFlags Flags;
+    TAlignment Alignment;
+  };
+  const RECT r{10, 10, 110, 60};
+  const WideString huge(std::size_t(2000000), L'W'), filling(std::size_t(40), L'W');
+  for (TCase c : {TCase{0, TAlignment::taLeftJustify}, TCase{0, TAlignment::taRightJustify},
+                  TCase{dcfVertical | dcfVertClockwise, TAlignment::taLeftJustify},
+                  TCase{dcfVertical, TAlignment::taLeftJustify}}) {
+    MakeCanvas(Target, 200, 120, clWhite);
+    Draw(filling, r, c.Flags, c.Alignment);
+    TBitmap expected;
+    MakeCanvas(expected, 200, 120, clWhite);
+    BitBlt(expected.Canvas().Handle(), 0, 0, 200, 120, Target.Canvas().Handle(), 0, 0, SRCCOPY);
+    ASSERT_GT(InkIn(expected, clWhite, r), 0) << c.Flags;
+
+    MakeCanvas(Target, 200, 120, clWhite);
+    ASSERT_NO_THROW(Draw(huge, r, c.Flags, c.Alignment)) << c.Flags;
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) differing += PixelAt(Target, x, y) != PixelAt(expected, x, y);
+    EXPECT_EQ(0, differing) << c.Flags << " " << int(c.Alignment);
+  }
+}
+
 TEST_F(SmoothText, PastTheMaskLimitANewFontEvictsOneSet) {
   SmoothTextShutdown();
   SmoothTextStartup();

@@ -13,6 +13,7 @@
 #include "TreeListCustomize.h"
 #include "TreeListRoutines.h"
 #include "support/PointParam.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -205,6 +206,58 @@ TEST(TreeListCustomizing, ADragStartsOnlyFromTheSelectedItemAfterMoreThanThreePi
   EXPECT_EQ(1, list->DragItemIndex());
   SendMessageW(list->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_EQ(-1, list->DragItemIndex()) << "Escape cancels";
+}
+
+// The press right after the click that selected an item reaches the list as a
+// double click; it starts the drag all the same, and the drop shows the header.
+TEST(TreeListCustomizing, APressRightAfterTheClickThatSelectedAnItemDragsIt) {
+  testsupport::TUserHand hand;
+  TCustomizingForm f({L"Pin", L"-a", L"-b"});
+  f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
+  TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
+  const RECT item = list->ItemRect(1);
+  const POINT at = list->ClientToScreen(POINT{item.left + 10, item.top + 2});
+  testsupport::ClickAt(at);
+  ASSERT_EQ(1, list->ItemIndex());
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+  ASSERT_EQ(tsColumnDragging, f.Tree->State()) << "the second press starts the drag";
+  TdxGridDrawInfo info;
+  f.Tree->CalcDrawInfo(info);
+  ASSERT_FALSE(info.HeadersInfo.empty());
+  const RECT pin = info.HeadersInfo[0].HeaderRect;
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{pin.right - 5, (pin.top + pin.bottom) / 2}));
+  testsupport::MouseUp();
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_TRUE(f.Tree->Columns(2)->Visible());
+}
+
+// The user closes the box with Alt+F4 while dragging a header out of it and lets go
+// away from the tree list: the drag ends with the box and the header stays hidden.
+TEST(TreeListCustomizing, ClosingTheBoxDuringADragOutOfItEndsTheDrag) {
+  testsupport::TUserHand hand;
+  TCustomizingForm f({L"Pin", L"-a", L"-b"});
+  f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
+  TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
+  const RECT item = list->ItemRect(1);
+  const POINT at = list->ClientToScreen(POINT{item.left + 10, item.top + 2});
+  testsupport::ClickAt(at);
+  ASSERT_EQ(1, list->ItemIndex());
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+  ASSERT_EQ(tsColumnDragging, f.Tree->State());
+  testsupport::PressKey(VK_F4, {VK_MENU});
+  PumpCustomizing();
+  ASSERT_EQ(nullptr, f.Window()) << "Alt+F4 closed the box";
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  testsupport::MoveMouseTo(f.Form->ClientToScreen(POINT{400, 300}));
+  testsupport::MouseUp();
+  PumpCustomizing();
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_EQ(nullptr, f.Tree->DragImageList());
+  EXPECT_FALSE(f.Tree->Columns(2)->Visible());
 }
 
 // A hidden header dragged out of the list and released over the header row is shown; the
