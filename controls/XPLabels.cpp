@@ -192,7 +192,10 @@ void TXPCustomLabel::UpdateGlyphs() {
 }
 
 void TXPCustomLabel::Click() {
+  // OnClick may free the label (a choice that closes its form): then there is no link to follow.
+  TControlFreeWatch watch(*this);
   TCustomLabel::Click();
+  if (watch.Freed()) return;
   if (FLinkStyle != TXPLinkStyle::xlsCustom) NavigateLink();
 }
 

@@ -5,7 +5,9 @@
 #include "InstrumentTest.h"
 #include "Shell.h"
 #include "XPLabels.h"
+#include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace instrument_test {
@@ -144,6 +146,33 @@ WideString gOpened;
 HINSTANCE WINAPI RecordOpen(HWND, const wchar_t*, const wchar_t* file, const wchar_t*, const wchar_t*, int) {
   gOpened = file;
   return reinterpret_cast<HINSTANCE>(33);
+}
+
+// A link label whose OnClick closes and frees its form: the click follows no
+// link and reads nothing of the freed label.
+TEST(XPLabelFreedByItsClick, FollowsNoLinkAndLeavesTheFreedLabelAlone) {
+  std::unique_ptr<TForm> form = MakeForm();
+  testsupport::TFreedObjectWatch watch;
+  auto* label = new testsupport::TGuarded<TXPLabel>(form.get());
+  label->SetParent(form.get());
+  label->SetCaption(L"A link");
+  label->SetLinkStyle(TXPLinkStyle::xlsNavigate);
+  label->SetLinkAddress(L"https://example.invalid/");
+  int clicks = 0, navigations = 0;
+  label->OnClick = [&](TObject*) {
+    ++clicks;
+    form.reset();
+  };
+  OnLabelNavigate = [&](const WideString&) { ++navigations; };
+  ASSERT_TRUE(hint_test::BringToFront(form->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(label->ClientToScreen(POINT{3, 3}));
+  testsupport::Settle();
+  EXPECT_EQ(1, clicks);
+  EXPECT_FALSE(form) << "the handler freed the form";
+  OnLabelNavigate = nullptr;
+  EXPECT_EQ(0, navigations);
+  EXPECT_EQ(0, watch.Touches()) << "the freed label was touched";
 }
 
 TEST_F(XPLabel, OpenExternallyGoesThroughTheShell) {
