@@ -136,17 +136,22 @@ void TCustomInstrumentCheckBox::SetAlignment(TAlignment value) {
 void TCustomInstrumentCheckBox::SetChecked(bool value) {
   if (FInChanging) return;
   FInChanging = true;
+  // OnClick may free the box (a choice that closes its form): then nothing of it is touched.
+  TControlFreeWatch watch(*this);
   struct TGuard {
     bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FInChanging};
+    const TControlFreeWatch& Watch;
+    ~TGuard() {
+      if (!Watch.Freed()) Flag = false;
+    }
+  } guard{FInChanging, watch};
   if (value == FChecked) return;
   FChecked = value;
   // The plate has the old glyph baked in, softened edge and all.
   InvalidateInstrumentBackground(this);
   CheckStateChanged();
   TGraphicControl::Click();
-  Invalidate();
+  if (!watch.Freed()) Invalidate();
 }
 
 void TCustomInstrumentCheckBox::SetGlyphStyle(TInstrumentCheckStyle value) {

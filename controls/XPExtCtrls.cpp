@@ -883,21 +883,30 @@ void TXPTransButton::Paint() {
 void TXPTransButton::Click() {
   if (FInClick) return;
   FInClick = true;
+  // OnClick may free the button (a choice that closes its form): then nothing of it is touched.
+  TControlFreeWatch watch(*this);
   struct TReset {
     bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInClick};
+    const TControlFreeWatch& Watch;
+    ~TReset() {
+      if (!Watch.Freed()) Flag = false;
+    }
+  } reset{FInClick, watch};
   if (!FInSetInverted && FInversible) SetInverted(!FInverted);
-  TGraphicControl::Click();
+  if (!watch.Freed()) TGraphicControl::Click();
 }
 
 void TXPTransButton::SetInverted(bool value) {
   if (FInSetInverted || !FInversible || value == FInverted) return;
   FInSetInverted = true;
+  TControlFreeWatch watch(*this);
   struct TReset {
     bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInSetInverted};
+    const TControlFreeWatch& Watch;
+    ~TReset() {
+      if (!Watch.Freed()) Flag = false;
+    }
+  } reset{FInSetInverted, watch};
   FInverted = value;
   Invalidate();
   Click();

@@ -3,9 +3,11 @@
 // size, transparency and grip dots, and the image button's inversion.
 #include <gtest/gtest.h>
 
+#include "InstrumentChecks.h"
 #include "InstrumentTest.h"
 #include "XPControlUtils.h"
 #include "XPExtCtrls.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -160,6 +162,36 @@ TEST(TransButton, InversibleClickFlipsAndFiresOnce) {
   EXPECT_EQ(clicks, 2);
   b->Perform(CM_MOUSEENTER);
   EXPECT_EQ(b->FaceIndex(), 1);
+}
+
+// Windowless toggles whose OnClick closes and frees their form: the real
+// click ends without touching the freed control.
+TEST(FreedByTheirClick, TheInversibleButtonAndTheInstrumentCheckBoxLeaveTheFreedControlAlone) {
+  const std::function<TControl*(TForm*)> makers[] = {
+      [](TForm* form) -> TControl* { return new testsupport::TGuarded<TXPTransButton>(form, L"XPCOLLAPSESECTION", true); },
+      [](TForm* form) -> TControl* {
+        auto* box = new testsupport::TGuarded<TInstrumentCheckBox>(form);
+        box->SetBounds(10, 10, 150, 17);
+        return box;
+      },
+  };
+  for (const auto& make : makers) {
+    std::unique_ptr<TForm> form = MakeForm();
+    testsupport::TFreedObjectWatch watch;
+    TControl* control = make(form.get());
+    control->SetParent(form.get());
+    int clicks = 0;
+    control->OnClick = [&](TObject*) {
+      ++clicks;
+      form.reset();
+    };
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(control->ClientToScreen(POINT{2, 2}));
+    testsupport::Settle();
+    EXPECT_EQ(1, clicks);
+    EXPECT_FALSE(form) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches()) << "the freed control was touched";
+  }
 }
 
 TEST(TransButton, PlainButtonOnlyClicks) {
