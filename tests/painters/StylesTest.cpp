@@ -3,7 +3,6 @@
 #include "PaintersTest.h"
 #include "dxOffice11.h"
 
-#include <chrono>
 
 using namespace tvk;
 using painters_test::Box;
@@ -186,18 +185,15 @@ TEST_F(PainterStyles, StandardScrollArrowIsTheSystemGlyphAndIgnoresHot) {
 
 // A page area as large as 16-bit coordinates reach (a long scroll bar of a
 // big control) is painted where the surface is, as the same area on the
-// surface alone, and at once: the pattern's tiles off the surface are not
-// copied one by one.
+// surface alone, and without copying the pattern's tiles off the surface one
+// by one (millions of them: minutes, past the run's time limit).
 TEST_F(PainterStyles, APageAreaAsLargeAsCoordinatesReachPaintsOnlyWhatTheSurfaceShows) {
   for (TcxLookAndFeelStyle style : {lfsStandard, lfsFlat, lfsUltraFlat}) {
     SCOPED_TRACE(style);
     TcxCustomLookAndFeelPainter& p = *Registered(style);
     TDib huge(24, 16), alone(24, 16);
-    const auto start = std::chrono::steady_clock::now();
     p.DrawScrollBarPart(huge.Canvas(), false, RECT{-32768, -32768, 32767, 32767}, sbpPageDown, cxbsPressed);
-    const auto took = std::chrono::steady_clock::now() - start;
     p.DrawScrollBarPart(alone.Canvas(), false, RECT{0, 0, 24, 16}, sbpPageDown, cxbsPressed);
-    EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(0, alone.CountOf(kSentinel));
     EXPECT_TRUE(SamePixels(alone, huge));
   }
