@@ -556,8 +556,11 @@ void TCustomXPEdit::InsertText(WideString text) {
       if (text[i] < 32) text[i] = L' ';
       else if (!IsAllowedNumberChar(text[i])) text.erase(i, 1);
     }
-    if (FMaxLength > 0 && int(rest.size() + text.size()) > FMaxLength)
+    if (FMaxLength > 0 && int(rest.size() + text.size()) > FMaxLength) {
       text.resize(std::size_t(std::max(FMaxLength - int(rest.size()), 0)));
+      // The cut keeps whole characters: never the first half of a surrogate pair.
+      if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
+    }
     ApplyCharCase(text);
     int caret = std::min(FCaretPos, int(rest.size()));
     rest.insert(std::size_t(caret), text);

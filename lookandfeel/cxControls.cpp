@@ -1563,6 +1563,15 @@ void TcxControl::WMCancelMode(TMessage& Message) {
   CancelMouseOperations();
 }
 
+void TcxControl::WMCaptureChanged(TMessage& Message) {
+  // A running library drag holds the capture: another window taking it ends
+  // the drag not dropped, since the release will never come back here. (A
+  // release to no window is the class library's own, ahead of MouseUp.)
+  const HWND taker = reinterpret_cast<HWND>(Message.LParam);
+  if (FDragAndDropState == ddsInProcess && taker && taker != Handle()) FinishDragAndDrop(false);
+  TVK_INHERITED(Message);
+}
+
 void TcxControl::CMFontChanged(TMessage& Message) {
   TVK_INHERITED(Message);
   if (auto* sink = Supports<IcxControlFontSink>(this, IID_IcxControlFontSink)) sink->HandleFontChange(&Font());
@@ -1996,6 +2005,7 @@ TVK_MESSAGE_MAP(TcxControl, {WM_PAINT, &TcxControl::WMPaint}, {WM_ERASEBKGND, &T
                 {CM_CURSORCHANGED, &TcxControl::CMCursorChanged}, {CM_INVALIDATE, &TcxControl::CMInvalidate},
                 {WM_GETDLGCODE, &TcxControl::WMGetDlgCode}, {WM_CONTEXTMENU, &TcxControl::WMContextMenu},
                 {WM_NCCALCSIZE, &TcxControl::WMNCCalcSize}, {WM_CANCELMODE, &TcxControl::WMCancelMode},
+                {WM_CAPTURECHANGED, &TcxControl::WMCaptureChanged},
                 {CM_FONTCHANGED, &TcxControl::CMFontChanged}, {CN_KEYDOWN, &TcxControl::CNKeyDown},
                 {CN_SYSKEYDOWN, &TcxControl::CNSysKeyDown},
                 {WM_MOUSEWHEEL, &TcxControl::WMMouseWheel}, {WM_CX_NCSIZECHANGED, &TcxControl::CMNCSizeChanged})

@@ -804,6 +804,7 @@ protected:
   void WMContextMenu(TMessage& Message);
   void WMNCCalcSize(TMessage& Message);
   void WMCancelMode(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CNSysKeyDown(TMessage& Message);

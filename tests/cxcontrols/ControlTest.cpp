@@ -6,6 +6,7 @@
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -517,6 +518,40 @@ TEST_F(ControlBase, LibraryDragStartsPastTheThresholdAndAnyKeyEndsItNotDropped) 
   control.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 10));
   control.Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
   EXPECT_EQ((std::vector<bool>{false, true}), control.Log.Ends) << "a release drops";
+}
+
+TEST_F(ControlBase, ALibraryDragWhoseCaptureAnotherWindowTakesEndsNotDropped) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr, nullptr,
+                               nullptr);
+  {
+    TDraggingControl control(nullptr);
+    control.SetBounds(20, 30, 150, 100);
+    control.SetParentWindow(FHost);
+    control.SetFocusOnClick(false);
+    control.HandleNeeded();
+    ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+    testsupport::TUserHand hand;
+    Screen().SetCursor(crDefault);
+    POINT at{20, 20};
+    ClientToScreen(control.Handle(), &at);
+    testsupport::MoveMouseTo(at);
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo({at.x + 40, at.y});
+    testsupport::Settle();
+    ASSERT_EQ(ddsInProcess, control.DragAndDropState());
+    SetCapture(other);
+    testsupport::Settle();
+    EXPECT_EQ(ddsNone, control.DragAndDropState());
+    EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends);
+    EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor from before the drag is back";
+    testsupport::MouseUp();
+    ReleaseCapture();
+    testsupport::MoveMouseTo({at.x + 60, at.y + 10});
+    testsupport::Settle();
+    EXPECT_EQ(ddsNone, control.DragAndDropState()) << "a move without the button drags nothing";
+    EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends);
+  }
+  DestroyWindow(other);
 }
 
 TEST_F(ControlBase, RefusedDragStartFreesTheLeftoverObject) {

@@ -159,6 +159,24 @@ TEST_F(EditInput, PastingControlCharactersAndMaxLength) {
   EXPECT_EQ(L"abx", edit->Text());
 }
 
+TEST_F(EditInput, APasteCutAtMaxLengthNeverKeepsHalfASurrogatePair) {
+  auto* edit = Make();
+  edit->SetMaxLength(4);
+  edit->SetText(L"abc");
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::PressKey(VK_END);
+  Clipboard().SetAsText(L"\U0001F600z");
+  testsupport::PressKey('V', {VK_CONTROL});
+  testsupport::Settle();
+  EXPECT_EQ(L"abc", edit->Text());
+  edit->SetText(L"ab");
+  testsupport::PressKey(VK_END);
+  testsupport::PressKey('V', {VK_CONTROL});
+  testsupport::Settle();
+  EXPECT_EQ(L"ab\U0001F600", edit->Text());
+}
+
 TEST_F(EditInput, PasswordTextIsNeverCopied) {
   auto* edit = Make();
   edit->SetText(L"secret");
