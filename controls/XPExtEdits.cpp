@@ -56,8 +56,14 @@ bool TXPHistoryEdit::ReadPath(const WideString& path) {
   const THistoryPath split = SplitHistoryPath(path);
   TRegistry registry;
   if (!registry.OpenKey(split.Key, false) || !registry.ValueExists(split.Value)) return false;
+  WideString text;
+  try {
+    text = registry.ReadString(split.Value);
+  } catch (const ERegistryException&) {
+    return false;  // not text: another program's value, or a damaged one, is no history
+  }
   const int index = ItemIndex();
-  Items().SetText(registry.ReadString(split.Value));
+  Items().SetText(text);
   SetItemIndex(index);
   registry.CloseKey();
   return true;

@@ -88,6 +88,26 @@ TEST_F(HistoryTest, TheLegacyValueIsReadButNeverWritten) {
   EXPECT_EQ(again->Items().Count(), 3);
 }
 
+// A history value that is not text (another program's, or damaged) is no
+// history: the edit falls back as for a missing one and opens, and its next
+// save puts text there.
+TEST_F(HistoryTest, AValueThatIsNotTextReadsAsNoHistory) {
+  const BYTE junk[] = {1, 2, 3};
+  for (const bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "with a legacy history" : "alone");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, Key.c_str(), L"Values", REG_BINARY, junk, sizeof junk));
+    if (legacy) WriteValue(LegacyKey, L"Values", L"old1\r\nold2\r\n");
+    auto* edit = MakeEdit();
+    EXPECT_NO_THROW(edit->LoadHistory());
+    ASSERT_EQ(edit->Items().Count(), legacy ? 2 : 0);
+    edit->SetText(L"new");
+    edit->AddToHistory();
+    edit->SaveHistory();
+    EXPECT_EQ(ReadValue(Key, L"Values"), legacy ? L"new\r\nold1\r\nold2\r\n" : L"new\r\n");
+    delete edit;
+  }
+}
+
 TEST_F(HistoryTest, AnEntryAlreadyThereMovesToTheTop) {
   auto* edit = MakeEdit();
   edit->Items().SetText(L"x\r\ny\r\nz\r\n");
