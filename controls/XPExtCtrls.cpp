@@ -880,27 +880,35 @@ void TXPTransButton::Paint() {
                   FGlyph->Canvas().Pixel(0, FGlyph->Height() - 1));
 }
 
+// OnClick may free the button (a choice that closes its form): the guards
+// are then left alone.
 void TXPTransButton::Click() {
   if (FInClick) return;
   FInClick = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInClick};
-  if (!FInSetInverted && FInversible) SetInverted(!FInverted);
-  TGraphicControl::Click();
+  TControlFreeWatch watch(*this);
+  try {
+    if (!FInSetInverted && FInversible) SetInverted(!FInverted);
+    if (!watch.Freed()) TGraphicControl::Click();
+  } catch (...) {
+    if (!watch.Freed()) FInClick = false;
+    throw;
+  }
+  if (!watch.Freed()) FInClick = false;
 }
 
 void TXPTransButton::SetInverted(bool value) {
   if (FInSetInverted || !FInversible || value == FInverted) return;
   FInSetInverted = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInSetInverted};
   FInverted = value;
   Invalidate();
-  Click();
+  TControlFreeWatch watch(*this);
+  try {
+    Click();
+  } catch (...) {
+    if (!watch.Freed()) FInSetInverted = false;
+    throw;
+  }
+  if (!watch.Freed()) FInSetInverted = false;
 }
 
 void TXPTransButton::CMMouseEnter(TMessage& message) {

@@ -6,6 +6,7 @@
 #include "InstrumentTest.h"
 #include "XPControlUtils.h"
 #include "XPExtCtrls.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -160,6 +161,30 @@ TEST(TransButton, InversibleClickFlipsAndFiresOnce) {
   EXPECT_EQ(clicks, 2);
   b->Perform(CM_MOUSEENTER);
   EXPECT_EQ(b->FaceIndex(), 1);
+}
+
+// A button whose OnClick closes and frees its form (the inversible one from
+// its flip, the plain one from its click): nothing of the freed button is
+// touched afterwards.
+TEST(TransButton, AClickThatFreesTheFormEndsSafely) {
+  for (const bool inversible : {true, false}) {
+    SCOPED_TRACE(inversible ? "inversible" : "plain");
+    auto form = MakeForm();
+    testsupport::TFreedObjectWatch watch;
+    auto* b = new testsupport::TGuarded<TXPTransButton>(form.get(), L"XPCOLLAPSESECTION", inversible);
+    b->SetParent(form.get());
+    int clicks = 0;
+    b->OnClick = [&](TObject*) {
+      ++clicks;
+      form.reset();
+    };
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(b->ClientToScreen(POINT{1, 1}));
+    testsupport::Settle();
+    EXPECT_EQ(1, clicks);
+    EXPECT_FALSE(form) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
+  }
 }
 
 TEST(TransButton, PlainButtonOnlyClicks) {
