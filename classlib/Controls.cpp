@@ -1306,6 +1306,15 @@ void TWinControl::PaintControls(HDC dc) {
 
 void TWinControl::WndProc(TMessage& message) {
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(message)) return;
+  // A windowless child holding the capture through this window hears of its
+  // loss to another window, as a window would (a drag it runs ends).
+  if (message.Msg == WM_CAPTURECHANGED && gCaptureControl && gCaptureControl->Parent() == this &&
+      !dynamic_cast<TWinControl*>(gCaptureControl) && reinterpret_cast<HWND>(message.LParam) != FHandle) {
+    TControl* lost = std::exchange(gCaptureControl, nullptr);
+    TControlFreeWatch watch(*this);
+    lost->Perform(WM_CAPTURECHANGED, message.WParam, message.LParam);
+    if (watch.Freed()) return;
+  }
   // A key going down is offered to the control as a notification first
   // (menu short cuts, ending a drag); a non-zero answer takes it.
   if ((message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN) &&

@@ -175,6 +175,13 @@ void TSplitter::KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift) {
   else FDrag.PassKey(sender, key, shift);
 }
 
+void TSplitter::WMCaptureChanged(TMessage& message) {
+  TVK_INHERITED(message);
+  StopSizing();
+}
+
+TVK_MESSAGE_MAP(TSplitter, {WM_CAPTURECHANGED, &TSplitter::WMCaptureChanged})
+
 void TSplitter::MouseMove(TShiftState shift, int x, int y) {
   TGraphicControl::MouseMove(shift, x, y);
   if (!FControl || !MouseCapture()) return;

@@ -78,6 +78,9 @@ private:
   void DrawLine();
   // Escape ends the drag; other keys go to the focused control.
   void KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift);
+  // The capture taken by another window ends the drag as Escape does.
+  void WMCaptureChanged(TMessage& message);
+  TVK_MESSAGES();
 
   TControl* FControl = nullptr;
   POINT FDownPos{};

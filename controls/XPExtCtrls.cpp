@@ -880,18 +880,26 @@ void TXPTransButton::Paint() {
                   FGlyph->Canvas().Pixel(0, FGlyph->Height() - 1));
 }
 
+namespace {
+
+// Clears a re-entry guard on the way out, unless the control went meanwhile.
+struct TClearUnlessFreed {
+  bool& Flag;
+  const TControlFreeWatch& Watch;
+  ~TClearUnlessFreed() {
+    if (!Watch.Freed()) Flag = false;
+  }
+};
+
+}  // namespace
+
+// OnClick may free the button (a choice that closes its form): the guards
+// are then left alone.
 void TXPTransButton::Click() {
   if (FInClick) return;
   FInClick = true;
-  // OnClick may free the button (a choice that closes its form): then nothing of it is touched.
   TControlFreeWatch watch(*this);
-  struct TReset {
-    bool& Flag;
-    const TControlFreeWatch& Watch;
-    ~TReset() {
-      if (!Watch.Freed()) Flag = false;
-    }
-  } reset{FInClick, watch};
+  TClearUnlessFreed reset{FInClick, watch};
   if (!FInSetInverted && FInversible) SetInverted(!FInverted);
   if (!watch.Freed()) TGraphicControl::Click();
 }
@@ -900,13 +908,7 @@ void TXPTransButton::SetInverted(bool value) {
   if (FInSetInverted || !FInversible || value == FInverted) return;
   FInSetInverted = true;
   TControlFreeWatch watch(*this);
-  struct TReset {
-    bool& Flag;
-    const TControlFreeWatch& Watch;
-    ~TReset() {
-      if (!Watch.Freed()) Flag = false;
-    }
-  } reset{FInSetInverted, watch};
+  TClearUnlessFreed reset{FInSetInverted, watch};
   FInverted = value;
   Invalidate();
   Click();

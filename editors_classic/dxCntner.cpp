@@ -229,9 +229,11 @@ void TdxStyleController::LinkStyleChanged(TObject* link) {
 
 void TdxStyleController::NotifyLinks() {
   if (FLockUpdate > 0 || Loading()) return;
-  // A link may unlink itself while told; walk a copy.
+  // A link may unlink itself while told, and a handler may free another link
+  // (an editor, with its form): walk a copy, telling those still linked.
   std::vector<TObject*> links = FLinks;
-  for (TObject* link : links) LinkStyleChanged(link);
+  for (TObject* link : links)
+    if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end()) LinkStyleChanged(link);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 // Edit styles: values set on the editor or inherited from its explicit
 // controller, the default controller or the fixed defaults.
 #include "InplaceTest.h"
+#include "support/FreedObjectWatch.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -81,6 +82,28 @@ TEST_F(Styles, OneNotificationPerUpdateBracket) {
   b.RestoreDefaults();
   EXPECT_EQ(2, notified);
   EXPECT_EQ(xbs3D, b.BorderStyle());
+}
+
+// A controller's change handler that frees another linked editor (its form
+// closing): the freed editor is told nothing more.
+TEST_F(Styles, AnEditorFreedByAnotherLinksHandlerIsNotToldTheChange) {
+  TdxEditStyleController controller(nullptr);
+  testsupport::TFreedObjectWatch watch;
+  auto* first = new testsupport::TGuarded<CountingEdit>(Host);
+  auto* second = new testsupport::TGuarded<CountingEdit>(Host);
+  first->SetParent(Host);
+  second->SetParent(Host);
+  first->SetStyleController(&controller);
+  second->SetStyleController(&controller);
+  std::vector<TObject*> told;
+  controller.OnStyleChanged = [&](TObject*, TObject* link) {
+    told.push_back(link);
+    if (link == first) delete std::exchange(second, nullptr);
+  };
+  controller.SetBorderColor(clRed);
+  EXPECT_EQ(std::vector<TObject*>{first}, told);
+  EXPECT_EQ(0, watch.Touches()) << "the freed editor was touched";
+  delete first;
 }
 
 TEST_F(Styles, RestoreDefaultsFollowsTheControllersAgain) {

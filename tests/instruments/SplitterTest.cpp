@@ -128,6 +128,41 @@ TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
   EXPECT_EQ(Left->Width(), 100);
 }
 
+// Another window taking the capture mid-drag ends the drag as Escape does:
+// the size stays, the focused control has its own key handler back, and
+// the release that follows changes nothing.
+TEST_F(Splitting, CaptureTakenByAnotherWindowEndsTheDrag) {
+  auto* edit = new Pane(Form.get());
+  edit->SetBounds(0, 0, 10, 10);
+  edit->SetParent(Rest);
+  Form->SetActiveControl(edit);
+  int keys = 0;
+  edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  testsupport::TUserHand hand;
+  const POINT down = S->ClientToScreen(POINT{2, 50});
+  testsupport::MoveMouseTo(down);
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(POINT{down.x + 30, down.y});
+  ASSERT_TRUE(S->IsResizing());
+  HWND other = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(other);
+  SetCapture(other);
+  testsupport::Settle();
+  EXPECT_FALSE(S->IsResizing());
+  EXPECT_FALSE(S->Sizing());
+  WORD key = 'A';
+  edit->OnKeyDown(edit, key, 0);
+  EXPECT_EQ(keys, 1);
+  testsupport::MoveMouseTo(POINT{down.x + 60, down.y});
+  testsupport::MouseUp();
+  ReleaseCapture();
+  DestroyWindow(other);
+  testsupport::Settle();
+  EXPECT_EQ(Left->Width(), 100);
+  EXPECT_FALSE(S->IsResizing());
+}
+
 TEST_F(Splitting, TransparentWithoutNotchPaintsNothing) {
   Form->SetColor(clRed);
   TBitmap shot;
@@ -164,11 +199,13 @@ TEST(TransButton, InversibleClickFlipsAndFiresOnce) {
   EXPECT_EQ(b->FaceIndex(), 1);
 }
 
-// Windowless toggles whose OnClick closes and frees their form: the real
-// click ends without touching the freed control.
+// Windowless buttons whose OnClick closes and frees their form (the
+// inversible one from its flip, the plain one and the check box from their
+// click): the real click ends without touching the freed control.
 TEST(FreedByTheirClick, TheInversibleButtonAndTheInstrumentCheckBoxLeaveTheFreedControlAlone) {
   const std::function<TControl*(TForm*)> makers[] = {
       [](TForm* form) -> TControl* { return new testsupport::TGuarded<TXPTransButton>(form, L"XPCOLLAPSESECTION", true); },
+      [](TForm* form) -> TControl* { return new testsupport::TGuarded<TXPTransButton>(form, L"XPEXPANDSECTION", false); },
       [](TForm* form) -> TControl* {
         auto* box = new testsupport::TGuarded<TInstrumentCheckBox>(form);
         box->SetBounds(10, 10, 150, 17);
