@@ -8,6 +8,7 @@
 #include "DxEditsTest.h"
 #include "dxEditor.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 using namespace tvk;
 namespace dxedits_test {
@@ -137,21 +138,7 @@ TEST_F(DxEdit, MaxLengthLimitsTypingAndPastingButNeverCutsTheText) {
 }
 
 TEST_F(DxEdit, APasteCutAtMaxLengthNeverKeepsHalfASurrogatePair) {
-  auto* edit = Make();
-  edit->SetMaxLength(4);
-  edit->SetText(L"abc");
-  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
-  testsupport::TUserHand hand;
-  testsupport::PressKey(VK_END);
-  Clipboard().SetAsText(L"\U0001F600z");
-  testsupport::PressKey('V', {VK_CONTROL});
-  testsupport::Settle();
-  EXPECT_EQ(L"abc", edit->Text());
-  edit->SetText(L"ab");
-  testsupport::PressKey(VK_END);
-  testsupport::PressKey('V', {VK_CONTROL});
-  testsupport::Settle();
-  EXPECT_EQ(L"ab\U0001F600", edit->Text());
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Make());
 }
 
 TEST_F(DxEdit, DoubleClickSelectsAWord) {

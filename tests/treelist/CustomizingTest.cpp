@@ -208,11 +208,9 @@ TEST(TreeListCustomizing, ADragStartsOnlyFromTheSelectedItemAfterMoreThanThreePi
   EXPECT_EQ(-1, list->DragItemIndex()) << "Escape cancels";
 }
 
-// The press right after the click that selected an item reaches the list as a
-// double click; it starts the drag all the same, and the drop shows the header.
-TEST(TreeListCustomizing, APressRightAfterTheClickThatSelectedAnItemDragsIt) {
-  testsupport::TUserHand hand;
-  TCustomizingForm f({L"Pin", L"-a", L"-b"});
+// Opens the box and, with real input, clicks its second hidden header and
+// presses on it again at once, moving off: a drag out of the list begins.
+void PressAgainOnASelectedHeaderAndMoveOff(TCustomizingForm& f) {
   f.Tree->ColumnsCustomizing();
   PumpCustomizing();
   TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
@@ -222,6 +220,14 @@ TEST(TreeListCustomizing, APressRightAfterTheClickThatSelectedAnItemDragsIt) {
   ASSERT_EQ(1, list->ItemIndex());
   testsupport::MouseDown();
   testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+}
+
+// The press right after the click that selected an item reaches the list as a
+// double click; it starts the drag all the same, and the drop shows the header.
+TEST(TreeListCustomizing, APressRightAfterTheClickThatSelectedAnItemDragsIt) {
+  testsupport::TUserHand hand;
+  TCustomizingForm f({L"Pin", L"-a", L"-b"});
+  ASSERT_NO_FATAL_FAILURE(PressAgainOnASelectedHeaderAndMoveOff(f));
   ASSERT_EQ(tsColumnDragging, f.Tree->State()) << "the second press starts the drag";
   TdxGridDrawInfo info;
   f.Tree->CalcDrawInfo(info);
@@ -238,15 +244,7 @@ TEST(TreeListCustomizing, APressRightAfterTheClickThatSelectedAnItemDragsIt) {
 TEST(TreeListCustomizing, ClosingTheBoxDuringADragOutOfItEndsTheDrag) {
   testsupport::TUserHand hand;
   TCustomizingForm f({L"Pin", L"-a", L"-b"});
-  f.Tree->ColumnsCustomizing();
-  PumpCustomizing();
-  TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
-  const RECT item = list->ItemRect(1);
-  const POINT at = list->ClientToScreen(POINT{item.left + 10, item.top + 2});
-  testsupport::ClickAt(at);
-  ASSERT_EQ(1, list->ItemIndex());
-  testsupport::MouseDown();
-  testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+  ASSERT_NO_FATAL_FAILURE(PressAgainOnASelectedHeaderAndMoveOff(f));
   ASSERT_EQ(tsColumnDragging, f.Tree->State());
   testsupport::PressKey(VK_F4, {VK_MENU});
   PumpCustomizing();

@@ -9,6 +9,7 @@
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 #include "support/ShiftedDeletion.h"
+#include "support/SurrogatePaste.h"
 
 #include <clocale>
 
@@ -160,21 +161,7 @@ TEST_F(EditInput, PastingControlCharactersAndMaxLength) {
 }
 
 TEST_F(EditInput, APasteCutAtMaxLengthNeverKeepsHalfASurrogatePair) {
-  auto* edit = Make();
-  edit->SetMaxLength(4);
-  edit->SetText(L"abc");
-  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
-  testsupport::TUserHand hand;
-  testsupport::PressKey(VK_END);
-  Clipboard().SetAsText(L"\U0001F600z");
-  testsupport::PressKey('V', {VK_CONTROL});
-  testsupport::Settle();
-  EXPECT_EQ(L"abc", edit->Text());
-  edit->SetText(L"ab");
-  testsupport::PressKey(VK_END);
-  testsupport::PressKey('V', {VK_CONTROL});
-  testsupport::Settle();
-  EXPECT_EQ(L"ab\U0001F600", edit->Text());
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Make());
 }
 
 TEST_F(EditInput, PasswordTextIsNeverCopied) {
