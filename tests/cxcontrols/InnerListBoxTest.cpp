@@ -388,6 +388,18 @@ protected:
     FForm.reset();
     InnerListBox::TearDown();
   }
+  // In place of the fixture's list box: one on guarded pages, so that a
+  // touch after a handler freed it shows; the caller frees it.
+  TcxCustomInnerListBox* HostGuardedListBox() {
+    FHosting->SetInnerControl(nullptr);
+    FListBox.reset();
+    auto* list = new testsupport::TGuarded<TcxCustomInnerListBox>(nullptr);
+    list->SetParent(FHosting.get());
+    list->SetContainer(FHosting.get());
+    FHosting->SetInnerControl(list);
+    for (int i = 0; i < 40; ++i) list->Items().Add(L"item");
+    return list;
+  }
   // The form in front and the list box focused, for keys from the system.
   bool FocusListBox() {
     SetForegroundWindow(FForm->Handle());
@@ -548,14 +560,8 @@ TEST_F(HostedInnerListBox, AKeyHandlerThatFreesTheListBoxEndsTheKeyCleanly) {
   enum TEvent { evDown, evPress, evUp };
   for (TEvent event : {evDown, evPress, evUp}) {
     SCOPED_TRACE(int(event));
-    FHosting->SetInnerControl(nullptr);
-    FListBox.reset();
     testsupport::TFreedObjectWatch watch;
-    auto* list = new testsupport::TGuarded<TcxCustomInnerListBox>(nullptr);
-    list->SetParent(FHosting.get());
-    list->SetContainer(FHosting.get());
-    FHosting->SetInnerControl(list);
-    for (int i = 0; i < 40; ++i) list->Items().Add(L"item");
+    TcxCustomInnerListBox* list = HostGuardedListBox();
     bool freed = false;
     const auto free = [&] {
       if (std::exchange(freed, true)) return;
@@ -587,14 +593,8 @@ TEST_F(HostedInnerListBox, AMouseHandlerThatFreesTheListBoxEndsTheMouseMessageCl
   enum TEvent { evDown, evUp, evClick, evDblClick, evHostClick, evHostDblClick, evHostUp };
   for (TEvent event : {evDown, evUp, evClick, evDblClick, evHostClick, evHostDblClick, evHostUp}) {
     SCOPED_TRACE(int(event));
-    FHosting->SetInnerControl(nullptr);
-    FListBox.reset();
     testsupport::TFreedObjectWatch watch;
-    auto* list = new testsupport::TGuarded<TcxCustomInnerListBox>(nullptr);
-    list->SetParent(FHosting.get());
-    list->SetContainer(FHosting.get());
-    FHosting->SetInnerControl(list);
-    for (int i = 0; i < 40; ++i) list->Items().Add(L"item");
+    TcxCustomInnerListBox* list = HostGuardedListBox();
     bool freed = false;
     const auto free = [&](TEvent AEvent) {
       if (AEvent != event || std::exchange(freed, true)) return;

@@ -69,6 +69,16 @@ struct Splitting : ::testing::Test {
     Rest->SetParent(Form.get());
     Form->HandleNeeded();
   }
+  // A pane beside the splitter that has the focus and counts the keys its
+  // own handler hears.
+  Pane* FocusedPaneCounting(int& keys) {
+    auto* pane = new Pane(Form.get());
+    pane->SetBounds(0, 0, 10, 10);
+    pane->SetParent(Rest);
+    Form->SetActiveControl(pane);
+    pane->OnKeyDown = [&keys](TObject*, WORD&, TShiftState) { ++keys; };
+    return pane;
+  }
   // A drag on the splitter by Dx through the form's window.
   void Drag(int dx, bool release = true) {
     HWND w = Form->Handle();
@@ -109,12 +119,8 @@ TEST_F(Splitting, RefusedSizeChangesNothing) {
 }
 
 TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
-  auto* edit = new Pane(Form.get());
-  edit->SetBounds(0, 0, 10, 10);
-  edit->SetParent(Rest);
-  Form->SetActiveControl(edit);
   int keys = 0;
-  edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  Pane* edit = FocusedPaneCounting(keys);
   Drag(30, false);
   WORD key = VK_ESCAPE;
   edit->OnKeyDown(edit, key, 0);
@@ -132,12 +138,8 @@ TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
 // the size stays, the focused control has its own key handler back, and
 // the release that follows changes nothing.
 TEST_F(Splitting, CaptureTakenByAnotherWindowEndsTheDrag) {
-  auto* edit = new Pane(Form.get());
-  edit->SetBounds(0, 0, 10, 10);
-  edit->SetParent(Rest);
-  Form->SetActiveControl(edit);
   int keys = 0;
-  edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
+  Pane* edit = FocusedPaneCounting(keys);
   testsupport::TUserHand hand;
   const POINT down = S->ClientToScreen(POINT{2, 50});
   testsupport::MoveMouseTo(down);
