@@ -1234,9 +1234,15 @@ void TCustomXPEdit::ProcessChar(wchar_t& key) {
     return;
   }
   if (key > 31) {
-    InsertText(WideString(1, key));
+    // A character beyond the first plane comes as two messages: it goes in
+    // whole, so the length limit never keeps its first half alone.
+    const wchar_t first = std::exchange(FPendingHighSurrogate, L'\0');
+    if (IS_HIGH_SURROGATE(key)) FPendingHighSurrogate = key;
+    else if (first && IS_LOW_SURROGATE(key)) InsertText(WideString{first, key});
+    else InsertText(WideString(1, key));
     return;
   }
+  FPendingHighSurrogate = 0;
   switch (key) {
     case 3: Run(&TCustomXPEdit::CopyToClipboard); break;
     case 8:

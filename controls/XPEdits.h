@@ -277,6 +277,7 @@ protected:
   int FImeCount = 0;
   WideString FImeStr;
   bool FPrevWasLeadByte = false;
+  wchar_t FPendingHighSurrogate = 0;  // a typed first half, waiting for its second
   int FFrameSize = 0, FBorderSize = 0;
   WideString FSavedText;
   TBorderStyle FBorderStyle = TBorderStyle::bsSingle;

@@ -160,6 +160,28 @@ TEST_F(EditInput, PastingControlCharactersAndMaxLength) {
   EXPECT_EQ(L"abx", edit->Text());
 }
 
+// A character beyond the first plane typed at the limit: with one unit of
+// room it stays out whole, with two it goes in whole.
+TEST_F(EditInput, ACharacterTypedAtMaxLengthGoesInWholeOrNotAtAll) {
+  auto* edit = Make();
+  edit->SetMaxLength(3);
+  edit->SetText(L"ab");
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::PressKey(VK_END);
+  testsupport::TypeText(L"\U0001F600");
+  testsupport::Settle();
+  EXPECT_EQ(L"ab", edit->Text()) << "one unit of room: no half of the pair";
+  testsupport::TypeText(L"c");
+  testsupport::Settle();
+  EXPECT_EQ(L"abc", edit->Text());
+  edit->SetMaxLength(5);
+  testsupport::PressKey(VK_END);
+  testsupport::TypeText(L"\U0001F600");
+  testsupport::Settle();
+  EXPECT_EQ(L"abc\U0001F600", edit->Text()) << "two units of room: the whole pair";
+}
+
 TEST_F(EditInput, APasteCutAtMaxLengthNeverKeepsHalfASurrogatePair) {
   testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Make());
 }
