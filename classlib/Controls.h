@@ -520,6 +520,16 @@ private:
   bool* FOuter;
 };
 
+// Clears a control's re-entry guard on the way out, however the scope ends,
+// unless the control was freed meanwhile (the guard went with it).
+struct TClearUnlessFreed {
+  bool& Flag;
+  const TControlFreeWatch& Watch;
+  ~TClearUnlessFreed() {
+    if (!Watch.Freed()) Flag = false;
+  }
+};
+
 class TWinControl : public TControl {
 public:
   TVK_CLASS(TWinControl, TControl)

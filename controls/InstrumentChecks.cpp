@@ -138,13 +138,7 @@ void TCustomInstrumentCheckBox::SetChecked(bool value) {
   FInChanging = true;
   // OnClick may free the box (a choice that closes its form): then nothing of it is touched.
   TControlFreeWatch watch(*this);
-  struct TGuard {
-    bool& Flag;
-    const TControlFreeWatch& Watch;
-    ~TGuard() {
-      if (!Watch.Freed()) Flag = false;
-    }
-  } guard{FInChanging, watch};
+  TClearUnlessFreed guard{FInChanging, watch};
   if (value == FChecked) return;
   FChecked = value;
   // The plate has the old glyph baked in, softened edge and all.

@@ -372,13 +372,7 @@ void TXPCustomComboBox::OutsideChange() {
   FExternalTextChanging = true;
   // OnChange may free the combo.
   TControlFreeWatch watch(*this);
-  struct TReset {
-    bool& Flag;
-    const TControlFreeWatch& Watch;
-    ~TReset() {
-      if (!Watch.Freed()) Flag = false;
-    }
-  } reset{FExternalTextChanging, watch};
+  TClearUnlessFreed reset{FExternalTextChanging, watch};
   Change();
 }
 

@@ -880,19 +880,6 @@ void TXPTransButton::Paint() {
                   FGlyph->Canvas().Pixel(0, FGlyph->Height() - 1));
 }
 
-namespace {
-
-// Clears a re-entry guard on the way out, unless the control went meanwhile.
-struct TClearUnlessFreed {
-  bool& Flag;
-  const TControlFreeWatch& Watch;
-  ~TClearUnlessFreed() {
-    if (!Watch.Freed()) Flag = false;
-  }
-};
-
-}  // namespace
-
 // OnClick may free the button (a choice that closes its form): the guards
 // are then left alone.
 void TXPTransButton::Click() {
