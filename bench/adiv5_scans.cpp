@@ -2,10 +2,12 @@
 // simulated STM32F103 (chain index 1), in steady state (the previous access
 // was a word memory access) and after a banked access or a power-up, checked
 // against the counts the scan rules give; then the engine's own time per
-// scan against the simulator's.
+// scan against the simulator's. With "--counts" only the counts are checked.
 #include "SimHost.h"
 #include "Tovik.ARM.ADIv5.h"
 #include "ZUL.DispatchFix.h"
+#include "support/CountsOnly.h"
+#include "support/ScanRules.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,13 +31,13 @@ struct Bench {
 struct Row {
   const char* Operation;
   std::function<void(TADIv5Engine&)> Run;
-  std::uint64_t Steady, AfterBank;  // DR scans by the scan rules
+  testsupport::ScanRule Scans;  // DR scans by the scan rules
 };
 
 struct Before {
   const char* Name;
   std::function<void(TADIv5Engine&)> Prepare;
-  bool Banked;  // the first word writes SELECT and CSW again
+  std::uint64_t testsupport::ScanRule::*Scans;  // a power-up leaves the caches as a banked access does
 };
 
 double Seconds(std::chrono::steady_clock::time_point from) {
@@ -44,7 +46,8 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool countsOnly = bench::CountsOnly(argc, argv);
   DispatchFixStartup();
   Bench b;
   b.Board->SetLogging(false);
@@ -55,23 +58,24 @@ int main() {
   for (std::uint32_t a = kSram; a < kSram + 1024; a += 4) b.Board->Chip().LoadWords(a, {a ^ 0x5A5A5A5A});
 
   const Row rows[] = {
-      {"word read", [](TADIv5Engine& e) { e.ReadMemWord(kSram + 4); }, 5, 7},
-      {"word write", [](TADIv5Engine& e) { e.WriteMemWord(kSram + 4, 0x12345678); }, 4, 6},
+      {"word read", [](TADIv5Engine& e) { e.ReadMemWord(kSram + 4); }, testsupport::kWordReadScans},
+      {"word write", [](TADIv5Engine& e) { e.WriteMemWord(kSram + 4, 0x12345678); }, testsupport::kWordWriteScans},
       {"1 KiB read",
        [](TADIv5Engine& e) {
          for (unsigned k = 0; k < kWordsPerKiB; ++k) e.ReadMemWord(kSram + 4 * k);
        },
-       1280, 1282},
+       testsupport::kKiBReadScans},
       {"1 KiB write",
        [](TADIv5Engine& e) {
          for (unsigned k = 0; k < kWordsPerKiB; ++k) e.WriteMemWord(kSram + 4 * k, k);
        },
-       1024, 1026},
+       testsupport::kKiBWriteScans},
   };
   const Before befores[] = {
-      {"steady state", [](TADIv5Engine& e) { e.ReadMemWord(kSram + 8); }, false},
-      {"after a banked access", [](TADIv5Engine& e) { std::uint32_t v; e.ReadWordBanked(kDhcsr, v); }, true},
-      {"after a power-up", [](TADIv5Engine& e) { e.PowerUpDebugPort(); }, true},
+      {"steady state", [](TADIv5Engine& e) { e.ReadMemWord(kSram + 8); }, &testsupport::ScanRule::Steady},
+      {"after a banked access", [](TADIv5Engine& e) { std::uint32_t v; e.ReadWordBanked(kDhcsr, v); },
+       &testsupport::ScanRule::AfterBank},
+      {"after a power-up", [](TADIv5Engine& e) { e.PowerUpDebugPort(); }, &testsupport::ScanRule::AfterPowerUp},
   };
 
   bool allMatch = true;
@@ -84,7 +88,7 @@ int main() {
       b.Board->ResetCounters();
       row.Run(b.Engine);
       const hostsim::SimCounters c = b.Board->Counters();
-      const std::uint64_t expected = before.Banked ? row.AfterBank : row.Steady;
+      const std::uint64_t expected = row.Scans.*before.Scans;
       const bool match = c.DrScans == expected && c.IrScans == expected && c.ChannelCalls == 5 * expected &&
                          c.DeviceCalls == 2 * expected && !b.Engine.TransferFailed();
       allMatch = allMatch && match;
@@ -96,19 +100,22 @@ int main() {
   }
 
   // Time: the whole call against the time spent inside the simulator's objects.
-  constexpr int kRounds = 40;
-  std::printf("\n%-12s %8s %16s %18s\n", "operation", "scans", "module us/scan", "simulator us/scan");
-  for (const Row& row : {rows[2], rows[3]}) {
-    befores[0].Prepare(b.Engine);
-    b.Board->ResetCounters();
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < kRounds; ++k) row.Run(b.Engine);
-    const double total = Seconds(start) * 1e6;
-    const hostsim::SimCounters c = b.Board->Counters();
-    const double scans = double(c.DrScans);
-    std::printf("%-12s %8llu %16.2f %18.2f\n", row.Operation, static_cast<unsigned long long>(c.DrScans),
-                (total - c.SimulatorMicroseconds) / scans, c.SimulatorMicroseconds / scans);
+  if (!countsOnly) {
+    constexpr int kRounds = 40;
+    std::printf("\n%-12s %8s %16s %18s\n", "operation", "scans", "module us/scan", "simulator us/scan");
+    for (const Row& row : {rows[2], rows[3]}) {
+      befores[0].Prepare(b.Engine);
+      b.Board->ResetCounters();
+      const auto start = std::chrono::steady_clock::now();
+      for (int k = 0; k < kRounds; ++k) row.Run(b.Engine);
+      const double total = Seconds(start) * 1e6;
+      const hostsim::SimCounters c = b.Board->Counters();
+      const double scans = double(c.DrScans);
+      std::printf("%-12s %8llu %16.2f %18.2f\n", row.Operation, static_cast<unsigned long long>(c.DrScans),
+                  (total - c.SimulatorMicroseconds) / scans, c.SimulatorMicroseconds / scans);
+    }
   }
+
   std::printf("\n%s\n", allMatch ? "all counts match the scan rules" : "COUNTS DIFFER FROM THE SCAN RULES");
   return allMatch ? 0 : 1;
 }

@@ -10,13 +10,17 @@
 // on a board of its own) doing the same memory accesses. Last, a flash writer
 // on the loaded driver programs a 64 KiB image with verify into the simulated
 // flash: each 512-byte chunk costs the same, the sum of its operations; the
-// whole costs the module little time beside the simulator's.
+// whole costs the module little time beside the simulator's. With "--counts"
+// only the counts are checked: the scans of each operation, and each chunk of
+// a smaller image costing the same; nothing is timed.
 #include "ModuleCalls.h"
 #include "SimFlashCallback.h"
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "Tovik.ARM.ADIv5.h"
 #include "ZUL.DispatchFix.h"
+#include "support/CountsOnly.h"
+#include "support/ScanRules.h"
 #include "support/TestFlashWriter.h"
 
 #include <chrono>
@@ -24,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -138,11 +143,66 @@ hostsim::SimCounters Minus(const hostsim::SimCounters& a, const hostsim::SimCoun
           a.SimulatorMicroseconds - b.SimulatorMicroseconds};
 }
 
+// Time: the module's own time per scan (each call whole, less the time inside
+// the simulator's objects) against the transport alone making the same
+// accesses in the same run; the best of a few repetitions of each, taken in
+// turn, so that other work on the machine weighs on neither.
+bool TimeAgainstTransport(Rig& rig, std::span<const Operation> operations, const State& steady) {
+  Transport transport;
+  if (!transport.PowerUp()) {
+    std::printf("the transport alone could not power the debug port up\n");
+    return false;
+  }
+  struct Timed {
+    const Operation& Op;
+    int Rounds;
+    std::function<bool(Transport&)> Alone;  // the same accesses through the transport; none for a register
+  };
+  const Timed timed[] = {
+      {operations[0], 2000, [](Transport& t) { return t.ReadWords(kSram + 4, 4); }},
+      {operations[1], 2000, [](Transport& t) { return t.WriteWords(kSram + 4, 4); }},
+      {operations[2], 20, [](Transport& t) { return t.ReadWords(kSram, kKiB); }},
+      {operations[3], 20, [](Transport& t) { return t.WriteWords(kSram, kKiB); }},
+      {operations[4], 1000, {}},
+  };
+  constexpr int kRepetitions = 5;
+  std::printf("\n%-14s %7s %15s %18s %18s %16s %17s\n", "operation", "scans", "module us/scan", "simulator us/scan",
+              "transport us/scan", "us/access above", "module/transport");
+  for (const Timed& t : timed) {
+    ScanTime module, alone;
+    for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+      steady.Prepare(rig);
+      const ScanTime m = TimeScans(*rig.Board, t.Rounds, [&] { t.Op.Run(rig); });
+      if (repetition == 0 || m.OwnPerScan < module.OwnPerScan) module = m;
+      if (!t.Alone) continue;
+      transport.ReadWords(kSram + 8, 4);  // steady state, as for the module
+      const ScanTime a = TimeScans(*transport.Board, t.Rounds, [&] { t.Alone(transport); });
+      if (repetition == 0 || a.OwnPerScan < alone.OwnPerScan) alone = a;
+    }
+    std::printf("%-14s %7llu %15.2f %18.2f", t.Op.Name, U(module.Scans), module.OwnPerScan, module.SimulatorPerScan);
+    if (!t.Alone) {
+      std::printf(" %18s %16s %17s\n", "-", "-", "-");
+      continue;
+    }
+    // The host calls of each access (the channel opened per transaction, the
+    // exports looked up on each call, the J-Link check before each operation)
+    // are the module's: what it adds to an access, beside the ratio.
+    const double above = (module.OwnPerScan - alone.OwnPerScan) * double(module.Scans) / t.Rounds;
+    const double ratio = module.OwnPerScan / alone.OwnPerScan;
+    std::printf(" %18.2f %16.2f %17.2f (goal <= %.2f) %s\n", alone.OwnPerScan, above, ratio, kScanGoal,
+                alone.Scans != module.Scans ? "SCANS DIFFER" : ratio <= kScanGoal ? "ok" : "ABOVE THE GOAL");
+  }
+  std::printf("(own time per DR scan: of the loaded module's driver, of the transport alone; scans per run; the "
+              "module's own microseconds per access above the transport alone's)\n");
+  return true;
+}
+
 // A flash writer built into this program drives the loaded driver as the
 // host would: through its dispatch interface and IMemoryAccess.
-bool FlashProgramming(Rig& rig) {
+bool FlashProgramming(Rig& rig, bool countsOnly) {
   using testsupport::TestFlashWriter;
-  constexpr std::uint32_t kImageBytes = 64 * kKiB, kChunk = 512, kChunks = kImageBytes / kChunk;
+  constexpr std::uint32_t kChunk = 512;
+  const std::uint32_t imageBytes = (countsOnly ? 4 : 64) * kKiB, chunks = imageBytes / kChunk;
   hostsim::SimFlashProgrammer flash(rig.Board->Chip(), hostsim::SimFlashLayout::Stm32F10x(128 * kKiB));
   tvk::ComRef<hostsim::SimFlashCallback> callback = tvk::ComRef<hostsim::SimFlashCallback>::Adopt(new hostsim::SimFlashCallback);
   tvk::ComRef<TestFlashWriter> writer(tvk::New<TestFlashWriter>(tvk::ITovikDriver(rig.Driver), true));
@@ -177,9 +237,9 @@ bool FlashProgramming(Rig& rig) {
   });
   tvk::TDataChunkImage image;
   image.TargetAddr = kFlash;
-  image.DataArray.SetLength(kImageBytes);
-  for (std::uint32_t i = 0; i < kImageBytes; ++i) image.DataArray[i] = (i * 7 + (i >> 9)) & 0xFF;
-  image.DataLen = kImageBytes;
+  image.DataArray.SetLength(imageBytes);
+  for (std::uint32_t i = 0; i < imageBytes; ++i) image.DataArray[i] = (i * 7 + (i >> 9)) & 0xFF;
+  image.DataLen = imageBytes;
   rig.Board->ResetCounters();
   const auto started = std::chrono::steady_clock::now();
   const std::int32_t status = writer->FlashWrite(0, image, false, false, false, true);
@@ -187,17 +247,18 @@ bool FlashProgramming(Rig& rig) {
   const double wholeSimulator = rig.Board->Counters().SimulatorMicroseconds;
   writer->UninstallDriver(result);
 
-  bool ok = status == 0 && snapshots.size() == 4 + kChunks + 1;
-  std::vector<std::uint8_t> programmed(kImageBytes);
+  bool ok = status == 0 && snapshots.size() == 4 + chunks + 1;
+  std::vector<std::uint8_t> programmed(imageBytes);
   rig.Board->Chip().Peek(kFlash, programmed);
-  for (std::uint32_t i = 0; ok && i < kImageBytes; ++i) ok = programmed[i] == image.DataArray[i];
-  std::printf("\nflash: 64 KiB with verify, status %d, %s\n", int(status), ok ? "programmed" : "NOT PROGRAMMED");
+  for (std::uint32_t i = 0; ok && i < imageBytes; ++i) ok = programmed[i] == image.DataArray[i];
+  std::printf("\nflash: %u KiB with verify, status %d, %s\n", unsigned(imageBytes / kKiB), int(status),
+              ok ? "programmed" : "NOT PROGRAMMED");
   std::printf("one command: %llu DR scans, one %u-byte data-area write: %llu, a chunk by these: %llu\n",
               U(command.DrScans), unsigned(kChunk), U(dataWrite.DrScans), U(expected));
   std::printf("%6s %6s %6s %8s %7s %9s %13s %s\n", "chunk", "DR", "IR", "channel", "device", "callback",
               "module/sim", "");
   bool uniform = ok;
-  for (std::uint32_t k = 0; ok && k < kChunks; ++k) {
+  for (std::uint32_t k = 0; ok && k < chunks; ++k) {
     const Snapshot& from = snapshots[3 + k];
     const Snapshot& to = snapshots[4 + k];
     const hostsim::SimCounters c = Minus(to.Counters, from.Counters);
@@ -211,6 +272,7 @@ bool FlashProgramming(Rig& rig) {
   std::printf("(per chunk: DR and IR scans, calls on the channel and the debug device, calls on the host's "
               "callback; the module's time against the simulator's)\n");
   std::printf("%s\n", uniform ? "every chunk costs its operations' scans and no more" : "CHUNKS DIFFER");
+  if (countsOnly) return uniform;
   const double whole = (wholeWall - wholeSimulator) / wholeSimulator;
   std::printf("the whole programming: %.1f ms in the module, %.1f ms in the simulator: %.2f (goal <= %.2f) %s\n",
               (wholeWall - wholeSimulator) / 1e3, wholeSimulator / 1e3, whole, kFlashGoal,
@@ -220,7 +282,8 @@ bool FlashProgramming(Rig& rig) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool countsOnly = bench::CountsOnly(argc, argv);
   tvk::DispatchFixStartup();  // this program's own calls (the transport alone, the writer) take its dispatcher
   Rig rig;
   if (!rig.Attach()) {
@@ -228,15 +291,19 @@ int main() {
     return 1;
   }
 
-  // A core-register read: DCRDR kept, DCRSR written, DCRDR read, status
-  // checked, all through the banked data registers of 0xE000EDF0.
+  // The counts are the scan rules' that the scan-count test pins.
+  using namespace testsupport;
   const Operation operations[] = {
-      {"word read", [](Rig& r) { return r.Read(kSram + 4, 4); }, 5, 7, 7},
-      {"word write", [](Rig& r) { return r.Write(kSram + 4, 4); }, 4, 6, 6},
-      {"1 KiB read", [](Rig& r) { return r.Read(kSram, kKiB); }, 1280, 1282, 1282},
-      {"1 KiB write", [](Rig& r) { return r.Write(kSram, kKiB); }, 1024, 1026, 1026},
+      {"word read", [](Rig& r) { return r.Read(kSram + 4, 4); }, kWordReadScans.Steady, kWordReadScans.AfterBank,
+       kWordReadScans.AfterPowerUp},
+      {"word write", [](Rig& r) { return r.Write(kSram + 4, 4); }, kWordWriteScans.Steady, kWordWriteScans.AfterBank,
+       kWordWriteScans.AfterPowerUp},
+      {"1 KiB read", [](Rig& r) { return r.Read(kSram, kKiB); }, kKiBReadScans.Steady, kKiBReadScans.AfterBank,
+       kKiBReadScans.AfterPowerUp},
+      {"1 KiB write", [](Rig& r) { return r.Write(kSram, kKiB); }, kKiBWriteScans.Steady, kKiBWriteScans.AfterBank,
+       kKiBWriteScans.AfterPowerUp},
       {"register read", [](Rig& r) { return r.Call(served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(0)}); },
-       10, 7, 11},
+       kRegisterReadScans.Steady, kRegisterReadScans.AfterBank, kRegisterReadScans.AfterPowerUp},
       {"reset", [](Rig& r) { return r.Call(served::Driver_ResetProcessor); }, {}, {}, {}},
   };
   const State states[] = {
@@ -274,58 +341,9 @@ int main() {
   std::printf("(DR and IR scans, calls on the host's JTAG channel and on its debug device; "
               "\"expected\": DR scans by the scan rules, each scan loading the instruction once)\n");
 
-  // Time: the module's own time per scan (each call whole, less the time inside
-  // the simulator's objects) against the transport alone making the same
-  // accesses in the same run; the best of a few repetitions of each, taken in
-  // turn, so that other work on the machine weighs on neither.
-  Transport transport;
-  if (!transport.PowerUp()) {
-    std::printf("the transport alone could not power the debug port up\n");
-    return 1;
-  }
-  struct Timed {
-    const Operation& Op;
-    int Rounds;
-    std::function<bool(Transport&)> Alone;  // the same accesses through the transport; none for a register
-  };
-  const Timed timed[] = {
-      {operations[0], 2000, [](Transport& t) { return t.ReadWords(kSram + 4, 4); }},
-      {operations[1], 2000, [](Transport& t) { return t.WriteWords(kSram + 4, 4); }},
-      {operations[2], 20, [](Transport& t) { return t.ReadWords(kSram, kKiB); }},
-      {operations[3], 20, [](Transport& t) { return t.WriteWords(kSram, kKiB); }},
-      {operations[4], 1000, {}},
-  };
-  constexpr int kRepetitions = 5;
-  std::printf("\n%-14s %7s %15s %18s %18s %16s %17s\n", "operation", "scans", "module us/scan", "simulator us/scan",
-              "transport us/scan", "us/access above", "module/transport");
-  for (const Timed& t : timed) {
-    ScanTime module, alone;
-    for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-      states[0].Prepare(rig);
-      const ScanTime m = TimeScans(*rig.Board, t.Rounds, [&] { t.Op.Run(rig); });
-      if (repetition == 0 || m.OwnPerScan < module.OwnPerScan) module = m;
-      if (!t.Alone) continue;
-      transport.ReadWords(kSram + 8, 4);  // steady state, as for the module
-      const ScanTime a = TimeScans(*transport.Board, t.Rounds, [&] { t.Alone(transport); });
-      if (repetition == 0 || a.OwnPerScan < alone.OwnPerScan) alone = a;
-    }
-    std::printf("%-14s %7llu %15.2f %18.2f", t.Op.Name, U(module.Scans), module.OwnPerScan, module.SimulatorPerScan);
-    if (!t.Alone) {
-      std::printf(" %18s %16s %17s\n", "-", "-", "-");
-      continue;
-    }
-    // The host calls of each access (the channel opened per transaction, the
-    // exports looked up on each call, the J-Link check before each operation)
-    // are the module's: what it adds to an access, beside the ratio.
-    const double above = (module.OwnPerScan - alone.OwnPerScan) * double(module.Scans) / t.Rounds;
-    const double ratio = module.OwnPerScan / alone.OwnPerScan;
-    std::printf(" %18.2f %16.2f %17.2f (goal <= %.2f) %s\n", alone.OwnPerScan, above, ratio, kScanGoal,
-                alone.Scans != module.Scans ? "SCANS DIFFER" : ratio <= kScanGoal ? "ok" : "ABOVE THE GOAL");
-  }
-  std::printf("(own time per DR scan: of the loaded module's driver, of the transport alone; scans per run; the "
-              "module's own microseconds per access above the transport alone's)\n");
+  if (!countsOnly && !TimeAgainstTransport(rig, operations, states[0])) return 1;
 
-  const bool flashed = FlashProgramming(rig);
+  const bool flashed = FlashProgramming(rig, countsOnly);
   const bool clean = rig.Board->ProtocolErrors().empty();
   std::printf("\n%s%s%s\n", allMatch ? "all counts match the scan rules" : "COUNTS DIFFER FROM THE SCAN RULES",
               flashed ? "" : "; FLASH CHUNKS DIFFER", clean ? "" : "; JTAG PROTOCOL ERRORS");

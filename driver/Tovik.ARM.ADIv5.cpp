@@ -83,6 +83,7 @@ void TADIv5Engine::Wait(unsigned milliseconds) {
 void TADIv5Engine::HostDeviceChanged() {
   FJTAGCheckPending = false;
   FDPSelectValue = FApCswValue = FApTarValue = CACHE_INVALID;
+  FApTarKnown = false;
   // A pending overrun stays pending: when the device is the same port, it
   // still drops every access-port request, and the next read would pass the
   // stale answer on as data. Clearing it on another port costs one scan.
@@ -197,12 +198,18 @@ bool TADIv5Engine::SetMemApCswTar(uint32_t bits, uint32_t address) {
     if (!WriteAP(AP_REG_CSW, csw)) return false;
     FApCswValue = csw;
   }
-  if (address != FApTarValue) {
+  // 0xFFFFFFFF is an address too: the cache's own mark cannot tell it from
+  // a TAR nobody knows, and the access would go wherever TAR last pointed.
+  if (!FApTarKnown || address != FApTarValue) {
     if (!WriteAP(AP_REG_TAR, address)) return false;
     FApTarValue = address;
+    FApTarKnown = true;
   }
   // The port moves TAR by itself after an incrementing transfer.
-  if (bits & CSW_ADDRINC_MASK) FApTarValue = CACHE_INVALID;
+  if (bits & CSW_ADDRINC_MASK) {
+    FApTarValue = CACHE_INVALID;
+    FApTarKnown = false;
+  }
   return true;
 }
 
@@ -228,6 +235,7 @@ bool TADIv5Engine::WriteWordChecked(uint32_t address, uint32_t value) {
 bool TADIv5Engine::PowerUpDebugPort() {
   FApSelect = 0;
   FDpCtrlStat = FDPSelectValue = FApCswValue = FApTarValue = CACHE_INVALID;
+  FApTarKnown = false;
   FTransMode = TRANS_MODE_MAINTENANCE;
 
   uint32_t ctrlStat = 0;
@@ -322,7 +330,7 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   }
 
   if (Logging()) {
-    if (FApTarValue != CACHE_INVALID) {
+    if (FApTarKnown) {
       wchar_t text[96];
       std::swprintf(text, std::size(text), L"ap_bank 0x%x, ap_csw 0x%x, ap_tar 0x%x", FDPSelectValue, FApCswValue,
                     FApTarValue);

@@ -242,6 +242,7 @@ protected:
   uint32_t FDPSelectValue = adiv5::CACHE_INVALID;  // cache: AP bank last written to SELECT
   uint32_t FApCswValue = adiv5::CACHE_INVALID;     // cache: CSW last written
   uint32_t FApTarValue = adiv5::CACHE_INVALID;     // cache: TAR last written
+  bool FApTarKnown = false;                        // FApTarValue holds TAR (it may be 0xFFFFFFFF)
   uint8_t FTransMode = 0;                          // TRANS_MODE_*; 0 before the first power-up
   uint8_t FTransRW = 0;                            // declared for the levels above; unused here
   uint8_t FAck = 0;                                // acknowledge of the last scan that gave one

@@ -202,16 +202,18 @@ void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint3
   else (FAdi.*port)(address, value);
 }
 
+// An unaligned halfword or word at the top of the address space would take
+// its upper bytes from address 0: such an access is refused on either path.
 uint32_t TCortexM3Core::ReadMemory_Byte(uint32_t address) {
   return ReadThrough(&ICortexM3Jlink::ARM_ReadByte, &TADIv5Engine::ReadMemByte, address);
 }
 
 uint32_t TCortexM3Core::ReadMemory_HalfWord(uint32_t address) {
-  return ReadThrough(&ICortexM3Jlink::ARM_ReadHalfWord, &TADIv5Engine::ReadMemHalfWord, address);
+  return ReadThrough(&ICortexM3Jlink::ARM_ReadHalfWord, &TADIv5Engine::ReadMemHalfWord, AddressInSpace(address, 2));
 }
 
 uint32_t TCortexM3Core::ReadMemory_Word(uint32_t address) {
-  return ReadThrough(&ICortexM3Jlink::ARM_ReadWord, &TADIv5Engine::ReadMemWord, address);
+  return ReadThrough(&ICortexM3Jlink::ARM_ReadWord, &TADIv5Engine::ReadMemWord, AddressInSpace(address, 4));
 }
 
 void TCortexM3Core::WriteMemory_Byte(uint32_t address, uint32_t value) {
@@ -219,11 +221,12 @@ void TCortexM3Core::WriteMemory_Byte(uint32_t address, uint32_t value) {
 }
 
 void TCortexM3Core::WriteMemory_HalfWord(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteHalfWord, &TADIv5Engine::WriteMemHalfWord, address, value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteHalfWord, &TADIv5Engine::WriteMemHalfWord, AddressInSpace(address, 2),
+               value);
 }
 
 void TCortexM3Core::WriteMemory_Word(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, address, value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, AddressInSpace(address, 4), value);
 }
 
 bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address,

@@ -342,9 +342,10 @@ bool TARMBase::TargetLittleEndian() {
 HRESULT TARMBase::ReadBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {
   return Guard([&] {
     CheckBuffer(Buffer, Count);
+    const uint32_t at = AddressInSpace(Address, Count);
     for (int32_t i = 0; i < Count; ++i) {
       uint8_t byte = 0;
-      CheckResult(ReadMemory_Byte(uint32_t(Address + i), byte));
+      CheckResult(ReadMemory_Byte(at + uint32_t(i), byte));
       Buffer[Index + i] = byte;
     }
   });
@@ -353,20 +354,22 @@ HRESULT TARMBase::ReadBytes(uint32_t* Buffer, int32_t Index, int64_t Address, in
 HRESULT TARMBase::WriteBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {
   return Guard([&] {
     CheckBuffer(Buffer, Count);
+    const uint32_t at = AddressInSpace(Address, Count);
     for (int32_t i = 0; i < Count; ++i)
-      CheckResult(WriteMemory_Byte(uint32_t(Address + i), uint8_t(Buffer[Index + i] & 0xFF)));
+      CheckResult(WriteMemory_Byte(at + uint32_t(i), uint8_t(Buffer[Index + i] & 0xFF)));
   });
 }
 
 HRESULT TARMBase::ReadWords(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {
   return Guard([&] {
     CheckBuffer(Buffer, Count);
+    uint32_t at = AddressInSpace(Address, Count);
     const int32_t words = Count / 4;
     if (words <= 0) return;
     const bool little = TargetLittleEndian();
-    for (int32_t w = 0; w < words; ++w, Index += 4, Address += 4) {
+    for (int32_t w = 0; w < words; ++w, Index += 4, at += 4) {
       uint32_t word = 0;
-      CheckResult(ReadMemory_Word(uint32_t(Address), word));
+      CheckResult(ReadMemory_Word(at, word));
       StoreWordToCells(Buffer + Index, word, little);
     }
   });
@@ -375,17 +378,19 @@ HRESULT TARMBase::ReadWords(uint32_t* Buffer, int32_t Index, int64_t Address, in
 HRESULT TARMBase::WriteWords(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {
   return Guard([&] {
     CheckBuffer(Buffer, Count);
+    uint32_t at = AddressInSpace(Address, Count);
     const int32_t words = Count / 4;
     if (words <= 0) return;
     const bool little = TargetLittleEndian();
-    for (int32_t w = 0; w < words; ++w, Index += 4, Address += 4)
-      CheckResult(WriteMemory_Word(uint32_t(Address), LoadWordFromCells(Buffer + Index, little)));
+    for (int32_t w = 0; w < words; ++w, Index += 4, at += 4)
+      CheckResult(WriteMemory_Word(at, LoadWordFromCells(Buffer + Index, little)));
   });
 }
 
 HRESULT TARMBase::ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count) {
   return Guard([&] {
-    for (const TARMMemoryPiece& p : SplitMainMemoryRequest(uint64_t(Address), Count))
+    // Checked whole before any piece moves: no piece may wrap to address 0.
+    for (const TARMMemoryPiece& p : SplitMainMemoryRequest(AddressInSpace(Address, Count), Count))
       CheckResult(p.Kind == TARMAccessKind::Words ? ReadWords(Buffer, p.CellIndex, int64_t(p.Address), p.Count)
                                                   : ReadBytes(Buffer, p.CellIndex, int64_t(p.Address), p.Count));
   });
@@ -393,7 +398,8 @@ HRESULT TARMBase::ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Coun
 
 HRESULT TARMBase::WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count) {
   return Guard([&] {
-    for (const TARMMemoryPiece& p : SplitMainMemoryRequest(uint64_t(Address), Count))
+    // Checked whole before any piece moves: no piece may wrap to address 0.
+    for (const TARMMemoryPiece& p : SplitMainMemoryRequest(AddressInSpace(Address, Count), Count))
       CheckResult(p.Kind == TARMAccessKind::Words ? WriteWords(Buffer, p.CellIndex, int64_t(p.Address), p.Count)
                                                   : WriteBytes(Buffer, p.CellIndex, int64_t(p.Address), p.Count));
   });
@@ -420,10 +426,11 @@ HRESULT STDMETHODCALLTYPE TARMBase::MemoryRead(int32_t MemorySpace, uint32_t* Bu
   if (Success) *Success = FALSE;
   return Guard([&] {
     InTransaction([&] {
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN) return;
+      // A request that runs past the address space's end moves nothing.
+      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
       CheckBuffer(Buffer, Count);
-      if (Success) *Success = TRUE;
       CheckResult(ReadMainMemory(Buffer, Address, Count));
+      if (Success) *Success = TRUE;  // only for what was done
     });
   });
 }
@@ -433,10 +440,11 @@ HRESULT STDMETHODCALLTYPE TARMBase::MemoryWrite(int32_t MemorySpace, uint32_t* B
   if (Success) *Success = FALSE;
   return Guard([&] {
     InTransaction([&] {
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN) return;
+      // A request that runs past the address space's end moves nothing.
+      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
       CheckBuffer(Buffer, Count);
-      if (Success) *Success = TRUE;
       CheckResult(WriteMainMemory(Buffer, Address, Count));
+      if (Success) *Success = TRUE;  // only for what was done
     });
   });
 }

@@ -684,7 +684,9 @@ private:
   HRESULT ProbeOrJtag(TJlinkBlock kind, uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count,
                       F&& JtagPath) {
     return Guard([&] {
-      if (!FCore->JlinkBlockTransfer(kind, Buffer, Index, Address, Count)) CheckResult(JtagPath());
+      // Refused whole on either path before anything moves.
+      const uint32_t at = AddressInSpace(Address, Count);
+      if (!FCore->JlinkBlockTransfer(kind, Buffer, Index, at, Count)) CheckResult(JtagPath());
     });
   }
 

@@ -68,10 +68,78 @@ void ForEachBreakpoint(const std::vector<R>& list, bool (ISoftBreakpoint::*opera
 
 }  // namespace
 
+// ---- TSoftBreakpointPlantings
+
+std::vector<TSoftBreakpointPlantings::TPlanting>::iterator TSoftBreakpointPlantings::Held(const void* holder) {
+  return std::find_if(FPlantings.begin(), FPlantings.end(), [&](const TPlanting& p) {
+    return std::find(p.Holders.begin(), p.Holders.end(), holder) != p.Holders.end();
+  });
+}
+
+bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place,
+                                    uint32_t& replaced) {
+  auto planting = std::find_if(FPlantings.begin(), FPlantings.end(),
+                               [&](const TPlanting& p) { return p.Place.SameInstruction(place); });
+  if (planting != FPlantings.end()) {
+    replaced = planting->Replaced;
+    auto& holders = planting->Holders;
+    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) {
+      holders.push_back(holder);  // planted already: the instruction is in place
+      return true;
+    }
+    // Enabled again: planted again where it was (the program may have
+    // overwritten it); what the driver answers now is its own instruction.
+    const TSoftBreakpointPlace at = planting->Place;
+    uint32_t ignored = 0;
+    return WithChannel(driver, [&] { return driver.AddSoftBreakpoint(at.Space, at.Address, ignored); });
+  }
+  uint32_t taken = 0;
+  // Not planted: nothing of it is in place to be put back, and what was
+  // answered as replaced is no instruction.
+  if (!WithChannel(driver, [&] { return driver.AddSoftBreakpoint(place.Space, place.Address, taken); })) return false;
+  FPlantings.push_back({place, taken, {holder}});
+  replaced = taken;
+  return true;
+}
+
+bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* holder) {
+  auto planting = Held(holder);
+  if (planting == FPlantings.end()) return true;
+  auto& holders = planting->Holders;
+  if (holders.size() > 1) {
+    holders.erase(std::find(holders.begin(), holders.end(), holder));
+    return true;
+  }
+  const TPlanting last = *planting;
+  // A remove the driver did not manage leaves the breakpoint instruction (or
+  // the probe's breakpoint) where it was: the holder keeps it, so that a
+  // later Disable, or its release, asks the driver again.
+  if (!WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(last.Place.Space, last.Place.Address, last.Replaced); }))
+    return false;
+  planting = Held(holder);  // the calls went out to the host: look again
+  if (planting != FPlantings.end()) FPlantings.erase(planting);
+  return true;
+}
+
+void TSoftBreakpointPlantings::Forget(const void* holder) {
+  const auto planting = Held(holder);
+  if (planting == FPlantings.end()) return;
+  auto& holders = planting->Holders;
+  holders.erase(std::find(holders.begin(), holders.end(), holder));
+}
+
 // ---- TSoftBreakpoint
 
-TSoftBreakpoint::TSoftBreakpoint(IBreakpointDriver* driver, int32_t memorySpace, int64_t address)
-    : FAddress(address), FTovikDriver(driver), FMemorySpace(memorySpace) {}
+TSoftBreakpoint::TSoftBreakpoint(IBreakpointDriver* driver, int32_t memorySpace, int64_t address,
+                                 std::shared_ptr<TSoftBreakpointPlantings> plantings)
+    : FAddress(address),
+      FTovikDriver(driver),
+      FMemorySpace(memorySpace),
+      FPlantings(plantings ? std::move(plantings) : std::make_shared<TSoftBreakpointPlantings>()) {}
+
+TSoftBreakpoint::~TSoftBreakpoint() {
+  if (FEnabled) FPlantings->Forget(this);
+}
 
 HRESULT TSoftBreakpoint::Import_FromCore() { return S_OK; }
 HRESULT TSoftBreakpoint::Export_ToCore() { return S_OK; }
@@ -101,16 +169,19 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
       FEnabled = false;
       return;
     }
+    const TSoftBreakpointPlace place{FMemorySpace, FAddress};
+    // Moved while enabled: the planting at the old place is left first.
+    if (FEnabled && !FPlace.SameInstruction(place)) {
+      if (!FPlantings->Leave(*FTovikDriver, this)) return;
+      FEnabled = false;
+    }
     uint32_t replaced = 0;
-    const bool planted = WithChannel(
-        *FTovikDriver, [&] { return FTovikDriver->AddSoftBreakpoint(FMemorySpace, FAddress, replaced); });
-    // Not planted: nothing of it is in place to be put back, and what was
-    // answered as replaced is no instruction. Enabled already, the one
-    // planted before stays.
+    const bool planted = FPlantings->Join(*FTovikDriver, this, place, replaced);
+    // Enabled already, the planting made before stays held whatever the
+    // driver answers now.
     if (!planted) return;
-    // Enabled again, the driver answers its own breakpoint instruction: the
-    // instruction to restore is the one the first Enable replaced.
-    if (!FEnabled) FReplaced = replaced;
+    FReplaced = replaced;
+    FPlace = place;
     FEnabled = true;
     Result = true;
   });
@@ -120,12 +191,7 @@ HRESULT TSoftBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
     if (!FTovikDriver || !FEnabled) return;
-    Result = WithChannel(*FTovikDriver,
-                         [&] { return FTovikDriver->RemoveSoftBreakpoint(FMemorySpace, FAddress, FReplaced); });
-    // A remove the driver did not manage leaves the breakpoint instruction
-    // (or the probe's breakpoint) where it was: the breakpoint stays enabled
-    // with what it replaced, so that a later Disable, or its release, asks
-    // the driver again.
+    Result = FPlantings->Leave(*FTovikDriver, this);
     if (Result) FEnabled = false;
   });
 }
@@ -350,7 +416,7 @@ ISoftBreakpoint TDeviceDebugManager::NewSoftBreakpoint() {
       (FCurrentDebuggerMode != eDebuggerMode_AUTO || !ChangeBreakpointMode(eBreakpointMode_SOFT)))
     return ISoftBreakpoint();
   if (FSoftBreakpointsRequireHard && !FSoftSystemBreakpoint && !ReserveSystemBreakpoint()) return ISoftBreakpoint();
-  ISoftBreakpoint created(New<TSoftBreakpoint>(&FTovikDriver));
+  ISoftBreakpoint created(New<TSoftBreakpoint>(&FTovikDriver, 0, 0, FSoftPlantings));
   FSoftBreakpoints.push_back(created);
   return created;
 }

@@ -119,10 +119,51 @@ struct THardBreakpointValues {
 
 // ---- Software breakpoint
 
+// Where a software breakpoint is planted. An address with the Thumb bit set
+// names the same instruction as the one without.
+struct TSoftBreakpointPlace {
+  int32_t Space = 0;
+  int64_t Address = 0;
+  bool SameInstruction(const TSoftBreakpointPlace& other) const {
+    return Space == other.Space && (Address | 1) == (other.Address | 1);
+  }
+};
+
+// The software breakpoints of one driver at one instruction share one
+// planting: the first enabled there plants and keeps the instruction it
+// replaced, the others join it, and the instruction goes back only when the
+// last one leaves. A second planting would save the first one's breakpoint
+// instruction as the one it replaced and put that back into the program.
+class TSoftBreakpointPlantings {
+public:
+  // Holder joins the planting at Place; the driver plants when none is in
+  // place there, or again when Holder holds it already. Answers whether the
+  // breakpoint instruction is in place; Replaced is the instruction it took.
+  bool Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place, uint32_t& replaced);
+  // Holder leaves its planting; the last to leave has the driver put the
+  // instruction back. False when that failed: Holder still holds it.
+  bool Leave(IBreakpointDriver& driver, const void* holder);
+  // Holder goes without a word to the target (freed while enabled): the
+  // planting stays, with what it replaced, for a later one at the place.
+  void Forget(const void* holder);
+
+private:
+  struct TPlanting {
+    TSoftBreakpointPlace Place;  // where the driver planted it
+    uint32_t Replaced = 0;
+    std::vector<const void*> Holders;
+  };
+  std::vector<TPlanting>::iterator Held(const void* holder);
+  std::vector<TPlanting> FPlantings;
+};
+
 class TSoftBreakpoint final : public TAbstractSoftBreakpoint {
 public:
-  // Driver may be absent: the breakpoint then never touches a target.
-  explicit TSoftBreakpoint(IBreakpointDriver* driver, int32_t memorySpace = 0, int64_t address = 0);
+  // Driver may be absent: the breakpoint then never touches a target. The
+  // breakpoints of one driver share Plantings; without it one of its own.
+  explicit TSoftBreakpoint(IBreakpointDriver* driver, int32_t memorySpace = 0, int64_t address = 0,
+                           std::shared_ptr<TSoftBreakpointPlantings> plantings = nullptr);
+  ~TSoftBreakpoint() override;
 
   TVK_SOFT_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
@@ -130,10 +171,12 @@ public:
 
 private:
   int64_t FAddress;
-  uint32_t FReplaced = 0;           // what the first Enable since the last successful Disable replaced
+  uint32_t FReplaced = 0;           // what the planting it holds replaced
   IBreakpointDriver* FTovikDriver;  // plain reference; may be null
   int32_t FMemorySpace;
-  bool FEnabled = false;  // the breakpoint instruction is in place, or its remove failed
+  bool FEnabled = false;  // holds a planting: the instruction is in place, or its remove failed
+  TSoftBreakpointPlace FPlace;  // of the planting held while enabled
+  std::shared_ptr<TSoftBreakpointPlantings> FPlantings;
 };
 
 // ---- Cortex-M3 flash patch comparator
@@ -264,6 +307,8 @@ private:
   std::vector<IHardBreakpoint> FUserHardBreakpoints;       // lent, in the order of lending
   IHardBreakpoint FSoftSystemBreakpoint;                   // reserved; empty when none is
   std::vector<ISoftBreakpoint> FSoftBreakpoints;           // handed out, in the order of creation
+  // Shared by the software breakpoints handed out, which may outlive the manager.
+  std::shared_ptr<TSoftBreakpointPlantings> FSoftPlantings = std::make_shared<TSoftBreakpointPlantings>();
   bool FSoftBreakpointsRequireHard = false;
   uint8_t FCurrentBreakpointMode = eBreakpointMode_ANY;
   uint8_t FCurrentDebuggerMode = eDebuggerMode_AUTO;

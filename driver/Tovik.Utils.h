@@ -48,6 +48,20 @@ auto Bracketed(Open&& open, Close&& close, Body&& body) {
   }
 }
 
+// The target's address space ends at 0xFFFFFFFF. An address keeps its low
+// 32 bits; a range of Bytes from there fits when it ends at 0xFFFFFFFF at the
+// latest. A range that would run past the end never wraps to address 0.
+constexpr std::uint64_t kAddressSpaceEnd = 0x100000000ull;
+constexpr bool FitsAddressSpace(std::int64_t address, std::int64_t bytes) {
+  return bytes <= 0 || std::uint64_t(bytes) <= kAddressSpaceEnd - std::uint32_t(address);
+}
+// The low 32 bits of Address; raises, before anything moves, when Bytes from
+// there run past 0xFFFFFFFF.
+inline std::uint32_t AddressInSpace(std::int64_t address, std::int64_t bytes) {
+  if (!FitsAddressSpace(address, bytes)) throw Exception(L"The memory request runs past the end of the address space");
+  return std::uint32_t(address);
+}
+
 // '0'/'1' text with an optional leading "B"/"b"; blanks and "-" are passed
 // over; only the last 32 digits count. False (Value 0) for any other character.
 bool ParseBinaryText(std::wstring_view text, std::uint32_t& value);

@@ -121,12 +121,13 @@ TEST_F(ARMBaseMemory, OtherSpacesReadNothingButStillOpenTheTransaction) {
   EXPECT_EQ(Host.Ends(), 2u);
 }
 
-TEST_F(ARMBaseMemory, AFailedAccessEndsTheRequestWithSuccessAlreadySet) {
+// Success is answered only for what was done.
+TEST_F(ARMBaseMemory, AFailedAccessEndsTheRequestWithoutSuccess) {
   Driver->FailAt = 1;  // the tail byte of a 10-byte read
   uint32_t cells[10] = {};
-  BOOL success = FALSE;
+  BOOL success = TRUE;
   EXPECT_EQ(kE_UNEXPECTED, MemoryOf(*Driver)->MemoryRead(0, cells, 0x20000003, 10, &success));
-  EXPECT_TRUE(success);
+  EXPECT_FALSE(success);
   EXPECT_EQ(Driver->Accesses.size(), 2u);  // nothing after the failure
   EXPECT_EQ(Host.Begins(), 1u);
   EXPECT_EQ(Host.Ends(), 1u);

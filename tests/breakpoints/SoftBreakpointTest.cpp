@@ -118,6 +118,59 @@ TEST_F(SoftBreakpoint, ADriverErrorFailsTheOperationAndClosesTheChannel) {
   EXPECT_FALSE(bp->Enabled());
 }
 
+// The manager's software breakpoints at one instruction (the Thumb bit set
+// or not) share one planting: the driver plants once and puts the original
+// back once, when the last of them is disabled, in either order; each
+// answers the original as what it replaced.
+TEST_F(SoftBreakpoint, TheManagersBreakpointsAtOneInstructionPlantAndRestoreOnce) {
+  const struct Case {
+    const char* Name;
+    long long Second;  // the second breakpoint's address
+    int First;         // the one disabled first
+  } cases[] = {{"same address, first off first", kAddr, 0},
+               {"same address, second off first", kAddr, 1},
+               {"Thumb bit set on the second", kAddr | 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingDriver shared;
+    shared.Fill(kAddr, {0x70, 0x47});
+    IDeviceDebugManager manager = CreateDeviceDebugManager(shared);
+    IDispatch* const both[2] = {AskObject(manager.ToPointer(), id::GetNewSoftBreakpoint),
+                                AskObject(manager.ToPointer(), id::GetNewSoftBreakpoint)};
+    ASSERT_EQ(S_OK, Invoke(both[0], id::SetAddress, {I8(kAddr)}));
+    ASSERT_EQ(S_OK, Invoke(both[1], id::SetAddress, {I8(c.Second)}));
+    for (IDispatch* b : both) EXPECT_TRUE(AskBool(b, id::Enable));
+    for (IDispatch* b : both) EXPECT_EQ(0x4770, AskInt(b, id::GetReplaced));
+    EXPECT_EQ((std::vector<DriverCall>{{"AddSoftBreakpoint", {0, kAddr}}}), shared.CallsOf("AddSoftBreakpoint"));
+
+    EXPECT_TRUE(AskBool(both[c.First], id::Disable));
+    EXPECT_EQ(RecordingDriver::kBkpt, shared.Half(kAddr)) << "the other one still stops the core there";
+    EXPECT_TRUE(shared.CallsOf("RemoveSoftBreakpoint").empty());
+    EXPECT_TRUE(AskBool(both[1 - c.First], id::Disable));
+    EXPECT_EQ(0x4770u, shared.Half(kAddr));
+    EXPECT_EQ((std::vector<DriverCall>{{"RemoveSoftBreakpoint", {0, kAddr, 0x4770}}}),
+              shared.CallsOf("RemoveSoftBreakpoint"));
+    ASSERT_EQ(S_OK, Invoke(manager.ToPointer(), id::ReleaseAllBreakpoints));
+  }
+}
+
+// Moved while enabled, a breakpoint leaves its planting (the instruction goes
+// back where it was) before it plants at the new address.
+TEST_F(SoftBreakpoint, AnEnableAfterAMovePutsTheOldPlaceBackFirst) {
+  driver.Fill(kAddr + 8, {0x00, 0xBF});  // nop
+  EXPECT_TRUE(AskBool(B(), id::Enable));
+  ASSERT_EQ(S_OK, Invoke(B(), id::SetAddress, {I8(kAddr + 8)}));
+  driver.Calls.clear();
+  EXPECT_TRUE(AskBool(B(), id::Enable));
+  EXPECT_EQ(0x4770u, driver.Half(kAddr));
+  EXPECT_EQ(RecordingDriver::kBkpt, driver.Half(kAddr + 8));
+  EXPECT_EQ(0xBF00, AskInt(B(), id::GetReplaced));
+  EXPECT_EQ((std::vector<DriverCall>{{"RemoveSoftBreakpoint", {0, kAddr, 0x4770}}}),
+            driver.CallsOf("RemoveSoftBreakpoint"));
+  EXPECT_TRUE(AskBool(B(), id::Disable));
+  EXPECT_EQ(0xBF00u, driver.Half(kAddr + 8));
+}
+
 }  // namespace
 
 }  // namespace bp_test

@@ -5,6 +5,7 @@
 #include "JlinkFixture.h"
 #include "ModuleCalls.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -414,6 +415,85 @@ TEST_F(JlinkDriver, ASoftBreakpointThatWasNotSetAnswersFalseAndHasNothingToPutBa
   }
 }
 
+// Two soft breakpoints at one instruction share its planting: with both
+// enabled, whichever is disabled or released first, the core still stops
+// there, and the instruction comes back with the second. On the debug port's
+// road the breakpoint instruction is in memory, on the probe's the probe's
+// breakpoint stands for both.
+TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
+  constexpr DISPID kGetReplaced = 503450, kRegisterPC = 15;
+  const struct Road {
+    const char* Name;
+    bool Probe;
+    std::uint32_t Program;  // the probe sets breakpoints in the code region only
+  } roads[] = {{"debug port", false, kSram + 0x40}, {"probe", true, kFlash + 0x40}};
+  const struct Order {
+    const char* Name;
+    int First;         // the breakpoint that goes first
+    bool FirstReleased;  // released rather than disabled
+  } orders[] = {{"first disabled first", 0, false}, {"second disabled first", 1, false}, {"first released first", 0, true}};
+  const std::vector<std::uint8_t> original = {0x70, 0x47};  // BX LR
+  for (const Road& road : roads) {
+    for (const Order& order : orders) {
+      SCOPED_TRACE(testing::Message() << road.Name << ", " << order.Name);
+      Ports.Set(road.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+      Chip.PowerOnReset();
+      Driver = NewDriver();
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+      // MOVS R0,#0; ADDS R0,#1; BX LR: a run from the start stops at BX LR.
+      const std::uint32_t at = road.Program + 4;
+      ASSERT_TRUE(Chip.LoadHalfwords(road.Program, {0x2000, 0x3001, 0x4770}));
+      auto bytesAt = [&] {
+        std::vector<std::uint8_t> bytes(2);
+        EXPECT_TRUE(Chip.Peek(at, bytes));
+        return bytes;
+      };
+      auto planted = [&] {
+        return road.Probe ? ComparatorsInUse() == 1 && bytesAt() == original
+                          : ComparatorsInUse() == 0 && bytesAt() == std::vector<std::uint8_t>{0x00, 0xBE};
+      };
+
+      hostsim::ModuleAnswer answers[2] = {CallModule(Driver, kGetNewSoftBreakpoint),
+                                          CallModule(Driver, kGetNewSoftBreakpoint)};
+      IDispatch* breakpoints[2] = {answers[0].Object(), answers[1].Object()};
+      for (IDispatch* breakpoint : breakpoints) {
+        ASSERT_NE(nullptr, breakpoint);
+        EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+        EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+        EXPECT_TRUE(planted());
+      }
+      if (!road.Probe) {
+        for (IDispatch* breakpoint : breakpoints) EXPECT_EQ(0x4770u, CallModule(breakpoint, kGetReplaced).Unsigned());
+      }
+
+      IDispatch* first = breakpoints[order.First];
+      IDispatch* second = breakpoints[1 - order.First];
+      if (order.FirstReleased) {
+        EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(first)}).Result);
+      } else {
+        EXPECT_EQ(true, CallModule(first, served::Breakpoint_Disable).Bool());
+      }
+      EXPECT_TRUE(planted());
+
+      // The one still enabled stops the run exactly there.
+      EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(kRegisterPC), ArgInt(long(road.Program))}).Bool());
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+      EXPECT_EQ(true, PausedWithin(100)) << "the core ran on to " << std::hex << Chip.CoreRegisterValue(cm3::REG_PC);
+      EXPECT_EQ(at, Register(kRegisterPC));
+      EXPECT_EQ(1u, Register(0));
+      EXPECT_EQ(road.Probe ? SimStop::Comparator : SimStop::BkptInstruction, Chip.LastStop());
+
+      EXPECT_EQ(true, CallModule(second, served::Breakpoint_Disable).Bool());
+      EXPECT_EQ(original, bytesAt());
+      EXPECT_EQ(0, ComparatorsInUse());
+      EXPECT_EQ(false, CallModule(second, served::Breakpoint_Disable).Bool());
+      for (IDispatch* breakpoint : breakpoints)
+        EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+      EXPECT_EQ(original, bytesAt());
+    }
+  }
+}
+
 // Through the probe as through the debug port: a running core's registers
 // are neither read (the call fails) nor written (the write answers false and
 // R0 keeps its value); halted, both work.
@@ -434,6 +514,149 @@ TEST_F(JlinkDriver, ARunningCoresRegistersAreNeitherReadNorWrittenThroughTheProb
   EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(0), ArgInt(0x55)}).Bool());
   EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
   EXPECT_EQ(0x111u, Register(1));
+}
+
+// ---- The end of the address space
+
+// A chip that boots from SRAM: its SRAM lies at address 0, where the vector
+// table then is and takes writes; and a read-only bank ends the address space.
+SimChipConfig SramAtZero() {
+  SimChipConfig config = SimChipConfig::Stm32F103();
+  config.FlashAliasAtZero = false;
+  config.SramBase = 0;
+  return config;
+}
+
+constexpr std::uint32_t kTopBank = 0xFFFFFF00;
+constexpr DISPID kReadMemoryByte = 509033, kReadMemoryHalfWord = 509034, kReadMemoryWord = 509035,
+                 kWriteMemoryHalfWord = 509037, kWriteMemoryWord = 509038;
+
+// Public: the test's table reaches it through references.
+class AddressSpaceEnd : public ::testing::Test, public JlinkBoard {
+public:
+  AddressSpaceEnd() : JlinkBoard(SramAtZero()) {}
+  static void SetUpTestSuite() { FModule = new LoadedModule(TVK_MODULE_PATH); }
+  static void TearDownTestSuite() {
+    delete FModule;
+    FModule = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    Chip.AddReadOnlyBank(kTopBank, 0x100, 0);
+    ASSERT_TRUE(Chip.Load(0xFFFFFFFC, kTop));
+    ASSERT_TRUE(Chip.Load(0, kBottom));
+  }
+  void TearDown() override {
+    if (Memory) Memory->Release();
+    if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
+  }
+  // A driver of the chip's kind on the road asked for, with the core halted.
+  void Attach(bool probe) {
+    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+    Driver = FModule->Driver(FModule->FindKind(Chip.Config().DeviceName));
+    ASSERT_NE(nullptr, Driver);
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    Memory = MemoryAccessOf(Driver);
+    ASSERT_NE(nullptr, Memory);
+  }
+  std::vector<std::uint8_t> Bottom() const {
+    std::vector<std::uint8_t> bytes(kBottom.size());
+    EXPECT_TRUE(Chip.Peek(0, bytes));
+    return bytes;
+  }
+
+  static constexpr std::array<std::uint8_t, 4> kTop = {0xF0, 0xF1, 0xF2, 0xF3};
+  static constexpr std::array<std::uint8_t, 8> kBottom = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+  static LoadedModule* FModule;
+  IDispatch* Driver = nullptr;
+  IMemoryAccess* Memory = nullptr;
+};
+LoadedModule* AddressSpaceEnd::FModule = nullptr;
+
+// What one request answered: done or not, and the bytes it read (cells or
+// the served value's bytes, lowest first).
+struct Outcome {
+  bool Done = false;
+  std::vector<std::uint32_t> Read;
+};
+
+// A request whose bytes run past 0xFFFFFFFF moves none, not one at address
+// 0 either, and answers failure: success false through IMemoryAccess, a
+// failed call for the served word and halfword calls. One that ends at
+// 0xFFFFFFFF is done; an address above 2^32 is taken by its low 32 bits.
+// On the debug port's road and on the probe's alike.
+TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
+  auto block = [](bool write, std::int64_t address, std::int32_t count) {
+    return [=](AddressSpaceEnd& t) {
+      std::vector<std::uint32_t> cells(std::size_t(count), write ? 0x5A : 0xEE);
+      BOOL success = TRUE;
+      const HRESULT hr = write ? t.Memory->MemoryWrite(0, cells.data(), address, count, &success)
+                               : t.Memory->MemoryRead(0, cells.data(), address, count, &success);
+      EXPECT_EQ(S_OK, hr);
+      return Outcome{success != FALSE, write ? std::vector<std::uint32_t>{} : cells};
+    };
+  };
+  auto served = [](DISPID id, std::uint32_t address, unsigned bytes) {
+    return [=](AddressSpaceEnd& t) {
+      const bool write = id == kWriteMemoryHalfWord || id == kWriteMemoryWord;
+      const hostsim::ModuleAnswer answer =
+          write ? CallModule(t.Driver, id, {ArgInt(long(address)), ArgInt(0x5A5A5A5A)})
+                : CallModule(t.Driver, id, {ArgInt(long(address))});
+      Outcome outcome{answer.Result == S_OK, {}};
+      if (outcome.Done && !write) {
+        const std::uint32_t value = answer.Unsigned().value_or(0xDEAD);
+        for (unsigned k = 0; k < bytes; ++k) outcome.Read.push_back((value >> (8 * k)) & 0xFF);
+      }
+      return outcome;
+    };
+  };
+  using Cells = std::vector<std::uint32_t>;
+  const struct Case {
+    const char* Name;
+    std::function<Outcome(AddressSpaceEnd&)> Request;
+    bool Done;
+    Cells Read;  // when done
+  } cases[] = {
+      {"read 8 at 0xFFFFFFFC", block(false, 0xFFFFFFFC, 8), false, {}},
+      {"write 8 at 0xFFFFFFFC", block(true, 0xFFFFFFFC, 8), false, {}},
+      {"write 4 at 0xFFFFFFFE", block(true, 0xFFFFFFFE, 4), false, {}},
+      {"read 8 at 0x1FFFFFFFC", block(false, 0x1FFFFFFFCll, 8), false, {}},
+      {"served word read at 0xFFFFFFFE", served(kReadMemoryWord, 0xFFFFFFFE, 4), false, {}},
+      {"served halfword read at 0xFFFFFFFF", served(kReadMemoryHalfWord, 0xFFFFFFFF, 2), false, {}},
+      {"served word write at 0xFFFFFFFD", served(kWriteMemoryWord, 0xFFFFFFFD, 4), false, {}},
+      {"served halfword write at 0xFFFFFFFF", served(kWriteMemoryHalfWord, 0xFFFFFFFF, 2), false, {}},
+      // Up to the last byte, and from an address above 2^32.
+      {"read 4 at 0xFFFFFFFC", block(false, 0xFFFFFFFC, 4), true, {0xF0, 0xF1, 0xF2, 0xF3}},
+      {"read 3 at 0xFFFFFFFD", block(false, 0xFFFFFFFD, 3), true, {0xF1, 0xF2, 0xF3}},
+      {"write 4 at 0xFFFFFFFC", block(true, 0xFFFFFFFC, 4), true, {}},
+      {"served word read at 0xFFFFFFFC", served(kReadMemoryWord, 0xFFFFFFFC, 4), true, {0xF0, 0xF1, 0xF2, 0xF3}},
+      {"served halfword read at 0xFFFFFFFE", served(kReadMemoryHalfWord, 0xFFFFFFFE, 2), true, {0xF2, 0xF3}},
+      {"served byte read at 0xFFFFFFFF", served(kReadMemoryByte, 0xFFFFFFFF, 1), true, {0xF3}},
+      {"read 4 at 0x100000000", block(false, 0x100000000ll, 4), true, {0xA0, 0xA1, 0xA2, 0xA3}},
+  };
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: " : "debug port: ") << c.Name);
+      const std::uint64_t scans = Scans();
+      Library->ResetCounts();
+      const Outcome outcome = c.Request(*this);
+      EXPECT_EQ(c.Done, outcome.Done);
+      if (c.Done) {
+        EXPECT_EQ(c.Read, outcome.Read);
+      } else {
+        // Refused before anything went to the target: the cells keep what they held.
+        EXPECT_EQ(scans, Scans());
+        EXPECT_EQ(0, Library->TotalCalls());
+        for (std::uint32_t cell : outcome.Read) EXPECT_EQ(0xEEu, cell);
+      }
+      EXPECT_EQ(std::vector<std::uint8_t>(kBottom.begin(), kBottom.end()), Bottom());
+    }
+    CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
+    Memory->Release();
+    Memory = nullptr;
+  }
 }
 
 }  // namespace

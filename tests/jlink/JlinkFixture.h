@@ -27,7 +27,8 @@ using Log = std::vector<std::string>;
 
 class JlinkBoard {
 public:
-  JlinkBoard() {
+  explicit JlinkBoard(const SimChipConfig& config = SimChipConfig::Stm32F103())
+      : Board(SimBoard::Stm32F103BehindBypass(config)) {
     tvk::DispatchFixStartup();
     Ports.Set({Port()});
     Library->TakeLog();
@@ -48,7 +49,7 @@ public:
     return used;
   }
 
-  std::unique_ptr<SimBoard> Board = SimBoard::Stm32F103BehindBypass();
+  std::unique_ptr<SimBoard> Board;
   SimCortexM3& Chip = Board->Chip();
   std::shared_ptr<SimJlinkLibrary> Library = std::make_shared<SimJlinkLibrary>(StandInPath());
   SimRef<SimJlinkDriver> HostDriver = AttachJlinkProbe(*Board, Library);

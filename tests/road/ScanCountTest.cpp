@@ -2,10 +2,11 @@
 // a memory or core-register access costs exactly the scans the rules give,
 // in steady state (the previous access was a word memory access), after a
 // banked access (the host's status query) and after a power-up. A change that
-// adds a scan, or a channel call around the scans, fails here; the benchmarks
-// keep measuring the time.
+// adds a scan, or a channel call around the scans, fails here. The counts
+// are the scan rules' (support/ScanRules.h), which the benchmarks check too.
 #include "ModuleCalls.h"
 #include "SimHost.h"
+#include "support/ScanRules.h"
 
 #include <gtest/gtest.h>
 
@@ -71,36 +72,34 @@ public:
 hostsim::LoadedModule* ScanCounts::FModule = nullptr;
 
 TEST_F(ScanCounts, EveryAccessCostsTheScansOfTheScanRules) {
+  using testsupport::ScanRule;
   struct Operation {
     const char* Name;
     std::function<bool(ScanCounts&)> Run;
-    std::uint64_t Steady, AfterBank, AfterPowerUp;  // DR scans
+    ScanRule Scans;  // DR scans
   };
-  // A core-register read: DCRDR kept, DCRSR written, DHCSR read (the core
-  // says the transfer is done), DCRDR read, status checked, all through the
-  // banked data registers of 0xE000EDF0.
   const Operation operations[] = {
-      {"word read", [](ScanCounts& t) { return t.Read(kSramBase + 4, 4); }, 5, 7, 7},
-      {"word write", [](ScanCounts& t) { return t.Write(kSramBase + 4, 4); }, 4, 6, 6},
-      {"1 KiB read", [](ScanCounts& t) { return t.Read(kSramBase, kKiB); }, 1280, 1282, 1282},
-      {"1 KiB write", [](ScanCounts& t) { return t.Write(kSramBase, kKiB); }, 1024, 1026, 1026},
+      {"word read", [](ScanCounts& t) { return t.Read(kSramBase + 4, 4); }, testsupport::kWordReadScans},
+      {"word write", [](ScanCounts& t) { return t.Write(kSramBase + 4, 4); }, testsupport::kWordWriteScans},
+      {"1 KiB read", [](ScanCounts& t) { return t.Read(kSramBase, kKiB); }, testsupport::kKiBReadScans},
+      {"1 KiB write", [](ScanCounts& t) { return t.Write(kSramBase, kKiB); }, testsupport::kKiBWriteScans},
       {"register read",
        [](ScanCounts& t) {
          return CallModule(t.Driver, served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(0)}).Result == S_OK;
        },
-       12, 9, 13},
+       testsupport::kRegisterReadScans},
   };
   struct State {
     const char* Name;
     std::function<bool(ScanCounts&)> Prepare;
-    std::uint64_t Operation::*Scans;
+    std::uint64_t ScanRule::*Scans;
   };
   const State states[] = {
-      {"steady state", [](ScanCounts& t) { return t.Read(kSramBase + 8, 4); }, &Operation::Steady},
+      {"steady state", [](ScanCounts& t) { return t.Read(kSramBase + 8, 4); }, &ScanRule::Steady},
       // The host's status query reads DHCSR through the banked data registers.
       {"after a banked access",
        [](ScanCounts& t) { return CallModule(t.Driver, served::Driver_ProcessorIsPaused).Bool() == true; },
-       &Operation::AfterBank},
+       &ScanRule::AfterBank},
       // The status check of the next access finds the port unpowered and powers it up.
       {"after a power-up",
        [](ScanCounts& t) {
@@ -108,7 +107,7 @@ TEST_F(ScanCounts, EveryAccessCostsTheScansOfTheScanRules) {
          t.Read(kSramBase + 8, 4);  // fails: the port had no power
          return (t.Board->Dp().CtrlStat() & hostsim::adi::CDBGPWRUPACK) != 0;
        },
-       &Operation::AfterPowerUp},
+       &ScanRule::AfterPowerUp},
   };
   for (const State& state : states) {
     for (const Operation& op : operations) {
@@ -117,7 +116,7 @@ TEST_F(ScanCounts, EveryAccessCostsTheScansOfTheScanRules) {
       Board->ResetCounters();
       EXPECT_TRUE(op.Run(*this));
       const hostsim::SimCounters c = Board->Counters();
-      const std::uint64_t scans = op.*state.Scans;
+      const std::uint64_t scans = op.Scans.*state.Scans;
       EXPECT_EQ(scans, c.DrScans);
       EXPECT_EQ(scans, c.IrScans);  // each scan loads the instruction once
       // Five channel calls per scan, and the channel opened and closed once.
