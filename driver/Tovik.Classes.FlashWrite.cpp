@@ -1,6 +1,7 @@
 #include "Tovik.Classes.FlashWrite.h"
 
 #include "Extension.Util.h"
+#include "Tovik.Utils.h"
 #include "ZUL.Util.h"
 
 #include <algorithm>
@@ -213,6 +214,9 @@ int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t Start
 
 int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkImage& Image, uint32_t StartAddress,
                                                uint32_t ByteCount, bool AutoChecksum) {
+  // Its blocks would go on at address 0: nothing is read, nothing compared.
+  if (!FitsAddressSpace(StartAddress, ByteCount))
+    throw Exception(L"The compared range runs past the end of the address space");
   if (!CanRun()) return kRemoteUnloadedOrAborted;
   TDriverTransaction transaction(*this);
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);

@@ -210,6 +210,17 @@ TEST_F(FlashWrite, CompareCountsDifferingBytesInReadBlocks) {
   EXPECT_EQ(std::vector<std::uint32_t>(3, 40), TakeCommands()) << "each compare installs; it reads, it runs no command";
 }
 
+// A compare whose range runs past 0xFFFFFFFF would read its last blocks from
+// address 0 and count them: it fails before anything is installed or read.
+TEST_F(FlashWrite, ACompareRunningPastTheEndOfTheAddressSpaceFailsAndReadsNothing) {
+  const std::uint64_t scans = Board->Counters().DrScans;
+  TCall call = Compare(0xFFFFFC00, Pattern(0x800, 0x31));
+  EXPECT_TRUE(FAILED(call.Hr));
+  EXPECT_EQ(scans, Board->Counters().DrScans);
+  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_EQ(S_OK, Compare(0xFFFFFC00, std::vector<std::uint8_t>(0x400, 0)).Hr) << "up to the last byte it compares";
+}
+
 // ---- Progress that the chunk count divides
 
 class FlashWriteLargeArea : public FlashWrite {
