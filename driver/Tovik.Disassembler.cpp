@@ -1,6 +1,7 @@
 #include "Tovik.Disassembler.h"
 
 #include "Files.h"
+#include "Tovik.Utils.h"
 #include "ZUL.Util.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ uint32_t TVK_DISASSEMBLER_CALL TRawDisassembler::ReadCodeFunction(uint32_t Addre
 
 void TRawDisassembler::ReadCells(int64_t Address, int32_t Count, uint32_t* cells) {
   if (!FMemoryReader) throw Exception(L"No memory to disassemble");
+  AddressInSpace(Address, Count);  // a code unit across 0xFFFFFFFF is no code
   CheckResult(FMemoryReader->ReadMemory(cells, Address, Count));
 }
 
@@ -195,6 +197,8 @@ uint32_t TRawDisassemblerARMv7M::ReadCode(int64_t Address) {
   constexpr uint32_t kLastSingleHalfWord = 0xEFFF, kWideMark = 0xE800;
   const uint32_t first = ReadHalfWord(Address);
   if (first <= kLastSingleHalfWord && (first & kWideMark) != kWideMark) return first;
+  // The second halfword of one at 0xFFFFFFFE would be the one at address 0.
+  AddressInSpace(Address, 4);
   return (first << 16) | ReadHalfWord(Address + 2);
 }
 

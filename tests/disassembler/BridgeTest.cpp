@@ -226,6 +226,34 @@ TEST_F(DisassemblerTest, Thumb2ReadsASecondHalfwordForA32BitInstruction) {
   }
 }
 
+// The address space ends at 0xFFFFFFFF: a 32-bit Thumb instruction whose
+// second halfword would lie beyond it is not read on (at 0x100000000, which
+// a host's memory takes as address 0); a 16-bit one that ends there is.
+TEST_F(DisassemblerTest, AnInstructionRunningPastTheEndOfTheAddressSpaceIsNotReadOn) {
+  struct Case {
+    std::vector<std::uint32_t> Cells;  // from 0xFFFFFFFE, readable up to 0x100000001
+    HRESULT Answer;
+    Notes Reads;
+  } cases[] = {
+      {{0x00, 0xF0, 0xCD, 0xAB}, tvk::kE_UNEXPECTED, {"read(0xFFFFFFFE) = 0x0"}},
+      {{0x70, 0x47, 0xCD, 0xAB}, S_OK, {"read(0xFFFFFFFE) = 0x4770"}},
+  };
+  Recorder& recorder = RecordAs(L"DisasmARM.dll");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reads.back());
+    const ComRef<tvk::IMemoryReader> reader = Reader(0xFFFFFFFE, c.Cells);
+    const ComRef<IRawDisassembler> disassembler = Make(L"STM32L152", reader.Get(), Folder);
+    ASSERT_EQ(S_OK, disassembler->LoadModule());
+    recorder.TakeNotes();
+    std::int64_t address = 0xFFFFFFFE;
+    tvk::Bstr text;
+    EXPECT_EQ(c.Answer, disassembler->Disassemble(0, &address, text.Receive()));
+    Notes expected = {"DisassembleInstruction(0x0, 0xFFFFFFFE)"};
+    expected.insert(expected.end(), c.Reads.begin(), c.Reads.end());
+    EXPECT_EQ(expected, recorder.TakeNotes());
+  }
+}
+
 TEST_F(DisassemblerTest, AReadPastTheCapturedCellsEndsTheDisassembly) {
   const std::uint32_t cells[] = {0x00, 0xF0};  // a 32-bit instruction's first half only
   const ComRef<tvk::IMemoryReader> reader = Reader(0x2000, cells);
