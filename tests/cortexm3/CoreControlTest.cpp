@@ -202,6 +202,27 @@ TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameWithItsFirstValue) {
     EXPECT_EQ(want[k], Chip.PeekWord(kSram + 4 * k).value_or(0)) << "word " << k;
 }
 
+// An initial value whose bytes run past 0xFFFFFFFF is not written (its upper
+// bytes would land at address 0): the initialisation fails there, as after
+// any failed write, and writes nothing more.
+TEST_F(CortexM3Test, AnInitialValueRunningPastTheEndOfTheAddressSpaceEndsTheInitialisation) {
+  InitialiseAndReset();
+  const struct {
+    const char* Name;
+    std::uint32_t Address;
+    std::int64_t Width;
+  } cases[] = {{"word at 0xFFFFFFFE", 0xFFFFFFFE, 4}, {"halfword at 0xFFFFFFFF", 0xFFFFFFFF, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(Chip.LoadWords(kSram, {0xEEEEEEEE}));
+    Levels.InitialValues = {{L"Top", c.Address, 0x11223344, c.Width}, {L"Next", kSram, 0x5, 4}};
+    Board->ResetCounters();
+    EXPECT_ANY_THROW(Core.InitializeMemory());
+    EXPECT_EQ(0u, Board->Counters().DrScans);
+    EXPECT_EQ(0xEEEEEEEEu, Chip.PeekWord(kSram).value_or(0));
+  }
+}
+
 TEST_F(CortexM3Test, SoftBreakpointsGoToTheARMv7MLevelInSpaceZeroOnly) {
   EXPECT_EQ(0xBF00u, Core.AddSoftBreakpoint(0, 0x08000101));
   EXPECT_TRUE(Core.RemoveSoftBreakpoint(0, 0x08000101, 0xBF00));
