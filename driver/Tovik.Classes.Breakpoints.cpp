@@ -102,7 +102,7 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
   return true;
 }
 
-bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* holder) {
+bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* holder, uint32_t replaced) {
   auto planting = Held(holder);
   if (planting == FPlantings.end()) return true;
   auto& holders = planting->Holders;
@@ -110,12 +110,11 @@ bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* hold
     holders.erase(std::find(holders.begin(), holders.end(), holder));
     return true;
   }
-  const TPlanting last = *planting;
+  const TSoftBreakpointPlace at = planting->Place;
   // A remove the driver did not manage leaves the breakpoint instruction (or
   // the probe's breakpoint) where it was: the holder keeps it, so that a
   // later Disable, or its release, asks the driver again.
-  if (!WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(last.Place.Space, last.Place.Address, last.Replaced); }))
-    return false;
+  if (!WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); })) return false;
   planting = Held(holder);  // the calls went out to the host: look again
   if (planting != FPlantings.end()) FPlantings.erase(planting);
   return true;
@@ -172,7 +171,7 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
     const TSoftBreakpointPlace place{FMemorySpace, FAddress};
     // Moved while enabled: the planting at the old place is left first.
     if (FEnabled && !FPlace.SameInstruction(place)) {
-      if (!FPlantings->Leave(*FTovikDriver, this)) return;
+      if (!FPlantings->Leave(*FTovikDriver, this, FReplaced)) return;
       FEnabled = false;
     }
     uint32_t replaced = 0;
@@ -191,7 +190,7 @@ HRESULT TSoftBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
     if (!FTovikDriver || !FEnabled) return;
-    Result = FPlantings->Leave(*FTovikDriver, this);
+    Result = FPlantings->Leave(*FTovikDriver, this, FReplaced);
     if (Result) FEnabled = false;
   });
 }

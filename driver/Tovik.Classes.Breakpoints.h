@@ -140,9 +140,10 @@ public:
   // place there, or again when Holder holds it already. Answers whether the
   // breakpoint instruction is in place; Replaced is the instruction it took.
   bool Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place, uint32_t& replaced);
-  // Holder leaves its planting; the last to leave has the driver put the
-  // instruction back. False when that failed: Holder still holds it.
-  bool Leave(IBreakpointDriver& driver, const void* holder);
+  // Holder leaves its planting; the last to leave has the driver put back
+  // Replaced (what it holds as replaced). False when that failed: Holder
+  // still holds it.
+  bool Leave(IBreakpointDriver& driver, const void* holder, uint32_t replaced);
   // Holder goes without a word to the target (freed while enabled): the
   // planting stays, with what it replaced, for a later one at the place.
   void Forget(const void* holder);

@@ -429,9 +429,10 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
   } roads[] = {{"debug port", false, kSram + 0x40}, {"probe", true, kFlash + 0x40}};
   const struct Order {
     const char* Name;
-    int First;         // the breakpoint that goes first
+    int First;           // the breakpoint that goes first
     bool FirstReleased;  // released rather than disabled
-  } orders[] = {{"first disabled first", 0, false}, {"second disabled first", 1, false}, {"first released first", 0, true}};
+  } orders[] = {
+      {"first disabled first", 0, false}, {"second disabled first", 1, false}, {"first released first", 0, true}};
   const std::vector<std::uint8_t> original = {0x70, 0x47};  // BX LR
   for (const Road& road : roads) {
     for (const Order& order : orders) {
@@ -476,7 +477,8 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
       EXPECT_TRUE(planted());
 
       // The one still enabled stops the run exactly there.
-      EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(kRegisterPC), ArgInt(long(road.Program))}).Bool());
+      EXPECT_EQ(true,
+                CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(kRegisterPC), ArgInt(long(road.Program))}).Bool());
       ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
       EXPECT_EQ(true, PausedWithin(100)) << "the core ran on to " << std::hex << Chip.CoreRegisterValue(cm3::REG_PC);
       EXPECT_EQ(at, Register(kRegisterPC));
