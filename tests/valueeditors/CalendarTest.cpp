@@ -219,20 +219,26 @@ TEST_F(Calendar, AQuickSecondClickOnTheHeaderStepsAgainAndKeepsThePopupOpen) {
       {"the left arrow", Popup->LeftArrowRect(), EncodeDate(2024, 7, 1)},
       {"the month name", Popup->MonthNameRect(), EncodeDate(2024, 9, 1)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    Popup->SetFirstDate(EncodeDate(2024, 9, 1));
-    {
-      testsupport::TUserHand hand;
-      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(Popup->ClientToScreen(Middle(c.Part))));
+  // A handler of double clicks (on the days) changes nothing on the header.
+  int dblClicks = 0;
+  for (const bool handler : {false, true}) {
+    if (handler) Popup->OnDblClick = [&](TObject*) { ++dblClicks; };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.What << (handler ? " with OnDblClick" : ""));
+      Popup->SetFirstDate(EncodeDate(2024, 9, 1));
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(Popup->ClientToScreen(Middle(c.Part))));
+      }
+      EXPECT_EQ(c.Shown, Popup->FirstDate());
+      EXPECT_TRUE(Visible());
+      EXPECT_EQ(0u, Popup->ArrowTimer());
+      EXPECT_EQ(nullptr, Popup->MonthList());
+      EXPECT_EQ(EncodeDate(2024, 9, 17), Popup->SelStart());
+      EXPECT_EQ(0, Changes);
+      EXPECT_EQ(0, dblClicks);
+      testsupport::PumpFor(GetDoubleClickTime() + 50);
     }
-    EXPECT_EQ(c.Shown, Popup->FirstDate());
-    EXPECT_TRUE(Visible());
-    EXPECT_EQ(0u, Popup->ArrowTimer());
-    EXPECT_EQ(nullptr, Popup->MonthList());
-    EXPECT_EQ(EncodeDate(2024, 9, 17), Popup->SelStart());
-    EXPECT_EQ(0, Changes);
-    testsupport::PumpFor(GetDoubleClickTime() + 50);
   }
 }
 
