@@ -238,6 +238,26 @@ TEST_F(DropDowns, HotAndPressedButtonsFollowTheMouseAndAReleaseAwayClicksNothing
   EXPECT_EQ((std::vector<int>{0, 1}), clicks);
 }
 
+// The user's two quick clicks on an editor's button are two clicks of it.
+TEST_F(DropDowns, AQuickSecondClickOnAButtonClicksItAgain) {
+  auto* edit = Start(new TdxInplaceButtonEdit(Host));
+  std::vector<int> clicks;
+  edit->FOnButtonClick = [&](TObject*, int index) { clicks.push_back(index); };
+  auto vd = edit->CreateViewData(false);
+  TdxEditViewInfo vi;
+  edit->EditClass().CalcViewInfo(*vd, false, vi);
+  std::array<RECT, kMaxEditButtons> rects{};
+  TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
+  const POINT middle{(rects[0].left + rects[0].right) / 2, (rects[0].top + rects[0].bottom) / 2};
+  {
+    testsupport::TUserHand hand;
+    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(ScreenPoint(edit, middle)));
+  }
+  EXPECT_EQ((std::vector<int>{0, 0}), clicks);
+  EXPECT_EQ(-1, edit->PressedButton());
+  EXPECT_NE(edit->Handle(), GetCapture());
+}
+
 TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) {
   auto* edit = Start(new ProbeDropDown(Host));
   edit->Style().SetBorderStyle(xbsNone);
