@@ -400,6 +400,16 @@ void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
 }
 
+bool TControl::WantsDoubleClick(int, int) { return static_cast<bool>(OnDblClick); }
+
+// A double click means nothing to most controls and parts (a button, an
+// arrow that steps): their user's quick second click is a click.
+void TControl::DoubleClickAsPress(TMessage& message) {
+  if (message.Msg != WM_LBUTTONDBLCLK) return;
+  const POINT p = MessagePoint(message.LParam);
+  if (!(FControlStyle & csDoubleClicks) || !WantsDoubleClick(p.x, p.y)) message.Msg = WM_LBUTTONDOWN;
+}
+
 void TControl::DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra) {
   POINT p = MessagePoint(message.LParam);
   MouseDown(button, MouseShiftState(message.WParam) | extra, p.x, p.y);
@@ -755,9 +765,9 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& message) {
-  // Without double clicks a second press is a press, for windowless controls
-  // too: their parent hands them the system's message as it came.
-  if (message.Msg == WM_LBUTTONDBLCLK && !(FControlStyle & csDoubleClicks)) message.Msg = WM_LBUTTONDOWN;
+  // Where a double click means nothing the second press is a press, for
+  // windowless controls too: their parent hands them the system's message as it came.
+  DoubleClickAsPress(message);
   // The mouse over this control, windowless ones too, may bring up a hint;
   // hiding the control (or its form) takes its hint away.
   if (message.Msg == WM_MOUSEMOVE || message.Msg == CM_MOUSELEAVE || message.Msg == CM_VISIBLECHANGED)
@@ -1324,6 +1334,8 @@ void TWinControl::WndProc(TMessage& message) {
   }
   TControl::WndProc(message);
 }
+
+bool TWinControl::WantsDoubleClick(int x, int y) { return FDefWndProc || TControl::WantsDoubleClick(x, y); }
 
 bool TWinControl::IsControlMouseMsg(TMessage& message) {
   TControl* target = nullptr;

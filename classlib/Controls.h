@@ -312,6 +312,10 @@ public:
   virtual void InitiateAction();
 
   // Runs a message through WindowProc now; answers its result.
+  // Whether a double click at (X, Y) means something to the control: its
+  // OnDblClick, or a meaning its class gives one there (such a class
+  // overrides this). Elsewhere the second press of a double click is a press.
+  virtual bool WantsDoubleClick(int x, int y);
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // The method every message of the control goes to: WndProc unless replaced
   // (a subclassing chain keeps the previous one and passes messages on to it).
@@ -406,6 +410,9 @@ protected:
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void DblClick();
+  // Turns the second press of a double click into a press where the control
+  // has no use for it (no csDoubleClicks, or WantsDoubleClick says no).
+  void DoubleClickAsPress(TMessage& message);
   // Asks the parent to place the aligned controls again.
   virtual void RequestAlign();
   // Raises when the control may not be placed in Container (before it is).
@@ -614,6 +621,9 @@ public:
   // the control's until the colour changes.
   TBrush& Brush();
 
+  // A system control's window decides itself what its double click means
+  // (an edit's word, a list's item).
+  bool WantsDoubleClick(int x, int y) override;
   bool Showing() override;
   void SetBounds(int left, int top, int width, int height) override;
   int ClientWidth() override;

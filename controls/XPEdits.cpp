@@ -1296,6 +1296,10 @@ void TCustomXPEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   }
 }
 
+bool TCustomXPEdit::WantsDoubleClick(int x, int y) {
+  return PtInTextRect(x, y) || TXPCustomControl::WantsDoubleClick(x, y);
+}
+
 // A double click selects the word under the mouse, and OnDblClick fires as
 // well, after the selection, so that a handler sees the word.
 void TCustomXPEdit::DblClick() {

@@ -181,6 +181,8 @@ public:
   virtual void MoveCaret(int pos);
   void SelectWordAt(int pos);
   virtual void InsertText(WideString text);
+  // A double click on the text selects a word.
+  bool WantsDoubleClick(int x, int y) override;
 
 protected:
   virtual void ShowTextCaret();

@@ -1057,6 +1057,7 @@ void TCustomXPListBox::WndProc(TMessage& message) {
   // itself still selects.
   if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && DragMode() == TDragMode::dmAutomatic &&
       !(ComponentState() & csDesigning) && !Dragging()) {
+    DoubleClickAsPress(message);
     FControlState |= csLButtonDown;
     Dispatch(message);
     return;

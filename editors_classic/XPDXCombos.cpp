@@ -533,6 +533,10 @@ void TXPDXCustomComboBox::HideTextCaret() {
   if (FStyle == TXPComboBoxStyle::csDropDown) TXPDXCustomButtonEdit::HideTextCaret();
 }
 
+bool TXPDXCustomComboBox::WantsDoubleClick(int x, int y) {
+  return FStyle == TXPComboBoxStyle::csDropDown && TXPDXCustomButtonEdit::WantsDoubleClick(x, y);
+}
+
 void TXPDXCustomComboBox::DblClick() {
   if (FStyle == TXPComboBoxStyle::csDropDown) TXPDXCustomButtonEdit::DblClick();
 }

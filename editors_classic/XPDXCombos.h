@@ -96,6 +96,8 @@ public:
   void SetItemHeight(int value);
   TXPComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TXPComboBoxStyle value);
+  // A list style has no words to pick: a quick second click on its face is a click.
+  bool WantsDoubleClick(int x, int y) override;
   void SetText(const WideString& value) override;
   bool DroppedDown() const { return FDroppedDown; }
   void SetDroppedDown(bool value);

@@ -945,6 +945,10 @@ void TCustomXPDXEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int
   TdxInplaceEdit::MouseUp(button, shift, x, y);
 }
 
+bool TCustomXPDXEdit::WantsDoubleClick(int x, int y) {
+  return PtInTextRect(x, y) || TdxInplaceEdit::WantsDoubleClick(x, y);
+}
+
 void TCustomXPDXEdit::DblClick() {
   POINT p;
   ::GetCursorPos(&p);

@@ -152,6 +152,8 @@ public:
   void CollapseCaretTo(int pos);
   void SelectWordAt(int pos);
   void InsertText(WideString text);
+  // A double click on the text selects a word.
+  bool WantsDoubleClick(int x, int y) override;
 
   TNotifyEvent OnChange;
 

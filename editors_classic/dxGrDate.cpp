@@ -822,6 +822,14 @@ void TdxGridDatePopup::MouseUp(TMouseButton button, TShiftState shift, int x, in
   TCustomdxCalendar::MouseUp(button, shift, x, y);
 }
 
+// A second click on an arrow steps again, on the month name opens the list
+// again: the pop-up stays open, as after two slow clicks.
+bool TdxGridDatePopup::WantsDoubleClick(int x, int y) {
+  const bool buttons = ShowTodayButton || ShowClearButton;
+  if (y < FHeaderHeight || (buttons && y >= ClientHeight() - FButtonsRegionHeight)) return false;
+  return TCustomdxCalendar::WantsDoubleClick(x, y);
+}
+
 void TdxGridDatePopup::HidePopup(bool byMouse) {
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     if (MouseCapture()) SetMouseCapture(false);

@@ -165,6 +165,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // The header (arrows, month name) and the buttons take a quick second click as a click.
+  bool WantsDoubleClick(int x, int y) override;
   TVK_MESSAGES();
   void WMDestroy(TMessage& message);
   void WMSize(TMessage& message);

@@ -59,6 +59,8 @@ public:
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
   bool IsFocused() override;
   void DoKillFocus(TMessage& message) override;
+  // With DblClickActivate a double click brings up the picture toolbar.
+  bool WantsDoubleClick(int x, int y) override { return FDblClickActivate || TdxInplaceEdit::WantsDoubleClick(x, y); }
 
   // Settings the hosts write
   UINT FClipboardFormat;

@@ -1625,7 +1625,7 @@ void TcxControl::WndProc(TMessage& Message) {
   if (IsOwnAutomaticDragPress(Message)) {
     // The control takes the press itself (focus, MouseDown, its own drag
     // detection) instead of the class library's automatic drag start.
-    if (Message.Msg == WM_LBUTTONDBLCLK && !(ControlStyle() & csDoubleClicks)) Message.Msg = WM_LBUTTONDOWN;
+    DoubleClickAsPress(Message);
     SetControlState(ControlState() | csLButtonDown);
     struct TClearLButtonDown {
       TcxObjectLinkScope& Link;

@@ -1147,6 +1147,10 @@ void TcxCustomEdit::MouseDown(TMouseButton AButton, TShiftState AShift, int X, i
   if (index != -1 && ViewInfo().Button(index).Data.State == ebsPressed) FCaptureButtonVisibleIndex = index;
 }
 
+bool TcxCustomEdit::WantsDoubleClick(int X, int Y) {
+  return ButtonIndexAt({X, Y}) == -1 && TcxCustomEditContainer::WantsDoubleClick(X, Y);
+}
+
 void TcxCustomEdit::DblClick() {
   const POINT p = GetMouseCursorClientPos();
   if (ButtonIndexAt(p) == -1) {

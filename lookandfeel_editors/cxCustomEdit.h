@@ -278,6 +278,9 @@ public:
   TcxEditContentParams ContentParams;
   TcxInplaceEditParams InplaceParams;
   bool IsDblClickTimerEnabled() const { return FDblClickTimer && FDblClickTimer->Enabled(); }
+  // A quick second click on a button clicks it again; elsewhere a double
+  // click is the container's.
+  bool WantsDoubleClick(int X, int Y) override;
 
   // Clipboard and selection: nothing at this level.
   virtual void CopyToClipboard() {}

@@ -375,6 +375,9 @@ public:
   TVK_CLASS(TCustomdxTreeList, TCustomdxContainer)
   explicit TCustomdxTreeList(TComponent* owner);
   ~TCustomdxTreeList() override;
+  // A double click sizes a column or band to fit at its edge, and expands a
+  // node or raises DblClick on its row; elsewhere its press is a press.
+  bool WantsDoubleClick(int, int) override { return true; }
   // The teardown that reaches virtual operations: the most derived class
   // calls it first in its destructor, while the object is whole.
   void PrepareDestroy();

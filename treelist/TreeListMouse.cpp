@@ -135,6 +135,7 @@ void TCustomdxTreeList::WndProc(TMessage& message) {
       // press goes straight to the handlers, past the library's drag start.
       if (!(ComponentState() & csDesigning) && !Dragging() && automatic) {
         if (IsControlMouseMsg(message)) return;
+        DoubleClickAsPress(message);
         FControlState |= csLButtonDown;
         Dispatch(message);
         return;

@@ -2305,6 +2305,7 @@ void TCustomdxInspector::WndProc(TMessage& message) {
     const POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
     if (!ControlAtPos(p, false)) {
       // The press handler decides whether a drag begins, not the library.
+      DoubleClickAsPress(message);
       SetControlState(ControlState() | csLButtonDown);
       Dispatch(message);
       return;

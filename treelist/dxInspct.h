@@ -204,6 +204,8 @@ public:
   TVK_CLASS(TCustomdxInspector, TCustomdxContainer)
   explicit TCustomdxInspector(TComponent* owner);
   ~TCustomdxInspector() override;
+  // A double click on a row's caption or image expands it and raises DblClick.
+  bool WantsDoubleClick(int, int) override { return true; }
 
   // --- tree
   TdxInspectorNode* Add() { return Insert(nullptr); }

@@ -390,6 +390,25 @@ TEST_F(DxCombo, ARightPressBesideTheListClosesItAndTheNextClickOpens) {
   }
 }
 
+// The user's quick second click on the face of a drop-down list closes the
+// list the first one opened, as two slow clicks do; the next click opens it.
+TEST_F(DxCombo, AQuickSecondClickOnTheFaceOfADropDownListClosesIt) {
+  auto* combo = MakeCombo({L"one", L"two"}, TXPComboBoxStyle::csDropDownList);
+  RECT text;
+  combo->GetTextRect(text);
+  const POINT onFace = combo->ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
+  testsupport::TUserHand hand;
+  testsupport::PumpFor(GetDoubleClickTime() + 100);
+  testsupport::ClickAt(onFace);
+  ASSERT_TRUE(combo->DroppedDown());
+  testsupport::ClickAt(onFace);
+  EXPECT_FALSE(combo->DroppedDown()) << "the quick second click closes";
+  testsupport::PumpFor(GetDoubleClickTime() + 100);
+  testsupport::ClickAt(onFace);
+  EXPECT_TRUE(combo->DroppedDown()) << "a later click opens";
+  combo->SetDroppedDown(false);
+}
+
 // A click on an item whose handler closes and frees the combo's form: the
 // list's release and the combo's closing end without touching either.
 TEST_F(DxCombo, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {

@@ -81,6 +81,15 @@ struct DropDowns : HostFixture {
     return POINT{w.left + p.x, w.top + p.y};
   }
   static LPARAM At(POINT screen) { return MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y)); }
+  // Where the editor's buttons lie, in its window.
+  static std::array<RECT, kMaxEditButtons> ButtonRects(TdxInplaceDropDownEdit& edit) {
+    auto vd = edit.CreateViewData(false);
+    TdxEditViewInfo vi;
+    edit.EditClass().CalcViewInfo(*vd, false, vi);
+    std::array<RECT, kMaxEditButtons> rects{};
+    TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
+    return rects;
+  }
 };
 
 // The laid-out widths of a cell's buttons.
@@ -200,11 +209,7 @@ TEST_F(DropDowns, HotAndPressedButtonsFollowTheMouseAndAReleaseAwayClicksNothing
   edit->Buttons().Add();  // button 1 is outermost, button 0 left of it
   std::vector<int> clicks;
   edit->FOnButtonClick = [&](TObject*, int index) { clicks.push_back(index); };
-  auto vd = edit->CreateViewData(false);
-  TdxEditViewInfo vi;
-  edit->EditClass().CalcViewInfo(*vd, false, vi);
-  std::array<RECT, kMaxEditButtons> rects{};
-  TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
+  const std::array<RECT, kMaxEditButtons> rects = ButtonRects(*edit);
   const POINT over0 = ScreenPoint(edit, POINT{rects[0].left + 2, rects[0].top + 2});
   const POINT over1 = ScreenPoint(edit, POINT{rects[1].left + 2, rects[1].top + 2});
   const POINT text = ScreenPoint(edit, POINT{4, 4});
@@ -236,6 +241,22 @@ TEST_F(DropDowns, HotAndPressedButtonsFollowTheMouseAndAReleaseAwayClicksNothing
   EXPECT_EQ(1, edit->PressedButton());
   SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
   EXPECT_EQ((std::vector<int>{0, 1}), clicks);
+}
+
+// The user's two quick clicks on an editor's button are two clicks of it.
+TEST_F(DropDowns, AQuickSecondClickOnAButtonClicksItAgain) {
+  auto* edit = Start(new TdxInplaceButtonEdit(Host));
+  std::vector<int> clicks;
+  edit->FOnButtonClick = [&](TObject*, int index) { clicks.push_back(index); };
+  const std::array<RECT, kMaxEditButtons> rects = ButtonRects(*edit);
+  const POINT middle{(rects[0].left + rects[0].right) / 2, (rects[0].top + rects[0].bottom) / 2};
+  {
+    testsupport::TUserHand hand;
+    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(ScreenPoint(edit, middle)));
+  }
+  EXPECT_EQ((std::vector<int>{0, 0}), clicks);
+  EXPECT_EQ(-1, edit->PressedButton());
+  EXPECT_NE(edit->Handle(), GetCapture());
 }
 
 TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) {
@@ -413,11 +434,7 @@ TEST(DropDownPainting, ArrowDotsAndGlyphStandWhereTheLayoutPutsThem) {
 
 TEST_F(DropDowns, AHostClickOnTheButtonAreaPressesTheButtonAndDropsDown) {
   auto* edit = Start(new ProbeDropDown(Host));
-  auto vd = edit->CreateViewData(false);
-  TdxEditViewInfo vi;
-  edit->EditClass().CalcViewInfo(*vd, false, vi);
-  std::array<RECT, kMaxEditButtons> rects{};
-  TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
+  const std::array<RECT, kMaxEditButtons> rects = ButtonRects(*edit);
   // The button's middle in the host's coordinates: the editor lies over cell 1.
   const RECT cell = Host->CellRect(1);
   const POINT inHost{cell.left - 2 + (rects[0].left + rects[0].right) / 2, cell.top - 2 + rects[0].top + 3};

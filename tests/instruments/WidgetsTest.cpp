@@ -15,6 +15,7 @@
 #include "Panels.h"
 #include "StdCtrls.h"
 #include "XPColors.h"
+#include "WinXPButtons.h"
 #include "XPExtCtrls.h"
 #include "support/RealInput.h"
 
@@ -391,18 +392,14 @@ TEST_F(Plate, ALampSwitchedShowsWhatAPlateBuiltInItsNewStateShows) {
 // double-click time, so that the system makes it a double click.
 void ClickTwiceQuickly(TControl& control, POINT point) {
   testsupport::TUserHand hand;
-  testsupport::MoveMouseTo(control.ClientToScreen(point));
-  const DWORD start = GetTickCount();
-  testsupport::MouseDown();
-  testsupport::MouseUp();
-  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
-  testsupport::MouseDown();
-  testsupport::MouseUp();
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(control.ClientToScreen(point))) << "too slow for a double click";
 }
 
-// A control that takes no double clicks, windowless or not, hears a quick
-// second click as a click of its own; one that takes them, as a double click.
-TEST(QuickSecondClick, IsAClickUnlessTheControlTakesDoubleClicks) {
+// A quick second click is a click of its own wherever a double click means
+// nothing: on every control without an OnDblClick handler, windowless or not.
+// With a handler a control hears a double click, unless it takes none at all
+// (the switch, the image button); a button still clicks on the second press.
+TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   auto form = MakeForm();
   LampPlate lamps(*form, true, false);
   auto* chevron = new TXPTransButton(form.get(), L"XPCOLLAPSESECTION", true);
@@ -415,30 +412,47 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlTakesDoubleClicks) {
   label->SetCaption(L"Label");
   label->SetBounds(300, 150, 60, 20);
   label->SetParent(form.get());
+  auto* key = new TInstrumentButton(form.get());
+  key->SetBounds(400, 150, 60, 24);
+  key->SetParent(form.get());
+  auto* button = new TXPBitBtn(form.get());
+  button->SetBounds(500, 150, 75, 25);
+  button->SetParent(form.get());
+  auto* check = new TXPCheckBox(form.get());
+  check->SetBounds(600, 150, 90, 20);
+  check->SetParent(form.get());
   struct Case {
     const char* What;
     TControl* Control;
     POINT At;
-    int Clicks, DblClicks;
+    int Clicks, DblClicks;  // with a handler
   } cases[] = {
       {"the Polling switch", lamps.Switch, {2, 8}, 2, 0},
       {"an inverting image button", chevron, {chevron->Width() / 2, chevron->Height() / 2}, 2, 0},
       {"a panel", panel, {50, 25}, 1, 1},
       {"a label", label, {5, 5}, 1, 1},
+      {"a speed button", key, {30, 12}, 2, 1},
+      {"a styled button", button, {37, 12}, 2, 1},
+      {"a styled check box", check, {8, 10}, 2, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    int clicks = 0, dblClicks = 0;
-    c.Control->OnClick = [&](TObject*) { ++clicks; };
-    c.Control->OnDblClick = [&](TObject*) { ++dblClicks; };
-    ClickTwiceQuickly(*c.Control, c.At);
-    EXPECT_EQ(clicks, c.Clicks);
-    EXPECT_EQ(dblClicks, c.DblClicks);
-    c.Control->OnClick = nullptr;
-    c.Control->OnDblClick = nullptr;
+    for (const bool handler : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.What << (handler ? " with OnDblClick" : " without OnDblClick"));
+      int clicks = 0, dblClicks = 0;
+      c.Control->OnClick = [&](TObject*) { ++clicks; };
+      c.Control->OnDblClick = nullptr;
+      if (handler) c.Control->OnDblClick = [&](TObject*) { ++dblClicks; };
+      ClickTwiceQuickly(*c.Control, c.At);
+      EXPECT_EQ(clicks, handler ? c.Clicks : 2);
+      EXPECT_EQ(dblClicks, handler ? c.DblClicks : 0);
+      c.Control->OnClick = nullptr;
+      c.Control->OnDblClick = nullptr;
+      testsupport::PumpFor(GetDoubleClickTime() + 50);
+    }
   }
-  EXPECT_TRUE(lamps.Switch->Checked()) << "off and on again";
-  EXPECT_FALSE(chevron->Inverted()) << "turned and back";
+  EXPECT_TRUE(lamps.Switch->Checked()) << "four clicks: back on";
+  EXPECT_FALSE(chevron->Inverted()) << "four clicks: turned back";
+  EXPECT_FALSE(check->Checked()) << "four clicks: unchecked again";
 }
 
 TEST(InstrumentPanels, DisplaysFollowTheSchemeOnlyWhenTallEnough) {

@@ -201,6 +201,17 @@ inline void ClickAt(POINT screen, TInputButton button = TInputButton::Left) {
   Click(button);
 }
 
+// Two clicks at Screen, the second within the double-click time, so that the
+// system makes it a double click; answers whether it came in time.
+[[nodiscard]] inline bool ClickTwiceQuicklyAt(POINT screen) {
+  MoveMouseTo(screen);
+  const DWORD start = GetTickCount();
+  Click();
+  const bool quick = GetTickCount() - start < GetDoubleClickTime();
+  Click();
+  return quick;
+}
+
 // Turns the wheel by Notches (positive: away from the user) where the pointer is.
 inline void TurnWheel(int notches) {
   INPUT input = input_detail::MouseInput(MOUSEEVENTF_WHEEL);

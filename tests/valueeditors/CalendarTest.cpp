@@ -206,6 +206,42 @@ TEST_F(Calendar, HoldingAnArrowStepsAMonthAtEveryTickWhileTheCursorStaysOnIt) {
   EXPECT_EQ(0, Changes);
 }
 
+// The user's two quick clicks on a part of the header that steps: each one
+// steps (the arrows) or opens and closes the month list (the month name), and
+// the pop-up stays open with its selection.
+TEST_F(Calendar, AQuickSecondClickOnTheHeaderStepsAgainAndKeepsThePopupOpen) {
+  struct Case {
+    const char* What;
+    RECT Part;
+    TDateTime Shown;
+  } cases[] = {
+      {"the right arrow", Popup->RightArrowRect(), EncodeDate(2024, 11, 1)},
+      {"the left arrow", Popup->LeftArrowRect(), EncodeDate(2024, 7, 1)},
+      {"the month name", Popup->MonthNameRect(), EncodeDate(2024, 9, 1)},
+  };
+  // A handler of double clicks (on the days) changes nothing on the header.
+  int dblClicks = 0;
+  for (const bool handler : {false, true}) {
+    if (handler) Popup->OnDblClick = [&](TObject*) { ++dblClicks; };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.What << (handler ? " with OnDblClick" : ""));
+      Popup->SetFirstDate(EncodeDate(2024, 9, 1));
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(Popup->ClientToScreen(Middle(c.Part))));
+      }
+      EXPECT_EQ(c.Shown, Popup->FirstDate());
+      EXPECT_TRUE(Visible());
+      EXPECT_EQ(0u, Popup->ArrowTimer());
+      EXPECT_EQ(nullptr, Popup->MonthList());
+      EXPECT_EQ(EncodeDate(2024, 9, 17), Popup->SelStart());
+      EXPECT_EQ(0, Changes);
+      EXPECT_EQ(0, dblClicks);
+      testsupport::PumpFor(GetDoubleClickTime() + 50);
+    }
+  }
+}
+
 TEST_F(Calendar, MonthListScrollsWhileDraggedBelowItAndPicksTheHotMonth) {
   const POINT name = Middle(Popup->MonthNameRect());
   Popup->MouseDown(TMouseButton::mbLeft, ssLeft, name.x, name.y);

@@ -125,6 +125,28 @@ TEST_F(Spin, AHeldButtonStepsAtOnceThenAtEveryTickAndPausesOffThePressedHalf) {
   EXPECT_EQ(sbNotDown, Edit->StatePressed());
 }
 
+// The user's two quick clicks on a spin button are two steps, and nothing
+// repeats after the release.
+TEST_F(Spin, AQuickSecondClickOnAButtonStepsAgain) {
+  Open(L"0");
+  const struct {
+    bool Upper;
+    const wchar_t* Text;
+  } cases[] = {{true, L"2"}, {false, L"0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Upper ? "the upper button" : "the lower button");
+    {
+      testsupport::TUserHand hand;
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(ButtonPoint(c.Upper)));
+    }
+    EXPECT_EQ(c.Text, Edit->GetTextValue());
+    EXPECT_EQ(sbNotDown, Edit->StatePressed());
+    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    EXPECT_EQ(c.Text, Edit->GetTextValue());
+    EXPECT_FALSE(Edit->RepeatTimerRunning());
+  }
+}
+
 // An integer editor keeps every digit of a 64-bit number through its limits
 // and through steps of any size, and holds a value past the range at its
 // end; Up and Down come through the system's queue.

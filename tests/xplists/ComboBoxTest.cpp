@@ -3,6 +3,7 @@
 // opening and closing it does to the combo's procedure, the hooks and its
 // hint settings, and the user's quick clicks on it.
 #include "XPCombo.h"
+#include "XPDXEdits.h"
 #include "XPListsTest.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
@@ -311,6 +312,46 @@ TEST_F(ComboTest, AQuickSecondClickClosesAndTheNextClickOpens) {
       EXPECT_TRUE(combo->DroppedDown()) << "a later click opens";
     }
     delete combo;
+  }
+}
+
+// A button edit with the ellipsis glyph.
+class TEllipsisEdit : public tvk::TXPCustomButtonEdit {
+public:
+  using TXPCustomButtonEdit::TXPCustomButtonEdit;
+  tvk::TGraphic* GetButtonGlyph(tvk::TXPEditButton&) override { return &tvk::TXPEditResourceManager::EllipsisGlyph(); }
+};
+
+// The user's two quick clicks on a button inside an edit are two clicks of it.
+TEST_F(ComboTest, AQuickSecondClickOnAnEditsButtonClicksItAgain) {
+  int clicks = 0;
+  const auto count = [&](tvk::TObject*) { ++clicks; };
+  auto* edit = Make<TEllipsisEdit>(10, 10, 150, 21);
+  edit->OnButtonClick = count;
+  auto* combo = MakeCombo({L"a", L"b"}, TComboBoxStyle::csDropDown, 10, 50);
+  combo->SetShowButton2(true);
+  combo->OnButton2Click = count;
+  auto* themed = Make<tvk::TXPDXButtonEdit>(10, 90, 150, 21);
+  themed->OnButtonClick = count;
+  const struct {
+    const char* What;
+    tvk::TControl* Button;
+  } cases[] = {
+      {"a button edit's button", &edit->Button()},
+      {"the combo's ellipsis button", &combo->Button2()},
+      {"the themed button edit's button", &themed->Button()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    clicks = 0;
+    {
+      testsupport::TUserHand hand;
+      ASSERT_TRUE(c.Button->Visible());
+      const POINT middle{c.Button->Width() / 2, c.Button->Height() / 2};
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(c.Button->ClientToScreen(middle)));
+    }
+    EXPECT_EQ(2, clicks);
+    testsupport::PumpFor(GetDoubleClickTime() + 50);
   }
 }
 

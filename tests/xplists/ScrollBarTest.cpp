@@ -421,16 +421,32 @@ TEST_F(ScrollBar, DraggedThumbFollowsTheMouseFromItsGrip) {
   EXPECT_EQ(9, codes.front().second);
 }
 
+// The double-click message sent by hand: without an OnDblClick handler it is
+// a plain second press; with one the bar ends the scroll and presses again.
 TEST_F(ScrollBar, DoubleClickActsAsASecondPress) {
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(8, 8));
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
-  bar->SetPosition(10);
-  codes.clear();
-  SendMessageW(Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(8, 8));
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
-  EXPECT_EQ(9, bar->Position());
-  EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scEndScroll, TScrollCode::scLineUp, TScrollCode::scEndScroll}),
-            Codes());
+  const struct {
+    bool Handler;
+    std::vector<TScrollCode> Codes;
+  } cases[] = {
+      {false, {TScrollCode::scLineUp, TScrollCode::scEndScroll}},
+      {true, {TScrollCode::scEndScroll, TScrollCode::scLineUp, TScrollCode::scEndScroll}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Handler ? "with OnDblClick" : "without OnDblClick");
+    int dblClicks = 0;
+    bar->OnDblClick = nullptr;
+    if (c.Handler) bar->OnDblClick = [&](TObject*) { ++dblClicks; };
+    SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(8, 8));
+    SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
+    bar->SetPosition(10);
+    codes.clear();
+    SendMessageW(Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(8, 8));
+    SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
+    EXPECT_EQ(9, bar->Position());
+    EXPECT_EQ(c.Codes, Codes());
+    EXPECT_EQ(c.Handler ? 1 : 0, dblClicks);
+  }
+  bar->OnDblClick = nullptr;
 }
 
 TEST_F(ScrollBar, ElementStatesFollowPressHotAndEnabled) {
