@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include "ActnList.h"
+#include "Chains.h"
 
 #include "Application.h"
 #include "Forms.h"
@@ -500,6 +501,9 @@ void TControl::WMMouseMoveEvent(TMessage& message) {
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (parent == this) throw EInvalidOperation(L"A control cannot have itself as its parent");
+  // A parent inside this control would make a loop of parents.
+  if (parent && ChainReaches(static_cast<TControl*>(parent), this, [](TControl* c) -> TControl* { return c->Parent(); }))
+    throw EInvalidOperation(L"A control cannot be placed inside itself");
   if (FParent) FParent->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
