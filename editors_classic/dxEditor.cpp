@@ -979,7 +979,9 @@ void TdxInplaceMaskEdit::CNCommand(TMessage& message) {
       bool& Flag;
       ~TGuard() { Flag = false; }
     } guard{FReformatting};
-    SetText(EditText());
+    // Reshaped as a text with literals whatever the mask saves: the edit text
+    // always holds them, and its own literals must not be taken for entries.
+    SetEditText(ReshapeMaskText(FEditMask, EditText(), FMaskBlank));
     SetEditModified(true);
   }
   TVK_INHERITED(message);
@@ -1376,6 +1378,37 @@ wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch) {
     ch = buffer[0];
   }
   return ch;
+}
+
+WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank) {
+  const int total = MaskTextLength(mask);
+  WideString result = BlankMaskText(mask, blank);
+  result.resize(static_cast<std::size_t>(total), blank);
+  std::size_t next = 0;  // in Text
+  for (int at = 0; at < total; ++at) {
+    const std::size_t position = static_cast<std::size_t>(at);
+    if (const wchar_t literal = MaskLiteralAt(mask, at)) {
+      result[position] = literal;
+      if (next < text.size() && text[next] == literal) ++next;
+      continue;
+    }
+    for (; next < text.size(); ++next) {
+      const wchar_t c = text[next];
+      if (c == blank || c == L' ') {
+        ++next;
+        break;
+      }
+      if (const wchar_t fitted = AcceptMaskChar(mask, at, c)) {
+        result[position] = fitted;
+        ++next;
+        break;
+      }
+      // The literal of a later position: what stood before it was deleted.
+      if (FindLiteralAfter(mask, at, c) >= 0) break;
+      // Anything else fits nowhere and is dropped.
+    }
+  }
+  return result;
 }
 
 WideString PasteIntoMask(std::wstring_view mask, std::wstring_view editText, int offset, std::wstring_view pasted,
