@@ -22,13 +22,16 @@ TEST(LookAndFeelChains, ALinkThatWouldCloseALoopIsIgnoredAndTheChainStillEnds) {
       {"look-and-feel masters",
        [] {
          TcxLookAndFeel first(nullptr), second(nullptr), third(nullptr);
+         first.SetKind(lfOffice11);
          second.SetMasterLookAndFeel(&first);
          third.SetMasterLookAndFeel(&second);
          first.SetMasterLookAndFeel(&third);
          first.SetMasterLookAndFeel(&first);
          EXPECT_EQ(first.MasterLookAndFeel(), GetRootLookAndFeel());
-         first.SetKind(lfOffice11);  // told down the chain, and the telling ends
          EXPECT_EQ(third.Kind(), lfOffice11);
+         // A value none of them holds of its own is told down the chain, and the telling ends.
+         first.Reset();
+         EXPECT_EQ(third.Kind(), first.Kind());
        }},
       {"container style controllers",
        [] {

@@ -46,6 +46,7 @@ TEST(Chains, ALinkThatWouldCloseALoopIsRefusedAndTheChainStillEnds) {
          innermost->SetParent(inner);
          Refused<EInvalidOperation>([&] { outer->SetParent(innermost); });
          Refused<EInvalidOperation>([&] { outer->SetParent(outer); });
+         Refused<EInvalidOperation>([&] { innermost->InsertControl(outer); });
          EXPECT_EQ(outer->Parent(), form.get());
          EXPECT_EQ(GetParentForm(innermost), form.get());
          form->Show();
