@@ -1384,27 +1384,37 @@ WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar
   const int total = MaskTextLength(mask);
   WideString result = BlankMaskText(mask, blank);
   result.resize(static_cast<std::size_t>(total), blank);
-  std::size_t next = 0;  // in Text
-  for (int at = 0; at < total; ++at) {
-    const std::size_t position = static_cast<std::size_t>(at);
-    if (const wchar_t literal = MaskLiteralAt(mask, at)) {
-      result[position] = literal;
-      if (next < text.size() && text[next] == literal) ++next;
+  // A reversed mask fills from its end, so the text is read from its end too.
+  const bool reversed = IsMaskReversed(mask);
+  const int count = static_cast<int>(text.size());
+  int read = 0;  // characters of Text taken, from the side the mask fills from
+  const auto at = [&](int i) { return text[static_cast<std::size_t>(reversed ? count - 1 - i : i)]; };
+  const auto literalToCome = [&](int position, wchar_t c) {
+    for (int i = reversed ? position - 1 : position + 1; i >= 0 && i < total; i += reversed ? -1 : 1)
+      if (MaskLiteralAt(mask, i) == c) return true;
+    return false;
+  };
+  for (int step = 0; step < total; ++step) {
+    const int position = reversed ? total - 1 - step : step;
+    wchar_t& slot = result[static_cast<std::size_t>(position)];
+    if (const wchar_t literal = MaskLiteralAt(mask, position)) {
+      slot = literal;
+      if (read < count && at(read) == literal) ++read;
       continue;
     }
-    for (; next < text.size(); ++next) {
-      const wchar_t c = text[next];
+    for (; read < count; ++read) {
+      const wchar_t c = at(read);
       if (c == blank || c == L' ') {
-        ++next;
+        ++read;
         break;
       }
-      if (const wchar_t fitted = AcceptMaskChar(mask, at, c)) {
-        result[position] = fitted;
-        ++next;
+      if (const wchar_t fitted = AcceptMaskChar(mask, position, c)) {
+        slot = fitted;
+        ++read;
         break;
       }
-      // The literal of a later position: what stood before it was deleted.
-      if (FindLiteralAfter(mask, at, c) >= 0) break;
+      // The literal of a position still to come: what stood before it was deleted.
+      if (literalToCome(position, c)) break;
       // Anything else fits nowhere and is dropped.
     }
   }

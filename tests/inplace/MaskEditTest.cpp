@@ -364,6 +364,28 @@ TEST_F(MaskEdit, ANewTextMovesTheCaretOffALeadingLiteral) {
   EXPECT_EQ(1, Edit->SelLength());
 }
 
+// The reshaping itself, on texts the rich edit can leave: a literal lost or
+// doubled, a field shortened, too much or nothing; a reversed mask fills from
+// its end.
+TEST(MaskReshape, ATextThatLostItsShapeGetsTheMasksLiteralsAndLength) {
+  struct TCase {
+    const wchar_t* Mask;
+    const wchar_t* Text;
+    const wchar_t* Reshaped;
+  } cases[] = {
+      {L"(999)000-0000;0;_", L"555)123-4567", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"(555)-4567", L"(555)___-4567"},
+      {L"(999)000-0000;0;_", L"(555))123-4567", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"(555)123-45678", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"", L"(___)___-____"},
+      {L"00-00;1;_", L"1-34", L"1_-34"},
+      {L"00-00;1;_", L"12x-34", L"12-34"},
+      {L"!999;0;_", L"12", L"_12"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(c.Reshaped, ReshapeMaskText(c.Mask, c.Text, GetMaskBlankChar(c.Mask))) << c.Mask << L" " << c.Text;
+}
+
 // The telephone mask with and without saved literals, under a user's keys:
 // the rich edit's own deletions (a word, an undo) change the text's length,
 // and the editor puts it back under the mask. Its edit text keeps the mask's
