@@ -1,5 +1,6 @@
 #include "Classes.h"
 
+#include "Chains.h"
 #include "Convert.h"
 
 #include <windows.h>
@@ -167,6 +168,9 @@ void TComponent::RemoveFreeNotifications() {
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->FOwner == this) return;
+  // An owner owned by the component would make a loop of owners.
+  if (ChainReaches(static_cast<TComponent*>(this), component, [](TComponent* c) { return c->FOwner; }))
+    throw EComponentError(L"A component cannot own itself or its owner");
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   if (!component->FName.empty() && FindComponent(component->FName))
     throw EComponentError(L"A component named " + component->FName + L" already exists");

@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include "ActnList.h"
+#include "Chains.h"
 
 #include "Application.h"
 #include "Forms.h"
@@ -507,9 +508,20 @@ void TControl::WMMouseMoveEvent(TMessage& message) {
   if (dynamic_cast<TWinControl*>(this)) TVK_INHERITED(message);
 }
 
+namespace {
+
+// A parent inside the control would make a loop of parents.
+void RefuseParentLoop(TControl& control, TWinControl* parent) {
+  if (parent && ChainReaches(static_cast<TControl*>(parent), &control, [](TControl* c) -> TControl* { return c->Parent(); }))
+    throw EInvalidOperation(L"A control cannot be placed inside itself");
+}
+
+}  // namespace
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
   if (parent == this) throw EInvalidOperation(L"A control cannot have itself as its parent");
+  RefuseParentLoop(*this, parent);
   if (FParent) FParent->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
@@ -1231,6 +1243,7 @@ bool TWinControl::ContainsControl(const TControl* control) const {
 
 void TWinControl::InsertControl(TControl* control) {
   // Refused before anything changes.
+  RefuseParentLoop(*control, this);
   control->ValidateContainer(this);
   ValidateInsert(control);
   control->FParent = this;

@@ -1,6 +1,7 @@
 #include "Menus.h"
 
 #include "Application.h"
+#include "Chains.h"
 #include "WindowClasses.h"
 
 #include <algorithm>
@@ -129,6 +130,9 @@ TBitmap& TMenuItem::Bitmap() {
 }
 
 void TMenuItem::Add(TMenuItem* item) {
+  // An item holding this one would make a loop of menus.
+  if (ChainReaches(this, item, [](TMenuItem* i) { return i->FParent; }))
+    throw EInvalidOperation(L"A menu item cannot hold itself or an item that holds it");
   if (item->FParent) item->FParent->Remove(item);
   item->FParent = this;
   FItems.push_back(item);

@@ -979,7 +979,9 @@ void TdxInplaceMaskEdit::CNCommand(TMessage& message) {
       bool& Flag;
       ~TGuard() { Flag = false; }
     } guard{FReformatting};
-    SetText(EditText());
+    // Reshaped as a text with literals whatever the mask saves: the edit text
+    // always holds them, and its own literals must not be taken for entries.
+    SetEditText(ReshapeMaskText(FEditMask, EditText(), FMaskBlank));
     SetEditModified(true);
   }
   TVK_INHERITED(message);
@@ -1376,6 +1378,47 @@ wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch) {
     ch = buffer[0];
   }
   return ch;
+}
+
+WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank) {
+  const int total = MaskTextLength(mask);
+  WideString result = BlankMaskText(mask, blank);
+  result.resize(static_cast<std::size_t>(total), blank);
+  // A reversed mask fills from its end, so the text is read from its end too.
+  const bool reversed = IsMaskReversed(mask);
+  const int count = static_cast<int>(text.size());
+  int read = 0;  // characters of Text taken, from the side the mask fills from
+  const auto at = [&](int i) { return text[static_cast<std::size_t>(reversed ? count - 1 - i : i)]; };
+  const auto literalToCome = [&](int position, wchar_t c) {
+    for (int i = reversed ? position - 1 : position + 1; i >= 0 && i < total; i += reversed ? -1 : 1)
+      if (MaskLiteralAt(mask, i) == c) return true;
+    return false;
+  };
+  for (int step = 0; step < total; ++step) {
+    const int position = reversed ? total - 1 - step : step;
+    wchar_t& slot = result[static_cast<std::size_t>(position)];
+    if (const wchar_t literal = MaskLiteralAt(mask, position)) {
+      slot = literal;
+      if (read < count && at(read) == literal) ++read;
+      continue;
+    }
+    for (; read < count; ++read) {
+      const wchar_t c = at(read);
+      if (c == blank || c == L' ') {
+        ++read;
+        break;
+      }
+      if (const wchar_t fitted = AcceptMaskChar(mask, position, c)) {
+        slot = fitted;
+        ++read;
+        break;
+      }
+      // The literal of a position still to come: what stood before it was deleted.
+      if (literalToCome(position, c)) break;
+      // Anything else fits nowhere and is dropped.
+    }
+  }
+  return result;
 }
 
 WideString PasteIntoMask(std::wstring_view mask, std::wstring_view editText, int offset, std::wstring_view pasted,

@@ -326,6 +326,13 @@ int FindLiteralAfter(std::wstring_view mask, int offset, wchar_t ch);
 // Character Ch typed at Offset: the character stored (case directives
 // applied; a literal position stores its literal), or 0 when it does not fit.
 wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch);
+// An edit text that lost its shape (a deletion the rich edit made itself) put
+// back under the mask, as long as the mask: each literal in its place, taking
+// the text's own where it stands; each entry position the next character that
+// fits it, blank when the text's next character is a literal still to come;
+// characters that fit nowhere are dropped, and what is left over. A reversed
+// mask is filled from its end.
+WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank);
 // Text pasted at Offset into EditText: each character fitted to the next mask
 // position (a misfit becomes the blank, a literal position takes its literal
 // first); answers the new edit text, cut at the mask's length, and the offset behind the paste.

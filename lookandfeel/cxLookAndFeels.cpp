@@ -1,5 +1,6 @@
 #include "cxLookAndFeels.h"
 
+#include "Chains.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
 #include "Streams.h"
@@ -267,7 +268,9 @@ TcxLookAndFeel* TcxLookAndFeel::MasterLookAndFeel() const {
 }
 
 void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
-  if (FIsRootLookAndFeel || Value == this) return;
+  // A master that follows this one (or is it) would make a loop of masters.
+  if (FIsRootLookAndFeel || ChainReaches(Value, this, [](TcxLookAndFeel* l) { return l->MasterLookAndFeel(); }))
+    return;
   if ((Value ? Value : gRootLookAndFeel) == MasterLookAndFeel()) return;
   SaveState();
   if (TcxLookAndFeel* master = MasterLookAndFeel()) master->RemoveChangeListener(this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Chains.h"
 #include "ClassRegistry.h"
 #include "Clipbrd.h"
 #include "Convert.h"
@@ -1162,6 +1163,16 @@ TdxTreeListColumn* TdxTreeListWrapperColumn::GetReferenceColumn(TdxTreeListNode*
   return column == this ? nullptr : column;
 }
 
+TdxTreeListColumn* TdxTreeListWrapperColumn::ReferenceChainEnd(TdxTreeListNode* node) const {
+  if (!node && TreeList()) node = TreeList()->FocusedNode();
+  auto* first = const_cast<TdxTreeListColumn*>(static_cast<const TdxTreeListColumn*>(this));
+  TdxTreeListColumn* end = ChainEnd(first, [node](TdxTreeListColumn* link) -> TdxTreeListColumn* {
+    auto* wrapper = dynamic_cast<TdxTreeListWrapperColumn*>(link);
+    return wrapper ? wrapper->GetReferenceColumn(node) : nullptr;
+  });
+  return dynamic_cast<TdxTreeListWrapperColumn*>(end) ? nullptr : end;
+}
+
 namespace {
 
 // The reference column works on the wrapper's cell of the node while it answers.
@@ -1195,41 +1206,41 @@ private:
 }  // namespace
 
 TdxInplaceEditClassType TdxTreeListWrapperColumn::GetEditorClass() const {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->GetEditorClass();
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(ActualNode())) return reference->GetEditorClass();
   return TdxTreeListColumn::GetEditorClass();
 }
 
 TAlignment TdxTreeListWrapperColumn::EditorAlignment() const {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->EditorAlignment();
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(ActualNode())) return reference->EditorAlignment();
   return TdxTreeListColumn::EditorAlignment();
 }
 
 TdxEditViewData* TdxTreeListWrapperColumn::GetViewData() {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->GetViewData();
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(ActualNode())) return reference->GetViewData();
   return TdxTreeListColumn::GetViewData();
 }
 
 void TdxTreeListWrapperColumn::InitEditor(TdxInplaceEdit* editor) {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->InitEditor(editor);
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(ActualNode())) return reference->InitEditor(editor);
   TdxTreeListColumn::InitEditor(editor);
 }
 
 void TdxTreeListWrapperColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
-  TdxTreeListColumn* reference = GetReferenceColumn(node);
+  TdxTreeListColumn* reference = ReferenceChainEnd(node);
   if (!reference) return TdxTreeListColumn::InitEditValue(node, editor, value);
   TActualIndexScope scope(reference, Index());
   reference->InitEditValue(node, editor, value);
 }
 
 void TdxTreeListWrapperColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
-  TdxTreeListColumn* reference = GetReferenceColumn(node);
+  TdxTreeListColumn* reference = ReferenceChainEnd(node);
   if (!reference) return TdxTreeListColumn::AssignEditValue(node, editor, value);
   TActualIndexScope scope(reference, Index());
   reference->AssignEditValue(node, editor, value);
 }
 
 void TdxTreeListWrapperColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
-  TdxTreeListColumn* reference = GetReferenceColumn(cell.Cell_Node);
+  TdxTreeListColumn* reference = ReferenceChainEnd(cell.Cell_Node);
   if (!reference) return TdxTreeListColumn::PrepareViewData(viewData, cell);
   TActualIndexScope scope(reference, Index());
   TActualNodeHandOver handOver(reference, cell.Cell_Node);
@@ -1237,14 +1248,14 @@ void TdxTreeListWrapperColumn::PrepareViewData(TdxEditViewData& viewData, const 
 }
 
 void TdxTreeListWrapperColumn::GetHotTrackCursor(TdxTreeListNode* node, TCursor& cursor) {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(node)) {
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(node)) {
     TActualIndexScope scope(reference, Index());
     reference->GetHotTrackCursor(node, cursor);
   }
 }
 
 bool TdxTreeListWrapperColumn::ShowEditButton(bool byDefault) {
-  if (TdxTreeListColumn* reference = GetReferenceColumn(ActualNode())) return reference->ShowEditButton(byDefault);
+  if (TdxTreeListColumn* reference = ReferenceChainEnd(ActualNode())) return reference->ShowEditButton(byDefault);
   return TdxTreeListColumn::ShowEditButton(byDefault);
 }
 

@@ -652,6 +652,10 @@ public:
 
   // The node's reference column (null node: the focused one); none without the event.
   virtual TdxTreeListColumn* GetReferenceColumn(TdxTreeListNode* node) const;
+  // The column that serves the node's cell: wrappers may name wrappers, and the
+  // chain's last column works on this wrapper's cell. None when the chain ends at
+  // a wrapper without a reference or comes back to one already on the way.
+  TdxTreeListColumn* ReferenceChainEnd(TdxTreeListNode* node) const;
   TdxTLGetReferenceColumn OnGetReferenceColumn;
 };
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Clipbrd.h"
 #include "InplaceTest.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -361,6 +362,94 @@ TEST_F(MaskEdit, ANewTextMovesTheCaretOffALeadingLiteral) {
   Edit->SetEditValue(L"(34)");
   EXPECT_EQ(1, Edit->SelStart());
   EXPECT_EQ(1, Edit->SelLength());
+}
+
+// The reshaping itself, on texts the rich edit can leave: a literal lost or
+// doubled, a field shortened, too much or nothing; a reversed mask fills from
+// its end.
+TEST(MaskReshape, ATextThatLostItsShapeGetsTheMasksLiteralsAndLength) {
+  struct TCase {
+    const wchar_t* Mask;
+    const wchar_t* Text;
+    const wchar_t* Reshaped;
+  } cases[] = {
+      {L"(999)000-0000;0;_", L"555)123-4567", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"(555)-4567", L"(555)___-4567"},
+      {L"(999)000-0000;0;_", L"(555))123-4567", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"(555)123-45678", L"(555)123-4567"},
+      {L"(999)000-0000;0;_", L"", L"(___)___-____"},
+      {L"00-00;1;_", L"1-34", L"1_-34"},
+      {L"00-00;1;_", L"12x-34", L"12-34"},
+      {L"!999;0;_", L"12", L"_12"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(c.Reshaped, ReshapeMaskText(c.Mask, c.Text, GetMaskBlankChar(c.Mask))) << c.Mask << L" " << c.Text;
+}
+
+// The telephone mask with and without saved literals, under a user's keys:
+// the rich edit's own deletions (a word, an undo) change the text's length,
+// and the editor puts it back under the mask. Its edit text keeps the mask's
+// length with every literal in place, and the value holds entered characters
+// only (with the literals in place when the mask saves them).
+TEST_F(MaskEdit, AUsersKeysNeverLeaveTheTelephoneMaskOutOfShape) {
+  using namespace testsupport;
+  struct TStep {
+    const wchar_t* Typed;  // typed when not null, else the key chord
+    WORD Key;
+    std::initializer_list<WORD> Modifiers;
+    const wchar_t* Pasted = nullptr;  // put on the clipboard first
+  };
+  const TStep digits{L"5551234567", 0, {}}, undo{nullptr, 'Z', {VK_CONTROL}}, home{nullptr, VK_HOME, {}},
+      deleteWord{nullptr, VK_DELETE, {VK_CONTROL}}, shiftEnd{nullptr, VK_END, {VK_SHIFT}}, nine{L"9", 0, {}},
+      paste{nullptr, 'V', {VK_CONTROL}, L"(555)1234567"}, pasteDigits{nullptr, 'V', {VK_CONTROL}, L"98765"},
+      right{nullptr, VK_RIGHT, {}};
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    const wchar_t* EditText;
+    const wchar_t* Saved;    // the value under the mask that saves literals
+    const wchar_t* Unsaved;  // and under the one that does not
+  } cases[] = {
+      {"typed", {digits}, L"(555)123-4567", L"(555)123-4567", L"5551234567"},
+      {"undone", {digits, undo}, L"(555)123-456_", L"(555)123-456 ", L"555123456"},
+      {"a word deleted after an undo", {digits, undo, home, deleteWord}, L"(555)123-456_", L"(555)123-456 ", L"555123456"},
+      {"then all typed over", {digits, undo, home, deleteWord, home, shiftEnd, nine}, L"(9__)___-____",
+       L"(9  )   -    ", L"9"},
+      {"a word deleted", {digits, home, deleteWord}, L"(555)123-4567", L"(555)123-4567", L"5551234567"},
+      {"a word deleted and undone", {digits, home, deleteWord, undo}, L"(555)123-4567", L"(555)123-4567", L"5551234567"},
+      {"a digit deleted", {digits, home, right, right, right, right, deleteWord}, L"(555)23_-4567",
+       L"(555)23 -4567", L"55523 4567"},
+      {"the rest deleted", {digits, home, right, right, right, right, shiftEnd, deleteWord}, L"(555)___-____", L"(555)   -    ", L"555"},
+      {"the rest deleted and undone", {digits, home, right, right, right, right, shiftEnd, deleteWord, undo}, L"(555)___-____", L"(555)   -    ", L"555"},
+      {"pasted with literals", {home, paste}, L"(555)123-4567", L"(555)123-4567", L"5551234567"},
+      {"pasted and a word deleted", {home, paste, home, deleteWord}, L"(555)123-4567", L"(555)123-4567", L"5551234567"},
+      {"the rest pasted over, then an undo", {digits, home, right, right, right, right, shiftEnd, pasteDigits, undo},
+       L"(555)987-65__", L"(555)987-65  ", L"55598765"},
+  };
+  for (bool saves : {true, false}) {
+    const wchar_t* mask = saves ? L"(999)000-0000;1;_" : L"(999)000-0000;0;_";
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Name << (saves ? ", literals saved" : ", literals not saved"));
+      TUserHand hand;
+      Open(mask, L"");
+      SendMessageW(Edit->Handle(), EM_EMPTYUNDOBUFFER, 0, 0);  // no case undoes another's typing
+      ASSERT_TRUE(TakeKeyboard(Edit->Handle()));
+      Edit->PlaceCaret(1);
+      for (const TStep& step : c.Steps) {
+        if (step.Pasted) Clipboard().SetAsText(step.Pasted);
+        if (step.Typed)
+          TypeText(step.Typed);
+        else
+          PressKey(step.Key, step.Modifiers);
+        Settle();
+      }
+      const std::wstring edit = Edit->EditText(), text = Edit->GetText();
+      EXPECT_EQ(c.EditText, edit);
+      EXPECT_EQ(saves ? c.Saved : c.Unsaved, text);
+      Host->CloseEditor();
+      EXPECT_EQ(text, VarToStr(Host->Cells[0]));
+    }
+  }
 }
 
 }  // namespace inplace_test

@@ -633,6 +633,113 @@ TEST(TreeListColumnTypes, EveryTypePaintsItsCellsWithoutAWindow) {
 #undef TVK_PAINT_CASE
 }
 
+// Two wrappers and a check column after the typed form's wrapper; the cells of
+// each row are given wrapper by wrapper.
+struct TWrapperChainForm : TTypedForm<TdxTreeListWrapperColumn> {
+  TdxTreeListWrapperColumn* Second;
+  TdxTreeListCheckColumn* Check;
+  explicit TWrapperChainForm(const std::vector<std::pair<std::wstring, std::wstring>>& rows)
+      : TTypedForm<TdxTreeListWrapperColumn>(std::vector<std::wstring>(rows.size())) {
+    Second = static_cast<TdxTreeListWrapperColumn*>(
+        Tree->CreateColumnEx(ComponentClassOf<TdxTreeListWrapperColumn>(), Form.get()));
+    Second->SetWidth(120);
+    Check = static_cast<TdxTreeListCheckColumn*>(
+        Tree->CreateColumnEx(ComponentClassOf<TdxTreeListCheckColumn>(), Form.get()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      Node(int(i))->SetString(1, rows[i].first);
+      Node(int(i))->SetString(2, rows[i].second);
+    }
+  }
+  // The check state an editor gets, and the texts left behind, when the wrapper
+  // edits the node's cell through its chain.
+  TdxCheckBoxState Edit(TdxTreeListWrapperColumn* wrapper, TdxTreeListNode* node, TdxCheckBoxState set) {
+    auto* editor = static_cast<TdxInplaceCheckEdit*>(Check->GetEditorClass()->Create(Tree));
+    std::unique_ptr<TdxInplaceCheckEdit> owned(editor);
+    Variant value;
+    wrapper->InitEditValue(node, editor, value);
+    const TdxCheckBoxState loaded = editor->State();
+    editor->SetState(set);
+    wrapper->AssignEditValue(node, editor, value);
+    return loaded;
+  }
+  bool PaintsACheck(TdxTreeListWrapperColumn* wrapper, TdxTreeListNode* node) {
+    wrapper->SetActualNode(node);
+    const bool check = wrapper->GetViewData()->Is<TdxCheckEditViewData>();
+    wrapper->SetActualNode(nullptr);
+    return check;
+  }
+  // The pixels of a wrapper's cell in a row of the picture.
+  std::vector<COLORREF> Cell(TBitmap& picture, TdxTreeListWrapperColumn* wrapper, int row) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    int left = info.CellsRect.left + Text->Width() + (wrapper == Second ? Column->Width() : 0);
+    int top = info.CellsRect.top;
+    for (int i = 0; i < row; ++i) top += info.RowsInfo.at(std::size_t(i)).RowHeight;
+    const int bottom = top + info.RowsInfo.at(std::size_t(row)).RowHeight;
+    std::vector<COLORREF> pixels;
+    for (int y = top + 1; y < bottom - 1; ++y)
+      for (int x = left + 1; x < left + wrapper->Width() - 1; ++x)
+        pixels.push_back(GetPixel(picture.Canvas().Handle(), x, y));
+    return pixels;
+  }
+};
+
+// Wrappers that name each other have no reference: they paint and edit their
+// cells as text, while a wrapper whose chain ends at a column still lends it.
+TEST(TreeListColumnTypes, WrappersThatNameEachOtherServeTheirCellsAsText) {
+  TWrapperChainForm form({{L"True", L"False"}, {L"one", L"two"}});
+  TdxTreeListWrapperColumn *first = form.Column, *second = form.Second;
+  first->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode* node, TdxTreeListColumn*& column) {
+    column = node == form.Node(0) ? static_cast<TdxTreeListColumn*>(form.Check) : second;
+  };
+  second->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode*, TdxTreeListColumn*& column) { column = first; };
+  form.Form->Show();
+  UpdateWindow(form.Tree->Handle());  // the list's own first paint
+  auto looped = PaintColumn(form);
+  EXPECT_FALSE(form.PaintsACheck(first, form.Node(1)));
+  EXPECT_FALSE(form.PaintsACheck(second, form.Node(1)));
+  EXPECT_EQ(first->ReferenceChainEnd(form.Node(1)), nullptr);
+  EXPECT_EQ(second->ReferenceChainEnd(form.Node(1)), nullptr);
+  // Row 0: the first wrapper lends its cell to the check column, the second
+  // reaches it through the first and lends its own.
+  EXPECT_TRUE(form.PaintsACheck(first, form.Node(0)));
+  EXPECT_TRUE(form.PaintsACheck(second, form.Node(0)));
+  EXPECT_EQ(form.Edit(second, form.Node(0), cbsChecked), cbsUnchecked);
+  EXPECT_EQ(form.Node(0)->GetString(2), L"True");
+  EXPECT_EQ(form.Node(0)->GetString(1), L"True");
+  // The looping row paints as wrappers without an event paint it.
+  first->OnGetReferenceColumn = nullptr;
+  second->OnGetReferenceColumn = nullptr;
+  auto plain = PaintColumn(form);
+  for (TdxTreeListWrapperColumn* wrapper : {first, second}) {
+    auto pixels = form.Cell(*looped, wrapper, 1);
+    EXPECT_GT(CountPixels(pixels, ColorToRGB(clWindowText)), 0);
+    EXPECT_EQ(pixels, form.Cell(*plain, wrapper, 1));
+  }
+  form.Form->Hide();
+}
+
+// Wrapper, wrapper, check column: the check column works on the cell the chain
+// started from, never on the middle wrapper's.
+TEST(TreeListColumnTypes, AChainOfWrappersLendsTheFirstWrappersCellToItsEnd) {
+  TWrapperChainForm form(std::vector<std::pair<std::wstring, std::wstring>>{{L"True", L""}});
+  form.Column->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode*, TdxTreeListColumn*& column) {
+    column = form.Second;
+  };
+  form.Second->OnGetReferenceColumn = [&](TObject*, TdxTreeListNode*, TdxTreeListColumn*& column) {
+    column = form.Check;
+  };
+  EXPECT_EQ(form.Column->GetReferenceColumn(form.Node()), form.Second);
+  EXPECT_EQ(form.Column->ReferenceChainEnd(form.Node()), form.Check);
+  EXPECT_TRUE(form.PaintsACheck(form.Column, form.Node()));
+  EXPECT_EQ(form.Edit(form.Column, form.Node(), cbsUnchecked), cbsChecked);
+  EXPECT_EQ(form.Node()->GetString(1), L"False");
+  EXPECT_EQ(form.Node()->GetString(2), L"");
+  EXPECT_EQ(form.Node()->GetString(3), L"");
+  EXPECT_EQ(form.Check->ActualIndex(), -1);
+  EXPECT_EQ(form.Second->ActualIndex(), -1);
+}
+
 
 // The check column's editor as it runs open in the list: Space and a click on
 // the box toggle the cell; a click beside the box only with the box anywhere.
