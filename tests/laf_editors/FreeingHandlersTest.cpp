@@ -71,15 +71,15 @@ class EditorFreedByItsHandler : public EditorsUnits {
     EditorsUnits::TearDown();
   }
   template <class T>
-  T* Make(int AHeight) {
-    T* edit = CreateComponent<T>(Form.get(), false);
+  T* Make(int AHeight, bool AInplace = false) {
+    T* edit = CreateComponent<T>(Form.get(), AInplace);
     edit->SetParent(Form.get());
     edit->SetBounds(10, 10, 185, AHeight);
     return edit;
   }
-  TcxCustomTextEdit* MakeEditor(TEditorKind AKind) {
-    if (AKind == TEditorKind::Text) return Make<TWatchedTextEdit>(21);
-    return Make<TWatchedMemo>(89);
+  TcxCustomTextEdit* MakeEditor(TEditorKind AKind, bool AInplace = false) {
+    if (AKind == TEditorKind::Text) return Make<TWatchedTextEdit>(21, AInplace);
+    return Make<TWatchedMemo>(89, AInplace);
   }
   // The editor's inner control focused, for keys from the system.
   static bool FocusInner(TcxCustomTextEdit& AEdit) {
@@ -346,6 +346,59 @@ TEST_F(EditorFreedByItsHandler, AValidationHandlerThatFreesTheEditorEndsEnterCle
         testsupport::TUserHand hand;
         testsupport::PressKey(VK_RETURN);
       });
+}
+
+// A key that would change the text (a character, Backspace, Delete, a cut or
+// a paste) asks OnEditing first, standing or in place; the handler frees the editor (as its host's editor cache does when
+// it lets the editor go), and the key ends there.
+TEST_F(EditorFreedByItsHandler, AnEditingHandlerThatFreesTheEditorEndsTheKeyCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (bool inplace : {false, true})
+      for (const auto& [key, ctrl] : {std::pair<WORD, bool>{'X', false},
+                                       {VK_BACK, false},
+                                       {VK_DELETE, false},
+                                       {'X', true},
+                                       {'V', true}}) {
+        SCOPED_TRACE(testing::Message() << "editor " << int(kind) << (inplace ? ", in place" : "") << ", key " << key
+                                        << (ctrl ? " with Ctrl" : ""));
+        testsupport::TFreedObjectWatch watch;
+        TcxCustomTextEdit* edit = MakeEditor(kind, inplace);
+        edit->SetVisible(true);
+        edit->SetEditValue(Variant(WideString(L"abc")));
+        ASSERT_TRUE(FocusInner(*edit));
+        ExpectFreedCleanly(
+            watch, edit,
+            [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+              AEdit.OnEditing = [&AFree](TObject*, bool&) { AFree(); };
+            },
+            [key, ctrl](TcxCustomTextEdit&) {
+              testsupport::TUserHand hand;
+              if (ctrl)
+                testsupport::PressKey(key, {VK_CONTROL});
+              else
+                testsupport::PressKey(key);
+            });
+      }
+}
+
+// The inner control is sent WM_CUT, WM_PASTE or WM_CLEAR (as its context menu
+// does); OnEditing frees the editor, and the message ends there.
+TEST_F(EditorFreedByItsHandler, AnEditingHandlerThatFreesTheEditorEndsACutPasteOrClearMessageCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (UINT message : {UINT(WM_CUT), UINT(WM_PASTE), UINT(WM_CLEAR)}) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << ", message " << message);
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      edit->SetEditValue(Variant(WideString(L"abc")));
+      ASSERT_TRUE(FocusInner(*edit));
+      edit->SelectAll();
+      ExpectFreedCleanly(
+          watch, edit,
+          [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+            AEdit.OnEditing = [&AFree](TObject*, bool&) { AFree(); };
+          },
+          [message](TcxCustomTextEdit& AEdit) { SendMessageW(AEdit.InnerControl()->Handle(), message, 0, 0); });
+    }
 }
 
 // Freed while its inner control holds the focus: the focus leaving the
