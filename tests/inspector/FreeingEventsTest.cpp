@@ -1,5 +1,6 @@
 // A drop-down row whose events, raised while the user picks from its list,
-// end the editing through the inspector's own operations or delete the row:
+// end the editing through the inspector's own operations, delete the row or
+// clear all rows:
 // nothing freed is touched afterwards. The row lives on guarded pages.
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace {
 
 enum class TRowKind { Pick, Image };
 enum class TRowEvent { CloseUp, Change, EditChange, Edited };
-enum class TOperation { Hide, Post, DeleteRow };
+enum class TOperation { Hide, Post, DeleteRow, ClearRows };
 
 const char* NameOf(TRowKind k) { return k == TRowKind::Pick ? "pick" : "image"; }
 const char* NameOf(TRowEvent e) {
@@ -31,7 +32,8 @@ const char* NameOf(TOperation o) {
   switch (o) {
     case TOperation::Hide: return "HideEditor";
     case TOperation::Post: return "PostEditor";
-    default: return "the row deleted";
+    case TOperation::DeleteRow: return "the row deleted";
+    default: return "ClearRows";
   }
 }
 
@@ -81,10 +83,10 @@ struct FreeingEvents : RowsFixture {
 
 }  // namespace
 
-TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesTheRowTouchesNothingFreed) {
+TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNothingFreed) {
   for (TRowKind kind : {TRowKind::Pick, TRowKind::Image})
     for (TRowEvent event : {TRowEvent::CloseUp, TRowEvent::Change, TRowEvent::EditChange, TRowEvent::Edited})
-      for (TOperation operation : {TOperation::Hide, TOperation::Post, TOperation::DeleteRow}) {
+      for (TOperation operation : {TOperation::Hide, TOperation::Post, TOperation::DeleteRow, TOperation::ClearRows}) {
         // The image editor's pick is no typed change: it raises no change event.
         if (kind == TRowKind::Image && (event == TRowEvent::Change || event == TRowEvent::EditChange)) continue;
         SCOPED_TRACE(testing::Message() << NameOf(kind) << " row, " << NameOf(event) << ", " << NameOf(operation));
@@ -102,6 +104,10 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesTheRowTouches
               // The handler goes with the row: nothing of it is touched after.
               deleted = true;
               delete row;
+              break;
+            case TOperation::ClearRows:
+              deleted = true;
+              Insp->ClearRows();
               break;
           }
         });
@@ -122,8 +128,10 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesTheRowTouches
         EXPECT_TRUE(Ran) << "the event was raised";
         EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
         EXPECT_EQ(0, Errors);
-        if (!deleted) delete row;
-        delete Above;
+        if (operation != TOperation::ClearRows) {
+          if (!deleted) delete row;
+          delete Above;
+        }
         Pump();
       }
 }
