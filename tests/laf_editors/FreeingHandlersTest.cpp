@@ -401,6 +401,47 @@ TEST_F(EditorFreedByItsHandler, AnEditingHandlerThatFreesTheEditorEndsACutPasteO
     }
 }
 
+// A typed character's OnChange makes the inner window anew (password echo,
+// right alignment) or lets the editor go: the character ends on the new
+// window, or cleanly.
+TEST_F(EditorFreedByItsHandler, AChangeHandlerThatMakesTheInnerWindowAnewEndsTheTypedCharacterCleanly) {
+  enum class TAct { Password, Align, Free };
+  for (TAct act : {TAct::Password, TAct::Align, TAct::Free}) {
+    SCOPED_TRACE(int(act));
+    testsupport::TFreedObjectWatch watch;
+    auto* edit = static_cast<TcxTextEdit*>(MakeEditor(TEditorKind::Text));
+    ASSERT_TRUE(FocusInner(*edit));
+    const HWND before = edit->InnerControl()->Handle();
+    TFreeing freeing{edit};
+    int changes = 0;
+    edit->Properties().OnChange = [&](TObject*) {
+      if (++changes != 1) return;
+      if (act == TAct::Password) edit->Properties().SetEchoMode(eemPassword);
+      if (act == TAct::Align) edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+      if (act == TAct::Free) freeing();
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('X');
+    }
+    PumpWaiting();
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(0, watch.Touches());
+    if (act == TAct::Free) continue;
+    EXPECT_EQ(L"x", edit->Text());
+    if (act == TAct::Password) {
+      EXPECT_NE(before, edit->InnerControl()->Handle()) << "a window made anew";
+    }
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('Y');
+    }
+    PumpWaiting();
+    EXPECT_EQ(L"xy", edit->Text()) << "the new window takes the keys";
+    delete edit;
+  }
+}
+
 // Freed while its inner control holds the focus: the focus leaving the
 // inner control on its way out never calls into the editor's remains.
 TEST_F(EditorFreedByItsHandler, AnEditorFreedWhileFocusedGoesQuietly) {
