@@ -1,7 +1,8 @@
 // The library's own operations called inside a control's events: a list box
 // that clears itself in its OnClick or OnClickCheck, and a form closed (and
-// so freed after the event) from a list box's or a button's click. The user
-// clicks and types; the freed form and its controls live on guarded pages.
+// so freed after the event) from a list box's or a button's click, and a
+// styled edit whose change makes its window anew. The user clicks and types;
+// the freed form and its controls live on guarded pages.
 #include "Forms.h"
 #include "WinXPButtons.h"
 #include "XPLists.h"
@@ -134,6 +135,51 @@ TEST_F(ListFreeingEvents, AFormClosedInsideAControlsClickGoesAfterTheEventUntouc
     EXPECT_TRUE(freed) << "the form went after the event";
     if (!freed) delete closing;
     EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// A typed character's OnChange makes the styled edit's window anew (another
+// border, look or transparency): the key ends on the old window's remains
+// cleanly, and the next key reaches the new window.
+TEST_F(ListFreeingEvents, AStyledEditWhoseChangeMakesItsWindowAnewTakesTheNextKey) {
+  enum class TAnew { Border, Look, Transparent };
+  for (TAnew anew : {TAnew::Border, TAnew::Look, TAnew::Transparent}) {
+    SCOPED_TRACE(int(anew));
+    testsupport::TFreedObjectWatch watch;
+    auto* edit = new testsupport::TGuarded<tvk::TXPEdit>(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 150, 150, 21);
+    int errors = 0;
+    tvk::Application().OnException = [&errors](tvk::TObject*, const std::exception_ptr&) { ++errors; };
+    int changes = 0;
+    edit->OnChange = [&](tvk::TObject*) {
+      if (++changes != 1) return;
+      if (anew == TAnew::Border) edit->SetBorderStyle(tvk::TBorderStyle::bsNone);
+      if (anew == TAnew::Look) edit->SetLookAndFeel(tvk::TXPLookAndFeel::xlfCustom);
+      if (anew == TAnew::Transparent) edit->SetTransparent(true);
+    };
+    Focus(*edit);
+    const HWND before = edit->Handle();
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('A');
+      testsupport::Settle();
+    }
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(L"a", edit->Text());
+    if (anew == TAnew::Border) {
+      EXPECT_NE(before, edit->Handle()) << "a window made anew";
+    }
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('B');
+      testsupport::Settle();
+    }
+    tvk::Application().OnException = nullptr;
+    EXPECT_EQ(L"ab", edit->Text()) << "the new window takes the keys";
+    EXPECT_EQ(0, errors);
+    EXPECT_EQ(0, watch.Touches());
+    delete edit;
   }
 }
 
