@@ -136,4 +136,36 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
       }
 }
 
+// The inspector asks OnEditing as the user moves onto a row; the handler
+// deletes that row or clears all rows, and no editor opens on what went.
+TEST_F(FreeingEvents, AnEditingHandlerThatDeletesTheRowTouchesNothingFreed) {
+  for (TOperation operation : {TOperation::DeleteRow, TOperation::ClearRows}) {
+    SCOPED_TRACE(NameOf(operation));
+    Ran = false;
+    testsupport::TFreedObjectWatch watch;
+    TdxInspectorDropDownRow* row = MakeRow(TRowKind::Pick);
+    Insp->SetFocus();
+    Insp->SetFocusedNode(Above->Node());
+    Pump();
+    Insp->OnEditing = [&](TObject*, TdxInspectorNode*, TdxInspectorRow* editing, bool&) {
+      if (Ran || editing != row) return;
+      Ran = true;
+      if (operation == TOperation::DeleteRow)
+        delete row;
+      else
+        Insp->ClearRows();
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_DOWN);
+    }
+    Pump();
+    Insp->OnEditing = nullptr;
+    EXPECT_TRUE(Ran) << "the event was raised";
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    EXPECT_EQ(0, Errors);
+    if (operation == TOperation::DeleteRow) delete Above;
+  }
+}
+
 }  // namespace inspector_test

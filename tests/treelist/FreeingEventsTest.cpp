@@ -137,10 +137,11 @@ TEST(TreeListFreeingEvents, AColumnsEditorEventThatEndsTheEditingOrFreesNodesTou
 }
 
 // The list's own events while the user moves the focus (Down, a click on
-// another row) delete the focused node or empty the list.
+// another row), edits a cell or starts editing by F2 delete the focused
+// node, empty the list or end the editing.
 TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesTheListTouchesNothingFreed) {
-  enum class TEvent { ChangeNode, ChangeNodeByClick, Edited, Click };
-  for (TEvent event : {TEvent::ChangeNode, TEvent::ChangeNodeByClick, TEvent::Edited, TEvent::Click})
+  enum class TEvent { ChangeNode, ChangeNodeByClick, Edited, Click, Editing };
+  for (TEvent event : {TEvent::ChangeNode, TEvent::ChangeNodeByClick, TEvent::Edited, TEvent::Click, TEvent::Editing})
     for (TListOperation operation : {TListOperation::DeleteFocused, TListOperation::Clear, TListOperation::Hide}) {
       SCOPED_TRACE(testing::Message() << "event " << int(event) << ", " << NameOf(operation));
       testsupport::TFreedObjectWatch watch;
@@ -158,10 +159,15 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
           break;
         case TEvent::Edited: form.Tree->OnEdited = [&once](TObject*, TdxTreeListNode*) { once(); }; break;
         case TEvent::Click: form.Tree->OnClick = [&once](TObject*) { once(); }; break;
+        case TEvent::Editing:
+          form.Tree->OnEditing = [&once](TObject*, TdxTreeListNode*, bool&) { once(); };
+          break;
       }
       {
         testsupport::TUserHand hand;
-        if (event == TEvent::Edited) {
+        if (event == TEvent::Editing) {
+          testsupport::PressKey(VK_F2);  // opens the editor on the focused cell
+        } else if (event == TEvent::Edited) {
           form.Tree->ShowEditor();
           testsupport::TypeText(L"x");
           testsupport::PressKey(VK_RETURN);
