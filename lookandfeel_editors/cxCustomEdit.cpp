@@ -483,16 +483,20 @@ bool TcxCustomEdit::DoEditing() {
   if (FDataBinding->Modified()) return true;
   bool result = CanModifyEditValue();
   if (!result) return false;
-  TcxFlagScope setting(FEditModeSetting, true);
+  // OnEditing may free the editor (its host letting it go): then nothing is edited.
+  TcxObjectLinkScope link(this);
+  TcxFlagScope setting(FEditModeSetting, true, &link);
   if (FIsInplace) {
     LockEditValueChanging(true);
-    TFinally unlock([this] { LockEditValueChanging(false); });
+    TFinally unlock([this, &link] {
+      if (link.Alive()) LockEditValueChanging(false);
+    });
     if (OnEditing) OnEditing(this, result);
-    return result;
+    return result && link.Alive();
   }
   const bool wasEditing = FDataBinding->Editing();
   if (OnEditing) OnEditing(this, result);
-  if (!result) return false;
+  if (!result || !link.Alive()) return false;
   if (wasEditing) {
     FDataBinding->SetModified();
     return true;
@@ -973,7 +977,7 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (!CheckEditingKey(Key, Shift)) {
-    afterKeyDown();
+    if (link.Alive()) afterKeyDown();
     Key = 0;
     return;
   }
@@ -1061,26 +1065,30 @@ void TcxCustomEdit::WMPaste(TMessage&) {
 
 bool TcxCustomEdit::DoInnerControlDefaultHandler(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_CUT:
+    // OnEditing may free the editor with its inner control: then the message is done.
+    case WM_CUT: {
       if (FInnerEdit->CanProcessClipboardMessages()) return false;
-      {
-        TcxFlagScope keyboard(FKeyboardAction, true);
-        if (DoEditing())
-          CutToClipboard();
-        else
-          CopyToClipboard();
-      }
+      TcxObjectLinkScope link(this);
+      TcxFlagScope keyboard(FKeyboardAction, true, &link);
+      if (DoEditing())
+        CutToClipboard();
+      else if (link.Alive())
+        CopyToClipboard();
       return true;
-    case WM_PASTE:
-      if (FInnerEdit->CanProcessClipboardMessages() || !DoEditing()) return false;
-      {
-        TcxFlagScope keyboard(FKeyboardAction, true);
-        PasteFromClipboard();
-      }
+    }
+    case WM_PASTE: {
+      if (FInnerEdit->CanProcessClipboardMessages()) return false;
+      TcxObjectLinkScope link(this);
+      if (!DoEditing()) return !link.Alive();
+      TcxFlagScope keyboard(FKeyboardAction, true);
+      PasteFromClipboard();
       return true;
-    case WM_CLEAR:
+    }
+    case WM_CLEAR: {
+      TcxObjectLinkScope link(this);
       DoEditing();
-      return false;
+      return !link.Alive();
+    }
     default:
       return false;
   }

@@ -498,7 +498,9 @@ void TcxCustomInnerMemo::WMClear(TMessage& Message) {
   }
   Message.Result = 0;
   if (ReadOnly() || !FContainer) return;
-  TcxFlagScope keyboard(FContainer->FKeyboardAction, true);
+  // The container's OnEditing may free it, and this control with it.
+  TcxObjectLinkScope link(FContainer);
+  TcxFlagScope keyboard(FContainer->FKeyboardAction, true, &link);
   FContainer->ClearSelection();
 }
 

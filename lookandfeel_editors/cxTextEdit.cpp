@@ -1336,7 +1336,9 @@ void TcxCustomInnerTextEdit::WMGetDlgCode(TMessage& Message) {
 void TcxCustomInnerTextEdit::WMClear(TMessage& Message) {
   Message.Result = 0;
   if (ReadOnly() || !FContainer) return;
-  TcxFlagScope keyboard(FContainer->FKeyboardAction, true);
+  // The container's OnEditing may free it, and this control with it.
+  TcxObjectLinkScope link(FContainer);
+  TcxFlagScope keyboard(FContainer->FKeyboardAction, true, &link);
   FContainer->ClearSelection();
 }
 
@@ -1777,11 +1779,12 @@ void TcxCustomTextEdit::SelectAll() {
 
 void TcxCustomTextEdit::ClearSelection() {
   if (SelLength() == 0) return;
-  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  TcxObjectLinkScope link(this);  // OnEditing may free the editor
+  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker, &link);
   const int selStart = SelStart();
   WideString text = Text();
   text.erase(std::size_t(std::min(selStart, int(text.size()))), std::size_t(SelLength()));
-  if (SetTextWithValidation(text)) SetSelStart(selStart);
+  if (SetTextWithValidation(text) && link.Alive()) SetSelStart(selStart);
 }
 
 void TcxCustomTextEdit::Undo() { Reset(); }

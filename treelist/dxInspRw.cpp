@@ -622,8 +622,10 @@ void TdxInspectorDropDownRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   dropDown->FImmediatePopup = FImmediatePopup;
   dropDown->FPopupAlignment = FPopupAlignment;
   dropDown->FPopupBorder = FPopupBorder;
-  dropDown->FOnCloseUp = [this](TObject* sender, WideString& value, bool& accept) { DoCloseUp(sender, value, accept); };
-  dropDown->FOnEditButtonClick = [this](TObject* sender) { DoEditButtonClick(sender); };
+  dropDown->FOnCloseUp = WhileAlive([this](TObject* sender, WideString& value, bool& accept) {
+    DoCloseUp(sender, value, accept);
+  });
+  dropDown->FOnEditButtonClick = WhileAlive([this](TObject* sender) { DoEditButtonClick(sender); });
 }
 
 void TdxInspectorDropDownRow::PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) {
@@ -669,10 +671,10 @@ void TdxInspectorDateRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   date->FDateValidation = FDateValidation;
   date->FSaveTime = FSaveTime;
   date->SetUseEditMask(FUseEditMask);
-  date->FOnDateValidateInput = [this](TObject*, const WideString& text, TDateTime& value, WideString& message,
-                                      bool& error) {
+  date->FOnDateValidateInput = WhileAlive([this](TObject*, const WideString& text, TDateTime& value,
+                                                  WideString& message, bool& error) {
     if (OnDateValidateInput) OnDateValidateInput(this, text, value, message, error);
-  };
+  });
 }
 
 void TdxInspectorCalcRow::Assign(const TPersistent& source) {
@@ -846,10 +848,12 @@ void TdxInspectorPopupRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   popup->SetPopupMinWidth(FPopupMinWidth);
   popup->SetPopupHeight(FPopupHeight);
   popup->SetPopupWidth(FPopupWidth);
-  popup->FOnCloseQuery = [this](TObject* sender, bool& canClose) { DoCloseQuery(sender, canClose); };
-  popup->FOnCloseUp = [this](TObject* sender, WideString& text, bool& accept) { DoPopupCloseUp(sender, text, accept); };
-  popup->FOnInitPopup = [this](TObject* sender) { DoInitPopup(sender); };
-  popup->FOnPopup = [this](TObject* sender, const WideString& text) { DoPopup(sender, text); };
+  popup->FOnCloseQuery = WhileAlive([this](TObject* sender, bool& canClose) { DoCloseQuery(sender, canClose); });
+  popup->FOnCloseUp = WhileAlive([this](TObject* sender, WideString& text, bool& accept) {
+    DoPopupCloseUp(sender, text, accept);
+  });
+  popup->FOnInitPopup = WhileAlive([this](TObject* sender) { DoInitPopup(sender); });
+  popup->FOnPopup = WhileAlive([this](TObject* sender, const WideString& text) { DoPopup(sender, text); });
 }
 
 // ---- button, MRU and hyperlink
@@ -932,9 +936,9 @@ void TdxInspectorButtonRow::AssignEditorProperties(TdxInplaceEdit* editor) {
     button->SetButtons(*FButtons);
     button->FClickKey = FClickKey;
     button->SetViewStyle(FButtonOnly ? vsButtonOnly : FHideEditCursor ? vsHideCursor : vsStandard);
-    button->FOnButtonClick = [this](TObject* sender, int index) { DoButtonClick(sender, index); };
+    button->FOnButtonClick = WhileAlive([this](TObject* sender, int index) { DoButtonClick(sender, index); });
   } else if (auto* unicode = dynamic_cast<TXPDXButtonEdit*>(editor)) {
-    unicode->OnButtonClick = [this](TObject* sender) { DoEditButtonClick(sender); };
+    unicode->OnButtonClick = WhileAlive([this](TObject* sender) { DoEditButtonClick(sender); });
   }
 }
 
@@ -995,7 +999,7 @@ void TdxInspectorMRURow::AssignEditorProperties(TdxInplaceEdit* editor) {
   if (auto* mru = dynamic_cast<TdxInplaceMRUEdit*>(editor)) {
     mru->SetMaxItemCount(FMaxItemCount);
     mru->SetShowEllipsis(FShowEllipsis);
-    mru->FOnButtonClick = [this](TObject* sender) { DoButtonClick(sender); };
+    mru->FOnButtonClick = WhileAlive([this](TObject* sender) { DoButtonClick(sender); });
   }
 }
 
@@ -1324,9 +1328,11 @@ void TdxInspectorCustomBlobRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   blob->FShowExPopupItems = s.ShowExPopupItems;
   blob->FShowPicturePopup = s.ShowPicturePopup;
   blob->FSizeablePopup = s.SizeablePopup;
-  blob->FOnAssignPicture = [this](TObject* sender, TPicture*& picture) { DoAssignPicture(sender, picture); };
-  blob->FOnGetGraphicClass = [this](TObject* sender, TGraphicClass& c) { DoGetGraphicClass(sender, c); };
-  blob->FOnSavePopupSize = [this](TObject* sender) { DoSavePopupSize(sender); };
+  blob->FOnAssignPicture = WhileAlive([this](TObject* sender, TPicture*& picture) {
+    DoAssignPicture(sender, picture);
+  });
+  blob->FOnGetGraphicClass = WhileAlive([this](TObject* sender, TGraphicClass& c) { DoGetGraphicClass(sender, c); });
+  blob->FOnSavePopupSize = WhileAlive([this](TObject* sender) { DoSavePopupSize(sender); });
 }
 
 void TdxInspectorCustomBlobRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& value) {
@@ -1454,9 +1460,11 @@ void TdxInspectorGraphicRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   graphic->SetToolbarPosStored(FPopupToolbarPosStored);
   graphic->FQuickDraw = FQuickDraw;
   graphic->SetStretch(FStretch);
-  graphic->FOnAssignPicture = [this](TObject* sender, TPicture*& picture) { DoAssignPicture(sender, picture); };
-  graphic->FOnCustomClick = [this](TObject* sender) { DoCustomClick(sender); };
-  graphic->FOnGetGraphicClass = [this](TObject* sender, TGraphicClass& c) { DoGetGraphicClass(sender, c); };
+  graphic->FOnAssignPicture = WhileAlive([this](TObject* sender, TPicture*& picture) {
+    DoAssignPicture(sender, picture);
+  });
+  graphic->FOnCustomClick = WhileAlive([this](TObject* sender) { DoCustomClick(sender); });
+  graphic->FOnGetGraphicClass = WhileAlive([this](TObject* sender, TGraphicClass& c) { DoGetGraphicClass(sender, c); });
 }
 
 void TdxInspectorGraphicRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& value) {

@@ -2687,8 +2687,10 @@ bool TdxInspectorRow::IsInitializingEditor() const { return FInspector && FInspe
 void TdxInspectorRow::EditChange(TObject* sender) {
   (void)sender;
   if (!FInspector || IsInitializingEditor()) return;
+  // The inspector's handler may delete the row.
+  const std::weak_ptr<const bool> alive = FAlive;
   FInspector->DoRowChange(this);
-  if (OnChange) OnChange(this);
+  if (!alive.expired() && OnChange) OnChange(this);
 }
 
 void TdxInspectorRow::DoDrawCaption(TCanvas& canvas, const RECT& rect, WideString& text, bool& done) {
@@ -2716,8 +2718,9 @@ void TdxInspectorRow::DoEdited() {
 void TdxInspectorRow::EditValidate(TObject* sender, WideString& errorText, bool& accept) {
   (void)sender;
   if (!FInspector || IsInitializingEditor()) return;
+  const std::weak_ptr<const bool> alive = FAlive;
   FInspector->DoRowValidate(this, errorText, accept);
-  if (OnValidate) OnValidate(this, errorText, accept);
+  if (!alive.expired() && OnValidate) OnValidate(this, errorText, accept);
 }
 
 WideString TdxInspectorRow::GetDisplayText() { AbstractError(); }
@@ -2740,10 +2743,10 @@ TdxInplaceEditClassType TdxInspectorRow::GetEditorClass() const { return EditorC
 
 void TdxInspectorRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   editor->SetReadOnly(ReadOnly());
-  editor->OnChange = [this](TObject* sender) { EditChange(sender); };
-  editor->OnValidate = [this](TObject* sender, WideString& errorText, bool& accept) {
+  editor->OnChange = WhileAlive([this](TObject* sender) { EditChange(sender); });
+  editor->OnValidate = WhileAlive([this](TObject* sender, WideString& errorText, bool& accept) {
     EditValidate(sender, errorText, accept);
-  };
+  });
   if (auto* text = dynamic_cast<TdxInplaceTextEdit*>(editor)) {
     text->SetCharCase(FCharCase);
     text->SetMaxLength(MaxLength());

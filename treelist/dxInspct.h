@@ -754,6 +754,17 @@ protected:
   // Ends every setting: the inspector lays out again.
   void Changed();
   bool IsInitializingEditor() const;
+  // A handler the row hangs on an editor runs only while the row lives: the
+  // inspector's editors outlive the rows they serve, and a row may be deleted
+  // inside its editor's own event.
+  template <class F>
+  auto WhileAlive(F handler) const {
+    return [alive = std::weak_ptr<const bool>(FAlive), handler](auto&&... args) {
+      if (!alive.expired()) handler(std::forward<decltype(args)>(args)...);
+    };
+  }
+  // Gone with the row (see WhileAlive).
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 
   TCustomdxInspectorControl* FInspector = nullptr;
   TdxInspectorRowNode* FNode = nullptr;

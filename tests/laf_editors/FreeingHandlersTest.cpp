@@ -71,15 +71,15 @@ class EditorFreedByItsHandler : public EditorsUnits {
     EditorsUnits::TearDown();
   }
   template <class T>
-  T* Make(int AHeight) {
-    T* edit = CreateComponent<T>(Form.get(), false);
+  T* Make(int AHeight, bool AInplace = false) {
+    T* edit = CreateComponent<T>(Form.get(), AInplace);
     edit->SetParent(Form.get());
     edit->SetBounds(10, 10, 185, AHeight);
     return edit;
   }
-  TcxCustomTextEdit* MakeEditor(TEditorKind AKind) {
-    if (AKind == TEditorKind::Text) return Make<TWatchedTextEdit>(21);
-    return Make<TWatchedMemo>(89);
+  TcxCustomTextEdit* MakeEditor(TEditorKind AKind, bool AInplace = false) {
+    if (AKind == TEditorKind::Text) return Make<TWatchedTextEdit>(21, AInplace);
+    return Make<TWatchedMemo>(89, AInplace);
   }
   // The editor's inner control focused, for keys from the system.
   static bool FocusInner(TcxCustomTextEdit& AEdit) {
@@ -346,6 +346,100 @@ TEST_F(EditorFreedByItsHandler, AValidationHandlerThatFreesTheEditorEndsEnterCle
         testsupport::TUserHand hand;
         testsupport::PressKey(VK_RETURN);
       });
+}
+
+// A key that would change the text (a character, Backspace, Delete, a cut or
+// a paste) asks OnEditing first, standing or in place; the handler frees the editor (as its host's editor cache does when
+// it lets the editor go), and the key ends there.
+TEST_F(EditorFreedByItsHandler, AnEditingHandlerThatFreesTheEditorEndsTheKeyCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (bool inplace : {false, true})
+      for (const auto& [key, ctrl] : {std::pair<WORD, bool>{'X', false},
+                                       {VK_BACK, false},
+                                       {VK_DELETE, false},
+                                       {'X', true},
+                                       {'V', true}}) {
+        SCOPED_TRACE(testing::Message() << "editor " << int(kind) << (inplace ? ", in place" : "") << ", key " << key
+                                        << (ctrl ? " with Ctrl" : ""));
+        testsupport::TFreedObjectWatch watch;
+        TcxCustomTextEdit* edit = MakeEditor(kind, inplace);
+        edit->SetVisible(true);
+        edit->SetEditValue(Variant(WideString(L"abc")));
+        ASSERT_TRUE(FocusInner(*edit));
+        ExpectFreedCleanly(
+            watch, edit,
+            [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+              AEdit.OnEditing = [&AFree](TObject*, bool&) { AFree(); };
+            },
+            [key, ctrl](TcxCustomTextEdit&) {
+              testsupport::TUserHand hand;
+              if (ctrl)
+                testsupport::PressKey(key, {VK_CONTROL});
+              else
+                testsupport::PressKey(key);
+            });
+      }
+}
+
+// The inner control is sent WM_CUT, WM_PASTE or WM_CLEAR (as its context menu
+// does); OnEditing frees the editor, and the message ends there.
+TEST_F(EditorFreedByItsHandler, AnEditingHandlerThatFreesTheEditorEndsACutPasteOrClearMessageCleanly) {
+  for (TEditorKind kind : {TEditorKind::Text, TEditorKind::Memo})
+    for (UINT message : {UINT(WM_CUT), UINT(WM_PASTE), UINT(WM_CLEAR)}) {
+      SCOPED_TRACE(testing::Message() << "editor " << int(kind) << ", message " << message);
+      testsupport::TFreedObjectWatch watch;
+      TcxCustomTextEdit* edit = MakeEditor(kind);
+      edit->SetEditValue(Variant(WideString(L"abc")));
+      ASSERT_TRUE(FocusInner(*edit));
+      edit->SelectAll();
+      ExpectFreedCleanly(
+          watch, edit,
+          [](TcxCustomTextEdit& AEdit, TFreeing& AFree) {
+            AEdit.OnEditing = [&AFree](TObject*, bool&) { AFree(); };
+          },
+          [message](TcxCustomTextEdit& AEdit) { SendMessageW(AEdit.InnerControl()->Handle(), message, 0, 0); });
+    }
+}
+
+// A typed character's OnChange makes the inner window anew (password echo,
+// right alignment) or lets the editor go: the character ends on the new
+// window, or cleanly.
+TEST_F(EditorFreedByItsHandler, AChangeHandlerThatMakesTheInnerWindowAnewEndsTheTypedCharacterCleanly) {
+  enum class TAct { Password, Align, Free };
+  for (TAct act : {TAct::Password, TAct::Align, TAct::Free}) {
+    SCOPED_TRACE(int(act));
+    testsupport::TFreedObjectWatch watch;
+    auto* edit = static_cast<TcxTextEdit*>(MakeEditor(TEditorKind::Text));
+    ASSERT_TRUE(FocusInner(*edit));
+    const HWND before = edit->InnerControl()->Handle();
+    TFreeing freeing{edit};
+    int changes = 0;
+    edit->Properties().OnChange = [&](TObject*) {
+      if (++changes != 1) return;
+      if (act == TAct::Password) edit->Properties().SetEchoMode(eemPassword);
+      if (act == TAct::Align) edit->Properties().Alignment().SetHorz(TAlignment::taRightJustify);
+      if (act == TAct::Free) freeing();
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('X');
+    }
+    PumpWaiting();
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(0, watch.Touches());
+    if (act == TAct::Free) continue;
+    EXPECT_EQ(L"x", edit->Text());
+    if (act == TAct::Password) {
+      EXPECT_NE(before, edit->InnerControl()->Handle()) << "a window made anew";
+    }
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey('Y');
+    }
+    PumpWaiting();
+    EXPECT_EQ(L"xy", edit->Text()) << "the new window takes the keys";
+    delete edit;
+  }
 }
 
 // Freed while its inner control holds the focus: the focus leaving the

@@ -1,0 +1,171 @@
+// A drop-down row whose events, raised while the user picks from its list,
+// end the editing through the inspector's own operations, delete the row or
+// clear all rows:
+// nothing freed is touched afterwards. The row lives on guarded pages.
+#include <functional>
+
+#include "RowsFixture.h"
+#include "dxInspRw.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+using namespace tvk;
+
+namespace inspector_test {
+
+namespace {
+
+enum class TRowKind { Pick, Image };
+enum class TRowEvent { CloseUp, Change, EditChange, Edited };
+enum class TOperation { Hide, Post, DeleteRow, ClearRows };
+
+const char* NameOf(TRowKind k) { return k == TRowKind::Pick ? "pick" : "image"; }
+const char* NameOf(TRowEvent e) {
+  switch (e) {
+    case TRowEvent::CloseUp: return "row's OnCloseUp";
+    case TRowEvent::Change: return "row's OnChange";
+    case TRowEvent::EditChange: return "inspector's OnEditChange";
+    default: return "inspector's OnEdited";
+  }
+}
+const char* NameOf(TOperation o) {
+  switch (o) {
+    case TOperation::Hide: return "HideEditor";
+    case TOperation::Post: return "PostEditor";
+    case TOperation::DeleteRow: return "the row deleted";
+    default: return "ClearRows";
+  }
+}
+
+struct FreeingEvents : RowsFixture {
+  // A guarded drop-down row of two entries below a plain text row.
+  TdxInspectorDropDownRow* MakeRow(TRowKind kind) {
+    Above = Text(L"Above", L"above");
+    TdxInspectorDropDownRow* row = nullptr;
+    if (kind == TRowKind::Pick) {
+      auto* pick = CreateComponent<testsupport::TGuarded<TdxInspectorTextPickRow>>(Form.get());
+      pick->Items().Add(L"Alpha");
+      pick->Items().Add(L"Beta");
+      row = pick;
+    } else {
+      auto* image = CreateComponent<testsupport::TGuarded<TdxInspectorTextImageRow>>(Form.get());
+      for (const wchar_t* value : {L"1", L"2"}) image->Values().Add(value);
+      for (const wchar_t* text : {L"One", L"Two"}) image->Descriptions().Add(text);
+      row = image;
+    }
+    Insp->AddRow(row);
+    return row;
+  }
+  // Hangs Act on the event of the row (or of the inspector); it runs once.
+  void Arm(TdxInspectorDropDownRow* row, TRowKind kind, TRowEvent event, const std::function<void()>& act) {
+    auto once = [this, act] {
+      if (Ran) return;
+      Ran = true;
+      act();
+    };
+    switch (event) {
+      case TRowEvent::CloseUp:
+        if (kind == TRowKind::Pick)
+          static_cast<TdxInspectorPickRow*>(row)->OnCloseUp = [once](TObject*, Variant&, bool&) { once(); };
+        else
+          static_cast<TdxInspectorImageRow*>(row)->OnCloseUp = [once](TObject*, WideString&, bool&) { once(); };
+        break;
+      case TRowEvent::Change: row->OnChange = [once](TObject*) { once(); }; break;
+      case TRowEvent::EditChange: Insp->OnEditChange = [once](TObject*) { once(); }; break;
+      case TRowEvent::Edited:
+        Insp->OnEdited = [once](TObject*, TdxInspectorNode*, TdxInspectorRow*) { once(); };
+        break;
+    }
+  }
+  bool Ran = false;
+  TdxInspectorTextRow* Above = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNothingFreed) {
+  for (TRowKind kind : {TRowKind::Pick, TRowKind::Image})
+    for (TRowEvent event : {TRowEvent::CloseUp, TRowEvent::Change, TRowEvent::EditChange, TRowEvent::Edited})
+      for (TOperation operation : {TOperation::Hide, TOperation::Post, TOperation::DeleteRow, TOperation::ClearRows}) {
+        // The image editor's pick is no typed change: it raises no change event.
+        if (kind == TRowKind::Image && (event == TRowEvent::Change || event == TRowEvent::EditChange)) continue;
+        SCOPED_TRACE(testing::Message() << NameOf(kind) << " row, " << NameOf(event) << ", " << NameOf(operation));
+        Ran = false;
+        Insp->OnEditChange = nullptr;
+        Insp->OnEdited = nullptr;
+        testsupport::TFreedObjectWatch watch;
+        TdxInspectorDropDownRow* row = MakeRow(kind);
+        bool deleted = false;
+        Arm(row, kind, event, [&] {
+          switch (operation) {
+            case TOperation::Hide: Insp->HideEditor(); break;
+            case TOperation::Post: Insp->PostEditor(false); break;
+            case TOperation::DeleteRow:
+              // The handler goes with the row: nothing of it is touched after.
+              deleted = true;
+              delete row;
+              break;
+            case TOperation::ClearRows:
+              deleted = true;
+              Insp->ClearRows();
+              break;
+          }
+        });
+        Insp->SetFocus();
+        Insp->SetFocusedNode(row->Node());
+        Insp->ShowEditor();
+        Pump();
+        {
+          // Drop the list, take the next entry and close it on Enter; Enter
+          // again writes the value back.
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_F4);
+          testsupport::PressKey(VK_DOWN);
+          testsupport::PressKey(VK_RETURN);
+          testsupport::PressKey(VK_RETURN);
+        }
+        Pump();
+        EXPECT_TRUE(Ran) << "the event was raised";
+        EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+        EXPECT_EQ(0, Errors);
+        if (operation != TOperation::ClearRows) {
+          if (!deleted) delete row;
+          delete Above;
+        }
+        Pump();
+      }
+}
+
+// The inspector asks OnEditing as the user moves onto a row; the handler
+// deletes that row or clears all rows, and no editor opens on what went.
+TEST_F(FreeingEvents, AnEditingHandlerThatDeletesTheRowTouchesNothingFreed) {
+  for (TOperation operation : {TOperation::DeleteRow, TOperation::ClearRows}) {
+    SCOPED_TRACE(NameOf(operation));
+    Ran = false;
+    testsupport::TFreedObjectWatch watch;
+    TdxInspectorDropDownRow* row = MakeRow(TRowKind::Pick);
+    Insp->SetFocus();
+    Insp->SetFocusedNode(Above->Node());
+    Pump();
+    Insp->OnEditing = [&](TObject*, TdxInspectorNode*, TdxInspectorRow* editing, bool&) {
+      if (Ran || editing != row) return;
+      Ran = true;
+      if (operation == TOperation::DeleteRow)
+        delete row;
+      else
+        Insp->ClearRows();
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_DOWN);
+    }
+    Pump();
+    Insp->OnEditing = nullptr;
+    EXPECT_TRUE(Ran) << "the event was raised";
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    EXPECT_EQ(0, Errors);
+    if (operation == TOperation::DeleteRow) delete Above;
+  }
+}
+
+}  // namespace inspector_test
