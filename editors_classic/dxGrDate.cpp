@@ -822,6 +822,16 @@ void TdxGridDatePopup::MouseUp(TMouseButton button, TShiftState shift, int x, in
   TCustomdxCalendar::MouseUp(button, shift, x, y);
 }
 
+void TdxGridDatePopup::CaptureLost() {
+  TCustomdxCalendar::CaptureLost();
+  StopTimer();
+  if (FListBox) CloseMonthList();
+  if (FTodayButtonActive || FClearButtonActive) {
+    FTodayButtonActive = FTodayButtonPressed = FClearButtonActive = FClearButtonPressed = false;
+    Invalidate();
+  }
+}
+
 void TdxGridDatePopup::HidePopup(bool byMouse) {
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     if (MouseCapture()) SetMouseCapture(false);

@@ -1147,6 +1147,20 @@ void TcxCustomEdit::MouseDown(TMouseButton AButton, TShiftState AShift, int X, i
   if (index != -1 && ViewInfo().Button(index).Data.State == ebsPressed) FCaptureButtonVisibleIndex = index;
 }
 
+void TcxCustomEdit::CaptureLost() {
+  TcxCustomEditContainer::CaptureLost();
+  FCaptureButtonVisibleIndex = -1;
+  TcxCustomEditViewInfo& viewInfo = ViewInfo();
+  viewInfo.LastPressedButton = -1;
+  const int pressed = std::exchange(viewInfo.PressedButton, -1);
+  if (pressed < 0 || pressed >= viewInfo.ButtonCount()) return;
+  viewInfo.Button(pressed).Data.State = ebsNormal;
+  viewInfo.IsButtonReallyPressed = false;
+  TcxObjectLinkScope link(this);
+  DoButtonUp(pressed);
+  if (link.Alive() && HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 void TcxCustomEdit::DblClick() {
   const POINT p = GetMouseCursorClientPos();
   if (ButtonIndexAt(p) == -1) {
