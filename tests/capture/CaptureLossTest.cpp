@@ -66,31 +66,32 @@ TNotifyEvent CountClick() {
   return [](TObject*) { ++gClicks; };
 }
 
+// A button of class B on Form, counting its clicks.
+template <class B>
+B* PlaceButton(TForm& form, int width) {
+  auto* b = new B(&form);
+  b->SetBounds(20, 20, width, 24);
+  b->SetParent(&form);
+  b->OnClick = CountClick();
+  return b;
+}
+
 const TCase kCases[] = {
     {"the class library's speed button",
      [](TForm& form, TCellHost&) {
-       auto* b = new TSpeedButton(&form);
-       b->SetBounds(20, 20, 40, 24);
-       b->SetParent(&form);
-       b->OnClick = CountClick();
+       auto* b = PlaceButton<TSpeedButton>(form, 40);
        return TTracked{b, {10, 10}, {12, 12}, [b] { return b->State() == TButtonState::bsDown; },
                        [] { return gClicks; }};
      }},
     {"the styled speed button",
      [](TForm& form, TCellHost&) {
-       auto* b = new TXPCustomSpeedButton(&form);
-       b->SetBounds(20, 20, 40, 24);
-       b->SetParent(&form);
-       b->OnClick = CountClick();
+       auto* b = PlaceButton<TXPCustomSpeedButton>(form, 40);
        return TTracked{b, {10, 10}, {12, 12}, [b] { return b->State() == TButtonState::bsDown; },
                        [] { return gClicks; }};
      }},
     {"the styled push button",
      [](TForm& form, TCellHost&) {
-       auto* b = new TXPBitBtn(&form);
-       b->SetBounds(20, 20, 80, 26);
-       b->SetParent(&form);
-       b->OnClick = CountClick();
+       auto* b = PlaceButton<TXPBitBtn>(form, 80);
        return TTracked{b, {10, 10}, {14, 12}, [b] { return b->Pressed(); }, [] { return gClicks; }};
      }},
     {"the styled list box's selection by the mouse",

@@ -33,6 +33,16 @@ struct Sections : ::testing::Test {
   void Add(int count) {
     for (int i = 0; i < count; ++i) S.push_back(P->AddNewSection());
   }
+  // Gives the keyboard to a control of the form whose key handler notes the
+  // keys it gets; answers whether it has the keyboard.
+  bool FocusNotingKeys(std::vector<WORD>& keys) {
+    auto* edit = new TXPSection(Form.get());
+    edit->SetBounds(0, 0, 10, 10);
+    edit->SetParent(Form.get());
+    Form->SetActiveControl(edit);
+    edit->OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+    return testsupport::TakeKeyboard(edit->Handle());
+  }
   // A drag of section Index's bar by Dy through the panel's window, the real
   // pointer where each message says (a move the system sends agrees).
   void Drag(int index, int dy, bool release = true) {
@@ -107,13 +117,8 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   // No active control: nothing is borrowed, the drag still works.
   Drag(0, 20);
   EXPECT_EQ(S[0]->Height(), h0 + 20);
-  auto* edit = new TXPSection(nullptr);
-  edit->SetBounds(0, 0, 10, 10);
-  edit->SetParent(Form.get());
-  Form->SetActiveControl(edit);
-  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   std::vector<WORD> keys;
-  edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  ASSERT_TRUE(FocusNotingKeys(keys));
   // Keys really pressed while the bar is dragged: another key goes to the
   // focused control, Escape applies the position the line shows.
   Drag(0, 30, false);
@@ -137,13 +142,8 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
 // nothing more.
 TEST_F(Sections, ACaptureAnotherWindowTakesEndsTheDragAsEscapeDoes) {
   Add(2);
-  auto* edit = new TXPSection(nullptr);
-  edit->SetBounds(0, 0, 10, 10);
-  edit->SetParent(Form.get());
-  Form->SetActiveControl(edit);
-  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   std::vector<WORD> keys;
-  edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  ASSERT_TRUE(FocusNotingKeys(keys));
   for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsUpdate, TResizeStyle::rsLine}) {
     SCOPED_TRACE(int(style));
     P->Rearrange();
