@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Buttons.h"
+#include "DateTimes.h"
 #include "Forms.h"
 #include "TreeListPublished.h"
 #include "WinXPButtons.h"
@@ -14,6 +15,7 @@
 #include "XPExtCtrls.h"
 #include "XPLists.h"
 #include "dxCheckEdit.h"
+#include "dxGrDate.h"
 #include "dxTLClms.h"
 #include "support/CaptureTaker.h"
 #include "support/CellHost.h"
@@ -76,6 +78,18 @@ B* PlaceButton(TForm& form, int width) {
   return b;
 }
 
+// The month calendar pop-up over the form, showing September 2024.
+TdxGridDatePopup* ShowCalendar(TForm& form) {
+  auto* popup = new TdxGridDatePopup(&form);
+  popup->SetFirstDate(EncodeDate(2024, 9, 17));
+  popup->SetSelStart(EncodeDate(2024, 9, 17));
+  popup->SetBounds(100, 100, 20, 20);
+  popup->HandleNeeded();
+  popup->ShowPopup();
+  return popup;
+}
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
 const TCase kCases[] = {
     {"the class library's speed button",
      [](TForm& form, TCellHost&) {
@@ -123,6 +137,20 @@ const TCase kCases[] = {
        const POINT box{8, check->Height() / 2};
        return TTracked{check, box, {box.x + 1, box.y}, [check] { return check->Pressed(); },
                        [] { return gClicks; }};
+     }},
+    {"the calendar pop-up's arrow repeat",
+     [](TForm& form, TCellHost&) {
+       TdxGridDatePopup* popup = ShowCalendar(form);
+       const POINT arrow = Middle(popup->RightArrowRect());
+       return TTracked{popup, arrow, {arrow.x + 1, arrow.y}, [popup] { return popup->ArrowTimer() != 0; },
+                       [popup] { return int(popup->FirstDate()); }};
+     }},
+    {"the calendar pop-up's month list",
+     [](TForm& form, TCellHost&) {
+       TdxGridDatePopup* popup = ShowCalendar(form);
+       const POINT name = Middle(popup->MonthNameRect());
+       return TTracked{popup, name, {name.x, name.y + 30}, [popup] { return popup->MonthList() != nullptr; },
+                       [popup] { return int(popup->FirstDate()); }};
      }},
     {"the tree list's pressed header",
      [](TForm& form, TCellHost&) {
