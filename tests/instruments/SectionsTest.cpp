@@ -36,7 +36,7 @@ struct Sections : ::testing::Test {
   // Gives the keyboard to a control of the form whose key handler notes the
   // keys it gets; answers whether it has the keyboard.
   bool FocusNotingKeys(std::vector<WORD>& keys) {
-    auto* edit = new TXPSection(Form.get());
+    auto* edit = new TXPSection(nullptr);  // without an owner: it may sit on the form
     edit->SetBounds(0, 0, 10, 10);
     edit->SetParent(Form.get());
     Form->SetActiveControl(edit);
