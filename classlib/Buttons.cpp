@@ -68,6 +68,10 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   TGraphicControl::MouseUp(button, shift, x, y);
 }
 
+void TSpeedButton::CaptureLost() {
+  if (FState == TButtonState::bsDown) SetState(Enabled() ? TButtonState::bsUp : TButtonState::bsDisabled);
+}
+
 void TSpeedButton::Paint() {
   TCanvas& canvas = Canvas();
   HDC dc = canvas.Handle();

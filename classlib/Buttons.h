@@ -33,6 +33,8 @@ protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: the button comes up unclicked.
+  void CaptureLost() override;
   TVK_MESSAGES();
   void CMEnabledChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);

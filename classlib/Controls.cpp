@@ -209,6 +209,19 @@ void SetCaptureControl(TControl* control) {
   gCaptureControl = control;
 }
 
+// The capture this control held went to another window (a windowless
+// control hears of it from its parent only then), or the system ended the
+// control's mode. A release by the control itself hands the capture to no
+// window and is no loss.
+static bool IsCaptureLoss(TControl& control, const TMessage& message) {
+  if (message.Msg == WM_CANCELMODE) return true;
+  if (message.Msg != WM_CAPTURECHANGED) return false;
+  auto* window = dynamic_cast<TWinControl*>(&control);
+  if (!window) return true;
+  const HWND taker = reinterpret_cast<HWND>(message.LParam);
+  return taker && !(window->HandleAllocated() && taker == window->Handle());
+}
+
 TControl* FindDragTarget(POINT pos, bool allowDisabled) {
   TWinControl* window = TWinControl::FindControl(WindowFromPoint(pos));
   if (!window) return nullptr;
@@ -795,7 +808,18 @@ void TControl::WndProc(TMessage& message) {
     FControlState |= csLButtonDown;
   else if (message.Msg == WM_LBUTTONUP)
     FControlState &= ~csLButtonDown;
+  if (IsCaptureLoss(*this, message)) {
+    EndTrackingOnCaptureLoss(message);
+    return;
+  }
   Dispatch(message);
+}
+
+void TControl::EndTrackingOnCaptureLoss(TMessage& message) {
+  FControlState &= ~(csClicked | csLButtonDown);
+  TControlFreeWatch watch(*this);
+  Dispatch(message);
+  if (!watch.Freed()) CaptureLost();
 }
 
 void TControl::Click() {

@@ -431,6 +431,15 @@ protected:
   // This control is pressed: the form's active control, when another, gets
   // CM_CANCELMODE (LParam: this control), so a drop-down it has open closes.
   void SendCancelMode();
+  // Another window took the mouse from this control (from its window, or
+  // from its parent's for a windowless one), or the system ended its mode
+  // (WM_CANCELMODE): the release will not come here. What a press began (a
+  // drag, sizing, a pressed part, a repeat, a selection by the mouse) ends
+  // as the control's cancel ends it, giving back what it holds, so the next
+  // move or click is one with no button held. Runs after the control's own
+  // handling of the message; the library has already forgotten the press
+  // (a later release clicks nothing).
+  virtual void CaptureLost() {}
 
   // Stores the text; a windowed control with a window sets its window text.
   virtual void SetTextValue(const WideString& text);
@@ -465,6 +474,8 @@ private:
   TPopupMenu* FPopupMenu = nullptr;
   void DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra);
   void DoMouseUp(TMessage& message, TMouseButton button);
+  // The message that lost the capture, handled, then CaptureLost.
+  void EndTrackingOnCaptureLoss(TMessage& message);
   TWinControl* FParent = nullptr;
   TCursor FCursor = crDefault;
   TAlign FAlign = TAlign::alNone;

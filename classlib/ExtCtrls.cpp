@@ -27,40 +27,27 @@ HBRUSH CreateHalftoneBrush() {
 void TSplitterDrag::Begin(TControl& control, bool pattern, TKeyEvent onKey) {
   End();
   if (!control.Parent()) return;
-  FWindow = control.Parent()->Handle();
-  FDC = GetDCEx(FWindow, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
-  if (pattern) {
-    FBrush = CreateHalftoneBrush();
-    FPrevBrush = SelectObject(FDC, FBrush);
+  THeld& held = FHeld.emplace();
+  const HWND window = control.Parent()->Handle();
+  held.DC = std::unique_ptr<HDC__, TReleaseDC>(
+      GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE), TReleaseDC{window});
+  if (pattern && held.DC) {
+    held.Brush.emplace(CreateHalftoneBrush());
+    held.Selection.Previous = SelectObject(held.DC.get(), held.Brush->Get());
+    held.Selection.DC = held.DC.get();
   }
   if (TCustomForm* form = GetParentForm(&control); form && form->ActiveControl()) {
-    FActiveControl = form->ActiveControl();
-    FOldKeyDown = std::exchange(FActiveControl->OnKeyDown, std::move(onKey));
+    held.Borrowed.Control = form->ActiveControl();
+    held.Borrowed.Own = std::exchange(held.Borrowed.Control->OnKeyDown, std::move(onKey));
   }
 }
 
 void TSplitterDrag::Invert(const RECT& rect) {
-  if (FDC) PatBlt(FDC, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATINVERT);
-}
-
-void TSplitterDrag::End() {
-  if (FDC) {
-    if (FPrevBrush) SelectObject(FDC, FPrevBrush);
-    ReleaseDC(FWindow, FDC);
-  }
-  FDC = nullptr;
-  FPrevBrush = nullptr;
-  if (FBrush) DeleteObject(FBrush);
-  FBrush = nullptr;
-  if (FActiveControl) {
-    FActiveControl->OnKeyDown = std::move(FOldKeyDown);
-    FOldKeyDown = nullptr;
-    FActiveControl = nullptr;
-  }
+  if (Active()) PatBlt(FHeld->DC.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATINVERT);
 }
 
 void TSplitterDrag::PassKey(TObject* sender, WORD& key, TShiftState shift) {
-  if (FOldKeyDown) FOldKeyDown(sender, key, shift);
+  if (FHeld && FHeld->Borrowed.Own) FHeld->Borrowed.Own(sender, key, shift);
 }
 
 // ---- TSplitter
@@ -175,12 +162,7 @@ void TSplitter::KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift) {
   else FDrag.PassKey(sender, key, shift);
 }
 
-void TSplitter::WMCaptureChanged(TMessage& message) {
-  TVK_INHERITED(message);
-  StopSizing();
-}
-
-TVK_MESSAGE_MAP(TSplitter, {WM_CAPTURECHANGED, &TSplitter::WMCaptureChanged})
+void TSplitter::CaptureLost() { StopSizing(); }
 
 void TSplitter::MouseMove(TShiftState shift, int x, int y) {
   TGraphicControl::MouseMove(shift, x, y);

@@ -16,25 +16,53 @@ using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& 
 class TSplitterDrag {
 public:
   TSplitterDrag() = default;
-  ~TSplitterDrag() { End(); }
   TSplitterDrag(const TSplitterDrag&) = delete;
   TSplitterDrag& operator=(const TSplitterDrag&) = delete;
   void Begin(TControl& control, bool pattern, TKeyEvent onKey);
   // Inverts Rect of the parent (the line drawn, or taken away again).
   void Invert(const RECT& rect);
   // Gives the context, the brush and the key handler back.
-  void End();
-  bool Active() const { return FDC != nullptr; }
+  void End() { FHeld.reset(); }
+  bool Active() const { return FHeld && FHeld->DC; }
   // The focused control's own handler, for the keys the drag does not take.
   void PassKey(TObject* sender, WORD& key, TShiftState shift);
 
 private:
-  HWND FWindow = nullptr;
-  HDC FDC = nullptr;
-  HBRUSH FBrush = nullptr;
-  HGDIOBJ FPrevBrush = nullptr;
-  TWinControl* FActiveControl = nullptr;
-  TKeyEvent FOldKeyDown;
+  struct TReleaseDC {
+    HWND Window;
+    void operator()(HDC dc) const { ReleaseDC(Window, dc); }
+  };
+  // The brush selected into the context until the selection goes.
+  struct TSelection {
+    HDC DC = nullptr;
+    HGDIOBJ Previous = nullptr;
+    TSelection() = default;
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+    ~TSelection() {
+      if (DC) SelectObject(DC, Previous);
+    }
+  };
+  // The focused control's key handler, given back when this goes.
+  struct TBorrowedKeyDown {
+    TWinControl* Control = nullptr;
+    TKeyEvent Own;
+    TBorrowedKeyDown() = default;
+    TBorrowedKeyDown(const TBorrowedKeyDown&) = delete;
+    TBorrowedKeyDown& operator=(const TBorrowedKeyDown&) = delete;
+    ~TBorrowedKeyDown() {
+      if (Control) Control->OnKeyDown = std::move(Own);
+    }
+  };
+  // Given back in the reverse order of taking: the handler, the brush's
+  // selection, the context, the brush.
+  struct THeld {
+    std::optional<TGdiObject<HBRUSH>> Brush;
+    std::unique_ptr<HDC__, TReleaseDC> DC{nullptr, TReleaseDC{nullptr}};
+    TSelection Selection;
+    TBorrowedKeyDown Borrowed;
+  };
+  std::optional<THeld> FHeld;
 };
 
 class TSplitter : public TGraphicControl {
@@ -79,8 +107,7 @@ private:
   // Escape ends the drag; other keys go to the focused control.
   void KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift);
   // The capture taken by another window ends the drag as Escape does.
-  void WMCaptureChanged(TMessage& message);
-  TVK_MESSAGES();
+  void CaptureLost() override;
 
   TControl* FControl = nullptr;
   POINT FDownPos{};

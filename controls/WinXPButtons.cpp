@@ -116,6 +116,10 @@ void TWinXPCustomButtonControl::MouseUpAction() {
   SetPressed(false);
 }
 
+void TWinXPCustomButtonControl::CaptureLost() {
+  if (FMouseDown) MouseUpAction();
+}
+
 void TWinXPCustomButtonControl::WndProc(TMessage& message) {
   bool press = message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK;
   if (press && HandleAllocated() && !Focused() && !(ComponentState() & csDesigning)) {

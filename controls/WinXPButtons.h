@@ -45,6 +45,8 @@ protected:
   virtual void MouseDownAction(int x, int y);
   virtual void MouseMoveAction(int x, int y);
   virtual void MouseUpAction();
+  // Another window took the mouse: the button comes up unclicked.
+  void CaptureLost() override;
   virtual int GetThemeState(bool enabled, bool pressed, bool hot) = 0;
   virtual void SetPressed(bool value);
   void CreateParams(TCreateParams& params) override;

@@ -1088,7 +1088,13 @@ void TCustomXPEdit::WMCancelMode(TMessage& message) {
 void TCustomXPEdit::CancelMouseSelect() {
   if (!FMouseSelect) return;
   FMouseSelect = false;
-  ReleaseCapture();
+  // Only its own: the capture another window took stays with it.
+  if (GetCapture() == Handle()) ReleaseCapture();
+}
+
+void TCustomXPEdit::CaptureLost() {
+  CancelMouseSelect();
+  FNeedSelectAll = false;
 }
 
 void TCustomXPEdit::WMSetCursor(TMessage& message) {
@@ -1454,6 +1460,12 @@ void TXPEditButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   if (FState == TButtonState::bsDown) FState = Enabled() ? TButtonState::bsUp : TButtonState::bsDisabled;
   Invalidate();
   TGraphicControl::MouseUp(button, shift, x, y);
+}
+
+void TXPEditButton::CaptureLost() {
+  if (FState != TButtonState::bsDown) return;
+  FState = Enabled() ? TButtonState::bsUp : TButtonState::bsDisabled;
+  Invalidate();
 }
 
 void TXPEditButton::CMEnabledChanged(TMessage& message) {

@@ -189,6 +189,9 @@ protected:
   virtual void HideTextCaret();
   virtual void HotChanged(bool hot);
   virtual void CancelMouseSelect();
+  // Another window took the mouse: the selection by the mouse ends, and the
+  // release that will not come selects nothing.
+  void CaptureLost() override;
   virtual void PaintText(const RECT& rect, TColor backColor, TColor textColor, TColor selBackColor,
                          TColor selTextColor, TColor frameColor);
   virtual void UpdateCursor();
@@ -366,6 +369,8 @@ protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: the button comes up unclicked.
+  void CaptureLost() override;
   TVK_MESSAGES();
   void CMEnabledChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);

@@ -487,6 +487,15 @@ void TXPBaseCustomSpeedButton::MouseUp(TMouseButton button, TShiftState shift, i
   UpdateHotState();
 }
 
+void TXPBaseCustomSpeedButton::CaptureLost() {
+  if (!FDragging) return;
+  FDragging = false;
+  // As a release outside the button leaves it.
+  FState = FDown ? TButtonState::bsExclusive : TButtonState::bsUp;
+  FHot = false;
+  RedrawButton(1);
+}
+
 void TXPBaseCustomSpeedButton::WMLButtonDblClk(TMessage& message) {
   TVK_INHERITED(message);
   if (FDown) TXPCustomTransparentControl::DblClick();

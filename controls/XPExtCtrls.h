@@ -169,6 +169,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: the button comes up unclicked, as it was.
+  void CaptureLost() override;
   void StartFade(TXPFadeMode mode);
   void StopFade();
   void UpdateHotState();

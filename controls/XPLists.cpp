@@ -1065,6 +1065,12 @@ void TCustomXPListBox::WndProc(TMessage& message) {
   TXPCustomControl::WndProc(message);
 }
 
+void TCustomXPListBox::CaptureLost() {
+  FMouseDown = false;
+  FScrollTimer->SetEnabled(false);
+  RepaintCheckBox(std::exchange(FPressedIndex, -1));
+}
+
 void TCustomXPListBox::WMLButtonUp(TMessage& message) {
   FMouseDown = false;
   FScrollTimer->SetEnabled(false);

@@ -219,6 +219,9 @@ protected:
   void WMMouseMove(TMessage& message);
   void WMLButtonDown(TMessage& message);
   void WMLButtonUp(TMessage& message);
+  // Another window took the mouse: the selection by the mouse and its
+  // scrolling stop, a pressed check box comes up unchanged.
+  void CaptureLost() override;
   void WMMouseWheel(TMessage& message);
   void CMEnabledChanged(TMessage& message);
   void CMFontChanged(TMessage& message);

@@ -117,9 +117,17 @@ void TXPSectionSplitter::ApplyMove() {
 
 void TXPSectionSplitter::KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift) {
   if (key != VK_ESCAPE) return FDrag.PassKey(sender, key, shift);
+  EndAsEscape();
+}
+
+void TXPSectionSplitter::EndAsEscape() {
   StopSizing();
   if (OnMoved) OnMoved(this);
   FOldSize = FNewSize;
+}
+
+void TXPSectionSplitter::CaptureLost() {
+  if (FInSizing) EndAsEscape();
 }
 
 void TXPSectionSplitter::StopSizing() {

@@ -55,6 +55,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: the drag ends as Escape ends it.
+  void CaptureLost() override;
 
 private:
   friend class TXPCustomSection;
@@ -62,6 +64,8 @@ private:
   int ParentOffset(int x, int y) const;
   void DrawLine();
   void StopSizing();
+  // Escape's ending: the position the line shows is applied.
+  void EndAsEscape();
   void ApplyMove();
   // Escape applies the position the line shows; other keys go to the focused control.
   void KeyDuringDrag(TObject* sender, WORD& key, TShiftState shift);

@@ -732,6 +732,8 @@ void TCustomXPDXEdit::WMCancelMode(TMessage& message) {
 
 void TCustomXPDXEdit::CancelMouseSelect() { FMouseSelect = false; }
 
+void TCustomXPDXEdit::CaptureLost() { CancelMouseSelect(); }
+
 void TCustomXPDXEdit::WMSetCursor(TMessage& message) {
   if (!(ComponentState() & csDesigning)) UpdateCursor();
   TVK_INHERITED(message);

@@ -162,6 +162,8 @@ protected:
   virtual void HideTextCaret();
   virtual void HotChanged(bool hot);
   virtual void CancelMouseSelect();
+  // Another window took the mouse: the selection by the mouse ends.
+  void CaptureLost() override;
   virtual void PaintEdit();
   virtual void PaintText(const RECT& rect, TColor backColor, TColor borderColor, TColor selTextColor,
                          TColor selBackColor, TColor textColor);

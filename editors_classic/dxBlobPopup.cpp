@@ -622,6 +622,11 @@ void TCustomdxBlobPopup::StopTracking() {
   if (wasTracking && GetCapture() == Handle()) ReleaseCapture();
 }
 
+void TCustomdxBlobPopup::CaptureLost() {
+  StopTracking();
+  FDownButton = -1;
+}
+
 void TCustomdxBlobPopup::WMMouseMove(TMessage& message) {
   TVK_INHERITED(message);
   if (!FTracking) return;

@@ -142,6 +142,8 @@ protected:
   void WMNCLButtonDblClk(TMessage& message);
   void WMMouseMove(TMessage& message);
   void WMLButtonUp(TMessage& message);
+  // A pressed panel button comes up without closing the pop-up.
+  void CaptureLost() override;
   void WMGetMinMaxInfo(TMessage& message);
   void WMGetDlgCode(TMessage& message);
   void WMChar(TMessage& message);

@@ -470,15 +470,9 @@ void TdxInplaceCheckEdit::MouseUp(TMouseButton button, TShiftState shift, int x,
   TdxInplaceEdit::MouseUp(button, shift, x, y);
 }
 
-TVK_MESSAGE_MAP(TdxInplaceCheckEdit, {WM_CANCELMODE, &TdxInplaceCheckEdit::WMCancelMode},
-                {WM_GETDLGCODE, &TdxInplaceCheckEdit::WMGetDlgCode},
+TVK_MESSAGE_MAP(TdxInplaceCheckEdit, {WM_GETDLGCODE, &TdxInplaceCheckEdit::WMGetDlgCode},
                 {CM_DIALOGCHAR, &TdxInplaceCheckEdit::CMDialogChar},
                 {CM_TEXTCHANGED, &TdxInplaceCheckEdit::CMTextChanged})
-
-void TdxInplaceCheckEdit::WMCancelMode(TMessage& message) {
-  StopTracking();
-  TVK_INHERITED(message);
-}
 
 void TdxInplaceCheckEdit::WMGetDlgCode(TMessage& message) {
   TVK_INHERITED(message);

@@ -104,7 +104,9 @@ protected:
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   TVK_MESSAGES();
-  void WMCancelMode(TMessage& message);
+  // Another window took the mouse, or the mode was cancelled: the check
+  // comes up untoggled.
+  void CaptureLost() override { StopTracking(); }
   void WMGetDlgCode(TMessage& message);
   void CMDialogChar(TMessage& message);
   void CMTextChanged(TMessage& message);

@@ -830,6 +830,16 @@ bool TdxGridDatePopup::WantsDoubleClick(int x, int y) {
   return TCustomdxCalendar::WantsDoubleClick(x, y);
 }
 
+void TdxGridDatePopup::CaptureLost() {
+  TCustomdxCalendar::CaptureLost();
+  StopTimer();
+  if (FListBox) CloseMonthList();
+  if (FTodayButtonActive || FClearButtonActive) {
+    FTodayButtonActive = FTodayButtonPressed = FClearButtonActive = FClearButtonPressed = false;
+    Invalidate();
+  }
+}
+
 void TdxGridDatePopup::HidePopup(bool byMouse) {
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     if (MouseCapture()) SetMouseCapture(false);

@@ -69,6 +69,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // The release of a double click that will not come swallows no later one.
+  void CaptureLost() override { FDoubleClicked = false; }
   TVK_MESSAGES();
   void WMEraseBkgnd(TMessage& message);
 
@@ -167,6 +169,10 @@ protected:
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   // The header (arrows, month name) and the buttons take a quick second click as a click.
   bool WantsDoubleClick(int x, int y) override;
+  // Another window took the mouse: an arrow's repeat stops, the month list
+  // closes choosing nothing, a pressed button comes up unclicked; the pop-up
+  // stays open.
+  void CaptureLost() override;
   TVK_MESSAGES();
   void WMDestroy(TMessage& message);
   void WMSize(TMessage& message);

@@ -1557,19 +1557,9 @@ void TcxControl::WMNCCalcSize(TMessage& Message) {
   if (HandleAllocated()) PostMessageW(Handle(), WM_CX_NCSIZECHANGED, 0, 0);
 }
 
-void TcxControl::WMCancelMode(TMessage& Message) {
-  TVK_INHERITED(Message);
+void TcxControl::CaptureLost() {
   FinishDragAndDrop(false);
   CancelMouseOperations();
-}
-
-void TcxControl::WMCaptureChanged(TMessage& Message) {
-  // A running library drag holds the capture: another window taking it ends
-  // the drag not dropped, since the release will never come back here. (A
-  // release to no window is the class library's own, ahead of MouseUp.)
-  const HWND taker = reinterpret_cast<HWND>(Message.LParam);
-  if (FDragAndDropState == ddsInProcess && taker && taker != Handle()) FinishDragAndDrop(false);
-  TVK_INHERITED(Message);
 }
 
 void TcxControl::CMFontChanged(TMessage& Message) {
@@ -2004,8 +1994,7 @@ void TcxControl::DoPaint() {
 TVK_MESSAGE_MAP(TcxControl, {WM_PAINT, &TcxControl::WMPaint}, {WM_ERASEBKGND, &TcxControl::WMEraseBkgnd},
                 {CM_CURSORCHANGED, &TcxControl::CMCursorChanged}, {CM_INVALIDATE, &TcxControl::CMInvalidate},
                 {WM_GETDLGCODE, &TcxControl::WMGetDlgCode}, {WM_CONTEXTMENU, &TcxControl::WMContextMenu},
-                {WM_NCCALCSIZE, &TcxControl::WMNCCalcSize}, {WM_CANCELMODE, &TcxControl::WMCancelMode},
-                {WM_CAPTURECHANGED, &TcxControl::WMCaptureChanged},
+                {WM_NCCALCSIZE, &TcxControl::WMNCCalcSize},
                 {CM_FONTCHANGED, &TcxControl::CMFontChanged}, {CN_KEYDOWN, &TcxControl::CNKeyDown},
                 {CN_SYSKEYDOWN, &TcxControl::CNSysKeyDown},
                 {WM_MOUSEWHEEL, &TcxControl::WMMouseWheel}, {WM_CX_NCSIZECHANGED, &TcxControl::CMNCSizeChanged})

@@ -795,6 +795,10 @@ protected:
   void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
   void MouseMove(TShiftState AShift, int X, int Y) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  // Another window took the mouse (or the system ended the mode): a library
+  // drag ends not dropped and the mouse operations are cancelled, since the
+  // release will never come back here.
+  void CaptureLost() override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
 
   TVK_MESSAGES();
@@ -803,8 +807,6 @@ protected:
   void WMGetDlgCode(TMessage& Message);
   void WMContextMenu(TMessage& Message);
   void WMNCCalcSize(TMessage& Message);
-  void WMCancelMode(TMessage& Message);
-  void WMCaptureChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CNSysKeyDown(TMessage& Message);

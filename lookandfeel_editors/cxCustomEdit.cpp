@@ -1159,6 +1159,20 @@ bool TcxCustomEdit::WantsDoubleClick(int X, int Y) {
   return ButtonIndexAt({X, Y}) == -1 && TcxCustomEditContainer::WantsDoubleClick(X, Y);
 }
 
+void TcxCustomEdit::CaptureLost() {
+  TcxCustomEditContainer::CaptureLost();
+  FCaptureButtonVisibleIndex = -1;
+  TcxCustomEditViewInfo& viewInfo = ViewInfo();
+  viewInfo.LastPressedButton = -1;
+  const int pressed = std::exchange(viewInfo.PressedButton, -1);
+  if (pressed < 0 || pressed >= viewInfo.ButtonCount()) return;
+  viewInfo.Button(pressed).Data.State = ebsNormal;
+  viewInfo.IsButtonReallyPressed = false;
+  TcxObjectLinkScope link(this);
+  DoButtonUp(pressed);
+  if (link.Alive() && HandleAllocated()) ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 void TcxCustomEdit::DblClick() {
   const POINT p = GetMouseCursorClientPos();
   if (ButtonIndexAt(p) == -1) {

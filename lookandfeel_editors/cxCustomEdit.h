@@ -474,6 +474,8 @@ protected:
   // An automatic size applies to every change of size (unless loading).
   bool CanResize(int& ANewWidth, int& ANewHeight) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  // A pressed button comes up without a click: a later move over it is no release.
+  void CaptureLost() override;
   void DblClick() override;
   void Click() override;
   void CreateWindowHandle(const TCreateParams& AParams) override;

@@ -1367,6 +1367,9 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: sizing, moving, a pressed part and a
+  // selection by the mouse end as Escape ends them, with their timers.
+  void CaptureLost() override;
   void WndProc(TMessage& message) override;
   void HandleDragStart(TDragObject*& dragObject) override;
   void WMMButtonDown(TMessage& message);

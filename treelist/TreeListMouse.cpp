@@ -604,6 +604,13 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
   TCustomdxContainer::MouseUp(button, shift, x, y);
 }
 
+void TCustomdxTreeList::CaptureLost() {
+  CancelMouseState();
+  if (FState == tsNodeDown) SetState(tsNormal);
+  FlagCtrl = FlagSelect = FlagEditor = false;
+  StopAutoScrollTimers();
+}
+
 void TCustomdxTreeList::UpdateSizingLine(int pos, int min, int max) {
   pos = std::clamp(pos, min, std::max(min, max));
   if (pos == FSizingPos) return;

@@ -2230,9 +2230,15 @@ void TCustomdxInspector::WMTimer(TMessage& message) {
   }
 }
 
-void TCustomdxInspector::WMCaptureChanged(TMessage& message) {
-  TVK_INHERITED(message);
-  if (FState == isNodeDown) StopScrollTimer();
+void TCustomdxInspector::CaptureLost() {
+  CancelMode();
+  if (FState == isNodeDown) {
+    StopScrollTimer();
+    EndPress(false);
+  }
+  FInplaceEditPushed = nullptr;
+  FInplaceNodePushed = nullptr;
+  FInplaceComplexRowIndexPushed = -1;
 }
 
 void TCustomdxInspector::WMCancelMode(TMessage& message) {
@@ -2489,7 +2495,7 @@ TVK_MESSAGE_MAP(TCustomdxInspector, {WM_ERASEBKGND, &TCustomdxInspector::WMErase
                 {WM_SIZE, &TCustomdxInspector::WMSize}, {WM_VSCROLL, &TCustomdxInspector::WMScroll},
                 {WM_HSCROLL, &TCustomdxInspector::WMScroll}, {WM_SETFOCUS, &TCustomdxInspector::WMSetFocus},
                 {WM_KILLFOCUS, &TCustomdxInspector::WMKillFocus}, {WM_GETDLGCODE, &TCustomdxInspector::WMGetDlgCode},
-                {WM_TIMER, &TCustomdxInspector::WMTimer}, {WM_CAPTURECHANGED, &TCustomdxInspector::WMCaptureChanged},
+                {WM_TIMER, &TCustomdxInspector::WMTimer},
                 {WM_CANCELMODE, &TCustomdxInspector::WMCancelMode}, {WM_NCHITTEST, &TCustomdxInspector::WMNCHitTest},
                 {WM_SETCURSOR, &TCustomdxInspector::WMSetCursor}, {WM_NCCALCSIZE, &TCustomdxInspector::WMNCCalcSize},
                 {WM_NCPAINT, &TCustomdxInspector::WMNCPaint}, {WM_DESTROY, &TCustomdxInspector::WMDestroy},

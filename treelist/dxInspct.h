@@ -483,6 +483,9 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse: sizing ends as a cancel ends it, a press
+  // on a row ends without a toggle, and its scroll timer stops.
+  void CaptureLost() override;
   void HandleDragStart(TDragObject*& dragObject) override;
   void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
   void DragDrop(TObject* source, int x, int y) override;
@@ -496,7 +499,6 @@ protected:
   void WMKillFocus(TMessage& message);
   void WMGetDlgCode(TMessage& message);
   void WMTimer(TMessage& message);
-  void WMCaptureChanged(TMessage& message);
   void WMCancelMode(TMessage& message);
   void WMNCHitTest(TMessage& message);
   void WMSetCursor(TMessage& message);

@@ -163,6 +163,18 @@ TEST_F(DxEdit, DoubleClickSelectsAWord) {
   }
 }
 
+// The edit loses the mouse mid-selection: moves with no button held select
+// nothing more, and the next click only places the caret.
+TEST_F(DxEdit, ASelectionWhoseCaptureAnotherWindowTakesEndsThere) {
+  auto* edit = Make();
+  edit->SetText(L"one two three four five six seven");
+  const xpedit_test::TLostSelectionDrag seen = xpedit_test::SelectThenLoseTheCapture(edit);
+  ASSERT_GT(seen.Dragged.Length, 0);
+  EXPECT_EQ(seen.AfterMoves, seen.Dragged);
+  EXPECT_EQ(seen.AfterClick.Length, 0);
+  EXPECT_GT(seen.AfterClick.Caret, seen.Dragged.Caret);
+}
+
 TEST_F(DxEdit, AutoSizedEditorShowsAWholeLineInsideItsFrame) {
   auto* edit = Make();
   int before = edit->Height();

@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
+#include "support/CaptureTaker.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
@@ -31,6 +32,16 @@ struct Sections : ::testing::Test {
   }
   void Add(int count) {
     for (int i = 0; i < count; ++i) S.push_back(P->AddNewSection());
+  }
+  // Gives the keyboard to a control of the form whose key handler notes the
+  // keys it gets; answers whether it has the keyboard.
+  bool FocusNotingKeys(std::vector<WORD>& keys) {
+    auto* edit = new TXPSection(nullptr);  // without an owner: it may sit on the form
+    edit->SetBounds(0, 0, 10, 10);
+    edit->SetParent(Form.get());
+    Form->SetActiveControl(edit);
+    edit->OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+    return testsupport::TakeKeyboard(edit->Handle());
   }
   // A drag of section Index's bar by Dy through the panel's window, the real
   // pointer where each message says (a move the system sends agrees).
@@ -106,13 +117,8 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   // No active control: nothing is borrowed, the drag still works.
   Drag(0, 20);
   EXPECT_EQ(S[0]->Height(), h0 + 20);
-  auto* edit = new TXPSection(nullptr);
-  edit->SetBounds(0, 0, 10, 10);
-  edit->SetParent(Form.get());
-  Form->SetActiveControl(edit);
-  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   std::vector<WORD> keys;
-  edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  ASSERT_TRUE(FocusNotingKeys(keys));
   // Keys really pressed while the bar is dragged: another key goes to the
   // focused control, Escape applies the position the line shows.
   Drag(0, 30, false);
@@ -127,6 +133,50 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   testsupport::PressKey('B');
   EXPECT_EQ((std::vector<WORD>{'A', 'B'}), keys) << "the control has its handler back";
   SendMessageW(P->Handle(), WM_LBUTTONUP, 0, At(30, 300));
+}
+
+// A real press and move on a bar, then another window of the program takes
+// the mouse (a message box would): the drag ends as Escape ends it, giving
+// back the parent's context, the line's brush and the focused control's key
+// handler; the release elsewhere and later moves with no button held apply
+// nothing more.
+TEST_F(Sections, ACaptureAnotherWindowTakesEndsTheDragAsEscapeDoes) {
+  Add(2);
+  std::vector<WORD> keys;
+  ASSERT_TRUE(FocusNotingKeys(keys));
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsUpdate, TResizeStyle::rsLine}) {
+    SCOPED_TRACE(int(style));
+    P->Rearrange();
+    const int before = S[0]->Height();
+    TXPSectionSplitter* bar = S[0]->Splitter();
+    bar->SetResizeStyle(style);
+    const long brushes = GdiObjectsAlive();
+    const POINT down = bar->ClientToScreen(POINT{20, 2});
+    testsupport::MoveMouseTo(down);
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{down.x, down.y + 30});
+    ASSERT_TRUE(bar->Sizing());
+    {
+      testsupport::TCaptureTaker taker;
+      ASSERT_TRUE(taker.Holds());
+      EXPECT_FALSE(bar->Sizing());
+      EXPECT_EQ(S[0]->Height(), before + 30) << "applied as Escape applies it";
+      EXPECT_EQ(GdiObjectsAlive(), brushes) << "the line's brush is given back";
+      testsupport::PressKey(VK_ESCAPE);
+      EXPECT_EQ((std::vector<WORD>{VK_ESCAPE}), keys) << "the focused control has its own handler back";
+      keys.clear();
+      testsupport::MoveMouseTo(POINT{down.x, down.y + 60});
+      testsupport::MouseUp();
+    }
+    EXPECT_EQ(S[0]->Height(), before + 30) << "the release elsewhere applies nothing";
+    // Moves with no button held over the panel move nothing.
+    testsupport::MoveMouseTo(POINT{down.x, down.y + 50});
+    testsupport::MoveMouseTo(POINT{down.x, down.y + 70});
+    EXPECT_FALSE(bar->Sizing());
+    EXPECT_EQ(S[0]->Height(), before + 30);
+    S[0]->SetSizeCoef(1);
+    S[1]->SetSizeCoef(1);
+  }
 }
 
 TEST_F(Sections, ExtendedResizePreviewsEveryBar) {

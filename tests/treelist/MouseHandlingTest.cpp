@@ -17,6 +17,7 @@
 #include "TreeListScrolling.h"
 #include "TreeListWindow.h"
 #include "dxTLClms.h"
+#include "support/CaptureTaker.h"
 #include "support/HintMouse.h"
 #include "support/PointParam.h"
 #include "support/PumpUntil.h"
@@ -419,6 +420,30 @@ TEST(TreeListMouse, ACheckBoxScrolledIntoViewByItsPressStillTogglesOnRelease) {
   ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
   f.Tree->CloseEditor();
   EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
+}
+
+// A real press on a column's edge and a move, then another window of the
+// program takes the mouse (a tool tip window would): the sizing ends as a
+// cancel ends it, the column keeps its width, and the next click is a click.
+TEST(TreeListMouse, ASizingWhoseCaptureAnotherWindowTakesEndsUnchanged) {
+  TMouseForm f;
+  testsupport::TUserHand hand;
+  const TdxGridHeaderDrawInfo h = f.Header(0);
+  const POINT edge{h.HeaderRect.right - 1, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(edge));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{edge.x + 30, edge.y}));
+  ASSERT_EQ(tsColumnSizing, f.Tree->State());
+  {
+    testsupport::TCaptureTaker taker;
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    testsupport::MouseUp();
+  }
+  EXPECT_EQ(100, f.Columns[0]->Width());
+  const RECT cell = f.Tree->CellRect(f.Nodes[2], 1);
+  testsupport::ClickAt(f.Tree->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+  EXPECT_EQ(f.Nodes[2], f.Tree->FocusedNode()) << "the click was not swallowed";
+  EXPECT_EQ(100, f.Columns[0]->Width());
 }
 
 TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndARightPressCancels) {

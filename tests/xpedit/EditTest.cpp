@@ -380,6 +380,22 @@ TEST_F(EditInput, MouseFocusingClickSelectsAllUnlessDragged) {
   EXPECT_EQ(0, edit->CharIndexAt(-50));
 }
 
+// The edit entered by the press (whose release would select all) loses the
+// mouse mid-selection: the selection by the mouse ends there, moves with no
+// button held select nothing, and the next click only places the caret.
+TEST_F(EditInput, ASelectionWhoseCaptureAnotherWindowTakesEndsThere) {
+  auto* other = Make(10, 50);
+  auto* edit = Make();
+  edit->SetWidth(160);
+  edit->SetText(L"one two three four five six seven");
+  other->SetFocus();
+  const TLostSelectionDrag seen = SelectThenLoseTheCapture(edit);
+  ASSERT_GT(seen.Dragged.Length, 0);
+  EXPECT_EQ(seen.AfterMoves, seen.Dragged);
+  EXPECT_EQ(seen.AfterClick.Length, 0);
+  EXPECT_GT(seen.AfterClick.Caret, seen.Dragged.Caret);
+}
+
 TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
   struct {
     const wchar_t* Text;

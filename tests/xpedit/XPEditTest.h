@@ -10,6 +10,8 @@
 #include "XPControlUtils.h"
 #include "XPEdits.h"
 #include "instruments/InstrumentTest.h"
+#include "support/CaptureTaker.h"
+#include "support/RealInput.h"
 #include "support/WindowErrors.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,45 @@ inline void Key(HWND window, WORD key, tvk::TShiftState shift = 0) {
 
 inline void Type(HWND window, const wchar_t* text) {
   for (; *text; ++text) SendMessageW(window, WM_CHAR, *text, 1);
+}
+
+// What the mouse selected in an edit, and where its caret is.
+struct TMouseSelection {
+  int Start, Length, Caret;
+  bool operator==(const TMouseSelection&) const = default;
+};
+template <class E>
+TMouseSelection MouseSelectionOf(E* edit) {
+  return {edit->SelStart(), edit->SelLength(), edit->CaretPos()};
+}
+struct TLostSelectionDrag {
+  TMouseSelection Dragged, AfterMoves, AfterClick;
+};
+// A real press in Edit's text and a move across a few characters, then
+// another window of the program takes the mouse (a message box would) and
+// gets the release; then moves over the text with no button held, and a
+// plain click further right (too far for a double click). Answers the
+// selection after the drag, after the moves and after the click.
+template <class E>
+TLostSelectionDrag SelectThenLoseTheCapture(E* edit) {
+  testsupport::TUserHand hand;
+  const int y = edit->Height() / 2;
+  const POINT press = edit->ClientToScreen(POINT{8, y});
+  TLostSelectionDrag seen{};
+  testsupport::MoveMouseTo(press);
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(edit->ClientToScreen(POINT{40, y}));
+  seen.Dragged = MouseSelectionOf(edit);
+  {
+    testsupport::TCaptureTaker taker;
+    testsupport::MouseUp();
+  }
+  testsupport::MoveMouseTo(edit->ClientToScreen(POINT{90, y}));
+  testsupport::MoveMouseTo(edit->ClientToScreen(POINT{140, y}));
+  seen.AfterMoves = MouseSelectionOf(edit);
+  testsupport::ClickAt(edit->ClientToScreen(POINT{70, y}));
+  seen.AfterClick = MouseSelectionOf(edit);
+  return seen;
 }
 
 // The edit reads Shift from the thread's state (what HoldKeys sets); the
