@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -30,6 +31,17 @@ namespace input_detail {
 inline bool& DeliverAfterInput() {
   static thread_local bool deliver = true;
   return deliver;
+}
+
+// Where and when this thread's hand last pressed a button.
+struct TLastPress {
+  POINT At{};
+  DWORD Tick = 0;
+  bool Made = false;
+};
+inline TLastPress& LastPress() {
+  static thread_local TLastPress last;
+  return last;
 }
 
 // Hands Inputs to the system's queue at once, then runs this thread's
@@ -78,7 +90,28 @@ inline void MoveMouseTo(POINT screen) { input_detail::SendInputs({hostsim::input
 
 // Button pressed, and released, where the pointer is.
 inline void MouseDown(TInputButton button = TInputButton::Left) {
+  input_detail::TLastPress& last = input_detail::LastPress();
+  GetCursorPos(&last.At);
+  last.Tick = GetTickCount();
+  last.Made = true;
   input_detail::SendInputs({hostsim::input::ButtonInput(button, true)});
+}
+
+// Before a press meant as one of its own: when the last press lay so near
+// the pointer and so lately that the system would take the next for the
+// second of a double click, the hand waits out the rest of that time, as a
+// user's separate clicks do. It sleeps: a timer the test set runs where it
+// would have run without the wait.
+inline void WaitOutDoubleClick() {
+  const input_detail::TLastPress& last = input_detail::LastPress();
+  if (!last.Made) return;
+  POINT now{};
+  GetCursorPos(&now);
+  if (std::abs(now.x - last.At.x) > GetSystemMetrics(SM_CXDOUBLECLK) / 2 ||
+      std::abs(now.y - last.At.y) > GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+    return;
+  const DWORD since = GetTickCount() - last.Tick, time = GetDoubleClickTime();
+  if (since <= time) Sleep(time - since + 1);
 }
 inline void MouseUp(TInputButton button = TInputButton::Left) {
   input_detail::SendInputs({hostsim::input::ButtonInput(button, false)});
