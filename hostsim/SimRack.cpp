@@ -4,22 +4,15 @@
 
 namespace hostsim {
 
-namespace {
-
-constexpr wchar_t kRackClass[] = L"HostSimRack";
-constexpr DISPID kHolder_GetHandle = 69, kHolder_CaptionChanged = 71;
-
-// The module's component query, as the host knows it: a registered message
-// whose WParam points at the name and the bounds answered.
-struct ComponentQuery {
-  const wchar_t* Name;
-  RECT Bounds;
-};
-
 UINT ComponentQueryMessage() {
   static const UINT message = RegisterWindowMessageW(L"Tovik.ComponentQuery");
   return message;
 }
+
+namespace {
+
+constexpr wchar_t kRackClass[] = L"HostSimRack";
+constexpr DISPID kHolder_GetHandle = 69, kHolder_CaptionChanged = 71;
 
 void RegisterRackClass() {
   static const bool registered = [] {

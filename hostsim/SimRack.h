@@ -42,6 +42,15 @@ private:
   std::vector<RackMouseMessage> FMouse;
 };
 
+// The module's component query, as the host knows it: a registered message
+// whose WParam points at the name and the bounds answered; a window answers 1
+// when its control (or a windowless child) has the name.
+struct ComponentQuery {
+  const wchar_t* Name;
+  RECT Bounds;
+};
+UINT ComponentQueryMessage();
+
 // The window under Root (or Root) whose module control, or one of its
 // windowless controls, is named Name; Bounds gets where the control lies in
 // that window's client area. Null when no window answers.

@@ -3,6 +3,7 @@
 // the control sees it; a control under another window waits until it shows;
 // typed text arrives as keystrokes, and the step after any input sees it
 // arrived.
+#include "SimRack.h"
 #include "SimScript.h"
 #include "support/RealInput.h"
 
@@ -15,15 +16,14 @@ namespace simtest {
 
 using namespace std::chrono_literals;
 
-// A control's name, answered to the host's component query.
-struct TNamed {
-  const wchar_t* Name;
-  RECT Bounds;
-};
-
-UINT QueryMessage() {
-  static const UINT message = RegisterWindowMessageW(L"Tovik.ComponentQuery");
-  return message;
+// Whether Message is the host's component query for Name: then it is
+// answered with Window's client rectangle.
+bool AnswersQuery(HWND window, UINT message, WPARAM wParam, const wchar_t* name) {
+  if (message != hostsim::ComponentQueryMessage()) return false;
+  auto* query = reinterpret_cast<hostsim::ComponentQuery*>(wParam);
+  if (std::wstring(query->Name) != name) return false;
+  GetClientRect(window, &query->Bounds);
+  return true;
 }
 
 // What the target control saw of its presses.
@@ -35,12 +35,7 @@ struct TPresses {
 
 LRESULT CALLBACK TargetProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* presses = reinterpret_cast<TPresses*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (msg == QueryMessage()) {
-    auto* query = reinterpret_cast<TNamed*>(wParam);
-    if (std::wstring(query->Name) != L"Target") return 0;
-    GetClientRect(window, &query->Bounds);
-    return 1;
-  }
+  if (msg == hostsim::ComponentQueryMessage()) return AnswersQuery(window, msg, wParam, L"Target") ? 1 : 0;
   if (presses && msg == WM_LBUTTONDOWN) {
     ++presses->Downs;
     presses->ButtonHeldAtDown = GetKeyState(VK_LBUTTON) < 0;
@@ -64,12 +59,7 @@ struct TTyped {
 
 LRESULT CALLBACK FieldProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* typed = reinterpret_cast<TTyped*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (msg == QueryMessage()) {
-    auto* query = reinterpret_cast<TNamed*>(wParam);
-    if (std::wstring(query->Name) != L"Field") return 0;
-    GetClientRect(window, &query->Bounds);
-    return 1;
-  }
+  if (msg == hostsim::ComponentQueryMessage()) return AnswersQuery(window, msg, wParam, L"Field") ? 1 : 0;
   if (msg == WM_CHAR && GetKeyState(VK_SHIFT) < 0) typed->ShiftedChars += wchar_t(wParam);
   return CallWindowProcW(typed->Edit, window, msg, wParam, lParam);
 }
