@@ -96,6 +96,16 @@ bool IsDialogKeyCode(WORD key) {
          key == VK_CANCEL;
 }
 
+// A dialog key the form took is the form's: the character that the message
+// loop's translation queued for it (Enter's, Escape's, Tab's) goes too, so
+// that no control acts on the same key a second time as a dialog character.
+void DropCharacterOf(HWND window, WORD key) {
+  const wchar_t c = key == VK_RETURN ? L'\r' : key == VK_ESCAPE ? wchar_t(27) : key == VK_TAB ? L'\t' : 0;
+  MSG next;
+  if (c && PeekMessageW(&next, window, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) && next.wParam == WPARAM(c))
+    PeekMessageW(&next, window, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD);
+}
+
 }  // namespace
 
 // The library's side of a drag object: where the drag is and how it ended.
@@ -1700,7 +1710,10 @@ bool TWinControl::DoKeyDown(TMessage& message) {
     LRESULT code = Perform(WM_GETDLGCODE, key);
     bool wanted = (code & DLGC_WANTALLKEYS) || (key == VK_TAB && (code & DLGC_WANTTAB)) ||
                   (IsArrowKey(key) && (code & DLGC_WANTARROWS)) || Perform(CM_WANTSPECIALKEY, key) != 0;
-    if (!wanted && top->Perform(CM_DIALOGKEY, key, message.LParam) != 0) return true;
+    if (!wanted && top->Perform(CM_DIALOGKEY, key, message.LParam) != 0) {
+      if (FHandle) DropCharacterOf(FHandle, key);
+      return true;
+    }
   }
   return false;
 }

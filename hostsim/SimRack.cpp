@@ -1,23 +1,18 @@
 #include "SimRack.h"
 
+#include "SimInput.h"
+
 namespace hostsim {
-
-namespace {
-
-constexpr wchar_t kRackClass[] = L"HostSimRack";
-constexpr DISPID kHolder_GetHandle = 69, kHolder_CaptionChanged = 71;
-
-// The module's component query, as the host knows it: a registered message
-// whose WParam points at the name and the bounds answered.
-struct ComponentQuery {
-  const wchar_t* Name;
-  RECT Bounds;
-};
 
 UINT ComponentQueryMessage() {
   static const UINT message = RegisterWindowMessageW(L"Tovik.ComponentQuery");
   return message;
 }
+
+namespace {
+
+constexpr wchar_t kRackClass[] = L"HostSimRack";
+constexpr DISPID kHolder_GetHandle = 69, kHolder_CaptionChanged = 71;
 
 void RegisterRackClass() {
   static const bool registered = [] {
@@ -96,16 +91,20 @@ HWND FindModuleControl(HWND root, const std::wstring& name, RECT* bounds) {
   return search.Found;
 }
 
-bool ClickModuleControl(HWND root, const std::wstring& name, UINT button) {
+bool ClickModuleControl(HWND root, const std::wstring& name, TInputButton button) {
   RECT bounds{};
+  POINT at{};
   HWND window = FindModuleControl(root, name, &bounds);
-  if (!window) return false;
-  const LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-  const WPARAM key = button == WM_LBUTTONDOWN ? MK_LBUTTON : button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_MBUTTON;
-  SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  SendMessageW(window, button, key, at);
-  SendMessageW(window, button + 1, 0, at);  // the matching button-up
-  return true;
+  if (!window || !input::PointOver(window, bounds, at)) return false;
+  input::Queue({input::MoveInput(at), input::ButtonInput(button, true), input::ButtonInput(button, false)});
+  // Input only queues: the host's loop takes it and runs what it sets off.
+  const ULONGLONG start = GetTickCount64();
+  while (input::InputPending() && GetTickCount64() - start < 5000) {
+    PumpMessages();
+    Sleep(1);
+  }
+  PumpMessages();
+  return !input::InputPending();
 }
 
 void PumpMessages() {

@@ -1,14 +1,16 @@
 #pragma once
 // The host's rack: a real window that holds an instrument view's form (the
 // host's IExternalFormHolder: 69 GetHandle, 71 CaptionChanged) and notes the
-// mouse presses it gets. And the host's way to drive a module's windows with
-// real messages: a control is found by its component name through the
-// module's component query, then pressed where it lies.
+// mouse presses it gets. And the host's way to drive a module's windows as
+// the user does: a control is found by its component name through the
+// module's component query, then clicked where it shows on the screen,
+// through the system's input queue (SimInput.h).
 //
 //   hostsim::SimRef<hostsim::SimRack> rack = hostsim::SimRack::Make();
 //   CallModule(view, 49, {ArgObject(rack.Get())});   // SetParentWindow
 //   hostsim::ClickModuleControl(rack->Window(), L"Button_Continue");
 #include "SimHost.h"
+#include "SimInput.h"
 
 #include <string>
 #include <vector>
@@ -40,13 +42,24 @@ private:
   std::vector<RackMouseMessage> FMouse;
 };
 
+// The module's component query, as the host knows it: a registered message
+// whose WParam points at the name and the bounds answered; a window answers 1
+// when its control (or a windowless child) has the name.
+struct ComponentQuery {
+  const wchar_t* Name;
+  RECT Bounds;
+};
+UINT ComponentQueryMessage();
+
 // The window under Root (or Root) whose module control, or one of its
 // windowless controls, is named Name; Bounds gets where the control lies in
 // that window's client area. Null when no window answers.
 HWND FindModuleControl(HWND root, const std::wstring& name, RECT* bounds = nullptr);
-// A press and release of Button (WM_LBUTTONDOWN, WM_RBUTTONDOWN or
-// WM_MBUTTONDOWN) at the middle of the named control; false when not found.
-bool ClickModuleControl(HWND root, const std::wstring& name, UINT button = WM_LBUTTONDOWN);
+// A click of Button at the middle of what shows of the named control: the
+// pointer moved there and the button pressed and released through the input
+// queue, and this thread's messages run until the input has arrived. False
+// when the control is not found, does not show, or another window covers it.
+bool ClickModuleControl(HWND root, const std::wstring& name, TInputButton button = TInputButton::Left);
 
 // Runs the window messages waiting now (and posted while they run).
 void PumpMessages();

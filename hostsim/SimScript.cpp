@@ -1,6 +1,10 @@
 #include "SimScript.h"
 
+#include "SimInput.h"
+#include "SimRack.h"
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace hostsim {
@@ -24,35 +28,6 @@ std::vector<HWND> ThreadWindows() {
   return found.Windows;
 }
 
-// The host's side of the module's component query: a window answers 1 when
-// its control (or a windowless child) has the name, with the rectangle.
-struct TComponentQuery {
-  const wchar_t* Name;
-  RECT Bounds;
-};
-
-struct TSearch {
-  std::wstring Name;
-  TComponentQuery Query{};
-  HWND Found = nullptr;
-  bool Ask(HWND window) {
-    static const UINT query = RegisterWindowMessageW(L"Tovik.ComponentQuery");
-    Query = TComponentQuery{Name.c_str(), RECT{}};
-    if (SendMessageW(window, query, reinterpret_cast<WPARAM>(&Query), 0) != 1) return false;
-    Found = window;
-    return true;
-  }
-};
-
-BOOL CALLBACK AskChild(HWND window, LPARAM data) { return reinterpret_cast<TSearch*>(data)->Ask(window) ? FALSE : TRUE; }
-
-HWND FindComponentWindow(HWND root, const std::wstring& name, RECT* bounds) {
-  TSearch search{name};
-  if (!search.Ask(root)) EnumChildWindows(root, &AskChild, reinterpret_cast<LPARAM>(&search));
-  if (search.Found && bounds) *bounds = search.Query.Bounds;
-  return search.Found;
-}
-
 bool IsMessageBox(HWND window) {
   wchar_t name[16] = {};
   GetClassNameW(window, name, 16);
@@ -74,10 +49,49 @@ std::wstring DurationText(std::chrono::milliseconds duration) {
   return ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
 }
 
-void PressKey(HWND window, WORD virtualKey) {
-  const UINT scan = MapVirtualKeyW(virtualKey, 0);
-  SendMessageW(window, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
-  if (IsWindow(window)) SendMessageW(window, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
+bool Holds(HWND window, HWND part) { return part && (part == window || IsChild(window, part)); }
+
+// Whether keys from the input queue reach Window's top-level window: it is
+// the foreground one. A window of this program shown while another program
+// was in front is brought forward, as the user does before typing into it.
+bool KeysReach(HWND window) {
+  const HWND root = GetAncestor(window, GA_ROOT);
+  if (GetForegroundWindow() == root) return true;
+  SetForegroundWindow(root);
+  return false;
+}
+
+// A left click where a user presses Window's control of Bounds: the pointer
+// moved over it, the button pressed and released. Null when no part of the
+// control shows there.
+std::vector<INPUT> ClickOver(HWND window, const RECT& bounds) {
+  POINT at{};
+  if (!input::PointOver(window, bounds, at)) return {};
+  return {input::MoveInput(at), input::ButtonInput(TInputButton::Left, true),
+          input::ButtonInput(TInputButton::Left, false)};
+}
+
+RECT ClientBounds(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return r;
+}
+
+// Puts Text on the clipboard, as the program the user copied it from does.
+bool CopyToClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  bool copied = false;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+    if (void* bytes = GlobalLock(memory)) {
+      std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(bytes));
+      GlobalUnlock(memory);
+      copied = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    }
+    if (!copied) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return copied;
 }
 
 }  // namespace
@@ -92,17 +106,17 @@ SimScript::~SimScript() {
 
 HWND SimScript::FindWindowOf(const std::wstring& component) {
   for (HWND top : FormWindows())
-    if (FindComponentWindow(top, component, nullptr)) return top;
+    if (FindModuleControl(top, component, nullptr)) return top;
   return nullptr;
 }
 
 HWND SimScript::FindControl(const std::wstring& component, RECT* bounds, const std::wstring& holder) {
   if (!holder.empty()) {
     const HWND top = FindWindowOf(holder);
-    return top ? FindComponentWindow(top, component, bounds) : nullptr;
+    return top ? FindModuleControl(top, component, bounds) : nullptr;
   }
   for (HWND top : FormWindows())
-    if (HWND window = FindComponentWindow(top, component, bounds)) return window;
+    if (HWND window = FindModuleControl(top, component, bounds)) return window;
   return nullptr;
 }
 
@@ -125,68 +139,153 @@ SimScript& SimScript::Add(std::wstring what, Step step) {
   return *this;
 }
 
+void SimScript::Send(const std::vector<INPUT>& inputs) {
+  input::Queue(inputs);
+  FSent = true;
+}
+
 SimScript& SimScript::Click(const std::wstring& component, const std::wstring& holder) {
   const std::wstring where = holder.empty() ? L"" : L" in the window of " + holder;
-  return Add(L"click " + component + where, [component, holder](SimScript&) {
+  return Add(L"click " + component + where, [component, holder](SimScript& script) {
     RECT r{};
     HWND window = FindControl(component, &r, holder);
     // A window that a modal one disabled takes no click; and a user's press
     // activates its window before the control sees it (a button takes the
     // focus on its press and ignores a press that cannot), so the click waits
-    // until its window is the active one, as a window just shown may not be.
+    // until its window is the active one, as a window just shown may not be,
+    // and until the control shows where the pointer goes.
     const HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
     if (!window || !IsWindowEnabled(window) || !IsWindowEnabled(root) || GetActiveWindow() != root || FindMessageBox())
       return false;
-    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    const std::vector<INPUT> click = ClickOver(window, r);
+    if (click.empty()) return false;
+    script.Send(click);
+    return true;
+  });
+}
+
+namespace {
+
+// What a step that types into a field has done so far.
+enum class TTyping { Focusing, Clicked, ShiftHeld, Extended, Selected, Entered, Completed };
+
+}  // namespace
+
+SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, const std::wstring& text, bool paste) {
+  auto state = std::make_shared<TTyping>(TTyping::Focusing);
+  return Add(std::move(what), [component, text, paste, state](SimScript& script) {
+    HWND window = FindControl(component);
+    if (!window) return false;
+    // What the field does with the text (a box that refuses it) is the next
+    // step's to see.
+    if (*state < TTyping::Entered && (!IsWindowEnabled(window) || FindMessageBox())) return false;
+    switch (*state) {
+      case TTyping::Focusing: {
+        // The user clicks into the field.
+        const HWND root = GetAncestor(window, GA_ROOT);
+        if (!IsWindowEnabled(root) || GetActiveWindow() != root || !KeysReach(window)) return false;
+        const std::vector<INPUT> click = ClickOver(window, ClientBounds(window));
+        if (click.empty()) return false;
+        script.Send(click);
+        *state = TTyping::Clicked;
+        return false;
+      }
+      case TTyping::Clicked:
+        // Then selects the whole text, which what comes next replaces: Home,
+        // and End with Shift held while End is handled (an edit may read
+        // Shift from the keyboard as it is then).
+        if (!Holds(window, GetFocus()) || !KeysReach(window)) return false;
+        script.Send(input::Chord(VK_HOME));
+        script.Send({input::KeyInput(VK_SHIFT, true)});
+        *state = TTyping::ShiftHeld;
+        return false;
+      case TTyping::ShiftHeld:
+        script.Send(input::Chord(VK_END));
+        *state = TTyping::Extended;
+        return false;
+      case TTyping::Extended:
+        script.Send({input::KeyInput(VK_SHIFT, false)});
+        *state = TTyping::Selected;
+        return false;
+      case TTyping::Selected:
+        if (text.empty()) {
+          script.Send(input::Chord(VK_DELETE));
+        } else if (paste) {
+          if (!CopyToClipboard(window, text)) return false;
+          script.Send(input::Chord('V', {VK_CONTROL}));
+        } else {
+          script.Send(input::TextInputs(text));
+        }
+        *state = TTyping::Entered;
+        return false;
+      case TTyping::Entered: {
+        // A field that completes the text from its history ("1" to a saved
+        // "12") proposes the rest selected: the user deletes it before going
+        // on, so nothing acts on an entry an earlier run left behind.
+        const std::wstring typed = WindowText(window);
+        *state = TTyping::Completed;
+        if (!paste && typed.size() > text.size() && typed.starts_with(text) && !FindMessageBox()) {
+          script.Send(input::Chord(VK_DELETE));
+          return false;
+        }
+        [[fallthrough]];
+      }
+      case TTyping::Completed:
+        if (WindowText(window) != text)
+          script.FFailure = std::wstring(paste ? L"pasted" : L"typed") + L" \"" + text + L"\" into " + component +
+                            L", which reads \"" + WindowText(window) + L"\"";
+        return true;
+    }
     return true;
   });
 }
 
 SimScript& SimScript::Type(const std::wstring& component, const std::wstring& text) {
-  return Add(L"type \"" + text + L"\" into " + component, [component, text](SimScript& script) {
-    HWND window = FindControl(component);
-    if (!window || !IsWindowEnabled(window) || FindMessageBox()) return false;
-    SetFocus(window);
-    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-    for (wchar_t c : text) SendMessageW(window, WM_CHAR, c, 1);
-    // A field that completes the text from its history ("1" to a saved "12")
-    // proposes the rest selected: the user deletes it before going on, so
-    // nothing acts on an entry an earlier run left behind.
-    const std::wstring typed = IsWindow(window) ? WindowText(window) : text;
-    if (typed.size() > text.size() && typed.starts_with(text)) PressKey(window, VK_DELETE);
-    if (IsWindow(window) && WindowText(window) != text)
-      script.FFailure = L"typed \"" + text + L"\" into " + component + L", which reads \"" + WindowText(window) + L"\"";
-    return true;
-  });
+  return Enter(L"type \"" + text + L"\" into " + component, component, text, false);
 }
 
 SimScript& SimScript::Paste(const std::wstring& component, const std::wstring& text) {
-  return Add(L"paste \"" + text + L"\" into " + component, [component, text](SimScript&) {
-    HWND window = FindControl(component);
-    if (!window || !IsWindowEnabled(window) || FindMessageBox()) return false;
-    SetFocus(window);
-    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    return true;
-  });
+  return Enter(L"paste \"" + text + L"\" into " + component, component, text, true);
 }
 
 SimScript& SimScript::Choose(const std::wstring& component, const std::wstring& text) {
-  return Add(L"choose \"" + text + L"\" in " + component, [component, text](SimScript& script) {
+  struct TChoosing {
+    int Tabs = 0;
+    int Entries = 0;  // the entries seen, from Home on
+    std::wstring Before;
+  };
+  auto state = std::make_shared<TChoosing>();
+  return Add(L"choose \"" + text + L"\" in " + component, [component, text, state](SimScript& script) {
     HWND window = FindControl(component);
     if (!window || !IsWindowEnabled(window) || FindMessageBox()) return false;
-    SetFocus(window);
-    PressKey(window, VK_HOME);
-    // A list longer than this is not one a user scrolls through by hand.
-    for (int entry = 0; entry < 64 && IsWindow(window); ++entry) {
-      if (WindowText(window) == text) return true;
-      const std::wstring before = WindowText(window);
-      PressKey(window, VK_DOWN);
-      if (WindowText(window) == before) break;  // the last entry
+    if (!KeysReach(window)) return false;
+    // The user goes to the list with Tab (a click would open it), then
+    // moves through it with Home and Down.
+    if (!Holds(window, GetFocus())) {
+      // More Tabs than a window has stops would have gone round it.
+      if (++state->Tabs > 200) {
+        script.FFailure = L"Tab never reaches " + component;
+        return true;
+      }
+      script.Send(input::Chord(VK_TAB));
+      return false;
     }
-    script.FFailure = L"no entry \"" + text + L"\" in " + component;
-    return true;
+    if (state->Entries == 0) {
+      state->Entries = 1;
+      script.Send(input::Chord(VK_HOME));
+      return false;
+    }
+    const std::wstring now = WindowText(window);
+    if (now == text) return true;
+    // A list longer than this is not one a user scrolls through by hand.
+    if ((state->Entries > 1 && now == state->Before) || state->Entries > 64) {
+      script.FFailure = L"no entry \"" + text + L"\" in " + component;
+      return true;
+    }
+    ++state->Entries;
+    state->Before = now;
+    script.Send(input::Chord(VK_DOWN));
+    return false;
   });
 }
 
@@ -202,7 +301,7 @@ SimScript& SimScript::Read(const std::wstring& component, Reader reader) {
 
 SimScript& SimScript::Key(WORD virtualKey, const std::wstring& holder) {
   const std::wstring where = holder.empty() ? L"" : L" in the window of " + holder;
-  return Add(L"key " + std::to_wstring(virtualKey) + where, [virtualKey, holder](SimScript&) {
+  return Add(L"key " + std::to_wstring(virtualKey) + where, [virtualKey, holder](SimScript& script) {
     // With nothing focused (a disabled control lost it) keys go to the active window.
     HWND window = GetFocus();
     if (!window) window = GetActiveWindow();
@@ -211,7 +310,8 @@ SimScript& SimScript::Key(WORD virtualKey, const std::wstring& holder) {
       const HWND top = FindWindowOf(holder);
       if (!top || GetAncestor(window, GA_ROOT) != top) return false;
     }
-    PressKey(window, virtualKey);
+    if (!KeysReach(window)) return false;
+    script.Send(input::Chord(virtualKey));
     return true;
   });
 }
@@ -221,11 +321,13 @@ SimScript& SimScript::Box(int button) {
     HWND box = FindMessageBox();
     if (!box) return false;
     HWND pressed = GetDlgItem(box, button);
-    if (!pressed) return false;
+    if (!pressed || GetActiveWindow() != box) return false;
+    const std::vector<INPUT> click = ClickOver(pressed, ClientBounds(pressed));
+    if (click.empty()) return false;
     TBox seen{WindowText(box), WindowText(GetDlgItem(box, 0xFFFF))};
     script.FBoxes.push_back(seen);
     script.Log(L"box \"" + seen.Caption + L"\": " + seen.Text);
-    PostMessageW(pressed, BM_CLICK, 0, 0);
+    script.Send(click);
     return true;
   });
 }
@@ -266,6 +368,12 @@ void SimScript::Tick() {
   ++FTicks;
   if (Failed()) return Unwind();
   if (Finished()) return;
+  // Input only queues: the loop that runs takes what a step sent before the
+  // next step looks at the windows.
+  if (FSent) {
+    if (input::InputPending()) return FailAfterBound(FNext, FStepBegan);
+    FSent = false;
+  }
   // The step is taken before it runs: steps of the loops it starts follow on,
   // each timed from when it became the current one.
   const std::size_t index = FNext++;
@@ -275,12 +383,18 @@ void SimScript::Tick() {
   FNext = index;
   FStepBegan = began;
   // Asked after the step, which may have run loops of its own meanwhile.
+  FailAfterBound(index, began);
+}
+
+void SimScript::FailAfterBound(std::size_t index, ULONGLONG began) {
   if (GetTickCount64() - began <= ULONGLONG(FStepBound.count())) return;
   FFailure = L"not done within " + DurationText(FStepBound) + L" at: " + FSteps[index].What;
   Log(FFailure);
   Unwind();
 }
 
+// Closing what a failed script left open is no user's doing: the windows are
+// told to close.
 void SimScript::Unwind() {
   if (HWND box = FindMessageBox()) {
     if (HWND cancel = GetDlgItem(box, IDCANCEL))

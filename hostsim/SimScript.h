@@ -3,12 +3,16 @@
 // alone: a thread timer of the user-interface thread runs one step per tick
 // inside whatever message loop is running (the dialog's, a message box's, a
 // job's own pumping), each tick timed from the end of the one before, so
-// that the loop handles its other messages between any two steps. Controls are found by their component name; clicks are
-// mouse messages at the control's centre, typing is WM_CHAR, keys go to the
-// focused window, and message boxes are read and answered with their
-// buttons. Each step has a bound in wall time, not in ticks, so a slow or
-// busy machine only waits longer: a step still not done when its time is up
-// fails the script under its name, which then closes what is open.
+// that the loop handles its other messages between any two steps. Controls
+// are found by their component name; the user's hand is the system's input
+// queue (SendInput, hostsim/SimInput.h): a click moves the pointer over the
+// control as it shows on the screen and presses there, keys and typed text
+// go to the window with the focus, and message boxes are read and answered
+// with a click on their buttons. SendInput only queues: the loop that runs
+// takes the input before the next step runs. Each step has a bound in wall
+// time, not in ticks, so a slow or busy machine only waits longer: a step
+// still not done when its time is up fails the script under its name, which
+// then closes what is open.
 #include <windows.h>
 
 #include <chrono>
@@ -33,17 +37,20 @@ public:
   // control (where two windows have a control of the name, such as a modal
   // report and the dialog beneath it).
   SimScript& Click(const std::wstring& component, const std::wstring& holder = {});
-  // Focuses the edit named Component, empties it and types Text as WM_CHAR;
-  // a rest that the field proposes from its history is deleted, and a field
-  // that then reads other than Text fails the script.
+  // Clicks into the edit named Component, selects its text (Home, Shift+End)
+  // and types Text over it (Delete when Text is empty); a rest that the field
+  // proposes from its history is deleted, and a field that then reads other
+  // than Text fails the script.
   SimScript& Type(const std::wstring& component, const std::wstring& text);
-  // Focuses the edit named Component and replaces its text with Text in one
-  // change, as a paste over the whole text does.
+  // The same, with Text put on the clipboard and pasted over the selection
+  // with Ctrl+V: one change of the field.
   SimScript& Paste(const std::wstring& component, const std::wstring& text);
-  // Focuses the list named Component and moves through it with Home and Down
-  // until it shows Text; fails when it reaches its end first.
+  // Goes to the list named Component with Tab (a click would open it) and
+  // moves through it with Home and Down until it shows Text; fails when it
+  // reaches its end first.
   SimScript& Choose(const std::wstring& component, const std::wstring& text);
-  // A key down and up at the focused window (none focused: the active one);
+  // A key pressed and released (to the focused window; none focused: the
+  // active one);
   // with Holder named, once the focus is in the window that holds that
   // control, as a window just shown may not have taken it yet.
   SimScript& Key(WORD virtualKey, const std::wstring& holder = {});
@@ -52,7 +59,7 @@ public:
   // window's code knows how to read it).
   using Reader = std::function<std::vector<std::wstring>(HWND)>;
   SimScript& Read(const std::wstring& component, Reader reader);
-  // Waits for the next message box, notes its caption and text and presses
+  // Waits for the next message box, notes its caption and text and clicks
   // Button (IDOK, IDCANCEL).
   SimScript& Box(int button);
   // Waits until Ready answers true.
@@ -92,6 +99,11 @@ public:
 private:
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
   void Tick();
+  // Hands Inputs to the queue; no step runs until a loop has taken them.
+  void Send(const std::vector<INPUT>& inputs);
+  SimScript& Enter(std::wstring what, const std::wstring& component, const std::wstring& text, bool paste);
+  // Fails the script when step Index, current since Began, is out of time.
+  void FailAfterBound(std::size_t index, ULONGLONG began);
   void Log(const std::wstring& text);
   // After a failure: every box is cancelled and every window closed.
   void Unwind();
@@ -107,6 +119,7 @@ private:
   ULONGLONG FStepBegan = 0;  // when the current step became the current one
   UINT FInterval;
   UINT_PTR FTimer = 0;
+  bool FSent = false;  // input was sent that a loop may not have taken yet
   std::wstring FFailure;
   std::vector<TBox> FBoxes;
   std::vector<std::vector<std::wstring>> FReadings;

@@ -660,6 +660,7 @@ int wmain(int argc, wchar_t** argv) {
   // with the host, as while a project is open; starting the FPGA-flow server
   // finds its module there.
   const std::wstring system = HostFolder() + L"System\\";
+  hostsim::UseDesktopOfItsOwn(L"tvkhost-");
   hostsim::SimClient host;
   host.AddPlugin(FolderOf(argv[1]));
   host.OnStartServer([&](const std::wstring& name) {

@@ -126,14 +126,17 @@ TEST_F(DxEdit, MaxLengthLimitsTypingAndPastingButNeverCutsTheText) {
   edit->SetMaxLength(5);
   EXPECT_EQ(L"abcdefg", edit->Text());
   edit->SetText(L"abcd");
-  edit->SetFocus();
-  Key(edit->Handle(), VK_END);
-  Type(edit->Handle(), L"xy");
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::PressKey(VK_END);
+  testsupport::TypeText(L"xy");
+  testsupport::Settle();
   EXPECT_EQ(L"abcdx", edit->Text());
   edit->SetText(L"abcd");
-  Key(edit->Handle(), VK_END);
+  testsupport::PressKey(VK_END);
   Clipboard().SetAsText(L"xyz");
-  SendMessageW(edit->Handle(), WM_CHAR, 22, 1);  // Ctrl+V
+  testsupport::PressKey('V', {VK_CONTROL});
+  testsupport::Settle();
   EXPECT_EQ(L"abcdx", edit->Text());
 }
 

@@ -9,6 +9,7 @@
 #include "Tovik.Form.FlashMemoryUtility.h"
 #include "XPExtEdits.h"
 #include "hostsvc/HostFixture.h"
+#include "support/RealInput.h"
 #include "support/RecordedDialogs.h"
 
 #include <functional>
@@ -281,23 +282,32 @@ protected:
       EXPECT_EQ(row.Enabled, row.Control->Enabled()) << row.Control->Name();
     }
   }
-  // A click at Control's client point At (by default its centre) as the mouse
-  // makes it, queued: it arrives when messages are next handled.
+  // The user's click at Control's client point At (by default its centre):
+  // the pointer moved there and the button pressed and released through the
+  // input queue, where it waits for the loop that handles messages next.
   static void PostClick(tvk::TWinControl& control, std::optional<POINT> at = std::nullopt) {
     if (!at) {
       RECT r{};
       GetClientRect(control.Handle(), &r);
       at = POINT{r.right / 2, r.bottom / 2};
     }
-    const LPARAM where = MAKELPARAM(at->x, at->y);
-    PostMessageW(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageW(control.Handle(), WM_LBUTTONUP, 0, where);
+    // A dialog the test made without its modal loop is shown as that loop
+    // shows it, so that the press lands on it.
+    if (tvk::TCustomForm* form = tvk::GetParentForm(&control); form && !form->Visible()) {
+      form->Show();
+      testsupport::Settle();
+    }
+    testsupport::TInputLeftToLoop leftToLoop;
+    testsupport::MoveMouseTo(control.ClientToScreen(*at));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
   }
   // A click at Control's centre, then every queued message handled.
   static void Click(tvk::TWinControl& control) {
     PostClick(control);
-    tvk::Application().ProcessMessages();
+    testsupport::Settle();
   }
+  testsupport::TUserHand Hand;
   // The simulated host's system folder, as a full path.
   static std::wstring SystemFolder() {
     wchar_t folder[MAX_PATH + 1] = {};

@@ -68,21 +68,15 @@ std::size_t LibraryManagerCallCount(DISPID id);
 std::wstring MakeLibraryFile(const std::wstring& name);
 
 // The user's click at the middle of the module's control named Name under
-// Root (found as the host finds it), through the system's input queue: its
-// window is brought to the front first. False when no window answers for the
-// control, or the press would land on another window.
+// Root (hostsim::ClickModuleControl, as the host clicks): its window is
+// brought to the front first. False when no window answers for the control,
+// or the press would land on another window.
 inline bool UserClicksModuleControl(HWND root, const std::wstring& name) {
-  RECT bounds{};
-  const HWND window = hostsim::FindModuleControl(root, name, &bounds);
+  const HWND window = hostsim::FindModuleControl(root, name);
   if (!window) return false;
-  POINT at{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-  ClientToScreen(window, &at);
   SetForegroundWindow(GetAncestor(window, GA_ROOT));
   Settle();
-  const HWND hit = WindowFromPoint(at);
-  if (hit != window && !IsChild(window, hit)) return false;
-  ClickAt(at);
-  return true;
+  return hostsim::ClickModuleControl(root, name);
 }
 
 class Viewer : public ::testing::Test {
@@ -96,6 +90,7 @@ protected:
   std::vector<std::wstring> Launches();
   static std::wstring Text(const tvk::TControl* control) { return control->Caption(); }
 
+  TUserHand Hand;  // the clicks' pointer goes back where it was
   hostsim::SimClient Host;
   hostsim::SimRef<hostsim::FakeHostObject> Device, Driver;
   long DeviceState = 0;

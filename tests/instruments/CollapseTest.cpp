@@ -27,6 +27,7 @@ struct Collapse : ::testing::Test {
   TXPCollapseSectionsPanel* P = new TXPCollapseSectionsPanel(Form.get());
   std::vector<TXPCustomCollapseSection*> S;
   Collapse() {
+    Form->SetBounds(0, 0, 800, 700);  // the whole panel shows, for the user's clicks
     P->SetBounds(0, 0, 321, 624);
     P->SetMargin(1);
     P->SetParent(Form.get());

@@ -56,12 +56,11 @@ TEST_F(UpDown, OneClickOnReleaseInsideAHalf) {
 }
 
 TEST_F(UpDown, HeldHalfRepeatsAfter500ThenEvery100) {
-  HWND w = U->Handle();
-  // The system's own mouse moves (on capture) come from where the cursor is.
-  POINT p = U->ClientToScreen(POINT{4, 8});
-  SetCursorPos(p.x, p.y);
-  SendMessageW(w, WM_MOUSEMOVE, 0, At(4, 8));
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(4, 8));
+  testsupport::TUserHand hand;
+  const POINT p = U->ClientToScreen(POINT{4, 8});
+  testsupport::MoveMouseTo(p);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_TRUE(U->UpPressed());
   Pump(420);
   EXPECT_EQ(Ups, 0);
@@ -70,13 +69,13 @@ TEST_F(UpDown, HeldHalfRepeatsAfter500ThenEvery100) {
   EXPECT_LE(Ups, 7);
   // Dragged off the held half the repetition stops.
   const int held = Ups;
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, At(28, 8));
+  testsupport::MoveMouseTo(U->ClientToScreen(POINT{28, 8}));
   EXPECT_FALSE(U->RepeatTimer()->Enabled());
   Pump(350);
   EXPECT_EQ(Ups, held);
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, At(4, 8));
+  testsupport::MoveMouseTo(p);
   EXPECT_TRUE(U->RepeatTimer()->Enabled());
-  SendMessageW(w, WM_LBUTTONUP, 0, At(4, 8));
+  testsupport::MouseUp();
   EXPECT_EQ(Ups, held + 1);  // the release itself clicks
   EXPECT_FALSE(U->RepeatTimer()->Enabled());
 }
@@ -166,8 +165,7 @@ TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {
     EndMenu();
     closer.SetEnabled(false);
   });
-  SendMessageW(A->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(35, 5));
-  SendMessageW(A->Handle(), WM_LBUTTONUP, 0, At(35, 5));
+  ClickAt(A->Handle(), 35, 5, 35, 5);
   EXPECT_TRUE(wasOpen);
   EXPECT_EQ(menu.PopupComponent(), A);
   EXPECT_FALSE(A->DropdownDown());

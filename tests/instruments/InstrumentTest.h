@@ -8,6 +8,7 @@
 #include "InstrumentTypes.h"
 #include "ModuleInit.h"
 #include "styled/StyledTest.h"
+#include "support/RealInput.h"
 
 #include <algorithm>
 #include <array>
@@ -51,10 +52,19 @@ inline int Red(tvk::TColor c) { return c & 0xFF; }
 
 inline LPARAM At(int x, int y) { return MAKELPARAM(WORD(short(x)), WORD(short(y))); }
 
-// A press and a release of the left button at (X, Y) and (UpX, UpY) of Window.
+// The user's press of the left button at (X, Y) of Window and release at
+// (UpX, UpY), through the input queue; a click of its own, never the second
+// of a double click. The pointer goes back where it was.
 inline void ClickAt(HWND window, int x, int y, int upX, int upY) {
-  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-  SendMessageW(window, WM_LBUTTONUP, 0, At(upX, upY));
+  testsupport::TUserHand hand;
+  POINT down{x, y}, up{upX, upY};
+  ClientToScreen(window, &down);
+  ClientToScreen(window, &up);
+  testsupport::MoveMouseTo(down);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(up);
+  testsupport::MouseUp();
 }
 
 // The screen animations drawn onto Screen (a 32-bit bitmap whose pixels are

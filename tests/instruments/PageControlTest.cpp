@@ -84,25 +84,6 @@ int FontCellHeight(TControl& control) {
   return tm.tmHeight;
 }
 
-// Holds the Ctrl (and Shift) key down while it lives, as the keyboard state says.
-class TKeysDown {
-public:
-  explicit TKeysDown(bool shift) {
-    GetKeyboardState(FSaved);
-    BYTE keys[256];
-    std::copy(std::begin(FSaved), std::end(FSaved), keys);
-    keys[VK_CONTROL] = 0x80;
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
-  }
-  ~TKeysDown() { SetKeyboardState(FSaved); }
-  TKeysDown(const TKeysDown&) = delete;
-  TKeysDown& operator=(const TKeysDown&) = delete;
-
-private:
-  BYTE FSaved[256];
-};
-
 struct Tabs : ::testing::Test {
   std::unique_ptr<TForm> Form = MakeForm();
   TTestTabControl* T = new TTestTabControl(Form.get());
@@ -202,10 +183,13 @@ TEST_F(Tabs, ArrowButtonsScrollTabsThatDoNotFit) {
 TEST_F(Tabs, CtrlTabStepsThroughTheTabsBothWaysAndWraps) {
   Add({L"One", L"Two", L"Three"});
   Events.Attach(*T);
-  T->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(T->Handle()));
+  testsupport::TUserHand hand;
   auto ctrlTab = [&](bool shift) {
-    TKeysDown keys(shift);
-    SendMessageW(T->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    if (shift)
+      testsupport::PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+    else
+      testsupport::PressKey(VK_TAB, {VK_CONTROL});
   };
   const std::vector<std::pair<bool, int>> steps = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}};
   for (auto [shift, expected] : steps) {
@@ -358,10 +342,10 @@ TEST_F(Pages, PageWithoutTabIsSkippedAndNotCounted) {
   EXPECT_EQ(P->GetTabWidth(1), 0);
   EXPECT_EQ(P->FindNextPage(S[0], true, true), S[2]);
   EXPECT_EQ(P->FindNextPage(S[0], true, false), S[1]);
-  P->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(P->Handle()));
   {
-    TKeysDown ctrl(false);
-    SendMessageW(P->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    testsupport::TUserHand hand;
+    testsupport::PressKey(VK_TAB, {VK_CONTROL});
   }
   EXPECT_EQ(P->ActivePage(), S[2]);
   EXPECT_EQ(P->TabIndex(), 1);

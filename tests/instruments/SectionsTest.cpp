@@ -43,15 +43,16 @@ struct Sections : ::testing::Test {
     edit->OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
     return testsupport::TakeKeyboard(edit->Handle());
   }
-  // A drag of section Index's bar by Dy through the panel's window, the real
-  // pointer where each message says (a move the system sends agrees).
+  // The user's drag of section Index's bar by Dy: pressed on it, moved, and
+  // (with Release) let go there.
   void Drag(int index, int dy, bool release = true) {
     TXPSectionSplitter* bar = S[std::size_t(index)]->Splitter();
-    const int x = bar->Left() + 20, y = bar->Top() + 2;
-    HWND w = P->Handle();
-    testsupport::SendAtPointer(w, WM_LBUTTONDOWN, POINT{x, y}, MK_LBUTTON);
-    testsupport::SendAtPointer(w, WM_MOUSEMOVE, POINT{x, y + dy}, MK_LBUTTON);
-    if (release) testsupport::SendAtPointer(w, WM_LBUTTONUP, POINT{x, y + dy}, 0);
+    const POINT down = P->ClientToScreen(POINT{bar->Left() + 20, bar->Top() + 2});
+    testsupport::MoveMouseTo(down);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{down.x, down.y + dy});
+    if (release) testsupport::MouseUp();
   }
 };
 
@@ -132,7 +133,7 @@ TEST_F(Sections, EscapeAppliesThePreviewedPositionAndNoActiveControlIsFine) {
   EXPECT_EQ((std::vector<WORD>{'A'}), keys) << "Escape was the drag's";
   testsupport::PressKey('B');
   EXPECT_EQ((std::vector<WORD>{'A', 'B'}), keys) << "the control has its handler back";
-  SendMessageW(P->Handle(), WM_LBUTTONUP, 0, At(30, 300));
+  testsupport::MouseUp();
 }
 
 // A real press and move on a bar, then another window of the program takes
@@ -186,10 +187,10 @@ TEST_F(Sections, ExtendedResizePreviewsEveryBar) {
   Drag(0, 40, false);
   // The middle section gives the room: the second bar stays.
   EXPECT_EQ(S[1]->Splitter()->NewSize(), bar1);
-  SendMessageW(P->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(30, S[0]->Splitter()->Top() + 2 + 110));
+  testsupport::MoveMouseTo(P->ClientToScreen(POINT{S[0]->Splitter()->Left() + 20, S[0]->Splitter()->Top() + 2 + 110}));
   // Past the middle one's minimum the second bar is pushed down too.
   EXPECT_EQ(S[1]->Splitter()->NewSize(), S[0]->Splitter()->NewSize() + 5 + 50);
-  SendMessageW(P->Handle(), WM_LBUTTONUP, 0, At(30, S[0]->Splitter()->Top() + 2 + 110));
+  testsupport::MouseUp();
   EXPECT_EQ(S[1]->Splitter()->Top(), S[0]->Splitter()->Top() + 5 + 50);
 }
 

@@ -79,14 +79,16 @@ struct Splitting : ::testing::Test {
     pane->OnKeyDown = [&keys](TObject*, WORD&, TShiftState) { ++keys; };
     return pane;
   }
-  // A drag on the splitter by Dx through the form's window.
+  // The user's drag on the splitter by Dx: pressed on it, moved, and
+  // (with Release) let go there.
   void Drag(int dx, bool release = true) {
-    HWND w = Form->Handle();
-    const int x = S->Left() + 2, y = 50;
-    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, At(x + dx, y));
-    if (release) SendMessageW(w, WM_LBUTTONUP, 0, At(x + dx, y));
+    const POINT down = S->ClientToScreen(POINT{2, 50});
+    testsupport::MoveMouseTo(down);
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{down.x + dx, down.y});
+    if (release) testsupport::MouseUp();
   }
+  testsupport::TUserHand Hand;
 };
 
 TEST_F(Splitting, DragResizesTheNeighbourWithinLimits) {
@@ -108,7 +110,7 @@ TEST_F(Splitting, IsResizingWhileADragRuns) {
   EXPECT_FALSE(S->IsResizing());
   Drag(10, false);
   EXPECT_TRUE(S->IsResizing());
-  SendMessageW(Form->Handle(), WM_LBUTTONUP, 0, At(S->Left() + 12, 50));
+  testsupport::MouseUp();
   EXPECT_FALSE(S->IsResizing());
 }
 
@@ -121,16 +123,16 @@ TEST_F(Splitting, RefusedSizeChangesNothing) {
 TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
   int keys = 0;
   Pane* edit = FocusedPaneCounting(keys);
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   Drag(30, false);
-  WORD key = VK_ESCAPE;
-  edit->OnKeyDown(edit, key, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(S->IsResizing());
   EXPECT_EQ(Left->Width(), 100);
   // Its own handler is back.
-  key = 'A';
-  edit->OnKeyDown(edit, key, 0);
+  testsupport::PressKey('A');
   EXPECT_EQ(keys, 1);
-  SendMessageW(Form->Handle(), WM_LBUTTONUP, 0, At(S->Left() + 32, 50));
+  testsupport::MoveMouseTo(S->ClientToScreen(POINT{32, 50}));
+  testsupport::MouseUp();
   EXPECT_EQ(Left->Width(), 100);
 }
 

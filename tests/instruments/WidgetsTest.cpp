@@ -621,9 +621,11 @@ TEST(InstrumentButtons, FacesSwitchWithPressAndBacklight) {
   key->SetParent(form.get());
   EXPECT_EQ(&key->CurrentFace(), &key->Face(false, false));
   const int built = key->FaceBuildCount();
-  SendMessageW(key->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(key->ClientToScreen(POINT{5, 5}));
+  testsupport::MouseDown();
   EXPECT_EQ(&key->CurrentFace(), &key->Face(true, false));
-  SendMessageW(key->Handle(), WM_LBUTTONUP, 0, At(5, 5));
+  testsupport::MouseUp();
   key->SetBacklight(true);
   EXPECT_EQ(&key->CurrentFace(), &key->Face(false, true));
   key->SetButtonDown(true);

@@ -9,6 +9,7 @@
 #include "SimRack.h"
 #include "Tovik.Form.ARM.BaseInstrument.h"
 #include "support/HostCall.h"
+#include "support/RealInput.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ protected:
   std::size_t DeviceCalls(DISPID id) const { return Board->Device().CallCount(id); }
   tvk::ITovikDevice Device() const { return tvk::ITovikDevice(Board->DeviceDispatch()); }
 
+  TUserHand Hand;  // the clicks' pointer goes back where it was
   hostsim::SimClient Host;
   std::unique_ptr<hostsim::SimBoard> Board;
   IDispatch* Driver = nullptr;  // counted

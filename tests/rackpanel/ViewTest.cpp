@@ -285,9 +285,12 @@ TEST_F(RackPanel, ARegisterReadWhileTheDeviceIsBusyAnswersZeroWithoutTheHost) {
 TEST_F(RackView, PressesOnThePlateReachTheRack) {
   TARM_BaseInstrumentForm* panel = Hold();
   HWND plate = panel->Panel_Main->Handle();
-  for (UINT button : {UINT(WM_LBUTTONDOWN), UINT(WM_RBUTTONDOWN), UINT(WM_MBUTTONDOWN)}) {
-    SendMessageW(plate, button, 0, MAKELPARAM(5, 7));
-    SendMessageW(plate, button + 1, 0, MAKELPARAM(5, 7));
+  POINT at{5, 7};
+  ClientToScreen(plate, &at);
+  MoveMouseTo(at);
+  for (TInputButton button : {TInputButton::Left, TInputButton::Right, TInputButton::Middle}) {
+    Click(button);
+    hostsim::PumpMessages();
   }
   const auto& got = Rack->MouseMessages();
   ASSERT_EQ(2u, got.size());  // nothing for the middle button
@@ -320,7 +323,10 @@ TEST_F(RackView, TheHostsRoadFromCreationToRelease) {
   EXPECT_TRUE(Call(Driver, kProcessorIsRunning).Bool());
   ASSERT_TRUE(hostsim::ClickModuleControl(Rack->Window(), L"Button_Pause"));
   EXPECT_FALSE(Call(Driver, kProcessorIsRunning).Bool());
-  ASSERT_TRUE(hostsim::ClickModuleControl(Rack->Window(), L"Panel_Main", WM_RBUTTONDOWN));
+  // A right click on the bare plate (its middle holds the status display).
+  POINT bare{5, 7};
+  ClientToScreen(panel->Panel_Main->Handle(), &bare);
+  ClickAt(bare, TInputButton::Right);
   ASSERT_EQ(1u, Rack->MouseMessages().size());
   EXPECT_EQ(UINT(WM_RBUTTONDOWN), Rack->MouseMessages()[0].Msg);
 

@@ -2,6 +2,8 @@
 // of the folder a run names.
 #include "support/FolderTests.h"
 
+#include "SimInput.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -82,16 +84,11 @@ std::string FolderFilter(const std::string& folder, const std::string& runFilter
 
 DWORD gMainThread = 0;
 
-// The run's windows live on a desktop of their own: the foreground window,
-// the pointer and the keys' state belong to a desktop, so a test program
-// running beside this one in the same Wine prefix neither takes the
-// activation from its windows nor moves its pointer, nor it theirs.
+// The run's windows live on a desktop of their own, so that test programs
+// run side by side do not take each other's activation or pointer.
 void UseDesktopOfItsOwn() {
   gMainThread = GetCurrentThreadId();
-  const std::wstring name = L"tvktests-" + std::to_wstring(GetCurrentProcessId());
-  HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (!desktop || !SetThreadDesktop(desktop))
-    std::fprintf(stderr, "no desktop of its own (error %lu): the run shares the default one\n", GetLastError());
+  hostsim::UseDesktopOfItsOwn(L"tvktests-");
 }
 
 }  // namespace

@@ -1,22 +1,21 @@
 #pragma once
 // A user's hand on the system's input queue: keys, the pointer, the buttons
-// and the wheel handed to SendInput, which routes them as it routes the
-// hardware's (keys to the window with the focus, mouse messages to the window
-// under the pointer or holding the capture) and keeps the key state that
-// GetKeyState and GetAsyncKeyState read. Wine's null driver delivers them too.
-// After each piece of input this thread's messages run, so that it has
-// arrived where the system routed it; a loop under test that must see the
-// input itself (a menu's, a pop-up form's, a sizing loop's) has it left to it
-// with TInputLeftToLoop. TUserHand gives back at its end what the test held
-// and the pointer.
+// and the wheel handed to SendInput (hostsim/SimInput.h, the simulated host's
+// script player's hand too). After each piece of input this thread's
+// messages run, so that it has arrived where the system routed it; a loop
+// under test that must see the input itself (a menu's, a pop-up form's, a
+// sizing loop's) has it left to it with TInputLeftToLoop. TUserHand gives
+// back at its end what the test held and the pointer.
 #include "Application.h"
 #include "PumpUntil.h"
+#include "SimInput.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstddef>
 #include <initializer_list>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,7 +23,7 @@
 namespace testsupport {
 
 // The mouse buttons a test presses.
-enum class TInputButton { Left, Right };
+using TInputButton = hostsim::TInputButton;
 
 namespace input_detail {
 
@@ -34,92 +33,22 @@ inline bool& DeliverAfterInput() {
   return deliver;
 }
 
-// The input that lets go of each key and button held down now, in the order
-// they went down. The key state is the desktop's, whichever thread pressed.
-struct THeldInput {
-  std::mutex Lock;
-  std::vector<INPUT> Releases;
+// Where and when this thread's hand last pressed a button.
+struct TLastPress {
+  POINT At{};
+  DWORD Tick = 0;
+  bool Made = false;
 };
-
-inline THeldInput& Held() {
-  static THeldInput held;
-  return held;
-}
-
-// Each button's press and release, in the order of TInputButton.
-struct TButtonFlags {
-  DWORD Down, Up;
-};
-inline constexpr TButtonFlags kButtonFlags[] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
-                                                {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}};
-
-inline TButtonFlags FlagsOf(TInputButton button) { return kButtonFlags[static_cast<int>(button)]; }
-
-inline bool SameRelease(const INPUT& a, const INPUT& b) {
-  return a.type == b.type && (a.type == INPUT_KEYBOARD ? a.ki.wVk == b.ki.wVk : a.mi.dwFlags == b.mi.dwFlags);
-}
-
-// Notes what Input presses or lets go of.
-inline void NoteHeld(const INPUT& input) {
-  INPUT release{};
-  bool down = false;
-  if (input.type == INPUT_KEYBOARD) {
-    if (input.ki.dwFlags & KEYEVENTF_UNICODE) return;
-    release = input;
-    release.ki.dwFlags |= KEYEVENTF_KEYUP;
-    down = !(input.ki.dwFlags & KEYEVENTF_KEYUP);
-  } else {
-    const auto button = std::find_if(std::begin(kButtonFlags), std::end(kButtonFlags), [&](const TButtonFlags& f) {
-      return (input.mi.dwFlags & (f.Down | f.Up)) != 0;
-    });
-    if (button == std::end(kButtonFlags)) return;
-    release.type = INPUT_MOUSE;
-    release.mi.dwFlags = button->Up;
-    down = (input.mi.dwFlags & button->Down) != 0;
-  }
-  THeldInput& held = Held();
-  std::lock_guard<std::mutex> lock(held.Lock);
-  std::erase_if(held.Releases, [&](const INPUT& r) { return SameRelease(r, release); });
-  if (down) held.Releases.push_back(release);
+inline TLastPress& LastPress() {
+  static thread_local TLastPress last;
+  return last;
 }
 
 // Hands Inputs to the system's queue at once, then runs this thread's
 // messages unless they are left to a loop under test.
-inline void SendInputs(std::vector<INPUT> inputs) {
-  for (const INPUT& input : inputs) NoteHeld(input);
-  if (!inputs.empty()) SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+inline void SendInputs(const std::vector<INPUT>& inputs) {
+  hostsim::input::Queue(inputs);
   if (DeliverAfterInput()) tvk::Application().ProcessMessages();
-}
-
-// One key's press or release as the keyboard gives it: with its scan code,
-// and for the navigation keys (not the keypad's) the extended flag.
-inline INPUT KeyInput(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
-      key == VK_HOME || key == VK_END || key == VK_INSERT || key == VK_DELETE)
-    input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-  return input;
-}
-
-// Key pressed and released while the Modifiers are held, all in one piece.
-inline std::vector<INPUT> Chord(WORD key, const std::vector<WORD>& modifiers) {
-  std::vector<INPUT> inputs;
-  for (WORD m : modifiers) inputs.push_back(KeyInput(m, true));
-  inputs.push_back(KeyInput(key, true));
-  inputs.push_back(KeyInput(key, false));
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) inputs.push_back(KeyInput(*it, false));
-  return inputs;
-}
-
-inline INPUT MouseInput(DWORD flags) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  return input;
 }
 
 }  // namespace input_detail
@@ -138,57 +67,54 @@ private:
 };
 
 // Key held down, and let go again: a Shift held while other keys go.
-inline void KeyDown(WORD key) { input_detail::SendInputs({input_detail::KeyInput(key, true)}); }
-inline void KeyUp(WORD key) { input_detail::SendInputs({input_detail::KeyInput(key, false)}); }
+inline void KeyDown(WORD key) { input_detail::SendInputs({hostsim::input::KeyInput(key, true)}); }
+inline void KeyUp(WORD key) { input_detail::SendInputs({hostsim::input::KeyInput(key, false)}); }
 
 // Presses and releases Key while the Modifiers (VK_CONTROL, VK_SHIFT, VK_MENU)
 // are held, all queued at once: a chord typed ahead arrives whole, its
 // modifiers up again before the key is handled.
 inline void PressKey(WORD key, std::initializer_list<WORD> modifiers = {}) {
-  input_detail::SendInputs(input_detail::Chord(key, std::vector<WORD>(modifiers)));
+  input_detail::SendInputs(hostsim::input::Chord(key, std::vector<WORD>(modifiers)));
 }
 
 // Types Text: each character goes down and up as the keyboard's key for it
 // (with the modifiers it needs) when there is one, else as a Unicode
 // character.
 inline void TypeText(std::wstring_view text) {
-  for (wchar_t c : text) {
-    const SHORT scan = VkKeyScanW(c);
-    if (scan != -1 && LOBYTE(scan) != 0xFF) {
-      std::vector<WORD> held;
-      if (HIBYTE(scan) & 1) held.push_back(VK_SHIFT);
-      if (HIBYTE(scan) & 2) held.push_back(VK_CONTROL);
-      if (HIBYTE(scan) & 4) held.push_back(VK_MENU);
-      input_detail::SendInputs(input_detail::Chord(LOBYTE(scan), held));
-      continue;
-    }
-    std::vector<INPUT> inputs(2);
-    for (int i = 0; i < 2; ++i) {
-      inputs[i].type = INPUT_KEYBOARD;
-      inputs[i].ki.wScan = c;
-      inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-    }
-    input_detail::SendInputs(std::move(inputs));
-  }
+  for (std::size_t i = 0; i < text.size(); ++i) input_detail::SendInputs(hostsim::input::TextInputs(text.substr(i, 1)));
 }
 
 // Moves the pointer to Screen (a point of the primary monitor) as a mouse
 // would: the window under it, or the one holding the capture, gets the move.
-inline void MoveMouseTo(POINT screen) {
-  const LONGLONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = input_detail::MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
-  // Absolute positions are in 65536ths of the screen, rounded down: round up here.
-  input.mi.dx = LONG((screen.x * 65536LL + width - 1) / width);
-  input.mi.dy = LONG((screen.y * 65536LL + height - 1) / height);
-  input_detail::SendInputs({input});
-}
+inline void MoveMouseTo(POINT screen) { input_detail::SendInputs({hostsim::input::MoveInput(screen)}); }
 
 // Button pressed, and released, where the pointer is.
 inline void MouseDown(TInputButton button = TInputButton::Left) {
-  input_detail::SendInputs({input_detail::MouseInput(input_detail::FlagsOf(button).Down)});
+  input_detail::TLastPress& last = input_detail::LastPress();
+  GetCursorPos(&last.At);
+  last.Tick = GetTickCount();
+  last.Made = true;
+  input_detail::SendInputs({hostsim::input::ButtonInput(button, true)});
+}
+
+// Before a press meant as one of its own: when the last press lay so near
+// the pointer and so lately that the system would take the next for the
+// second of a double click, the hand waits out the rest of that time, as a
+// user's separate clicks do. It sleeps: a timer the test set runs where it
+// would have run without the wait.
+inline void WaitOutDoubleClick() {
+  const input_detail::TLastPress& last = input_detail::LastPress();
+  if (!last.Made) return;
+  POINT now{};
+  GetCursorPos(&now);
+  if (std::abs(now.x - last.At.x) > GetSystemMetrics(SM_CXDOUBLECLK) / 2 ||
+      std::abs(now.y - last.At.y) > GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+    return;
+  const DWORD since = GetTickCount() - last.Tick, time = GetDoubleClickTime();
+  if (since <= time) Sleep(time - since + 1);
 }
 inline void MouseUp(TInputButton button = TInputButton::Left) {
-  input_detail::SendInputs({input_detail::MouseInput(input_detail::FlagsOf(button).Up)});
+  input_detail::SendInputs({hostsim::input::ButtonInput(button, false)});
 }
 
 // A click of Button where the pointer is, and at Screen.
@@ -214,9 +140,7 @@ inline void ClickAt(POINT screen, TInputButton button = TInputButton::Left) {
 
 // Turns the wheel by Notches (positive: away from the user) where the pointer is.
 inline void TurnWheel(int notches) {
-  INPUT input = input_detail::MouseInput(MOUSEEVENTF_WHEEL);
-  input.mi.mouseData = DWORD(notches * WHEEL_DELTA);
-  input_detail::SendInputs({input});
+  input_detail::SendInputs({hostsim::input::WheelInput(notches)});
 }
 
 // Handles what input and messages are on their way until the thread's queue
@@ -250,21 +174,16 @@ class TUserHand {
 public:
   TUserHand() {
     GetCursorPos(&FPointer);
-    input_detail::THeldInput& held = input_detail::Held();
-    std::lock_guard<std::mutex> lock(held.Lock);
-    FHeldBefore = held.Releases;
+    FHeldBefore = hostsim::input::HeldReleases();
   }
   ~TUserHand() {
     std::vector<INPUT> releases;
-    {
-      input_detail::THeldInput& held = input_detail::Held();
-      std::lock_guard<std::mutex> lock(held.Lock);
-      for (auto it = held.Releases.rbegin(); it != held.Releases.rend(); ++it)
-        if (std::none_of(FHeldBefore.begin(), FHeldBefore.end(),
-                         [&](const INPUT& before) { return input_detail::SameRelease(before, *it); }))
-          releases.push_back(*it);
-    }
-    if (!releases.empty()) input_detail::SendInputs(std::move(releases));
+    const std::vector<INPUT> held = hostsim::input::HeldReleases();
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+      if (std::none_of(FHeldBefore.begin(), FHeldBefore.end(),
+                       [&](const INPUT& before) { return hostsim::input::SameRelease(before, *it); }))
+        releases.push_back(*it);
+    if (!releases.empty()) input_detail::SendInputs(releases);
     SetCursorPos(FPointer.x, FPointer.y);
     if (input_detail::DeliverAfterInput()) tvk::Application().ProcessMessages();
   }

@@ -184,27 +184,28 @@ TEST(TreeListCustomizing, AFlatLookGivesTheListsAThinSunkenEdge) {
 }
 
 TEST(TreeListCustomizing, ADragStartsOnlyFromTheSelectedItemAfterMoreThanThreePixels) {
+  testsupport::TUserHand hand;
   TCustomizingForm f({L"Pin", L"-a", L"-b"});
   f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
   TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
   list->SetItemIndex(0);
   const RECT second = list->ItemRect(1);
-  auto press = [&](const RECT& r, int dx, int dy, UINT message, WPARAM keys) {
-    SendMessageW(list->Handle(), message, keys, MAKELPARAM(r.left + 10 + dx, r.top + 2 + dy));
-  };
-  press(second, 0, 0, WM_LBUTTONDOWN, MK_LBUTTON);
+  const POINT at = list->ClientToScreen(POINT{second.left + 10, second.top + 2});
+  testsupport::MoveMouseTo(at);
+  testsupport::MouseDown();
   EXPECT_FALSE(list->DragFlag()) << "a press on another item only selects it";
-  press(second, 0, 0, WM_LBUTTONUP, 0);
+  testsupport::MouseUp();
   EXPECT_EQ(1, list->ItemIndex());
-  press(second, 0, 0, WM_LBUTTONDOWN, MK_LBUTTON);
+  testsupport::MouseDown();
   EXPECT_TRUE(list->DragFlag());
   EXPECT_EQ(1, list->DragItemIndex());
-  press(second, 3, 0, WM_MOUSEMOVE, MK_LBUTTON);
+  testsupport::MoveMouseTo(POINT{at.x + 3, at.y});
   EXPECT_TRUE(list->DragFlag()) << "3 pixels: no drag yet";
-  press(second, 3, 4, WM_MOUSEMOVE, MK_LBUTTON);
+  testsupport::MoveMouseTo(POINT{at.x + 3, at.y + 4});
   EXPECT_FALSE(list->DragFlag()) << "4 pixels: the drag starts";
   EXPECT_EQ(1, list->DragItemIndex());
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(-1, list->DragItemIndex()) << "Escape cancels";
 }
 
@@ -262,14 +263,17 @@ TEST(TreeListCustomizing, ClosingTheBoxDuringADragOutOfItEndsTheDrag) {
 // list holds the capture, so the moves it hears run the tree list's own header move.
 TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLeavesItHidden) {
   for (bool escape : {true, false}) {
+    testsupport::TUserHand hand;
     TCustomizingForm f({L"Pin", L"-a", L"-b"});
     f.Tree->ColumnsCustomizing();
+    PumpCustomizing();
     TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
     list->SetItemIndex(1);
     const RECT item = list->ItemRect(1);
-    const LPARAM at = MAKELPARAM(item.left + 10, item.top + 2);
-    SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(item.left + 10, item.top + 8));
+    const POINT at = list->ClientToScreen(POINT{item.left + 10, item.top + 2});
+    testsupport::MoveMouseTo(at);
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{at.x, at.y + 6});
     ASSERT_EQ(tsColumnDragging, f.Tree->State());
     TdxGridDrawInfo info;
     f.Tree->CalcDrawInfo(info);
@@ -277,15 +281,14 @@ TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLe
     const RECT pin = info.HeadersInfo[0].HeaderRect;
     const POINT header = f.Tree->ClientToScreen(
         POINT{pin.right - 5, (pin.top + pin.bottom) / 2});
-    SetCursorPos(header.x, header.y);
-    SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, at);
+    testsupport::MoveMouseTo(header);
     EXPECT_EQ(tsColumnDragging, f.Tree->State()) << "a move over the header row keeps the drag";
     ASSERT_FALSE(f.Tree->PointInCustomizingForm(header));
     EXPECT_EQ(f.Tree->Cursor(), f.Tree->MoveCursor());
     if (escape)
-      SendMessageW(list->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+      testsupport::PressKey(VK_ESCAPE);
     else
-      SendMessageW(list->Handle(), WM_LBUTTONUP, 0, at);
+      testsupport::MouseUp();
     EXPECT_EQ(tsNormal, f.Tree->State());
     EXPECT_EQ(nullptr, f.Tree->DragImageList());
     EXPECT_EQ(!escape, f.Tree->Columns(2)->Visible()) << (escape ? "Escape" : "drop");

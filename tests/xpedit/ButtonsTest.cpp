@@ -69,28 +69,33 @@ TEST_F(Buttons, MouseAndSpaceClickOnceAndDraggingOutDoesNot) {
   auto* button = Make<TXPBitBtn>();
   int clicks = 0;
   button->OnClick = [&](TObject*) { ++clicks; };
+  testsupport::TUserHand hand;
   instrument_test::ClickAt(button->Handle(), 5, 5, 6, 6);
   EXPECT_EQ(1, clicks);
 
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, instrument_test::At(5, 5));
+  const POINT at = button->ClientToScreen(POINT{5, 5});
+  testsupport::MoveMouseTo(at);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_TRUE(button->Pressed());
-  SendMessageW(button->Handle(), WM_MOUSEMOVE, MK_LBUTTON, instrument_test::At(200, 200));
+  testsupport::MoveMouseTo(button->ClientToScreen(POINT{200, 200}));
   EXPECT_FALSE(button->Pressed());
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, instrument_test::At(200, 200));
+  testsupport::MouseUp();
   EXPECT_EQ(1, clicks);
 
-  SendMessageW(button->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(button->Handle()));
+  testsupport::KeyDown(VK_SPACE);
   EXPECT_TRUE(button->Pressed());
   EXPECT_EQ(1, clicks);
-  SendMessageW(button->Handle(), WM_KEYUP, VK_SPACE, LPARAM(3) << 30);
+  testsupport::KeyUp(VK_SPACE);
   EXPECT_FALSE(button->Pressed());
   EXPECT_EQ(2, clicks);
 
   // A double click is a second click.
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, instrument_test::At(5, 5));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, instrument_test::At(5, 5));
-  SendMessageW(button->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, instrument_test::At(5, 5));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, instrument_test::At(5, 5));
+  testsupport::MoveMouseTo(at);
+  testsupport::WaitOutDoubleClick();
+  testsupport::Click();
+  testsupport::Click();
   EXPECT_EQ(4, clicks);
 }
 
@@ -220,8 +225,8 @@ TEST_F(Buttons, CheckBoxCyclesWithOneClickEventPerStep) {
     EXPECT_EQ(expected, box->State());
   }
   EXPECT_EQ(3, clicks);
-  SendMessageW(box->Handle(), WM_KEYDOWN, VK_SPACE, 0);
-  SendMessageW(box->Handle(), WM_KEYUP, VK_SPACE, LPARAM(3) << 30);
+  ASSERT_TRUE(testsupport::TakeKeyboard(box->Handle()));
+  testsupport::PressKey(VK_SPACE);
   EXPECT_EQ(TCheckBoxState::cbGrayed, box->State());
   EXPECT_EQ(4, clicks);
   box->SetChecked(true);  // from code: OnClick too, once
@@ -249,11 +254,16 @@ TEST_F(Buttons, RadioButtonsUncheckTheirGroupOnlyAndCheckOnThePressOrFocus) {
   a->OnClick = [&](TObject*) { ++clicks; };
   other->SetChecked(true);
   inside->SetChecked(true);
-  SendMessageW(a->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, instrument_test::At(5, 5));
-  EXPECT_TRUE(a->Checked());  // on the press
-  EXPECT_EQ(1, clicks);
-  SendMessageW(a->Handle(), WM_LBUTTONUP, 0, instrument_test::At(5, 5));
-  EXPECT_EQ(1, clicks);
+  {
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(a->ClientToScreen(POINT{5, 5}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    EXPECT_TRUE(a->Checked());  // on the press
+    EXPECT_EQ(1, clicks);
+    testsupport::MouseUp();
+    EXPECT_EQ(1, clicks);
+  }
   EXPECT_TRUE(a->TabStop());
   b->SetFocus();  // as Tab would
   EXPECT_TRUE(b->Checked());

@@ -151,12 +151,15 @@ TEST_F(EditInput, PastingControlCharactersAndMaxLength) {
   edit->SetMaxLength(3);
   EXPECT_EQ(L"abcdef", edit->Text());  // existing text is never cut
   edit->SetText(L"ab");
-  edit->SetFocus();
-  Key(edit->Handle(), VK_END);
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::PressKey(VK_END);
   Clipboard().SetAsText(L"xyz");
-  SendMessageW(edit->Handle(), WM_CHAR, 22, 1);  // Ctrl+V
+  testsupport::PressKey('V', {VK_CONTROL});
+  testsupport::Settle();
   EXPECT_EQ(L"abx", edit->Text());
-  Type(edit->Handle(), L"q");
+  testsupport::TypeText(L"q");
+  testsupport::Settle();
   EXPECT_EQ(L"abx", edit->Text());
 }
 

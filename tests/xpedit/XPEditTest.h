@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the styled edit and button tests: the styled controls' steps
-// with the edit's, buttons' and progress bar's own, a shown form, keys held
-// through the thread's keyboard state (Shift also for the edit's caret), key
-// and character messages as the system sends them, and look-mode switches.
+// with the edit's, buttons' and progress bar's own, a shown form, the user's
+// keys and typing through the input queue (Shift also for the edit's caret),
+// and look-mode switches.
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
@@ -39,17 +39,27 @@ inline void HoldKeys(tvk::TShiftState shift) {
   SetKeyboardState(keys);
 }
 
-// A key pressed and released on Window with Shift held as given.
+// The user's key pressed and released with Window holding the focus and
+// the modifiers of Shift held, through the input queue.
 inline void Key(HWND window, WORD key, tvk::TShiftState shift = 0) {
-  HoldKeys(shift);
-  LPARAM data = (shift & tvk::ssAlt) ? (LPARAM(1) << 29) : 0;
-  SendMessageW(window, (shift & tvk::ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, data);
-  SendMessageW(window, (shift & tvk::ssAlt) ? WM_SYSKEYUP : WM_KEYUP, key, data | (LPARAM(3) << 30));
-  HoldKeys(0);
+  if (GetFocus() != window) {
+    ASSERT_TRUE(testsupport::TakeKeyboard(window));
+  }
+  std::vector<WORD> held;
+  if (shift & tvk::ssShift) held.push_back(VK_SHIFT);
+  if (shift & tvk::ssCtrl) held.push_back(VK_CONTROL);
+  if (shift & tvk::ssAlt) held.push_back(VK_MENU);
+  for (WORD m : held) testsupport::KeyDown(m);
+  testsupport::PressKey(key);
+  for (auto m = held.rbegin(); m != held.rend(); ++m) testsupport::KeyUp(*m);
 }
 
+// The user's typing with Window holding the focus, through the input queue.
 inline void Type(HWND window, const wchar_t* text) {
-  for (; *text; ++text) SendMessageW(window, WM_CHAR, *text, 1);
+  if (GetFocus() != window) {
+    ASSERT_TRUE(testsupport::TakeKeyboard(window));
+  }
+  testsupport::TypeText(text);
 }
 
 // What the mouse selected in an edit, and where its caret is.

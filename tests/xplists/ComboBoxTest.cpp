@@ -35,9 +35,22 @@ struct ComboTest : xplists_test::ListsFixture {
     combo->OnChange = [this](tvk::TObject*) { ++changes; };
     return combo;
   }
-  static void Type(tvk::TWinControl* control, const wchar_t* text) {
-    for (const wchar_t* c = text; *c; ++c) SendMessageW(control->Handle(), WM_CHAR, *c, 0);
+  // The user's keys and typing with Control holding the focus, through the
+  // input queue.
+  static void TakeKeys(tvk::TWinControl* control) {
+    if (GetFocus() != control->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(control->Handle()));
+    }
   }
+  static void Type(tvk::TWinControl* control, const wchar_t* text) {
+    TakeKeys(control);
+    testsupport::TypeText(text);
+  }
+  static void Key(tvk::TWinControl* control, WORD key) {
+    TakeKeys(control);
+    testsupport::PressKey(key);
+  }
+  testsupport::TUserHand Hand;
   static RECT ScreenRect(tvk::TWinControl& control) {
     RECT r;
     GetWindowRect(control.Handle(), &r);
@@ -91,11 +104,11 @@ TEST_F(ComboTest, AutoCompleteInTheEditableStyle) {
   Type(combo, L"i");
   EXPECT_EQ(combo->Text(), L"bRick");
   EXPECT_EQ(combo->ItemIndex(), 2);
-  SendMessageW(combo->Handle(), WM_CHAR, VK_BACK, 0);
+  Key(combo, VK_BACK);
   EXPECT_EQ(combo->Text(), L"bRi") << "the completed rest goes";
   EXPECT_EQ(combo->ItemIndex(), -1);
   combo->SetSelLength(0);
-  SendMessageW(combo->Handle(), WM_CHAR, VK_BACK, 0);
+  Key(combo, VK_BACK);
   EXPECT_EQ(combo->Text(), L"bR") << "then the character before the caret";
   Type(combo, L"x");
   EXPECT_EQ(combo->Text(), L"bRx") << "no item: the edit takes it";
@@ -113,7 +126,7 @@ TEST_F(ComboTest, TypeAheadInTheListStyle) {
   };
   for (const Step& s : steps) {
     combo->now += s.pause;
-    SendMessageW(combo->Handle(), WM_CHAR, s.key, 0);
+    Type(combo, std::wstring(1, s.key).c_str());
     EXPECT_EQ(combo->ItemIndex(), s.expected) << "after " << int(s.key);
     EXPECT_EQ(combo->Text(), combo->Items()[combo->ItemIndex()]) << "only items can stand in the text";
   }
@@ -228,7 +241,7 @@ TEST_F(ComboTest, TheOpenListShowsNoHintsAndClosingGivesBothHintSettingsBack) {
       combo->Button().Click();
       ASSERT_TRUE(combo->DroppedDown());
       EXPECT_FALSE(combo->ShowHint());
-      SendMessageW(combo->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+      Key(combo, VK_ESCAPE);
       ASSERT_FALSE(combo->DroppedDown());
       EXPECT_TRUE(combo->ShowHint());
       EXPECT_EQ(!c.OwnShowHint, combo->ParentShowHint());

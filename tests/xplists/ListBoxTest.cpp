@@ -27,6 +27,36 @@ struct ListBoxTest : xplists_test::ListsFixture {
     int y = row * list->GetRowHeight(0) + 1;
     return MAKELPARAM(5, y);
   }
+  // The user's hand on List through the input queue: the pointer on Row
+  // (or a client point), a click of its own with the Modifiers held, keys
+  // and characters with the list holding the focus.
+  static void MoveToRow(TXPListBox* list, int row) {
+    testsupport::MoveMouseTo(list->ClientToScreen(POINT{5, row * list->GetRowHeight(0) + 1}));
+  }
+  static void ClickAt(TXPListBox* list, POINT client, std::initializer_list<WORD> modifiers = {}) {
+    testsupport::MoveMouseTo(list->ClientToScreen(client));
+    testsupport::WaitOutDoubleClick();
+    for (WORD m : modifiers) testsupport::KeyDown(m);
+    testsupport::MouseDown();
+    testsupport::MouseUp();
+    for (WORD m : modifiers) testsupport::KeyUp(m);
+  }
+  static void ClickRow(TXPListBox* list, int row, std::initializer_list<WORD> modifiers = {}) {
+    ClickAt(list, POINT{5, row * list->GetRowHeight(0) + 1}, modifiers);
+  }
+  static void Key(TXPListBox* list, WORD key) {
+    if (GetFocus() != list->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+    }
+    testsupport::PressKey(key);
+  }
+  static void TypeChar(TXPListBox* list, wchar_t c) {
+    if (GetFocus() != list->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+    }
+    testsupport::TypeText(std::wstring_view(&c, 1));
+  }
+  testsupport::TUserHand Hand;
   int clicks = 0;
 };
 
@@ -90,6 +120,8 @@ TEST_F(ListBoxTest, ItemIndexIsClamped) {
   for (const Case& c : cases) {
     auto* list = MakeList(c.count);
     list->SetItemIndex(c.count > 1 ? 1 : -1);
+    // The press is sent as a message: it stands for the button held below
+    // the rows, where no real press on the list can land.
     if (c.mouseDown) SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(list, 20));
     list->SetItemIndex(c.value);
     EXPECT_EQ(list->ItemIndex(), c.expected) << c.count << " items, value " << c.value << ", mouse " << c.mouseDown;
@@ -136,7 +168,7 @@ TEST_F(ListBoxTest, KeysMoveTheCurrentItem) {
   for (const Case& c : cases) {
     list->SetItemIndex(c.from);
     clicks = 0;
-    SendMessageW(list->Handle(), WM_KEYDOWN, c.key, 0);
+    Key(list, c.key);
     EXPECT_EQ(list->ItemIndex(), c.expected) << "key " << c.key << " from " << c.from;
     EXPECT_EQ(clicks, c.from != c.expected ? 1 : 0);
     EXPECT_TRUE(list->Selected(c.expected));
@@ -149,8 +181,12 @@ TEST_F(ListBoxTest, MouseSelection) {
   auto* list = MakeList(10, 8);
   list->SetMultiSelect(true);
   auto click = [&](int row, WPARAM keys) {
-    SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, At(list, row));
-    SendMessageW(list->Handle(), WM_LBUTTONUP, keys, At(list, row));
+    if (keys == MK_SHIFT)
+      ClickRow(list, row, {VK_SHIFT});
+    else if (keys == MK_CONTROL)
+      ClickRow(list, row, {VK_CONTROL});
+    else
+      ClickRow(list, row);
   };
   auto marked = [&] {
     std::wstring s;
@@ -172,9 +208,11 @@ TEST_F(ListBoxTest, MouseSelection) {
 
   list->SetMultiSelect(false);
   list->SetExtendedSelect(true);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(list, 1));
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(list, 4));
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, At(list, 4));
+  MoveToRow(list, 1);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  MoveToRow(list, 4);
+  testsupport::MouseUp();
   EXPECT_EQ(list->ItemIndex(), 4) << "the selection follows a drag";
   EXPECT_EQ(marked(), L"....x.....");
 }
@@ -208,8 +246,7 @@ TEST_F(ListBoxTest, AClickBelowTheLastItemWithNoneCurrentLeavesNoneCurrent) {
   // With an item current, a click on another moves the mark as before.
   list->SetItemIndex(1);
   clicks = 0;
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(list, 2));
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, At(list, 2));
+  ClickRow(list, 2);
   EXPECT_EQ(2, list->ItemIndex());
   EXPECT_TRUE(list->Selected(2));
   EXPECT_EQ(1, marks());
@@ -268,11 +305,13 @@ TEST_F(ListBoxTest, CheckBoxClicksCycleTheState) {
     list->SetItemIndex(0);
     int checks = 0;
     list->OnClickCheck = [&](tvk::TObject*) { ++checks; };
-    LPARAM onBox = MAKELPARAM(3, 2 * list->GetRowHeight(0) + 2);
+    const POINT onBox = list->ClientToScreen(POINT{3, 2 * list->GetRowHeight(0) + 2});
     for (int step = 0; step < 3; ++step) {
-      SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, onBox);
+      testsupport::MoveMouseTo(onBox);
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
       EXPECT_EQ(list->State(2), step == 0 ? U : c.states[step - 1]) << "a press alone changes nothing";
-      SendMessageW(list->Handle(), WM_LBUTTONUP, 0, onBox);
+      testsupport::MouseUp();
       EXPECT_EQ(list->State(2), c.states[step]) << "grayed " << c.allowGrayed << ", step " << step;
       EXPECT_EQ(checks, step + 1);
     }
@@ -288,7 +327,7 @@ TEST_F(ListBoxTest, CheckBoxClicksCycleTheState) {
   list->SetChecked(1, false);
   EXPECT_EQ(list->State(1), G) << "false written to a grayed item leaves it grayed";
   EXPECT_EQ(checks, 1);
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  Key(list, VK_SPACE);
   EXPECT_TRUE(list->Checked(0)) << "space checks the current item";
   list->SetChecked(9, true);
   EXPECT_EQ(checks, 2);
@@ -346,7 +385,7 @@ TEST_F(ListBoxTest, TypeAheadSearchesFromTheCurrentItem) {
   };
   for (const Step& s : steps) {
     list->now += s.pause;
-    SendMessageW(list->Handle(), WM_CHAR, s.key, 0);
+    TypeChar(list, s.key);
     EXPECT_EQ(list->ItemIndex(), s.expected) << "after " << int(s.key);
   }
   EXPECT_EQ(list->FindItemByPrefix(L"BRE", false, 5), 5) << "ending with the start item";

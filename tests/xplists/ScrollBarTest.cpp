@@ -29,6 +29,38 @@ struct ScrollBar : ListsFixture {
     bar->OnScroll = [this](TObject*, TScrollCode code, int& pos) { codes.push_back({code, pos}); };
   }
   HWND Window() { return bar->Handle(); }
+  // The user's hand on the bar at its client point (X, Y), through the input
+  // queue: the pointer moved there, a press of its own (never the second of
+  // a double click) or a quick second one, a release.
+  void MoveTo(int x, int y) { testsupport::MoveMouseTo(bar->ClientToScreen(POINT{x, y})); }
+  // The same, where a hand already there does not move.
+  void StayOrMoveTo(int x, int y) {
+    const POINT there = bar->ClientToScreen(POINT{x, y});
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x != there.x || now.y != there.y) testsupport::MoveMouseTo(there);
+  }
+  void PressAt(int x, int y) {
+    MoveTo(x, y);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+  }
+  void PressAgainAt(int x, int y) {
+    StayOrMoveTo(x, y);
+    testsupport::MouseDown();
+  }
+  void ReleaseAt(int x, int y) {
+    StayOrMoveTo(x, y);
+    testsupport::MouseUp();
+  }
+  // A key pressed and released with the bar holding the focus.
+  void Key(WORD key) {
+    if (GetFocus() != Window()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Window()));
+    }
+    testsupport::PressKey(key);
+  }
+  testsupport::TUserHand Hand;
   std::vector<TScrollCode> Codes() {
     std::vector<TScrollCode> result;
     for (auto& [code, pos] : codes) result.push_back(code);
@@ -112,11 +144,11 @@ TEST_F(ScrollBar, WholeRangeInThePageKeepsTheThumbAtTheStart) {
   bar->SetPageSize(101);
   ASSERT_EQ(bar->Min(), bar->UsedMax());
   EXPECT_EQ(17, bar->ThumbRect().left);
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(30, 8));
+  PressAt(30, 8);
   EXPECT_EQ(TXPScrollElem::pseThumb, bar->PressedElement());
-  SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(60, 8));
+  MoveTo(60, 8);
   EXPECT_EQ(0, bar->Position());
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(60, 8));
+  ReleaseAt(60, 8);
   EXPECT_EQ(0, bar->Position());
 }
 
@@ -135,15 +167,13 @@ TEST_F(ScrollBar, KeysStepAndEveryReleaseEndsTheScroll) {
   for (const Case& c : cases) {
     bar->SetPosition(c.from);
     codes.clear();
-    SendMessageW(Window(), WM_KEYDOWN, c.key, 1);
-    SendMessageW(Window(), WM_KEYUP, c.key, 1 | (LPARAM(3) << 30));
+    Key(c.key);
     EXPECT_EQ(c.want, bar->Position()) << c.key;
     EXPECT_EQ((std::vector<TScrollCode>{c.code, TScrollCode::scEndScroll}), Codes()) << c.key;
   }
   // Other keys do not scroll; arrows are wanted in dialogs.
   codes.clear();
-  SendMessageW(Window(), WM_KEYDOWN, 'A', 1);
-  SendMessageW(Window(), WM_KEYUP, 'A', 1);
+  Key('A');
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(SendMessageW(Window(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
 }
@@ -195,16 +225,12 @@ TEST_F(ScrollBar, StepsAtTheEndsOfTheIntRangeStopThereAndTheThumbStaysAtThatEnd)
 
 TEST_F(ScrollBar, OnScrollMayChangeTheNewPosition) {
   bar->OnScroll = [](TObject*, TScrollCode, int& pos) { pos = 7; };
-  SendMessageW(Window(), WM_KEYDOWN, VK_END, 1);
+  Key(VK_END);
   EXPECT_EQ(7, bar->Position());
 }
 
 TEST_F(ScrollBar, HeldArrowRepeatsAfterADelayAndEndsWithEndScroll) {
-  // The mouse really on the arrow: the system's own moves while the button
-  // is held must find it there.
-  POINT screen{112, 8};
-  ClientToScreen(Window(), &screen);
-  SetCursorPos(screen.x, screen.y);
+  MoveTo(112, 8);
   instrument_test::Pump(20);
   std::vector<DWORD> ticks;
   bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
@@ -212,7 +238,7 @@ TEST_F(ScrollBar, HeldArrowRepeatsAfterADelayAndEndsWithEndScroll) {
     ticks.push_back(GetTickCount());
   };
   DWORD pressed = GetTickCount();
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(112, 8));
+  PressAt(112, 8);
   // One step at once, before any timer.
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scLineDown}), Codes());
   EXPECT_EQ(TXPScrollElem::pseEndButton, bar->PressedElement());
@@ -225,7 +251,7 @@ TEST_F(ScrollBar, HeldArrowRepeatsAfterADelayAndEndsWithEndScroll) {
   instrument_test::Pump(60);
   EXPECT_TRUE(bar->RepeatTimer().Enabled());
   EXPECT_EQ(30u, bar->RepeatTimer().Interval());
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(112, 8));
+  ReleaseAt(112, 8);
   auto got = Codes();
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(TScrollCode::scEndScroll, got.back());
@@ -244,19 +270,19 @@ TEST_F(ScrollBar, HeldArrowRepeatsAfterADelayAndEndsWithEndScroll) {
 TEST_F(ScrollBar, MovingOffThePressedAreaStopsTheRepeatAndBackStepsAtOnce) {
   bar->SetPosition(50);
   RECT after = bar->AfterThumbRect();
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(after.right - 2, 8));
+  PressAt(after.right - 2, 8);
   EXPECT_EQ(60, bar->Position());
   // The thumb has moved towards the mouse but the point is still after it.
-  SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(after.right - 3, 8));
+  MoveTo(after.right - 3, 8);
   EXPECT_EQ(70, bar->Position());
   EXPECT_EQ(200u, bar->RepeatTimer().Interval());
-  SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(8, 8));
+  MoveTo(8, 8);
   EXPECT_FALSE(bar->RepeatTimer().Enabled());
   EXPECT_EQ(70, bar->Position());
-  SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(after.right - 2, 8));
+  MoveTo(after.right - 2, 8);
   EXPECT_TRUE(bar->RepeatTimer().Enabled());
   EXPECT_EQ(80, bar->Position());
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(after.right - 2, 8));
+  ReleaseAt(after.right - 2, 8);
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scPageDown, TScrollCode::scPageDown, TScrollCode::scPageDown,
                                       TScrollCode::scEndScroll}),
             Codes());
@@ -406,23 +432,23 @@ TEST_F(ScrollBar, DraggedThumbFollowsTheMouseFromItsGrip) {
   struct Case {
     int x, want;
   } cases[] = {{22, 0}, {57, 46}, {92, 91}, {150, 91}, {0, 0}, {29, 9}};
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(22, 8));
+  PressAt(22, 8);
   ASSERT_EQ(TXPScrollElem::pseThumb, bar->PressedElement());
   EXPECT_FALSE(bar->RepeatTimer().Enabled());
   for (const Case& c : cases) {
-    SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(c.x, 8));
+    MoveTo(c.x, 8);
     EXPECT_EQ(c.want, bar->Position()) << c.x;
   }
   codes.clear();
-  SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, At(29, 8));  // no change: no track
+  MoveTo(29, 8);  // no change: no track
   EXPECT_TRUE(codes.empty());
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(29, 8));
+  ReleaseAt(29, 8);
   EXPECT_EQ((std::vector<TScrollCode>{TScrollCode::scPosition, TScrollCode::scEndScroll}), Codes());
   EXPECT_EQ(9, codes.front().second);
 }
 
-// The double-click message sent by hand: without an OnDblClick handler it is
-// a plain second press; with one the bar ends the scroll and presses again.
+// A quick second press on an arrow: without an OnDblClick handler it is a
+// plain second press; with one the bar ends the scroll and presses again.
 TEST_F(ScrollBar, DoubleClickActsAsASecondPress) {
   const struct {
     bool Handler;
@@ -436,12 +462,12 @@ TEST_F(ScrollBar, DoubleClickActsAsASecondPress) {
     int dblClicks = 0;
     bar->OnDblClick = nullptr;
     if (c.Handler) bar->OnDblClick = [&](TObject*) { ++dblClicks; };
-    SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(8, 8));
-    SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
+    PressAt(8, 8);
+    ReleaseAt(8, 8);
     bar->SetPosition(10);
     codes.clear();
-    SendMessageW(Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(8, 8));
-    SendMessageW(Window(), WM_LBUTTONUP, 0, At(8, 8));
+    PressAgainAt(8, 8);
+    ReleaseAt(8, 8);
     EXPECT_EQ(9, bar->Position());
     EXPECT_EQ(c.Codes, Codes());
     EXPECT_EQ(c.Handler ? 1 : 0, dblClicks);
@@ -450,13 +476,13 @@ TEST_F(ScrollBar, DoubleClickActsAsASecondPress) {
 }
 
 TEST_F(ScrollBar, ElementStatesFollowPressHotAndEnabled) {
-  SendMessageW(Window(), WM_MOUSEMOVE, 0, At(60, 8));
+  MoveTo(60, 8);
   EXPECT_EQ(TXPScrollElem::pseAfterThumb, bar->HotElement());
   EXPECT_EQ(1, bar->ElementState(TXPScrollElem::pseAfterThumb));
   EXPECT_EQ(0, bar->ElementState(TXPScrollElem::pseThumb));
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(25, 8));
+  PressAt(25, 8);
   EXPECT_EQ(2, bar->ElementState(TXPScrollElem::pseThumb));
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(25, 8));
+  ReleaseAt(25, 8);
   bar->SetEnabled(false);
   EXPECT_EQ(3, bar->ElementState(TXPScrollElem::pseThumb));
 }
@@ -477,13 +503,16 @@ TEST_F(ScrollBar, ThemedArrowsHoverWhileTheMouseIsElsewhereOnTheBar) {
   };
   for (const Case& c : cases) {
     OverrideWin32Version(c.vista ? 6 : 5, c.vista ? 0 : 1);
-    SendMessageW(Window(), WM_MOUSEMOVE, 0, c.x < 0 ? At(-50, -50) : At(c.x, 8));
+    if (c.x < 0)
+      MoveTo(-50, -50);
+    else
+      MoveTo(c.x, 8);
     EXPECT_EQ(c.start, bar->ArrowThemeState(true)) << c.x;
     EXPECT_EQ(c.end, bar->ArrowThemeState(false)) << c.x;
   }
   OverrideWin32Version(6, 0);
   bar->SetKind(TScrollBarKind::sbVertical);
-  SendMessageW(Window(), WM_MOUSEMOVE, 0, At(8, 60));
+  MoveTo(8, 60);
   EXPECT_EQ(17, bar->ArrowThemeState(true));
   EXPECT_EQ(18, bar->ArrowThemeState(false));
   bar->SetEnabled(false);
@@ -510,13 +539,13 @@ TEST_F(ScrollBar, EveryLookPaintsTheWholeBar) {
   Look(0);
   // Classic: a pressed page area is black.
   bar->SetEnabled(true);
-  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, At(100, 8));
+  PressAt(100, 8);
   bar->RepeatTimer().SetEnabled(false);
   TBitmap pressed;
   instrument_test::PaintInto(*bar, pressed);
   RECT after = bar->AfterThumbRect();
   EXPECT_EQ(clBlack, PixelAt(pressed, after.right - 2, 8));
-  SendMessageW(Window(), WM_LBUTTONUP, 0, At(100, 8));
+  ReleaseAt(100, 8);
 }
 
 TEST_F(ScrollBar, CustomLookDrawsWithTheOwnersColours) {
@@ -534,7 +563,7 @@ TEST_F(ScrollBar, CustomLookDrawsWithTheOwnersColours) {
   EXPECT_EQ(TColor(0xFF0000), PixelAt(bitmap, (thumb.left + thumb.right) / 2, 8));
   EXPECT_EQ(TColor(0xFF0000), PixelAt(bitmap, 112, 8));
   // Hot: the hot colour.
-  SendMessageW(Window(), WM_MOUSEMOVE, 0, At(112, 8));
+  MoveTo(112, 8);
   instrument_test::PaintInto(*bar, bitmap);
   EXPECT_EQ(TColor(0x0000FF), PixelAt(bitmap, 112, 8));
   // Disabled: the substitute colours.
