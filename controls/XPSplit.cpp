@@ -334,12 +334,14 @@ int TXPCustomSectionsPanel::AvailableLength() {
 }
 
 void TXPCustomSectionsPanel::SetMargin(int value) {
+  value = ClampSize(value);
   if (value == FMargin) return;
   FMargin = value;
   Rearrange();
 }
 
 void TXPCustomSectionsPanel::SetSplitterWidth(int value) {
+  value = ClampSize(value);
   if (value == FSplitterWidth) return;
   FSplitterWidth = value;
   Rearrange();
