@@ -685,7 +685,11 @@ int TCustomXPListBox::InternalItemAtPos(POINT point, bool beyond) {
     if (y < 0) return FTopIndex - 1;
     if (y >= std::int64_t(FColumnCount) * FUsedItemHeight && !beyond)
       return ClampSize(FTopIndex + std::int64_t(FColumnCount) * FColumns, INT_MIN, INT_MAX);
-    return FTopIndex + ((point.x - area.left) / std::max(1, GetItemWidth())) * FColumnCount + y / FUsedItemHeight;
+    const std::int64_t index = FTopIndex + std::int64_t((point.x - area.left) / std::max(1, GetItemWidth())) * FColumnCount +
+                               y / FUsedItemHeight;
+    // Past the last item of the last column there is no item, as below the last row.
+    if (!beyond && index >= Count()) return -1;
+    return ClampSize(index, INT_MIN, INT_MAX);
   }
   if (beyond) return FTopIndex + y / FUsedItemHeight;
   if (y < 0) return FTopIndex - 1;

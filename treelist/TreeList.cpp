@@ -2255,10 +2255,11 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
         FDisableHeaderImages = true;
         CalcFullDrawInfo(info, onlySelection);
         metafile.SetEnhanced(true);
-        // The picture keeps within the size bound; what lies beyond it is clipped, so no cell
-        // buffers more of itself than the picture shows.
-        metafile.SetWidth(ClampSize(info.CellsRect.right - info.CellsRect.left));
-        metafile.SetHeight(ClampSize(std::max(info.CellsRect.bottom, info.FooterRect.bottom)));
+        // The picture's frame, in hundredths of a millimetre, still fits its record: what lies
+        // beyond it is clipped, so no cell buffers more of itself than the picture shows.
+        constexpr int kMaxPictureSize = 64 * kMaxSize;
+        metafile.SetWidth(ClampSize(info.CellsRect.right - info.CellsRect.left, 0, kMaxPictureSize));
+        metafile.SetHeight(ClampSize(std::max(info.CellsRect.bottom, info.FooterRect.bottom), 0, kMaxPictureSize));
         TMetafileCanvas canvas(metafile, nullptr);
         IntersectClipRect(canvas.Handle(), 0, 0, metafile.Width(), metafile.Height());
         PaintArea(info, canvas);

@@ -155,7 +155,7 @@ TEST_F(SizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TWinControl* c) { return BoundsAs<TXPEdit>(c).MaxLength(); }, 0, INT_MAX, nullptr},
       {"ScrollBar.PageSize", [](SizeBounds& f) -> TWinControl* { return f.Make<TXPScrollBar>(); },
        [](TWinControl* c, int v) { BoundsAs<TXPScrollBar>(c).SetPageSize(v); },
-       [](TWinControl* c) { return BoundsAs<TXPScrollBar>(c).PageSize(); }, 0, 100, nullptr},
+       [](TWinControl* c) { return BoundsAs<TXPScrollBar>(c).PageSize(); }, 0, 101, nullptr},  // 0..100: 101 places
       {"ProgressBar.Step", [](SizeBounds& f) -> TWinControl* { return f.Make<TXPProgressBar>(); },
        [](TWinControl* c, int v) {
          BoundsAs<TXPProgressBar>(c).SetStep(v);
