@@ -356,11 +356,11 @@ bool DrawIntoPicture(HDC dc, const RECT& rect, const RECT& clip, P&& paint) {
   return true;
 }
 
-// Draws Paint on Bitmap in Dc's font and colours and copies what shows of the cell to Dc.
+// Draws Paint on Bitmap in Dc's font and colours and copies what shows of the cell, within Clip, to Dc.
 template <class P>
-void DrawBuffered(HDC dc, const RECT& rect, TBitmap& bitmap, P&& paint) {
-  if (DrawIntoPicture(dc, rect, rect, paint)) return;
-  DrawShownPart(dc, rect, rect, bitmap, [&](HDC bitmapDC, const RECT& cell) {
+void DrawBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap, P&& paint) {
+  if (DrawIntoPicture(dc, rect, clip, paint)) return;
+  DrawShownPart(dc, rect, clip, bitmap, [&](HDC bitmapDC, const RECT& cell) {
     HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
     TakeTextState(dc, bitmapDC);
     paint(bitmapDC, cell);
@@ -396,13 +396,7 @@ void DrawHeaderCellBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap&
     DrawHeaderCell(target, cell, brush, dropDownState, look, kind, glyph, sorted, alignment, multiLine, pushed, text);
     if (pushed && look != lfStandard) InvertRect(target, &cell);
   };
-  if (DrawIntoPicture(dc, rect, clip, paint)) return;
-  DrawShownPart(dc, rect, clip, bitmap, [&](HDC bitmapDC, const RECT& whole) {
-    HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
-    TakeTextState(dc, bitmapDC);
-    paint(bitmapDC, whole);
-    SelectObject(bitmapDC, oldFont);
-  });
+  DrawBuffered(dc, rect, clip, bitmap, paint);
 }
 
 void DrawCellText(HDC dc, const RECT& rect, const TdxCellTextParams& params) {
@@ -425,7 +419,7 @@ void DrawPanelCellText(HDC dc, const RECT& rect, const TdxCellTextParams& params
   bool ellipsis = params.EndEllipsis || params.PathEllipsis;
   if (!params.Opaque && (ellipsis || GetNearestColor(dc, textColor) != textColor)) {
     if (params.UseBitmap && params.DrawBitmap)
-      DrawBuffered(dc, rect, *params.DrawBitmap,
+      DrawBuffered(dc, rect, rect, *params.DrawBitmap,
                    [&](HDC target, const RECT& cell) { DrawCellText(target, cell, params); });
     else
       DrawCellText(dc, rect, params);
@@ -483,7 +477,7 @@ void DrawPreviewTextBuffered(HDC dc, const RECT& rect, const TdxPreviewTextParam
     DrawPreviewText(dc, rect, params);
     return;
   }
-  DrawBuffered(dc, rect, *bitmap, [&](HDC target, const RECT& cell) { DrawPreviewText(target, cell, params); });
+  DrawBuffered(dc, rect, rect, *bitmap, [&](HDC target, const RECT& cell) { DrawPreviewText(target, cell, params); });
 }
 
 void DrawFooterCellFrame(HDC dc, RECT& rect, HBRUSH brush) {

@@ -17,15 +17,7 @@ using namespace tvk;
 namespace valueeditors_test {
 namespace {
 
-struct EditorSizeBounds : FormFixture {
-  tvk_test::TCellHost* Host = nullptr;
-  void SetUp() override {
-    FormFixture::SetUp();
-    Host = new tvk_test::TCellHost(Form.get());
-    Host->SetParent(Form.get());
-    Host->SetBounds(0, 0, 200, 100);
-    Form->Show();
-  }
+struct EditorSizeBounds : HostFixture {
   template <class T>
   T* Make() {
     auto* edit = new T(Host);
