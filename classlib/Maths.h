@@ -8,6 +8,18 @@
 
 namespace tvk {
 
+// The largest size a program can give a control: a width, height, indent,
+// count, step or interval. Past any screen, yet small enough that a product of
+// two of them is exact in 64 bits and a handful of them added fit in an int.
+constexpr int kMaxSize = 1 << 20;
+
+// A size brought into [Low, High] (by default [0, kMaxSize]): setters clamp
+// what a program gives them, never refuse it, and a sum or product worked out
+// in 64 bits is clamped here before it is stored or handed to the system.
+constexpr int ClampSize(std::int64_t value, int low = 0, int high = kMaxSize) {
+  return value < low ? low : value > high ? high : int(value);
+}
+
 // Raised for NaN, infinities and results outside the integer range.
 class EInvalidOp : public Exception {
 public:

@@ -1,5 +1,6 @@
 #include "WinXPButtons.h"
 
+#include "Maths.h"
 #include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPSystem.h"
@@ -429,12 +430,14 @@ void TXPCustomBitBtn::SetLayout(TButtonLayout value) {
 }
 
 void TXPCustomBitBtn::SetMargin(int value) {
-  if (value < -1 || value == FMargin) return;
+  value = ClampSize(value, -1);  // -1: centred
+  if (value == FMargin) return;
   FMargin = value;
   Invalidate();
 }
 
 void TXPCustomBitBtn::SetSpacing(int value) {
+  value = ClampSize(value, -1);  // -1: centred between glyph and edge
   if (value == FSpacing) return;
   FSpacing = value;
   Invalidate();

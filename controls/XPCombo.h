@@ -5,6 +5,7 @@
 // replaced window procedure of the combo hands it the keys, and a thread
 // mouse hook and a hook on the application window close it.
 #include "Application.h"
+#include "Maths.h"
 #include "XPEdits.h"
 #include "XPLists.h"
 
@@ -90,7 +91,7 @@ public:
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle value);
   int DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int value) { FDropDownCount = std::max(1, value); }
+  void SetDropDownCount(int value) { FDropDownCount = ClampSize(value, 1); }
   bool DroppedDown() const { return FDroppedDown; }
   void SetDroppedDown(bool value);
   bool AutoDropWidth() const { return FAutoDropWidth; }

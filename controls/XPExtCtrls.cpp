@@ -1,6 +1,7 @@
 #include "XPExtCtrls.h"
 
 #include "InstrumentTypes.h"
+#include "Maths.h"
 #include "WindowClasses.h"
 #include "XPBitmapUtils.h"
 #include "XPColors.h"
@@ -387,12 +388,14 @@ void TXPBaseCustomSpeedButton::SetLayout(TButtonLayout value) {
 }
 
 void TXPBaseCustomSpeedButton::SetMargin(int value) {
+  value = ClampSize(value, -1);  // -1: centred
   if (value == FMargin) return;
   FMargin = value;
   Invalidate();
 }
 
 void TXPBaseCustomSpeedButton::SetSpacing(int value) {
+  value = ClampSize(value, -1);  // -1: centred between glyph and edge
   if (value == FSpacing) return;
   FSpacing = value;
   Invalidate();
@@ -962,7 +965,7 @@ TXPCustomSpeedButton::~TXPCustomSpeedButton() {
 }
 
 void TXPCustomSpeedButton::SetNumGlyphs(int value) {
-  value = std::max(value, 1);
+  value = ClampSize(value, 1);
   if (value == FNumGlyphs) return;
   FNumGlyphs = value;
   Invalidate();

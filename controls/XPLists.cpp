@@ -1,11 +1,15 @@
 #include "XPLists.h"
 
+#include "Maths.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
 #include "XPTypes.h"
 
 #include <uxtheme.h>
 #include <vssym32.h>
+
+#include <climits>
+#include <cstdint>
 
 namespace tvk {
 
@@ -278,7 +282,7 @@ void TCustomXPListBox::SetScrollBars(TXPScrollStyle value) {
 }
 
 void TCustomXPListBox::SetColumns(int value) {
-  value = std::max(0, value);
+  value = ClampSize(value);
   if (value == FColumns) return;
   FColumns = value;
   if (value > 0) FHorzDelta = 0;
@@ -294,7 +298,7 @@ void TCustomXPListBox::SetStyle(TListBoxStyle value) {
 }
 
 void TCustomXPListBox::SetItemHeight(int value) {
-  FItemHeight = value;
+  FItemHeight = ClampSize(value, 1);
   UpdateItemHeight();
   Invalidate();
 }
@@ -553,7 +557,7 @@ void TCustomXPListBox::UpdateVisibleCount() {
   const int rows = std::max(1, int(FVisibleAreaSize.cy) / FUsedItemHeight);
   if (ColumnMode()) {
     FColumnCount = rows;
-    FVisibleCount = FColumns * rows;
+    FVisibleCount = ClampSize(std::int64_t(FColumns) * rows, 0, INT_MAX);
   } else {
     FVisibleCount = rows;
     FColumnCount = 0;
@@ -679,8 +683,13 @@ int TCustomXPListBox::InternalItemAtPos(POINT point, bool beyond) {
   int y = point.y - area.top;
   if (ColumnMode()) {
     if (y < 0) return FTopIndex - 1;
-    if (y >= FColumnCount * FUsedItemHeight && !beyond) return FTopIndex + FColumnCount * FColumns;
-    return FTopIndex + ((point.x - area.left) / std::max(1, GetItemWidth())) * FColumnCount + y / FUsedItemHeight;
+    if (y >= std::int64_t(FColumnCount) * FUsedItemHeight && !beyond)
+      return ClampSize(FTopIndex + std::int64_t(FColumnCount) * FColumns, INT_MIN, INT_MAX);
+    const std::int64_t index = FTopIndex + std::int64_t((point.x - area.left) / std::max(1, GetItemWidth())) * FColumnCount +
+                               y / FUsedItemHeight;
+    // Past the last item of the last column there is no item, as below the last row.
+    if (!beyond && index >= Count()) return -1;
+    return ClampSize(index, INT_MIN, INT_MAX);
   }
   if (beyond) return FTopIndex + y / FUsedItemHeight;
   if (y < 0) return FTopIndex - 1;
@@ -759,7 +768,7 @@ void TCustomXPListBox::PaintBackground() {
   Canvas().FillRect(RECT{0, shown * FUsedItemHeight, FVisibleAreaSize.cx, FVisibleAreaSize.cy});
   if (ColumnMode()) {
     // Below the last item of its column, and right of that column.
-    const int last = std::min(Count() - 1, FColumns * FColumnCount + FTopIndex - 1);
+    const int last = int(std::min<std::int64_t>(Count() - 1, std::int64_t(FColumns) * FColumnCount + FTopIndex - 1));
     const POINT p = GetItemPos(std::max(last, 0));
     const int width = GetItemWidth();
     Canvas().FillRect(RECT{p.x, p.y + FUsedItemHeight, p.x + width, shown * FUsedItemHeight});

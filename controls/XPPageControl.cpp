@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Forms.h"
+#include "Maths.h"
 #include "SmoothText.h"
 #include "XPControls.h"
 #include "XPGraphics.h"
@@ -312,7 +313,10 @@ void TWinXPCustomTabControl::SelectNextPage(bool goForward) {
   if (t >= 0 && t != FCurrentTabIndex && CanChange()) SetCurrentTab(t);
 }
 
-void TWinXPCustomTabControl::ScrollTabs(int delta) { SetStartTab(FStartTab + delta); }
+// Summed in 64 bits: a delta near the ends of an int scrolls to the end, never round to the start.
+void TWinXPCustomTabControl::ScrollTabs(int delta) {
+  SetStartTab(ClampSize(std::int64_t(FStartTab) + delta, INT_MIN, INT_MAX));
+}
 
 int TWinXPCustomTabControl::IndexOfTabAt(int x, int y) {
   const POINT p{x, y};

@@ -106,9 +106,15 @@ TVK_BORDER_SETTER(ShowBorder, FShowBorder, bool)
 TVK_BORDER_SETTER(ShowBottom, FShowBottom, bool)
 TVK_BORDER_SETTER(ShowLeft, FShowLeft, bool)
 TVK_BORDER_SETTER(ShowRight, FShowRight, bool)
-TVK_BORDER_SETTER(Radius, FRadius, int)
 TVK_BORDER_SETTER(RoundCorners, FRoundCorners, bool)
 #undef TVK_BORDER_SETTER
+
+void TXPCustomExtPanel::SetRadius(int value) {
+  value = ClampSize(value);
+  if (value == FRadius) return;
+  FRadius = value;
+  InvalidateIfKind({epkSimple});
+}
 
 void TXPCustomExtPanel::SetShowTop(bool value) {
   if (value == FShowTop) return;
@@ -144,6 +150,7 @@ void TXPCustomExtPanel::SetUseDefaultColor(bool value) {
 }
 
 void TXPCustomExtPanel::SetBorderWidth(int value) {
+  value = ClampSize(value);
   if (value == FBorderWidth) return;
   FBorderWidth = value;
   Realign();

@@ -140,10 +140,12 @@ void TXPProgressBar::SetOrientation(TProgressBarOrientation value) {
 }
 
 int TXPProgressBar::ChunkCount(int min, int max, int position, int length, int chunkLength, int spacing) {
-  if (min == max) return 0;
+  // A chunk and its gap take at least a pixel, and no more chunks start than the bar has pixels.
+  const std::int64_t pitch = std::max<std::int64_t>(std::int64_t(chunkLength) + spacing, 1);
+  if (min == max || length <= 0) return 0;
   double filled = double(std::int64_t(position) - min) * double(length);
-  double whole = double(std::int64_t(max) - min) * double(chunkLength + spacing);
-  return int(std::trunc(filled / whole + 1 - 0.000001));
+  double whole = double(std::int64_t(max) - min) * double(pitch);
+  return int(std::clamp(std::trunc(filled / whole + 1 - 0.000001), 0.0, double(length / pitch + 1)));
 }
 
 int TXPProgressBar::FilledLength(int length) const {
@@ -169,12 +171,13 @@ void TXPProgressBar::Paint() {
     }
   } else {
     p = q = 2;
+    // A bar thinner than its frame still has chunks of a pixel.
     if (!vertical) {
-      ch = Height() - 4;
-      cw = MulDiv(ch, 3, 5);
+      ch = std::max(Height() - 4, 1);
+      cw = std::max(MulDiv(ch, 3, 5), 1);
     } else {
-      cw = Width() - 4;
-      ch = MulDiv(cw, 3, 5);
+      cw = std::max(Width() - 4, 1);
+      ch = std::max(MulDiv(cw, 3, 5), 1);
     }
   }
   RECT bar = ClientRect();

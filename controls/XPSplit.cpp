@@ -7,6 +7,7 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tvk {
@@ -338,16 +339,19 @@ int TXPCustomSectionsPanel::AvailableLength() {
   const int n = int(VisibleSections().size());
   const int length = FHorizontal ? ClientWidth() - GetLeftMargin() - GetRightMargin()
                                  : ClientHeight() - GetTopMargin() - GetBottomMargin();
-  return length - std::max(n - 1, 0) * FSplitterWidth;
+  // Margins and bars wider than the panel leave no length, never a negative one.
+  return ClampSize(std::int64_t(length) - std::int64_t(std::max(n - 1, 0)) * FSplitterWidth, 0, INT_MAX);
 }
 
 void TXPCustomSectionsPanel::SetMargin(int value) {
+  value = ClampSize(value);
   if (value == FMargin) return;
   FMargin = value;
   Rearrange();
 }
 
 void TXPCustomSectionsPanel::SetSplitterWidth(int value) {
+  value = ClampSize(value);
   if (value == FSplitterWidth) return;
   FSplitterWidth = value;
   Rearrange();
@@ -496,7 +500,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
       for (std::size_t i = 0; i < n; ++i)
         if (sizes[i] < 0) {
           sizes[i] = int(Round(e * visible[i]->FSizeCoef / p));
-          visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * e / a;
+          if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * e / a;
         }
   }
   for (int& v : sizes) v = std::abs(v);
@@ -516,8 +520,9 @@ void TXPCustomSectionsPanel::Rearrange() {
   const int a = AvailableLength();
   std::vector<int> sizes = ComputeSizes(visible, a);
   const int crossStart = FHorizontal ? GetTopMargin() : GetLeftMargin();
-  const int crossLength = FHorizontal ? ClientHeight() - GetTopMargin() - GetBottomMargin()
-                                      : ClientWidth() - GetLeftMargin() - GetRightMargin();
+  const int crossLength = std::max(FHorizontal ? ClientHeight() - GetTopMargin() - GetBottomMargin()
+                                               : ClientWidth() - GetLeftMargin() - GetRightMargin(),
+                                   0);
   int position = FHorizontal ? GetLeftMargin() : GetTopMargin();
   HDWP batch = BeginDeferWindowPos(int(visible.size()));
   for (std::size_t i = 0; i < visible.size(); ++i) {

@@ -5,6 +5,7 @@
 // and the sections' visibility can be kept in the current user's registry.
 #include "ExtCtrls.h"
 #include "Lists.h"
+#include "Maths.h"
 #include "Menus.h"
 #include "XPExtCtrls.h"
 #include "XPPanels.h"
@@ -32,7 +33,7 @@ public:
   ~TXPSectionSplitter() override;
 
   int MinSize() const { return FMinSize; }
-  void SetMinSize(int value) { FMinSize = std::max(value, 1); }
+  void SetMinSize(int value) { FMinSize = ClampSize(value, 1); }
   TResizeStyle ResizeStyle() const { return FResizeStyle; }
   void SetResizeStyle(TResizeStyle value) { FResizeStyle = value; }
   bool Transparent() const { return FTransparent; }
@@ -92,7 +93,7 @@ public:
 
   TXPSectionSplitter* Splitter() const { return FSplitter; }
   int MinSize() const { return FMinSize; }
-  void SetMinSize(int value) { FMinSize = value; }
+  void SetMinSize(int value) { FMinSize = ClampSize(value); }
   bool Resizeable() const { return FResizeable; }
   void SetResizeable(bool value) { FResizeable = value; }
   bool ShowBorder() const { return FShowBorder; }
@@ -265,10 +266,10 @@ public:
   TXPAnimationKind AnimationKind() const { return FAnimationKind; }
   void SetAnimationKind(TXPAnimationKind value) { FAnimationKind = value; }
   int Steps() const { return FSteps; }
-  void SetSteps(int value) { FSteps = value; }
+  void SetSteps(int value) { FSteps = ClampSize(value, 1); }  // divides the way
   // Milliseconds per step (the whole duration of a sliding window).
   int Interval() const { return FInterval; }
-  void SetInterval(int value) { FInterval = value; }
+  void SetInterval(int value) { FInterval = ClampSize(value); }
   void Assign(const TPersistent& source) override;
 
 private:

@@ -6,6 +6,7 @@
 // application's deactivation or the combo losing the focus closes it. The
 // combo types ahead against the items and may show a second button.
 #include "Application.h"
+#include "Maths.h"
 #include "WindowClasses.h"
 #include "XPDXEdits.h"
 #include "XPLists.h"
@@ -102,7 +103,7 @@ public:
   bool DroppedDown() const { return FDroppedDown; }
   void SetDroppedDown(bool value);
   int DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int value) { FDropDownCount = std::max(value, 1); }
+  void SetDropDownCount(int value) { FDropDownCount = ClampSize(value, 1); }
   bool AutoComplete() const { return FAutoComplete; }
   void SetAutoComplete(bool value) { FAutoComplete = value; }
   bool AutoDropDown() const { return FAutoDropDown; }

@@ -9,6 +9,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cwctype>
 
@@ -118,6 +119,7 @@ void TCustomdxBlobPopup::SetOEMConvert(bool value) {
 }
 
 void TCustomdxBlobPopup::SetMaxLength(int value) {
+  value = ClampSize(value, 0, INT_MAX);  // 0: no limit
   FMaxLength = value;
   if (IsMemo() && HandleAllocated()) SendMessageW(Handle(), EM_EXLIMITTEXT, 0, value > 0 ? value : 0x7FFFFFFE);
 }

@@ -321,6 +321,7 @@ void TdxInplaceCheckEdit::SetGlyph(TBitmap* value) {
 }
 
 void TdxInplaceCheckEdit::SetGlyphCount(int value) {
+  value = ClampSize(value);  // 0: the standard check box
   if (value == FGlyphCount) return;
   FGlyphCount = value;
   if (FGlyph) LayoutChanged();

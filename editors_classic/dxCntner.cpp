@@ -1331,7 +1331,7 @@ void TdxInplacePopupControl::SetShadow(bool value) {
 }
 
 void TdxInplacePopupControl::SetShadowSize(int value) {
-  value = std::max(value, 1);
+  value = ClampSize(value, 1);
   if (value == FShadowSize) return;
   FShadowSize = value;
   if (HandleAllocated()) RecreateWnd();

@@ -10,6 +10,7 @@
 // overrides one and the others follow.
 #include "CommonUtils.h"
 #include "Controls.h"
+#include "Maths.h"
 #include "Forms.h"
 #include "Lists.h"
 #include "Panels.h"
@@ -355,7 +356,7 @@ public:
   TdxEditStyleController* StyleController() const { return FStyleController; }
   void SetStyleController(TdxEditStyleController* controller);
   int ClickTime() const { return FClickTime; }
-  void SetClickTime(int value) { FClickTime = value; }
+  void SetClickTime(int value) { FClickTime = ClampSize(value); }
   // Set by the host while it closes the editor (a refused entry then gives way), cleared when it prepares it.
   bool CloseFlag() const { return FCloseFlag; }
   void SetCloseFlag(bool value) { FCloseFlag = value; }

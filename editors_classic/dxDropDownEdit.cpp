@@ -655,6 +655,7 @@ void TdxEditButton::SetVisible(bool value) {
 }
 
 void TdxEditButton::SetWidth(int value) {
+  value = ClampSize(value);  // 0: the default width
   if (value == FWidth) return;
   FWidth = value;
   Changed(true);

@@ -278,8 +278,9 @@ void TdxInplaceImageEdit::PrepareImageList() {
   }
   items.EndUpdate();
   HWND list = FPopupListBox->Handle();
-  const int rows = std::min(items.Count(), FDropDownRows);
-  int clientWidth = FDropDownWidth;
+  // The host's rows and width, as a program gave them, kept within the size bound.
+  const int rows = std::min(items.Count(), ClampSize(FDropDownRows, 1));
+  int clientWidth = ClampSize(FDropDownWidth);
   if (clientWidth == 0) {
     int widest = 0;
     for (int i = 0; i < items.Count(); ++i) widest = std::max(widest, TextWidth(FPopupListBox->Font().Handle(), items[i]));
@@ -292,7 +293,8 @@ void TdxInplaceImageEdit::PrepareImageList() {
   GetClientRect(list, &client);
   FPopupListBox->SetBounds(FPopupListBox->Left(), FPopupListBox->Top(),
                            clientWidth + (window.right - window.left) - client.right,
-                           rows * FPopupListBox->RealItemHeight() + (window.bottom - window.top) - client.bottom);
+                           ClampSize(std::int64_t(rows) * FPopupListBox->RealItemHeight() +
+                                     (window.bottom - window.top) - client.bottom));
   FPopupListBox->SetItemIndex(FValues->IndexOf(GetTextValue()));
   PlacePopup(FPopupListBox, true);
 }

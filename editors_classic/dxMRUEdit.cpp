@@ -45,7 +45,7 @@ TdxInplaceMRUEdit::TdxInplaceMRUEdit(TComponent* owner) : TdxInplacePickEdit(own
 }
 
 void TdxInplaceMRUEdit::SetMaxItemCount(int value) {
-  if (value < 0) value = 0;
+  value = ClampSize(value);
   if (value == FMaxItemCount) return;
   FMaxItemCount = value;
   TrimItems();

@@ -42,20 +42,20 @@ void TdxInplacePopupEdit::SetPopupControl(TControl* value) {
 }
 
 void TdxInplacePopupEdit::SetPopupHeight(int value) {
-  FPopupHeight = std::max(value, FPopupMinHeight);
+  FPopupHeight = ClampSize(value, FPopupMinHeight);
 }
 
 void TdxInplacePopupEdit::SetPopupWidth(int value) {
-  FPopupWidth = std::max(value, FPopupMinWidth);
+  FPopupWidth = ClampSize(value, FPopupMinWidth);
 }
 
 void TdxInplacePopupEdit::SetPopupMinHeight(int value) {
-  FPopupMinHeight = std::max(value, 0);
+  FPopupMinHeight = ClampSize(value);
   SetPopupHeight(FPopupHeight);
 }
 
 void TdxInplacePopupEdit::SetPopupMinWidth(int value) {
-  FPopupMinWidth = std::max(value, 0);
+  FPopupMinWidth = ClampSize(value);
   SetPopupWidth(FPopupWidth);
 }
 

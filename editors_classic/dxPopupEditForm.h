@@ -3,6 +3,7 @@
 // application under a cell. ShowPopup runs a small message loop of its own
 // and returns when the form has closed; forms nest, newer ones closing first.
 #include "Forms.h"
+#include "Maths.h"
 #include "dxCore.h"
 #include "dxEditor.h"
 
@@ -49,9 +50,9 @@ public:
   TdxPopupEditFormBorderStyle PopupFormBorderStyle() const { return FPopupFormBorderStyle; }
   void SetPopupFormBorderStyle(TdxPopupEditFormBorderStyle value);
   int PopupMinHeight() const { return FPopupMinHeight; }
-  void SetPopupMinHeight(int value) { FPopupMinHeight = value; }
+  void SetPopupMinHeight(int value) { FPopupMinHeight = ClampSize(value); }
   int PopupMinWidth() const { return FPopupMinWidth; }
-  void SetPopupMinWidth(int value) { FPopupMinWidth = value; }
+  void SetPopupMinWidth(int value) { FPopupMinWidth = ClampSize(value); }
   bool Sizeable() const { return FSizeable; }
   void SetSizeable(bool value);
   int SysPanelHeight() const { return FSysPanelHeight; }

@@ -290,8 +290,9 @@ void TdxInplacePickEdit::PreparePickList() {
   list.HandleNeeded();
   const int nonClientWidth = list.Width() - list.ClientWidth();
   const int nonClientHeight = list.Height() - list.ClientHeight();
-  const int rows = std::min(list.Items().Count(), FDropDownRows);
-  int width = FDropDownWidth;
+  // The host's rows and width, as a program gave them, kept within the size bound.
+  const int rows = std::min(list.Items().Count(), ClampSize(FDropDownRows, 1));
+  int width = ClampSize(FDropDownWidth);
   if (width == 0) {
     int widest = 10;
     HDC dc = GetDC(nullptr);
@@ -306,7 +307,8 @@ void TdxInplacePickEdit::PreparePickList() {
     ReleaseDC(nullptr, dc);
     width = widest + 4 + nonClientWidth;
   }
-  list.SetBounds(list.Left(), list.Top(), width, rows * list.RealItemHeight() + nonClientHeight);
+  list.SetBounds(list.Left(), list.Top(), width,
+                 ClampSize(std::int64_t(rows) * list.RealItemHeight() + nonClientHeight));
   list.SetItemIndex(list.Items().IndexOf(GetTextValue()));
   PlacePopup(&list, true);
 }

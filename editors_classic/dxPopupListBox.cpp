@@ -71,7 +71,7 @@ void TCustomdxPopupListBox::SetShadow(bool value) {
 }
 
 void TCustomdxPopupListBox::SetShadowSize(int value) {
-  value = std::max(value, 1);
+  value = ClampSize(value, 1);
   if (value == FShadowSize) return;
   FShadowSize = value;
   if (HandleAllocated()) RecreateWnd();

@@ -1,5 +1,6 @@
 #include "cxImageList.h"
 
+#include "Maths.h"
 #include "Streams.h"
 
 #include <algorithm>
@@ -385,8 +386,8 @@ void TcxImageList::Delete(int AIndex) {
 }
 
 void TcxImageList::SetSize(int AWidth, int AHeight) {
-  AWidth = AWidth < 2 ? 1 : AWidth;
-  AHeight = AHeight < 2 ? 1 : AHeight;
+  AWidth = ClampSize(AWidth, 1);
+  AHeight = ClampSize(AHeight, 1);
   if (AWidth == Width() && AHeight == Height()) return;
   BeginUpdate();
   Clear();

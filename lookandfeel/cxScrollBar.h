@@ -4,10 +4,13 @@
 // arrows and pages and thumb tracking with a snap-back zone. Scrolling is
 // reported through OnScroll with the class library's scroll codes.
 #include "Controls.h"
+#include "Maths.h"
 #include "cxClasses.h"
 #include "cxLookAndFeels.h"
 #include "dxThemeManager.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace tvk {
@@ -81,15 +84,18 @@ public:
   TScrollBarKind Kind() const { return FKind; }
   void SetKind(TScrollBarKind AValue);
   int LargeChange() const { return FLargeChange; }
-  void SetLargeChange(int AValue) { FLargeChange = AValue; }
+  void SetLargeChange(int AValue) { FLargeChange = ClampSize(AValue, 1); }
   int SmallChange() const { return FSmallChange; }
-  void SetSmallChange(int AValue) { FSmallChange = AValue; }
+  void SetSmallChange(int AValue) { FSmallChange = ClampSize(AValue, 1); }
   int Max() const { return FMax; }
   void SetMax(int AValue) { SetScrollParams(FMin, AValue, FPosition, FPageSize); }
   int Min() const { return FMin; }
   void SetMin(int AValue) { SetScrollParams(AValue, FMax, FPosition, FPageSize); }
   int PageSize() const { return FPageSize; }
-  void SetPageSize(int AValue) { SetScrollParams(FMin, FMax, FPosition, AValue); }
+  // A page is kept within the range: it is never refused.
+  void SetPageSize(int AValue) {
+    SetScrollParams(FMin, FMax, FPosition, ClampSize(AValue, 0, ClampSize(std::int64_t(FMax) - FMin, 0, INT_MAX)));
+  }
   int Position() const { return FPosition; }
   void SetPosition(int AValue) { SetScrollParams(FMin, FMax, AValue, FPageSize); }
   bool UnlimitedTracking() const { return FUnlimitedTracking; }

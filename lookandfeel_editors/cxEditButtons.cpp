@@ -1,6 +1,7 @@
 #include "cxEditButtons.h"
 
 #include "Application.h"
+#include "Maths.h"
 #include "cxControls.h"
 
 namespace tvk {
@@ -162,8 +163,8 @@ void TcxCustomEditButton::SetTextColor(TColor AValue) { SetField(FTextColor, AVa
 void TcxCustomEditButton::SetVisible(bool AValue) { SetField(FVisible, AValue); }
 
 void TcxCustomEditButton::SetWidth(int AValue) {
-  if (AValue < 0 || FWidth < 0) return;
-  SetField(FWidth, AValue);
+  if (FWidth < 0) return;
+  SetField(FWidth, ClampSize(AValue));
 }
 
 void TcxCustomEditButton::SetDefault(bool AValue) {

@@ -3,6 +3,7 @@
 // the system's multi-line edit, with Enter and Tab as characters, word wrap,
 // the container's own scroll bars following the native ones, a height in
 // text lines and a one-line display text for grids.
+#include "Maths.h"
 #include "cxTextEdit.h"
 
 namespace tvk {
@@ -57,7 +58,7 @@ public:
   void SetScrollBars(TScrollStyle AValue) { SetMemoValue(FScrollBars, AValue); }
   int VisibleLineCount() const { return FVisibleLineCount; }
   // A negative count is stored as 0 (no fixed count).
-  void SetVisibleLineCount(int AValue) { SetMemoValue(FVisibleLineCount, std::max(AValue, 0)); }
+  void SetVisibleLineCount(int AValue) { SetMemoValue(FVisibleLineCount, ClampSize(AValue)); }
   bool WantReturns() const { return FWantReturns; }
   void SetWantReturns(bool AValue) { SetMemoValue(FWantReturns, AValue); }
   bool WantTabs() const { return FWantTabs; }

@@ -1,5 +1,6 @@
 #include "cxPC.h"
 
+#include "Maths.h"
 #include "cxControls.h"
 #include "cxPCConsts.h"
 #include "cxPCViewInfo.h"
@@ -143,6 +144,7 @@ TcxPCNewButton::TcxPCNewButton(TcxTabs* ATabs) : TcxTab(ATabs) {
 }
 
 void TcxPCNewButton::SetWidth(int AValue) {
+  AValue = ClampSize(AValue);
   if (FWidth == AValue) return;
   FWidth = AValue;
   TabChanged(tpcLayout);
@@ -459,7 +461,7 @@ void TcxCustomTabControlProperties::SetHideTabs(bool AValue) { SetValue(FHideTab
 void TcxCustomTabControlProperties::SetHotTrack(bool AValue) { SetValue(FHotTrack, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetIsTabsContainer(bool AValue) { SetValue(FIsTabsContainer, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetImageBorder(int AValue) {
-  if (AValue >= 0) SetValue(FImageBorder, AValue, pctHard);
+  SetValue(FImageBorder, ClampSize(AValue), pctHard);
 }
 void TcxCustomTabControlProperties::SetMultiLine(bool AValue) { SetValue(FMultiLine, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetNavigatorPosition(TcxPCNavigatorPosition AValue) {
@@ -473,7 +475,7 @@ void TcxCustomTabControlProperties::SetRaggedRight(bool AValue) {
 }
 void TcxCustomTabControlProperties::SetRotate(bool AValue) { SetValue(FRotate, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetRotatedTabsMaxWidth(int AValue) {
-  SetValue(FRotatedTabsMaxWidth, std::max(AValue, 0), pctMedium);
+  SetValue(FRotatedTabsMaxWidth, ClampSize(AValue), pctMedium);
 }
 void TcxCustomTabControlProperties::SetScrollOpposite(bool AValue) { SetValue(FScrollOpposite, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetShowFrame(bool AValue) { SetValue(FShowFrame, AValue, pctHard); }
@@ -485,9 +487,12 @@ void TcxCustomTabControlProperties::SetTabPosition(TcxTabPosition AValue) {
 }
 void TcxCustomTabControlProperties::SetTabsScroll(bool AValue) { SetValue(FTabsScroll, AValue, pctHard); }
 void TcxCustomTabControlProperties::SetTabHeight(int AValue) {
-  SetValue(FTabSize.y, int16_t(AValue), pctHard);
+  // Kept in 16 bits: clamped there, never wrapped.
+  SetValue(FTabSize.y, int16_t(ClampSize(AValue, 0, INT16_MAX)), pctHard);
 }
-void TcxCustomTabControlProperties::SetTabWidth(int AValue) { SetValue(FTabSize.x, int16_t(AValue), pctHard); }
+void TcxCustomTabControlProperties::SetTabWidth(int AValue) {
+  SetValue(FTabSize.x, int16_t(ClampSize(AValue, 0, INT16_MAX)), pctHard);
+}
 
 int TcxCustomTabControlProperties::NewButtonMode() const { return FTabs->NewButton()->Visible() ? 1 : 0; }
 void TcxCustomTabControlProperties::SetNewButtonMode(int AValue) { FTabs->NewButton()->SetVisible(AValue == 1); }

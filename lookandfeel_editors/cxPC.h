@@ -402,7 +402,7 @@ public:
   TcxPCImageList& Images() { return *FImages; }
   const TcxPCImageList& Images() const { return *FImages; }
   int ImageBorder() const { return FImageBorder; }
-  void SetImageBorder(int AValue);  // negative values are ignored
+  void SetImageBorder(int AValue);  // negative values become 0
   bool MultiLine() const { return FMultiLine; }
   void SetMultiLine(bool AValue);
   bool MultiSelect() const { return FMultiSelect; }

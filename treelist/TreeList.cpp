@@ -822,7 +822,7 @@ TdxPopupBorderStyle TCustomdxTreeList::GetDefaultPopupBorderStyle(TdxEditBorderS
 }
 
 void TCustomdxTreeList::SetDefaultRowHeight(int value) {
-  value = std::min(value, kMaxRowHeight);
+  value = ClampSize(value);
   if (value == FRowHeight) return;
   FRowHeight = value;
   FRowHeightAssigned = true;
@@ -1270,12 +1270,13 @@ int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool 
   if (node) node->FRowLineCount = 0;
   bool preview = IsPreview();
   int p = preview ? GetPreviewLineCount(node) : 0;
-  int h = FShowGrid ? GetRowSeparatorLineWidth() : 0;
+  // Counts times heights: worked out in 64 bits, the row kept within the size bound.
+  std::int64_t h = FShowGrid ? GetRowSeparatorLineWidth() : 0;
   int lines = 0;
   if (node && IsRowAutoHeightActive()) {
     int l = lineHeight;
     lines = GetRowLineCount(node, l);
-    if (lines > 1 && l == lineHeight) lineHeight += (lines - 1) * FTextHeight;
+    if (lines > 1 && l == lineHeight) lineHeight = ClampSize(lineHeight + std::int64_t(lines - 1) * FTextHeight);
     lineHeight = std::max(lineHeight, l);
   }
   bool bothGrids = FShowGrid && FShowPreviewGrid;
@@ -1283,18 +1284,20 @@ int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool 
   if (group) {
     h = lineHeight + h;
   } else {
-    h += GetHeaderPanelRowCount() * lineHeight + p * FDescTextHeight + ((p > 0 && bothGrids) ? 1 : 0);
+    h += std::int64_t(GetHeaderPanelRowCount()) * lineHeight + std::int64_t(p) * FDescTextHeight +
+         ((p > 0 && bothGrids) ? 1 : 0);
   }
   if (!FShowGrid && node && node->Count() > 0 && FPaintStyle == psOutlook) h += 1;
   if (p > 0 && !group) h += 2;
   if (bothGrids) h -= 1;
-  h += FFooterRowNodeHeight * GetNodeFooterCount(node);
-  if (TImageList* images = GetNodeImages(node)) h = std::max(h, images->Height());
+  h += std::int64_t(FFooterRowNodeHeight) * GetNodeFooterCount(node);
+  if (TImageList* images = GetNodeImages(node)) h = std::max<std::int64_t>(h, images->Height());
+  const int height = ClampSize(h);
   if (!noCache && node) {
-    node->FRowHeight = h;
+    node->FRowHeight = height;
     node->FRowLineCount = lines;
   }
-  return h;
+  return height;
 }
 
 namespace {
@@ -1632,15 +1635,17 @@ void TCustomdxTreeList::CalcRectInfo(TdxGridDrawInfo& info, bool includeAll) {
   int w = FShowIndicator ? GetIndicatorWidth() : 0;
   int g = FGroupPanelHeight, b = FBandHeight, h = FHeaderHeight, n = FNewItemRowHeight;
   int f = FFooterHeight, s = FStatusHeight;
+  // An indicator wider than the area leaves the panels beside it empty, never inverted.
+  const LONG right = std::max<LONG>(c.right, c.left + w);
   if (g > 0) info.GroupPanelRect = RECT{c.left, c.top, c.right, c.top + g};
-  info.BandRect = RECT{c.left + w, c.top + g, c.right, c.top + g + b};
+  info.BandRect = RECT{c.left + w, c.top + g, right, c.top + g + b};
   if (w > 0) info.BandButtonRect = RECT{info.BandRect.left - w, info.BandRect.top, info.BandRect.left, info.BandRect.bottom};
-  info.HeaderRect = RECT{c.left + w, c.top + g + b, c.right, c.top + g + b + h};
+  info.HeaderRect = RECT{c.left + w, c.top + g + b, right, c.top + g + b + h};
   if (w > 0)
     info.HeaderButtonRect =
         RECT{info.HeaderRect.left - w, info.HeaderRect.top, info.HeaderRect.left, info.HeaderRect.bottom};
   if (n > 0) info.NewItemRowRect = RECT{c.left, c.top + g + b + h, c.right, c.top + g + b + h + n};
-  info.CellsRect = RECT{c.left + w, c.top + g + b + h + n, c.right, c.bottom - f - s};
+  info.CellsRect = RECT{c.left + w, c.top + g + b + h + n, right, c.bottom - f - s};
   if (info.CellsRect.bottom < info.CellsRect.top) info.CellsRect.bottom = info.CellsRect.top;
   info.IndicatorRect = RECT{c.left, info.CellsRect.top, info.CellsRect.left, info.CellsRect.bottom};
   info.FooterRect = RECT{c.left, info.CellsRect.bottom, c.right, info.CellsRect.bottom + f};
@@ -1975,15 +1980,14 @@ RECT TCustomdxTreeList::GetEditRect(TdxTreeListNode* node, int column) {
 void TCustomdxTreeList::GetNodeIndent(TdxTreeListNode* node, int& indent, int& imageIndent) {
   indent = imageIndent = 0;
   if (!node) return;
-  int level = node->Level();
-  if (node->HasChildren())
-    indent = FIndent * (level + 1);
-  else
-    indent = FIndent * (level + (FPaintStyle == psStandard ? 1 : 0));
-  if (!FShowRoot) indent -= FIndent;
-  imageIndent = indent;
-  if (node->StateIndex() != -1) imageIndent += FImageStateW;
-  imageIndent += GetNodeImageWidth(node);
+  // Levels times the indent in 64 bits: a deep node under a wide indent stays within the size bound.
+  const std::int64_t level = node->Level();
+  std::int64_t wide = FIndent * (level + (node->HasChildren() || FPaintStyle == psStandard ? 1 : 0));
+  if (!FShowRoot) wide -= FIndent;
+  indent = ClampSize(wide, -kMaxSize);
+  imageIndent = ClampSize(std::int64_t(indent) + (node->StateIndex() != -1 ? FImageStateW : 0) +
+                              GetNodeImageWidth(node),
+                          -kMaxSize);
 }
 
 int TCustomdxTreeList::GetNodeImageWidth(TdxTreeListNode* node) {
@@ -2251,9 +2255,13 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
         FDisableHeaderImages = true;
         CalcFullDrawInfo(info, onlySelection);
         metafile.SetEnhanced(true);
-        metafile.SetWidth(info.CellsRect.right - info.CellsRect.left);
-        metafile.SetHeight(std::max(info.CellsRect.bottom, info.FooterRect.bottom));
+        // The picture's frame, in hundredths of a millimetre, still fits its record: what lies
+        // beyond it is clipped, so no cell buffers more of itself than the picture shows.
+        constexpr int kMaxPictureSize = 64 * kMaxSize;
+        metafile.SetWidth(ClampSize(info.CellsRect.right - info.CellsRect.left, 0, kMaxPictureSize));
+        metafile.SetHeight(ClampSize(std::max(info.CellsRect.bottom, info.FooterRect.bottom), 0, kMaxPictureSize));
         TMetafileCanvas canvas(metafile, nullptr);
+        IntersectClipRect(canvas.Handle(), 0, 0, metafile.Width(), metafile.Height());
         PaintArea(info, canvas);
       },
       [&] {
@@ -2318,16 +2326,16 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
         FPaintStandard = FPaintStyle == psStandard;
         int notFlat = FFlat ? 0 : 1;
         FBandTextHeight = textHeight(FBandFont);
-        FBandHeight = FShowBands ? FBandRowCount * FBandTextHeight + 5 + notFlat : 0;
-        FHeaderRowHeight = textHeight(FHeaderFont) * FHeaderLineCount + 5 + notFlat;
-        FHeaderHeight = FShowHeaders ? FHeaderRowHeight * FHeaderRowCount : 0;
+        FBandHeight = FShowBands ? ClampSize(std::int64_t(FBandRowCount) * FBandTextHeight + 5 + notFlat) : 0;
+        FHeaderRowHeight = ClampSize(std::int64_t(textHeight(FHeaderFont)) * FHeaderLineCount + 5 + notFlat);
+        FHeaderHeight = FShowHeaders ? ClampSize(std::int64_t(FHeaderRowHeight) * FHeaderRowCount) : 0;
         FArrowsRect = RECT{0, 0, 11, FHeaderRowHeight + 18};
         FGroupPanelHeight = GetGroupPanelHeight();
         FTextHeight = textHeight(Font());
         int g = FShowGrid && FShowPreviewGrid ? 1 : 0;
         FFooterRowHeight = FTextHeight + 7;
-        FFooterHeight = FShowFooter ? (FTextHeight + 7) * FHeaderRowCount + 3 + notFlat : 0;
-        FFooterRowNodeHeight = (FTextHeight + 7) * FHeaderRowCount + g + 2;
+        FFooterHeight = FShowFooter ? ClampSize((FTextHeight + 7) * std::int64_t(FHeaderRowCount) + 3 + notFlat) : 0;
+        FFooterRowNodeHeight = ClampSize((FTextHeight + 7) * std::int64_t(FHeaderRowCount) + g + 2);
         FStatusHeight = IsStatusPanel() ? std::max(FTextHeight + 5, 17) : 0;
         FMinRowHeight = FTextHeight + 3;
         FDeltaHScroll = canvas.TextWidth(L"0");
@@ -2335,9 +2343,9 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
         FImageStateW = FStateImages ? FStateImages->Width() : 0;
         FImageStateH = FStateImages ? FStateImages->Height() : 0;
         FMinRowHeight = std::max(FMinRowHeight, FImageButtonH);
-        if ((g + FMinRowHeight) * FHeaderRowCount < FImageStateH) FMinRowHeight = FImageStateH;
+        if ((g + FMinRowHeight) * std::int64_t(FHeaderRowCount) < FImageStateH) FMinRowHeight = FImageStateH;
         int lineHeight = GetRowLineHeight(canvas);
-        if ((g + FMinRowHeight) * FHeaderRowCount < lineHeight) FMinRowHeight = lineHeight;
+        if ((g + FMinRowHeight) * std::int64_t(FHeaderRowCount) < lineHeight) FMinRowHeight = lineHeight;
         FMinRowHeight += g;
         if (IsInvertSelect()) FMinRowHeight += 2;
         if (!FRowHeightAssigned || FRowHeight < FMinRowHeight) FRowHeight = FMinRowHeight;
@@ -2866,13 +2874,10 @@ void TCustomdxTreeList::DrawIndicator(HDC dc, const RECT& rect, TdxLookAndFeel l
     own = std::make_unique<TBitmap>();
     drawBitmap = own.get();
   }
-  RECT local{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-  EnsureBitmapSize(*drawBitmap, local.right, local.bottom);
-  bool done = false;
-  DoCustomDrawIndicator(dc, local, done, look, kind, *drawBitmap, brush, node, clip);
-  if (!done) {
-    TCanvas& canvas = drawBitmap->Canvas();
-    HDC bitmapDC = canvas.Handle();
+  DrawShownPart(dc, rect, clip, *drawBitmap, [&](HDC bitmapDC, const RECT& local) {
+    bool done = false;
+    DoCustomDrawIndicator(dc, local, done, look, kind, *drawBitmap, brush, node, clip);
+    if (done) return;
     RECT frame = local;
     if (look == lfUltraFlat)
       DrawFooterCellFrame(bitmapDC, frame, brush);
@@ -2882,11 +2887,9 @@ void TCustomdxTreeList::DrawIndicator(HDC dc, const RECT& rect, TdxLookAndFeel l
     if (kind != ikNone && images && int(kind) - 1 < images->Count()) {
       int x = (local.left + local.right - images->Width()) / 2;
       int y = (local.top + local.bottom - images->Height()) / 2;
-      images->Draw(canvas, x, y, int(kind) - 1, true);
+      images->Draw(drawBitmap->Canvas(), x, y, int(kind) - 1, true);
     }
-  }
-  BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, drawBitmap->Canvas().Handle(),
-         clip.left - rect.left, clip.top - rect.top, SRCCOPY);
+  });
 }
 
 void TCustomdxTreeList::DrawBorder(HDC dc, const RECT& rect) {

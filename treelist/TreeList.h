@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "ImageLists.h"
 #include "Lists.h"
+#include "Maths.h"
 #include "Variants.h"
 #include "dxCntner.h"
 
@@ -73,12 +74,6 @@ constexpr uint32_t OptionBit(int value) { return uint32_t(1) << value; }
 constexpr TdxTreeListOptions kDefaultOptions = 55;
 constexpr TdxTreeListOptionsEx kDefaultOptionsEx = 12350;
 constexpr int kDefaultIndicatorWidth = 12;
-// The widest a column or band is kept: past any screen, and small enough that the widths of
-// all of them add up within an int.
-constexpr int kMaxColumnWidth = 1 << 20;
-// The highest default row height kept: the rows an export lays one below the other still end
-// within an int.
-constexpr int kMaxRowHeight = 1 << 20;
 
 class TdxTreeListNode;
 using TdxTreeListNodeList = std::vector<TdxTreeListNode*>;
@@ -630,7 +625,7 @@ public:
   bool OptionsExStored() const { return FOptionsEx != kDefaultOptionsEx; }
   bool IndicatorWidthStored() const { return FIndicatorWidth != kDefaultIndicatorWidth; }
   int IndicatorWidth() const { return FIndicatorWidth; }
-  void SetIndicatorWidth(int value) { ClampStoreLayoutRepaint(FIndicatorWidth, std::max(value, 0)); }
+  void SetIndicatorWidth(int value) { ClampStoreLayoutRepaint(FIndicatorWidth, ClampSize(value)); }
   int RowHeight() const { return FRowHeight; }
   int DefaultRowHeight() const { return FRowHeight; }
   virtual void SetDefaultRowHeight(int value);
@@ -674,12 +669,12 @@ public:
   void SetShowRowFooter(bool value) { StoreLayout(FShowRowFooter, value); }
   // The outlook styles always show root lines and buttons.
   bool ShowRoot() const { return FShowRoot || !FPaintStandard; }
-  void SetFixedBandLineWidth(int value) { StoreLayout(FFixedBandLineWidth, std::max(value, 1)); }
-  void SetRowSeparatorLineWidth(int value) { StoreLayout(FRowSeparatorLineWidth, std::max(value, 1)); }
-  void SetIndentDesc(int value) { StoreLayout(FIndentDesc, std::max(value, 0)); }
-  void SetMaxRowLineCount(int value) { StoreLayout(FMaxRowLineCount, std::max(value, -1)); }
-  void SetPreviewLines(int value) { StoreLayout(FPreviewLines, std::max(value, -1)); }
-  void SetIndent(int value) { ClampStoreLayoutRepaint(FIndent, std::max(value, 0)); }
+  void SetFixedBandLineWidth(int value) { StoreLayout(FFixedBandLineWidth, ClampSize(value, 1)); }
+  void SetRowSeparatorLineWidth(int value) { StoreLayout(FRowSeparatorLineWidth, ClampSize(value, 1)); }
+  void SetIndentDesc(int value) { StoreLayout(FIndentDesc, ClampSize(value)); }
+  void SetMaxRowLineCount(int value) { StoreLayout(FMaxRowLineCount, ClampSize(value, -1)); }
+  void SetPreviewLines(int value) { StoreLayout(FPreviewLines, ClampSize(value, -1)); }
+  void SetIndent(int value) { ClampStoreLayoutRepaint(FIndent, ClampSize(value)); }
   void SetBorderStyle(TdxBorderStyle value) { StoreRecreate(FBorderStyle, value); }
   void SetScrollBars(TdxScrollBars value) { StoreRecreate(FScrollBars, value); }
   // The title fonts take a copy even of an equal font, and refresh the layout.
@@ -689,7 +684,7 @@ public:
   // Written to a form only while the control does not take its parent's font.
   bool TitleFontsStored() const { return !ParentFont(); }
   int CustomizingRowCount() const { return FCustomizingRowCount; }
-  void SetCustomizingRowCount(int value) { FCustomizingRowCount = std::max(value, 2); }
+  void SetCustomizingRowCount(int value) { FCustomizingRowCount = ClampSize(value, 2); }
 
   bool FDrawTransparent = false;
   bool FDrawNonVisibleParts = false;  // an export paints what the screen does not show

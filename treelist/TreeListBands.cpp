@@ -117,7 +117,7 @@ void TdxTreeListBand::SetFixed(TdxGridBandFixed value) {
 }
 
 void TdxTreeListBand::SetMinWidth(int value) {
-  FMinWidth = std::clamp(value, 0, kMaxColumnWidth);
+  FMinWidth = ClampSize(value);
   SetWidth(FWidth);
 }
 
@@ -133,7 +133,7 @@ void TdxTreeListBand::SetVisible(bool value) {
 }
 
 void TdxTreeListBand::SetWidth(int value) {
-  value = std::clamp(value, FMinWidth, kMaxColumnWidth);
+  value = ClampSize(value, FMinWidth);
   TCustomdxTreeListControl* tree = TreeList();
   // Under the default layout the band's width follows its columns: a repeat still tells the control.
   bool always = tree && tree->IsBandHeaderWidth();

@@ -1,6 +1,7 @@
 #include "TreeListColumn.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "ClassRegistry.h"
 #include "Streams.h"
@@ -324,6 +325,7 @@ void TdxTreeListColumn::SetHeaderGlyph(const TBitmap* value) {
 int TdxTreeListColumn::MaxLength() const { return IsAssigned(cvMaxLength) ? FMaxLength : DefaultMaxLength(); }
 
 void TdxTreeListColumn::SetMaxLength(int value) {
+  value = ClampSize(value, 0, INT_MAX);  // 0: no limit
   if (value == FMaxLength) return;
   FMaxLength = value;
   MarkAssigned(cvMaxLength);
@@ -333,7 +335,7 @@ void TdxTreeListColumn::SetMaxLength(int value) {
 bool TdxTreeListColumn::MaxLengthStored() const { return IsAssigned(cvMaxLength) && FMaxLength != DefaultMaxLength(); }
 
 void TdxTreeListColumn::SetMinWidth(int value) {
-  FMinWidth = std::clamp(value, 0, kMaxColumnWidth);
+  FMinWidth = ClampSize(value);
   SetWidth(FWidth);
 }
 
@@ -406,7 +408,7 @@ void TdxTreeListColumn::SetVisible(bool value) {
 }
 
 void TdxTreeListColumn::SetWidth(int value) {
-  value = std::clamp(value, FMinWidth, kMaxColumnWidth);
+  value = ClampSize(value, FMinWidth);
   if (!IsAssigned(cvWidth) && value == DefaultWidth()) return;
   FWidth = value;
   MarkAssigned(cvWidth);
@@ -472,7 +474,7 @@ void TdxTreeListColumn::SetColIndex(int value) {
 }
 
 void TdxTreeListColumn::SetHeaderMaxLineCount(int value) {
-  FHeaderMaxLineCount = std::max(value, 0);
+  FHeaderMaxLineCount = ClampSize(value);
   Changed(true);
 }
 

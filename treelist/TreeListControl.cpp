@@ -174,7 +174,7 @@ void TCustomdxTreeListControl::RemoveColumn(TdxTreeListColumn* column) {
 // ---- bands and header rows
 
 void TCustomdxTreeListControl::SetBandMaxRowCount(int value) {
-  FBandMaxRowCount = std::max(value, 1);
+  FBandMaxRowCount = ClampSize(value, 1);
   SetBandRowCount(FBandRowCount);
 }
 
@@ -186,7 +186,7 @@ void TCustomdxTreeListControl::SetBandRowCount(int value) {
 }
 
 void TCustomdxTreeListControl::SetHeaderPanelMaxRowCount(int value) {
-  FHeaderPanelMaxRowCount = std::max(value, 1);
+  FHeaderPanelMaxRowCount = ClampSize(value, 1);
   SetHeaderPanelRowCount(FHeaderPanelRowCount);
 }
 
@@ -201,7 +201,7 @@ void TCustomdxTreeListControl::SetHeaderPanelRowCount(int value) {
 }
 
 void TCustomdxTreeListControl::SetHeaderMinRowCount(int value) {
-  value = std::max(value, 1);
+  value = ClampSize(value, 1);
   if (value == FHeaderMinRowCount) return;
   FHeaderMinRowCount = value;
   HeaderRowCountChanged();
@@ -1211,11 +1211,12 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
     const bool treeColumn = c->Visible() && c->BandIndex() == firstBand && c->ColIndex() == 0;
     canvas.Font().Assign(c->IsAssigned(cvFont) ? c->Font() : Font());
     const int rootLevels = FShowRoot && PaintStyle() == psStandard ? 1 : 0;
-    int widest = 0;
+    // Levels times the indent, and the images beside them, summed in 64 bits.
+    std::int64_t widest = 0;
     for (TdxTreeListNode* node = TopNode(); node; node = node->GetNext()) {
-      int width = c->GetBestFit(canvas, node);
+      std::int64_t width = c->GetBestFit(canvas, node);
       if (treeColumn) {
-        width += (node->Level() + rootLevels) * Indent();
+        width += std::int64_t(node->Level() + rootLevels) * Indent();
         if (node->StateIndex() != -1 && StateImages()) width += StateImages()->Width();
         TImageList* images = GetNodeImages(node);
         if (images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1)) width += images->Width();
@@ -1224,8 +1225,8 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
     }
     widest += c->ExtraWidth;
     canvas.Font().Assign(FHeaderFont);
-    widest = std::max(widest, canvas.TextWidth(c->Caption()) + (c->DisableFilter() ? 0 : 15));
-    if (c->Sizing()) c->SetWidth(widest + 2 * margin);
+    widest = std::max<std::int64_t>(widest, canvas.TextWidth(c->Caption()) + (c->DisableFilter() ? 0 : 15));
+    if (c->Sizing()) c->SetWidth(ClampSize(widest + 2 * margin));
   };
   if (column)
     fit(column);

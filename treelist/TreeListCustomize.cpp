@@ -323,7 +323,11 @@ void TCustomdxTreeList::ColumnsCustomizing() {
   form->SetFormStyle(TFormStyle::fsStayOnTop);
   form->Font().Assign(Font());
   const int itemHeight = FTextHeight + 5 + (FLookAndFeel == lfStandard ? 1 : 0);
-  const int listHeight = FCustomizingRowCount * itemHeight;
+  // Rows times their height in 64 bits; the box is never taller than the screen's work area.
+  RECT work{0, 0, 0, kMaxSize};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int listHeight = ClampSize(std::int64_t(FCustomizingRowCount) * itemHeight, 0,
+                                   std::max<int>(work.bottom - work.top - 4, 2 * itemHeight));
   form->SetClientSize(kCustomizingListZeroWidths * ZeroWidthIn(form->Font()), listHeight + 4);
   form->SetColor(clBtnFace);
   form->OnClose = [this](TObject*, TCloseAction& action) {

@@ -343,38 +343,60 @@ void TakeTextState(HDC from, HDC to) {
   SetBkColor(to, GetBkColor(from));
 }
 
-// Draws Paint at the origin of Bitmap (grown to the cell) and copies the cell to Dc.
+// A picture never flickers: a cell goes straight into it, cut to Clip, in the cell's own
+// coordinates. Answers false for any other context.
 template <class P>
-void DrawBuffered(HDC dc, const RECT& rect, TBitmap& bitmap, P&& paint) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return;
-  EnsureBitmapSize(bitmap, width, height);
-  HDC bitmapDC = bitmap.Canvas().Handle();
-  HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
-  TakeTextState(dc, bitmapDC);
-  paint(bitmapDC, RECT{0, 0, width, height});
-  SelectObject(bitmapDC, oldFont);
-  BitBlt(dc, rect.left, rect.top, width, height, bitmapDC, 0, 0, SRCCOPY);
+bool DrawIntoPicture(HDC dc, const RECT& rect, const RECT& clip, P&& paint) {
+  if (GetObjectType(dc) != OBJ_ENHMETADC) return false;
+  const int saved = SaveDC(dc);
+  TFinally restore([&] { RestoreDC(dc, saved); });
+  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  MoveWindowOrg(dc, rect.left, rect.top);
+  paint(dc, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+  return true;
+}
+
+// Draws Paint on Bitmap in Dc's font and colours and copies what shows of the cell, within Clip, to Dc.
+template <class P>
+void DrawBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap, P&& paint) {
+  if (DrawIntoPicture(dc, rect, clip, paint)) return;
+  DrawShownPart(dc, rect, clip, bitmap, [&](HDC bitmapDC, const RECT& cell) {
+    HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
+    TakeTextState(dc, bitmapDC);
+    paint(bitmapDC, cell);
+    SelectObject(bitmapDC, oldFont);
+  });
 }
 
 }  // namespace
+
+void DrawShownPart(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap,
+                   const std::function<void(HDC, const RECT&)>& paint) {
+  RECT shown{};
+  if (!IntersectRect(&shown, &rect, &clip)) return;
+  RECT box{};
+  if (GetClipBox(dc, &box) != ERROR && !IntersectRect(&shown, &shown, &box)) return;
+  EnsureBitmapSize(bitmap, shown.right - shown.left, shown.bottom - shown.top);
+  HDC bitmapDC = bitmap.Canvas().Handle();
+  const POINT offset{shown.left - rect.left, shown.top - rect.top};
+  POINT saved{};
+  SetWindowOrgEx(bitmapDC, offset.x, offset.y, &saved);
+  TFinally restore([&] { SetWindowOrgEx(bitmapDC, saved.x, saved.y, nullptr); });
+  paint(bitmapDC, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+  BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, bitmapDC, offset.x, offset.y,
+         SRCCOPY);
+}
 
 void DrawHeaderCellBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap, HBRUSH brush,
                             int dropDownState, TdxLookAndFeel look, int kind, TBitmap* glyph,
                             TdxTreeListColumnSort sorted, TAlignment alignment, bool multiLine, bool pushed,
                             const WideString& text) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0 || clip.right <= clip.left || clip.bottom <= clip.top) return;
-  EnsureBitmapSize(bitmap, width, height);
-  HDC bitmapDC = bitmap.Canvas().Handle();
-  HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
-  TakeTextState(dc, bitmapDC);
-  RECT cell{0, 0, width, height};
-  DrawHeaderCell(bitmapDC, cell, brush, dropDownState, look, kind, glyph, sorted, alignment, multiLine, pushed, text);
-  if (pushed && look != lfStandard) InvertRect(bitmapDC, &cell);
-  SelectObject(bitmapDC, oldFont);
-  BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, bitmapDC, clip.left - rect.left,
-         clip.top - rect.top, SRCCOPY);
+  auto paint = [&](HDC target, const RECT& whole) {
+    RECT cell = whole;
+    DrawHeaderCell(target, cell, brush, dropDownState, look, kind, glyph, sorted, alignment, multiLine, pushed, text);
+    if (pushed && look != lfStandard) InvertRect(target, &cell);
+  };
+  DrawBuffered(dc, rect, clip, bitmap, paint);
 }
 
 void DrawCellText(HDC dc, const RECT& rect, const TdxCellTextParams& params) {
@@ -397,7 +419,7 @@ void DrawPanelCellText(HDC dc, const RECT& rect, const TdxCellTextParams& params
   bool ellipsis = params.EndEllipsis || params.PathEllipsis;
   if (!params.Opaque && (ellipsis || GetNearestColor(dc, textColor) != textColor)) {
     if (params.UseBitmap && params.DrawBitmap)
-      DrawBuffered(dc, rect, *params.DrawBitmap,
+      DrawBuffered(dc, rect, rect, *params.DrawBitmap,
                    [&](HDC target, const RECT& cell) { DrawCellText(target, cell, params); });
     else
       DrawCellText(dc, rect, params);
@@ -455,7 +477,7 @@ void DrawPreviewTextBuffered(HDC dc, const RECT& rect, const TdxPreviewTextParam
     DrawPreviewText(dc, rect, params);
     return;
   }
-  DrawBuffered(dc, rect, *bitmap, [&](HDC target, const RECT& cell) { DrawPreviewText(target, cell, params); });
+  DrawBuffered(dc, rect, rect, *bitmap, [&](HDC target, const RECT& cell) { DrawPreviewText(target, cell, params); });
 }
 
 void DrawFooterCellFrame(HDC dc, RECT& rect, HBRUSH brush) {

@@ -2,6 +2,8 @@
 // The tree list's module-wide state and routines: indicator images, cursors,
 // the drag and selection scroll timers, and the drawing of header cells,
 // tree buttons, sort marks and frames.
+#include <functional>
+
 #include "Graphics.h"
 #include "ImageLists.h"
 #include "TreeList.h"
@@ -58,6 +60,11 @@ void DrawHeaderCell(HDC dc, RECT rect, HBRUSH brush, int dropDownState, TdxLookA
                     bool pushed, const WideString& text);
 // Draws through Bitmap (grown to the cell) with the destination's font and
 // text colour, then copies the part Clip of the cell to Dc.
+// Paint draws the cell Rect at (0, 0) on Bitmap's context; the part of the cell inside Clip and
+// Dc's clip box is then copied to Dc. The bitmap holds only that part (the cell is moved over it
+// by the context's window origin), so a cell far larger than the window costs what shows of it.
+void DrawShownPart(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap,
+                   const std::function<void(HDC, const RECT&)>& paint);
 void DrawHeaderCellBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap, HBRUSH brush,
                             int dropDownState, TdxLookAndFeel look, int kind, TBitmap* glyph,
                             TdxTreeListColumnSort sorted, TAlignment alignment, bool multiLine, bool pushed,

@@ -187,6 +187,7 @@ void TdxInspectorCheckRow::SetGlyph(const TBitmap* value) {
 }
 
 void TdxInspectorCheckRow::SetGlyphCount(int value) {
+  value = ClampSize(value);
   if (value == FGlyphCount) return;
   FGlyphCount = value;
   if (FGlyph) Changed();
@@ -823,12 +824,12 @@ void TdxInspectorPopupRow::RestoreDefaults() {
 }
 
 void TdxInspectorPopupRow::SetPopupMinHeight(int value) {
-  FPopupMinHeight = std::max(value, 0);
+  FPopupMinHeight = ClampSize(value);
   SetPopupHeight(FPopupHeight);
 }
 
 void TdxInspectorPopupRow::SetPopupMinWidth(int value) {
-  FPopupMinWidth = std::max(value, 0);
+  FPopupMinWidth = ClampSize(value);
   SetPopupWidth(FPopupWidth);
 }
 

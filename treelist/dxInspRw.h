@@ -280,9 +280,9 @@ public:
   void SetButtonGlyph(const TBitmap* value);
   bool ButtonGlyphMade() const { return FButtonGlyph != nullptr; }
   int DropDownRows() const { return FDropDownRows; }
-  void SetDropDownRows(int value) { FDropDownRows = value; }
+  void SetDropDownRows(int value) { FDropDownRows = ClampSize(value, 1); }
   int DropDownWidth() const { return FDropDownWidth; }
-  void SetDropDownWidth(int value) { FDropDownWidth = value; }
+  void SetDropDownWidth(int value) { FDropDownWidth = ClampSize(value); }  // 0: as wide as the items
   bool ImmediateDropDown() const { return FImmediateDropDown; }
   void SetImmediateDropDown(bool value) { FImmediateDropDown = value; }
   bool ImmediatePopup() const { return FImmediatePopup; }
@@ -397,11 +397,11 @@ public:
   bool PopupAutoSize() const { return FPopupAutoSize; }
   void SetPopupAutoSize(bool value) { FPopupAutoSize = value; }
   int PopupHeight() const { return FPopupHeight; }
-  void SetPopupHeight(int value) { FPopupHeight = std::max(value, int(FPopupMinHeight)); }
+  void SetPopupHeight(int value) { FPopupHeight = ClampSize(value, FPopupMinHeight); }
   int PopupMinHeight() const { return FPopupMinHeight; }
   void SetPopupMinHeight(int value);
   int PopupWidth() const { return FPopupWidth; }
-  void SetPopupWidth(int value) { FPopupWidth = std::max(value, int(FPopupMinWidth)); }
+  void SetPopupWidth(int value) { FPopupWidth = ClampSize(value, FPopupMinWidth); }
   int PopupMinWidth() const { return FPopupMinWidth; }
   void SetPopupMinWidth(int value);
   const WideString& PopupFormCaption() const { return FPopupFormCaption; }
@@ -495,7 +495,7 @@ public:
   void PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) override;
   virtual void DoButtonClick(TObject* sender);
   int MaxItemCount() const { return FMaxItemCount; }
-  void SetMaxItemCount(int value) { FMaxItemCount = value; }
+  void SetMaxItemCount(int value) { FMaxItemCount = ClampSize(value); }
   bool ShowEllipsis() const { return FShowEllipsis; }
   void SetShowEllipsis(bool value);
   TNotifyEvent OnButtonClick;

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "Application.h"
@@ -907,7 +908,7 @@ int TCustomdxInspector::ProportionalDividerPos() {
 }
 
 void TCustomdxInspector::SetBandWidth(int value) {
-  value = std::max(value, FMinBandWidth);
+  value = ClampSize(value, FMinBandWidth);
   if (value == FBandWidth) return;
   FBandWidth = value;
   LayoutChanged();
@@ -984,6 +985,7 @@ void TCustomdxInspector::SetPaintStyle(TdxInspectorPaintStyle value) {
 }
 
 void TCustomdxInspector::SetRowHeight(int value) {
+  value = ClampSize(value);  // the layout raises it to the least row height
   if (value == FRowHeight && FRowHeightAssigned) return;
   FRowHeight = value;
   FRowHeightAssigned = true;
@@ -2869,6 +2871,7 @@ int TdxInspectorRow::MaxLength() const {
 }
 
 void TdxInspectorRow::SetMaxLength(int value) {
+  value = ClampSize(value, 0, INT_MAX);  // 0: no limit
   if ((FAssignedValues & RowValueBit(rvMaxLength)) && value == FMaxLength) return;
   FMaxLength = value;
   FAssignedValues |= RowValueBit(rvMaxLength);
@@ -2900,6 +2903,7 @@ int TdxInspectorRow::RowHeight() const {
 }
 
 void TdxInspectorRow::SetRowHeight(int value) {
+  value = ClampSize(value);
   FRowHeight = value;
   const int byDefault = DefaultRowHeight();
   if (byDefault < value) {
@@ -3639,14 +3643,14 @@ void TdxInspectorComplexRowItem::SetFixed(bool value) {
 }
 
 void TdxInspectorComplexRowItem::SetWidth(int value) {
-  value = std::max(value, int(FMinWidth));
+  value = ClampSize(value, FMinWidth);
   if (value == FWidth) return;
   FWidth = value;
   Changed(true);
 }
 
 void TdxInspectorComplexRowItem::SetMinWidth(int value) {
-  FMinWidth = std::max(value, 0);
+  FMinWidth = ClampSize(value);
   SetWidth(FWidth);
 }
 

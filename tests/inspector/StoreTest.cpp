@@ -267,10 +267,10 @@ TEST_F(StoreFixture, ARowAsHighAsAnIntFromTheRegistryTakesABandOfItsOwn) {
   }
   Insp->LoadFromRegistry(path);
   Pump();
-  ASSERT_EQ(2147483647, b->RowHeight());
+  ASSERT_EQ(tvk::kMaxSize, b->RowHeight()) << "clamped to the size bound";
   const RECT high = Insp->GetNodeRect(b->Node());
   EXPECT_EQ(a->RowHeight(), high.top);
-  EXPECT_EQ(2147483647, high.bottom);
+  EXPECT_EQ(a->RowHeight() + tvk::kMaxSize, high.bottom);
   Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
   Pump();
   tvk::TdxInspectorContentDrawInfo info;

@@ -4,6 +4,7 @@
 // down, a tab index given while loading; pages inserted, removed, moved,
 // renamed and freed through the live tab list, their show and hide handlers,
 // and foreign controls refused.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "Application.h"
@@ -177,6 +178,24 @@ TEST_F(Tabs, ArrowButtonsScrollTabsThatDoNotFit) {
   EXPECT_LE(T->TabRect(5).right, buttons.Left());
   T->SetBounds(10, 10, 780, 100);
   EXPECT_FALSE(buttons.Visible());
+  EXPECT_EQ(T->StartTab(), 0);
+}
+
+TEST_F(Tabs, ScrollingByTheEndsOfAnIntGoesToTheEndsNotRoundThem) {
+  T->SetBounds(10, 10, 200, 100);
+  Add({L"First", L"Second", L"Third", L"Fourth", L"Fifth", L"Sixth"});
+  T->ScrollTabs(100);
+  const int last = T->StartTab();
+  ASSERT_GT(last, 1);
+  for (int delta : {INT_MAX, INT_MAX - 1}) {
+    T->ScrollTabs(-100);
+    T->ScrollTabs(1);
+    ASSERT_EQ(T->StartTab(), 1);
+    T->ScrollTabs(delta);
+    EXPECT_EQ(T->StartTab(), last) << delta;
+  }
+  T->ScrollTabs(-1);
+  T->ScrollTabs(INT_MIN);
   EXPECT_EQ(T->StartTab(), 0);
 }
 

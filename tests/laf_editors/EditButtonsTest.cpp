@@ -54,7 +54,7 @@ TEST(EditButtons, WritesNotifyOnRealChangesOnly) {
       {"Caption", [](TcxEditButton& b) { b.SetCaption(L"&Save"); }, 1},
       {"Hint", [](TcxEditButton& b) { b.SetHint(L"tip"); }, 0},
       {"Tag", [](TcxEditButton& b) { b.SetTag(7); }, 0},
-      {"negative Width", [](TcxEditButton& b) { b.SetWidth(-5); }, 0},
+      {"negative Width", [](TcxEditButton& b) { b.SetWidth(-5); }, 1},  // clamped to 0, the automatic width
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -64,7 +64,7 @@ TEST(EditButtons, WritesNotifyOnRealChangesOnly) {
     c.Write(*button);
     EXPECT_EQ(c.Changes, set.Changes);
   }
-  EXPECT_EQ(20, button->Width()) << "a negative width is ignored";
+  EXPECT_EQ(0, button->Width()) << "a negative width becomes the automatic width";
   set.Changes = 0;
   set.Buttons.BeginUpdate();
   button->SetKind(bkText);

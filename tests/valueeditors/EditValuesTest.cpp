@@ -45,16 +45,8 @@ Variant PictureBytes() {
   return SavePictureToValue(&picture);
 }
 
-struct EditValues : FormFixture {
+struct EditValues : HostFixture {
   TFormatSettingsScope Locale{Settings()};
-  tvk_test::TCellHost* Host = nullptr;
-  void SetUp() override {
-    FormFixture::SetUp();
-    Host = new tvk_test::TCellHost(Form.get());
-    Host->SetParent(Form.get());
-    Host->SetBounds(0, 0, 200, 100);
-    Form->Show();
-  }
 };
 
 TEST_F(EditValues, EveryEditorGivesBackItsValueAsAVariantOfItsKind) {

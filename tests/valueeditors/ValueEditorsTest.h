@@ -90,6 +90,18 @@ struct FormFixture : ::testing::Test {
   void SetUp() override { Form->SetBounds(0, 0, 400, 300); }
 };
 
+// A shown form with a cell host for the editors a test makes on it.
+struct HostFixture : FormFixture {
+  tvk_test::TCellHost* Host = nullptr;
+  void SetUp() override {
+    FormFixture::SetUp();
+    Host = new tvk_test::TCellHost(Form.get());
+    Host->SetParent(Form.get());
+    Host->SetBounds(0, 0, 200, 100);
+    Form->Show();
+  }
+};
+
 // A form with a cell host whose one cell an editor of class TEditor edits.
 template <class TEditor>
 struct EditorFixture : FormFixture {

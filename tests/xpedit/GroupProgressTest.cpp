@@ -281,6 +281,36 @@ TEST_F(GroupAndProgress, VerticalThemedChunksClimbFromTheBottomOnePitchEach) {
       << "nothing above the last chunk";
 }
 
+// A bar no thicker than its frame, in the classic and the custom look, full and half full: the
+// chunks it counts are as many as fit its length, never a negative or wrapped count.
+TEST_F(GroupAndProgress, ABarThinnerThanItsFrameCountsChunksThatFit) {
+  for (auto look : {TXPLookAndFeel::xlfNative, TXPLookAndFeel::xlfCustom})
+    for (auto orientation : {TProgressBarOrientation::pbHorizontal, TProgressBarOrientation::pbVertical})
+      for (int thickness : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "look " << int(look) << " vertical " << int(orientation) << " thickness "
+                                        << thickness);
+        Look(0);
+        auto* bar = Make<TXPProgressBar>();
+        bar->SetLookAndFeel(look);
+        bar->SetOrientation(orientation);
+        const bool vertical = orientation == TProgressBarOrientation::pbVertical;
+        bar->SetBounds(10, 10, vertical ? thickness : 120, vertical ? 120 : thickness);
+        for (int position : {100, 50}) {
+          bar->SetPosition(position);
+          TBitmap bitmap;
+          instrument_test::PaintInto(*bar, bitmap);
+          EXPECT_GE(bar->PaintedChunks(), 0);
+          EXPECT_LE(bar->PaintedChunks(), 120 / 3 + 1);  // chunks of at least a pixel and their gap
+        }
+        delete bar;
+      }
+  // The count itself: a chunk and gap of no length, or a bar of none, divide by nothing.
+  EXPECT_EQ(0, TXPProgressBar::ChunkCount(0, 100, 100, 0, 7, 2));
+  EXPECT_EQ(0, TXPProgressBar::ChunkCount(0, 100, 100, -4, 7, 2));
+  EXPECT_EQ(100, TXPProgressBar::ChunkCount(0, 100, 100, 100, 0, 0));
+  EXPECT_EQ(100, TXPProgressBar::ChunkCount(0, 100, 100, 100, -2, 2));
+}
+
 TEST_F(GroupAndProgress, PositionIsClampedUnlessTheRangeIsZero) {
   auto* bar = Make<TXPProgressBar>();
   bar->SetPosition(150);

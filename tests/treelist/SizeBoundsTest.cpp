@@ -1,0 +1,194 @@
+// Every size, count and indent a program can give a shown tree list, at the ends of an int, at 0
+// and at -1: kept within its range, and paint, layout, hit test, best fit and export end promptly
+// with geometry that neither goes negative nor wraps.
+#include <chrono>
+#include <climits>
+#include <functional>
+
+#include "Application.h"
+#include "Forms.h"
+#include "Maths.h"
+#include "PublishedTreeList.h"
+#include "TreeListCustomize.h"
+
+namespace treelist_test {
+namespace {
+
+using namespace tvk;
+
+// A shown tree list that uses every size: bands, indicator, preview, row footers, a footer, auto
+// row height, three levels of nodes.
+struct TSizeBoundsTree {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  TdxTreeListColumn* First;
+  TdxTreeListColumn* Second;
+
+  TSizeBoundsTree() {
+    Form->SetBounds(0, 0, 420, 320);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 400, 300);
+    if (Tree->Bands().Count() == 0) Tree->Bands().Add();
+    First = Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+    Second = Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+    First->SetCaption(L"Pin");
+    Second->SetCaption(L"Net");
+    Tree->SetShowBands(true);
+    Tree->SetShowFooter(true);
+    Tree->SetShowRowFooter(true);
+    Tree->SetShowGrid(true);
+    Tree->SetShowIndicator(true);
+    Tree->SetOptions(Tree->Options() | OptionBit(aoPreview));
+    Tree->SetOptionsEx(Tree->OptionsEx() | OptionBit(aoRowAutoHeight));
+    Tree->OnGetPreviewText = [](TObject*, TdxTreeListNode*, WideString& text) { text = L"a preview line"; };
+    TdxTreeListNode* top = Tree->Add();
+    top->SetString(0, L"top");
+    TdxTreeListNode* child = top->AddChild();
+    child->SetString(0, L"child of the top node");
+    child->AddChild()->SetString(1, L"grandchild");
+    Tree->Add()->SetString(0, L"second");
+    Tree->FullExpand();
+    Form->Show();
+    UpdateWindow(Form->Handle());
+  }
+  ~TSizeBoundsTree() {
+    Tree->EndColumnsCustomizing();
+    Form->Hide();
+  }
+};
+
+struct TSizeBoundsCase {
+  const char* Name;
+  std::function<void(TSizeBoundsTree&, int)> Set;
+  std::function<int(TSizeBoundsTree&)> Get;
+  int Low, High;
+};
+
+bool SaneBounds(const RECT& r) {
+  return r.right >= r.left && r.bottom >= r.top && r.left > -64 * kMaxSize && r.right < 64 * kMaxSize &&
+         r.top > -64 * kMaxSize && r.bottom < 64 * kMaxSize;
+}
+
+TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
+  const TSizeBoundsCase cases[] = {
+      {"IndicatorWidth", [](TSizeBoundsTree& s, int v) { s.Tree->SetIndicatorWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->IndicatorWidth(); }, 0, kMaxSize},
+      {"Indent", [](TSizeBoundsTree& s, int v) { s.Tree->SetIndent(v); }, [](TSizeBoundsTree& s) { return s.Tree->Indent(); },
+       0, kMaxSize},
+      {"IndentDesc", [](TSizeBoundsTree& s, int v) { s.Tree->SetIndentDesc(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->FIndentDesc; }, 0, kMaxSize},
+      {"FixedBandLineWidth", [](TSizeBoundsTree& s, int v) { s.Tree->SetFixedBandLineWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->FFixedBandLineWidth; }, 1, kMaxSize},
+      {"RowSeparatorLineWidth", [](TSizeBoundsTree& s, int v) { s.Tree->SetRowSeparatorLineWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->GetRowSeparatorLineWidth(); }, 1, kMaxSize},
+      {"MaxRowLineCount", [](TSizeBoundsTree& s, int v) { s.Tree->SetMaxRowLineCount(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->FMaxRowLineCount; }, -1, kMaxSize},
+      {"PreviewLines", [](TSizeBoundsTree& s, int v) { s.Tree->SetPreviewLines(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->FPreviewLines; }, -1, kMaxSize},
+      {"CustomizingRowCount", [](TSizeBoundsTree& s, int v) { s.Tree->SetCustomizingRowCount(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->CustomizingRowCount(); }, 2, kMaxSize},
+      {"DefaultRowHeight", [](TSizeBoundsTree& s, int v) { s.Tree->SetDefaultRowHeight(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->DefaultRowHeight(); }, 1, kMaxSize},
+      {"BandMaxRowCount", [](TSizeBoundsTree& s, int v) { s.Tree->SetBandMaxRowCount(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->BandMaxRowCount(); }, 1, kMaxSize},
+      {"BandRowCount", [](TSizeBoundsTree& s, int v) {
+         s.Tree->SetBandMaxRowCount(v);
+         s.Tree->SetBandRowCount(v);
+       }, [](TSizeBoundsTree& s) { return s.Tree->BandRowCountValue(); }, 1, kMaxSize},
+      {"HeaderMinRowCount", [](TSizeBoundsTree& s, int v) { s.Tree->SetHeaderMinRowCount(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->HeaderMinRowCount(); }, 1, kMaxSize},
+      {"HeaderPanelRowCount", [](TSizeBoundsTree& s, int v) {
+         s.Tree->SetHeaderPanelMaxRowCount(v);
+         s.Tree->SetHeaderPanelRowCount(v);
+       }, [](TSizeBoundsTree& s) { return s.Tree->HeaderPanelRowCountValue(); }, 1, kMaxSize},
+      {"Column.Width", [](TSizeBoundsTree& s, int v) { s.First->SetWidth(v); }, [](TSizeBoundsTree& s) { return s.First->Width(); },
+       0, kMaxSize},
+      {"Column.MinWidth", [](TSizeBoundsTree& s, int v) { s.First->SetMinWidth(v); },
+       [](TSizeBoundsTree& s) { return s.First->MinWidth(); }, 0, kMaxSize},
+      {"Column.HeaderMaxLineCount", [](TSizeBoundsTree& s, int v) { s.First->SetHeaderMaxLineCount(v); },
+       [](TSizeBoundsTree& s) { return s.First->HeaderMaxLineCount(); }, 0, kMaxSize},
+      {"Column.MaxLength", [](TSizeBoundsTree& s, int v) { s.First->SetMaxLength(v); },
+       [](TSizeBoundsTree& s) { return s.First->MaxLength(); }, 0, INT_MAX},
+      {"Band.Width", [](TSizeBoundsTree& s, int v) { s.Tree->Bands().GetItem(0)->SetWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->Bands().GetItem(0)->Width(); }, 0, kMaxSize},
+      {"Band.MinWidth", [](TSizeBoundsTree& s, int v) { s.Tree->Bands().GetItem(0)->SetMinWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Tree->Bands().GetItem(0)->MinWidth(); }, 0, kMaxSize},
+  };
+  for (const TSizeBoundsCase& c : cases)
+    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+      SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
+      TSizeBoundsTree s;
+      const auto start = std::chrono::steady_clock::now();
+      c.Set(s, value);
+      const int kept = c.Get(s);
+      EXPECT_GE(kept, c.Low);
+      EXPECT_LE(kept, c.High);
+      // Paint and layout.
+      s.Tree->Invalidate();
+      UpdateWindow(s.Tree->Handle());
+      TdxGridDrawInfo info;
+      s.Tree->CalcDrawInfo(info);
+      const std::pair<const char*, RECT> panels[] = {{"bands", info.BandRect},
+                                                     {"headers", info.HeaderRect},
+                                                     {"indicator", info.IndicatorRect},
+                                                     {"cells", info.CellsRect},
+                                                     {"footer", info.FooterRect}};
+      for (const auto& [panel, r] : panels) EXPECT_TRUE(SaneBounds(r)) << panel;
+      for (const TdxGridRowDrawInfo& row : info.RowsInfo) {
+        EXPECT_GE(row.RowHeight, 0);
+        EXPECT_LE(row.RowHeight, kMaxSize);
+      }
+      TdxTreeListColumn* columns[] = {s.First, s.Second};
+      // Hit tests over the window.
+      for (POINT p : {POINT{1, 1}, POINT{200, 150}, POINT{398, 298}}) (void)s.Tree->GetHitInfo(p);
+      // Best fit: the widths stay in range.
+      s.Tree->ApplyBestFit(nullptr);
+      for (TdxTreeListColumn* column : columns) {
+        EXPECT_GE(column->Width(), 0);
+        EXPECT_LE(column->Width(), kMaxSize);
+      }
+      // The customizing box opens with room for its items.
+      s.Tree->ColumnsCustomizing();
+      if (TCustomizeForm* box = s.Tree->CustomizingForm()) {
+        EXPECT_GT(box->ClientHeight(), 0);
+        s.Tree->EndColumnsCustomizing();
+      }
+      Application().ProcessMessages();
+      // Export.
+      TMetafile metafile;
+      s.Tree->DrawTreeListToMetaFile(metafile, false);
+      EXPECT_GE(metafile.Width(), 0);
+      EXPECT_GE(metafile.Height(), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+// A wide indent reaches the tree column's best fit: the deeper cells outgrow the caption.
+TEST(TreeListSizeBounds, BestFitOfTheTreeColumnCountsTheWidestIndentInFull) {
+  TSizeBoundsTree s;
+  s.Tree->SetIndent(INT_MAX);
+  s.Tree->ApplyBestFit(nullptr);
+  EXPECT_EQ(kMaxSize, s.First->Width());
+}
+
+// However many rows the customizing box is asked for, its list shows whole items.
+TEST(TreeListSizeBounds, TheCustomizingBoxShowsItemsForAnyRowCount) {
+  for (int count : {11, INT_MAX, 1 << 24}) {
+    SCOPED_TRACE(count);
+    TSizeBoundsTree s;
+    s.First->SetVisible(false);
+    s.Tree->SetCustomizingRowCount(count);
+    s.Tree->ColumnsCustomizing();
+    TCustomizeForm* box = s.Tree->CustomizingForm();
+    ASSERT_NE(nullptr, box);
+    // The box's first page: the hidden bands.
+    TdxCustomizingListBox* bands = s.Tree->CustomizingBandListBox();
+    ASSERT_NE(nullptr, bands);
+    EXPECT_GE(bands->ClientHeight(), 2 * bands->ItemHeight());
+    s.Tree->EndColumnsCustomizing();
+    Application().ProcessMessages();
+  }
+}
+
+}  // namespace
+}  // namespace treelist_test
