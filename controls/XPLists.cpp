@@ -463,10 +463,11 @@ int TCustomXPListBox::GetNeededColumns() const { return (Count() - 1) / std::max
 void TCustomXPListBox::ItemsUpdateEnded() {
   if (Count() == 0) FLightedIndex = FHotIndex = FPressedIndex = -1;
   SetTopIndex(FTopIndex);
-  ++FSuppressChange;
-  if (FItemIndex < 0) SetItemIndex(0);
-  SetItemIndex(FItemIndex);
-  --FSuppressChange;
+  {
+    TCountScope suppress(FSuppressChange);
+    if (FItemIndex < 0) SetItemIndex(0);
+    SetItemIndex(FItemIndex);
+  }
   UpdateScrollBars();
   RepaintAll();
 }
@@ -878,8 +879,11 @@ void TCustomXPListBox::DrawItemText(int index, const RECT& rect) {
 void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
   TXPCustomControl::KeyDown(key, shift);
   if (key == 0) return;
-  if (FMultiSelect) ++FSuppressChange;
+  // A multiple selection tells its change once, after the key; a handler's error closes the count too.
+  const bool counted = FMultiSelect;
+  bool last = false;
   bool handled = true;
+  WithinBracket([&] { if (counted) ++FSuppressChange; }, [&] { last = counted && --FSuppressChange == 0; }, [&] {
   switch (key) {
     case VK_SPACE:
       if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
@@ -905,7 +909,8 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
     }
     FPredIndex = FItemIndex;
   }
-  if (FMultiSelect && --FSuppressChange == 0 && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
+  });
+  if (last && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
 }
 
 void TCustomXPListBox::KeyPress(wchar_t& key) {

@@ -1106,10 +1106,11 @@ void TWinXPPageControl::MovePage(TWinXPTabSheet* page, int newIndex) {
   const int from = FPages.IndexOf(page);
   if (from < 0) return;
   newIndex = std::clamp(newIndex, 0, FPages.Count() - 1);
-  BeginTabsChange();
-  FPages.Move(from, newIndex);
-  FollowActivePage();
-  EndTabsChange();
+  {
+    TTabsChange change(this);
+    FPages.Move(from, newIndex);
+    FollowActivePage();
+  }
   SetCurrentTab(newIndex);
 }
 

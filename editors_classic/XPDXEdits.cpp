@@ -451,9 +451,10 @@ void TCustomXPDXEdit::DeleteBackward(int count) {
   CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FFirstChar == FCaretPos)
     ScrollToCaret();
   else
@@ -465,9 +466,10 @@ void TCustomXPDXEdit::DeleteForward(int count) {
   if (FReadOnly) return;
   WideString text = FText;
   if (FCaretPos < int(text.size())) text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FCaretPos == FFirstChar && FCaretPos == int(FDisplayText.size()))
     ScrollToCaret();
   else

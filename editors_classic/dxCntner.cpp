@@ -256,27 +256,27 @@ void TdxEditStyleController::SetShadow(bool value) { SetValue(FShadow, value); }
 void TdxEditStyleController::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyleController*>(&source);
   if (!other) return TdxStyleController::Assign(source);
-  BeginUpdate();
-  SetBorderColor(other->BorderColor());
-  SetBorderStyle(other->BorderStyle());
-  SetButtonStyle(other->ButtonStyle());
-  SetButtonTransparence(other->ButtonTransparence());
-  SetEdges(other->Edges());
-  SetHotTrack(other->HotTrack());
-  SetShadow(other->Shadow());
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    SetBorderColor(other->BorderColor());
+    SetBorderStyle(other->BorderStyle());
+    SetButtonStyle(other->ButtonStyle());
+    SetButtonTransparence(other->ButtonTransparence());
+    SetEdges(other->Edges());
+    SetHotTrack(other->HotTrack());
+    SetShadow(other->Shadow());
+  });
 }
 
 void TdxEditStyleController::RestoreDefaults() {
-  BeginUpdate();
-  SetBorderColor(clWindowFrameColor());
-  SetBorderStyle(xbs3D);
-  SetButtonStyle(btsDefault);
-  SetButtonTransparence(ebtNone);
-  SetEdges(kAllEdges);
-  SetHotTrack(false);
-  SetShadow(false);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    SetBorderColor(clWindowFrameColor());
+    SetBorderStyle(xbs3D);
+    SetButtonStyle(btsDefault);
+    SetButtonTransparence(ebtNone);
+    SetEdges(kAllEdges);
+    SetHotTrack(false);
+    SetShadow(false);
+  });
 }
 
 void TdxEditStyleController::LinkStyleChanged(TObject* link) {

@@ -1947,9 +1947,8 @@ void TcxControl::WMEraseBkgnd(TMessage& Message) {
   if (own || NeedsEraseBackground()) {
     if (!(DoubleBuffered() && !own)) {
       HDC dc = reinterpret_cast<HDC>(Message.WParam);
-      const int state = ::SaveDC(dc);
-      EraseBackground(dc);
-      ::RestoreDC(dc, state);
+      int state = 0;
+      WithinBracket([&] { state = ::SaveDC(dc); }, [&] { ::RestoreDC(dc, state); }, [&] { EraseBackground(dc); });
     }
     Message.Result = 1;
   } else {
@@ -1962,9 +1961,8 @@ void TcxControl::EraseBackground(HDC DC) {
   if (ThemeServices().ThemesEnabled() && Parent()) {
     TcxPaintCanvas* canvas = GetPaintCanvas();
     if (canvas) {
-      canvas->BeginPaint(DC);
-      DrawControlParentBackground(this, *canvas, r);
-      canvas->EndPaint();
+      WithinBracket([&] { canvas->BeginPaint(DC); }, [&] { canvas->EndPaint(); },
+                    [&] { DrawControlParentBackground(this, *canvas, r); });
       return;
     }
   }

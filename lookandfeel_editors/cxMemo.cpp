@@ -75,11 +75,7 @@ void TcxCustomMemoProperties::Assign(const TPersistent& Source) {
     TcxCustomTextEditProperties::Assign(Source);
     return;
   }
-  BeginUpdate();
-  struct TEnd {
-    TcxCustomMemoProperties& Properties;
-    ~TEnd() { Properties.EndUpdate(); }
-  } end{*this};
+  TUpdateScope<TcxCustomEditProperties> update(*this);
   TcxCustomTextEditProperties::Assign(Source);
   SetScrollBars(source->FScrollBars);
   SetVisibleLineCount(source->FVisibleLineCount);

@@ -43,13 +43,7 @@ bool InspRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.to
 bool InspPtIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // Releases an update lock on every path.
-struct TInspectorUpdateGuard {
-  TCustomdxInspector& Inspector;
-  explicit TInspectorUpdateGuard(TCustomdxInspector& inspector) : Inspector(inspector) { Inspector.BeginUpdate(); }
-  ~TInspectorUpdateGuard() { CallGuarded(&Inspector, [this] { Inspector.EndUpdate(); }); }
-  TInspectorUpdateGuard(const TInspectorUpdateGuard&) = delete;
-  TInspectorUpdateGuard& operator=(const TInspectorUpdateGuard&) = delete;
-};
+using TInspectorUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
 // A brush made for one paint, deleted on every path.
 struct TInspectorBrush {
@@ -2568,27 +2562,8 @@ void TCustomdxInspector::RefreshCustomizeForm() {
 namespace {
 
 // Raises the stored update lock of a row's inspector on every path (none without one).
-struct TRowUpdateGuard {
-  TCustomdxInspector* Inspector;
-  explicit TRowUpdateGuard(TCustomdxInspector* inspector) : Inspector(inspector) {
-    if (Inspector) Inspector->BeginUpdate();
-  }
-  ~TRowUpdateGuard() {
-    if (Inspector) CallGuarded(Inspector, [this] { Inspector->EndUpdate(); });
-  }
-  TRowUpdateGuard(const TRowUpdateGuard&) = delete;
-  TRowUpdateGuard& operator=(const TRowUpdateGuard&) = delete;
-};
+using TRowUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
-// Sets a flag for a scope and puts the old value back on every path.
-struct TFlagScope {
-  bool& Flag;
-  bool Saved;
-  explicit TFlagScope(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
-  ~TFlagScope() { Flag = Saved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-};
 
 // Puts a control's default row class back on every path.
 struct TDefaultRowClassScope {
@@ -3021,7 +2996,7 @@ TdxInspectorNode* TCustomdxInspectorControl::InsertEx(TdxInspectorNode* beforeNo
 }
 
 void TCustomdxInspectorControl::LinkNewNode(TdxInspectorRow* row) {
-  TFlagScope adding(FAddFlag);
+  TValueScope adding(FAddFlag, true);
   auto* node = static_cast<TdxInspectorRowNode*>(Add());
   node->SetRow(row);
   row->FNode = node;
@@ -3157,7 +3132,7 @@ void TCustomdxInspectorControl::SaveStoredLayout() {
 
 void TCustomdxInspectorControl::NodeAdded(TdxInspectorNode* node) {
   if (!FAddFlag) {
-    TFlagScope adding(FAddFlag);
+    TValueScope adding(FAddFlag, true);
     TdxInspectorRow* row = CreateRow(FDefaultRowClass ? FDefaultRowClass : GetDefaultRowClass());
     auto* rowNode = static_cast<TdxInspectorRowNode*>(node);
     rowNode->SetRow(row);
@@ -3675,9 +3650,9 @@ int TdxInspectorComplexRowItems::IndexOfRow(const TdxInspectorRow* row) const {
 }
 
 void TdxInspectorComplexRowItems::RestoreDefaults() {
-  BeginUpdate();
-  for (int i = 0; i < Count(); ++i) Item(i)->RestoreDefaults();
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    for (int i = 0; i < Count(); ++i) Item(i)->RestoreDefaults();
+  });
 }
 
 void TdxInspectorComplexRowItems::Update(TCollectionItem* item) {
