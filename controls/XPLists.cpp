@@ -884,31 +884,31 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
   bool last = false;
   bool handled = true;
   WithinBracket([&] { if (counted) ++FSuppressChange; }, [&] { last = counted && --FSuppressChange == 0; }, [&] {
-  switch (key) {
-    case VK_SPACE:
-      if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
-      if (!FExtendedSelect) SetSelected(FItemIndex, !Selected(FItemIndex));
-      break;
-    case VK_PRIOR: SetItemIndex(std::max(0, FItemIndex - FVisibleCount + 1)); break;
-    case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
-    case VK_END: SetItemIndex(Count() - 1); break;
-    case VK_HOME: SetItemIndex(0); break;
-    case VK_LEFT: SetItemIndex(std::max(0, FItemIndex - FColumnCount)); break;
-    case VK_UP: SetItemIndex(GetPrevItemIndex()); break;
-    case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
-    case VK_DOWN: SetItemIndex(GetNextItemIndex()); break;
-    default: handled = false; break;
-  }
-  if (handled) {
-    if (!FMultiSelect || !(shift & ssShift)) {
-      if (FExtendedSelect) SelectOnlyItemIndex();
-      FSelStartIndex = FItemIndex;
-    } else if (FExtendedSelect) {
-      MarkRange(FPredIndex, FItemIndex, false);
-      MarkRange(FSelStartIndex, FItemIndex, true);
+    switch (key) {
+      case VK_SPACE:
+        if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
+        if (!FExtendedSelect) SetSelected(FItemIndex, !Selected(FItemIndex));
+        break;
+      case VK_PRIOR: SetItemIndex(std::max(0, FItemIndex - FVisibleCount + 1)); break;
+      case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
+      case VK_END: SetItemIndex(Count() - 1); break;
+      case VK_HOME: SetItemIndex(0); break;
+      case VK_LEFT: SetItemIndex(std::max(0, FItemIndex - FColumnCount)); break;
+      case VK_UP: SetItemIndex(GetPrevItemIndex()); break;
+      case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
+      case VK_DOWN: SetItemIndex(GetNextItemIndex()); break;
+      default: handled = false; break;
     }
-    FPredIndex = FItemIndex;
-  }
+    if (handled) {
+      if (!FMultiSelect || !(shift & ssShift)) {
+        if (FExtendedSelect) SelectOnlyItemIndex();
+        FSelStartIndex = FItemIndex;
+      } else if (FExtendedSelect) {
+        MarkRange(FPredIndex, FItemIndex, false);
+        MarkRange(FSelStartIndex, FItemIndex, true);
+      }
+      FPredIndex = FItemIndex;
+    }
   });
   if (last && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
 }

@@ -270,11 +270,7 @@ void TWinXPCustomTabControl::SetCurrentTab(int index) {
     return;
   }
   if (FUpdatingTabIndex) return;
-  FUpdatingTabIndex = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FUpdatingTabIndex};
+  TValueScope reset(FUpdatingTabIndex, true);
   if (index < 0) index = -1;
   else if (index >= FTabs->Count()) index = FTabs->Count() - 1;
   if (index == FCurrentTabIndex) return;

@@ -667,6 +667,10 @@ void TCustomXPDXEdit::WMPaint(TMessage& message) {
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   const bool began = dc == nullptr;
   if (began) dc = BeginPaint(Handle(), &ps);
+  // Ended however the painting ends, after the canvas gives the context back.
+  TFinally endPaint([&] {
+    if (began) EndPaint(Handle(), &ps);
+  });
   FCanvas->FreeHandle();
   FCanvas->Lock();
   FCanvas->SetHandle(dc);
@@ -682,7 +686,6 @@ void TCustomXPDXEdit::WMPaint(TMessage& message) {
   // The protocol's custom-draw step on the same context.
   message.WParam = reinterpret_cast<WPARAM>(dc);
   TVK_INHERITED(message);
-  if (began) EndPaint(Handle(), &ps);
 }
 
 // ---- Messages

@@ -514,11 +514,7 @@ void TdxInplaceEdit::InvalidateClient() {
 void TdxInplaceEdit::UpdateEditBounds() {
   // Setting the region resizes the frame, which brings WM_SIZE back here.
   if (!HandleAllocated() || FUpdatingBounds) return;
-  FUpdatingBounds = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FUpdatingBounds};
+  TValueScope guard(FUpdatingBounds, true);
   auto vd = CreateViewData(false);
   TdxEditViewInfo vi;
   EditClass().CalcViewInfo(*vd, IsAutoSizeActive(), vi);
@@ -940,8 +936,7 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
       auto vd = CreateViewData(false);
       HDC dc = GetDC(Handle());
       RECT r = ClientRect();
-      OnCustomDraw(this, dc, r, *vd, true, done);
-      ReleaseDC(Handle(), dc);
+      TryFinally([&] { OnCustomDraw(this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
     }
     if (done) {
       ValidateRect(Handle(), nullptr);
@@ -955,20 +950,28 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
   PAINTSTRUCT ps{};
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   const bool began = dc == nullptr;
-  if (began) dc = BeginPaint(Handle(), &ps);
-  if (paintCopy) {
-    EditClass().Draw(dc, vd->ViewBounds, *vd, nullptr);
-  } else if (showsCell) {
-    EditClass().DrawClientArea(dc, ClientRect(), *vd, false);
-  } else {
-    RECT r = ClientRect();
-    if (r.right > r.left) {
-      bool done = false;
-      if (OnCustomDraw) OnCustomDraw(this, dc, r, *vd, true, done);
-      if (!done) EditClass().DrawClientArea(dc, r, *vd, true);
-    }
-  }
-  if (began) EndPaint(Handle(), &ps);
+  // A custom drawing that fails still ends the paint: the window is not asked to paint again and again.
+  WithinBracket(
+      [&] {
+        if (began) dc = BeginPaint(Handle(), &ps);
+      },
+      [&] {
+        if (began) EndPaint(Handle(), &ps);
+      },
+      [&] {
+        if (paintCopy) {
+          EditClass().Draw(dc, vd->ViewBounds, *vd, nullptr);
+        } else if (showsCell) {
+          EditClass().DrawClientArea(dc, ClientRect(), *vd, false);
+        } else {
+          RECT r = ClientRect();
+          if (r.right > r.left) {
+            bool done = false;
+            if (OnCustomDraw) OnCustomDraw(this, dc, r, *vd, true, done);
+            if (!done) EditClass().DrawClientArea(dc, r, *vd, true);
+          }
+        }
+      });
   message.Result = 0;
 }
 

@@ -753,11 +753,7 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
-  FFinishingDragAndDrop = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FFinishingDragAndDrop};
+  TValueScope reset(FFinishingDragAndDrop, true);
   if (FDragAndDropState == ddsInProcess)
     EndDragAndDrop(Accepted);
   else
@@ -1200,11 +1196,7 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
 
 void TcxControl::CalculateScrollBarsParams() {
   if (FCalculatingScrollBarsParams) return;
-  FCalculatingScrollBarsParams = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FCalculatingScrollBarsParams};
+  TValueScope reset(FCalculatingScrollBarsParams, true);
   FHScrollBar->Data.Visible = false;
   FVScrollBar->Data.Visible = false;
   // Showing one bar narrows the client area, which may need the other one:

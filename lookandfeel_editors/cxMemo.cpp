@@ -10,16 +10,7 @@ namespace tvk {
 namespace {
 
 // Raises a count for a scope.
-class TMemoCount {
-public:
-  explicit TMemoCount(int& ACount) : FCount(ACount) { ++FCount; }
-  ~TMemoCount() { --FCount; }
-  TMemoCount(const TMemoCount&) = delete;
-  TMemoCount& operator=(const TMemoCount&) = delete;
-
-private:
-  int& FCount;
-};
+using TMemoCount = TCountScope<int>;
 
 // The memo's text and selection before a key.
 struct TMemoKeyState {

@@ -1177,13 +1177,19 @@ void TCustomdxInspector::PaintRow(TCanvas& canvas, TdxInspectorNode* node, RECT 
   // A divider inside the indentation cuts the caption there.
   const bool clipCaption = !category && parts.Caption.right < parts.Indent.right;
   int saved = 0;
-  if (clipCaption) {
-    saved = SaveDC(dc);
-    IntersectClipRect(dc, rect.left, rect.top, parts.Caption.right, rect.bottom);
-  }
-  if (category) canvas.Font().SetStyle(TFontStyles(fsBold));
-  DrawCaption(canvas, node, caption, parts.Caption, parts.ButtonKind, parts.Image, parts.Button, parts.Indent);
-  if (clipCaption) RestoreDC(dc, saved);
+  WithinBracket(
+      [&] {
+        if (!clipCaption) return;
+        saved = SaveDC(dc);
+        IntersectClipRect(dc, rect.left, rect.top, parts.Caption.right, rect.bottom);
+      },
+      [&] {
+        if (clipCaption) RestoreDC(dc, saved);
+      },
+      [&] {
+        if (category) canvas.Font().SetStyle(TFontStyles(fsBold));
+        DrawCaption(canvas, node, caption, parts.Caption, parts.ButtonKind, parts.Image, parts.Button, parts.Indent);
+      });
   if (FPaintStyle == ipsCategorized && focused && !category && IsActive()) {
     const RECT focusRect{parts.Caption.left - 1, parts.Caption.top, parts.Caption.right - 1, parts.Caption.bottom};
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));

@@ -10,7 +10,9 @@
 #include "ZStreams.h"
 #include "support/PictureStrip.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -113,10 +115,20 @@ TEST(DamagedLoads, APictureKeepsItsGraphicAndAnAlphaImageItsPixels) {
   Plain(plain);
   TPicture picture;
   picture.Assign(plain);
-  for (const Bytes& data : {Bytes{9, 'T', 'B', 'i', 't', 'm', 'a', 'p', 0}, Bytes{3, 'T', 'N', 'o'},
-                            Bytes{7, 'T', 'B', 'i', 't', 'm', 'a', 'p', 0xFF, 0xFF, 0, 0, 'B', 'M'}}) {
-    TMemoryStream stream(Bytes(data));
-    EXPECT_ANY_THROW(picture.ReadData(stream));
+  TMemoryStream form;
+  WriteBinaryProperties(picture, form);
+  const Bytes good = form.Bytes();
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    Bytes bytes = good;
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(bytes.end(), at) << from;
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    return bytes;
+  };
+  // An unknown class, and a bitmap file that is none.
+  for (const Bytes& data : {replaced("TBitmap", "TBitmaq"), replaced("BM", "XX")}) {
+    TMemoryStream stream{Bytes(data)};
+    EXPECT_ANY_THROW(ReadBinaryProperties(picture, stream));
     ASSERT_NE(nullptr, picture.Graphic());
     EXPECT_EQ(clBlue, DrawnPixel(*picture.Graphic(), 1, 0));
   }
@@ -126,7 +138,7 @@ TEST(DamagedLoads, APictureKeepsItsGraphicAndAnAlphaImageItsPixels) {
   const unsigned width = image.Width();
   const auto before = *static_cast<std::uint32_t*>(image.Bits());
   for (const Bytes& data : {Junk(64), Zipped(Junk(64)), Zipped(Bytes{40, 0, 0, 0})}) {
-    TMemoryStream stream(Bytes(data));
+    TMemoryStream stream{Bytes(data)};
     EXPECT_ANY_THROW(image.LoadFromStream(stream));
     ASSERT_NE(nullptr, image.Bits());
     EXPECT_EQ(width, image.Width());
