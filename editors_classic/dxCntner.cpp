@@ -18,6 +18,18 @@ TdxEditStyleController* gDefaultEditStyleController = nullptr;
 
 bool IsRectEmptyArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// The values an edit style and a style controller share, copied from Source.
+template <class T, class S>
+void CopyEditStyleValues(T& target, const S& source) {
+  target.SetBorderColor(source.BorderColor());
+  target.SetBorderStyle(source.BorderStyle());
+  target.SetButtonStyle(source.ButtonStyle());
+  target.SetButtonTransparence(source.ButtonTransparence());
+  target.SetEdges(source.Edges());
+  target.SetHotTrack(source.HotTrack());
+  target.SetShadow(source.Shadow());
+}
+
 }  // namespace
 
 TdxEditStyleController* DefaultEditStyleController() { return gDefaultEditStyleController; }
@@ -257,13 +269,7 @@ void TdxEditStyleController::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyleController*>(&source);
   if (!other) return TdxStyleController::Assign(source);
   WithinUpdate(*this, [&] {
-    SetBorderColor(other->BorderColor());
-    SetBorderStyle(other->BorderStyle());
-    SetButtonStyle(other->ButtonStyle());
-    SetButtonTransparence(other->ButtonTransparence());
-    SetEdges(other->Edges());
-    SetHotTrack(other->HotTrack());
-    SetShadow(other->Shadow());
+    CopyEditStyleValues(*this, *other);
   });
 }
 
@@ -388,13 +394,7 @@ void TdxEditStyle::RestoreDefaults() {
 void TdxEditStyle::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyle*>(&source);
   if (!other) return TPersistent::Assign(source);
-  SetBorderColor(other->BorderColor());
-  SetBorderStyle(other->BorderStyle());
-  SetButtonStyle(other->ButtonStyle());
-  SetButtonTransparence(other->ButtonTransparence());
-  SetEdges(other->Edges());
-  SetHotTrack(other->HotTrack());
-  SetShadow(other->Shadow());
+  CopyEditStyleValues(*this, *other);
 }
 
 // --- TdxInplaceEdit
