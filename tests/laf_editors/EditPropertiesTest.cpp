@@ -555,11 +555,11 @@ TEST_F(EditProperties, DamagedStoredPropertiesRaiseAndLeaveThePropertiesTellingT
     TMemoryStream damaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
     EXPECT_THROW(ReadProperties(read, damaged), EReadError);
     changes = 0;
-    read.SetClickKey(1);
+    read.SetTransparent(!read.Transparent());
     EXPECT_EQ(1, changes) << "no bracket left open";
     read.BeginUpdate();
-    read.SetClickKey(2);
-    read.SetClickKey(3);
+    read.SetAutoSelect(true);
+    read.SetAutoSelect(false);
     read.EndUpdate();
     EXPECT_EQ(2, changes) << "one notice for the bracket";
     TMemoryStream saved;
@@ -567,7 +567,7 @@ TEST_F(EditProperties, DamagedStoredPropertiesRaiseAndLeaveThePropertiesTellingT
     saved.SetPosition(0);
     TPublishedProperties again(nullptr);
     ReadProperties(again, saved);
-    EXPECT_EQ(3, again.ClickKey());
+    EXPECT_FALSE(again.AutoSelect());
   }
 }
 

@@ -39,15 +39,18 @@ TEST(TreeListDamagedLoads, TheListIsUnlockedAndWorksAfterEachDamagedStream) {
     int changes = 0;
     form.Tree->OnChangeNode = [&](tvk::TObject*, tvk::TdxTreeListNode*, tvk::TdxTreeListNode*) { ++changes; };
     tvk::TdxTreeListNode* added = form.AddNode({L"after"});
+    tvk::TdxTreeListNode* other = form.AddNode({L"other"});
+    EXPECT_EQ(count + 2, form.Tree->Count());
     added->SetFocused(true);
-    EXPECT_EQ(count + 1, form.Tree->Count());
+    changes = 0;
+    other->SetFocused(true);
     EXPECT_EQ(1, changes) << "the focus change is told";
     tvk::TMemoryStream saved;
     form.Tree->SaveToStream(saved);
     saved.SetPosition(0);
     TTreeForm copy(1);
     copy.Tree->LoadFromStream(saved);
-    ASSERT_EQ(count + 1, copy.Tree->Count());
+    ASSERT_EQ(count + 2, copy.Tree->Count());
     EXPECT_EQ(L"after", copy.Tree->GetItem(count)->GetString(0));
   }
 }
