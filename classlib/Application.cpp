@@ -122,6 +122,8 @@ WideString ExceptionMessage(const std::exception_ptr& e) {
   }
 }
 
+void HandleBracketCloseError() noexcept { Application().HandleException(nullptr); }
+
 void TApplication::HandleException(TObject* sender) noexcept {
   try {
     std::exception_ptr e = std::current_exception();

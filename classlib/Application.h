@@ -7,6 +7,7 @@
 #include "WindowClasses.h"
 
 #include <exception>
+#include <type_traits>
 
 namespace tvk {
 
@@ -171,6 +172,30 @@ public:
 
 private:
   F FStep;
+  TObject* FSender;
+};
+
+// One BeginUpdate/EndUpdate of Target held for a scope (none without a
+// target): what WithinUpdate does for a block, for a scope with several ways
+// out. The closing EndUpdate runs as TFinally's step does.
+template <class T>
+class [[nodiscard]] TUpdateScope {
+public:
+  // The handler is told Sender, or the target itself when it is an object.
+  explicit TUpdateScope(T* target, TObject* sender = nullptr) : FTarget(target), FSender(sender) {
+    if constexpr (std::is_base_of_v<TObject, T>)
+      if (!FSender) FSender = FTarget;
+    if (FTarget) FTarget->BeginUpdate();
+  }
+  explicit TUpdateScope(T& target, TObject* sender = nullptr) : TUpdateScope(&target, sender) {}
+  ~TUpdateScope() {
+    if (FTarget) CallGuarded(FSender, [this] { FTarget->EndUpdate(); });
+  }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+  T* FTarget;
   TObject* FSender;
 };
 

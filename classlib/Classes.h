@@ -11,34 +11,108 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace tvk {
 
-// ---- Update brackets
+// ---- Brackets
+//
+// Whatever the toolkit opens (an update, a lock, a held context, a flag or a
+// counter, a swapped handler) is closed on every path, an error's too.
+
+// Hands the error being handled to the application's handler (Application.cpp):
+// the closing step of a bracket whose work already failed.
+void HandleBracketCloseError() noexcept;
+
+// Runs Close after a failed work: its own error goes to the application's
+// handler, so the work's error is the one that goes on.
+template <class Close>
+void CloseAfterError(Close& close) noexcept {
+  try {
+    close();
+  } catch (...) {
+    HandleBracketCloseError();
+  }
+}
+
+// Runs Work, then Close however Work ends, and answers Work's result (a try
+// with a finally block). When Work ends normally an error of Close reaches the
+// caller; when Work fails, Close's own error goes to the application's handler
+// and Work's goes on, as TFinally does.
+template <class F, class Close>
+decltype(auto) TryFinally(F&& work, Close&& close) {
+  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+    try {
+      work();
+    } catch (...) {
+      CloseAfterError(close);
+      throw;
+    }
+    close();
+  } else {
+    decltype(auto) result = [&]() -> decltype(auto) {
+      try {
+        return work();
+      } catch (...) {
+        CloseAfterError(close);
+        throw;
+      }
+    }();
+    close();
+    return result;
+  }
+}
+
+// Runs Open, then Work inside a TryFinally that closes with Close: whatever
+// Open opened is closed on every path.
+template <class Open, class Close, class F>
+decltype(auto) WithinBracket(Open&& open, Close&& close, F&& work) {
+  open();
+  return TryFinally(std::forward<F>(work), std::forward<Close>(close));
+}
 
 // Runs Work inside one BeginUpdate/EndUpdate of Target (a list, a collection,
 // a control), closing the update however Work ends; without a target (null)
 // Work runs alone.
 template <class T, class F>
-void WithinUpdate(T& target, F&& work) {
-  target.BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    target.EndUpdate();
-    throw;
-  }
-  target.EndUpdate();
+decltype(auto) WithinUpdate(T& target, F&& work) {
+  return WithinBracket([&] { target.BeginUpdate(); }, [&] { target.EndUpdate(); }, std::forward<F>(work));
 }
 template <class T, class F>
-void WithinUpdate(T* target, F&& work) {
-  if (target)
-    WithinUpdate(*target, std::forward<F>(work));
-  else
-    work();
+decltype(auto) WithinUpdate(T* target, F&& work) {
+  if (target) return WithinUpdate(*target, std::forward<F>(work));
+  return work();
 }
+
+// A variable given a value for a scope and its own back at the end: a
+// "loading" or "updating" flag, a handler swapped while a step runs.
+template <class T>
+class [[nodiscard]] TValueScope {
+public:
+  TValueScope(T& variable, T value) : FVariable(variable), FSaved(std::exchange(variable, std::move(value))) {}
+  ~TValueScope() { FVariable = std::move(FSaved); }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
+
+private:
+  T& FVariable;
+  T FSaved;
+};
+
+// A counter raised for a scope (a lock count): one up now, one down at the end.
+template <class T>
+class [[nodiscard]] TCountScope {
+public:
+  explicit TCountScope(T& counter) : FCounter(counter) { ++FCounter; }
+  ~TCountScope() { --FCounter; }
+  TCountScope(const TCountScope&) = delete;
+  TCountScope& operator=(const TCountScope&) = delete;
+
+private:
+  T& FCounter;
+};
 
 // ---- Classes and class references
 

@@ -1498,17 +1498,12 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 
 void TWinControl::ScaleControl(int M, int D) {
   // The children's new bounds are aligned once, at the end.
-  DisableAlign();
-  try {
+  WithinAlignLock(*this, [&] {
     ScaleControls(M, D);
     TControl::ScaleControl(M, D);
     // The children were scaled with this control: no anchor moves them again.
     for (TControl* child : FControls) child->UpdateAnchorRules();
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
-  EnableAlign();
+  });
 }
 
 void TWinControl::ScaleControls(int M, int D) {

@@ -769,6 +769,13 @@ private:
   bool FAlignRequested = false;  // inside AlignControl: what the pass moves does not ask again
 };
 
+// Runs Work with Control's alignment put off (DisableAlign), aligning once at
+// the end (EnableAlign) however Work ends.
+template <class F>
+decltype(auto) WithinAlignLock(TWinControl& control, F&& work) {
+  return WithinBracket([&] { control.DisableAlign(); }, [&] { control.EnableAlign(); }, std::forward<F>(work));
+}
+
 // A windowed control that paints itself on a canvas.
 class TCustomControl : public TWinControl {
 public:

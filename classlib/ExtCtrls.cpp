@@ -193,16 +193,16 @@ void TSplitter::UpdateControlSize() {
     case TAlign::alLeft: FControl->SetWidth(FNewSize); break;
     case TAlign::alTop: FControl->SetHeight(FNewSize); break;
     case TAlign::alRight:
-      parent->DisableAlign();
-      FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
-                          FControl->Height());
-      parent->EnableAlign();
+      WithinAlignLock(*parent, [&] {
+        FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
+                            FControl->Height());
+      });
       break;
     case TAlign::alBottom:
-      parent->DisableAlign();
-      FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
-                          FNewSize);
-      parent->EnableAlign();
+      WithinAlignLock(*parent, [&] {
+        FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
+                            FNewSize);
+      });
       break;
     default: break;
   }

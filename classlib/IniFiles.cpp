@@ -114,25 +114,25 @@ void TIniFile::WriteString(const WideString& section, const WideString& ident, c
 }
 
 void TIniFile::ReadSection(const WideString& section, TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const WideString& name : ReadProfileList(section.c_str(), FileName())) strings.Add(name);
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    for (const WideString& name : ReadProfileList(section.c_str(), FileName())) strings.Add(name);
+  });
 }
 
 void TIniFile::ReadSections(TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const WideString& name : ReadProfileList(nullptr, FileName())) strings.Add(name);
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    for (const WideString& name : ReadProfileList(nullptr, FileName())) strings.Add(name);
+  });
 }
 
 void TIniFile::ReadSectionValues(const WideString& section, TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const WideString& name : ReadProfileList(section.c_str(), FileName()))
-    strings.Add(name + L"=" + ReadString(section, name, L""));
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    for (const WideString& name : ReadProfileList(section.c_str(), FileName()))
+      strings.Add(name + L"=" + ReadString(section, name, L""));
+  });
 }
 
 void TIniFile::EraseSection(const WideString& section) {
@@ -181,26 +181,26 @@ void TMemIniFile::WriteString(const WideString& section, const WideString& ident
 }
 
 void TMemIniFile::ReadSection(const WideString& section, TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  if (TSection* s = Find(section))
-    for (const auto& entry : s->Values) strings.Add(entry.first);
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    if (TSection* s = Find(section))
+      for (const auto& entry : s->Values) strings.Add(entry.first);
+  });
 }
 
 void TMemIniFile::ReadSections(TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const TSection& s : FSections) strings.Add(s.Name);
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    for (const TSection& s : FSections) strings.Add(s.Name);
+  });
 }
 
 void TMemIniFile::ReadSectionValues(const WideString& section, TStrings& strings) {
-  strings.BeginUpdate();
-  strings.Clear();
-  if (TSection* s = Find(section))
-    for (const auto& [name, value] : s->Values) strings.Add(name + L"=" + value);
-  strings.EndUpdate();
+  WithinUpdate(strings, [&] {
+    strings.Clear();
+    if (TSection* s = Find(section))
+      for (const auto& [name, value] : s->Values) strings.Add(name + L"=" + value);
+  });
 }
 
 void TMemIniFile::EraseSection(const WideString& section) {

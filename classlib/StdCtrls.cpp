@@ -263,12 +263,14 @@ void TCustomListBox::SetSorted(bool value) {
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
   if (FStyle == TListBoxStyle::lbOwnerDrawFixed || IsVirtual()) SendToList(this, LB_SETITEMHEIGHT, 0, FItemHeight);
-  SendToList(this, WM_SETREDRAW, FALSE, 0);
-  if (IsVirtual())
-    SendToList(this, LB_SETCOUNT, static_cast<WPARAM>(FCount), 0);
-  else
-    for (int i = 0; i < FItems->Count(); ++i) InsertToWindow(i);
-  SendToList(this, WM_SETREDRAW, TRUE, 0);
+  WithinBracket([this] { SendToList(this, WM_SETREDRAW, FALSE, 0); },
+                [this] { SendToList(this, WM_SETREDRAW, TRUE, 0); },
+                [this] {
+                  if (IsVirtual())
+                    SendToList(this, LB_SETCOUNT, static_cast<WPARAM>(FCount), 0);
+                  else
+                    for (int i = 0; i < FItems->Count(); ++i) InsertToWindow(i);
+                });
   SetItemIndex(FItemIndex);
 }
 
@@ -399,23 +401,32 @@ TVK_MESSAGE_MAP(TCustomListBox, {CN_DRAWITEM, &TCustomListBox::CNDrawItem})
 void TCustomListBox::CNDrawItem(TMessage& message) {
   const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
   const TOwnerDrawState state = OwnerDrawStateOf(item.itemState);
-  const int saved = SaveDC(item.hDC);
-  FCanvas.SetHandle(item.hDC);
-  FCanvas.Font().Assign(Font());
-  if (state & odSelected) {
-    FCanvas.Brush().SetColor(clHighlight);
-    FCanvas.Font().SetColor(clHighlightText);
-  } else {
-    FCanvas.Brush().SetColor(Color());
-  }
-  const int index = static_cast<int>(item.itemID);
-  if (index >= 0 && index < Count())
-    DrawItem(index, item.rcItem, state);
-  else
-    FCanvas.FillRect(item.rcItem);
-  if (state & odFocused) DrawFocusRect(item.hDC, &item.rcItem);
-  FCanvas.SetHandle(nullptr);
-  RestoreDC(item.hDC, saved);
+  // The item's context is lent to the canvas for the drawing only, an error's way out included.
+  int saved = 0;
+  WithinBracket(
+      [&] {
+        saved = SaveDC(item.hDC);
+        FCanvas.SetHandle(item.hDC);
+      },
+      [&] {
+        FCanvas.SetHandle(nullptr);
+        RestoreDC(item.hDC, saved);
+      },
+      [&] {
+        FCanvas.Font().Assign(Font());
+        if (state & odSelected) {
+          FCanvas.Brush().SetColor(clHighlight);
+          FCanvas.Font().SetColor(clHighlightText);
+        } else {
+          FCanvas.Brush().SetColor(Color());
+        }
+        const int index = static_cast<int>(item.itemID);
+        if (index >= 0 && index < Count())
+          DrawItem(index, item.rcItem, state);
+        else
+          FCanvas.FillRect(item.rcItem);
+        if (state & odFocused) DrawFocusRect(item.hDC, &item.rcItem);
+      });
   message.Result = 1;
 }
 

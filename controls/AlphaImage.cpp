@@ -105,8 +105,8 @@ void TAlphaImage::Free() {
 
 void TAlphaImage::LoadFromResource(const WideString& resName) {
   TResourceStream stream(ClassLibraryInstance(), resName, RT_RCDATA);
-  FResName = resName;
   LoadFromStream(stream);
+  FResName = resName;
 }
 
 void TAlphaImage::LoadFromFile(const WideString& fileName) {
@@ -115,9 +115,10 @@ void TAlphaImage::LoadFromFile(const WideString& fileName) {
 }
 
 void TAlphaImage::LoadFromStream(TStream& stream) {
-  Free();
+  // Read whole before the old picture goes: damaged data leaves it as it was.
   TDecompressionStream unzip(stream);
   TAlphaImageData data = ReadAlphaImageData(unzip);
+  Free();
   FHandle = data.Handle;
   FBits = data.Bits;
   FWidth = unsigned(data.Width);
@@ -156,26 +157,21 @@ void TAlphaBitmapImage::FreeHandle() {
 void TAlphaBitmapCanvas::FreeContext() {
   HDC dc = HandleAllocated() ? Handle() : nullptr;
   if (!dc) return;
-  Lock();
+  TCanvasLock lock(*this);
   DeselectHandles();
   if (FOldBitmap) SelectObject(dc, FOldBitmap);
   FOldBitmap = nullptr;
   DeleteDC(dc);
-  Unlock();
 }
 
 void TAlphaBitmapCanvas::CreateHandle() {
   if (!FBitmap) return;
-  Lock();
+  TCanvasLock lock(*this);
   FreeContext();
   HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) {
-    Unlock();
-    RaiseLastOSError(L"Cannot create a memory context");
-  }
+  if (!dc) RaiseLastOSError(L"Cannot create a memory context");
   FOldBitmap = FBitmap->FImage->FHandle ? SelectObject(dc, FBitmap->FImage->FHandle) : nullptr;
   SetHandle(dc);
-  Unlock();
 }
 
 // ---- TAlphaBitmap

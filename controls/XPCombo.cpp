@@ -169,9 +169,10 @@ void TXPPopupListBox::Popup(int x, int y) {
   SetWindowPos(Handle(), HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetTopIndex(ItemIndex());
   SetVisible(true);
-  ++FSuppressChange;
-  SetItemIndex(Items().IndexOf(combo.UnicodeText()));
-  --FSuppressChange;
+  {
+    TCountScope suppress(FSuppressChange);
+    SetItemIndex(Items().IndexOf(combo.UnicodeText()));
+  }
 
   gActiveDropDown = this;
   FMouseHook = std::make_unique<TThreadMouseHook>(this, [this](int code, UINT message, const MOUSEHOOKSTRUCT& info) {
@@ -262,9 +263,8 @@ void TXPPopupListBox::Close(bool success) {
     if (combo.HandleAllocated() && combo.Focused()) combo.ShowTextCaret();
     if (combo.Style() == TComboBoxStyle::csDropDown) combo.SelectAll();
   } else {
-    ++FSuppressChange;
+    TCountScope suppress(FSuppressChange);
     SetItemIndex(Items().IndexOf(combo.UnicodeText()));
-    --FSuppressChange;
   }
   combo.SetShowHint(FSavedShowHint);
   combo.SetParentShowHint(FSavedParentShowHint);

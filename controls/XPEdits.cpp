@@ -587,9 +587,10 @@ void TCustomXPEdit::DeleteBackward(int count) {
   CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FFirstChar == FCaretPos) ScrollToCaret();
   else SetFirstChar(FFirstChar);
   Change();
@@ -599,9 +600,10 @@ void TCustomXPEdit::DeleteForward(int count) {
   if (FReadOnly) return;
   WideString text = FText;
   if (FCaretPos < int(text.size())) text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FCaretPos == FFirstChar && FCaretPos == int(FDisplayText.size())) ScrollToCaret();
   else SetFirstChar(FFirstChar);
   Change();

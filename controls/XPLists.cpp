@@ -467,10 +467,11 @@ int TCustomXPListBox::GetNeededColumns() const { return (Count() - 1) / std::max
 void TCustomXPListBox::ItemsUpdateEnded() {
   if (Count() == 0) FLightedIndex = FHotIndex = FPressedIndex = -1;
   SetTopIndex(FTopIndex);
-  ++FSuppressChange;
-  if (FItemIndex < 0) SetItemIndex(0);
-  SetItemIndex(FItemIndex);
-  --FSuppressChange;
+  {
+    TCountScope suppress(FSuppressChange);
+    if (FItemIndex < 0) SetItemIndex(0);
+    SetItemIndex(FItemIndex);
+  }
   UpdateScrollBars();
   RepaintAll();
 }
@@ -887,34 +888,38 @@ void TCustomXPListBox::DrawItemText(int index, const RECT& rect) {
 void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
   TXPCustomControl::KeyDown(key, shift);
   if (key == 0) return;
-  if (FMultiSelect) ++FSuppressChange;
+  // A multiple selection tells its change once, after the key; a handler's error closes the count too.
+  const bool counted = FMultiSelect;
+  bool last = false;
   bool handled = true;
-  switch (key) {
-    case VK_SPACE:
-      if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
-      if (!FExtendedSelect) SetSelected(FItemIndex, !Selected(FItemIndex));
-      break;
-    case VK_PRIOR: SetItemIndex(std::max(0, FItemIndex - FVisibleCount + 1)); break;
-    case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
-    case VK_END: SetItemIndex(Count() - 1); break;
-    case VK_HOME: SetItemIndex(0); break;
-    case VK_LEFT: SetItemIndex(std::max(0, FItemIndex - FColumnCount)); break;
-    case VK_UP: SetItemIndex(GetPrevItemIndex()); break;
-    case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
-    case VK_DOWN: SetItemIndex(GetNextItemIndex()); break;
-    default: handled = false; break;
-  }
-  if (handled) {
-    if (!FMultiSelect || !(shift & ssShift)) {
-      if (FExtendedSelect) SelectOnlyItemIndex();
-      FSelStartIndex = FItemIndex;
-    } else if (FExtendedSelect) {
-      MarkRange(FPredIndex, FItemIndex, false);
-      MarkRange(FSelStartIndex, FItemIndex, true);
+  WithinBracket([&] { if (counted) ++FSuppressChange; }, [&] { last = counted && --FSuppressChange == 0; }, [&] {
+    switch (key) {
+      case VK_SPACE:
+        if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
+        if (!FExtendedSelect) SetSelected(FItemIndex, !Selected(FItemIndex));
+        break;
+      case VK_PRIOR: SetItemIndex(std::max(0, FItemIndex - FVisibleCount + 1)); break;
+      case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
+      case VK_END: SetItemIndex(Count() - 1); break;
+      case VK_HOME: SetItemIndex(0); break;
+      case VK_LEFT: SetItemIndex(std::max(0, FItemIndex - FColumnCount)); break;
+      case VK_UP: SetItemIndex(GetPrevItemIndex()); break;
+      case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
+      case VK_DOWN: SetItemIndex(GetNextItemIndex()); break;
+      default: handled = false; break;
     }
-    FPredIndex = FItemIndex;
-  }
-  if (FMultiSelect && --FSuppressChange == 0 && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
+    if (handled) {
+      if (!FMultiSelect || !(shift & ssShift)) {
+        if (FExtendedSelect) SelectOnlyItemIndex();
+        FSelStartIndex = FItemIndex;
+      } else if (FExtendedSelect) {
+        MarkRange(FPredIndex, FItemIndex, false);
+        MarkRange(FSelStartIndex, FItemIndex, true);
+      }
+      FPredIndex = FItemIndex;
+    }
+  });
+  if (last && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
 }
 
 void TCustomXPListBox::KeyPress(wchar_t& key) {

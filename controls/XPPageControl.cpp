@@ -271,11 +271,7 @@ void TWinXPCustomTabControl::SetCurrentTab(int index) {
     return;
   }
   if (FUpdatingTabIndex) return;
-  FUpdatingTabIndex = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FUpdatingTabIndex};
+  TValueScope reset(FUpdatingTabIndex, true);
   if (index < 0) index = -1;
   else if (index >= FTabs->Count()) index = FTabs->Count() - 1;
   if (index == FCurrentTabIndex) return;
@@ -1110,10 +1106,11 @@ void TWinXPPageControl::MovePage(TWinXPTabSheet* page, int newIndex) {
   const int from = FPages.IndexOf(page);
   if (from < 0) return;
   newIndex = std::clamp(newIndex, 0, FPages.Count() - 1);
-  BeginTabsChange();
-  FPages.Move(from, newIndex);
-  FollowActivePage();
-  EndTabsChange();
+  {
+    TTabsChange change(this);
+    FPages.Move(from, newIndex);
+    FollowActivePage();
+  }
   SetCurrentTab(newIndex);
 }
 

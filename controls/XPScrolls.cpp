@@ -629,12 +629,13 @@ void TCustomXPScrollBar::DrawButton(const RECT& rect, int state, int arrowIndex,
   int index = state + (isStart ? 0 : 4) + (Vertical() ? 0 : 8);
   int x = (rect.left + rect.right - size) / 2, y = (rect.top + rect.bottom - size) / 2;
   // The strip drawn shifted so that only the wanted cell shows.
-  int saved = SaveDC(dc);
-  IntersectClipRect(dc, x, y, x + size, y + size);
-  RECT whole = across ? RECT{x - index * size, y, x - index * size + w, y + h}
-                      : RECT{x, y - index * size, x + w, y - index * size + h};
-  Canvas().StretchDraw(whole, *arrows);
-  RestoreDC(dc, saved);
+  int saved = 0;
+  WithinBracket([&] { saved = SaveDC(dc); }, [&] { RestoreDC(dc, saved); }, [&] {
+    IntersectClipRect(dc, x, y, x + size, y + size);
+    RECT whole = across ? RECT{x - index * size, y, x - index * size + w, y + h}
+                        : RECT{x, y - index * size, x + w, y - index * size + h};
+    Canvas().StretchDraw(whole, *arrows);
+  });
 }
 
 void TCustomXPScrollBar::DrawThumb(const RECT& rect, int state) {

@@ -24,13 +24,7 @@ bool ComboIsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool ComboIsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Raises a counter for the life of the scope.
-struct TComboCounter {
-  explicit TComboCounter(int& counter) : Counter(counter) { ++Counter; }
-  ~TComboCounter() { --Counter; }
-  TComboCounter(const TComboCounter&) = delete;
-  TComboCounter& operator=(const TComboCounter&) = delete;
-  int& Counter;
-};
+using TComboCounter = TCountScope<int>;
 
 }  // namespace
 

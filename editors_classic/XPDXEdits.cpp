@@ -451,9 +451,10 @@ void TCustomXPDXEdit::DeleteBackward(int count) {
   CollapseCaretTo(FCaretPos - count);
   WideString text = FText;
   text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FFirstChar == FCaretPos)
     ScrollToCaret();
   else
@@ -465,9 +466,10 @@ void TCustomXPDXEdit::DeleteForward(int count) {
   if (FReadOnly) return;
   WideString text = FText;
   if (FCaretPos < int(text.size())) text.erase(std::size_t(FCaretPos), std::size_t(count));
-  FInTextChanging = true;
-  SetInternalText(text);
-  FInTextChanging = false;
+  {
+    TValueScope changing(FInTextChanging, true);
+    SetInternalText(text);
+  }
   if (FCaretPos == FFirstChar && FCaretPos == int(FDisplayText.size()))
     ScrollToCaret();
   else
@@ -665,6 +667,10 @@ void TCustomXPDXEdit::WMPaint(TMessage& message) {
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   const bool began = dc == nullptr;
   if (began) dc = BeginPaint(Handle(), &ps);
+  // Ended however the painting ends, after the canvas gives the context back.
+  TFinally endPaint([&] {
+    if (began) EndPaint(Handle(), &ps);
+  });
   FCanvas->FreeHandle();
   FCanvas->Lock();
   FCanvas->SetHandle(dc);
@@ -680,7 +686,6 @@ void TCustomXPDXEdit::WMPaint(TMessage& message) {
   // The protocol's custom-draw step on the same context.
   message.WParam = reinterpret_cast<WPARAM>(dc);
   TVK_INHERITED(message);
-  if (began) EndPaint(Handle(), &ps);
 }
 
 // ---- Messages

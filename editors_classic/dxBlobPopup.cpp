@@ -132,9 +132,8 @@ void TCustomdxBlobPopup::SetAutoSize(bool value) {
 
 void TCustomdxBlobPopup::SetGraphicTransparency(TdxGraphicEditTransparency value) {
   FGraphicTransparency = value;
-  FInternalChanging = true;
+  TValueScope changing(FInternalChanging, true);
   PictureChanged();
-  FInternalChanging = false;
 }
 
 TPicture& TCustomdxBlobPopup::Picture() {
@@ -296,12 +295,11 @@ void TCustomdxBlobPopup::ApplyCharCase() {
   const WideString text = Text();
   const WideString cased = BlobCasedText(text, FCharCase);
   if (cased == text) return;
-  FCharCaseChanging = true;
+  TValueScope changing(FCharCaseChanging, true);
   int start = 0, end = 0;
   if (HandleAllocated()) GetSelection(start, end);
   SetText(cased);
   if (HandleAllocated()) SetSelection(start, end, true);
-  FCharCaseChanging = false;
 }
 
 void TCustomdxBlobPopup::GetSelection(int& start, int& end) {

@@ -110,10 +110,10 @@ TdxCheckEditStyleController::TdxCheckEditStyleController(TComponent* owner) : Td
 
 void TdxCheckEditStyleController::RestoreDefaults() {
   TdxEditStyleController::RestoreDefaults();
-  BeginUpdate();
-  SetBorderStyle(xbsNone);
-  SetButtonStyle(bts3D);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    SetBorderStyle(xbsNone);
+    SetButtonStyle(bts3D);
+  });
 }
 
 TdxCheckEditStyleController* DefaultCheckEditStyleController() { return gCheckEditStyleController; }

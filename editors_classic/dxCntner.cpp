@@ -18,6 +18,18 @@ TdxEditStyleController* gDefaultEditStyleController = nullptr;
 
 bool IsRectEmptyArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// The values an edit style and a style controller share, copied from Source.
+template <class T, class S>
+void CopyEditStyleValues(T& target, const S& source) {
+  target.SetBorderColor(source.BorderColor());
+  target.SetBorderStyle(source.BorderStyle());
+  target.SetButtonStyle(source.ButtonStyle());
+  target.SetButtonTransparence(source.ButtonTransparence());
+  target.SetEdges(source.Edges());
+  target.SetHotTrack(source.HotTrack());
+  target.SetShadow(source.Shadow());
+}
+
 }  // namespace
 
 TdxEditStyleController* DefaultEditStyleController() { return gDefaultEditStyleController; }
@@ -256,27 +268,21 @@ void TdxEditStyleController::SetShadow(bool value) { SetValue(FShadow, value); }
 void TdxEditStyleController::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyleController*>(&source);
   if (!other) return TdxStyleController::Assign(source);
-  BeginUpdate();
-  SetBorderColor(other->BorderColor());
-  SetBorderStyle(other->BorderStyle());
-  SetButtonStyle(other->ButtonStyle());
-  SetButtonTransparence(other->ButtonTransparence());
-  SetEdges(other->Edges());
-  SetHotTrack(other->HotTrack());
-  SetShadow(other->Shadow());
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    CopyEditStyleValues(*this, *other);
+  });
 }
 
 void TdxEditStyleController::RestoreDefaults() {
-  BeginUpdate();
-  SetBorderColor(clWindowFrameColor());
-  SetBorderStyle(xbs3D);
-  SetButtonStyle(btsDefault);
-  SetButtonTransparence(ebtNone);
-  SetEdges(kAllEdges);
-  SetHotTrack(false);
-  SetShadow(false);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    SetBorderColor(clWindowFrameColor());
+    SetBorderStyle(xbs3D);
+    SetButtonStyle(btsDefault);
+    SetButtonTransparence(ebtNone);
+    SetEdges(kAllEdges);
+    SetHotTrack(false);
+    SetShadow(false);
+  });
 }
 
 void TdxEditStyleController::LinkStyleChanged(TObject* link) {
@@ -388,13 +394,7 @@ void TdxEditStyle::RestoreDefaults() {
 void TdxEditStyle::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyle*>(&source);
   if (!other) return TPersistent::Assign(source);
-  SetBorderColor(other->BorderColor());
-  SetBorderStyle(other->BorderStyle());
-  SetButtonStyle(other->ButtonStyle());
-  SetButtonTransparence(other->ButtonTransparence());
-  SetEdges(other->Edges());
-  SetHotTrack(other->HotTrack());
-  SetShadow(other->Shadow());
+  CopyEditStyleValues(*this, *other);
 }
 
 // --- TdxInplaceEdit
@@ -514,11 +514,7 @@ void TdxInplaceEdit::InvalidateClient() {
 void TdxInplaceEdit::UpdateEditBounds() {
   // Setting the region resizes the frame, which brings WM_SIZE back here.
   if (!HandleAllocated() || FUpdatingBounds) return;
-  FUpdatingBounds = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FUpdatingBounds};
+  TValueScope guard(FUpdatingBounds, true);
   auto vd = CreateViewData(false);
   TdxEditViewInfo vi;
   EditClass().CalcViewInfo(*vd, IsAutoSizeActive(), vi);
@@ -940,8 +936,7 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
       auto vd = CreateViewData(false);
       HDC dc = GetDC(Handle());
       RECT r = ClientRect();
-      OnCustomDraw(this, dc, r, *vd, true, done);
-      ReleaseDC(Handle(), dc);
+      TryFinally([&] { OnCustomDraw(this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
     }
     if (done) {
       ValidateRect(Handle(), nullptr);
@@ -955,20 +950,28 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
   PAINTSTRUCT ps{};
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   const bool began = dc == nullptr;
-  if (began) dc = BeginPaint(Handle(), &ps);
-  if (paintCopy) {
-    EditClass().Draw(dc, vd->ViewBounds, *vd, nullptr);
-  } else if (showsCell) {
-    EditClass().DrawClientArea(dc, ClientRect(), *vd, false);
-  } else {
-    RECT r = ClientRect();
-    if (r.right > r.left) {
-      bool done = false;
-      if (OnCustomDraw) OnCustomDraw(this, dc, r, *vd, true, done);
-      if (!done) EditClass().DrawClientArea(dc, r, *vd, true);
-    }
-  }
-  if (began) EndPaint(Handle(), &ps);
+  // A custom drawing that fails still ends the paint: the window is not asked to paint again and again.
+  WithinBracket(
+      [&] {
+        if (began) dc = BeginPaint(Handle(), &ps);
+      },
+      [&] {
+        if (began) EndPaint(Handle(), &ps);
+      },
+      [&] {
+        if (paintCopy) {
+          EditClass().Draw(dc, vd->ViewBounds, *vd, nullptr);
+        } else if (showsCell) {
+          EditClass().DrawClientArea(dc, ClientRect(), *vd, false);
+        } else {
+          RECT r = ClientRect();
+          if (r.right > r.left) {
+            bool done = false;
+            if (OnCustomDraw) OnCustomDraw(this, dc, r, *vd, true, done);
+            if (!done) EditClass().DrawClientArea(dc, r, *vd, true);
+          }
+        }
+      });
   message.Result = 0;
 }
 

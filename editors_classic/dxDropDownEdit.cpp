@@ -672,8 +672,7 @@ void TdxEditButton::RestoreDefaults() {
 void TdxEditButton::Assign(const TPersistent& source) {
   const auto* other = dynamic_cast<const TdxEditButton*>(&source);
   if (!other) return TCollectionItem::Assign(source);
-  if (Collection()) Collection()->BeginUpdate();
-  try {
+  WithinUpdate(Collection(), [&] {
     RestoreDefaults();
     SetDefault(other->FDefault);
     SetGlyph(other->FGlyph.get());
@@ -681,11 +680,7 @@ void TdxEditButton::Assign(const TPersistent& source) {
     SetLeftAlignment(other->FLeftAlignment);
     SetVisible(other->FVisible);
     SetWidth(other->FWidth);
-  } catch (...) {
-    if (Collection()) Collection()->EndUpdate();
-    throw;
-  }
-  if (Collection()) Collection()->EndUpdate();
+  });
 }
 
 TdxEditButtons::TdxEditButtons(TComponent* owner, TCollectionItemClass buttonClass)
@@ -721,23 +716,18 @@ int TdxEditButtons::GetVisibleIndex(int absoluteIndex) const {
 }
 
 void TdxEditButtons::RestoreDefaults() {
-  BeginUpdate();
-  for (int i = 0; i < Count(); ++i) GetItem(i)->RestoreDefaults();
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    for (int i = 0; i < Count(); ++i) GetItem(i)->RestoreDefaults();
+  });
 }
 
 void TdxEditButtons::Assign(const TPersistent& source) {
   const auto* other = dynamic_cast<const TdxEditButtons*>(&source);
   if (!other) return TCollection::Assign(source);
-  BeginUpdate();
-  try {
+  WithinUpdate(*this, [&] {
     Clear();
     for (int i = 0; i < other->Count(); ++i) Add()->Assign(*other->GetItem(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TdxEditButtons::Update(TCollectionItem* item) {

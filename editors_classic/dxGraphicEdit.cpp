@@ -6,6 +6,7 @@
 #include "dxExUtils.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -110,7 +111,12 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
   } else {
     screenCanvas.SetHandle(dc);
   }
-  canvas->Lock();
+  // A picture that fails to draw leaves the context and the canvases as they were.
+  TFinally restore([&] {
+    if (!buffered) screenCanvas.SetHandle(nullptr);
+    RestoreDC(dc, saved);
+  });
+  std::optional<TCanvasLock> lock(std::in_place, *canvas);
   const bool frameFocus = !IsInplace() && vd.Focused;
   if (empty) {
     if (frameFocus) r = FrameFocusedCell(target, r);
@@ -167,12 +173,9 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
     }
   }
   if (vd.DrawShadow) DitherRect(target, r, vd.ShadowColor);
-  canvas->Unlock();
+  lock.reset();
   if (buffered)
     BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, target, 0, 0, SRCCOPY);
-  else
-    screenCanvas.SetHandle(nullptr);
-  RestoreDC(dc, saved);
 }
 
 // --- editor

@@ -268,15 +268,15 @@ void TdxInplaceImageEdit::KeyPress(wchar_t& key) {
 
 void TdxInplaceImageEdit::PrepareImageList() {
   TStrings& items = FPopupListBox->Items();
-  items.BeginUpdate();
-  items.Clear();
-  for (int i = 0; i < FValues->Count(); ++i) {
-    int picture = i;
-    if (!FDefaultImages) picture = i < FImageIndexes->Count() ? PictureIndexOf(FImageIndexes->Get(i)) : -1;
-    items.AddObject(i < FDescriptions->Count() ? FDescriptions->Get(i) : WideString(),
-                    PictureIndexObject(picture < 0 ? -2 : picture));
-  }
-  items.EndUpdate();
+  WithinUpdate(items, [&] {
+    items.Clear();
+    for (int i = 0; i < FValues->Count(); ++i) {
+      int picture = i;
+      if (!FDefaultImages) picture = i < FImageIndexes->Count() ? PictureIndexOf(FImageIndexes->Get(i)) : -1;
+      items.AddObject(i < FDescriptions->Count() ? FDescriptions->Get(i) : WideString(),
+                      PictureIndexObject(picture < 0 ? -2 : picture));
+    }
+  });
   HWND list = FPopupListBox->Handle();
   // The host's rows and width, as a program gave them, kept within the size bound.
   const int rows = std::min(items.Count(), ClampSize(FDropDownRows, 1));

@@ -200,11 +200,7 @@ void TdxPopupEditForm::CheckOutsideClick(HWND target) {
 
 void TdxPopupEditForm::ClosePopup(bool accept) {
   if (FClosePopup) return;
-  FClosePopup = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FClosePopup};
+  TValueScope guard(FClosePopup, true);
 
   if (accept && FOwner && !FOwner->DoCloseQuery()) {
     SetModalResult(mrNone);

@@ -14,16 +14,7 @@ constexpr DWORD kPickSearchPause = 2000;
 constexpr std::size_t kPickSearchLength = 32;
 
 // Raises a counter for one scope.
-class TCounterGuard {
-public:
-  explicit TCounterGuard(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TCounterGuard() { --FCounter; }
-  TCounterGuard(const TCounterGuard&) = delete;
-  TCounterGuard& operator=(const TCounterGuard&) = delete;
-
-private:
-  int& FCounter;
-};
+using TCounterGuard = TCountScope<int>;
 
 }  // namespace
 

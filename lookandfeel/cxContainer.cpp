@@ -586,10 +586,9 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
     StyleData.FontColor = src->TextColor();
   } else {
     if (FOwnFont && src->Font()) {
-      ++FFontAssignedValueLockCount;
+      TCountScope lock(FFontAssignedValueLockCount);
       FOwnFont->Assign(*src->Font());
       if (src->FDirectAccessMode) FOwnFont->SetColor(src->TextColor());
-      --FFontAssignedValueLockCount;
     }
     StyleData.FontColor = src->TextColor();
     FTextStyle = src->TextStyle();
@@ -609,9 +608,8 @@ void TcxContainerStyle::RestoreDefaults() {
     host->SetParentColor(false);
     host->SetParentFont(true);
   } else if (!FDirectAccessMode && FOwnFont) {
-    ++FFontAssignedValueLockCount;
+    TCountScope lock(FFontAssignedValueLockCount);
     FOwnFont->Assign(TFont());
-    --FFontAssignedValueLockCount;
   }
   if (host && host->UsesParentColorByDefault()) {
     TcxContainerStyle* controllerStyle = ControllerStyle();

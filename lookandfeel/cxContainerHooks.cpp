@@ -38,28 +38,7 @@ bool IsInPopupList(TcxCustomPopupWindow* APopup) {
 bool IsWindowOrChildOf(HWND AParent, HWND AWnd) { return AParent && AWnd && (AParent == AWnd || IsChild(AParent, AWnd)); }
 
 // Raises a counter for the scope (restored also when a close fails).
-class TScopedRaise {
-public:
-  explicit TScopedRaise(int& ACounter) : FCounter(ACounter) { ++FCounter; }
-  ~TScopedRaise() { --FCounter; }
-  TScopedRaise(const TScopedRaise&) = delete;
-  TScopedRaise& operator=(const TScopedRaise&) = delete;
-
-private:
-  int& FCounter;
-};
-
-class TScopedFlag {
-public:
-  explicit TScopedFlag(bool& AFlag) : FFlag(AFlag), FPrev(AFlag) { FFlag = true; }
-  ~TScopedFlag() { FFlag = FPrev; }
-  TScopedFlag(const TScopedFlag&) = delete;
-  TScopedFlag& operator=(const TScopedFlag&) = delete;
-
-private:
-  bool& FFlag;
-  bool FPrev;
-};
+using TScopedRaise = TCountScope<int>;
 
 // The popups now open; closing one changes the list, so scans work on copies.
 std::vector<TcxCustomPopupWindow*> PopupsNow() { return gPopupWindowList ? *gPopupWindowList : std::vector<TcxCustomPopupWindow*>{}; }
@@ -197,7 +176,7 @@ bool ClosePopupByClick(TcxCustomPopupWindow* APopup, HWND AWnd, UINT AMsg, POINT
       ask = false;
     }
   }
-  TScopedFlag busy(gPopupHookBusy);
+  TValueScope busy(gPopupHookBusy, true);
   TScopedRaise lock(APopup->CloseLockCount);
   if (result && ask) result = !APopup->SwallowsClosingClick(AWnd, AMsg, P, KeyboardShiftState());
   APopup->ClosePopup();

@@ -753,11 +753,7 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
-  FFinishingDragAndDrop = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FFinishingDragAndDrop};
+  TValueScope reset(FFinishingDragAndDrop, true);
   if (FDragAndDropState == ddsInProcess)
     EndDragAndDrop(Accepted);
   else
@@ -1200,11 +1196,7 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
 
 void TcxControl::CalculateScrollBarsParams() {
   if (FCalculatingScrollBarsParams) return;
-  FCalculatingScrollBarsParams = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FCalculatingScrollBarsParams};
+  TValueScope reset(FCalculatingScrollBarsParams, true);
   FHScrollBar->Data.Visible = false;
   FVScrollBar->Data.Visible = false;
   // Showing one bar narrows the client area, which may need the other one:
@@ -1937,9 +1929,8 @@ void TcxControl::WMEraseBkgnd(TMessage& Message) {
   if (own || NeedsEraseBackground()) {
     if (!(DoubleBuffered() && !own)) {
       HDC dc = reinterpret_cast<HDC>(Message.WParam);
-      const int state = ::SaveDC(dc);
-      EraseBackground(dc);
-      ::RestoreDC(dc, state);
+      int state = 0;
+      WithinBracket([&] { state = ::SaveDC(dc); }, [&] { ::RestoreDC(dc, state); }, [&] { EraseBackground(dc); });
     }
     Message.Result = 1;
   } else {
@@ -1952,9 +1943,8 @@ void TcxControl::EraseBackground(HDC DC) {
   if (ThemeServices().ThemesEnabled() && Parent()) {
     TcxPaintCanvas* canvas = GetPaintCanvas();
     if (canvas) {
-      canvas->BeginPaint(DC);
-      DrawControlParentBackground(this, *canvas, r);
-      canvas->EndPaint();
+      WithinBracket([&] { canvas->BeginPaint(DC); }, [&] { canvas->EndPaint(); },
+                    [&] { DrawControlParentBackground(this, *canvas, r); });
       return;
     }
   }

@@ -298,9 +298,8 @@ void TcxCanvas::DrawGlyph(int X, int Y, TBitmap& AGlyph, bool AEnabled, TColor A
 
 void TcxCanvas::DrawImage(TCustomImageList* AImages, int X, int Y, int AIndex, bool AEnabled) {
   if (!IsImageIndexValid(AImages, AIndex)) return;
-  SaveDC();
-  AImages->Draw(*FCanvas, X, Y, AIndex, AEnabled);
-  RestoreDC();
+  WithinBracket([this] { SaveDC(); }, [this] { RestoreDC(); },
+                [&] { AImages->Draw(*FCanvas, X, Y, AIndex, AEnabled); });
 }
 
 void TcxCanvas::SetPixel(int X, int Y, TColor AColor) { FCanvas->SetPixel(X, Y, AColor); }
@@ -958,10 +957,12 @@ void TcxBitmap32::RecoverTransparency(TColor ATransparentColor) {
 }
 
 void TcxBitmap32::LoadFromStream(TStream& AStream) {
-  BeginUpdate();
-  TBitmap::LoadFromStream(AStream);
-  SetPixelFormat(TPixelFormat::pf32bit);
-  EndUpdate(true);
+  // A load that fails closes the update without a change: the bitmap stays as it was.
+  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); }, [&] {
+    TBitmap::LoadFromStream(AStream);
+    SetPixelFormat(TPixelFormat::pf32bit);
+    Changed();  // told once at the end, whatever the load changed
+  });
 }
 
 void TcxBitmap32::BitmapChanged() {
@@ -1318,15 +1319,10 @@ void AlphaBlendDC(HDC ADestDC, HDC ASrcDC, const RECT& ADestRect, const RECT& AS
   if (gPlatform.Wow64) {
     // Through GDI+ on the destination (high-quality bicubic when smoothing).
     TdxGPPaintCanvas* canvas = GetSharedGdipPaintCanvas();
-    canvas->BeginPaint(ADestDC, ADestRect);
-    try {
+    WithinBracket([&] { canvas->BeginPaint(ADestDC, ADestRect); }, [&] { canvas->EndPaint(); }, [&] {
       canvas->SetInterpolationMode(smoothing ? 7 : 1);
       canvas->DrawBitmap(*source, ADestRect, AConstantAlpha);
-    } catch (...) {
-      canvas->EndPaint();
-      throw;
-    }
-    canvas->EndPaint();
+    });
     return;
   }
   // In software: the destination's copy blended with the resized source.

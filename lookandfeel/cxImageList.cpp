@@ -226,27 +226,27 @@ int TcxImageList::Add(TBitmap* AImage, TBitmap* AMask) {
 int TcxImageList::AddMasked(TBitmap* AImage, TColor AMaskColor) {
   if (AMaskColor == clNone) return Add(AImage, nullptr);
   if (!AImage || AImage->Empty()) return -1;
-  BeginUpdate();
-  TBitmap copy;
-  copy.Assign(*AImage);
-  int index = ImageList_AddMasked(Handle(), copy.Handle(), ColorToRGB(AMaskColor));
-  if (index < 0 || index >= Count()) index = -1;
-  if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, nullptr, AMaskColor);
-  EndUpdate();
-  return index;
+  return WithinUpdate(*this, [&] {
+    TBitmap copy;
+    copy.Assign(*AImage);
+    int index = ImageList_AddMasked(Handle(), copy.Handle(), ColorToRGB(AMaskColor));
+    if (index < 0 || index >= Count()) index = -1;
+    if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, nullptr, AMaskColor);
+    return index;
+  });
 }
 
 int TcxImageList::AddIcon(HICON AIcon) {
   if (!AIcon) return -1;
-  BeginUpdate();
-  const int index = ImageList_ReplaceIcon(Handle(), -1, AIcon);
-  if (index >= 0 && !FSynchronization) {
-    TcxBitmap image(Width(), Height(), TPixelFormat::pf32bit), mask(Width(), Height(), TPixelFormat::pf1bit);
-    GetImageInfo(Handle(), index, &image, &mask);
-    FImages->Add(&image, &mask, clNone);
-  }
-  EndUpdate();
-  return index;
+  return WithinUpdate(*this, [&] {
+    const int index = ImageList_ReplaceIcon(Handle(), -1, AIcon);
+    if (index >= 0 && !FSynchronization) {
+      TcxBitmap image(Width(), Height(), TPixelFormat::pf32bit), mask(Width(), Height(), TPixelFormat::pf1bit);
+      GetImageInfo(Handle(), index, &image, &mask);
+      FImages->Add(&image, &mask, clNone);
+    }
+    return index;
+  });
 }
 
 int TcxImageList::AddBitmap(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor, bool AStretch, bool ASmooth) {
@@ -283,18 +283,18 @@ void TcxImageList::AddImages(TCustomImageList* AImages) {
 
 void TcxImageList::CopyImages(TCustomImageList* AImages, int AStartIndex, int AEndIndex) {
   if (!AImages) return;
-  BeginUpdate();
-  const int last = AImages->Count() - 1;
-  if (AEndIndex < 0 || AEndIndex > last) AEndIndex = last;
-  AStartIndex = std::max(AStartIndex, 0);
-  if (auto* source = dynamic_cast<TcxImageList*>(AImages)) {
-    for (int i = AStartIndex; i <= AEndIndex; ++i) AddFromImageInfo(source->FImages->Items(i)->ImageInfo());
-  } else {
-    TcxImageList temporary(nullptr);
-    temporary.Assign(*AImages);
-    for (int i = AStartIndex; i <= AEndIndex; ++i) AddFromImageInfo(temporary.FImages->Items(i)->ImageInfo());
-  }
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    const int last = AImages->Count() - 1;
+    if (AEndIndex < 0 || AEndIndex > last) AEndIndex = last;
+    AStartIndex = std::max(AStartIndex, 0);
+    if (auto* source = dynamic_cast<TcxImageList*>(AImages)) {
+      for (int i = AStartIndex; i <= AEndIndex; ++i) AddFromImageInfo(source->FImages->Items(i)->ImageInfo());
+    } else {
+      TcxImageList temporary(nullptr);
+      temporary.Assign(*AImages);
+      for (int i = AStartIndex; i <= AEndIndex; ++i) AddFromImageInfo(temporary.FImages->Items(i)->ImageInfo());
+    }
+  });
 }
 
 namespace image_list_detail {
@@ -320,59 +320,59 @@ void TcxImageList::MoveImage(int ACurIndex, int ANewIndex) {
 void TcxImageList::Move(int ACurIndex, int ANewIndex) {
   const int count = Count();
   if (ACurIndex == ANewIndex || ACurIndex < 0 || ACurIndex >= count || ANewIndex < 0 || ANewIndex >= count) return;
-  BeginUpdate();
-  MoveImage(ACurIndex, ANewIndex);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    MoveImage(ACurIndex, ANewIndex);
+  });
 }
 
 void TcxImageList::Insert(int AIndex, TBitmap* AImage, TBitmap* AMask) {
   if (AIndex < 0 || AIndex > Count()) return;
-  BeginUpdate();
-  const int before = Count();
-  if (Add(AImage, AMask) >= 0)
-    for (int i = 0; i < Count() - before; ++i) MoveImage(before + i, AIndex + i);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    const int before = Count();
+    if (Add(AImage, AMask) >= 0)
+      for (int i = 0; i < Count() - before; ++i) MoveImage(before + i, AIndex + i);
+  });
 }
 
 void TcxImageList::InsertMasked(int AIndex, TBitmap* AImage, TColor AMaskColor) {
   if (AIndex < 0 || AIndex > Count()) return;
-  BeginUpdate();
-  const int before = Count();
-  if (AddMasked(AImage, AMaskColor) >= 0)
-    for (int i = 0; i < Count() - before; ++i) MoveImage(before + i, AIndex + i);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    const int before = Count();
+    if (AddMasked(AImage, AMaskColor) >= 0)
+      for (int i = 0; i < Count() - before; ++i) MoveImage(before + i, AIndex + i);
+  });
 }
 
 void TcxImageList::InsertIcon(int AIndex, HICON AIcon) {
   if (AIndex < 0 || AIndex > Count()) return;
-  BeginUpdate();
-  const int before = Count();
-  if (AddIcon(AIcon) >= 0) MoveImage(before, AIndex);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    const int before = Count();
+    if (AddIcon(AIcon) >= 0) MoveImage(before, AIndex);
+  });
 }
 
 void TcxImageList::Replace(int AIndex, TBitmap* AImage, TBitmap* AMask) {
   if (!IsReplaceableIndex(AIndex)) return;
-  BeginUpdate();
-  Delete(AIndex);
-  Insert(AIndex, AImage, AMask);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    Delete(AIndex);
+    Insert(AIndex, AImage, AMask);
+  });
 }
 
 void TcxImageList::ReplaceMasked(int AIndex, TBitmap* AImage, TColor AMaskColor) {
   if (!IsReplaceableIndex(AIndex)) return;
-  BeginUpdate();
-  Delete(AIndex);
-  InsertMasked(AIndex, AImage, AMaskColor);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    Delete(AIndex);
+    InsertMasked(AIndex, AImage, AMaskColor);
+  });
 }
 
 void TcxImageList::ReplaceIcon(int AIndex, HICON AIcon) {
   if (!IsReplaceableIndex(AIndex)) return;
-  BeginUpdate();
-  Delete(AIndex);
-  InsertIcon(AIndex, AIcon);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    Delete(AIndex);
+    InsertIcon(AIndex, AIcon);
+  });
 }
 
 void TcxImageList::Delete(int AIndex) {
@@ -389,19 +389,19 @@ void TcxImageList::SetSize(int AWidth, int AHeight) {
   AWidth = ClampSize(AWidth, 1);
   AHeight = ClampSize(AHeight, 1);
   if (AWidth == Width() && AHeight == Height()) return;
-  BeginUpdate();
-  Clear();
-  TCustomImageList::SetSize(AWidth, AHeight);
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    Clear();
+    TCustomImageList::SetSize(AWidth, AHeight);
+  });
 }
 
 bool TcxImageList::GetInstRes(HINSTANCE AInstance, TImageResType AType, const WideString& AName, int AWidth,
                               UINT ALoadFlags, TColor AMaskColor) {
-  BeginUpdate();
-  const bool loaded = TCustomImageList::GetInstRes(AInstance, AType, AName, AWidth, ALoadFlags, AMaskColor);
-  if (loaded) RebuildImageInfoFromHandle();
-  EndUpdate();
-  return loaded;
+  return WithinUpdate(*this, [&] {
+    const bool loaded = TCustomImageList::GetInstRes(AInstance, AType, AName, AWidth, ALoadFlags, AMaskColor);
+    if (loaded) RebuildImageInfoFromHandle();
+    return loaded;
+  });
 }
 
 bool TcxImageList::LoadImage(HINSTANCE AInstance, const WideString& AResourceName, TColor AMaskColor, int AWidth,
@@ -442,22 +442,22 @@ void TcxImageList::Assign(const TPersistent& ASource) {
     return;
   }
   if (source == this) return;
-  BeginUpdate();
-  Clear();
-  TCustomImageList::SetSize(source->Width(), source->Height());
-  if (auto* cxSource = dynamic_cast<TcxImageList*>(source)) {
-    FAlphaBlending = cxSource->FAlphaBlending;
-    SetDrawingStyle(cxSource->DrawingStyle());
-    FImageType = cxSource->FImageType;
-    for (int i = 0; i < cxSource->FImages->Count(); ++i) AddFromImageInfo(cxSource->FImages->Items(i)->ImageInfo());
-  } else {
-    for (int i = 0; i < source->Count(); ++i) {
-      TcxBitmap image(Width(), Height(), TPixelFormat::pf32bit), mask(Width(), Height(), TPixelFormat::pf1bit);
-      GetImageInfo(source->Handle(), i, &image, &mask);
-      Add(&image, &mask);
+  WithinUpdate(*this, [&] {
+    Clear();
+    TCustomImageList::SetSize(source->Width(), source->Height());
+    if (auto* cxSource = dynamic_cast<TcxImageList*>(source)) {
+      FAlphaBlending = cxSource->FAlphaBlending;
+      SetDrawingStyle(cxSource->DrawingStyle());
+      FImageType = cxSource->FImageType;
+      for (int i = 0; i < cxSource->FImages->Count(); ++i) AddFromImageInfo(cxSource->FImages->Items(i)->ImageInfo());
+    } else {
+      for (int i = 0; i < source->Count(); ++i) {
+        TcxBitmap image(Width(), Height(), TPixelFormat::pf32bit), mask(Width(), Height(), TPixelFormat::pf1bit);
+        GetImageInfo(source->Handle(), i, &image, &mask);
+        Add(&image, &mask);
+      }
     }
-  }
-  EndUpdate();
+  });
 }
 
 void TcxImageList::RebuildImageInfoFromHandle() {
@@ -470,15 +470,14 @@ void TcxImageList::RebuildImageInfoFromHandle() {
 }
 
 void TcxImageList::RebuildHandleFromImageInfo() {
-  BeginUpdate();
-  FSynchronization = true;
-  if (HandleAllocated()) ImageList_Remove(Handle(), -1);
-  for (int i = 0; i < FImages->Count();) {
-    if (AddFromImageInfo(FImages->Items(i)->ImageInfo()) < 0) FImages->Delete(i);  // the next takes its index
-    else FImages->Items(i++)->ImageInfo().MakeDormant();
-  }
-  FSynchronization = false;
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    TValueScope synchronizing(FSynchronization, true);
+    if (HandleAllocated()) ImageList_Remove(Handle(), -1);
+    for (int i = 0; i < FImages->Count();) {
+      if (AddFromImageInfo(FImages->Items(i)->ImageInfo()) < 0) FImages->Delete(i);  // the next takes its index
+      else FImages->Items(i++)->ImageInfo().MakeDormant();
+    }
+  });
 }
 
 void TcxImageList::GetImageInfo(int AIndex, TBitmap* AImage, TBitmap* AMask) {
@@ -594,15 +593,18 @@ void TcxImageList::WriteImageInfo(TStream& AStream) {
 }
 
 void TcxImageList::ReadImageInfo(TStream& AStream) {
-  FImages->Clear();
+  // Read whole into a collection of its own first: damaged data leaves the list as it was.
+  auto images = std::make_unique<TcxImageInfoCollection>(this);
+  images->SetCompressData(FImages->CompressData());
   const int32_t count = AStream.ReadValue<int32_t>();
   if (count < 0) throw EReadError(L"Stream read error");
   for (int32_t i = 0; i < count; ++i) {
-    auto* item = new TcxImageInfoItem(FImages.get());
+    auto* item = new TcxImageInfoItem(images.get());
     ReadImageInfoBitmap(AStream, item->ImageInfo().Image());
     ReadImageInfoBitmap(AStream, item->ImageInfo().Mask());
     if (AStream.ReadValue<uint8_t>() != 0) item->ImageInfo().SetMaskColor(TColor(AStream.ReadValue<int32_t>()));
   }
+  FImages = std::move(images);
   RebuildHandleFromImageInfo();
 }
 

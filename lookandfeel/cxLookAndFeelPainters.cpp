@@ -899,10 +899,9 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas& ACan
 void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas& ACanvas, const RECT& R, TcxIndicatorKind AKind) {
   TImageList* images = IndicatorImages();
   if (AKind == ikNone || !images || int(AKind) > images->Count()) return;
-  ACanvas.Canvas()->Lock();
+  TCanvasLock lock(*ACanvas.Canvas());
   images->Draw(*ACanvas.Canvas(), (R.left + R.right - images->Width()) / 2, (R.top + R.bottom - images->Height()) / 2,
                int(AKind) - 1, true);
-  ACanvas.Canvas()->Unlock();
 }
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorItem(TcxCanvas& ACanvas, const RECT& R, TcxIndicatorKind AKind,

@@ -609,14 +609,9 @@ void TdxGPImage::StretchDraw(HDC DC, const RECT& ADest, uint8_t AAlpha) { Stretc
 void TdxGPImage::StretchDraw(HDC DC, const RECT& ADest, const RECT& ASource, uint8_t AAlpha) {
   if (!FHandle) return;
   TdxGPPaintCanvas* canvas = GetSharedGdipPaintCanvas();
-  canvas->BeginPaint(DC, ADest);
-  try {
+  WithinBracket([&] { canvas->BeginPaint(DC, ADest); }, [&] { canvas->EndPaint(); }, [&] {
     canvas->Draw(*this, ADest, ASource, AAlpha);
-  } catch (...) {
-    canvas->EndPaint();
-    throw;
-  }
-  canvas->EndPaint();
+  });
 }
 
 std::unique_ptr<TBitmap> TdxGPImage::GetAsBitmap() {

@@ -92,9 +92,9 @@ void TcxEditDataBinding::ProvidersChangedNotify() {
     properties->Changed();
     return;
   }
-  properties->BeginUpdate();
-  properties->Changed();
-  properties->EndUpdate(false);
+  // Told once, through the edit below rather than the properties' own notification.
+  WithinBracket([&] { properties->BeginUpdate(); }, [&] { properties->EndUpdate(false); },
+                [&] { properties->Changed(); });
   FEdit->PropertiesChanged(properties);
 }
 

@@ -29,18 +29,7 @@ std::map<TClass, TcxCustomEditPropertiesClass>& PropertiesClassMap() {
 }
 
 // Closes a properties update bracket for a scope, also on failure.
-class TPropertiesUpdate {
-public:
-  explicit TPropertiesUpdate(TcxCustomEditProperties& AProperties) : FProperties(AProperties) {
-    FProperties.BeginUpdate();
-  }
-  ~TPropertiesUpdate() { CallGuarded(nullptr, [this] { FProperties.EndUpdate(); }); }
-  TPropertiesUpdate(const TPropertiesUpdate&) = delete;
-  TPropertiesUpdate& operator=(const TPropertiesUpdate&) = delete;
-
-private:
-  TcxCustomEditProperties& FProperties;
-};
+using TPropertiesUpdate = TUpdateScope<TcxCustomEditProperties>;
 
 }  // namespace
 

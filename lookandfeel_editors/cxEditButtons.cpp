@@ -8,23 +8,8 @@ namespace tvk {
 
 namespace {
 
-// Opens a collection's update bracket for a scope (none without a collection).
-class TCollectionUpdate {
-public:
-  explicit TCollectionUpdate(TCollection* ACollection) : FCollection(ACollection) {
-    if (FCollection) FCollection->BeginUpdate();
-  }
-  // Closing tells of the change, which may measure the editor: nothing of
-  // it may leave a destructor.
-  ~TCollectionUpdate() {
-    if (FCollection) CallGuarded(nullptr, [this] { FCollection->EndUpdate(); });
-  }
-  TCollectionUpdate(const TCollectionUpdate&) = delete;
-  TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;
-
-private:
-  TCollection* FCollection;
-};
+// A collection's update bracket for a scope (none without a collection).
+using TCollectionUpdate = TUpdateScope<TCollection>;
 
 }  // namespace
 

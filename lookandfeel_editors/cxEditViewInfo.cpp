@@ -427,11 +427,7 @@ void TcxCustomEditViewInfo::DrawNativeStyleEditBackground(TcxCanvas& ACanvas, bo
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas& ACanvas) {
   if (FPaintingButtons) return;
   if (TcxEditViewHost* host = EditViewHostOf(Edit); host && host->PaintsButtonsItself()) return;
-  FPaintingButtons = true;
-  struct TEnd {
-    bool& Flag;
-    ~TEnd() { Flag = false; }
-  } end{FPaintingButtons};
+  TValueScope end(FPaintingButtons, true);
   for (int i = 0; i < ButtonCount(); ++i) DrawButton(ACanvas, i);
 }
 

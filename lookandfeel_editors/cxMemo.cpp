@@ -10,16 +10,7 @@ namespace tvk {
 namespace {
 
 // Raises a count for a scope.
-class TMemoCount {
-public:
-  explicit TMemoCount(int& ACount) : FCount(ACount) { ++FCount; }
-  ~TMemoCount() { --FCount; }
-  TMemoCount(const TMemoCount&) = delete;
-  TMemoCount& operator=(const TMemoCount&) = delete;
-
-private:
-  int& FCount;
-};
+using TMemoCount = TCountScope<int>;
 
 // The memo's text and selection before a key.
 struct TMemoKeyState {
@@ -75,11 +66,7 @@ void TcxCustomMemoProperties::Assign(const TPersistent& Source) {
     TcxCustomTextEditProperties::Assign(Source);
     return;
   }
-  BeginUpdate();
-  struct TEnd {
-    TcxCustomMemoProperties& Properties;
-    ~TEnd() { Properties.EndUpdate(); }
-  } end{*this};
+  TUpdateScope<TcxCustomEditProperties> update(*this);
   TcxCustomTextEditProperties::Assign(Source);
   SetScrollBars(source->FScrollBars);
   SetVisibleLineCount(source->FVisibleLineCount);

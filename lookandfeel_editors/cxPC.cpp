@@ -198,19 +198,14 @@ int TcxTabs::IndexOfTab(const TcxTab* ATab) const {
 
 void TcxTabs::Insert(int AIndex, const WideString& S) {
   if (AIndex < 0 || AIndex > Count()) Error(L"List index out of bounds (%d)", AIndex);
-  BeginUpdate();
-  try {
+  WithinUpdate(*this, [&] {
     auto tab = std::make_unique<TcxTab>(this);
     FTabItems.insert(FTabItems.begin() + AIndex, tab.get());
     TcxTab* inserted = tab.release();
     inserted->FImageIndex = AIndex;
     inserted->FCaption = S;
     if (!FProperties->InLoading() && FProperties->FTabIndex == -1 && Count() == 1) FProperties->FTabIndex = 0;
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TcxTabs::Delete(int AIndex) { delete Tabs(AIndex); }
@@ -539,8 +534,7 @@ void TcxCustomTabControlProperties::SetTabIndex(int AValue) {
 void TcxCustomTabControlProperties::Assign(const TPersistent& Source) {
   if (!Source.Is<TcxCustomTabControlProperties>()) return TPersistent::Assign(Source);
   const auto& source = static_cast<const TcxCustomTabControlProperties&>(Source);
-  BeginUpdate();
-  try {
+  WithinUpdate(*this, [&] {
     SetActivateFocusedTab(source.FActivateFocusedTab);
     SetAllowDisabledTabAccess(source.FAllowDisabledTabAccess);
     FAllowTabDragDrop = source.FAllowTabDragDrop;
@@ -567,11 +561,7 @@ void TcxCustomTabControlProperties::Assign(const TPersistent& Source) {
     FTabSlants->Assign(*source.FTabSlants);
     SetTabsScroll(source.FTabsScroll);
     SetTabWidth(source.FTabSize.x);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 TcxPCNavigatorButtons TcxCustomTabControlProperties::CalcNavigatorButtons(bool AAllTabsFit) const {
@@ -642,18 +632,13 @@ void TcxCustomTabControlProperties::DoTabClosed(int AIndex) {
 }
 
 void TcxCustomTabControlProperties::DeleteTab(int AIndex) {
-  BeginUpdate();
-  try {
+  WithinUpdate(*this, [&] {
     TcxTab* active = FTabIndex != -1 && FTabIndex != AIndex && FTabIndex < FTabs->Count() ? FTabs->Tabs(FTabIndex)
                                                                                            : nullptr;
     FTabs->Delete(AIndex);
     if (active) SetTabIndex(active->Index());
     DoTabClosed(AIndex);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
   DoChange();
 }
 

@@ -977,11 +977,7 @@ int TcxCustomTabControlViewInfo::IndexOfTabAt(int X, int Y) const {
 
 void TcxCustomTabControlViewInfo::Calculate() {
   if (FUpdating || !FTabsViewInfo || !Painter()) return;
-  FUpdating = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } clear{FUpdating};
+  TValueScope clear(FUpdating, true);
   CalculateLayout();
   Properties()->Images().SetImageRotationAngle(GetEffectiveTextRotation(this));
   UpdateHotTrack(KeyboardShiftState());

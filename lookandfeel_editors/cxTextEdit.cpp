@@ -21,18 +21,7 @@ namespace tvk {
 namespace {
 
 // One bracket of a properties object's changes.
-class TTextPropertiesUpdate {
-public:
-  explicit TTextPropertiesUpdate(TcxCustomEditProperties& AProperties) : FProperties(AProperties) {
-    FProperties.BeginUpdate();
-  }
-  ~TTextPropertiesUpdate() { CallGuarded(nullptr, [this] { FProperties.EndUpdate(); }); }
-  TTextPropertiesUpdate(const TTextPropertiesUpdate&) = delete;
-  TTextPropertiesUpdate& operator=(const TTextPropertiesUpdate&) = delete;
-
-private:
-  TcxCustomEditProperties& FProperties;
-};
+using TTextPropertiesUpdate = TUpdateScope<TcxCustomEditProperties>;
 
 // A number's value for the float formats: numbers as they are, texts read
 // with the locale's separator.
@@ -2917,11 +2906,7 @@ void TcxCustomEditListBox::SetScrollWidth(int AValue) {
 void TcxCustomEditListBox::SetItemCount(int ACount) {
   TStrings& items = Items();
   if (items.Count() == ACount) return;
-  items.BeginUpdate();
-  struct TEnd {
-    TStrings& Items;
-    ~TEnd() { Items.EndUpdate(); }
-  } end{items};
+  TUpdateScope<TStrings> update(items);
   while (items.Count() < ACount) items.Add(WideString());
   while (items.Count() > ACount) items.Delete(items.Count() - 1);
 }

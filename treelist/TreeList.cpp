@@ -21,18 +21,6 @@ WideString LoadTreeListText(UINT identifier) {
   return LoadResString(&rec);
 }
 
-// Runs Work and always Finally, also when Work raises.
-template <class W, class F>
-void TryFinally(W&& work, F&& finally) {
-  try {
-    work();
-  } catch (...) {
-    finally();
-    throw;
-  }
-  finally();
-}
-
 int AddressOrder(const void* a, const void* b) {
   auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
   return x < y ? -1 : (x > y ? 1 : 0);

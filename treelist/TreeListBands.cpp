@@ -34,8 +34,7 @@ void TdxTreeListBand::Assign(const TPersistent& source) {
   // A copy from itself would first restore the defaults it then copies.
   if (band == this) return;
   TdxTreeListBands* bands = Bands();
-  if (bands) bands->BeginUpdate();
-  try {
+  WithinUpdate(bands, [&] {
     RestoreDefaults();
     SetAlignment(band->FAlignment);
     SetCaption(band->FCaption);
@@ -45,11 +44,7 @@ void TdxTreeListBand::Assign(const TPersistent& source) {
     SetSizing(band->FSizing);
     SetVisible(band->FVisible);
     SetWidth(band->FWidth);
-  } catch (...) {
-    if (bands) bands->EndUpdate();
-    throw;
-  }
-  if (bands) bands->EndUpdate();
+  });
 }
 
 void TdxTreeListBand::RestoreDefaults() {
@@ -176,9 +171,9 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
 }
 
 void TdxTreeListBands::RestoreDefaults() {
-  BeginUpdate();
-  for (int i = 0; i < Count(); ++i) GetItem(i)->RestoreDefaults();
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    for (int i = 0; i < Count(); ++i) GetItem(i)->RestoreDefaults();
+  });
 }
 
 TdxTreeListBand* TdxTreeListBands::GetItem(int index) const {
@@ -241,15 +236,10 @@ void TdxTreeListBands::CheckFixedBands() {
   if (right && right->VisibleIndex() != visible - 1) sound = false;
   if (sound) return;
   for (int i = 0; i < Count(); ++i) GetItem(i)->FFixed = bfNone;
-  BeginUpdate();
-  try {
+  WithinUpdate(*this, [&] {
     if (left) left->SetFixed(bfLeft);
     if (right) right->SetFixed(bfRight);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TdxTreeListBands::Update(TCollectionItem* item) {

@@ -549,47 +549,45 @@ void TCustomdxTreeListControl::ResetNodeRowHeights() {
 
 void TCustomdxTreeListControl::MakeBandHeaderList() {
   FCachesFilled = false;
-  FBandListLoading = true;
-  FBandList.clear();
-  FBandVisibleList.assign(std::size_t(FBands->Count()), -1);
-  for (int i = 0; i < FBands->Count(); ++i)
-    if (FBands->GetItem(i)->Visible()) {
-      FBandVisibleList[std::size_t(i)] = int(FBandList.size());
-      FBandList.push_back(i);
+  {
+    TValueScope loading(FBandListLoading, true);
+    FBandList.clear();
+    FBandVisibleList.assign(std::size_t(FBands->Count()), -1);
+    for (int i = 0; i < FBands->Count(); ++i)
+      if (FBands->GetItem(i)->Visible()) {
+        FBandVisibleList[std::size_t(i)] = int(FBandList.size());
+        FBandList.push_back(i);
+      }
+  }
+  {
+    TValueScope loading(FHeaderListLoading, true);
+    std::vector<std::tuple<int, int, int>> triples;
+    for (int i = 0; i < ColumnCount(); ++i) {
+      TdxTreeListColumn* column = FColumns[std::size_t(i)];
+      int band = column->BandIndex();
+      if (column->Visible() && band >= 0 && band < FBands->Count() && FBands->GetItem(band)->Visible())
+        triples.emplace_back(band, column->RowIndex(), i);
     }
-  FBandListLoading = false;
-  FHeaderListLoading = true;
-  std::vector<std::tuple<int, int, int>> triples;
-  for (int i = 0; i < ColumnCount(); ++i) {
-    TdxTreeListColumn* column = FColumns[std::size_t(i)];
-    int band = column->BandIndex();
-    if (column->Visible() && band >= 0 && band < FBands->Count() && FBands->GetItem(band)->Visible())
-      triples.emplace_back(band, column->RowIndex(), i);
+    std::sort(triples.begin(), triples.end());
+    FHeaderAbsoluteList.assign(FBandList.size(), {});
+    for (auto [band, row, index] : triples) {
+      auto& rows = FHeaderAbsoluteList[std::size_t(FBandVisibleList[std::size_t(band)])];
+      if (int(rows.size()) <= row) rows.resize(std::size_t(row) + 1);
+      rows[std::size_t(row)].push_back(index);
+    }
   }
-  std::sort(triples.begin(), triples.end());
-  FHeaderAbsoluteList.assign(FBandList.size(), {});
-  for (auto [band, row, index] : triples) {
-    auto& rows = FHeaderAbsoluteList[std::size_t(FBandVisibleList[std::size_t(band)])];
-    if (int(rows.size()) <= row) rows.resize(std::size_t(row) + 1);
-    rows[std::size_t(row)].push_back(index);
-  }
-  FHeaderListLoading = false;
   FCachesFilled = true;
   ClearHeaderBounds();
 }
 
 void TCustomdxTreeListControl::CalcHeaderBounds() {
-  FHeaderBoundsLoading = true;
   std::vector<int> bounds(std::size_t(ColumnCount()), 0);
-  try {
+  {
+    TValueScope loading(FHeaderBoundsLoading, true);
     for (int i = 0; i < ColumnCount(); ++i)
       if (IsHeaderVisible(i)) bounds[std::size_t(i)] = TCustomdxTreeList::GetHeaderWidth(i);
-  } catch (...) {
-    FHeaderBoundsLoading = false;
-    throw;
   }
   FHeaderBounds = std::move(bounds);
-  FHeaderBoundsLoading = false;
 }
 
 void TCustomdxTreeListControl::MakeListNodes() {
@@ -1472,19 +1470,15 @@ void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideStr
   OrderByStoredIndex(columns);
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i].second->SetIndex(int(i));
 
-  ++LockRefreshRowIndexes;
-  try {
+  {
+    TCountScope lockRowIndexes(LockRefreshRowIndexes);
     for (TdxTreeListColumn* column : FColumns) {
       const WideString section = p + L"\\Columns\\" + column->Name();
       column->SetBandIndex(store.ReadInteger(section, L"BandIndex", column->BandIndex()));
       column->SetRowIndex(store.ReadInteger(section, L"RowIndex", column->RowIndex()));
       column->SetStoredRowIndexRead(store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex()));
     }
-  } catch (...) {
-    --LockRefreshRowIndexes;
-    throw;
   }
-  --LockRefreshRowIndexes;
   ColumnChanged(nullptr);
   if (IsMultiSort()) {
     FSortedColumns.clear();

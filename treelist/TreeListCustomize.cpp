@@ -78,15 +78,10 @@ void TdxCustomizingListBox::SetTreeList(TCustomdxTreeList* value) {
 void TdxCustomizingListBox::RefreshItems() {
   const int top = TopIndex();
   const int selected = ItemIndex();
-  Items().BeginUpdate();
-  try {
+  WithinUpdate(Items(), [&] {
     Items().Clear();
     if (FTreeList) FillItems(Items());
-  } catch (...) {
-    Items().EndUpdate();
-    throw;
-  }
-  Items().EndUpdate();
+  });
   if (selected >= 0 && Items().Count() > 0) {
     SetItemIndex(std::min(selected, Items().Count() - 1));
     SetTopIndex(top);

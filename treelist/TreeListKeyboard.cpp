@@ -24,16 +24,7 @@ private:
 };
 
 // Raises the search-in-progress count for a scope: the search's own focus changes keep it going.
-class TSearchLockScope {
-public:
-  explicit TSearchLockScope(int& count) : FCount(count) { ++FCount; }
-  ~TSearchLockScope() { --FCount; }
-  TSearchLockScope(const TSearchLockScope&) = delete;
-  TSearchLockScope& operator=(const TSearchLockScope&) = delete;
-
-private:
-  int& FCount;
-};
+using TSearchLockScope = TCountScope<int>;
 
 // The states of a mouse sizing or move, in which only Esc (to cancel it) counts.
 constexpr TdxTreeListState kMouseTrackingStates[] = {tsColumnSizing,    tsColumnDragging,    tsBandSizing, tsBandDragging,

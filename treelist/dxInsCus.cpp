@@ -115,18 +115,18 @@ void TdxInspectorCustomizingListBox::Rebuild() {
   }
   const int top = TopIndex();
   const int selected = ItemIndex();
-  Items().BeginUpdate();
-  Items().Clear();
-  FPending.clear();
-  FillItems();
-  // Alphabetical, whatever order the rows have.
-  std::stable_sort(FPending.begin(), FPending.end(), [](const auto& a, const auto& b) {
-    return CompareTextOrdinal(a.first, b.first, true) < 0;
+  WithinUpdate(Items(), [&] {
+    Items().Clear();
+    FPending.clear();
+    FillItems();
+    // Alphabetical, whatever order the rows have.
+    std::stable_sort(FPending.begin(), FPending.end(), [](const auto& a, const auto& b) {
+      return CompareTextOrdinal(a.first, b.first, true) < 0;
+    });
+    for (const auto& [text, rowIndex] : FPending)
+      Items().AddObject(text, reinterpret_cast<TObject*>(static_cast<intptr_t>(rowIndex)));
+    FPending.clear();
   });
-  for (const auto& [text, rowIndex] : FPending)
-    Items().AddObject(text, reinterpret_cast<TObject*>(static_cast<intptr_t>(rowIndex)));
-  FPending.clear();
-  Items().EndUpdate();
   if (selected >= 0 && Items().Count() > 0) {
     SetTopIndex(top);
     SetItemIndex(std::min(selected, Items().Count() - 1));

@@ -24,17 +24,7 @@ WideString gDefaultValueChecked, gDefaultValueUnchecked;
 int gRowsStartCount = 0;
 
 // Holds a row's inspector's update lock while its settings are copied.
-struct TKindUpdate {
-  TCustomdxInspector* Inspector;
-  explicit TKindUpdate(TCustomdxInspector* inspector) : Inspector(inspector) {
-    if (Inspector) Inspector->BeginUpdate();
-  }
-  ~TKindUpdate() {
-    if (Inspector) CallGuarded(Inspector, [this] { Inspector->EndUpdate(); });
-  }
-  TKindUpdate(const TKindUpdate&) = delete;
-  TKindUpdate& operator=(const TKindUpdate&) = delete;
-};
+using TKindUpdate = TUpdateScope<TCustomdxInspector>;
 
 // A number from a value's text; false for a text that is not one.
 bool NumberOf(const Variant& value, double& number) {

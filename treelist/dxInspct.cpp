@@ -44,13 +44,7 @@ bool InspRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.to
 bool InspPtIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // Releases an update lock on every path.
-struct TInspectorUpdateGuard {
-  TCustomdxInspector& Inspector;
-  explicit TInspectorUpdateGuard(TCustomdxInspector& inspector) : Inspector(inspector) { Inspector.BeginUpdate(); }
-  ~TInspectorUpdateGuard() { CallGuarded(&Inspector, [this] { Inspector.EndUpdate(); }); }
-  TInspectorUpdateGuard(const TInspectorUpdateGuard&) = delete;
-  TInspectorUpdateGuard& operator=(const TInspectorUpdateGuard&) = delete;
-};
+using TInspectorUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
 // A brush made for one paint, deleted on every path.
 struct TInspectorBrush {
@@ -1185,13 +1179,19 @@ void TCustomdxInspector::PaintRow(TCanvas& canvas, TdxInspectorNode* node, RECT 
   // A divider inside the indentation cuts the caption there.
   const bool clipCaption = !category && parts.Caption.right < parts.Indent.right;
   int saved = 0;
-  if (clipCaption) {
-    saved = SaveDC(dc);
-    IntersectClipRect(dc, rect.left, rect.top, parts.Caption.right, rect.bottom);
-  }
-  if (category) canvas.Font().SetStyle(TFontStyles(fsBold));
-  DrawCaption(canvas, node, caption, parts.Caption, parts.ButtonKind, parts.Image, parts.Button, parts.Indent);
-  if (clipCaption) RestoreDC(dc, saved);
+  WithinBracket(
+      [&] {
+        if (!clipCaption) return;
+        saved = SaveDC(dc);
+        IntersectClipRect(dc, rect.left, rect.top, parts.Caption.right, rect.bottom);
+      },
+      [&] {
+        if (clipCaption) RestoreDC(dc, saved);
+      },
+      [&] {
+        if (category) canvas.Font().SetStyle(TFontStyles(fsBold));
+        DrawCaption(canvas, node, caption, parts.Caption, parts.ButtonKind, parts.Image, parts.Button, parts.Indent);
+      });
   if (FPaintStyle == ipsCategorized && focused && !category && IsActive()) {
     const RECT focusRect{parts.Caption.left - 1, parts.Caption.top, parts.Caption.right - 1, parts.Caption.bottom};
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
@@ -2577,27 +2577,8 @@ void TCustomdxInspector::RefreshCustomizeForm() {
 namespace {
 
 // Raises the stored update lock of a row's inspector on every path (none without one).
-struct TRowUpdateGuard {
-  TCustomdxInspector* Inspector;
-  explicit TRowUpdateGuard(TCustomdxInspector* inspector) : Inspector(inspector) {
-    if (Inspector) Inspector->BeginUpdate();
-  }
-  ~TRowUpdateGuard() {
-    if (Inspector) CallGuarded(Inspector, [this] { Inspector->EndUpdate(); });
-  }
-  TRowUpdateGuard(const TRowUpdateGuard&) = delete;
-  TRowUpdateGuard& operator=(const TRowUpdateGuard&) = delete;
-};
+using TRowUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
-// Sets a flag for a scope and puts the old value back on every path.
-struct TFlagScope {
-  bool& Flag;
-  bool Saved;
-  explicit TFlagScope(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
-  ~TFlagScope() { Flag = Saved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-};
 
 // Puts a control's default row class back on every path.
 struct TDefaultRowClassScope {
@@ -3035,7 +3016,7 @@ TdxInspectorNode* TCustomdxInspectorControl::InsertEx(TdxInspectorNode* beforeNo
 }
 
 void TCustomdxInspectorControl::LinkNewNode(TdxInspectorRow* row) {
-  TFlagScope adding(FAddFlag);
+  TValueScope adding(FAddFlag, true);
   auto* node = static_cast<TdxInspectorRowNode*>(Add());
   node->SetRow(row);
   row->FNode = node;
@@ -3171,7 +3152,7 @@ void TCustomdxInspectorControl::SaveStoredLayout() {
 
 void TCustomdxInspectorControl::NodeAdded(TdxInspectorNode* node) {
   if (!FAddFlag) {
-    TFlagScope adding(FAddFlag);
+    TValueScope adding(FAddFlag, true);
     TdxInspectorRow* row = CreateRow(FDefaultRowClass ? FDefaultRowClass : GetDefaultRowClass());
     auto* rowNode = static_cast<TdxInspectorRowNode*>(node);
     rowNode->SetRow(row);
@@ -3689,9 +3670,9 @@ int TdxInspectorComplexRowItems::IndexOfRow(const TdxInspectorRow* row) const {
 }
 
 void TdxInspectorComplexRowItems::RestoreDefaults() {
-  BeginUpdate();
-  for (int i = 0; i < Count(); ++i) Item(i)->RestoreDefaults();
-  EndUpdate();
+  WithinUpdate(*this, [&] {
+    for (int i = 0; i < Count(); ++i) Item(i)->RestoreDefaults();
+  });
 }
 
 void TdxInspectorComplexRowItems::Update(TCollectionItem* item) {

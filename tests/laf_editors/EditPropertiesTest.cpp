@@ -538,4 +538,37 @@ TEST_F(EditProperties, UnitRoutines) {
   EXPECT_EQ(nullptr, OwnerComponentOf(&TcxCustomEditProperties(nullptr).InnerAlignment()));
 }
 
+TEST_F(EditProperties, DamagedStoredPropertiesRaiseAndLeaveThePropertiesTellingTheirChanges) {
+  TPublishedProperties source(nullptr);
+  source.SetAutoSelect(false);
+  source.SetMaxValue(7);
+  source.SetReadOnly(true);
+  TMemoryStream good;
+  WriteProperties(source, good);
+  const std::vector<uint8_t> bytes = good.Bytes();
+  // Each cut ends inside a property's frame or value.
+  for (std::size_t cut : {std::size_t(3), bytes.size() / 2, bytes.size() - 2}) {
+    SCOPED_TRACE(cut);
+    TPublishedProperties read(nullptr);
+    int changes = 0;
+    read.OnPropertiesChanged = [&](TObject*) { ++changes; };
+    TMemoryStream damaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
+    EXPECT_THROW(ReadProperties(read, damaged), EReadError);
+    changes = 0;
+    read.SetTransparent(!read.Transparent());
+    EXPECT_EQ(1, changes) << "no bracket left open";
+    read.BeginUpdate();
+    read.SetAutoSelect(true);
+    read.SetAutoSelect(false);
+    read.EndUpdate();
+    EXPECT_EQ(2, changes) << "one notice for the bracket";
+    TMemoryStream saved;
+    WriteProperties(read, saved);
+    saved.SetPosition(0);
+    TPublishedProperties again(nullptr);
+    ReadProperties(again, saved);
+    EXPECT_FALSE(again.AutoSelect());
+  }
+}
+
 }  // namespace laf_editors_test
