@@ -1,11 +1,16 @@
 // The middle-button scroll loop: what ends it (and what it swallows), its
 // round anchor window while it runs, and the scrolling towards the mouse.
+// The loop is started by its operation; what the user does while it runs
+// goes through the input queue, queued before it starts or given from a
+// timer while it runs.
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,10 +70,21 @@ BOOL CALLBACK FindAutoScrollAnchor(HWND AWnd, LPARAM AData) {
   return TRUE;
 }
 
-HWND gAutoScrollTarget = nullptr;
-void CALLBACK PressRightButtonLater(HWND, UINT, UINT_PTR AId, DWORD) {
+// What the user does a while after the loop started, by the thread's timer
+// (the loop dispatches it).
+std::map<UINT_PTR, std::function<void()>> gAutoScrollLater;
+void CALLBACK RunAutoScrollLater(HWND, UINT, UINT_PTR AId, DWORD) {
   KillTimer(nullptr, AId);
-  PostMessageW(gAutoScrollTarget, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  const auto it = gAutoScrollLater.find(AId);
+  if (it == gAutoScrollLater.end()) return;
+  const std::function<void()> action = std::move(it->second);
+  gAutoScrollLater.erase(it);
+  action();
+}
+UINT_PTR AutoScrollLater(UINT AMilliseconds, std::function<void()> AAction) {
+  const UINT_PTR id = SetTimer(nullptr, 0, AMilliseconds, &RunAutoScrollLater);
+  gAutoScrollLater[id] = std::move(AAction);
+  return id;
 }
 
 class AutoScrollLoop : public laf_test::LookAndFeel {
@@ -84,23 +100,29 @@ protected:
     FControl->HandleNeeded();
     FControl->CheckUpdateScrollBars();
     laf_test::PumpWaiting();
+    ASSERT_TRUE(testsupport::TakeKeyboard(FControl->Handle()));
+    // The loop starts with the pointer on the control.
+    testsupport::MoveMouseTo(FControl->ClientToScreen(POINT{100, 75}));
   }
   void TearDown() override {
+    for (const auto& later : gAutoScrollLater) KillTimer(nullptr, later.first);
+    gAutoScrollLater.clear();
     FControl.reset();
     DestroyWindow(FHost);
     laf_test::LookAndFeel::TearDown();
   }
-  // A client point of the control DX, DY away from where the loop starts.
-  LPARAM AwayFromStart(int DX, int DY) {
-    POINT p = SafeGetCursorPos();
-    p.x += DX;
-    p.y += DY;
-    ::ScreenToClient(FControl->Handle(), &p);
-    return MAKELPARAM(p.x, p.y);
+  // The screen point DX, DY away from where the loop starts.
+  POINT AwayFromStart(int DX, int DY) {
+    const POINT p = SafeGetCursorPos();
+    return POINT{p.x + DX, p.y + DY};
   }
   void Post(UINT AMsg, WPARAM wParam = 0, LPARAM lParam = 0) { PostMessageW(FControl->Handle(), AMsg, wParam, lParam); }
+  // Runs the loop, the input sent meanwhile left to it.
   void RunAndCheckItEnded() {
-    FControl->RunContentAutoScroll();
+    {
+      testsupport::TInputLeftToLoop left;
+      FControl->RunContentAutoScroll();
+    }
     EXPECT_FALSE(FControl->IsScrollingContent());
     EXPECT_NE(FControl->Handle(), GetCapture());
     TAnchorSeen seen;
@@ -108,6 +130,7 @@ protected:
     EXPECT_EQ(nullptr, seen.Wnd) << "the anchor went with the loop";
   }
 
+  testsupport::TUserHand FHand;
   HWND FHost = nullptr;
   std::unique_ptr<TAutoScrollingControl> FControl;
 };
@@ -116,9 +139,12 @@ protected:
 
 TEST_F(AutoScrollLoop, AnotherButtonEndsItAndIsSwallowedAPlainMiddleReleaseDoesNot) {
   ASSERT_TRUE(FControl->HScrollBar()->Visible());
-  Post(WM_MBUTTONUP);
-  Post(WM_RBUTTONDOWN, MK_RBUTTON);
-  Post(WM_LBUTTONDOWN, MK_LBUTTON);
+  {
+    testsupport::TInputLeftToLoop left;
+    testsupport::MouseUp(testsupport::TInputButton::Middle);
+    testsupport::MouseDown(testsupport::TInputButton::Right);
+    testsupport::MouseDown(testsupport::TInputButton::Left);
+  }
   RunAndCheckItEnded();
   EXPECT_EQ(1, FControl->MouseUps) << "the release without a move was dispatched and the loop went on";
   EXPECT_EQ(0, FControl->MouseDowns) << "the ending press never reached the control";
@@ -129,14 +155,23 @@ TEST_F(AutoScrollLoop, AnotherButtonEndsItAndIsSwallowedAPlainMiddleReleaseDoesN
 }
 
 TEST_F(AutoScrollLoop, EscapeAMovedMiddleReleaseCaptureLossAndQuitEndIt) {
-  Post(WM_KEYDOWN, VK_ESCAPE);
+  {
+    testsupport::TInputLeftToLoop left;
+    testsupport::PressKey(VK_ESCAPE);
+  }
   RunAndCheckItEnded();
+  testsupport::Settle();  // the Escape key's release, left over
 
-  Post(WM_MOUSEMOVE, 0, AwayFromStart(0, 100));
-  Post(WM_MBUTTONUP);
+  const POINT away = AwayFromStart(0, 100);
+  AutoScrollLater(50, [away] {
+    testsupport::MoveMouseTo(away);
+    testsupport::MouseUp(testsupport::TInputButton::Middle);
+  });
   RunAndCheckItEnded();
   EXPECT_EQ(1, FControl->MouseUps);
+  testsupport::MoveMouseTo(FControl->ClientToScreen(POINT{100, 75}));
 
+  // The system's own ends: another window's capture (its cancel) and quitting.
   Post(WM_CANCELMODE);
   Post(WM_NULL);
   RunAndCheckItEnded();
@@ -154,16 +189,19 @@ TEST_F(AutoScrollLoop, TheAnchorIsRoundAtTheStartAndTheContentScrollsTowardsTheM
   FControl->OnMouseMove = [&](TObject*, TShiftState, int, int) {
     EnumThreadWindows(GetCurrentThreadId(), &FindAutoScrollAnchor, reinterpret_cast<LPARAM>(&seen));
   };
-  Post(WM_MOUSEMOVE, 0, AwayFromStart(0, 200));
+  const POINT away = AwayFromStart(0, 200);
+  AutoScrollLater(30, [away] { testsupport::MoveMouseTo(away); });
   // The loop is ended by another button once the content has scrolled a few
   // ticks (a loaded machine may be slow to tick), or after a generous wait.
-  FControl->OnScrolled = [&] {
-    if (FControl->Scrolls.size() == 3) PostMessageW(FControl->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  bool pressed = false;
+  const auto pressRight = [&pressed] {
+    if (!std::exchange(pressed, true)) testsupport::MouseDown(testsupport::TInputButton::Right);
   };
-  gAutoScrollTarget = FControl->Handle();
-  const UINT_PTR fallback = SetTimer(nullptr, 0, 5000, &PressRightButtonLater);
+  FControl->OnScrolled = [&] {
+    if (FControl->Scrolls.size() == 3) pressRight();
+  };
+  AutoScrollLater(5000, pressRight);
   RunAndCheckItEnded();
-  KillTimer(nullptr, fallback);
   ASSERT_NE(nullptr, seen.Wnd);
   EXPECT_EQ(start.x, (seen.Rect.left + seen.Rect.right) / 2);
   EXPECT_EQ(start.y, (seen.Rect.top + seen.Rect.bottom) / 2);

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "cxContainer.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -130,20 +131,33 @@ protected:
     AControl->SetBounds(ALeft, 10, 100, 60);
     return AControl;
   }
-  // Starts a drag of Source at its point (5, 5).
+  // The user presses on Source's point (5, 5) and the program starts its
+  // drag there, as a press handler would; a button still held from the
+  // last drag is let go first.
   void BeginDragAtSource() {
-    const POINT start = Source->ClientToScreen(POINT{5, 5});
-    SetCursorPos(start.x, start.y);
+    if (FPressed) testsupport::MouseUp();
+    testsupport::MoveMouseTo(Source->ClientToScreen(POINT{5, 5}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    FPressed = true;
     Source->BeginDrag(true);
   }
-  // The mouse moves (or is released) over AControl's point P, as the source's window sees it.
-  POINT MoveOver(TControl* AControl, UINT AMessage = WM_MOUSEMOVE, POINT P = {5, 5}) {
+  // The user's pointer moves over AControl's point P; the source's window
+  // holds the capture.
+  POINT MoveOver(TControl* AControl, POINT P = {5, 5}) {
     const POINT screen = AControl->ClientToScreen(P);
-    SetCursorPos(screen.x, screen.y);
-    const POINT at = Source->ScreenToClient(screen);
-    SendMessageW(Source->Handle(), AMessage, 0, MAKELPARAM(WORD(short(at.x)), WORD(short(at.y))));
+    testsupport::MoveMouseTo(screen);
     return screen;
   }
+  // ... and lets the button go there.
+  void ReleaseOver(TControl* AControl) {
+    MoveOver(AControl);
+    testsupport::MouseUp();
+    FPressed = false;
+  }
+
+  testsupport::TUserHand FHand;
+  bool FPressed = false;
 
   std::unique_ptr<TForm> Form;
   TClassDragSource* Source = nullptr;
@@ -187,7 +201,8 @@ TEST_F(ClassLibraryDrag, EscapeEndsTheDragNotDroppedAndTheObjectIsFinishedAndFre
   ASSERT_TRUE(Source->Dragging());
   ASSERT_NE(nullptr, DragObject());
   EXPECT_EQ(DragObject(), GetCurrentDragObject()) << "the drag is over a look-and-feel control";
-  SendMessageW(Source->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_EQ(Source->Handle(), GetFocus()) << "the press focused the source";
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(Source->Dragging());
   EXPECT_EQ(nullptr, DragObject());
   EXPECT_EQ(nullptr, GetCurrentDragObject());
@@ -201,7 +216,7 @@ TEST_F(ClassLibraryDrag, EscapeEndsTheDragNotDroppedAndTheObjectIsFinishedAndFre
 
   BeginDragAtSource();
   MoveOver(Target);
-  MoveOver(Target, WM_LBUTTONUP);
+  ReleaseOver(Target);
   EXPECT_EQ(2, gClassDrag.Finishes);
   EXPECT_TRUE(gClassDrag.LastAccepted) << "a release over an accepting target drops";
   EXPECT_EQ(2, gClassDrag.Freed);
@@ -237,7 +252,7 @@ TEST_F(ClassLibraryDrag, DragPictureIsMadeOnceAndShownOnlyOverATargetThatDisplay
   Source->Images = true;
   BeginDragAtSource();
   MoveOver(Target);
-  MoveOver(Target, WM_MOUSEMOVE, {9, 7});
+  MoveOver(Target, {9, 7});
   TDragImageList* images = Source->GetDragImages();
   ASSERT_NE(nullptr, images);
   EXPECT_EQ(1, gClassDrag.Lists);
@@ -301,7 +316,7 @@ TEST_F(ClassLibraryDrag, PaintingOrScrollingUnderTheDragHidesAndShowsItsPicture)
   PlainTarget->Perform(WM_PAINT, WPARAM(dc), 0);
   EXPECT_EQ(hides + 2, gClassDrag.Hides) << "the picture is not over a target that does not display it";
 
-  MoveOver(Target, WM_LBUTTONUP);
+  ReleaseOver(Target);
   const int endHides = gClassDrag.Hides;
   Target->Perform(WM_PAINT, WPARAM(dc), 0);
   EXPECT_EQ(endHides, gClassDrag.Hides) << "after a drop the target holds no drag";

@@ -55,6 +55,7 @@ protected:
 TEST_F(ContainerRefresh, ButtonsReachTheRefreshAndOnlyMouseRefreshesRunTheHookOnce) {
   FContainer->Buttons.clear();
   FContainer->AfterRuns = 0;
+  // Sent by hand: the button a mouse message names reaches the refresh.
   FContainer->Perform(WM_RBUTTONUP, MK_RBUTTON, MAKELPARAM(5, 5));
   FContainer->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(6, 5));
   ASSERT_GE(FContainer->Buttons.size(), 2u);

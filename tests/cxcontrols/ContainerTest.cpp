@@ -6,6 +6,7 @@
 #include "dxOffice11.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "RefreshCountingContainer.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,10 @@ TEST_F(Container, AnUnchangedWindowRegionIsNotSetAgain) {
   EXPECT_EQ(sets + 1, cxContainerWindowRegionSetCount());
 }
 
-TEST_F(Container, KeysGoToTheInnerControl) {
+// The container's window never has the focus while it has an inner control, so
+// no key of the user's reaches it: its forwarding is tried with key messages
+// sent to its window by hand.
+TEST_F(Container, KeyMessagesSentByHandToTheContainerGoToTheInnerControl) {
   TRecordingInner inner(nullptr);
   inner.SetParent(FContainer.get());
   FContainer->SetInnerControl(&inner);
@@ -162,7 +166,7 @@ TEST_F(Container, FreedInnerControlIsForgotten) {
   delete inner;
   EXPECT_EQ(nullptr, FContainer->InnerControl());
   FContainer->HandleNeeded();
-  EXPECT_EQ(0, FContainer->Perform(WM_CHAR, 'a', 0)) << "no inner control, no forwarding";
+  EXPECT_EQ(0, FContainer->Perform(WM_CHAR, 'a', 0)) << "no inner control, no forwarding (a message sent by hand)";
 }
 
 TEST_F(Container, CaptionTooLongForWindowCreationStillReachesTheWindow) {
@@ -509,9 +513,12 @@ TEST_F(Container, APressOfTheInnerControlDoesNotFocusTheContainer) {
   inner.SetParent(&container);
   container.SetInnerControl(&inner);
   container.HandleNeeded();
-  SetActiveWindow(FHost);
-  container.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  container.Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  // On the container's border, beside the inner control.
+  const POINT border = container.ClientToScreen(POINT{0, 0});
+  ASSERT_EQ(container.Handle(), WindowFromPoint(border));
+  testsupport::ClickAt(border);
   ::SetFocus(FHost);
   container.InnerControlMouseDown(TMouseButton::mbLeft, 0, 5, 5);
   ASSERT_EQ(2u, container.FocusOnClick.size());
@@ -558,16 +565,21 @@ TEST_F(Container, EnabledReachesItsScrollBars) {
 
 TEST_F(Container, APressStartsTheContainersOwnDragInAutomaticMode) {
   FContainer->HandleNeeded();
-  SendMessageW(FContainer->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FContainer->Handle()));
+  testsupport::MoveMouseTo(FContainer->ClientToScreen(POINT{5, 5}));
+  testsupport::MouseDown();
   EXPECT_FALSE(FContainer->Dragging());
-  SendMessageW(FContainer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  testsupport::MouseUp();
   FContainer->SetDragMode(TDragMode::dmAutomatic);
-  SendMessageW(FContainer->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_TRUE(FContainer->Dragging());
   EXPECT_EQ(FContainer->Handle(), GetCapture());
-  SendMessageW(FContainer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(FContainer->Dragging()) << "Escape ends it";
   EXPECT_NE(FContainer->Handle(), GetCapture());
+  testsupport::MouseUp();
 }
 
 namespace {
@@ -650,11 +662,15 @@ TEST_F(Container, OwnBarsMirrorTheInnerControlsNativeOnesAndTheGripFollows) {
 
 TEST_F(Container, APlainMouseMoveMakesItHotAndAPressedButtonDoesNot) {
   FContainer->HandleNeeded();
-  SendMessageW(FContainer->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 20));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  testsupport::MoveMouseTo(FContainer->ClientToScreen(POINT{50, 20}));
   EXPECT_TRUE(FContainer->ViewInfo().ContainerState & cxStateBit(csHotTrack));
   EXPECT_TRUE(IsMouseTracking(FContainer.get())) << "it watches for the mouse leaving";
-  SendMessageW(FContainer->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 20));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(FContainer->ClientToScreen(POINT{52, 20}));
   EXPECT_FALSE(FContainer->ViewInfo().ContainerState & cxStateBit(csHotTrack));
+  testsupport::MouseUp();
 }
 
 TEST_F(Container, TabbingGoesOnFromTheInnerControlWhileItIsActive) {
@@ -706,24 +722,6 @@ protected:
   }
 };
 
-// Holds Shift (or not) in the thread's key state for the scope.
-class TShiftHeld {
-public:
-  explicit TShiftHeld(bool AHeld) {
-    GetKeyboardState(FSaved);
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[VK_SHIFT] = AHeld ? 0x80 : 0;
-    SetKeyboardState(state);
-  }
-  ~TShiftHeld() { SetKeyboardState(FSaved); }
-  TShiftHeld(const TShiftHeld&) = delete;
-  TShiftHeld& operator=(const TShiftHeld&) = delete;
-
-private:
-  BYTE FSaved[256]{};
-};
-
 }  // namespace
 
 TEST_F(Container, TabAndShiftTabLeaveAFocusedInnerEditBothWays) {
@@ -743,6 +741,7 @@ TEST_F(Container, TabAndShiftTabLeaveAFocusedInnerEditBothWays) {
   inner.SetParent(FContainer.get());
   FContainer->SetInnerControl(&inner);
   form.Show();
+  testsupport::TUserHand hand;
 
   struct Case {
     const char* Way;
@@ -758,13 +757,19 @@ TEST_F(Container, TabAndShiftTabLeaveAFocusedInnerEditBothWays) {
     EXPECT_EQ(c.Expected->Handle(), GetFocus()) << "through the form's SelectNext";
     EXPECT_EQ(c.Expected, form.ActiveControl());
 
-    TShiftHeld shift(!c.Forward);
-    inner.SetFocus();
-    SendMessageW(inner.Handle(), WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(inner.Handle()));
+    if (c.Forward)
+      testsupport::PressKey(VK_TAB);
+    else
+      testsupport::PressKey(VK_TAB, {VK_SHIFT});
     EXPECT_EQ(c.Expected->Handle(), GetFocus()) << "the inner edit's Tab key";
 
+    // No key of the user's reaches the container's own window: its Tab is a
+    // message sent by hand, with Shift really held.
     inner.SetFocus();
+    if (!c.Forward) testsupport::KeyDown(VK_SHIFT);
     FContainer->Perform(WM_KEYDOWN, VK_TAB, 0);
+    if (!c.Forward) testsupport::KeyUp(VK_SHIFT);
     EXPECT_EQ(c.Expected->Handle(), GetFocus()) << "the container's Tab key";
   }
   // Into the container from either side: the inner edit takes the focus.

@@ -6,6 +6,7 @@
 #include "cxControls.h"
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,13 @@ protected:
     control->HandleNeeded();
     return control;
   }
+  testsupport::TUserHand FHand;
   HWND FHost = nullptr;
 };
 
+// The user's pointer moved to the control's client point (X, Y).
 void HooksTestMoveTo(TcxControl& AControl, int X, int Y) {
-  SendMessageW(AControl.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(X, Y));
+  testsupport::MoveMouseTo(AControl.ClientToScreen(POINT{X, Y}));
 }
 
 }  // namespace

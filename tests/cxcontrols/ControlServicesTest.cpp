@@ -10,6 +10,7 @@
 #include "lookandfeel/LookAndFeelTest.h"
 #include "painters/PaintersTest.h"
 #include "RefreshCountingContainer.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -261,9 +262,16 @@ TEST_F(ControlServices, StartUpInstallsThePopupOwnerRuleAndShutDownRemovesIt) {
           GetWindow(wnd, GW_OWNER) != nullptr)
         anchorOwner = GetWindow(wnd, GW_OWNER);
   };
-  PostMessageW(control.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-  PostMessageW(control.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-  control.RunContentAutoScroll();
+  // The user's pointer moves and Escape ends the loop, both queued for it.
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+  {
+    testsupport::TInputLeftToLoop left;
+    testsupport::MoveMouseTo(control.ClientToScreen(POINT{5, 5}));
+    testsupport::PressKey(VK_ESCAPE);
+    control.RunContentAutoScroll();
+  }
+  testsupport::Settle();
   EXPECT_EQ(form.Handle(), anchorOwner);
   control.OnMouseMove = nullptr;
 

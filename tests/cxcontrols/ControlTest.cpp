@@ -252,8 +252,11 @@ TEST_F(ControlBase, HandlerThatFreesTheControlEndsTheMessageSafely) {
   control->SetParentWindow(FHost);
   control->SetFocusOnClick(false);
   control->OnBeforeMouseDown = [control] { delete control; };
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  const POINT at = control->ClientToScreen(POINT{5, 5});
   const int linksBefore = ObjectLinkCount();
-  EXPECT_EQ(0, SendMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
+  testsupport::ClickAt(at);
   EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed control";
   EXPECT_EQ(linksBefore, ObjectLinkCount()) << "the guarding links are gone with the message";
 }
@@ -261,13 +264,17 @@ TEST_F(ControlBase, HandlerThatFreesTheControlEndsTheMessageSafely) {
 TEST_F(ControlBase, FocusingThatMovesTheControlShiftsTheClick) {
   auto control = MakeControl();
   control->MoveOnFocus = {10, 5};
-  control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  testsupport::MoveMouseTo(control->ClientToScreen(POINT{40, 30}));
+  testsupport::MouseDown();
   ASSERT_TRUE(control->Focused());
   EXPECT_EQ(30, control->Left());
   EXPECT_EQ(30, control->MouseDownPos().x);
   EXPECT_EQ(25, control->MouseDownPos().y);
   EXPECT_TRUE(control->IsMouseInPressedArea(31, 26));
   EXPECT_FALSE(control->IsMouseInPressedArea(40, 30));
+  testsupport::MouseUp();
 }
 
 TEST_F(ControlBase, FontChangeReachesListenersInOrder) {
@@ -417,13 +424,16 @@ TEST_F(ControlBase, WheelScrollsTheSystemLinesWhileTheVerticalBarShows) {
   control.SetBounds(0, 0, 200, 100);
   control.SetParentWindow(FHost);
   control.HandleNeeded();
-  control.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+  testsupport::MoveMouseTo(control.ClientToScreen(POINT{50, 50}));
+  testsupport::TurnWheel(-1);
   EXPECT_TRUE(control.Scrolls.empty()) << "no vertical bar, no wheel scrolling";
   control.ContentWidth = 10;
   control.ContentHeight = 400;
   control.CheckUpdateScrollBars();
-  control.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
-  control.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+  testsupport::TurnWheel(-1);
+  testsupport::TurnWheel(2);
   ASSERT_EQ(6u, control.Scrolls.size()) << "three lines a notch, whatever the delta";
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(sbVertical, control.Scrolls[i].Kind);
@@ -500,23 +510,30 @@ TEST_F(ControlBase, LibraryDragStartsPastTheThresholdAndAnyKeyEndsItNotDropped) 
   control.SetParentWindow(FHost);
   control.SetFocusOnClick(false);
   control.HandleNeeded();
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+  const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
   Screen().SetCursor(crDefault);
-  control.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  testsupport::MoveMouseTo(at(10, 10));
+  testsupport::MouseDown();
   EXPECT_EQ(ddsStarting, control.DragAndDropState());
-  control.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(11, 11));
+  testsupport::MoveMouseTo(at(11, 11));
   EXPECT_EQ(ddsStarting, control.DragAndDropState()) << "still inside the pressed area";
-  control.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 10));
+  testsupport::MoveMouseTo(at(40, 10));
   EXPECT_EQ(ddsInProcess, control.DragAndDropState());
   EXPECT_EQ(1, control.Log.Begins);
   EXPECT_EQ(crNoDrop, Screen().Cursor());
-  EXPECT_EQ(1, control.Perform(CN_KEYDOWN, VK_ESCAPE, 0));
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(ddsNone, control.DragAndDropState());
   EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends);
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor from before the drag is back";
   EXPECT_EQ(0, control.Log.Objects) << "the drag object is freed";
-  control.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  control.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 10));
-  control.Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+  testsupport::MouseUp();
+  testsupport::MoveMouseTo(at(10, 10));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(at(40, 10));
+  testsupport::MouseUp();
   EXPECT_EQ((std::vector<bool>{false, true}), control.Log.Ends) << "a release drops";
 }
 
@@ -563,10 +580,14 @@ TEST_F(ControlBase, RefusedDragStartFreesTheLeftoverObject) {
   control.StartsDrag = false;
   control.DragAndDropObject();
   ASSERT_EQ(1, control.Log.Objects);
-  control.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  testsupport::MoveMouseTo(control.ClientToScreen(POINT{10, 10}));
+  testsupport::MouseDown();
   EXPECT_EQ(0, control.Log.Objects);
   EXPECT_EQ(ddsNone, control.DragAndDropState());
   EXPECT_TRUE(control.Log.Ends.empty());
+  testsupport::MouseUp();
 }
 
 TEST_F(ControlBase, ContentNeedingBarsBeforeTheControlIsPlacedWaitsForItsWindow) {

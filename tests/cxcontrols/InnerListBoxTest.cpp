@@ -101,7 +101,8 @@ TEST_F(InnerListBox, TypedLettersSearchUntilAPauseStartsAnew) {
 TEST_F(InnerListBox, ASurrogatePairIsOneCharacterOfThePrefix) {
   TcxCustomInnerListBox& list = Make(false);
   Type(L'b', 1000);
-  // The high half arrives first; the low half waits in the queue as WM_CHAR.
+  // The high half arrives first; the low half waits in the queue as WM_CHAR
+  // (put there by hand: the pair as the system delivers it).
   PostMessageW(list.Handle(), WM_CHAR, 0xDE00, 0);
   EXPECT_EQ(0, Type(0xD83D));
   EXPECT_EQ(L"b\U0001F600", list.AutoCompleteFilter());
@@ -412,8 +413,17 @@ protected:
     SendMessageW(FListBox->Handle(), LB_GETITEMRECT, WPARAM(AIndex), reinterpret_cast<LPARAM>(&r));
     return MAKELPARAM(r.left + 5, r.top + 2);
   }
-  void Press(int AIndex, WPARAM AKeys = 0) {
-    SendMessageW(FListBox->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | AKeys, ItemPoint(AIndex));
+  POINT ItemScreenPoint(int AIndex) {
+    const LPARAM at = ItemPoint(AIndex);
+    return FListBox->ClientToScreen(POINT{short(LOWORD(at)), short(HIWORD(at))});
+  }
+  // The user's press on an item, with Ctrl held when asked; the button stays down.
+  void Press(int AIndex, bool ACtrl = false) {
+    testsupport::MoveMouseTo(ItemScreenPoint(AIndex));
+    testsupport::WaitOutDoubleClick();
+    if (ACtrl) testsupport::KeyDown(VK_CONTROL);
+    testsupport::MouseDown();
+    if (ACtrl) testsupport::KeyUp(VK_CONTROL);
   }
   std::vector<int> SelectedItems() {
     std::vector<int> result;
@@ -422,6 +432,7 @@ protected:
     return result;
   }
 
+  testsupport::TUserHand FHand;
   std::unique_ptr<TForm> FForm;
   std::unique_ptr<TListHostContainer> FHosting;
   std::unique_ptr<TcxCustomInnerListBox> FListBox;
@@ -431,6 +442,7 @@ protected:
 
 TEST_F(HostedInnerListBox, APressOnASelectedItemDragsTheContainerWithoutTouchingTheSelection) {
   FHosting->SetDragMode(TDragMode::dmAutomatic);
+  ASSERT_TRUE(FocusListBox());
   SendMessageW(FListBox->Handle(), LB_SELITEMRANGE, TRUE, MAKELPARAM(1, 2));
   Press(2);
   EXPECT_TRUE(FHosting->Dragging());
@@ -439,10 +451,11 @@ TEST_F(HostedInnerListBox, APressOnASelectedItemDragsTheContainerWithoutTouching
   EXPECT_FALSE(FListBox->Dragging()) << "the container drags, not the list box";
   EXPECT_EQ(TDragMode::dmAutomatic, FListBox->DragMode()) << "the container's mode, back after the press";
   FHosting->EndDrag(false);
+  testsupport::MouseUp();
 
-  Press(5, MK_CONTROL);
+  Press(5, true);
   EXPECT_FALSE(FHosting->Dragging()) << "Ctrl extends the selection instead";
-  SendMessageW(FListBox->Handle(), WM_LBUTTONUP, 0, ItemPoint(5));
+  testsupport::MouseUp();
   EXPECT_EQ((std::vector<int>{1, 2, 5}), SelectedItems());
 
   Press(8);
@@ -450,12 +463,13 @@ TEST_F(HostedInnerListBox, APressOnASelectedItemDragsTheContainerWithoutTouching
   EXPECT_TRUE(FHosting->Dragging()) << "and then the container starts dragging past the threshold";
   TObject* dropTarget = FHosting.get();
   FHosting->OnEndDrag = [&](TObject*, TObject* Target, int, int) { dropTarget = Target; };
-  SendMessageW(FHosting->Handle(), WM_LBUTTONUP, 0, 0);
+  testsupport::MouseUp();
   EXPECT_FALSE(FHosting->Dragging());
   EXPECT_EQ(nullptr, dropTarget) << "released before it moved: nothing dropped";
 }
 
 TEST_F(HostedInnerListBox, PressesReachTheContainerAtItsOwnCoordinatesWithoutAutomaticDrag) {
+  ASSERT_TRUE(FocusListBox());
   Press(3);
   EXPECT_FALSE(FHosting->Dragging());
   ASSERT_EQ(1u, FHosting->Downs.size());
@@ -465,6 +479,7 @@ TEST_F(HostedInnerListBox, PressesReachTheContainerAtItsOwnCoordinatesWithoutAut
   EXPECT_TRUE(FHosting->DownsFromInner[0]);
   EXPECT_FALSE(FHosting->IsInnerControlMouseDown());
   EXPECT_EQ((std::vector<int>{3}), SelectedItems());
+  testsupport::MouseUp();
 }
 
 // Keys scroll the list as a user types them; the own bar follows, so that
@@ -630,11 +645,13 @@ TEST_F(HostedInnerListBox, AMouseHandlerThatFreesTheListBoxEndsTheMouseMessageCl
 
 TEST_F(HostedInnerListBox, TheWheelGoesToTheContainerFirst) {
   FHosting->TakesWheel = true;
-  SendMessageW(FListBox->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  ASSERT_TRUE(FocusListBox());
+  testsupport::MoveMouseTo(ItemScreenPoint(1));
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(1, FHosting->Wheels);
   EXPECT_EQ(0, FListBox->TopIndex()) << "the container took it";
   FHosting->TakesWheel = false;
-  SendMessageW(FListBox->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(2, FHosting->Wheels);
   EXPECT_GT(FListBox->TopIndex(), 0) << "the list box scrolls itself";
   EXPECT_EQ(FListBox->TopIndex(), FListBox->VScrollBar()->Position());

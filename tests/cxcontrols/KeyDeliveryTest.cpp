@@ -8,6 +8,7 @@
 #include "cxControls.h"
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,6 @@ using namespace tvk;
 namespace {
 
 bool KeyDeliveryCtrlUp() { return false; }
-
-// Holds the given keys down in the thread's key state for the scope.
-class TKeyDeliveryKeysHeld {
-public:
-  explicit TKeyDeliveryKeysHeld(std::initializer_list<int> AKeys) {
-    GetKeyboardState(FSaved);
-    BYTE state[256];
-    GetKeyboardState(state);
-    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) state[key] = 0;
-    for (int key : AKeys) state[key] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~TKeyDeliveryKeysHeld() { SetKeyboardState(FSaved); }
-  TKeyDeliveryKeysHeld(const TKeyDeliveryKeysHeld&) = delete;
-  TKeyDeliveryKeysHeld& operator=(const TKeyDeliveryKeysHeld&) = delete;
-
-private:
-  BYTE FSaved[256]{};
-};
 
 class TKeyDeliveryDragObject : public TcxDragAndDropObject {
 public:
@@ -74,7 +56,10 @@ protected:
     FControl->SetBounds(20, 30, 100, 60);
     FControl->SetParentWindow(FHost);
     FControl->HandleNeeded();
-    FControl->OnKeyDown = [this](TObject*, WORD&, TShiftState) { ++FKeyDowns; };
+    // The presses of the modifiers held aside.
+    FControl->OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+      if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) ++FKeyDowns;
+    };
   }
   void TearDown() override {
     FControl.reset();
@@ -83,6 +68,10 @@ protected:
     laf_test::LookAndFeel::TearDown();
   }
 
+  // The screen point of the control's client point (X, Y).
+  POINT At(int X, int Y) const { return FControl->ClientToScreen(POINT{X, Y}); }
+
+  testsupport::TUserHand FHand;
   HWND FHost = nullptr;
   std::unique_ptr<TKeyDeliveryControl> FControl;
   int FKeyDowns = 0;
@@ -96,13 +85,16 @@ private:
 TEST_F(KeyDelivery, AKeyDownAtTheWindowEndsALibraryDragNotDropped) {
   FControl->StartsDrag = true;
   FControl->SetFocusOnClick(false);
-  FControl->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  FControl->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 10));
+  ASSERT_TRUE(testsupport::TakeKeyboard(FControl->Handle()));
+  testsupport::MoveMouseTo(At(10, 10));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(At(60, 10));
   ASSERT_EQ(ddsInProcess, FControl->DragAndDropState());
-  SendMessageW(FControl->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(ddsNone, FControl->DragAndDropState());
   EXPECT_EQ(0, FKeyDowns) << "the key that ended the drag goes no further";
-  SendMessageW(FControl->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::MouseUp();
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(1, FKeyDowns) << "without a drag the key is the control's";
 }
 
@@ -124,28 +116,25 @@ TEST_F(KeyDelivery, PopupMenuShortCutsAreTakenBeforeTheControlSeesTheKey) {
   addItem(*sub, L"Deep", scAlt | 'X', true);
   FControl->SetPopupMenu(&menu);
 
-  constexpr LPARAM kAltBit = LPARAM(1) << 29;
   struct Case {
     const char* Name;
-    UINT Msg;
-    WPARAM Key;
-    std::initializer_list<int> Held;
-    LPARAM Data;
+    WORD Key;
+    std::initializer_list<WORD> Held;
     const wchar_t* Clicked;  // null: no item, the control gets the key
   };
   const Case cases[] = {
-      {"Ctrl+C", WM_KEYDOWN, 'C', {VK_CONTROL}, 0, L"Copy"},
-      {"plain C", WM_KEYDOWN, 'C', {}, 0, nullptr},
-      {"Shift+Ctrl+C", WM_KEYDOWN, 'C', {VK_SHIFT, VK_CONTROL}, 0, nullptr},
-      {"disabled Ctrl+D", WM_KEYDOWN, 'D', {VK_CONTROL}, 0, nullptr},
-      {"Alt+X in a sub-menu", WM_SYSKEYDOWN, 'X', {}, kAltBit, L"Deep"},
+      {"Ctrl+C", 'C', {VK_CONTROL}, L"Copy"},
+      {"plain C", 'C', {}, nullptr},
+      {"Shift+Ctrl+C", 'C', {VK_SHIFT, VK_CONTROL}, nullptr},
+      {"disabled Ctrl+D", 'D', {VK_CONTROL}, nullptr},
+      {"Alt+X in a sub-menu", 'X', {VK_MENU}, L"Deep"},
   };
+  ASSERT_TRUE(testsupport::TakeKeyboard(FControl->Handle()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     clicked.clear();
     FKeyDowns = 0;
-    TKeyDeliveryKeysHeld held(c.Held);
-    SendMessageW(FControl->Handle(), c.Msg, c.Key, c.Data);
+    testsupport::PressKey(c.Key, c.Held);
     if (c.Clicked) {
       EXPECT_EQ(std::vector<WideString>{c.Clicked}, clicked);
       EXPECT_EQ(0, FKeyDowns);
@@ -170,34 +159,47 @@ TEST_F(KeyDelivery, CancelModeLetsTheCaptureObjectGo) {
 TEST_F(KeyDelivery, LettingTheCaptureGoBeforeADragStartsCancelsIt) {
   FControl->StartsDrag = true;
   FControl->SetFocusOnClick(false);
-  FControl->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  ASSERT_TRUE(testsupport::TakeKeyboard(FControl->Handle()));
+  testsupport::MoveMouseTo(At(10, 10));
+  testsupport::MouseDown();
   ASSERT_EQ(ddsStarting, FControl->DragAndDropState());
   TComponent holder(nullptr);
   FControl->SetMouseCaptureObject(&holder);
   FControl->SetMouseCaptureObject(nullptr);
   EXPECT_EQ(ddsNone, FControl->DragAndDropState());
-  FControl->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 10));
+  testsupport::MoveMouseTo(At(60, 10));
   EXPECT_EQ(ddsNone, FControl->DragAndDropState()) << "a later move starts nothing";
 }
 
 TEST_F(KeyDelivery, AutomaticDragModePressReachesTheControlAndItsOwnDragDetection) {
   FControl->SetDragMode(TDragMode::dmAutomatic);
-  const HWND wnd = FControl->Handle();
-  // The release is waiting when the press looks for a drag start: a click.
-  PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  ASSERT_NE(FControl->Handle(), GetFocus());
+  testsupport::MoveMouseTo(At(10, 10));
+  // The press looks for a drag start while the release is on its way: a click.
+  {
+    testsupport::TInputLeftToLoop left;
+    testsupport::Click();
+  }
+  testsupport::Settle();
   EXPECT_EQ(1, FControl->MouseDowns);
   EXPECT_TRUE(FControl->FocusedAfterDown) << "the press focuses the control";
   EXPECT_FALSE(FControl->Dragging());
   EXPECT_EQ(0u, FControl->ControlState() & csLButtonDown);
 
-  // A move past the threshold is waiting: the drag starts at once.
-  PostMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
-  SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  // A move past the threshold follows the press: the drag starts.
+  testsupport::WaitOutDoubleClick();
+  {
+    testsupport::TInputLeftToLoop left;
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(At(60, 40));
+  }
+  testsupport::Settle();
   EXPECT_EQ(2, FControl->MouseDowns);
   EXPECT_TRUE(FControl->Dragging());
   FControl->EndDrag(false);
   EXPECT_FALSE(FControl->Dragging());
+  testsupport::MouseUp();
 }
 
 namespace {
@@ -249,23 +251,21 @@ protected:
 TEST_F(KeyDeliveryListBox, TabFromAFocusedInnerListBoxMovesTheFocusBothWays) {
   struct Case {
     const char* Way;
-    std::initializer_list<int> Held;
+    std::initializer_list<WORD> Held;
     TWinControl* Expected;
   };
   for (const Case& c : {Case{"Tab", {}, FAfter.get()}, Case{"Shift+Tab", {VK_SHIFT}, FBefore.get()}}) {
     SCOPED_TRACE(c.Way);
-    FList->SetFocus();
-    ASSERT_EQ(FList->Handle(), GetFocus());
+    ASSERT_TRUE(testsupport::TakeKeyboard(FList->Handle()));
     ASSERT_NE(0, SendMessageW(FList->Handle(), WM_GETDLGCODE, VK_TAB, 0) & DLGC_WANTTAB);
-    TKeyDeliveryKeysHeld held(c.Held);
-    SendMessageW(FList->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    testsupport::PressKey(VK_TAB, c.Held);
     EXPECT_EQ(c.Expected->Handle(), GetFocus());
     EXPECT_EQ(c.Expected, FForm->ActiveControl());
   }
 }
 
 TEST_F(KeyDeliveryListBox, TheContainerSeesTheListBoxKeysFirstAndMayClearThem) {
-  FList->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(FList->Handle()));
   FList->SetItemIndex(0);
   std::vector<WORD> seen;
   bool clear = true;
@@ -273,10 +273,10 @@ TEST_F(KeyDeliveryListBox, TheContainerSeesTheListBoxKeysFirstAndMayClearThem) {
     seen.push_back(Key);
     if (clear) Key = 0;
   };
-  SendMessageW(FList->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(0, FList->ItemIndex()) << "a key the container cleared does not move the list";
   clear = false;
-  SendMessageW(FList->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(1, FList->ItemIndex());
   EXPECT_EQ((std::vector<WORD>{VK_DOWN, VK_DOWN}), seen);
 }

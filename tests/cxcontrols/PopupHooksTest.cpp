@@ -1,5 +1,5 @@
-// The popup-closing hooks, called with the structures the system would hand
-// them: a click outside a popup closes it (swallowed when the popup asks), a
+// The popup-closing hooks, their procedures called by hand with the structures
+// the system would hand them (no input goes through the queue here): a click outside a popup closes it (swallowed when the popup asks), a
 // press on the owner's button reaches the owner only while it stays visible,
 // hiding an owner closes its popup and the newer ones, deactivating the
 // application closes what is not an active own-activation popup, and with no

@@ -1,4 +1,4 @@
-// The editor's input through real window messages: the click key with a
+// The editor's input as the user gives it, through the input queue: the click key with a
 // default button, the clear key with immediate posting, Tab and Shift+Tab
 // on a form (Ctrl+Tab left alone), Enter validating, Escape restoring,
 // navigation keys consumed, refused characters; and in-place use: activation
@@ -8,31 +8,13 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 
 namespace laf_editors_test {
 
 namespace {
-
-// Holds the given keys down in the thread's key state for the scope.
-class TEditKeysHeld {
-public:
-  explicit TEditKeysHeld(std::initializer_list<int> AKeys) {
-    GetKeyboardState(FSaved);
-    BYTE state[256];
-    GetKeyboardState(state);
-    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON}) state[key] = 0;
-    for (int key : AKeys) state[key] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~TEditKeysHeld() { SetKeyboardState(FSaved); }
-  TEditKeysHeld(const TEditKeysHeld&) = delete;
-  TEditKeysHeld& operator=(const TEditKeysHeld&) = delete;
-
-private:
-  BYTE FSaved[256]{};
-};
 
 int gInputBeeps = 0;
 BOOL CountInputBeep(UINT) {
@@ -51,11 +33,14 @@ protected:
     Edit->SetParent(Form.get());
     Edit->SetBounds(10, 40, 140, 24);
     After = MakeOther(100);
-    Edit->OnKeyDown = [this](TObject*, WORD&, TShiftState) { ++KeyDowns; };
+    // The presses of the modifiers held aside.
+    Edit->OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+      if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) ++KeyDowns;
+    };
     Edit->OnKeyPress = [this](TObject*, wchar_t& Key) { Chars += Key; };
     Edit->OnAfterKeyDown = [this](TObject*, WORD&, TShiftState) { ++AfterKeyDowns; };
     Form->Show();
-    Edit->SetFocus();
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
     Application().OnException = [this](TObject*, const std::exception_ptr& e) { Errors.push_back(ExceptionMessage(e)); };
   }
   void TearDown() override {
@@ -70,10 +55,12 @@ protected:
     control->SetTabStop(true);
     return control;
   }
-  void Key(WORD AKey) {
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, AKey, 0);
+  // The user presses AKey with the AModifiers held on the focused editor.
+  void Key(WORD AKey, std::initializer_list<WORD> AModifiers = {}) {
+    testsupport::PressKey(AKey, AModifiers);
     PumpWaiting();
   }
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form;
   TWinControl* Before = nullptr;
   TWinControl* After = nullptr;
@@ -91,20 +78,14 @@ TEST_F(CustomEditInput, TheClickKeyClicksTheDefaultButtonAndNothingElse) {
   Edit->Properties().Buttons().Add()->SetDefault(true);
   Edit->ShortRefreshContainer(false);
   ASSERT_EQ(2, Edit->ViewInfo().ButtonCount());
-  {
-    TEditKeysHeld ctrl({VK_CONTROL});
-    PostMessageW(Edit->Handle(), WM_CHAR, L'\n', 0);  // what TranslateMessage would have queued
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-    PumpWaiting();
-  }
+  Key(VK_RETURN, {VK_CONTROL});
   EXPECT_EQ(std::vector<int>{1}, clicks);
   EXPECT_EQ(0, KeyDowns) << "no OnKeyDown for the click key";
   EXPECT_EQ(L"", Chars) << "its character never arrives";
 
   Edit->Properties().Buttons().Items(1)->SetEnabled(false);
   Edit->ShortRefreshContainer(false);
-  TEditKeysHeld ctrl({VK_CONTROL});
-  Key(VK_RETURN);
+  Key(VK_RETURN, {VK_CONTROL});
   EXPECT_EQ(1, KeyDowns) << "a disabled default button leaves the key to the control";
 }
 
@@ -112,8 +93,7 @@ TEST_F(CustomEditInput, TheClearKeyClearsAndPostsAtOnceWithImmediatePost) {
   Edit->Properties().SetClearKey(ShortCut(VK_DELETE, ssCtrl));
   Edit->Properties().SetImmediatePost(true);
   Edit->SetEditValue(Variant(L"full"));
-  TEditKeysHeld ctrl({VK_CONTROL});
-  Key(VK_DELETE);
+  Key(VK_DELETE, {VK_CONTROL});
   EXPECT_TRUE(VarIsNull(Edit->EditValue()));
   EXPECT_EQ(1, Edit->Binding().Posts);
   EXPECT_TRUE(VarIsNull(Edit->Binding().Stored));
@@ -123,16 +103,14 @@ TEST_F(CustomEditInput, TheClearKeyClearsAndPostsAtOnceWithImmediatePost) {
 TEST_F(CustomEditInput, TabMovesTheFocusBothWaysAndCtrlTabIsLeftAlone) {
   struct Case {
     const char* Way;
-    std::initializer_list<int> Held;
+    std::initializer_list<WORD> Held;
     TWinControl* Expected;
   };
   const Case cases[] = {{"Tab", {}, After}, {"Shift+Tab", {VK_SHIFT}, Before}, {"Ctrl+Tab", {VK_CONTROL}, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Way);
-    Edit->SetFocus();
-    ASSERT_EQ(Edit->Handle(), GetFocus());
-    TEditKeysHeld held(c.Held);
-    Key(VK_TAB);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    Key(VK_TAB, c.Held);
     EXPECT_EQ(c.Expected ? c.Expected->Handle() : Edit->Handle(), GetFocus());
   }
 }
@@ -163,8 +141,7 @@ TEST_F(CustomEditInput, EscapeRestoresTheEntryValueAndSwallowsItsCharacter) {
   Edit->Type(L"typed");
   Edit->SetValidatableEditValue(Variant(L"typed"));
   ASSERT_EQ(L"typed", VarToStr(Edit->EditValue()));
-  Key(VK_ESCAPE);
-  SendMessageW(Edit->Handle(), WM_CHAR, 27, 0);
+  Key(VK_ESCAPE);  // its character comes after it
   EXPECT_EQ(L"entry", VarToStr(Edit->EditValue()));
   EXPECT_EQ(L"entry", Edit->Text);
   EXPECT_TRUE(Edit->EditModified());
@@ -190,8 +167,7 @@ TEST_F(CustomEditInput, NavigationKeysAreConsumedAndRefusedCharactersBeep) {
 
   TMessageBeepHandler saved = SetMessageBeepHandler(&CountInputBeep);
   gInputBeeps = 0;
-  SendMessageW(Edit->Handle(), WM_CHAR, L'#', 0);
-  SendMessageW(Edit->Handle(), WM_CHAR, L'a', 0);
+  testsupport::TypeText(L"#a");
   SetMessageBeepHandler(saved);
   EXPECT_EQ(1, gInputBeeps);
   EXPECT_EQ(L"#a", Chars) << "OnKeyPress sees both; the editor drops the refused one after it";
@@ -200,7 +176,7 @@ TEST_F(CustomEditInput, NavigationKeysAreConsumedAndRefusedCharactersBeep) {
   wchar_t typed = L'b';
   Chars.clear();
   Edit->OnKeyPress = [&](TObject*, wchar_t& Key) { typed = Key; };
-  SendMessageW(Edit->Handle(), WM_CHAR, L'b', 0);
+  testsupport::TypeText(L"b");
   EXPECT_EQ(L'b', typed);
   EXPECT_FALSE(Edit->ModifiedAfterEnter()) << "a read-only editor takes no character";
 }
@@ -276,12 +252,13 @@ TEST_F(CustomEditInplace, ASecondClickAfterAMouseActivationIsADoubleClick) {
   EXPECT_TRUE(edit->IsDblClickTimerEnabled());
   EXPECT_EQ(edit->Handle(), GetFocus());
   EXPECT_NE(edit->Handle(), GetCapture()) << "no button is down";
-  SendMessageW(edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(edit->ClientToScreen(POINT{20, 10}));
   EXPECT_EQ(1, doubles);
   EXPECT_FALSE(edit->IsDblClickTimerEnabled());
-  SendMessageW(edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  // Beyond the system's double-click square, so that only the editor's own
+  // window could make it a double click.
+  testsupport::ClickAt(edit->ClientToScreen(POINT{20 + GetSystemMetrics(SM_CXDOUBLECLK) + 10, 10}));
   EXPECT_EQ(1, doubles) << "the window closed with the first click";
 }
 

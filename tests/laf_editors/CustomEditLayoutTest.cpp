@@ -9,7 +9,7 @@
 #include "Application.h"
 #include "CustomEditTest.h"
 #include "Streams.h"
-#include "support/PointParam.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 
@@ -260,6 +260,7 @@ TEST_F(CustomEditLayout, AKeyUpReachesOnKeyUpUnlessTheKeyWasCleared) {
     ups.push_back(Key);
     if (Key == VK_F2) Key = 0;
   };
+  // The key-ups alone are sent by hand: the handler is the subject.
   SendMessageW(edit->Handle(), WM_KEYUP, VK_F1, 0xC0000001);
   SendMessageW(edit->Handle(), WM_KEYUP, VK_F2, 0xC0000001);
   SendMessageW(edit->Handle(), WM_SYSKEYUP, VK_F3, 0xE0000001);
@@ -279,8 +280,9 @@ protected:
     Edit->Properties().Buttons().Add();
     Edit->ShortRefreshContainer(false);
   }
-  // The cursor goes there too: the mouse tracking of the container follows it.
-  void Mouse(UINT AMessage, WPARAM AKeys, POINT P) { testsupport::SendAtPointer(Edit->Handle(), AMessage, P, AKeys); }
+  // The user's pointer moved to the editor's client point P.
+  void MoveTo(POINT P) { testsupport::MoveMouseTo(Edit->ClientToScreen(P)); }
+  testsupport::TUserHand Hand;
   TcxContainerState State() { return Edit->ViewInfo().ContainerState; }
   TLookEdit* Edit = nullptr;
 };
@@ -303,29 +305,30 @@ TEST_F(CustomEditView, TheEditorLooksActiveUnlessItsLookDependsOnTheFocus) {
 }
 
 TEST_F(CustomEditView, HotTrackingFollowsTheVisibleBounds) {
-  Mouse(WM_MOUSEMOVE, 0, POINT{10, 10});
+  MoveTo(POINT{10, 10});
   EXPECT_TRUE(State() & cxStateBit(csHotTrack));
   EXPECT_EQ(-1, Edit->ViewInfo().SelectedButton);
   const RECT button = Edit->ViewInfo().Button(0).Bounds;
-  Mouse(WM_MOUSEMOVE, 0, POINT{(button.left + button.right) / 2, 10});
+  MoveTo(POINT{(button.left + button.right) / 2, 10});
   EXPECT_EQ(0, Edit->ViewInfo().SelectedButton) << "the button under the mouse is hot";
 }
 
 TEST_F(CustomEditView, TheButtonThatTookTheCaptureIsPressedAgainWhenTheMouseComesBack) {
   const RECT button = Edit->ViewInfo().Button(0).Bounds;
   const POINT on{(button.left + button.right) / 2, 10}, off{10, 10};
-  Mouse(WM_MOUSEMOVE, 0, on);
-  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, on);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
+  MoveTo(on);
+  testsupport::MouseDown();
   ASSERT_EQ(Edit->Handle(), GetCapture());
   ASSERT_EQ(ebsPressed, Edit->ViewInfo().Button(0).Data.State);
-  Mouse(WM_MOUSEMOVE, MK_LBUTTON, off);
+  MoveTo(off);
   EXPECT_EQ(ebsNormal, Edit->ViewInfo().Button(0).Data.State);
   EXPECT_TRUE(State() & cxStateBit(csHotTrack)) << "the capture holder stays hot with a button down";
-  Mouse(WM_MOUSEMOVE, MK_LBUTTON, on);
+  MoveTo(on);
   EXPECT_EQ(ebsPressed, Edit->ViewInfo().Button(0).Data.State);
   int clicks = 0;
   Edit->Properties().OnButtonClick = [&](TObject*, int) { ++clicks; };
-  Mouse(WM_LBUTTONUP, 0, on);
+  testsupport::MouseUp();
   EXPECT_EQ(1, clicks);
   EXPECT_NE(Edit->Handle(), GetCapture());
 }

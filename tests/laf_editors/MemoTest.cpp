@@ -60,21 +60,19 @@ protected:
   HWND InnerWindow() { return InnerWindow(Edit); }
   void Focus(TcxCustomMemo* AMemo) {
     AMemo->SetFocus();
-    PumpWaiting();
+    ASSERT_TRUE(testsupport::TakeKeyboard(InnerWindow(AMemo)));
   }
-  // A key pressed and let go in the native memo, with Ctrl held when asked.
+  // The user's key pressed and let go in AWindow, which has the keyboard,
+  // with Ctrl held when asked.
   void Key(HWND AWindow, WORD AKey, bool ACtrl = false) {
-    BYTE state[256]{};
-    GetKeyboardState(state);
-    const BYTE saved = state[VK_CONTROL];
-    state[VK_CONTROL] = ACtrl ? 0x80 : 0;
-    SetKeyboardState(state);
-    SendMessageW(AWindow, WM_KEYDOWN, AKey, 1);
-    SendMessageW(AWindow, WM_KEYUP, AKey, LPARAM(0xC0000001));
-    state[VK_CONTROL] = saved;
-    SetKeyboardState(state);
+    ASSERT_TRUE(testsupport::TakeKeyboard(AWindow));
+    if (ACtrl)
+      testsupport::PressKey(AKey, {VK_CONTROL});
+    else
+      testsupport::PressKey(AKey);
     PumpWaiting();
   }
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form;
   TProbeMemo* Edit = nullptr;
 };
@@ -282,7 +280,10 @@ TEST_F(Memo, EnterInPlaceTypesABreakOnlyAsWantReturnsSays) {
 
 TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
   int after = 0;
-  Edit->OnAfterKeyDown = [&](TObject*, WORD&, TShiftState) { ++after; };
+  // The Ctrl key's own press held aside.
+  Edit->OnAfterKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+    if (Key != VK_CONTROL) ++after;
+  };
   Edit->SetEditValue(Variant(L"ab\r\ncd"));
   Focus(Edit);
   Edit->SetSelStart(0);
@@ -331,8 +332,9 @@ TEST_F(Memo, AutoSelectSelectsTheLinesWhenTabEntersTheMemoButNotOnAClick) {
 
   before->SetFocus();
   PumpWaiting();
-  SendMessageW(InnerWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-  SendMessageW(InnerWindow(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  POINT corner{2, 2};
+  ClientToScreen(InnerWindow(), &corner);
+  testsupport::ClickAt(corner);
   PumpWaiting();
   ASSERT_EQ(InnerWindow(), GetFocus());
   EXPECT_EQ(0, Edit->SelLength()) << "a click places the caret";
@@ -446,7 +448,7 @@ TEST_F(Memo, AFailingKeyHandlerStaysInsideTheNativeMemosWindowProcedure) {
   EXPECT_EQ(L"memo key handler failed", errors[0]);
   Edit->OnKeyDown = nullptr;
   Edit->SetSelStart(2);
-  SendMessageW(InnerWindow(), WM_CHAR, L'c', 0);
+  testsupport::TypeText(L"c");
   PumpWaiting();
   EXPECT_EQ(L"abc", Edit->Text()) << "the memo types on";
 }

@@ -126,21 +126,24 @@ protected:
     Form.reset();
     EditorsUnits::TearDown();
   }
+  testsupport::TUserHand Hand;
   IcxTextEditLookupData& Data() { return *Edit->ILookupData(); }
   int Key() { return Edit->GetItemIndex(); }
   void SetStyle(TcxEditEditingStyle AStyle) { Edit->StyleProperties().Style = AStyle; }
   HWND InnerWindow() { return Edit->InnerTextEditControl()->Handle(); }
+  // The editor takes the keyboard: its native edit has the focus of the
+  // active form.
   void Focus() {
     Edit->SetFocus();
-    PumpWaiting();
+    ASSERT_TRUE(testsupport::TakeKeyboard(InnerWindow()));
   }
+  // The user's text and key on the focused window.
   void Type(const WideString& AText) {
-    for (wchar_t c : AText) SendMessageW(InnerWindow(), WM_CHAR, c, 0);
+    testsupport::TypeText(AText);
     PumpWaiting();
   }
   void Press(WORD AKey) {
-    SendMessageW(InnerWindow(), WM_KEYDOWN, AKey, 0);
-    SendMessageW(InnerWindow(), WM_KEYUP, AKey, LPARAM(0xC0000000));
+    testsupport::PressKey(AKey);
     PumpWaiting();
   }
   // The text with the selection in brackets.
@@ -394,10 +397,11 @@ TEST_F(TextEditLookup, NavigationKeysAndTheWheelStepOnlyInListEditors) {
   EXPECT_EQ(2, clicks) << "an unchanged item clicks nothing";
   // The system gives the wheel to the focused native edit.
   ASSERT_EQ(InnerWindow(), GetFocus());
-  EXPECT_EQ(1, SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0));
+  testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{20, 10}));
+  testsupport::TurnWheel(1);
   PumpWaiting();
   EXPECT_EQ(1, Key()) << "a wheel notch away from the user steps back";
-  SendMessageW(InnerWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  testsupport::TurnWheel(-1);
   PumpWaiting();
   EXPECT_EQ(2, Key());
 }
@@ -429,6 +433,8 @@ TEST_F(TextEditLookup, AnInPlaceEditorWithoutTheWheelStepsOnlyForAWheelWithShift
   inplace->Navigates = true;
   inplace->SetItemIndex(0);
   PumpWaiting();
+  // The wheel message is sent by hand to the unfocused in-place editor: the
+  // key-state flags it carries are the subject.
   const auto wheelDown = [&](WORD AKeyState) {
     SendMessageW(inplace->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(AKeyState, WORD(-WHEEL_DELTA)), 0);
     PumpWaiting();
@@ -497,6 +503,7 @@ TEST_F(TextEditLookup, TheDropDownListDrawsRightToLeftScrollsByWheelLinesAndLook
     int (*Lines)();
     ~TRestore() { Queries.WheelScrollLines = Lines; }
   } restore{queries, savedLines};
+  // The wheel messages are sent by hand to the list that has not the focus.
   SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
   EXPECT_EQ(1, SendMessageW(leftToRight->Handle(), LB_GETTOPINDEX, 0, 0)) << "a line per wheel line";
   SendMessageW(leftToRight->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
@@ -551,7 +558,10 @@ TEST_F(TextEditLookup, AListEditorsListMarksItemsUntilOneIsApplied) {
 
   // Hot tracking marks the item under the mouse.
   const int itemHeight = int(SendMessageW(list->Handle(), LB_GETITEMHEIGHT, 0, 0));
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, itemHeight / 2));
+  testsupport::TUserHand hand;
+  const POINT overFirst = list->ClientToScreen(POINT{5, itemHeight / 2});
+  ASSERT_EQ(list->Handle(), WindowFromPoint(overFirst));
+  testsupport::MoveMouseTo(overFirst);
   PumpWaiting();
   EXPECT_EQ(0, data.GetListItemIndex());
 

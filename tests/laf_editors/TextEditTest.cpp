@@ -100,17 +100,19 @@ protected:
   }
   TcxCustomInnerTextEdit* Inner() { return Edit->InnerTextEditControl(); }
   HWND InnerWindow() { return Inner()->Handle(); }
+  // The editor takes the keyboard: its native edit has the focus of the
+  // active form.
   void Focus() {
     Edit->SetFocus();
-    PumpWaiting();
+    ASSERT_TRUE(testsupport::TakeKeyboard(InnerWindow()));
   }
+  // The user's key and text on the focused window.
   void Key(WORD AKey) {
-    SendMessageW(InnerWindow(), WM_KEYDOWN, AKey, 0);
-    SendMessageW(InnerWindow(), WM_KEYUP, AKey, LPARAM(0xC0000000));
+    testsupport::PressKey(AKey);
     PumpWaiting();
   }
   void Type(const WideString& AText) {
-    for (wchar_t c : AText) SendMessageW(InnerWindow(), WM_CHAR, c, 0);
+    testsupport::TypeText(AText);
     PumpWaiting();
   }
   WideString GetText(HWND AWindow, int ABufferSize, LRESULT& AResult) {
@@ -128,6 +130,7 @@ protected:
     AEdit.Style()->SetTextColor(clRed);
     PumpWaiting();
   }
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form;
   TWinControl* Other = nullptr;
   TcxTextEdit* Edit = nullptr;
@@ -227,7 +230,8 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   EXPECT_EQ(L"one", VarToStr(Edit->EditValue()));
   EXPECT_GE(changes, 4);
 
-  // Tab typed into the native edit never lands in the text.
+  // A Tab character sent by hand to the native edit never lands in the text
+  // (the user's Tab key is the form's).
   SendMessageW(InnerWindow(), WM_CHAR, L'\t', 0);
   EXPECT_EQ(L"one", Edit->Text());
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
@@ -316,8 +320,7 @@ TEST_F(TextEdit, AFailingKeyHandlerStaysInsideTheNativeEditsWindowProcedure) {
   Edit->SetEditValue(Variant(L"ab"));
   Focus();
   Edit->OnKeyPress = [](TObject*, wchar_t&) { throw Exception(L"key handler failed"); };
-  SendMessageW(InnerWindow(), WM_CHAR, L'q', 0);
-  PumpWaiting();
+  Type(L"q");
   ASSERT_EQ(1u, errors.size());
   EXPECT_EQ(L"key handler failed", errors[0]);
   EXPECT_EQ(L"ab", Edit->Text()) << "the failed character never reached the native edit";
@@ -357,6 +360,8 @@ TEST_F(TextEdit, AKeyReleasedInTheNativeEditRunsTheEditorsKeyUpChainOnce) {
   // The inner edit's own event stands for the native handling: it runs only for a key left over.
   Inner()->OnKeyUp = [&](TObject*, WORD& Key, TShiftState) { nativeUps.push_back(Key); };
   Focus();
+  // The key-ups alone are sent by hand to the native edit: its key-up handler
+  // is the subject, each without its key's press and character.
   struct Case {
     UINT Msg;
     WORD Key;
@@ -626,7 +631,8 @@ TEST_F(TextEdit, AnInputMethodCompositionHoldsTheSelectionItStartedWith) {
     ~TRestore() { TcxCustomInnerTextEdit::IsUnicodeWindow = Saved; }
   } restore{saved};
   IcxInnerTextEdit* adapter = Edit->InnerTextEdit();
-  // Two double-byte characters: four WM_CHARs to come.
+  // Two double-byte characters: four WM_CHARs to come. The input method's
+  // messages and the characters that follow are sent by hand.
   TMessage ime{WM_IME_CHAR, 0x82A0, 0, 0};
   Inner()->WindowProc()(ime);
   Inner()->WindowProc()(ime);
