@@ -141,6 +141,12 @@ TEST_F(SimScriptInput, AClickPressesWhereTheControlShowsAndTheNextStepSeesItArri
   EXPECT_TRUE(Presses.PointerOverAtDown);
 }
 
+// The cover goes after a while, as a window the user closes would.
+VOID CALLBACK Uncover(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (HWND cover = FindWindowW(L"SimScriptInputCover", nullptr)) DestroyWindow(cover);
+}
+
 // A window over the control takes what a press there would be: the click
 // waits until the control shows.
 TEST_F(SimScriptInput, AClickWaitsWhileAnotherWindowLiesOverTheControl) {
@@ -152,10 +158,7 @@ TEST_F(SimScriptInput, AClickWaitsWhileAnotherWindowLiesOverTheControl) {
   ASSERT_TRUE(Presses.Cover);
   ShowWindow(Presses.Cover, SW_SHOWNOACTIVATE);
   ASSERT_EQ(Frame, GetActiveWindow());
-  const UINT_PTR uncover = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    if (HWND cover = FindWindowW(L"SimScriptInputCover", nullptr)) DestroyWindow(cover);
-  });
+  const UINT_PTR uncover = SetTimer(nullptr, 0, 300, &Uncover);
   ASSERT_NE(0u, uncover);
   hostsim::SimScript script(5s);
   bool done = false;
