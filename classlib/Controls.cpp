@@ -1705,9 +1705,17 @@ bool TWinControl::DoKeyDown(TMessage& message) {
     LRESULT code = Perform(WM_GETDLGCODE, key);
     bool wanted = (code & DLGC_WANTALLKEYS) || (key == VK_TAB && (code & DLGC_WANTTAB)) ||
                   (IsArrowKey(key) && (code & DLGC_WANTARROWS)) || Perform(CM_WANTSPECIALKEY, key) != 0;
-    if (!wanted && top->Perform(CM_DIALOGKEY, key, message.LParam) != 0) {
-      if (FHandle) DropCharacterOf(FHandle, key);
-      return true;
+    if (!wanted) {
+      // The form's action on the key may free this control (a page change
+      // whose handler removes the page holding it): nothing of it is left
+      // to act on the key, and its window's character went with the window.
+      TControlFreeWatch watch(*this);
+      const bool taken = top->Perform(CM_DIALOGKEY, key, message.LParam) != 0;
+      if (watch.Freed()) return true;
+      if (taken) {
+        if (FHandle) DropCharacterOf(FHandle, key);
+        return true;
+      }
     }
   }
   return false;
