@@ -803,7 +803,10 @@ bool TXPDXPopupListBox::MouseHook(int code, UINT message, const MOUSEHOOKSTRUCT&
       if (combo) combo->Flag1 = combo->Flag2 = false;
       break;
     }
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONUP: {
+    // A quick second press comes as a double click: it closes the list as
+    // a press does, before the combo has the press.
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
+    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: case WM_NCLBUTTONUP: {
       RECT own;
       GetWindowRect(Handle(), &own);
       if (PtInRect(&own, info.pt)) {
@@ -819,7 +822,11 @@ bool TXPDXPopupListBox::MouseHook(int code, UINT message, const MOUSEHOOKSTRUCT&
       if (combo) {
         RECT comboRect{};
         if (combo->HandleAllocated()) GetWindowRect(combo->Handle(), &comboRect);
-        combo->Flag1 = PtInRect(&comboRect, info.pt) != 0;
+        // Only a press on the combo brings it a click to swallow; a release
+        // brings none (the press it ends was the list's, or the closing
+        // cancelled it), and a mark left by it would swallow the next click.
+        const bool press = message != WM_LBUTTONUP && message != WM_NCLBUTTONUP;
+        combo->Flag1 = press && PtInRect(&comboRect, info.pt) != 0;
         combo->Flag2 = false;
       }
       break;

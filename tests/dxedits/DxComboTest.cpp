@@ -409,6 +409,32 @@ TEST_F(DxCombo, AQuickSecondClickOnTheFaceOfADropDownListClosesIt) {
   combo->SetDroppedDown(false);
 }
 
+// A press on the open list dragged out and let go over the combo's face
+// closes the list without a choice; the combo had no press of its own, so
+// the next click on the face opens the list again.
+TEST_F(DxCombo, APressOnTheListLetGoOverTheFaceLeavesTheNextClickToOpen) {
+  auto* combo = MakeCombo({L"one", L"two"}, TXPComboBoxStyle::csDropDownList);
+  RECT text;
+  combo->GetTextRect(text);
+  const POINT onFace = combo->ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
+  testsupport::TUserHand hand;
+  testsupport::PumpFor(GetDoubleClickTime() + 100);
+  testsupport::ClickAt(onFace);
+  ASSERT_TRUE(combo->DroppedDown());
+  RECT list;
+  GetWindowRect(combo->PopupListBox().Handle(), &list);
+  testsupport::MoveMouseTo(POINT{list.left + 10, list.top + combo->PopupListBox().GetRowHeight(0) + 5});
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(onFace);
+  testsupport::MouseUp();
+  EXPECT_FALSE(combo->DroppedDown()) << "the release beside the list closes it";
+  EXPECT_EQ(L"", combo->UnicodeText()) << "without a choice";
+  testsupport::PumpFor(GetDoubleClickTime() + 100);
+  testsupport::ClickAt(onFace);
+  EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
+  combo->SetDroppedDown(false);
+}
+
 // A click on an item whose handler closes and frees the combo's form: the
 // list's release and the combo's closing end without touching either.
 TEST_F(DxCombo, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
