@@ -1022,7 +1022,15 @@ void TCustomXPListBox::WMMouseMove(TMessage& message) {
   TVK_INHERITED(message);
   POINT point{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
   UpdateHotItem(point);
-  if (FMouseDown && DragMode() == TDragMode::dmAutomatic && !Dragging()) BeginDrag(false, -1);
+  if (FMouseDown && DragMode() == TDragMode::dmAutomatic && !Dragging()) {
+    BeginDrag(false, -1);
+    // The press is the drag's now: its end (a drop, Escape) leaves no press
+    // behind that a later move would start again from.
+    if (Dragging()) {
+      FMouseDown = false;
+      FScrollTimer->SetEnabled(false);
+    }
+  }
   if (FMouseDown && !IsPointOnScrollBars(point)) {
     // Outside the rows the list scrolls by itself, faster the farther away.
     const RECT client = ClientRect();

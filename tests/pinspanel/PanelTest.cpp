@@ -98,7 +98,8 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   }
 }
 
-// Docked and shown: a click on the arrow of "BSDL Information" drops the
+// Docked and shown (the clicks' messages sent to the buttons by hand): a
+// click on the arrow of "BSDL Information" drops the
 // description's details down under the button as its pop-up, every field
 // showing its text from the first character however long, also when set
 // again while shown (a rebuild); the pop-up's Close button puts the details

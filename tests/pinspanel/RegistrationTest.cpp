@@ -203,8 +203,9 @@ namespace pinspanel_test {
 
 namespace {
 
-// Docked and shown: a real right click on a pin row opens the list's menu,
-// and choosing "&Disable Selected" there turns the selected pin grey.
+// Docked and shown: a right click on a pin row (its button messages sent to
+// the list by hand) opens the list's menu, and choosing "&Disable Selected"
+// there turns the selected pin grey.
 TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   Create();
   Panel->SetState_Controls();
@@ -231,7 +232,8 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
 }
 
-// A click on a pin's check cell switches that pin alone, off and on again.
+// A click on a pin's check cell (its button messages sent to the list by
+// hand) switches that pin alone, off and on again.
 TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
   Create();
   Panel->SetState_Controls();

@@ -139,17 +139,17 @@ TEST_F(Buttons, AcceleratorsClickButtonsToggleChecksAndFocusAGroupsFirstChild) {
   int clicks = 0, checks = 0;
   button->OnClick = [&](TObject*) { ++clicks; };
   check->OnClick = [&](TObject*) { ++checks; };
-  edit->SetFocus();
-  SendMessageW(edit->Handle(), WM_SYSCHAR, L'g', LPARAM(1) << 29);
+  testsupport::TUserHand hand;
+  Key(edit->Handle(), 'G', ssAlt);
   EXPECT_EQ(1, clicks);
   EXPECT_TRUE(button->Focused());
-  SendMessageW(button->Handle(), WM_SYSCHAR, L'v', LPARAM(1) << 29);
+  Key(button->Handle(), 'V', ssAlt);
   EXPECT_TRUE(check->Checked());
   EXPECT_EQ(1, checks);
   // Without Alt on a control that takes no characters.
-  SendMessageW(check->Handle(), WM_CHAR, L'G', 1);
+  Key(check->Handle(), 'G');
   EXPECT_EQ(2, clicks);
-  SendMessageW(button->Handle(), WM_SYSCHAR, L'f', LPARAM(1) << 29);
+  Key(button->Handle(), 'F', ssAlt);
   EXPECT_TRUE(inner->Focused());
 }
 

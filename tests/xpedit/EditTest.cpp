@@ -45,7 +45,7 @@ TEST_F(EditInput, KeysAndCharactersGiveTextCaretAndSelection) {
       {L"one  two ", {K(VK_END), K(VK_LEFT, ssCtrl)}, L"one  two ", 5, 5, 0},
       {L"one two", {K(VK_END), K(VK_RIGHT, ssCtrl)}, L"one two", 7, 7, 0},
       {L"abc", {K(VK_HOME), K(VK_DELETE)}, L"bc", 0, 0, 0},
-      {L"abc", {K(VK_END), C(8)}, L"ab", 2, 2, 0},
+      {L"abc", {K(VK_END), K(VK_BACK)}, L"ab", 2, 2, 0},
       {L"abc", {K(VK_HOME), K(VK_RIGHT, ssShift), K(VK_RIGHT, ssShift), C(L'x')}, L"xc", 1, 1, 0},
       {L"abc", {K(VK_HOME), K(VK_END, ssShift), K(VK_DELETE)}, L"", 0, 0, 0},
       {L"abc", {K(VK_END), C(L'd'), K(VK_BACK, ssAlt)}, L"abc", 3, 0, 3},
@@ -57,9 +57,12 @@ TEST_F(EditInput, KeysAndCharactersGiveTextCaretAndSelection) {
     edit->SetText(c.Text);
     edit->SetFocus();
     for (const auto& a : c.Actions) {
-      if (a.IsChar)
+      if (a.IsChar && a.Code < L' ')  // a control character no key of the dialog leaves to it, sent by hand
         SendMessageW(edit->Handle(), WM_CHAR, a.Code, 1);
-      else
+      else if (a.IsChar) {
+        const wchar_t typed[] = {wchar_t(a.Code), 0};
+        Type(edit->Handle(), typed);
+      } else
         Key(edit->Handle(), a.Code, a.Shift);
     }
     SCOPED_TRACE(testing::Message() << "text \"" << UTF8Encode(c.Text) << "\"");
@@ -123,7 +126,7 @@ TEST_F(EditInput, UndoTogglesAndChangeRunsWhereTheTextStaysTheSame) {
   // Backspace at the start runs nothing.
   Key(edit->Handle(), VK_HOME);
   changes = 0;
-  SendMessageW(edit->Handle(), WM_CHAR, 8, 1);
+  Key(edit->Handle(), VK_BACK);
   EXPECT_EQ(0, changes);
 }
 
@@ -198,9 +201,10 @@ TEST_F(EditInput, PasswordTextIsNeverCopied) {
   edit->SelectAll();
   EXPECT_EQ(L"secret", edit->SelText());
   Clipboard().SetAsText(L"before");
-  SendMessageW(edit->Handle(), WM_CHAR, 3, 1);  // Ctrl+C
+  testsupport::TUserHand hand;
+  Key(edit->Handle(), 'C', ssCtrl);
   EXPECT_EQ(L"before", Clipboard().AsText());
-  SendMessageW(edit->Handle(), WM_CHAR, 24, 1);  // Ctrl+X deletes without copying
+  Key(edit->Handle(), 'X', ssCtrl);  // deletes without copying
   EXPECT_EQ(L"", edit->Text());
   EXPECT_EQ(L"before", Clipboard().AsText());
 }
@@ -349,7 +353,10 @@ TEST_F(EditInput, CommandsTurnErrorsIntoAFailureStatusAndTheEditsOwnCallersRaise
   EXPECT_EQ(E_UNEXPECTED, edit->PasteFromClipboard());
   int raised = 0;
   Application().OnException = [&](TObject*, const std::exception_ptr&) { ++raised; };
-  SendMessageW(edit->Handle(), WM_CHAR, 22, 1);
+  {
+    testsupport::TUserHand hand;
+    Key(edit->Handle(), 'V', ssCtrl);
+  }
   FailOnException();
   EXPECT_EQ(1, raised);
 }
@@ -372,9 +379,14 @@ TEST_F(EditInput, MouseFocusingClickSelectsAllUnlessDragged) {
   EXPECT_EQ(6, edit->SelLength());
 
   other->SetFocus();
-  SendMessageW(edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, instrument_test::At(xOf(2), 5));
-  SendMessageW(edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, instrument_test::At(xOf(4), 5));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, instrument_test::At(xOf(4), 5));
+  {
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{xOf(2), 5}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{xOf(4), 5}));
+    testsupport::MouseUp();
+  }
   EXPECT_EQ(2, edit->SelStart());
   EXPECT_EQ(2, edit->SelLength());
   EXPECT_EQ(4, edit->CaretPos());
@@ -511,7 +523,9 @@ TEST_F(EditInput, SharedMenuIsEnabledForTheEditAndCallsWhateverItIsBoundTo) {
   TXPEditResourceManager::BindStandardMenu(nullptr);
 }
 
-// The edit's character handling, reachable for a simulated input-method result.
+// The edit's character handling, reachable for a simulated input-method
+// result: the result's characters are sent by hand as WM_CHAR, as the input
+// method would post them.
 class TImeEdit : public TXPEdit {
 public:
   using TXPEdit::TXPEdit;

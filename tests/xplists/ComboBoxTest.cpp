@@ -189,6 +189,8 @@ TEST_F(ComboTest, OpenListHooksAndClosingGivesEverythingBack) {
   tvk::Application().SetHandle(form->Handle());
   auto* combo = MakeCombo({L"a", L"b", L"c", L"d"});
   combo->SetItemIndex(1);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
   combo->SetDroppedDown(true);
   auto& list = combo->PopupListBox();
   EXPECT_EQ(tvk::TXPPopupListBox::ActiveList(), &list);
@@ -198,13 +200,14 @@ TEST_F(ComboTest, OpenListHooksAndClosingGivesEverythingBack) {
   EXPECT_EQ(GetWindowLongPtrW(list.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
 
   // Keys typed in the combo move the list; the mouse only lights items.
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(list.ItemIndex(), 2);
-  SendMessageW(list.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 3 * list.GetRowHeight(0) + 1));
+  testsupport::MoveMouseTo(list.ClientToScreen(POINT{5, 3 * list.GetRowHeight(0) + 1}));
   EXPECT_EQ(list.ItemIndex(), 3);
   const std::wstring shown = combo->Text();
 
-  // Another application's activation closes it without taking the item.
+  // Another application's activation closes it without taking the item (no
+  // other application runs here: its message is sent by hand).
   SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_FALSE(IsWindowVisible(list.Handle()));
@@ -217,11 +220,11 @@ TEST_F(ComboTest, OpenListHooksAndClosingGivesEverythingBack) {
 
   // Enter takes the item over.
   combo->SetDroppedDown(true);
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_HOME, 0);
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_HOME);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ(combo->Text(), L"a");
-  SendMessageW(combo->Handle(), WM_KEYDOWN, VK_END, 0);
+  testsupport::PressKey(VK_END);
   EXPECT_EQ(combo->CaretPos(), 1) << "keys are the combo's again";
   tvk::Application().SetHandle(savedMain);
 }

@@ -2,6 +2,7 @@
 // place read as a fallback, entries moved to the top, and an OK close.
 #include "XPExtEdits.h"
 #include "XPListsTest.h"
+#include "support/RealInput.h"
 
 #include <string>
 
@@ -127,9 +128,13 @@ TEST_F(HistoryTest, EnterAddsAndAnOkCloseRecordsWhatIsShown) {
   int enters = 0;
   edit->OnEnterHit = [&](tvk::TObject*) { ++enters; };
   edit->SetText(L"entered");
-  SendMessageW(edit->Handle(), WM_CHAR, L'\r', 0);
+  {
+    testsupport::TUserHand hand;
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    testsupport::PressKey(VK_RETURN);
+  }
   EXPECT_EQ(enters, 1);
-  edit->Perform(tvk::CM_WANTSPECIALKEY, VK_RETURN, 0);
+  ASSERT_GT(edit->Items().Count(), 0);
   EXPECT_EQ(edit->Items()[0], L"entered");
 
   edit->SetText(L"shown at OK");

@@ -23,7 +23,19 @@ struct ListLayoutTest : xplists_test::ListsFixture {
     list->Items().EndUpdate();
     return list;
   }
-  static LPARAM Point(int x, int y) { return MAKELPARAM(WORD(short(x)), WORD(short(y))); }
+  static void MoveTo(TXPListBox* list, int x, int y) { testsupport::MoveMouseTo(list->ClientToScreen(POINT{x, y})); }
+  // The pointer moved over List with the mouse's messages alone handled
+  // until Arrived holds: a repaint the move asked for is still pending.
+  template <class Arrived>
+  static void MoveLeavingPaints(TXPListBox* list, int x, int y, Arrived arrived) {
+    {
+      testsupport::TInputLeftToLoop left;
+      MoveTo(list, x, y);
+    }
+    MSG msg;
+    for (const DWORD start = GetTickCount(); !arrived() && GetTickCount() - start < 2000; Sleep(1))
+      while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageW(&msg);
+  }
 };
 
 TEST_F(ListLayoutTest, ColumnsScrollByWholeColumns) {
@@ -45,11 +57,13 @@ TEST_F(ListLayoutTest, ColumnsScrollByWholeColumns) {
   list->SetTopIndex(7);
   EXPECT_EQ(list->TopIndex(), 5);
 
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
   list->SetItemIndex(6);
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+  testsupport::PressKey(VK_RIGHT);
   EXPECT_EQ(list->ItemIndex(), 11) << "one column right";
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_LEFT, 0);
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_LEFT, 0);
+  testsupport::PressKey(VK_LEFT);
+  testsupport::PressKey(VK_LEFT);
   EXPECT_EQ(list->ItemIndex(), 1);
 
   // The item under a point: column by x, row by y, from the top item.
@@ -62,13 +76,17 @@ TEST_F(ListLayoutTest, ColumnsScrollByWholeColumns) {
   EXPECT_EQ(r.top, 2 * row);
 
   // The wheel moves whole columns.
-  SendMessageW(list->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+  MoveTo(list, 5, 5);
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(list->TopIndex(), 10);
 }
 
 TEST_F(ListLayoutTest, ADragOutsideTheRowsPacesTheScrollTimerByTheDistance) {
+  form->SetTop(300);  // room above for the pointer
   auto* list = MakeRows(50, 4);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 2));
+  testsupport::TUserHand hand;
+  MoveTo(list, 5, 2);
+  testsupport::MouseDown();
   struct Case {
     int y;  // below the client area by (y - height + 1)
     bool running;
@@ -79,16 +97,16 @@ TEST_F(ListLayoutTest, ADragOutsideTheRowsPacesTheScrollTimerByTheDistance) {
                         {h + 99, true, 75}, {h + 100, true, 25}, {-120, true, 25},
                         {-30, true, 300},   {h / 2, false, 300}};
   for (const Case& c : cases) {
-    SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, Point(5, c.y));
+    MoveTo(list, 5, c.y);
     EXPECT_EQ(list->ScrollTimer().Enabled(), c.running) << "at " << c.y;
     if (c.running) {
       EXPECT_EQ(list->ScrollTimer().Interval(), c.interval) << "at " << c.y;
     }
   }
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, Point(5, h + 200));
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, Point(5, h + 200));
+  MoveTo(list, 5, h + 200);
+  testsupport::MouseUp();
   EXPECT_FALSE(list->ScrollTimer().Enabled()) << "the release stops it";
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, Point(5, h + 200));
+  MoveTo(list, 5, h + 210);
   EXPECT_FALSE(list->ScrollTimer().Enabled()) << "without the button nothing scrolls";
 }
 
@@ -148,18 +166,20 @@ TEST_F(ListLayoutTest, HotItemFollowsTheMouseAndRepaintsOnlyCheckBoxes) {
   auto* list = MakeRows(10, 4);
   list->SetUseCheckBoxes(true);
   const int row = list->GetRowHeight(0);
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, Point(40, row + 2));
+  testsupport::TUserHand hand;
+  MoveTo(list, 40, row + 2);
   EXPECT_EQ(list->HotIndex(), 1);
   UpdateWindow(list->Handle());
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, Point(40, 2 * row + 2));
+  MoveLeavingPaints(list, 40, 2 * row + 2, [&] { return list->HotIndex() == 2; });
   EXPECT_EQ(list->HotIndex(), 2);
   RECT dirty{};
   GetUpdateRect(list->Handle(), &dirty, FALSE);
   EXPECT_EQ(dirty.top, row);
   EXPECT_EQ(dirty.bottom, 3 * row);
   EXPECT_LE(dirty.right, 20) << "check-box areas only";
-  SendMessageW(list->Handle(), tvk::CM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(list->HotIndex(), -1);
+  MoveTo(list, 40, list->Height() + 40);
+  testsupport::PumpUntil([&] { return list->HotIndex() == -1; }, 2000);
+  EXPECT_EQ(list->HotIndex(), -1) << "the pointer left the list";
 }
 
 TEST_F(ListLayoutTest, OwnerDrawnRowsGetTheirStateAndHeight) {
@@ -182,7 +202,8 @@ TEST_F(ListLayoutTest, OwnerDrawnRowsGetTheirStateAndHeight) {
     EXPECT_EQ(control, list);
     drawn.push_back({index, rect, state});
   };
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, 0, Point(40, 2 * 21 + 3));
+  testsupport::TUserHand hand;
+  MoveTo(list, 40, 2 * 21 + 3);
   tvk::TBitmap target;
   target.SetSize(list->ClientWidth(), list->ClientHeight());
   SendMessageW(list->Handle(), WM_PRINT, WPARAM(target.Canvas().Handle()), PRF_CLIENT);
@@ -203,16 +224,30 @@ TEST_F(ListLayoutTest, AutomaticDragStartsFromAMoveAfterThePressSelected) {
   auto* list = MakeRows(10, 4);
   list->SetDragMode(tvk::TDragMode::dmAutomatic);
   const int row = list->GetRowHeight(0);
-  POINT start{5, 2 * row + 2};
-  ClientToScreen(list->Handle(), &start);
-  SetCursorPos(start.x, start.y);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 2 * row + 2));
+  testsupport::TUserHand hand;
+  MoveTo(list, 5, 2 * row + 2);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_EQ(list->ItemIndex(), 2) << "the press still selects";
   EXPECT_FALSE(list->Dragging());
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, Point(5, 2 * row + 3));
+  MoveTo(list, 5, 2 * row + 3);
   EXPECT_TRUE(list->Dragging());
-  SendMessageW(list->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(list->Dragging());
+  // The release-of-capture move that follows, and the next, start none again.
+  MoveTo(list, 5, 2 * row + 6);
+  EXPECT_FALSE(list->Dragging()) << "after Escape";
+  testsupport::MouseUp();
+  // Dropped: the pointer moved afterwards with no button drags nothing.
+  MoveTo(list, 5, 2);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  MoveTo(list, 5, row + 3);
+  EXPECT_TRUE(list->Dragging());
+  testsupport::MouseUp();
+  EXPECT_FALSE(list->Dragging());
+  MoveTo(list, 5, 2 * row + 3);
+  EXPECT_FALSE(list->Dragging()) << "after the drop";
 }
 
 // Every look draws its check glyphs and keeps a 2-pixel frame.

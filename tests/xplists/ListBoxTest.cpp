@@ -345,15 +345,25 @@ TEST_F(ListBoxTest, WheelScrollsBySystemLinesOrByAPage) {
       {120, 0, 10 - int(lines)}, {-120, 0, std::min(16, 10 + int(lines))}, {60, 0, 10},
       {120, MK_CONTROL, 7},      {-240, MK_CONTROL, 16},                 {120, MK_CONTROL | MK_SHIFT, 10 - int(lines)},
   };
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{15, 15}));
   for (const Case& c : cases) {
     list->SetTopIndex(10);
-    POINT screen{15, 15};
-    ClientToScreen(list->Handle(), &screen);
-    LRESULT result = SendMessageW(list->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(c.keys, WORD(c.delta)),
-                                  MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(result, 1);
+    if (c.keys & MK_CONTROL) testsupport::KeyDown(VK_CONTROL);
+    if (c.keys & MK_SHIFT) testsupport::KeyDown(VK_SHIFT);
+    INPUT wheel = hostsim::input::WheelInput(0);
+    wheel.mi.mouseData = DWORD(c.delta);
+    hostsim::input::Queue({wheel});
+    testsupport::Settle();
+    if (c.keys & MK_SHIFT) testsupport::KeyUp(VK_SHIFT);
+    if (c.keys & MK_CONTROL) testsupport::KeyUp(VK_CONTROL);
     EXPECT_EQ(list->TopIndex(), c.expected) << "delta " << c.delta << ", keys " << c.keys;
   }
+  // The handler's answer, the message sent by hand: the wheel is taken.
+  list->SetTopIndex(10);
+  POINT screen = list->ClientToScreen(POINT{15, 15});
+  EXPECT_EQ(SendMessageW(list->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(120))), MAKELPARAM(screen.x, screen.y)), 1);
 }
 
 // Type-ahead on a clock the test moves.

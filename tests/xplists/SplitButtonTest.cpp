@@ -22,27 +22,32 @@ struct SplitTest : xplists_test::ListsFixture {
     panel->SetBounds(0, 0, width, height);
     return panel;
   }
-  static LPARAM OnArrow(TXPSplitButton* button) { return MAKELPARAM(button->Width() - 5, 10); }
+  // The user's click on the arrow part, and on the main part.
+  static void ClickArrow(TXPSplitButton* button) {
+    instrument_test::ClickAt(button->Handle(), button->Width() - 5, 10, button->Width() - 5, 10);
+  }
+  static void ClickMain(TXPSplitButton* button) { instrument_test::ClickAt(button->Handle(), 10, 10, 10, 10); }
   static void Pump() { instrument_test::Pump(30); }
 };
+
+// The tests of the pop-up's container send the button's own show and hide
+// messages by hand (what its arrow posts), so that the container's size,
+// place and the form's procedure are checked apart from the arrow's click.
 
 TEST_F(SplitTest, AnArrowWithNothingToShowTogglesOnly) {
   auto* button = MakeButton();
   int clicks = 0, shown = 0;
   button->OnClick = [&](tvk::TObject*) { ++clicks; };
   button->OnBeforeShowPopup = [&](tvk::TObject*) { ++shown; };
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, OnArrow(button));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, OnArrow(button));
+  ClickArrow(button);
   Pump();
   EXPECT_TRUE(button->ArrowButtonPressed());
   EXPECT_EQ(clicks, 0) << "the arrow part never clicks";
   EXPECT_EQ(shown, 0);
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, OnArrow(button));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, OnArrow(button));
+  ClickArrow(button);
   Pump();
   EXPECT_FALSE(button->ArrowButtonPressed());
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  ClickMain(button);
   EXPECT_EQ(clicks, 1) << "the main part is a button";
   EXPECT_FALSE(button->ControlStyle() & tvk::csDoubleClicks);
 }
