@@ -293,26 +293,28 @@ TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) 
   MSG close{};
   const bool closing = PeekMessageW(&close, Form->Handle(), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != FALSE;
   EXPECT_TRUE(closing && (close.wParam & 0xFFF0) == SC_CLOSE);
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_F4, 0);
+  testsupport::PressKey(VK_F4);
   EXPECT_EQ((std::vector<bool>{true, true}), edit->CloseUps);
   EXPECT_TRUE(Host->KeysDown.empty());
 }
 
 TEST_F(DropDowns, AClosedEditorShowsItsHintUnderTheMouseAndAnOpenOneNone) {
+  testsupport::TUserHand hand;
   hint_test::TestHintPauses pauses(30, 10);
   auto* edit = Start(new ProbeDropDown(Host));
   edit->SetHint(L"Pick one|Opens the list");
   edit->SetShowHint(true);
   SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   hint_test::MoveMouseOnto(*edit, POINT{5, 5});
   EXPECT_EQ(L"Pick one", hint_test::WaitForHint());
-  SendMessageW(edit->Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 << 29);  // Alt+Down opens at once
+  testsupport::PressKey(VK_DOWN, {VK_MENU});  // Alt+Down opens at once
   ASSERT_TRUE(edit->DroppedDown());
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the key hid it";
   hint_test::MoveMouseOnto(*edit, POINT{6, 5});
   hint_test::PumpFor(200);
   EXPECT_EQ(L"", hint_test::ShownHint());
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_FALSE(edit->DroppedDown());
 }
 
@@ -331,6 +333,7 @@ TEST_F(DropDowns, HidingTheEditorClosesItsPopupAndAClosedPopupClearsTheOpenFlag)
 }
 
 TEST_F(DropDowns, TheClickKeyClicksTheDefaultButtonOnlyWhenTheEditorMayChange) {
+  testsupport::TUserHand hand;
   for (bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "read-only" : "editable");
     auto* edit = new TdxInplaceButtonEdit(Host);
@@ -338,15 +341,9 @@ TEST_F(DropDowns, TheClickKeyClicksTheDefaultButtonOnlyWhenTheEditorMayChange) {
     edit->SetReadOnly(readOnly);
     int clicks = 0;
     edit->FOnButtonClick = [&](TObject*, int) { ++clicks; };
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
     Host->KeysDown.clear();
-    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_CONTROL, 0);
-    BYTE keys[256]{};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    testsupport::PressKey(VK_RETURN, {VK_CONTROL});
     EXPECT_EQ(readOnly ? 0 : 1, clicks);
     // Refused, the key goes on to the host as any Enter does.
     EXPECT_EQ(readOnly, std::find(Host->KeysDown.begin(), Host->KeysDown.end(), VK_RETURN) != Host->KeysDown.end());
