@@ -434,7 +434,7 @@ TEST_F(DropDowns, AHostClickOnTheButtonAreaPressesTheButtonAndDropsDown) {
   EXPECT_EQ(0, edit->PressedButton());
   MSG posted{};
   EXPECT_TRUE(PeekMessageW(&posted, edit->Handle(), WM_DROPDOWNPOPUP, WM_DROPDOWNPOPUP, PM_REMOVE));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
+  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);  // the host's click ends: its release sent by hand
   EXPECT_EQ(-1, edit->PressedButton());
   // A click on the text is no button's.
   edit->MouseButtonClick(cell.left + 3, cell.top + 3);
