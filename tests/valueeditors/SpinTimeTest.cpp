@@ -48,10 +48,10 @@ struct Spin : EditorFixture<TdxInplaceSpinEdit> {
     return SendMessageW(Edit->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
   }
   void Key(WORD key, bool ctrl = false) {
-    SetCtrlDown(ctrl);
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1);
-    SendMessageW(Edit->Handle(), WM_KEYUP, key, LPARAM(1) | (LPARAM(3) << 30));
-    SetCtrlDown(false);
+    if (ctrl)
+      testsupport::PressKey(key, {VK_CONTROL});
+    else
+      testsupport::PressKey(key);
   }
 };
 
