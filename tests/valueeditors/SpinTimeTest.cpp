@@ -227,15 +227,15 @@ TEST_F(TimeEdit, StepsTheFieldAtTheCaretAndKeepsTheCaretThere) {
   EXPECT_EQ(L"10:20:30", Edit->GetTextValue());
   Caret(4);
   EXPECT_EQ(L'N', Edit->PartAtCaret());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_UP, 1);
+  testsupport::PressKey(VK_UP);
   EXPECT_EQ(L"10:21:30", Edit->GetTextValue());
   EXPECT_EQ(4, Edit->SelStart());
   Caret(0);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(L"09:21:30", Edit->GetTextValue());
   Edit->SetValue(EncodeTime(23, 59, 59, 0));
   Caret(7);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_UP, 1);
+  testsupport::PressKey(VK_UP);
   EXPECT_EQ(L"23:59:59", Edit->GetTextValue());
   Edit->SetValue(-0.1);
   EXPECT_EQ(L"23:59:59", Edit->GetTextValue());
