@@ -407,7 +407,9 @@ void TdxInplaceDropDownEdit::MouseClick(int x, int y) {
 
 void TdxInplaceDropDownEdit::SetSelected(bool value) {
   TdxInplaceMaskEdit::SetSelected(value);
-  if (!value) SetActiveButton(-1);
+  // Taking the capture for a pressed button reads as the mouse leaving: the
+  // button stays hot until a move under the capture says otherwise.
+  if (!value && FPressedButton == -1) SetActiveButton(-1);
 }
 
 void TdxInplaceDropDownEdit::SetActiveButton(int index) {

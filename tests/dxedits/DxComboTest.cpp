@@ -25,7 +25,25 @@ struct DxCombo : DxFixture {
     combo->SetStyle(style);
     return combo;
   }
-  static void Char(TWinControl& control, wchar_t c) { SendMessageW(control.Handle(), WM_CHAR, c, 1); }
+  // A printable character typed with Control holding the focus; a control
+  // character (Backspace's) goes to the character handler by hand.
+  static void Char(TWinControl& control, wchar_t c) {
+    if (c < 0x20) {
+      SendMessageW(control.Handle(), WM_CHAR, c, 1);
+      return;
+    }
+    const wchar_t typed[] = {c, 0};
+    Type(control.Handle(), typed);
+  }
+  // The wheel turned by Notches with the pointer over Control.
+  static void Wheel(TWinControl& control, int notches) {
+    if (GetFocus() != control.Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+    }
+    testsupport::MoveMouseTo(control.ClientToScreen(POINT{4, 4}));
+    testsupport::TurnWheel(notches);
+  }
+  testsupport::TUserHand Hand;
 };
 
 TEST_F(DxCombo, DropDownListTypesAheadWithinAPauseAndIgnoresLetterCase) {
@@ -141,9 +159,7 @@ TEST_F(DxCombo, ListStyleKeysMoveThroughTheItems) {
 TEST_F(DxCombo, WheelMovesTheItemAndNeverAboveTheFirst) {
   auto* combo = MakeCombo({L"a", L"b", L"c"});
   combo->SetItemIndex(-1);
-  auto wheel = [&](int delta) {
-    SendMessageW(combo->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(delta))), 0);
-  };
+  auto wheel = [&](int delta) { Wheel(*combo, delta / WHEEL_DELTA); };
   wheel(-WHEEL_DELTA);
   EXPECT_EQ(0, combo->ItemIndex());
   wheel(-WHEEL_DELTA);
@@ -497,8 +513,9 @@ TEST_F(DxCombo, DeactivationClosesTheListWithoutTakingAnItem) {
 TEST_F(DxCombo, WheelOverTheOpenListScrollsTheList) {
   auto* combo = MakeCombo({L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"10", L"11", L"12"});
   combo->SetItemIndex(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
   combo->SetDroppedDown(true);
-  SendMessageW(combo->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), 0);
+  Wheel(*combo, -1);
   EXPECT_GT(combo->PopupListBox().TopIndex(), 0);
   EXPECT_EQ(0, combo->ItemIndex());
   combo->SetDroppedDown(false);

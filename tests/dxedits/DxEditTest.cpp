@@ -53,13 +53,19 @@ TEST_F(DxEdit, KeysAndCharactersGiveTextCaretAndSelection) {
       {L"ab", {DxK(VK_END), DxC(0xD83D)}, L"ab", 2, 2, 0},  // a lone surrogate is not typed
       {L"", {DxK(VK_END), DxK(VK_RIGHT, ssCtrl)}, L"", 0, 0, 0},
   };
+  testsupport::TUserHand hand;
   for (const auto& c : cases) {
     auto* edit = Make();
     edit->SetText(c.Text);
     edit->SetFocus();
     for (const auto& a : c.Actions) {
-      if (a.IsChar)
+      // A printable character is typed; a control character or a lone
+      // surrogate goes to the character handler by hand, as its own case.
+      const wchar_t typed[] = {static_cast<wchar_t>(a.Code), 0};
+      if (a.IsChar && (a.Code < 0x20 || (a.Code >= 0xD800 && a.Code < 0xE000)))
         SendMessageW(edit->Handle(), WM_CHAR, a.Code, 1);
+      else if (a.IsChar)
+        Type(edit->Handle(), typed);
       else
         Key(edit->Handle(), a.Code, a.Shift);
     }
@@ -273,6 +279,7 @@ TEST_F(DxEdit, ImeResultWithASurrogatePairArrivesAndTheNextKeyToo) {
   edit->SetFocus();
   gDxImeResult = L"a\U0001F600";
   SetImeResultReader(&DxImeReader);
+  // The input method's messages, sent by hand: its result, then the characters it posts.
   SendMessageW(edit->Handle(), WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
   SetImeResultReader(nullptr);
   for (wchar_t unit : gDxImeResult) SendMessageW(edit->Handle(), WM_CHAR, unit, 1);

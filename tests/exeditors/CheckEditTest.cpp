@@ -3,6 +3,7 @@
 #include "ExEditorsTest.h"
 #include "dxCheckEdit.h"
 #include "dxExEdtr.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace exeditors_test {
@@ -140,21 +141,23 @@ TEST_F(CheckEdits, ATrueOrFalseCaptionFollowsTheUsersToggle) {
 }
 
 TEST_F(CheckEdits, SpaceHeldShowsThePushedBoxAndItsReleaseTogglesOnce) {
+  testsupport::TUserHand hand;
   Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   ASSERT_EQ(cbsUnchecked, Edit->State());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  testsupport::KeyDown(VK_SPACE);  // its character comes with it
   EXPECT_TRUE(Edit->Pressed());
   EXPECT_TRUE(static_cast<TdxCheckEditViewData&>(*Edit->CreateViewData(false)).Pressed);
-  SendMessageW(Edit->Handle(), WM_CHAR, L' ', 0);
   EXPECT_EQ(cbsUnchecked, Edit->State());
-  SendMessageW(Edit->Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+  testsupport::KeyUp(VK_SPACE);
   EXPECT_FALSE(Edit->Pressed());
   EXPECT_EQ(cbsChecked, Edit->State());
-  // The Space that started editing comes as a character alone.
+  // The Space that started editing is handed on by the host as a character
+  // alone, with no key down before it: sent by hand, as the host sends it.
   SendMessageW(Edit->Handle(), WM_CHAR, L' ', 0);
   EXPECT_EQ(cbsUnchecked, Edit->State());
   Edit->SetReadOnly(true);
-  SendMessageW(Edit->Handle(), WM_CHAR, L' ', 0);
+  testsupport::PressKey(VK_SPACE);
   EXPECT_EQ(cbsUnchecked, Edit->State());
 }
 

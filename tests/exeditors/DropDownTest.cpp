@@ -214,33 +214,40 @@ TEST_F(DropDowns, HotAndPressedButtonsFollowTheMouseAndAReleaseAwayClicksNothing
   const POINT over1 = ScreenPoint(edit, POINT{rects[1].left + 2, rects[1].top + 2});
   const POINT text = ScreenPoint(edit, POINT{4, 4});
 
+  testsupport::TUserHand hand;
+  using testsupport::MoveMouseTo;
   EXPECT_EQ(HTBORDER, SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(over0)));
+  MoveMouseTo(over0);
   EXPECT_EQ(0, edit->ActiveButton());
-  SendMessageW(edit->Handle(), WM_NCLBUTTONDOWN, HTBORDER, At(over0));
+  testsupport::MouseDown();
   EXPECT_EQ(0, edit->PressedButton());
   EXPECT_EQ(edit->Handle(), GetCapture());
-  SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(over1));
+  MoveMouseTo(over1);
   EXPECT_EQ(-1, edit->ActiveButton());  // another button never gets hot while one is pressed
-  SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(over0));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
+  MoveMouseTo(over0);
+  testsupport::MouseUp();
   EXPECT_EQ(std::vector<int>{0}, clicks);
   EXPECT_EQ(-1, edit->PressedButton());
   EXPECT_NE(edit->Handle(), GetCapture());
 
-  SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(over1));
-  SendMessageW(edit->Handle(), WM_NCLBUTTONDOWN, HTBORDER, At(over1));
+  MoveMouseTo(over1);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_EQ(1, edit->PressedButton());
-  SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(text));  // the mouse left the buttons
+  MoveMouseTo(text);  // the mouse left the buttons
   EXPECT_EQ(-1, edit->ActiveButton());
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
+  testsupport::MouseUp();
   EXPECT_EQ(std::vector<int>{0}, clicks);
 
-  // A double click on a button is a second press.
-  SendMessageW(edit->Handle(), WM_NCHITTEST, 0, At(over1));
-  SendMessageW(edit->Handle(), WM_NCLBUTTONDBLCLK, HTBORDER, At(over1));
-  EXPECT_EQ(1, edit->PressedButton());
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
+  // A quick second click on a button is a second press.
+  MoveMouseTo(over1);
+  testsupport::WaitOutDoubleClick();
+  testsupport::Click();
   EXPECT_EQ((std::vector<int>{0, 1}), clicks);
+  testsupport::MouseDown();
+  EXPECT_EQ(1, edit->PressedButton());
+  testsupport::MouseUp();
+  EXPECT_EQ((std::vector<int>{0, 1, 1}), clicks);
 }
 
 // The user's two quick clicks on an editor's button are two clicks of it.
@@ -260,7 +267,9 @@ TEST_F(DropDowns, AQuickSecondClickOnAButtonClicksItAgain) {
 }
 
 TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) {
+  testsupport::TUserHand hand;
   auto* edit = Start(new ProbeDropDown(Host));
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   edit->Style().SetBorderStyle(xbsNone);
   edit->SetDroppedDown(true);
   EXPECT_FALSE(edit->DroppedDown());  // posted
@@ -282,47 +291,51 @@ TEST_F(DropDowns, DroppingDownWaitsForTheCurrentMessageAndKeysReachTheOpenList) 
   EXPECT_EQ(editRect.right - editRect.left - 4, popupRect.right - popupRect.left);  // widened to the editor
 
   Host->KeysDown.clear();
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_DOWN, 0);
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+  testsupport::PressKey(VK_DOWN);
+  testsupport::PressKey(VK_NEXT);
   EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_NEXT}}),
             edit->Popup->Received);
   EXPECT_TRUE(Host->KeysDown.empty());  // the host does not move while the list is open
-  SendMessageW(edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  testsupport::MoveMouseTo(ScreenPoint(edit, POINT{4, 4}));
+  testsupport::TurnWheel(1);
   EXPECT_EQ((std::pair<UINT, WPARAM>{WM_VSCROLL, SB_LINEUP}), edit->Popup->Received.back());
 
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_EQ(std::vector<bool>{true}, edit->CloseUps);
   EXPECT_FALSE(edit->DroppedDown());
   EXPECT_EQ(0, HintShowAnswer(*edit));
-  SendMessageW(edit->Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 << 29);  // Alt+Down opens at once
+  testsupport::PressKey(VK_DOWN, {VK_MENU});  // Alt+Down opens at once
   EXPECT_TRUE(edit->DroppedDown());
-  // Alt+F4 with the list open reaches the form, not the list.
+  // Alt+F4 with the list open reaches the form, not the list: the key handler's
+  // own case, sent by hand (a real Alt+F4 would close the test's form).
   edit->Popup->Received.clear();
   SendMessageW(edit->Handle(), WM_SYSKEYDOWN, VK_F4, 1 << 29);
   EXPECT_TRUE(edit->Popup->Received.empty());
   MSG close{};
   const bool closing = PeekMessageW(&close, Form->Handle(), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != FALSE;
   EXPECT_TRUE(closing && (close.wParam & 0xFFF0) == SC_CLOSE);
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_F4, 0);
+  testsupport::PressKey(VK_F4);
   EXPECT_EQ((std::vector<bool>{true, true}), edit->CloseUps);
   EXPECT_TRUE(Host->KeysDown.empty());
 }
 
 TEST_F(DropDowns, AClosedEditorShowsItsHintUnderTheMouseAndAnOpenOneNone) {
+  testsupport::TUserHand hand;
   hint_test::TestHintPauses pauses(30, 10);
   auto* edit = Start(new ProbeDropDown(Host));
   edit->SetHint(L"Pick one|Opens the list");
   edit->SetShowHint(true);
   SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   hint_test::MoveMouseOnto(*edit, POINT{5, 5});
   EXPECT_EQ(L"Pick one", hint_test::WaitForHint());
-  SendMessageW(edit->Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 << 29);  // Alt+Down opens at once
+  testsupport::PressKey(VK_DOWN, {VK_MENU});  // Alt+Down opens at once
   ASSERT_TRUE(edit->DroppedDown());
   EXPECT_EQ(nullptr, ActiveHintWindow()) << "the key hid it";
   hint_test::MoveMouseOnto(*edit, POINT{6, 5});
   hint_test::PumpFor(200);
   EXPECT_EQ(L"", hint_test::ShownHint());
-  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_FALSE(edit->DroppedDown());
 }
 
@@ -341,6 +354,7 @@ TEST_F(DropDowns, HidingTheEditorClosesItsPopupAndAClosedPopupClearsTheOpenFlag)
 }
 
 TEST_F(DropDowns, TheClickKeyClicksTheDefaultButtonOnlyWhenTheEditorMayChange) {
+  testsupport::TUserHand hand;
   for (bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "read-only" : "editable");
     auto* edit = new TdxInplaceButtonEdit(Host);
@@ -348,15 +362,9 @@ TEST_F(DropDowns, TheClickKeyClicksTheDefaultButtonOnlyWhenTheEditorMayChange) {
     edit->SetReadOnly(readOnly);
     int clicks = 0;
     edit->FOnButtonClick = [&](TObject*, int) { ++clicks; };
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
     Host->KeysDown.clear();
-    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_CONTROL, 0);
-    BYTE keys[256]{};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    testsupport::PressKey(VK_RETURN, {VK_CONTROL});
     EXPECT_EQ(readOnly ? 0 : 1, clicks);
     // Refused, the key goes on to the host as any Enter does.
     EXPECT_EQ(readOnly, std::find(Host->KeysDown.begin(), Host->KeysDown.end(), VK_RETURN) != Host->KeysDown.end());
@@ -443,7 +451,7 @@ TEST_F(DropDowns, AHostClickOnTheButtonAreaPressesTheButtonAndDropsDown) {
   EXPECT_EQ(0, edit->PressedButton());
   MSG posted{};
   EXPECT_TRUE(PeekMessageW(&posted, edit->Handle(), WM_DROPDOWNPOPUP, WM_DROPDOWNPOPUP, PM_REMOVE));
-  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);
+  SendMessageW(edit->Handle(), WM_LBUTTONUP, 0, 0);  // the host's click ends: its release sent by hand
   EXPECT_EQ(-1, edit->PressedButton());
   // A click on the text is no button's.
   edit->MouseButtonClick(cell.left + 3, cell.top + 3);

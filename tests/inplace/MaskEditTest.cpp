@@ -40,19 +40,23 @@ struct MaskEdit : HostFixture {
     Edit->SetEditMask(mask);
     Host->Cells[0] = value;
     Host->EditCell(0);
+    if (GetFocus() != Edit->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    }
     Edit->PlaceCaret(NextEditPos(mask, 0));
   }
-  void Type(const wchar_t* text) {
-    for (const wchar_t* p = text; *p; ++p) SendMessageW(Edit->Handle(), WM_CHAR, *p, 1);
-  }
-  void Key(WORD key) { SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1); }
+  // The user's keys and characters, through the input queue to the editor
+  // holding the focus.
+  void Type(const wchar_t* text) { testsupport::TypeText(text); }
+  void Key(WORD key, std::initializer_list<WORD> modifiers = {}) { testsupport::PressKey(key, modifiers); }
   int Caret() { return Edit->SelStart(); }
-  // The mouse position (as a message's lParam) just inside the character at Offset.
-  LPARAM PointOf(int offset) {
+  // The screen point just inside the character at Offset.
+  POINT PointOf(int offset) {
     POINTL p{};
     SendMessageW(Edit->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), offset);
-    return MAKELPARAM(p.x + 1, p.y + 2);
+    return Edit->ClientToScreen(POINT{p.x + 1, p.y + 2});
   }
+  testsupport::TUserHand Hand;
 };
 
 }  // namespace
@@ -166,12 +170,8 @@ TEST_F(MaskEdit, ShiftInsertValidatesTheIncompleteValueBeforeItPastes) {
   Key(VK_DELETE);
   ASSERT_EQ(L"12-_4", Edit->EditText());
   Clipboard().SetAsText(L"9999");
-  BYTE keys[256]{};
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
   const auto shiftInsert = [&] {
-    Key(VK_INSERT);
+    Key(VK_INSERT, {VK_SHIFT});
     Application().ProcessMessages();
   };
   shiftInsert();
@@ -183,8 +183,6 @@ TEST_F(MaskEdit, ShiftInsertValidatesTheIncompleteValueBeforeItPastes) {
   ASSERT_EQ(L"12-34", Edit->EditText());
   Edit->PlaceCaret(0);
   shiftInsert();
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
   EXPECT_EQ(1u, Errors.size());
   EXPECT_EQ(L"99-99", Edit->EditText()) << "a complete value lets the paste through";
 }
@@ -227,13 +225,7 @@ TEST_F(MaskEdit, TextThatLostItsShapeIsPutBackUnderTheMask) {
   Open(L"00-00;1;_", L"12-34");
   Edit->SetSelection(0, 3);
   // The rich edit's own deletion (Ctrl+Delete passes the mask's key handling).
-  BYTE keys[256]{};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  SetKeyboardState(keys);
-  Key(VK_DELETE);
-  keys[VK_CONTROL] = 0;
-  SetKeyboardState(keys);
+  Key(VK_DELETE, {VK_CONTROL});
   EXPECT_EQ(5u, Edit->EditText().size());
   EXPECT_EQ(L'-', Edit->EditText()[2]);
   EXPECT_TRUE(Edit->GetEditModified());
@@ -259,12 +251,9 @@ TEST_F(MaskEdit, SurrogatePairsAreOneCharacterForTheCaretAndAreNotTypedIntoPosit
   EXPECT_EQ(3, Caret());
   Key(VK_LEFT);
   EXPECT_EQ(1, Caret());
-  // A typed pair comes as two posted characters: both go, nothing is typed.
+  // A typed pair comes as two characters: both go, nothing is typed.
   Edit->PlaceCaret(0);
-  PostMessageW(Edit->Handle(), WM_CHAR, 0xD83D, 1);
-  PostMessageW(Edit->Handle(), WM_CHAR, 0xDE01, 1);
-  MSG m{};
-  while (PeekMessageW(&m, Edit->Handle(), 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  Type(L"\xD83D\xDE01");
   EXPECT_EQ(L"a\xD83D\xDE00" L"b", Edit->EditText());
   EXPECT_EQ(0, Caret());
 }
@@ -300,8 +289,9 @@ TEST_F(MaskEdit, TheCloseLockHoldsAMaskedEditorOnlyWhileItsTextIsModified) {
 TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   Open(L"00-00;1;_", L"12-34");
   const auto click = [&](int offset) {
-    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(offset));
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, PointOf(offset));
+    testsupport::MoveMouseTo(PointOf(offset));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
   };
   struct Case {
     int Clicked, Start;
@@ -324,14 +314,7 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   Edit->SetEditMask(L"00 00 00;1;_");
   Edit->SetEditValue(L"12 34 56");
   Edit->SetSelection(0, 0);
-  BYTE keys[256]{};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  SetKeyboardState(keys);
-  Key(VK_RIGHT);
-  SendMessageW(Edit->Handle(), WM_KEYUP, VK_RIGHT, 0xC0000001);
-  keys[VK_CONTROL] = 0;
-  SetKeyboardState(keys);
+  Key(VK_RIGHT, {VK_CONTROL});
   EXPECT_EQ(3, Edit->SelStart());
   EXPECT_EQ(1, Edit->SelLength());
 }
@@ -339,9 +322,11 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
 TEST_F(MaskEdit, ADragKeepsItsSelectionWithTheCaretAtTheEndItWentTo) {
   Open(L"00-00;1;_", L"12-34");
   const auto drag = [&](int from, int to) {
-    SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(from));
-    SendMessageW(Edit->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointOf(to));
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, PointOf(to));
+    testsupport::MoveMouseTo(PointOf(from));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(PointOf(to));
+    testsupport::MouseUp();
   };
   struct Case {
     int From, To, Caret;

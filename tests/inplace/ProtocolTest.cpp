@@ -1,5 +1,6 @@
-// The in-place editor protocol over a stand-in host, driven through real
-// window messages.
+// The in-place editor protocol over a stand-in host: keys pressed through the
+// input queue; characters, the wheel and the dialog code sent to the editor's
+// handlers by hand.
 #include "support/VariantValues.h"
 #include "Application.h"
 #include "FlatSB.h"
@@ -41,26 +42,39 @@ struct Protocol : HostFixture {
     HostFixture::SetUp();
     Edit = new ProbeEdit(Host);
     Edit->SetParent(Host);
-    Edit->OnKeyDown = [this](TObject*, WORD& key, TShiftState) { Edit->OwnKeys.push_back(key); };
+    Edit->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+      if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) Edit->OwnKeys.push_back(key);
+    };
     Host->Editor = Edit;
     Form->HandleNeeded();
     Application().OnException = [this](TObject*, const std::exception_ptr& e) { Errors.push_back(e); };
   }
-  void TearDown() override {
-    Application().OnException = nullptr;
-    BYTE keys[256]{};
-    SetKeyboardState(keys);
+  void TearDown() override { Application().OnException = nullptr; }
+  // The user's key on the editor holding the focus, through the input queue,
+  // with the modifiers Hold chose held down.
+  void Focus() {
+    if (GetFocus() != Edit->Handle()) {
+      Form->Show();
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    }
   }
-  void Key(WORD key) { SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1); }
+  void Key(WORD key) {
+    Focus();
+    for (WORD m : Held) testsupport::KeyDown(m);
+    testsupport::PressKey(key);
+    for (WORD m : Held) testsupport::KeyUp(m);
+  }
+  // A character sent by hand to the editor's character handler (control
+  // characters and characters no key of the keyboard gives among them).
   void Char(wchar_t c) { SendMessageW(Edit->Handle(), WM_CHAR, c, 1); }
-  // Holds Shift (and Ctrl) down for the thread's key-state queries.
+  // Holds Shift (and Ctrl) down with the keys that follow.
   void Hold(bool shift, bool ctrl) {
-    BYTE keys[256]{};
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(keys);
+    Held.clear();
+    if (shift) Held.push_back(VK_SHIFT);
+    if (ctrl) Held.push_back(VK_CONTROL);
   }
+  std::vector<WORD> Held;
+  testsupport::TUserHand Hand;
   bool CharPending() {
     MSG m{};
     return PeekMessageW(&m, Edit->Handle(), WM_CHAR, WM_CHAR, PM_REMOVE) != FALSE;
@@ -141,17 +155,21 @@ TEST_F(Protocol, ARefusingHostRefusesEveryCharacterAlsoAbove255) {
   EXPECT_EQ((std::vector<wchar_t>{L'\x0436'}), Edit->Passed);
 }
 
-TEST_F(Protocol, EnterAndTabTakeTheirPendingCharacterAlong) {
+// The key handler's own test: the character a key's translation leaves
+// pending is posted by hand ahead of the key, sent by hand too, so the test
+// sees whether the handler takes it along.
+TEST_F(Protocol, EnterAndTabTakeTheirPendingCharacterAlongInTheKeyHandler) {
   Host->EditCell(0);
+  const auto keyDown = [&](WORD key) { SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1); };
   PostMessageW(Edit->Handle(), WM_CHAR, L'\r', 1);
-  Key(VK_RETURN);
+  keyDown(VK_RETURN);
   EXPECT_FALSE(CharPending());
   PostMessageW(Edit->Handle(), WM_CHAR, L'\t', 1);
-  Key(VK_TAB);
+  keyDown(VK_TAB);
   EXPECT_FALSE(CharPending());
   Edit->Tabs = true;
   PostMessageW(Edit->Handle(), WM_CHAR, L'\t', 1);
-  Key(VK_TAB);
+  keyDown(VK_TAB);
   EXPECT_TRUE(CharPending());
   Char(L'\t');
   EXPECT_EQ((std::vector<wchar_t>{L'\t'}), Edit->Passed);
@@ -178,6 +196,7 @@ TEST_F(Protocol, DialogCodeAsksTheHostForTabs) {
 
 TEST_F(Protocol, EscapeRestoresTheEntrySnapshotAndReachesTheHost) {
   Host->EditCell(2);
+  Focus();
   Edit->SetTextValue(L"changed");
   Edit->SetEditModified(true);
   Edit->OnValidate = [](TObject*, WideString&, bool& accept) { accept = false; };
@@ -190,6 +209,7 @@ TEST_F(Protocol, EscapeRestoresTheEntrySnapshotAndReachesTheHost) {
 
 TEST_F(Protocol, RefusedValidationStopsTheKeyAndReachesTheApplicationsHandler) {
   Host->EditCell(2);
+  Focus();
   Edit->SetTextValue(L"bad");
   Edit->SetEditModified(true);
   WideString shown;
@@ -277,9 +297,12 @@ TEST_F(Protocol, TheCursorOverTheClientIsTheEditorClasssOwn) {
 
 TEST_F(Protocol, TheWheelOverTheEditorScrollsTheHostByTheSystemsLines) {
   Mouse().WheelScrollLinesOverride = 2;
+  Form->Show();
   Host->EditCell(1);
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{3, 3}));
+  testsupport::TurnWheel(1);
+  testsupport::TurnWheel(-1);
   Mouse().WheelScrollLinesOverride.reset();
   EXPECT_EQ((std::vector<int>{-2, 2}), Host->LineScrolls);
 }
@@ -361,12 +384,15 @@ TEST_F(Protocol, TheQuestionsOfButtonsAndCtrlFollowTheHostAndTheKeyboard) {
   struct Case {
     bool Ctrl, Alt, CtrlOnly;
   };
+  Form->Show();
+  Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
-    BYTE keys[256]{};
-    keys[VK_CONTROL] = c.Ctrl ? 0x80 : 0;
-    keys[VK_MENU] = c.Alt ? 0x80 : 0;
-    SetKeyboardState(keys);
+    if (c.Ctrl) testsupport::KeyDown(VK_CONTROL);
+    if (c.Alt) testsupport::KeyDown(VK_MENU);
     EXPECT_EQ(c.CtrlOnly, Edit->IsCtrlOnlyDown()) << c.Ctrl << c.Alt;
+    if (c.Alt) testsupport::KeyUp(VK_MENU);
+    if (c.Ctrl) testsupport::KeyUp(VK_CONTROL);
   }
 }
 

@@ -1,6 +1,8 @@
-// The rich-edit text editor over the stand-in host, typed at through real messages.
+// The rich-edit text editor over the stand-in host, typed at and clicked
+// through the input queue.
 #include "support/VariantValues.h"
 #include "InplaceTest.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -18,15 +20,29 @@ struct TextEdit : HostFixture {
     Host->Editor = Edit;
     Form->HandleNeeded();
   }
-  void Type(const wchar_t* text) {
-    for (const wchar_t* p = text; *p; ++p) SendMessageW(Edit->Handle(), WM_CHAR, *p, 1);
+  // Gives the editor the focus as the user's keys need it, shown on its form.
+  void Focus() {
+    if (GetFocus() != Edit->Handle()) {
+      Form->Show();
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    }
   }
+  void Type(const wchar_t* text) {
+    Focus();
+    testsupport::TypeText(text);
+  }
+  void Key(WORD key) {
+    Focus();
+    testsupport::PressKey(key);
+  }
+  testsupport::TUserHand Hand;
 };
 
 }  // namespace
 
 TEST_F(TextEdit, LoadsTheCellAndTypingReplacesTheSelectionAndMarksItModified) {
   Host->EditCell(2);
+  Focus();
   EXPECT_EQ(L"gamma", Edit->GetEditValue());
   EXPECT_FALSE(Edit->GetEditModified());
   EXPECT_EQ(0, Changes);  // loading the value is no change
@@ -42,9 +58,10 @@ TEST_F(TextEdit, LoadsTheCellAndTypingReplacesTheSelectionAndMarksItModified) {
 
 TEST_F(TextEdit, EscapeRestoresTheTextTheCellWasEnteredWith) {
   Host->EditCell(1);
+  Focus();
   Edit->SelectAll();
   Type(L"zz");
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  Key(VK_ESCAPE);
   EXPECT_EQ(L"beta", Edit->GetEditValue());
   EXPECT_FALSE(Edit->GetEditModified());
   EXPECT_EQ((std::vector<WORD>{VK_ESCAPE}), Host->KeysDown);
@@ -62,6 +79,7 @@ TEST_F(TextEdit, AReadOnlyHostKeepsTheTextAsItWas) {
 
 TEST_F(TextEdit, UpperCaseEditorTypesCapitalsAndRecasesExistingText) {
   Host->EditCell(0);
+  Focus();  // the focus coming in selects the text
   Edit->Deselect();
   Edit->SetCharCase(TEditCharCase::ecUpperCase);
   EXPECT_EQ(L"ALPHA", Edit->GetEditValue());
@@ -87,6 +105,7 @@ TEST_F(TextEdit, MaxLengthLimitsTypingAlsoAfterTheTextWasSet) {
 
 TEST_F(TextEdit, RecreatingTheWindowKeepsTextAndModifiedFlag) {
   Host->EditCell(3);
+  Focus();  // the focus coming in selects the text
   Edit->Deselect();
   Type(L"!");
   ASSERT_TRUE(Edit->GetEditModified());
@@ -158,9 +177,9 @@ TEST_F(TextEdit, TheMenuKeyOpensTheBuiltInMenuAtTheCaretWithItemsForTheState) {
   ShownMenus menus;
   Form->Show();
   Host->EditCell(0);
-  SetFocus(Edit->Handle());
+  Focus();
   Edit->SetSelection(1, 3);
-  SendMessageW(Edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Edit->Handle()), MAKELPARAM(-1, -1));
+  Key(VK_APPS);
   ASSERT_EQ(1u, menus.Shown.size());
   POINT caret{};
   GetCaretPos(&caret);
@@ -182,7 +201,7 @@ TEST_F(TextEdit, TheMenuKeyOpensTheBuiltInMenuAtTheCaretWithItemsForTheState) {
   // A password editor gives nothing away; everything selected leaves nothing to select.
   Edit->SetPasswordChar(L'*');
   Edit->SelectAll();
-  SendMessageW(Edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Edit->Handle()), MAKELPARAM(-1, -1));
+  Key(VK_APPS);
   ASSERT_EQ(2u, menus.Shown.size());
   EXPECT_FALSE(menus.Shown[1].Enabled[miCut]);
   EXPECT_FALSE(menus.Shown[1].Enabled[miCopy]);
@@ -201,8 +220,7 @@ TEST_F(TextEdit, ARightClickOpensTheMenuOnlyOverAMaskedEditorsClientAndNeverOver
   Form->Show();
   Host->EditCell(0);
   const auto rightClick = [](TWinControl& edit, int x, int y) {
-    SendMessageW(edit.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
-    SendMessageW(edit.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    testsupport::ClickAt(edit.ClientToScreen(POINT{x, y}), testsupport::TInputButton::Right);
     PumpPosted();
   };
   rightClick(*Edit, 5, 5);
@@ -218,7 +236,8 @@ TEST_F(TextEdit, ARightClickOpensTheMenuOnlyOverAMaskedEditorsClientAndNeverOver
   EXPECT_EQ(at.x, menus.Shown[0].At.x);
   EXPECT_EQ(at.y, menus.Shown[0].At.y);
   EXPECT_EQ(masked->EditPopupMenu(), menus.Shown[0].Menu);
-  // A point outside the client area shows nothing.
+  // A point outside the client area shows nothing (the menu message's handler,
+  // sent by hand: no click outside the client reaches it with such a point).
   POINT outside{-30, -30};
   ClientToScreen(masked->Handle(), &outside);
   SendMessageW(masked->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(masked->Handle()),
@@ -262,6 +281,7 @@ TEST_F(TextEdit, TheLiveWindowPaintsItsOwnText) {
   Form->Show();
   Host->Cells[0] = L"WWWWWWWW";
   Host->EditCell(0);
+  Focus();  // the focus coming in selects the text
   Edit->Deselect();
   RedrawWindow(Edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   HDC dc = GetDC(Edit->Handle());
@@ -278,6 +298,7 @@ TEST_F(TextEdit, TheWindowTakesTheEditorsColoursAndFontColour) {
   Form->Show();
   Host->Cells[0] = L"WWWWWWWW";
   Host->EditCell(0);
+  Focus();  // the focus coming in selects the text
   Edit->Deselect();
   Edit->SetColor(clYellow);
   Edit->Font().SetColor(clRed);

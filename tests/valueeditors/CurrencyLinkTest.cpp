@@ -210,21 +210,8 @@ struct HyperLink : EditorFixture<TdxInplaceHyperLinkEdit> {
     gShellCalls.clear();
     Saved = SetShellExecuteProc(&RecordShellCall);
   }
-  void TearDown() override {
-    SetShellExecuteProc(Saved);
-    SetCtrl(false);
-  }
-  static void SetCtrl(bool down) {
-    BYTE keys[256]{};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-  }
-  void CtrlEnter() {
-    SetCtrl(true);
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
-    SetCtrl(false);
-  }
+  void TearDown() override { SetShellExecuteProc(Saved); }
+  void CtrlEnter() { testsupport::PressKey(VK_RETURN, {VK_CONTROL}); }
 };
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(DateEdit, ARejectedTextKeepsTheEntrySnapshotThroughTheFocusComingBack) {
   Enter(L"abc");
   EXPECT_THROW(Edit->ValidateEdit(), Exception);
   Edit->Perform(CM_ENTER, 0, 0);  // the focus taken back: no new snapshot of the refused text
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(DateToText(day), Edit->GetTextValue());
   EXPECT_FALSE(Edit->GetEditModified());
 }

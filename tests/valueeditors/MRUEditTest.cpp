@@ -158,6 +158,8 @@ TEST_F(MRUEdit, CtrlEnterClicksTheHostsButtonOnlyWhenItIsShownAndTheTextCanChang
     Edit->SetShowEllipsis(row.showEllipsis);
     Edit->SetDropDownListStyle(row.listStyle);
     Open(L"a2");
+    // The key handler's own case, sent by hand: Ctrl held in the key state,
+    // the character Ctrl+Enter leaves pending posted ahead of the key.
     SetCtrlDown(true);
     PostMessageW(Edit->Handle(), WM_CHAR, L'\n', 1);
     SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);

@@ -39,11 +39,9 @@ TEST_F(PickEdit, TypingCompletesFromTheFirstMatchingItemAndOpensTheList) {
   Type(L"PR");
   EXPECT_EQ(L"Apricot", Edit->GetTextValue());
   EXPECT_EQ(3, Edit->SelStart());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_BACK, 1);
-  Type(L"\b");
+  testsupport::PressKey(VK_BACK);  // its character comes with it
   EXPECT_EQ(L"Apr", Edit->GetTextValue());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_BACK, 1);
-  Type(L"\b");
+  testsupport::PressKey(VK_BACK);  // its character comes with it
   EXPECT_EQ(L"Ap", Edit->GetTextValue());
   EXPECT_TRUE(Edit->GetEditModified());
   EXPECT_EQ(1, Edit->FindItem(L"apr"));
@@ -65,11 +63,11 @@ TEST_F(PickEdit, ListStyleEmptiesTheTextOnlyWhenDeletingIsAllowed) {
   Open(L"Banana");
   EXPECT_FALSE(Edit->CanModify());
   Edit->SetSelection(0, -1);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  testsupport::PressKey(VK_DELETE);
   EXPECT_EQ(L"Banana", Edit->GetTextValue());
   Edit->FCanDeleteText = true;
   Edit->SetSelection(0, -1);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  testsupport::PressKey(VK_DELETE);
   EXPECT_EQ(L"", Edit->GetTextValue());
 }
 

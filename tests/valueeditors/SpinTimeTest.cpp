@@ -48,10 +48,10 @@ struct Spin : EditorFixture<TdxInplaceSpinEdit> {
     return SendMessageW(Edit->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
   }
   void Key(WORD key, bool ctrl = false) {
-    SetCtrlDown(ctrl);
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, key, 1);
-    SendMessageW(Edit->Handle(), WM_KEYUP, key, LPARAM(1) | (LPARAM(3) << 30));
-    SetCtrlDown(false);
+    if (ctrl)
+      testsupport::PressKey(key, {VK_CONTROL});
+    else
+      testsupport::PressKey(key);
   }
 };
 
@@ -249,15 +249,15 @@ TEST_F(TimeEdit, StepsTheFieldAtTheCaretAndKeepsTheCaretThere) {
   EXPECT_EQ(L"10:20:30", Edit->GetTextValue());
   Caret(4);
   EXPECT_EQ(L'N', Edit->PartAtCaret());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_UP, 1);
+  testsupport::PressKey(VK_UP);
   EXPECT_EQ(L"10:21:30", Edit->GetTextValue());
   EXPECT_EQ(4, Edit->SelStart());
   Caret(0);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(L"09:21:30", Edit->GetTextValue());
   Edit->SetValue(EncodeTime(23, 59, 59, 0));
   Caret(7);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_UP, 1);
+  testsupport::PressKey(VK_UP);
   EXPECT_EQ(L"23:59:59", Edit->GetTextValue());
   Edit->SetValue(-0.1);
   EXPECT_EQ(L"23:59:59", Edit->GetTextValue());

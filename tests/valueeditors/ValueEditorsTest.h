@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/RealInput.h"
 
 namespace valueeditors_test {
 
@@ -120,12 +121,26 @@ struct EditorFixture : FormFixture {
   void Open(const tvk::WideString& text) {
     Host->Cells = {text};
     Host->EditCell(0);
+    if (GetFocus() != Edit->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    }
     const int end = static_cast<int>(Edit->GetTextValue().size());
     Edit->SetSelection(end, end);
   }
+  // The user's typing into the editor holding the focus; a control
+  // character goes to the character handler by hand.
   void Type(const std::wstring& keys) {
-    for (wchar_t c : keys) SendMessageW(Edit->Handle(), WM_CHAR, c, 1);
+    if (GetFocus() != Edit->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    }
+    for (wchar_t c : keys) {
+      if (c < 0x20)
+        SendMessageW(Edit->Handle(), WM_CHAR, c, 1);
+      else
+        testsupport::TypeText(std::wstring_view(&c, 1));
+    }
   }
+  testsupport::TUserHand Hand;
 };
 
 // Holds Ctrl down for the keyboard state the editors read.
