@@ -117,8 +117,7 @@ TEST_F(MouseFixture, ButtonAndDoubleClickToggleTheRow) {
   Click(Insp->Indent() + 1, RowY(1));
   EXPECT_FALSE(parent->Expanded());
   EXPECT_EQ(tvk::isNormal, Insp->State());
-  Mouse(WM_LBUTTONDBLCLK, 50, RowY(1), MK_LBUTTON);
-  Mouse(WM_LBUTTONUP, 50, RowY(1));
+  DoubleClick(50, RowY(1));
   EXPECT_TRUE(parent->Expanded());
 }
 
