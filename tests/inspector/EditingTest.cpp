@@ -1,4 +1,4 @@
-// In-place editing and the keyboard, through real key messages.
+// In-place editing and the keyboard, through the user's keys on the input queue.
 #include "InspectorTest.h"
 
 #include <algorithm>

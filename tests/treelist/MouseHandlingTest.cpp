@@ -1,4 +1,4 @@
-// The tree list under the mouse, through real window messages: clicks and
+// The tree list under the user's mouse and keys, through the input queue: clicks and
 // selection, expanding, editing after a click, sizing and header clicks,
 // node drags onto another control and outside drags over the list, hot
 // tracking with tooltips, and the middle-button scroll mode.
@@ -1674,7 +1674,7 @@ TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "at the left end the timer stops itself";
   f.Send(WM_MOUSEMOVE, from, MK_LBUTTON);
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "away from the edges the timer stops";
-  SendMessageW(f.Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  f.Press(VK_ESCAPE);
   EXPECT_EQ(tsNormal, f.Tree->State()) << "Escape cancels the move";
   EXPECT_FALSE(f.Tree->ArrowsShown());
   f.Send(WM_LBUTTONUP, from);
