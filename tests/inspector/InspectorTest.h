@@ -155,8 +155,9 @@ struct InspectorFixture : ::testing::Test {
   // inspector takes the focus, as a click would, when nothing of its form has it.
   void Key(WORD key, bool shift = false, bool ctrl = false) {
     HWND focus = GetFocus();
-    if (!focus || GetAncestor(focus, GA_ROOT) != Form->Handle()) {
-      ASSERT_TRUE(testsupport::TakeKeyboard(Wnd()));
+    if (!focus || GetAncestor(focus, GA_ROOT) != Form->Handle()) focus = Wnd();
+    if (focus != GetFocus() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(focus));
     }
     std::vector<WORD> held;
     if (shift) held.push_back(VK_SHIFT);

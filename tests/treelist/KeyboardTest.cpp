@@ -87,8 +87,9 @@ struct TKeyForm {
   // as a click would, when neither it nor its editor has it yet.
   void TakeFocus() {
     HWND focus = GetFocus();
-    if (focus != Tree->Handle() && !IsChild(Tree->Handle(), focus)) {
-      ASSERT_TRUE(testsupport::TakeKeyboard(Tree->Handle()));
+    if (focus != Tree->Handle() && !IsChild(Tree->Handle(), focus)) focus = Tree->Handle();
+    if (focus != GetFocus() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(focus));
     }
   }
   void Press(WORD key, TShiftState shift = 0) {

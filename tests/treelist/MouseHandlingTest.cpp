@@ -157,7 +157,7 @@ struct TMouseForm {
   }
   // The user presses Key on the keyboard; the list has the focus, as after a click.
   void Press(WORD key) {
-    if (GetFocus() != Tree->Handle()) {
+    if (GetFocus() != Tree->Handle() || GetForegroundWindow() != Form->Handle()) {
       ASSERT_TRUE(testsupport::TakeKeyboard(Tree->Handle()));
     }
     testsupport::PressKey(key);
