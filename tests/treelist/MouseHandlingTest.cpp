@@ -337,6 +337,7 @@ TEST(TreeListMouse, PressesOnARowsIndentOrRightOfItsColumnsLeaveTheNodeAlone) {
   }
 }
 
+// The user's clicks; the timer's tick is sent by hand as its message.
 TEST(TreeListMouse, ClickingTheFocusedCellEditsAfterTheClickHoverTimer) {
   TMouseForm f;
   f.Click(f.Cell(f.Nodes[2], 0));
@@ -934,6 +935,7 @@ TEST(TreeListMouse, AnOutsideDragTracksTheFocusOnlyWithAnOnDragOverHandler) {
   }
 }
 
+// The user's drag; the timer's ticks are sent by hand as its messages.
 TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse) {
   TOutsideDrag d;
   d.F.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
@@ -1215,6 +1217,7 @@ POINT PointerAtModeStart(TMouseForm& f) {
   return start;
 }
 
+// The mode's loop is fed button, key and move messages posted by hand.
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
   testsupport::TUserHand hand;
   TMouseForm f(40);
@@ -1259,6 +1262,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   EXPECT_EQ(0, MarkerCount(form));
 }
 
+// The middle press, the move and the release are posted by hand as messages.
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   testsupport::TUserHand hand;
   TMouseForm f(40);
@@ -1299,6 +1303,7 @@ BOOL CALLBACK CountShownStatic(HWND wnd, LPARAM count) {
   return TRUE;
 }
 
+// The middle press is posted by hand as a message, the close after it.
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
   testsupport::TUserHand hand;
   // A shown form that frees itself when closed, holding a list of 60 rows.
@@ -1338,6 +1343,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
 
+// The press that ends the mode is posted by hand as a message.
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle();
