@@ -125,8 +125,8 @@ TEST_F(CustomizeFixture, ManyRowChangesRebuildTheListsOnce) {
   EXPECT_EQ(4u, ItemsOf(Window()->RowsList()).size());
 }
 
-// Real drags: the pointer is put where a user's would be and the window under
-// the capture hears the button and move messages.
+// Real drags: the user's pointer and button through the input queue; the window
+// under the pointer, or the one holding the capture, hears them.
 struct CustomizeDragFixture : CustomizeFixture {
   void SetUp() override {
     CustomizeFixture::SetUp();
@@ -136,9 +136,17 @@ struct CustomizeDragFixture : CustomizeFixture {
     if (Insp->Dragging()) Insp->EndDrag(false);
     CustomizeFixture::TearDown();
   }
-  // Puts the pointer at a client point of Control and sends it the message there.
-  void SendAt(TWinControl* control, UINT msg, POINT client, WPARAM keys) {
-    testsupport::SendAtPointer(control->Handle(), msg, client, keys);
+  // The user's pointer goes to a client point of Control, then Msg's button goes down or up
+  // there; a double click's press follows a click at the same point at once.
+  void SendAt(TWinControl* control, UINT msg, POINT client, WPARAM) {
+    testsupport::MoveMouseTo(control->ClientToScreen(client));
+    switch (msg) {
+      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
+      case WM_LBUTTONDBLCLK: testsupport::MouseDown(); break;
+      case WM_LBUTTONUP: testsupport::MouseUp(); break;
+      case WM_MOUSEMOVE: break;
+      default: ADD_FAILURE() << "no hand for message " << msg;
+    }
   }
   // A screen point as a client point of the inspector, which holds the capture while it drags.
   POINT InInspector(POINT screen) { return Insp->ScreenToClient(screen); }
@@ -338,7 +346,7 @@ TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
   TdxInspectorCustomizingListBox* rows = Window()->RowsList();
   const POINT start = PressItem(rows, 0);
   EXPECT_EQ(0, rows->DragItemIndex());
-  SendMessageW(rows->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(-1, rows->DragItemIndex());
   MoveInList(rows, POINT{start.x + 10, start.y});
   EXPECT_FALSE(Insp->Dragging());

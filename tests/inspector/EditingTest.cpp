@@ -1,4 +1,4 @@
-// In-place editing and the keyboard, through real key messages.
+// In-place editing and the keyboard, through the user's keys on the input queue.
 #include "InspectorTest.h"
 
 #include <algorithm>
@@ -154,13 +154,10 @@ TEST_F(EditFixture, PageKeysMoveByAWindowOfRowsOrWithCtrlToTheEnds) {
 TEST_F(EditFixture, HoldingARowWithThePointerBelowTheRowsScrollsByTheTimer) {
   for (int i = 0; i < 7; ++i) Insp->Row(L"more", L"m");  // ten rows
   SetRowsHigh(3);
-  // The pointer waits below the rows; the press comes at the first row. (A move of the pointer
-  // while the button is held would be a move without the button here, which ends the press.)
-  const POINT below = Insp->ClientToScreen(POINT{50, Insp->ClientHeight() + 20});
-  SetCursorPos(below.x, below.y);
-  Pump();
+  // The user presses the first row and, the button held, moves below the rows.
   Mouse(WM_LBUTTONDOWN, 50, RowY(0), MK_LBUTTON);
   ASSERT_EQ(tvk::isNodeDown, Insp->State());
+  Mouse(WM_MOUSEMOVE, 50, Insp->ClientHeight() + 20, MK_LBUTTON);
   const DWORD start = GetTickCount();
   while (Insp->FocusedNumber() < 4 && GetTickCount() - start < 3000) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -177,16 +174,12 @@ TEST_F(EditFixture, HoldingARowWithThePointerBelowTheRowsScrollsByTheTimer) {
   EXPECT_EQ(stopped, Insp->FocusedNumber()) << "the release stops the timer";
 }
 
+// The dialog's query is sent by hand, with Ctrl held down on the keyboard as asked.
 TEST_F(EditFixture, TheDialogCodeAsksForArrowsTabsAndCharactersAsTheOptionsSay) {
   auto code = [&](bool ctrl) {
-    BYTE state[256]{};
-    GetKeyboardState(state);
-    const BYTE saved = state[VK_CONTROL];
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(state);
+    if (ctrl) testsupport::KeyDown(VK_CONTROL);
     const LRESULT answer = SendMessageW(Wnd(), WM_GETDLGCODE, 0, 0);
-    state[VK_CONTROL] = saved;
-    SetKeyboardState(state);
+    if (ctrl) testsupport::KeyUp(VK_CONTROL);
     return answer;
   };
   EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTCHARS, code(false));
@@ -201,7 +194,7 @@ TEST_F(EditFixture, CharactersTypedIntoTheRowReachItsValue) {
   ASSERT_NE(nullptr, Insp->InplaceEditor());
   ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
   SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
-  for (wchar_t ch : std::wstring(L"typed")) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  testsupport::TypeText(L"typed");
   Key(VK_DOWN);
   EXPECT_EQ(L"typed", Insp->Values[first]);
   EXPECT_EQ(second, Insp->FocusedNode());
@@ -332,7 +325,7 @@ TEST_F(EditFixture, AParentsLookReachesEveryChildPastARefusedEntry) {
   ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
   Insp->RefusedValue = L"oneBAD";
   Key(VK_END);
-  for (wchar_t ch : std::wstring(L"BAD")) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
+  testsupport::TypeText(L"BAD");
   Pump();
   ASSERT_EQ(L"oneBAD", EditorText());
   EXPECT_NO_THROW(Form->SetCtl3D(false));

@@ -1,6 +1,6 @@
 #pragma once
 // An inspector that answers its captions, values, categories and images from
-// maps, on a form, with helpers that drive it through real window messages.
+// maps, on a form, with helpers that drive it as the user does, through the input queue.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,6 +13,7 @@
 #include "Forms.h"
 #include "dxInspct.h"
 #include "support/PointParam.h"
+#include "support/RealInput.h"
 
 namespace inspector_test {
 
@@ -118,6 +119,7 @@ inline void PrintClient(tvk::TWinControl& control, tvk::TBitmap& bitmap) {
 
 // A shown form holding an inspector of 200 x Height client pixels, without a border.
 struct InspectorFixture : ::testing::Test {
+  testsupport::TUserHand Hand;
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   TTestInspector* Insp = nullptr;
   // Failures the window procedures caught (a refused write-back).
@@ -149,25 +151,45 @@ struct InspectorFixture : ::testing::Test {
       Pump();
     }
   }
+  // The user's key, with Shift and Ctrl held as asked, to the window with the focus; the
+  // inspector takes the focus, as a click would, when nothing of its form has it.
   void Key(WORD key, bool shift = false, bool ctrl = false) {
-    BYTE state[256]{};
-    GetKeyboardState(state);
-    BYTE saved[256];
-    std::copy(std::begin(state), std::end(state), saved);
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(state);
-    HWND target = GetFocus() ? GetFocus() : Wnd();
-    SendMessageW(target, WM_KEYDOWN, key, 1);
-    SetKeyboardState(saved);
+    HWND focus = GetFocus();
+    if (!focus || GetAncestor(focus, GA_ROOT) != Form->Handle()) focus = Wnd();
+    if (focus != GetFocus() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(focus));
+    }
+    std::vector<WORD> held;
+    if (shift) held.push_back(VK_SHIFT);
+    if (ctrl) held.push_back(VK_CONTROL);
+    for (WORD k : held) testsupport::KeyDown(k);
+    testsupport::PressKey(key);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) testsupport::KeyUp(*it);
     Pump();
   }
-  void Mouse(UINT msg, int x, int y, WPARAM buttons = 0) {
-    SendMessageW(Wnd(), msg, buttons, MAKELPARAM(x, y));
+  // The user's hand at the inspector's client point: the pointer goes there, then Msg's
+  // button goes down or up (each press one of its own); a double click is DoubleClick's.
+  void Mouse(UINT msg, int x, int y, WPARAM = 0) {
+    testsupport::MoveMouseTo(Insp->ClientToScreen(POINT{x, y}));
+    using testsupport::TInputButton;
+    switch (msg) {
+      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
+      case WM_LBUTTONUP: testsupport::MouseUp(); break;
+      case WM_RBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(TInputButton::Right); break;
+      case WM_RBUTTONUP: testsupport::MouseUp(TInputButton::Right); break;
+      case WM_MOUSEMOVE: break;
+      default: ADD_FAILURE() << "no hand for message " << msg;
+    }
   }
   void Click(int x, int y) {
     Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, x, y);
+    Pump();
+  }
+  // Two quick clicks at the point, the first one of its own.
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    testsupport::Click();
     Pump();
   }
   // The middle of the row at visible position I in band 0 (outside banded mode).

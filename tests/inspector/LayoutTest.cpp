@@ -102,16 +102,18 @@ TEST_F(LayoutFixture, DraggingTheThumbToTheEndLeavesTheLastRowsShown) {
   AddRows(10);
   SetRowsHigh(4);
   ASSERT_NE(0, GetWindowLongW(Wnd(), GWL_STYLE) & WS_VSCROLL);
-  // The system's thumb tracking reads the pointer from the queue: the move to the end of the bar
-  // and the release there wait in it when the press on the thumb starts the tracking.
+  // The system's thumb tracking reads the pointer from the queue: the user's press on the
+  // thumb, the move to the end of the bar and the release there wait in it for its loop.
   const int barX = Insp->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2;
   const int thumbY = GetSystemMetrics(SM_CYVSCROLL) + 3, endY = Insp->ClientHeight() - 1;
-  PostMessageW(Wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX, endY));
-  PostMessageW(Wnd(), WM_LBUTTONUP, 0, MAKELPARAM(barX, endY));
-  const POINT press = Insp->ClientToScreen(POINT{barX, thumbY});
-  SetCursorPos(press.x, press.y);
-  SendMessageW(Wnd(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(press.x, press.y));
-  Pump();
+  {
+    testsupport::TInputLeftToLoop toTheLoop;
+    testsupport::MoveMouseTo(Insp->ClientToScreen(POINT{barX, thumbY}));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(Insp->ClientToScreen(POINT{barX, endY}));
+    testsupport::MouseUp();
+  }
+  testsupport::Settle();
   EXPECT_EQ(6, Insp->TopIndex()) << "the last four rows";
   EXPECT_EQ(Rows.back(), Insp->GetNodeByVisibleIndex(Insp->TopIndex() + 3));
 }

@@ -1,4 +1,4 @@
-// Hit test, mouse presses, sizing, row hints and row drags, through real messages.
+// Hit test, mouse presses, sizing, row hints and row drags, through the user's mouse.
 #include "InspectorTest.h"
 
 namespace inspector_test {
@@ -100,7 +100,7 @@ TEST_F(MouseFixture, OnlyTheCategorizedStyleHotTracksTheRowUnderThePointer) {
   Mouse(WM_LBUTTONUP, 40, RowY(3));
   Mouse(WM_MOUSEMOVE, 40, RowY(3));
   EXPECT_TRUE(Insp->IsHotTrackNode(plain));
-  SendMessageW(Wnd(), tvk::CM_MOUSELEAVE, 0, 0);
+  Mouse(WM_MOUSEMOVE, 300, 300);  // the pointer leaves for the form beside the control
   EXPECT_FALSE(Insp->IsHotTrackNode(plain));
 }
 
@@ -117,8 +117,7 @@ TEST_F(MouseFixture, ButtonAndDoubleClickToggleTheRow) {
   Click(Insp->Indent() + 1, RowY(1));
   EXPECT_FALSE(parent->Expanded());
   EXPECT_EQ(tvk::isNormal, Insp->State());
-  Mouse(WM_LBUTTONDBLCLK, 50, RowY(1), MK_LBUTTON);
-  Mouse(WM_LBUTTONUP, 50, RowY(1));
+  DoubleClick(50, RowY(1));
   EXPECT_TRUE(parent->Expanded());
 }
 
@@ -207,7 +206,7 @@ TEST_F(MouseFixture, RowHintsByTimersTwoAndThree) {
   Mouse(WM_MOUSEMOVE, 150, RowY(3));
   EXPECT_TRUE(IsWindowVisible(Insp->HintWindow()->Handle()));
   EXPECT_EQ(L"value hint", Insp->HintWindow()->Caption());
-  SendMessageW(Wnd(), tvk::CM_MOUSELEAVE, 0, 0);
+  Mouse(WM_MOUSEMOVE, 300, 300);  // the pointer leaves for the form beside the control
   EXPECT_FALSE(IsWindowVisible(Insp->HintWindow()->Handle()));
   // The control's own hints and the row hints exclude each other.
   Insp->SetShowHint(true);

@@ -185,10 +185,10 @@ TEST_F(RowTypesFixture, AClickOnACheckRowsValueCellTogglesItThroughItsEditor) {
   const RECT value = Insp->CalcRowParts(check->Node(), r).Value;
   const POINT p{(value.left + value.right) / 2, (r.top + r.bottom) / 2};
   const POINT screen = Insp->ClientToScreen(p);
-  SetCursorPos(screen.x, screen.y);
-  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  testsupport::MoveMouseTo(screen);
+  testsupport::MouseDown();
   EXPECT_EQ(check->Node(), Insp->FocusedNode());
-  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  testsupport::MouseUp();
   Pump();
   auto* editor = dynamic_cast<TdxInplaceCheckEdit*>(Insp->InplaceEditor());
   ASSERT_NE(nullptr, editor);
@@ -398,7 +398,7 @@ TEST_F(RowTypesFixture, OneEditorServesButtonRowsOfEveryViewStyleAsTheFocusMoves
                {only, vsButtonOnly}};  // each a row away from the one before
   for (const Step& step : steps) {
     SCOPED_TRACE(static_cast<int>(step.Style));
-    SendMessageW(GetFocus(), WM_KEYDOWN, step.Row->Node()->AbsoluteIndex() > Insp->FocusedNumber() ? VK_DOWN : VK_UP, 1);
+    testsupport::PressKey(step.Row->Node()->AbsoluteIndex() > Insp->FocusedNumber() ? VK_DOWN : VK_UP);
     Pump();
     ASSERT_EQ(step.Row->Node(), Insp->FocusedNode());
     auto* editor = dynamic_cast<TdxInplaceButtonEdit*>(Insp->InplaceEditor());
@@ -422,10 +422,10 @@ TEST_F(RowTypesFixture, AMaskedEntryThatFailsItsCheckGivesWayQuietlyWhenTheInspe
   EXPECT_FALSE(editor->CloseFlag());
   ASSERT_EQ(editor->Handle(), GetFocus());
   // A half-typed entry: the mask wants three digits.
-  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_HOME, 1);
-  SendMessageW(editor->Handle(), WM_CHAR, L'1', 1);
-  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
-  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DELETE, 1);
+  testsupport::PressKey(VK_HOME);
+  testsupport::TypeText(L"1");
+  testsupport::PressKey(VK_DELETE);
+  testsupport::PressKey(VK_DELETE);
   ASSERT_TRUE(editor->GetEditModified());
   // Code hides the editor while it has the focus: the entry goes back without an error box.
   Insp->HideEditor();
@@ -451,7 +451,11 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
   auto* mask = MakeRow<TdxInspectorTextMaskRow>(Insp);
   mask->SetEditMask(L"000;1;_");
   Text(L"Next", L"n");
-  using testsupport::SendAtPointer;
+  // The user's hand at the inspector's client point.
+  static constexpr auto moveTo = [](HWND inspector, POINT client) {
+    ClientToScreen(inspector, &client);
+    testsupport::MoveMouseTo(client);
+  };
   struct Case {
     const char* What;
     void (*Press)(HWND inspector, POINT caption, POINT divider);
@@ -459,14 +463,15 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
       {"nothing", [](HWND, POINT, POINT) {}},
       {"a click on the caption",
        [](HWND inspector, POINT caption, POINT) {
-         SendAtPointer(inspector, WM_LBUTTONDOWN, caption, MK_LBUTTON);
-         SendAtPointer(inspector, WM_LBUTTONUP, caption, 0);
+         moveTo(inspector, caption);
+         testsupport::Click();
        }},
       {"a divider drag",
        [](HWND inspector, POINT, POINT divider) {
-         SendAtPointer(inspector, WM_LBUTTONDOWN, divider, MK_LBUTTON);
-         SendAtPointer(inspector, WM_MOUSEMOVE, POINT{divider.x + 10, divider.y}, MK_LBUTTON);
-         SendAtPointer(inspector, WM_LBUTTONUP, POINT{divider.x + 10, divider.y}, 0);
+         moveTo(inspector, divider);
+         testsupport::MouseDown();
+         moveTo(inspector, POINT{divider.x + 10, divider.y});
+         testsupport::MouseUp();
        }},
   };
   for (const Case& c : cases) {
@@ -485,15 +490,15 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
     Pump();
     ASSERT_EQ(mask->Node(), Insp->FocusedNode());
     // "1 3": the first digit typed anew, the middle one cleared.
-    SendMessageW(GetFocus(), WM_KEYDOWN, VK_HOME, 1);
-    SendMessageW(GetFocus(), WM_CHAR, L'1', 1);
-    SendMessageW(GetFocus(), WM_KEYDOWN, VK_DELETE, 1);
+    testsupport::PressKey(VK_HOME);
+    testsupport::TypeText(L"1");
+    testsupport::PressKey(VK_DELETE);
     Pump();
     TdxInplaceEdit* editor = Insp->InplaceEditor();
     ASSERT_NE(nullptr, editor);
     const std::wstring typed = editor->GetEditingText();
     ASSERT_EQ(L"1 3", typed);
-    SendMessageW(GetFocus(), WM_KEYDOWN, VK_DOWN, 1);
+    testsupport::PressKey(VK_DOWN);
     Pump();
     EXPECT_EQ(1, Errors) << "the check's error";
     EXPECT_EQ(mask->Node(), Insp->FocusedNode()) << "the row keeps the focus";
@@ -501,7 +506,7 @@ TEST_F(RowTypesFixture, AHalfMaskedEntryAfterAPressBesideTheEditorStillFailsItsC
     EXPECT_EQ(typed, editor->GetEditingText()) << "the entry stays";
     EXPECT_EQ(L"123", mask->Text());
     // Esc gives the half entry up.
-    SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    testsupport::PressKey(VK_ESCAPE);
     Pump();
   }
 }
@@ -517,10 +522,8 @@ TEST_F(RowTypesFixture, AnEntryThatFailsItsCheckStaysInTheEditorWhileTheViewMove
   auto* date = MakeRow<TdxInspectorTextDateRow>(Insp);
   date->SetDateValidation(true);
   for (int i = 0; i < 20; ++i) Text(L"Below" + std::to_wstring(i), L"b");
-  auto keyDown = [](WORD key) { SendMessageW(GetFocus(), WM_KEYDOWN, key, 1); };
-  auto type = [](const std::wstring& text) {
-    for (wchar_t ch : text) SendMessageW(GetFocus(), WM_CHAR, ch, 1);
-  };
+  auto keyDown = [](WORD key) { testsupport::PressKey(key); };
+  auto type = [](const std::wstring& text) { testsupport::TypeText(text); };
   struct Entry {
     const char* What;
     TdxInspectorRow* Row;
@@ -568,12 +571,12 @@ TEST_F(RowTypesFixture, AnEntryThatFailsItsCheckStaysInTheEditorWhileTheViewMove
       ASSERT_EQ(editor, Insp->InplaceEditor());
       EXPECT_EQ(entry.Typed, editor->GetEditingText()) << "the entry stays";
       // The real close reports it once and keeps the row.
-      SendMessageW(editor->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+      testsupport::PressKey(VK_DOWN);
       Pump();
       EXPECT_EQ(1, Errors);
       EXPECT_EQ(entry.Row->Node(), Insp->FocusedNode());
       EXPECT_EQ(entry.Typed, editor->GetEditingText());
-      SendMessageW(editor->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+      testsupport::PressKey(VK_ESCAPE);
       Pump();
       ASSERT_NE(nullptr, Insp->InplaceEditor());
       EXPECT_EQ(entry.Value, Insp->InplaceEditor()->GetEditingText()) << "Esc brings the row's value back";
@@ -615,8 +618,7 @@ TEST_F(RowTypesFixture, RowHintsShowCutTextAtOnceAndARowsOwnHintAfterASecond) {
     const RECT parts = value ? Insp->CalcRowParts(row->Node(), r).Value : Insp->CalcRowParts(row->Node(), r).Caption;
     const POINT p{(parts.left + parts.right) / 2, (r.top + r.bottom) / 2};
     const POINT screen = Insp->ClientToScreen(p);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    testsupport::MoveMouseTo(screen);
   };
   struct Case {
     const char* What;

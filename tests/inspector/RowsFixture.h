@@ -16,6 +16,7 @@ public:
 };
 
 struct RowsFixture : ::testing::Test {
+  testsupport::TUserHand Hand;
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   TRowInspector* Insp = nullptr;
   int Errors = 0;

@@ -497,13 +497,11 @@ TEST_F(ComplexFixture, APressAndAHintOnTheCaptionCellGoToTheItemUnderThePointer)
   const POINT onB{caption.right - 3, (row.top + row.bottom) / 2};
   EXPECT_EQ(1, Insp->GetHitInfo(onB).ComplexRowIndex);
   const POINT screen = Insp->ClientToScreen(onB);
-  SetCursorPos(screen.x, screen.y);
-  SendMessageW(Insp->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onB.x, onB.y));
-  SendMessageW(Insp->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(onB.x, onB.y));
+  testsupport::ClickAt(screen);
   EXPECT_EQ(Complex->Node(), Insp->FocusedNode());
   EXPECT_EQ(1, Insp->ComplexRowIndex());
   // The item's cut caption is hinted over its part of the caption cell, at once.
-  SendMessageW(Insp->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(onB.x, onB.y + 1));
+  testsupport::MoveMouseTo(Insp->ClientToScreen(POINT{onB.x, onB.y + 1}));
   ASSERT_NE(nullptr, Insp->HintWindow());
   EXPECT_TRUE(IsWindowVisible(Insp->HintWindow()->Handle()));
   EXPECT_EQ(b->Caption(), Insp->HintWindow()->Caption());

@@ -30,6 +30,7 @@ const char* ExtraName(TExtra extra) {
 // A shown, top-most form with a 300 x 200 list of two 100-pixel columns and Rows rows
 // ("row 0", ...), with a footer or the new item row.
 struct TCellsForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
   std::vector<TdxTreeListNode*> Nodes;
@@ -80,16 +81,21 @@ struct TCellsForm {
     const RECT cells = DrawInfo().CellsRect;
     return row.bottom > row.top && row.top >= cells.top && row.bottom <= cells.bottom;
   }
+  // The user's key to the window with the focus; the list takes it, as a click would, when
+  // nothing of its form has it, and the form is made the active one first.
   void Key(WORD key) {
-    HWND target = GetFocus() ? GetFocus() : Tree->Handle();
-    SendMessageW(target, WM_KEYDOWN, key, 1);
-    SendMessageW(target, WM_KEYUP, key, 0xC0000001);
-    Application().ProcessMessages();
+    HWND focus = GetFocus();
+    if (!focus || GetAncestor(focus, GA_ROOT) != Form->Handle()) focus = Tree->Handle();
+    if (focus != GetFocus() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(focus));
+    }
+    testsupport::PressKey(key);
   }
+  // The user's click at the list's client point, one of its own.
   void Click(POINT p) {
-    testsupport::SendAtPointer(Tree->Handle(), WM_LBUTTONDOWN, p, MK_LBUTTON);
-    testsupport::SendAtPointer(Tree->Handle(), WM_LBUTTONUP, p, 0);
-    Application().ProcessMessages();
+    testsupport::MoveMouseTo(Tree->ClientToScreen(p));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include "Forms.h"
 #include "PublishedTreeList.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -12,6 +13,7 @@ using tvk::TdxTreeListColumnSort;
 
 // Three columns under aoAutoSort, four rows of (letter, digit, word), shown in a window.
 struct TSortForm : TTreeForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<tvk::TForm> Window{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   TSortForm() : TTreeForm(3) {
     Tree->SetOptions(Tree->Options() | OptionBit(tvk::aoAutoSort));
@@ -23,16 +25,20 @@ struct TSortForm : TTreeForm {
     Window->Show();
   }
   ~TSortForm() { Tree->SetParent(nullptr); }
-  // A click on the header of Column with Shift and Ctrl held, through the mouse messages.
+  // The user's click on the header of Column with Shift and Ctrl held.
   void Click(int column, bool shift = false, bool ctrl = false) {
     tvk::TdxGridDrawInfo info;
     Tree->CalcDrawInfo(info);
     for (const tvk::TdxGridHeaderDrawInfo& h : info.HeadersInfo) {
       if (h.AbsoluteIndex != column) continue;
-      const LPARAM at = MAKELPARAM((h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2);
-      const WPARAM keys = (shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);
-      SendMessageW(Tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-      SendMessageW(Tree->Handle(), WM_LBUTTONUP, keys, at);
+      const POINT at{(h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
+      testsupport::MoveMouseTo(Tree->ClientToScreen(at));
+      if (shift) testsupport::KeyDown(VK_SHIFT);
+      if (ctrl) testsupport::KeyDown(VK_CONTROL);
+      testsupport::WaitOutDoubleClick();
+      testsupport::Click();
+      if (ctrl) testsupport::KeyUp(VK_CONTROL);
+      if (shift) testsupport::KeyUp(VK_SHIFT);
       return;
     }
     ADD_FAILURE() << "no header " << column;

@@ -18,6 +18,7 @@
 #include "TreeListPublished.h"
 #include "dxExUtils.h"
 #include "dxTLClms.h"
+#include "support/RealInput.h"
 #include "support/RedPicture.h"
 
 namespace treelist_test {
@@ -413,7 +414,11 @@ TEST(TreeListColumnTypes, ABlobPopupResizedByTheUserGivesItsSizeToTheColumnWhenI
   ASSERT_EQ(tsEditing, blob.Tree->State());
   auto* editor = dynamic_cast<TdxInplaceBlobEdit*>(blob.Tree->InplaceEditor());
   ASSERT_NE(editor, nullptr);
-  SendMessageW(editor->Handle(), WM_KEYDOWN, VK_F4, 0);  // the drop-down key
+  testsupport::TUserHand hand;
+  if (GetFocus() != editor->Handle()) {
+    ASSERT_TRUE(testsupport::TakeKeyboard(editor->Handle()));
+  }
+  testsupport::PressKey(VK_F4);  // the drop-down key
   ASSERT_NE(editor->Popup(), nullptr);
   ASSERT_TRUE(IsWindowVisible(editor->Popup()->Handle()));
   RECT r;
@@ -423,7 +428,7 @@ TEST(TreeListColumnTypes, ABlobPopupResizedByTheUserGivesItsSizeToTheColumnWhenI
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   const int width = editor->Popup()->Width(), height = editor->Popup()->Height();
   ASSERT_NE(blob.Column->PopupWidth(), width);
-  SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(editor->Popup()->Handle()));
   EXPECT_EQ(blob.Column->PopupWidth(), width);
   EXPECT_EQ(blob.Column->PopupHeight(), height);
@@ -744,6 +749,13 @@ TEST(TreeListColumnTypes, AChainOfWrappersLendsTheFirstWrappersCellToItsEnd) {
 // The check column's editor as it runs open in the list: Space and a click on
 // the box toggle the cell; a click beside the box only with the box anywhere.
 TEST(TreeListColumnTypes, AnOpenCheckEditorTogglesItsCellBySpaceAndByAClickOnTheBox) {
+  testsupport::TUserHand hand;
+  // The user's click at the editor's client point, one of its own.
+  const auto clickIn = [](TdxInplaceCheckEdit* editor, POINT p) {
+    testsupport::MoveMouseTo(editor->ClientToScreen(p));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+  };
   for (bool singleClick : {false, true}) {
     TTypedForm<TdxTreeListCheckColumn> form({L"False"});
     form.Form->Show();
@@ -764,23 +776,21 @@ TEST(TreeListColumnTypes, AnOpenCheckEditorTogglesItsCellBySpaceAndByAClickOnThe
     TdxInplaceCheckEdit* editor = open();
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(editor->HandleAllocated());
-    SendMessageW(editor->Handle(), WM_KEYDOWN, VK_SPACE, 0);
-    SendMessageW(editor->Handle(), WM_KEYUP, VK_SPACE, 0);
+    if (GetFocus() != editor->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(editor->Handle()));
+    }
+    testsupport::PressKey(VK_SPACE);
     EXPECT_EQ(L"True", text()) << "Space, single click " << singleClick;
 
     editor = open();
     // The box is centred in the editor.
     const RECT client = editor->ClientRect();
     const POINT mid{client.right / 2, client.bottom / 2};
-    const LPARAM centre = MAKELPARAM(mid.x, mid.y);
-    SendMessageW(editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    SendMessageW(editor->Handle(), WM_LBUTTONUP, 0, centre);
+    clickIn(editor, mid);
     EXPECT_EQ(L"False", text()) << "a click on the box, single click " << singleClick;
 
     editor = open();
-    const LPARAM beside = MAKELPARAM(2, mid.y);
-    SendMessageW(editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, beside);
-    SendMessageW(editor->Handle(), WM_LBUTTONUP, 0, beside);
+    clickIn(editor, POINT{2, mid.y});
     EXPECT_EQ(singleClick ? L"False" : L"True", text()) << "a click beside the box, single click " << singleClick;
 
     editor = open();

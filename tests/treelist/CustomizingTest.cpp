@@ -30,6 +30,7 @@ void PumpCustomizing() {
 
 // A shown form with a tree list of the columns named, those starting with "-" hidden.
 struct TCustomizingForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TCountingTreeList* Tree = CreateComponent<TCountingTreeList>(Form.get());
   int Ends = 0;
@@ -58,8 +59,19 @@ struct TCustomizingForm {
     MapWindowPoints(Window()->Handle(), nullptr, reinterpret_cast<POINT*>(&box), 2);
     return Tree->ScreenToClient(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
   }
-  // A mouse message to the tree list at P (client coordinates), the cursor moved there first.
-  void Send(UINT message, POINT p, WPARAM keys) { testsupport::SendAtPointer(Tree->Handle(), message, p, keys); }
+  // The user's pointer goes to the tree list's client point P, then Message's left button goes
+  // down or up there.
+  void Send(UINT message, POINT p, WPARAM) {
+    testsupport::MoveMouseTo(Tree->ClientToScreen(p));
+    if (message == WM_LBUTTONDOWN) {
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+    } else if (message == WM_LBUTTONUP) {
+      testsupport::MouseUp();
+    } else if (message != WM_MOUSEMOVE) {
+      ADD_FAILURE() << "no hand for message " << message;
+    }
+  }
   static std::vector<std::wstring> ItemsOf(TdxCustomizingListBox* list) {
     std::vector<std::wstring> items;
     for (int i = 0; i < list->Items().Count(); ++i) items.push_back(list->Items().Get(i));
@@ -362,16 +374,15 @@ TEST(TreeListCustomizing, AShownBandDroppedOnTheBoxIsHiddenAndAHiddenOneDraggedO
   ASSERT_GE(at, 0);
   list->SetItemIndex(at);
   const RECT item = list->ItemRect(at);
-  const LPARAM inList = MAKELPARAM(item.left + 10, item.top + 2);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, inList);
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(item.left + 10, item.top + 8));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 2}));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 8}));
   ASSERT_EQ(tsBandDragging, f.Tree->State());
   f.Tree->CalcDrawInfo(info);
   const RECT first = info.BandsInfo[0].BandRect;
-  const POINT panel = f.Tree->ClientToScreen(POINT{first.right - 5, (first.top + first.bottom) / 2});
-  SetCursorPos(panel.x, panel.y);
-  SendMessageW(list->Handle(), WM_MOUSEMOVE, MK_LBUTTON, inList);
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, inList);
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{first.right - 5, (first.top + first.bottom) / 2}));
+  testsupport::MouseUp();
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_TRUE(extra->Visible()) << "dragged out onto the band panel";
 }

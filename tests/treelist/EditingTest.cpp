@@ -50,6 +50,7 @@ void Pump() {
 
 // A shown form with a tree list: a text column, a mask column ("000") and Rows text nodes.
 struct TEditForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TEditTree* Tree;
   TdxTreeListColumn* Text;
@@ -77,8 +78,12 @@ struct TEditForm {
   }
   ~TEditForm() { Form->Hide(); }
   TdxInplaceEdit* Editor() { return Tree->InplaceEditor(); }
+  // The user types into the open editor, taking the focus into it as a click would.
   void Type(const wchar_t* text) {
-    for (const wchar_t* p = text; *p; ++p) SendMessageW(Editor()->Handle(), WM_CHAR, *p, 1);
+    if (GetFocus() != Editor()->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Editor()->Handle()));
+    }
+    testsupport::TypeText(text);
   }
   bool EditorShown() { return Editor() && Editor()->IsVisible() && IsWindowVisible(Editor()->Handle()); }
   // The editor window's place in the tree list's client coordinates, without its 2-pixel margin.
@@ -342,6 +347,7 @@ TEST(TreeListEditing, ShowEditorCharTypesPastesAndCutsIntoTheNewEditor) {
   f.Tree->CancelEditor();
 }
 
+// The timer's tick is sent by hand as its message.
 TEST(TreeListEditing, TheClickHoverTimerOpensTheEditorUnlessTheEventRefuses) {
   TEditForm f;
   bool allow = false;
@@ -363,10 +369,12 @@ TEST(TreeListEditing, TheClickHoverTimerOpensTheEditorUnlessTheEventRefuses) {
   f.Tree->Perform(WM_TIMER, kClickHoverEditTimer, 0);
   EXPECT_EQ(tsEditing, f.Tree->State());
   f.Tree->CloseEditor();
-  // A press stops a waiting timer.
+  // The user's press stops a waiting timer.
   f.Tree->StartClickHoverEditTimer(true);
-  SendMessageW(f.Tree->Handle(), WM_LBUTTONDOWN, 0, MAKELPARAM(250, 150));
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{250, 150}));
+  testsupport::MouseDown();
   EXPECT_FALSE(f.Tree->ClickHoverEditTimerActive());
+  testsupport::MouseUp();
 }
 
 TEST(TreeListEditing, TheTreeListAnswersItsEditorsColourFontStyleAndNeighbours) {

@@ -1,13 +1,13 @@
-// Keys sent to a shown tree list as window messages: moving the focus, pages,
+// Keys the user presses on a shown tree list: moving the focus, pages,
 // multi-selection, expanding, tab stops, the new item row, header rows,
 // opening the editor, copying, and the incremental search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Clipbrd.h"
@@ -15,43 +15,34 @@
 #include "PublishedTreeList.h"
 #include "TreeListKeyboard.h"
 #include "dxEditor.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
 
 using namespace tvk;
 
-void PumpKeyMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// The thread's modifier keys held down for a scope (what GetKeyState answers).
+// The modifier keys the user holds down on the keyboard for a scope.
 class TModifiersDown {
 public:
   explicit TModifiersDown(TShiftState shift) {
-    GetKeyboardState(FSaved);
-    BYTE state[256];
-    std::memcpy(state, FSaved, sizeof state);
-    auto set = [&](int key, bool down) { state[key] = down ? 0x80 : 0; };
-    set(VK_SHIFT, shift & ssShift);
-    set(VK_CONTROL, shift & ssCtrl);
-    set(VK_MENU, shift & ssAlt);
-    SetKeyboardState(state);
+    for (const auto& [state, key] : {std::pair{ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}})
+      if (shift & state) FKeys.push_back(WORD(key));
+    for (WORD key : FKeys) testsupport::KeyDown(key);
   }
-  ~TModifiersDown() { SetKeyboardState(FSaved); }
+  ~TModifiersDown() {
+    for (auto it = FKeys.rbegin(); it != FKeys.rend(); ++it) testsupport::KeyUp(*it);
+  }
   TModifiersDown(const TModifiersDown&) = delete;
   TModifiersDown& operator=(const TModifiersDown&) = delete;
 
 private:
-  BYTE FSaved[256];
+  std::vector<WORD> FKeys;
 };
 
 // A shown form with a published tree list of Columns text columns.
 struct TKeyForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TCountingTreeList* Tree = CreateComponent<TCountingTreeList>(Form.get());
   int SelectedCountChanges = 0;
@@ -92,17 +83,33 @@ struct TKeyForm {
     for (auto v : on) o |= OptionBit(v);
     Tree->SetOptionsEx(o);
   }
-  // A key down in the window that has it: the open editor, else the tree list.
-  void Press(WORD key, TShiftState shift = 0) {
-    TModifiersDown held(shift);
-    TdxInplaceEdit* editor = Tree->State() == tsEditing ? Tree->InplaceEditor() : nullptr;
-    SendMessageW(editor ? editor->Handle() : Tree->Handle(), WM_KEYDOWN, key, 1);
-    PumpKeyMessages();
+  // The user's keys go to the window with the focus; the tree list takes it,
+  // as a click would, when neither it nor its editor has it yet.
+  void TakeFocus() {
+    HWND focus = GetFocus();
+    if (focus != Tree->Handle() && !IsChild(Tree->Handle(), focus)) focus = Tree->Handle();
+    if (focus != GetFocus() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(focus));
+    }
   }
-  void Type(const std::wstring& text, TShiftState shift = 0) {
+  void Press(WORD key, TShiftState shift = 0) {
+    TakeFocus();
     TModifiersDown held(shift);
-    for (wchar_t ch : text) SendMessageW(Tree->Handle(), WM_CHAR, ch, 1);
-    PumpKeyMessages();
+    testsupport::PressKey(key);
+  }
+  // Types Text; a control character (Ctrl held) is its letter's key, a
+  // carriage return the Enter key.
+  void Type(const std::wstring& text, TShiftState shift = 0) {
+    TakeFocus();
+    TModifiersDown held(shift);
+    for (wchar_t ch : text) {
+      if (ch == L'\r')
+        testsupport::PressKey(VK_RETURN);
+      else if (ch >= 1 && ch <= 26)
+        testsupport::PressKey(WORD(L'A' + ch - 1));
+      else
+        testsupport::TypeText(std::wstring_view(&ch, 1));
+    }
   }
   int Focused() { return Tree->FocusedNumber(); }
   std::vector<int> Selected() {
@@ -170,8 +177,13 @@ TEST(TreeListKeyboard, ShiftArrowsExtendFromTheAnchorAndCtrlSpaceTogglesInPlace)
   f.Options({aoMultiSelect});
   f.AddRows(8);
   f.Tree->SetFocusedNode(f.Tree->GetItem(2));
-  f.SelectedCountChanges = 0;
-  for (int i = 0; i < 3; ++i) f.Press(VK_DOWN, ssShift);
+  f.TakeFocus();
+  {
+    // Shift's own key selects the focused node; the notices counted are the arrows'.
+    TModifiersDown shift(ssShift);
+    f.SelectedCountChanges = 0;
+    for (int i = 0; i < 3; ++i) f.Press(VK_DOWN);
+  }
   EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), f.Selected());
   EXPECT_EQ(3, f.SelectedCountChanges) << "one notice per key";
   f.Press(VK_UP, ssShift);
@@ -307,6 +319,10 @@ TEST(TreeListKeyboard, EditingStartKeysOpenTheEditorWithWhatWasTyped) {
     std::wstring Typed;
     TShiftState Shift;
     std::wstring Text;  // the editor's text afterwards
+    // The character message sent by hand while the modifiers are held: the test machine's
+    // keyboard has no AltGr layer to make it, and a Unicode packet typed under Alt arrives
+    // with the Alt flag in its character.
+    bool CharByHand = false;
   };
   Clipboard().SetAsText(L"pasted");
   const Case cases[] = {
@@ -314,7 +330,7 @@ TEST(TreeListKeyboard, EditingStartKeysOpenTheEditorWithWhatWasTyped) {
       {"Enter", 0, L"\r", 0, L"r1"},
       {"a letter", 0, L"q", 0, L"q"},
       {"a Cyrillic letter", 0, L"\x0416", 0, L"\x0416"},
-      {"a Greek letter with AltGr", 0, L"\x03A9", ssCtrl | ssAlt, L"\x03A9"},
+      {"a Greek letter with AltGr", 0, L"\x03A9", ssCtrl | ssAlt, L"\x03A9", true},
       {"Ctrl+V", 0, L"\x16", ssCtrl, L"pasted"},
   };
   for (const Case& c : cases) {
@@ -323,10 +339,15 @@ TEST(TreeListKeyboard, EditingStartKeysOpenTheEditorWithWhatWasTyped) {
     f.OptionsEx({aoEnterShowEditor});
     f.AddRows(3);
     f.Tree->SetFocusedNode(f.Tree->GetItem(1));
-    if (c.Key)
+    if (c.Key) {
       f.Press(c.Key);
-    else
+    } else if (c.CharByHand) {
+      f.TakeFocus();
+      TModifiersDown held(c.Shift);
+      for (wchar_t ch : c.Typed) SendMessageW(f.Tree->Handle(), WM_CHAR, ch, 1);
+    } else {
       f.Type(c.Typed, c.Shift);
+    }
     ASSERT_EQ(tsEditing, f.Tree->State()) << c.Name;
     EXPECT_EQ(c.Text, f.Tree->EditingText()) << c.Name;
 
@@ -344,7 +365,7 @@ TEST(TreeListKeyboard, EditingStartKeysOpenTheEditorWithWhatWasTyped) {
   EXPECT_EQ(tsNormal, f.Tree->State());
   f.Press(VK_F2);
   ASSERT_EQ(tsEditing, f.Tree->State());
-  SendMessageW(f.Tree->InplaceEditor()->Handle(), WM_CHAR, L'z', 1);
+  f.Type(L"z");
   f.Press(VK_DOWN);
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_EQ(L"z", f.Tree->GetItem(0)->GetString(0));

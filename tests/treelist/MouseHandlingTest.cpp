@@ -1,4 +1,4 @@
-// The tree list under the mouse, through real window messages: clicks and
+// The tree list under the user's mouse and keys, through the input queue: clicks and
 // selection, expanding, editing after a click, sizing and header clicks,
 // node drags onto another control and outside drags over the list, hot
 // tracking with tooltips, and the middle-button scroll mode.
@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComCtrls.h"
@@ -81,6 +82,7 @@ using testsupport::PointParam;
 // A shown, top-most form with a 300 x 200 list of two 100-pixel columns and
 // Rows nodes ("n0", ...), node 1 with a collapsed child; a panel to its right.
 struct TMouseForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TMouseTree* Tree;
   TDropPanel* Panel;
@@ -122,10 +124,44 @@ struct TMouseForm {
     if (Tree->Dragging()) Tree->EndDrag(false);
     Form->Hide();
   }
-  void Send(UINT msg, POINT p, WPARAM keys = 0) { testsupport::SendAtPointer(Tree->Handle(), msg, p, keys); }
+  // The user's hand at the list's client point P: the pointer goes there with Shift and Ctrl
+  // held as Keys says (MK_SHIFT, MK_CONTROL), then Msg's button goes down or up; a double
+  // click is DoubleClick's, every press here one of its own.
+  void Send(UINT msg, POINT p, WPARAM keys = 0) {
+    for (const auto& [flag, key] : {std::pair{WPARAM(MK_SHIFT), VK_SHIFT}, {WPARAM(MK_CONTROL), VK_CONTROL}}) {
+      const bool want = (keys & flag) != 0;
+      if (want == ((HeldKeys & flag) != 0)) continue;
+      want ? testsupport::KeyDown(WORD(key)) : testsupport::KeyUp(WORD(key));
+      HeldKeys ^= flag;
+    }
+    testsupport::MoveMouseTo(Tree->ClientToScreen(p));
+    using testsupport::TInputButton;
+    switch (msg) {
+      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
+      case WM_LBUTTONUP: testsupport::MouseUp(); break;
+      case WM_RBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(TInputButton::Right); break;
+      case WM_RBUTTONUP: testsupport::MouseUp(TInputButton::Right); break;
+      case WM_MOUSEMOVE: break;
+      default: ADD_FAILURE() << "no hand for message " << msg;
+    }
+  }
+  WPARAM HeldKeys = 0;
   void Click(POINT p, WPARAM keys = 0) {
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
     Send(WM_LBUTTONUP, p, keys);
+  }
+  // The user's double click: two quick clicks at P, the first one of its own.
+  void DoubleClick(POINT p) {
+    Click(p);
+    testsupport::MouseDown();
+    testsupport::MouseUp();
+  }
+  // The user presses Key on the keyboard; the list has the focus, as after a click.
+  void Press(WORD key) {
+    if (GetFocus() != Tree->Handle() || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(Tree->Handle()));
+    }
+    testsupport::PressKey(key);
   }
   // Starts an automatic drag of the node's first cell and moves it to To.
   void DragNode(TdxTreeListNode* node, POINT to) {
@@ -234,18 +270,17 @@ TEST(TreeListMouse, TheButtonTogglesWithoutEventsAndADoubleClickTogglesOnlyWithD
   f.Click(button);
   EXPECT_FALSE(f.Nodes[1]->Expanded());
   const POINT cell = f.Cell(f.Nodes[1], 0);
-  f.Send(WM_LBUTTONDBLCLK, cell, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, cell);
+  f.DoubleClick(cell);
   EXPECT_TRUE(f.Nodes[1]->Expanded());
   EXPECT_EQ(1, f.DblClicks);
   f.Tree->FDblClkExpanding = false;
-  f.Send(WM_LBUTTONDBLCLK, cell, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, cell);
+  f.DoubleClick(cell);
   EXPECT_TRUE(f.Nodes[1]->Expanded());
   EXPECT_EQ(2, f.DblClicks);
-  f.Send(WM_LBUTTONDBLCLK, button, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, button);
-  EXPECT_FALSE(f.Nodes[1]->Expanded()) << "the button toggles a double click too";
+  f.Click(button);
+  EXPECT_FALSE(f.Nodes[1]->Expanded());
+  testsupport::Click();
+  EXPECT_TRUE(f.Nodes[1]->Expanded()) << "the quick second press of a double click toggles again";
   EXPECT_EQ(2, f.DblClicks) << "but it is no double click of the list";
 }
 
@@ -296,14 +331,14 @@ TEST(TreeListMouse, PressesOnARowsIndentOrRightOfItsColumnsLeaveTheNodeAlone) {
     EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
     EXPECT_FALSE(c.Node->Selected()) << c.What;
     const int dblClicks = f.DblClicks;
-    f.Send(WM_LBUTTONDBLCLK, p, MK_LBUTTON);
-    f.Send(WM_LBUTTONUP, p);
+    f.DoubleClick(p);
     EXPECT_EQ(dblClicks + 1, f.DblClicks) << c.What << ": the list's double click";
     EXPECT_TRUE(f.Nodes[1]->Expanded()) << c.What << ": but no toggle";
     EXPECT_EQ(f.Nodes[0], f.Tree->FocusedNode()) << c.What;
   }
 }
 
+// The user's clicks; the timer's tick is sent by hand as its message.
 TEST(TreeListMouse, ClickingTheFocusedCellEditsAfterTheClickHoverTimer) {
   TMouseForm f;
   f.Click(f.Cell(f.Nodes[2], 0));
@@ -493,10 +528,7 @@ TEST(TreeListMouse, ADoubleClickOnAColumnEdgeFitsThatColumnAndReportsOnce) {
   const TdxGridHeaderDrawInfo h = f.Header(0);
   const POINT edge{h.HeaderRect.right - 1, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
   ASSERT_EQ(htColumnEdge, f.Tree->GetHitInfo(edge).hitType);
-  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge);
-  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge);
+  f.DoubleClick(edge);
   EXPECT_EQ(tsNormal, f.Tree->State()) << "no sizing starts";
   EXPECT_EQ(fitted0, f.Columns[0]->Width());
   EXPECT_EQ(100, f.Columns[1]->Width()) << "only the column of the edge";
@@ -516,10 +548,7 @@ TEST(TreeListMouse, ADoubleClickOnABandEdgeFitsEveryColumnOfTheBandAndReportsOnc
   const RECT band = info.BandsInfo[0].BandRect;
   const POINT edge{band.right - 1, (band.top + band.bottom) / 2};
   ASSERT_EQ(htBandEdge, f.Tree->GetHitInfo(edge).hitType);
-  f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge);
-  f.Send(WM_LBUTTONDBLCLK, edge, MK_LBUTTON);
-  f.Send(WM_LBUTTONUP, edge);
+  f.DoubleClick(edge);
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_EQ(fitted0, f.Columns[0]->Width());
   EXPECT_EQ(fitted1, f.Columns[1]->Width());
@@ -814,11 +843,11 @@ TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCur
   TMouseForm f;
   f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));
   ASSERT_TRUE(f.Tree->Dragging());
-  f.Tree->Perform(WM_KEYDOWN, VK_ADD, 0);
+  f.Press(VK_ADD);
   EXPECT_TRUE(f.Nodes[1]->Expanded());
-  f.Tree->Perform(WM_KEYDOWN, VK_SUBTRACT, 0);
+  f.Press(VK_SUBTRACT);
   EXPECT_FALSE(f.Nodes[1]->Expanded());
-  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+  f.Press(VK_ESCAPE);
   EXPECT_FALSE(f.Tree->Dragging());
   EXPECT_EQ(tsNormal, f.Tree->State());
 }
@@ -826,17 +855,14 @@ TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCur
 // An outside drag: the panel is dragged over the list.
 struct TOutsideDrag {
   TMouseForm F;
+  // The user presses on the panel, whose program starts the drag at once.
   void Begin() {
-    const POINT p = F.Panel->ClientToScreen(POINT{5, 5});
-    SetCursorPos(p.x, p.y);
+    testsupport::MoveMouseTo(F.Panel->ClientToScreen(POINT{5, 5}));
+    testsupport::MouseDown();
     F.Panel->BeginDrag(true);
   }
-  void MoveTo(POINT client) {
-    const POINT screen = F.Tree->ClientToScreen(client);
-    SetCursorPos(screen.x, screen.y);
-    const POINT at = F.Panel->ScreenToClient(screen);
-    SendMessageW(F.Panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(at));
-  }
+  // The user's hand, the button held, moves to the list's client point.
+  void MoveTo(POINT client) { testsupport::MoveMouseTo(F.Tree->ClientToScreen(client)); }
 };
 
 // Whether Picture showed at each cell the list painted in one full repaint.
@@ -889,13 +915,11 @@ TEST(TreeListMouse, AnOutsideDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   panel->SetParent(f.Form.get());
   panel->SetBounds(350, 150, 60, 60);
   f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
-  SetCursorPos(panel->ClientToScreen(POINT{5, 5}).x, panel->ClientToScreen(POINT{5, 5}).y);
+  testsupport::MoveMouseTo(panel->ClientToScreen(POINT{5, 5}));
+  testsupport::MouseDown();
   panel->BeginDrag(true);
   ASSERT_TRUE(panel->Images.Dragging());
-  const POINT screen = f.Tree->ClientToScreen(f.Cell(f.Nodes[2], 0));
-  SetCursorPos(screen.x, screen.y);
-  const POINT at = panel->ScreenToClient(screen);
-  SendMessageW(panel->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(at));
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(f.Cell(f.Nodes[2], 0)));
   ASSERT_NE(nullptr, f.Tree->DragTargetObject());
   const int hides = panel->Images.Hides, shows = panel->Images.Shows;
   const std::vector<bool> visibleWhilePainting = PictureShownWhileRepainting(f, panel->Images);
@@ -918,7 +942,7 @@ TEST(TreeListMouse, ANodeDragPictureIsHiddenWhileTheListPaintsUnderIt) {
   ASSERT_FALSE(visibleWhilePainting.empty());
   EXPECT_EQ(std::vector<bool>(visibleWhilePainting.size(), false), visibleWhilePainting);
   EXPECT_TRUE(picture->DragImageVisible());
-  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+  f.Press(VK_ESCAPE);
 }
 
 TEST(TreeListMouse, AnOutsideDragTracksTheFocusOnlyWithAnOnDragOverHandler) {
@@ -936,6 +960,7 @@ TEST(TreeListMouse, AnOutsideDragTracksTheFocusOnlyWithAnOnDragOverHandler) {
   }
 }
 
+// The user's drag; the timer's ticks are sent by hand as its messages.
 TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse) {
   TOutsideDrag d;
   d.F.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
@@ -1120,15 +1145,15 @@ TEST(TreeListMouse, AWheelTurnClosesTheTooltipBeforeReportingTheTurn) {
   const POINT cell = f.Cell(f.Nodes[1], 1);
   f.Send(WM_MOUSEMOVE, cell);
   ASSERT_NE(nullptr, f.Tree->TooltipWindow());
-  const POINT screen = f.Tree->ClientToScreen(cell);
-  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-WHEEL_DELTA))), PointParam(screen));
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
   EXPECT_FALSE(tooltipAtEvent) << "the tooltip is gone when the event fires";
-  SendMessageW(f.Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(WHEEL_DELTA))), PointParam(screen));
+  testsupport::TurnWheel(1);
   const int lines = Mouse().WheelScrollLines();
   EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, lines}, {true, lines}}), turns);
 }
 
+// The pointer is the user's; the timers' ticks are sent by hand as their messages.
 TEST(TreeListMouse, TheStatusCloseButtonHintShowsByTimer110AndHidesByTimer111) {
   TTreeWindow w(400, 200);
   w.AddBand({{100}});
@@ -1138,7 +1163,11 @@ TEST(TreeListMouse, TheStatusCloseButtonHintShowsByTimer110AndHidesByTimer111) {
   RECT close{};
   w->GetStatusCloseButtonRect(close);
   ASSERT_LT(close.left, close.right) << "the fixture has a status area";
-  SendMessageW(w->Handle(), WM_MOUSEMOVE, 0, PointParam(POINT{close.left + 2, close.top + 2}));
+  testsupport::TUserHand hand;
+  w.Form->HandleNeeded();
+  SetWindowPos(w.Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  w.Form->Show();
+  testsupport::MoveMouseTo(w->ClientToScreen(POINT{close.left + 2, close.top + 2}));
   EXPECT_TRUE(w->StatusHintTimersRunning());
   EXPECT_EQ(nullptr, w->StatusHintWindow());
   w->Perform(WM_TIMER, kShowStatusHintTimer, 0);
@@ -1213,6 +1242,7 @@ POINT PointerAtModeStart(TMouseForm& f) {
   return start;
 }
 
+// The mode's loop is fed button, key and move messages posted by hand.
 TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
   testsupport::TUserHand hand;
   TMouseForm f(40);
@@ -1257,6 +1287,7 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   EXPECT_EQ(0, MarkerCount(form));
 }
 
+// The middle press, the move and the release are posted by hand as messages.
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   testsupport::TUserHand hand;
   TMouseForm f(40);
@@ -1297,6 +1328,7 @@ BOOL CALLBACK CountShownStatic(HWND wnd, LPARAM count) {
   return TRUE;
 }
 
+// The middle press is posted by hand as a message, the close after it.
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
   testsupport::TUserHand hand;
   // A shown form that frees itself when closed, holding a list of 60 rows.
@@ -1336,6 +1368,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
 
+// The press that ends the mode is posted by hand as a message.
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle();
@@ -1672,7 +1705,7 @@ TEST(TreeListMouse, ABandMoveNearTheRightEdgeScrollsByTheHorizontalTimer) {
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "at the left end the timer stops itself";
   f.Send(WM_MOUSEMOVE, from, MK_LBUTTON);
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId) << "away from the edges the timer stops";
-  SendMessageW(f.Tree->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  f.Press(VK_ESCAPE);
   EXPECT_EQ(tsNormal, f.Tree->State()) << "Escape cancels the move";
   EXPECT_FALSE(f.Tree->ArrowsShown());
   f.Send(WM_LBUTTONUP, from);
@@ -1744,7 +1777,7 @@ TEST(TreeListMouse, ACallersOwnNodeDragPictureIsTheOneDragged) {
   ASSERT_NE(nullptr, f.Tree->DragImageList());
   EXPECT_EQ(10, f.Tree->DragImageList()->Width());
   EXPECT_EQ(1, f.Tree->DragImageList()->Count());
-  f.Tree->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+  f.Press(VK_ESCAPE);
 }
 
 // ---- deleted nodes and outside drags

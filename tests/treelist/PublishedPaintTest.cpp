@@ -11,6 +11,7 @@
 #include "TreeListPublished.h"
 #include "TreeListWindow.h"
 #include "support/PointParam.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -198,13 +199,12 @@ TEST(TreeListPublishedPaint, AnOutsideDragOverAnUnfocusedListHighlightsTheFocuse
   EXPECT_EQ(0, PixelsOfColour(*idle, inner, 0x0000FF)) << "unfocused: not highlighted";
   // The edit box is dragged over the list; the list accepts it.
   f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
-  const POINT from = f.Other->ClientToScreen(POINT{5, 5});
-  SetCursorPos(from.x, from.y);
+  // The user presses on the edit box, whose program starts the drag, and moves over the list.
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(f.Other->ClientToScreen(POINT{5, 5}));
+  testsupport::MouseDown();
   f.Other->BeginDrag(true);
-  const POINT over = f.Tree->ClientToScreen(POINT{250, 150});
-  SetCursorPos(over.x, over.y);
-  const POINT at = f.Other->ScreenToClient(over);
-  SendMessageW(f.Other->Handle(), WM_MOUSEMOVE, MK_LBUTTON, testsupport::PointParam(at));
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{250, 150}));
   ASSERT_NE(nullptr, f.Tree->DragTargetObject());
   ASSERT_NE(f.Tree->Handle(), GetFocus());
   const std::unique_ptr<TBitmap> dragged = f.Paint();

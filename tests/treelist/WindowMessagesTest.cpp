@@ -1,16 +1,20 @@
-// The tree list's own handling of window messages, sent as real messages to a
-// shown list: focus, the dialog code, split cursors, the flat border, the parent
-// font, size changes, cancel mode and the settings that re-create the window.
+// The tree list's own handling of window messages on a shown list: focus, the
+// dialog code, split cursors, the flat border, the parent font, size changes,
+// cancel mode and the settings that re-create the window. The messages under
+// test are sent by hand; what the user types or presses goes through the input
+// queue.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "TreeListPublished.h"
 #include "support/PointParam.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -30,6 +34,7 @@ using testsupport::PointParam;
 // A shown form with a 300 x 200 list of two 100-pixel columns and four nodes,
 // row selection off, and an edit box beside it to take the focus.
 struct TMessageForm {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TMessageTree* Tree;
   TEdit* Other;
@@ -55,6 +60,16 @@ struct TMessageForm {
     Form->Show();
   }
   ~TMessageForm() { Form->Hide(); }
+  // The user types into the open editor, on the active form.
+  void TypeInEditor(std::wstring_view text) {
+    const HWND editor = Tree->InplaceEditor()->Handle();
+    if (GetFocus() != editor || GetForegroundWindow() != Form->Handle()) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(editor));
+    }
+    testsupport::TypeText(text);
+  }
+  // The user's pointer at the list's client point P.
+  void MoveTo(POINT p) { testsupport::MoveMouseTo(Tree->ClientToScreen(p)); }
   POINT Cell(TdxTreeListNode* node, int column) {
     const RECT r = Tree->CellRect(node, column);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -95,7 +110,7 @@ TEST(TreeListMessages, LosingTheFocusHidesTheEditorWithItsValueAndEndsAPress) {
   // An open editor closes with its value when the focus leaves.
   f.Tree->ShowEditor();
   ASSERT_EQ(tsEditing, f.Tree->State());
-  SendMessageW(f.Tree->InplaceEditor()->Handle(), WM_CHAR, L'x', 1);
+  f.TypeInEditor(L"x");
   f.Other->SetFocus();
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_FALSE(IsWindowVisible(f.Tree->InplaceEditor()->Handle()));
@@ -103,11 +118,13 @@ TEST(TreeListMessages, LosingTheFocusHidesTheEditorWithItsValueAndEndsAPress) {
   // A press still held when the focus leaves is over.
   f.Tree->SetFocus();
   const POINT cell = f.Cell(f.Nodes[2], 0);
-  SendMessageW(f.Tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointParam(cell));
+  f.MoveTo(cell);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   ASSERT_EQ(tsNodeDown, f.Tree->State());
   f.Other->SetFocus();
   EXPECT_EQ(tsNormal, f.Tree->State());
-  SendMessageW(f.Tree->Handle(), WM_LBUTTONUP, 0, PointParam(cell));
+  testsupport::MouseUp();
 }
 
 TEST(TreeListMessages, TheDialogCodeAsksForCharactersAndTabsOnlyWhenTheListUsesThem) {
@@ -134,6 +151,8 @@ TEST(TreeListMessages, TheDialogCodeAsksForCharactersAndTabsOnlyWhenTheListUsesT
     TdxTreeListOptionsEx ex = f.Tree->OptionsEx() & ~OptionBit(aoAutoSearch);
     if (c.AutoSearch) ex |= OptionBit(aoAutoSearch);
     f.Tree->SetOptionsEx(ex);
+    // The query is sent by hand, and the held Alt and Ctrl set by hand in the thread's key
+    // state: a real Alt let go alone would open the form's window menu.
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     keys[VK_MENU] = c.Alt ? 0x80 : 0;
@@ -208,23 +227,26 @@ TEST(TreeListMessages, ASizeChangeClosesTheEditorWithItsValue) {
   f.Tree->SetFocus();
   f.Tree->ShowEditor();
   ASSERT_EQ(tsEditing, f.Tree->State());
-  SendMessageW(f.Tree->InplaceEditor()->Handle(), WM_CHAR, L'z', 1);
+  f.TypeInEditor(L"z");
   f.Tree->SetBounds(0, 0, 280, 180);
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_EQ(L"z", f.Nodes[0]->GetString(0));
 }
 
+// The user's press and move size a column; the cancel message is sent by hand.
 TEST(TreeListMessages, CancelModeEndsASizingWithoutAChange) {
   for (UINT message : {UINT(WM_CANCELMODE), UINT(CM_CANCELMODE)}) {
     TMessageForm f;
     const int width = f.Tree->Columns(0)->Width();
     const POINT edge = f.Find(htColumnEdge);
-    SendMessageW(f.Tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointParam(edge));
+    f.MoveTo(edge);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
     ASSERT_EQ(tsColumnSizing, f.Tree->State());
-    SendMessageW(f.Tree->Handle(), WM_MOUSEMOVE, MK_LBUTTON, PointParam(POINT{edge.x + 30, edge.y}));
+    f.MoveTo(POINT{edge.x + 30, edge.y});
     SendMessageW(f.Tree->Handle(), message, 0, 0);
     EXPECT_EQ(tsNormal, f.Tree->State()) << message;
-    SendMessageW(f.Tree->Handle(), WM_LBUTTONUP, 0, PointParam(POINT{edge.x + 30, edge.y}));
+    testsupport::MouseUp();
     EXPECT_EQ(width, f.Tree->Columns(0)->Width()) << message;
   }
 }
@@ -234,7 +256,7 @@ TEST(TreeListMessages, ALookChangeCancelsTheEditorAndTheBorderAndScrollBarsRecre
   f.Tree->SetFocus();
   f.Tree->ShowEditor();
   ASSERT_EQ(tsEditing, f.Tree->State());
-  SendMessageW(f.Tree->InplaceEditor()->Handle(), WM_CHAR, L'q', 1);
+  f.TypeInEditor(L"q");
   HWND window = f.Tree->Handle();
   f.Tree->SetLookAndFeel(lfFlat);
   EXPECT_EQ(tsNormal, f.Tree->State());
