@@ -25,6 +25,16 @@ struct DxCombo : DxFixture {
     combo->SetStyle(style);
     return combo;
   }
+  // A click of its own on the face of Combo, a drop-down list, which opens
+  // the list; answers where the face was clicked.
+  static POINT ClickTheFaceOpen(TXPDXCombobox& combo) {
+    RECT text;
+    combo.GetTextRect(text);
+    const POINT onFace = combo.ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(onFace);
+    return onFace;
+  }
   // A printable character typed with Control holding the focus; a control
   // character (Backspace's) goes to the character handler by hand.
   static void Char(TWinControl& control, wchar_t c) {
@@ -410,12 +420,8 @@ TEST_F(DxCombo, ARightPressBesideTheListClosesItAndTheNextClickOpens) {
 // list the first one opened, as two slow clicks do; the next click opens it.
 TEST_F(DxCombo, AQuickSecondClickOnTheFaceOfADropDownListClosesIt) {
   auto* combo = MakeCombo({L"one", L"two"}, TXPComboBoxStyle::csDropDownList);
-  RECT text;
-  combo->GetTextRect(text);
-  const POINT onFace = combo->ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
   testsupport::TUserHand hand;
-  testsupport::PumpFor(GetDoubleClickTime() + 100);
-  testsupport::ClickAt(onFace);
+  const POINT onFace = ClickTheFaceOpen(*combo);
   ASSERT_TRUE(combo->DroppedDown());
   testsupport::ClickAt(onFace);
   EXPECT_FALSE(combo->DroppedDown()) << "the quick second click closes";
@@ -430,12 +436,8 @@ TEST_F(DxCombo, AQuickSecondClickOnTheFaceOfADropDownListClosesIt) {
 // the next click on the face opens the list again.
 TEST_F(DxCombo, APressOnTheListLetGoOverTheFaceLeavesTheNextClickToOpen) {
   auto* combo = MakeCombo({L"one", L"two"}, TXPComboBoxStyle::csDropDownList);
-  RECT text;
-  combo->GetTextRect(text);
-  const POINT onFace = combo->ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
   testsupport::TUserHand hand;
-  testsupport::PumpFor(GetDoubleClickTime() + 100);
-  testsupport::ClickAt(onFace);
+  const POINT onFace = ClickTheFaceOpen(*combo);
   ASSERT_TRUE(combo->DroppedDown());
   RECT list;
   GetWindowRect(combo->PopupListBox().Handle(), &list);
