@@ -180,6 +180,8 @@ TEST_F(ToolBarFixture, LeavesTheViewerChainWhenItsWindowGoes) {
   EXPECT_TRUE(Bar->Chained());
 }
 
+// The user's close stands in as a WM_CLOSE sent by hand, and the activation
+// answer is asked with a WM_MOUSEACTIVATE sent by hand.
 TEST_F(ToolBarFixture, ClosedByTheUserItStaysHiddenUntilTheFlagIsCleared) {
   Bar->Show();
   EXPECT_FALSE(Bar->Visible()) << "shown only once the editor allows it";
