@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "dxBlobEdit.h"
 #include "support/CellHost.h"
+#include "support/RealInput.h"
 
 #include <memory>
 
@@ -113,14 +114,17 @@ TEST_F(BlobEditFixture, TheUsersPopupSizeIsUsedAtTheNextOpening) {
 TEST_F(BlobEditFixture, OkStoresTheMemoAndMarksTheEditorAndCancelKeepsTheValue) {
   Edit->SetEditValue(L"old");
   Edit->SetEditModified(false);
+  testsupport::TUserHand hand;
   Edit->DropDown();
-  SendMessageW(Edit->Popup()->Handle(), WM_CHAR, L'!', 1);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Popup()->Handle()));
+  testsupport::TypeText(L"!");
   Edit->Popup()->ClosePopup(bebCancel);
   EXPECT_EQ(L"old", Edit->BlobData());
   EXPECT_FALSE(Edit->GetEditModified());
 
   Edit->DropDown();
-  SendMessageW(Edit->Popup()->Handle(), WM_CHAR, L'!', 1);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Popup()->Handle()));
+  testsupport::TypeText(L"!");
   Edit->Popup()->ClosePopup(bebOK);
   EXPECT_NE(L"old", Edit->BlobData());
   EXPECT_NE(WideString::npos, Edit->BlobData().find(L'!'));
@@ -134,17 +138,22 @@ TEST_F(BlobEditFixture, AReadOnlyCellOpensWithOnlyClose) {
   EXPECT_EQ(BlobButtonBit(bebClose), Edit->Popup()->Buttons());
 }
 
-TEST_F(BlobEditFixture, TypingReachesAnEmptyFocusedPopupAndNeverTheCell) {
+// Typing into the cell changes nothing; a character the cell is sent by hand
+// while its empty pop-up has the focus (one typed ahead of the focus) goes on
+// to the pop-up, and typing there stays there.
+TEST_F(BlobEditFixture, TypingNeverChangesTheCellAndACharacterSentToItGoesToAnEmptyFocusedPopup) {
+  testsupport::TUserHand hand;
   Edit->FAlwaysSaveText = false;  // only OK stores what the pop-up holds
-  Edit->SetFocus();
-  SendMessageW(Edit->Handle(), WM_CHAR, L'a', 1);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  testsupport::TypeText(L"a");
   EXPECT_TRUE(Edit->BlobData().empty());
   Edit->DropDown();
-  ::SetFocus(Edit->Popup()->Handle());
-  ASSERT_EQ(Edit->Popup()->Handle(), GetFocus());
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Popup()->Handle()));
   SendMessageW(Edit->Handle(), WM_CHAR, L'q', 1);
   Application().ProcessMessages();
   EXPECT_EQ(L"q", Edit->Popup()->Text());
+  testsupport::TypeText(L"r");
+  EXPECT_EQ(L"qr", Edit->Popup()->Text());
   EXPECT_TRUE(Edit->BlobData().empty());
 }
 

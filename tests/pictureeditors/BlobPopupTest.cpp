@@ -17,6 +17,7 @@
 #include <richedit.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -62,22 +63,28 @@ struct BlobPopupFixture : ::testing::Test {
     Popup->HandleNeeded();
     Popup->ShowPopup();
   }
+  // Gives the open pop-up the keyboard, and types or presses there.
+  void TakeKeyboard() { ASSERT_TRUE(testsupport::TakeKeyboard(Popup->Handle())); }
   void Type(const wchar_t* text) {
-    for (const wchar_t* c = text; *c; ++c) SendMessageW(Popup->Handle(), WM_CHAR, *c, 1);
+    TakeKeyboard();
+    testsupport::TypeText(text);
+  }
+  void Press(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    TakeKeyboard();
+    testsupport::PressKey(key, modifiers);
   }
   static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-  // A press and release of the left button on a panel button.
+  // A click on a panel button.
   void ClickButton(TdxBlobEditButton button) {
-    const POINT p = Centre(Popup->ButtonRect(button));
-    SendMessageW(Popup->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(p.x, p.y));
-    POINT client = p;
-    ScreenToClient(Popup->Handle(), &client);
-    SendMessageW(Popup->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    testsupport::MoveMouseTo(Centre(Popup->ButtonRect(button)));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
   }
   bool Showing() { return Popup->HandleAllocated() && IsWindowVisible(Popup->Handle()); }
 };
 
 TEST_F(BlobPopupFixture, OkSavesTheTypedTextOnceAndCancelSavesNothing) {
+  testsupport::TUserHand hand;
   Open();
   Type(L"note");
   EXPECT_TRUE(Popup->ButtonEnabled());
@@ -94,31 +101,27 @@ TEST_F(BlobPopupFixture, OkSavesTheTypedTextOnceAndCancelSavesNothing) {
 }
 
 TEST_F(BlobPopupFixture, ADisabledOkIgnoresAPressAndEscapeDropsTypedText) {
+  testsupport::TUserHand hand;
   Open();
   ASSERT_FALSE(Popup->ButtonEnabled());
   ClickButton(bebOK);
   EXPECT_TRUE(Showing());
   Type(L"typed");
-  SendMessageW(Popup->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  Press(VK_ESCAPE);
   EXPECT_FALSE(Showing());
   EXPECT_EQ(0, Saves);
 }
 
 TEST_F(BlobPopupFixture, EnterStaysInTheMemoAndCtrlEnterClosesWithoutSavingAnUnchangedText) {
+  testsupport::TUserHand hand;
   Popup->SetText(L"kept");
   Open();
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  SetKeyboardState(keys);
-  SendMessageW(Popup->Handle(), WM_KEYDOWN, VK_RETURN, 1);
-  keys[VK_CONTROL] = 0;
-  SetKeyboardState(keys);
+  Press(VK_RETURN, {VK_CONTROL});
   EXPECT_FALSE(Showing());
   EXPECT_EQ(0, Saves);
 
   Open();
-  SendMessageW(Popup->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+  Press(VK_RETURN);
   EXPECT_TRUE(Showing()) << "a plain Enter is a line break";
 }
 
@@ -242,6 +245,7 @@ TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
   EXPECT_TRUE(SendMessageW(Popup->Handle(), EM_GETOPTIONS, 0, 0) & ECO_SELECTIONBAR) << "the selection bar stays";
 }
 
+// The scroll handlers, sent WM_HSCROLL and WM_VSCROLL by hand.
 TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {
   Popup->SetBlobEditKind(bekPict);
   Popup->SetAutoSize(false);
@@ -327,6 +331,8 @@ void ShowMenusInto(MenuSeen& seen) {
   });
 }
 
+// The menus below are asked for by sending WM_CONTEXTMENU by hand; they show
+// through the menu seam.
 TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
   Popup->SetBlobEditKind(bekPict);
   FillBitmap(Popup->Picture().Bitmap(), 12, 8, clRed);

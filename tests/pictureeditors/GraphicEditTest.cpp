@@ -191,11 +191,15 @@ TEST_F(GraphicEditFixture, CentreStretchAndPicturesChangesMarkALiveEditorModifie
 
 TEST_F(GraphicEditFixture, WithDoubleClickActivationOnlyADoubleClickShowsTheToolbar) {
   UseToolbar();
+  testsupport::TUserHand hand;
   Load(30, 20, clRed);
-  Edit->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   EXPECT_FALSE(Edit->PopupToolBar().Visible());
-  SendMessageW(Edit->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-  SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(Edit->ClientToScreen(POINT{5, 5}));
+  EXPECT_FALSE(Edit->PopupToolBar().Visible()) << "a single click does not";
+  testsupport::WaitOutDoubleClick();
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(Edit->ClientToScreen(POINT{5, 5})));
   EXPECT_TRUE(Edit->PopupToolBar().Visible());
   Host->SetFocus();
   EXPECT_FALSE(Edit->PopupToolBar().Visible()) << "leaving the editor hides it";
@@ -224,6 +228,8 @@ TEST_F(GraphicEditFixture, AnUnstoredPositionPlacesTheToolbarBesideTheEditorAgai
   Edit->PopupToolBar().Hide();
 }
 
+// The context-menu handler, sent WM_CONTEXTMENU by hand: from the keyboard
+// (-1, -1) and at a point.
 TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheCommands) {
   Load(30, 20, clRed);
   std::vector<POINT> points;

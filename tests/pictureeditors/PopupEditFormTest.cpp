@@ -123,6 +123,7 @@ struct PopupFormFixture : ::testing::Test {
 };
 
 TEST_F(PopupFormFixture, AClickOutsideCancelsAndAClickInsideOrIntoAPickListDoesNot) {
+  testsupport::TUserHand hand;
   TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
   TPanel* panel = nullptr;
   auto form = MakeForm(*edit, &panel);
@@ -132,15 +133,20 @@ TEST_F(PopupFormFixture, AClickOutsideCancelsAndAClickInsideOrIntoAPickListDoesN
   pickList.Show();
   pickList.HandleNeeded();
   bool openAfterInnerClicks = false;
-  Steps.Post([&] {
-    PostMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(pickList.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    Steps.Post([&] {
-      openAfterInnerClicks = form->Visible();
-      PostMessageW(HostForm->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(350, 250));
-    });
+  testsupport::TTimedScript script({
+      {"click the panel", [&] { return form->Visible(); },
+       [&] { testsupport::ClickAt(panel->ClientToScreen(POINT{5, 5})); }},
+      {"click the pick list", [] { return true; },
+       [&] { testsupport::ClickAt(pickList.ClientToScreen(POINT{5, 5})); }},
+      {"click outside", [] { return true; },
+       [&] {
+         openAfterInnerClicks = form->Visible();
+         testsupport::ClickAt(HostForm->ClientToScreen(POINT{350, 250}));
+       }},
   });
+  script.OnGiveUp = [&] { form->ClosePopup(false); };
   form->ShowPopup();
+  EXPECT_TRUE(script.Done());
   EXPECT_TRUE(openAfterInnerClicks);
   EXPECT_FALSE(form->Visible());
   EXPECT_EQ(std::vector<bool>{false}, edit->Accepts);
@@ -370,23 +376,26 @@ TEST_F(PopupFormFixture, ANonSizeableFormNeverSizesAndTheMinimumTrackingSizeIsTh
 }
 
 TEST_F(PopupFormFixture, TheSystemPanelsCloseButtonClosesTheForm) {
+  testsupport::TUserHand hand;
   TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
   auto form = MakeForm(*edit);
   form->SetPopupFormBorderStyle(pbsSysPanel);
   form->FSizingCorner = coBottomLeft;
   RECT button{};
   LRESULT hit = 0;
-  Steps.Post([&] {
-    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    button = form->CloseButtonRect();
-    const POINT c{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-    hit = SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y));
-    SendMessageW(form->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(c.x, c.y));
-    POINT client = c;
-    ScreenToClient(form->Handle(), &client);
-    SendMessageW(form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  testsupport::TTimedScript script({
+      {"click the close button", [&] { return form->Visible(); },
+       [&] {
+         RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+         button = form->CloseButtonRect();
+         const POINT c{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+         hit = SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y));
+         testsupport::ClickAt(c);
+       }},
   });
+  script.OnGiveUp = [&] { form->ClosePopup(false); };
   form->ShowPopup();
+  EXPECT_TRUE(script.Done());
   ASSERT_FALSE(IsRectEmpty(&button));
   RECT w;
   GetWindowRect(form->Handle(), &w);

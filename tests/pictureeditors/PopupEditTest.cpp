@@ -221,8 +221,9 @@ TEST_F(PopupEditFixture, ACellThatCannotBeEditedShowsNoCaret) {
 TEST_F(PopupEditFixture, OpeningIsPostedAndAHiddenCursorCellTakesNoTyping) {
   Edit->SetHideEditCursor(true);
   Edit->SetText(L"abc");
-  Edit->SetFocus();
-  SendMessageW(Edit->Handle(), WM_CHAR, L'x', 1);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  testsupport::TypeText(L"x");
   EXPECT_EQ(L"abc", Edit->Text());
   bool opened = false;
   Edit->FOnPopup = [&](TObject*, const WideString& text) {

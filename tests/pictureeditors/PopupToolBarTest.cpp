@@ -9,6 +9,7 @@
 #include "dxPopupToolBar.h"
 #include "dxUtils.h"
 #include "support/HintMouse.h"
+#include "support/RealInput.h"
 
 #include <memory>
 
@@ -179,6 +180,8 @@ TEST_F(ToolBarFixture, LeavesTheViewerChainWhenItsWindowGoes) {
   EXPECT_TRUE(Bar->Chained());
 }
 
+// The user's close stands in as a WM_CLOSE sent by hand, and the activation
+// answer is asked with a WM_MOUSEACTIVATE sent by hand.
 TEST_F(ToolBarFixture, ClosedByTheUserItStaysHiddenUntilTheFlagIsCleared) {
   Bar->Show();
   EXPECT_FALSE(Bar->Visible()) << "shown only once the editor allows it";
@@ -202,11 +205,15 @@ TEST_F(ToolBarFixture, AClickOnAButtonReportsItsOrdinal) {
   Bar->SetToolBarAlignment(ptaTop);
   std::vector<TdxPopupToolBarButton> clicks;
   Bar->OnButtonClick = [&](TObject*, TdxPopupToolBarButton b) { clicks.push_back(b); };
+  testsupport::TUserHand hand;
+  Form->Show();
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  Bar->SetCanShow(true);
+  Bar->Show();
   const TSpeedButton& load = Bar->Button(ptbLoad);
-  const LPARAM at = MAKELPARAM(load.Left() + 5, load.Top() + 5);
-  SendMessageW(Bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(Bar->Handle(), WM_LBUTTONUP, 0, at);
+  testsupport::ClickAt(Bar->ClientToScreen(POINT{load.Left() + 5, load.Top() + 5}));
   EXPECT_EQ(std::vector<TdxPopupToolBarButton>{ptbLoad}, clicks);
+  Bar->Hide();
 }
 
 TEST_F(ToolBarFixture, ItsButtonsShowTheirHintsUnderTheMouseWhileItNeverActivates) {
