@@ -134,19 +134,21 @@ TEST_F(ImageEdits, TypeAheadWrapsAndNeverReadsPastEitherList) {
       {{L"1", L"2", L"3", L"4", L"5"}, L"5", L'o', L"1"},  // the current value beyond the descriptions
       {{L"1", L"2", L"3"}, L"1", L'x', L"1"},
   };
+  testsupport::TUserHand hand;
   Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << UTF8Encode(c.Start) << " typed " << static_cast<char>(c.Typed));
     Edit->Values().Clear();
     for (const wchar_t* v : c.Values) Edit->Values().Add(v);
     Edit->SetEditValue(c.Start);
-    SendMessageW(Edit->Handle(), WM_CHAR, c.Typed, 0);
+    testsupport::TypeText(std::wstring(1, c.Typed));
     EXPECT_EQ(c.After, Edit->GetEditValue());
   }
   SetStrings(Edit->Descriptions(), {L"", L"Two"});
   SetStrings(Edit->Values(), {L"1", L"2"});
   Edit->SetEditValue(L"2");
-  SendMessageW(Edit->Handle(), WM_CHAR, L'x', 0);  // an empty description never matches
+  testsupport::TypeText(L"x");  // an empty description never matches
   EXPECT_EQ(L"2", Edit->GetEditValue());
 }
 
@@ -154,7 +156,9 @@ TEST_F(ImageEdits, IncrementalKeysStepThroughTheValuesAndStopAtTheEnds) {
   Edit->Values().Clear();
   for (int i = 0; i < 10; ++i) Edit->Values().Add(std::to_wstring(i));
   Edit->FIncremental = true;
+  testsupport::TUserHand hand;
   Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   Edit->SetEditValue(L"0");
   struct Step {
     WORD Key;
@@ -162,15 +166,18 @@ TEST_F(ImageEdits, IncrementalKeysStepThroughTheValuesAndStopAtTheEnds) {
   } const steps[] = {{VK_NEXT, L"6"}, {VK_NEXT, L"9"}, {VK_UP, L"8"}, {VK_HOME, L"0"},
                      {VK_LEFT, L"0"}, {VK_END, L"9"}, {VK_PRIOR, L"3"}, {VK_RIGHT, L"4"}};
   for (const Step& s : steps) {
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, s.Key, 0);
+    testsupport::PressKey(s.Key);
     EXPECT_EQ(s.After, Edit->GetEditValue()) << "key " << s.Key;
   }
   EXPECT_TRUE(Host->NeighbourMoves.empty());
   EXPECT_TRUE(Host->KeysDown.empty() || Host->KeysDown.back() != VK_NEXT);
   Edit->FIncremental = false;
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+  testsupport::PressKey(VK_RIGHT);
   EXPECT_EQ(std::vector<bool>{false}, Host->NeighbourMoves);
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  RECT shown{};
+  GetWindowRect(Edit->Handle(), &shown);
+  testsupport::MoveMouseTo(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2});
+  testsupport::TurnWheel(-1);
   EXPECT_EQ(L"5", Edit->GetEditValue());
 }
 
@@ -197,7 +204,9 @@ TEST_F(ImageEdits, APageOfTheLargestRowCountsStopsAtTheEnds) {
 }
 
 TEST_F(ImageEdits, TheListIsAsHighAsItsItemsAndTakesTheChosenValue) {
+  testsupport::TUserHand hand;
   Host->EditCell(1);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   Edit->DropDown();
   ASSERT_TRUE(Edit->ListVisible());
   TdxPopupImageListBox& list = Edit->PopupListBox();
@@ -210,9 +219,10 @@ TEST_F(ImageEdits, TheListIsAsHighAsItsItemsAndTakesTheChosenValue) {
   EXPECT_TRUE(list.Items()[2].empty());  // no description
   EXPECT_TRUE(IsWindowVisible(list.Handle()));
   EXPECT_NE(GetFocus(), list.Handle());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 0);  // reaches the list
+  EXPECT_EQ(GetFocus(), Edit->Handle());
+  testsupport::PressKey(VK_DOWN);  // reaches the list
   EXPECT_EQ(2, list.ItemIndex());
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_FALSE(Edit->ListVisible());
   EXPECT_FALSE(IsWindowVisible(list.Handle()));
   EXPECT_EQ(L"3", Edit->GetEditValue());

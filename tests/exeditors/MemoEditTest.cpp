@@ -1,6 +1,7 @@
 // The memo editor and its lines.
 #include "ExEditorsTest.h"
 #include "dxMemoEdit.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace exeditors_test {
@@ -25,12 +26,6 @@ struct MemoEdits : HostFixture {
     std::vector<WideString> lines;
     for (int i = 0; i < Edit->Lines().Count(); ++i) lines.push_back(Edit->Lines()[i]);
     return lines;
-  }
-  void HoldCtrl(bool down) {
-    BYTE keys[256]{};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
   }
 };
 
@@ -78,16 +73,16 @@ TEST_F(MemoEdits, LinesAreInsertedDeletedAndReplacedInTheWindow) {
 
 TEST_F(MemoEdits, EnterGoesToTheHostWithoutWantReturnsAndCtrlEnterBreaksTheLine) {
   Edit->FWantReturns = false;
+  testsupport::TUserHand hand;
   Host->EditCell(1);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   Host->KeysDown.clear();
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
   EXPECT_EQ(L"x", Edit->GetTextValue());
   EXPECT_EQ(0, SendMessageW(Edit->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
   Edit->SetSelection(1, 1);
-  HoldCtrl(true);
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-  HoldCtrl(false);
+  testsupport::PressKey(VK_RETURN, {VK_CONTROL});
   const WideString text = Edit->GetTextValue();
   EXPECT_EQ(L"x\r", text.substr(0, 2));
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
@@ -98,13 +93,17 @@ TEST_F(MemoEdits, DownMovesTheHostRightAfterEntryAndTheCaretAfterAClick) {
   Host->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
     if (key == VK_DOWN) ++hostMoves;
   };
+  testsupport::TUserHand hand;
   Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   Host->KeysDown.clear();
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  testsupport::PressKey(VK_DOWN);
   EXPECT_EQ(std::vector<WORD>{VK_DOWN}, Host->KeysDown);  // the host navigates
   Host->KeysDown.clear();
-  Edit->SetSelection(1, 1);  // as a click in the text does
-  SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  POINT inFirstLine{8, 5};
+  ClientToScreen(Edit->Handle(), &inFirstLine);
+  testsupport::ClickAt(inFirstLine);  // places the caret in the first line
+  testsupport::PressKey(VK_DOWN);
   EXPECT_TRUE(Host->KeysDown.empty());  // the host only hears of it
   EXPECT_EQ(1, hostMoves);
   CHARRANGE caret{};

@@ -1,6 +1,7 @@
 // The drop-down editors' list: a top-level owner-drawn list box with the pop-up frame.
 #include "ExEditorsTest.h"
 #include "dxPopupListBox.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 namespace exeditors_test {
@@ -78,16 +79,24 @@ TEST_F(PopupLists, TheFrameAndShadowTakeTheirWidthFromTheClientArea) {
 }
 
 TEST_F(PopupLists, TheMouseSelectsTheItemUnderItAndNothingBelowTheItems) {
+  testsupport::TUserHand hand;
   HWND list = List->Handle();
+  ShowWindow(list, SW_SHOWNOACTIVATE);  // shown as a drop-down shows it, on top
+  testsupport::Settle();
   const int h = List->RealItemHeight();
-  SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(10, h + h / 2));
+  auto moveTo = [list](int y) {
+    POINT p{10, y};
+    ClientToScreen(list, &p);
+    testsupport::MoveMouseTo(p);
+  };
+  moveTo(h + h / 2);
   EXPECT_EQ(1, List->ItemIndex());
-  SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(10, h / 2));
+  moveTo(h / 2);
   EXPECT_EQ(0, List->ItemIndex());
-  SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(10, 3 * h + 4));
+  moveTo(3 * h + 4);
   EXPECT_EQ(-1, List->ItemIndex());
   List->SetHotTrack(false);
-  SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(10, h / 2));
+  moveTo(h / 2);
   EXPECT_EQ(-1, List->ItemIndex());
 }
 

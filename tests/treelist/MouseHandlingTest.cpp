@@ -20,7 +20,6 @@
 #include "dxTLClms.h"
 #include "support/CaptureTaker.h"
 #include "support/HintMouse.h"
-#include "support/PointParam.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 #include "support/ScreenPixels.h"
@@ -49,8 +48,11 @@ public:
   bool IsStatusCloseButton() override { return StatusPanel; }
   // A step a test runs from inside a modal loop of the list: posted as WM_APP.
   std::function<void()> OnAppMessage;
+  // Called as a middle press arrives, before the list handles it.
+  std::function<void()> OnMiddlePress;
   void WndProc(TMessage& message) override {
     if (message.Msg == WM_APP && OnAppMessage) return OnAppMessage();
+    if (message.Msg == WM_MBUTTONDOWN && OnMiddlePress) OnMiddlePress();
     TdxTreeList::WndProc(message);
   }
   void DropDownButtonClick(int column) override {
@@ -77,7 +79,6 @@ public:
   explicit TDropPanel(TComponent* owner) : TCustomControl(owner) {}
 };
 
-using testsupport::PointParam;
 
 // A shown, top-most form with a 300 x 200 list of two 100-pixel columns and
 // Rows nodes ("n0", ...), node 1 with a collapsed child; a panel to its right.
@@ -1055,7 +1056,7 @@ TEST(TreeListMouse, HotTrackingFiresOncePerCellAndTooltipsShowOnlyCutText) {
   f.Send(WM_MOUSEMOVE, POINT{h.HeaderRect.left + 20, hy});
   EXPECT_EQ(hhtBody, f.Tree->HotTrackInfo().HeaderHotTrack);
   EXPECT_EQ(nullptr, f.Tree->HotTrackInfo().Node);
-  f.Tree->Perform(CM_MOUSELEAVE, 0, 0);
+  f.Send(WM_MOUSEMOVE, POINT{400, 50});  // over the panel beside the list
   EXPECT_EQ(-1, f.Tree->HotTrackInfo().Column);
   EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
 }
@@ -1234,20 +1235,20 @@ int MarkerCount(HWND owner) {
   return search.Count;
 }
 
-// Where the mode starts in the list, with the pointer put there.
+// Where the mode starts in the list, with the pointer moved there.
 POINT PointerAtModeStart(TMouseForm& f) {
   const POINT start{150, 100};
-  const POINT screen = f.Tree->ClientToScreen(start);
-  SetCursorPos(screen.x, screen.y);
+  testsupport::MoveMouseTo(f.Tree->ClientToScreen(start));
   return start;
 }
 
-// The mode's loop is fed button, key and move messages posted by hand.
-TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack) {
-  testsupport::TUserHand hand;
+// The user's input is queued for the mode's loop; what the mode shows is read
+// from a step posted to it and from its scrolling.
+TEST(TreeListMouse, TheMouseScrollModeDropsKeysEndsOnEscapeOrAReleaseAwayAndGivesEverythingBack) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree));
   int keys = 0;
   f.Tree->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keys; };
   // What the mode shows while it runs, read from a step it dispatches.
@@ -1258,11 +1259,15 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
     cursor = Screen().Cursor();
   };
   // A middle release without moving keeps the mode; other keys are dropped; Escape ends it.
-  PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(start));
-  PostMessageW(tree, WM_KEYDOWN, 'A', 0);
-  PostMessageW(tree, WM_APP, 0, 0);
-  PostMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(f.Tree->MouseScroll());
+  {
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::MouseUp(testsupport::TInputButton::Middle);
+    testsupport::PressKey('A');
+    PostMessageW(tree, WM_APP, 0, 0);
+    testsupport::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(f.Tree->MouseScroll());
+  }
+  testsupport::Settle();  // what the mode left, Escape's release
   EXPECT_EQ(0, keys);
   EXPECT_EQ(1, markers) << "the marker is owned by the list's form";
   EXPECT_EQ(crdxTreeListVerScroll, cursor) << "at rest, with the vertical bar alone";
@@ -1270,11 +1275,29 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   EXPECT_EQ(0, MarkerCount(form));
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor the mode found";
   EXPECT_EQ(29, f.Tree->MouseScrollMarkerSize().cx) << "the module's marker bitmap";
-  // Moving away and releasing the middle button ends it, with the cursor of the direction meanwhile.
-  PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(POINT{start.x, start.y + 60}));
+  // Moving away (from a step inside the mode, so that the mode starts where the pointer
+  // was) scrolls; releasing the middle button then ends it, with the cursor of the
+  // direction meanwhile.
+  const POINT away = f.Tree->ClientToScreen(POINT{start.x, start.y + 60});
+  f.Tree->OnAppMessage = [away] {
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::MoveMouseTo(away);
+  };
+  cursor = crDefault;
+  int scrolls = 0;
+  f.Tree->OnChangeTopVisibleNode = [&](TObject*) {
+    if (++scrolls != 1) return;
+    cursor = Screen().Cursor();
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::MouseUp(testsupport::TInputButton::Middle);
+  };
   PostMessageW(tree, WM_APP, 0, 0);
-  PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(POINT{start.x, start.y + 60}));
-  EXPECT_TRUE(f.Tree->MouseScroll());
+  {
+    testsupport::TInputLeftToLoop leftToMode;
+    EXPECT_TRUE(f.Tree->MouseScroll());
+  }
+  f.Tree->OnChangeTopVisibleNode = nullptr;
+  EXPECT_LE(1, scrolls);
   EXPECT_EQ(crdxTreeListDownScroll, cursor);
   EXPECT_EQ(crDefault, Screen().Cursor());
   EXPECT_NE(tree, GetCapture());
@@ -1287,9 +1310,9 @@ TEST(TreeListMouse, TheMouseScrollModeRunsOnPostedMessagesAndGivesEverythingBack
   EXPECT_EQ(0, MarkerCount(form));
 }
 
-// The middle press, the move and the release are posted by hand as messages.
+// The user's middle press starts the mode; a step posted as the press arrives runs inside
+// it, reads what the mode shows and queues the move and the release for its loop.
 TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
-  testsupport::TUserHand hand;
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle(), form = f.Form->Handle();
   const POINT start = PointerAtModeStart(f);
@@ -1297,21 +1320,16 @@ TEST(TreeListMouse, APressOfTheMiddleButtonRunsTheModeUntilItsReleaseAway) {
   // Inside the mode the mouse goes 60 pixels down and the middle button comes up there.
   int markers = -1;
   HWND capture = nullptr;
+  f.Tree->OnMiddlePress = [tree] { PostMessageW(tree, WM_APP, 0, 0); };
   f.Tree->OnAppMessage = [&] {
     markers = MarkerCount(form);
     capture = GetCapture();
-    const POINT away{start.x, start.y + 60};
-    SetCursorPos(screen.x, screen.y + 60);
-    PostMessageW(tree, WM_MOUSEMOVE, 0, PointParam(away));
-    PostMessageW(tree, WM_MBUTTONUP, 0, PointParam(away));
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::MoveMouseTo(POINT{screen.x, screen.y + 60});
+    testsupport::MouseUp(testsupport::TInputButton::Middle);
   };
-  PostMessageW(tree, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
-  PostMessageW(tree, WM_APP, 0, 0);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  testsupport::MouseDown(testsupport::TInputButton::Middle);
+  testsupport::Settle();
   EXPECT_EQ(1, markers) << "the mode ran";
   EXPECT_EQ(tree, capture);
   EXPECT_EQ(nullptr, GetCapture());
@@ -1328,13 +1346,14 @@ BOOL CALLBACK CountShownStatic(HWND wnd, LPARAM count) {
   return TRUE;
 }
 
-// The middle press is posted by hand as a message, the close after it.
+// The user's middle press starts the mode; the program's close request is posted as the
+// press arrives, so that the mode's loop dispatches it.
 TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenBack) {
   testsupport::TUserHand hand;
   // A shown form that frees itself when closed, holding a list of 60 rows.
   TForm* form = CreateComponent<TForm>(nullptr, kCreateNew);
   form->SetBounds(100, 100, 420, 320);
-  auto* list = CreateComponent<TdxTreeList>(form);
+  auto* list = CreateComponent<TMouseTree>(form);
   list->SetParent(form);
   list->SetBounds(0, 0, 300, 200);
   list->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
@@ -1344,8 +1363,7 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   Screen().SetCursor(crDefault);
   const HWND formWnd = form->Handle(), listWnd = list->Handle();
   const POINT start{150, 100};
-  const POINT screen = list->ClientToScreen(start);
-  SetCursorPos(screen.x, screen.y);
+  testsupport::MoveMouseTo(list->ClientToScreen(start));
   // The press starts the mode; the close the mode then dispatches frees the form and its list.
   int markers = -1;
   HWND capture = nullptr;
@@ -1354,8 +1372,8 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
     capture = GetCapture();
     action = TCloseAction::caFree;
   };
-  PostMessageW(listWnd, WM_MBUTTONDOWN, MK_MBUTTON, PointParam(start));
-  PostMessageW(formWnd, WM_CLOSE, 0, 0);
+  list->OnMiddlePress = [formWnd] { PostMessageW(formWnd, WM_CLOSE, 0, 0); };
+  testsupport::MouseDown(testsupport::TInputButton::Middle);
   testsupport::PumpFor(1000);
   EXPECT_EQ(1, markers) << "the form closed while the mode ran";
   EXPECT_EQ(listWnd, capture);
@@ -1368,23 +1386,31 @@ TEST(TreeListMouse, AFormFreedDuringTheMouseScrollModeEndsItWithEverythingGivenB
   EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor before the press";
 }
 
-// The press that ends the mode is posted by hand as a message.
+// The move and the click are the user's, queued for the mode's loop.
 TEST(TreeListMouse, TheMouseScrollModeScrollsOnItsTicksWhileTheCursorIsAway) {
   TMouseForm f(40);
   const HWND tree = f.Tree->Handle();
   const POINT start = PointerAtModeStart(f);
   const POINT screen = f.Tree->ClientToScreen(start);
   // Inside the mode the mouse goes 80 pixels down; the mode's own ticks scroll;
-  // a press after the second scroll step ends the mode.
+  // a click after the second scroll step ends the mode.
   const POINT away{screen.x, screen.y + 80};
-  f.Tree->OnAppMessage = [away] { SetCursorPos(away.x, away.y); };
+  f.Tree->OnAppMessage = [away] {
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::MoveMouseTo(away);
+  };
   PostMessageW(tree, WM_APP, 0, 0);
   std::vector<int> tops;
   f.Tree->OnChangeTopVisibleNode = [&](TObject*) {
     tops.push_back(f.Tree->TopIndex());
-    if (tops.size() == 2) PostMessageW(tree, WM_LBUTTONDOWN, 0, 0);
+    if (tops.size() != 2) return;
+    testsupport::TInputLeftToLoop leftToMode;
+    testsupport::Click();
   };
-  f.Tree->MouseScroll();
+  {
+    testsupport::TInputLeftToLoop leftToMode;
+    f.Tree->MouseScroll();
+  }
   f.Tree->OnChangeTopVisibleNode = nullptr;  // the list outlives the record
   EXPECT_EQ((std::vector<int>{1, 2}), tops) << "one row down a step";
   EXPECT_NE(tree, GetCapture());
