@@ -50,10 +50,10 @@ struct MRUEdit : EditorFixture<TdxInplaceMRUEdit> {
     RECT w{};
     GetWindowRect(Edit->Handle(), &w);
     const RECT& r = rects[static_cast<std::size_t>(index)];
-    const LPARAM at = MAKELPARAM(static_cast<short>(w.left + r.left + 2), static_cast<short>(w.top + r.top + 2));
-    ASSERT_EQ(HTBORDER, SendMessageW(Edit->Handle(), WM_NCHITTEST, 0, at));
-    SendMessageW(Edit->Handle(), WM_NCLBUTTONDOWN, HTBORDER, at);
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, 0);
+    const POINT at{w.left + r.left + 2, w.top + r.top + 2};
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
     Pump();
   }
 };
@@ -158,17 +158,10 @@ TEST_F(MRUEdit, CtrlEnterClicksTheHostsButtonOnlyWhenItIsShownAndTheTextCanChang
     Edit->SetShowEllipsis(row.showEllipsis);
     Edit->SetDropDownListStyle(row.listStyle);
     Open(L"a2");
-    // The key handler's own case, sent by hand: Ctrl held in the key state,
-    // the character Ctrl+Enter leaves pending posted ahead of the key.
-    SetCtrlDown(true);
-    PostMessageW(Edit->Handle(), WM_CHAR, L'\n', 1);
-    SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
-    SetCtrlDown(false);
-    MSG m{};
-    const bool charLeft = PeekMessageW(&m, Edit->Handle(), WM_CHAR, WM_CHAR, PM_REMOVE) != FALSE;
+    testsupport::PressKey(VK_RETURN, {VK_CONTROL});
     EXPECT_EQ(row.clicks, HostClicks) << row.showEllipsis << row.listStyle;
     if (row.clicks) {
-      EXPECT_FALSE(charLeft) << "the line feed of Ctrl+Enter never reaches the text";
+      EXPECT_EQ(L"a2", Edit->GetTextValue()) << "the line feed of Ctrl+Enter never reaches the text";
       EXPECT_TRUE(Host->KeysDown.empty()) << "the editor's own key is not the host's";
     } else {
       EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown) << row.showEllipsis << row.listStyle;
