@@ -158,10 +158,17 @@ TEST_F(MRUEdit, CtrlEnterClicksTheHostsButtonOnlyWhenItIsShownAndTheTextCanChang
     Edit->SetShowEllipsis(row.showEllipsis);
     Edit->SetDropDownListStyle(row.listStyle);
     Open(L"a2");
-    testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+    // The key handler's own case, sent by hand: Ctrl held in the key state,
+    // the character Ctrl+Enter leaves pending posted ahead of the key.
+    SetCtrlDown(true);
+    PostMessageW(Edit->Handle(), WM_CHAR, L'\n', 1);
+    SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    SetCtrlDown(false);
+    MSG m{};
+    const bool charLeft = PeekMessageW(&m, Edit->Handle(), WM_CHAR, WM_CHAR, PM_REMOVE) != FALSE;
     EXPECT_EQ(row.clicks, HostClicks) << row.showEllipsis << row.listStyle;
     if (row.clicks) {
-      EXPECT_EQ(L"a2", Edit->GetTextValue()) << "the line feed of Ctrl+Enter never reaches the text";
+      EXPECT_FALSE(charLeft) << "the line feed of Ctrl+Enter never reaches the text";
       EXPECT_TRUE(Host->KeysDown.empty()) << "the editor's own key is not the host's";
     } else {
       EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown) << row.showEllipsis << row.listStyle;

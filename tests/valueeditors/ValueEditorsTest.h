@@ -145,4 +145,12 @@ struct EditorFixture : FormFixture {
   testsupport::TUserHand Hand;
 };
 
+// Holds Ctrl down for the keyboard state the editors read, by hand.
+inline void SetCtrlDown(bool down) {
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
 }  // namespace valueeditors_test
