@@ -10,40 +10,40 @@ namespace {
 
 struct CalcEdit : EditorFixture<TdxInplaceCalcEdit> {
   TFormatSettingsScope Locale{Settings()};
-  HWND OpenCalculator(const WideString& text) {
+  void OpenCalculator(const WideString& text) {
     Open(text);
     Edit->DropDown();
     EXPECT_TRUE(Edit->ListVisible());
-    TdxPopupCalculator* calc = Edit->PopupCalculator();
-    EXPECT_NE(nullptr, calc);
-    return calc ? calc->Handle() : nullptr;
+    EXPECT_NE(nullptr, Edit->PopupCalculator());
   }
   bool CalculatorShown() { return IsWindowVisible(Edit->PopupCalculator()->Handle()) != FALSE; }
-  static void Chars(HWND h, const std::wstring& keys) {
-    for (wchar_t c : keys) SendMessageW(h, WM_CHAR, c, 1);
+  // The user's typing while the calculator is down, which holds the focus.
+  void Chars(const std::wstring& keys) {
+    ASSERT_EQ(Edit->PopupCalculator()->Handle(), GetFocus());
+    testsupport::TypeText(keys);
   }
 };
 
 }  // namespace
 
 TEST_F(CalcEdit, StartsFromTheCellsNumberAndEnterLeavesTheResultMarkedModified) {
-  const HWND calc = OpenCalculator(L"12.5");
+  OpenCalculator(L"12.5");
   EXPECT_TRUE(CalculatorShown());
   EXPECT_FALSE(Edit->GetEditModified());
-  Chars(calc, L"+2");
+  Chars(L"+2");
   EXPECT_EQ(L"2", Edit->GetTextValue());
-  SendMessageW(calc, WM_KEYDOWN, VK_RETURN, 1);
+  testsupport::PressKey(VK_RETURN);
   EXPECT_EQ(L"14.5", Edit->GetTextValue());
   EXPECT_TRUE(Edit->GetEditModified());
   EXPECT_FALSE(CalculatorShown());
 }
 
 TEST_F(CalcEdit, AnErrorOnTheDisplayBecomesZeroWhenTheCalculatorCloses) {
-  const HWND calc = OpenCalculator(L"5");
+  OpenCalculator(L"5");
   Edit->FBeepOnError = false;
-  Chars(calc, L"/0=");
+  Chars(L"/0=");
   EXPECT_EQ(CalcErrorText(), Edit->GetTextValue());
-  SendMessageW(calc, WM_KEYDOWN, VK_ESCAPE, 1);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(CalculatorShown());
   EXPECT_EQ(L"0", Edit->GetTextValue());
 }
@@ -71,17 +71,18 @@ TEST_F(CalcEdit, ACellThatIsNoNumberStartsTheCalculatorFromZero) {
 
 TEST_F(CalcEdit, QuickCloseOnEqualsAndEscapeKeepsTheLastDisplay) {
   Edit->FQuickClose = true;
-  HWND calc = OpenCalculator(L"3");
-  Chars(calc, L"*4");
+  OpenCalculator(L"3");
+  Chars(L"*4");
   EXPECT_TRUE(CalculatorShown());
-  Chars(calc, L"=");
+  Chars(L"=");
   EXPECT_FALSE(CalculatorShown());
   EXPECT_EQ(L"12", Edit->GetTextValue());
   Edit->FQuickClose = false;
+  // The closed pop-up's own notice, sent by hand: it lets the editor drop down again.
   SendMessageW(Edit->Handle(), WM_POPUPCLOSED, 0, 0);
-  calc = OpenCalculator(L"7");
-  Chars(calc, L"+8");
-  SendMessageW(calc, WM_KEYDOWN, VK_ESCAPE, 1);
+  OpenCalculator(L"7");
+  Chars(L"+8");
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(CalculatorShown());
   EXPECT_EQ(L"8", Edit->GetTextValue());
 }

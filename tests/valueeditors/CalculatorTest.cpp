@@ -201,25 +201,25 @@ TEST_F(Calculator, KeyTableAnswersByShiftState) {
     EXPECT_EQ(k.Kind, TCustomdxCalculator::GetButtonKindKey(k.Key, k.Shift)) << "key " << k.Key;
 }
 
+// Keys held down on the keyboard: the system repeats their press, marked as
+// repeats, until they are let go.
 TEST_F(Calculator, AHeldDigitEntersOnceWhileAHeldBackspaceRepeats) {
   Show();
   const HWND h = Calc->Handle();
-  const LPARAM first = 1, repeat = LPARAM(1) | (LPARAM(1) << 30);
-  SendMessageW(h, WM_CHAR, L'5', first);
-  SendMessageW(h, WM_CHAR, L'5', repeat);
-  SendMessageW(h, WM_CHAR, L'5', repeat);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(h));
+  for (int press = 0; press < 3; ++press) testsupport::KeyDown('5');
   EXPECT_EQ(L"5", Calc->Display);
   EXPECT_TRUE(Calc->Button(cbNum5).Down);
-  SendMessageW(h, WM_KEYUP, '5', LPARAM(1) | (LPARAM(3) << 30));
+  testsupport::KeyUp('5');
   EXPECT_FALSE(Calc->Button(cbNum5).Down);
   Press(*Calc, L"678");
   EXPECT_EQ(L"5678", Calc->Display);
-  SendMessageW(h, WM_CHAR, L'\b', first);
-  SendMessageW(h, WM_CHAR, L'\b', repeat);
-  SendMessageW(h, WM_CHAR, L'\b', repeat);
+  for (int press = 0; press < 3; ++press) testsupport::KeyDown(VK_BACK);
   EXPECT_EQ(L"5", Calc->Display);
-  SendMessageW(h, WM_KEYUP, VK_BACK, LPARAM(1) | (LPARAM(3) << 30));
+  testsupport::KeyUp(VK_BACK);
   EXPECT_FALSE(Calc->Button(cbBack).Down);
+  // Asked by hand, as a dialog asks it.
   EXPECT_EQ(DLGC_WANTARROWS, SendMessageW(h, WM_GETDLGCODE, 0, 0));
 }
 

@@ -242,6 +242,8 @@ TEST_F(HyperLink, BlankTextCallsNothingButTheHandlerAlwaysRuns) {
   EXPECT_TRUE(gShellCalls.empty());
 }
 
+// The double-click handler's own rule, its messages sent by hand: a real
+// double click's first release has already started the link.
 TEST_F(HyperLink, DoubleClickStartsOnlyWhenTheEditorMayBeModified) {
   Open(L"file.txt");
   Edit->SetReadOnly(true);

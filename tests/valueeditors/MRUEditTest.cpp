@@ -50,10 +50,10 @@ struct MRUEdit : EditorFixture<TdxInplaceMRUEdit> {
     RECT w{};
     GetWindowRect(Edit->Handle(), &w);
     const RECT& r = rects[static_cast<std::size_t>(index)];
-    const LPARAM at = MAKELPARAM(static_cast<short>(w.left + r.left + 2), static_cast<short>(w.top + r.top + 2));
-    ASSERT_EQ(HTBORDER, SendMessageW(Edit->Handle(), WM_NCHITTEST, 0, at));
-    SendMessageW(Edit->Handle(), WM_NCLBUTTONDOWN, HTBORDER, at);
-    SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, 0);
+    const POINT at{w.left + r.left + 2, w.top + r.top + 2};
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
     Pump();
   }
 };

@@ -71,12 +71,15 @@ TEST_F(PickEdit, ListStyleEmptiesTheTextOnlyWhenDeletingIsAllowed) {
   EXPECT_EQ(L"", Edit->GetTextValue());
 }
 
+// The user's double click, through the system's queue.
 TEST_F(PickEdit, DoubleClickOnARevertableEditorStepsAndWrapsAfterTheLastItem) {
   Open(L"Banana");
-  SendMessageW(Edit->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+  const POINT at = Edit->ClientToScreen(POINT{3, 3});
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(at));
   EXPECT_EQ(L"Banana", Edit->GetTextValue());
   Edit->FRevertable = true;
-  SendMessageW(Edit->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+  testsupport::WaitOutDoubleClick();
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(at));
   EXPECT_EQ(L"Apple", Edit->GetTextValue());
   Edit->SelectNext(-1, false);
   EXPECT_EQ(L"Apple", Edit->GetTextValue());
@@ -116,6 +119,8 @@ TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
   Edit->DropDown();
   ASSERT_TRUE(Edit->ListVisible());
   const HWND list = Edit->PickList().Handle();
+  // The list's character handler, its characters sent by hand: while the
+  // list is down the editor keeps the focus and the typed keys.
   EXPECT_EQ(0, Edit->PickList().ItemIndex());
   gPickClock = 10000;
   SendMessageW(list, WM_CHAR, L'b', 1);

@@ -97,31 +97,35 @@ TEST_F(Spin, FloatTextReadsWithEitherSeparatorWithoutTouchingTheLocale) {
   EXPECT_EQ(L"2,25", Edit->GetTextValue());
 }
 
+// The user holds the upper button down through the real repeat timer, slides
+// off onto the lower half and back, and lets go.
 TEST_F(Spin, AHeldButtonStepsAtOnceThenAtEveryTickAndPausesOffThePressedHalf) {
   Open(L"0");
   ASSERT_EQ(HTBORDER, HitTest(true));
-  SendMessageW(Edit->Handle(), WM_NCLBUTTONDOWN, HTBORDER, 0);
+  testsupport::MoveMouseTo(ButtonPoint(true));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   EXPECT_EQ(L"1", Edit->GetTextValue());
   EXPECT_TRUE(Edit->RepeatTimerRunning());
   EXPECT_EQ(sbTopDown, Edit->StatePressed());
-  SendMessageW(Edit->Handle(), WM_TIMER, kSpinRepeatTimer, 0);
-  EXPECT_EQ(L"2", Edit->GetTextValue());
-  HitTest(false);
-  SendMessageW(Edit->Handle(), WM_TIMER, kSpinRepeatTimer, 0);
-  EXPECT_EQ(L"2", Edit->GetTextValue());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Edit->GetTextValue() == L"2"; }, 2000));
+  testsupport::MoveMouseTo(ButtonPoint(false));
+  const WideString paused = Edit->GetTextValue();
+  testsupport::PumpFor(500);
+  EXPECT_EQ(paused, Edit->GetTextValue()) << "no step while the pointer is off the pressed half";
   EXPECT_TRUE(Edit->RepeatTimerRunning());
-  HitTest(true);
-  SendMessageW(Edit->Handle(), WM_TIMER, kSpinRepeatTimer, 0);
-  SendMessageW(Edit->Handle(), WM_TIMER, kSpinRepeatTimer, 0);
-  EXPECT_EQ(L"4", Edit->GetTextValue());
+  testsupport::MoveMouseTo(ButtonPoint(true));
+  const double resumed = Edit->GetValue();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Edit->GetValue() >= resumed + 2; }, 2000));
   EXPECT_TRUE(Edit->GetEditModified());
-  SendMessageW(Edit->Handle(), WM_LBUTTONUP, 0, 0);
+  testsupport::MouseUp();
   EXPECT_EQ(sbNotDown, Edit->StatePressed());
-  SendMessageW(Edit->Handle(), WM_TIMER, kSpinRepeatTimer, 0);
-  EXPECT_EQ(L"4", Edit->GetTextValue());
+  const double released = Edit->GetValue();
+  testsupport::PumpFor(500);
+  EXPECT_EQ(released, Edit->GetValue()) << "nothing repeats after the release";
   EXPECT_FALSE(Edit->RepeatTimerRunning());
-  SendMessageW(Edit->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
-  EXPECT_EQ(L"3", Edit->GetTextValue());
+  testsupport::TurnWheel(-1);
+  EXPECT_EQ(released - 1, Edit->GetValue());
   EXPECT_EQ(sbNotDown, Edit->StatePressed());
 }
 

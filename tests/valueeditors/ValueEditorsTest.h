@@ -127,14 +127,16 @@ struct EditorFixture : FormFixture {
     const int end = static_cast<int>(Edit->GetTextValue().size());
     Edit->SetSelection(end, end);
   }
-  // The user's typing into the editor holding the focus; a control
-  // character goes to the character handler by hand.
+  // The user's typing into the editor holding the focus; Backspace is its
+  // key, any other control character goes to the character handler by hand.
   void Type(const std::wstring& keys) {
     if (GetFocus() != Edit->Handle()) {
       ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
     }
     for (wchar_t c : keys) {
-      if (c < 0x20)
+      if (c == L'\b')
+        testsupport::PressKey(VK_BACK);
+      else if (c < 0x20)
         SendMessageW(Edit->Handle(), WM_CHAR, c, 1);
       else
         testsupport::TypeText(std::wstring_view(&c, 1));
@@ -143,7 +145,7 @@ struct EditorFixture : FormFixture {
   testsupport::TUserHand Hand;
 };
 
-// Holds Ctrl down for the keyboard state the editors read.
+// Holds Ctrl down for the keyboard state the editors read, by hand.
 inline void SetCtrlDown(bool down) {
   BYTE keys[256]{};
   GetKeyboardState(keys);
