@@ -140,13 +140,7 @@ struct CustomizeDragFixture : CustomizeFixture {
   // there; a double click's press follows a click at the same point at once.
   void SendAt(TWinControl* control, UINT msg, POINT client, WPARAM) {
     testsupport::MoveMouseTo(control->ClientToScreen(client));
-    switch (msg) {
-      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
-      case WM_LBUTTONDBLCLK: testsupport::MouseDown(); break;
-      case WM_LBUTTONUP: testsupport::MouseUp(); break;
-      case WM_MOUSEMOVE: break;
-      default: ADD_FAILURE() << "no hand for message " << msg;
-    }
+    if (!testsupport::HandFor(msg)) ADD_FAILURE() << "no hand for message " << msg;
   }
   // A screen point as a client point of the inspector, which holds the capture while it drags.
   POINT InInspector(POINT screen) { return Insp->ScreenToClient(screen); }

@@ -171,15 +171,7 @@ struct InspectorFixture : ::testing::Test {
   // button goes down or up (each press one of its own); a double click is DoubleClick's.
   void Mouse(UINT msg, int x, int y, WPARAM = 0) {
     testsupport::MoveMouseTo(Insp->ClientToScreen(POINT{x, y}));
-    using testsupport::TInputButton;
-    switch (msg) {
-      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
-      case WM_LBUTTONUP: testsupport::MouseUp(); break;
-      case WM_RBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(TInputButton::Right); break;
-      case WM_RBUTTONUP: testsupport::MouseUp(TInputButton::Right); break;
-      case WM_MOUSEMOVE: break;
-      default: ADD_FAILURE() << "no hand for message " << msg;
-    }
+    if (!testsupport::HandFor(msg)) ADD_FAILURE() << "no hand for message " << msg;
   }
   void Click(int x, int y) {
     Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);

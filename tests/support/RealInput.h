@@ -127,6 +127,22 @@ inline void ClickAt(POINT screen, TInputButton button = TInputButton::Left) {
   Click(button);
 }
 
+// What the mouse message a test names would tell, done by the user's hand
+// where the pointer is: a press is one of its own, a double click's press
+// follows the click before it at once, a move is the pointer already there.
+// Answers false for a message no hand makes.
+[[nodiscard]] inline bool HandFor(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: WaitOutDoubleClick(); MouseDown(); return true;
+    case WM_LBUTTONDBLCLK: MouseDown(); return true;
+    case WM_LBUTTONUP: MouseUp(); return true;
+    case WM_RBUTTONDOWN: WaitOutDoubleClick(); MouseDown(TInputButton::Right); return true;
+    case WM_RBUTTONUP: MouseUp(TInputButton::Right); return true;
+    case WM_MOUSEMOVE: return true;
+  }
+  return false;
+}
+
 // Two clicks at Screen, the second within the double-click time, so that the
 // system makes it a double click; answers whether it came in time.
 [[nodiscard]] inline bool ClickTwiceQuicklyAt(POINT screen) {

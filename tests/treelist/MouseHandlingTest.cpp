@@ -136,15 +136,7 @@ struct TMouseForm {
       HeldKeys ^= flag;
     }
     testsupport::MoveMouseTo(Tree->ClientToScreen(p));
-    using testsupport::TInputButton;
-    switch (msg) {
-      case WM_LBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(); break;
-      case WM_LBUTTONUP: testsupport::MouseUp(); break;
-      case WM_RBUTTONDOWN: testsupport::WaitOutDoubleClick(); testsupport::MouseDown(TInputButton::Right); break;
-      case WM_RBUTTONUP: testsupport::MouseUp(TInputButton::Right); break;
-      case WM_MOUSEMOVE: break;
-      default: ADD_FAILURE() << "no hand for message " << msg;
-    }
+    if (!testsupport::HandFor(msg)) ADD_FAILURE() << "no hand for message " << msg;
   }
   WPARAM HeldKeys = 0;
   void Click(POINT p, WPARAM keys = 0) {
