@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tvk {
@@ -154,6 +155,10 @@ private:
   TControl* FHintControl = nullptr;
   bool FHintActive = false;  // a hint shows, or showed just now: the next shows after the short pause
   RECT FCursorRect{};        // where the mouse keeps the hint (screen)
+  // Where the pointer rested when a click or key took the hint away: a move
+  // that does not leave it (the one the system sends as a click's capture
+  // ends) brings no hint back.
+  std::optional<POINT> FQuietAt;
   std::unique_ptr<THintWindow> FWindow;
   TComponentClass FWindowClass = nullptr;
   TTimer FTimer;
@@ -234,6 +239,8 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     if (dynamic_cast<THintWindow*>(control)) return;
     if (!Application().ShowHint()) return Cancel();
     const POINT screen = control->ClientToScreen(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
+    if (FQuietAt && FQuietAt->x == screen.x && FQuietAt->y == screen.y) return;
+    FQuietAt.reset();
     TControl* under = FindDragTarget(screen, true);
     TControl* hintControl = GetHintControl(under ? under : control);
     if (!hintControl) return Leave();
@@ -269,7 +276,11 @@ void THintController::MouseMessage(TControl* control, const TMessage& message) {
     return;
   }
   if (message.Msg == WM_ACTIVATEAPP && !message.WParam) return Cancel();
-  if (CancelsHint(message.Msg)) Cancel();
+  if (CancelsHint(message.Msg)) {
+    Cancel();
+    POINT cursor{};
+    if (GetCursorPos(&cursor)) FQuietAt = cursor;
+  }
 }
 
 void THintController::TimerExpired() {

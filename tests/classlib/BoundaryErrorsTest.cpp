@@ -69,6 +69,8 @@ TEST(Boundaries, ACanvasRefusedWhereWindowsCalledReachesTheHandlerAndTheProgramG
          PostMessageW(f.Window(), kMeasure, 0, 0);
          PumpUntil([&] { return !GetQueueStatus(QS_POSTMESSAGE); });
        }},
+      // The press and the key are handed to the window procedure by hand: the
+      // path through it is the subject, not where the system routes input.
       {"mouse press", [](TMeasuringForm& f) { SendMessageW(f.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)); }},
       {"key press", [](TMeasuringForm& f) { SendMessageW(f.Window(), WM_KEYDOWN, 'A', 0); }},
       {"size change",

@@ -33,6 +33,8 @@ TEST(ControlCanvas, TakesTheWindowsContextAtTheControlsCornerAndGivesItBack) {
   EXPECT_FALSE(canvas.HandleAllocated());
 }
 
+// The windowless button's press and releases are handed to it by hand
+// (Perform), as its parent passes them on: its own handling is the subject.
 TEST(SpeedButton, IsDownWhilePressedAndClicksOnReleaseOverIt) {
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
   form->SetBounds(0, 0, 200, 100);

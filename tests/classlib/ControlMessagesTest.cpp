@@ -42,6 +42,8 @@ struct ControlMessages : ::testing::Test {
   }
 };
 
+// The window's moves and the system's leave notice are sent by hand: the
+// subject is the handler turning them into one enter and one leave.
 TEST_F(ControlMessages, MouseEnterOnceThenLeave) {
   SendMessageW(Control->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
   SendMessageW(Control->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
@@ -49,6 +51,8 @@ TEST_F(ControlMessages, MouseEnterOnceThenLeave) {
   EXPECT_EQ((std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}), Control->Seen);
 }
 
+// The key-up messages are sent by hand to the control's handler, an F10's
+// system key-up among them.
 TEST_F(ControlMessages, AReleasedKeyReachesOnKeyUpWhichMayTakeIt) {
   std::vector<std::pair<WORD, bool>> released;
   Control->OnKeyUp = [&](TObject* sender, WORD& key, TShiftState shift) {

@@ -251,19 +251,20 @@ TEST_F(Controls, MouseButtonsReachTheWindowsOwnHandlingOnce) {
     ~TRestore() { SetPopupMenuShow(nullptr); }
   } restore;
   Form->Show();
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
 
   const RECT item = list->ItemRect(2);
-  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(list->Handle(), WM_LBUTTONUP, 0, at);
+  const POINT at = list->ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(at);
   EXPECT_EQ(2, list->ItemIndex()) << "the system list box saw the click";
   EXPECT_EQ(1, downs);
-  SendMessageW(list->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, at);
-  SendMessageW(list->Handle(), WM_RBUTTONUP, 0, at);
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(at, testsupport::TInputButton::Right);
   EXPECT_EQ(1, menus);
 
-  SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  testsupport::ClickAt(button->ClientToScreen(POINT{10, 10}));
   EXPECT_EQ(1, clicks);
 }
 

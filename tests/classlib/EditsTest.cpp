@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "LocaleFormats.h"
 #include "StdCtrls.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 
@@ -36,8 +37,12 @@ struct EditFixture : ::testing::Test {
     Edit->SetParent(Form.get());
     Edit->OnChange = [this](TObject*) { ++Changes; };
   }
+  // The user types Text into the edit, its form shown and the edit focused.
   void Type(const wchar_t* text) {
-    for (const wchar_t* c = text; *c; ++c) SendMessageW(Edit->Handle(), WM_CHAR, *c, 1);
+    testsupport::TUserHand hand;
+    Form->Show();
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    testsupport::TypeText(text);
   }
   DWORD Style() { return DWORD(GetWindowLongW(Edit->Handle(), GWL_STYLE)); }
 };
@@ -225,7 +230,7 @@ TEST_F(MemoFixture, LinesAreKeptWithoutAWindowAndBecomeItsText) {
   HWND window = Memo->Handle();
   EXPECT_TRUE(Style() & ES_MULTILINE);
   EXPECT_EQ(3, SendMessageW(window, EM_GETLINECOUNT, 0, 0));
-  // Typed text is in the lines.
+  // A character given to the window's WM_CHAR by hand is in the lines.
   SendMessageW(window, EM_SETSEL, 0, 0);
   SendMessageW(window, WM_CHAR, L'>', 1);
   EXPECT_EQ(L">first", Memo->Lines()[0]);
@@ -283,6 +288,8 @@ TEST_F(MemoFixture, CaretPosIsColumnAndLine) {
   EXPECT_EQ(3, Memo->SelStart());
 }
 
+// The tab and return characters go to the memo's WM_CHAR by hand; whether a
+// dialog lets their keys through is the WM_GETDLGCODE answer asked after them.
 TEST_F(MemoFixture, ReturnsAndTabsAreTypedOnlyWhenWanted) {
   Memo->HandleNeeded();
   SendMessageW(Memo->Handle(), WM_CHAR, L'\t', 1);

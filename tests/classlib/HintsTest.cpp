@@ -130,11 +130,12 @@ TEST_F(ApplicationHints, TheHintHidesOnLeaveClickKeyDeactivationAndHiding) {
          MoveMouseTo(POINT{r.right + 40, r.bottom + 40});
        }},
       {"click",
-       [](ApplicationHints& t) {
-         SendMessageW(t.First->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-         SendMessageW(t.First->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       [](ApplicationHints&) {
+         testsupport::WaitOutDoubleClick();
+         testsupport::Click();
        }},
-      {"key", [](ApplicationHints& t) { SendMessageW(t.First->Handle(), WM_KEYDOWN, VK_SHIFT, 0); }},
+      {"key", [](ApplicationHints&) { testsupport::PressKey(VK_SHIFT); }},
+      // The application's deactivation is sent by hand: no second application to switch to.
       {"deactivation", [](ApplicationHints& t) { SendMessageW(t.Form->Handle(), WM_ACTIVATEAPP, FALSE, 0); }},
       {"the control hidden", [](ApplicationHints& t) { t.First->Hide(); }},
       {"its form hidden", [](ApplicationHints& t) { t.Form->Hide(); }},

@@ -4,6 +4,7 @@
 
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "support/RealInput.h"
 
 #include <commctrl.h>
 
@@ -37,12 +38,14 @@ struct PageControlFixture : ::testing::Test {
     SendMessageW(Tabs(), TCM_GETITEMW, WPARAM(index), LPARAM(&item));
     return text;
   }
+  // A user's click on the tab at Index.
   void ClickTab(int index) {
     RECT rect{};
     SendMessageW(Tabs(), TCM_GETITEMRECT, WPARAM(index), LPARAM(&rect));
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    SendMessageW(Tabs(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(Tabs(), WM_LBUTTONUP, 0, at);
+    Form->Show();
+    EXPECT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(Pages->ClientToScreen(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
   }
 };
 
@@ -59,6 +62,7 @@ TEST_F(PageControlFixture, TabsFollowThePagesAndTheirCaptions) {
 }
 
 TEST_F(PageControlFixture, AClickOnATabShowsItsPageBelowTheTabs) {
+  testsupport::TUserHand hand;
   int changes = 0;
   Pages->OnChange = [&](TObject*) { ++changes; };
   EXPECT_EQ(First, Pages->ActivePage());

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "ImageLists.h"
+#include "support/RealInput.h"
 
 #include <stdexcept>
 #include <string>
@@ -147,7 +148,7 @@ TEST_F(MainWindowHooks, UnhookingInsideAHookAndFollowingANewHandle) {
   Application().UnhookMainWindow(stays);
 }
 
-// A message given to the hook procedure as Windows gives it.
+// A message handed to the hook procedure by hand, as Windows gives it.
 LRESULT CallMouseHook(UINT message, POINT pt) {
   MOUSEHOOKSTRUCT info{};
   info.pt = pt;
@@ -214,8 +215,10 @@ TEST(ThreadMouseHook, MessagesLeftGoOnToTheHooksBefore) {
   EXPECT_EQ((std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN}), passed);
 }
 
-// Dragging: a source made draggable, a target that accepts.
+// Dragging: a source made draggable, a target that accepts; the user's hand
+// moves, presses and releases through the input queue.
 struct Dragging : ::testing::Test {
+  testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   TCustomControl* Source = new TCustomControl(Form.get());
   TCustomControl* Target = new TCustomControl(Form.get());
@@ -231,6 +234,8 @@ struct Dragging : ::testing::Test {
     Form->HandleNeeded();
     // Top-most, so that no other program's window on the desktop takes the drag.
     SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Escape goes where the keys go.
+    EXPECT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
     Target->OnDragOver = [this](TObject*, TObject* source, int, int, TDragState state, bool& accept) {
       Steps.push_back(state);
       accept = source == Source;
@@ -238,23 +243,20 @@ struct Dragging : ::testing::Test {
     Target->OnDragDrop = [this](TObject*, TObject* source, int, int) { Dropped = source; };
     Source->OnEndDrag = [this](TObject*, TObject* target, int, int) { EndedOn = target; };
   }
-  // A mouse message as the source's window gets it, at a point of the target.
-  void MoveOverTarget(UINT message) {
-    POINT p = Source->ScreenToClient(Target->ClientToScreen(POINT{5, 5}));
-    SetCursorPos(Target->ClientToScreen(POINT{5, 5}).x, Target->ClientToScreen(POINT{5, 5}).y);
-    SendMessageW(Source->Handle(), message, 0, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
-  }
+  // The pointer moved onto At of the target, and onto At of Control.
+  void MoveOverTarget(POINT at = POINT{5, 5}) { MoveOnto(*Target, at); }
+  static void MoveOnto(TControl& control, POINT at) { testsupport::MoveMouseTo(control.ClientToScreen(at)); }
 };
 
 TEST_F(Dragging, AutomaticDragDropsOnTheTargetUnderTheMouse) {
   Source->SetDragMode(TDragMode::dmAutomatic);
-  const POINT start = Source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
-  SendMessageW(Source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   ASSERT_TRUE(Source->Dragging());
-  MoveOverTarget(WM_MOUSEMOVE);
-  MoveOverTarget(WM_MOUSEMOVE);
-  MoveOverTarget(WM_LBUTTONUP);
+  MoveOverTarget(POINT{4, 4});
+  MoveOverTarget();
+  testsupport::MouseUp();
   EXPECT_FALSE(Source->Dragging());
   EXPECT_EQ((std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragMove}), Steps);
   EXPECT_EQ(Source, Dropped);
@@ -262,11 +264,10 @@ TEST_F(Dragging, AutomaticDragDropsOnTheTargetUnderTheMouse) {
 }
 
 TEST_F(Dragging, EscapeCancelsAndTheTargetHearsTheLeave) {
-  const POINT start = Source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
+  MoveOnto(*Source, POINT{5, 5});
   Source->BeginDrag(true);
-  MoveOverTarget(WM_MOUSEMOVE);
-  SendMessageW(Source->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  MoveOverTarget();
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(Source->Dragging());
   EXPECT_EQ((std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragLeave}), Steps);
   EXPECT_EQ(nullptr, Dropped);
@@ -275,22 +276,24 @@ TEST_F(Dragging, EscapeCancelsAndTheTargetHearsTheLeave) {
 }
 
 TEST_F(Dragging, AReleaseBeforeTheThresholdIsNoDrag) {
-  Source->BeginDrag(false, 20);
-  const POINT start = Source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
-  SendMessageW(Source->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(8, 8));
-  SendMessageW(Source->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+  Source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Source->BeginDrag(false, 20); };
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  ASSERT_TRUE(Source->Dragging());
+  MoveOnto(*Source, POINT{8, 8});
+  testsupport::MouseUp();
   EXPECT_FALSE(Source->Dragging());
   EXPECT_TRUE(Steps.empty());
   EXPECT_EQ(nullptr, EndedOn);
 }
 
 TEST_F(Dragging, FreeingTheSourceEndsTheDrag) {
+  MoveOnto(*Source, POINT{5, 5});
   Source->BeginDrag(true);
   delete Source;
   EXPECT_EQ(nullptr, GetCapture());
-  const POINT over = Form->ScreenToClient(Target->ClientToScreen(POINT{5, 5}));
-  SendMessageW(Form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));  // nothing left to drag
+  MoveOverTarget();  // nothing left to drag
   EXPECT_TRUE(Steps.empty());
 }
 
@@ -311,14 +314,15 @@ protected:
 TEST_F(Dragging, ASuppliedDragObjectGivesTheCursorAndHearsTheEnd) {
   TRecordingDragObject object;
   Source->OnStartDrag = [&](TObject*, TDragObject*& drag) { drag = &object; };
-  const POINT start = Source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
   Source->BeginDrag(true);
   EXPECT_EQ(&object, DragObject());
-  MoveOverTarget(WM_MOUSEMOVE);
+  MoveOverTarget();
   EXPECT_EQ(crHandPoint, Screen().Cursor());
   EXPECT_EQ(Target, object.DragTarget());
-  MoveOverTarget(WM_LBUTTONUP);
+  testsupport::MouseUp();
   EXPECT_EQ(std::vector<bool>{true}, object.Finishes);
   EXPECT_EQ(Target, object.FinishedOn);
   EXPECT_TRUE(object.Dropped());
@@ -330,18 +334,16 @@ TEST_F(Dragging, ASuppliedDragObjectGivesTheCursorAndHearsTheEnd) {
 
 TEST_F(Dragging, TheLibrarysDragObjectShowsTheSourcesDragCursorWhereAccepted) {
   Source->SetDragCursor(crHandPoint);
-  const POINT start = Source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
+  MoveOnto(*Source, POINT{5, 5});
   Source->BeginDrag(true);
   auto* object = dynamic_cast<TDragControlObject*>(DragObject());
   ASSERT_NE(nullptr, object);
   EXPECT_EQ(Source, object->Control());
-  MoveOverTarget(WM_MOUSEMOVE);
+  MoveOverTarget();
   EXPECT_EQ(crHandPoint, Screen().Cursor());
-  const POINT onForm = Source->ScreenToClient(Form->ClientToScreen(POINT{100, 120}));
-  SendMessageW(Source->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(WORD(short(onForm.x)), WORD(short(onForm.y))));
+  MoveOnto(*Form, POINT{100, 120});
   EXPECT_EQ(crNoDrop, Screen().Cursor()) << "the form does not accept";
-  SendMessageW(Source->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_EQ(nullptr, EndedOn) << "the library's object ends the drag at the source";
   EXPECT_EQ(nullptr, DragObject());
 }
@@ -371,27 +373,26 @@ TEST_F(Dragging, ThePictureShowsOnlyOverTargetsThatDisplayItAndEndsWithTheDrag) 
   picture.SetSize(8, 8);
   ASSERT_EQ(0, source->Images->AddMasked(picture, clFuchsia));
   TDragImageList& images = *source->Images;
-  const POINT start = source->ClientToScreen(POINT{5, 5});
-  SetCursorPos(start.x, start.y);
+  MoveOnto(*source, POINT{5, 5});
   source->BeginDrag(true);
   ASSERT_TRUE(images.Dragging());
-  MoveOverTarget(WM_MOUSEMOVE);
+  MoveOverTarget(POINT{4, 4});
   EXPECT_FALSE(images.DragImageVisible()) << "the target does not display drag pictures";
   Target->SetControlStyle(Target->ControlStyle() | csDisplayDragImage);
-  MoveOverTarget(WM_MOUSEMOVE);
+  MoveOverTarget();
   EXPECT_TRUE(images.DragImageVisible());
   const POINT over = Target->ClientToScreen(POINT{5, 5});
   EXPECT_EQ(over.x, images.DragPosition().x);
   EXPECT_EQ(over.y, images.DragPosition().y);
-  SendMessageW(Source->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(images.Dragging()) << "the picture goes with the drag";
 
   // A picture freed during the drag is forgotten.
   source->BeginDrag(true);
   ASSERT_TRUE(images.Dragging());
   source->Images.reset();
-  MoveOverTarget(WM_MOUSEMOVE);
-  SendMessageW(Source->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  MoveOverTarget(POINT{6, 6});
+  testsupport::PressKey(VK_ESCAPE);
   EXPECT_FALSE(source->Dragging());
 }
 

@@ -59,6 +59,12 @@ protected:
   POINT Screen(int X, int Y = 8) { return FBar->ClientToScreen({X, Y}); }
   int Arrow() const { return GetSystemMetrics(SM_CYHSCROLL); }
   int TrackStart() const { return FBar->ViewInfo()->TopLeftArrowRect().right; }
+  // Press, Move and Release hand the bar's window procedure its mouse
+  // messages by hand (Perform), and CursorAt sets the cursor the bar's repeat
+  // timer reads through the cursor seam: the repeat and tracking tests step
+  // the timer themselves between moves, which the real pointer, whose every
+  // move is a message of its own, would reorder. The tests with the real
+  // pointer show the host on the screen and use testsupport's hand instead.
   void Press(int X, int Y = 8) { FBar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, ScrollBarTestPoint(X, Y)); }
   void Move(int X, int Y = 8) { FBar->Perform(WM_MOUSEMOVE, MK_LBUTTON, ScrollBarTestPoint(X, Y)); }
   void Release(int X, int Y = 8) { FBar->Perform(WM_LBUTTONUP, 0, ScrollBarTestPoint(X, Y)); }

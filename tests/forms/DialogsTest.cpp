@@ -1,6 +1,7 @@
 // Help keywords composed through the host, dialog placement, sizeable
 // dialogs, and a modal server dialog shown inside the simulated host.
 #include "FormsFixture.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 using namespace testsupport;
@@ -14,6 +15,13 @@ class TEditStub : public TCustomControl {
 public:
   TVK_CLASS(TEditStub, TCustomControl)
   using TCustomControl::TCustomControl;
+  int HelpRequests = 0;  // WM_HELP that reached the control
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_HELP) ++HelpRequests;
+    TCustomControl::WndProc(message);
+  }
 };
 
 class TFlashDialog : public TServerDialog {
@@ -41,6 +49,14 @@ void BuildFlashDialog(TComponent& root) {
 }
 TVK_DESIGN(TFlashDialog, BuildFlashDialog);
 
+// The dialog shown with the keyboard on its address field, as the user's
+// click there leaves it; answers whether the field has it.
+bool ShowWithTheKeyboardOnTheAddress(TFlashDialog& dialog) {
+  dialog.AddressEdit->SetBounds(10, 10, 80, 20);
+  dialog.Show();
+  return TakeKeyboard(dialog.AddressEdit->Handle());
+}
+
 // The module's own base name as the help prefix request carries it.
 std::wstring ModuleBaseName() {
   std::wstring file = ExtractFileName(GetModuleFile());
@@ -50,8 +66,10 @@ std::wstring ModuleBaseName() {
 TEST_F(Dialogs, F1OnANestedControlAsksTheHostForPrefixThenKeyword) {
   Host.SetHelpPrefix(L"Tvk");
   std::unique_ptr<TFlashDialog> dialog(CreateComponent<TFlashDialog>(nullptr));
+  TUserHand hand;
+  ASSERT_TRUE(ShowWithTheKeyboardOnTheAddress(*dialog));
   Host.ClientAPI().ClearCalls();
-  SendMessageW(dialog->AddressEdit->Handle(), WM_KEYDOWN, VK_F1, 0);
+  PressKey(VK_F1);
   const auto& calls = Host.ClientAPI().Calls();
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ(964, calls[0].Id);
@@ -79,15 +97,13 @@ TEST_F(Dialogs, HelpTargetIsWhatTheHostAnswersForTheKeyword) {
 
 TEST_F(Dialogs, F1WithShiftIsAHostShortcutNotHelp) {
   std::unique_ptr<TFlashDialog> dialog(CreateComponent<TFlashDialog>(nullptr));
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  BYTE saved = keys[VK_SHIFT];
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
+  TUserHand hand;
+  ASSERT_TRUE(ShowWithTheKeyboardOnTheAddress(*dialog));
   Host.ClientAPI().ClearCalls();
-  SendMessageW(dialog->AddressEdit->Handle(), WM_KEYDOWN, VK_F1, 0);
-  keys[VK_SHIFT] = saved;
-  SetKeyboardState(keys);
+  Host.GUIManager().ClearCalls();
+  KeyDown(VK_SHIFT);
+  PressKey(VK_F1);
+  KeyUp(VK_SHIFT);
   EXPECT_EQ(0u, Host.ClientAPI().CallCount(963));
   ASSERT_EQ(1u, Host.GUIManager().CallCount(hostsim::disp::GUIManager_ProcessKeyStroke));
   EXPECT_EQ(VK_F1, Host.GUIManager().Calls().back().Int(0));
@@ -98,14 +114,18 @@ TEST_F(Dialogs, TheHelpButtonsRequestAfterF1IsIgnoredOnceThenServed) {
   HELPINFO info{};
   info.cbSize = sizeof info;
   info.iContextType = HELPINFO_WINDOW;
+  TUserHand hand;
+  ASSERT_TRUE(ShowWithTheKeyboardOnTheAddress(*dialog));
   info.hItemHandle = dialog->AddressEdit->Handle();
-  SendMessageW(dialog->AddressEdit->Handle(), WM_KEYDOWN, VK_F1, 0);
+  Host.ClientAPI().ClearCalls();
+  PressKey(VK_F1);
+  // The system follows F1 with WM_HELP: already answered, one request in all.
+  ASSERT_EQ(1, dialog->AddressEdit->HelpRequests) << "the system's WM_HELP after F1";
+  EXPECT_EQ(1u, Host.ClientAPI().CallCount(963));
   Host.ClientAPI().ClearCalls();
   Host.GUIManager().ClearCalls();
-  // The system follows F1 with WM_HELP: already answered.
-  SendMessageW(dialog->Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(0u, Host.ClientAPI().CallCount(963));
-  // The title-bar help button on the same control: status bar cleared, then the control's help.
+  // The title-bar help button's, on the same control, sent by hand: status
+  // bar cleared, then the control's help.
   SendMessageW(dialog->Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(1u, Host.GUIManager().CallCount(hostsim::disp::GUIManager_SetStatusBarText));
   ASSERT_EQ(1u, Host.ClientAPI().CallCount(963));
