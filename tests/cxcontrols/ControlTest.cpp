@@ -6,6 +6,7 @@
 #include "cxControls.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FreedObjectWatch.h"
+#include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,47 @@ TEST_F(ControlBase, FocusingThatMovesTheControlShiftsTheClick) {
   EXPECT_TRUE(control->IsMouseInPressedArea(31, 26));
   EXPECT_FALSE(control->IsMouseInPressedArea(40, 30));
   testsupport::MouseUp();
+}
+
+// A look-and-feel control gives a double click no meaning of its own: the
+// user's quick second click is a click unless OnDblClick is assigned, also
+// where it takes its presses itself (an automatic drag).
+TEST_F(ControlBase, AQuickSecondClickIsAClickUnlessOnDblClickIsAssigned) {
+  auto control = MakeControl();
+  control->SetFocusOnClick(false);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  const POINT at = control->ClientToScreen(POINT{40, 30});
+  for (const TDragMode mode : {TDragMode::dmManual, TDragMode::dmAutomatic}) {
+    for (const bool handler : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (mode == TDragMode::dmAutomatic ? "automatic drag" : "manual drag")
+                                      << (handler ? ", with OnDblClick" : ", without OnDblClick"));
+      control->SetDragMode(mode);
+      int clicks = 0, dblClicks = 0, doublePresses = 0;
+      control->OnClick = [&](TObject*) { ++clicks; };
+      control->OnDblClick = nullptr;
+      if (handler) control->OnDblClick = [&](TObject*) { ++dblClicks; };
+      control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) {
+        doublePresses += (shift & ssDouble) != 0;
+      };
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::TDoubleClickWatch doubleClicks;
+      {
+        // Both clicks queued at once: the press of an automatic drag waits in
+        // a loop of its own for the release.
+        testsupport::TInputLeftToLoop queued;
+        testsupport::Click();
+        testsupport::Click();
+      }
+      testsupport::Settle();
+      ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+      EXPECT_EQ(handler ? 1 : 2, clicks);
+      EXPECT_EQ(handler ? 1 : 0, dblClicks);
+      EXPECT_EQ(handler ? 1 : 0, doublePresses);
+    }
+  }
+  control->SetDragMode(TDragMode::dmManual);
 }
 
 TEST_F(ControlBase, FontChangeReachesListenersInOrder) {

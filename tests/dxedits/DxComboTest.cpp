@@ -5,6 +5,7 @@
 #include "DxEditsTest.h"
 #include "XPDXCombos.h"
 #include "support/FreedObjectWatch.h"
+#include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -451,6 +452,38 @@ TEST_F(DxCombo, APressOnTheListLetGoOverTheFaceLeavesTheNextClickToOpen) {
   testsupport::ClickAt(onFace);
   EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
   combo->SetDroppedDown(false);
+}
+
+// The open list has no use for a double click: the user picks an item, opens
+// the list again from the keyboard and at once clicks the item below, a pixel
+// away; the system makes that press a double click, and it picks the item.
+TEST_F(DxCombo, AQuickSecondClickOnTheReopenedListPicksAgain) {
+  auto* combo = MakeCombo({L"one", L"two", L"three"}, TXPComboBoxStyle::csDropDownList);
+  std::vector<WideString> picked;
+  combo->OnSelect = [&](TObject*) { picked.push_back(combo->UnicodeText()); };
+  testsupport::TUserHand hand;
+  ClickTheFaceOpen(*combo);
+  ASSERT_TRUE(combo->DroppedDown());
+  TXPDXPopupListBox& list = combo->PopupListBox();
+  const RECT first = list.ItemRect(0);
+  const POINT onFirst = list.ClientToScreen(POINT{first.left + 10, first.bottom - 1});
+  testsupport::MoveMouseTo(onFirst);
+  testsupport::WaitOutDoubleClick();
+  testsupport::TDoubleClickWatch doubleClicks;
+  const DWORD start = GetTickCount();
+  testsupport::Click();
+  ASSERT_FALSE(combo->DroppedDown());
+  ASSERT_EQ(combo->Handle(), GetFocus());
+  testsupport::PressKey(VK_DOWN, {VK_MENU});
+  ASSERT_TRUE(combo->DroppedDown());
+  ASSERT_EQ(onFirst.y, list.ClientToScreen(POINT{0, first.bottom - 1}).y) << "the list opened where it was";
+  testsupport::MoveMouseTo(POINT{onFirst.x, onFirst.y + 1});
+  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
+  testsupport::Click();
+  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ((std::vector<WideString>{L"one", L"two"}), picked);
+  EXPECT_EQ(L"two", combo->UnicodeText());
 }
 
 // A click on an item whose handler closes and frees the combo's form: the

@@ -3,6 +3,7 @@
 #include "ExEditorsTest.h"
 #include "dxCheckEdit.h"
 #include "dxExEdtr.h"
+#include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -174,6 +175,37 @@ TEST_F(CheckEdits, ASingleClickHostGetsEnterAfterTheToggleAndOnlyAClickOnTheBoxC
   Edit->MouseClick(box.left + 1, box.top + 1);
   EXPECT_EQ(cbsChecked, Edit->State());
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
+}
+
+// The user's quick second click on the box toggles it again, as a slow one
+// does. The editor raises no click events, so an OnDblClick handler hears
+// nothing and takes no press away.
+TEST_F(CheckEdits, AQuickSecondClickOnTheBoxTogglesItAgain) {
+  Host->EditCell(0);
+  RECT text = Edit->ClientRect(), box{};
+  TdxInplaceCheckEditClass::CalcCheckRects(StandardCheckWidth(), StandardCheckHeight(), TAlignment::taLeftJustify,
+                                           text, box);
+  const POINT onBox = Edit->ClientToScreen(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  for (const bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "with OnDblClick" : "without OnDblClick");
+    int dblClicks = 0;
+    Edit->OnDblClick = nullptr;
+    if (handler) Edit->OnDblClick = [&](TObject*) { ++dblClicks; };
+    Edit->SetEditValue(L"0");
+    Changes = 0;
+    testsupport::TDoubleClickWatch doubleClicks;
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(onBox);
+      testsupport::WaitOutDoubleClick();
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onBox));
+    }
+    ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+    EXPECT_EQ(2, Changes);
+    EXPECT_EQ(cbsUnchecked, Edit->State());
+    EXPECT_EQ(0, dblClicks);
+  }
+  Edit->OnDblClick = nullptr;
 }
 
 TEST(CheckEditClass, FrameControlFlagsAndStripImagesByState) {

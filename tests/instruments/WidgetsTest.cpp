@@ -17,6 +17,10 @@
 #include "XPColors.h"
 #include "WinXPButtons.h"
 #include "XPExtCtrls.h"
+#include "XPGroups.h"
+#include "XPLabels.h"
+#include "XPPanels.h"
+#include "XPProgress.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -399,6 +403,8 @@ void ClickTwiceQuickly(TControl& control, POINT point) {
 // nothing: on every control without an OnDblClick handler, windowless or not.
 // With a handler a control hears a double click, unless it takes none at all
 // (the switch, the image button); a button still clicks on the second press.
+// A radio button clicks once however it is clicked: only the press that
+// checks it does, and the second leaves it checked.
 TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   auto form = MakeForm();
   LampPlate lamps(*form, true, false);
@@ -421,11 +427,32 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   auto* check = new TXPCheckBox(form.get());
   check->SetBounds(600, 150, 90, 20);
   check->SetParent(form.get());
+  auto* radio = new TXPRadioButton(form.get());
+  radio->SetBounds(20, 210, 90, 20);
+  radio->SetParent(form.get());
+  auto* otherRadio = new TXPRadioButton(form.get());
+  otherRadio->SetBounds(20, 240, 90, 20);
+  otherRadio->SetParent(form.get());
+  auto* group = new TXPGroupBox(form.get());
+  group->SetBounds(130, 210, 100, 60);
+  group->SetParent(form.get());
+  auto* progress = new TXPProgressBar(form.get());
+  progress->SetBounds(250, 220, 100, 20);
+  progress->SetParent(form.get());
+  auto* styledLabel = new TXPLabel(form.get());
+  styledLabel->SetCaption(L"Styled label");
+  styledLabel->SetBounds(370, 220, 80, 20);
+  styledLabel->SetParent(form.get());
+  auto* styledPanel = new TXPExtPanel(form.get());
+  styledPanel->SetBounds(470, 210, 100, 60);
+  styledPanel->SetParent(form.get());
   struct Case {
     const char* What;
     TControl* Control;
     POINT At;
     int Clicks, DblClicks;  // with a handler
+    int ClicksWithout = 2;  // without one
+    std::function<void()> Before = [] {};
   } cases[] = {
       {"the Polling switch", lamps.Switch, {2, 8}, 2, 0},
       {"an inverting image button", chevron, {chevron->Width() / 2, chevron->Height() / 2}, 2, 0},
@@ -434,16 +461,22 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
       {"a speed button", key, {30, 12}, 2, 1},
       {"a styled button", button, {37, 12}, 2, 1},
       {"a styled check box", check, {8, 10}, 2, 1},
+      {"a radio button", radio, {8, 10}, 1, 1, 1, [&] { otherRadio->SetChecked(true); }},
+      {"a styled group box", group, {50, 40}, 1, 1},
+      {"a styled progress bar", progress, {50, 10}, 1, 1},
+      {"a styled label", styledLabel, {5, 5}, 1, 1},
+      {"a styled panel", styledPanel, {50, 40}, 1, 1},
   };
   for (const Case& c : cases) {
     for (const bool handler : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.What << (handler ? " with OnDblClick" : " without OnDblClick"));
+      c.Before();
       int clicks = 0, dblClicks = 0;
       c.Control->OnClick = [&](TObject*) { ++clicks; };
       c.Control->OnDblClick = nullptr;
       if (handler) c.Control->OnDblClick = [&](TObject*) { ++dblClicks; };
       ClickTwiceQuickly(*c.Control, c.At);
-      EXPECT_EQ(clicks, handler ? c.Clicks : 2);
+      EXPECT_EQ(clicks, handler ? c.Clicks : c.ClicksWithout);
       EXPECT_EQ(dblClicks, handler ? c.DblClicks : 0);
       c.Control->OnClick = nullptr;
       c.Control->OnDblClick = nullptr;
@@ -453,6 +486,8 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   EXPECT_TRUE(lamps.Switch->Checked()) << "four clicks: back on";
   EXPECT_FALSE(chevron->Inverted()) << "four clicks: turned back";
   EXPECT_FALSE(check->Checked()) << "four clicks: unchecked again";
+  EXPECT_TRUE(radio->Checked());
+  EXPECT_FALSE(otherRadio->Checked()) << "the radio button took the check from its neighbour";
 }
 
 TEST(InstrumentPanels, DisplaysFollowTheSchemeOnlyWhenTallEnough) {

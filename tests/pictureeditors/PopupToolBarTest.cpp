@@ -9,6 +9,7 @@
 #include "dxPopupToolBar.h"
 #include "dxUtils.h"
 #include "support/HintMouse.h"
+#include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
 #include <memory>
@@ -213,6 +214,28 @@ TEST_F(ToolBarFixture, AClickOnAButtonReportsItsOrdinal) {
   const TSpeedButton& load = Bar->Button(ptbLoad);
   testsupport::ClickAt(Bar->ClientToScreen(POINT{load.Left() + 5, load.Top() + 5}));
   EXPECT_EQ(std::vector<TdxPopupToolBarButton>{ptbLoad}, clicks);
+  Bar->Hide();
+}
+
+// Its buttons have no use for a double click: the user's quick second click
+// on one is a click of its own.
+TEST_F(ToolBarFixture, AQuickSecondClickOnAButtonReportsItAgain) {
+  Bar->SetToolBarAlignment(ptaTop);
+  std::vector<TdxPopupToolBarButton> clicks;
+  Bar->OnButtonClick = [&](TObject*, TdxPopupToolBarButton b) { clicks.push_back(b); };
+  testsupport::TUserHand hand;
+  Form->Show();
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  Bar->SetCanShow(true);
+  Bar->Show();
+  const TSpeedButton& load = Bar->Button(ptbLoad);
+  const POINT onLoad = Bar->ClientToScreen(POINT{load.Left() + 5, load.Top() + 5});
+  testsupport::MoveMouseTo(onLoad);
+  testsupport::WaitOutDoubleClick();
+  testsupport::TDoubleClickWatch doubleClicks;
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onLoad));
+  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+  EXPECT_EQ((std::vector<TdxPopupToolBarButton>{ptbLoad, ptbLoad}), clicks);
   Bar->Hide();
 }
 

@@ -87,4 +87,20 @@ TEST_F(CalcEdit, QuickCloseOnEqualsAndEscapeKeepsTheLastDisplay) {
   EXPECT_EQ(L"8", Edit->GetTextValue());
 }
 
+// The calculator's buttons have no use for a double click: the user's two
+// quick clicks on a digit type it twice, and the calculator stays down.
+TEST_F(CalcEdit, TwoQuickClicksOnADigitTypeItTwice) {
+  OpenCalculator(L"0");
+  TdxPopupCalculator& calc = *Edit->PopupCalculator();
+  const RECT seven = calc.Button(TdxCalcButtonKind::cbNum7).BtnRect;
+  const POINT onSeven = calc.ClientToScreen(POINT{(seven.left + seven.right) / 2, (seven.top + seven.bottom) / 2});
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(onSeven);
+  testsupport::WaitOutDoubleClick();
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onSeven));
+  EXPECT_EQ(L"77", Edit->GetTextValue());
+  EXPECT_TRUE(CalculatorShown());
+  testsupport::PressKey(VK_ESCAPE);
+}
+
 }  // namespace valueeditors_test

@@ -5,6 +5,7 @@
 #include "XPCombo.h"
 #include "XPDXEdits.h"
 #include "XPListsTest.h"
+#include "support/DoubleClickWatch.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -329,6 +330,37 @@ TEST_F(ComboTest, AQuickSecondClickClosesAndTheNextClickOpens) {
     }
     delete combo;
   }
+}
+
+// The open list has no use for a double click: the user picks an item, opens
+// the list again from the keyboard and at once clicks the item below, a pixel
+// away; the system makes that press a double click, and it picks the item.
+TEST_F(ComboTest, AQuickSecondClickOnTheReopenedListPicksAgain) {
+  auto* combo = MakeCombo({L"a", L"b", L"c"}, TComboBoxStyle::csDropDownList);
+  testsupport::TUserHand hand;
+  testsupport::ClickAt(ScreenPointOf(*combo, true));
+  tvk::TXPPopupListBox* list = tvk::TXPPopupListBox::ActiveList();
+  ASSERT_NE(nullptr, list);
+  const RECT first = list->ItemRect(0);
+  const POINT onFirst = list->ClientToScreen(POINT{first.left + 10, first.bottom - 1});
+  testsupport::MoveMouseTo(onFirst);
+  testsupport::WaitOutDoubleClick();
+  testsupport::TDoubleClickWatch doubleClicks;
+  const DWORD start = GetTickCount();
+  testsupport::Click();
+  ASSERT_FALSE(combo->DroppedDown());
+  ASSERT_EQ(L"a", combo->Text());
+  testsupport::PressKey(VK_DOWN, {VK_MENU});
+  ASSERT_TRUE(combo->DroppedDown());
+  ASSERT_EQ(list, tvk::TXPPopupListBox::ActiveList());
+  ASSERT_EQ(onFirst.y, list->ClientToScreen(POINT{0, first.bottom - 1}).y) << "the list opened where it was";
+  testsupport::MoveMouseTo(POINT{onFirst.x, onFirst.y + 1});
+  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
+  testsupport::Click();
+  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(L"b", combo->Text());
+  EXPECT_EQ(2, selects);
 }
 
 // A button edit with the ellipsis glyph.
