@@ -1,14 +1,16 @@
 // The user's quick second click a pixel beside the first, so that the system
 // makes it a double click, on a control that gives a double click no meaning:
 // it lands on the neighbouring tab or item and acts there as a click does.
-// And a quick second press on a section bar starts a drag of its own.
+// And a quick second press on a splitter's bar starts a drag of its own.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "InstrumentTest.h"
+#include "XPExtCtrls.h"
 #include "XPLists.h"
 #include "XPPageControl.h"
+#include "XPPanels.h"
 #include "XPSplit.h"
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
@@ -88,7 +90,7 @@ TEST_F(NeighbourClick, ActsOnWhatLiesBesideTheFirst) {
   EXPECT_EQ(2, pageChanges) << "the pages changed twice";
 }
 
-TEST_F(NeighbourClick, ASecondQuickPressOnASectionBarDragsIt) {
+TEST_F(NeighbourClick, ASecondQuickPressOnASplitterBarDragsIt) {
   auto* panel = new TXPSectionsPanel(Form.get());
   panel->SetBounds(0, 0, 300, 290);
   panel->SetParent(Form.get());
@@ -96,24 +98,54 @@ TEST_F(NeighbourClick, ASecondQuickPressOnASectionBarDragsIt) {
   TXPCustomSection* top = panel->AddNewSection();
   panel->AddNewSection();
   panel->AddNewSection();
-  panel->HandleNeeded();
-  const int height = top->Height();
-  TXPSectionSplitter* bar = top->Splitter();
-  const POINT down = panel->ClientToScreen(POINT{bar->Left() + 20, bar->Top() + 2});
-  testsupport::MoveMouseTo(down);
-  testsupport::WaitOutDoubleClick();
-  testsupport::TDoubleClickWatch doubleClicks;
-  const DWORD start = GetTickCount();
-  testsupport::Click();  // a click on the bar moves nothing
-  ASSERT_EQ(height, top->Height());
-  testsupport::MouseDown();
-  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
-  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
-  EXPECT_TRUE(bar->Sizing());
-  testsupport::MoveMouseTo(POINT{down.x, down.y + 30});
-  testsupport::MouseUp();
-  EXPECT_FALSE(bar->Sizing());
-  EXPECT_EQ(height + 30, top->Height());
+
+  auto* host = new TXPExtPanel(Form.get());
+  host->SetBounds(320, 0, 400, 290);
+  host->SetParent(Form.get());
+  auto* left = new TXPExtPanel(Form.get());
+  left->SetWidth(100);
+  left->SetAlign(TAlign::alLeft);
+  left->SetParent(host);
+  auto* splitter = new TXPSplitter(Form.get());
+  splitter->SetWidth(5);
+  splitter->SetLeft(100);
+  splitter->SetParent(host);
+  auto* rest = new TXPExtPanel(Form.get());
+  rest->SetAlign(TAlign::alClient);
+  rest->SetParent(host);
+  Form->HandleNeeded();
+
+  const struct {
+    const char* What;
+    TControl* Bar;
+    POINT Drag;
+    std::function<int()> Size;
+    std::function<bool()> Sizing;
+  } cases[] = {
+      {"a section bar", top->Splitter(), {0, 30}, [&] { return top->Height(); },
+       [&] { return top->Splitter()->Sizing(); }},
+      {"a styled splitter", splitter, {30, 0}, [&] { return left->Width(); }, [&] { return splitter->Sizing(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int size = c.Size();
+    const POINT down = c.Bar->ClientToScreen(POINT{2, 2});
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(down);
+    testsupport::WaitOutDoubleClick();
+    testsupport::TDoubleClickWatch doubleClicks;
+    const DWORD start = GetTickCount();
+    testsupport::Click();  // a click on the bar moves nothing
+    ASSERT_EQ(size, c.Size());
+    testsupport::MouseDown();
+    ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
+    ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+    EXPECT_TRUE(c.Sizing());
+    testsupport::MoveMouseTo(POINT{down.x + c.Drag.x, down.y + c.Drag.y});
+    testsupport::MouseUp();
+    EXPECT_FALSE(c.Sizing());
+    EXPECT_EQ(size + c.Drag.x + c.Drag.y, c.Size());
+  }
 }
 
 }  // namespace instrument_test
