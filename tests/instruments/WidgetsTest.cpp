@@ -19,8 +19,10 @@
 #include "XPExtCtrls.h"
 #include "XPGroups.h"
 #include "XPLabels.h"
+#include "XPPageControl.h"
 #include "XPPanels.h"
 #include "XPProgress.h"
+#include "XPSplit.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -446,6 +448,16 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   auto* styledPanel = new TXPExtPanel(form.get());
   styledPanel->SetBounds(470, 210, 100, 60);
   styledPanel->SetParent(form.get());
+  auto* pages = new TWinXPPageControl(form.get());
+  pages->SetBounds(590, 190, 100, 80);
+  pages->SetParent(form.get());
+  auto* sheet = new TWinXPTabSheet(form.get());
+  sheet->SetCaption(L"Sheet");
+  sheet->SetPageControl(pages);
+  auto* sections = new TXPSectionsPanel(form.get());
+  sections->SetBounds(700, 150, 90, 110);
+  sections->SetParent(form.get());
+  TXPCustomSection* section = sections->AddNewSection();
   struct Case {
     const char* What;
     TControl* Control;
@@ -466,6 +478,8 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
       {"a styled progress bar", progress, {50, 10}, 1, 1},
       {"a styled label", styledLabel, {5, 5}, 1, 1},
       {"a styled panel", styledPanel, {50, 40}, 1, 1},
+      {"a tab sheet", sheet, {sheet->Width() / 2, sheet->Height() / 2}, 1, 1},
+      {"a section", section, {section->Width() / 2, section->Height() / 2}, 1, 1},
   };
   for (const Case& c : cases) {
     for (const bool handler : {false, true}) {
