@@ -499,11 +499,6 @@ void TXPBaseCustomSpeedButton::CaptureLost() {
   RedrawButton(1);
 }
 
-void TXPBaseCustomSpeedButton::WMLButtonDblClk(TMessage& message) {
-  TVK_INHERITED(message);
-  if (FDown) TXPCustomTransparentControl::DblClick();
-}
-
 void TXPBaseCustomSpeedButton::CMMouseEnter(TMessage& message) {
   TVK_INHERITED(message);
   if (!FHot && Enabled() && !GetCapture()) {
@@ -807,8 +802,9 @@ void TXPBaseCustomSpeedButton::DrawGlyphAt(const RECT& rect) {
   else DrawGlyphWithVeil(Canvas(), rect);
 }
 
-TVK_MESSAGE_MAP(TXPBaseCustomSpeedButton, {WM_LBUTTONDBLCLK, &TXPBaseCustomSpeedButton::WMLButtonDblClk},
-                {CM_MOUSEENTER, &TXPBaseCustomSpeedButton::CMMouseEnter},
+// A double click (a button held down in its group included) is the class
+// library's: it raises OnDblClick once.
+TVK_MESSAGE_MAP(TXPBaseCustomSpeedButton, {CM_MOUSEENTER, &TXPBaseCustomSpeedButton::CMMouseEnter},
                 {CM_MOUSELEAVE, &TXPBaseCustomSpeedButton::CMMouseLeave},
                 {CM_BUTTONPRESSED, &TXPBaseCustomSpeedButton::CMButtonPressed},
                 {CM_DIALOGCHAR, &TXPBaseCustomSpeedButton::CMDialogChar},

@@ -178,7 +178,6 @@ protected:
   void DrawDropArrow(const RECT& rect, TColor color, int offset, bool pressed);
 
   TVK_MESSAGES();
-  void WMLButtonDblClk(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);
   void CMButtonPressed(TMessage& message);

@@ -423,6 +423,11 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
   auto* key = new TInstrumentButton(form.get());
   key->SetBounds(400, 150, 60, 24);
   key->SetParent(form.get());
+  auto* heldKey = new TInstrumentButton(form.get());
+  heldKey->SetBounds(400, 180, 60, 24);
+  heldKey->SetGroupIndex(1);
+  heldKey->SetDown(true);
+  heldKey->SetParent(form.get());
   auto* button = new TXPBitBtn(form.get());
   button->SetBounds(500, 150, 75, 25);
   button->SetParent(form.get());
@@ -471,6 +476,7 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
       {"a panel", panel, {50, 25}, 1, 1},
       {"a label", label, {5, 5}, 1, 1},
       {"a speed button", key, {30, 12}, 2, 1},
+      {"a speed button held down in its group", heldKey, {30, 12}, 2, 1},
       {"a styled button", button, {37, 12}, 2, 1},
       {"a styled check box", check, {8, 10}, 2, 1},
       {"a radio button", radio, {8, 10}, 1, 1, 1, [&] { otherRadio->SetChecked(true); }},
