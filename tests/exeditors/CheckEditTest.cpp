@@ -193,14 +193,10 @@ TEST_F(CheckEdits, AQuickSecondClickOnTheBoxTogglesItAgain) {
     if (handler) Edit->OnDblClick = [&](TObject*) { ++dblClicks; };
     Edit->SetEditValue(L"0");
     Changes = 0;
-    testsupport::TDoubleClickWatch doubleClicks;
     {
       testsupport::TUserHand hand;
-      testsupport::MoveMouseTo(onBox);
-      testsupport::WaitOutDoubleClick();
-      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onBox));
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onBox, onBox)) << "the system made the second press a double click";
     }
-    ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
     EXPECT_EQ(2, Changes);
     EXPECT_EQ(cbsUnchecked, Edit->State());
     EXPECT_EQ(0, dblClicks);

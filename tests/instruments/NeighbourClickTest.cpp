@@ -70,19 +70,12 @@ TEST_F(NeighbourClick, ActsOnWhatLiesBesideTheFirst) {
     const POINT first = c.First();
     const POINT second{first.x + c.Shift.x, first.y + c.Shift.y};
     int afterFirst = -2;
-    testsupport::TDoubleClickWatch doubleClicks;
     {
       testsupport::TUserHand hand;
-      testsupport::MoveMouseTo(c.Control->ClientToScreen(first));
-      testsupport::WaitOutDoubleClick();
-      const DWORD start = GetTickCount();
-      testsupport::Click();
-      afterFirst = c.Current();
-      testsupport::MoveMouseTo(c.Control->ClientToScreen(second));
-      ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
-      testsupport::Click();
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(c.Control->ClientToScreen(first), c.Control->ClientToScreen(second),
+                                                   [&] { afterFirst = c.Current(); }))
+          << "the system made the second press a double click";
     }
-    ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
     EXPECT_EQ(c.AfterFirst, afterFirst);
     EXPECT_EQ(c.AfterSecond, c.Current());
     testsupport::PumpFor(GetDoubleClickTime() + 50);

@@ -13,6 +13,7 @@
 #include "support/RealInput.h"
 
 #include <memory>
+#include <vector>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -32,6 +33,23 @@ struct ToolBarFixture : ::testing::Test {
     Bar = new TdxPopupToolBar(Editor);
   }
   void TearDown() override { SetMonitorWorkAreaLookup(nullptr); }
+
+  // Shows the bar as a row over the form brought to the front, its buttons'
+  // clicks reported into Clicks; answers whether the form came to the front.
+  bool ShowReportingInto(std::vector<TdxPopupToolBarButton>& clicks) {
+    Bar->SetToolBarAlignment(ptaTop);
+    Bar->OnButtonClick = [&clicks](TObject*, TdxPopupToolBarButton b) { clicks.push_back(b); };
+    Form->Show();
+    if (!hint_test::BringToFront(Form->Handle())) return false;
+    Bar->SetCanShow(true);
+    Bar->Show();
+    return true;
+  }
+  // A point on Button, on the screen.
+  POINT OnButton(TdxPopupToolBarButton button) {
+    const TSpeedButton& b = Bar->Button(button);
+    return Bar->ClientToScreen(POINT{b.Left() + 5, b.Top() + 5});
+  }
 
   RECT ClientOf() {
     RECT r;
@@ -203,16 +221,10 @@ TEST_F(ToolBarFixture, ClosedByTheUserItStaysHiddenUntilTheFlagIsCleared) {
 }
 
 TEST_F(ToolBarFixture, AClickOnAButtonReportsItsOrdinal) {
-  Bar->SetToolBarAlignment(ptaTop);
   std::vector<TdxPopupToolBarButton> clicks;
-  Bar->OnButtonClick = [&](TObject*, TdxPopupToolBarButton b) { clicks.push_back(b); };
   testsupport::TUserHand hand;
-  Form->Show();
-  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
-  Bar->SetCanShow(true);
-  Bar->Show();
-  const TSpeedButton& load = Bar->Button(ptbLoad);
-  testsupport::ClickAt(Bar->ClientToScreen(POINT{load.Left() + 5, load.Top() + 5}));
+  ASSERT_TRUE(ShowReportingInto(clicks));
+  testsupport::ClickAt(OnButton(ptbLoad));
   EXPECT_EQ(std::vector<TdxPopupToolBarButton>{ptbLoad}, clicks);
   Bar->Hide();
 }
@@ -220,21 +232,11 @@ TEST_F(ToolBarFixture, AClickOnAButtonReportsItsOrdinal) {
 // Its buttons have no use for a double click: the user's quick second click
 // on one is a click of its own.
 TEST_F(ToolBarFixture, AQuickSecondClickOnAButtonReportsItAgain) {
-  Bar->SetToolBarAlignment(ptaTop);
   std::vector<TdxPopupToolBarButton> clicks;
-  Bar->OnButtonClick = [&](TObject*, TdxPopupToolBarButton b) { clicks.push_back(b); };
   testsupport::TUserHand hand;
-  Form->Show();
-  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
-  Bar->SetCanShow(true);
-  Bar->Show();
-  const TSpeedButton& load = Bar->Button(ptbLoad);
-  const POINT onLoad = Bar->ClientToScreen(POINT{load.Left() + 5, load.Top() + 5});
-  testsupport::MoveMouseTo(onLoad);
-  testsupport::WaitOutDoubleClick();
-  testsupport::TDoubleClickWatch doubleClicks;
-  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onLoad));
-  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+  ASSERT_TRUE(ShowReportingInto(clicks));
+  const POINT onLoad = OnButton(ptbLoad);
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onLoad, onLoad)) << "the system made the second press a double click";
   EXPECT_EQ((std::vector<TdxPopupToolBarButton>{ptbLoad, ptbLoad}), clicks);
   Bar->Hide();
 }

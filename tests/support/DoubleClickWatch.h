@@ -3,8 +3,11 @@
 // makes of this thread's input (client area and frame), as they are taken
 // from the queue: a test of a quick second click shows with it that the
 // system did make the second press a double click. One at a time.
+#include "RealInput.h"
+
 #include <windows.h>
 
+#include <functional>
 #include <utility>
 
 namespace testsupport {
@@ -40,5 +43,22 @@ private:
   HHOOK FHook = nullptr;
   int FCount = 0;
 };
+
+// The user's click at First, then Between, then within the double-click time
+// a click at Second, the same point or a pixel beside it; a click before the
+// first is waited out. Answers whether the system made the second press a
+// double click.
+[[nodiscard]] inline bool ClickTwiceQuicklyAt(POINT first, POINT second, const std::function<void()>& between = [] {}) {
+  MoveMouseTo(first);
+  WaitOutDoubleClick();
+  TDoubleClickWatch doubleClicks;
+  const DWORD start = GetTickCount();
+  Click();
+  between();
+  MoveMouseTo(second);
+  const bool quick = GetTickCount() - start < GetDoubleClickTime();
+  Click();
+  return quick && doubleClicks.Count() == 1;
+}
 
 }  // namespace testsupport

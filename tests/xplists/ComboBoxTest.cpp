@@ -343,21 +343,16 @@ TEST_F(ComboTest, AQuickSecondClickOnTheReopenedListPicksAgain) {
   ASSERT_NE(nullptr, list);
   const RECT first = list->ItemRect(0);
   const POINT onFirst = list->ClientToScreen(POINT{first.left + 10, first.bottom - 1});
-  testsupport::MoveMouseTo(onFirst);
-  testsupport::WaitOutDoubleClick();
-  testsupport::TDoubleClickWatch doubleClicks;
-  const DWORD start = GetTickCount();
-  testsupport::Click();
-  ASSERT_FALSE(combo->DroppedDown());
-  ASSERT_EQ(L"a", combo->Text());
-  testsupport::PressKey(VK_DOWN, {VK_MENU});
-  ASSERT_TRUE(combo->DroppedDown());
-  ASSERT_EQ(list, tvk::TXPPopupListBox::ActiveList());
-  ASSERT_EQ(onFirst.y, list->ClientToScreen(POINT{0, first.bottom - 1}).y) << "the list opened where it was";
-  testsupport::MoveMouseTo(POINT{onFirst.x, onFirst.y + 1});
-  ASSERT_LT(GetTickCount() - start, GetDoubleClickTime()) << "too slow for a double click";
-  testsupport::Click();
-  ASSERT_EQ(1, doubleClicks.Count()) << "the system made the second press a double click";
+  const auto reopen = [&] {
+    ASSERT_FALSE(combo->DroppedDown());
+    ASSERT_EQ(L"a", combo->Text());
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
+    ASSERT_TRUE(combo->DroppedDown());
+    ASSERT_EQ(list, tvk::TXPPopupListBox::ActiveList());
+    ASSERT_EQ(onFirst.y, list->ClientToScreen(POINT{0, first.bottom - 1}).y) << "the list opened where it was";
+  };
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(onFirst, POINT{onFirst.x, onFirst.y + 1}, reopen))
+      << "the system made the second press a double click";
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ(L"b", combo->Text());
   EXPECT_EQ(2, selects);
