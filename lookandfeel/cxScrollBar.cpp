@@ -12,12 +12,6 @@ TResStringRec SScrollBarRange(IDS_SScrollBarRange);
 
 namespace {
 
-POINT ScrollBarSystemCursorPos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return p;
-}
-
 // MulDiv's rounding (half away from zero) in 64 bits: a range of the full
 // 32-bit span (Max - Min + 1 up to 2^32) does not fit an int.
 int64_t ScrollBarMulDiv(int64_t ANumber, int64_t ANumerator, int64_t ADenominator) {
@@ -34,7 +28,6 @@ bool IsRectEmptyBox(const RECT& R) { return R.right <= R.left || R.bottom <= R.t
 
 }  // namespace
 
-POINT (*cxScrollBarGetCursorPos)() = &ScrollBarSystemCursorPos;
 
 // ---- TcxScrollBarViewInfo
 
@@ -294,6 +287,12 @@ void TcxScrollBar::MouseDown(TMouseButton AButton, TShiftState AShift, int X, in
     FTimer->SetEnabled(true);
   }
   Redraw();
+}
+
+POINT TcxScrollBar::CursorClientPos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return ScreenToClient(p);
 }
 
 void TcxScrollBar::TimerHandler(TObject*) {

@@ -62,9 +62,6 @@ constexpr int cxScrollBarTrackZoneAlong = 34;
 constexpr unsigned cxScrollBarInitialRepeatPause = 400;
 constexpr unsigned cxScrollBarRepeatPause = 60;
 
-// The cursor position the bar reads (screen coordinates); tests replace it.
-extern POINT (*cxScrollBarGetCursorPos)();
-
 // "Scrollbar property out of range"
 extern TResStringRec SScrollBarRange;
 
@@ -165,7 +162,7 @@ protected:
 private:
   // Sets the class library's Ctl3D without taking it as the setting asked for.
   void StoreCtl3D(bool AValue);
-  POINT CursorClientPos() { return ScreenToClient(cxScrollBarGetCursorPos()); }
+  POINT CursorClientPos();
   void Redraw() {
     if (HandleAllocated()) Invalidate();
   }

@@ -5,6 +5,7 @@
 #include "Buttons.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "support/RealInput.h"
 
 #include <functional>
 
@@ -33,8 +34,7 @@ TEST(ControlCanvas, TakesTheWindowsContextAtTheControlsCornerAndGivesItBack) {
   EXPECT_FALSE(canvas.HandleAllocated());
 }
 
-// The windowless button's press and releases are handed to it by hand
-// (Perform), as its parent passes them on: its own handling is the subject.
+// The user's press on the windowless button and releases over it and beside it.
 TEST(SpeedButton, IsDownWhilePressedAndClicksOnReleaseOverIt) {
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
   form->SetBounds(0, 0, 200, 100);
@@ -42,15 +42,21 @@ TEST(SpeedButton, IsDownWhilePressedAndClicksOnReleaseOverIt) {
   button->SetParent(form.get());
   button->SetBounds(10, 10, 30, 20);
   form->HandleNeeded();
+  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  testsupport::Settle();
+  testsupport::TUserHand hand;
   int clicks = 0;
   button->OnClick = [&](TObject*) { ++clicks; };
-  button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  testsupport::MoveMouseTo(button->ClientToScreen(POINT{5, 5}));
+  testsupport::MouseDown();
   EXPECT_EQ(TButtonState::bsDown, button->State());
-  button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  testsupport::MouseUp();
   EXPECT_EQ(TButtonState::bsUp, button->State());
   EXPECT_EQ(1, clicks);
-  button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));  // released elsewhere
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(button->ClientToScreen(POINT{50, 50}));
+  testsupport::MouseUp();  // released beside it
   EXPECT_EQ(1, clicks);
   button->SetEnabled(false);
   EXPECT_EQ(TButtonState::bsDisabled, button->State());

@@ -37,7 +37,8 @@ TEST(Forms, ShowModalRunsUntilAResultIsSetWithTheHostWindowOwningAndDisabled) {
   form->OnShow = [&](TObject*) {
     owner = GetWindow(form->Handle(), GW_OWNER);
     hostEnabledMeanwhile = IsWindowEnabled(host.Handle);
-    // Closed later, from inside the modal loop, as the window's close box would.
+    // Closed later, from inside the modal loop, by a WM_CLOSE posted by hand:
+    // the close box's message, whose path through the modal loop is the subject.
     PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   };
   EXPECT_EQ(mrCancel, form->ShowModal());  // WM_CLOSE on a modal form cancels it

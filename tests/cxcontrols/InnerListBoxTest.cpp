@@ -53,6 +53,9 @@ protected:
     FList->OnClick = [this](TObject*) { ++FClicks; };
     return *FList;
   }
+  // A character handed by hand to the list's key handler, AAfter milliseconds
+  // of the test's clock after the last: what the handler leaves of the key is
+  // the subject, and the pause is the clock's, not the test's run time.
   wchar_t Type(wchar_t AKey, DWORD AAfter = 10) {
     gListBoxNow += AAfter;
     FList->KeyPress(AKey);

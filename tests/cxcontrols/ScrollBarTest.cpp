@@ -10,16 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 using namespace tvk;
 
 namespace {
-
-POINT gScrollBarTestCursor{};
-POINT ScrollBarTestCursor() { return gScrollBarTestCursor; }
-
-LPARAM ScrollBarTestPoint(int X, int Y) { return MAKELPARAM(WORD(short(X)), WORD(short(Y))); }
 
 struct TScrollReport {
   TScrollCode Code;
@@ -30,7 +26,6 @@ class ScrollBar : public laf_test::LookAndFeel {
 protected:
   void SetUp() override {
     laf_test::LookAndFeel::SetUp();
-    FSavedCursor = std::exchange(cxScrollBarGetCursorPos, &ScrollBarTestCursor);
     FHost = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
     FBar = std::make_unique<TcxScrollBar>(nullptr);
     FBar->OnScroll = [this](TObject*, TScrollCode ACode, int& APos) {
@@ -40,9 +35,9 @@ protected:
     FBar->OnChange = [this](TObject*) { ++Changes; };
   }
   void TearDown() override {
+    FHand.reset();
     FBar.reset();
     DestroyWindow(FHost);
-    cxScrollBarGetCursorPos = FSavedCursor;
     laf_test::LookAndFeel::TearDown();
   }
   // A horizontal bar whose track between the arrows is ATrack pixels long, with a window.
@@ -51,24 +46,32 @@ protected:
     FBar->SetParentWindow(FHost);
     FBar->HandleNeeded();
   }
-  // The host on the screen, in front, for the real pointer.
+  // The host on the screen, in front, for the real pointer; the test's hand
+  // gives back the pointer and the buttons at its end.
   void ShowOnScreen() {
     SetWindowPos(FHost, HWND_TOPMOST, 100, 100, 400, 400, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     laf_test::PumpWaiting();
+    if (!FHand) FHand.emplace();
   }
   POINT Screen(int X, int Y = 8) { return FBar->ClientToScreen({X, Y}); }
   int Arrow() const { return GetSystemMetrics(SM_CYHSCROLL); }
   int TrackStart() const { return FBar->ViewInfo()->TopLeftArrowRect().right; }
-  // Press, Move and Release hand the bar's window procedure its mouse
-  // messages by hand (Perform), and CursorAt sets the cursor the bar's repeat
-  // timer reads through the cursor seam: the repeat and tracking tests step
-  // the timer themselves between moves, which the real pointer, whose every
-  // move is a message of its own, would reorder. The tests with the real
-  // pointer show the host on the screen and use testsupport's hand instead.
-  void Press(int X, int Y = 8) { FBar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, ScrollBarTestPoint(X, Y)); }
-  void Move(int X, int Y = 8) { FBar->Perform(WM_MOUSEMOVE, MK_LBUTTON, ScrollBarTestPoint(X, Y)); }
-  void Release(int X, int Y = 8) { FBar->Perform(WM_LBUTTONUP, 0, ScrollBarTestPoint(X, Y)); }
-  void CursorAt(int X, int Y = 8) { gScrollBarTestCursor = FBar->ClientToScreen({X, Y}); }
+  // The user's hand at a point of the bar: the pointer moved there, the left
+  // button pressed (a press of its own, not a double click's second) and let go.
+  void Press(int X, int Y = 8) {
+    ShowOnScreen();
+    testsupport::MoveMouseTo(Screen(X, Y));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+  }
+  void Move(int X, int Y = 8) {
+    ShowOnScreen();
+    testsupport::MoveMouseTo(Screen(X, Y));
+  }
+  void Release(int X, int Y = 8) {
+    Move(X, Y);
+    testsupport::MouseUp();
+  }
   bool Reported(TScrollCode ACode, int APos) const {
     for (const TScrollReport& r : Reports)
       if (r.Code == ACode && r.Pos == APos) return true;
@@ -82,7 +85,7 @@ protected:
   int ScrollLimit = -1;
 
 private:
-  POINT (*FSavedCursor)() = nullptr;
+  std::optional<testsupport::TUserHand> FHand;
 };
 
 }  // namespace
@@ -273,37 +276,65 @@ TEST_F(ScrollBar, PositionFromThumbnailStaysInTheRange) {
   EXPECT_EQ(0, FBar->GetPositionFromThumbnail());
 }
 
+// The arrow held under the real pointer and button, on the real timer: one
+// step at the press, the next after 400 ms, then one every 60 ms; the
+// pointer off the arrow pauses the repeat and back on it goes on. A tick
+// that runs before the move off the arrow is handled (run here by hand,
+// right after the pointer left) makes its step and pauses the repeat itself.
 TEST_F(ScrollBar, HeldArrowRepeatsAfter400ThenEvery60AndPausesOffTheArrow) {
   MakeTrack(200);
+  FBar->SetScrollParams(0, 100000, 0, 0);
   const int arrowX = FBar->Width() - 2;
+  const DWORD pressed = GetTickCount();
   Press(arrowX);
   EXPECT_EQ(1, FBar->Position()) << "one step at the press";
   EXPECT_TRUE(FBar->Timer()->Enabled());
   EXPECT_EQ(400u, FBar->Timer()->Interval());
   ASSERT_TRUE(FBar->MouseCapture());
-  CursorAt(arrowX);
-  FBar->TimerHandler(nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FBar->Position() > 1; }, 3000));
+  EXPECT_GE(GetTickCount() - pressed, 380u) << "the first repeat waits 400 ms";
   EXPECT_EQ(2, FBar->Position());
   EXPECT_EQ(60u, FBar->Timer()->Interval());
-  EXPECT_TRUE(FBar->Timer()->Enabled());
-  CursorAt(arrowX - 100);
-  FBar->TimerHandler(nullptr);
-  EXPECT_EQ(3, FBar->Position());
-  EXPECT_FALSE(FBar->Timer()->Enabled()) << "the repeat pauses while the cursor is off the arrow";
+  int from = FBar->Position();
+  testsupport::PumpFor(900);
+  EXPECT_GE(FBar->Position() - from, 4) << "a step about every 60 ms";
+  EXPECT_LE(FBar->Position() - from, 16) << "never faster than every 60 ms";
+
   Move(arrowX - 100);
-  EXPECT_FALSE(FBar->Timer()->Enabled());
+  EXPECT_FALSE(FBar->Timer()->Enabled()) << "the repeat pauses while the pointer is off the arrow";
+  from = FBar->Position();
+  testsupport::PumpFor(300);
+  EXPECT_EQ(from, FBar->Position());
   Move(arrowX);
   EXPECT_TRUE(FBar->Timer()->Enabled());
   EXPECT_EQ(60u, FBar->Timer()->Interval());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return FBar->Position() > from; }, 3000)) << "back on the arrow it goes on";
+
+  {
+    testsupport::TInputLeftToLoop notYetHandled;
+    testsupport::MoveMouseTo(Screen(arrowX - 100));
+  }
+  from = FBar->Position();
+  FBar->Timer()->DoTimer();
+  EXPECT_EQ(from + 1, FBar->Position());
+  EXPECT_FALSE(FBar->Timer()->Enabled()) << "the tick finds the pointer off the arrow";
+  testsupport::Settle();
+  testsupport::PumpFor(200);
+  EXPECT_EQ(from + 1, FBar->Position());
+  EXPECT_FALSE(FBar->Timer()->Enabled());
+
   Release(arrowX);
   EXPECT_FALSE(FBar->Timer()->Enabled());
   EXPECT_EQ(sbpNone, FBar->State().PressedPart);
   EXPECT_EQ(scEndScroll, Reports.back().Code);
 }
 
+// The bar lets go of the capture while the arrow is held; a tick that
+// arrives late (run by hand) finds nothing left to repeat.
 TEST_F(ScrollBar, LosingTheCaptureDuringAnArrowPressCancelsTheScroll) {
   MakeTrack(200);
   Press(FBar->Width() - 2);
+  ASSERT_TRUE(FBar->MouseCapture());
   Reports.clear();
   FBar->SetMouseCapture(false);
   EXPECT_EQ(1, FBar->Position());
@@ -313,6 +344,9 @@ TEST_F(ScrollBar, LosingTheCaptureDuringAnArrowPressCancelsTheScroll) {
   EXPECT_EQ(scEndScroll, Reports[0].Code);
   FBar->TimerHandler(nullptr);
   EXPECT_EQ(1u, Reports.size()) << "nothing is left for the repeat to end";
+  testsupport::MouseUp();
+  EXPECT_EQ(1, FBar->Position());
+  EXPECT_EQ(1u, Reports.size()) << "the release after it ends nothing more";
 }
 
 TEST_F(ScrollBar, ThumbDragSnapsBackOutsideTheZoneAndResumesInside) {
@@ -448,6 +482,8 @@ TEST_F(ScrollBar, UnlimitedTrackingNeverSnapsBack) {
   const int x = TrackStart() + 5;
   Press(x);
   Move(x + 90, 400);
+  EXPECT_EQ(45, FBar->Position());
+  Release(x + 90, 400);
   EXPECT_EQ(45, FBar->Position());
 }
 

@@ -338,6 +338,7 @@ LRESULT WINAPI DxRecordPassedOn(HHOOK, int, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The mouse hook procedure is called by hand: what it passes on is the subject.
 TEST_F(DxCombo, OpenListLeavesOtherHooksTheirMessagesAndCloseGivesEverythingBack) {
   auto* combo = MakeCombo({L"one", L"two"});
   const LONG_PTR ownProc = GetWindowLongPtrW(combo->Handle(), GWLP_WNDPROC);
@@ -366,6 +367,8 @@ TEST_F(DxCombo, OpenListLeavesOtherHooksTheirMessagesAndCloseGivesEverythingBack
   EXPECT_EQ(L"two", combo->Text());
 }
 
+// The hook procedure is called by hand with the press, and the button's
+// click follows from code: the hook's mark on the combo is the subject.
 TEST_F(DxCombo, PressOnTheOwnButtonWhileOpenClosesWithoutReopening) {
   auto* combo = MakeCombo({L"one", L"two"});
   int closes = 0;

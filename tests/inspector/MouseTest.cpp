@@ -216,8 +216,8 @@ TEST_F(MouseFixture, RowHintsByTimersTwoAndThree) {
 }
 
 struct DragFixture : MouseFixture {
-  // The pointer put where a user's would be, the message sent there.
-  void MouseAt(UINT msg, POINT p, WPARAM keys) { testsupport::SendAtPointer(Wnd(), msg, p, keys); }
+  // The user's hand at the inspector's client point P: what Msg names done there.
+  void MouseAt(UINT msg, POINT p, WPARAM keys) { Mouse(msg, p.x, p.y, keys); }
   // Presses the row's caption, moves past the drag threshold, then to To, and releases there.
   void Drag(TdxInspectorNode* node, POINT to) {
     if (IsWindow(Wnd())) SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -136,28 +136,31 @@ TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
   EXPECT_EQ(Left->Width(), 100);
 }
 
-// Another window taking the capture mid-drag ends the drag as Escape does:
-// the size stays, the focused control has its own key handler back, and
-// the release that follows changes nothing.
+// Another window taking the capture mid-drag (one that shows without taking
+// the activation, as a tool tip does) ends the drag as Escape does: the size
+// stays, an Escape the user presses afterwards reaches the focused control's
+// own handler (the drag's borrowed one would take it), and the release that
+// follows changes nothing.
 TEST_F(Splitting, CaptureTakenByAnotherWindowEndsTheDrag) {
   int keys = 0;
   Pane* edit = FocusedPaneCounting(keys);
-  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   const POINT down = S->ClientToScreen(POINT{2, 50});
   testsupport::MoveMouseTo(down);
   testsupport::MouseDown();
   testsupport::MoveMouseTo(POINT{down.x + 30, down.y});
   ASSERT_TRUE(S->IsResizing());
-  HWND other = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+  HWND other = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
                                nullptr, nullptr, nullptr);
   ASSERT_TRUE(other);
+  ShowWindow(other, SW_SHOWNOACTIVATE);
   SetCapture(other);
   testsupport::Settle();
   EXPECT_FALSE(S->IsResizing());
   EXPECT_FALSE(S->Sizing());
-  WORD key = 'A';
-  edit->OnKeyDown(edit, key, 0);
-  EXPECT_EQ(keys, 1);
+  ASSERT_EQ(edit->Handle(), GetFocus());
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_EQ(keys, 1) << "the focused control's own handler heard the key";
   testsupport::MoveMouseTo(POINT{down.x + 60, down.y});
   testsupport::MouseUp();
   ReleaseCapture();

@@ -5,6 +5,7 @@
 #include "ModuleCalls.h"
 #include "SimRack.h"
 #include "XPSplitButton.h"
+#include "support/RealInput.h"
 
 namespace pinspanel_test {
 
@@ -98,7 +99,7 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   }
 }
 
-// Docked and shown (the clicks' messages sent to the buttons by hand): a
+// Docked and shown, clicked by the user's hand: a
 // click on the arrow of "BSDL Information" drops the
 // description's details down under the button as its pop-up, every field
 // showing its text from the first character however long, also when set
@@ -111,16 +112,18 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   Panel->SetState_Controls();
   Panel->SetVisible();
   hostsim::PumpMessages();
+  FitDockToScreen();
   tvk::TXPSplitButton& button = *Panel->Button_BSDL;
   ASSERT_TRUE(IsWindowVisible(button.Handle()));
   ASSERT_TRUE(button.Enabled());
+  testsupport::TUserHand hand;
   const auto clickArrow = [&] {
-    const RECT arrow = button.GetArrowRect();
-    const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
-    SendMessageW(button.Handle(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(button.Handle(), WM_LBUTTONUP, 0, at);
-    hostsim::PumpMessages();
+    POINT at{};
+    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
   };
   clickArrow();
   tvk::TForm* popup = button.PopupHolder();
@@ -154,10 +157,10 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   for (int i = 0; i < popup->ControlCount(); ++i)
     if (auto* b = dynamic_cast<tvk::TXPBitBtn*>(popup->Controls(i))) close = b;
   ASSERT_NE(nullptr, close);
-  const LPARAM centre = MAKELPARAM(close->Width() / 2, close->Height() / 2);
-  PostMessageW(close->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
-  PostMessageW(close->Handle(), WM_LBUTTONUP, 0, centre);
-  hostsim::PumpMessages();
+  POINT closeAt{};
+  ASSERT_TRUE(PointToPress(close->Handle(), close->ClientRect(), closeAt));
+  testsupport::ClickAt(closeAt);
+  testsupport::Settle();
   EXPECT_EQ(nullptr, button.PopupHolder()) << "closed by its Close button";
 
   clickArrow();

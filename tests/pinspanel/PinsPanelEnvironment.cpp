@@ -13,8 +13,11 @@
 #include "ZUL.VFS.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
+#include "support/RealInput.h"
 
 #include <objbase.h>
+
+#include <algorithm>
 
 namespace pinspanel_test {
 
@@ -109,6 +112,27 @@ void PinsPanel::SetUp() {
   // No library of its own: its pictures are looked for and not found.
   Device->ReturnString(hostsim::disp::TovikDevice_GetLibraryName, L"");
   Device->ReturnString(hostsim::disp::TovikDevice_GetVendorName, L"ST");
+}
+
+void PinsPanel::FitDockToScreen() {
+  const std::wstring name = Panel->FPanelName;
+  HWND dock = Panels->PanelWindow(name);
+  ASSERT_NE(nullptr, dock);
+  RECT work{}, frame{}, client{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(dock, &frame);
+  SetWindowPos(dock, nullptr, work.left, work.top, std::min(frame.right - frame.left, work.right - work.left),
+               std::min(frame.bottom - frame.top, work.bottom - work.top), SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(dock, &client);
+  hostsim::CallModule(Panels->View(name), 56,
+                      {hostsim::ArgInt(0), hostsim::ArgInt(0), hostsim::ArgInt(client.right), hostsim::ArgInt(client.bottom)});
+  testsupport::Settle();
+}
+
+bool PinsPanel::PointToPress(HWND window, const RECT& bounds, POINT& at) {
+  if (hostsim::input::PointOver(window, bounds, at)) return true;
+  ADD_FAILURE() << "the part pressed does not show on the screen";
+  return false;
 }
 
 void PinsPanel::TearDown() {

@@ -31,6 +31,15 @@ protected:
   // Removes the panel's view (the host frees the panel) and runs the messages.
   void Destroy();
   tvk::TdxTreeListNode* Row(int index) const { return Panel->PinList->GetItem(index); }
+  // The docked panel's design is wider than the screen, and the system keeps
+  // its dock window no wider than the screen: the dock is put inside the
+  // work area and gives the panel its client area, as a host's dock does,
+  // so that the panel's right-hand parts show and the user can reach them.
+  void FitDockToScreen();
+  // Where the user points to press the part Bounds (client coordinates) of
+  // Window (At): the middle of what shows of it; false, and a failure of the
+  // test, when none does.
+  bool PointToPress(HWND window, const RECT& bounds, POINT& at);
 
   hostsim::SimClient Host;
   std::unique_ptr<hostsim::SimPanelHost> Panels;

@@ -5,6 +5,8 @@
 #include "HostConstants.h"
 #include "ModuleCalls.h"
 #include "SimRack.h"
+#include "support/MenuKey.h"
+#include "support/RealInput.h"
 
 namespace pinspanel_test {
 
@@ -203,50 +205,51 @@ namespace pinspanel_test {
 
 namespace {
 
-// Docked and shown: a right click on a pin row (its button messages sent to
-// the list by hand) opens the list's menu, and choosing "&Disable Selected"
-// there turns the selected pin grey.
+// Docked and shown: the user's right click on a pin row opens the list's
+// menu, and choosing "&Disable Selected" there (its key)
+// turns the selected pin grey.
 TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   Create();
   Panel->SetState_Controls();
   Panel->SetVisible();
   hostsim::PumpMessages();
-  tvk::TPopupMenu* shown = nullptr;
-  tvk::SetPopupMenuShow([&shown](tvk::TPopupMenu& menu, int, int) {
-    shown = &menu;
-    for (int i = 0; i < menu.Items().Count(); ++i)
-      if (menu.Items().Items(i)->Caption() == L"&Disable Selected" && menu.Items().Items(i)->Enabled())
-        menu.Items().Items(i)->Click();
-  });
+  FitDockToScreen();
+  testsupport::TUserHand hand;
   Row(1)->SetSelected(true);
-  const RECT cell = Panel->PinList->CellRect(Row(1), Panel->PinColumn_Number->Index());
-  const HWND list = Panel->PinList->Handle();
-  const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
-  SendMessageW(list, WM_RBUTTONUP, 0, at);
-  hostsim::PumpMessages();
-  tvk::SetPopupMenuShow(nullptr);
+  const RECT cell =
+      Panel->PinList->CellRect(Row(1), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_Number->Index()));
+  POINT at{};
+  ASSERT_TRUE(PointToPress(Panel->PinList->Handle(), cell, at));
+  tvk::TPopupMenu* shown = nullptr;
+  testsupport::TMenuKey key('D', [&] { shown = tvk::ActivePopupMenu(); });
+  testsupport::MoveMouseTo(at);
+  testsupport::Click(testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_TRUE(key.Pressed());
   EXPECT_EQ(Panel->PopupMenu_PinList, shown);
   EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
 }
 
-// A click on a pin's check cell (its button messages sent to the list by
-// hand) switches that pin alone, off and on again.
+// The user's click on a pin's check cell switches that pin alone, off and
+// on again.
 TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
   Create();
   Panel->SetState_Controls();
   Panel->SetVisible();
   hostsim::PumpMessages();
-  const HWND list = Panel->PinList->Handle();
+  FitDockToScreen();
+  testsupport::TUserHand hand;
   const auto click = [&](int row) {
     const RECT cell = Panel->PinList->CellRect(
         Row(row), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_LiveUpdate->Index()));
-    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(list, WM_LBUTTONUP, 0, at);
-    hostsim::PumpMessages();
+    POINT at{};
+    if (!PointToPress(Panel->PinList->Handle(), cell, at)) return;
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
     if (Panel->PinList->State() == tvk::tsEditing) Panel->PinList->CloseEditor();
   };
   click(1);

@@ -1,7 +1,6 @@
 // The flat list of visible nodes, focus changes and node notifications.
 #include "TreeListTest.h"
 #include "TreeListWindow.h"
-#include "support/PointParam.h"
 #include "support/RealInput.h"
 
 namespace treelist_test {
@@ -90,8 +89,10 @@ TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
   RECT row;
   tree.GetNodeRowRect(node, row);
   const POINT over{50, (row.top + row.bottom) / 2};
-  testsupport::SendAtPointer(tree.Handle(), WM_MOUSEMOVE, over, 0);
-  testsupport::SendAtPointer(tree.Handle(), WM_LBUTTONDOWN, over, MK_LBUTTON);
+  SetWindowPos(window.Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  testsupport::Settle();
+  testsupport::MoveMouseTo(tree.ClientToScreen(over));
+  testsupport::MouseDown();
   ASSERT_EQ(node, tree.DragNode());
   ASSERT_EQ(node, tree.HotTrackNode());
   delete node;
@@ -102,7 +103,7 @@ TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
   EXPECT_EQ(nullptr, tree.HotTrackNode());
   EXPECT_EQ(0, tree.AbsoluteCount());
   EXPECT_FALSE(tree.IsFlatListValid());
-  testsupport::SendAtPointer(tree.Handle(), WM_LBUTTONUP, over, 0);
+  testsupport::MouseUp();
 }
 
 TEST_F(VisibleFixture, FocusedNumberIsClamped) {

@@ -5,6 +5,9 @@
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <utility>
+#include <vector>
+
 using namespace tvk;
 namespace valueeditors_test {
 
@@ -14,10 +17,6 @@ class TTestDatePopup : public TdxGridDatePopup {
 public:
   TVK_CLASS(TTestDatePopup, TdxGridDatePopup)
   using TdxGridDatePopup::TdxGridDatePopup;
-  using TdxGridDatePopup::KeyDown;
-  using TdxGridDatePopup::MouseDown;
-  using TdxGridDatePopup::MouseMove;
-  using TdxGridDatePopup::MouseUp;
 };
 
 // The week's first day for one scope.
@@ -31,6 +30,7 @@ private:
 };
 
 struct Calendar : ::testing::Test {
+  testsupport::TUserHand Hand;
   FixedClock Clock{EncodeDate(2025, 1, 15) + 0.5};
   std::unique_ptr<TTestDatePopup> Popup{new TTestDatePopup(nullptr)};
   int Changes = 0;
@@ -50,9 +50,34 @@ struct Calendar : ::testing::Test {
                  Popup->DaysTop() + Popup->DaysOfWeekHeight() + row * Popup->RowHeight() + Popup->RowHeight() / 2};
   }
   static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  POINT Screen(POINT p) { return Popup->ClientToScreen(p); }
+  // The user's hand on the pop-up's client point P: the pointer goes there,
+  // the left button goes down (a press of its own), and up.
+  void Press(POINT p) {
+    testsupport::MoveMouseTo(Screen(p));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+  }
+  void Release(POINT p) {
+    testsupport::MoveMouseTo(Screen(p));
+    testsupport::MouseUp();
+  }
   void Click(POINT p) {
-    Popup->MouseDown(TMouseButton::mbLeft, ssLeft, p.x, p.y);
-    Popup->MouseUp(TMouseButton::mbLeft, 0, p.x, p.y);
+    Press(p);
+    Release(p);
+  }
+  // The user's key on the pop-up, with the modifiers Shift says held.
+  void Press(WORD key, TShiftState shift) {
+    if (GetFocus() != Popup->Handle()) {
+      SetForegroundWindow(Popup->Handle());
+      Popup->SetFocus();
+    }
+    std::vector<WORD> held;
+    for (const auto& [state, modifier] : {std::pair{ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}})
+      if (shift & state) held.push_back(WORD(modifier));
+    for (WORD modifier : held) testsupport::KeyDown(modifier);
+    testsupport::PressKey(key);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) testsupport::KeyUp(*it);
   }
   bool Visible() { return IsWindowVisible(Popup->Handle()) != FALSE; }
 };
@@ -136,8 +161,7 @@ TEST_F(Calendar, KeysMoveTheSelectionAndTheShownMonthFollows) {
   };
   for (const KeyRow& row : rows) {
     Popup->SetSelStart(base);
-    WORD key = row.Key;
-    Popup->KeyDown(key, row.Shift);
+    Press(row.Key, row.Shift);
     EXPECT_EQ(row.Expected, Popup->SelStart()) << "key " << row.Key;
     EXPECT_EQ(FirstOfMonth(row.Expected), Popup->FirstDate()) << "key " << row.Key;
   }
@@ -146,18 +170,15 @@ TEST_F(Calendar, KeysMoveTheSelectionAndTheShownMonthFollows) {
 }
 
 TEST_F(Calendar, EscapeClosesSilentlyEnterClosesWithTheNotification) {
-  WORD key = VK_ESCAPE;
-  Popup->KeyDown(key, 0);
+  Press(VK_ESCAPE, 0);
   EXPECT_FALSE(Visible());
   EXPECT_EQ(0, Changes);
   Popup->ShowPopup();
-  key = VK_DOWN;
-  Popup->KeyDown(key, ssAlt);
+  Press(VK_DOWN, ssAlt);
   EXPECT_FALSE(Visible());
   EXPECT_EQ(0, Changes);
   Popup->ShowPopup();
-  key = VK_RETURN;
-  Popup->KeyDown(key, 0);
+  Press(VK_RETURN, 0);
   EXPECT_FALSE(Visible());
   EXPECT_EQ(1, Changes);
 }
@@ -168,8 +189,8 @@ TEST_F(Calendar, TodayAndClearButtonsSetTheSelectionAndCloseOnlyWhenReleasedOver
   ASSERT_LT(today.right, clear.left);
   EXPECT_EQ(today.left, Popup->ClientWidth() - clear.right);
   // Pressed on Today, released beside it: nothing.
-  Popup->MouseDown(TMouseButton::mbLeft, ssLeft, Middle(today).x, Middle(today).y);
-  Popup->MouseUp(TMouseButton::mbLeft, 0, today.left - 2, Middle(today).y);
+  Press(Middle(today));
+  Release(POINT{today.left - 2, Middle(today).y});
   EXPECT_TRUE(Visible());
   EXPECT_EQ(EncodeDate(2024, 9, 17), Popup->SelStart());
   Click(Middle(today));
@@ -184,22 +205,27 @@ TEST_F(Calendar, TodayAndClearButtonsSetTheSelectionAndCloseOnlyWhenReleasedOver
   EXPECT_EQ(2, Changes);
 }
 
+// The arrow held by the user's hand; the repeat timer's ticks are sent by
+// hand between the pointer's moves, so that each is counted.
 TEST_F(Calendar, HoldingAnArrowStepsAMonthAtEveryTickWhileTheCursorStaysOnIt) {
   const RECT right = Popup->RightArrowRect();
   const POINT p = Middle(right);
-  Popup->MouseDown(TMouseButton::mbLeft, ssLeft, p.x, p.y);
+  Press(p);
   EXPECT_EQ(EncodeDate(2024, 10, 1), Popup->FirstDate());
   ASSERT_NE(0u, Popup->ArrowTimer());
-  const POINT screen = Popup->ClientToScreen(p);
-  SetCursorPos(screen.x, screen.y);
   SendMessageW(Popup->Handle(), WM_TIMER, 2, 0);
   SendMessageW(Popup->Handle(), WM_TIMER, 2, 0);
   EXPECT_EQ(EncodeDate(2024, 12, 1), Popup->FirstDate());
-  const POINT away = Popup->ClientToScreen(Cell(3, 3));
-  SetCursorPos(away.x, away.y);
+  {
+    // The tick comes before the move off the arrow is handled.
+    testsupport::TInputLeftToLoop notYetHandled;
+    testsupport::MoveMouseTo(Screen(Cell(3, 3)));
+  }
   SendMessageW(Popup->Handle(), WM_TIMER, 2, 0);
   EXPECT_EQ(EncodeDate(2024, 12, 1), Popup->FirstDate());
-  Popup->MouseUp(TMouseButton::mbLeft, 0, p.x, p.y);
+  testsupport::Settle();
+  EXPECT_EQ(EncodeDate(2024, 12, 1), Popup->FirstDate());
+  Release(p);
   EXPECT_EQ(0u, Popup->ArrowTimer());
   EXPECT_TRUE(Visible());
   EXPECT_EQ(EncodeDate(2024, 9, 17), Popup->SelStart());
@@ -242,31 +268,30 @@ TEST_F(Calendar, AQuickSecondClickOnTheHeaderStepsAgainAndKeepsThePopupOpen) {
   }
 }
 
+// The user's drag from the month name, on the list's real scroll timers.
 TEST_F(Calendar, MonthListScrollsWhileDraggedBelowItAndPicksTheHotMonth) {
   const POINT name = Middle(Popup->MonthNameRect());
-  Popup->MouseDown(TMouseButton::mbLeft, ssLeft, name.x, name.y);
+  Press(name);
   TAMonthListBox* list = Popup->MonthList();
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(EncodeDate(2024, 6, 1), list->TopDate());
   EXPECT_EQ(7 * list->ItemHeight(), list->ClientHeight());
   EXPECT_EQ(NullDate, list->Date());
   // 40 pixels below the list: the fastest scroll (identifier 9).
-  const POINT below = Popup->ScreenToClient(list->ClientToScreen(POINT{10, list->ClientHeight() + 39}));
-  Popup->MouseMove(ssLeft, below.x, below.y);
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{10, list->ClientHeight() + 39}));
   EXPECT_EQ(9u, list->TimerId());
-  SendMessageW(list->Handle(), WM_TIMER, 9, 0);
-  EXPECT_EQ(EncodeDate(2024, 7, 1), list->TopDate());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return list->TopDate() > EncodeDate(2024, 6, 1); }, 2000))
+      << "scrolls on while held below";
   // 5 pixels above it: the slowest scroll back.
-  const POINT above = Popup->ScreenToClient(list->ClientToScreen(POINT{10, -5}));
-  Popup->MouseMove(ssLeft, above.x, above.y);
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{10, -5}));
   EXPECT_EQ(4u, list->TimerId());
-  const POINT row2 = Popup->ScreenToClient(list->ClientToScreen(POINT{10, 2 * list->ItemHeight() + 1}));
-  Popup->MouseMove(ssLeft, row2.x, row2.y);
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{10, 2 * list->ItemHeight() + 1}));
   EXPECT_EQ(0u, list->TimerId());
   EXPECT_EQ(2, list->ItemIndex());
-  Popup->MouseUp(TMouseButton::mbLeft, 0, row2.x, row2.y);
+  const TDateTime picked = MonthShifted(list->TopDate(), 2);
+  testsupport::MouseUp();
   EXPECT_EQ(nullptr, Popup->MonthList());
-  EXPECT_EQ(EncodeDate(2024, 9, 1), Popup->FirstDate());
+  EXPECT_EQ(picked, Popup->FirstDate());
   EXPECT_TRUE(Visible());
   EXPECT_EQ(0, Changes);
 }

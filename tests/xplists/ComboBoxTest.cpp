@@ -264,6 +264,10 @@ LRESULT WINAPI RecordComboPassedOn(HHOOK, int, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The list's mouse hook procedure is called by hand with a move and a press
+// on the button, and the button's click follows from code: the hook's own
+// handling and what it passes on to the host's hooks are the subject (the
+// user's clicks are the table's below).
 TEST_F(ComboTest, APressOnTheButtonClosesAndTheClickDoesNotReopen) {
   auto* combo = MakeCombo({L"a", L"b"});
   std::vector<UINT> passed;
@@ -540,6 +544,7 @@ TEST_F(ComboTest, EnterClosesTheListTypingOpenedAndNoControlCharacterOpensIt) {
   }
 }
 
+// A press handed to the hook procedure by hand after the combo went.
 TEST_F(ComboTest, FreeingAnOpenComboTakesItsHooksAlong) {
   auto* combo = MakeCombo({L"a", L"b"});
   combo->SetDroppedDown(true);
