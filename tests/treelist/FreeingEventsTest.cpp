@@ -187,3 +187,150 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
 }
 
 }  // namespace treelist_test
+
+namespace treelist_test {
+namespace {
+
+// A shown list of three guarded 80-pixel columns and three nodes, sorted by
+// a header click, columns movable and sizable.
+struct TColumnsForm {
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  TdxTreeListColumn* Columns[3];
+  TColumnsForm() {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    for (TdxTreeListColumn*& c : Columns) {
+      c = Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+      c->SetWidth(80);
+    }
+    for (const wchar_t* text : {L"3", L"1", L"2"}) {
+      TdxTreeListNode* node = Tree->Add();
+      for (int i = 0; i < 3; ++i) node->SetString(i, text);
+    }
+    Tree->SetOptions(Tree->Options() | OptionBit(aoAutoSort));
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Tree->SetFocus();
+    SettleAndPump();
+  }
+  ~TColumnsForm() { Tree->DestroyColumns(); }
+  RECT Header(int column) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo)
+      if (h.AbsoluteIndex == column) return h.HeaderRect;
+    ADD_FAILURE() << "no header " << column;
+    return {};
+  }
+  POINT Screen(int x, int y) { return Tree->ClientToScreen(POINT{x, y}); }
+};
+
+}  // namespace
+
+// The list's column events raised by the user's click on a header, a header
+// dragged before another, a column's edge dragged and the header's paint
+// delete that column or every column; nothing freed is read afterwards.
+TEST(TreeListFreeingEvents, AColumnEventThatDeletesItsColumnOrEveryColumnTouchesNothingFreed) {
+  enum class TEvent { ColumnClick, ColumnSorting, StartDragging, DragEnd, ColumnMoved, EndDragColumn, Sized, CustomDraw };
+  enum class TAction { Click, Drag, Size, Paint };
+  struct TCase {
+    TEvent Event;
+    const char* Name;
+    TAction Action;
+  };
+  const TCase cases[] = {
+      {TEvent::ColumnClick, "OnColumnClick", TAction::Click},
+      {TEvent::ColumnSorting, "OnColumnSorting", TAction::Click},
+      {TEvent::StartDragging, "OnStartHeaderDragging", TAction::Drag},
+      {TEvent::DragEnd, "OnDragEndHeader", TAction::Drag},
+      {TEvent::ColumnMoved, "OnColumnMoved", TAction::Drag},
+      {TEvent::EndDragColumn, "OnEndDragColumn", TAction::Drag},
+      {TEvent::Sized, "OnChangedColumnsWidth", TAction::Size},
+      {TEvent::CustomDraw, "OnCustomDrawColumnHeader", TAction::Paint},
+  };
+  for (const TCase& c : cases)
+    for (bool every : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (every ? ", DestroyColumns" : ", its column deleted"));
+      testsupport::TFreedObjectWatch watch;
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      {
+        TColumnsForm form;
+        int heard = 0;
+        // The column the event names, else the one the user took hold of.
+        const auto once = [&](TdxTreeListColumn* column) {
+          if (++heard != 1) return;
+          if (every)
+            form.Tree->DestroyColumns();
+          else
+            delete (column ? column : form.Columns[1]);
+        };
+        TdxTreeList& tree = *form.Tree;
+        switch (c.Event) {
+          case TEvent::ColumnClick: tree.OnColumnClick = [&](TObject*, TdxTreeListColumn* col) { once(col); }; break;
+          case TEvent::ColumnSorting:
+            tree.OnColumnSorting = [&](TObject*, TdxTreeListColumn* col, bool&) { once(col); };
+            break;
+          case TEvent::StartDragging:
+            tree.OnStartHeaderDragging = [&](TObject*, TdxTreeListColumn* col) { once(col); };
+            break;
+          case TEvent::DragEnd:
+            tree.OnDragEndHeader = [&](TObject*, TdxTreeListColumn* col, POINT, TdxHeaderPosInfo&, bool&) {
+              once(col);
+            };
+            break;
+          case TEvent::ColumnMoved: tree.OnColumnMoved = [&](TObject*, int, int) { once(nullptr); }; break;
+          case TEvent::EndDragColumn:
+            tree.OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn* col, int&) { once(col); };
+            break;
+          case TEvent::Sized: tree.OnChangedColumnsWidth = [&](TObject*) { once(nullptr); }; break;
+          case TEvent::CustomDraw:
+            tree.OnCustomDrawColumnHeader = [&](TObject*, TCanvas&, RECT, TdxTreeListColumn* col, WideString&,
+                                                TColor&, TFont&, TAlignment&, TdxTreeListColumnSort&,
+                                                bool&) { once(col); };
+            break;
+        }
+        const RECT h0 = form.Header(0), h1 = form.Header(1);
+        const int y = (h1.top + h1.bottom) / 2;
+        switch (c.Action) {
+          case TAction::Click: testsupport::ClickAt(form.Screen((h1.left + h1.right) / 2, y)); break;
+          case TAction::Drag:
+            testsupport::MoveMouseTo(form.Screen((h1.left + h1.right) / 2, y));
+            testsupport::MouseDown();
+            testsupport::MoveMouseTo(form.Screen((h1.left + h1.right) / 2 + 20, y));
+            testsupport::MoveMouseTo(form.Screen(h0.left + 10, y));  // before the first header
+            testsupport::MouseUp();
+            break;
+          case TAction::Size:
+            testsupport::MoveMouseTo(form.Screen(h1.right - 1, y));
+            testsupport::MouseDown();
+            testsupport::MoveMouseTo(form.Screen(h1.right + 10, y));
+            testsupport::MoveMouseTo(form.Screen(h1.right + 30, y));
+            testsupport::MouseUp();
+            break;
+          case TAction::Paint:
+            InvalidateRect(tree.Handle(), nullptr, TRUE);
+            UpdateWindow(tree.Handle());
+            break;
+        }
+        SettleAndPump();
+        UpdateWindow(tree.Handle());
+        EXPECT_LE(1, heard) << "the event was raised (a paint asks once a header)";
+        const bool dropEvent =
+            c.Event == TEvent::DragEnd || c.Event == TEvent::ColumnMoved || c.Event == TEvent::EndDragColumn;
+        if (dropEvent && !every) {
+          EXPECT_EQ(0, form.Columns[0]->ColIndex()) << "the drop of a deleted column moves no other";
+          EXPECT_EQ(1, form.Columns[2]->ColIndex());
+        }
+      }
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
+    }
+}
+
+}  // namespace treelist_test
