@@ -168,4 +168,90 @@ TEST_F(FreeingEvents, AnEditingHandlerThatDeletesTheRowTouchesNothingFreed) {
   }
 }
 
+
+// The calendar, calculator and memo pop-ups of the date, calculator and blob
+// rows: the row's and the inspector's edit events raised while the user takes
+// a value from the pop-up (a day, a sum, a text) end the editing or delete
+// rows; the row lives on guarded pages.
+TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouchesNothingFreed) {
+  enum class TPopup { Date, Calc, Blob };
+  const char* const popupNames[] = {"date", "calculator", "blob"};
+  for (TPopup popup : {TPopup::Date, TPopup::Calc, TPopup::Blob})
+    for (TRowEvent event : {TRowEvent::Change, TRowEvent::EditChange, TRowEvent::Edited})
+      for (TOperation operation : {TOperation::Hide, TOperation::Post, TOperation::DeleteRow, TOperation::ClearRows}) {
+        SCOPED_TRACE(testing::Message() << popupNames[int(popup)] << " row, " << NameOf(event) << ", "
+                                        << NameOf(operation));
+        Ran = false;
+        Insp->OnEditChange = nullptr;
+        Insp->OnEdited = nullptr;
+        testsupport::TFreedObjectWatch watch;
+        Above = Text(L"Above", L"above");
+        TdxInspectorRow* row = nullptr;
+        switch (popup) {
+          case TPopup::Date: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextDateRow>>(Form.get()); break;
+          case TPopup::Calc: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextCalcRow>>(Form.get()); break;
+          case TPopup::Blob: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextBlobRow>>(Form.get()); break;
+        }
+        Insp->AddRow(row);
+        bool deleted = false;
+        const auto once = [&] {
+          if (Ran) return;
+          Ran = true;
+          switch (operation) {
+            case TOperation::Hide: Insp->HideEditor(); break;
+            case TOperation::Post: Insp->PostEditor(false); break;
+            case TOperation::DeleteRow:
+              deleted = true;
+              delete row;
+              break;
+            case TOperation::ClearRows:
+              deleted = true;
+              Insp->ClearRows();
+              break;
+          }
+        };
+        switch (event) {
+          case TRowEvent::Change: row->OnChange = [once](TObject*) { once(); }; break;
+          case TRowEvent::EditChange: Insp->OnEditChange = [once](TObject*) { once(); }; break;
+          default: Insp->OnEdited = [once](TObject*, TdxInspectorNode*, TdxInspectorRow*) { once(); }; break;
+        }
+        Insp->SetFocus();
+        Insp->SetFocusedNode(row->Node());
+        Insp->ShowEditor();
+        Pump();
+        {
+          // Drop the pop-up, take a value and close it; Enter writes the
+          // value back.
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_F4);
+          Pump();
+          switch (popup) {
+            case TPopup::Date:
+              testsupport::PressKey(VK_RIGHT);
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::Calc:
+              testsupport::TypeText(L"7+2");
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::Blob:
+              testsupport::TypeText(L"abc");
+              testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+              break;
+          }
+          Pump();
+          testsupport::PressKey(VK_RETURN);
+        }
+        Pump();
+        EXPECT_TRUE(Ran) << "the event was raised";
+        EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+        EXPECT_EQ(0, Errors);
+        if (operation != TOperation::ClearRows) {
+          if (!deleted) delete row;
+          delete Above;
+        }
+        Pump();
+      }
+}
+
 }  // namespace inspector_test

@@ -334,3 +334,89 @@ TEST(TreeListFreeingEvents, AColumnEventThatDeletesItsColumnOrEveryColumnTouches
 }
 
 }  // namespace treelist_test
+
+namespace treelist_test {
+
+// The calendar, calculator and memo pop-ups of the date, calculator and blob
+// columns: the list's edit events raised while the user takes a value from
+// the pop-up (a day by Enter or the Today button, a sum by Enter, a text by
+// Ctrl+Enter) end the editing or free nodes.
+TEST(TreeListFreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrFreesNodesTouchesNothingFreed) {
+  enum class TPopup { DateByKey, DateToday, Calc, Blob };
+  enum class TEvent { EditChange, ColumnChange, EditValidate, Edited };
+  for (TPopup popup : {TPopup::DateByKey, TPopup::DateToday, TPopup::Calc, TPopup::Blob})
+    for (TEvent event : {TEvent::EditChange, TEvent::ColumnChange, TEvent::EditValidate, TEvent::Edited})
+      for (TListOperation operation : kListOperations) {
+        SCOPED_TRACE(testing::Message() << "pop-up " << int(popup) << ", event " << int(event) << ", "
+                                        << NameOf(operation));
+        testsupport::TFreedObjectWatch watch;
+        int errors = 0;
+        Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+        int heard = 0;
+        const auto drive = [&](auto& form) {
+          const auto once = [&] {
+            if (++heard == 1) form.Run(operation);
+          };
+          switch (event) {
+            case TEvent::EditChange: form.Tree->OnEditChange = [once](TObject*) { once(); }; break;
+            case TEvent::ColumnChange: form.Column->OnChange = [once](TObject*) { once(); }; break;
+            case TEvent::EditValidate:
+              form.Tree->OnEditValidate = [once](TObject*, WideString&, bool&) { once(); };
+              break;
+            case TEvent::Edited: form.Tree->OnEdited = [once](TObject*, TdxTreeListNode*) { once(); }; break;
+          }
+          form.Tree->ShowEditor();
+          ASSERT_EQ(tsEditing, form.Tree->State());
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_F4);
+          SettleAndPump();
+          switch (popup) {
+            case TPopup::DateByKey:
+              testsupport::PressKey(VK_RIGHT);
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::DateToday: {
+              auto* calendar = static_cast<TdxInplaceDateEdit*>(form.Tree->InplaceEditor())->DateNavigator();
+              ASSERT_NE(nullptr, calendar);
+              const RECT today = calendar->TodayButtonRect();
+              testsupport::ClickAt(calendar->ClientToScreen(
+                  POINT{(today.left + today.right) / 2, (today.top + today.bottom) / 2}));
+              break;
+            }
+            case TPopup::Calc: testsupport::TypeText(L"7+2"); testsupport::PressKey(VK_RETURN); break;
+            case TPopup::Blob:
+              testsupport::TypeText(L"abc");
+              testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+              break;
+          }
+          SettleAndPump();
+          // The value goes to the list as the user leaves the cell.
+          if (form.Tree->State() == tsEditing) testsupport::PressKey(VK_RETURN);
+          SettleAndPump();
+        };
+        switch (popup) {
+          case TPopup::DateByKey:
+          case TPopup::DateToday: {
+            TFreeingForm<TdxTreeListDateColumn> form;
+            drive(form);
+            break;
+          }
+          case TPopup::Calc: {
+            TFreeingForm<TdxTreeListCalcColumn> form;
+            drive(form);
+            break;
+          }
+          case TPopup::Blob: {
+            TFreeingForm<TdxTreeListBlobColumn> form;
+            drive(form);
+            break;
+          }
+        }
+        Application().OnException = nullptr;
+        EXPECT_LE(1, heard) << "the event was raised (validation asks again as the editing ends)";
+        EXPECT_EQ(0, errors);
+        EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      }
+}
+
+}  // namespace treelist_test
