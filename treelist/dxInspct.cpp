@@ -3195,7 +3195,9 @@ void TCustomdxInspectorControl::DrawCaption(TCanvas& canvas, TdxInspectorNode* n
     if (OnDrawCaption) {
       TColor color = canvas.Brush().Color();
       WideString copy = text;
+      const std::weak_ptr<const bool> alive = row->FAlive;
       OnDrawCaption(row, canvas, captionRect, copy, canvas.Font(), color, done);
+      if (alive.expired()) return;  // the handler deleted the row: nothing of it is drawn
       text = copy;
       canvas.Brush().SetColor(color);
     }
@@ -3214,7 +3216,9 @@ void TCustomdxInspectorControl::DrawValue(TCanvas& canvas, const RECT& valueRect
     if (OnDrawValue) {
       TColor color = canvas.Brush().Color();
       WideString copy = value;
+      const std::weak_ptr<const bool> alive = row->FAlive;
       OnDrawValue(row, canvas, valueRect, copy, canvas.Font(), color, done);
+      if (alive.expired()) return;
       value = copy;
       canvas.Brush().SetColor(color);
     }

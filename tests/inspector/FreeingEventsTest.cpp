@@ -168,7 +168,6 @@ TEST_F(FreeingEvents, AnEditingHandlerThatDeletesTheRowTouchesNothingFreed) {
   }
 }
 
-
 // The calendar, calculator and memo pop-ups of the date, calculator and blob
 // rows: the row's and the inspector's edit events raised while the user takes
 // a value from the pop-up (a day, a sum, a text) end the editing or delete
@@ -252,6 +251,60 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
         }
         Pump();
       }
+}
+
+}  // namespace inspector_test
+
+namespace inspector_test {
+
+// The inspector's and the row's caption and value paint events delete the
+// row they paint or clear every row: the paint touches nothing freed.
+TEST_F(FreeingEvents, ARowPaintEventThatDeletesItsRowOrEveryRowTouchesNothingFreed) {
+  enum class TEvent { Caption, Value, RowCaption, RowValue };
+  const char* const names[] = {"OnDrawCaption", "OnDrawValue", "row's OnDrawCaption", "row's OnDrawValue"};
+  for (TEvent event : {TEvent::Caption, TEvent::Value, TEvent::RowCaption, TEvent::RowValue})
+    for (bool every : {false, true}) {
+      SCOPED_TRACE(testing::Message() << names[int(event)] << (every ? ", ClearRows" : ", its row deleted"));
+      testsupport::TFreedObjectWatch watch;
+      Above = Text(L"Above", L"above");
+      auto* row = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+      row->SetCaption(L"Guarded");
+      Insp->AddRow(row);
+      auto* below = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+      Insp->AddRow(below);
+      Pump();
+      int heard = 0;
+      bool deleted = false;
+      const TdxInspectorRowDrawValue draw = [&](TdxInspectorRow* sender, TCanvas&, RECT, WideString&, TFont&,
+                                                TColor&, bool&) {
+        if (sender != row || ++heard != 1) return;
+        deleted = true;
+        if (every)
+          Insp->ClearRows();
+        else
+          delete row;
+      };
+      switch (event) {
+        case TEvent::Caption: Insp->OnDrawCaption = draw; break;
+        case TEvent::Value: Insp->OnDrawValue = draw; break;
+        case TEvent::RowCaption: row->OnDrawCaption = draw; break;
+        case TEvent::RowValue: row->OnDrawValue = draw; break;
+      }
+      InvalidateRect(Insp->Handle(), nullptr, TRUE);
+      UpdateWindow(Insp->Handle());
+      Pump();
+      Insp->OnDrawCaption = nullptr;
+      Insp->OnDrawValue = nullptr;
+      EXPECT_EQ(1, heard) << "the event was raised";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed row";
+      EXPECT_EQ(0, Errors);
+      if (!every) {
+        if (!deleted) delete row;
+        delete below;
+        delete Above;
+      }
+      Pump();
+    }
 }
 
 }  // namespace inspector_test
