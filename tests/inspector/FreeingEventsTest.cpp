@@ -77,6 +77,22 @@ struct FreeingEvents : RowsFixture {
         break;
     }
   }
+  // Runs Operation inside a handler of Row; Deleted learns whether the row went
+  // (a handler of the row goes with it: nothing of it is touched after).
+  void Run(TOperation operation, TdxInspectorRow* row, bool& deleted) {
+    switch (operation) {
+      case TOperation::Hide: Insp->HideEditor(); break;
+      case TOperation::Post: Insp->PostEditor(false); break;
+      case TOperation::DeleteRow:
+        deleted = true;
+        delete row;
+        break;
+      case TOperation::ClearRows:
+        deleted = true;
+        Insp->ClearRows();
+        break;
+    }
+  }
   bool Ran = false;
   TdxInspectorTextRow* Above = nullptr;
 };
@@ -96,21 +112,7 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
         testsupport::TFreedObjectWatch watch;
         TdxInspectorDropDownRow* row = MakeRow(kind);
         bool deleted = false;
-        Arm(row, kind, event, [&] {
-          switch (operation) {
-            case TOperation::Hide: Insp->HideEditor(); break;
-            case TOperation::Post: Insp->PostEditor(false); break;
-            case TOperation::DeleteRow:
-              // The handler goes with the row: nothing of it is touched after.
-              deleted = true;
-              delete row;
-              break;
-            case TOperation::ClearRows:
-              deleted = true;
-              Insp->ClearRows();
-              break;
-          }
-        });
+        Arm(row, kind, event, [&] { Run(operation, row, deleted); });
         Insp->SetFocus();
         Insp->SetFocusedNode(row->Node());
         Insp->ShowEditor();
@@ -196,18 +198,7 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
         const auto once = [&] {
           if (Ran) return;
           Ran = true;
-          switch (operation) {
-            case TOperation::Hide: Insp->HideEditor(); break;
-            case TOperation::Post: Insp->PostEditor(false); break;
-            case TOperation::DeleteRow:
-              deleted = true;
-              delete row;
-              break;
-            case TOperation::ClearRows:
-              deleted = true;
-              Insp->ClearRows();
-              break;
-          }
+          Run(operation, row, deleted);
         };
         switch (event) {
           case TRowEvent::Change: row->OnChange = [once](TObject*) { once(); }; break;
@@ -253,9 +244,6 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
       }
 }
 
-}  // namespace inspector_test
-
-namespace inspector_test {
 
 // The inspector's and the row's caption and value paint events delete the
 // row they paint or clear every row: the paint touches nothing freed.

@@ -186,9 +186,6 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
     }
 }
 
-}  // namespace treelist_test
-
-namespace treelist_test {
 namespace {
 
 // A shown list of three guarded 80-pixel columns and three nodes, sorted by
@@ -333,9 +330,6 @@ TEST(TreeListFreeingEvents, AColumnEventThatDeletesItsColumnOrEveryColumnTouches
     }
 }
 
-}  // namespace treelist_test
-
-namespace treelist_test {
 
 // The calendar, calculator and memo pop-ups of the date, calculator and blob
 // columns: the list's edit events raised while the user takes a value from
@@ -417,6 +411,44 @@ TEST(TreeListFreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrFreesNodes
         EXPECT_EQ(0, errors);
         EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
       }
+}
+
+
+// OnExpanding and OnCollapsing, raised as the user presses + or - on a
+// focused parent node, delete that node or empty the list.
+TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouchesNothingFreed) {
+  for (bool expand : {true, false})
+    for (TListOperation operation : {TListOperation::DeleteFocused, TListOperation::Clear}) {
+      SCOPED_TRACE(testing::Message() << (expand ? "OnExpanding, " : "OnCollapsing, ") << NameOf(operation));
+      testsupport::TFreedObjectWatch watch;
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeListNode* parent = form.Tree->GetItem(0);
+        parent->AddChild()->SetString(0, L"child");
+        parent->SetExpanded(!expand);
+        form.Tree->SetFocusedNode(parent);
+        int heard = 0;
+        const auto once = [&](TdxTreeListNode* node, bool&) {
+          if (node == parent && ++heard == 1) form.Run(operation);
+        };
+        if (expand)
+          form.Tree->OnExpanding = [&](TObject*, TdxTreeListNode* node, bool& allow) { once(node, allow); };
+        else
+          form.Tree->OnCollapsing = [&](TObject*, TdxTreeListNode* node, bool& allow) { once(node, allow); };
+        {
+          testsupport::TUserHand hand;
+          ASSERT_TRUE(testsupport::TakeKeyboard(form.Tree->Handle()));
+          testsupport::PressKey(expand ? VK_ADD : VK_SUBTRACT);
+          SettleAndPump();
+        }
+        EXPECT_EQ(1, heard) << "the event was raised";
+      }
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+    }
 }
 
 }  // namespace treelist_test
