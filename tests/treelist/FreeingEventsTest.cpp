@@ -18,21 +18,24 @@ namespace {
 
 using namespace tvk;
 
-enum class TListOperation { Hide, Cancel, Close, DeleteFocused, Clear };
+enum class TListOperation { Hide, Cancel, Close, DeleteFocused, Clear, DeleteColumn, DestroyColumns };
 const char* NameOf(TListOperation o) {
   switch (o) {
     case TListOperation::Hide: return "HideEditor";
     case TListOperation::Cancel: return "CancelEditor";
     case TListOperation::Close: return "CloseEditor";
     case TListOperation::DeleteFocused: return "the focused node deleted";
-    default: return "ClearNodes";
+    case TListOperation::Clear: return "ClearNodes";
+    case TListOperation::DeleteColumn: return "the editor's column deleted";
+    default: return "DestroyColumns";
   }
 }
-constexpr TListOperation kListOperations[] = {TListOperation::Hide, TListOperation::Cancel, TListOperation::Close,
-                                              TListOperation::DeleteFocused, TListOperation::Clear};
+constexpr TListOperation kListOperations[] = {
+    TListOperation::Hide,  TListOperation::Cancel,       TListOperation::Close,         TListOperation::DeleteFocused,
+    TListOperation::Clear, TListOperation::DeleteColumn, TListOperation::DestroyColumns};
 
 // A shown tree list of a text column and a column of type T, with three
-// guarded nodes.
+// nodes; the nodes and the columns are guarded.
 template <class T>
 struct TFreeingForm {
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
@@ -44,8 +47,8 @@ struct TFreeingForm {
     Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
     Tree->SetParent(Form.get());
     Tree->SetBounds(0, 0, 300, 200);
-    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
-    Column = static_cast<T*>(Tree->CreateColumnEx(ComponentClassOf<T>(), Form.get()));
+    Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+    Column = static_cast<T*>(Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<T>>(), Form.get()));
     Column->SetWidth(120);
     for (const wchar_t* text : {L"1", L"2", L"3"}) {
       TdxTreeListNode* node = Tree->Add();
@@ -67,6 +70,8 @@ struct TFreeingForm {
       case TListOperation::Close: Tree->CloseEditor(); break;
       case TListOperation::DeleteFocused: delete Tree->FocusedNode(); break;
       case TListOperation::Clear: Tree->ClearNodes(); break;
+      case TListOperation::DeleteColumn: delete Column; break;
+      case TListOperation::DestroyColumns: Tree->DestroyColumns(); break;
     }
   }
 };
