@@ -991,7 +991,9 @@ void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& acc
 
 void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
   TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
-  if (OnDragEndBand) OnDragEndBand(this, FBands->GetItem(band), p, band, downIndex, target, accept);
+  TdxTreeListBand* b = FBands->GetItem(band);
+  if (OnDragEndBand) OnDragEndBand(this, b, p, band, downIndex, target, accept);
+  if (b && !HasBand(b)) accept = false;  // a band a handler deleted is dropped nowhere
 }
 
 void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) {

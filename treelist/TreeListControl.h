@@ -453,6 +453,12 @@ private:
   bool HasColumn(const TdxTreeListColumn* column) const {
     return column && std::find(FColumns.begin(), FColumns.end(), column) != FColumns.end();
   }
+  // The same for a band.
+  bool HasBand(const TdxTreeListBand* band) const {
+    for (int i = 0; band && i < FBands->Count(); ++i)
+      if (FBands->GetItem(i) == band) return true;
+    return false;
+  }
   TdxTreeListBand* VisibleBand(int band) const { return FBands->GetVisibleItem(band); }
   void StoreDefaultLayout(bool value) { FDefaultLayout = value; }
   // The columns of a band's header row in list order (the counting path).

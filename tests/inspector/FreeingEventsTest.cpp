@@ -93,6 +93,19 @@ struct FreeingEvents : RowsFixture {
         break;
     }
   }
+  // Ends a case: the event came, nothing freed was touched, no error; what
+  // the handler left goes.
+  void Finish(const testsupport::TFreedObjectWatch& watch, TOperation operation, TdxInspectorRow* row, bool deleted) {
+    Pump();
+    EXPECT_TRUE(Ran) << "the event was raised";
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    EXPECT_EQ(0, Errors);
+    if (operation != TOperation::ClearRows) {
+      if (!deleted) delete row;
+      delete Above;
+    }
+    Pump();
+  }
   bool Ran = false;
   TdxInspectorTextRow* Above = nullptr;
 };
@@ -126,15 +139,7 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
           testsupport::PressKey(VK_RETURN);
           testsupport::PressKey(VK_RETURN);
         }
-        Pump();
-        EXPECT_TRUE(Ran) << "the event was raised";
-        EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
-        EXPECT_EQ(0, Errors);
-        if (operation != TOperation::ClearRows) {
-          if (!deleted) delete row;
-          delete Above;
-        }
-        Pump();
+        Finish(watch, operation, row, deleted);
       }
 }
 
@@ -232,18 +237,9 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
           Pump();
           testsupport::PressKey(VK_RETURN);
         }
-        Pump();
-        EXPECT_TRUE(Ran) << "the event was raised";
-        EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
-        EXPECT_EQ(0, Errors);
-        if (operation != TOperation::ClearRows) {
-          if (!deleted) delete row;
-          delete Above;
-        }
-        Pump();
+        Finish(watch, operation, row, deleted);
       }
 }
-
 
 // The inspector's and the row's caption and value paint events delete the
 // row they paint or clear every row: the paint touches nothing freed.

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "TreeListPublished.h"
@@ -137,7 +139,7 @@ TEST(TreeListFreeingEvents, AColumnsEditorEventThatEndsTheEditingOrFreesNodesTou
       Application().OnException = nullptr;
       EXPECT_EQ(1, heard) << "the event was raised";
       EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
 }
 
@@ -187,7 +189,7 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
       Application().OnException = nullptr;
       EXPECT_EQ(1, heard) << "the event was raised";
       EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
 }
 
@@ -335,7 +337,6 @@ TEST(TreeListFreeingEvents, AColumnEventThatDeletesItsColumnOrEveryColumnTouches
     }
 }
 
-
 // The calendar, calculator and memo pop-ups of the date, calculator and blob
 // columns: the list's edit events raised while the user takes a value from
 // the pop-up (a day by Enter or the Today button, a sum by Enter, a text by
@@ -414,10 +415,54 @@ TEST(TreeListFreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrFreesNodes
         Application().OnException = nullptr;
         EXPECT_LE(1, heard) << "the event was raised (validation asks again as the editing ends)";
         EXPECT_EQ(0, errors);
-        EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+        EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
       }
 }
 
+// A band dragged before the first one: OnDragEndBand deletes that band or
+// clears the bands, and the drop moves no band that stayed.
+TEST(TreeListFreeingEvents, ABandDropWhoseHandlerDeletesBandsMovesNoOther) {
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "Bands().Clear()" : "the dragged band deleted");
+    testsupport::TFreedObjectWatch watch;
+    TColumnsForm form;
+    TdxTreeList& tree = *form.Tree;
+    for (int i = 0; i < 2; ++i) tree.Bands().Add();
+    for (int i = 0; i < 3; ++i) {
+      tree.Bands().GetItem(i)->SetCaption(L"B" + std::to_wstring(i));
+      form.Columns[i]->SetBandIndex(i);
+    }
+    tree.SetShowBands(true);
+    SettleAndPump();
+    int heard = 0;
+    tree.OnDragEndBand = [&](TObject*, TdxTreeListBand* band, POINT, int, int, int&, bool&) {
+      if (++heard != 1) return;
+      if (clear)
+        tree.Bands().Clear();
+      else
+        delete band;
+    };
+    TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    ASSERT_EQ(3, info.BandCount());
+    const RECT b0 = info.BandsInfo[0].BandRect, b1 = info.BandsInfo[1].BandRect;
+    const int y = (b1.top + b1.bottom) / 2;
+    testsupport::MoveMouseTo(form.Screen((b1.left + b1.right) / 2, y));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(form.Screen((b1.left + b1.right) / 2 + 20, y));
+    testsupport::MoveMouseTo(form.Screen(b0.left + 10, y));
+    testsupport::MouseUp();
+    SettleAndPump();
+    EXPECT_EQ(1, heard) << "the event was raised";
+    std::vector<std::wstring> order;
+    for (int i = 0; i < tree.Bands().Count(); ++i) order.push_back(tree.Bands().GetItem(i)->Caption());
+    const std::vector<std::wstring> expected = clear ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"B0", L"B2"};
+    EXPECT_EQ(expected, order);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
+  }
+}
 
 // OnExpanding and OnCollapsing, raised as the user presses + or - on a
 // focused parent node, delete that node or empty the list.
@@ -452,7 +497,7 @@ TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouc
       }
       Application().OnException = nullptr;
       EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
 }
 
