@@ -106,6 +106,13 @@ struct FreeingEvents : RowsFixture {
     }
     Pump();
   }
+  // The focus on Row, its editor shown.
+  void Edit(TdxInspectorRow* row) {
+    Insp->SetFocus();
+    Insp->SetFocusedNode(row->Node());
+    Insp->ShowEditor();
+    Pump();
+  }
   bool Ran = false;
   TdxInspectorTextRow* Above = nullptr;
 };
@@ -126,10 +133,7 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
         TdxInspectorDropDownRow* row = MakeRow(kind);
         bool deleted = false;
         Arm(row, kind, event, [&] { Run(operation, row, deleted); });
-        Insp->SetFocus();
-        Insp->SetFocusedNode(row->Node());
-        Insp->ShowEditor();
-        Pump();
+        Edit(row);
         {
           // Drop the list, take the next entry and close it on Enter; Enter
           // again writes the value back.
@@ -192,7 +196,7 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
         Insp->OnEdited = nullptr;
         testsupport::TFreedObjectWatch watch;
         Above = Text(L"Above", L"above");
-        TdxInspectorRow* row = nullptr;
+        TdxInspectorDropDownRow* row = nullptr;
         switch (popup) {
           case TPopup::Date: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextDateRow>>(Form.get()); break;
           case TPopup::Calc: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextCalcRow>>(Form.get()); break;
@@ -200,20 +204,8 @@ TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouch
         }
         Insp->AddRow(row);
         bool deleted = false;
-        const auto once = [&] {
-          if (Ran) return;
-          Ran = true;
-          Run(operation, row, deleted);
-        };
-        switch (event) {
-          case TRowEvent::Change: row->OnChange = [once](TObject*) { once(); }; break;
-          case TRowEvent::EditChange: Insp->OnEditChange = [once](TObject*) { once(); }; break;
-          default: Insp->OnEdited = [once](TObject*, TdxInspectorNode*, TdxInspectorRow*) { once(); }; break;
-        }
-        Insp->SetFocus();
-        Insp->SetFocusedNode(row->Node());
-        Insp->ShowEditor();
-        Pump();
+        Arm(row, TRowKind::Pick, event, [&] { Run(operation, row, deleted); });
+        Edit(row);
         {
           // Drop the pop-up, take a value and close it; Enter writes the
           // value back.
