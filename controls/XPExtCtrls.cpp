@@ -486,7 +486,12 @@ void TXPBaseCustomSpeedButton::MouseUp(TMouseButton button, TShiftState shift, i
     FState = FDown ? TButtonState::bsExclusive : TButtonState::bsUp;
   }
   RedrawButton(1);
-  if (inside) ClickAction();
+  if (inside) {
+    // The click may free the button (a choice that closes its form).
+    TControlFreeWatch watch(*this);
+    ClickAction();
+    if (watch.Freed()) return;
+  }
   UpdateHotState();
 }
 

@@ -208,8 +208,15 @@ int32_t THardDeviceViewerForm::DeviceState() const {
 }
 
 void THardDeviceViewerForm::UpdateStatusLEDs() {
-  CheckBox_LEDReset->SetChecked(DeviceState() == kStateReset);
-  CheckBox_LEDProgrammed->SetChecked(DeviceState() == kStateProgrammed);
+  // The host may let the viewer go inside its state call (the status timer's
+  // poll): then nothing of it is touched, nor is the host asked again.
+  TControlFreeWatch watch(*this);
+  const bool reset = DeviceState() == kStateReset;
+  if (watch.Freed()) return;
+  CheckBox_LEDReset->SetChecked(reset);
+  const bool programmed = DeviceState() == kStateProgrammed;
+  if (watch.Freed()) return;
+  CheckBox_LEDProgrammed->SetChecked(programmed);
 }
 
 bool THardDeviceViewerForm::IsGenericDevice() const {
@@ -217,15 +224,21 @@ bool THardDeviceViewerForm::IsGenericDevice() const {
 }
 
 void THardDeviceViewerForm::UpdateActionButtons() {
+  TControlFreeWatch watch(*this);
   const bool enabled = !IsGenericDevice();
+  if (watch.Freed()) return;  // the host let the viewer go inside the call
   for (TInstrumentButton* key : {Button_Download, Button_ResetHardDevice, Button_CompileAndDownload,
                                  Button_ChooseAndDownload})
     key->SetEnabled(enabled);
 }
 
 void THardDeviceViewerForm::SetState_Controls() {
+  // Each step asks the host, which may let the viewer go meanwhile.
+  TControlFreeWatch watch(*this);
   UpdateStatusLEDs();
+  if (watch.Freed()) return;
   UpdateActionButtons();
+  if (watch.Freed()) return;
   if (FPinStatesPanel) FPinStatesPanel->SetState_Controls();
 }
 
@@ -235,24 +248,27 @@ void THardDeviceViewerForm::RunDeviceAction(const wchar_t* Process, const wchar_
   RunServerProcess(Process, parameters);
 }
 
+void THardDeviceViewerForm::RunDeviceActionAndShowState(const wchar_t* Process, const wchar_t* Action) {
+  // The host may let the viewer go while it runs the action.
+  TControlFreeWatch watch(*this);
+  RunDeviceAction(Process, Action);
+  if (!watch.Freed()) UpdateStatusLEDs();
+}
+
 void THardDeviceViewerForm::Button_ResetHardDeviceClick(TObject*) {
-  RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ResetDevice");
-  UpdateStatusLEDs();
+  RunDeviceActionAndShowState(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ResetDevice");
 }
 
 void THardDeviceViewerForm::Button_DownloadClick(TObject*) {
-  RunDeviceAction(host::kFpgaFlowFlowAction, L"Action=DownloadExistingHardDeviceFile");
-  UpdateStatusLEDs();
+  RunDeviceActionAndShowState(host::kFpgaFlowFlowAction, L"Action=DownloadExistingHardDeviceFile");
 }
 
 void THardDeviceViewerForm::Button_CompileAndDownloadClick(TObject*) {
-  RunDeviceAction(host::kFpgaFlowFlowAction, L"Action=CompileHardDeviceFileAndDownload");
-  UpdateStatusLEDs();
+  RunDeviceActionAndShowState(host::kFpgaFlowFlowAction, L"Action=CompileHardDeviceFileAndDownload");
 }
 
 void THardDeviceViewerForm::Button_ChooseAndDownloadClick(TObject*) {
-  RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ChooseAndDownload");
-  UpdateStatusLEDs();
+  RunDeviceActionAndShowState(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ChooseAndDownload");
 }
 
 void THardDeviceViewerForm::Button_DeviceInformationClick(TObject*) {

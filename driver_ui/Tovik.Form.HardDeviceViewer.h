@@ -113,6 +113,8 @@ protected:
 private:
   // Runs Process with Action and "Index=" the device's chain position (from 1).
   void RunDeviceAction(const wchar_t* Process, const wchar_t* Action);
+  // Runs the action, then shows the device state unless the host let the viewer go meanwhile.
+  void RunDeviceActionAndShowState(const wchar_t* Process, const wchar_t* Action);
   bool IsGenericDevice() const;
   int32_t DeviceState() const;
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tvk {
 
@@ -248,6 +249,28 @@ void RemovePendingMessage(HWND wnd, UINT msg);
 WideString EditValueText(const Variant& value);
 // Null, Unassigned or an empty string: the value of an empty cell.
 bool IsEmptyEditValue(const Variant& value);
+
+// Held by an object that hangs handlers on in-place editors which outlive it
+// (the editors a list keeps for its columns or rows, while a column or row may
+// be deleted inside its editor's own event): WhileAlive wraps such a handler
+// so that it runs only while the object lives; Watch lets a raiser learn
+// whether a handler freed the object.
+class TdxAliveToken {
+public:
+  TdxAliveToken() = default;
+  TdxAliveToken(const TdxAliveToken&) = delete;
+  TdxAliveToken& operator=(const TdxAliveToken&) = delete;
+  template <class F>
+  auto WhileAlive(F handler) const {
+    return [alive = Watch(), handler](auto&&... args) {
+      if (!alive.expired()) handler(std::forward<decltype(args)>(args)...);
+    };
+  }
+  std::weak_ptr<const bool> Watch() const { return FAlive; }
+
+private:
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
+};
 
 using TdxEditValidateEvent = std::function<void(TObject* Sender, WideString& ErrorText, bool& Accept)>;
 using TdxEditCustomDrawEvent =

@@ -223,11 +223,15 @@ void TdxTreeListNode::SetExpanded(bool value) {
   if (!FHasChildren || value == FExpanded) return;
   TCustomdxTreeList& owner = *FOwner;
   bool allow = true;
-  if (value)
-    owner.DoExpanding(this, allow);
-  else
-    owner.DoCollapsing(this, allow);
-  if (!allow) return;
+  {
+    // A handler may delete the node, or empty the list: then nothing more happens to it.
+    TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+    if (value)
+      owner.DoExpanding(this, allow);
+    else
+      owner.DoCollapsing(this, allow);
+    if (watch.Freed || !allow) return;
+  }
   if (!value) {
     if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) owner.SetTopVisibleNode(this);
     if (owner.FFocused && owner.FFocused->HasAsParent(this) && !owner.FocusCollapsingNode(this)) return;
@@ -1040,6 +1044,8 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
+  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+    if (watch->Node == node) watch->Freed = true;
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
   if (FInplaceNode == node) FInplaceNode = nullptr;

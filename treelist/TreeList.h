@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ComRef.h"
@@ -1502,6 +1503,20 @@ private:
   SIZE FMouseScrollMarkerSize{};
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
   bool* FMouseScrollAlive = nullptr;
+  // A node an event's raiser goes on with: freed is set when a handler deletes
+  // it (or the list empties); watches nest, innermost first.
+  struct TNodeFreeWatch {
+    TCustomdxTreeList& List;
+    const TdxTreeListNode* Node;
+    bool Freed = false;
+    TNodeFreeWatch* Outer;
+    TNodeFreeWatch(TCustomdxTreeList& list, const TdxTreeListNode* node)
+        : List(list), Node(node), Outer(std::exchange(list.FNodeFreeWatch, this)) {}
+    ~TNodeFreeWatch() { List.FNodeFreeWatch = Outer; }
+    TNodeFreeWatch(const TNodeFreeWatch&) = delete;
+    TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
+  };
+  TNodeFreeWatch* FNodeFreeWatch = nullptr;
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

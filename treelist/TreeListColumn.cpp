@@ -153,11 +153,11 @@ void TdxTreeListColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* edi
 
 void TdxTreeListColumn::InitEditor(TdxInplaceEdit* editor) {
   editor->SetReadOnly(ReadOnly());
-  editor->OnChange = [this](TObject* sender) { EditChange(sender); };
+  editor->OnChange = WhileAlive([this](TObject* sender) { EditChange(sender); });
   editor->OnCustomDraw = OnCustomDrawInplaceEditor;
-  editor->OnValidate = [this](TObject* sender, WideString& errorText, bool& accept) {
+  editor->OnValidate = WhileAlive([this](TObject* sender, WideString& errorText, bool& accept) {
     EditValidate(sender, errorText, accept);
-  };
+  });
   if (editor->Is<TdxInplaceTreeListTextEdit>()) {
     auto* edit = static_cast<TdxInplaceTreeListTextEdit*>(editor);
     edit->SetCharCase(FCharCase);
@@ -176,14 +176,16 @@ void TdxTreeListColumn::InitEditor(TdxInplaceEdit* editor) {
 
 void TdxTreeListColumn::EditChange(TObject* sender) {
   if (!FTreeList || FTreeList->InitEdit()) return;
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
   FTreeList->DoEditChange(sender);
-  if (OnChange) OnChange(this);
+  if (!alive.expired() && OnChange) OnChange(this);
 }
 
 void TdxTreeListColumn::EditValidate(TObject* sender, WideString& errorText, bool& accept) {
   if (!FTreeList) return;
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
   FTreeList->DoEditValidate(sender, errorText, accept);
-  if (OnValidate) OnValidate(this, errorText, accept);
+  if (!alive.expired() && OnValidate) OnValidate(this, errorText, accept);
 }
 
 void TdxTreeListColumn::DoCustomDrawCell(TCanvas& canvas, const RECT& rect, TdxTreeListNode* node, bool selected,

@@ -195,9 +195,17 @@ protected:
   }
   void ChangeName(const WideString& name) override;
   void MarkAssigned(TdxColumnValue value) { FAssignedValues |= 1u << value; }
+  // A handler the column hangs on an editor runs only while the column lives:
+  // the list's editors outlive the columns they serve, and a column may be
+  // deleted inside its editor's own event.
+  template <class F>
+  auto WhileAlive(F handler) const {
+    return FAlive.WhileAlive(std::move(handler));
+  }
 
 private:
   friend class TCustomdxTreeListControl;
+  TdxAliveToken FAlive;
   friend class TdxTreeListBand;
   friend class TdxTreeListBands;
   // The default font: the tree list's, or the column's own without one.

@@ -402,7 +402,7 @@ void TCustomdxTreeListControl::DoCustomDrawHeader(int column, TCanvas& canvas, b
   TdxTreeListColumn* owner = ColumnAt(column);
   if (OnCustomDrawColumnHeader)
     OnCustomDrawColumnHeader(this, canvas, rect, owner, text, color, font, alignment, sorted, done);
-  if (!done && owner && owner->OnCustomDrawColumnHeader)
+  if (!done && HasColumn(owner) && owner->OnCustomDrawColumnHeader)
     owner->OnCustomDrawColumnHeader(owner, canvas, rect, owner, text, color, font, alignment, sorted, done);
 }
 
@@ -991,7 +991,9 @@ void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& acc
 
 void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
   TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
-  if (OnDragEndBand) OnDragEndBand(this, FBands->GetItem(band), p, band, downIndex, target, accept);
+  TdxTreeListBand* b = FBands->GetItem(band);
+  if (OnDragEndBand) OnDragEndBand(this, b, p, band, downIndex, target, accept);
+  if (b && !HasBand(b)) accept = false;  // a band a handler deleted is dropped nowhere
 }
 
 void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) {
@@ -999,18 +1001,26 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& acce
   TdxTreeListColumn* c = ColumnAt(column);
   if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
   // Column moves are reported in the one-band layout only. A refused drop moves
-  // nothing, but the drag still ends: at the column's own place.
-  if (!c || GetVisibleBandCount() != 1) return;
+  // nothing, but the drag still ends: at the column's own place. A column a
+  // handler deleted is dropped nowhere.
+  const auto gone = [&] {
+    if (HasColumn(c)) return false;
+    accept = false;
+    return true;
+  };
+  if (!c || gone() || GetVisibleBandCount() != 1) return;
   if (accept && OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
+  if (gone()) return;
   int unchanged = c->ColIndex();
   if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged);
+  gone();
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
   if (OnColumnClick) OnColumnClick(this, c);
-  if (IsAutoSort()) ToggleColumnSort(c);
+  if (IsAutoSort() && HasColumn(c)) ToggleColumnSort(c);
 }
 
 void TCustomdxTreeListControl::BandClick(int band) {
@@ -1178,7 +1188,7 @@ bool TCustomdxTreeListControl::DoColumnSorting(TdxTreeListColumn* column) {
 }
 
 void TCustomdxTreeListControl::ToggleColumnSort(TdxTreeListColumn* column) {
-  if (!DoColumnSorting(column)) return;
+  if (!DoColumnSorting(column) || !HasColumn(column)) return;
   if (FlagClearSort)
     column->SetSorted(csNone);
   else

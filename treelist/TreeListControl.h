@@ -4,6 +4,7 @@
 // its band collection, keeps the header arrangement cached for painting,
 // keeps header rows compact, and makes one in-place editor per editor class.
 // Its nodes are text nodes, one string per column.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -446,6 +447,17 @@ private:
   friend class TdxTreeListDesigner;
   TdxTreeListColumn* ColumnAt(int index) const {
     return index >= 0 && index < ColumnCount() ? FColumns[std::size_t(index)] : nullptr;
+  }
+  // Whether Column is still one of the list's: a handler may have deleted it.
+  // Looked up by address, never read.
+  bool HasColumn(const TdxTreeListColumn* column) const {
+    return column && std::find(FColumns.begin(), FColumns.end(), column) != FColumns.end();
+  }
+  // The same for a band.
+  bool HasBand(const TdxTreeListBand* band) const {
+    for (int i = 0; band && i < FBands->Count(); ++i)
+      if (FBands->GetItem(i) == band) return true;
+    return false;
   }
   TdxTreeListBand* VisibleBand(int band) const { return FBands->GetVisibleItem(band); }
   void StoreDefaultLayout(bool value) { FDefaultLayout = value; }

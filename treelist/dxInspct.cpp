@@ -2677,7 +2677,7 @@ void TdxInspectorRow::EditChange(TObject* sender) {
   (void)sender;
   if (!FInspector || IsInitializingEditor()) return;
   // The inspector's handler may delete the row.
-  const std::weak_ptr<const bool> alive = FAlive;
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
   FInspector->DoRowChange(this);
   if (!alive.expired() && OnChange) OnChange(this);
 }
@@ -2707,7 +2707,7 @@ void TdxInspectorRow::DoEdited() {
 void TdxInspectorRow::EditValidate(TObject* sender, WideString& errorText, bool& accept) {
   (void)sender;
   if (!FInspector || IsInitializingEditor()) return;
-  const std::weak_ptr<const bool> alive = FAlive;
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
   FInspector->DoRowValidate(this, errorText, accept);
   if (!alive.expired() && OnValidate) OnValidate(this, errorText, accept);
 }
@@ -3195,7 +3195,9 @@ void TCustomdxInspectorControl::DrawCaption(TCanvas& canvas, TdxInspectorNode* n
     if (OnDrawCaption) {
       TColor color = canvas.Brush().Color();
       WideString copy = text;
+      const std::weak_ptr<const bool> alive = row->FAlive.Watch();
       OnDrawCaption(row, canvas, captionRect, copy, canvas.Font(), color, done);
+      if (alive.expired()) return;  // the handler deleted the row: nothing of it is drawn
       text = copy;
       canvas.Brush().SetColor(color);
     }
@@ -3214,7 +3216,9 @@ void TCustomdxInspectorControl::DrawValue(TCanvas& canvas, const RECT& valueRect
     if (OnDrawValue) {
       TColor color = canvas.Brush().Color();
       WideString copy = value;
+      const std::weak_ptr<const bool> alive = row->FAlive.Watch();
       OnDrawValue(row, canvas, valueRect, copy, canvas.Font(), color, done);
+      if (alive.expired()) return;
       value = copy;
       canvas.Brush().SetColor(color);
     }

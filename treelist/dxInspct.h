@@ -761,12 +761,10 @@ protected:
   // inside its editor's own event.
   template <class F>
   auto WhileAlive(F handler) const {
-    return [alive = std::weak_ptr<const bool>(FAlive), handler](auto&&... args) {
-      if (!alive.expired()) handler(std::forward<decltype(args)>(args)...);
-    };
+    return FAlive.WhileAlive(std::move(handler));
   }
   // Gone with the row (see WhileAlive).
-  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
+  TdxAliveToken FAlive;
 
   TCustomdxInspectorControl* FInspector = nullptr;
   TdxInspectorRowNode* FNode = nullptr;

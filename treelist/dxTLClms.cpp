@@ -144,10 +144,10 @@ void TdxTreeListDropDownColumn::InitEditor(TdxInplaceEdit* editor) {
   dropDown->FImmediatePopup = FImmediatePopup;
   dropDown->FPopupAlignment = FPopupAlignment;
   dropDown->FPopupBorder = FPopupBorder;
-  dropDown->FOnCloseUp = [this](TObject* sender, WideString& value, bool& accept) {
+  dropDown->FOnCloseUp = WhileAlive([this](TObject* sender, WideString& value, bool& accept) {
     DoCloseUp(sender, value, accept);
-  };
-  dropDown->FOnEditButtonClick = [this](TObject* sender) { DoEditButtonClick(sender); };
+  });
+  dropDown->FOnEditButtonClick = WhileAlive([this](TObject* sender) { DoEditButtonClick(sender); });
 }
 
 void TdxTreeListDropDownColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
@@ -205,10 +205,10 @@ void TdxTreeListDateColumn::InitEditor(TdxInplaceEdit* editor) {
   date->FDateValidation = FDateValidation;
   date->FSaveTime = FSaveTime;
   date->SetUseEditMask(FUseEditMask);
-  date->FOnDateValidateInput = [this](TObject*, const WideString& text, TDateTime& date, WideString& message,
-                                      bool& error) {
+  date->FOnDateValidateInput = WhileAlive([this](TObject*, const WideString& text, TDateTime& date,
+                                                 WideString& message, bool& error) {
     if (OnDateValidateInput) OnDateValidateInput(this, text, date, message, error);
-  };
+  });
 }
 
 // ---- button
@@ -275,7 +275,7 @@ void TdxTreeListButtonColumn::InitEditor(TdxInplaceEdit* editor) {
   button->SetButtons(*FButtons);
   button->FClickKey = FClickKey;
   button->SetViewStyle(FButtonOnly ? vsButtonOnly : FHideEditCursor ? vsHideCursor : vsStandard);
-  button->FOnButtonClick = [this](TObject* sender, int index) { DoButtonClick(sender, index); };
+  button->FOnButtonClick = WhileAlive([this](TObject* sender, int index) { DoButtonClick(sender, index); });
   button->SetPassMouseWheelToGrid(FPassMouseWheelToGrid);
 }
 
@@ -760,7 +760,7 @@ void TdxTreeListHyperLinkColumn::InitEditor(TdxInplaceEdit* editor) {
   link->FSingleClick = FSingleClick;
   link->FStartKey = FStartKey;
   if (OnStartClick)
-    link->OnStartClick = [this](TObject* sender) { DoStartClick(sender); };
+    link->OnStartClick = WhileAlive([this](TObject* sender) { DoStartClick(sender); });
   else
     link->OnStartClick = nullptr;
 }
@@ -912,7 +912,7 @@ void TdxTreeListMRUColumn::InitEditor(TdxInplaceEdit* editor) {
   if (!mru) return;
   mru->SetMaxItemCount(FMaxItemCount);
   mru->SetShowEllipsis(FShowEllipsis);
-  mru->FOnButtonClick = [this](TObject* sender) { DoButtonClick(sender); };
+  mru->FOnButtonClick = WhileAlive([this](TObject* sender) { DoButtonClick(sender); });
 }
 
 void TdxTreeListMRUColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
@@ -995,15 +995,15 @@ void TdxTreeListGraphicColumn::InitEditor(TdxInplaceEdit* editor) {
   graphic->SetToolbarPosStored(FPopupToolbarPosStored);
   graphic->FQuickDraw = FQuickDraw;
   graphic->SetStretch(FStretch);
-  graphic->FOnAssignPicture = [this](TObject*, TPicture*& picture) {
+  graphic->FOnAssignPicture = WhileAlive([this](TObject*, TPicture*& picture) {
     if (OnAssignPicture) OnAssignPicture(this, picture);
-  };
-  graphic->FOnCustomClick = [this](TObject*) {
+  });
+  graphic->FOnCustomClick = WhileAlive([this](TObject*) {
     if (OnCustomClick) OnCustomClick(this);
-  };
-  graphic->FOnGetGraphicClass = [this](TObject*, TGraphicClass& graphicClass) {
+  });
+  graphic->FOnGetGraphicClass = WhileAlive([this](TObject*, TGraphicClass& graphicClass) {
     graphicClass = GetGraphicClass(TreeList() ? TreeList()->FocusedNode() : nullptr);
-  };
+  });
 }
 
 void TdxTreeListGraphicColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
@@ -1099,11 +1099,11 @@ void TdxTreeListBlobColumn::InitEditor(TdxInplaceEdit* editor) {
   blob->FShowExPopupItems = FShowExPopupItems;
   blob->FShowPicturePopup = FShowPicturePopup;
   blob->FSizeablePopup = FSizeablePopup;
-  blob->FOnAssignPicture = [this](TObject* sender, TPicture*& picture) { DoAssignPicture(sender, picture); };
-  blob->FOnGetGraphicClass = [this](TObject* sender, TGraphicClass& graphicClass) {
+  blob->FOnAssignPicture = WhileAlive([this](TObject* sender, TPicture*& picture) { DoAssignPicture(sender, picture); });
+  blob->FOnGetGraphicClass = WhileAlive([this](TObject* sender, TGraphicClass& graphicClass) {
     DoGetGraphicClass(sender, graphicClass);
-  };
-  blob->FOnSavePopupSize = [this](TObject* sender) { DoSavePopupSize(sender); };
+  });
+  blob->FOnSavePopupSize = WhileAlive([this](TObject* sender) { DoSavePopupSize(sender); });
 }
 
 void TdxTreeListBlobColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {

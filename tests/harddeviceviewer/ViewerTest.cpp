@@ -4,6 +4,7 @@
 #include "ViewerTest.h"
 
 #include "HostConstants.h"
+#include "support/FreedObjectWatch.h"
 
 namespace harddeviceviewer_test {
 namespace {
@@ -180,6 +181,32 @@ TEST_F(Viewer, TheLampsFollowTheDriverStateOnTheStatusTimerOnly) {
   EXPECT_EQ(0u, Driver->CallCount(kGetDeviceState));
   // The base answers no other identifier, nor does the timer handler.
   EXPECT_NE(S_OK, Call(viewer->Dispatch(), 4711).Hr);
+}
+
+// The host lets the viewer go inside the process an action button's click
+// (the user's) runs. The viewer lives on guarded pages; the click's handler
+// ends there, and the host is asked nothing more.
+TEST_F(Viewer, AHostThatLetsTheViewerGoInsideAnActionIsAskedNothingMore) {
+  for (const wchar_t* button : {L"Button_ResetHardDevice", L"Button_Download", L"Button_CompileAndDownload",
+                                L"Button_ChooseAndDownload"}) {
+    SCOPED_TRACE(testing::Message() << button);
+    testsupport::TFreedObjectWatch watch;
+    std::unique_ptr<THardDeviceViewerForm> viewer(tvk::CreateComponent<testsupport::TGuarded<THardDeviceViewerForm>>(
+        tvk::ITovikDevice(Device.Get()), tvk::IJTagDevice()));
+    viewer->Show();
+    const HWND root = viewer->Handle();
+    Host.Client().On(hostsim::disp::Client_RunProcess, [&](std::vector<VARIANT*>&, VARIANT*) {
+      viewer.reset();
+      return S_OK;
+    });
+    Driver->ClearCalls();
+    ASSERT_TRUE(UserClicksModuleControl(root, button));
+    Settle();
+    EXPECT_EQ(nullptr, viewer);
+    EXPECT_EQ(0u, Driver->CallCount(kGetDeviceState));
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed viewer";
+    Host.Client().Accept(hostsim::disp::Client_RunProcess);
+  }
 }
 
 TEST_F(Viewer, AFailingDriverFailsOnlyTheTimerCall) {

@@ -77,6 +77,42 @@ struct FreeingEvents : RowsFixture {
         break;
     }
   }
+  // Runs Operation inside a handler of Row; Deleted learns whether the row went
+  // (a handler of the row goes with it: nothing of it is touched after).
+  void Run(TOperation operation, TdxInspectorRow* row, bool& deleted) {
+    switch (operation) {
+      case TOperation::Hide: Insp->HideEditor(); break;
+      case TOperation::Post: Insp->PostEditor(false); break;
+      case TOperation::DeleteRow:
+        deleted = true;
+        delete row;
+        break;
+      case TOperation::ClearRows:
+        deleted = true;
+        Insp->ClearRows();
+        break;
+    }
+  }
+  // Ends a case: the event came, nothing freed was touched, no error; what
+  // the handler left goes.
+  void Finish(const testsupport::TFreedObjectWatch& watch, TOperation operation, TdxInspectorRow* row, bool deleted) {
+    Pump();
+    EXPECT_TRUE(Ran) << "the event was raised";
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    EXPECT_EQ(0, Errors);
+    if (operation != TOperation::ClearRows) {
+      if (!deleted) delete row;
+      delete Above;
+    }
+    Pump();
+  }
+  // The focus on Row, its editor shown.
+  void Edit(TdxInspectorRow* row) {
+    Insp->SetFocus();
+    Insp->SetFocusedNode(row->Node());
+    Insp->ShowEditor();
+    Pump();
+  }
   bool Ran = false;
   TdxInspectorTextRow* Above = nullptr;
 };
@@ -96,25 +132,8 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
         testsupport::TFreedObjectWatch watch;
         TdxInspectorDropDownRow* row = MakeRow(kind);
         bool deleted = false;
-        Arm(row, kind, event, [&] {
-          switch (operation) {
-            case TOperation::Hide: Insp->HideEditor(); break;
-            case TOperation::Post: Insp->PostEditor(false); break;
-            case TOperation::DeleteRow:
-              // The handler goes with the row: nothing of it is touched after.
-              deleted = true;
-              delete row;
-              break;
-            case TOperation::ClearRows:
-              deleted = true;
-              Insp->ClearRows();
-              break;
-          }
-        });
-        Insp->SetFocus();
-        Insp->SetFocusedNode(row->Node());
-        Insp->ShowEditor();
-        Pump();
+        Arm(row, kind, event, [&] { Run(operation, row, deleted); });
+        Edit(row);
         {
           // Drop the list, take the next entry and close it on Enter; Enter
           // again writes the value back.
@@ -124,15 +143,7 @@ TEST_F(FreeingEvents, ADropDownRowsEventThatEndsTheEditingOrDeletesRowsTouchesNo
           testsupport::PressKey(VK_RETURN);
           testsupport::PressKey(VK_RETURN);
         }
-        Pump();
-        EXPECT_TRUE(Ran) << "the event was raised";
-        EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
-        EXPECT_EQ(0, Errors);
-        if (operation != TOperation::ClearRows) {
-          if (!deleted) delete row;
-          delete Above;
-        }
-        Pump();
+        Finish(watch, operation, row, deleted);
       }
 }
 
@@ -166,6 +177,110 @@ TEST_F(FreeingEvents, AnEditingHandlerThatDeletesTheRowTouchesNothingFreed) {
     EXPECT_EQ(0, Errors);
     if (operation == TOperation::DeleteRow) delete Above;
   }
+}
+
+// The calendar, calculator and memo pop-ups of the date, calculator and blob
+// rows: the row's and the inspector's edit events raised while the user takes
+// a value from the pop-up (a day, a sum, a text) end the editing or delete
+// rows; the row lives on guarded pages.
+TEST_F(FreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrDeletesRowsTouchesNothingFreed) {
+  enum class TPopup { Date, Calc, Blob };
+  const char* const popupNames[] = {"date", "calculator", "blob"};
+  for (TPopup popup : {TPopup::Date, TPopup::Calc, TPopup::Blob})
+    for (TRowEvent event : {TRowEvent::Change, TRowEvent::EditChange, TRowEvent::Edited})
+      for (TOperation operation : {TOperation::Hide, TOperation::Post, TOperation::DeleteRow, TOperation::ClearRows}) {
+        SCOPED_TRACE(testing::Message() << popupNames[int(popup)] << " row, " << NameOf(event) << ", "
+                                        << NameOf(operation));
+        Ran = false;
+        Insp->OnEditChange = nullptr;
+        Insp->OnEdited = nullptr;
+        testsupport::TFreedObjectWatch watch;
+        Above = Text(L"Above", L"above");
+        TdxInspectorDropDownRow* row = nullptr;
+        switch (popup) {
+          case TPopup::Date: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextDateRow>>(Form.get()); break;
+          case TPopup::Calc: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextCalcRow>>(Form.get()); break;
+          case TPopup::Blob: row = CreateComponent<testsupport::TGuarded<TdxInspectorTextBlobRow>>(Form.get()); break;
+        }
+        Insp->AddRow(row);
+        bool deleted = false;
+        Arm(row, TRowKind::Pick, event, [&] { Run(operation, row, deleted); });
+        Edit(row);
+        {
+          // Drop the pop-up, take a value and close it; Enter writes the
+          // value back.
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_F4);
+          Pump();
+          switch (popup) {
+            case TPopup::Date:
+              testsupport::PressKey(VK_RIGHT);
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::Calc:
+              testsupport::TypeText(L"7+2");
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::Blob:
+              testsupport::TypeText(L"abc");
+              testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+              break;
+          }
+          Pump();
+          testsupport::PressKey(VK_RETURN);
+        }
+        Finish(watch, operation, row, deleted);
+      }
+}
+
+// The inspector's and the row's caption and value paint events delete the
+// row they paint or clear every row: the paint touches nothing freed.
+TEST_F(FreeingEvents, ARowPaintEventThatDeletesItsRowOrEveryRowTouchesNothingFreed) {
+  enum class TEvent { Caption, Value, RowCaption, RowValue };
+  const char* const names[] = {"OnDrawCaption", "OnDrawValue", "row's OnDrawCaption", "row's OnDrawValue"};
+  for (TEvent event : {TEvent::Caption, TEvent::Value, TEvent::RowCaption, TEvent::RowValue})
+    for (bool every : {false, true}) {
+      SCOPED_TRACE(testing::Message() << names[int(event)] << (every ? ", ClearRows" : ", its row deleted"));
+      testsupport::TFreedObjectWatch watch;
+      Above = Text(L"Above", L"above");
+      auto* row = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+      row->SetCaption(L"Guarded");
+      Insp->AddRow(row);
+      auto* below = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+      Insp->AddRow(below);
+      Pump();
+      int heard = 0;
+      bool deleted = false;
+      const TdxInspectorRowDrawValue draw = [&](TdxInspectorRow* sender, TCanvas&, RECT, WideString&, TFont&,
+                                                TColor&, bool&) {
+        if (sender != row || ++heard != 1) return;
+        deleted = true;
+        if (every)
+          Insp->ClearRows();
+        else
+          delete row;
+      };
+      switch (event) {
+        case TEvent::Caption: Insp->OnDrawCaption = draw; break;
+        case TEvent::Value: Insp->OnDrawValue = draw; break;
+        case TEvent::RowCaption: row->OnDrawCaption = draw; break;
+        case TEvent::RowValue: row->OnDrawValue = draw; break;
+      }
+      InvalidateRect(Insp->Handle(), nullptr, TRUE);
+      UpdateWindow(Insp->Handle());
+      Pump();
+      Insp->OnDrawCaption = nullptr;
+      Insp->OnDrawValue = nullptr;
+      EXPECT_EQ(1, heard) << "the event was raised";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed row";
+      EXPECT_EQ(0, Errors);
+      if (!every) {
+        if (!deleted) delete row;
+        delete below;
+        delete Above;
+      }
+      Pump();
+    }
 }
 
 }  // namespace inspector_test

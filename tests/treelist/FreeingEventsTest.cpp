@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "TreeListPublished.h"
@@ -18,21 +20,24 @@ namespace {
 
 using namespace tvk;
 
-enum class TListOperation { Hide, Cancel, Close, DeleteFocused, Clear };
+enum class TListOperation { Hide, Cancel, Close, DeleteFocused, Clear, DeleteColumn, DestroyColumns };
 const char* NameOf(TListOperation o) {
   switch (o) {
     case TListOperation::Hide: return "HideEditor";
     case TListOperation::Cancel: return "CancelEditor";
     case TListOperation::Close: return "CloseEditor";
     case TListOperation::DeleteFocused: return "the focused node deleted";
-    default: return "ClearNodes";
+    case TListOperation::Clear: return "ClearNodes";
+    case TListOperation::DeleteColumn: return "the editor's column deleted";
+    default: return "DestroyColumns";
   }
 }
-constexpr TListOperation kListOperations[] = {TListOperation::Hide, TListOperation::Cancel, TListOperation::Close,
-                                              TListOperation::DeleteFocused, TListOperation::Clear};
+constexpr TListOperation kListOperations[] = {
+    TListOperation::Hide,  TListOperation::Cancel,       TListOperation::Close,         TListOperation::DeleteFocused,
+    TListOperation::Clear, TListOperation::DeleteColumn, TListOperation::DestroyColumns};
 
 // A shown tree list of a text column and a column of type T, with three
-// guarded nodes.
+// nodes; the nodes and the columns are guarded.
 template <class T>
 struct TFreeingForm {
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
@@ -44,8 +49,8 @@ struct TFreeingForm {
     Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
     Tree->SetParent(Form.get());
     Tree->SetBounds(0, 0, 300, 200);
-    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
-    Column = static_cast<T*>(Tree->CreateColumnEx(ComponentClassOf<T>(), Form.get()));
+    Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+    Column = static_cast<T*>(Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<T>>(), Form.get()));
     Column->SetWidth(120);
     for (const wchar_t* text : {L"1", L"2", L"3"}) {
       TdxTreeListNode* node = Tree->Add();
@@ -67,6 +72,8 @@ struct TFreeingForm {
       case TListOperation::Close: Tree->CloseEditor(); break;
       case TListOperation::DeleteFocused: delete Tree->FocusedNode(); break;
       case TListOperation::Clear: Tree->ClearNodes(); break;
+      case TListOperation::DeleteColumn: delete Column; break;
+      case TListOperation::DestroyColumns: Tree->DestroyColumns(); break;
     }
   }
 };
@@ -132,7 +139,7 @@ TEST(TreeListFreeingEvents, AColumnsEditorEventThatEndsTheEditingOrFreesNodesTou
       Application().OnException = nullptr;
       EXPECT_EQ(1, heard) << "the event was raised";
       EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
 }
 
@@ -182,7 +189,315 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
       Application().OnException = nullptr;
       EXPECT_EQ(1, heard) << "the event was raised";
       EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
+    }
+}
+
+namespace {
+
+// A shown list of three guarded 80-pixel columns and three nodes, sorted by
+// a header click, columns movable and sizable.
+struct TColumnsForm {
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  TdxTreeListColumn* Columns[3];
+  TColumnsForm() {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    for (TdxTreeListColumn*& c : Columns) {
+      c = Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+      c->SetWidth(80);
+    }
+    for (const wchar_t* text : {L"3", L"1", L"2"}) {
+      TdxTreeListNode* node = Tree->Add();
+      for (int i = 0; i < 3; ++i) node->SetString(i, text);
+    }
+    Tree->SetOptions(Tree->Options() | OptionBit(aoAutoSort));
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Tree->SetFocus();
+    SettleAndPump();
+  }
+  ~TColumnsForm() { Tree->DestroyColumns(); }
+  RECT Header(int column) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo)
+      if (h.AbsoluteIndex == column) return h.HeaderRect;
+    ADD_FAILURE() << "no header " << column;
+    return {};
+  }
+  POINT Screen(int x, int y) { return Tree->ClientToScreen(POINT{x, y}); }
+};
+
+}  // namespace
+
+// The list's column events raised by the user's click on a header, a header
+// dragged before another, a column's edge dragged and the header's paint
+// delete that column or every column; nothing freed is read afterwards.
+TEST(TreeListFreeingEvents, AColumnEventThatDeletesItsColumnOrEveryColumnTouchesNothingFreed) {
+  enum class TEvent { ColumnClick, ColumnSorting, StartDragging, DragEnd, ColumnMoved, EndDragColumn, Sized, CustomDraw };
+  enum class TAction { Click, Drag, Size, Paint };
+  struct TCase {
+    TEvent Event;
+    const char* Name;
+    TAction Action;
+  };
+  const TCase cases[] = {
+      {TEvent::ColumnClick, "OnColumnClick", TAction::Click},
+      {TEvent::ColumnSorting, "OnColumnSorting", TAction::Click},
+      {TEvent::StartDragging, "OnStartHeaderDragging", TAction::Drag},
+      {TEvent::DragEnd, "OnDragEndHeader", TAction::Drag},
+      {TEvent::ColumnMoved, "OnColumnMoved", TAction::Drag},
+      {TEvent::EndDragColumn, "OnEndDragColumn", TAction::Drag},
+      {TEvent::Sized, "OnChangedColumnsWidth", TAction::Size},
+      {TEvent::CustomDraw, "OnCustomDrawColumnHeader", TAction::Paint},
+  };
+  for (const TCase& c : cases)
+    for (bool every : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (every ? ", DestroyColumns" : ", its column deleted"));
+      testsupport::TFreedObjectWatch watch;
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      {
+        TColumnsForm form;
+        int heard = 0;
+        // The column the event names, else the one the user took hold of.
+        const auto once = [&](TdxTreeListColumn* column) {
+          if (++heard != 1) return;
+          if (every)
+            form.Tree->DestroyColumns();
+          else
+            delete (column ? column : form.Columns[1]);
+        };
+        TdxTreeList& tree = *form.Tree;
+        switch (c.Event) {
+          case TEvent::ColumnClick: tree.OnColumnClick = [&](TObject*, TdxTreeListColumn* col) { once(col); }; break;
+          case TEvent::ColumnSorting:
+            tree.OnColumnSorting = [&](TObject*, TdxTreeListColumn* col, bool&) { once(col); };
+            break;
+          case TEvent::StartDragging:
+            tree.OnStartHeaderDragging = [&](TObject*, TdxTreeListColumn* col) { once(col); };
+            break;
+          case TEvent::DragEnd:
+            tree.OnDragEndHeader = [&](TObject*, TdxTreeListColumn* col, POINT, TdxHeaderPosInfo&, bool&) {
+              once(col);
+            };
+            break;
+          case TEvent::ColumnMoved: tree.OnColumnMoved = [&](TObject*, int, int) { once(nullptr); }; break;
+          case TEvent::EndDragColumn:
+            tree.OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn* col, int&) { once(col); };
+            break;
+          case TEvent::Sized: tree.OnChangedColumnsWidth = [&](TObject*) { once(nullptr); }; break;
+          case TEvent::CustomDraw:
+            tree.OnCustomDrawColumnHeader = [&](TObject*, TCanvas&, RECT, TdxTreeListColumn* col, WideString&,
+                                                TColor&, TFont&, TAlignment&, TdxTreeListColumnSort&,
+                                                bool&) { once(col); };
+            break;
+        }
+        const RECT h0 = form.Header(0), h1 = form.Header(1);
+        const int y = (h1.top + h1.bottom) / 2;
+        switch (c.Action) {
+          case TAction::Click: testsupport::ClickAt(form.Screen((h1.left + h1.right) / 2, y)); break;
+          case TAction::Drag:
+            testsupport::MoveMouseTo(form.Screen((h1.left + h1.right) / 2, y));
+            testsupport::MouseDown();
+            testsupport::MoveMouseTo(form.Screen((h1.left + h1.right) / 2 + 20, y));
+            testsupport::MoveMouseTo(form.Screen(h0.left + 10, y));  // before the first header
+            testsupport::MouseUp();
+            break;
+          case TAction::Size:
+            testsupport::MoveMouseTo(form.Screen(h1.right - 1, y));
+            testsupport::MouseDown();
+            testsupport::MoveMouseTo(form.Screen(h1.right + 10, y));
+            testsupport::MoveMouseTo(form.Screen(h1.right + 30, y));
+            testsupport::MouseUp();
+            break;
+          case TAction::Paint:
+            InvalidateRect(tree.Handle(), nullptr, TRUE);
+            UpdateWindow(tree.Handle());
+            break;
+        }
+        SettleAndPump();
+        UpdateWindow(tree.Handle());
+        EXPECT_LE(1, heard) << "the event was raised (a paint asks once a header)";
+        const bool dropEvent =
+            c.Event == TEvent::DragEnd || c.Event == TEvent::ColumnMoved || c.Event == TEvent::EndDragColumn;
+        if (dropEvent && !every) {
+          EXPECT_EQ(0, form.Columns[0]->ColIndex()) << "the drop of a deleted column moves no other";
+          EXPECT_EQ(1, form.Columns[2]->ColIndex());
+        }
+      }
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
+    }
+}
+
+// The calendar, calculator and memo pop-ups of the date, calculator and blob
+// columns: the list's edit events raised while the user takes a value from
+// the pop-up (a day by Enter or the Today button, a sum by Enter, a text by
+// Ctrl+Enter) end the editing or free nodes.
+TEST(TreeListFreeingEvents, APopupsValueWhoseEditEventEndsTheEditingOrFreesNodesTouchesNothingFreed) {
+  enum class TPopup { DateByKey, DateToday, Calc, Blob };
+  enum class TEvent { EditChange, ColumnChange, EditValidate, Edited };
+  for (TPopup popup : {TPopup::DateByKey, TPopup::DateToday, TPopup::Calc, TPopup::Blob})
+    for (TEvent event : {TEvent::EditChange, TEvent::ColumnChange, TEvent::EditValidate, TEvent::Edited})
+      for (TListOperation operation : kListOperations) {
+        SCOPED_TRACE(testing::Message() << "pop-up " << int(popup) << ", event " << int(event) << ", "
+                                        << NameOf(operation));
+        testsupport::TFreedObjectWatch watch;
+        int errors = 0;
+        Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+        int heard = 0;
+        const auto drive = [&](auto& form) {
+          const auto once = [&] {
+            if (++heard == 1) form.Run(operation);
+          };
+          switch (event) {
+            case TEvent::EditChange: form.Tree->OnEditChange = [once](TObject*) { once(); }; break;
+            case TEvent::ColumnChange: form.Column->OnChange = [once](TObject*) { once(); }; break;
+            case TEvent::EditValidate:
+              form.Tree->OnEditValidate = [once](TObject*, WideString&, bool&) { once(); };
+              break;
+            case TEvent::Edited: form.Tree->OnEdited = [once](TObject*, TdxTreeListNode*) { once(); }; break;
+          }
+          form.Tree->ShowEditor();
+          ASSERT_EQ(tsEditing, form.Tree->State());
+          testsupport::TUserHand hand;
+          testsupport::PressKey(VK_F4);
+          SettleAndPump();
+          switch (popup) {
+            case TPopup::DateByKey:
+              testsupport::PressKey(VK_RIGHT);
+              testsupport::PressKey(VK_RETURN);
+              break;
+            case TPopup::DateToday: {
+              auto* calendar = static_cast<TdxInplaceDateEdit*>(form.Tree->InplaceEditor())->DateNavigator();
+              ASSERT_NE(nullptr, calendar);
+              const RECT today = calendar->TodayButtonRect();
+              testsupport::ClickAt(calendar->ClientToScreen(
+                  POINT{(today.left + today.right) / 2, (today.top + today.bottom) / 2}));
+              break;
+            }
+            case TPopup::Calc: testsupport::TypeText(L"7+2"); testsupport::PressKey(VK_RETURN); break;
+            case TPopup::Blob:
+              testsupport::TypeText(L"abc");
+              testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+              break;
+          }
+          SettleAndPump();
+          // The value goes to the list as the user leaves the cell.
+          if (form.Tree->State() == tsEditing) testsupport::PressKey(VK_RETURN);
+          SettleAndPump();
+        };
+        switch (popup) {
+          case TPopup::DateByKey:
+          case TPopup::DateToday: {
+            TFreeingForm<TdxTreeListDateColumn> form;
+            drive(form);
+            break;
+          }
+          case TPopup::Calc: {
+            TFreeingForm<TdxTreeListCalcColumn> form;
+            drive(form);
+            break;
+          }
+          case TPopup::Blob: {
+            TFreeingForm<TdxTreeListBlobColumn> form;
+            drive(form);
+            break;
+          }
+        }
+        Application().OnException = nullptr;
+        EXPECT_LE(1, heard) << "the event was raised (validation asks again as the editing ends)";
+        EXPECT_EQ(0, errors);
+        EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
+      }
+}
+
+// A band dragged before the first one: OnDragEndBand deletes that band or
+// clears the bands, and the drop moves no band that stayed.
+TEST(TreeListFreeingEvents, ABandDropWhoseHandlerDeletesBandsMovesNoOther) {
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "Bands().Clear()" : "the dragged band deleted");
+    testsupport::TFreedObjectWatch watch;
+    TColumnsForm form;
+    TdxTreeList& tree = *form.Tree;
+    for (int i = 0; i < 2; ++i) tree.Bands().Add();
+    for (int i = 0; i < 3; ++i) {
+      tree.Bands().GetItem(i)->SetCaption(L"B" + std::to_wstring(i));
+      form.Columns[i]->SetBandIndex(i);
+    }
+    tree.SetShowBands(true);
+    SettleAndPump();
+    int heard = 0;
+    tree.OnDragEndBand = [&](TObject*, TdxTreeListBand* band, POINT, int, int, int&, bool&) {
+      if (++heard != 1) return;
+      if (clear)
+        tree.Bands().Clear();
+      else
+        delete band;
+    };
+    TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    ASSERT_EQ(3, info.BandCount());
+    const RECT b0 = info.BandsInfo[0].BandRect, b1 = info.BandsInfo[1].BandRect;
+    const int y = (b1.top + b1.bottom) / 2;
+    testsupport::MoveMouseTo(form.Screen((b1.left + b1.right) / 2, y));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(form.Screen((b1.left + b1.right) / 2 + 20, y));
+    testsupport::MoveMouseTo(form.Screen(b0.left + 10, y));
+    testsupport::MouseUp();
+    SettleAndPump();
+    EXPECT_EQ(1, heard) << "the event was raised";
+    std::vector<std::wstring> order;
+    for (int i = 0; i < tree.Bands().Count(); ++i) order.push_back(tree.Bands().GetItem(i)->Caption());
+    const std::vector<std::wstring> expected = clear ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"B0", L"B2"};
+    EXPECT_EQ(expected, order);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
+  }
+}
+
+// OnExpanding and OnCollapsing, raised as the user presses + or - on a
+// focused parent node, delete that node or empty the list.
+TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouchesNothingFreed) {
+  for (bool expand : {true, false})
+    for (TListOperation operation : {TListOperation::DeleteFocused, TListOperation::Clear}) {
+      SCOPED_TRACE(testing::Message() << (expand ? "OnExpanding, " : "OnCollapsing, ") << NameOf(operation));
+      testsupport::TFreedObjectWatch watch;
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeListNode* parent = form.Tree->GetItem(0);
+        parent->AddChild()->SetString(0, L"child");
+        parent->SetExpanded(!expand);
+        form.Tree->SetFocusedNode(parent);
+        int heard = 0;
+        const auto once = [&](TdxTreeListNode* node, bool&) {
+          if (node == parent && ++heard == 1) form.Run(operation);
+        };
+        if (expand)
+          form.Tree->OnExpanding = [&](TObject*, TdxTreeListNode* node, bool& allow) { once(node, allow); };
+        else
+          form.Tree->OnCollapsing = [&](TObject*, TdxTreeListNode* node, bool& allow) { once(node, allow); };
+        {
+          testsupport::TUserHand hand;
+          ASSERT_TRUE(testsupport::TakeKeyboard(form.Tree->Handle()));
+          testsupport::PressKey(expand ? VK_ADD : VK_SUBTRACT);
+          SettleAndPump();
+        }
+        EXPECT_EQ(1, heard) << "the event was raised";
+      }
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
 }
 
