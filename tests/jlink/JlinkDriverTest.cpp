@@ -530,8 +530,6 @@ SimChipConfig SramAtZero() {
 }
 
 constexpr std::uint32_t kTopBank = 0xFFFFFF00;
-constexpr DISPID kReadMemoryByte = 509033, kReadMemoryHalfWord = 509034, kReadMemoryWord = 509035,
-                 kWriteMemoryHalfWord = 509037, kWriteMemoryWord = 509038;
 
 // Public: the test's table reaches it through references.
 class AddressSpaceEnd : public ::testing::Test, public JlinkBoard {
@@ -575,13 +573,6 @@ public:
   IMemoryAccess* Memory = nullptr;
 };
 LoadedModule* AddressSpaceEnd::FModule = nullptr;
-
-// What one request answered: done or not, and the bytes it read (cells or
-// the served value's bytes, lowest first).
-struct Outcome {
-  bool Done = false;
-  std::vector<std::uint32_t> Read;
-};
 
 // A request whose bytes run past 0xFFFFFFFF moves none, not one at address
 // 0 either, and answers failure: success false through IMemoryAccess, a

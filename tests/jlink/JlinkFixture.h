@@ -18,12 +18,22 @@ namespace jlink_test {
 using namespace hostsim;
 
 constexpr std::uint32_t kFlash = 0x08000000, kSram = 0x20000000;
+// The ARM level's served memory calls.
+constexpr DISPID kReadMemoryByte = 509033, kReadMemoryHalfWord = 509034, kReadMemoryWord = 509035,
+                 kWriteMemoryByte = 509036, kWriteMemoryHalfWord = 509037, kWriteMemoryWord = 509038;
 
 inline std::wstring SystemDir() { return std::wstring(HOSTSIM_SYSTEM_DIR) + L"\\"; }
 inline std::wstring StandInPath() { return SystemDir() + L"JLINKARM.dll"; }
 inline std::wstring LackingStandInPath() { return SystemDir() + L"JLINKARM-lacking.dll"; }
 
 using Log = std::vector<std::string>;
+
+// What one request answered: done or not, and the bytes it read (cells or
+// the served value's bytes, lowest first).
+struct Outcome {
+  bool Done = false;
+  std::vector<std::uint32_t> Read;
+};
 
 class JlinkBoard {
 public:

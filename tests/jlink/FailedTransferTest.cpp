@@ -1,0 +1,186 @@
+// A request whose transfer failed answers failure, on the debug port's road
+// and on the probe's: the loaded module's drivers driven as the host drives
+// them (dispatch identifiers, IMemoryAccess), with a fault injected under the
+// request: a region of the chip's bus that answers errors to the debugger
+// (both roads), a sticky error or a port that keeps answering WAIT (the debug
+// port), an entry point of the probe library that faults (the probe).
+#include "JlinkFixture.h"
+#include "ModuleCalls.h"
+
+#include <array>
+#include <functional>
+
+namespace jlink_test {
+using hostsim::CallModule;
+using hostsim::IMemoryAccess;
+using hostsim::LoadedModule;
+namespace served = hostsim::served;
+
+namespace {
+
+constexpr std::uint32_t kAt = kSram + 0x100;  // the request's address; the fault covers 16 bytes from here
+constexpr std::array<std::uint8_t, 16> kHeld = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                                                0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+constexpr DISPID kAddSoftBreakpoint = 508552;
+
+// Public: the test's table reaches it through references.
+class FailedTransfer : public ::testing::Test, public JlinkBoard {
+public:
+  static void SetUpTestSuite() { FModule = new LoadedModule(TVK_MODULE_PATH); }
+  static void TearDownTestSuite() {
+    delete FModule;
+    FModule = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
+    Chip.LoadHalfwords(0x08000008, {0xE7FE});
+    Chip.PowerOnReset();
+  }
+  void TearDown() override { Detach(); }
+  // A driver of the chip's kind on the road asked for, with the core halted.
+  void Attach(bool probe) {
+    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+    Driver = FModule->Driver(FModule->FindKind(Chip.Config().DeviceName));
+    ASSERT_NE(nullptr, Driver);
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    Memory = MemoryAccessOf(Driver);
+    ASSERT_NE(nullptr, Memory);
+  }
+  void Detach() {
+    if (Memory) Memory->Release();
+    Memory = nullptr;
+    if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
+    Driver = nullptr;
+  }
+  std::vector<std::uint8_t> Held() const {
+    std::vector<std::uint8_t> bytes(kHeld.size());
+    EXPECT_TRUE(Chip.Peek(kAt, bytes));
+    return bytes;
+  }
+
+  static LoadedModule* FModule;
+  IDispatch* Driver = nullptr;
+  IMemoryAccess* Memory = nullptr;
+};
+LoadedModule* FailedTransfer::FModule = nullptr;
+
+using Cells = std::vector<std::uint32_t>;
+
+// Each request, on each road, with each fault that road can meet: no byte
+// read is made up (a failed read gives zeros or no value at all), no byte is
+// written, and the answer says so: success false with result S_OK through
+// IMemoryAccess, a failed call for the served calls. Without a fault each
+// request is done.
+TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
+  auto block = [](bool write, std::uint32_t address, std::int32_t count) {
+    return [=](FailedTransfer& t) {
+      Cells cells(std::size_t(count), write ? 0xA5 : 0xEE);
+      BOOL success = TRUE;
+      const HRESULT hr = write ? t.Memory->MemoryWrite(0, cells.data(), address, count, &success)
+                               : t.Memory->MemoryRead(0, cells.data(), address, count, &success);
+      EXPECT_EQ(S_OK, hr);
+      if (!success && !write) {
+        EXPECT_EQ(Cells(cells.size(), 0), cells) << "a failed read gives zeros";
+      }
+      return Outcome{success != FALSE, write ? Cells{} : cells};
+    };
+  };
+  auto servedCall = [](DISPID id, std::uint32_t address, unsigned bytes) {
+    return [=](FailedTransfer& t) {
+      const bool write = id == kWriteMemoryByte || id == kWriteMemoryHalfWord || id == kWriteMemoryWord;
+      const hostsim::ModuleAnswer answer =
+          write ? CallModule(t.Driver, id, {ArgInt(long(address)), ArgInt(long(0xA5A5A5A5))})
+                : CallModule(t.Driver, id, {ArgInt(long(address))});
+      if (FAILED(answer.Result)) {
+        EXPECT_EQ(HRESULT(0x8000FFFF), answer.Result) << "the served calls' failure";
+      }
+      Outcome outcome{answer.Result == S_OK, {}};
+      if (outcome.Done && !write) {
+        const std::uint32_t value = answer.Unsigned().value_or(0xDEAD);
+        for (unsigned k = 0; k < bytes; ++k) outcome.Read.push_back((value >> (8 * k)) & 0xFF);
+      }
+      return outcome;
+    };
+  };
+  auto plant = [](FailedTransfer& t) {
+    const hostsim::ModuleAnswer answer = CallModule(t.Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt(long(kAt))});
+    return Outcome{answer.Result == S_OK, {}};
+  };
+  const struct Request {
+    const char* Name;
+    std::function<Outcome(FailedTransfer&)> Run;
+    bool Writes;
+    Cells Read;             // when done
+    const char* ProbeEntry;  // the probe library's entry point the request calls; none: not on the probe
+  } requests[] = {
+      {"read 4", block(false, kAt, 4), false, {0x10, 0x11, 0x12, 0x13}, "JLINKARM_ReadMem"},
+      {"read 7 at +1", block(false, kAt + 1, 7), false, {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, "JLINKARM_ReadMem"},
+      {"write 4", block(true, kAt, 4), true, {}, "JLINKARM_WriteMem"},
+      {"write 7 at +1", block(true, kAt + 1, 7), true, {}, "JLINKARM_WriteMem"},
+      {"served byte read", servedCall(kReadMemoryByte, kAt + 3, 1), false, {0x13}, "JLINKARM_ReadMemU8"},
+      {"served halfword read", servedCall(kReadMemoryHalfWord, kAt + 2, 2), false, {0x12, 0x13}, "JLINKARM_ReadMemU16"},
+      {"served word read", servedCall(kReadMemoryWord, kAt + 4, 4), false, {0x14, 0x15, 0x16, 0x17},
+       "JLINKARM_ReadMemU32"},
+      {"served byte write", servedCall(kWriteMemoryByte, kAt + 3, 1), true, {}, "JLINKARM_WriteU8"},
+      {"served halfword write", servedCall(kWriteMemoryHalfWord, kAt + 2, 2), true, {}, "JLINKARM_WriteU16"},
+      {"served word write", servedCall(kWriteMemoryWord, kAt + 4, 4), true, {}, "JLINKARM_WriteU32"},
+      // On the debug port only: there a soft breakpoint is written into memory.
+      {"soft breakpoint planted", plant, true, {}, nullptr},
+  };
+  const struct Fault {
+    const char* Name;
+    bool Probe;  // the road it is met on
+    std::function<void(FailedTransfer&, const Request&)> Inject, Lift;
+  } faults[] = {
+      {"none, debug port", false, [](auto&, auto&) {}, [](auto&, auto&) {}},
+      {"none, probe", true, [](auto&, auto&) {}, [](auto&, auto&) {}},
+      {"bus error, debug port", false, [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(kAt, 16); },
+       [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(0, 0); }},
+      {"bus error, probe", true, [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(kAt, 16); },
+       [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(0, 0); }},
+      {"sticky error", false, [](FailedTransfer& t, auto&) { t.Board->Dp().RaiseSticky(adi::STICKYERR); },
+       [](auto&, auto&) {}},
+      {"WAIT past the retries", false,
+       [](FailedTransfer& t, auto&) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
+       [](FailedTransfer& t, auto&) {
+         // The port answers again; a new device takes the latched check away.
+         t.Board->Dp().SetWaitScans(0);
+         CallModule(t.Driver, served::Driver_SetTovikDevice, {ArgObject(t.Board->DeviceDispatch())});
+       }},
+      {"library call faults", true,
+       [](FailedTransfer& t, const Request& r) { t.Library->FaultIn(r.ProbeEntry); },
+       [](FailedTransfer& t, auto&) { t.Library->FaultIn(""); }},
+  };
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    for (const Fault& fault : faults) {
+      if (fault.Probe != probe) continue;
+      const bool faulty = std::string(fault.Name).rfind("none", 0) != 0;
+      for (const Request& request : requests) {
+        SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
+        if (probe && !request.ProbeEntry) continue;
+        ASSERT_TRUE(Chip.Load(kAt, kHeld));
+        fault.Inject(*this, request);
+        const Outcome outcome = request.Run(*this);
+        fault.Lift(*this, request);
+        EXPECT_EQ(!faulty, outcome.Done);
+        const std::vector<std::uint8_t> held(kHeld.begin(), kHeld.end());
+        if (outcome.Done && !request.Writes) {
+          EXPECT_EQ(request.Read, outcome.Read);
+        }
+        if (faulty) {
+          EXPECT_EQ(held, Held()) << "nothing written";
+        } else if (request.Writes) {
+          EXPECT_NE(held, Held()) << "the write was done";
+        }
+      }
+    }
+    Detach();
+  }
+}
+
+}  // namespace
+
+}  // namespace jlink_test
