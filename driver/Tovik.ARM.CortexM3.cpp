@@ -305,14 +305,20 @@ void TCortexM3Core::SaveState() {
   if (FAdi.ReadWordChecked(AIRCR, aircr)) FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
 }
 
-bool TCortexM3Core::CheckHalted() {
+bool TCortexM3Core::CheckHalted(bool* statusUnread) {
   bool halted = false;
+  if (statusUnread) *statusUnread = false;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     CheckResult(jlink->ARM_IsHalted(halted));
   } else {
-    if (!FLevels.JTagChannel()) return false;
+    if (!FLevels.JTagChannel()) {
+      if (statusUnread) *statusUnread = true;
+      return false;
+    }
     uint32_t dhcsr = 0;
-    halted = FAdi.ReadWordChecked(DHCSR, dhcsr) && (dhcsr & S_HALT) != 0;
+    const bool read = FAdi.ReadWordChecked(DHCSR, dhcsr);
+    if (statusUnread) *statusUnread = !read;
+    halted = read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
   }
   if (halted) SaveState();
@@ -368,7 +374,11 @@ void TCortexM3Core::SingleStepProcessor() {
     return;
   }
   InChannel(FLevels, [this] {
-    if (!CheckHalted()) return;  // a running core takes no step
+    bool unread = false;
+    if (!CheckHalted(&unread)) {
+      if (unread) throw Exception(L"The core's halt status could not be read");
+      return;  // a running core takes no step
+    }
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
     FLevels.RestoreState();
     WaitHalted();

@@ -235,8 +235,9 @@ public:
 
   // The halted core's state, read once per halt (PC, xPSR, byte order).
   void SaveState();
-  // Whether the core is halted; saves the state when it is, forgets it when not.
-  bool CheckHalted();
+  // Whether the core is halted; saves the state when it is, forgets it when
+  // not. StatusUnread (when given): the debug port could not read DHCSR.
+  bool CheckHalted(bool* statusUnread = nullptr);
   // Up to HALT_CHECKS halt checks without a delay; true at the first halt seen.
   bool WaitHalted();
 

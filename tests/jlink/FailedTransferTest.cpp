@@ -181,6 +181,87 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
   }
 }
 
+// Run control and register writes: a request that did not reach the core (a
+// DHCSR, DEMCR, AIRCR or core register transfer that failed on the debug
+// port; a probe entry point that faulted) is no success. Without a fault
+// each request is done.
+TEST_F(FailedTransfer, ARunRequestOrRegisterWriteThatDidNotReachTheCoreFails) {
+  constexpr DISPID kStep = 503794, kReset = 503796, kWriteRegister = 509030, kSetRegisterValue = 503766;
+  constexpr long kR1 = 1;
+  struct Answer {
+    HRESULT Result;
+    bool Value;  // the register write's own answer, where it has one
+  };
+  auto answerOf = [](const hostsim::ModuleAnswer& answer) {
+    return Answer{answer.Result, answer.Result == S_OK && answer.Bool().value_or(true)};
+  };
+  auto call = [=](DISPID id) { return [=](FailedTransfer& t) { return answerOf(CallModule(t.Driver, id)); }; };
+  auto writeR1 = [=](DISPID id) {
+    return [=](FailedTransfer& t) { return answerOf(CallModule(t.Driver, id, {ArgInt(kR1), ArgInt(0x1234)})); };
+  };
+  const struct Request {
+    const char* Name;
+    std::function<Answer(FailedTransfer&)> Run;
+    const char* ProbeEntry;  // the probe library's entry point the request calls
+  } requests[] = {
+      {"pause", call(served::Driver_PauseProcessor), "JLINKARM_Halt"},
+      {"continue", call(served::Driver_ContinueProcessor), "JLINKARM_GoEx"},
+      {"step", call(kStep), "JLINKARM_Step"},
+      {"reset", call(kReset), "JLINKARM_Reset"},
+      {"served register write", writeR1(kWriteRegister), "JLINKARM_WriteReg"},
+      {"register value set", writeR1(kSetRegisterValue), "JLINKARM_WriteReg"},
+  };
+  const struct Fault {
+    const char* Name;
+    bool Probe;
+    std::function<void(FailedTransfer&, const Request&)> Inject, Lift;
+  } faults[] = {
+      {"none, debug port", false, [](auto&, auto&) {}, [](auto&, auto&) {}},
+      {"none, probe", true, [](auto&, auto&) {}, [](auto&, auto&) {}},
+      {"sticky error", false, [](FailedTransfer& t, auto&) { t.Board->Dp().RaiseSticky(adi::STICKYERR); },
+       [](auto&, auto&) {}},
+      {"WAIT past the retries", false,
+       [](FailedTransfer& t, auto&) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
+       [](FailedTransfer& t, auto&) {
+         t.Board->Dp().SetWaitScans(0);
+         CallModule(t.Driver, served::Driver_SetTovikDevice, {ArgObject(t.Board->DeviceDispatch())});
+       }},
+      {"library call faults", true, [](FailedTransfer& t, const Request& r) { t.Library->FaultIn(r.ProbeEntry); },
+       [](FailedTransfer& t, auto&) { t.Library->FaultIn(""); }},
+  };
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    for (const Fault& fault : faults) {
+      if (fault.Probe != probe) continue;
+      const bool faulty = std::string(fault.Name).rfind("none", 0) != 0;
+      for (const Request& request : requests) {
+        SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
+        // Each request starts from a halted core, R1 known.
+        ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+        Chip.SetCoreRegisterValue(1, 0x5555);
+        fault.Inject(*this, request);
+        const Answer answer = request.Run(*this);
+        fault.Lift(*this, request);
+        const bool setValue = std::string(request.Name) == "register value set";
+        if (faulty && setValue) {
+          // That operation answers a write the core did not take with false.
+          EXPECT_EQ(S_OK, answer.Result);
+          EXPECT_FALSE(answer.Value);
+        } else if (faulty) {
+          EXPECT_EQ(HRESULT(0x8000FFFF), answer.Result);
+        } else {
+          EXPECT_EQ(S_OK, answer.Result);
+          EXPECT_TRUE(answer.Value);
+        }
+        if (std::string(request.Name).find("register") != std::string::npos) {
+          EXPECT_EQ(faulty ? 0x5555u : 0x1234u, Chip.CoreRegisterValue(1));
+        }
+      }
+    }
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
