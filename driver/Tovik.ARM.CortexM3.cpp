@@ -61,19 +61,19 @@ void TCortexM3Core::Log(const WideString& text) {
   if (FAdi.Hooks().Log) FAdi.Hooks().Log(TDapLogKind::Debug, text);
 }
 
-namespace {
-
-// A probe request or transfer answers S_FALSE when the probe did not do it.
 void CheckProbeDone(HRESULT hr, const wchar_t* what) {
   CheckResult(hr);
   if (hr != S_OK) throw Exception(what);
 }
 
-}  // namespace
-
 void TCortexM3Core::TransferFailure() {
   FTransferFailed = true;
   throw Exception(L"The memory transfer failed");
+}
+
+void TCortexM3Core::ProbeTransferDone(HRESULT hr) {
+  CheckResult(hr);
+  if (hr != S_OK) TransferFailure();
 }
 
 template <class Body>
@@ -223,9 +223,7 @@ uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, ui
                                    uint32_t (TADIv5Engine::*port)(uint32_t), uint32_t address) {
   uint32_t value = 0;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    const HRESULT hr = (jlink->*probe)(address, value);
-    CheckResult(hr);
-    if (hr != S_OK) TransferFailure();
+    ProbeTransferDone((jlink->*probe)(address, value));
     return value;
   }
   FAdi.ResetTransferFailed();
@@ -237,9 +235,7 @@ uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, ui
 void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t),
                                  void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    const HRESULT hr = (jlink->*probe)(address, value);
-    CheckResult(hr);
-    if (hr != S_OK) TransferFailure();
+    ProbeTransferDone((jlink->*probe)(address, value));
     return;
   }
   FAdi.ResetTransferFailed();
@@ -285,8 +281,7 @@ bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_
     case TJlinkBlock::WriteBytes: hr = jlink->ARM_WriteBytes(cells, index, address, count); break;
     case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
-  CheckResult(hr);
-  if (hr != S_OK) TransferFailure();
+  ProbeTransferDone(hr);
   return true;
 }
 

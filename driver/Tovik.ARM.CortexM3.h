@@ -179,6 +179,10 @@ public:
   virtual void ForEachInitialValue(const TInitialValueVisitor& visit) = 0;
 };
 
+// A probe operation answers S_FALSE when the probe did not do it: raises
+// What then, and the failure of a failed result code.
+void CheckProbeDone(HRESULT hr, const wchar_t* what);
+
 // The block memory operations that go to the J-Link binding whole.
 enum class TJlinkBlock { ReadBytes, ReadWords, WriteBytes, WriteWords };
 
@@ -286,6 +290,9 @@ private:
   void Log(const WideString& text);
   // Notes a memory transfer that failed and raises.
   [[noreturn]] void TransferFailure();
+  // A probe transfer's answer: a failed result code raises, S_FALSE (not
+  // moved) is a transfer that failed.
+  void ProbeTransferDone(HRESULT hr);
   // Runs Body and answers whether a memory transfer in it failed; one that
   // failed ends Body (its error is not passed on). What was noted before stays.
   template <class Body>

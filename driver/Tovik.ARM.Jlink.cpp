@@ -238,24 +238,24 @@ HRESULT TARMJlink::ARM_Close() {
 
 HRESULT TARMJlink::ARM_SaveSate() { return S_OK; }
 
-// A run-control request the library did not take (its entry point is
-// missing or faulted) answers S_FALSE: nothing was asked of the core.
+// A request or transfer the library did not do (no binding, an entry point
+// missing or faulting, an error answered) answers S_FALSE.
 template <class F>
-HRESULT TARMJlink::Request(F&& body) {
+HRESULT TARMJlink::OnBindingDone(F&& body) {
   bool done = false;
   const HRESULT hr = OnBinding([&](TJlink& jlink) { done = body(jlink); });
   return FAILED(hr) || done ? hr : S_FALSE;
 }
 
 HRESULT TARMJlink::ARM_SingleStep() {
-  return Request([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     uint8_t answer = 0;
     return jlink.JLINKARM_Step(answer) == kJlinkCallDone;
   });
 }
 
 HRESULT TARMJlink::ARM_Reset() {
-  return Request([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     jlink.JLINKARM_ResetPullsRESET(uint32_t(1));
     return jlink.JLINKARM_Reset() == kJlinkCallDone;
   });
@@ -268,27 +268,24 @@ HRESULT TARMJlink::ARM_SetResetType(int32_t type) {
 HRESULT TARMJlink::ARM_ResetRegisters() {
   return Guard([&] {
     // Each step must be done: a vector the probe did not read is no start address.
-    const auto done = [](HRESULT hr) {
-      CheckResult(hr);
-      if (hr != S_OK) throw Exception(L"The probe did not set the start registers");
-    };
+    constexpr const wchar_t* kNotSet = L"The probe did not set the start registers";
     uint32_t reset = 0, stack = 0;
-    done(ARM_ReadWord(cortexm3::VECTOR_RESET, reset));
-    done(ARM_WriteRegister(cortexm3::REG_PC, reset & ~1u));
-    done(ARM_ReadWord(cortexm3::VECTOR_INITIAL_SP, stack));
-    done(ARM_WriteRegister(cortexm3::REG_SP, stack & ~3u));
+    CheckProbeDone(ARM_ReadWord(cortexm3::VECTOR_RESET, reset), kNotSet);
+    CheckProbeDone(ARM_WriteRegister(cortexm3::REG_PC, reset & ~1u), kNotSet);
+    CheckProbeDone(ARM_ReadWord(cortexm3::VECTOR_INITIAL_SP, stack), kNotSet);
+    CheckProbeDone(ARM_WriteRegister(cortexm3::REG_SP, stack & ~3u), kNotSet);
   });
 }
 
 HRESULT TARMJlink::ARM_Halt() {
-  return Request([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     uint8_t answer = 0;
     return jlink.JLINKARM_Halt(answer) == kJlinkCallDone;
   });
 }
 
 HRESULT TARMJlink::ARM_Continue() {
-  return Request([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     return jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone;
   });
 }
@@ -361,50 +358,42 @@ bool Written(Call call) {
 
 }  // namespace
 
-// A single item or a block the library did not move answers S_FALSE.
-template <class F>
-HRESULT TARMJlink::Transfer(F&& body) {
-  bool moved = false;
-  const HRESULT hr = OnBinding([&](TJlink& jlink) { moved = body(jlink); });
-  return FAILED(hr) || moved ? hr : S_FALSE;
-}
-
 HRESULT TARMJlink::ARM_ReadByte(int64_t address, uint32_t& value) {
   value = 0;
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return ReadItem<uint8_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU8(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_ReadHalfWord(int64_t address, uint32_t& value) {
   value = 0;
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return ReadItem<uint16_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU16(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_ReadWord(int64_t address, uint32_t& value) {
   value = 0;
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return ReadItem<uint32_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU32(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_WriteByte(int64_t address, uint32_t value) {
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return Written([&](int32_t& answer) { return jlink.JLINKARM_WriteU8(uint32_t(address), uint8_t(value), answer); });
   });
 }
 
 HRESULT TARMJlink::ARM_WriteHalfWord(int64_t address, uint32_t value) {
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return Written(
         [&](int32_t& answer) { return jlink.JLINKARM_WriteU16(uint32_t(address), uint16_t(value), answer); });
   });
 }
 
 HRESULT TARMJlink::ARM_WriteWord(int64_t address, uint32_t value) {
-  return Transfer([&](TJlink& jlink) {
+  return OnBindingDone([&](TJlink& jlink) {
     return Written([&](int32_t& answer) { return jlink.JLINKARM_WriteU32(uint32_t(address), value, answer); });
   });
 }

@@ -263,9 +263,7 @@ private:
   HRESULT OnBinding(F&& body);
   // OnBinding for a request or a transfer; Body answers whether it was done.
   template <class F>
-  HRESULT Request(F&& body);
-  template <class F>
-  HRESULT Transfer(F&& body);
+  HRESULT OnBindingDone(F&& body);
   HRESULT AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t& handle);
 
   std::shared_ptr<TJlink> FJlink;       // the binding in use; shared with the probe's hard breakpoints
