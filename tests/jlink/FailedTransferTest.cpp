@@ -5,15 +5,12 @@
 // (both roads), a sticky error or a port that keeps answering WAIT (the debug
 // port), an entry point of the probe library that faults (the probe).
 #include "JlinkFixture.h"
-#include "ModuleCalls.h"
 
 #include <array>
 #include <functional>
 
 namespace jlink_test {
 using hostsim::CallModule;
-using hostsim::IMemoryAccess;
-using hostsim::LoadedModule;
 namespace served = hostsim::served;
 
 namespace {
@@ -23,36 +20,14 @@ constexpr std::array<std::uint8_t, 16> kHeld = {0x10, 0x11, 0x12, 0x13, 0x14, 0x
                                                 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
 constexpr DISPID kAddSoftBreakpoint = 508552;
 
-// Public: the test's table reaches it through references.
-class FailedTransfer : public ::testing::Test, public JlinkBoard {
+// Public: the tests' tables reach it through references.
+class FailedTransfer : public LoadedDriverTest {
 public:
-  static void SetUpTestSuite() { FModule = new LoadedModule(TVK_MODULE_PATH); }
-  static void TearDownTestSuite() {
-    delete FModule;
-    FModule = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
     Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
     Chip.LoadHalfwords(0x08000008, {0xE7FE});
     Chip.PowerOnReset();
-  }
-  void TearDown() override { Detach(); }
-  // A driver of the chip's kind on the road asked for, with the core halted.
-  void Attach(bool probe) {
-    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-    Driver = FModule->Driver(FModule->FindKind(Chip.Config().DeviceName));
-    ASSERT_NE(nullptr, Driver);
-    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
-    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
-    Memory = MemoryAccessOf(Driver);
-    ASSERT_NE(nullptr, Memory);
-  }
-  void Detach() {
-    if (Memory) Memory->Release();
-    Memory = nullptr;
-    if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
-    Driver = nullptr;
   }
   std::vector<std::uint8_t> Held() const {
     std::vector<std::uint8_t> bytes(kHeld.size());
@@ -60,11 +35,47 @@ public:
     return bytes;
   }
 
-  static LoadedModule* FModule;
-  IDispatch* Driver = nullptr;
-  IMemoryAccess* Memory = nullptr;
+  // A fault under a request, met on one road; none for the rows that show
+  // the request done. ProbeEntry: the library entry point the request calls.
+  struct Fault {
+    const char* Name;
+    bool Probe;         // the road it is met on
+    bool MemoryOnly;    // it reaches memory transfers only
+    bool Faulty;
+    std::function<void(FailedTransfer&, const char* probeEntry)> Inject, Lift;
+  };
+  // Runs Body for each fault on its road (MemoryOnly ones only when asked),
+  // with a driver attached on that road.
+  void ForEachFault(bool memory, const std::function<void(const Fault&, bool probe)>& body) {
+    const auto nothing = [](FailedTransfer&, const char*) {};
+    const auto busError = [](FailedTransfer& t, const char*) { t.Chip.SetDebugBusErrorRange(kAt, 16); };
+    const auto busErrorLifted = [](FailedTransfer& t, const char*) { t.Chip.SetDebugBusErrorRange(0, 0); };
+    const Fault faults[] = {
+        {"none, debug port", false, false, false, nothing, nothing},
+        {"none, probe", true, false, false, nothing, nothing},
+        {"bus error, debug port", false, true, true, busError, busErrorLifted},
+        {"bus error, probe", true, true, true, busError, busErrorLifted},
+        {"sticky error", false, false, true,
+         [](FailedTransfer& t, const char*) { t.Board->Dp().RaiseSticky(adi::STICKYERR); }, nothing},
+        {"WAIT past the retries", false, false, true,
+         [](FailedTransfer& t, const char*) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
+         [](FailedTransfer& t, const char*) {
+           // The port answers again; a new device takes the latched check away.
+           t.Board->Dp().SetWaitScans(0);
+           CallModule(t.Driver, served::Driver_SetTovikDevice, {ArgObject(t.Board->DeviceDispatch())});
+         }},
+        {"library call faults", true, false, true,
+         [](FailedTransfer& t, const char* entry) { t.Library->FaultIn(entry); },
+         [](FailedTransfer& t, const char*) { t.Library->FaultIn(""); }},
+    };
+    for (bool probe : {false, true}) {
+      Attach(probe);
+      for (const Fault& fault : faults)
+        if (fault.Probe == probe && (memory || !fault.MemoryOnly)) body(fault, probe);
+      Detach();
+    }
+  }
 };
-LoadedModule* FailedTransfer::FModule = nullptr;
 
 using Cells = std::vector<std::uint32_t>;
 
@@ -129,56 +140,26 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
       // On the debug port only: there a soft breakpoint is written into memory.
       {"soft breakpoint planted", plant, true, {}, nullptr},
   };
-  const struct Fault {
-    const char* Name;
-    bool Probe;  // the road it is met on
-    std::function<void(FailedTransfer&, const Request&)> Inject, Lift;
-  } faults[] = {
-      {"none, debug port", false, [](auto&, auto&) {}, [](auto&, auto&) {}},
-      {"none, probe", true, [](auto&, auto&) {}, [](auto&, auto&) {}},
-      {"bus error, debug port", false, [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(kAt, 16); },
-       [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(0, 0); }},
-      {"bus error, probe", true, [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(kAt, 16); },
-       [](FailedTransfer& t, auto&) { t.Chip.SetDebugBusErrorRange(0, 0); }},
-      {"sticky error", false, [](FailedTransfer& t, auto&) { t.Board->Dp().RaiseSticky(adi::STICKYERR); },
-       [](auto&, auto&) {}},
-      {"WAIT past the retries", false,
-       [](FailedTransfer& t, auto&) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
-       [](FailedTransfer& t, auto&) {
-         // The port answers again; a new device takes the latched check away.
-         t.Board->Dp().SetWaitScans(0);
-         CallModule(t.Driver, served::Driver_SetTovikDevice, {ArgObject(t.Board->DeviceDispatch())});
-       }},
-      {"library call faults", true,
-       [](FailedTransfer& t, const Request& r) { t.Library->FaultIn(r.ProbeEntry); },
-       [](FailedTransfer& t, auto&) { t.Library->FaultIn(""); }},
-  };
-  for (bool probe : {false, true}) {
-    Attach(probe);
-    for (const Fault& fault : faults) {
-      if (fault.Probe != probe) continue;
-      const bool faulty = std::string(fault.Name).rfind("none", 0) != 0;
-      for (const Request& request : requests) {
-        SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
-        if (probe && !request.ProbeEntry) continue;
-        ASSERT_TRUE(Chip.Load(kAt, kHeld));
-        fault.Inject(*this, request);
-        const Outcome outcome = request.Run(*this);
-        fault.Lift(*this, request);
-        EXPECT_EQ(!faulty, outcome.Done);
-        const std::vector<std::uint8_t> held(kHeld.begin(), kHeld.end());
-        if (outcome.Done && !request.Writes) {
-          EXPECT_EQ(request.Read, outcome.Read);
-        }
-        if (faulty) {
-          EXPECT_EQ(held, Held()) << "nothing written";
-        } else if (request.Writes) {
-          EXPECT_NE(held, Held()) << "the write was done";
-        }
+  const std::vector<std::uint8_t> held(kHeld.begin(), kHeld.end());
+  ForEachFault(true, [&](const Fault& fault, bool probe) {
+    for (const Request& request : requests) {
+      SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
+      if (probe && !request.ProbeEntry) continue;
+      ASSERT_TRUE(Chip.Load(kAt, kHeld));
+      fault.Inject(*this, request.ProbeEntry);
+      const Outcome outcome = request.Run(*this);
+      fault.Lift(*this, request.ProbeEntry);
+      EXPECT_EQ(!fault.Faulty, outcome.Done);
+      if (outcome.Done && !request.Writes) {
+        EXPECT_EQ(request.Read, outcome.Read);
+      }
+      if (fault.Faulty) {
+        EXPECT_EQ(held, Held()) << "nothing written";
+      } else if (request.Writes) {
+        EXPECT_NE(held, Held()) << "the write was done";
       }
     }
-    Detach();
-  }
+  });
 }
 
 // Run control and register writes: a request that did not reach the core (a
@@ -211,55 +192,31 @@ TEST_F(FailedTransfer, ARunRequestOrRegisterWriteThatDidNotReachTheCoreFails) {
       {"served register write", writeR1(kWriteRegister), "JLINKARM_WriteReg"},
       {"register value set", writeR1(kSetRegisterValue), "JLINKARM_WriteReg"},
   };
-  const struct Fault {
-    const char* Name;
-    bool Probe;
-    std::function<void(FailedTransfer&, const Request&)> Inject, Lift;
-  } faults[] = {
-      {"none, debug port", false, [](auto&, auto&) {}, [](auto&, auto&) {}},
-      {"none, probe", true, [](auto&, auto&) {}, [](auto&, auto&) {}},
-      {"sticky error", false, [](FailedTransfer& t, auto&) { t.Board->Dp().RaiseSticky(adi::STICKYERR); },
-       [](auto&, auto&) {}},
-      {"WAIT past the retries", false,
-       [](FailedTransfer& t, auto&) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
-       [](FailedTransfer& t, auto&) {
-         t.Board->Dp().SetWaitScans(0);
-         CallModule(t.Driver, served::Driver_SetTovikDevice, {ArgObject(t.Board->DeviceDispatch())});
-       }},
-      {"library call faults", true, [](FailedTransfer& t, const Request& r) { t.Library->FaultIn(r.ProbeEntry); },
-       [](FailedTransfer& t, auto&) { t.Library->FaultIn(""); }},
-  };
-  for (bool probe : {false, true}) {
-    Attach(probe);
-    for (const Fault& fault : faults) {
-      if (fault.Probe != probe) continue;
-      const bool faulty = std::string(fault.Name).rfind("none", 0) != 0;
-      for (const Request& request : requests) {
-        SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
-        // Each request starts from a halted core, R1 known.
-        ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
-        Chip.SetCoreRegisterValue(1, 0x5555);
-        fault.Inject(*this, request);
-        const Answer answer = request.Run(*this);
-        fault.Lift(*this, request);
-        const bool setValue = std::string(request.Name) == "register value set";
-        if (faulty && setValue) {
-          // That operation answers a write the core did not take with false.
-          EXPECT_EQ(S_OK, answer.Result);
-          EXPECT_FALSE(answer.Value);
-        } else if (faulty) {
-          EXPECT_EQ(HRESULT(0x8000FFFF), answer.Result);
-        } else {
-          EXPECT_EQ(S_OK, answer.Result);
-          EXPECT_TRUE(answer.Value);
-        }
-        if (std::string(request.Name).find("register") != std::string::npos) {
-          EXPECT_EQ(faulty ? 0x5555u : 0x1234u, Chip.CoreRegisterValue(1));
-        }
+  ForEachFault(false, [&](const Fault& fault, bool) {
+    for (const Request& request : requests) {
+      SCOPED_TRACE(testing::Message() << fault.Name << ": " << request.Name);
+      // Each request starts from a halted core, R1 known.
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+      Chip.SetCoreRegisterValue(1, 0x5555);
+      fault.Inject(*this, request.ProbeEntry);
+      const Answer answer = request.Run(*this);
+      fault.Lift(*this, request.ProbeEntry);
+      const bool setValue = std::string(request.Name) == "register value set";
+      if (fault.Faulty && setValue) {
+        // That operation answers a write the core did not take with false.
+        EXPECT_EQ(S_OK, answer.Result);
+        EXPECT_FALSE(answer.Value);
+      } else if (fault.Faulty) {
+        EXPECT_EQ(HRESULT(0x8000FFFF), answer.Result);
+      } else {
+        EXPECT_EQ(S_OK, answer.Result);
+        EXPECT_TRUE(answer.Value);
+      }
+      if (std::string(request.Name).find("register") != std::string::npos) {
+        EXPECT_EQ(fault.Faulty ? 0x5555u : 0x1234u, Chip.CoreRegisterValue(1));
       }
     }
-    Detach();
-  }
+  });
 }
 
 }  // namespace
