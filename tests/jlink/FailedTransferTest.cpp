@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kAt = kSram + 0x100;  // the request's address; the fault covers 16 bytes from here
 constexpr std::array<std::uint8_t, 16> kHeld = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
                                                 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
-constexpr DISPID kAddSoftBreakpoint = 508552;
+constexpr DISPID kAddSoftBreakpoint = 508552, kAddressSupportsSoftBreakpoints = 508566;
 
 // Public: the tests' tables reach it through references.
 class FailedTransfer : public LoadedDriverTest {
@@ -119,6 +119,12 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
     const hostsim::ModuleAnswer answer = CallModule(t.Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt(long(kAt))});
     return Outcome{answer.Result == S_OK, {}};
   };
+  // The debug manager's probe of a place for soft breakpoints writes and puts back.
+  auto probePlace = [](FailedTransfer& t) {
+    const hostsim::ModuleAnswer answer =
+        CallModule(t.Driver, kAddressSupportsSoftBreakpoints, {ArgInt(0), ArgInt(long(kAt))});
+    return Outcome{answer.Result == S_OK && answer.Bool().value_or(false), {}};
+  };
   const struct Request {
     const char* Name;
     std::function<Outcome(FailedTransfer&)> Run;
@@ -139,6 +145,8 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
       {"served word write", servedCall(kWriteMemoryWord, kAt + 4, 4), true, {}, "JLINKARM_WriteU32"},
       // On the debug port only: there a soft breakpoint is written into memory.
       {"soft breakpoint planted", plant, true, {}, nullptr},
+      // Done, it leaves the bytes as they were.
+      {"place probed for soft breakpoints", probePlace, false, {}, nullptr},
   };
   const std::vector<std::uint8_t> held(kHeld.begin(), kHeld.end());
   ForEachFault(true, [&](const Fault& fault, bool probe) {
