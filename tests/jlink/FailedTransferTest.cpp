@@ -227,6 +227,32 @@ TEST_F(FailedTransfer, ARunRequestOrRegisterWriteThatDidNotReachTheCoreFails) {
   });
 }
 
+// On the probe a soft breakpoint is the probe's own: one the library did not
+// set (its entry point faulted, no handle) is no success, and nothing is
+// left set; one it set is done.
+TEST_F(FailedTransfer, AProbeBreakpointTheLibraryDidNotSetIsNoSuccess) {
+  constexpr DISPID kRemoveSoftBreakpoint = 508553;
+  constexpr std::uint32_t kCode = kFlash + 0x100;
+  Attach(true);
+  const struct {
+    const char* Fault;  // the entry point that faults; empty: none
+    bool Done;
+  } cases[] = {{"JLINKARM_SetBPEx", false}, {"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.Fault ? c.Fault : "no fault");
+    Library->FaultIn(c.Fault);
+    const hostsim::ModuleAnswer answer = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt(long(kCode))});
+    Library->FaultIn("");
+    EXPECT_EQ(c.Done ? S_OK : HRESULT(0x8000FFFF), answer.Result);
+    EXPECT_EQ(c.Done ? 1 : 0, ComparatorsInUse());
+    if (c.Done) {
+      EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                                 {ArgInt(0), ArgInt(long(kCode)), ArgInt(long(answer.Unsigned().value_or(0)))})
+                          .Bool());
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
