@@ -321,6 +321,11 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
     FJTAGCheckPending = false;
     return result;
   }
+  // STICKYERR: an access-port transfer since the last check faulted (a bus
+  // error, or a request the port dropped while a flag was up). What it read
+  // is no data and what it wrote did not land: once the flags are cleared
+  // the check still fails.
+  const bool transferFaulted = (ctrlStat & STICKYERR) != 0;
   if ((ctrlStat & DP_POWER_BITS) != DP_POWER_BITS) {
     // The port lost power: what the transfer moved is lost with it.
     PowerUpDebugPort();
@@ -356,6 +361,10 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
     }
   }
   FJTAGCheckPending = false;
+  if (transferFaulted) {
+    FTransferFailed = true;
+    return false;
+  }
   return result;
 }
 

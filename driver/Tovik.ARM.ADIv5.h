@@ -191,7 +191,9 @@ public:
   // Reads CTRL/STAT until it is acknowledged (up to ACK_RETRIES re-reads),
   // clears sticky flags, or powers the port up again when it lost power. An
   // acknowledge that never comes latches the check: every later check fails
-  // without a scan until the guard is cleared.
+  // without a scan until the guard is cleared. A sticky error fails the
+  // check (and is noted) even when its flags could be cleared: the transfer
+  // it reports did not happen.
   bool CheckDebugPortStatus();
 
   // Memory access: the full address goes to TAR, the data on its byte lanes
@@ -219,8 +221,9 @@ public:
   void HostDeviceChanged();
 
   // Whether a memory access or status check since the last reset failed: no
-  // channel, a scan never acknowledged OK, the latched check, or a re-power
-  // of the debug port. Sticky flags that could be cleared are no failure.
+  // channel, a scan never acknowledged OK, the latched check, a sticky error
+  // (a transfer that faulted) or a re-power of the debug port. An overrun
+  // whose request was scanned again is no failure.
   bool TransferFailed() const { return FTransferFailed; }
   void ResetTransferFailed() { FTransferFailed = false; }
 

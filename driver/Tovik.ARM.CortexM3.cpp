@@ -61,6 +61,39 @@ void TCortexM3Core::Log(const WideString& text) {
   if (FAdi.Hooks().Log) FAdi.Hooks().Log(TDapLogKind::Debug, text);
 }
 
+void CheckProbeDone(HRESULT hr, const wchar_t* what) {
+  CheckResult(hr);
+  if (hr != S_OK) throw Exception(what);
+}
+
+void TCortexM3Core::TransferFailure() {
+  FTransferFailed = true;
+  throw Exception(L"The memory transfer failed");
+}
+
+void TCortexM3Core::ProbeTransferDone(HRESULT hr) {
+  CheckResult(hr);
+  if (hr != S_OK) TransferFailure();
+}
+
+template <class Body>
+bool TCortexM3Core::TransferFailsIn(Body body) {
+  const bool before = FTransferFailed;
+  FTransferFailed = false;
+  try {
+    body();
+  } catch (...) {
+    // Only a failed transfer ends Body quietly; any other error goes on.
+    if (!FTransferFailed) {
+      FTransferFailed = before;
+      throw;
+    }
+  }
+  const bool failed = FTransferFailed;
+  FTransferFailed = before || failed;
+  return failed;
+}
+
 // ---- set-up -------------------------------------------------------------------
 
 void TCortexM3Core::InitializeCore() {
@@ -188,18 +221,26 @@ bool TCortexM3Core::WriteCoreRegister(int32_t number, uint32_t value) {
 // One memory access: through the probe when its path is active, else through the debug port.
 uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t&),
                                    uint32_t (TADIv5Engine::*port)(uint32_t), uint32_t address) {
+  uint32_t value = 0;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    uint32_t value = 0;
-    CheckResult((jlink->*probe)(address, value));
+    ProbeTransferDone((jlink->*probe)(address, value));
     return value;
   }
-  return (FAdi.*port)(address);
+  FAdi.ResetTransferFailed();
+  value = (FAdi.*port)(address);
+  if (FAdi.TransferFailed()) TransferFailure();
+  return value;
 }
 
 void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t),
                                  void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value) {
-  if (ICortexM3Jlink* jlink = ActiveJlink()) CheckResult((jlink->*probe)(address, value));
-  else (FAdi.*port)(address, value);
+  if (ICortexM3Jlink* jlink = ActiveJlink()) {
+    ProbeTransferDone((jlink->*probe)(address, value));
+    return;
+  }
+  FAdi.ResetTransferFailed();
+  (FAdi.*port)(address, value);
+  if (FAdi.TransferFailed()) TransferFailure();
 }
 
 // An unaligned halfword or word at the top of the address space would take
@@ -240,8 +281,7 @@ bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_
     case TJlinkBlock::WriteBytes: hr = jlink->ARM_WriteBytes(cells, index, address, count); break;
     case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
-  CheckResult(hr);
-  if (hr != S_OK) FProbeTransferFailed = true;
+  ProbeTransferDone(hr);
   return true;
 }
 
@@ -260,14 +300,20 @@ void TCortexM3Core::SaveState() {
   if (FAdi.ReadWordChecked(AIRCR, aircr)) FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
 }
 
-bool TCortexM3Core::CheckHalted() {
+bool TCortexM3Core::CheckHalted(bool* statusUnread) {
   bool halted = false;
+  if (statusUnread) *statusUnread = false;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     CheckResult(jlink->ARM_IsHalted(halted));
   } else {
-    if (!FLevels.JTagChannel()) return false;
+    if (!FLevels.JTagChannel()) {
+      if (statusUnread) *statusUnread = true;
+      return false;
+    }
     uint32_t dhcsr = 0;
-    halted = FAdi.ReadWordChecked(DHCSR, dhcsr) && (dhcsr & S_HALT) != 0;
+    const bool read = FAdi.ReadWordChecked(DHCSR, dhcsr);
+    if (statusUnread) *statusUnread = !read;
+    halted = read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
   }
   if (halted) SaveState();
@@ -285,7 +331,7 @@ bool TCortexM3Core::WaitHalted() {
 
 void TCortexM3Core::PauseProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_Halt());
+    CheckProbeDone(jlink->ARM_Halt(), L"The probe did not take the halt request");
     return;
   }
   InChannel(FLevels, [this] {
@@ -298,45 +344,52 @@ void TCortexM3Core::PauseProcessor() {
 }
 
 void TCortexM3Core::RequestHalt() {
-  // A core that never shows the halt still counts as paused.
-  if (FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) WaitHalted();
+  // A core that never shows the halt still counts as paused; a request that
+  // never reached it does not.
+  if (!FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) throw Exception(L"The halt request did not reach the core");
+  WaitHalted();
 }
 
 void TCortexM3Core::ContinueProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_Continue());
+    CheckProbeDone(jlink->ARM_Continue(), L"The probe did not take the run request");
     FLevels.RestoreState();
     return;
   }
   InChannel(FLevels, [this] {
-    if (FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) FLevels.RestoreState();
+    if (!FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) throw Exception(L"The run request did not reach the core");
+    FLevels.RestoreState();
   });
 }
 
 void TCortexM3Core::SingleStepProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_SingleStep());
+    CheckProbeDone(jlink->ARM_SingleStep(), L"The probe did not take the step request");
     FLevels.RestoreState();
     return;
   }
   InChannel(FLevels, [this] {
-    if (CheckHalted() && FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) {
-      FLevels.RestoreState();
-      WaitHalted();
+    bool unread = false;
+    if (!CheckHalted(&unread)) {
+      if (unread) throw Exception(L"The core's halt status could not be read");
+      return;  // a running core takes no step
     }
+    if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
+    FLevels.RestoreState();
+    WaitHalted();
   });
 }
 
 void TCortexM3Core::ResetProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_Reset());
+    CheckProbeDone(jlink->ARM_Reset(), L"The probe did not take the reset request");
   } else {
     FTargetNotResponding = false;
     // A status check latched by a port that stopped answering would read
     // every later access as 0 for the life of the driver.
     FAdi.ClearStatusCheckGuard();
-    FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH);
-    FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET);
+    if (!FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH) || !FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET))
+      throw Exception(L"The reset request did not reach the core");
   }
   FLevels.ARMv7MResetProcessor();
 }
@@ -346,16 +399,18 @@ void TCortexM3Core::ResetTovikRegisters() {
     CheckResult(jlink->ARM_ResetRegisters());
     return;
   }
-  // No clean-up on error: a failure ends the operation before the channel closes.
-  FLevels.OpenChannel();
-  // The reset's own halt: the core is not set up here (the status query does that).
-  InChannel(FLevels, [this] { RequestHalt(); });
-  for (int32_t n = 0; n < REG_PC; ++n)
-    if (n != REG_SP) FLevels.WriteRegister(n, 0);
-  WriteCoreRegister(REG_XPSR, XPSR_THUMB);
-  WriteCoreRegister(REG_PC, ReadMemory_Word(VECTOR_RESET) & ~1u);
-  WriteCoreRegister(REG_SP, ReadMemory_Word(VECTOR_INITIAL_SP) & ~3u);
-  FLevels.CloseChannel();
+  InChannel(FLevels, [this] {
+    // The reset's own halt: the core is not set up here (the status query does that).
+    InChannel(FLevels, [this] { RequestHalt(); });
+    for (int32_t n = 0; n < REG_PC; ++n)
+      if (n != REG_SP) FLevels.WriteRegister(n, 0);
+    const auto write = [this](int32_t number, uint32_t value) {
+      if (!WriteCoreRegister(number, value)) throw Exception(L"The core did not take the register");
+    };
+    write(REG_XPSR, XPSR_THUMB);
+    write(REG_PC, ReadMemory_Word(VECTOR_RESET) & ~1u);
+    write(REG_SP, ReadMemory_Word(VECTOR_INITIAL_SP) & ~3u);
+  });
 }
 
 bool TCortexM3Core::ProcessorIsPaused() {
@@ -382,11 +437,10 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
       return handle;
     }
     if (space != 0) return 0;
-    // The read of the instruction and the breakpoint's write report nothing
-    // of their own: a transfer that failed set no breakpoint.
-    FAdi.ResetTransferFailed();
-    const uint32_t instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
-    set = !FAdi.TransferFailed();
+    // A transfer that failed (the instruction's read or the breakpoint's
+    // write) set no breakpoint.
+    uint32_t instruction = 0;
+    set = !TransferFailsIn([&] { instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address); });
     return instruction;
   });
   if (planted) *planted = set;
@@ -401,10 +455,12 @@ bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_
       return removed;
     }
     if (space != 0) return false;
-    // The instruction's write reports nothing of its own: one whose transfer
-    // failed left the breakpoint instruction in place, and is no remove.
-    FAdi.ResetTransferFailed();
-    return FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced) && !FAdi.TransferFailed();
+    // An instruction write whose transfer failed left the breakpoint
+    // instruction in place, and is no remove.
+    bool removed = false;
+    const bool failed =
+        TransferFailsIn([&] { removed = FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced); });
+    return removed && !failed;
   });
 }
 

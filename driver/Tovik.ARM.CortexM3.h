@@ -99,6 +99,8 @@ public:
   // Whether the binding has Channel open (an empty record when the device has none).
   virtual HRESULT ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) = 0;
   virtual HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) = 0;
+  // Run control and single memory items answer S_FALSE when the probe did
+  // not do them.
   virtual HRESULT ARM_Halt() = 0;
   virtual HRESULT ARM_Continue() = 0;
   virtual HRESULT ARM_SingleStep() = 0;
@@ -115,7 +117,7 @@ public:
   virtual HRESULT ARM_WriteHalfWord(int64_t address, uint32_t value) = 0;
   virtual HRESULT ARM_WriteWord(int64_t address, uint32_t value) = 0;
   // Cells hold one byte each; Count is a byte count, the whole request at
-  // once. S_FALSE: the library call did not take place (read cells are 0).
+  // once. S_FALSE: the library did not move the block (read cells are 0).
   virtual HRESULT ARM_ReadBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
   virtual HRESULT ARM_ReadWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
   virtual HRESULT ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) = 0;
@@ -177,6 +179,10 @@ public:
   virtual void ForEachInitialValue(const TInitialValueVisitor& visit) = 0;
 };
 
+// A probe operation answers S_FALSE when the probe did not do it: raises
+// What then, and the failure of a failed result code.
+void CheckProbeDone(HRESULT hr, const wchar_t* what);
+
 // The block memory operations that go to the J-Link binding whole.
 enum class TJlinkBlock { ReadBytes, ReadWords, WriteBytes, WriteWords };
 
@@ -214,7 +220,9 @@ public:
   bool RegisterWriteFailed() const { return FRegisterWriteFailed; }
   void ResetRegisterWriteFailed() { FRegisterWriteFailed = false; }
 
-  // Memory through the MEM-AP (or the binding).
+  // Memory through the MEM-AP (or the binding). A transfer that failed (the
+  // port's or the probe's) is noted (TransferFailed) and raises: no value is
+  // made up for it and no write is reported done.
   uint32_t ReadMemory_Byte(uint32_t address);
   uint32_t ReadMemory_HalfWord(uint32_t address);
   uint32_t ReadMemory_Word(uint32_t address);
@@ -222,21 +230,26 @@ public:
   void WriteMemory_HalfWord(uint32_t address, uint32_t value);
   void WriteMemory_Word(uint32_t address, uint32_t value);
   // The J-Link form of a block operation: true when the binding took the
-  // whole request; false when the ARM base's own version is to run. A
-  // library call that did not take place is noted (ProbeTransferFailed).
+  // whole request; false when the ARM base's own version is to run. A block
+  // the probe did not move is noted and raises, as a single transfer does.
   bool JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address, int32_t count);
-  bool ProbeTransferFailed() const { return FProbeTransferFailed; }
-  void ResetProbeTransferFailed() { FProbeTransferFailed = false; }
+  // Whether a memory transfer failed since the note was reset, on either road.
+  bool TransferFailed() const { return FTransferFailed; }
+  void ResetTransferFailed() { FTransferFailed = false; }
 
   // The halted core's state, read once per halt (PC, xPSR, byte order).
   void SaveState();
-  // Whether the core is halted; saves the state when it is, forgets it when not.
-  bool CheckHalted();
+  // Whether the core is halted; saves the state when it is, forgets it when
+  // not. StatusUnread (when given): the debug port could not read DHCSR.
+  bool CheckHalted(bool* statusUnread = nullptr);
   // Up to HALT_CHECKS halt checks without a delay; true at the first halt seen.
   bool WaitHalted();
 
   // Served operations of the level. A pause on the debug port sets the core
-  // up first when no status query has; when it cannot, it raises.
+  // up first when no status query has; when it cannot, it raises. A request
+  // that did not reach the core (a failed DHCSR, DEMCR or AIRCR transfer, a
+  // probe call that did not take place) raises; a core that does not show
+  // the halt it was asked for still counts as paused.
   void PauseProcessor();
   void ContinueProcessor();
   void SingleStepProcessor();
@@ -275,6 +288,15 @@ private:
   void WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t), void (TADIv5Engine::*port)(uint32_t, uint32_t),
                     uint32_t address, uint32_t value);
   void Log(const WideString& text);
+  // Notes a memory transfer that failed and raises.
+  [[noreturn]] void TransferFailure();
+  // A probe transfer's answer: a failed result code raises, S_FALSE (not
+  // moved) is a transfer that failed.
+  void ProbeTransferDone(HRESULT hr);
+  // Runs Body and answers whether a memory transfer in it failed; one that
+  // failed ends Body (its error is not passed on). What was noted before stays.
+  template <class Body>
+  bool TransferFailsIn(Body body);
   // After a selector write: whether the core reports the transfer done.
   bool RegisterTransferCompleted();
   // The halt request and the wait for the halt, on a core already set up.
@@ -291,7 +313,7 @@ private:
   int32_t FDwtNumComp = 0;          // data watchpoint comparators
   bool FTargetNotResponding = false;  // the power-up failed; cleared by a processor reset
   bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
-  bool FProbeTransferFailed = false;  // a block transfer the probe did not make since the note was reset
+  bool FTransferFailed = false;       // a memory transfer failed since the note was reset
   TFlashPatchRegistration FComparators;  // which comparators are with the debug manager
 };
 

@@ -238,17 +238,26 @@ HRESULT TARMJlink::ARM_Close() {
 
 HRESULT TARMJlink::ARM_SaveSate() { return S_OK; }
 
+// A request or transfer the library did not do (no binding, an entry point
+// missing or faulting, an error answered) answers S_FALSE.
+template <class F>
+HRESULT TARMJlink::OnBindingDone(F&& body) {
+  bool done = false;
+  const HRESULT hr = OnBinding([&](TJlink& jlink) { done = body(jlink); });
+  return FAILED(hr) || done ? hr : S_FALSE;
+}
+
 HRESULT TARMJlink::ARM_SingleStep() {
-  return OnBinding([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     uint8_t answer = 0;
-    jlink.JLINKARM_Step(answer);
+    return jlink.JLINKARM_Step(answer) == kJlinkCallDone;
   });
 }
 
 HRESULT TARMJlink::ARM_Reset() {
-  return OnBinding([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     jlink.JLINKARM_ResetPullsRESET(uint32_t(1));
-    jlink.JLINKARM_Reset();
+    return jlink.JLINKARM_Reset() == kJlinkCallDone;
   });
 }
 
@@ -258,23 +267,27 @@ HRESULT TARMJlink::ARM_SetResetType(int32_t type) {
 
 HRESULT TARMJlink::ARM_ResetRegisters() {
   return Guard([&] {
+    // Each step must be done: a vector the probe did not read is no start address.
+    constexpr const wchar_t* kNotSet = L"The probe did not set the start registers";
     uint32_t reset = 0, stack = 0;
-    CheckResult(ARM_ReadWord(cortexm3::VECTOR_RESET, reset));
-    CheckResult(ARM_WriteRegister(cortexm3::REG_PC, reset & ~1u));
-    CheckResult(ARM_ReadWord(cortexm3::VECTOR_INITIAL_SP, stack));
-    CheckResult(ARM_WriteRegister(cortexm3::REG_SP, stack & ~3u));
+    CheckProbeDone(ARM_ReadWord(cortexm3::VECTOR_RESET, reset), kNotSet);
+    CheckProbeDone(ARM_WriteRegister(cortexm3::REG_PC, reset & ~1u), kNotSet);
+    CheckProbeDone(ARM_ReadWord(cortexm3::VECTOR_INITIAL_SP, stack), kNotSet);
+    CheckProbeDone(ARM_WriteRegister(cortexm3::REG_SP, stack & ~3u), kNotSet);
   });
 }
 
 HRESULT TARMJlink::ARM_Halt() {
-  return OnBinding([](TJlink& jlink) {
+  return OnBindingDone([](TJlink& jlink) {
     uint8_t answer = 0;
-    jlink.JLINKARM_Halt(answer);
+    return jlink.JLINKARM_Halt(answer) == kJlinkCallDone;
   });
 }
 
 HRESULT TARMJlink::ARM_Continue() {
-  return OnBinding([](TJlink& jlink) { jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags); });
+  return OnBindingDone([](TJlink& jlink) {
+    return jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone;
+  });
 }
 
 HRESULT TARMJlink::ARM_IsHalted(bool& halted) {
@@ -320,69 +333,80 @@ HRESULT TARMJlink::ARM_WriteRegister(TJlinkRegisterMap map, int32_t number, uint
 
 namespace {
 
-// One item at Address through a ReadMemU8/U16/U32 entry point; 0 unless the
-// call took place.
+// One item at Address through a ReadMemU8/U16/U32 entry point: read only
+// when the call took place and the library reports the item read (a
+// negative answer or a status other than 0 is a transfer that failed); 0
+// otherwise.
 template <class T, class Read>
-uint32_t ReadItem(Read read, int64_t address) {
+bool ReadItem(Read read, int64_t address, uint32_t& value) {
   T data = 0;
-  uint8_t status = 0;
-  int32_t answer = 0;
-  if (read(uint32_t(address), uint32_t(1), &data, &status, answer) != kJlinkCallDone) data = 0;
-  return data;
+  uint8_t status = 1;
+  int32_t answer = -1;
+  const bool done =
+      read(uint32_t(address), uint32_t(1), &data, &status, answer) == kJlinkCallDone && answer >= 0 && status == 0;
+  value = done ? uint32_t(data) : 0;
+  return done;
+}
+
+// A WriteU8/U16/U32 or block call: done when it took place and the library
+// answered 0. The answer is read after the call.
+template <class Call>
+bool Written(Call call) {
+  int32_t answer = -1;
+  return call(answer) == kJlinkCallDone && answer == 0;
 }
 
 }  // namespace
 
 HRESULT TARMJlink::ARM_ReadByte(int64_t address, uint32_t& value) {
   value = 0;
-  return OnBinding([&](TJlink& jlink) {
-    value = ReadItem<uint8_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU8(a...); }, address);
+  return OnBindingDone([&](TJlink& jlink) {
+    return ReadItem<uint8_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU8(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_ReadHalfWord(int64_t address, uint32_t& value) {
   value = 0;
-  return OnBinding([&](TJlink& jlink) {
-    value = ReadItem<uint16_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU16(a...); }, address);
+  return OnBindingDone([&](TJlink& jlink) {
+    return ReadItem<uint16_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU16(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_ReadWord(int64_t address, uint32_t& value) {
   value = 0;
-  return OnBinding([&](TJlink& jlink) {
-    value = ReadItem<uint32_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU32(a...); }, address);
+  return OnBindingDone([&](TJlink& jlink) {
+    return ReadItem<uint32_t>([&](auto&&... a) { return jlink.JLINKARM_ReadMemU32(a...); }, address, value);
   });
 }
 
 HRESULT TARMJlink::ARM_WriteByte(int64_t address, uint32_t value) {
-  return OnBinding([&](TJlink& jlink) {
-    int32_t answer = 0;
-    jlink.JLINKARM_WriteU8(uint32_t(address), uint8_t(value), answer);
+  return OnBindingDone([&](TJlink& jlink) {
+    return Written([&](int32_t& answer) { return jlink.JLINKARM_WriteU8(uint32_t(address), uint8_t(value), answer); });
   });
 }
 
 HRESULT TARMJlink::ARM_WriteHalfWord(int64_t address, uint32_t value) {
-  return OnBinding([&](TJlink& jlink) {
-    int32_t answer = 0;
-    jlink.JLINKARM_WriteU16(uint32_t(address), uint16_t(value), answer);
+  return OnBindingDone([&](TJlink& jlink) {
+    return Written(
+        [&](int32_t& answer) { return jlink.JLINKARM_WriteU16(uint32_t(address), uint16_t(value), answer); });
   });
 }
 
 HRESULT TARMJlink::ARM_WriteWord(int64_t address, uint32_t value) {
-  return OnBinding([&](TJlink& jlink) {
-    int32_t answer = 0;
-    jlink.JLINKARM_WriteU32(uint32_t(address), value, answer);
+  return OnBindingDone([&](TJlink& jlink) {
+    return Written([&](int32_t& answer) { return jlink.JLINKARM_WriteU32(uint32_t(address), value, answer); });
   });
 }
 
-// A block is one library call on a buffer of exactly Count bytes.
+// A block is one library call on a buffer of exactly Count bytes; one the
+// library did not read whole reads as zeros.
 HRESULT TARMJlink::ARM_ReadBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) {
   bool read = true;
   const HRESULT hr = OnBinding([&](TJlink& jlink) {
     if (count <= 0) return;
     std::vector<uint8_t> buffer(std::size_t(count), 0);
-    int32_t answer = 0;
-    read = jlink.JLINKARM_ReadMem(uint32_t(address), uint32_t(count), buffer.data(), answer) == kJlinkCallDone;
+    read = Written(
+        [&](int32_t& answer) { return jlink.JLINKARM_ReadMem(uint32_t(address), uint32_t(count), buffer.data(), answer); });
     if (!read) std::fill(buffer.begin(), buffer.end(), uint8_t(0));
     std::copy(buffer.begin(), buffer.end(), cells + index);
   });
@@ -399,9 +423,10 @@ HRESULT TARMJlink::ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t addres
     if (count <= 0) return;
     std::vector<uint8_t> buffer(static_cast<std::size_t>(count));
     std::transform(cells + index, cells + index + count, buffer.begin(), [](uint32_t cell) { return uint8_t(cell); });
-    int32_t answer = 0;
-    written = jlink.JLINKARM_WriteMem(uint32_t(address), uint32_t(count), static_cast<const void*>(buffer.data()),
-                                      answer) == kJlinkCallDone;
+    written = Written([&](int32_t& answer) {
+      return jlink.JLINKARM_WriteMem(uint32_t(address), uint32_t(count), static_cast<const void*>(buffer.data()),
+                                     answer);
+    });
   });
   return FAILED(hr) || written ? hr : S_FALSE;
 }

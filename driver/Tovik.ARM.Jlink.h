@@ -201,6 +201,8 @@ public:
   // Registers the probe's breakpoint units with Manager once (at most
   // kJlinkMaxBreakpointUnits, none for a negative count).
   HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) override;
+  // S_FALSE when the request did not reach the library (no binding, an entry
+  // point missing or faulting).
   HRESULT ARM_Halt() override;
   HRESULT ARM_Continue() override;
   HRESULT ARM_SingleStep() override;
@@ -212,6 +214,9 @@ public:
   // did not take place.
   HRESULT ARM_ReadRegister(int32_t number, uint32_t& value) override;
   HRESULT ARM_WriteRegister(int32_t number, uint32_t value) override;
+  // S_FALSE (a read value 0, read cells zeros) when the library did not move
+  // the data: no binding, the call did not take place, or the library
+  // answered an error.
   HRESULT ARM_ReadByte(int64_t address, uint32_t& value) override;
   HRESULT ARM_ReadHalfWord(int64_t address, uint32_t& value) override;
   HRESULT ARM_ReadWord(int64_t address, uint32_t& value) override;
@@ -256,6 +261,9 @@ private:
   // Runs Body on the binding when there is one (nothing takes place without).
   template <class F>
   HRESULT OnBinding(F&& body);
+  // OnBinding for a request or a transfer; Body answers whether it was done.
+  template <class F>
+  HRESULT OnBindingDone(F&& body);
   HRESULT AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t& handle);
 
   std::shared_ptr<TJlink> FJlink;       // the binding in use; shared with the probe's hard breakpoints

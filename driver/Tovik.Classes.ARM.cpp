@@ -1098,22 +1098,6 @@ HRESULT TARMADI_V5::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE TARMADI_V5::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
-                                                  int32_t Count, BOOL* Success) {
-  FAdi.ResetTransferFailed();
-  const HRESULT hr = TARMv7M::MemoryRead(MemorySpace, Buffer, Address, Count, Success);
-  if (Success && FAdi.TransferFailed()) *Success = FALSE;
-  return hr;
-}
-
-HRESULT STDMETHODCALLTYPE TARMADI_V5::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
-                                                   int32_t Count, BOOL* Success) {
-  FAdi.ResetTransferFailed();
-  const HRESULT hr = TARMv7M::MemoryWrite(MemorySpace, Buffer, Address, Count, Success);
-  if (Success && FAdi.TransferFailed()) *Success = FALSE;
-  return hr;
-}
-
 std::unique_ptr<IDapTransport> TARMADI_V5::MakeTransport() {
   return std::make_unique<TJTagChannelDapTransport>([this] { return TovikDevice(); });
 }
@@ -1224,7 +1208,9 @@ HRESULT TARM_Cortex_M3::ReadCoreRegister(int32_t Number, uint32_t& Value) {
 }
 
 HRESULT TARM_Cortex_M3::WriteCoreRegister(int32_t Number, uint32_t Value) {
-  return Guard([&] { FCore->WriteCoreRegister(Number, Value); });
+  return Guard([&] {
+    if (!FCore->WriteCoreRegister(Number, Value)) throw Exception(L"The core did not take the register");
+  });
 }
 
 HRESULT TARM_Cortex_M3::SaveState() {
@@ -1313,8 +1299,10 @@ HRESULT TARM_Cortex_M3::ResetTovikRegisters() {
 HRESULT TARM_Cortex_M3::SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) {
   FCore->ResetRegisterWriteFailed();
   const HRESULT hr = TARMADI_V5::SetProcessorRegisterValue(Index, Value, Result);
-  if (FCore->RegisterWriteFailed()) Result = false;
-  return hr;
+  if (!FCore->RegisterWriteFailed()) return hr;
+  // The operation's own answer for a write the core did not take: false.
+  Result = false;
+  return S_OK;
 }
 
 HRESULT TARM_Cortex_M3::ProcessorIsPaused(bool& Result) {
@@ -1329,23 +1317,36 @@ HRESULT TARM_Cortex_M3::ProcessorIsReset(bool& Result) {
 
 HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {
   Result = 0;
-  return Guard([&] { Result = FCore->AddSoftBreakpoint(MemorySpace, Address); });
+  return Guard([&] {
+    bool planted = false;
+    const uint32_t replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
+    // Not planted: the probe set none (a handle of 0), or the debug port's
+    // transfers failed. On the debug port a space other than 0 takes none,
+    // and answers 0 as it always did.
+    if (!planted && (MemorySpace == arm::ARM_MEMORY_SPACE_MAIN || FCore->JlinkActive()))
+      throw Exception(L"The breakpoint was not planted");
+    Result = replaced;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                       int32_t Count, BOOL* Success) {
-  FCore->ResetProbeTransferFailed();
+  FCore->ResetTransferFailed();
   const HRESULT hr = TARMADI_V5::MemoryRead(MemorySpace, Buffer, Address, Count, Success);
-  if (Success && FCore->ProbeTransferFailed()) *Success = FALSE;
-  return hr;
+  if (!FCore->TransferFailed()) return hr;
+  // No cell keeps what a failed request read before it ended.
+  if (Buffer && Count > 0) std::fill(Buffer, Buffer + Count, 0u);
+  if (Success) *Success = FALSE;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                        int32_t Count, BOOL* Success) {
-  FCore->ResetProbeTransferFailed();
+  FCore->ResetTransferFailed();
   const HRESULT hr = TARMADI_V5::MemoryWrite(MemorySpace, Buffer, Address, Count, Success);
-  if (Success && FCore->ProbeTransferFailed()) *Success = FALSE;
-  return hr;
+  if (!FCore->TransferFailed()) return hr;
+  if (Success) *Success = FALSE;
+  return S_OK;
 }
 
 bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {

@@ -589,15 +589,6 @@ public:
   // A new host device: the engine's latched status check and register caches go.
   HRESULT SetTovikDevice(const ITovikDevice& Device, bool& Result) override;
 
-  // As the ARM base's, but Success is false when a transfer of the request
-  // failed at the port (no channel, no acknowledge, the latched status check,
-  // a re-power); the data read stays 0 there. Sticky flags that could be
-  // cleared are no failure: hosts read across unmapped gaps.
-  HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
-                                       BOOL* Success) override;
-  HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
-                                        BOOL* Success) override;
-
   TADIv5Engine& Adi() { return FAdi; }
 
 protected:
@@ -654,17 +645,21 @@ public:
   HRESULT ResetTovikRegisters() override;
   HRESULT ProcessorIsPaused(bool& Result) override;
   HRESULT ProcessorIsReset(bool& Result) override;
-  // As the debug port's, and Success is false also when the probe did not
-  // make a block transfer of the request.
+  // As the ARM base's, but a transfer of the request that failed, on either
+  // road (no channel, no acknowledge, the latched status check, a sticky
+  // error such as a bus error, a re-power; a probe call that did not take
+  // place or that the library answered with an error) ends it with result
+  // S_OK and Success false; a read then gives zeros in every cell.
   HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                        BOOL* Success) override;
   HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                         BOOL* Success) override;
+  // Fails when the debug port's transfers did not plant the breakpoint.
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;
-  // As the ARM base's, but false when the core (or the probe) did not make
-  // one of the register writes (a running core makes none).
+  // As the ARM base's, but false (result S_OK) when the core (or the probe)
+  // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
 
   const TCortexM3Core& Core() const { return *FCore; }

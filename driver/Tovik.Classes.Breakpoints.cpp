@@ -440,7 +440,8 @@ bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t a
   return WithChannel(FTovikDriver, [&] {
     constexpr int32_t kProbe = 4;
     uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
-    FTovikDriver.MemoryRead(memorySpace, original, address, kProbe);
+    // Bytes that could not be read cannot be put back: nothing is written.
+    if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
     for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
     FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
     FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe);

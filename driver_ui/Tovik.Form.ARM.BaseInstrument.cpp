@@ -255,10 +255,21 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
       memory) {
     BOOL success = FALSE;
     CheckResult(memory->MemoryRead(-1, buffer.data(), Address, count, &success));
-    if (thumb) {
-      // The next halfword too, so that a 32-bit Thumb-2 instruction is read
-      // whole; when it cannot be read its cells stay zero.
-      if (FAILED(memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &success))) buffer[2] = buffer[3] = 0;
+    if (!success) {
+      // An instruction the driver could not read is no instruction: the
+      // fields are cleared, as for a device without program memory.
+      Label_Edit_Instruction->SetCaption(WideString());
+      Label_Edit_Assembler->SetCaption(WideString());
+      return;
+    }
+    // The next halfword too, so that a 32-bit Thumb-2 instruction is read
+    // whole; when it cannot be read, or would lie past the address space's
+    // end (the driver would take it from address 0), its cells stay zero.
+    constexpr int64_t kAddressSpaceEnd = int64_t(1) << 32;
+    if (thumb && Address + 4 <= kAddressSpaceEnd) {
+      BOOL next = FALSE;
+      if (FAILED(memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next)) || !next)
+        buffer[2] = buffer[3] = 0;
     }
   }
   uint32_t word = 0;

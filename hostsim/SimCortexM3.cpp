@@ -130,9 +130,19 @@ bool SimCortexM3::WriteData(std::uint32_t address, std::uint32_t value) {
   return true;
 }
 
-bool SimCortexM3::DapRead(std::uint32_t address, unsigned, std::uint32_t& word) { return BusRead(address, word, true); }
+bool SimCortexM3::DebugBusError(std::uint32_t address, unsigned size) const {
+  for (unsigned k = 0; k < size; ++k)
+    if (address + k - FDebugFaultBase < FDebugFaultSize) return true;
+  return false;
+}
+
+bool SimCortexM3::DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) {
+  if (DebugBusError(address, size)) return false;
+  return BusRead(address, word, true);
+}
 
 bool SimCortexM3::DapWrite(std::uint32_t address, unsigned size, std::uint32_t word) {
+  if (DebugBusError(address, size)) return false;
   return BusWrite(address, size, word, true);
 }
 

@@ -235,6 +235,15 @@ public:
   // Stops the running core as a BKPT instruction does.
   void HaltAtBreakpoint();
 
+  // The debugger's bus accesses (the MEM-AP's and the probe's) to the Size
+  // bytes from Base answer a bus error, as a region that faults would; Size
+  // 0: none. The core's own accesses are not affected. (The probe reads
+  // whole words: keep a range to whole words to fail both roads alike.)
+  void SetDebugBusErrorRange(std::uint32_t base, std::uint32_t size) {
+    FDebugFaultBase = base;
+    FDebugFaultSize = size;
+  }
+
   // Seen through the MEM-AP.
   bool DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) override;
   bool DapWrite(std::uint32_t address, unsigned size, std::uint32_t word) override;
@@ -269,6 +278,8 @@ private:
     std::vector<std::uint8_t> Bytes;
   };
   std::vector<Bank> FBanks;  // read-only banks besides flash
+  std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
+  bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
 
   // Core.

@@ -146,13 +146,14 @@ TEST_F(PoweredAdiv5Test, StatusCheckRereadsAWaitedRequestInsteadOfTakingTheStale
   TakeScans();
 }
 
-TEST_F(PoweredAdiv5Test, StickyFlagsAreClearedKeepingTheRequestsAndTheTransferCounts) {
+TEST_F(PoweredAdiv5Test, StickyFlagsAreClearedKeepingTheRequestsAndFailTheTransfer) {
   std::uint32_t dhcsr = 0;
   ASSERT_TRUE(Engine->ReadWordBanked(0xE000EDF0, dhcsr));
   Dp.RaiseSticky(adi::STICKYERR | adi::STICKYORUN);
   TakeScans();
   LogLines.clear();
-  EXPECT_TRUE(Engine->CheckDebugPortStatus());
+  // Cleared, and still a failure: the sticky error says a transfer faulted.
+  EXPECT_FALSE(Engine->CheckDebugPortStatus());
   const std::vector<Access> want = Concat({
       kCtrlStatRead,
       {{DP, adi::DP_CTRL_STAT, W, 0x50000023}},
@@ -170,13 +171,17 @@ TEST_F(PoweredAdiv5Test, StickyFlagsAreClearedKeepingTheRequestsAndTheTransferCo
   EXPECT_EQ(log, LogLines);
   EXPECT_EQ(0xF0000001u, Dp.CtrlStat());
   EXPECT_FALSE(Engine->JTAGCheckPending());
-  EXPECT_FALSE(Engine->TransferFailed());
+  EXPECT_TRUE(Engine->TransferFailed());
 
-  // An unmapped address: the bus error is cleared and the word reads as 0, a transfer that counts.
+  // An unmapped address: the bus error is cleared and the word reads as 0, a
+  // transfer that failed; the next one is whole again.
+  Engine->ResetTransferFailed();
   EXPECT_EQ(0u, Engine->ReadMemWord(0x60000000));
   EXPECT_EQ(1u, Dp.BusErrors());
-  EXPECT_FALSE(Engine->TransferFailed());
+  EXPECT_TRUE(Engine->TransferFailed());
+  Engine->ResetTransferFailed();
   EXPECT_EQ(0x44332211u, Engine->ReadMemWord(kSram));
+  EXPECT_FALSE(Engine->TransferFailed());
   TakeScans();
 }
 
@@ -279,11 +284,13 @@ INSTANTIATE_TEST_SUITE_P(Adiv5, DataScanWait, ::testing::ValuesIn(WaitCases()),
                                   std::to_string(info.param.Scan) + "Waits" + std::to_string(info.param.Waits);
                          });
 
-// What a memory access reports when it failed, and what it does not.
+// What a memory access reports when it failed (and that a failed write
+// left the memory), and what it does not.
 struct FailureCase {
   const char* Name;
   std::function<void(SimBoard&, TADIv5Engine&)> Arrange;
   bool Failed;
+  bool WriteLands = false;  // the port ran the write (a latched check only cannot confirm it)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
@@ -294,15 +301,16 @@ TEST_P(TransferFailure, IsReportedByReadsAndWrites) {
   const FailureCase& c = GetParam();
   Engine->ReadMemWord(kSram);
   Engine->ResetTransferFailed();
-  // A failing case reads SRAM, the other one an unmapped address.
-  const std::uint32_t address = c.Failed ? kSram + 4 : 0x60000000;
+  const std::uint32_t address = kSram + 4;
+  const std::uint32_t held = *Chip.PeekWord(address);
   c.Arrange(*Board, *Engine);
-  EXPECT_EQ(0u, Engine->ReadMemWord(address));
+  EXPECT_EQ(c.Failed ? 0u : held, Engine->ReadMemWord(address));
   EXPECT_EQ(c.Failed, Engine->TransferFailed());
   Engine->ResetTransferFailed();
   c.Arrange(*Board, *Engine);
   Engine->WriteMemWord(address, 0x5A5A5A5A);
   EXPECT_EQ(c.Failed, Engine->TransferFailed());
+  EXPECT_EQ(c.WriteLands ? 0x5A5A5A5Au : held, *Chip.PeekWord(address));
   Board->Channel().ClearCalls();
   if (std::string(c.Name) == "ShortAnswer") Board->Chain().ClearProtocolErrors();  // no data was shifted
 }
@@ -321,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                       e.CheckDebugPortStatus();
                       b.Dp().SetWaitScans(0);
                     },
-                    true},
+                    true, true},
         FailureCase{"PowerLost", [](SimBoard& b, TADIv5Engine&) { b.Dp().LosePower(); }, true},
         FailureCase{"ShortAnswer",
                     [](SimBoard& b, TADIv5Engine&) {
@@ -331,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                     },
                     true},
-        FailureCase{"StickyErrorCleared", [](SimBoard&, TADIv5Engine&) {}, false}),
+        FailureCase{"StickyError", [](SimBoard& b, TADIv5Engine&) { b.Dp().RaiseSticky(adi::STICKYERR); }, true},
+        FailureCase{"BusError",
+                    [](SimBoard& b, TADIv5Engine&) { b.Chip().SetDebugBusErrorRange(kSram + 4, 4); }, true},
+        // An overrun whose request was scanned again moved its data.
+        FailureCase{"OverrunRetried", [](SimBoard& b, TADIv5Engine&) { b.Dp().SetWaitScans(1); }, false, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PoweredAdiv5Test, WithoutAChannelNothingButTheChannelRequestIsMade) {

@@ -202,25 +202,33 @@ TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameWithItsFirstValue) {
     EXPECT_EQ(want[k], Chip.PeekWord(kSram + 4 * k).value_or(0)) << "word " << k;
 }
 
-// An initial value whose bytes run past 0xFFFFFFFF is not written (its upper
-// bytes would land at address 0): the initialisation fails there, as after
-// any failed write, and writes nothing more.
-TEST_F(CortexM3Test, AnInitialValueRunningPastTheEndOfTheAddressSpaceEndsTheInitialisation) {
+// An initial value that is not written ends the initialisation with a
+// failure and nothing more is written: one whose bytes run past 0xFFFFFFFF
+// (its upper bytes would land at address 0: refused before any scan), or
+// one the bus refuses.
+TEST_F(CortexM3Test, AnInitialValueThatIsNotWrittenEndsTheInitialisation) {
   InitialiseAndReset();
   const struct {
     const char* Name;
     std::uint32_t Address;
     std::int64_t Width;
-  } cases[] = {{"word at 0xFFFFFFFE", 0xFFFFFFFE, 4}, {"halfword at 0xFFFFFFFF", 0xFFFFFFFF, 2}};
+    bool BusError;  // the bus refuses the value's word
+  } cases[] = {{"word at 0xFFFFFFFE", 0xFFFFFFFE, 4, false},
+               {"halfword at 0xFFFFFFFF", 0xFFFFFFFF, 2, false},
+               {"word the bus refuses", kSram + 0x40, 4, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_TRUE(Chip.LoadWords(kSram, {0xEEEEEEEE}));
+    Chip.SetDebugBusErrorRange(c.BusError ? c.Address : 0, c.BusError ? 4 : 0);
     Levels.InitialValues = {{L"Top", c.Address, 0x11223344, c.Width}, {L"Next", kSram, 0x5, 4}};
     Board->ResetCounters();
     EXPECT_ANY_THROW(Core.InitializeMemory());
-    EXPECT_EQ(0u, Board->Counters().DrScans);
+    if (!c.BusError) {
+      EXPECT_EQ(0u, Board->Counters().DrScans);
+    }
     EXPECT_EQ(0xEEEEEEEEu, Chip.PeekWord(kSram).value_or(0));
   }
+  Chip.SetDebugBusErrorRange(0, 0);
 }
 
 TEST_F(CortexM3Test, SoftBreakpointsGoToTheARMv7MLevelInSpaceZeroOnly) {

@@ -19,8 +19,10 @@ std::vector<std::wstring> CoreLines(const std::vector<std::wstring>& log) {
 
 TEST_F(CortexM3Test, FirstStatusQuerySetsTheCoreUpAndHandsEachComparatorOverOnce) {
   ASSERT_EQ(S_OK, Levels.Manager->SetSoftbreakpointsRequireHardware(true));
-  // A memory read does not set the core up.
-  Core.ReadMemory_Word(kSram);
+  // A memory read does not set the core up: the port is not powered yet, so
+  // the read fails rather than answer a word it did not read.
+  EXPECT_THROW(Core.ReadMemory_Word(kSram), tvk::Exception);
+  EXPECT_TRUE(Core.TransferFailed());
   EXPECT_FALSE(Core.Initialized());
   EXPECT_FALSE(Chip.FpEnabled());
   EXPECT_EQ(0, Levels.HardBreakpointCount());
@@ -150,7 +152,7 @@ TEST(CortexM3LatchedCheck, ResetOrNewHostDeviceClearsItWithoutSettingTheCoreUpAg
     rig.Engine->CheckDebugPortStatus();
     rig.Dp.SetWaitScans(0);
     ASSERT_TRUE(rig.Engine->JTAGCheckPending());
-    EXPECT_EQ(0u, rig.Core.ReadMemory_Word(kSram));
+    EXPECT_THROW(rig.Core.ReadMemory_Word(kSram), tvk::Exception);
 
     c.Clear(rig.Core);
     EXPECT_EQ(0x12345678u, rig.Core.ReadMemory_Word(kSram));

@@ -108,8 +108,8 @@ TEST_F(CortexM3Driver, TheHostsRoadFromTheFirstStatusQueryToAHardwareBreakpoint)
   EXPECT_EQ(kBranch, Register(kLC));
 }
 
-// A transfer that failed at the port is reported; one whose sticky error
-// could be cleared (an unmapped address) reads zeros and counts as done.
+// A transfer that failed at the port is reported, also one whose sticky
+// error could be cleared (an unmapped address): it reads zeros and is no success.
 TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
   tvk::IMemoryAccess* memory = nullptr;
   ASSERT_EQ(S_OK, Driver->QueryInterface(tvk::IID_IMemoryAccess, reinterpret_cast<void**>(&memory)));
@@ -123,7 +123,7 @@ TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
     std::uint32_t FirstCell;
   } cases[] = {
       {"SRAM", [](SimBoard&) {}, [](SimBoard&) {}, kSram, true, 0x11},
-      {"unmapped address", [](SimBoard&) {}, [](SimBoard&) {}, 0x30000000, true, 0},
+      {"unmapped address", [](SimBoard&) {}, [](SimBoard&) {}, 0x30000000, false, 0},
       {"no channel", [](SimBoard& b) { b.Device().SetChannelPresent(false); },
        [](SimBoard& b) { b.Device().SetChannelPresent(true); }, kSram, false, 0},
       {"debug port answering WAIT", [](SimBoard& b) { b.Dp().SetWaitScans(SimJtagDp::kForever); },

@@ -218,6 +218,8 @@ TEST_F(FlashWrite, ACompareRunningPastTheEndOfTheAddressSpaceFailsAndReadsNothin
   EXPECT_TRUE(FAILED(call.Hr));
   EXPECT_EQ(scans, Board->Counters().DrScans);
   EXPECT_TRUE(TakeCommands().empty());
+  // Memory at the top of the space, so that the reads there are done.
+  Board->Chip().AddReadOnlyBank(0xFFFFFC00, 0x400, 0x00);
   EXPECT_EQ(S_OK, Compare(0xFFFFFC00, std::vector<std::uint8_t>(0x400, 0)).Hr) << "up to the last byte it compares";
 }
 

@@ -100,11 +100,12 @@ TEST_F(LoadedDriver, AnswersFromTheHostDevice) {
   EXPECT_EQ(S_OK, memory->MemoryRead(1, &cell, 0x20000000, 1, &success));
   EXPECT_FALSE(success);
 
-  // An empty device withdraws it: the core finds no channel and does nothing.
+  // An empty device withdraws it: the core finds no channel, does nothing
+  // and says so.
   EXPECT_EQ(S_OK, Call(Driver, kSetTovikDevice, {Obj(nullptr)}).Hr);
   EXPECT_EQ(nullptr, Call(Driver, 503753).Dispatch());
   ClearLogs();
-  EXPECT_EQ(S_OK, Call(Driver, 503797).Hr);
+  EXPECT_EQ(kE_UNEXPECTED, Call(Driver, 503797).Hr);
   EXPECT_EQ(0u, HostCallCount());
 }
 

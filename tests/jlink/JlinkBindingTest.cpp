@@ -108,8 +108,8 @@ TEST_F(JlinkBinding, BlocksAreOneCallWithOneByteACell) {
   EXPECT_EQ((Log{"JLINKARM_ReadMem(0x20000101, 0x5, buffer)", "JLINKARM_WriteMem(0x20000201, 0x4, buffer)"}),
             Library->TakeLog());
 
-  // A failed read reads as 0 and the operation answers success.
-  EXPECT_EQ(S_OK, Jlink.ARM_ReadBytes(cells, 0, 0x40000000, 3));
+  // A read the library answered with an error reads as 0 and says so.
+  EXPECT_EQ(S_FALSE, Jlink.ARM_ReadBytes(cells, 0, 0x40000000, 3));
   EXPECT_EQ(0u, cells[0] | cells[1] | cells[2]);
 }
 

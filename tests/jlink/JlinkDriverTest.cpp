@@ -530,37 +530,16 @@ SimChipConfig SramAtZero() {
 }
 
 constexpr std::uint32_t kTopBank = 0xFFFFFF00;
-constexpr DISPID kReadMemoryByte = 509033, kReadMemoryHalfWord = 509034, kReadMemoryWord = 509035,
-                 kWriteMemoryHalfWord = 509037, kWriteMemoryWord = 509038;
 
 // Public: the test's table reaches it through references.
-class AddressSpaceEnd : public ::testing::Test, public JlinkBoard {
+class AddressSpaceEnd : public LoadedDriverTest {
 public:
-  AddressSpaceEnd() : JlinkBoard(SramAtZero()) {}
-  static void SetUpTestSuite() { FModule = new LoadedModule(TVK_MODULE_PATH); }
-  static void TearDownTestSuite() {
-    delete FModule;
-    FModule = nullptr;
-  }
+  AddressSpaceEnd() : LoadedDriverTest(SramAtZero()) {}
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
     Chip.AddReadOnlyBank(kTopBank, 0x100, 0);
     ASSERT_TRUE(Chip.Load(0xFFFFFFFC, kTop));
     ASSERT_TRUE(Chip.Load(0, kBottom));
-  }
-  void TearDown() override {
-    if (Memory) Memory->Release();
-    if (Driver) CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
-  }
-  // A driver of the chip's kind on the road asked for, with the core halted.
-  void Attach(bool probe) {
-    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-    Driver = FModule->Driver(FModule->FindKind(Chip.Config().DeviceName));
-    ASSERT_NE(nullptr, Driver);
-    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
-    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
-    Memory = MemoryAccessOf(Driver);
-    ASSERT_NE(nullptr, Memory);
   }
   std::vector<std::uint8_t> Bottom() const {
     std::vector<std::uint8_t> bytes(kBottom.size());
@@ -570,17 +549,6 @@ public:
 
   static constexpr std::array<std::uint8_t, 4> kTop = {0xF0, 0xF1, 0xF2, 0xF3};
   static constexpr std::array<std::uint8_t, 8> kBottom = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
-  static LoadedModule* FModule;
-  IDispatch* Driver = nullptr;
-  IMemoryAccess* Memory = nullptr;
-};
-LoadedModule* AddressSpaceEnd::FModule = nullptr;
-
-// What one request answered: done or not, and the bytes it read (cells or
-// the served value's bytes, lowest first).
-struct Outcome {
-  bool Done = false;
-  std::vector<std::uint32_t> Read;
 };
 
 // A request whose bytes run past 0xFFFFFFFF moves none, not one at address
@@ -655,9 +623,7 @@ TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
       }
       EXPECT_EQ(std::vector<std::uint8_t>(kBottom.begin(), kBottom.end()), Bottom());
     }
-    CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)});
-    Memory->Release();
-    Memory = nullptr;
+    Detach();
   }
 }
 

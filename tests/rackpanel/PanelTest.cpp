@@ -148,6 +148,18 @@ TEST_F(ArmPanel, AThumb2InstructionShowsItsFirstHalfword) {
   EXPECT_NE(std::wstring::npos, Lower(Text(Panel->Label_Edit_Assembler)).find(L"0xf7ff"));
 }
 
+// An instruction the driver answers it could not read (the bus faults there)
+// is no instruction: the fields are cleared, as for a device without program
+// memory, while the registers still show. Once readable it shows again.
+TEST_F(ArmPanel, AnInstructionTheDriverCouldNotReadLeavesItsFieldsEmpty) {
+  Board->Chip().SetDebugBusErrorRange(kLoop, 4);
+  Tick(*Panel);
+  EXPECT_EQ((std::vector<std::wstring>{L"0x08000100", L"0x20005000", L"", L""}), Fields());
+  Board->Chip().SetDebugBusErrorRange(0, 0);
+  Tick(*Panel);
+  EXPECT_EQ(L"0xBF00", Text(Panel->Label_Edit_Instruction));
+}
+
 TEST_F(ArmPanel, ABigEndianArmWordIsAssembledFromTheFirstCell) {
   // A driver in ARM state in front of the real one's memory.
   auto armState = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
