@@ -915,7 +915,8 @@ void TControl::EndDrag(bool drop) {
     drag.Images->EndDrag();
     RemoveFreeNotification(drag.Images);
   }
-  SetCaptureControl(nullptr);
+  // A drag ended by another window taking the mouse leaves that window its capture.
+  SetMouseCapture(false);
   Screen().SetCursor(crDefault);
   POINT pos{};
   GetCursorPos(&pos);

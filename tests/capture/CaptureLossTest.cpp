@@ -14,9 +14,12 @@
 #include "XPEdits.h"
 #include "XPExtCtrls.h"
 #include "XPLists.h"
+#include "dxBlobPopup.h"
 #include "dxCheckEdit.h"
 #include "dxGrDate.h"
+#include "dxPopupEdits.h"
 #include "dxTLClms.h"
+#include "inspector/InspectorTest.h"
 #include "support/CaptureTaker.h"
 #include "support/CellHost.h"
 #include "support/PumpUntil.h"
@@ -50,12 +53,15 @@ protected:
 
 // One control under the hand: where the press goes and the move after it
 // (in its client coordinates), whether it tracks the mouse now, and what it
-// has applied (a count of clicks, an index, a state).
+// has applied (a count of clicks, an index, a state). Where the cancel puts
+// back what the drag changed as it went, Undone: the capture's loss leaves
+// what was there before the press.
 struct TTracked {
   TControl* Control = nullptr;
   POINT Press{}, Move{};
   std::function<bool()> Tracking;
   std::function<int()> Applied;
+  bool Undone = false;
 };
 
 struct TCase {
@@ -79,8 +85,9 @@ B* PlaceButton(TForm& form, int width) {
 }
 
 // The month calendar pop-up over the form, showing September 2024.
-TdxGridDatePopup* ShowCalendar(TForm& form) {
+TdxGridDatePopup* ShowCalendar(TForm& form, bool clearButton = false) {
   auto* popup = new TdxGridDatePopup(&form);
+  popup->ShowClearButton = clearButton;
   popup->SetFirstDate(EncodeDate(2024, 9, 17));
   popup->SetSelStart(EncodeDate(2024, 9, 17));
   popup->SetBounds(100, 100, 20, 20);
@@ -89,6 +96,46 @@ TdxGridDatePopup* ShowCalendar(TForm& form) {
   return popup;
 }
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+bool Showing(TWinControl& control) { return control.HandleAllocated() && IsWindowVisible(control.Handle()); }
+
+// What a calendar button did: the chosen date, and whether the pop-up went.
+int CalendarOutcome(TdxGridDatePopup& popup) {
+  return int(popup.SelStart()) + (Showing(popup) ? 0 : 1 << 24);
+}
+
+// A tree list right of the cell host with two columns and Rows nodes.
+TCountingTree* PlaceTree(TForm& form, int rows) {
+  auto* tree = CreateComponent<TCountingTree>(&form);
+  tree->SetParent(&form);
+  tree->SetBounds(200, 20, 300, 200);
+  for (int i = 0; i < 2; ++i) tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>())->SetWidth(100);
+  for (int i = 0; i < rows; ++i) tree->Add()->SetString(0, L"n" + std::to_wstring(i));
+  tree->SetOptions(tree->Options() & ~OptionBit(aoEditing));
+  tree->HandleNeeded();
+  tree->SetFocus();
+  return tree;
+}
+POINT CellMiddle(TCountingTree& tree, int row) { return Middle(tree.CellRect(tree.GetAbsoluteNode(row), 0)); }
+
+// An inspector of plain rows right of the cell host, as high as Rows rows.
+inspector_test::TTestInspector* PlaceInspector(TForm& form, int count, int width, int rows) {
+  auto* insp = new inspector_test::TTestInspector(&form);
+  insp->SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+  insp->SetParent(&form);
+  for (int i = 0; i < count; ++i) insp->Row(L"row " + std::to_wstring(i), L"v");
+  insp->SetBounds(200, 20, width, rows * insp->RowHeight());
+  insp->LayoutChanged();
+  testsupport::Settle();
+  insp->SetFocus();
+  return insp;
+}
+
+// A styled button edit showing the ellipsis.
+class TEllipsisEdit : public TXPCustomButtonEdit {
+public:
+  using TXPCustomButtonEdit::TXPCustomButtonEdit;
+  TGraphic* GetButtonGlyph(TXPEditButton&) override { return &TXPEditResourceManager::EllipsisGlyph(); }
+};
 
 const TCase kCases[] = {
     {"the class library's speed button",
@@ -167,6 +214,117 @@ const TCase kCases[] = {
        return TTracked{tree, middle, {middle.x + 1, middle.y},
                        [tree] { return tree->State() == tsColumnDown; }, [tree] { return tree->ColumnClicks; }};
      }},
+    {"the calculator pop-up's button",
+     [](TForm&, TCellHost& host) {
+       auto* edit = new TdxInplaceCalcEdit(&host);
+       edit->SetParent(&host);
+       host.Editor = edit;
+       host.Cells = {Variant(WideString(L"12"))};
+       host.EditCell(0);
+       testsupport::TakeKeyboard(edit->Handle());
+       edit->DropDown();
+       TdxPopupCalculator* calc = edit->PopupCalculator();
+       const POINT five = Middle(calc->Button(TdxCalcButtonKind::cbNum5).BtnRect);
+       return TTracked{calc, five, {five.x + 1, five.y},
+                       [calc] { return calc->Button(TdxCalcButtonKind::cbNum5).Down; },
+                       [calc] { return int(calc->Value()); }};
+     }},
+    {"the blob pop-up's Cancel button",
+     [](TForm& form, TCellHost& host) {
+       auto* edit = new TdxInplaceTextEdit(&host);
+       edit->SetParent(&host);
+       edit->SetBounds(10, 10, 120, 20);
+       auto* popup = new TCustomdxBlobPopup(&form);
+       popup->OwnerControl = edit;
+       popup->SetPopupBorderStyle(pbFrame3D);
+       RECT r;
+       GetWindowRect(edit->Handle(), &r);
+       popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
+       popup->HandleNeeded();
+       popup->ShowPopup();
+       // The panel lies outside the client area.
+       const POINT cancel = popup->ScreenToClient(Middle(popup->ButtonRect(bebCancel)));
+       return TTracked{popup, cancel, {cancel.x + 1, cancel.y}, [popup] { return popup->ButtonHeld(); },
+                       [popup] { return Showing(*popup) ? 0 : 1; }};
+     }},
+    {"the calendar pop-up's Today button",
+     [](TForm& form, TCellHost&) {
+       TdxGridDatePopup* popup = ShowCalendar(form);
+       const POINT today = Middle(popup->TodayButtonRect());
+       return TTracked{popup, today, {today.x + 1, today.y}, [popup] { return popup->ButtonHeld(); },
+                       [popup] { return CalendarOutcome(*popup); }};
+     }},
+    {"the calendar pop-up's Clear button",
+     [](TForm& form, TCellHost&) {
+       TdxGridDatePopup* popup = ShowCalendar(form, true);
+       const POINT clear = Middle(popup->ClearButtonRect());
+       return TTracked{popup, clear, {clear.x + 1, clear.y}, [popup] { return popup->ButtonHeld(); },
+                       [popup] { return CalendarOutcome(*popup); }};
+     }},
+    {"the styled button edit's button",
+     [](TForm& form, TCellHost&) {
+       auto* edit = new TEllipsisEdit(&form);
+       edit->SetParent(&form);
+       edit->SetBounds(200, 20, 150, 21);
+       edit->OnButtonClick = CountClick();
+       TXPEditButton* button = &edit->Button();
+       const POINT middle{button->Width() / 2, button->Height() / 2};
+       return TTracked{button, middle, {middle.x + 1, middle.y},
+                       [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
+     }},
+    {"the inspector's band sizing",
+     [](TForm& form, TCellHost&) {
+       auto* insp = PlaceInspector(form, 34, 380, 4);
+       insp->SetOptions(insp->Options() | InspectorOptionBit(ioAutoBandCount));
+       insp->SetBandWidth(100);
+       testsupport::Settle();
+       const POINT edge{3 * 100 - 2, 5};  // the separator of the third band
+       return TTracked{insp, edge, {360, 5}, [insp] { return insp->State() == isBandSizing; },
+                       [insp] { return insp->BandWidth(); }, true};
+     }},
+    {"the inspector's pressed category",
+     [](TForm& form, TCellHost&) {
+       auto* insp = PlaceInspector(form, 0, 200, 6);
+       TdxInspectorNode* category = insp->Row(L"Category");
+       insp->Categories.insert(category);
+       insp->Row(L"inside", L"v", category);
+       insp->SetPaintStyle(ipsCategorized);
+       testsupport::Settle();
+       const POINT label{50, insp->RowHeight() / 2};
+       return TTracked{insp, label, {label.x + 2, label.y}, [insp] { return insp->State() == isNodeDown; },
+                       [category] { return int(category->Expanded()); }};
+     }},
+    {"the inspector's row press scrolling below the rows",
+     [](TForm& form, TCellHost&) {
+       auto* insp = PlaceInspector(form, 20, 200, 4);
+       const POINT label{50, insp->RowHeight() / 2};
+       return TTracked{insp, label, {label.x, insp->Height() + 20}, [insp] { return insp->State() == isNodeDown; },
+                       [insp] { return insp->FocusedNumber(); }};
+     }},
+    {"the tree list's selection by dragging over the rows",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceTree(form, 30);
+       tree->SetOptionsEx(tree->OptionsEx() | OptionBit(aoMouseScroll));
+       return TTracked{tree, CellMiddle(*tree, 0), CellMiddle(*tree, 2),
+                       [tree] { return tree->State() == tsNodeDown; }, [tree] { return tree->FocusedNumber(); }};
+     }},
+    {"the tree list's scrolling below the rows",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceTree(form, 30);
+       tree->SetOptionsEx(tree->OptionsEx() | OptionBit(aoMouseScroll));
+       const POINT first = CellMiddle(*tree, 0);
+       return TTracked{tree, first, {first.x, tree->Height() + 20}, [tree] { return tree->State() == tsNodeDown; },
+                       [tree] { return tree->FocusedNumber() * 1000 + tree->TopIndex(); }};
+     }},
+    {"the tree list's node drag",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceTree(form, 6);
+       tree->SetDragMode(TDragMode::dmAutomatic);
+       tree->OnEndDrag = [](TObject*, TObject*, int, int) { ++gClicks; };
+       const POINT first = CellMiddle(*tree, 0);
+       return TTracked{tree, first, {first.x + 12, first.y}, [tree] { return tree->Dragging(); },
+                       [] { return gClicks; }};
+     }},
 };
 
 struct CaptureLoss : ::testing::TestWithParam<TCase> {};
@@ -181,6 +339,7 @@ TEST_P(CaptureLoss, EndsTheTrackingAsTheCancelDoes) {
   form->Show();
   gClicks = 0;
   TTracked t = c.Make(*form, *host);
+  const int before = t.Applied();
   testsupport::TUserHand hand;
   testsupport::MoveMouseTo(t.Control->ClientToScreen(t.Press));
   testsupport::MouseDown();
@@ -196,6 +355,9 @@ TEST_P(CaptureLoss, EndsTheTrackingAsTheCancelDoes) {
       EXPECT_FALSE(t.Tracking()) << "ended with the capture";
     }
     applied = t.Applied();
+    if (t.Undone) {
+      EXPECT_EQ(before, applied) << "put back as the cancel puts it back";
+    }
     testsupport::MouseUp();
   }
   // What a repeat would still do, and plain moves across the control.
