@@ -22,13 +22,16 @@
 #include "inspector/InspectorTest.h"
 #include "support/CaptureTaker.h"
 #include "support/CellHost.h"
+#include "support/FolderTests.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <atomic>
 #include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace capture_test {
 namespace {
@@ -377,6 +380,82 @@ INSTANTIATE_TEST_SUITE_P(Controls, CaptureLoss, ::testing::ValuesIn(kCases),
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// The blob pop-up's grip sizes the window in the system's own sizing loop,
+// pressed and dragged by a hand on another thread, since the loop holds this
+// one; another window takes the mouse from inside the loop (as a tool tip
+// window would on a timer). The sizing ends as Escape ends it: the pop-up
+// keeps the size it had before the press, and the moves after the release
+// size nothing.
+TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
+  testsupport::TUserHand hand;
+  std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+  form->SetBounds(40, 40, 400, 200);
+  auto* host = new TCellHost(form.get());
+  host->SetParent(form.get());
+  host->SetBounds(0, 0, 300, 100);
+  auto* edit = new TdxInplaceTextEdit(host);
+  edit->SetParent(host);
+  edit->SetBounds(10, 10, 120, 20);
+  form->Show();
+  auto* popup = new TCustomdxBlobPopup(form.get());
+  popup->OwnerControl = edit;
+  popup->SetPopupBorderStyle(pbFrame3D);
+  RECT r;
+  GetWindowRect(edit->Handle(), &r);
+  popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
+  popup->HandleNeeded();
+  popup->ShowPopup();
+  SetForegroundWindow(popup->Handle());
+  RECT before;
+  GetWindowRect(popup->Handle(), &before);
+  const POINT grip{before.right - 2, before.bottom - 2};
+  ASSERT_EQ(HTBOTTOMRIGHT, SendMessageW(popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
+
+  static std::atomic<bool> takeNow{false};
+  static std::unique_ptr<testsupport::TCaptureTaker> taker;
+  static bool held = false;
+  takeNow = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!takeNow || taker) return;
+    taker = std::make_unique<testsupport::TCaptureTaker>();
+    held = taker->Holds();
+  });
+  std::atomic<bool> done{false};
+  RECT during{};
+  std::thread user([&] {
+    testsupport::JoinTheRunsDesktop();
+    testsupport::TInputLeftToLoop leftToLoop;
+    testsupport::MoveMouseTo(grip);
+    Sleep(50);
+    testsupport::MouseDown();
+    for (int step = 1; step <= 4; ++step) {
+      Sleep(50);
+      testsupport::MoveMouseTo(POINT{grip.x + 25 * step, grip.y + 12 * step});
+    }
+    Sleep(100);
+    GetWindowRect(popup->Handle(), &during);
+    takeNow = true;
+    Sleep(200);
+    testsupport::MouseUp();
+    for (int step = 1; step <= 3; ++step) {
+      Sleep(50);
+      testsupport::MoveMouseTo(POINT{grip.x + 60 + 10 * step, grip.y + 40});
+    }
+    done = true;
+  });
+  testsupport::PumpUntil([&] { return done.load(); }, 5000);
+  user.join();
+  Application().ProcessMessages();
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(held) << "the other window took the mouse";
+  taker.reset();
+  EXPECT_GT(during.right - during.left, before.right - before.left) << "the grip was sizing";
+  RECT after;
+  GetWindowRect(popup->Handle(), &after);
+  EXPECT_EQ(before.right - before.left, after.right - after.left);
+  EXPECT_EQ(before.bottom - before.top, after.bottom - after.top);
+}
 
 }  // namespace
 }  // namespace capture_test
