@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace capture_test {
 namespace {
@@ -58,13 +59,15 @@ protected:
 // (in its client coordinates), whether it tracks the mouse now, and what it
 // has applied (a count of clicks, an index, a state). Where the cancel puts
 // back what the drag changed as it went, Undone: the capture's loss leaves
-// what was there before the press.
+// what was there before the press. A drag that goes on past its start moves
+// on to Then.
 struct TTracked {
   TControl* Control = nullptr;
   POINT Press{}, Move{};
   std::function<bool()> Tracking;
   std::function<int()> Applied;
   bool Undone = false;
+  std::vector<POINT> Then{};
 };
 
 struct TCase {
@@ -119,6 +122,24 @@ TCountingTree* PlaceTree(TForm& form, int rows) {
   return tree;
 }
 POINT CellMiddle(TCountingTree& tree, int row) { return Middle(tree.CellRect(tree.GetAbsoluteNode(row), 0)); }
+// A tree list whose nodes the user drags (over itself too), with the option Drag on.
+TCountingTree* PlaceDraggingTree(TForm& form, int rows, TdxTreeListOptionEx drag) {
+  TCountingTree* tree = PlaceTree(form, rows);
+  tree->SetDragMode(TDragMode::dmAutomatic);
+  tree->SetOptionsEx(tree->OptionsEx() | OptionBit(drag));
+  tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  return tree;
+}
+// The middle of the node's expand button.
+POINT ExpandButton(TCountingTree& tree, TdxTreeListNode* node) {
+  RECT r;
+  tree.GetNodeRowRect(node, r);
+  const int y = (r.top + r.bottom) / 2;
+  int first = -1, last = -1;
+  for (int x = 0; x < tree.ClientWidth(); ++x)
+    if (tree.GetHitInfo(POINT{x, y}).hitType == htButton) (first < 0 ? first : last) = last = x;
+  return POINT{(first + last) / 2, y};
+}
 
 // An inspector of plain rows right of the cell host, as high as Rows rows.
 inspector_test::TTestInspector* PlaceInspector(TForm& form, int count, int width, int rows) {
@@ -319,6 +340,24 @@ const TCase kCases[] = {
        return TTracked{tree, first, {first.x, tree->Height() + 20}, [tree] { return tree->State() == tsNodeDown; },
                        [tree] { return tree->FocusedNumber() * 1000 + tree->TopIndex(); }};
      }},
+    {"the tree list's scrolling while a node is dragged",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceDraggingTree(form, 30, aoDragScroll);
+       const POINT first = CellMiddle(*tree, 0);
+       const int lastShown = tree->TopIndex() + tree->RowCount() - 1;
+       return TTracked{tree, first, {first.x + 12, first.y}, [tree] { return tree->Dragging(); },
+                       [tree] { return tree->TopIndex(); }, false, {CellMiddle(*tree, lastShown)}};
+     }},
+    {"the tree list's expanding while a node is dragged",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceDraggingTree(form, 6, aoDragExpand);
+       TdxTreeListNode* parent = tree->GetAbsoluteNode(3);
+       parent->AddChild()->SetString(0, L"inside");
+       parent->SetExpanded(false);
+       const POINT first = CellMiddle(*tree, 0);
+       return TTracked{tree, first, {first.x + 12, first.y}, [tree] { return tree->Dragging(); },
+                       [parent] { return int(parent->Expanded()); }, false, {ExpandButton(*tree, parent)}};
+     }},
     {"the tree list's node drag",
      [](TForm& form, TCellHost&) {
        TCountingTree* tree = PlaceTree(form, 6);
@@ -347,6 +386,7 @@ TEST_P(CaptureLoss, EndsTheTrackingAsTheCancelDoes) {
   testsupport::MoveMouseTo(t.Control->ClientToScreen(t.Press));
   testsupport::MouseDown();
   testsupport::MoveMouseTo(t.Control->ClientToScreen(t.Move));
+  for (POINT p : t.Then) testsupport::MoveMouseTo(t.Control->ClientToScreen(p));
   if (t.Tracking) {
     ASSERT_TRUE(t.Tracking()) << "the press is tracked";
   }
