@@ -345,7 +345,12 @@ const TCase kCases[] = {
        TCountingTree* tree = PlaceDraggingTree(form, 30, aoDragScroll);
        const POINT first = CellMiddle(*tree, 0);
        const int lastShown = tree->TopIndex() + tree->RowCount() - 1;
-       return TTracked{tree, first, {first.x + 12, first.y}, [tree] { return tree->Dragging(); },
+       // Tracking: the list scrolls on under the dragged node (a step a tenth of a second).
+       return TTracked{tree, first, {first.x + 12, first.y},
+                       [tree] {
+                         return tree->Dragging() &&
+                                testsupport::PumpUntil([tree] { return tree->TopIndex() > 0; }, 1000);
+                       },
                        [tree] { return tree->TopIndex(); }, false, {CellMiddle(*tree, lastShown)}};
      }},
     {"the tree list's expanding while a node is dragged",
