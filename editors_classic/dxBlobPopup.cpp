@@ -581,34 +581,21 @@ void TCustomdxBlobPopup::WMNCLButtonDown(TMessage& message) {
   }
 }
 
-// The grip's sizing runs in the system's loop inside this message. When
-// another window takes the mouse from the loop, the sizing ends as Escape
-// ends it: the pop-up gets back the bounds it had at the press.
 // The rich edit keeps its selection bar option as the style bit ES_SELECTIONBAR,
 // which is WS_MAXIMIZE: the system would take the memo for maximized and
 // refuse the grip's sizing. The bit is off while the sizing runs.
 void TCustomdxBlobPopup::WMSysCommand(TMessage& message) {
-  if ((message.WParam & 0xFFF0) != SC_SIZE) {
+  const HWND window = Handle();
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  if ((message.WParam & 0xFFF0) != SC_SIZE || !(style & WS_MAXIMIZE)) {
     TVK_INHERITED(message);
     return;
   }
-  const HWND window = Handle();
-  RECT start;
-  GetWindowRect(window, &start);
-  FSizingLost = false;
-  {
-    TValueScope sizing(FSizing, true);
-    const LONG style = GetWindowLongW(window, GWL_STYLE);
-    if (style & WS_MAXIMIZE) SetWindowLongW(window, GWL_STYLE, style & ~LONG(WS_MAXIMIZE));
-    TFinally restore([window, style] {
-      if ((style & WS_MAXIMIZE) && IsWindow(window))
-        SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | LONG(WS_MAXIMIZE));
-    });
-    TVK_INHERITED(message);
-  }
-  if (std::exchange(FSizingLost, false) && IsWindow(window))
-    SetWindowPos(window, nullptr, start.left, start.top, start.right - start.left, start.bottom - start.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowLongW(window, GWL_STYLE, style & ~LONG(WS_MAXIMIZE));
+  TFinally restore([window] {
+    if (IsWindow(window)) SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | LONG(WS_MAXIMIZE));
+  });
+  TVK_INHERITED(message);
 }
 
 void TCustomdxBlobPopup::WMNCLButtonDblClk(TMessage& message) {
@@ -636,7 +623,6 @@ void TCustomdxBlobPopup::StopTracking() {
 }
 
 void TCustomdxBlobPopup::CaptureLost() {
-  if (FSizing) FSizingLost = true;
   StopTracking();
   FDownButton = -1;
 }

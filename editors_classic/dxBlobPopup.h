@@ -144,8 +144,7 @@ protected:
   void WMNCLButtonDblClk(TMessage& message);
   void WMMouseMove(TMessage& message);
   void WMLButtonUp(TMessage& message);
-  // A pressed panel button comes up without closing the pop-up; the grip's
-  // sizing ends as Escape ends it.
+  // A pressed panel button comes up without closing the pop-up.
   void CaptureLost() override;
   void WMGetMinMaxInfo(TMessage& message);
   void WMGetDlgCode(TMessage& message);
@@ -194,8 +193,6 @@ private:
   bool FSizeable = true;
   TdxCorner FSizingCorner = coBottomRight;
   bool FTracking = false;
-  // The grip's sizing loop runs; another window took the mouse from it.
-  bool FSizing = false, FSizingLost = false;
   bool FAlwaysSaveText = true;
   WideString FBlobText;
   bool FBlobTextSaved = false;
