@@ -306,6 +306,29 @@ const TCase kCases[] = {
        return TTracked{insp, edge, {360, 5}, [insp] { return insp->State() == isBandSizing; },
                        [insp] { return insp->BandWidth(); }, true};
      }},
+    {"the inspector's divider sizing",
+     [](TForm& form, TCellHost&) {
+       auto* insp = PlaceInspector(form, 6, 200, 6);
+       insp->SetOptions(insp->Options() | InspectorOptionBit(ioColumnSizing) |
+                        InspectorOptionBit(ioDynamicColumnSizing));
+       insp->SetDividerPos(100);
+       const int y = 3 * insp->RowHeight() + insp->RowHeight() / 2;
+       return TTracked{insp, {100, y}, {140, y}, [insp] { return insp->State() == isColumnSizing; },
+                       [insp] { return insp->DividerPos(); }, true};
+     }},
+    {"the inspector's row sizing",
+     [](TForm& form, TCellHost&) {
+       auto* insp = PlaceInspector(form, 6, 200, 6);
+       insp->SetOptions(insp->Options() | InspectorOptionBit(ioRowSizing));
+       TdxInspectorNode* second = insp->GetNodeByVisibleIndex(1);
+       const int bottom = 2 * insp->RowHeight() - 1;
+       return TTracked{insp, {150, bottom}, {150, bottom + 20}, [insp] { return insp->State() == isRowSizing; },
+                       [insp, second] {
+                         auto it = insp->RowHeights.find(second);
+                         return it == insp->RowHeights.end() ? -1 : it->second;
+                       },
+                       true};
+     }},
     {"the inspector's pressed category",
      [](TForm& form, TCellHost&) {
        auto* insp = PlaceInspector(form, 0, 200, 6);
