@@ -13,6 +13,7 @@
 #include "WinXPButtons.h"
 #include "XPEdits.h"
 #include "XPExtCtrls.h"
+#include "XPDXEdits.h"
 #include "XPLists.h"
 #include "dxBlobPopup.h"
 #include "dxCheckEdit.h"
@@ -292,6 +293,17 @@ const TCase kCases[] = {
        edit->SetBounds(200, 20, 150, 21);
        edit->OnButtonClick = CountClick();
        TXPEditButton* button = &edit->Button();
+       const POINT middle{button->Width() / 2, button->Height() / 2};
+       return TTracked{button, middle, {middle.x + 1, middle.y},
+                       [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
+     }},
+    {"the themed button edit's button",
+     [](TForm& form, TCellHost&) {
+       auto* edit = new TXPDXButtonEdit(&form);
+       edit->SetParent(&form);
+       edit->SetBounds(200, 20, 150, 21);
+       edit->OnButtonClick = CountClick();
+       TXPDXEditButton* button = &edit->Button();
        const POINT middle{button->Width() / 2, button->Height() / 2};
        return TTracked{button, middle, {middle.x + 1, middle.y},
                        [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
