@@ -610,6 +610,8 @@ void TCustomdxTreeList::CaptureLost() {
   FlagCtrl = FlagSelect = FlagEditor = false;
   StopAutoScrollTimers();
   StopDragExpandTimer();
+  // A press whose capture went is no click: the focused cell opens no editor after it.
+  StopClickHoverEditTimer();
 }
 
 void TCustomdxTreeList::UpdateSizingLine(int pos, int min, int max) {

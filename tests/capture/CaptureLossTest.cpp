@@ -398,6 +398,16 @@ const TCase kCases[] = {
        return TTracked{tree, first, {first.x + 12, first.y}, [tree] { return tree->Dragging(); },
                        [parent] { return int(parent->Expanded()); }, false, {ExpandButton(*tree, parent)}};
      }},
+    {"the tree list's press on the focused cell",
+     [](TForm& form, TCellHost&) {
+       TCountingTree* tree = PlaceTree(form, 4);
+       tree->SetOptions((tree->Options() | OptionBit(aoEditing)) & ~OptionBit(aoRowSelect));
+       tree->SetFocusedNumber(1);
+       tree->SetFocusedColumn(0);
+       const POINT cell = CellMiddle(*tree, 1);
+       return TTracked{tree, cell, {cell.x + 1, cell.y}, [tree] { return tree->State() == tsNodeDown; },
+                       [tree] { return int(tree->State() == tsEditing); }};
+     }},
     {"the tree list's node drag",
      [](TForm& form, TCellHost&) {
        TCountingTree* tree = PlaceTree(form, 6);
