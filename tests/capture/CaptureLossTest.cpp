@@ -23,7 +23,7 @@
 #include "inspector/InspectorTest.h"
 #include "support/CaptureTaker.h"
 #include "support/CellHost.h"
-#include "support/FolderTests.h"
+#include "support/LoopHand.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
@@ -32,7 +32,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace capture_test {
@@ -162,6 +161,27 @@ public:
   TGraphic* GetButtonGlyph(TXPEditButton&) override { return &TXPEditResourceManager::EllipsisGlyph(); }
 };
 
+// A button edit of class E right of the cell host, its button pressed; its clicks are counted.
+template <class E>
+TTracked PressedEditButton(TForm& form) {
+  auto* edit = new E(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(200, 20, 150, 21);
+  edit->OnButtonClick = CountClick();
+  auto* button = &edit->Button();
+  const POINT middle{button->Width() / 2, button->Height() / 2};
+  return TTracked{button, middle, {middle.x + 1, middle.y},
+                  [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
+}
+
+// The calendar pop-up's Today button, or its Clear button, pressed.
+TTracked PressedCalendarButton(TForm& form, bool clear) {
+  TdxGridDatePopup* popup = ShowCalendar(form, clear);
+  const POINT button = Middle(clear ? popup->ClearButtonRect() : popup->TodayButtonRect());
+  return TTracked{popup, button, {button.x + 1, button.y}, [popup] { return popup->ButtonHeld(); },
+                  [popup] { return CalendarOutcome(*popup); }};
+}
+
 const TCase kCases[] = {
     {"the class library's speed button",
      [](TForm& form, TCellHost&) {
@@ -273,41 +293,13 @@ const TCase kCases[] = {
                        [popup] { return Showing(*popup) ? 0 : 1; }};
      }},
     {"the calendar pop-up's Today button",
-     [](TForm& form, TCellHost&) {
-       TdxGridDatePopup* popup = ShowCalendar(form);
-       const POINT today = Middle(popup->TodayButtonRect());
-       return TTracked{popup, today, {today.x + 1, today.y}, [popup] { return popup->ButtonHeld(); },
-                       [popup] { return CalendarOutcome(*popup); }};
-     }},
+     [](TForm& form, TCellHost&) { return PressedCalendarButton(form, false); }},
     {"the calendar pop-up's Clear button",
-     [](TForm& form, TCellHost&) {
-       TdxGridDatePopup* popup = ShowCalendar(form, true);
-       const POINT clear = Middle(popup->ClearButtonRect());
-       return TTracked{popup, clear, {clear.x + 1, clear.y}, [popup] { return popup->ButtonHeld(); },
-                       [popup] { return CalendarOutcome(*popup); }};
-     }},
+     [](TForm& form, TCellHost&) { return PressedCalendarButton(form, true); }},
     {"the styled button edit's button",
-     [](TForm& form, TCellHost&) {
-       auto* edit = new TEllipsisEdit(&form);
-       edit->SetParent(&form);
-       edit->SetBounds(200, 20, 150, 21);
-       edit->OnButtonClick = CountClick();
-       TXPEditButton* button = &edit->Button();
-       const POINT middle{button->Width() / 2, button->Height() / 2};
-       return TTracked{button, middle, {middle.x + 1, middle.y},
-                       [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
-     }},
+     [](TForm& form, TCellHost&) { return PressedEditButton<TEllipsisEdit>(form); }},
     {"the themed button edit's button",
-     [](TForm& form, TCellHost&) {
-       auto* edit = new TXPDXButtonEdit(&form);
-       edit->SetParent(&form);
-       edit->SetBounds(200, 20, 150, 21);
-       edit->OnButtonClick = CountClick();
-       TXPDXEditButton* button = &edit->Button();
-       const POINT middle{button->Width() / 2, button->Height() / 2};
-       return TTracked{button, middle, {middle.x + 1, middle.y},
-                       [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
-     }},
+     [](TForm& form, TCellHost&) { return PressedEditButton<TXPDXButtonEdit>(form); }},
     {"the inspector's band sizing",
      [](TForm& form, TCellHost&) {
        auto* insp = PlaceInspector(form, 34, 380, 4);
@@ -511,18 +503,9 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
     taker = std::make_unique<testsupport::TCaptureTaker>();
     held = taker->Holds();
   });
-  std::atomic<bool> done{false};
   RECT during{};
-  std::thread user([&] {
-    testsupport::JoinTheRunsDesktop();
-    testsupport::TInputLeftToLoop leftToLoop;
-    testsupport::MoveMouseTo(grip);
-    Sleep(50);
-    testsupport::MouseDown();
-    for (int step = 1; step <= 4; ++step) {
-      Sleep(50);
-      testsupport::MoveMouseTo(POINT{grip.x + 25 * step, grip.y + 12 * step});
-    }
+  testsupport::HandOnAnotherThread([&] {
+    testsupport::PressAndMoveInSteps(grip, 100, 48, 4);
     Sleep(100);
     GetWindowRect(popup->Handle(), &during);
     takeNow = true;
@@ -532,11 +515,7 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
       Sleep(50);
       testsupport::MoveMouseTo(POINT{grip.x + 60 + 10 * step, grip.y + 40});
     }
-    done = true;
   });
-  testsupport::PumpUntil([&] { return done.load(); }, 5000);
-  user.join();
-  Application().ProcessMessages();
   KillTimer(nullptr, timer);
   EXPECT_TRUE(held) << "the other window took the mouse";
   taker.reset();
