@@ -174,6 +174,22 @@ TTracked PressedEditButton(TForm& form) {
                   [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
 }
 
+// The blob pop-up of a text editor on the cell host, open below the editor.
+TCustomdxBlobPopup* ShowBlobPopup(TForm& form, TCellHost& host) {
+  auto* edit = new TdxInplaceTextEdit(&host);
+  edit->SetParent(&host);
+  edit->SetBounds(10, 10, 120, 20);
+  auto* popup = new TCustomdxBlobPopup(&form);
+  popup->OwnerControl = edit;
+  popup->SetPopupBorderStyle(pbFrame3D);
+  RECT r;
+  GetWindowRect(edit->Handle(), &r);
+  popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
+  popup->HandleNeeded();
+  popup->ShowPopup();
+  return popup;
+}
+
 // The calendar pop-up's Today button, or its Clear button, pressed.
 TTracked PressedCalendarButton(TForm& form, bool clear) {
   TdxGridDatePopup* popup = ShowCalendar(form, clear);
@@ -276,17 +292,7 @@ const TCase kCases[] = {
      }},
     {"the blob pop-up's Cancel button",
      [](TForm& form, TCellHost& host) {
-       auto* edit = new TdxInplaceTextEdit(&host);
-       edit->SetParent(&host);
-       edit->SetBounds(10, 10, 120, 20);
-       auto* popup = new TCustomdxBlobPopup(&form);
-       popup->OwnerControl = edit;
-       popup->SetPopupBorderStyle(pbFrame3D);
-       RECT r;
-       GetWindowRect(edit->Handle(), &r);
-       popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
-       popup->HandleNeeded();
-       popup->ShowPopup();
+       TCustomdxBlobPopup* popup = ShowBlobPopup(form, host);
        // The panel lies outside the client area.
        const POINT cancel = popup->ScreenToClient(Middle(popup->ButtonRect(bebCancel)));
        return TTracked{popup, cancel, {cancel.x + 1, cancel.y}, [popup] { return popup->ButtonHeld(); },
@@ -476,18 +482,8 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
   auto* host = new TCellHost(form.get());
   host->SetParent(form.get());
   host->SetBounds(0, 0, 300, 100);
-  auto* edit = new TdxInplaceTextEdit(host);
-  edit->SetParent(host);
-  edit->SetBounds(10, 10, 120, 20);
   form->Show();
-  auto* popup = new TCustomdxBlobPopup(form.get());
-  popup->OwnerControl = edit;
-  popup->SetPopupBorderStyle(pbFrame3D);
-  RECT r;
-  GetWindowRect(edit->Handle(), &r);
-  popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
-  popup->HandleNeeded();
-  popup->ShowPopup();
+  TCustomdxBlobPopup* popup = ShowBlobPopup(*form, *host);
   SetForegroundWindow(popup->Handle());
   RECT before;
   GetWindowRect(popup->Handle(), &before);
