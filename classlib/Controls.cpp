@@ -219,6 +219,14 @@ void SetCaptureControl(TControl* control) {
   gCaptureControl = control;
 }
 
+// The system's loop that sizes or moves a window's frame (one at a time on a
+// thread: the loop is modal), and whether another window took the mouse from it.
+struct TSizeMoveLoop {
+  HWND Window = nullptr;
+  bool Lost = false;
+};
+static thread_local TSizeMoveLoop gSizeMoveLoop;
+
 // The capture this control held went to another window (a windowless
 // control hears of it from its parent only then), or the system ended the
 // control's mode. A release by the control itself hands the capture to no
@@ -827,6 +835,9 @@ void TControl::WndProc(TMessage& message) {
 
 void TControl::EndTrackingOnCaptureLoss(TMessage& message) {
   FControlState &= ~(csClicked | csLButtonDown);
+  if (auto* window = dynamic_cast<TWinControl*>(this); window && message.Msg == WM_CAPTURECHANGED &&
+      window->HandleAllocated() && window->Handle() == gSizeMoveLoop.Window)
+    gSizeMoveLoop.Lost = true;
   TControlFreeWatch watch(*this);
   Dispatch(message);
   if (!watch.Freed()) CaptureLost();
@@ -915,7 +926,8 @@ void TControl::EndDrag(bool drop) {
     drag.Images->EndDrag();
     RemoveFreeNotification(drag.Images);
   }
-  SetCaptureControl(nullptr);
+  // A drag ended by another window taking the mouse leaves that window its capture.
+  SetMouseCapture(false);
   Screen().SetCursor(crDefault);
   POINT pos{};
   GetCursorPos(&pos);
@@ -1377,6 +1389,23 @@ void TWinControl::WndProc(TMessage& message) {
   if ((message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN) &&
       Perform(CN_BASE + message.Msg, message.WParam, message.LParam) != 0) {
     message.Result = 0;
+    return;
+  }
+  // Sizing and moving the frame run in the system's loop inside this message.
+  // When another window takes the mouse from the loop, the window gets back
+  // the bounds it had at the press, as Escape gives them back.
+  const WPARAM command = message.WParam & 0xFFF0;
+  if (message.Msg == WM_SYSCOMMAND && FHandle && (command == SC_SIZE || command == SC_MOVE)) {
+    const HWND window = FHandle;
+    RECT start;
+    GetWindowRect(window, &start);
+    TValueScope loop(gSizeMoveLoop, TSizeMoveLoop{window, false});
+    TControl::WndProc(message);
+    if (!gSizeMoveLoop.Lost || !IsWindow(window)) return;
+    if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)
+      MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&start), 2);
+    SetWindowPos(window, nullptr, start.left, start.top, start.right - start.left, start.bottom - start.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
   TControl::WndProc(message);

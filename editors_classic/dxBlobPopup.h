@@ -101,6 +101,8 @@ public:
   int MinWidth() const { return FMinWidth; }
   int MinHeight() const { return FMinHeight; }
   int ButtonPanelHeight() const { return FButtonPanelHeight; }
+  // A panel button is held by the mouse.
+  bool ButtonHeld() const { return FTracking; }
 
   TdxBlobPopupPanelMetrics CalcPanelMetrics();
   // The screen rectangle of a panel button (empty for one not shown).

@@ -158,6 +158,8 @@ public:
   int DaysTop() const { return FHeaderHeight + (FFlat ? 0 : 1); }
   TAMonthListBox* MonthList() const { return FListBox; }
   UINT_PTR ArrowTimer() const { return FTimer; }
+  // The Today or Clear button is held by the mouse.
+  bool ButtonHeld() const { return FTodayButtonActive || FClearButtonActive; }
 
 protected:
   void KeepSelectionInView() override;

@@ -1530,6 +1530,8 @@ private:
   void SetArrowsRect(bool band);
   void MoveDragImage(TCursor cursor);
   void StopAutoScrollTimers();
+  // A drag that ended expands no node it passed over.
+  void StopDragExpandTimer();
   void StartHorzAutoScroll(int x, const TdxGridDrawInfo& info);
   void MouseSelectScroll(int y);
   void EndSizing(const TdxTreeListHitInfo& hit);

@@ -609,6 +609,9 @@ void TCustomdxTreeList::CaptureLost() {
   if (FState == tsNodeDown) SetState(tsNormal);
   FlagCtrl = FlagSelect = FlagEditor = false;
   StopAutoScrollTimers();
+  StopDragExpandTimer();
+  // A press whose capture went is no click: the focused cell opens no editor after it.
+  StopClickHoverEditTimer();
 }
 
 void TCustomdxTreeList::UpdateSizingLine(int pos, int min, int max) {
@@ -1018,8 +1021,12 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
     if (state == TDragState::dsDragLeave) SetDragObject(nullptr);
   }
   if (state == TDragState::dsDragLeave) {
-    // A drag that leaves the list leaves its auto-scroll behind, and starts none.
-    if (tracking) StopAutoScrollTimers();
+    // A drag that leaves the list (or ends without a drop there) leaves its
+    // auto-scroll and its waiting expansion behind, and starts none.
+    if (tracking) {
+      StopAutoScrollTimers();
+      StopDragExpandTimer();
+    }
     return;
   }
   if (!Dragging() && !FDragObject) return;
@@ -1057,9 +1064,13 @@ void TCustomdxTreeList::DragDrop(TObject* source, int x, int y) {
   if (FState != tsNodeDragging && !Dragging()) SetDragObject(nullptr);
 }
 
-void TCustomdxTreeList::DragExpandTimer() {
+void TCustomdxTreeList::StopDragExpandTimer() {
   if (FDragExpandTimerId != 0 && HandleAllocated()) KillTimer(Handle(), kDragExpandTimer);
   FDragExpandTimerId = 0;
+}
+
+void TCustomdxTreeList::DragExpandTimer() {
+  StopDragExpandTimer();
   POINT p{};
   GetCursorPos(&p);
   p = ScreenToClient(p);

@@ -1,7 +1,8 @@
 // The run stands between the start-up and shut-down of the styled controls,
-// the in-place editors and the tree list, as in the module.
+// the in-place editors, the tree list and the inspector, as in the module.
 #include "ControlSteps.h"
 #include "EditorSteps.h"
+#include "InspectorSteps.h"
 #include "TreeListSteps.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
@@ -16,6 +17,7 @@ constexpr tvk::TInitStep kSteps[] = {
     tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
     TVK_EDITORS_CLASSIC_STEPS
     TVK_TREELIST_STEPS
+    TVK_INSPECTOR_STEPS
 };
 
 class CaptureEnvironment : public ::testing::Environment {

@@ -9,6 +9,7 @@
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
 #include "support/FolderTests.h"
+#include "support/LoopHand.h"
 #include "support/PumpUntil.h"
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
@@ -16,10 +17,8 @@
 #include <filesystem>
 #include <richedit.h>
 
-#include <atomic>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -217,24 +216,11 @@ TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
     GetWindowRect(Popup->Handle(), &window);
     const POINT grip{window.right - 2, window.bottom - 2};
     EXPECT_EQ(HTBOTTOMRIGHT, SendMessageW(Popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
-    std::atomic<bool> done{false};
-    std::thread user([grip, dx, dy, &done] {
-      testsupport::JoinTheRunsDesktop();
-      testsupport::TInputLeftToLoop leftToLoop;
-      testsupport::MoveMouseTo(grip);
-      Sleep(50);
-      testsupport::MouseDown();
-      for (int step = 1; step <= 4; ++step) {
-        Sleep(50);
-        testsupport::MoveMouseTo(POINT{grip.x + dx * step / 4, grip.y + dy * step / 4});
-      }
+    testsupport::HandOnAnotherThread([grip, dx, dy] {
+      testsupport::PressAndMoveInSteps(grip, dx, dy, 4);
       Sleep(50);
       testsupport::MouseUp();
-      done = true;
     });
-    testsupport::PumpUntil([&] { return done.load(); }, 5000);
-    user.join();
-    Application().ProcessMessages();
   };
   dragGrip(100, 50);
   EXPECT_EQ(300, windowSize().cx);
