@@ -547,10 +547,7 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         if (hit.hitType == htColumn && hit.Column == column) {
           FlagMultiSort = IsMultiSort() && (shift & ssShift);
           FlagClearSort = (shift & ssCtrl) != 0;
-          struct TClear {
-            TCustomdxTreeList* Tree;
-            ~TClear() { Tree->FlagMultiSort = Tree->FlagClearSort = false; }
-          } clear{this};
+          TFinally clear([this] { FlagMultiSort = FlagClearSort = false; });
           ColumnClick(column);
         }
         break;
@@ -1630,10 +1627,7 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
     DoHotTrackNode(now, cursor);
     if (cursor != Cursor()) {
       FCursorChange = true;
-      struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-      } done{FCursorChange};
+      TFinally done([this] { FCursorChange = false; });
       SetCursor(cursor);
     }
     InvalidateHotTrack(old);

@@ -495,11 +495,7 @@ void TCustomdxInspector::EndUpdate() {
 void TCustomdxInspector::LayoutChanged() {
   if (FLockUpdate != 0 || Loading() || FDestroyingNodes) return;
   // Held without EndUpdate, which would lay out again.
-  ++FLockUpdate;
-  struct TLower {
-    int& Lock;
-    ~TLower() { --Lock; }
-  } lower{FLockUpdate};
+  TCountScope lock(FLockUpdate);
   CalcLayout();
 }
 
@@ -566,10 +562,7 @@ void TCustomdxInspector::CalcLayout() {
   RefreshCustomizeForm();
   CorrectTopIndex();
   FInternalLayout = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInternalLayout};
+  TFinally internal([this] { FInternalLayout = false; });
   UpdateScrollBars();
   Invalidate();
 }
@@ -913,20 +906,15 @@ void TCustomdxInspector::WMSize(TMessage& message) {
   TVK_INHERITED(message);
   // The scroll bars this resize shows or hides resize the window again.
   if (FSizing) return;
-  const bool saved = FSizing;
-  FSizing = true;
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FSizing, saved};
-  UpdateScrollBars();
-  if (!HasOption(ioAutoWidth) || Loading())
-    SetDividerPos(FDividerPos);
-  else
-    SetDividerPos(ProportionalDividerPos());
-  CorrectTopIndex();
-  FSizing = saved;
+  {
+    TValueScope sizing(FSizing, true);
+    UpdateScrollBars();
+    if (!HasOption(ioAutoWidth) || Loading())
+      SetDividerPos(FDividerPos);
+    else
+      SetDividerPos(ProportionalDividerPos());
+    CorrectTopIndex();
+  }
   UpdateEditor(false, false);
 }
 
@@ -2580,18 +2568,12 @@ namespace {
 using TRowUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
 
-// Puts a control's default row class back on every path.
-struct TDefaultRowClassScope {
-  TCustomdxInspectorControl& Control;
-  TdxInspectorRowClass Saved;
-  TDefaultRowClassScope(TCustomdxInspectorControl& control, TdxInspectorRowClass rowClass)
-      : Control(control), Saved(control.DefaultRowClass()) {
-    Control.SetDefaultRowClass(rowClass);
-  }
-  ~TDefaultRowClassScope() { Control.SetDefaultRowClass(Saved); }
-  TDefaultRowClassScope(const TDefaultRowClassScope&) = delete;
-  TDefaultRowClassScope& operator=(const TDefaultRowClassScope&) = delete;
-};
+// Gives a control a default row class for a scope, its own back on every path.
+auto DefaultRowClassScope(TCustomdxInspectorControl& control, TdxInspectorRowClass rowClass) {
+  const TdxInspectorRowClass saved = control.DefaultRowClass();
+  control.SetDefaultRowClass(rowClass);
+  return TFinally([&control, saved] { control.SetDefaultRowClass(saved); }, &control);
+}
 
 TdxInspectorRowNode* RowNodeOf(TdxInspectorNode* node) { return dynamic_cast<TdxInspectorRowNode*>(node); }
 TdxInspectorRow* RowOf(TdxInspectorNode* node) {
@@ -2612,7 +2594,7 @@ TdxInspectorRowNode::~TdxInspectorRowNode() {
 TdxInspectorNode* TdxInspectorRowNode::InsertChildEx(TdxInspectorNode* beforeNode, TComponentClass rowClass) {
   auto* control = dynamic_cast<TCustomdxInspectorControl*>(Owner());
   if (!control) return InsertChild(beforeNode);
-  TDefaultRowClassScope scope(*control, rowClass);
+  auto scope = DefaultRowClassScope(*control, rowClass);
   return InsertChild(beforeNode);
 }
 
@@ -3011,7 +2993,7 @@ TdxInspectorRow* TCustomdxInspectorControl::CreateDefaultRow(TdxInspectorRowClas
 }
 
 TdxInspectorNode* TCustomdxInspectorControl::InsertEx(TdxInspectorNode* beforeNode, TdxInspectorRowClass rowClass) {
-  TDefaultRowClassScope scope(*this, rowClass);
+  auto scope = DefaultRowClassScope(*this, rowClass);
   return Insert(beforeNode);
 }
 
@@ -3349,10 +3331,7 @@ int TCustomdxInspectorControl::MeasureRow(TdxInspectorRow* row, TdxInspectorNode
   functions.CalcViewInfo(data, false, viewInfo);
   data.CalcHeight = true;
   data.LineCount = 0;
-  struct TClearCalc {
-    TdxEditViewData& Data;
-    ~TClearCalc() { Data.CalcHeight = false; }
-  } clear{data};
+  TFinally measured([&data] { data.CalcHeight = false; });
   HDC dc = GetDC(nullptr);
   functions.DrawClientArea(dc, viewInfo.ClientBounds, data, false);
   ReleaseDC(nullptr, dc);
@@ -3538,11 +3517,7 @@ void TCustomdxInspectorControl::GetChildren(const std::function<void(TComponent*
 
 void TCustomdxInspectorControl::Loaded() {
   TInspectorUpdateGuard lock(*this);
-  struct TEndLoading {
-    bool& Flag;
-    ~TEndLoading() { Flag = false; }
-  } endLoading{FRowsLoading};
-  FRowsLoading = true;
+  TValueScope loading(FRowsLoading, true);
   TCustomdxInspector::Loaded();
   RestoreNodeOrder();
   LoadStoredLayout();
@@ -3960,10 +3935,7 @@ void TCustomdxInspectorControl::LoadNodesFromStream(TStream& stream) {
     for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows))
       if (!RowInComplexRow(row)) row->SetVisible(true);
   }
-  struct TFree {
-    std::unique_ptr<TMemoryStream>& Data;
-    ~TFree() { Data.reset(); }
-  } free{FStreamData};
+  TFinally free([this] { FStreamData.reset(); });
   ReadNodeData(stream);
   RestoreNodeOrder();
 }
