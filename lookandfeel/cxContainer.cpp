@@ -1452,11 +1452,7 @@ void TcxContainer::SetScrollBarsParameters(bool AIsScrolling) {
   if (!FInnerControl || !HasScrollBars() || !HScrollBar() || (ComponentState() & csDestroying) ||
       !IsScrollBarInfoAvailable() || FScrollBarsCalculating)
     return;
-  FScrollBarsCalculating = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FScrollBarsCalculating};
+  TValueScope calculating(FScrollBarsCalculating, true);
   for (TcxScrollBar* bar : {static_cast<TcxScrollBar*>(HScrollBar()), static_cast<TcxScrollBar*>(VScrollBar())}) {
     if (!AIsScrolling) AdjustScrollBarFromInnerControl(bar);
     if (!bar->Visible() || !HasInnerControlHandle()) continue;
@@ -1553,12 +1549,7 @@ void TcxContainer::ContainerStyleChanged(TObject*) {
   if (FIsCreating || (ComponentState() & csLoading)) return;
   ShortRefreshContainer(false);
   // What the style sets on the control must not flow back into the style.
-  const bool wasInternal = std::exchange(FInternalSetting, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FInternalSetting, wasInternal};
+  TValueScope internal(FInternalSetting, true);
   if (!ParentColor() || (Style()->AssignedValues() & cxStyleValueBit(svColor))) TControl::SetColor(Style()->ResolveColor());
   // Taking the style's font leaves ParentFont on, unless the style holds a font of its own.
   if (TFont* font = Style()->Font()) ApplyFont(*font);
@@ -1892,12 +1883,7 @@ void TcxContainer::ScaleControl(int M, int D) {
   const bool scaleStyleFont = M > 0 && D > 0 && M != D && style->IsValueAssigned(svFont) &&
                               (!(ComponentState() & csLoading) || (ScalingFlags() & sfFont));
   {
-    const bool wasInternal = std::exchange(FInternalSetting, !ParentFont());
-    struct TRestore {
-      bool& Flag;
-      bool Value;
-      ~TRestore() { Flag = Value; }
-    } restore{FInternalSetting, wasInternal};
+    TValueScope internal(FInternalSetting, !ParentFont());
     TcxControl::ScaleControl(M, D);
   }
   if (scaleStyleFont)
