@@ -162,10 +162,7 @@ HRESULT STDMETHODCALLTYPE TcxCustomTextEditProperties::QueryInterface(REFIID AII
 
 void STDMETHODCALLTYPE TcxCustomTextEditProperties::FormatChanged() {
   FFormatChanging = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FFormatChanging};
+  TFinally done([this] { FFormatChanging = false; });
   Changed();
 }
 
@@ -1001,11 +998,7 @@ void TcxCustomInnerTextEditHelper::SafelySetFocus() {
   if (!FEdit->CanFocus()) return;
   const bool autoSelect = FEdit->AutoSelect();
   FEdit->SetAutoSelect(false);
-  struct TRestore {
-    TcxCustomInnerTextEdit* Edit;
-    bool AutoSelect;
-    ~TRestore() { Edit->SetAutoSelect(AutoSelect); }
-  } restore{FEdit, autoSelect};
+  TFinally restore([edit = FEdit, autoSelect] { edit->SetAutoSelect(autoSelect); });
   FEdit->SetFocus();
 }
 
@@ -1207,10 +1200,7 @@ void TcxCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHei
     return;
   }
   FContainer->LockAlignControls(true);
-  struct TUnlock {
-    TcxContainer* Container;
-    ~TUnlock() { Container->LockAlignControls(false); }
-  } unlock{FContainer};
+  TFinally unlock([container = FContainer] { container->LockAlignControls(false); });
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
@@ -1362,10 +1352,7 @@ void TcxCustomInnerTextEdit::PaintUnfocused(TMessage& Message) {
   GetClientRect(Handle(), &client);
   TCanvas canvas;
   canvas.SetHandle(paint.DC);
-  struct TRelease {
-    TCanvas& Canvas;
-    ~TRelease() { Canvas.SetHandle(nullptr); }
-  } release{canvas};
+  TFinally release([&canvas] { canvas.SetHandle(nullptr); });
   canvas.Font().Assign(Font());
   canvas.Brush().SetColor(Color());
   const int textWidth = text.empty() ? 0 : canvas.TextWidth(text);
@@ -1854,18 +1841,11 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
 
 void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
   LockChangeEvents(true);
-  struct TUnlock {
-    TcxCustomTextEdit* Edit;
-    ~TUnlock() { Edit->LockChangeEvents(false); }
-  } unlock{this};
+  TFinally unlock([this] { LockChangeEvents(false); });
   if (FIsDisplayValueSynchronizing) PushModifiedState();
-  struct TPop {
-    TcxCustomTextEdit* Edit;
-    bool Pop;
-    ~TPop() {
-      if (Pop) Edit->PopModifiedState();
-    }
-  } pop{this, FIsDisplayValueSynchronizing};
+  TFinally pop([this, synchronizing = FIsDisplayValueSynchronizing] {
+    if (synchronizing) PopModifiedState();
+  });
   TcxCustomEdit::InnerEditChanged(Sender);
   if (!IsEditClass()) UpdateDrawValue();
   TcxCustomTextEditProperties* properties = ActiveProperties();
@@ -1976,10 +1956,7 @@ void TcxCustomTextEdit::ValidateTextAfterPropertiesChange() {
     Variant displayValue(Text());
     if (!properties->IsDisplayValueValid(displayValue, InternalFocused())) {
       PushModifiedState();
-      struct TPop {
-        TcxCustomTextEdit* Edit;
-        ~TPop() { Edit->PopModifiedState(); }
-      } pop{this};
+      TFinally pop([this] { PopModifiedState(); });
       DataBinding()->SetDisplayValue(Variant(properties->GetInvalidDisplayValue()));
     }
     if (!ModifiedAfterEnter()) SynchronizeEditValue();
@@ -2076,11 +2053,7 @@ void TcxCustomTextEdit::UnsubclassInnerEdit() {
   if (!inner || !inner->HandleAllocated()) return;
   const bool autoSelect = inner->AutoSelect();
   inner->SetAutoSelect(false);
-  struct TRestore {
-    TCustomEdit* Inner;
-    bool AutoSelect;
-    ~TRestore() { Inner->SetAutoSelect(AutoSelect); }
-  } restore{inner, autoSelect};
+  TFinally restore([inner, autoSelect] { inner->SetAutoSelect(autoSelect); });
   SendMessageW(inner->Handle(), WM_SETFOCUS, 0, 0);
 }
 
@@ -2146,10 +2119,7 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
   IcxInnerTextEdit* adapter = InnerTextEdit();
   if (!adapter) return;
   adapter->LockBounds(true);
-  struct TUnlock {
-    IcxInnerTextEdit* Adapter;
-    ~TUnlock() { Adapter->LockBounds(false); }
-  } unlock{adapter};
+  TFinally unlock([adapter] { adapter->LockBounds(false); });
   auto& info = static_cast<TcxCustomTextEditViewInfo&>(ViewInfo());
   inner->SetColor(info.BackgroundColor());
   TFont* font = Style()->GetVisibleFont();
@@ -2163,14 +2133,12 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
 int TcxCustomTextEdit::GetInnerEditHeight() {
   TCustomEdit* inner = InnerEditControl();
   if (!inner) return 0;
-  struct TScreenDC {
-    HDC DC = GetDC(nullptr);
-    ~TScreenDC() { ReleaseDC(nullptr, DC); }
-  } screen;
-  const HGDIOBJ old = SelectObject(screen.DC, inner->Font().Handle());
+  const HDC screen = GetDC(nullptr);
+  TFinally release([screen] { ReleaseDC(nullptr, screen); });
+  const HGDIOBJ old = SelectObject(screen, inner->Font().Handle());
   TEXTMETRICW metrics{};
-  GetTextMetricsW(screen.DC, &metrics);
-  SelectObject(screen.DC, old);
+  GetTextMetricsW(screen, &metrics);
+  SelectObject(screen, old);
   return metrics.tmHeight;
 }
 
