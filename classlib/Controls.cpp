@@ -68,10 +68,7 @@ LPARAM PointParam(POINT p) { return MAKELPARAM(WORD(short(p.x)), WORD(short(p.y)
 template <class F>
 void PaintWithCanvas(TCanvas& canvas, HDC dc, TControl& control, F&& paint) {
   canvas.SetHandle(dc);
-  struct TGiveBack {
-    TCanvas& Canvas;
-    ~TGiveBack() { Canvas.SetHandle(nullptr); }
-  } giveBack{canvas};
+  TFinally giveBack([&canvas] { canvas.SetHandle(nullptr); });
   canvas.Font().Assign(control.Font());
   canvas.Brush().SetColor(control.Color());
   paint();
@@ -739,12 +736,7 @@ void TControl::ApplyColor(TColor color) {
 }
 
 void TControl::ApplyFont(const TFont& font) {
-  const bool wasApplying = std::exchange(FApplyingFont, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FApplyingFont, wasApplying};
+  TValueScope applying(FApplyingFont, true);
   FFont.Assign(font);
 }
 
@@ -1563,11 +1555,7 @@ void TWinControl::AlignControl(TControl* control) {
   // A child moved by this pass (or by an override of AlignControls) asks
   // again: one pass at a time.
   if (FAlignRequested) return;
-  FAlignRequested = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FAlignRequested};
+  TValueScope requested(FAlignRequested, true);
   RECT rect = ClientRect();
   AdjustClientRect(rect);
   AlignControls(control, rect);
@@ -1576,21 +1564,12 @@ void TWinControl::AlignControl(TControl* control) {
 void TWinControl::AlignControls(TControl* control, RECT& rect) {
   // Placing a child asks again: one pass at a time.
   if (FAligning) return;
-  FAligning = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FAligning};
+  TValueScope aligning(FAligning, true);
   for (TControl* c : std::vector<TControl*>(FControls)) {
     // A child whose design is being read takes its distances at Loaded.
     if (c->Align() != TAlign::alNone || c->Anchors() == kDefaultAnchors || (c->ComponentState() & csLoading)) continue;
     const RECT r = c->AnchoredBounds();
-    const bool saved = std::exchange(c->FAnchorMove, true);
-    struct TRestore {
-      bool& Flag;
-      bool Value;
-      ~TRestore() { Flag = Value; }
-    } restore{c->FAnchorMove, saved};
+    TValueScope anchorMove(c->FAnchorMove, true);
     c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
   if (std::none_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->Align() != TAlign::alNone; })) return;
@@ -2043,11 +2022,7 @@ void TCustomControl::WMPaint(TMessage& message) {
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(Handle(), &ps);
-  struct EndPaintGuard {
-    HWND Window;
-    PAINTSTRUCT* Ps;
-    ~EndPaintGuard() { EndPaint(Window, Ps); }
-  } guard{Handle(), &ps};
+  TFinally endPaint([window = Handle(), &ps] { EndPaint(window, &ps); });
   if (!DoubleBuffered()) {
     PaintOn(dc);
     return;
