@@ -266,46 +266,49 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
       if (left && hit.hitType != htIndicator) SetState(tsNodeDown);
       FDragNode = hit.Node;
       SetNewItemRowActive(false);
-      BeginSelection();
-      OldFocusedNode = FFocused;
       const int oldColumn = FFocusedColumn;
-      FMouseDownLeftCoord = FLeftCoord;
-      ChangeFocus(hit.Node, hit.Column >= 0 ? GetFocusedVisibleIndex(hit.Column) : oldColumn, true);
-      FPointDragging = POINT{x, y};
-      if (FFocused && IsMultiSelect()) {
+      // The focus change and the selection are one selection bracket, closed however they end.
+      const auto beginSelection = [this] { BeginSelection(); };
+      const auto endSelection = [this] { EndSelection(); };
+      const bool done = WithinBracket(beginSelection, endSelection, [&] {
+        OldFocusedNode = FFocused;
+        FMouseDownLeftCoord = FLeftCoord;
+        ChangeFocus(hit.Node, hit.Column >= 0 ? GetFocusedVisibleIndex(hit.Column) : oldColumn, true);
+        FPointDragging = POINT{x, y};
+        if (!FFocused || !IsMultiSelect()) return false;
         FSelecting = false;
         if (shift & (ssCtrl | ssShift)) {
-          BeginSelection();
-          FlagCtrl = true;
-          TdxTreeListNode* start = nullptr;
-          if (shift & ssShift) {
-            if (!FSelectionAnchor) FSelectionAnchor = OldFocusedNode;
-            if (!(shift & ssCtrl) && FSelectionAnchor) {
-              ClearSelection();
-              start = FSelectionAnchor;
+          WithinBracket(beginSelection, endSelection, [&] {
+            FlagCtrl = true;
+            TdxTreeListNode* start = nullptr;
+            if (shift & ssShift) {
+              if (!FSelectionAnchor) FSelectionAnchor = OldFocusedNode;
+              if (!(shift & ssCtrl) && FSelectionAnchor) {
+                ClearSelection();
+                start = FSelectionAnchor;
+              }
             }
-          }
-          if (start) {
-            SelectRange(start, FFocused);
-          } else {
-            FFocused->SetSelected(!FFocused->Selected());
-            if (!(shift & ssShift)) FSelectionAnchor = FFocused;
-          }
-          EndSelection();
-          EndSelection();
-          return;
+            if (start) {
+              SelectRange(start, FFocused);
+            } else {
+              FFocused->SetSelected(!FFocused->Selected());
+              if (!(shift & ssShift)) FSelectionAnchor = FFocused;
+            }
+          });
+          return true;
         }
         if (FFocused->Selected()) {
           if (left) FlagSelect = true;
         } else {
-          BeginSelection();
-          ClearSelection();
-          FFocused->SetSelected(true);
-          FSelectionAnchor = FFocused;
-          EndSelection();
+          WithinBracket(beginSelection, endSelection, [&] {
+            ClearSelection();
+            FFocused->SetSelected(true);
+            FSelectionAnchor = FFocused;
+          });
         }
-      }
-      EndSelection();
+        return false;
+      });
+      if (done) return;
       if (left && hit.hitType == htLabel && hit.Column >= 0 && !IsRowSelect()) {
         const int absolute = FocusedColumnAbsoluteIndex();
         if (IsEditButtonHit(FFocused, absolute, FFocused == OldFocusedNode)) {
@@ -452,12 +455,11 @@ void TCustomdxTreeList::MouseSelectScroll(int y) {
   TdxTreeListNode* node = GetHitInfo(POINT{cells.left, y}).Node;
   if (!node) return;
   ChangeFocus(node, FFocusedColumn, true);
-  if (IsMultiSelect()) {
-    BeginSelection();
-    ClearSelection();
-    node->SetSelected(true);
-    EndSelection();
-  }
+  if (IsMultiSelect())
+    WithinBracket([this] { BeginSelection(); }, [this] { EndSelection(); }, [&] {
+      ClearSelection();
+      node->SetSelected(true);
+    });
 }
 
 // ---- releases
