@@ -385,16 +385,11 @@ void TdxTreeListColumn::SetSorted(TdxTreeListColumnSort value) {
     });
     return;
   }
-  tree->BeginSorting();
-  try {
+  WithinBracket([tree] { tree->BeginSorting(); }, [tree] { tree->EndSorting(); }, [&] {
     FSorted = value;
     tree->RemoveSortedColumn(this);
     Changed(false);
-  } catch (...) {
-    tree->EndSorting();
-    throw;
-  }
-  tree->EndSorting();
+  });
 }
 
 void TdxTreeListColumn::SetVertAlignment(TTextLayout value) {

@@ -422,16 +422,12 @@ void TCustomdxInspector::NodeChanged(TdxInspectorNode* node, bool structural) {
 
 void TCustomdxInspector::MakeNodeVisible(TdxInspectorNode* node) {
   if (!node) return;
-  bool locked = false;
-  if (!node->IsVisible()) {
-    BeginUpdate();
-    locked = true;
+  // The expanding may run the program's handlers: the update is held from before it.
+  const bool locked = !node->IsVisible();
+  TUpdateScope<TCustomdxInspector> update(locked ? this : nullptr);
+  if (locked)
     for (TdxInspectorNode* p = node->Parent(); p; p = p->Parent())
       if (!p->Expanded()) p->SetExpanded(true);
-  }
-  TFinally release([this, locked] {
-    if (locked) EndUpdate();
-  });
   const int number = GetVisibleIndex(node);
   const int top = TopIndex();
   if (number < top || number > top + FRowCount - 1 || locked) {
