@@ -1340,16 +1340,12 @@ void TWinControl::PaintControls(HDC dc) {
     if ((g->ComponentState() & csDesigning) && (g->ControlStyle() & csNoDesignVisible)) continue;
     RECT bounds = g->BoundsRect(), overlap;
     if (!clipped || !IntersectRect(&overlap, &bounds, &clip)) continue;
-    int saved = SaveDC(dc);
-    MoveWindowOrg(dc, g->Left(), g->Top());
-    IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
-    try {
+    int saved = 0;
+    WithinBracket([&] { saved = SaveDC(dc); }, [&] { RestoreDC(dc, saved); }, [&] {
+      MoveWindowOrg(dc, g->Left(), g->Top());
+      IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
       g->PaintTo(dc);
-    } catch (...) {
-      RestoreDC(dc, saved);
-      throw;
-    }
-    RestoreDC(dc, saved);
+    });
   }
 }
 

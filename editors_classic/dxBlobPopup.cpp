@@ -763,10 +763,10 @@ void TCustomdxBlobPopup::WMPaint(TMessage& message) {
 void TCustomdxBlobPopup::Paint() {
   HDC dc = Canvas().Handle();
   RECT client = ClientRect();
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  // The picture's own drawing may raise: the brush goes however it ends.
+  const TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color())));
   if (!HasPicture()) {
     FillRect(dc, &client, brush);
-    DeleteObject(brush);
     return;
   }
   TGraphic* graphic = FPicture->Graphic();
@@ -784,7 +784,6 @@ void TCustomdxBlobPopup::Paint() {
     FillRect(dc, &client, brush);
   }
   SelectClipRgn(dc, nullptr);
-  DeleteObject(brush);
 }
 
 void TCustomdxBlobPopup::UpdateScrollBars() {
