@@ -7,6 +7,7 @@
 // same handler.
 #include "Application.h"
 #include "Forms.h"
+#include "Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,9 @@ inline void CheckFailingPaint(const TFailingPaintCase& row) {
   ASSERT_EQ(0, errors);
   const int locks = made.Canvas ? made.Canvas->LockCount() : 0;
   const auto gdiObjects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  // The system's count (Wine answers 0 for it) and the class library's own.
   const DWORD objects = gdiObjects();
+  const long libraryObjects = tvk::GdiObjectsAlive();
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     drawing = TFailingDrawing{true};
@@ -89,6 +92,7 @@ inline void CheckFailingPaint(const TFailingPaintCase& row) {
     EXPECT_EQ(0, errors);
   }
   EXPECT_EQ(objects, gdiObjects());
+  EXPECT_EQ(libraryObjects, tvk::GdiObjectsAlive());
 }
 
 }  // namespace tvk_test
