@@ -899,10 +899,8 @@ void TCustomdxBlobPopup::WMSize(TMessage& message) {
 void TCustomdxBlobPopup::PictureChanged() {
   if (!HandleAllocated() || IsMemo() || !FPicture) return;
   if (FGraphicTransparency != gtDefault && HasPicture()) {
-    TNotifyEvent handler = std::move(FPicture->OnChange);
-    FPicture->OnChange = nullptr;
+    TValueScope<TNotifyEvent> quiet(FPicture->OnChange, nullptr);
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
-    FPicture->OnChange = std::move(handler);
   }
   if (!FInternalChanging) {
     SetModified(true);

@@ -220,10 +220,8 @@ void TdxInplaceGraphicEdit::PictureChanged() {
   if (!FPicture) return;
   LayoutChanged();
   if (FGraphicTransparency != gtDefault && !IsPictureEmpty(FPicture.get())) {
-    TNotifyEvent handler = std::move(FPicture->OnChange);
-    FPicture->OnChange = nullptr;
+    TValueScope<TNotifyEvent> quiet(FPicture->OnChange, nullptr);
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
-    FPicture->OnChange = std::move(handler);
   }
   if (!FInternalChanging && !(ComponentState() & csLoading)) {
     if (OnChange) OnChange(this);
