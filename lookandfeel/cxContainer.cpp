@@ -568,8 +568,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
     return;
   }
   auto* src = const_cast<TcxContainerStyle*>(source);
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   if (FState == csNormal) {
     SetStyleController(src->StyleController());
     if (FLookAndFeel && src->LookAndFeel()) FLookAndFeel->Assign(*src->LookAndFeel());
@@ -598,8 +597,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
 }
 
 void TcxContainerStyle::RestoreDefaults() {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   SetAssignedValues(0);
   if (FState != csNormal) return;
   if (FLookAndFeel) FLookAndFeel->Reset();

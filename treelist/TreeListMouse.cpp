@@ -767,8 +767,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
     for (int j = band + 1; j < count; ++j) absorbing.push_back(j);
   else
     for (int j = 0; j < band; ++j) absorbing.push_back(j);
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   int d = 0;
   for (int j : absorbing) d += widths[std::size_t(j)];
   if (d > 0) {
@@ -790,8 +789,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
 }
 
 void TCustomdxTreeList::SetHeaderWidthAuto(int band, int column, int newWidth) {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   MakeBandHeaderList();
   const int row = GetColumnRowIndex(column);
   const int cols = GetHeaderColCount(band, row);
@@ -862,8 +860,7 @@ void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
 }
 
 void TCustomdxTreeList::SetHeaderWidthInBand(int band, int column, int newWidth) {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int bandWidth = GetBandWidth(band) - extra;
   const int n = newWidth + GetBandWidth(band) - GetHeaderWidth(column) - extra;

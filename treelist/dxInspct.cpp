@@ -3537,17 +3537,12 @@ void TCustomdxInspectorControl::ChangeName(const WideString& name) {
     if (row->Owner() != Owner() || row->Name().size() <= old.size()) continue;
     if (CompareStringOrdinal(row->Name().c_str(), int(old.size()), old.c_str(), int(old.size()), TRUE) != CSTR_EQUAL)
       continue;
-    TNotifyEvent saved = std::move(row->OnChangeName);
-    row->OnChangeName = nullptr;
+    TValueScope<TNotifyEvent> quiet(row->OnChangeName, nullptr);
     try {
       row->SetName(name + row->Name().substr(old.size()));
     } catch (const EComponentError&) {
       // The new name is taken: the row keeps its own.
-    } catch (...) {
-      row->OnChangeName = std::move(saved);
-      throw;
     }
-    row->OnChangeName = std::move(saved);
   }
   DoRowsChanged();
 }
@@ -3612,8 +3607,7 @@ void TdxInspectorComplexRowItem::SetRow(TdxInspectorRow* value) {
   if (value && (value->Is<TdxInspectorComplexRow>() || !inspector || inspector->IndexOfRow(value) < 0)) return;
   if (value == FRow) return;
   TCollection* collection = Collection();
-  collection->BeginUpdate();
-  TFinally end([c = collection] { c->EndUpdate(); });
+  TUpdateScope update(collection);
   if (value) {
     value->SetVisible(false);
     inspector->ReleaseComplexRowItems(value);
@@ -3626,8 +3620,7 @@ TdxInspectorComplexRowItems::TdxInspectorComplexRowItems(TdxInspectorComplexRow*
 
 void TdxInspectorComplexRowItems::AssignItems(const TdxInspectorComplexRowItems& source) {
   if (&source == this) return;
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   Clear();
   for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.Item(i));
 }
