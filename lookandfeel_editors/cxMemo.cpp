@@ -259,7 +259,7 @@ void TcxCustomInnerMemoHelper::LockBounds(bool ALock) {
 
 void TcxCustomInnerMemoHelper::SafelySetFocus() {
   if (!FEdit->CanFocus()) return;
-  TcxFlagScope noSelect(FEdit->FAutoSelect, false);
+  TValueScope noSelect(FEdit->FAutoSelect, false);
   FEdit->SetFocus();
 }
 
@@ -570,7 +570,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case WM_GETDLGCODE: WMGetDlgCode(Message); return;
     case CN_KEYDOWN:
       if (Message.WParam == VK_ESCAPE) {
-        TcxFlagScope escape(FEscapePressed, true);
+        TValueScope escape(FEscapePressed, true);
         TMemo::WndProc(Message);
         return;
       }
@@ -744,7 +744,7 @@ void TcxCustomMemo::InitializeEditor() {
 void TcxCustomMemo::AdjustInnerEditPosition() {
   TcxCustomInnerMemo* inner = InnerMemoControl();
   if (!inner || FInnerPositionAdjusting) return;
-  TcxFlagScope adjusting(FInnerPositionAdjusting, true);
+  TValueScope adjusting(FInnerPositionAdjusting, true);
   RECT client = ViewInfo().ClientRect;
   // The native 2-pixel border lies outside the client area.
   const RECT bounds{client.left - 2, client.top - 2, client.right + 2, client.bottom + 2};
@@ -899,7 +899,7 @@ void TcxCustomMemo::SetSelText(const WideString& AValue) {
     }
   }
   if ((focused || FIsChangeBySpellChecker) && !DoEditing()) return;
-  TcxFlagScope keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
+  TValueScope keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
   TcxObjectLinkScope link(this);
   inner->SetSelText(value);
   if (link.Alive()) AfterChange();
@@ -910,10 +910,10 @@ void TcxCustomMemo::ClearSelection() {
   if (!inner || inner->GetSelLength() == 0) return;
   const bool focused = Focused();
   if (focused && !DoEditing()) return;
-  TcxFlagScope keyboard(FKeyboardAction, focused);
+  TValueScope keyboard(FKeyboardAction, focused);
   TcxObjectLinkScope link(this);
   {
-    TcxFlagScope internal(FInternalAction, true);
+    TValueScope internal(FInternalAction, true);
     inner->ClearSelection();
   }
   if (link.Alive()) AfterChange();

@@ -1701,7 +1701,7 @@ bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString&
 }
 
 void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
-  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  TValueScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(AValue, result, cursor)) return;
@@ -1712,7 +1712,7 @@ void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
 void TcxCustomTextEdit::CutToClipboard() {
   if (SelLength() == 0) return;
   if (Focused()) {
-    TcxFlagScope keyboard(FKeyboardAction, true);
+    TValueScope keyboard(FKeyboardAction, true);
     WideString result;
     int cursor = 0;
     if (CanChangeSelText(WideString(), result, cursor))
@@ -1732,7 +1732,7 @@ void TcxCustomTextEdit::PasteFromClipboard() {
     SetSelText(Clipboard().AsText());
     return;
   }
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(Clipboard().AsText(), result, cursor)) return;
@@ -1826,7 +1826,7 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
   }
   PushModifiedState();
   {
-    TcxFlagScope synchronizing(FIsDisplayValueSynchronizing, true);
+    TValueScope synchronizing(FIsDisplayValueSynchronizing, true);
     struct TAfter {
       TcxCustomTextEdit* Edit;
       ~TAfter() {
@@ -2145,7 +2145,7 @@ int TcxCustomTextEdit::GetInnerEditHeight() {
 void TcxCustomTextEdit::AdjustInnerEditPosition() {
   TCustomEdit* inner = InnerEditControl();
   if (!inner || FInnerEditPositionAdjusting) return;
-  TcxFlagScope adjusting(FInnerEditPositionAdjusting, true);
+  TValueScope adjusting(FInnerEditPositionAdjusting, true);
   const int height = GetInnerEditHeight();
   RECT client = ViewInfo().ClientRect;
   const RECT& offsets = ContentParams.Offsets;
@@ -2211,7 +2211,7 @@ void TcxCustomTextEdit::WMSetText(TMessage& Message) {
     return;
   }
   Message.Result = 0;
-  TcxFlagScope setting(FInternalTextSetting, true);
+  TValueScope setting(FInternalTextSetting, true);
   const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
   if (SetEditorText(text ? WideString(text) : WideString())) Message.Result = 1;
 }
@@ -2237,7 +2237,7 @@ void TcxCustomTextEdit::WMGetTextLength(TMessage& Message) { Message.Result = LR
 
 void TcxCustomTextEdit::WMClear(TMessage& Message) {
   Message.Result = 0;
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   if (!ActiveProperties()->ReadOnly() && DataBinding()->CanModify()) ClearSelection();
 }
 
@@ -2312,7 +2312,7 @@ void TcxCustomTextEdit::SetItemIndex(int AIndex) {
     if (!link.Alive()) return;
     const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
     if (!VarSameValue(value, EditValue())) {
-      TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+      TValueScope locked(FLookupDataTextChangedLocked, true);
       SetEditValue(value);
     }
   }
@@ -2344,7 +2344,7 @@ void TcxCustomTextEdit::LookupDataSelectItem(TObject*) {
         if (Link.Alive()) Edit->PopModifiedState();
       }
     } pop{this, link};
-    TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+    TValueScope locked(FLookupDataTextChangedLocked, true);
     SetInternalEditValue(value);
   }
   if (!link.Alive()) return;
@@ -2397,7 +2397,7 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const TcxEditEditingStyle style = properties->GetEditingStyle();
   FLookupDataTextChangedLocked = false;
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   if (style == esFixedList && Key == 8 && !properties->FixedListSelection()) {
     Key = 0;
     FFindSelection = false;
@@ -2423,14 +2423,14 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
       if (FFindSelection) {
         WideString text = Text().substr(0, std::size_t(SelStart()));
         if (!text.empty()) text.pop_back();
-        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+        TValueScope locked(FLookupDataTextChangedLocked, true);
         found = FindAndComplete(text);
         if (!link.Alive()) return;
       }
       if (style == esFixedList) Key = 0;
     } else if (lookup && IsNonControlChar(Key)) {
       if (properties->CanIncrementalSearch() && CanCompleteNow()) {
-        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+        TValueScope locked(FLookupDataTextChangedLocked, true);
         const WideString text = Text();
         const int selStart = SelStart();
         WideString candidate;
@@ -2761,7 +2761,7 @@ void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
   TcxCustomTextEdit* edit = Edit();
   if (!edit) return;
   const int oldKey = FCurrentKey;
-  TcxFlagScope locked(edit->FLookupDataTextChangedLocked, true);
+  TValueScope locked(edit->FLookupDataTextChangedLocked, true);
   InternalSetCurrentKey(LookupKeyIndex(AKey));
   if (FCurrentKey != oldKey)
     FireSelectItem();
