@@ -18,13 +18,11 @@ namespace tvk {
 
 namespace {
 
-// A counter raised for a scope (refresh and event locks).
-// With AOwner, the count is lowered again only while its owner lives (a
-// handler run inside the lock may free it).
+// An event lock raised for a scope and lowered again only while its owner
+// lives (a handler run inside the lock may free it); a count whose owner
+// cannot go meanwhile is a TCountScope.
 struct TCountedLock {
-  explicit TCountedLock(int& ACount, const TcxObjectLinkScope* AOwner = nullptr) : Count(ACount), Owner(AOwner) {
-    ++Count;
-  }
+  TCountedLock(int& ACount, const TcxObjectLinkScope* AOwner) : Count(ACount), Owner(AOwner) { ++Count; }
   ~TCountedLock() {
     if (!Owner || Owner->Alive()) --Count;
   }
@@ -510,7 +508,7 @@ void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues AValue) {
 
 void TcxContainerStyle::RefreshFont() {
   if (FState != csNormal || FDirectAccessMode || !FOwnFont || Has(svFont)) return;
-  const TCountedLock lock(FFontAssignedValueLockCount);
+  TCountScope lock(FFontAssignedValueLockCount);
   for (TcxContainerStyle* style = ControllerStyle(); style; style = style->ControllerStyle()) {
     if (style->Has(svFont) && style->FOwnFont) {
       FOwnFont->Assign(*style->FOwnFont);
@@ -1009,7 +1007,7 @@ void TcxContainer::Update() {
 void TcxContainer::Loaded() {
   TcxControl::Loaded();
   {
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     PlaceInnerControl();
   }
   ContainerStyleChanged(Style());
@@ -1280,7 +1278,7 @@ void TcxContainer::UpdateHotTrackState(POINT P, TcxMouseButton AButton, bool AIs
   FHasChanges = true;
   bool refreshed = false;
   if (CanRefreshContainer()) {
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     FHasChanges = false;
     refreshed = RefreshContainerView(P, AButton, AIsMouseEvent, AShift);
   }
@@ -1683,7 +1681,7 @@ void TcxContainer::CMColorChanged(TMessage& Message) {
 void TcxContainer::CMFontChanged(TMessage& Message) {
   if (FInternalSetting || FIsCreating) {
     TVK_INHERITED(Message);
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     PlaceInnerControl();
   } else {
     // A font set on the control becomes the normal style's. Only a font that
