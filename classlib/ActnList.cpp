@@ -1,5 +1,7 @@
 #include "ActnList.h"
 
+#include "Application.h"
+
 #include <algorithm>
 
 namespace tvk {
@@ -18,10 +20,7 @@ void TBasicActionLink::SetAction(TBasicAction* action) {
 bool TBasicActionLink::Execute(TComponent* component) {
   if (!FAction) return false;
   FAction->SetActionComponent(component);
-  struct TReset {
-    TBasicAction* Action;
-    ~TReset() { Action->SetActionComponent(nullptr); }
-  } reset{FAction};
+  TFinally reset([action = FAction] { action->SetActionComponent(nullptr); });
   return FAction->Execute();
 }
 

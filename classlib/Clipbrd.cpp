@@ -166,10 +166,7 @@ void TClipboard::Assign(const TPicture& picture) {
 
 void TClipboard::AssignTo(TPicture& picture) {
   Open();
-  struct TCloser {
-    TClipboard& Board;
-    ~TCloser() { Board.Close(); }
-  } closer{*this};
+  TFinally closer([this] { Close(); });
   if (HANDLE data = GetClipboardData(PictureClipFormat())) {
     std::vector<std::uint8_t> bytes(GlobalSize(data));
     if (const void* p = GlobalLock(data)) {

@@ -48,8 +48,7 @@ void TCollection::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
     return;
   }
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   Clear();
   for (TCollectionItem* item : other->FItems) Add()->Assign(*item);
 }
@@ -70,9 +69,9 @@ void TCollection::Delete(int index) { delete Items(index); }
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  while (!FItems.empty()) delete FItems.back();  // the item's destructor takes it out
-  EndUpdate();
+  WithinUpdate(*this, [this] {
+    while (!FItems.empty()) delete FItems.back();  // the item's destructor takes it out
+  });
 }
 
 void TCollection::EndUpdate() {

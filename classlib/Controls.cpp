@@ -68,10 +68,7 @@ LPARAM PointParam(POINT p) { return MAKELPARAM(WORD(short(p.x)), WORD(short(p.y)
 template <class F>
 void PaintWithCanvas(TCanvas& canvas, HDC dc, TControl& control, F&& paint) {
   canvas.SetHandle(dc);
-  struct TGiveBack {
-    TCanvas& Canvas;
-    ~TGiveBack() { Canvas.SetHandle(nullptr); }
-  } giveBack{canvas};
+  TFinally giveBack([&canvas] { canvas.SetHandle(nullptr); });
   canvas.Font().Assign(control.Font());
   canvas.Brush().SetColor(control.Color());
   paint();
@@ -747,12 +744,7 @@ void TControl::ApplyColor(TColor color) {
 }
 
 void TControl::ApplyFont(const TFont& font) {
-  const bool wasApplying = std::exchange(FApplyingFont, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FApplyingFont, wasApplying};
+  TValueScope applying(FApplyingFont, true);
   FFont.Assign(font);
 }
 
@@ -1360,16 +1352,12 @@ void TWinControl::PaintControls(HDC dc) {
     if ((g->ComponentState() & csDesigning) && (g->ControlStyle() & csNoDesignVisible)) continue;
     RECT bounds = g->BoundsRect(), overlap;
     if (!clipped || !IntersectRect(&overlap, &bounds, &clip)) continue;
-    int saved = SaveDC(dc);
-    MoveWindowOrg(dc, g->Left(), g->Top());
-    IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
-    try {
+    int saved = 0;
+    WithinBracket([&] { saved = SaveDC(dc); }, [&] { RestoreDC(dc, saved); }, [&] {
+      MoveWindowOrg(dc, g->Left(), g->Top());
+      IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
       g->PaintTo(dc);
-    } catch (...) {
-      RestoreDC(dc, saved);
-      throw;
-    }
-    RestoreDC(dc, saved);
+    });
   }
 }
 
@@ -1592,11 +1580,7 @@ void TWinControl::AlignControl(TControl* control) {
   // A child moved by this pass (or by an override of AlignControls) asks
   // again: one pass at a time.
   if (FAlignRequested) return;
-  FAlignRequested = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FAlignRequested};
+  TValueScope requested(FAlignRequested, true);
   RECT rect = ClientRect();
   AdjustClientRect(rect);
   AlignControls(control, rect);
@@ -1605,21 +1589,12 @@ void TWinControl::AlignControl(TControl* control) {
 void TWinControl::AlignControls(TControl* control, RECT& rect) {
   // Placing a child asks again: one pass at a time.
   if (FAligning) return;
-  FAligning = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FAligning};
+  TValueScope aligning(FAligning, true);
   for (TControl* c : std::vector<TControl*>(FControls)) {
     // A child whose design is being read takes its distances at Loaded.
     if (c->Align() != TAlign::alNone || c->Anchors() == kDefaultAnchors || (c->ComponentState() & csLoading)) continue;
     const RECT r = c->AnchoredBounds();
-    const bool saved = std::exchange(c->FAnchorMove, true);
-    struct TRestore {
-      bool& Flag;
-      bool Value;
-      ~TRestore() { Flag = Value; }
-    } restore{c->FAnchorMove, saved};
+    TValueScope anchorMove(c->FAnchorMove, true);
     c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
   if (std::none_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->Align() != TAlign::alNone; })) return;
@@ -2072,11 +2047,7 @@ void TCustomControl::WMPaint(TMessage& message) {
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(Handle(), &ps);
-  struct EndPaintGuard {
-    HWND Window;
-    PAINTSTRUCT* Ps;
-    ~EndPaintGuard() { EndPaint(Window, Ps); }
-  } guard{Handle(), &ps};
+  TFinally endPaint([window = Handle(), &ps] { EndPaint(window, &ps); });
   if (!DoubleBuffered()) {
     PaintOn(dc);
     return;

@@ -42,11 +42,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   FRequestedControl = nullptr;
   if (control == FFocusedControl) return true;
   // Read through the member: a CM_EXIT handler may free the control that leaves.
-  struct TLeaving {
-    TWinControl*& Slot;
-    TWinControl* Saved;
-    ~TLeaving() { Slot = Saved; }
-  } leavingScope{FLeavingControl, std::exchange(FLeavingControl, FFocusedControl)};
+  TValueScope leavingScope(FLeavingControl, FFocusedControl);
   TWinControl*& leaving = FLeavingControl;
   while (FFocusedControl && !FFocusedControl->ContainsControl(control)) {
     TWinControl* exited = FFocusedControl;
@@ -269,15 +265,11 @@ int TCustomForm::ShowModal() {
   HWND active = GetActiveWindow();
   FFormState |= fsModal;
   Application().ModalStarted();
-  struct TModalEnd {
-    TCustomForm& Form;
-    HWND Active;
-    ~TModalEnd() {
-      Form.FFormState &= ~TFormState(fsModal);
-      Application().ModalFinished();
-      if (Active && IsWindow(Active)) SetActiveWindow(Active);
-    }
-  } modalEnd{*this, active};
+  TFinally modalEnd([this, active] {
+    FFormState &= ~TFormState(fsModal);
+    Application().ModalFinished();
+    if (active && IsWindow(active)) SetActiveWindow(active);
+  });
   TThreadWindowsDisabled disabled(Handle());
   FModalResult = mrNone;
   Show();

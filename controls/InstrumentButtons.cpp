@@ -83,12 +83,11 @@ void TCustomInstrumentButton::UpdateBitmaps() {
   const int w = Width(), h = Height();
   for (auto [down, lit] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
     TBitmap& face = Face(down, lit);
-    TNotifyEvent onChange = std::exchange(face.OnChange, nullptr);
+    TValueScope<TNotifyEvent> quiet(face.OnChange, nullptr);
     face.SetSize(w, h);
     if (w > 0 && h > 0)
       DrawInstrumentButtonFace(face, c, frame, r, Caption(), Font(), GetFaceTextColor(down, lit),
                                GetFaceFlags(down, lit), GetFaceTextMode(), GetFaceGlowLevel());
-    face.OnChange = std::move(onChange);
   }
   ++FBuildCount;
   Invalidate();

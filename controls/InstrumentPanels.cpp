@@ -348,12 +348,7 @@ void TCustomInstrumentBackgroundPanel::WMSize(TMessage& message) {
 void TCustomInstrumentBackgroundPanel::RebuildBackground() {
   TBitmap& picture = Bitmap();
   // Drawing into the picture must not ask for another paint.
-  TNotifyEvent onChange = std::exchange(picture.OnChange, nullptr);
-  struct TRestore {
-    TBitmap& Picture;
-    TNotifyEvent& Handler;
-    ~TRestore() { Picture.OnChange = std::move(Handler); }
-  } restore{picture, onChange};
+  TValueScope<TNotifyEvent> quiet(picture.OnChange, nullptr);
   const int w = Width(), h = Height();
   picture.SetPixelFormat(TPixelFormat::pf32bit);
   picture.SetSize(w, h);

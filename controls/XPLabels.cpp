@@ -342,11 +342,7 @@ void TXPCustomLabel::CMMouseEnter(TMessage& message) {
   TVK_INHERITED(message);
   if (FRevealCaptionInHint) ShowRevealHint();
   if (!Enabled()) return;
-  FInternalHotTrack = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInternalHotTrack};
+  TValueScope internal(FInternalHotTrack, true);
   if (FHotTrack->TrackFontColor) Font().SetColor(FHotTrack->HotFontColor);
   if (FHotTrack->TrackFontStyle) Font().SetStyle(FHotTrack->HotFontStyle);
   if (FHotTrack->TrackCursor) SetCursor(FHotTrack->HotCursor);
@@ -355,11 +351,7 @@ void TXPCustomLabel::CMMouseEnter(TMessage& message) {
 void TXPCustomLabel::CMMouseLeave(TMessage& message) {
   TVK_INHERITED(message);
   FRevealHintWindow.reset();
-  FInternalHotTrack = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInternalHotTrack};
+  TValueScope internal(FInternalHotTrack, true);
   if (FHotTrack->TrackFontColor) Font().SetColor(FOrigFontColor);
   if (FHotTrack->TrackFontStyle) Font().SetStyle(FOrigFontStyle);
   if (FHotTrack->TrackCursor) SetCursor(FOrigCursor);

@@ -464,11 +464,7 @@ void TWinXPCustomTabControl::SetStartTab(int value) {
 }
 
 void TWinXPCustomTabControl::ScrollToShowActive() {
-  FShowActiveTab = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FShowActiveTab};
+  TValueScope showActive(FShowActiveTab, true);
   SetStartTab(FStartTab);
 }
 
@@ -524,11 +520,7 @@ void TWinXPCustomTabControl::Paint() {
     TCanvas canvas;
     canvas.SetHandle(memDC);
     canvas.Font().Assign(Font());
-    FDrawCanvas = &canvas;
-    struct TReset {
-      TCanvas*& Canvas;
-      ~TReset() { Canvas = nullptr; }
-    } reset{FDrawCanvas};
+    TValueScope<TCanvas*> drawing(FDrawCanvas, &canvas);
     DrawTabs();
     canvas.SetHandle(nullptr);
   }
@@ -967,42 +959,41 @@ TObject* TPageControlStrings::Objects(int index) const { return Page(index)->FDa
 
 // Every change between the two brackets: the tabs are laid out once at the end.
 namespace {
-struct TTabsChange {
-  TWinXPPageControl* Control;
-  explicit TTabsChange(TWinXPPageControl* control) : Control(control) { Control->BeginTabsChange(); }
-  ~TTabsChange() { CallGuarded(Control, [this] { Control->EndTabsChange(); }); }
-};
+auto TabsChange(TWinXPPageControl* control) {
+  control->BeginTabsChange();
+  return TFinally([control] { control->EndTabsChange(); }, control);
+}
 }  // namespace
 
 void TPageControlStrings::Put(int index, const WideString& s) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   Page(index)->SetCaption(s);
 }
 
 void TPageControlStrings::PutObject(int index, TObject* object) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   Page(index)->FData = object;
 }
 
 void TPageControlStrings::Insert(int index, const WideString& s) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   auto* sheet = new TWinXPTabSheet(FTabControl->Owner());
   sheet->SetCaption(s);
   FTabControl->InsertPageAt(index, sheet);
 }
 
 void TPageControlStrings::Delete(int index) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   delete Page(index);
 }
 
 void TPageControlStrings::Clear() {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   for (int i = FTabControl->PageCount() - 1; i >= 0; --i) delete FTabControl->Pages(i);
 }
 
 void TPageControlStrings::Exchange(int a, int b) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   Page(a);
   Page(b);
   FTabControl->FPages.Exchange(a, b);
@@ -1010,7 +1001,7 @@ void TPageControlStrings::Exchange(int a, int b) {
 }
 
 void TPageControlStrings::Move(int from, int to) {
-  TTabsChange change(FTabControl);
+  auto change = TabsChange(FTabControl);
   Page(from);
   Page(to);
   FTabControl->FPages.Move(from, to);
@@ -1081,8 +1072,7 @@ void TWinXPPageControl::RemovePage(TWinXPTabSheet* page) {
 }
 
 void TWinXPPageControl::TabRemoved(TWinXPTabSheet* page, int index) {
-  BeginTabsChange();
-  TFinally end([this] { EndTabsChange(); });
+  auto end = TabsChange(this);
   InvalidateTabArea();
   if (page == FActivePage) {
     if (FPages.IndexOf(page) < 0) {
@@ -1107,7 +1097,7 @@ void TWinXPPageControl::MovePage(TWinXPTabSheet* page, int newIndex) {
   if (from < 0) return;
   newIndex = std::clamp(newIndex, 0, FPages.Count() - 1);
   {
-    TTabsChange change(this);
+    auto change = TabsChange(this);
     FPages.Move(from, newIndex);
     FollowActivePage();
   }

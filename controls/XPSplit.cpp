@@ -384,8 +384,7 @@ TXPCustomSection* TXPCustomSectionsPanel::AddNewSection() {
 
 void TXPCustomSectionsPanel::AddSection(TXPCustomSection* section, bool keepSizeCoef) {
   if (section->Parent() == this) return;
-  BeginUpdate();
-  TFinally end{[this] { EndUpdate(); }};
+  TUpdateScope update(this);
   if (!keepSizeCoef) {
     auto list = SectionList();
     section->FSizeCoef = list.empty() ? 1.0 : list.back()->FSizeCoef;
@@ -395,14 +394,12 @@ void TXPCustomSectionsPanel::AddSection(TXPCustomSection* section, bool keepSize
 
 void TXPCustomSectionsPanel::RemoveSection(TXPCustomSection* section) {
   if (section->Parent() != this) return;
-  BeginUpdate();
-  TFinally end{[this] { EndUpdate(); }};
+  TUpdateScope update(this);
   section->SetParent(nullptr);
 }
 
 void TXPCustomSectionsPanel::ClearSections() {
-  BeginUpdate();
-  TFinally end{[this] { EndUpdate(); }};
+  TUpdateScope update(this);
   auto list = SectionList();
   for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
 }
@@ -651,8 +648,7 @@ WideString TXPCustomSectionsPanel::LayoutKey() {
 bool TXPCustomSectionsPanel::LoadLayout() {
   const WideString key = LayoutKey();
   if (key.empty()) return false;
-  BeginUpdate();
-  TFinally end{[this] { EndUpdate(); }};
+  TUpdateScope update(this);
   TRegistryIniFile ini(key);
   auto list = SectionList();
   for (std::size_t i = 0; i < list.size(); ++i) LoadSectionLayout(list[i], ini, int(i));

@@ -167,12 +167,7 @@ void TXPDXPopupListBox::Close(bool success) {
 }
 
 void TXPDXPopupListBox::SetItemIndexQuietly(int index) {
-  bool wasQuiet = std::exchange(FQuiet, true);
-  struct TEnd {
-    bool& Flag;
-    bool Was;
-    ~TEnd() { Flag = Was; }
-  } end{FQuiet, wasQuiet};
+  TValueScope quiet(FQuiet, true);
   SetItemIndex(index);
 }
 

@@ -194,10 +194,8 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
   if (FInTextChanging) return;
   SetFirstChar(0);
   CollapseCaretTo(int(FDisplayText.size()));
-  struct TExternal {
-    bool& Flag;
-    ~TExternal() { Flag = false; }
-  } external{FExternalTextChanging = true};
+  FExternalTextChanging = true;
+  TFinally external([this] { FExternalTextChanging = false; });
   Change();
 }
 
@@ -672,15 +670,9 @@ void TCustomXPDXEdit::WMPaint(TMessage& message) {
     if (began) EndPaint(Handle(), &ps);
   });
   FCanvas->FreeHandle();
-  FCanvas->Lock();
+  TCanvasLock lock(*FCanvas);
   FCanvas->SetHandle(dc);
-  struct TRelease {
-    TControlCanvas& Canvas;
-    ~TRelease() {
-      Canvas.SetHandle(nullptr);
-      Canvas.Unlock();
-    }
-  } release{*FCanvas};
+  TFinally release([this] { FCanvas->SetHandle(nullptr); });
   PaintEdit();
   PaintControls(dc);  // the buttons
   // The protocol's custom-draw step on the same context.

@@ -763,10 +763,10 @@ void TCustomdxBlobPopup::WMPaint(TMessage& message) {
 void TCustomdxBlobPopup::Paint() {
   HDC dc = Canvas().Handle();
   RECT client = ClientRect();
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  // The picture's own drawing may raise: the brush goes however it ends.
+  const TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color())));
   if (!HasPicture()) {
     FillRect(dc, &client, brush);
-    DeleteObject(brush);
     return;
   }
   TGraphic* graphic = FPicture->Graphic();
@@ -784,7 +784,6 @@ void TCustomdxBlobPopup::Paint() {
     FillRect(dc, &client, brush);
   }
   SelectClipRgn(dc, nullptr);
-  DeleteObject(brush);
 }
 
 void TCustomdxBlobPopup::UpdateScrollBars() {
@@ -900,10 +899,8 @@ void TCustomdxBlobPopup::WMSize(TMessage& message) {
 void TCustomdxBlobPopup::PictureChanged() {
   if (!HandleAllocated() || IsMemo() || !FPicture) return;
   if (FGraphicTransparency != gtDefault && HasPicture()) {
-    TNotifyEvent handler = std::move(FPicture->OnChange);
-    FPicture->OnChange = nullptr;
+    TValueScope<TNotifyEvent> quiet(FPicture->OnChange, nullptr);
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
-    FPicture->OnChange = std::move(handler);
   }
   if (!FInternalChanging) {
     SetModified(true);

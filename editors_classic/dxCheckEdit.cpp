@@ -1,6 +1,7 @@
 #include "dxCheckEdit.h"
 
 #include "Application.h"
+#include "dxExUtils.h"
 
 #include <windowsx.h>
 
@@ -60,24 +61,6 @@ void DrawStripImage(HDC dc, const RECT& target, TBitmap& strip, int index, int c
       if (c != CLR_INVALID && c != transparent) SetPixelV(dc, target.left + x, target.top + y, c);
     }
 }
-
-class TClipSaver {
-public:
-  explicit TClipSaver(HDC dc) : FDC(dc), FRegion(CreateRectRgn(0, 0, 0, 0)) {
-    FHadClip = GetClipRgn(dc, FRegion) == 1;
-  }
-  ~TClipSaver() {
-    SelectClipRgn(FDC, FHadClip ? FRegion : nullptr);
-    DeleteObject(FRegion);
-  }
-  TClipSaver(const TClipSaver&) = delete;
-  TClipSaver& operator=(const TClipSaver&) = delete;
-
-private:
-  HDC FDC;
-  HRGN FRegion;
-  bool FHadClip = false;
-};
 
 }  // namespace
 
@@ -239,7 +222,7 @@ void TdxInplaceCheckEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditV
     case bts3D: DrawFrameControl(dc, &r, DFC_BUTTON, flags); break;
     case btsFlat: {
       {
-        TClipSaver clip(dc);
+        TSavedClip clip(dc);
         InflateRect(&r, -1, -1);
         IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
         InflateRect(&r, 1, 1);
@@ -251,7 +234,7 @@ void TdxInplaceCheckEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditV
     }
     case btsSimple: {
       {
-        TClipSaver clip(dc);
+        TSavedClip clip(dc);
         IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
         InflateRect(&r, 1, 1);
         DrawFrameControl(dc, &r, DFC_BUTTON, flags | DFCS_FLAT);

@@ -936,7 +936,15 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
       auto vd = CreateViewData(false);
       HDC dc = GetDC(Handle());
       RECT r = ClientRect();
-      TryFinally([&] { OnCustomDraw(this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
+      try {
+        TryFinally([&] { OnCustomDraw(this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
+      } catch (...) {
+        // A failed custom drawing still ends the paint: the text window paints itself and is
+        // not asked to paint again and again.
+        auto paint = [&] { DefaultHandler(message); };
+        CloseAfterError(paint);
+        throw;
+      }
     }
     if (done) {
       ValidateRect(Handle(), nullptr);

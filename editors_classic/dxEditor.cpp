@@ -116,11 +116,7 @@ void TdxInplaceTextEdit::CreateParams(TCreateParams& params) {
 }
 
 void TdxInplaceTextEdit::CreateWnd() {
-  FCreating = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FCreating};
+  TValueScope creating(FCreating, true);
   const WideString text = Text();
   TdxInplaceEdit::CreateWnd();
   HWND h = Handle();
@@ -178,10 +174,7 @@ void TdxInplaceTextEdit::RestoreDefaults() {
 
 void TdxInplaceTextEdit::SetEditValue(const Variant& value) {
   FAssigningText = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FAssigningText};
+  TFinally assigned([this] { FAssigningText = false; });
   TdxInplaceEdit::SetEditValue(value);
   ClearUndo();
 }
@@ -633,10 +626,7 @@ void TdxInplaceMaskEdit::ApplyEditLimit(int value) { TdxInplaceTextEdit::ApplyEd
 void TdxInplaceMaskEdit::SetEditValue(const Variant& value) {
   if (!IsMasked()) return TdxInplaceTextEdit::SetEditValue(value);
   FAssigningText = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FAssigningText};
+  TFinally assigned([this] { FAssigningText = false; });
   SetText(EditValueText(value));
   ClearUndo();
 }
@@ -974,11 +964,7 @@ void TdxInplaceMaskEdit::CNCommand(TMessage& message) {
   // Text that lost its shape (a word deleted by the rich edit itself) is put back under the mask.
   if (IsMasked() && HIWORD(message.WParam) == EN_CHANGE && !FCreating && !FReformatting &&
       static_cast<int>(EditText().size()) != FMaxChars) {
-    FReformatting = true;
-    struct TGuard {
-      bool& Flag;
-      ~TGuard() { Flag = false; }
-    } guard{FReformatting};
+    TValueScope reformatting(FReformatting, true);
     // Reshaped as a text with literals whatever the mask saves: the edit text
     // always holds them, and its own literals must not be taken for entries.
     SetEditText(ReshapeMaskText(FEditMask, EditText(), FMaskBlank));

@@ -23,22 +23,6 @@ std::unique_ptr<TImageList> gBlobGlyphImages;
 // caption-button width whose glyph already sits centred.
 constexpr int kCloseGlyphCentredWidth = 22;
 
-// Puts a device context's clip region back when it goes.
-class TSavedClip {
-public:
-  explicit TSavedClip(HDC dc) : FDC(dc), FRgn(CreateRectRgn(0, 0, 0, 0)) {
-    FHadClip = GetClipRgn(dc, FRgn) == 1;
-  }
-  ~TSavedClip() { SelectClipRgn(FDC, FHadClip ? FRgn.Get() : nullptr); }
-  TSavedClip(const TSavedClip&) = delete;
-  TSavedClip& operator=(const TSavedClip&) = delete;
-
-private:
-  HDC FDC;
-  TGdiObject<HRGN> FRgn;
-  bool FHadClip = false;
-};
-
 void FillFace(HDC dc, int left, int top, int right, int bottom) {
   RECT r{left, top, right, bottom};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));

@@ -14,6 +14,23 @@
 
 namespace tvk {
 
+// --- device contexts
+
+// Puts a device context's clip region back (or none, when it had none) when
+// it goes, a painting's error included.
+class TSavedClip {
+public:
+  explicit TSavedClip(HDC dc) : FDC(dc), FRgn(CreateRectRgn(0, 0, 0, 0)) { FHadClip = GetClipRgn(dc, FRgn) == 1; }
+  ~TSavedClip() { SelectClipRgn(FDC, FHadClip ? FRgn.Get() : nullptr); }
+  TSavedClip(const TSavedClip&) = delete;
+  TSavedClip& operator=(const TSavedClip&) = delete;
+
+private:
+  HDC FDC;
+  TGdiObject<HRGN> FRgn;
+  bool FHadClip = false;
+};
+
 // --- sizable pop-up frames
 
 // The height of the caption strip that holds the grip and the close button.

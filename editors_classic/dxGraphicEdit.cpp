@@ -24,27 +24,6 @@ RECT FrameFocusedCell(HDC dc, RECT r) {
   return r;
 }
 
-// The device context's clip region, put back when it goes.
-class TGraphicClipSaver {
-public:
-  explicit TGraphicClipSaver(HDC dc) : FDC(dc), FRgn(CreateRectRgn(0, 0, 0, 0)) {
-    if (GetClipRgn(dc, FRgn) != 1) {
-      DeleteObject(FRgn);
-      FRgn = nullptr;
-    }
-  }
-  ~TGraphicClipSaver() {
-    SelectClipRgn(FDC, FRgn);
-    if (FRgn) DeleteObject(FRgn);
-  }
-  TGraphicClipSaver(const TGraphicClipSaver&) = delete;
-  TGraphicClipSaver& operator=(const TGraphicClipSaver&) = delete;
-
-private:
-  HDC FDC;
-  HRGN FRgn;
-};
-
 void ClipTo(HDC dc, const RECT& r) {
   HRGN rgn = CreateRectRgnIndirect(&r);
   ExtSelectClipRgn(dc, rgn, RGN_AND);
@@ -133,7 +112,7 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
     if (vd.QuickDraw)
       if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) bitmap->IgnorePalette = true;
     {
-      TGraphicClipSaver clip(target);
+      TSavedClip clip(target);
       if (frameFocus) {
         r = FrameFocusedCell(target, r);
       }
@@ -241,10 +220,8 @@ void TdxInplaceGraphicEdit::PictureChanged() {
   if (!FPicture) return;
   LayoutChanged();
   if (FGraphicTransparency != gtDefault && !IsPictureEmpty(FPicture.get())) {
-    TNotifyEvent handler = std::move(FPicture->OnChange);
-    FPicture->OnChange = nullptr;
+    TValueScope<TNotifyEvent> quiet(FPicture->OnChange, nullptr);
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
-    FPicture->OnChange = std::move(handler);
   }
   if (!FInternalChanging && !(ComponentState() & csLoading)) {
     if (OnChange) OnChange(this);

@@ -1,5 +1,7 @@
 #include "dxMemoEdit.h"
 
+#include "Application.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -120,11 +122,7 @@ void TdxMemoStrings::SetText(const WideString& value) {
   const WideString text = NormalisedBreaks(value);
   const LPARAM mask = Send(EM_GETEVENTMASK);
   Send(EM_SETEVENTMASK, 0, mask & ~static_cast<LPARAM>(ENM_CHANGE));
-  struct TRestoreMask {
-    const TdxMemoStrings* Strings;
-    LPARAM Mask;
-    ~TRestoreMask() { Strings->Send(EM_SETEVENTMASK, 0, Mask); }
-  } restore{this, mask};
+  TFinally restore([this, mask] { Send(EM_SETEVENTMASK, 0, mask); });
   if (NormalisedBreaks(Text()) == text) return;
   if (!Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())))
     throw EInvalidOperation(L"Text exceeds memo capacity");

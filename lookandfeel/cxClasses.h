@@ -405,11 +405,12 @@ private:
   TcxObjectLink* FLink;
 };
 
-// Sets a flag for a scope and puts back what it held; with AOwner, only while
-// the flag's owner lives (a handler run inside the scope may free it).
+// Sets a flag for a scope and puts back what it held, only while the flag's
+// owner lives (a handler run inside the scope may free it); a flag whose owner
+// cannot go meanwhile is a TValueScope.
 class TcxFlagScope {
 public:
-  TcxFlagScope(bool& AFlag, bool AValue, const TcxObjectLinkScope* AOwner = nullptr)
+  TcxFlagScope(bool& AFlag, bool AValue, const TcxObjectLinkScope* AOwner)
       : FFlag(AFlag), FSaved(AFlag), FOwner(AOwner) {
     FFlag = AValue;
   }

@@ -18,13 +18,11 @@ namespace tvk {
 
 namespace {
 
-// A counter raised for a scope (refresh and event locks).
-// With AOwner, the count is lowered again only while its owner lives (a
-// handler run inside the lock may free it).
+// An event lock raised for a scope and lowered again only while its owner
+// lives (a handler run inside the lock may free it); a count whose owner
+// cannot go meanwhile is a TCountScope.
 struct TCountedLock {
-  explicit TCountedLock(int& ACount, const TcxObjectLinkScope* AOwner = nullptr) : Count(ACount), Owner(AOwner) {
-    ++Count;
-  }
+  TCountedLock(int& ACount, const TcxObjectLinkScope* AOwner) : Count(ACount), Owner(AOwner) { ++Count; }
   ~TCountedLock() {
     if (!Owner || Owner->Alive()) --Count;
   }
@@ -510,7 +508,7 @@ void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues AValue) {
 
 void TcxContainerStyle::RefreshFont() {
   if (FState != csNormal || FDirectAccessMode || !FOwnFont || Has(svFont)) return;
-  const TCountedLock lock(FFontAssignedValueLockCount);
+  TCountScope lock(FFontAssignedValueLockCount);
   for (TcxContainerStyle* style = ControllerStyle(); style; style = style->ControllerStyle()) {
     if (style->Has(svFont) && style->FOwnFont) {
       FOwnFont->Assign(*style->FOwnFont);
@@ -568,8 +566,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
     return;
   }
   auto* src = const_cast<TcxContainerStyle*>(source);
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   if (FState == csNormal) {
     SetStyleController(src->StyleController());
     if (FLookAndFeel && src->LookAndFeel()) FLookAndFeel->Assign(*src->LookAndFeel());
@@ -598,8 +595,7 @@ void TcxContainerStyle::Assign(const TPersistent& Source) {
 }
 
 void TcxContainerStyle::RestoreDefaults() {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   SetAssignedValues(0);
   if (FState != csNormal) return;
   if (FLookAndFeel) FLookAndFeel->Reset();
@@ -1011,7 +1007,7 @@ void TcxContainer::Update() {
 void TcxContainer::Loaded() {
   TcxControl::Loaded();
   {
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     PlaceInnerControl();
   }
   ContainerStyleChanged(Style());
@@ -1282,7 +1278,7 @@ void TcxContainer::UpdateHotTrackState(POINT P, TcxMouseButton AButton, bool AIs
   FHasChanges = true;
   bool refreshed = false;
   if (CanRefreshContainer()) {
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     FHasChanges = false;
     refreshed = RefreshContainerView(P, AButton, AIsMouseEvent, AShift);
   }
@@ -1452,11 +1448,7 @@ void TcxContainer::SetScrollBarsParameters(bool AIsScrolling) {
   if (!FInnerControl || !HasScrollBars() || !HScrollBar() || (ComponentState() & csDestroying) ||
       !IsScrollBarInfoAvailable() || FScrollBarsCalculating)
     return;
-  FScrollBarsCalculating = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FScrollBarsCalculating};
+  TValueScope calculating(FScrollBarsCalculating, true);
   for (TcxScrollBar* bar : {static_cast<TcxScrollBar*>(HScrollBar()), static_cast<TcxScrollBar*>(VScrollBar())}) {
     if (!AIsScrolling) AdjustScrollBarFromInnerControl(bar);
     if (!bar->Visible() || !HasInnerControlHandle()) continue;
@@ -1553,12 +1545,7 @@ void TcxContainer::ContainerStyleChanged(TObject*) {
   if (FIsCreating || (ComponentState() & csLoading)) return;
   ShortRefreshContainer(false);
   // What the style sets on the control must not flow back into the style.
-  const bool wasInternal = std::exchange(FInternalSetting, true);
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FInternalSetting, wasInternal};
+  TValueScope internal(FInternalSetting, true);
   if (!ParentColor() || (Style()->AssignedValues() & cxStyleValueBit(svColor))) TControl::SetColor(Style()->ResolveColor());
   // Taking the style's font leaves ParentFont on, unless the style holds a font of its own.
   if (TFont* font = Style()->Font()) ApplyFont(*font);
@@ -1694,7 +1681,7 @@ void TcxContainer::CMColorChanged(TMessage& Message) {
 void TcxContainer::CMFontChanged(TMessage& Message) {
   if (FInternalSetting || FIsCreating) {
     TVK_INHERITED(Message);
-    const TCountedLock lock(FRefreshLockCount);
+    TCountScope lock(FRefreshLockCount);
     PlaceInnerControl();
   } else {
     // A font set on the control becomes the normal style's. Only a font that
@@ -1892,12 +1879,7 @@ void TcxContainer::ScaleControl(int M, int D) {
   const bool scaleStyleFont = M > 0 && D > 0 && M != D && style->IsValueAssigned(svFont) &&
                               (!(ComponentState() & csLoading) || (ScalingFlags() & sfFont));
   {
-    const bool wasInternal = std::exchange(FInternalSetting, !ParentFont());
-    struct TRestore {
-      bool& Flag;
-      bool Value;
-      ~TRestore() { Flag = Value; }
-    } restore{FInternalSetting, wasInternal};
+    TValueScope internal(FInternalSetting, !ParentFont());
     TcxControl::ScaleControl(M, D);
   }
   if (scaleStyleFont)

@@ -1,5 +1,6 @@
 #include "cxControls.h"
 
+#include "Application.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -1830,10 +1831,7 @@ void TcxControl::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int 
 void TcxControl::MouseMove(TShiftState AShift, int X, int Y) {
   {
     FShowingCurrentCursor = true;
-    struct TReset {
-      bool& Flag;
-      ~TReset() { Flag = false; }
-    } reset{FShowingCurrentCursor};
+    TFinally shown([this] { FShowingCurrentCursor = false; });
     SetCursor(GetCurrentCursor(X, Y));
   }
   TcxObjectLinkScope link(this);
@@ -1875,18 +1873,11 @@ void TcxControl::PaintNormal(TMessage& Message) {
 void TcxControl::PaintBuffered(TMessage& Message) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(Handle(), &ps);
-  struct TEndPaint {
-    HWND Window;
-    PAINTSTRUCT* Ps;
-    ~TEndPaint() { ::EndPaint(Window, Ps); }
-  } endPaint{Handle(), &ps};
+  TFinally endPaint([window = Handle(), &ps] { ::EndPaint(window, &ps); });
   HDC bufferDC = nullptr;
   HPAINTBUFFER buffer = tvk::BeginBufferedPaint(dc, ps.rcPaint, BPBF_TOPDOWNDIB, nullptr, bufferDC);
   if (!buffer) return;
-  struct TEndBuffer {
-    HPAINTBUFFER Buffer;
-    ~TEndBuffer() { tvk::EndBufferedPaint(Buffer, TRUE); }
-  } endBuffer{buffer};
+  TFinally endBuffer([buffer] { tvk::EndBufferedPaint(buffer, TRUE); });
   Perform(WM_ERASEBKGND, WPARAM(bufferDC), LPARAM(bufferDC));
   Perform(WM_PRINTCLIENT, WPARAM(bufferDC), PRF_CLIENT);
   if (!KeepsPaintAlpha()) tvk::BufferedPaintSetAlpha(buffer, &ps.rcPaint, 255);
@@ -1896,26 +1887,18 @@ void TcxControl::PaintBuffered(TMessage& Message) {
 void TcxControl::PaintOffScreen(TMessage& Message) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(Handle(), &ps);
-  struct TEndPaint {
-    HWND Window;
-    PAINTSTRUCT* Ps;
-    ~TEndPaint() { ::EndPaint(Window, Ps); }
-  } endPaint{Handle(), &ps};
+  TFinally endPaint([window = Handle(), &ps] { ::EndPaint(window, &ps); });
   const RECT r = ps.rcPaint;
   const int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return;
   HDC memDC = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-  struct TFreeBuffer {
-    HDC DC;
-    HBITMAP Bitmap;
-    HGDIOBJ Old;
-    ~TFreeBuffer() {
-      SelectObject(DC, Old);
-      DeleteObject(Bitmap);
-      DeleteDC(DC);
-    }
-  } freeBuffer{memDC, bitmap, SelectObject(memDC, bitmap)};
+  const HGDIOBJ old = SelectObject(memDC, bitmap);
+  TFinally freeBuffer([memDC, bitmap, old] {
+    SelectObject(memDC, old);
+    DeleteObject(bitmap);
+    DeleteDC(memDC);
+  });
   SetWindowOrgEx(memDC, r.left, r.top, nullptr);
   Perform(WM_ERASEBKGND, WPARAM(memDC), LPARAM(memDC));
   TMessage inner{WM_PAINT, WPARAM(memDC), 0, 0};

@@ -1,5 +1,6 @@
 #include "cxDrawTextUtils.h"
 
+#include "Application.h"
 #include "cxControls.h"
 #include "dxCore.h"
 
@@ -539,15 +540,10 @@ int DrawTextInRect(HDC ADC, const WideString& AText, RECT& R, UINT AFormat, int 
     SetTextColor(ADC, ColorToRGB(AFont->Color()));
   }
   if (ATextColor != clDefault) SetTextColor(ADC, ColorToRGB(ATextColor));
-  struct TRestore {
-    HDC DC;
-    HGDIOBJ Font;
-    COLORREF Color;
-    ~TRestore() {
-      SelectObject(DC, Font);
-      SetTextColor(DC, Color);
-    }
-  } restore{ADC, oldFont, oldColor};
+  TFinally restore([ADC, oldFont, oldColor] {
+    SelectObject(ADC, oldFont);
+    SetTextColor(ADC, oldColor);
+  });
 
   TcxTextParams params;
   FillTextParamsFromDC(ADC, AFormat, params, ALineSpacing);

@@ -845,9 +845,8 @@ void TcxBitmap::SetSize(int AWidth, int AHeight) {
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (AWidth == Width() && AHeight == Height()) return;
-  BeginUpdate();
-  TBitmap::SetSize(AWidth, AHeight);
-  EndUpdate(false);
+  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); },
+                [&] { TBitmap::SetSize(AWidth, AHeight); });
 }
 
 void TcxBitmap::CopyBitmap(TBitmap& ASrcBitmap, DWORD ACopyMode) {

@@ -1,5 +1,6 @@
 #include "cxInnerListBox.h"
 
+#include "Application.h"
 #include "cxClasses.h"
 #include "cxContainer.h"
 #include "cxControls.h"
@@ -150,12 +151,8 @@ void TcxCustomInnerListBox::SetExternalScrollBar(TcxScrollBar* ABar, LONG AObjec
     shown = topLeft.x >= 0 && topLeft.y >= 0 && width > 0 && height > 0 && width <= Width() && height <= Height();
   }
   if (shown) {
-    ++FScrollBarsLockCount;
     {
-      struct TUnlock {
-        int& Count;
-        ~TUnlock() { --Count; }
-      } unlock{FScrollBarsLockCount};
+      TCountScope locked(FScrollBarsLockCount);
       if (Parent()) {
         if (ABar->Parent() != Parent()) ABar->SetParent(Parent());
       } else if (ABar->ParentWindow() != parentWnd) {
@@ -187,10 +184,7 @@ void TcxCustomInnerListBox::SetExternalScrollBarsParameters() {
     return;
   ++FExternalUpdateCount;
   FScrollBarsCalculating = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FScrollBarsCalculating};
+  TFinally calculated([this] { FScrollBarsCalculating = false; });
   SetExternalScrollBar(FHScrollBar, OBJID_HSCROLL, SB_HORZ);
   SetExternalScrollBar(FVScrollBar, OBJID_VSCROLL, SB_VERT);
 }
@@ -470,10 +464,7 @@ TComponent* TcxCustomInnerListBox::PopupMenuToShow() const {
 void TcxCustomInnerListBox::WndProc(TMessage& Message) {
   if (Message.Msg == CN_DRAWITEM) {
     // The handle is released even when drawing fails.
-    struct TRelease {
-      TCanvas& Canvas;
-      ~TRelease() { Canvas.SetHandle(nullptr); }
-    } release{TListBox::Canvas()};
+    TFinally release([this] { TListBox::Canvas().SetHandle(nullptr); });
     CNDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam));
     Message.Result = 1;
     return;

@@ -827,8 +827,11 @@ void TcxCustomLookAndFeelPainter::DrawPopupNCPanel(HWND AHandle, bool AMouseAbov
   if (!canvas) return;
   HDC dc = GetWindowDC(AHandle);
   if (!dc) return;
-  canvas->BeginPaint(dc);
-  try {
+  const auto endPaint = [&] {
+    canvas->EndPaint();
+    ReleaseDC(AHandle, dc);
+  };
+  WithinBracket([&] { canvas->BeginPaint(dc); }, endPaint, [&] {
     RECT window{}, client{};
     GetWindowRect(AHandle, &window);
     GetClientRect(AHandle, &client);
@@ -850,13 +853,7 @@ void TcxCustomLookAndFeelPainter::DrawPopupNCPanel(HWND AHandle, bool AMouseAbov
                                                                                     : cxbsNormal;
     const RECT separator = top ? RECT{0, 0, 0, 1} : RECT{0, 1, 0, 0};
     DrawPopupPanelBand(*canvas, band, grip, close, ACorner, state, separator, ABorderColor, true, true);
-  } catch (...) {
-    canvas->EndPaint();
-    ReleaseDC(AHandle, dc);
-    throw;
-  }
-  canvas->EndPaint();
-  ReleaseDC(AHandle, dc);
+  });
 }
 
 void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const RECT& ABounds, const RECT& AGripRect,

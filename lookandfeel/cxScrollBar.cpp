@@ -176,7 +176,7 @@ void TcxScrollBar::SetCtl3D(bool AValue) {
 }
 
 void TcxScrollBar::StoreCtl3D(bool AValue) {
-  TcxFlagScope storing(FStoringCtl3D, true);
+  TValueScope storing(FStoringCtl3D, true);
   ApplyCtl3D(AValue);
 }
 
@@ -447,7 +447,7 @@ void TcxScrollBar::WMCancelMode(TMessage& Message) {
 }
 
 void TcxScrollBar::WMLButtonUp(TMessage& Message) {
-  TcxFlagScope releasing(FReleasingOnMouseUp, true);
+  TValueScope releasing(FReleasingOnMouseUp, true);
   TVK_INHERITED(Message);
 }
 

@@ -717,17 +717,15 @@ std::unique_ptr<TdxGPImage> TdxGPImage::MakeComposition(TdxGPImage& AOverlayImag
   void* graphics = nullptr;
   GpCall<void*, void**>(gpGdipGetImageGraphicsContext, bitmap, &graphics);
   TdxGPPaintCanvas* canvas = GetSharedGdipPaintCanvas();
-  canvas->BeginPaint(graphics);
-  try {
-    canvas->Draw(*this, ClientRect(), ASourceAlpha);
-    canvas->Draw(AOverlayImage, ClientRect(), AOverlayImage.ClientRect(), AOverlayAlpha);
-  } catch (...) {
-    canvas->EndPaint();
-    GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(graphics);
-    throw;
-  }
-  canvas->EndPaint();
-  GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(graphics);
+  WithinBracket([&] { canvas->BeginPaint(graphics); },
+                [&] {
+                  canvas->EndPaint();
+                  GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(graphics);
+                },
+                [&] {
+                  canvas->Draw(*this, ClientRect(), ASourceAlpha);
+                  canvas->Draw(AOverlayImage, ClientRect(), AOverlayImage.ClientRect(), AOverlayAlpha);
+                });
   return result;
 }
 

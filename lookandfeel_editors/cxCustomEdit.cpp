@@ -318,7 +318,7 @@ void TcxCustomEdit::Clear() { SetEditValue(GetClearValue()); }
 void TcxCustomEdit::Reset() { FDataBinding->ResetEditor(); }
 
 void TcxCustomEdit::SetValidatableEditValue(const Variant& AEditValue) {
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   SetEditValue(AEditValue);
 }
 
@@ -567,7 +567,7 @@ void TcxCustomEdit::HandleValidationError(const TCaption& AErrorText, bool ARais
     FIsEditValidated = true;
   } else if (Visible()) {
     if (!Focused()) {
-      TcxFlagScope processing(FValidateErrorProcessing, true);
+      TValueScope processing(FValidateErrorProcessing, true);
       if (FInnerEdit && HasInnerControlHandle())
         InnerControl()->SetFocus();
       else if (HandleAllocated())
@@ -956,7 +956,7 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   if (properties->ClearKey() != 0 && shortCut == properties->ClearKey()) {
     {
       TChangeEventsLock lock(*this, true);
-      TcxFlagScope keyboard(FKeyboardAction, true);
+      TValueScope keyboard(FKeyboardAction, true);
       SetInternalEditValue(GetClearValue());
       if (ActiveProperties()->ImmediatePost() && CanPostEditValue()) InternalPostEditValue(false);
     }
@@ -1050,7 +1050,7 @@ bool TcxCustomEdit::CheckEditingChar(wchar_t& Key) {
 void TcxCustomEdit::WMCopy(TMessage&) { CopyToClipboard(); }
 
 void TcxCustomEdit::WMCut(TMessage&) {
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   if (!ActiveProperties()->ReadOnly() && FDataBinding->IsDataAvailable())
     CutToClipboard();
   else
@@ -1059,7 +1059,7 @@ void TcxCustomEdit::WMCut(TMessage&) {
 
 void TcxCustomEdit::WMPaste(TMessage&) {
   if (ActiveProperties()->ReadOnly() || !FDataBinding->IsDataAvailable()) return;
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   PasteFromClipboard();
 }
 
@@ -1080,7 +1080,7 @@ bool TcxCustomEdit::DoInnerControlDefaultHandler(TMessage& Message) {
       if (FInnerEdit->CanProcessClipboardMessages()) return false;
       TcxObjectLinkScope link(this);
       if (!DoEditing()) return !link.Alive();
-      TcxFlagScope keyboard(FKeyboardAction, true);
+      TValueScope keyboard(FKeyboardAction, true);
       PasteFromClipboard();
       return true;
     }
@@ -1356,7 +1356,7 @@ void TcxCustomEdit::EnsureHandleForSize() {
   // A parent chain without a top-level window cannot have one: the stored height answers.
   if (FHandleAllocating || (ComponentState() & csDestroying) || HandleAllocated() || !CanControlHaveHandle(this))
     return;
-  TcxFlagScope allocating(FHandleAllocating, true);
+  TValueScope allocating(FHandleAllocating, true);
   HandleNeeded();
 }
 

@@ -279,11 +279,7 @@ void TcxCustomEditProperties::Changed() {
 
 void TcxCustomEditProperties::RaisePropertiesChanged() {
   if (!OnPropertiesChanged) return;
-  ++FIsChangingCount;
-  struct TDone {
-    int& Count;
-    ~TDone() { --Count; }
-  } done{FIsChangingCount};
+  TCountScope changing(FIsChangingCount);
   OnPropertiesChanged(this);
 }
 

@@ -132,8 +132,7 @@ void TcxCustomEditStyle::Assign(const TPersistent& Source) {
     TcxContainerStyle::Assign(Source);
     return;
   }
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   FButtonStyle = source->FButtonStyle;
   FButtonTransparency = source->FButtonTransparency;
   FGradient = source->FGradient;
@@ -146,8 +145,7 @@ void TcxCustomEditStyle::Assign(const TPersistent& Source) {
 }
 
 void TcxCustomEditStyle::Init(const TcxViewParams& AParams) {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   SetColor(AParams.Color);
   SetFont(AParams.Font);
   SetTextColor(AParams.TextColor);

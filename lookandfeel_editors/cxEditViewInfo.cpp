@@ -1,5 +1,6 @@
 #include "cxEditViewInfo.h"
 
+#include "Application.h"
 #include "HintWindow.h"
 #include "dxOffice11.h"
 
@@ -306,11 +307,7 @@ void TcxCustomEditViewInfo::PaintEx(TcxCanvas& ACanvas) {
   POINT old{};
   GetWindowOrgEx(ACanvas.Handle(), &old);
   SetWindowOrgEx(ACanvas.Handle(), old.x - Left, old.y - Top, nullptr);
-  struct TRestore {
-    HDC DC;
-    POINT Org;
-    ~TRestore() { SetWindowOrgEx(DC, Org.x, Org.y, nullptr); }
-  } restore{ACanvas.Handle(), old};
+  TFinally restore([dc = ACanvas.Handle(), old] { SetWindowOrgEx(dc, old.x, old.y, nullptr); });
   Paint(ACanvas);
 }
 
@@ -327,11 +324,7 @@ bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas, POINT APos) {
   POINT old{};
   GetWindowOrgEx(ACanvas.Handle(), &old);
   SetWindowOrgEx(ACanvas.Handle(), old.x + APos.x, old.y + APos.y, nullptr);
-  struct TRestore {
-    HDC DC;
-    POINT Org;
-    ~TRestore() { SetWindowOrgEx(DC, Org.x, Org.y, nullptr); }
-  } restore{ACanvas.Handle(), old};
+  TFinally restore([dc = ACanvas.Handle(), old] { SetWindowOrgEx(dc, old.x, old.y, nullptr); });
   return DrawBackground(ACanvas);
 }
 

@@ -1,5 +1,6 @@
 #include "cxMemo.h"
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "cxEditConsts.h"
 
@@ -258,7 +259,7 @@ void TcxCustomInnerMemoHelper::LockBounds(bool ALock) {
 
 void TcxCustomInnerMemoHelper::SafelySetFocus() {
   if (!FEdit->CanFocus()) return;
-  TcxFlagScope noSelect(FEdit->FAutoSelect, false);
+  TValueScope noSelect(FEdit->FAutoSelect, false);
   FEdit->SetFocus();
 }
 
@@ -271,14 +272,11 @@ void TcxCustomInnerMemoHelper::SetEditValue(const Variant& AValue) {
   TcxCustomMemo* outer = FEdit->FContainer;
   if (outer) outer->LockChangeEvents(true, true);
   // One OnChange after the write replays; the value itself did not change by editing.
-  struct TUnlock {
-    TcxCustomMemo* Outer;
-    ~TUnlock() {
-      if (!Outer) return;
-      Outer->ChangeEventsCatcher().OnEditValueChangedEvent = false;
-      Outer->LockChangeEvents(false, true);
-    }
-  } unlock{outer};
+  TFinally unlock([outer] {
+    if (!outer) return;
+    outer->ChangeEventsCatcher().OnEditValueChangedEvent = false;
+    outer->LockChangeEvents(false, true);
+  });
   TMemoCount setting(FEdit->FInternalTextSettingCount);
   if (outer && outer->IsInplace() && FEdit->WordWrap()) FEdit->Lines().Clear();
   FEdit->SetText(text);
@@ -408,10 +406,7 @@ void TcxCustomInnerMemo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     return;
   }
   FContainer->LockAlignControls(true);
-  struct TUnlock {
-    TcxContainer* Container;
-    ~TUnlock() { Container->LockAlignControls(false); }
-  } unlock{FContainer};
+  TFinally unlock([container = FContainer] { container->LockAlignControls(false); });
   TMemo::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
@@ -498,13 +493,8 @@ void TcxCustomInnerMemo::EMReplaceSel(TMessage& Message) {
   }
   const auto* original = reinterpret_cast<const wchar_t*>(Message.LParam);
   const WideString text = NormalizeMemoLineBreaks(original ? WideString(original) : WideString());
-  Message.LParam = reinterpret_cast<LPARAM>(text.c_str());
+  TValueScope<LPARAM> normalised(Message.LParam, reinterpret_cast<LPARAM>(text.c_str()));
   TcxObjectLinkScope link(this);
-  struct TRestore {
-    TMessage& Message;
-    LPARAM Original;
-    ~TRestore() { Message.LParam = Original; }
-  } restore{Message, reinterpret_cast<LPARAM>(original)};
   TMemo::WndProc(Message);
   if (!link.Alive() || !FContainer || FContainer->FIsChangeBySpellChecker) return;
   FContainer->SynchronizeEditValue();
@@ -551,28 +541,17 @@ void TcxCustomInnerMemo::WMNCPaint(TMessage& Message) {
   // The native bars stay hidden under the container's own; only the border is painted.
   SetWindowLongPtrW(Handle(), GWL_STYLE, style & ~bars);
   {
-    struct TRestoreStyle {
-      HWND Window;
-      LONG_PTR Style;
-      ~TRestoreStyle() { SetWindowLongPtrW(Window, GWL_STYLE, Style); }
-    } restore{Handle(), style};
+    TFinally restore([window = Handle(), style] { SetWindowLongPtrW(window, GWL_STYLE, style); });
     TMemo::WndProc(Message);
   }
   const RECT grip = NativeSizeGripBounds();
   if (IsRectEmpty(&grip) || !FContainer) return;
   const HDC dc = GetWindowDC(Handle());
   if (!dc) return;
-  struct TReleaseDC {
-    HWND Window;
-    HDC DC;
-    ~TReleaseDC() { ReleaseDC(Window, DC); }
-  } release{Handle(), dc};
+  TFinally release([window = Handle(), dc] { ReleaseDC(window, dc); });
   TCanvas canvas;
   canvas.SetHandle(dc);
-  struct TDetach {
-    TCanvas& Canvas;
-    ~TDetach() { Canvas.SetHandle(nullptr); }
-  } detach{canvas};
+  TFinally detach([&canvas] { canvas.SetHandle(nullptr); });
   TcxCanvas cxCanvas(&canvas);
   FContainer->FillSizeGripArea(cxCanvas, grip);
 }
@@ -591,7 +570,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case WM_GETDLGCODE: WMGetDlgCode(Message); return;
     case CN_KEYDOWN:
       if (Message.WParam == VK_ESCAPE) {
-        TcxFlagScope escape(FEscapePressed, true);
+        TValueScope escape(FEscapePressed, true);
         TMemo::WndProc(Message);
         return;
       }
@@ -765,7 +744,7 @@ void TcxCustomMemo::InitializeEditor() {
 void TcxCustomMemo::AdjustInnerEditPosition() {
   TcxCustomInnerMemo* inner = InnerMemoControl();
   if (!inner || FInnerPositionAdjusting) return;
-  TcxFlagScope adjusting(FInnerPositionAdjusting, true);
+  TValueScope adjusting(FInnerPositionAdjusting, true);
   RECT client = ViewInfo().ClientRect;
   // The native 2-pixel border lies outside the client area.
   const RECT bounds{client.left - 2, client.top - 2, client.right + 2, client.bottom + 2};
@@ -920,7 +899,7 @@ void TcxCustomMemo::SetSelText(const WideString& AValue) {
     }
   }
   if ((focused || FIsChangeBySpellChecker) && !DoEditing()) return;
-  TcxFlagScope keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
+  TValueScope keyboard(FKeyboardAction, focused || FIsChangeBySpellChecker);
   TcxObjectLinkScope link(this);
   inner->SetSelText(value);
   if (link.Alive()) AfterChange();
@@ -931,10 +910,10 @@ void TcxCustomMemo::ClearSelection() {
   if (!inner || inner->GetSelLength() == 0) return;
   const bool focused = Focused();
   if (focused && !DoEditing()) return;
-  TcxFlagScope keyboard(FKeyboardAction, focused);
+  TValueScope keyboard(FKeyboardAction, focused);
   TcxObjectLinkScope link(this);
   {
-    TcxFlagScope internal(FInternalAction, true);
+    TValueScope internal(FInternalAction, true);
     inner->ClearSelection();
   }
   if (link.Alive()) AfterChange();

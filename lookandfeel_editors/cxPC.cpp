@@ -1,5 +1,6 @@
 #include "cxPC.h"
 
+#include "Application.h"
 #include "Maths.h"
 #include "cxControls.h"
 #include "cxPCConsts.h"
@@ -212,14 +213,11 @@ void TcxTabs::Delete(int AIndex) { delete Tabs(AIndex); }
 
 void TcxTabs::Clear() {
   FIsTabsCleaning = true;
-  struct TCleanupGuard {
-    TcxTabs* Tabs;
-    ~TCleanupGuard() {
-      Tabs->FTabItems.clear();
-      Tabs->FIsTabsCleaning = false;
-      Tabs->NotifyTabChanged(nullptr, tpcLayout);
-    }
-  } guard{this};
+  TFinally cleaned([this] {
+    FTabItems.clear();
+    FIsTabsCleaning = false;
+    NotifyTabChanged(nullptr, tpcLayout);
+  });
   // Freed from a copy: a tab's destroy handlers may look at the list meanwhile.
   const std::vector<TcxTab*> items = FTabItems;
   for (TcxTab* tab : items) delete tab;

@@ -945,11 +945,7 @@ TWinControl* TcxCustomTabControlViewInfo::GetPopupOwner() const {
 }
 
 void TcxCustomTabControlViewInfo::PrepareTabCanvasFont(TcxTabViewInfo* ATabViewInfo, TcxCanvas& ACanvas) {
-  ACanvas.Canvas()->Lock();
-  struct TUnlock {
-    TCanvas* C;
-    ~TUnlock() { C->Unlock(); }
-  } unlock{ACanvas.Canvas()};
+  TCanvasLock lock(*ACanvas.Canvas());
   if (TFont* font = Font()) ACanvas.Font().Assign(*font);
   const int index = ATabViewInfo->VisibleIndex();
   if (TcxPCCustomPainter* painter = Painter()) ACanvas.Font().SetColor(painter->GetTabTextColor(index));

@@ -162,10 +162,7 @@ HRESULT STDMETHODCALLTYPE TcxCustomTextEditProperties::QueryInterface(REFIID AII
 
 void STDMETHODCALLTYPE TcxCustomTextEditProperties::FormatChanged() {
   FFormatChanging = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FFormatChanging};
+  TFinally done([this] { FFormatChanging = false; });
   Changed();
 }
 
@@ -1001,11 +998,7 @@ void TcxCustomInnerTextEditHelper::SafelySetFocus() {
   if (!FEdit->CanFocus()) return;
   const bool autoSelect = FEdit->AutoSelect();
   FEdit->SetAutoSelect(false);
-  struct TRestore {
-    TcxCustomInnerTextEdit* Edit;
-    bool AutoSelect;
-    ~TRestore() { Edit->SetAutoSelect(AutoSelect); }
-  } restore{FEdit, autoSelect};
+  TFinally restore([edit = FEdit, autoSelect] { edit->SetAutoSelect(autoSelect); });
   FEdit->SetFocus();
 }
 
@@ -1207,10 +1200,7 @@ void TcxCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHei
     return;
   }
   FContainer->LockAlignControls(true);
-  struct TUnlock {
-    TcxContainer* Container;
-    ~TUnlock() { Container->LockAlignControls(false); }
-  } unlock{FContainer};
+  TFinally unlock([container = FContainer] { container->LockAlignControls(false); });
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
@@ -1362,10 +1352,7 @@ void TcxCustomInnerTextEdit::PaintUnfocused(TMessage& Message) {
   GetClientRect(Handle(), &client);
   TCanvas canvas;
   canvas.SetHandle(paint.DC);
-  struct TRelease {
-    TCanvas& Canvas;
-    ~TRelease() { Canvas.SetHandle(nullptr); }
-  } release{canvas};
+  TFinally release([&canvas] { canvas.SetHandle(nullptr); });
   canvas.Font().Assign(Font());
   canvas.Brush().SetColor(Color());
   const int textWidth = text.empty() ? 0 : canvas.TextWidth(text);
@@ -1714,7 +1701,7 @@ bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString&
 }
 
 void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
-  TcxFlagScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
+  TValueScope keyboard(FKeyboardAction, Focused() || FIsChangeBySpellChecker);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(AValue, result, cursor)) return;
@@ -1725,7 +1712,7 @@ void TcxCustomTextEdit::SetSelText(const WideString& AValue) {
 void TcxCustomTextEdit::CutToClipboard() {
   if (SelLength() == 0) return;
   if (Focused()) {
-    TcxFlagScope keyboard(FKeyboardAction, true);
+    TValueScope keyboard(FKeyboardAction, true);
     WideString result;
     int cursor = 0;
     if (CanChangeSelText(WideString(), result, cursor))
@@ -1745,7 +1732,7 @@ void TcxCustomTextEdit::PasteFromClipboard() {
     SetSelText(Clipboard().AsText());
     return;
   }
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   WideString result;
   int cursor = 0;
   if (!CanChangeSelText(Clipboard().AsText(), result, cursor)) return;
@@ -1839,7 +1826,7 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
   }
   PushModifiedState();
   {
-    TcxFlagScope synchronizing(FIsDisplayValueSynchronizing, true);
+    TValueScope synchronizing(FIsDisplayValueSynchronizing, true);
     struct TAfter {
       TcxCustomTextEdit* Edit;
       ~TAfter() {
@@ -1854,18 +1841,11 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
 
 void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
   LockChangeEvents(true);
-  struct TUnlock {
-    TcxCustomTextEdit* Edit;
-    ~TUnlock() { Edit->LockChangeEvents(false); }
-  } unlock{this};
+  TFinally unlock([this] { LockChangeEvents(false); });
   if (FIsDisplayValueSynchronizing) PushModifiedState();
-  struct TPop {
-    TcxCustomTextEdit* Edit;
-    bool Pop;
-    ~TPop() {
-      if (Pop) Edit->PopModifiedState();
-    }
-  } pop{this, FIsDisplayValueSynchronizing};
+  TFinally pop([this, synchronizing = FIsDisplayValueSynchronizing] {
+    if (synchronizing) PopModifiedState();
+  });
   TcxCustomEdit::InnerEditChanged(Sender);
   if (!IsEditClass()) UpdateDrawValue();
   TcxCustomTextEditProperties* properties = ActiveProperties();
@@ -1976,10 +1956,7 @@ void TcxCustomTextEdit::ValidateTextAfterPropertiesChange() {
     Variant displayValue(Text());
     if (!properties->IsDisplayValueValid(displayValue, InternalFocused())) {
       PushModifiedState();
-      struct TPop {
-        TcxCustomTextEdit* Edit;
-        ~TPop() { Edit->PopModifiedState(); }
-      } pop{this};
+      TFinally pop([this] { PopModifiedState(); });
       DataBinding()->SetDisplayValue(Variant(properties->GetInvalidDisplayValue()));
     }
     if (!ModifiedAfterEnter()) SynchronizeEditValue();
@@ -2076,11 +2053,7 @@ void TcxCustomTextEdit::UnsubclassInnerEdit() {
   if (!inner || !inner->HandleAllocated()) return;
   const bool autoSelect = inner->AutoSelect();
   inner->SetAutoSelect(false);
-  struct TRestore {
-    TCustomEdit* Inner;
-    bool AutoSelect;
-    ~TRestore() { Inner->SetAutoSelect(AutoSelect); }
-  } restore{inner, autoSelect};
+  TFinally restore([inner, autoSelect] { inner->SetAutoSelect(autoSelect); });
   SendMessageW(inner->Handle(), WM_SETFOCUS, 0, 0);
 }
 
@@ -2146,10 +2119,7 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
   IcxInnerTextEdit* adapter = InnerTextEdit();
   if (!adapter) return;
   adapter->LockBounds(true);
-  struct TUnlock {
-    IcxInnerTextEdit* Adapter;
-    ~TUnlock() { Adapter->LockBounds(false); }
-  } unlock{adapter};
+  TFinally unlock([adapter] { adapter->LockBounds(false); });
   auto& info = static_cast<TcxCustomTextEditViewInfo&>(ViewInfo());
   inner->SetColor(info.BackgroundColor());
   TFont* font = Style()->GetVisibleFont();
@@ -2163,21 +2133,19 @@ void TcxCustomTextEdit::SyncInnerEditAppearance() {
 int TcxCustomTextEdit::GetInnerEditHeight() {
   TCustomEdit* inner = InnerEditControl();
   if (!inner) return 0;
-  struct TScreenDC {
-    HDC DC = GetDC(nullptr);
-    ~TScreenDC() { ReleaseDC(nullptr, DC); }
-  } screen;
-  const HGDIOBJ old = SelectObject(screen.DC, inner->Font().Handle());
+  const HDC screen = GetDC(nullptr);
+  TFinally release([screen] { ReleaseDC(nullptr, screen); });
+  const HGDIOBJ old = SelectObject(screen, inner->Font().Handle());
   TEXTMETRICW metrics{};
-  GetTextMetricsW(screen.DC, &metrics);
-  SelectObject(screen.DC, old);
+  GetTextMetricsW(screen, &metrics);
+  SelectObject(screen, old);
   return metrics.tmHeight;
 }
 
 void TcxCustomTextEdit::AdjustInnerEditPosition() {
   TCustomEdit* inner = InnerEditControl();
   if (!inner || FInnerEditPositionAdjusting) return;
-  TcxFlagScope adjusting(FInnerEditPositionAdjusting, true);
+  TValueScope adjusting(FInnerEditPositionAdjusting, true);
   const int height = GetInnerEditHeight();
   RECT client = ViewInfo().ClientRect;
   const RECT& offsets = ContentParams.Offsets;
@@ -2243,7 +2211,7 @@ void TcxCustomTextEdit::WMSetText(TMessage& Message) {
     return;
   }
   Message.Result = 0;
-  TcxFlagScope setting(FInternalTextSetting, true);
+  TValueScope setting(FInternalTextSetting, true);
   const auto* text = reinterpret_cast<const wchar_t*>(Message.LParam);
   if (SetEditorText(text ? WideString(text) : WideString())) Message.Result = 1;
 }
@@ -2269,7 +2237,7 @@ void TcxCustomTextEdit::WMGetTextLength(TMessage& Message) { Message.Result = LR
 
 void TcxCustomTextEdit::WMClear(TMessage& Message) {
   Message.Result = 0;
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   if (!ActiveProperties()->ReadOnly() && DataBinding()->CanModify()) ClearSelection();
 }
 
@@ -2344,7 +2312,7 @@ void TcxCustomTextEdit::SetItemIndex(int AIndex) {
     if (!link.Alive()) return;
     const Variant value = LookupKeyToEditValue(FILookupData->GetCurrentKey());
     if (!VarSameValue(value, EditValue())) {
-      TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+      TValueScope locked(FLookupDataTextChangedLocked, true);
       SetEditValue(value);
     }
   }
@@ -2376,7 +2344,7 @@ void TcxCustomTextEdit::LookupDataSelectItem(TObject*) {
         if (Link.Alive()) Edit->PopModifiedState();
       }
     } pop{this, link};
-    TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+    TValueScope locked(FLookupDataTextChangedLocked, true);
     SetInternalEditValue(value);
   }
   if (!link.Alive()) return;
@@ -2429,7 +2397,7 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const TcxEditEditingStyle style = properties->GetEditingStyle();
   FLookupDataTextChangedLocked = false;
-  TcxFlagScope keyboard(FKeyboardAction, true);
+  TValueScope keyboard(FKeyboardAction, true);
   if (style == esFixedList && Key == 8 && !properties->FixedListSelection()) {
     Key = 0;
     FFindSelection = false;
@@ -2455,14 +2423,14 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
       if (FFindSelection) {
         WideString text = Text().substr(0, std::size_t(SelStart()));
         if (!text.empty()) text.pop_back();
-        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+        TValueScope locked(FLookupDataTextChangedLocked, true);
         found = FindAndComplete(text);
         if (!link.Alive()) return;
       }
       if (style == esFixedList) Key = 0;
     } else if (lookup && IsNonControlChar(Key)) {
       if (properties->CanIncrementalSearch() && CanCompleteNow()) {
-        TcxFlagScope locked(FLookupDataTextChangedLocked, true);
+        TValueScope locked(FLookupDataTextChangedLocked, true);
         const WideString text = Text();
         const int selStart = SelStart();
         WideString candidate;
@@ -2793,7 +2761,7 @@ void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
   TcxCustomTextEdit* edit = Edit();
   if (!edit) return;
   const int oldKey = FCurrentKey;
-  TcxFlagScope locked(edit->FLookupDataTextChangedLocked, true);
+  TValueScope locked(edit->FLookupDataTextChangedLocked, true);
   InternalSetCurrentKey(LookupKeyIndex(AKey));
   if (FCurrentKey != oldKey)
     FireSelectItem();

@@ -161,8 +161,7 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
   TFinally endList([this] {
     if (FTreeList) FTreeList->EndUpdate();
   });
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   Clear();
   for (int i = 0; i < bands->Count(); ++i) Add()->Assign(*bands->GetItem(i));
   if (FTreeList)

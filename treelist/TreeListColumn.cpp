@@ -270,10 +270,8 @@ TFont* TdxTreeListColumn::DefaultFont() { return FTreeList ? &FTreeList->TContro
 void TdxTreeListColumn::CopyDefaultFont() {
   TFont* source = DefaultFont();
   if (!FFont || !source || source == FFont.get()) return;
-  TNotifyEvent handler = std::move(FFont->OnChange);
-  FFont->OnChange = nullptr;
+  TValueScope<TNotifyEvent> quiet(FFont->OnChange, nullptr);
   FFont->Assign(*source);
-  FFont->OnChange = std::move(handler);
 }
 
 TFont& TdxTreeListColumn::Font() {
@@ -289,10 +287,10 @@ TFont& TdxTreeListColumn::Font() {
 
 void TdxTreeListColumn::SetFont(const TFont& value) {
   TFont& font = Font();
-  TNotifyEvent handler = std::move(font.OnChange);
-  font.OnChange = nullptr;
-  font.Assign(value);
-  font.OnChange = std::move(handler);
+  {
+    TValueScope<TNotifyEvent> quiet(font.OnChange, nullptr);
+    font.Assign(value);
+  }
   MarkAssigned(cvFont);
   Changed(true);
 }
@@ -387,16 +385,11 @@ void TdxTreeListColumn::SetSorted(TdxTreeListColumnSort value) {
     });
     return;
   }
-  tree->BeginSorting();
-  try {
+  WithinBracket([tree] { tree->BeginSorting(); }, [tree] { tree->EndSorting(); }, [&] {
     FSorted = value;
     tree->RemoveSortedColumn(this);
     Changed(false);
-  } catch (...) {
-    tree->EndSorting();
-    throw;
-  }
-  tree->EndSorting();
+  });
 }
 
 void TdxTreeListColumn::SetVertAlignment(TTextLayout value) {

@@ -349,10 +349,7 @@ void TCustomdxTreeListControl::DrawCellValue(HDC dc, const RECT& rect, TdxTreeLi
   TdxTreeListColumn* owner = ColumnAt(column);
   if (!owner) return;
   // The column answers for the node it paints only while it paints it.
-  struct TActualNodeScope {
-    TdxTreeListColumn* Column;
-    ~TActualNodeScope() { Column->SetActualNode(nullptr); }
-  } scope{owner};
+  TFinally scope([owner] { owner->SetActualNode(nullptr); });
   owner->SetActualNode(cell.Cell_Node);
   TdxEditViewData* viewData = owner->GetViewData();
   owner->PrepareViewData(*viewData, cell);
@@ -413,12 +410,9 @@ void TCustomdxTreeListControl::DoCustomDrawIndicator(HDC dc, const RECT& rect, b
   if (!OnCustomDrawIndicator) return;
   // The handler draws on the cell's bitmap in the header's font and colour.
   TCanvas& canvas = bitmap.Canvas();
-  struct TFontBack {
-    TCanvas& Canvas;
-    TFont Saved;
-    ~TFontBack() { Canvas.Font().Assign(Saved); }
-  } back{canvas, {}};
-  back.Saved.Assign(canvas.Font());
+  TFont saved;
+  saved.Assign(canvas.Font());
+  TFinally back([&canvas, &saved] { canvas.Font().Assign(saved); });
   canvas.Font().Assign(FHeaderFont);
   TColor color = FHeaderColor;
   canvas.Brush().SetColor(color);
@@ -1267,10 +1261,7 @@ void TCustomdxTreeListControl::HeaderPanelBestFit() {
     if (column->Visible()) deepest = std::max(deepest, column->StoredRowIndex());
   if (deepest < 0) return;
   FSetAutoHeaderPanelRowCount = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FSetAutoHeaderPanelRowCount};
+  TFinally reset([this] { FSetAutoHeaderPanelRowCount = false; });
   SetHeaderPanelRowCount(deepest + 1);
 }
 
@@ -1305,28 +1296,19 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
   cell.Cell_HotTrackNode = IsHotTrackedCell(node, absoluteIndex);
   const RECT bounds{-2, -2, boundsWidth + 2, textHeight + 2};
   cell.Cell_Rect = bounds;
-  struct TActualNodeScope {
-    TdxTreeListColumn* Column;
-    ~TActualNodeScope() { Column->SetActualNode(nullptr); }
-  } scope{column};
+  TFinally scope([column] { column->SetActualNode(nullptr); });
   column->SetActualNode(node);
   TdxEditViewData* viewData = column->GetViewData();
   column->PrepareViewData(*viewData, cell);
   viewData->ViewBounds = bounds;
-  struct TCalcHeightScope {
-    TdxEditViewData* Data;
-    ~TCalcHeightScope() { Data->CalcHeight = false; }
-  } measuring{viewData};
+  TFinally measuring([viewData] { viewData->CalcHeight = false; });
   const TdxInplaceEditClass& editClass = column->GetEditorClass()->Functions();
   TdxEditViewInfo viewInfo;
   editClass.CalcViewInfo(*viewData, false, viewInfo);
   viewData->CalcHeight = true;
   viewData->LineCount = 0;
   HDC screen = GetDC(nullptr);
-  struct TScreenDC {
-    HDC DC;
-    ~TScreenDC() { ReleaseDC(nullptr, DC); }
-  } screenDC{screen};
+  TFinally screenDC([screen] { ReleaseDC(nullptr, screen); });
   editClass.DrawClientArea(screen, viewData->ViewBounds, *viewData, false);
   if (viewData->LineCount > 0) {
     lineHeight = viewData->LineHeight;

@@ -25,16 +25,10 @@ struct TTreeSpan {
 };
 
 // Raises the editors' initialising flag for a scope.
-class TEditInitScope {
-public:
-  explicit TEditInitScope(TCustomdxContainer& host) : FHost(host) { FHost.BeginInitEdit(); }
-  ~TEditInitScope() { CallGuarded(&FHost, [this] { FHost.EndInitEdit(); }); }
-  TEditInitScope(const TEditInitScope&) = delete;
-  TEditInitScope& operator=(const TEditInitScope&) = delete;
-
-private:
-  TCustomdxContainer& FHost;
-};
+auto EditInitScope(TCustomdxContainer& host) {
+  host.BeginInitEdit();
+  return TFinally([&host] { host.EndInitEdit(); }, &host);
+}
 
 }  // namespace
 
@@ -510,7 +504,7 @@ void TCustomdxTreeList::PrepareInplaceEditor() {
   FInplaceColumnIndex = column;
   FInplaceEdit->SetParent(this);
   if (!FFocused) return;
-  TEditInitScope init(*this);
+  auto init = EditInitScope(*this);
   InitEditProperties(FInplaceEdit);
   Variant value;
   InitEditValue(FInplaceNode, FInplaceEdit, value);

@@ -41,15 +41,10 @@ void TCustomdxTreeList::SelectRange(TdxTreeListNode* node1, TdxTreeListNode* nod
   int a = GetAbsoluteIndex(node1), b = GetAbsoluteIndex(node2);
   if (a < 0 || b < 0) return;
   if (a > b) std::swap(a, b);
-  BeginSelection();
-  try {
+  WithinBracket([this] { BeginSelection(); }, [this] { EndSelection(); }, [&] {
     TdxTreeListNode* node = GetAbsoluteNode(a);
     for (int i = a; i <= b && node; ++i, node = GetNextVisible(node)) node->SetSelected(true);
-  } catch (...) {
-    EndSelection();
-    throw;
-  }
-  EndSelection();
+  });
 }
 
 int TCustomdxTreeList::CompareWithAnchor(const TdxTreeListNode* node) const {

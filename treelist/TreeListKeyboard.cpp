@@ -12,16 +12,10 @@ namespace tvk {
 namespace {
 
 // Holds one selection bracket for a scope, so OnSelectedCountChange fires at most once per key.
-class TKeySelectionScope {
-public:
-  explicit TKeySelectionScope(TCustomdxTreeList& tree) : FTree(tree) { FTree.BeginSelection(); }
-  ~TKeySelectionScope() { CallGuarded(&FTree, [this] { FTree.EndSelection(); }); }
-  TKeySelectionScope(const TKeySelectionScope&) = delete;
-  TKeySelectionScope& operator=(const TKeySelectionScope&) = delete;
-
-private:
-  TCustomdxTreeList& FTree;
-};
+auto KeySelectionScope(TCustomdxTreeList& tree) {
+  tree.BeginSelection();
+  return TFinally([&tree] { tree.EndSelection(); }, &tree);
+}
 
 // Raises the search-in-progress count for a scope: the search's own focus changes keep it going.
 using TSearchLockScope = TCountScope<int>;
@@ -241,7 +235,7 @@ void TCustomdxTreeList::DoSearch(WideString& text, int mode, bool clearOnFail) {
 // ---- keys
 
 void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
-  TKeySelectionScope bracket(*this);
+  auto bracket = KeySelectionScope(*this);
   TCustomdxContainer::KeyDown(key, shift);
   if (key != 0 && !CanProcessKey(key, shift)) key = 0;
   if (key == 0) return;

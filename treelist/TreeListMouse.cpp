@@ -266,46 +266,49 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
       if (left && hit.hitType != htIndicator) SetState(tsNodeDown);
       FDragNode = hit.Node;
       SetNewItemRowActive(false);
-      BeginSelection();
-      OldFocusedNode = FFocused;
       const int oldColumn = FFocusedColumn;
-      FMouseDownLeftCoord = FLeftCoord;
-      ChangeFocus(hit.Node, hit.Column >= 0 ? GetFocusedVisibleIndex(hit.Column) : oldColumn, true);
-      FPointDragging = POINT{x, y};
-      if (FFocused && IsMultiSelect()) {
+      // The focus change and the selection are one selection bracket, closed however they end.
+      const auto beginSelection = [this] { BeginSelection(); };
+      const auto endSelection = [this] { EndSelection(); };
+      const bool done = WithinBracket(beginSelection, endSelection, [&] {
+        OldFocusedNode = FFocused;
+        FMouseDownLeftCoord = FLeftCoord;
+        ChangeFocus(hit.Node, hit.Column >= 0 ? GetFocusedVisibleIndex(hit.Column) : oldColumn, true);
+        FPointDragging = POINT{x, y};
+        if (!FFocused || !IsMultiSelect()) return false;
         FSelecting = false;
         if (shift & (ssCtrl | ssShift)) {
-          BeginSelection();
-          FlagCtrl = true;
-          TdxTreeListNode* start = nullptr;
-          if (shift & ssShift) {
-            if (!FSelectionAnchor) FSelectionAnchor = OldFocusedNode;
-            if (!(shift & ssCtrl) && FSelectionAnchor) {
-              ClearSelection();
-              start = FSelectionAnchor;
+          WithinBracket(beginSelection, endSelection, [&] {
+            FlagCtrl = true;
+            TdxTreeListNode* start = nullptr;
+            if (shift & ssShift) {
+              if (!FSelectionAnchor) FSelectionAnchor = OldFocusedNode;
+              if (!(shift & ssCtrl) && FSelectionAnchor) {
+                ClearSelection();
+                start = FSelectionAnchor;
+              }
             }
-          }
-          if (start) {
-            SelectRange(start, FFocused);
-          } else {
-            FFocused->SetSelected(!FFocused->Selected());
-            if (!(shift & ssShift)) FSelectionAnchor = FFocused;
-          }
-          EndSelection();
-          EndSelection();
-          return;
+            if (start) {
+              SelectRange(start, FFocused);
+            } else {
+              FFocused->SetSelected(!FFocused->Selected());
+              if (!(shift & ssShift)) FSelectionAnchor = FFocused;
+            }
+          });
+          return true;
         }
         if (FFocused->Selected()) {
           if (left) FlagSelect = true;
         } else {
-          BeginSelection();
-          ClearSelection();
-          FFocused->SetSelected(true);
-          FSelectionAnchor = FFocused;
-          EndSelection();
+          WithinBracket(beginSelection, endSelection, [&] {
+            ClearSelection();
+            FFocused->SetSelected(true);
+            FSelectionAnchor = FFocused;
+          });
         }
-      }
-      EndSelection();
+        return false;
+      });
+      if (done) return;
       if (left && hit.hitType == htLabel && hit.Column >= 0 && !IsRowSelect()) {
         const int absolute = FocusedColumnAbsoluteIndex();
         if (IsEditButtonHit(FFocused, absolute, FFocused == OldFocusedNode)) {
@@ -452,12 +455,11 @@ void TCustomdxTreeList::MouseSelectScroll(int y) {
   TdxTreeListNode* node = GetHitInfo(POINT{cells.left, y}).Node;
   if (!node) return;
   ChangeFocus(node, FFocusedColumn, true);
-  if (IsMultiSelect()) {
-    BeginSelection();
-    ClearSelection();
-    node->SetSelected(true);
-    EndSelection();
-  }
+  if (IsMultiSelect())
+    WithinBracket([this] { BeginSelection(); }, [this] { EndSelection(); }, [&] {
+      ClearSelection();
+      node->SetSelected(true);
+    });
 }
 
 // ---- releases
@@ -547,10 +549,7 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         if (hit.hitType == htColumn && hit.Column == column) {
           FlagMultiSort = IsMultiSort() && (shift & ssShift);
           FlagClearSort = (shift & ssCtrl) != 0;
-          struct TClear {
-            TCustomdxTreeList* Tree;
-            ~TClear() { Tree->FlagMultiSort = Tree->FlagClearSort = false; }
-          } clear{this};
+          TFinally clear([this] { FlagMultiSort = FlagClearSort = false; });
           ColumnClick(column);
         }
         break;
@@ -771,8 +770,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
     for (int j = band + 1; j < count; ++j) absorbing.push_back(j);
   else
     for (int j = 0; j < band; ++j) absorbing.push_back(j);
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   int d = 0;
   for (int j : absorbing) d += widths[std::size_t(j)];
   if (d > 0) {
@@ -794,8 +792,7 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
 }
 
 void TCustomdxTreeList::SetHeaderWidthAuto(int band, int column, int newWidth) {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   MakeBandHeaderList();
   const int row = GetColumnRowIndex(column);
   const int cols = GetHeaderColCount(band, row);
@@ -866,8 +863,7 @@ void TCustomdxTreeList::SetBandWidthByHeaders(int band, int newWidth) {
 }
 
 void TCustomdxTreeList::SetHeaderWidthInBand(int band, int column, int newWidth) {
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   const int extra = band == 0 ? GetBandsExtraWidth() : 0;
   const int bandWidth = GetBandWidth(band) - extra;
   const int n = newWidth + GetBandWidth(band) - GetHeaderWidth(column) - extra;
@@ -1641,10 +1637,7 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
     DoHotTrackNode(now, cursor);
     if (cursor != Cursor()) {
       FCursorChange = true;
-      struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-      } done{FCursorChange};
+      TFinally done([this] { FCursorChange = false; });
       SetCursor(cursor);
     }
     InvalidateHotTrack(old);

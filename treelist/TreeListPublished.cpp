@@ -10,14 +10,8 @@ namespace {
 
 template <class W>
 void WithinSelection(TCustomdxTreeList& tree, W&& work) {
-  tree.BeginSelection();
-  try {
-    WithinUpdate(tree, work);
-  } catch (...) {
-    tree.EndSelection();
-    throw;
-  }
-  tree.EndSelection();
+  WithinBracket([&tree] { tree.BeginSelection(); }, [&tree] { tree.EndSelection(); },
+                [&] { WithinUpdate(tree, work); });
 }
 
 bool AddressLess(const TdxTreeListNode* a, const TdxTreeListNode* b) { return ComparePointers(a, b) < 0; }

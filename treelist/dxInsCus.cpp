@@ -351,8 +351,7 @@ void TdxInspectorCustomizeForm::BNewClick(TObject* sender) {
   if (!dxInspectorNewCategory(this, caption)) return;
   int rowIndex = -1;
   {
-    FInspector->BeginUpdate();
-    TFinally end([inspector = FInspector] { inspector->EndUpdate(); });
+    TUpdateScope update(FInspector);
     TdxInspectorRow* row = FInspector->CreateRow(FInspector->GetDefaultRowClass());
     row->SetCaption(caption);
     row->SetIsCategory(true);

@@ -422,16 +422,12 @@ void TCustomdxInspector::NodeChanged(TdxInspectorNode* node, bool structural) {
 
 void TCustomdxInspector::MakeNodeVisible(TdxInspectorNode* node) {
   if (!node) return;
-  bool locked = false;
-  if (!node->IsVisible()) {
-    BeginUpdate();
-    locked = true;
+  // The expanding may run the program's handlers: the update is held from before it.
+  const bool locked = !node->IsVisible();
+  TUpdateScope<TCustomdxInspector> update(locked ? this : nullptr);
+  if (locked)
     for (TdxInspectorNode* p = node->Parent(); p; p = p->Parent())
       if (!p->Expanded()) p->SetExpanded(true);
-  }
-  TFinally release([this, locked] {
-    if (locked) EndUpdate();
-  });
   const int number = GetVisibleIndex(node);
   const int top = TopIndex();
   if (number < top || number > top + FRowCount - 1 || locked) {
@@ -495,11 +491,7 @@ void TCustomdxInspector::EndUpdate() {
 void TCustomdxInspector::LayoutChanged() {
   if (FLockUpdate != 0 || Loading() || FDestroyingNodes) return;
   // Held without EndUpdate, which would lay out again.
-  ++FLockUpdate;
-  struct TLower {
-    int& Lock;
-    ~TLower() { --Lock; }
-  } lower{FLockUpdate};
+  TCountScope lock(FLockUpdate);
   CalcLayout();
 }
 
@@ -566,10 +558,7 @@ void TCustomdxInspector::CalcLayout() {
   RefreshCustomizeForm();
   CorrectTopIndex();
   FInternalLayout = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FInternalLayout};
+  TFinally internal([this] { FInternalLayout = false; });
   UpdateScrollBars();
   Invalidate();
 }
@@ -913,20 +902,15 @@ void TCustomdxInspector::WMSize(TMessage& message) {
   TVK_INHERITED(message);
   // The scroll bars this resize shows or hides resize the window again.
   if (FSizing) return;
-  const bool saved = FSizing;
-  FSizing = true;
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FSizing, saved};
-  UpdateScrollBars();
-  if (!HasOption(ioAutoWidth) || Loading())
-    SetDividerPos(FDividerPos);
-  else
-    SetDividerPos(ProportionalDividerPos());
-  CorrectTopIndex();
-  FSizing = saved;
+  {
+    TValueScope sizing(FSizing, true);
+    UpdateScrollBars();
+    if (!HasOption(ioAutoWidth) || Loading())
+      SetDividerPos(FDividerPos);
+    else
+      SetDividerPos(ProportionalDividerPos());
+    CorrectTopIndex();
+  }
   UpdateEditor(false, false);
 }
 
@@ -2580,18 +2564,12 @@ namespace {
 using TRowUpdateGuard = TUpdateScope<TCustomdxInspector>;
 
 
-// Puts a control's default row class back on every path.
-struct TDefaultRowClassScope {
-  TCustomdxInspectorControl& Control;
-  TdxInspectorRowClass Saved;
-  TDefaultRowClassScope(TCustomdxInspectorControl& control, TdxInspectorRowClass rowClass)
-      : Control(control), Saved(control.DefaultRowClass()) {
-    Control.SetDefaultRowClass(rowClass);
-  }
-  ~TDefaultRowClassScope() { Control.SetDefaultRowClass(Saved); }
-  TDefaultRowClassScope(const TDefaultRowClassScope&) = delete;
-  TDefaultRowClassScope& operator=(const TDefaultRowClassScope&) = delete;
-};
+// Gives a control a default row class for a scope, its own back on every path.
+auto DefaultRowClassScope(TCustomdxInspectorControl& control, TdxInspectorRowClass rowClass) {
+  const TdxInspectorRowClass saved = control.DefaultRowClass();
+  control.SetDefaultRowClass(rowClass);
+  return TFinally([&control, saved] { control.SetDefaultRowClass(saved); }, &control);
+}
 
 TdxInspectorRowNode* RowNodeOf(TdxInspectorNode* node) { return dynamic_cast<TdxInspectorRowNode*>(node); }
 TdxInspectorRow* RowOf(TdxInspectorNode* node) {
@@ -2612,7 +2590,7 @@ TdxInspectorRowNode::~TdxInspectorRowNode() {
 TdxInspectorNode* TdxInspectorRowNode::InsertChildEx(TdxInspectorNode* beforeNode, TComponentClass rowClass) {
   auto* control = dynamic_cast<TCustomdxInspectorControl*>(Owner());
   if (!control) return InsertChild(beforeNode);
-  TDefaultRowClassScope scope(*control, rowClass);
+  auto scope = DefaultRowClassScope(*control, rowClass);
   return InsertChild(beforeNode);
 }
 
@@ -3011,7 +2989,7 @@ TdxInspectorRow* TCustomdxInspectorControl::CreateDefaultRow(TdxInspectorRowClas
 }
 
 TdxInspectorNode* TCustomdxInspectorControl::InsertEx(TdxInspectorNode* beforeNode, TdxInspectorRowClass rowClass) {
-  TDefaultRowClassScope scope(*this, rowClass);
+  auto scope = DefaultRowClassScope(*this, rowClass);
   return Insert(beforeNode);
 }
 
@@ -3353,10 +3331,7 @@ int TCustomdxInspectorControl::MeasureRow(TdxInspectorRow* row, TdxInspectorNode
   functions.CalcViewInfo(data, false, viewInfo);
   data.CalcHeight = true;
   data.LineCount = 0;
-  struct TClearCalc {
-    TdxEditViewData& Data;
-    ~TClearCalc() { Data.CalcHeight = false; }
-  } clear{data};
+  TFinally measured([&data] { data.CalcHeight = false; });
   HDC dc = GetDC(nullptr);
   functions.DrawClientArea(dc, viewInfo.ClientBounds, data, false);
   ReleaseDC(nullptr, dc);
@@ -3542,11 +3517,7 @@ void TCustomdxInspectorControl::GetChildren(const std::function<void(TComponent*
 
 void TCustomdxInspectorControl::Loaded() {
   TInspectorUpdateGuard lock(*this);
-  struct TEndLoading {
-    bool& Flag;
-    ~TEndLoading() { Flag = false; }
-  } endLoading{FRowsLoading};
-  FRowsLoading = true;
+  TValueScope loading(FRowsLoading, true);
   TCustomdxInspector::Loaded();
   RestoreNodeOrder();
   LoadStoredLayout();
@@ -3570,17 +3541,12 @@ void TCustomdxInspectorControl::ChangeName(const WideString& name) {
     if (row->Owner() != Owner() || row->Name().size() <= old.size()) continue;
     if (CompareStringOrdinal(row->Name().c_str(), int(old.size()), old.c_str(), int(old.size()), TRUE) != CSTR_EQUAL)
       continue;
-    TNotifyEvent saved = std::move(row->OnChangeName);
-    row->OnChangeName = nullptr;
+    TValueScope<TNotifyEvent> quiet(row->OnChangeName, nullptr);
     try {
       row->SetName(name + row->Name().substr(old.size()));
     } catch (const EComponentError&) {
       // The new name is taken: the row keeps its own.
-    } catch (...) {
-      row->OnChangeName = std::move(saved);
-      throw;
     }
-    row->OnChangeName = std::move(saved);
   }
   DoRowsChanged();
 }
@@ -3645,8 +3611,7 @@ void TdxInspectorComplexRowItem::SetRow(TdxInspectorRow* value) {
   if (value && (value->Is<TdxInspectorComplexRow>() || !inspector || inspector->IndexOfRow(value) < 0)) return;
   if (value == FRow) return;
   TCollection* collection = Collection();
-  collection->BeginUpdate();
-  TFinally end([c = collection] { c->EndUpdate(); });
+  TUpdateScope update(collection);
   if (value) {
     value->SetVisible(false);
     inspector->ReleaseComplexRowItems(value);
@@ -3659,8 +3624,7 @@ TdxInspectorComplexRowItems::TdxInspectorComplexRowItems(TdxInspectorComplexRow*
 
 void TdxInspectorComplexRowItems::AssignItems(const TdxInspectorComplexRowItems& source) {
   if (&source == this) return;
-  BeginUpdate();
-  TFinally end([this] { EndUpdate(); });
+  TUpdateScope update(this);
   Clear();
   for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.Item(i));
 }
@@ -3964,10 +3928,7 @@ void TCustomdxInspectorControl::LoadNodesFromStream(TStream& stream) {
     for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows))
       if (!RowInComplexRow(row)) row->SetVisible(true);
   }
-  struct TFree {
-    std::unique_ptr<TMemoryStream>& Data;
-    ~TFree() { Data.reset(); }
-  } free{FStreamData};
+  TFinally free([this] { FStreamData.reset(); });
   ReadNodeData(stream);
   RestoreNodeOrder();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Chains.h"
+#include "Application.h"
 #include "ClassRegistry.h"
 #include "Clipbrd.h"
 #include "Convert.h"
@@ -1176,32 +1177,17 @@ TdxTreeListColumn* TdxTreeListWrapperColumn::ReferenceChainEnd(TdxTreeListNode* 
 namespace {
 
 // The reference column works on the wrapper's cell of the node while it answers.
-class TActualIndexScope {
-public:
-  TActualIndexScope(TdxTreeListColumn* column, int index) : FColumn(column) { FColumn->SetActualIndex(index); }
-  ~TActualIndexScope() { FColumn->SetActualIndex(-1); }
-  TActualIndexScope(const TActualIndexScope&) = delete;
-  TActualIndexScope& operator=(const TActualIndexScope&) = delete;
-
-private:
-  TdxTreeListColumn* FColumn;
-};
+auto ActualIndexScope(TdxTreeListColumn* column, int index) {
+  column->SetActualIndex(index);
+  return TFinally([column] { column->SetActualIndex(-1); });
+}
 
 // The reference column knows the node in hand while it paints or measures for the wrapper.
-class TActualNodeHandOver {
-public:
-  TActualNodeHandOver(TdxTreeListColumn* column, TdxTreeListNode* node)
-      : FColumn(column), FSaved(column->ActualNode()) {
-    FColumn->SetActualNode(node);
-  }
-  ~TActualNodeHandOver() { FColumn->SetActualNode(FSaved); }
-  TActualNodeHandOver(const TActualNodeHandOver&) = delete;
-  TActualNodeHandOver& operator=(const TActualNodeHandOver&) = delete;
-
-private:
-  TdxTreeListColumn* FColumn;
-  TdxTreeListNode* FSaved;
-};
+auto ActualNodeHandOver(TdxTreeListColumn* column, TdxTreeListNode* node) {
+  TdxTreeListNode* saved = column->ActualNode();
+  column->SetActualNode(node);
+  return TFinally([column, saved] { column->SetActualNode(saved); });
+}
 
 }  // namespace
 
@@ -1228,28 +1214,28 @@ void TdxTreeListWrapperColumn::InitEditor(TdxInplaceEdit* editor) {
 void TdxTreeListWrapperColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   TdxTreeListColumn* reference = ReferenceChainEnd(node);
   if (!reference) return TdxTreeListColumn::InitEditValue(node, editor, value);
-  TActualIndexScope scope(reference, Index());
+  auto scope = ActualIndexScope(reference, Index());
   reference->InitEditValue(node, editor, value);
 }
 
 void TdxTreeListWrapperColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   TdxTreeListColumn* reference = ReferenceChainEnd(node);
   if (!reference) return TdxTreeListColumn::AssignEditValue(node, editor, value);
-  TActualIndexScope scope(reference, Index());
+  auto scope = ActualIndexScope(reference, Index());
   reference->AssignEditValue(node, editor, value);
 }
 
 void TdxTreeListWrapperColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
   TdxTreeListColumn* reference = ReferenceChainEnd(cell.Cell_Node);
   if (!reference) return TdxTreeListColumn::PrepareViewData(viewData, cell);
-  TActualIndexScope scope(reference, Index());
-  TActualNodeHandOver handOver(reference, cell.Cell_Node);
+  auto scope = ActualIndexScope(reference, Index());
+  auto handOver = ActualNodeHandOver(reference, cell.Cell_Node);
   reference->PrepareViewData(viewData, cell);
 }
 
 void TdxTreeListWrapperColumn::GetHotTrackCursor(TdxTreeListNode* node, TCursor& cursor) {
   if (TdxTreeListColumn* reference = ReferenceChainEnd(node)) {
-    TActualIndexScope scope(reference, Index());
+    auto scope = ActualIndexScope(reference, Index());
     reference->GetHotTrackCursor(node, cursor);
   }
 }

@@ -1,32 +1,13 @@
 // The run stands between the start-up and shut-down of the styled controls,
 // the in-place editors, the tree list and the inspector, as in the module.
-#include "ControlSteps.h"
-#include "EditorSteps.h"
-#include "InspectorSteps.h"
-#include "TreeListSteps.h"
-#include "dxCore.h"
 #include "support/FolderTests.h"
-
-#include <gtest/gtest.h>
+#include "support/ModuleControlsEnvironment.h"
 
 namespace capture_test {
 namespace {
 
-constexpr tvk::TInitStep kSteps[] = {
-    TVK_STYLED_CONTROLS_STEPS
-    tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
-    TVK_EDITORS_CLASSIC_STEPS
-    TVK_TREELIST_STEPS
-    TVK_INSPECTOR_STEPS
-};
-
-class CaptureEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ASSERT_TRUE(tvk::RunStartup(kSteps)); }
-  void TearDown() override { tvk::RunShutdown(kSteps); }
-};
-
-TVK_FOLDER_ENVIRONMENT(CaptureEnvironment);
+using testsupport::TModuleControlsEnvironment;
+TVK_FOLDER_ENVIRONMENT(TModuleControlsEnvironment);
 
 }  // namespace
 }  // namespace capture_test

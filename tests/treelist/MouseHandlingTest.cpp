@@ -474,6 +474,41 @@ TEST(TreeListMouse, ASizingWhoseCaptureAnotherWindowTakesEndsUnchanged) {
   EXPECT_EQ(100, f.Columns[0]->Width());
 }
 
+TEST(TreeListMouse, AFocusChangeThatRaisesUnderTheUsersClickLeavesTheSelectionTold) {
+  // The click's focus change runs the program's OnChangeNode inside the click's
+  // selection bracket; when it raises, the bracket still closes, so the next
+  // click that changes the selection is told of as before.
+  const struct {
+    const char* Name;
+    WPARAM Keys;
+  } cases[] = {{"plain", 0}, {"with Ctrl", MK_CONTROL}, {"with Shift", MK_SHIFT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMouseForm f;
+    int errors = 0, told = 0;
+    Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+    bool raise = true;
+    f.Tree->OnChangeNode = [&raise](TObject*, TdxTreeListNode*, TdxTreeListNode*) {
+      if (std::exchange(raise, false)) throw Exception(L"the program's focus handler failed");
+    };
+    f.Tree->OnSelectedCountChange = [&told](TObject*) { ++told; };
+    f.Click(f.Cell(f.Nodes[2], 0), c.Keys);
+    EXPECT_EQ(1, errors);
+    testsupport::WaitOutDoubleClick();
+    // Ctrl and a click on a node not selected: one more selected node.
+    const int before = f.Tree->SelectedCount();
+    told = 0;
+    f.Click(f.Cell(f.Nodes[3], 0), MK_CONTROL);
+    for (WORD key : {VK_CONTROL, VK_SHIFT})
+      if (GetAsyncKeyState(key) < 0) testsupport::KeyUp(key);
+    f.HeldKeys = 0;
+    EXPECT_EQ(before + 1, f.Tree->SelectedCount());
+    EXPECT_EQ(1, told) << "the selection is still held by the failed click";
+    EXPECT_EQ(1, errors);
+    Application().OnException = nullptr;
+  }
+}
+
 TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndARightPressCancels) {
   TMouseForm f;
   const TdxGridHeaderDrawInfo h = f.Header(0);

@@ -1,0 +1,30 @@
+#pragma once
+// The run stands between the start-up and shut-down of the styled controls,
+// the in-place editors, the tree list and the inspector, as in the module: the
+// environment of a folder whose tests use controls of all of them.
+#include "ControlSteps.h"
+#include "EditorSteps.h"
+#include "InspectorSteps.h"
+#include "TreeListSteps.h"
+#include "dxCore.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+class TModuleControlsEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { ASSERT_TRUE(tvk::RunStartup(kSteps)); }
+  void TearDown() override { tvk::RunShutdown(kSteps); }
+
+private:
+  static constexpr tvk::TInitStep kSteps[] = {
+      TVK_STYLED_CONTROLS_STEPS
+      tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
+      TVK_EDITORS_CLASSIC_STEPS
+      TVK_TREELIST_STEPS
+      TVK_INSPECTOR_STEPS
+  };
+};
+
+}  // namespace testsupport
