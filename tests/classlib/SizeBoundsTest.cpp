@@ -4,6 +4,7 @@
 // A picture larger than the system can hold raises a clear error and stays as it was.
 #include <gtest/gtest.h>
 
+#include "Application.h"
 #include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -264,7 +265,7 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
       }
 }
 
-TEST(ClassLibSizeBounds, PenWidthAndImageListSizesAreClampedNeverIgnored) {
+TEST(ClassLibSizeBounds, PenWidthImageListSizesAndHintPausesAreClampedNeverIgnored) {
   for (int value : {INT_MAX, INT_MIN, 0, -1}) {
     SCOPED_TRACE(value);
     TPen pen;
@@ -275,6 +276,17 @@ TEST(ClassLibSizeBounds, PenWidthAndImageListSizesAreClampedNeverIgnored) {
     images.SetSize(value, value);
     EXPECT_EQ(images.Width(), ClampSize(value, 1));
     EXPECT_EQ(images.Height(), ClampSize(value, 1));
+    TApplication& app = Application();
+    const int pause = app.HintPause(), shortPause = app.HintShortPause(), hidePause = app.HintHidePause();
+    app.SetHintPause(value);
+    app.SetHintShortPause(value);
+    app.SetHintHidePause(value);
+    EXPECT_EQ(app.HintPause(), ClampSize(value, 0, INT_MAX));
+    EXPECT_EQ(app.HintShortPause(), ClampSize(value, 0, INT_MAX));
+    EXPECT_EQ(app.HintHidePause(), ClampSize(value, 0, INT_MAX));
+    app.SetHintPause(pause);
+    app.SetHintShortPause(shortPause);
+    app.SetHintHidePause(hidePause);
   }
 }
 
