@@ -45,6 +45,16 @@ TPanel* PanelOn(TWinControl& parent, TAlign align = TAlign::alNone) {
   return p;
 }
 
+// A control without a window: its bounds are only what the library keeps (a window's would be
+// read back as the system gives them).
+TBevel* BevelOn(TWinControl& parent, TAlign align = TAlign::alNone) {
+  auto* b = new TBevel(&parent);
+  b->SetBounds(20, 20, 50, 40);
+  b->SetAlign(align);
+  b->SetParent(&parent);
+  return b;
+}
+
 template <class T>
 T& As(TControl* c) {
   return *static_cast<T*>(c);
@@ -52,50 +62,51 @@ T& As(TControl* c) {
 
 TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
   const auto panel = [](TForm& f) -> TControl* { return PanelOn(f); };
+  const auto bevel = [](TForm& f) -> TControl* { return BevelOn(f); };
   const auto width = [](TControl* c) { return c->Width(); };
   const auto height = [](TControl* c) { return c->Height(); };
   const TControlSizeCase cases[] = {
-      {"Width", panel, [](TControl* c, int v) { c->SetWidth(v); }, width, 0, kMaxSize},
-      {"Height", panel, [](TControl* c, int v) { c->SetHeight(v); }, height, 0, kMaxSize},
-      {"SetBounds size", panel, [](TControl* c, int v) { c->SetBounds(5, 5, v, v); },
+      {"Width", bevel, [](TControl* c, int v) { c->SetWidth(v); }, width, 0, kMaxSize},
+      {"Height", bevel, [](TControl* c, int v) { c->SetHeight(v); }, height, 0, kMaxSize},
+      {"SetBounds size", bevel, [](TControl* c, int v) { c->SetBounds(5, 5, v, v); },
        [](TControl* c) { return std::min(c->Width(), c->Height()); }, 0, kMaxSize},
-      {"Left with the width added", panel, [](TControl* c, int v) { c->SetBounds(v, 5, 50, 40); },
+      {"Left with the width added", bevel, [](TControl* c, int v) { c->SetBounds(v, 5, 50, 40); },
        [](TControl* c) { return Extent(c->BoundsRect().left, c->BoundsRect().right); }, 0, 50},
-      {"Top with the height added", panel, [](TControl* c, int v) { c->SetBounds(5, v, 50, 40); },
+      {"Top with the height added", bevel, [](TControl* c, int v) { c->SetBounds(5, v, 50, 40); },
        [](TControl* c) { return Extent(c->BoundsRect().top, c->BoundsRect().bottom); }, 0, 40},
-      {"a handler's answer to a resize", panel,
+      {"a handler's answer to a resize", bevel,
        [](TControl* c, int v) {
          c->OnCanResize = [v](TObject*, int& w, int& h, bool&) { w = h = v; };
          c->SetBounds(5, 5, 60, 60);
        },
        width, 0, kMaxSize},
-      {"Constraints.MinWidth", panel, [](TControl* c, int v) { c->Constraints().SetMinWidth(v); },
+      {"Constraints.MinWidth", bevel, [](TControl* c, int v) { c->Constraints().SetMinWidth(v); },
        [](TControl* c) { return c->Constraints().MinWidth(); }, 0, kMaxSize},
-      {"Constraints.MinHeight", panel, [](TControl* c, int v) { c->Constraints().SetMinHeight(v); },
+      {"Constraints.MinHeight", bevel, [](TControl* c, int v) { c->Constraints().SetMinHeight(v); },
        [](TControl* c) { return c->Constraints().MinHeight(); }, 0, kMaxSize},
-      {"Constraints.MaxWidth", panel, [](TControl* c, int v) { c->Constraints().SetMaxWidth(v); },
+      {"Constraints.MaxWidth", bevel, [](TControl* c, int v) { c->Constraints().SetMaxWidth(v); },
        [](TControl* c) { return c->Constraints().MaxWidth(); }, 0, kMaxSize},
-      {"Constraints.MaxHeight", panel, [](TControl* c, int v) { c->Constraints().SetMaxHeight(v); },
+      {"Constraints.MaxHeight", bevel, [](TControl* c, int v) { c->Constraints().SetMaxHeight(v); },
        [](TControl* c) { return c->Constraints().MaxHeight(); }, 0, kMaxSize},
       {"a top-aligned control's Height",
        [](TForm& f) -> TControl* {
-         PanelOn(f, TAlign::alClient);
-         PanelOn(f, TAlign::alBottom);
-         return PanelOn(f, TAlign::alTop);
+         BevelOn(f, TAlign::alClient);
+         BevelOn(f, TAlign::alBottom);
+         return BevelOn(f, TAlign::alTop);
        },
        [](TControl* c, int v) { c->SetHeight(v); }, height, 0, kMaxSize},
       {"a right-aligned control's Width",
        [](TForm& f) -> TControl* {
-         PanelOn(f, TAlign::alClient);
-         PanelOn(f, TAlign::alLeft);
-         return PanelOn(f, TAlign::alRight);
+         BevelOn(f, TAlign::alClient);
+         BevelOn(f, TAlign::alLeft);
+         return BevelOn(f, TAlign::alRight);
        },
        [](TControl* c, int v) { c->SetWidth(v); }, width, 0, kMaxSize},
       {"an anchored control as its parent grows",
        [](TForm& f) -> TControl* {
          TPanel* parent = PanelOn(f);
          parent->SetBounds(10, 10, 200, 100);
-         TPanel* child = PanelOn(*parent);
+         TBevel* child = BevelOn(*parent);
          child->SetAnchors(akLeft | akTop | akRight | akBottom);
          return child;
        },
@@ -104,19 +115,19 @@ TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TForm& f) -> TControl* {
          TPanel* parent = PanelOn(f);
          parent->SetBounds(10, 10, 200, 100);
-         TPanel* child = PanelOn(*parent);
+         TBevel* child = BevelOn(*parent);
          child->SetBounds(INT_MAX - 100, INT_MAX - 100, 50, 40);
          child->SetAnchors(akRight | akBottom);
          return child;
        },
        [](TControl* c, int v) { c->Parent()->SetBounds(10, 10, v, v); },
        [](TControl* c) { return Extent(c->BoundsRect().left, c->BoundsRect().right); }, 0, 50},
-      {"ScaleBy", panel, [](TControl* c, int v) { c->ScaleBy(v, 1); }, width, 0, kMaxSize},
+      {"ScaleBy", bevel, [](TControl* c, int v) { c->ScaleBy(v, 1); }, width, 0, kMaxSize},
       {"ScaleBy with constraints",
        [](TForm& f) -> TControl* {
-         TPanel* p = PanelOn(f);
-         p->Constraints().SetMinWidth(30);
-         return p;
+         TBevel* b = BevelOn(f);
+         b->Constraints().SetMinWidth(30);
+         return b;
        },
        [](TControl* c, int v) { c->ScaleBy(v, 1); }, [](TControl* c) { return c->Constraints().MinWidth(); }, 0,
        kMaxSize},
@@ -138,7 +149,7 @@ TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TControl* c) { return As<TSpeedButton>(c).Margin(); }, -1, kMaxSize},
       {"Splitter.MinSize",
        [](TForm& f) -> TControl* {
-         PanelOn(f, TAlign::alLeft);
+         BevelOn(f, TAlign::alLeft);
          auto* s = new TSplitter(&f);
          s->SetParent(&f);
          s->SetAlign(TAlign::alLeft);
@@ -159,7 +170,7 @@ TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TControl* c) { return As<TListBox>(c).ItemHeight(); }, 1, kMaxSize},
   };
   for (const TControlSizeCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+    for (int value : {INT_MAX, INT_MIN, 0, -1}) try {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
       const auto start = std::chrono::steady_clock::now();
       std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
@@ -185,6 +196,8 @@ TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       }
       form.reset();
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    } catch (...) {
+      ADD_FAILURE() << c.Name << " = " << value << ": " << ExceptionMessage(std::current_exception());
     }
 }
 
@@ -226,7 +239,7 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
   const int values[] = {INT_MAX, INT_MIN, 0, -1, 7};
   for (const TPictureSizeCase& c : cases)
     for (int w : values)
-      for (int h : values) {
+      for (int h : values) try {
         SCOPED_TRACE(testing::Message() << c.Name << " " << w << " x " << h);
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<TGraphic> g = c.Make();
@@ -262,6 +275,8 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
         target.SetSize(16, 16);
         if (!g->Empty() && std::int64_t(g->Width()) * g->Height() <= 64) target.Canvas().Draw(0, 0, *g);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      } catch (...) {
+        ADD_FAILURE() << c.Name << " " << w << " x " << h << ": " << ExceptionMessage(std::current_exception());
       }
 }
 

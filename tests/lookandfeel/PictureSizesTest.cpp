@@ -52,7 +52,7 @@ TEST(PictureSizes, EveryBitmapKindKeepsItsSizeInRangeAndRaisesForOneTooLargeStay
   const int values[] = {INT_MAX, INT_MIN, 0, -1, 7};
   for (const TPictureKind& kind : kinds)
     for (int w : values)
-      for (int h : values) {
+      for (int h : values) try {
         SCOPED_TRACE(testing::Message() << kind.Name << " " << w << " x " << h);
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<TGraphic> g = kind.Make();
@@ -88,6 +88,8 @@ TEST(PictureSizes, EveryBitmapKindKeepsItsSizeInRangeAndRaisesForOneTooLargeStay
         EXPECT_EQ(g->Height(), 9);
         EXPECT_GE(changes, 1);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      } catch (...) {
+        ADD_FAILURE() << kind.Name << " " << w << " x " << h << ": " << ExceptionMessage(std::current_exception());
       }
 }
 
