@@ -4,8 +4,10 @@
 // and the one place where an exception that reaches a boundary Windows calls
 // (window procedure, timer, hook) is caught and handed to the handler.
 #include "Classes.h"
+#include "Maths.h"
 #include "WindowClasses.h"
 
+#include <climits>
 #include <exception>
 #include <type_traits>
 
@@ -63,11 +65,12 @@ public:
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool value);
   int HintPause() const { return FHintPause; }
-  void SetHintPause(int value) { FHintPause = value; }
+  // Never negative; a long pause is the program's to choose.
+  void SetHintPause(int value) { FHintPause = ClampSize(value, 0, INT_MAX); }
   int HintShortPause() const { return FHintShortPause; }
-  void SetHintShortPause(int value) { FHintShortPause = value; }
+  void SetHintShortPause(int value) { FHintShortPause = ClampSize(value, 0, INT_MAX); }
   int HintHidePause() const { return FHintHidePause; }
-  void SetHintHidePause(int value) { FHintHidePause = value; }
+  void SetHintHidePause(int value) { FHintHidePause = ClampSize(value, 0, INT_MAX); }
   // Hides the hint that shows and forgets the one waiting to show.
   void CancelHint();
   // Every control hands its mouse moves and leaves and its hiding here

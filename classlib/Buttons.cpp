@@ -20,6 +20,7 @@ void TSpeedButton::SetFlat(bool value) {
 }
 
 void TSpeedButton::SetMargin(int value) {
+  value = ClampSize(value, -1);  // -1: centred
   if (FMargin == value) return;
   FMargin = value;
   Invalidate();

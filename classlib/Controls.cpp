@@ -8,10 +8,12 @@
 #include "Application.h"
 #include "Forms.h"
 #include "ImageLists.h"
+#include "Maths.h"
 #include "Menus.h"
 #include "WindowClasses.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <utility>
@@ -579,8 +581,10 @@ void TSizeConstraints::SetMaxHeight(int value) {
 }
 
 void TSizeConstraints::SetLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
-  if (minWidth < 0 || minHeight < 0 || maxWidth < 0 || maxHeight < 0)
-    throw EInvalidOperation(L"A size constraint cannot be negative");
+  minWidth = ClampSize(minWidth);
+  minHeight = ClampSize(minHeight);
+  maxWidth = ClampSize(maxWidth);
+  maxHeight = ClampSize(maxHeight);
   if (minWidth == FMinWidth && minHeight == FMinHeight && maxWidth == FMaxWidth && maxHeight == FMaxHeight) return;
   FMinWidth = minWidth;
   FMinHeight = minHeight;
@@ -600,14 +604,27 @@ void TSizeConstraints::Assign(const TPersistent& source) {
 
 TPersistent* TSizeConstraints::GetOwner() const { return FControl; }
 
+namespace {
+
+// Value × M / D rounded as MulDiv rounds (halves away from 0), in 64 bits:
+// MulDiv answers -1 where the result leaves the int.
+std::int64_t ScaledBy(std::int64_t value, std::int64_t M, std::int64_t D) {
+  if (D == 0) return value;
+  std::int64_t n = value * M, d = D;
+  if (d < 0) n = -n, d = -d;
+  return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
+}
+
+}  // namespace
+
 void TSizeConstraints::Scale(int M, int D, bool widths, bool heights) {
   if (widths) {
-    FMinWidth = ::MulDiv(FMinWidth, M, D);
-    FMaxWidth = ::MulDiv(FMaxWidth, M, D);
+    FMinWidth = ClampSize(ScaledBy(FMinWidth, M, D));
+    FMaxWidth = ClampSize(ScaledBy(FMaxWidth, M, D));
   }
   if (heights) {
-    FMinHeight = ::MulDiv(FMinHeight, M, D);
-    FMaxHeight = ::MulDiv(FMaxHeight, M, D);
+    FMinHeight = ClampSize(ScaledBy(FMinHeight, M, D));
+    FMaxHeight = ClampSize(ScaledBy(FMaxHeight, M, D));
   }
 }
 
@@ -637,11 +654,12 @@ void TControl::ApplyConstraints(int& width, int& height) {
 }
 
 void TControl::CheckNewSize(int& width, int& height) {
-  int w = width, h = height;
+  // Sizes are clamped, never refused; a handler's answer too.
+  int w = ClampSize(width), h = ClampSize(height);
   if (CanResize(w, h)) {
     ApplyConstraints(w, h);
-    width = w;
-    height = h;
+    width = ClampSize(w);
+    height = ClampSize(h);
   } else {
     width = FWidth;
     height = FHeight;
@@ -680,18 +698,22 @@ void TControl::Loaded() {
 
 RECT TControl::AnchoredBounds() const {
   // One direction at a time: the near edge, the far edge, or both.
-  auto place = [](bool nearEdge, bool farEdge, LONG from, LONG to, LONG oldSize, LONG newSize) {
-    const LONG size = to - from;
+  // In 64 bits: a place far out plus a size must not wrap.
+  auto place = [](bool nearEdge, bool farEdge, std::int64_t from, std::int64_t to, std::int64_t oldSize,
+                  std::int64_t newSize) {
+    const std::int64_t size = to - from;
     if (nearEdge && farEdge) return std::pair{from, size + newSize - oldSize};
     if (farEdge) return std::pair{from + newSize - oldSize, size};
     if (nearEdge || oldSize <= 0) return std::pair{from, size};
-    return std::pair{LONG(MulDiv(from + size / 2, newSize, oldSize) - size / 2), size};
+    return std::pair{ScaledBy(from + size / 2, newSize, oldSize) - size / 2, size};
   };
   const auto [left, width] = place(FAnchors & akLeft, FAnchors & akRight, FAnchorBounds.left, FAnchorBounds.right,
                                    FAnchorParentSize.cx, FParent->Width());
   const auto [top, height] = place(FAnchors & akTop, FAnchors & akBottom, FAnchorBounds.top, FAnchorBounds.bottom,
                                    FAnchorParentSize.cy, FParent->Height());
-  return RECT{left, top, left + width, top + height};
+  const auto at = [](std::int64_t v) { return LONG(ClampSize(v, INT_MIN, INT_MAX)); };
+  return RECT{at(left), at(top), at(left + std::max<std::int64_t>(width, 0)),
+              at(top + std::max<std::int64_t>(height, 0))};
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -765,7 +787,9 @@ void TControl::ScaleControl(int M, int D) {
   const TScalingFlags flags = (ComponentState() & csLoading) ? FScalingFlags : sfAll;
   FScalingFlags = 0;
   if (M <= 0 || D <= 0 || M == D) return;
-  const auto scaled = [&](TScalingFlag flag, int value) { return (flags & flag) ? ::MulDiv(value, M, D) : value; };
+  const auto scaled = [&](TScalingFlag flag, int value) {
+    return (flags & flag) ? ClampSize(ScaledBy(value, M, D), INT_MIN, INT_MAX) : value;
+  };
   // The limits scale with the size they hold, before they hold it.
   FConstraints.Scale(M, D, flags & sfWidth, flags & sfHeight);
   SetBounds(scaled(sfLeft, FLeft), scaled(sfTop, FTop), scaled(sfWidth, FWidth), scaled(sfHeight, FHeight));
@@ -1603,11 +1627,11 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
     for (TControl* c : FControls)
       if (c->Align() == align && c->Visible()) list.push_back(c);
     // In their order along the edge; the control that moved goes first among equals.
-    auto key = [align](TControl* c) {
+    auto key = [align](TControl* c) -> std::int64_t {
       switch (align) {
-        case TAlign::alBottom: return -(c->Top() + c->Height());
+        case TAlign::alBottom: return -(std::int64_t(c->Top()) + c->Height());
         case TAlign::alLeft: return c->Left();
-        case TAlign::alRight: return -(c->Left() + c->Width());
+        case TAlign::alRight: return -(std::int64_t(c->Left()) + c->Width());
         default: return c->Top();
       }
     };

@@ -6,7 +6,10 @@
 // and WM_COMMAND / WM_NOTIFY / WM_DRAWITEM come back to the child control as CN_*.
 // TCustomControl adds a canvas and Paint.
 #include "Graphics.h"
+#include "Maths.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -212,7 +215,11 @@ public:
   int Top() const { return FTop; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
-  RECT BoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  // The far edges summed in 64 bits: a place near the int's end plus a size stays within it.
+  RECT BoundsRect() const {
+    return RECT{FLeft, FTop, ClampSize(std::int64_t(FLeft) + FWidth, INT_MIN, INT_MAX),
+                ClampSize(std::int64_t(FTop) + FHeight, INT_MIN, INT_MAX)};
+  }
   virtual void SetBounds(int left, int top, int width, int height);
   void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
   void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }

@@ -194,14 +194,15 @@ void TSplitter::UpdateControlSize() {
     case TAlign::alTop: FControl->SetHeight(FNewSize); break;
     case TAlign::alRight:
       WithinAlignLock(*parent, [&] {
-        FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
-                            FControl->Height());
+        FControl->SetBounds(ClampSize(std::int64_t(FControl->Left()) + FControl->Width() - FNewSize, INT_MIN, INT_MAX),
+                            FControl->Top(), FNewSize, FControl->Height());
       });
       break;
     case TAlign::alBottom:
       WithinAlignLock(*parent, [&] {
-        FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
-                            FNewSize);
+        FControl->SetBounds(FControl->Left(),
+                            ClampSize(std::int64_t(FControl->Top()) + FControl->Height() - FNewSize, INT_MIN, INT_MAX),
+                            FControl->Width(), FNewSize);
       });
       break;
     default: break;

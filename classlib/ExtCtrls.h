@@ -74,7 +74,7 @@ public:
   bool Beveled() const { return FBeveled; }
   void SetBeveled(bool value);
   int MinSize() const { return FMinSize; }
-  void SetMinSize(int value) { FMinSize = std::max(value, 1); }
+  void SetMinSize(int value) { FMinSize = ClampSize(value, 1); }
   TResizeStyle ResizeStyle() const { return FResizeStyle; }
   void SetResizeStyle(TResizeStyle value) { FResizeStyle = value; }
   // A size at or under MinSize collapses the control to 0.

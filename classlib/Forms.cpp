@@ -115,7 +115,7 @@ void TCustomForm::SetBorderIcons(TBorderIcons icons) {
 void TCustomForm::SetClientSize(int width, int height) {
   TCreateParams params;
   CreateParams(params);
-  RECT frame{0, 0, width, height};
+  RECT frame{0, 0, ClampSize(width), ClampSize(height)};
   AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
   SetBounds(Left(), Top(), frame.right - frame.left, frame.bottom - frame.top);
 }

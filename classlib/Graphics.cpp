@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -226,7 +227,8 @@ void TPen::SetColor(TColor color) {
 }
 
 void TPen::SetWidth(int width) {
-  if (width == FWidth || width < 0) return;
+  width = ClampSize(width);
+  if (width == FWidth) return;
   FWidth = width;
   Changed();
 }
@@ -590,7 +592,7 @@ constexpr std::size_t kMaxBitmapBytes = std::size_t(1) << 28;
 
 [[noreturn]] void InvalidBitmap() { throw EInvalidGraphic(L"Bitmap image is not valid"); }
 
-int StrideOf(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+int StrideOf(int width, int bits) { return int(((std::int64_t(width) * bits + 31) / 32) * 4); }
 
 // The header of a bottom-up section (as bitmap files are) with its colour
 // table or, for 5-6-5, its three colour masks.
@@ -692,8 +694,34 @@ BITMAPINFO DevicePixelsInfo(int width, int height) {
 
 }  // namespace
 
+namespace {
+
+int BitsPerPixel(TPixelFormat format) {
+  switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf15bit:
+    case TPixelFormat::pf16bit: return 16;
+    case TPixelFormat::pf24bit: return 24;
+    default: return 32;  // the screen's format is taken at its widest
+  }
+}
+
+}  // namespace
+
+std::size_t PictureBytes(int width, int height, int bitsPerPixel) {
+  const std::int64_t stride = (std::int64_t(std::max(width, 0)) * std::max(bitsPerPixel, 1) + 31) / 32 * 4;
+  const std::int64_t bytes = stride * std::max(height, 0);
+  if (bytes > INT_MAX)
+    throw EOutOfResources(L"A picture of " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                          L" pixels is larger than the system can hold");
+  return std::size_t(bytes);
+}
+
 void TBitmap::Create() {
   if (Empty()) return;
+  PictureBytes(FWidth, FHeight, BitsPerPixel(FPixelFormat));
   if (FPixelFormat == TPixelFormat::pfDevice) {
     HDC screen = GetDC(nullptr);
     FHandle = CreateCompatibleBitmap(screen, FWidth, FHeight);
@@ -742,9 +770,10 @@ void TBitmap::Dormant() {
 }
 
 void TBitmap::SetSize(int width, int height) {
-  width = width < 0 ? 0 : width;
-  height = height < 0 ? 0 : height;
+  width = ClampSize(width);
+  height = ClampSize(height);
   if (width == FWidth && height == FHeight) return;
+  PictureBytes(width, height, BitsPerPixel(FPixelFormat));  // too large: raised, the bitmap as it was
   FreeImage();
   FWidth = width;
   FHeight = height;

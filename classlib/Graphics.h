@@ -5,8 +5,10 @@
 // formats. Every GDI handle is owned by exactly one object here and freed with
 // it.
 #include "Classes.h"
+#include "Maths.h"
 #include "Streams.h"
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -348,6 +350,12 @@ enum class TBitmapHandleType { bmDIB, bmDDB };
 
 class TBitmapCanvas;
 
+// The bytes of a picture of Width × Height pixels at BitsPerPixel, rows padded
+// to 4 bytes, worked out in 64 bits. A picture past what the system's 32-bit
+// picture sizes can count raises EOutOfResources, naming its size, before
+// anything is allocated, rather than a size that wraps.
+std::size_t PictureBytes(int width, int height, int bitsPerPixel);
+
 // A bitmap: a device-independent section (pf1bit to pf32bit) or a bitmap
 // compatible with the screen (pfDevice), with its own memory-context canvas.
 // Sections of 8 bits or fewer get a fixed palette: black and white, the 16
@@ -464,8 +472,10 @@ public:
   bool Empty() const override { return FHandle == nullptr; }
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
-  void SetWidth(int width) override { FWidth = width; }
-  void SetHeight(int height) override { FHeight = height; }
+  // Never negative; a record of drawing holds no pixels, so a long list exported whole may play larger
+  // than a control can be.
+  void SetWidth(int width) override { FWidth = ClampSize(width, 0, INT_MAX); }
+  void SetHeight(int height) override { FHeight = ClampSize(height, 0, INT_MAX); }
   // Only enhanced metafiles are made; the flag is kept for callers that set it.
   bool Enhanced() const { return FEnhanced; }
   void SetEnhanced(bool value) { FEnhanced = value; }

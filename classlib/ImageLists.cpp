@@ -44,6 +44,8 @@ void TCustomImageList::FreeHandle() {
 }
 
 void TCustomImageList::SetSize(int width, int height) {
+  width = ClampSize(width, 1);
+  height = ClampSize(height, 1);
   if (width == FWidth && height == FHeight) return;
   FreeHandle();
   FWidth = width;

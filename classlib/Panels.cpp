@@ -29,13 +29,15 @@ void TCustomPanel::SetBevelInner(TBevelCut bevel) {
 }
 
 void TCustomPanel::SetBevelWidth(int width) {
-  if (width == FBevelWidth || width < 1) return;
+  width = ClampSize(width, 1);
+  if (width == FBevelWidth) return;
   FBevelWidth = width;
   Invalidate();
 }
 
 void TCustomPanel::SetBorderWidth(int width) {
-  if (width == FBorderWidth || width < 0) return;
+  width = ClampSize(width);
+  if (width == FBorderWidth) return;
   FBorderWidth = width;
   Invalidate();
 }

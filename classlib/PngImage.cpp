@@ -70,9 +70,10 @@ void TPngImage::SetPixels(int width, int height, std::vector<std::uint32_t> pixe
 }
 
 void TPngImage::Resize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  width = ClampSize(width);
+  height = ClampSize(height);
   if (width == FWidth && height == FHeight) return;
+  PictureBytes(width, height, 32);  // too large: raised, the picture as it was
   std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
   for (int y = 0; y < std::min(height, FHeight); ++y)
     std::copy_n(ScanLine(y), std::min(width, FWidth), pixels.data() + std::size_t(y) * std::size_t(width));

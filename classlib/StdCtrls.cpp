@@ -295,8 +295,8 @@ void TCustomListBox::InsertToWindow(int index) {
 int TCustomListBox::Count() const { return IsVirtual() ? FCount : FItems->Count(); }
 
 void TCustomListBox::SetCount(int value) {
-  if (!IsVirtual() || value < 0) return;
-  FCount = value;
+  if (!IsVirtual()) return;
+  FCount = ClampSize(value, 0, INT_MAX);
   if (HandleAllocated()) SendToList(this, LB_SETCOUNT, static_cast<WPARAM>(value), 0);
 }
 
@@ -352,7 +352,8 @@ void TCustomListBox::SetStyle(TListBoxStyle value) {
 }
 
 void TCustomListBox::SetItemHeight(int value) {
-  if (value <= 0 || value == FItemHeight) return;
+  value = ClampSize(value, 1);
+  if (value == FItemHeight) return;
   FItemHeight = value;
   if (HandleAllocated()) RecreateWnd();
 }

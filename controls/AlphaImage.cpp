@@ -43,7 +43,7 @@ BITMAPINFO SectionInfo(int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biSizeImage = DWORD(width) * DWORD(height) * 4;
+  info.bmiHeader.biSizeImage = DWORD(PictureBytes(width, height, 32));
   return info;
 }
 
@@ -295,8 +295,8 @@ void TAlphaBitmap::CopyImage() {
 }
 
 void TAlphaBitmap::Resize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  width = ClampSize(width);
+  height = ClampSize(height);
   if (width == Width() && height == Height()) return;
   if (width == 0 || height == 0) {
     SetImage(nullptr, width, FIsAlpha, nullptr, height);

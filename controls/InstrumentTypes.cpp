@@ -481,6 +481,16 @@ struct TRectF {
 
 TAnimationFrameHook gAnimationFrameHook;
 
+// Steps and delay brought within the animations' bounds: at most
+// kMaxAnimationFrames a pass, the whole held kMaxAnimationMs at most (the
+// product worked out in 64 bits).
+void PaceAnimation(int& steps, int& delayMs, int passes) {
+  steps = std::min(steps, kMaxAnimationFrames);
+  delayMs = std::max(delayMs, 0);
+  const std::int64_t frames = std::int64_t(steps) * passes;
+  if (frames * delayMs > kMaxAnimationMs) delayMs = int(kMaxAnimationMs / frames);
+}
+
 // Shows the frame just drawn for the animation's delay.
 void HoldFrame(int frame, int delayMs) {
   GdiFlush();
@@ -499,6 +509,7 @@ TWindowSlider gWindowSlider;
 }  // namespace
 
 bool SlideWindow(HWND window, DWORD durationMs, DWORD flags) {
+  durationMs = std::min(durationMs, DWORD(kMaxAnimationMs));
   if (gWindowSlider) return gWindowSlider(window, durationMs, flags);
   return AnimateWindow(window, durationMs, flags) != FALSE;
 }
@@ -507,6 +518,7 @@ void SetWindowSlider(TWindowSlider slider) { gWindowSlider = std::move(slider); 
 
 void AnimateFocusRects(const RECT& fromRect, const RECT& toRect, int steps, int delayMs) {
   if (steps <= 0) return;
+  PaceAnimation(steps, delayMs, 2);
   TScreenDC screen;
   const double dl = double(toRect.left - fromRect.left) / steps, dt = double(toRect.top - fromRect.top) / steps,
                dr = double(toRect.right - fromRect.right) / steps,
@@ -536,6 +548,7 @@ void AnimateSlide(TWinControl& control, bool fadeOut, const RECT& fromRect, cons
 void AnimateSlideBitmap(TBitmap& image, bool fadeOut, const RECT& fromRect, const RECT& toRect, int steps,
                         int delayMs) {
   if (steps <= 0 || image.Empty()) return;
+  PaceAnimation(steps, delayMs, 1);
   TScreenDC screen;
   TBitmap save;
   save.SetPixelFormat(TPixelFormat::pf32bit);

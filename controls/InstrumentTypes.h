@@ -152,6 +152,13 @@ void SetAnimationScreen(HDC dc);
 using TWindowSlider = std::function<bool(HWND window, DWORD durationMs, DWORD flags)>;
 bool SlideWindow(HWND window, DWORD durationMs, DWORD flags);
 void SetWindowSlider(TWindowSlider slider);  // null: the system's again
+// The screen animations bound their cost whatever steps and delay they are
+// given: a pass shows at most kMaxAnimationFrames frames (more steps are taken
+// as fewer, longer strides over the same way), and the frames of the whole
+// animation are held kMaxAnimationMs in all at most (each frame's delay
+// shortened to fit). A slide of the system's lasts kMaxAnimationMs at most.
+constexpr int kMaxAnimationFrames = 256;
+constexpr int kMaxAnimationMs = 1000;
 // A zooming XOR focus rectangle on the screen; two passes, the second erases the first.
 void AnimateFocusRects(const RECT& fromRect, const RECT& toRect, int steps, int delayMs);
 // A fading, moving, stretching image of Control (or of Image) on the screen,

@@ -144,8 +144,8 @@ void TdxPopupToolBar::SetClientSize(int width, int height) {
   RECT window, client;
   GetWindowRect(Handle(), &window);
   GetClientRect(Handle(), &client);
-  SetBounds(Left(), Top(), width + (window.right - window.left) - client.right,
-            height + (window.bottom - window.top) - client.bottom);
+  SetBounds(Left(), Top(), ClampSize(std::int64_t(width) + (window.right - window.left) - client.right),
+            ClampSize(std::int64_t(height) + (window.bottom - window.top) - client.bottom));
 }
 
 void TdxPopupToolBar::RefreshButtons() {

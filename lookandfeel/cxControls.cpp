@@ -569,7 +569,7 @@ void TcxDragImage::SetTransparentColor(TColor AValue) {
 
 void TcxDragImage::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  FImage->SetSize(AWidth, AHeight);
+  FImage->SetSize(Width(), Height());  // as the control took it
 }
 
 void TcxDragImage::ShowImage() {

@@ -43,9 +43,10 @@ void TcxRect::SetValue(int AIndex, int AValue) {
   SetRect(r);
 }
 
-void TcxRect::SetWidth(int AValue) { SetValue(2, FRect.left + AValue); }
+// The far edge summed in 64 bits: a size added to a place never wraps.
+void TcxRect::SetWidth(int AValue) { SetValue(2, ClampSize(std::int64_t(FRect.left) + AValue, INT_MIN, INT_MAX)); }
 
-void TcxRect::SetHeight(int AValue) { SetValue(3, FRect.top + AValue); }
+void TcxRect::SetHeight(int AValue) { SetValue(3, ClampSize(std::int64_t(FRect.top) + AValue, INT_MIN, INT_MAX)); }
 
 POINT TcxRect::GetPoint(int AIndex) const {
   switch (AIndex) {

@@ -842,11 +842,11 @@ void TcxBitmap::Changed() {
 }
 
 void TcxBitmap::SetSize(int AWidth, int AHeight) {
-  AWidth = std::max(AWidth, 0);
-  AHeight = std::max(AHeight, 0);
+  AWidth = ClampSize(AWidth);
+  AHeight = ClampSize(AHeight);
   if (AWidth == Width() && AHeight == Height()) return;
-  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); },
-                [&] { TBitmap::SetSize(AWidth, AHeight); });
+  // A size too large raises, the update closed and the bitmap as it was.
+  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); }, [&] { TBitmap::SetSize(AWidth, AHeight); });
 }
 
 void TcxBitmap::CopyBitmap(TBitmap& ASrcBitmap, DWORD ACopyMode) {

@@ -284,7 +284,8 @@ public:
   TcxBitmap() : TcxBitmap(0, 0) {}
   TcxBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat = TPixelFormat::pf24bit);
   explicit TcxBitmap(const RECT& ARect, TPixelFormat APixelFormat = TPixelFormat::pf24bit)
-      : TcxBitmap(ARect.right - ARect.left, ARect.bottom - ARect.top, APixelFormat) {}
+      : TcxBitmap(ClampSize(std::int64_t(ARect.right) - ARect.left), ClampSize(std::int64_t(ARect.bottom) - ARect.top),
+                  APixelFormat) {}
 
   TcxCanvas& cxCanvas() { return *FcxCanvas; }
   RECT ClientRect() const { return {0, 0, Width(), Height()}; }
@@ -297,7 +298,9 @@ public:
   void EndUpdate(bool AForceUpdate = true);
   // Negative sides become 0; an unchanged size changes nothing.
   void SetSize(int AWidth, int AHeight);
-  void SetSize(const RECT& ARect) { SetSize(ARect.right - ARect.left, ARect.bottom - ARect.top); }
+  void SetSize(const RECT& ARect) {
+    SetSize(ClampSize(std::int64_t(ARect.right) - ARect.left), ClampSize(std::int64_t(ARect.bottom) - ARect.top));
+  }
   void CopyBitmap(TBitmap& ASrcBitmap, DWORD ACopyMode = SRCCOPY);
   void CopyBitmap(TBitmap& ASrcBitmap, const RECT& ADestRect, POINT ASrcTopLeft, DWORD ACopyMode = SRCCOPY);
   void Rotate(TcxRotationAngle ARotationAngle, bool AFlipVertically = false);
@@ -323,7 +326,9 @@ public:
   TVK_CLASS(TcxBitmap32, TcxBitmap)
   TcxBitmap32() : TcxBitmap32(0, 0) {}
   TcxBitmap32(int AWidth, int AHeight, bool AClear = false);
-  TcxBitmap32(const RECT& ARect, bool AClear) : TcxBitmap32(ARect.right - ARect.left, ARect.bottom - ARect.top, AClear) {}
+  TcxBitmap32(const RECT& ARect, bool AClear)
+      : TcxBitmap32(ClampSize(std::int64_t(ARect.right) - ARect.left), ClampSize(std::int64_t(ARect.bottom) - ARect.top),
+                    AClear) {}
 
   // The pixels, the bottom row first.
   void GetBitmapColors(TRGBColors& AColors);

@@ -696,6 +696,9 @@ void TdxGPImage::Clear() {
 }
 
 void TdxGPImage::Resize(int AWidth, int AHeight) {
+  AWidth = ClampSize(AWidth);
+  AHeight = ClampSize(AHeight);
+  PictureBytes(AWidth, AHeight, 32);  // too large: raised, the image as it was
   void* bitmap = CreateGdipBitmap(AWidth, AHeight);
   {
     void* graphics = nullptr;
@@ -707,7 +710,10 @@ void TdxGPImage::Resize(int AWidth, int AHeight) {
   SetHandle(bitmap);
 }
 
-void TdxGPImage::Scale(int M, int D) { Resize(MulDiv(Width(), M, D), MulDiv(Height(), M, D)); }
+void TdxGPImage::Scale(int M, int D) {
+  if (D == 0) return;
+  Resize(ClampSize(std::int64_t(Width()) * M / D), ClampSize(std::int64_t(Height()) * M / D));
+}
 
 std::unique_ptr<TdxGPImage> TdxGPImage::MakeComposition(TdxGPImage& AOverlayImage, uint8_t AOverlayAlpha,
                                                         uint8_t ASourceAlpha) {

@@ -1922,9 +1922,9 @@ RECT TCustomdxTreeList::CellRect(TdxTreeListNode* node, int column) {
   int cellIndent = 0;
   if (header->BandIndex == 0 && x - info.CellsRect.left < indent) cellIndent = indent + info.CellsRect.left - x;
   int g = !FShowGrid && node->HasChildren() && FPaintStyle == psOutlook ? 1 : 0;
-  int t = row.top + FRowHeight * header->RowIndex;
+  int t = LinesDown(row.top, header->RowIndex, FRowHeight);
   result = RECT{header->HeaderRect.left + cellIndent, t + g, header->HeaderRect.right,
-                t + FRowHeight * header->LineCount + g - (FShowGrid && FShowPreviewGrid ? 1 : 0)};
+                LinesDown(t, header->LineCount, FRowHeight) + g - (FShowGrid && FShowPreviewGrid ? 1 : 0)};
   if (IsRowAutoHeightActive()) {
     auto entry = std::find_if(info.RowsInfo.begin(), info.RowsInfo.end(),
                               [node](const TdxGridRowDrawInfo& r) { return r.Node == node; });
@@ -3355,8 +3355,8 @@ void TCustomdxTreeList::PaintFooterPanel(TPaintContext& pc) {
         int unscrolled = left + (fixedLeft ? 0 : FLeftCoord);
         if (unscrolled < cells.left) left += cells.left - unscrolled;
       }
-      int top = info.FooterRect.top + header.RowIndex * FFooterRowHeight;
-      RECT cell{left, top, header.HeaderRect.right, top + header.LineCount * FFooterRowHeight};
+      int top = LinesDown(info.FooterRect.top, header.RowIndex, FFooterRowHeight);
+      RECT cell{left, top, header.HeaderRect.right, LinesDown(top, header.LineCount, FFooterRowHeight)};
       InflateRect(&cell, -1, -1);
       if (header.LeftEdgeColumn) cell.left += 1;
       if (header.LastColumn && header.BandIndex == lastBand) cell.right -= 2;
@@ -3535,7 +3535,9 @@ void TCustomdxTreeList::PaintNodeRows(TPaintContext& pc) {
   // Grid segments, two points each; the list grows as rows need.
   std::vector<POINT> segments;
   int fixedBands = (info.FixedBandLeftIndex != -1 ? 1 : 0) + (info.FixedBandRightIndex != -1 ? 1 : 0);
-  segments.reserve(std::size_t(2 * (info.RowSeparatorLineWidth * info.RowCount() * (1 + fixedBands) + 1)));
+  // A first guess only: a thick separator adds no more segments than the window holds.
+  segments.reserve(std::size_t(std::min<std::int64_t>(
+      2 * (std::int64_t(std::min(info.RowSeparatorLineWidth, 4)) * info.RowCount() * (1 + fixedBands) + 1), 1 << 16)));
   PaintTreeArea(pc, segments);
   PaintRowCells(pc, segments);
   if (FShowGrid) {
@@ -3734,8 +3736,9 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
           if (header.BandIndex == 0)
             left += std::max(0, row.Indent - (int(header.HeaderRect.left) + shift - int(cells.left)));
           if (left >= header.HeaderRect.right) continue;
-          int top = y + d + header.RowIndex * FRowHeight;
-          RECT cell{left, top, header.HeaderRect.right, top + header.LineCount * FRowHeight - (bothGrids ? 1 : 0)};
+          int top = LinesDown(y + d, header.RowIndex, FRowHeight);
+          RECT cell{left, top, header.HeaderRect.right,
+                    LinesDown(top, header.LineCount, FRowHeight) - (bothGrids ? 1 : 0)};
           if (FHeaderRowCount == 1) {
             cell.bottom = y + row.RowHeight - preview * FDescTextHeight - s - row.RowFooterHeight;
             if (preview > 0) cell.bottom -= 2 + (bothGrids ? 1 : 0);
@@ -3767,12 +3770,12 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
           if (node == FFocused && a == focusedColumn && !IsNewItemRowActive() && !IsRowSelect() && !IsInvertSelect())
             DrawFocusRectangle(pc, cell);
           if (!IsEmptyArea(header.HeaderEmptyRect))
-            FillArea(dc, cell.left, cell.bottom, cell.right, y + d + panelRows * FRowHeight, rowBrush);
+            FillArea(dc, cell.left, cell.bottom, cell.right, LinesDown(y + d, panelRows, FRowHeight), rowBrush);
         }
         for (const TdxGridEmptyRectDrawInfo& empty : info.EmptyRectsInfo) {
           clip.Before(empty.BandIndex);
           int top = y + d;
-          int bottom = top + panelRows * FRowHeight - (bothGrids ? 1 : 0);
+          int bottom = LinesDown(top, panelRows, FRowHeight) - (bothGrids ? 1 : 0);
           if (FHeaderRowCount == 1) {
             bottom = y + row.RowHeight - preview * FDescTextHeight - s - row.RowFooterHeight;
             if (preview > 0) bottom -= 2 + (bothGrids ? 1 : 0);
@@ -3821,8 +3824,9 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
         for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo) {
           clip.Before(header.BandIndex);
           int a = header.AbsoluteIndex;
-          int top = band.top + header.RowIndex * FFooterRowHeight;
-          RECT cell{header.HeaderRect.left, top, header.HeaderRect.right, top + header.LineCount * FFooterRowHeight};
+          int top = LinesDown(band.top, header.RowIndex, FFooterRowHeight);
+          RECT cell{header.HeaderRect.left, top, header.HeaderRect.right,
+                    LinesDown(top, header.LineCount, FFooterRowHeight)};
           cell.left = std::max(cell.left, band.left);
           InflateRect(&cell, -1, -1);
           if (header.LeftEdgeColumn) cell.left = std::max(cell.left + 1, band.left + 1);

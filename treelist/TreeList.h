@@ -21,6 +21,13 @@
 
 namespace tvk {
 
+// Top moved down by Count lines of Height: worked out in 64 bits and kept
+// past any screen, yet within an int when a few sizes are added to it (a cell
+// on line 2^20 of a row whose lines are 2^20 high).
+inline int LinesDown(std::int64_t top, std::int64_t count, std::int64_t height) {
+  return ClampSize(top + count * height, -64 * kMaxSize, 64 * kMaxSize);
+}
+
 class TCustomdxTreeList;
 class TCustomizeForm;
 class TdxBandsListBox;

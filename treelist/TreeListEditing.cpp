@@ -245,9 +245,9 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
   if (!HitEmpty(d.FooterRect) && HitInside(d.FooterRect, x, y)) {
     hit.hitType = htSummaryFooter;
     for (const TdxGridHeaderDrawInfo& header : d.HeadersInfo) {
-      int top = d.FooterRect.top + FFooterRowHeight * header.RowIndex;
+      int top = LinesDown(d.FooterRect.top, header.RowIndex, FFooterRowHeight);
       RECT cell{header.HeaderRect.left, top - (header.RowIndex == 0 ? 1 : 0), header.HeaderRect.right,
-                top + header.LineCount * FFooterRowHeight + 3};
+                LinesDown(top, header.LineCount, FFooterRowHeight) + 3};
       if (HitInside(cell, x, y) && x >= header.HeaderClipRect.left && x < header.HeaderClipRect.right) {
         hit.Band = header.BandIndex;
         hit.Column = header.AbsoluteIndex;
@@ -337,13 +337,14 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
     for (const TdxGridHeaderDrawInfo& header : d.HeadersInfo) {
       RECT cell;
       if (hit.hitType == htLabel) {
-        int top = t + FRowHeight * header.RowIndex;
-        cell = RECT{header.HeaderRect.left, top, header.HeaderRect.right, top + header.LineCount * FRowHeight};
+        int top = LinesDown(t, header.RowIndex, FRowHeight);
+        cell = RECT{header.HeaderRect.left, top, header.HeaderRect.right, LinesDown(top, header.LineCount, FRowHeight)};
         if (oneRow) cell.bottom = t + h - previewHeight - row.RowFooterHeight;
       } else {
-        int c = t + h + hit.FooterRow * FFooterRowNodeHeight - row.RowFooterHeight + FFooterRowHeight * header.RowIndex;
+        int c = LinesDown(LinesDown(t + h - row.RowFooterHeight, hit.FooterRow, FFooterRowNodeHeight), header.RowIndex,
+                          FFooterRowHeight);
         cell = RECT{header.HeaderRect.left, c - (header.RowIndex == 0 ? 1 : 0), header.HeaderRect.right,
-                    c + header.LineCount * FFooterRowHeight + 2};
+                    LinesDown(c, header.LineCount, FFooterRowHeight) + 2};
       }
       if (HitInside(cell, x, y) && x >= header.HeaderClipRect.left && x < header.HeaderClipRect.right) {
         hit.Band = header.BandIndex;

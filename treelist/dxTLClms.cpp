@@ -349,6 +349,7 @@ void TdxTreeListCheckColumn::SetGlyph(const TBitmap* value) {
 }
 
 void TdxTreeListCheckColumn::SetGlyphCount(int value) {
+  value = ClampSize(value);  // 0: the standard check box, as the editor keeps it
   if (value == FGlyphCount) return;
   FGlyphCount = value;
   if (FGlyph) Changed(true);

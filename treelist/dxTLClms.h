@@ -5,8 +5,12 @@
 // paint without a window. The picture column keeps a whole picture in a
 // cell's text, the blob column edits long values in a pop-up, and the wrapper
 // column borrows another column's behaviour node by node.
+#include <climits>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 
+#include "Maths.h"
 #include "TreeListColumn.h"
 #include "TreeListControl.h"
 #include "XPDXCombos.h"
@@ -48,6 +52,33 @@ TVK_TREELIST_EDITOR(TdxInplaceTreeListGraphicEdit, TdxInplaceGraphicEdit)
 TVK_TREELIST_EDITOR(TdxInplaceTreeListBlobEdit, TdxInplaceBlobEdit)
 #undef TVK_TREELIST_EDITOR
 
+// The ranges the column types' size and count settings are kept in, the
+// same the in-place editors keep them in: a setting reads back as it was
+// clamped. Settings not named here keep what they are given.
+struct TColumnSettingRange {
+  std::string_view Name;
+  int Low, High;
+};
+inline constexpr TColumnSettingRange kColumnSettingRanges[] = {
+    {"DropDownRows", 1, kMaxSize},   {"DropDownWidth", 0, kMaxSize},  // 0: as wide as the items
+    {"MaxItemCount", 0, kMaxSize},   {"MaxDisplayLength", 0, INT_MAX},
+    {"MemoMaxLength", 0, INT_MAX},   // 0: no limit
+    {"PopupHeight", 0, kMaxSize},    {"PopupWidth", 0, kMaxSize},
+};
+consteval int ColumnSettingRangeIndex(std::string_view name) {
+  for (int i = 0; i < int(std::size(kColumnSettingRanges)); ++i)
+    if (kColumnSettingRanges[i].Name == name) return i;
+  return -1;
+}
+// Value as the setting at Index of the ranges keeps it; any value where there is none.
+template <int Index, class T>
+T KeptColumnSetting(T value) {
+  if constexpr (Index >= 0 && std::is_same_v<T, int>)
+    return ClampSize(value, kColumnSettingRanges[Index].Low, kColumnSettingRanges[Index].High);
+  else
+    return value;
+}
+
 // A published setting of a column type: read, write (reporting the change
 // its kind asks for) and its field. One row per setting in each type's table
 // (Type, Name, Default, Change) also drives RestoreDefaults and Assign.
@@ -55,6 +86,7 @@ TVK_TREELIST_EDITOR(TdxInplaceTreeListBlobEdit, TdxInplaceBlobEdit)
 public:                                                     \
   T Name() const { return F##Name; }                        \
   void Set##Name(T value) {                                 \
+    value = KeptColumnSetting<ColumnSettingRangeIndex(#Name)>(value); \
     if (F##Name == value) return;                           \
     F##Name = value;                                        \
     ColumnChange(Change);                                   \

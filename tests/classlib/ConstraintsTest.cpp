@@ -95,7 +95,7 @@ TEST(Constraints, ANewLimitHoldsThePresentSizeAtOnce) {
   }
 }
 
-TEST(Constraints, TheLimitsNeverContradictAndANegativeOneIsRefused) {
+TEST(Constraints, TheLimitsNeverContradictAndANegativeOneIsNone) {
   TSizeConstraints limits(nullptr);
   int changes = 0;
   limits.OnChange = [&](TObject*) { ++changes; };
@@ -110,8 +110,9 @@ TEST(Constraints, TheLimitsNeverContradictAndANegativeOneIsRefused) {
   EXPECT_EQ(30, limits.MinHeight()) << "no maximum leaves the minimum";
   limits.SetMaxHeight(0);
   EXPECT_EQ(6, changes) << "a value set again is no change";
-  EXPECT_THROW(limits.SetMinWidth(-1), EInvalidOperation);
-  EXPECT_EQ(120, limits.MinWidth());
+  limits.SetMinWidth(-1);  // clamped, never refused
+  EXPECT_EQ(0, limits.MinWidth());
+  EXPECT_EQ(120, limits.MaxWidth());
 }
 
 TEST(Constraints, AlignmentAndAnchorsPlaceAControlAtTheSizeItsLimitsAllow) {

@@ -14,6 +14,8 @@
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
 
+#include <chrono>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,66 @@ TEST_F(Collapse, AnimatedUserCollapseDrawsFramesAndLeavesTheScreenAsItWas) {
     EXPECT_NE(capture.Middle, after);
     EXPECT_EQ(after, before);
   }
+}
+
+// However large the steps and interval a program gives, a collapse's animation ends within its bound; sane
+// values still show every step for its interval.
+TEST_F(Collapse, AnAnimationEndsPromptlyForAnyStepsAndIntervalAndShowsEveryStepOfSaneOnes) {
+  Add({L"A", L"B"});
+  const POINT origin = P->ClientToScreen(POINT{0, 0});
+  TBitmap screen;
+  styled_test::MakeCanvas(screen, origin.x + 400, origin.y + 700, 0x808080);
+  TAnimationCapture capture(screen);
+  struct Case {
+    TXPAnimationKind Kind;
+    int Steps, Interval;
+    int Frames;         // frames shown, both passes of the focus rectangles
+    int HeldAtLeastMs;  // the frames' delays at least add up to this
+  };
+  constexpr int kFocus = 2 * kMaxAnimationFrames;
+  const Case cases[] = {
+      {TXPAnimationKind::xakFocusRects, 3, 1, 6, 6},
+      {TXPAnimationKind::xakFocusRects, 16, 4, 32, 128},  // the defaults
+      {TXPAnimationKind::xakFading, 16, 4, 16, 64},
+      {TXPAnimationKind::xakFocusRects, INT_MAX, INT_MAX, kFocus, 0},
+      {TXPAnimationKind::xakFading, INT_MAX, INT_MAX, kMaxAnimationFrames, 0},
+      {TXPAnimationKind::xakFocusRects, INT_MAX, 0, kFocus, 0},
+      {TXPAnimationKind::xakFading, 1, INT_MAX, 1, 0},
+      {TXPAnimationKind::xakFocusRects, INT_MIN, INT_MIN, 2, 0},  // one step, no delay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Kind) << ": " << c.Steps << " steps of " << c.Interval << " ms");
+    P->CollapseProperties().SetAnimationKind(c.Kind);
+    P->CollapseProperties().SetSteps(c.Steps);
+    P->CollapseProperties().SetInterval(c.Interval);
+    const auto before = capture.Shot();
+    const auto start = std::chrono::steady_clock::now();
+    capture.Run([&] { S[0]->UserSetCollapsed(true); }, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(S[0]->Collapsed());
+    EXPECT_EQ(capture.Frames, c.Frames);
+    EXPECT_GE(took, std::chrono::milliseconds(c.HeldAtLeastMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kMaxAnimationMs) + std::chrono::seconds(2));
+    S[0]->SetCollapsed(false);  // from code: no animation
+    EXPECT_EQ(capture.Shot(), before) << "the screen left as it was";
+  }
+  // The system's slide lasts the interval, up to the bound.
+  std::vector<DWORD> durations;
+  SetWindowSlider([&](HWND window, DWORD duration, DWORD flags) {
+    durations.push_back(duration);
+    ShowWindow(window, flags & AW_HIDE ? SW_HIDE : SW_SHOWNA);
+    return true;
+  });
+  struct Restore {
+    ~Restore() { SetWindowSlider(nullptr); }
+  } restore;
+  P->CollapseProperties().SetAnimationKind(TXPAnimationKind::xakSliding);
+  for (int interval : {40, INT_MAX}) {
+    P->CollapseProperties().SetInterval(interval);
+    S[0]->UserSetCollapsed(true);
+    S[0]->SetCollapsed(false);
+  }
+  EXPECT_EQ(durations, (std::vector<DWORD>{40, DWORD(kMaxAnimationMs)}));
 }
 
 TEST_F(Collapse, SlidingCollapseSlidesTheSectionsWindowAwayAndBack) {

@@ -10,6 +10,7 @@
 #include "Maths.h"
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
+#include "dxTLClms.h"
 
 namespace treelist_test {
 namespace {
@@ -51,6 +52,17 @@ struct TSizeBoundsTree {
     Form->Show();
     UpdateWindow(Form->Handle());
   }
+  // A third column of a column type, made on first use, with a value in every row.
+  template <class T>
+  T& Typed() {
+    if (!FTyped) {
+      FTyped = Tree->CreateColumnEx(ComponentClassOf<T>(), Form.get());
+      FTyped->SetCaption(L"Kind");
+      for (TdxTreeListNode* n = Tree->TopNode(); n; n = n->GetNext()) n->SetString(FTyped->GetIndex(), L"1");
+    }
+    return *static_cast<T*>(FTyped);
+  }
+  TdxTreeListColumn* FTyped = nullptr;
   ~TSizeBoundsTree() {
     Tree->EndColumnsCustomizing();
     Form->Hide();
@@ -113,6 +125,26 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TSizeBoundsTree& s) { return s.Tree->Bands().GetItem(0)->Width(); }, 0, kMaxSize},
       {"Band.MinWidth", [](TSizeBoundsTree& s, int v) { s.Tree->Bands().GetItem(0)->SetMinWidth(v); },
        [](TSizeBoundsTree& s) { return s.Tree->Bands().GetItem(0)->MinWidth(); }, 0, kMaxSize},
+      // The column types' settings read back as their editors keep them.
+      {"PickColumn.DropDownRows", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListPickColumn>().SetDropDownRows(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListPickColumn>().DropDownRows(); }, 1, kMaxSize},
+      {"PickColumn.DropDownWidth", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListPickColumn>().SetDropDownWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListPickColumn>().DropDownWidth(); }, 0, kMaxSize},
+      {"ImageColumn.DropDownRows", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListImageColumn>().SetDropDownRows(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListImageColumn>().DropDownRows(); }, 1, kMaxSize},
+      {"MRUColumn.MaxItemCount", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListMRUColumn>().SetMaxItemCount(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListMRUColumn>().MaxItemCount(); }, 0, kMaxSize},
+      {"CheckColumn.GlyphCount", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListCheckColumn>().SetGlyphCount(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListCheckColumn>().GlyphCount(); }, 0, kMaxSize},
+      {"BlobColumn.PopupHeight", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListBlobColumn>().SetPopupHeight(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListBlobColumn>().PopupHeight(); }, 0, kMaxSize},
+      {"BlobColumn.PopupWidth", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListBlobColumn>().SetPopupWidth(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListBlobColumn>().PopupWidth(); }, 0, kMaxSize},
+      {"BlobColumn.MemoMaxLength", [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListBlobColumn>().SetMemoMaxLength(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListBlobColumn>().MemoMaxLength(); }, 0, INT_MAX},
+      {"BlobColumn.MaxDisplayLength",
+       [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListBlobColumn>().SetMaxDisplayLength(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListBlobColumn>().MaxDisplayLength(); }, 0, INT_MAX},
   };
   for (const TSizeBoundsCase& c : cases)
     for (int value : {INT_MAX, INT_MIN, 0, -1}) {
@@ -138,9 +170,17 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
         EXPECT_GE(row.RowHeight, 0);
         EXPECT_LE(row.RowHeight, kMaxSize);
       }
-      TdxTreeListColumn* columns[] = {s.First, s.Second};
+      TdxTreeListColumn* columns[] = {s.First, s.Second, s.FTyped ? s.FTyped : s.Second};
       // Hit tests over the window.
       for (POINT p : {POINT{1, 1}, POINT{200, 150}, POINT{398, 298}}) (void)s.Tree->GetHitInfo(p);
+      // A typed column's editor shown on a cell and hidden again.
+      if (s.FTyped) {
+        s.Tree->SetFocusedNode(s.Tree->TopNode());
+        s.Tree->SetFocusedColumn(s.FTyped->GetIndex());
+        s.Tree->ShowEditor();
+        Application().ProcessMessages();
+        s.Tree->HideEditor();
+      }
       // Best fit: the widths stay in range.
       s.Tree->ApplyBestFit(nullptr);
       for (TdxTreeListColumn* column : columns) {
