@@ -846,7 +846,8 @@ void TcxBitmap::SetSize(int AWidth, int AHeight) {
   AHeight = ClampSize(AHeight);
   if (AWidth == Width() && AHeight == Height()) return;
   // A size too large raises, the update closed and the bitmap as it was.
-  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); }, [&] { TBitmap::SetSize(AWidth, AHeight); });
+  WithinBracket([this] { BeginUpdate(); }, [this] { EndUpdate(false); },
+                [&] { TBitmap::SetSize(AWidth, AHeight); });
 }
 
 void TcxBitmap::CopyBitmap(TBitmap& ASrcBitmap, DWORD ACopyMode) {
