@@ -475,6 +475,18 @@ INSTANTIATE_TEST_SUITE_P(Controls, CaptureLoss, ::testing::ValuesIn(kCases),
 // window would on a timer). The sizing ends as Escape ends it: the pop-up
 // keeps the size it had before the press, and the moves after the release
 // size nothing.
+// Run by the system's sizing loop on this thread: takes the mouse once the
+// hand says so.
+std::atomic<bool> GripTakeNow{false};
+std::unique_ptr<testsupport::TCaptureTaker> GripTaker;
+bool GripTakerHeld = false;
+
+void CALLBACK TakeTheGripsCaptureWhenAsked(HWND, UINT, UINT_PTR, DWORD) {
+  if (!GripTakeNow || GripTaker) return;
+  GripTaker = std::make_unique<testsupport::TCaptureTaker>();
+  GripTakerHeld = GripTaker->Holds();
+}
+
 TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
   testsupport::TUserHand hand;
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
@@ -490,21 +502,15 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
   const POINT grip{before.right - 2, before.bottom - 2};
   ASSERT_EQ(HTBOTTOMRIGHT, SendMessageW(popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
 
-  static std::atomic<bool> takeNow{false};
-  static std::unique_ptr<testsupport::TCaptureTaker> taker;
-  static bool held = false;
-  takeNow = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (!takeNow || taker) return;
-    taker = std::make_unique<testsupport::TCaptureTaker>();
-    held = taker->Holds();
-  });
+  GripTakeNow = false;
+  GripTakerHeld = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &TakeTheGripsCaptureWhenAsked);
   RECT during{};
   testsupport::HandOnAnotherThread([&] {
     testsupport::PressAndMoveInSteps(grip, 100, 48, 4);
     Sleep(100);
     GetWindowRect(popup->Handle(), &during);
-    takeNow = true;
+    GripTakeNow = true;
     Sleep(200);
     testsupport::MouseUp();
     for (int step = 1; step <= 3; ++step) {
@@ -513,8 +519,8 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
     }
   });
   KillTimer(nullptr, timer);
-  EXPECT_TRUE(held) << "the other window took the mouse";
-  taker.reset();
+  EXPECT_TRUE(GripTakerHeld) << "the other window took the mouse";
+  GripTaker.reset();
   EXPECT_GT(during.right - during.left, before.right - before.left) << "the grip was sizing";
   RECT after;
   GetWindowRect(popup->Handle(), &after);
