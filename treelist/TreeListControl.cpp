@@ -1007,7 +1007,7 @@ void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int& band, bool& accept,
   band = b->Index();
   if (downIndex >= 0) downIndex = visible;
   if (target != given || given < 0) return;
-  target = at ? FBands->GetVisibleIndex(at->Index()) : FBands->VisibleCount();
+  if (at) target = FBands->GetVisibleIndex(at->Index());
 }
 
 std::vector<TdxTreeListColumn*> TCustomdxTreeListControl::RowNeighbours(int absoluteBand, int row,
@@ -1026,10 +1026,10 @@ TCustomdxTreeListControl::THeaderDropAnchor TCustomdxTreeListControl::AnchorHead
   if (!anchor.Band) return anchor;
   // The dropped column takes place Col of its row; the others keep their order.
   const std::vector<TdxTreeListColumn*> row = RowNeighbours(anchor.Band->Index(), target.Row, dragged);
-  if (target.Col >= 0 && std::size_t(target.Col) < row.size())
-    anchor.Before = row[std::size_t(target.Col)];
-  else if (!row.empty())
-    anchor.After = row.back();
+  if (row.empty()) return anchor;
+  const int place = std::clamp(target.Col, 0, int(row.size()) - 1);
+  anchor.Column = row[std::size_t(place)];
+  anchor.Offset = target.Col - place;
   return anchor;
 }
 
@@ -1038,13 +1038,13 @@ bool TCustomdxTreeListControl::FindHeaderDrop(const TdxTreeListColumn* dragged, 
   if (!anchor.Band) return true;
   if (!HasBand(anchor.Band) || !anchor.Band->Visible()) return false;
   const int band = anchor.Band->Index();
-  TdxTreeListColumn* next = anchor.Before ? anchor.Before : anchor.After;
+  TdxTreeListColumn* next = anchor.Column;
   if (next && !(HasColumn(next) && next->Visible() && next->BandIndex() == band)) return false;
   target.Band = FBands->GetVisibleIndex(band);
   if (!next) return true;
   target.Row = next->RowIndex();
   const std::vector<TdxTreeListColumn*> row = RowNeighbours(band, target.Row, dragged);
-  target.Col = int(std::find(row.begin(), row.end(), next) - row.begin()) + (anchor.After ? 1 : 0);
+  target.Col = int(std::find(row.begin(), row.end(), next) - row.begin()) + anchor.Offset;
   return true;
 }
 

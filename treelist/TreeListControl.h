@@ -464,12 +464,13 @@ private:
   // The columns of a band's header row in list order (the counting path).
   std::vector<int> CountRowColumns(int absoluteBand, int row) const;
   // What a header drop lands among: the target's band and the column the dropped
-  // one goes before (at a row's end: after). A drop handler may delete columns and
-  // bands, so the target is found again from these, never kept as indices.
+  // one goes before (at a row's end: the last, the place Offset past it). A drop
+  // handler may delete columns and bands, so the target is found again from
+  // these, never kept as indices.
   struct THeaderDropAnchor {
     TdxTreeListBand* Band = nullptr;
-    TdxTreeListColumn* Before = nullptr;
-    TdxTreeListColumn* After = nullptr;
+    TdxTreeListColumn* Column = nullptr;
+    int Offset = 0;
   };
   std::vector<TdxTreeListColumn*> RowNeighbours(int absoluteBand, int row, const TdxTreeListColumn* dragged) const;
   THeaderDropAnchor AnchorHeaderDrop(const TdxTreeListColumn* dragged, const TdxHeaderDropTarget& target) const;

@@ -470,13 +470,13 @@ TEST(TreeListFreeingEvents, ABandDropWhoseHandlerDeletesBandsMovesNoOther) {
 // dragged one still lands by its neighbour, or stays where it was when that
 // neighbour went.
 TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheDraggedOneByItsNeighbour) {
-  enum class TEvent { DragEndHeader, ColumnMoved, EndDragColumn, DragEndBand };
+  enum class TEvent { DragEndHeader, ColumnMoved, EndDragColumn, DragEndBand, DragEndHeaderInBands };
   struct TCase {
     TEvent Event;
     const char* Name;
     bool ToEnd;             // the second dragged past the last, else the third before the second
     int Deleted;            // the column or band the handler deletes
-    const wchar_t* Order;   // the columns' or bands' order afterwards
+    const wchar_t* Order;   // the columns', the bands' or the bands' columns' order afterwards
   };
   const TCase cases[] = {
       {TEvent::DragEndHeader, "OnDragEndHeader", false, 0, L"CBD"},
@@ -495,6 +495,10 @@ TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheD
       {TEvent::DragEndBand, "OnDragEndBand", false, 3, L"ACB"},
       {TEvent::DragEndBand, "OnDragEndBand", true, 0, L"CDB"},
       {TEvent::DragEndBand, "OnDragEndBand", true, 3, L"ABC"},
+      // A header moved into another band: the handler deletes a band.
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 0, L"B(CB)C()D(D)"},
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 1, L"A(A)C(C)D(D)"},
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 3, L"A(A)B(CB)C()"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Name << " deletes " << char('A' + c.Deleted)
@@ -503,31 +507,33 @@ TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheD
     TColumnsForm form;
     TdxTreeList& tree = *form.Tree;
     const bool bands = c.Event == TEvent::DragEndBand;
+    const bool inBands = bands || c.Event == TEvent::DragEndHeaderInBands;
     std::vector<TdxTreeListColumn*> columns(std::begin(form.Columns), std::end(form.Columns));
     columns.push_back(
         tree.CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), form.Form.get()));
-    if (bands)
+    if (inBands)
       for (int i = 0; i < 3; ++i) tree.Bands().Add();
     for (int i = 0; i < 4; ++i) {
       const std::wstring name(1, wchar_t(L'A' + i));
       columns[std::size_t(i)]->SetCaption(name);
       columns[std::size_t(i)]->SetWidth(60);
-      if (!bands) continue;
+      if (!inBands) continue;
       tree.Bands().GetItem(i)->SetCaption(name);
       columns[std::size_t(i)]->SetBandIndex(i);
     }
-    tree.SetShowBands(bands);
+    tree.SetShowBands(inBands);
     SettleAndPump();
     int heard = 0;
     const auto once = [&] {
       if (++heard != 1) return;
-      if (bands)
+      if (inBands)
         delete tree.Bands().GetItem(c.Deleted);
       else
         delete columns[std::size_t(c.Deleted)];
     };
     switch (c.Event) {
       case TEvent::DragEndHeader:
+      case TEvent::DragEndHeaderInBands:
         tree.OnDragEndHeader = [&](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo&, bool&) { once(); };
         break;
       case TEvent::ColumnMoved: tree.OnColumnMoved = [&](TObject*, int, int) { once(); }; break;
@@ -541,7 +547,7 @@ TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheD
     TdxGridDrawInfo info;
     tree.CalcDrawInfo(info);
     RECT rects[4]{};
-    ASSERT_EQ(bands ? 4 : 1, info.BandCount());
+    ASSERT_EQ(inBands ? 4 : 1, info.BandCount());
     for (int i = 0; i < 4; ++i) rects[i] = bands ? info.BandsInfo[std::size_t(i)].BandRect : form.Header(i);
     const RECT& from = rects[c.ToEnd ? 1 : 2];
     const int y = (from.top + from.bottom) / 2, x = (from.left + from.right) / 2;
@@ -555,6 +561,13 @@ TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheD
     std::wstring order;
     if (bands) {
       for (int i = 0; i < tree.Bands().Count(); ++i) order += tree.Bands().GetItem(i)->Caption();
+    } else if (inBands) {
+      for (int i = 0; i < tree.Bands().Count(); ++i) {
+        order += tree.Bands().GetItem(i)->Caption() + L"(";
+        for (int k = 0; k < tree.ColumnCount(); ++k)
+          if (tree.Columns(k)->BandIndex() == i) order += tree.Columns(k)->Caption();
+        order += L")";
+      }
     } else {
       for (int i = 0; i < tree.ColumnCount(); ++i) order += tree.Columns(i)->Caption();
     }
