@@ -1074,7 +1074,7 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int& column, bool& acc
     return;
   // Column moves are reported in the one-band layout only. A refused drop moves
   // nothing, but the drag still ends: at the column's own place.
-  if (!c || GetVisibleBandCount() != 1) return;
+  if (GetVisibleBandCount() != 1) return;
   if (accept && OnColumnMoved && !raise([&] { OnColumnMoved(this, c->ColIndex(), target.Col); })) return;
   int unchanged = c->ColIndex();
   if (OnEndDragColumn) raise([&] { OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged); });
