@@ -1163,10 +1163,12 @@ public:
   int DragAbsoluteHeaderIndex() const { return FDragAbsoluteHeaderIndex; }
   virtual void DoDragOverBandAt(POINT p, int band, bool& accept) { (void)p; DoDragOverBand(band, accept); }
   virtual void DoDragOverHeaderAt(POINT p, int column, bool& accept) { (void)p; DoDragOverHeader(column, accept); }
-  virtual void DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
+  // A handler may delete bands or columns: an override gives back the dragged item's
+  // indices and the target as they stand after its events.
+  virtual void DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) {
     (void)p; (void)target; (void)downIndex; DoDragEndBand(band, accept);
   }
-  virtual void DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) {
+  virtual void DoDragEndHeaderAt(POINT p, int& column, bool& accept, TdxHeaderDropTarget& target) {
     (void)p; (void)target; DoDragEndHeader(column, accept);
   }
   virtual void ShowBandAtPosition(int band, int position) { (void)position; ShowBand(band); }

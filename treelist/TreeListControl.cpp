@@ -983,31 +983,95 @@ void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& acc
   if (OnDragOverHeader) OnDragOverHeader(this, ColumnAt(column), p, accept);
 }
 
-void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) {
-  TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
+void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) {
   TdxTreeListBand* b = FBands->GetItem(band);
+  // The band the drop lands at; a handler that moves the target itself is taken at its word.
+  TdxTreeListBand* at = target >= 0 ? VisibleBand(target) : nullptr;
+  const int given = target;
+  TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
   if (OnDragEndBand) OnDragEndBand(this, b, p, band, downIndex, target, accept);
-  if (b && !HasBand(b)) accept = false;  // a band a handler deleted is dropped nowhere
+  if (!b || !accept) return;
+  // A band a handler deleted is dropped nowhere; one that stayed is found again
+  // by address, as is its target.
+  const int visible = HasBand(b) ? FBands->GetVisibleIndex(b->Index()) : -1;
+  if (!HasBand(b) || (downIndex >= 0 && visible < 0) || (at && target == given && !(HasBand(at) && at->Visible()))) {
+    accept = false;
+    return;
+  }
+  band = b->Index();
+  if (downIndex >= 0) downIndex = visible;
+  if (target != given || given < 0) return;
+  if (at) target = FBands->GetVisibleIndex(at->Index());
 }
 
-void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) {
-  TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
+std::vector<TdxTreeListColumn*> TCustomdxTreeListControl::RowNeighbours(int absoluteBand, int row,
+                                                                        const TdxTreeListColumn* dragged) const {
+  std::vector<TdxTreeListColumn*> result;
+  for (int i : CountRowColumns(absoluteBand, row))
+    if (FColumns[std::size_t(i)] != dragged) result.push_back(FColumns[std::size_t(i)]);
+  return result;
+}
+
+TCustomdxTreeListControl::THeaderDropAnchor TCustomdxTreeListControl::AnchorHeaderDrop(
+    const TdxTreeListColumn* dragged, const TdxHeaderDropTarget& target) const {
+  THeaderDropAnchor anchor;
+  if (target.Kind == -1 || target.Kind == -2) return anchor;
+  anchor.Band = VisibleBand(target.Band);
+  if (!anchor.Band) return anchor;
+  // The dropped column takes place Col of its row; the others keep their order.
+  const std::vector<TdxTreeListColumn*> row = RowNeighbours(anchor.Band->Index(), target.Row, dragged);
+  if (row.empty()) return anchor;
+  const int place = std::clamp(target.Col, 0, int(row.size()) - 1);
+  anchor.Column = row[std::size_t(place)];
+  anchor.Offset = target.Col - place;
+  return anchor;
+}
+
+bool TCustomdxTreeListControl::FindHeaderDrop(const TdxTreeListColumn* dragged, const THeaderDropAnchor& anchor,
+                                              TdxHeaderDropTarget& target) const {
+  if (!anchor.Band) return true;
+  if (!HasBand(anchor.Band) || !anchor.Band->Visible()) return false;
+  const int band = anchor.Band->Index();
+  TdxTreeListColumn* next = anchor.Column;
+  if (next && !(HasColumn(next) && next->Visible() && next->BandIndex() == band)) return false;
+  target.Band = FBands->GetVisibleIndex(band);
+  if (!next) return true;
+  target.Row = next->RowIndex();
+  const std::vector<TdxTreeListColumn*> row = RowNeighbours(band, target.Row, dragged);
+  target.Col = int(std::find(row.begin(), row.end(), next) - row.begin()) + anchor.Offset;
+  return true;
+}
+
+void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int& column, bool& accept, TdxHeaderDropTarget& target) {
   TdxTreeListColumn* c = ColumnAt(column);
-  if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
-  // Column moves are reported in the one-band layout only. A refused drop moves
-  // nothing, but the drag still ends: at the column's own place. A column a
-  // handler deleted is dropped nowhere.
-  const auto gone = [&] {
-    if (HasColumn(c)) return false;
-    accept = false;
+  // Each handler may delete columns or bands: the dragged column and the target
+  // are found again from objects after it. A target a handler set itself is taken
+  // at its word; a column or neighbour it deleted leaves the drop nowhere.
+  const auto raise = [&](auto&& handler) {
+    const TdxHeaderDropTarget given = target;
+    const THeaderDropAnchor anchor = AnchorHeaderDrop(c, target);
+    handler();
+    if (!HasColumn(c)) {
+      accept = false;
+      return false;
+    }
+    column = c->GetIndex();
+    const bool same = given.Band == target.Band && given.Row == target.Row && given.Col == target.Col &&
+                      given.Kind == target.Kind;
+    if (accept && same && !FindHeaderDrop(c, anchor, target)) accept = false;
     return true;
   };
-  if (!c || gone() || GetVisibleBandCount() != 1) return;
-  if (accept && OnColumnMoved) OnColumnMoved(this, c->ColIndex(), target.Col);
-  if (gone()) return;
+  if (!raise([&] {
+        TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
+        if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
+      }))
+    return;
+  // Column moves are reported in the one-band layout only. A refused drop moves
+  // nothing, but the drag still ends: at the column's own place.
+  if (GetVisibleBandCount() != 1) return;
+  if (accept && OnColumnMoved && !raise([&] { OnColumnMoved(this, c->ColIndex(), target.Col); })) return;
   int unchanged = c->ColIndex();
-  if (OnEndDragColumn) OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged);
-  gone();
+  if (OnEndDragColumn) raise([&] { OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged); });
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {

@@ -277,8 +277,8 @@ public:
   void StartHeaderDragging(int column) override;
   void DoDragOverBandAt(POINT p, int band, bool& accept) override;
   void DoDragOverHeaderAt(POINT p, int column, bool& accept) override;
-  void DoDragEndBandAt(POINT p, int band, bool& accept, int& target, int downIndex) override;
-  void DoDragEndHeaderAt(POINT p, int column, bool& accept, TdxHeaderDropTarget& target) override;
+  void DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) override;
+  void DoDragEndHeaderAt(POINT p, int& column, bool& accept, TdxHeaderDropTarget& target) override;
   // Moves, shows and scales through the bands and columns.
   void ScaleBandWidthsBy(int numerator, int denominator) override { ScaleBandWidths(numerator, denominator); }
   void ScaleHeaderWidthsBy(int band, int numerator, int denominator) override {
@@ -463,6 +463,20 @@ private:
   void StoreDefaultLayout(bool value) { FDefaultLayout = value; }
   // The columns of a band's header row in list order (the counting path).
   std::vector<int> CountRowColumns(int absoluteBand, int row) const;
+  // What a header drop lands among: the target's band and the column the dropped
+  // one goes before (at a row's end: the last, the place Offset past it). A drop
+  // handler may delete columns and bands, so the target is found again from
+  // these, never kept as indices.
+  struct THeaderDropAnchor {
+    TdxTreeListBand* Band = nullptr;
+    TdxTreeListColumn* Column = nullptr;
+    int Offset = 0;
+  };
+  std::vector<TdxTreeListColumn*> RowNeighbours(int absoluteBand, int row, const TdxTreeListColumn* dragged) const;
+  THeaderDropAnchor AnchorHeaderDrop(const TdxTreeListColumn* dragged, const TdxHeaderDropTarget& target) const;
+  // False when the band or the neighbour went: the drop has no place left.
+  bool FindHeaderDrop(const TdxTreeListColumn* dragged, const THeaderDropAnchor& anchor,
+                      TdxHeaderDropTarget& target) const;
 
   std::unique_ptr<TdxTreeListBands> FBands;
   int FBandMaxRowCount = 5;

@@ -1499,9 +1499,9 @@ void TCustomdxTreeList::EndDragMove() {
 
 void TCustomdxTreeList::EndBandDragging(bool accept) {
   EndDragMove();
-  const int downIndex = std::exchange(FDownBandIndex, -1);
+  int downIndex = std::exchange(FDownBandIndex, -1);
   InvalidateBandPanel();
-  const int band = std::exchange(FDragAbsoluteBandIndex, -1);
+  int band = std::exchange(FDragAbsoluteBandIndex, -1);
   if (!accept || band == -1) return;
   POINT screen{};
   GetCursorPos(&screen);
@@ -1530,7 +1530,7 @@ void TCustomdxTreeList::EndHeaderDragging(bool accept) {
   EndDragMove();
   const int downIndex = std::exchange(FDownColumnIndex, -1);
   InvalidateHeaderPanel();
-  const int column = std::exchange(FDragAbsoluteHeaderIndex, -1);
+  int column = std::exchange(FDragAbsoluteHeaderIndex, -1);
   if (!accept || column == -1) return;
   POINT screen{};
   GetCursorPos(&screen);

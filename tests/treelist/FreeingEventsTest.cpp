@@ -464,6 +464,120 @@ TEST(TreeListFreeingEvents, ABandDropWhoseHandlerDeletesBandsMovesNoOther) {
   }
 }
 
+// Four 60-pixel columns A..D, each in a band of its own (A..D) when the bands
+// are shown; the user drags the third header or band before the second, or the
+// second past the last. A drop handler deletes another column or band: the
+// dragged one still lands by its neighbour, or stays where it was when that
+// neighbour went.
+TEST(TreeListFreeingEvents, ADropWhoseHandlerDeletesAnotherColumnOrBandMovesTheDraggedOneByItsNeighbour) {
+  enum class TEvent { DragEndHeader, ColumnMoved, EndDragColumn, DragEndBand, DragEndHeaderInBands };
+  struct TCase {
+    TEvent Event;
+    const char* Name;
+    bool ToEnd;             // the second dragged past the last, else the third before the second
+    int Deleted;            // the column or band the handler deletes
+    const wchar_t* Order;   // the columns', the bands' or the bands' columns' order afterwards
+  };
+  const TCase cases[] = {
+      {TEvent::DragEndHeader, "OnDragEndHeader", false, 0, L"CBD"},
+      {TEvent::DragEndHeader, "OnDragEndHeader", false, 1, L"ACD"},  // the neighbour went
+      {TEvent::DragEndHeader, "OnDragEndHeader", false, 3, L"ACB"},
+      {TEvent::DragEndHeader, "OnDragEndHeader", true, 0, L"CDB"},
+      {TEvent::DragEndHeader, "OnDragEndHeader", true, 3, L"ABC"},  // the neighbour went
+      {TEvent::ColumnMoved, "OnColumnMoved", false, 0, L"CBD"},
+      {TEvent::ColumnMoved, "OnColumnMoved", false, 1, L"ACD"},
+      {TEvent::ColumnMoved, "OnColumnMoved", false, 3, L"ACB"},
+      {TEvent::EndDragColumn, "OnEndDragColumn", false, 0, L"CBD"},
+      {TEvent::EndDragColumn, "OnEndDragColumn", false, 1, L"ACD"},
+      {TEvent::EndDragColumn, "OnEndDragColumn", false, 3, L"ACB"},
+      {TEvent::DragEndBand, "OnDragEndBand", false, 0, L"CBD"},
+      {TEvent::DragEndBand, "OnDragEndBand", false, 1, L"ACD"},
+      {TEvent::DragEndBand, "OnDragEndBand", false, 3, L"ACB"},
+      {TEvent::DragEndBand, "OnDragEndBand", true, 0, L"CDB"},
+      {TEvent::DragEndBand, "OnDragEndBand", true, 3, L"ABC"},
+      // A header moved into another band: the handler deletes a band.
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 0, L"B(CB)C()D(D)"},
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 1, L"A(A)C(C)D(D)"},
+      {TEvent::DragEndHeaderInBands, "OnDragEndHeader, bands shown", false, 3, L"A(A)B(CB)C()"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Name << " deletes " << char('A' + c.Deleted)
+                                    << (c.ToEnd ? ", B dragged past D" : ", C dragged before B"));
+    testsupport::TFreedObjectWatch watch;
+    TColumnsForm form;
+    TdxTreeList& tree = *form.Tree;
+    const bool bands = c.Event == TEvent::DragEndBand;
+    const bool inBands = bands || c.Event == TEvent::DragEndHeaderInBands;
+    std::vector<TdxTreeListColumn*> columns(std::begin(form.Columns), std::end(form.Columns));
+    columns.push_back(
+        tree.CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), form.Form.get()));
+    if (inBands)
+      for (int i = 0; i < 3; ++i) tree.Bands().Add();
+    for (int i = 0; i < 4; ++i) {
+      const std::wstring name(1, wchar_t(L'A' + i));
+      columns[std::size_t(i)]->SetCaption(name);
+      columns[std::size_t(i)]->SetWidth(60);
+      if (!inBands) continue;
+      tree.Bands().GetItem(i)->SetCaption(name);
+      columns[std::size_t(i)]->SetBandIndex(i);
+    }
+    tree.SetShowBands(inBands);
+    SettleAndPump();
+    int heard = 0;
+    const auto once = [&] {
+      if (++heard != 1) return;
+      if (inBands)
+        delete tree.Bands().GetItem(c.Deleted);
+      else
+        delete columns[std::size_t(c.Deleted)];
+    };
+    switch (c.Event) {
+      case TEvent::DragEndHeader:
+      case TEvent::DragEndHeaderInBands:
+        tree.OnDragEndHeader = [&](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo&, bool&) { once(); };
+        break;
+      case TEvent::ColumnMoved: tree.OnColumnMoved = [&](TObject*, int, int) { once(); }; break;
+      case TEvent::EndDragColumn:
+        tree.OnEndDragColumn = [&](TObject*, int, int, TdxTreeListColumn*, int&) { once(); };
+        break;
+      case TEvent::DragEndBand:
+        tree.OnDragEndBand = [&](TObject*, TdxTreeListBand*, POINT, int, int, int&, bool&) { once(); };
+        break;
+    }
+    TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    RECT rects[4]{};
+    ASSERT_EQ(inBands ? 4 : 1, info.BandCount());
+    for (int i = 0; i < 4; ++i) rects[i] = bands ? info.BandsInfo[std::size_t(i)].BandRect : form.Header(i);
+    const RECT& from = rects[c.ToEnd ? 1 : 2];
+    const int y = (from.top + from.bottom) / 2, x = (from.left + from.right) / 2;
+    testsupport::MoveMouseTo(form.Screen(x, y));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(form.Screen(c.ToEnd ? x + 20 : x - 20, y));
+    testsupport::MoveMouseTo(form.Screen(c.ToEnd ? rects[3].right - 10 : rects[1].left + 10, y));
+    testsupport::MouseUp();
+    SettleAndPump();
+    EXPECT_EQ(1, heard) << "the event was raised";
+    std::wstring order;
+    if (bands) {
+      for (int i = 0; i < tree.Bands().Count(); ++i) order += tree.Bands().GetItem(i)->Caption();
+    } else if (inBands) {
+      for (int i = 0; i < tree.Bands().Count(); ++i) {
+        order += tree.Bands().GetItem(i)->Caption() + L"(";
+        for (int k = 0; k < tree.ColumnCount(); ++k)
+          if (tree.Columns(k)->BandIndex() == i) order += tree.Columns(k)->Caption();
+        order += L")";
+      }
+    } else {
+      for (int i = 0; i < tree.ColumnCount(); ++i) order += tree.Columns(i)->Caption();
+    }
+    EXPECT_EQ(std::wstring(c.Order), order);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
+  }
+}
+
 // OnExpanding and OnCollapsing, raised as the user presses + or - on a
 // focused parent node, delete that node or empty the list.
 TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouchesNothingFreed) {
