@@ -204,7 +204,7 @@ public:
   void SettingsChanged() override;
 
   int DecimalPlaces() const { return int(FDecimalPlaces); }
-  void SetDecimalPlaces(int value) { FDecimalPlaces = uint32_t(value); }
+  void SetDecimalPlaces(int value) { FDecimalPlaces = uint32_t(ClampSize(value, 0, INT_MAX)); }
   const WideString& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const WideString& value);
   bool DisplayFormatStored() const { return FDisplayFormatStored; }

@@ -64,6 +64,7 @@ inline constexpr TColumnSettingRange kColumnSettingRanges[] = {
     {"MaxItemCount", 0, kMaxSize},   {"MaxDisplayLength", 0, INT_MAX},
     {"MemoMaxLength", 0, INT_MAX},   // 0: no limit
     {"PopupHeight", 0, kMaxSize},    {"PopupWidth", 0, kMaxSize},
+    {"DecimalPlaces", 0, INT_MAX},
 };
 consteval int ColumnSettingRangeIndex(std::string_view name) {
   for (int i = 0; i < int(std::size(kColumnSettingRanges)); ++i)

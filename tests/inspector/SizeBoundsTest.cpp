@@ -72,6 +72,11 @@ TEST_F(RowsFixture, EverySizeIsKeptInItsRangeAndLayoutPaintAndHitTestsEndPromptl
          row->SetMaxItemCount(v);
          return row->MaxItemCount();
        }, 0, kMaxSize},
+      {"CurrencyRow.DecimalPlaces", [](RowsFixture& f, int v) {
+         auto* row = MakeRow<TdxInspectorCurrencyRow>(f);
+         row->SetDecimalPlaces(v);
+         return row->DecimalPlaces();
+       }, 0, INT_MAX},
   };
   for (const TInspectorSizeCase& c : cases)
     for (int value : {INT_MAX, INT_MIN, 0, -1}) {

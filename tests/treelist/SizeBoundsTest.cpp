@@ -145,6 +145,9 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       {"BlobColumn.MaxDisplayLength",
        [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListBlobColumn>().SetMaxDisplayLength(v); },
        [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListBlobColumn>().MaxDisplayLength(); }, 0, INT_MAX},
+      {"CurrencyColumn.DecimalPlaces",
+       [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListCurrencyColumn>().SetDecimalPlaces(v); },
+       [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListCurrencyColumn>().DecimalPlaces(); }, 0, INT_MAX},
   };
   for (const TSizeBoundsCase& c : cases)
     for (int value : {INT_MAX, INT_MIN, 0, -1}) {
