@@ -76,6 +76,9 @@ TEST_F(ControlMessages, PrintClientPaintsIntoTheGivenContext) {
 
 }  // namespace
 
+// The user asks for the menu with a right click on the control and with
+// the menu key while it has the focus; the menu seam records where each opens
+// (once each: the control takes the request, the form does not see it again).
 TEST_F(ControlMessages, TheNearestPopupMenuOpensAtTheClickOrAtTheControlForTheMenuKey) {
   TPopupMenu menu(nullptr);
   Form->SetPopupMenu(&menu);
@@ -86,14 +89,18 @@ TEST_F(ControlMessages, TheNearestPopupMenuOpensAtTheClickOrAtTheControlForTheMe
     shownFor = m.PopupComponent();
     shown.push_back(POINT{x, y});
   });
+  Form->SetBounds(0, 0, 300, 200);
   Form->Show();
-  EXPECT_EQ(1, SendMessageW(Control->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Control->Handle()),
-                            MAKELPARAM(120, 130)));
-  SendMessageW(Control->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Control->Handle()), MAKELPARAM(-1, -1));
+  testsupport::TUserHand hand;
+  const POINT clicked = Control->ClientToScreen(POINT{5, 6});
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Control->Handle()));
+  testsupport::PressKey(VK_APPS);
+  testsupport::Settle();
   SetPopupMenuShow(nullptr);
   ASSERT_EQ(2u, shown.size());
-  EXPECT_EQ(120, shown[0].x);
-  EXPECT_EQ(130, shown[0].y);
+  EXPECT_EQ(clicked.x, shown[0].x);
+  EXPECT_EQ(clicked.y, shown[0].y);
   const POINT origin = Control->ClientToScreen(POINT{0, 0});
   EXPECT_EQ(origin.x, shown[1].x);
   EXPECT_EQ(origin.y, shown[1].y);

@@ -212,24 +212,41 @@ TEST_F(Container, AContextMenuWaitsForTheLockAndAPlaceThatAllowsIt) {
   container.SetBounds(10, 60, 120, 40);
   container.SetParentWindow(FHost);
   container.SetPopupMenu(&menu);
-  const POINT inside = container.ClientToScreen({5, 5});
-  const LPARAM atMouse = MAKELPARAM(inside.x, inside.y), fromKeyboard = MAKELPARAM(0xFFFF, 0xFFFF);
+  // A request the container did not take would go on to its parent.
+  static int parentAsked;
+  static WNDPROC parentProc;
+  parentAsked = 0;
+  parentProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      FHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND window, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == WM_CONTEXTMENU) ++parentAsked;
+        return CallWindowProcW(parentProc, window, msg, w, l);
+      })));
+  testsupport::TUserHand hand;
+  // The user asks by a right click inside, or by the menu key with the focus there.
   struct Case {
-    bool Locked, Refuses;
-    LPARAM At;
+    bool Locked, Refuses, Keyboard;
     int Shown;
   };
-  for (const Case c : {Case{false, false, atMouse, 1}, Case{false, true, atMouse, 0}, Case{false, true, fromKeyboard, 1},
-                       Case{true, false, atMouse, 0}, Case{true, false, fromKeyboard, 0}}) {
+  for (const Case c : {Case{false, false, false, 1}, Case{false, true, false, 0}, Case{false, true, true, 1},
+                       Case{true, false, false, 0}, Case{true, false, true, 0}}) {
     SCOPED_TRACE(testing::Message() << "locked " << c.Locked << " refuses " << c.Refuses << " keyboard "
-                                    << (c.At == fromKeyboard));
+                                    << c.Keyboard);
     container.LockPopupMenu(c.Locked);
     container.Refuses = c.Refuses;
     menu.Shown = 0;
-    EXPECT_EQ(1, container.Perform(WM_CONTEXTMENU, WPARAM(container.Handle()), c.At)) << "taken either way";
+    if (c.Keyboard) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(container.Handle()));
+      testsupport::PressKey(VK_APPS);
+    } else {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(container.ClientToScreen({5, 5}), testsupport::TInputButton::Right);
+    }
+    testsupport::Settle();
     EXPECT_EQ(c.Shown, menu.Shown);
+    EXPECT_EQ(0, parentAsked) << "taken either way";
     container.LockPopupMenu(false);
   }
+  SetWindowLongPtrW(FHost, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parentProc));
 }
 
 TEST(ContainerRoutines, FrameStripsAndRectShrinking) {

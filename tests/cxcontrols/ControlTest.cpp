@@ -140,18 +140,25 @@ TEST_F(ControlBase, PopupMenuSetterKeepsOnlyMenus) {
   EXPECT_EQ(nullptr, control.PopupMenu()) << "a freed menu is forgotten";
 }
 
-TEST_F(ControlBase, KeyboardContextRequestPopsAtTheClientOrigin) {
+TEST_F(ControlBase, TheMenuKeyOpensTheMenuAtTheClientOriginAndARightClickWhereClicked) {
   auto control = MakeControl();
   TRecordingPopup popup(nullptr);
   control->SetPopupMenu(&popup);
-  control->Perform(WM_CONTEXTMENU, WPARAM(control->Handle()), MAKELPARAM(0xFFFF, 0xFFFF));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control->Handle()));
+  testsupport::PressKey(VK_APPS);
+  testsupport::Settle();
   ASSERT_EQ(1, popup.Shown);
   const POINT origin = control->ClientToScreen({0, 0});
   EXPECT_EQ(origin.x, popup.At.x);
   EXPECT_EQ(origin.y, popup.At.y);
-  control->Perform(WM_CONTEXTMENU, WPARAM(control->Handle()), MAKELPARAM(70, 80));
-  EXPECT_EQ(70, popup.At.x);
-  EXPECT_EQ(80, popup.At.y);
+  const POINT clicked = control->ClientToScreen({50, 40});
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_EQ(2, popup.Shown);
+  EXPECT_EQ(clicked.x, popup.At.x);
+  EXPECT_EQ(clicked.y, popup.At.y);
+  // The reflected key the form hands the control, sent by hand.
   popup.ShortCutKey = 'K';
   EXPECT_EQ(1, control->Perform(CN_KEYDOWN, 'K', 0)) << "the menu's shortcut is taken";
 }
@@ -181,15 +188,20 @@ TEST_F(ControlBase, AnInstalledSpellCheckerIsAskedFirstAndMayTakeTheRequest) {
   control->SetPopupMenu(&popup);
   TTestSpellChecker checker;
   SpellCheckerService() = ComRef<IcxSpellCheckerService>(&checker);
-  EXPECT_EQ(1, control->Perform(WM_CONTEXTMENU, WPARAM(control->Handle()), MAKELPARAM(0xFFFF, 0xFFFF)));
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control->Handle()));
+  testsupport::PressKey(VK_APPS);
+  testsupport::Settle();
   EXPECT_EQ(0, popup.Shown) << "the checker took it";
   EXPECT_EQ(&popup, checker.Menu);
   const POINT origin = control->ClientToScreen({0, 0});
   EXPECT_EQ(origin.x, checker.At.x);
   EXPECT_EQ(origin.y, checker.At.y);
   checker.Takes = false;
-  EXPECT_EQ(1, control->Perform(WM_CONTEXTMENU, WPARAM(control->Handle()), MAKELPARAM(70, 80)));
-  EXPECT_EQ(70, checker.At.x);
+  const POINT clicked = control->ClientToScreen({50, 40});
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_EQ(clicked.x, checker.At.x);
   EXPECT_EQ(1, popup.Shown) << "refused by the checker, the control's own menu opens";
   SpellCheckerService().Reset();
 }

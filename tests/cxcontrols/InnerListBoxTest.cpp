@@ -704,16 +704,21 @@ protected:
 
 }  // namespace
 
+// The user asks with a right click on the list box and with the menu key.
 TEST_F(HostedInnerListBox, AContextRequestOnTheListBoxOpensTheContainersMenu) {
   TListBoxTestPopup popup(nullptr);
   EXPECT_EQ(nullptr, FListBox->PopupMenuToShow());
   FHosting->SetPopupMenu(&popup);
   EXPECT_EQ(&popup, FListBox->PopupMenuToShow());
-  SendMessageW(FListBox->Handle(), WM_CONTEXTMENU, WPARAM(FListBox->Handle()), MAKELPARAM(70, 80));
-  SendMessageW(FListBox->Handle(), WM_CONTEXTMENU, WPARAM(FListBox->Handle()), MAKELPARAM(0xFFFF, 0xFFFF));
+  testsupport::TUserHand hand;
+  const POINT clicked = FListBox->ClientToScreen({30, 25});
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  ASSERT_TRUE(testsupport::TakeKeyboard(FListBox->Handle()));
+  testsupport::PressKey(VK_APPS);
+  testsupport::Settle();
   ASSERT_EQ(2u, popup.At.size());
-  EXPECT_EQ(70, popup.At[0].x);
-  EXPECT_EQ(80, popup.At[0].y);
+  EXPECT_EQ(clicked.x, popup.At[0].x);
+  EXPECT_EQ(clicked.y, popup.At[0].y);
   const POINT origin = FListBox->ClientToScreen({0, 0});
   EXPECT_EQ(origin.x, popup.At[1].x) << "a keyboard request opens it at the list box";
   EXPECT_EQ(origin.y, popup.At[1].y);

@@ -317,8 +317,10 @@ void ShowMenusInto(MenuSeen& seen) {
   });
 }
 
-// The menus below are asked for by sending WM_CONTEXTMENU by hand; they show
-// through the menu seam.
+// The menus below are asked for by sending WM_CONTEXTMENU by hand and show
+// through the menu seam, which clicks the item: asked for by a right click and
+// shown for real, the first menu closed by Escape leaves the pop-up hidden, and
+// the later requests find no pop-up to ask.
 TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
   Popup->SetBlobEditKind(bekPict);
   FillBitmap(Popup->Picture().Bitmap(), 12, 8, clRed);

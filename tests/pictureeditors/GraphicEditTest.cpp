@@ -12,6 +12,7 @@
 #include "Timers.h"
 #include "dxPopupToolBar.h"
 #include "support/CellHost.h"
+#include "support/MenuKey.h"
 #include "support/RealInput.h"
 
 #include <filesystem>
@@ -228,8 +229,8 @@ TEST_F(GraphicEditFixture, AnUnstoredPositionPlacesTheToolbarBesideTheEditorAgai
   Edit->PopupToolBar().Hide();
 }
 
-// The context-menu handler, sent WM_CONTEXTMENU by hand: from the keyboard
-// (-1, -1) and at a point.
+// The user asks for the menu with the menu key (it opens at the caret) and
+// with a right click (where clicked); then chooses Delete by its key.
 TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheCommands) {
   Load(30, 20, clRed);
   std::vector<POINT> points;
@@ -240,23 +241,32 @@ TEST_F(GraphicEditFixture, AKeyboardContextMenuOpensAtTheCaretAndItsItemsRunTheC
     for (int i = 0; i < menu.Items().Count(); ++i)
       if (menu.Items().Items(i)->Visible()) captions.push_back(menu.Items().Items(i)->Caption());
   });
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
   CreateCaret(Edit->Handle(), nullptr, 1, 10);
   SetCaretPos(500, 7);
-  SendMessageW(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(-1, -1));
-  SendMessageW(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(333, 222));
+  testsupport::PressKey(VK_APPS);
+  testsupport::Settle();
   DestroyCaret();
+  const POINT clicked = Edit->ClientToScreen(POINT{40, 30});
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  testsupport::Settle();
   ASSERT_EQ(2u, points.size());
   const POINT caret = Edit->ClientToScreen(POINT{Edit->ClientWidth(), 7});
   EXPECT_EQ(caret.x, points[0].x);
   EXPECT_EQ(caret.y, points[0].y);
-  EXPECT_EQ(333, points[1].x);
-  EXPECT_EQ(222, points[1].y);
+  EXPECT_EQ(clicked.x, points[1].x);
+  EXPECT_EQ(clicked.y, points[1].y);
   EXPECT_EQ((std::vector<WideString>{L"Cu&t", L"&Copy", L"&Paste", L"&Delete", L"-", L"&Load...", L"&Save To..."}),
             captions);
 
-  // The Delete item clears the picture.
-  SetPopupMenuShow([](TPopupMenu& menu, int, int) { menu.Items().Items(3)->Click(); });
-  SendMessageW(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(10, 10));
+  // The Delete item, chosen by its key in the menu shown, clears the picture.
+  SetPopupMenuShow(nullptr);
+  testsupport::TMenuKey choose('D');
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(clicked, testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_TRUE(choose.Pressed());
   EXPECT_EQ(nullptr, Edit->Picture().Graphic());
 }
 
