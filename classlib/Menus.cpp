@@ -190,8 +190,14 @@ void TPopupMenu::Popup(int x, int y) {
   } guard{menu};
   BuildMenu(menu, *FItems, ids, pictures);
   // The menu needs a window of this thread to report to; it draws the pictures.
+  // It is brought forward only when no window of this thread is: that lets a
+  // click elsewhere close the menu, and taking the activation from our own
+  // window would take the focus from the control the menu is for (a pop-up
+  // closes when it loses the focus).
   TMessageWindow owner(this, [&pictures](TMessage& message) { return pictures.Handle(message); }, true);
-  SetForegroundWindow(owner.Handle());
+  const HWND foreground = GetForegroundWindow();
+  if (!foreground || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId())
+    SetForegroundWindow(owner.Handle());
   TPopupMenu* outer = std::exchange(gActivePopup, this);
   int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
                                owner.Handle(), nullptr);

@@ -10,6 +10,7 @@
 #include "support/CellHost.h"
 #include "support/FolderTests.h"
 #include "support/LoopHand.h"
+#include "support/MenuKey.h"
 #include "support/PumpUntil.h"
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
@@ -80,6 +81,18 @@ struct BlobPopupFixture : ::testing::Test {
     testsupport::Click();
   }
   bool Showing() { return Popup->HandleAllocated() && IsWindowVisible(Popup->Handle()); }
+  // A point inside the pop-up's text, on the screen.
+  POINT MenuPoint() {
+    RECT client;
+    GetClientRect(Popup->Handle(), &client);
+    POINT at{client.right / 2, client.bottom / 3};
+    ClientToScreen(Popup->Handle(), &at);
+    return at;
+  }
+  void AskForTheMenu() {
+    testsupport::ClickAt(MenuPoint(), testsupport::TInputButton::Right);
+    testsupport::Settle();
+  }
 };
 
 TEST_F(BlobPopupFixture, OkSavesTheTypedTextOnceAndCancelSavesNothing) {
@@ -317,24 +330,23 @@ void ShowMenusInto(MenuSeen& seen) {
   });
 }
 
-// The menus below are asked for by sending WM_CONTEXTMENU by hand and show
-// through the menu seam, which clicks the item: asked for by a right click and
-// shown for real, the first menu closed by Escape leaves the pop-up hidden, and
-// the later requests find no pop-up to ask.
+// The menus below are asked for by the user's right click and show through the
+// menu seam, which records them and clicks the item.
 TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
+  testsupport::TUserHand hand;
   Popup->SetBlobEditKind(bekPict);
   FillBitmap(Popup->Picture().Bitmap(), 12, 8, clRed);
   Open();
   MenuSeen seen;
   ShowMenusInto(seen);
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
-  EXPECT_EQ(150, seen.At.x);
-  EXPECT_EQ(160, seen.At.y);
+  AskForTheMenu();
+  EXPECT_EQ(MenuPoint().x, seen.At.x);
+  EXPECT_EQ(MenuPoint().y, seen.At.y);
   const std::vector<std::pair<WideString, bool>> withPicture = {
       {L"Cu&t", true}, {L"&Copy", true}, {L"&Paste", false}, {L"&Delete", true},
       {L"-", true},    {L"&Load...", true}, {L"&Save To...", true}};
   Clipboard().Clear();
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   EXPECT_EQ(withPicture, seen.Items);
   EXPECT_EQ(&GetToolbarImages(), seen.Images) << "the commands show the toolbar's glyphs";
 
@@ -346,15 +358,15 @@ TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
     return true;
   });
   seen.Click = 6;  // Save To...
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   ASSERT_TRUE(std::filesystem::exists(file));
   Popup->ClearPicture();
   seen.Click = -1;
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   EXPECT_FALSE(seen.Items[6].second) << "nothing to save without a picture";
   EXPECT_FALSE(seen.Items[0].second);
   seen.Click = 5;  // Load...
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   ASSERT_EQ(2u, requests.size());
   EXPECT_TRUE(requests[0].Save);
   EXPECT_EQ(L"bmp", requests[0].DefaultExt);
@@ -366,28 +378,55 @@ TEST_F(BlobPopupFixture, ThePictureMenuSavesAndLoadsThroughTheFileDialogs) {
   // A dialog the user cancels changes nothing.
   SetFileDialogRunner([](TFileDialogRequest&) { return false; });
   Popup->ClearPicture();
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   EXPECT_TRUE(Popup->Picture().Graphic() == nullptr);
 }
 
+// The user's own right click opens the real menu over the pop-up, and Escape
+// closes it: the pop-up stays open with the keyboard and its selection.
+TEST_F(BlobPopupFixture, AMenuTheUserOpensOverThePopupLeavesItOpenWithTheKeyboard) {
+  testsupport::TUserHand hand;
+  Popup->SetText(L"abc");
+  Open();
+  TakeKeyboard();
+  Popup->SetSelection(1, 2, false);
+  RECT client;
+  GetClientRect(Popup->Handle(), &client);
+  POINT at{client.right / 2, client.bottom / 3};
+  ClientToScreen(Popup->Handle(), &at);
+  TPopupMenu* shown = nullptr;
+  testsupport::TMenuKey key(VK_ESCAPE, [&] { shown = ActivePopupMenu(); });
+  testsupport::ClickAt(at, testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_TRUE(key.Pressed());
+  EXPECT_NE(nullptr, shown);
+  EXPECT_TRUE(Showing()) << "the menu took nothing from the pop-up";
+  EXPECT_EQ(Popup->Handle(), GetFocus());
+  int start = -1, end = -1;
+  Popup->GetSelection(start, end);
+  EXPECT_EQ(1, start);
+  EXPECT_EQ(2, end);
+}
+
 TEST_F(BlobPopupFixture, TheMemoMenuFollowsTheSelectionAndRunsTheEditCommands) {
+  testsupport::TUserHand hand;
   Popup->SetText(L"abc");
   Open();
   MenuSeen seen;
   ShowMenusInto(seen);
   Popup->SetSelection(1, 2, false);
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   ASSERT_EQ(9u, seen.Items.size());
   EXPECT_TRUE(seen.Items[3].second) << "cut with a selection";
   EXPECT_TRUE(seen.Items[6].second) << "delete with a selection";
   EXPECT_TRUE(seen.Items[8].second) << "select all while not all is selected";
   seen.Click = 3;  // Cut
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   EXPECT_EQ(L"ac", Popup->Text());
   seen.Click = 8;  // Select all
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   seen.Click = -1;
-  SendMessageW(Popup->Handle(), WM_CONTEXTMENU, WPARAM(Popup->Handle()), MAKELPARAM(150, 160));
+  AskForTheMenu();
   EXPECT_FALSE(seen.Items[8].second) << "everything is selected";
   EXPECT_TRUE(seen.Items[3].second);
   Clipboard().Clear();
