@@ -521,17 +521,18 @@ void TdxGridDatePopup::PaintHeader(HDC dc, HRGN rest) {
   SelectObject(dc, oldPen);
   DeleteObject(brush);
   DeleteObject(pen);
-  const int saved = SaveDC(dc);
-  ExcludeClipRect(dc, leftSide - q / 2, middle - q / 2, leftSide + 1, middle + q / 2 + 1);
-  ExcludeClipRect(dc, rightSide, middle - q / 2, rightSide + q / 2 + 1, middle + q / 2 + 1);
-  const WideString caption = MonthCaption(FFirstDate);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(dc, ColorToRGB(clBtnFace));
-  ExtTextOutW(dc, (header.left + header.right - size.cx) / 2, (header.top + header.bottom - size.cy) / 2,
-              ETO_OPAQUE | ETO_CLIPPED, &header, caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
-  RestoreDC(dc, saved);
+  {
+    TSavedDC saved(dc);
+    ExcludeClipRect(dc, leftSide - q / 2, middle - q / 2, leftSide + 1, middle + q / 2 + 1);
+    ExcludeClipRect(dc, rightSide, middle - q / 2, rightSide + q / 2 + 1, middle + q / 2 + 1);
+    const WideString caption = MonthCaption(FFirstDate);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, ColorToRGB(clBtnFace));
+    ExtTextOutW(dc, (header.left + header.right - size.cx) / 2, (header.top + header.bottom - size.cy) / 2,
+                ETO_OPAQUE | ETO_CLIPPED, &header, caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
+  }
   CutOut(rest, RECT{0, 0, w, FHeaderHeight + (FFlat ? 0 : 1)});
 }
 
