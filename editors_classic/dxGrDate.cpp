@@ -30,12 +30,11 @@ constexpr UINT kNextMonthTimer = 2;
 constexpr UINT kArrowInterval = 170;
 
 SIZE FontTextSize(TFont& font, const WideString& text) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  const TSelectedObject selected(dc, font.Handle());
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return size;
 }
 
