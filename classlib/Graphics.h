@@ -78,6 +78,39 @@ private:
   H FHandle;
 };
 
+// A context's state (clip, origins, modes, selected objects) saved while the
+// holder lives and put back however the scope ends (SaveDC/RestoreDC).
+class TSavedDC {
+public:
+  explicit TSavedDC(HDC dc) : FDC(dc), FSaved(SaveDC(dc)) {}
+  ~TSavedDC() {
+    if (FSaved) RestoreDC(FDC, FSaved);
+  }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+  HDC FDC;
+  int FSaved;
+};
+
+// A pen, brush, font or bitmap selected into a context while the holder
+// lives; the object it replaced is selected again when it goes.
+class TSelectedObject {
+public:
+  TSelectedObject(HDC dc, HGDIOBJ object) : FDC(dc), FPrevious(SelectObject(dc, object)) {}
+  ~TSelectedObject() {
+    if (FPrevious && FPrevious != HGDI_ERROR) SelectObject(FDC, FPrevious);
+  }
+  TSelectedObject(const TSelectedObject&) = delete;
+  TSelectedObject& operator=(const TSelectedObject&) = delete;
+  HGDIOBJ Previous() const { return FPrevious; }
+
+private:
+  HDC FDC;
+  HGDIOBJ FPrevious;
+};
+
 // Font, pen and brush: their values, a handle made on demand, OnChange after
 // every change (a canvas that uses them selects the new handle).
 class TGraphicsObject : public TPersistent {

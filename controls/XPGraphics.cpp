@@ -278,19 +278,6 @@ TColor ParentOrOwnColor(TControl& control) {
 
 namespace {
 
-// SaveDC and RestoreDC around a block, whatever leaves it.
-class TSavedDC {
-public:
-  explicit TSavedDC(HDC dc) : FDC(dc), FSaved(SaveDC(dc)) {}
-  ~TSavedDC() { RestoreDC(FDC, FSaved); }
-  TSavedDC(const TSavedDC&) = delete;
-  TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-  HDC FDC;
-  int FSaved;
-};
-
 RECT Inflated(RECT r, int by) {
   InflateRect(&r, by, by);
   return r;

@@ -514,7 +514,11 @@ void TWinXPCustomTabControl::Paint() {
   HDC target = Canvas().Handle();
   HDC memDC = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ oldBitmap = SelectObject(memDC, bitmap);
+  TFinally freeBuffer([memDC, bitmap] {
+    DeleteObject(bitmap);
+    DeleteDC(memDC);
+  });
+  const TSelectedObject selected(memDC, bitmap);
   SetWindowOrgEx(memDC, FTabArea.left, FTabArea.top, nullptr);
   {
     TCanvas canvas;
@@ -526,9 +530,6 @@ void TWinXPCustomTabControl::Paint() {
   }
   SetWindowOrgEx(memDC, 0, 0, nullptr);
   BitBlt(target, FTabArea.left, FTabArea.top, w, h, memDC, 0, 0, SRCCOPY);
-  SelectObject(memDC, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memDC);
 }
 
 void TWinXPCustomTabControl::DrawTabs() {
@@ -582,7 +583,11 @@ void TWinXPCustomTabControl::DrawTabBackground(const RECT& rect, const RECT& cli
   if (w <= 0 || h <= 0) return;
   HDC memDC = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ oldBitmap = SelectObject(memDC, bitmap);
+  TFinally freeBuffer([memDC, bitmap] {
+    DeleteObject(bitmap);
+    DeleteDC(memDC);
+  });
+  const TSelectedObject selected(memDC, bitmap);
   StretchBlt(memDC, 0, h - 1, w, -h, dc, rect.left, rect.top, w, h, SRCCOPY);
   const RECT local{0, 0, w, h};
   RECT localClip = clip;
@@ -594,9 +599,6 @@ void TWinXPCustomTabControl::DrawTabBackground(const RECT& rect, const RECT& cli
     TClipRect clipped(dc, clip);
     StretchBlt(dc, rect.left, rect.top + h - 1, w, -h, memDC, 0, 0, w, h, SRCCOPY);
   }
-  SelectObject(memDC, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memDC);
 }
 
 void TWinXPCustomTabControl::DrawTab(int index, RECT rect, bool current) {

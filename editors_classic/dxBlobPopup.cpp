@@ -177,8 +177,9 @@ bool TCustomdxBlobPopup::OwnerCanEditValue() { return !OwnerControl || OwnerCont
 
 TdxBlobPopupPanelMetrics TCustomdxBlobPopup::CalcPanelMetrics() {
   TdxBlobPopupPanelMetrics m;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font().Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  TSelectedObject font(dc, Font().Handle());
   const SIZE wg = BlobTextSize(dc, L"Wg"), zero = BlobTextSize(dc, L"0");
   m.FrameSize = PopupBorderStyle() == pbSingle || PopupBorderStyle() == pbFlat ? 2 : 4;
   m.GripWidth = FSizeable ? GetSystemMetrics(SM_CXVSCROLL) : zero.cx;
@@ -190,8 +191,6 @@ TdxBlobPopupPanelMetrics TCustomdxBlobPopup::CalcPanelMetrics() {
     ++m.ButtonCount;
     m.ButtonWidth = std::max(m.ButtonWidth, int(BlobTextSize(dc, BlobButtonCaption(TdxBlobEditButton(b)) + L"00").cx));
   }
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return m;
 }
 
@@ -490,6 +489,7 @@ void TCustomdxBlobPopup::WMNCPaint(TMessage& message) {
   DrawPopupWindowFrame(wnd, PopupBorderStyle(), false, ShadowSize(), Shadow());
   HDC dc = GetWindowDC(wnd);
   if (!dc) return;
+  TFinally release([&] { ReleaseDC(wnd, dc); });
   RECT window;
   GetWindowRect(wnd, &window);
   if (bothBars) {
@@ -522,22 +522,22 @@ void TCustomdxBlobPopup::WMNCPaint(TMessage& message) {
     rest.top += thin ? 2 : 4;
   else
     rest.bottom -= thin ? 2 : 4;
-  const int saved = SaveDC(dc);
-  for (int b = bebOK; b <= bebClose; ++b) {
-    RECT r = ButtonRect(TdxBlobEditButton(b));
-    if (IsRectEmpty(&r)) continue;
-    OffsetRect(&r, -window.left, -window.top);
-    DrawPanelButton(dc, r, TdxBlobEditButton(b));
-    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  {
+    TSavedDC saved(dc);
+    for (int b = bebOK; b <= bebClose; ++b) {
+      RECT r = ButtonRect(TdxBlobEditButton(b));
+      if (IsRectEmpty(&r)) continue;
+      OffsetRect(&r, -window.left, -window.top);
+      DrawPanelButton(dc, r, TdxBlobEditButton(b));
+      ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    if (FSizeable) {
+      RECT grip = rest;
+      DrawCornerSizeGrip(dc, grip, FSizingCorner);
+      ExcludeClipRect(dc, grip.left, grip.top, grip.right, grip.bottom);
+    }
+    FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
   }
-  if (FSizeable) {
-    RECT grip = rest;
-    DrawCornerSizeGrip(dc, grip, FSizingCorner);
-    ExcludeClipRect(dc, grip.left, grip.top, grip.right, grip.bottom);
-  }
-  FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
-  RestoreDC(dc, saved);
-  ReleaseDC(wnd, dc);
   message.Result = 0;
 }
 

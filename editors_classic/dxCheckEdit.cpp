@@ -260,11 +260,10 @@ int TdxInplaceCheckEditClass::GetMinHeight(TdxEditViewData& viewData) const {
     CalcCheckRects(cw, ch, data.Alignment, textRect, checkRect);
     WORD flags = CaptionFlags(data) | kDrawTextMeasure;
     if (data.DrawAlignment == daMultiLine || data.DrawAlignment == daMultiLineVCenter) flags |= 0x10;
-    HDC dc = GetDC(nullptr);
-    const int text = DrawAlignedText(dc, data.Caption, static_cast<int>(data.Caption.size()), textRect, textRect,
+    TScreenCanvas screen;
+    const int text = DrawAlignedText(screen.Handle(), data.Caption, static_cast<int>(data.Caption.size()), textRect, textRect,
                                      flags, data.Brush, data.Font ? data.Font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)),
                                      data.BkColor, data.TextColor, nullptr);
-    ReleaseDC(nullptr, dc);
     height = std::max(height, text + 4);
   }
   return height;

@@ -1009,6 +1009,7 @@ void TdxInplaceEdit::WMNCPaint(TMessage& message) {
   TdxEditViewInfo vi;
   EditClass().CalcViewInfo(*vd, false, vi);
   HDC dc = GetWindowDC(Handle());
+  TFinally release([wnd = Handle(), dc] { ReleaseDC(wnd, dc); });
   EditClass().DrawBorder(dc, vi, *vd);
   LONG style = GetWindowLongW(Handle(), GWL_STYLE);
   if ((style & WS_HSCROLL) && (style & WS_VSCROLL)) {
@@ -1018,7 +1019,6 @@ void TdxInplaceEdit::WMNCPaint(TMessage& message) {
                 r.bottom};
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   }
-  ReleaseDC(Handle(), dc);
 }
 
 void TdxInplaceEdit::DoSetFocus() {
@@ -1187,8 +1187,8 @@ void DrawPopupWindowFrame(HWND wnd, TdxPopupBorderStyle borderStyle, bool scroll
   GetWindowRect(wnd, &r);
   OffsetRect(&r, -r.left, -r.top);
   HDC dc = GetWindowDC(wnd);
+  TFinally release([wnd, dc] { ReleaseDC(wnd, dc); });
   DrawPopupFrame(dc, r, borderStyle, shadowSize, shadow, scrollCorner);
-  ReleaseDC(wnd, dc);
 }
 
 void SetPopupShadowRegion(HWND wnd, bool shadow, int shadowSize) {
@@ -1261,10 +1261,9 @@ void TdxContainerHintWindow::Paint() {
   r.left += 2;
   r.top += 2;
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, Canvas().Font().Handle());
+  const TSelectedObject font(dc, Canvas().Font().Handle());
   SetTextColor(dc, ColorToRGB(Canvas().Font().Color()));
   DrawTextW(dc, Text().c_str(), static_cast<int>(Text().size()), &r, DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
-  SelectObject(dc, old);
 }
 
 void TdxContainerHintWindow::ActivateHint(POINT p, const WideString& hint, TFont& font) {
@@ -1287,11 +1286,10 @@ void TdxContainerHintWindow::ActivateHintEx(POINT p, int width, const WideString
   if (copySize) f.SetSize(font.Size());
   if (width <= 0) width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   RECT r{0, 0, width, 0};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, f.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  const TSelectedObject selected(dc, f.Handle());
   DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &r, DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   const int w = r.right + 6, h = r.bottom + 6;
   SetBounds(Left(), Top(), w, h);
   r = RECT{p.x, p.y, p.x + w, p.y + h};

@@ -30,12 +30,11 @@ constexpr UINT kNextMonthTimer = 2;
 constexpr UINT kArrowInterval = 170;
 
 SIZE FontTextSize(TFont& font, const WideString& text) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  const TSelectedObject selected(dc, font.Handle());
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return size;
 }
 
@@ -521,17 +520,18 @@ void TdxGridDatePopup::PaintHeader(HDC dc, HRGN rest) {
   SelectObject(dc, oldPen);
   DeleteObject(brush);
   DeleteObject(pen);
-  const int saved = SaveDC(dc);
-  ExcludeClipRect(dc, leftSide - q / 2, middle - q / 2, leftSide + 1, middle + q / 2 + 1);
-  ExcludeClipRect(dc, rightSide, middle - q / 2, rightSide + q / 2 + 1, middle + q / 2 + 1);
-  const WideString caption = MonthCaption(FFirstDate);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(dc, ColorToRGB(clBtnFace));
-  ExtTextOutW(dc, (header.left + header.right - size.cx) / 2, (header.top + header.bottom - size.cy) / 2,
-              ETO_OPAQUE | ETO_CLIPPED, &header, caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
-  RestoreDC(dc, saved);
+  {
+    TSavedDC saved(dc);
+    ExcludeClipRect(dc, leftSide - q / 2, middle - q / 2, leftSide + 1, middle + q / 2 + 1);
+    ExcludeClipRect(dc, rightSide, middle - q / 2, rightSide + q / 2 + 1, middle + q / 2 + 1);
+    const WideString caption = MonthCaption(FFirstDate);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, ColorToRGB(clBtnFace));
+    ExtTextOutW(dc, (header.left + header.right - size.cx) / 2, (header.top + header.bottom - size.cy) / 2,
+                ETO_OPAQUE | ETO_CLIPPED, &header, caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
+  }
   CutOut(rest, RECT{0, 0, w, FHeaderHeight + (FFlat ? 0 : 1)});
 }
 

@@ -487,6 +487,7 @@ void TdxPopupEditForm::WMNCPaint(TMessage& message) {
   HWND wnd = Handle();
   HDC dc = GetWindowDC(wnd);
   if (!dc) return;
+  TFinally release([&] { ReleaseDC(wnd, dc); });
   RECT windowRect;
   GetWindowRect(wnd, &windowRect);
   RECT w{0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
@@ -550,7 +551,7 @@ void TdxPopupEditForm::WMNCPaint(TMessage& message) {
     }
     RECT work = strip;
     if (!FFlatBorder) OffsetRect(&work, IsRightCorner(FSizingCorner) ? 1 : -1, bottom ? 1 : -1);
-    const int saved = SaveDC(dc);
+    TSavedDC saved(dc);
     const POINT origin{windowRect.left, windowRect.top};
     if (FSizeable) {
       RECT grip = work;
@@ -570,9 +571,7 @@ void TdxPopupEditForm::WMNCPaint(TMessage& message) {
     FCloseButtonRect = button;
     OffsetRect(&FCloseButtonRect, origin.x, origin.y);
     FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-    RestoreDC(dc, saved);
   }
-  ReleaseDC(wnd, dc);
 }
 
 }  // namespace tvk

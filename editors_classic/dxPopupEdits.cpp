@@ -286,16 +286,15 @@ void TdxInplacePickEdit::PreparePickList() {
   int width = ClampSize(FDropDownWidth);
   if (width == 0) {
     int widest = 10;
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font().Handle());
+    TScreenCanvas screen;
+    HDC dc = screen.Handle();
+    const TSelectedObject selected(dc, Font().Handle());
     for (int i = 0; i < list.Items().Count(); ++i) {
       const WideString item = list.Items().Get(i);
       SIZE size{};
       GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
       widest = std::max<int>(widest, size.cx);
     }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     width = widest + 4 + nonClientWidth;
   }
   list.SetBounds(list.Left(), list.Top(), width,

@@ -10,12 +10,11 @@ namespace {
 
 // The height of "Wg" in Font.
 int SampleTextHeight(TFont& font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  const TSelectedObject selected(dc, font.Handle());
   SIZE size{};
   GetTextExtentPoint32W(dc, L"Wg", 2, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return size.cy;
 }
 

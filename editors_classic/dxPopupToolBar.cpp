@@ -32,12 +32,11 @@ constexpr std::array<int, 6> kEditMenuPositions{0, 1, 2, 3, 5, 6};
 TResStringRec gToolboxCaption(IDS_sdxToolboxCaption);
 
 SIZE MeasureText(TFont& font, const WideString& text) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  const TSelectedObject selected(dc, font.Handle());
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return size;
 }
 

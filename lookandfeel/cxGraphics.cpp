@@ -2,6 +2,7 @@
 
 #include "cxImageList.h"
 
+#include "Application.h"
 #include "ClassRegistry.h"
 #include "dxCore.h"
 #include "cxControls.h"
@@ -474,10 +475,12 @@ void TcxCanvas::DrawFocusRect(const RECT& R) {
 
 void TcxCanvas::DrawFocusRectEx(const RECT& R, TcxBorders ABorders, bool AExclude) {
   if (ABorders == 0) return;
-  SaveClipRegion();
-  ExcludeFrameRect(R, 1, cxBordersAll & ~ABorders);
-  DrawFocusRect(R);
-  RestoreClipRegion();
+  {
+    SaveClipRegion();
+    TFinally restoreClip([this] { RestoreClipRegion(); });
+    ExcludeFrameRect(R, 1, cxBordersAll & ~ABorders);
+    DrawFocusRect(R);
+  }
   if (AExclude) ExcludeFrameRect(R, 1, ABorders);
 }
 
@@ -1463,6 +1466,7 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
   if (!AControl || AControl->IsDestroying() || !AControl->HandleAllocated()) return;
   HWND window = AControl->Handle();
   ACanvas.SaveDC();
+  TFinally restore([&] { ACanvas.RestoreDC(); });
   HDC dc = ACanvas.Handle();
   MoveWindowOrg(dc, AOrigin.x - ABounds.left, AOrigin.y - ABounds.top);
   ACanvas.IntersectClipRect(ABounds);
@@ -1475,7 +1479,9 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
   if (ACanvas.RectVisible(ABounds)) {
     const TControlState state = AControl->ControlState();
     AControl->SetControlState(state | csPaintCopy);
+    TFinally copyEnds([&] { AControl->SetControlState(state); });
     ACanvas.SaveState();
+    TFinally restoreState([&] { ACanvas.RestoreState(); });
     if (!ANonClient) {
       const POINT offset = GetWindowClientOffset(window);
       MoveWindowOrg(dc, offset.x, offset.y);
@@ -1488,8 +1494,6 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
     } else {
       SendMessageW(window, WM_PRINT, context, PRF_CLIENT | PRF_ERASEBKGND);
     }
-    ACanvas.RestoreState();
-    AControl->SetControlState(state);
   }
   if (APaintChildren)
     for (int i = 0; i < AControl->ControlCount(); ++i) {
@@ -1500,7 +1504,6 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
       PaintControlTo(child, ACanvas, POINT{bounds.left, bounds.top}, AExcludedControl, true, APaintChildren,
                      OffsetRectBy(bounds, bounds.left, bounds.top, false));
     }
-  ACanvas.RestoreDC();
 }
 
 void PaintParentIntoCanvas(TWinControl* AControl, TcxCanvas& ACanvas, const RECT& R, bool APaintChildren) {

@@ -1,4 +1,5 @@
 #include "cxImageList.h"
+#include "Application.h"
 
 #include "Maths.h"
 #include "Streams.h"
@@ -37,12 +38,13 @@ void CopyImageListBitmapPart(HBITMAP AHandle, const RECT& R, TBitmap& ADest) {
   HBITMAP copy = CopyBitmapHandle(AHandle);
   if (!copy) return;
   HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, copy);
+  TFinally release([dc, copy] {
+    DeleteDC(dc);
+    DeleteObject(copy);
+  });
+  TSelectedObject selected(dc, copy);
   ADest.SetSize(R.right - R.left, R.bottom - R.top);
   BitBlt(ADest.Canvas().Handle(), 0, 0, R.right - R.left, R.bottom - R.top, dc, R.left, R.top, SRCCOPY);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(copy);
 }
 
 // A 32-bit copy of ABitmap at the list size: stretched (blended, smoothed when

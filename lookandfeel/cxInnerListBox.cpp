@@ -539,8 +539,8 @@ void TcxCustomInnerListBox::WndProc(TMessage& Message) {
       TListBox::WndProc(Message);
       if (HandleAllocated()) {
         HDC dc = GetWindowDC(Handle());
+        TFinally release([window = Handle(), dc] { ReleaseDC(window, dc); });
         PaintSizeGrip(dc);
-        ReleaseDC(Handle(), dc);
       }
       return;
     case WM_PRINT:

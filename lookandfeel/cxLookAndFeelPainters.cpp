@@ -1,4 +1,5 @@
 #include "cxLookAndFeelPainters.h"
+#include "Application.h"
 
 #include "DateTimes.h"
 #include "cxLookAndFeels.h"
@@ -689,15 +690,10 @@ void TcxCustomLookAndFeelPainter::DrawFooterSeparator(TcxCanvas& ACanvas, const 
 void TcxCustomLookAndFeelPainter::DrawFooterPanel(TcxCanvas& ACanvas, const RECT& ABounds,
                                                   const TcxViewParams& AViewParams, TcxBorders ABorders) {
   ACanvas.SaveClipRegion();
-  try {
-    ACanvas.IntersectClipRect(ABounds);
-    DrawFooterContent(ACanvas, ABounds, AViewParams);
-    DrawFooterBorderEx(ACanvas, ABounds, ABorders);
-  } catch (...) {
-    ACanvas.RestoreClipRegion();
-    throw;
-  }
-  ACanvas.RestoreClipRegion();
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+  ACanvas.IntersectClipRect(ABounds);
+  DrawFooterContent(ACanvas, ABounds, AViewParams);
+  DrawFooterBorderEx(ACanvas, ABounds, ABorders);
 }
 
 // ===================================================================== filter elements
@@ -861,10 +857,12 @@ void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const R
                                                      TcxButtonState ACloseButtonState, const RECT& ABorders,
                                                      TColor ABorderColor, bool AShowGripSize, bool AShowCloseButton) {
   const RECT interior = PntShrink(ABounds, ABorders);
-  ACanvas.SaveClipRegion();
-  ACanvas.ExcludeClipRect(interior);
-  ACanvas.FillRect(ABounds, ABorderColor);
-  ACanvas.RestoreClipRegion();
+  {
+    ACanvas.SaveClipRegion();
+    TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+    ACanvas.ExcludeClipRect(interior);
+    ACanvas.FillRect(ABounds, ABorderColor);
+  }
   if (AShowGripSize) {
     TcxBitmap grip(AGripRect);
     DrawWindowContent(grip.cxCanvas(), grip.ClientRect());
@@ -1083,42 +1081,37 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas& ACanvas, const RECT& ARec
   const int cx = (ARect.left + ARect.right) / 2, cy = (ARect.top + ARect.bottom) / 2;
   const double rx = PntWidth(ARect) / 2.0 - 2, ry = PntHeight(ARect) / 2.0 - 2;
   ACanvas.SaveClipRegion();
-  try {
-    for (int i = 0; i < 60; i += 5) {
-      const double a = i * 2 * kPi / 60;
-      const int x = int(std::lround(rx * std::cos(a) + cx)), y = int(std::lround(ry * std::sin(a) + cy));
-      ACanvas.SetPixel(x, y, 0x808000);
-      PntSetPen(ACanvas, 0xFFFF00);
-      const POINT light[] = {{x - 1, y + 1}, {x - 1, y - 1}, {x, y - 1}};
-      ACanvas.Canvas()->Polyline(light);
-      PntSetPen(ACanvas, clBtnText);
-      const POINT dark[] = {{x, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};
-      ACanvas.Canvas()->Polyline(dark);
-      ACanvas.ExcludeClipRect(RECT{x - 1, y - 1, x + 2, y + 2});
-    }
-    ACanvas.FillRect(ARect, ABackgroundColor);
-    // The time of day, also of a date before 30 December 1899.
-    int h = 0, m = 0, s = 0, ms = 0;
-    DecodeTime(ADateTime, h, m, s, ms);
-    auto hand = [&](double a, double w, double kt, double kb) {
-      const double half = w / 2;
-      const POINT p[] = {
-          {int(std::lround(cx + kt * rx * std::cos(a))), int(std::lround(cy + kt * ry * std::sin(a)))},
-          {int(std::lround(cx + half * std::cos(a + kPi / 2))), int(std::lround(cy + half * std::sin(a + kPi / 2)))},
-          {int(std::lround(cx + kb * rx * std::cos(a + kPi))), int(std::lround(cy + kb * ry * std::sin(a + kPi)))},
-          {int(std::lround(cx + half * std::cos(a - kPi / 2))), int(std::lround(cy + half * std::sin(a - kPi / 2)))}};
-      PntPolygon(ACanvas, p, 0x808000);
-    };
-    hand(((h % 12) * 3600 + m * 60 + s - 10800) * 2 * kPi / 43200, 9, 0.75, 0.15);
-    hand((m * 60 + s - 900) * 2 * kPi / 3600, 7, 0.85, 0.2);
-    const double sa = (s - 15) * 2 * kPi / 60;
-    PntSetPen(ACanvas, clRed);
-    PntLine(ACanvas, cx, cy, int(std::lround(cx + 0.9 * rx * std::cos(sa))), int(std::lround(cy + 0.9 * ry * std::sin(sa))));
-  } catch (...) {
-    ACanvas.RestoreClipRegion();
-    throw;
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+  for (int i = 0; i < 60; i += 5) {
+    const double a = i * 2 * kPi / 60;
+    const int x = int(std::lround(rx * std::cos(a) + cx)), y = int(std::lround(ry * std::sin(a) + cy));
+    ACanvas.SetPixel(x, y, 0x808000);
+    PntSetPen(ACanvas, 0xFFFF00);
+    const POINT light[] = {{x - 1, y + 1}, {x - 1, y - 1}, {x, y - 1}};
+    ACanvas.Canvas()->Polyline(light);
+    PntSetPen(ACanvas, clBtnText);
+    const POINT dark[] = {{x, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};
+    ACanvas.Canvas()->Polyline(dark);
+    ACanvas.ExcludeClipRect(RECT{x - 1, y - 1, x + 2, y + 2});
   }
-  ACanvas.RestoreClipRegion();
+  ACanvas.FillRect(ARect, ABackgroundColor);
+  // The time of day, also of a date before 30 December 1899.
+  int h = 0, m = 0, s = 0, ms = 0;
+  DecodeTime(ADateTime, h, m, s, ms);
+  auto hand = [&](double a, double w, double kt, double kb) {
+    const double half = w / 2;
+    const POINT p[] = {
+        {int(std::lround(cx + kt * rx * std::cos(a))), int(std::lround(cy + kt * ry * std::sin(a)))},
+        {int(std::lround(cx + half * std::cos(a + kPi / 2))), int(std::lround(cy + half * std::sin(a + kPi / 2)))},
+        {int(std::lround(cx + kb * rx * std::cos(a + kPi))), int(std::lround(cy + kb * ry * std::sin(a + kPi)))},
+        {int(std::lround(cx + half * std::cos(a - kPi / 2))), int(std::lround(cy + half * std::sin(a - kPi / 2)))}};
+    PntPolygon(ACanvas, p, 0x808000);
+  };
+  hand(((h % 12) * 3600 + m * 60 + s - 10800) * 2 * kPi / 43200, 9, 0.75, 0.15);
+  hand((m * 60 + s - 900) * 2 * kPi / 3600, 7, 0.85, 0.2);
+  const double sa = (s - 15) * 2 * kPi / 60;
+  PntSetPen(ACanvas, clRed);
+  PntLine(ACanvas, cx, cy, int(std::lround(cx + 0.9 * rx * std::cos(sa))), int(std::lround(cy + 0.9 * ry * std::sin(sa))));
 }
 
 // ===================================================================== navigator, progress bar
@@ -1181,44 +1174,38 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas& ACanvas, bool A
   const TColor color = ATextColor == clDefault || !ASolid ? ProgressBarTextColor() : ATextColor;
   const POINT origin = AVertical ? POINT{ATextRect.right, ATextRect.top} : POINT{ATextRect.left, ATextRect.top};
   ACanvas.SaveState();
+  TFinally restoreState([&] { ACanvas.RestoreState(); });
   ACanvas.SaveClipRegion();
-  try {
-    HDC dc = ACanvas.Canvas()->StateHandle();
-    HFONT font = ACanvas.Font().Handle();
-    if (ASolid)
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+  HDC dc = ACanvas.Canvas()->StateHandle();
+  HFONT font = ACanvas.Font().Handle();
+  if (ASolid)
+    PntWriteText(dc, font, AVertical, origin, AText, color);
+  else if (ProgressBarTextColorEx(true) == clDefault) {
+    // White text on black, combined by XOR: the text inverts what lies below.
+    TcxBitmap text(ATextRect);
+    text.cxCanvas().FillRect(text.ClientRect(), clBlack);
+    text.Canvas().Font().Assign(ACanvas.Font());
+    HDC textDC = text.Canvas().StateHandle();
+    PntWriteText(textDC, text.Canvas().Font().Handle(), AVertical,
+                 AVertical ? POINT{PntWidth(ATextRect), 0} : POINT{0, 0}, AText, clWhite);
+    BitBlt(dc, ATextRect.left, ATextRect.top, PntWidth(ATextRect), PntHeight(ATextRect), textDC, 0, 0, SRCINVERT);
+  } else {
+    RECT covered{};
+    if (!IntersectRect(&covered, &ATextRect, &AProgressChunkRect))
       PntWriteText(dc, font, AVertical, origin, AText, color);
-    else if (ProgressBarTextColorEx(true) == clDefault) {
-      // White text on black, combined by XOR: the text inverts what lies below.
-      TcxBitmap text(ATextRect);
-      text.cxCanvas().FillRect(text.ClientRect(), clBlack);
-      text.Canvas().Font().Assign(ACanvas.Font());
-      HDC textDC = text.Canvas().StateHandle();
-      PntWriteText(textDC, text.Canvas().Font().Handle(), AVertical,
-                   AVertical ? POINT{PntWidth(ATextRect), 0} : POINT{0, 0}, AText, clWhite);
-      BitBlt(dc, ATextRect.left, ATextRect.top, PntWidth(ATextRect), PntHeight(ATextRect), textDC, 0, 0, SRCINVERT);
-    } else {
-      RECT covered{};
-      if (!IntersectRect(&covered, &ATextRect, &AProgressChunkRect))
-        PntWriteText(dc, font, AVertical, origin, AText, color);
-      else {
-        TcxBitmap saved(covered);
-        BitBlt(saved.Canvas().Handle(), 0, 0, PntWidth(covered), PntHeight(covered), dc, covered.left, covered.top,
-               SRCCOPY);
-        PntWriteText(dc, font, AVertical, origin, AText, ProgressBarTextColorEx(false));
-        BitBlt(dc, covered.left, covered.top, PntWidth(covered), PntHeight(covered), saved.Canvas().Handle(), 0, 0,
-               SRCCOPY);
-        ACanvas.IntersectClipRect(covered);
-        dc = ACanvas.Canvas()->StateHandle();
-        PntWriteText(dc, font, AVertical, origin, AText, ProgressBarTextColorEx(true));
-      }
+    else {
+      TcxBitmap saved(covered);
+      BitBlt(saved.Canvas().Handle(), 0, 0, PntWidth(covered), PntHeight(covered), dc, covered.left, covered.top,
+             SRCCOPY);
+      PntWriteText(dc, font, AVertical, origin, AText, ProgressBarTextColorEx(false));
+      BitBlt(dc, covered.left, covered.top, PntWidth(covered), PntHeight(covered), saved.Canvas().Handle(), 0, 0,
+             SRCCOPY);
+      ACanvas.IntersectClipRect(covered);
+      dc = ACanvas.Canvas()->StateHandle();
+      PntWriteText(dc, font, AVertical, origin, AText, ProgressBarTextColorEx(true));
     }
-  } catch (...) {
-    ACanvas.RestoreClipRegion();
-    ACanvas.RestoreState();
-    throw;
   }
-  ACanvas.RestoreClipRegion();
-  ACanvas.RestoreState();
 }
 
 // ===================================================================== track bar, splitter
@@ -1311,19 +1298,14 @@ void TcxCustomLookAndFeelPainter::DrawPrintPreviewPageBackground(TcxCanvas& ACan
                                                                  const RECT& AContentRect, bool ASelected,
                                                                  bool ADrawContent) {
   ACanvas.SaveClipRegion();
-  try {
-    if (ADrawContent) ACanvas.FillRect(AContentRect, clWindow);
-    ACanvas.ExcludeClipRect(AContentRect);
-    RECT page{ABorderRect.left, ABorderRect.top, ABorderRect.right - 2, ABorderRect.bottom - 2};
-    if (!ASelected) page = PntShrink(page, 1);
-    ACanvas.FillRect(page, ASelected ? clHighlight : clWindowText);
-    ACanvas.ExcludeClipRect(page);
-    ACanvas.FillRect(PntOffset(page, 2, 2), clWindowText);
-  } catch (...) {
-    ACanvas.RestoreClipRegion();
-    throw;
-  }
-  ACanvas.RestoreClipRegion();
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+  if (ADrawContent) ACanvas.FillRect(AContentRect, clWindow);
+  ACanvas.ExcludeClipRect(AContentRect);
+  RECT page{ABorderRect.left, ABorderRect.top, ABorderRect.right - 2, ABorderRect.bottom - 2};
+  if (!ASelected) page = PntShrink(page, 1);
+  ACanvas.FillRect(page, ASelected ? clHighlight : clWindowText);
+  ACanvas.ExcludeClipRect(page);
+  ACanvas.FillRect(PntOffset(page, 2, 2), clWindowText);
 }
 
 TColor TcxCustomLookAndFeelPainter::CalcEditButtonTextColor(TcxCalcButtonKind AButtonKind) {
@@ -2653,9 +2635,9 @@ void TcxWinXPLookAndFeelPainter::DrawBorder(TcxCanvas& ACanvas, const RECT& R) {
   HTHEME theme = XPTheme(totListView);
   if (!theme) return inherited::DrawBorder(ACanvas, R);
   ACanvas.SaveDC();
+  TFinally restore([&] { ACanvas.RestoreDC(); });
   ACanvas.ExcludeClipRect(PntShrink(R, 1));
   DrawThemeBackground(theme, ACanvas.Handle(), 5, 0, R);
-  ACanvas.RestoreDC();
 }
 
 void TcxWinXPLookAndFeelPainter::DoDrawSeparator(TcxCanvas& ACanvas, const RECT& R, bool AIsVertical) {

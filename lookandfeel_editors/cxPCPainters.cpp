@@ -1,4 +1,5 @@
 #include "cxPCPainters.h"
+#include "Application.h"
 
 #include "cxLookAndFeels.h"
 #include "cxPCViewInfo.h"
@@ -538,10 +539,12 @@ void TcxPCStandardPainter::PaintNavigatorButtons(TcxCanvas& ACanvas) {
   for (int i = 0; i < ViewInfo()->NavigatorButtonCount(); ++i) {
     TcxPCNavigatorButtonViewInfo* button = ViewInfo()->NavigatorButtonInfos(i);
     const RECT bounds = button->Bounds();
-    ACanvas.SaveClipRegion();
-    ACanvas.IntersectClipRect(bounds);
-    PaintNavigatorButton(ACanvas, bounds, button->ButtonType(), button->State());
-    ACanvas.RestoreClipRegion();
+    {
+      ACanvas.SaveClipRegion();
+      TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+      ACanvas.IntersectClipRect(bounds);
+      PaintNavigatorButton(ACanvas, bounds, button->ButtonType(), button->State());
+    }
     ACanvas.ExcludeClipRect(bounds);
   }
 }
@@ -555,13 +558,16 @@ void TcxPCStandardPainter::PaintFrame(TcxCanvas& ACanvas) {
 void TcxPCStandardPainter::PaintTab(TcxCanvas& ACanvas, int ATab) {
   std::unique_ptr<TcxRegion> region = GetTabClipRegion(ACanvas, ATab);
   const TcxRegionOperation operation = GetTabClipOperation(ATab);
-  ACanvas.SaveClipRegion();
-  auto clip = std::make_unique<TcxRegion>();
-  clip->Combine(region.get(), roSet, false);
-  ACanvas.SetClipRegion(clip.release(), operation);
-  const bool drawn = DoCustomDrawTab(ATab);
-  if (!drawn) PaintTabBuffered(ACanvas, ATab);
-  ACanvas.RestoreClipRegion();
+  bool drawn = false;
+  {
+    ACanvas.SaveClipRegion();
+    TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+    auto clip = std::make_unique<TcxRegion>();
+    clip->Combine(region.get(), roSet, false);
+    ACanvas.SetClipRegion(clip.release(), operation);
+    drawn = DoCustomDrawTab(ATab);
+    if (!drawn) PaintTabBuffered(ACanvas, ATab);
+  }
   if (drawn || !IsTabTransparent(ATab)) {
     DoAfterPaintTab(ACanvas, ATab);
     ACanvas.SetClipRegion(region.release(), roSubtract);
@@ -1438,21 +1444,23 @@ void TcxPCFlatButtonsPainter::PaintTabSeparator(TcxCanvas& ACanvas, int ATab) {
     r = ViewInfo()->IsRightToLeftAlignment() ? RECT{full.left - g, full.top, full.left, full.bottom}
                                              : RECT{full.right, full.top, full.right + g, full.bottom};
   if (!ClipToRect(ACanvas, r)) return;
-  RECT lines[2];
-  if (vertical) {
-    lines[0] = {r.left + 1, r.top + c, r.right - 1, r.top + c + 1};
-    lines[1] = {r.left + 1, r.top + c + 1, r.right - 1, r.top + c + 2};
-  } else {
-    lines[0] = {r.left + c, r.top + 1, r.left + c + 1, r.bottom - 1};
-    lines[1] = {r.left + c + 1, r.top + 1, r.left + c + 2, r.bottom - 1};
+  {
+    TFinally restoreClip([&] { RestoreClip(ACanvas); });
+    RECT lines[2];
+    if (vertical) {
+      lines[0] = {r.left + 1, r.top + c, r.right - 1, r.top + c + 1};
+      lines[1] = {r.left + 1, r.top + c + 1, r.right - 1, r.top + c + 2};
+    } else {
+      lines[0] = {r.left + c, r.top + 1, r.left + c + 1, r.bottom - 1};
+      lines[1] = {r.left + c + 1, r.top + 1, r.left + c + 2, r.bottom - 1};
+    }
+    ACanvas.FillRect(lines[0], clBtnShadow);
+    ACanvas.FillRect(lines[1], clBtnHighlight);
+    ACanvas.ExcludeClipRect(lines[0]);
+    ACanvas.ExcludeClipRect(lines[1]);
+    ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
+    ACanvas.FillRect(r, ViewInfo()->Color());
   }
-  ACanvas.FillRect(lines[0], clBtnShadow);
-  ACanvas.FillRect(lines[1], clBtnHighlight);
-  ACanvas.ExcludeClipRect(lines[0]);
-  ACanvas.ExcludeClipRect(lines[1]);
-  ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
-  ACanvas.FillRect(r, ViewInfo()->Color());
-  RestoreClip(ACanvas);
   ACanvas.ExcludeClipRect(r);
 }
 
@@ -1737,27 +1745,30 @@ void TcxPCExtraFlatPainter::PaintTabs(TcxCanvas& ACanvas) {
   for (int row = 0; row < int(rows.size()); ++row) {
     const TcxPCIndexInterval bounds = rows[std::size_t(row)];
     FRowPosition = RowPosition(ViewInfo(), row);
-    ACanvas.SaveClipRegion();
-    for (int i = bounds.Left; i <= bounds.Right; ++i) {
-      PaintTab(ACanvas, i);
-      if (!NeedsTabSeparatorBar(i)) continue;
-      GetTabSeparatorMargins(margins);
-      const RECT full = GetTabViewInfo(i)->FullRect();
-      const int w = GetTabSeparatorWidth();
-      RECT bar;
-      if (IsHorizontalTabs())
-        bar = ViewInfo()->IsRightToLeftAlignment() ? RECT{full.left - w, 0, full.left, 0} : RECT{full.right, 0, full.right + w, 0},
-        bar.top = full.top + margins.First, bar.bottom = full.bottom - margins.Second;
-      else
-        bar = ViewInfo()->IsBottomToTopAlignment() ? RECT{0, full.top - w, 0, full.top} : RECT{0, full.bottom, 0, full.bottom + w},
-        bar.left = full.left + margins.First, bar.right = full.right - margins.Second;
-      DrawTabSeparatorBar(ACanvas, bar);
+    RECT r{};
+    {
+      ACanvas.SaveClipRegion();
+      TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+      for (int i = bounds.Left; i <= bounds.Right; ++i) {
+        PaintTab(ACanvas, i);
+        if (!NeedsTabSeparatorBar(i)) continue;
+        GetTabSeparatorMargins(margins);
+        const RECT full = GetTabViewInfo(i)->FullRect();
+        const int w = GetTabSeparatorWidth();
+        RECT bar;
+        if (IsHorizontalTabs())
+          bar = ViewInfo()->IsRightToLeftAlignment() ? RECT{full.left - w, 0, full.left, 0} : RECT{full.right, 0, full.right + w, 0},
+          bar.top = full.top + margins.First, bar.bottom = full.bottom - margins.Second;
+        else
+          bar = ViewInfo()->IsBottomToTopAlignment() ? RECT{0, full.top - w, 0, full.top} : RECT{0, full.bottom, 0, full.bottom + w},
+          bar.left = full.left + margins.First, bar.right = full.right - margins.Second;
+        DrawTabSeparatorBar(ACanvas, bar);
+      }
+      r = GetTabRowRect(row);
+      RECT edge = r;
+      PaintRowEdge(ACanvas, edge, row);
+      PaintTabBody(ACanvas, edge, -1);
     }
-    const RECT r = GetTabRowRect(row);
-    RECT edge = r;
-    PaintRowEdge(ACanvas, edge, row);
-    PaintTabBody(ACanvas, edge, -1);
-    ACanvas.RestoreClipRegion();
     for (int i = bounds.Left; i <= bounds.Right; ++i)
       if (IsTabTransparent(i)) DoAfterPaintTab(ACanvas, i);
     ACanvas.ExcludeClipRect(r);
@@ -1981,9 +1992,9 @@ void TcxPCOffice11Painter::PaintTabBackground(TcxCanvas& ACanvas, const RECT& R,
   GetTabBandRect(ATab, false, r);
   r = DeflateRectForPosition(r, {0, 0, 0, GetRowEdgeWidth()}, GetTabViewInfo(ATab)->PaintingPosition());
   ACanvas.SaveClipRegion();
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
   ACanvas.IntersectClipRect(R);
   PaintGradientTabBody(ACanvas, r, false, ATab);
-  ACanvas.RestoreClipRegion();
 }
 
 void TcxPCOffice11Painter::PaintPageClientArea(TcxCanvas& ACanvas) {
@@ -2004,6 +2015,7 @@ TColor TcxPCOffice11Painter::GetNavigatorGlyphColor(TcxPCNavigatorButtonState AS
 
 void TcxPCOffice11Painter::FillNavigatorButton(TcxCanvas& ACanvas, const RECT& R, TcxPCNavigatorButtonState AState) {
   if (!ClipToRect(ACanvas, R)) return;
+  TFinally restoreClip([&] { RestoreClip(ACanvas); });
   // The button shows the part of the first row's gradient that lies under it.
   const RECT row = GetTabRowRect(0);
   TColor c1, c2;
@@ -2012,12 +2024,10 @@ void TcxPCOffice11Painter::FillNavigatorButton(TcxCanvas& ACanvas, const RECT& R
     case nbsPressed: c1 = Office11(o11Pressed1), c2 = Office11(o11Pressed2); break;
     default:
       PaintTabBody(ACanvas, row, -1);
-      RestoreClip(ACanvas);
       return;
   }
   if (!HasGradientOption()) c1 = c2 = HalfBlend(c1, c2);
   FillGradientRect(ACanvas.Handle(), row, c1, c2, !IsHorizontalTabs());
-  RestoreClip(ACanvas);
 }
 
 void TcxPCOffice11Painter::PaintNavigatorButtonFrame(TcxCanvas& ACanvas, RECT& R, TcxPCNavigatorButtonState AState) {
@@ -2477,9 +2487,9 @@ void TcxPCSlantedPainter::PaintTabs(TcxCanvas& ACanvas) {
 
 void TcxPCSlantedPainter::PaintTabBackground(TcxCanvas& ACanvas, const RECT& R, int ATab, TColor) {
   ACanvas.SaveClipRegion();
+  TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
   ACanvas.IntersectClipRect(R);
   FillTabBody(ACanvas, GetTabViewInfo(ATab)->FullRect(), false, !IsHorizontalTabs(), ATab);
-  ACanvas.RestoreClipRegion();
 }
 
 void TcxPCSlantedPainter::GetNavigatorGlyphParams(TcxPCNavigatorButton AKind, TcxPCNavigatorButtonState AState,
@@ -2554,12 +2564,14 @@ void TcxPCSlantedPainter::PaintNavigatorButtonFrame(TcxCanvas& ACanvas, RECT& R,
 void TcxPCSlantedPainter::PaintTabShape(TcxCanvas& ACanvas, int ATab) {
   TcxTabViewInfo* tab = GetTabViewInfo(ATab);
   const RECT full = tab->FullRect();
-  ACanvas.SaveClipRegion();
-  PaintTabOutlineLines(ACanvas, ATab, full);
-  ACanvas.SetClipRegion(CreateTabRegion(ACanvas, ATab, true).release(), roIntersect);
-  PaintTabAccent(ACanvas, ATab);
-  FillTabBody(ACanvas, full, false, !IsHorizontalTabs(), ATab);
-  ACanvas.RestoreClipRegion();
+  {
+    ACanvas.SaveClipRegion();
+    TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+    PaintTabOutlineLines(ACanvas, ATab, full);
+    ACanvas.SetClipRegion(CreateTabRegion(ACanvas, ATab, true).release(), roIntersect);
+    PaintTabAccent(ACanvas, ATab);
+    FillTabBody(ACanvas, full, false, !IsHorizontalTabs(), ATab);
+  }
   if (tab->IsMainTab()) PaintActiveTabBase(ACanvas, ATab);
 }
 

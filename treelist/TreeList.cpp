@@ -3289,12 +3289,10 @@ void TCustomdxTreeList::PaintNewItemRow(TPaintContext& pc) {
   }
   if (!segments.empty()) {
     TPaintBrush unused;
-    HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(FShowGrid ? GetGridLineColor() : Color()));
-    HGDIOBJ old = SelectObject(pc.DC(), pen);
+    const TGdiObject pen(CreatePen(PS_SOLID, 1, ColorToRGB(FShowGrid ? GetGridLineColor() : Color())));
+    const TSelectedObject selected(pc.DC(), pen);
     std::vector<DWORD> counts(segments.size() / 2, 2);
     PolyPolyline(pc.DC(), segments.data(), counts.data(), DWORD(counts.size()));
-    SelectObject(pc.DC(), old);
-    DeleteObject(pen);
   }
 }
 
@@ -3546,12 +3544,10 @@ void TCustomdxTreeList::PaintNodeRows(TPaintContext& pc) {
   }
   FPaintStats.GridSegments = int64_t(segments.size() / 2);
   if (segments.empty()) return;
-  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(FShowGrid ? GetGridLineColor() : Color()));
-  HGDIOBJ old = SelectObject(dc, pen);
+  const TGdiObject pen(CreatePen(PS_SOLID, 1, ColorToRGB(FShowGrid ? GetGridLineColor() : Color())));
+  const TSelectedObject selected(dc, pen);
   std::vector<DWORD> counts(segments.size() / 2, 2);
   PolyPolyline(dc, segments.data(), counts.data(), DWORD(counts.size()));
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& segments) {
@@ -3892,8 +3888,9 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
 int CalcTextLines(const WideString& text, int width, int lineHeight, int& height, int inset, bool exact,
                   TFont& font, int maxLines) {
   if (text.empty() || maxLines == 0) return 0;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TScreenCanvas screen;
+  HDC dc = screen.Handle();
+  TSelectedObject selected(dc, font.Handle());
   if (lineHeight == 0) {
     SIZE size{};
     GetTextExtentPoint32W(dc, L"Wg", 2, &size);
@@ -3902,8 +3899,6 @@ int CalcTextLines(const WideString& text, int width, int lineHeight, int& height
   int vertical = exact ? 2 : 1;
   RECT r{2, vertical, width - inset - 2, lineHeight - vertical};
   DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   int measured = r.bottom - r.top;
   int lines = lineHeight > 0 ? measured / lineHeight : 0;
   if (maxLines != -1 && maxLines < lines) {

@@ -18,14 +18,10 @@ constexpr int kCustomizingListZeroWidths = 28;
 
 // The width of "0" in Font, measured on the screen.
 int ZeroWidthIn(TFont& font) {
-  HDC dc = GetDC(nullptr);
-  TCanvas measure;
-  measure.SetHandle(dc);
+  TScreenCanvas screen;
+  TCanvas& measure = screen.Canvas();
   measure.Font().Assign(font);
-  const int width = measure.TextWidth(L"0");
-  measure.SetHandle(nullptr);
-  ReleaseDC(nullptr, dc);
-  return width;
+  return measure.TextWidth(L"0");
 }
 
 bool IsCustomizeDragState(TdxTreeListState state) { return state == tsColumnDragging || state == tsBandDragging; }
@@ -104,11 +100,12 @@ void TdxCustomizingListBox::DrawItem(int index, const RECT& rect, TOwnerDrawStat
     return;
   }
   const TdxLookAndFeel look = FTreeList->LookAndFeel();
-  HGDIOBJ oldFont = SelectObject(dc, canvas.Font().Handle());
-  SetTextColor(dc, ColorToRGB(Font().Color()));
-  DrawHeaderCell(dc, rect, canvas.Brush().Handle(), 0, look, 0, nullptr, csNone, TAlignment::taLeftJustify, FMultiLine,
-                 false, Items().Get(index));
-  SelectObject(dc, oldFont);
+  {
+    const TSelectedObject font(dc, canvas.Font().Handle());
+    SetTextColor(dc, ColorToRGB(Font().Color()));
+    DrawHeaderCell(dc, rect, canvas.Brush().Handle(), 0, look, 0, nullptr, csNone, TAlignment::taLeftJustify,
+                   FMultiLine, false, Items().Get(index));
+  }
   TCustomForm* form = GetParentForm(this);
   const bool active = form && form->HandleAllocated() && GetActiveWindow() == form->Handle();
   if ((state & odSelected) && active) {

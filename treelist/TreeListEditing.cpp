@@ -479,9 +479,11 @@ TdxInplaceEdit* TCustomdxTreeList::CreateEditor() {
 
 void TCustomdxTreeList::InitEditProperties(TdxInplaceEdit* editor) {
   editor->SetCloseFlag(false);
-  HDC screen = GetDC(nullptr);
-  COLORREF nearest = ::GetNearestColor(screen, ColorToRGB(GetInplaceEditColor()));
-  ReleaseDC(nullptr, screen);
+  COLORREF nearest = 0;
+  {
+    TScreenCanvas screen;
+    nearest = ::GetNearestColor(screen.Handle(), ColorToRGB(GetInplaceEditColor()));
+  }
   editor->SetColor(TColor(nearest));
   editor->Font().Assign(GetInplaceEditFont());
   editor->SetOffsetSize(RECT{1, 0, 0, 0});

@@ -1138,10 +1138,12 @@ void TCustomdxTreeList::DrawArrows(bool hideDragImage) {
   if (hideDragImage) images->HideDragImage();
   HDC screen = GetDC(nullptr);
   if (screen) {
+    TFinally release([screen] { ReleaseDC(nullptr, screen); });
     const int w = RectWidth(FSaveArrowsRect), h = int(FSaveArrowsRect.bottom - FSaveArrowsRect.top);
     gArrowsScreen.Ensure(screen, w, h);
     HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ oldBitmap = SelectObject(memory, gArrowsScreen.Bitmap);
+    TFinally freeMemory([memory] { DeleteDC(memory); });
+    TSelectedObject selected(memory, gArrowsScreen.Bitmap);
     if (FFlagSaveArrowsRect) {
       BitBlt(screen, FSaveArrowsRect.left, FSaveArrowsRect.top, w, h, memory, 0, 0, SRCCOPY);
       FFlagSaveArrowsRect = false;
@@ -1150,9 +1152,6 @@ void TCustomdxTreeList::DrawArrows(bool hideDragImage) {
       FFlagSaveArrowsRect = true;
       PaintDropArrows(screen, FSaveArrowsRect, FArrowsColor);
     }
-    SelectObject(memory, oldBitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
   }
   if (hideDragImage) images->ShowDragImage();
 }

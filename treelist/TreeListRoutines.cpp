@@ -362,9 +362,9 @@ void DrawBuffered(HDC dc, const RECT& rect, const RECT& clip, TBitmap& bitmap, P
   if (DrawIntoPicture(dc, rect, clip, paint)) return;
   DrawShownPart(dc, rect, clip, bitmap, [&](HDC bitmapDC, const RECT& cell) {
     HGDIOBJ oldFont = GetCurrentObject(bitmapDC, OBJ_FONT);
+    TFinally restoreFont([bitmapDC, oldFont] { SelectObject(bitmapDC, oldFont); });
     TakeTextState(dc, bitmapDC);
     paint(bitmapDC, cell);
-    SelectObject(bitmapDC, oldFont);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "TreeListScrolling.h"
 
+#include "Application.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -384,6 +386,7 @@ void TCustomdxTreeList::WMNCPaint(TMessage& message) {
   if (FLookAndFeel == lfStandard || FBorderStyle == TdxBorderStyle::bsNone || !HandleAllocated()) return;
   HDC dc = GetWindowDC(Handle());
   if (!dc) return;
+  TFinally release([wnd = Handle(), dc] { ReleaseDC(wnd, dc); });
   RECT window;
   GetWindowRect(Handle(), &window);
   RECT r{0, 0, window.right - window.left, window.bottom - window.top};
@@ -394,7 +397,6 @@ void TCustomdxTreeList::WMNCPaint(TMessage& message) {
                 r.right - 1, r.bottom - 1};
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   }
-  ReleaseDC(Handle(), dc);
 }
 
 void TCustomdxTreeList::WMGetDlgCode(TMessage& message) {

@@ -90,13 +90,10 @@ void TdxInspectorCustomizingListBox::SetFlat(bool value) {
 void TdxInspectorCustomizingListBox::CMFontChanged(TMessage& message) {
   TVK_INHERITED(message);
   Canvas().Font().Assign(Font());
-  HDC dc = GetDC(nullptr);
-  TCanvas measure;
-  measure.SetHandle(dc);
+  TScreenCanvas screen;
+  TCanvas& measure = screen.Canvas();
   measure.Font().Assign(Font());
   SetItemHeight(measure.TextHeight(L"Wg") + 4);
-  measure.SetHandle(nullptr);
-  ReleaseDC(nullptr, dc);
 }
 
 void TdxInspectorCustomizingListBox::AddRowItem(const WideString& text, int rowIndex) {
@@ -181,10 +178,11 @@ void TdxInspectorCustomizingListBox::DrawItem(int index, const RECT& rect, TOwne
   SetTextColor(dc, selected ? GetSysColor(COLOR_BTNHIGHLIGHT) : ColorToRGB(Font().Color()));
   SetBkMode(dc, TRANSPARENT);
   InflateRect(&r, -1, 0);
-  HGDIOBJ oldFont = SelectObject(dc, canvas.Font().Handle());
-  const WideString text = index >= 0 && index < Items().Count() ? Items().Get(index) : WideString();
-  DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-  SelectObject(dc, oldFont);
+  {
+    const TSelectedObject font(dc, canvas.Font().Handle());
+    const WideString text = index >= 0 && index < Items().Count() ? Items().Get(index) : WideString();
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
   if (state & odFocused) DrawFocusRect(dc, &rect);
 }
 

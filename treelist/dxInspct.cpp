@@ -1513,9 +1513,8 @@ void TCustomdxInspector::SetComplexRowSeparator(const WideString& value) {
 
 void TCustomdxInspector::AssignEditProperties(TdxInplaceEdit* editor) {
   editor->SetCloseFlag(false);
-  HDC screen = GetDC(nullptr);
-  editor->SetColor(TColor(GetNearestColor(screen, ColorToRGB(GetInplaceEditColor()))));
-  ReleaseDC(nullptr, screen);
+  TScreenCanvas screen;
+  editor->SetColor(TColor(GetNearestColor(screen.Handle(), ColorToRGB(GetInplaceEditColor()))));
   editor->Font().Assign(GetInplaceEditFont());
   editor->SetOffsetSize(RECT{1, 0, 0, 0});
 }
@@ -1937,8 +1936,10 @@ void TCustomdxInspector::DrawSizingLine() {
   if (!HandleAllocated() || FState == isBandSizing || (FState == isColumnSizing && IsDynamicColumnSizing())) return;
   if (FState != isColumnSizing && FState != isRowSizing) return;
   HDC dc = GetDC(Handle());
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  TFinally release([window = Handle(), dc] { ReleaseDC(window, dc); });
+  TSelectedObject pen(dc, GetStockObject(BLACK_PEN));
   const int oldRop = SetROP2(dc, R2_NOTXORPEN);
+  TFinally rop([dc, oldRop] { SetROP2(dc, oldRop); });
   if (FState == isRowSizing) {
     const RECT r = GetNodeRect(FSizingNode);
     MoveToEx(dc, r.left, FSizingPos, nullptr);
@@ -1947,9 +1948,6 @@ void TCustomdxInspector::DrawSizingLine() {
     MoveToEx(dc, FSizingPos, 0, nullptr);
     LineTo(dc, FSizingPos, ClientHeight());
   }
-  SetROP2(dc, oldRop);
-  SelectObject(dc, oldPen);
-  ReleaseDC(Handle(), dc);
 }
 
 void TCustomdxInspector::CancelMode() {
@@ -3332,9 +3330,8 @@ int TCustomdxInspectorControl::MeasureRow(TdxInspectorRow* row, TdxInspectorNode
   data.CalcHeight = true;
   data.LineCount = 0;
   TFinally measured([&data] { data.CalcHeight = false; });
-  HDC dc = GetDC(nullptr);
-  functions.DrawClientArea(dc, viewInfo.ClientBounds, data, false);
-  ReleaseDC(nullptr, dc);
+  TScreenCanvas screen;
+  functions.DrawClientArea(screen.Handle(), viewInfo.ClientBounds, data, false);
   // The class measured when it filled the line counts.
   if (data.LineCount > 0 || data.LineHeight > 0) {
     int h = data.LineHeight;

@@ -195,6 +195,32 @@ TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
   }
 }
 
+TEST_F(TabStyle, AnOwnerDrawingThatFailsLeavesTheCanvasClipAsItWas) {
+  // The owner's drawing of the second tab raises: the tab's clip, set around
+  // that drawing, is taken away again, so the canvas paints whole afterwards.
+  TTabOwner& owner = StyleOwner(1, 3, 300, 120, [&](TTabOwner& o) {
+    o.Properties().SetOwnerDraw(true);
+    o.Properties().OnDrawTab = [](TcxCustomTabControlProperties*, TcxTab* ATab, bool&) {
+      if (ATab->Index() == 1) throw Exception(L"owner drawing failed");
+    };
+  });
+  TcxCanvas& canvas = owner.Surface().cxCanvas();
+  canvas.SaveClipRegion();
+  EXPECT_THROW(owner.QueryPainter()->Paint(canvas), Exception);
+  canvas.RestoreClipRegion();
+  const TColor fill = TColor(0x40C0F0);
+  canvas.FillRect(owner.Surface().ClientRect(), fill);
+  for (POINT at : {POINT{1, 1}, POINT{298, 118}, POINT{150, 100}}) {
+    SCOPED_TRACE(at.x);
+    EXPECT_EQ(Rgb(fill), Pixel(at));
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const RECT r = Tab(i)->FullRect();
+    EXPECT_EQ(Rgb(fill), Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+}
+
 TEST_F(TabStyle, AScrolledRowPaintsDrawsAndAnnouncesOnlyTheTabsItShows) {
   // Captions of different widths, so that the tabs scrolled out of the row
   // had their edges inside the shown ones.
