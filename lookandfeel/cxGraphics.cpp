@@ -210,11 +210,14 @@ void TcxCanvas::SaveState() {
   SetBkColor(dc, bkColor);
   SetROP2(dc, rop2);
   AdoptDCObjects(*FCanvas, dc);
-  SaveDC();
+  // Everything that can fail comes before the context's state is pushed, so
+  // a failure leaves no saved state behind.
   TCanvasState state{std::make_unique<TFont>(), std::make_unique<TBrush>(), std::make_unique<TPen>()};
   state.Font->Assign(Font());
   state.Brush->Assign(Brush());
   state.Pen->Assign(Pen());
+  FSavedStates.reserve(FSavedStates.size() + 1);
+  SaveDC();
   FSavedStates.push_back(std::move(state));
 }
 
@@ -1471,11 +1474,15 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
   MoveWindowOrg(dc, AOrigin.x - ABounds.left, AOrigin.y - ABounds.top);
   ACanvas.IntersectClipRect(ABounds);
   HRGN windowRegion = CreateRectRgn(0, 0, 0, 0);
+  TFinally dropRegion([&] {
+    if (windowRegion) DeleteObject(windowRegion);
+  });
   const int regionKind = GetWindowRgn(window, windowRegion);
-  if (regionKind == SIMPLEREGION || regionKind == COMPLEXREGION)
-    ACanvas.SetClipRegion(new TcxRegion(windowRegion), roIntersect);
-  else
-    DeleteObject(windowRegion);
+  if (regionKind == SIMPLEREGION || regionKind == COMPLEXREGION) {
+    auto* region = new TcxRegion(windowRegion);  // the region's own from here
+    windowRegion = nullptr;
+    ACanvas.SetClipRegion(region, roIntersect);
+  }
   if (ACanvas.RectVisible(ABounds)) {
     const TControlState state = AControl->ControlState();
     AControl->SetControlState(state | csPaintCopy);
