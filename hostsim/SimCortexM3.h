@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -244,6 +245,18 @@ public:
     FDebugFaultSize = size;
   }
 
+  // AIRCR.ENDIANNESS reads as set: the chip reports big-endian data (the
+  // memory model itself stays little-endian). Kept over resets.
+  void SetReportsBigEndian(bool big) { FReportsBigEndian = big; }
+
+  // The whole chip as it is now (memory, core, debug and system registers),
+  // put back by Restore, so that a test can start many cases alike on one
+  // board. The native code and the debugger's bus-error range are the
+  // test's settings: Restore leaves them as they are.
+  class State;
+  std::shared_ptr<const State> Save() const;
+  void Restore(const State& state);
+
   // Seen through the MEM-AP.
   bool DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) override;
   bool DapWrite(std::uint32_t address, unsigned size, std::uint32_t word) override;
@@ -301,6 +314,7 @@ private:
   std::uint32_t FFpRemap = 0;
   std::array<std::uint32_t, cm3::FP_NUM_CODE + cm3::FP_NUM_LIT> FFpComp{};
   std::uint32_t FDwtCtrl = 0, FDwtCyccnt = 0;
+  bool FReportsBigEndian = false;
   std::array<std::uint32_t, cm3::DWT_NUM_COMP * 3> FDwtComp{};  // COMP, MASK, FUNCTION per comparator
 };
 
