@@ -117,7 +117,7 @@ T* New(A&&... args) {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, \
                                    VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;        \
   HRESULT STDMETHODCALLTYPE SupportsService(BSTR ServiceName, ::tvk::ByteBool* Supported) override;  \
-  static std::vector<DISPID> ServedIds()
+  [[maybe_unused]] static std::vector<DISPID> ServedIds()
 
 // Defines them: Class answers the rows of Table (a constexpr array or span of
 // TVK_SERVED_ROW rows) and the service names that follow.
