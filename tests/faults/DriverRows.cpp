@@ -122,10 +122,12 @@ std::vector<TRow> RunControlRows() {
     EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the step";
     EXPECT_EQ(c.Before.Registers[cm3::REG_PC] + 2, c.Board.Chip.CoreRegisterValue(cm3::REG_PC)) << "PC after the step";
   });
+  rows.back().Repeatable = false;
   add(503799, [](TCell& c) { return Answered(Call(c, 503799, {ArgInt(3)})); }, kDhcsr, [](TCell& c, const TAnswer&) {
     EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the steps";
     EXPECT_EQ(c.Before.Registers[cm3::REG_PC] + 6, c.Board.Chip.CoreRegisterValue(cm3::REG_PC)) << "PC after 3 steps";
   });
+  rows.back().Repeatable = false;
   add(503796, [](TCell& c) { return Answered(Call(c, 503796)); }, kAircr, ResetDone);
   rows.back().Prepare = AwayFromReset;
   add(503786, [](TCell& c) { return AnsweredTrue(Call(c, 503786)); }, kAircr, ResetDone);
@@ -401,6 +403,7 @@ TRows DriverRows() {
         << "flash after the download";
   };
   rows.back().May.Flash = rows.back().May.Registers = rows.back().May.RunState = true;
+  rows.back().Repeatable = false;  // nothing here programs a file: a retry is no different
 
   // The processor level.
   rows.push_back(Quiet(508741, "appends a writer to the driver's list"));

@@ -254,26 +254,30 @@ void TFaultBoard::SetUpChip() {
   Chip.Load(kFlashScratch, pattern);
 }
 
+void TFaultBoard::Bind() {
+  Detach();
+  FDriver = FModule->Driver(FKind);
+  ASSERT_NE(nullptr, FDriver);
+  ASSERT_EQ(true, CallModule(FDriver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+  ASSERT_EQ(S_OK, CallModule(FDriver, served::Driver_PauseProcessor).Result);
+  FMemory = MemoryAccessOf(FDriver);
+  ASSERT_NE(nullptr, FMemory);
+  const std::optional<std::uint32_t> writers = CallModule(FDriver, served::Driver_GetFlashWriterCount).Unsigned();
+  for (std::uint32_t k = 0; k < writers.value_or(0); ++k)
+    FWriters.emplace_back(CallModule(FDriver, 508742, {ArgInt(long(k))}).Object());
+}
+
 void TFaultBoard::Attach(TRoad road) {
   FRoad = road;
   Ports.Set(road == TRoad::Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
   SetUpChip();
   Chip.PowerOnReset();
-  FDriver = FModule->Driver(FKind);
-  ASSERT_NE(nullptr, FDriver);
-  ASSERT_EQ(true, CallModule(FDriver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
-  ASSERT_EQ(S_OK, CallModule(FDriver, served::Driver_PauseProcessor).Result);
+  Bind();
   ASSERT_TRUE(Chip.Halted());
   ASSERT_EQ(kProgram, Chip.CoreRegisterValue(cm3::REG_PC));
   // Registers a cell would notice if they moved.
   for (unsigned r = 0; r <= 12; ++r) Chip.SetCoreRegisterValue(r, 0x1000 + 0x11 * r);
   Chip.SetCoreRegisterValue(cm3::REG_LR, 0x08000181);
-  FMemory = MemoryAccessOf(FDriver);
-  ASSERT_NE(nullptr, FMemory);
-  FWriters.clear();
-  const std::optional<std::uint32_t> writers = CallModule(FDriver, served::Driver_GetFlashWriterCount).Unsigned();
-  for (std::uint32_t k = 0; k < writers.value_or(0); ++k)
-    FWriters.emplace_back(CallModule(FDriver, 508742, {ArgInt(long(k))}).Object());
   FStart = Chip.Save();
   ASSERT_TRUE(StartCell());
 }
@@ -311,8 +315,6 @@ bool TFaultBoard::StartCell() {
   RunCore();
   CallModule(FDriver, served::Driver_ProcessorIsPaused);
   Chip.Restore(*FStart);
-  // The probe's own note of the comparators it set goes with them.
-  Library->Connect(&Chip);
   const bool paused = CallModule(FDriver, served::Driver_ProcessorIsPaused).Bool() == true;
   TakeTraffic();
   TakeEntries();
@@ -326,9 +328,10 @@ void TFaultBoard::Recover() {
   Board->Dp().SetDead(SimJtagDp::Dead::No);
   Board->Dp().SetWaitScans(0);
   Board->Dp().PowerOnReset();
-  CallModule(FDriver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())});
-  CallModule(FDriver, served::Driver_ResetProcessor);
-  CallModule(FDriver, served::Driver_PauseProcessor);
+  Chip.Restore(*FStart);
+  // The probe forgets the breakpoints the old driver set, as the chip does.
+  Library->Connect(&Chip);
+  Bind();
   StartCell();
 }
 

@@ -110,6 +110,9 @@ struct TRow {
   std::function<void(TCell&, const TAnswer&)> Did;
   TMay May;
   bool NeedsHalt = false;   // run under the running-core column
+  // After a call that failed, once the fault is gone, the same call on what
+  // the failure left does what it says (not for steps, which would step on).
+  bool Repeatable = true;
   bool PlainWrite = false;  // run under the flash column (its place moved into flash)
   // The bytes the bus-error column faults; none: the column is not run.
   std::function<std::pair<std::uint32_t, std::uint32_t>(TCell&)> Range;
@@ -184,8 +187,9 @@ public:
   // (as the host's polling sees a core that ran): its status query answered
   // the halt. False when that query did not.
   bool StartCell();
-  // After a cell that left the driver unable to answer: the port powered,
-  // answering, the device lent again and the chip as every cell starts.
+  // After a cell that failed: the port powered and answering, and a new
+  // driver lent the device (what the failure left in the old one stays
+  // there), the chip as every cell starts.
   void Recover();
   TChipView View() const;
   // The differences between two views outside what May allows, in words.
@@ -218,6 +222,8 @@ public:
 
 private:
   void SetUpChip();
+  // A new driver of the board's kind lent the device, the core paused.
+  void Bind();
 
   inline static LoadedModule* FModule = nullptr;
   inline static std::int32_t FKind = -1;

@@ -267,7 +267,7 @@ void GiveBack(TCell& cell, tvk::ComRef<IDispatch>& breakpoint) {
 }
 
 // The hard breakpoint of the rows that use one beside a soft one.
-constexpr std::uint32_t kHardPlace = kProgram + 8;
+constexpr std::uint32_t kHardPlace = kProgram + 12;
 
 }  // namespace
 

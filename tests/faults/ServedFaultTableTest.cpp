@@ -77,7 +77,7 @@ public:
   long Run(const TRows& rows) {
     for (const TRow& row : rows) {
       if (row.NotCalled) continue;
-      for (IDispatch* object : Objects(row)) {
+      for (std::size_t object = 0; object < Objects(row); ++object) {
         if (row.Quiet) {
           RunQuiet(row, object);
           continue;
@@ -92,25 +92,23 @@ public:
   }
 
 private:
-  std::vector<IDispatch*> Objects(const TRow& row) const {
+  // How many objects of the row's kind the driver has: its writers; one
+  // driver; one breakpoint, made by the row's Prepare.
+  std::size_t Objects(const TRow& row) const { return row.On == TOn::Writer ? B.Writers().size() : 1; }
+  // The row's object: looked up for each cell, as a cell that failed gives
+  // the board a new driver.
+  IDispatch* Object(const TRow& row, std::size_t k) const {
     switch (row.On) {
-      case TOn::Driver: return {B.Driver()};
-      case TOn::Writer: {
-        std::vector<IDispatch*> writers;
-        for (const auto& writer : B.Writers()) writers.push_back(writer.Get());
-        return writers;
-      }
-      default: return {nullptr};  // made by the row's Prepare
+      case TOn::Driver: return B.Driver();
+      case TOn::Writer: return B.Writers()[k].Get();
+      default: return nullptr;
     }
   }
 
-  std::string Where(const TRow& row, IDispatch* object) const {
+  std::string Where(const TRow& row, std::size_t object) const {
     std::ostringstream text;
     text << (B.Road() == TRoad::Port ? "debug port" : "probe") << ", " << ObjectName(row.On);
-    if (row.On == TOn::Writer) {
-      for (std::size_t k = 0; k < B.Writers().size(); ++k)
-        if (B.Writers()[k].Get() == object) text << ' ' << k;
-    }
+    if (row.On == TOn::Writer) text << ' ' << object;
     text << ", " << row.Name << " (" << row.Id << ")";
     return text.str();
   }
@@ -119,12 +117,12 @@ private:
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   }
 
-  void RunQuiet(const TRow& row, IDispatch* object) {
+  void RunQuiet(const TRow& row, std::size_t object) {
     SCOPED_TRACE(Where(row, object) + ", no effect on the chip: " + row.Quiet);
     ++FCells;
     const int failures = Failures();
     if (!B.StartCell()) ADD_FAILURE() << "the status query before the call failed";
-    TCell cell{B, B.Road(), object};
+    TCell cell{B, B.Road(), Object(row, object)};
     if (row.Prepare) row.Prepare(cell);
     cell.Before = B.View();
     B.TakeTraffic();
@@ -167,8 +165,18 @@ private:
     }
   }
 
-  // One call of the row and what the chip says of it. Entries: the probe
-  // entry points it called, when asked for.
+  // The chip after a call: what a success did, and nothing moved that the
+  // row may not move.
+  void Judge(const TRow& row, TCell& cell, const TAnswer& answer, const char* which) {
+    const TChipView after = B.View();
+    if (answer.Done && row.Did) row.Did(cell, answer);
+    for (const std::string& moved : B.Moved(cell, cell.Before, after, row.May))
+      ADD_FAILURE() << which << (answer.Done ? " done, and " : " failed, and ") << moved;
+  }
+
+  // One call of the row and what the chip says of it; a failed one is made
+  // again once the fault is gone, on what it left. Entries: the probe entry
+  // points it called, when asked for.
   void Call(const TRow& row, const TFault& fault, TCell& cell, std::vector<std::string>* entries) {
     if (row.Prepare) row.Prepare(cell);
     if (fault.Kind == TFaultKind::Running) B.RunCore();
@@ -178,19 +186,22 @@ private:
     const TAnswer answer = row.Run(cell);
     Lift(fault);
     if (entries) *entries = B.TakeEntries();
-    const TChipView after = B.View();
-    if (answer.Done && row.Did) row.Did(cell, answer);
-    for (const std::string& moved : B.Moved(cell, cell.Before, after, row.May))
-      ADD_FAILURE() << (answer.Done ? "done, and " : "failed, and ") << moved;
+    Judge(row, cell, answer, "the call");
+    if (!answer.Done && row.Repeatable && fault.Kind != TFaultKind::None && fault.Kind != TFaultKind::Running &&
+        fault.Kind != TFaultKind::FlashDrop) {
+      const TAnswer again = row.Run(cell);
+      EXPECT_TRUE(again.Done) << "once the fault is gone, the same call again is not done";
+      Judge(row, cell, again, "the call again");
+    }
     if (row.Undo) row.Undo(cell);
   }
 
-  void RunCell(const TRow& row, const TFault& fault, IDispatch* object, std::vector<std::string>* entries) {
+  void RunCell(const TRow& row, const TFault& fault, std::size_t object, std::vector<std::string>* entries) {
     SCOPED_TRACE(Where(row, object) + " under " + fault.Name);
     ++FCells;
     const int failures = Failures();
     if (!B.StartCell()) ADD_FAILURE() << "the status query before the call failed";
-    TCell cell{B, B.Road(), object};
+    TCell cell{B, B.Road(), Object(row, object)};
     if (fault.Kind == TFaultKind::FlashDrop) {
       cell.At = kFlashScratch;
       cell.InFlash = true;
@@ -200,7 +211,7 @@ private:
       // The fault is gone: the next status query and the next call work.
       const bool paused = B.StartCell();
       EXPECT_TRUE(paused) << "once the fault is gone, the status query does not answer the halted core";
-      TCell next{B, B.Road(), object};
+      TCell next{B, B.Road(), Object(row, object)};
       Call(row, TFault("no fault"), next, nullptr);
     }
     if (Failures() != failures) B.Recover();
