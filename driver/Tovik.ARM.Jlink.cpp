@@ -249,8 +249,9 @@ HRESULT TARMJlink::OnBindingDone(F&& body) {
 
 HRESULT TARMJlink::ARM_SingleStep() {
   return OnBindingDone([](TJlink& jlink) {
-    uint8_t answer = 0;
-    return jlink.JLINKARM_Step(answer) == kJlinkCallDone;
+    // The library answers 0 for a step it made; a running core takes none.
+    uint8_t answer = 1;
+    return jlink.JLINKARM_Step(answer) == kJlinkCallDone && answer == 0;
   });
 }
 
@@ -292,10 +293,12 @@ HRESULT TARMJlink::ARM_Continue() {
 
 HRESULT TARMJlink::ARM_IsHalted(bool& halted) {
   halted = false;
-  return OnBinding([&](TJlink& jlink) {
+  // A status the library did not give is no "running".
+  return OnBindingDone([&](TJlink& jlink) {
     uint8_t answer = 0;
-    jlink.JLINKARM_IsHalted(answer);
+    if (jlink.JLINKARM_IsHalted(answer) != kJlinkCallDone) return false;
     halted = answer != 0;
+    return true;
   });
 }
 

@@ -202,7 +202,8 @@ public:
   // kJlinkMaxBreakpointUnits, none for a negative count).
   HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) override;
   // S_FALSE when the request did not reach the library (no binding, an entry
-  // point missing or faulting).
+  // point missing or faulting); a step also when the library answered that
+  // it made none, a halt status when the library gave none.
   HRESULT ARM_Halt() override;
   HRESULT ARM_Continue() override;
   HRESULT ARM_SingleStep() override;

@@ -24,6 +24,7 @@ class JlinkBinding : public ::testing::Test, protected JlinkBoard {
 protected:
   void SetUp() override {
     Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
+    Chip.LoadHalfwords(0x08000008, {0xE7FE});  // a branch to itself: something to step
     Chip.PowerOnReset();
     ASSERT_TRUE(Bind(Jlink));
     ASSERT_EQ(S_OK, Jlink.ARM_Halt());
