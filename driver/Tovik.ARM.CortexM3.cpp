@@ -448,9 +448,14 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
     }
     if (space != 0) return 0;
     // A transfer that failed (the instruction's read or the breakpoint's
-    // write) set no breakpoint.
+    // write) set no breakpoint; nor did a write that the memory acknowledged
+    // and dropped (flash): the breakpoint is read back.
     uint32_t instruction = 0;
-    set = !TransferFailsIn([&] { instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address); });
+    bool inPlace = false;
+    set = !TransferFailsIn([&] {
+      instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
+      inPlace = ReadMemory_HalfWord(uint32_t(address) & ~1u) == THUMB_BKPT;
+    }) && inPlace;
     return instruction;
   });
   if (planted) *planted = set;

@@ -68,6 +68,9 @@ inline constexpr uint32_t AIRCR_CORE_RESET = VECTKEY | VECTRESET;  // 0x05FA0001
 inline constexpr uint32_t FP_CTRL_ENABLE = 1u << 0;
 inline constexpr uint32_t FP_CTRL_KEY = 1u << 1;
 
+// The Thumb breakpoint instruction a soft breakpoint plants.
+inline constexpr uint32_t THUMB_BKPT = 0xBE00;
+
 // The vector table at address 0.
 inline constexpr uint32_t VECTOR_INITIAL_SP = 0;
 inline constexpr uint32_t VECTOR_RESET = 4;
