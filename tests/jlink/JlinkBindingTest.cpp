@@ -23,9 +23,7 @@ constexpr std::uint32_t kCode = 0x08000010;
 class JlinkBinding : public ::testing::Test, protected JlinkBoard {
 protected:
   void SetUp() override {
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.LoadHalfwords(0x08000008, {0xE7FE});  // a branch to itself: something to step
-    Chip.PowerOnReset();
+    PowerOnAtABranchToItself();
     ASSERT_TRUE(Bind(Jlink));
     ASSERT_EQ(S_OK, Jlink.ARM_Halt());
     ASSERT_TRUE(Chip.Halted());

@@ -60,6 +60,14 @@ protected:
     Library->TakeLog();
     return driver;
   }
+  // A new driver on the road asked for (the probe's or the debug port's),
+  // the chip just powered on and its core halted.
+  void HaltedDriverOnRoad(bool probe) {
+    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+    Chip.PowerOnReset();
+    Driver = NewDriver();
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  }
   IMemoryAccess& MemoryOf() {
     if (!Memory) Memory = MemoryAccessOf(Driver);
     return *Memory;
@@ -381,10 +389,7 @@ TEST_F(JlinkDriver, ASoftBreakpointThatWasNotSetAnswersFalseAndHasNothingToPutBa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Ports.Set(c.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-    Chip.PowerOnReset();
-    Driver = NewDriver();
-    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(c.Probe));
     ASSERT_TRUE(Chip.LoadHalfwords(kSram + 0x10, {0x4770, 0xBF00}));
     const std::optional<std::uint32_t> instructions = Chip.PeekWord(c.Address);
     hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
@@ -429,10 +434,7 @@ TEST_F(JlinkDriver, ASoftBreakpointWhoseInstructionDidNotChangeIsNotPlanted) {
   } cases[] = {{"debug port, flash", false, kDone}, {"probe, SRAM", true, kSram + 0x10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Ports.Set(c.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-    Chip.PowerOnReset();
-    Driver = NewDriver();
-    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(c.Probe));
     const std::optional<std::uint32_t> instructions = Chip.PeekWord(c.Address);
     hostsim::ModuleAnswer first = CallModule(Driver, kGetNewSoftBreakpoint);
     hostsim::ModuleAnswer second = CallModule(Driver, kGetNewSoftBreakpoint);
@@ -477,10 +479,7 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
   for (const Road& road : roads) {
     for (const Order& order : orders) {
       SCOPED_TRACE(testing::Message() << road.Name << ", " << order.Name);
-      Ports.Set(road.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-      Chip.PowerOnReset();
-      Driver = NewDriver();
-      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+      ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(road.Probe));
       // MOVS R0,#0; ADDS R0,#1; BX LR: a run from the start stops at BX LR.
       const std::uint32_t at = road.Program + 4;
       ASSERT_TRUE(Chip.LoadHalfwords(road.Program, {0x2000, 0x3001, 0x4770}));

@@ -19,10 +19,7 @@ class RunStatus : public LoadedDriverTest {
 public:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
-    // A branch to itself at the reset vector: a step retires one instruction.
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.LoadHalfwords(0x08000008, {0xE7FE});
-    Chip.PowerOnReset();
+    PowerOnAtABranchToItself();
     // The running core moves only when a test lets it.
     Chip.SetInstructionsPerPoll(0);
   }
