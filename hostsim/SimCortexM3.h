@@ -228,6 +228,10 @@ public:
   std::uint32_t FpComparator(unsigned n) const { return FFpComp.at(n); }
   std::uint64_t Resets() const { return FResets; }
 
+  // AIRCR.ENDIANNESS as the debugger reads it. Only the report changes: the
+  // memory keeps its little-endian byte order.
+  void SetReportedBigEndian(bool big) { FReportedBigEndian = big; }
+
   // Native code before each instruction (not owned; null: none).
   void SetNativeCode(SimNativeCode* code) { FNativeCode = code; }
   // A memory bank beyond flash and SRAM (a data EEPROM, external flash):
@@ -244,10 +248,6 @@ public:
     FDebugFaultBase = base;
     FDebugFaultSize = size;
   }
-
-  // AIRCR.ENDIANNESS reads as set: the chip reports big-endian data (the
-  // memory model itself stays little-endian). Kept over resets.
-  void SetReportsBigEndian(bool big) { FReportsBigEndian = big; }
 
   // The whole chip as it is now (memory, core, debug and system registers),
   // put back by Restore, so that a test can start many cases alike on one
@@ -292,6 +292,7 @@ private:
   };
   std::vector<Bank> FBanks;  // read-only banks besides flash
   std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
+  bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
 
@@ -314,7 +315,6 @@ private:
   std::uint32_t FFpRemap = 0;
   std::array<std::uint32_t, cm3::FP_NUM_CODE + cm3::FP_NUM_LIT> FFpComp{};
   std::uint32_t FDwtCtrl = 0, FDwtCyccnt = 0;
-  bool FReportsBigEndian = false;
   std::array<std::uint32_t, cm3::DWT_NUM_COMP * 3> FDwtComp{};  // COMP, MASK, FUNCTION per comparator
 };
 

@@ -170,7 +170,7 @@ std::vector<TRow> RunControlRows() {
   rows.back().NeedsHalt = true;
   rows.back().Prepare = [](TCell& c) {
     Call(c, 509040);  // RestoreState: nothing saved any more
-    if (c.Road == TRoad::Port) c.Board.Chip.SetReportsBigEndian(true);
+    if (c.Road == TRoad::Port) c.Board.Chip.SetReportedBigEndian(true);
   };
   rows.back().Did = [](TCell& c, const TAnswer&) {
     if (c.Road == TRoad::Port) {
