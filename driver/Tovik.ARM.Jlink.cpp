@@ -492,12 +492,10 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
   return Guard([&] {
     const auto listed = FBPList.find(JlinkBreakpointKey(address));
     if (listed == FBPList.end()) return;
-    const TProbeClear clear = ClearProbeBreakpoint(FJlink.get(), listed->second);
     // A clear that did not take place, or that the library refused, keeps
     // the handle for a later remove: the probe still holds the breakpoint.
-    // A handle of 0 holds nothing on the probe.
-    if (!clear.Cleared && listed->second != 0) return;
-    removed = clear.Cleared;
+    if (!ClearProbeBreakpoint(FJlink.get(), listed->second).Cleared) return;
+    removed = true;
     FBPList.erase(listed);
   });
 }
