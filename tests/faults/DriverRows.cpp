@@ -346,10 +346,10 @@ std::vector<TRow> SoftBreakpointRows() {
   };
   for (TRow& row : rows) {
     row.Range = BreakpointRange;
-    row.PlainWrite = true;
     row.May.Bytes = 4;
     row.May.Comparators = true;
   }
+  rows.front().PlainWrite = true;  // a planting in flash; a remove needs one planted first
   return rows;
 }
 

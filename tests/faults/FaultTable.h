@@ -113,6 +113,10 @@ struct TRow {
   // After a call that failed, once the fault is gone, the same call on what
   // the failure left does what it says (not for steps, which would step on).
   bool Repeatable = true;
+  // Whether the call can be done at all on the cell's object (a CFI writer
+  // that was never queried knows no sectors); none: always. Where it cannot,
+  // it must fail and move nothing, with or without a fault.
+  std::function<bool(TCell&)> CanDo;
   bool PlainWrite = false;  // run under the flash column (its place moved into flash)
   // The bytes the bus-error column faults; none: the column is not run.
   std::function<std::pair<std::uint32_t, std::uint32_t>(TCell&)> Range;

@@ -231,8 +231,13 @@ TRows WriterRows() {
   };
   rows.back().Did = [](TCell&, const TAnswer& answer) { EXPECT_EQ(3u, answer.Value.Unsigned()) << "bytes that differ"; };
 
-  for (TRow& row : rows)
+  for (TRow& row : rows) {
     if (!row.Quiet && row.Id != 508717 && row.Id != 508718 && row.Id != 508691) row.May.Flash = true;
+    // Sectors come from the CFI query, which only the flash dialog makes: a
+    // CFI writer never queried knows none.
+    if (row.Id == 508719 || row.Id == 508720 || row.Id == 508722 || row.Id == 508723)
+      row.CanDo = [](TCell& c) { return Target(c) != kExternalTarget; };
+  }
   for (TRow& row : MemoryRows(TOn::Writer)) rows.push_back(std::move(row));
   return rows;
 }
@@ -309,7 +314,7 @@ TRows BreakpointRows() {
       };
       row.Range = hard ? [](TCell&) { return std::pair{cm3::FP_COMP0, 4 * cm3::FP_NUM_CODE}; }
                        : std::function<std::pair<std::uint32_t, std::uint32_t>(TCell&)>(BreakpointRange);
-      row.PlainWrite = !hard;
+      row.PlainWrite = !hard && plants;  // a planting in flash; the others need one planted first
       row.May.Bytes = 4;
       row.May.Comparators = true;
       rows.push_back(row);
@@ -382,7 +387,7 @@ TRows DebugManagerRows() {
     };
     row.Range = lent.Soft ? std::function<std::pair<std::uint32_t, std::uint32_t>(TCell&)>(BreakpointRange)
                           : [](TCell&) { return std::pair{cm3::FP_COMP0, 4 * cm3::FP_NUM_CODE}; };
-    row.PlainWrite = lent.Soft;
+    row.PlainWrite = lent.Soft && lent.Plants;
     row.May.Bytes = 4;
     row.May.Comparators = true;
     rows.push_back(row);

@@ -180,6 +180,7 @@ private:
   void Call(const TRow& row, const TFault& fault, TCell& cell, std::vector<std::string>* entries) {
     if (row.Prepare) row.Prepare(cell);
     if (fault.Kind == TFaultKind::Running) B.RunCore();
+    const bool canDo = !row.CanDo || row.CanDo(cell);
     cell.Before = B.View();
     B.TakeEntries();
     Inject(fault, cell, row);
@@ -187,8 +188,12 @@ private:
     Lift(fault);
     if (entries) *entries = B.TakeEntries();
     Judge(row, cell, answer, "the call");
-    if (!answer.Done && row.Repeatable && fault.Kind != TFaultKind::None && fault.Kind != TFaultKind::Running &&
-        fault.Kind != TFaultKind::FlashDrop) {
+    if (fault.Kind == TFaultKind::None) {
+      EXPECT_EQ(canDo, answer.Done) << (canDo ? "without a fault the call is not done"
+                                              : "a call that cannot be done answered done");
+    }
+    if (!answer.Done && canDo && row.Repeatable && fault.Kind != TFaultKind::None &&
+        fault.Kind != TFaultKind::Running && fault.Kind != TFaultKind::FlashDrop) {
       const TAnswer again = row.Run(cell);
       EXPECT_TRUE(again.Done) << "once the fault is gone, the same call again is not done";
       Judge(row, cell, again, "the call again");
