@@ -7,13 +7,17 @@
 // on. The form and the lenders live on guarded pages.
 #include <gtest/gtest.h>
 
+#include "Buttons.h"
 #include "ExtCtrls.h"
+#include "Hints.h"
+#include "Menus.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "Timers.h"
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
 #include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
 #include "support/RealInput.h"
 
 #include <functional>
@@ -61,12 +65,36 @@ struct THold {
   std::function<void()> Works;
 };
 
+// The form a row builds on, and the way its lender goes.
+struct TScene {
+  TLendingForm& Form;
+  TFreeing Freeing;
+  // Frees the lender this scene's way, at once: for a row that holds inside
+  // a loop of its own (a menu's, a pop-up form's) and frees from a timer
+  // that loop runs. Such a row's start answers no lender.
+  void FreeNow(TComponent* lender) {
+    switch (Freeing) {
+      case TFreeing::LenderByTimer: delete lender; break;
+      case TFreeing::FormByClose: Form.Close(); break;
+      case TFreeing::FormByAltF4: {
+        testsupport::TInputLeftToLoop leftToLoop;
+        testsupport::PressKey(VK_F4, {VK_MENU});
+        break;
+      }
+    }
+  }
+};
+
+constexpr unsigned kEveryFreeing = 7;
+constexpr unsigned Only(TFreeing freeing) { return 1u << unsigned(freeing); }
+
 struct TLenderRow {
   const char* Holder;
   const char* Field;
   const char* Borrows;
   const char* Watch;
-  THold (*Start)(TLendingForm& form);
+  THold (*Start)(TScene& scene);
+  unsigned Freeings = kEveryFreeing;
 };
 
 // Key presses a control's own handler heard.
@@ -132,48 +160,51 @@ void SplitterDragsAndLendsAgain(TLendingForm& form, TXPSplitter& bar, TWinContro
   testsupport::MouseUp();
 }
 
-THold SplitterBorrowsTheKeyHandler(TLendingForm& form) {
-  TSplitScene scene(form);
+THold SplitterBorrowsTheKeyHandler(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TSplitScene split(form);
   // Made after the bar, so the form frees it first.
-  TEdit* edit = FocusedEdit(form, *scene.Rest);
-  const POINT grip = scene.Grip();
+  TEdit* edit = FocusedEdit(form, *split.Rest);
+  const POINT grip = split.Grip();
   PressAndMove(grip, 30, 0);
-  EXPECT_TRUE(scene.Bar->Sizing());
+  EXPECT_TRUE(split.Bar->Sizing());
   return {edit,
           [grip] {
             testsupport::PressKey(VK_ESCAPE);
             testsupport::MoveMouseTo(POINT{grip.x + 40, grip.y});
             testsupport::MouseUp();
           },
-          [&form, scene] { SplitterDragsAndLendsAgain(form, *scene.Bar, *scene.Rest); }};
+          [&form, split] { SplitterDragsAndLendsAgain(form, *split.Bar, *split.Rest); }};
 }
 
-THold SplitterResizesItsNeighbour(TLendingForm& form) {
-  TSplitScene scene(form);
-  const POINT grip = scene.Grip();
+THold SplitterResizesItsNeighbour(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TSplitScene split(form);
+  const POINT grip = split.Grip();
   PressAndMove(grip, 30, 0);
-  EXPECT_TRUE(scene.Bar->Sizing());
-  return {scene.Left,
+  EXPECT_TRUE(split.Bar->Sizing());
+  return {split.Left,
           [grip] {
             testsupport::MoveMouseTo(POINT{grip.x + 40, grip.y});
             testsupport::MouseUp();
           },
-          [&form, scene] {
-            EXPECT_FALSE(scene.Bar->Sizing());
+          [&form, split] {
+            EXPECT_FALSE(split.Bar->Sizing());
             // A new neighbour: the bar resizes it.
             auto* left = new TGuarded<TPane>(&form);
             left->SetWidth(80);
             left->SetAlign(TAlign::alLeft);
             left->SetParent(&form);
-            scene.Bar->SetLeft(80);
-            scene.Bar->SetAlign(TAlign::alLeft);
-            PressAndMove(scene.Bar->ClientToScreen(POINT{2, 50}), 25, 0);
+            split.Bar->SetLeft(80);
+            split.Bar->SetAlign(TAlign::alLeft);
+            PressAndMove(split.Bar->ClientToScreen(POINT{2, 50}), 25, 0);
             testsupport::MouseUp();
             EXPECT_EQ(105, left->Width());
           }};
 }
 
-THold SectionBarBorrowsTheKeyHandler(TLendingForm& form) {
+THold SectionBarBorrowsTheKeyHandler(TScene& scene) {
+  TLendingForm& form = scene.Form;
   auto* panel = new TGuarded<TXPSectionsPanel>(&form);
   panel->SetBounds(0, 0, 300, 400);
   panel->SetParent(&form);
@@ -203,6 +234,224 @@ THold SectionBarBorrowsTheKeyHandler(TLendingForm& form) {
           }};
 }
 
+
+// A speed button on a pane, under the pointer.
+TSpeedButton* ButtonOn(TLendingForm& form, TWinControl& parent) {
+  auto* button = new TGuarded<TSpeedButton>(&form);
+  button->SetBounds(10, 10, 60, 30);
+  button->SetParent(&parent);
+  return button;
+}
+TPane* PaneOf(TLendingForm& form, RECT bounds) {
+  auto* pane = new TGuarded<TPane>(&form);
+  pane->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  pane->SetParent(&form);
+  return pane;
+}
+
+// The parent tells the graphic child under the pointer of the mouse's
+// coming and going; a new child there hears the pointer come.
+THold ParentTracksTheGraphicChildUnderThePointer(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
+  TSpeedButton* button = ButtonOn(form, *pane);
+  int entered = 0;
+  button->OnMouseEnter = [&entered](TObject*) { ++entered; };
+  const POINT over = button->ClientToScreen(POINT{20, 10});
+  testsupport::MoveMouseTo(over);
+  testsupport::MoveMouseTo(POINT{over.x + 1, over.y});
+  EXPECT_EQ(1, entered);
+  return {button,
+          [over] {
+            testsupport::MoveMouseTo(POINT{over.x + 5, over.y});
+            testsupport::MoveMouseTo(POINT{over.x + 150, over.y + 60});
+          },
+          [&form, pane, over] {
+            TSpeedButton* next = ButtonOn(form, *pane);
+            int heard = 0;
+            next->OnMouseEnter = [&heard](TObject*) { ++heard; };
+            testsupport::MoveMouseTo(over);
+            EXPECT_EQ(1, heard) << "the new child under the pointer heard it come";
+          }};
+}
+
+// A press on a graphic control captures the mouse for it until the release.
+THold CaptureHeldForAPressedGraphicControl(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
+  TSpeedButton* button = ButtonOn(form, *pane);
+  const POINT over = button->ClientToScreen(POINT{20, 10});
+  PressAndMove(over, 5, 0);
+  EXPECT_EQ(button, GetCaptureControl());
+  return {button,
+          [over] {
+            testsupport::MoveMouseTo(POINT{over.x + 100, over.y});
+            testsupport::MouseUp();
+          },
+          [&form, pane, over] {
+            EXPECT_EQ(nullptr, GetCaptureControl());
+            TSpeedButton* next = ButtonOn(form, *pane);
+            int clicks = 0;
+            next->OnClick = [&clicks](TObject*) { ++clicks; };
+            testsupport::MoveMouseTo(over);
+            testsupport::WaitOutDoubleClick();
+            testsupport::Click();
+            EXPECT_EQ(1, clicks) << "a click on a new button is its own";
+          }};
+}
+
+// The class library's drag: a pane dragged over a target that takes it.
+TPane* DragTarget(TLendingForm& form, int& overs, int& drops) {
+  TPane* target = PaneOf(form, RECT{200, 10, 380, 200});
+  target->OnDragOver = [&overs](TObject*, TObject*, int, int, TDragState, bool& accept) {
+    ++overs;
+    accept = true;
+  };
+  target->OnDragDrop = [&drops](TObject*, TObject*, int, int) { ++drops; };
+  return target;
+}
+TPane* DragSource(TLendingForm& form) {
+  TPane* source = PaneOf(form, RECT{10, 10, 150, 100});
+  source->SetDragMode(TDragMode::dmAutomatic);
+  return source;
+}
+void DragFromTo(POINT from, POINT to) {
+  PressAndMove(from, 10, 10);
+  testsupport::MoveMouseTo(to);
+}
+
+int gOvers = 0, gDrops = 0;
+
+THold DragKeepsTheTargetUnderThePointer(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  gOvers = gDrops = 0;
+  TPane* source = DragSource(form);
+  TPane* target = DragTarget(form, gOvers, gDrops);
+  const POINT from = source->ClientToScreen(POINT{20, 20}), to = target->ClientToScreen(POINT{50, 50});
+  DragFromTo(from, to);
+  EXPECT_TRUE(source->Dragging());
+  EXPECT_LT(0, gOvers);
+  return {target,
+          [to] {
+            testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
+            testsupport::MouseUp();
+          },
+          [&form, source, from, to] {
+            EXPECT_FALSE(source->Dragging());
+            int overs = 0, drops = 0;
+            DragTarget(form, overs, drops);
+            DragFromTo(from, to);
+            testsupport::MouseUp();
+            EXPECT_EQ(1, drops) << "a new target takes the drop";
+          }};
+}
+
+THold DragKeepsItsSource(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  gOvers = gDrops = 0;
+  TPane* source = DragSource(form);
+  TPane* target = DragTarget(form, gOvers, gDrops);
+  const POINT from = source->ClientToScreen(POINT{20, 20}), to = target->ClientToScreen(POINT{50, 50});
+  DragFromTo(from, to);
+  EXPECT_TRUE(source->Dragging());
+  return {source,
+          [to] {
+            testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
+            testsupport::MouseUp();
+          },
+          [&form, from, to] {
+            EXPECT_EQ(0, gDrops) << "a drag whose source went drops nothing";
+            DragSource(form);
+            DragFromTo(from, to);
+            testsupport::MouseUp();
+            EXPECT_EQ(1, gDrops) << "a new source's drag drops";
+          }};
+}
+
+// The form keeps its focused control; Tab afterwards moves on from what is left.
+THold FormKeepsItsFocusedControl(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
+  TEdit* edit = FocusedEdit(form, *pane);
+  EXPECT_EQ(edit, form.ActiveControl());
+  return {edit, [] { testsupport::PressKey(VK_TAB); },
+          [&form, pane] {
+            EXPECT_NE(nullptr, GetFocus());
+            TEdit* next = FocusedEdit(form, *pane);
+            testsupport::TypeText(L"ab");
+            EXPECT_EQ(L"ab", next->Text());
+          }};
+}
+
+// The application's hint waits for the control the mouse rests on.
+THold HintWaitsForItsControl(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
+  pane->SetHint(L"the pane");
+  pane->SetShowHint(true);
+  const POINT over = pane->ClientToScreen(POINT{50, 50});
+  testsupport::MoveMouseTo(over);
+  testsupport::MoveMouseTo(POINT{over.x + 1, over.y});
+  EXPECT_EQ(pane, PendingHintControl());
+  return {pane,
+          [over] {
+            testsupport::PumpFor(400);
+            testsupport::MoveMouseTo(POINT{over.x + 3, over.y});
+          },
+          [&form, over] {
+            TPane* next = PaneOf(form, RECT{10, 10, 210, 110});
+            next->SetHint(L"the next");
+            next->SetShowHint(true);
+            testsupport::MoveMouseTo(POINT{over.x + 5, over.y});
+            EXPECT_TRUE(testsupport::PumpUntil([] { return ActiveHintWindow() != nullptr; }))
+                << "the next control's hint shows";
+            Application().CancelHint();
+          }};
+}
+
+
+// A pop-up menu remembers the control it popped up for; an item the user
+// picks reads it. The lender goes while the menu is up.
+int gMenuClicks = 0;
+TComponent* gMenuComponent = nullptr;
+WideString gMenuComponentName;
+
+THold MenuKeepsTheComponentItPoppedUpFor(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
+  pane->SetName(L"Pane");
+  auto* menu = new TPopupMenu(&form);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption(L"&Go");
+  menu->Items().Add(item);
+  gMenuClicks = 0;
+  gMenuComponent = nullptr;
+  gMenuComponentName.clear();
+  item->OnClick = [menu](TObject*) {
+    ++gMenuClicks;
+    // What a program does with it.
+    gMenuComponent = menu->PopupComponent();
+    if (auto* control = dynamic_cast<TControl*>(gMenuComponent)) gMenuComponentName = control->Name();
+  };
+  pane->SetPopupMenu(menu);
+  {
+    testsupport::TMenuKey key('G', [&scene, pane] { scene.FreeNow(pane); });
+    testsupport::ClickAt(pane->ClientToScreen(POINT{20, 20}), testsupport::TInputButton::Right);
+    testsupport::PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); });
+  }
+  return {nullptr, nullptr, [&form, menu] {
+            EXPECT_EQ(1, gMenuClicks);
+            EXPECT_EQ(nullptr, gMenuComponent) << "the menu does not name the freed pane";
+            TPane* next = PaneOf(form, RECT{10, 10, 210, 110});
+            next->SetName(L"Next");
+            next->SetPopupMenu(menu);
+            testsupport::TMenuKey key('G');
+            testsupport::ClickAt(next->ClientToScreen(POINT{20, 20}), testsupport::TInputButton::Right);
+            testsupport::PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); });
+            EXPECT_EQ(L"Next", gMenuComponentName) << "it names the control it popped up for";
+          }};
+}
+
 const TLenderRow kLenderRows[] = {
     {"TSplitter (TXPSplitter)", "FDrag (TSplitterDrag, its borrowed OnKeyDown)",
      "the focused control's OnKeyDown, lent while a drag runs", "free notification (TComponentRef)",
@@ -212,6 +461,21 @@ const TLenderRow kLenderRows[] = {
     {"TXPSectionSplitter", "FDrag (TSplitterDrag, its borrowed OnKeyDown)",
      "the focused control's OnKeyDown, lent while a drag runs", "free notification (TComponentRef)",
      &SectionBarBorrowsTheKeyHandler},
+    {"TWinControl", "FMouseControl", "the graphic child under the pointer",
+     "cleared as the child leaves its parent (RemoveControl)", &ParentTracksTheGraphicChildUnderThePointer},
+    {"TControl (the library's capture)", "the capture control", "a pressed graphic control, until the release",
+     "cleared by the control's destructor", &CaptureHeldForAPressedGraphicControl},
+    {"the class library's drag", "its target", "the control under the pointer that took the drag",
+     "cleared by the control's destructor", &DragKeepsTheTargetUnderThePointer},
+    {"the class library's drag", "its source", "the control the drag started from",
+     "the drag ends with the control's destructor", &DragKeepsItsSource},
+    {"TCustomForm", "FActiveControl, FFocusedControl", "the control that has the focus",
+     "free notification", &FormKeepsItsFocusedControl},
+    {"the application's hint controller", "FHintControl", "the control the mouse rests on", "free notification",
+     &HintWaitsForItsControl},
+    {"TPopupMenu", "FPopupComponent", "the control it popped up for, read by its items' handlers",
+     "free notification (TComponentRef)", &MenuKeepsTheComponentItPoppedUpFor,
+     Only(TFreeing::LenderByTimer) | Only(TFreeing::FormByClose)},
 };
 
 // Deletes Lender from a timer's tick, or closes Form from one, and runs
@@ -238,8 +502,12 @@ void FreeMidway(TFreeing freeing, TLendingForm& form, TComponent* lender, const 
 }
 
 TEST(Lenders, AHolderGivesNothingBackToALenderFreedMidway) {
+  // A hint comes soon after the mouse rests.
+  const int hintPause = Application().HintPause();
+  Application().SetHintPause(300);
   for (const TLenderRow& row : kLenderRows)
     for (TFreeing freeing : kFreeings) {
+      if (!(row.Freeings & Only(freeing))) continue;
       SCOPED_TRACE(testing::Message() << row.Holder << " " << row.Field << ", " << NameOf(freeing));
       testsupport::TFreedObjectWatch watch;
       int errors = 0;
@@ -252,11 +520,15 @@ TEST(Lenders, AHolderGivesNothingBackToALenderFreedMidway) {
       form->Show();
       {
         testsupport::TUserHand hand;
-        THold hold = row.Start(*form);
-        FreeMidway(freeing, *form, hold.Lender, formGone);
-        hold.Then();
+        TScene scene{*form, freeing};
+        THold hold = row.Start(scene);
+        if (hold.Lender) FreeMidway(freeing, *form, hold.Lender, formGone);
+        else if (freeing != TFreeing::LenderByTimer) {
+          EXPECT_TRUE(testsupport::PumpUntil([&] { return formGone; })) << "the form went";
+        }
+        if (hold.Then) hold.Then();
         testsupport::Settle();
-        if (!formGone) {
+        if (!formGone && hold.Works) {
           hold.Works();
           testsupport::Settle();
         }
@@ -266,6 +538,7 @@ TEST(Lenders, AHolderGivesNothingBackToALenderFreedMidway) {
       EXPECT_EQ(0, errors);
       EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
     }
+  Application().SetHintPause(hintPause);
 }
 
 }  // namespace
