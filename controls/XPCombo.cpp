@@ -303,6 +303,12 @@ void TXPPopupListBox::WMSysKeyDown(TMessage& message) {
     Close(true);
     return;
   }
+  // The other system keys are the combo's window's, so that the system acts
+  // for the combo's form (Alt+F4 closes the form, not this floating list).
+  if (FCombo && FCombo->HandleAllocated()) {
+    FCombo->WndProc(message);
+    return;
+  }
   TVK_INHERITED(message);
 }
 

@@ -14,8 +14,15 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "Timers.h"
+#include "TreeListPublished.h"
+#include "XPCombo.h"
+#include "XPDXCombos.h"
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
+#include "XPSplitButton.h"
+#include "dxInspct.h"
+#include "dxPopupEdit.h"
+#include "support/CellHost.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
@@ -58,9 +65,10 @@ const char* NameOf(TFreeing freeing) {
 
 // What a row's start leaves behind: the lender, the user's input after the
 // freeing (screen points only: the controls may be gone), and a check that
-// the holder works on (run only while the form lives).
+// the holder works on (run only while the form lives). A row that holds inside
+// a loop of its own frees the lender there and leaves FreeLender empty.
 struct THold {
-  TComponent* Lender = nullptr;
+  std::function<void()> FreeLender;
   std::function<void()> Then;
   std::function<void()> Works;
 };
@@ -72,9 +80,9 @@ struct TScene {
   // Frees the lender this scene's way, at once: for a row that holds inside
   // a loop of its own (a menu's, a pop-up form's) and frees from a timer
   // that loop runs. Such a row's start answers no lender.
-  void FreeNow(TComponent* lender) {
+  void FreeNow(const std::function<void()>& freeLender) {
     switch (Freeing) {
-      case TFreeing::LenderByTimer: delete lender; break;
+      case TFreeing::LenderByTimer: freeLender(); break;
       case TFreeing::FormByClose: Form.Close(); break;
       case TFreeing::FormByAltF4: {
         testsupport::TInputLeftToLoop leftToLoop;
@@ -96,6 +104,11 @@ struct TLenderRow {
   THold (*Start)(TScene& scene);
   unsigned Freeings = kEveryFreeing;
 };
+
+// Deletes Lender.
+std::function<void()> Deleting(TComponent* lender) {
+  return [lender] { delete lender; };
+}
 
 // Key presses a control's own handler heard.
 struct TKeyCount {
@@ -168,7 +181,7 @@ THold SplitterBorrowsTheKeyHandler(TScene& scene) {
   const POINT grip = split.Grip();
   PressAndMove(grip, 30, 0);
   EXPECT_TRUE(split.Bar->Sizing());
-  return {edit,
+  return {Deleting(edit),
           [grip] {
             testsupport::PressKey(VK_ESCAPE);
             testsupport::MoveMouseTo(POINT{grip.x + 40, grip.y});
@@ -183,7 +196,7 @@ THold SplitterResizesItsNeighbour(TScene& scene) {
   const POINT grip = split.Grip();
   PressAndMove(grip, 30, 0);
   EXPECT_TRUE(split.Bar->Sizing());
-  return {split.Left,
+  return {Deleting(split.Left),
           [grip] {
             testsupport::MoveMouseTo(POINT{grip.x + 40, grip.y});
             testsupport::MouseUp();
@@ -214,7 +227,7 @@ THold SectionBarBorrowsTheKeyHandler(TScene& scene) {
   TXPSectionSplitter* bar = panel->Sections(0)->Splitter();
   const POINT grip = panel->ClientToScreen(POINT{bar->Left() + 20, bar->Top() + 2});
   PressAndMove(grip, 0, 30);
-  return {edit,
+  return {Deleting(edit),
           [grip] {
             testsupport::PressKey(VK_ESCAPE);
             testsupport::MoveMouseTo(POINT{grip.x, grip.y + 40});
@@ -261,7 +274,7 @@ THold ParentTracksTheGraphicChildUnderThePointer(TScene& scene) {
   testsupport::MoveMouseTo(over);
   testsupport::MoveMouseTo(POINT{over.x + 1, over.y});
   EXPECT_EQ(1, entered);
-  return {button,
+  return {Deleting(button),
           [over] {
             testsupport::MoveMouseTo(POINT{over.x + 5, over.y});
             testsupport::MoveMouseTo(POINT{over.x + 150, over.y + 60});
@@ -283,7 +296,7 @@ THold CaptureHeldForAPressedGraphicControl(TScene& scene) {
   const POINT over = button->ClientToScreen(POINT{20, 10});
   PressAndMove(over, 5, 0);
   EXPECT_EQ(button, GetCaptureControl());
-  return {button,
+  return {Deleting(button),
           [over] {
             testsupport::MoveMouseTo(POINT{over.x + 100, over.y});
             testsupport::MouseUp();
@@ -331,7 +344,7 @@ THold DragKeepsTheTargetUnderThePointer(TScene& scene) {
   DragFromTo(from, to);
   EXPECT_TRUE(source->Dragging());
   EXPECT_LT(0, gOvers);
-  return {target,
+  return {Deleting(target),
           [to] {
             testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
             testsupport::MouseUp();
@@ -354,7 +367,7 @@ THold DragKeepsItsSource(TScene& scene) {
   const POINT from = source->ClientToScreen(POINT{20, 20}), to = target->ClientToScreen(POINT{50, 50});
   DragFromTo(from, to);
   EXPECT_TRUE(source->Dragging());
-  return {source,
+  return {Deleting(source),
           [to] {
             testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
             testsupport::MouseUp();
@@ -374,7 +387,7 @@ THold FormKeepsItsFocusedControl(TScene& scene) {
   TPane* pane = PaneOf(form, RECT{10, 10, 210, 110});
   TEdit* edit = FocusedEdit(form, *pane);
   EXPECT_EQ(edit, form.ActiveControl());
-  return {edit, [] { testsupport::PressKey(VK_TAB); },
+  return {Deleting(edit), [] { testsupport::PressKey(VK_TAB); },
           [&form, pane] {
             EXPECT_NE(nullptr, GetFocus());
             TEdit* next = FocusedEdit(form, *pane);
@@ -393,7 +406,7 @@ THold HintWaitsForItsControl(TScene& scene) {
   testsupport::MoveMouseTo(over);
   testsupport::MoveMouseTo(POINT{over.x + 1, over.y});
   EXPECT_EQ(pane, PendingHintControl());
-  return {pane,
+  return {Deleting(pane),
           [over] {
             testsupport::PumpFor(400);
             testsupport::MoveMouseTo(POINT{over.x + 3, over.y});
@@ -435,7 +448,7 @@ THold MenuKeepsTheComponentItPoppedUpFor(TScene& scene) {
   };
   pane->SetPopupMenu(menu);
   {
-    testsupport::TMenuKey key('G', [&scene, pane] { scene.FreeNow(pane); });
+    testsupport::TMenuKey key('G', [&scene, pane] { scene.FreeNow(Deleting(pane)); });
     testsupport::ClickAt(pane->ClientToScreen(POINT{20, 20}), testsupport::TInputButton::Right);
     testsupport::PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); });
   }
@@ -449,6 +462,184 @@ THold MenuKeepsTheComponentItPoppedUpFor(TScene& scene) {
             testsupport::ClickAt(next->ClientToScreen(POINT{20, 20}), testsupport::TInputButton::Right);
             testsupport::PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); });
             EXPECT_EQ(L"Next", gMenuComponentName) << "it names the control it popped up for";
+          }};
+}
+
+
+// A split button's pop-up shows a control of the program while it is open.
+THold SplitButtonShowsAPopupControl(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  auto* button = new TGuarded<TXPSplitButton>(&form);
+  button->SetBounds(10, 10, 100, 25);
+  button->SetParent(&form);
+  TPane* control = PaneOf(form, RECT{10, 100, 130, 140});
+  button->SetPopupControl(control);
+  const POINT arrow = button->ClientToScreen(POINT{button->Width() - 5, 10});
+  testsupport::ClickAt(arrow);
+  EXPECT_TRUE(testsupport::PumpUntil([button] { return button->PopupHolder() != nullptr; })) << "the pop-up opened";
+  const POINT beside = form.ClientToScreen(POINT{300, 300});
+  return {Deleting(control), [beside] { testsupport::ClickAt(beside); },
+          [button, arrow] {
+            EXPECT_EQ(nullptr, button->PopupHolder());
+            // With nothing to show the arrow only toggles.
+            testsupport::WaitOutDoubleClick();
+            testsupport::ClickAt(arrow);
+            EXPECT_TRUE(button->ArrowButtonPressed());
+            testsupport::WaitOutDoubleClick();
+            testsupport::ClickAt(arrow);
+            EXPECT_FALSE(button->ArrowButtonPressed());
+          }};
+}
+
+// The unit's one open drop-down list, its combo's.
+template <class TCombo, class TStyle>
+TCombo* ListCombo(TLendingForm& form, TStyle style, int top) {
+  auto* combo = new TGuarded<TCombo>(&form);
+  combo->SetBounds(10, top, 150, 21);
+  combo->SetParent(&form);
+  for (const wchar_t* item : {L"one", L"two", L"three"}) combo->Items().Add(item);
+  combo->SetStyle(style);
+  return combo;
+}
+template <class TCombo>
+POINT OpenByItsFace(TCombo& combo) {
+  const POINT face = combo.ClientToScreen(POINT{20, 10});
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(face);
+  EXPECT_TRUE(testsupport::PumpUntil([&combo] { return combo.DroppedDown(); })) << "the list opened";
+  return face;
+}
+template <class TCombo, class TStyle, TStyle kStyle>
+THold ComboKeepsItsOpenList(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  TCombo* combo = ListCombo<TCombo>(form, kStyle, 10);
+  OpenByItsFace(*combo);
+  const POINT beside = form.ClientToScreen(POINT{300, 300});
+  return {Deleting(combo),
+          [beside] {
+            testsupport::PressKey(VK_DOWN);
+            testsupport::ClickAt(beside);
+          },
+          [&form] {
+            TCombo* next = ListCombo<TCombo>(form, kStyle, 60);
+            OpenByItsFace(*next);
+            testsupport::PressKey(VK_DOWN);
+            testsupport::PressKey(VK_RETURN);
+            EXPECT_FALSE(next->DroppedDown());
+            EXPECT_NE(-1, next->ItemIndex()) << "the next combo's list took the keys";
+          }};
+}
+
+// The pop-up editor shows a control of the program in its form and gives it
+// back to the parent it came from when the form closes.
+THold PopupEditorGivesTheControlBackToItsParent(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  auto* host = new TGuarded<tvk_test::TCellHost>(&form);
+  host->SetParent(&form);
+  host->SetBounds(0, 0, 200, 150);
+  auto* edit = new TGuarded<TdxInplacePopupEdit>(host);
+  edit->SetParent(host);
+  edit->SetBounds(10, 10, 120, 20);
+  host->Editor = edit;
+  TPane* shelf = PaneOf(form, RECT{220, 10, 390, 200});
+  auto* control = new TGuarded<TPane>(&form);
+  control->SetBounds(5, 5, 100, 60);
+  control->SetParent(shelf);
+  edit->SetPopupControl(control);
+  EXPECT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  // Inside the form's loop: the lender goes, then the user clicks beside the form, which closes it.
+  const POINT beside = form.ClientToScreen(POINT{100, 300});
+  TTimer timer(nullptr);
+  timer.SetInterval(30);
+  timer.SetOnTimer([&, beside](TObject*) {
+    if (!control->Parent() || control->Parent() == shelf) return;
+    timer.SetEnabled(false);
+    scene.FreeNow(Deleting(shelf));
+    testsupport::TInputLeftToLoop leftToLoop;
+    testsupport::ClickAt(beside);
+  });
+  edit->ShowPopupForm();
+  return {nullptr, nullptr, [edit, control] {
+            EXPECT_EQ(nullptr, control->Parent()) << "its parent went: it is given back to none";
+            ASSERT_NE(nullptr, edit->PopupForm());
+            EXPECT_FALSE(edit->PopupForm()->Visible());
+          }};
+}
+
+// A node dragged in the tree list.
+class TDragTree : public TdxTreeList {
+public:
+  TVK_CLASS(TDragTree, TdxTreeList)
+  using TdxTreeList::TdxTreeList;
+  int Drops = 0;
+};
+
+THold TreeListDragsANode(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  auto* tree = CreateComponent<TGuarded<TDragTree>>(&form);
+  tree->DefaultNodeClass = NodeClassOf<TGuarded<TdxTreeListTextNode>>();
+  tree->SetParent(&form);
+  tree->SetBounds(0, 0, 300, 300);
+  tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), &form)->SetWidth(200);
+  for (const wchar_t* text : {L"one", L"two", L"three"}) tree->Add()->SetString(0, text);
+  tree->SetDragMode(TDragMode::dmAutomatic);
+  tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  tree->OnDragDrop = [tree](TObject*, TObject*, int, int) { ++tree->Drops; };
+  TdxTreeListNode* node = tree->GetItem(1);
+  const RECT cell = tree->CellRect(node, 0);
+  const POINT from = tree->ClientToScreen(POINT{cell.left + 20, (cell.top + cell.bottom) / 2});
+  PressAndMove(from, 0, 30);
+  EXPECT_TRUE(tree->Dragging());
+  return {[node] { delete node; },
+          [from] {
+            testsupport::MoveMouseTo(POINT{from.x, from.y + 40});
+            testsupport::MouseUp();
+          },
+          [tree, from] {
+            EXPECT_FALSE(tree->Dragging());
+            const int drops = tree->Drops;
+            PressAndMove(from, 0, 30);
+            testsupport::MoveMouseTo(POINT{from.x, from.y + 40});
+            testsupport::MouseUp();
+            EXPECT_EQ(drops + 1, tree->Drops) << "the next node's drag drops";
+          }};
+}
+
+// A row of the inspector sized by the user.
+class TSizingInspector : public TCustomdxInspectorControl {
+public:
+  TVK_CLASS(TSizingInspector, TCustomdxInspectorControl)
+  using TCustomdxInspectorControl::TCustomdxInspectorControl;
+  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+  TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
+};
+
+THold InspectorSizesARow(TScene& scene) {
+  TLendingForm& form = scene.Form;
+  auto* insp = CreateComponent<TGuarded<TSizingInspector>>(&form);
+  insp->SetParent(&form);
+  insp->SetBounds(0, 0, 300, 300);
+  insp->SetOptions(insp->Options() | InspectorOptionBit(ioRowSizing));
+  std::vector<TdxInspectorRow*> rows;
+  for (const wchar_t* caption : {L"one", L"two", L"three"}) {
+    auto* row = CreateComponent<TGuarded<TdxInspectorTextRow>>(&form);
+    row->SetCaption(caption);
+    insp->AddRow(row);
+    rows.push_back(row);
+  }
+  const int h = insp->RowHeight();
+  const POINT edge = insp->ClientToScreen(POINT{insp->DividerPos() + 20, 2 * h - 1});
+  PressAndMove(edge, 0, 10);
+  return {Deleting(rows[1]),
+          [edge] {
+            testsupport::MoveMouseTo(POINT{edge.x, edge.y + 20});
+            testsupport::MouseUp();
+          },
+          [insp, h, first = rows[0]] {
+            const int before = first->RowHeight();
+            PressAndMove(insp->ClientToScreen(POINT{insp->DividerPos() + 20, h - 1}), 0, 12);
+            testsupport::MouseUp();
+            EXPECT_EQ(before + 12, first->RowHeight()) << "the next row takes its new height";
           }};
 }
 
@@ -476,11 +667,28 @@ const TLenderRow kLenderRows[] = {
     {"TPopupMenu", "FPopupComponent", "the control it popped up for, read by its items' handlers",
      "free notification (TComponentRef)", &MenuKeepsTheComponentItPoppedUpFor,
      Only(TFreeing::LenderByTimer) | Only(TFreeing::FormByClose)},
+    {"TXPSplitButton", "FPopupControl, FPopupHolder", "the program's control shown in its pop-up while open",
+     "free notification", &SplitButtonShowsAPopupControl,
+     // The pop-up holds the keyboard: Alt+F4 closes the pop-up.
+     Only(TFreeing::LenderByTimer) | Only(TFreeing::FormByClose)},
+    {"TXPPopupListBox (the styled combo's list)", "the unit's open drop-down list", "the combo whose list is open",
+     "the combo closes its list as it goes",
+     &ComboKeepsItsOpenList<TXPComboBox, TComboBoxStyle, TComboBoxStyle::csDropDownList>},
+    {"TXPDXPopupListBox (the themed combo's list)", "the unit's open drop-down list", "the combo whose list is open",
+     "the combo closes its list as it goes",
+     &ComboKeepsItsOpenList<TXPDXCombobox, TXPComboBoxStyle, TXPComboBoxStyle::csDropDownList>},
+    {"TdxInplacePopupEdit", "FPopupControlParent", "the parent the program's control came from, while the form is open",
+     "free notification (TComponentRef)", &PopupEditorGivesTheControlBackToItsParent,
+     Only(TFreeing::LenderByTimer) | Only(TFreeing::FormByClose)},
+    {"TCustomdxTreeList", "FDragNode", "the node a drag started from", "cleared as the node is deleted",
+     &TreeListDragsANode},
+    {"TCustomdxInspector", "FSizingNode", "the row being sized", "cleared as the node is deleted",
+     &InspectorSizesARow},
 };
 
 // Deletes Lender from a timer's tick, or closes Form from one, and runs
 // messages until it happened.
-void FreeMidway(TFreeing freeing, TLendingForm& form, TComponent* lender, const bool& formGone) {
+void FreeMidway(TFreeing freeing, TLendingForm& form, const std::function<void()>& freeLender, const bool& formGone) {
   if (freeing == TFreeing::FormByAltF4) {
     testsupport::PressKey(VK_F4, {VK_MENU});
     EXPECT_TRUE(testsupport::PumpUntil([&] { return formGone; })) << "Alt+F4 freed the form";
@@ -492,7 +700,7 @@ void FreeMidway(TFreeing freeing, TLendingForm& form, TComponent* lender, const 
   timer.SetOnTimer([&](TObject*) {
     timer.SetEnabled(false);
     ticked = true;
-    if (freeing == TFreeing::LenderByTimer) delete lender;
+    if (freeing == TFreeing::LenderByTimer) freeLender();
     else form.Close();
   });
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ticked; })) << "the timer ran";
@@ -522,7 +730,7 @@ TEST(Lenders, AHolderGivesNothingBackToALenderFreedMidway) {
         testsupport::TUserHand hand;
         TScene scene{*form, freeing};
         THold hold = row.Start(scene);
-        if (hold.Lender) FreeMidway(freeing, *form, hold.Lender, formGone);
+        if (hold.FreeLender) FreeMidway(freeing, *form, hold.FreeLender, formGone);
         else if (freeing != TFreeing::LenderByTimer) {
           EXPECT_TRUE(testsupport::PumpUntil([&] { return formGone; })) << "the form went";
         }
