@@ -335,25 +335,38 @@ void DragFromTo(POINT from, POINT to) {
 
 int gOvers = 0, gDrops = 0;
 
+// A pane dragged onto a target, the button still held; the user's release
+// after the freeing.
+struct TRunningDrag {
+  TPane* Source = nullptr;
+  TPane* Target = nullptr;
+  POINT From{}, To{};
+  explicit TRunningDrag(TLendingForm& form) {
+    gOvers = gDrops = 0;
+    Source = DragSource(form);
+    Target = DragTarget(form, gOvers, gDrops);
+    From = Source->ClientToScreen(POINT{20, 20});
+    To = Target->ClientToScreen(POINT{50, 50});
+    DragFromTo(From, To);
+    EXPECT_TRUE(Source->Dragging());
+    EXPECT_LT(0, gOvers);
+  }
+  std::function<void()> Release() const {
+    return [to = To] {
+      testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
+      testsupport::MouseUp();
+    };
+  }
+};
+
 THold DragKeepsTheTargetUnderThePointer(TScene& scene) {
   TLendingForm& form = scene.Form;
-  gOvers = gDrops = 0;
-  TPane* source = DragSource(form);
-  TPane* target = DragTarget(form, gOvers, gDrops);
-  const POINT from = source->ClientToScreen(POINT{20, 20}), to = target->ClientToScreen(POINT{50, 50});
-  DragFromTo(from, to);
-  EXPECT_TRUE(source->Dragging());
-  EXPECT_LT(0, gOvers);
-  return {Deleting(target),
-          [to] {
-            testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
-            testsupport::MouseUp();
-          },
-          [&form, source, from, to] {
-            EXPECT_FALSE(source->Dragging());
+  TRunningDrag drag(form);
+  return {Deleting(drag.Target), drag.Release(), [&form, drag] {
+            EXPECT_FALSE(drag.Source->Dragging());
             int overs = 0, drops = 0;
             DragTarget(form, overs, drops);
-            DragFromTo(from, to);
+            DragFromTo(drag.From, drag.To);
             testsupport::MouseUp();
             EXPECT_EQ(1, drops) << "a new target takes the drop";
           }};
@@ -361,21 +374,11 @@ THold DragKeepsTheTargetUnderThePointer(TScene& scene) {
 
 THold DragKeepsItsSource(TScene& scene) {
   TLendingForm& form = scene.Form;
-  gOvers = gDrops = 0;
-  TPane* source = DragSource(form);
-  TPane* target = DragTarget(form, gOvers, gDrops);
-  const POINT from = source->ClientToScreen(POINT{20, 20}), to = target->ClientToScreen(POINT{50, 50});
-  DragFromTo(from, to);
-  EXPECT_TRUE(source->Dragging());
-  return {Deleting(source),
-          [to] {
-            testsupport::MoveMouseTo(POINT{to.x + 5, to.y});
-            testsupport::MouseUp();
-          },
-          [&form, from, to] {
+  TRunningDrag drag(form);
+  return {Deleting(drag.Source), drag.Release(), [&form, drag] {
             EXPECT_EQ(0, gDrops) << "a drag whose source went drops nothing";
             DragSource(form);
-            DragFromTo(from, to);
+            DragFromTo(drag.From, drag.To);
             testsupport::MouseUp();
             EXPECT_EQ(1, gDrops) << "a new source's drag drops";
           }};
