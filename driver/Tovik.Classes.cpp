@@ -715,9 +715,14 @@ HRESULT TTovikDriver::Flash_ResetForBitStream(bool& Result) {
   return Guard([&] { CheckResult(Flash_Reset(Result)); });
 }
 
+bool TTovikDriver::CanProgramDevice() { return false; }
+
 HRESULT TTovikDriver::EPM_Download(const WideString&, const WideString& Arg2, const WideString&, bool& Result) {
   Result = false;
   return Guard([&] {
+    // A download that would program nothing neither resets the core nor
+    // answers that it downloaded.
+    if (!CanProgramDevice()) return;
     bool reset = false;
     CheckResult(ResetDevice(reset));
     if (!reset) return;

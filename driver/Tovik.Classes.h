@@ -363,6 +363,9 @@ public:
   virtual bool IsGenericProcessor();
   // The process flow of a flow stage (kFlowStageBuild, kFlowStageDownload); none here.
   virtual IProcessFlow CreateProcessFlow(int32_t Kind);
+  // Whether ProgramDevice programs anything: a level that programs devices
+  // says so; the framework's ProgramDevice programs nothing.
+  virtual bool CanProgramDevice();
   // The class of the served view that wraps the rack form (TRackInstrumentView).
   virtual const TInstrumentViewClass& GetRackViewClass();
   // The rack form factory: a hard-device viewer when the driver's JTAG device
