@@ -1166,7 +1166,8 @@ constexpr uint32_t kDefaultMAU = 8;
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
                                     const WideString& fileFullPath) {
   if (!FileExists(fileFullPath)) return;
-  for (const WideString& line : LoadTextLines(fileFullPath)) LoadMemoryMapsFromConstraintLine(driver, map, line);
+  ForEachTextLine(LoadTextFile(fileFullPath),
+                  [&](std::wstring_view line) { LoadMemoryMapsFromConstraintLine(driver, map, WideString(line)); });
 }
 
 void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
