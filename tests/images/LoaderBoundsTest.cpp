@@ -103,6 +103,14 @@ Outcome Load(const TProgramFileFormat& format, bool collected, const std::wstrin
   return outcome;
 }
 
+// Every format the loader reads has a row: a format added without one fails.
+template <class Row>
+void ExpectEveryFormatIn(const std::vector<Row>& rows, const char* what) {
+  for (const TProgramFileFormat& format : ProgramFileFormats())
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return format.Name == r.Format; }))
+        << "no " << what << " of the format " << std::string(format.Name.begin(), format.Name.end());
+}
+
 const TProgramFileFormat& FormatNamed(std::wstring_view name) {
   for (const TProgramFileFormat& format : ProgramFileFormats())
     if (format.Name == name) return format;
@@ -245,9 +253,7 @@ protected:
 
 TEST_F(LoaderBounds, DamagedFilesCostNoMoreThanASmallMultipleOfThemselves) {
   const std::vector<Damaged> rows = DamagedFiles();
-  for (const TProgramFileFormat& format : ProgramFileFormats())
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Damaged& r) { return format.Name == r.Format; }))
-        << "no damaged file of the format " << std::string(format.Name.begin(), format.Name.end());
+  ExpectEveryFormatIn(rows, "damaged file");
 
   for (const Damaged& row : rows) {
     const std::string bytes = row.Bytes();
@@ -300,9 +306,7 @@ using Image = std::map<std::uint64_t, std::uint8_t>;
 // a shorter image, a raw one gives the bytes it keeps.
 TEST_F(LoaderBounds, EveryCutOfASoundFileFailsOrLoadsOnlyWhatItHolds) {
   const std::vector<Sample> samples = SoundSamples();
-  for (const TProgramFileFormat& format : ProgramFileFormats())
-    EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [&](const Sample& s) { return format.Name == s.Format; }))
-        << "no sample of the format " << std::string(format.Name.begin(), format.Name.end());
+  ExpectEveryFormatIn(samples, "sample");
 
   for (const Sample& sample : samples) {
     // What the whole file gives, read as each format a cut may be taken for.

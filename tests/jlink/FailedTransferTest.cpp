@@ -25,9 +25,7 @@ class FailedTransfer : public LoadedDriverTest {
 public:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.LoadHalfwords(0x08000008, {0xE7FE});
-    Chip.PowerOnReset();
+    SpinAfterReset();
   }
   std::vector<std::uint8_t> Held() const {
     std::vector<std::uint8_t> bytes(kHeld.size());

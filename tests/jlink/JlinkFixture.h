@@ -90,6 +90,12 @@ public:
     Memory = hostsim::MemoryAccessOf(Driver);
     ASSERT_NE(nullptr, Memory);
   }
+  // A chip whose program, from a reset, spins at its first instruction.
+  void SpinAfterReset() {
+    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
+    Chip.LoadHalfwords(0x08000008, {0xE7FE});
+    Chip.PowerOnReset();
+  }
   // The device withdrawn and the memory interface let go.
   void Detach() {
     if (Memory) Memory->Release();

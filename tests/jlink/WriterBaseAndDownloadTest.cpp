@@ -22,9 +22,7 @@ class WriterOnBoard : public LoadedDriverTest {
 public:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.LoadHalfwords(0x08000008, {0xE7FE});
-    Chip.PowerOnReset();
+    SpinAfterReset();
   }
   // RAM the user's program holds at Address: bytes no image starts with.
   void FillUserRam(std::uint32_t address) {
