@@ -22,7 +22,7 @@ class WriterOnBoard : public LoadedDriverTest {
 public:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
-    SpinAfterReset();
+    PowerOnAtABranchToItself();
   }
   // RAM the user's program holds at Address: bytes no image starts with.
   void FillUserRam(std::uint32_t address) {
