@@ -10,6 +10,7 @@
 #include "support/RealInput.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -309,6 +310,26 @@ TEST_F(ComboTest, OpeningOrClosingTheListInItsOwnEventsKeepsTheHintSettings) {
     delete combo;
     EXPECT_EQ(0, watch.Touches());
   }
+}
+
+// OnDropDown frees the combo's form (a program that closes its dialog as a
+// list is asked for): the user's click ends without touching the freed combo.
+TEST_F(ComboTest, AnOnDropDownThatFreesTheFormEndsTheClickThere) {
+  testsupport::TFreedObjectWatch watch;
+  tvk::TForm* owner = tvk::CreateComponent<testsupport::TGuarded<tvk::TForm>>(nullptr, tvk::kCreateNew);
+  owner->SetBounds(0, 0, 300, 100);
+  owner->Show();
+  auto* combo = new testsupport::TGuarded<ClockedCombo>(owner);
+  combo->SetParent(owner);
+  combo->SetBounds(10, 10, 150, 21);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->Items().Add(L"a");
+  combo->OnDropDown = [&owner](tvk::TObject*) { delete std::exchange(owner, nullptr); };
+  TakeKeys(combo);
+  testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+  testsupport::Settle();
+  EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+  EXPECT_EQ(0, watch.Touches());
 }
 
 // What the hook hands on: every message, the ones outside the list too.
