@@ -3,7 +3,6 @@
 #include "Tovik.Utils.h"
 
 #include <algorithm>
-#include <exception>
 #include <type_traits>
 
 namespace tvk {
@@ -68,32 +67,13 @@ bool ReleaseOne(IDispatch* breakpoint, std::vector<R>& list, std::type_identity_
   return true;
 }
 
-// Runs every step, also after one failed; the first failure goes on at the end.
-class TEverySteps {
-public:
-  template <class F>
-  void Run(F&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!FFailure) FFailure = std::current_exception();
-    }
-  }
-  void End() {
-    if (FFailure) std::rethrow_exception(FFailure);
-  }
-
-private:
-  std::exception_ptr FFailure;
-};
-
 // Each on every item of a snapshot of List, in list order, also after one failed.
 template <class R, class F>
 void ForEachOf(const std::vector<R>& list, F&& each) {
   const std::vector<R> snapshot = list;
-  TEverySteps steps;
+  TFirstError steps;
   for (const R& r : snapshot) steps.Run([&] { each(r); });
-  steps.End();
+  steps.Raise();
 }
 
 // release-all: releases every item of the list; those that stay set stay listed.
@@ -576,10 +556,10 @@ HRESULT TDeviceDebugManager::ReleaseAllocatedSoftBreakpoints() {
 
 HRESULT TDeviceDebugManager::ReleaseAllBreakpoints() {
   return Guard([&] {
-    TEverySteps steps;
+    TFirstError steps;
     steps.Run([&] { ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints); });
     steps.Run([&] { ReleaseAll(FSoftBreakpoints, nullptr); });
-    steps.End();
+    steps.Raise();
   });
 }
 
@@ -594,10 +574,10 @@ HRESULT TDeviceDebugManager::DisableAllocatedSoftBreakpoints() {
 // Each list is tried whatever the other did; the first failure goes on.
 HRESULT TDeviceDebugManager::DisableAllAllocatedBreakpoints() {
   return Guard([&] {
-    TEverySteps steps;
+    TFirstError steps;
     steps.Run([&] { DisableEach(FUserHardBreakpoints); });
     steps.Run([&] { DisableEach(FSoftBreakpoints); });
-    steps.End();
+    steps.Raise();
   });
 }
 
@@ -611,10 +591,10 @@ HRESULT TDeviceDebugManager::EnableAllocatedSoftBreakpoints() {
 
 HRESULT TDeviceDebugManager::EnableAllAllocatedBreakpoints() {
   return Guard([&] {
-    TEverySteps steps;
+    TFirstError steps;
     steps.Run([&] { EnableEach(FUserHardBreakpoints); });
     steps.Run([&] { EnableEach(FSoftBreakpoints); });
-    steps.End();
+    steps.Raise();
   });
 }
 
