@@ -50,6 +50,14 @@ VARIANT ArgObject(IDispatch* object) {
   return v;
 }
 
+VARIANT ArgIntRef(long* value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF | VT_I4;
+  v.plVal = value;
+  return v;
+}
+
 ModuleAnswer::ModuleAnswer(ModuleAnswer&& o) noexcept : Result(o.Result) {
   FValue = o.FValue;
   VariantInit(&o.FValue);

@@ -76,6 +76,7 @@ VARIANT ArgInt64(long long value);
 VARIANT ArgBool(bool value);
 VARIANT ArgString(const wchar_t* value);
 VARIANT ArgObject(IDispatch* object);  // one reference added, dropped after the call
+VARIANT ArgIntRef(long* value);        // by reference: the module writes it (it must outlive the call)
 
 // What one call answered: its result code and its result variant (owned).
 class ModuleAnswer {

@@ -23,14 +23,7 @@ constexpr const char* kConstant = "a constant of this driver";
 constexpr const char* kKept = "answers what the driver keeps";
 constexpr const char* kNoneHere = "not implemented by this driver";
 
-TRow DriverRow(DISPID id, std::function<TAnswer(TCell&)> run) {
-  TRow row;
-  row.On = TOn::Driver;
-  row.Id = id;
-  row.Name = OperationName(TOn::Driver, id);
-  row.Run = std::move(run);
-  return row;
-}
+TRow DriverRow(DISPID id, std::function<TAnswer(TCell&)> run) { return CallRow(TOn::Driver, id, std::move(run)); }
 
 TRow Quiet(DISPID id, const char* why, std::function<std::vector<VARIANT>()> args = {}) {
   return QuietRow(TOn::Driver, id, why, std::move(args));
@@ -411,12 +404,9 @@ TRows DriverRows() {
   rows.push_back(Quiet(508743, "selects a writer"));
   rows.back().Prepare = [](TCell& c) { c.Made = tvk::ComRef<IDispatch>(Call(c, 508744).Object()); };
   rows.back().Undo = [](TCell& c) { Call(c, 508743, {ArgObject(c.Made.Get())}); };
-  TRow dialog;
-  dialog.On = TOn::Driver;
-  dialog.Id = 508736;
-  dialog.Name = "ShowFlashMemoryUtilityDialog";
-  dialog.NotCalled = "a modal dialog; the flash dialog's road tests drive it with the user's input";
-  rows.push_back(dialog);
+  rows.push_back(CallRow(TOn::Driver, 508736, {}));
+  rows.back().Name = "ShowFlashMemoryUtilityDialog";
+  rows.back().NotCalled = "a modal dialog; the flash dialog's road tests drive it with the user's input";
 
   // The ARM level.
   rows.push_back(Quiet(509025, "opens the channel, no scan"));
@@ -458,15 +448,9 @@ TRows DriverRows() {
     rows.back().Name = a.Name;
   }
   rows.push_back(Quiet(509048, "a Cortex-M3 has no MMU: the address is its own", [] {
-    static LONG outputs[3];
+    static long outputs[3];
     std::vector<VARIANT> args{ArgInt64(kScratch)};
-    for (LONG& out : outputs) {
-      VARIANT v;
-      VariantInit(&v);
-      v.vt = VT_BYREF | VT_I4;
-      v.plVal = &out;
-      args.push_back(v);
-    }
+    for (long& out : outputs) args.push_back(ArgIntRef(&out));
     return args;
   }));
   rows.back().Name = "TranslateVirtualAddress";

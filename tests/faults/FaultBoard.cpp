@@ -54,7 +54,7 @@ std::set<DISPID> ServedIdentifiers(TOn on) {
 namespace {
 
 // By-reference referents of the calls, which outlive each call.
-std::array<LONG, 8> gLongReferents{};
+std::array<long, 8> gLongReferents{};
 std::array<VARIANT_BOOL, 8> gBoolReferents{};
 
 template <class P>
@@ -79,8 +79,7 @@ VARIANT NeutralArg(std::size_t k) {
   } else if constexpr (std::is_integral_v<B>) {
     return ArgInt(0);
   } else if constexpr (std::is_pointer_v<B>) {
-    v.vt = VT_BYREF | VT_I4;
-    v.plVal = &gLongReferents[k];
+    return ArgIntRef(&gLongReferents[k]);
   } else {
     return ArgObject(nullptr);  // a host record
   }
@@ -185,15 +184,20 @@ TAnswer AnsweredMemory(HRESULT result, BOOL success, std::vector<std::uint32_t> 
   return answer;
 }
 
-TRow QuietRow(TOn on, DISPID id, const char* why, std::function<std::vector<VARIANT>()> args) {
+TRow CallRow(TOn on, DISPID id, std::function<TAnswer(TCell&)> run) {
   TRow row;
   row.On = on;
   row.Id = id;
   row.Name = OperationName(on, id);
-  row.Quiet = why;
-  row.Run = [on, id, args](TCell& cell) {
+  row.Run = std::move(run);
+  return row;
+}
+
+TRow QuietRow(TOn on, DISPID id, const char* why, std::function<std::vector<VARIANT>()> args) {
+  TRow row = CallRow(on, id, [on, id, args](TCell& cell) {
     return Answered(CallModuleWith(cell.Object, id, args ? args() : NeutralArgs(on, id)));
-  };
+  });
+  row.Quiet = why;
   return row;
 }
 

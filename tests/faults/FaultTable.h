@@ -156,6 +156,9 @@ std::uint16_t HalfwordAt(const SimCortexM3& chip, std::uint32_t address);
 // Every identifier the served levels of On's classes answer.
 std::set<DISPID> ServedIdentifiers(TOn on);
 
+// A row calling Run on an object of kind On, named after its operation.
+TRow CallRow(TOn on, DISPID id, std::function<TAnswer(TCell&)> run);
+
 // A row that has no effect on the chip, called with neutral arguments made
 // from its operation's parameter types, or with Args when given.
 TRow QuietRow(TOn on, DISPID id, const char* why, std::function<std::vector<VARIANT>()> args = {});

@@ -21,24 +21,18 @@ ModuleAnswer WriterCall(TCell& cell, DISPID id, std::initializer_list<VARIANT> a
 
 std::uint32_t WriterWord(TCell& cell, DISPID id) { return WriterCall(cell, id).Unsigned().value_or(0); }
 
-// The first flash space of the writer: (start, end).
-std::pair<std::uint32_t, std::uint32_t> FirstSpace(TCell& cell) {
-  LONG space = 0, start = 0, end = 0, width = 0;
-  std::vector<VARIANT> args{ArgInt(0)};
-  for (LONG* out : {&space, &start, &end, &width}) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_I4;
-    v.plVal = out;
-    args.push_back(v);
-  }
+// The writer's flash space Index: its global memory space, start, end and width.
+std::array<std::uint32_t, 4> FlashSpaceOf(TCell& cell, std::uint32_t index) {
+  std::array<long, 4> words{};
+  std::vector<VARIANT> args{ArgInt(long(index))};
+  for (long& word : words) args.push_back(ArgIntRef(&word));
   CallModuleWith(cell.Object, 508746, args);
-  return {std::uint32_t(start), std::uint32_t(end)};
+  return {std::uint32_t(words[0]), std::uint32_t(words[1]), std::uint32_t(words[2]), std::uint32_t(words[3])};
 }
 
 // Where the writer programs: an erased sector of its flash.
 std::uint32_t Target(TCell& cell) {
-  const std::uint32_t start = FirstSpace(cell).first;
+  const std::uint32_t start = FlashSpaceOf(cell, 0)[1];
   return start >= kExternal && start < kSramBase ? kExternalTarget : kFlashTarget;
 }
 
@@ -77,11 +71,7 @@ void ProgramAt(TCell& cell, std::uint32_t base) {
 }
 
 TRow WriterRow(DISPID id, std::function<TAnswer(TCell&)> run) {
-  TRow row;
-  row.On = TOn::Writer;
-  row.Id = id;
-  row.Name = OperationName(TOn::Writer, id);
-  row.Run = std::move(run);
+  TRow row = CallRow(TOn::Writer, id, std::move(run));
   // Every writer operation resets the core and runs its program on it.
   row.May.Registers = row.May.RunState = true;
   row.NeedsHalt = true;
@@ -129,18 +119,8 @@ TRows WriterRows() {
     rows.back().Prepare = [](TCell& c) {
       const std::uint32_t count = WriterWord(c, 508726);
       for (std::uint32_t k = 0; k < count; ++k) {
-        LONG space = 0, start = 0, end = 0, width = 0;
-        std::vector<VARIANT> args{ArgInt(long(k))};
-        for (LONG* out : {&space, &start, &end, &width}) {
-          VARIANT v;
-          VariantInit(&v);
-          v.vt = VT_BYREF | VT_I4;
-          v.plVal = out;
-          args.push_back(v);
-        }
-        CallModuleWith(c.Object, 508746, args);
-        c.Words.insert(c.Words.end(), {std::uint32_t(space), std::uint32_t(start), std::uint32_t(end),
-                                       std::uint32_t(width)});
+        const std::array<std::uint32_t, 4> space = FlashSpaceOf(c, k);
+        c.Words.insert(c.Words.end(), space.begin(), space.end());
       }
     };
     rows.back().Undo = [](TCell& c) {
@@ -298,14 +278,10 @@ TRows BreakpointRows() {
       rows.back().Undo = undo;
     }
     auto add = [&](DISPID id, bool enabled, bool plants) {
-      TRow row;
-      row.On = on;
-      row.Id = id;
-      row.Name = OperationName(on, id);
       // Enable and Disable answer whether they did it; Reset answers nothing.
-      row.Run = [id](TCell& c) {
+      TRow row = CallRow(on, id, [id](TCell& c) {
         return id == 503457 ? Answered(CallModule(c.Object, id)) : AnsweredTrue(CallModule(c.Object, id));
-      };
+      });
       row.Prepare = prepare(enabled);
       row.Undo = undo;
       row.Did = [plants, hard](TCell& c, const TAnswer&) {
@@ -364,18 +340,14 @@ TRows DebugManagerRows() {
                             TLent{503956, false, true, true, false}, TLent{503957, true, false, true, false},
                             TLent{503958, true, true, true, false}, TLent{503959, false, true, false, true},
                             TLent{503960, true, false, false, true}, TLent{503961, true, true, false, true}}) {
-    TRow row;
-    row.On = TOn::Driver;
-    row.Id = lent.Id;
-    row.Name = OperationName(TOn::Driver, lent.Id);
+    // ReleaseBreakpoint names the breakpoint; the others take all.
+    TRow row = CallRow(TOn::Driver, lent.Id, [lent](TCell& c) {
+      return Answered(lent.Id == 503952 ? DriverCall(c, lent.Id, {ArgObject(c.Made.Get())}) : DriverCall(c, lent.Id));
+    });
     row.Prepare = [lent](TCell& c) {
       c.At = BreakpointPlace(c);
       if (lent.Soft) c.Made = Lend(c, false, c.At, lent.Enabled);
       if (lent.Hard) c.Made2 = Lend(c, true, kHardPlace, lent.Enabled);
-    };
-    row.Run = [lent](TCell& c) {
-      // ReleaseBreakpoint names the breakpoint; the others take all.
-      return Answered(lent.Id == 503952 ? DriverCall(c, lent.Id, {ArgObject(c.Made.Get())}) : DriverCall(c, lent.Id));
     };
     row.Did = [lent](TCell& c, const TAnswer&) {
       if (lent.Soft) lent.Plants ? Planted(c, c.At, false) : Unplanted(c, c.At);
@@ -394,11 +366,9 @@ TRows DebugManagerRows() {
   }
 
   // The place is probed for soft breakpoints: written, read back and put back.
-  TRow supports;
-  supports.On = TOn::Driver;
-  supports.Id = 508566;
-  supports.Name = OperationName(TOn::Driver, 508566);
-  supports.Run = [](TCell& c) { return Answered(DriverCall(c, 508566, {ArgInt(0), ArgInt64(c.At)})); };
+  TRow supports = CallRow(TOn::Driver, 508566, [](TCell& c) {
+    return Answered(DriverCall(c, 508566, {ArgInt(0), ArgInt64(c.At)}));
+  });
   // Writable only where a write takes; a place it could not probe is no place for one.
   supports.Did = [](TCell& c, const TAnswer& answer) {
     if (answer.Value.Bool() == true) {
