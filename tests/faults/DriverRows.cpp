@@ -324,7 +324,9 @@ std::vector<TRow> SoftBreakpointRows() {
   }));
   rows.back().Prepare = place;
   rows.back().Did = [](TCell& c, const TAnswer&) { Planted(c, BreakpointPlace(c), false); };
-  rows.back().Undo = [](TCell& c) { Call(c, 508553, {ArgInt(0), ArgInt64(BreakpointPlace(c)), ArgInt(long(c.Value))}); };
+  rows.back().Undo = [](TCell& c) {
+    Call(c, 508553, {ArgInt(0), ArgInt64(BreakpointPlace(c)), ArgInt(long(c.Value))});
+  };
   rows.push_back(DriverRow(508553, [](TCell& c) {
     return AnsweredTrue(Call(c, 508553, {ArgInt(0), ArgInt64(BreakpointPlace(c)), ArgInt(long(c.Value))}));
   }));

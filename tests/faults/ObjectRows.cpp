@@ -209,7 +209,9 @@ TRows WriterRows() {
     for (std::size_t k : {3, 20, 63}) bytes[k] ^= 0x10;
     c.Board.Chip.Load(Target(c), bytes);
   };
-  rows.back().Did = [](TCell&, const TAnswer& answer) { EXPECT_EQ(3u, answer.Value.Unsigned()) << "bytes that differ"; };
+  rows.back().Did = [](TCell&, const TAnswer& answer) {
+    EXPECT_EQ(3u, answer.Value.Unsigned()) << "bytes that differ";
+  };
 
   for (TRow& row : rows) {
     if (!row.Quiet && row.Id != 508717 && row.Id != 508718 && row.Id != 508691) row.May.Flash = true;
@@ -269,8 +271,10 @@ TRows BreakpointRows() {
       };
     };
     auto undo = [](TCell& c) { GiveBack(c, c.Made); };
-    std::vector<DISPID> quiet{tvk::kDispSupportsService, 503448, 503449, 503450, 503451, 503452, 503455, 503456, 508547, 508548};
-    if (hard) quiet.insert(quiet.end(), {508556, 508557, 508558, 508559, 508560, 508561, 508562, 508563, 508564, 508565});
+    std::vector<DISPID> quiet{tvk::kDispSupportsService, 503448, 503449, 503450, 503451, 503452, 503455, 503456,
+                              508547, 508548};
+    if (hard)
+      quiet.insert(quiet.end(), {508556, 508557, 508558, 508559, 508560, 508561, 508562, 508563, 508564, 508565});
     else quiet.push_back(503457);
     for (DISPID id : quiet) {
       rows.push_back(QuietRow(on, id, "a value the breakpoint keeps"));

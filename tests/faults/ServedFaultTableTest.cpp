@@ -58,7 +58,8 @@ std::vector<TFault> Columns(TRoad road, const TRow& row, const std::vector<std::
     columns.emplace_back("a port stuck at 0", SimJtagDp::Dead::AllZeros);
     columns.emplace_back("power lost", TFaultKind::PowerLost);
   }
-  if (row.Range && (road == TRoad::Port || !row.RangeOnPortOnly)) columns.emplace_back("a bus error over the request's range", TFaultKind::BusError);
+  if (row.Range && (road == TRoad::Port || !row.RangeOnPortOnly))
+    columns.emplace_back("a bus error over the request's range", TFaultKind::BusError);
   if (row.NeedsHalt) columns.emplace_back("a running core", TFaultKind::Running);
   if (row.PlainWrite) columns.emplace_back("a write that the flash drops", TFaultKind::FlashDrop);
   if (road == TRoad::Probe)
@@ -73,10 +74,12 @@ class TTable {
 public:
   explicit TTable(TFaultBoard& board) : B(board) {}
 
-  // Every cell of Rows on the board's road; the cells run.
-  long Run(const TRows& rows) {
+  // Every cell of Rows on the board's road.
+  void Run(const TRows& rows) {
     for (const TRow& row : rows) {
+      ++FRows;
       if (row.NotCalled) continue;
+      FQuiet += row.Quiet != nullptr;
       for (std::size_t object = 0; object < Objects(row); ++object) {
         if (row.Quiet) {
           RunQuiet(row, object);
@@ -88,8 +91,10 @@ public:
           if (fault.Kind != TFaultKind::None) RunCell(row, fault, object, nullptr);
       }
     }
-    return FCells;
   }
+  long Rows() const { return FRows; }
+  long QuietRows() const { return FQuiet; }
+  long Cells() const { return FCells; }
 
 private:
   // How many objects of the row's kind the driver has: its writers; one
@@ -126,7 +131,7 @@ private:
     if (row.Prepare) row.Prepare(cell);
     cell.Before = B.View();
     B.TakeTraffic();
-    const TAnswer answer = row.Run(cell);
+    row.Run(cell);
     EXPECT_EQ(0, B.TakeTraffic()) << "transfers made";
     for (const std::string& moved : B.Moved(cell, cell.Before, B.View(), row.May)) ADD_FAILURE() << moved;
     if (row.Undo) row.Undo(cell);
@@ -223,7 +228,7 @@ private:
   }
 
   TFaultBoard& B;
-  long FCells = 0;
+  long FRows = 0, FQuiet = 0, FCells = 0;
 };
 
 class ServedFaultTable : public ::testing::Test {
@@ -238,9 +243,9 @@ protected:
     board.Attach(road);
     if (HasFatalFailure()) return;
     TTable table(board);
-    long cells = 0;
-    for (TRows (*rows)() : {&DriverRows, &WriterRows, &BreakpointRows}) cells += table.Run(rows());
-    std::printf("%s: %ld cells\n", road == TRoad::Port ? "debug port" : "probe", cells);
+    for (TRows (*rows)() : {&DriverRows, &WriterRows, &BreakpointRows}) table.Run(rows());
+    std::printf("%s: %ld rows (%ld of them with no effect on the chip), %ld cells\n",
+                road == TRoad::Port ? "debug port" : "probe", table.Rows(), table.QuietRows(), table.Cells());
     board.Detach();
   }
 };
@@ -261,7 +266,8 @@ TEST_F(ServedFaultTable, EveryServedIdentifierHasARow) {
       EXPECT_TRUE(rows[on].count(id)) << "the " << ObjectName(on) << " serves " << id << " ("
                                       << OperationName(on, id) << "), which has no row";
     for (DISPID id : rows[on])
-      EXPECT_TRUE(served.count(id)) << "a row of the " << ObjectName(on) << " for " << id << ", which it does not serve";
+      EXPECT_TRUE(served.count(id)) << "a row of the " << ObjectName(on) << " for " << id
+                                    << ", which it does not serve";
   }
 }
 

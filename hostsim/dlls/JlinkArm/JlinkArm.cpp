@@ -125,9 +125,9 @@ void Note(std::string& line, T value) {
 // The entry points whose answer can say "not done": each answers its error
 // value (given where it is called) and does nothing while refused.
 constexpr const char* kRefusable[] = {
-    "JLINKARM_Halt",      "JLINKARM_Step",       "JLINKARM_WriteReg",   "JLINKARM_ReadMem",  "JLINKARM_ReadMemU8",
-    "JLINKARM_ReadMemU16", "JLINKARM_ReadMemU32", "JLINKARM_WriteMem",   "JLINKARM_WriteU8",  "JLINKARM_WriteU16",
-    "JLINKARM_WriteU32",  "JLINKARM_SetBPEx",    "JLINKARM_ClrBPEx",    "JLINKARM_GetNumBPUnits", "JLINKARM_GetHWStatus",
+    "JLINKARM_Halt",      "JLINKARM_Step",      "JLINKARM_WriteReg", "JLINKARM_ReadMem",       "JLINKARM_ReadMemU8",
+    "JLINKARM_ReadMemU16", "JLINKARM_ReadMemU32", "JLINKARM_WriteMem", "JLINKARM_WriteU8",       "JLINKARM_WriteU16",
+    "JLINKARM_WriteU32",  "JLINKARM_SetBPEx",   "JLINKARM_ClrBPEx",  "JLINKARM_GetNumBPUnits", "JLINKARM_GetHWStatus",
 };
 
 bool Refusable(const char* name) {
