@@ -300,7 +300,6 @@ void TFaultBoard::RunCore() {
   Chip.Advance(4);
 }
 
-void TFaultBoard::HaltCore() { Chip.DapWrite(cm3::DHCSR, 4, cm3::DBGKEY | cm3::C_DEBUGEN | cm3::C_HALT); }
 
 std::pair<std::uint32_t, SimStop> TFaultBoard::RunInto(std::uint32_t address) {
   const std::shared_ptr<const SimCortexM3::State> now = Chip.Save();

@@ -208,15 +208,12 @@ public:
   // The probe's entry points called since the last take, each once.
   std::vector<std::string> TakeEntries();
 
-  // Back door: the core runs from kSpin (nothing changes while it does), or
-  // stops where it is.
+  // Back door: the core runs from kSpin (nothing changes while it does).
   void RunCore();
-  void HaltCore();
   // A run from Address - 4 until the core stops, back door only; the
   // address it stopped at and why, then the chip is put back.
   std::pair<std::uint32_t, SimStop> RunInto(std::uint32_t address);
 
-  SimFlashProgrammer& Programmer() { return FProgrammer; }
   // A program file of a few bytes for the flash target (kFlashTarget).
   const std::wstring& ProgramFile() const { return FProgramFile; }
   const std::vector<std::uint8_t>& ProgramBytes() const { return FProgramBytes; }
@@ -225,7 +222,6 @@ public:
   static void LoadModule();
   static void UnloadModule();
   static LoadedModule* Module() { return FModule; }
-  static std::int32_t Kind() { return FKind; }
 
 private:
   void SetUpChip();
