@@ -8,20 +8,36 @@ namespace {
 IDispatch* gClient = nullptr;
 int gClientCalls = 0;
 
+std::uint64_t gHostCalls = 0, gFailAt = 0, gFailedCalls = 0;
+hostsim::HostFault gFault = hostsim::HostFault::None;
+
 constexpr std::size_t kExpandBufferChars = 2048;
 
 }  // namespace
 
+extern "C" int __stdcall HostSim_CountHostCall(unsigned long long* serial) {
+  ++gHostCalls;
+  if (serial) *serial = gHostCalls;
+  if (gFault == hostsim::HostFault::None || gHostCalls != gFailAt) return 0;
+  ++gFailedCalls;
+  return int(gFault);
+}
+
+// Failed, the host has no client to hand out for the call.
 extern "C" void __stdcall ClientAPI_GetClientInterface(IUnknown** client) {
   ++gClientCalls;
+  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
   if (!client) return;
+  *client = nullptr;
+  if (failed) return;
   *client = gClient;
   if (gClient) gClient->AddRef();
 }
 
 extern "C" void __stdcall VFSAPI_VFS_ExpandRelativePath(const wchar_t* basePath, const wchar_t* relativePath,
                                                          wchar_t* fullPath) {
-  if (!fullPath) return;
+  // Failed, the host writes nothing.
+  if (hostsim::CountHostCall() != hostsim::HostFault::None || !fullPath) return;
   std::wstring base = basePath ? basePath : L"";
   std::wstring relative = relativePath ? relativePath : L"";
   std::wstring joined = relative;
@@ -44,5 +60,14 @@ void SetHostClient(IDispatch* client) {
 }
 
 int ClientInterfaceCalls() { return gClientCalls; }
+
+std::uint64_t HostCallCount() { return gHostCalls; }
+
+void FailHostCall(std::uint64_t serial, HostFault fault) {
+  gFailAt = serial;
+  gFault = fault;
+}
+
+std::uint64_t FailedHostCalls() { return gFailedCalls; }
 
 }  // namespace hostsim
