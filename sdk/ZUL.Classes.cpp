@@ -569,11 +569,11 @@ TExternalFormComponent::TExternalFormComponent(TComponent* owner) : TCustomPanel
 
 TExternalFormComponent::~TExternalFormComponent() {
   if (!FExternalForm) return;
-  Guard([&] {
-    FExternalForm.Hide();
-    FExternalForm.DetachFromParent();
-    FExternalForm.SetParentWindow(IExternalFormHolder());
-  });
+  // Each closing call runs whatever the others did, so the form is always
+  // handed an empty holder: the host keeps no pointer into the freed panel.
+  CallGuarded(this, [&] { FExternalForm.Hide(); });
+  CallGuarded(this, [&] { FExternalForm.DetachFromParent(); });
+  CallGuarded(this, [&] { FExternalForm.SetParentWindow(IExternalFormHolder()); });
   FExternalForm.Clear();
 }
 
@@ -633,7 +633,9 @@ void TExternalFormComponent::CreateWnd() {
 }
 
 void TExternalFormComponent::DestroyWindowHandle() {
-  if (FExternalForm) FExternalForm.DetachFromParent();
+  // The window goes whatever the host answers: a failed detach ends in the
+  // application's handler, not in the destruction that took the window.
+  if (FExternalForm) CallGuarded(this, [&] { FExternalForm.DetachFromParent(); });
   TCustomPanel::DestroyWindowHandle();
 }
 
