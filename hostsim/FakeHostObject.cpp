@@ -155,7 +155,7 @@ HRESULT STDMETHODCALLTYPE FakeHostObject::Invoke(DISPID id, REFIID, LCID, WORD f
   if (CalledAfterTearDown("Invoke")) return RPC_E_DISCONNECTED;
   ++FInvokes;
   std::uint64_t hostSerial = 0;
-  const HostFault hostFault = CountHostCall(&hostSerial);
+  const HostFault hostFault = CountHostCall(id, &hostSerial);
   const unsigned argCount = params && params->rgvarg ? params->cArgs : 0;
   std::vector<VARIANT*> live;
   live.reserve(argCount);

@@ -6,7 +6,7 @@ namespace hostsim {
 
 namespace {
 
-using CountHostCallFn = int(__stdcall*)(unsigned long long* serial);
+using CountHostCallFn = int(__stdcall*)(long id, unsigned long long* serial);
 
 // The host executable's count; null in a program without it.
 CountHostCallFn HostCallCounter() {
@@ -17,10 +17,10 @@ CountHostCallFn HostCallCounter() {
 
 }  // namespace
 
-HostFault CountHostCall(std::uint64_t* serial) {
+HostFault CountHostCall(DISPID id, std::uint64_t* serial) {
   unsigned long long number = 0;
   const CountHostCallFn counter = HostCallCounter();
-  const int fault = counter ? counter(&number) : 0;
+  const int fault = counter ? counter(long(id), &number) : 0;
   if (serial) *serial = number;
   return HostFault(fault);
 }

@@ -10,6 +10,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 // Hands out the current client (one reference added), or null.
@@ -21,7 +22,7 @@ __declspec(dllexport) void __stdcall VFSAPI_VFS_ExpandRelativePath(const wchar_t
                                                                      wchar_t* fullPath);
 // The process's one count of host calls (HostCalls.h): counts a call, gives
 // its number and answers how the host answers it (a hostsim::HostFault).
-__declspec(dllexport) int __stdcall HostSim_CountHostCall(unsigned long long* serial);
+__declspec(dllexport) int __stdcall HostSim_CountHostCall(long id, unsigned long long* serial);
 }
 
 namespace hostsim {
@@ -39,6 +40,11 @@ std::uint64_t HostCallCount();
 void FailHostCall(std::uint64_t serial, HostFault fault);
 // How many calls the seam has failed in this process.
 std::uint64_t FailedHostCalls();
+// While on, the dispatch identifier of each host call (an export's: its
+// identifier in kHostExports) is noted in call order. Switching it either
+// way forgets what was noted.
+void RecordHostCalls(bool on);
+const std::vector<DISPID>& RecordedHostCalls();
 
 // The Nth host call from now failing while the object lives.
 class HostCallFailure {

@@ -33,7 +33,7 @@ extern "C" __declspec(dllexport) void __stdcall HostSim_SetDesignCore(const wcha
 }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall GetTovikWorkspace(IUnknown** workbench) {
-  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
+  const bool failed = hostsim::HostExportFails(L"GetTovikWorkspace");
   if (!workbench) return E_POINTER;
   *workbench = nullptr;
   if (failed) return E_FAIL;

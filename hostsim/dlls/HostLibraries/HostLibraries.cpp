@@ -46,7 +46,7 @@ extern "C" {
 
 // Failed, an export hands out nothing.
 __declspec(dllexport) void __stdcall LibApi_GetModelTypeManager(IUnknown** manager) {
-  if (hostsim::CountHostCall() != hostsim::HostFault::None || gModelTypeManagerAbsent) {
+  if (hostsim::HostExportFails(L"LibApi_GetModelTypeManager") || gModelTypeManagerAbsent) {
     if (manager) *manager = nullptr;
     return;
   }
@@ -90,7 +90,7 @@ void SetByRef(VARIANT* arg, const std::wstring& text) {
 }
 
 __declspec(dllexport) void __stdcall LibApi_GetLibraryManager(IUnknown** manager) {
-  if (hostsim::CountHostCall() != hostsim::HostFault::None) {
+  if (hostsim::HostExportFails(L"LibApi_GetLibraryManager")) {
     if (manager) *manager = nullptr;
     return;
   }

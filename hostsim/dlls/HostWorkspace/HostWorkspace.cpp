@@ -16,7 +16,7 @@ extern "C" __declspec(dllexport) void __stdcall HostSim_SetWorkspace(IDispatch* 
 }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall GetWorkspace(IUnknown** workspace) {
-  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
+  const bool failed = hostsim::HostExportFails(L"GetWorkspace");
   if (!workspace) return E_POINTER;
   *workspace = nullptr;
   if (failed) return E_FAIL;

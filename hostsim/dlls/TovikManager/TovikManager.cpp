@@ -119,7 +119,7 @@ hostsim::FakeHostObject* Port(int index) {
 extern "C" {
 
 __declspec(dllexport) HRESULT __stdcall GetDeviceManager(IUnknown** manager) {
-  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
+  const bool failed = hostsim::HostExportFails(L"GetDeviceManager");
   if (!manager) return E_POINTER;
   *manager = nullptr;
   if (failed) return E_FAIL;
@@ -130,7 +130,7 @@ __declspec(dllexport) HRESULT __stdcall GetDeviceManager(IUnknown** manager) {
 }
 
 __declspec(dllexport) HRESULT __stdcall GetJTagPortCount(int32_t* count) {
-  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
+  const bool failed = hostsim::HostExportFails(L"GetJTagPortCount");
   if (!count) return E_POINTER;
   if (failed) return E_FAIL;
   *count = gPortCount;
@@ -138,7 +138,7 @@ __declspec(dllexport) HRESULT __stdcall GetJTagPortCount(int32_t* count) {
 }
 
 __declspec(dllexport) HRESULT __stdcall GetJTagPort(int32_t index, IDispatch** port) {
-  const bool failed = hostsim::CountHostCall() != hostsim::HostFault::None;
+  const bool failed = hostsim::HostExportFails(L"GetJTagPort");
   if (!port) return E_POINTER;
   *port = nullptr;
   if (failed) return E_FAIL;
