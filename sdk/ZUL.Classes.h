@@ -330,7 +330,8 @@ protected:
 
 private:
   IExternalForm FExternalForm;
-  ComRef<TExternalFormHolderProtocol> FHolder = ComRef<TExternalFormHolderProtocol>::Adopt(new TExternalFormHolderProtocol(*this));
+  ComRef<TExternalFormHolderProtocol> FHolder =
+      ComRef<TExternalFormHolderProtocol>::Adopt(new TExternalFormHolderProtocol(*this));
   bool FInCMDialogKey = false;
   bool FTransparent = false;
 };

@@ -1,16 +1,20 @@
 // Every host call failing once. Each of the module's main scenarios is played
-// once over the simulated host to count the host calls it makes (the host's
+// once over the simulated host to note the host calls of its body (the host's
 // one count: its objects' Invoke and the exports of the host executable and
-// its modules), then once for every N with the Nth host call failing, the
-// host answering an error or raising. The process goes on; the failure shows
-// to the caller as a failed call, a message box or the application's
-// handler; and then, the host answering again, the scenario played once more
-// answers as it does over a fresh module: nothing half-filled is kept and no
-// freed panel is left with the host.
+// its modules), then again with one of those calls failing, the host
+// answering an error or raising: every call of a body of up to 48 calls, both
+// ways; of a longer body (the chip's scans run to tens of thousands), its
+// first and last call and the first and last call of each host operation it
+// makes. The process goes on; the failure shows to the caller as a failed
+// call, a message box or the application's handler; and the same host, the
+// scenario played once more, gets the answers a fresh module gives: nothing
+// half-filled is kept and no freed panel is left with the host.
 //
-// A pass per N restarts the module's units that keep what they learnt of the
-// host (the SDK's steps, and the driver unit, which owns the drivers), so each
-// N starts as a newly loaded module would, in one process.
+// Each pass restarts the module's units that keep what they learnt of the
+// host (the SDK's steps, and the driver unit, which owns the drivers), so it
+// starts as a newly loaded module would, in one process. The host
+// operations no scenario calls are counted, record by record, with the
+// reason, against the record table the module's calls are made from.
 #include "Device_ST_CortexM3_Data.h"
 #include "DriverExports.h"
 #include "HostExports.h"
@@ -108,12 +112,6 @@ F LibraryControl(const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"HostLibraries.dll"), name)));
 }
 
-std::wstring HostSystemFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, folder, nullptr);
-  return folder;
-}
-
 // The module's units that keep what they learnt of the host, and the driver
 // unit that owns the drivers: restarted, the module is as newly loaded.
 constexpr tvk::TInitStep kHostFacingSteps[] = {
@@ -126,10 +124,11 @@ void FreshModule() {
   EXPECT_TRUE(tvk::RunStartup(kHostFacingSteps));
 }
 
-// A new module's view of a host: a client with a plug-in whose device-family file names the STM32's vendor
-// "ST", the host's docked panels and options, the schematic server with a
-// three-part symbol of the viewer's device, its installed library, the
-// footprint editor, and the viewer's JTAG device with its description.
+// A host for a newly started module: a client with a plug-in whose
+// device-family file names the STM32's vendor "ST", the host's docked panels
+// and options, the schematic server with a three-part symbol of the viewer's
+// device, its installed library, the footprint editor, and the viewer's JTAG
+// device with its description.
 class THost {
 public:
   THost() {
@@ -183,8 +182,6 @@ public:
 
 // ---- One play of a scenario
 
-// What the play showed: each answer, each message box and each error the
-// application's handler got, a line each, in order.
 // One host call that a play fails: its place among the calls of the
 // scenario's body (1: the first) and how the host fails it.
 struct TFailure {
@@ -192,6 +189,8 @@ struct TFailure {
   hostsim::HostFault Fault = hostsim::HostFault::None;
 };
 
+// One play: what it showed (each answer, each message box and each error the
+// application's handler got, a line each, in order), over a board of its own.
 class TScene {
 public:
   TScene(THost& host, TFailure failure) : Host(host), FFailure(failure) {
@@ -239,8 +238,9 @@ public:
   Transcript Lines;
   std::uint64_t BodyStart = 0;
   std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
-  hostsim::SimFlashProgrammer Flash{Board->Chip(),
-                                    hostsim::SimFlashLayout::Stm32F10x(Board->Chip().Config().FlashSize).WithCfiFlash()};
+  // The chip's flash and a CFI NOR beside it, which only the writers' programs change.
+  hostsim::SimFlashProgrammer Flash{
+      Board->Chip(), hostsim::SimFlashLayout::Stm32F10x(Board->Chip().Config().FlashSize).WithCfiFlash()};
 
 private:
   static TScene*& Current() {
@@ -372,7 +372,8 @@ void HardDeviceViewerPartPages(TScene& s) {
   s.Ask(L"resources released", d, id::ReleaseResources);
   hostsim::PumpMessages();
   std::size_t held = 0;
-  for (std::size_t k = pagesBefore; k < s.Host.Sch->Views().size(); ++k) held += s.Host.Sch->Views()[k]->Holder() ? 1 : 0;
+  for (std::size_t k = pagesBefore; k < s.Host.Sch->Views().size(); ++k)
+    held += s.Host.Sch->Views()[k]->Holder() ? 1 : 0;
   s.See(L"part pages still held: " + std::to_wstring(held));
   s.Board->Device().SetDriver(nullptr);
   driver.reset();
@@ -438,8 +439,8 @@ void CfiQuery(TScene& s) {
   try {
     tvk::TRemoteCommandResult result;
     const bool found = face->QueryFlash(result);
-    s.Note(L"query: " + std::wstring(found ? L"found " : L"none ") + std::to_wstring(face->Size()) + L" bytes, status " +
-           std::to_wstring(result.statusCode));
+    s.Note(L"query: " + std::wstring(found ? L"found " : L"none ") + std::to_wstring(face->Size()) +
+           L" bytes, status " + std::to_wstring(result.statusCode));
   } catch (const tvk::Exception& e) {
     s.Note(L"query raised: " + e.Message());
   }
@@ -554,7 +555,8 @@ const std::map<std::string, TReference>& References() {
 std::map<std::wstring, std::vector<DISPID>> RecordTable() {
   std::map<std::wstring, std::vector<DISPID>> records;
   std::vector<DISPID>* record = nullptr;
-  for (const tvk::WideString& line : tvk::LoadTextLines(TVK_TEST_GROUP_DIR + L"\\..\\..\\sdk\\RecordInterfaces.table")) {
+  const std::wstring file = TVK_TEST_GROUP_DIR + L"\\..\\..\\sdk\\RecordInterfaces.table";
+  for (const tvk::WideString& line : tvk::LoadTextLines(file)) {
     std::wistringstream words{std::wstring(line)};
     std::wstring first, second;
     words >> first >> second;
@@ -630,7 +632,8 @@ constexpr TNotCalled kNotCalled[] = {
 // made, whatever record it came through.
 TEST(HostCallTable, EachHostOperationIsCalledByAScenarioOrCountedWithItsReason) {
   std::set<DISPID> called;
-  for (const auto& [name, reference] : References()) called.insert(reference.Play.Body.begin(), reference.Play.Body.end());
+  for (const auto& [name, reference] : References())
+    called.insert(reference.Play.Body.begin(), reference.Play.Body.end());
   const std::map<std::wstring, std::vector<DISPID>> records = RecordTable();
   ASSERT_LT(100u, records.size());
   std::set<DISPID> declared;
