@@ -459,10 +459,9 @@ TNotificationHandler::TNotificationHandler(TNotificationHandlerCallback handler)
 TNotificationHandler::~TNotificationHandler() {
   if (!FRegistered) return;
   // The count is 0 here: the temporary reference that unregistration hands
-  // the host must not bring it to 0 again. A failure goes to the
-  // application's handler, not out of the destructor.
+  // the host must not bring it to 0 again.
   AddRef();
-  CallGuarded(nullptr, [&] { Detach(); });
+  Guard([&] { Detach(); });
 }
 
 void TNotificationHandler::Detach() {
@@ -488,7 +487,7 @@ TTimerHandler::TTimerHandler(uint32_t interval, bool enabled, THandleTimerEventC
 TTimerHandler::~TTimerHandler() {
   if (FTimerID == 0) return;
   AddRef();  // as in TNotificationHandler: the host's release must not end it again
-  CallGuarded(nullptr, [&] { Detach(); });
+  Guard([&] { Detach(); });
 }
 
 void TTimerHandler::Detach() {
