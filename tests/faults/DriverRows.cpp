@@ -389,16 +389,12 @@ TRows DriverRows() {
   for (TRow& row : MemoryRows(TOn::Driver)) rows.push_back(std::move(row));
   for (TRow& row : SoftBreakpointRows()) rows.push_back(std::move(row));
 
-  // Downloading a file: only a writer programs flash on this driver.
+  // Downloading a file: only a writer programs flash on this driver, so the
+  // download cannot be done; it answers false and resets nothing.
   rows.push_back(DriverRow(503816, [](TCell& c) {
     return AnsweredTrue(Call(c, 503816, {ArgString(L""), ArgString(c.Board.ProgramFile().c_str()), ArgString(L"")}));
   }));
-  rows.back().Did = [](TCell& c, const TAnswer&) {
-    EXPECT_EQ(c.Board.ProgramBytes(), OnChip(c, kFlashTarget, c.Board.ProgramBytes().size()))
-        << "flash after the download";
-  };
-  rows.back().May.Flash = rows.back().May.Registers = rows.back().May.RunState = true;
-  rows.back().Repeatable = false;  // nothing here programs a file: a retry is no different
+  rows.back().CanDo = [](TCell&) { return false; };
 
   // The processor level.
   rows.push_back(Quiet(508741, "appends a writer to the driver's list"));
