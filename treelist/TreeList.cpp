@@ -86,21 +86,28 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
 TdxTreeListNode::~TdxTreeListNode() {
   if (!FOwner) return;
   TCustomdxTreeList& owner = *FOwner;
-  FDeleting = true;
-  if (FData) owner.MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
+  // A node whose freeing a subtree walk began goes with its parent; one freed directly starts a walk.
+  const bool walkStart = !FDeleting;
+  BeginDeletion();
+  if (walkStart && FList && !owner.FClearNodes) owner.RemoveListSubtree(this);
   DeleteChildren();
   TdxTreeListNode* priorParent = nullptr;
   TdxTreeListNode* nextVisible = nullptr;
   bool wasLast = false, wasVisible = false;
   if (owner.FClearNodes) {
     owner.FMakeListNodeVisible = false;
+  } else if (FParent && FParent->FDeleting) {
+    // Going with its parent, it is shown no more: the flat list is looked up, the tree not climbed.
+    priorParent = GetPriorParentNode();
+    wasLast = IsLast();
+    owner.FMakeListNodeVisible = true;
   } else {
     priorParent = GetPriorParentNode();
-    nextVisible = owner.GetNextVisible(this);
+    // Only a first top-level node has no prior parent; the next visible node stands in for it then.
+    if (!priorParent) nextVisible = owner.GetNextVisible(this);
     wasLast = IsLast();
     wasVisible = IsVisible();
     owner.FMakeListNodeVisible = wasVisible;
-    if (FParent && FParent->FDeleting) wasVisible = false;
   }
   if (FParent) {
     Detach();
@@ -109,6 +116,12 @@ TdxTreeListNode::~TdxTreeListNode() {
   }
   FList.reset();
   owner.NodeDeleted(this, priorParent, wasVisible, wasLast, nextVisible);
+}
+
+void TdxTreeListNode::BeginDeletion() {
+  if (FDeleting) return;
+  FDeleting = true;
+  if (FData) FOwner->MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
 }
 
 TdxTreeListNodeList& TdxTreeListNode::SiblingList() const {
@@ -159,17 +172,57 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   return node;
 }
 
+// Leaves first, with the path of nodes whose freeing has begun kept here: a node
+// freed by this walk has no children left, so freeing a tree never recurses once
+// per level. A node already going is left to the freeing that began it.
 void TdxTreeListNode::DeleteChildren() {
   if (!FList) return;
   if (FOwner->FClearNodes) {
-    std::unique_ptr<TdxTreeListNodeList> list = std::move(FList);
-    for (TdxTreeListNode* child : *list) {
+    // Clearing everything: each child list is taken whole and its nodes go without repair.
+    struct TFrame {
+      TdxTreeListNode* Node;
+      std::unique_ptr<TdxTreeListNodeList> Children;
+      std::size_t Next;
+    };
+    std::vector<TFrame> frames;
+    frames.push_back({this, std::move(FList), 0});
+    while (!frames.empty()) {
+      TFrame& frame = frames.back();
+      if (frame.Next == frame.Children->size()) {
+        TdxTreeListNode* done = frame.Node;
+        frames.pop_back();
+        if (!frames.empty()) delete done;
+        continue;
+      }
+      TdxTreeListNode* child = (*frame.Children)[frame.Next++];
       child->FParent = nullptr;  // nothing left to leave
-      delete child;
+      if (child->FDeleting) continue;
+      if (child->FList) {
+        child->BeginDeletion();
+        frames.push_back({child, std::move(child->FList), 0});
+      } else {
+        delete child;
+      }
     }
     return;
   }
-  while (Count() > 0) delete (*FList)[0];
+  // Each node goes with the full removal logic, the first child each time.
+  std::vector<TdxTreeListNode*> path{this};
+  while (!path.empty()) {
+    TdxTreeListNode* node = path.back();
+    if (TdxTreeListNode* child = node->GetFirstChild()) {
+      if (child->FDeleting) break;  // a handler's own freeing holds it
+      if (child->Count() > 0) {
+        child->BeginDeletion();
+        path.push_back(child);
+      } else {
+        delete child;
+      }
+      continue;
+    }
+    path.pop_back();
+    if (!path.empty()) delete node;
+  }
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
@@ -247,32 +300,59 @@ void TdxTreeListNode::SetExpanded(bool value) {
     owner.DoCollapsed(this);
 }
 
-namespace {
-void ExpandOrCollapse(TdxTreeListNode& node, bool expand, bool recurse) {
-  node.SetExpanded(expand);
-  if (!recurse) return;
-  int count = node.Count();
-  for (int i = 0; i < count; ++i)
-    if (TdxTreeListNode* child = node.GetItem(i)) {
-      if (child->HasChildren()) ExpandOrCollapse(*child, expand, true);
+// Parents before their children, each child list walked by index up to the count
+// taken as the walk reached it, as Expand(Recurse) on every child would, but without
+// recursion: a frame per level is kept here. Handlers may free nodes: after any
+// freeing the frames are checked again from the first, by address only, and those
+// no longer under their parent go with everything below them.
+void TdxTreeListNode::ExpandTree(bool expand, bool recurse) {
+  TCustomdxTreeList& owner = *FOwner;
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  SetExpanded(expand);
+  if (!recurse || watch.Freed) return;
+  struct TFrame {
+    TdxTreeListNode* Node;
+    int Next, Count;
+  };
+  const auto holds = [](const TdxTreeListNode* parent, const TdxTreeListNode* child) {
+    return parent->FList && std::find(parent->FList->begin(), parent->FList->end(), child) != parent->FList->end();
+  };
+  std::vector<TFrame> frames{{this, 0, Count()}};
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    if (frame.Next >= frame.Count) {
+      frames.pop_back();
+      continue;
     }
+    TdxTreeListNode* child = frame.Node->GetItem(frame.Next++);
+    if (!child || !child->FHasChildren) continue;
+    watch.AnyFreed = false;
+    child->SetExpanded(expand);
+    if (watch.AnyFreed) {
+      if (watch.Freed) return;
+      std::size_t kept = 1;
+      while (kept < frames.size() && holds(frames[kept - 1].Node, frames[kept].Node)) ++kept;
+      frames.resize(kept);
+      if (!holds(frames.back().Node, child)) continue;
+    }
+    frames.push_back({child, 0, child->Count()});
+  }
 }
-}  // namespace
 
 void TdxTreeListNode::Expand(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, true, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(true, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, true, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(true, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::Collapse(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, false, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(false, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, false, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(false, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -643,6 +723,8 @@ void TCustomdxTreeList::ClearNodes() {
   bool destroying = IsDestroying();
   if (!destroying) BeginUpdate();
   bool oldClearListNodesFlag = FClearListNodesFlag;
+  // A handler may clear again while nodes go: the outer clearing goes on as one.
+  bool oldClearNodes = FClearNodes;
   TryFinally(
       [&] {
         FClearNodes = true;
@@ -658,17 +740,19 @@ void TCustomdxTreeList::ClearNodes() {
         OldFocusedNode = nullptr;
         FDragNode = nullptr;
         ForgetMouseNode(nullptr);
-        // Each node frees its subtree without per-node repair; the list is emptied after.
-        TdxTreeListNodeList nodes = FNodeList;
-        for (TdxTreeListNode* node : nodes) delete node;
-        FNodeList.clear();
-        TdxTreeListNodeList hidden = std::move(FHiddenList);
-        FHiddenList.clear();
-        for (TdxTreeListNode* node : hidden) delete node;
+        // Each node frees its subtree without per-node repair. The lists are taken first, so a
+        // clearing inside a handler meets none of them; a node whose freeing is under way
+        // is left to it.
+        for (TdxTreeListNodeList* list : {&FNodeList, &FHiddenList}) {
+          TdxTreeListNodeList nodes = std::move(*list);
+          list->clear();
+          for (TdxTreeListNode* node : nodes)
+            if (!node->Deleting()) delete node;
+        }
       },
       [&] {
         FClearListNodesFlag = oldClearListNodesFlag;
-        FClearNodes = false;
+        FClearNodes = oldClearNodes;
         if (!destroying) EndUpdate();
       });
 }
@@ -948,6 +1032,31 @@ void TCustomdxTreeList::ClearListNodesNow() {
   FFocusedAbsoluteIndex = -1;
 }
 
+void TCustomdxTreeList::RemoveListSubtree(const TdxTreeListNode* node) {
+  if (!IsFlatListValid() || !node->FExpanded || node->Count() == 0) return;
+  const int first = GetAbsoluteIndex(node) + 1;
+  if (first <= 0) return;
+  // The subtree's shown nodes stand together, up to the node that follows it.
+  const TdxTreeListNode* follower = nullptr;
+  for (const TdxTreeListNode* n = node; n && !follower; n = n->Parent()) follower = n->GetNextSibling();
+  int end = follower ? GetAbsoluteIndex(follower) : int(FListRealNodes.size());
+  if (end < first) end = int(FListRealNodes.size());
+  const int count = end - first;
+  if (count <= 0) return;
+  FListRealNodes.erase(FListRealNodes.begin() + first, FListRealNodes.begin() + end);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FListNodes.size(); ++i) {
+    const int index = FListIndexes[i];
+    if (index >= first && index < end) continue;
+    FListNodes[kept] = FListNodes[i];
+    FListIndexes[kept] = index >= end ? index - count : index;
+    ++kept;
+  }
+  FListNodes.resize(kept);
+  FListIndexes.resize(kept);
+  if (!FClearListNodesFlag && IsRowAutoHeight()) ResetNodeRowHeights();
+}
+
 void TCustomdxTreeList::ClearListNodes() {
   if (FClearListNodesFlag) return;
   ClearListNodesNow();
@@ -1044,8 +1153,10 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
-  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
+    watch->AnyFreed = true;
     if (watch->Node == node) watch->Freed = true;
+  }
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
   if (FInplaceNode == node) FInplaceNode = nullptr;

@@ -163,6 +163,10 @@ private:
   // Takes the node out of its parent's or the owner's list, as destruction and moving do.
   void Detach();
   void ChildListEmptied();
+  // The first step of destruction, once: the node leaves the node-by-data map and is marked as going.
+  void BeginDeletion();
+  // Sets Expanded and, with Recurse, the same on the whole subtree, parents first.
+  void ExpandTree(bool expand, bool recurse);
 
   void* FData = nullptr;
   bool FDeleting = false;
@@ -1413,6 +1417,8 @@ private:
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
   void ClearListNodesNow();
+  // Takes the shown descendants of a node out of the flat list in one pass, as the node's freeing begins.
+  void RemoveListSubtree(const TdxTreeListNode* node);
   // Editing steps.
   void ShowInplaceEditor(bool activate);
   void PrepareInplaceEditor();
@@ -1518,6 +1524,7 @@ private:
     TCustomdxTreeList& List;
     const TdxTreeListNode* Node;
     bool Freed = false;
+    bool AnyFreed = false;  // some node, this one or another, was freed meanwhile
     TNodeFreeWatch* Outer;
     TNodeFreeWatch(TCustomdxTreeList& list, const TdxTreeListNode* node)
         : List(list), Node(node), Outer(std::exchange(list.FNodeFreeWatch, this)) {}
