@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
 #include "support/FreedObjectWatch.h"
@@ -81,6 +82,19 @@ struct TFreeingForm {
 void SettleAndPump() {
   testsupport::Settle();
   Application().ProcessMessages();
+}
+
+// A button of the program's on Form, right of the list, running Action when clicked.
+TButton* ProgramButton(TForm& form, std::function<void()> action) {
+  auto* button = CreateComponent<TButton>(&form);
+  button->SetParent(&form);
+  button->SetBounds(310, 10, 80, 25);
+  button->OnClick = [action = std::move(action)](TObject*) { action(); };
+  return button;
+}
+
+void ClickButton(TButton& button) {
+  testsupport::ClickAt(button.ClientToScreen(POINT{40, 12}));
 }
 
 }  // namespace
@@ -613,6 +627,123 @@ TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouc
       EXPECT_EQ(0, errors);
       EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
+}
+
+// OnChangeTopVisibleNode, raised as the top row changes under the user's hand:
+// the focused top node deleted as the user clicks the program's button, a
+// notch of the wheel over the list, and the top row's parent collapsed as the
+// user clicks the program's button. The handler empties the
+// list, or deletes the node the top moved to (for the collapse, the collapsing
+// node). The list paints, takes a key and a click afterwards.
+TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTouchesNothingFreed) {
+  enum class TCause { Deletion, Wheel, Collapse };
+  const std::pair<TCause, const char*> causes[] = {
+      {TCause::Deletion, "the top node deleted"}, {TCause::Wheel, "a wheel notch"}, {TCause::Collapse, "a collapse"}};
+  for (const auto& [cause, name] : causes)
+    for (bool clear : {true, false}) {
+      SCOPED_TRACE(testing::Message() << name << (clear ? ", ClearNodes" : ", the new top deleted"));
+      testsupport::TFreedObjectWatch watch;
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        // The first of the three nodes holds 30 children, shown: more rows than fit.
+        TdxTreeListNode* parent = tree.GetItem(0);
+        for (int i = 0; i < 30; ++i) parent->AddChild()->SetString(0, std::to_wstring(i));
+        parent->SetExpanded(true);
+        if (cause == TCause::Collapse) {
+          tree.SetTopIndex(6);  // a child on top, its parent above the rows
+          tree.SetFocusedNode(parent->GetItem(10));
+        } else {
+          tree.SetFocusedNode(parent);  // the top row
+        }
+        SettleAndPump();
+        TButton* button = ProgramButton(*form.Form, [&] {
+          if (cause == TCause::Deletion) delete tree.FocusedNode();
+          if (cause == TCause::Collapse) parent->SetExpanded(false);
+        });
+        int heard = 0;
+        tree.OnChangeTopVisibleNode = [&](TObject*) {
+          if (++heard != 1) return;
+          if (clear)
+            tree.ClearNodes();
+          else
+            delete tree.TopVisibleNode();
+        };
+        const RECT client = tree.ClientRect();
+        const POINT inside = tree.ClientToScreen(POINT{client.right / 2, client.bottom / 2});
+        {
+          testsupport::TUserHand hand;
+          if (cause == TCause::Wheel) {
+            ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+            testsupport::MoveMouseTo(inside);
+            testsupport::TurnWheel(-1);
+          } else {
+            ClickButton(*button);
+          }
+          SettleAndPump();
+          EXPECT_LE(1, heard) << "the event was raised (and again as its handler moved the top)";
+          if (clear) {
+            EXPECT_EQ(0, tree.Count());
+          }
+          UpdateWindow(tree.Handle());
+          testsupport::ClickAt(inside);
+          testsupport::PressKey(VK_DOWN);
+          SettleAndPump();
+        }
+      }
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+    }
+}
+
+// GotoNext, called by the program as the user clicks its button while one
+// node is selected (so the selection follows the focus): OnChangeNode deletes the node
+// reached or empties the list. GotoNext answers that no node was reached, and
+// the selection holds no freed node.
+TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelectsNothingFreed) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "ClearNodes" : "the node reached deleted");
+    testsupport::TFreedObjectWatch watch;
+    int errors = 0;
+    Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
+      TdxTreeListNode* first = tree.GetItem(0);
+      tree.SetFocusedNode(first);
+      tree.ClearSelection();
+      first->SetSelected(true);
+      ASSERT_EQ(1, tree.SelectedCount());
+      int heard = 0;
+      tree.OnChangeNode = [&](TObject*, TdxTreeListNode*, TdxTreeListNode* node) {
+        if (++heard != 1) return;
+        if (clear)
+          tree.ClearNodes();
+        else
+          delete node;
+      };
+      bool reached = true;
+      TButton* next = ProgramButton(*form.Form, [&] { reached = tree.GotoNext(false); });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*next);
+        SettleAndPump();
+      }
+      EXPECT_EQ(1, heard) << "the event was raised";
+      EXPECT_FALSE(reached) << "the node reached went";
+      EXPECT_EQ(clear ? 0 : 1, tree.SelectedCount());
+      if (!clear) {
+        EXPECT_TRUE(first->Selected()) << "the selection stays where it was";
+      }
+    }
+    Application().OnException = nullptr;
+    EXPECT_EQ(0, errors);
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+  }
 }
 
 }  // namespace treelist_test
