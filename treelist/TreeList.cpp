@@ -115,6 +115,10 @@ TdxTreeListNode::~TdxTreeListNode() {
     Detach();
   }
   FList.reset();
+  // The notice's handlers may free the neighbours it is handed, or the parent left: its
+  // repairs look (WatchedFreed) before they use them.
+  TCustomdxTreeList::TNodeFreeWatch priorWatch(owner, priorParent), nextWatch(owner, nextVisible),
+      parentWatch(owner, FParent);
   owner.NodeDeleted(this, priorParent, wasVisible, wasLast, nextVisible);
 }
 
@@ -276,18 +280,21 @@ void TdxTreeListNode::SetExpanded(bool value) {
   if (!FHasChildren || value == FExpanded) return;
   TCustomdxTreeList& owner = *FOwner;
   bool allow = true;
-  {
-    // A handler may delete the node, or empty the list: then nothing more happens to it.
-    TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
-    if (value)
-      owner.DoExpanding(this, allow);
-    else
-      owner.DoCollapsing(this, allow);
-    if (watch.Freed || !allow) return;
-  }
+  // A handler (of the expanding, of the top row or of the focus moving here) may delete the
+  // node, or empty the list: then nothing more happens to it.
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  if (value)
+    owner.DoExpanding(this, allow);
+  else
+    owner.DoCollapsing(this, allow);
+  if (watch.Freed || !allow) return;
   if (!value) {
-    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) owner.SetTopVisibleNode(this);
+    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) {
+      owner.SetTopVisibleNode(this);
+      if (watch.Freed) return;
+    }
     if (owner.FFocused && owner.FFocused->HasAsParent(this) && !owner.FocusCollapsingNode(this)) return;
+    if (watch.Freed) return;
     // A range selected later starts where the user sees the anchor: at the node that hides it.
     if (owner.FSelectionAnchor && owner.FSelectionAnchor->HasAsParent(this)) owner.FSelectionAnchor = this;
   }
@@ -1140,7 +1147,15 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
   } catch (...) {
     refused = std::current_exception();
   }
-  if (!FTopVisibleNode) SetTopVisibleNode(node);
+  if (!FTopVisibleNode) {
+    // The top row's handler may free the new node: nothing more is done with it then.
+    TNodeFreeWatch watch(*this, node);
+    SetTopVisibleNode(node);
+    if (watch.Freed) {
+      if (refused) std::rethrow_exception(refused);
+      return;
+    }
+  }
   if (!FFocused) FFocused = FTopVisibleNode;
   if (FLockUpdate == 0) {
     TdxTreeListNode* prior = node->GetPriorParentNode();
@@ -1159,30 +1174,52 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   }
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
+  // The handlers below (and those before this) may free what the node's destruction
+  // handed on: a neighbour gone is none, a parent gone is forgotten by the node.
+  const auto forgetFreed = [&] {
+    if (WatchedFreed(priorParent)) priorParent = nullptr;
+    if (WatchedFreed(nextVisible)) nextVisible = nullptr;
+    if (WatchedFreed(node->FParent)) node->FParent = nullptr;
+  };
+  forgetFreed();
   if (FInplaceNode == node) FInplaceNode = nullptr;
-  if (IsNodeSelected(node)) SelectNode(node, false);
-  bool destroying = IsDestroying();
-  if (FNodeList.empty()) {
+  if (IsNodeSelected(node)) {
+    SelectNode(node, false);
+    forgetFreed();
+  }
+  const bool destroying = IsDestroying();
+  // No top-level node remains (also when a handler emptied the list): nothing is left to repair.
+  const auto emptied = [&] {
+    if (!FNodeList.empty()) return false;
     if (!destroying && !FClearListNodesFlag) ClearListNodes();
     ResetNodeReferences();
     if (FLockUpdate == 0 && !destroying) {
       UpdateScrollBars();
       Invalidate();
     }
-    return;
-  }
+    return true;
+  };
+  if (emptied()) return;
   TdxTreeListNode* n = nullptr;
   if (FTopVisibleNode == node) {
     SetTopVisibleNode(priorParent);
-    if (!FTopVisibleNode) SetTopVisibleNode(nextVisible);
+    forgetFreed();
+    if (emptied()) return;
+    if (!FTopVisibleNode) {
+      SetTopVisibleNode(nextVisible);
+      forgetFreed();
+      if (emptied()) return;
+    }
     n = FTopVisibleNode;
   }
+  // Where both neighbours went with a handler, the top row stands in for them.
+  TdxTreeListNode* replacement = priorParent ? priorParent : nextVisible ? nextVisible : FTopVisibleNode;
   if (FFocused == node) {
-    FFocused = priorParent ? priorParent : nextVisible;
+    FFocused = replacement;
     if (!n) n = FFocused;
   }
   if (OldFocusedNode == node) OldFocusedNode = nullptr;
-  if (FSelectionAnchor == node) FSelectionAnchor = priorParent ? priorParent : nextVisible;
+  if (FSelectionAnchor == node) FSelectionAnchor = replacement;
   if (FDragNode == node) FDragNode = nullptr;
   ForgetMouseNode(node);
   DiscardEditor();  // a node's destruction must not raise
@@ -1191,6 +1228,13 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
     if (changed) NodeChanged(changed, true);
   }
+}
+
+bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {
+  if (!node) return false;
+  for (const TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+    if (watch->Node == node) return watch->Freed;
+  return false;
 }
 
 void TCustomdxTreeList::ResetNodeReferences() {
@@ -2168,12 +2212,18 @@ TdxTreeListNode* TCustomdxTreeList::GotoNode(int kind, bool gotoHidden) {
   bool keepSingle = IsMultiSelect() && SelectedCount() == 1 && FFocused->Selected();
   TdxTreeListNode* node = GetNavigationNode(FFocused, kind, gotoHidden);
   if (!node) return nullptr;
-  node->SetFocused(true);
-  if (keepSingle) {
-    ClearSelection();
-    node->SetSelected(true);
-  }
+  // The handlers of the focus change and of the selection may free the node reached: it is
+  // then neither selected nor answered.
+  if (!FollowNode(node, [&] { node->SetFocused(true); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { ClearSelection(); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { node->SetSelected(true); })) return nullptr;
   return node;
+}
+
+bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::function<void()>& step) {
+  TNodeFreeWatch watch(*this, node);
+  step();
+  return !watch.Freed;
 }
 
 bool TCustomdxTreeList::IsBOF() const { return FNodeList.empty() || FFocused == TopNode(); }

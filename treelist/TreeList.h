@@ -1533,6 +1533,10 @@ private:
     TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
   };
   TNodeFreeWatch* FNodeFreeWatch = nullptr;
+  // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
+  bool WatchedFreed(const TdxTreeListNode* node) const;
+  // Runs Step; answers whether Node outlived it.
+  bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

@@ -630,15 +630,17 @@ TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouc
 }
 
 // OnChangeTopVisibleNode, raised as the top row changes under the user's hand:
-// the focused top node deleted as the user clicks the program's button, a
-// notch of the wheel over the list, and the top row's parent collapsed as the
-// user clicks the program's button. The handler empties the
-// list, or deletes the node the top moved to (for the collapse, the collapsing
-// node). The list paints, takes a key and a click afterwards.
+// the focused top node deleted, the top row's parent collapsed and a first node
+// added to the emptied list as the user clicks the program's button, and a
+// notch of the wheel over the list. The handler empties the list, or deletes
+// the node the top moved to (for the collapse, the collapsing node). The list
+// paints, takes a click and a key afterwards.
 TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTouchesNothingFreed) {
-  enum class TCause { Deletion, Wheel, Collapse };
-  const std::pair<TCause, const char*> causes[] = {
-      {TCause::Deletion, "the top node deleted"}, {TCause::Wheel, "a wheel notch"}, {TCause::Collapse, "a collapse"}};
+  enum class TCause { Deletion, Wheel, Collapse, Insertion };
+  const std::pair<TCause, const char*> causes[] = {{TCause::Deletion, "the top node deleted"},
+                                                    {TCause::Wheel, "a wheel notch"},
+                                                    {TCause::Collapse, "a collapse"},
+                                                    {TCause::Insertion, "a first node added"}};
   for (const auto& [cause, name] : causes)
     for (bool clear : {true, false}) {
       SCOPED_TRACE(testing::Message() << name << (clear ? ", ClearNodes" : ", the new top deleted"));
@@ -655,6 +657,8 @@ TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTo
         if (cause == TCause::Collapse) {
           tree.SetTopIndex(6);  // a child on top, its parent above the rows
           tree.SetFocusedNode(parent->GetItem(10));
+        } else if (cause == TCause::Insertion) {
+          tree.ClearNodes();
         } else {
           tree.SetFocusedNode(parent);  // the top row
         }
@@ -662,6 +666,7 @@ TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTo
         TButton* button = ProgramButton(*form.Form, [&] {
           if (cause == TCause::Deletion) delete tree.FocusedNode();
           if (cause == TCause::Collapse) parent->SetExpanded(false);
+          if (cause == TCause::Insertion) tree.Add();
         });
         int heard = 0;
         tree.OnChangeTopVisibleNode = [&](TObject*) {
