@@ -11,6 +11,7 @@
 
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "TreeListCustomize.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
 #include "support/FreedObjectWatch.h"
@@ -748,6 +749,139 @@ TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelects
     Application().OnException = nullptr;
     EXPECT_EQ(0, errors);
     EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+  }
+}
+
+namespace {
+
+// Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
+// in a band of its own when the bands are shown (those of a and b hidden).
+struct TDragOverForm {
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  std::vector<TdxTreeListColumn*> Columns;
+  explicit TDragOverForm(bool bands) {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    for (const wchar_t* name : {L"A", L"B", L"C", L"D", L"a", L"b"}) {
+      TdxTreeListColumn* column =
+          Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+      column->SetCaption(name);
+      column->SetWidth(60);
+      Columns.push_back(column);
+    }
+    for (int i = 0; i < 6; ++i) {
+      const bool hidden = i >= 4;
+      if (!bands) {
+        Columns[std::size_t(i)]->SetVisible(!hidden);
+        continue;
+      }
+      if (i > 0) Tree->Bands().Add();
+      Tree->Bands().GetItem(i)->SetCaption(Columns[std::size_t(i)]->Caption());
+      Columns[std::size_t(i)]->SetBandIndex(i);
+      Tree->Bands().GetItem(i)->SetVisible(!hidden);
+    }
+    Tree->SetShowBands(bands);
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    SettleAndPump();
+  }
+  ~TDragOverForm() {
+    Tree->EndColumnsCustomizing();
+    Tree->DestroyColumns();
+  }
+  POINT Screen(POINT p) { return Tree->ClientToScreen(p); }
+  // The captions of what shows, left to right, and of what is hidden.
+  std::wstring Shown(bool bands) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    std::wstring shown;
+    if (bands) {
+      for (const TdxGridBandDrawInfo& b : info.BandsInfo)
+        shown += Tree->Bands().GetItem(Tree->GetAbsoluteBandIndex(b.Index))->Caption();
+    } else {
+      for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo) shown += Tree->Columns(h.AbsoluteIndex)->Caption();
+    }
+    return shown;
+  }
+};
+
+}  // namespace
+
+// The user drags C past D, or drags a out of the customizing box past D, by its
+// header or by its band. OnDragOverHeader or OnDragOverBand deletes an earlier
+// column or band (A), or the dragged one: the drag follows its own column or
+// band to the drop, or ends as Escape does once that is gone.
+TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDragOnItsOwn) {
+  struct TCase {
+    bool Bands, FromBox, DeletesDragged;
+    const wchar_t* Shown;
+  };
+  const TCase cases[] = {
+      {false, false, false, L"BDC"}, {false, false, true, L"ABD"},
+      {false, true, false, L"BCDa"}, {false, true, true, L"ABCD"},
+      {true, false, false, L"BDC"},  {true, false, true, L"ABD"},
+      {true, true, false, L"BCDa"},  {true, true, true, L"ABCD"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Bands ? "OnDragOverBand, " : "OnDragOverHeader, ")
+                                    << (c.FromBox ? "a out of the box, " : "C from the panel, ")
+                                    << (c.DeletesDragged ? "the dragged one deleted" : "A deleted"));
+    testsupport::TFreedObjectWatch watch;
+    int errors = 0;
+    Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+    {
+      TDragOverForm form(c.Bands);
+      TdxTreeList& tree = *form.Tree;
+      int heard = 0;
+      if (c.Bands) {
+        tree.OnDragOverBand = [&](TObject*, TdxTreeListBand* band, POINT, bool&) {
+          if (++heard == 1) delete (c.DeletesDragged ? band : tree.Bands().GetItem(0));
+        };
+      } else {
+        tree.OnDragOverHeader = [&](TObject*, TdxTreeListColumn* column, POINT, bool&) {
+          if (++heard == 1) delete (c.DeletesDragged ? column : form.Columns[0]);
+        };
+      }
+      TdxGridDrawInfo info;
+      tree.CalcDrawInfo(info);
+      const RECT from = c.Bands ? info.BandsInfo[2].BandRect : info.HeadersInfo[2].HeaderRect;
+      const RECT last = c.Bands ? info.BandsInfo[3].BandRect : info.HeadersInfo[3].HeaderRect;
+      const int y = (from.top + from.bottom) / 2;
+      if (c.FromBox) {
+        tree.ColumnsCustomizing();
+        SettleAndPump();
+        TdxCustomizingListBox* list = c.Bands ? static_cast<TdxCustomizingListBox*>(tree.CustomizingBandListBox())
+                                              : tree.CustomizingHeaderListBox();
+        ASSERT_NE(nullptr, list);
+        const int at = list->Items().IndexOf(L"a");
+        ASSERT_GE(at, 0);
+        list->SetItemIndex(at);
+        const RECT item = list->ItemRect(at);
+        testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 2}));
+        testsupport::WaitOutDoubleClick();
+        testsupport::MouseDown();
+        testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 8}));
+      } else {
+        testsupport::MoveMouseTo(form.Screen(POINT{(from.left + from.right) / 2, y}));
+        testsupport::MouseDown();
+        testsupport::MoveMouseTo(form.Screen(POINT{(from.left + from.right) / 2 + 20, y}));
+      }
+      testsupport::MoveMouseTo(form.Screen(POINT{last.right - 5, y}));
+      testsupport::MoveMouseTo(form.Screen(POINT{last.right - 4, y}));
+      testsupport::MouseUp();
+      SettleAndPump();
+      EXPECT_LE(1, heard) << "the event was raised";
+      EXPECT_EQ(tsNormal, tree.State());
+      EXPECT_EQ(std::wstring(c.Shown), form.Shown(c.Bands));
+      InvalidateRect(tree.Handle(), nullptr, TRUE);
+      UpdateWindow(tree.Handle());
+    }
+    Application().OnException = nullptr;
+    EXPECT_EQ(0, errors);
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
   }
 }
 
