@@ -1167,6 +1167,12 @@ public:
   int DragAbsoluteHeaderIndex() const { return FDragAbsoluteHeaderIndex; }
   virtual void DoDragOverBandAt(POINT p, int band, bool& accept) { (void)p; DoDragOverBand(band, accept); }
   virtual void DoDragOverHeaderAt(POINT p, int column, bool& accept) { (void)p; DoDragOverHeader(column, accept); }
+  // The band or column a press or a move holds, followed as the object it is: the answer is
+  // its absolute index as it stands now, -1 once it is gone. The base has no objects: the
+  // index stays.
+  using TdxIndexFollower = std::function<int()>;
+  virtual TdxIndexFollower FollowBand(int absoluteIndex) { return [absoluteIndex] { return absoluteIndex; }; }
+  virtual TdxIndexFollower FollowColumn(int absoluteIndex) { return [absoluteIndex] { return absoluteIndex; }; }
   // A handler may delete bands or columns: an override gives back the dragged item's
   // indices and the target as they stand after its events.
   virtual void DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) {
@@ -1514,6 +1520,14 @@ private:
   friend class TdxHeadersListBox;
   int FDragAbsoluteBandIndex = -1;
   int FDragAbsoluteHeaderIndex = -1;
+  // The pressed or moved band or column as an object (FollowBand, FollowColumn): every
+  // handler on the way may move or delete bands and columns.
+  TdxIndexFollower FDragFollower;
+  bool FDragFollowsBand = false;
+  void HoldDragged(bool band, int absoluteIndex);
+  // Its indices as they stand after a handler ran; false once it went (or, moved from the
+  // panel, no longer shows there).
+  bool FindDragged();
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
