@@ -9,6 +9,7 @@
 #include "ResStrings.h"
 #include "TreeListRoutines.h"
 #include "TreeListResources.h"
+#include "TreeWalks.h"
 #include "XPTypes.h"
 #include "dxUtils.h"
 
@@ -176,9 +177,9 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   return node;
 }
 
-// Leaves first, with the path of nodes whose freeing has begun kept here: a node
-// freed by this walk has no children left, so freeing a tree never recurses once
-// per level. A node already going is left to the freeing that began it.
+// Leaves first, the nodes whose freeing has begun kept on a list: a node freed by
+// the walk has no children left, so freeing a tree never recurses once per level.
+// A node already going is left to the freeing that began it.
 void TdxTreeListNode::DeleteChildren() {
   if (!FList) return;
   if (FOwner->FClearNodes) {
@@ -211,22 +212,10 @@ void TdxTreeListNode::DeleteChildren() {
     return;
   }
   // Each node goes with the full removal logic, the first child each time.
-  std::vector<TdxTreeListNode*> path{this};
-  while (!path.empty()) {
-    TdxTreeListNode* node = path.back();
-    if (TdxTreeListNode* child = node->GetFirstChild()) {
-      if (child->FDeleting) break;  // a handler's own freeing holds it
-      if (child->Count() > 0) {
-        child->BeginDeletion();
-        path.push_back(child);
-      } else {
-        delete child;
-      }
-      continue;
-    }
-    path.pop_back();
-    if (!path.empty()) delete node;
-  }
+  FreeSubtreeLeavesFirst(
+      this, [](TdxTreeListNode* node) { return node->GetFirstChild(); },
+      [](const TdxTreeListNode* node) { return node->FDeleting; },
+      [](TdxTreeListNode* node) { node->BeginDeletion(); });
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {

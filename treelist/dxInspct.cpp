@@ -13,6 +13,7 @@
 #include "LocaleFormats.h"
 #include "Registry.h"
 #include "WindowClasses.h"
+#include "TreeWalks.h"
 #include "XPDXEdits.h"
 #include "dxInsCus.h"
 #include "dxEditor.h"
@@ -147,27 +148,13 @@ void TdxInspectorNode::Expand(bool recurse) { ExpandSubtree(*this, true, recurse
 
 void TdxInspectorNode::Collapse(bool recurse) { ExpandSubtree(*this, false, recurse); }
 
-// The first child each time, leaves first, with the path of nodes whose freeing has
-// begun kept here: a node freed by this walk has no children left, so freeing a tree
-// never recurses once per level (and each node's row goes after the rows under it).
-// A node already going is left to the freeing that began it.
+// The first child each time, leaves first, without a call per level (each node's row
+// goes after the rows under it).
 void TdxInspectorNode::DeleteChildren() {
-  std::vector<TdxInspectorNode*> path{this};
-  while (!path.empty()) {
-    TdxInspectorNode* node = path.back();
-    if (TdxInspectorNode* child = node->Items(0)) {
-      if (child->FDeleting) break;
-      if (child->HasChildren()) {
-        child->FDeleting = true;
-        path.push_back(child);
-      } else {
-        delete child;
-      }
-      continue;
-    }
-    path.pop_back();
-    if (!path.empty()) delete node;
-  }
+  FreeSubtreeLeavesFirst(
+      this, [](TdxInspectorNode* node) { return node->Items(0); },
+      [](const TdxInspectorNode* node) { return node->FDeleting; },
+      [](TdxInspectorNode* node) { node->FDeleting = true; });
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {

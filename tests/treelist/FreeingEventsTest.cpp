@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "Forms.h"
+#include "PublishedTreeList.h"
 #include "StdCtrls.h"
-#include "TreeListCustomize.h"
-#include "TreeListPublished.h"
 #include "dxTLClms.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
@@ -97,6 +96,24 @@ TButton* ProgramButton(TForm& form, std::function<void()> action) {
 void ClickButton(TButton& button) {
   testsupport::ClickAt(button.ClientToScreen(POINT{40, 12}));
 }
+
+// One cell of a table below, around the form it makes: the objects made meanwhile on
+// guarded pages, the application's errors counted; at its end neither an error nor a
+// touch of a freed object.
+struct TFreeingCell {
+  testsupport::TFreedObjectWatch Watch;
+  int Errors = 0;
+  TFreeingCell() {
+    Application().OnException = [this](TObject*, const std::exception_ptr&) { ++Errors; };
+  }
+  ~TFreeingCell() {
+    Application().OnException = nullptr;
+    EXPECT_EQ(0, Errors);
+    EXPECT_EQ(0, Watch.Touches()) << "nothing touched a freed node, column or band";
+  }
+  TFreeingCell(const TFreeingCell&) = delete;
+  TFreeingCell& operator=(const TFreeingCell&) = delete;
+};
 
 }  // namespace
 
@@ -645,9 +662,7 @@ TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTo
   for (const auto& [cause, name] : causes)
     for (bool clear : {true, false}) {
       SCOPED_TRACE(testing::Message() << name << (clear ? ", ClearNodes" : ", the new top deleted"));
-      testsupport::TFreedObjectWatch watch;
-      int errors = 0;
-      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      TFreeingCell cell;
       {
         TFreeingForm<TdxTreeListColumn> form;
         TdxTreeList& tree = *form.Tree;
@@ -699,9 +714,6 @@ TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTo
           SettleAndPump();
         }
       }
-      Application().OnException = nullptr;
-      EXPECT_EQ(0, errors);
-      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
     }
 }
 
@@ -712,9 +724,7 @@ TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTo
 TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelectsNothingFreed) {
   for (bool clear : {true, false}) {
     SCOPED_TRACE(clear ? "ClearNodes" : "the node reached deleted");
-    testsupport::TFreedObjectWatch watch;
-    int errors = 0;
-    Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+    TFreeingCell cell;
     {
       TFreeingForm<TdxTreeListColumn> form;
       TdxTreeList& tree = *form.Tree;
@@ -746,9 +756,6 @@ TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelects
         EXPECT_TRUE(first->Selected()) << "the selection stays where it was";
       }
     }
-    Application().OnException = nullptr;
-    EXPECT_EQ(0, errors);
-    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
   }
 }
 
@@ -829,9 +836,7 @@ TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDra
     SCOPED_TRACE(testing::Message() << (c.Bands ? "OnDragOverBand, " : "OnDragOverHeader, ")
                                     << (c.FromBox ? "a out of the box, " : "C from the panel, ")
                                     << (c.DeletesDragged ? "the dragged one deleted" : "A deleted"));
-    testsupport::TFreedObjectWatch watch;
-    int errors = 0;
-    Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+    TFreeingCell cell;
     {
       TDragOverForm form(c.Bands);
       TdxTreeList& tree = *form.Tree;
@@ -856,14 +861,7 @@ TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDra
         TdxCustomizingListBox* list = c.Bands ? static_cast<TdxCustomizingListBox*>(tree.CustomizingBandListBox())
                                               : tree.CustomizingHeaderListBox();
         ASSERT_NE(nullptr, list);
-        const int at = list->Items().IndexOf(L"a");
-        ASSERT_GE(at, 0);
-        list->SetItemIndex(at);
-        const RECT item = list->ItemRect(at);
-        testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 2}));
-        testsupport::WaitOutDoubleClick();
-        testsupport::MouseDown();
-        testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 8}));
+        ASSERT_TRUE(DragItemOut(*list, L"a"));
       } else {
         testsupport::MoveMouseTo(form.Screen(POINT{(from.left + from.right) / 2, y}));
         testsupport::MouseDown();
@@ -879,9 +877,6 @@ TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDra
       InvalidateRect(tree.Handle(), nullptr, TRUE);
       UpdateWindow(tree.Handle());
     }
-    Application().OnException = nullptr;
-    EXPECT_EQ(0, errors);
-    EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed column";
   }
 }
 
