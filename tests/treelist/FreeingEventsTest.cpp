@@ -759,6 +759,49 @@ TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelects
   }
 }
 
+// OnDeletion empties the list while nodes go: as the user clicks the program's
+// button that deletes a top-level node with children, or a child with children
+// of its own, or that empties the list itself. Every node is freed once, those
+// going already included.
+TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesEachNodeOnce) {
+  enum class TAction { DeleteTop, DeleteChild, Clear };
+  const std::pair<TAction, const char*> actions[] = {{TAction::DeleteTop, "a top-level node deleted"},
+                                                     {TAction::DeleteChild, "a child deleted"},
+                                                     {TAction::Clear, "the list emptied"}};
+  for (const auto& [action, name] : actions) {
+    SCOPED_TRACE(name);
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      // Seven nodes: the first of the three holds two children, the first of which holds two.
+      TdxTreeListNode* parent = tree.GetItem(0);
+      for (int i = 0; i < 2; ++i) parent->AddChild()->SetString(0, L"child");
+      for (int i = 0; i < 2; ++i) parent->GetItem(0)->AddChild()->SetString(0, L"grandchild");
+      tree.FullExpand();
+      int deleted = 0;
+      tree.OnDeletion = [&](TObject*, TdxTreeListNode*) {
+        if (++deleted == 1) tree.ClearNodes();
+      };
+      TButton* button = ProgramButton(*form.Form, [&] {
+        switch (action) {
+          case TAction::DeleteTop: delete tree.GetItem(0); break;
+          case TAction::DeleteChild: delete tree.GetItem(0)->GetItem(0); break;
+          case TAction::Clear: tree.ClearNodes(); break;
+        }
+      });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*button);
+        SettleAndPump();
+      }
+      EXPECT_EQ(7, deleted);
+      EXPECT_EQ(0, tree.Count());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
