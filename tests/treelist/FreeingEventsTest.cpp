@@ -802,6 +802,41 @@ TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesE
   }
 }
 
+// The user types * on a parent whose subtree is collapsed, which expands it
+// whole; OnExpanded empties the list as the parent shows its children, or
+// deletes the parent as its first child shows its own. The walk goes on over
+// what is left, and nothing freed is touched.
+TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTouchesNothingFreed) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "ClearNodes as the parent expands" : "the parent deleted as its child expands");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListNode* parent = tree.GetItem(0);
+      for (int i = 0; i < 2; ++i) parent->AddChild()->AddChild();
+      tree.SetFocusedNode(parent);
+      int heard = 0;
+      tree.OnExpanded = [&](TObject*, TdxTreeListNode* node) {
+        ++heard;
+        if (clear && node == parent)
+          tree.ClearNodes();
+        else if (!clear && node->Parent() == parent)
+          delete parent;
+      };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::TypeText(L"*");
+        SettleAndPump();
+      }
+      EXPECT_EQ(clear ? 1 : 2, heard);
+      EXPECT_EQ(clear ? 0 : 2, tree.Count());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
