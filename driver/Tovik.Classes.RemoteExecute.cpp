@@ -347,6 +347,9 @@ void TQLBAbstractRemoteExecuteBaseDriver::ImportDataChunkImage(const IDataChunkI
   Image.TargetAddr = Source.GetTargetAddress();
   const int32_t length = Source.GetDataLength();
   if (length < 0) throw Exception(L"Invalid image length");
+  // Checked before a cell is asked for: the length is the host's word.
+  if (uint32_t(length) > kMaxServedImageLength)
+    throw Exception(L"The image is longer than any flash it could program");
   TDynamicLongWordArray cells;
   cells.SetLength(uint32_t(length));
   for (int32_t i = 0; i < length; ++i) cells[std::size_t(i)] = Source.GetDataWord(i);
