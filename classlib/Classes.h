@@ -354,6 +354,48 @@ private:
   std::vector<TComponent*> FFreeNotifies;    // not owned
 };
 
+// A component kept from one message to a later one without owning it (the
+// control a drag borrowed a handler from, the pressed item, a pop-up's
+// owner): it reads null from the moment the component is being freed, told
+// by its free notification, so nothing is given back to one that is gone.
+class TFreeNotifiedLink : public TComponent {
+public:
+  TFreeNotifiedLink() : TComponent(nullptr) {}
+  ~TFreeNotifiedLink() override { Set(nullptr); }
+  // Null once the component is being freed.
+  TComponent* Get() const { return FTarget && !FTarget->IsDestroying() ? FTarget : nullptr; }
+  void Set(TComponent* target);
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  TComponent* FTarget = nullptr;
+};
+
+template <class T>
+class TComponentRef {
+public:
+  TComponentRef() = default;
+  TComponentRef(const TComponentRef&) = delete;
+  TComponentRef& operator=(const TComponentRef&) = delete;
+  T* Get() const { return FLink.Get() ? FValue : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  void Set(T* value) {
+    FValue = value;
+    FLink.Set(value);
+  }
+  TComponentRef& operator=(T* value) {
+    Set(value);
+    return *this;
+  }
+
+private:
+  T* FValue = nullptr;
+  TFreeNotifiedLink FLink;
+};
+
 // Marks the instance, when it is a component, as being written to a stream
 // for the scope (a nested write leaves the mark to the outer one).
 class TComponentWriting {

@@ -291,33 +291,45 @@ void TCortexM3Core::SaveState() {
   if (!FLevels.StateSaved()) FLevels.SetThumbState();
   FLevels.ARMv7MSaveState();
   if (FLevels.StateSaved()) return;
-  FLevels.SetStateSaved(true);
   // The ARMv7-M reads keep the PC and the xPSR in its caches.
   FLevels.ReadRegister(REG_PC);
   FLevels.ReadRegister(REG_XPSR);
-  if (ActiveJlink()) return;
-  uint32_t aircr = 0;
-  if (FAdi.ReadWordChecked(AIRCR, aircr)) FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
+  if (!ActiveJlink()) {
+    uint32_t aircr = 0;
+    if (!FAdi.ReadWordChecked(AIRCR, aircr)) throw Exception(L"The core's byte order could not be read");
+    FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
+  }
+  // Saved only once every read was made: a state from a failed one is not kept.
+  FLevels.SetStateSaved(true);
 }
 
-bool TCortexM3Core::CheckHalted(bool* statusUnread) {
+bool TCortexM3Core::CheckHalted(THaltStatus* status) {
   bool halted = false;
-  if (statusUnread) *statusUnread = false;
+  THaltStatus how = THaltStatus::Read;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_IsHalted(halted));
+    const HRESULT hr = jlink->ARM_IsHalted(halted);
+    CheckResult(hr);
+    if (hr != S_OK) how = THaltStatus::Unread;
   } else {
     if (!FLevels.JTagChannel()) {
-      if (statusUnread) *statusUnread = true;
+      if (status) *status = THaltStatus::NoChannel;
       return false;
     }
     uint32_t dhcsr = 0;
-    const bool read = FAdi.ReadWordChecked(DHCSR, dhcsr);
-    if (statusUnread) *statusUnread = !read;
-    halted = read && (dhcsr & S_HALT) != 0;
+    if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) how = THaltStatus::Unread;
+    halted = how == THaltStatus::Read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
   }
+  if (status) *status = how;
   if (halted) SaveState();
   else FLevels.ClearState();
+  return halted;
+}
+
+bool TCortexM3Core::CheckHaltedForQuery() {
+  THaltStatus status = THaltStatus::Read;
+  const bool halted = CheckHalted(&status);
+  if (status == THaltStatus::Unread) throw Exception(L"The core's halt status could not be read");
   return halted;
 }
 
@@ -369,11 +381,9 @@ void TCortexM3Core::SingleStepProcessor() {
     return;
   }
   InChannel(FLevels, [this] {
-    bool unread = false;
-    if (!CheckHalted(&unread)) {
-      if (unread) throw Exception(L"The core's halt status could not be read");
-      return;  // a running core takes no step
-    }
+    // A core that is not seen halted takes no step, and the step is no
+    // success: halting it first would step from wherever it stopped.
+    if (!CheckHalted()) throw Exception(L"The core is not halted: it takes no step");
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
     FLevels.RestoreState();
     WaitHalted();
@@ -416,13 +426,13 @@ void TCortexM3Core::ResetTovikRegisters() {
 bool TCortexM3Core::ProcessorIsPaused() {
   return InChannel(FLevels, [this] {
     InitializeCore();
-    return CheckHalted();
+    return CheckHaltedForQuery();
   });
 }
 
 bool TCortexM3Core::ProcessorIsReset() {
   return InChannel(FLevels, [this] {
-    const bool halted = CheckHalted();  // may read the PC into the saved one
+    const bool halted = CheckHaltedForQuery();  // may read the PC into the saved one
     return halted && FLevels.SavedPC() == 0;
   });
 }
@@ -438,9 +448,14 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
     }
     if (space != 0) return 0;
     // A transfer that failed (the instruction's read or the breakpoint's
-    // write) set no breakpoint.
+    // write) set no breakpoint; nor did a write that the memory acknowledged
+    // and dropped (flash): the breakpoint is read back.
     uint32_t instruction = 0;
-    set = !TransferFailsIn([&] { instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address); });
+    bool inPlace = false;
+    set = !TransferFailsIn([&] {
+      instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
+      inPlace = ReadMemory_HalfWord(uint32_t(address) & ~1u) == THUMB_BKPT;
+    }) && inPlace;
     return instruction;
   });
   if (planted) *planted = set;

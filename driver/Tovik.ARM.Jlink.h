@@ -202,7 +202,8 @@ public:
   // kJlinkMaxBreakpointUnits, none for a negative count).
   HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) override;
   // S_FALSE when the request did not reach the library (no binding, an entry
-  // point missing or faulting).
+  // point missing or faulting); a step also when the library answered that
+  // it made none, a halt status when the library gave none.
   HRESULT ARM_Halt() override;
   HRESULT ARM_Continue() override;
   HRESULT ARM_SingleStep() override;
@@ -228,9 +229,9 @@ public:
   HRESULT ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) override;
   HRESULT ARM_WriteWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) override;
   // The probe's handle is the soft breakpoint's replaced value. A handle of 0
-  // (the probe set none) is listed all the same and reported nowhere: the
-  // soft breakpoint's Enable answers true regardless. An address that is
-  // already listed first gives its old probe breakpoint back, so no unit leaks.
+  // (the probe set none) is listed nowhere: there is nothing to clear. An
+  // address that is already listed first gives its old probe breakpoint
+  // back, so no unit leaks.
   HRESULT ARM_AddBreakpoint(int64_t address, uint32_t& handle) override;
   // True when the probe cleared the listed breakpoint; a clear that did not
   // take place (missing or faulting entry point) answers false and keeps it

@@ -146,7 +146,7 @@ uint32_t TRemoteExecuteBaseDriverParallelFlash::GetFlashAddressFromPage(uint32_t
 
 uint32_t TRemoteExecuteBaseDriverParallelFlash::GetDataAreaSize() { return kFlashDataAreaSize; }
 uint32_t TRemoteExecuteBaseDriverParallelFlash::GetReadBlockSize() { return kFlashDataAreaSize; }
-uint32_t TRemoteExecuteBaseDriverParallelFlash::GetEntryPointAddress() { return FDriverBaseAddress; }
+uint32_t TRemoteExecuteBaseDriverParallelFlash::GetEntryPointAddress() { return DriverBase(); }
 
 bool TRemoteExecuteBaseDriverParallelFlash::GetFlashData(const IProject& Project) {
   if (!Project || !IEmbeddedProject::FromProject(Project)) return false;
@@ -462,7 +462,7 @@ uint32_t TRemoteExecuteBaseDriverSerialFlash::GetDataAreaSize() { return kSerial
 uint32_t TRemoteExecuteBaseDriverSerialFlash::GetReadBlockSize() { return kSerialDataAreaSize; }
 uint32_t TRemoteExecuteBaseDriverSerialFlash::GetParameterBlockSize() { return kSerialParameterBlockSize; }
 uint32_t TRemoteExecuteBaseDriverSerialFlash::GetResultBlockSize() { return kSerialResultBlockSize; }
-uint32_t TRemoteExecuteBaseDriverSerialFlash::GetEntryPointAddress() { return FDriverBaseAddress; }
+uint32_t TRemoteExecuteBaseDriverSerialFlash::GetEntryPointAddress() { return DriverBase(); }
 
 void TRemoteExecuteBaseDriverSerialFlash::GetRemoteCommandResult(TRemoteCommandResult& Result) {
   uint32_t block[kSerialResultBlockSize] = {};

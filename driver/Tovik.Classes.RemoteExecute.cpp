@@ -363,7 +363,11 @@ uint32_t TQLBAbstractRemoteExecuteBaseDriver::GetParameterBlockSize() { return 2
 uint32_t TQLBAbstractRemoteExecuteBaseDriver::GetResultBlockSize() { return 20; }
 
 uint32_t TQLBAbstractRemoteExecuteBaseDriver::GetEntryPointAddress() {
-  return GetParameterBlockSize() + FDriverBaseAddress + GetResultBlockSize();
+  return GetParameterBlockSize() + DriverBase() + GetResultBlockSize();
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::DriverBase() const {
+  return FInternalIsDriverInstalled ? FDriverImage.TargetAddr : FDriverBaseAddress;
 }
 
 void TQLBAbstractRemoteExecuteBaseDriver::InitDriver(const WideString& FileName, uint32_t DriverBase,
@@ -409,7 +413,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::LoadDriverImage() {
 void TQLBAbstractRemoteExecuteBaseDriver::SetDriverBreakpoints() {
   const ITovikDevice device = Driver().GetTovikDevice();
   for (uint32_t offset : FDriverBreakPointArray)
-    device.CreateSoftBreakpoint(int32_t(FDriverMemorySpaceIndex), int64_t(FDriverBaseAddress) + offset);
+    device.CreateSoftBreakpoint(int32_t(FDriverMemorySpaceIndex), int64_t(DriverBase()) + offset);
 }
 
 void TQLBAbstractRemoteExecuteBaseDriver::InitRemoteCommand(uint32_t Command,
@@ -557,6 +561,9 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
   // A restore still owed by a failed uninstall keeps what it saved: RAM now
   // holds the program, and reading it again would lose the user's bytes.
   if (!FRestoreMemorySaved) SaveRestoreMemory();
+  // The program lies over exactly the bytes saved: at the base set now, or
+  // where a restore still owed saved them.
+  FDriverImage.TargetAddr = FDriverRestoreMemory.TargetAddr;
   try {
     RemoteDataWrite(FDriverImage, false);
     FInternalIsDriverInstalled = true;

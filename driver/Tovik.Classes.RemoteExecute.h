@@ -308,6 +308,9 @@ protected:
   void SaveRestoreMemory();
   // Waits between two questions to a running core.
   virtual void WaitForCommand(uint32_t Milliseconds);
+  // Where the program lies while installed, else the base address set: a
+  // base set while installed takes effect at the next install.
+  uint32_t DriverBase() const;
 
   bool FInternalIsEnabled = false;
   bool FInternalIsInitialized = false;

@@ -217,6 +217,12 @@ void TXPDXPopupListBox::WMSysKeyDown(TMessage& message) {
     message.Result = 0;
     return;
   }
+  // The other system keys are the combo's window's, so that the system acts
+  // for the combo's form (Alt+F4 closes the form, not this floating list).
+  if (TXPDXCustomComboBox* combo = Combo(); combo && combo->HandleAllocated()) {
+    combo->WndProc(message);
+    return;
+  }
   TVK_INHERITED(message);
 }
 
@@ -642,7 +648,10 @@ void TXPDXCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
       else
         SetItemIndex(ItemIndex() + 1);
       break;
-    default: break;
+    default:
+      // A system key the combo does not use stays the system's (Alt+F4, Alt+Space).
+      if (alt) return;
+      break;
   }
   key = 0;
 }

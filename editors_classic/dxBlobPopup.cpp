@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <cwctype>
 
 namespace tvk {
@@ -263,9 +264,15 @@ void TCustomdxBlobPopup::DoHide() {
 }
 
 void TCustomdxBlobPopup::HidePopup(bool byMouse) {
+  // OnHide or OnSaveChanges hiding the pop-up again finds this hiding under way.
+  if (FHiding) return;
+  TControlFreeWatch watch(*this);
+  FHiding = true;
+  TClearUnlessFreed hiding{FHiding, watch};
   if (HandleAllocated()) {
     FBlobText = Text();
     if (IsWindowVisible(Handle())) DoHide();
+    if (watch.Freed()) return;
   }
   TdxInplacePopupControl::HidePopup(byMouse);
   if (FAlwaysSaveText) SaveChanges();
@@ -278,8 +285,9 @@ void TCustomdxBlobPopup::ClosePopup(TdxBlobEditButton button) {
 }
 
 void TCustomdxBlobPopup::SaveChanges() {
-  if (!FBlobTextSaved && Modified() && OnSaveChanges) OnSaveChanges(this);
-  FBlobTextSaved = true;
+  // Marked before the event: a save asked for inside it is this one.
+  if (std::exchange(FBlobTextSaved, true)) return;
+  if (Modified() && OnSaveChanges) OnSaveChanges(this);
 }
 
 void TCustomdxBlobPopup::DoChange() {

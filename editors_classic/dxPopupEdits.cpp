@@ -216,7 +216,9 @@ void TdxInplacePickEdit::KeyPress(wchar_t& key) {
       FFindSelection = true;
     }
     found = AutoComplete();
-    if (FImmediateDropDown && !FListVisible) {
+    // The change may have closed the editor (its host's OnChange): a hidden
+    // editor drops nothing down.
+    if (FImmediateDropDown && !FListVisible && HandleAllocated() && IsWindowVisible(Handle())) {
       DropDown();
       SearchList(GetTextValue());
     }

@@ -152,7 +152,7 @@ bool SimCortexM3::PpbRead(std::uint32_t a, std::uint32_t& w, bool fromDebugger) 
   w = 0;
   if (a == CPUID) w = FConfig.Cpuid;
   else if (a == VTOR) w = FVtor;
-  else if (a == AIRCR) w = VECTKEYSTAT | FPriGroup;  // little-endian: ENDIANNESS clear
+  else if (a == AIRCR) w = VECTKEYSTAT | FPriGroup | (FReportedBigEndian ? ENDIANNESS : 0);
   else if (a == DFSR) w = FDfsr;
   else if (a == DHCSR) {
     if (fromDebugger) {

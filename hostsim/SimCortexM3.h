@@ -227,6 +227,10 @@ public:
   std::uint32_t FpComparator(unsigned n) const { return FFpComp.at(n); }
   std::uint64_t Resets() const { return FResets; }
 
+  // AIRCR.ENDIANNESS as the debugger reads it. Only the report changes: the
+  // memory keeps its little-endian byte order.
+  void SetReportedBigEndian(bool big) { FReportedBigEndian = big; }
+
   // Native code before each instruction (not owned; null: none).
   void SetNativeCode(SimNativeCode* code) { FNativeCode = code; }
   // A memory bank beyond flash and SRAM (a data EEPROM, external flash):
@@ -279,6 +283,7 @@ private:
   };
   std::vector<Bank> FBanks;  // read-only banks besides flash
   std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
+  bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
 

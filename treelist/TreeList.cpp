@@ -9,6 +9,7 @@
 #include "ResStrings.h"
 #include "TreeListRoutines.h"
 #include "TreeListResources.h"
+#include "TreeWalks.h"
 #include "XPTypes.h"
 #include "dxUtils.h"
 
@@ -86,21 +87,28 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
 TdxTreeListNode::~TdxTreeListNode() {
   if (!FOwner) return;
   TCustomdxTreeList& owner = *FOwner;
-  FDeleting = true;
-  if (FData) owner.MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
+  // A node whose freeing a subtree walk began goes with its parent; one freed directly starts a walk.
+  const bool walkStart = !FDeleting;
+  BeginDeletion();
+  if (walkStart && FList && !owner.FClearNodes) owner.RemoveListSubtree(this);
   DeleteChildren();
   TdxTreeListNode* priorParent = nullptr;
   TdxTreeListNode* nextVisible = nullptr;
   bool wasLast = false, wasVisible = false;
   if (owner.FClearNodes) {
     owner.FMakeListNodeVisible = false;
+  } else if (FParent && FParent->FDeleting) {
+    // Going with its parent, it is shown no more: the flat list is looked up, the tree not climbed.
+    priorParent = GetPriorParentNode();
+    wasLast = IsLast();
+    owner.FMakeListNodeVisible = true;
   } else {
     priorParent = GetPriorParentNode();
-    nextVisible = owner.GetNextVisible(this);
+    // Only a first top-level node has no prior parent; the next visible node stands in for it then.
+    if (!priorParent) nextVisible = owner.GetNextVisible(this);
     wasLast = IsLast();
     wasVisible = IsVisible();
     owner.FMakeListNodeVisible = wasVisible;
-    if (FParent && FParent->FDeleting) wasVisible = false;
   }
   if (FParent) {
     Detach();
@@ -108,7 +116,17 @@ TdxTreeListNode::~TdxTreeListNode() {
     Detach();
   }
   FList.reset();
+  // The notice's handlers may free the neighbours it is handed, or the parent left: its
+  // repairs look (WatchedFreed) before they use them.
+  TCustomdxTreeList::TNodeFreeWatch priorWatch(owner, priorParent), nextWatch(owner, nextVisible),
+      parentWatch(owner, FParent);
   owner.NodeDeleted(this, priorParent, wasVisible, wasLast, nextVisible);
+}
+
+void TdxTreeListNode::BeginDeletion() {
+  if (FDeleting) return;
+  FDeleting = true;
+  if (FData) FOwner->MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
 }
 
 TdxTreeListNodeList& TdxTreeListNode::SiblingList() const {
@@ -159,17 +177,45 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   return node;
 }
 
+// Leaves first, the nodes whose freeing has begun kept on a list: a node freed by
+// the walk has no children left, so freeing a tree never recurses once per level.
+// A node already going is left to the freeing that began it.
 void TdxTreeListNode::DeleteChildren() {
   if (!FList) return;
   if (FOwner->FClearNodes) {
-    std::unique_ptr<TdxTreeListNodeList> list = std::move(FList);
-    for (TdxTreeListNode* child : *list) {
+    // Clearing everything: each child list is taken whole and its nodes go without repair.
+    struct TFrame {
+      TdxTreeListNode* Node;
+      std::unique_ptr<TdxTreeListNodeList> Children;
+      std::size_t Next;
+    };
+    std::vector<TFrame> frames;
+    frames.push_back({this, std::move(FList), 0});
+    while (!frames.empty()) {
+      TFrame& frame = frames.back();
+      if (frame.Next == frame.Children->size()) {
+        TdxTreeListNode* done = frame.Node;
+        frames.pop_back();
+        if (!frames.empty()) delete done;
+        continue;
+      }
+      TdxTreeListNode* child = (*frame.Children)[frame.Next++];
       child->FParent = nullptr;  // nothing left to leave
-      delete child;
+      if (child->FDeleting) continue;
+      if (child->FList) {
+        child->BeginDeletion();
+        frames.push_back({child, std::move(child->FList), 0});
+      } else {
+        delete child;
+      }
     }
     return;
   }
-  while (Count() > 0) delete (*FList)[0];
+  // Each node goes with the full removal logic, the first child each time.
+  FreeSubtreeLeavesFirst(
+      this, [](TdxTreeListNode* node) { return node->GetFirstChild(); },
+      [](const TdxTreeListNode* node) { return node->FDeleting; },
+      [](TdxTreeListNode* node) { node->BeginDeletion(); });
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
@@ -223,18 +269,21 @@ void TdxTreeListNode::SetExpanded(bool value) {
   if (!FHasChildren || value == FExpanded) return;
   TCustomdxTreeList& owner = *FOwner;
   bool allow = true;
-  {
-    // A handler may delete the node, or empty the list: then nothing more happens to it.
-    TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
-    if (value)
-      owner.DoExpanding(this, allow);
-    else
-      owner.DoCollapsing(this, allow);
-    if (watch.Freed || !allow) return;
-  }
+  // A handler (of the expanding, of the top row or of the focus moving here) may delete the
+  // node, or empty the list: then nothing more happens to it.
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  if (value)
+    owner.DoExpanding(this, allow);
+  else
+    owner.DoCollapsing(this, allow);
+  if (watch.Freed || !allow) return;
   if (!value) {
-    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) owner.SetTopVisibleNode(this);
+    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) {
+      owner.SetTopVisibleNode(this);
+      if (watch.Freed) return;
+    }
     if (owner.FFocused && owner.FFocused->HasAsParent(this) && !owner.FocusCollapsingNode(this)) return;
+    if (watch.Freed) return;
     // A range selected later starts where the user sees the anchor: at the node that hides it.
     if (owner.FSelectionAnchor && owner.FSelectionAnchor->HasAsParent(this)) owner.FSelectionAnchor = this;
   }
@@ -247,32 +296,59 @@ void TdxTreeListNode::SetExpanded(bool value) {
     owner.DoCollapsed(this);
 }
 
-namespace {
-void ExpandOrCollapse(TdxTreeListNode& node, bool expand, bool recurse) {
-  node.SetExpanded(expand);
-  if (!recurse) return;
-  int count = node.Count();
-  for (int i = 0; i < count; ++i)
-    if (TdxTreeListNode* child = node.GetItem(i)) {
-      if (child->HasChildren()) ExpandOrCollapse(*child, expand, true);
+// Parents before their children, each child list walked by index up to the count
+// taken as the walk reached it, as Expand(Recurse) on every child would, but without
+// recursion: a frame per level is kept here. Handlers may free nodes: after any
+// freeing the frames are checked again from the first, by address only, and those
+// no longer under their parent go with everything below them.
+void TdxTreeListNode::ExpandTree(bool expand, bool recurse) {
+  TCustomdxTreeList& owner = *FOwner;
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  SetExpanded(expand);
+  if (!recurse || watch.Freed) return;
+  struct TFrame {
+    TdxTreeListNode* Node;
+    int Next, Count;
+  };
+  const auto holds = [](const TdxTreeListNode* parent, const TdxTreeListNode* child) {
+    return parent->FList && std::find(parent->FList->begin(), parent->FList->end(), child) != parent->FList->end();
+  };
+  std::vector<TFrame> frames{{this, 0, Count()}};
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    if (frame.Next >= frame.Count) {
+      frames.pop_back();
+      continue;
     }
+    TdxTreeListNode* child = frame.Node->GetItem(frame.Next++);
+    if (!child || !child->FHasChildren) continue;
+    watch.AnyFreed = false;
+    child->SetExpanded(expand);
+    if (watch.AnyFreed) {
+      if (watch.Freed) return;
+      std::size_t kept = 1;
+      while (kept < frames.size() && holds(frames[kept - 1].Node, frames[kept].Node)) ++kept;
+      frames.resize(kept);
+      if (!holds(frames.back().Node, child)) continue;
+    }
+    frames.push_back({child, 0, child->Count()});
+  }
 }
-}  // namespace
 
 void TdxTreeListNode::Expand(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, true, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(true, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, true, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(true, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::Collapse(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, false, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(false, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, false, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(false, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -643,6 +719,8 @@ void TCustomdxTreeList::ClearNodes() {
   bool destroying = IsDestroying();
   if (!destroying) BeginUpdate();
   bool oldClearListNodesFlag = FClearListNodesFlag;
+  // A handler may clear again while nodes go: the outer clearing goes on as one.
+  bool oldClearNodes = FClearNodes;
   TryFinally(
       [&] {
         FClearNodes = true;
@@ -658,17 +736,19 @@ void TCustomdxTreeList::ClearNodes() {
         OldFocusedNode = nullptr;
         FDragNode = nullptr;
         ForgetMouseNode(nullptr);
-        // Each node frees its subtree without per-node repair; the list is emptied after.
-        TdxTreeListNodeList nodes = FNodeList;
-        for (TdxTreeListNode* node : nodes) delete node;
-        FNodeList.clear();
-        TdxTreeListNodeList hidden = std::move(FHiddenList);
-        FHiddenList.clear();
-        for (TdxTreeListNode* node : hidden) delete node;
+        // Each node frees its subtree without per-node repair. The lists are taken first, so a
+        // clearing inside a handler meets none of them; a node whose freeing is under way
+        // is left to it.
+        for (TdxTreeListNodeList* list : {&FNodeList, &FHiddenList}) {
+          TdxTreeListNodeList nodes = std::move(*list);
+          list->clear();
+          for (TdxTreeListNode* node : nodes)
+            if (!node->Deleting()) delete node;
+        }
       },
       [&] {
         FClearListNodesFlag = oldClearListNodesFlag;
-        FClearNodes = false;
+        FClearNodes = oldClearNodes;
         if (!destroying) EndUpdate();
       });
 }
@@ -948,6 +1028,31 @@ void TCustomdxTreeList::ClearListNodesNow() {
   FFocusedAbsoluteIndex = -1;
 }
 
+void TCustomdxTreeList::RemoveListSubtree(const TdxTreeListNode* node) {
+  if (!IsFlatListValid() || !node->FExpanded || node->Count() == 0) return;
+  const int first = GetAbsoluteIndex(node) + 1;
+  if (first <= 0) return;
+  // The subtree's shown nodes stand together, up to the node that follows it.
+  const TdxTreeListNode* follower = nullptr;
+  for (const TdxTreeListNode* n = node; n && !follower; n = n->Parent()) follower = n->GetNextSibling();
+  int end = follower ? GetAbsoluteIndex(follower) : int(FListRealNodes.size());
+  if (end < first) end = int(FListRealNodes.size());
+  const int count = end - first;
+  if (count <= 0) return;
+  FListRealNodes.erase(FListRealNodes.begin() + first, FListRealNodes.begin() + end);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FListNodes.size(); ++i) {
+    const int index = FListIndexes[i];
+    if (index >= first && index < end) continue;
+    FListNodes[kept] = FListNodes[i];
+    FListIndexes[kept] = index >= end ? index - count : index;
+    ++kept;
+  }
+  FListNodes.resize(kept);
+  FListIndexes.resize(kept);
+  if (!FClearListNodesFlag && IsRowAutoHeight()) ResetNodeRowHeights();
+}
+
 void TCustomdxTreeList::ClearListNodes() {
   if (FClearListNodesFlag) return;
   ClearListNodesNow();
@@ -1031,7 +1136,15 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
   } catch (...) {
     refused = std::current_exception();
   }
-  if (!FTopVisibleNode) SetTopVisibleNode(node);
+  if (!FTopVisibleNode) {
+    // The top row's handler may free the new node: nothing more is done with it then.
+    TNodeFreeWatch watch(*this, node);
+    SetTopVisibleNode(node);
+    if (watch.Freed) {
+      if (refused) std::rethrow_exception(refused);
+      return;
+    }
+  }
   if (!FFocused) FFocused = FTopVisibleNode;
   if (FLockUpdate == 0) {
     TdxTreeListNode* prior = node->GetPriorParentNode();
@@ -1044,34 +1157,58 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
-  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
+    watch->AnyFreed = true;
     if (watch->Node == node) watch->Freed = true;
+  }
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
+  // The handlers below (and those before this) may free what the node's destruction
+  // handed on: a neighbour gone is none, a parent gone is forgotten by the node.
+  const auto forgetFreed = [&] {
+    if (WatchedFreed(priorParent)) priorParent = nullptr;
+    if (WatchedFreed(nextVisible)) nextVisible = nullptr;
+    if (WatchedFreed(node->FParent)) node->FParent = nullptr;
+  };
+  forgetFreed();
   if (FInplaceNode == node) FInplaceNode = nullptr;
-  if (IsNodeSelected(node)) SelectNode(node, false);
-  bool destroying = IsDestroying();
-  if (FNodeList.empty()) {
+  if (IsNodeSelected(node)) {
+    SelectNode(node, false);
+    forgetFreed();
+  }
+  const bool destroying = IsDestroying();
+  // No top-level node remains (also when a handler emptied the list): nothing is left to repair.
+  const auto emptied = [&] {
+    if (!FNodeList.empty()) return false;
     if (!destroying && !FClearListNodesFlag) ClearListNodes();
     ResetNodeReferences();
     if (FLockUpdate == 0 && !destroying) {
       UpdateScrollBars();
       Invalidate();
     }
-    return;
-  }
+    return true;
+  };
+  if (emptied()) return;
   TdxTreeListNode* n = nullptr;
   if (FTopVisibleNode == node) {
     SetTopVisibleNode(priorParent);
-    if (!FTopVisibleNode) SetTopVisibleNode(nextVisible);
+    forgetFreed();
+    if (emptied()) return;
+    if (!FTopVisibleNode) {
+      SetTopVisibleNode(nextVisible);
+      forgetFreed();
+      if (emptied()) return;
+    }
     n = FTopVisibleNode;
   }
+  // Where both neighbours went with a handler, the top row stands in for them.
+  TdxTreeListNode* replacement = priorParent ? priorParent : nextVisible ? nextVisible : FTopVisibleNode;
   if (FFocused == node) {
-    FFocused = priorParent ? priorParent : nextVisible;
+    FFocused = replacement;
     if (!n) n = FFocused;
   }
   if (OldFocusedNode == node) OldFocusedNode = nullptr;
-  if (FSelectionAnchor == node) FSelectionAnchor = priorParent ? priorParent : nextVisible;
+  if (FSelectionAnchor == node) FSelectionAnchor = replacement;
   if (FDragNode == node) FDragNode = nullptr;
   ForgetMouseNode(node);
   DiscardEditor();  // a node's destruction must not raise
@@ -1080,6 +1217,13 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
     if (changed) NodeChanged(changed, true);
   }
+}
+
+bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {
+  if (!node) return false;
+  for (const TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+    if (watch->Node == node) return watch->Freed;
+  return false;
 }
 
 void TCustomdxTreeList::ResetNodeReferences() {
@@ -2090,12 +2234,18 @@ TdxTreeListNode* TCustomdxTreeList::GotoNode(int kind, bool gotoHidden) {
   bool keepSingle = IsMultiSelect() && SelectedCount() == 1 && FFocused->Selected();
   TdxTreeListNode* node = GetNavigationNode(FFocused, kind, gotoHidden);
   if (!node) return nullptr;
-  node->SetFocused(true);
-  if (keepSingle) {
-    ClearSelection();
-    node->SetSelected(true);
-  }
+  // The handlers of the focus change and of the selection may free the node reached: it is
+  // then neither selected nor answered.
+  if (!FollowNode(node, [&] { node->SetFocused(true); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { ClearSelection(); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { node->SetSelected(true); })) return nullptr;
   return node;
+}
+
+bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::function<void()>& step) {
+  TNodeFreeWatch watch(*this, node);
+  step();
+  return !watch.Freed;
 }
 
 bool TCustomdxTreeList::IsBOF() const { return FNodeList.empty() || FFocused == TopNode(); }

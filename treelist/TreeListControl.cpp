@@ -997,6 +997,20 @@ void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& acc
   if (OnDragOverHeader) OnDragOverHeader(this, ColumnAt(column), p, accept);
 }
 
+TCustomdxTreeList::TdxIndexFollower TCustomdxTreeListControl::FollowBand(int absoluteIndex) {
+  TdxTreeListBand* band = FBands->GetItem(absoluteIndex);
+  if (!band) return TCustomdxTreeList::FollowBand(absoluteIndex);
+  return [this, band] { return HasBand(band) ? band->Index() : -1; };
+}
+
+TCustomdxTreeList::TdxIndexFollower TCustomdxTreeListControl::FollowColumn(int absoluteIndex) {
+  TdxTreeListColumn* column = ColumnAt(absoluteIndex);
+  if (!column) return TCustomdxTreeList::FollowColumn(absoluteIndex);
+  return [this, column, alive = column->FAlive.Watch()] {
+    return !alive.expired() && column->TreeList() == this ? column->GetIndex() : -1;
+  };
+}
+
 void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) {
   TdxTreeListBand* b = FBands->GetItem(band);
   // The band the drop lands at; a handler that moves the target itself is taken at its word.

@@ -130,9 +130,18 @@ void TCustomdxTreeList::SetTopIndex(int value) {
     if (value != old) {
       RECT focused;
       GetNodeRowRect(FFocused, focused);
-      SetTopVisibleNode(GetAbsoluteNode(value));
+      TdxTreeListNode* top = GetAbsoluteNode(value);
+      // The top row's handler may free nodes, the old top among them, or scroll again: the
+      // rows shown are then no longer the old ones moved, and all of them are painted anew.
+      TNodeFreeWatch watch(*this, oldTop);
+      SetTopVisibleNode(top);
       UpdateScrollBars();
       if (FLockUpdate != 0) return;
+      if (watch.AnyFreed || FTopVisibleNode != top) {
+        ++FScrollStats.FullRepaints;
+        Invalidate();
+        return;
+      }
       // The focus frame is repainted where it was and where it is.
       if (HandleAllocated() && focused.left >= 0) {
         ValidateRect(Handle(), &focused);

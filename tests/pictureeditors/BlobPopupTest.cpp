@@ -9,6 +9,7 @@
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
 #include "support/FolderTests.h"
+#include "support/FreedObjectWatch.h"
 #include "support/LoopHand.h"
 #include "support/MenuKey.h"
 #include "support/PumpUntil.h"
@@ -148,6 +149,56 @@ TEST_F(BlobPopupFixture, HidingOtherwiseSavesOnceWithAlwaysSaveText) {
   Type(L"d");
   Popup->HidePopup(false);
   EXPECT_EQ(1, Saves);
+}
+
+// The program hides or closes the pop-up again inside its own OnHide, or
+// hides or closes it inside OnSaveChanges, while the user closes it with OK or Escape:
+// OnHide comes once, the opening saves at most once, and the pop-up is hidden.
+TEST_F(BlobPopupFixture, HidingOrClosingAgainInsideItsOwnEventsHidesAndSavesOnce) {
+  enum class TAgain { HideOnHide, OkOnHide, HideOnSave, OkOnSave };
+  struct TCase {
+    const char* What;
+    TAgain Again;
+    WORD Key;  // the user's closing key; 0: a click on OK
+    int Saved;
+  };
+  const TCase cases[] = {
+      {"OnHide hides, the user clicks OK", TAgain::HideOnHide, 0, 1},
+      {"OnHide closes with OK, the user clicks OK", TAgain::OkOnHide, 0, 1},
+      {"OnHide closes with OK, the user presses Escape", TAgain::OkOnHide, VK_ESCAPE, 0},
+      {"OnSaveChanges hides, the user clicks OK", TAgain::HideOnSave, 0, 1},
+      {"OnSaveChanges closes with OK, the user clicks OK", TAgain::OkOnSave, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    Popup.reset(new testsupport::TGuarded<TCustomdxBlobPopup>(nullptr));
+    Popup->OwnerControl = Edit;
+    Popup->SetPopupBorderStyle(pbFrame3D);
+    int hides = 0;
+    Saves = 0;
+    Popup->OnHide = [&](TObject*) {
+      ++hides;
+      if (c.Again == TAgain::HideOnHide) Popup->HidePopup(false);
+      if (c.Again == TAgain::OkOnHide) Popup->ClosePopup(bebOK);
+    };
+    Popup->OnSaveChanges = [&](TObject*) {
+      ++Saves;
+      if (c.Again == TAgain::HideOnSave) Popup->HidePopup(false);
+      if (c.Again == TAgain::OkOnSave) Popup->ClosePopup(bebOK);
+    };
+    testsupport::TUserHand hand;
+    Open();
+    Type(L"note");
+    if (c.Key) Press(c.Key);
+    else ClickButton(bebOK);
+    testsupport::Settle();
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(1, hides);
+    EXPECT_EQ(c.Saved, Saves);
+    Popup.reset();
+    EXPECT_EQ(0, watch.Touches());
+  }
 }
 
 // A memo with both scroll bars: the square between them is filled, with a

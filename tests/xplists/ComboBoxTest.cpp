@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -257,6 +258,80 @@ TEST_F(ComboTest, TheOpenListShowsNoHintsAndClosingGivesBothHintSettingsBack) {
     delete combo;
   }
   form->SetShowHint(false);
+}
+
+// The program opens the list again in OnCloseUp, or closes it in OnDropDown,
+// while the user opens it with a click and closes it with Escape: the hint
+// settings the program made are what it reads afterwards, and the list shows
+// exactly while DroppedDown reads true.
+TEST_F(ComboTest, OpeningOrClosingTheListInItsOwnEventsKeepsTheHintSettings) {
+  enum class TNested { ReopenOnCloseUp, CloseOnDropDown };
+  for (TNested nested : {TNested::ReopenOnCloseUp, TNested::CloseOnDropDown}) {
+    SCOPED_TRACE(nested == TNested::ReopenOnCloseUp ? "OnCloseUp opens it again" : "OnDropDown closes it");
+    testsupport::TFreedObjectWatch watch;
+    auto* combo = new testsupport::TGuarded<ClockedCombo>(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 21);
+    combo->SetStyle(TComboBoxStyle::csDropDownList);
+    for (const wchar_t* item : {L"a", L"b"}) combo->Items().Add(item);
+    combo->SetShowHint(true);
+    int events = 0;
+    if (nested == TNested::ReopenOnCloseUp)
+      combo->OnCloseUp = [combo, &events](tvk::TObject*) {
+        if (++events == 1) combo->SetDroppedDown(true);
+      };
+    else
+      combo->OnDropDown = [combo, &events](tvk::TObject*) {
+        if (++events == 1) combo->SetDroppedDown(false);
+      };
+    TakeKeys(combo);
+    testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+    const auto listShows = [combo] {
+      return combo->PopupListBox().HandleAllocated() && IsWindowVisible(combo->PopupListBox().Handle()) != FALSE;
+    };
+    if (nested == TNested::ReopenOnCloseUp) {
+      ASSERT_TRUE(combo->DroppedDown());
+      testsupport::PressKey(VK_ESCAPE);
+      EXPECT_TRUE(combo->DroppedDown()) << "OnCloseUp opened it again";
+      EXPECT_TRUE(listShows());
+      EXPECT_FALSE(combo->ShowHint()) << "no hints while it is open";
+      testsupport::PressKey(VK_ESCAPE);
+    }
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(listShows()) << "the list shows exactly while DroppedDown reads true";
+    EXPECT_TRUE(combo->ShowHint()) << "the program's setting is back";
+    EXPECT_FALSE(combo->ParentShowHint());
+    // It opens and closes plainly afterwards.
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_TRUE(listShows());
+    testsupport::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(combo->ShowHint());
+    delete combo;
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// OnDropDown frees the combo's form (a program that closes its dialog as a
+// list is asked for): the user's click ends without touching the freed combo.
+TEST_F(ComboTest, AnOnDropDownThatFreesTheFormEndsTheClickThere) {
+  testsupport::TFreedObjectWatch watch;
+  tvk::TForm* owner = tvk::CreateComponent<testsupport::TGuarded<tvk::TForm>>(nullptr, tvk::kCreateNew);
+  owner->SetBounds(0, 0, 300, 100);
+  owner->Show();
+  auto* combo = new testsupport::TGuarded<ClockedCombo>(owner);
+  combo->SetParent(owner);
+  combo->SetBounds(10, 10, 150, 21);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->Items().Add(L"a");
+  combo->OnDropDown = [&owner](tvk::TObject*) { delete std::exchange(owner, nullptr); };
+  TakeKeys(combo);
+  testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+  testsupport::Settle();
+  EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+  EXPECT_EQ(0, watch.Touches());
 }
 
 // What the hook hands on: every message, the ones outside the list too.
