@@ -188,13 +188,11 @@ TEST_F(RemoteExecute, AnUninstallAskedWhileAJobRunsIsRefusedAndTheJobEndsWhole) 
   });
   std::int32_t set = -1;
   ASSERT_EQ(S_OK, Writer->SetFlashWriterCallback(tvk::IFlashWriterCallback(AsDispatch(callback)), set));
-  // The bytes of SRAM that differ from the user's, outside the parameter and
-  // result blocks, which no removal puts back.
+  // The bytes of SRAM that differ from the user's.
   auto ramChanged = [this] {
     const auto ram = Peek(kSram, kPatternBytes);
     std::size_t changed = 0;
-    for (std::uint32_t i = 0; i < kPatternBytes; ++i)
-      changed += ram[i] != Before[i] && (i < kParamBlock - kSram || i >= kDataArea - kSram);
+    for (std::uint32_t i = 0; i < kPatternBytes; ++i) changed += ram[i] != Before[i];
     return changed;
   };
 
