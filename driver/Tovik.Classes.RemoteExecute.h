@@ -40,6 +40,8 @@ inline constexpr std::uint32_t kEraseDevice = 58;  // 0
 // Answered by every flash operation when no remote driver is loaded (or the
 // writer's driver is gone) and when the host's callback asked to abort.
 inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
+// A sector or address the flash does not hold, as the remote program names it.
+inline constexpr std::int32_t kRemoteInvalidSector = 7;
 
 // The name of a remote status in the writer's questions. A status of 12 or
 // more has no name of its own: "STATUS_" and its decimal code; the writer's
