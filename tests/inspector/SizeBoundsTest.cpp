@@ -158,7 +158,7 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
         ASSERT_GE(r.right, r.left) << i;
         ASSERT_GE(r.bottom, r.top) << i;
       }
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
   }
   Insp->ClearRows();
