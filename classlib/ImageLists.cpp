@@ -4,7 +4,10 @@
 #include "WindowClasses.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include <shlwapi.h>
 
@@ -100,8 +103,50 @@ bool TCustomImageList::GetResource(TImageResType type, const WideString& name, i
   return GetInstRes(ClassLibraryInstance(), type, name, width, loadFlags, maskColor);
 }
 
+namespace {
+
+#pragma pack(push, 2)
+// The image-list stream's header, as ImageList_Write begins it.
+struct TImageListStreamHeader {
+  std::uint16_t Magic, Version;
+  std::int16_t Count, Capacity, Grow, Width, Height;
+  std::uint32_t Background;
+  std::uint16_t Flags;
+  std::int16_t Overlays[4];
+};
+#pragma pack(pop)
+
+// Whether the header agrees with the strip of pictures that follows it: the
+// system's reader copies as many pictures as the header claims out of the
+// strip, whatever the strip holds.
+bool ImageListStreamSound(const std::vector<std::uint8_t>& data) {
+  TImageListStreamHeader head{};
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER strip{};
+  if (data.size() < sizeof head + sizeof file + sizeof strip) return false;
+  std::memcpy(&head, data.data(), sizeof head);
+  std::memcpy(&file, data.data() + sizeof head, sizeof file);
+  std::memcpy(&strip, data.data() + sizeof head + sizeof file, sizeof strip);
+  constexpr int kMaxSide = 0x8000;
+  if (head.Magic != 0x4C49 || head.Width <= 0 || head.Height <= 0 || head.Width > kMaxSide ||
+      head.Height > kMaxSide || head.Count < 0 || head.Count > head.Capacity || file.bfType != 0x4D42 ||
+      strip.biWidth <= 0 || strip.biHeight == 0)
+    return false;
+  const std::int64_t held = std::int64_t(strip.biWidth / head.Width) *
+                            (std::abs(std::int64_t(strip.biHeight)) / head.Height);
+  return held >= head.Capacity;
+}
+
+}  // namespace
+
 void TCustomImageList::ReadData(TStream& stream) {
-  auto adapter = ComRef<IStream>::Adopt(TStreamAdapter::Create(stream));
+  // Read whole and its header checked before the system's reader sees it.
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  for (std::size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  if (!ImageListStreamSound(bytes)) throw EReadError(L"Failed to read ImageList data from stream");
+  TMemoryView view(bytes.data(), bytes.size());
+  auto adapter = ComRef<IStream>::Adopt(TStreamAdapter::Create(view));
   HIMAGELIST list = ImageList_Read(adapter.Get());
   if (!list) throw EReadError(L"Failed to read ImageList data from stream");
   SetHandle(list);

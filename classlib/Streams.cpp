@@ -163,6 +163,8 @@ void TCustomMemoryStream::SetPointer(const void* memory, std::size_t size) {
   FPosition = 0;
 }
 
+std::size_t TMemoryView::Write(const void*, std::size_t) { return 0; }
+
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   if (FPosition >= FBytes.size()) return 0;
   std::size_t n = std::min(count, FBytes.size() - FPosition);
@@ -205,9 +207,11 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
-  std::int64_t size = source.Size();
-  SetSize(size);
-  if (size > 0) source.ReadBuffer(FBytes.data(), FBytes.size());
+  // Read whole before the old content goes: a source that fails leaves it.
+  TMemoryStream whole;
+  whole.SetSize(source.Size());
+  if (!whole.FBytes.empty()) source.ReadBuffer(whole.FBytes.data(), whole.FBytes.size());
+  FBytes = std::move(whole.FBytes);
   FPosition = 0;
 }
 
@@ -442,20 +446,26 @@ void WritePropertyList(TPersistent& instance, TStream& stream, TPersistent* ance
 void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
   TCollectingFiler filer(nullptr);
   instance.DefineProperties(filer);
+  // Every frame read, and every name found, before any property is: a cut, a
+  // damaged length or an unknown name changes nothing.
+  std::vector<std::pair<const TDefinedProperty*, std::vector<std::uint8_t>>> frames;
   for (WideString name = ReadName(stream); !name.empty(); name = ReadName(stream)) {
-    // The property reads only its own bytes, whatever it thinks it holds.
-    TMemoryStream data(ReadPropertyBytes(stream));
+    std::vector<std::uint8_t> bytes = ReadPropertyBytes(stream);
     auto found = std::find_if(filer.Properties.begin(), filer.Properties.end(), [&](const TDefinedProperty& p) {
       return (!binaryOnly || !p.Named) && SameTextIgnoringCase(p.Name, name);
     });
     if (binaryOnly && (found == filer.Properties.end() || !found->ReadData))
       throw EReadError(L"Property " + name + L" does not exist");
-    if (found == filer.Properties.end()) continue;
-    if (!found->Named) {
-      if (found->ReadData) found->ReadData(data);
-    } else if (found->ReadValue) {
+    if (found != filer.Properties.end()) frames.emplace_back(&*found, std::move(bytes));
+  }
+  for (auto& [property, bytes] : frames) {
+    // The property reads only its own bytes, whatever it thinks it holds.
+    TMemoryStream data(std::move(bytes));
+    if (!property->Named) {
+      if (property->ReadData) property->ReadData(data);
+    } else if (property->ReadValue) {
       TReader reader(data);
-      found->ReadValue(reader);
+      property->ReadValue(reader);
       if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
     }
   }
