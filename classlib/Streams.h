@@ -253,8 +253,11 @@ public:
   void ReadPersistent(TPersistent& value);
 
 private:
+  friend class TPropertyChecker;
   TValueType ReadValueType(TValueType expected);
   TStream& FStream;
+  // Only checks a nested object's frames against what it defines: sets nothing.
+  bool FChecking = false;
 };
 
 using TReaderProc = std::function<void(TReader& reader)>;
