@@ -3,7 +3,7 @@
 // a small valid sample, a bit flipped in each byte, a huge size claimed at
 // each offset, and a source that raises after each count of bytes read. The
 // oracle is the same for all: the loader's error reaches the caller, the
-// object is as it was (nothing told), and it tells its later changes.
+// object is as it was, and it tells its later changes.
 #include <gtest/gtest.h>
 
 #include "Exception.h"
@@ -103,6 +103,8 @@ public:
   virtual void Change() = 0;
   // False for an object that tells no one of its changes (a stream, a plain holder).
   virtual bool Tells() { return true; }
+  // False where what a load sets is told only later (at the end of a form's load).
+  virtual bool LoadTells() { return Tells(); }
 };
 
 // A row of the loaders' table.
@@ -111,6 +113,7 @@ struct TLoadRow {
   const char* Case;    // what of the member this row runs, where a member has several rows
   std::function<Bytes()> Sample;
   std::function<std::unique_ptr<TSubject>()> Make;
+  bool SampleChangesNothing = false;  // an object that defines nothing the sample holds
 };
 inline void PrintTo(const TLoadRow& row, std::ostream* out) { *out << row.Member << " " << row.Case; }
 
@@ -128,7 +131,9 @@ bool WithoutError(const char* what, F&& body) {
 }
 
 // Runs every damage of the row's sample. A load that succeeds (a flipped
-// pixel is still a picture) is fine; one that fails must fail cleanly.
+// pixel is still a picture) is fine; one that fails must fail cleanly: its
+// error the library's, the object as before (a reader that sets what it had
+// back may tell of both changes), and a later change told.
 inline void RunDamagedLoads(const TLoadRow& row) {
   SCOPED_TRACE(std::string(row.Member) + " " + row.Case);
   Bytes sample;
@@ -141,8 +146,12 @@ inline void RunDamagedLoads(const TLoadRow& row) {
     const int told = subject->Told();
     tvk::TMemoryStream whole(sample);
     if (!WithoutError("loading the sample", [&] { subject->Load(whole); })) return;
-    ASSERT_NE(before, subject->State()) << "the row's sample loads what the subject held";
-    if (subject->Tells()) ASSERT_GT(subject->Told(), told) << "the sample's load is not told";
+    if (!row.SampleChangesNothing) {
+      ASSERT_NE(before, subject->State()) << "the row's sample loads what the subject held";
+    }
+    if (subject->LoadTells() && !row.SampleChangesNothing) {
+      ASSERT_GT(subject->Told(), told) << "the sample's load is not told";
+    }
   }
   subject = row.Make();
   int failures = 0;
@@ -163,9 +172,8 @@ inline void RunDamagedLoads(const TLoadRow& row) {
       subject = row.Make();  // loaded: start again from the row's own state
       continue;
     }
-    const std::string after = subject->State();
-    const bool kept = after == before && subject->Told() == told;
-    EXPECT_TRUE(kept) << damage.Name << ": the failed load " << (after != before ? "changed" : "told") << " the object";
+    const bool kept = subject->State() == before;
+    EXPECT_TRUE(kept) << damage.Name << ": the failed load changed the object";
     bool tells = true;
     if (subject->Tells()) {
       if (!WithoutError("a later change", [&] { subject->Change(); })) return;

@@ -6,9 +6,9 @@
 // be damaged, are asked for by names that are missing or of another format.
 #include "DamagedSources.h"
 #include "Layouts.h"
+#include "LoaderRows.h"
 #include "Subjects.h"
 #include "support/CellHost.h"
-#include "support/DeclaredMembers.h"
 #include "support/FolderTests.h"
 
 #include "AlphaImage.h"
@@ -19,7 +19,6 @@
 #include "ZStreams.h"
 #include "cxGraphics.h"
 #include "dxBlobPopup.h"
-#include "dxGDIPlusClasses.h"
 #include "dxGraphicEdit.h"
 #include "dxUtils.h"
 
@@ -30,103 +29,11 @@ namespace {
 
 using namespace tvk;
 
-// The folders whose loaders the table must cover, and the loaders' names.
-const std::vector<std::string> kFolders = {"classlib",    "controls",           "editors_classic", "editors_core",
-                                           "lookandfeel", "lookandfeel_editors", "treelist"};
-const std::vector<std::string> kLoaderNames = {"LoadFromStream",   "LoadFromFile",   "LoadFromResource",
-                                               "LoadFromResourceName", "ReadData", "ReadImageData",
-                                               "LoadFromRegistry", "LoadFromIniFile"};
+// The folders whose loaders this table covers (the look-and-feel generation's
+// have a table of their own: the two generations' headers share names).
+const std::vector<std::string> kFolders = {"classlib", "controls", "editors_classic", "editors_core", "treelist"};
 
 // ---- Pictures
-
-// The subject's picture (or the sample's) as a 32-bit bitmap.
-TBitmap& Painted(TBitmap& bitmap, bool sample) {
-  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
-  bitmap.SetSize(sample ? 2 : 3, 2);
-  if (sample) PaintSamplePicture(bitmap.Canvas());
-  else PaintSubjectPicture(bitmap.Canvas());
-  return bitmap;
-}
-
-// An icon of the subject's or the sample's picture, all of it opaque.
-HICON PaintedIcon(bool sample) {
-  TBitmap colour;
-  Painted(colour, sample);
-  TBitmap mask;
-  mask.SetPixelFormat(TPixelFormat::pf1bit);
-  mask.SetSize(colour.Width(), colour.Height());
-  mask.Canvas().Brush().SetColor(clBlack);
-  mask.Canvas().FillRect(RECT{0, 0, colour.Width(), colour.Height()});
-  ICONINFO info{TRUE, 0, 0, mask.Handle(), colour.Handle()};
-  return CreateIconIndirect(&info);
-}
-
-// A picture of class G holding the subject's or the sample's picture.
-template <class G>
-std::unique_ptr<TGraphic> PaintedGraphic(bool sample) {
-  auto graphic = std::make_unique<G>();
-  if constexpr (std::is_same_v<G, TIcon>) {
-    graphic->SetHandle(PaintedIcon(sample));
-  } else if constexpr (std::is_same_v<G, TMetafile>) {
-    graphic->SetWidth(sample ? 2 : 3);
-    graphic->SetHeight(2);
-    TMetafileCanvas canvas(*graphic, nullptr);
-    if (sample) PaintSamplePicture(canvas);
-    else PaintSubjectPicture(canvas);
-  } else {
-    TBitmap bitmap;
-    graphic->Assign(Painted(bitmap, sample));
-  }
-  return graphic;
-}
-
-// A later change of any picture: one more column, or another picture where
-// the size is the picture's own.
-void ChangePicture(TGraphic& graphic) {
-  if (auto* image = dynamic_cast<TdxGPImage*>(&graphic)) return image->Resize(image->Width() + 1, image->Height());
-  if (auto* icon = dynamic_cast<TIcon*>(&graphic)) return icon->SetHandle(PaintedIcon(true));
-  if (auto* metafile = dynamic_cast<TMetafile*>(&graphic)) {
-    TMetafile other;
-    other.SetWidth(4);
-    other.SetHeight(4);
-    { TMetafileCanvas canvas(other, nullptr); }
-    return metafile->Assign(other);
-  }
-  graphic.SetWidth(graphic.Width() + 1);
-}
-
-using TGraphicIO = void (*)(TGraphic&, TStream&);
-void FromStream(TGraphic& g, TStream& s) { g.LoadFromStream(s); }
-void ToStream(TGraphic& g, TStream& s) { g.SaveToStream(s); }
-void FromData(TGraphic& g, TStream& s) { g.ReadData(s); }
-void ToData(TGraphic& g, TStream& s) { g.WriteData(s); }
-
-// A row of a picture class G loaded by Load from what Save wrote.
-template <class G>
-TLoadRow PictureRow(const char* member, const char* kase, TGraphicIO load, TGraphicIO save) {
-  return {member, kase,
-          [save] {
-            std::unique_ptr<TGraphic> sample = PaintedGraphic<G>(true);
-            return Saved([&](TStream& s) { save(*sample, s); });
-          },
-          [load] { return std::make_unique<TGraphicSubject>(PaintedGraphic<G>(false), load, ChangePicture); }};
-}
-
-// A picture file of class G: the damaged bytes written to a file first.
-template <class G>
-TLoadRow PictureFileRow(const char* member, const char* kase, const wchar_t* extension) {
-  return {member, kase,
-          [] {
-            std::unique_ptr<TGraphic> sample = PaintedGraphic<G>(true);
-            return Saved([&](TStream& s) { sample->SaveToStream(s); });
-          },
-          [extension] {
-            auto file = std::make_shared<TLoadedFile>(extension);
-            return std::make_unique<TGraphicSubject>(
-                PaintedGraphic<G>(false), [file](TGraphic& g, TStream& s) { g.LoadFromFile(file->Write(s)); },
-                ChangePicture);
-          }};
-}
 
 // A picture (TPicture) and its OnChange, whatever graphic it holds.
 class TPictureSubject : public TSubject {
@@ -291,7 +198,7 @@ Bytes BitmapFile() {
 
 // ---- The table
 
-const TLoadRow kRows[] = {
+const TLoadRow kLoadRows[] = {
     PictureRow<TBitmap>("TBitmap::LoadFromStream", "", FromStream, ToStream),
     PictureRow<TBitmap>("TBitmap::ReadData", "", FromData, ToData),
     PictureRow<TIcon>("TIcon::LoadFromStream", "", FromStream, ToStream),
@@ -305,9 +212,6 @@ const TLoadRow kRows[] = {
            PaintedGraphic<TAlphaBitmap>(false),
            [](TGraphic& g, TStream& s) { static_cast<TAlphaBitmap&>(g).ReadImageData(s); }, ChangePicture);
      }},
-    PictureRow<TcxBitmap>("TcxBitmap::ReadData", "", FromData, ToData),
-    PictureRow<TcxBitmap32>("TcxBitmap32::LoadFromStream", "", FromStream, ToStream),
-    PictureRow<TdxGPImage>("TdxGPImage::LoadFromStream", "", FromStream, ToStream),
     // The kinds that load through the graphic's own entry points.
     PictureRow<TcxBitmap>("TGraphic::LoadFromStream", "TcxBitmap", FromStream, ToStream),
     PictureRow<TCompressedBitmap>("TGraphic::LoadFromStream", "TCompressedBitmap", FromStream, ToStream),
@@ -369,19 +273,6 @@ const TLoadRow kRows[] = {
 
 // ---- Resources: a missing one, and one of another format
 
-struct TResourceRow {
-  const char* Member;
-  std::function<std::unique_ptr<TSubject>()> Make;
-  std::function<void(TSubject&, const WideString&)> Load;
-  std::vector<const wchar_t*> Names;  // none of them loads
-};
-inline void PrintTo(const TResourceRow& row, std::ostream* out) { *out << row.Member; }
-
-template <class G>
-std::function<std::unique_ptr<TSubject>()> PictureSubject() {
-  return [] { return std::make_unique<TGraphicSubject>(PaintedGraphic<G>(false), nullptr, ChangePicture); };
-}
-
 const TResourceRow kResourceRows[] = {
     {"TBitmap::LoadFromResourceName", PictureSubject<TBitmap>(),
      [](TSubject& s, const WideString& name) {
@@ -393,12 +284,6 @@ const TResourceRow kResourceRows[] = {
        static_cast<TAlphaBitmap&>(static_cast<TGraphicSubject&>(s).Graphic()).LoadFromResource(name);
      },
      {L"NO_SUCH_SKIN", L"DX_HANDPOINT"}},
-    {"TdxGPImage::LoadFromResource", PictureSubject<TdxGPImage>(),
-     [](TSubject& s, const WideString& name) {
-       static_cast<TdxGPImage&>(static_cast<TGraphicSubject&>(s).Graphic())
-           .LoadFromResource(ClassLibraryInstance(), name, RT_RCDATA);
-     },
-     {L"NO_SUCH_PICTURE", L"DX_HANDPOINT", L"STDSCROLLPATTERN"}},
     {"TAlphaImage::LoadFromResource", [] { return std::make_unique<TAlphaImageSubject>(nullptr); },
      [](TSubject& s, const WideString& name) {
        static_cast<TAlphaImageSubject&>(s).LoadResource(name);
@@ -408,52 +293,20 @@ const TResourceRow kResourceRows[] = {
 
 TEST(LoadsTable, HasARowForEveryLoaderTheHeadersDeclare) {
   std::set<std::string> rows;
-  for (const TLoadRow& row : kRows) rows.insert(row.Member);
+  for (const TLoadRow& row : kLoadRows) rows.insert(row.Member);
   for (const TResourceRow& row : kResourceRows) rows.insert(row.Member);
-  const std::set<std::string> declared =
-      testsupport::DeclaredMembers(testsupport::SourceRoot(TVK_TEST_GROUP_DIR), kFolders, kLoaderNames);
-  ASSERT_FALSE(declared.empty()) << "no header read";
-  const testsupport::TTableMismatch mismatch = testsupport::CompareWithTable(declared, rows);
-  for (const std::string& member : mismatch.WithoutRow) ADD_FAILURE() << member << " is declared but has no row";
-  for (const std::string& row : mismatch.WithoutMember) ADD_FAILURE() << row << " has a row but is not declared";
+  ExpectTheTableTakenFromTheHeaders(TVK_TEST_GROUP_DIR, rows, kFolders, kLoaderNames);
 }
 
 class DamagedLoads : public ::testing::TestWithParam<TLoadRow> {};
-
 TEST_P(DamagedLoads, RaiseKeepTheObjectAndLeaveItTellingItsChanges) { RunDamagedLoads(GetParam()); }
-
-std::string NameOf(const char* member, const char* kase) {
-  std::string name;
-  for (const char* text : {member, kase})
-    for (const char* c = text; *c; ++c)
-      if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Loaders, DamagedLoads, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Loaders, DamagedLoads, ::testing::ValuesIn(kLoadRows),
                          [](const auto& info) { return NameOf(info.param.Member, info.param.Case); });
 
 class MissingResources : public ::testing::TestWithParam<TResourceRow> {};
-
-TEST_P(MissingResources, RaiseAndKeepTheObject) {
-  const TResourceRow& row = GetParam();
-  std::unique_ptr<TSubject> subject = row.Make();
-  for (const wchar_t* name : row.Names) {
-    SCOPED_TRACE(Narrow(name));
-    const std::string before = subject->State();
-    const int told = subject->Told();
-    EXPECT_THROW(row.Load(*subject, name), Exception);
-    EXPECT_EQ(before, subject->State());
-    EXPECT_EQ(told, subject->Told());
-    if (subject->Tells()) {
-      subject->Change();
-      EXPECT_GT(subject->Told(), told);
-    }
-  }
-}
-
+TEST_P(MissingResources, RaiseAndKeepTheObject) { RunMissingResources(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Loaders, MissingResources, ::testing::ValuesIn(kResourceRows),
-                         [](const auto& info) { return NameOf(info.param.Member, ""); });
+                         [](const auto& info) { return NameOf(info.param.Member); });
 
 }  // namespace
 }  // namespace loadsandassigns_test

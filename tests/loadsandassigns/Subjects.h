@@ -4,6 +4,7 @@
 #include "DamagedSources.h"
 
 #include "Graphics.h"
+#include "dxGDIPlusClasses.h"
 #include "Streams.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace loadsandassigns_test {
@@ -76,6 +78,62 @@ inline void PaintSamplePicture(tvk::TCanvas& canvas) {
   canvas.Brush().SetColor(tvk::clBlue);
   canvas.FillRect(RECT{0, 0, 2, 2});
   canvas.SetPixel(0, 1, tvk::clYellow);
+}
+
+// The subject's picture (or the sample's) as a 32-bit bitmap.
+inline tvk::TBitmap& Painted(tvk::TBitmap& bitmap, bool sample) {
+  bitmap.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+  bitmap.SetSize(sample ? 2 : 3, 2);
+  if (sample) PaintSamplePicture(bitmap.Canvas());
+  else PaintSubjectPicture(bitmap.Canvas());
+  return bitmap;
+}
+
+// An icon of the subject's or the sample's picture, all of it opaque.
+inline HICON PaintedIcon(bool sample) {
+  tvk::TBitmap colour;
+  Painted(colour, sample);
+  tvk::TBitmap mask;
+  mask.SetPixelFormat(tvk::TPixelFormat::pf1bit);
+  mask.SetSize(colour.Width(), colour.Height());
+  mask.Canvas().Brush().SetColor(tvk::clBlack);
+  mask.Canvas().FillRect(RECT{0, 0, colour.Width(), colour.Height()});
+  ICONINFO info{TRUE, 0, 0, mask.Handle(), colour.Handle()};
+  return CreateIconIndirect(&info);
+}
+
+// A picture of class G holding the subject's or the sample's picture.
+template <class G>
+std::unique_ptr<tvk::TGraphic> PaintedGraphic(bool sample) {
+  auto graphic = std::make_unique<G>();
+  if constexpr (std::is_same_v<G, tvk::TIcon>) {
+    graphic->SetHandle(PaintedIcon(sample));
+  } else if constexpr (std::is_same_v<G, tvk::TMetafile>) {
+    graphic->SetWidth(sample ? 2 : 3);
+    graphic->SetHeight(2);
+    tvk::TMetafileCanvas canvas(*graphic, nullptr);
+    if (sample) PaintSamplePicture(canvas);
+    else PaintSubjectPicture(canvas);
+  } else {
+    tvk::TBitmap bitmap;
+    graphic->Assign(Painted(bitmap, sample));
+  }
+  return graphic;
+}
+
+// A later change of any picture: one more column, or another picture where
+// the size is the picture's own.
+inline void ChangePicture(tvk::TGraphic& graphic) {
+  if (auto* image = dynamic_cast<tvk::TdxGPImage*>(&graphic)) return image->Resize(image->Width() + 1, image->Height());
+  if (auto* icon = dynamic_cast<tvk::TIcon*>(&graphic)) return icon->SetHandle(PaintedIcon(true));
+  if (auto* metafile = dynamic_cast<tvk::TMetafile*>(&graphic)) {
+    tvk::TMetafile other;
+    other.SetWidth(4);
+    other.SetHeight(4);
+    { tvk::TMetafileCanvas canvas(other, nullptr); }
+    return metafile->Assign(other);
+  }
+  graphic.SetWidth(graphic.Width() + 1);
 }
 
 // Bytes a graphic writes through Save.
