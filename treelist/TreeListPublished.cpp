@@ -211,7 +211,13 @@ void TdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TdxTreeList::LayoutRefreshing() {
   TCustomdxTreeListControl::LayoutRefreshing();
   HideEditor();
-  if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting();
+  // A re-sort that raises is forgotten as one that ends: later layouts do not raise it again.
+  try {
+    if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting();
+  } catch (...) {
+    NeededSortRefresh = false;
+    throw;
+  }
   NeededSortRefresh = false;
 }
 
