@@ -253,7 +253,9 @@ TCursor TdxInspectorDragControlObject::DragCursorFor(bool accepted, int x, int y
 
 TCustomdxInspector::TCustomdxInspector(TComponent* owner) : TCustomdxContainer(owner) {
   SetBounds(Left(), Top(), 150, 250);
-  TControlStyle style = ControlStyle() | csCaptureMouse | csOpaque | csDoubleClicks | csDisplayDragImage;
+  // Clicks and double clicks are the mouse handlers' to decide.
+  TControlStyle style =
+      (ControlStyle() & ~csClickEvents) | csCaptureMouse | csOpaque | csDoubleClicks | csDisplayDragImage;
   SetControlStyle(style);
   SetTabStop(true);
   SetColor(clBtnFace);
