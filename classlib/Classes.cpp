@@ -196,6 +196,17 @@ void TComponent::Loaded() { FComponentState &= ~TComponentState(csLoading); }
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
+void TFreeNotifiedLink::Set(TComponent* target) {
+  if (target == FTarget) return;
+  if (FTarget) RemoveFreeNotification(FTarget);
+  FTarget = target;
+  if (FTarget) FreeNotification(FTarget);
+}
+
+void TFreeNotifiedLink::Notification(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component == FTarget) FTarget = nullptr;
+}
+
 void TComponent::SetComponentState(TComponentState flags, bool on) {
   if (on) FComponentState |= flags;
   else FComponentState &= ~flags;

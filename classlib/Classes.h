@@ -8,6 +8,7 @@
 #include "Messages.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -64,6 +65,27 @@ decltype(auto) TryFinally(F&& work, Close&& close) {
     return result;
   }
 }
+
+// Runs each step it is given, also after one raised; Raise hands the first
+// error on once all have run (nothing when none raised). For closing steps
+// that must each be tried.
+class TFirstError {
+public:
+  template <class F>
+  void Run(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!FError) FError = std::current_exception();
+    }
+  }
+  void Raise() {
+    if (FError) std::rethrow_exception(FError);
+  }
+
+private:
+  std::exception_ptr FError;
+};
 
 // Runs Open, then Work inside a TryFinally that closes with Close: whatever
 // Open opened is closed on every path.
@@ -352,6 +374,48 @@ private:
   TComponentState FComponentState = 0;
   std::vector<TComponent*> FComponents;      // owned
   std::vector<TComponent*> FFreeNotifies;    // not owned
+};
+
+// A component kept from one message to a later one without owning it (the
+// control a drag borrowed a handler from, the pressed item, a pop-up's
+// owner): it reads null from the moment the component is being freed, told
+// by its free notification, so nothing is given back to one that is gone.
+class TFreeNotifiedLink : public TComponent {
+public:
+  TFreeNotifiedLink() : TComponent(nullptr) {}
+  ~TFreeNotifiedLink() override { Set(nullptr); }
+  // Null once the component is being freed.
+  TComponent* Get() const { return FTarget && !FTarget->IsDestroying() ? FTarget : nullptr; }
+  void Set(TComponent* target);
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  TComponent* FTarget = nullptr;
+};
+
+template <class T>
+class TComponentRef {
+public:
+  TComponentRef() = default;
+  TComponentRef(const TComponentRef&) = delete;
+  TComponentRef& operator=(const TComponentRef&) = delete;
+  T* Get() const { return FLink.Get() ? FValue : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  void Set(T* value) {
+    FValue = value;
+    FLink.Set(value);
+  }
+  TComponentRef& operator=(T* value) {
+    Set(value);
+    return *this;
+  }
+
+private:
+  T* FValue = nullptr;
+  TFreeNotifiedLink FLink;
 };
 
 // Marks the instance, when it is a component, as being written to a stream

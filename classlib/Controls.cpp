@@ -518,7 +518,11 @@ void TControl::WMRButtonDown(TMessage& message) {
 }
 
 void TControl::WMRButtonUp(TMessage& message) {
+  // The window's own handling shows the context menu, whose loop runs the
+  // program's messages: the control may be gone when the menu closes.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   DoMouseUp(message, TMouseButton::mbRight);
 }
 

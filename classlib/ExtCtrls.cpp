@@ -141,11 +141,12 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   FControl = FindResizeControl();
   FDownPos = POINT{x, y};
   if (!FControl) return;
+  FInDrag = true;
   const bool sideways = Sideways(Align());
   FMaxSize = (sideways ? Parent()->ClientWidth() : Parent()->ClientHeight()) - FMinSize;
   for (int i = 0; i < Parent()->ControlCount(); ++i) {
     TControl* c = Parent()->Controls(i);
-    if (!c->Visible() || c == FControl) continue;
+    if (!c->Visible() || c == FControl.Get()) continue;
     TAlign a = c->Align();
     if (sideways && (a == TAlign::alLeft || a == TAlign::alRight)) FMaxSize -= c->Width();
     if (!sideways && (a == TAlign::alTop || a == TAlign::alBottom)) FMaxSize -= c->Height();
@@ -166,7 +167,12 @@ void TSplitter::CaptureLost() { StopSizing(); }
 
 void TSplitter::MouseMove(TShiftState shift, int x, int y) {
   TGraphicControl::MouseMove(shift, x, y);
-  if (!FControl || !MouseCapture()) return;
+  if (!FInDrag || !MouseCapture()) return;
+  // The control it resized is gone: the drag ends as Escape ends it.
+  if (!FControl) {
+    StopSizing();
+    return;
+  }
   int newSize = 0, split = 0;
   CalcSplitSize(x, y, newSize, split);
   if (!DoCanResize(newSize)) return;
@@ -180,7 +186,7 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseUp(button, shift, x, y);
-  if (!FControl) return;
+  if (!FInDrag) return;
   if (FLineVisible) DrawLine();
   UpdateControlSize();
   StopSizing();
@@ -213,7 +219,8 @@ void TSplitter::UpdateControlSize() {
 }
 
 void TSplitter::StopSizing() {
-  if (!FControl) return;
+  if (!FInDrag) return;
+  FInDrag = false;
   if (FLineVisible) DrawLine();
   FControl = nullptr;
   FDrag.End();

@@ -43,15 +43,16 @@ private:
       if (DC) SelectObject(DC, Previous);
     }
   };
-  // The focused control's key handler, given back when this goes.
+  // The focused control's key handler, given back when this goes (to a
+  // control still there: the drag may outlive it).
   struct TBorrowedKeyDown {
-    TWinControl* Control = nullptr;
+    TComponentRef<TWinControl> Control;
     TKeyEvent Own;
     TBorrowedKeyDown() = default;
     TBorrowedKeyDown(const TBorrowedKeyDown&) = delete;
     TBorrowedKeyDown& operator=(const TBorrowedKeyDown&) = delete;
     ~TBorrowedKeyDown() {
-      if (Control) Control->OnKeyDown = std::move(Own);
+      if (TWinControl* control = Control.Get()) control->OnKeyDown = std::move(Own);
     }
   };
   // Given back in the reverse order of taking: the handler, the brush's
@@ -81,8 +82,8 @@ public:
   bool AutoSnap() const { return FAutoSnap; }
   void SetAutoSnap(bool value) { FAutoSnap = value; }
   // The control being resized while a drag runs, else null.
-  TControl* ResizeControl() const { return FControl; }
-  bool Sizing() const { return FControl != nullptr; }
+  TControl* ResizeControl() const { return FControl.Get(); }
+  bool Sizing() const { return ResizeControl() != nullptr; }
 
   TCanResizeEvent OnCanResize;
   TNotifyEvent OnMoved;
@@ -109,7 +110,9 @@ private:
   // The capture taken by another window ends the drag as Escape does.
   void CaptureLost() override;
 
-  TControl* FControl = nullptr;
+  // Null once it is freed: a drag ends with the control it resizes.
+  TComponentRef<TControl> FControl;
+  bool FInDrag = false;  // from the press to the drag's end, its control gone or not
   POINT FDownPos{};
   TSplitterDrag FDrag;
   bool FLineVisible = false;

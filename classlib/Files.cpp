@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -108,26 +109,35 @@ WideString UpperCaseText(std::wstring_view text) {
   return result;
 }
 
-std::vector<WideString> LoadTextLines(std::wstring_view fileName) {
+WideString LoadTextFile(std::wstring_view fileName) {
   WideString name(fileName);
   FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw Exception(L"Cannot open file \"" + name + L"\"");
   std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && std::uint64_t(size.QuadPart) < bytes.max_size())
+    bytes.reserve(std::size_t(size.QuadPart));
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return Decode(bytes);
+}
 
-  WideString text = Decode(bytes);
-  std::vector<WideString> lines;
+void ForEachTextLine(std::wstring_view text, const std::function<void(std::wstring_view line)>& body) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != L'\r' && text[i] != L'\n') continue;
-    lines.emplace_back(text, start, i - start);
+    body(text.substr(start, i - start));
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.emplace_back(text, start);
+  if (start < text.size()) body(text.substr(start));
+}
+
+std::vector<WideString> LoadTextLines(std::wstring_view fileName) {
+  std::vector<WideString> lines;
+  ForEachTextLine(LoadTextFile(fileName), [&](std::wstring_view line) { lines.emplace_back(line); });
   return lines;
 }
 

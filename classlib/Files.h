@@ -4,6 +4,7 @@
 // platform's ordinal case mapping, never the user's locale.
 #include "Exception.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,9 +28,14 @@ bool DirectoryExists(std::wstring_view folder);    // an existing folder
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
 WideString UpperCaseText(std::wstring_view text);
 
-// The lines of a text file (UTF-16 or UTF-8 with their byte-order marks, else
-// the system's ANSI code page); CR LF, LF and CR end lines. Raises when the
-// file cannot be opened.
+// The text of a file: UTF-16 or UTF-8 with their byte-order marks, else the
+// system's ANSI code page. Raises when the file cannot be opened.
+WideString LoadTextFile(std::wstring_view fileName);
+// Each line of Text in order: CR LF, LF and CR end lines; a last line without
+// an ending counts, an ending at the very end starts no empty line.
+void ForEachTextLine(std::wstring_view text, const std::function<void(std::wstring_view line)>& body);
+// The lines of a text file, as LoadTextFile reads it and ForEachTextLine
+// splits it. Raises when the file cannot be opened.
 std::vector<WideString> LoadTextLines(std::wstring_view fileName);
 
 }  // namespace tvk

@@ -68,8 +68,8 @@ public:
   // The pictures of the items' ImageIndex (not owned; forgotten when freed).
   TCustomImageList* Images() const { return FImages; }
   void SetImages(TCustomImageList* images);
-  // The component the menu was shown for (not owned).
-  TComponent* PopupComponent() const { return FPopupComponent; }
+  // The component the menu was shown for (not owned; null once it is freed).
+  TComponent* PopupComponent() const { return FPopupComponent.Get(); }
   void SetPopupComponent(TComponent* component) { FPopupComponent = component; }
   // Shows the menu at the screen point; returns when it closes, after the
   // chosen item's click.
@@ -85,7 +85,7 @@ protected:
 private:
   std::unique_ptr<TMenuItem> FItems;
   TCustomImageList* FImages = nullptr;
-  TComponent* FPopupComponent = nullptr;
+  TComponentRef<TComponent> FPopupComponent;
 };
 
 // The menu being tracked now, or null: tests and timers close it with EndMenu.

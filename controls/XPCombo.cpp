@@ -136,8 +136,11 @@ void TXPPopupListBox::Popup(int x, int y) {
   TXPCustomComboBox& combo = *FCombo;
   // No hints while the list is open; both settings come back, so a combo
   // that followed its parent's ShowHint follows it again.
-  FSavedShowHint = combo.ShowHint();
-  FSavedParentShowHint = combo.ParentShowHint();
+  if (!FHintsSaved) {
+    FSavedShowHint = combo.ShowHint();
+    FSavedParentShowHint = combo.ParentShowHint();
+    FHintsSaved = true;
+  }
   combo.SetShowHint(false);
   // The list shows the combo's font (and follows it), without the hot-tracking underline.
   SetParentFont(true);
@@ -154,9 +157,10 @@ void TXPPopupListBox::Popup(int x, int y) {
     widest += 2 * (GetSystemMetrics(SM_CXBORDER) + 3) - (classic ? 2 : 0);
     width = std::max(std::min(widest, kMaxDropWidth), combo.Width());
   }
-  int height = 2 * (GetSystemMetrics(SM_CYBORDER) + (classic ? 0 : 1)) +
-               GetRowHeight(0) * std::max(1, std::min(Count(), combo.DropDownCount()));
-  if (HorzScrollBar().Visible()) height += HorzScrollBar().Height();
+  // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
+  std::int64_t rows = std::int64_t(GetRowHeight(0)) * std::max(1, std::min(Count(), combo.DropDownCount()));
+  if (HorzScrollBar().Visible()) rows += HorzScrollBar().Height();
+  const int height = ClampSize(2 * (GetSystemMetrics(SM_CYBORDER) + (classic ? 0 : 1)) + rows);
 
   // Kept on the monitor's full rectangle: moved left and up by the overhang.
   MONITORINFO monitor{};
@@ -255,6 +259,11 @@ void TXPPopupListBox::Close(bool success) {
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetVisible(false);
   TXPCustomComboBox& combo = *FCombo;
+  // Given back before OnCloseUp, which may open the list again.
+  if (std::exchange(FHintsSaved, false)) {
+    combo.SetShowHint(FSavedShowHint);
+    combo.SetParentShowHint(FSavedParentShowHint);
+  }
   combo.SetDroppedDown(false);
   if (watch.Freed()) return;
   if (success) {
@@ -266,8 +275,6 @@ void TXPPopupListBox::Close(bool success) {
     TCountScope suppress(FSuppressChange);
     SetItemIndex(Items().IndexOf(combo.UnicodeText()));
   }
-  combo.SetShowHint(FSavedShowHint);
-  combo.SetParentShowHint(FSavedParentShowHint);
 }
 
 void TXPPopupListBox::Click() {
@@ -301,6 +308,12 @@ void TXPPopupListBox::WMKeyDown(TMessage& message) {
 void TXPPopupListBox::WMSysKeyDown(TMessage& message) {
   if ((message.WParam == VK_UP || message.WParam == VK_DOWN) && FCombo && FCombo->AllowAltArrowDropDown()) {
     Close(true);
+    return;
+  }
+  // The other system keys are the combo's window's, so that the system acts
+  // for the combo's form (Alt+F4 closes the form, not this floating list).
+  if (FCombo && FCombo->HandleAllocated()) {
+    FCombo->WndProc(message);
     return;
   }
   TVK_INHERITED(message);
@@ -438,7 +451,10 @@ void TXPCustomComboBox::SetDroppedDown(bool value) {
   FDroppedDown = value;
   const bool destroying = (ComponentState() & csDestroying) != 0;
   if (value) {
+    // OnDropDown may close the list again, or free the combo: then it stays closed.
+    TControlFreeWatch watch(*this);
     DropDown();
+    if (watch.Freed() || !FDroppedDown) return;
     if (CanFocus() && !destroying) SetFocus();
     POINT p = ClientToScreen(POINT{0, Height()});
     if (GetThemeMode() == 0) {

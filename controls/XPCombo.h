@@ -69,6 +69,9 @@ private:
   std::unique_ptr<TThreadMouseHook> FMouseHook;
   int FMainWindowHook = 0;
   int FClosingFlag = 0;
+  // The combo's hint settings, saved by the first opening and given back by
+  // the closing: an opening inside an opening (OnDropDown, OnCloseUp) saves nothing.
+  bool FHintsSaved = false;
   bool FSavedShowHint = false;
   bool FSavedParentShowHint = true;
 };

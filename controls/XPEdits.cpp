@@ -106,9 +106,18 @@ LRESULT CALLBACK TransparentEditHook(int code, WPARAM wParam, LPARAM lParam) {
   CallGuarded(nullptr, [&] {
     TWinControl* control = TWinControl::FindControl(cwp->hwnd);
     if (!control || dynamic_cast<TCustomXPEdit*>(control)) return;
-    // A copy: invalidating may change the list.
-    std::vector<TCustomXPEdit*> edits = *gTransparentEdits;
-    for (TCustomXPEdit* edit : edits) {
+    // A repaint erases the edit's parent at once, and the program's handler
+    // may free an edit or the control itself: each turn takes the next edit
+    // still registered, and the walk ends with the control.
+    TControlFreeWatch watch(*control);
+    std::vector<TCustomXPEdit*> visited;
+    while (!watch.Freed() && gTransparentEdits) {
+      const auto next = std::find_if(gTransparentEdits->begin(), gTransparentEdits->end(), [&](TCustomXPEdit* e) {
+        return std::find(visited.begin(), visited.end(), e) == visited.end();
+      });
+      if (next == gTransparentEdits->end()) break;
+      TCustomXPEdit* edit = *next;
+      visited.push_back(edit);
       if (!edit->HandleAllocated() || !edit->Transparent()) continue;
       if (control->Owner() != edit->Owner() && control != edit->Owner()) continue;
       RECT a, b, overlap;

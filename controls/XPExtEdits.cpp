@@ -136,8 +136,11 @@ void TXPHistoryEdit::WMDestroy(TMessage& message) {
 
 void TXPHistoryEdit::KeyPress(wchar_t& key) {
   if (key == L'\r') {
-    if (OnEnterHit) OnEnterHit(this);
     key = 0;
+    // The handler may free the form, and this edit with it (a dialog closed on Enter).
+    TControlFreeWatch watch(*this);
+    if (OnEnterHit) OnEnterHit(this);
+    if (watch.Freed()) return;
   }
   TXPCustomComboBox::KeyPress(key);
 }

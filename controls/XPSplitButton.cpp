@@ -62,8 +62,13 @@ void TXPSplitButton::Notification(TComponent* component, TOperation operation) {
   if (operation != TOperation::opRemove) return;
   if (component == FDropDownMenu) FDropDownMenu = nullptr;
   if (component == FPopupControl) {
-    if (FPopupHolder) HidePopup();
+    // It is being freed, its own parts gone already: nothing of it is
+    // touched. An open pop-up closes now and tells of it after this message.
     FPopupControl = nullptr;
+    if (FPopupHolder) {
+      HidePopup();
+      PostToSelf(WM_HIDEPOPUP);
+    }
   }
 }
 

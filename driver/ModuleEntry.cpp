@@ -5,20 +5,15 @@
 #include "DriverUISteps.h"
 #include "EditorSteps.h"
 #include "DriverExports.h"
-#include "Extension.Images.h"
 #include "Forms.h"
 #include "InspectorSteps.h"
 #include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
 #include "ModuleInit.h"
-#include "ORV.SCH.Util.h"
+#include "SdkSteps.h"
 #include "Tovik.Disassembler.h"
 #include "TreeListSteps.h"
 #include "WindowClasses.h"
-#include "ZUL.DispatchFix.h"
-#include "ZUL.Param.h"
-#include "ZUL.Util.h"
-#include "ZUL.VFS.h"
 #include "dxCore.h"
 #include "dcconsts.h"
 #include "dcmemhook.h"
@@ -37,14 +32,9 @@ constexpr std::array kSteps = {
     TInitStep{"Controls", nullptr, &tvk::UnregisterWindowClasses},
     // The screen's cursor table owns the cursors the libraries put there.
     TInitStep{"Forms", nullptr, &tvk::ScreenUnitShutdown},
-    TInitStep{"ZUL.DispatchFix", &tvk::DispatchFixStartup, nullptr},
-    TInitStep{"ZUL.Param", nullptr, &tvk::ParamUnitShutdown},
-    // The host executable's client export and file-system functions.
-    TInitStep{"ZUL.Util", &tvk::UtilUnitStartup, &tvk::UtilUnitShutdown},
-    TInitStep{"ZUL.VFS", &tvk::VFSUnitStartup, &tvk::VFSUnitShutdown},
-    TInitStep{"ZUL.Classes", nullptr, &tvk::ReleaseHostClient},
-    TInitStep{"Extension.Images", nullptr, &tvk::ImagesUnitShutdown},
-    TInitStep{"ORV.SCH.Util", nullptr, &tvk::FreeDeviceFamilies},
+    // The dispatcher, the host executable's client export and file-system
+    // functions, and what the SDK keeps of the host.
+    TVK_HOST_SDK_STEPS
     // The styled controls: gradient implementation, picture formats, glyph
     // cache, control metrics, and the print-time detour (put back at shut-down).
     TVK_STYLED_CONTROLS_STEPS

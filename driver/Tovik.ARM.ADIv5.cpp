@@ -262,6 +262,10 @@ bool TADIv5Engine::PowerUpDebugPort() {
   if (!ReadDP(DP_CTRL_STAT, ctrlStat)) return false;
   FDpCtrlStat = CDBGPWRUPREQ | CSYSPWRUPREQ | ORUNDETECT;
   if (!WriteDP(DP_CTRL_STAT, FDpCtrlStat) || !ReadDP(DP_CTRL_STAT, ctrlStat)) return false;
+  // No access-port request of this power-up has run yet: an overrun showing
+  // now (a WAIT while detection was still on from another debugger) dropped
+  // none of them, and is cleared before the first one.
+  if (ctrlStat & STICKYORUN) FOverrunPending = true;
 
   uint32_t idr = CACHE_INVALID, base = CACHE_INVALID, value = 0;
   bool result = ReadAP(AP_REG_IDR, value);
@@ -317,21 +321,24 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
     FTransferFailed = true;
     return result;
   }
-  if (!(ctrlStat & (STICKYORUN | STICKYERR))) {
+  if (!(ctrlStat & DP_STICKY_FLAGS)) {
     FJTAGCheckPending = false;
     return result;
   }
-  // STICKYERR: an access-port transfer since the last check faulted (a bus
-  // error, or a request the port dropped while a flag was up). What it read
-  // is no data and what it wrote did not land: once the flags are cleared
-  // the check still fails.
-  const bool transferFaulted = (ctrlStat & STICKYERR) != 0;
+  // While a sticky flag is up the port runs no access-port request: what the
+  // transfer read is no data and what it wrote did not land, so once the
+  // flags are cleared the check still fails. The one exception is an overrun
+  // from this engine's own WAIT, whose request was scanned again. STICKYERR
+  // is also a bus error of the transfer itself.
+  const bool ownOverrun = FOverrunPending && !(ctrlStat & (DP_STICKY_FLAGS & ~STICKYORUN));
+  const bool transferFaulted = !ownOverrun;
   if ((ctrlStat & DP_POWER_BITS) != DP_POWER_BITS) {
-    // The port lost power: what the transfer moved is lost with it.
+    // The port lost power: what the transfer moved is lost with it, and the
+    // check fails it, however the power-up went.
     PowerUpDebugPort();
     FTransferFailed = true;
     FJTAGCheckPending = false;
-    return result;
+    return false;
   }
 
   if (Logging()) {
@@ -346,7 +353,12 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
     if (ctrlStat & STICKYERR) Log(TDapLogKind::Error, L"JTAG-DP STICKY ERROR");
   }
 
-  result = WriteDP(DP_CTRL_STAT, CtrlStatRequests() | DP_STICKY_CLEAR);
+  // STICKYCMP is cleared with the others when it shows; WDATAERR only through ABORT.
+  result = WriteDP(DP_CTRL_STAT, CtrlStatRequests() | DP_STICKY_CLEAR | (ctrlStat & STICKYCMP));
+  if (result && (ctrlStat & WDATAERR)) {
+    TDapScanAnswer ignored;
+    result = Scan(JTAG_DP_ABORT, 0, false, ABORT_WDERRCLR, ignored);
+  }
   if (result) {
     FOverrunPending = false;
     result = ReadDP(DP_CTRL_STAT, ctrlStat);
@@ -362,6 +374,9 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   }
   FJTAGCheckPending = false;
   if (transferFaulted) {
+    // A CSW or TAR write the port dropped is not what the caches say.
+    FApCswValue = FApTarValue = CACHE_INVALID;
+    FApTarKnown = false;
     FTransferFailed = true;
     return false;
   }

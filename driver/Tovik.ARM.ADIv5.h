@@ -20,6 +20,7 @@ namespace tvk {
 
 namespace adiv5 {
 // JTAG instructions of the JTAG-DP.
+inline constexpr uint32_t JTAG_DP_ABORT = 0x8;  // abort and flag clearing; answers no acknowledge
 inline constexpr uint32_t JTAG_DP_DPACC = 0xA;  // debug-port register access
 inline constexpr uint32_t JTAG_DP_APACC = 0xB;  // access-port register access
 
@@ -35,13 +36,20 @@ inline constexpr uint32_t DP_RDBUFF = 0xC;  // reads as zero; its scan fetches t
 // CTRL/STAT bits.
 inline constexpr uint32_t ORUNDETECT = 1u << 0;     // overrun detection
 inline constexpr uint32_t STICKYORUN = 1u << 1;     // a scan answered WAIT with overrun detection on
+inline constexpr uint32_t STICKYCMP = 1u << 4;      // a pushed compare matched
 inline constexpr uint32_t STICKYERR = 1u << 5;      // an access-port transfer failed
+inline constexpr uint32_t WDATAERR = 1u << 7;       // write data error; cleared through ABORT only
 inline constexpr uint32_t CDBGPWRUPREQ = 1u << 28;  // debug power-up request
 inline constexpr uint32_t CDBGPWRUPACK = 1u << 29;
 inline constexpr uint32_t CSYSPWRUPREQ = 1u << 30;  // system power-up request
 inline constexpr uint32_t CSYSPWRUPACK = 1u << 31;
 inline constexpr uint32_t DP_POWER_BITS = CDBGPWRUPREQ | CDBGPWRUPACK | CSYSPWRUPREQ | CSYSPWRUPACK;
 inline constexpr uint32_t DP_STICKY_CLEAR = STICKYORUN | STICKYERR;  // written as ones to clear
+// Every sticky flag the port can show: while one is up it runs no
+// access-port request.
+inline constexpr uint32_t DP_STICKY_FLAGS = STICKYORUN | STICKYCMP | STICKYERR | WDATAERR;
+// ABORT: clears WDATAERR.
+inline constexpr uint32_t ABORT_WDERRCLR = 1u << 3;
 // The value the power-up first writes to CTRL/STAT, before it requests power.
 inline constexpr uint32_t DP_POWERUP_PROBE = 0x20;
 
@@ -191,9 +199,10 @@ public:
   // Reads CTRL/STAT until it is acknowledged (up to ACK_RETRIES re-reads),
   // clears sticky flags, or powers the port up again when it lost power. An
   // acknowledge that never comes latches the check: every later check fails
-  // without a scan until the guard is cleared. A sticky error fails the
-  // check (and is noted) even when its flags could be cleared: the transfer
-  // it reports did not happen.
+  // without a scan until the guard is cleared. A sticky flag that this
+  // engine did not bring about itself (its own WAIT-ed and re-scanned
+  // request) fails the check (and is noted) even when it could be cleared:
+  // the port ran no access-port request while it was up.
   bool CheckDebugPortStatus();
 
   // Memory access: the full address goes to TAR, the data on its byte lanes

@@ -4,6 +4,7 @@
 #include "Tovik.Utils.h"
 #include "ZUL.Util.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <utility>
@@ -233,14 +234,16 @@ uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, ui
 }
 
 void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t),
-                                 void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value) {
+                                 void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value,
+                                 uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     ProbeTransferDone((jlink->*probe)(address, value));
-    return;
+  } else {
+    FAdi.ResetTransferFailed();
+    (FAdi.*port)(address, value);
+    if (FAdi.TransferFailed()) TransferFailure();
   }
-  FAdi.ResetTransferFailed();
-  (FAdi.*port)(address, value);
-  if (FAdi.TransferFailed()) TransferFailure();
+  if (address < CODE_REGION_END && ((this->*readBack)(address) & mask) != (value & mask)) TransferFailure();
 }
 
 // An unaligned halfword or word at the top of the address space would take
@@ -258,16 +261,18 @@ uint32_t TCortexM3Core::ReadMemory_Word(uint32_t address) {
 }
 
 void TCortexM3Core::WriteMemory_Byte(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteByte, &TADIv5Engine::WriteMemByte, address, value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteByte, &TADIv5Engine::WriteMemByte, address, value,
+               &TCortexM3Core::ReadMemory_Byte, 0xFF);
 }
 
 void TCortexM3Core::WriteMemory_HalfWord(uint32_t address, uint32_t value) {
   WriteThrough(&ICortexM3Jlink::ARM_WriteHalfWord, &TADIv5Engine::WriteMemHalfWord, AddressInSpace(address, 2),
-               value);
+               value, &TCortexM3Core::ReadMemory_HalfWord, 0xFFFF);
 }
 
 void TCortexM3Core::WriteMemory_Word(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, AddressInSpace(address, 4), value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, AddressInSpace(address, 4), value,
+               &TCortexM3Core::ReadMemory_Word, 0xFFFFFFFF);
 }
 
 bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address,
@@ -282,6 +287,15 @@ bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_
     case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
   ProbeTransferDone(hr);
+  // The part of a write in the code region is read back, as a single item's is.
+  const bool write = kind == TJlinkBlock::WriteBytes || kind == TJlinkBlock::WriteWords;
+  if (write && count > 0 && address < CODE_REGION_END) {
+    const int32_t checked = int32_t(std::min<int64_t>(count, CODE_REGION_END - address));
+    std::vector<uint32_t> back(std::size_t(checked), 0);
+    ProbeTransferDone(jlink->ARM_ReadBytes(back.data(), 0, address, checked));
+    for (int32_t k = 0; k < checked; ++k)
+      if ((back[std::size_t(k)] & 0xFF) != (cells[index + k] & 0xFF)) TransferFailure();
+  }
   return true;
 }
 
@@ -291,33 +305,45 @@ void TCortexM3Core::SaveState() {
   if (!FLevels.StateSaved()) FLevels.SetThumbState();
   FLevels.ARMv7MSaveState();
   if (FLevels.StateSaved()) return;
-  FLevels.SetStateSaved(true);
   // The ARMv7-M reads keep the PC and the xPSR in its caches.
   FLevels.ReadRegister(REG_PC);
   FLevels.ReadRegister(REG_XPSR);
-  if (ActiveJlink()) return;
-  uint32_t aircr = 0;
-  if (FAdi.ReadWordChecked(AIRCR, aircr)) FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
+  if (!ActiveJlink()) {
+    uint32_t aircr = 0;
+    if (!FAdi.ReadWordChecked(AIRCR, aircr)) throw Exception(L"The core's byte order could not be read");
+    FLevels.SetBigEndian((aircr & AIRCR_ENDIANNESS) != 0);
+  }
+  // Saved only once every read was made: a state from a failed one is not kept.
+  FLevels.SetStateSaved(true);
 }
 
-bool TCortexM3Core::CheckHalted(bool* statusUnread) {
+bool TCortexM3Core::CheckHalted(THaltStatus* status) {
   bool halted = false;
-  if (statusUnread) *statusUnread = false;
+  THaltStatus how = THaltStatus::Read;
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    CheckResult(jlink->ARM_IsHalted(halted));
+    const HRESULT hr = jlink->ARM_IsHalted(halted);
+    CheckResult(hr);
+    if (hr != S_OK) how = THaltStatus::Unread;
   } else {
     if (!FLevels.JTagChannel()) {
-      if (statusUnread) *statusUnread = true;
+      if (status) *status = THaltStatus::NoChannel;
       return false;
     }
     uint32_t dhcsr = 0;
-    const bool read = FAdi.ReadWordChecked(DHCSR, dhcsr);
-    if (statusUnread) *statusUnread = !read;
-    halted = read && (dhcsr & S_HALT) != 0;
+    if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) how = THaltStatus::Unread;
+    halted = how == THaltStatus::Read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
   }
+  if (status) *status = how;
   if (halted) SaveState();
   else FLevels.ClearState();
+  return halted;
+}
+
+bool TCortexM3Core::CheckHaltedForQuery() {
+  THaltStatus status = THaltStatus::Read;
+  const bool halted = CheckHalted(&status);
+  if (status == THaltStatus::Unread) throw Exception(L"The core's halt status could not be read");
   return halted;
 }
 
@@ -369,11 +395,9 @@ void TCortexM3Core::SingleStepProcessor() {
     return;
   }
   InChannel(FLevels, [this] {
-    bool unread = false;
-    if (!CheckHalted(&unread)) {
-      if (unread) throw Exception(L"The core's halt status could not be read");
-      return;  // a running core takes no step
-    }
+    // A core that is not seen halted takes no step, and the step is no
+    // success: halting it first would step from wherever it stopped.
+    if (!CheckHalted()) throw Exception(L"The core is not halted: it takes no step");
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
     FLevels.RestoreState();
     WaitHalted();
@@ -388,6 +412,10 @@ void TCortexM3Core::ResetProcessor() {
     // A status check latched by a port that stopped answering would read
     // every later access as 0 for the life of the driver.
     FAdi.ClearStatusCheckGuard();
+    // Before the core was set up (no status query yet, or a port that did
+    // not answer then) the port may have no power: it is powered as the
+    // query would, or the request would reach no core.
+    if (!FInitialized) FAdi.PowerUpDebugPort();
     if (!FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH) || !FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET))
       throw Exception(L"The reset request did not reach the core");
   }
@@ -416,13 +444,13 @@ void TCortexM3Core::ResetTovikRegisters() {
 bool TCortexM3Core::ProcessorIsPaused() {
   return InChannel(FLevels, [this] {
     InitializeCore();
-    return CheckHalted();
+    return CheckHaltedForQuery();
   });
 }
 
 bool TCortexM3Core::ProcessorIsReset() {
   return InChannel(FLevels, [this] {
-    const bool halted = CheckHalted();  // may read the PC into the saved one
+    const bool halted = CheckHaltedForQuery();  // may read the PC into the saved one
     return halted && FLevels.SavedPC() == 0;
   });
 }
@@ -438,9 +466,14 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
     }
     if (space != 0) return 0;
     // A transfer that failed (the instruction's read or the breakpoint's
-    // write) set no breakpoint.
+    // write) set no breakpoint; nor did a write that the memory acknowledged
+    // and dropped (flash): the breakpoint is read back.
     uint32_t instruction = 0;
-    set = !TransferFailsIn([&] { instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address); });
+    bool inPlace = false;
+    set = !TransferFailsIn([&] {
+      instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
+      inPlace = ReadMemory_HalfWord(uint32_t(address) & ~1u) == THUMB_BKPT;
+    }) && inPlace;
     return instruction;
   });
   if (planted) *planted = set;

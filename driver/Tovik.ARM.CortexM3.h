@@ -22,6 +22,9 @@
 namespace tvk {
 
 namespace cortexm3 {
+// The code region, where flash and ROM lie, ends where SRAM begins.
+inline constexpr uint32_t CODE_REGION_END = 0x20000000;
+
 // System control space and debug units.
 inline constexpr uint32_t CPUID = 0xE000ED00;
 inline constexpr uint32_t AIRCR = 0xE000ED0C;
@@ -68,6 +71,9 @@ inline constexpr uint32_t AIRCR_CORE_RESET = VECTKEY | VECTRESET;  // 0x05FA0001
 inline constexpr uint32_t FP_CTRL_ENABLE = 1u << 0;
 inline constexpr uint32_t FP_CTRL_KEY = 1u << 1;
 
+// The Thumb breakpoint instruction a soft breakpoint plants.
+inline constexpr uint32_t THUMB_BKPT = 0xBE00;
+
 // The vector table at address 0.
 inline constexpr uint32_t VECTOR_INITIAL_SP = 0;
 inline constexpr uint32_t VECTOR_RESET = 4;
@@ -106,6 +112,7 @@ public:
   virtual HRESULT ARM_SingleStep() = 0;
   virtual HRESULT ARM_Reset() = 0;
   virtual HRESULT ARM_ResetRegisters() = 0;
+  // S_FALSE (Halted false): the probe gave no status.
   virtual HRESULT ARM_IsHalted(bool& halted) = 0;
   // S_FALSE: the register was not moved (a running core, an error of the probe).
   virtual HRESULT ARM_ReadRegister(int32_t number, uint32_t& value) = 0;
@@ -222,7 +229,9 @@ public:
 
   // Memory through the MEM-AP (or the binding). A transfer that failed (the
   // port's or the probe's) is noted (TransferFailed) and raises: no value is
-  // made up for it and no write is reported done.
+  // made up for it and no write is reported done. A write to the code region
+  // (below SRAM, where flash and ROM lie: the bus takes a plain write and the
+  // chip drops it) is read back, and one that did not take failed too.
   uint32_t ReadMemory_Byte(uint32_t address);
   uint32_t ReadMemory_HalfWord(uint32_t address);
   uint32_t ReadMemory_Word(uint32_t address);
@@ -237,11 +246,19 @@ public:
   bool TransferFailed() const { return FTransferFailed; }
   void ResetTransferFailed() { FTransferFailed = false; }
 
-  // The halted core's state, read once per halt (PC, xPSR, byte order).
+  // The halted core's state, read once per halt (PC, xPSR, byte order). A
+  // read that failed raises and leaves no state saved: the next save reads
+  // it all again.
   void SaveState();
+  // How a halt check came by its answer.
+  enum class THaltStatus {
+    Read,       // the core's status was read
+    NoChannel,  // nothing was asked: the device has no JTAG channel
+    Unread,     // the read of DHCSR failed, or the probe did not answer
+  };
   // Whether the core is halted; saves the state when it is, forgets it when
-  // not. StatusUnread (when given): the debug port could not read DHCSR.
-  bool CheckHalted(bool* statusUnread = nullptr);
+  // not (also when the status could not be read).
+  bool CheckHalted(THaltStatus* status = nullptr);
   // Up to HALT_CHECKS halt checks without a delay; true at the first halt seen.
   bool WaitHalted();
 
@@ -249,13 +266,15 @@ public:
   // up first when no status query has; when it cannot, it raises. A request
   // that did not reach the core (a failed DHCSR, DEMCR or AIRCR transfer, a
   // probe call that did not take place) raises; a core that does not show
-  // the halt it was asked for still counts as paused.
+  // the halt it was asked for still counts as paused. A step of a core not
+  // seen halted raises and steps nothing.
   void PauseProcessor();
   void ContinueProcessor();
   void SingleStepProcessor();
   void ResetProcessor();
   void ResetTovikRegisters();
-  // The status query: the only place that initialises the core.
+  // The status query: the only place that initialises the core. A halt
+  // status that could not be read raises rather than answer "running".
   bool ProcessorIsPaused();
   bool ProcessorIsReset();
   // Planted (when given): whether the breakpoint was set, on the probe or
@@ -285,8 +304,10 @@ private:
   ICortexM3Jlink* ActiveJlink(const IJTagChannel& channel);
   uint32_t ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t&), uint32_t (TADIv5Engine::*port)(uint32_t),
                        uint32_t address);
+  // The write, then, in the code region, the item read back (ReadBack, the
+  // bits of Mask): one the chip dropped is a transfer that failed.
   void WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t), void (TADIv5Engine::*port)(uint32_t, uint32_t),
-                    uint32_t address, uint32_t value);
+                    uint32_t address, uint32_t value, uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask);
   void Log(const WideString& text);
   // Notes a memory transfer that failed and raises.
   [[noreturn]] void TransferFailure();
@@ -301,6 +322,8 @@ private:
   bool RegisterTransferCompleted();
   // The halt request and the wait for the halt, on a core already set up.
   void RequestHalt();
+  // CheckHalted for a status query: an unread status raises.
+  bool CheckHaltedForQuery();
 
   TADIv5Engine& FAdi;
   ICortexM3Levels& FLevels;

@@ -249,8 +249,9 @@ HRESULT TARMJlink::OnBindingDone(F&& body) {
 
 HRESULT TARMJlink::ARM_SingleStep() {
   return OnBindingDone([](TJlink& jlink) {
-    uint8_t answer = 0;
-    return jlink.JLINKARM_Step(answer) == kJlinkCallDone;
+    // The library answers 0 for a step it made; a running core takes none.
+    uint8_t answer = 1;
+    return jlink.JLINKARM_Step(answer) == kJlinkCallDone && answer == 0;
   });
 }
 
@@ -292,10 +293,12 @@ HRESULT TARMJlink::ARM_Continue() {
 
 HRESULT TARMJlink::ARM_IsHalted(bool& halted) {
   halted = false;
-  return OnBinding([&](TJlink& jlink) {
+  // A status the library did not give is no "running".
+  return OnBindingDone([&](TJlink& jlink) {
     uint8_t answer = 0;
-    jlink.JLINKARM_IsHalted(answer);
+    if (jlink.JLINKARM_IsHalted(answer) != kJlinkCallDone) return false;
     halted = answer != 0;
+    return true;
   });
 }
 
@@ -471,15 +474,15 @@ HRESULT TARMJlink::AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t&
     // would stay taken with no key to clear it by. One that could not go back
     // still stops the core at this address: it stays listed and answers.
     if (const auto listed = FBPList.find(key); listed != FBPList.end()) {
-      if (listed->second != 0 && !ClearProbeBreakpoint(&jlink, listed->second).TookPlace) {
+      if (!ClearProbeBreakpoint(&jlink, listed->second).TookPlace) {
         handle = uint32_t(listed->second);
         return;
       }
       FBPList.erase(listed);
     }
     int32_t set = 0;
-    // A handle of 0 is listed too: removing it later asks the probe to clear it.
-    if (jlink.JLINKARM_SetBPEx(uint32_t(address), mode, set) == kJlinkCallDone) FBPList[key] = set;
+    // A handle of 0 is no breakpoint: nothing is listed to clear later.
+    if (jlink.JLINKARM_SetBPEx(uint32_t(address), mode, set) == kJlinkCallDone && set != 0) FBPList[key] = set;
     handle = uint32_t(set);
   });
 }
@@ -489,10 +492,10 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
   return Guard([&] {
     const auto listed = FBPList.find(JlinkBreakpointKey(address));
     if (listed == FBPList.end()) return;
-    const TProbeClear clear = ClearProbeBreakpoint(FJlink.get(), listed->second);
-    // A clear that did not take place keeps the handle for a later remove.
-    if (!clear.TookPlace) return;
-    removed = clear.Cleared;
+    // A clear that did not take place, or that the library refused, keeps
+    // the handle for a later remove: the probe still holds the breakpoint.
+    if (!ClearProbeBreakpoint(FJlink.get(), listed->second).Cleared) return;
+    removed = true;
     FBPList.erase(listed);
   });
 }
@@ -548,9 +551,11 @@ HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
 
 HRESULT TARMJlinkHardBreakpoint::Reset() {
   return Guard([&] {
-    // A breakpoint still set goes back; one the probe may still hold (the
-    // clear did not take place) keeps its handle.
-    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).TookPlace) return;
+    // A breakpoint still set goes back; one the probe did not clear (the
+    // call did not take place, or the library refused) keeps its handle, and
+    // the reset fails.
+    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).Cleared)
+      throw Exception(L"The probe breakpoint was not cleared");
     FId = kJlinkNoBreakpoint;
   });
 }

@@ -202,7 +202,8 @@ public:
   // kJlinkMaxBreakpointUnits, none for a negative count).
   HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) override;
   // S_FALSE when the request did not reach the library (no binding, an entry
-  // point missing or faulting).
+  // point missing or faulting); a step also when the library answered that
+  // it made none, a halt status when the library gave none.
   HRESULT ARM_Halt() override;
   HRESULT ARM_Continue() override;
   HRESULT ARM_SingleStep() override;
@@ -228,13 +229,13 @@ public:
   HRESULT ARM_WriteBytes(uint32_t* cells, int32_t index, int64_t address, int32_t count) override;
   HRESULT ARM_WriteWords(uint32_t* cells, int32_t index, int64_t address, int32_t count) override;
   // The probe's handle is the soft breakpoint's replaced value. A handle of 0
-  // (the probe set none) is listed all the same and reported nowhere: the
-  // soft breakpoint's Enable answers true regardless. An address that is
-  // already listed first gives its old probe breakpoint back, so no unit leaks.
+  // (the probe set none) is listed nowhere: there is nothing to clear. An
+  // address that is already listed first gives its old probe breakpoint
+  // back, so no unit leaks.
   HRESULT ARM_AddBreakpoint(int64_t address, uint32_t& handle) override;
   // True when the probe cleared the listed breakpoint; a clear that did not
-  // take place (missing or faulting entry point) answers false and keeps it
-  // listed.
+  // take place (missing or faulting entry point) or that the library refused
+  // answers false and keeps it listed.
   HRESULT ARM_RemoveBreakpoint(int64_t address, bool& removed) override;
 
   // ---- Operations nothing in the driver calls
@@ -276,7 +277,7 @@ private:
 // holds at most one probe breakpoint: Enable gives the one it set before back
 // first, and a handle whose clear did not take place is kept for the next
 // Disable, Reset or Enable.
-class TARMJlinkHardBreakpoint final : public TAbstractHardBreakpoint {
+class TARMJlinkHardBreakpoint final : public THeldBreakpoint<TAbstractHardBreakpoint> {
 public:
   // Created reset (not set).
   explicit TARMJlinkHardBreakpoint(std::shared_ptr<TJlink> jlink);
@@ -285,6 +286,7 @@ public:
   TVK_HARD_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   int32_t Id() const { return FId; }
+  bool STDMETHODCALLTYPE Held() override { return FId > 0; }
 
 private:
   std::shared_ptr<TJlink> FJlink;  // the binding that sets it

@@ -52,7 +52,7 @@ inline constexpr uint32_t ARM_CPSR_RESET = 0xDF;
 
 // Software breakpoint instructions. The Thumb one is written as a halfword
 // pair so that either lane of a halfword write carries it.
-inline constexpr uint32_t THUMB_BKPT_PAIR = 0xBE00BE00;
+inline constexpr uint32_t THUMB_BKPT_PAIR = cortexm3::THUMB_BKPT * 0x10001;
 inline constexpr uint32_t ARM_BKPT = 0xE1200070;
 
 // EmbeddedICE watchpoint register numbers: control, control mask, data, data

@@ -128,7 +128,7 @@ uint32_t TFLASH_CORTEXM3::GetFlashAddressFromPage(uint32_t FlashSpace, uint32_t 
   return AddressFromSector(FlashSpace, Page);
 }
 
-uint32_t TFLASH_CORTEXM3::GetEntryPointAddress() { return FDriverBaseAddress; }
+uint32_t TFLASH_CORTEXM3::GetEntryPointAddress() { return DriverBase(); }
 
 // ---- STM32F1
 

@@ -715,9 +715,14 @@ HRESULT TTovikDriver::Flash_ResetForBitStream(bool& Result) {
   return Guard([&] { CheckResult(Flash_Reset(Result)); });
 }
 
+bool TTovikDriver::CanProgramDevice() { return false; }
+
 HRESULT TTovikDriver::EPM_Download(const WideString&, const WideString& Arg2, const WideString&, bool& Result) {
   Result = false;
   return Guard([&] {
+    // A download that would program nothing neither resets the core nor
+    // answers that it downloaded.
+    if (!CanProgramDevice()) return;
     bool reset = false;
     CheckResult(ResetDevice(reset));
     if (!reset) return;
@@ -880,6 +885,18 @@ TDeviceMemoryArchitectureSection* TDeviceMemoryArchitectureSection::FromDispatch
   return section;
 }
 
+namespace {
+
+uint64_t gIndexedSectionRevision = 0;
+
+}  // namespace
+
+uint64_t TDeviceMemoryArchitectureSection::IndexedRevision() { return gIndexedSectionRevision; }
+
+void TDeviceMemoryArchitectureSection::FieldChanged() {
+  if (FIndexed) ++gIndexedSectionRevision;
+}
+
 HRESULT TDeviceMemoryArchitectureSection::AddLogicalSection(const IDeviceMemoryLogicalSection& Section,
                                                             int32_t& Result) {
   FChildList.push_back(Section);
@@ -976,18 +993,50 @@ HRESULT TDeviceMemoryInformation::GetArchitectureSection(uint32_t Index, IDevice
   return ItemAt(FArchitectureSectionList, Index, Result);
 }
 
+bool TDeviceMemoryInformation::IndexTrusted() {
+  if (FIndexTrusted && FIndexRevision != TDeviceMemoryArchitectureSection::IndexedRevision()) {
+    FIndexTrusted = false;
+    FIndex.clear();
+  }
+  return FIndexTrusted;
+}
+
+void TDeviceMemoryInformation::Index(const IDeviceMemoryArchitectureSection& Section, const WideString& BusType,
+                                     int64_t First, int64_t End) {
+  if (!IndexTrusted()) return;
+  TDeviceMemoryArchitectureSection* own = TDeviceMemoryArchitectureSection::FromDispatch(Section.ToPointer());
+  if (!own) {
+    // A section from elsewhere may change without a word.
+    FIndexTrusted = false;
+    FIndex.clear();
+    return;
+  }
+  own->MarkIndexed();
+  FIndex[{BusType, First}] = {End, FArchitectureSectionList.size() - 1};
+}
+
 HRESULT TDeviceMemoryInformation::AddArchitectureSection(const IDeviceMemoryArchitectureSection& Section,
                                                          int32_t& Result) {
   Result = -1;
   const TAddressRange range = TAddressRange::Of(Section);
   if (range.Empty()) return S_OK;
   const WideString busType = Section.GetBusType();
-  // By index, with a counted copy: a foreign section may call back into the map.
-  for (std::size_t i = 0; i < FArchitectureSectionList.size(); ++i) {
-    const IDeviceMemoryArchitectureSection existing = FArchitectureSectionList[i];
-    if (existing.GetBusType() == busType && TAddressRange::Of(existing).Overlaps(range)) return S_OK;
+  if (IndexTrusted()) {
+    // Of the sections of its bus type, only the last to start before its end can overlap it.
+    const auto next = FIndex.lower_bound({busType, range.End});
+    if (next != FIndex.begin()) {
+      const auto& [key, indexed] = *std::prev(next);
+      if (key.first == busType && indexed.End > range.First) return S_OK;
+    }
+  } else {
+    // By index, with a counted copy: a foreign section may call back into the map.
+    for (std::size_t i = 0; i < FArchitectureSectionList.size(); ++i) {
+      const IDeviceMemoryArchitectureSection existing = FArchitectureSectionList[i];
+      if (existing.GetBusType() == busType && TAddressRange::Of(existing).Overlaps(range)) return S_OK;
+    }
   }
   FArchitectureSectionList.push_back(Section);
+  Index(Section, busType, range.First, range.End);
   Result = 0;
   return S_OK;
 }
@@ -996,19 +1045,29 @@ HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSe
   Result = -1;
   const TAddressRange range = TAddressRange::Of(Section);
   const WideString busType = Section.GetBusType();
-  for (std::size_t i = 0; i < FArchitectureSectionList.size(); ++i) {
-    const IDeviceMemoryArchitectureSection parent = FArchitectureSectionList[i];
-    if (parent.GetBusType() != busType || !TAddressRange::Of(parent).Contains(range)) continue;
-    Section.SetParentMap(parent);
-    Section.SetBusName(parent.GetBusName());
-    Section.SetDeviceMemoryIndex(parent.GetDeviceMemoryIndex());
-    parent.AddLogicalSection(Section);
-    FLogicalSectionList.push_back(Section);
-    int32_t ignored = 0;
-    CheckResult(AddDefaultSection(Section, ignored));
-    Result = 0;
-    return S_OK;
+  IDeviceMemoryArchitectureSection parent;
+  if (IndexTrusted()) {
+    // Of the sections of its bus type, only the last to start at or before it can hold it.
+    const auto next = FIndex.upper_bound({busType, range.First});
+    if (!range.Empty() && next != FIndex.begin()) {
+      const auto& [key, indexed] = *std::prev(next);
+      if (key.first == busType && indexed.End >= range.End) parent = FArchitectureSectionList[indexed.Position];
+    }
+  } else {
+    for (std::size_t i = 0; i < FArchitectureSectionList.size() && parent.IsEmpty(); ++i) {
+      const IDeviceMemoryArchitectureSection candidate = FArchitectureSectionList[i];
+      if (candidate.GetBusType() == busType && TAddressRange::Of(candidate).Contains(range)) parent = candidate;
+    }
   }
+  if (parent.IsEmpty()) return S_OK;
+  Section.SetParentMap(parent);
+  Section.SetBusName(parent.GetBusName());
+  Section.SetDeviceMemoryIndex(parent.GetDeviceMemoryIndex());
+  parent.AddLogicalSection(Section);
+  FLogicalSectionList.push_back(Section);
+  int32_t ignored = 0;
+  CheckResult(AddDefaultSection(Section, ignored));
+  Result = 0;
   return S_OK;
 }
 
@@ -1161,7 +1220,8 @@ constexpr uint32_t kDefaultMAU = 8;
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
                                     const WideString& fileFullPath) {
   if (!FileExists(fileFullPath)) return;
-  for (const WideString& line : LoadTextLines(fileFullPath)) LoadMemoryMapsFromConstraintLine(driver, map, line);
+  ForEachTextLine(LoadTextFile(fileFullPath),
+                  [&](std::wstring_view line) { LoadMemoryMapsFromConstraintLine(driver, map, WideString(line)); });
 }
 
 void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
@@ -1397,6 +1457,17 @@ HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::Invoke(DISPID id, REFIID iid, L
       hr = target->Invoke(id, iid, lcid, flags, params, result, excep, argErr);
   }
   return hr;
+}
+
+// The levels' own identifiers, then those passed on to the services.
+std::vector<DISPID> TTovikProcessorDriver::ServedIds() {
+  std::vector<DISPID> ids = TTovikDriver::ServedIds();
+  for (const auto& row : kProcessorDriverRows) ids.push_back(row.Id);
+  for (const std::vector<DISPID>& passed : {TDeviceProcessorInformation::ServedIds(),
+                                            TDeviceMemoryInformation::ServedIds(),
+                                            TAbstractDeviceDebugManager::ServedIds()})
+    ids.insert(ids.end(), passed.begin(), passed.end());
+  return ids;
 }
 
 HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::SupportsService(BSTR ServiceName, ByteBool* Supported) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -363,6 +364,9 @@ public:
   virtual bool IsGenericProcessor();
   // The process flow of a flow stage (kFlowStageBuild, kFlowStageDownload); none here.
   virtual IProcessFlow CreateProcessFlow(int32_t Kind);
+  // Whether ProgramDevice programs anything: a level that programs devices
+  // says so; the framework's ProgramDevice programs nothing.
+  virtual bool CanProgramDevice();
   // The class of the served view that wraps the rack form (TRackInstrumentView).
   virtual const TInstrumentViewClass& GetRackViewClass();
   // The rack form factory: a hard-device viewer when the driver's JTAG device
@@ -447,6 +451,7 @@ bool FindConstraintFile(const WideString& name, WideString& path);
   }                                                                             \
   HRESULT Set##Name(std::conditional_t<std::is_same_v<Type, WideString>, const Type&, Type> Value) override { \
     Field = static_cast<decltype(Field)>(Value);                                \
+    FieldChanged();                                                             \
     return S_OK;                                                                \
   }
 
@@ -478,8 +483,15 @@ public:
   HRESULT GetChildMapCount(uint32_t& Result) override;
   HRESULT GetChildMap(uint32_t Index, IDeviceMemoryLogicalSection& Result) override;
 
+  // A map indexed this section by where it lies: from now on a change of it
+  // moves IndexedRevision on.
+  void MarkIndexed() { FIndexed = true; }
+  // Moves on whenever a section some map indexed changes.
+  static uint64_t IndexedRevision();
+
 private:
   friend class TDeviceMemoryLogicalSection;
+  void FieldChanged();
 
   int32_t FDeviceMemoryIndex = 0;
   WideString FBusName;
@@ -493,6 +505,7 @@ private:
   std::vector<IDeviceMemoryLogicalSection> FChildList;
   // Logical sections whose parent link points here (links own nothing).
   std::vector<TDeviceMemoryLogicalSection*> FLinkedSections;
+  bool FIndexed = false;  // some map indexed it
 };
 
 // A range with a usage inside an architecture section.
@@ -521,6 +534,7 @@ public:
 private:
   friend class TDeviceMemoryArchitectureSection;
   void DropParentLink();
+  void FieldChanged() {}
 
   int32_t FDeviceMemoryIndex = 0;
   WideString FBusName;
@@ -560,7 +574,23 @@ public:
   HRESULT AddDefaultSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) override;
 
 private:
+  // Where an accepted section of a bus type lies: its end and its place in
+  // the list, by bus type and start.
+  struct TIndexed {
+    int64_t End;
+    std::size_t Position;
+  };
+  // The index answers while every accepted section is one of this module's
+  // and none changed since it was indexed; else each add asks every section.
+  bool IndexTrusted();
+  void Index(const IDeviceMemoryArchitectureSection& Section, const WideString& BusType, int64_t First, int64_t End);
+
   std::vector<IDeviceMemoryArchitectureSection> FArchitectureSectionList;
+  // Accepted sections of one bus type never overlap, so by start they are
+  // by end too: an add finds the one section that may overlap or hold it.
+  std::map<std::pair<WideString, int64_t>, TIndexed> FIndex;
+  bool FIndexTrusted = true;
+  uint64_t FIndexRevision = TDeviceMemoryArchitectureSection::IndexedRevision();
   std::vector<IDeviceMemoryLogicalSection> FLogicalSectionList;
   IDeviceMemoryLogicalSection FDefaultRomMap;
   IDeviceMemoryLogicalSection FDefaultRamMap;

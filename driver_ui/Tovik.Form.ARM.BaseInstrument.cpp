@@ -263,13 +263,15 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
       return;
     }
     // The next halfword too, so that a 32-bit Thumb-2 instruction is read
-    // whole; when it cannot be read, or would lie past the address space's
-    // end (the driver would take it from address 0), its cells stay zero.
+    // whole; when the driver reads nothing there, or it would lie past the
+    // address space's end (the driver would take it from address 0), its
+    // cells stay zero. A failing driver or host fails the poll, as the first
+    // read does.
     constexpr int64_t kAddressSpaceEnd = int64_t(1) << 32;
     if (thumb && Address + 4 <= kAddressSpaceEnd) {
       BOOL next = FALSE;
-      if (FAILED(memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next)) || !next)
-        buffer[2] = buffer[3] = 0;
+      CheckResult(memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next));
+      if (!next) buffer[2] = buffer[3] = 0;
     }
   }
   uint32_t word = 0;

@@ -1,6 +1,7 @@
 #include "Tovik.Form.HardDeviceViewer.h"
 #include "FormDesign.h"
 
+#include "Application.h"
 #include "Extension.Util.h"
 #include "Tovik.Form.HardDeviceViewer_PinsPanel.h"
 #include "ZUL.HostModules.h"
@@ -47,7 +48,7 @@ public:
   TDockedPinStatesPanel(const ITovikDevice& Device, const IJTagDevice& JTagDevice)
       : FWatch(CreatePinStatesPanel(Device, JTagDevice)), FPanelName(FWatch.Panel()->FPanelName) {}
   ~TDockedPinStatesPanel() override {
-    if (FWatch.Panel()) Guard([&] { RemovePinStatesPanelView(FPanelName); });
+    if (FWatch.Panel()) CallGuarded(nullptr, [&] { RemovePinStatesPanelView(FPanelName); });
   }
   void SetState_Controls() override {
     if (THardDevicePinsPanel* panel = FWatch.Panel()) panel->SetState_Controls();
@@ -167,23 +168,25 @@ void THardDeviceViewerForm::AfterDesign() {
   TRackInstrumentForm::AfterDesign();
   FTimerHandler = ComRef<TMyTimerHandler>(New<TMyTimerHandler>(*this));
   if (const TPinStatesPanelMaker& maker = PanelMaker()) FPinStatesPanel = maker(FTovikDevice, FJTagDevice);
-  // The host calls the form's own dispatch interface, which counts nothing:
-  // the host's reference does not keep the form, and letting it go ends nothing.
+  // The host holds the timer's own handler, counted, not the form's dispatch
+  // (which counts nothing): a host that fails to kill the timer keeps a
+  // handler that has forgotten the form, never a pointer into a freed one.
   if (IClient client = GetHostClient())
     if (ITimerManager manager = client.TimerManager())
       FStatusUpdateTimerID =
-          uint32_t(manager.CreateTimer(ITimerHandler(Dispatch()), int32_t(kStatusInterval), true));
+          uint32_t(manager.CreateTimer(ITimerHandler(FTimerHandler.Get()), int32_t(kStatusInterval), true));
   Label_Status->SetCaption(WideString());
 }
 
 THardDeviceViewerForm::~THardDeviceViewerForm() {
-  // No host call may reach the form from here on; a failing host does not stop the rest.
+  // No host call may reach the form from here on; a failing host does not
+  // stop the rest, and its failure goes to the application's handler.
   if (const uint32_t id = std::exchange(FStatusUpdateTimerID, 0u))
-    Guard([&] {
+    CallGuarded(this, [&] {
       if (IClient client = GetHostClient())
         if (ITimerManager manager = client.TimerManager()) manager.KillTimer(int32_t(id));
     });
-  Guard([&] { FPinStatesPanel.reset(); });
+  CallGuarded(this, [&] { FPinStatesPanel.reset(); });
   if (FTimerHandler) {
     FTimerHandler->Forget();
     FTimerHandler.Reset();

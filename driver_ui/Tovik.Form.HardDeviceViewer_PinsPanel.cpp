@@ -1,6 +1,7 @@
 #include "Tovik.Form.HardDeviceViewer_PinsPanel.h"
 #include "FormDesign.h"
 
+#include "Application.h"
 #include "Extension.Images.h"
 #include "Extension.Util.h"
 #include "Files.h"
@@ -670,13 +671,14 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
-  // Nothing leaves a destructor: a host that fails here is only noted.
-  if (Guard([&] { WriteOptions(); }) != S_OK) OutputDebugStringW(L"Pin states panel: the options were not written\n");
-  if (ScanPinTimerID != 0 && Guard([&] {
-        if (const IClient client = GetHostClient())
-          if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
-      }) != S_OK)
-    OutputDebugStringW(L"Pin states panel: the scan timer was not removed\n");
+  // Nothing leaves a destructor: a host that fails here goes to the
+  // application's handler, and the rest still runs.
+  CallGuarded(this, [&] { WriteOptions(); });
+  if (ScanPinTimerID != 0)
+    CallGuarded(this, [&] {
+      if (const IClient client = GetHostClient())
+        if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
+    });
   if (FHostDispatch) FHostDispatch->Detach();
   // The pictures hold host forms in the panel's sections: they go while the sections stand.
   Guard([&] {
@@ -1386,9 +1388,15 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
   const IClient client = GetHostClient();
   if (!client) throw Exception(L"No host client");
   client.AddServerView(IServerView(view.Get()));
-  WideString name;
-  view->GetViewName(name);
-  client.GetGUIManager().SetPanelSize(name, result->GetPreferredWidth(), result->GetPreferredHeight());
+  try {
+    WideString name;
+    view->GetViewName(name);
+    client.GetGUIManager().SetPanelSize(name, result->GetPreferredWidth(), result->GetPreferredHeight());
+  } catch (...) {
+    // The caller gets no panel: the host lets go of its view, which takes the panel with it.
+    CallGuarded(nullptr, [&] { client.RemoveServerView(IServerView(view.Get())); });
+    throw;
+  }
   return result;
 }
 

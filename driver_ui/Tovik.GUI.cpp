@@ -1,6 +1,7 @@
 #include "Tovik.GUI.h"
 
 #include "DriverUISteps.h"
+#include "Application.h"
 #include "Extension.Util.h"
 #include "Tovik.Form.ARM.BaseInstrument.h"
 #include "Tovik.Form.FlashMemoryUtility.h"
@@ -182,7 +183,9 @@ TInstrumentView::TInstrumentView(TInstrumentForm* Form) : TTovikInstrumentView(F
 
 TInstrumentView::~TInstrumentView() {
   if (!FNHandler) return;
-  Guard([&] { FNHandler->Detach(); });
+  // The handler forgets the view first; a host that fails to let it go ends
+  // in the application's handler.
+  CallGuarded(nullptr, [&] { FNHandler->Detach(); });
   FNHandler.Reset();
 }
 

@@ -101,9 +101,11 @@ void TXPDXPopupListBox::Popup(int x, int y) {
     widest = std::min(2 * GetSystemMetrics(SM_CXBORDER) + widest + 4, kComboMaxDropWidth);
     width = std::max(widest, combo->Width()) + 8;
   }
-  int rows = std::max(1, std::min(count, combo->DropDownCount()));
-  int height = 2 * GetSystemMetrics(SM_CYBORDER) + GetRowHeight(0) * rows;
-  if (HorzScrollBar().Visible()) height += HorzScrollBar().Height();
+  // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
+  const int rows = std::max(1, std::min(count, combo->DropDownCount()));
+  std::int64_t extent = std::int64_t(GetRowHeight(0)) * rows;
+  if (HorzScrollBar().Visible()) extent += HorzScrollBar().Height();
+  const int height = ClampSize(2 * GetSystemMetrics(SM_CYBORDER) + extent);
   MONITORINFO monitor{};
   GetMonitorInfoAtPoint(POINT{x, y}, monitor);
   const RECT& screen = monitor.rcMonitor;
@@ -213,6 +215,12 @@ void TXPDXPopupListBox::WMSysKeyDown(TMessage& message) {
   if ((message.WParam == VK_UP || message.WParam == VK_DOWN) && (KeyboardShiftState(message.LParam) & ssAlt)) {
     Close(true);
     message.Result = 0;
+    return;
+  }
+  // The other system keys are the combo's window's, so that the system acts
+  // for the combo's form (Alt+F4 closes the form, not this floating list).
+  if (TXPDXCustomComboBox* combo = Combo(); combo && combo->HandleAllocated()) {
+    combo->WndProc(message);
     return;
   }
   TVK_INHERITED(message);
@@ -640,7 +648,10 @@ void TXPDXCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
       else
         SetItemIndex(ItemIndex() + 1);
       break;
-    default: break;
+    default:
+      // A system key the combo does not use stays the system's (Alt+F4, Alt+Space).
+      if (alt) return;
+      break;
   }
   key = 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <cwctype>
 
 namespace tvk {
@@ -221,16 +222,18 @@ void TCustomdxBlobPopup::SetSize(POINT p, int defaultWidth, int defaultHeight) {
   const int room = std::max(wa.bottom - p.y, p.y - (r.bottom - r.top) - wa.top);
   int w = defaultWidth - b, h = defaultHeight - nc;
   if (FBlobEditKind == bekPict && FAutoSize && HasPicture()) {
-    const int pw = FPicture->Width(), ph = FPicture->Height();
-    w = pw;
-    h = ph;
-    if (w + b > maxW) {
+    // A metafile's size is not bounded: the proportions are worked out in 64 bits.
+    const std::int64_t pw = FPicture->Width(), ph = FPicture->Height();
+    w = int(std::min<std::int64_t>(pw, INT_MAX / 2));
+    h = int(std::min<std::int64_t>(ph, INT_MAX / 2));
+    // A picture of no width or height has no proportions to keep.
+    if (pw > 0 && ph > 0 && std::int64_t(w) + b > maxW) {
       w = maxW - b;
-      h = ph * w / pw;
+      h = ClampSize(ph * w / pw, INT_MIN / 2, INT_MAX / 2);
     }
-    if (h + nc > room) {
+    if (pw > 0 && ph > 0 && std::int64_t(h) + nc > room) {
       h = room - nc;
-      w = h * pw / ph;
+      w = ClampSize(std::int64_t(h) * pw / ph, INT_MIN / 2, INT_MAX / 2);
     }
   }
   const int width = std::min(maxW, std::max(FMinWidth, w + b));
@@ -261,9 +264,15 @@ void TCustomdxBlobPopup::DoHide() {
 }
 
 void TCustomdxBlobPopup::HidePopup(bool byMouse) {
+  // OnHide or OnSaveChanges hiding the pop-up again finds this hiding under way.
+  if (FHiding) return;
+  TControlFreeWatch watch(*this);
+  FHiding = true;
+  TClearUnlessFreed hiding{FHiding, watch};
   if (HandleAllocated()) {
     FBlobText = Text();
     if (IsWindowVisible(Handle())) DoHide();
+    if (watch.Freed()) return;
   }
   TdxInplacePopupControl::HidePopup(byMouse);
   if (FAlwaysSaveText) SaveChanges();
@@ -276,8 +285,9 @@ void TCustomdxBlobPopup::ClosePopup(TdxBlobEditButton button) {
 }
 
 void TCustomdxBlobPopup::SaveChanges() {
-  if (!FBlobTextSaved && Modified() && OnSaveChanges) OnSaveChanges(this);
-  FBlobTextSaved = true;
+  // Marked before the event: a save asked for inside it is this one.
+  if (std::exchange(FBlobTextSaved, true)) return;
+  if (Modified() && OnSaveChanges) OnSaveChanges(this);
 }
 
 void TCustomdxBlobPopup::DoChange() {

@@ -196,6 +196,7 @@ private:
   bool FAlwaysSaveText = true;
   WideString FBlobText;
   bool FBlobTextSaved = false;
+  bool FHiding = false;  // a hiding runs: one hidden inside its events is the same
   TEditCharCase FCharCase = TEditCharCase::ecNormal;
   bool FCharCaseChanging = false;
   std::unique_ptr<TPopupMenu> FEditPopupMenu;

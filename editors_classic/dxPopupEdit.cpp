@@ -211,7 +211,7 @@ void TdxInplacePopupEdit::RestorePopupControl() {
   const RECT& b = FPopupControlBoundsRect;
   control->SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
   control->SetVisible(FPopupControlVisible);
-  control->SetParent(FPopupControlParent);
+  control->SetParent(FPopupControlParent.Get());
 }
 
 void TdxInplacePopupEdit::Hide() {

@@ -84,7 +84,8 @@ private:
   TAlign FPopupControlAlign = TAlign::alNone;
   TFormBorderStyle FPopupControlBorderStyle = TFormBorderStyle::bsSizeable;
   RECT FPopupControlBoundsRect{};
-  TWinControl* FPopupControlParent = nullptr;
+  // Where the control goes back to; null once that parent is freed while the form is open.
+  TComponentRef<TWinControl> FPopupControlParent;
   bool FPopupControlVisible = false;
   std::unique_ptr<TdxPopupEditForm> FPopupForm;
   // While ShowPopupForm runs: where the form goes when the editor is freed meanwhile.

@@ -1,5 +1,7 @@
 #include "FakeHostObject.h"
 
+#include "HostCalls.h"
+
 #include <memory>
 
 namespace hostsim {
@@ -152,14 +154,18 @@ HRESULT STDMETHODCALLTYPE FakeHostObject::Invoke(DISPID id, REFIID, LCID, WORD f
                                                   VARIANT* result, EXCEPINFO* excep, UINT*) {
   if (CalledAfterTearDown("Invoke")) return RPC_E_DISCONNECTED;
   ++FInvokes;
+  std::uint64_t hostSerial = 0;
+  const HostFault hostFault = CountHostCall(id, &hostSerial);
   const unsigned argCount = params && params->rgvarg ? params->cArgs : 0;
   std::vector<VARIANT*> live;
   live.reserve(argCount);
   for (unsigned k = 1; k <= argCount; ++k) live.push_back(&params->rgvarg[argCount - k]);
   if (FLogging) {
+    // The process's host-call number where there is one: it orders the
+    // calls of the stand-in host modules' objects too.
     static std::uint64_t serial = 0;
     LoggedCall call;
-    call.Serial = ++serial;
+    call.Serial = hostSerial ? hostSerial : ++serial;
     call.Id = id;
     call.Flags = flags;
     call.ArgCount = params ? params->cArgs : 0;
@@ -181,6 +187,7 @@ HRESULT STDMETHODCALLTYPE FakeHostObject::Invoke(DISPID id, REFIID, LCID, WORD f
     FCalls.push_back(std::move(call));
   }
 
+  if (hostFault != HostFault::None) return AnswerHostFault(hostFault, hostSerial, excep);
   if (auto f = FFaults.find(id); f != FFaults.end()) {
     const Fault& fault = f->second;
     if (fault.Result == DISP_E_EXCEPTION && excep) {

@@ -22,7 +22,8 @@ struct IHostSupportService : public IUnknown {
 };
 
 struct LoggedCall {
-  // Process-wide call number: orders the calls that several objects received.
+  // Process-wide call number (HostCalls.h): orders the calls that several
+  // objects received, those of the stand-in host modules' objects too.
   std::uint64_t Serial = 0;
   DISPID Id;
   WORD Flags;

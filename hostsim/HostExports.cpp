@@ -2,26 +2,46 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 IDispatch* gClient = nullptr;
 int gClientCalls = 0;
 
+std::uint64_t gHostCalls = 0, gFailAt = 0, gFailedCalls = 0;
+hostsim::HostFault gFault = hostsim::HostFault::None;
+bool gRecording = false;
+std::vector<DISPID> gRecorded;
+
 constexpr std::size_t kExpandBufferChars = 2048;
 
 }  // namespace
 
+extern "C" int __stdcall HostSim_CountHostCall(long id, unsigned long long* serial) {
+  ++gHostCalls;
+  if (serial) *serial = gHostCalls;
+  if (gRecording) gRecorded.push_back(DISPID(id));
+  if (gFault == hostsim::HostFault::None || gHostCalls != gFailAt) return 0;
+  ++gFailedCalls;
+  return int(gFault);
+}
+
+// Failed, the host has no client to hand out for the call.
 extern "C" void __stdcall ClientAPI_GetClientInterface(IUnknown** client) {
   ++gClientCalls;
+  const bool failed = hostsim::HostExportFails(L"ClientAPI_GetClientInterface");
   if (!client) return;
+  *client = nullptr;
+  if (failed) return;
   *client = gClient;
   if (gClient) gClient->AddRef();
 }
 
 extern "C" void __stdcall VFSAPI_VFS_ExpandRelativePath(const wchar_t* basePath, const wchar_t* relativePath,
                                                          wchar_t* fullPath) {
-  if (!fullPath) return;
+  // Failed, the host writes nothing.
+  if (hostsim::HostExportFails(L"VFSAPI_VFS_ExpandRelativePath") || !fullPath) return;
   std::wstring base = basePath ? basePath : L"";
   std::wstring relative = relativePath ? relativePath : L"";
   std::wstring joined = relative;
@@ -44,5 +64,21 @@ void SetHostClient(IDispatch* client) {
 }
 
 int ClientInterfaceCalls() { return gClientCalls; }
+
+std::uint64_t HostCallCount() { return gHostCalls; }
+
+void FailHostCall(std::uint64_t serial, HostFault fault) {
+  gFailAt = serial;
+  gFault = fault;
+}
+
+std::uint64_t FailedHostCalls() { return gFailedCalls; }
+
+void RecordHostCalls(bool on) {
+  gRecording = on;
+  gRecorded.clear();
+}
+
+const std::vector<DISPID>& RecordedHostCalls() { return gRecorded; }
 
 }  // namespace hostsim

@@ -23,6 +23,23 @@ SimCortexM3::SimCortexM3(const SimChipConfig& config)
   PowerOnReset();
 }
 
+class SimCortexM3::State {
+public:
+  explicit State(const SimCortexM3& chip) : Chip(chip) {}
+  SimCortexM3 Chip;
+};
+
+std::shared_ptr<const SimCortexM3::State> SimCortexM3::Save() const { return std::make_shared<const State>(*this); }
+
+void SimCortexM3::Restore(const State& state) {
+  SimNativeCode* const code = FNativeCode;
+  const std::uint32_t faultBase = FDebugFaultBase, faultSize = FDebugFaultSize;
+  *this = state.Chip;
+  FNativeCode = code;
+  FDebugFaultBase = faultBase;
+  FDebugFaultSize = faultSize;
+}
+
 // ---- memory ---------------------------------------------------------------
 
 std::uint8_t* SimCortexM3::Memory(std::uint32_t a, bool* writable) {
@@ -152,7 +169,7 @@ bool SimCortexM3::PpbRead(std::uint32_t a, std::uint32_t& w, bool fromDebugger) 
   w = 0;
   if (a == CPUID) w = FConfig.Cpuid;
   else if (a == VTOR) w = FVtor;
-  else if (a == AIRCR) w = VECTKEYSTAT | FPriGroup;  // little-endian: ENDIANNESS clear
+  else if (a == AIRCR) w = VECTKEYSTAT | FPriGroup | (FReportedBigEndian ? ENDIANNESS : 0);
   else if (a == DFSR) w = FDfsr;
   else if (a == DHCSR) {
     if (fromDebugger) {

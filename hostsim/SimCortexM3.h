@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -227,6 +228,10 @@ public:
   std::uint32_t FpComparator(unsigned n) const { return FFpComp.at(n); }
   std::uint64_t Resets() const { return FResets; }
 
+  // AIRCR.ENDIANNESS as the debugger reads it. Only the report changes: the
+  // memory keeps its little-endian byte order.
+  void SetReportedBigEndian(bool big) { FReportedBigEndian = big; }
+
   // Native code before each instruction (not owned; null: none).
   void SetNativeCode(SimNativeCode* code) { FNativeCode = code; }
   // A memory bank beyond flash and SRAM (a data EEPROM, external flash):
@@ -243,6 +248,14 @@ public:
     FDebugFaultBase = base;
     FDebugFaultSize = size;
   }
+
+  // The whole chip as it is now (memory, core, debug and system registers),
+  // put back by Restore, so that a test can start many cases alike on one
+  // board. The native code and the debugger's bus-error range are the
+  // test's settings: Restore leaves them as they are.
+  class State;
+  std::shared_ptr<const State> Save() const;
+  void Restore(const State& state);
 
   // Seen through the MEM-AP.
   bool DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) override;
@@ -279,6 +292,7 @@ private:
   };
   std::vector<Bank> FBanks;  // read-only banks besides flash
   std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
+  bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
 

@@ -302,16 +302,16 @@ private:
 
 void SimTovikDevice::FrontTheDriver() {
   using Args = std::vector<VARIANT*>;
-  const auto ask = [this](DISPID id) {
-    const ModuleAnswer answer = CallModule(FDriver, id);
-    return SUCCEEDED(answer.Result) && answer.Bool().value_or(false);
-  };
-  Serve(disp::TovikDevice_GetStateText, "", [this, ask](Args&, VARIANT* r) {
-    if (!FDriver) SetResultString(r, L"");
-    else SetResultString(r, ask(served::Driver_ProcessorIsRunning) ? L"Running"
-                            : ask(served::Driver_ProcessorIsReset) ? L"Reset"
-                                                                   : L"Paused");
-    return S_OK;
+  // The state the driver answers; a driver that fails fails the host's call.
+  Serve(disp::TovikDevice_GetStateText, "", [this](Args&, VARIANT* r) {
+    if (!FDriver) return SetResultString(r, L""), S_OK;
+    for (const auto& [id, state] : {std::pair(served::Driver_ProcessorIsRunning, L"Running"),
+                                    std::pair(served::Driver_ProcessorIsReset, L"Reset")}) {
+      const ModuleAnswer answer = CallModule(FDriver, id);
+      if (FAILED(answer.Result)) return answer.Result;
+      if (answer.Bool().value_or(false)) return SetResultString(r, state), S_OK;
+    }
+    return SetResultString(r, L"Paused"), S_OK;
   });
   struct RunRow {
     DISPID Id, DriverId;

@@ -63,6 +63,8 @@ public:
 
   HWND Window() const { return FWindow; }
   bool Attached() const { return FAttached; }
+  // The holder the module handed the form last (borrowed; null: none).
+  IDispatch* Holder() const { return FHolder; }
   // What the window draws: a line per kind of thing it was told, in a fixed order.
   std::vector<std::wstring> Lines() const;
   // The line of one kind ("part", "highlight", "only", "renamed", "selected",

@@ -21,14 +21,20 @@ struct THandleCloser {
 };
 using TFileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, THandleCloser>;
 
+// The file opened for reading; raises when it cannot be opened.
+TFileHandle OpenForReading(const WideString& path) {
+  TFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) throw Exception(L"Cannot open file \"" + path + L"\"");
+  return file;
+}
+
 // The whole file into Bytes; answers the number of read errors (0 or 1: a
 // short read, or a file too large to hold, ends the reading). Raises when
 // the file cannot be opened.
 int ReadWholeFile(const WideString& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  TFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) throw Exception(L"Cannot open file \"" + path + L"\"");
+  const TFileHandle file = OpenForReading(path);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || std::uint64_t(size.QuadPart) > kMaxCellCount) return 1;
   bytes.resize(std::size_t(size.QuadPart));
@@ -43,6 +49,17 @@ int ReadWholeFile(const WideString& path, std::vector<std::uint8_t>& bytes) {
     done += got;
   }
   return 0;
+}
+
+// The first Count bytes of a file, or as many as it has. Raises when the file
+// cannot be opened.
+std::vector<std::uint8_t> ReadFileHead(const WideString& path, std::size_t count) {
+  const TFileHandle file = OpenForReading(path);
+  std::vector<std::uint8_t> bytes(count);
+  DWORD got = 0;
+  if (!ReadFile(file.get(), bytes.data(), DWORD(count), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  return bytes;
 }
 
 bool HasElfMagic(const std::vector<std::uint8_t>& bytes) {
@@ -61,6 +78,9 @@ constexpr std::size_t kElfSectionHeaderOffset = 32;  // e_shoff
 constexpr std::size_t kElfSectionEntrySize = 46;     // e_shentsize
 constexpr std::size_t kElfSectionCount = 48;         // e_shnum
 constexpr std::size_t kElfNameSectionIndex = 50;     // e_shstrndx
+
+// The longest name prefix a reported section is recognised by (".rodata").
+constexpr std::size_t kReportedPrefixLength = 7;
 
 // One region of an Intel HEX file: 64 KB and the longest record past its end.
 constexpr std::size_t kHexRegionCells = 65536 + 512;
@@ -97,18 +117,30 @@ bool THexLoader::LoadHexFile() {
     ShowErrorMessage(L"File " + HexFileName + L" Not Found");
     return false;
   }
-  TextBuffer = LoadTextLines(HexFileName);
+  // The text is walked twice and never split into a list: a file of short
+  // lines costs no more than its text.
+  TextBuffer = LoadTextFile(HexFileName);
   THexRecord record;
   // The offsets the data records span in any region: the region buffer holds
   // these cells only (a small program's few dozen bytes, not 64 KB of zeros).
-  std::size_t first = kHexRegionCells, end = 0;
-  for (std::size_t i = 0; i < TextBuffer.size(); ++i) {
-    if (!record.Import_FromHex(TextBuffer[i])) {
-      if (ErrorCount++ == 0) ShowErrorMessage(L"Hex File Error : Line " + std::to_wstring(i + 1));
+  std::size_t first = kHexRegionCells, end = 0, lineNumber = 0;
+  bool ended = false;
+  ForEachTextLine(TextBuffer, [&](std::wstring_view line) {
+    ++lineNumber;
+    if (!record.Import_FromHex(line)) {
+      if (ErrorCount++ == 0) ShowErrorMessage(L"Hex File Error : Line " + std::to_wstring(lineNumber));
     } else if (record.HexLineKind == eHexLine_Data) {
       first = std::min<std::size_t>(first, record.StartAddress);
       end = std::max<std::size_t>(end, std::size_t(record.StartAddress) + record.BytesInLine);
+    } else if (record.HexLineKind == eHexLine_End) {
+      ended = true;
     }
+  });
+  // A file cut short (a copy or download that did not finish) must not be
+  // programmed as if it were whole: its end-of-file record is what says so.
+  if (ErrorCount == 0 && !ended) {
+    ShowErrorMessage(L"Hex File Error : End Of File Record Missing");
+    ErrorCount = 1;
   }
   if (ErrorCount != 0) return false;
 
@@ -116,7 +148,7 @@ bool THexLoader::LoadHexFile() {
   // K of the buffer is offset First + K of the region.
   std::vector<std::uint32_t> region(end > first ? end - first : 0, 0);
   std::uint32_t low = kNoLowOffset, base = 0;
-  for (const WideString& line : TextBuffer) {
+  ForEachTextLine(TextBuffer, [&](std::wstring_view line) {
     record.Import_FromHex(line);
     if (record.HexLineKind == eHexLine_Data) {
       std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + (record.StartAddress - first));
@@ -132,7 +164,7 @@ bool THexLoader::LoadHexFile() {
       base = high << 24 | next << 16;
     }
     // End, segment and start records are passed over: segments move no data.
-  }
+  });
   if (InstructionCount != 0) ReportRegion(region, first, base, low);
   return true;
 }
@@ -148,18 +180,18 @@ void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::size_t fi
 
 // ---- ELF32
 
-TSection::TSection(TElfFile& file, const TELF32_SectionHeader& header, std::vector<std::uint8_t> data)
-    : Header(header), DataBuffer(std::move(data)), ElfFile(&file) {}
+TSection::TSection(TElfFile& file, const TELF32_SectionHeader& header, std::span<const std::uint8_t> data)
+    : Header(header), DataBuffer(data), ElfFile(&file) {}
 
 std::uint8_t TSection::GetByte(std::uint64_t i) const {
   return i < Header.SectionSize && i < DataBuffer.size() ? DataBuffer[std::size_t(i)] : 0;
 }
 
-WideString TSection::GetName() const {
+WideString TSection::GetName(std::size_t MaxLength) const {
   const TSection* table = ElfFile->StrTab();
   WideString name;
   if (!table) return name;
-  for (std::uint64_t at = Header.SectionName; at < table->Size(); ++at) {
+  for (std::uint64_t at = Header.SectionName; at < table->Size() && name.size() < MaxLength; ++at) {
     const std::uint8_t c = table->GetByte(at);
     if (c == 0) break;
     name += wchar_t(c);
@@ -181,8 +213,15 @@ bool TElfFile::Invalid() {
 
 bool TElfFile::IsReported(const TSection& section) const {
   if (!section.ShouldDownload()) return false;
-  const WideString name = section.GetName();
+  // The prefixes are all a name is read for: a name runs to the end of its
+  // table, and every section may name the same long one.
+  const WideString name = section.GetName(kReportedPrefixLength);
   return name.starts_with(L".text") || name.starts_with(L".rodata");
+}
+
+bool TElfFile::Holds(const TSection& section) const {
+  return section.Header.SectionType == kElfSectionType_NoBits ||
+         std::uint64_t(section.FileOffset()) + section.Size() <= FStream.size();
 }
 
 bool TElfFile::Load() {
@@ -199,24 +238,28 @@ bool TElfFile::Load() {
   const std::uint64_t entrySize = BigEndian16(&FStream[kElfSectionEntrySize]);
   const unsigned count = BigEndian16(&FStream[kElfSectionCount]);
   const unsigned nameSection = BigEndian16(&FStream[kElfNameSectionIndex]);
+  if (count != 0) {
+    // Headers closer than a header's size overlap: no linker writes them, and
+    // they would let a small file claim any number of sections.
+    if (entrySize < sizeof(TELF32_SectionHeader)) return Invalid();
+    if (tableOffset + (count - 1) * entrySize + sizeof(TELF32_SectionHeader) > FStream.size()) return Invalid();
+  }
   try {
+    FSections.reserve(count);
+    const std::span<const std::uint8_t> image(FStream);
     for (unsigned i = 0; i < count; ++i) {
-      const std::uint64_t at = tableOffset + i * entrySize;
-      if (at + sizeof(TELF32_SectionHeader) > FStream.size()) return Invalid();
+      const std::size_t at = std::size_t(tableOffset + i * entrySize);
       std::uint32_t fields[10];
-      for (unsigned k = 0; k < 10; ++k) fields[k] = BigEndian32(&FStream[std::size_t(at) + 4 * k]);
+      for (unsigned k = 0; k < 10; ++k) fields[k] = BigEndian32(&FStream[at + 4 * k]);
       TELF32_SectionHeader header;
       static_assert(sizeof fields == sizeof header);
       std::memcpy(&header, fields, sizeof header);
-      // A section cut by the end of the file keeps what the file holds; the
-      // rest reads as zero.
-      std::vector<std::uint8_t> data;
-      if (header.SectionType != kElfSectionType_NoBits && header.FileOffset < FStream.size()) {
-        const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(header.FileOffset) + header.SectionSize,
-                                                          FStream.size());
-        data.assign(FStream.begin() + header.FileOffset, FStream.begin() + std::ptrdiff_t(end));
-      }
-      FSections.push_back(std::make_unique<TSection>(*this, header, std::move(data)));
+      // The section's bytes stay in the image: a view, as far as the file holds them.
+      std::span<const std::uint8_t> data;
+      if (header.SectionType != kElfSectionType_NoBits && header.FileOffset < image.size())
+        data = image.subspan(header.FileOffset,
+                             std::size_t(std::min<std::uint64_t>(header.SectionSize, image.size() - header.FileOffset)));
+      FSections.push_back(std::make_unique<TSection>(*this, header, data));
     }
     // Linkers put .strtab before .shstrtab: the table the header names, when
     // it is one, gives the section names; else the first string table.
@@ -228,13 +271,23 @@ bool TElfFile::Load() {
           FStrTab = section.get();
           break;
         }
+    // A name table cut by the end of the file would rename sections, and drop
+    // them from what is reported, without a word.
+    if (FStrTab && !Holds(*FStrTab)) return Invalid();
     std::stable_sort(FSections.begin(), FSections.end(),
                      [](const auto& a, const auto& b) { return a->VirtualAddress() < b->VirtualAddress(); });
-    // A section to report must fit the target's address space and a buffer.
-    for (const auto& section : FSections)
-      if (IsReported(*section) && (std::uint64_t(section->VirtualAddress()) + section->Size() > (1ull << 32) ||
-                                   section->Size() > kMaxCellCount))
+    // What is reported comes whole from the file, fits the target's address
+    // space, and is no larger than the file: sections of a file share no
+    // bytes, so headers claiming more are damaged (and would cost memory as
+    // the square of the file).
+    std::uint64_t reported = 0;
+    for (const auto& section : FSections) {
+      if (!IsReported(*section)) continue;
+      reported += section->Size();
+      if (!Holds(*section) || std::uint64_t(section->VirtualAddress()) + section->Size() > (1ull << 32) ||
+          reported > FStream.size())
         return Invalid();
+    }
   } catch (...) {
     Invalid();
     throw;
@@ -255,7 +308,8 @@ void TElfFile::NotifySections() {
 
 void TElfFile::ConvertToInstructionBuffer(std::span<std::uint32_t> buffer, std::uint32_t& count) const {
   for (const auto& section : FSections) {
-    if (!section->ShouldDownload() || !SameTextIgnoringCase(section->GetName(), L".text")) continue;
+    // One character past ".text" tells a longer name from it.
+    if (!section->ShouldDownload() || !SameTextIgnoringCase(section->GetName(6), L".text")) continue;
     const std::uint64_t start = section->VirtualAddress();
     const std::uint64_t end = start + section->ByteCount();
     for (std::uint64_t a = start; a < std::min<std::uint64_t>(end, buffer.size()); ++a)
@@ -289,26 +343,43 @@ bool LoadBinaryFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBa
   return ReportBinary(AFileFullPath, bytes, errors, ACallBack);
 }
 
-bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {
-  if (SameTextIgnoringCase(ExtractFileExt(AFileFullPath), L".Hex")) {
-    THexLoader loader(AFileFullPath, ACallBack, 1);
-    if (loader.LoadHexFile()) return true;
-    ShowErrorMessage(L"Errors Found When Loading Hex File: " + ExtractFileName(AFileFullPath) + L"\r\r" +
-                     L"     Lines With Errors: " + std::to_wstring(loader.ErrorCount));
+bool LoadHexProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {
+  THexLoader loader(AFileFullPath, ACallBack, 1);
+  if (loader.LoadHexFile()) return true;
+  ShowErrorMessage(L"Errors Found When Loading Hex File: " + ExtractFileName(AFileFullPath) + L"\r\r" +
+                   L"     Lines With Errors: " + std::to_wstring(loader.ErrorCount));
+  return false;
+}
+
+bool LoadElfProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {
+  TElfFile elf(AFileFullPath, ACallBack);
+  if (!elf.Load()) {
+    ShowErrorMessage(L"Errors Found When Loading Elf File: " + ExtractFileName(AFileFullPath) + L"\r\r");
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  const int errors = ReadWholeFile(AFileFullPath, bytes);  // raises when it cannot be opened
-  if (HasElfMagic(bytes)) {
-    TElfFile elf(AFileFullPath, ACallBack);
-    if (!elf.Load()) {
-      ShowErrorMessage(L"Errors Found When Loading Elf File: " + ExtractFileName(AFileFullPath) + L"\r\r");
-      return false;
-    }
-    elf.NotifySections();
-    return true;
-  }
-  return ReportBinary(AFileFullPath, bytes, errors, ACallBack);
+  elf.NotifySections();
+  return true;
+}
+
+namespace {
+
+constexpr TProgramFileFormat kProgramFileFormats[] = {
+    {L"Intel HEX", &LoadHexProgramFile},
+    {L"ELF32", &LoadElfProgramFile},
+    {L"raw binary", &LoadBinaryFile},
+};
+
+}  // namespace
+
+std::span<const TProgramFileFormat> ProgramFileFormats() { return kProgramFileFormats; }
+
+const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath) {
+  if (SameTextIgnoringCase(ExtractFileExt(AFileFullPath), L".Hex")) return kProgramFileFormats[0];
+  return HasElfMagic(ReadFileHead(AFileFullPath, 4)) ? kProgramFileFormats[1] : kProgramFileFormats[2];
+}
+
+bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {
+  return ProgramFileFormatOf(AFileFullPath).Load(AFileFullPath, ACallBack);
 }
 
 }  // namespace tvk

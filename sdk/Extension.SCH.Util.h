@@ -29,11 +29,28 @@ using TBytesLoaded = std::function<void(std::uint64_t Address, std::uint64_t Siz
 // A program-file loader: true when the file was loaded and its chunks reported.
 using TMainRequestFunction = bool (*)(const WideString& AFileFullPath, const TBytesLoaded& ACallBack);
 
-// Intel HEX when the extension is ".Hex" (any case), ELF32 when the file
-// starts with 0x7F "ELF", raw binary at address 0 otherwise. A file that is
-// not ".Hex" and cannot be opened raises to the caller.
+// A program-file format: its name and its loader, which shows its errors and
+// their summary and answers whether the file was loaded.
+struct TProgramFileFormat {
+  std::wstring_view Name;
+  TMainRequestFunction Load;
+};
+
+// Every format LoadProgramFile reads, in the order it tries them.
+std::span<const TProgramFileFormat> ProgramFileFormats();
+// The format LoadProgramFile takes for a file: Intel HEX when the extension
+// is ".Hex" (any case), ELF32 when the file starts with 0x7F "ELF", raw binary
+// otherwise. A file that is not ".Hex" and cannot be opened raises.
+const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath);
+
+// The file read by the loader of its format (ProgramFileFormatOf). A file
+// that is not ".Hex" and cannot be opened raises to the caller.
 bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack);
 
+// Intel HEX (THexLoader), its summary shown when it fails.
+bool LoadHexProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack);
+// ELF32 (TElfFile), its summary shown when it fails.
+bool LoadElfProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack);
 // Raw binary: one chunk of every byte at address 0. A missing file answers
 // false without a message.
 bool LoadBinaryFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack);
@@ -73,12 +90,14 @@ public:
   THexLoader(const WideString& fileName, TBytesLoaded callBack, int bytesPerInstruction);
 
   // Reads the file and reports one chunk per extended linear address region:
-  // true when every line parsed. A missing file shows "File <path> Not
-  // Found"; the first invalid line shows "Hex File Error : Line <n>". With
-  // any invalid line nothing is reported.
+  // true when every line parsed and the end-of-file record was met. A missing
+  // file shows "File <path> Not Found"; the first invalid line shows "Hex File
+  // Error : Line <n>"; a file cut before its end-of-file record, "Hex File
+  // Error : End Of File Record Missing" (counted as one error). With any error
+  // nothing is reported.
   bool LoadHexFile();
 
-  std::vector<WideString> TextBuffer;  // the file's lines
+  WideString TextBuffer;  // the file's text, walked line by line
   WideString HexFileName;
   std::uint32_t* Instructions = nullptr;  // a caller's instruction buffer; no load uses it
   int BytesPerInstruction = 1;
@@ -116,12 +135,13 @@ class TElfFile;
 
 class TSection {
 public:
-  TSection(TElfFile& file, const TELF32_SectionHeader& header, std::vector<std::uint8_t> data);
+  TSection(TElfFile& file, const TELF32_SectionHeader& header, std::span<const std::uint8_t> data);
 
   TELF32_SectionHeader Header;
-  // The section's bytes as far as the file holds them; the rest of its size
-  // reads as zero. A no-bits section keeps none.
-  std::vector<std::uint8_t> DataBuffer;
+  // The section's bytes as far as the file holds them, within the image its
+  // file holds (never a copy); the rest of its size reads as zero. A no-bits
+  // section has none.
+  std::span<const std::uint8_t> DataBuffer;
   TElfFile* ElfFile;
 
   std::uint32_t VirtualAddress() const { return Header.VirtualAddress; }
@@ -131,8 +151,9 @@ public:
   // Byte I of the section; 0 past its end.
   std::uint8_t GetByte(std::uint64_t i) const;
   // The zero-terminated name at SectionName in the file's string table; empty
-  // without a table or for an offset outside it; it stops at the table's end.
-  WideString GetName() const;
+  // without a table or for an offset outside it; it stops at the table's end,
+  // and after MaxLength characters.
+  WideString GetName(std::size_t MaxLength = std::size_t(-1)) const;
   // Non-empty, of a type with bit 0 or 3 set, and allocated.
   bool ShouldDownload() const;
 };
@@ -143,10 +164,14 @@ public:
 
   // Reads the file's section table: true when it was read. Header fields are
   // taken big-endian whatever the file's data encoding says. A file that is
-  // no ELF file shows "<name> is not an ELF file"; a section header outside
-  // the file, or a section to report that cannot be addressed or allocated,
-  // shows "<name> is not an valid ELF file". An exception while the sections
-  // are read shows the same message and reaches the caller.
+  // no ELF file shows "<name> is not an ELF file". A damaged one shows "<name>
+  // is not an valid ELF file": a section header outside the file or a
+  // section-header entry smaller than a section header; a name table, or a
+  // section to report, whose bytes the file does not hold; a section to report
+  // past the end of the address space; sections to report that together claim
+  // more bytes than the file holds (its sections share no bytes). An exception
+  // while the sections are read shows the same message and reaches the caller.
+  // Memory and time stay within a small multiple of the file's size.
   bool Load();
   // Reports each downloadable section whose name starts with ".text" or
   // ".rodata", in address order; nothing without a sink.
@@ -161,6 +186,8 @@ public:
 private:
   bool IsReported(const TSection& section) const;
   bool Invalid();
+  // Whether the file holds every byte of Section.
+  bool Holds(const TSection& section) const;
 
   WideString FFileName;
   std::vector<std::uint8_t> FStream;  // the whole file

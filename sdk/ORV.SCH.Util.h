@@ -104,7 +104,8 @@ inline constexpr std::wstring_view kDeviceFamilyFileName = L"TovikConfig.ini";
 
 // The vendor of a device family (names compare with case); empty when the
 // family is unknown. The families are read at the first call: the built-in
-// rows, then each plug-in's file, later ones replacing earlier ones.
+// rows, then each plug-in's file, later ones replacing earlier ones. A read
+// that raised, or found no plug-ins registry, is not kept: the next call reads again.
 WideString GetDeviceFamilyVendorName(std::wstring_view familyName);
 
 // Shut-down: frees the dictionary (the next query reads the families again).

@@ -204,7 +204,7 @@ void TServerPanelForm::MakeTimerHandler() {
 TServerPanelForm::~TServerPanelForm() {
   if (!FTimerHandler) return;
   // The host holds its own reference: without this it would tick a freed form.
-  Guard([&] { FTimerHandler->Detach(); });
+  CallGuarded(this, [&] { FTimerHandler->Detach(); });
   FTimerHandler.Reset();
 }
 
@@ -252,12 +252,13 @@ TExternalForm::~TExternalForm() {
   FParentWindow.Clear();
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
-  bool now = FForceDestroy;
-  if (!now && FAILED(Guard([&] {
-        IClient client = GetHostClient();
-        now = !client || client.GetIsShuttingDown();
-      })))
-    now = true;
+  // A host that cannot say whether it is closing is taken as running: the
+  // form goes later, as a handler of its own may be on the stack; the
+  // failure to the application's handler.
+  bool now = FForceDestroy || CallGuarded(nullptr, false, [&] {
+    IClient client = GetHostClient();
+    return !client || client.GetIsShuttingDown();
+  });
   if (now) return;  // freed here
   // Freed after the message being processed (the wrapper may be released from
   // inside one of the form's own handlers), or from the message loop.
@@ -473,7 +474,8 @@ void TNotificationHandler::Detach() {
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {
   return Guard([&] {
-    if (FHandler) CheckResult(FHandler(notification));
+    // A copy runs: the callback may detach the handler, which clears FHandler.
+    if (const TNotificationHandlerCallback handler = FHandler) CheckResult(handler(notification));
   });
 }
 
@@ -500,7 +502,8 @@ void TTimerHandler::Detach() {
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {
   return Guard([&] {
-    if (FHandler) FHandler(id);
+    // A copy runs, as in HandleNotification.
+    if (const THandleTimerEventCallback handler = FHandler) handler(id);
   });
 }
 
@@ -536,23 +539,31 @@ HRESULT STDMETHODCALLTYPE TExternalFormHolderProtocol::QueryInterface(REFIID iid
   return E_NOINTERFACE;
 }
 
+ULONG STDMETHODCALLTYPE TExternalFormHolderProtocol::Release() {
+  const LONG count = InterlockedDecrement(&FRefCount);
+  if (count == 0) delete this;
+  return ULONG(count);
+}
+
 HRESULT STDMETHODCALLTYPE TExternalFormHolderProtocol::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
                                                               VARIANT* result, EXCEPINFO*, UINT*) {
   try {
     TServedArgs args(params);
     switch (id) {
       case 69:
-        ServedResultInt(result, int32_t(FPanel.HandleAllocated() ? WindowToWire(FPanel.Handle()) : 0));
+        ServedResultInt(result, int32_t(FPanel && FPanel->HandleAllocated() ? WindowToWire(FPanel->Handle()) : 0));
         return S_OK;
       case 70:
-        Application().SetDialogHandle(WindowFromWire(ServedArgUInt(args.Arg(1))));
+        if (FPanel) Application().SetDialogHandle(WindowFromWire(ServedArgUInt(args.Arg(1))));
         return S_OK;
       case 71:
-        FPanel.CaptionChanged();
+        if (FPanel) FPanel->CaptionChanged();
         return S_OK;
-      case kDispSupportsService:
-        ServedResultBool(result, FPanel.SupportsService(ServedArgString(args.Arg(1))));
+      case kDispSupportsService: {
+        const WideString name = ServedArgString(args.Arg(1));
+        ServedResultBool(result, FPanel ? FPanel->SupportsService(name) : SameServiceName(name, L"ExternalFormHolder"));
         return S_OK;
+      }
       default:
         return kE_NOTIMPL;
     }
@@ -568,16 +579,21 @@ TExternalFormComponent::TExternalFormComponent(TComponent* owner) : TCustomPanel
 }
 
 TExternalFormComponent::~TExternalFormComponent() {
-  if (!FExternalForm) return;
-  Guard([&] {
-    FExternalForm.Hide();
-    FExternalForm.DetachFromParent();
-    FExternalForm.SetParentWindow(IExternalFormHolder());
-  });
-  FExternalForm.Clear();
+  if (FExternalForm) {
+    // Each closing call runs whatever the others did, so the form is handed
+    // an empty holder even when hiding or detaching it failed.
+    CallGuarded(this, [&] { FExternalForm.Hide(); });
+    CallGuarded(this, [&] { FExternalForm.DetachFromParent(); });
+    CallGuarded(this, [&] { FExternalForm.SetParentWindow(IExternalFormHolder()); });
+    FExternalForm.Clear();
+  }
+  // A host that kept the holder (its release failed) finds it without a panel.
+  FHolder->Forget();
 }
 
-IExternalFormHolder TExternalFormComponent::Holder() { return IExternalFormHolder(static_cast<IDispatch*>(&FHolder)); }
+IExternalFormHolder TExternalFormComponent::Holder() {
+  return IExternalFormHolder(static_cast<IDispatch*>(FHolder.Get()));
+}
 
 bool TExternalFormComponent::SupportsService(std::wstring_view name) const {
   return SameServiceName(name, L"ExternalFormHolder");
@@ -614,7 +630,9 @@ void TExternalFormComponent::SwitchExternalForm(const IExternalForm& value) {
 
 void TExternalFormComponent::SetBounds(int left, int top, int width, int height) {
   TCustomPanel::SetBounds(left, top, width, height);
-  if (FExternalForm) FExternalForm.SetBounds(0, 0, width, height);
+  // The layout places the panel from anywhere, a parent's destruction too:
+  // a host that fails to follow ends in the application's handler.
+  if (FExternalForm) CallGuarded(this, [&] { FExternalForm.SetBounds(0, 0, width, height); });
 }
 
 void TExternalFormComponent::SetFocus() {
@@ -633,7 +651,9 @@ void TExternalFormComponent::CreateWnd() {
 }
 
 void TExternalFormComponent::DestroyWindowHandle() {
-  if (FExternalForm) FExternalForm.DetachFromParent();
+  // The window goes whatever the host answers: a failed detach ends in the
+  // application's handler, not in the destruction that took the window.
+  if (FExternalForm) CallGuarded(this, [&] { FExternalForm.DetachFromParent(); });
   TCustomPanel::DestroyWindowHandle();
 }
 

@@ -272,17 +272,24 @@ private:
 
 class TExternalFormComponent;
 
-// The host's window-holder protocol, served by the panel: its references are
-// not counted (the panel's owner frees the panel).
-class TExternalFormHolderProtocol : public TUncountedDispatch {
+// The host's window-holder protocol, served for the panel. The host's
+// references keep this object, never the panel (the panel's owner frees the
+// panel): once the panel has gone it answers as a panel without a window, so
+// a host that kept it past a failed release touches nothing freed.
+class TExternalFormHolderProtocol final : public TUncountedDispatch {
 public:
-  explicit TExternalFormHolderProtocol(TExternalFormComponent& panel) : FPanel(panel) {}
+  explicit TExternalFormHolderProtocol(TExternalFormComponent& panel) : FPanel(&panel) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&FRefCount)); }
+  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO* excep, UINT* argErr) override;
+  // The panel is going.
+  void Forget() { FPanel = nullptr; }
 
 private:
-  TExternalFormComponent& FPanel;
+  TExternalFormComponent* FPanel;
+  LONG FRefCount = 1;  // the panel's
 };
 
 class TExternalFormComponent : public TCustomPanel {
@@ -323,7 +330,8 @@ protected:
 
 private:
   IExternalForm FExternalForm;
-  TExternalFormHolderProtocol FHolder{*this};
+  ComRef<TExternalFormHolderProtocol> FHolder =
+      ComRef<TExternalFormHolderProtocol>::Adopt(new TExternalFormHolderProtocol(*this));
   bool FInCMDialogKey = false;
   bool FTransparent = false;
 };

@@ -87,6 +87,12 @@ bool VendorToolUpToDate(std::wstring_view vendor, WideString& version) {
 
 }  // namespace
 
+void HostModulesUnitShutdown() {
+  gWorkspaceModule = gDeviceManagerModule = gLibraryModule = gFPGAFlowModule = nullptr;
+  gGetWorkspace = gGetTovikWorkspace = nullptr;
+  gGetModelTypeManager = gGetLibraryManager = nullptr;
+}
+
 IWorkspace GetHostWorkspace() {
   if (!gWorkspaceModule) {
     gWorkspaceModule = LoadedModule(kWorkspaceManagerModule);

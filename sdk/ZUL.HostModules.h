@@ -27,6 +27,10 @@ inline constexpr std::wstring_view kFPGAFlowServer = L"FpgaFlow";
 inline constexpr auto kFPGAToolVendors = std::to_array<std::wstring_view>({L"Altera", L"Xilinx", L"Actel", L"Lattice"});
 inline constexpr int kAlteraToolVendor = 0, kActelToolVendor = 2;
 
+// Shut-down: the handles found and the exports bound are forgotten (the
+// host modules stay loaded), so the next look-up finds them anew.
+void HostModulesUnitShutdown();
+
 // Found among the loaded modules only (the host loads it).
 IWorkspace GetHostWorkspace();
 // The client's "SCH" server module; empty without a client.

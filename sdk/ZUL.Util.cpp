@@ -319,19 +319,20 @@ WideString GetTempFileName() {
 namespace {
 
 // Each enabled registry item's folder as the host gives it; stops when Visit
-// answers true.
+// answers true. False when there was no client or registry to walk.
 template <class F>
-void WalkEnabledPlugins(F visit) {
+bool WalkEnabledPlugins(F visit) {
   IClient client = GetHostClient();
-  if (!client) return;
+  if (!client) return false;
   IPluginsRegistry registry = client.GetPluginsRegistry();
-  if (!registry) return;
+  if (!registry) return false;
   const std::int32_t count = registry.GetCount();
   for (std::int32_t i = 0; i < count; ++i) {
     IPluginsRegistryItem item = registry.GetItem(i);
     if (!item || item.GetIsDisabled() != 0) continue;
-    if (visit(item.GetFolder())) return;
+    if (visit(item.GetFolder())) break;
   }
+  return true;
 }
 
 // A plug-in folder the file search can list, or an error saying why not.
@@ -373,8 +374,8 @@ WideString FindFileInFolder(const WideString& folder, std::wstring_view pattern)
 
 }  // namespace
 
-void ForEachPluginFolder(const TPluginFolderVisitor& visitor) {
-  WalkEnabledPlugins([&](const WideString& folder) {
+bool ForEachPluginFolder(const TPluginFolderVisitor& visitor) {
+  return WalkEnabledPlugins([&](const WideString& folder) {
     bool stop = false;
     visitor(AppendCharIfMissing(folder, L'\\'), stop);
     return stop;

@@ -134,9 +134,10 @@ inline constexpr std::wstring_view kToolchainManagerModule = L"HostToolchains.dl
 // ---- Plug-in folders and host modules
 
 // Called for each enabled plug-in's folder (ending with "\"), in registry
-// order, until it sets Stop. Nothing without a client or plug-ins registry.
+// order, until it sets Stop. Nothing without a client or plug-ins registry;
+// the answer says whether the host's registry was there to walk.
 using TPluginFolderVisitor = std::function<void(const WideString& folder, bool& stop)>;
-void ForEachPluginFolder(const TPluginFolderVisitor& visitor);
+bool ForEachPluginFolder(const TPluginFolderVisitor& visitor);
 // The full name of FileName in the host's System folder or in an enabled
 // plug-in's folder; empty when none. A plug-in folder that is missing, empty,
 // too long or not a valid path raises.

@@ -9,6 +9,7 @@
 #include "ResStrings.h"
 #include "TreeListRoutines.h"
 #include "TreeListResources.h"
+#include "TreeWalks.h"
 #include "XPTypes.h"
 #include "dxUtils.h"
 
@@ -86,21 +87,28 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
 TdxTreeListNode::~TdxTreeListNode() {
   if (!FOwner) return;
   TCustomdxTreeList& owner = *FOwner;
-  FDeleting = true;
-  if (FData) owner.MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
+  // A node whose freeing a subtree walk began goes with its parent; one freed directly starts a walk.
+  const bool walkStart = !FDeleting;
+  BeginDeletion();
+  if (walkStart && FList && !owner.FClearNodes) owner.RemoveListSubtree(this);
   DeleteChildren();
   TdxTreeListNode* priorParent = nullptr;
   TdxTreeListNode* nextVisible = nullptr;
   bool wasLast = false, wasVisible = false;
   if (owner.FClearNodes) {
     owner.FMakeListNodeVisible = false;
+  } else if (FParent && FParent->FDeleting) {
+    // Going with its parent, it is shown no more: the flat list is looked up, the tree not climbed.
+    priorParent = GetPriorParentNode();
+    wasLast = IsLast();
+    owner.FMakeListNodeVisible = true;
   } else {
     priorParent = GetPriorParentNode();
-    nextVisible = owner.GetNextVisible(this);
+    // Only a first top-level node has no prior parent; the next visible node stands in for it then.
+    if (!priorParent) nextVisible = owner.GetNextVisible(this);
     wasLast = IsLast();
     wasVisible = IsVisible();
     owner.FMakeListNodeVisible = wasVisible;
-    if (FParent && FParent->FDeleting) wasVisible = false;
   }
   if (FParent) {
     Detach();
@@ -108,7 +116,17 @@ TdxTreeListNode::~TdxTreeListNode() {
     Detach();
   }
   FList.reset();
+  // The notice's handlers may free the neighbours it is handed, or the parent left: its
+  // repairs look (WatchedFreed) before they use them.
+  TCustomdxTreeList::TNodeFreeWatch priorWatch(owner, priorParent), nextWatch(owner, nextVisible),
+      parentWatch(owner, FParent);
   owner.NodeDeleted(this, priorParent, wasVisible, wasLast, nextVisible);
+}
+
+void TdxTreeListNode::BeginDeletion() {
+  if (FDeleting) return;
+  FDeleting = true;
+  if (FData) FOwner->MoveNodeData(this, nullptr);  // leaves the owner's node-by-data map
 }
 
 TdxTreeListNodeList& TdxTreeListNode::SiblingList() const {
@@ -159,17 +177,45 @@ TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   return node;
 }
 
+// Leaves first, the nodes whose freeing has begun kept on a list: a node freed by
+// the walk has no children left, so freeing a tree never recurses once per level.
+// A node already going is left to the freeing that began it.
 void TdxTreeListNode::DeleteChildren() {
   if (!FList) return;
   if (FOwner->FClearNodes) {
-    std::unique_ptr<TdxTreeListNodeList> list = std::move(FList);
-    for (TdxTreeListNode* child : *list) {
+    // Clearing everything: each child list is taken whole and its nodes go without repair.
+    struct TFrame {
+      TdxTreeListNode* Node;
+      std::unique_ptr<TdxTreeListNodeList> Children;
+      std::size_t Next;
+    };
+    std::vector<TFrame> frames;
+    frames.push_back({this, std::move(FList), 0});
+    while (!frames.empty()) {
+      TFrame& frame = frames.back();
+      if (frame.Next == frame.Children->size()) {
+        TdxTreeListNode* done = frame.Node;
+        frames.pop_back();
+        if (!frames.empty()) delete done;
+        continue;
+      }
+      TdxTreeListNode* child = (*frame.Children)[frame.Next++];
       child->FParent = nullptr;  // nothing left to leave
-      delete child;
+      if (child->FDeleting) continue;
+      if (child->FList) {
+        child->BeginDeletion();
+        frames.push_back({child, std::move(child->FList), 0});
+      } else {
+        delete child;
+      }
     }
     return;
   }
-  while (Count() > 0) delete (*FList)[0];
+  // Each node goes with the full removal logic, the first child each time.
+  FreeSubtreeLeavesFirst(
+      this, [](TdxTreeListNode* node) { return node->GetFirstChild(); },
+      [](const TdxTreeListNode* node) { return node->FDeleting; },
+      [](TdxTreeListNode* node) { node->BeginDeletion(); });
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
@@ -223,18 +269,21 @@ void TdxTreeListNode::SetExpanded(bool value) {
   if (!FHasChildren || value == FExpanded) return;
   TCustomdxTreeList& owner = *FOwner;
   bool allow = true;
-  {
-    // A handler may delete the node, or empty the list: then nothing more happens to it.
-    TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
-    if (value)
-      owner.DoExpanding(this, allow);
-    else
-      owner.DoCollapsing(this, allow);
-    if (watch.Freed || !allow) return;
-  }
+  // A handler (of the expanding, of the top row or of the focus moving here) may delete the
+  // node, or empty the list: then nothing more happens to it.
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  if (value)
+    owner.DoExpanding(this, allow);
+  else
+    owner.DoCollapsing(this, allow);
+  if (watch.Freed || !allow) return;
   if (!value) {
-    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) owner.SetTopVisibleNode(this);
+    if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) {
+      owner.SetTopVisibleNode(this);
+      if (watch.Freed) return;
+    }
     if (owner.FFocused && owner.FFocused->HasAsParent(this) && !owner.FocusCollapsingNode(this)) return;
+    if (watch.Freed) return;
     // A range selected later starts where the user sees the anchor: at the node that hides it.
     if (owner.FSelectionAnchor && owner.FSelectionAnchor->HasAsParent(this)) owner.FSelectionAnchor = this;
   }
@@ -247,32 +296,59 @@ void TdxTreeListNode::SetExpanded(bool value) {
     owner.DoCollapsed(this);
 }
 
-namespace {
-void ExpandOrCollapse(TdxTreeListNode& node, bool expand, bool recurse) {
-  node.SetExpanded(expand);
-  if (!recurse) return;
-  int count = node.Count();
-  for (int i = 0; i < count; ++i)
-    if (TdxTreeListNode* child = node.GetItem(i)) {
-      if (child->HasChildren()) ExpandOrCollapse(*child, expand, true);
+// Parents before their children, each child list walked by index up to the count
+// taken as the walk reached it, as Expand(Recurse) on every child would, but without
+// recursion: a frame per level is kept here. Handlers may free nodes: after any
+// freeing the frames are checked again from the first, by address only, and those
+// no longer under their parent go with everything below them.
+void TdxTreeListNode::ExpandTree(bool expand, bool recurse) {
+  TCustomdxTreeList& owner = *FOwner;
+  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  SetExpanded(expand);
+  if (!recurse || watch.Freed) return;
+  struct TFrame {
+    TdxTreeListNode* Node;
+    int Next, Count;
+  };
+  const auto holds = [](const TdxTreeListNode* parent, const TdxTreeListNode* child) {
+    return parent->FList && std::find(parent->FList->begin(), parent->FList->end(), child) != parent->FList->end();
+  };
+  std::vector<TFrame> frames{{this, 0, Count()}};
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    if (frame.Next >= frame.Count) {
+      frames.pop_back();
+      continue;
     }
+    TdxTreeListNode* child = frame.Node->GetItem(frame.Next++);
+    if (!child || !child->FHasChildren) continue;
+    watch.AnyFreed = false;
+    child->SetExpanded(expand);
+    if (watch.AnyFreed) {
+      if (watch.Freed) return;
+      std::size_t kept = 1;
+      while (kept < frames.size() && holds(frames[kept - 1].Node, frames[kept].Node)) ++kept;
+      frames.resize(kept);
+      if (!holds(frames.back().Node, child)) continue;
+    }
+    frames.push_back({child, 0, child->Count()});
+  }
 }
-}  // namespace
 
 void TdxTreeListNode::Expand(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, true, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(true, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, true, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(true, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::Collapse(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
-  if (owner.FLockUpdate != 0) return ExpandOrCollapse(*this, false, recurse);
+  if (owner.FLockUpdate != 0) return ExpandTree(false, recurse);
   owner.BeginUpdate();
-  TryFinally([&] { ExpandOrCollapse(*this, false, recurse); }, [&] { owner.EndUpdate(); });
+  TryFinally([&] { ExpandTree(false, recurse); }, [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -649,6 +725,8 @@ void TCustomdxTreeList::ClearNodes() {
   bool destroying = IsDestroying();
   if (!destroying) BeginUpdate();
   bool oldClearListNodesFlag = FClearListNodesFlag;
+  // A handler may clear again while nodes go: the outer clearing goes on as one.
+  bool oldClearNodes = FClearNodes;
   TryFinally(
       [&] {
         FClearNodes = true;
@@ -664,17 +742,19 @@ void TCustomdxTreeList::ClearNodes() {
         OldFocusedNode = nullptr;
         FDragNode = nullptr;
         ForgetMouseNode(nullptr);
-        // Each node frees its subtree without per-node repair; the list is emptied after.
-        TdxTreeListNodeList nodes = FNodeList;
-        for (TdxTreeListNode* node : nodes) delete node;
-        FNodeList.clear();
-        TdxTreeListNodeList hidden = std::move(FHiddenList);
-        FHiddenList.clear();
-        for (TdxTreeListNode* node : hidden) delete node;
+        // Each node frees its subtree without per-node repair. The lists are taken first, so a
+        // clearing inside a handler meets none of them; a node whose freeing is under way
+        // is left to it.
+        for (TdxTreeListNodeList* list : {&FNodeList, &FHiddenList}) {
+          TdxTreeListNodeList nodes = std::move(*list);
+          list->clear();
+          for (TdxTreeListNode* node : nodes)
+            if (!node->Deleting()) delete node;
+        }
       },
       [&] {
         FClearListNodesFlag = oldClearListNodesFlag;
-        FClearNodes = false;
+        FClearNodes = oldClearNodes;
         if (!destroying) EndUpdate();
       });
 }
@@ -954,6 +1034,31 @@ void TCustomdxTreeList::ClearListNodesNow() {
   FFocusedAbsoluteIndex = -1;
 }
 
+void TCustomdxTreeList::RemoveListSubtree(const TdxTreeListNode* node) {
+  if (!IsFlatListValid() || !node->FExpanded || node->Count() == 0) return;
+  const int first = GetAbsoluteIndex(node) + 1;
+  if (first <= 0) return;
+  // The subtree's shown nodes stand together, up to the node that follows it.
+  const TdxTreeListNode* follower = nullptr;
+  for (const TdxTreeListNode* n = node; n && !follower; n = n->Parent()) follower = n->GetNextSibling();
+  int end = follower ? GetAbsoluteIndex(follower) : int(FListRealNodes.size());
+  if (end < first) end = int(FListRealNodes.size());
+  const int count = end - first;
+  if (count <= 0) return;
+  FListRealNodes.erase(FListRealNodes.begin() + first, FListRealNodes.begin() + end);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FListNodes.size(); ++i) {
+    const int index = FListIndexes[i];
+    if (index >= first && index < end) continue;
+    FListNodes[kept] = FListNodes[i];
+    FListIndexes[kept] = index >= end ? index - count : index;
+    ++kept;
+  }
+  FListNodes.resize(kept);
+  FListIndexes.resize(kept);
+  if (!FClearListNodesFlag && IsRowAutoHeight()) ResetNodeRowHeights();
+}
+
 void TCustomdxTreeList::ClearListNodes() {
   if (FClearListNodesFlag) return;
   ClearListNodesNow();
@@ -1037,7 +1142,15 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
   } catch (...) {
     refused = std::current_exception();
   }
-  if (!FTopVisibleNode) SetTopVisibleNode(node);
+  if (!FTopVisibleNode) {
+    // The top row's handler may free the new node: nothing more is done with it then.
+    TNodeFreeWatch watch(*this, node);
+    SetTopVisibleNode(node);
+    if (watch.Freed) {
+      if (refused) std::rethrow_exception(refused);
+      return;
+    }
+  }
   if (!FFocused) FFocused = FTopVisibleNode;
   if (FLockUpdate == 0) {
     TdxTreeListNode* prior = node->GetPriorParentNode();
@@ -1050,34 +1163,58 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
-  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
+    watch->AnyFreed = true;
     if (watch->Node == node) watch->Freed = true;
+  }
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
+  // The handlers below (and those before this) may free what the node's destruction
+  // handed on: a neighbour gone is none, a parent gone is forgotten by the node.
+  const auto forgetFreed = [&] {
+    if (WatchedFreed(priorParent)) priorParent = nullptr;
+    if (WatchedFreed(nextVisible)) nextVisible = nullptr;
+    if (WatchedFreed(node->FParent)) node->FParent = nullptr;
+  };
+  forgetFreed();
   if (FInplaceNode == node) FInplaceNode = nullptr;
-  if (IsNodeSelected(node)) SelectNode(node, false);
-  bool destroying = IsDestroying();
-  if (FNodeList.empty()) {
+  if (IsNodeSelected(node)) {
+    SelectNode(node, false);
+    forgetFreed();
+  }
+  const bool destroying = IsDestroying();
+  // No top-level node remains (also when a handler emptied the list): nothing is left to repair.
+  const auto emptied = [&] {
+    if (!FNodeList.empty()) return false;
     if (!destroying && !FClearListNodesFlag) ClearListNodes();
     ResetNodeReferences();
     if (FLockUpdate == 0 && !destroying) {
       UpdateScrollBars();
       Invalidate();
     }
-    return;
-  }
+    return true;
+  };
+  if (emptied()) return;
   TdxTreeListNode* n = nullptr;
   if (FTopVisibleNode == node) {
     SetTopVisibleNode(priorParent);
-    if (!FTopVisibleNode) SetTopVisibleNode(nextVisible);
+    forgetFreed();
+    if (emptied()) return;
+    if (!FTopVisibleNode) {
+      SetTopVisibleNode(nextVisible);
+      forgetFreed();
+      if (emptied()) return;
+    }
     n = FTopVisibleNode;
   }
+  // Where both neighbours went with a handler, the top row stands in for them.
+  TdxTreeListNode* replacement = priorParent ? priorParent : nextVisible ? nextVisible : FTopVisibleNode;
   if (FFocused == node) {
-    FFocused = priorParent ? priorParent : nextVisible;
+    FFocused = replacement;
     if (!n) n = FFocused;
   }
   if (OldFocusedNode == node) OldFocusedNode = nullptr;
-  if (FSelectionAnchor == node) FSelectionAnchor = priorParent ? priorParent : nextVisible;
+  if (FSelectionAnchor == node) FSelectionAnchor = replacement;
   if (FDragNode == node) FDragNode = nullptr;
   ForgetMouseNode(node);
   DiscardEditor();  // a node's destruction must not raise
@@ -1086,6 +1223,13 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
     if (changed) NodeChanged(changed, true);
   }
+}
+
+bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {
+  if (!node) return false;
+  for (const TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer)
+    if (watch->Node == node) return watch->Freed;
+  return false;
 }
 
 void TCustomdxTreeList::ResetNodeReferences() {
@@ -1340,10 +1484,8 @@ int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
     if (invert && (k == 0 || k + 1 == headers.size())) w -= 1;
     if (bothGrids) w -= 1;
     int h = lineHeight, count = 0;
-    if (ColumnCalcLineCount(node, a, h, count, bothGrids, invert, FMaxRowLineCount, FTextHeight, w, text)) {
-      if (bothGrids) h += 1;
-      if (invert) h += 2;
-    }
+    if (ColumnCalcLineCount(node, a, h, count, bothGrids, invert, FMaxRowLineCount, FTextHeight, w, text))
+      h = ClampSize(std::int64_t(h) + (bothGrids ? 1 : 0) + (invert ? 2 : 0));  // a handler may answer any height
     largest = std::max(largest, h);
     result = std::max(result, count);
   }
@@ -1416,68 +1558,106 @@ int TCustomdxTreeList::GetNodeFooterCountBelow(TdxTreeListNode* node, int level)
   return result;
 }
 
-int TCustomdxTreeList::GetBandMinWidth(int band) {
-  int width = IsBandSizing(band) ? GetBandMinWidthStored(band) : GetBandWidthStored(band);
-  for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row) {
-    int sum = 0;
-    for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col)
-      sum += GetColumnMinWidth(GetHeaderAbsoluteIndex(band, row, col));
-    width = std::max(width, sum);
+namespace {
+
+// The largest sum of a column measure over a band's header rows, in 64 bits, within the extent.
+template <class F>
+int WidestHeaderRow(TCustomdxTreeList& tree, int band, F&& measure) {
+  std::int64_t widest = 0;
+  for (int row = 0, rows = tree.GetHeaderRowCount(band); row < rows; ++row) {
+    std::int64_t sum = 0;
+    for (int col = 0, cols = tree.GetHeaderColCount(band, row); col < cols; ++col)
+      sum += measure(tree.GetHeaderAbsoluteIndex(band, row, col));
+    widest = std::max(widest, sum);
   }
-  return width;
+  return ClampSize(widest, 0, kMaxExtent);
+}
+
+// Total shared out in proportion to Weights (equally when they add up to 0), each share rounded
+// down and the last taking the rest: the shares add up to Total and none is negative.
+std::vector<int> ShareOutInProportion(int total, const std::vector<int>& weights) {
+  std::vector<int> shares(weights.size(), 0);
+  if (weights.empty()) return shares;
+  std::int64_t sum = 0;
+  for (int w : weights) sum += std::max(w, 0);
+  const std::int64_t whole = std::max(total, 0);
+  std::int64_t given = 0;
+  for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+    const std::int64_t weight = sum > 0 ? std::max(weights[i], 0) : 1;
+    shares[i] = int(whole * weight / (sum > 0 ? sum : std::int64_t(weights.size())));
+    given += shares[i];
+  }
+  shares.back() = int(whole - given);
+  return shares;
+}
+
+}  // namespace
+
+int TCustomdxTreeList::GetBandMinWidth(int band) {
+  const int stored = IsBandSizing(band) ? GetBandMinWidthStored(band) : GetBandWidthStored(band);
+  return std::max(stored, WidestHeaderRow(*this, band, [this](int column) { return GetColumnMinWidth(column); }));
 }
 
 int TCustomdxTreeList::GetBandNaturalWidth(int band) {
   int width = 0;
-  if (IsBandHeaderWidth()) {
-    for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row) {
-      int sum = 0;
-      for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col)
-        sum += GetColumnWidth(GetHeaderAbsoluteIndex(band, row, col));
-      width = std::max(width, sum);
-    }
-  }
+  if (IsBandHeaderWidth()) width = WidestHeaderRow(*this, band, [this](int column) { return GetColumnWidth(column); });
   if (width == 0) width = GetBandWidthStored(band);
   return std::max(width, GetBandMinWidth(band));
 }
 
 int TCustomdxTreeList::GetBandWidth(int band) {
-  if (!IsAutoWidth()) return GetBandNaturalWidth(band);
-  int count = GetVisibleBandCount();
-  int e = GetBandsExtraWidth();
-  if (band == count - 1) {
-    int rest = GetBandsWidth() - e;
-    for (int i = 0; i < count - 1; ++i) rest -= GetBandWidth(i);
-    return rest;
-  }
-  int t = GetBandsWidth() - e;
-  int n = 0, m = 0;
+  const std::vector<int> widths = GetBandWidths();
+  return band >= 0 && band < int(widths.size()) ? widths[std::size_t(band)] : GetBandNaturalWidth(band);
+}
+
+std::vector<int> TCustomdxTreeList::GetBandWidths() {
+  const int count = std::max(GetVisibleBandCount(), 0);
+  const int e = ClampSize(GetBandsExtraWidth(), 0, kMaxExtent);
+  std::vector<int> natural(std::size_t(count), 0), minimum(std::size_t(count), 0);
+  std::int64_t n = 0, m = 0;
   for (int i = 0; i < count; ++i) {
-    n += GetBandNaturalWidth(i);
-    m += GetBandMinWidth(i);
+    natural[std::size_t(i)] = GetBandNaturalWidth(i);
+    minimum[std::size_t(i)] = GetBandMinWidth(i);
+    n += natural[std::size_t(i)];
+    m += minimum[std::size_t(i)];
   }
-  int natural = GetBandNaturalWidth(band);
-  if (!IsBandSizing(band)) return natural;
-  int d2 = 0;
+  // Content past the extent is shared out over it, so that every band keeps a place of its own.
+  if (!IsAutoWidth()) return e + n <= kMaxExtent ? natural : ShareOutInProportion(kMaxExtent - e, natural);
+  const std::int64_t t = GetBandsWidth() - e;
+  if (m > t) return ShareOutInProportion(int(t), natural);
+  // Bands of no natural width at all share the width equally.
+  std::vector<int> weights = natural;
+  if (n == 0) std::fill(weights.begin(), weights.end(), 1), n = count;
+  std::int64_t d2 = 0;
   for (int i = 0; i < count; ++i)
-    if (IsBandSizing(i) && MulDiv(t, GetBandNaturalWidth(i), n) > GetBandMinWidth(i)) d2 += GetBandNaturalWidth(i);
-  int share = MulDiv(t, natural, n);
-  if (d2 == n) return share;
-  int minimum = GetBandMinWidth(band);
-  if (share <= minimum) return minimum;
-  return minimum + MulDiv(t - m, natural, d2);
+    if (IsBandSizing(i) && MulDiv64(t, weights[std::size_t(i)], n) > minimum[std::size_t(i)]) d2 += weights[std::size_t(i)];
+  std::vector<int> widths(std::size_t(count), 0);
+  std::int64_t given = 0;
+  for (int i = 0; i + 1 < count; ++i) {
+    const std::int64_t weight = weights[std::size_t(i)], least = minimum[std::size_t(i)];
+    const std::int64_t share = MulDiv64(t, weight, n);
+    std::int64_t w = share;
+    if (!IsBandSizing(i))
+      w = natural[std::size_t(i)];
+    else if (d2 != n)
+      w = share <= least || d2 == 0 ? least : least + MulDiv64(t - m, weight, d2);
+    widths[std::size_t(i)] = ClampSize(w, 0, kMaxExtent);
+    given += widths[std::size_t(i)];
+  }
+  if (count > 0) widths.back() = ClampSize(t - given, 0, kMaxExtent);  // the last band takes the rest
+  return widths;
 }
 
 int TCustomdxTreeList::GetBandsWidth() {
   int count = GetVisibleBandCount();
   if (count <= 0) return 0;
-  int e = GetBandsExtraWidth();
+  const std::int64_t e = ClampSize(GetBandsExtraWidth(), 0, kMaxExtent);
   if (!IsAutoWidth()) {
-    int sum = e;
-    for (int i = 0; i < count; ++i) sum += GetBandWidth(i);
-    return sum;
+    std::int64_t sum = e;
+    for (int w : GetBandWidths()) sum += w;
+    return ClampSize(sum, 0, kMaxExtent);
   }
-  int minimum = e;
+  std::int64_t minimum = e;
   bool anySizable = false;
   for (int i = 0; i < count; ++i) {
     minimum += GetBandMinWidth(i);
@@ -1485,8 +1665,8 @@ int TCustomdxTreeList::GetBandsWidth() {
   }
   RECT r;
   GetClientAreaRect(r);
-  int client = r.right - r.left;
-  return (client < minimum || !anySizable) ? minimum : client;
+  const int client = r.right - r.left;
+  return ClampSize((client < minimum || !anySizable) ? minimum : client, 0, kMaxExtent);
 }
 
 void TCustomdxTreeList::GetClientAreaRect(RECT& rect) {
@@ -1495,55 +1675,82 @@ void TCustomdxTreeList::GetClientAreaRect(RECT& rect) {
   rect.bottom -= FStatusHeight;
 }
 
-int TCustomdxTreeList::GetHeaderWidth(int column) {
-  int band = GetVisibleBandIndex(GetColumnBandIndex(column));
-  int row = GetColumnRowIndex(column);
-  int cols = GetHeaderColCount(band, row);
-  int t = GetBandWidth(band);
-  std::vector<int> headers(std::size_t(std::max(cols, 0)));
-  int s = 0, smin = 0;
+std::vector<int> TCustomdxTreeList::GetHeaderRowWidths(int band, int row, int width) {
+  const int cols = std::max(GetHeaderColCount(band, row), 0);
+  const int extra = band == 0 ? ClampSize(GetBandsExtraWidth(), 0, width) : 0;
+  const std::size_t size = std::size_t(cols);
+  std::vector<int> headers(size), widths(size), minimums(size);
+  std::vector<bool> sizing(size);
+  std::int64_t s = 0, smin = 0, fixed = 0;
   for (int col = 0; col < cols; ++col) {
-    headers[std::size_t(col)] = GetHeaderAbsoluteIndex(band, row, col);
-    s += GetColumnWidth(headers[std::size_t(col)]);
-    smin += GetColumnMinWidth(headers[std::size_t(col)]);
+    const int h = headers[std::size_t(col)] = GetHeaderAbsoluteIndex(band, row, col);
+    widths[std::size_t(col)] = GetColumnWidth(h);
+    minimums[std::size_t(col)] = GetColumnMinWidth(h);
+    sizing[std::size_t(col)] = GetColumnSizing(h);
+    s += widths[std::size_t(col)];
+    smin += minimums[std::size_t(col)];
+    fixed += sizing[std::size_t(col)] ? minimums[std::size_t(col)] : widths[std::size_t(col)];
   }
-  int d2 = 0;
-  bool c = false;
-  for (int h : headers) {
-    if (!GetColumnSizing(h)) continue;
-    int share = MulDiv(t, GetColumnWidth(h), s);
-    if (share >= GetColumnMinWidth(h))
-      d2 += GetColumnWidth(h);
-    else
-      c = true;
-  }
-  int given = 0, result = 0;
-  for (int col = 0; col < cols; ++col) {
-    int h = headers[std::size_t(col)];
-    int width = GetColumnWidth(h), minimum = GetColumnMinWidth(h);
-    if (col == cols - 1) {
-      result = t - given;
-    } else if (!GetColumnSizing(h)) {
-      result = width;
-      t -= width;
-      s -= width;
-      smin -= minimum;
-    } else {
-      int share = MulDiv(t, width, s);
-      if (d2 == s)
-        result = share;
-      else if (share <= minimum)
-        result = minimum;
-      else if (c)
-        result = minimum + MulDiv(t - smin, width, d2);
+  std::int64_t t = std::max(width - extra, 0);
+  std::vector<int> result;
+  if (fixed > t) {
+    // Headers that cannot fit the band even at their least (a band shared out over the extent)
+    // share it in proportion.
+    result = ShareOutInProportion(int(t), widths);
+  } else {
+    // Headers of no width at all share the band equally.
+    std::vector<int> weights = widths;
+    if (s == 0) std::fill(weights.begin(), weights.end(), 1), s = cols;
+    const auto share = [&](std::int64_t part, std::int64_t weight, std::int64_t whole) {
+      return whole > 0 ? MulDiv64(part, weight, whole) : 0;
+    };
+    std::int64_t d2 = 0;
+    bool c = false;
+    for (int col = 0; col < cols; ++col) {
+      if (!sizing[std::size_t(col)]) continue;
+      if (share(t, weights[std::size_t(col)], s) >= minimums[std::size_t(col)])
+        d2 += weights[std::size_t(col)];
       else
-        result = share;
-      given += result;
+        c = true;
     }
-    if (h == column) break;
+    result.assign(size, 0);
+    std::int64_t given = 0;
+    for (int col = 0; col + 1 < cols; ++col) {
+      const std::int64_t w = widths[std::size_t(col)], weight = weights[std::size_t(col)], least = minimums[std::size_t(col)];
+      std::int64_t r;
+      if (!sizing[std::size_t(col)]) {
+        r = w;
+        t -= w;
+        s -= weight;
+        smin -= least;
+      } else {
+        const std::int64_t own = share(t, weight, s);
+        if (d2 == s)
+          r = own;
+        else if (own <= least)
+          r = least;
+        else if (c && d2 > 0)
+          r = least + MulDiv64(t - smin, weight, d2);
+        else
+          r = own;
+      }
+      result[std::size_t(col)] = ClampSize(r, 0, kMaxExtent);
+      given += result[std::size_t(col)];
+    }
+    if (cols > 0) result.back() = ClampSize(std::int64_t(width) - extra - given, 0, kMaxExtent);
   }
-  if (band == 0 && cols > 0 && headers[0] == column) result += GetBandsExtraWidth();
+  if (cols > 0) result.front() += extra;
   return result;
+}
+
+int TCustomdxTreeList::GetHeaderWidth(int column) {
+  const int band = GetVisibleBandIndex(GetColumnBandIndex(column));
+  const int row = GetColumnRowIndex(column);
+  const int width = GetBandWidth(band) + (band == 0 ? ClampSize(GetBandsExtraWidth(), 0, kMaxExtent) : 0);
+  const std::vector<int> widths = GetHeaderRowWidths(band, row, width);
+  for (int col = 0; col < int(widths.size()); ++col)
+    if (GetHeaderAbsoluteIndex(band, row, col) == column) return widths[std::size_t(col)];
+  return widths.empty() ? 0 : widths.back();
 }
 
 int TCustomdxTreeList::GetHeaderLineCount(int band, int row, int col) {
@@ -1559,8 +1766,9 @@ int TCustomdxTreeList::GetBandLeft(int band) {
   if (count < 2 || band < 0 || band >= count || band == GetFixedLeftBandIndex() || band == GetFixedRightBandIndex())
     return 0;
   int start = GetFixedLeftBandIndex() >= 0 ? GetFixedLeftBandIndex() + 1 : 0;
-  int left = 0;
-  for (int i = start; i < band; ++i) left += GetBandWidth(i);
+  const std::vector<int> widths = GetBandWidths();
+  int left = 0;  // the widths add up within the extent
+  for (int i = start; i < band; ++i) left += widths[std::size_t(i)];
   if (start == 0 && band > 0) left += GetBandsExtraWidth();
   return left;
 }
@@ -1666,11 +1874,13 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   info.FixedBandLeftIndex = info.FixedBandRightIndex = info.FixedBandPrevRightIndex = -1;
   int total = GetBandsWidth();
   int extra = GetBandsExtraWidth();
+  const std::vector<int> widths = GetBandWidths();
+  const auto bandWidth = [&](int band) { return band >= 0 && band < int(widths.size()) ? widths[std::size_t(band)] : 0; };
   int scrollLeft = info.BandRect.left, scrollRight = info.BandRect.right;
   int last = visibleBands - 1, first = 0;
   int separator = FNewItemRowHeight > 0 ? FNewItemRowSeparatorHeight : 0;
   if (visibleBands > 0 && GetFixedLeftBandIndex() != -1) {
-    int w = GetBandWidth(0) + extra;
+    int w = bandWidth(0) + extra;
     scrollLeft += w;
     info.FixedBandLeftRect =
         RECT{info.BandRect.left, info.BandRect.top, info.BandRect.left + w, info.CellsRect.top - separator};
@@ -1688,7 +1898,7 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   }
   int fixedRight = visibleBands > 0 ? GetFixedRightBandIndex() : -1;
   if (fixedRight != -1) {
-    int w = GetBandWidth(fixedRight);
+    int w = bandWidth(fixedRight);
     info.FixedBandRightRect =
         RECT{info.BandRect.right - w, info.BandRect.top, info.BandRect.right, info.CellsRect.top - separator};
     LONG floor = std::max(info.FixedBandLeftRect.right, info.IndicatorRect.right);
@@ -1704,7 +1914,7 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   // coordinate of the right end, so it may visit bands past the visible span.
   int x = -FLeftCoord;
   for (int i = first; i <= last && x <= scrollRight; ++i) {
-    int w = GetBandWidth(i) + (i == 0 ? extra : 0);
+    int w = bandWidth(i) + (i == 0 ? extra : 0);
     if (SpansOverlap(x, x + w, 0, scrollRight - scrollLeft)) {
       RECT band{scrollLeft + x, info.BandRect.top, scrollLeft + x + w, info.BandRect.bottom};
       info.BandsInfo.push_back({i, band, CutToSpan(band, scrollLeft, scrollRight)});
@@ -1736,56 +1946,23 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
     const RECT& br = band.BandRect;
     const RECT& clip = band.BandClipRect;
     int rows = GetHeaderRowCount(v);
+    // Header rows run down from the band's bottom, in 64 bits and no farther than the extent.
+    const auto rowTop = [&](int k) { return LONG(br.bottom + ClampSize(std::int64_t(h) * k, 0, kMaxExtent)); };
     if (rows == 0) {
-      RECT r{br.left, br.bottom, br.right, br.bottom + h * panelRows};
+      RECT r{br.left, br.bottom, br.right, rowTop(panelRows)};
       if (SpansOverlap(r.left, r.right, clip.left, clip.right))
         info.EmptyRectsInfo.push_back({v, CutToSpan(r, clip.left, clip.right), clip.right < br.right});
       continue;
     }
     for (int r = 0; r < rows; ++r) {
-      int n = GetHeaderColCount(v, r);
-      int width = br.right - br.left;
-      int avail = width - (v == 0 ? extra : 0);
-      int sumW = 0, sumMin = 0;
-      for (int c = 0; c < n; ++c) {
-        int a = GetHeaderAbsoluteIndex(v, r, c);
-        sumW += GetColumnWidth(a);
-        sumMin += GetColumnMinWidth(a);
-      }
-      int freeW = 0;
-      bool squeezed = false;
-      for (int c = 0; c < n; ++c) {
-        int a = GetHeaderAbsoluteIndex(v, r, c);
-        if (!GetColumnSizing(a)) continue;
-        if (MulDiv(avail, GetColumnWidth(a), sumW) >= GetColumnMinWidth(a))
-          freeW += GetColumnWidth(a);
-        else
-          squeezed = true;
-      }
+      const std::vector<int> widths = GetHeaderRowWidths(v, r, br.right - br.left);
+      const int n = int(widths.size());
       int cx = 0;
       for (int c = 0; c < n; ++c) {
         int a = GetHeaderAbsoluteIndex(v, r, c);
-        int cw = GetColumnWidth(a), minimum = GetColumnMinWidth(a);
-        int w;
-        if (c == n - 1) {
-          w = width - cx;
-        } else if (!GetColumnSizing(a)) {
-          w = cw;
-          avail -= w;
-          sumW -= w;
-          sumMin -= w;
-        } else {
-          int share = MulDiv(avail, cw, sumW);
-          if (freeW == sumW)
-            w = share;
-          else if (share > minimum)
-            w = squeezed ? MulDiv(avail - sumMin, cw, freeW) + minimum : share;
-          else
-            w = minimum;
-        }
-        if (v == 0 && c == 0 && n > 1) w += extra;
+        int w = widths[std::size_t(c)];
         int lines = GetHeaderLineCount(v, r, c);
-        RECT rect{br.left + cx, br.bottom + h * r, br.left + cx + w, br.bottom + h * r + h * lines};
+        RECT rect{br.left + cx, rowTop(r), br.left + cx + w, rowTop(r + lines)};
         cx += w;
         if (!SpansOverlap(rect.left, rect.right, clip.left, clip.right)) continue;
         TdxGridHeaderDrawInfo header;
@@ -1802,8 +1979,8 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
         header.HeaderRect = rect;
         header.HeaderClipRect = CutToSpan(rect, clip.left, clip.right);
         if (r == rows - 1 && r + lines < panelRows)
-          header.HeaderEmptyRect = RECT{header.HeaderClipRect.left, br.bottom + h * (r + lines),
-                                        header.HeaderClipRect.right, br.bottom + h * panelRows};
+          header.HeaderEmptyRect = RECT{header.HeaderClipRect.left, rowTop(r + lines), header.HeaderClipRect.right,
+                                        rowTop(panelRows)};
         info.HeadersInfo.push_back(header);
       }
     }
@@ -2063,12 +2240,18 @@ TdxTreeListNode* TCustomdxTreeList::GotoNode(int kind, bool gotoHidden) {
   bool keepSingle = IsMultiSelect() && SelectedCount() == 1 && FFocused->Selected();
   TdxTreeListNode* node = GetNavigationNode(FFocused, kind, gotoHidden);
   if (!node) return nullptr;
-  node->SetFocused(true);
-  if (keepSingle) {
-    ClearSelection();
-    node->SetSelected(true);
-  }
+  // The handlers of the focus change and of the selection may free the node reached: it is
+  // then neither selected nor answered.
+  if (!FollowNode(node, [&] { node->SetFocused(true); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { ClearSelection(); })) return nullptr;
+  if (keepSingle && !FollowNode(node, [&] { node->SetSelected(true); })) return nullptr;
   return node;
+}
+
+bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::function<void()>& step) {
+  TNodeFreeWatch watch(*this, node);
+  step();
+  return !watch.Freed;
 }
 
 bool TCustomdxTreeList::IsBOF() const { return FNodeList.empty() || FFocused == TopNode(); }

@@ -163,6 +163,10 @@ private:
   // Takes the node out of its parent's or the owner's list, as destruction and moving do.
   void Detach();
   void ChildListEmptied();
+  // The first step of destruction, once: the node leaves the node-by-data map and is marked as going.
+  void BeginDeletion();
+  // Sets Expanded and, with Recurse, the same on the whole subtree, parents first.
+  void ExpandTree(bool expand, bool recurse);
 
   void* FData = nullptr;
   bool FDeleting = false;
@@ -492,7 +496,12 @@ public:
   int GetBandMinWidth(int band);
   int GetBandNaturalWidth(int band);
   int GetBandWidth(int band);
+  // The display widths of all visible bands at once (band 0 without the extra width).
+  std::vector<int> GetBandWidths();
   int GetBandsWidth();
+  // The displayed widths of one header row's columns sharing Width, the width of the band's
+  // rectangle (band 0's extra width included and given to its first header).
+  std::vector<int> GetHeaderRowWidths(int band, int row, int width);
   int GetHeaderLineCount(int band, int row, int col);
   int GetBandLeft(int band);
   int GetScrollingWidth();
@@ -1163,6 +1172,12 @@ public:
   int DragAbsoluteHeaderIndex() const { return FDragAbsoluteHeaderIndex; }
   virtual void DoDragOverBandAt(POINT p, int band, bool& accept) { (void)p; DoDragOverBand(band, accept); }
   virtual void DoDragOverHeaderAt(POINT p, int column, bool& accept) { (void)p; DoDragOverHeader(column, accept); }
+  // The band or column a press or a move holds, followed as the object it is: the answer is
+  // its absolute index as it stands now, -1 once it is gone. The base has no objects: the
+  // index stays.
+  using TdxIndexFollower = std::function<int()>;
+  virtual TdxIndexFollower FollowBand(int absoluteIndex) { return [absoluteIndex] { return absoluteIndex; }; }
+  virtual TdxIndexFollower FollowColumn(int absoluteIndex) { return [absoluteIndex] { return absoluteIndex; }; }
   // A handler may delete bands or columns: an override gives back the dragged item's
   // indices and the target as they stand after its events.
   virtual void DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) {
@@ -1413,6 +1428,8 @@ private:
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
   void ClearListNodesNow();
+  // Takes the shown descendants of a node out of the flat list in one pass, as the node's freeing begins.
+  void RemoveListSubtree(const TdxTreeListNode* node);
   // Editing steps.
   void ShowInplaceEditor(bool activate);
   void PrepareInplaceEditor();
@@ -1508,6 +1525,14 @@ private:
   friend class TdxHeadersListBox;
   int FDragAbsoluteBandIndex = -1;
   int FDragAbsoluteHeaderIndex = -1;
+  // The pressed or moved band or column as an object (FollowBand, FollowColumn): every
+  // handler on the way may move or delete bands and columns.
+  TdxIndexFollower FDragFollower;
+  bool FDragFollowsBand = false;
+  void HoldDragged(bool band, int absoluteIndex);
+  // Its indices as they stand after a handler ran; false once it went (or, moved from the
+  // panel, no longer shows there).
+  bool FindDragged();
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
@@ -1518,6 +1543,7 @@ private:
     TCustomdxTreeList& List;
     const TdxTreeListNode* Node;
     bool Freed = false;
+    bool AnyFreed = false;  // some node, this one or another, was freed meanwhile
     TNodeFreeWatch* Outer;
     TNodeFreeWatch(TCustomdxTreeList& list, const TdxTreeListNode* node)
         : List(list), Node(node), Outer(std::exchange(list.FNodeFreeWatch, this)) {}
@@ -1526,6 +1552,10 @@ private:
     TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
   };
   TNodeFreeWatch* FNodeFreeWatch = nullptr;
+  // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
+  bool WatchedFreed(const TdxTreeListNode* node) const;
+  // Runs Step; answers whether Node outlived it.
+  bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

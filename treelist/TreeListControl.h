@@ -277,6 +277,8 @@ public:
   void StartHeaderDragging(int column) override;
   void DoDragOverBandAt(POINT p, int band, bool& accept) override;
   void DoDragOverHeaderAt(POINT p, int column, bool& accept) override;
+  TdxIndexFollower FollowBand(int absoluteIndex) override;
+  TdxIndexFollower FollowColumn(int absoluteIndex) override;
   void DoDragEndBandAt(POINT p, int& band, bool& accept, int& target, int& downIndex) override;
   void DoDragEndHeaderAt(POINT p, int& column, bool& accept, TdxHeaderDropTarget& target) override;
   // Moves, shows and scales through the bands and columns.

@@ -250,7 +250,10 @@ void TdxBandsListBox::StartDragItem(int index) {
   TCustomdxTreeList* tree = TreeList();
   if (!tree || !tree->FShowBands || index < 0 || index >= Items().Count()) return;
   tree->FDragAbsoluteBandIndex = ItemIndexOf(Items(), index);
+  tree->HoldDragged(true, tree->FDragAbsoluteBandIndex);
   tree->StartBandDragging(tree->GetVisibleBandIndex(tree->FDragAbsoluteBandIndex));
+  // The start's handler may have deleted the band: the move ends as Escape ends it.
+  if (tree->State() == tsBandDragging && !tree->FindDragged()) tree->CancelMouseState();
 }
 
 void TdxBandsListBox::DragItemMove() {
@@ -268,10 +271,15 @@ void TdxHeadersListBox::StartDragItem(int index) {
   if (!tree || !tree->FShowHeaders || index < 0 || index >= Items().Count()) return;
   const int column = ItemIndexOf(Items(), index);
   tree->FDragAbsoluteHeaderIndex = column;
-  if (tree->CanHeaderDragging(column))
-    tree->StartHeaderDragging(column);
-  else
+  tree->HoldDragged(false, column);
+  // The handlers asked may delete columns: the dragged one is found again after each.
+  if (tree->CanHeaderDragging(column) && tree->FindDragged()) {
+    tree->StartHeaderDragging(tree->FDragAbsoluteHeaderIndex);
+    if (tree->State() == tsColumnDragging && !tree->FindDragged()) tree->CancelMouseState();
+  } else {
     tree->FDragAbsoluteHeaderIndex = -1;
+    tree->FDragFollower = nullptr;
+  }
 }
 
 void TdxHeadersListBox::DragItemMove() {

@@ -196,6 +196,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
       case htBand:
         SetState(tsBandDown);
         FDownBandIndex = hit.Band;
+        HoldDragged(true, GetAbsoluteBandIndex(hit.Band));
         FDownBandPushed = true;
         FPointDragging = POINT{x, y};
         InvalidateBandPanel();
@@ -214,6 +215,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         }
         SetState(tsColumnDown);
         FDownColumnIndex = hit.Column;
+        HoldDragged(false, hit.Column);
         FDownColumnPushed = true;
         FPointDragging = POINT{x, y};
         InvalidateHeaderPanel();
@@ -364,18 +366,30 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
       GetRowSizingLimits(FHitInfo.Node, y, max, min);
       UpdateSizingLine(y, min, max);
       break;
-    case tsBandDown:
-      if (CanBandDragging(FDownBandIndex) && MovedPastThreshold(FPointDragging, x, y)) {
+    // The handlers asked on the way may delete bands and columns: the pressed one is found
+    // again after each, and a press or move whose own went ends as Escape ends it.
+    case tsBandDown: {
+      const bool can = CanBandDragging(FDownBandIndex);
+      if (!FindDragged()) {
+        CancelMouseState();
+      } else if (can && MovedPastThreshold(FPointDragging, x, y)) {
         FDragAbsoluteBandIndex = GetAbsoluteBandIndex(FDownBandIndex);
         StartBandDragging(FDownBandIndex);
+        if (FState == tsBandDragging && !FindDragged()) CancelMouseState();
       }
       break;
-    case tsColumnDown:
-      if (CanHeaderDragging(FDownColumnIndex) && MovedPastThreshold(FPointDragging, x, y)) {
+    }
+    case tsColumnDown: {
+      const bool can = CanHeaderDragging(FDownColumnIndex);
+      if (!FindDragged()) {
+        CancelMouseState();
+      } else if (can && MovedPastThreshold(FPointDragging, x, y)) {
         FDragAbsoluteHeaderIndex = FDownColumnIndex;
         StartHeaderDragging(FDownColumnIndex);
+        if (FState == tsColumnDragging && !FindDragged()) CancelMouseState();
       }
       break;
+    }
     case tsNodeDown:
       if (DragMode() == TDragMode::dmAutomatic && MovedPastThreshold(FPointDragging, x, y)) {
         TdxTreeListNode* node = FDragNode ? FDragNode : hit.Node;
@@ -520,9 +534,10 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
   } else {
     switch (state) {
       case tsBandDown: {
+        const bool held = FindDragged();
         const int band = FDownBandIndex;
         CancelMouseState();
-        if (hit.hitType == htBand && hit.Band == band) BandClick(band);
+        if (held && hit.hitType == htBand && hit.Band == band) BandClick(band);
         break;
       }
       case tsBandDragging: EndBandDragging(true); break;
@@ -544,9 +559,10 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         break;
       }
       case tsColumnDown: {
+        const bool held = FindDragged();
         const int column = FDownColumnIndex;
         CancelMouseState();
-        if (hit.hitType == htColumn && hit.Column == column) {
+        if (held && hit.hitType == htColumn && hit.Column == column) {
           FlagMultiSort = IsMultiSort() && (shift & ssShift);
           FlagClearSort = (shift & ssCtrl) != 0;
           TFinally clear([this] { FlagMultiSort = FlagClearSort = false; });
@@ -631,6 +647,7 @@ void TCustomdxTreeList::CancelMouseState() {
     case tsBandDown:
       SetState(tsNormal);
       FDownBandIndex = -1;
+      FDragFollower = nullptr;
       InvalidateBandPanel();
       break;
     case tsBandDragging: EndBandDragging(false); break;
@@ -638,6 +655,7 @@ void TCustomdxTreeList::CancelMouseState() {
     case tsColumnDown:
       SetState(tsNormal);
       FDownColumnIndex = -1;
+      FDragFollower = nullptr;
       FDropDownButtonColumnIndex = -1;
       FDropDownButtonColumnPushed = false;
       InvalidateHeaderPanel();
@@ -1447,6 +1465,28 @@ void TCustomdxTreeList::MoveDragImage(TCursor cursor) {
   }
 }
 
+void TCustomdxTreeList::HoldDragged(bool band, int absoluteIndex) {
+  FDragFollowsBand = band;
+  FDragFollower = band ? FollowBand(absoluteIndex) : FollowColumn(absoluteIndex);
+}
+
+bool TCustomdxTreeList::FindDragged() {
+  if (!FDragFollower) return true;
+  const int index = FDragFollower();
+  if (index < 0) return false;
+  if (FDragFollowsBand) {
+    if (FDragAbsoluteBandIndex >= 0) FDragAbsoluteBandIndex = index;
+    if (FDownBandIndex >= 0) {
+      FDownBandIndex = GetVisibleBandIndex(index);
+      return FDownBandIndex >= 0;
+    }
+  } else {
+    if (FDragAbsoluteHeaderIndex >= 0) FDragAbsoluteHeaderIndex = index;
+    if (FDownColumnIndex >= 0) FDownColumnIndex = index;
+  }
+  return true;
+}
+
 void TCustomdxTreeList::BandDragMove() { DragMoveStep(true); }
 
 void TCustomdxTreeList::HeaderDragMove() { DragMoveStep(false); }
@@ -1454,6 +1494,9 @@ void TCustomdxTreeList::HeaderDragMove() { DragMoveStep(false); }
 // One move step of a band or header drag: the drop arrows follow the drop position, and the
 // drag is accepted while the pointer stays in the band or header row.
 void TCustomdxTreeList::DragMoveStep(bool band) {
+  if (FState != (band ? tsBandDragging : tsColumnDragging)) return;
+  // What ran since the last step (a timer, a paint) may have moved or deleted the dragged one.
+  if (!FindDragged()) return CancelMouseState();
   StopAutoScrollTimers();
   POINT screen{};
   GetCursorPos(&screen);
@@ -1482,6 +1525,9 @@ void TCustomdxTreeList::DragMoveStep(bool band) {
     DoDragOverBandAt(p, dragged, accept);
   else
     DoDragOverHeaderAt(p, dragged, accept);
+  // The handler may have ended the move, or deleted bands or columns: the move follows its own.
+  if (FState != (band ? tsBandDragging : tsColumnDragging)) return;
+  if (!FindDragged()) return CancelMouseState();
   MoveDragImage(accept ? Cursor() : crdxTreeListDeleteCursor);
   if (!PointInCustomizingForm(screen)) StartHorzAutoScroll(p.x, info);
 }
@@ -1497,6 +1543,9 @@ void TCustomdxTreeList::EndDragMove() {
 }
 
 void TCustomdxTreeList::EndBandDragging(bool accept) {
+  // A band gone since the last step drops nowhere.
+  if (!FindDragged()) accept = false;
+  FDragFollower = nullptr;
   EndDragMove();
   int downIndex = std::exchange(FDownBandIndex, -1);
   InvalidateBandPanel();
@@ -1526,6 +1575,9 @@ void TCustomdxTreeList::EndBandDragging(bool accept) {
 }
 
 void TCustomdxTreeList::EndHeaderDragging(bool accept) {
+  // A column gone since the last step drops nowhere.
+  if (!FindDragged()) accept = false;
+  FDragFollower = nullptr;
   EndDragMove();
   const int downIndex = std::exchange(FDownColumnIndex, -1);
   InvalidateHeaderPanel();

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <unordered_map>
 
 #include "Application.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
 #include "LocaleFormats.h"
 #include "Registry.h"
+#include "TreeWalks.h"
 #include "WindowClasses.h"
 #include "XPDXEdits.h"
 #include "dxInsCus.h"
@@ -81,14 +83,19 @@ TdxInspectorNode::~TdxInspectorNode() {
   TCustomdxInspector* owner = FOwner;
   TdxInspectorNode* priorParent = GetPriorParentNode();
   TdxInspectorNode* next = nullptr;
-  // The next visible node after this one and its (now gone) children.
-  for (const TdxInspectorNode* n = this; n && !next; n = n->FParent) {
+  // Only a first top-level node has no prior parent: the next visible node after this one and
+  // its (now gone) children stands in for it then.
+  for (const TdxInspectorNode* n = priorParent ? nullptr : this; n && !next; n = n->FParent) {
     const TdxInspectorNodeList& list = n->SiblingList();
     const int i = n->Index();
     if (i + 1 < int(list.size())) next = list[std::size_t(i) + 1];
   }
   const bool wasLast = IsLast();
-  const bool wasVisible = IsVisible();
+  // Whether it was shown decides a repaint only; the ancestors are not climbed for one that
+  // cannot come: under the update lock, while every node goes, or for a node going with its
+  // parent, which takes the repaint and, going too, repaints nothing.
+  const bool repaintWaits = owner->FLockUpdate != 0 || owner->FDestroyingNodes;
+  const bool wasVisible = !repaintWaits && !(priorParent && priorParent->FDeleting) && IsVisible();
   Detach();
   owner->NodeDeleted(this, priorParent, next, wasLast, wasVisible);
 }
@@ -116,24 +123,38 @@ TdxInspectorNode* TdxInspectorNode::InsertChild(TdxInspectorNode* beforeNode) {
   return node;
 }
 
-void TdxInspectorNode::Expand(bool recurse) {
-  if (!HasChildren()) return;
-  TInspectorUpdateGuard lock(*FOwner);
-  SetExpanded(true);
-  if (recurse)
-    for (TdxInspectorNode* child : TdxInspectorNodeList(*FList)) child->Expand(true);
+namespace {
+
+// Node and, with Recurse, every node under it that has children, parents first, in
+// order, on a list of its own rather than the stack. Under the update lock nothing
+// the expanding does reaches a handler.
+void ExpandSubtree(TdxInspectorNode& node, bool expand, bool recurse) {
+  if (!node.HasChildren()) return;
+  TInspectorUpdateGuard lock(*node.Owner());
+  std::vector<TdxInspectorNode*> pending{&node};
+  while (!pending.empty()) {
+    TdxInspectorNode* next = pending.back();
+    pending.pop_back();
+    next->SetExpanded(expand);
+    if (!recurse) continue;
+    for (int i = next->Count() - 1; i >= 0; --i)
+      if (TdxInspectorNode* child = next->Items(i); child->HasChildren()) pending.push_back(child);
+  }
 }
 
-void TdxInspectorNode::Collapse(bool recurse) {
-  if (!HasChildren()) return;
-  TInspectorUpdateGuard lock(*FOwner);
-  SetExpanded(false);
-  if (recurse)
-    for (TdxInspectorNode* child : TdxInspectorNodeList(*FList)) child->Collapse(true);
-}
+}  // namespace
 
+void TdxInspectorNode::Expand(bool recurse) { ExpandSubtree(*this, true, recurse); }
+
+void TdxInspectorNode::Collapse(bool recurse) { ExpandSubtree(*this, false, recurse); }
+
+// The first child each time, leaves first, without a call per level (each node's row
+// goes after the rows under it).
 void TdxInspectorNode::DeleteChildren() {
-  while (FList && !FList->empty()) delete FList->front();
+  FreeSubtreeLeavesFirst(
+      this, [](TdxInspectorNode* node) { return node->Items(0); },
+      [](const TdxInspectorNode* node) { return node->FDeleting; },
+      [](TdxInspectorNode* node) { node->FDeleting = true; });
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {
@@ -211,31 +232,41 @@ void TdxInspectorNode::SetExpanded(bool value) {
   // Without a designer there is nobody to tell of the modification.
 }
 
+bool TdxInspectorNode::CanMoveTo(const TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode) const {
+  if (!destination) return false;
+  if (destination == this && mode != inaAdd) return false;
+  // A node without children is nobody's ancestor: the destination's chain is not climbed.
+  return !(HasChildren() && destination->HasAsParent(this));
+}
+
+void TdxInspectorNode::Relink(TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode) {
+  // The destination's parent before this node leaves (it may be the destination).
+  TdxInspectorNode* destinationParent = destination->FParent;
+  Detach();
+  if (destinationParent && mode != inaAddChild) {
+    TdxInspectorNode* parent = destinationParent;
+    if (!parent->FList) parent->FList = std::make_unique<TdxInspectorNodeList>();
+    TdxInspectorNodeList& list = *parent->FList;
+    FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+    list.insert(list.begin() + FIndexHint, this);
+    FParent = parent;
+  } else if (mode == inaAddChild) {
+    if (!destination->FList) destination->FList = std::make_unique<TdxInspectorNodeList>();
+    FIndexHint = int(destination->FList->size());
+    destination->FList->push_back(this);
+    FParent = destination;
+  } else {
+    TdxInspectorNodeList& list = FOwner->FNodeList;
+    FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
+    list.insert(list.begin() + FIndexHint, this);
+  }
+}
+
 void TdxInspectorNode::MoveTo(TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode) {
-  if (!destination || destination->HasAsParent(this)) return;
-  if (destination == this && mode != inaAdd) return;
+  if (!CanMoveTo(destination, mode)) return;
   {
     TInspectorUpdateGuard lock(*FOwner);
-    // The destination's parent before this node leaves (it may be the destination).
-    TdxInspectorNode* destinationParent = destination->FParent;
-    Detach();
-    if (destinationParent && mode != inaAddChild) {
-      TdxInspectorNode* parent = destinationParent;
-      if (!parent->FList) parent->FList = std::make_unique<TdxInspectorNodeList>();
-      TdxInspectorNodeList& list = *parent->FList;
-      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
-      list.insert(list.begin() + FIndexHint, this);
-      FParent = parent;
-    } else if (mode == inaAddChild) {
-      if (!destination->FList) destination->FList = std::make_unique<TdxInspectorNodeList>();
-      FIndexHint = int(destination->FList->size());
-      destination->FList->push_back(this);
-      FParent = destination;
-    } else {
-      TdxInspectorNodeList& list = FOwner->FNodeList;
-      FIndexHint = mode == inaAdd ? int(list.size()) : destination->Index();
-      list.insert(list.begin() + FIndexHint, this);
-    }
+    Relink(destination, mode);
     FOwner->FFocused = this;
   }
   MakeVisible();
@@ -445,6 +476,16 @@ void TCustomdxInspector::MakeNodeVisible(TdxInspectorNode* node) {
       SetTopIndex(number - FRowCount + 1);
     }
   }
+}
+
+bool TCustomdxInspector::PlaceNode(TdxInspectorNode* node, TdxInspectorNode* destination,
+                                   TdxInspectorNodeAttachMode mode) {
+  if (!node || !node->CanMoveTo(destination, mode)) return false;
+  node->Relink(destination, mode);
+  FFocused = node;
+  // What making it visible would do to a node placed under a parent shown already.
+  if (TdxInspectorNode* parent = node->Parent(); parent && !parent->Expanded()) parent->SetExpanded(true);
+  return true;
 }
 
 void TCustomdxInspector::SetFocusedNode(TdxInspectorNode* node) {
@@ -1535,14 +1576,24 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
   }
   const RECT r = GetNodeEditRect(FFocused);
   TdxInplaceEdit* editor = GetNodeEditor(FFocused);
-  if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
+  // Where the editor stands on the cell: where it was put there, as the system cut it.
+  const auto placed = [&] {
     RECT current = FInplaceEdit->BoundsRect();
     InflateRect(&current, -2, -2);
-    if (!force && EqualRect(&current, &r) && FInplaceEdit->IsVisible()) return;
+    return EqualRect(&current, &r) || (EqualRect(&FInplaceCell, &r) && EqualRect(&current, &FInplaceBounds));
+  };
+  const auto move = [&] {
+    FInplaceEdit->Move(r);
+    FInplaceCell = r;
+    FInplaceBounds = FInplaceEdit->BoundsRect();
+    InflateRect(&FInplaceBounds, -2, -2);
+  };
+  if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
+    if (!force && placed() && FInplaceEdit->IsVisible()) return;
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
-    FInplaceEdit->Move(r);
+    move();
     FInplaceEdit->Deselect();
     return;
   }
@@ -1557,7 +1608,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     }
   }
   LoadEditor();
-  if (!InspRectEmpty(r)) FInplaceEdit->Move(r);
+  if (!InspRectEmpty(r)) move();
 }
 
 void TCustomdxInspector::LoadEditor() {
@@ -2577,6 +2628,41 @@ TdxInspectorRow* RowOf(TdxInspectorNode* node) {
   return rowNode ? rowNode->Row() : nullptr;
 }
 
+// A control's rows by name as RowByName finds them (the first in list order, letters
+// compared without case), for lookups over many nodes at once. Component names are
+// ASCII identifiers; with any other name among the rows, or asked for, the lookup is
+// RowByName's own.
+class TRowNames {
+public:
+  explicit TRowNames(const TCustomdxInspectorControl& control) : FControl(control) {
+    std::wstring key;
+    for (int i = 0; i < control.TotalRowCount() && FPlain; ++i) {
+      TdxInspectorRow* row = control.Rows(i);
+      FPlain = Fold(row->Name(), key);
+      if (FPlain) FRows.emplace(key, row);  // the first of a name keeps it
+    }
+  }
+  TdxInspectorRow* Find(std::wstring_view name) const {
+    std::wstring key;
+    if (!FPlain || !Fold(name, key)) return FControl.RowByName(name);
+    auto it = FRows.find(key);
+    return it == FRows.end() ? nullptr : it->second;
+  }
+
+private:
+  static bool Fold(std::wstring_view name, std::wstring& key) {
+    key.assign(name);
+    for (wchar_t& c : key) {
+      if (c >= 0x80) return false;
+      if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
+    }
+    return true;
+  }
+  const TCustomdxInspectorControl& FControl;
+  std::unordered_map<std::wstring, TdxInspectorRow*> FRows;
+  bool FPlain = true;
+};
+
 }  // namespace
 
 TdxInspectorRowNode::~TdxInspectorRowNode() {
@@ -2884,16 +2970,47 @@ void TdxInspectorRow::SetVisible(bool value) {
     }
   } else if (FInspector && FNode) {
     TRowUpdateGuard lock(FInspector);
-    for (int i = FNode->Count() - 1; i >= 0; --i)
-      if (TdxInspectorRow* child = RowOf(FNode->Items(i))) child->SetVisible(false);
-    TdxInspectorRowNode* node = FNode;
-    FNode = nullptr;
-    node->SetRow(nullptr);
-    delete node;
+    HideNodeRows();
   }
   if (FInspector) {
     FInspector->RefreshCustomizeForm();
     FInspector->DoRowsChanged();
+  }
+}
+
+// The rows of the nodes under this row's node are hidden with it, children from the
+// last, each after the rows under it, and each node goes once its own have gone: as
+// hiding each in turn would, with a frame per level on a list here, not the stack.
+void TdxInspectorRow::HideNodeRows() {
+  struct TFrame {
+    TdxInspectorRow* Row;
+    int Next;
+  };
+  std::vector<TFrame> frames{{this, FNode->Count() - 1}};
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    if (frame.Next >= 0) {
+      TdxInspectorRow* child = RowOf(frame.Row->FNode->Items(frame.Next--));
+      if (!child || !child->FVisible) continue;
+      child->FVisible = false;
+      if (child->FInspector && child->FNode) {
+        frames.push_back({child, child->FNode->Count() - 1});
+      } else if (child->FInspector) {
+        child->FInspector->RefreshCustomizeForm();
+        child->FInspector->DoRowsChanged();
+      }
+      continue;
+    }
+    TdxInspectorRow* row = frame.Row;
+    frames.pop_back();
+    TdxInspectorRowNode* node = row->FNode;
+    row->FNode = nullptr;
+    node->SetRow(nullptr);
+    delete node;
+    if (row != this && row->FInspector) {
+      row->FInspector->RefreshCustomizeForm();
+      row->FInspector->DoRowsChanged();
+    }
   }
 }
 
@@ -3003,6 +3120,7 @@ void TCustomdxInspectorControl::LinkNewNode(TdxInspectorRow* row) {
 void TCustomdxInspectorControl::AddRow(TdxInspectorRow* row) {
   if (!FAddFlag && !row->FNode) LinkNewNode(row);
   FRows.push_back(row);
+  if (dynamic_cast<TdxInspectorComplexRow*>(row)) FComplexRows.push_back(row);
   row->FInspector = this;
   UpdateRow(nullptr);
   RefreshCustomizeForm();
@@ -3019,8 +3137,9 @@ void TCustomdxInspectorControl::RemoveRow(TdxInspectorRow* row) {
       freed = true;
     }
   }
-  auto it = std::find(FRows.begin(), FRows.end(), row);
-  if (it != FRows.end()) FRows.erase(it);
+  // Rows leave mostly from the last (clearing, freeing nodes leaves first): looked for from there.
+  if (auto it = std::find(FRows.rbegin(), FRows.rend(), row); it != FRows.rend()) FRows.erase(std::next(it).base());
+  std::erase(FComplexRows, row);
   if (row == FDragRow) FDragRow = nullptr;
   ReleaseComplexRowItems(row);
   if (freed && !IsDestroying()) {
@@ -3080,35 +3199,36 @@ void TCustomdxInspectorControl::AssignRows(TCustomdxInspectorControl* source) {
   }
   // An item of a copied complex row shows the copy of its source row, found by name once
   // every row exists (an item refuses a row of another inspector).
-  for (TdxInspectorRow* sourceRow : source->FRows) {
-    auto* sourceComplex = dynamic_cast<TdxInspectorComplexRow*>(sourceRow);
-    auto* complex = sourceComplex ? dynamic_cast<TdxInspectorComplexRow*>(RowByName(sourceRow->Name())) : nullptr;
+  const TRowNames names(*this);
+  for (TdxInspectorRow* sourceRow : source->FComplexRows) {
+    auto* sourceComplex = static_cast<TdxInspectorComplexRow*>(sourceRow);
+    auto* complex = dynamic_cast<TdxInspectorComplexRow*>(names.Find(sourceRow->Name()));
     if (!complex) continue;
     TdxInspectorComplexRowItems& items = complex->Items();
     for (int i = 0; i < items.Count() && i < sourceComplex->Items().Count(); ++i)
       if (TdxInspectorRow* shown = sourceComplex->Items().Item(i)->Row())
-        items.Item(i)->SetRow(RowByName(shown->Name()));
+        items.Item(i)->SetRow(names.Find(shown->Name()));
   }
-  // The node order by name, level by level without recursion.
+  // The node order by name, level by level without recursion; the last node placed is made
+  // visible once all are.
   struct TStep {
     TdxInspectorNode* From;
     TdxInspectorNode* To;  // null: the top level
   };
   std::vector<TStep> pending;
+  TdxInspectorNode* last = nullptr;
+  TFinally shown([&] { MakeNodeVisible(last); }, this);
   auto place = [&](TdxInspectorNode* from, TdxInspectorNode* parent) {
-    TdxInspectorRow* namesake = RowByName(RowOf(from) ? RowOf(from)->Name() : WideString());
+    TdxInspectorRow* namesake = names.Find(RowOf(from) ? RowOf(from)->Name() : WideString());
     if (!RowOf(from) || !namesake || !namesake->Node()) return;
     TdxInspectorNode* node = namesake->Node();
-    if (parent)
-      node->MoveTo(parent, inaAddChild);
-    else
-      node->MoveTo(GetNode(0), inaAdd);  // a top-level destination: the end of the top level
+    // A top-level destination: the end of the top level.
+    if (PlaceNode(node, parent ? parent : GetNode(0), parent ? inaAddChild : inaAdd)) last = node;
     pending.push_back({from, node});
   };
   for (int i = 0; i < source->Count(); ++i) place(source->GetNode(i), nullptr);
-  while (!pending.empty()) {
-    const TStep step = pending.front();
-    pending.erase(pending.begin());
+  for (std::size_t next = 0; next < pending.size(); ++next) {
+    const TStep step = pending[next];
     for (int i = 0; i < step.From->Count(); ++i) place(step.From->Items(i), step.To);
   }
 }
@@ -3671,7 +3791,7 @@ void TdxInspectorComplexRow::Assign(const TPersistent& source) {
 
 void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
   Clear();
-  int free = rect.right - rect.left;
+  std::int64_t free = std::int64_t(rect.right) - rect.left;  // items at the size bound add up past an int
   if (!FRow || free <= 0) return;
   TdxInspectorComplexRowItems& items = FRow->Items();
   for (int i = 0; i < items.Count(); ++i) {
@@ -3691,7 +3811,7 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
       FItems.push_back(std::move(separator));
     }
   }
-  free = std::max(free, 0);
+  free = std::max<std::int64_t>(free, 0);
   // Pins the first item whose share falls below its minimum and starts again;
   // once none does, hands every proportional item its share.
   bool checking = true;
@@ -3708,7 +3828,7 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
     for (const auto& item : FItems) {
       if (item->FFixed) continue;
       // Widths that sum to 0 share equally.
-      const int share = sum > 0 ? int(int64_t(item->FWidth) * free / sum) : free / proportional;
+      const int share = ClampSize(sum > 0 ? item->FWidth * free / sum : free / proportional, 0, INT_MAX);
       if (!checking) {
         item->FWidth = share;
       } else if (share < item->FMinWidth) {
@@ -3722,29 +3842,33 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
     if (!checking) break;
     if (!pinned) checking = false;
   }
-  int x = rect.left;
+  // Items past the cell run on, no farther than the extent.
+  const std::int64_t end = std::int64_t(rect.left) + kMaxExtent;
+  std::int64_t x = rect.left;
   for (const auto& item : FItems) {
-    item->FBounds = RECT{x, rect.top, x + item->FWidth, rect.bottom};
-    x += item->FWidth;
+    const std::int64_t right = std::min(x + item->FWidth, end);
+    item->FBounds = RECT{LONG(x), rect.top, LONG(right), rect.bottom};
+    x = right;
   }
   if (x < rect.right && !FItems.empty()) FItems.back()->FBounds.right = rect.right;
 }
 
 TdxInspectorComplexRow* TCustomdxInspectorControl::ComplexRowByRow(const TdxInspectorRow* row) const {
-  for (TdxInspectorRow* candidate : FRows)
-    if (auto* complex = dynamic_cast<TdxInspectorComplexRow*>(candidate))
-      if (complex->Items().IndexOfRow(row) >= 0) return complex;
+  for (TdxInspectorRow* candidate : FComplexRows)
+    if (auto* complex = static_cast<TdxInspectorComplexRow*>(candidate); complex->Items().IndexOfRow(row) >= 0)
+      return complex;
   return nullptr;
 }
 
 void TCustomdxInspectorControl::ReleaseComplexRowItems(const TdxInspectorRow* row) {
   if (!row) return;
-  for (TdxInspectorRow* candidate : FRows)
-    if (auto* complex = dynamic_cast<TdxInspectorComplexRow*>(candidate))
-      for (int i = 0; i < complex->Items().Count(); ++i) {
-        TdxInspectorComplexRowItem* item = complex->Items().Item(i);
-        if (item->Row() == row) item->SetRow(nullptr);
-      }
+  for (TdxInspectorRow* candidate : FComplexRows) {
+    auto* complex = static_cast<TdxInspectorComplexRow*>(candidate);
+    for (int i = 0; i < complex->Items().Count(); ++i) {
+      TdxInspectorComplexRowItem* item = complex->Items().Item(i);
+      if (item->Row() == row) item->SetRow(nullptr);
+    }
+  }
 }
 
 void TCustomdxInspectorControl::ValidateComplexRowIndex(int& index) {
@@ -3974,26 +4098,30 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
     hasExpanded = false;
   }
   TInspectorUpdateGuard lock(*this);
-  // A record naming no row ends the restore; what was placed stays.
-  std::vector<TdxInspectorNode*> placed(order.size(), nullptr);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    TdxInspectorRow* row = RowByName(order[i].Name);
-    if (!row) return;
-    const int parent = order[i].Parent;
-    // Under a record passed over, its records are passed over too.
-    TdxInspectorNode* node = parent >= 0 && !placed[std::size_t(parent)] ? nullptr : row->Node();
-    if (node) {
-      if (parent < 0)
-        node->MoveTo(GetNode(0), inaAdd);
-      else
-        node->MoveTo(placed[std::size_t(parent)], inaAddChild);
+  const TRowNames names(*this);
+  {
+    // Each node placed takes the focus; the last one is made visible once all are.
+    TdxInspectorNode* last = nullptr;
+    TFinally shown([&] { MakeNodeVisible(last); }, this);
+    // A record naming no row ends the restore; what was placed stays.
+    std::vector<TdxInspectorNode*> placed(order.size(), nullptr);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      TdxInspectorRow* row = names.Find(order[i].Name);
+      if (!row) return;
+      const int parent = order[i].Parent;
+      // Under a record passed over, its records are passed over too.
+      TdxInspectorNode* node = parent >= 0 && !placed[std::size_t(parent)] ? nullptr : row->Node();
+      if (node) {
+        const bool top = parent < 0;
+        if (PlaceNode(node, top ? GetNode(0) : placed[std::size_t(parent)], top ? inaAdd : inaAddChild)) last = node;
+      }
+      placed[i] = node;
     }
-    placed[i] = node;
   }
   if (!hasExpanded) return;
   FullCollapse();
   for (const WideString& name : expanded) {
-    TdxInspectorRow* row = RowByName(name);
+    TdxInspectorRow* row = names.Find(name);
     if (!row) return;
     if (row->Node()) row->Node()->SetExpanded(true);
   }

@@ -152,6 +152,9 @@ private:
   friend class TCustomdxInspector;
   TdxInspectorNodeList& SiblingList() const;
   void Detach();  // leaves its list; an emptied parent loses its list and its expanded flag
+  // Whether MoveTo takes the node there, and taking it there without the focus or the scroll.
+  bool CanMoveTo(const TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode) const;
+  void Relink(TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode);
 
   bool FDeleting = false;
   bool FExpanded = false;
@@ -218,6 +221,10 @@ public:
   int IndexOf(const TdxInspectorNode* value) const;
   bool IsNodeVisible(const TdxInspectorNode* node) const;
   void MakeNodeVisible(TdxInspectorNode* node);
+  // Moves a node as MoveTo does, one of many in a row under the caller's update: it takes the
+  // focus and its parent shows it, and the caller makes the last one visible once (rather
+  // than each, a walk over the rows each time). Answers whether the node moved.
+  bool PlaceNode(TdxInspectorNode* node, TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode);
   int GetVisibleIndex(const TdxInspectorNode* node) const;
   int GetVisibleCount() const;
   TdxInspectorNode* GetNodeByVisibleIndex(int index) const;
@@ -623,6 +630,9 @@ private:
   int FInplaceComplexRowIndex = -1;
   TdxInplaceEdit* FInplaceEdit = nullptr;
   TdxInspectorNode* FInplaceNode = nullptr;
+  // The cell the editor was last moved to, and the bounds the system gave it there (it cuts a
+  // window wider than it allows).
+  RECT FInplaceCell{}, FInplaceBounds{};
   int FInplaceComplexRowIndexPushed = -1;
   TdxInplaceEdit* FInplaceEditPushed = nullptr;
   int FWriteBackLock = 0;  // while above 0, a view move writes no entry back
@@ -756,6 +766,8 @@ protected:
   // Ends every setting: the inspector lays out again.
   void Changed();
   bool IsInitializingEditor() const;
+  // Hiding: the rows under this one's node are hidden too, and the nodes go.
+  void HideNodeRows();
   // A handler the row hangs on an editor runs only while the row lives: the
   // inspector's editors outlive the rows they serve, and a row may be deleted
   // inside its editor's own event.
@@ -969,6 +981,7 @@ private:
   std::vector<TdxInplaceEdit*> FEditors;  // owned by the control as components
   Variant FEditValue;
   std::vector<TdxInspectorRow*> FRows;
+  std::vector<TdxInspectorRow*> FComplexRows;  // the complex ones among them, in the same order
   std::unique_ptr<TMemoryStream> FStreamData;
   bool FAddFlag = false;
   TdxInspectorRow* FDragRow = nullptr;

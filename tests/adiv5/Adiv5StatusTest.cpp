@@ -204,6 +204,20 @@ TEST_F(PoweredAdiv5Test, ASecondEngineMeetingAStickyFlagFirstWritesOnlyThePowerR
   TakeScans();
 }
 
+TEST_F(PoweredAdiv5Test, AWaitBeforeTheEnginesOwnPowerUpLeavesNoOverrunThatFailsIt) {
+  // Another driver left overrun detection on; this engine cannot know it
+  // yet when its power-up's first scan answers WAIT, which sets STICKYORUN.
+  std::unique_ptr<TADIv5Engine> second = MakeEngine();
+  Waiter->Arm(0, 1);
+  EXPECT_TRUE(second->PowerUpDebugPort());
+  EXPECT_FALSE(second->TransferFailed());
+  EXPECT_EQ(0u, Dp.CtrlStat() & adi::STICKY_FLAGS);
+  EXPECT_NE(std::find(LogLines.begin(), LogLines.end(),
+                      L"DEBUG MEM-AP #0 ID Register 0x24770011, Debug ROM Address 0xe00ff003"),
+            LogLines.end());
+  TakeScans();
+}
+
 TEST_F(PoweredAdiv5Test, LostPowerRerunsThePowerUpWhichResetsEveryCache) {
   Engine->ReadMemWord(kSram);
   Dp.LosePower();

@@ -134,9 +134,9 @@ TEST_F(CortexM3Test, PauseStepAndContinue) {
   EXPECT_FALSE(Levels.Saved);
   EXPECT_FALSE(Core.ProcessorIsPaused());
 
-  // A step asks for nothing while the core runs.
+  // A step asks for nothing while the core runs, and fails.
   TakeScans();
-  Core.SingleStepProcessor();
+  EXPECT_THROW(Core.SingleStepProcessor(), tvk::Exception);
   const auto scans = TakeScans();
   EXPECT_TRUE(std::none_of(scans.begin(), scans.end(),
                            [](const Scan& s) { return IsDhcsrWrite(s, m3::DHCSR_STEP_REQUEST); }));

@@ -115,7 +115,8 @@ TEST(CortexM3DeadPort, TargetNotRespondingIsShownOnceUntilAProcessorReset) {
     Dialogs().clear();
     Rig rig;
     c.Kill(rig.Dp);
-    for (int query = 0; query < 3; ++query) EXPECT_FALSE(rig.Core.ProcessorIsPaused());
+    // No halt status can be read: each query fails, the message shows once.
+    for (int query = 0; query < 3; ++query) EXPECT_THROW(rig.Core.ProcessorIsPaused(), tvk::Exception);
     EXPECT_EQ(std::vector<std::wstring>{L"Error:Target is not responding."}, Dialogs());
     EXPECT_TRUE(rig.Core.TargetNotResponding());
     EXPECT_FALSE(rig.Core.Initialized());

@@ -395,8 +395,8 @@ TEST_F(CortexM3Driver, ACoreThatIgnoresTheHaltRequestIsNeverReportedPaused) {
   EXPECT_TRUE(Bool(Call(D(), kIsRunning)));
   EXPECT_FALSE(Bool(Call(D(), kIsReset)));
 
-  // A step needs a halted core: nothing is stepped, and the answer is success.
-  EXPECT_EQ(S_OK, Call(D(), kSingleStep).Hr);
+  // A step needs a halted core: nothing is stepped, and the step fails.
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(D(), kSingleStep).Hr);
   EXPECT_FALSE(Chip.Halted());
   EXPECT_NE(SimStop::Step, Chip.LastStop());
 

@@ -2,6 +2,10 @@
 // view in a host holder window, and the panel that shows a form the host
 // supplies (which form it shows, transparency).
 #include "FormsFixture.h"
+#include "HostExports.h"
+#include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 using namespace testsupport;
@@ -88,6 +92,50 @@ TEST_F(ExternalForms, WhileTheHostShutsDownTheFormGoesAtOnce) {
   EXPECT_TRUE(freed);
 }
 
+TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhateverTheHostAnswers) {
+  // Whether the host is closing decides between freeing the form at once and
+  // after the message: a host that cannot say must not make it "at once"
+  // while one of the form's own handlers runs.
+  struct Cell {
+    const char* Name;
+    hostsim::HostFault Fault;  // of the question, the first host call of the release
+  };
+  for (const Cell& cell : {Cell{"answers", hostsim::HostFault::None}, Cell{"raises", hostsim::HostFault::Raise},
+                           Cell{"errs", hostsim::HostFault::Error}}) {
+    SCOPED_TRACE(cell.Name);
+    TUserHand hand;
+    TFreedObjectWatch watch;
+    std::vector<WideString> handled;
+    TValueScope<TApplication::TExceptionEvent> scope(
+        Application().OnException, [&](TObject*, const std::exception_ptr& e) { handled.push_back(ExceptionMessage(e)); });
+    bool freed = false;
+    auto* panel = CreateComponent<TGuarded<TPinsPanel>>(freed);
+    auto* button = new TGuarded<TButton>(panel);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 80, 24);
+    panel->SetBounds(100, 100, 200, 100);
+    ComRef<IDispatch> view = forms_test::Serve(New<TServerPanelView>(L"Closing", panel));
+    panel->Show();
+    std::vector<DISPID> asked;
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+      ++clicks;
+      hostsim::HostCallFailure failure(1, cell.Fault);
+      hostsim::RecordHostCalls(true);
+      view.Reset();  // the host lets go of the view
+      asked = hostsim::RecordedHostCalls();
+      hostsim::RecordHostCalls(false);
+    };
+    ClickAt(button->ClientToScreen(POINT{40, 12}));
+    EXPECT_EQ(1, clicks);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(hostsim::disp::Client_GetIsShuttingDown, asked[0]);
+    EXPECT_TRUE(Pump([&] { return freed; }));
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, handled.size());
+  }
+}
+
 struct PanelFixture : forms_test::FormsFixture {
   void SetUp() override {
     FormsFixture::SetUp();
@@ -167,6 +215,88 @@ TEST_F(FormPanel, ResizingThePanelResizesTheFormAndItsEndLetsTheFormGo) {
   for (const auto& c : f->Calls()) order.push_back(c.Id);
   EXPECT_EQ((std::vector<DISPID>{55, 51, 49}), order);
   EXPECT_EQ(before - 1, f->RefCount());
+}
+
+// The errors the application's handler was handed while the object lives.
+class HandledErrors {
+public:
+  HandledErrors()
+      : FScope(Application().OnException,
+               [this](TObject*, const std::exception_ptr& e) { Messages.push_back(ExceptionMessage(e)); }) {}
+  std::vector<WideString> Messages;
+
+private:
+  TValueScope<TApplication::TExceptionEvent> FScope;
+};
+
+hostsim::Fault HostFormFailure(HRESULT result) {
+  hostsim::Fault fault;
+  fault.Result = result;
+  fault.Description = L"The host form failed.";
+  return fault;
+}
+
+// The host calls a form received, in order; and whether the last holder it
+// was handed is empty.
+std::vector<DISPID> CallOrder(const Fake& f) {
+  std::vector<DISPID> order;
+  for (const auto& c : f->Calls()) order.push_back(c.Id);
+  return order;
+}
+bool LastHolderEmpty(const Fake& f) {
+  for (auto c = f->Calls().rbegin(); c != f->Calls().rend(); ++c)
+    if (c->Id == 49) return c->Args.at(0).vt == VT_DISPATCH && !c->Args.at(0).pdispVal;
+  return false;
+}
+
+// A panel going away hides its form, detaches it and hands it an empty
+// holder, each whatever the others did: the host keeps no pointer into the
+// freed panel. Each failure goes to the application's handler; nothing
+// leaves the destructor.
+TEST_F(FormPanel, EachClosingCallRunsWhateverTheOthersDid) {
+  const struct {
+    const char* Failing;
+    std::vector<DISPID> Ids;
+    HRESULT Result;
+  } cases[] = {{"Hide", {55}, DISP_E_EXCEPTION},
+               {"DetachFromParent", {51}, E_FAIL},
+               {"SetParentWindow", {49}, DISP_E_EXCEPTION},
+               {"all three", {55, 51, 49}, E_FAIL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    auto* panel = new TExternalFormComponent(Form.get());
+    panel->SetParent(Form.get());
+    Fake f = MakeExternalForm(L"F");
+    panel->SetExternalForm(IExternalForm(AsDispatch(f)));
+    f->ClearCalls();
+    for (DISPID id : c.Ids) f->FailWith(id, HostFormFailure(c.Result));
+    const LONG held = f->RefCount();
+    HandledErrors errors;
+    EXPECT_NO_THROW(delete panel);
+    EXPECT_EQ((std::vector<DISPID>{55, 51, 49}), CallOrder(f));
+    EXPECT_TRUE(LastHolderEmpty(f));
+    EXPECT_EQ(c.Ids.size(), errors.Messages.size());
+    EXPECT_EQ(held - 1, f->RefCount());
+  }
+}
+
+// The parent form freed while the host fails to detach the shown form: the
+// panel's window goes, and so does the panel, with the form handed an empty
+// holder; the failures end in the application's handler.
+TEST_F(FormPanel, AFormThatFailsToDetachWhileTheParentGoesEndsInTheHandler) {
+  Fake f = MakeExternalForm(L"F");
+  Panel->SetExternalForm(IExternalForm(AsDispatch(f)));
+  f->FailWith(51, HostFormFailure(DISP_E_EXCEPTION));
+  f->ClearCalls();
+  HandledErrors errors;
+  const HWND window = Panel->Handle();
+  EXPECT_NO_THROW(Form.reset());
+  Panel = nullptr;
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(LastHolderEmpty(f));
+  EXPECT_EQ(f->CallCount(51), errors.Messages.size());
+  EXPECT_LE(1u, errors.Messages.size());
+  EXPECT_EQ(L"The host form failed", errors.Messages.at(0));
 }
 
 TEST_F(FormPanel, ATransparentPanelPaintsNothingOfItsOwn) {

@@ -192,7 +192,10 @@ TEST(ListenerTable, SelectionListenersAnswerTheirIdentifierAndName) {
 
 using HolderProtocol = forms_test::FormsFixture;
 
-TEST_F(HolderProtocol, AnswersItsFourIdentifiersOnlyAndCountsNoReferences) {
+// The host's references keep the holder, never the panel: a host that kept
+// it past the panel's end (its release failed, or a form shown before it was
+// never handed an empty holder) finds a holder without a window.
+TEST_F(HolderProtocol, AnswersItsFourIdentifiersOnlyAndOutlivesThePanelForTheHost) {
   auto form = NewForm();
   auto* panel = new TExternalFormComponent(form.get());
   panel->SetParent(form.get());
@@ -210,9 +213,14 @@ TEST_F(HolderProtocol, AnswersItsFourIdentifiersOnlyAndCountsNoReferences) {
   EXPECT_EQ(kE_NOTIMPL, Call(holder, 60).Hr);
   UINT count = 7;
   EXPECT_EQ(kE_NOTIMPL, holder->GetTypeInfoCount(&count));
-  for (int i = 0; i < 5; ++i) holder->Release();  // would free a counted object
   holder->AddRef();
-  EXPECT_EQ(long(WindowToWire(window)), Call(holder, 69).Int());
+  delete panel;
+  EXPECT_EQ(0, Call(holder, 69).Int());
+  EXPECT_EQ(S_OK, Call(holder, 70, {I4(long(WindowToWire(window)))}).Hr);
+  EXPECT_EQ(nullptr, Application().DialogHandle());
+  EXPECT_EQ(S_OK, Call(holder, 71).Hr);
+  EXPECT_TRUE(Supports(holder, L"externalformholder"));
+  holder->Release();
 }
 
 }  // namespace

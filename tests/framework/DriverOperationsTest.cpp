@@ -145,6 +145,7 @@ public:
     Result = State;
     return S_OK;
   }
+  bool CanProgramDevice() override { return true; }
   bool Resets = false;
   int32_t State = 2;
   std::vector<WideString> Programmed;

@@ -61,7 +61,7 @@ TEST_F(LoadedDriver, EveryDriverOperationAnswers) {
       {503816, {Str(L"a"), Str(L"b"), Str(L"c")}, VT_BOOL},   {503817, {}, VT_BOOL},
       {503818, {I4(0)}, VT_I4},   {503819, {Obj(other.Get())}, VT_EMPTY},                 {503820, {}, VT_BOOL},
       {503821, {}, VT_BSTR},      {503822, {Str(L"")}, VT_EMPTY},
-      {508552, {I4(0), I8(0x08000000)}, VT_I4},               {508553, {I4(0), I8(0x08000000), I4(0)}, VT_BOOL},
+      {508552, {I4(0), I8(0x20000000)}, VT_I4},               {508553, {I4(0), I8(0x20000000), I4(0)}, VT_BOOL},
       {508554, {I4(0)}, VT_I8},   {509312, {}, VT_BSTR},      {509376, {}, VT_DISPATCH},  {509427, {}, VT_DISPATCH},
       {509470, {}, VT_DISPATCH},  {509981, {I4(0)}, VT_DISPATCH},
   };

@@ -358,5 +358,30 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   EXPECT_EQ(1, JTag->Samplings());
 }
 
+// A host that fails to kill the panel's timers as the panel goes: each
+// failure ends in the application's handler, the panel still goes, and the
+// host's later ticks reach nothing of it.
+TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndGoToTheHandler) {
+  MakePanel();
+  ASSERT_EQ(2u, Host.Timers().size());  // the scan timer and the panel form's own
+  std::vector<long> timers;
+  for (const hostsim::SimClient::SimTimer& timer : Host.Timers()) timers.push_back(timer.Id);
+  hostsim::Fault refused;
+  refused.Result = E_FAIL;
+  Host.TimerManager().FailWith(hd::TimerManager_KillTimer, refused);
+  std::vector<tvk::WideString> errors;
+  {
+    tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+        tvk::Application().OnException,
+        [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+    DestroyPanel();
+  }
+  EXPECT_EQ(2u, errors.size());
+  EXPECT_EQ(2u, Host.TimerManager().CallCount(hd::TimerManager_KillTimer));
+  ASSERT_EQ(2u, Host.Timers().size());  // still the host's
+  for (long timer : timers) Host.FireTimer(timer);  // answered or refused: nothing freed is touched
+  EXPECT_EQ(0, JTag->Samplings());
+}
+
 }  // namespace
 }  // namespace harddeviceviewer_test

@@ -66,15 +66,35 @@ TEST_F(Viewer, ThePlateAndEveryCaptionAsDesigned) {
   EXPECT_EQ(tvk::TFormBorderStyle::bsNone, viewer->BorderStyle());  // the rack base's
 }
 
-TEST_F(Viewer, TheStatusTimerRunsEverySecondOnTheViewersOwnDispatch) {
+// The host holds the timer's own counted handler, not the viewer's dispatch
+// (which counts nothing): a host that fails to kill the timer keeps a handler
+// that has forgotten the viewer, and its ticks reach nothing freed.
+TEST_F(Viewer, TheStatusTimerRunsEverySecondOnAHandlerThatOutlivesTheViewer) {
   auto viewer = MakeViewer();
   ASSERT_EQ(1u, Host.Timers().size());
-  const hostsim::SimClient::SimTimer& timer = Host.Timers()[0];
+  const hostsim::SimClient::SimTimer timer = Host.Timers()[0];
   EXPECT_EQ(1000, timer.Interval);
   EXPECT_TRUE(timer.Enabled);  // created running
-  EXPECT_EQ(static_cast<IDispatch*>(viewer->Dispatch()), timer.Handler);
+  EXPECT_NE(static_cast<IDispatch*>(viewer->Dispatch()), timer.Handler);
   EXPECT_EQ(uint32_t(timer.Id), viewer->StatusUpdateTimerID());
   EXPECT_EQ((TEventLog{L"panel created"}), Log);
+  DeviceState = 2;
+  ASSERT_EQ(S_OK, Host.FireTimer(timer.Id));
+  EXPECT_TRUE(viewer->CheckBox_LEDProgrammed->Checked());
+
+  hostsim::Fault refused;
+  refused.Result = E_FAIL;
+  Host.TimerManager().FailWith(hostsim::disp::TimerManager_KillTimer, refused);
+  std::vector<tvk::WideString> errors;
+  {
+    tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+        tvk::Application().OnException,
+        [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+    viewer.reset();
+  }
+  EXPECT_EQ(1u, errors.size());  // the failed kill, in the application's handler
+  ASSERT_EQ(1u, Host.Timers().size());  // still the host's
+  EXPECT_EQ(S_OK, Host.FireTimer(timer.Id));
 }
 
 TEST_F(Viewer, DeviceActionsRunTheirProcessWithTheChainPositionFromOne) {

@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "ORV.SCH.Util.h"
 #include "Tarnwell_Driver.h"
+#include "HostExports.h"
 #include "support/HostCall.h"
 #include "support/TestFolder.h"
 
@@ -58,6 +59,44 @@ TEST_F(PluginFamilies, EnabledPluginsOverrideTheBuiltInRows) {
   EXPECT_EQ(L"", GetDeviceFamilyVendorName(L"Cortex"));
   EXPECT_EQ(L"AMCC", GetDeviceFamilyVendorName(L"PPC405"));  // no EDIF: ignored
   EXPECT_EQ(L"NXP", GetDeviceFamilyVendorName(L"LPC2000"));
+}
+
+// A host call of the walk failing (the registry, an item's folder or its
+// switch) fails the query that walked; nothing read before it is kept, so the
+// next query walks again and answers as the whole walk does.
+TEST_F(PluginFamilies, AWalkThatFailedHalfWayIsNotKept) {
+  TestFolder first, second;
+  first.Write(L"TovikConfig.ini", "[General]\r\nDeviceFamily=LPC2000\r\nDeviceVendor=NXP\r\nEDIF=LPC\r\n");
+  second.Write(L"TovikConfig.ini", "[General]\r\nDeviceFamily=STM32\r\nDeviceVendor=ST\r\nEDIF=STM32\r\n");
+  Host.AddPlugin(first.Path());
+  Host.AddPlugin(second.Path());
+  const std::uint64_t before = hostsim::HostCallCount();
+  ASSERT_EQ(L"ST", GetDeviceFamilyVendorName(L"STM32"));
+  const std::uint64_t walk = hostsim::HostCallCount() - before;
+  ASSERT_LE(7u, walk);  // the registry, its count, and three calls for each item
+
+  for (hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+    for (std::uint64_t n = 1; n <= walk; ++n) {
+      SCOPED_TRACE(testing::Message() << "host call " << n << " of " << walk << " failing, kind " << int(fault));
+      FreeDeviceFamilies();
+      ReleaseHostClient();
+      {
+        const std::uint64_t failed = hostsim::FailedHostCalls();
+        hostsim::HostCallFailure failure(n, fault);
+        WideString first;
+        try {
+          first = GetDeviceFamilyVendorName(L"STM32");
+        } catch (const Exception&) {
+          first = L"<raised>";
+        }
+        // Failing the client's export, the host has no client: the built-in row answers.
+        EXPECT_EQ(n == 1 ? L"STMicroelectronics" : L"<raised>", first);
+        EXPECT_EQ(1u, hostsim::FailedHostCalls() - failed);
+      }
+      EXPECT_EQ(L"ST", GetDeviceFamilyVendorName(L"STM32"));
+      EXPECT_EQ(L"NXP", GetDeviceFamilyVendorName(L"LPC2000"));
+    }
+  }
 }
 
 TEST_F(PluginFamilies, ReadOnceAtTheFirstQuery) {

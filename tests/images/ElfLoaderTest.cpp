@@ -100,17 +100,6 @@ TEST_F(ElfFiles, HostileNameOffsetsGiveEmptyOrCutNames) {
   EXPECT_EQ(L".shstrtabX", unterminated.StrTab()->GetName());
 }
 
-TEST_F(ElfFiles, FileCutInsideSectionDataLoadsWithZeros) {
-  ElfFileImage elf;
-  elf.Sections = {Section(".text", 0x08000000, Body(1, 32))};
-  const std::string built = elf.Build();
-  ASSERT_TRUE(Load(built.substr(0, built.size() - 20)));
-  EXPECT_TRUE(dialogs.All().empty());
-  ASSERT_EQ(1u, log.Chunks.size());
-  ASSERT_EQ(32u, log.Chunks[0].Cells.size());
-  for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(i < 12 ? 1 + i : 0, log.Chunks[0].Cells[i]) << i;
-}
-
 TEST_F(ElfFiles, BadFilesGiveTheirTextsAndNoChunks) {
   ElfFileImage pastEnd;
   pastEnd.Sections = {Section(".text", 0, Body(1, 4))};
@@ -120,6 +109,28 @@ TEST_F(ElfFiles, BadFilesGiveTheirTextsAndNoChunks) {
   ElfFileImage wraps;  // past the end of the 32-bit address space
   wraps.Sections = {Section(".text", 0xFFFFFF00).WithSize(0x200)};
   std::string shortHeader = ElfFileImage{}.Build().substr(0, 40);
+  ElfFileImage program;  // its code cut by the end of the file: never programmed with zeros
+  program.Sections = {Section(".text", 0x08000000, Body(1, 32))};
+  const std::string whole = program.Build();
+  ElfFileImage namedTooFar;  // a name table past the end: its names would be cut
+  namedTooFar.Sections = {Section(".text", 0x100, Body(1, 4))};
+  namedTooFar.SymbolNamesFirst = false;
+  std::string names = namedTooFar.Build();
+  names[52 + 2 * 40 + 20] = '\x7F';  // the name table's size, high byte of its 32 bits
+  ElfFileImage twice;  // two reported sections over the same bytes, together more than the file
+  twice.Sections = {Section(".text", 0x100, Body(1, 4))};
+  std::string shared = twice.Build();
+  {
+    // A copy of the .text header at another address, claiming the whole file from its start.
+    std::string header = shared.substr(52 + 40, 40);
+    const std::uint32_t size = std::uint32_t(shared.size());
+    for (int k = 0; k < 4; ++k) {
+      header[16 + k] = 0;
+      header[20 + k] = char(size >> (8 * (3 - k)));
+    }
+    header[12] = 0x10;
+    shared.replace(52, 40, header);  // over the empty first entry
+  }
 
   struct Case {
     const char* what;
@@ -130,6 +141,9 @@ TEST_F(ElfFiles, BadFilesGiveTheirTextsAndNoChunks) {
       {"a reported section too large to hold", tooLarge.Build()},
       {"a reported section wrapping the address space", wraps.Build()},
       {"a header cut short", shortHeader},
+      {"a reported section cut by the end of the file", whole.substr(0, whole.size() - 20)},
+      {"a name table running past the end of the file", names},
+      {"reported sections claiming more bytes than the file", shared},
   };
   for (const Case& c : cases) {
     dialogs.Clear();

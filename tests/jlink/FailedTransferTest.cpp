@@ -25,9 +25,7 @@ class FailedTransfer : public LoadedDriverTest {
 public:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.LoadHalfwords(0x08000008, {0xE7FE});
-    Chip.PowerOnReset();
+    PowerOnAtABranchToItself();
   }
   std::vector<std::uint8_t> Held() const {
     std::vector<std::uint8_t> bytes(kHeld.size());
@@ -50,13 +48,20 @@ public:
     const auto nothing = [](FailedTransfer&, const char*) {};
     const auto busError = [](FailedTransfer& t, const char*) { t.Chip.SetDebugBusErrorRange(kAt, 16); };
     const auto busErrorLifted = [](FailedTransfer& t, const char*) { t.Chip.SetDebugBusErrorRange(0, 0); };
+    const auto sticky = [](std::uint32_t flag) {
+      return [flag](FailedTransfer& t, const char*) { t.Board->Dp().RaiseSticky(flag); };
+    };
     const Fault faults[] = {
         {"none, debug port", false, false, false, nothing, nothing},
         {"none, probe", true, false, false, nothing, nothing},
         {"bus error, debug port", false, true, true, busError, busErrorLifted},
         {"bus error, probe", true, true, true, busError, busErrorLifted},
-        {"sticky error", false, false, true,
-         [](FailedTransfer& t, const char*) { t.Board->Dp().RaiseSticky(adi::STICKYERR); }, nothing},
+        // Flags raised elsewhere (another debugger on the port, a WAIT this
+        // driver never saw): each drops the request; the driver clears them.
+        {"sticky error", false, false, true, sticky(adi::STICKYERR), nothing},
+        {"sticky overrun", false, false, true, sticky(adi::STICKYORUN), nothing},
+        {"sticky compare", false, false, true, sticky(adi::STICKYCMP), nothing},
+        {"write data error", false, false, true, sticky(adi::WDATAERR), nothing},
         {"WAIT past the retries", false, false, true,
          [](FailedTransfer& t, const char*) { t.Board->Dp().SetWaitScans(SimJtagDp::kForever); },
          [](FailedTransfer& t, const char*) {
@@ -82,8 +87,8 @@ using Cells = std::vector<std::uint32_t>;
 // Each request, on each road, with each fault that road can meet: no byte
 // read is made up (a failed read gives zeros or no value at all), no byte is
 // written, and the answer says so: success false with result S_OK through
-// IMemoryAccess, a failed call for the served calls. Without a fault each
-// request is done.
+// IMemoryAccess, a failed call for the served calls. Once the fault is
+// lifted the same request is done, as it is without a fault.
 TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
   auto block = [](bool write, std::uint32_t address, std::int32_t count) {
     return [=](FailedTransfer& t) {
@@ -158,12 +163,15 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
       const Outcome outcome = request.Run(*this);
       fault.Lift(*this, request.ProbeEntry);
       EXPECT_EQ(!fault.Faulty, outcome.Done);
-      if (outcome.Done && !request.Writes) {
-        EXPECT_EQ(request.Read, outcome.Read);
-      }
       if (fault.Faulty) {
         EXPECT_EQ(held, Held()) << "nothing written";
-      } else if (request.Writes) {
+      }
+      const Outcome next = fault.Faulty ? request.Run(*this) : outcome;
+      EXPECT_TRUE(next.Done) << "the request once the fault is lifted";
+      if (next.Done && !request.Writes) {
+        EXPECT_EQ(request.Read, next.Read);
+      }
+      if (request.Writes) {
         EXPECT_NE(held, Held()) << "the write was done";
       }
     }

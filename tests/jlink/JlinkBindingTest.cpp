@@ -23,8 +23,7 @@ constexpr std::uint32_t kCode = 0x08000010;
 class JlinkBinding : public ::testing::Test, protected JlinkBoard {
 protected:
   void SetUp() override {
-    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
-    Chip.PowerOnReset();
+    PowerOnAtABranchToItself();
     ASSERT_TRUE(Bind(Jlink));
     ASSERT_EQ(S_OK, Jlink.ARM_Halt());
     ASSERT_TRUE(Chip.Halted());
@@ -200,20 +199,16 @@ TEST_F(JlinkBinding, SoftBreakpointsAreProbeBreakpointsByAddress) {
                  "JLINKARM_SetBPEx(0x8000010, 0xF0)", "JLINKARM_ClrBPEx(0x" + std::to_string(again) + ")"}),
             Library->TakeLog());
 
-  // A breakpoint the probe could not set is listed with handle 0, which
-  // becomes the soft breakpoint's replaced value; setting it again asks
-  // nothing to be cleared, removing it asks the probe to clear handle 0.
+  // A breakpoint the probe could not set (handle 0) is listed nowhere:
+  // setting it again asks nothing to be cleared, removing it asks nothing.
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kSram, handle));
     EXPECT_EQ(0u, handle);
+    EXPECT_TRUE(Jlink.BreakpointList().empty());
   }
-  ASSERT_EQ(1u, Jlink.BreakpointList().count(L"0x20000000"));
-  EXPECT_EQ(0, Jlink.BreakpointList().at(L"0x20000000"));
   EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kSram, removed));
   EXPECT_FALSE(removed);
-  EXPECT_TRUE(Jlink.BreakpointList().empty());
-  EXPECT_EQ((Log{"JLINKARM_SetBPEx(0x20000000, 0xF0)", "JLINKARM_SetBPEx(0x20000000, 0xF0)", "JLINKARM_ClrBPEx(0x0)"}),
-            Library->TakeLog());
+  EXPECT_EQ((Log{"JLINKARM_SetBPEx(0x20000000, 0xF0)", "JLINKARM_SetBPEx(0x20000000, 0xF0)"}), Library->TakeLog());
 
   EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpointEx(kCode, true, handle));
   EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpointEx(kCode + 4, false, handle));
@@ -355,8 +350,10 @@ TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOn
                  return disabled;
                }},
               {"Reset", [&] {
-                 EXPECT_EQ(S_OK, bp->Reset());
-                 return bp->Id() == tvk::kJlinkNoBreakpoint;
+                 const HRESULT hr = bp->Reset();
+                 const bool let = bp->Id() == tvk::kJlinkNoBreakpoint;
+                 EXPECT_EQ(let ? S_OK : HRESULT(0x8000FFFF), hr) << "a reset that kept the breakpoint";
+                 return let;
                }}};
   bool ok = false;
   for (const Row& row : rows) {

@@ -60,6 +60,14 @@ protected:
     Library->TakeLog();
     return driver;
   }
+  // A new driver on the road asked for (the probe's or the debug port's),
+  // the chip just powered on and its core halted.
+  void HaltedDriverOnRoad(bool probe) {
+    Ports.Set(probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
+    Chip.PowerOnReset();
+    Driver = NewDriver();
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  }
   IMemoryAccess& MemoryOf() {
     if (!Memory) Memory = MemoryAccessOf(Driver);
     return *Memory;
@@ -381,10 +389,7 @@ TEST_F(JlinkDriver, ASoftBreakpointThatWasNotSetAnswersFalseAndHasNothingToPutBa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Ports.Set(c.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-    Chip.PowerOnReset();
-    Driver = NewDriver();
-    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(c.Probe));
     ASSERT_TRUE(Chip.LoadHalfwords(kSram + 0x10, {0x4770, 0xBF00}));
     const std::optional<std::uint32_t> instructions = Chip.PeekWord(c.Address);
     hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
@@ -415,6 +420,43 @@ TEST_F(JlinkDriver, ASoftBreakpointThatWasNotSetAnswersFalseAndHasNothingToPutBa
   }
 }
 
+// A soft breakpoint counts as planted only where it is: on the debug port a
+// plain write that flash drops leaves the instruction as it was, on the probe
+// a breakpoint outside the code region gets no handle. Enable answers false
+// and nothing is kept as planted: a second breakpoint there does not join a
+// planting, and the probe has no handle listed to clear.
+TEST_F(JlinkDriver, ASoftBreakpointWhoseInstructionDidNotChangeIsNotPlanted) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  const struct {
+    const char* Name;
+    bool Probe;
+    std::uint32_t Address;
+  } cases[] = {{"debug port, flash", false, kDone}, {"probe, SRAM", true, kSram + 0x10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(c.Probe));
+    const std::optional<std::uint32_t> instructions = Chip.PeekWord(c.Address);
+    hostsim::ModuleAnswer first = CallModule(Driver, kGetNewSoftBreakpoint);
+    hostsim::ModuleAnswer second = CallModule(Driver, kGetNewSoftBreakpoint);
+    for (IDispatch* breakpoint : {first.Object(), second.Object()}) {
+      ASSERT_NE(nullptr, breakpoint);
+      EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(c.Address)}).Result);
+      EXPECT_EQ(false, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    }
+    EXPECT_EQ(false, CallModule(first.Object(), served::Breakpoint_Disable).Bool());
+    EXPECT_EQ(HRESULT(0x8000FFFF), CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt(long(c.Address))}).Result);
+    if (c.Probe) {
+      EXPECT_EQ(false,
+                CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt(long(c.Address)), ArgInt(0)}).Bool());
+      EXPECT_EQ(0, Library->Calls("JLINKARM_ClrBPEx"));
+    }
+    EXPECT_EQ(instructions, Chip.PeekWord(c.Address));
+    EXPECT_EQ(0, ComparatorsInUse());
+    for (IDispatch* breakpoint : {first.Object(), second.Object()})
+      EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+  }
+}
+
 // Two soft breakpoints at one instruction share its planting: with both
 // enabled, whichever is disabled or released first, the core still stops
 // there, and the instruction comes back with the second. On the debug port's
@@ -437,10 +479,7 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
   for (const Road& road : roads) {
     for (const Order& order : orders) {
       SCOPED_TRACE(testing::Message() << road.Name << ", " << order.Name);
-      Ports.Set(road.Probe ? std::vector<IDispatch*>{Port()} : std::vector<IDispatch*>{});
-      Chip.PowerOnReset();
-      Driver = NewDriver();
-      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+      ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(road.Probe));
       // MOVS R0,#0; ADDS R0,#1; BX LR: a run from the start stops at BX LR.
       const std::uint32_t at = road.Program + 4;
       ASSERT_TRUE(Chip.LoadHalfwords(road.Program, {0x2000, 0x3001, 0x4770}));

@@ -51,6 +51,13 @@ public:
   JlinkBoard& operator=(const JlinkBoard&) = delete;
 
   IDispatch* Port() { return &Board->Port(); }
+  // The chip just powered on, its reset vector at a branch to itself
+  // (0x08000008): a step retires one instruction and stays there.
+  void PowerOnAtABranchToItself() {
+    Chip.LoadWords(kFlash, {0x20005000, 0x08000009});
+    Chip.LoadHalfwords(0x08000008, {0xE7FE});
+    Chip.PowerOnReset();
+  }
   // Scans and channel calls of the JTAG path so far.
   std::uint64_t Scans() const { return Board->Counters().DrScans + Board->Counters().IrScans; }
   // The chip's enabled flash patch code comparators.

@@ -2,30 +2,14 @@
 
 #include "Convert.h"
 #include "ZUL.Param.h"
+#include "support/HeapCount.h"
 
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <utility>
 
 using namespace tvk;
-
-// Every allocation of this test program (the module's code linked into it
-// too) is counted, so that a test can see whether a call allocated at all.
-std::size_t gAllocations = 0;
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -326,9 +310,9 @@ TEST(ParameterValue, CacheParsesEachTextOnce) {
   // A parse allocates the list and its parameters; a look-up in the text
   // already parsed allocates nothing (the short values fit their strings).
   auto parses = [](std::wstring_view text, std::wstring_view name, WideString& value) {
-    const std::size_t before = gAllocations;
+    const std::size_t before = testsupport::HeapAllocations();
     const bool found = GetParameterValue(text, name, value);
-    return std::pair{found, gAllocations != before};
+    return std::pair{found, testsupport::HeapAllocations() != before};
   };
   ParamUnitShutdown();
   WideString value;

@@ -5,9 +5,11 @@
 #include "Application.h"
 #include "dxBlobEdit.h"
 #include "support/CellHost.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <memory>
+#include <utility>
 
 using namespace tvk;
 using picture_test::FillBitmap;
@@ -158,3 +160,33 @@ TEST_F(BlobEditFixture, TypingNeverChangesTheCellAndACharacterSentToItGoesToAnEm
 }
 
 }  // namespace
+
+// The host's popup-size event, raised as the user closes the pop-up with
+// Escape, frees the form that holds the editor and its pop-up: the hiding
+// ends without touching either.
+TEST_F(BlobEditFixture, ASizeEventThatFreesTheFormEndsTheHidingThere) {
+  testsupport::TFreedObjectWatch watch;
+  TForm* owner = CreateComponent<testsupport::TGuarded<TForm>>(nullptr, kCreateNew);
+  owner->SetBounds(30, 30, 400, 300);
+  auto* host = new testsupport::TGuarded<tvk_test::TCellHost>(owner);
+  host->SetParent(owner);
+  host->SetBounds(0, 0, 300, 250);
+  auto* edit = new testsupport::TGuarded<TdxInplaceBlobEdit>(host);
+  edit->SetParent(host);
+  edit->SetBounds(10, 10, 120, 20);
+  host->Editor = edit;
+  owner->Show();
+  int sizes = 0;
+  edit->FOnSavePopupSize = [&](TObject*) {
+    ++sizes;
+    delete std::exchange(owner, nullptr);
+  };
+  testsupport::TUserHand hand;
+  edit->DropDown();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Popup()->Handle()));
+  testsupport::PressKey(VK_ESCAPE);
+  testsupport::Settle();
+  EXPECT_EQ(1, sizes);
+  EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+  EXPECT_EQ(0, watch.Touches());
+}

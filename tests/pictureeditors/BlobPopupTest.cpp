@@ -9,6 +9,7 @@
 #include "dxBlobPopup.h"
 #include "support/CellHost.h"
 #include "support/FolderTests.h"
+#include "support/FreedObjectWatch.h"
 #include "support/LoopHand.h"
 #include "support/MenuKey.h"
 #include "support/PumpUntil.h"
@@ -150,6 +151,56 @@ TEST_F(BlobPopupFixture, HidingOtherwiseSavesOnceWithAlwaysSaveText) {
   EXPECT_EQ(1, Saves);
 }
 
+// The program hides or closes the pop-up again inside its own OnHide, or
+// hides or closes it inside OnSaveChanges, while the user closes it with OK or Escape:
+// OnHide comes once, the opening saves at most once, and the pop-up is hidden.
+TEST_F(BlobPopupFixture, HidingOrClosingAgainInsideItsOwnEventsHidesAndSavesOnce) {
+  enum class TAgain { HideOnHide, OkOnHide, HideOnSave, OkOnSave };
+  struct TCase {
+    const char* What;
+    TAgain Again;
+    WORD Key;  // the user's closing key; 0: a click on OK
+    int Saved;
+  };
+  const TCase cases[] = {
+      {"OnHide hides, the user clicks OK", TAgain::HideOnHide, 0, 1},
+      {"OnHide closes with OK, the user clicks OK", TAgain::OkOnHide, 0, 1},
+      {"OnHide closes with OK, the user presses Escape", TAgain::OkOnHide, VK_ESCAPE, 0},
+      {"OnSaveChanges hides, the user clicks OK", TAgain::HideOnSave, 0, 1},
+      {"OnSaveChanges closes with OK, the user clicks OK", TAgain::OkOnSave, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    Popup.reset(new testsupport::TGuarded<TCustomdxBlobPopup>(nullptr));
+    Popup->OwnerControl = Edit;
+    Popup->SetPopupBorderStyle(pbFrame3D);
+    int hides = 0;
+    Saves = 0;
+    Popup->OnHide = [&](TObject*) {
+      ++hides;
+      if (c.Again == TAgain::HideOnHide) Popup->HidePopup(false);
+      if (c.Again == TAgain::OkOnHide) Popup->ClosePopup(bebOK);
+    };
+    Popup->OnSaveChanges = [&](TObject*) {
+      ++Saves;
+      if (c.Again == TAgain::HideOnSave) Popup->HidePopup(false);
+      if (c.Again == TAgain::OkOnSave) Popup->ClosePopup(bebOK);
+    };
+    testsupport::TUserHand hand;
+    Open();
+    Type(L"note");
+    if (c.Key) Press(c.Key);
+    else ClickButton(bebOK);
+    testsupport::Settle();
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(1, hides);
+    EXPECT_EQ(c.Saved, Saves);
+    Popup.reset();
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
 // A memo with both scroll bars: the square between them is filled, with a
 // shadow or without, and none of the bars is covered.
 TEST_F(BlobPopupFixture, TheCornerBetweenBothScrollBarsIsFilled) {
@@ -245,6 +296,43 @@ TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
 }
 
 // The scroll handlers, sent WM_HSCROLL and WM_VSCROLL by hand.
+// A sized picture keeps its proportions however tall it is: the taller, the narrower the window,
+// which stays as high as the room below the cell allows. A picture of no width or height has none
+// to keep, even where the work area is narrower than the frame.
+TEST_F(BlobPopupFixture, AnAutoSizedPictureKeepsItsProportionsWhateverItsSize) {
+  Popup->SetBlobEditKind(bekPict);
+  Popup->SetAutoSize(true);
+  const auto openWith = [&](int width, int height) {
+    auto metafile = std::make_unique<TMetafile>();
+    metafile->SetWidth(10);
+    metafile->SetHeight(10);
+    TMetafileCanvas(*metafile, nullptr).FillRect(RECT{0, 0, 10, 10});
+    metafile->SetWidth(width);
+    metafile->SetHeight(height);
+    Popup->Picture().SetGraphic(std::move(metafile));
+    Open();
+  };
+  int height = -1, width = INT_MAX;
+  for (int tall : {2000000, 2200000, INT_MAX}) {
+    SCOPED_TRACE(tall);
+    openWith(1000, tall);
+    if (height < 0) height = Popup->Height();
+    EXPECT_EQ(height, Popup->Height());
+    EXPECT_LE(Popup->Width(), width);
+    EXPECT_LT(Popup->Width(), Popup->Height());
+    width = Popup->Width();
+    Popup->HidePopup(false);
+  }
+  SetMonitorWorkAreaLookup([](POINT, RECT& r) { r = RECT{0, 0, 4, 600}; });
+  for (SIZE size : {SIZE{0, 1000}, SIZE{1000, 0}, SIZE{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    openWith(size.cx, size.cy);
+    EXPECT_TRUE(Showing());
+    Popup->HidePopup(false);
+  }
+  SetMonitorWorkAreaLookup(&BlobWorkArea);
+}
+
 TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {
   Popup->SetBlobEditKind(bekPict);
   Popup->SetAutoSize(false);

@@ -4,6 +4,9 @@
 #include "StubDevice.h"
 #include "support/HostCall.h"
 
+#include "support/HeapCount.h"
+
+#include <chrono>
 #include <sstream>
 
 namespace procdrv_test {
@@ -250,6 +253,63 @@ TEST_F(ConstraintLoading, AMissingFileLeavesTheMapEmpty) {
             LoadDump(DataFolder + L"Missing.Constraint"));
   EXPECT_EQ(L"0 architecture, 0 logical\ndefault 503938: -1\ndefault 503939: -1\ndefault 503940: -1\n",
             LoadDump(L""));
+}
+
+// Damaged or overgrown constraint files: the memory held, the bytes allocated
+// and the time stay within a small multiple of the file.
+TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
+  // Sections of a bus type longer than a short string, so that every question
+  // to a section for its bus type is an allocation the watch sees.
+  auto many = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB_MATRIX_PORT|ProgramDownloadAddress=" +
+              std::to_string(16 * i) + "|Memory_Depth=16\n";
+    for (int i = 0; i < count; ++i)
+      text += "Record=TOVIK_CORE|Memory_BusType=AHB_MATRIX_PORT|ProgramDownloadAddress=" + std::to_string(16 * i) +
+              "|Memory_Depth=8\n";
+    return text;
+  };
+  const struct {
+    const char* What;
+    std::string Bytes;
+    long Architecture, Logical;
+  } rows[] = {
+      {"2,000 bus layouts and 2,000 cores", many(2000), 2000, 2000},
+      {"256 KB of blank lines", std::string(256 * 1024, '\n'), 0, 0},
+      {"a value of 256 KB", "Record=BUS_LAYOUT_INFO|Memory_BusType=" + std::string(256 * 1024, 'A') +
+                                "|ProgramDownloadAddress=0|Memory_Depth=16\n", 1, 0},
+      {"sizes and addresses past 4 GB",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFFFFFFFFFF|Memory_Depth=0xFFFFFFFFFFFF\n"
+       "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFFFFFF|Memory_Depth=0xFFFFFFFF\n",
+       -1, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    const std::wstring file = Place(TWhere::Data, L"Large.Constraint", row.Bytes);
+    auto device = TStubDevice::Make();
+    ComRef<IDispatch> map(static_cast<IDispatch*>(tvk::New<tvk::TDeviceMemoryInformation>()));
+    const auto started = std::chrono::steady_clock::now();
+    std::int64_t peak = 0;
+    std::uint64_t allocated = 0;
+    {
+      const testsupport::THeapWatch watch;
+      tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file);
+      peak = watch.PeakHeldBytes();
+      allocated = watch.AllocatedBytes();
+    }
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const std::int64_t size = std::int64_t(row.Bytes.size());
+    // The sections made are what the file describes: a few hundred bytes for a line of some eighty.
+    EXPECT_LE(peak, 16 * size + 256 * 1024);
+    EXPECT_LE(std::int64_t(allocated), 32 * size + 1024 * 1024);
+    EXPECT_LE(milliseconds, 3000 + size / 32);
+    if (row.Architecture >= 0) {
+      EXPECT_EQ(row.Architecture, Call(map.Get(), 503941).Int());
+      EXPECT_EQ(row.Logical, Call(map.Get(), 503942).Int());
+    }
+  }
 }
 
 TEST_F(ConstraintLoading, OverlappingLinesAreRefusedInEitherOrder) {

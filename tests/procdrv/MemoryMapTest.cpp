@@ -230,6 +230,40 @@ TEST_F(MemoryMap, AHostMadeArchitectureSectionTakesPartInTheRules) {
   EXPECT_EQ(1u, host->CallCount(503935));
 }
 
+// A section moved after it was accepted, by the host or through its own
+// identifiers, is taken where it lies now by the next add.
+TEST_F(MemoryMap, ASectionMovedAfterItWasAcceptedIsTakenWhereItLiesNow) {
+  constexpr DISPID kArchSetStartAddress = 503930;
+  for (bool hostMade : {false, true}) {
+    SCOPED_TRACE(hostMade ? "host-made" : "the module's");
+    SetUp();
+    ComRef<IDispatch> moved;
+    hostsim::FakeHostObject* host = nullptr;
+    if (hostMade) {
+      host = new hostsim::FakeHostObject;
+      host->ReturnString(503920, L"AHB");
+      host->ReturnInt(503921, 0x100);
+      host->ReturnInt(503922, 0x100);
+      host->ReturnString(503918, L"HostBus");
+      host->ReturnInt(503917, 2);
+      host->ReturnInt(503935, 0);
+      moved = ComRef<IDispatch>::Adopt(host);
+    } else {
+      moved = Arch({L"AHB", 0x100, 0x100});
+    }
+    ASSERT_EQ(0, Add(kAddArchitectureSection, Arch({L"AHB", 0, 0x100})));
+    ASSERT_EQ(0, Add(kAddArchitectureSection, moved));
+    if (hostMade) host->ReturnInt(503921, 0x1000);
+    else ASSERT_EQ(S_OK, Call(moved.Get(), kArchSetStartAddress, {I4(0x1000)}).Hr);
+
+    EXPECT_EQ(0, Add(kAddArchitectureSection, Arch({L"AHB", 0x100, 0x100}))) << "where it was";
+    EXPECT_EQ(-1, Add(kAddArchitectureSection, Arch({L"AHB", 0x1080, 0x10}))) << "where it is";
+    ComRef<IDispatch> section = Logical({L"AHB", 0x1010, 0x10});
+    ASSERT_EQ(0, Add(kAddLogicalSection, section));
+    EXPECT_TRUE(SameObject(moved.Get(), Call(section.Get(), kLogicalGetParentMap).Dispatch()));
+  }
+}
+
 TEST_F(MemoryMap, AFailingHostSectionFailsTheCallWithUnexpected) {
   auto* host = new hostsim::FakeHostObject;  // answers no identifier
   ComRef<IDispatch> hostRef = ComRef<IDispatch>::Adopt(host);

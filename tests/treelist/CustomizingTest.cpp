@@ -370,14 +370,7 @@ TEST(TreeListCustomizing, AShownBandDroppedOnTheBoxIsHiddenAndAHiddenOneDraggedO
   PumpCustomizing();
   TdxBandsListBox* list = f.Tree->CustomizingBandListBox();
   ASSERT_NE(nullptr, list);
-  const int at = list->Items().IndexOf(L"Extra");
-  ASSERT_GE(at, 0);
-  list->SetItemIndex(at);
-  const RECT item = list->ItemRect(at);
-  testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 2}));
-  testsupport::WaitOutDoubleClick();
-  testsupport::MouseDown();
-  testsupport::MoveMouseTo(list->ClientToScreen(POINT{item.left + 10, item.top + 8}));
+  ASSERT_TRUE(DragItemOut(*list, L"Extra"));
   ASSERT_EQ(tsBandDragging, f.Tree->State());
   f.Tree->CalcDrawInfo(info);
   const RECT first = info.BandsInfo[0].BandRect;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "Forms.h"
-#include "TreeListPublished.h"
+#include "PublishedTreeList.h"
+#include "StdCtrls.h"
 #include "dxTLClms.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
@@ -82,6 +83,37 @@ void SettleAndPump() {
   testsupport::Settle();
   Application().ProcessMessages();
 }
+
+// A button of the program's on Form, right of the list, running Action when clicked.
+TButton* ProgramButton(TForm& form, std::function<void()> action) {
+  auto* button = CreateComponent<TButton>(&form);
+  button->SetParent(&form);
+  button->SetBounds(310, 10, 80, 25);
+  button->OnClick = [action = std::move(action)](TObject*) { action(); };
+  return button;
+}
+
+void ClickButton(TButton& button) {
+  testsupport::ClickAt(button.ClientToScreen(POINT{40, 12}));
+}
+
+// One cell of a table below, around the form it makes: the objects made meanwhile on
+// guarded pages, the application's errors counted; at its end neither an error nor a
+// touch of a freed object.
+struct TFreeingCell {
+  testsupport::TFreedObjectWatch Watch;
+  int Errors = 0;
+  TFreeingCell() {
+    Application().OnException = [this](TObject*, const std::exception_ptr&) { ++Errors; };
+  }
+  ~TFreeingCell() {
+    Application().OnException = nullptr;
+    EXPECT_EQ(0, Errors);
+    EXPECT_EQ(0, Watch.Touches()) << "nothing touched a freed node, column or band";
+  }
+  TFreeingCell(const TFreeingCell&) = delete;
+  TFreeingCell& operator=(const TFreeingCell&) = delete;
+};
 
 }  // namespace
 
@@ -613,6 +645,317 @@ TEST(TreeListFreeingEvents, AnExpandingOrCollapsingHandlerThatDeletesItsNodeTouc
       EXPECT_EQ(0, errors);
       EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node or column";
     }
+}
+
+// OnChangeTopVisibleNode, raised as the top row changes under the user's hand:
+// the focused top node deleted, the top row's parent collapsed and a first node
+// added to the emptied list as the user clicks the program's button, and a
+// notch of the wheel over the list. The handler empties the list, or deletes
+// the node the top moved to (for the collapse, the collapsing node). The list
+// paints, takes a click and a key afterwards.
+TEST(TreeListFreeingEvents, ATopRowHandlerThatEmptiesTheListOrDeletesTheNewTopTouchesNothingFreed) {
+  enum class TCause { Deletion, Wheel, Collapse, Insertion };
+  const std::pair<TCause, const char*> causes[] = {{TCause::Deletion, "the top node deleted"},
+                                                    {TCause::Wheel, "a wheel notch"},
+                                                    {TCause::Collapse, "a collapse"},
+                                                    {TCause::Insertion, "a first node added"}};
+  for (const auto& [cause, name] : causes)
+    for (bool clear : {true, false}) {
+      SCOPED_TRACE(testing::Message() << name << (clear ? ", ClearNodes" : ", the new top deleted"));
+      TFreeingCell cell;
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        // The first of the three nodes holds 30 children, shown: more rows than fit.
+        TdxTreeListNode* parent = tree.GetItem(0);
+        for (int i = 0; i < 30; ++i) parent->AddChild()->SetString(0, std::to_wstring(i));
+        parent->SetExpanded(true);
+        if (cause == TCause::Collapse) {
+          tree.SetTopIndex(6);  // a child on top, its parent above the rows
+          tree.SetFocusedNode(parent->GetItem(10));
+        } else if (cause == TCause::Insertion) {
+          tree.ClearNodes();
+        } else {
+          tree.SetFocusedNode(parent);  // the top row
+        }
+        SettleAndPump();
+        TButton* button = ProgramButton(*form.Form, [&] {
+          if (cause == TCause::Deletion) delete tree.FocusedNode();
+          if (cause == TCause::Collapse) parent->SetExpanded(false);
+          if (cause == TCause::Insertion) tree.Add();
+        });
+        int heard = 0;
+        tree.OnChangeTopVisibleNode = [&](TObject*) {
+          if (++heard != 1) return;
+          if (clear)
+            tree.ClearNodes();
+          else
+            delete tree.TopVisibleNode();
+        };
+        const RECT client = tree.ClientRect();
+        const POINT inside = tree.ClientToScreen(POINT{client.right / 2, client.bottom / 2});
+        {
+          testsupport::TUserHand hand;
+          if (cause == TCause::Wheel) {
+            ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+            testsupport::MoveMouseTo(inside);
+            testsupport::TurnWheel(-1);
+          } else {
+            ClickButton(*button);
+          }
+          SettleAndPump();
+          EXPECT_LE(1, heard) << "the event was raised (and again as its handler moved the top)";
+          if (clear) {
+            EXPECT_EQ(0, tree.Count());
+          }
+          UpdateWindow(tree.Handle());
+          testsupport::ClickAt(inside);
+          testsupport::PressKey(VK_DOWN);
+          SettleAndPump();
+        }
+      }
+    }
+}
+
+// GotoNext, called by the program as the user clicks its button while one
+// node is selected (so the selection follows the focus): OnChangeNode deletes the node
+// reached or empties the list. GotoNext answers that no node was reached, and
+// the selection holds no freed node.
+TEST(TreeListFreeingEvents, GotoNextWhoseChangeHandlerFreesTheNodeReachedSelectsNothingFreed) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "ClearNodes" : "the node reached deleted");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
+      TdxTreeListNode* first = tree.GetItem(0);
+      tree.SetFocusedNode(first);
+      tree.ClearSelection();
+      first->SetSelected(true);
+      ASSERT_EQ(1, tree.SelectedCount());
+      int heard = 0;
+      tree.OnChangeNode = [&](TObject*, TdxTreeListNode*, TdxTreeListNode* node) {
+        if (++heard != 1) return;
+        if (clear)
+          tree.ClearNodes();
+        else
+          delete node;
+      };
+      bool reached = true;
+      TButton* next = ProgramButton(*form.Form, [&] { reached = tree.GotoNext(false); });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*next);
+        SettleAndPump();
+      }
+      EXPECT_EQ(1, heard) << "the event was raised";
+      EXPECT_FALSE(reached) << "the node reached went";
+      EXPECT_EQ(clear ? 0 : 1, tree.SelectedCount());
+      if (!clear) {
+        EXPECT_TRUE(first->Selected()) << "the selection stays where it was";
+      }
+    }
+  }
+}
+
+// OnDeletion empties the list while nodes go: as the user clicks the program's
+// button that deletes a top-level node with children, or a child with children
+// of its own, or that empties the list itself. Every node is freed once, those
+// going already included.
+TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesEachNodeOnce) {
+  enum class TAction { DeleteTop, DeleteChild, Clear };
+  const std::pair<TAction, const char*> actions[] = {{TAction::DeleteTop, "a top-level node deleted"},
+                                                     {TAction::DeleteChild, "a child deleted"},
+                                                     {TAction::Clear, "the list emptied"}};
+  for (const auto& [action, name] : actions) {
+    SCOPED_TRACE(name);
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      // Seven nodes: the first of the three holds two children, the first of which holds two.
+      TdxTreeListNode* parent = tree.GetItem(0);
+      for (int i = 0; i < 2; ++i) parent->AddChild()->SetString(0, L"child");
+      for (int i = 0; i < 2; ++i) parent->GetItem(0)->AddChild()->SetString(0, L"grandchild");
+      tree.FullExpand();
+      int deleted = 0;
+      tree.OnDeletion = [&](TObject*, TdxTreeListNode*) {
+        if (++deleted == 1) tree.ClearNodes();
+      };
+      TButton* button = ProgramButton(*form.Form, [&] {
+        switch (action) {
+          case TAction::DeleteTop: delete tree.GetItem(0); break;
+          case TAction::DeleteChild: delete tree.GetItem(0)->GetItem(0); break;
+          case TAction::Clear: tree.ClearNodes(); break;
+        }
+      });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*button);
+        SettleAndPump();
+      }
+      EXPECT_EQ(7, deleted);
+      EXPECT_EQ(0, tree.Count());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
+// The user types * on a parent whose subtree is collapsed, which expands it
+// whole; OnExpanded empties the list as the parent shows its children, or
+// deletes the parent as its first child shows its own. The walk goes on over
+// what is left, and nothing freed is touched.
+TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTouchesNothingFreed) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "ClearNodes as the parent expands" : "the parent deleted as its child expands");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListNode* parent = tree.GetItem(0);
+      for (int i = 0; i < 2; ++i) parent->AddChild()->AddChild();
+      tree.SetFocusedNode(parent);
+      int heard = 0;
+      tree.OnExpanded = [&](TObject*, TdxTreeListNode* node) {
+        ++heard;
+        if (clear && node == parent)
+          tree.ClearNodes();
+        else if (!clear && node->Parent() == parent)
+          delete parent;
+      };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::TypeText(L"*");
+        SettleAndPump();
+      }
+      EXPECT_EQ(clear ? 1 : 2, heard);
+      EXPECT_EQ(clear ? 0 : 2, tree.Count());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
+namespace {
+
+// Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
+// in a band of its own when the bands are shown (those of a and b hidden).
+struct TDragOverForm {
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  std::vector<TdxTreeListColumn*> Columns;
+  explicit TDragOverForm(bool bands) {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    for (const wchar_t* name : {L"A", L"B", L"C", L"D", L"a", L"b"}) {
+      TdxTreeListColumn* column =
+          Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+      column->SetCaption(name);
+      column->SetWidth(60);
+      Columns.push_back(column);
+    }
+    for (int i = 0; i < 6; ++i) {
+      const bool hidden = i >= 4;
+      if (!bands) {
+        Columns[std::size_t(i)]->SetVisible(!hidden);
+        continue;
+      }
+      if (i > 0) Tree->Bands().Add();
+      Tree->Bands().GetItem(i)->SetCaption(Columns[std::size_t(i)]->Caption());
+      Columns[std::size_t(i)]->SetBandIndex(i);
+      Tree->Bands().GetItem(i)->SetVisible(!hidden);
+    }
+    Tree->SetShowBands(bands);
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    SettleAndPump();
+  }
+  ~TDragOverForm() {
+    Tree->EndColumnsCustomizing();
+    Tree->DestroyColumns();
+  }
+  POINT Screen(POINT p) { return Tree->ClientToScreen(p); }
+  // The captions of what shows, left to right, and of what is hidden.
+  std::wstring Shown(bool bands) {
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    std::wstring shown;
+    if (bands) {
+      for (const TdxGridBandDrawInfo& b : info.BandsInfo)
+        shown += Tree->Bands().GetItem(Tree->GetAbsoluteBandIndex(b.Index))->Caption();
+    } else {
+      for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo) shown += Tree->Columns(h.AbsoluteIndex)->Caption();
+    }
+    return shown;
+  }
+};
+
+}  // namespace
+
+// The user drags C past D, or drags a out of the customizing box past D, by its
+// header or by its band. OnDragOverHeader or OnDragOverBand deletes an earlier
+// column or band (A), or the dragged one: the drag follows its own column or
+// band to the drop, or ends as Escape does once that is gone.
+TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDragOnItsOwn) {
+  struct TCase {
+    bool Bands, FromBox, DeletesDragged;
+    const wchar_t* Shown;
+  };
+  const TCase cases[] = {
+      {false, false, false, L"BDC"}, {false, false, true, L"ABD"},
+      {false, true, false, L"BCDa"}, {false, true, true, L"ABCD"},
+      {true, false, false, L"BDC"},  {true, false, true, L"ABD"},
+      {true, true, false, L"BCDa"},  {true, true, true, L"ABCD"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Bands ? "OnDragOverBand, " : "OnDragOverHeader, ")
+                                    << (c.FromBox ? "a out of the box, " : "C from the panel, ")
+                                    << (c.DeletesDragged ? "the dragged one deleted" : "A deleted"));
+    TFreeingCell cell;
+    {
+      TDragOverForm form(c.Bands);
+      TdxTreeList& tree = *form.Tree;
+      int heard = 0;
+      if (c.Bands) {
+        tree.OnDragOverBand = [&](TObject*, TdxTreeListBand* band, POINT, bool&) {
+          if (++heard == 1) delete (c.DeletesDragged ? band : tree.Bands().GetItem(0));
+        };
+      } else {
+        tree.OnDragOverHeader = [&](TObject*, TdxTreeListColumn* column, POINT, bool&) {
+          if (++heard == 1) delete (c.DeletesDragged ? column : form.Columns[0]);
+        };
+      }
+      TdxGridDrawInfo info;
+      tree.CalcDrawInfo(info);
+      const RECT from = c.Bands ? info.BandsInfo[2].BandRect : info.HeadersInfo[2].HeaderRect;
+      const RECT last = c.Bands ? info.BandsInfo[3].BandRect : info.HeadersInfo[3].HeaderRect;
+      const int y = (from.top + from.bottom) / 2;
+      if (c.FromBox) {
+        tree.ColumnsCustomizing();
+        SettleAndPump();
+        TdxCustomizingListBox* list = c.Bands ? static_cast<TdxCustomizingListBox*>(tree.CustomizingBandListBox())
+                                              : tree.CustomizingHeaderListBox();
+        ASSERT_NE(nullptr, list);
+        ASSERT_TRUE(DragItemOut(*list, L"a"));
+      } else {
+        testsupport::MoveMouseTo(form.Screen(POINT{(from.left + from.right) / 2, y}));
+        testsupport::MouseDown();
+        testsupport::MoveMouseTo(form.Screen(POINT{(from.left + from.right) / 2 + 20, y}));
+      }
+      testsupport::MoveMouseTo(form.Screen(POINT{last.right - 5, y}));
+      testsupport::MoveMouseTo(form.Screen(POINT{last.right - 4, y}));
+      testsupport::MouseUp();
+      SettleAndPump();
+      EXPECT_LE(1, heard) << "the event was raised";
+      EXPECT_EQ(tsNormal, tree.State());
+      EXPECT_EQ(std::wstring(c.Shown), form.Shown(c.Bands));
+      InvalidateRect(tree.Handle(), nullptr, TRUE);
+      UpdateWindow(tree.Handle());
+    }
+  }
 }
 
 }  // namespace treelist_test

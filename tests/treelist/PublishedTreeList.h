@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Classes.h"
+#include "TreeListCustomize.h"
 #include "TreeListPublished.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 
@@ -50,6 +52,21 @@ struct TTreeForm {
     return node;
   }
 };
+
+// The user presses the customizing list's item of Caption, selected first (only a press on
+// the selected item starts a drag), and moves the pointer on past the threshold; false when
+// the list holds no such item.
+inline bool DragItemOut(tvk::TdxCustomizingListBox& list, const std::wstring& caption) {
+  const int at = list.Items().IndexOf(caption);
+  if (at < 0) return false;
+  list.SetItemIndex(at);
+  const RECT item = list.ItemRect(at);
+  testsupport::MoveMouseTo(list.ClientToScreen(POINT{item.left + 10, item.top + 2}));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(list.ClientToScreen(POINT{item.left + 10, item.top + 8}));
+  return true;
+}
 
 inline std::vector<std::wstring> Strings(const tvk::TdxTreeListNode* node) {
   std::vector<std::wstring> result;

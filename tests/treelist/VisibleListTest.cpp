@@ -28,18 +28,28 @@ struct VisibleFixture : ::testing::Test {
   }
 };
 
-TEST_F(VisibleFixture, ExpandingShiftsLaterIndexesByTheChildCount) {
+TEST_F(VisibleFixture, ExpandingOrDeletingAParentShiftsLaterIndexesByItsShownRows) {
   std::vector<TdxTreeListNode*> top = Build(3);
-  for (int i = 0; i < 3; ++i) top[0]->AddChild();
+  for (int i = 0; i < 3; ++i) top[1]->AddChild();
+  top[1]->GetItem(1)->AddChild();
   int before = Tree.AbsoluteCount();
   EXPECT_EQ(2, Tree.GetAbsoluteIndex(top[2]));
-  top[0]->SetExpanded(true);
+  top[1]->SetExpanded(true);
   EXPECT_EQ(before + 3, Tree.AbsoluteCount());
   EXPECT_EQ(5, Tree.GetAbsoluteIndex(top[2]));
-  EXPECT_EQ(top[0]->GetItem(2), Tree.GetAbsoluteNode(3));
+  EXPECT_EQ(top[1]->GetItem(2), Tree.GetAbsoluteNode(4));
   EXPECT_EQ(nullptr, Tree.GetAbsoluteNode(6));
   EXPECT_EQ(nullptr, Tree.GetAbsoluteNode(-1));
   EXPECT_EQ(-1, Tree.GetAbsoluteIndex(nullptr));
+  // The parent goes with its shown rows (a collapsed grandchild among them) in one update of the list.
+  Tree.ResetListStats();
+  delete top[1];
+  EXPECT_EQ(2, Tree.AbsoluteCount());
+  EXPECT_EQ(top[0], Tree.GetAbsoluteNode(0));
+  EXPECT_EQ(top[2], Tree.GetAbsoluteNode(1));
+  EXPECT_EQ(1, Tree.GetAbsoluteIndex(top[2]));
+  EXPECT_EQ(0, Tree.ListStats().FullRebuilds);
+  EXPECT_TRUE(Tree.IsFlatListValid());
 }
 
 TEST_F(VisibleFixture, OneInsertOrDeleteOutsideTheLockUpdatesTheListWithoutRebuilding) {

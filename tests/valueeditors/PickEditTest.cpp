@@ -2,7 +2,10 @@
 // list's own type-ahead and the close-up.
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
+
+#include <climits>
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -87,6 +90,26 @@ TEST_F(PickEdit, DoubleClickOnARevertableEditorStepsAndWrapsAfterTheLastItem) {
   EXPECT_EQ(L"Banana", Edit->GetTextValue());
 }
 
+// A step of any size stops at the end it points at, or wraps after the last item when asked to.
+TEST_F(PickEdit, AStepOfAnySizeStopsAtTheEndItPointsAt) {
+  const struct {
+    const wchar_t* From;
+    int Delta;
+    bool Wrap;
+    const wchar_t* Expected;
+  } cases[] = {
+      {L"Banana", INT_MAX, false, L"Banana"}, {L"Apricot", INT_MAX - 1, false, L"Banana"},
+      {L"Apple", INT_MAX, false, L"Banana"},  {L"Banana", INT_MAX, true, L"Apple"},
+      {L"Banana", INT_MIN, false, L"Apple"},  {L"Apple", INT_MIN, true, L"Apple"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Delta << " from " << c.From);
+    Open(c.From);
+    Edit->SelectNext(c.Delta, c.Wrap);
+    EXPECT_EQ(c.Expected, Edit->GetTextValue());
+  }
+}
+
 // One editor serves cell after cell, as a tree list reuses it; the wheel steps.
 TEST_F(PickEdit, AStepStartsFromTheItemTheTextShows) {
   testsupport::TUserHand hand;
@@ -142,6 +165,41 @@ TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
   EXPECT_EQ(L"Apricot", Edit->GetTextValue());
   Pump();
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
+}
+
+// The host closes the editor from OnChange as the completion changes the
+// text (a program that ends the edit on a change): no list drops down over
+// the hidden editor, the keyboard leaves it, the cell holds the completed
+// text, and a click where the list would be picks nothing into it.
+TEST_F(PickEdit, AnOnChangeThatClosesTheEditorDuringCompletionDropsNoList) {
+  testsupport::TFreedObjectWatch watch;
+  Host->Editor = nullptr;
+  delete Edit;
+  Edit = new testsupport::TGuarded<TdxInplacePickEdit>(Host);
+  Edit->SetParent(Host);
+  Host->Editor = Edit;
+  for (const wchar_t* item : {L"Apple", L"Apricot", L"Banana"}) Edit->Items().Add(item);
+  int changes = 0;
+  Edit->OnChange = [this, &changes](TObject*) {
+    if (++changes > 1) return;
+    // As a tree list ends an edit: the value taken, the editor hidden, the keyboard its own.
+    Host->CloseEditor();
+    Host->SetFocus();
+  };
+  Open(L"");
+  const POINT below = Edit->ClientToScreen(POINT{10, Edit->Height() + 8});
+  testsupport::TypeText(L"b");
+  EXPECT_EQ(1, changes);
+  EXPECT_EQ(L"Banana", VarToStr(Host->Cells[0]));
+  EXPECT_FALSE(Edit->ListVisible());
+  EXPECT_FALSE(Edit->PickList().HandleAllocated() && IsWindowVisible(Edit->PickList().Handle()));
+  EXPECT_NE(Edit->Handle(), GetFocus()) << "the hidden editor does not keep the keyboard";
+  testsupport::ClickAt(below);
+  EXPECT_EQ(L"Banana", VarToStr(Host->Cells[0]));
+  EXPECT_EQ(L"Banana", Edit->GetTextValue()) << "nothing was picked into the hidden editor";
+  Host->Editor = nullptr;
+  delete std::exchange(Edit, nullptr);
+  EXPECT_EQ(0, watch.Touches());
 }
 
 }  // namespace valueeditors_test

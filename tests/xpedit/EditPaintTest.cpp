@@ -2,6 +2,7 @@
 // button edit, and the transparent edits' registry and hook.
 #include "Panels.h"
 #include "XPEditTest.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <uxtheme.h>
@@ -255,6 +256,63 @@ TEST_F(EditPainting, TransparentEditsShareOneHookAndOnlyAnOverlappedOneIsInvalid
   second->SetTransparent(false);
   EXPECT_EQ(nullptr, TXPEditResourceManager::TransparentHook());
   EXPECT_EQ(0, TXPEditResourceManager::TransparentCount());
+}
+
+// A pane whose background is erased for a transparent edit's repaint runs
+// what the program does on that erase once.
+class TErasingPane : public TPanel {
+public:
+  using TPanel::TPanel;
+  std::function<void()> OnErase;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_ERASEBKGND && OnErase) std::exchange(OnErase, nullptr)();
+    TPanel::WndProc(message);
+  }
+};
+
+// The user clicks a pane under two transparent edits, which repaints it at
+// once; the first edit's repaint erases their parent, whose handler frees the
+// second edit, or the pane itself: the hook goes on with what is still there.
+TEST_F(EditPainting, AnEraseThatFreesAnotherTransparentEditOrThePaintedPaneTouchesNothingFreed) {
+  for (bool freePane : {false, true}) {
+    SCOPED_TRACE(freePane ? "the painted pane freed" : "the second edit freed");
+    testsupport::TFreedObjectWatch watch;
+    auto* parent = new TErasingPane(form.get());
+    parent->SetParent(form.get());
+    parent->SetBounds(0, 0, 400, 200);
+    auto* pane = new testsupport::TGuarded<TPanel>(form.get());
+    pane->SetParent(parent);
+    pane->SetBounds(10, 10, 300, 100);
+    TCustomXPEdit* edits[2];
+    for (int i = 0; i < 2; ++i) {
+      edits[i] = new testsupport::TGuarded<TXPEdit>(form.get());
+      edits[i]->SetParent(parent);
+      edits[i]->SetBounds(20 + 140 * i, 20, 120, 21);
+      edits[i]->SetTransparent(true);
+      edits[i]->HandleNeeded();
+    }
+    int clicks = 0;
+    pane->OnClick = [&](TObject*) {
+      ++clicks;
+      parent->OnErase = [&] {
+        if (freePane) delete std::exchange(pane, nullptr);
+        else delete std::exchange(edits[1], nullptr);
+      };
+      pane->Invalidate();
+      pane->Update();
+    };
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(pane->ClientToScreen(POINT{150, 80}));
+    testsupport::Settle();
+    EXPECT_EQ(1, clicks);
+    EXPECT_FALSE(parent->OnErase) << "a repaint erased the parent";
+    EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
+    EXPECT_EQ(freePane ? 2 : 1, TXPEditResourceManager::TransparentCount());
+    delete parent;  // and what is left in it
+    EXPECT_EQ(0, TXPEditResourceManager::TransparentCount());
+  }
 }
 
 TEST_F(EditPainting, GlyphsFollowTheLookAndComeInTwoHalves) {

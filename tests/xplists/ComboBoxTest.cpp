@@ -2,6 +2,7 @@
 // the styles, auto-complete, the drop-down list's size and place, and what
 // opening and closing it does to the combo's procedure, the hooks and its
 // hint settings, and the user's quick clicks on it.
+#include "Maths.h"
 #include "XPCombo.h"
 #include "XPDXEdits.h"
 #include "XPListsTest.h"
@@ -9,7 +10,9 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <climits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -255,6 +258,80 @@ TEST_F(ComboTest, TheOpenListShowsNoHintsAndClosingGivesBothHintSettingsBack) {
     delete combo;
   }
   form->SetShowHint(false);
+}
+
+// The program opens the list again in OnCloseUp, or closes it in OnDropDown,
+// while the user opens it with a click and closes it with Escape: the hint
+// settings the program made are what it reads afterwards, and the list shows
+// exactly while DroppedDown reads true.
+TEST_F(ComboTest, OpeningOrClosingTheListInItsOwnEventsKeepsTheHintSettings) {
+  enum class TNested { ReopenOnCloseUp, CloseOnDropDown };
+  for (TNested nested : {TNested::ReopenOnCloseUp, TNested::CloseOnDropDown}) {
+    SCOPED_TRACE(nested == TNested::ReopenOnCloseUp ? "OnCloseUp opens it again" : "OnDropDown closes it");
+    testsupport::TFreedObjectWatch watch;
+    auto* combo = new testsupport::TGuarded<ClockedCombo>(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 150, 21);
+    combo->SetStyle(TComboBoxStyle::csDropDownList);
+    for (const wchar_t* item : {L"a", L"b"}) combo->Items().Add(item);
+    combo->SetShowHint(true);
+    int events = 0;
+    if (nested == TNested::ReopenOnCloseUp)
+      combo->OnCloseUp = [combo, &events](tvk::TObject*) {
+        if (++events == 1) combo->SetDroppedDown(true);
+      };
+    else
+      combo->OnDropDown = [combo, &events](tvk::TObject*) {
+        if (++events == 1) combo->SetDroppedDown(false);
+      };
+    TakeKeys(combo);
+    testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+    const auto listShows = [combo] {
+      return combo->PopupListBox().HandleAllocated() && IsWindowVisible(combo->PopupListBox().Handle()) != FALSE;
+    };
+    if (nested == TNested::ReopenOnCloseUp) {
+      ASSERT_TRUE(combo->DroppedDown());
+      testsupport::PressKey(VK_ESCAPE);
+      EXPECT_TRUE(combo->DroppedDown()) << "OnCloseUp opened it again";
+      EXPECT_TRUE(listShows());
+      EXPECT_FALSE(combo->ShowHint()) << "no hints while it is open";
+      testsupport::PressKey(VK_ESCAPE);
+    }
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(listShows()) << "the list shows exactly while DroppedDown reads true";
+    EXPECT_TRUE(combo->ShowHint()) << "the program's setting is back";
+    EXPECT_FALSE(combo->ParentShowHint());
+    // It opens and closes plainly afterwards.
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_TRUE(listShows());
+    testsupport::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(combo->ShowHint());
+    delete combo;
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// OnDropDown frees the combo's form (a program that closes its dialog as a
+// list is asked for): the user's click ends without touching the freed combo.
+TEST_F(ComboTest, AnOnDropDownThatFreesTheFormEndsTheClickThere) {
+  testsupport::TFreedObjectWatch watch;
+  tvk::TForm* owner = tvk::CreateComponent<testsupport::TGuarded<tvk::TForm>>(nullptr, tvk::kCreateNew);
+  owner->SetBounds(0, 0, 300, 100);
+  owner->Show();
+  auto* combo = new testsupport::TGuarded<ClockedCombo>(owner);
+  combo->SetParent(owner);
+  combo->SetBounds(10, 10, 150, 21);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->Items().Add(L"a");
+  combo->OnDropDown = [&owner](tvk::TObject*) { delete std::exchange(owner, nullptr); };
+  TakeKeys(combo);
+  testsupport::ClickAt(combo->ClientToScreen(POINT{20, 10}));
+  testsupport::Settle();
+  EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+  EXPECT_EQ(0, watch.Touches());
 }
 
 // What the hook hands on: every message, the ones outside the list too.
@@ -578,6 +655,37 @@ TEST_F(ComboTest, NoItemTextStandsSixPixelsIn) {
   EXPECT_GE(first, 6);
   EXPECT_LE(first, 8) << "6 pixels in, plus the letter's side bearing";
   EXPECT_LE(std::abs((top + bottom) - target.Height()), 4) << "vertically centred";
+}
+
+}  // namespace
+
+namespace {
+
+// An owner-drawn list of rows at the size bound, as many as take the list's height past 2^31 and
+// twice that, with a count at the bound: the list the user opens has room, and its last item can
+// be scrolled into view.
+TEST_F(ComboTest, AListOfManyRowsAtTheBoundOpensWithRoomAndReachesItsLastItem) {
+  for (int count : {2048, 4096}) {
+    SCOPED_TRACE(count);
+    auto* combo = MakeCombo({}, TComboBoxStyle::csOwnerDrawFixed);
+    for (int i = 0; i < count; ++i) combo->Items().Add(L"item " + std::to_wstring(i));
+    combo->SetItemHeight(INT_MAX);
+    combo->SetDropDownCount(INT_MAX);
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    ASSERT_TRUE(combo->DroppedDown());
+    auto& list = combo->PopupListBox();
+    const RECT r = ScreenRect(list);
+    EXPECT_GT(r.bottom - r.top, 0);
+    EXPECT_LE(r.bottom - r.top, tvk::kMaxSize);
+    list.SetTopIndex(count - 1);
+    const RECT last = list.ItemRect(count - 1);
+    const RECT client = list.ClientRect();
+    RECT shown;
+    EXPECT_TRUE(IntersectRect(&shown, &last, &client));
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
 }
 
 }  // namespace

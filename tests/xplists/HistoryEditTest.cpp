@@ -2,9 +2,11 @@
 // place read as a fallback, entries moved to the top, and an OK close.
 #include "XPExtEdits.h"
 #include "XPListsTest.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -161,3 +163,31 @@ TEST_F(HistoryTest, AFailedSaveDuringTeardownIsSwallowed) {
 }
 
 }  // namespace
+
+// OnEnterHit frees the form (a program that closes its dialog on Enter), as
+// the user types a value and presses Enter: the edit is not touched after
+// the event, and the history it saves as its window goes holds the value.
+TEST_F(HistoryTest, AnEnterHitThatFreesTheFormEndsTheKeyThere) {
+  testsupport::TFreedObjectWatch watch;
+  tvk::TForm* owner = tvk::CreateComponent<testsupport::TGuarded<tvk::TForm>>(nullptr, tvk::kCreateNew);
+  owner->SetBounds(0, 0, 300, 100);
+  owner->Show();
+  auto* edit = new testsupport::TGuarded<TXPHistoryEdit>(owner);
+  edit->SetParent(owner);
+  edit->SetBounds(10, 10, 150, 21);
+  edit->SetRegKey(Key + L"\\Values");
+  int hits = 0;
+  edit->OnEnterHit = [&hits, &owner](tvk::TObject*) {
+    ++hits;
+    delete std::exchange(owner, nullptr);
+  };
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::TypeText(L"0x100");
+  testsupport::PressKey(VK_RETURN);
+  testsupport::Settle();
+  EXPECT_EQ(1, hits);
+  EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+  EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
+  EXPECT_EQ(L"0x100\r\n", ReadValue(Key, L"Values"));
+}

@@ -1,6 +1,7 @@
 // Stand-in for the host's FPGA-flow module, which the host loads when its
 // FPGA-flow server starts: hands out the device workbench.
 #include "FakeHostObject.h"
+#include "HostCalls.h"
 
 namespace {
 constexpr DISPID kWorkbench_GetPortCount = 504020;
@@ -32,7 +33,10 @@ extern "C" __declspec(dllexport) void __stdcall HostSim_SetDesignCore(const wcha
 }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall GetTovikWorkspace(IUnknown** workbench) {
+  const bool failed = hostsim::HostExportFails(L"GetTovikWorkspace");
   if (!workbench) return E_POINTER;
+  *workbench = nullptr;
+  if (failed) return E_FAIL;
   if (gWorkbenchOverride) {
     *workbench = gWorkbenchOverride;
     gWorkbenchOverride->AddRef();

@@ -2,6 +2,7 @@
 // and the library manager. Its two exports answer through their one out
 // parameter and return nothing.
 #include "FakeHostObject.h"
+#include "HostCalls.h"
 
 #include <cstdint>
 #include <cwctype>
@@ -43,8 +44,9 @@ void Hand(hostsim::FakeHostObject*& object, const wchar_t* service, IUnknown** o
 
 extern "C" {
 
+// Failed, an export hands out nothing.
 __declspec(dllexport) void __stdcall LibApi_GetModelTypeManager(IUnknown** manager) {
-  if (gModelTypeManagerAbsent) {
+  if (hostsim::HostExportFails(L"LibApi_GetModelTypeManager") || gModelTypeManagerAbsent) {
     if (manager) *manager = nullptr;
     return;
   }
@@ -88,6 +90,10 @@ void SetByRef(VARIANT* arg, const std::wstring& text) {
 }
 
 __declspec(dllexport) void __stdcall LibApi_GetLibraryManager(IUnknown** manager) {
+  if (hostsim::HostExportFails(L"LibApi_GetLibraryManager")) {
+    if (manager) *manager = nullptr;
+    return;
+  }
   const bool made = gLibraryManager != nullptr;
   Hand(gLibraryManager, L"IntegratedLibraryManager", manager);
   if (made) return;

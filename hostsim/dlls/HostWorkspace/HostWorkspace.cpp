@@ -1,6 +1,7 @@
 // Stand-in for the host's workspace-manager module: hands out the workspace
 // (projects and documents). The host loads it; modules only find it.
 #include "FakeHostObject.h"
+#include "HostCalls.h"
 
 namespace {
 hostsim::FakeHostObject* gWorkspace = nullptr;
@@ -15,7 +16,10 @@ extern "C" __declspec(dllexport) void __stdcall HostSim_SetWorkspace(IDispatch* 
 }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall GetWorkspace(IUnknown** workspace) {
+  const bool failed = hostsim::HostExportFails(L"GetWorkspace");
   if (!workspace) return E_POINTER;
+  *workspace = nullptr;
+  if (failed) return E_FAIL;
   if (gWorkspaceOverride) {
     *workspace = gWorkspaceOverride;
     gWorkspaceOverride->AddRef();

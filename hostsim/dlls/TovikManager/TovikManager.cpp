@@ -1,6 +1,7 @@
 // Stand-in for the host's debug-device manager module: the device manager and
 // the JTAG ports of the host's probes. Each object lives as long as the DLL.
 #include "FakeHostObject.h"
+#include "HostCalls.h"
 
 #include <cstdint>
 #include <map>
@@ -118,8 +119,10 @@ hostsim::FakeHostObject* Port(int index) {
 extern "C" {
 
 __declspec(dllexport) HRESULT __stdcall GetDeviceManager(IUnknown** manager) {
+  const bool failed = hostsim::HostExportFails(L"GetDeviceManager");
   if (!manager) return E_POINTER;
   *manager = nullptr;
+  if (failed) return E_FAIL;
   if (gManagerAbsent) return S_OK;
   *manager = static_cast<IDispatch*>(Manager());
   gDeviceManager->AddRef();
@@ -127,14 +130,18 @@ __declspec(dllexport) HRESULT __stdcall GetDeviceManager(IUnknown** manager) {
 }
 
 __declspec(dllexport) HRESULT __stdcall GetJTagPortCount(int32_t* count) {
+  const bool failed = hostsim::HostExportFails(L"GetJTagPortCount");
   if (!count) return E_POINTER;
+  if (failed) return E_FAIL;
   *count = gPortCount;
   return S_OK;
 }
 
 __declspec(dllexport) HRESULT __stdcall GetJTagPort(int32_t index, IDispatch** port) {
+  const bool failed = hostsim::HostExportFails(L"GetJTagPort");
   if (!port) return E_POINTER;
   *port = nullptr;
+  if (failed) return E_FAIL;
   if (index < 0 || index >= gPortCount) return E_INVALIDARG;
   *port = gListedPorts.empty() ? Port(index) : gListedPorts[std::size_t(index)];
   (*port)->AddRef();

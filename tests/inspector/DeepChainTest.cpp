@@ -1,0 +1,88 @@
+// Rows nested a hundred thousand levels deep, as a program may build them:
+// every operation that walks the whole row tree (expanding, painting, storing
+// and restoring the order, copying, hiding, freeing) ends with the stack it
+// started with.
+#include <string>
+
+#include "RowsFixture.h"
+
+namespace inspector_deep_test {
+namespace {
+
+using namespace inspector_test;
+
+constexpr int kLevels = 100000;
+
+int DepthOf(const tvk::TCustomdxInspector& inspector) {
+  int depth = 0;
+  for (TdxInspectorNode* node = inspector.GetNode(0); node; node = node->Items(0)) ++depth;
+  return depth;
+}
+
+// An inspector named "Insp" on the fixture's form, owned by nobody (its rows
+// then need no names checked against an owner's), with Levels rows InspRow1,
+// InspRow2, ... either nested one in the next or all at the top level.
+TRowInspector* MakeInspector(tvk::TForm& form, bool nested) {
+  auto* inspector = tvk::CreateComponent<TRowInspector>(nullptr);
+  inspector->SetName(L"Insp");
+  inspector->SetParent(&form);
+  inspector->SetBounds(0, 0, 200, 180);
+  inspector->BeginUpdate();
+  TdxInspectorNode* node = nullptr;
+  for (int i = 0; i < kLevels; ++i) node = nested && node ? node->AddChild() : inspector->Add();
+  inspector->EndUpdate();
+  return inspector;
+}
+
+TEST_F(RowsFixture, AHundredThousandNestedRowsExpandPaintStoreCopyHideAndFreeWithTheStackTheyStartedWith) {
+  std::unique_ptr<TRowInspector> deep(MakeInspector(*Form, true));
+  ASSERT_EQ(kLevels, DepthOf(*deep));
+  ASSERT_EQ(kLevels, deep->TotalRowCount());
+
+  deep->FullExpand();
+  EXPECT_EQ(kLevels, deep->GetVisibleCount());
+  TdxInspectorNode* deepest = deep->GetNode(0);
+  while (deepest->Count() > 0) deepest = deepest->Items(0);
+  deep->MakeNodeVisible(deepest);
+  EXPECT_GT(deep->TopIndex(), kLevels - 20);
+  deep->Stats = {};
+  deep->Invalidate();
+  deep->Update();
+  EXPECT_GT(deep->Stats.RowsPainted, 0) << "the deepest rows painted";
+
+  // The order goes into a stream and comes back onto rows of the same names.
+  tvk::TMemoryStream order;
+  deep->SaveNodesToStream(order);
+  order.SetPosition(0);
+  std::unique_ptr<TRowInspector> flat(MakeInspector(*Form, false));
+  ASSERT_EQ(kLevels, flat->Count());
+  flat->LoadNodesFromStream(order);
+  EXPECT_EQ(kLevels, DepthOf(*flat));
+
+  std::unique_ptr<TRowInspector> copy(MakeInspector(*Form, false));
+  copy->AssignRows(deep.get());
+  EXPECT_EQ(kLevels, DepthOf(*copy));
+  EXPECT_EQ(kLevels, copy->TotalRowCount());
+
+  // Hiding a row takes its rows' nodes away with its own; the rows stay.
+  deep->FullCollapse();
+  static_cast<tvk::TdxInspectorRowNode*>(deep->GetNode(0)->Items(0))->Row()->SetVisible(false);
+  EXPECT_EQ(1, DepthOf(*deep));
+  EXPECT_EQ(1, deep->VisibleTotalRowCount());
+  EXPECT_EQ(kLevels, deep->TotalRowCount());
+
+  // Freeing the top node frees the chain's rows with it; clearing frees them all.
+  delete flat->GetNode(0);
+  EXPECT_EQ(0, flat->Count());
+  EXPECT_EQ(0, flat->TotalRowCount());
+  copy->ClearRows();
+  EXPECT_EQ(0, copy->Count());
+  deep->ClearNodes();
+  EXPECT_EQ(0, deep->Count());
+  // The inspector goes with the rows its hidden row kept.
+  deep.reset();
+  EXPECT_EQ(0, Errors);
+}
+
+}  // namespace
+}  // namespace inspector_deep_test

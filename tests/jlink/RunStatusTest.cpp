@@ -1,0 +1,108 @@
+// Steps and the halt status answer only for what happened on the core: the
+// loaded module's drivers driven as the host drives them, on the debug
+// port's road and on the probe's.
+#include "JlinkFixture.h"
+
+#include <functional>
+
+namespace jlink_test {
+using hostsim::CallModule;
+namespace served = hostsim::served;
+
+namespace {
+
+constexpr DISPID kSingleStep = 503794, kRunSteps = 503799, kLittleEndian = 503785, kSaveState = 509039,
+                 kRestoreState = 509040;
+constexpr HRESULT kFailed = HRESULT(0x8000FFFF);
+
+class RunStatus : public LoadedDriverTest {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+    // The running core moves only when a test lets it.
+    Chip.SetInstructionsPerPoll(0);
+  }
+};
+
+// A running core takes no step: a single step and RunSteps fail and the core
+// runs on having retired nothing. Halted, the same calls step it.
+TEST_F(RunStatus, AStepOnARunningCoreFailsAndStepsNothing) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    const struct {
+      const char* Name;
+      std::function<HRESULT(IDispatch*)> Run;
+      std::uint64_t Steps;
+    } calls[] = {
+        {"single step", [](IDispatch* d) { return CallModule(d, kSingleStep).Result; }, 1},
+        {"RunSteps(3)", [](IDispatch* d) { return CallModule(d, kRunSteps, {ArgInt(3)}).Result; }, 3},
+    };
+    for (const auto& call : calls) {
+      SCOPED_TRACE(call.Name);
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+      ASSERT_FALSE(Chip.Halted());
+      std::uint64_t retired = Chip.Retired();
+      EXPECT_EQ(kFailed, call.Run(Driver));
+      EXPECT_FALSE(Chip.Halted());
+      EXPECT_EQ(retired, Chip.Retired());
+
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+      retired = Chip.Retired();
+      EXPECT_EQ(S_OK, call.Run(Driver));
+      EXPECT_TRUE(Chip.Halted());
+      EXPECT_EQ(retired + call.Steps, Chip.Retired());
+    }
+    Detach();
+  }
+}
+
+// A halt status that could not be read (DHCSR's read failed on the debug
+// port; the probe's IsHalted faulted) fails every status call rather than
+// answer "running"; once it reads again, the halted core shows as halted.
+TEST_F(RunStatus, AHaltStatusThatCouldNotBeReadFailsTheStatusCalls) {
+  const struct {
+    const char* Name;
+    bool Probe;
+    std::function<void(RunStatus&)> Inject, Lift;
+  } faults[] = {
+      {"DHCSR read fails", false, [](RunStatus& t) { t.Chip.SetDebugBusErrorRange(cm3::DHCSR, 4); },
+       [](RunStatus& t) { t.Chip.SetDebugBusErrorRange(0, 0); }},
+      {"IsHalted faults", true, [](RunStatus& t) { t.Library->FaultIn("JLINKARM_IsHalted"); },
+       [](RunStatus& t) { t.Library->FaultIn(""); }},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.Name);
+    Attach(fault.Probe);
+    ASSERT_TRUE(Chip.Halted());
+    fault.Inject(*this);
+    for (DISPID id : {served::Driver_ProcessorIsPaused, served::Driver_ProcessorIsRunning,
+                      served::Driver_ProcessorIsReset}) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(kFailed, CallModule(Driver, id).Result);
+    }
+    fault.Lift(*this);
+    EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+    EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+    Detach();
+  }
+}
+
+// The halted core's state is saved once; a byte order that could not be
+// read is no saved state: the save fails, and the next one reads it.
+TEST_F(RunStatus, AStateWhoseByteOrderCouldNotBeReadIsNotKept) {
+  Attach(false);
+  Chip.SetReportedBigEndian(true);
+  ASSERT_EQ(S_OK, CallModule(Driver, kRestoreState).Result);  // the saved state forgotten
+  Chip.SetDebugBusErrorRange(cm3::AIRCR, 4);
+  EXPECT_EQ(kFailed, CallModule(Driver, kSaveState).Result);
+  Chip.SetDebugBusErrorRange(0, 0);
+  EXPECT_EQ(S_OK, CallModule(Driver, kSaveState).Result);
+  EXPECT_EQ(false, CallModule(Driver, kLittleEndian).Bool());
+  Chip.SetReportedBigEndian(false);
+}
+
+}  // namespace
+
+}  // namespace jlink_test

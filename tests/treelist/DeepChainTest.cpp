@@ -1,0 +1,100 @@
+// A chain of nodes a hundred thousand levels deep, as a program may build
+// one: every operation that walks the whole tree (expanding, painting,
+// exporting, sorting, streaming, copying, freeing) ends with the stack it
+// started with.
+#include <string>
+
+#include "Forms.h"
+#include "PublishedTreeList.h"
+
+namespace treelist_test {
+namespace {
+
+constexpr int kLevels = 100000;
+
+int DepthOf(const tvk::TdxTreeList& tree) {
+  int depth = 0;
+  for (TdxTreeListNode* node = tree.Count() ? tree.GetItem(0) : nullptr; node; node = node->GetFirstChild()) ++depth;
+  return depth;
+}
+
+TdxTreeListNode* DeepestOf(const tvk::TdxTreeList& tree) {
+  TdxTreeListNode* node = tree.Count() ? tree.GetItem(0) : nullptr;
+  while (node && node->Count() > 0) node = node->GetFirstChild();
+  return node;
+}
+
+// A shown list of one column holding the chain "0" > "1" > ... > "99999".
+struct TDeepTree {
+  std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  tvk::TdxTreeList* Tree = tvk::CreateComponent<tvk::TdxTreeList>(Form.get());
+  TDeepTree() {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), Form.get())->SetCaption(L"Level");
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->BeginUpdate();
+    TdxTreeListNode* node = nullptr;
+    for (int i = 0; i < kLevels; ++i) {
+      node = node ? node->AddChild() : Tree->Add();
+      node->SetString(0, std::to_wstring(i));
+    }
+    Tree->EndUpdate();
+    Form->Show();
+  }
+};
+
+TEST(TreeListDeepChain, AHundredThousandLevelsExpandPaintExportSortStreamCopyAndFreeWithTheStackTheyStartedWith) {
+  TDeepTree deep;
+  tvk::TdxTreeList& tree = *deep.Tree;
+  ASSERT_EQ(kLevels, DepthOf(tree));
+
+  tree.FullExpand();
+  EXPECT_EQ(kLevels, tree.AbsoluteCount());
+  TdxTreeListNode* deepest = DeepestOf(tree);
+  tree.SetFocusedNode(deepest);
+  tree.MakeNodeVisible(deepest);
+  EXPECT_GT(tree.TopIndex(), kLevels - 20);
+  tree.ResetPaintStats();
+  tree.Invalidate();
+  tree.Update();
+  EXPECT_EQ(1, tree.PaintStats().Paints) << "the deepest rows painted";
+
+  tvk::TStringList lines;
+  tree.SaveAllToStrings(lines);
+  ASSERT_EQ(kLevels + 1, lines.Count());
+  EXPECT_EQ(L"99999", lines.Get(kLevels));
+
+  tree.SortNodes(-1, 0, true);
+  EXPECT_EQ(kLevels, DepthOf(tree));
+
+  tvk::TMemoryStream saved;
+  tree.SaveToStream(saved);
+  saved.SetPosition(0);
+  TDeepTree loaded;
+  loaded.Tree->LoadFromStream(saved);  // frees the loaded list's own chain first
+  EXPECT_EQ(kLevels, DepthOf(*loaded.Tree));
+  TDeepTree copy;
+  copy.Tree->AssignNodes(tree);
+  EXPECT_EQ(kLevels, DepthOf(*copy.Tree));
+
+  tree.FullCollapse();
+  EXPECT_EQ(1, tree.AbsoluteCount());
+  tree.FullExpand();
+  // Half the chain goes with a node in its middle, the rest with the top node.
+  TdxTreeListNode* middle = tree.GetItem(0);
+  for (int i = 0; i < kLevels / 2; ++i) middle = middle->GetFirstChild();
+  delete middle;
+  EXPECT_EQ(kLevels / 2, DepthOf(tree));
+  EXPECT_EQ(kLevels / 2, tree.AbsoluteCount());
+  delete tree.GetItem(0);
+  EXPECT_EQ(0, tree.Count());
+  EXPECT_EQ(nullptr, tree.FocusedNode());
+
+  copy.Tree->ClearNodes();
+  EXPECT_EQ(0, copy.Tree->Count());
+  // The loaded list goes with its form, its chain still in it.
+}
+
+}  // namespace
+}  // namespace treelist_test

@@ -1,0 +1,34 @@
+#pragma once
+// Walks over the trees of nodes a program builds in the tree list and the
+// inspector, on lists of their own rather than the stack: however deep the
+// tree, a walk needs memory, not a call, per level.
+#include <vector>
+
+namespace tvk {
+
+// Frees Root's subtree leaves first, the first child each time, keeping the path
+// of nodes whose freeing has begun: a node freed here has no children left, so no
+// destructor frees children of its own. A child already going is left to the
+// freeing that began it. FirstChild(node) answers a node's first child or null,
+// Going(node) whether its freeing has begun, Begin(node) begins it.
+template <class TNode, class TFirstChild, class TGoing, class TBegin>
+void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, TBegin begin) {
+  std::vector<TNode*> path{root};
+  while (!path.empty()) {
+    TNode* node = path.back();
+    if (TNode* child = firstChild(node)) {
+      if (going(child)) break;
+      if (firstChild(child)) {
+        begin(child);
+        path.push_back(child);
+      } else {
+        delete child;
+      }
+      continue;
+    }
+    path.pop_back();
+    if (!path.empty()) delete node;
+  }
+}
+
+}  // namespace tvk
