@@ -755,10 +755,17 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
   TValueScope reset(FFinishingDragAndDrop, true);
-  if (FDragAndDropState == ddsInProcess)
-    EndDragAndDrop(Accepted);
-  else
+  // The object goes however its end ends: the next drag makes its own.
+  try {
+    if (FDragAndDropState == ddsInProcess)
+      EndDragAndDrop(Accepted);
+    else
+      FDragAndDropState = ddsNone;
+  } catch (...) {
     FDragAndDropState = ddsNone;
+    FDragAndDropObject.reset();
+    throw;
+  }
   FDragAndDropObject.reset();
 }
 

@@ -657,7 +657,13 @@ void TCustomdxTreeList::BeginUpdate() {
 
 void TCustomdxTreeList::EndUpdate() {
   --FLockUpdate;
-  LayoutChanged();
+  // The selection bracket closes whatever the layout (a program's re-sort) raises.
+  try {
+    LayoutChanged();
+  } catch (...) {
+    EndSelection();
+    throw;
+  }
   EndSelection();
 }
 
