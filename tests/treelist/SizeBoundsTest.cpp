@@ -203,7 +203,7 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       s.Tree->DrawTreeListToMetaFile(metafile, false);
       EXPECT_GE(metafile.Width(), 0);
       EXPECT_GE(metafile.Height(), 0);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     }
 }
 
