@@ -787,6 +787,10 @@ void THardDevicePinsPanel::SetStateOfDetails() {
 
 void THardDevicePinsPanel::SetState_Controls() {
   if (!BSDLEntity) return;
+  WhileWriting([&] { SetState_ControlsNow(); });
+}
+
+void THardDevicePinsPanel::SetState_ControlsNow() {
   PinList->BeginUpdate();
   try {
     PinList->ClearNodes();
@@ -909,16 +913,18 @@ void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
-  if (SelectedOnly) {
-    TdxTreeListNodeList selected;
-    PinList->GetSelectedNodes(selected);
-    for (TdxTreeListNode* row : selected)
-      if (row->Level() == 0) SetRowSwitch(row, On);
-  } else {
-    for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
-  }
-  ShowLiveUpdatePinsOnly();
-  PinList->Invalidate();
+  WhileWriting([&] {
+    if (SelectedOnly) {
+      TdxTreeListNodeList selected;
+      PinList->GetSelectedNodes(selected);
+      for (TdxTreeListNode* row : selected)
+        if (row->Level() == 0) SetRowSwitch(row, On);
+    } else {
+      for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
+    }
+    ShowLiveUpdatePinsOnly();
+    PinList->Invalidate();
+  });
 }
 
 void THardDevicePinsPanel::PinListEditing(TObject*, TdxTreeListNode* Node, bool& Allow) {
@@ -928,16 +934,18 @@ void THardDevicePinsPanel::PinListEditing(TObject*, TdxTreeListNode* Node, bool&
 }
 
 void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideString&, TdxCheckBoxState State) {
-  TdxTreeListNode* row = PinList->FocusedNode();
-  if (!row || row->Level() != 0) return;
-  const bool on = State == cbsChecked;
-  row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
-  auto* link = static_cast<TScanPinLink*>(row->Data());
-  link->SetUpdateEnabled(on);
-  // Its highlights were cleared when it was switched off: the next cycle writes it again.
-  if (on) link->LastValue = -1;
-  ShowLiveUpdatePinsOnly();
-  PinList->Invalidate();
+  WhileWriting([&] {
+    TdxTreeListNode* row = PinList->FocusedNode();
+    if (!row || row->Level() != 0) return;
+    const bool on = State == cbsChecked;
+    row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
+    auto* link = static_cast<TScanPinLink*>(row->Data());
+    link->SetUpdateEnabled(on);
+    // Its highlights were cleared when it was switched off: the next cycle writes it again.
+    if (on) link->LastValue = -1;
+    ShowLiveUpdatePinsOnly();
+    PinList->Invalidate();
+  });
 }
 
 void THardDevicePinsPanel::UpdateMenuItems() {
@@ -1682,21 +1690,29 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
 }
 
 void THardDevicePinsPanel::ScanPins() {
-  if (!Visible() || !BSDLEntity || !JTagDevice || FScanning) return;
-  FScanning = true;
+  if (!Visible() || !BSDLEntity || !JTagDevice || FWriting) return;
+  WhileWriting([&] { ScanPinsCycle(); });
+}
+
+void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
+  if (FWriting) {
+    Write();
+    return;
+  }
+  FWriting = true;
   try {
-    ScanPinsCycle();
+    Write();
   } catch (...) {
-    // The cycle's error is the one reported; the waiting notifications are
+    // The write's error is the one reported; the waiting notifications are
     // still handled, and an error of theirs is not raised over it.
-    FScanning = false;
+    FWriting = false;
     try {
       HandleDeferredNotifications();
     } catch (...) {
     }
     throw;
   }
-  FScanning = false;
+  FWriting = false;
   HandleDeferredNotifications();
 }
 
@@ -1756,10 +1772,12 @@ WideString THardDevicePinsPanel::BoardPCBDocumentPath() const {
 }
 
 void THardDevicePinsPanel::ClearAllHighlights() {
-  for (const auto& link : ScanPinLinks_UnSorted) {
-    link->ResetAllObjectsLiveHighlightValue();
-    link->LastValue = -1;
-  }
+  WhileWriting([&] {
+    for (const auto& link : ScanPinLinks_UnSorted) {
+      link->ResetAllObjectsLiveHighlightValue();
+      link->LastValue = -1;
+    }
+  });
 }
 
 void THardDevicePinsPanel::StopPCBLiveHighlight() {
@@ -1803,6 +1821,12 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
 }
 
 bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {
+  bool matched = false;
+  WhileWriting([&] { matched = LiveUpdateNetNow(ANet, AUpdateEnabled); });
+  return matched;
+}
+
+bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled) {
   bool matched = false;
   for (int i = 0; i < PinList->Count(); ++i) {
     TdxTreeListNode* row = PinList->GetItem(i);
@@ -1877,7 +1901,7 @@ TNotified NotifiedProjects(const IServerDocument& Document) {
 
 void THardDevicePinsPanel::ReceiveNotification(const INotification& ANotification) {
   if (!ANotification) return;
-  if (FScanning) {
+  if (FWriting) {
     FDeferredNotifications.push_back(ANotification);
     return;
   }
