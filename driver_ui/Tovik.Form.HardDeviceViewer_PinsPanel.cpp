@@ -1410,9 +1410,10 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
 
 void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel) {
   if (!APanel) return;
-  const WideString name = APanel->FPanelName;
+  // The reference goes with the view only: when the host fails to let go of
+  // it, the caller still holds the panel and may try again.
+  RemovePinStatesPanelView(WideString(APanel->FPanelName));
   APanel = nullptr;
-  RemovePinStatesPanelView(name);
 }
 
 void RemovePinStatesPanelView(const WideString& PanelName) {
