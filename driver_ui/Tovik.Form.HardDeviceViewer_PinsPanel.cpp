@@ -1291,16 +1291,21 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
   // Live update stops while the links are rebuilt and resumes after (its click runs both ways).
   const bool live = CheckBox_ScanPins->Checked();
-  CheckBox_ScanPins->SetChecked(false);
-  IgnoreNotifications = true;
-  RebuildPCBComponentLinksRequired = RefillCombo;
   try {
+    CheckBox_ScanPins->SetChecked(false);
+    IgnoreNotifications = true;
+    RebuildPCBComponentLinksRequired = RefillCombo;
     ResetLinks();
     Rebuild();
   } catch (...) {
     IgnoreNotifications = false;
     RebuildPCBComponentLinksRequired = true;
-    CheckBox_ScanPins->SetChecked(live);
+    // The rebuild's error is the one reported; the box and its timer go back
+    // together, or stay together when the host refuses that too.
+    try {
+      CheckBox_ScanPins->SetChecked(live);
+    } catch (...) {
+    }
     throw;
   }
   IgnoreNotifications = false;
@@ -1804,9 +1809,16 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
-  if (!on) ClearAllHighlights();
-  if (const IClient client = GetHostClient())
-    if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+  try {
+    if (!on) ClearAllHighlights();
+    if (const IClient client = GetHostClient())
+      if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+  } catch (...) {
+    // The timer was not switched: the box shows it as it runs. Inside its own
+    // click, the box changes back without another click.
+    CheckBox_ScanPins->SetChecked(!on);
+    throw;
+  }
   if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(on);
   const WideString board = BoardPCBDocumentPath();
   if (!board.empty())

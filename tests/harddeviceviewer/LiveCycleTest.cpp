@@ -3,6 +3,8 @@
 // notifications.
 #include "LivePanelTest.h"
 
+#include "HostExports.h"
+
 #include <functional>
 
 namespace harddeviceviewer_test {
@@ -205,6 +207,47 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   EXPECT_FALSE(Panel->LiveUpdateNet(tvk::INet(&other), false));
   EXPECT_EQ(writes, Model->Writes());
   EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
+}
+
+// Each host call of "Rebuild Links" failing once, with live update on: the
+// box and the scan timer never part. The box is back on after the failure,
+// unless the host refused that last switch itself (then the rebuild is done);
+// once the host answers again, a rebuild links as a first one does.
+TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
+  MakePanel();
+  LiveUpdate(true);
+  const auto links = [&] {
+    std::vector<std::size_t> sizes;
+    for (const auto& link : Panel->ScanPinLinks_UnSorted) sizes.push_back(link->NetLinks.size());
+    return sizes;
+  };
+  const std::vector<std::size_t> linked = links();
+  const std::uint64_t before = hostsim::HostCallCount();
+  Panel->RebuildLinks(true);
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  int failed = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      try {
+        Panel->RebuildLinks(true);
+      } catch (const tvk::Exception&) {
+        ++failed;
+      }
+    }
+    const bool on = Panel->CheckBox_ScanPins->Checked();
+    ASSERT_EQ(on, ScanTimer().Enabled);
+    if (!on) {
+      EXPECT_FALSE(Panel->RebuildRequired);
+      LiveUpdate(true);
+    }
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+    Panel->RebuildLinks(true);
+    ASSERT_EQ(linked, links());
+    ASSERT_TRUE(ScanTimer().Enabled);
+  }
+  EXPECT_GT(failed, 0);
 }
 
 // ---- Notifications
