@@ -1451,10 +1451,13 @@ WideString THardDevicePinsPanel::LibraryName() {
 void THardDevicePinsPanel::CreateViews() {
   FSchSymbol.reset();
   FPCBFootprint.reset();
-  FSchSymbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
-                                                      IComponentPinSelectionListener(FHostDispatch.Get()));
-  FPCBFootprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
-  FPCBFootprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+  // Both painters or none: a failure here leaves the next refresh to make them.
+  auto symbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
+                                                       IComponentPinSelectionListener(FHostDispatch.Get()));
+  auto footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
+  footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+  FSchSymbol = std::move(symbol);
+  FPCBFootprint = std::move(footprint);
 }
 
 void THardDevicePinsPanel::FindLibraries() {
@@ -1466,7 +1469,7 @@ void THardDevicePinsPanel::FindLibraries() {
 }
 
 void THardDevicePinsPanel::RefreshViews() {
-  if (!FSchSymbol || !FPCBFootprint) return;
+  if (!FSchSymbol || !FPCBFootprint) CreateViews();
   if (FSchLibraryPath.empty() || FFootprintName.empty() || FDatafilePath.empty()) FindLibraries();
   const WideString reference = LibraryReference(), library = LibraryName();
   Label_SchematicSymbolNotFound->SetCaption(SymbolNotFoundText(reference, library));
