@@ -1555,6 +1555,7 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   if (!FSchSymbol || !FPCBFootprint) return;
   // In row order: the list keeps its selection in no order a user would know.
   const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
+  const TValueScope<bool> showing(FShowingSelection, true);
   if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
   if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
 }
@@ -1608,6 +1609,10 @@ void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
     throw;
   }
   restore();
+  // A selection a picture reports while the pictures are being told (its echo
+  // of what it was shown) selects the rows and goes no further: passed on, it
+  // would bounce between the pictures.
+  if (FShowingSelection) return;
   ShowSelectionInViews(!FromSymbol, FromSymbol);
 }
 

@@ -358,6 +358,8 @@ public:
   WideString FPanelName;
   WideString FSchLibraryPath, FFootprintName, FDatafilePath;
   bool FHasSelectionChangesToHandle = false;
+  // The pictures are being told the list's selection.
+  bool FShowingSelection = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle or another write to the host's documents is under way: a

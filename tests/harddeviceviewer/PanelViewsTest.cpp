@@ -229,6 +229,37 @@ TEST_F(PanelViews, PaintersMadeWithAHostCallFailingAreWholeAtTheNextRefresh) {
   }
 }
 
+// Pictures that report the selection they are shown as a selection of their
+// own: the user's one selection is passed on once, not bounced between them;
+// the same when the list tells both pictures.
+TEST_F(PanelViews, PicturesThatEchoTheSelectionTheyAreShownAreToldOnce) {
+  MakePanel();
+  int symbolTold = 0, footprintTold = 0;
+  for (hostsim::SimComponentPainterView* view : Sch->Views())
+    view->On(hd::PainterView_ShowPinsAsSelected, [&, view](std::vector<VARIANT*>& args, VARIANT*) {
+      if (++symbolTold > 50) return S_OK;  // bounds the bounce without the panel's own stop
+      const VARIANT* pins = args.at(0);
+      return view->UserSelects(pins->vt == VT_BSTR && pins->bstrVal ? pins->bstrVal : L"");
+    });
+  Footprint->Editor()->On(hd::ModelEditor_ShowPinsAsSelected, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    if (++footprintTold > 50) return S_OK;
+    std::wstring pins;
+    for (VARIANT* a : args)
+      if (a && a->vt == VT_BSTR && a->bstrVal) pins = a->bstrVal;
+    return Footprint->UserSelects(pins);
+  });
+  ASSERT_EQ(S_OK, Sch->Views()[0]->UserSelects(L",12"));
+  EXPECT_EQ(0, symbolTold);
+  EXPECT_EQ(1, footprintTold);
+  EXPECT_TRUE(Row(L"12")->Selected());
+
+  symbolTold = footprintTold = 0;
+  Panel->MenuItem_ClearSelections->Click();
+  EXPECT_EQ(3, symbolTold);
+  EXPECT_EQ(1, footprintTold);
+  EXPECT_FALSE(Row(L"12")->Selected());
+}
+
 TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneShows) {
   TUserHand hand;
   // The symbol's library is known to the host but not installed.
