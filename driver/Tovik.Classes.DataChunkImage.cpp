@@ -46,6 +46,7 @@ HRESULT TDataChunkImageInterface::GetDataLength(std::uint32_t& Result) {
 
 HRESULT TDataChunkImageInterface::SetDataLength(std::uint32_t N) {
   return Guard([&] {
+    if (N > kMaxServedImageLength) throw Exception(L"The image would be longer than any flash it could program");
     FInternalDataArray.SetLength(N);  // raises before anything changes
     FinternalDataLen = N;
   });

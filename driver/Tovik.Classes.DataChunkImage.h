@@ -35,6 +35,12 @@ private:
   std::shared_ptr<std::vector<std::uint32_t>> FCells;
 };
 
+// The most bytes a served image takes through its length setters: the
+// largest flash a writer of the module serves (32 MB of external flash). A
+// longer image could never be programmed, and its cells would only take the
+// host's memory.
+inline constexpr std::uint32_t kMaxServedImageLength = 0x2000000;
+
 struct TDataChunkImage {
   std::uint32_t TargetAddr = 0;     // target address of the first byte
   TDynamicLongWordArray DataArray;  // one byte per cell
@@ -56,7 +62,7 @@ public:
   HRESULT SetTargetAddress(std::uint32_t Value);
   HRESULT GetDataLength(std::uint32_t& Result);
   // Resizes the element array to N (new elements 0) and sets the length;
-  // a length too large to hold fails and leaves the image as it was.
+  // a length past kMaxServedImageLength fails and leaves the image as it was.
   HRESULT SetDataLength(std::uint32_t N);
   // The element at Index; 0 past the last element.
   HRESULT GetDataWord(std::uint32_t Index, std::uint32_t& Result);

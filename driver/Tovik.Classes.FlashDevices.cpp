@@ -420,7 +420,7 @@ int32_t TRemoteExecuteBaseDriverSerialFlash::RemoteDataRead(uint32_t, uint32_t* 
   for (uint32_t done = 0; done < ByteCount && status == 0; done += piece) {
     const uint32_t count = std::min(piece, ByteCount - done);
     status = RunCommand(kReadFlash, {Address + done, count});
-    ReadTarget(FDriverMemorySpaceIndex, FDataBaseAddress, Buffer + done, count);  // whatever the status
+    ReadTarget(FDriverMemorySpaceIndex, DataBase(), Buffer + done, count);  // whatever the status
   }
   return status;
 }
@@ -446,7 +446,7 @@ void TRemoteExecuteBaseDriverSerialFlash::InternalRemoteDriverInit() {
   const bool bigEndian = GetProcessorByteOrder() == 1;
   for (uint32_t k = 0; k < kConfigurationWords; ++k) PutTargetWord(block.data() + 4 * k, words[k], bigEndian);
   WriteTarget(FDriverMemorySpaceIndex,
-              FParamBaseAddress + GetParameterBlockSize() + GetResultBlockSize() + GetDataAreaSize(), block.data(),
+              ParamBase() + GetParameterBlockSize() + GetResultBlockSize() + GetDataAreaSize(), block.data(),
               uint32_t(block.size()));
 }
 
@@ -466,7 +466,7 @@ uint32_t TRemoteExecuteBaseDriverSerialFlash::GetEntryPointAddress() { return Dr
 
 void TRemoteExecuteBaseDriverSerialFlash::GetRemoteCommandResult(TRemoteCommandResult& Result) {
   uint32_t block[kSerialResultBlockSize] = {};
-  ReadTarget(FDriverMemorySpaceIndex, FParamBaseAddress + GetParameterBlockSize(), block, kSerialResultBlockSize);
+  ReadTarget(FDriverMemorySpaceIndex, ParamBase() + GetParameterBlockSize(), block, kSerialResultBlockSize);
   Result = {};
   Result.statusCode = TargetWord(block, GetProcessorByteOrder() == 1);
 }

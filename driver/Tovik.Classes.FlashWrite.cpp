@@ -129,7 +129,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
       // Only the image's bytes: a short last chunk is not padded.
       const uint32_t length = std::min(c, n - o);
-      result = RemoteDataWrite(FDataBaseAddress, flash.DataArray.Data() + o, length, false);
+      result = RemoteDataWrite(DataBase(), flash.DataArray.Data() + o, length, false);
       if (result != 0) {
         ranToEnd = false;
         break;
@@ -138,7 +138,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
         const uint32_t at = flash.TargetAddr + o;
         TRemoteStepName name(*this, L"the programming of " + FormatHex0x(at, 8) + L" to " +
                                         FormatHex0x(int64_t(at) + length - 1, 8));
-        result = ProgramChunk(FlashSpace, FDataBaseAddress, Verify, length, at);
+        result = ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
       }
       // A program that never finished has its core halted: no question, no next chunk.
       if (result == kRemoteTimedOut) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace tvk {
 
@@ -346,6 +347,9 @@ void TQLBAbstractRemoteExecuteBaseDriver::ImportDataChunkImage(const IDataChunkI
   Image.TargetAddr = Source.GetTargetAddress();
   const int32_t length = Source.GetDataLength();
   if (length < 0) throw Exception(L"Invalid image length");
+  // Checked before a cell is asked for: the length is the host's word.
+  if (uint32_t(length) > kMaxServedImageLength)
+    throw Exception(L"The image is longer than any flash it could program");
   TDynamicLongWordArray cells;
   cells.SetLength(uint32_t(length));
   for (int32_t i = 0; i < length; ++i) cells[std::size_t(i)] = Source.GetDataWord(i);
@@ -367,7 +371,15 @@ uint32_t TQLBAbstractRemoteExecuteBaseDriver::GetEntryPointAddress() {
 }
 
 uint32_t TQLBAbstractRemoteExecuteBaseDriver::DriverBase() const {
-  return FInternalIsDriverInstalled ? FDriverImage.TargetAddr : FDriverBaseAddress;
+  return FRestoreMemorySaved ? FDriverRestoreMemory.TargetAddr : FDriverBaseAddress;
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::ParamBase() const {
+  return FRestoreMemorySaved ? FParamRestoreMemory.TargetAddr : FParamBaseAddress;
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::DataBase() const {
+  return FRestoreMemorySaved ? FDataRestoreMemory.TargetAddr : FDataBaseAddress;
 }
 
 void TQLBAbstractRemoteExecuteBaseDriver::InitDriver(const WideString& FileName, uint32_t DriverBase,
@@ -402,6 +414,10 @@ void TQLBAbstractRemoteExecuteBaseDriver::LoadDriverImage() {
   FDataRestoreMemory = {};
   FDataRestoreMemory.DataArray.SetLength(GetDataAreaSize());
   FDataRestoreMemory.DataLen = GetDataAreaSize();
+  const uint32_t blocks = GetParameterBlockSize() + GetResultBlockSize();
+  FParamRestoreMemory = {};
+  FParamRestoreMemory.DataArray.SetLength(blocks);
+  FParamRestoreMemory.DataLen = blocks;
   FDriverBreakPointArray.clear();
   const uint32_t* cells = FDriverImage.DataArray.Data();
   for (uint32_t i = 0; i + 4 <= FDriverImage.DataLen; i += 4)
@@ -428,7 +444,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::InitRemoteCommand(uint32_t Command,
     if (k == kCommandBlockWords) break;  // a fifth argument and more are not sent
     PutTargetWord(block.data() + 4 * k++, argument, bigEndian);
   }
-  WriteTarget(FDriverMemorySpaceIndex, FParamBaseAddress, block.data(), GetParameterBlockSize());
+  WriteTarget(FDriverMemorySpaceIndex, ParamBase(), block.data(), GetParameterBlockSize());
   const ITovikDriver& driver = Driver();
   driver.ResetProcessor();
   if (!driver.SetProcessorRegisterValue(driver.GetRegisterIndex_PC(), GetEntryPointAddress()))
@@ -485,7 +501,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::WaitForCommand(uint32_t Milliseconds) 
 void TQLBAbstractRemoteExecuteBaseDriver::GetRemoteCommandResult(TRemoteCommandResult& Result) {
   const uint32_t size = std::min<uint32_t>(GetResultBlockSize(), 4 * (1 + uint32_t(Result.resultArray.size())));
   std::vector<uint32_t> block(std::max<uint32_t>(size, 4), 0);
-  ReadTarget(FDriverMemorySpaceIndex, FParamBaseAddress + GetParameterBlockSize(), block.data(), size);
+  ReadTarget(FDriverMemorySpaceIndex, ParamBase() + GetParameterBlockSize(), block.data(), size);
   const bool bigEndian = GetProcessorByteOrder() == 1;
   Result = {};
   Result.statusCode = TargetWord(block.data(), bigEndian);
@@ -587,12 +603,15 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
 }
 
 void TQLBAbstractRemoteExecuteBaseDriver::SaveRestoreMemory() {
-  ReadTarget(FDriverMemorySpaceIndex, FDriverBaseAddress, FDriverRestoreMemory.DataArray.Data(),
-             FDriverRestoreMemory.DataLen);
-  FDriverRestoreMemory.TargetAddr = FDriverBaseAddress;
-  ReadTarget(FDriverMemorySpaceIndex, FDataBaseAddress, FDataRestoreMemory.DataArray.Data(),
-             FDataRestoreMemory.DataLen);
-  FDataRestoreMemory.TargetAddr = FDataBaseAddress;
+  // Everything is read before anything is written, so areas that overlap
+  // each keep the user's bytes.
+  const std::pair<TDataChunkImage*, uint32_t> areas[] = {
+      {&FDriverRestoreMemory, FDriverBaseAddress}, {&FParamRestoreMemory, FParamBaseAddress},
+      {&FDataRestoreMemory, FDataBaseAddress}};
+  for (const auto& [saved, address] : areas) {
+    ReadTarget(FDriverMemorySpaceIndex, address, saved->DataArray.Data(), saved->DataLen);
+    saved->TargetAddr = address;
+  }
   FRestoreMemorySaved = true;
 }
 
@@ -604,7 +623,7 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
   if (FRestoreMemorySaved) {
     // Every area is tried even when one fails; the first failure goes on.
     std::exception_ptr failure;
-    for (const TDataChunkImage* saved : {&FDriverRestoreMemory, &FDataRestoreMemory}) {
+    for (const TDataChunkImage* saved : {&FDriverRestoreMemory, &FParamRestoreMemory, &FDataRestoreMemory}) {
       try {
         RemoteDataWrite(*saved, false);
       } catch (...) {

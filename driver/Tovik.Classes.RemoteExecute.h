@@ -303,14 +303,17 @@ protected:
   // The core is reset and started as the last step of the next uninstall:
   // nothing may write target RAM once the programmed code runs.
   void RunAfterRemoval() { FRunAfterRemoval = true; }
-  // Reads the RAM the program and its data area will overwrite (the command
-  // and result blocks are the writer's own and are not kept).
+  // Reads the RAM the program, its command and result blocks and its data
+  // area will overwrite, at the addresses set now: the layout of the install.
   void SaveRestoreMemory();
   // Waits between two questions to a running core.
   virtual void WaitForCommand(uint32_t Milliseconds);
-  // Where the program lies while installed, else the base address set: a
-  // base set while installed takes effect at the next install.
+  // The layout in force: while an install's save is held (installed, or a
+  // restore still owed) the addresses it saved, else the ones set. An
+  // address set while installed takes effect at the next install.
   uint32_t DriverBase() const;
+  uint32_t ParamBase() const;
+  uint32_t DataBase() const;
 
   bool FInternalIsEnabled = false;
   bool FInternalIsInitialized = false;
@@ -332,6 +335,7 @@ protected:
   TDataChunkImage FDriverImage;
   TDataChunkImage FDriverRestoreMemory;  // the RAM the image overwrites, saved at install
   TDataChunkImage FDataRestoreMemory;    // the RAM of the data area, saved at install
+  TDataChunkImage FParamRestoreMemory;   // the RAM of the command and result blocks, saved at install
   bool FRestoreMemorySaved = false;      // an install saved them and no uninstall wrote them all back yet
   bool FRunAfterRemoval = false;         // a write asked the core to run once the remote driver is gone
   int FTransactionDepth = 0;             // driver transactions open

@@ -252,9 +252,10 @@ TExternalForm::~TExternalForm() {
   FParentWindow.Clear();
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
-  // A host that cannot say whether it is closing: the form goes at once,
-  // the failure to the application's handler.
-  bool now = FForceDestroy || CallGuarded(nullptr, true, [&] {
+  // A host that cannot say whether it is closing is taken as running: the
+  // form goes later, as a handler of its own may be on the stack; the
+  // failure to the application's handler.
+  bool now = FForceDestroy || CallGuarded(nullptr, false, [&] {
     IClient client = GetHostClient();
     return !client || client.GetIsShuttingDown();
   });
@@ -473,7 +474,8 @@ void TNotificationHandler::Detach() {
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {
   return Guard([&] {
-    if (FHandler) CheckResult(FHandler(notification));
+    // A copy runs: the callback may detach the handler, which clears FHandler.
+    if (const TNotificationHandlerCallback handler = FHandler) CheckResult(handler(notification));
   });
 }
 
@@ -500,7 +502,8 @@ void TTimerHandler::Detach() {
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {
   return Guard([&] {
-    if (FHandler) FHandler(id);
+    // A copy runs, as in HandleNotification.
+    if (const THandleTimerEventCallback handler = FHandler) handler(id);
   });
 }
 

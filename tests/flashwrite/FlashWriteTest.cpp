@@ -246,6 +246,25 @@ TEST_F(FlashWriteLargeArea, OneAndAHalfDataAreasEndAt1000) {
   for (long p : Progress()) EXPECT_LE(p, 1000);
 }
 
+// The host's own image claiming more bytes than any flash a writer serves:
+// programming and compare fail before a byte is asked for or a command runs.
+TEST_F(FlashWrite, AHostImageLongerThanAnyFlashIsRefusedBeforeItsBytesAreRead) {
+  auto image = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  image->ReturnInt(508709, long(kFlash));
+  image->ReturnInt(508711, long(tvk::kMaxServedImageLength) + 1);
+  // Each cell asked for fails, so that a writer that reads them stops at the first.
+  image->Serve(508713, "i", [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
+  const auto flash = Peek(kFlash, 0x400);
+  IDispatch* served = static_cast<IDispatch*>(image.Get());
+  EXPECT_EQ(tvk::kE_UNEXPECTED,
+            Call(W(), id::ProgramImage, {I4(0), Obj(served), Bool(false), Bool(false), Bool(false), Bool(false)}).Hr);
+  EXPECT_EQ(tvk::kE_UNEXPECTED,
+            Call(W(), id::CompareImage, {I4(0), Obj(served), I4(long(kFlash)), I4(16), Bool(false)}).Hr);
+  EXPECT_EQ(0u, image->CallCount(508713)) << "no cell asked for";
+  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_EQ(flash, Peek(kFlash, 0x400));
+}
+
 }  // namespace
 
 }  // namespace flashwrite_test

@@ -29,30 +29,21 @@ protected:
   std::vector<std::uint8_t> Before = Pattern(kPatternBytes, 0x31);
 };
 
-TEST_F(RemoteExecute, InstallThenUninstallPutsTheImageAndDataAreasBack) {
+TEST_F(RemoteExecute, InstallThenUninstallPutsTheImageBlocksAndDataAreaBack) {
   ASSERT_TRUE(Writer->IsDriverLoaded());
   ASSERT_GT(ImageLength(), 28u);
   ASSERT_EQ(1, Served(id::InstallDriver));
   EXPECT_TRUE(Writer->IsDriverInstalled());
   EXPECT_EQ(std::vector<std::uint32_t>{40}, TakeCommands()) << "the stand-in is initialised once";
   EXPECT_EQ(0xE7FEE7FEu, *Board->Chip().PeekWord(kSram)) << "the stand-in is in RAM";
+  EXPECT_EQ(std::uint8_t(40), Peek(kParamBlock, 1)[0]) << "command 40 went through the parameter block";
   EXPECT_EQ(1, Served(id::InstallDriver)) << "installed already: nothing more";
   EXPECT_TRUE(TakeCommands().empty());
 
   ASSERT_EQ(0, Served(id::UninstallDriver));
   EXPECT_FALSE(Writer->IsDriverInstalled());
-  const auto after = Peek(kSram, kPatternBytes);
-  const std::uint32_t image = ImageLength(), param = kParamBlock - kSram, data = kDataArea - kSram;
-  EXPECT_TRUE(std::equal(Before.begin(), Before.begin() + image, after.begin())) << "the image area";
-  EXPECT_TRUE(std::equal(Before.begin() + image, Before.begin() + param, after.begin() + image))
-      << "untouched between the image and the parameter block";
-  EXPECT_TRUE(std::equal(Before.begin() + data, Before.begin() + data + 512, after.begin() + data))
-      << "the data area";
-  // 0x20000400-0x20000433 stay as command 40 left them: its block, its result, 12 bytes untouched.
-  const std::vector<std::uint8_t> command40 = {40, 0, 0, 0, 0, 0, 0, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(command40, Peek(kParamBlock, 40));
-  EXPECT_EQ(std::vector<std::uint8_t>(Before.begin() + param + 40, Before.begin() + data), Peek(kParamBlock + 40, 12));
+  // The image, the command and result blocks and the data area are the user's again.
+  EXPECT_EQ(Before, Peek(kSram, kPatternBytes));
 }
 
 TEST_F(RemoteExecute, UninstallWithoutAnInstallWritesNothing) {
@@ -147,11 +138,14 @@ TEST_F(RemoteExecute, CommandBlocksInTheTargetsByteOrder) {
   TestWriterConfig bigEndian;
   bigEndian.ByteOrder = 1;
   auto writer = MakeWriter(bigEndian);
+  std::int32_t result = 0;
+  ASSERT_EQ(S_OK, writer->InstallDriver(result));
   writer->Command(0x33, {0x01020304});
   EXPECT_EQ((std::vector<std::uint8_t>{0, 0, 0, 0x33, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
             Peek(kParamBlock, 20));
   // The little-endian stand-in answered INVALID_COMMAND (1); read big-endian.
   EXPECT_EQ(0x01000000u, writer->CommandResult().statusCode);
+  ASSERT_EQ(S_OK, writer->UninstallDriver(result));
 }
 
 TEST_F(RemoteExecute, AnAbortEndsTheWaitWithinOnePollAndPutsRamBack) {

@@ -2,6 +2,10 @@
 // view in a host holder window, and the panel that shows a form the host
 // supplies (which form it shows, transparency).
 #include "FormsFixture.h"
+#include "HostExports.h"
+#include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 using namespace testsupport;
@@ -86,6 +90,50 @@ TEST_F(ExternalForms, WhileTheHostShutsDownTheFormGoesAtOnce) {
   panel->HandleNeeded();
   forms_test::Serve(New<TServerPanelView>(L"V", panel)).Reset();
   EXPECT_TRUE(freed);
+}
+
+TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhateverTheHostAnswers) {
+  // Whether the host is closing decides between freeing the form at once and
+  // after the message: a host that cannot say must not make it "at once"
+  // while one of the form's own handlers runs.
+  struct Cell {
+    const char* Name;
+    hostsim::HostFault Fault;  // of the question, the first host call of the release
+  };
+  for (const Cell& cell : {Cell{"answers", hostsim::HostFault::None}, Cell{"raises", hostsim::HostFault::Raise},
+                           Cell{"errs", hostsim::HostFault::Error}}) {
+    SCOPED_TRACE(cell.Name);
+    TUserHand hand;
+    TFreedObjectWatch watch;
+    std::vector<WideString> handled;
+    TValueScope<TApplication::TExceptionEvent> scope(
+        Application().OnException, [&](TObject*, const std::exception_ptr& e) { handled.push_back(ExceptionMessage(e)); });
+    bool freed = false;
+    auto* panel = CreateComponent<TGuarded<TPinsPanel>>(freed);
+    auto* button = new TGuarded<TButton>(panel);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 80, 24);
+    panel->SetBounds(100, 100, 200, 100);
+    ComRef<IDispatch> view = forms_test::Serve(New<TServerPanelView>(L"Closing", panel));
+    panel->Show();
+    std::vector<DISPID> asked;
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+      ++clicks;
+      hostsim::HostCallFailure failure(1, cell.Fault);
+      hostsim::RecordHostCalls(true);
+      view.Reset();  // the host lets go of the view
+      asked = hostsim::RecordedHostCalls();
+      hostsim::RecordHostCalls(false);
+    };
+    ClickAt(button->ClientToScreen(POINT{40, 12}));
+    EXPECT_EQ(1, clicks);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(hostsim::disp::Client_GetIsShuttingDown, asked[0]);
+    EXPECT_TRUE(Pump([&] { return freed; }));
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, handled.size());
+  }
 }
 
 struct PanelFixture : forms_test::FormsFixture {

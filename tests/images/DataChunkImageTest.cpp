@@ -90,6 +90,21 @@ TEST_F(DataChunkImage, ExtendDataLengthOnlyGrows) {
   EXPECT_EQ(8u, Length());
 }
 
+// A served image is never longer than the largest flash a writer serves: a
+// longer length through either setter fails and leaves the image as it was.
+TEST_F(DataChunkImage, LengthsPastTheLargestFlashFailAndChangeNothing) {
+  for (unsigned long n : {static_cast<unsigned long>(kMaxServedImageLength) + 1, 0x1FFFFFFFul, 0x20000000ul, 0x7FFFFFFFul}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(kE_UNEXPECTED, Call(Image(), id::SetDataLength, {I4(long(n))}).Hr);
+    EXPECT_EQ(kE_UNEXPECTED, Call(Image(), id::ExtendDataLength, {I4(long(n)), I4(0)}).Hr);
+    EXPECT_EQ(5u, Length());
+    EXPECT_EQ(5u, record.DataArray.Length());
+  }
+  EXPECT_EQ((std::vector<unsigned long>{1, 2, 3, 4, 5}), Words(5));
+  ASSERT_EQ(S_OK, Call(Image(), id::ExtendDataLength, {I4(long(kMaxServedImageLength)), I4(0)}).Hr);
+  EXPECT_EQ(kMaxServedImageLength, Length()) << "the largest flash's length itself";
+}
+
 TEST_F(DataChunkImage, ServiceNameAndOtherIdentifiers) {
   EXPECT_TRUE(Supports(Image(), L"datachunkimageinterface"));
   EXPECT_FALSE(Supports(Image(), L"FlashWriter"));

@@ -350,8 +350,10 @@ TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOn
                  return disabled;
                }},
               {"Reset", [&] {
-                 EXPECT_EQ(S_OK, bp->Reset());
-                 return bp->Id() == tvk::kJlinkNoBreakpoint;
+                 const HRESULT hr = bp->Reset();
+                 const bool let = bp->Id() == tvk::kJlinkNoBreakpoint;
+                 EXPECT_EQ(let ? S_OK : HRESULT(0x8000FFFF), hr) << "a reset that kept the breakpoint";
+                 return let;
                }}};
   bool ok = false;
   for (const Row& row : rows) {

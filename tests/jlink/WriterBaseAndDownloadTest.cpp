@@ -5,6 +5,8 @@
 #include "JlinkFixture.h"
 #include "SimFlashProgrammer.h"
 
+#include <algorithm>
+
 namespace jlink_test {
 using hostsim::CallModule;
 namespace served = hostsim::served;
@@ -12,11 +14,19 @@ namespace served = hostsim::served;
 namespace {
 
 constexpr DISPID kSetRemoteDriverBaseAddress = 508691, kGetRemoteDriverBaseAddress = 508699,
+                 kSetRemoteDriverParamBaseAddress = 508693, kSetRemoteDriverDataBaseAddress = 508694,
+                 kGetRemoteDriverParamBaseAddress = 508701, kGetRemoteDriverDataBaseAddress = 508702,
                  kInstallDriver = 508717, kUninstallDriver = 508718, kBlankCheckSectors = 508720,
-                 kEpmDownload = 503816;
+                 kEraseAddressRange = 508722, kEpmDownload = 503816;
 constexpr std::uint32_t kDefaultBase = kSram, kMovedBase = kSram + 0x800, kLaterBase = kSram + 0xA00;
 // What the remote driver's image may cover: more than the stand-in's 60 bytes.
 constexpr std::size_t kArea = 0x80;
+// The command and result blocks and the data area the writer and its program
+// are built for, and the places they are moved to.
+constexpr std::uint32_t kDefaultParam = kSram + 0x400, kDefaultData = kSram + 0x434, kMovedParam = kSram + 0xC00,
+                        kMovedData = kSram + 0xD00;
+// The RAM all of them lie in, the user's before and after.
+constexpr std::size_t kUsedRam = 0x1000;
 
 class WriterOnBoard : public LoadedDriverTest {
 public:
@@ -92,6 +102,64 @@ TEST_F(WriterOnBoard, TheRemoteDriverGoesWhereItsBaseAddressPointsAtInstall) {
     ExpectUserRamKept("installed again", kLaterBase);
     EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
     ExpectUserRamKept("uninstalled again");
+
+    Flash.ClearCommands();
+    Detach();
+  }
+}
+
+// The command and result blocks and the data area keep the layout of the
+// install while the program is in RAM: set while installed, they take effect
+// at the next install; every byte the writer or its program wrote is the
+// user's again after uninstall.
+TEST_F(WriterOnBoard, BlocksAndDataAreaMovedWhileInstalledTakeEffectAtTheNextInstall) {
+  std::vector<std::uint8_t> user(kUsedRam);
+  for (std::size_t k = 0; k < user.size(); ++k) user[k] = std::uint8_t(0x5A ^ (k * 7) ^ (k >> 8));
+  auto area = [&](std::uint32_t address, std::size_t count) {
+    return std::vector<std::uint8_t>(user.begin() + (address - kSram), user.begin() + (address - kSram + count));
+  };
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    ASSERT_TRUE(Chip.Load(kSram, user));
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    ASSERT_EQ(kDefaultParam, CallModule(writer, kGetRemoteDriverParamBaseAddress).Unsigned());
+    ASSERT_EQ(kDefaultData, CallModule(writer, kGetRemoteDriverDataBaseAddress).Unsigned());
+    // The writer outlives the test with the module: its areas go back however the test ends.
+    const std::unique_ptr<IDispatch, void (*)(IDispatch*)> areasBack(writer, [](IDispatch* w) {
+      CallModule(w, kSetRemoteDriverParamBaseAddress, {ArgInt(long(kDefaultParam))});
+      CallModule(w, kSetRemoteDriverDataBaseAddress, {ArgInt(long(kDefaultData))});
+    });
+
+    ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+    ASSERT_EQ(S_OK, CallModule(writer, kSetRemoteDriverParamBaseAddress, {ArgInt(long(kMovedParam))}).Result);
+    ASSERT_EQ(S_OK, CallModule(writer, kSetRemoteDriverDataBaseAddress, {ArgInt(long(kMovedData))}).Result);
+    EXPECT_EQ(kMovedParam, CallModule(writer, kGetRemoteDriverParamBaseAddress).Unsigned()) << "the setting is kept";
+    ASSERT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(1), ArgInt(1)}).Unsigned());
+    // Programming 0xFF over 16 bytes: a chunk through the data area.
+    EXPECT_EQ(0u, CallModule(writer, kEraseAddressRange,
+                             {ArgInt(0), ArgInt(long(kFlash + 0x10)), ArgInt(long(kFlash + 0x20)), ArgBool(true)})
+                      .Unsigned());
+    const auto& commands = Flash.Commands();
+    const auto copy = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.Command == 51; });
+    ASSERT_NE(commands.end(), copy);
+    EXPECT_EQ(0u, copy->Status);
+    EXPECT_EQ(kDefaultData, copy->Args[1]) << "the chunk went to the installed data area";
+    EXPECT_EQ(area(kMovedParam, 0x100), OnChip(kMovedParam, 0x100)) << "nothing at the moved blocks";
+    EXPECT_EQ(area(kMovedData, 0x200), OnChip(kMovedData, 0x200)) << "nothing at the moved data area";
+
+    EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+    EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "uninstalled";
+
+    // The next install saves and puts back the moved areas (the stand-in keeps
+    // its own blocks, so its start-up answers nothing there).
+    CallModule(writer, kInstallDriver);
+    CallModule(writer, kUninstallDriver);
+    EXPECT_EQ(area(kMovedParam, 40), OnChip(kMovedParam, 40)) << "the moved blocks";
+    EXPECT_EQ(area(kMovedData, 512), OnChip(kMovedData, 512)) << "the moved data area";
+    EXPECT_EQ(area(kSram, 0x400), OnChip(kSram, 0x400)) << "the program's area";
 
     Flash.ClearCommands();
     Detach();

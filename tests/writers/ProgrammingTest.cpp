@@ -261,11 +261,11 @@ TEST_F(W108Layout, TheParameterBlockFollowsTheLargerDriverArea) {
   EXPECT_EQ(0x20000534, Call(writer, id::DataBase).Int());
   const std::vector<std::uint8_t> ram = Pattern(0x800, 0x5A);
   ASSERT_TRUE(Board->Chip().Load(0x20000000, ram));
+  ASSERT_EQ(1, Call(writer, id::InstallDriver).Int());
   EXPECT_EQ(0, Call(writer, id::EraseDevice, {I4(0)}).Int());
-  const std::vector<std::uint8_t> after = Peek(0x20000000, 0x800);
-  EXPECT_TRUE(std::equal(ram.begin(), ram.begin() + 0x500, after.begin())) << "the program's RAM";
-  EXPECT_TRUE(std::equal(ram.begin() + 0x534, ram.end(), after.begin() + 0x534)) << "the data area";
   EXPECT_EQ((std::vector<std::uint8_t>{58, 0, 0, 0, 0, 0, 0, 0}), Peek(0x20000500, 8)) << "the last command block";
+  ASSERT_EQ(0, Call(writer, id::UninstallDriver).Int());
+  EXPECT_EQ(ram, Peek(0x20000000, 0x800)) << "the program's RAM, its blocks and its data area are the user's again";
 }
 
 // ---- Reset after load: the programmed code starts from its reset vector once
