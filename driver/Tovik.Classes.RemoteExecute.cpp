@@ -242,7 +242,13 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::InstallDriver(int32_t& Result) {
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::UninstallDriver(int32_t& Result) {
   Result = 0;
-  return Guard([&] { Result = Uninstall(); });
+  return Guard([&] {
+    // Asked from the host's callback while an operation runs: its commands
+    // still need the program and its data area. Refused, nothing moved; the
+    // operation's own end removes what it installed.
+    if (FTransactionDepth > 0) throw Exception(L"The flash program is in use");
+    Result = Uninstall();
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::ClearFlashMemorySpaces() {

@@ -188,7 +188,8 @@ public:
   // its start-up (the core halted, RAM put back).
   HRESULT InstallDriver(int32_t& Result) override;
   // Resets the processor and writes back the RAM an install saved, then
-  // starts the core from reset when a write asked for it; 0.
+  // starts the core from reset when a write asked for it; 0. Fails, moving
+  // nothing, while an operation of the writer runs (from its callback).
   HRESULT UninstallDriver(int32_t& Result) override;
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;

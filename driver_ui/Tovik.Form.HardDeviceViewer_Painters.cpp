@@ -6,6 +6,8 @@
 #include "HostConstants.h"
 #include "ZUL.Util.h"
 
+#include <algorithm>
+
 namespace tvk {
 
 namespace {
@@ -154,6 +156,9 @@ void TSchComponentPainter::GiveBackLoadedComponent() {
 void TSchComponentPainter::CreatePartPages(int32_t Count) {
   RemovePartPages();
   FComponentPartCount = 0;
+  // Room for every page first: the two lists grow together.
+  FTabSheetList.reserve(std::size_t(std::max(Count, 0)));
+  FExternalFormComponentList.reserve(std::size_t(std::max(Count, 0)));
   try {
     const ISch_ServerInterface server = GetSchematicServer();
     for (int32_t i = 0; i < Count; ++i) {

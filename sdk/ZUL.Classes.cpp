@@ -1,6 +1,7 @@
 #include "ZUL.Classes.h"
 
 #include "Application.h"
+#include "Classes.h"
 #include "ZUL.Util.h"
 
 #include <shellapi.h>
@@ -605,17 +606,27 @@ HWND TExternalFormComponent::ExternHandle() const {
 
 void TExternalFormComponent::SetExternalForm(const IExternalForm& value) {
   if (value.ToPointer() == FExternalForm.ToPointer()) return;
+  // A form that fails to leave stays the panel's; one that left is let go,
+  // and the new one is the panel's only once it holds the panel.
   if (FExternalForm) FExternalForm.DetachFromParent();
+  FExternalForm.Clear();
+  if (!value) return;
+  const WideString caption = value.GetCaption();
   FExternalForm = value;
-  if (!FExternalForm) return;
-  SetCaption(FExternalForm.GetCaption());
-  Hide();
-  // Out of the parent and back: the panel's window is made anew, and making it attaches the form.
-  TWinControl* parent = Parent();
-  SetParent(nullptr);
-  SetParent(parent);
-  FExternalForm.SetParentWindow(Holder());
-  Show();
+  SetCaption(caption);
+  // The panel shows again however the handover ends.
+  WithinBracket([this] { Hide(); }, [this] { Show(); }, [&] {
+    try {
+      // Out of the parent and back: the panel's window is made anew, and making it attaches the form.
+      TWinControl* parent = Parent();
+      SetParent(nullptr);
+      SetParent(parent);
+      FExternalForm.SetParentWindow(Holder());
+    } catch (...) {
+      FExternalForm.Clear();
+      throw;
+    }
+  });
 }
 
 void TExternalFormComponent::SwitchExternalForm(const IExternalForm& value) {

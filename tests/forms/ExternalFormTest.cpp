@@ -7,6 +7,8 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <utility>
+
 using namespace tvk;
 using namespace testsupport;
 using forms_test::HostWindow;
@@ -277,6 +279,51 @@ TEST_F(FormPanel, EachClosingCallRunsWhateverTheOthersDid) {
     EXPECT_TRUE(LastHolderEmpty(f));
     EXPECT_EQ(c.Ids.size(), errors.Messages.size());
     EXPECT_EQ(held - 1, f->RefCount());
+  }
+}
+
+// The host fails one call while the panel takes a new form: the error reaches
+// the caller, the panel shows again, and it holds the form shown before (its
+// detach failed), none (the new one never took the panel) or the new one
+// (it holds the panel, only its attach failed). A form the host then answers
+// for is shown as ever.
+TEST_F(FormPanel, AFormFailingWhileThePanelTakesItLeavesThePanelWhole) {
+  const struct {
+    const char* Failing;
+    bool OfTheFormShown;
+    DISPID Id;
+    const char* Holds;  // "first", "second" or "none"
+  } cases[] = {{"GetCaption", false, 53, "none"},
+               {"SetParentWindow", false, 49, "none"},
+               {"AttachToParent", false, 50, "second"},
+               {"DetachFromParent", true, 51, "first"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    Fake first = MakeExternalForm(L"First"), second = MakeExternalForm(L"Second");
+    Panel->SetExternalForm(IExternalForm(AsDispatch(first)));
+    ASSERT_TRUE(Panel->Visible());
+    const Fake& failing = c.OfTheFormShown ? first : second;
+    const std::wstring caption = c.OfTheFormShown ? L"First" : L"Second";
+    failing->On(c.Id, [id = c.Id, caption, failed = false](std::vector<VARIANT*>&, VARIANT* result) mutable {
+      if (!std::exchange(failed, true)) return HRESULT(DISP_E_EXCEPTION);
+      if (id == 53) hostsim::SetResultString(result, caption);
+      return S_OK;
+    });
+    HandledErrors errors;
+    EXPECT_ANY_THROW(Panel->SetExternalForm(IExternalForm(AsDispatch(second))));
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_TRUE(errors.Messages.empty());
+    const IDispatch* held = Panel->ExternalForm().ToPointer();
+    EXPECT_STREQ(c.Holds, held == AsDispatch(first) ? "first" : held == AsDispatch(second) ? "second" : "none");
+
+    Fake third = MakeExternalForm(L"Third");
+    Panel->SetExternalForm(IExternalForm(AsDispatch(third)));
+    EXPECT_EQ(AsDispatch(third), Panel->ExternalForm().ToPointer());
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_EQ(L"Third", Panel->Caption());
+    EXPECT_EQ(1u, third->CallCount(49));
+    EXPECT_EQ(1u, third->CallCount(50));
+    Panel->SetExternalForm(IExternalForm());
   }
 }
 
