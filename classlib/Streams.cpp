@@ -519,7 +519,8 @@ TFrames ReadFrames(TCollectingFiler& filer, TStream& stream, bool binaryOnly) {
   return frames;
 }
 
-void ApplyFrames(TFrames& frames) {
+// Sets each frame's property in turn; `applied` counts those set whole.
+void ApplyFrames(TFrames& frames, std::size_t& applied) {
   for (auto& [property, bytes] : frames) {
     // The property reads only its own bytes, whatever it thinks it holds.
     TMemoryStream data(std::move(bytes));
@@ -530,6 +531,7 @@ void ApplyFrames(TFrames& frames) {
       property->ReadValue(reader);
       if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
     }
+    ++applied;
   }
 }
 
@@ -546,16 +548,24 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
   } catch (const Exception&) {
     before.reset();
   }
+  std::size_t applied = 0;
   try {
-    ApplyFrames(frames);
+    ApplyFrames(frames, applied);
   } catch (...) {
-    if (before) {
+    // The property that raised keeps itself whole; those set before it get
+    // their stored values back, and nothing else is set again (or told).
+    if (before && applied > 0) {
       try {
         before->SetPosition(0);
         TCollectingFiler again(nullptr);
         instance.DefineProperties(again);
         TFrames restored = ReadFrames(again, *before, binaryOnly);
-        ApplyFrames(restored);
+        std::erase_if(restored, [&](const auto& frame) {
+          return std::none_of(frames.begin(), frames.begin() + std::ptrdiff_t(applied),
+                              [&](const auto& set) { return set.first->Name == frame.first->Name; });
+        });
+        std::size_t again_applied = 0;
+        ApplyFrames(restored, again_applied);
       } catch (const Exception&) {
         // The error that raised is the one to tell.
       }
