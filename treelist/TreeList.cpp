@@ -658,13 +658,7 @@ void TCustomdxTreeList::BeginUpdate() {
 void TCustomdxTreeList::EndUpdate() {
   --FLockUpdate;
   // The selection bracket closes whatever the layout (a program's re-sort) raises.
-  try {
-    LayoutChanged();
-  } catch (...) {
-    EndSelection();
-    throw;
-  }
-  EndSelection();
+  TryFinally([&] { LayoutChanged(); }, [&] { EndSelection(); });
 }
 
 void TCustomdxTreeList::CancelUpdate() {

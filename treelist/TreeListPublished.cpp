@@ -212,13 +212,8 @@ void TdxTreeList::LayoutRefreshing() {
   TCustomdxTreeListControl::LayoutRefreshing();
   HideEditor();
   // A re-sort that raises is forgotten as one that ends: later layouts do not raise it again.
-  try {
-    if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting();
-  } catch (...) {
-    NeededSortRefresh = false;
-    throw;
-  }
-  NeededSortRefresh = false;
+  TryFinally([&] { if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting(); },
+             [&] { NeededSortRefresh = false; });
 }
 
 void TdxTreeList::SaveEditValue(TdxTreeListNode* node, int column, Variant& value, TdxInplaceEdit* editor) {

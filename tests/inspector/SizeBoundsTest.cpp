@@ -130,13 +130,13 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
       const TdxInspectorOptions banded = InspectorOptionBit(ioAutoBandCount);
       const TdxInspectorOptions plain = Insp->Options() & ~InspectorOptionBit(ioEditing) & ~banded;
       Insp->SetOptions(c.Banded ? plain | banded : plain);
-      Insp->BeginUpdate();
-      for (int i = 0; i < count; ++i) {
-        tvk::TdxInspectorTextRow* row = Text(L"Row", L"value");
-        if (c.SetRow) c.SetRow(row);
-      }
-      if (c.SetInspector) c.SetInspector(Insp);
-      Insp->EndUpdate();
+      WithinUpdate(*Insp, [&] {
+        for (int i = 0; i < count; ++i) {
+          tvk::TdxInspectorTextRow* row = Text(L"Row", L"value");
+          if (c.SetRow) c.SetRow(row);
+        }
+        if (c.SetInspector) c.SetInspector(Insp);
+      });
       SCROLLINFO range{};
       range.cbSize = sizeof range;
       range.fMask = SIF_RANGE;
