@@ -20,6 +20,35 @@ WideString Hex(uint32_t value) {
   return text;
 }
 
+// The TAP's way through one scan. A channel call that fails or raises part
+// way leaves the TAP where the last call that went through took it; the walk
+// then takes it back to Run-Test/Idle from there, where every scan starts.
+class TTapWalk {
+public:
+  explicit TTapWalk(const IJTagChannel& channel) : FChannel(channel) {}
+  TTapWalk(const TTapWalk&) = delete;
+  TTapWalk& operator=(const TTapWalk&) = delete;
+  ~TTapWalk() {
+    if (FState == TAP_RUN_TEST_IDLE) return;
+    try {
+      FChannel.MoveTAPState(FState, TAP_RUN_TEST_IDLE);
+    } catch (...) {
+      // The call's own error is the one passed on.
+    }
+  }
+
+  void Move(int32_t from, int32_t to) {
+    FChannel.MoveTAPState(from, to);
+    FState = to;
+  }
+  // A shift that went through ends in its Exit1 state.
+  void Reached(int32_t state) { FState = state; }
+
+private:
+  const IJTagChannel& FChannel;
+  int32_t FState = TAP_RUN_TEST_IDLE;
+};
+
 }  // namespace
 
 // ---- transport on the host's JTAG channel ----------------------------------
@@ -43,11 +72,17 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  channel.MoveTAPState(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
-  channel.LoadIR(instruction, index);
-  channel.MoveTAPState(TAP_EXIT1_IR, TAP_SHIFT_DR);
-  const WideString out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
-  channel.MoveTAPState(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
+  WideString out;
+  {
+    TTapWalk walk(channel);
+    walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
+    channel.LoadIR(instruction, index);
+    walk.Reached(TAP_EXIT1_IR);
+    walk.Move(TAP_EXIT1_IR, TAP_SHIFT_DR);
+    out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
+    walk.Reached(TAP_EXIT1_DR);
+    walk.Move(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
+  }
   // The answer's fixed ranges are cut out of it: a short one is no answer.
   if (out.size() < DAP_SCAN_LENGTH) return false;
   const std::wstring_view view(out);
@@ -62,9 +97,11 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  channel.MoveTAPState(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
+  TTapWalk walk(channel);
+  walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
   channel.LoadIR(instruction, index);
-  channel.MoveTAPState(TAP_EXIT1_IR, TAP_RUN_TEST_IDLE);
+  walk.Reached(TAP_EXIT1_IR);
+  walk.Move(TAP_EXIT1_IR, TAP_RUN_TEST_IDLE);
   return true;
 }
 

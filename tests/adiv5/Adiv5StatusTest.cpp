@@ -2,6 +2,8 @@
 // latched guard), WAIT on data scans and the failure report of memory
 // accesses, against the simulated JTAG-DP.
 #include "Adiv5Fixture.h"
+#include "HostExports.h"
+#include "support/ScanRules.h"
 
 #include <algorithm>
 #include <functional>
@@ -242,9 +244,69 @@ TEST_F(PoweredAdiv5Test, HostErrorsPassThroughWithoutLatchingTheCheck) {
   Board->Channel().FailWith(disp::JTagChannel_ShiftDRString, fault);
   EXPECT_ANY_THROW(Engine->CheckDebugPortStatus());
   EXPECT_FALSE(Engine->JTAGCheckPending());
+  EXPECT_TRUE(Board->ProtocolErrors().empty()) << ProtocolErrorText();
   Board->Channel().ClearCalls();
-  Board->Chain().ClearProtocolErrors();
 }
+
+// One channel call of a scan failing, as an error or raised: the scan passes
+// the error on with the TAP back in Run-Test/Idle, so the next access scans
+// from there (a protocol error otherwise, and every later access fails).
+struct ChannelCallCase {
+  bool Instruction;  // the instruction scan, else one access scan
+  unsigned Call;     // 0-based among the scan's channel calls
+  DISPID Id;
+  HostFault Fault;
+};
+
+void PrintTo(const ChannelCallCase& c, std::ostream* os) {
+  *os << (c.Instruction ? "instruction" : "access") << " scan, call " << c.Call << ", "
+      << (c.Fault == HostFault::Raise ? "raised" : "error");
+}
+
+class ScanChannelCallFailureTest : public PoweredAdiv5Test, public ::testing::WithParamInterface<ChannelCallCase> {};
+
+TEST_P(ScanChannelCallFailureTest, LeavesTheTapInRunTestIdleForTheNextAccess) {
+  const ChannelCallCase& c = GetParam();
+  tvk::TJTagChannelDapTransport transport([this] { return Device; });
+  const std::uint64_t failedBefore = FailedHostCalls();
+  {
+    // The device's channel and chain index are asked first, then the scan's calls.
+    HostCallFailure failure(3 + c.Call, c.Fault);
+    tvk::TDapScanAnswer answer;
+    if (c.Instruction) EXPECT_ANY_THROW(transport.InstructionScan(DP));
+    else EXPECT_ANY_THROW(transport.AccessScan(DP, adi::DP_CTRL_STAT, R, 0, answer));
+    EXPECT_EQ(1u, FailedHostCalls() - failedBefore);
+  }
+  const auto& calls = Board->Channel().Calls();
+  ASSERT_GT(calls.size(), c.Call);
+  EXPECT_EQ(c.Id, calls[c.Call].Id) << "the call that failed";
+  EXPECT_TRUE(Board->ProtocolErrors().empty()) << ProtocolErrorText();
+  Board->Channel().ClearCalls();
+
+  EXPECT_EQ(0x88776655u, Engine->ReadMemWord(kSram + 4));
+  EXPECT_FALSE(Engine->TransferFailed());
+  EXPECT_EQ(testsupport::kWordReadScans.AfterPowerUp, TakeScans().size());
+}
+
+constexpr DISPID kMove = disp::JTagChannel_MoveTAPState, kLoadIr = disp::JTagChannel_LoadIR,
+                 kShiftDr = disp::JTagChannel_ShiftDRString;
+INSTANTIATE_TEST_SUITE_P(EachCall, ScanChannelCallFailureTest,
+                         ::testing::Values(ChannelCallCase{false, 0, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 1, kLoadIr, HostFault::Error},
+                                           ChannelCallCase{false, 2, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 3, kShiftDr, HostFault::Error},
+                                           ChannelCallCase{false, 4, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 0, kMove, HostFault::Raise},
+                                           ChannelCallCase{false, 1, kLoadIr, HostFault::Raise},
+                                           ChannelCallCase{false, 2, kMove, HostFault::Raise},
+                                           ChannelCallCase{false, 3, kShiftDr, HostFault::Raise},
+                                           ChannelCallCase{false, 4, kMove, HostFault::Raise},
+                                           ChannelCallCase{true, 0, kMove, HostFault::Error},
+                                           ChannelCallCase{true, 1, kLoadIr, HostFault::Error},
+                                           ChannelCallCase{true, 2, kMove, HostFault::Error},
+                                           ChannelCallCase{true, 0, kMove, HostFault::Raise},
+                                           ChannelCallCase{true, 1, kLoadIr, HostFault::Raise},
+                                           ChannelCallCase{true, 2, kMove, HostFault::Raise}));
 
 // WAIT answers before one scan of a steady-state word access: only that
 // scan is repeated, the data and the memory stay right, nothing is reported.
