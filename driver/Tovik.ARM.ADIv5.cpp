@@ -455,11 +455,27 @@ uint32_t TADIv5Engine::ReadMem(uint32_t sizeBits, uint32_t address) {
   return value;
 }
 
-void TADIv5Engine::WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes) {
+bool TADIv5Engine::TryWriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes) {
   FTransMode = TRANS_MODE_MEMORY;
-  if (!SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, address) || !WriteAP(AP_REG_DRW, lanes) ||
-      !CheckDebugPortStatus())
-    FTransferFailed = true;
+  if (SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, address) && WriteAP(AP_REG_DRW, lanes) && CheckDebugPortStatus())
+    return true;
+  FTransferFailed = true;
+  return false;
+}
+
+// A piece that cannot be read (no memory there, a bus error, a sticky flag
+// up) fails the write before any piece lands; only a fault that shows during
+// the writes themselves leaves the pieces written before it.
+void TADIv5Engine::WritePieces(uint32_t address, uint32_t value, const std::vector<TLanePiece>& pieces) {
+  for (const TLanePiece& piece : pieces) {
+    uint32_t ignored = 0;
+    if (!TryReadMem(piece.SizeBits, address + piece.Offset, ignored)) return;
+  }
+  for (const TLanePiece& piece : pieces) {
+    const uint32_t at = address + piece.Offset;
+    const uint32_t part = (value >> (8 * piece.Offset)) & (piece.SizeBits == CSW_16BIT ? 0xFFFF : 0xFF);
+    if (!TryWriteMem(piece.SizeBits, at, part << ((at & 3) * 8))) return;
+  }
 }
 
 uint32_t TADIv5Engine::ReadMemByte(uint32_t address) { return ReadMem(CSW_8BIT, address); }
@@ -486,30 +502,25 @@ uint32_t TADIv5Engine::ReadMemWord(uint32_t address) {
 }
 
 void TADIv5Engine::WriteMemByte(uint32_t address, uint32_t value) {
-  WriteMem(CSW_8BIT, address, value << ((address & 3) * 8));
+  TryWriteMem(CSW_8BIT, address, value << ((address & 3) * 8));
 }
 
 void TADIv5Engine::WriteMemHalfWord(uint32_t address, uint32_t value) {
   if ((address & 1) == 0) {
-    WriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
+    TryWriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
     return;
   }
   // An odd address has no halfword lane pair: each byte on its own lane.
-  WriteMemByte(address, value & 0xFF);
-  WriteMemByte(address + 1, (value >> 8) & 0xFF);
+  WritePieces(address, value, {{CSW_8BIT, 0}, {CSW_8BIT, 1}});
 }
 
 void TADIv5Engine::WriteMemWord(uint32_t address, uint32_t value) {
   if ((address & 3) == 0) {
-    WriteMem(CSW_32BIT, address, value);
+    TryWriteMem(CSW_32BIT, address, value);
     return;
   }
   // Each piece on its own lanes, so that exactly the word's four bytes change.
-  for (const TLanePiece& piece : LanePieces(address)) {
-    const uint32_t part = value >> (8 * piece.Offset);
-    if (piece.SizeBits == CSW_16BIT) WriteMemHalfWord(address + piece.Offset, part & 0xFFFF);
-    else WriteMemByte(address + piece.Offset, part & 0xFF);
-  }
+  WritePieces(address, value, LanePieces(address));
 }
 
 }  // namespace tvk
