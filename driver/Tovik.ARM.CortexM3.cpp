@@ -237,6 +237,10 @@ void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint3
                                  void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value,
                                  uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
+    // The probe writes an unaligned value in pieces and stops at one that
+    // faults: read first, a value that cannot be read is not written at all.
+    const uint32_t alignment = mask == 0xFFFFFFFF ? 4 : mask == 0xFFFF ? 2 : 1;
+    if (address % alignment) (this->*readBack)(address);
     ProbeTransferDone((jlink->*probe)(address, value));
   } else {
     FAdi.ResetTransferFailed();
