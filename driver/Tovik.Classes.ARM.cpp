@@ -1325,6 +1325,11 @@ HRESULT TARM_Cortex_M3::ProcessorIsReset(bool& Result) {
   return Guard([&] { Result = FCore->ProcessorIsReset(); });
 }
 
+HRESULT TARM_Cortex_M3::ProcessorIsRunning(bool& Result) {
+  Result = false;
+  return Guard([&] { Result = FCore->ProcessorIsRunning(); });
+}
+
 HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {
   Result = 0;
   return Guard([&] {

@@ -647,6 +647,8 @@ public:
   HRESULT ResetTovikRegisters() override;
   HRESULT ProcessorIsPaused(bool& Result) override;
   HRESULT ProcessorIsReset(bool& Result) override;
+  // Not the negation of the pause state: a device on no chain answers false.
+  HRESULT ProcessorIsRunning(bool& Result) override;
   // As the ARM base's, but a transfer of the request that failed, on either
   // road (no channel, no acknowledge, the latched status check, a sticky
   // error such as a bus error, a re-power; a probe call that did not take
