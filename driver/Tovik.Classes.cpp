@@ -1520,11 +1520,12 @@ HRESULT TTovikProcessorDriver::GetFlashWriterCount(int32_t& Result) {
 }
 
 HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileName) {
-  HRESULT hr = TTovikDriver::SetEmbeddedConstraintFile(FileName);
-  if (FAILED(hr)) return hr;
   return Guard([&] {
-    FDeviceMemoryInformation = IDeviceMemoryInformation(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-    LoadDeviceMemoryFromConstraint(FileName);
+    // Loaded aside: a load that fails leaves the map and the name as they were.
+    const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
+    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName);
+    CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
+    FDeviceMemoryInformation = map;
   });
 }
 
