@@ -180,7 +180,7 @@ public:
 
   // ARM base: the walk over the initial values of the embedded memories of
   // the project linked to the device, in order (address and value in their
-  // low 32 bits, width in bytes).
+  // low 32 bits, width in bytes); a value past 0xFFFFFFFF raises.
   using TInitialValueVisitor =
       std::function<void(const WideString& Name, uint32_t Address, uint32_t Value, int64_t Width)>;
   virtual void ForEachInitialValue(const TInitialValueVisitor& visit) = 0;

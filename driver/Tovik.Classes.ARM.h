@@ -464,7 +464,8 @@ protected:
   // the project linked to the driver's device (the first link on the host's
   // workbench whose device has the same identifier), in order: name,
   // address and value (low 32 bits), width in bytes. Nothing without a
-  // workbench, link, project or memory manager.
+  // workbench, link, project or memory manager. A value of width 4, 2 or 1
+  // that does not lie below 0x100000000 whole raises before it is visited.
   using TInitialValueVisitor =
       std::function<void(const WideString& Name, uint32_t Address, uint32_t Value, int64_t Width)>;
   void ForEachInitialValue(const TInitialValueVisitor& visit);
