@@ -484,11 +484,16 @@ TEST_F(ProcessorDriver, SetEmbeddedConstraintFileReplacesTheMapFromTheNameAsItIs
 }
 
 // A load that fails (a file that cannot be opened, a section that raises
-// half-way) fails the call and leaves the map and the custom name as they were.
+// half-way, one past the end of the address space) fails the call and leaves
+// the map and the custom name as they were.
 TEST_F(ProcessorDriver, AFailedConstraintLoadLeavesTheMapItReplaces) {
   Place(TWhere::Module, L"STM32F103RB.Constraint", kTwoSections);
   const std::wstring board = Place(TWhere::Module, L"Board.map", kTwoSections);
   const std::wstring held = Place(TWhere::Module, L"Held.map", kTwoSections);
+  const std::wstring pastTheEnd =
+      Place(TWhere::Module, L"PastTheEnd.map",
+            std::string(kTwoSections) +
+                "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0xFFFFF000|Memory_Depth=8k\r\n");
   auto driver = MakeDriver(kCortexM3, kHard);
   IDispatch* d = Disp(*driver);
   const IDispatch* map = driver->DeviceMemoryInformation().ToPointer();
@@ -502,6 +507,7 @@ TEST_F(ProcessorDriver, AFailedConstraintLoadLeavesTheMapItReplaces) {
   } const cases[] = {
       {"a file held open by another", held, -1},
       {"the second section raises", board, 1},
+      {"a section past the end of the address space", pastTheEnd, -1},
   };
   const std::unique_ptr<void, decltype(&CloseHandle)> holder(
       CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle);
