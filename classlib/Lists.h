@@ -190,23 +190,25 @@ private:
   bool FOwnsObjects = false;
 };
 
-// The position of Item in List, found through the position each item
-// remembers (Hint(item) answers an int& of it): the remembered one, one off
-// after an insertion or removal ahead, or either end of the list (lists
-// emptied from the front, items appended); otherwise the whole list is
-// numbered again, so the next lookups hit. -1 when Item is not in List. Lets
-// long lists of linked items (tree nodes among their siblings) answer an
-// item's index and neighbours without a search per item.
-template <class T, class H>
-int HintedIndexOf(const std::vector<T*>& list, const T* item, H&& hint) {
+// The position of Item in List (of pointers, plain or owning), found through
+// the position each item remembers (Hint(item) answers an int& of it): the
+// remembered one, one off after an insertion or removal ahead, or either end
+// of the list (lists emptied from the front, items appended); otherwise the
+// whole list is numbered again, so the next lookups hit. -1 when Item is not
+// in List. Lets long lists of linked items (tree nodes among their siblings,
+// a tab control's tabs) answer an item's index and neighbours without a
+// search per item.
+template <class L, class T, class H>
+int HintedIndexOf(const L& list, const T* item, H&& hint) {
   const int count = int(list.size());
+  const auto at = [&](int i) -> const T* { return &*list[std::size_t(i)]; };
   int& remembered = hint(item);
-  for (int at : {remembered, remembered + 1, remembered - 1, 0, count - 1})
-    if (at >= 0 && at < count && list[std::size_t(at)] == item) return remembered = at;
+  for (int i : {remembered, remembered + 1, remembered - 1, 0, count - 1})
+    if (i >= 0 && i < count && at(i) == item) return remembered = i;
   int found = -1;
   for (int i = 0; i < count; ++i) {
-    hint(list[std::size_t(i)]) = i;
-    if (list[std::size_t(i)] == item) found = i;
+    hint(at(i)) = i;
+    if (at(i) == item) found = i;
   }
   return found;
 }

@@ -20,6 +20,21 @@ constexpr int ClampSize(std::int64_t value, int low = 0, int high = kMaxSize) {
   return value < low ? low : value > high ? high : int(value);
 }
 
+// The farthest content laid out item after item reaches (columns side by
+// side, bands, a complex row's items): their sizes, each up to kMaxSize, are
+// added in 64 bits, and content longer than this is shared out over it, so
+// every item keeps a place of its own that a scroll position reaches, and a
+// place plus a few sizes still fits in an int.
+constexpr int kMaxExtent = 1 << 30;
+
+// Value × Numerator ÷ Denominator in 64 bits, rounded as the system's MulDiv
+// rounds (halves away from 0). The caller keeps Denominator from 0.
+constexpr std::int64_t MulDiv64(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  std::int64_t product = value * numerator;
+  if (denominator < 0) product = -product, denominator = -denominator;
+  return product >= 0 ? (product + denominator / 2) / denominator : -((-product + denominator / 2) / denominator);
+}
+
 // Raised for NaN, infinities and results outside the integer range.
 class EInvalidOp : public Exception {
 public:

@@ -157,9 +157,10 @@ void TXPPopupListBox::Popup(int x, int y) {
     widest += 2 * (GetSystemMetrics(SM_CXBORDER) + 3) - (classic ? 2 : 0);
     width = std::max(std::min(widest, kMaxDropWidth), combo.Width());
   }
-  int height = 2 * (GetSystemMetrics(SM_CYBORDER) + (classic ? 0 : 1)) +
-               GetRowHeight(0) * std::max(1, std::min(Count(), combo.DropDownCount()));
-  if (HorzScrollBar().Visible()) height += HorzScrollBar().Height();
+  // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
+  std::int64_t rows = std::int64_t(GetRowHeight(0)) * std::max(1, std::min(Count(), combo.DropDownCount()));
+  if (HorzScrollBar().Visible()) rows += HorzScrollBar().Height();
+  const int height = ClampSize(2 * (GetSystemMetrics(SM_CYBORDER) + (classic ? 0 : 1)) + rows);
 
   // Kept on the monitor's full rectangle: moved left and up by the overhang.
   MONITORINFO monitor{};

@@ -101,9 +101,11 @@ void TXPDXPopupListBox::Popup(int x, int y) {
     widest = std::min(2 * GetSystemMetrics(SM_CXBORDER) + widest + 4, kComboMaxDropWidth);
     width = std::max(widest, combo->Width()) + 8;
   }
-  int rows = std::max(1, std::min(count, combo->DropDownCount()));
-  int height = 2 * GetSystemMetrics(SM_CYBORDER) + GetRowHeight(0) * rows;
-  if (HorzScrollBar().Visible()) height += HorzScrollBar().Height();
+  // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
+  const int rows = std::max(1, std::min(count, combo->DropDownCount()));
+  std::int64_t extent = std::int64_t(GetRowHeight(0)) * rows;
+  if (HorzScrollBar().Visible()) extent += HorzScrollBar().Height();
+  const int height = ClampSize(2 * GetSystemMetrics(SM_CYBORDER) + extent);
   MONITORINFO monitor{};
   GetMonitorInfoAtPoint(POINT{x, y}, monitor);
   const RECT& screen = monitor.rcMonitor;

@@ -222,16 +222,18 @@ void TCustomdxBlobPopup::SetSize(POINT p, int defaultWidth, int defaultHeight) {
   const int room = std::max(wa.bottom - p.y, p.y - (r.bottom - r.top) - wa.top);
   int w = defaultWidth - b, h = defaultHeight - nc;
   if (FBlobEditKind == bekPict && FAutoSize && HasPicture()) {
-    const int pw = FPicture->Width(), ph = FPicture->Height();
-    w = pw;
-    h = ph;
-    if (w + b > maxW) {
+    // A metafile's size is not bounded: the proportions are worked out in 64 bits.
+    const std::int64_t pw = FPicture->Width(), ph = FPicture->Height();
+    w = int(std::min<std::int64_t>(pw, INT_MAX / 2));
+    h = int(std::min<std::int64_t>(ph, INT_MAX / 2));
+    // A picture of no width or height has no proportions to keep.
+    if (pw > 0 && ph > 0 && std::int64_t(w) + b > maxW) {
       w = maxW - b;
-      h = ph * w / pw;
+      h = ClampSize(ph * w / pw, INT_MIN / 2, INT_MAX / 2);
     }
-    if (h + nc > room) {
+    if (pw > 0 && ph > 0 && std::int64_t(h) + nc > room) {
       h = room - nc;
-      w = h * pw / ph;
+      w = ClampSize(std::int64_t(h) * pw / ph, INT_MIN / 2, INT_MAX / 2);
     }
   }
   const int width = std::min(maxW, std::max(FMinWidth, w + b));

@@ -35,8 +35,10 @@ void ClipTo(HDC dc, const RECT& r) {
 RECT FitPictureRect(const RECT& area, int w, int h) {
   const int aw = area.right - area.left, ah = area.bottom - area.top;
   if (w <= 0 || h <= 0 || aw <= 0 || ah <= 0) return RECT{area.left, area.top, area.left, area.top};
-  if (double(aw) / ah >= double(w) / h) return RECT{area.left, area.top, area.left + ah * w / h, area.bottom};
-  return RECT{area.left, area.top, area.right, area.top + aw * h / w};
+  // A metafile's size is not bounded: the products are worked out in 64 bits.
+  if (double(aw) / ah >= double(w) / h)
+    return RECT{area.left, area.top, LONG(area.left + std::int64_t(ah) * w / h), area.bottom};
+  return RECT{area.left, area.top, area.right, LONG(area.top + std::int64_t(aw) * h / w)};
 }
 
 // --- class functions

@@ -258,8 +258,9 @@ void TdxInplacePickEdit::SelectNext(int delta, bool wrapAtEnd) {
   const int p = stepped != -1 ? stepped : FindItem(GetTextValue());
   int index = 0;
   if (p >= 0 && p < count) {
-    index = std::max(p + delta, 0);
-    if (index >= count) index = wrapAtEnd ? 0 : count - 1;
+    // In 64 bits: a step of any whole number lands past the end it points at, not round the other.
+    const std::int64_t stepped = std::max<std::int64_t>(std::int64_t(p) + delta, 0);
+    index = stepped >= count ? (wrapAtEnd ? 0 : count - 1) : int(stepped);
   }
   FItemIndex = index;
   if (CanEditValue()) SetPickText(FItems->Get(index));

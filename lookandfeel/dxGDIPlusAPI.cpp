@@ -3,6 +3,7 @@
 #include "LookAndFeelResources.h"
 #include "Files.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -152,6 +153,9 @@ uint32_t ColorToGdipARGB(TColor AColor, uint8_t AAlpha) { return AColor == clNon
 
 void* CreateGdipBitmap(int AWidth, int AHeight) {
   constexpr int kPixelFormat32bppPARGB = 0x000E200B;
+  // GDI+ answers some sizes it never allocates: one whose bytes a picture size cannot count is
+  // refused first, with the picture's own error.
+  PictureBytes(AWidth, AHeight, 32);
   CheckGdipCondition(CheckGdiPlusAvailable());
   void* bitmap = nullptr;
   auto create = GdipEntry<TdxGpStatus(WINAPI*)(INT, INT, INT, INT, BYTE*, void**)>(gpGdipCreateBitmapFromScan0);
@@ -159,7 +163,10 @@ void* CreateGdipBitmap(int AWidth, int AHeight) {
   return bitmap;
 }
 
-void* CreateGdipBitmap(const RECT& ARect) { return CreateGdipBitmap(ARect.right - ARect.left, ARect.bottom - ARect.top); }
+void* CreateGdipBitmap(const RECT& ARect) {
+  return CreateGdipBitmap(ClampSize(std::int64_t(ARect.right) - ARect.left, INT_MIN, INT_MAX),
+                          ClampSize(std::int64_t(ARect.bottom) - ARect.top, INT_MIN, INT_MAX));
+}
 
 TdxGpStatus FindImageEncoder(const WideString& AMimeType, CLSID& AClsid) {
   if (!CheckGdiPlusAvailable()) return GenericError;

@@ -264,21 +264,39 @@ void FrameOffice11Rect(HDC DC, const RECT& R) {
   FrameRectByColor(DC, R, IsBlackButtonFace() || IsBlackFaceScheme() ? clHighlightText : Office11SchemeColor(22));
 }
 
+namespace {
+
+// The lines [First, Last) of a gradient over R along its direction, counted from its start, that
+// lie within the DC's clip box: a rectangle longer than an int counts costs what shows of it.
+struct TShownLines {
+  std::int64_t First = 0, Last = 0;
+};
+TShownLines ShownLines(HDC DC, const RECT& R, bool AHorizontal, std::int64_t count) {
+  RECT clip;
+  if (GetClipBox(DC, &clip) == ERROR) clip = R;
+  const std::int64_t start = AHorizontal ? R.left : R.top;
+  TShownLines lines;
+  lines.First = std::clamp<std::int64_t>((AHorizontal ? clip.left : clip.top) - start, 0, count);
+  lines.Last = std::clamp<std::int64_t>((AHorizontal ? clip.right : clip.bottom) - start, lines.First, count);
+  return lines;
+}
+
+}  // namespace
+
 void FillGradientByBands(HDC DC, const RECT& R, TColor AColor1, TColor AColor2, bool AHorizontal) {
   const COLORREF c1 = ColorToRGB(AColor1), c2 = ColorToRGB(AColor2);
-  const int start = AHorizontal ? R.left : R.top;
-  const int extent = AHorizontal ? R.right - R.left : R.bottom - R.top;
+  // In 64 bits: a rectangle may be longer than an int counts.
+  const std::int64_t start = AHorizontal ? R.left : R.top;
+  const std::int64_t extent = std::int64_t(AHorizontal ? R.right : R.bottom) - start;
   if (extent <= 0) return;
-  const int bands = std::min(extent, 256);
-  int from = start;
+  const int bands = int(std::min<std::int64_t>(extent, 256));
   for (int i = 0; i < bands; ++i) {
-    const int to = start + MulDiv(i + 1, extent, bands);
+    const LONG from = LONG(start + MulDiv64(i, extent, bands)), to = LONG(start + MulDiv64(i + 1, extent, bands));
     // One band is the first colour (a divisor of 0 would shift every channel by one).
     auto channel = [&](int a, int b) { return bands == 1 ? a : a + MulDiv(i, b - a, bands - 1); };
     const TColor color = Pack(channel(Red(c1), Red(c2)), channel(Green(c1), Green(c2)), channel(Blue(c1), Blue(c2)));
     const RECT band = AHorizontal ? RECT{from, R.top, to, R.bottom} : RECT{R.left, from, R.right, to};
-    if (!IsRectEmpty(&band)) FillRectByColor(DC, band, color);
-    from = to;
+    if (!IsRectEmpty(&band) && RectVisible(DC, &band)) FillRectByColor(DC, band, color);
   }
 }
 
@@ -305,23 +323,27 @@ void FillOffice11Gradient(HDC DC, const RECT& R, TColor AColor1, TColor AColor2,
     FillRectByColor(DC, R, AColor1);
     return;
   }
-  const int n = AHorizontal ? R.right - R.left : R.bottom - R.top;
+  // In 64 bits: a rectangle may be longer than an int counts; only its lines that show are drawn.
+  const std::int64_t start = AHorizontal ? R.left : R.top;
+  const std::int64_t n = std::int64_t(AHorizontal ? R.right : R.bottom) - start;
   if (n <= 0) return;
-  const int h = n / 2, d = n - 1, mid = Office11GradientMidPercent();
-  auto lineColor = [&](int i, int a, int b) {
+  const std::int64_t h = n / 2, d = n - 1;
+  const int mid = Office11GradientMidPercent();
+  auto lineColor = [&](std::int64_t i, int a, int b) {
     const int m = a - MulDiv(a - b, mid, 200);
     if (i == h) return m;
     if (i < h) {
-      const int s = a - MulDiv(a - m, n, h);
-      return a + MulDiv(i, s - a, d);
+      const std::int64_t s = a - MulDiv64(a - m, n, h);
+      return int(a + MulDiv64(i, s - a, d));
     }
-    const int t = b + MulDiv(m - b, n, h);
-    return t + MulDiv(i, b - t, d);
+    const std::int64_t t = b + MulDiv64(m - b, n, h);
+    return int(t + MulDiv64(i, b - t, d));
   };
-  for (int i = 0; i < n; ++i) {
+  const TShownLines shown = ShownLines(DC, R, AHorizontal, n);
+  for (std::int64_t i = shown.First; i < shown.Last; ++i) {
     const TColor color = Pack(lineColor(i, Red(c1), Red(c2)), lineColor(i, Green(c1), Green(c2)), lineColor(i, Blue(c1), Blue(c2)));
-    const RECT line = AHorizontal ? RECT{R.left + i, R.top, R.left + i + 1, R.bottom}
-                                  : RECT{R.left, R.top + i, R.right, R.top + i + 1};
+    const LONG at = LONG(start + i);
+    const RECT line = AHorizontal ? RECT{at, R.top, at + 1, R.bottom} : RECT{R.left, at, R.right, at + 1};
     FillRectByColor(DC, line, color);
   }
 }

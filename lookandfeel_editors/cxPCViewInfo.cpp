@@ -608,9 +608,9 @@ TcxTabViewInfo* TcxTabsViewInfo::ViewInfos(int AVisibleIndex) const {
 }
 
 int TcxTabsViewInfo::VisibleIndexOf(const TcxTabViewInfo* AViewInfo) const {
-  for (std::size_t i = 0; i < FViewInfos.size(); ++i)
-    if (FViewInfos[i].get() == AViewInfo) return int(i);
-  return -1;
+  // Asked of every tab as the row is laid out and painted: no search per tab.
+  if (!AViewInfo) return -1;
+  return HintedIndexOf(FViewInfos, AViewInfo, [](const TcxTabViewInfo* v) -> int& { return v->FVisibleIndexHint; });
 }
 
 TcxTabViewInfo* TcxTabsViewInfo::FindViewInfo(const TcxTab* ATab) const {
@@ -1085,21 +1085,23 @@ void TcxCustomTabControlViewInfo::SetNavigatorButtons(TcxPCNavigatorButtons AVal
 void TcxCustomTabControlViewInfo::PositionTabsInRow(int AFirst, int ALast, bool APlaceAll) {
   if (AFirst < 0 || AFirst > ALast) return;
   POINT topLeft{FTabsPosition.NormalTabsRect.left, FTabsPosition.NormalTabsRect.top};
-  const int s = Along(topLeft);
-  const int e = s + FTabsPosition.NormalRowWidth - 1;
+  // In 64 bits: many tabs at the size bound reach past an int; a tab past the extent is kept at its
+  // edge, out of sight and never inverted.
+  const std::int64_t s = Along(topLeft);
+  const std::int64_t e = s + FTabsPosition.NormalRowWidth - 1;
   const bool fromFar = IsRightToLeftAlignment() || IsBottomToTopAlignment();
   const int direction = fromFar ? -1 : 1;
-  auto beyond = [&](int c) { return fromFar ? c < s : c > e; };
+  auto beyond = [&](std::int64_t c) { return fromFar ? c < s : c > e; };
   const int gap = TabGaps(Painter(), ActuallyRotate()).First;
-  int position = fromFar ? e : s;
-  int lastEnd = position;
+  std::int64_t position = fromFar ? e : s;
+  std::int64_t lastEnd = position;
   for (int i = AFirst; i <= ALast; ++i) {
     ++FCounts.TabPlacements;
     FLastTabVisibleIndex = i;
-    const int end = position + direction * (TabSize(i) - 1);
+    const std::int64_t end = position + direction * (std::int64_t(TabSize(i)) - 1);
     TcxTabViewInfo* tab = TabViewInfo(i);
     POINT p = tab->NormalPosition();
-    Along(p) = direction > 0 ? position : end;
+    Along(p) = LONG(std::clamp<std::int64_t>(direction > 0 ? position : end, s - kMaxExtent, s + kMaxExtent));
     tab->SetNormalPosition(p);
     lastEnd = end;
     position = end + direction * (gap + 1);

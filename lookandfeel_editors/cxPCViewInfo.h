@@ -177,6 +177,7 @@ public:
   int GetCaptionAlignmentOffset(int ASpace, int ALength) const;
 
 private:
+  friend class TcxTabsViewInfo;
   void TabDestroyed(TObject* Sender, const void* AArgs);
   void CentreAcross(RECT& R, int AExtent, const RECT& AOffsets) const;
   RECT LocalFullRect() const;
@@ -190,6 +191,7 @@ private:
   TcxTabsViewInfo* FTabsViewInfo;
   POINT FNormalPosition{};
   int FNormalWidth = 0;
+  mutable int FVisibleIndexHint = -1;  // where the tab last stood among the visible ones
   int FRow = 0;
   int FVisibleRow = 0;
   RECT FContentRect{};

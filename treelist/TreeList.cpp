@@ -1478,10 +1478,8 @@ int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
     if (invert && (k == 0 || k + 1 == headers.size())) w -= 1;
     if (bothGrids) w -= 1;
     int h = lineHeight, count = 0;
-    if (ColumnCalcLineCount(node, a, h, count, bothGrids, invert, FMaxRowLineCount, FTextHeight, w, text)) {
-      if (bothGrids) h += 1;
-      if (invert) h += 2;
-    }
+    if (ColumnCalcLineCount(node, a, h, count, bothGrids, invert, FMaxRowLineCount, FTextHeight, w, text))
+      h = ClampSize(std::int64_t(h) + (bothGrids ? 1 : 0) + (invert ? 2 : 0));  // a handler may answer any height
     largest = std::max(largest, h);
     result = std::max(result, count);
   }
@@ -1554,68 +1552,106 @@ int TCustomdxTreeList::GetNodeFooterCountBelow(TdxTreeListNode* node, int level)
   return result;
 }
 
-int TCustomdxTreeList::GetBandMinWidth(int band) {
-  int width = IsBandSizing(band) ? GetBandMinWidthStored(band) : GetBandWidthStored(band);
-  for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row) {
-    int sum = 0;
-    for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col)
-      sum += GetColumnMinWidth(GetHeaderAbsoluteIndex(band, row, col));
-    width = std::max(width, sum);
+namespace {
+
+// The largest sum of a column measure over a band's header rows, in 64 bits, within the extent.
+template <class F>
+int WidestHeaderRow(TCustomdxTreeList& tree, int band, F&& measure) {
+  std::int64_t widest = 0;
+  for (int row = 0, rows = tree.GetHeaderRowCount(band); row < rows; ++row) {
+    std::int64_t sum = 0;
+    for (int col = 0, cols = tree.GetHeaderColCount(band, row); col < cols; ++col)
+      sum += measure(tree.GetHeaderAbsoluteIndex(band, row, col));
+    widest = std::max(widest, sum);
   }
-  return width;
+  return ClampSize(widest, 0, kMaxExtent);
+}
+
+// Total shared out in proportion to Weights (equally when they add up to 0), each share rounded
+// down and the last taking the rest: the shares add up to Total and none is negative.
+std::vector<int> ShareOutInProportion(int total, const std::vector<int>& weights) {
+  std::vector<int> shares(weights.size(), 0);
+  if (weights.empty()) return shares;
+  std::int64_t sum = 0;
+  for (int w : weights) sum += std::max(w, 0);
+  const std::int64_t whole = std::max(total, 0);
+  std::int64_t given = 0;
+  for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+    const std::int64_t weight = sum > 0 ? std::max(weights[i], 0) : 1;
+    shares[i] = int(whole * weight / (sum > 0 ? sum : std::int64_t(weights.size())));
+    given += shares[i];
+  }
+  shares.back() = int(whole - given);
+  return shares;
+}
+
+}  // namespace
+
+int TCustomdxTreeList::GetBandMinWidth(int band) {
+  const int stored = IsBandSizing(band) ? GetBandMinWidthStored(band) : GetBandWidthStored(band);
+  return std::max(stored, WidestHeaderRow(*this, band, [this](int column) { return GetColumnMinWidth(column); }));
 }
 
 int TCustomdxTreeList::GetBandNaturalWidth(int band) {
   int width = 0;
-  if (IsBandHeaderWidth()) {
-    for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row) {
-      int sum = 0;
-      for (int col = 0, cols = GetHeaderColCount(band, row); col < cols; ++col)
-        sum += GetColumnWidth(GetHeaderAbsoluteIndex(band, row, col));
-      width = std::max(width, sum);
-    }
-  }
+  if (IsBandHeaderWidth()) width = WidestHeaderRow(*this, band, [this](int column) { return GetColumnWidth(column); });
   if (width == 0) width = GetBandWidthStored(band);
   return std::max(width, GetBandMinWidth(band));
 }
 
 int TCustomdxTreeList::GetBandWidth(int band) {
-  if (!IsAutoWidth()) return GetBandNaturalWidth(band);
-  int count = GetVisibleBandCount();
-  int e = GetBandsExtraWidth();
-  if (band == count - 1) {
-    int rest = GetBandsWidth() - e;
-    for (int i = 0; i < count - 1; ++i) rest -= GetBandWidth(i);
-    return rest;
-  }
-  int t = GetBandsWidth() - e;
-  int n = 0, m = 0;
+  const std::vector<int> widths = GetBandWidths();
+  return band >= 0 && band < int(widths.size()) ? widths[std::size_t(band)] : GetBandNaturalWidth(band);
+}
+
+std::vector<int> TCustomdxTreeList::GetBandWidths() {
+  const int count = std::max(GetVisibleBandCount(), 0);
+  const int e = ClampSize(GetBandsExtraWidth(), 0, kMaxExtent);
+  std::vector<int> natural(std::size_t(count), 0), minimum(std::size_t(count), 0);
+  std::int64_t n = 0, m = 0;
   for (int i = 0; i < count; ++i) {
-    n += GetBandNaturalWidth(i);
-    m += GetBandMinWidth(i);
+    natural[std::size_t(i)] = GetBandNaturalWidth(i);
+    minimum[std::size_t(i)] = GetBandMinWidth(i);
+    n += natural[std::size_t(i)];
+    m += minimum[std::size_t(i)];
   }
-  int natural = GetBandNaturalWidth(band);
-  if (!IsBandSizing(band)) return natural;
-  int d2 = 0;
+  // Content past the extent is shared out over it, so that every band keeps a place of its own.
+  if (!IsAutoWidth()) return e + n <= kMaxExtent ? natural : ShareOutInProportion(kMaxExtent - e, natural);
+  const std::int64_t t = GetBandsWidth() - e;
+  if (m > t) return ShareOutInProportion(int(t), natural);
+  // Bands of no natural width at all share the width equally.
+  std::vector<int> weights = natural;
+  if (n == 0) std::fill(weights.begin(), weights.end(), 1), n = count;
+  std::int64_t d2 = 0;
   for (int i = 0; i < count; ++i)
-    if (IsBandSizing(i) && MulDiv(t, GetBandNaturalWidth(i), n) > GetBandMinWidth(i)) d2 += GetBandNaturalWidth(i);
-  int share = MulDiv(t, natural, n);
-  if (d2 == n) return share;
-  int minimum = GetBandMinWidth(band);
-  if (share <= minimum) return minimum;
-  return minimum + MulDiv(t - m, natural, d2);
+    if (IsBandSizing(i) && MulDiv64(t, weights[std::size_t(i)], n) > minimum[std::size_t(i)]) d2 += weights[std::size_t(i)];
+  std::vector<int> widths(std::size_t(count), 0);
+  std::int64_t given = 0;
+  for (int i = 0; i + 1 < count; ++i) {
+    const std::int64_t weight = weights[std::size_t(i)], least = minimum[std::size_t(i)];
+    const std::int64_t share = MulDiv64(t, weight, n);
+    std::int64_t w = share;
+    if (!IsBandSizing(i))
+      w = natural[std::size_t(i)];
+    else if (d2 != n)
+      w = share <= least || d2 == 0 ? least : least + MulDiv64(t - m, weight, d2);
+    widths[std::size_t(i)] = ClampSize(w, 0, kMaxExtent);
+    given += widths[std::size_t(i)];
+  }
+  if (count > 0) widths.back() = ClampSize(t - given, 0, kMaxExtent);  // the last band takes the rest
+  return widths;
 }
 
 int TCustomdxTreeList::GetBandsWidth() {
   int count = GetVisibleBandCount();
   if (count <= 0) return 0;
-  int e = GetBandsExtraWidth();
+  const std::int64_t e = ClampSize(GetBandsExtraWidth(), 0, kMaxExtent);
   if (!IsAutoWidth()) {
-    int sum = e;
-    for (int i = 0; i < count; ++i) sum += GetBandWidth(i);
-    return sum;
+    std::int64_t sum = e;
+    for (int w : GetBandWidths()) sum += w;
+    return ClampSize(sum, 0, kMaxExtent);
   }
-  int minimum = e;
+  std::int64_t minimum = e;
   bool anySizable = false;
   for (int i = 0; i < count; ++i) {
     minimum += GetBandMinWidth(i);
@@ -1623,8 +1659,8 @@ int TCustomdxTreeList::GetBandsWidth() {
   }
   RECT r;
   GetClientAreaRect(r);
-  int client = r.right - r.left;
-  return (client < minimum || !anySizable) ? minimum : client;
+  const int client = r.right - r.left;
+  return ClampSize((client < minimum || !anySizable) ? minimum : client, 0, kMaxExtent);
 }
 
 void TCustomdxTreeList::GetClientAreaRect(RECT& rect) {
@@ -1633,55 +1669,82 @@ void TCustomdxTreeList::GetClientAreaRect(RECT& rect) {
   rect.bottom -= FStatusHeight;
 }
 
-int TCustomdxTreeList::GetHeaderWidth(int column) {
-  int band = GetVisibleBandIndex(GetColumnBandIndex(column));
-  int row = GetColumnRowIndex(column);
-  int cols = GetHeaderColCount(band, row);
-  int t = GetBandWidth(band);
-  std::vector<int> headers(std::size_t(std::max(cols, 0)));
-  int s = 0, smin = 0;
+std::vector<int> TCustomdxTreeList::GetHeaderRowWidths(int band, int row, int width) {
+  const int cols = std::max(GetHeaderColCount(band, row), 0);
+  const int extra = band == 0 ? ClampSize(GetBandsExtraWidth(), 0, width) : 0;
+  const std::size_t size = std::size_t(cols);
+  std::vector<int> headers(size), widths(size), minimums(size);
+  std::vector<bool> sizing(size);
+  std::int64_t s = 0, smin = 0, fixed = 0;
   for (int col = 0; col < cols; ++col) {
-    headers[std::size_t(col)] = GetHeaderAbsoluteIndex(band, row, col);
-    s += GetColumnWidth(headers[std::size_t(col)]);
-    smin += GetColumnMinWidth(headers[std::size_t(col)]);
+    const int h = headers[std::size_t(col)] = GetHeaderAbsoluteIndex(band, row, col);
+    widths[std::size_t(col)] = GetColumnWidth(h);
+    minimums[std::size_t(col)] = GetColumnMinWidth(h);
+    sizing[std::size_t(col)] = GetColumnSizing(h);
+    s += widths[std::size_t(col)];
+    smin += minimums[std::size_t(col)];
+    fixed += sizing[std::size_t(col)] ? minimums[std::size_t(col)] : widths[std::size_t(col)];
   }
-  int d2 = 0;
-  bool c = false;
-  for (int h : headers) {
-    if (!GetColumnSizing(h)) continue;
-    int share = MulDiv(t, GetColumnWidth(h), s);
-    if (share >= GetColumnMinWidth(h))
-      d2 += GetColumnWidth(h);
-    else
-      c = true;
-  }
-  int given = 0, result = 0;
-  for (int col = 0; col < cols; ++col) {
-    int h = headers[std::size_t(col)];
-    int width = GetColumnWidth(h), minimum = GetColumnMinWidth(h);
-    if (col == cols - 1) {
-      result = t - given;
-    } else if (!GetColumnSizing(h)) {
-      result = width;
-      t -= width;
-      s -= width;
-      smin -= minimum;
-    } else {
-      int share = MulDiv(t, width, s);
-      if (d2 == s)
-        result = share;
-      else if (share <= minimum)
-        result = minimum;
-      else if (c)
-        result = minimum + MulDiv(t - smin, width, d2);
+  std::int64_t t = std::max(width - extra, 0);
+  std::vector<int> result;
+  if (fixed > t) {
+    // Headers that cannot fit the band even at their least (a band shared out over the extent)
+    // share it in proportion.
+    result = ShareOutInProportion(int(t), widths);
+  } else {
+    // Headers of no width at all share the band equally.
+    std::vector<int> weights = widths;
+    if (s == 0) std::fill(weights.begin(), weights.end(), 1), s = cols;
+    const auto share = [&](std::int64_t part, std::int64_t weight, std::int64_t whole) {
+      return whole > 0 ? MulDiv64(part, weight, whole) : 0;
+    };
+    std::int64_t d2 = 0;
+    bool c = false;
+    for (int col = 0; col < cols; ++col) {
+      if (!sizing[std::size_t(col)]) continue;
+      if (share(t, weights[std::size_t(col)], s) >= minimums[std::size_t(col)])
+        d2 += weights[std::size_t(col)];
       else
-        result = share;
-      given += result;
+        c = true;
     }
-    if (h == column) break;
+    result.assign(size, 0);
+    std::int64_t given = 0;
+    for (int col = 0; col + 1 < cols; ++col) {
+      const std::int64_t w = widths[std::size_t(col)], weight = weights[std::size_t(col)], least = minimums[std::size_t(col)];
+      std::int64_t r;
+      if (!sizing[std::size_t(col)]) {
+        r = w;
+        t -= w;
+        s -= weight;
+        smin -= least;
+      } else {
+        const std::int64_t own = share(t, weight, s);
+        if (d2 == s)
+          r = own;
+        else if (own <= least)
+          r = least;
+        else if (c && d2 > 0)
+          r = least + MulDiv64(t - smin, weight, d2);
+        else
+          r = own;
+      }
+      result[std::size_t(col)] = ClampSize(r, 0, kMaxExtent);
+      given += result[std::size_t(col)];
+    }
+    if (cols > 0) result.back() = ClampSize(std::int64_t(width) - extra - given, 0, kMaxExtent);
   }
-  if (band == 0 && cols > 0 && headers[0] == column) result += GetBandsExtraWidth();
+  if (cols > 0) result.front() += extra;
   return result;
+}
+
+int TCustomdxTreeList::GetHeaderWidth(int column) {
+  const int band = GetVisibleBandIndex(GetColumnBandIndex(column));
+  const int row = GetColumnRowIndex(column);
+  const int width = GetBandWidth(band) + (band == 0 ? ClampSize(GetBandsExtraWidth(), 0, kMaxExtent) : 0);
+  const std::vector<int> widths = GetHeaderRowWidths(band, row, width);
+  for (int col = 0; col < int(widths.size()); ++col)
+    if (GetHeaderAbsoluteIndex(band, row, col) == column) return widths[std::size_t(col)];
+  return widths.empty() ? 0 : widths.back();
 }
 
 int TCustomdxTreeList::GetHeaderLineCount(int band, int row, int col) {
@@ -1697,8 +1760,9 @@ int TCustomdxTreeList::GetBandLeft(int band) {
   if (count < 2 || band < 0 || band >= count || band == GetFixedLeftBandIndex() || band == GetFixedRightBandIndex())
     return 0;
   int start = GetFixedLeftBandIndex() >= 0 ? GetFixedLeftBandIndex() + 1 : 0;
-  int left = 0;
-  for (int i = start; i < band; ++i) left += GetBandWidth(i);
+  const std::vector<int> widths = GetBandWidths();
+  int left = 0;  // the widths add up within the extent
+  for (int i = start; i < band; ++i) left += widths[std::size_t(i)];
   if (start == 0 && band > 0) left += GetBandsExtraWidth();
   return left;
 }
@@ -1804,11 +1868,13 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   info.FixedBandLeftIndex = info.FixedBandRightIndex = info.FixedBandPrevRightIndex = -1;
   int total = GetBandsWidth();
   int extra = GetBandsExtraWidth();
+  const std::vector<int> widths = GetBandWidths();
+  const auto bandWidth = [&](int band) { return band >= 0 && band < int(widths.size()) ? widths[std::size_t(band)] : 0; };
   int scrollLeft = info.BandRect.left, scrollRight = info.BandRect.right;
   int last = visibleBands - 1, first = 0;
   int separator = FNewItemRowHeight > 0 ? FNewItemRowSeparatorHeight : 0;
   if (visibleBands > 0 && GetFixedLeftBandIndex() != -1) {
-    int w = GetBandWidth(0) + extra;
+    int w = bandWidth(0) + extra;
     scrollLeft += w;
     info.FixedBandLeftRect =
         RECT{info.BandRect.left, info.BandRect.top, info.BandRect.left + w, info.CellsRect.top - separator};
@@ -1826,7 +1892,7 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   }
   int fixedRight = visibleBands > 0 ? GetFixedRightBandIndex() : -1;
   if (fixedRight != -1) {
-    int w = GetBandWidth(fixedRight);
+    int w = bandWidth(fixedRight);
     info.FixedBandRightRect =
         RECT{info.BandRect.right - w, info.BandRect.top, info.BandRect.right, info.CellsRect.top - separator};
     LONG floor = std::max(info.FixedBandLeftRect.right, info.IndicatorRect.right);
@@ -1842,7 +1908,7 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
   // coordinate of the right end, so it may visit bands past the visible span.
   int x = -FLeftCoord;
   for (int i = first; i <= last && x <= scrollRight; ++i) {
-    int w = GetBandWidth(i) + (i == 0 ? extra : 0);
+    int w = bandWidth(i) + (i == 0 ? extra : 0);
     if (SpansOverlap(x, x + w, 0, scrollRight - scrollLeft)) {
       RECT band{scrollLeft + x, info.BandRect.top, scrollLeft + x + w, info.BandRect.bottom};
       info.BandsInfo.push_back({i, band, CutToSpan(band, scrollLeft, scrollRight)});
@@ -1874,56 +1940,23 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
     const RECT& br = band.BandRect;
     const RECT& clip = band.BandClipRect;
     int rows = GetHeaderRowCount(v);
+    // Header rows run down from the band's bottom, in 64 bits and no farther than the extent.
+    const auto rowTop = [&](int k) { return LONG(br.bottom + ClampSize(std::int64_t(h) * k, 0, kMaxExtent)); };
     if (rows == 0) {
-      RECT r{br.left, br.bottom, br.right, br.bottom + h * panelRows};
+      RECT r{br.left, br.bottom, br.right, rowTop(panelRows)};
       if (SpansOverlap(r.left, r.right, clip.left, clip.right))
         info.EmptyRectsInfo.push_back({v, CutToSpan(r, clip.left, clip.right), clip.right < br.right});
       continue;
     }
     for (int r = 0; r < rows; ++r) {
-      int n = GetHeaderColCount(v, r);
-      int width = br.right - br.left;
-      int avail = width - (v == 0 ? extra : 0);
-      int sumW = 0, sumMin = 0;
-      for (int c = 0; c < n; ++c) {
-        int a = GetHeaderAbsoluteIndex(v, r, c);
-        sumW += GetColumnWidth(a);
-        sumMin += GetColumnMinWidth(a);
-      }
-      int freeW = 0;
-      bool squeezed = false;
-      for (int c = 0; c < n; ++c) {
-        int a = GetHeaderAbsoluteIndex(v, r, c);
-        if (!GetColumnSizing(a)) continue;
-        if (MulDiv(avail, GetColumnWidth(a), sumW) >= GetColumnMinWidth(a))
-          freeW += GetColumnWidth(a);
-        else
-          squeezed = true;
-      }
+      const std::vector<int> widths = GetHeaderRowWidths(v, r, br.right - br.left);
+      const int n = int(widths.size());
       int cx = 0;
       for (int c = 0; c < n; ++c) {
         int a = GetHeaderAbsoluteIndex(v, r, c);
-        int cw = GetColumnWidth(a), minimum = GetColumnMinWidth(a);
-        int w;
-        if (c == n - 1) {
-          w = width - cx;
-        } else if (!GetColumnSizing(a)) {
-          w = cw;
-          avail -= w;
-          sumW -= w;
-          sumMin -= w;
-        } else {
-          int share = MulDiv(avail, cw, sumW);
-          if (freeW == sumW)
-            w = share;
-          else if (share > minimum)
-            w = squeezed ? MulDiv(avail - sumMin, cw, freeW) + minimum : share;
-          else
-            w = minimum;
-        }
-        if (v == 0 && c == 0 && n > 1) w += extra;
+        int w = widths[std::size_t(c)];
         int lines = GetHeaderLineCount(v, r, c);
-        RECT rect{br.left + cx, br.bottom + h * r, br.left + cx + w, br.bottom + h * r + h * lines};
+        RECT rect{br.left + cx, rowTop(r), br.left + cx + w, rowTop(r + lines)};
         cx += w;
         if (!SpansOverlap(rect.left, rect.right, clip.left, clip.right)) continue;
         TdxGridHeaderDrawInfo header;
@@ -1940,8 +1973,8 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
         header.HeaderRect = rect;
         header.HeaderClipRect = CutToSpan(rect, clip.left, clip.right);
         if (r == rows - 1 && r + lines < panelRows)
-          header.HeaderEmptyRect = RECT{header.HeaderClipRect.left, br.bottom + h * (r + lines),
-                                        header.HeaderClipRect.right, br.bottom + h * panelRows};
+          header.HeaderEmptyRect = RECT{header.HeaderClipRect.left, rowTop(r + lines), header.HeaderClipRect.right,
+                                        rowTop(panelRows)};
         info.HeadersInfo.push_back(header);
       }
     }

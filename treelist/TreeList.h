@@ -496,7 +496,12 @@ public:
   int GetBandMinWidth(int band);
   int GetBandNaturalWidth(int band);
   int GetBandWidth(int band);
+  // The display widths of all visible bands at once (band 0 without the extra width).
+  std::vector<int> GetBandWidths();
   int GetBandsWidth();
+  // The displayed widths of one header row's columns sharing Width, the width of the band's
+  // rectangle (band 0's extra width included and given to its first header).
+  std::vector<int> GetHeaderRowWidths(int band, int row, int width);
   int GetHeaderLineCount(int band, int row, int col);
   int GetBandLeft(int band);
   int GetScrollingWidth();

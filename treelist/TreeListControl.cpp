@@ -240,23 +240,26 @@ std::vector<int> TCustomdxTreeListControl::CountRowColumns(int absoluteBand, int
 void TCustomdxTreeListControl::RefreshRowIndexes() {
   ClearListNodes();
   int panelRows = FHeaderPanelRowCount;
+  const int bandCount = FBands->Count();
   for (TdxTreeListColumn* column : FColumns) column->FRowIndex = std::clamp(column->FRowIndex, 0, panelRows - 1);
-  for (int band = 0; band < FBands->Count(); ++band) {
-    if (!FBands->GetItem(band)->Visible()) continue;
-    int rows = 0;
-    for (TdxTreeListColumn* column : FColumns)
-      if (column->Visible() && column->FBandIndex == band) rows = std::max(rows, column->FRowIndex + 1);
-    for (int r = rows - 1; r >= 0; --r) {
-      bool occupied = std::any_of(FColumns.begin(), FColumns.end(), [&](TdxTreeListColumn* c) {
-        return c->Visible() && c->FBandIndex == band && c->FRowIndex == r;
-      });
-      if (occupied) continue;
-      for (TdxTreeListColumn* column : FColumns)
-        if (column->Visible() && column->FBandIndex == band && column->FRowIndex > r) {
-          --column->FRowIndex;
-          --column->FStoredRowIndex;
-        }
-    }
+  // The visible columns of the visible bands in band and row order, so that a change costs one
+  // sort of the columns however many bands there are. Rows of a band that none of them holds are
+  // closed up: each column moves up by the empty rows above it.
+  std::vector<TdxTreeListColumn*> shown;
+  for (TdxTreeListColumn* column : FColumns)
+    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < bandCount &&
+        FBands->GetItem(column->FBandIndex)->Visible())
+      shown.push_back(column);
+  std::stable_sort(shown.begin(), shown.end(), [](const TdxTreeListColumn* a, const TdxTreeListColumn* b) {
+    return std::pair(a->FBandIndex, a->FRowIndex) < std::pair(b->FBandIndex, b->FRowIndex);
+  });
+  int band = -1, row = -1, rank = -1;
+  for (TdxTreeListColumn* column : shown) {
+    if (column->FBandIndex != band) band = column->FBandIndex, row = -1, rank = -1;
+    if (column->FRowIndex != row) row = column->FRowIndex, ++rank;
+    const int closed = row - rank;
+    column->FRowIndex -= closed;
+    column->FStoredRowIndex -= closed;
   }
   std::vector<int> counts(std::size_t(FBands->Count()), 0);
   for (TdxTreeListColumn* column : FColumns)
@@ -578,8 +581,19 @@ void TCustomdxTreeListControl::CalcHeaderBounds() {
   std::vector<int> bounds(std::size_t(ColumnCount()), 0);
   {
     TValueScope loading(FHeaderBoundsLoading, true);
-    for (int i = 0; i < ColumnCount(); ++i)
-      if (IsHeaderVisible(i)) bounds[std::size_t(i)] = TCustomdxTreeList::GetHeaderWidth(i);
+    // A header row at a time: its columns share the band's width together.
+    const std::vector<int> bands = GetBandWidths();
+    const int extra = ClampSize(GetBandsExtraWidth(), 0, kMaxExtent);
+    for (int band = 0; band < int(bands.size()); ++band)
+      for (int row = 0, rows = GetHeaderRowCount(band); row < rows; ++row) {
+        const std::vector<int> widths =
+            GetHeaderRowWidths(band, row, bands[std::size_t(band)] + (band == 0 ? extra : 0));
+        for (int col = 0; col < int(widths.size()); ++col) {
+          const int column = GetHeaderAbsoluteIndex(band, row, col);
+          if (column >= 0 && column < int(bounds.size()) && IsHeaderVisible(column))
+            bounds[std::size_t(column)] = widths[std::size_t(col)];
+        }
+      }
   }
   FHeaderBounds = std::move(bounds);
 }

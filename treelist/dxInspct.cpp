@@ -1574,14 +1574,24 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
   }
   const RECT r = GetNodeEditRect(FFocused);
   TdxInplaceEdit* editor = GetNodeEditor(FFocused);
-  if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
+  // Where the editor stands on the cell: where it was put there, as the system cut it.
+  const auto placed = [&] {
     RECT current = FInplaceEdit->BoundsRect();
     InflateRect(&current, -2, -2);
-    if (!force && EqualRect(&current, &r) && FInplaceEdit->IsVisible()) return;
+    return EqualRect(&current, &r) || (EqualRect(&FInplaceCell, &r) && EqualRect(&current, &FInplaceBounds));
+  };
+  const auto move = [&] {
+    FInplaceEdit->Move(r);
+    FInplaceCell = r;
+    FInplaceBounds = FInplaceEdit->BoundsRect();
+    InflateRect(&FInplaceBounds, -2, -2);
+  };
+  if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
+    if (!force && placed() && FInplaceEdit->IsVisible()) return;
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
-    FInplaceEdit->Move(r);
+    move();
     FInplaceEdit->Deselect();
     return;
   }
@@ -1596,7 +1606,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     }
   }
   LoadEditor();
-  if (!InspRectEmpty(r)) FInplaceEdit->Move(r);
+  if (!InspRectEmpty(r)) move();
 }
 
 void TCustomdxInspector::LoadEditor() {
@@ -3779,7 +3789,7 @@ void TdxInspectorComplexRow::Assign(const TPersistent& source) {
 
 void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
   Clear();
-  int free = rect.right - rect.left;
+  std::int64_t free = std::int64_t(rect.right) - rect.left;  // items at the size bound add up past an int
   if (!FRow || free <= 0) return;
   TdxInspectorComplexRowItems& items = FRow->Items();
   for (int i = 0; i < items.Count(); ++i) {
@@ -3799,7 +3809,7 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
       FItems.push_back(std::move(separator));
     }
   }
-  free = std::max(free, 0);
+  free = std::max<std::int64_t>(free, 0);
   // Pins the first item whose share falls below its minimum and starts again;
   // once none does, hands every proportional item its share.
   bool checking = true;
@@ -3816,7 +3826,7 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
     for (const auto& item : FItems) {
       if (item->FFixed) continue;
       // Widths that sum to 0 share equally.
-      const int share = sum > 0 ? int(int64_t(item->FWidth) * free / sum) : free / proportional;
+      const int share = ClampSize(sum > 0 ? item->FWidth * free / sum : free / proportional, 0, INT_MAX);
       if (!checking) {
         item->FWidth = share;
       } else if (share < item->FMinWidth) {
@@ -3830,10 +3840,13 @@ void TdxInspectorComplexRowViewInfo::Calculate(const RECT& rect) {
     if (!checking) break;
     if (!pinned) checking = false;
   }
-  int x = rect.left;
+  // Items past the cell run on, no farther than the extent.
+  const std::int64_t end = std::int64_t(rect.left) + kMaxExtent;
+  std::int64_t x = rect.left;
   for (const auto& item : FItems) {
-    item->FBounds = RECT{x, rect.top, x + item->FWidth, rect.bottom};
-    x += item->FWidth;
+    const std::int64_t right = std::min(x + item->FWidth, end);
+    item->FBounds = RECT{LONG(x), rect.top, LONG(right), rect.bottom};
+    x = right;
   }
   if (x < rect.right && !FItems.empty()) FItems.back()->FBounds.right = rect.right;
 }

@@ -630,6 +630,9 @@ private:
   int FInplaceComplexRowIndex = -1;
   TdxInplaceEdit* FInplaceEdit = nullptr;
   TdxInspectorNode* FInplaceNode = nullptr;
+  // The cell the editor was last moved to, and the bounds the system gave it there (it cuts a
+  // window wider than it allows).
+  RECT FInplaceCell{}, FInplaceBounds{};
   int FInplaceComplexRowIndexPushed = -1;
   TdxInplaceEdit* FInplaceEditPushed = nullptr;
   int FWriteBackLock = 0;  // while above 0, a view move writes no entry back

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace tvk;
 
@@ -278,6 +279,40 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
       } catch (...) {
         ADD_FAILURE() << c.Name << " " << w << " x " << h << ": " << ExceptionMessage(std::current_exception());
       }
+}
+
+// As many top-aligned and left-aligned controls at the size bound as take their stack past 2^31, and
+// twice that: each stands at or beyond the one before it, none inverts, and aligning ends promptly.
+TEST(ClassLibSizeBounds, ManyAlignedControlsAtTheBoundStayInOrder) {
+  const int past = int(((std::int64_t(1) << 31) + kMaxSize - 1) / kMaxSize);
+  for (TAlign align : {TAlign::alTop, TAlign::alLeft})
+    for (int count : {past, 2 * past}) {
+      SCOPED_TRACE(testing::Message() << "align " << int(align) << ", " << count << " controls");
+      const auto start = std::chrono::steady_clock::now();
+      std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+      form->SetBounds(0, 0, 400, 300);
+      form->Show();
+      std::vector<TBevel*> stack;
+      WithinAlignLock(*form, [&] {
+        for (int i = 0; i < count; ++i) {
+          TBevel* b = BevelOn(*form, align);
+          b->SetBounds(0, 0, kMaxSize, kMaxSize);
+          stack.push_back(b);
+        }
+      });
+      form->Realign();
+      std::int64_t previous = INT64_MIN;
+      for (int i = 0; i < count; ++i) {
+        const RECT r = stack[std::size_t(i)]->BoundsRect();
+        ASSERT_GE(Extent(r.left, r.right), 0) << i;
+        ASSERT_GE(Extent(r.top, r.bottom), 0) << i;
+        const std::int64_t at = align == TAlign::alTop ? r.top : r.left;
+        ASSERT_GE(at, previous) << i;
+        previous = at;
+      }
+      form.reset();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
 }
 
 TEST(ClassLibSizeBounds, PenWidthImageListSizesAndHintPausesAreClampedNeverIgnored) {

@@ -2,6 +2,7 @@
 // text rules, keys, the wheel, both buttons, the open list and what runs
 // while it is open.
 #include "CommonUtils.h"
+#include "Maths.h"
 #include "DxEditsTest.h"
 #include "XPDXCombos.h"
 #include "support/FreedObjectWatch.h"
@@ -144,6 +145,36 @@ TEST_F(DxCombo, AnOwnerDrawnComboDrawsItsListRowsAtTheItemHeight) {
   combo->SetStyle(TXPComboBoxStyle::csDropDown);
   EXPECT_EQ(TListBoxStyle::lbStandard, list.Style());
   EXPECT_NE(27, combo->GetItemHeight());  // a standard list's rows follow its font
+}
+
+// An owner-drawn list of rows at the size bound, as many as take the list's height past 2^31 and
+// twice that, with a count at the bound: the list the user opens by its button has room, and its
+// last item can be scrolled into view.
+TEST_F(DxCombo, AListOfManyRowsAtTheBoundOpensWithRoomAndReachesItsLastItem) {
+  for (int count : {2048, 4096}) {
+    SCOPED_TRACE(count);
+    auto* combo = MakeCombo({}, TXPComboBoxStyle::csOwnerDrawFixed);
+    for (int i = 0; i < count; ++i) combo->Items().Add(L"item " + std::to_wstring(i));
+    combo->SetItemHeight(INT_MAX);
+    combo->SetDropDownCount(INT_MAX);
+    RECT button;
+    combo->GetButtonRect(button);
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+    ASSERT_TRUE(combo->DroppedDown());
+    TXPDXPopupListBox& list = combo->PopupListBox();
+    RECT r;
+    GetWindowRect(list.Handle(), &r);
+    EXPECT_GT(r.bottom - r.top, 0);
+    EXPECT_LE(r.bottom - r.top, kMaxSize);
+    list.SetTopIndex(count - 1);
+    const RECT last = list.ItemRect(count - 1);
+    const RECT client = list.ClientRect();
+    RECT shown;
+    EXPECT_TRUE(IntersectRect(&shown, &last, &client));
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
 }
 
 TEST_F(DxCombo, NewComboMatchesItemsWithLetterCaseUntilToldOtherwise) {

@@ -4,6 +4,7 @@
 #include "Maths.h"
 #include "RowsFixture.h"
 #include "dxInspRw.h"
+#include "support/RealInput.h"
 
 #include <chrono>
 #include <climits>
@@ -97,6 +98,70 @@ TEST_F(RowsFixture, EverySizeIsKeptInItsRangeAndLayoutPaintAndHitTestsEndPromptl
       Insp->ClearRows();
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
+}
+
+struct TManyRowsCase {
+  const char* Name;
+  bool Banded;
+  // Puts each row, and the inspector, at the bound.
+  std::function<void(tvk::TdxInspectorTextRow*)> SetRow;
+  std::function<void(TRowInspector*)> SetInspector;
+};
+
+// As many rows at the size bound as take their heights, or their bands' widths, past 2^31, and
+// twice that: the scroll range only grows with the count, the user's Ctrl+PageDown brings the last
+// row into view, no row's rectangle inverts, and paint and layout end promptly.
+TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
+  const TManyRowsCase cases[] = {
+      {"RowHeight", false, nullptr, [](TRowInspector* insp) { insp->SetRowHeight(INT_MAX); }},
+      {"Row.RowHeight", false, [](tvk::TdxInspectorTextRow* row) { row->SetRowHeight(INT_MAX); }, nullptr},
+      {"BandWidth", true, nullptr, [](TRowInspector* insp) {
+         insp->SetBandWidth(INT_MAX);
+         insp->SetRowHeight(INT_MAX);
+       }},
+  };
+  for (const TManyRowsCase& c : cases) {
+    int before = 0;
+    for (int count : {1, 2049, 4098}) {
+      SCOPED_TRACE(testing::Message() << count << " x " << c.Name);
+      const auto start = std::chrono::steady_clock::now();
+      Insp->ClearRows();
+      // Without the editor the keys go to the rows.
+      const TdxInspectorOptions banded = InspectorOptionBit(ioAutoBandCount);
+      const TdxInspectorOptions plain = Insp->Options() & ~InspectorOptionBit(ioEditing) & ~banded;
+      Insp->SetOptions(c.Banded ? plain | banded : plain);
+      Insp->BeginUpdate();
+      for (int i = 0; i < count; ++i) {
+        tvk::TdxInspectorTextRow* row = Text(L"Row", L"value");
+        if (c.SetRow) c.SetRow(row);
+      }
+      if (c.SetInspector) c.SetInspector(Insp);
+      Insp->EndUpdate();
+      SCROLLINFO range{};
+      range.cbSize = sizeof range;
+      range.fMask = SIF_RANGE;
+      GetScrollInfo(Insp->Handle(), c.Banded ? SB_HORZ : SB_VERT, &range);
+      EXPECT_GE(range.nMax, before);
+      before = range.nMax;
+      // The user goes to the last row.
+      Insp->SetFocusedNode(Insp->GetNode(0));
+      ASSERT_TRUE(testsupport::TakeKeyboard(Insp->Handle()));
+      testsupport::PressKey(VK_NEXT, {VK_CONTROL});
+      EXPECT_EQ(count - 1, Insp->FocusedNumber());
+      const RECT last = Insp->GetNodeRect(Insp->FocusedNode());
+      EXPECT_GT(last.right, last.left);
+      EXPECT_GT(last.bottom, last.top);
+      Insp->Invalidate();
+      Insp->Update();
+      for (int i = 0; i < Insp->Count(); ++i) {
+        const RECT r = Insp->GetNodeRect(Insp->GetNode(i));
+        ASSERT_GE(r.right, r.left) << i;
+        ASSERT_GE(r.bottom, r.top) << i;
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+  }
+  Insp->ClearRows();
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The node-order stream, the form's "Data", the registry layout and complex rows.
 #include "RowsFixture.h"
 
+#include <functional>
+
 #include "Registry.h"
 #include "Streams.h"
+#include "WindowClasses.h"
+#include "support/RealInput.h"
 
 namespace inspector_test {
 namespace {
@@ -381,6 +385,107 @@ TEST_F(ComplexFixture, ItemsShareTheWidthWithMinimaPinnedFirst) {
   Item(Text(L"z"), 0, 0);
   Item(Text(L"z"), 0, 0);
   EXPECT_EQ((B{{0, 48}, {48, 51}, {51, 100}}), Bounds(0, 100));
+}
+
+// As many items at the size bound as take their sum past 2^31, and twice that, fixed and
+// proportional: they run on past the cell one after another, none inverted, and the last reaches
+// no less far than fewer did.
+TEST_F(ComplexFixture, ManyItemsAtTheBoundRunOnInOrder) {
+  int64_t reach = 0;
+  for (int count : {1, 2049, 4098}) {
+    SCOPED_TRACE(count);
+    Complex->Items().Clear();
+    Complex->Items().BeginUpdate();
+    for (int i = 0; i < count; ++i) Item(nullptr, INT_MAX, INT_MAX, i % 2 == 0);
+    Complex->Items().EndUpdate();
+    const std::vector<std::pair<int, int>> bounds = Bounds(0, 200);
+    ASSERT_EQ(std::size_t(2 * count - 1), bounds.size());
+    for (std::size_t i = 0; i < bounds.size(); ++i) {
+      ASSERT_LE(bounds[i].first, bounds[i].second) << i;
+      if (i > 0) {
+        ASSERT_EQ(bounds[i - 1].second, bounds[i].first) << i;
+      }
+    }
+    EXPECT_GE(bounds.back().second, reach);
+    reach = bounds.back().second;
+  }
+}
+
+// Runs at most Limit of the thread's waiting messages; answers how many ran. A message loop that
+// feeds itself (a paint that invalidates again) reaches the limit.
+int RunWaitingMessages(int limit) {
+  int ran = 0;
+  for (MSG msg; ran < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++ran) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return ran;
+}
+
+// An editor wider than a window may be (a wide item of a complex row, a wide band) is placed once,
+// where the user clicked: painting the inspector again leaves it where it is.
+TEST_F(ComplexFixture, AnEditorWiderThanAWindowMayBeIsPlacedOnce) {
+  struct TCase {
+    const char* Name;
+    std::function<tvk::TdxInspectorNode*(ComplexFixture&)> Make;
+  };
+  const auto complexItem = [](int width) {
+    return [width](ComplexFixture& f) -> tvk::TdxInspectorNode* {
+      f.Item(f.Text(L"A", L"wide"), width, 20, true);
+      f.Item(f.Text(L"B", L"next"), 50);
+      return f.Complex->Node();
+    };
+  };
+  const TCase cases[] = {
+      {"a complex item 40000 wide", complexItem(40000)},
+      {"a complex item at the bound", complexItem(INT_MAX)},
+      {"a band 40000 wide", [](ComplexFixture& f) -> tvk::TdxInspectorNode* {
+         f.Insp->SetOptions(f.Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+         f.Insp->SetBandWidth(40000);
+         f.Insp->SetDividerPos(40);
+         return f.Text(L"Plain", L"value")->Node();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Insp->ClearRows();
+    Insp->SetOptions(Insp->Options() & ~tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+    Complex = static_cast<tvk::TdxInspectorComplexRow*>(Insp->CreateRow(tvk::ComponentClassOf<tvk::TdxInspectorComplexRow>()));
+    tvk::TdxInspectorNode* node = c.Make(*this);
+    ASSERT_NE(nullptr, node);
+    tvk::TdxInspectorNode* before = Text(L"Before", L"b")->Node();
+    Insp->Update();
+    // The user clicks a value cell near its left edge, then the wide one: the editor moves there.
+    for (tvk::TdxInspectorNode* target : {before, node}) {
+      const RECT cell = Insp->GetNodeEditRect(target);
+      POINT at{cell.left + 5, (cell.top + cell.bottom) / 2};
+      ClientToScreen(Insp->Handle(), &at);
+      testsupport::WaitOutDoubleClick();
+      {
+        // Only a bounded loop runs the click's messages: a paint that feeds itself never ends.
+        testsupport::TInputLeftToLoop bounded;
+        testsupport::ClickAt(at);
+      }
+      RunWaitingMessages(2000);
+    }
+    ASSERT_EQ(node, Insp->FocusedNode());
+    tvk::TdxInplaceEdit* editor = Insp->InplaceEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->HandleAllocated());
+    int moves = 0;
+    tvk::TWindowSubclass watch;
+    watch.Install(editor->Handle(), [&](tvk::TMessage& m) {
+      if (m.Msg == WM_WINDOWPOSCHANGED) ++moves;
+      return false;
+    });
+    Insp->Invalidate();
+    EXPECT_LT(RunWaitingMessages(2000), 2000);
+    EXPECT_EQ(0, moves);
+    EXPECT_TRUE(editor->IsVisible());
+    watch.Remove();
+    Insp->ClearRows();
+    RunWaitingMessages(2000);
+  }
 }
 
 TEST_F(ComplexFixture, AnItemTakesItsRowOutOfViewAndFromAnyOtherComplexRow) {

@@ -263,6 +263,24 @@ TEST_F(Sections, AProportionalDragSizesTheSectionAndKeepsTheOthersInProportion) 
   EXPECT_NEAR(first * double(P->AvailableLength()) / available, S[0]->Height(), 2);
 }
 
+// A panel squeezed until its margins and bars leave no length: a proportional drag there has no
+// length to take its share of, and the proportions hold when the panel grows again.
+TEST_F(Sections, AProportionalDragWithNoLengthLeftKeepsTheProportions) {
+  P->SetResizeMode(TXPResizeMode::xrmProportional);
+  Add(2);
+  S[0]->SetSizeCoef(1);
+  S[1]->SetSizeCoef(3);
+  P->NormalizeCoefs();
+  P->SetBounds(0, 0, 300, 21);
+  ASSERT_EQ(P->AvailableLength(), 0);
+  ASSERT_TRUE(S[0]->Splitter()->Visible());
+  Drag(0, 6);
+  for (auto* section : S) EXPECT_TRUE(std::isfinite(section->SizeCoef())) << section->SizeCoef();
+  P->SetBounds(0, 0, 300, 400);
+  EXPECT_NEAR(S[0]->Height() * 3, S[1]->Height(), 4);
+  EXPECT_EQ(S[0]->Height() + S[1]->Height(), P->AvailableLength());
+}
+
 TEST_F(Sections, CoefficientsSummingToNothingStayAsTheyAre) {
   P->SetResizeMode(TXPResizeMode::xrmProportional);
   Add(2);

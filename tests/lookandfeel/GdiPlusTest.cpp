@@ -4,6 +4,7 @@
 #include "LookAndFeelTest.h"
 #include "dxGDIPlusAPI.h"
 
+#include <climits>
 #include <string>
 
 using namespace tvk;
@@ -108,6 +109,24 @@ TEST_F(GdiPlus, ErrorsColoursBitmapsAndEncoders) {
   kept.Data4[7] ^= 1;
   EnsureImageEncoder(L"image/png", kept);  // not empty: not looked up again
   EXPECT_FALSE(IsEqualGUID(kept, PNGEncoder));
+}
+
+// A bitmap whose bytes the system's 32-bit picture sizes cannot count is refused with the
+// library's clear error before anything is asked of GDI+; one they can is made at its size.
+TEST_F(GdiPlus, ABitmapLargerThanAPictureSizeCountsIsRefused) {
+  const SIZE tooLarge[] = {{1 << 20, 1 << 20}, {65536, 65536}, {INT_MAX, 1}, {1, INT_MAX}};
+  for (SIZE size : tooLarge) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    EXPECT_THROW(CreateGdipBitmap(size.cx, size.cy), EOutOfResources);
+  }
+  EXPECT_THROW(CreateGdipBitmap(RECT{INT_MIN, 0, INT_MAX, 1}), EOutOfResources);
+  EXPECT_THROW(CreateGdipBitmap(RECT{0, INT_MIN, 1, INT_MAX}), EOutOfResources);
+  void* bitmap = CreateGdipBitmap(1 << 13, 1 << 12);
+  ASSERT_NE(nullptr, bitmap);
+  UINT height = 0;
+  EXPECT_EQ(Ok, GdipEntry<TdxGpStatus(WINAPI*)(void*, UINT*)>(gpGdipGetImageHeight)(bitmap, &height));
+  EXPECT_EQ(UINT(1 << 12), height);
+  GdipEntry<TdxGpStatus(WINAPI*)(void*)>(gpGdipDisposeImage)(bitmap);
 }
 
 TEST_F(GdiPlus, TheUnitQueuesItsProceduresAndItsShutDownStopsGdiPlus) {

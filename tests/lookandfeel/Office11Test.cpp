@@ -5,6 +5,7 @@
 #include "dxThemeManager.h"
 
 #include <array>
+#include <climits>
 #include <set>
 #include <string>
 
@@ -151,6 +152,33 @@ TEST_F(Office11, OfficeGradientsOneAndTwoDeep) {
   FillOffice11Gradient(wide, RECT{0, 0, 9, 1}, c1, clBlack, true);
   EXPECT_EQ(clBlack, At(8, 0)) << "from three on the last line is the second colour";
   EXPECT_EQ(middle, At(4, 0));
+}
+
+// A rectangle wider or taller than an int counts is painted where it shows, in colours between
+// the two ends, with the system's gradient routine and without it.
+TEST_F(Office11, GradientsOverARectangleLongerThanAnIntPaintWhatShows) {
+  const TColor c1 = 0xC8C8C8, c2 = clBlack;
+  const RECT huge[] = {{INT_MIN, 0, INT_MAX, 64}, {0, INT_MIN, 64, INT_MAX}, {-(1 << 30) - 8, -(1 << 30) - 8, (1 << 30) + 8, (1 << 30) + 8}};
+  const struct {
+    const char* Name;
+    void (*Fill)(HDC, const RECT&, TColor, TColor, bool);
+    bool System;
+  } fills[] = {{"bands", FillGradientRect, false}, {"system", FillGradientRect, true}, {"office", FillOffice11Gradient, false}};
+  for (const auto& fill : fills)
+    for (const RECT& r : huge)
+      for (bool horizontal : {false, true}) {
+        SCOPED_TRACE(testing::Message() << fill.Name << " " << r.left << "," << r.top << " " << horizontal);
+        SetGradientFillBound(fill.System);
+        HDC dc = Surface(64, 64);
+        fill.Fill(dc, r, c1, c2, horizontal);
+        for (POINT p : {POINT{0, 0}, POINT{63, 63}, POINT{31, 5}}) {
+          const TColor color = At(p.x, p.y);
+          EXPECT_NE(clWhite, color) << p.x << "," << p.y;
+          // A grey between the two ends.
+          EXPECT_LE(int(color & 0xFF), int(c1 & 0xFF)) << p.x << "," << p.y;
+          EXPECT_EQ(int(color & 0xFF), int((color >> 16) & 0xFF)) << p.x << "," << p.y;
+        }
+      }
 }
 
 TEST_F(Office11, TheSizeGripHasRowsOfThreeTwoAndOneDots) {

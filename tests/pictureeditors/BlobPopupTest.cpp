@@ -296,6 +296,43 @@ TEST_F(BlobPopupFixture, TheGripCornerSizesAndAMinimumSizeHolds) {
 }
 
 // The scroll handlers, sent WM_HSCROLL and WM_VSCROLL by hand.
+// A sized picture keeps its proportions however tall it is: the taller, the narrower the window,
+// which stays as high as the room below the cell allows. A picture of no width or height has none
+// to keep, even where the work area is narrower than the frame.
+TEST_F(BlobPopupFixture, AnAutoSizedPictureKeepsItsProportionsWhateverItsSize) {
+  Popup->SetBlobEditKind(bekPict);
+  Popup->SetAutoSize(true);
+  const auto openWith = [&](int width, int height) {
+    auto metafile = std::make_unique<TMetafile>();
+    metafile->SetWidth(10);
+    metafile->SetHeight(10);
+    TMetafileCanvas(*metafile, nullptr).FillRect(RECT{0, 0, 10, 10});
+    metafile->SetWidth(width);
+    metafile->SetHeight(height);
+    Popup->Picture().SetGraphic(std::move(metafile));
+    Open();
+  };
+  int height = -1, width = INT_MAX;
+  for (int tall : {2000000, 2200000, INT_MAX}) {
+    SCOPED_TRACE(tall);
+    openWith(1000, tall);
+    if (height < 0) height = Popup->Height();
+    EXPECT_EQ(height, Popup->Height());
+    EXPECT_LE(Popup->Width(), width);
+    EXPECT_LT(Popup->Width(), Popup->Height());
+    width = Popup->Width();
+    Popup->HidePopup(false);
+  }
+  SetMonitorWorkAreaLookup([](POINT, RECT& r) { r = RECT{0, 0, 4, 600}; });
+  for (SIZE size : {SIZE{0, 1000}, SIZE{1000, 0}, SIZE{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    openWith(size.cx, size.cy);
+    EXPECT_TRUE(Showing());
+    Popup->HidePopup(false);
+  }
+  SetMonitorWorkAreaLookup(&BlobWorkArea);
+}
+
 TEST_F(BlobPopupFixture, ThePictureThumbMovesInStepsOfFourExceptAtTheEnd) {
   Popup->SetBlobEditKind(bekPict);
   Popup->SetAutoSize(false);

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, PictureFit,
                                            FitRow{{10, 10, 110, 60}, 50, 100, {10, 10, 35, 60}},
                                            FitRow{{0, 0, 90, 30}, 3, 1, {0, 0, 90, 30}},
                                            FitRow{{5, 5, 5, 50}, 10, 10, {5, 5, 5, 5}},
-                                           FitRow{{0, 0, 40, 40}, 0, 10, {0, 0, 0, 0}}));
+                                           FitRow{{0, 0, 40, 40}, 0, 10, {0, 0, 0, 0}},
+                                           // A metafile's size is not bounded: no product wraps.
+                                           FitRow{{0, 0, 400, 300}, INT_MAX, INT_MAX, {0, 0, 300, 300}},
+                                           FitRow{{0, 0, 400, 300}, 1000, INT_MAX, {0, 0, 0, 300}},
+                                           FitRow{{0, 0, 400, 300}, INT_MAX, 1000, {0, 0, 400, 0}}));
 
 // A 200 x 100 picture: its left half green, its right half blue.
 void TwoHalves(TPicture& picture) {

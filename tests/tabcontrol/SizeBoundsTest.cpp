@@ -67,6 +67,32 @@ TEST_F(TabControl, EverySizeIsKeptInItsRangeAndLayoutHitTestAndPaintEndPromptly)
     }
 }
 
+// As many tabs at their width's bound as take the row past 2^31, and twice that: no tab inverts,
+// the last tab comes into view when chosen, and the layout and the paint end promptly.
+TEST_F(TabControl, ManyTabsAtTheWidthBoundStayInOrderAndComeIntoView) {
+  const int bound = INT16_MAX, past = int(((int64_t(1) << 31) + bound - 1) / bound);
+  for (int count : {past, 2 * past}) {
+    SCOPED_TRACE(count);
+    const auto start = std::chrono::steady_clock::now();
+    TTabOwner& owner = Owner(count, 50, 300);
+    TTestTabPainter::Metrics().Widths.clear();
+    TcxCustomTabControlProperties& p = owner.Properties();
+    p.SetTabWidth(INT_MAX);
+    p.SetTabIndex(count - 1);
+    owner.Relayout();
+    TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+    for (int i = 0; i < v.TabViewInfoCount(); ++i) {
+      const RECT r = v.TabViewInfo(i)->NormalRect();
+      ASSERT_GE(r.right, r.left) << i;
+      ASSERT_GE(r.bottom, r.top) << i;
+    }
+    const RECT last = v.TabViewInfo(count - 1)->VisibleRect();
+    EXPECT_FALSE(IsRectEmpty(&last));
+    owner.PaintSurface();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+}
+
 // The memo's visible lines and an edit button's width, the look-and-feel scroll bar's steps and page.
 TEST_F(TabControl, EditorAndScrollBarSizesAreClampedNeverRefused) {
   for (int value : {INT_MAX, INT_MIN, 0, -1}) {

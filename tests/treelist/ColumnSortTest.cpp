@@ -1,7 +1,9 @@
 // Header-click sorting, re-sort requests, best fit and measured line counts.
+#include <climits>
 #include <memory>
 
 #include "Forms.h"
+#include "Maths.h"
 #include "PublishedTreeList.h"
 #include "support/RealInput.h"
 
@@ -328,6 +330,37 @@ TEST(TreeListRowAutoHeight, TheTreeIndentNarrowsTheFirstShownHeaderWhateverItsIn
     const TMeasured first = measure(false, text), second = measure(true, text);
     EXPECT_EQ(first.Lines, second.Lines) << text.size() << " characters";
     EXPECT_EQ(first.Height, second.Height) << text.size() << " characters";
+  }
+}
+
+// A handler may answer any line height: the grid line and the inverted frame are added to it
+// without wrapping, so the tallest answer still gives the tallest row.
+TEST(TreeListRowAutoHeight, ALineHeightAtTheTopOfAnIntGivesTheTallestRow) {
+  TShownTree shown;
+  shown.AddColumn(L"C");
+  shown.Tree->SetShowGrid(true);
+  shown.Tree->SetShowPreviewGrid(true);
+  shown.Tree->SetOptionsEx(shown.Tree->OptionsEx() | tvk::OptionBit(tvk::aoRowAutoHeight) |
+                           tvk::OptionBit(tvk::aoInvertSelect));
+  tvk::TdxTreeListNode* nodes[3];
+  for (tvk::TdxTreeListNode*& node : nodes) node = shown.Tree->Add();
+  for (tvk::TdxTreeListNode* node : nodes) node->SetString(0, L"a line");
+  for (int answer : {INT_MAX, INT_MAX - 1, INT_MAX - 2, tvk::kMaxSize}) {
+    SCOPED_TRACE(answer);
+    shown.Tree->OnCalcRowLineHeight = [&](tvk::TObject*, tvk::TdxTreeListNode* node, tvk::TdxTreeListColumn*,
+                                          const std::wstring&, int, int, int, bool, bool, int& count, int& height,
+                                          bool& done) {
+      count = 1;
+      height = node == nodes[1] ? answer : 20;
+      done = true;
+    };
+    shown.Show();
+    shown.Tree->ResetNodeRowHeights();
+    int heights[3];
+    for (int i = 0; i < 3; ++i) heights[i] = shown.Tree->GetRowHeight(nodes[i], shown.Tree->RowHeight(), true);
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_EQ(heights[0], heights[2]);
+    EXPECT_LE(heights[1], tvk::kMaxSize);
   }
 }
 

@@ -35,10 +35,9 @@ TEST_F(MeasuresFixture, AutoWidthSharesTheClientWidthAmongTheBands) {
     EXPECT_EQ(c.Expected, BandWidths());
     EXPECT_EQ(300, Tree.GetBandsWidth());
   }
-  // Bands without any width share nothing and fault nowhere (MulDiv by 0).
+  // Bands without any width, nor minimum, share the client width equally.
   Tree.Bands = {Band(0, 0), Band(0, 0), Band(0, 0)};
-  std::vector<int> widths = BandWidths();
-  EXPECT_EQ(300, widths[0] + widths[1] + widths[2]);
+  EXPECT_EQ((std::vector<int>{100, 100, 100}), BandWidths());
   // Without auto width every band has its natural width.
   Tree.SetOptions(Tree.Options() & ~tvk::OptionBit(tvk::aoAutoWidth));
   Tree.Bands = {Band(100, 20), Band(100, 20), Band(200, 20)};
@@ -59,6 +58,55 @@ TEST_F(MeasuresFixture, HeadersShareTheirBandsWidth) {
   EXPECT_EQ(100, Tree.GetHeaderWidth(0));
   EXPECT_EQ(250, Tree.GetHeaderWidth(1));
   EXPECT_EQ(250, Tree.GetHeaderWidth(2));
+  // Headers without any width, nor minimum, share their band equally.
+  Tree.Columns = {Column(0, 0), Column(0, 0), Column(0, 0)};
+  Tree.Bands = {Band(0, 0, true, {{0, 1, 2}})};
+  for (int column = 0; column < 3; ++column) EXPECT_EQ(200, Tree.GetHeaderWidth(column)) << column;
+  tvk::TdxGridDrawInfo info;
+  Tree.CalcDrawInfo(info);
+  ASSERT_EQ(3u, info.HeadersInfo.size());
+  for (const tvk::TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+    EXPECT_EQ(200, header.HeaderRect.right - header.HeaderRect.left) << header.AbsoluteIndex;
+}
+
+// As many columns, or bands, at the size bound as take their sum past 2^31, and twice that: the
+// content only grows with the count, and every header keeps a width of its own, in order, within it.
+TEST_F(MeasuresFixture, ManyWidthsAtTheBoundAddUpWithoutWrapping) {
+  for (bool asBands : {false, true}) {
+    int64_t before = 0;
+    for (int count : {1, 2049, 4098}) {
+      SCOPED_TRACE(testing::Message() << count << (asBands ? " bands" : " columns"));
+      Tree.Columns.clear();
+      Tree.Bands.clear();
+      for (int i = 0; i < count; ++i) {
+        TColumn column = Column(tvk::kMaxSize, tvk::kMaxSize);
+        column.Band = asBands ? i : 0;
+        Tree.Columns.push_back(column);
+        if (asBands || i == 0) Tree.Bands.push_back(Band(tvk::kMaxSize, tvk::kMaxSize, true, {{}}));
+        Tree.Bands.back().Rows[0].push_back(i);
+      }
+      const int total = Tree.GetBandsWidth();
+      EXPECT_GE(total, before);
+      before = total;
+      // Each band's left edge is where the one before it ends.
+      int64_t x = 0;
+      for (int band = 0; band < Tree.GetVisibleBandCount(); ++band) {
+        ASSERT_EQ(x, band == 0 ? 0 : Tree.GetBandLeft(band)) << band;
+        const int width = Tree.GetBandWidth(band);
+        ASSERT_GT(width, 0) << band;
+        x += width;
+      }
+      EXPECT_EQ(total, x);
+      // The headers of one band fill it.
+      int64_t headers = 0;
+      for (int c : Tree.Bands[0].Rows[0]) {
+        const int width = Tree.GetHeaderWidth(c);
+        ASSERT_GT(width, 0) << c;
+        headers += width;
+      }
+      EXPECT_EQ(Tree.GetBandWidth(0), headers);
+    }
+  }
 }
 
 TEST_F(MeasuresFixture, LastRowHeaderWithoutLineLimitSpansThePanel) {

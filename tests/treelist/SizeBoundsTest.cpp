@@ -11,6 +11,7 @@
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
 #include "dxTLClms.h"
+#include "support/RealInput.h"
 
 namespace treelist_test {
 namespace {
@@ -230,6 +231,136 @@ TEST(TreeListSizeBounds, TheCustomizingBoxShowsItemsForAnyRowCount) {
     EXPECT_GE(bands->ClientHeight(), 2 * bands->ItemHeight());
     s.Tree->EndColumnsCustomizing();
     Application().ProcessMessages();
+  }
+}
+
+// A shown tree list of one band and one column, no rows selected whole, for sizes summed over many
+// items: its columns, bands, rows and levels.
+struct TManyTree {
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+
+  TManyTree() {
+    Form->SetBounds(0, 0, 420, 320);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 400, 300);
+    Tree->SetOptions(Tree->Options() & ~OptionBit(aoRowSelect));
+    if (Tree->Bands().Count() == 0) Tree->Bands().Add();
+    AddColumn();
+    Tree->Add()->SetString(0, L"top");
+    Form->Show();
+  }
+  TdxTreeListColumn* AddColumn() {
+    TdxTreeListColumn* column = Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+    column->SetCaption(L"C" + std::to_wstring(Tree->ColumnCount()));
+    return column;
+  }
+  // The node shown last in display order.
+  TdxTreeListNode* LastNode() {
+    TdxTreeListNode* last = Tree->TopNode();
+    for (TdxTreeListNode* n = last; n; n = n->GetNext()) last = n;
+    return last;
+  }
+};
+
+struct TManyCase {
+  const char* Name;
+  // Count items at the bound.
+  std::function<void(TManyTree&, int)> Make;
+  // What the items add up to: the content's width or height.
+  std::function<int64_t(TManyTree&)> Extent;
+  // Whether End brings the last item into view with Ctrl held (the last row), or alone (the last
+  // column), and whether it shows then.
+  bool WithCtrl;
+  std::function<bool(TManyTree&, const TdxGridDrawInfo&)> LastShows;
+};
+
+bool NotInverted(const RECT& r) { return r.right >= r.left && r.bottom >= r.top; }
+
+bool LastHeaderShows(TManyTree& s, const TdxGridDrawInfo& info) {
+  const int last = s.Tree->ColumnCount() - 1;
+  for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+    if (header.AbsoluteIndex == last)
+      return header.HeaderClipRect.right > header.HeaderClipRect.left &&
+             header.HeaderClipRect.left >= info.HeaderRect.left && header.HeaderClipRect.left < info.HeaderRect.right;
+  return false;
+}
+
+bool LastRowShows(TManyTree& s, const TdxGridDrawInfo& info) {
+  TdxTreeListNode* last = s.LastNode();
+  for (const TdxGridRowDrawInfo& row : info.RowsInfo)
+    if (row.Node == last) return true;
+  return false;
+}
+
+// As many items at the bound as take their sum past 2^31, and twice that: the content only grows
+// with the count, the last item comes into view by the user's keys, no rectangle inverts, and
+// paint and layout end promptly.
+TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
+  const auto width = [](TManyTree& s) -> int64_t { return s.Tree->GetBandsWidth(); };
+  const TManyCase cases[] = {
+      {"Column.Width", [](TManyTree& s, int count) {
+         for (int i = 1; i < count; ++i) s.AddColumn();
+         for (int i = 0; i < count; ++i) s.Tree->Columns(i)->SetWidth(INT_MAX);
+       }, width, false, LastHeaderShows},
+      {"Column.MinWidth", [](TManyTree& s, int count) {
+         for (int i = 1; i < count; ++i) s.AddColumn();
+         for (int i = 0; i < count; ++i) s.Tree->Columns(i)->SetMinWidth(INT_MAX);
+       }, width, false, LastHeaderShows},
+      {"Band.Width", [](TManyTree& s, int count) {
+         for (int i = 1; i < count; ++i) s.AddColumn()->SetBandIndex(s.Tree->Bands().Add()->Index());
+         for (int i = 0; i < count; ++i) s.Tree->Bands().GetItem(i)->SetWidth(INT_MAX);
+       }, width, false, LastHeaderShows},
+      {"Band.MinWidth", [](TManyTree& s, int count) {
+         for (int i = 1; i < count; ++i) s.AddColumn()->SetBandIndex(s.Tree->Bands().Add()->Index());
+         for (int i = 0; i < count; ++i) s.Tree->Bands().GetItem(i)->SetMinWidth(INT_MAX);
+       }, width, false, LastHeaderShows},
+      {"DefaultRowHeight", [](TManyTree& s, int count) {
+         for (int i = 1; i < count; ++i) s.Tree->Add()->SetString(0, L"row");
+         s.Tree->SetDefaultRowHeight(INT_MAX);
+       }, [](TManyTree& s) -> int64_t {
+         TMetafile metafile;
+         s.Tree->DrawTreeListToMetaFile(metafile, false);
+         return metafile.Height();
+       }, true, LastRowShows},
+      {"Indent", [](TManyTree& s, int count) {
+         TdxTreeListNode* node = s.Tree->TopNode();
+         for (int i = 1; i < count; ++i) node = node->AddChild();
+         s.Tree->FullExpand();
+         s.Tree->SetIndent(INT_MAX);
+       }, [](TManyTree& s) -> int64_t { return s.Tree->GetNodeImageIndent(s.LastNode()); }, true, LastRowShows},
+  };
+  for (const TManyCase& c : cases) {
+    int64_t before = 0;
+    for (int count : {1, 2049, 4098}) try {
+      SCOPED_TRACE(testing::Message() << count << " x " << c.Name);
+      const auto start = std::chrono::steady_clock::now();
+      TManyTree s;
+      WithinUpdate(*s.Tree, [&] { c.Make(s, count); });
+      const int64_t extent = c.Extent(s);
+      EXPECT_GE(extent, before);
+      before = extent;
+      // The user's keys bring the last column, or row, into view.
+      s.Tree->SetFocusedNode(s.Tree->TopNode());
+      s.Tree->SetFocusedColumn(0);
+      ASSERT_TRUE(testsupport::TakeKeyboard(s.Tree->Handle()));
+      if (c.WithCtrl)
+        testsupport::PressKey(VK_END, {VK_CONTROL});
+      else
+        testsupport::PressKey(VK_END);
+      UpdateWindow(s.Tree->Handle());
+      TdxGridDrawInfo info;
+      s.Tree->CalcDrawInfo(info);
+      EXPECT_TRUE(c.LastShows(s, info));
+      for (const TdxGridBandDrawInfo& band : info.BandsInfo) EXPECT_TRUE(NotInverted(band.BandRect)) << band.Index;
+      for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+        EXPECT_TRUE(NotInverted(header.HeaderRect)) << header.AbsoluteIndex;
+      for (const TdxGridRowDrawInfo& row : info.RowsInfo) EXPECT_GT(row.RowHeight, 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    } catch (...) {
+      ADD_FAILURE() << c.Name << " x " << count << ": " << ExceptionMessage(std::current_exception());
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <climits>
+
 using namespace tvk;
 namespace valueeditors_test {
 
@@ -86,6 +88,26 @@ TEST_F(PickEdit, DoubleClickOnARevertableEditorStepsAndWrapsAfterTheLastItem) {
   EXPECT_EQ(L"Apple", Edit->GetTextValue());
   Edit->SelectNext(5, false);
   EXPECT_EQ(L"Banana", Edit->GetTextValue());
+}
+
+// A step of any size stops at the end it points at, or wraps after the last item when asked to.
+TEST_F(PickEdit, AStepOfAnySizeStopsAtTheEndItPointsAt) {
+  const struct {
+    const wchar_t* From;
+    int Delta;
+    bool Wrap;
+    const wchar_t* Expected;
+  } cases[] = {
+      {L"Banana", INT_MAX, false, L"Banana"}, {L"Apricot", INT_MAX - 1, false, L"Banana"},
+      {L"Apple", INT_MAX, false, L"Banana"},  {L"Banana", INT_MAX, true, L"Apple"},
+      {L"Banana", INT_MIN, false, L"Apple"},  {L"Apple", INT_MIN, true, L"Apple"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Delta << " from " << c.From);
+    Open(c.From);
+    Edit->SelectNext(c.Delta, c.Wrap);
+    EXPECT_EQ(c.Expected, Edit->GetTextValue());
+  }
 }
 
 // One editor serves cell after cell, as a tree list reuses it; the wheel steps.

@@ -2,6 +2,7 @@
 // the styles, auto-complete, the drop-down list's size and place, and what
 // opening and closing it does to the combo's procedure, the hooks and its
 // hint settings, and the user's quick clicks on it.
+#include "Maths.h"
 #include "XPCombo.h"
 #include "XPDXEdits.h"
 #include "XPListsTest.h"
@@ -9,6 +10,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -653,6 +655,37 @@ TEST_F(ComboTest, NoItemTextStandsSixPixelsIn) {
   EXPECT_GE(first, 6);
   EXPECT_LE(first, 8) << "6 pixels in, plus the letter's side bearing";
   EXPECT_LE(std::abs((top + bottom) - target.Height()), 4) << "vertically centred";
+}
+
+}  // namespace
+
+namespace {
+
+// An owner-drawn list of rows at the size bound, as many as take the list's height past 2^31 and
+// twice that, with a count at the bound: the list the user opens has room, and its last item can
+// be scrolled into view.
+TEST_F(ComboTest, AListOfManyRowsAtTheBoundOpensWithRoomAndReachesItsLastItem) {
+  for (int count : {2048, 4096}) {
+    SCOPED_TRACE(count);
+    auto* combo = MakeCombo({}, TComboBoxStyle::csOwnerDrawFixed);
+    for (int i = 0; i < count; ++i) combo->Items().Add(L"item " + std::to_wstring(i));
+    combo->SetItemHeight(INT_MAX);
+    combo->SetDropDownCount(INT_MAX);
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    ASSERT_TRUE(combo->DroppedDown());
+    auto& list = combo->PopupListBox();
+    const RECT r = ScreenRect(list);
+    EXPECT_GT(r.bottom - r.top, 0);
+    EXPECT_LE(r.bottom - r.top, tvk::kMaxSize);
+    list.SetTopIndex(count - 1);
+    const RECT last = list.ItemRect(count - 1);
+    const RECT client = list.ClientRect();
+    RECT shown;
+    EXPECT_TRUE(IntersectRect(&shown, &last, &client));
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
 }
 
 }  // namespace
