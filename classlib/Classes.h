@@ -8,6 +8,7 @@
 #include "Messages.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -64,6 +65,27 @@ decltype(auto) TryFinally(F&& work, Close&& close) {
     return result;
   }
 }
+
+// Runs each step it is given, also after one raised; Raise hands the first
+// error on once all have run (nothing when none raised). For closing steps
+// that must each be tried.
+class TFirstError {
+public:
+  template <class F>
+  void Run(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!FError) FError = std::current_exception();
+    }
+  }
+  void Raise() {
+    if (FError) std::rethrow_exception(FError);
+  }
+
+private:
+  std::exception_ptr FError;
+};
 
 // Runs Open, then Work inside a TryFinally that closes with Close: whatever
 // Open opened is closed on every path.

@@ -333,11 +333,12 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   const bool ownOverrun = FOverrunPending && !(ctrlStat & (DP_STICKY_FLAGS & ~STICKYORUN));
   const bool transferFaulted = !ownOverrun;
   if ((ctrlStat & DP_POWER_BITS) != DP_POWER_BITS) {
-    // The port lost power: what the transfer moved is lost with it.
+    // The port lost power: what the transfer moved is lost with it, and the
+    // check fails it, however the power-up went.
     PowerUpDebugPort();
     FTransferFailed = true;
     FJTAGCheckPending = false;
-    return result;
+    return false;
   }
 
   if (Logging()) {

@@ -4,6 +4,7 @@
 #include "Tovik.Utils.h"
 #include "ZUL.Util.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <utility>
@@ -233,14 +234,16 @@ uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, ui
 }
 
 void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t),
-                                 void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value) {
+                                 void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value,
+                                 uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     ProbeTransferDone((jlink->*probe)(address, value));
-    return;
+  } else {
+    FAdi.ResetTransferFailed();
+    (FAdi.*port)(address, value);
+    if (FAdi.TransferFailed()) TransferFailure();
   }
-  FAdi.ResetTransferFailed();
-  (FAdi.*port)(address, value);
-  if (FAdi.TransferFailed()) TransferFailure();
+  if (address < CODE_REGION_END && ((this->*readBack)(address) & mask) != (value & mask)) TransferFailure();
 }
 
 // An unaligned halfword or word at the top of the address space would take
@@ -258,16 +261,18 @@ uint32_t TCortexM3Core::ReadMemory_Word(uint32_t address) {
 }
 
 void TCortexM3Core::WriteMemory_Byte(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteByte, &TADIv5Engine::WriteMemByte, address, value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteByte, &TADIv5Engine::WriteMemByte, address, value,
+               &TCortexM3Core::ReadMemory_Byte, 0xFF);
 }
 
 void TCortexM3Core::WriteMemory_HalfWord(uint32_t address, uint32_t value) {
   WriteThrough(&ICortexM3Jlink::ARM_WriteHalfWord, &TADIv5Engine::WriteMemHalfWord, AddressInSpace(address, 2),
-               value);
+               value, &TCortexM3Core::ReadMemory_HalfWord, 0xFFFF);
 }
 
 void TCortexM3Core::WriteMemory_Word(uint32_t address, uint32_t value) {
-  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, AddressInSpace(address, 4), value);
+  WriteThrough(&ICortexM3Jlink::ARM_WriteWord, &TADIv5Engine::WriteMemWord, AddressInSpace(address, 4), value,
+               &TCortexM3Core::ReadMemory_Word, 0xFFFFFFFF);
 }
 
 bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address,
@@ -282,6 +287,15 @@ bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_
     case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
   ProbeTransferDone(hr);
+  // The part of a write in the code region is read back, as a single item's is.
+  const bool write = kind == TJlinkBlock::WriteBytes || kind == TJlinkBlock::WriteWords;
+  if (write && count > 0 && address < CODE_REGION_END) {
+    const int32_t checked = int32_t(std::min<int64_t>(count, CODE_REGION_END - address));
+    std::vector<uint32_t> back(std::size_t(checked), 0);
+    ProbeTransferDone(jlink->ARM_ReadBytes(back.data(), 0, address, checked));
+    for (int32_t k = 0; k < checked; ++k)
+      if ((back[std::size_t(k)] & 0xFF) != (cells[index + k] & 0xFF)) TransferFailure();
+  }
   return true;
 }
 
@@ -398,6 +412,10 @@ void TCortexM3Core::ResetProcessor() {
     // A status check latched by a port that stopped answering would read
     // every later access as 0 for the life of the driver.
     FAdi.ClearStatusCheckGuard();
+    // Before the core was set up (no status query yet, or a port that did
+    // not answer then) the port may have no power: it is powered as the
+    // query would, or the request would reach no core.
+    if (!FInitialized) FAdi.PowerUpDebugPort();
     if (!FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH) || !FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET))
       throw Exception(L"The reset request did not reach the core");
   }

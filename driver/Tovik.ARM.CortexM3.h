@@ -22,6 +22,9 @@
 namespace tvk {
 
 namespace cortexm3 {
+// The code region, where flash and ROM lie, ends where SRAM begins.
+inline constexpr uint32_t CODE_REGION_END = 0x20000000;
+
 // System control space and debug units.
 inline constexpr uint32_t CPUID = 0xE000ED00;
 inline constexpr uint32_t AIRCR = 0xE000ED0C;
@@ -226,7 +229,9 @@ public:
 
   // Memory through the MEM-AP (or the binding). A transfer that failed (the
   // port's or the probe's) is noted (TransferFailed) and raises: no value is
-  // made up for it and no write is reported done.
+  // made up for it and no write is reported done. A write to the code region
+  // (below SRAM, where flash and ROM lie: the bus takes a plain write and the
+  // chip drops it) is read back, and one that did not take failed too.
   uint32_t ReadMemory_Byte(uint32_t address);
   uint32_t ReadMemory_HalfWord(uint32_t address);
   uint32_t ReadMemory_Word(uint32_t address);
@@ -299,8 +304,10 @@ private:
   ICortexM3Jlink* ActiveJlink(const IJTagChannel& channel);
   uint32_t ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t&), uint32_t (TADIv5Engine::*port)(uint32_t),
                        uint32_t address);
+  // The write, then, in the code region, the item read back (ReadBack, the
+  // bits of Mask): one the chip dropped is a transfer that failed.
   void WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t), void (TADIv5Engine::*port)(uint32_t, uint32_t),
-                    uint32_t address, uint32_t value);
+                    uint32_t address, uint32_t value, uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask);
   void Log(const WideString& text);
   // Notes a memory transfer that failed and raises.
   [[noreturn]] void TransferFailure();

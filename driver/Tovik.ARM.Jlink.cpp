@@ -168,7 +168,9 @@ int32_t JlinkRegisterIndex(TJlinkRegisterMap map, int32_t number) {
   return row != rows.end() ? row->ProbeIndex : number;
 }
 
-WideString JlinkBreakpointKey(int64_t address) { return FormatHex0x(address, 8); }
+// The library sees the low 32 bits, and the Thumb bit names no other
+// instruction: both names of one instruction are one key.
+WideString JlinkBreakpointKey(int64_t address) { return FormatHex0x(uint32_t(address) & ~1u, 8); }
 
 // ---- TARMJlink
 
@@ -492,10 +494,10 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
   return Guard([&] {
     const auto listed = FBPList.find(JlinkBreakpointKey(address));
     if (listed == FBPList.end()) return;
-    const TProbeClear clear = ClearProbeBreakpoint(FJlink.get(), listed->second);
-    // A clear that did not take place keeps the handle for a later remove.
-    if (!clear.TookPlace) return;
-    removed = clear.Cleared;
+    // A clear that did not take place, or that the library refused, keeps
+    // the handle for a later remove: the probe still holds the breakpoint.
+    if (!ClearProbeBreakpoint(FJlink.get(), listed->second).Cleared) return;
+    removed = true;
     FBPList.erase(listed);
   });
 }
@@ -551,9 +553,11 @@ HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
 
 HRESULT TARMJlinkHardBreakpoint::Reset() {
   return Guard([&] {
-    // A breakpoint still set goes back; one the probe may still hold (the
-    // clear did not take place) keeps its handle.
-    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).TookPlace) return;
+    // A breakpoint still set goes back; one the probe did not clear (the
+    // call did not take place, or the library refused) keeps its handle, and
+    // the reset fails.
+    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).Cleared)
+      throw Exception(L"The probe breakpoint was not cleared");
     FId = kJlinkNoBreakpoint;
   });
 }

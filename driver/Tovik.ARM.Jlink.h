@@ -176,8 +176,8 @@ enum class TJlinkRegisterMap { V7M, ARM };
 // not name pass unchanged).
 int32_t JlinkRegisterIndex(TJlinkRegisterMap map, int32_t number);
 
-// The key of an address in the list of probe breakpoints: "0x" and at least 8
-// upper-case hexadecimal digits.
+// The key of an address in the list of probe breakpoints: "0x" and 8
+// upper-case hexadecimal digits of its low 32 bits, bit 0 cleared.
 WideString JlinkBreakpointKey(int64_t address);
 
 // The ARM operations on the probe. Every Cortex-M3 driver owns one from
@@ -234,8 +234,8 @@ public:
   // back, so no unit leaks.
   HRESULT ARM_AddBreakpoint(int64_t address, uint32_t& handle) override;
   // True when the probe cleared the listed breakpoint; a clear that did not
-  // take place (missing or faulting entry point) answers false and keeps it
-  // listed.
+  // take place (missing or faulting entry point) or that the library refused
+  // answers false and keeps it listed.
   HRESULT ARM_RemoveBreakpoint(int64_t address, bool& removed) override;
 
   // ---- Operations nothing in the driver calls
@@ -277,7 +277,7 @@ private:
 // holds at most one probe breakpoint: Enable gives the one it set before back
 // first, and a handle whose clear did not take place is kept for the next
 // Disable, Reset or Enable.
-class TARMJlinkHardBreakpoint final : public TAbstractHardBreakpoint {
+class TARMJlinkHardBreakpoint final : public THeldBreakpoint<TAbstractHardBreakpoint> {
 public:
   // Created reset (not set).
   explicit TARMJlinkHardBreakpoint(std::shared_ptr<TJlink> jlink);
@@ -286,6 +286,7 @@ public:
   TVK_HARD_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   int32_t Id() const { return FId; }
+  bool STDMETHODCALLTYPE Held() override { return FId > 0; }
 
 private:
   std::shared_ptr<TJlink> FJlink;  // the binding that sets it

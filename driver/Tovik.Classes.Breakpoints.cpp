@@ -35,8 +35,23 @@ bool Contains(const std::vector<R>& list, IDispatch* breakpoint) {
   return std::any_of(list.begin(), list.end(), [&](const R& r) { return r.ToPointer() == breakpoint; });
 }
 
+// Whether anything of Breakpoint is still set on the target, as this
+// module's breakpoints say; one from elsewhere is taken as cleared.
+bool StillSet(IDispatch* breakpoint) {
+  IBreakpointHold* hold = nullptr;
+  if (!breakpoint || FAILED(breakpoint->QueryInterface(IID_IBreakpointHold, reinterpret_cast<void**>(&hold))) ||
+      !hold)
+    return false;
+  const bool held = hold->Held();
+  hold->Release();
+  return held;
+}
+
+const wchar_t* const kNotCleared = L"A breakpoint could not be cleared";
+
 // release-one: disables and resets Breakpoint when List holds it, moves it to
-// Target (when given) and drops it from List.
+// Target (when given) and drops it from List. One still set on the target
+// stays where it is and the release fails: dropped, nothing would ever clear it.
 template <class R>
 bool ReleaseOne(IDispatch* breakpoint, std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
   auto it = Find(list, breakpoint);
@@ -45,25 +60,43 @@ bool ReleaseOne(IDispatch* breakpoint, std::vector<R>& list, std::type_identity_
   const ISoftBreakpoint soft = RecordAs<ISoftBreakpoint>(held);
   soft.Disable();
   soft.Reset();
+  if (StillSet(breakpoint)) throw Exception(kNotCleared);
   if (target) target->push_back(held);
   it = Find(list, breakpoint);  // the calls went out to the object: look again
   if (it != list.end()) list.erase(it);
   return true;
 }
 
-// release-all: releases item 0 until the list is empty; the last answer.
-template <class R>
-bool ReleaseAll(std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
-  bool answer = true;
-  while (!list.empty()) answer = ReleaseOne(list.front().ToPointer(), list, target);
-  return answer;
+// Each on every item of a snapshot of List, in list order, also after one failed.
+template <class R, class F>
+void ForEachOf(const std::vector<R>& list, F&& each) {
+  const std::vector<R> snapshot = list;
+  TFirstError steps;
+  for (const R& r : snapshot) steps.Run([&] { each(r); });
+  steps.Raise();
 }
 
-// Enable or Disable on each breakpoint of a snapshot of List, in list order.
+// release-all: releases every item of the list; those that stay set stay listed.
 template <class R>
-void ForEachBreakpoint(const std::vector<R>& list, bool (ISoftBreakpoint::*operation)() const) {
-  const std::vector<R> snapshot = list;
-  for (const R& r : snapshot) (RecordAs<ISoftBreakpoint>(r).*operation)();
+void ReleaseAll(std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
+  ForEachOf(list, [&](const R& r) { ReleaseOne(r.ToPointer(), list, target); });
+}
+
+// Enable on each breakpoint: one that answers false was not set.
+template <class R>
+void EnableEach(const std::vector<R>& list) {
+  ForEachOf(list, [](const R& r) {
+    if (!RecordAs<ISoftBreakpoint>(r).Enable()) throw Exception(L"A breakpoint could not be set");
+  });
+}
+
+// Disable on each breakpoint: one still set afterwards was not cleared.
+template <class R>
+void DisableEach(const std::vector<R>& list) {
+  ForEachOf(list, [](const R& r) {
+    RecordAs<ISoftBreakpoint>(r).Disable();
+    if (StillSet(r.ToPointer())) throw Exception(kNotCleared);
+  });
 }
 
 }  // namespace
@@ -220,13 +253,19 @@ HRESULT TSoftBreakpoint::SetAddress(int64_t Value) {
 TARM_Cortex_M3HardBreakpoint::TARM_Cortex_M3HardBreakpoint(ICortexM3BreakpointDriver& driver,
                                                            uint32_t flashPatchRegisterComp)
     : FFlashPatchRegister_COMP(flashPatchRegisterComp), FDriver(driver) {
-  CheckResult(Reset());
+  // Made also where the clear cannot reach the core; it stays held until one does.
+  bool cleared = false;
+  CheckResult(Disable(cleared));
 }
 
 TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
-  return WithJtagChannel(FDriver, [&] { return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value); });
+  if (value) FSet = true;
+  const bool written =
+      WithJtagChannel(FDriver, [&] { return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value); });
+  if (!value && written) FSet = false;
+  return written;
 }
 
 HRESULT TARM_Cortex_M3HardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
@@ -244,9 +283,11 @@ HRESULT TARM_Cortex_M3HardBreakpoint::Disable(bool& Result) {
   return Guard([&] { Result = WriteComparator(0); });
 }
 
+// A comparator that could not be cleared is no reset one.
 HRESULT TARM_Cortex_M3HardBreakpoint::Reset() {
-  bool dropped = false;
-  return Disable(dropped);
+  bool cleared = false;
+  const HRESULT hr = Disable(cleared);
+  return FAILED(hr) || cleared ? hr : kE_UNEXPECTED;
 }
 
 // ---- TFlashPatchRegistration
@@ -503,6 +544,8 @@ HRESULT TDeviceDebugManager::ReleaseBreakpoint(const ISoftBreakpoint& Breakpoint
   });
 }
 
+const IID IID_IBreakpointHold = {0x4097334E, 0x5DFD, 0x46FF, {0x91, 0x64, 0x74, 0x29, 0x43, 0xA8, 0xD1, 0xBB}};
+
 HRESULT TDeviceDebugManager::ReleaseAllocatedHardBreakpoints() {
   return Guard([&] { ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints); });
 }
@@ -513,38 +556,45 @@ HRESULT TDeviceDebugManager::ReleaseAllocatedSoftBreakpoints() {
 
 HRESULT TDeviceDebugManager::ReleaseAllBreakpoints() {
   return Guard([&] {
-    ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints);
-    ReleaseAll(FSoftBreakpoints, nullptr);
+    TFirstError steps;
+    steps.Run([&] { ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints); });
+    steps.Run([&] { ReleaseAll(FSoftBreakpoints, nullptr); });
+    steps.Raise();
   });
 }
 
 HRESULT TDeviceDebugManager::DisableAllocatedHardBreakpoints() {
-  return Guard([&] { ForEachBreakpoint(FUserHardBreakpoints, &ISoftBreakpoint::Disable); });
+  return Guard([&] { DisableEach(FUserHardBreakpoints); });
 }
 
 HRESULT TDeviceDebugManager::DisableAllocatedSoftBreakpoints() {
-  return Guard([&] { ForEachBreakpoint(FSoftBreakpoints, &ISoftBreakpoint::Disable); });
+  return Guard([&] { DisableEach(FSoftBreakpoints); });
 }
 
+// Each list is tried whatever the other did; the first failure goes on.
 HRESULT TDeviceDebugManager::DisableAllAllocatedBreakpoints() {
   return Guard([&] {
-    ForEachBreakpoint(FUserHardBreakpoints, &ISoftBreakpoint::Disable);
-    ForEachBreakpoint(FSoftBreakpoints, &ISoftBreakpoint::Disable);
+    TFirstError steps;
+    steps.Run([&] { DisableEach(FUserHardBreakpoints); });
+    steps.Run([&] { DisableEach(FSoftBreakpoints); });
+    steps.Raise();
   });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedHardBreakpoints() {
-  return Guard([&] { ForEachBreakpoint(FUserHardBreakpoints, &ISoftBreakpoint::Enable); });
+  return Guard([&] { EnableEach(FUserHardBreakpoints); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedSoftBreakpoints() {
-  return Guard([&] { ForEachBreakpoint(FSoftBreakpoints, &ISoftBreakpoint::Enable); });
+  return Guard([&] { EnableEach(FSoftBreakpoints); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllAllocatedBreakpoints() {
   return Guard([&] {
-    ForEachBreakpoint(FUserHardBreakpoints, &ISoftBreakpoint::Enable);
-    ForEachBreakpoint(FSoftBreakpoints, &ISoftBreakpoint::Enable);
+    TFirstError steps;
+    steps.Run([&] { EnableEach(FUserHardBreakpoints); });
+    steps.Run([&] { EnableEach(FSoftBreakpoints); });
+    steps.Raise();
   });
 }
 

@@ -113,6 +113,35 @@ struct THardBreakpointValues {
   }                                                                                \
   TVK_HARD_BREAKPOINT_QUALIFIERS(TVK_DEFINE_QUALIFIER, Class)
 
+// {4097334E-5DFD-46FF-9164-742943A8D1BB}: a breakpoint of this module says
+// whether anything of it is still set on the target (an instruction, a
+// comparator, a probe breakpoint). Disable answers false both for one never
+// set and for one whose clear failed; the debug manager asks this to tell
+// them apart, and one from elsewhere is taken at its word.
+extern const IID IID_IBreakpointHold;
+
+struct IBreakpointHold : public IUnknown {
+  virtual bool STDMETHODCALLTYPE Held() = 0;
+};
+
+// A served breakpoint class that answers IBreakpointHold beside its own
+// interfaces.
+template <class Base>
+class THeldBreakpoint : public Base, public IBreakpointHold {
+public:
+  using Base::Base;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && IsEqualIID(iid, IID_IBreakpointHold)) {
+      *out = static_cast<IBreakpointHold*>(this);
+      Base::AddRef();
+      return S_OK;
+    }
+    return Base::QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
+};
+
 // Declarations of a class's operations from an operation list.
 #define TVK_BREAKPOINT_OVERRIDE(Id, Name, Params, Args) HRESULT Name Params override;
 #define TVK_BREAKPOINT_OPERATION(Id, Name, Params, Args) HRESULT Name Params;
@@ -158,7 +187,7 @@ private:
   std::vector<TPlanting> FPlantings;
 };
 
-class TSoftBreakpoint final : public TAbstractSoftBreakpoint {
+class TSoftBreakpoint final : public THeldBreakpoint<TAbstractSoftBreakpoint> {
 public:
   // Driver may be absent: the breakpoint then never touches a target. The
   // breakpoints of one driver share Plantings; without it one of its own.
@@ -169,6 +198,7 @@ public:
   TVK_SOFT_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   bool Enabled() const { return FEnabled; }
+  bool STDMETHODCALLTYPE Held() override { return FEnabled; }
 
 private:
   int64_t FAddress;
@@ -195,15 +225,17 @@ constexpr uint32_t ComparatorValue(uint32_t address) {
 }
 }  // namespace fpb
 
-class TARM_Cortex_M3HardBreakpoint final : public TAbstractHardBreakpoint {
+class TARM_Cortex_M3HardBreakpoint final : public THeldBreakpoint<TAbstractHardBreakpoint> {
 public:
-  // Clears the comparator on the target (through Reset); raises when that fails.
+  // Clears the comparator on the target; raises when the channel fails (a
+  // clear the core did not take leaves the comparator held).
   TARM_Cortex_M3HardBreakpoint(ICortexM3BreakpointDriver& driver, uint32_t flashPatchRegisterComp);
 
   TVK_SOFT_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
   TVK_HARD_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   uint32_t ComparatorRegister() const { return FFlashPatchRegister_COMP; }
+  bool STDMETHODCALLTYPE Held() override { return FSet; }
 
 private:
   // Writes Value to the comparator inside the driver's JTAG open/close.
@@ -212,6 +244,9 @@ private:
   uint32_t FFlashPatchRegister_COMP;
   ICortexM3BreakpointDriver& FDriver;  // plain reference: a driver lives until the module is unloaded
   THardBreakpointValues FValues;
+  // The comparator may be enabled: set by every enable written, a failed one
+  // included; cleared only by a clear that the core took.
+  bool FSet = true;
 };
 
 // Hands the flash patch code comparators to the debug manager: the Cortex-M3

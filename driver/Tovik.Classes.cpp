@@ -1459,6 +1459,17 @@ HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::Invoke(DISPID id, REFIID iid, L
   return hr;
 }
 
+// The levels' own identifiers, then those passed on to the services.
+std::vector<DISPID> TTovikProcessorDriver::ServedIds() {
+  std::vector<DISPID> ids = TTovikDriver::ServedIds();
+  for (const auto& row : kProcessorDriverRows) ids.push_back(row.Id);
+  for (const std::vector<DISPID>& passed : {TDeviceProcessorInformation::ServedIds(),
+                                            TDeviceMemoryInformation::ServedIds(),
+                                            TAbstractDeviceDebugManager::ServedIds()})
+    ids.insert(ids.end(), passed.begin(), passed.end());
+  return ids;
+}
+
 HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::SupportsService(BSTR ServiceName, ByteBool* Supported) {
   return SupportsLevel(ServiceName, Supported,
                        {L"DeviceProcessorInformation", L"DeviceMemoryInformation", L"DeviceDebugManager",

@@ -50,7 +50,8 @@ public:
   TSchComponentPainter& operator=(const TSchComponentPainter&) = delete;
 
   // Stores both; until a load gave the component parts it is loaded and a
-  // page made per part; then every part is drawn.
+  // page made per part (a failure leaves no page, to load again next time);
+  // then every part is drawn.
   void SetComponent(const WideString& AComponentName, const WideString& AComponentLibPath);
   void DrawComponentPart();
   void HighlightPins(const WideString& APinNameList);
@@ -68,9 +69,13 @@ public:
   IComponentPainterView PainterView(int I) const;
 
 private:
-  void LoadComponent();
-  void CreatePartPages();
+  // The loaded component's part count; the component itself goes back to the server.
+  int32_t LoadComponent();
+  // The count is kept only with all its pages.
+  void CreatePartPages(int32_t Count);
   void RemovePartPages();
+  // Hands the loaded component back to the server, when one is still held.
+  void GiveBackLoadedComponent();
   template <class F>
   void ForEachView(F&& f) const;
 
@@ -82,6 +87,8 @@ private:
   std::vector<TWinXPTabSheet*> FTabSheetList;
   TWinControl* FParent;
   IComponentPinSelectionListener FListener;
+  // A loaded component the server has not taken back yet (it refused once).
+  ISch_BasicContainer FLoadedComponent;
 };
 
 class TPCBFootprintPainter {

@@ -50,6 +50,14 @@ VARIANT ArgObject(IDispatch* object) {
   return v;
 }
 
+VARIANT ArgIntRef(long* value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF | VT_I4;
+  v.plVal = value;
+  return v;
+}
+
 ModuleAnswer::ModuleAnswer(ModuleAnswer&& o) noexcept : Result(o.Result) {
   FValue = o.FValue;
   VariantInit(&o.FValue);
@@ -85,8 +93,12 @@ IDispatch* ModuleAnswer::Object() const {
 }
 
 ModuleAnswer CallModule(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args) {
+  return CallModuleWith(object, id, std::vector<VARIANT>(args));
+}
+
+ModuleAnswer CallModuleWith(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
   // Invoke takes the arguments last first.
-  std::vector<VARIANT> rgvarg(std::rbegin(args), std::rend(args));
+  std::vector<VARIANT> rgvarg(args.rbegin(), args.rend());
   DISPPARAMS params{rgvarg.empty() ? nullptr : rgvarg.data(), nullptr, UINT(rgvarg.size()), 0};
   ModuleAnswer answer;
   answer.Result = object ? object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,

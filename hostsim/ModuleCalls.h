@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hostsim {
 
@@ -75,6 +76,7 @@ VARIANT ArgInt64(long long value);
 VARIANT ArgBool(bool value);
 VARIANT ArgString(const wchar_t* value);
 VARIANT ArgObject(IDispatch* object);  // one reference added, dropped after the call
+VARIANT ArgIntRef(long* value);        // by reference: the module writes it (it must outlive the call)
 
 // What one call answered: its result code and its result variant (owned).
 class ModuleAnswer {
@@ -103,6 +105,8 @@ private:
 // IDispatch::Invoke as the host calls: a method call or property read, the
 // arguments given in the host's order (argument 1 first).
 ModuleAnswer CallModule(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args = {});
+// The same with arguments made at run time (taken over as well).
+ModuleAnswer CallModuleWith(IDispatch* object, DISPID id, std::vector<VARIANT> args);
 
 // A module loaded as the host loads it, freed with this object. The host's
 // own modules (SimHostModules.h) are loaded before it, as in the host.

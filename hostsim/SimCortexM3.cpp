@@ -23,6 +23,23 @@ SimCortexM3::SimCortexM3(const SimChipConfig& config)
   PowerOnReset();
 }
 
+class SimCortexM3::State {
+public:
+  explicit State(const SimCortexM3& chip) : Chip(chip) {}
+  SimCortexM3 Chip;
+};
+
+std::shared_ptr<const SimCortexM3::State> SimCortexM3::Save() const { return std::make_shared<const State>(*this); }
+
+void SimCortexM3::Restore(const State& state) {
+  SimNativeCode* const code = FNativeCode;
+  const std::uint32_t faultBase = FDebugFaultBase, faultSize = FDebugFaultSize;
+  *this = state.Chip;
+  FNativeCode = code;
+  FDebugFaultBase = faultBase;
+  FDebugFaultSize = faultSize;
+}
+
 // ---- memory ---------------------------------------------------------------
 
 std::uint8_t* SimCortexM3::Memory(std::uint32_t a, bool* writable) {

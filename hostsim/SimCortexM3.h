@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -247,6 +248,14 @@ public:
     FDebugFaultBase = base;
     FDebugFaultSize = size;
   }
+
+  // The whole chip as it is now (memory, core, debug and system registers),
+  // put back by Restore, so that a test can start many cases alike on one
+  // board. The native code and the debugger's bus-error range are the
+  // test's settings: Restore leaves them as they are.
+  class State;
+  std::shared_ptr<const State> Save() const;
+  void Restore(const State& state);
 
   // Seen through the MEM-AP.
   bool DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) override;

@@ -15,4 +15,14 @@ SimFlashCallback::SimFlashCallback() {
   });
 }
 
+SimFlashImage::SimFlashImage(std::uint32_t address, std::vector<std::uint8_t> bytes) {
+  ReturnInt(508709, long(address));
+  ReturnInt(508711, long(bytes.size()));
+  Serve(508713, "i", [bytes = std::move(bytes)](std::vector<VARIANT*>& args, VARIANT* result) {
+    const long index = args[0]->lVal;
+    SetResultInt(result, index >= 0 && std::size_t(index) < bytes.size() ? bytes[std::size_t(index)] : 0);
+    return S_OK;
+  });
+}
+
 }  // namespace hostsim

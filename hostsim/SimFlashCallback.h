@@ -1,9 +1,12 @@
 #pragma once
-// The host's flash-writer callback (IFlashWriterCallback, 508715 SetProgress
-// and 508716 IsAbortRequested): keeps every progress value and answers the
-// abort question true from its k-th on, as a user who pressed Abort.
+// The host's objects a flash writer is handed: its callback
+// (IFlashWriterCallback, 508715 SetProgress and 508716 IsAbortRequested),
+// which keeps every progress value and answers the abort question true from
+// its k-th on, as a user who pressed Abort; and the image a program or
+// compare operation takes (IDataChunkImageInterface).
 #include "FakeHostObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -30,6 +33,13 @@ private:
   std::vector<long> FProgress;
   std::function<void(long)> FOnProgress;
   unsigned FQuestions = 0, FAbortFrom = 0;
+};
+
+// An image of Bytes at Address: 508709 its target address, 508711 its length,
+// 508713 the byte at an index (0 past the end).
+class SimFlashImage : public FakeHostObject {
+public:
+  SimFlashImage(std::uint32_t address, std::vector<std::uint8_t> bytes);
 };
 
 }  // namespace hostsim

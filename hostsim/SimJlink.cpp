@@ -41,6 +41,11 @@ void SimJlinkLibrary::FaultIn(const std::string& entryPoint, TFault kind) {
     fault(entryPoint.empty() ? nullptr : entryPoint.c_str(), std::int32_t(kind));
 }
 
+bool SimJlinkLibrary::RefuseIn(const std::string& entryPoint) {
+  auto refuse = Control<std::int32_t (*)(const char*)>("HostSim_Jlink_RefuseIn");
+  return refuse && refuse(entryPoint.empty() ? nullptr : entryPoint.c_str()) != 0;
+}
+
 bool SimJlinkLibrary::ProbeOpen() const {
   auto open = Control<std::int32_t (*)()>("HostSim_Jlink_IsOpen");
   return open && open() != 0;

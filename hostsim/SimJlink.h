@@ -54,6 +54,11 @@ public:
   enum class TFault : std::int32_t { Processor, Raised, CaughtThrow };
   // The named entry point's calls fault inside the library from now on; empty: none.
   void FaultIn(const std::string& entryPoint, TFault kind = TFault::Processor);
+  // The named entry point's calls answer the library's "not done" (its error
+  // value) and do nothing from now on; empty: none. False, and nothing
+  // changes, for an entry point whose answer cannot say so (one that answers
+  // nothing, a value or a flag).
+  bool RefuseIn(const std::string& entryPoint);
   bool ProbeOpen() const;
   // JLINKARM_Open as the host's driver calls it.
   void OpenProbe();
@@ -63,7 +68,7 @@ public:
   long TotalCalls() const;
   // The calls since the last take, one "Name(arguments)" each, integers in hexadecimal.
   std::vector<std::string> TakeLog();
-  // Counts, log, fault and settings forgotten.
+  // Counts, log, fault, refusal and settings forgotten.
   void ResetCounts();
 
 private:

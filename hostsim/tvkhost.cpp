@@ -155,20 +155,6 @@ std::optional<ProgramImage> ReadHexFile(const std::wstring& path) {
   return image;
 }
 
-// The host's own image object, as the flash writers read one: the target
-// address (508709), the length (508711) and one byte per element (508713).
-hostsim::SimRef<hostsim::FakeHostObject> ServeImage(const ProgramImage& image) {
-  auto served = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
-  served->ReturnInt(508709, long(image.Address));
-  served->ReturnInt(508711, long(image.Bytes.size()));
-  served->Serve(508713, "i", [bytes = image.Bytes](std::vector<VARIANT*>& args, VARIANT* result) {
-    const long index = args[0]->lVal;
-    hostsim::SetResultInt(result, index >= 0 && std::size_t(index) < bytes.size() ? bytes[std::size_t(index)] : 0);
-    return S_OK;
-  });
-  return served;
-}
-
 // ---- The host's side
 
 void PrintBytes(std::uint32_t address, const std::vector<std::uint32_t>& cells) {
@@ -265,7 +251,8 @@ private:
 
     auto callback = hostsim::SimRef<hostsim::SimFlashCallback>::Adopt(new hostsim::SimFlashCallback);
     CallModule(writer, served::Writer_SetFlashWriterCallback, {hostsim::ArgObject(callback.Get())});
-    auto image = ServeImage(*file);
+    auto image =
+        hostsim::SimRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(file->Address, file->Bytes));
     // Flash space 0; automatic checksum, preserve sector data and reset after load off; verify on.
     const hostsim::ModuleAnswer program =
         CallModule(writer, served::Writer_ProgramImage,

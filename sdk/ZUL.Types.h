@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tvk {
 
@@ -49,6 +50,9 @@ public:
 
   // ISupportService: the root supports no name.
   HRESULT STDMETHODCALLTYPE SupportsService(BSTR ServiceName, ByteBool* Supported) override;
+  // Every identifier the class answers: the root's SupportsService; each
+  // served level adds its table's (TVK_SERVED_LEVEL).
+  static std::vector<DISPID> ServedIds() { return {kDispSupportsService}; }
 
   // Runs once every constructor has finished (see New()), so virtual calls
   // reach the finished object; the root's drops the count held during
@@ -107,11 +111,13 @@ T* New(A&&... args) {
   return obj.release();
 }
 
-// Declares the two level entries of a served class.
+// Declares the two level entries of a served class, and the identifiers it
+// answers: its parent level's and its own table's.
 #define TVK_SERVED_LEVEL()                                                                            \
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, \
                                    VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;        \
-  HRESULT STDMETHODCALLTYPE SupportsService(BSTR ServiceName, ::tvk::ByteBool* Supported) override
+  HRESULT STDMETHODCALLTYPE SupportsService(BSTR ServiceName, ::tvk::ByteBool* Supported) override;  \
+  [[maybe_unused]] static std::vector<DISPID> ServedIds()
 
 // Defines them: Class answers the rows of Table (a constexpr array or span of
 // TVK_SERVED_ROW rows) and the service names that follow.
@@ -128,6 +134,11 @@ T* New(A&&... args) {
   HRESULT STDMETHODCALLTYPE Class::SupportsService(BSTR ServiceName, ::tvk::ByteBool* Supported) {          \
     return SupportsLevel(ServiceName, Supported, {__VA_ARGS__},                                              \
                          [&](BSTR n, ::tvk::ByteBool* s) { return Parent::SupportsService(n, s); });        \
+  }                                                                                                          \
+  std::vector<DISPID> Class::ServedIds() {                                                                   \
+    std::vector<DISPID> ids = Parent::ServedIds();                                                           \
+    for (const auto& row : Table) ids.push_back(row.Id);                                                     \
+    return ids;                                                                                              \
   }
 
 // Asks Instance for ISupportService; false when it has none; a failed call raises.

@@ -21,24 +21,8 @@ int CellsAreaHeight(TCustomdxTreeList& tree) {
   return std::max(0, int(info.CellsRect.bottom - info.CellsRect.top));
 }
 
-// Runs Step; an error it raises comes back only once the rest of a message's handling ran.
-class TDeferredError {
-public:
-  template <class F>
-  void Run(F&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!FError) FError = std::current_exception();
-    }
-  }
-  void Raise() {
-    if (FError) std::rethrow_exception(FError);
-  }
-
-private:
-  std::exception_ptr FError;
-};
+// A step's error comes back only once the rest of a message's handling ran.
+using TDeferredError = TFirstError;
 
 // Info as the window keeps it: the page at most the range, the position within what the page leaves.
 bool SameScrollInfo(const SCROLLINFO& current, SCROLLINFO info) {

@@ -56,9 +56,13 @@ TEST_F(Comparator, DisableAndResetClearTheComparatorAndAnswerTheWrite) {
     EXPECT_EQ(Write(kComp1, 0), driver.Calls);
     EXPECT_EQ(writeOk, AskBool(D(comparator), id::Enable));
   }
-  driver.Calls.clear();
-  EXPECT_EQ(S_OK, Invoke(D(comparator), id::Reset));
-  EXPECT_EQ(Write(kComp1, 0), driver.Calls);
+  // Reset clears it as Disable does; a comparator it could not clear fails it.
+  for (bool writeOk : {true, false}) {
+    driver.WriteWordAnswer = writeOk;
+    driver.Calls.clear();
+    EXPECT_EQ(writeOk ? S_OK : HRESULT(0x8000FFFF), Invoke(D(comparator), id::Reset));
+    EXPECT_EQ(Write(kComp1, 0), driver.Calls);
+  }
   EXPECT_EQ(0x08000200, AskInt64(D(comparator), id::GetAddress)) << "reset keeps the values";
 }
 

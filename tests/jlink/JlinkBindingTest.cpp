@@ -58,10 +58,10 @@ TEST(JlinkRegisterMap, NumbersMapToProbeIndices) {
         << (c.Map == TJlinkRegisterMap::V7M ? "v7-M " : "ARM ") << c.Number;
 }
 
-TEST(JlinkBreakpointKey, HexWithAtLeastEightUpperCaseDigits) {
+TEST(JlinkBreakpointKey, EightUpperCaseHexDigitsOfTheInstructionsAddress) {
   EXPECT_EQ(L"0x0000001A", tvk::JlinkBreakpointKey(0x1A));
-  EXPECT_EQ(L"0x0800ABCD", tvk::JlinkBreakpointKey(0x0800ABCD));
-  EXPECT_EQ(L"0x123456789", tvk::JlinkBreakpointKey(0x123456789));
+  EXPECT_EQ(L"0x0800ABCC", tvk::JlinkBreakpointKey(0x0800ABCD));  // the Thumb bit names the same instruction
+  EXPECT_EQ(L"0x23456788", tvk::JlinkBreakpointKey(0x123456789));  // the library sees the low 32 bits
 }
 
 TEST_F(JlinkBinding, RegistersGoThroughTheV7MMap) {
@@ -350,8 +350,10 @@ TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOn
                  return disabled;
                }},
               {"Reset", [&] {
-                 EXPECT_EQ(S_OK, bp->Reset());
-                 return bp->Id() == tvk::kJlinkNoBreakpoint;
+                 const HRESULT hr = bp->Reset();
+                 const bool let = bp->Id() == tvk::kJlinkNoBreakpoint;
+                 EXPECT_EQ(let ? S_OK : HRESULT(0x8000FFFF), hr) << "a reset that kept the breakpoint";
+                 return let;
                }}};
   bool ok = false;
   for (const Row& row : rows) {

@@ -6,7 +6,8 @@
 //
 // The simulator's controls (HostSim_Jlink_*, see SimJlink.h) attach the chip,
 // set the target's supply, the probes found and the breakpoint unit count
-// claimed, make one entry point fault, and report every call made.
+// claimed, make one entry point fault or answer "not done", and report every
+// call made.
 //
 // Built twice: JLINKARM.dll with every entry point, and, with
 // JLINK_STANDIN_LACKING, a library that lacks a few of them.
@@ -78,6 +79,7 @@ struct Probe {
   std::array<uint32_t, 8> Comparators{};  // what each set breakpoint wrote; 0 when free
   std::string FaultIn;                    // the entry point that faults
   int32_t FaultKind = 0;                  // SimJlinkLibrary::TFault
+  std::string RefuseIn;                   // the entry point that answers "not done"
   std::map<std::string, long> Calls;
   long TotalCalls = 0;
   std::string Log, LogCopy;
@@ -120,9 +122,23 @@ void Note(std::string& line, T value) {
   line += text;
 }
 
-// The start of every entry point: counted, logged, and the fault when asked for.
+// The entry points whose answer can say "not done": each answers its error
+// value (given where it is called) and does nothing while refused.
+constexpr const char* kRefusable[] = {
+    "JLINKARM_Halt",      "JLINKARM_Step",      "JLINKARM_WriteReg", "JLINKARM_ReadMem",       "JLINKARM_ReadMemU8",
+    "JLINKARM_ReadMemU16", "JLINKARM_ReadMemU32", "JLINKARM_WriteMem", "JLINKARM_WriteU8",       "JLINKARM_WriteU16",
+    "JLINKARM_WriteU32",  "JLINKARM_SetBPEx",   "JLINKARM_ClrBPEx",  "JLINKARM_GetNumBPUnits", "JLINKARM_GetHWStatus",
+};
+
+bool Refusable(const char* name) {
+  return std::any_of(std::begin(kRefusable), std::end(kRefusable),
+                     [&](const char* refusable) { return std::strcmp(refusable, name) == 0; });
+}
+
+// The start of every entry point: counted, logged, and the fault when asked
+// for. True when the call is to answer "not done" and do nothing.
 template <class... A>
-void Enter(const char* name, A... args) {
+bool Enter(const char* name, A... args) {
   ++gProbe.Calls[name];
   ++gProbe.TotalCalls;
   std::string line = name;
@@ -132,6 +148,7 @@ void Enter(const char* name, A... args) {
   line += ")\n";
   gProbe.Log += line;
   if (gProbe.FaultIn == name) Fault();
+  return gProbe.RefuseIn == name;
 }
 
 bool Ready() { return gProbe.Open && gProbe.Bus; }
@@ -160,6 +177,12 @@ bool ReadItem(uint32_t address, T& value) {
     value = T(value | T(T(byte) << (8 * k)));
   }
   return true;
+}
+
+// A refused item read: every item's status says "not read".
+int32_t Refused(uint32_t items, uint8_t* status) {
+  for (uint32_t k = 0; status && k < items; ++k) status[k] = 1;
+  return -1;
 }
 
 // Items of T from Address on, a status byte each (0: read); the count read,
@@ -286,8 +309,7 @@ void TVK_JLINK_CALL JLINKARM_SetSpeed(uint32_t speed) {
 
 #ifndef JLINK_STANDIN_LACKING
 int32_t TVK_JLINK_CALL JLINKARM_GetHWStatus(TJlinkHWStatus* status) {
-  Enter("JLINKARM_GetHWStatus", static_cast<const void*>(status));
-  if (!status) return -1;
+  if (Enter("JLINKARM_GetHWStatus", static_cast<const void*>(status)) || !status) return -1;
   std::memset(status, 0, sizeof *status);
   status->TargetMillivolts = gProbe.Bus ? gProbe.TargetMillivolts : 0;
   return 0;
@@ -364,7 +386,7 @@ void TVK_JLINK_CALL JLINKARM_GoEx(uint32_t maxEmulatedInstructions, uint32_t fla
 }
 
 uint8_t TVK_JLINK_CALL JLINKARM_Halt() {
-  Enter("JLINKARM_Halt");
+  if (Enter("JLINKARM_Halt")) return 1;
   return WriteWord(DHCSR, DBGKEY | C_DEBUGEN | C_HALT) && Halted() ? 0 : 1;
 }
 
@@ -409,13 +431,12 @@ void TVK_JLINK_CALL JLINKARM_SetResetType(int32_t type) {
 }
 
 uint8_t TVK_JLINK_CALL JLINKARM_Step() {
-  Enter("JLINKARM_Step");
-  if (!Halted()) return 1;
+  if (Enter("JLINKARM_Step") || !Halted()) return 1;
   return WriteWord(DHCSR, DBGKEY | C_DEBUGEN | C_STEP | C_MASKINTS) && Halted() ? 0 : 1;
 }
 
 int32_t TVK_JLINK_CALL JLINKARM_ReadMem(uint32_t address, uint32_t count, void* data) {
-  Enter("JLINKARM_ReadMem", address, count, static_cast<const void*>(data));
+  if (Enter("JLINKARM_ReadMem", address, count, static_cast<const void*>(data))) return -1;
   auto* bytes = static_cast<uint8_t*>(data);
   bool ok = bytes != nullptr;
   for (uint32_t k = 0; ok && k < count; ++k) ok = ReadByte(address + k, bytes[k]);
@@ -423,19 +444,22 @@ int32_t TVK_JLINK_CALL JLINKARM_ReadMem(uint32_t address, uint32_t count, void* 
 }
 
 int32_t TVK_JLINK_CALL JLINKARM_ReadMemU8(uint32_t address, uint32_t items, uint8_t* data, uint8_t* status) {
-  Enter("JLINKARM_ReadMemU8", address, items, static_cast<const void*>(data), static_cast<const void*>(status));
+  if (Enter("JLINKARM_ReadMemU8", address, items, static_cast<const void*>(data), static_cast<const void*>(status)))
+    return Refused(items, status);
   return ReadItems(address, items, data, status);
 }
 
 #ifndef JLINK_STANDIN_LACKING
 int32_t TVK_JLINK_CALL JLINKARM_ReadMemU16(uint32_t address, uint32_t items, uint16_t* data, uint8_t* status) {
-  Enter("JLINKARM_ReadMemU16", address, items, static_cast<const void*>(data), static_cast<const void*>(status));
+  if (Enter("JLINKARM_ReadMemU16", address, items, static_cast<const void*>(data), static_cast<const void*>(status)))
+    return Refused(items, status);
   return ReadItems(address, items, data, status);
 }
 #endif
 
 int32_t TVK_JLINK_CALL JLINKARM_ReadMemU32(uint32_t address, uint32_t items, uint32_t* data, uint8_t* status) {
-  Enter("JLINKARM_ReadMemU32", address, items, static_cast<const void*>(data), static_cast<const void*>(status));
+  if (Enter("JLINKARM_ReadMemU32", address, items, static_cast<const void*>(data), static_cast<const void*>(status)))
+    return Refused(items, status);
   return ReadItems(address, items, data, status);
 }
 
@@ -445,7 +469,7 @@ int32_t TVK_JLINK_CALL JLINKARM_ReadMemU64(uint32_t a, uint32_t b, uint32_t c, u
 }
 
 int32_t TVK_JLINK_CALL JLINKARM_WriteMem(uint32_t address, uint32_t count, const void* data) {
-  Enter("JLINKARM_WriteMem", address, count, data);
+  if (Enter("JLINKARM_WriteMem", address, count, data)) return -1;
   const auto* bytes = static_cast<const uint8_t*>(data);
   bool ok = bytes != nullptr;
   for (uint32_t k = 0; ok && k < count; ++k) ok = WriteByte(address + k, bytes[k]);
@@ -453,19 +477,19 @@ int32_t TVK_JLINK_CALL JLINKARM_WriteMem(uint32_t address, uint32_t count, const
 }
 
 int32_t TVK_JLINK_CALL JLINKARM_WriteU8(uint32_t address, uint8_t value) {
-  Enter("JLINKARM_WriteU8", address, value);
+  if (Enter("JLINKARM_WriteU8", address, value)) return -1;
   return WriteItem(address, value) ? 0 : -1;
 }
 
 #ifndef JLINK_STANDIN_LACKING
 int32_t TVK_JLINK_CALL JLINKARM_WriteU16(uint32_t address, uint16_t value) {
-  Enter("JLINKARM_WriteU16", address, value);
+  if (Enter("JLINKARM_WriteU16", address, value)) return -1;
   return WriteItem(address, value) ? 0 : -1;
 }
 #endif
 
 int32_t TVK_JLINK_CALL JLINKARM_WriteU32(uint32_t address, uint32_t value) {
-  Enter("JLINKARM_WriteU32", address, value);
+  if (Enter("JLINKARM_WriteU32", address, value)) return -1;
   return WriteItem(address, value) ? 0 : -1;
 }
 
@@ -483,7 +507,7 @@ uint32_t TVK_JLINK_CALL JLINKARM_ReadReg(uint32_t index) {
 }
 
 uint8_t TVK_JLINK_CALL JLINKARM_WriteReg(uint32_t index, uint32_t value) {
-  Enter("JLINKARM_WriteReg", index, value);
+  if (Enter("JLINKARM_WriteReg", index, value)) return 1;
   if (IsCoreRegister(index)) return WriteCoreRegister(index, value) ? 0 : 1;
   if (const FieldRegister* field = FindField(index)) {
     const uint32_t word = ReadCoreRegister(field->Selector);
@@ -493,7 +517,7 @@ uint8_t TVK_JLINK_CALL JLINKARM_WriteReg(uint32_t index, uint32_t value) {
 }
 
 int32_t TVK_JLINK_CALL JLINKARM_GetNumBPUnits(uint32_t type) {
-  Enter("JLINKARM_GetNumBPUnits", type);
+  if (Enter("JLINKARM_GetNumBPUnits", type)) return -1;
   return gProbe.UnitsClaimed ? gProbe.ClaimedUnits : CodeComparatorCount();
 }
 
@@ -509,7 +533,7 @@ int32_t TVK_JLINK_CALL JLINKARM_ClrBP(uint32_t index) {
 
 #ifndef JLINK_STANDIN_LACKING
 int32_t TVK_JLINK_CALL JLINKARM_ClrBPEx(int32_t handle) {
-  Enter("JLINKARM_ClrBPEx", handle);
+  if (Enter("JLINKARM_ClrBPEx", handle)) return -1;
   return ClearComparator(handle);
 }
 #endif
@@ -521,7 +545,7 @@ int32_t TVK_JLINK_CALL JLINKARM_SetBP(uint32_t index, uint32_t address) {
 
 #ifndef JLINK_STANDIN_LACKING
 int32_t TVK_JLINK_CALL JLINKARM_SetBPEx(uint32_t address, uint32_t mode) {
-  Enter("JLINKARM_SetBPEx", address, mode);
+  if (Enter("JLINKARM_SetBPEx", address, mode)) return 0;
   return SetComparator(address);
 }
 #endif
@@ -580,6 +604,14 @@ __declspec(dllexport) void HostSim_Jlink_FaultIn(const char* name, int32_t kind)
   gProbe.FaultKind = kind;
 }
 
+// Name's next calls answer "not done" and do nothing (null: none does);
+// false, and nothing changes, for an entry point whose answer cannot say so.
+__declspec(dllexport) int32_t HostSim_Jlink_RefuseIn(const char* name) {
+  if (name && *name && !Refusable(name)) return 0;
+  gProbe.RefuseIn = name ? name : "";
+  return 1;
+}
+
 __declspec(dllexport) int32_t HostSim_Jlink_IsOpen() { return gProbe.Open; }
 
 // Calls of Name since the last reset; null: of every entry point.
@@ -604,6 +636,7 @@ __declspec(dllexport) void HostSim_Jlink_Reset() {
   gProbe.Log.clear();
   gProbe.FaultIn.clear();
   gProbe.FaultKind = 0;
+  gProbe.RefuseIn.clear();
   gProbe.UnitsClaimed = false;
   gProbe.ProbesFound = 1;
   gProbe.TargetMillivolts = 3300;
