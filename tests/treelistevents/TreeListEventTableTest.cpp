@@ -387,7 +387,12 @@ public:
   }
 
   // Presses at From and moves past the drag threshold, then to To, and lets go.
+  // Drags of one row's cells start three pixels apart by turns, so that a
+  // press is never the second of a double click and waits for none.
   static void Drag(POINT from, POINT to, bool release = true) {
+    static bool aside = false;
+    aside = !aside;
+    if (aside) from.y += 3;
     testsupport::MoveMouseTo(from);
     testsupport::WaitOutDoubleClick();
     testsupport::MouseDown();
