@@ -121,18 +121,7 @@ struct TRow {
   TReenter Reenter;       // null: only the user's input raises the event
   TOps Not = 0;           // columns that do not apply
   const char* Why = "";   // and why
-  // Cells of faults of the library not mended yet: not run, listed by the run.
-  std::vector<std::pair<TOps, const char*>> Open;
-  TOps OpenOps() const {
-    TOps ops = 0;
-    for (const auto& [open, why] : Open) ops |= open;
-    return ops;
-  }
-  const char* OpenWhy(TOp op) const {
-    for (const auto& [open, why] : Open)
-      if (open & Bit(op)) return why;
-    return "";
-  }
+  TOpenCells Open;        // cells of faults not mended yet
   bool AboutTarget = false;  // the event's column is the one the action takes, though it names none
 };
 
@@ -712,14 +701,6 @@ constexpr TOps kNodeOps = Bit(TOp::ClearNodes) | Bit(TOp::DeleteFocused) | Bit(T
                           Bit(TOp::DeleteSelection) | Bit(TOp::DeleteEventNode);
 constexpr TOps kColumnOps = Bit(TOp::DestroyColumns) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier);
 
-// The cells of faults of the library not mended yet, by event (any class
-// declaring it, or "TClass::OnEvent"): they are listed by the run, not run.
-struct TOpenFault {
-  std::vector<const char*> Events;
-  TOps Ops;
-  const char* Why;
-};
-
 void MarkOpen(std::vector<TRow>& rows) {
   constexpr TOps nodes = kNodeOps, columns = kColumnOps, forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
   constexpr TOps reenter = Bit(TOp::Reenter);
@@ -746,12 +727,7 @@ void MarkOpen(std::vector<TRow>& rows) {
         "OnBandClick", "OnColumnClick", "OnHideHeader", "OnButtonClick", "OnCustomDrawInplaceEditor"},
        reenter, "the operation the event came from, called again in it, raises it again without end"},
   };
-  for (TRow& row : rows)
-    for (const TOpenFault& fault : faults)
-      for (const char* event : fault.Events)
-        if (row.Event == event || row.Class + "::" + row.Event == event) {
-          row.Open.push_back({fault.Ops, fault.Why});
-        }
+  MarkOpenCells(rows, faults);
 }
 
 std::vector<TRow> TreeListRows() {
@@ -935,16 +911,21 @@ struct TListCellCase {
 };
 
 // The cells to run; Open gets those of a fault not mended yet.
-std::vector<TListCellCase> ListCells(const std::vector<TRow>& rows, std::vector<TListCellCase>* open = nullptr) {
+std::vector<TListCellCase> ListCells(const std::vector<TRow>& rows, std::vector<TListCellCase>* open = nullptr,
+                                     int* grouped = nullptr) {
   std::vector<TListCellCase> cells;
+  TFormCellsOnce<TAct> forms;
   for (const TRow& row : rows)
     for (TAct act : row.Acts)
       for (int o = 0; o < int(TOp::Count); ++o)
         if (OpsOf(row, act) & Bit(TOp(o))) {
-          if (!(row.OpenOps() & Bit(TOp(o))))
+          if (row.Open.Ops() & Bit(TOp(o))) {
+            if (open) open->push_back({&row, act, TOp(o)});
+          } else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row)) {
+            if (grouped) ++*grouped;
+          } else {
             cells.push_back({&row, act, TOp(o)});
-          else if (open)
-            open->push_back({&row, act, TOp(o)});
+          }
         }
   return cells;
 }
@@ -1018,7 +999,8 @@ std::string NameOf(const TListCellCase& c) {
 TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   const std::vector<TRow> rows = TreeListRows();
   std::vector<TListCellCase> open;
-  const std::vector<TListCellCase> cells = ListCells(rows, &open);
+  int grouped = 0;
+  const std::vector<TListCellCase> cells = ListCells(rows, &open, &grouped);
   std::unique_ptr<TStage> stage;
   const auto outcomes = testsupport::RunCells(
       testsupport::FolderNameOf(__FILE__), "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations",
@@ -1033,9 +1015,10 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
       ++failed;
       ADD_FAILURE() << NameOf(cells[std::size_t(outcome.Index)]) << ":\n" << outcome.Failure;
     }
-  std::printf("tree list: %d rows, %d cells run, %d failed; %d cells of faults not mended yet:\n", int(rows.size()),
-              int(cells.size()), failed, int(open.size()));
-  for (const TListCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->OpenWhy(c.Op));
+  std::printf("tree list: %d rows, %d cells run, %d failed; %d form cells stood for by their action's first row; "
+              "%d cells of faults not mended yet:\n",
+              int(rows.size()), int(cells.size()), failed, grouped, int(open.size()));
+  for (const TListCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
 }
 
 }  // namespace
