@@ -2727,8 +2727,10 @@ void TdxInspectorRow::SetInspector(TCustomdxInspectorControl* value) {
 
 void TdxInspectorRow::ChangeName(const WideString& name) {
   TComponent::ChangeName(name);
+  // The handler may free this row (or clear every row): the inspector is taken first.
+  TCustomdxInspectorControl* inspector = FInspector;
   if (OnChangeName) OnChangeName(this);
-  if (FInspector) FInspector->DoRowsChanged();
+  if (inspector) inspector->DoRowsChanged();
 }
 
 void TdxInspectorRow::Changed() {
