@@ -226,6 +226,9 @@ inline void SettleAndPump() {
   tvk::Application().ProcessMessages();
 }
 
+// Runs what is posted, where no input is on its way (a cell's set-up and end).
+inline void RunPosted() { tvk::Application().ProcessMessages(); }
+
 // A form on guarded pages that tells when it is freed; closed, it frees itself.
 class TWatchedForm : public testsupport::TGuarded<tvk::TForm> {
 public:

@@ -125,7 +125,7 @@ public:
     } else {
       delete Insp;
     }
-    SettleAndPump();
+    RunPosted();
   }
 
   TForm* Form = nullptr;
@@ -151,7 +151,7 @@ public:
     if (OwnForm) Form->Show();
     Insp->SetFocus();
     Insp->SetFocusedNode(Rows[0]->Node());
-    SettleAndPump();
+    RunPosted();
     UpdateWindow(Insp->Handle());
   }
 
@@ -205,7 +205,7 @@ public:
   // The state an action starts from, set before the handler is hung.
   void Prepare(TAct act) {
     if (act == TAct::CloseBox) Insp->ShowCustomizeForm();
-    SettleAndPump();
+    RunPosted();
   }
 
   void Drive(TAct act) {

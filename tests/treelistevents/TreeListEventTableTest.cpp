@@ -163,7 +163,7 @@ public:
     } else if (Tree) {
       delete Tree;
     }
-    SettleAndPump();
+    RunPosted();
   }
 
   TForm* Form = nullptr;
@@ -260,7 +260,7 @@ public:
         Target()->SetVisible(false);
       Tree->ColumnsCustomizing();
     }
-    SettleAndPump();
+    RunPosted();
     UpdateWindow(Tree->Handle());
   }
 
@@ -438,7 +438,7 @@ public:
         break;
       default: Top[5]->SetSelected(true); break;
     }
-    SettleAndPump();
+    RunPosted();
     UpdateWindow(Tree->Handle());
   }
 
