@@ -724,7 +724,7 @@ void MarkOpen(std::vector<TRow>& rows) {
       {{"OnGetNodeDragText"}, forms, "a form released inside a row's drag stays"},
       {{"OnBeforeSort", "OnCompare", "OnColumnSorting", "OnColumnSorted", "OnCanNodeSelected", "OnSelectionChanged",
         "OnCollapsing", "OnExpanding", "OnEditing", "OnEditValidate", "OnValidate", "OnDateValidateInput",
-        "OnBandClick", "OnColumnClick", "OnHideHeader", "OnButtonClick", "OnCustomDrawInplaceEditor"},
+        "OnHideHeader", "OnButtonClick", "OnCustomDrawInplaceEditor"},
        reenter, "the operation the event came from, called again in it, raises it again without end"},
   };
   MarkOpenCells(rows, faults);
