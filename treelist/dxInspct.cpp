@@ -2548,6 +2548,9 @@ TVK_MESSAGE_MAP(TCustomdxInspector, {WM_ERASEBKGND, &TCustomdxInspector::WMErase
 // ---- the customizing window
 
 void TCustomdxInspector::ShowCustomizeForm() {
+  // Asked again by the showing's or the hiding's own handlers, the box opens once.
+  if (FShowingCustomizeForm) return;
+  TValueScope<bool> showing(FShowingCustomizeForm, true);
   HideCustomizeForm();
   auto* control = dynamic_cast<TCustomdxInspectorControl*>(this);
   if (!control) return;
@@ -2558,6 +2561,8 @@ void TCustomdxInspector::ShowCustomizeForm() {
 }
 
 void TCustomdxInspector::HideCustomizeForm() {
+  if (FHidingCustomizeForm) return;
+  TValueScope<bool> hiding(FHidingCustomizeForm, true);
   if (TForm* form = FCustomizeForm) {
     form->Close();
     Application().ProcessMessages();

@@ -330,7 +330,7 @@ void MarkOpen(std::vector<TRow>& rows) {
       {{"OnGetEditColor", "OnGetEditFont"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
        "the editor being shown goes on after a handler of its colour or font cleared the rows or hid it: the process "
        "ends"},
-      {{"OnHideCustomizeForm", "OnShowCustomizeForm", "OnEditValidate", "OnEditing", "OnGetEditColor",
+      {{"OnEditValidate", "OnEditing", "OnGetEditColor",
         "OnGetEditFont", "OnDateValidateInput", "TdxInspectorRow::OnValidate"},
        Bit(TOp::Reenter), "the operation the event came from, called again in it, raises it again without end"},
   };
