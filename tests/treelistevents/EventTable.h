@@ -17,7 +17,9 @@
 
 #include "Application.h"
 #include "Forms.h"
+#include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
+#include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -220,6 +222,47 @@ public:
 private:
   std::vector<std::pair<TAct, const void*>> FFirst;
 };
+
+// The name a class of the library gives itself.
+template <class T>
+std::string ClassName() {
+  const std::wstring name = T::StaticClassInfo().Name;
+  return std::string(name.begin(), name.end());
+}
+
+// Whether Node is in the tree of Roots roots (RootAt(i)), each node's
+// children being Node->Count() of ChildAt(node, i); walked without recursion.
+template <class TNode, class TRootAt, class TChildAt>
+bool HoldsNode(const TNode* node, int roots, TRootAt rootAt, TChildAt childAt) {
+  if (!node) return true;
+  std::vector<TNode*> pending;
+  for (int i = 0; i < roots; ++i) pending.push_back(rootAt(i));
+  while (!pending.empty()) {
+    TNode* n = pending.back();
+    pending.pop_back();
+    if (n == node) return true;
+    for (int i = 0; i < n->Count(); ++i) pending.push_back(childAt(n, i));
+  }
+  return false;
+}
+
+// Runs Count cells (Run answers a cell's failures), each child process of
+// the test program taking them on after one that ends it; in the test's own
+// process reports each failing cell by Name and answers how many failed
+// (-1 in a child).
+template <class TName>
+int RunAndReport(const char* file, const std::string& test, int count, const std::function<std::string(int)>& run,
+                 TName name) {
+  const auto outcomes = testsupport::RunCells(testsupport::FolderNameOf(file), test, count, run);
+  if (testsupport::IsCellRunner()) return -1;
+  int failed = 0;
+  for (const testsupport::TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) {
+      ++failed;
+      ADD_FAILURE() << name(outcome.Index) << ":\n" << outcome.Failure;
+    }
+  return failed;
+}
 
 inline void SettleAndPump() {
   testsupport::Settle();

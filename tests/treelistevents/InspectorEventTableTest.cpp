@@ -17,8 +17,6 @@
 #include "EventTable.h"
 #include "dxInspRw.h"
 #include "dxInspct.h"
-#include "support/CellRuns.h"
-#include "support/FolderTests.h"
 
 namespace treelistevents_test {
 namespace inspector_rows {
@@ -276,12 +274,6 @@ private:
   const TRow& FRow;
 };
 
-template <class T>
-std::string ClassName() {
-  const std::wstring name = T::StaticClassInfo().Name;
-  return std::string(name.begin(), name.end());
-}
-
 template <class C, class F>
 TRow Row(const char* event, F C::*member, TKind kind, std::vector<TAct> acts, TReenter reenter,
          const char* why = "") {
@@ -399,16 +391,8 @@ TOps OpsOf(const TRow& row, TAct act) {
 
 // Whether Node is one the inspector holds.
 bool Holds(TCustomdxInspector& insp, const TdxInspectorNode* node) {
-  if (!node) return true;
-  std::vector<TdxInspectorNode*> pending;
-  for (int i = 0; i < insp.Count(); ++i) pending.push_back(insp.GetNode(i));
-  while (!pending.empty()) {
-    TdxInspectorNode* n = pending.back();
-    pending.pop_back();
-    if (n == node) return true;
-    for (int i = 0; i < n->Count(); ++i) pending.push_back(n->Items(i));
-  }
-  return false;
+  return HoldsNode(node, insp.Count(), [&](int i) { return insp.GetNode(i); },
+                   [](TdxInspectorNode* n, int i) { return n->Items(i); });
 }
 
 std::string StrayReferences(TCustomdxInspector& insp) {
@@ -496,19 +480,14 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
       }
   }
   std::unique_ptr<TStage> stage;
-  const auto outcomes = testsupport::RunCells(
-      testsupport::FolderNameOf(__FILE__), "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations",
-      int(cells.size()), [&](int i) {
+  const int failed = RunAndReport(
+      __FILE__, "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
+      [&](int i) {
         if (!stage) stage = std::make_unique<TStage>();
         return RunCell(*stage, cells[std::size_t(i)]);
-      });
-  if (testsupport::IsCellRunner()) return;
-  int failed = 0;
-  for (const testsupport::TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
-      ++failed;
-      ADD_FAILURE() << NameOf(cells[std::size_t(outcome.Index)]) << ":\n" << outcome.Failure;
-    }
+      },
+      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+  if (failed < 0) return;
   std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells yet; %d form cells stood for by "
               "their action's first row; %d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "EventTable.h"
-#include "support/CellRuns.h"
-#include "support/FolderTests.h"
 #include "TreeListCustomize.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
@@ -606,12 +604,6 @@ private:
 
 // ---- the rows
 
-template <class T>
-std::string ClassName() {
-  const std::wstring name = T::StaticClassInfo().Name;
-  return std::string(name.begin(), name.end());
-}
-
 // A row for the event Member of class C (the class that declares it).
 template <class C, class F>
 TRow Row(const char* event, F C::*member, TKind kind, unsigned setup, std::vector<TAct> acts, TReenter reenter,
@@ -867,16 +859,8 @@ TOps OpsOf(const TRow& row, TAct act) {
 
 // Whether Node is one the list holds.
 bool Holds(TdxTreeList& tree, const TdxTreeListNode* node) {
-  if (!node) return true;
-  std::vector<TdxTreeListNode*> pending;
-  for (int i = 0; i < tree.Count(); ++i) pending.push_back(tree.GetItem(i));
-  while (!pending.empty()) {
-    TdxTreeListNode* n = pending.back();
-    pending.pop_back();
-    if (n == node) return true;
-    for (int i = 0; i < n->Count(); ++i) pending.push_back(n->GetItem(i));
-  }
-  return false;
+  return HoldsNode(node, tree.Count(), [&](int i) { return tree.GetItem(i); },
+                   [](TdxTreeListNode* n, int i) { return n->GetItem(i); });
 }
 
 // The references the list keeps are to nodes it holds, and the selection reads as it is.
@@ -1002,19 +986,14 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   int grouped = 0;
   const std::vector<TListCellCase> cells = ListCells(rows, &open, &grouped);
   std::unique_ptr<TStage> stage;
-  const auto outcomes = testsupport::RunCells(
-      testsupport::FolderNameOf(__FILE__), "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations",
-      int(cells.size()), [&](int i) {
+  const int failed = RunAndReport(
+      __FILE__, "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
+      [&](int i) {
         if (!stage) stage = std::make_unique<TStage>();
         return RunListCell(*stage, cells[std::size_t(i)]);
-      });
-  if (testsupport::IsCellRunner()) return;
-  int failed = 0;
-  for (const testsupport::TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
-      ++failed;
-      ADD_FAILURE() << NameOf(cells[std::size_t(outcome.Index)]) << ":\n" << outcome.Failure;
-    }
+      },
+      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+  if (failed < 0) return;
   std::printf("tree list: %d rows, %d cells run, %d failed; %d form cells stood for by their action's first row; "
               "%d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, grouped, int(open.size()));
