@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -283,6 +284,45 @@ public:
 
 private:
   bool* FFreed;
+};
+
+// The form the cells share: shown, and made the active one by the user's
+// click, so that keys reach it.
+struct TStage {
+  std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  explicit TStage(SIZE size) {
+    Form->SetBounds(60, 60, size.cx, size.cy);
+    Form->Show();
+    SettleAndPump();
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(Form->ClientToScreen(POINT{size.cx - 60, size.cy - 40}));
+    SettleAndPump();
+  }
+};
+
+// Where a cell's control sits: on the stage's form, or, for the columns that
+// free the form, on one of the cell's own, of the same size.
+class TCellForm {
+public:
+  TCellForm(TStage& stage, TOp op) {
+    if (op == TOp::CloseFree || op == TOp::Release) {
+      Form = tvk::CreateComponent<TWatchedForm>(nullptr, &FormFreed);
+      Form->SetBounds(60, 60, stage.Form->Width(), stage.Form->Height());
+      OwnForm = true;
+    } else {
+      Form = stage.Form.get();
+    }
+  }
+  ~TCellForm() {
+    if (OwnForm && !FormFreed) delete Form;
+    RunPosted();
+  }
+  TCellForm(const TCellForm&) = delete;
+  TCellForm& operator=(const TCellForm&) = delete;
+
+  tvk::TForm* Form = nullptr;
+  bool OwnForm = false;
+  bool FormFreed = false;
 };
 
 }  // namespace treelistevents_test

@@ -91,44 +91,17 @@ public:
   TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
 };
 
-struct TStage {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TStage() {
-    Form->SetBounds(60, 60, 420, 360);
-    Form->Show();
-    SettleAndPump();
-    testsupport::TUserHand hand;
-    testsupport::ClickAt(Form->ClientToScreen(POINT{400, 340}));
-    SettleAndPump();
-  }
-};
-
-class TCell : public TCellBase {
+class TCell : public TCellBase, public TCellForm {
 public:
-  TCell(TStage& stage, const TRow& row, TOp op) : FRow(row) {
+  TCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
     Op = op;
-    if (op == TOp::CloseFree || op == TOp::Release) {
-      Form = CreateComponent<TWatchedForm>(nullptr, &FormFreed);
-      Form->SetBounds(60, 60, 420, 360);
-      OwnForm = true;
-    } else {
-      Form = stage.Form.get();
-    }
     Build();
   }
   ~TCell() override {
     CurrentCell() = nullptr;
-    if (OwnForm) {
-      if (!FormFreed) delete Form;
-    } else {
-      delete Insp;
-    }
-    RunPosted();
+    if (!OwnForm) delete Insp;
   }
 
-  TForm* Form = nullptr;
-  bool OwnForm = false;
-  bool FormFreed = false;
   TCellInspector* Insp = nullptr;
   TdxInspectorRow* Rows[4]{};  // the second is the target
 
@@ -483,7 +456,7 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   const int failed = RunAndReport(
       __FILE__, "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
       [&](int i) {
-        if (!stage) stage = std::make_unique<TStage>();
+        if (!stage) stage = std::make_unique<TStage>(SIZE{420, 360});
         return RunCell(*stage, cells[std::size_t(i)]);
       },
       [&](int i) { return NameOf(cells[std::size_t(i)]); });

@@ -126,47 +126,19 @@ struct TRow {
 // ---- one cell: a fresh list on the shared form (or on a form of its own
 // for the columns that close the form), the row's handler, the action
 
-struct TStage {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TStage() {
-    Form->SetBounds(60, 60, 560, 420);
-    Form->Show();
-    SettleAndPump();
-    // The user's click makes the form the active one, which the keys then reach.
-    testsupport::TUserHand hand;
-    testsupport::ClickAt(Form->ClientToScreen(POINT{500, 380}));
-    SettleAndPump();
-  }
-};
-
 using TGuardedTree = TGuarded<TdxTreeList>;
 
-class TListCell : public TCellBase {
+class TListCell : public TCellBase, public TCellForm {
 public:
-  TListCell(TStage& stage, const TRow& row, TOp op) : FRow(row) {
+  TListCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
     Op = op;
-    if (op == TOp::CloseFree || op == TOp::Release) {
-      Form = CreateComponent<TWatchedForm>(nullptr, &FormFreed);
-      Form->SetBounds(60, 60, 560, 420);
-      OwnForm = true;
-    } else {
-      Form = stage.Form.get();
-    }
     Build();
   }
   ~TListCell() override {
     CurrentCell() = nullptr;
-    if (OwnForm) {
-      if (!FormFreed) delete Form;
-    } else if (Tree) {
-      delete Tree;
-    }
-    RunPosted();
+    if (!OwnForm) delete Tree;
   }
 
-  TForm* Form = nullptr;
-  bool OwnForm = false;
-  bool FormFreed = false;
   TdxTreeList* Tree = nullptr;
   TdxTreeListColumn* Columns[3]{};
   TdxTreeListBand* Bands[3]{};
@@ -989,7 +961,7 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   const int failed = RunAndReport(
       __FILE__, "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
       [&](int i) {
-        if (!stage) stage = std::make_unique<TStage>();
+        if (!stage) stage = std::make_unique<TStage>(SIZE{560, 420});
         return RunListCell(*stage, cells[std::size_t(i)]);
       },
       [&](int i) { return NameOf(cells[std::size_t(i)]); });
