@@ -382,7 +382,9 @@ TEST(InspectorEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
   const std::vector<TRow> rows = Rows();
   for (const TRow& row : rows) table.push_back({row.Class, row.Event});
   std::vector<testsupport::TDeclaredEvent> listed(kDeclared);
-  std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) { return e.Class.find("Inspector") == std::string_view::npos; });
+  std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) {
+    return e.Class.find("Inspector") == std::string_view::npos;
+  });
   EXPECT_EQ("", testsupport::EventTableMismatches(listed, table));
 }
 

@@ -88,7 +88,8 @@ enum class TAct {
 const char* NameOf(TAct a) {
   static const char* const names[] = {
       "Down", "Shift+Down", "a click on a cell", "Right", "'-'", "'+'", "'-' under the top row", "a wheel notch",
-      "F2, a character, Enter", "F2, F4, Escape", "F2, F4, Down, Enter", "F2, Ctrl+Enter", "F2, Space", "a header click", "a header drag", "a header dragged onto the box",
+      "F2, a character, Enter", "F2, F4, Escape", "F2, F4, Down, Enter", "F2, Ctrl+Enter", "F2, Space",
+      "a header click", "a header drag", "a header dragged onto the box",
       "a header dragged from the box", "a band click", "a band drag", "a band dragged onto the box",
       "a band dragged from the box", "a column's edge dragged", "a row dragged", "the pointer over a cell",
       "a click on the focused cell, then a pause", "Alt+F4 on the box",
@@ -673,8 +674,8 @@ void MarkOpen(std::vector<TRow>& rows) {
         "OnCustomDrawFooterNode", "OnCustomDrawIndicator", "OnCustomDrawPreview", "OnCustomDrawPreviewCell",
         "OnGetImageIndex", "OnGetSelectedIndex", "OnGetStateIndex", "OnGetUsedImages", "OnGetLevelColor",
         "OnIsExistFooterCell", "OnPostDrawImage", "OnGetFooterCellText", "OnGetPreviewLineCount",
-        "OnGetPreviewText", "OnIsExistRowFooterCell", "OnIsLevelFooter", "OnGetGraphicClass",
-        "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount", "OnCustomDrawColumnHeader"},
+        "OnGetPreviewText", "OnIsExistRowFooterCell", "OnIsLevelFooter",
+        "TdxTreeListGraphicColumn::OnGetGraphicClass", "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount"},
        nodes | columns,
        "a paint or layout handler that frees nodes, columns or bands leaves the painter walking what it drew from"},
       {{"OnCompare"}, nodes, "a sort goes on comparing the nodes a compare handler freed"},
