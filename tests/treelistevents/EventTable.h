@@ -138,7 +138,7 @@ struct THandlerOf<std::function<R(A...)>, Node, Column, Band> {
 // Counts the errors that reach the application's handler for a scope.
 class TErrorCount {
 public:
-  TErrorCount() {
+  TErrorCount() : FSaved(tvk::Application().OnException) {
     tvk::Application().OnException = [this](tvk::TObject*, const std::exception_ptr& error) {
       ++Count;
       try {
@@ -150,11 +150,14 @@ public:
       }
     };
   }
-  ~TErrorCount() { tvk::Application().OnException = nullptr; }
+  ~TErrorCount() { tvk::Application().OnException = std::move(FSaved); }
   TErrorCount(const TErrorCount&) = delete;
   TErrorCount& operator=(const TErrorCount&) = delete;
   int Count = 0;
   std::string Last;
+
+private:
+  decltype(tvk::Application().OnException) FSaved;
 };
 
 // Collects what a cell found wrong.
