@@ -168,7 +168,9 @@ int32_t JlinkRegisterIndex(TJlinkRegisterMap map, int32_t number) {
   return row != rows.end() ? row->ProbeIndex : number;
 }
 
-WideString JlinkBreakpointKey(int64_t address) { return FormatHex0x(address, 8); }
+// The library sees the low 32 bits, and the Thumb bit names no other
+// instruction: both names of one instruction are one key.
+WideString JlinkBreakpointKey(int64_t address) { return FormatHex0x(uint32_t(address) & ~1u, 8); }
 
 // ---- TARMJlink
 

@@ -176,8 +176,8 @@ enum class TJlinkRegisterMap { V7M, ARM };
 // not name pass unchanged).
 int32_t JlinkRegisterIndex(TJlinkRegisterMap map, int32_t number);
 
-// The key of an address in the list of probe breakpoints: "0x" and at least 8
-// upper-case hexadecimal digits.
+// The key of an address in the list of probe breakpoints: "0x" and 8
+// upper-case hexadecimal digits of its low 32 bits, bit 0 cleared.
 WideString JlinkBreakpointKey(int64_t address);
 
 // The ARM operations on the probe. Every Cortex-M3 driver owns one from

@@ -535,7 +535,8 @@ HRESULT TARMBase::SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool&
   return Guard([&] {
     if (!ValidARMRegister(Index)) return;
     InTransaction([&] { CheckResult(WriteRegister(Index, Value)); });
-    Result = true;
+    // A number past the level's registers is taken and ignored: nothing written.
+    Result = LevelRegister(Index);
   });
 }
 
@@ -1022,6 +1023,16 @@ HRESULT TARMv7M::ReadRegister(int32_t Number, uint32_t& Value) {
   });
 }
 
+// A cached word is written unless the core already holds it. The cache
+// alone cannot say so (the core may have run since), so a value equal to it
+// is read back first; every write made is kept in the cache.
+void TARMv7M::WriteCachedWord(int32_t Number, uint32_t Word, uint32_t& Cache) {
+  uint32_t held = 0;
+  if (Word == Cache && SUCCEEDED(ReadCoreRegister(Number, held)) && held == Word) return;
+  CheckResult(WriteCoreRegister(Number, Word));
+  Cache = Word;
+}
+
 HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
   using namespace arm;
   return Guard([&] {
@@ -1030,19 +1041,18 @@ HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
     } else if (Number == V7M_REG_LC) {
       CheckResult(WriteCoreRegister(V7M_REG_PC, Value));
     } else if (Number == V7M_REG_XPSR) {
-      if (Value != FSavedXPSR) CheckResult(WriteCoreRegister(V7M_REG_XPSR, Value));
+      WriteCachedWord(V7M_REG_XPSR, Value, FSavedXPSR);
     } else if (Number == V7M_REG_CFBP) {
-      if (Value != FSavedCFBP) CheckResult(WriteCoreRegister(V7M_REG_CFBP, Value));
+      WriteCachedWord(V7M_REG_CFBP, Value, FSavedCFBP);
     } else {
-      // A view: composed from the caches, which the write leaves as they are.
+      // A view: composed from the caches.
       TARMv7MCache cache{};
       uint32_t word = 0;
       if (!ComposeARMv7MView(Number, Value, FSavedXPSR, FSavedCFBP, cache, word)) return;
-      if (cache == TARMv7MCache::XPSR) {
-        if (word != FSavedXPSR) CheckResult(WriteCoreRegister(V7M_REG_XPSR, word));
-      } else if (word != FSavedCFBP) {
-        CheckResult(WriteCoreRegister(V7M_REG_CFBP, word));
-      }
+      if (cache == TARMv7MCache::XPSR)
+        WriteCachedWord(V7M_REG_XPSR, word, FSavedXPSR);
+      else
+        WriteCachedWord(V7M_REG_CFBP, word, FSavedCFBP);
     }
   });
 }

@@ -524,8 +524,8 @@ protected:
 // Thumb only: xPSR and its views, the special-purpose registers and Thumb
 // software breakpoints; the core registers come from ReadCoreRegister and
 // WriteCoreRegister, which the core level supplies. The views read the
-// cached xPSR and CFBP; a composed write starts from the caches and does not
-// update them.
+// cached xPSR and CFBP; a composed write starts from the caches, and every
+// write made updates them.
 class TARMv7M : public TARMv4T {
 public:
   using TARMv4T::TARMv4T;
@@ -562,6 +562,8 @@ public:
   uint32_t SavedCFBP() const { return FSavedCFBP; }
 
 protected:
+  void WriteCachedWord(int32_t Number, uint32_t Word, uint32_t& Cache);
+
   // This level's own state; the ARMv4T fields of the same names stay unused.
   uint32_t FMode = 0;
   uint32_t FSavedMode = 0;
@@ -570,8 +572,8 @@ protected:
   bool FStateSaved = false;
   bool FModeSaved = false;
   uint32_t FSavedPC = 0;    // last PC read through register 15; 0 after a reset
-  uint32_t FSavedXPSR = 0;  // last xPSR read through register 16
-  uint32_t FSavedCFBP = 0;  // last CONTROL/FAULTMASK/BASEPRI/PRIMASK word read through register 20
+  uint32_t FSavedXPSR = 0;  // last xPSR read or written through register 16 or its views
+  uint32_t FSavedCFBP = 0;  // last CONTROL/FAULTMASK/BASEPRI/PRIMASK word read or written
 };
 
 // ---- ARM Debug Interface v5 over JTAG

@@ -250,6 +250,48 @@ bool TRemoteExecuteBaseDriverCFIFlash::DeviceFlash(TDeviceFlash& Flash) {
   return true;
 }
 
+bool TRemoteExecuteBaseDriverCFIFlash::HoldsSector(uint32_t Sector) {
+  TDeviceFlash flash;
+  return DeviceFlash(flash) && Sector < flash.Sectors;
+}
+
+bool TRemoteExecuteBaseDriverCFIFlash::HoldsAddress(uint32_t Address) {
+  TDeviceFlash flash;
+  return DeviceFlash(flash) && Address >= flash.Start && Address < flash.End;
+}
+
+HRESULT TRemoteExecuteBaseDriverCFIFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector,
+                                                            uint32_t LastSector, int32_t& Result) {
+  if (HoldsSector(FirstSector))
+    return TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(FlashSpace, FirstSector, LastSector, Result);
+  Result = kRemoteInvalidSector;
+  return S_OK;
+}
+
+HRESULT TRemoteExecuteBaseDriverCFIFlash::EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector,
+                                                           uint32_t LastSector, int32_t& Result) {
+  if (HoldsSector(FirstSector) && HoldsSector(LastSector))
+    return TRemoteExecuteBaseDriverParallelFlash::EraseSectorRange(FlashSpace, FirstSector, LastSector, Result);
+  Result = kRemoteInvalidSector;
+  return S_OK;
+}
+
+HRESULT TRemoteExecuteBaseDriverCFIFlash::EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress,
+                                                            uint32_t EndAddress, bool ByProgramming, int32_t& Result) {
+  // Erasing by programming writes the range as any image (its own checks).
+  if (ByProgramming || (HoldsAddress(StartAddress) && HoldsAddress(EndAddress)))
+    return TRemoteExecuteBaseDriverParallelFlash::EraseAddressRange(FlashSpace, StartAddress, EndAddress, ByProgramming,
+                                                                    Result);
+  Result = kRemoteInvalidSector;
+  return S_OK;
+}
+
+int32_t TRemoteExecuteBaseDriverCFIFlash::InternalFlashErase(uint32_t FlashSpace, uint32_t StartAddress,
+                                                             uint32_t EndAddress) {
+  if (!HoldsAddress(StartAddress) || !HoldsAddress(EndAddress)) return kRemoteInvalidSector;
+  return TRemoteExecuteBaseDriverParallelFlash::InternalFlashErase(FlashSpace, StartAddress, EndAddress);
+}
+
 uint32_t TRemoteExecuteBaseDriverCFIFlash::GetSectorSize(uint32_t Sector) {
   uint64_t first = 0;
   for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {

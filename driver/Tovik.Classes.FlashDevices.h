@@ -97,10 +97,18 @@ public:
   HRESULT IsFlashWidthSupported(int32_t WidthInBits, bool& Result) override;
   // The first supported of 8, 16 and 32; none leaves Result as it is.
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;
+  // A sector the queried regions do not hold is refused (invalid sector)
+  // before anything runs: the geometry maps it to the flash base.
+  HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
+  HRESULT EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
+  HRESULT EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming,
+                            int32_t& Result) override;
 
   // ---- Operations of the writers
   // Command 40 (flash base, width in bits, command set).
   void InternalRemoteDriverInit() override;
+  // As the parallel writer's, for addresses inside the queried regions only.
+  int32_t InternalFlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) override;
   uint32_t GetResultBlockSize() override;  // 32: the status and seven words
   uint32_t GetSectorSize(uint32_t Sector) override;
 
@@ -118,6 +126,8 @@ protected:
     uint32_t BlockSize;
   };
   TEraseRegion Region(uint32_t Index) const;
+  bool HoldsSector(uint32_t Sector);
+  bool HoldsAddress(uint32_t Address);
 
   bool FQueryOk = false;
   uint32_t FCommandSet = 0;

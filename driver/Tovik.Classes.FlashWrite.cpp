@@ -90,7 +90,7 @@ HRESULT TRemoteExecuteBaseDriver::CompareImage(uint32_t FlashSpace, const IDataC
 
 int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImage& Image, bool AutoChecksum,
                                              bool Preserve, bool ResetAfterLoad, bool Verify) {
-  if (!CanRun()) return kRemoteUnloadedOrAborted;
+  if (const int32_t refused = Refusal()) return refused;
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);
   progress.Update(kProgressStart);
   // A program file without data: nothing to widen, erase or program.
@@ -200,7 +200,7 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
 
 int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress,
                                              bool ByProgramming) {
-  if (!CanRun()) return kRemoteUnloadedOrAborted;
+  if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);
   if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
   if (!ByProgramming) return InternalFlashErase(FlashSpace, StartAddress, EndAddress);
@@ -217,7 +217,7 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
   // Its blocks would go on at address 0: nothing is read, nothing compared.
   if (!FitsAddressSpace(StartAddress, ByteCount))
     throw Exception(L"The compared range runs past the end of the address space");
-  if (!CanRun()) return kRemoteUnloadedOrAborted;
+  if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);
   return EndingAt1000(progress, [&]() -> int32_t {
@@ -255,7 +255,7 @@ void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, 
 // ---- Command-level steps
 
 int32_t TRemoteExecuteBaseDriver::RunFlashCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments) {
-  if (!CanRun()) return kRemoteUnloadedOrAborted;
+  if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);
   return DoAbortCheck() ? kRemoteUnloadedOrAborted : RunCommand(Command, Arguments);
 }

@@ -1,5 +1,6 @@
 #include "Tovik.Classes.RemoteExecute.h"
 
+#include "Classes.h"
 #include "Files.h"
 #include "ZUL.Classes.h"
 
@@ -242,7 +243,13 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::InstallDriver(int32_t& Result) {
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::UninstallDriver(int32_t& Result) {
   Result = 0;
-  return Guard([&] { Result = Uninstall(); });
+  return Guard([&] {
+    // Asked from the host's callback while an operation runs: its commands
+    // still need the program and its data area. Refused, nothing moved; the
+    // operation's own end removes what it installed.
+    if (FTransactionDepth > 0) throw Exception(L"The flash program is in use");
+    Result = Uninstall();
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::ClearFlashMemorySpaces() {
@@ -444,7 +451,12 @@ void TQLBAbstractRemoteExecuteBaseDriver::InitRemoteCommand(uint32_t Command,
     if (k == kCommandBlockWords) break;  // a fifth argument and more are not sent
     PutTargetWord(block.data() + 4 * k++, argument, bigEndian);
   }
-  WriteTarget(FDriverMemorySpaceIndex, ParamBase(), block.data(), GetParameterBlockSize());
+  // The result's status word follows the block: it says busy until the
+  // program answers, so a command the core never finished reads as not done.
+  const uint32_t size = GetParameterBlockSize();
+  block.resize(std::max<std::size_t>(block.size(), size + 4), 0);
+  PutTargetWord(block.data() + size, uint32_t(kRemoteBusy), bigEndian);
+  WriteTarget(FDriverMemorySpaceIndex, ParamBase(), block.data(), size + 4);
   const ITovikDriver& driver = Driver();
   driver.ResetProcessor();
   if (!driver.SetProcessorRegisterValue(driver.GetRegisterIndex_PC(), GetEntryPointAddress()))
@@ -466,7 +478,7 @@ uint32_t TQLBAbstractRemoteExecuteBaseDriver::CommandTimeLimit(uint32_t Command)
 int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, TRemoteCommandResult& Result,
                                                               std::initializer_list<uint32_t> Arguments,
                                                               uint32_t LimitMs) {
-  if (!CanRun()) return kRemoteUnloadedOrAborted;
+  if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);
   auto timedOut = [&] {
     Result = {};
@@ -475,6 +487,9 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, 
   };
   // The core stopped mid-command earlier in this operation: nothing more runs on it.
   if (FTimedOut) return timedOut();
+  // The callback asked below may call this writer again: it is refused until
+  // the result is read.
+  const TValueScope<bool> running(FCommandRunning, true);
   InitRemoteCommand(Command, Arguments);
   Driver().ContinueProcessor();
   // The callback may end the wait (the core keeps running); a program that

@@ -40,6 +40,11 @@ inline constexpr std::uint32_t kEraseDevice = 58;  // 0
 // Answered by every flash operation when no remote driver is loaded (or the
 // writer's driver is gone) and when the host's callback asked to abort.
 inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
+// A sector or address the flash does not hold, as the remote program names it.
+inline constexpr std::int32_t kRemoteInvalidSector = 7;
+// The status word of a command block until the program answers; the answer
+// of an operation asked while one of the writer's commands runs.
+inline constexpr std::int32_t kRemoteBusy = 11;
 
 // The name of a remote status in the writer's questions. A status of 12 or
 // more has no name of its own: "STATUS_" and its decimal code; the writer's
@@ -188,7 +193,8 @@ public:
   // its start-up (the core halted, RAM put back).
   HRESULT InstallDriver(int32_t& Result) override;
   // Resets the processor and writes back the RAM an install saved, then
-  // starts the core from reset when a write asked for it; 0.
+  // starts the core from reset when a write asked for it; 0. Fails, moving
+  // nothing, while an operation of the writer runs (from its callback).
   HRESULT UninstallDriver(int32_t& Result) override;
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;
@@ -279,6 +285,11 @@ protected:
   bool DoAbortCheck();
   // A remote driver is loaded and the driver is there to reach the core.
   bool CanRun() const { return FInternalIsDriverLoaded && !FTovikBaseDriver.IsEmpty(); }
+  // Why an operation may not start now (unloaded, or busy with a command the
+  // host's callback interrupted); 0 when it may.
+  int32_t Refusal() const {
+    return !CanRun() ? kRemoteUnloadedOrAborted : FCommandRunning ? kRemoteBusy : 0;
+  }
   // The driver record; raises when the driver is gone.
   const ITovikDriver& Driver() const;
   // The driver's IMemoryAccess; null without a driver or when it offers none.
@@ -342,6 +353,7 @@ protected:
   // A command ran past its limit in the operation of the outermost transaction
   // (or in an install): the core is halted mid-command, so nothing more runs.
   bool FTimedOut = false;
+  bool FCommandRunning = false;  // a command block is out and its result not read yet
   WideString FStep;          // what the writer is doing, for a time-out's words
   WideString FTimedOutStep;  // what it was doing when the command ran past its limit
   bool FCallbackAborted = false;  // the callback answered that the user asked to abort

@@ -6,6 +6,8 @@
 #include "HostConstants.h"
 #include "ZUL.Util.h"
 
+#include <algorithm>
+
 namespace tvk {
 
 namespace {
@@ -111,8 +113,16 @@ void TSchComponentPainter::SetComponent(const WideString& AComponentName, const 
   FComponentLibPath = AComponentLibPath;
   if (FComponentPartCount == 0) {
     if (IClient client = GetHostClient()) client.StartServer(L"Sch");
-    LoadComponent();
-    CreatePartPages();
+    // Pages half made would keep the symbol from loading again: none stay,
+    // and the next call loads it afresh.
+    try {
+      LoadComponent();
+      CreatePartPages();
+    } catch (...) {
+      RemovePartPages();
+      FComponentPartCount = 0;
+      throw;
+    }
   }
   DrawComponentPart();
 }
@@ -132,16 +142,21 @@ void TSchComponentPainter::LoadComponent() {
 
 void TSchComponentPainter::CreatePartPages() {
   const ISch_ServerInterface server = GetSchematicServer();
+  // Room for every page first: the two lists grow together.
+  const std::size_t pages = FTabSheetList.size() + std::size_t(std::max(FComponentPartCount, 0));
+  FTabSheetList.reserve(pages);
+  FExternalFormComponentList.reserve(pages);
   for (int32_t i = 0; i < FComponentPartCount; ++i) {
     auto* sheet = new TWinXPTabSheet(FTabSheetsHolder.get());
     sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i % 26));
     TExternalFormComponent* holder = MakeFormHolder(sheet, sheet);
+    // Listed before the host is asked, so that a failure removes this page too.
+    FTabSheetList.push_back(sheet);
+    FExternalFormComponentList.push_back(holder);
     const IComponentPainterView view = server ? server.CreateComponentPainterView() : IComponentPainterView();
     if (view) view.AddPinSelectionListener(FListener);
     holder->SetExternalForm(RecordAs<IExternalForm>(view));
     sheet->SetPageControl(FTabSheetsHolder.get());
-    FTabSheetList.push_back(sheet);
-    FExternalFormComponentList.push_back(holder);
   }
 }
 

@@ -50,7 +50,8 @@ public:
   TSchComponentPainter& operator=(const TSchComponentPainter&) = delete;
 
   // Stores both; until a load gave the component parts it is loaded and a
-  // page made per part; then every part is drawn.
+  // page made per part (a failure leaves no page, to load again next time);
+  // then every part is drawn.
   void SetComponent(const WideString& AComponentName, const WideString& AComponentLibPath);
   void DrawComponentPart();
   void HighlightPins(const WideString& APinNameList);

@@ -1,6 +1,7 @@
 #include "ZUL.Classes.h"
 
 #include "Application.h"
+#include "Classes.h"
 #include "ZUL.Util.h"
 
 #include <shellapi.h>
@@ -252,9 +253,10 @@ TExternalForm::~TExternalForm() {
   FParentWindow.Clear();
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
-  // A host that cannot say whether it is closing: the form goes at once,
-  // the failure to the application's handler.
-  bool now = FForceDestroy || CallGuarded(nullptr, true, [&] {
+  // A host that cannot say whether it is closing is taken as running: the
+  // form goes later, as a handler of its own may be on the stack; the
+  // failure to the application's handler.
+  bool now = FForceDestroy || CallGuarded(nullptr, false, [&] {
     IClient client = GetHostClient();
     return !client || client.GetIsShuttingDown();
   });
@@ -473,7 +475,8 @@ void TNotificationHandler::Detach() {
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {
   return Guard([&] {
-    if (FHandler) CheckResult(FHandler(notification));
+    // A copy runs: the callback may detach the handler, which clears FHandler.
+    if (const TNotificationHandlerCallback handler = FHandler) CheckResult(handler(notification));
   });
 }
 
@@ -500,7 +503,8 @@ void TTimerHandler::Detach() {
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {
   return Guard([&] {
-    if (FHandler) FHandler(id);
+    // A copy runs, as in HandleNotification.
+    if (const THandleTimerEventCallback handler = FHandler) handler(id);
   });
 }
 
@@ -602,17 +606,27 @@ HWND TExternalFormComponent::ExternHandle() const {
 
 void TExternalFormComponent::SetExternalForm(const IExternalForm& value) {
   if (value.ToPointer() == FExternalForm.ToPointer()) return;
+  // A form that fails to leave stays the panel's; one that left is let go,
+  // and the new one is the panel's only once it holds the panel.
   if (FExternalForm) FExternalForm.DetachFromParent();
+  FExternalForm.Clear();
+  if (!value) return;
+  const WideString caption = value.GetCaption();
   FExternalForm = value;
-  if (!FExternalForm) return;
-  SetCaption(FExternalForm.GetCaption());
-  Hide();
-  // Out of the parent and back: the panel's window is made anew, and making it attaches the form.
-  TWinControl* parent = Parent();
-  SetParent(nullptr);
-  SetParent(parent);
-  FExternalForm.SetParentWindow(Holder());
-  Show();
+  SetCaption(caption);
+  // The panel shows again however the handover ends.
+  WithinBracket([this] { Hide(); }, [this] { Show(); }, [&] {
+    try {
+      // Out of the parent and back: the panel's window is made anew, and making it attaches the form.
+      TWinControl* parent = Parent();
+      SetParent(nullptr);
+      SetParent(parent);
+      FExternalForm.SetParentWindow(Holder());
+    } catch (...) {
+      FExternalForm.Clear();
+      throw;
+    }
+  });
 }
 
 void TExternalFormComponent::SwitchExternalForm(const IExternalForm& value) {

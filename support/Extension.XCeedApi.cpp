@@ -2,6 +2,7 @@
 
 #include "ZUL.Util.h"
 
+#include <functional>
 #include <string>
 
 namespace tvk {
@@ -52,6 +53,13 @@ WideString Wide(const char* text, std::size_t length) {
 
 int32_t Flag(bool value) { return value ? -1 : 0; }
 
+// A copy of Event runs with the library's Record: a program may replace or
+// clear the event inside its own handler.
+template <class R>
+void FireZipEvent(const std::function<void(const R*)>& event, const void* record) {
+  if (const std::function<void(const R*)> handler = event) handler(static_cast<const R*>(record));
+}
+
 }  // namespace
 
 TXCeedZip::TXCeedZip(std::wstring_view ZipFileName) {
@@ -84,16 +92,9 @@ void XZIP_CALL TXCeedZip::Callback(int32_t Kind, void* Record) {
         self->FListResults->Add(Wide(name, length));
         break;
       }
-      case xzip::kGlobalStatus:
-        if (self->EventGlobalStatus) self->EventGlobalStatus(static_cast<const xzip::TGlobalStatusRec*>(Record));
-        break;
-      case xzip::kProcessCompleted:
-        if (self->EventProcessCompleted)
-          self->EventProcessCompleted(static_cast<const xzip::TProcessCompletedRec*>(Record));
-        break;
-      case xzip::kWarning:
-        if (self->EventWarning) self->EventWarning(static_cast<const xzip::TWarningRec*>(Record));
-        break;
+      case xzip::kGlobalStatus: FireZipEvent(self->EventGlobalStatus, Record); break;
+      case xzip::kProcessCompleted: FireZipEvent(self->EventProcessCompleted, Record); break;
+      case xzip::kWarning: FireZipEvent(self->EventWarning, Record); break;
       default: break;
     }
   } catch (...) {

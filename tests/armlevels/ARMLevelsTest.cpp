@@ -71,20 +71,24 @@ TEST_F(ARMv7MRegisters, PCIsCachedThroughRegister15OnlyNotLC) {
   EXPECT_EQ(Driver->SavedPC(), 0x10Fu);
 }
 
-TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsWhenTheyDiffer) {
+// xPSR and CFBP are written unless the core already holds the value: one
+// equal to the cache is read back first (the core may have run since).
+TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsTheCoreDoesNotHold) {
   struct Row {
     int32_t Number;
     uint32_t Value;
-    std::vector<Access> Writes;
+    std::vector<Access> Accesses;
   } const rows[] = {
       {3, 0x33, {{"wc", 3, 0x33}}},
       {15, 0x08000101, {{"wc", 15, 0x08000101}}},
       {25, 0x20003000, {{"wc", 25, 0x20003000}}},
       {26, 0x20004000, {{"wc", 26, 0x20004000}}},
-      {29, 0x08000200, {{"wc", 15, 0x08000200}}},  // LC writes the PC
-      {16, 0, {}},                                 // the cache holds 0: nothing to write
+      {29, 0x08000200, {{"wc", 15, 0x08000200}}},           // LC writes the PC
+      {16, 0, {{"rc", 16, kXPSR}, {"wc", 16, 0}}},          // the cache's 0, not the core's
+      {16, 0, {{"rc", 16, 0}}},                             // the core holds it: nothing to write
       {16, 0x61000000, {{"wc", 16, 0x61000000}}},
-      {20, 0, {}},
+      {20, 0, {{"rc", 20, kCFBP}, {"wc", 20, 0}}},
+      {20, 0, {{"rc", 20, 0}}},
       {20, 0x00000001, {{"wc", 20, 0x00000001}}},
       {30, 1, {}},
       {-1, 1, {}},
@@ -92,40 +96,41 @@ TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsWhenTheyDiffer) {
   for (const Row& r : rows) {
     Driver->Accesses.clear();
     EXPECT_EQ(S_OK, Driver->WriteRegister(r.Number, r.Value)) << r.Number;
-    EXPECT_EQ(Driver->Accesses, r.Writes) << r.Number;
+    EXPECT_EQ(Driver->Accesses, r.Accesses) << r.Number;
   }
-  // writes leave the caches as they were
-  EXPECT_EQ(Driver->SavedXPSR(), 0u);
-  EXPECT_EQ(Driver->SavedCFBP(), 0u);
+  // the caches hold what was written
+  EXPECT_EQ(Driver->SavedXPSR(), 0x61000000u);
+  EXPECT_EQ(Driver->SavedCFBP(), 1u);
 }
 
-TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheCachesAndDoNotUpdateThem) {
-  // PRIMASK = 1 on a CFBP cache of 0 writes CFBP 1, and writes it again the second time
+TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheCachesAndUpdateThem) {
+  // PRIMASK = 1 on a CFBP cache of 0 writes CFBP 1; the second time the core holds it
   ASSERT_EQ(S_OK, Driver->WriteRegister(24, 1));
   ASSERT_EQ(S_OK, Driver->WriteRegister(24, 1));
-  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 20, 1}, {"wc", 20, 1}}));
-  EXPECT_EQ(Driver->SavedCFBP(), 0u);
+  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 20, 1}}));
+  EXPECT_EQ(Driver->SavedCFBP(), 1u);
 
   // TBIT 0 still sets the Thumb bit
   Driver->Accesses.clear();
   ASSERT_EQ(S_OK, Driver->WriteRegister(28, 0));
   EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0x01000000}}));
 
-  // two view writes without a read of xPSR between them: the second undoes the first
+  // two view writes without a read of xPSR between them: the second keeps the first's bits
   Driver->Accesses.clear();
   ASSERT_EQ(S_OK, Driver->WriteRegister(17, 0xF0000000));
   ASSERT_EQ(S_OK, Driver->WriteRegister(19, 0x11));
-  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0xF0000000}, {"wc", 16, 0x00000011}}));
+  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0xF1000000}, {"wc", 16, 0xF1000011}}));
 
   // after a read of xPSR they compose from what was read
+  Driver->Core[16] = 0x01000000;
   Read(16);
   Driver->Accesses.clear();
   ASSERT_EQ(S_OK, Driver->WriteRegister(19, 0x05));
-  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0x00000005}}));
+  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0x01000005}}));
 
-  // a view write that changes nothing writes nothing
+  // a view write that changes nothing on the core writes nothing
   Driver->Accesses.clear();
-  ASSERT_EQ(S_OK, Driver->WriteRegister(19, 0x11));
+  ASSERT_EQ(S_OK, Driver->WriteRegister(19, 0x05));
   EXPECT_TRUE(Writes().empty());
 }
 
@@ -134,7 +139,7 @@ TEST_F(ARMv7MRegisters, ITStateWrittenThenReadBackThroughXPSR) {
   Read(16);
   ASSERT_EQ(S_OK, Driver->WriteRegister(27, 0xC5));
   EXPECT_EQ(Driver->Core[16], 0x07001400u);  // bits 26:25 = 3, bits 15:10 = 5
-  EXPECT_EQ(Read(27), 0x00u);                // the cache is still the old xPSR
+  EXPECT_EQ(Read(27), 0xC5u);                // the cache holds what was written
   Read(16);
   EXPECT_EQ(Read(27), 0xC5u);
 }
@@ -158,11 +163,12 @@ TEST(ARMv7MLevel, TableStateAndReset) {
   driver->SetBigEndian(true);
   EXPECT_FALSE(Call(d, 503785).Bool());
 
-  // the base accepts 0 to 46 and the level ignores 30 and up, without a target access
+  // the base accepts 0 to 46 and the level ignores 30 and up, without a target
+  // access: a write there answers false, nothing written
   TDeviceHost host;
   host.Lend(*driver);
   EXPECT_EQ(Call(d, 503767, {I4(35)}).Int(), 0);
-  EXPECT_TRUE(Call(d, 503766, {I4(40), I4(7)}).Bool());
+  EXPECT_FALSE(Call(d, 503766, {I4(40), I4(7)}).Bool());
   EXPECT_TRUE(driver->Accesses.empty());
 
   // ResetTovikRegisters: halt, then R0 to R15 cleared

@@ -3,9 +3,12 @@
 // constructed last, and a library that is missing.
 #include "BSDLFixture.h"
 #include "Extension.XCeedApi.h"
+#include "support/LiveCapture.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tvk;
 using namespace testsupport;
@@ -124,6 +127,50 @@ TEST(ZipWrapper, EventsReachTheirHandlersWithTheLibrarysRecords) {
   EXPECT_EQ(1, skipped);
   EXPECT_EQ("MakeArchives.sh", warned);
   EXPECT_EQ("kept", ReadAll(target / L"MakeArchives.sh"));
+}
+
+TEST(ZipWrapper, AHandlerThatClearsItsOwnEventInsideItsCallRunsOnWithItsCapture) {
+  ZipLibraryCopy library;
+  ASSERT_TRUE(library.Copied);
+  struct Seen {
+    int Calls = 0;
+    bool AliveAfterClear = false;
+  };
+  // Event's handler clears Event inside its own call, as a program switching it off does.
+  auto clearingItself = [](auto& event, Seen& seen) {
+    event = [&event, &seen, capture = TLiveCapture()](const auto*) {
+      ++seen.Calls;
+      event = nullptr;
+      seen.AliveAfterClear = TLiveCapture::IsAlive(&capture);
+    };
+  };
+  struct Row {
+    const char* Name;
+    std::function<void(TXCeedZip&, Seen&)> Arm;
+  };
+  const Row rows[] = {
+      {"global status", [&](TXCeedZip& zip, Seen& seen) { clearingItself(zip.EventGlobalStatus, seen); }},
+      {"process completed", [&](TXCeedZip& zip, Seen& seen) { clearingItself(zip.EventProcessCompleted, seen); }},
+      {"warning", [&](TXCeedZip& zip, Seen& seen) { clearingItself(zip.EventWarning, seen); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TestFolder target;
+    WriteBytes(target / L"MakeArchives.sh", "kept");  // skipped with a warning
+    Seen seen;
+    {
+      TXCeedZip zip(Fixture(L"archive\\STM32F103_LQFP48.Zip"));
+      row.Arm(zip, seen);
+      zip.SetPreservePaths(false);
+      zip.SetSkipIfExisting(true);
+      zip.SetUnzipToFolder(target.Path());
+      zip.AddFilesToProcess(L"*.*");
+      EXPECT_EQ(0, zip.UnZip());
+    }
+    EXPECT_EQ(1, seen.Calls);
+    EXPECT_TRUE(seen.AliveAfterClear);
+    EXPECT_EQ(0u, TLiveCapture::Count());
+  }
 }
 
 }  // namespace

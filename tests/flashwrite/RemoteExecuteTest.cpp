@@ -4,7 +4,10 @@
 // writer without a program or without its driver.
 #include "FlashWriterFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <utility>
 
 namespace flashwrite_test {
 using namespace testsupport;
@@ -161,6 +164,88 @@ TEST_F(RemoteExecute, AnAbortEndsTheWaitWithinOnePollAndPutsRamBack) {
   bool aborting = true;
   EXPECT_EQ(S_OK, Writer->GetIsAborting(aborting));
   EXPECT_FALSE(aborting) << "cleared when the scope closed";
+}
+
+// The host's callback asks for the program's removal while a job runs: at
+// each of the job's questions, and while a slow command keeps the core
+// running. The removal is refused and moves nothing; the job programs its
+// whole image and answers success, and target RAM is the user's again once
+// the program goes (at the job's end, or when the host that installed it
+// removes it).
+TEST_F(RemoteExecute, AnUninstallAskedWhileAJobRunsIsRefusedAndTheJobEndsWhole) {
+  constexpr unsigned kWhileRunning = ~0u;
+  constexpr std::uint32_t kAt = kFlash + 0x2000;
+  unsigned questions = 0, uninstallAt = 0;
+  std::vector<HRESULT> asked;
+  Fake callback = MakeFake();
+  callback->Serve(hostsim::SimFlashCallback::kSetProgress, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
+  callback->Serve(hostsim::SimFlashCallback::kIsAbortRequested, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
+    ++questions;
+    const bool now = uninstallAt == kWhileRunning ? asked.empty() && !Board->Chip().Halted() : questions == uninstallAt;
+    if (now) asked.push_back(Call(W(), id::UninstallDriver).Hr);
+    hostsim::SetResultBool(result, false);
+    return S_OK;
+  });
+  std::int32_t set = -1;
+  ASSERT_EQ(S_OK, Writer->SetFlashWriterCallback(tvk::IFlashWriterCallback(AsDispatch(callback)), set));
+  // The bytes of SRAM that differ from the user's.
+  auto ramChanged = [this] {
+    const auto ram = Peek(kSram, kPatternBytes);
+    std::size_t changed = 0;
+    for (std::uint32_t i = 0; i < kPatternBytes; ++i) changed += ram[i] != Before[i];
+    return changed;
+  };
+
+  std::uint8_t seed = 0;
+  auto program = [&] {
+    const auto bytes = Pattern(3 * kPage, ++seed);
+    auto image = Image(kAt, bytes);
+    TCall call =
+        Call(W(), id::ProgramImage, {I4(0), Obj(D(image)), Bool(false), Bool(false), Bool(false), Bool(false)});
+    return std::pair(call, Peek(kAt, bytes.size()) == bytes);
+  };
+  program();
+  const unsigned jobQuestions = questions;
+  ASSERT_LE(4u, jobQuestions);
+  // The next run of Command, counting from the first (no run here is abandoned).
+  auto nextRun = [this](std::uint32_t command) {
+    const auto& done = Programmer.Commands();
+    return unsigned(std::count_if(done.begin(), done.end(), [&](const auto& c) { return c.Command == command; })) + 1;
+  };
+
+  struct Cell {
+    unsigned At;                // the question, or while the slow command runs
+    std::uint32_t SlowCommand;  // 0: none
+  };
+  std::vector<Cell> cells;
+  for (unsigned k = 1; k <= jobQuestions; ++k) cells.push_back({k, 0});
+  for (std::uint32_t slow : {51u, 52u}) cells.push_back({kWhileRunning, slow});
+  for (const Cell& cell : cells)
+    for (bool hostInstalled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (cell.SlowCommand ? "while command " : "at question ")
+                                      << (cell.SlowCommand ? cell.SlowCommand : cell.At)
+                                      << (hostInstalled ? ", installed by the host" : ""));
+      ASSERT_TRUE(Board->Chip().Load(kSram, Before));
+      if (cell.SlowCommand)
+        Programmer.SlowCommand(cell.SlowCommand, nextRun(cell.SlowCommand), std::chrono::milliseconds(300));
+      if (hostInstalled) {
+        ASSERT_EQ(1, Served(id::InstallDriver));
+      }
+      questions = 0;
+      asked.clear();
+      uninstallAt = cell.At;
+      const auto [call, holds] = program();
+      ASSERT_EQ(S_OK, call.Hr);
+      EXPECT_EQ(0, call.Int());
+      EXPECT_TRUE(holds) << "flash holds the image";
+      EXPECT_EQ(std::vector<HRESULT>{E_UNEXPECTED}, asked) << "the removal asked once, and refused";
+      EXPECT_EQ(hostInstalled, Writer->IsDriverInstalled());
+      if (hostInstalled) {
+        EXPECT_EQ(0xE7FEE7FEu, *Board->Chip().PeekWord(kSram)) << "the host's program is still there";
+        ASSERT_EQ(0, Served(id::UninstallDriver));
+      }
+      EXPECT_EQ(0u, ramChanged()) << "bytes of the user's SRAM changed";
+    }
 }
 
 TEST_F(RemoteExecute, AbortOperationOnlySetsTheReportedFlag) {

@@ -2,6 +2,12 @@
 // view in a host holder window, and the panel that shows a form the host
 // supplies (which form it shows, transparency).
 #include "FormsFixture.h"
+#include "HostExports.h"
+#include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+#include <utility>
 
 using namespace tvk;
 using namespace testsupport;
@@ -86,6 +92,50 @@ TEST_F(ExternalForms, WhileTheHostShutsDownTheFormGoesAtOnce) {
   panel->HandleNeeded();
   forms_test::Serve(New<TServerPanelView>(L"V", panel)).Reset();
   EXPECT_TRUE(freed);
+}
+
+TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhateverTheHostAnswers) {
+  // Whether the host is closing decides between freeing the form at once and
+  // after the message: a host that cannot say must not make it "at once"
+  // while one of the form's own handlers runs.
+  struct Cell {
+    const char* Name;
+    hostsim::HostFault Fault;  // of the question, the first host call of the release
+  };
+  for (const Cell& cell : {Cell{"answers", hostsim::HostFault::None}, Cell{"raises", hostsim::HostFault::Raise},
+                           Cell{"errs", hostsim::HostFault::Error}}) {
+    SCOPED_TRACE(cell.Name);
+    TUserHand hand;
+    TFreedObjectWatch watch;
+    std::vector<WideString> handled;
+    TValueScope<TApplication::TExceptionEvent> scope(
+        Application().OnException, [&](TObject*, const std::exception_ptr& e) { handled.push_back(ExceptionMessage(e)); });
+    bool freed = false;
+    auto* panel = CreateComponent<TGuarded<TPinsPanel>>(freed);
+    auto* button = new TGuarded<TButton>(panel);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 80, 24);
+    panel->SetBounds(100, 100, 200, 100);
+    ComRef<IDispatch> view = forms_test::Serve(New<TServerPanelView>(L"Closing", panel));
+    panel->Show();
+    std::vector<DISPID> asked;
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+      ++clicks;
+      hostsim::HostCallFailure failure(1, cell.Fault);
+      hostsim::RecordHostCalls(true);
+      view.Reset();  // the host lets go of the view
+      asked = hostsim::RecordedHostCalls();
+      hostsim::RecordHostCalls(false);
+    };
+    ClickAt(button->ClientToScreen(POINT{40, 12}));
+    EXPECT_EQ(1, clicks);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(hostsim::disp::Client_GetIsShuttingDown, asked[0]);
+    EXPECT_TRUE(Pump([&] { return freed; }));
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, handled.size());
+  }
 }
 
 struct PanelFixture : forms_test::FormsFixture {
@@ -229,6 +279,51 @@ TEST_F(FormPanel, EachClosingCallRunsWhateverTheOthersDid) {
     EXPECT_TRUE(LastHolderEmpty(f));
     EXPECT_EQ(c.Ids.size(), errors.Messages.size());
     EXPECT_EQ(held - 1, f->RefCount());
+  }
+}
+
+// The host fails one call while the panel takes a new form: the error reaches
+// the caller, the panel shows again, and it holds the form shown before (its
+// detach failed), none (the new one never took the panel) or the new one
+// (it holds the panel, only its attach failed). A form the host then answers
+// for is shown as ever.
+TEST_F(FormPanel, AFormFailingWhileThePanelTakesItLeavesThePanelWhole) {
+  const struct {
+    const char* Failing;
+    bool OfTheFormShown;
+    DISPID Id;
+    const char* Holds;  // "first", "second" or "none"
+  } cases[] = {{"GetCaption", false, 53, "none"},
+               {"SetParentWindow", false, 49, "none"},
+               {"AttachToParent", false, 50, "second"},
+               {"DetachFromParent", true, 51, "first"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    Fake first = MakeExternalForm(L"First"), second = MakeExternalForm(L"Second");
+    Panel->SetExternalForm(IExternalForm(AsDispatch(first)));
+    ASSERT_TRUE(Panel->Visible());
+    const Fake& failing = c.OfTheFormShown ? first : second;
+    const std::wstring caption = c.OfTheFormShown ? L"First" : L"Second";
+    failing->On(c.Id, [id = c.Id, caption, failed = false](std::vector<VARIANT*>&, VARIANT* result) mutable {
+      if (!std::exchange(failed, true)) return HRESULT(DISP_E_EXCEPTION);
+      if (id == 53) hostsim::SetResultString(result, caption);
+      return S_OK;
+    });
+    HandledErrors errors;
+    EXPECT_ANY_THROW(Panel->SetExternalForm(IExternalForm(AsDispatch(second))));
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_TRUE(errors.Messages.empty());
+    const IDispatch* held = Panel->ExternalForm().ToPointer();
+    EXPECT_STREQ(c.Holds, held == AsDispatch(first) ? "first" : held == AsDispatch(second) ? "second" : "none");
+
+    Fake third = MakeExternalForm(L"Third");
+    Panel->SetExternalForm(IExternalForm(AsDispatch(third)));
+    EXPECT_EQ(AsDispatch(third), Panel->ExternalForm().ToPointer());
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_EQ(L"Third", Panel->Caption());
+    EXPECT_EQ(1u, third->CallCount(49));
+    EXPECT_EQ(1u, third->CallCount(50));
+    Panel->SetExternalForm(IExternalForm());
   }
 }
 

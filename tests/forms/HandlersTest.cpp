@@ -2,6 +2,9 @@
 // counted references to them: their owner's end detaches them, so a host
 // call that comes later finds nothing to call.
 #include "FormsFixture.h"
+#include "support/LiveCapture.h"
+
+#include <functional>
 
 using namespace tvk;
 using namespace testsupport;
@@ -86,6 +89,61 @@ TEST_F(Handlers, NotificationsReachTheCallbackUntilItIsDetached) {
   Host.Client().ClearCalls();  // the call log holds copies of the arguments
   EXPECT_EQ(1, handler->RefCount());
   handler->Release();
+}
+
+TEST_F(Handlers, AHandlerDetachedInsideItsOwnCallbackRunsOnWithItsCapture) {
+  // Inside the callback the owner goes (Detach): the closure that runs must
+  // outlive the call.
+  struct Seen {
+    bool Called = false, AliveAfterDetach = false;
+  };
+  auto inside = [](auto* handler, const TLiveCapture& capture, Seen& seen) {
+    seen.Called = true;
+    handler->Detach();
+    seen.AliveAfterDetach = TLiveCapture::IsAlive(&capture);
+  };
+  struct Row {
+    const char* Name;
+    std::function<HRESULT(Seen&)> Run;  // makes the handler and has the host call it
+  };
+  const Row rows[] = {
+      {"notification",
+       [&](Seen& seen) {
+         TNotificationHandler* handler = nullptr;
+         handler = New<TNotificationHandler>([&, capture = TLiveCapture()](const INotification&) {
+           inside(handler, capture, seen);
+           return S_OK;
+         });
+         handler->AddRef();  // the owner's reference
+         Fake notification = MakeFake();
+         notification->ReturnString(723, L"quelby.zul.document");
+         const HRESULT hr = Host.Notify(AsDispatch(notification));
+         Host.Client().ClearCalls();  // the call log holds copies of the arguments
+         handler->Release();
+         return hr;
+       }},
+      {"timer",
+       [&](Seen& seen) {
+         TTimerHandler* handler = nullptr;
+         handler = New<TTimerHandler>(100u, true, [&, capture = TLiveCapture()](uint32_t) {
+           inside(handler, capture, seen);
+         });
+         handler->AddRef();
+         const HRESULT hr = Host.FireTimer(Host.Timers().at(0).Id);
+         handler->Release();
+         return hr;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Seen seen;
+    EXPECT_EQ(S_OK, row.Run(seen));
+    EXPECT_TRUE(seen.Called);
+    EXPECT_TRUE(seen.AliveAfterDetach);
+    EXPECT_EQ(0u, TLiveCapture::Count());  // and nothing kept afterwards
+    EXPECT_TRUE(Host.Timers().empty());
+    EXPECT_EQ(0u, Host.NotificationHandlerCount());
+  }
 }
 
 TEST_F(Handlers, AHandlerFreedWhileRegisteredUnregistersWithoutEndingTwice) {

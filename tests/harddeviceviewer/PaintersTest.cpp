@@ -8,6 +8,7 @@
 #include "SimPainters.h"
 #include "Tovik.Form.HardDeviceViewer_Painters.h"
 #include "HostConstants.h"
+#include "HostExports.h"
 
 namespace harddeviceviewer_test {
 namespace {
@@ -140,6 +141,56 @@ TEST_F(Painters, ASymbolTheServerCannotLoadGivesNoPagesAndIsTriedAgain) {
   symbol->SetComponent(L"XC9572XL", kLibrary);  // installed meanwhile
   EXPECT_EQ(2u, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary));
   EXPECT_EQ((std::vector<std::wstring>{L"Part A"}), Captions(*symbol));
+}
+
+// Each host call of the symbol's loading failing once, the host answering an
+// error or raising: no page is left half made (the error reaches the caller
+// or the application's handler), and once the host answers again the symbol
+// loads with a page per part, each holding its view; no view made before is
+// left holding a page.
+TEST_F(Painters, AHostCallFailingWhileTheSymbolLoadsLeavesNoHalfMadePagesAndItLoadsAgain) {
+  constexpr wchar_t kPart[] = L"XC3S200-4FT256C";
+  std::size_t calls = 0;
+  {
+    auto symbol = MakeSymbol();
+    hostsim::RecordHostCalls(true);
+    symbol->SetComponent(kPart, kLibrary);
+    calls = hostsim::RecordedHostCalls().size();
+    hostsim::RecordHostCalls(false);
+    ASSERT_EQ(3, symbol->TabSheetsHolder()->PageCount());
+  }
+  ASSERT_LE(12u, calls) << "the load, and for each part its view, caption and holder";
+  tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(tvk::Application().OnException,
+                                                              [](tvk::TObject*, const std::exception_ptr&) {});
+  for (std::uint64_t n = 1; n <= calls; ++n)
+    for (hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << n << (fault == hostsim::HostFault::Raise ? " raised" : " failed"));
+      auto symbol = MakeSymbol();
+      const std::size_t viewsBefore = Sch->Views().size();
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        try {
+          symbol->SetComponent(kPart, kLibrary);
+        } catch (const std::exception&) {
+        }
+      }
+      EXPECT_EQ(symbol->PartCount(), symbol->TabSheetsHolder()->PageCount()) << "pages half made";
+
+      symbol->SetComponent(kPart, kLibrary);
+      EXPECT_EQ(3, symbol->TabSheetsHolder()->PageCount());
+      const auto& views = Sch->Views();
+      if (views.size() < viewsBefore + 3) {
+        ADD_FAILURE() << "no view made for every page";
+        continue;
+      }
+      const std::size_t shown = views.size() - 3;  // the last three views show the pages
+      for (std::size_t k = viewsBefore; k < shown; ++k)
+        EXPECT_EQ(nullptr, views[k]->Holder()) << "view " << k - viewsBefore << " of the failed load";
+      for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(static_cast<IDispatch*>(views[shown + page]), symbol->PainterView(page).ToPointer()) << page;
+        EXPECT_NE(nullptr, views[shown + page]->Holder()) << page;
+      }
+    }
 }
 
 TEST_F(Painters, TheFootprintIsDrawnByTheHostsEditorInAFormTheApplicationOwns) {

@@ -58,10 +58,10 @@ TEST(JlinkRegisterMap, NumbersMapToProbeIndices) {
         << (c.Map == TJlinkRegisterMap::V7M ? "v7-M " : "ARM ") << c.Number;
 }
 
-TEST(JlinkBreakpointKey, HexWithAtLeastEightUpperCaseDigits) {
+TEST(JlinkBreakpointKey, EightUpperCaseHexDigitsOfTheInstructionsAddress) {
   EXPECT_EQ(L"0x0000001A", tvk::JlinkBreakpointKey(0x1A));
-  EXPECT_EQ(L"0x0800ABCD", tvk::JlinkBreakpointKey(0x0800ABCD));
-  EXPECT_EQ(L"0x123456789", tvk::JlinkBreakpointKey(0x123456789));
+  EXPECT_EQ(L"0x0800ABCC", tvk::JlinkBreakpointKey(0x0800ABCD));  // the Thumb bit names the same instruction
+  EXPECT_EQ(L"0x23456788", tvk::JlinkBreakpointKey(0x123456789));  // the library sees the low 32 bits
 }
 
 TEST_F(JlinkBinding, RegistersGoThroughTheV7MMap) {

@@ -535,6 +535,41 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
   }
 }
 
+// An instruction has one soft breakpoint whatever name it was added by: one
+// added above 2^32 (only the low 32 bits reach the chip) or with the Thumb
+// bit goes when removed by the plain address, on both roads.
+TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  const struct {
+    const char* Name;
+    bool Probe;
+    std::uint32_t At;  // the probe sets breakpoints in the code region only
+  } roads[] = {{"debug port", false, kSram + 0x100}, {"probe", true, kFlash + 0x100}};
+  const struct {
+    const char* Name;
+    std::int64_t Offset;
+  } names[] = {{"above 2^32", std::int64_t(1) << 32}, {"with the Thumb bit", 1}};
+  for (const auto& road : roads) {
+    for (const auto& name : names) {
+      SCOPED_TRACE(testing::Message() << road.Name << ", " << name.Name);
+      ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(road.Probe));
+      ASSERT_TRUE(Chip.LoadHalfwords(road.At, {0xE7FE, 0xE7FE}));
+      const std::optional<std::uint32_t> instructions = Chip.PeekWord(road.At);
+      const hostsim::ModuleAnswer added =
+          CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(road.At + name.Offset)});
+      ASSERT_EQ(S_OK, added.Result);
+      EXPECT_EQ(road.Probe ? 1 : 0, ComparatorsInUse());
+      const long clears = Library->Calls("JLINKARM_ClrBPEx");
+      EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                                 {ArgInt(0), ArgInt64(road.At), ArgInt(long(added.Unsigned().value_or(0)))})
+                          .Bool());
+      EXPECT_EQ(0, ComparatorsInUse());
+      EXPECT_EQ(instructions, Chip.PeekWord(road.At));
+      EXPECT_EQ(road.Probe ? 1 : 0, Library->Calls("JLINKARM_ClrBPEx") - clears);
+    }
+  }
+}
+
 // Through the probe as through the debug port: a running core's registers
 // are neither read (the call fails) nor written (the write answers false and
 // R0 keeps its value); halted, both work.

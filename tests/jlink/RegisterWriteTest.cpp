@@ -1,0 +1,100 @@
+// A register write answers true only for what the core holds afterwards: the
+// loaded module's drivers driven as the host drives them, on the debug port's
+// road and on the probe's; the simulated core is the reference.
+#include "JlinkFixture.h"
+
+#include <optional>
+
+namespace jlink_test {
+namespace register_writes {
+using hostsim::CallModule;
+namespace served = hostsim::served;
+
+constexpr DISPID kSetRegister = 503766, kGetRegister = 503767;
+// The core's own numbers of xPSR and of CONTROL/FAULTMASK/BASEPRI/PRIMASK.
+constexpr unsigned kCoreXpsr = 16, kCoreSpecial = 20;
+constexpr std::uint32_t kFlagN = 0x80000000;
+
+class RegisterWrites : public LoadedDriverTest {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+    // The running core moves only when a test lets it.
+    Chip.SetInstructionsPerPoll(0);
+  }
+  std::optional<bool> Set(long index, std::uint32_t value) {
+    const hostsim::ModuleAnswer a = CallModule(Driver, kSetRegister, {ArgInt(index), ArgInt(long(value))});
+    EXPECT_EQ(S_OK, a.Result) << "register " << index;
+    return a.Bool();
+  }
+  std::uint32_t Get(long index) {
+    const hostsim::ModuleAnswer a = CallModule(Driver, kGetRegister, {ArgInt(index)});
+    EXPECT_EQ(S_OK, a.Result) << "register " << index;
+    return a.Unsigned().value_or(0xDEADBEEF);
+  }
+  std::vector<std::uint32_t> CoreRegisters() const {
+    std::vector<std::uint32_t> values;
+    for (unsigned n = 0; n <= kCoreSpecial; ++n) values.push_back(Chip.CoreRegisterValue(n));
+    return values;
+  }
+};
+
+// A write of xPSR or of a special register's part reaches the core even when
+// the value is the one last read: the driver keeps what it wrote, and a value
+// the core changed since is written again.
+TEST_F(RegisterWrites, AWriteBackToTheValueLastReadReachesTheCore) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    const std::uint32_t xpsr = Get(16);
+    EXPECT_EQ(true, Set(16, xpsr ^ kFlagN));
+    EXPECT_EQ(xpsr ^ kFlagN, Chip.CoreRegisterValue(kCoreXpsr));
+    EXPECT_EQ(true, Set(16, xpsr));
+    EXPECT_EQ(xpsr, Chip.CoreRegisterValue(kCoreXpsr));
+
+    // The flags changed on the core behind the driver's back (a run would).
+    Chip.SetCoreRegisterValue(kCoreXpsr, xpsr ^ kFlagN);
+    EXPECT_EQ(true, Set(16, xpsr));
+    EXPECT_EQ(xpsr, Chip.CoreRegisterValue(kCoreXpsr));
+
+    const std::uint32_t special = Get(20);
+    ASSERT_EQ(0u, special & 1) << "PRIMASK starts clear";
+    EXPECT_EQ(true, Set(24, 1));  // PRIMASK
+    EXPECT_EQ(special | 1, Chip.CoreRegisterValue(kCoreSpecial));
+    EXPECT_EQ(true, Set(24, 0));
+    EXPECT_EQ(special, Chip.CoreRegisterValue(kCoreSpecial));
+    Detach();
+  }
+}
+
+// A write that changes nothing on the core answers false: a number past the
+// level's registers (the level takes and ignores 30 to 46), and a write of
+// xPSR or its views on a running core, as of any register there. Halted, the
+// same writes of the core's registers answer true.
+TEST_F(RegisterWrites, AWriteThatReachesNoRegisterAnswersFalse) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    const std::vector<std::uint32_t> before = CoreRegisters();
+    for (long index : {30L, 35L, 46L}) EXPECT_EQ(false, Set(index, 0x12345678)) << "register " << index;
+    EXPECT_EQ(before, CoreRegisters());
+
+    const std::uint32_t xpsr = Get(16);
+    const struct {
+      long Index;
+      std::uint32_t Value;
+    } writes[] = {{16, xpsr}, {17, xpsr & 0xF8000000}, {28, 1}, {0, 0x55}};
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    ASSERT_FALSE(Chip.Halted());
+    for (const auto& w : writes) EXPECT_EQ(false, Set(w.Index, w.Value)) << "running, register " << w.Index;
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    for (const auto& w : writes) EXPECT_EQ(true, Set(w.Index, w.Value)) << "halted, register " << w.Index;
+    EXPECT_EQ(xpsr, Chip.CoreRegisterValue(kCoreXpsr));
+    EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
+    Detach();
+  }
+}
+
+}  // namespace register_writes
+}  // namespace jlink_test
