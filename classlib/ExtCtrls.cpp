@@ -102,7 +102,9 @@ TControl* TSplitter::FindResizeControl() {
 bool TSplitter::DoCanResize(int& newSize) {
   bool accept = true;
   if (OnCanResize) OnCanResize(this, newSize, accept);
-  if (accept && newSize <= FMinSize && FAutoSnap) newSize = 0;
+  // Snapping closes a control the drag makes smaller; one already under the
+  // minimum that the drag widens grows instead of closing.
+  if (accept && newSize <= FMinSize && newSize < FStartSize && FAutoSnap) newSize = 0;
   return accept;
 }
 
@@ -143,6 +145,9 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   if (!FControl) return;
   FInDrag = true;
   const bool sideways = Sideways(Align());
+  FStartSize = sideways ? FControl->Width() : FControl->Height();
+  // Applied is what shows now, whatever an earlier drag left.
+  FOldSize = FStartSize;
   FMaxSize = (sideways ? Parent()->ClientWidth() : Parent()->ClientHeight()) - FMinSize;
   for (int i = 0; i < Parent()->ControlCount(); ++i) {
     TControl* c = Parent()->Controls(i);

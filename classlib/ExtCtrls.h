@@ -117,6 +117,7 @@ private:
   TSplitterDrag FDrag;
   bool FLineVisible = false;
   int FMinSize = 30, FMaxSize = 0, FNewSize = 0, FOldSize = -1, FSplit = 0;
+  int FStartSize = 0;  // the control's size when the drag began
   TResizeStyle FResizeStyle = TResizeStyle::rsPattern;
   bool FBeveled = false, FAutoSnap = true;
 };

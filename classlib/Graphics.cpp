@@ -1325,7 +1325,7 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
     if (FWidth == 0) FWidth = int(header.rclBounds.right - header.rclBounds.left + 1);
     if (FHeight == 0) FHeight = int(header.rclBounds.bottom - header.rclBounds.top + 1);
   }
-  SetModified(true);
+  Changed();
 }
 
 HENHMETAFILE TMetafile::ReleaseHandle() { return std::exchange(FHandle, nullptr); }
@@ -1353,10 +1353,13 @@ void TMetafile::SaveToStream(TStream& stream) {
 void TMetafile::Assign(const TPersistent& source) {
   if (const auto* m = dynamic_cast<const TMetafile*>(&source)) {
     if (m == this) return;
-    SetHandle(m->FHandle ? CopyEnhMetaFileW(m->FHandle, nullptr) : nullptr);
+    HENHMETAFILE copy = m->FHandle ? CopyEnhMetaFileW(m->FHandle, nullptr) : nullptr;
+    if (m->FHandle && !copy) RaiseLastOSError(L"Cannot copy the metafile");
+    // The size first: the change is told with the copy whole.
     FWidth = m->FWidth;
     FHeight = m->FHeight;
     FEnhanced = m->FEnhanced;
+    SetHandle(copy);
     return;
   }
   TGraphic::Assign(source);

@@ -4,7 +4,10 @@
 #include "WindowClasses.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include <shlwapi.h>
 
@@ -100,8 +103,71 @@ bool TCustomImageList::GetResource(TImageResType type, const WideString& name, i
   return GetInstRes(ClassLibraryInstance(), type, name, width, loadFlags, maskColor);
 }
 
+namespace {
+
+#pragma pack(push, 2)
+// The image-list stream's header, as ImageList_Write begins it.
+struct TImageListStreamHeader {
+  std::uint16_t Magic, Version;
+  std::int16_t Count, Capacity, Grow, Width, Height;
+  std::uint32_t Background;
+  std::uint16_t Flags;
+  std::int16_t Overlays[4];
+};
+#pragma pack(pop)
+
+// The length of the bitmap file at Data, which must lie whole within Size
+// bytes (an uncompressed picture, of the sizes a list's strip can have); 0
+// when it does not.
+std::size_t BitmapFileLength(const std::uint8_t* data, std::size_t size, BITMAPINFOHEADER& info) {
+  BITMAPFILEHEADER file{};
+  if (size < sizeof file + sizeof info) return 0;
+  std::memcpy(&file, data, sizeof file);
+  std::memcpy(&info, data + sizeof file, sizeof info);
+  constexpr std::int64_t kMaxSide = 0x10000;
+  const std::int64_t width = info.biWidth, height = std::abs(std::int64_t(info.biHeight));
+  const WORD bits = info.biBitCount;
+  if (file.bfType != 0x4D42 || file.bfOffBits < sizeof file + sizeof info || width <= 0 || width > kMaxSide ||
+      height == 0 || height > kMaxSide || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+      (info.biCompression != BI_RGB && info.biCompression != BI_BITFIELDS))
+    return 0;
+  const std::uint64_t length = std::uint64_t(file.bfOffBits) + std::uint64_t((width * bits + 31) / 32 * 4 * height);
+  return length <= size ? std::size_t(length) : 0;
+}
+
+// Whether the stream's header agrees with the strips of pictures and masks
+// that follow it, each whole: the system's reader copies as many pictures as
+// the header claims out of the strips, whatever they hold.
+bool ImageListStreamSound(const std::vector<std::uint8_t>& data) {
+  TImageListStreamHeader head{};
+  if (data.size() < sizeof head) return false;
+  std::memcpy(&head, data.data(), sizeof head);
+  constexpr int kMaxSide = 0x8000;
+  if (head.Magic != 0x4C49 || head.Width <= 0 || head.Height <= 0 || head.Width > kMaxSide ||
+      head.Height > kMaxSide || head.Count < 0 || head.Count > head.Capacity)
+    return false;
+  std::size_t at = sizeof head;
+  for (int strip = 0; strip < ((head.Flags & ILC_MASK) ? 2 : 1); ++strip) {
+    BITMAPINFOHEADER info{};
+    const std::size_t length = BitmapFileLength(data.data() + at, data.size() - at, info);
+    const std::int64_t held = std::int64_t(info.biWidth / head.Width) *
+                              (std::abs(std::int64_t(info.biHeight)) / head.Height);
+    if (length == 0 || held < head.Capacity) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TCustomImageList::ReadData(TStream& stream) {
-  auto adapter = ComRef<IStream>::Adopt(TStreamAdapter::Create(stream));
+  // Read whole and its header checked before the system's reader sees it.
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  for (std::size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  if (!ImageListStreamSound(bytes)) throw EReadError(L"Failed to read ImageList data from stream");
+  TMemoryView view(bytes.data(), bytes.size());
+  auto adapter = ComRef<IStream>::Adopt(TStreamAdapter::Create(view));
   HIMAGELIST list = ImageList_Read(adapter.Get());
   if (!list) throw EReadError(L"Failed to read ImageList data from stream");
   SetHandle(list);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace tvk {
@@ -163,6 +164,8 @@ void TCustomMemoryStream::SetPointer(const void* memory, std::size_t size) {
   FPosition = 0;
 }
 
+std::size_t TMemoryView::Write(const void*, std::size_t) { return 0; }
+
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   if (FPosition >= FBytes.size()) return 0;
   std::size_t n = std::min(count, FBytes.size() - FPosition);
@@ -205,9 +208,11 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
-  std::int64_t size = source.Size();
-  SetSize(size);
-  if (size > 0) source.ReadBuffer(FBytes.data(), FBytes.size());
+  // Read whole before the old content goes: a source that fails leaves it.
+  TMemoryStream whole;
+  whole.SetSize(source.Size());
+  if (!whole.FBytes.empty()) source.ReadBuffer(whole.FBytes.data(), whole.FBytes.size());
+  FBytes = std::move(whole.FBytes);
   FPosition = 0;
 }
 
@@ -439,25 +444,133 @@ void WritePropertyList(TPersistent& instance, TStream& stream, TPersistent* ance
   stream.WriteValue(std::uint16_t(0));
 }
 
-void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
-  TCollectingFiler filer(nullptr);
-  instance.DefineProperties(filer);
+// One property's frame as read: the property it names and its bytes.
+using TFrames = std::vector<std::pair<const TDefinedProperty*, std::vector<std::uint8_t>>>;
+
+TFrames ReadFrames(TCollectingFiler& filer, TStream& stream, bool binaryOnly);
+
+// Ends a property's reader once its nested object has been checked.
+struct TNestedChecked {};
+
+}  // namespace
+
+// Raises EReadError unless a named property's data holds exactly one
+// well-formed value: its kind, as many bytes as the kind or its lengths
+// claim, and for a nested object frames that object reads.
+class TPropertyChecker {
+public:
+  static void CheckValue(const TDefinedProperty& property, TStream& data) {
+    switch (data.ReadValue<TValueType>()) {
+      case TValueType::vaFalse:
+      case TValueType::vaTrue: break;
+      case TValueType::vaInteger: data.ReadValue<std::int32_t>(); break;
+      case TValueType::vaString: {
+        const auto length = data.ReadValue<std::uint32_t>();
+        CheckAvailable(data, std::uint64_t(length) * sizeof(wchar_t));
+        data.Seek(std::int64_t(length) * std::int64_t(sizeof(wchar_t)), TSeekOrigin::soCurrent);
+        break;
+      }
+      case TValueType::vaPersistent: {
+        // The property's reader, with a reader that only checks: a nested
+        // object is read first thing, so nothing of it runs but the check.
+        data.SetPosition(0);
+        TReader checking(data);
+        checking.FChecking = true;
+        try {
+          property.ReadValue(checking);
+        } catch (const TNestedChecked&) {
+          break;
+        }
+        throw EReadError(L"Invalid property value");
+      }
+      default: throw EReadError(L"Invalid property value");
+    }
+    if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
+  }
+  static void CheckNested(TReader& reader, TPersistent& value) {
+    TCollectingFiler filer(nullptr);
+    value.DefineProperties(filer);
+    ReadFrames(filer, reader.FStream, false);
+    throw TNestedChecked{};
+  }
+};
+
+namespace {
+
+// Every frame read, every name found and every named value checked before
+// any property is set: a cut, a damaged length or kind, or an unknown name
+// raises with nothing changed.
+TFrames ReadFrames(TCollectingFiler& filer, TStream& stream, bool binaryOnly) {
+  TFrames frames;
   for (WideString name = ReadName(stream); !name.empty(); name = ReadName(stream)) {
-    // The property reads only its own bytes, whatever it thinks it holds.
-    TMemoryStream data(ReadPropertyBytes(stream));
+    std::vector<std::uint8_t> bytes = ReadPropertyBytes(stream);
     auto found = std::find_if(filer.Properties.begin(), filer.Properties.end(), [&](const TDefinedProperty& p) {
       return (!binaryOnly || !p.Named) && SameTextIgnoringCase(p.Name, name);
     });
     if (binaryOnly && (found == filer.Properties.end() || !found->ReadData))
       throw EReadError(L"Property " + name + L" does not exist");
     if (found == filer.Properties.end()) continue;
-    if (!found->Named) {
-      if (found->ReadData) found->ReadData(data);
-    } else if (found->ReadValue) {
+    if (found->Named && found->ReadValue) {
+      TMemoryView value(bytes.data(), bytes.size());
+      TPropertyChecker::CheckValue(*found, value);
+    }
+    frames.emplace_back(&*found, std::move(bytes));
+  }
+  return frames;
+}
+
+// Sets each frame's property in turn; `applied` counts those set whole.
+void ApplyFrames(TFrames& frames, std::size_t& applied) {
+  for (auto& [property, bytes] : frames) {
+    // The property reads only its own bytes, whatever it thinks it holds.
+    TMemoryStream data(std::move(bytes));
+    if (!property->Named) {
+      if (property->ReadData) property->ReadData(data);
+    } else if (property->ReadValue) {
       TReader reader(data);
-      found->ReadValue(reader);
+      property->ReadValue(reader);
       if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
     }
+    ++applied;
+  }
+}
+
+void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
+  TCollectingFiler filer(nullptr);
+  instance.DefineProperties(filer);
+  TFrames frames = ReadFrames(filer, stream, binaryOnly);
+  // A value the property itself refuses (out of its range) comes to light only
+  // as it is set: what was stored before is set again.
+  std::optional<TMemoryStream> before;
+  try {
+    before.emplace();
+    WritePropertyList(instance, *before, nullptr, binaryOnly);
+  } catch (const Exception&) {
+    before.reset();
+  }
+  std::size_t applied = 0;
+  try {
+    ApplyFrames(frames, applied);
+  } catch (...) {
+    // The property that raised keeps itself whole; those set before it get
+    // their stored values back, and nothing else is set again (or told).
+    if (before && applied > 0) {
+      try {
+        before->SetPosition(0);
+        TCollectingFiler again(nullptr);
+        instance.DefineProperties(again);
+        TFrames restored = ReadFrames(again, *before, binaryOnly);
+        std::erase_if(restored, [&](const auto& frame) {
+          return std::none_of(frames.begin(), frames.begin() + std::ptrdiff_t(applied),
+                              [&](const auto& set) { return set.first->Name == frame.first->Name; });
+        });
+        std::size_t again_applied = 0;
+        ApplyFrames(restored, again_applied);
+      } catch (const Exception&) {
+        // The error that raised is the one to tell.
+      }
+    }
+    throw;
   }
 }
 
@@ -519,6 +632,7 @@ WideString TReader::ReadString() {
 
 void TReader::ReadPersistent(TPersistent& value) {
   ReadValueType(TValueType::vaPersistent);
+  if (FChecking) TPropertyChecker::CheckNested(*this, value);
   ReadPropertyList(value, FStream, false);
 }
 

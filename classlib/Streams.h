@@ -126,6 +126,17 @@ private:
   std::size_t FPosition = 0;
 };
 
+// A read-only stream over a block of memory that its caller keeps alive.
+class TMemoryView : public TCustomMemoryStream {
+public:
+  TVK_CLASS(TMemoryView, TCustomMemoryStream)
+  TMemoryView() = default;
+  TMemoryView(const void* memory, std::size_t size) { SetPointer(memory, size); }
+  void SetBuffer(const void* memory, std::size_t size) { SetPointer(memory, size); }
+  // Writes nothing.
+  std::size_t Write(const void* buffer, std::size_t count) override;
+};
+
 // A stream held in memory, growing as it is written.
 class TMemoryStream : public TStream {
 public:
@@ -242,8 +253,11 @@ public:
   void ReadPersistent(TPersistent& value);
 
 private:
+  friend class TPropertyChecker;
   TValueType ReadValueType(TValueType expected);
   TStream& FStream;
+  // Only checks a nested object's frames against what it defines: sets nothing.
+  bool FChecking = false;
 };
 
 using TReaderProc = std::function<void(TReader& reader)>;

@@ -391,11 +391,27 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
     // No pixels: no section (a section of no size is refused).
     return Clear();
   }
+  // The source is drawn into the new image, told once at the end: a drawing
+  // that raises puts the image held before back and tells nothing.
+  const std::shared_ptr<TAlphaBitmapImage> held = FImage;
+  const bool heldAlpha = FIsAlpha;
+  const auto restore = [&] {
+    FreeContext();
+    FCanvas.reset();
+    FImage = held;
+    FIsAlpha = heldAlpha;
+  };
   if (auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
     auto& b = const_cast<TBitmap&>(*bitmap);  // reading its pixels needs its context
     TAlphaImageData data = NewSection(b.Width(), b.Height(), kOpaqueBlack);
     SetImage(data.Handle, data.Width, false, data.Bits, data.Height);
-    if (!b.Empty()) Canvas().CopyRect(RECT{0, 0, Width(), Height()}, b.Canvas(), RECT{0, 0, b.Width(), b.Height()});
+    try {
+      TValueScope quiet(FUpdateCount, FUpdateCount + 1);
+      if (!b.Empty()) Canvas().CopyRect(RECT{0, 0, Width(), Height()}, b.Canvas(), RECT{0, 0, b.Width(), b.Height()});
+    } catch (...) {
+      restore();
+      throw;
+    }
     SetTransparent(true);
     Changed();
     return;
@@ -404,24 +420,30 @@ void TAlphaBitmap::Assign(const TPersistent& source) {
     auto& g = const_cast<TGraphic&>(*graphic);
     TAlphaImageData data = NewSection(g.Width(), g.Height(), 0);
     SetImage(data.Handle, data.Width, false, data.Bits, data.Height);
-    if (auto* png = dynamic_cast<TPngImage*>(&g)) {
-      // The picture's colours, premultiplied once by its alpha; memory row r is picture row H - 1 - r.
-      for (int r = 0; r < Height(); ++r) {
-        const std::uint32_t* in = png->ScanLine(Height() - 1 - r);
-        auto* out = static_cast<std::uint8_t*>(FImage->FBits) + std::size_t(r) * std::size_t(Width()) * 4;
-        for (int x = 0; x < Width(); ++x, out += 4) {
-          std::uint8_t a = png->HasAlpha() ? std::uint8_t(in[x] >> 24) : 255;
-          for (int ch = 0; ch < 3; ++ch) out[ch] = std::uint8_t(MulDiv(int((in[x] >> (8 * ch)) & 0xFF), a, 255));
-          out[3] = a;
+    try {
+      TValueScope quiet(FUpdateCount, FUpdateCount + 1);
+      if (auto* png = dynamic_cast<TPngImage*>(&g)) {
+        // The picture's colours, premultiplied once by its alpha; memory row r is picture row H - 1 - r.
+        for (int r = 0; r < Height(); ++r) {
+          const std::uint32_t* in = png->ScanLine(Height() - 1 - r);
+          auto* out = static_cast<std::uint8_t*>(FImage->FBits) + std::size_t(r) * std::size_t(Width()) * 4;
+          for (int x = 0; x < Width(); ++x, out += 4) {
+            std::uint8_t a = png->HasAlpha() ? std::uint8_t(in[x] >> 24) : 255;
+            for (int ch = 0; ch < 3; ++ch) out[ch] = std::uint8_t(MulDiv(int((in[x] >> (8 * ch)) & 0xFF), a, 255));
+            out[3] = a;
+          }
         }
+        // Its alpha is real, opaque where the picture has none: the bottom-left
+        // colour rule of plain pictures must not touch it.
+        FIsAlpha = true;
+      } else if (!Empty()) {
+        Canvas().Brush().SetColor(FBackgroundColor);
+        Canvas().FillRect(RECT{0, 0, Width(), Height()});
+        Canvas().Draw(0, 0, g);
       }
-      // Its alpha is real, opaque where the picture has none: the bottom-left
-      // colour rule of plain pictures must not touch it.
-      FIsAlpha = true;
-    } else if (!Empty()) {
-      Canvas().Brush().SetColor(FBackgroundColor);
-      Canvas().FillRect(RECT{0, 0, Width(), Height()});
-      Canvas().Draw(0, 0, g);
+    } catch (...) {
+      restore();
+      throw;
     }
     SetTransparent(true);
     Changed();

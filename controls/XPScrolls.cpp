@@ -233,8 +233,10 @@ void TCustomXPScrollBar::UpdateUsedMax() {
 }
 
 int TCustomXPScrollBar::ThumbStart() {
-  int track = Length() - 2 * FBtnSize;
-  TrackThumbSize = int(std::max<std::int64_t>(ScaleScrollSpan(FPageSize, track, RangeSize()), Thickness()));
+  const int track = std::max(0, Length() - 2 * FBtnSize);
+  // As thick as the bar where the track has room for that, never longer than the track.
+  const std::int64_t scaled = std::max<std::int64_t>(ScaleScrollSpan(FPageSize, track, RangeSize()), Thickness());
+  TrackThumbSize = int(std::min<std::int64_t>(scaled, track));
   if (FMin == FUsedMax) return FBtnSize;
   return FBtnSize + int(ScaleScrollSpan(std::int64_t(FPosition) - FMin, track - TrackThumbSize,
                                         std::int64_t(FUsedMax) - FMin));
@@ -400,10 +402,11 @@ void TCustomXPScrollBar::WMMouseMove(TMessage& message) {
   UpdateHotElement(point);
   if (PressedXPScrollElem != TXPScrollElem::pseThumb) return;
   ThumbStart();  // the thumb length of the present values
-  int d = 2 * FBtnSize + TrackThumbSize;
+  const int room = Length() - 2 * FBtnSize - TrackThumbSize;
+  // A thumb with no room to move leaves the position where it is.
+  if (room <= 0) return;
   int coordinate = Vertical() ? point.y : point.x;
-  const std::int64_t along =
-      Length() == d ? 0 : ScaleScrollSpan(coordinate - TrackThumbStart, std::int64_t(FUsedMax) - FMin, Length() - d);
+  const std::int64_t along = ScaleScrollSpan(coordinate - TrackThumbStart, std::int64_t(FUsedMax) - FMin, room);
   // The position setter limits it to the range; here it only has to fit an int.
   int pos = ClampScrollPosition(FMin + along, INT_MIN, INT_MAX);
   int old = FPosition;

@@ -77,6 +77,8 @@ void TXPSectionSplitter::MouseDown(TMouseButton button, TShiftState shift, int x
   if (TXPCustomSectionsPanel* panel = FSection->Panel())
     for (TXPCustomSection* s : panel->SectionList()) s->FOrigHeight = s->Extent();
   FNewSize = FOrigTop;
+  // Applied is where the bar is now, whatever an earlier drag left.
+  FOldSize = FOrigTop;
   // Escape applies the position the line shows; other keys go to the focused control.
   // Only a call: ending the drag frees this handler while it runs.
   FDrag.Begin(*this, FResizeStyle == TResizeStyle::rsPattern,

@@ -470,9 +470,12 @@ WideString TBSDLEntity::FindFullBSDLPath(const WideString& SourcePath) {
   const std::size_t cut = SourcePath.find_last_of(L"\\:");
   const WideString name = cut == WideString::npos ? SourcePath : SourcePath.substr(cut + 1);
   if (name.empty()) return {};
-  const WideString folder = AppendCharIfMissing(GetTempFolder(), L'\\');
-  const WideString tempCopy = folder + name;
   if (FileExists(SourcePath)) return SourcePath;
+  // Without a temporary folder the copy would be looked for, and unpacked, at the drive's root.
+  const WideString temp = GetTempFolder();
+  if (temp.empty()) return {};
+  const WideString folder = AppendCharIfMissing(temp, L'\\');
+  const WideString tempCopy = folder + name;
   if (FileExists(tempCopy)) return tempCopy;
   const WideString zipName = ChangeFileExt(SourcePath, L".Zip");
   if (FileExists(zipName)) {

@@ -6,6 +6,7 @@
 #include "ZUL.Param.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <charconv>
 #include <vector>
 
@@ -128,15 +129,17 @@ void OverlayBitmap(HBITMAP source, HBITMAP target, int x, bool skipCorners, int 
   ScreenDC dc;
   Pixels24 from, to;
   if (!from.Read(dc.Get(), source) || !to.Read(dc.Get(), target)) return;
-  // Only the part of Source that lands inside Target is copied.
-  const int firstRow = std::max(0, -y), lastRow = std::min(from.Height, to.Height - y);
-  const int firstColumn = std::max(0, -x), lastColumn = std::min(from.Width, to.Width - x);
+  // Only the part of Source that lands inside Target is copied; the bounds run in 64 bits so that
+  // any offset, however far out, clips rather than overflows.
+  const std::int64_t x64 = x, y64 = y;
+  const std::int64_t firstRow = std::max<std::int64_t>(0, -y64), lastRow = std::min<std::int64_t>(from.Height, to.Height - y64);
+  const std::int64_t firstColumn = std::max<std::int64_t>(0, -x64), lastColumn = std::min<std::int64_t>(from.Width, to.Width - x64);
   if (firstRow >= lastRow || firstColumn >= lastColumn) return;
-  for (int r = firstRow; r < lastRow; ++r) {
+  for (int r = int(firstRow); r < int(lastRow); ++r) {
     const bool edgeRow = r == 0 || r == from.Height - 1;
-    for (int c = firstColumn; c < lastColumn; ++c) {
+    for (int c = int(firstColumn); c < int(lastColumn); ++c) {
       if (skipCorners && edgeRow && (c == 0 || c == from.Width - 1)) continue;
-      std::copy_n(from.At(c, r), 3, to.At(x + c, y + r));
+      std::copy_n(from.At(c, r), 3, to.At(int(x64 + c), int(y64 + r)));
     }
   }
   to.Write(dc.Get(), target);

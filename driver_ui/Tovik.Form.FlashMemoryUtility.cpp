@@ -58,6 +58,11 @@ const TUnitRow kSizeUnits[] = {{L"Byte", &MakeConvertor<TUC_Byte2Byte>},   {L"KB
 const TUnitRow kFrequencyUnits[] = {
     {L"Hz", &MakeConvertor<TUC_Hz2Hz>}, {L"KHz", &MakeConvertor<TUC_KHz2Hz>}, {L"MHz", &MakeConvertor<TUC_MHz2Hz>}};
 
+// A space the writer can hold: its end, one past its last byte, still a 32-bit address above its base.
+bool FlashSpaceFits(int64_t Base, int64_t Size) {
+  return Base >= 0 && Base <= int64_t(UINT32_MAX) && Size >= 0 && Size <= int64_t(UINT32_MAX) - Base;
+}
+
 const TUnitConvertor* SelectedConvertor(TXPComboBox& list) {
   const int index = list.ItemIndex();
   return index < 0 ? nullptr : dynamic_cast<const TUnitConvertor*>(list.Items().Objects(index));
@@ -671,7 +676,7 @@ bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size
     return false;
   }
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
-  if (Size > int64_t(UINT32_MAX) - int64_t(Base)) {
+  if (!FlashSpaceFits(Base, Size)) {
     // The space's end would wrap round to the bottom of the address range.
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return false;
@@ -693,13 +698,16 @@ void TFlashMemoryUtilityForm::FirstSpaceBounds(uint32_t& Start, uint32_t& End) {
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
   ComRef<IFlashWriterFace> face = Face(FFlashUtility);
-  return face && face->QueryOk() && face->BaseAddress() == Base;
+  // A flash that runs past the address space was never given to the writer.
+  return face && face->QueryOk() && face->BaseAddress() == Base && FlashSpaceFits(Base, face->Size());
 }
 
-void TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width) {
-  if (!FFlashUtility) return;
+bool TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width) {
+  // A wrapped end would leave the writer an empty or backward space: it keeps the one it had.
+  if (!FFlashUtility || !FlashSpaceFits(Base, Size)) return false;
   FFlashUtility.ClearFlashMemorySpaces();
   FFlashUtility.AddFlashMemorySpace(0, uint32_t(Base), uint32_t(Base + Size), int32_t(uint32_t(Width)));
+  return true;
 }
 
 void TFlashMemoryUtilityForm::EnableJobGroups(bool Enable) {
@@ -904,7 +912,9 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
     if (face->QueryFlash(result)) {
       // Owned by the dialog: each query shows a report of its own.
       TCfiFlashQueryForm::Create(this, result)->ShowModal();
-      ConfigureFlashMemorySpace(face->BaseAddress(), face->Size(), FFlashUtility.GetDefaultFlashWidth());
+      if (!ConfigureFlashMemorySpace(face->BaseAddress(), face->Size(), FFlashUtility.GetDefaultFlashWidth()))
+        ShowErrorMessage(L"The CFI flash detected at address " + FormatHex0x(address, 8) +
+                         L" runs past the end of the address space!");
     } else if (TimedOut(int32_t(result.statusCode))) {
       throw Exception(RemoteTimedOutText(L"the CFI query"));
     } else {

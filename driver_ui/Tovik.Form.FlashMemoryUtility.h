@@ -126,7 +126,8 @@ public:
 
   // ---- Operations
   void UpdateFlashInformation();
-  void ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width);
+  // False, the writer's space unchanged, when the space would run past 0xFFFFFFFF.
+  bool ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width);
   void EnableFlashControls(bool Enable);
   void SetControllerState(TControllerState State, bool Force);
   void SetProgress(int Position);

@@ -104,6 +104,7 @@ TSchComponentPainter::TSchComponentPainter(TWinControl* AParent, const IComponen
 }
 
 TSchComponentPainter::~TSchComponentPainter() {
+  CallGuarded(nullptr, [&] { GiveBackLoadedComponent(); });
   RemovePartPages();
   FTabSheetsHolder.reset();
 }
@@ -113,51 +114,70 @@ void TSchComponentPainter::SetComponent(const WideString& AComponentName, const 
   FComponentLibPath = AComponentLibPath;
   if (FComponentPartCount == 0) {
     if (IClient client = GetHostClient()) client.StartServer(L"Sch");
-    // Pages half made would keep the symbol from loading again: none stay,
-    // and the next call loads it afresh.
-    try {
-      LoadComponent();
-      CreatePartPages();
-    } catch (...) {
-      RemovePartPages();
-      FComponentPartCount = 0;
-      throw;
-    }
+    CreatePartPages(LoadComponent());
   }
   DrawComponentPart();
 }
 
-void TSchComponentPainter::LoadComponent() {
-  FComponentPartCount = 0;
+int32_t TSchComponentPainter::LoadComponent() {
+  GiveBackLoadedComponent();
   const ISch_ServerInterface server = GetSchematicServer();
-  if (!server) return;
+  if (!server) return 0;
   ISch_Component component = server.LoadComponentFromLibrary(FComponentName, FComponentLibPath);
-  if (!component) return;
-  // Only the count stays: the loaded component goes back to the server.
-  FComponentPartCount = component.GetPartCount();
-  ISch_BasicContainer container = component.ToBasicContainer();
+  if (!component) return 0;
+  // Only the count stays: the loaded component goes back to the server on
+  // every path, or at the next load when the server refuses it now.
+  FLoadedComponent = component.ToBasicContainer();
+  int32_t count = 0;
+  try {
+    count = component.GetPartCount();
+  } catch (...) {
+    component.Clear();
+    try {
+      GiveBackLoadedComponent();
+    } catch (...) {
+      // The count's error is the one reported.
+    }
+    throw;
+  }
   component.Clear();
-  server.DestroySchObject(container);
+  GiveBackLoadedComponent();
+  return count;
 }
 
-void TSchComponentPainter::CreatePartPages() {
+void TSchComponentPainter::GiveBackLoadedComponent() {
+  if (!FLoadedComponent) return;
   const ISch_ServerInterface server = GetSchematicServer();
+  if (!server) return;
+  server.DestroySchObject(FLoadedComponent);
+  FLoadedComponent.Clear();
+}
+
+void TSchComponentPainter::CreatePartPages(int32_t Count) {
+  RemovePartPages();
+  FComponentPartCount = 0;
   // Room for every page first: the two lists grow together.
-  const std::size_t pages = FTabSheetList.size() + std::size_t(std::max(FComponentPartCount, 0));
-  FTabSheetList.reserve(pages);
-  FExternalFormComponentList.reserve(pages);
-  for (int32_t i = 0; i < FComponentPartCount; ++i) {
-    auto* sheet = new TWinXPTabSheet(FTabSheetsHolder.get());
-    sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i % 26));
-    TExternalFormComponent* holder = MakeFormHolder(sheet, sheet);
-    // Listed before the host is asked, so that a failure removes this page too.
-    FTabSheetList.push_back(sheet);
-    FExternalFormComponentList.push_back(holder);
-    const IComponentPainterView view = server ? server.CreateComponentPainterView() : IComponentPainterView();
-    if (view) view.AddPinSelectionListener(FListener);
-    holder->SetExternalForm(RecordAs<IExternalForm>(view));
-    sheet->SetPageControl(FTabSheetsHolder.get());
+  FTabSheetList.reserve(std::size_t(std::max(Count, 0)));
+  FExternalFormComponentList.reserve(std::size_t(std::max(Count, 0)));
+  try {
+    const ISch_ServerInterface server = GetSchematicServer();
+    for (int32_t i = 0; i < Count; ++i) {
+      auto* sheet = new TWinXPTabSheet(FTabSheetsHolder.get());
+      TExternalFormComponent* holder = MakeFormHolder(sheet, sheet);
+      FTabSheetList.push_back(sheet);
+      FExternalFormComponentList.push_back(holder);
+      sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i % 26));
+      const IComponentPainterView view = server ? server.CreateComponentPainterView() : IComponentPainterView();
+      if (view) view.AddPinSelectionListener(FListener);
+      holder->SetExternalForm(RecordAs<IExternalForm>(view));
+      sheet->SetPageControl(FTabSheetsHolder.get());
+    }
+  } catch (...) {
+    // No count without its pages: the next SetComponent loads again.
+    RemovePartPages();
+    throw;
   }
+  FComponentPartCount = Count;
 }
 
 void TSchComponentPainter::RemovePartPages() {
@@ -217,7 +237,13 @@ void TSchComponentPainter::Show() { FTabSheetsHolder->SetVisible(true); }
 
 TPCBFootprintPainter::TPCBFootprintPainter(TWinControl* AParent)
     : FParent(AParent), FModelType(host::kFootprintModelType) {
-  CreateEditorForm();
+  try {
+    CreateEditorForm();
+  } catch (...) {
+    // No destructor runs for a painter that was not made: its holder goes here.
+    delete std::exchange(FExternalFormComponent, nullptr);
+    throw;
+  }
 }
 
 TPCBFootprintPainter::~TPCBFootprintPainter() { delete std::exchange(FExternalFormComponent, nullptr); }

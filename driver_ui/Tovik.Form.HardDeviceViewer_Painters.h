@@ -69,9 +69,13 @@ public:
   IComponentPainterView PainterView(int I) const;
 
 private:
-  void LoadComponent();
-  void CreatePartPages();
+  // The loaded component's part count; the component itself goes back to the server.
+  int32_t LoadComponent();
+  // The count is kept only with all its pages.
+  void CreatePartPages(int32_t Count);
   void RemovePartPages();
+  // Hands the loaded component back to the server, when one is still held.
+  void GiveBackLoadedComponent();
   template <class F>
   void ForEachView(F&& f) const;
 
@@ -83,6 +87,8 @@ private:
   std::vector<TWinXPTabSheet*> FTabSheetList;
   TWinControl* FParent;
   IComponentPinSelectionListener FListener;
+  // A loaded component the server has not taken back yet (it refused once).
+  ISch_BasicContainer FLoadedComponent;
 };
 
 class TPCBFootprintPainter {

@@ -787,6 +787,10 @@ void THardDevicePinsPanel::SetStateOfDetails() {
 
 void THardDevicePinsPanel::SetState_Controls() {
   if (!BSDLEntity) return;
+  WhileWriting([&] { SetState_ControlsNow(); });
+}
+
+void THardDevicePinsPanel::SetState_ControlsNow() {
   PinList->BeginUpdate();
   try {
     PinList->ClearNodes();
@@ -909,16 +913,18 @@ void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
-  if (SelectedOnly) {
-    TdxTreeListNodeList selected;
-    PinList->GetSelectedNodes(selected);
-    for (TdxTreeListNode* row : selected)
-      if (row->Level() == 0) SetRowSwitch(row, On);
-  } else {
-    for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
-  }
-  ShowLiveUpdatePinsOnly();
-  PinList->Invalidate();
+  WhileWriting([&] {
+    if (SelectedOnly) {
+      TdxTreeListNodeList selected;
+      PinList->GetSelectedNodes(selected);
+      for (TdxTreeListNode* row : selected)
+        if (row->Level() == 0) SetRowSwitch(row, On);
+    } else {
+      for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
+    }
+    ShowLiveUpdatePinsOnly();
+    PinList->Invalidate();
+  });
 }
 
 void THardDevicePinsPanel::PinListEditing(TObject*, TdxTreeListNode* Node, bool& Allow) {
@@ -928,16 +934,18 @@ void THardDevicePinsPanel::PinListEditing(TObject*, TdxTreeListNode* Node, bool&
 }
 
 void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideString&, TdxCheckBoxState State) {
-  TdxTreeListNode* row = PinList->FocusedNode();
-  if (!row || row->Level() != 0) return;
-  const bool on = State == cbsChecked;
-  row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
-  auto* link = static_cast<TScanPinLink*>(row->Data());
-  link->SetUpdateEnabled(on);
-  // Its highlights were cleared when it was switched off: the next cycle writes it again.
-  if (on) link->LastValue = -1;
-  ShowLiveUpdatePinsOnly();
-  PinList->Invalidate();
+  WhileWriting([&] {
+    TdxTreeListNode* row = PinList->FocusedNode();
+    if (!row || row->Level() != 0) return;
+    const bool on = State == cbsChecked;
+    row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
+    auto* link = static_cast<TScanPinLink*>(row->Data());
+    link->SetUpdateEnabled(on);
+    // Its highlights were cleared when it was switched off: the next cycle writes it again.
+    if (on) link->LastValue = -1;
+    ShowLiveUpdatePinsOnly();
+    PinList->Invalidate();
+  });
 }
 
 void THardDevicePinsPanel::UpdateMenuItems() {
@@ -1283,16 +1291,21 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
   // Live update stops while the links are rebuilt and resumes after (its click runs both ways).
   const bool live = CheckBox_ScanPins->Checked();
-  CheckBox_ScanPins->SetChecked(false);
-  IgnoreNotifications = true;
-  RebuildPCBComponentLinksRequired = RefillCombo;
   try {
+    CheckBox_ScanPins->SetChecked(false);
+    IgnoreNotifications = true;
+    RebuildPCBComponentLinksRequired = RefillCombo;
     ResetLinks();
     Rebuild();
   } catch (...) {
     IgnoreNotifications = false;
     RebuildPCBComponentLinksRequired = true;
-    CheckBox_ScanPins->SetChecked(live);
+    // The rebuild's error is the one reported; the box and its timer go back
+    // together, or stay together when the host refuses that too.
+    try {
+      CheckBox_ScanPins->SetChecked(live);
+    } catch (...) {
+    }
     throw;
   }
   IgnoreNotifications = false;
@@ -1402,9 +1415,10 @@ THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, con
 
 void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel) {
   if (!APanel) return;
-  const WideString name = APanel->FPanelName;
+  // The reference goes with the view only: when the host fails to let go of
+  // it, the caller still holds the panel and may try again.
+  RemovePinStatesPanelView(WideString(APanel->FPanelName));
   APanel = nullptr;
-  RemovePinStatesPanelView(name);
 }
 
 void RemovePinStatesPanelView(const WideString& PanelName) {
@@ -1437,10 +1451,13 @@ WideString THardDevicePinsPanel::LibraryName() {
 void THardDevicePinsPanel::CreateViews() {
   FSchSymbol.reset();
   FPCBFootprint.reset();
-  FSchSymbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
-                                                      IComponentPinSelectionListener(FHostDispatch.Get()));
-  FPCBFootprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
-  FPCBFootprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+  // Both painters or none: a failure here leaves the next refresh to make them.
+  auto symbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
+                                                       IComponentPinSelectionListener(FHostDispatch.Get()));
+  auto footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
+  footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+  FSchSymbol = std::move(symbol);
+  FPCBFootprint = std::move(footprint);
 }
 
 void THardDevicePinsPanel::FindLibraries() {
@@ -1452,7 +1469,7 @@ void THardDevicePinsPanel::FindLibraries() {
 }
 
 void THardDevicePinsPanel::RefreshViews() {
-  if (!FSchSymbol || !FPCBFootprint) return;
+  if (!FSchSymbol || !FPCBFootprint) CreateViews();
   if (FSchLibraryPath.empty() || FFootprintName.empty() || FDatafilePath.empty()) FindLibraries();
   const WideString reference = LibraryReference(), library = LibraryName();
   Label_SchematicSymbolNotFound->SetCaption(SymbolNotFoundText(reference, library));
@@ -1538,6 +1555,7 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   if (!FSchSymbol || !FPCBFootprint) return;
   // In row order: the list keeps its selection in no order a user would know.
   const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
+  const TValueScope<bool> showing(FShowingSelection, true);
   if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
   if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
 }
@@ -1591,6 +1609,10 @@ void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
     throw;
   }
   restore();
+  // A selection a picture reports while the pictures are being told (its echo
+  // of what it was shown) selects the rows and goes no further: passed on, it
+  // would bounce between the pictures.
+  if (FShowingSelection) return;
   ShowSelectionInViews(!FromSymbol, FromSymbol);
 }
 
@@ -1682,21 +1704,29 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
 }
 
 void THardDevicePinsPanel::ScanPins() {
-  if (!Visible() || !BSDLEntity || !JTagDevice || FScanning) return;
-  FScanning = true;
+  if (!Visible() || !BSDLEntity || !JTagDevice || FWriting) return;
+  WhileWriting([&] { ScanPinsCycle(); });
+}
+
+void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
+  if (FWriting) {
+    Write();
+    return;
+  }
+  FWriting = true;
   try {
-    ScanPinsCycle();
+    Write();
   } catch (...) {
-    // The cycle's error is the one reported; the waiting notifications are
+    // The write's error is the one reported; the waiting notifications are
     // still handled, and an error of theirs is not raised over it.
-    FScanning = false;
+    FWriting = false;
     try {
       HandleDeferredNotifications();
     } catch (...) {
     }
     throw;
   }
-  FScanning = false;
+  FWriting = false;
   HandleDeferredNotifications();
 }
 
@@ -1756,10 +1786,12 @@ WideString THardDevicePinsPanel::BoardPCBDocumentPath() const {
 }
 
 void THardDevicePinsPanel::ClearAllHighlights() {
-  for (const auto& link : ScanPinLinks_UnSorted) {
-    link->ResetAllObjectsLiveHighlightValue();
-    link->LastValue = -1;
-  }
+  WhileWriting([&] {
+    for (const auto& link : ScanPinLinks_UnSorted) {
+      link->ResetAllObjectsLiveHighlightValue();
+      link->LastValue = -1;
+    }
+  });
 }
 
 void THardDevicePinsPanel::StopPCBLiveHighlight() {
@@ -1785,9 +1817,16 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
-  if (!on) ClearAllHighlights();
-  if (const IClient client = GetHostClient())
-    if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+  try {
+    if (!on) ClearAllHighlights();
+    if (const IClient client = GetHostClient())
+      if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+  } catch (...) {
+    // The timer was not switched: the box shows it as it runs. Inside its own
+    // click, the box changes back without another click.
+    CheckBox_ScanPins->SetChecked(!on);
+    throw;
+  }
   if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(on);
   const WideString board = BoardPCBDocumentPath();
   if (!board.empty())
@@ -1803,6 +1842,12 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
 }
 
 bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {
+  bool matched = false;
+  WhileWriting([&] { matched = LiveUpdateNetNow(ANet, AUpdateEnabled); });
+  return matched;
+}
+
+bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled) {
   bool matched = false;
   for (int i = 0; i < PinList->Count(); ++i) {
     TdxTreeListNode* row = PinList->GetItem(i);
@@ -1877,7 +1922,7 @@ TNotified NotifiedProjects(const IServerDocument& Document) {
 
 void THardDevicePinsPanel::ReceiveNotification(const INotification& ANotification) {
   if (!ANotification) return;
-  if (FScanning) {
+  if (FWriting) {
     FDeferredNotifications.push_back(ANotification);
     return;
   }

@@ -25,6 +25,7 @@
 #include "dxTLClms.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -357,12 +358,14 @@ public:
   WideString FPanelName;
   WideString FSchLibraryPath, FFootprintName, FDatafilePath;
   bool FHasSelectionChangesToHandle = false;
+  // The pictures are being told the list's selection.
+  bool FShowingSelection = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
-  // A scan cycle is under way: a notification that comes in through one of
-  // its host calls waits for the cycle's end (it may free the links and rows
-  // the cycle is working through).
-  bool FScanning = false;
+  // A scan cycle or another write to the host's documents is under way: a
+  // notification that comes in through one of its host calls waits for the
+  // write's end (it may free the links and rows the write is working through).
+  bool FWriting = false;
   std::vector<INotification> FDeferredNotifications;
 
 protected:
@@ -373,8 +376,13 @@ private:
   void WriteOptions();
   // The cycle of ScanPins, inside the scanning mark.
   void ScanPinsCycle();
-  // The notifications that came in during the last cycle, in order.
+  // Runs Write with notifications put off until it ends, then handles them
+  // in order; inside another write it simply runs.
+  void WhileWriting(const std::function<void()>& Write);
+  // The notifications that came in during the last write, in order.
   void HandleDeferredNotifications();
+  void SetState_ControlsNow();
+  bool LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled);
   TdxTreeListNode* AddNode(TdxTreeListNode* Parent, TObject* Data, int Image, const WideString& Name);
   void AddPinNode(TScanPinLink& Link);
   void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);

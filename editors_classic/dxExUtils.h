@@ -61,16 +61,7 @@ constexpr std::uint16_t kPictureHeaderCount = 1;
 constexpr std::uint16_t kPictureHeaderType = 0x0100;
 
 // A read-only stream over memory that the caller keeps alive.
-class TMemoryStreamReadOnly : public TCustomMemoryStream {
-public:
-  TVK_CLASS(TMemoryStreamReadOnly, TCustomMemoryStream)
-  void SetBuffer(const void* buffer, std::size_t size) { SetPointer(buffer, size); }
-  std::size_t Write(const void* buffer, std::size_t count) override {
-    (void)buffer;
-    (void)count;
-    return 0;
-  }
-};
+using TMemoryStreamReadOnly = TMemoryView;
 
 bool IsPictureEmpty(const TPicture* picture);
 // A byte array, or a string value (of N characters carrying N bytes), loads

@@ -755,11 +755,16 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
   TValueScope reset(FFinishingDragAndDrop, true);
-  if (FDragAndDropState == ddsInProcess)
-    EndDragAndDrop(Accepted);
-  else
-    FDragAndDropState = ddsNone;
-  FDragAndDropObject.reset();
+  // The object goes however its end ends (the end clears the state first): the
+  // next drag makes its own.
+  TryFinally(
+      [&] {
+        if (FDragAndDropState == ddsInProcess)
+          EndDragAndDrop(Accepted);
+        else
+          FDragAndDropState = ddsNone;
+      },
+      [&] { FDragAndDropObject.reset(); });
 }
 
 // ---- Class-library drag

@@ -93,6 +93,21 @@ void GpDisposeImage(void* AImage) {
   if (AImage) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDisposeImage)(AImage);
 }
 
+// A stream's bytes in a movable block, locked for GDI+ to read, freed unless released.
+struct TImageBlock {
+  TImageBlock() = default;
+  ~TImageBlock() {
+    if (!Handle) return;
+    GlobalUnlock(Handle);
+    GlobalFree(Handle);
+  }
+  TImageBlock(const TImageBlock&) = delete;
+  TImageBlock& operator=(const TImageBlock&) = delete;
+  HGLOBAL Release() { return std::exchange(Handle, nullptr); }
+  HGLOBAL Handle = nullptr;
+  void* Memory = nullptr;
+};
+
 }  // namespace gdip_classes
 
 using namespace gdip_classes;
@@ -435,7 +450,10 @@ TdxGPPaintCanvas* GetSharedGdipPaintCanvas() {
 
 void TdxGPImageData::Clear() {
   FBits.clear();
-  if (FData) GlobalFree(FData);
+  if (FData) {
+    GlobalUnlock(FData);
+    GlobalFree(FData);
+  }
   FData = nullptr;
 }
 
@@ -523,21 +541,27 @@ void TdxGPImage::SetBitmap(TBitmap& ABitmap) {
 }
 
 void TdxGPImage::LoadFromStream(TStream& AStream) {
-  FreeHandle();
+  // Read and decoded whole before the old picture goes: damaged data, or a
+  // source that fails, leaves the image as it was.
   const int64_t size = std::max<int64_t>(0, AStream.Size() - AStream.Position());
   void* bitmap = nullptr;
+  TImageBlock data;
   if (size > 0) {
-    FImageData.FData = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size));
-    CheckGdipCondition(FImageData.FData != nullptr);
-    void* memory = GlobalLock(FImageData.FData);
-    AStream.ReadBuffer(memory, std::size_t(size));
-    GlobalUnlock(FImageData.FData);
-    IStream* stream = nullptr;
-    CheckGdipCondition(SUCCEEDED(CreateStreamOnHGlobal(FImageData.FData, FALSE, &stream)) && stream);
-    const GpStatus status = GdipEntry<GpStatus(WINAPI*)(IStream*, void**)>(gpGdipCreateBitmapFromStream)(stream, &bitmap);
-    stream->Release();
+    data.Handle = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size));
+    CheckGdipCondition(data.Handle != nullptr);
+    data.Memory = GlobalLock(data.Handle);
+    AStream.ReadBuffer(data.Memory, std::size_t(size));
+    // The library's own stream over the block: it reads nothing past the end,
+    // wherever a decoder seeks in damaged data.
+    auto stream = ComRef<IStream>::Adopt(
+        TStreamAdapter::Create(*new TMemoryView(data.Memory, std::size_t(size)), TStreamOwnership::soOwned));
+    const GpStatus status =
+        GdipEntry<GpStatus(WINAPI*)(IStream*, void**)>(gpGdipCreateBitmapFromStream)(stream.Get(), &bitmap);
+    if (TdxGpStatus(status) != Ok) GpDisposeImage(std::exchange(bitmap, nullptr));
     CheckGdipStatus(TdxGpStatus(status));
   }
+  FreeHandle();
+  FImageData.FData = data.Release();
   SetHandle(bitmap);
 }
 

@@ -150,7 +150,7 @@ TdxGPPaintCanvas* GetSharedGdipPaintCanvas();
 enum TdxImageDataFormat { dxImageUnknown, dxImageBitmap, dxImageJpeg, dxImagePng, dxImageTiff, dxImageGif };
 
 // What GDI+ keeps reading while an image lives: the pixels it was made from
-// or the stream's bytes in a movable memory block.
+// or the stream's bytes in a movable memory block (locked while it is read).
 class TdxGPImageData : public TObject {
 public:
   TVK_CLASS(TdxGPImageData, TObject)

@@ -657,8 +657,8 @@ void TCustomdxTreeList::BeginUpdate() {
 
 void TCustomdxTreeList::EndUpdate() {
   --FLockUpdate;
-  LayoutChanged();
-  EndSelection();
+  // The selection bracket closes whatever the layout (a program's re-sort) raises.
+  TryFinally([&] { LayoutChanged(); }, [&] { EndSelection(); });
 }
 
 void TCustomdxTreeList::CancelUpdate() {

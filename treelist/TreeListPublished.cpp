@@ -211,8 +211,9 @@ void TdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TdxTreeList::LayoutRefreshing() {
   TCustomdxTreeListControl::LayoutRefreshing();
   HideEditor();
-  if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting();
-  NeededSortRefresh = false;
+  // A re-sort that raises is forgotten as one that ends: later layouts do not raise it again.
+  TryFinally([&] { if (NeededSortRefresh && IsAutoSortRefresh() && !IsDestroying()) RefreshSorting(); },
+             [&] { NeededSortRefresh = false; });
 }
 
 void TdxTreeList::SaveEditValue(TdxTreeListNode* node, int column, Variant& value, TdxInplaceEdit* editor) {
@@ -355,6 +356,29 @@ void TdxTreeList::LoadNodeTree(TStream& stream, TdxTreeListNode* top) {
 }
 
 void TdxTreeList::LoadNodes(TStream& stream) {
+  // Read once into a list of its own first: a stream that fails there changes
+  // nothing here, and is read again only when it is whole.
+  const int64_t start = stream.Position();
+  {
+    TdxTreeList trial(nullptr);
+    trial.ReadNodes(stream);
+  }
+  stream.SetPosition(start);
+  WithinUpdate(*this, [&] {
+    // A list that refuses a node half way gets its own nodes back.
+    TMemoryStream own;
+    SaveNodes(own);
+    try {
+      ReadNodes(stream);
+    } catch (...) {
+      own.SetPosition(0);
+      ReadNodes(own);
+      throw;
+    }
+  });
+}
+
+void TdxTreeList::ReadNodes(TStream& stream) {
   WithinUpdate(*this, [&] {
     ClearNodes();
     int32_t first = stream.ReadValue<int32_t>();
@@ -373,12 +397,7 @@ void TdxTreeList::LoadNodes(TStream& stream) {
   });
 }
 
-void TdxTreeList::LoadFromStream(TStream& stream) {
-  WithinUpdate(*this, [&] {
-    ClearNodes();
-    LoadNodes(stream);
-  });
-}
+void TdxTreeList::LoadFromStream(TStream& stream) { LoadNodes(stream); }
 
 void TdxTreeList::SaveToFile(const WideString& fileName) {
   TFileStream file(fileName, fmCreate);
@@ -394,21 +413,10 @@ void TdxTreeList::AssignNodes(const TPersistent& source) {
   if (!source.Is<TdxTreeList>()) return TCustomdxTreeListControl::Assign(source);
   auto& from = const_cast<TdxTreeList&>(static_cast<const TdxTreeList&>(source));
   if (&from == this) return;
-  WithinUpdate(*this, [&] {
-    TMemoryStream buffer;
-    from.SaveNodes(buffer);
-    buffer.SetPosition(0);
-    // A copy that fails leaves no cut tree: the list gets its own nodes back.
-    TMemoryStream own;
-    SaveNodes(own);
-    try {
-      LoadNodes(buffer);
-    } catch (...) {
-      own.SetPosition(0);
-      LoadNodes(own);
-      throw;
-    }
-  });
+  TMemoryStream buffer;
+  from.SaveNodes(buffer);
+  buffer.SetPosition(0);
+  LoadNodes(buffer);
 }
 
 void TdxTreeList::DefineProperties(TFiler& filer) {

@@ -33,7 +33,7 @@ public:
 
   // --- the node stream
   void SaveNodes(TStream& stream);
-  // Clears the nodes, then reads them; a damaged stream raises EReadError with the nodes read so far kept.
+  // Replaces the nodes by the stream's; a damaged stream raises EReadError and leaves the nodes as they were.
   void LoadNodes(TStream& stream);
   void SaveToStream(TStream& stream) { SaveNodes(stream); }
   void LoadFromStream(TStream& stream);
@@ -95,6 +95,8 @@ private:
   // Reads one record into Node; answers its child count.
   int32_t ReadNodeRecord(TStream& stream, TdxTreeListNode* node);
   void LoadNodeTree(TStream& stream, TdxTreeListNode* node);
+  // Clears the nodes, then reads them (the nodes read so far stay when the stream fails).
+  void ReadNodes(TStream& stream);
   std::size_t SelectionPosition(const TdxTreeListNode* node) const;
 
   std::vector<TdxTreeListNode*> FSelectedNodes;  // ascending by address

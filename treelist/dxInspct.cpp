@@ -284,7 +284,9 @@ TCursor TdxInspectorDragControlObject::DragCursorFor(bool accepted, int x, int y
 
 TCustomdxInspector::TCustomdxInspector(TComponent* owner) : TCustomdxContainer(owner) {
   SetBounds(Left(), Top(), 150, 250);
-  TControlStyle style = ControlStyle() | csCaptureMouse | csOpaque | csDoubleClicks | csDisplayDragImage;
+  // Clicks and double clicks are the mouse handlers' to decide.
+  TControlStyle style =
+      (ControlStyle() & ~csClickEvents) | csCaptureMouse | csOpaque | csDoubleClicks | csDisplayDragImage;
   SetControlStyle(style);
   SetTabStop(true);
   SetColor(clBtnFace);
@@ -4058,53 +4060,70 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
   if (!FStreamData || FStreamData->Size() == 0) return;
   TMemoryStream& stream = *FStreamData;
   stream.SetPosition(0);
+  // The whole order read before a node moves: a damaged stream raises with the rows as they were.
+  struct TPlaced {
+    WideString Name;
+    int Parent;  // the record this one goes under, -1 at the top
+  };
+  std::vector<TPlaced> order;
+  std::vector<WideString> expanded;
+  bool hasExpanded = false;
+  try {
+    // Each level: the record its records go under and the records left.
+    struct TLevel {
+      int Parent;
+      int32_t Left;
+    };
+    std::vector<TLevel> levels{{-1, ReadRecordCount(stream)}};
+    while (!levels.empty()) {
+      TLevel& level = levels.back();
+      if (level.Left == 0) {
+        levels.pop_back();
+        continue;
+      }
+      --level.Left;
+      const int parent = level.Parent;
+      const TNodeRecord record = ReadNodeRecord(stream);
+      if (record.ChildCount < 0 || int64_t(record.ChildCount) * kMinNodeRecordBytes > NodeBytesLeft(stream))
+        NodeStreamError();
+      order.push_back({record.Name, parent});
+      // However deep the saved order, it reads back: every level is a whole record of the stream.
+      if (record.ChildCount > 0) levels.push_back({int(order.size()) - 1, record.ChildCount});
+    }
+    hasExpanded = NodeBytesLeft(stream) > 0;
+    if (hasExpanded)
+      for (int32_t i = ReadRecordCount(stream); i > 0; --i) expanded.push_back(ReadNodeRecord(stream).Name);
+  } catch (const EFailureLoadOrderRows&) {
+    // A record too short to name a row ends the order there, as one naming no row does.
+    hasExpanded = false;
+  }
   TInspectorUpdateGuard lock(*this);
   const TRowNames names(*this);
-  try {
-    {
-      // Each node placed takes the focus; the last one is made visible once all are.
-      TdxInspectorNode* last = nullptr;
-      TFinally shown([&] { MakeNodeVisible(last); }, this);
-      // Each level: the node its records go under (null with Skip: passed over) and the records left.
-      struct TLevel {
-        TdxInspectorNode* Parent;
-        bool Skip;
-        int32_t Left;
-      };
-      std::vector<TLevel> levels{{nullptr, false, ReadRecordCount(stream)}};
-      while (!levels.empty()) {
-        TLevel& level = levels.back();
-        if (level.Left == 0) {
-          levels.pop_back();
-          continue;
-        }
-        --level.Left;
-        TdxInspectorNode* parent = level.Parent;
-        const bool skip = level.Skip;
-        const bool top = levels.size() == 1;
-        const TNodeRecord record = ReadNodeRecord(stream);
-        if (record.ChildCount < 0 || int64_t(record.ChildCount) * kMinNodeRecordBytes > NodeBytesLeft(stream))
-          NodeStreamError();
-        TdxInspectorRow* row = names.Find(record.Name);
-        if (!row) throw EFailureLoadOrderRows();
-        TdxInspectorNode* node = skip ? nullptr : row->Node();
-        if (node && PlaceNode(node, top ? GetNode(0) : parent, top ? inaAdd : inaAddChild)) last = node;
-        // However deep the saved order, it reads back: every level is a whole record of the stream.
-        if (record.ChildCount > 0) levels.push_back({node, node == nullptr, record.ChildCount});
-      }
-    }
-    if (NodeBytesLeft(stream) > 0) {
-      FullCollapse();
-      const int32_t expanded = ReadRecordCount(stream);
-      for (int32_t i = 0; i < expanded; ++i) {
-        const TNodeRecord record = ReadNodeRecord(stream);
-        TdxInspectorRow* row = names.Find(record.Name);
-        if (!row) throw EFailureLoadOrderRows();
-        if (row->Node()) row->Node()->SetExpanded(true);
-      }
-    }
-  } catch (const EFailureLoadOrderRows&) {
+  {
+    // Each node placed takes the focus; the last one is made visible once all are.
+    TdxInspectorNode* last = nullptr;
+    TFinally shown([&] { MakeNodeVisible(last); }, this);
     // A record naming no row ends the restore; what was placed stays.
+    std::vector<TdxInspectorNode*> placed(order.size(), nullptr);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      TdxInspectorRow* row = names.Find(order[i].Name);
+      if (!row) return;
+      const int parent = order[i].Parent;
+      // Under a record passed over, its records are passed over too.
+      TdxInspectorNode* node = parent >= 0 && !placed[std::size_t(parent)] ? nullptr : row->Node();
+      if (node) {
+        const bool top = parent < 0;
+        if (PlaceNode(node, top ? GetNode(0) : placed[std::size_t(parent)], top ? inaAdd : inaAddChild)) last = node;
+      }
+      placed[i] = node;
+    }
+  }
+  if (!hasExpanded) return;
+  FullCollapse();
+  for (const WideString& name : expanded) {
+    TdxInspectorRow* row = names.Find(name);
+    if (!row) return;
+    if (row->Node()) row->Node()->SetExpanded(true);
   }
 }
 

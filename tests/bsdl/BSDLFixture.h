@@ -81,18 +81,23 @@ private:
 };
 
 // The temporary folder redirected into a folder of the test's own.
+// Variable is the one the system looks at first, unless the test names another.
 class TempRedirect {
 public:
-  explicit TempRedirect(const std::wstring& folder) {
-    wchar_t old[MAX_PATH + 1] = {};
-    FOld.assign(old, GetEnvironmentVariableW(L"TMP", old, MAX_PATH + 1));
-    SetEnvironmentVariableW(L"TMP", folder.c_str());
+  explicit TempRedirect(const std::wstring& folder, const wchar_t* variable = L"TMP") : FVariable(variable) {
+    const DWORD length = GetEnvironmentVariableW(FVariable, nullptr, 0);
+    if (length > 0) {
+      FOld.resize(length);
+      FOld.resize(GetEnvironmentVariableW(FVariable, FOld.data(), length));
+    }
+    SetEnvironmentVariableW(FVariable, folder.c_str());
   }
-  ~TempRedirect() { SetEnvironmentVariableW(L"TMP", FOld.empty() ? nullptr : FOld.c_str()); }
+  ~TempRedirect() { SetEnvironmentVariableW(FVariable, FOld.empty() ? nullptr : FOld.c_str()); }
   TempRedirect(const TempRedirect&) = delete;
   TempRedirect& operator=(const TempRedirect&) = delete;
 
 private:
+  const wchar_t* FVariable;
   std::wstring FOld;
 };
 

@@ -111,6 +111,52 @@ TEST_F(BSDLFind, AMissingZipLibraryReachesTheCaller) {
   EXPECT_FALSE(Exists(Unpacked));
 }
 
+// The current folder moved for a test, and put back.
+class CurrentFolder {
+public:
+  explicit CurrentFolder(const std::wstring& folder) {
+    FOld.resize(GetCurrentDirectoryW(0, nullptr));
+    FOld.resize(GetCurrentDirectoryW(DWORD(FOld.size()), FOld.data()));
+    SetCurrentDirectoryW(folder.c_str());
+  }
+  ~CurrentFolder() { SetCurrentDirectoryW(FOld.c_str()); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+  std::wstring FOld;
+};
+
+TEST_F(BSDLFind, WithoutATemporaryFolderNothingIsUnpackedOrTakenFromTheRoot) {
+  PutArchive(L"archive\\STM32F103_LQFP48.Zip");
+  // A temporary folder's name too long to use; "\\" resolves to the root of the test's own drive.
+  const std::wstring tooLong = Temp.Path() + std::wstring(MAX_PATH, L't');
+  TempRedirect tmp(tooLong, L"TMP"), temp(tooLong, L"TEMP");
+  ASSERT_EQ(L"", GetTempFolder());
+  CurrentFolder current(Temp.Path());
+  wchar_t root[MAX_PATH + 1] = {};
+  ASSERT_NE(0u, GetFullPathNameW(L"\\", MAX_PATH + 1, root, nullptr));
+  const std::wstring atRoot = std::wstring(root) + L"STM32F103_LQFP48.bsd";
+  ASSERT_FALSE(Exists(atRoot));
+  struct Cleaner {
+    std::wstring Root;
+    ~Cleaner() {
+      for (const wchar_t* name : {L"STM32F103_LQFP48.bsd", L"MakeArchives.sh", L"README.txt"})
+        DeleteFileW((Root + name).c_str());
+    }
+  } cleaner{root};
+
+  EXPECT_EQ(L"", TBSDLEntity::FindFullBSDLPath(Expected));
+  EXPECT_FALSE(Exists(atRoot)) << "unpacked into the root";
+  EXPECT_EQ(nullptr, Zip.Loaded());
+  // A file of that name at the root is not the description either.
+  WriteBytes(atRoot, "unrelated");
+  EXPECT_EQ(L"", TBSDLEntity::FindFullBSDLPath(Expected));
+  // The description itself is still found.
+  WriteBytes(Expected, "present");
+  EXPECT_EQ(Expected, TBSDLEntity::FindFullBSDLPath(Expected));
+}
+
 // ---- Parsing
 
 class BSDLParse : public vhdl_test::VHDLHost {

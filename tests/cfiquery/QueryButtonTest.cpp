@@ -232,6 +232,50 @@ TEST_F(CfiQueryButton, ABaseAddressThatDoesNotParseStartsNoTransaction) {
   EXPECT_EQ(Log{}, Cfi.Log);
 }
 
+// A flash whose reported size runs past 0xFFFFFFFF from the queried base
+// (its end 2^32 or beyond) is shown, then refused: the writer keeps the space
+// the fields gave it, never a wrapped one, and the jobs stay disabled.
+TEST_F(CfiQueryButton, AFlashRunningPastTheAddressSpaceIsRefusedAndLeavesTheJobsDisabled) {
+  struct Row {
+    const wchar_t* Base;
+    unsigned long Start;
+    std::uint32_t Power;
+  } const rows[] = {
+      {L"0x10000000", 0x10000000, 32}, {L"0xF0000000", 0xF0000000, 29}, {L"0xF0000000", 0xF0000000, 28},
+      {L"0x80000000", 0x80000000, 31}, {L"0x00000000", 0x00000000, 32},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "base " << row.Start << ", 2^" << row.Power);
+    Cfi.Answer[1] = row.Power;
+    Cfi.Spaces = {{0, 0x10000000, 0x12000000, 16}};
+    OpenCfi();
+    Cfi.Log.clear();
+    Boxes.Clear();
+    hostsim::SimScript script;
+    script.Paste(L"EditFlashBaseAddress", row.Base)
+        .Click(L"ButtonCfiQuery")
+        .Read(L"Tree_CfiQuery", &ReadTreeLines)
+        .Key(VK_RETURN, L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", [this] { return !Cfi.Log.empty() && Cfi.Log.back() == L"uninstall"; });
+    Run(script);
+    // The report showed the size as answered.
+    ASSERT_EQ(1u, script.Readings().size());
+    ASSERT_LE(2u, script.Readings()[0].size());
+    const std::wstring sizeLine = L"Size: " + std::to_wstring(std::uint64_t(1) << row.Power) + L" ";
+    EXPECT_EQ(0u, script.Readings()[0][1].rfind(sizeLine, 0)) << script.Readings()[0][1];
+    EXPECT_EQ((Log{L"install", L"query " + std::to_wstring(row.Start), L"uninstall"}), Cfi.Log);
+    EXPECT_EQ(std::vector<std::wstring>{L"The CFI flash detected at address " + std::wstring(row.Base) +
+                                        L" runs past the end of the address space!"},
+              Boxes.Texts());
+    ASSERT_EQ(1u, Cfi.Spaces.size());
+    EXPECT_EQ(row.Start, Cfi.Spaces[0].Start);
+    EXPECT_EQ(row.Start + 0x2000000ul, Cfi.Spaces[0].End) << "the space the fields gave";
+    EXPECT_EQ(L"33554432", Form->EditFlashSize->Text());
+    EXPECT_TRUE(JobsDisabled());
+    Form.reset();
+  }
+}
+
 // The writer raising, or an answer whose size no integer holds: the user
 // sees the error, the transaction ends, and beyond the space the query ran
 // in nothing is configured or refreshed.

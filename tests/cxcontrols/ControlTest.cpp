@@ -8,6 +8,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
+#include "support/WholeNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +526,7 @@ struct TDragLog {
   int Begins = 0;
   std::vector<bool> Ends;
   int Objects = 0;
+  bool EndRaises = false;  // the program's end of a drag fails
 };
 
 class TLoggingDragObject : public TcxDragAndDropObject {
@@ -539,7 +541,10 @@ protected:
     ++FLog->Begins;
     TcxDragAndDropObject::BeginDragAndDrop();
   }
-  void DragAndDropEnded(bool Accepted) override { FLog->Ends.push_back(Accepted); }
+  void DragAndDropEnded(bool Accepted) override {
+    FLog->Ends.push_back(Accepted);
+    if (FLog->EndRaises) throw tvk::Exception(L"the program's drop failed");
+  }
 
 private:
   TDragLog* FLog;
@@ -642,6 +647,38 @@ TEST_F(ControlBase, RefusedDragStartFreesTheLeftoverObject) {
   EXPECT_EQ(ddsNone, control.DragAndDropState());
   EXPECT_TRUE(control.Log.Ends.empty());
   testsupport::MouseUp();
+}
+
+TEST_F(ControlBase, ADragWhoseEndRaisesIsFreedAndTheNextDragMakesItsOwn) {
+  TDraggingControl control(nullptr);
+  control.SetBounds(20, 30, 100, 60);
+  control.SetParentWindow(FHost);
+  control.SetFocusOnClick(false);
+  control.HandleNeeded();
+  testsupport::TUserHand hand;
+  testsupport::TApplicationErrors errors;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+  const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
+  const auto drag = [&] {
+    testsupport::WaitOutDoubleClick();
+    testsupport::MoveMouseTo(at(10, 10));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(at(40, 10));
+    EXPECT_EQ(ddsInProcess, control.DragAndDropState());
+    testsupport::MouseUp();
+  };
+  control.Log.EndRaises = true;
+  drag();
+  EXPECT_EQ(1, errors.Take()) << "the drop's error reaches the application";
+  EXPECT_EQ(ddsNone, control.DragAndDropState());
+  EXPECT_EQ(0, control.Log.Objects) << "the drag object is freed";
+  EXPECT_NE(control.Handle(), GetCapture());
+  control.Log.EndRaises = false;
+  drag();
+  EXPECT_EQ(0, errors.Take());
+  EXPECT_EQ(2, control.Log.Begins);
+  EXPECT_EQ((std::vector<bool>{true, true}), control.Log.Ends);
+  EXPECT_EQ(0, control.Log.Objects);
 }
 
 TEST_F(ControlBase, ContentNeedingBarsBeforeTheControlIsPlacedWaitsForItsWindow) {

@@ -3,6 +3,10 @@
 // notifications.
 #include "LivePanelTest.h"
 
+#include "HostExports.h"
+
+#include <functional>
+
 namespace harddeviceviewer_test {
 namespace {
 
@@ -205,6 +209,47 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
 }
 
+// Each host call of "Rebuild Links" failing once, with live update on: the
+// box and the scan timer never part. The box is back on after the failure,
+// unless the host refused that last switch itself (then the rebuild is done);
+// once the host answers again, a rebuild links as a first one does.
+TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
+  MakePanel();
+  LiveUpdate(true);
+  const auto links = [&] {
+    std::vector<std::size_t> sizes;
+    for (const auto& link : Panel->ScanPinLinks_UnSorted) sizes.push_back(link->NetLinks.size());
+    return sizes;
+  };
+  const std::vector<std::size_t> linked = links();
+  const std::uint64_t before = hostsim::HostCallCount();
+  Panel->RebuildLinks(true);
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  int failed = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      try {
+        Panel->RebuildLinks(true);
+      } catch (const tvk::Exception&) {
+        ++failed;
+      }
+    }
+    const bool on = Panel->CheckBox_ScanPins->Checked();
+    ASSERT_EQ(on, ScanTimer().Enabled);
+    if (!on) {
+      EXPECT_FALSE(Panel->RebuildRequired);
+      LiveUpdate(true);
+    }
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+    Panel->RebuildLinks(true);
+    ASSERT_EQ(linked, links());
+    ASSERT_TRUE(ScanTimer().Enabled);
+  }
+  EXPECT_GT(failed, 0);
+}
+
 // ---- Notifications
 
 class Notifications : public LiveCycle {
@@ -356,6 +401,58 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   EXPECT_TRUE(Link(L"12").NetLinks.empty());
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(1, JTag->Samplings());
+}
+
+// The same outside a cycle: a notification that comes in through a host call
+// of a highlight clear (a pin switched off by each road there is) is handled
+// once the clear is done, and the clear finishes over links it did not free.
+TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) {
+  MakePanel();
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  bool delivered = false, resetInsideTheClear = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
+    if (clearing && !delivered) {
+      delivered = true;
+      Deliver(hostsim::MakeNotification(L"quelby.zul.document", 4, kFpgaProject, L"FPGAPROJECT"));
+      resetInsideTheClear = Panel->RebuildRequired;
+    }
+    return S_OK;
+  });
+  const struct {
+    const char* Road;
+    std::function<void()> SwitchOff;
+    bool RelinksAfter;  // the box's click rebuilds links it finds reset
+  } roads[] = {
+      {"the pin's check",
+       [&] {
+         Panel->PinList->SetFocusedNode(Row(L"12"));
+         Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+       },
+       false},
+      {"Disable All", [&] { Panel->MenuItem_DisableAll->Click(); }, false},
+      {"the host's switch of its net", [&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }, false},
+      {"Live Update off", [&] { LiveUpdate(false); }, true},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->Rebuild();
+    Panel->MenuItem_EnableAll->Click();
+    LiveUpdate(true);
+    Sample({1, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"2", Writes(*BoardLed).substr(Writes(*BoardLed).size() - 1));
+    delivered = false;
+    road.SwitchOff();
+    ASSERT_TRUE(delivered);
+    EXPECT_FALSE(resetInsideTheClear);
+    // The clear went on to the board's net, over the links as they were.
+    EXPECT_EQ(L"0", Writes(*BoardLed).substr(Writes(*BoardLed).size() - 1));
+    EXPECT_EQ(0, Model->OpenBatches());
+    EXPECT_NE(road.RelinksAfter, Panel->RebuildRequired);
+    EXPECT_NE(road.RelinksAfter, Link(L"12").NetLinks.empty());
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
 }
 
 // A host that fails to kill the panel's timers as the panel goes: each

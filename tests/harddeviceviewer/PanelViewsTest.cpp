@@ -3,6 +3,8 @@
 // highlight, show and rename, and the selection they share with the list.
 #include "LivePanelTest.h"
 
+#include "HostExports.h"
+
 namespace harddeviceviewer_test {
 namespace {
 
@@ -179,6 +181,83 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
   EXPECT_FALSE(Row(L"40")->Selected());
   EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
   EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
+}
+
+// The painters made anew and drawn with one host call of theirs failing: the
+// error reaches the caller, and once the host answers again the next refresh
+// shows the symbol's three parts and the footprint, with every loaded
+// component back with the server.
+TEST_F(PanelViews, PaintersMadeWithAHostCallFailingAreWholeAtTheNextRefresh) {
+  MakePanel();
+  const auto remake = [&] {
+    Panel->CreateViews();
+    Panel->SetState_Controls();
+  };
+  hostsim::RecordHostCalls(true);
+  remake();
+  const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  const struct {
+    const char* Call;
+    DISPID Id;
+    int Occurrence;
+  } failing[] = {
+      {"the footprint editor", hd::ModelType_GetModelEditor, 1},
+      {"the part count", hd::SchComponent_GetPartCount, 1},
+      {"the component's return", hd::SchServer_DestroySchObject, 1},
+  };
+  for (const auto& f : failing) {
+    SCOPED_TRACE(f.Call);
+    std::uint64_t n = 0;
+    for (int seen = 0; n < calls.size() && seen < f.Occurrence; ++n) seen += calls[n] == f.Id;
+    ASSERT_TRUE(n > 0 && calls[n - 1] == f.Id);
+    const long loaded = Sch->LiveComponents();
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      EXPECT_THROW(remake(), tvk::Exception);
+    }
+    Panel->SetState_Controls();
+    if (!Panel->SchSymbol() || !Panel->PCBFootprint()) {
+      ADD_FAILURE() << "no painters";
+      Panel->CreateViews();
+      continue;
+    }
+    EXPECT_EQ(3, Panel->SchSymbol()->PartCount());
+    EXPECT_EQ(3, Panel->SchSymbol()->TabSheetsHolder()->PageCount());
+    EXPECT_EQ(loaded, Sch->LiveComponents());
+    EXPECT_EQ(L"FT256 in C:\\Libraries\\Spartan3.ilib|FT256.flib", FootprintLine(L"footprint"));
+  }
+}
+
+// Pictures that report the selection they are shown as a selection of their
+// own: the user's one selection is passed on once, not bounced between them;
+// the same when the list tells both pictures.
+TEST_F(PanelViews, PicturesThatEchoTheSelectionTheyAreShownAreToldOnce) {
+  MakePanel();
+  int symbolTold = 0, footprintTold = 0;
+  for (hostsim::SimComponentPainterView* view : Sch->Views())
+    view->On(hd::PainterView_ShowPinsAsSelected, [&, view](std::vector<VARIANT*>& args, VARIANT*) {
+      if (++symbolTold > 50) return S_OK;  // bounds the bounce without the panel's own stop
+      const VARIANT* pins = args.at(0);
+      return view->UserSelects(pins->vt == VT_BSTR && pins->bstrVal ? pins->bstrVal : L"");
+    });
+  Footprint->Editor()->On(hd::ModelEditor_ShowPinsAsSelected, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    if (++footprintTold > 50) return S_OK;
+    std::wstring pins;
+    for (VARIANT* a : args)
+      if (a && a->vt == VT_BSTR && a->bstrVal) pins = a->bstrVal;
+    return Footprint->UserSelects(pins);
+  });
+  ASSERT_EQ(S_OK, Sch->Views()[0]->UserSelects(L",12"));
+  EXPECT_EQ(0, symbolTold);
+  EXPECT_EQ(1, footprintTold);
+  EXPECT_TRUE(Row(L"12")->Selected());
+
+  symbolTold = footprintTold = 0;
+  Panel->MenuItem_ClearSelections->Click();
+  EXPECT_EQ(3, symbolTold);
+  EXPECT_EQ(1, footprintTold);
+  EXPECT_FALSE(Row(L"12")->Selected());
 }
 
 TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneShows) {

@@ -4,6 +4,8 @@
 
 #include "Tovik.Utils.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,14 @@ TEST(Overlay, ALargerPictureIsClippedToTheTarget) {
       {10, 10, -6, -9},   // hangs over the left and top edges
       {10, 10, 32, 0},    // entirely outside
       {10, 10, -10, 5},   // entirely outside
+      // Offsets at the ends of the range clip rather than overflow.
+      {10, 10, INT_MIN, 0},
+      {10, 10, 0, INT_MIN},
+      {10, 10, INT_MIN, INT_MIN},
+      {10, 10, INT_MAX, 0},
+      {10, 10, 0, INT_MAX},
+      {10, 10, INT_MAX, INT_MAX},
+      {10, 10, INT_MIN, INT_MAX},
   };
   for (const auto& c : cases) {
     Picture base(32, 32, [](int, int) { return kBase; });
@@ -153,9 +163,9 @@ TEST(Overlay, ALargerPictureIsClippedToTheTarget) {
     OverlayBitmap(chip.Handle(), base.Handle(), c.X, false, c.Y);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
-        int sx = x - c.X, sy = y - c.Y;
+        const std::int64_t sx = std::int64_t(x) - c.X, sy = std::int64_t(y) - c.Y;
         bool covered = sx >= 0 && sx < c.SourceW && sy >= 0 && sy < c.SourceH;
-        ASSERT_EQ(covered ? Marked(sx, sy) : kBase, base.At(x, y)) << x << "," << y << " at " << c.X << "," << c.Y;
+        ASSERT_EQ(covered ? Marked(int(sx), int(sy)) : kBase, base.At(x, y)) << x << "," << y << " at " << c.X << "," << c.Y;
       }
   }
   Picture base(32, 32, [](int, int) { return kBase; });

@@ -27,10 +27,10 @@ TRowInspector* MakeInspector(tvk::TForm& form, bool nested) {
   inspector->SetName(L"Insp");
   inspector->SetParent(&form);
   inspector->SetBounds(0, 0, 200, 180);
-  inspector->BeginUpdate();
-  TdxInspectorNode* node = nullptr;
-  for (int i = 0; i < kLevels; ++i) node = nested && node ? node->AddChild() : inspector->Add();
-  inspector->EndUpdate();
+  tvk::WithinUpdate(*inspector, [&] {
+    TdxInspectorNode* node = nullptr;
+    for (int i = 0; i < kLevels; ++i) node = nested && node ? node->AddChild() : inspector->Add();
+  });
   return inspector;
 }
 

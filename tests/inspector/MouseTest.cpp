@@ -121,6 +121,23 @@ TEST_F(MouseFixture, ButtonAndDoubleClickToggleTheRow) {
   EXPECT_TRUE(parent->Expanded());
 }
 
+TEST_F(MouseFixture, ADoubleClickRaisesOnDblClickOnce) {
+  int doubleClicks = 0;
+  Insp->OnDblClick = [&doubleClicks](tvk::TObject*) { ++doubleClicks; };
+  const struct {
+    const char* Where;
+    int X, Y;
+  } cases[] = {{"a row's label", 50, RowY(1)}, {"below the rows", 150, 10 * Insp->RowHeight()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    testsupport::WaitOutDoubleClick();
+    doubleClicks = 0;
+    DoubleClick(c.X, c.Y);
+    EXPECT_EQ(1, doubleClicks);
+  }
+  Insp->OnDblClick = nullptr;
+}
+
 TEST_F(MouseFixture, DividerSizingWithAndWithoutDynamicSizingAndEsc) {
   struct Case {
     bool dynamic;

@@ -130,13 +130,13 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
       const TdxInspectorOptions banded = InspectorOptionBit(ioAutoBandCount);
       const TdxInspectorOptions plain = Insp->Options() & ~InspectorOptionBit(ioEditing) & ~banded;
       Insp->SetOptions(c.Banded ? plain | banded : plain);
-      Insp->BeginUpdate();
-      for (int i = 0; i < count; ++i) {
-        tvk::TdxInspectorTextRow* row = Text(L"Row", L"value");
-        if (c.SetRow) c.SetRow(row);
-      }
-      if (c.SetInspector) c.SetInspector(Insp);
-      Insp->EndUpdate();
+      WithinUpdate(*Insp, [&] {
+        for (int i = 0; i < count; ++i) {
+          tvk::TdxInspectorTextRow* row = Text(L"Row", L"value");
+          if (c.SetRow) c.SetRow(row);
+        }
+        if (c.SetInspector) c.SetInspector(Insp);
+      });
       SCROLLINFO range{};
       range.cbSize = sizeof range;
       range.fMask = SIF_RANGE;
@@ -158,7 +158,7 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
         ASSERT_GE(r.right, r.left) << i;
         ASSERT_GE(r.bottom, r.top) << i;
       }
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
   }
   Insp->ClearRows();

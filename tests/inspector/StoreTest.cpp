@@ -295,22 +295,22 @@ TEST_F(StoreFixture, ADeepChainsOrderLoadsBackFromTheRegistryWithTheRowsAndTheBa
   const std::wstring path = L"Software\\TovikTests\\InspectorDeep" + std::to_wstring(GetCurrentProcessId());
   RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
   constexpr int kDepth = 1100;
-  Insp->BeginUpdate();
   std::vector<tvk::TdxInspectorTextRow*> chain;
-  for (int i = 0; i < kDepth; ++i) {
-    chain.push_back(Text(L"r" + std::to_wstring(i)));
-    if (i > 0) chain[std::size_t(i)]->Node()->MoveTo(chain[std::size_t(i) - 1]->Node(), tvk::inaAddChild);
-  }
-  auto* hidden = Text(L"hidden");
-  Insp->EndUpdate();
+  auto* hidden = tvk::WithinUpdate(*Insp, [&] {
+    for (int i = 0; i < kDepth; ++i) {
+      chain.push_back(Text(L"r" + std::to_wstring(i)));
+      if (i > 0) chain[std::size_t(i)]->Node()->MoveTo(chain[std::size_t(i) - 1]->Node(), tvk::inaAddChild);
+    }
+    return Text(L"hidden");
+  });
   chain[7]->SetRowHeight(40);
   hidden->SetVisible(false);
   Insp->SetBandWidth(150);
   Insp->SaveToRegistry(path);
   // Undone before the load: the chain flattened, the height, the visibility and the width.
-  Insp->BeginUpdate();
-  for (std::size_t i = 1; i < chain.size(); ++i) chain[i]->Node()->MoveTo(Insp->GetNode(0), tvk::inaAdd);
-  Insp->EndUpdate();
+  tvk::WithinUpdate(*Insp, [&] {
+    for (std::size_t i = 1; i < chain.size(); ++i) chain[i]->Node()->MoveTo(Insp->GetNode(0), tvk::inaAdd);
+  });
   chain[7]->SetRowHeight(5);
   hidden->SetVisible(true);
   Insp->SetBandWidth(120);
@@ -395,9 +395,9 @@ TEST_F(ComplexFixture, ManyItemsAtTheBoundRunOnInOrder) {
   for (int count : {1, 2049, 4098}) {
     SCOPED_TRACE(count);
     Complex->Items().Clear();
-    Complex->Items().BeginUpdate();
-    for (int i = 0; i < count; ++i) Item(nullptr, INT_MAX, INT_MAX, i % 2 == 0);
-    Complex->Items().EndUpdate();
+    tvk::WithinUpdate(Complex->Items(), [&] {
+      for (int i = 0; i < count; ++i) Item(nullptr, INT_MAX, INT_MAX, i % 2 == 0);
+    });
     const std::vector<std::pair<int, int>> bounds = Bounds(0, 200);
     ASSERT_EQ(std::size_t(2 * count - 1), bounds.size());
     for (std::size_t i = 0; i < bounds.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "PinsPanelTest.h"
 
 #include "HostConstants.h"
+#include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimRack.h"
 #include "support/MenuKey.h"
@@ -77,6 +78,47 @@ TEST_F(PinsPanel, RegisteredSizedShownAndRemoved) {
   tvk::THardDevicePinsPanel* none = nullptr;
   tvk::DestroyPinStatesPanel(none);
   EXPECT_TRUE(Host.Client().Calls().empty());
+}
+
+// Each host call of the removal failing in turn: a failed removal raises and
+// leaves the caller the panel with its view and timers, and a second try
+// removes them all.
+TEST_F(PinsPanel, ARemovalTheHostFailsLeavesThePanelToATry) {
+  Create();
+  std::uint64_t before = hostsim::HostCallCount();
+  Destroy();
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  ASSERT_GT(calls, 0u);
+  tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(tvk::Application().OnException,
+                                                               [](tvk::TObject*, const std::exception_ptr&) {});
+  int refused = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    Create();
+    const std::wstring name = Panel->FPanelName;
+    bool raised = false;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      try {
+        Destroy();
+      } catch (const tvk::Exception&) {
+        raised = true;
+      }
+    }
+    if (raised) {
+      ++refused;
+      ASSERT_NE(nullptr, Panel);
+      EXPECT_EQ(name, std::wstring(Panel->FPanelName));
+      EXPECT_NE(nullptr, Panels->View(name));
+      EXPECT_EQ(2u, Host.Timers().size());
+      Destroy();
+      EXPECT_TRUE(Host.Timers().empty());
+    }
+    // (A timer the host fails to kill as the panel goes is the handler's.)
+    EXPECT_EQ(nullptr, Panel);
+    EXPECT_EQ(0u, Panels->ViewCount());
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(PinsPanel, PreferredSizeAddsTheSplittersAndBorder) {

@@ -113,6 +113,14 @@ inline void WaitOutDoubleClick() {
   const DWORD since = GetTickCount() - last.Tick, time = GetDoubleClickTime();
   if (since <= time) Sleep(time - since + 1);
 }
+// A press where the pointer is and the first move of a drag, queued at once.
+inline void MouseDownAndMoveTo(POINT screen, TInputButton button = TInputButton::Left) {
+  input_detail::TLastPress& last = input_detail::LastPress();
+  GetCursorPos(&last.At);
+  last.Tick = GetTickCount();
+  last.Made = true;
+  input_detail::SendInputs({hostsim::input::ButtonInput(button, true), hostsim::input::MoveInput(screen)});
+}
 inline void MouseUp(TInputButton button = TInputButton::Left) {
   input_detail::SendInputs({hostsim::input::ButtonInput(button, false)});
 }

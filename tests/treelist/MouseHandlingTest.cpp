@@ -474,6 +474,19 @@ TEST(TreeListMouse, ASizingWhoseCaptureAnotherWindowTakesEndsUnchanged) {
   EXPECT_EQ(100, f.Columns[0]->Width());
 }
 
+// Ctrl and a click on a node not selected: one more selected node, told once
+// (Told counts the list's OnSelectedCountChange).
+void ExpectACtrlClickToldOnce(TMouseForm& f, TdxTreeListNode* node, int& told) {
+  const int before = f.Tree->SelectedCount();
+  told = 0;
+  f.Click(f.Cell(node, 0), MK_CONTROL);
+  for (WORD key : {VK_CONTROL, VK_SHIFT})
+    if (GetAsyncKeyState(key) < 0) testsupport::KeyUp(key);
+  f.HeldKeys = 0;
+  EXPECT_EQ(before + 1, f.Tree->SelectedCount());
+  EXPECT_EQ(1, told) << "the selection is still held by what failed";
+}
+
 TEST(TreeListMouse, AFocusChangeThatRaisesUnderTheUsersClickLeavesTheSelectionTold) {
   // The click's focus change runs the program's OnChangeNode inside the click's
   // selection bracket; when it raises, the bracket still closes, so the next
@@ -495,18 +508,39 @@ TEST(TreeListMouse, AFocusChangeThatRaisesUnderTheUsersClickLeavesTheSelectionTo
     f.Click(f.Cell(f.Nodes[2], 0), c.Keys);
     EXPECT_EQ(1, errors);
     testsupport::WaitOutDoubleClick();
-    // Ctrl and a click on a node not selected: one more selected node.
-    const int before = f.Tree->SelectedCount();
-    told = 0;
-    f.Click(f.Cell(f.Nodes[3], 0), MK_CONTROL);
-    for (WORD key : {VK_CONTROL, VK_SHIFT})
-      if (GetAsyncKeyState(key) < 0) testsupport::KeyUp(key);
-    f.HeldKeys = 0;
-    EXPECT_EQ(before + 1, f.Tree->SelectedCount());
-    EXPECT_EQ(1, told) << "the selection is still held by the failed click";
+    ExpectACtrlClickToldOnce(f, f.Nodes[3], told);
     EXPECT_EQ(1, errors);
     Application().OnException = nullptr;
   }
+}
+
+TEST(TreeListMouse, AReSortThatRaisesAsAnUpdateEndsLeavesTheSelectionTold) {
+  // The update's end re-sorts inside its selection bracket; the program's
+  // comparison raising there still closes the bracket, and the failed re-sort
+  // is not asked for again by every later layout.
+  TMouseForm f;
+  f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoAutoSort));
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoAutoSortRefresh));
+  f.Columns[0]->SetSorted(csUp);
+  int errors = 0, told = 0;
+  Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+  f.Tree->OnCompare = [](TObject*, TdxTreeListNode*, TdxTreeListNode*, int&) {
+    throw Exception(L"the program's comparison failed");
+  };
+  f.Tree->OnSelectedCountChange = [&told](TObject*) { ++told; };
+  f.Tree->BeginUpdate();
+  f.Nodes[0]->SetString(0, L"z");
+  EXPECT_THROW(f.Tree->EndUpdate(), Exception);
+  EXPECT_NO_THROW({
+    f.Tree->BeginUpdate();
+    f.Tree->EndUpdate();
+  }) << "an update that changes nothing re-sorts again";
+  f.Click(f.Cell(f.Nodes[2], 0));
+  testsupport::WaitOutDoubleClick();
+  ExpectACtrlClickToldOnce(f, f.Nodes[3], told);
+  EXPECT_EQ(0, errors);
+  f.Tree->OnCompare = nullptr;
+  Application().OnException = nullptr;
 }
 
 TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndARightPressCancels) {

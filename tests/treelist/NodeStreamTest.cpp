@@ -141,38 +141,38 @@ std::vector<uint8_t> NestedStream(int depth) {
   return bytes.Data;
 }
 
-TEST(TreeListNodeStream, DamagedStreamsAreRefusedKeepingTheNodesRead) {
+TEST(TreeListNodeStream, DamagedStreamsAreRefusedLeavingTheNodesAsTheyWere) {
   struct Case {
     const char* What;
     std::vector<uint8_t> Bytes;
-    int NodesKept;
   };
   std::vector<Case> cases;
-  cases.push_back({"a huge node count", TBytes().Int(-1).Int(0x7FFFFFFF).Data, 0});
-  cases.push_back({"a record length below 24", TBytes().Int(-1).Int(1).Record(0, 0, 20).Data, 1});
+  cases.push_back({"a huge node count", TBytes().Int(-1).Int(0x7FFFFFFF).Data});
+  cases.push_back({"a record length below 24", TBytes().Int(-1).Int(1).Record(0, 0, 20).Data});
   cases.push_back(
-      {"a record length past the end", TBytes().Int(-1).Int(1).Int(1000000).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Data, 1});
-  cases.push_back({"a huge string count", TBytes().Int(-1).Int(1).Record(0, 0x7FFFFFFF).Data, 1});
-  cases.push_back({"a huge child count", TBytes().Int(-1).Int(1).Record(0x7FFFFFFF).Data, 1});
-  cases.push_back({"a huge string length", TBytes().Int(-1).Int(1).Record(0, 1).Int(0x7FFFFFF0).Data, 1});
-  cases.push_back({"a negative string length", TBytes().Int(-1).Int(1).Record(0, 1).Int(-5).Data, 1});
+      {"a record length past the end", TBytes().Int(-1).Int(1).Int(1000000).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Data});
+  cases.push_back({"a huge string count", TBytes().Int(-1).Int(1).Record(0, 0x7FFFFFFF).Data});
+  cases.push_back({"a huge child count", TBytes().Int(-1).Int(1).Record(0x7FFFFFFF).Data});
+  cases.push_back({"a huge string length", TBytes().Int(-1).Int(1).Record(0, 1).Int(0x7FFFFFF0).Data});
+  cases.push_back({"a negative string length", TBytes().Int(-1).Int(1).Record(0, 1).Int(-5).Data});
   cases.push_back(
-      {"a stream that ends early", TBytes().Int(-1).Int(2).Record(0, 1).Int(3).Text("abc").Record(0, 1).Int(3).Text("abc").Data, 2});
+      {"a stream that ends early", TBytes().Int(-1).Int(2).Record(0, 1).Int(3).Text("abc").Record(0, 1).Int(3).Text("abc").Data});
   cases.back().Bytes.resize(cases.back().Bytes.size() - 2);
-  cases.push_back({"three nodes cut after two", TBytes().Int(-1).Int(3).Record(0).Record(0).Data, 2});
-  cases.push_back({"a deep chain cut short", NestedStream(1100), 1});
+  cases.push_back({"three nodes cut after two", TBytes().Int(-1).Int(3).Record(0).Record(0).Data});
+  cases.push_back({"a deep chain cut short", NestedStream(1100)});
   cases.back().Bytes.resize(cases.back().Bytes.size() - 2);
+  cases.push_back({"a child cut off", TBytes().Int(-1).Int(1).Record(2).Record(0).Data});
   for (Case& c : cases) {
     TTreeForm form(1);
+    TdxTreeListNode* before = form.AddNode({L"before"});
+    form.AddNode({L"child"}, before);
     tvk::TMemoryStream stream(c.Bytes);
     EXPECT_THROW(form.Tree->LoadFromStream(stream), tvk::EReadError) << c.What;
-    EXPECT_EQ(c.NodesKept, form.Tree->Count()) << c.What;
+    ASSERT_EQ(1, form.Tree->Count()) << c.What;
+    EXPECT_EQ(before, form.Tree->GetItem(0)) << c.What << ": the very node the program holds";
+    EXPECT_EQ(L"before", before->GetString(0)) << c.What;
+    EXPECT_EQ(1, before->Count()) << c.What;
   }
-  TTreeForm cut(1);
-  tvk::TMemoryStream children(TBytes().Int(-1).Int(1).Record(2).Record(0).Data);
-  EXPECT_THROW(cut.Tree->LoadFromStream(children), tvk::EReadError);
-  ASSERT_EQ(1, cut.Tree->Count());
-  EXPECT_EQ(1, cut.Tree->GetItem(0)->Count()) << "the complete child stays";
 }
 
 int ChainDepth(tvk::TdxTreeList& tree) {

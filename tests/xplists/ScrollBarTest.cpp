@@ -113,7 +113,7 @@ TEST_F(ScrollBar, SetParamsLimitsThePositionAndIgnoresAnInvertedRange) {
   EXPECT_EQ(91, bar->Position());
 }
 
-TEST_F(ScrollBar, ThumbIsPlacedByPositionAndNeverThinnerThanTheBar) {
+TEST_F(ScrollBar, ThumbIsPlacedByPositionAndKeepsWithinItsTrack) {
   EXPECT_EQ(17, bar->ButtonSize());
   EXPECT_EQ((RECT{0, 0, 17, 17}), bar->StartButtonRect());
   EXPECT_EQ((RECT{104, 0, 121, 17}), bar->EndButtonRect());
@@ -127,10 +127,13 @@ TEST_F(ScrollBar, ThumbIsPlacedByPositionAndNeverThinnerThanTheBar) {
   // The gripper: 20 long about the thumb's middle, the middle half across.
   EXPECT_EQ((RECT{85, 4, 105, 12}), bar->GripperRect());
 
-  // A bar shorter than two buttons: buttons of half its length.
+  // A track shorter than the bar is thick: the thumb fills it. A bar shorter
+  // than two buttons: buttons of half its length, the thumb the pixel between.
+  bar->SetBounds(10, 10, 45, 17);
+  EXPECT_EQ((RECT{17, 0, 28, 17}), bar->ThumbRect());
   bar->SetBounds(10, 10, 25, 17);
   EXPECT_EQ(12, bar->ButtonSize());
-  EXPECT_GE(bar->ThumbRect().right - bar->ThumbRect().left, 17);
+  EXPECT_EQ((RECT{12, 0, 13, 17}), bar->ThumbRect());
 
   // Turned: width and height swap, the geometry runs down.
   bar->SetBounds(10, 10, 121, 17);
