@@ -1,0 +1,181 @@
+#pragma once
+// What the tree list's and the inspector's event tables share: the library's
+// operations a handler runs (the table's columns), the handler hung on any
+// event, which tells the cell under way what the event named, and how a
+// cell's handler runs its operation: once, at the event's first firing that
+// names no first column, or, for the re-entry column, again and again while
+// the event nests less deep than a bound, so that an endless recursion shows
+// as a depth past it rather than as a dead stack.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Application.h"
+#include "Forms.h"
+#include "support/DeclaredEvents.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+namespace treelistevents_test {
+
+enum class TOp {
+  ClearNodes,        // ClearNodes; the inspector's ClearRows
+  DeleteFocused,     // the focused node (row) deleted
+  DeleteTop,         // the top visible node deleted
+  DeleteSelection,   // DeleteSelection
+  DeleteEventNode,   // the node the event names deleted
+  DestroyColumns,    // DestroyColumns
+  DeleteEventColumn, // the column or band the event names (or acts on) deleted
+  DeleteEarlier,     // a column or band before it deleted
+  HideEditor,
+  CancelEditor,
+  CloseFree,         // the form closed with caFree
+  Release,           // the form's Release
+  Reenter,           // the operation the event came from, called again
+  Count
+};
+
+inline const char* NameOf(TOp op) {
+  static const char* const names[] = {"ClearNodes",  "the focused deleted", "the top deleted", "DeleteSelection",
+                                      "the event's node deleted", "DestroyColumns", "the event's column deleted",
+                                      "an earlier column deleted", "HideEditor", "CancelEditor",
+                                      "Close with caFree", "Release", "re-entered"};
+  return names[int(op)];
+}
+
+using TOps = unsigned;
+constexpr TOps Bit(TOp op) { return 1u << int(op); }
+constexpr TOps kAllOps = (1u << int(TOp::Count)) - 1;
+
+// What one firing of an event named: its node and its column or band (the
+// last of each among its arguments), as opaque objects.
+struct TNamed {
+  tvk::TObject* Node = nullptr;
+  tvk::TObject* Column = nullptr;
+};
+
+// The cell under way: what its handlers report to.
+class TCellBase {
+public:
+  virtual ~TCellBase() = default;
+  // Called by every firing of the row's event.
+  void Fire(const TNamed& named) {
+    ++Heard;
+    ++Depth;
+    if (Depth > MaxDepth) MaxDepth = Depth;
+    struct TLeave {
+      int& Depth;
+      ~TLeave() { --Depth; }
+    } leave{Depth};
+    if (Op == TOp::Reenter) {
+      if (Depth < kDepthBound) Act(named);
+      return;
+    }
+    if (Acted || SkipFiring(named)) return;
+    Acted = true;
+    Act(named);
+  }
+  static constexpr int kDepthBound = 4;
+  TOp Op = TOp::ClearNodes;
+  int Heard = 0;
+  int Depth = 0;
+  int MaxDepth = 0;
+  bool Acted = false;
+
+protected:
+  // A firing the cell lets pass (one that names the first column, so that an
+  // earlier column exists to delete).
+  virtual bool SkipFiring(const TNamed& named) = 0;
+  virtual void Act(const TNamed& named) = 0;
+};
+
+inline TCellBase*& CurrentCell() {
+  static TCellBase* cell = nullptr;
+  return cell;
+}
+
+// The handler of an event of type F: reports each firing to the current cell.
+// Node and Column are the classes whose pointers the cell takes as the
+// event's node and column (or band); Band a second class of the latter.
+template <class F, class Node, class Column, class Band>
+struct THandlerOf;
+template <class R, class... A, class Node, class Column, class Band>
+struct THandlerOf<std::function<R(A...)>, Node, Column, Band> {
+  template <class T>
+  static constexpr bool kIsNode = std::is_same_v<std::remove_cvref_t<T>, Node*>;
+  template <class T>
+  static constexpr bool kIsColumn =
+      std::is_same_v<std::remove_cvref_t<T>, Column*> || std::is_same_v<std::remove_cvref_t<T>, Band*>;
+  static constexpr bool kNamesNode = (kIsNode<A> || ...);
+  static constexpr bool kNamesColumn = (kIsColumn<A> || ...);
+
+  template <class T>
+  static void Take(TNamed& named, T&& arg) {
+    if constexpr (kIsNode<T>) {
+      if (arg) named.Node = arg;
+    } else if constexpr (kIsColumn<T>) {
+      if (arg) named.Column = arg;
+    }
+  }
+  static std::function<R(A...)> Make() {
+    return [](A... args) -> R {
+      TNamed named;
+      (Take(named, args), ...);
+      if (TCellBase* cell = CurrentCell()) cell->Fire(named);
+      if constexpr (!std::is_void_v<R>) return R();
+    };
+  }
+};
+
+// Counts the errors that reach the application's handler for a scope.
+class TErrorCount {
+public:
+  TErrorCount() {
+    tvk::Application().OnException = [this](tvk::TObject*, const std::exception_ptr& error) {
+      ++Count;
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        Last = e.what();
+      } catch (...) {
+        Last = "?";
+      }
+    };
+  }
+  ~TErrorCount() { tvk::Application().OnException = nullptr; }
+  TErrorCount(const TErrorCount&) = delete;
+  TErrorCount& operator=(const TErrorCount&) = delete;
+  int Count = 0;
+  std::string Last;
+};
+
+// Collects what a cell found wrong.
+struct TChecks {
+  std::string Text;
+  void operator()(bool ok, const std::string& what) {
+    if (!ok) Text += what + "\n";
+  }
+};
+
+inline void SettleAndPump() {
+  testsupport::Settle();
+  tvk::Application().ProcessMessages();
+}
+
+// A form on guarded pages that tells when it is freed; closed, it frees itself.
+class TWatchedForm : public testsupport::TGuarded<tvk::TForm> {
+public:
+  TWatchedForm(tvk::TComponent* owner, bool* freed)
+      : testsupport::TGuarded<tvk::TForm>(owner, tvk::kCreateNew), FFreed(freed) {
+    OnClose = [](tvk::TObject*, tvk::TCloseAction& action) { action = tvk::TCloseAction::caFree; };
+  }
+  ~TWatchedForm() override { *FFreed = true; }
+
+private:
+  bool* FFreed;
+};
+
+}  // namespace treelistevents_test
