@@ -64,20 +64,25 @@ void DragFromTo(POINT from, POINT to) {
   MouseUp();
 }
 
-// The user closes a window that covered Control (Alt+F4 on it): what lay
-// under it paints again.
-void UncoverByUser(TEventStage& s, TControl& control) {
-  std::unique_ptr<TForm> cover(CreateComponent<TForm>(nullptr, kCreateNew));
-  cover->SetBorderStyle(TFormBorderStyle::bsToolWindow);
-  const POINT at = ScreenAt(control, -4, -4);
-  cover->SetBounds(at.x, at.y, control.Width() + 8, control.Height() + 8);
-  cover->Show();
-  TakeKeyboard(cover->Handle());
-  PressKey(VK_F4, {VK_MENU});
+// The user's double click on the form's caption: the form grows to the
+// screen, and what is aligned in it grows and paints. (A window closed over
+// a control repaints nothing where the desktop composes its windows.)
+void MaximizeByUser(TEventStage& s) {
+  RECT frame{};
+  GetWindowRect(s.Form->Handle(), &frame);
+  const POINT caption{(frame.left + frame.right) / 2,
+                      frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  MoveMouseTo(caption);
+  WaitOutDoubleClick();
+  {
+    // The caption's press may start the system's loop that moves the form:
+    // the rest of the double click goes to it.
+    TInputLeftToLoop leftToLoop;
+    Click();
+    Click();
+  }
   Settle();
-  cover.reset();
-  if (!s.FormGone()) SetForegroundWindow(s.Form->Handle());
-  Settle();
+  EXPECT_TRUE(s.FormGone() || IsZoomed(s.Form->Handle())) << "the form grew to the screen";
 }
 
 // ---- Shared set-ups
@@ -165,13 +170,12 @@ T* MakeCombo(TEventStage& s, TComboBoxStyle style = TComboBoxStyle::csDropDownLi
   return combo;
 }
 
-// The user's ways to a combo's list: a click on it, Alt+Down, F4.
+// The user's ways to a combo's list: a click on it, Alt+Down, Alt+Up.
 void OpenCombo(TXPCustomComboBox& combo, int way) {
   const POINT at = ScreenAt(combo, 30, combo.Height() / 2);
   Focus(combo);
   if (way == 0) ClickOn(at);
-  else if (way == 1) PressKey(VK_DOWN, {VK_MENU});
-  else PressKey(VK_F4);
+  else PressKey(way == 1 ? VK_DOWN : VK_UP, {VK_MENU});
 }
 
 // Hide and show again of any control.
@@ -622,14 +626,15 @@ const std::vector<TEventRow>& Rows() {
          if (s.Action() == 0) PressKey(VK_TAB);
          else ClickOn(row);
        }},
-      {"TCustomControl", "OnPaint", "a window over the control closed by the user (Alt+F4)", kFormOps | opHide,
-       "re-entry: a paint inside a paint is the program's loop",
+      {"TCustomControl", "OnPaint", "a double click on the form's caption (the pane along its top grows)",
+       kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          auto* pane = s.Make<TPane>(RECT{20, 20, 200, 120});
+         pane->SetAlign(TAlign::alTop);
          pane->OnPaint = s.Notify();
          HidesAndShows(s, pane);
          s.Works(pane, false);
-         UncoverByUser(s, *pane);
+         MaximizeByUser(s);
        }},
       {"TSplitter", "OnCanResize", "a drag of a styled splitter, a focused edit beside it",
        kFormOps | opHide | opFreeOther, "re-entry: the drag's steps come from the user alone",
@@ -656,14 +661,14 @@ const std::vector<TEventRow>& Rows() {
          s.Works(scene.Bar);
          scene.Drag();
        }},
-      {"TSplitter", "OnPaint", "a window over the splitter closed by the user (Alt+F4)", kFormOps | opHide,
+      {"TSplitter", "OnPaint", "a double click on the form's caption (the splitter grows)", kFormOps | opHide,
        "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          TSplitScene scene(s);
          scene.Bar->OnPaint = s.Notify();
          HidesAndShows(s, scene.Bar);
          s.Works(scene.Bar);
-         UncoverByUser(s, *scene.Bar);
+         MaximizeByUser(s);
        }},
 
       // ---- Class library: forms
@@ -775,7 +780,9 @@ const std::vector<TEventRow>& Rows() {
            WaitOutDoubleClick();
            Click(TInputButton::Right);
          }
-         PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); }, 3000);
+         // Escape closes the menu, or the form's going took it down.
+         PumpUntil([&key, &s] { return (key.Pressed() || s.FormGone()) && !ActivePopupMenu(); }, 3000);
+         EXPECT_FALSE(ActivePopupMenu()) << "the menu is down";
        }},
       {"TTimer", "OnTimer", "a click on a button that starts the timer (its tick raises it)",
        kFormOps | opReenter | opFreeOther, "",
@@ -810,22 +817,9 @@ const std::vector<TEventRow>& Rows() {
          MoveMouseTo(at);
          TurnWheel(-2);
        }},
-      {"TCustomListBox", "OnDataFind", "a letter typed in a virtual list box", kFormOps | opHide,
-       "re-entry: a search inside a search is the program's loop",
-       [](TEventStage& s) {
-         auto* list = s.Make<TListBox>(RECT{10, 10, 150, 110});
-         list->SetStyle(TListBoxStyle::lbVirtual);
-         list->SetCount(100);
-         list->OnData = [](TWinControl*, int index, WideString& data) { data = L"Item " + std::to_wstring(index); };
-         list->OnDataFind = [&s](TWinControl*, const WideString&) {
-           s.Heard();
-           return 5;
-         };
-         HidesAndShows(s, list);
-         s.Works(list);
-         Focus(*list);
-         TypeText(L"i");
-       }},
+      {"TCustomListBox", "OnDataFind", "", 0,
+       "nothing in the library asks a virtual list for a match (a letter typed only moves within what it shows)",
+       nullptr},
       {"TCustomEdit", "OnChange", "a letter typed in an edit", kFormOps | opHide | opReenter | opClear, "",
        [](TEventStage& s) {
          auto* edit = s.Make<TEdit>(RECT{10, 10, 150, 31});
@@ -899,7 +893,7 @@ const std::vector<TEventRow>& Rows() {
       // ---- Styled controls
       {"TCustomWndProcObject", "OnMessage", "", 0,
        "a hidden window hearing the system's broadcasts, set by the styled controls' colour listener", nullptr},
-      {"TXPCustomComboBox", "OnDropDown", "a click on the combo|Alt+Down|F4", kFormOps | kListOps | opReenter | opHide,
+      {"TXPCustomComboBox", "OnDropDown", "a click on the combo|Alt+Down|Alt+Up", kFormOps | kListOps | opReenter | opHide,
        "",
        [](TEventStage& s) {
          auto* combo = MakeCombo<TXPComboBox>(s);
@@ -1071,7 +1065,8 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [list] { list->SetChecked(1, !list->Checked(1)); });
          list->OnClickCheck = s.Notify();
          const RECT row = list->ItemRect(1);
-         const POINT box = ScreenAt(*list, row.left + 8, (row.top + row.bottom) / 2);
+         // The box lies before the row's text.
+         const POINT box = ScreenAt(*list, row.left - 8, (row.top + row.bottom) / 2);
          Focus(*list);
          if (s.Action() == 0) {
            ClickOn(box);
@@ -1130,13 +1125,13 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TWinXPCustomTabControl", "OnGetImageIndex", "", 0, "nothing fires it (kept for designs that set it)",
        nullptr},
-      {"TWinXPTabSheet", "OnShow", "a click on a tab", kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
+      {"TWinXPTabSheet", "OnShow", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
+       "Delete: the sheet deleting itself in its own OnShow is outside what a handler may do",
        [](TEventStage& s) {
          TPagesScene scene(s);
          TWinXPPageControl* pages = scene.Pages;
          TWinXPTabSheet* shown = scene.Sheets[2];
          shown->OnShow = s.Notify();
-         s.Does(opDelete, [shown] { delete shown; });
          s.Does(opFreeOther, [sheet = scene.Sheets[0]] { delete sheet; });
          s.Does(opHide, [shown] { shown->SetTabVisible(false); });
          s.Does(opReenter, [pages, shown] { pages->SetActivePage(shown); });
@@ -1144,13 +1139,13 @@ const std::vector<TEventRow>& Rows() {
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
          scene.GoByUser(0);
        }},
-      {"TWinXPTabSheet", "OnHide", "a click on a tab", kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
+      {"TWinXPTabSheet", "OnHide", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
+       "Delete: the sheet deleting itself in its own OnHide is outside what a handler may do",
        [](TEventStage& s) {
          TPagesScene scene(s);
          TWinXPPageControl* pages = scene.Pages;
          TWinXPTabSheet* hidden = scene.Sheets[0];
          hidden->OnHide = s.Notify();
-         s.Does(opDelete, [hidden] { delete hidden; });
          s.Does(opFreeOther, [sheet = scene.Sheets[2]] { delete sheet; });
          s.Does(opHide, [hidden] { hidden->SetTabVisible(false); });
          s.Does(opReenter, [pages, hidden] { pages->SetActivePage(hidden); });
@@ -1158,15 +1153,16 @@ const std::vector<TEventRow>& Rows() {
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
          scene.GoByUser(0);
        }},
-      {"TXPProgressBar", "OnPostPaint", "a window over the bar closed by the user (Alt+F4)", kFormOps | opHide,
-       "re-entry: a paint inside a paint is the program's loop",
+      {"TXPProgressBar", "OnPostPaint", "a double click on the form's caption (the bar along its top grows)",
+       kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          auto* bar = s.Make<TXPProgressBar>(RECT{10, 10, 260, 30});
+         bar->SetAlign(TAlign::alTop);
          bar->SetPosition(40);
          bar->OnPostPaint = s.Notify();
          HidesAndShows(s, bar);
          s.Works(bar, false);
-         UncoverByUser(s, *bar);
+         MaximizeByUser(s);
        }},
       {"TCustomXPScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
@@ -1191,7 +1187,7 @@ const std::vector<TEventRow>& Rows() {
        "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
       {"TXPSectionSplitter", "OnMoved", "", 0,
        "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
-      {"TXPSectionSplitter", "OnPaint", "a window over the sections closed by the user (Alt+F4)",
+      {"TXPSectionSplitter", "OnPaint", "a double click on the form's caption (the sections grow)",
        kFormOps | opHide | opDelete, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          TSectionsScene scene(s);
@@ -1199,8 +1195,9 @@ const std::vector<TEventRow>& Rows() {
          bar->OnPaint = s.Notify();
          s.Does(opHide, [section = scene.Sections[0]] { section->SetVisible(false); });
          s.Does(opDelete, [section = scene.Sections[1]] { delete section; });
+         scene.Panel->SetAlign(TAlign::alClient);
          s.Works(scene.Panel, false);
-         UncoverByUser(s, *scene.Panel);
+         MaximizeByUser(s);
        }},
       {"TXPCustomCollapseSection", "OnCollapsing", "a click on the section's collapse button",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
@@ -1314,15 +1311,23 @@ const std::vector<TEventRow>& Rows() {
   return rows;
 }
 
-// The table names every event the headers declare, and no other.
+// The events the headers of the styled controls and the class library declare.
+const std::vector<TDeclaredEvent> kDeclared = {
+#include "DeclaredEvents_Controls.inc"
+};
+
+// The table names every event the headers declare, and no other: a row left
+// out, or one whose event went, is named.
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
-  const std::wstring here = TVK_TEST_GROUP_DIR;
-  const auto declared = DeclaredEvents({LibraryFolder(here, L"controls"), LibraryFolder(here, L"classlib")});
-  ASSERT_LT(50u, declared.size()) << "the headers were read";
-  EXPECT_EQ("", CompareWithHeaders(declared, EventsOf(Rows())));
+  ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
+  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
+  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
+  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TXPUpDown", "OnUpClick"}));
+  EXPECT_EQ("no row for TXPUpDown::OnUpClick\n", EventTableMismatches(kDeclared, lacking))
+      << "a row left out is named";
 }
 
-TEST(ControlEvents, DISABLED_EveryEventAgainstTheLibrarysOperations) {
+TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {
   const int cells = RunCells(Rows());
   std::printf("%zu rows, %d cells run\n", Rows().size(), cells);
 }

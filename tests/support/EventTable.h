@@ -1,13 +1,8 @@
 #pragma once
 // A table of every event of a library's control classes against the
-// library's own operations that free or reshape what a control holds.
-//
-// DeclaredEvents reads the library's headers from the source tree: every
-// member named On... of a class (a handler field or its accessor) and every
-// setter SetOn... of a handler kept privately is an event; a bool member so
-// named is a flag, and an interface (I...) declares none of its own.
-// CompareWithHeaders answers what the table lacks and what it names that is
-// gone.
+// library's own operations that free or reshape what a control holds; the
+// build lists the events the headers declare (support/DeclaredEvents.h),
+// and EventsOf gives the table's to set against them.
 //
 // A cell runs on a TEventStage: a shown form of its own on guarded pages,
 // where the row makes its control (guarded too), hangs the stage's handler on
@@ -19,6 +14,7 @@
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
+#include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
@@ -28,184 +24,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
-
-// ---- The events the headers declare
-
-struct TDeclaredEvent {
-  std::string Class, Event;
-  auto operator<=>(const TDeclaredEvent&) const = default;
-};
-
-namespace event_table_detail {
-
-inline bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The text with comments, string and character literals blanked out.
-inline std::string WithoutCommentsAndLiterals(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, "//") == 0) {
-      while (i < text.size() && text[i] != '\n') ++i;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      const std::size_t end = text.find("*/", i + 2);
-      i = end == std::string::npos ? text.size() : end + 2;
-      out += ' ';
-    } else if (text[i] == '"' || (text[i] == '\'' && (i == 0 || !IsWordChar(text[i - 1])))) {
-      const char quote = text[i++];
-      while (i < text.size() && text[i] != quote) i += text[i] == '\\' ? 2 : 1;
-      ++i;
-      out += " 0 ";
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
-// The word that ends just before Pos (skipping blanks), and where it starts.
-inline std::string WordBefore(const std::string& text, std::size_t pos, std::size_t* start = nullptr) {
-  while (pos > 0 && std::isspace(static_cast<unsigned char>(text[pos - 1]))) --pos;
-  std::size_t begin = pos;
-  while (begin > 0 && IsWordChar(text[begin - 1])) --begin;
-  if (start) *start = begin;
-  return text.substr(begin, pos - begin);
-}
-
-// The events a declaration at class scope makes (Statement: its text at that
-// scope, function bodies left out).
-inline void EventsOfStatement(std::string statement, std::vector<std::string>& events) {
-  // Access specifiers ahead of it.
-  for (const char* access : {"public:", "protected:", "private:"}) {
-    for (std::size_t at; (at = statement.find(access)) != std::string::npos;)
-      statement.replace(at, std::string(access).size(), " ");
-  }
-  std::istringstream words(statement);
-  std::string first;
-  words >> first;
-  if (first == "using" || first == "friend" || first == "typedef" || first == "bool" || first == "static_assert")
-    return;
-  for (std::size_t i = 0; i + 3 < statement.size(); ++i) {
-    if (i > 0 && IsWordChar(statement[i - 1])) continue;
-    std::size_t nameAt = i;
-    if (statement.compare(i, 5, "SetOn") == 0) nameAt = i + 3;
-    else if (statement.compare(i, 2, "On") != 0) continue;
-    if (!std::isupper(static_cast<unsigned char>(statement[nameAt + 2]))) continue;
-    std::size_t end = nameAt;
-    while (end < statement.size() && IsWordChar(statement[end])) ++end;
-    std::size_t next = end;
-    while (next < statement.size() && std::isspace(static_cast<unsigned char>(statement[next]))) ++next;
-    // Declared: the statement ends after it, or a list, an initialiser or a parameter list follows.
-    if (next < statement.size() && std::string(",={(").find(statement[next]) == std::string::npos) continue;
-    // A member of the class, not a call or a name inside a type.
-    const std::string before = WordBefore(statement, i);
-    if (before == "return" || (i > 0 && statement[i - 1] == '.')) continue;
-    events.push_back(statement.substr(nameAt, end - nameAt));
-    i = end;
-  }
-}
-
-inline void ScanHeader(const std::string& text, std::vector<TDeclaredEvent>& out) {
-  const std::string code = WithoutCommentsAndLiterals(text);
-  for (std::size_t at = 0; at < code.size(); ++at) {
-    // A class head: class|struct Name [final] [: bases] {
-    bool isStruct = false;
-    if (code.compare(at, 6, "class ") == 0) isStruct = false;
-    else if (code.compare(at, 7, "struct ") == 0) isStruct = true;
-    else continue;
-    if (at > 0 && IsWordChar(code[at - 1])) continue;
-    std::size_t wordStart = 0;
-    if (WordBefore(code, at, &wordStart) == "enum") continue;
-    std::size_t p = at + (isStruct ? 7 : 6);
-    while (p < code.size() && std::isspace(static_cast<unsigned char>(code[p]))) ++p;
-    const std::size_t nameStart = p;
-    while (p < code.size() && IsWordChar(code[p])) ++p;
-    const std::string name = code.substr(nameStart, p - nameStart);
-    const std::size_t head = code.find_first_of(";{(", p);
-    if (name.empty() || head == std::string::npos || code[head] != '{') continue;
-    // An interface (I...): its implementers declare the events.
-    if (name.size() > 1 && name[0] == 'I' && std::isupper(static_cast<unsigned char>(name[1]))) continue;
-    int depth = 1;
-    std::string statement;
-    std::vector<std::string> events;
-    for (std::size_t i = head + 1; i < code.size() && depth > 0; ++i) {
-      const char c = code[i];
-      if (c == '{') {
-        if (++depth == 2) statement += '{';
-      } else if (c == '}') {
-        if (--depth == 1) {
-          // A function body or a nested class ends its declaration.
-          EventsOfStatement(statement, events);
-          statement.clear();
-        }
-      } else if (depth == 1) {
-        if (c == ';') {
-          EventsOfStatement(statement, events);
-          statement.clear();
-        } else {
-          statement += c;
-        }
-      }
-    }
-    for (const std::string& event : events) out.push_back({name, event});
-  }
-}
-
-}  // namespace event_table_detail
-
-// Every event declared in the headers (*.h) of Folders, each a path.
-inline std::vector<TDeclaredEvent> DeclaredEvents(const std::vector<std::wstring>& folders) {
-  std::vector<TDeclaredEvent> events;
-  for (const std::wstring& folder : folders) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((folder + L"\\*.h").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-      ADD_FAILURE() << "no headers in " << std::string(folder.begin(), folder.end());
-      continue;
-    }
-    do {
-      std::ifstream file(std::filesystem::path(folder + L"\\" + found.cFileName), std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      event_table_detail::ScanHeader(text, events);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  std::sort(events.begin(), events.end());
-  events.erase(std::unique(events.begin(), events.end()), events.end());
-  return events;
-}
-
-// A library folder of the source tree, from a test folder's path.
-inline std::wstring LibraryFolder(const std::wstring& testFolder, const wchar_t* library) {
-  return testFolder + L"\\..\\..\\" + library;
-}
-
-// What the table lacks of the headers' events, and what it names that the
-// headers no longer declare, one line each.
-inline std::string CompareWithHeaders(const std::vector<TDeclaredEvent>& declared,
-                                      const std::vector<TDeclaredEvent>& table) {
-  std::set<TDeclaredEvent> inTable(table.begin(), table.end()), inHeaders(declared.begin(), declared.end());
-  std::string report;
-  for (const TDeclaredEvent& e : inHeaders)
-    if (!inTable.count(e)) report += "no row for " + e.Class + "::" + e.Event + "\n";
-  for (const TDeclaredEvent& e : inTable)
-    if (!inHeaders.count(e)) report += "a row for " + e.Class + "::" + e.Event + ", which no header declares\n";
-  return report;
-}
 
 // ---- The operations a handler runs (the table's columns)
 
@@ -271,6 +98,10 @@ public:
   TInputSightings(const TInputSightings&) = delete;
   TInputSightings& operator=(const TInputSightings&) = delete;
   std::set<HWND> Keys, Presses, Paints;
+  // Whether Seen holds Window or a window inside it (a page, a section).
+  static bool Within(const std::set<HWND>& seen, HWND window) {
+    return std::any_of(seen.begin(), seen.end(), [window](HWND h) { return h == window || IsChild(window, h); });
+  }
 
 private:
   static TInputSightings*& Current() {
@@ -305,7 +136,11 @@ public:
     Form = tvk::CreateComponent<TGuarded<TStageForm>>(nullptr, tvk::kCreateNew);
     Form->Gone = &FGone;
     Form->OnClose = [](tvk::TObject*, tvk::TCloseAction& action) { action = tvk::TCloseAction::caFree; };
-    Form->SetBounds(40, 40, 560, 380);
+    // Each cell's form a little off the last one's: the user's first click
+    // is one of its own, not the second of a double click with the last cell's.
+    static unsigned cells = 0;
+    const int shift = 8 * int(cells++ % 3);
+    Form->SetBounds(40 + shift, 40 + shift, 560, 380);
     Form->Show();
     SetForegroundWindow(Form->Handle());
     PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }, 3000);
@@ -349,6 +184,9 @@ public:
 
   // Called by the row's handler each time the event fires.
   void Heard() {
+    // Raised by the row's set-up, before the user's hand moved: not the
+    // event the cell is after.
+    if (input_detail::InputsSent() == FInputsAtStart) return;
     ++FHeard;
     if (!FArmed) return;
     if (FOp == opReenter) {
@@ -386,7 +224,7 @@ public:
     FArmed = false;
     if (FOp == opCloseFree || FOp == opRelease) PumpUntil([this] { return FGone; }, 1000);
     else PumpFor(20);
-    EXPECT_LE(1, FHeard) << "the user's action raised the event";
+    EXPECT_LE(1, FHeard) << "the user's input raised the event";
     EXPECT_FALSE(FRunaway) << "the re-entered operation raised its event again and again";
     if (FOp == opReenter) {
       EXPECT_LE(FMaxDepth, 2) << "the re-entered operation raised its event at most once more";
@@ -441,7 +279,7 @@ private:
     control.Invalidate();
     control.Update();
     if (FControlWatch->Freed()) return;
-    EXPECT_TRUE(seen.Paints.count(window)) << "the control paints";
+    EXPECT_TRUE(seen.Within(seen.Paints, window)) << "the control paints";
     if (windowed && FTakesKeys && windowed->CanFocus()) {
       EXPECT_TRUE(TakeKeyboard(window)) << "the control takes the focus";
       PressKey(VK_SHIFT);
@@ -459,7 +297,7 @@ private:
     WaitOutDoubleClick();
     Click();
     Settle();
-    EXPECT_TRUE(seen.Presses.count(window)) << "the control takes a click";
+    EXPECT_TRUE(seen.Within(seen.Presses, window)) << "the control takes a click";
     EXPECT_EQ("", FErrors) << "no error reached the application";
   }
 
@@ -470,6 +308,7 @@ private:
   tvk::TControl* FControl = nullptr;
   bool FTakesKeys = true;
   std::unique_ptr<tvk::TControlFreeWatch> FControlWatch;
+  unsigned FInputsAtStart = input_detail::InputsSent();
   bool FGone = false, FArmed = true, FDone = false, FRunaway = false;
   int FHeard = 0, FDepth = 0, FMaxDepth = 0;
   std::string FErrors;
