@@ -172,6 +172,17 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   EXPECT_TRUE(shown);
 }
 
+TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
+  const std::wstring picture = Temp.Path() + L"user\\VhdlDocument.bmp";
+  const std::string whole = ReadAll(picture);
+  WriteBytes(picture, whole.substr(0, 60));
+  ImagesUnitShutdown();  // the picture is read afresh
+  Parse(L"entity E is end;\n  entity e is end;\n");
+  ASSERT_EQ(1u, Host.MessagesManager().Calls().size());
+  EXPECT_EQ(L"Entity E Redeclared at Line: 1 Offset: 16", Host.MessagesManager().Calls()[0].Str(1));
+  EXPECT_EQ(-1, Host.MessagesManager().Calls()[0].Int(6));
+}
+
 TEST_F(VHDLParser, WithoutAnOpenDocumentOrWorkspaceNothingFollowsTheError) {
   Parse(L"entity E is end; entity E is end;");  // the document is not open
   EXPECT_EQ(1u, Posted().size());
