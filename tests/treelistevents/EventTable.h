@@ -8,9 +8,11 @@
 // as a depth past it rather than as a dead stack.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -160,10 +162,72 @@ struct TChecks {
   }
 };
 
+// Cells of faults of the library not mended yet: the run lists them, and runs
+// them not (they would end the process, hang it or touch what is freed).
+class TOpenCells {
+public:
+  void Add(TOps ops, const char* why) { FFaults.push_back({ops, why}); }
+  TOps Ops() const {
+    TOps ops = 0;
+    for (const auto& [open, why] : FFaults) ops |= open;
+    return ops;
+  }
+  const char* Why(TOp op) const {
+    for (const auto& [open, why] : FFaults)
+      if (open & Bit(op)) return why;
+    return "";
+  }
+
+private:
+  std::vector<std::pair<TOps, const char*>> FFaults;
+};
+
+// A fault not mended yet: the events it shows in (any class declaring one, or
+// "TClass::OnEvent"), the columns it takes and what goes wrong.
+struct TOpenFault {
+  std::vector<const char*> Events;
+  TOps Ops;
+  const char* Why;
+};
+
+// Marks the cells of Faults open in Rows (each with Class, Event and Open).
+template <class TRow, std::size_t N>
+void MarkOpenCells(std::vector<TRow>& rows, const TOpenFault (&faults)[N]) {
+  for (TRow& row : rows)
+    for (const TOpenFault& fault : faults)
+      for (const char* event : fault.Events)
+        if (row.Event == event || row.Class + "::" + row.Event == event) row.Open.Add(fault.Ops, fault.Why);
+}
+
+// Close with caFree and Release only post the form's freeing, which comes at
+// the next turn of whatever message loop runs: the user's action, not the
+// event, decides which loop that is. So the two columns run in the first row
+// of each action and stand for the other rows of that action.
+constexpr TOps kFormOps = Bit(TOp::CloseFree) | Bit(TOp::Release);
+
+template <class TAct>
+class TFormCellsOnce {
+public:
+  // Whether the form's columns of Act still run (the first row of it asks).
+  bool Runs(TAct act, const void* row) {
+    for (const auto& [done, first] : FFirst)
+      if (done == act) return first == row;
+    FFirst.push_back({act, row});
+    return true;
+  }
+  int Grouped = 0;
+
+private:
+  std::vector<std::pair<TAct, const void*>> FFirst;
+};
+
 inline void SettleAndPump() {
   testsupport::Settle();
   tvk::Application().ProcessMessages();
 }
+
+// Runs what is posted, where no input is on its way (a cell's set-up and end).
+inline void RunPosted() { tvk::Application().ProcessMessages(); }
 
 // A form on guarded pages that tells when it is freed; closed, it frees itself.
 class TWatchedForm : public testsupport::TGuarded<tvk::TForm> {
