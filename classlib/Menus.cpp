@@ -160,12 +160,7 @@ void TMenuItem::Click() {
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
 
 TPopupMenu::~TPopupMenu() {
-  // Freed while its menu is up (a handler run by the menu's loop): the menu
-  // of items that are gone closes rather than wait for the user.
-  if (gActivePopup == this) {
-    gActivePopup = nullptr;
-    EndMenu();
-  }
+  if (gActivePopup == this) gActivePopup = nullptr;
 }
 
 void TPopupMenu::SetImages(TCustomImageList* images) {

@@ -325,8 +325,16 @@ int TWinXPCustomTabControl::FindNextTab(int start, bool goForward, bool checkTab
 
 void TWinXPCustomTabControl::SelectNextPage(bool goForward) {
   const int t = FindNextTab(FCurrentTabIndex, goForward, true);
-  // SetCurrentTab asks OnChanging, once.
-  if (t >= 0 && t != FCurrentTabIndex) SetCurrentTab(t);
+  if (t < 0 || t == FCurrentTabIndex) return;
+  const unsigned tabs = FTabsChanges;
+  if (!CanChange()) return;
+  // OnChanging added, removed, hid or showed tabs: what it left stands.
+  if (FTabsChanges != tabs) {
+    FollowShownTab();
+    InvalidateTabArea();
+    return;
+  }
+  SetCurrentTab(t);
 }
 
 // Summed in 64 bits: a delta near the ends of an int scrolls to the end, never round to the start.
@@ -808,7 +816,7 @@ void TWinXPCustomTabControl::CMDialogChar(TMessage& message) {
   for (int i = 0; i < FTabs->Count(); ++i)
     if (IsAccel(wchar_t(message.WParam), FTabs->Get(i)) && CanShowTab(i) && CanFocus()) {
       message.Result = 1;
-      SetCurrentTab(i);
+      if (CanChange()) SetCurrentTab(i);
       return;
     }
   TVK_INHERITED(message);

@@ -773,6 +773,15 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opFreeOther, [pane] { delete pane; });
          s.Works(pane, false);
          TMenuKey key(VK_ESCAPE);
+         // A menu whose form went while it opened shows on until the user's Escape.
+         bool escaped = false;
+         TTimer escape(nullptr);
+         escape.SetInterval(30);
+         escape.SetOnTimer([&s, &escaped](TObject*) {
+           if (!s.FormGone() || std::exchange(escaped, true)) return;
+           TInputLeftToLoop leftToLoop;
+           PressKey(VK_ESCAPE);
+         });
          const POINT at = Centre(*pane);
          {
            TInputLeftToLoop leftToLoop;
@@ -780,8 +789,7 @@ const std::vector<TEventRow>& Rows() {
            WaitOutDoubleClick();
            Click(TInputButton::Right);
          }
-         // Escape closes the menu, or the form's going took it down.
-         PumpUntil([&key, &s] { return (key.Pressed() || s.FormGone()) && !ActivePopupMenu(); }, 3000);
+         PumpUntil([&key, &escaped] { return (key.Pressed() || escaped) && !ActivePopupMenu(); }, 3000);
          EXPECT_FALSE(ActivePopupMenu()) << "the menu is down";
        }},
       {"TTimer", "OnTimer", "a click on a button that starts the timer (its tick raises it)",
