@@ -187,6 +187,18 @@ void HidesAndShows(TEventStage& s, TControl* control) {
   });
 }
 
+// The focused control of a key row's action: a styled edit, list box or combo.
+TWinControl* MakeKeyCarrier(TEventStage& s, TComboBoxStyle comboStyle = TComboBoxStyle::csDropDownList) {
+  TWinControl* control = nullptr;
+  if (s.Action() == 0) control = s.Make<TXPEdit>(RECT{10, 10, 150, 31});
+  else if (s.Action() == 1) control = MakeList(s);
+  else control = MakeCombo<TXPComboBox>(s, comboStyle);
+  HidesAndShows(s, control);
+  s.Works(control);
+  Focus(*control);
+  return control;
+}
+
 // The controls a click reaches in the rows of the class library's mouse
 // events: each row's actions name them in this order.
 enum class TCarrier { BitBtn, CheckBox, RadioButton, SpeedButton, InstrumentButton, InstrumentCheck, Label, ListBox, Edit };
@@ -267,6 +279,22 @@ struct TSectionsScene {
     ClickOn(ScreenAt(*button, button->Width() / 2, button->Height() / 2));
   }
 };
+
+// The middle section collapsed (Collapsing) or expanded again by the user's
+// click, Event of it running the cell's operation.
+void RunSectionCell(TEventStage& s, TNotifyEvent TXPCustomCollapseSection::*event, bool collapsing) {
+  TSectionsScene scene(s);
+  TXPCustomCollapseSection* section = scene.Sections[1];
+  if (!collapsing) section->SetCollapsed(true);
+  section->*event = s.Notify();
+  s.Does(opHide, [section] { section->SetVisible(false); });
+  s.Does(opShowAgain, [section, collapsing] { section->SetCollapsed(!collapsing); });
+  s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
+  s.Does(opReenter, [section, collapsing] { section->SetCollapsed(collapsing); });
+  s.Works(scene.Panel, false);
+  if (collapsing) scene.ClickCollapse(1);
+  else scene.ClickExpand(1);
+}
 
 // A styled page control of three pages.
 struct TPagesScene {
@@ -555,38 +583,19 @@ const std::vector<TEventRow>& Rows() {
       {"TWinControl", "OnKeyDown", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
-         TWinControl* control = s.Action() == 0   ? static_cast<TWinControl*>(s.Make<TXPEdit>(RECT{10, 10, 150, 31}))
-                                : s.Action() == 1 ? static_cast<TWinControl*>(MakeList(s))
-                                                  : static_cast<TWinControl*>(MakeCombo<TXPComboBox>(s));
-         HidesAndShows(s, control);
-         s.Works(control);
-         control->OnKeyDown = s.Handler();
-         Focus(*control);
+         MakeKeyCarrier(s)->OnKeyDown = s.Handler();
          PressKey(VK_DOWN);
        }},
       {"TWinControl", "OnKeyUp", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
-         TWinControl* control = s.Action() == 0   ? static_cast<TWinControl*>(s.Make<TXPEdit>(RECT{10, 10, 150, 31}))
-                                : s.Action() == 1 ? static_cast<TWinControl*>(MakeList(s))
-                                                  : static_cast<TWinControl*>(MakeCombo<TXPComboBox>(s));
-         HidesAndShows(s, control);
-         s.Works(control);
-         control->OnKeyUp = s.Handler();
-         Focus(*control);
+         MakeKeyCarrier(s)->OnKeyUp = s.Handler();
          PressKey(VK_DOWN);
        }},
       {"TWinControl", "OnKeyPress", "a letter typed in a styled edit|in a styled list box|in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a character comes from the user alone",
        [](TEventStage& s) {
-         TWinControl* control = s.Action() == 0 ? static_cast<TWinControl*>(s.Make<TXPEdit>(RECT{10, 10, 150, 31}))
-                                : s.Action() == 1
-                                    ? static_cast<TWinControl*>(MakeList(s))
-                                    : static_cast<TWinControl*>(MakeCombo<TXPComboBox>(s, TComboBoxStyle::csDropDown));
-         HidesAndShows(s, control);
-         s.Works(control);
-         control->OnKeyPress = s.Handler();
-         Focus(*control);
+         MakeKeyCarrier(s, TComboBoxStyle::csDropDown)->OnKeyPress = s.Handler();
          TypeText(L"c");
        }},
       {"TWinControl", "OnEnter", "Tab from a styled edit to a styled list box|a click on the list box",
@@ -1209,58 +1218,16 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TXPCustomCollapseSection", "OnCollapsing", "a click on the section's collapse button",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
-       [](TEventStage& s) {
-         TSectionsScene scene(s);
-         TXPCustomCollapseSection* section = scene.Sections[1];
-         section->OnCollapsing = s.Notify();
-         s.Does(opHide, [section] { section->SetVisible(false); });
-         s.Does(opShowAgain, [section] { section->SetCollapsed(false); });
-         s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
-         s.Does(opReenter, [section] { section->SetCollapsed(true); });
-         s.Works(scene.Panel, false);
-         scene.ClickCollapse(1);
-       }},
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnCollapsing, true); }},
       {"TXPCustomCollapseSection", "OnCollapse", "a click on the section's collapse button",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
-       [](TEventStage& s) {
-         TSectionsScene scene(s);
-         TXPCustomCollapseSection* section = scene.Sections[1];
-         section->OnCollapse = s.Notify();
-         s.Does(opHide, [section] { section->SetVisible(false); });
-         s.Does(opShowAgain, [section] { section->SetCollapsed(false); });
-         s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
-         s.Does(opReenter, [section] { section->SetCollapsed(true); });
-         s.Works(scene.Panel, false);
-         scene.ClickCollapse(1);
-       }},
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnCollapse, true); }},
       {"TXPCustomCollapseSection", "OnExpanding", "a click on the expand button of a collapsed section",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
-       [](TEventStage& s) {
-         TSectionsScene scene(s);
-         TXPCustomCollapseSection* section = scene.Sections[1];
-         section->SetCollapsed(true);
-         section->OnExpanding = s.Notify();
-         s.Does(opHide, [section] { section->SetVisible(false); });
-         s.Does(opShowAgain, [section] { section->SetCollapsed(true); });
-         s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
-         s.Does(opReenter, [section] { section->SetCollapsed(false); });
-         s.Works(scene.Panel, false);
-         scene.ClickExpand(1);
-       }},
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnExpanding, false); }},
       {"TXPCustomCollapseSection", "OnExpand", "a click on the expand button of a collapsed section",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
-       [](TEventStage& s) {
-         TSectionsScene scene(s);
-         TXPCustomCollapseSection* section = scene.Sections[1];
-         section->SetCollapsed(true);
-         section->OnExpand = s.Notify();
-         s.Does(opHide, [section] { section->SetVisible(false); });
-         s.Does(opShowAgain, [section] { section->SetCollapsed(true); });
-         s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
-         s.Does(opReenter, [section] { section->SetCollapsed(false); });
-         s.Works(scene.Panel, false);
-         scene.ClickExpand(1);
-       }},
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnExpand, false); }},
       {"TXPCustomCollapseSectionsPanel", "OnGetButtonHint", "the pointer resting on a collapse button",
        kFormOps | opHide | opDelete, "re-entry: a hint inside a hint is the program's loop",
        [](TEventStage& s) {
