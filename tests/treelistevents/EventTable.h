@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -17,7 +18,9 @@
 
 #include "Application.h"
 #include "Forms.h"
+#include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
+#include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -221,6 +224,47 @@ private:
   std::vector<std::pair<TAct, const void*>> FFirst;
 };
 
+// The name a class of the library gives itself.
+template <class T>
+std::string ClassName() {
+  const std::wstring name = T::StaticClassInfo().Name;
+  return std::string(name.begin(), name.end());
+}
+
+// Whether Node is in the tree of Roots roots (RootAt(i)), each node's
+// children being Node->Count() of ChildAt(node, i); walked without recursion.
+template <class TNode, class TRootAt, class TChildAt>
+bool HoldsNode(const TNode* node, int roots, TRootAt rootAt, TChildAt childAt) {
+  if (!node) return true;
+  std::vector<TNode*> pending;
+  for (int i = 0; i < roots; ++i) pending.push_back(rootAt(i));
+  while (!pending.empty()) {
+    TNode* n = pending.back();
+    pending.pop_back();
+    if (n == node) return true;
+    for (int i = 0; i < n->Count(); ++i) pending.push_back(childAt(n, i));
+  }
+  return false;
+}
+
+// Runs Count cells (Run answers a cell's failures), each child process of
+// the test program taking them on after one that ends it; in the test's own
+// process reports each failing cell by Name and answers how many failed
+// (-1 in a child).
+template <class TName>
+int RunAndReport(const char* file, const std::string& test, int count, const std::function<std::string(int)>& run,
+                 TName name) {
+  const auto outcomes = testsupport::RunCells(testsupport::FolderNameOf(file), test, count, run);
+  if (testsupport::IsCellRunner()) return -1;
+  int failed = 0;
+  for (const testsupport::TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) {
+      ++failed;
+      ADD_FAILURE() << name(outcome.Index) << ":\n" << outcome.Failure;
+    }
+  return failed;
+}
+
 inline void SettleAndPump() {
   testsupport::Settle();
   tvk::Application().ProcessMessages();
@@ -240,6 +284,45 @@ public:
 
 private:
   bool* FFreed;
+};
+
+// The form the cells share: shown, and made the active one by the user's
+// click, so that keys reach it.
+struct TStage {
+  std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  explicit TStage(SIZE size) {
+    Form->SetBounds(60, 60, size.cx, size.cy);
+    Form->Show();
+    SettleAndPump();
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(Form->ClientToScreen(POINT{size.cx - 60, size.cy - 40}));
+    SettleAndPump();
+  }
+};
+
+// Where a cell's control sits: on the stage's form, or, for the columns that
+// free the form, on one of the cell's own, of the same size.
+class TCellForm {
+public:
+  TCellForm(TStage& stage, TOp op) {
+    if (op == TOp::CloseFree || op == TOp::Release) {
+      Form = tvk::CreateComponent<TWatchedForm>(nullptr, &FormFreed);
+      Form->SetBounds(60, 60, stage.Form->Width(), stage.Form->Height());
+      OwnForm = true;
+    } else {
+      Form = stage.Form.get();
+    }
+  }
+  ~TCellForm() {
+    if (OwnForm && !FormFreed) delete Form;
+    RunPosted();
+  }
+  TCellForm(const TCellForm&) = delete;
+  TCellForm& operator=(const TCellForm&) = delete;
+
+  tvk::TForm* Form = nullptr;
+  bool OwnForm = false;
+  bool FormFreed = false;
 };
 
 }  // namespace treelistevents_test

@@ -17,8 +17,6 @@
 #include "EventTable.h"
 #include "dxInspRw.h"
 #include "dxInspct.h"
-#include "support/CellRuns.h"
-#include "support/FolderTests.h"
 
 namespace treelistevents_test {
 namespace inspector_rows {
@@ -93,44 +91,17 @@ public:
   TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
 };
 
-struct TStage {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TStage() {
-    Form->SetBounds(60, 60, 420, 360);
-    Form->Show();
-    SettleAndPump();
-    testsupport::TUserHand hand;
-    testsupport::ClickAt(Form->ClientToScreen(POINT{400, 340}));
-    SettleAndPump();
-  }
-};
-
-class TCell : public TCellBase {
+class TCell : public TCellBase, public TCellForm {
 public:
-  TCell(TStage& stage, const TRow& row, TOp op) : FRow(row) {
+  TCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
     Op = op;
-    if (op == TOp::CloseFree || op == TOp::Release) {
-      Form = CreateComponent<TWatchedForm>(nullptr, &FormFreed);
-      Form->SetBounds(60, 60, 420, 360);
-      OwnForm = true;
-    } else {
-      Form = stage.Form.get();
-    }
     Build();
   }
   ~TCell() override {
     CurrentCell() = nullptr;
-    if (OwnForm) {
-      if (!FormFreed) delete Form;
-    } else {
-      delete Insp;
-    }
-    RunPosted();
+    if (!OwnForm) delete Insp;
   }
 
-  TForm* Form = nullptr;
-  bool OwnForm = false;
-  bool FormFreed = false;
   TCellInspector* Insp = nullptr;
   TdxInspectorRow* Rows[4]{};  // the second is the target
 
@@ -276,12 +247,6 @@ private:
   const TRow& FRow;
 };
 
-template <class T>
-std::string ClassName() {
-  const std::wstring name = T::StaticClassInfo().Name;
-  return std::string(name.begin(), name.end());
-}
-
 template <class C, class F>
 TRow Row(const char* event, F C::*member, TKind kind, std::vector<TAct> acts, TReenter reenter,
          const char* why = "") {
@@ -399,16 +364,8 @@ TOps OpsOf(const TRow& row, TAct act) {
 
 // Whether Node is one the inspector holds.
 bool Holds(TCustomdxInspector& insp, const TdxInspectorNode* node) {
-  if (!node) return true;
-  std::vector<TdxInspectorNode*> pending;
-  for (int i = 0; i < insp.Count(); ++i) pending.push_back(insp.GetNode(i));
-  while (!pending.empty()) {
-    TdxInspectorNode* n = pending.back();
-    pending.pop_back();
-    if (n == node) return true;
-    for (int i = 0; i < n->Count(); ++i) pending.push_back(n->Items(i));
-  }
-  return false;
+  return HoldsNode(node, insp.Count(), [&](int i) { return insp.GetNode(i); },
+                   [](TdxInspectorNode* n, int i) { return n->Items(i); });
 }
 
 std::string StrayReferences(TCustomdxInspector& insp) {
@@ -425,7 +382,9 @@ TEST(InspectorEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
   const std::vector<TRow> rows = Rows();
   for (const TRow& row : rows) table.push_back({row.Class, row.Event});
   std::vector<testsupport::TDeclaredEvent> listed(kDeclared);
-  std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) { return e.Class.find("Inspector") == std::string_view::npos; });
+  std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) {
+    return e.Class.find("Inspector") == std::string_view::npos;
+  });
   EXPECT_EQ("", testsupport::EventTableMismatches(listed, table));
 }
 
@@ -496,19 +455,14 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
       }
   }
   std::unique_ptr<TStage> stage;
-  const auto outcomes = testsupport::RunCells(
-      testsupport::FolderNameOf(__FILE__), "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations",
-      int(cells.size()), [&](int i) {
-        if (!stage) stage = std::make_unique<TStage>();
+  const int failed = RunAndReport(
+      __FILE__, "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
+      [&](int i) {
+        if (!stage) stage = std::make_unique<TStage>(SIZE{420, 360});
         return RunCell(*stage, cells[std::size_t(i)]);
-      });
-  if (testsupport::IsCellRunner()) return;
-  int failed = 0;
-  for (const testsupport::TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
-      ++failed;
-      ADD_FAILURE() << NameOf(cells[std::size_t(outcome.Index)]) << ":\n" << outcome.Failure;
-    }
+      },
+      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+  if (failed < 0) return;
   std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells yet; %d form cells stood for by "
               "their action's first row; %d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "EventTable.h"
-#include "support/CellRuns.h"
-#include "support/FolderTests.h"
 #include "TreeListCustomize.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
@@ -90,7 +88,8 @@ enum class TAct {
 const char* NameOf(TAct a) {
   static const char* const names[] = {
       "Down", "Shift+Down", "a click on a cell", "Right", "'-'", "'+'", "'-' under the top row", "a wheel notch",
-      "F2, a character, Enter", "F2, F4, Escape", "F2, F4, Down, Enter", "F2, Ctrl+Enter", "F2, Space", "a header click", "a header drag", "a header dragged onto the box",
+      "F2, a character, Enter", "F2, F4, Escape", "F2, F4, Down, Enter", "F2, Ctrl+Enter", "F2, Space",
+      "a header click", "a header drag", "a header dragged onto the box",
       "a header dragged from the box", "a band click", "a band drag", "a band dragged onto the box",
       "a band dragged from the box", "a column's edge dragged", "a row dragged", "the pointer over a cell",
       "a click on the focused cell, then a pause", "Alt+F4 on the box",
@@ -128,47 +127,19 @@ struct TRow {
 // ---- one cell: a fresh list on the shared form (or on a form of its own
 // for the columns that close the form), the row's handler, the action
 
-struct TStage {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TStage() {
-    Form->SetBounds(60, 60, 560, 420);
-    Form->Show();
-    SettleAndPump();
-    // The user's click makes the form the active one, which the keys then reach.
-    testsupport::TUserHand hand;
-    testsupport::ClickAt(Form->ClientToScreen(POINT{500, 380}));
-    SettleAndPump();
-  }
-};
-
 using TGuardedTree = TGuarded<TdxTreeList>;
 
-class TListCell : public TCellBase {
+class TListCell : public TCellBase, public TCellForm {
 public:
-  TListCell(TStage& stage, const TRow& row, TOp op) : FRow(row) {
+  TListCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
     Op = op;
-    if (op == TOp::CloseFree || op == TOp::Release) {
-      Form = CreateComponent<TWatchedForm>(nullptr, &FormFreed);
-      Form->SetBounds(60, 60, 560, 420);
-      OwnForm = true;
-    } else {
-      Form = stage.Form.get();
-    }
     Build();
   }
   ~TListCell() override {
     CurrentCell() = nullptr;
-    if (OwnForm) {
-      if (!FormFreed) delete Form;
-    } else if (Tree) {
-      delete Tree;
-    }
-    RunPosted();
+    if (!OwnForm) delete Tree;
   }
 
-  TForm* Form = nullptr;
-  bool OwnForm = false;
-  bool FormFreed = false;
   TdxTreeList* Tree = nullptr;
   TdxTreeListColumn* Columns[3]{};
   TdxTreeListBand* Bands[3]{};
@@ -606,12 +577,6 @@ private:
 
 // ---- the rows
 
-template <class T>
-std::string ClassName() {
-  const std::wstring name = T::StaticClassInfo().Name;
-  return std::string(name.begin(), name.end());
-}
-
 // A row for the event Member of class C (the class that declares it).
 template <class C, class F>
 TRow Row(const char* event, F C::*member, TKind kind, unsigned setup, std::vector<TAct> acts, TReenter reenter,
@@ -709,8 +674,8 @@ void MarkOpen(std::vector<TRow>& rows) {
         "OnCustomDrawFooterNode", "OnCustomDrawIndicator", "OnCustomDrawPreview", "OnCustomDrawPreviewCell",
         "OnGetImageIndex", "OnGetSelectedIndex", "OnGetStateIndex", "OnGetUsedImages", "OnGetLevelColor",
         "OnIsExistFooterCell", "OnPostDrawImage", "OnGetFooterCellText", "OnGetPreviewLineCount",
-        "OnGetPreviewText", "OnIsExistRowFooterCell", "OnIsLevelFooter", "OnGetGraphicClass",
-        "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount", "OnCustomDrawColumnHeader"},
+        "OnGetPreviewText", "OnIsExistRowFooterCell", "OnIsLevelFooter",
+        "TdxTreeListGraphicColumn::OnGetGraphicClass", "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount"},
        nodes | columns,
        "a paint or layout handler that frees nodes, columns or bands leaves the painter walking what it drew from"},
       {{"OnCompare"}, nodes, "a sort goes on comparing the nodes a compare handler freed"},
@@ -867,16 +832,8 @@ TOps OpsOf(const TRow& row, TAct act) {
 
 // Whether Node is one the list holds.
 bool Holds(TdxTreeList& tree, const TdxTreeListNode* node) {
-  if (!node) return true;
-  std::vector<TdxTreeListNode*> pending;
-  for (int i = 0; i < tree.Count(); ++i) pending.push_back(tree.GetItem(i));
-  while (!pending.empty()) {
-    TdxTreeListNode* n = pending.back();
-    pending.pop_back();
-    if (n == node) return true;
-    for (int i = 0; i < n->Count(); ++i) pending.push_back(n->GetItem(i));
-  }
-  return false;
+  return HoldsNode(node, tree.Count(), [&](int i) { return tree.GetItem(i); },
+                   [](TdxTreeListNode* n, int i) { return n->GetItem(i); });
 }
 
 // The references the list keeps are to nodes it holds, and the selection reads as it is.
@@ -1002,19 +959,14 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   int grouped = 0;
   const std::vector<TListCellCase> cells = ListCells(rows, &open, &grouped);
   std::unique_ptr<TStage> stage;
-  const auto outcomes = testsupport::RunCells(
-      testsupport::FolderNameOf(__FILE__), "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations",
-      int(cells.size()), [&](int i) {
-        if (!stage) stage = std::make_unique<TStage>();
+  const int failed = RunAndReport(
+      __FILE__, "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
+      [&](int i) {
+        if (!stage) stage = std::make_unique<TStage>(SIZE{560, 420});
         return RunListCell(*stage, cells[std::size_t(i)]);
-      });
-  if (testsupport::IsCellRunner()) return;
-  int failed = 0;
-  for (const testsupport::TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
-      ++failed;
-      ADD_FAILURE() << NameOf(cells[std::size_t(outcome.Index)]) << ":\n" << outcome.Failure;
-    }
+      },
+      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+  if (failed < 0) return;
   std::printf("tree list: %d rows, %d cells run, %d failed; %d form cells stood for by their action's first row; "
               "%d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, grouped, int(open.size()));
