@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Lists the events (data members named On... or FOn...) that the classes of
-some source folders declare in their headers, for the tests that check their
-event tables against the code. Writes one C++ initializer line per event,
+"""Lists the events (data members named On... or FOn..., and accessors
+On...() that hand out a handler to set) that the classes of some source
+folders declare in their headers, for the tests that check their event tables
+against the code. Writes one C++ initializer line per event,
 {"TClass", "OnEvent"}, sorted, into OUTPUT; a member FOnX is listed as OnX.
 Usage: gen_declared_events.py OUTPUT FOLDER..."""
 import os
@@ -10,6 +11,9 @@ import sys
 
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^;{]*)?\{")
 EVENT_NAME = re.compile(r"\bF?(On[A-Z]\w*)\s*(?=[,;={])")
+# A member function On...() answering a handler by (non-const) reference: the
+# class's event, kept by a part it owns.
+EVENT_ACCESSOR = re.compile(r"^(?![^()]*\bconst\b)[^()]*&\s*(On[A-Z]\w*)\s*\(\s*\)\s*\{?\s*$")
 
 
 def strip_comments_and_strings(text):
@@ -86,6 +90,10 @@ def events_of(path):
             # last closing bracket or angle bracket is the declarators' list.
             tail = re.split(r"[)>]", statement)[-1]
             if re.search(r"\boperator\b|\busing\b|\btypedef\b|\bfriend\b", statement):
+                continue
+            accessor = EVENT_ACCESSOR.match(statement)
+            if accessor:
+                found.append((head.group(1), accessor.group(1)))
                 continue
             for name in EVENT_NAME.finditer(tail + ";"):
                 found.append((head.group(1), name.group(1)))
