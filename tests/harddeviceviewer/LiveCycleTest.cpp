@@ -349,6 +349,15 @@ protected:
   static hostsim::SimRef<hostsim::FakeHostObject> Framework(long code) {
     return hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", code);
   }
+  // A generic device's description reloaded: one pin, 99.
+  static void OnePinDescription(tvk::TBSDLEntity& entity) {
+    entity.Name = L"Reloaded";
+    entity.FProcessedBoundaryInfo = true;
+    auto* pin = new tvk::TScanPin(&entity);
+    pin->SetPinName(L"ONLY");
+    pin->SetPinNumber(L"99");
+    entity.AddPin(pin);
+  }
 };
 
 TEST_F(Notifications, TheFrameworksRebuildIsHandledOncePerNotification) {
@@ -391,12 +400,7 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
 
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"generic");
   tvk::TBSDLEntity other;
-  other.Name = L"Reloaded";
-  other.FProcessedBoundaryInfo = true;
-  auto* pin = new tvk::TScanPin(&other);
-  pin->SetPinName(L"ONLY");
-  pin->SetPinNumber(L"99");
-  other.AddPin(pin);
+  OnePinDescription(other);
   JTag->SetEntityAfterReset(other.GetImpl());
   const std::size_t views = Sch->Views().size();
   Deliver(Framework(6));
@@ -418,12 +422,7 @@ TEST_F(Notifications, ADescriptionReloadedInsideAPictureCallWaitsForTheCallsEnd)
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
   MakePanel();
   tvk::TBSDLEntity other;
-  other.Name = L"Reloaded";
-  other.FProcessedBoundaryInfo = true;
-  auto* pin = new tvk::TScanPin(&other);
-  pin->SetPinName(L"ONLY");
-  pin->SetPinNumber(L"99");
-  other.AddPin(pin);
+  OnePinDescription(other);
   tvk::TSchComponentPainter* before = nullptr;
   bool armed = false, keptInside = false;
   const auto deliver = [&] {
