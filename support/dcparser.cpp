@@ -380,19 +380,17 @@ int TCustomDCParser::ColorString(const WideString& strData, int initState, TColo
     auto start = std::size_t(FTokenPtr - strData.c_str());
     auto length = std::size_t(FSourcePtr - FTokenPtr);
     char kind = char(FToken);
+    TColorData tokenColors(length, kind);
     if (OnGetColorData) {
-      TColorData tokenColors(length, kind);
       DoGetColorData(FToken, TokenString(), tokenColors);
       tokenColors.resize(length, kind);
-      // The event may have moved the parser to other text, or changed the
-      // text or the colours: then only what still fits is coloured, and the
-      // rest of a text the parser no longer reads is left alone.
-      if (colorData.size() < start + length) break;
-      std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
-      if (!ReadsWithin(strData)) break;
-    } else {
-      std::fill_n(colorData.begin() + std::ptrdiff_t(start), length, kind);
     }
+    // An event may have moved the parser to other text, or changed the text
+    // or the colours: then only what still fits is coloured, and the rest of
+    // a text the parser no longer reads is left alone.
+    if (colorData.size() < start + length) break;
+    std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
+    if (!ReadsWithin(strData)) break;
   }
   return FParserState;
 }

@@ -387,6 +387,12 @@ TEST(Tokenizer, AColouringEventThatMovesTheParserEndsTheColouring) {
       {"replaces the text", [](TTextParser&, WideString& text, TColorData&) { text = L"a much longer text than before"; },
        {3, 3, '.', '.', '.', '.', '.', '.'}, 1},
       {"shortens the colours", [](TTextParser&, WideString&, TColorData& colours) { colours.resize(1); }, {'.'}, 1},
+      {"drops itself and shortens the colours",
+       [](TTextParser& p, WideString&, TColorData& colours) {
+         p.OnGetColorData = nullptr;
+         colours.resize(4);
+       },
+       {3, 3, '.', '.'}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
