@@ -369,6 +369,26 @@ void StartTimerByClick(TEventStage& s, TTimer* timer) {
   PumpUntil([&s] { return s.HeardCount() > 0 || s.FormGone(); }, 2000);
 }
 
+// A vertical up-down beside its edit; the user clicks one half (action 0) or
+// holds it until it repeats (action 1).
+template <bool AUp>
+void PressUpDownHalf(TEventStage& s) {
+  auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+  auto* updown = s.Make<TXPUpDown>(RECT{110, 10, 126, 42});
+  updown->SetKind(TUpDownKind::udkVertical);
+  updown->SetControl(edit);
+  (AUp ? updown->OnUpClick : updown->OnDownClick) = s.Notify();
+  HidesAndShows(s, updown);
+  s.Does(opFreeOther, [edit] { delete edit; });
+  s.Works(updown, false);
+  const RECT half = AUp ? updown->UpRect() : updown->DownRect();
+  MoveMouseTo(ScreenAt(*updown, (half.left + half.right) / 2, (half.top + half.bottom) / 2));
+  WaitOutDoubleClick();
+  MouseDown();
+  if (s.Action() == 1) PumpFor(600);
+  MouseUp();
+}
+
 // ---- The rows
 
 const char* const kNotUser = "no user action reaches it";
@@ -1010,40 +1030,10 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TXPUpDown", "OnUpClick", "a click on the up half|the up half held (repeat)",
        kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the half's click is the event itself",
-       [](TEventStage& s) {
-         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
-         auto* updown = s.Make<TXPUpDown>(RECT{110, 10, 126, 42});
-         updown->SetKind(TUpDownKind::udkVertical);
-         updown->SetControl(edit);
-         updown->OnUpClick = s.Notify();
-         HidesAndShows(s, updown);
-         s.Does(opFreeOther, [edit] { delete edit; });
-         s.Works(updown, false);
-         const RECT up = updown->UpRect();
-         MoveMouseTo(ScreenAt(*updown, (up.left + up.right) / 2, (up.top + up.bottom) / 2));
-         WaitOutDoubleClick();
-         MouseDown();
-         if (s.Action() == 1) PumpFor(600);
-         MouseUp();
-       }},
+       &PressUpDownHalf<true>},
       {"TXPUpDown", "OnDownClick", "a click on the down half|the down half held (repeat)",
        kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the half's click is the event itself",
-       [](TEventStage& s) {
-         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
-         auto* updown = s.Make<TXPUpDown>(RECT{110, 10, 126, 42});
-         updown->SetKind(TUpDownKind::udkVertical);
-         updown->SetControl(edit);
-         updown->OnDownClick = s.Notify();
-         HidesAndShows(s, updown);
-         s.Does(opFreeOther, [edit] { delete edit; });
-         s.Works(updown, false);
-         const RECT down = updown->DownRect();
-         MoveMouseTo(ScreenAt(*updown, (down.left + down.right) / 2, (down.top + down.bottom) / 2));
-         WaitOutDoubleClick();
-         MouseDown();
-         if (s.Action() == 1) PumpFor(600);
-         MouseUp();
-       }},
+       &PressUpDownHalf<false>},
       {"TXPHistoryEdit", "OnEnterHit", "a value typed and Enter", kFormOps | kListOps | opHide | opShowAgain,
        "re-entry: Enter comes from the user alone",
        [](TEventStage& s) {
