@@ -478,24 +478,16 @@ ISoftBreakpoint TDeviceDebugManager::BreakpointByAddress(int64_t address) const 
 // Writable memory takes software breakpoints: each of the four bytes at the
 // address is written plus one and read back.
 bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t address) {
-  return WithChannel(FTovikDriver, [&] {
-    constexpr int32_t kProbe = 4;
-    uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
-    // Bytes that could not be read cannot be put back: nothing is written.
-    if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
-    for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
-    FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
-    FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe);
-
-    bool writable = true;
-    bool changed[kProbe];
-    for (int32_t i = 0; i < kProbe; ++i) {
-      writable = writable && (readBack[i] & 0xFF) == probe[i];
-      changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
-    }
-    // Every byte the probe changed gets its first value back, also when only
-    // some took the write (a probe across the end of RAM); adjacent ones in
-    // one write.
+  constexpr int32_t kProbe = 4;
+  uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
+  // Until a read-back shows otherwise, each byte may hold its probe value.
+  bool changed[kProbe] = {true, true, true, true};
+  bool pending = false;  // the probe's write went out and its bytes are not yet back
+  // Every byte the probe may have changed gets its first value back, also
+  // when only some took the write (a probe across the end of RAM); adjacent
+  // ones in one write.
+  auto putBack = [&] {
+    bool done = true;
     for (int32_t i = 0; i < kProbe;) {
       if (!changed[i]) {
         ++i;
@@ -503,11 +495,38 @@ bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t a
       }
       int32_t end = i;
       while (end < kProbe && changed[end]) ++end;
-      FTovikDriver.MemoryWrite(memorySpace, original + i, address + i, end - i);
+      done = FTovikDriver.MemoryWrite(memorySpace, original + i, address + i, end - i) && done;
       i = end;
     }
-    return writable;
-  });
+    return done;
+  };
+  try {
+    return WithChannel(FTovikDriver, [&] {
+      // Bytes that could not be read cannot be put back: nothing is written.
+      if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
+      for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
+      pending = true;
+      FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
+      if (!FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe))
+        throw Exception(L"The probed memory could not be read back");
+      bool writable = true;
+      for (int32_t i = 0; i < kProbe; ++i) {
+        writable = writable && (readBack[i] & 0xFF) == probe[i];
+        changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
+      }
+      if (!putBack()) throw Exception(L"The probed memory could not be restored");
+      pending = false;
+      return writable;
+    });
+  } catch (...) {
+    // The call fails; the user's bytes go back first, in a channel of their own
+    // (the failure may have closed the first one).
+    if (pending) try {
+        WithChannel(FTovikDriver, putBack);
+      } catch (...) {
+      }
+    throw;
+  }
 }
 
 HRESULT TDeviceDebugManager::AddHardBreakPoint(const IHardBreakpoint& Breakpoint, int32_t& Result) {
