@@ -127,9 +127,26 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
     return WithChannel(driver, [&] { return driver.AddSoftBreakpoint(at.Space, at.Address, ignored); });
   }
   uint32_t taken = 0;
+  bool planted = false;
+  try {
+    WithChannel(driver, [&] { planted = driver.AddSoftBreakpoint(place.Space, place.Address, taken); });
+  } catch (...) {
+    // Planted, then a call after it failed: the instruction goes back and the
+    // failure stands. One that cannot go back stays a planting without
+    // holders, so that a later one there keeps the program's instruction.
+    if (planted) {
+      bool back = false;
+      try {
+        back = WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(place.Space, place.Address, taken); });
+      } catch (...) {
+      }
+      if (!back) FPlantings.push_back({place, taken, {}});
+    }
+    throw;
+  }
   // Not planted: nothing of it is in place to be put back, and what was
   // answered as replaced is no instruction.
-  if (!WithChannel(driver, [&] { return driver.AddSoftBreakpoint(place.Space, place.Address, taken); })) return false;
+  if (!planted) return false;
   FPlantings.push_back({place, taken, {holder}});
   replaced = taken;
   return true;
@@ -147,7 +164,14 @@ bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* hold
   // A remove the driver did not manage leaves the breakpoint instruction (or
   // the probe's breakpoint) where it was: the holder keeps it, so that a
   // later Disable, or its release, asks the driver again.
-  if (!WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); })) return false;
+  bool removed = false;
+  try {
+    WithChannel(driver, [&] { removed = driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); });
+  } catch (...) {
+    // The instruction went back though a call after it failed: that is done.
+    if (!removed) throw;
+  }
+  if (!removed) return false;
   planting = Held(holder);  // the calls went out to the host: look again
   if (planting != FPlantings.end()) FPlantings.erase(planting);
   return true;
