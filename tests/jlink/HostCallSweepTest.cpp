@@ -55,7 +55,9 @@ TEST_F(HostCallSweep, ProbingForSoftBreakpointsPutsEveryByteBack) {
           answer = probe();
         }
         EXPECT_EQ(start, Bytes(at, 4));
-        if (answer.Result == S_OK) EXPECT_EQ(std::optional<bool>(true), answer.Bool());
+        if (answer.Result == S_OK) {
+          EXPECT_EQ(std::optional<bool>(true), answer.Bool());
+        }
         EXPECT_EQ(std::optional<bool>(true), probe().Bool());
         EXPECT_EQ(start, Bytes(at, 4));
         Chip.Load(at, start);
@@ -92,7 +94,9 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
         answer = enable();
       }
       EXPECT_EQ(done(answer) ? breakpoint : instruction, Bytes(at, 2));
-      if (done(answer)) EXPECT_TRUE(done(disable()));
+      if (done(answer)) {
+        EXPECT_TRUE(done(disable()));
+      }
       cleanCycle();
     }
     for (std::uint64_t n = 1; n <= disableCalls; ++n) {
@@ -104,7 +108,9 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
         answer = disable();
       }
       EXPECT_EQ(done(answer) ? instruction : breakpoint, Bytes(at, 2));
-      if (!done(answer)) EXPECT_TRUE(done(disable()));
+      if (!done(answer)) {
+        EXPECT_TRUE(done(disable()));
+      }
       cleanCycle();
     }
   }
