@@ -472,10 +472,12 @@ void TARMBase::ForEachInitialValue(const TInitialValueVisitor& visit) {
   if (!link) return;
   const IProject project = link.GetProject();
   if (!project) return;
+  // The linked project's initial values that cannot be read are not written:
+  // no success for an initialisation that did nothing.
   const IEmbeddedMemoryManager manager = GetEmbeddedMemoryManager();
-  if (!manager) return;
+  if (!manager) throw Exception(L"The embedded memories cannot be read without a design workspace");
   const IEmbeddedMemories memories = manager.GetMemories(kEmbeddedMemoryKind);
-  if (!memories) return;
+  if (!memories) throw Exception(L"The design workspace gave no embedded memories");
   memories.LoadFromProject(project, true);
   const int32_t memoryCount = memories.GetCount();
   for (int32_t m = 0; m < memoryCount; ++m) {

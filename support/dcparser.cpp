@@ -67,7 +67,7 @@ void TCustomDCParser::RegisterProc(std::initializer_list<int> states, const TCha
                                    const TParseProc& handler) {
   int highest = -1;
   for (int state : states) {
-    if (state < 0) IndexError(state);
+    if (state < 0 || state > kHighestParserState) IndexError(state);
     highest = std::max(highest, state);
   }
   while (int(FParserStates.size()) <= highest) FParserStates.push_back(std::make_unique<TDispatchTable>());
@@ -385,16 +385,24 @@ int TCustomDCParser::ColorString(const WideString& strData, int initState, TColo
     auto start = std::size_t(FTokenPtr - strData.c_str());
     auto length = std::size_t(FSourcePtr - FTokenPtr);
     char kind = char(FToken);
+    TColorData tokenColors(length, kind);
     if (OnGetColorData) {
-      TColorData tokenColors(length, kind);
       DoGetColorData(FToken, TokenString(), tokenColors);
       tokenColors.resize(length, kind);
-      std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
-    } else {
-      std::fill_n(colorData.begin() + std::ptrdiff_t(start), length, kind);
     }
+    // An event may have moved the parser to other text, or changed the text
+    // or the colours: then only what still fits is coloured, and the rest of
+    // a text the parser no longer reads is left alone.
+    if (colorData.size() < start + length) break;
+    std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
+    if (!ReadsWithin(strData)) break;
   }
   return FParserState;
+}
+
+bool TCustomDCParser::ReadsWithin(const WideString& text) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(FSourcePtr), first = reinterpret_cast<std::uintptr_t>(text.c_str());
+  return at >= first && at <= first + text.size() * sizeof(wchar_t);
 }
 
 void TCustomDCParser::DoGetColorData(int token, const WideString& tokenStr, TColorData& colorData) {

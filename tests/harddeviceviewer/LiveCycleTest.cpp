@@ -209,6 +209,95 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
 }
 
+// The host switches pin 12's net off from inside the cycle's first highlight
+// write (the board's PCB net): the pin's objects keep the clear, the rest of
+// the cycle writes nothing more of it; switched on, the next cycle writes it.
+TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  bool switched = false;
+  BoardLed->On(hd::PCBNet_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    BoardLed->Writes.push_back(std::to_wstring(args.empty() ? -1 : long(args[0]->lVal)));
+    if (!switched) {
+      switched = true;
+      EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false));
+    }
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(switched);
+  EXPECT_FALSE(Link(L"12").UpdateEnabled());
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ((std::vector<std::wstring>{L""}), LedPin->Writes) << "cleared, and nothing after";
+  EXPECT_TRUE(LedWire->Writes.empty());
+  EXPECT_EQ(0, Model->OpenBatches());
+
+  EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ((std::vector<std::wstring>{L"", L"1"}), LedPin->Writes);
+}
+
+// The host asks for new links from inside the cycle's first highlight write,
+// by each road there is: the cycle ends over the links it was working
+// through, then the links are made again.
+TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
+  MakePanel();
+  const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
+  const struct {
+    const char* Road;
+    std::function<void()> Relink;
+    tvk::WideString ProjectAfter;
+  } roads[] = {
+      {"the project changed", [&] { Panel->SetProjectDetails(L"", L""); }, L""},
+      {"Rebuild Links", [&] { Panel->RebuildLinks(true); }, project},
+      {"reset and rebuild",
+       [&] {
+         Panel->ResetLinks();
+         Panel->Rebuild();
+       },
+       project},
+      {"Live Update ticked again with links pending",
+       [&] {
+         Panel->RebuildRequired = true;
+         LiveUpdate(false);
+         LiveUpdate(true);
+       },
+       project},
+  };
+  const std::function<void()>* relink = nullptr;
+  tvk::TScanPinLink* before = nullptr;
+  bool keptInside = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (relink) {
+      const std::function<void()>& now = *std::exchange(relink, nullptr);
+      now();
+      keptInside = Panel->FindScanPinLinkByDesignator(L"12") == before && !before->NetLinks.empty();
+    }
+    return S_OK;
+  });
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->SetProjectDetails(project, target);
+    Panel->RebuildLinks(true);
+    LiveUpdate(true);
+    Sample({1, 0, 1, 1, 1, 1, 1});
+    BusWire->Writes.clear();
+    before = &Link(L"12");
+    keptInside = false;
+    relink = &road.Relink;
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(nullptr, relink) << "asked";
+    EXPECT_TRUE(keptInside) << "the links went while the cycle worked through them";
+    EXPECT_EQ(4u, BusWire->Writes.size()) << "the cycle wrote every bit it had to";
+    EXPECT_EQ(0, Model->OpenBatches());
+    EXPECT_FALSE(Panel->RebuildRequired) << "made again after the cycle";
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+    EXPECT_EQ(road.ProjectAfter, Panel->FPGAProjectPath);
+    EXPECT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
+  }
+}
+
 // Each host call of "Rebuild Links" failing once, with live update on: the
 // box and the scan timer never part. The box is back on after the failure,
 // unless the host refused that last switch itself (then the rebuild is done);
@@ -260,6 +349,15 @@ protected:
   static hostsim::SimRef<hostsim::FakeHostObject> Framework(long code) {
     return hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", code);
   }
+  // A generic device's description reloaded: one pin, 99.
+  static void OnePinDescription(tvk::TBSDLEntity& entity) {
+    entity.Name = L"Reloaded";
+    entity.FProcessedBoundaryInfo = true;
+    auto* pin = new tvk::TScanPin(&entity);
+    pin->SetPinName(L"ONLY");
+    pin->SetPinNumber(L"99");
+    entity.AddPin(pin);
+  }
 };
 
 TEST_F(Notifications, TheFrameworksRebuildIsHandledOncePerNotification) {
@@ -302,12 +400,7 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
 
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"generic");
   tvk::TBSDLEntity other;
-  other.Name = L"Reloaded";
-  other.FProcessedBoundaryInfo = true;
-  auto* pin = new tvk::TScanPin(&other);
-  pin->SetPinName(L"ONLY");
-  pin->SetPinNumber(L"99");
-  other.AddPin(pin);
+  OnePinDescription(other);
   JTag->SetEntityAfterReset(other.GetImpl());
   const std::size_t views = Sch->Views().size();
   Deliver(Framework(6));
@@ -317,6 +410,80 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
   EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
   EXPECT_EQ(views + 3, Sch->Views().size()) << "new pictures";
   EXPECT_FALSE(Panel->RebuildRequired);
+  DestroyPanel();  // before the description goes
+}
+
+// A generic device's description reloaded from inside a call into the
+// pictures (the symbol's pages being made; a selection the list shows them)
+// waits for the call's end: the painter under it lives to its end, then the
+// pictures are made anew for the reloaded description.
+TEST_F(Notifications, ADescriptionReloadedInsideAPictureCallWaitsForTheCallsEnd) {
+  TUserHand hand;
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  MakePanel();
+  tvk::TBSDLEntity other;
+  OnePinDescription(other);
+  tvk::TSchComponentPainter* before = nullptr;
+  bool armed = false, keptInside = false;
+  const auto deliver = [&] {
+    if (!armed) return;
+    armed = false;
+    Deliver(Framework(6));
+    keptInside = Panel->SchSymbol() == before && Panel->PinList->Count() == kLivePins;
+  };
+  const struct {
+    const char* Road;
+    long PartsBefore;  // the symbol's parts as the pictures are made
+    std::size_t NewViews;  // by the call and the reload after it
+    std::function<void()> Arm;
+    std::function<void()> Call;
+  } roads[] = {
+      {"a selection shown", 3, 3,
+       [&] {
+         for (hostsim::SimComponentPainterView* view : Sch->Views())
+           view->On(hd::PainterView_ShowPinsAsSelected, [&](std::vector<VARIANT*>&, VARIANT*) {
+             deliver();
+             return S_OK;
+           });
+         ASSERT_TRUE(TakeKeyboard(Panel->PinList->Handle()));
+       },
+       [&] {
+         KeyDown(VK_DOWN);
+         KeyUp(VK_DOWN);
+       }},
+      // Last: the server hands out no view from here on.
+      {"the symbol's pages made", 0, 0,
+       [&] {
+         Sch->AddComponent(L"XC3S200", kSymbolLibrary, 3);
+         Sch->On(hd::SchServer_CreateComponentPainterView, [&](std::vector<VARIANT*>&, VARIANT*) {
+           deliver();
+           return S_OK;
+         });
+       },
+       [&] { Panel->RefreshViews(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    // The panel's own description again, with new pictures.
+    Sch->AddComponent(L"XC3S200", kSymbolLibrary, road.PartsBefore);
+    JTag->SetEntityAfterReset(Description->GetImpl());
+    Deliver(Framework(6));
+    ASSERT_EQ(kLivePins, Panel->PinList->Count());
+    JTag->SetEntityAfterReset(other.GetImpl());
+    road.Arm();
+    before = Panel->SchSymbol();
+    const std::size_t views = Sch->Views().size();
+    armed = true;
+    keptInside = false;
+    road.Call();
+    ASSERT_FALSE(armed) << "delivered";
+    EXPECT_TRUE(keptInside) << "the painter was replaced under its own call";
+    // Then reloaded, with new pictures.
+    ASSERT_EQ(1, Panel->PinList->Count());
+    EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
+    EXPECT_EQ(views + road.NewViews, Sch->Views().size());
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
   DestroyPanel();  // before the description goes
 }
 
