@@ -183,15 +183,6 @@ WideString TCustomDCParser::NextValidTokenStr() {
   return TokenString();
 }
 
-// Read answers what Read gives, and the position is as it was.
-template <class F>
-auto TCustomDCParser::Peek(F read) {
-  PushState();
-  auto result = read();
-  PopState();
-  return result;
-}
-
 int TCustomDCParser::PeekToken() {
   return Peek([this] { return NextToken(); });
 }
@@ -312,6 +303,20 @@ void TCustomDCParser::RestoreTokenData(const TTokenData& s) {
   UpdateLine();  // a line parser reloads its line: the positions count from its start
   FSourcePtr = FLinePtr + ColumnInText(s.CharPos);
   FTokenPtr = FLinePtr + ColumnInText(s.TokenCharPos);
+  FToken = s.Token;
+  FParserState = s.ParserState;
+  FResWordID = s.ResWordID;
+}
+
+void TCustomDCParser::RestorePeeked(const TTokenData& s) {
+  // A look-ahead that stayed on its line left that line's text loaded as it
+  // was: the positions alone go back. Reloading the line would cost its length
+  // for every token peeked at, squared time over one long line.
+  if (FLinePos != s.LinePos || FLinePtr != s.LinePtr) return RestoreTokenData(s);
+  FIfDefLevel = s.IfDefLevel;
+  FSkipTokens = s.SkipTokens;
+  FSourcePtr = FLinePtr + s.CharPos;
+  FTokenPtr = FLinePtr + s.TokenCharPos;
   FToken = s.Token;
   FParserState = s.ParserState;
   FResWordID = s.ResWordID;

@@ -295,15 +295,32 @@ protected:
   std::int32_t FResWordID = 0;
   bool fUnterminated = false;
 
+  // Read answers what Read gives, and the position is as it was, after an
+  // exception too. Read only reads tokens: it changes no text.
+  template <class F>
+  auto Peek(F read) {
+    TTokenData saved;
+    SaveTokenData(saved);
+    auto result = [&] {
+      try {
+        return read();
+      } catch (...) {
+        RestorePeeked(saved);
+        throw;
+      }
+    }();
+    RestorePeeked(saved);
+    return result;
+  }
+
 private:
   struct TDispatchTable {
     TParseProc Procs[256];
   };
   const TDispatchTable& StateTable(int state) const;
+  void RestorePeeked(const TTokenData& s);
   // Whether the parser still reads inside Text (its end included).
   bool ReadsWithin(const WideString& text) const;
-  template <class F>
-  auto Peek(F read);
   bool PopSingleState();
   int AddSnapshot(std::unique_ptr<TTokenData> snapshot);
   void SkipWhile(const TCharSet& chars);
