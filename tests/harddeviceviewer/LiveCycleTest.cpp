@@ -6,6 +6,7 @@
 #include "HostExports.h"
 
 #include <functional>
+#include <limits>
 
 namespace harddeviceviewer_test {
 namespace {
@@ -241,6 +242,56 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
 // The host asks for new links from inside the cycle's first highlight write,
 // by each road there is: the cycle ends over the links it was working
 // through, then the links are made again.
+// Bus ports of two bits starting at either end of the host's index range,
+// counting up and down: every bit is named by its true index; a bit past the
+// range a link holds is not followed.
+TEST_F(LiveCycle, BusesAtTheEndsOfTheIndexRangeNameEveryBitAndFollowTheBitsInRange) {
+  struct Case {
+    long Index, Order;
+    const wchar_t *Pins, *First, *Second;  // "first pin,second pin"; the bits' names
+    bool SecondFollowed;
+  };
+  static constexpr long kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  const Case cases[] = {
+      {kMax, 1, L"50,51", L"A(2147483647)", L"A(2147483648)", false},
+      {kMax, 0, L"52,53", L"B(2147483647)", L"B(2147483646)", true},
+      {kMin, 1, L"54,55", L"C(-2147483648)", L"C(-2147483647)", true},
+      {kMin, 0, L"56,57", L"D(-2147483648)", L"D(-2147483649)", false},
+  };
+  hostsim::SimDesignItem& sheet = *LedNet->Document;
+  for (const Case& c : cases) {
+    const std::wstring pins = c.Pins, name(c.First, 1);
+    for (const std::wstring& number : {pins.substr(0, 2), pins.substr(3, 2)}) {
+      auto* pin = new tvk::TScanPin(Description.get());
+      pin->SetPinName(L"IO_" + number);
+      pin->SetPinNumber(number);
+      pin->SetDirection(tvk::eElectricIO);
+      pin->SetKind(tvk::eScanPinKind_Normal);
+      Description->AddPin(pin);
+    }
+    hostsim::SimDesignItem& bus = Design->AddNet(sheet, name + L"[..]");
+    for (long i = 0; i < 2; ++i) Design->AddMemberNet(bus, Design->AddNet(sheet, name + std::to_wstring(i)), i);
+    Design->AddParameter(Design->AddPort(sheet, name, &bus, 2, c.Index, c.Order), L"FPGA_PINNUM", pins);
+  }
+  MakePanel();
+  const auto busBits = [](const tvk::TScanPinLink& link) {
+    std::vector<int64_t> bits;
+    for (const auto& netLink : link.NetLinks)
+      if (netLink->NetLinkKind == tvk::eNetLink_Bus) bits.push_back(netLink->BitIndex);
+    return bits;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Index << " order " << c.Order);
+    const std::wstring pins = c.Pins;
+    const tvk::TScanPinLink &first = Link(pins.substr(0, 2).c_str()), &second = Link(pins.substr(3, 2).c_str());
+    EXPECT_EQ(c.First, first.NetName_FPGA);
+    EXPECT_EQ(c.Second, second.NetName_FPGA);
+    EXPECT_EQ(std::vector<int64_t>{c.Index}, busBits(first));
+    const int64_t next = int64_t(c.Index) + (c.Order == 1 ? 1 : -1);
+    EXPECT_EQ(c.SecondFollowed ? std::vector<int64_t>{next} : std::vector<int64_t>{}, busBits(second));
+  }
+}
+
 TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
   MakePanel();
   const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
