@@ -789,6 +789,8 @@ void THardDevicePinsPanel::SetStateOfDetails() {
 
 void THardDevicePinsPanel::SetState_Controls() {
   if (!BSDLEntity) return;
+  // It remakes the rows a write may be working through: it waits for its end.
+  if (PutOffWhileWriting([this] { SetState_Controls(); })) return;
   WhileWriting([&] { SetState_ControlsNow(); });
 }
 

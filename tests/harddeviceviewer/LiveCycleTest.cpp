@@ -239,9 +239,62 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   EXPECT_EQ((std::vector<std::wstring>{L"", L"1"}), LedPin->Writes);
 }
 
-// The host asks for new links from inside the cycle's first highlight write,
-// by each road there is: the cycle ends over the links it was working
-// through, then the links are made again.
+// The host refreshes the controls from inside a highlight clear, by each road
+// that switches pin 12 off: the rows the switch works through stay until the
+// clear ends (pin 13's row keeps its last value meanwhile), then the refresh
+// runs once, over the switch, and row and link agree.
+TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
+  MakePanel();
+  bool refreshed = false, keptInside = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
+    if (clearing && !refreshed) {
+      refreshed = true;
+      Panel->SetState_Controls();
+      keptInside = Link(L"13").LastValue == 1;
+    }
+    return S_OK;
+  });
+  const struct {
+    const char* Road;
+    std::function<void()> SwitchOff;
+  } roads[] = {
+      {"the pin's check",
+       [&] {
+         Panel->PinList->SetFocusedNode(Row(L"12"));
+         Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+       }},
+      {"Disable Selected",
+       [&] {
+         Row(L"12")->SetSelected(true);
+         Row(L"40")->SetSelected(true);
+         Panel->MenuItem_DisableSelected->Click();
+       }},
+      {"the host's switch of its net", [&] { EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false)); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->MenuItem_EnableAll->Click();
+    LiveUpdate(true);
+    Sample({1, 1, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(1, Link(L"13").LastValue);
+    refreshed = keptInside = false;
+    road.SwitchOff();
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(keptInside) << "the rows were remade under the switch";
+    EXPECT_EQ(-1, Link(L"13").LastValue) << "the refresh ran after the clear";
+    // The refresh came last: it switches every shown pin on.
+    EXPECT_TRUE(Link(L"12").UpdateEnabled());
+    EXPECT_EQ(tvk::WideString(L"True"), Row(L"12")->GetString(tvk::pcLiveUpdate));
+    int rows = 0;
+    for (int i = 0; i < Panel->PinList->Count(); ++i)
+      rows += static_cast<tvk::TScanPinLink*>(Panel->PinList->GetItem(i)->Data()) == &Link(L"12");
+    EXPECT_EQ(1, rows);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
 // Bus ports of two bits starting at either end of the host's index range,
 // counting up and down: every bit is named by its true index; a bit past the
 // range a link holds is not followed.
@@ -292,6 +345,9 @@ TEST_F(LiveCycle, BusesAtTheEndsOfTheIndexRangeNameEveryBitAndFollowTheBitsInRan
   }
 }
 
+// The host asks for new links from inside the cycle's first highlight write,
+// by each road there is: the cycle ends over the links it was working
+// through, then the links are made again.
 TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
   MakePanel();
   const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
