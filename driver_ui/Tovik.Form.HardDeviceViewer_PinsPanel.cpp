@@ -1778,11 +1778,14 @@ void THardDevicePinsPanel::ScanPinsCycle() {
 }
 
 void THardDevicePinsPanel::HandleDeferred() {
+  // One that raises leaves none of the others waiting; the first error is handed on.
+  TFirstError first;
   while (!FDeferred.empty()) {
     const std::function<void()> next = std::move(FDeferred.front());
     FDeferred.erase(FDeferred.begin());
-    next();
+    first.Run(next);
   }
+  first.Raise();
 }
 
 void THardDevicePinsPanel::UpdatePinValues() {

@@ -729,6 +729,61 @@ TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) 
   }
 }
 
+// Inside a cycle's highlight write the host hands in a notification it fails
+// to answer for, then a project change; the cycle is run by the scan timer
+// and by the user's click on "Update". At the write's end both run: the
+// notification's error is the one reported, and nothing is left waiting.
+TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
+  MakePanel();
+  const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
+  ASSERT_FALSE(project.empty());
+  auto bad = hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", 3);
+  bad->On(hd::Notification_GetKind, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
+  bool delivered = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!delivered) {
+      delivered = true;
+      Panel->ReceiveNotification(tvk::INotification(bad.Get()));
+      Panel->SetProjectDetails(L"", L"");
+    }
+    return S_OK;
+  });
+  std::vector<tvk::WideString> errors;
+  const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+      tvk::Application().OnException,
+      [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+  const HWND dock = Panels->PanelWindow(Panel->FPanelName);
+  const struct {
+    const char* Road;
+    bool Live;
+    std::function<void()> Cycle;
+  } roads[] = {
+      {"the scan timer", true, [&] { EXPECT_TRUE(FAILED(Tick())); }},
+      {"the Update click",
+       false,
+       [&] {
+         ASSERT_TRUE(UserClicksModuleControl(dock, L"Button_Update"));
+         EXPECT_EQ(1u, errors.size());
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->SetProjectDetails(project, target);
+    LiveUpdate(road.Live);
+    Sample({1, 0, 0, 0, 0, 0, 0});
+    bad->ClearCalls();
+    errors.clear();
+    delivered = false;
+    road.Cycle();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(1u, bad->CallCount(hd::Notification_GetKind));
+    EXPECT_EQ(L"", Panel->FPGAProjectPath) << "the project change was made at the write's end";
+    EXPECT_TRUE(Panel->FDeferred.empty());
+    EXPECT_EQ(0, Model->OpenBatches());
+    LiveUpdate(false);
+  }
+}
+
 // A host that fails to kill the panel's timers as the panel goes: each
 // failure ends in the application's handler, the panel still goes, and the
 // host's later ticks reach nothing of it.
