@@ -710,6 +710,10 @@ std::vector<TRow> TreeListRows() {
   std::vector<TRow> rows = {
       Row(EVENT(L, OnBeforeSort), K::Text, kSorted, {A::HeaderClick}, kSort),
       Row(EVENT(L, OnBeginDragNode), K::Text, kNodeDrag, {A::NodeDrag}, nullptr),
+      // Raised when another window takes the mouse in the middle of a press;
+      // the table's hand has no second window to take it.
+      Row(EVENT(L, OnCaptureLost), K::Text, 0, {}, nullptr, 0,
+          "no cells yet: raised when another window takes the mouse during a press"),
       Row(EVENT(L, OnCanNodeSelected), K::Text, 0, {A::ShiftDown, A::ClickCell}, kSelect),
       Row(EVENT(L, OnChangeColumn), K::Text, 0, {A::Right}, kFocusColumn),
       Row(EVENT(L, OnChangeLeftCoord), K::Text, kWide, {A::Right}, kLeftCoord),
