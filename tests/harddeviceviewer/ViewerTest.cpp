@@ -4,6 +4,7 @@
 #include "ViewerTest.h"
 
 #include "HostConstants.h"
+#include "ZUL.Util.h"
 #include "support/FreedObjectWatch.h"
 
 namespace harddeviceviewer_test {
@@ -233,6 +234,12 @@ TEST_F(Viewer, AHostThatLetsTheViewerGoInsideAnActionIsAskedNothingMore) {
 // name, and the device name a user's Device Information click decides on.
 // Nothing of the viewer is touched after, and the host is asked nothing more.
 TEST_F(Viewer, AHostThatLetsTheViewerGoInsideANameCallIsAskedNothingMore) {
+  // The module keeps the client API it was given first: this host's, and
+  // none of it past the test.
+  struct TForgetClientAPI {
+    TForgetClientAPI() { tvk::UtilUnitShutdown(); }
+    ~TForgetClientAPI() { tvk::UtilUnitShutdown(); }
+  } forget;
   struct Case {
     const char* Name;
     hostsim::FakeHostObject* Object;
