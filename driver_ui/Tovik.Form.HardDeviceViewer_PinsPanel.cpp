@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <span>
 
 namespace tvk {
@@ -788,6 +789,8 @@ void THardDevicePinsPanel::SetStateOfDetails() {
 
 void THardDevicePinsPanel::SetState_Controls() {
   if (!BSDLEntity) return;
+  // It remakes the rows a write may be working through: it waits for its end.
+  if (PutOffWhileWriting([this] { SetState_Controls(); })) return;
   WhileWriting([&] { SetState_ControlsNow(); });
 }
 
@@ -1067,10 +1070,16 @@ std::vector<WideString> SplitValue(const WideString& Value) {
   return result;
 }
 
-// The name of bit Item of a bus port: D(0), D(1)... upwards for bus order 1, else downwards.
-WideString BusBitName(const INetItem& Port, int32_t Item, int32_t& BitIndex) {
-  BitIndex = Port.GetBusIndex() + (Port.GetBusOrder() == 1 ? Item : -Item);
+// The name of bit Item of a bus port: D(0), D(1)... upwards for bus order 1,
+// else downwards. The index runs in 64 bits: a bus may start at either end
+// of the host's range.
+WideString BusBitName(const INetItem& Port, int32_t Item, int64_t& BitIndex) {
+  BitIndex = int64_t(Port.GetBusIndex()) + (Port.GetBusOrder() == 1 ? int64_t(Item) : -int64_t(Item));
   return Port.GetPortName() + L"(" + IntToStr(BitIndex) + L")";
+}
+
+bool FitsBitIndex(int64_t BitIndex) {
+  return BitIndex >= std::numeric_limits<int32_t>::min() && BitIndex <= std::numeric_limits<int32_t>::max();
 }
 
 }  // namespace
@@ -1095,11 +1104,12 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
       const int32_t members = bus ? bus.GetMemberNetCount() : 0;
       for (int32_t i = 0; i < width; ++i) {
         const INet member = i < members ? bus.GetMemberNet(i) : INet();
-        int32_t bit = 0;
+        int64_t bit = 0;
         const WideString bitName = BusBitName(Port, i, bit);
         Current = FindScanPinLinkByDesignator(items[std::size_t(i)]);
         if (!Current || !member || IsSupplyPin(Current->ScanPin())) continue;
-        LinkNet(*Current, member, eNetLink_Bus, bit)->FPGAProject_Port = Port;
+        // A bit past the range a bus bit link holds is named but has no bit to follow.
+        if (FitsBitIndex(bit)) LinkNet(*Current, member, eNetLink_Bus, int32_t(bit))->FPGAProject_Port = Port;
         take(*Current, bitName);
       }
     } else {
@@ -1131,7 +1141,7 @@ void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink
       const int32_t width = Port.GetBusWidth();
       if (width > 1 && int32_t(items.size()) == width) {
         for (int32_t i = 0; i < width; ++i) {
-          int32_t bit = 0;
+          int64_t bit = 0;
           Current = FindScanPinLinkByPortName(BusBitName(Port, i, bit));
           if (Current) Current->*attribute.Field = items[std::size_t(i)];
         }
@@ -1768,11 +1778,14 @@ void THardDevicePinsPanel::ScanPinsCycle() {
 }
 
 void THardDevicePinsPanel::HandleDeferred() {
+  // One that raises leaves none of the others waiting; the first error is handed on.
+  TFirstError first;
   while (!FDeferred.empty()) {
     const std::function<void()> next = std::move(FDeferred.front());
     FDeferred.erase(FDeferred.begin());
-    next();
+    first.Run(next);
   }
+  first.Raise();
 }
 
 void THardDevicePinsPanel::UpdatePinValues() {

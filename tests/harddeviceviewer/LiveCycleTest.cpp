@@ -6,6 +6,7 @@
 #include "HostExports.h"
 
 #include <functional>
+#include <limits>
 
 namespace harddeviceviewer_test {
 namespace {
@@ -236,6 +237,112 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ((std::vector<std::wstring>{L"", L"1"}), LedPin->Writes);
+}
+
+// The host refreshes the controls from inside a highlight clear, by each road
+// that switches pin 12 off: the rows the switch works through stay until the
+// clear ends (pin 13's row keeps its last value meanwhile), then the refresh
+// runs once, over the switch, and row and link agree.
+TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
+  MakePanel();
+  bool refreshed = false, keptInside = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
+    if (clearing && !refreshed) {
+      refreshed = true;
+      Panel->SetState_Controls();
+      keptInside = Link(L"13").LastValue == 1;
+    }
+    return S_OK;
+  });
+  const struct {
+    const char* Road;
+    std::function<void()> SwitchOff;
+  } roads[] = {
+      {"the pin's check",
+       [&] {
+         Panel->PinList->SetFocusedNode(Row(L"12"));
+         Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+       }},
+      {"Disable Selected",
+       [&] {
+         Row(L"12")->SetSelected(true);
+         Row(L"40")->SetSelected(true);
+         Panel->MenuItem_DisableSelected->Click();
+       }},
+      {"the host's switch of its net", [&] { EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false)); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->MenuItem_EnableAll->Click();
+    LiveUpdate(true);
+    Sample({1, 1, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(1, Link(L"13").LastValue);
+    refreshed = keptInside = false;
+    road.SwitchOff();
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(keptInside) << "the rows were remade under the switch";
+    EXPECT_EQ(-1, Link(L"13").LastValue) << "the refresh ran after the clear";
+    // The refresh came last: it switches every shown pin on.
+    EXPECT_TRUE(Link(L"12").UpdateEnabled());
+    EXPECT_EQ(tvk::WideString(L"True"), Row(L"12")->GetString(tvk::pcLiveUpdate));
+    int rows = 0;
+    for (int i = 0; i < Panel->PinList->Count(); ++i)
+      rows += static_cast<tvk::TScanPinLink*>(Panel->PinList->GetItem(i)->Data()) == &Link(L"12");
+    EXPECT_EQ(1, rows);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
+// Bus ports of two bits starting at either end of the host's index range,
+// counting up and down: every bit is named by its true index; a bit past the
+// range a link holds is not followed.
+TEST_F(LiveCycle, BusesAtTheEndsOfTheIndexRangeNameEveryBitAndFollowTheBitsInRange) {
+  struct Case {
+    long Index, Order;
+    const wchar_t *Pins, *First, *Second;  // "first pin,second pin"; the bits' names
+    bool SecondFollowed;
+  };
+  static constexpr long kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  const Case cases[] = {
+      {kMax, 1, L"50,51", L"A(2147483647)", L"A(2147483648)", false},
+      {kMax, 0, L"52,53", L"B(2147483647)", L"B(2147483646)", true},
+      {kMin, 1, L"54,55", L"C(-2147483648)", L"C(-2147483647)", true},
+      {kMin, 0, L"56,57", L"D(-2147483648)", L"D(-2147483649)", false},
+  };
+  hostsim::SimDesignItem& sheet = *LedNet->Document;
+  for (const Case& c : cases) {
+    const std::wstring pins = c.Pins, name(c.First, 1);
+    for (const std::wstring& number : {pins.substr(0, 2), pins.substr(3, 2)}) {
+      auto* pin = new tvk::TScanPin(Description.get());
+      pin->SetPinName(L"IO_" + number);
+      pin->SetPinNumber(number);
+      pin->SetDirection(tvk::eElectricIO);
+      pin->SetKind(tvk::eScanPinKind_Normal);
+      Description->AddPin(pin);
+    }
+    hostsim::SimDesignItem& bus = Design->AddNet(sheet, name + L"[..]");
+    for (long i = 0; i < 2; ++i) Design->AddMemberNet(bus, Design->AddNet(sheet, name + std::to_wstring(i)), i);
+    Design->AddParameter(Design->AddPort(sheet, name, &bus, 2, c.Index, c.Order), L"FPGA_PINNUM", pins);
+  }
+  MakePanel();
+  const auto busBits = [](const tvk::TScanPinLink& link) {
+    std::vector<int64_t> bits;
+    for (const auto& netLink : link.NetLinks)
+      if (netLink->NetLinkKind == tvk::eNetLink_Bus) bits.push_back(netLink->BitIndex);
+    return bits;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Index << " order " << c.Order);
+    const std::wstring pins = c.Pins;
+    const tvk::TScanPinLink &first = Link(pins.substr(0, 2).c_str()), &second = Link(pins.substr(3, 2).c_str());
+    EXPECT_EQ(c.First, first.NetName_FPGA);
+    EXPECT_EQ(c.Second, second.NetName_FPGA);
+    EXPECT_EQ(std::vector<int64_t>{c.Index}, busBits(first));
+    const int64_t next = int64_t(c.Index) + (c.Order == 1 ? 1 : -1);
+    EXPECT_EQ(c.SecondFollowed ? std::vector<int64_t>{next} : std::vector<int64_t>{}, busBits(second));
+  }
 }
 
 // The host asks for new links from inside the cycle's first highlight write,
@@ -619,6 +726,61 @@ TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) 
     EXPECT_NE(road.RelinksAfter, Panel->RebuildRequired);
     EXPECT_NE(road.RelinksAfter, Link(L"12").NetLinks.empty());
     EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
+}
+
+// Inside a cycle's highlight write the host hands in a notification it fails
+// to answer for, then a project change; the cycle is run by the scan timer
+// and by the user's click on "Update". At the write's end both run: the
+// notification's error is the one reported, and nothing is left waiting.
+TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
+  MakePanel();
+  const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
+  ASSERT_FALSE(project.empty());
+  auto bad = hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", 3);
+  bad->On(hd::Notification_GetKind, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
+  bool delivered = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!delivered) {
+      delivered = true;
+      Panel->ReceiveNotification(tvk::INotification(bad.Get()));
+      Panel->SetProjectDetails(L"", L"");
+    }
+    return S_OK;
+  });
+  std::vector<tvk::WideString> errors;
+  const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+      tvk::Application().OnException,
+      [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+  const HWND dock = Panels->PanelWindow(Panel->FPanelName);
+  const struct {
+    const char* Road;
+    bool Live;
+    std::function<void()> Cycle;
+  } roads[] = {
+      {"the scan timer", true, [&] { EXPECT_TRUE(FAILED(Tick())); }},
+      {"the Update click",
+       false,
+       [&] {
+         ASSERT_TRUE(UserClicksModuleControl(dock, L"Button_Update"));
+         EXPECT_EQ(1u, errors.size());
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->SetProjectDetails(project, target);
+    LiveUpdate(road.Live);
+    Sample({1, 0, 0, 0, 0, 0, 0});
+    bad->ClearCalls();
+    errors.clear();
+    delivered = false;
+    road.Cycle();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(1u, bad->CallCount(hd::Notification_GetKind));
+    EXPECT_EQ(L"", Panel->FPGAProjectPath) << "the project change was made at the write's end";
+    EXPECT_TRUE(Panel->FDeferred.empty());
+    EXPECT_EQ(0, Model->OpenBatches());
+    LiveUpdate(false);
   }
 }
 
