@@ -213,9 +213,13 @@ bool TADIv5Engine::ReadDP(uint32_t address, uint32_t& value) { return ReadDapReg
 
 bool TADIv5Engine::WriteDP(uint32_t address, uint32_t value) { return WriteDapRegister(JTAG_DP_DPACC, address, value); }
 
+// A register write that failed or raised may still have landed (a channel
+// call after the data shift that failed, say): its cache is unknown until a
+// write of it is known to have gone through.
 bool TADIv5Engine::SelectApBank(uint32_t address) {
   const uint32_t bank = address & AP_BANK_MASK;
   if (bank == FDPSelectValue) return true;
+  FDPSelectValue = CACHE_INVALID;
   if (!WriteDP(DP_SELECT, bank | FApSelect)) return false;
   FDPSelectValue = bank;
   return true;
@@ -233,12 +237,15 @@ bool TADIv5Engine::WriteAP(uint32_t address, uint32_t value) {
 bool TADIv5Engine::SetMemApCswTar(uint32_t bits, uint32_t address) {
   const uint32_t csw = bits | CSW_DBG_SW_ACCESS;
   if (csw != FApCswValue) {
+    FApCswValue = CACHE_INVALID;
     if (!WriteAP(AP_REG_CSW, csw)) return false;
     FApCswValue = csw;
   }
   // 0xFFFFFFFF is an address too: the cache's own mark cannot tell it from
   // a TAR nobody knows, and the access would go wherever TAR last pointed.
   if (!FApTarKnown || address != FApTarValue) {
+    FApTarValue = CACHE_INVALID;
+    FApTarKnown = false;
     if (!WriteAP(AP_REG_TAR, address)) return false;
     FApTarValue = address;
     FApTarKnown = true;
