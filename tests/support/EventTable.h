@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -47,11 +48,14 @@ enum TEventOp : unsigned {
   opHide = 1u << 7,        // the pop-up, page or section hidden (closed)
   opShowAgain = 1u << 8,   // hidden, then shown again
   opFreeOther = 1u << 9,   // another control the event's control works with freed
+  opFreeSelf = 1u << 10,   // the event's own control freed (where its class allows it)
+  opDeleteEarlier = 1u << 11,  // an item before the event's deleted
 };
 inline constexpr unsigned kFormOps = opCloseFree | opRelease;
 inline constexpr unsigned kListOps = opClear | opDelete | opDropDown | opCloseUp;
 inline constexpr TEventOp kEveryOp[] = {opCloseFree, opRelease, opReenter, opClear,     opDelete,
-                                        opDropDown,  opCloseUp, opHide,    opShowAgain, opFreeOther};
+                                        opDropDown,  opCloseUp, opHide,    opShowAgain, opFreeOther,
+                                        opFreeSelf,  opDeleteEarlier};
 
 inline const char* NameOf(TEventOp op) {
   switch (op) {
@@ -65,6 +69,8 @@ inline const char* NameOf(TEventOp op) {
     case opHide: return "hide";
     case opShowAgain: return "hide and show again";
     case opFreeOther: return "another control freed";
+    case opFreeSelf: return "the event's control freed";
+    case opDeleteEarlier: return "an earlier item deleted";
   }
   return "?";
 }
@@ -332,6 +338,9 @@ struct TEventRow {
   // Builds the cell's controls on the stage, hangs its handler, drives the
   // user's action; null when no cell applies (Why says why).
   void (*Run)(TEventStage& stage);
+  // Cells of a fault not mended yet: listed by the run, not run.
+  unsigned OpenOps = 0;
+  const char* OpenWhy = "";
 };
 
 inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) {
@@ -364,6 +373,10 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
         const std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
                                  std::to_string(action + 1) + " of \"" + row.Actions + "\"";
         if (!CellWanted(name)) continue;
+        if (row.OpenOps & op) {
+          std::printf("open: %s: %s\n", name.c_str(), row.OpenWhy);
+          continue;
+        }
         SCOPED_TRACE(name);
         TFreedObjectWatch watch;
         {
