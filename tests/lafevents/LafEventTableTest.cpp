@@ -264,7 +264,7 @@ const std::vector<TEventRow>& Rows() {
          else scene.FocusOther();
          edit->OnFocusChanged = s.Notify();
          if (s.Action() == 1) ClickOn(inner);
-         else PressKey(VK_TAB, leaving ? std::initializer_list<WORD>{} : std::initializer_list<WORD>{VK_SHIFT});
+         else PressKey(VK_TAB);
        }},
       {"TcxCustomEdit", "OnEditing", "a letter typed in a text editor|a letter typed in a memo", kEditOps,
        "re-entry: the question comes from the user's key alone",
@@ -358,7 +358,7 @@ const std::vector<TEventRow>& Rows() {
          TEditScene scene(s, false);
          scene.FocusOther();
          scene.Edit->ViewInfo().OnPaint = s.Handler();
-         PressKey(VK_TAB, {VK_SHIFT});
+         PressKey(VK_TAB);
          Settle();
        }},
       {"TcxCustomEditViewInfo", "OnGetButtonState", "the pointer moved onto a text editor's button",
