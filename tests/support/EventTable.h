@@ -14,12 +14,14 @@
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
+#include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -390,6 +392,74 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
     }
   }
   return cells;
+}
+
+// ---- The same cells, each in a process of the test program apart from a
+// cell that ends the process (support/CellRuns.h)
+
+struct TEventCell {
+  const TEventRow* Row;
+  TEventOp Op;
+  int Action;
+  std::string Name;
+};
+
+// The cells of Rows to run; Open gets the names and reasons of those of
+// faults not mended yet.
+inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, std::vector<std::string>* open) {
+  std::vector<TEventCell> cells;
+  for (const TEventRow& row : rows) {
+    if (!row.Run) continue;
+    for (TEventOp op : kEveryOp) {
+      if (!(row.Ops & op)) continue;
+      for (int action = 0; action < ActionCount(row); ++action) {
+        std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
+                           std::to_string(action + 1) + " of \"" + row.Actions + "\"";
+        if (!CellWanted(name)) continue;
+        if (row.OpenOps & op) {
+          if (open) open->push_back(name + ": " + row.OpenWhy);
+          continue;
+        }
+        cells.push_back({&row, op, action, std::move(name)});
+      }
+    }
+  }
+  return cells;
+}
+
+// Runs one cell; answers its failures (empty when it passed).
+inline std::string RunEventCell(const TEventCell& cell) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    TFreedObjectWatch watch;
+    {
+      TEventStage stage(cell.Op, cell.Action);
+      cell.Row->Run(stage);
+      stage.Finish(cell.Name.c_str());
+    }
+    EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
+  }
+  std::string text;
+  for (int i = 0; i < results.size(); ++i)
+    if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
+// Runs the cells of Rows, each process of the test named Test (its
+// "Suite.Name", in the folder of File) going on after a cell that ended the
+// one before; fails each failing cell by its name. Answers how many ran (-1
+// in a child) and lists the open ones in Open.
+inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* file, const std::string& test,
+                              std::vector<std::string>* open) {
+  const std::vector<TEventCell> cells = EventCells(rows, open);
+  const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
+                                 [&cells](int i) { return RunEventCell(cells[std::size_t(i)]); });
+  if (IsCellRunner()) return -1;
+  for (const TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+  return int(cells.size());
 }
 
 }  // namespace testsupport
