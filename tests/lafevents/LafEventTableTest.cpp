@@ -195,6 +195,8 @@ protected:
     hit.ClearHitTest();
     if (auto* close = dynamic_cast<TcxPCTabCloseButtonViewInfo*>(object)) {
       close->Click();
+    } else if (auto* button = dynamic_cast<TcxTabViewInfo*>(object); button && !button->IsOrdinaryTab()) {
+      Properties().NewTabButtonClick();
     } else if (auto* tab = dynamic_cast<TcxTabViewInfo*>(object)) {
       const int index = tab->Index(), visible = tab->VisibleIndex();
       Properties().SetTabIndex(index);
@@ -209,7 +211,7 @@ protected:
 // them, hide and show the host and free it.
 struct TTabScene {
   TTabHost* Host;
-  explicit TTabScene(TEventStage& s, bool closeButtons = false, bool ownerDraw = false) {
+  explicit TTabScene(TEventStage& s, bool closeButtons = false, bool ownerDraw = false, bool newButton = false) {
     Host = MakeCx<TTabHost>(s, RECT{10, 10, 10 + TTabHost::kWidth, 10 + TTabHost::kHeight});
     Host->OwnLookAndFeel().SetNativeStyle(false);
     TcxCustomTabControlProperties& p = Host->Properties();
@@ -218,6 +220,7 @@ struct TTabScene {
     for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) p.Tabs().Add(caption);
     if (closeButtons) p.SetCloseButtonMode(cbmEveryTab);
     p.SetOwnerDraw(ownerDraw);
+    if (newButton) p.SetNewButtonMode(1);
     p.EndUpdate();
     p.SetTabIndex(0);
     Host->Relayout();
@@ -236,6 +239,16 @@ struct TTabScene {
                                                 << count;
     });
     Settle();
+  }
+  // The middle of the new-tab button.
+  POINT NewButton() const {
+    for (int i = 0; i < Host->ViewInfo().TabViewInfoCount(); ++i)
+      if (TcxTabViewInfo* tab = Host->ViewInfo().TabViewInfo(i); !tab->IsOrdinaryTab()) {
+        const RECT r = tab->FullRect();
+        return ScreenAt(*Host, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      }
+    ADD_FAILURE() << "the control shows a new-tab button";
+    return ScreenAt(*Host, 0, 0);
   }
   // The middle of the third tab, or of its close button.
   POINT ThirdTab(bool closeButton = false) const {
@@ -603,10 +616,23 @@ std::vector<TEventRow> MakeRows() {
        "the owning control's own notice of a change; a program's would replace the owner's", nullptr},
       {"TcxCustomTabControlProperties", "OnStyleChanged", "", 0,
        "the owning control's own notice of a style change; a program's would replace the owner's", nullptr},
-      {"TcxCustomTabControlProperties", "OnNewTabButtonClick", "", 0,
-       "no cells yet: the new-tab button is the owning control's, which the module does not hold", nullptr},
-      {"TcxCustomTabControlProperties", "OnNewTabCreate", "", 0,
-       "no cells yet: the new-tab button is the owning control's, which the module does not hold", nullptr},
+      {"TcxCustomTabControlProperties", "OnNewTabButtonClick", "a click on the new-tab button",
+       kTabOps | opReenter, kTabControlItself,
+       [](TEventStage& s) {
+         TTabScene scene(s, false, false, true);
+         TTabHost* host = scene.Host;
+         s.Does(opReenter, [host] { host->Properties().NewTabButtonClick(); });
+         host->Properties().OnNewTabButtonClick = s.Handler();
+         ClickOn(scene.NewButton());
+       }},
+      {"TcxCustomTabControlProperties", "OnNewTabCreate", "a click on the new-tab button", kTabOps,
+       "re-entry: a new tab made from every new tab's creation is the program's loop; the event's control freed: "
+       "the tab control itself",
+       [](TEventStage& s) {
+         TTabScene scene(s, false, false, true);
+         scene.Host->Properties().OnNewTabCreate = s.Handler();
+         ClickOn(scene.NewButton());
+       }},
       {"TcxCustomTabControlProperties", "OnPaintDragImage", "", 0,
        "no cells yet: a tab's drag is the owning control's, which the module does not hold", nullptr},
       {"TcxPCImageList", "OnChange", "", 0, "the properties' own notice of the program's images", nullptr},
