@@ -583,7 +583,13 @@ TcxPCNavigatorButtons TcxCustomTabControlProperties::CalcNavigatorButtons(bool A
 }
 
 void TcxCustomTabControlProperties::NewTabButtonClick() {
-  if (DoNewTabButtonClick()) return;
+  if (FAskingNewTab) return;
+  bool handled;
+  {
+    TValueScope<bool> asking(FAskingNewTab, true);
+    handled = DoNewTabButtonClick();
+  }
+  if (handled) return;
   const int index = AddNewTab();
   SetTabIndex(index);
   DoNewTabCreate(index);

@@ -531,6 +531,8 @@ private:
   bool FAskingTabChange = false;
   // The tab whose closing OnCanClose is asked about: a close of it from there waits for the answer.
   TcxTab* FClosingTab = nullptr;
+  // While OnNewTabButtonClick is asked: a click of the button from there waits for the answer.
+  bool FAskingNewTab = false;
   TcxTabPosition FTabPosition = tpTop;
   std::unique_ptr<TcxTabs> FTabs;
   bool FTabsScroll = true;
