@@ -23,26 +23,6 @@ namespace {
 using namespace tvk;
 using namespace testsupport;
 
-// ---- The user's hand
-
-POINT ScreenAt(TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
-POINT Centre(TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
-
-void ClickOn(POINT screen) {
-  MoveMouseTo(screen);
-  WaitOutDoubleClick();
-  Click();
-}
-
-void DragFromTo(POINT from, POINT to) {
-  MoveMouseTo(from);
-  WaitOutDoubleClick();
-  MouseDown();
-  for (int step = 1; step <= 4; ++step)
-    MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-  MouseUp();
-}
-
 // ---- Controls on guarded pages
 
 // A library control: made through its virtual construction, on the stage's form.

@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "Timers.h"
 #include "cxControls.h"
+#include "support/EventTable.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
@@ -18,16 +19,6 @@ namespace {
 
 using namespace tvk;
 using testsupport::TGuarded;
-
-class TLendingForm : public TForm {
-public:
-  TVK_CLASS(TLendingForm, TForm)
-  using TForm::TForm;
-  ~TLendingForm() override {
-    if (Gone) *Gone = true;
-  }
-  bool* Gone = nullptr;
-};
 
 // An object of the program that takes over a control's mouse from a press.
 class TMouseTaker : public TComponent, public IcxMouseCaptureObject {
@@ -59,7 +50,7 @@ TEST(LafLenders, AControlGivesNothingBackToAMouseTakerFreedMidway) {
     SCOPED_TRACE(int(freeing));
     testsupport::TFreedObjectWatch watch;
     bool formGone = false;
-    TLendingForm* form = CreateComponent<TGuarded<TLendingForm>>(nullptr, kCreateNew);
+    auto* form = CreateComponent<TGuarded<testsupport::TStageForm>>(nullptr, kCreateNew);
     form->Gone = &formGone;
     form->OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
     form->SetBounds(0, 0, 300, 240);

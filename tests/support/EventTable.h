@@ -77,6 +77,28 @@ inline const char* NameOf(TEventOp op) {
   return "?";
 }
 
+// ---- The user's hand over a cell's controls
+
+inline POINT ScreenAt(tvk::TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
+inline POINT Centre(tvk::TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
+
+// A click of its own at Screen (not the second of a double click).
+inline void ClickOn(POINT screen) {
+  MoveMouseTo(screen);
+  WaitOutDoubleClick();
+  Click();
+}
+
+// A press at From, the pointer moved in steps to To, the release there.
+inline void DragFromTo(POINT from, POINT to) {
+  MoveMouseTo(from);
+  WaitOutDoubleClick();
+  MouseDown();
+  for (int step = 1; step <= 4; ++step)
+    MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+  MouseUp();
+}
+
 // ---- The stage a cell runs on
 
 // The form a cell's controls live on; it says when it went.
