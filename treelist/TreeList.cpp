@@ -87,6 +87,8 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
 TdxTreeListNode::~TdxTreeListNode() {
   if (!FOwner) return;
   TCustomdxTreeList& owner = *FOwner;
+  owner.FPaintWalks.Freed();
+  const TdxPaintWalks::TFreeing freeing(owner.FPaintWalks);
   // A node whose freeing a subtree walk began goes with its parent; one freed directly starts a walk.
   const bool walkStart = !FDeleting;
   BeginDeletion();
@@ -1411,6 +1413,7 @@ int TCustomdxTreeList::GetNodeImageIndent(TdxTreeListNode* node) {
 
 int TCustomdxTreeList::GetRowHeight(TdxTreeListNode* node, int lineHeight, bool noCache) {
   if (UseRowHeightCache() && !noCache && node && node->FRowHeight != 0) return node->FRowHeight;
+  const TdxPaintWalks::TWalk walk(FPaintWalks);
   if (node) node->FRowLineCount = 0;
   bool preview = IsPreview();
   int p = preview ? GetPreviewLineCount(node) : 0;
@@ -2032,14 +2035,25 @@ void TCustomdxTreeList::FinishDrawInfo(TdxGridDrawInfo& info) {
 }
 
 void TCustomdxTreeList::CalcDrawInfo(TdxGridDrawInfo& info) {
+  // A handler the layout raises may free what it lays out: laid out afresh then, once, and
+  // after a second such handler without rows. Inside another walk the end is that walk's.
+  for (int pass = 0; pass < 3; ++pass)
+    if (FPaintWalks.RunOutermost([&] {
+          info = TdxGridDrawInfo();
+          LayOutDrawInfo(info, pass < 2);
+        }))
+      return;
+}
+
+void TCustomdxTreeList::LayOutDrawInfo(TdxGridDrawInfo& info, bool rows) {
   CalcRectInfo(info, false);
   LayoutBandsAndHeaders(info);
   int height = info.CellsRect.bottom - info.CellsRect.top;
   std::size_t capacity = std::size_t(height / std::max(FRowHeight, 1) + 1);
   info.RowsInfo.reserve(capacity);
   int y = info.CellsRect.top;
-  for (TdxTreeListNode* node = FTopVisibleNode; node && y < info.CellsRect.bottom && info.RowsInfo.size() < capacity;
-       node = GetNextVisible(node)) {
+  for (TdxTreeListNode* node = rows ? FTopVisibleNode : nullptr;
+       node && y < info.CellsRect.bottom && info.RowsInfo.size() < capacity; node = GetNextVisible(node)) {
     info.RowsInfo.push_back(MakeRowInfo(*this, node, node->Selected()));
     y += info.RowsInfo.back().RowHeight;
   }
@@ -2056,6 +2070,7 @@ void TCustomdxTreeList::CalcDrawInfo(TdxGridDrawInfo& info) {
 
 void TCustomdxTreeList::CalcFullDrawInfo(TdxGridDrawInfo& info, bool selectedOnly) {
   constexpr std::size_t kMaxExportRows = 500;
+  const TdxPaintWalks::TWalk walk(FPaintWalks);
   CalcRectInfo(info, true);
   LayoutBandsAndHeaders(info);
   TdxTreeListNodeList nodes;
@@ -3208,12 +3223,19 @@ void TCustomdxTreeList::ShowDragImages() {
 }
 
 void TCustomdxTreeList::Paint() {
-  TdxGridDrawInfo info;
-  CalcDrawInfo(info);
-  PaintArea(info, Canvas());
+  const bool again = FPaintWalks.Paint([&] {
+    TdxGridDrawInfo info;
+    CalcDrawInfo(info);
+    PaintAreaWalk(info, Canvas());
+  });
+  if (again) Invalidate();
 }
 
 void TCustomdxTreeList::PaintArea(const TdxGridDrawInfo& info, TCanvas& canvas) {
+  FPaintWalks.Run([&] { PaintAreaWalk(info, canvas); });
+}
+
+void TCustomdxTreeList::PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canvas) {
   if (FLockPaintUpdate > 0) return;
   HideDragImages();
   TryFinally(
@@ -3851,7 +3873,7 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
           int index = row.IsSelected ? node->SelectedIndex() : node->ImageIndex();
           if (index != -1) {
             DrawImageCentered(pc.Canvas, slot, images, index);
-            if (OnPostDrawImage) OnPostDrawImage(this, slot, node, index);
+            if (OnPostDrawImage) FPaintWalks.Raise([&] { OnPostDrawImage(this, slot, node, index); });
           }
         }
       }

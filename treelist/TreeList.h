@@ -16,6 +16,7 @@
 #include "ImageLists.h"
 #include "Lists.h"
 #include "Maths.h"
+#include "PaintWalks.h"
 #include "Variants.h"
 #include "dxCntner.h"
 
@@ -516,6 +517,7 @@ public:
 
   // --- draw info and cell geometry
   void CalcRectInfo(TdxGridDrawInfo& info, bool includeAll);
+  // Lays out what shows; a handler that frees what it lays out has it laid out afresh.
   void CalcDrawInfo(TdxGridDrawInfo& info);
   void CalcFullDrawInfo(TdxGridDrawInfo& info, bool selectedOnly);
   static void FreeDrawInfo(TdxGridDrawInfo& info);
@@ -595,7 +597,8 @@ public:
   virtual void CopyTreeListToClipboard(bool onlySelection);
 
   // --- painting and layout metrics
-  // Paints what Info describes onto Canvas; the caller keeps Info's tables.
+  // Paints what Info describes onto Canvas; the caller keeps Info's tables. A
+  // handler that frees nodes, columns or bands ends the paint there.
   void PaintArea(const TdxGridDrawInfo& info, TCanvas& canvas);
   bool IsRectVisible(HDC dc, const RECT& rect) const;
   void GetStatusCloseButtonRect(RECT& rect);
@@ -619,6 +622,9 @@ public:
   // Scratch bitmap of the paint under way; null outside a paint.
   TBitmap* DrawBitmap() const { return FDrawBitmap.get(); }
   const TdxTreeListPaintStats& PaintStats() const { return FPaintStats; }
+  // The paints and measures under way, which the events of the list, its
+  // columns and bands raise through, and which its freeing operations tell.
+  TdxPaintWalks& PaintWalks() { return FPaintWalks; }
   void ResetPaintStats() { FPaintStats = {}; }
   void SetLookAndFeel(TdxLookAndFeel value);
   void SetPaintStyle(TdxTreeListPaintStyle value);
@@ -1409,6 +1415,10 @@ private:
   void MoveNodeData(TdxTreeListNode* node, void* newData);
   void FinishDrawInfo(TdxGridDrawInfo& info);
   void LayoutBandsAndHeaders(TdxGridDrawInfo& info);
+  // CalcDrawInfo's work, with the rows or without.
+  void LayOutDrawInfo(TdxGridDrawInfo& info, bool rows);
+  // PaintArea's work, inside a walk of the caller's.
+  void PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canvas);
   void PaintBandPanel(TPaintContext& pc);
   void PaintHeaderPanel(TPaintContext& pc);
   void PaintNewItemRow(TPaintContext& pc);
@@ -1512,6 +1522,7 @@ private:
   std::unique_ptr<TBitmap> FDrawBitmap;
   bool FSelfChangingTitleFont = false;
   TdxTreeListPaintStats FPaintStats;
+  TdxPaintWalks FPaintWalks;
   TdxInplaceEdit* FInplaceEdit = nullptr;
   int FInplaceColumnIndex = -1;
   // An editor being shown or closed: the same asked of the handlers it raises (OnEditing, the

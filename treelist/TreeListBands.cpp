@@ -12,16 +12,22 @@ namespace tvk {
 TdxTreeListBand::TdxTreeListBand(TCollection* collection) : TCollectionItem(collection) {}
 
 TdxTreeListBand::~TdxTreeListBand() {
-  // Inside the list's update (a copy of a band collection among them) the columns keep their bands.
   TCustomdxTreeListControl* tree = TreeList();
-  if (!tree || tree->IsDestroying() || tree->LockUpdate() != 0 || (tree->ComponentState() & csUpdating) != 0) return;
-  int index = Index();
-  for (TdxTreeListColumn* column : tree->FColumns) {
-    if (column->FBandIndex == index)
-      column->FBandIndex = -1;
-    else if (column->FBandIndex > index)
-      --column->FBandIndex;
+  if (!tree) return;
+  tree->PaintWalks().Freed();
+  // The list hears of the band's going here, inside its freeing, not from the item's own destructor.
+  const TdxPaintWalks::TFreeing freeing(tree->PaintWalks());
+  // Inside the list's update (a copy of a band collection among them) the columns keep their bands.
+  if (!tree->IsDestroying() && tree->LockUpdate() == 0 && (tree->ComponentState() & csUpdating) == 0) {
+    int index = Index();
+    for (TdxTreeListColumn* column : tree->FColumns) {
+      if (column->FBandIndex == index)
+        column->FBandIndex = -1;
+      else if (column->FBandIndex > index)
+        --column->FBandIndex;
+    }
   }
+  SetCollection(nullptr);
 }
 
 TdxTreeListBands* TdxTreeListBand::Bands() const { return static_cast<TdxTreeListBands*>(Collection()); }

@@ -191,14 +191,20 @@ void TdxTreeListColumn::EditValidate(TObject* sender, WideString& errorText, boo
 void TdxTreeListColumn::DoCustomDrawCell(TCanvas& canvas, const RECT& rect, TdxTreeListNode* node, bool selected,
                                          bool focused, bool newItemRow, WideString& text, TColor& color,
                                          TFont& font, TAlignment& alignment, bool& done) {
+  TdxPaintWalks* walks = FTreeList ? &FTreeList->PaintWalks() : nullptr;
   if (OnCustomDrawCell) {
     WideString copy = text;
-    OnCustomDrawCell(this, canvas, rect, node, this, selected, focused, newItemRow, copy, color, font, alignment, done);
+    RaiseInWalks(walks, [&] {
+      OnCustomDrawCell(this, canvas, rect, node, this, selected, focused, newItemRow, copy, color, font, alignment,
+                       done);
+    });
     if (copy != text) text = copy;
   }
   if (OnCustomDrawCellWide)
-    OnCustomDrawCellWide(this, canvas, rect, node, this, selected, focused, newItemRow, text, color, font, alignment,
-                         done);
+    RaiseInWalks(walks, [&] {
+      OnCustomDrawCellWide(this, canvas, rect, node, this, selected, focused, newItemRow, text, color, font,
+                           alignment, done);
+    });
 }
 
 bool TdxTreeListColumn::IsHeaderDropDownEnabled() const {

@@ -165,6 +165,8 @@ void TCustomdxTreeListControl::AddColumn(TdxTreeListColumn* column) {
 }
 
 void TCustomdxTreeListControl::RemoveColumn(TdxTreeListColumn* column) {
+  PaintWalks().Freed();
+  const TdxPaintWalks::TFreeing freeing(PaintWalks());
   column->FTreeList = nullptr;
   std::erase(FColumns, column);
   std::erase(FSortedColumns, column);
@@ -330,19 +332,26 @@ void TCustomdxTreeListControl::DoCustomDrawCell(TCanvas& canvas, const RECT& rec
                                                 bool selected, int column, TdxTreeListNode* node) {
   (void)brush; (void)rightEdge; (void)leftEdge;
   TdxTreeListColumn* owner = ColumnAt(column);
+  TdxPaintWalks& walks = PaintWalks();
   if (OnCustomDraw)
-    OnCustomDraw(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font, alignment, done);
+    walks.Raise([&] {
+      OnCustomDraw(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font, alignment, done);
+    });
   if (done) return;
   if (OnCustomDrawCell) {
     // The narrow handler works on a copy, taken back only when it changed.
     WideString copy = text;
-    OnCustomDrawCell(this, canvas, rect, node, owner, selected, focused, newItemRow, copy, color, font, alignment,
-                     done);
+    walks.Raise([&] {
+      OnCustomDrawCell(this, canvas, rect, node, owner, selected, focused, newItemRow, copy, color, font, alignment,
+                       done);
+    });
     if (copy != text) text = copy;
   }
   if (OnCustomDrawCellWide)
-    OnCustomDrawCellWide(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font,
-                         alignment, done);
+    walks.Raise([&] {
+      OnCustomDrawCellWide(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font,
+                           alignment, done);
+    });
   if (done || !owner) return;
   if (newItemRow || (node && !IsGroupNode(node)))
     owner->DoCustomDrawCell(canvas, rect, node, selected, focused, newItemRow, text, color, font, alignment, done);
@@ -351,8 +360,11 @@ void TCustomdxTreeListControl::DoCustomDrawCell(TCanvas& canvas, const RECT& rec
 void TCustomdxTreeListControl::DrawCellValue(HDC dc, const RECT& rect, TdxTreeListCellViewData& cell, int column) {
   TdxTreeListColumn* owner = ColumnAt(column);
   if (!owner) return;
-  // The column answers for the node it paints only while it paints it.
-  TFinally scope([owner] { owner->SetActualNode(nullptr); });
+  // The column answers for the node it paints only while it paints it (a
+  // handler that freed it ends the paint: it is no column of the list then).
+  TFinally scope([this, owner] {
+    if (HasColumn(owner)) owner->SetActualNode(nullptr);
+  });
   owner->SetActualNode(cell.Cell_Node);
   TdxEditViewData* viewData = owner->GetViewData();
   owner->PrepareViewData(*viewData, cell);
@@ -377,7 +389,9 @@ void TCustomdxTreeListControl::DoCustomDrawBand(int band, TCanvas& canvas, bool&
                                                 TFont& font, TColor& color, WideString& text, const RECT& clip,
                                                 const RECT& rect) {
   (void)clip;
-  if (OnCustomDrawBand) OnCustomDrawBand(this, VisibleBand(band), canvas, rect, text, color, font, alignment, done);
+  if (OnCustomDrawBand)
+    PaintWalks().Raise(
+        [&] { OnCustomDrawBand(this, VisibleBand(band), canvas, rect, text, color, font, alignment, done); });
 }
 
 void TCustomdxTreeListControl::DoCustomDrawFooter(TCanvas& canvas, const RECT& rect, bool& done, TAlignment& alignment,
@@ -386,11 +400,13 @@ void TCustomdxTreeListControl::DoCustomDrawFooter(TCanvas& canvas, const RECT& r
   // The handlers work on a copy, taken back only when it changed.
   WideString copy = text;
   TdxTreeListColumn* owner = ColumnAt(column);
-  if (footerIndex == -1) {
-    if (OnCustomDrawFooter) OnCustomDrawFooter(this, canvas, rect, node, owner, copy, color, font, alignment, done);
-  } else if (OnCustomDrawFooterNode) {
-    OnCustomDrawFooterNode(this, canvas, rect, node, owner, footerIndex, copy, color, font, alignment, done);
-  }
+  PaintWalks().Raise([&] {
+    if (footerIndex == -1) {
+      if (OnCustomDrawFooter) OnCustomDrawFooter(this, canvas, rect, node, owner, copy, color, font, alignment, done);
+    } else if (OnCustomDrawFooterNode) {
+      OnCustomDrawFooterNode(this, canvas, rect, node, owner, footerIndex, copy, color, font, alignment, done);
+    }
+  });
   if (copy != text) text = copy;
 }
 
@@ -400,10 +416,13 @@ void TCustomdxTreeListControl::DoCustomDrawHeader(int column, TCanvas& canvas, b
                                                   const RECT& rect) {
   (void)clip;
   TdxTreeListColumn* owner = ColumnAt(column);
+  TdxPaintWalks& walks = PaintWalks();
   if (OnCustomDrawColumnHeader)
-    OnCustomDrawColumnHeader(this, canvas, rect, owner, text, color, font, alignment, sorted, done);
+    walks.Raise([&] { OnCustomDrawColumnHeader(this, canvas, rect, owner, text, color, font, alignment, sorted, done); });
   if (!done && HasColumn(owner) && owner->OnCustomDrawColumnHeader)
-    owner->OnCustomDrawColumnHeader(owner, canvas, rect, owner, text, color, font, alignment, sorted, done);
+    walks.Raise([&] {
+      owner->OnCustomDrawColumnHeader(owner, canvas, rect, owner, text, color, font, alignment, sorted, done);
+    });
 }
 
 void TCustomdxTreeListControl::DoCustomDrawIndicator(HDC dc, const RECT& rect, bool& done, TdxLookAndFeel look,
@@ -419,19 +438,22 @@ void TCustomdxTreeListControl::DoCustomDrawIndicator(HDC dc, const RECT& rect, b
   canvas.Font().Assign(FHeaderFont);
   TColor color = FHeaderColor;
   canvas.Brush().SetColor(color);
-  OnCustomDrawIndicator(this, canvas, rect, node, kind, color, canvas.Font(), done);
+  PaintWalks().Raise([&] { OnCustomDrawIndicator(this, canvas, rect, node, kind, color, canvas.Font(), done); });
 }
 
 void TCustomdxTreeListControl::DoCustomDrawPreview(TCanvas& canvas, const RECT& rect, bool& done, TFont& font,
                                                    TColor& textColor, TColor& color, WideString& text, bool selected,
                                                    TdxTreeListNode* node) {
-  if (OnCustomDrawPreview) OnCustomDrawPreview(this, canvas, rect, node, selected, text, textColor, color, font, done);
+  TdxPaintWalks& walks = PaintWalks();
+  if (OnCustomDrawPreview)
+    walks.Raise([&] { OnCustomDrawPreview(this, canvas, rect, node, selected, text, textColor, color, font, done); });
   if (!done && OnCustomDrawPreviewCell)
-    OnCustomDrawPreviewCell(this, canvas, rect, node, selected, text, textColor, color, font, done);
+    walks.Raise(
+        [&] { OnCustomDrawPreviewCell(this, canvas, rect, node, selected, text, textColor, color, font, done); });
 }
 
 void TCustomdxTreeListControl::GetLevelColor(int level, TColor& color) {
-  if (OnGetLevelColor) OnGetLevelColor(this, level, color);
+  if (OnGetLevelColor) PaintWalks().Raise([&] { OnGetLevelColor(this, level, color); });
 }
 
 TImageList* TCustomdxTreeListControl::GetNodeImages(TdxTreeListNode* node) {
@@ -441,7 +463,7 @@ TImageList* TCustomdxTreeListControl::GetNodeImages(TdxTreeListNode* node) {
 }
 
 void TCustomdxTreeListControl::DoGetUsedImages(TdxTreeListNode* node, TImageList*& images) {
-  if (OnGetUsedImages) OnGetUsedImages(this, node, images);
+  if (OnGetUsedImages) PaintWalks().Raise([&] { OnGetUsedImages(this, node, images); });
 }
 
 void TCustomdxTreeListControl::GetEditBounds(const RECT& rect, RECT& bounds) {
@@ -857,7 +879,7 @@ int TCustomdxTreeListControl::GetMinHeaderPanelRowCount() {
 
 bool TCustomdxTreeListControl::IsExistFooterCell(int column) {
   bool exist = false;
-  if (OnIsExistFooterCell) OnIsExistFooterCell(this, ColumnAt(column), exist);
+  if (OnIsExistFooterCell) PaintWalks().Raise([&] { OnIsExistFooterCell(this, ColumnAt(column), exist); });
   return exist;
 }
 
@@ -1126,21 +1148,21 @@ TdxTreeListNode* TCustomdxTreeListControl::CreateNode() { return DefaultNodeClas
 int TCustomdxTreeListControl::GetNodeImageIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FImageIndex : 0;
-  if (OnGetImageIndex) OnGetImageIndex(this, const_cast<TdxTreeListNode*>(node), index);
+  if (OnGetImageIndex) PaintWalks().Raise([&] { OnGetImageIndex(this, const_cast<TdxTreeListNode*>(node), index); });
   return index;
 }
 
 int TCustomdxTreeListControl::GetNodeSelectedIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FSelectedIndex : -1;
-  if (OnGetSelectedIndex) OnGetSelectedIndex(this, const_cast<TdxTreeListNode*>(node), index);
+  if (OnGetSelectedIndex) PaintWalks().Raise([&] { OnGetSelectedIndex(this, const_cast<TdxTreeListNode*>(node), index); });
   return index;
 }
 
 int TCustomdxTreeListControl::GetNodeStateIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FStateIndex : -1;
-  if (OnGetStateIndex) OnGetStateIndex(this, const_cast<TdxTreeListNode*>(node), index);
+  if (OnGetStateIndex) PaintWalks().Raise([&] { OnGetStateIndex(this, const_cast<TdxTreeListNode*>(node), index); });
   return index;
 }
 
@@ -1371,8 +1393,10 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
   if (!column) return false;
   bool done = false;
   if (OnCalcRowLineHeight) {
-    OnCalcRowLineHeight(this, node, column, text, boundsWidth, textHeight, maxLineCount, inflateFlag, gridFlag,
-                        lineCount, lineHeight, done);
+    PaintWalks().Raise([&] {
+      OnCalcRowLineHeight(this, node, column, text, boundsWidth, textHeight, maxLineCount, inflateFlag, gridFlag,
+                          lineCount, lineHeight, done);
+    });
     if (done) return true;
   }
   TdxTreeListCellViewData& cell = CellViewData();
@@ -1394,7 +1418,9 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
   cell.Cell_HotTrackNode = IsHotTrackedCell(node, absoluteIndex);
   const RECT bounds{-2, -2, boundsWidth + 2, textHeight + 2};
   cell.Cell_Rect = bounds;
-  TFinally scope([column] { column->SetActualNode(nullptr); });
+  TFinally scope([this, column] {
+    if (HasColumn(column)) column->SetActualNode(nullptr);
+  });
   column->SetActualNode(node);
   TdxEditViewData* viewData = column->GetViewData();
   column->PrepareViewData(*viewData, cell);

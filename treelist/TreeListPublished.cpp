@@ -259,35 +259,36 @@ TdxGridIndicatorKind TdxTreeList::GetRowIndicatorKind(TdxTreeListNode* node, boo
 
 void TdxTreeList::GetPreviewText(TdxTreeListNode* node, WideString& text) {
   TCustomdxTreeListControl::GetPreviewText(node, text);
-  if (OnGetPreviewText) OnGetPreviewText(this, node, text);
+  if (OnGetPreviewText) PaintWalks().Raise([&] { OnGetPreviewText(this, node, text); });
 }
 
 int TdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   int count = TCustomdxTreeListControl::GetRowLineCount(node, lineHeight);
-  if (OnGetRowLineCount) OnGetRowLineCount(this, node, count);
+  if (OnGetRowLineCount) PaintWalks().Raise([&] { OnGetRowLineCount(this, node, count); });
   return count;
 }
 
 int TdxTreeList::GetPreviewLineCount(TdxTreeListNode* node) {
   int count = TCustomdxTreeListControl::GetPreviewLineCount(node);
-  if (OnGetPreviewLineCount) OnGetPreviewLineCount(this, node, count);
+  if (OnGetPreviewLineCount) PaintWalks().Raise([&] { OnGetPreviewLineCount(this, node, count); });
   return count;
 }
 
 void TdxTreeList::GetFooterCellText(TdxTreeListNode* node, int column, int level, WideString& text) {
   text.clear();
-  if (OnGetFooterCellText) OnGetFooterCellText(this, node, Columns(column), level, text);
+  if (OnGetFooterCellText) PaintWalks().Raise([&] { OnGetFooterCellText(this, node, Columns(column), level, text); });
 }
 
 bool TdxTreeList::IsExistRowFooterCell(TdxTreeListNode* node, int column, int level) {
   bool exist = false;
-  if (OnIsExistRowFooterCell) OnIsExistRowFooterCell(this, node, Columns(column), level, exist);
+  if (OnIsExistRowFooterCell)
+    PaintWalks().Raise([&] { OnIsExistRowFooterCell(this, node, Columns(column), level, exist); });
   return exist;
 }
 
 bool TdxTreeList::IsLevelFooter(int level) {
   bool exist = false;
-  if (OnIsLevelFooter) OnIsLevelFooter(this, level, exist);
+  if (OnIsLevelFooter) PaintWalks().Raise([&] { OnIsLevelFooter(this, level, exist); });
   return exist;
 }
 

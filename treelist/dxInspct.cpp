@@ -78,9 +78,11 @@ void FillDotted(HDC dc, const RECT& r, TColor line, TColor gap) {
 // ---- nodes
 
 TdxInspectorNode::~TdxInspectorNode() {
+  TCustomdxInspector* owner = FOwner;
+  owner->FPaintWalks.Freed();
+  const TdxPaintWalks::TFreeing freeing(owner->FPaintWalks);
   FDeleting = true;
   DeleteChildren();
-  TCustomdxInspector* owner = FOwner;
   TdxInspectorNode* priorParent = GetPriorParentNode();
   TdxInspectorNode* next = nullptr;
   // Only a first top-level node has no prior parent: the next visible node after this one and
@@ -1082,15 +1084,18 @@ void TCustomdxInspector::Paint() {
     TDragImageHider(const TDragImageHider&) = delete;
     TDragImageHider& operator=(const TDragImageHider&) = delete;
   } hider(FState == isNodeDragging && FDragImageNode && FDragImageNode->Dragging() ? FDragImageNode.get() : nullptr);
-  TdxInspectorContentDrawInfo drawInfo;
-  CalcContentDrawInfo(drawInfo);
-  TInspectorBrush grid(FGridBrush, FGridColor), groupGrid(FGroupGridBrush, FGroupGridColor), back(FBkBrush, Color()),
-      groupBack(FGroupBkBrush, FGroupColor);
-  TCanvas& canvas = Canvas();
-  HDC dc = canvas.Handle();
-  if (FPaintStyle == ipsStandard || FPaintStyle == ipsExtended) DrawFocusFrame(dc);
-  FillSolid(dc, drawInfo.EmptyRect, FBkBrush);
-  for (const TdxInspectorBandInfo& band : drawInfo.BandsInfo) PaintBand(canvas, band);
+  const bool again = FPaintWalks.Paint([&] {
+    TdxInspectorContentDrawInfo drawInfo;
+    CalcContentDrawInfo(drawInfo);
+    TInspectorBrush grid(FGridBrush, FGridColor), groupGrid(FGroupGridBrush, FGroupGridColor),
+        back(FBkBrush, Color()), groupBack(FGroupBkBrush, FGroupColor);
+    TCanvas& canvas = Canvas();
+    HDC dc = canvas.Handle();
+    if (FPaintStyle == ipsStandard || FPaintStyle == ipsExtended) DrawFocusFrame(dc);
+    FillSolid(dc, drawInfo.EmptyRect, FBkBrush);
+    for (const TdxInspectorBandInfo& band : drawInfo.BandsInfo) PaintBand(canvas, band);
+  });
+  if (again) Invalidate();
 }
 
 void TCustomdxInspector::DrawFocusFrame(HDC dc) {
@@ -1572,7 +1577,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
   const bool focused = focus == Handle() || (FInplaceEdit && FInplaceEdit->HandleAllocated() &&
                                              (focus == FInplaceEdit->Handle() || IsChild(FInplaceEdit->Handle(), focus)));
   if (!force && !focused) {
-    if (reload && FInplaceEdit && !FInplaceEdit->IsFocused()) LoadEditor();
+    if (reload && FInplaceEdit && !FInplaceEdit->IsFocused()) FPaintWalks.Run([this] { LoadEditor(); });
     return;
   }
   const RECT r = GetNodeEditRect(FFocused);
@@ -1608,8 +1613,8 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
       FInplaceEdit->SetParent(this);
     }
   }
-  LoadEditor();
-  if (!InspRectEmpty(r)) move();
+  // A handler asked for the editor's colour or font may hide it or free its row: the load ends then.
+  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move();
 }
 
 void TCustomdxInspector::LoadEditor() {
@@ -1686,6 +1691,7 @@ void TCustomdxInspector::ShowEditorMouse(int x, int y) {
 }
 
 void TCustomdxInspector::HideEditor() {
+  FPaintWalks.Freed();  // an editor being loaded is gone
   FInplaceNode = nullptr;
   CloseEditor(false);
   if (FInplaceEdit && std::find(FOwnEditors.begin(), FOwnEditors.end(), FInplaceEdit) != FOwnEditors.end() &&
@@ -2760,7 +2766,8 @@ void TdxInspectorRow::DoDrawCaption(TCanvas& canvas, const RECT& rect, WideStrin
   if (!OnDrawCaption) return;
   TColor color = canvas.Brush().Color();
   WideString copy = text;
-  OnDrawCaption(this, canvas, rect, copy, canvas.Font(), color, done);
+  RaiseInWalks(FInspector ? &FInspector->PaintWalks() : nullptr,
+               [&] { OnDrawCaption(this, canvas, rect, copy, canvas.Font(), color, done); });
   text = copy;
   canvas.Brush().SetColor(color);
 }
@@ -2769,7 +2776,8 @@ void TdxInspectorRow::DoDrawValue(TCanvas& canvas, const RECT& rect, WideString&
   if (!OnDrawValue) return;
   TColor color = canvas.Brush().Color();
   WideString copy = text;
-  OnDrawValue(this, canvas, rect, copy, canvas.Font(), color, done);
+  RaiseInWalks(FInspector ? &FInspector->PaintWalks() : nullptr,
+               [&] { OnDrawValue(this, canvas, rect, copy, canvas.Font(), color, done); });
   text = copy;
   canvas.Brush().SetColor(color);
 }
@@ -3137,6 +3145,8 @@ void TCustomdxInspectorControl::AddRow(TdxInspectorRow* row) {
 }
 
 void TCustomdxInspectorControl::RemoveRow(TdxInspectorRow* row) {
+  PaintWalks().Freed();
+  const TdxPaintWalks::TFreeing freeing(PaintWalks());
   row->FInspector = nullptr;
   bool freed = false;
   if (TdxInspectorRowNode* node = row->FNode) {
@@ -3304,7 +3314,7 @@ void TCustomdxInspectorControl::DrawCaption(TCanvas& canvas, TdxInspectorNode* n
       TColor color = canvas.Brush().Color();
       WideString copy = text;
       const std::weak_ptr<const bool> alive = row->FAlive.Watch();
-      OnDrawCaption(row, canvas, captionRect, copy, canvas.Font(), color, done);
+      PaintWalks().Raise([&] { OnDrawCaption(row, canvas, captionRect, copy, canvas.Font(), color, done); });
       if (alive.expired()) return;  // the handler deleted the row: nothing of it is drawn
       text = copy;
       canvas.Brush().SetColor(color);
@@ -3325,7 +3335,7 @@ void TCustomdxInspectorControl::DrawValue(TCanvas& canvas, const RECT& valueRect
       TColor color = canvas.Brush().Color();
       WideString copy = value;
       const std::weak_ptr<const bool> alive = row->FAlive.Watch();
-      OnDrawValue(row, canvas, valueRect, copy, canvas.Font(), color, done);
+      PaintWalks().Raise([&] { OnDrawValue(row, canvas, valueRect, copy, canvas.Font(), color, done); });
       if (alive.expired()) return;
       value = copy;
       canvas.Brush().SetColor(color);
@@ -3625,7 +3635,7 @@ void TCustomdxInspectorControl::InvalidateEditor() {
 
 TColor TCustomdxInspectorControl::GetInplaceEditColor() {
   TColor color = TCustomdxInspector::GetInplaceEditColor();
-  if (FocusedNode() && OnGetEditColor) OnGetEditColor(RowOf(FocusedNode()), color);
+  if (FocusedNode() && OnGetEditColor) PaintWalks().Raise([&] { OnGetEditColor(RowOf(FocusedNode()), color); });
   return color;
 }
 
@@ -3635,7 +3645,7 @@ TFont& TCustomdxInspectorControl::GetInplaceEditFont() {
   if (!FEditFont) FEditFont = std::make_unique<TFont>();
   FEditFont->Assign(base);
   TFont* font = FEditFont.get();
-  OnGetEditFont(RowOf(FocusedNode()), font);
+  PaintWalks().Raise([&] { OnGetEditFont(RowOf(FocusedNode()), font); });
   return font ? *font : *FEditFont;
 }
 

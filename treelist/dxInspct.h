@@ -11,6 +11,7 @@
 
 #include "ImageLists.h"
 #include "Collections.h"
+#include "PaintWalks.h"
 #include "Streams.h"
 #include "Variants.h"
 #include "XPEdits.h"
@@ -353,6 +354,9 @@ public:
   TdxInspectorNode* DragNode() const { return FDragNode; }
   bool IsDraggingAllowed() { return IsCustomizing() || DragMode() == TDragMode::dmAutomatic; }
   TdxInspectorStats Stats;
+  // The paints and editor loads under way, which the events of the inspector
+  // and its rows raise through, and which freeing rows or hiding the editor tells.
+  TdxPaintWalks& PaintWalks() { return FPaintWalks; }
 
   bool TabCyclesInsideInspector = false;
   bool ValidateEditorOnKillFocus = false;
@@ -526,6 +530,7 @@ protected:
   virtual void HideDroppedRow(TdxInspectorRowNode* node) { (void)node; }
 
 private:
+  TdxPaintWalks FPaintWalks;
   // layout
   void CalcLayout();
   void CalcBandCounts();

@@ -976,7 +976,9 @@ void TdxTreeListGraphicColumn::SetPopupToolbarPosStored(bool value) {
 
 TGraphicClass TdxTreeListGraphicColumn::GetGraphicClass(TdxTreeListNode* node) {
   TGraphicClass graphicClass = nullptr;
-  if (OnGetGraphicClass) OnGetGraphicClass(this, node, graphicClass);
+  if (OnGetGraphicClass)
+    RaiseInWalks(TreeList() ? &TreeList()->PaintWalks() : nullptr,
+                 [&] { OnGetGraphicClass(this, node, graphicClass); });
   return graphicClass;
 }
 
@@ -1167,7 +1169,8 @@ TdxTreeListColumn* TdxTreeListWrapperColumn::GetReferenceColumn(TdxTreeListNode*
   if (!node && TreeList()) node = TreeList()->FocusedNode();
   TdxTreeListColumn* column = nullptr;
   if (node && OnGetReferenceColumn)
-    OnGetReferenceColumn(const_cast<TdxTreeListWrapperColumn*>(this), node, column);
+    RaiseInWalks(TreeList() ? &TreeList()->PaintWalks() : nullptr,
+                 [&] { OnGetReferenceColumn(const_cast<TdxTreeListWrapperColumn*>(this), node, column); });
   return column == this ? nullptr : column;
 }
 

@@ -4,6 +4,7 @@
 // live on guarded pages, so any touch of a freed one is counted.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -954,6 +955,44 @@ TEST(TreeListFreeingEvents, ADragOverHandlerThatDeletesAColumnOrBandLeavesTheDra
       EXPECT_EQ(std::wstring(c.Shown), form.Shown(c.Bands));
       InvalidateRect(tree.Handle(), nullptr, TRUE);
       UpdateWindow(tree.Handle());
+    }
+  }
+}
+
+// A paint handler that frees a node ends the paint (nothing it drew from is
+// touched) and the list paints whole once more; a handler that frees on every
+// paint gets that one paint more, not paints for ever. The node freed is a
+// child under a collapsed row, whose going asks for no repaint of its own.
+TEST(TreeListFreeingEvents, APaintHandlerThatFreesEndsThePaintAndTheListPaintsWholeOnceMore) {
+  for (const bool everyPaint : {false, true}) {
+    SCOPED_TRACE(everyPaint ? "a child freed by every paint" : "a child freed by the first paint");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListNode* collapsed = tree.GetItem(2);
+      for (int i = 0; i < 20; ++i) collapsed->AddChild();
+      SettleAndPump();
+      UpdateWindow(tree.Handle());
+      int frees = 0;
+      tree.OnCustomDrawCell = [&](auto&&...) {
+        if ((everyPaint || frees == 0) && collapsed->Count() > 0) {
+          ++frees;
+          delete collapsed->GetItem(0);
+        }
+      };
+      tree.ResetPaintStats();
+      const std::int64_t endedBefore = tree.PaintWalks().Ended();
+      InvalidateRect(tree.Handle(), nullptr, FALSE);
+      SettleAndPump();
+      const std::int64_t ended = tree.PaintWalks().Ended() - endedBefore;
+      EXPECT_EQ(2, tree.PaintStats().Paints) << "the ended paint and one whole paint more";
+      EXPECT_EQ(everyPaint ? 2 : 1, frees);
+      EXPECT_EQ(everyPaint ? 2 : 1, ended);
+      // Three rows of two cells: the first paint ended at its first cell, the second drew all
+      // of them unless it ended too.
+      EXPECT_EQ(everyPaint ? 2 : 7, tree.PaintStats().CellsDrawn);
+      tree.OnCustomDrawCell = nullptr;
     }
   }
 }

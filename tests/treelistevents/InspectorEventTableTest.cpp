@@ -288,13 +288,7 @@ const TReenter kDropDown = [](TCell& c, const TNamed&) {
 };
 
 void MarkOpen(std::vector<TRow>& rows) {
-  constexpr TOps freeing = Bit(TOp::ClearNodes) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier);
   static const TOpenFault faults[] = {
-      {{"OnDrawCaption", "OnDrawValue"}, freeing,
-       "a paint handler that frees rows leaves the painter drawing what it freed"},
-      {{"OnGetEditColor", "OnGetEditFont"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
-       "the editor being shown goes on after a handler of its colour or font cleared the rows or hid it: the process "
-       "ends"},
       {{"OnGetEditColor"}, Bit(TOp::Reenter),
        "the colour is asked as the row paints too: a handler showing the editor there lays it again, which repaints "
        "the row, which asks again, without end"},

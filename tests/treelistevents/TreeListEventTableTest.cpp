@@ -316,9 +316,21 @@ public:
   // ---- where things show, in screen coordinates
   POINT Screen(int x, int y) const { return Tree->ClientToScreen(POINT{x, y}); }
   static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  // A column or band that a handler of the layout freed has no rectangle: an empty one.
+  bool Holds(const TdxTreeListColumn* column) const {
+    for (int i = 0; i < Tree->ColumnCount(); ++i)
+      if (Tree->Columns(i) == column) return true;
+    return false;
+  }
+  bool Holds(const TdxTreeListBand* band) const {
+    for (int i = 0; i < Tree->Bands().Count(); ++i)
+      if (Tree->Bands().GetItem(i) == band) return true;
+    return false;
+  }
   RECT HeaderRect(const TdxTreeListColumn* column) {
     TdxGridDrawInfo info;
     Tree->CalcDrawInfo(info);
+    if (!Holds(column)) return {};
     for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo)
       if (h.AbsoluteIndex == column->Index()) return h.HeaderRect;
     ADD_FAILURE() << "no header " << column->Index();
@@ -327,6 +339,7 @@ public:
   RECT BandRect(const TdxTreeListBand* band) {
     TdxGridDrawInfo info;
     Tree->CalcDrawInfo(info);
+    if (!Holds(band)) return {};
     for (const TdxGridBandDrawInfo& b : info.BandsInfo)
       if (b.Index == band->VisibleIndex()) return b.BandRect;
     ADD_FAILURE() << "no band " << band->Index();
@@ -504,7 +517,7 @@ public:
       }
       case TAct::SizeColumn: {
         const RECT h = HeaderRect(Target());
-        Drag(Screen(h.right - 1, Centre(h).y), Screen(h.right + 30, Centre(h).y));
+        if (!IsRectEmpty(&h)) Drag(Screen(h.right - 1, Centre(h).y), Screen(h.right + 30, Centre(h).y));
         break;
       }
       case TAct::NodeDrag: Drag(Cell(Top[4], 0), Cell(Top[6], 0)); break;
@@ -667,16 +680,8 @@ constexpr TOps kNodeOps = Bit(TOp::ClearNodes) | Bit(TOp::DeleteFocused) | Bit(T
 constexpr TOps kColumnOps = Bit(TOp::DestroyColumns) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier);
 
 void MarkOpen(std::vector<TRow>& rows) {
-  constexpr TOps nodes = kNodeOps, columns = kColumnOps, forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
+  constexpr TOps forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
   static const TOpenFault faults[] = {
-      {{"OnCustomDraw", "OnCustomDrawBand", "OnCustomDrawCell", "OnCustomDrawCellWide", "OnCustomDrawFooter",
-        "OnCustomDrawFooterNode", "OnCustomDrawIndicator", "OnCustomDrawPreview", "OnCustomDrawPreviewCell",
-        "OnGetImageIndex", "OnGetSelectedIndex", "OnGetStateIndex", "OnGetUsedImages", "OnGetLevelColor",
-        "OnIsExistFooterCell", "OnPostDrawImage", "OnGetFooterCellText", "OnGetPreviewLineCount",
-        "OnGetPreviewText", "OnIsExistRowFooterCell", "OnIsLevelFooter",
-        "TdxTreeListGraphicColumn::OnGetGraphicClass", "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount"},
-       nodes | columns,
-       "a paint or layout handler that frees nodes, columns or bands leaves the painter walking what it drew from"},
       {{"OnDeletion"}, Bit(TOp::DeleteTop), "deleting the top row inside another's deletion touches the freed one"},
       {{"OnHotTrackNode", "OnGetIsHotTrackNode", "OnGetTooltipInfo"}, forms,
        "the form freed from a hover's handler ends the process as the pointer goes on"},
