@@ -675,9 +675,6 @@ const TReenter kButton = [](TListCell& c, const TNamed&) {
 };
 const TReenter kGotoNext = [](TListCell& c, const TNamed&) { c.Tree->GotoNext(false); };
 
-constexpr TOps kNodeOps = Bit(TOp::ClearNodes) | Bit(TOp::DeleteFocused) | Bit(TOp::DeleteTop) |
-                          Bit(TOp::DeleteSelection) | Bit(TOp::DeleteEventNode);
-constexpr TOps kColumnOps = Bit(TOp::DestroyColumns) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier);
 
 void MarkOpen(std::vector<TRow>& rows) {
   constexpr TOps forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
