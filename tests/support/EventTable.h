@@ -352,31 +352,49 @@ inline bool CellWanted(const std::string& name) {
   return name.find(wanted) != std::string::npos;
 }
 
-// Runs every cell of Rows (each operation of each row, for each of its
-// actions); answers how many ran.
-inline int RunCells(const std::vector<TEventRow>& rows) {
-  int cells = 0;
+// One cell of a table: a row's operation, run while the user does one of its actions.
+struct TEventCell {
+  const TEventRow* Row;
+  TEventOp Op;
+  int Action;
+  std::string Name;
+};
+
+// The cells of Rows (each operation of each row, for each of its actions)
+// that CellWanted lets run, in order.
+inline std::vector<TEventCell> CellsOf(const std::vector<TEventRow>& rows) {
+  std::vector<TEventCell> cells;
   for (const TEventRow& row : rows) {
     if (!row.Run) continue;
     for (TEventOp op : kEveryOp) {
       if (!(row.Ops & op)) continue;
       for (int action = 0; action < ActionCount(row); ++action) {
-        const std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
-                                 std::to_string(action + 1) + " of \"" + row.Actions + "\"";
-        if (!CellWanted(name)) continue;
-        SCOPED_TRACE(name);
-        TFreedObjectWatch watch;
-        {
-          TEventStage stage(op, action);
-          row.Run(stage);
-          stage.Finish(name.c_str());
-        }
-        EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
-        ++cells;
+        std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
+                           std::to_string(action + 1) + " of \"" + row.Actions + "\"";
+        if (CellWanted(name)) cells.push_back({&row, op, action, std::move(name)});
       }
     }
   }
   return cells;
+}
+
+// Runs one cell on a stage of its own, its objects on guarded pages.
+inline void RunCell(const TEventCell& cell) {
+  SCOPED_TRACE(cell.Name);
+  TFreedObjectWatch watch;
+  {
+    TEventStage stage(cell.Op, cell.Action);
+    cell.Row->Run(stage);
+    stage.Finish(cell.Name.c_str());
+  }
+  EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
+}
+
+// Runs every cell of Rows; answers how many ran.
+inline int RunCells(const std::vector<TEventRow>& rows) {
+  const std::vector<TEventCell> cells = CellsOf(rows);
+  for (const TEventCell& cell : cells) RunCell(cell);
+  return int(cells.size());
 }
 
 }  // namespace testsupport
