@@ -311,6 +311,9 @@ void TdxInplacePickEdit::DropDown() {
   if (GetFocus() != Handle()) ::SetFocus(Handle());
   if (GetFocus() != Handle()) return;
   DoDropDown();
+  // The event may have closed the editor (its host's OnDropDown): a hidden
+  // editor drops nothing down.
+  if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
   FActiveList = FPickList;
   if (FItems->Count() == 0) return;
   PreparePickList();
@@ -507,6 +510,7 @@ WideString TdxInplaceDateEdit::GetEditingText() {
 }
 
 void TdxInplaceDateEdit::ValidateEdit() {
+  if (Validating()) return;
   TDateTime d = FDateOnError == deToday ? tvk::Date() : NullDate;
   if (GetEditModified()) {
     const WideString text = GetTextValue();
@@ -524,7 +528,10 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
-      DoDateValidateInput(text, d, message, reject);
+      {
+        TCounterGuard validating(FValidating);
+        DoDateValidateInput(text, d, message, reject);
+      }
       if (reject) {
         if (!(ComponentState() & csDesigning)) MarkReEnter();
         if (HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());
