@@ -10,6 +10,7 @@
 // cell drives the user's action through the input queue.
 #include "DateTimes.h"
 #include "ExtCtrls.h"
+#include "StdCtrls.h"
 #include "XPDXCombos.h"
 #include "XPDXEdits.h"
 #include "dxBlobEdit.h"
@@ -28,6 +29,7 @@
 #include "support/CellHost.h"
 #include "support/CellRuns.h"
 #include "support/EventTable.h"
+#include "support/TimedScript.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -308,6 +310,56 @@ void CloseBlobPopupByUser(TEventStage& s, const TBlobPopupScene& scene) {
   scene.Type(L"note");
   if (s.Action() == 0) scene.ClickButton(bebOK);
   else PressKey(VK_ESCAPE);
+}
+
+// The pop-up editor's form: it runs a loop of its own, where the user's keys
+// come from a script on a timer. The user closes it with Escape, a click on
+// its OK or Alt+F4.
+enum class TFormCloser { Escape, Ok, AltF4 };
+constexpr const char* kOpenedFormClosedBy =
+    "a click on the editor's button, then Escape in its form|a click on the editor's button, then a click on the "
+    "form's OK";
+// (OK closes the form as the program's button: the form asks nothing.)
+constexpr const char* kOpenedFormAskedBy = "a click on the editor's button, then Alt+F4 in its form";
+constexpr const char* kPopupFormReentry =
+    "re-entry: DropDown only posts another opening, which comes after this one has closed";
+
+template <class E>
+void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser first) {
+  // The form's own loop asks whether the application is active: it is.
+  SetApplicationActiveOverride(true);
+  TFinally restore([] { SetApplicationActiveOverride(std::nullopt); });
+  auto* control = s.Make<TPanel>(RECT{300, 30, 440, 120});
+  auto* ok = new TButton(control);
+  ok->SetParent(control);
+  ok->SetBounds(10, 10, 80, 24);
+  ok->SetModalResult(mrOk);
+  auto* cancel = new TButton(control);
+  cancel->SetParent(control);
+  cancel->SetBounds(10, 44, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  auto* edit = OpenEditor<TdxInplacePopupEdit>(s, Variant(L"abc"));
+  edit->SetPopupControl(control);
+  edit->*event = s.Handler();
+  auto formShows = [edit, &s] { return !s.FormGone() && edit->PopupForm() && edit->PopupForm()->Visible(); };
+  const TFormCloser closer = s.Action() == 0 ? first : TFormCloser::Ok;
+  TTimedScript script({
+      // A handler may have freed the stage, and the form with it.
+      {"the user closes the form", [formShows, &s] { return s.FormGone() || formShows(); },
+       [ok, closer, formShows] {
+         if (!formShows()) return;
+         if (closer == TFormCloser::Escape) PressKey(VK_ESCAPE);
+         else if (closer == TFormCloser::AltF4) PressKey(VK_F4, {VK_MENU});
+         else ClickOn(Centre(*ok));
+       }},
+      {"the form closed", [formShows] { return !formShows(); }, [] {}},
+  });
+  script.OnGiveUp = [edit, &s] {
+    if (!s.FormGone() && edit->PopupForm()) edit->PopupForm()->ClosePopup(false);
+  };
+  ClickOn(EditButtonPoint(*edit, 0));
+  PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
 }
 
 // ---- The rows
@@ -770,9 +822,12 @@ const std::vector<TEventRow>& Rows() {
          const TSpeedButton& custom = bar->Button(ptbCustom);
          ClickOn(bar->ClientToScreen(POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
        }},
-      {"TdxInplacePopupEdit", "OnInitPopup", "", 0, "", nullptr},
-      {"TdxInplacePopupEdit", "OnPopup", "", 0, "", nullptr},
-      {"TdxInplacePopupEdit", "OnCloseQuery", "", 0, "", nullptr},
+      {"TdxInplacePopupEdit", "OnInitPopup", kOpenedFormClosedBy, kFormOps | opHide | opShowAgain, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplacePopupEdit::FOnInitPopup, TFormCloser::Escape); }},
+      {"TdxInplacePopupEdit", "OnPopup", kOpenedFormClosedBy, kFormOps | opHide | opShowAgain, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplacePopupEdit::FOnPopup, TFormCloser::Escape); }},
+      {"TdxInplacePopupEdit", "OnCloseQuery", kOpenedFormAskedBy, kFormOps | opHide | opShowAgain, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplacePopupEdit::FOnCloseQuery, TFormCloser::AltF4); }},
 
       // ---- Components with no window
       {"TdxStyleController", "OnStyleChanged", "", 0,
