@@ -310,10 +310,7 @@ void TdxInplacePickEdit::DropDown() {
   if (InternalReadOnly() || !HandleAllocated()) return;
   if (GetFocus() != Handle()) ::SetFocus(Handle());
   if (GetFocus() != Handle()) return;
-  DoDropDown();
-  // The event may have closed the editor (its host's OnDropDown): a hidden
-  // editor drops nothing down.
-  if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+  if (!DropDownGoesOn()) return;
   FActiveList = FPickList;
   if (FItems->Count() == 0) return;
   PreparePickList();
@@ -429,7 +426,7 @@ void TdxInplaceCalcEdit::DropDown() {
   TdxPopupCalculator& calc = *FPopupCalculator;
   calc.OwnerControl = this;
   FActiveList = &calc;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   calc.SetPopupBorderStyle(PopupBorderStyle());
   calc.SetShadow(Style().Shadow());
   calc.IsPopup = true;
@@ -594,7 +591,7 @@ void TdxInplaceDateEdit::DropDown() {
   TdxGridDatePopup& calendar = *FDateNavigator;
   calendar.OwnerControl = this;
   FActiveList = &calendar;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   calendar.SetPopupBorderStyle(PopupBorderStyle());
   calendar.SetShadow(Style().Shadow());
   calendar.Font().Assign(Font());
