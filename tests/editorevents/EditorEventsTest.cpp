@@ -158,6 +158,9 @@ TWatchedPickEdit* OpenPickEdit(TEventStage& s, const wchar_t* text = L"Banana") 
     if (s.Op() == opHide) {
       EXPECT_FALSE(shows) << "the editor the host closed keeps no list open";
     }
+    if (s.Op() == opCloseUp) {
+      EXPECT_FALSE(shows) << "the list the program closed stays closed";
+    }
     if (edit->DroppedDown() && edit->IsVisible()) {
       TakeKeyboard(edit->Handle());
       PressKey(VK_ESCAPE);
@@ -475,6 +478,29 @@ const std::vector<TEventRow>& Rows() {
          edit->FOnDropDown = s.Notify();
          s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
          DropByUser(*edit, s.Action());
+       }},
+      {"TdxInplaceDropDownEdit", "OnDropDown",
+       "Alt+Down in a date editor|Alt+Down in a calculator editor|Alt+Down in a memo blob editor (each opening its "
+       "own pop-up)",
+       kFormOps | opCloseUp | opHide | opShowAgain | opReenter,
+       "Clear, Delete: no list (the pick editor's row has them); DroppedDown true: its re-entry column",
+       [](TEventStage& s) {
+         TdxInplaceDropDownEdit* edit = nullptr;
+         if (s.Action() == 0) edit = OpenEditor<TdxInplaceDateEdit>(s, Variant(EncodeDate(2025, 3, 14)));
+         else if (s.Action() == 1) edit = OpenEditor<TdxInplaceCalcEdit>(s, Variant(5));
+         else edit = OpenEditor<TdxInplaceBlobEdit>(s, Variant(L"memo"));
+         edit->FOnDropDown = s.Notify();
+         s.Does(opCloseUp, [edit] { edit->SetDroppedDown(false); });
+         s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
+         ReadsThenReopens(s, {HostOf(*edit), edit}, [edit, &s] {
+           TWinControl* popup = edit->ActiveList();
+           const bool shows = popup && popup->HandleAllocated() && IsWindowVisible(popup->Handle());
+           if (s.Op() == opHide || s.Op() == opCloseUp) {
+             EXPECT_FALSE(shows) << "the pop-up of an editor closed or closed up inside the event stays closed";
+           }
+           if (shows) edit->SetDroppedDown(false);
+         });
+         PressKey(VK_DOWN, {VK_MENU});
        }},
       {"TdxInplaceDropDownEdit", "OnEditButtonClick",
        "a click on a pick editor's button (raised by the same drop-down as OnDropDown)",
@@ -862,9 +888,7 @@ struct TOpenCells {
   const char* Why;
 };
 
-const TOpenCells kOpen[] = {
-    {"", 0, ""},
-};
+const std::vector<TOpenCells> kOpen = {};
 
 const char* OpenWhy(const TEventCell& cell) {
   const std::string event = std::string(cell.Row->Class) + "::" + cell.Row->Event;
@@ -902,9 +926,13 @@ TEST(EditorEvents, EveryEventAgainstTheLibrarysOperations) {
   if (IsCellRunner()) return;
   for (const TCellOutcome& outcome : outcomes)
     if (!outcome.Failure.empty()) ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
-  std::set<std::string> classes;
-  for (const TEventRow& row : Rows()) classes.insert(row.Class);
-  std::printf("%zu classes, %zu events, %zu columns, %zu cells run, %zu cells open\n", classes.size(), Rows().size(),
+  std::set<std::string> classes, events;
+  for (const TEventRow& row : Rows()) {
+    classes.insert(row.Class);
+    events.insert(std::string(row.Class) + "::" + row.Event);
+  }
+  std::printf("%zu classes, %zu events, %zu rows, %zu columns, %zu cells run, %zu cells open\n", classes.size(),
+              events.size(), Rows().size(),
               std::size(kEveryOp), cells.size(), open.size());
   for (const TEventCell& cell : open) std::printf("open: %s: %s\n", cell.Name.c_str(), OpenWhy(cell));
 }
