@@ -28,6 +28,7 @@
 #include "dxValueEdits.h"
 #include "support/CellHost.h"
 #include "support/CellRuns.h"
+#include "support/DisplayCalculator.h"
 #include "support/EventTable.h"
 #include "support/TimedScript.h"
 
@@ -41,19 +42,6 @@ namespace {
 
 using namespace tvk;
 using namespace testsupport;
-
-// ---- The user's hand
-
-POINT ScreenAt(TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
-POINT Centre(TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
-
-void Focus(TWinControl& control) { EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus"; }
-
-void ClickOn(POINT screen) {
-  MoveMouseTo(screen);
-  WaitOutDoubleClick();
-  Click();
-}
 
 // ---- The in-place editors, stand-alone over a cell host's one cell
 
@@ -233,18 +221,6 @@ POINT ThemedListItem(TXPDXCustomComboBox& combo, int index) {
 }
 
 // ---- Pop-ups on their own
-
-// A calculator whose display is a text of its own.
-class TDisplayCalculator : public TCustomdxCalculator {
-public:
-  TVK_CLASS(TDisplayCalculator, TCustomdxCalculator)
-  using TCustomdxCalculator::TCustomdxCalculator;
-  WideString Display;
-
-protected:
-  void ReadDisplayText(WideString& text) override { text = Display; }
-  void WriteDisplayText(const WideString& text) override { Display = text; }
-};
 
 TDisplayCalculator* MakeCalculator(TEventStage& s) {
   auto* calc = s.Make<TDisplayCalculator>(RECT{10, 10, 220, 180});

@@ -69,6 +69,22 @@ inline const char* NameOf(TEventOp op) {
   return "?";
 }
 
+// ---- The user's hand on a cell's controls
+
+inline POINT ScreenAt(tvk::TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
+inline POINT Centre(tvk::TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
+
+inline void Focus(tvk::TWinControl& control) {
+  EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus";
+}
+
+// A click of its own at Screen.
+inline void ClickOn(POINT screen) {
+  MoveMouseTo(screen);
+  WaitOutDoubleClick();
+  Click();
+}
+
 // ---- The stage a cell runs on
 
 // The form a cell's controls live on; it says when it went.
