@@ -1274,11 +1274,7 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
-  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
-  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
-  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TXPUpDown", "OnUpClick"}));
-  EXPECT_EQ("no row for TXPUpDown::OnUpClick\n", EventTableMismatches(kDeclared, lacking))
-      << "a row left out is named";
+  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TXPUpDown", "OnUpClick"});
 }
 
 TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {

@@ -849,11 +849,7 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(EditorEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(30u, kDeclared.size()) << "the build listed the headers' events";
-  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
-  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
-  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TCustomdxBlobPopup", "OnHide"}));
-  EXPECT_EQ("no row for TCustomdxBlobPopup::OnHide\n", EventTableMismatches(kDeclared, lacking))
-      << "a row left out is named";
+  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TCustomdxBlobPopup", "OnHide"});
 }
 
 // ---- Cells of faults not mended yet: listed by the run, not run.

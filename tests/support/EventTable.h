@@ -356,6 +356,18 @@ inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) 
   return events;
 }
 
+// The table's rows name every event the headers declare, and no other; and
+// with the row of LeftOut taken away, the check names just that event.
+inline void ExpectRowsForEveryDeclaredEvent(const std::vector<TDeclaredEvent>& declared,
+                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut) {
+  EXPECT_EQ("", EventTableMismatches(declared, EventsOf(rows)));
+  std::vector<TDeclaredEvent> lacking = EventsOf(rows);
+  lacking.erase(std::remove(lacking.begin(), lacking.end(), leftOut), lacking.end());
+  EXPECT_EQ("no row for " + std::string(leftOut.Class) + "::" + std::string(leftOut.Event) + "\n",
+            EventTableMismatches(declared, lacking))
+      << "a row left out is named";
+}
+
 inline int ActionCount(const TEventRow& row) {
   return 1 + int(std::count(row.Actions, row.Actions + std::strlen(row.Actions), '|'));
 }
