@@ -427,6 +427,8 @@ void TXPDXCustomComboBox::SetDroppedDown(bool value) {
   FDroppedDown = value;
   if (value) {
     DropDown();
+    // OnDropDown closed the list again: it stays closed (and said so).
+    if (!FDroppedDown) return;
     if (CanFocus()) SetFocus();
     POINT p = ClientToScreen(POINT{0, Height()});
     p.y -= GetSystemMetrics(SM_CYEDGE) + 1;

@@ -200,7 +200,7 @@ void TdxInplaceBlobEdit::DoSaveChanges(TObject*) {
 
 void TdxInplaceBlobEdit::DropDown() {
   if (FListVisible || (FPopup && FPopup->HandleAllocated() && IsWindowVisible(FPopup->Handle()))) return;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   if (FBlobEditKind == bekOle || FBlobEditKind == bekBlob) return;
   if (!FPopup) FPopup = std::make_unique<TCustomdxBlobPopup>(nullptr);
   TCustomdxBlobPopup& popup = *FPopup;

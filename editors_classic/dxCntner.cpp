@@ -583,9 +583,10 @@ void TdxInplaceEdit::SetActive(bool value) {
 }
 
 bool TdxInplaceEdit::EntryAccepted(WideString& errorText) {
-  if (!GetEditModified() || FLockValidate != 0) return true;
+  if (!GetEditModified() || FLockValidate != 0 || Validating()) return true;
   bool accept = true;
   errorText = LoadResString(&sdxInvalidInput);
+  TCountScope<int> validating(FValidating);
   if (OnValidate) OnValidate(this, errorText, accept);
   return accept;
 }

@@ -412,6 +412,10 @@ protected:
   // The entry is unmodified, validation is locked, or OnValidate accepts it;
   // otherwise ErrorText is what OnValidate left to show.
   bool EntryAccepted(WideString& errorText);
+  // While a validation asks the program (OnValidate and the like): a
+  // ValidateEdit the program calls inside takes the entry as it stands.
+  bool Validating() const { return FValidating != 0; }
+  int FValidating = 0;
 
   TVK_MESSAGES();
   void WMKeyDown(TMessage& message);

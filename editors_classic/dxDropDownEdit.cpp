@@ -254,6 +254,7 @@ bool TdxInplaceDropDownEdit::DroppedDown() {
 }
 
 void TdxInplaceDropDownEdit::SetDroppedDown(bool value) {
+  if (FDropping) FDropCancelled = !value;
   if (value == DroppedDown()) return;
   if (value)
     PostMessageW(Handle(), WM_DROPDOWNPOPUP, 0, 0);
@@ -332,6 +333,15 @@ void TdxInplaceDropDownEdit::DoCloseUp(WideString& value, bool& accept) {
 void TdxInplaceDropDownEdit::DoDropDown() {
   if (FOnEditButtonClick) FOnEditButtonClick(this);
   if (FOnDropDown) FOnDropDown(this);
+}
+
+bool TdxInplaceDropDownEdit::DropDownGoesOn() {
+  FDropCancelled = false;
+  {
+    TCountScope<int> dropping(FDropping);
+    DoDropDown();
+  }
+  return !FDropCancelled && HandleAllocated() && IsWindowVisible(Handle());
 }
 
 void TdxInplaceDropDownEdit::DropDownKeyDown(WORD& key, TShiftState shift) {

@@ -98,6 +98,9 @@ public:
   virtual void SelectNext(int delta, bool wrapAtEnd) { (void)delta; (void)wrapAtEnd; }
   virtual void DropDown() {}
   virtual void DoDropDown();
+  // Raises the opening's events (DoDropDown) and answers whether the opening
+  // goes on: a handler may have closed the editor or closed its list again.
+  bool DropDownGoesOn();
   virtual void SearchList(const WideString& text) { (void)text; }
   // The border a pop-up of this editor gets.
   TdxPopupBorderStyle PopupBorderStyle();
@@ -155,6 +158,8 @@ protected:
   int FPressedButton = -1;
   TWinControl* FActiveList = nullptr;  // not owned
   bool FListVisible = false;
+  int FDropping = 0;            // inside DropDownGoesOn
+  bool FDropCancelled = false;  // a handler closed the list while it opened
   bool FSendChildrenStyle = true;
   bool FSearchStyle = false;
 };

@@ -310,7 +310,7 @@ void TdxInplacePickEdit::DropDown() {
   if (InternalReadOnly() || !HandleAllocated()) return;
   if (GetFocus() != Handle()) ::SetFocus(Handle());
   if (GetFocus() != Handle()) return;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   FActiveList = FPickList;
   if (FItems->Count() == 0) return;
   PreparePickList();
@@ -426,7 +426,7 @@ void TdxInplaceCalcEdit::DropDown() {
   TdxPopupCalculator& calc = *FPopupCalculator;
   calc.OwnerControl = this;
   FActiveList = &calc;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   calc.SetPopupBorderStyle(PopupBorderStyle());
   calc.SetShadow(Style().Shadow());
   calc.IsPopup = true;
@@ -507,6 +507,7 @@ WideString TdxInplaceDateEdit::GetEditingText() {
 }
 
 void TdxInplaceDateEdit::ValidateEdit() {
+  if (Validating()) return;
   TDateTime d = FDateOnError == deToday ? tvk::Date() : NullDate;
   if (GetEditModified()) {
     const WideString text = GetTextValue();
@@ -524,7 +525,10 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
-      DoDateValidateInput(text, d, message, reject);
+      {
+        TCounterGuard validating(FValidating);
+        DoDateValidateInput(text, d, message, reject);
+      }
       if (reject) {
         if (!(ComponentState() & csDesigning)) MarkReEnter();
         if (HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());
@@ -587,7 +591,7 @@ void TdxInplaceDateEdit::DropDown() {
   TdxGridDatePopup& calendar = *FDateNavigator;
   calendar.OwnerControl = this;
   FActiveList = &calendar;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   calendar.SetPopupBorderStyle(PopupBorderStyle());
   calendar.SetShadow(Style().Shadow());
   calendar.Font().Assign(Font());

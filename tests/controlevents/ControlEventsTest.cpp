@@ -43,7 +43,6 @@ using namespace testsupport;
 
 // ---- The user's hand
 
-void Focus(TWinControl& control) { EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus"; }
 
 // The user's double click on the form's caption: the form grows to the
 // screen, and what is aligned in it grows and paints. (A window closed over
@@ -1266,11 +1265,7 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
-  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
-  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
-  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TXPUpDown", "OnUpClick"}));
-  EXPECT_EQ("no row for TXPUpDown::OnUpClick\n", EventTableMismatches(kDeclared, lacking))
-      << "a row left out is named";
+  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TXPUpDown", "OnUpClick"});
 }
 
 TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {

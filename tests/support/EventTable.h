@@ -82,6 +82,10 @@ inline const char* NameOf(TEventOp op) {
 inline POINT ScreenAt(tvk::TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
 inline POINT Centre(tvk::TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
 
+inline void Focus(tvk::TWinControl& control) {
+  EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus";
+}
+
 // A click of its own at Screen (not the second of a double click).
 inline void ClickOn(POINT screen) {
   MoveMouseTo(screen);
@@ -373,6 +377,18 @@ inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) 
   return events;
 }
 
+// The table's rows name every event the headers declare, and no other; and
+// with the row of LeftOut taken away, the check names just that event.
+inline void ExpectRowsForEveryDeclaredEvent(const std::vector<TDeclaredEvent>& declared,
+                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut) {
+  EXPECT_EQ("", EventTableMismatches(declared, EventsOf(rows)));
+  std::vector<TDeclaredEvent> lacking = EventsOf(rows);
+  lacking.erase(std::remove(lacking.begin(), lacking.end(), leftOut), lacking.end());
+  EXPECT_EQ("no row for " + std::string(leftOut.Class) + "::" + std::string(leftOut.Event) + "\n",
+            EventTableMismatches(declared, lacking))
+      << "a row left out is named";
+}
+
 inline int ActionCount(const TEventRow& row) {
   return 1 + int(std::count(row.Actions, row.Actions + std::strlen(row.Actions), '|'));
 }
@@ -385,40 +401,7 @@ inline bool CellWanted(const std::string& name) {
   return name.find(wanted) != std::string::npos;
 }
 
-// Runs every cell of Rows (each operation of each row, for each of its
-// actions); answers how many ran.
-inline int RunCells(const std::vector<TEventRow>& rows) {
-  int cells = 0;
-  for (const TEventRow& row : rows) {
-    if (!row.Run) continue;
-    for (TEventOp op : kEveryOp) {
-      if (!(row.Ops & op)) continue;
-      for (int action = 0; action < ActionCount(row); ++action) {
-        const std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
-                                 std::to_string(action + 1) + " of \"" + row.Actions + "\"";
-        if (!CellWanted(name)) continue;
-        if (row.OpenOps & op) {
-          std::printf("open: %s: %s\n", name.c_str(), row.OpenWhy);
-          continue;
-        }
-        SCOPED_TRACE(name);
-        TFreedObjectWatch watch;
-        {
-          TEventStage stage(op, action);
-          row.Run(stage);
-          stage.Finish(name.c_str());
-        }
-        EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
-        ++cells;
-      }
-    }
-  }
-  return cells;
-}
-
-// ---- The same cells, each in a process of the test program apart from a
-// cell that ends the process (support/CellRuns.h)
-
+// One cell of a table: a row's operation, run while the user does one of its actions.
 struct TEventCell {
   const TEventRow* Row;
   TEventOp Op;
@@ -426,8 +409,9 @@ struct TEventCell {
   std::string Name;
 };
 
-// The cells of Rows to run; Open gets the names and reasons of those of
-// faults not mended yet.
+// The cells of Rows (each operation of each row, for each of its actions)
+// that CellWanted lets run, in order; Open (when given) gets the names and
+// reasons of those of faults not mended yet, which are not run.
 inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, std::vector<std::string>* open) {
   std::vector<TEventCell> cells;
   for (const TEventRow& row : rows) {
@@ -449,7 +433,8 @@ inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, st
   return cells;
 }
 
-// Runs one cell; answers its failures (empty when it passed).
+// Runs one cell on a stage of its own, its objects on guarded pages; answers
+// its failures (empty when it passed).
 inline std::string RunEventCell(const TEventCell& cell) {
   ::testing::TestPartResultArray results;
   {
@@ -468,6 +453,22 @@ inline std::string RunEventCell(const TEventCell& cell) {
     if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
   return text;
 }
+
+// Runs every cell of Rows in this process, failing each failing cell by its
+// name and listing the open ones; answers how many ran.
+inline int RunCells(const std::vector<TEventRow>& rows) {
+  std::vector<std::string> open;
+  const std::vector<TEventCell> cells = EventCells(rows, &open);
+  for (const std::string& cell : open) std::printf("open: %s\n", cell.c_str());
+  for (const TEventCell& cell : cells) {
+    const std::string failures = RunEventCell(cell);
+    if (!failures.empty()) ADD_FAILURE() << cell.Name << ":\n" << failures;
+  }
+  return int(cells.size());
+}
+
+// ---- The same cells, each in a process of the test program apart from a
+// cell that ends the process (support/CellRuns.h)
 
 // Runs the cells of Rows, each process of the test named Test (its
 // "Suite.Name", in the folder of File) going on after a cell that ended the

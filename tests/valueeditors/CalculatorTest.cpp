@@ -2,6 +2,7 @@
 #include "Clipbrd.h"
 #include "ValueEditorsTest.h"
 #include "dxCalc.h"
+#include "support/DisplayCalculator.h"
 #include "support/RealInput.h"
 
 #include <string>
@@ -13,17 +14,7 @@ using enum TdxCalcButtonKind;
 
 namespace {
 
-// A calculator whose display is a text of its own.
-class TDisplayCalculator : public TCustomdxCalculator {
-public:
-  TVK_CLASS(TDisplayCalculator, TCustomdxCalculator)
-  using TCustomdxCalculator::TCustomdxCalculator;
-  WideString Display;
-
-protected:
-  void ReadDisplayText(WideString& text) override { text = Display; }
-  void WriteDisplayText(const WideString& text) override { Display = text; }
-};
+using testsupport::TDisplayCalculator;
 
 // Presses the buttons a script names: digits and operators as typed, "C"
 // clear, "S" sign, "P" M+, "M" MS, "R" MR, "L" MC, "B" back, "=" equal.
