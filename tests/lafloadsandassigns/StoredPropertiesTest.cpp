@@ -278,6 +278,18 @@ std::shared_ptr<TcxCustomTabControlProperties> TabProperties(bool sample) {
   return properties;
 }
 
+// The base class's own properties: it stores none of them.
+TAssignSubject EditProperties(bool sample) {
+  TAssignSubject subject =
+      FromStored([](bool s) { return StoredEditProperties<TcxCustomEditProperties>(s, TPart::Whole); })(sample);
+  auto* properties = static_cast<TcxCustomEditProperties*>(subject.Object);
+  subject.State = [properties, stored = subject.State] {
+    return stored() + " " + std::to_string(properties->ReadOnly()) + " " + std::to_string(properties->AutoSelect()) +
+           " " + std::to_string(int(properties->InnerAlignment().Horz()));
+  };
+  return subject;
+}
+
 TAssignSubject TabControlProperties(bool sample) {
   std::shared_ptr<TcxCustomTabControlProperties> properties = TabProperties(sample);
   TAssignSubject subject = Described(properties, *properties, [p = properties.get()] {
@@ -303,15 +315,31 @@ TAssignSubject TabSlants(bool sample) {
   return subject;
 }
 
+// The changes of a tab, as its collection announces them.
+struct TTabWatch {
+  TTabWatch(std::shared_ptr<TcxCustomTabControlProperties> properties, std::shared_ptr<int> count)
+      : Properties(std::move(properties)), Count(std::move(count)) {
+    Properties->Tabs().ChangedHandlers().Add(EventHandlerOf<&TTabWatch::Changed>(this));
+  }
+  ~TTabWatch() { Properties->Tabs().ChangedHandlers().Remove(EventHandlerOf<&TTabWatch::Changed>(this)); }
+  TTabWatch(const TTabWatch&) = delete;
+  TTabWatch& operator=(const TTabWatch&) = delete;
+  void Changed(TObject*, const void*) { ++*Count; }
+  std::shared_ptr<TcxCustomTabControlProperties> Properties;
+  std::shared_ptr<int> Count;
+};
+
 // A tab: a tab assigned to it copies itself through its AssignTo.
 TAssignSubject Tab(bool sample) {
   std::shared_ptr<TcxCustomTabControlProperties> properties = TabProperties(sample);
   TcxTab* tab = properties->Tabs().Tabs(0);
   tab->SetEnabled(!sample);
-  TAssignSubject subject = Described(properties, *tab, [tab] {
+  TAssignSubject subject;
+  auto watch = std::make_shared<TTabWatch>(properties, subject.Count);
+  subject = Described(watch, *tab, [tab] {
     return Narrow(tab->Caption()) + " " + std::to_string(tab->Enabled()) + " " + std::to_string(tab->Visible());
   });
-  properties->OnChanged = [count = subject.Count](TObject*, TcxCustomTabControlPropertiesChangedType) { ++*count; };
+  subject.Count = watch->Count;
   subject.Told = [count = subject.Count] { return *count; };
   subject.Change = [tab] { tab->SetCaption(tab->Caption() + L"+"); };
   return subject;
@@ -342,8 +370,7 @@ const TAssignRow kAssignRows[] = {
      FromStored([](bool sample) { return StoredEditProperties<TcxTextEditProperties>(sample, TPart::Alignment); })},
     {"TcxCustomEditPropertiesValues::Assign", "",
      FromStored([](bool sample) { return StoredEditProperties<TcxCustomEditProperties>(sample, TPart::Flags); })},
-    {"TcxCustomEditProperties::Assign", "",
-     FromStored([](bool sample) { return StoredEditProperties<TcxCustomEditProperties>(sample, TPart::Whole); })},
+    {"TcxCustomEditProperties::Assign", "", EditProperties},
     {"TcxCustomEditButton::Assign", "", EditButton},
     {"TcxCustomEditStyle::Assign", "", FromStored(StoredEditStyle)},
     {"TcxEditButtonViewInfo::Assign", "", ButtonViewInfo},

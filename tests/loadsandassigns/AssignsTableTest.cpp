@@ -300,10 +300,21 @@ TAssignSubject EditStyleController(bool sample) {
   return subject;
 }
 
-// An editor's style, told by the editor's repaints.
+// An editor counting the layouts its style asks for.
+class TLayoutCountingEdit : public TdxInplaceTextEdit {
+public:
+  using TdxInplaceTextEdit::TdxInplaceTextEdit;
+  void LayoutChanged() override {
+    ++Layouts;
+    TdxInplaceTextEdit::LayoutChanged();
+  }
+  int Layouts = 0;
+};
+
+// An editor's style, told by the layouts of its editor.
 TAssignSubject EditStyle(bool sample) {
   std::shared_ptr<TForm> form = NewForm();
-  auto* editor = new TCounted<TdxInplaceTextEdit>(form.get());
+  auto* editor = new TLayoutCountingEdit(form.get());
   editor->SetParent(form.get());
   TdxEditStyle& style = editor->Style();
   style.SetBorderStyle(sample ? xbsFlat : xbsSingle);
@@ -312,7 +323,7 @@ TAssignSubject EditStyle(bool sample) {
     return std::to_string(int(style.AssignedValues())) + " " + std::to_string(int(style.BorderStyle())) + " " +
            std::to_string(style.Shadow()) + " " + std::to_string(int(style.BorderColor()));
   });
-  subject.Told = [editor] { return editor->Invalidations; };
+  subject.Told = [editor] { return editor->Layouts; };
   subject.Change = [&style] { style.SetHotTrack(!style.HotTrack()); };
   return subject;
 }
@@ -470,7 +481,7 @@ TAssignSubject ComplexRowItem(bool sample) {
   TAssignSubject subject = Row<TdxInspectorComplexRow>(sample);
   auto* row = static_cast<TdxInspectorComplexRow*>(subject.Object);
   TdxInspectorComplexRowItem* item = row->Items().Add();
-  item->SetWidth(sample ? 120 : 50);
+  item->SetWidth(sample ? 120 : 70);
   item->SetFixed(sample);
   subject.Object = item;
   subject.State = [item] {
