@@ -235,6 +235,15 @@ void ViewInfoAssign(TObject& destination, TObject& source) {
   static_cast<TcxContainerViewInfo&>(destination).Assign(&source);
 }
 
+// Another view info of the kind is copied; an object of another class is ignored.
+template <class V>
+TAssignRow ViewInfoRow(const char* member) {
+  return {member, "", ViewInfo<V>,
+          {OfItsKind("another view info", ViewInfo<V>, TOutcome::Changes),
+           Source<TForeignPersistent>("an object of another class", TOutcome::Keeps)},
+          ViewInfoAssign, false};
+}
+
 TAssignSubject ButtonViewInfo(bool sample) {
   auto info = std::make_shared<TcxEditButtonViewInfo>();
   info->Bounds = sample ? RECT{0, 0, 17, 20} : RECT{3, 3, 9, 9};
@@ -348,15 +357,7 @@ TAssignSubject Tab(bool sample) {
 const TAssignRow kAssignRows[] = {
     {"TcxOwnedPersistent::Assign", "", OwnedRect},
     {"TcxContainerStyle::Assign", "", FromStored(StoredContainerStyle)},
-    {"TcxContainerViewInfo::Assign", "", ViewInfo<TcxContainerViewInfo>,
-     {{"another container view info",
-       [](TAssignSubject&) {
-         auto sample = std::make_shared<TAssignSubject>(ViewInfo<TcxContainerViewInfo>(true));
-         return TSourceObject{sample, sample->Object};
-       },
-       TOutcome::Changes},
-      Source<TForeignPersistent>("an object of another class", TOutcome::Keeps)},
-     ViewInfoAssign, false},
+    ViewInfoRow<TcxContainerViewInfo>("TcxContainerViewInfo::Assign"),
     {"TcxImageInfo::Assign", "", ImageInfo},
     {"TcxImageList::Assign", "", FromStored(StoredCxImageList)},
     {"TcxLookAndFeel::Assign", "", FromStored(StoredLookAndFeel)},
@@ -374,15 +375,7 @@ const TAssignRow kAssignRows[] = {
     {"TcxCustomEditButton::Assign", "", EditButton},
     {"TcxCustomEditStyle::Assign", "", FromStored(StoredEditStyle)},
     {"TcxEditButtonViewInfo::Assign", "", ButtonViewInfo},
-    {"TcxCustomEditViewInfo::Assign", "", ViewInfo<TcxCustomEditViewInfo>,
-     {{"another edit view info",
-       [](TAssignSubject&) {
-         auto sample = std::make_shared<TAssignSubject>(ViewInfo<TcxCustomEditViewInfo>(true));
-         return TSourceObject{sample, sample->Object};
-       },
-       TOutcome::Changes},
-      Source<TForeignPersistent>("an object of another class", TOutcome::Keeps)},
-     ViewInfoAssign, false},
+    ViewInfoRow<TcxCustomEditViewInfo>("TcxCustomEditViewInfo::Assign"),
     {"TcxCustomMemoProperties::Assign", "",
      FromStored([](bool sample) { return StoredEditProperties<TcxMemoProperties>(sample, TPart::Whole); })},
     {"TcxTab::AssignTo", "", Tab},

@@ -174,15 +174,20 @@ struct TAssignRow {
 };
 inline void PrintTo(const TAssignRow& row, std::ostream* out) { *out << row.Member << " " << row.Case; }
 
+// Another object of the destination's kind: what Make makes as a sample.
+inline TAssignSource OfItsKind(std::string name, TAssignMaker make, TOutcome expect) {
+  return {std::move(name),
+          [make = std::move(make)](TAssignSubject&) {
+            auto sample = std::make_shared<TAssignSubject>(make(true));
+            return TSourceObject{sample, sample->Object};
+          },
+          expect};
+}
+
 // The sources every row runs besides its own.
 inline std::vector<TAssignSource> GenericSources(const TAssignRow& row) {
   return {
-      {"a source of its own kind",
-       [make = row.Make](TAssignSubject&) {
-         auto sample = std::make_shared<TAssignSubject>(make(true));
-         return TSourceObject{sample, sample->Object};
-       },
-       row.KnowsNoSource ? TOutcome::Raises : TOutcome::Changes},
+      OfItsKind("a source of its own kind", row.Make, row.KnowsNoSource ? TOutcome::Raises : TOutcome::Changes),
       {"itself", [](TAssignSubject& destination) { return TSourceObject{nullptr, destination.Object}; },
        row.KnowsNoSource ? TOutcome::Raises : TOutcome::Keeps},
       Source<TForeignPersistent>("a source of another class", TOutcome::Raises),

@@ -69,18 +69,20 @@ TAssignSource PictureOf(std::string name, TOutcome expect) {
 
 const TAssignSource kDrawnSource = Source<TRaisingMetafile>("a graphic whose drawing raises", TOutcome::Raises);
 
-// ---- The clipboard: its text and whether it holds a picture; emptied when the row ends
+// ---- The clipboard: its text and whether it holds a picture; its text put back when the row ends
 
 struct TClipboardGuard {
-  explicit TClipboardGuard(bool text = true) {
-    if (text) Clipboard().SetAsText(L"before");
-  }
+  TClipboardGuard() : Held(Clipboard().AsText()) { Clipboard().SetAsText(L"before"); }
   ~TClipboardGuard() {
     try {
-      Clipboard().Clear();
+      if (Held.empty()) Clipboard().Clear();
+      else Clipboard().SetAsText(Held);
     } catch (const Exception&) {
     }
   }
+  TClipboardGuard(const TClipboardGuard&) = delete;
+  TClipboardGuard& operator=(const TClipboardGuard&) = delete;
+  WideString Held;
 };
 
 // The clipboard is no object of the library's: a plain persistent stands for it.
@@ -123,9 +125,9 @@ Bytes PictureData(const std::wstring& className, const Bytes& file) {
 TAssignSource ClipboardHolding(std::string name, std::function<Bytes()> data, TOutcome expect) {
   return {std::move(name),
           [data](TAssignSubject&) {
+            auto stand = std::make_shared<TClipboardStand>();  // its text put back when the source goes
             PutPictureData(data());
-            auto stands = std::make_shared<TForeignPersistent>();  // the clipboard is no object
-            return TSourceObject{stands, stands.get()};
+            return TSourceObject{stand, &stand->Stand};
           },
           expect};
 }
@@ -517,10 +519,7 @@ const TAssignRow kAssignRows[] = {
       ClipboardHolding("a class name longer than the data", [] { return PictureData(L"TPngImage", {}); }, TOutcome::Raises),
       ClipboardHolding("an unknown class", [] { return PictureData(L"TNoSuchGraphic", PngFile()); }, TOutcome::Raises),
       ClipboardHolding("another kind's data", [] { return PictureData(L"TIcon", PngFile()); }, TOutcome::Raises)},
-     [](TObject& destination, TObject&) {
-       TClipboardGuard emptied(false);  // the clipboard is the source here
-       Clipboard().AssignTo(static_cast<TPicture&>(destination));
-     },
+     [](TObject& destination, TObject&) { Clipboard().AssignTo(static_cast<TPicture&>(destination)); },
      false},
     {"TCollection::Assign", "", ValueCollection, {ForeignItems()}},
     {"TSizeConstraints::Assign", "", Constraints},
