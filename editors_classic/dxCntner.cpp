@@ -934,7 +934,8 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
   if (IsEditClass() && !paintCopy && !showsCell && !(ComponentState() & csDesigning)) {
     // A live text window paints itself; a custom drawing may cover it.
     bool done = false;
-    if (OnCustomDraw) {
+    if (OnCustomDraw && !FCustomDrawing) {
+      TValueScope<bool> drawing(FCustomDrawing, true);
       auto vd = CreateViewData(false);
       HDC dc = GetDC(Handle());
       RECT r = ClientRect();

@@ -434,6 +434,9 @@ protected:
   void CMEnabledChanged(TMessage& message);
 
   bool FActive = false;
+  // A custom drawing of the live text window under way: a paint its handler brings on
+  // (an UpdateWindow of the host) paints the text window only, the drawing is not asked again.
+  bool FCustomDrawing = false;
   TAlignment FAlignment = TAlignment::taLeftJustify;
   bool FAutoSize = true;
   int FLockActivate = 0;

@@ -271,11 +271,16 @@ void TdxTreeListNode::SetExpanded(bool value) {
   bool allow = true;
   // A handler (of the expanding, of the top row or of the focus moving here) may delete the
   // node, or empty the list: then nothing more happens to it.
+  // Expanding or collapsing it again inside its own question runs once: the inner call is refused.
+  if (TCustomdxTreeList::TAsking::Under(owner.FAskingExpand, this)) return;
   TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
-  if (value)
-    owner.DoExpanding(this, allow);
-  else
-    owner.DoCollapsing(this, allow);
+  {
+    TCustomdxTreeList::TAsking asking(owner.FAskingExpand, this);
+    if (value)
+      owner.DoExpanding(this, allow);
+    else
+      owner.DoCollapsing(this, allow);
+  }
   if (watch.Freed || !allow) return;
   if (!value) {
     if (owner.FTopVisibleNode && owner.FTopVisibleNode->HasAsParent(this)) {
@@ -1157,6 +1162,7 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
+  ++FFreedNodeCount;
   for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
     watch->AnyFreed = true;
     if (watch->Node == node) watch->Freed = true;

@@ -653,6 +653,8 @@ public:
   void SetImages(TImageList* value);
   int Indent() const { return FIndent; }
   bool ClearingNodes() const { return FClearNodes; }
+  // How many nodes went so far: a raiser that walks nodes across its handlers sees them change.
+  uint64_t FreedNodeCount() const { return FFreedNodeCount; }
 
   // --- property setters, each redoing what its change needs: a repaint, the
   // layout, or a new window (nothing when the value is the stored one)
@@ -1512,6 +1514,9 @@ private:
   TdxTreeListPaintStats FPaintStats;
   TdxInplaceEdit* FInplaceEdit = nullptr;
   int FInplaceColumnIndex = -1;
+  // An editor being shown or closed: the same asked of the handlers it raises (OnEditing, the
+  // validation events) returns at once, and the call under way goes on.
+  bool FShowingEditor = false, FEndingEditing = false;
   bool FClickHoverTimerActive = false;
   POINT FHitTest{};  // the last non-client hit test's point (screen)
   // Mouse tracking.
@@ -1554,6 +1559,23 @@ private:
     TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
   };
   TNodeFreeWatch* FNodeFreeWatch = nullptr;
+  // Nodes whose question is being asked of the handlers: whether one may be selected
+  // (OnCanNodeSelected), whether one may expand or collapse (OnExpanding, OnCollapsing).
+  // The same asked again inside them runs once: the inner call is refused at once.
+  struct TAsking {
+    std::vector<const TdxTreeListNode*>& Nodes;
+    TAsking(std::vector<const TdxTreeListNode*>& nodes, const TdxTreeListNode* node) : Nodes(nodes) {
+      Nodes.push_back(node);
+    }
+    ~TAsking() { Nodes.pop_back(); }
+    TAsking(const TAsking&) = delete;
+    TAsking& operator=(const TAsking&) = delete;
+    static bool Under(const std::vector<const TdxTreeListNode*>& nodes, const TdxTreeListNode* node) {
+      return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    }
+  };
+  std::vector<const TdxTreeListNode*> FAskingSelection, FAskingExpand;
+  uint64_t FFreedNodeCount = 0;
   // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
   bool WatchedFreed(const TdxTreeListNode* node) const;
   // Runs Step; answers whether Node outlived it.
@@ -1589,7 +1611,9 @@ private:
   // Drops the mouse's references to a node going away (null: to every node).
   void ForgetMouseNode(TdxTreeListNode* node);
   TdxTreeListScrollStats FScrollStats;
-  void SortNodeList(TdxTreeListNodeList& list, int column, bool desc);
+  // Answers false when a compare handler freed nodes: the list is left as it was.
+  bool SortNodeList(TdxTreeListNodeList& list, int column, bool desc);
+  bool FSorting = false;  // a sort under way: one asked of its handlers returns at once
   template <class T>
   void StoreRepaint(T& field, T value) {
     if (field == value) return;

@@ -202,6 +202,8 @@ protected:
   auto WhileAlive(F handler) const {
     return FAlive.WhileAlive(std::move(handler));
   }
+  // Whether the column still lives, for a raiser that goes on after a handler.
+  std::weak_ptr<const bool> AliveWatch() const { return FAlive.Watch(); }
 
 private:
   friend class TCustomdxTreeListControl;

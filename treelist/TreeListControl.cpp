@@ -933,7 +933,8 @@ void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
 
 void TCustomdxTreeListControl::HideHeader(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
-  if (!c) return;
+  if (!c || FHidingHeader) return;
+  TValueScope<bool> hiding(FHidingHeader, true);
   c->SetVisible(false);
   if (OnHideHeader) OnHideHeader(this, c);
 }

@@ -493,6 +493,7 @@ private:
   int FLockSorting = 0;
   bool FSetAutoHeaderPanelRowCount = false;
   bool FColumnClicking = false, FBandClicking = false;  // a click under way
+  bool FHidingHeader = false;  // a header's hiding under way: its handler's own hiding is the same
   std::vector<TdxTreeListColumn*> FSortedColumns;
   std::vector<int> FBandList;         // absolute band index per visible index
   std::vector<int> FBandVisibleList;  // visible index (or -1) per absolute band index

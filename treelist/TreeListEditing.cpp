@@ -387,7 +387,8 @@ void TCustomdxTreeList::SetFocusedColumn(int value) {
 }
 
 void TCustomdxTreeList::ShowEditor() {
-  if (!IsEditing() || IsRowSelect() || !FFocused) return;
+  if (!IsEditing() || IsRowSelect() || !FFocused || FShowingEditor) return;
+  TValueScope<bool> showing(FShowingEditor, true);
   bool allow = true;
   if (IsNewItemRowActive())
     CanEditNewItemRow(allow);
@@ -427,7 +428,8 @@ void TCustomdxTreeList::ShowButtonEditorMouse(int x, int y) {
 }
 
 void TCustomdxTreeList::EndEditing(bool takeFocus) {
-  if (FState != tsEditing) return;
+  if (FState != tsEditing || FEndingEditing) return;
+  TValueScope<bool> ending(FEndingEditing, true);
   // A refused value raises here and leaves the editor open.
   if (!IsDestroying() && FInplaceEdit) FInplaceEdit->ValidateEdit();
   SetState(tsNormal);

@@ -22,8 +22,14 @@ void TCustomdxTreeList::ClearSelection() {
 void TCustomdxTreeList::DeleteSelection() { FSelecting = false; }
 
 bool TCustomdxTreeList::CanNodeSelected(TdxTreeListNode* node) {
+  if (TAsking::Under(FAskingSelection, node)) return false;
   bool allow = true;
-  if (OnCanNodeSelected) OnCanNodeSelected(this, node, allow);
+  if (OnCanNodeSelected) {
+    TAsking asking(FAskingSelection, node);
+    TNodeFreeWatch watch(*this, node);
+    OnCanNodeSelected(this, node, allow);
+    if (watch.Freed) return false;  // its handler freed it
+  }
   if (!IsExtMultiSelect()) {
     // Only siblings of the first selected node join a selection.
     TdxTreeListNode* first = SelectedCount() > 0 ? GetSelectedItem(0) : FFirstSelectedNode;
@@ -88,8 +94,8 @@ int CompareByEventCounted(const void* a, const void* b) {
 
 }  // namespace
 
-void TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool desc) {
-  if (list.size() < 2) return;
+bool TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool desc) {
+  if (list.size() < 2) return true;
   ++TreeListSortStats().ListsSorted;
   int sortCount = SortedColumnCount();
   bool several = IsMultiSort() && sortCount > 1;
@@ -101,7 +107,8 @@ void TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
   // One block of records: each node's first key, then its chained keys.
   std::vector<TNodeVariant> keys(list.size() * std::size_t(keysPerNode));
   std::vector<std::vector<WideString>> texts(list.size());  // filled by the ties that need them
-  TList records;
+  std::vector<TNodeVariant*> records;
+  records.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     TNodeVariant* key = &keys[i * std::size_t(keysPerNode)];
     key->Node = list[i];
@@ -115,17 +122,29 @@ void TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
       next->Desc = SortedColumnDesc(k);
       (key + k - 1)->PNext = next;
     }
-    records.Add(key);
+    records.push_back(key);
   }
-  records.Sort(OnCompare ? &CompareByEventCounted : IsAnsiSort() ? &CompareAnsiItemsCounted : &CompareItemsCounted);
-  for (int i = 0; i < records.Count(); ++i) {
-    TdxTreeListNode* node = static_cast<TNodeVariant*>(records.Items(i))->Node;
-    list[std::size_t(i)] = node;
-    node->FIndexHint = i;
+  int (*compare)(const void*, const void*) =
+      OnCompare ? &CompareByEventCounted : IsAnsiSort() ? &CompareAnsiItemsCounted : &CompareItemsCounted;
+  // A compare handler may free nodes (the list itself too): from then on nothing is
+  // compared, and nothing is written back.
+  TNodeFreeWatch watch(*this, nullptr);
+  std::stable_sort(records.begin(), records.end(),
+                   [&](const TNodeVariant* a, const TNodeVariant* b) { return !watch.AnyFreed && compare(a, b) < 0; });
+  if (watch.AnyFreed) return false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    TdxTreeListNode* node = records[i]->Node;
+    list[i] = node;
+    node->FIndexHint = int(i);
   }
+  return true;
 }
 
 void TCustomdxTreeList::SortNodes(int level, int column, bool desc) {
+  // A sort asked for by the sort's own handlers would reorder the lists under it: the
+  // sort under way stands for it.
+  if (FSorting) return;
+  TValueScope<bool> sorting(FSorting, true);
   TScreen& screen = Screen();
   TCursor saved = screen.Cursor();
   if (IsShowHourGlass()) screen.SetCursor(crHourGlass);
@@ -140,7 +159,7 @@ void TCustomdxTreeList::SortNodes(int level, int column, bool desc) {
     while (!pending.empty()) {
       TPending item = pending.back();
       pending.pop_back();
-      if (level < 0 || item.Depth == level) SortNodeList(*item.List, column, desc);
+      if ((level < 0 || item.Depth == level) && !SortNodeList(*item.List, column, desc)) break;
       if (level >= 0 && item.Depth >= level) continue;
       for (TdxTreeListNode* node : *item.List)
         if (node->FList) pending.push_back({node->FList.get(), item.Depth + 1});

@@ -62,9 +62,12 @@ void TCustomdxTreeList::MoveFocus(int delta) {
       if (s == 0) FFocused->SetSelected(false);  // the move goes back towards the anchor
       selectNew = s != 0;
     } else {
+      // The selection's handlers may empty the list (the focus goes with it).
       PrepareMoveSelection(delta);
+      if (!FFocused) return;
       if (CanRangeSelect() && FSelectionAnchor) {
         SelectRange(FSelectionAnchor, FFocused);
+        if (!FFocused) return;
         const int towardsFocus = GetAbsoluteIndex(FSelectionAnchor) - FocusedNumber();
         const bool away = (towardsFocus < 0) == (delta > 0) && towardsFocus != 0;
         FFocused->SetSelected(away);
@@ -483,13 +486,16 @@ void TCustomdxTreeList::KeyPress(wchar_t& key) {
         if (FFocused->HasChildren()) FFocused->Expand(true);
         break;
       case L'+':
-      case L'-':
-        FFocused->MakeVisible();
+      case L'-': {
+        // The scroll's handlers may free the node, or empty the list: then nothing folds.
+        TdxTreeListNode* node = FFocused;
+        if (!FollowNode(node, [node] { node->MakeVisible(); })) break;
         if (key == L'+')
-          FFocused->Expand(false);
+          node->Expand(false);
         else
-          FFocused->Collapse(false);
+          node->Collapse(false);
         break;
+      }
       default: break;
     }
   }

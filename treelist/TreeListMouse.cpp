@@ -290,6 +290,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
                 start = FSelectionAnchor;
               }
             }
+            if (!FFocused) return;  // the clearing's handlers emptied the list
             if (start) {
               SelectRange(start, FFocused);
             } else {
@@ -304,7 +305,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         } else {
           WithinBracket(beginSelection, endSelection, [&] {
             ClearSelection();
-            FFocused->SetSelected(true);
+            if (FFocused) FFocused->SetSelected(true);
             FSelectionAnchor = FFocused;
           });
         }
@@ -394,10 +395,12 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
       if (DragMode() == TDragMode::dmAutomatic && MovedPastThreshold(FPointDragging, x, y)) {
         TdxTreeListNode* node = FDragNode ? FDragNode : hit.Node;
         if (node) {
-          if (node != FFocused) {
-            if (!FlagCtrl) ClearSelection();
-            ChangeFocus(node, FFocusedColumn, true);
-          }
+          if (node != FFocused &&
+              !FollowNode(node, [&] {
+                if (!FlagCtrl) ClearSelection();
+                ChangeFocus(node, FFocusedColumn, true);
+              }))
+            return;
           node->SetSelected(true);
           FlagCtrl = FlagSelect = false;
           BeginDrag(false);
@@ -471,8 +474,7 @@ void TCustomdxTreeList::MouseSelectScroll(int y) {
   ChangeFocus(node, FFocusedColumn, true);
   if (IsMultiSelect())
     WithinBracket([this] { BeginSelection(); }, [this] { EndSelection(); }, [&] {
-      ClearSelection();
-      node->SetSelected(true);
+      if (FollowNode(node, [this] { ClearSelection(); })) node->SetSelected(true);
     });
 }
 

@@ -60,6 +60,9 @@ void TdxTreeList::SelectNode(TdxTreeListNode* node, bool value) {
   if (value == present) return;
   if (value) {
     if (!CanNodeSelected(node)) return;
+    // The question's handler may have changed the selection.
+    at = SelectionPosition(node);
+    if (at < FSelectedNodes.size() && FSelectedNodes[at] == node) return;
     FSelectedNodes.insert(FSelectedNodes.begin() + std::ptrdiff_t(at), node);
   } else {
     FSelectedNodes.erase(FSelectedNodes.begin() + std::ptrdiff_t(at));
@@ -74,13 +77,18 @@ void TdxTreeList::ClearSelection() {
   if (FSelectedNodes.empty()) return;
   if (!IsDestroying() && !ClearingNodes()) InvalidateSelection();
   if (OnSelectionChanged && !IsDestroying()) {
-    while (!FSelectedNodes.empty()) {
-      TdxTreeListNode* node = FSelectedNodes.back();
-      FSelectedNodes.pop_back();
-      OnSelectionChanged(this, node);
+    // Each node selected as the clearing began is told once, while it is still selected: a
+    // handler may select again (that stays) or free nodes (they left the selection as they went).
+    const std::vector<TdxTreeListNode*> was = FSelectedNodes;
+    for (auto it = was.rbegin(); it != was.rend(); ++it) {
+      const std::size_t at = SelectionPosition(*it);
+      if (at >= FSelectedNodes.size() || FSelectedNodes[at] != *it) continue;
+      FSelectedNodes.erase(FSelectedNodes.begin() + std::ptrdiff_t(at));
+      OnSelectionChanged(this, *it);
     }
+  } else {
+    FSelectedNodes.clear();
   }
-  FSelectedNodes.clear();
   TCustomdxTreeListControl::ClearSelection();
 }
 
@@ -119,22 +127,34 @@ void TdxTreeList::SelectRange(TdxTreeListNode* node1, TdxTreeListNode* node2) {
     TdxTreeListNode* savedFirst = FFirstSelectedNode;
     FFirstSelectedNode = GetAbsoluteNode(b);
     std::vector<TdxTreeListNode*> range;
+    // A handler of the questions may free nodes: the rows then stand elsewhere, so the range
+    // ends there, without the nodes that went.
+    const uint64_t freed = FreedNodeCount();
     try {
-      for (int i = b; i <= c; ++i)
+      for (int i = b; i <= c && FreedNodeCount() == freed; ++i)
         if (TdxTreeListNode* node = GetAbsoluteNode(i); node && CanNodeSelected(node)) range.push_back(node);
     } catch (...) {
-      FFirstSelectedNode = savedFirst;
+      FFirstSelectedNode = FreedNodeCount() == freed ? savedFirst : nullptr;
       throw;
     }
-    FFirstSelectedNode = savedFirst;
+    if (FreedNodeCount() != freed) {
+      MakeListNodes();
+      std::erase_if(range, [this](const TdxTreeListNode* node) { return GetAbsoluteIndex(node) < 0; });
+    }
+    // The node kept aside may have gone too.
+    FFirstSelectedNode = FreedNodeCount() == freed ? savedFirst : nullptr;
     std::sort(range.begin(), range.end(), AddressLess);
     std::vector<TdxTreeListNode*> merged;
     merged.reserve(range.size() + FSelectedNodes.size());
     std::set_union(range.begin(), range.end(), FSelectedNodes.begin(), FSelectedNodes.end(),
                    std::back_inserter(merged), AddressLess);
     FSelectedNodes = std::move(merged);
-    if (OnSelectionChanged)
-      for (auto it = FSelectedNodes.rbegin(); it != FSelectedNodes.rend(); ++it) OnSelectionChanged(this, *it);
+    if (OnSelectionChanged) {
+      // Told once each, while still selected: a handler may free nodes or change the selection.
+      const std::vector<TdxTreeListNode*> selected = FSelectedNodes;
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        if (IsNodeSelected(*it)) OnSelectionChanged(this, *it);
+    }
   });
 }
 

@@ -1563,6 +1563,7 @@ void TCustomdxInspector::AssignEditProperties(TdxInplaceEdit* editor) {
 }
 
 void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
+  TValueScope<bool> updating(FUpdatingEditor, true);
   if (!CanShowEditor()) {
     if (FInplaceEdit && FInplaceEdit->HandleAllocated() && IsWindowVisible(FInplaceEdit->Handle())) HideEditor();
     return;
@@ -1671,7 +1672,7 @@ void TCustomdxInspector::WriteBackEditor() {
 }
 
 void TCustomdxInspector::ShowEditor() {
-  if (HasOption(ioEditing) && FFocused) UpdateEditor(true, false);
+  if (HasOption(ioEditing) && FFocused && !FUpdatingEditor) UpdateEditor(true, false);
 }
 
 void TCustomdxInspector::ShowEditorChar(wchar_t ch) {
@@ -1708,6 +1709,8 @@ void TCustomdxInspector::WMFreeEditors(TMessage& message) {
 }
 
 void TCustomdxInspector::PostEditor(bool backFocus) {
+  if (FPostingEditor) return;
+  TValueScope<bool> posting(FPostingEditor, true);
   if (FInplaceEdit && FInplaceEdit->IsVisible() && FInplaceNode) FInplaceEdit->ValidateEdit();
   CloseEditor(backFocus);
 }

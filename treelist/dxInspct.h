@@ -636,6 +636,10 @@ private:
   int FInplaceComplexRowIndexPushed = -1;
   TdxInplaceEdit* FInplaceEditPushed = nullptr;
   int FWriteBackLock = 0;  // while above 0, a view move writes no entry back
+  // The editor being laid on its row (UpdateEditor) or posted: a ShowEditor or PostEditor
+  // from the handlers they raise (OnEditing, the colour and font questions, the checks)
+  // returns at once, and the call under way goes on.
+  bool FUpdatingEditor = false, FPostingEditor = false;
   TdxInspectorNode* FInplaceNodePushed = nullptr;
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;

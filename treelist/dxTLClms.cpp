@@ -296,6 +296,12 @@ void TdxTreeListButtonColumn::PrepareViewData(TdxEditViewData& viewData, const T
 
 void TdxTreeListButtonColumn::DoButtonClick(TObject* sender, int absoluteIndex) {
   (void)sender;
+  if (FButtonClicking) return;
+  const std::weak_ptr<const bool> alive = AliveWatch();
+  FButtonClicking = true;
+  TFinally clicked([this, alive] {
+    if (!alive.expired()) FButtonClicking = false;
+  });
   if (OnButtonClick) OnButtonClick(this, absoluteIndex);
 }
 

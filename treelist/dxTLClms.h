@@ -242,6 +242,7 @@ public:
 private:
   std::unique_ptr<TdxColumnEditButtons> FButtons;
   TdxEditButtonStyle FEditButtonStyle = ebsEllipsis;
+  bool FButtonClicking = false;  // a click under way: its handler's own click is the same
   std::unique_ptr<TBitmap> FGlyph;
 };
 

@@ -295,9 +295,9 @@ void MarkOpen(std::vector<TRow>& rows) {
       {{"OnGetEditColor", "OnGetEditFont"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
        "the editor being shown goes on after a handler of its colour or font cleared the rows or hid it: the process "
        "ends"},
-      {{"OnEditValidate", "OnEditing", "OnGetEditColor",
-        "OnGetEditFont", "OnDateValidateInput", "TdxInspectorRow::OnValidate"},
-       Bit(TOp::Reenter), "the operation the event came from, called again in it, raises it again without end"},
+      {{"OnGetEditColor"}, Bit(TOp::Reenter),
+       "the colour is asked as the row paints too: a handler showing the editor there lays it again, which repaints "
+       "the row, which asks again, without end"},
   };
   MarkOpenCells(rows, faults);
 }

@@ -668,7 +668,6 @@ constexpr TOps kColumnOps = Bit(TOp::DestroyColumns) | Bit(TOp::DeleteEventColum
 
 void MarkOpen(std::vector<TRow>& rows) {
   constexpr TOps nodes = kNodeOps, columns = kColumnOps, forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
-  constexpr TOps reenter = Bit(TOp::Reenter);
   static const TOpenFault faults[] = {
       {{"OnCustomDraw", "OnCustomDrawBand", "OnCustomDrawCell", "OnCustomDrawCellWide", "OnCustomDrawFooter",
         "OnCustomDrawFooterNode", "OnCustomDrawIndicator", "OnCustomDrawPreview", "OnCustomDrawPreviewCell",
@@ -678,19 +677,15 @@ void MarkOpen(std::vector<TRow>& rows) {
         "TdxTreeListGraphicColumn::OnGetGraphicClass", "OnGetReferenceColumn", "OnCalcRowLineHeight", "OnGetRowLineCount"},
        nodes | columns,
        "a paint or layout handler that frees nodes, columns or bands leaves the painter walking what it drew from"},
-      {{"OnCompare"}, nodes, "a sort goes on comparing the nodes a compare handler freed"},
-      {{"OnCanNodeSelected"}, nodes, "a selection goes on with the node its question's handler freed"},
-      {{"OnSelectionChanged"}, Bit(TOp::ClearNodes), "ClearNodes inside the selection's change ends the process"},
-      {{"OnChangeTopVisibleNode"}, Bit(TOp::ClearNodes),
-       "ClearNodes while the top row's parent collapses ends the process"},
       {{"OnDeletion"}, Bit(TOp::DeleteTop), "deleting the top row inside another's deletion touches the freed one"},
       {{"OnHotTrackNode", "OnGetIsHotTrackNode", "OnGetTooltipInfo"}, forms,
        "the form freed from a hover's handler ends the process as the pointer goes on"},
       {{"OnGetNodeDragText"}, forms, "a form released inside a row's drag stays"},
-      {{"OnBeforeSort", "OnCompare", "OnColumnSorting", "OnColumnSorted", "OnCanNodeSelected", "OnSelectionChanged",
-        "OnCollapsing", "OnExpanding", "OnEditing", "OnEditValidate", "OnValidate", "OnDateValidateInput",
-        "OnHideHeader", "OnButtonClick", "OnCustomDrawInplaceEditor"},
-       reenter, "the operation the event came from, called again in it, raises it again without end"},
+      // Raised by the header's painting, not by the click: a handler that clicks the column
+      // on every paint sorts and repaints again, each paint a click of its own, by its own
+      // design; the click it asks for is not the operation the event came from.
+      {{"OnColumnSorted"}, Bit(TOp::Reenter),
+       "a paint question whose handler clicks the header: each paint sorts and repaints again, as the program asks"},
   };
   MarkOpenCells(rows, faults);
 }
