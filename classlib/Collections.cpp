@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tvk {
 
@@ -48,9 +49,33 @@ void TCollection::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
     return;
   }
+  if (other == this) return;  // clearing first would lose what it copies
   TUpdateScope update(this);
-  Clear();
-  for (TCollectionItem* item : other->FItems) Add()->Assign(*item);
+  CopyItemsFrom(*other);
+}
+
+void TCollection::CopyItemsFrom(const TCollection& source, bool outside) {
+  const std::vector<TCollectionItem*> held = FItems;
+  if (outside) {
+    // Made out of any collection, they join once every copy is whole.
+    std::vector<std::unique_ptr<TCollectionItem>> copies;
+    for (TCollectionItem* item : source.FItems) {
+      copies.emplace_back(FItemClass.Create(nullptr));
+      copies.back()->Assign(*item);
+    }
+    Clear();
+    for (std::unique_ptr<TCollectionItem>& copy : copies) copy.release()->SetCollection(this);
+    return;
+  }
+  // The copies are made after the items held, which go only once every copy
+  // is whole: a copy that raises leaves the collection as it was.
+  try {
+    for (TCollectionItem* item : std::vector<TCollectionItem*>(source.FItems)) Add()->Assign(*item);
+  } catch (...) {
+    while (FItems.size() > held.size()) delete FItems.back();
+    throw;
+  }
+  for (TCollectionItem* item : held) delete item;  // the item's destructor takes it out
 }
 
 TCollectionItem* TCollection::Items(int index) const {

@@ -69,8 +69,9 @@ public:
   TCollectionItem* FindItemID(int id) const;
   // The owner the collection belongs to (a component's property); null here.
   TPersistent* GetOwner() const override { return nullptr; }
-  // From another collection, in one update: cleared, then one new item
-  // assigned from each of the source's items.
+  // From another collection, in one update: one new item assigned from each
+  // of the source's items, then the items held before freed; a copy that
+  // raises frees the new items and leaves those held.
   void Assign(const TPersistent& source) override;
 
   // Changes are told through Update once the outermost EndUpdate comes.
@@ -81,6 +82,10 @@ public:
   void Changed();
 
 protected:
+  // Assign's copy of Source's items, to be run inside an update: made after
+  // the items held, or Outside any collection where the items held count
+  // against a limit; either way the items held go only once every copy is whole.
+  void CopyItemsFrom(const TCollection& source, bool outside = false);
   // Item changed (null: the items as a whole); nothing here.
   virtual void Update(TCollectionItem* item) { (void)item; }
 

@@ -394,6 +394,8 @@ void TdxEditStyle::RestoreDefaults() {
 void TdxEditStyle::Assign(const TPersistent& source) {
   auto* other = dynamic_cast<const TdxEditStyle*>(&source);
   if (!other) return TPersistent::Assign(source);
+  // From itself the copy would fix every inherited value as its own.
+  if (other == this) return;
   CopyEditStyleValues(*this, *other);
 }
 

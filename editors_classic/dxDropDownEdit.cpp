@@ -684,6 +684,7 @@ void TdxEditButton::RestoreDefaults() {
 void TdxEditButton::Assign(const TPersistent& source) {
   const auto* other = dynamic_cast<const TdxEditButton*>(&source);
   if (!other) return TCollectionItem::Assign(source);
+  if (other == this) return;  // the defaults first would lose what it copies
   WithinUpdate(Collection(), [&] {
     RestoreDefaults();
     SetDefault(other->FDefault);
@@ -736,10 +737,9 @@ void TdxEditButtons::RestoreDefaults() {
 void TdxEditButtons::Assign(const TPersistent& source) {
   const auto* other = dynamic_cast<const TdxEditButtons*>(&source);
   if (!other) return TCollection::Assign(source);
-  WithinUpdate(*this, [&] {
-    Clear();
-    for (int i = 0; i < other->Count(); ++i) Add()->Assign(*other->GetItem(i));
-  });
+  if (other == this) return;
+  // The copies are made outside: the buttons held count against the limit.
+  WithinUpdate(*this, [&] { CopyItemsFrom(*other, true); });
 }
 
 void TdxEditButtons::Update(TCollectionItem* item) {

@@ -372,10 +372,12 @@ void TdxPopupToolBarWindow::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
     return;
   }
+  if (other == this) return;
   FAlignment = other->FAlignment;
   FButtons = other->FButtons;
   FCustomButtonCaption = other->FCustomButtonCaption;
-  SetCustomButtonGlyph(const_cast<TdxPopupToolBarWindow*>(other)->CustomButtonGlyph());
+  // The source's glyph as it is: none stays none, on both sides.
+  SetCustomButtonGlyph(other->FCustomButtonGlyph.get());
   SetIsPopupMenu(other->FIsPopupMenu);
   FShowCaptions = other->FShowCaptions;
   FVisible = other->FVisible;

@@ -168,8 +168,7 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
     if (FTreeList) FTreeList->EndUpdate();
   });
   TUpdateScope update(this);
-  Clear();
-  for (int i = 0; i < bands->Count(); ++i) Add()->Assign(*bands->GetItem(i));
+  CopyItemsFrom(*bands);
   if (FTreeList)
     for (TdxTreeListColumn* column : FTreeList->FColumns)
       if (column->FBandIndex >= Count()) column->FBandIndex = -1;

@@ -2711,6 +2711,7 @@ void TdxInspectorRow::Assign(const TPersistent& source) {
     TComponent::Assign(source);
     return;
   }
+  if (row == this) return;  // the defaults first would lose what it copies
   TRowUpdateGuard lock(FInspector);
   RestoreDefaults();
   FAlignment = row->FAlignment;
@@ -3704,6 +3705,7 @@ void TdxInspectorComplexRowItem::Assign(const TPersistent& source) {
     TCollectionItem::Assign(source);
     return;
   }
+  if (item == this) return;  // the defaults first would lose what it copies
   TCollection* collection = Collection();
   if (collection) collection->BeginUpdate();
   TFinally end([collection] {

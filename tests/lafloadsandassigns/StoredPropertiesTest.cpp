@@ -2,10 +2,15 @@
 // declare DefineProperties for has a row here, read back from damaged data as
 // the class library's are (tests/loadsandassigns).
 #include "loadsandassigns/LoaderRows.h"
+#include "loadsandassigns/AssignRows.h"
 #include "loadsandassigns/StoredRows.h"
 #include "support/FolderTests.h"
 
 #include "cxContainer.h"
+#include "cxEditButtons.h"
+#include "cxEditViewInfo.h"
+#include "cxGeometry.h"
+#include "cxPC.h"
 #include "cxEditStyles.h"
 #include "cxImageList.h"
 #include "cxLookAndFeels.h"
@@ -174,6 +179,224 @@ TEST_P(LookAndFeelDamagedStoredProperties, RaiseKeepTheObjectAndLeaveItTellingIt
 }
 INSTANTIATE_TEST_SUITE_P(Readers, LookAndFeelDamagedStoredProperties, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return NameOf(info.param.Member); });
+
+}  // namespace
+}  // namespace lafloadsandassigns_test
+
+// ---- Assigns: every Assign and AssignTo the look-and-feel generation's
+// headers declare has a row, run as the class library's are (tests/loadsandassigns).
+
+namespace lafloadsandassigns_test {
+namespace {
+
+using namespace tvk;
+using namespace loadsandassigns_test;
+
+// A GDI+ image given to a bitmap, which leaves the copy to the image's AssignTo.
+TAssignSource ImageOf(std::string name, bool empty, TOutcome expect) {
+  return {std::move(name),
+          [empty](TAssignSubject&) {
+            std::shared_ptr<TGraphic> image = PaintedGraphic<TdxGPImage>(true);
+            if (empty) image = std::make_shared<TdxGPImage>();
+            return TSourceObject{image, image.get()};
+          },
+          expect};
+}
+
+TAssignSubject OwnedRect(bool sample) {
+  auto rect = std::make_shared<TcxRect>(nullptr);
+  rect->SetRect(sample ? RECT{1, 2, 30, 40} : RECT{5, 5, 10, 10});
+  TAssignSubject subject = Described(rect, *rect, [r = rect.get()] {
+    return std::to_string(r->Left()) + " " + std::to_string(r->Top()) + " " + std::to_string(r->Right()) + " " +
+           std::to_string(r->Bottom());
+  });
+  CountedBy<TcxGeometryObject>(subject, *rect, &TcxGeometryObject::OnChange);
+  subject.Change = [r = rect.get()] { r->SetWidth(r->Width() + 1); };
+  return subject;
+}
+
+// View infos copy what a repaint compares; they tell no one.
+template <class V>
+TAssignSubject ViewInfo(bool sample) {
+  auto info = std::make_shared<V>();
+  info->ClientRect = sample ? RECT{1, 1, 50, 20} : RECT{2, 2, 8, 8};
+  info->BorderColor = sample ? clRed : clBlue;
+  info->AssignBackgroundColor(sample ? clYellow : clWhite);
+  if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) info->SetButtonCount(sample ? 2 : 1);
+  return Described(info, *info, [i = info.get()] {
+    std::string state = std::to_string(i->ClientRect.left) + " " + std::to_string(i->ClientRect.right) + " " +
+                        std::to_string(int(i->BorderColor)) + " " + std::to_string(int(i->BackgroundColor()));
+    if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) state += " " + std::to_string(i->ButtonCount());
+    return state;
+  });
+}
+
+void ViewInfoAssign(TObject& destination, TObject& source) {
+  static_cast<TcxContainerViewInfo&>(destination).Assign(&source);
+}
+
+// Another view info of the kind is copied; an object of another class is ignored.
+template <class V>
+TAssignRow ViewInfoRow(const char* member) {
+  return {member, "", ViewInfo<V>,
+          {OfItsKind("another view info", ViewInfo<V>, TOutcome::Changes),
+           Source<TForeignPersistent>("an object of another class", TOutcome::Keeps)},
+          ViewInfoAssign, false};
+}
+
+TAssignSubject ButtonViewInfo(bool sample) {
+  auto info = std::make_shared<TcxEditButtonViewInfo>();
+  info->Bounds = sample ? RECT{0, 0, 17, 20} : RECT{3, 3, 9, 9};
+  info->Data.BackgroundColor = sample ? clRed : clBlue;
+  return Described(info, *info, [i = info.get()] {
+    return std::to_string(i->Bounds.left) + " " + std::to_string(i->Bounds.right) + " " +
+           std::to_string(int(i->Data.BackgroundColor)) + " " + std::to_string(int(i->Data.State));
+  });
+}
+
+TAssignSubject ImageInfo(bool sample) {
+  auto info = std::make_shared<TcxImageInfo>();
+  TBitmap picture;
+  info->SetImage(&Painted(picture, sample));
+  info->SetMaskColor(sample ? clFuchsia : clNone);
+  return Described(info, *info, [i = info.get()] {
+    return PictureState(i->Image()) + " " + PictureState(i->Mask()) + " " + std::to_string(int(i->MaskColor()));
+  });
+}
+
+TAssignSubject EditButton(bool sample) {
+  auto buttons = std::make_shared<TcxEditButtons>(nullptr);
+  TcxEditButton* button = buttons->Add();
+  button->SetCaption(sample ? L"sample" : L"before");
+  button->SetKind(sample ? bkText : bkEllipsis);
+  TAssignSubject subject = Described(buttons, *button, [button] {
+    return Narrow(button->Caption()) + " " + std::to_string(int(button->Kind())) + " " + std::to_string(button->Width());
+  });
+  CountedBy<TcxCustomEditButtons>(subject, *buttons, &TcxCustomEditButtons::OnChange);
+  subject.Change = [button] { button->SetWidth(button->Width() + 1); };
+  return subject;
+}
+
+std::shared_ptr<TcxCustomTabControlProperties> TabProperties(bool sample) {
+  auto properties = std::make_shared<TcxCustomTabControlProperties>(nullptr);
+  properties->Tabs().Add(sample ? L"sample" : L"first");
+  properties->Tabs().Add(L"second");
+  properties->SetTabWidth(sample ? 90 : 40);
+  properties->SetTabPosition(sample ? tpBottom : tpTop);
+  properties->TabSlants().SetKind(sample ? skCutCorner : skSlant);
+  return properties;
+}
+
+// The base class's own properties: it stores none of them.
+TAssignSubject EditProperties(bool sample) {
+  TAssignSubject subject =
+      FromStored([](bool s) { return StoredEditProperties<TcxCustomEditProperties>(s, TPart::Whole); })(sample);
+  auto* properties = static_cast<TcxCustomEditProperties*>(subject.Object);
+  subject.State = [properties, stored = subject.State] {
+    return stored() + " " + std::to_string(properties->ReadOnly()) + " " + std::to_string(properties->AutoSelect()) +
+           " " + std::to_string(int(properties->InnerAlignment().Horz()));
+  };
+  return subject;
+}
+
+TAssignSubject TabControlProperties(bool sample) {
+  std::shared_ptr<TcxCustomTabControlProperties> properties = TabProperties(sample);
+  TAssignSubject subject = Described(properties, *properties, [p = properties.get()] {
+    return std::to_string(p->TabWidth()) + " " + std::to_string(int(p->TabPosition())) + " " +
+           std::to_string(int(p->TabSlants().Kind())) + " " + std::to_string(p->Tabs().Count());
+  });
+  properties->OnChanged = [count = subject.Count](TObject*, TcxCustomTabControlPropertiesChangedType) { ++*count; };
+  subject.Told = [count = subject.Count] { return *count; };
+  subject.Change = [p = properties.get()] { p->SetTabWidth(p->TabWidth() + 1); };
+  return subject;
+}
+
+TAssignSubject TabSlants(bool sample) {
+  std::shared_ptr<TcxCustomTabControlProperties> properties = TabProperties(sample);
+  TcxTabSlants& slants = properties->TabSlants();
+  slants.SetPositions(sample ? 3u : 1u);
+  TAssignSubject subject = Described(properties, slants, [&slants] {
+    return std::to_string(int(slants.Kind())) + " " + std::to_string(slants.Positions());
+  });
+  properties->OnChanged = [count = subject.Count](TObject*, TcxCustomTabControlPropertiesChangedType) { ++*count; };
+  subject.Told = [count = subject.Count] { return *count; };
+  subject.Change = [&slants] { slants.SetKind(slants.Kind() == skSlant ? skCutCorner : skSlant); };
+  return subject;
+}
+
+// The changes of a tab, as its collection announces them.
+struct TTabWatch {
+  TTabWatch(std::shared_ptr<TcxCustomTabControlProperties> properties, std::shared_ptr<int> count)
+      : Properties(std::move(properties)), Count(std::move(count)) {
+    Properties->Tabs().ChangedHandlers().Add(EventHandlerOf<&TTabWatch::Changed>(this));
+  }
+  ~TTabWatch() { Properties->Tabs().ChangedHandlers().Remove(EventHandlerOf<&TTabWatch::Changed>(this)); }
+  TTabWatch(const TTabWatch&) = delete;
+  TTabWatch& operator=(const TTabWatch&) = delete;
+  void Changed(TObject*, const void*) { ++*Count; }
+  std::shared_ptr<TcxCustomTabControlProperties> Properties;
+  std::shared_ptr<int> Count;
+};
+
+// A tab: a tab assigned to it copies itself through its AssignTo.
+TAssignSubject Tab(bool sample) {
+  std::shared_ptr<TcxCustomTabControlProperties> properties = TabProperties(sample);
+  TcxTab* tab = properties->Tabs().Tabs(0);
+  tab->SetEnabled(!sample);
+  TAssignSubject subject;
+  auto watch = std::make_shared<TTabWatch>(properties, subject.Count);
+  subject = Described(watch, *tab, [tab] {
+    return Narrow(tab->Caption()) + " " + std::to_string(tab->Enabled()) + " " + std::to_string(tab->Visible());
+  });
+  subject.Count = watch->Count;
+  subject.Told = [count = subject.Count] { return *count; };
+  subject.Change = [tab] { tab->SetCaption(tab->Caption() + L"+"); };
+  return subject;
+}
+
+const TAssignRow kAssignRows[] = {
+    {"TcxOwnedPersistent::Assign", "", OwnedRect},
+    {"TcxContainerStyle::Assign", "", FromStored(StoredContainerStyle)},
+    ViewInfoRow<TcxContainerViewInfo>("TcxContainerViewInfo::Assign"),
+    {"TcxImageInfo::Assign", "", ImageInfo},
+    {"TcxImageList::Assign", "", FromStored(StoredCxImageList)},
+    {"TcxLookAndFeel::Assign", "", FromStored(StoredLookAndFeel)},
+    {"TdxGPImage::Assign", "", GraphicOf<TdxGPImage>,
+     {Source<TRaisingMetafile>("a graphic whose drawing raises", TOutcome::Raises),
+      ImageOf("an empty image", true, TOutcome::Changes)}},
+    {"TdxGPImage::AssignTo", "a bitmap", GraphicOf<TBitmap>,
+     {ImageOf("an image", false, TOutcome::Changes), ImageOf("an empty image", true, TOutcome::Changes)},
+     PersistentAssign, false},
+    {"TcxEditAlignment::Assign", "",
+     FromStored([](bool sample) { return StoredEditProperties<TcxTextEditProperties>(sample, TPart::Alignment); })},
+    {"TcxCustomEditPropertiesValues::Assign", "",
+     FromStored([](bool sample) { return StoredEditProperties<TcxCustomEditProperties>(sample, TPart::Flags); })},
+    {"TcxCustomEditProperties::Assign", "", EditProperties},
+    {"TcxCustomEditButton::Assign", "", EditButton},
+    {"TcxCustomEditStyle::Assign", "", FromStored(StoredEditStyle)},
+    {"TcxEditButtonViewInfo::Assign", "", ButtonViewInfo},
+    ViewInfoRow<TcxCustomEditViewInfo>("TcxCustomEditViewInfo::Assign"),
+    {"TcxCustomMemoProperties::Assign", "",
+     FromStored([](bool sample) { return StoredEditProperties<TcxMemoProperties>(sample, TPart::Whole); })},
+    {"TcxTab::AssignTo", "", Tab},
+    {"TcxTabSlants::Assign", "", TabSlants},
+    {"TcxCustomTabControlProperties::Assign", "", TabControlProperties},
+    {"TcxTextEditPropertiesValues::Assign", "",
+     FromStored([](bool sample) { return StoredEditProperties<TcxTextEditProperties>(sample, TPart::Flags); })},
+    {"TcxCustomTextEditProperties::Assign", "",
+     FromStored([](bool sample) { return StoredEditProperties<TcxTextEditProperties>(sample, TPart::Whole); })},
+};
+
+TEST(LookAndFeelAssignsTable, HasARowForEveryAssignTheHeadersDeclare) {
+  std::set<std::string> rows;
+  for (const TAssignRow& row : kAssignRows) rows.insert(row.Member);
+  ExpectTheTableTakenFromTheHeaders(TVK_TEST_GROUP_DIR, rows, {"lookandfeel", "lookandfeel_editors"}, kAssignNames);
+}
+
+class LookAndFeelAssigns : public ::testing::TestWithParam<TAssignRow> {};
+TEST_P(LookAndFeelAssigns, RaiseToTheCallerKeepTheDestinationAndLeaveItTellingItsChanges) { RunAssigns(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Assigns, LookAndFeelAssigns, ::testing::ValuesIn(kAssignRows),
+                         [](const auto& info) { return NameOf(info.param.Member, info.param.Case); });
 
 }  // namespace
 }  // namespace lafloadsandassigns_test

@@ -1,7 +1,9 @@
 // An assign that draws its source (a graphic of another kind) into a new
 // image: a source whose drawing raises leaves the target's picture as it was,
 // the error reaches the caller, and the target still tells its later changes.
+#include "AssignRows.h"
 #include "DamagedSources.h"
+#include "Layouts.h"
 #include "Subjects.h"
 #include "support/FolderTests.h"
 
@@ -11,18 +13,6 @@ namespace loadsandassigns_test {
 namespace {
 
 using namespace tvk;
-
-// A picture of the sample's size whose drawing fails.
-class TRaisingMetafile : public TMetafile {
-public:
-  TRaisingMetafile() {
-    SetWidth(2);
-    SetHeight(2);
-    TMetafileCanvas canvas(*this, nullptr);
-    PaintSamplePicture(canvas);
-  }
-  void Draw(TCanvas&, const RECT&) override { throw EInvalidGraphicOperation(L"the source's drawing failed"); }
-};
 
 TEST(DrawnAssigns, ASourceWhoseDrawingRaisesLeavesThePictureAndItsTells) {
   TGraphicSubject subject(PaintedGraphic<TAlphaBitmap>(false), nullptr, ChangePicture);

@@ -124,7 +124,8 @@ std::unique_ptr<tvk::TGraphic> PaintedGraphic(bool sample) {
 // A later change of any picture: one more column, or another picture where
 // the size is the picture's own.
 inline void ChangePicture(tvk::TGraphic& graphic) {
-  if (auto* image = dynamic_cast<tvk::TdxGPImage*>(&graphic)) return image->Resize(image->Width() + 1, image->Height());
+  if (auto* image = dynamic_cast<tvk::TdxGPImage*>(&graphic))
+    return image->Resize(image->Width() + 1, std::max(image->Height(), 1));  // an empty image takes a row
   if (auto* icon = dynamic_cast<tvk::TIcon*>(&graphic)) return icon->SetHandle(PaintedIcon(true));
   if (auto* metafile = dynamic_cast<tvk::TMetafile*>(&graphic)) {
     tvk::TMetafile other;
