@@ -1,0 +1,249 @@
+// Every painter method with rectangles and fonts far beyond a 64 x 64 canvas:
+// no crash, no error, and no more work than a call that fills the canvas.
+#include "PaintBounds.h"
+
+#include "Convert.h"
+#include "lookandfeel/LookAndFeelTest.h"
+#include "support/FolderTests.h"
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace paintbounds_test {
+
+// ---- The names the headers declare
+
+namespace {
+
+std::string WithoutComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "//") == 0) {
+      while (i < text.size() && text[i] != '\n') ++i;
+      out += '\n';
+    } else if (text.compare(i, 2, "/*") == 0) {
+      const std::size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+std::set<std::string> DrawingNamesDeclaredIn(const std::string& text) {
+  // A parameter that is something to draw on.
+  static const std::regex surface(R"(\b(TcxCanvas|TCanvas|TBitmap)\s*&\s*\w+|\bHDC\s+\w+)");
+  // What follows a declaration's parameters (a call inside a body is followed by other things).
+  static const std::regex ending(R"(^\s*(const\s*)?(noexcept\s*)?(override\s*)?(=\s*0\s*)?[;{])");
+  const std::string s = WithoutComments(text);
+  std::set<std::string> names;
+  for (std::size_t open = s.find('('); open != std::string::npos; open = s.find('(', open + 1)) {
+    std::size_t nameEnd = open;
+    while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(s[nameEnd - 1]))) --nameEnd;
+    std::size_t nameStart = nameEnd;
+    while (nameStart > 0 && IsNameChar(s[nameStart - 1])) --nameStart;
+    if (nameStart == nameEnd || std::isdigit(static_cast<unsigned char>(s[nameStart]))) continue;
+    std::size_t close = open + 1;
+    for (int depth = 1; close < s.size() && depth > 0; ++close) depth += s[close] == '(' ? 1 : s[close] == ')' ? -1 : 0;
+    const std::string params = s.substr(open + 1, close - open - 2);
+    if (!std::regex_search(s.substr(close, 48), ending) || !std::regex_search(params, surface)) continue;
+    names.insert(s.substr(nameStart, nameEnd - nameStart));
+  }
+  return names;
+}
+
+namespace {
+
+// The source tree's root, from this file's folder (tests/paintbounds).
+std::wstring SourceRoot() { return TVK_TEST_GROUP_DIR + L"/../../"; }
+
+std::set<std::string> DeclaredDrawingNames() {
+  std::set<std::string> names;
+  for (const TPainterHeader& header : kPainterHeaders) {
+    const std::string text = testsupport::ReadAll(SourceRoot() + std::wstring(header.Path, header.Path + strlen(header.Path)));
+    EXPECT_FALSE(text.empty()) << header.Path << " could not be read";
+    const std::set<std::string> found = DrawingNamesDeclaredIn(text);
+    EXPECT_FALSE(found.empty()) << header.Path << " declares nothing that draws";
+    names.insert(found.begin(), found.end());
+  }
+  return names;
+}
+
+std::vector<TPaintRow> AllRows() {
+  std::vector<TPaintRow> rows = PainterRows();
+  std::vector<TPaintRow> helpers = HelperRows();
+  rows.insert(rows.end(), helpers.begin(), helpers.end());
+  return rows;
+}
+
+// ---- The cells
+
+struct TRectCell {
+  const char* Name;
+  RECT Rect;
+};
+const int kBig = getenv("PB_SMALL") ? (1 << 9) : (1 << 20);
+// The first fills the canvas: the measure of the others.
+const TRectCell kRects[] = {
+    {"canvas-filling", {2, 2, 62, 62}},
+    {"empty", {20, 20, 20, 20}},
+    {"inverted", {50, 50, 10, 10}},
+    {"negative", {-40, -30, -5, -2}},
+    {"2^20 wide", {0, 8, kBig, 56}},
+    {"2^20 tall", {8, 0, 56, kBig}},
+    {"2^20 either way of the canvas", {-kBig, -kBig, kBig, kBig}},
+    {"INT_MAX wide", {0, 8, INT_MAX, 56}},
+    {"INT_MAX tall", {8, 0, 56, INT_MAX}},
+    {"INT_MAX wide and tall", {0, 0, INT_MAX, INT_MAX}},
+};
+struct TCell {
+  const TRectCell* Rect;
+  int FontSize;
+};
+constexpr int kNormalFont = 8;
+// Huge fonts go with the canvas-filling rectangle and the largest ones.
+const std::vector<int> kHugeFonts = getenv("PB_SMALL") ? std::vector<int>{200} : std::vector<int>{1000, 4000};
+
+std::vector<TCell> Cells() {
+  std::vector<TCell> cells;
+  for (const TRectCell& r : kRects) if (!getenv("PB_SMALL") || (r.Rect.right != INT_MAX && r.Rect.bottom != INT_MAX)) cells.push_back({&r, kNormalFont});
+  for (int size : kHugeFonts)
+    for (const TRectCell* r : {&kRects[0], &kRects[6], &kRects[9]}) if (!getenv("PB_SMALL") || r->Rect.right != INT_MAX) cells.push_back({r, size});
+  return cells;
+}
+
+// What a call did: its drawing calls, its bitmaps' pixels, its time; and
+// whether it raised.
+struct TMeasure {
+  TDrawingWork Work;
+  double Ms = 0;
+  std::string Raised;
+};
+
+TMeasure Measure(TDrawingCount& count, TPaintSet& set, const TPaintRow& row, const TCell& cell) {
+  set.Prepare(cell.Rect->Rect, cell.FontSize);
+  count.Take();
+  TMeasure m;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    row.Call(set);
+  } catch (const std::exception& e) {
+    m.Raised = e.what();
+  } catch (...) {
+    m.Raised = "an error";
+  }
+  m.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m.Work = count.Take();
+  return m;
+}
+
+// A cell may do a few times what the canvas-filling call does, and a little
+// more: never an amount that grows with its rectangle or font.
+bool WithinBound(std::uint64_t value, std::uint64_t reference, std::uint64_t slack) {
+  return value <= 4 * reference + slack;
+}
+constexpr std::uint64_t kCallSlack = 64;
+constexpr std::uint64_t kPixelSlack = 1 << 18;
+// Time is checked with a generous factor only, the best of three tries.
+bool TimeWithinBound(double ms, double reference) { return ms <= 25 * reference + 100; }
+
+std::string Describe(const TMeasure& m) {
+  std::ostringstream s;
+  s << m.Work.Calls << " drawing calls, " << m.Work.BitmapPixels << " bitmap pixels, " << m.Ms << " ms";
+  return s.str();
+}
+
+class PaintBounds : public laf_test::LookAndFeel {};
+
+TEST_F(PaintBounds, EveryDrawingMethodTheHeadersDeclareHasARow) {
+  const std::set<std::string> declared = DeclaredDrawingNames();
+  std::set<std::string> covered;
+  for (const TPaintRow& row : AllRows()) covered.insert(row.Name);
+  for (const std::string& name : declared) EXPECT_TRUE(covered.count(name)) << name << " has no row";
+  for (const std::string& name : covered) EXPECT_TRUE(declared.count(name)) << name << ": a row of nothing declared";
+}
+
+// The reading of declarations: what counts as a method that draws.
+TEST_F(PaintBounds, DeclarationsThatDrawAreTheOnesTakingASurface) {
+  const std::string text = R"(
+    virtual void DrawThing(TcxCanvas& ACanvas, const RECT& R);  // one
+    void Helper(HDC dc,
+                const RECT& r) { Other(dc, r); }  // a call inside a body is no declaration
+    int Measure(TCanvas& canvas) const;
+    void Fill(TBitmap& bitmap, int n) override;
+    // void Commented(TcxCanvas& ACanvas);
+    TColor Colour(bool AHot);
+    using THandler = void (*)(HDC dc);
+  )";
+  EXPECT_EQ((std::set<std::string>{"DrawThing", "Fill", "Helper", "Measure"}), DrawingNamesDeclaredIn(text));
+}
+
+TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
+  const std::vector<TPaintRow> rows = AllRows();
+  std::vector<tvk::TcxCustomLookAndFeelPainter*> painters;
+  tvk::TcxCustomLookAndFeelPainter base;
+  painters.push_back(&base);
+  tvk::TcxLookAndFeelPaintersManager* registry = tvk::cxLookAndFeelPaintersManager();
+  ASSERT_NE(nullptr, registry);
+  for (int i = 0; i < registry->Count(); ++i) painters.push_back(registry->Items(i));
+  ASSERT_EQ(6u, painters.size());
+
+  TPaintSet set;
+  TDrawingCount count;
+  for (const char* name : {"FillRect", "BitBlt", "ExtTextOutW", "CreateDIBSection", "CreateCompatibleBitmap"})
+    ASSERT_TRUE(count.Routes(name)) << name << " could not be routed";
+  const std::vector<TCell> cells = Cells();
+  std::vector<std::string> faults;
+  int calls = 0;
+  for (const TPaintRow& row : rows) {
+    if (getenv("PB_ROWS") && !strstr(getenv("PB_ROWS"), ("," + row.Name + ",").c_str())) continue;
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
+      set.Painter = painter;
+      const std::string who = row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "");
+      // The canvas-filling call, twice: the first may fill caches.
+      set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
+      if (!row.Call(set)) continue;
+      const TMeasure reference = Measure(count, set, row, cells[0]);
+      if (!reference.Raised.empty()) faults.push_back(who + ", canvas-filling: raised " + reference.Raised);
+      for (std::size_t c = 1; c < cells.size(); ++c) {
+        const TCell& cell = cells[c];
+        const std::string where = who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
+        if (getenv("PB_DBG")) { fprintf(stderr, "DBG %s\n", where.c_str()); fflush(stderr); }
+        TMeasure m = Measure(count, set, row, cell);
+        ++calls;
+        if (!m.Raised.empty()) faults.push_back(where + ": raised " + m.Raised);
+        if (!WithinBound(m.Work.Calls, reference.Work.Calls, kCallSlack) ||
+            !WithinBound(m.Work.BitmapPixels, reference.Work.BitmapPixels, kPixelSlack)) {
+          faults.push_back(where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
+          continue;
+        }
+        for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, reference.Ms); ++again)
+          m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
+        if (!TimeWithinBound(m.Ms, reference.Ms))
+          faults.push_back(where + ": " + Describe(m) + " where the canvas-filling call takes " + Describe(reference));
+      }
+    }
+  }
+  EXPECT_GT(calls, 1000);
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " cells" << all;
+}
+
+}  // namespace
+}  // namespace paintbounds_test
