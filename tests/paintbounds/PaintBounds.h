@@ -40,7 +40,7 @@ public:
   TDrawingWork Take();
 };
 
-// The surface and the arguments every call draws with.
+// The surface (64 x 64 unless a test sizes it) and the arguments every call draws with.
 struct TPaintSet {
   TPaintSet();
   tvk::TcxBitmap32 Bitmap{64, 64};

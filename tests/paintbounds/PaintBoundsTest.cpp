@@ -95,7 +95,7 @@ struct TRectCell {
   const char* Name;
   RECT Rect;
 };
-const int kBig = getenv("PB_SMALL") ? (1 << 9) : (1 << 20);
+constexpr int kBig = 1 << 20;
 // The first fills the canvas: the measure of the others.
 const TRectCell kRects[] = {
     {"canvas-filling", {2, 2, 62, 62}},
@@ -115,13 +115,13 @@ struct TCell {
 };
 constexpr int kNormalFont = 8;
 // Huge fonts go with the canvas-filling rectangle and the largest ones.
-const std::vector<int> kHugeFonts = getenv("PB_SMALL") ? std::vector<int>{200} : std::vector<int>{1000, 4000};
+constexpr int kHugeFonts[] = {1000, 4000};
 
 std::vector<TCell> Cells() {
   std::vector<TCell> cells;
-  for (const TRectCell& r : kRects) if (!getenv("PB_SMALL") || (r.Rect.right != INT_MAX && r.Rect.bottom != INT_MAX)) cells.push_back({&r, kNormalFont});
+  for (const TRectCell& r : kRects) cells.push_back({&r, kNormalFont});
   for (int size : kHugeFonts)
-    for (const TRectCell* r : {&kRects[0], &kRects[6], &kRects[9]}) if (!getenv("PB_SMALL") || r->Rect.right != INT_MAX) cells.push_back({r, size});
+    for (const TRectCell* r : {&kRects[0], &kRects[6], &kRects[9]}) cells.push_back({r, size});
   return cells;
 }
 
@@ -191,14 +191,22 @@ TEST_F(PaintBounds, DeclarationsThatDrawAreTheOnesTakingASurface) {
   EXPECT_EQ((std::set<std::string>{"DrawThing", "Fill", "Helper", "Measure"}), DrawingNamesDeclaredIn(text));
 }
 
+// The base painter and every registered one.
+std::vector<tvk::TcxCustomLookAndFeelPainter*> Painters(tvk::TcxCustomLookAndFeelPainter& base) {
+  std::vector<tvk::TcxCustomLookAndFeelPainter*> painters{&base};
+  if (tvk::TcxLookAndFeelPaintersManager* registry = tvk::cxLookAndFeelPaintersManager())
+    for (int i = 0; i < registry->Count(); ++i) painters.push_back(registry->Items(i));
+  return painters;
+}
+
+std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+  return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "");
+}
+
 TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   const std::vector<TPaintRow> rows = AllRows();
-  std::vector<tvk::TcxCustomLookAndFeelPainter*> painters;
   tvk::TcxCustomLookAndFeelPainter base;
-  painters.push_back(&base);
-  tvk::TcxLookAndFeelPaintersManager* registry = tvk::cxLookAndFeelPaintersManager();
-  ASSERT_NE(nullptr, registry);
-  for (int i = 0; i < registry->Count(); ++i) painters.push_back(registry->Items(i));
+  const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
   ASSERT_EQ(6u, painters.size());
 
   TPaintSet set;
@@ -209,12 +217,11 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   std::vector<std::string> faults;
   int calls = 0;
   for (const TPaintRow& row : rows) {
-    if (getenv("PB_ROWS") && !strstr(getenv("PB_ROWS"), ("," + row.Name + ",").c_str())) continue;
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
         row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
     for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
       set.Painter = painter;
-      const std::string who = row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "");
+      const std::string who = Who(row, painter);
       // The canvas-filling call, twice: the first may fill caches.
       set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
       if (!row.Call(set)) continue;
@@ -223,7 +230,6 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
       for (std::size_t c = 1; c < cells.size(); ++c) {
         const TCell& cell = cells[c];
         const std::string where = who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
-        if (getenv("PB_DBG")) { fprintf(stderr, "DBG %s\n", where.c_str()); fflush(stderr); }
         TMeasure m = Measure(count, set, row, cell);
         ++calls;
         if (!m.Raised.empty()) faults.push_back(where + ": raised " + m.Raised);
@@ -243,6 +249,54 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " cells" << all;
+}
+
+// Drawing only what shows must not change what shows: each call, made whole on
+// a larger canvas and again with the canvas clipped to a window of it, leaves
+// the same pixels in the window.
+TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
+  constexpr int kSide = 320;
+  const RECT rect{8, 6, 312, 314};
+  const RECT window{100, 110, 164, 174};
+  const std::vector<TPaintRow> rows = AllRows();
+  tvk::TcxCustomLookAndFeelPainter base;
+  const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
+  TPaintSet set;
+  set.Bitmap.SetSize(kSide, kSide);
+  auto windowPixels = [&] {
+    GdiFlush();
+    std::vector<std::uint32_t> pixels;
+    for (LONG y = window.top; y < window.bottom; ++y) {
+      const auto* row = static_cast<const std::uint32_t*>(set.Bitmap.ScanLine(int(y)));
+      pixels.insert(pixels.end(), row + window.left, row + window.right);
+    }
+    return pixels;
+  };
+  std::vector<std::string> faults;
+  int compared = 0;
+  for (const TPaintRow& row : rows) {
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
+      set.Painter = painter;
+      set.Prepare(rect, kNormalFont);
+      if (!row.Call(set)) continue;
+      const std::vector<std::uint32_t> whole = windowPixels();
+      set.Prepare(rect, kNormalFont);
+      IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
+      row.Call(set);
+      const std::vector<std::uint32_t> clipped = windowPixels();
+      ++compared;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < whole.size(); ++i) differing += (whole[i] & 0xFFFFFF) != (clipped[i] & 0xFFFFFF);
+      if (differing) faults.push_back(Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
+    }
+  }
+  SelectClipRgn(set.DC(), nullptr);
+  EXPECT_GT(compared, 500);
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " calls" << all;
 }
 
 }  // namespace

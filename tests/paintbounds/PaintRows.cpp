@@ -31,7 +31,7 @@ TPaintSet::TPaintSet() {
 
 void TPaintSet::Prepare(const RECT& rect, int fontSize) {
   SelectClipRgn(DC(), nullptr);
-  Canvas().FillRect(RECT{0, 0, 64, 64}, clWhite);
+  Canvas().FillRect(RECT{0, 0, Bitmap.Width(), Bitmap.Height()}, clWhite);
   Font.SetName(L"Arial");
   Font.SetSize(fontSize);
   PlainCanvas().Font().Assign(Font);
@@ -440,8 +440,9 @@ std::vector<TPaintRow> HelperRows() {
              [](TPaintSet& s) {
                TPanel panel(nullptr);
                panel.SetBounds(0, 0, 32, 32);
+               const int width = s.Bitmap.Width(), height = s.Bitmap.Height();
                CaptureControlImage(panel, s.Bitmap);
-               s.Bitmap.SetSize(64, 64);
+               s.Bitmap.SetSize(width, height);
              }),
       // Captions and the smooth text renderer
       Helper("DrawXPCaption",
