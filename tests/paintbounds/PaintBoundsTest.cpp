@@ -214,7 +214,6 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   for (const char* name : {"FillRect", "BitBlt", "ExtTextOutW", "CreateDIBSection", "CreateCompatibleBitmap"})
     ASSERT_TRUE(count.Routes(name)) << name << " could not be routed";
   const std::vector<TCell> cells = Cells();
-  std::vector<std::string> faults;
   int calls = 0;
   for (const TPaintRow& row : rows) {
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
@@ -226,29 +225,26 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
       set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
       if (!row.Call(set)) continue;
       const TMeasure reference = Measure(count, set, row, cells[0]);
-      if (!reference.Raised.empty()) faults.push_back(who + ", canvas-filling: raised " + reference.Raised);
+      if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
       for (std::size_t c = 1; c < cells.size(); ++c) {
         const TCell& cell = cells[c];
         const std::string where = who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
         TMeasure m = Measure(count, set, row, cell);
         ++calls;
-        if (!m.Raised.empty()) faults.push_back(where + ": raised " + m.Raised);
+        if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
         if (!WithinBound(m.Work.Calls, reference.Work.Calls, kCallSlack) ||
             !WithinBound(m.Work.BitmapPixels, reference.Work.BitmapPixels, kPixelSlack)) {
-          faults.push_back(where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
+          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
           continue;
         }
         for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, reference.Ms); ++again)
           m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
         if (!TimeWithinBound(m.Ms, reference.Ms))
-          faults.push_back(where + ": " + Describe(m) + " where the canvas-filling call takes " + Describe(reference));
+          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call takes " + Describe(reference));
       }
     }
   }
   EXPECT_GT(calls, 1000);
-  std::string all;
-  for (const std::string& f : faults) all += "\n  " + f;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " cells" << all;
 }
 
 // Drawing only what shows must not change what shows: each call, made whole on
@@ -272,7 +268,6 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
     }
     return pixels;
   };
-  std::vector<std::string> faults;
   int compared = 0;
   for (const TPaintRow& row : rows) {
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
@@ -289,14 +284,11 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
       ++compared;
       std::size_t differing = 0;
       for (std::size_t i = 0; i < whole.size(); ++i) differing += (whole[i] & 0xFFFFFF) != (clipped[i] & 0xFFFFFF);
-      if (differing) faults.push_back(Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
+      if (differing) ADD_FAILURE() << (Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
     }
   }
   SelectClipRgn(set.DC(), nullptr);
   EXPECT_GT(compared, 500);
-  std::string all;
-  for (const std::string& f : faults) all += "\n  " + f;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " calls" << all;
 }
 
 }  // namespace
