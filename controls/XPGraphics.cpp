@@ -50,26 +50,31 @@ void TImgLibManager::GradientFillGradient(HDC dc, const RECT& rect, TColor start
 
 void TImgLibManager::FallbackGradient(HDC dc, const RECT& rect, TColor startColor, TColor endColor,
                                       bool horizontal) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return;
-  COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
-  int n = (horizontal ? width : height) - 1;
-  for (int i = 0; i <= n; ++i) {
+  // In 64 bits: a rectangle may be wider than an int counts.
+  const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  const COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
+  const std::int64_t n = (horizontal ? width : height) - 1;
+  // Each line across the gradient in its colour; only the lines that show.
+  const TStepSpan lines = horizontal ? StepsWithin(rect.left, 1, 1, n + 1, shown.left, shown.right)
+                                     : StepsWithin(rect.top, 1, 1, n + 1, shown.top, shown.bottom);
+  for (std::int64_t i = lines.From; i < lines.To; ++i) {
     COLORREF c = start;
     if (n > 0) {
       c = 0;
       for (int ch = 0; ch < 3; ++ch) {
-        int s = Channel(start, ch), e = Channel(end, ch);
-        c |= COLORREF(s + Round(double(i) * (e - s) / n)) << (8 * ch);
+        const int s = Channel(start, ch), e = Channel(end, ch);
+        c |= COLORREF(s + Round(double(i) * (e - s) / double(n))) << (8 * ch);
       }
     }
-    SetPixel(dc, horizontal ? rect.left + i : rect.left, horizontal ? rect.top : rect.top + i, c);
+    const LONG at = LONG((horizontal ? rect.left : rect.top) + i);
+    const RECT line = horizontal ? RECT{at, std::max(rect.top, shown.top), at + 1, std::min(rect.bottom, shown.bottom)}
+                                 : RECT{std::max(rect.left, shown.left), at, std::min(rect.right, shown.right), at + 1};
+    HBRUSH brush = CreateSolidBrush(c);
+    ::FillRect(dc, &line, brush);
+    DeleteObject(brush);
   }
-  // The first row (column) is copied over the others.
-  if (horizontal)
-    for (int y = 1; y < height; ++y) BitBlt(dc, rect.left, rect.top + y, width, 1, dc, rect.left, rect.top, SRCCOPY);
-  else
-    for (int x = 1; x < width; ++x) BitBlt(dc, rect.left + x, rect.top, 1, height, dc, rect.left, rect.top, SRCCOPY);
 }
 
 void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lightColor, TColor darkColor,
@@ -88,15 +93,21 @@ void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lig
 
 void TImgLibManager::FallbackBiGradient(HDC dc, const RECT& rect, TColor lightColor, TColor darkColor,
                                         float coef11, float coef12, float coef21, float coef22) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return;
-  COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
-  double across = width > 1 ? width - 1 : 1;
-  for (int y = 0; y < height; ++y) {
-    double t = height > 1 ? double(y) / (height - 1) : 1;
-    double left = coef11 + (coef21 - coef11) * t, right = coef12 + (coef22 - coef12) * t;
-    for (int x = 0; x < width; ++x)
-      SetPixel(dc, rect.left + x, rect.top + y, BlendByCoefficient(light, dark, left + (right - left) * (x / across)));
+  // In 64 bits: a rectangle may be wider than an int counts.
+  const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  const COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
+  const double across = width > 1 ? double(width - 1) : 1;
+  // Only the pixels that show.
+  const TStepSpan rows = StepsWithin(rect.top, 1, 1, height, shown.top, shown.bottom);
+  const TStepSpan columns = StepsWithin(rect.left, 1, 1, width, shown.left, shown.right);
+  for (std::int64_t y = rows.From; y < rows.To; ++y) {
+    const double t = height > 1 ? double(y) / double(height - 1) : 1;
+    const double left = coef11 + (coef21 - coef11) * t, right = coef12 + (coef22 - coef12) * t;
+    for (std::int64_t x = columns.From; x < columns.To; ++x)
+      SetPixel(dc, int(rect.left + x), int(rect.top + y),
+               BlendByCoefficient(light, dark, left + (right - left) * (double(x) / across)));
   }
 }
 
