@@ -54,7 +54,7 @@ HRESULT CloseThemeData(HTHEME ATheme) {
 
 // How far past what shows a themed part is left as it is: a part centred or
 // stretched over its rectangle keeps its look unless it reaches this far out.
-constexpr int kThemeReach = 512;
+constexpr int kThemeReach = 2048;
 
 HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT& ARect,
                             const RECT* AClipRect) {

@@ -132,7 +132,8 @@ std::vector<TCell> Cells() {
 const std::set<std::string> kLeftToBound = {
     "AnimateSlideBitmap", "DoDrawSizeGrip", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
     "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawCollapseArrow", "DrawDropDownArrow", "DrawExpandButtonEx",
-    "DrawFilterDropDownButton", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton", "DrawIndicatorItemEx",
+    "DrawFilterDropDownButton", "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton",
+    "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx",
     "DrawMonthHeader", "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent",
     "DrawScrollBarPart", "DrawSizeGrip", "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption",
     "StretchTransparentBlit", "TransparentBlit",
