@@ -197,10 +197,25 @@ void TCustomImageList::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) throw EInvalidOperation(L"Invalid image list index " + std::to_wstring(index));
 }
 
+namespace {
+
+// The system answers an index also for a picture narrower than one image, of
+// which it adds nothing: only a list that grew was given a picture.
+template <class AddToList>
+int IndexOfAddedPicture(HIMAGELIST list, AddToList&& add) {
+  const int before = ImageList_GetImageCount(list);
+  const int index = add();
+  return index >= 0 && ImageList_GetImageCount(list) > before ? index : -1;
+}
+
+}  // namespace
+
 int TCustomImageList::Add(TBitmap& image, TBitmap* mask) {
   if (image.Empty()) return -1;
   HIMAGELIST list = Handle();
-  int index = ImageList_Add(list, image.Handle(), mask ? mask->Handle() : nullptr);
+  int index = IndexOfAddedPicture(list, [&] {
+    return ImageList_Add(list, image.Handle(), mask ? mask->Handle() : nullptr);
+  });
   Change();
   return index;
 }
@@ -208,8 +223,10 @@ int TCustomImageList::Add(TBitmap& image, TBitmap* mask) {
 int TCustomImageList::AddMasked(TBitmap& image, TColor maskColor) {
   if (image.Empty()) return -1;
   HIMAGELIST list = Handle();
-  int index = FMasked ? ImageList_AddMasked(list, image.Handle(), ColorToRGB(maskColor))
-                      : ImageList_Add(list, image.Handle(), nullptr);
+  int index = IndexOfAddedPicture(list, [&] {
+    return FMasked ? ImageList_AddMasked(list, image.Handle(), ColorToRGB(maskColor))
+                   : ImageList_Add(list, image.Handle(), nullptr);
+  });
   Change();
   return index;
 }

@@ -340,10 +340,11 @@ bool TCortexM3Core::CheckHalted(THaltStatus* status) {
   return halted;
 }
 
-bool TCortexM3Core::CheckHaltedForQuery() {
-  THaltStatus status = THaltStatus::Read;
-  const bool halted = CheckHalted(&status);
-  if (status == THaltStatus::Unread) throw Exception(L"The core's halt status could not be read");
+bool TCortexM3Core::CheckHaltedForQuery(THaltStatus* status) {
+  THaltStatus how = THaltStatus::Read;
+  const bool halted = CheckHalted(&how);
+  if (how == THaltStatus::Unread) throw Exception(L"The core's halt status could not be read");
+  if (status) *status = how;
   return halted;
 }
 
@@ -445,6 +446,15 @@ bool TCortexM3Core::ProcessorIsPaused() {
   return InChannel(FLevels, [this] {
     InitializeCore();
     return CheckHaltedForQuery();
+  });
+}
+
+bool TCortexM3Core::ProcessorIsRunning() {
+  return InChannel(FLevels, [this] {
+    InitializeCore();
+    THaltStatus status = THaltStatus::Read;
+    const bool halted = CheckHaltedForQuery(&status);
+    return status != THaltStatus::NoChannel && !halted;
   });
 }
 

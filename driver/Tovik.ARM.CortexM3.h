@@ -180,7 +180,7 @@ public:
 
   // ARM base: the walk over the initial values of the embedded memories of
   // the project linked to the device, in order (address and value in their
-  // low 32 bits, width in bytes).
+  // low 32 bits, width in bytes); a value past 0xFFFFFFFF raises.
   using TInitialValueVisitor =
       std::function<void(const WideString& Name, uint32_t Address, uint32_t Value, int64_t Width)>;
   virtual void ForEachInitialValue(const TInitialValueVisitor& visit) = 0;
@@ -274,9 +274,12 @@ public:
   void ResetProcessor();
   void ResetTovikRegisters();
   // The status query: the only place that initialises the core. A halt
-  // status that could not be read raises rather than answer "running".
+  // status that could not be read raises rather than answer "running"; with
+  // no channel nothing is read, and the core is neither paused, reset nor
+  // running.
   bool ProcessorIsPaused();
   bool ProcessorIsReset();
+  bool ProcessorIsRunning();
   // Planted (when given): whether the breakpoint was set, on the probe or
   // in memory; a space other than 0 takes none on the debug port.
   uint32_t AddSoftBreakpoint(int32_t space, int64_t address, bool* planted = nullptr);
@@ -323,7 +326,7 @@ private:
   // The halt request and the wait for the halt, on a core already set up.
   void RequestHalt();
   // CheckHalted for a status query: an unread status raises.
-  bool CheckHaltedForQuery();
+  bool CheckHaltedForQuery(THaltStatus* status = nullptr);
 
   TADIv5Engine& FAdi;
   ICortexM3Levels& FLevels;

@@ -186,6 +186,8 @@ HRESULT TARMJlink::OnBinding(F&& body) {
 
 HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
   isOpen = false;
+  // A device on no chain has no probe of its own: another chain's is not its.
+  if (!channel) return S_OK;
   return Guard([&] {
     // Asked before every operation: the name is made once.
     static const Bstr kService(kJlinkPortService);
@@ -196,7 +198,7 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
       if (!GetSupportedService(port.ToPointer(), kService, service)) continue;
       const IJlinkPort jlinkPort = IJlinkPort::FromInterface(service.Get());
       // The first J-Link port of another chain ends the search.
-      if (channel && jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;
+      if (jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;
       if (const IJlinkDriver driver = jlinkPort.GetJlinkDriver()) {
         const HMODULE handle = ModuleHandleFromHost(driver.GetJlinkHandle());
         if (!FJlink) FJlink = TJlink::CreateJlinkDriver(handle);

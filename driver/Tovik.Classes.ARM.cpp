@@ -485,7 +485,13 @@ void TARMBase::ForEachInitialValue(const TInitialValueVisitor& visit) {
     for (int32_t i = 0; i < count; ++i) {
       WideString name;
       int64_t address = 0, value = 0, width = 0;
-      if (memory.GetInitializer(i, name, address, value, width)) visit(name, uint32_t(address), uint32_t(value), width);
+      if (!memory.GetInitializer(i, name, address, value, width)) continue;
+      // A value that is written lies in the address space whole: one past
+      // 0xFFFFFFFF is not cut to its low 32 bits but fails as a write would.
+      const bool written = width == 4 || width == 2 || width == 1;
+      if (written && (address < 0 || uint64_t(address) + uint64_t(width) > kAddressSpaceEnd))
+        throw Exception(L"The initial value \"" + name + L"\" lies past the end of the address space");
+      visit(name, uint32_t(address), uint32_t(value), width);
     }
   }
 }
@@ -1323,6 +1329,11 @@ HRESULT TARM_Cortex_M3::ProcessorIsPaused(bool& Result) {
 HRESULT TARM_Cortex_M3::ProcessorIsReset(bool& Result) {
   Result = false;
   return Guard([&] { Result = FCore->ProcessorIsReset(); });
+}
+
+HRESULT TARM_Cortex_M3::ProcessorIsRunning(bool& Result) {
+  Result = false;
+  return Guard([&] { Result = FCore->ProcessorIsRunning(); });
 }
 
 HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {

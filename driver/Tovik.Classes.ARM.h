@@ -464,7 +464,8 @@ protected:
   // the project linked to the driver's device (the first link on the host's
   // workbench whose device has the same identifier), in order: name,
   // address and value (low 32 bits), width in bytes. Nothing without a
-  // workbench, link, project or memory manager.
+  // workbench, link, project or memory manager. A value of width 4, 2 or 1
+  // that does not lie below 0x100000000 whole raises before it is visited.
   using TInitialValueVisitor =
       std::function<void(const WideString& Name, uint32_t Address, uint32_t Value, int64_t Width)>;
   void ForEachInitialValue(const TInitialValueVisitor& visit);
@@ -647,6 +648,8 @@ public:
   HRESULT ResetTovikRegisters() override;
   HRESULT ProcessorIsPaused(bool& Result) override;
   HRESULT ProcessorIsReset(bool& Result) override;
+  // Not the negation of the pause state: a device on no chain answers false.
+  HRESULT ProcessorIsRunning(bool& Result) override;
   // As the ARM base's, but a transfer of the request that failed, on either
   // road (no channel, no acknowledge, the latched status check, a sticky
   // error such as a bus error, a re-power; a probe call that did not take

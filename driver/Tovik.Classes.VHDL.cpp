@@ -1,5 +1,6 @@
 #include "Tovik.Classes.VHDL.h"
 
+#include "Application.h"
 #include "Convert.h"
 #include "Extension.Images.h"
 #include "Files.h"
@@ -71,6 +72,15 @@ WideString SliceBounds(const WideString& range) {
   }
   right = TrimText(right).substr(0, 255);
   return L"[" + TrimText(left) + L".." + right + L"]";
+}
+
+// Pane 3 of the host's status bar shows what is being read. It only shows
+// progress: a host that fails it does not stop the read.
+void ShowReadProgress(const WideString& text) noexcept {
+  try {
+    SetStatusBarText(3, text);
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -374,7 +384,7 @@ void TEntity::ReadInterfaceElement(TElementKind Kind) {
 void TEntity::ReadComponentDeclaration() {
   TVHDLParser& p = P();
   const WideString name = UpperCaseText(p.LookAheadName(kComponent));
-  SetStatusBarText(3, L"Component Declaration:" + name);
+  ShowReadProgress(L"Component Declaration:" + name);
   if (FindIn<TComponentDeclaration>(*ComponentDeclarations, name)) p.Fail(L"Component " + name + L" Redeclared");
   LogLine(L"Component Declaration :" + name);
   auto* declaration = New<TComponentDeclaration>(Parser);
@@ -470,7 +480,7 @@ void TEntity::ReadBlockStatement(const WideString&) {
 
 void TEntity::ReadComponentInstance(const WideString& InstanceType, const WideString& InstanceName) {
   TVHDLParser& p = P();
-  SetStatusBarText(3, L"Component Instance : " + InstanceName);
+  ShowReadProgress(L"Component Instance : " + InstanceName);
   auto instance = std::unique_ptr<TComponentInstance>(New<TComponentInstance>(Parser, this));
   instance->Name = InstanceName;
   instance->ComponentType = InstanceType;
@@ -926,12 +936,21 @@ void TVHDLParser::OpenLogFile(const WideString& ALogFileName) {
 void TVHDLParser::CloseLogFile() {
   LogFile.reset();
   LogFileOpened = false;
-  ReplaceDocumentFile(TempFN, FinalFN);
+  try {
+    ReplaceDocumentFile(TempFN, FinalFN);
+  } catch (...) {
+    // The host could not say whether the log is open as a document, or failed
+    // its update: the log under its final name is this run's all the same.
+    if (FileExists(TempFN) &&
+        !MoveFileExW(TempFN.c_str(), FinalFN.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+      DeleteFileW(TempFN.c_str());
+    Application().HandleException(nullptr);
+  }
 }
 
 void TVHDLParser::ReadEntity() {
   const WideString name = UpperCaseText(LookAheadName(kEntity));
-  SetStatusBarText(3, L"Entity:" + name);
+  ShowReadProgress(L"Entity:" + name);
   if (FindIn<TEntity>(*Entities, name)) Fail(L"Entity " + name + L" Redeclared");
   LogLine(L"New Entity:" + name);
   TEntity* entity = CreateEntity();

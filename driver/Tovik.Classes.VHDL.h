@@ -352,6 +352,8 @@ public:
   [[noreturn]] void Fail(const WideString& Msg);
 
   void OpenLogFile(const WideString& ALogFileName);
+  // Moves the log into place; a host error on the way goes to the
+  // application's handler, the log moved all the same.
   void CloseLogFile();
   void ShowCurrentParserState() {}
   void DumpReservedWordsToFile() {}

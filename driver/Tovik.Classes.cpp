@@ -944,7 +944,7 @@ HRESULT TDeviceMemoryLogicalSection::SetParentMap(const IDeviceMemoryArchitectur
 namespace {
 
 // The address range of a section, in 64 bits so that no sum wraps; an empty
-// range (size 0) lies nowhere.
+// range (size 0) lies nowhere, and one past 0xFFFFFFFF is no memory at all.
 struct TAddressRange {
   int64_t First, End;  // End is one past the last address
 
@@ -954,6 +954,7 @@ struct TAddressRange {
     return {first, first + int64_t(s.GetSize())};
   }
   bool Empty() const { return End == First; }
+  bool InSpace() const { return End <= int64_t(kAddressSpaceEnd); }
   bool Overlaps(const TAddressRange& o) const { return !Empty() && !o.Empty() && First < o.End && o.First < End; }
   bool Contains(const TAddressRange& o) const { return !o.Empty() && o.First >= First && o.End <= End; }
 };
@@ -1019,7 +1020,7 @@ HRESULT TDeviceMemoryInformation::AddArchitectureSection(const IDeviceMemoryArch
                                                          int32_t& Result) {
   Result = -1;
   const TAddressRange range = TAddressRange::Of(Section);
-  if (range.Empty()) return S_OK;
+  if (range.Empty() || !range.InSpace()) return S_OK;
   const WideString busType = Section.GetBusType();
   if (IndexTrusted()) {
     // Of the sections of its bus type, only the last to start before its end can overlap it.
@@ -1044,6 +1045,8 @@ HRESULT TDeviceMemoryInformation::AddArchitectureSection(const IDeviceMemoryArch
 HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) {
   Result = -1;
   const TAddressRange range = TAddressRange::Of(Section);
+  // Not even inside a parent that was moved past the end after it was accepted.
+  if (!range.InSpace()) return S_OK;
   const WideString busType = Section.GetBusType();
   IDeviceMemoryArchitectureSection parent;
   if (IndexTrusted()) {
@@ -1215,6 +1218,16 @@ bool BooleanField(const TParameterList& list, std::wstring_view name) {
 
 constexpr uint32_t kDefaultMAU = 8;
 
+// Start and size of a section line; a section that would run past
+// 0xFFFFFFFF is no memory of the device, and the file is refused for it.
+std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
+  const uint32_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth");
+  if (uint64_t(start) + size > kAddressSpaceEnd)
+    throw Exception(L"The memory section at " + FormatHex0x(start, 8) + L" of " + FormatHex0x(size, 8) +
+                    L" bytes runs past the end of the address space");
+  return {start, size};
+}
+
 }  // namespace
 
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
@@ -1235,6 +1248,7 @@ void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDevic
 
 void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
                                           const TParameterList& list) {
+  const auto [start, size] = SectionRange(list);
   ComRef<TDeviceMemoryArchitectureSection> section(New<TDeviceMemoryArchitectureSection>());
   TDeviceMemoryArchitectureSection& s = *section.Get();
   int32_t width = 0;
@@ -1243,8 +1257,8 @@ void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const ID
   CheckResult(s.SetBusName(StringField(list, L"Memory_BusName")));
   CheckResult(s.SetDescription(StringField(list, L"Memory_Description")));
   CheckResult(s.SetBusType(StringField(list, L"Memory_BusType")));
-  CheckResult(s.SetStartAddress(SizeField(list, L"ProgramDownloadAddress")));
-  CheckResult(s.SetSize(SizeField(list, L"Memory_Depth")));
+  CheckResult(s.SetStartAddress(start));
+  CheckResult(s.SetSize(size));
   CheckResult(s.SetAddressWidth(uint32_t(width)));
   CheckResult(s.SetIsMappedIO(BooleanField(list, L"Memory_MappedIO")));
 
@@ -1262,6 +1276,7 @@ void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const ID
 }
 
 void LoadLogicalSectionFromParamList(const IDeviceMemoryInformation& map, const TParameterList& list) {
+  const auto [start, size] = SectionRange(list);
   ComRef<TDeviceMemoryLogicalSection> section(New<TDeviceMemoryLogicalSection>());
   TDeviceMemoryLogicalSection& s = *section.Get();
   uint32_t mau = SizeField(list, L"Memory_Mau");
@@ -1270,8 +1285,8 @@ void LoadLogicalSectionFromParamList(const IDeviceMemoryInformation& map, const 
   CheckResult(s.SetBusType(StringField(list, L"Memory_BusType")));
   CheckResult(s.SetIsDefault(BooleanField(list, L"Default")));
   CheckResult(s.SetMAU(mau == 0 ? kDefaultMAU : mau));
-  CheckResult(s.SetSize(SizeField(list, L"Memory_Depth")));
-  CheckResult(s.SetStartAddress(SizeField(list, L"ProgramDownloadAddress")));
+  CheckResult(s.SetSize(size));
+  CheckResult(s.SetStartAddress(start));
   CheckResult(s.SetUsageType(StringField(list, L"Memory_UsageType")));
   CheckResult(s.SetPhysicalType(StringField(list, L"Memory_PhysicalType")));
   CheckResult(s.SetMemConfig(StringField(list, L"Memory_Configuration")));
@@ -1520,11 +1535,12 @@ HRESULT TTovikProcessorDriver::GetFlashWriterCount(int32_t& Result) {
 }
 
 HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileName) {
-  HRESULT hr = TTovikDriver::SetEmbeddedConstraintFile(FileName);
-  if (FAILED(hr)) return hr;
   return Guard([&] {
-    FDeviceMemoryInformation = IDeviceMemoryInformation(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-    LoadDeviceMemoryFromConstraint(FileName);
+    // Loaded aside: a load that fails leaves the map and the name as they were.
+    const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
+    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName);
+    CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
+    FDeviceMemoryInformation = map;
   });
 }
 

@@ -123,7 +123,9 @@ uint32_t TVK_DISASSEMBLER_CALL TRawDisassembler::ReadCodeFunction(uint32_t Addre
   auto* self = static_cast<TRawDisassembler*>(Context);
   if (self->FReadError) return 0;  // the disassembly already failed; the module finishes on nothing
   try {
-    return self->ReadCode(int64_t((uint64_t(AddressHigh) << 32) | AddressLow));
+    // The address space ends at 0xFFFFFFFF: a high half is no address of the target.
+    if (AddressHigh != 0) throw Exception(L"The code address lies past the end of the address space");
+    return self->ReadCode(int64_t(AddressLow));
   } catch (...) {
     self->FReadError = std::current_exception();
     return 0;

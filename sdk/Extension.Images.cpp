@@ -104,7 +104,11 @@ int AddImageFromSystemPath(const WideString& fileNameOnly, const WideString& kin
   }
   if (path.empty()) return -1;
   TBitmap picture;
-  picture.LoadFromFile(path);
+  try {
+    picture.LoadFromFile(path);
+  } catch (const Exception&) {
+    return -1;  // a picture that cannot be read is one not found: looked for again next time
+  }
   return Remember(kindName, MainList().AddMasked(picture, picture.TransparentColor()));
 }
 

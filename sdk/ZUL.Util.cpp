@@ -421,14 +421,19 @@ bool MoveIntoPlace(const WideString& source, const WideString& target) {
   for (unsigned attempt = 0; attempt < kNameTries; ++attempt) {
     const WideString beside = folder + L"~tvk" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                               std::to_wstring(++serial) + L".tmp";
-    if (!MoveFileExW(source.c_str(), beside.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    // The name is claimed by making it, so that a file another writer keeps
+    // under it is never replaced nor deleted: that name is passed over.
+    HANDLE claim = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (claim == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      DeleteFileW(beside.c_str());  // what a failed copy left
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
       return false;
     }
-    if (MoveFileExW(beside.c_str(), target.c_str(), kReplace)) return true;
-    DeleteFileW(beside.c_str());
+    CloseHandle(claim);
+    if (MoveFileExW(source.c_str(), beside.c_str(), MOVEFILE_COPY_ALLOWED | kReplace) &&
+        MoveFileExW(beside.c_str(), target.c_str(), kReplace))
+      return true;
+    DeleteFileW(beside.c_str());  // ours: the claim, or what a failed copy left
     return false;
   }
   return false;

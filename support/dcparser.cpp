@@ -622,15 +622,16 @@ int TCustomDCParser::ParseCCommentTail() { return ParseCommentTail(L'/'); }
 
 int TCustomDCParser::ParsePreprocessorLine() {
   FParserState = 0;
-  ++FSourcePtr;
-  while (IsPrintable(*FSourcePtr)) {
-    wchar_t c = *FSourcePtr;
-    if (c == L'/' && (FSourcePtr[1] == L'*' || FSourcePtr[1] == L'/')) break;
+  // The first character is taken whatever it is; a continued line that is
+  // only a backslash continues the directive as well.
+  for (bool first = true; first || IsPrintable(*FSourcePtr); first = false) {
+    const wchar_t c = *FSourcePtr;
     if (c == L'\\' && FSourcePtr[1] == 0) {
       ++FSourcePtr;
       FParserState = 10;  // the directive continues in the next text
       break;
     }
+    if (!first && c == L'/' && (FSourcePtr[1] == L'*' || FSourcePtr[1] == L'/')) break;
     ++FSourcePtr;
   }
   return tokPreprocessor;

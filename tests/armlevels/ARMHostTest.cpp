@@ -222,7 +222,7 @@ TEST_F(MemoryInitialisation, WidthsFourTwoAndOneAreWrittenOthersPassedOver) {
        {L"D", 0x20000030, 5, 8},
        {L"E", 0x20000034, 6, 3},
        {L"F", 0x20000038, 7, 4, false}},  // the host gives no value
-      {{L"G", 0x120000040LL, 0x100000007LL, 4}},  // the low 32 bits of both
+      {{L"G", 0x20000040, 0x100000007LL, 4}},  // the value's low 32 bits
   });
   ASSERT_EQ(S_OK, Driver->InitializeMemory());
   EXPECT_EQ(KindAsked, 2);
@@ -231,6 +231,34 @@ TEST_F(MemoryInitialisation, WidthsFourTwoAndOneAreWrittenOthersPassedOver) {
                                                    {"wh", 0x20000010, 0xFFFFABCD},
                                                    {"wb", 0x20000020, 0xFF},
                                                    {"ww", 0x20000040, 0x7}}));
+}
+
+// An initial value is written where it says or not at all: one that lies
+// past 0xFFFFFFFF, whole or in part, is not cut to its low 32 bits but ends
+// the initialisation as a failed write does, after the values before it.
+TEST_F(MemoryInitialisation, AValuePastTheAddressSpaceEndsItAndIsNotWritten) {
+  struct Case {
+    long long Address, Width;
+    bool Fits;
+  } const cases[] = {
+      {0xFFFFFFFCLL, 4, true}, {0xFFFFFFFELL, 2, true}, {0xFFFFFFFFLL, 1, true},
+      {0xFFFFFFFELL, 4, false}, {0xFFFFFFFFLL, 2, false}, {0x100000000LL, 1, false},
+      {0x120000040LL, 4, false}, {-4, 4, false},
+      {0x120000040LL, 8, true},  // a width never written is passed over wherever it lies
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Address << " width " << c.Width);
+    SetMemories({{{L"A", 0x20000000, 1, 4}, {L"X", c.Address, 0xAB, c.Width}, {L"B", 0x20000004, 2, 4}}});
+    Driver->Accesses.clear();
+    EXPECT_EQ(c.Fits ? S_OK : kE_UNEXPECTED, Driver->InitializeMemory());
+    std::vector<Access> written{{"ww", 0x20000000, 1}};
+    if (c.Fits && c.Width <= 4) {
+      const char* kind = c.Width == 4 ? "ww" : c.Width == 2 ? "wh" : "wb";
+      written.push_back({kind, std::uint32_t(c.Address), 0xAB});
+    }
+    if (c.Fits) written.push_back({"ww", 0x20000004, 2});
+    EXPECT_EQ(written, Driver->Accesses);
+  }
 }
 
 TEST_F(MemoryInitialisation, AResetWritesThemAndAFailedWriteEndsIt) {

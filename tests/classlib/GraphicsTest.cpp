@@ -177,6 +177,28 @@ TEST(ImageList, AStripAddsOnePicturePerWidthAndItsMaskColourIsTransparent) {
   EXPECT_EQ(2, list.Count());
 }
 
+TEST(ImageList, APictureNarrowerThanOneImageIsRefusedAndTakesNoIndex) {
+  TImageList list(nullptr);
+  TBitmap fits;
+  fits.SetSize(16, 16);
+  const struct {
+    int Width, Height;
+  } sizes[] = {{8, 16}, {15, 16}, {1, 1}};
+  for (bool masked : {false, true}) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(testing::Message() << size.Width << " x " << size.Height << (masked ? " masked" : ""));
+      TBitmap narrow;
+      narrow.SetSize(size.Width, size.Height);
+      const int before = list.Count();
+      EXPECT_EQ(-1, masked ? list.AddMasked(narrow, clFuchsia) : list.Add(narrow, nullptr));
+      EXPECT_EQ(before, list.Count());
+      // The next picture takes that index: no two answers share one.
+      EXPECT_EQ(before, masked ? list.AddMasked(fits, clFuchsia) : list.Add(fits, nullptr));
+    }
+  }
+  EXPECT_EQ(6, list.Count());
+}
+
 TEST(ImageList, TheSelectedStyleBlendsDrawingsAndTheDragPictureWithTheHighlight) {
   TDragImageList list(nullptr);
   ASSERT_EQ(0, testsupport::AddSolidPicture(list, 8, 8, clRed));

@@ -258,6 +258,29 @@ TEST_F(CortexM3Driver, APauseAsTheFirstCallSetsTheCoreUpAndHaltsIt) {
   EXPECT_EQ(board->Channel().Opens(), board->Channel().Closes());
 }
 
+// With no channel nothing is read, so no state is claimed: a halted core is
+// not answered as running, nor a running one as paused or reset. With the
+// channel back the answers are the core's again.
+TEST_F(CortexM3Driver, WithoutAChannelTheStatusQueriesClaimNoState) {
+  for (const bool halted : {false, true}) {
+    SCOPED_TRACE(halted ? "halted core" : "running core");
+    if (halted) ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+    else ASSERT_TRUE(Bool(Call(D(), kIsRunning)));
+    ASSERT_EQ(halted, Chip.Halted());
+    Board->Device().SetChannelPresent(false);
+    for (const DISPID id : {kIsPaused, kIsReset, kIsRunning}) {
+      const TCall answer = Call(D(), id);
+      EXPECT_EQ(S_OK, answer.Hr) << id;
+      EXPECT_EQ(VT_BOOL, answer.Type()) << id;
+      EXPECT_FALSE(Bool(answer)) << id;
+    }
+    Board->Device().SetChannelPresent(true);
+    EXPECT_EQ(halted, Bool(Call(D(), kIsPaused)));
+    EXPECT_EQ(!halted, Bool(Call(D(), kIsRunning)));
+    EXPECT_EQ(halted, Chip.Halted());
+  }
+}
+
 // The wide register forms go through the core's own register access: a
 // register's value as a bit string of its width, most significant bit first;
 // a bit string written reads back through the 32-bit form. An index past the

@@ -254,6 +254,38 @@ TEST_F(DisassemblerTest, AnInstructionRunningPastTheEndOfTheAddressSpaceIsNotRea
   }
 }
 
+// A module asking for an address with a high half (0x100000000) asks past
+// the end of the address space: the read fails and the disassembly with it,
+// whether the memory offers cells there or at the low half alone (the 24-bit
+// family's mask would find them), and nothing is read.
+TEST_F(DisassemblerTest, AReadWithAHighHalfFailsAndReadsNothing) {
+  const std::uint32_t cells[] = {0x11, 0x22, 0x33, 0x44};
+  const struct {
+    const wchar_t* Target;
+    const wchar_t* File;
+  } families[] = {{L"51", L"Disasm51.dll"}, {L"z80", L"DisasmZ80.dll"}, {L"tvk", L"DisasmTvk.dll"},
+                  {L"STM32F103", L"DisasmARM.dll"}};
+  for (const auto& f : families) {
+    for (const std::int64_t base : {std::int64_t(0x100000000), std::int64_t(0)}) {
+      SCOPED_TRACE(testing::Message() << Narrow(f.Target) << " cells at 0x" << ToHex(base));
+      Recorder& recorder = RecordAs(f.File);
+      recorder.SetHigh(1);
+      const ComRef<tvk::IMemoryReader> reader = Reader(base, cells);
+      const ComRef<IRawDisassembler> disassembler = Make(f.Target, reader.Get(), Folder);
+      ASSERT_EQ(S_OK, disassembler->LoadModule());
+      recorder.TakeNotes();
+      std::int64_t address = 0;
+      tvk::Bstr text;
+      EXPECT_EQ(tvk::kE_UNEXPECTED, disassembler->Disassemble(0, &address, text.Receive()));
+      EXPECT_EQ(nullptr, text.Get());
+      EXPECT_EQ(0, address);
+      EXPECT_EQ((Notes{"DisassembleInstruction(0x0, 0x0)", "read(0x1:0) = 0x0"}), recorder.TakeNotes());
+      recorder.SetHigh(0);
+      EXPECT_EQ(S_OK, disassembler->UnloadModule());
+    }
+  }
+}
+
 TEST_F(DisassemblerTest, AReadPastTheCapturedCellsEndsTheDisassembly) {
   const std::uint32_t cells[] = {0x00, 0xF0};  // a 32-bit instruction's first half only
   const ComRef<tvk::IMemoryReader> reader = Reader(0x2000, cells);

@@ -81,6 +81,10 @@ public:
   void SetAdvance(std::uint32_t bytes) {
     if (auto set = Control<void (*)(std::uint32_t)>("Recorder_SetAdvance")) set(bytes);
   }
+  // The high half of the addresses the module asks for from now on.
+  void SetHigh(std::uint32_t high) {
+    if (auto set = Control<void (*)(std::uint32_t)>("Recorder_SetHigh")) set(high);
+  }
 
 private:
   template <class F>

@@ -81,27 +81,30 @@ TEST(SortedLists, DuplicatesKeptOrDroppedInCaseBlindOrder) {
 
 using SharedImages = forms_test::FormsFixture;
 
-// A 16 x 16 24-bit bitmap file of one colour, lower-left pixel magenta.
-std::string PictureFile(uint8_t r, uint8_t g, uint8_t b) {
+// A 24-bit bitmap file of one colour, lower-left pixel magenta.
+std::string PictureFile(uint8_t r, uint8_t g, uint8_t b, int width = 16, int height = 16) {
   std::string f = "BM";
   auto u32 = [&](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(54 + 16 * 16 * 3);
+  const int stride = (width * 3 + 3) & ~3;
+  u32(54 + stride * height);
   u32(0);
   u32(54);
   u32(40);
-  u32(16);
-  u32(16);
+  u32(width);
+  u32(height);
   u16(1);
   u16(24);
   for (int i = 0; i < 6; ++i) u32(0);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       bool corner = y == 0 && x == 0;  // bottom-up: the first pixel is the lower-left one
       f += char(corner ? 255 : b);
       f += char(corner ? 0 : g);
       f += char(corner ? 255 : r);
     }
+    f.append(stride - width * 3, '\0');
+  }
   return f;
 }
 
@@ -149,6 +152,52 @@ TEST_F(SharedImages, AKindsPictureIsFoundOnceAndRememberedUnderTheNameAskedFor) 
   EXPECT_EQ(-1, GetWindowKindImageIndex(L"Nothing"));
   // SCH once, PcbDoc once (no such kind), Nothing each time.
   EXPECT_EQ(4u, Host.Client().CallCount(hostsim::disp::Client_GetWindowKindByName));
+}
+
+TEST_F(SharedImages, AFileThatGivesNoPictureIsOneNotFound) {
+  TestFolder folder;
+  Host.SetFolders(folder.Folder(L"program"), folder.Folder(L"user"), L"");
+  const std::string whole = PictureFile(0, 0, 200);
+  std::string coreHeader = "BM";  // the oldest header, of 12 bytes, which the library does not read
+  for (uint32_t v : {26u + 16 * 16 * 3, 0u, 26u, 12u}) coreHeader.append(reinterpret_cast<const char*>(&v), 4);
+  for (uint16_t v : {16, 16, 1, 24}) coreHeader.append(reinterpret_cast<const char*>(&v), 2);
+  coreHeader.append(16 * 16 * 3, char(0x40));
+  const struct {
+    const wchar_t* Kind;
+    std::string File;
+  } cases[] = {
+      // Narrower than one picture of the list: the list cannot take it.
+      {L"Narrow8", PictureFile(0, 0, 200, 8, 16)},
+      {L"Narrow15", PictureFile(0, 0, 200, 15, 16)},
+      {L"OnePixel", PictureFile(0, 0, 200, 1, 1)},
+      // Damaged: read by nobody.
+      {L"Empty", ""},
+      {L"CutInTheFileHeader", whole.substr(0, 14)},
+      {L"CutAfterTheHeaders", whole.substr(0, 54)},
+      {L"CutInThePixels", whole.substr(0, 100)},
+      {L"CoreHeader", coreHeader},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Kind)));
+    const std::wstring file = folder.Write(L"user\\" + std::wstring(c.Kind) + L".bmp", c.File);
+    const int before = GetMainImageList()->Count();
+    int index = -2;
+    EXPECT_NO_THROW(index = GetWindowKindImageIndex(c.Kind));
+    EXPECT_EQ(-1, index);
+    EXPECT_EQ(before, GetMainImageList()->Count());
+    // Not remembered: once the file holds a picture, it is the kind's own.
+    WriteBytes(file, whole);
+    EXPECT_EQ(before, GetWindowKindImageIndex(c.Kind));
+    EXPECT_EQ(before + 1, GetMainImageList()->Count());
+  }
+
+  // A kind whose own picture is damaged is looked for under its name.
+  Host.AddWindowKind(L"SCH", L"SchIcon");
+  folder.Write(L"user\\SchIcon.bmp", whole.substr(0, 54));
+  folder.Write(L"user\\SCH.bmp", PictureFile(200, 0, 0));
+  const int before = GetMainImageList()->Count();
+  EXPECT_EQ(before, GetWindowKindImageIndex(L"SCH"));
+  EXPECT_EQ(before + 1, GetMainImageList()->Count());
 }
 
 // The folder's entries, less the test folders that test programs running beside

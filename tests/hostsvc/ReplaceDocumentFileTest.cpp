@@ -200,3 +200,70 @@ TEST_F(ReplaceFromElsewhere, ANewFileOnAnotherFileSystemIsCopiedBesideFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first name made in Folder while Body runs, as the system reports it:
+// the copy beside the document lives only during the call.
+std::wstring FirstNameMadeIn(const TestFolder& folder, const std::function<void()>& body) {
+  HANDLE directory = CreateFileW(folder.Path().c_str(), FILE_LIST_DIRECTORY,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return L"";
+  OVERLAPPED pending{};
+  pending.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  alignas(DWORD) BYTE changes[4096];
+  std::wstring name;
+  if (ReadDirectoryChangesW(directory, changes, sizeof changes, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
+                            &pending, nullptr)) {
+    body();
+    DWORD length = 0;
+    if (WaitForSingleObject(pending.hEvent, 10000) == WAIT_OBJECT_0 &&
+        GetOverlappedResult(directory, &pending, &length, FALSE) && length > 0) {
+      const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(changes);
+      name.assign(change->FileName, change->FileNameLength / sizeof(WCHAR));
+    } else {
+      CancelIo(directory);
+    }
+  }
+  CloseHandle(pending.hEvent);
+  CloseHandle(directory);
+  return name;
+}
+
+// Files of the user's that carry the names the copy beside the document may take.
+TEST_F(ReplaceFromElsewhere, FilesUnderTheCopysNamesAreLeftAlone) {
+  const std::wstring made = FirstNameMadeIn(Folder, [&] { EXPECT_TRUE(ReplaceDocumentFile(Written, Target)); });
+  const std::wstring prefix = L"~tvk" + std::to_wstring(GetCurrentProcessId()) + L"_";
+  ASSERT_TRUE(made.starts_with(prefix) && made.ends_with(L".tmp")) << testing::PrintToString(made);
+  unsigned serial = std::stoul(made.substr(prefix.size()));
+  std::vector<std::wstring> planted;  // named after what they hold
+  auto plant = [&](unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      planted.push_back(prefix + std::to_wstring(++serial) + L".tmp");
+      Folder.Write(planted.back(), testing::PrintToString(planted.back()));
+    }
+  };
+  auto expectPlantedUntouched = [&] {
+    for (const std::wstring& name : planted) EXPECT_EQ(testing::PrintToString(name), ReadAll(Folder / name));
+  };
+
+  // The next names are taken: the copy passes over them to a free one.
+  plant(3);
+  Elsewhere.Write(L"Board.tmp", "newer");
+  EXPECT_TRUE(ReplaceDocumentFile(Written, Target));
+  EXPECT_EQ("newer", ReadAll(Target));
+  expectPlantedUntouched();
+  EXPECT_EQ(4u, FilesIn(Folder).size());  // the document and the three: no copy left
+  ++serial;  // the name the copy took
+
+  // Every name the copy may try is taken: the document stays as it was.
+  plant(16);
+  Elsewhere.Write(L"Board.tmp", "newest");
+  EXPECT_FALSE(ReplaceDocumentFile(Written, Target));
+  EXPECT_EQ("newer", ReadAll(Target));
+  expectPlantedUntouched();
+  EXPECT_EQ(20u, FilesIn(Folder).size());
+}
+
+}  // namespace

@@ -162,6 +162,40 @@ TEST_F(JlinkDriver, ADriverTakesTheProbeFromTheNextOperationOnAndFollowsTheHandl
   EXPECT_EQ(scans, Scans());
 }
 
+// A device on no chain (its channel gone) has no probe: the J-Link port
+// listed first is another chain's to it. Nothing reaches the probe or the
+// chip, and nothing is answered as done; with its channel back the probe
+// serves it again.
+TEST_F(JlinkDriver, ADeviceOnNoChainLeavesTheProbeAndItsChipAlone) {
+  ASSERT_FALSE(Chip.Halted());
+  ASSERT_TRUE(Chip.LoadWords(kSram, {0x11223344}));
+  Board->Device().SetChannelPresent(false);
+  const std::uint64_t scans = Scans();
+
+  EXPECT_NE(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+  EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+  std::uint32_t cells[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+  BOOL success = TRUE;
+  EXPECT_EQ(S_OK, MemoryOf().MemoryWrite(0, cells, kSram, 4, &success));
+  EXPECT_FALSE(success);
+  success = TRUE;
+  EXPECT_EQ(S_OK, MemoryOf().MemoryRead(0, cells, kSram, 4, &success));
+  EXPECT_FALSE(success);
+  EXPECT_EQ((std::array<std::uint32_t, 4>{}), std::to_array(cells));
+
+  EXPECT_FALSE(Chip.Halted());
+  EXPECT_EQ(0x11223344u, Chip.PeekWord(kSram));
+  EXPECT_EQ(Log{}, Library->TakeLog());
+  EXPECT_EQ(scans, Scans());
+
+  Board->Device().SetChannelPresent(true);
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  EXPECT_TRUE(Chip.Halted());
+  EXPECT_EQ(1, Library->Calls("JLINKARM_Halt"));
+  EXPECT_EQ(scans, Scans());
+}
+
 TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallEachWay) {
   std::vector<std::uint8_t> pattern(1024);
   for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = std::uint8_t(k * 7 + 1);

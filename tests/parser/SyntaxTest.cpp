@@ -64,6 +64,7 @@ const Row kRows[] = {
     {Lang::C, {L"10ul 0x1Fu 7i64 5Lu 1.5f 08"}, {N(L"10ul"), N(L"0x1Fu"), N(L"7i64"), N(L"5Lu"), F(L"1.5"), I(L"f"), N(L"08")}, 0},
     {Lang::C, {L"#define A \\", L"  B", L"int"}, {P(L"#define A \\"), P(L"  B"), R(L"int")}, 0},
     {Lang::C, {L"#define A \\"}, {P(L"#define A \\")}, 10},
+    {Lang::C, {L"#define A \\", L"\\", L"  B", L"int"}, {P(L"#define A \\"), P(L"\\"), P(L"  B"), R(L"int")}, 0},
     {Lang::C, {L"#include <x> // c", L"#if a/*b*/"}, {P(L"#include <x> "), C(L"// c"), P(L"#if a"), C(L"/*b*/")}, 0},
     {Lang::C, {L"\"a\\\"b\" '\\\\' \"open"}, {S(L"\"a\\\"b\""), S(L"'\\\\'"), S(L"\"open")}, 0},
     {Lang::C, {L"/* open", L"x */ y / z"}, {C(L"/* open"), C(L"x */"), I(L"y"), Y(L"/"), I(L"z")}, 0},

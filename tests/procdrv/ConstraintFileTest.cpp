@@ -279,7 +279,7 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
       {"256 KB of blank lines", std::string(256 * 1024, '\n'), 0, 0},
       {"a value of 256 KB", "Record=BUS_LAYOUT_INFO|Memory_BusType=" + std::string(256 * 1024, 'A') +
                                 "|ProgramDownloadAddress=0|Memory_Depth=16\n", 1, 0},
-      {"sizes and addresses past 4 GB",
+      {"sizes and addresses past 4 GB (refused)",
        "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFFFFFFFFFF|Memory_Depth=0xFFFFFFFFFFFF\n"
        "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFFFFFF|Memory_Depth=0xFFFFFFFF\n",
        -1, -1},
@@ -294,7 +294,11 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
     std::uint64_t allocated = 0;
     {
       const testsupport::THeapWatch watch;
-      tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file);
+      const auto load = [&] {
+        tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file);
+      };
+      if (row.Architecture >= 0) load();
+      else EXPECT_THROW(load(), tvk::Exception);
       peak = watch.PeakHeldBytes();
       allocated = watch.AllocatedBytes();
     }
@@ -309,6 +313,29 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
       EXPECT_EQ(row.Architecture, Call(map.Get(), 503941).Int());
       EXPECT_EQ(row.Logical, Call(map.Get(), 503942).Int());
     }
+  }
+}
+
+// A section line that runs past 0xFFFFFFFF refuses the file with an error;
+// one that ends exactly at the end of the address space loads.
+TEST_F(ConstraintLoading, ASectionPastTheEndOfTheAddressSpaceRefusesTheFile) {
+  const std::string parent =
+      "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFF0000|Memory_Depth=";
+  const std::string core = "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0xFFFFFF00|Memory_Depth=";
+  const struct {
+    const char* What;
+    std::string Bytes;
+    bool Loads;
+  } rows[] = {
+      {"both up to the end", parent + "0x10000\n" + core + "0x100\n", true},
+      {"a bus layout one byte further", parent + "0x10001\n", false},
+      {"a core one byte further", parent + "0x10000\n" + core + "0x101\n", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    const std::wstring file = Place(TWhere::Data, L"End.Constraint", row.Bytes);
+    if (row.Loads) EXPECT_EQ(0u, LoadDump(file).find(L"1 architecture, 1 logical\n"));
+    else EXPECT_THROW(LoadDump(file), tvk::Exception);
   }
 }
 

@@ -76,6 +76,7 @@ TEST_F(MemoryMap, ArchitectureSectionsOfOneBusTypeMustNotShareAnAddress) {
       {{L"AHB", 0, 0x1000}, {L"APB", 0x10, 0x10}, 0},           // other bus type
       {{L"AHB", 0, 0x1000}, {L"ahb", 0x10, 0x10}, 0},           // bus types compare exactly
       {{L"AHB", 0xFFFFFF00u, 0x100}, {L"AHB", 0, 0x10}, 0},     // ends at 4 GiB: no wrap to 0
+      {{L"APB", 0, 0x10}, {L"AHB", 0xFFFFFF00u, 0x101}, -1},    // runs past 4 GiB: refused
       {{L"AHB", 0x1000, 0x10}, {L"AHB", 0, 0}, -1},             // empty: refused
       {{L"AHB", 0, 0}, {L"AHB", 0x1000, 0x10}, 0},              // the empty first was refused, not "everything"
   };
@@ -261,6 +262,13 @@ TEST_F(MemoryMap, ASectionMovedAfterItWasAcceptedIsTakenWhereItLiesNow) {
     ComRef<IDispatch> section = Logical({L"AHB", 0x1010, 0x10});
     ASSERT_EQ(0, Add(kAddLogicalSection, section));
     EXPECT_TRUE(SameObject(moved.Get(), Call(section.Get(), kLogicalGetParentMap).Dispatch()));
+
+    // Moved on to run past 4 GiB, it holds no section past the end.
+    constexpr long kNearTheEnd = long(int32_t(0xFFFFFF80u));
+    if (hostMade) host->ReturnInt(503921, kNearTheEnd);
+    else ASSERT_EQ(S_OK, Call(moved.Get(), kArchSetStartAddress, {I4(kNearTheEnd)}).Hr);
+    EXPECT_EQ(0, Add(kAddLogicalSection, Logical({L"AHB", 0xFFFFFF80u, 0x80})));
+    EXPECT_EQ(-1, Add(kAddLogicalSection, Logical({L"AHB", 0xFFFFFF80u, 0x81})));
   }
 }
 

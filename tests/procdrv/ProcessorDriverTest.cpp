@@ -68,7 +68,13 @@ public:
     r = 1;
     return S_OK;
   }
-  HRESULT GetMemorySpaceShortName(int32_t, tvk::WideString& r) override { return Answer(r, L"Mem"); }
+  // Fails once ShortNamesLeft answers were given (none left: every one fails).
+  HRESULT GetMemorySpaceShortName(int32_t, tvk::WideString& r) override {
+    if (ShortNamesLeft == 0) return E_FAIL;
+    if (ShortNamesLeft > 0) --ShortNamesLeft;
+    return Answer(r, L"Mem");
+  }
+  int ShortNamesLeft = -1;  // -1: no end
 
 private:
   static HRESULT Answer(tvk::WideString& r, const wchar_t* v) {
@@ -475,6 +481,51 @@ TEST_F(ProcessorDriver, SetEmbeddedConstraintFileReplacesTheMapFromTheNameAsItIs
 
   ASSERT_EQ(S_OK, Call(d, 503822, {Str(ModuleFolder + L"Library\\Embedded\\Board.map")}).Hr);
   EXPECT_EQ(1, Call(d, 503941).Int());
+}
+
+// A load that fails (a file that cannot be opened, a section that raises
+// half-way, one past the end of the address space) fails the call and leaves
+// the map and the custom name as they were.
+TEST_F(ProcessorDriver, AFailedConstraintLoadLeavesTheMapItReplaces) {
+  Place(TWhere::Module, L"STM32F103RB.Constraint", kTwoSections);
+  const std::wstring board = Place(TWhere::Module, L"Board.map", kTwoSections);
+  const std::wstring held = Place(TWhere::Module, L"Held.map", kTwoSections);
+  const std::wstring pastTheEnd =
+      Place(TWhere::Module, L"PastTheEnd.map",
+            std::string(kTwoSections) +
+                "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0xFFFFF000|Memory_Depth=8k\r\n");
+  auto driver = MakeDriver(kCortexM3, kHard);
+  IDispatch* d = Disp(*driver);
+  const IDispatch* map = driver->DeviceMemoryInformation().ToPointer();
+  const std::wstring found = Call(d, 503821).Text();
+  ASSERT_EQ(2, Call(d, 503941).Int());
+
+  struct Case {
+    const char* Name;
+    std::wstring File;
+    int ShortNamesLeft;
+  } const cases[] = {
+      {"a file held open by another", held, -1},
+      {"the second section raises", board, 1},
+      {"a section past the end of the address space", pastTheEnd, -1},
+  };
+  const std::unique_ptr<void, decltype(&CloseHandle)> holder(
+      CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    driver->ShortNamesLeft = c.ShortNamesLeft;
+    EXPECT_EQ(kUnexpected, Call(d, 503822, {Str(c.File.c_str())}).Hr);
+    driver->ShortNamesLeft = -1;
+    EXPECT_EQ(map, driver->DeviceMemoryInformation().ToPointer());
+    EXPECT_EQ(2, Call(d, 503941).Int());
+    EXPECT_EQ(1, Call(d, 503942).Int());
+    EXPECT_EQ(found, Call(d, 503821).Text());
+  }
+  ASSERT_EQ(S_OK, Call(d, 503822, {Str(board.c_str())}).Hr);
+  EXPECT_NE(map, driver->DeviceMemoryInformation().ToPointer());
+  EXPECT_EQ(2, Call(d, 503941).Int());
+  EXPECT_EQ(board, Call(d, 503821).Text());
 }
 
 TEST_F(ProcessorDriver, AFailedNameQueryFailsTheConstruction) {

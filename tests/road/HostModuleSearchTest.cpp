@@ -72,7 +72,9 @@ TEST(HostModuleSearch, OneLookUpOfEachInTheProcessThenNone) {
     std::function<bool()> Run;
     Searches Expected;  // in the order of kLookedUp
   } steps[] = {
-      {"creating all 290 drivers", createEveryDriver, {1, 0, 0, 0}},
+      // A driver without a device asks for no host port: the device manager
+      // is looked up once a device is lent.
+      {"creating all 290 drivers", createEveryDriver, {}},
       {"attaching the board",
        [&] {
          memory = driver ? hostsim::MemoryAccessOf(driver) : nullptr;
@@ -82,7 +84,7 @@ TEST(HostModuleSearch, OneLookUpOfEachInTheProcessThenNone) {
                 CallModule(driver, served::Driver_ProcessorIsPaused).Bool() == false &&
                 CallModule(driver, served::Driver_PauseProcessor).Result == S_OK;
        },
-       {}},
+       {1, 0, 0, 0}},
       {"a word read", [&] { return hostsim::ReadMemory(memory, cells.data(), kSramAt + 4, 4); }, {}},
       {"a 1 KiB read", [&] { return hostsim::ReadMemory(memory, cells.data(), kSramAt, kBlock); }, {}},
       {"a reset", [&] { return CallModule(driver, served::Driver_ResetProcessor).Result == S_OK; }, {0, 1, 0, 0}},

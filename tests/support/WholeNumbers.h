@@ -4,6 +4,7 @@
 // the modifiers the host asks for) steps from it; a step past either end of
 // the range leaves it. No error reaches the application on the way.
 #include "Application.h"
+#include "ApplicationErrors.h"
 #include "ErrorText.h"
 #include "RealInput.h"
 
@@ -15,24 +16,6 @@
 #include <utility>
 
 namespace testsupport {
-
-// Counts, for its scope, the errors that reach the application (which would
-// put a message in front of the user).
-class TApplicationErrors {
-public:
-  TApplicationErrors()
-      : FSaved(std::exchange(tvk::Application().OnException,
-                             [this](tvk::TObject*, const std::exception_ptr&) { ++FCount; })) {}
-  ~TApplicationErrors() { tvk::Application().OnException = std::move(FSaved); }
-  TApplicationErrors(const TApplicationErrors&) = delete;
-  TApplicationErrors& operator=(const TApplicationErrors&) = delete;
-  // The errors since the last call.
-  int Take() { return std::exchange(FCount, 0); }
-
-private:
-  decltype(tvk::Application().OnException) FSaved;
-  int FCount = 0;
-};
 
 // Open puts Number into the cell, opens its editor with the focus in it and
 // answers the text the editor shows; Stored answers the cell's text.

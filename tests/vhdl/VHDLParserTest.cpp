@@ -1,8 +1,14 @@
 // VHDL text read into the model: declarations of entities, architectures and
 // components, the texts kept, the errors posted to the messages panel with a
 // cross-probe to their position, and the log.
+#include "HostExports.h"
 #include "VHDLFixture.h"
+#include "support/ApplicationErrors.h"
 #include "support/FolderTests.h"
+
+#include <functional>
+#include <map>
+#include <vector>
 
 using namespace tvk;
 using namespace testsupport;
@@ -170,6 +176,17 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   for (const auto& call : Host.GUIManager().Calls())
     shown = shown || (call.Id == hostsim::disp::GUIManager_SetStatusBarText && call.Int(0) == 3 && call.Str(1) == L"Entity:E");
   EXPECT_TRUE(shown);
+}
+
+TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
+  const std::wstring picture = Temp.Path() + L"user\\VhdlDocument.bmp";
+  const std::string whole = ReadAll(picture);
+  WriteBytes(picture, whole.substr(0, 60));
+  ImagesUnitShutdown();  // the picture is read afresh
+  Parse(L"entity E is end;\n  entity e is end;\n");
+  ASSERT_EQ(1u, Host.MessagesManager().Calls().size());
+  EXPECT_EQ(L"Entity E Redeclared at Line: 1 Offset: 16", Host.MessagesManager().Calls()[0].Str(1));
+  EXPECT_EQ(-1, Host.MessagesManager().Calls()[0].Int(6));
 }
 
 TEST_F(VHDLParser, WithoutAnOpenDocumentOrWorkspaceNothingFollowsTheError) {
@@ -430,19 +447,35 @@ TEST_F(VHDLParser, AnArchitectureFindsItsEntityWithoutRegardToCase) {
   EXPECT_EQ(1, entities.Named(L"TOP")->Signals->Count());
 }
 
-TEST_F(VHDLParser, TheLogIsMovedIntoPlaceAfterEveryRun) {
-  Parse(L"entity E is end;");
-  EXPECT_NE(std::string::npos, Log().find("New Entity:E\r\n"));
-  // Only the final log remains in the temporary folder.
+// The temporary files left in Folder.
+int TemporaryFiles(const std::wstring& folder) {
   int files = 0;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((Temp.Path() + L"*.tmp").c_str(), &data);
+  HANDLE find = FindFirstFileW((folder + L"*.tmp").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do ++files;
     while (FindNextFileW(find, &data));
     FindClose(find);
   }
-  EXPECT_EQ(0, files);
+  return files;
+}
+
+// The numbers (from 1) of the host calls that Parse makes, by identifier.
+std::map<DISPID, std::vector<std::uint64_t>> HostCallsOfAParse(const std::function<void()>& parse) {
+  hostsim::RecordHostCalls(true);
+  parse();
+  const std::vector<DISPID> ids = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  std::map<DISPID, std::vector<std::uint64_t>> numbers;
+  for (std::size_t i = 0; i < ids.size(); ++i) numbers[ids[i]].push_back(i + 1);
+  return numbers;
+}
+
+TEST_F(VHDLParser, TheLogIsMovedIntoPlaceAfterEveryRun) {
+  Parse(L"entity E is end;");
+  EXPECT_NE(std::string::npos, Log().find("New Entity:E\r\n"));
+  // Only the final log remains in the temporary folder.
+  EXPECT_EQ(0, TemporaryFiles(Temp.Path()));
 
   Entities.Clear();
   Parse(L"entity A is end;\nentity B is port (1); end;");
@@ -450,6 +483,98 @@ TEST_F(VHDLParser, TheLogIsMovedIntoPlaceAfterEveryRun) {
   EXPECT_NE(std::string::npos, log.find("New Entity:A"));
   EXPECT_NE(std::string::npos, log.find("New Entity:B"));  // complete up to the error
   EXPECT_EQ(std::string::npos, log.find("New Entity:E"));  // a new log each run
+
+  // The log open in the host, and one of the host's calls around its move
+  // failing, either way: the run does not raise, the log under its final
+  // name is this run's, nothing is left behind and the host's error reaches
+  // the application.
+  Host.AddDocument(Temp.Path() + L"VHDL Parser.log");
+  const auto parseG = [&] {
+    Entities.Clear();
+    Parse(L"entity G is end;");
+  };
+  const auto calls = HostCallsOfAParse(parseG);
+  testsupport::TApplicationErrors errors;
+  for (const DISPID id : {hostsim::disp::Client_GetDocumentByPath, hostsim::disp::ServerDocument_BeginFileUpdate,
+                          hostsim::disp::ServerDocument_EndFileUpdate}) {
+    ASSERT_TRUE(calls.count(id)) << id;
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << id << (fault == hostsim::HostFault::Error ? " answering an error" : " raising"));
+      Entities.Clear();
+      Parse(L"entity E is end;");
+      ASSERT_NE(std::string::npos, Log().find("New Entity:E"));
+      const std::uint64_t failedBefore = hostsim::FailedHostCalls();
+      {
+        hostsim::HostCallFailure failure(calls.at(id).back(), fault);  // the log's, the last of the run
+        EXPECT_NO_THROW(parseG());
+      }
+      EXPECT_EQ(1u, hostsim::FailedHostCalls() - failedBefore);
+      EXPECT_EQ(1, Entities.Count());
+      const std::string moved = Log();
+      EXPECT_NE(std::string::npos, moved.find("New Entity:G"));
+      EXPECT_EQ(std::string::npos, moved.find("New Entity:E"));
+      EXPECT_EQ(0, TemporaryFiles(Temp.Path()));
+      EXPECT_EQ(1, errors.Take());
+    }
+  }
+}
+
+// The status bar only shows progress: a host that fails it (the GUI manager
+// asked for, or the text shown) at an entity, a component declaration or a
+// component instance, either way, reads the text as the host answering
+// does, and the next run reads it afresh.
+TEST_F(VHDLParser, AFailingStatusBarDoesNotStopTheRead) {
+  const std::wstring text = L"entity E is port (A : in bit; B : out bit); end E;\n"
+                            L"architecture R of E is\n"
+                            L"  component Reg port (C : in bit; Q : out bit); end component;\n"
+                            L"begin\n"
+                            L"  U1 : Reg port map (C => A, Q => B);\n"
+                            L"end R;\n";
+  // What a run read: entities, their ports, declarations, instances with their maps.
+  const auto read = [&] {
+    std::wstring model;
+    for (int i = 0; i < Entities.Count(); ++i) {
+      const TEntity& e = Entities.At(i);
+      model += e.Name + L" ports " + std::to_wstring(e.Ports->Count()) + L" components " +
+               std::to_wstring(e.ComponentDeclarations->Count());
+      for (TComponentInstance* u : Walk<TComponentInstance>(*e.ComponentInstances))
+        model += L" " + u->Name + L" maps " + std::to_wstring(u->PortMap->Count());
+      model += L";";
+    }
+    return model + L" error at " + std::to_wstring(Parser->Error_LineNumber);
+  };
+  const auto parse = [&] {
+    Entities.Clear();
+    Parse(text);
+  };
+  parse();
+  const std::wstring expected = read();
+  ASSERT_EQ(L"E ports 2 components 1 U1 maps 2; error at -1", expected);
+  const auto calls = HostCallsOfAParse(parse);
+  struct At {
+    const char* Where;
+    std::size_t Index;  // of the calls of each identifier in the run: one pair per status text
+  } places[] = {{"entity", 0}, {"component declaration", 1}, {"component instance", 2}};
+  testsupport::TApplicationErrors errors;
+  for (const DISPID id : {hostsim::disp::Client_GetGUIManager, hostsim::disp::GUIManager_SetStatusBarText}) {
+    ASSERT_EQ(3u, calls.count(id) ? calls.at(id).size() : 0u) << id;
+    for (const At& at : places)
+      for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+        SCOPED_TRACE(testing::Message() << "call " << id << " at the " << at.Where
+                                        << (fault == hostsim::HostFault::Error ? ", answering an error" : ", raising"));
+        const std::uint64_t failedBefore = hostsim::FailedHostCalls();
+        {
+          hostsim::HostCallFailure failure(calls.at(id)[at.Index], fault);
+          EXPECT_NO_THROW(parse());
+        }
+        EXPECT_EQ(1u, hostsim::FailedHostCalls() - failedBefore);
+        EXPECT_EQ(expected, read());
+        EXPECT_TRUE(Posted().empty());
+        parse();
+        EXPECT_EQ(expected, read());
+      }
+  }
+  EXPECT_EQ(0, errors.Take());
 }
 
 TEST_F(VHDLParser, ASecondRunOverTheSameListReadsNothing) {

@@ -1,11 +1,13 @@
 // A disassembler module that notes every call the bridge makes and every
 // code unit the bridge's read function gives it, so that a test sees what a
 // family's module is handed. Its controls (Recorder_*) set how many units it
-// reads, what text it answers and how far it moves the address.
+// reads, what text it answers, how far it moves the address and the high
+// half of the address it asks for.
 //
 // The notes are lines: "InitDisassembler()", "SetThumb2InstructionSet()",
 // "SetReducedInstructionSet(-1)", "DisassembleInstruction(options, address)"
-// and "read(address) = unit", numbers in hexadecimal.
+// and "read(address) = unit" ("read(high:address) = unit" with a high
+// half), numbers in hexadecimal.
 #include "driver/Tovik.DisassemblerApi.h"
 
 #include <cstdint>
@@ -20,12 +22,13 @@ std::string gNotes, gNotesTaken;
 int gReads = 1;         // units read per instruction
 uint32_t gStride = 0;   // address step between them
 uint32_t gAdvance = 0;  // how far the address moves
+uint32_t gHigh = 0;     // the high half of the addresses read
 bool gFixedReply = false, gNullReply = false;
 std::string gReply, gAnswer;
 
-void Note(const char* format, uint32_t a = 0, uint32_t b = 0) {
+void Note(const char* format, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
   char line[96];
-  std::snprintf(line, sizeof line, format, a, b);
+  std::snprintf(line, sizeof line, format, a, b, c);
   gNotes += line;
   gNotes += '\n';
 }
@@ -48,8 +51,9 @@ __declspec(dllexport) const char* TVK_DISASSEMBLER_CALL DisassembleInstruction(u
   uint32_t first = 0;
   for (int k = 0; k < gReads; ++k) {
     const uint32_t at = *address + uint32_t(k) * gStride;
-    const uint32_t unit = read(at, 0, 0, context);
-    Note("read(0x%X) = 0x%X", at, unit);
+    const uint32_t unit = read(at, gHigh, 0, context);
+    if (gHigh != 0) Note("read(0x%X:%X) = 0x%X", gHigh, at, unit);
+    else Note("read(0x%X) = 0x%X", at, unit);
     if (k == 0) first = unit;
   }
   if (gNullReply) return nullptr;
@@ -79,6 +83,8 @@ __declspec(dllexport) void Recorder_SetReply(const char* text) {
 }
 
 __declspec(dllexport) void Recorder_SetAdvance(uint32_t bytes) { gAdvance = bytes; }
+
+__declspec(dllexport) void Recorder_SetHigh(uint32_t high) { gHigh = high; }
 
 // The notes since the last take; valid until the next take.
 __declspec(dllexport) const char* Recorder_TakeNotes() {
