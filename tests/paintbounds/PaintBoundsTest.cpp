@@ -136,7 +136,7 @@ const std::set<std::string> kLeftToBound = {
     "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx",
     "DrawMonthHeader", "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent",
     "DrawScrollBarPart", "DrawSizeGrip", "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption",
-    "StretchTransparentBlit", "TransparentBlit",
+    "ScreenTipDrawBackground", "StretchTransparentBlit", "TransparentBlit",
 };
 
 bool IsSmall(const TCell& cell) {
