@@ -657,9 +657,18 @@ void TControl::ApplyConstraints(int& width, int& height) {
   height = TSizeConstraints::Held(height, minHeight, maxHeight);
 }
 
-void TControl::CheckNewSize(int& width, int& height) {
+bool TControl::CheckNewSize(int& width, int& height) {
   // Sizes are clamped, never refused; a handler's answer too.
   int w = ClampSize(width), h = ClampSize(height);
+  if (FCheckingSize) {
+    width = w;
+    height = h;
+    return true;
+  }
+  const RECT before = BoundsRect();
+  TControlFreeWatch watch(*this);
+  FCheckingSize = true;
+  TClearUnlessFreed checked{FCheckingSize, watch};
   if (CanResize(w, h)) {
     ApplyConstraints(w, h);
     width = ClampSize(w);
@@ -668,10 +677,13 @@ void TControl::CheckNewSize(int& width, int& height) {
     width = FWidth;
     height = FHeight;
   }
+  if (watch.Freed()) return false;
+  const RECT now = BoundsRect();
+  return EqualRect(&before, &now) != FALSE;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  CheckNewSize(width, height);
+  if (!CheckNewSize(width, height)) return;
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   FLeft = left;
   FTop = top;
@@ -954,12 +966,19 @@ void TControl::EndDrag(bool drop) {
   TControl* target = drag.Started ? drag.Target : nullptr;
   POINT at{};
   if (target) at = target->ScreenToClient(pos);
-  if (target && !(drop && drag.Accepted)) {
-    bool ignored = false;
-    target->DragOver(this, at.x, at.y, TDragState::dsDragLeave, ignored);
-    target = nullptr;
-  }
-  if (target) target->DragDrop(this, at.x, at.y);
+  // The target's handlers may free the source: the library's own drag object,
+  // made for it, is told nothing then; a program's own object still hears the end.
+  const bool sourceGone = [&] {
+    TControlFreeWatch watch(*this);
+    if (target && !(drop && drag.Accepted)) {
+      bool ignored = false;
+      target->DragOver(this, at.x, at.y, TDragState::dsDragLeave, ignored);
+      target = nullptr;
+    }
+    if (target) target->DragDrop(this, at.x, at.y);
+    return watch.Freed();
+  }();
+  if (sourceGone && (!drag.Object || drag.Object == drag.OwnObject.get())) return;
   if (drag.Object) {
     TDragObjectAccess::Place(*drag.Object, pos, target, at);
     TDragObjectAccess::SetDropped(*drag.Object, target != nullptr);
@@ -1520,13 +1539,17 @@ bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation(L"Cannot focus a disabled or invisible window");
+  // The handlers of the control the focus leaves may free this one: what
+  // asked for the focus goes no further (EAbort, which a window procedure keeps).
+  TControlFreeWatch watch(*this);
   ::SetFocus(Handle());
+  if (watch.Freed()) throw EAbort();
 }
 
 bool TWinControl::Showing() { return FHandle && IsWindowVisible(FHandle); }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-  CheckNewSize(width, height);
+  if (!CheckNewSize(width, height)) return;
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   FLeft = left;
   FTop = top;
@@ -1790,7 +1813,12 @@ void TWinControl::WMSetFocus(TMessage& message) {
   // The form tells the controls the focus leaves and enters; a control that
   // refuses to be left cancels the change, and this window hears no more of it.
   if (TCustomForm* form = GetParentForm(this)) {
-    if (!form->SetFocusedControl(this)) {
+    // A handler of a control the focus leaves may free this one: then no
+    // handling of this window's focus runs on (EAbort, which the window procedure keeps).
+    TControlFreeWatch watch(*this);
+    const bool entered = form->SetFocusedControl(this);
+    if (watch.Freed()) throw EAbort();
+    if (!entered) {
       message.Result = 0;
       return;
     }

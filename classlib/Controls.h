@@ -402,8 +402,10 @@ protected:
   // Holds Width and Height to ConstraintLimits.
   void ApplyConstraints(int& width, int& height);
   // The size SetBounds applies: CanResize's, held to the constraints; the
-  // present one when CanResize refuses.
-  void CheckNewSize(int& width, int& height);
+  // present one when CanResize refuses. False when SetBounds goes no further:
+  // a handler of these checks placed the control itself (its bounds stand:
+  // its own SetBounds is asked nothing again), or freed it.
+  bool CheckNewSize(int& width, int& height);
   // The link a new action gets; descendants answer their own kind.
   virtual std::unique_ptr<TControlActionLink> CreateActionLink();
   // The action (Sender) changed: caption, enabled state, hint, visibility and
@@ -501,6 +503,7 @@ private:
   bool FParentColor = false;
   bool FParentFont = true;
   bool FApplyingFont = false;  // a derived font is being taken: ParentFont stays
+  bool FCheckingSize = false;  // CanResize and the constraints are being asked
   TScalingFlags FScalingFlags = 0;
   TSizeConstraints FConstraints{this};
   TAnchors FAnchors = kDefaultAnchors;

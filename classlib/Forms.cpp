@@ -237,9 +237,18 @@ void TCustomForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  if (!CloseQuery()) return;
+  // A Close from the form's own OnCloseQuery or OnClose: the close running
+  // goes on (its handlers are not asked again).
+  if (FClosing) return;
+  TControlFreeWatch watch(*this);
+  FClosing = true;
+  TClearUnlessFreed closing{FClosing, watch};
+  if (!CloseQuery() || watch.Freed()) return;
   TCloseAction action = TCloseAction::caHide;
   DoClose(action);
+  if (watch.Freed()) return;
+  // The handlers were asked: a Close from what the answer runs (OnHide) is a close of its own.
+  FClosing = false;
   switch (action) {
     case TCloseAction::caHide: Hide(); break;
     case TCloseAction::caMinimize: SetWindowState(TWindowState::wsMinimized); break;

@@ -141,6 +141,7 @@ private:
   TWinControl* FFocusedControl = nullptr;
   int FFocusCount = 0;   // focus changes heard; a change made by a CM_EXIT handler supersedes the outer one
   bool FExiting = false;  // CM_EXIT is being sent
+  bool FClosing = false;  // Close asks OnCloseQuery and OnClose
   TWinControl* FRequestedControl = nullptr;  // focused by a CM_EXIT handler
   TWinControl* FLeavingControl = nullptr;    // losing the focus; cleared when a CM_EXIT handler frees it
   void UnlinkFocus(TWinControl* control);

@@ -352,7 +352,12 @@ void TCustomXPListBox::SetState(int index, TCheckBoxState value) {
 }
 
 void TCustomXPListBox::ClickCheck() {
-  if (OnClickCheck) OnClickCheck(this);
+  // A check the handler sets is told no more: its own change does not call it back.
+  if (FClickingCheck || !OnClickCheck) return;
+  TControlFreeWatch watch(*this);
+  FClickingCheck = true;
+  TClearUnlessFreed clicking{FClickingCheck, watch};
+  OnClickCheck(this);
 }
 
 void TCustomXPListBox::SetUseCheckBoxes(bool value) {

@@ -288,6 +288,7 @@ private:
   bool FSelState = false;
   bool FMouseDown = false;
   bool FUseCheckBoxes = false;
+  bool FClickingCheck = false;  // OnClickCheck runs
   bool FAllowGrayed = false;
   int FPressedIndex = -1;
   bool FAutoComplete = true;

@@ -11,6 +11,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tvk {
 
@@ -271,16 +272,34 @@ void TWinXPCustomTabControl::SetCurrentTab(int index) {
     return;
   }
   if (FUpdatingTabIndex) return;
-  TValueScope reset(FUpdatingTabIndex, true);
   if (index < 0) index = -1;
   else if (index >= FTabs->Count()) index = FTabs->Count() - 1;
   if (index == FCurrentTabIndex) return;
   const bool streamed = index == FSavedTabIndex;
-  if (!streamed && !CanChangeTab(index)) return;
-  FCurrentTabIndex = index;
-  SetActivePageIndex(index);
+  TControlFreeWatch watch(*this);
+  {
+    FUpdatingTabIndex = true;
+    TClearUnlessFreed updating{FUpdatingTabIndex, watch};
+    const unsigned tabs = FTabsChanges;
+    if (!streamed && !CanChangeTab(index)) return;
+    if (watch.Freed()) return;
+    if (FTabsChanges != tabs) {
+      // OnChanging added, removed, hid or showed tabs: the tab asked for may be
+      // another one now or gone; what the handler left stands.
+      FollowShownTab();
+      InvalidateTabArea();
+      return;
+    }
+    FCurrentTabIndex = index;
+    SetActivePageIndex(index);
+    if (watch.Freed()) return;
+    // A page's OnShow or OnHide changed the tabs meanwhile.
+    if (FTabsChanges != tabs) FollowShownTab();
+  }
   ScrollToShowActive();
+  // Outside the bracket: a change of tabs or pages that OnChange makes runs whole.
   if (!streamed) Change();
+  if (watch.Freed()) return;
   InvalidateTabArea();
 }
 
@@ -306,7 +325,16 @@ int TWinXPCustomTabControl::FindNextTab(int start, bool goForward, bool checkTab
 
 void TWinXPCustomTabControl::SelectNextPage(bool goForward) {
   const int t = FindNextTab(FCurrentTabIndex, goForward, true);
-  if (t >= 0 && t != FCurrentTabIndex && CanChange()) SetCurrentTab(t);
+  if (t < 0 || t == FCurrentTabIndex) return;
+  const unsigned tabs = FTabsChanges;
+  if (!CanChange()) return;
+  // OnChanging added, removed, hid or showed tabs: what it left stands.
+  if (FTabsChanges != tabs) {
+    FollowShownTab();
+    InvalidateTabArea();
+    return;
+  }
+  SetCurrentTab(t);
 }
 
 // Summed in 64 bits: a delta near the ends of an int scrolls to the end, never round to the start.
@@ -884,6 +912,7 @@ void TWinXPTabSheet::UpdateTabShowing() {
   if (showing == FTabShowing) return;
   const int index = PageIndex();
   FTabShowing = showing;
+  if (FPageControl) FPageControl->TabsReshaped();
   if (showing) FPageControl->UpdateTabs();
   else if (FPageControl) FPageControl->TabRemoved(this, index);
 }
@@ -996,6 +1025,7 @@ void TPageControlStrings::Clear() {
 
 void TPageControlStrings::Exchange(int a, int b) {
   auto change = TabsChange(FTabControl);
+  FTabControl->TabsReshaped();
   Page(a);
   Page(b);
   FTabControl->FPages.Exchange(a, b);
@@ -1004,6 +1034,7 @@ void TPageControlStrings::Exchange(int a, int b) {
 
 void TPageControlStrings::Move(int from, int to) {
   auto change = TabsChange(FTabControl);
+  FTabControl->TabsReshaped();
   Page(from);
   Page(to);
   FTabControl->FPages.Move(from, to);
@@ -1062,6 +1093,7 @@ void TWinXPPageControl::InsertPageAt(int index, TWinXPTabSheet* page) {
 void TWinXPPageControl::RemovePage(TWinXPTabSheet* page) {
   const int index = FPages.IndexOf(page);
   if (index < 0) return;
+  TabsReshaped();
   TWinXPTabSheet* next = FindNextPage(page, true, !(ComponentState() & csDesigning));
   if (next == page) next = nullptr;
   FPages.Delete(index);
@@ -1094,9 +1126,15 @@ void TWinXPPageControl::FollowActivePage() {
   if (FActivePage && FPages.IndexOf(FActivePage) >= 0) FCurrentTabIndex = FPages.IndexOf(FActivePage);
 }
 
+void TWinXPPageControl::FollowShownTab() {
+  if (!FActivePage) FCurrentTabIndex = -1;
+  else FollowActivePage();
+}
+
 void TWinXPPageControl::MovePage(TWinXPTabSheet* page, int newIndex) {
   const int from = FPages.IndexOf(page);
   if (from < 0) return;
+  TabsReshaped();
   newIndex = std::clamp(newIndex, 0, FPages.Count() - 1);
   {
     auto change = TabsChange(this);
@@ -1147,7 +1185,13 @@ void TWinXPPageControl::ChangeActivePage(TWinXPTabSheet* page) {
     if (form && FActivePage && form->ActiveControl() == FActivePage)
       form->SetActiveControl(page->CanFocus() ? static_cast<TWinControl*>(page) : this);
   }
-  if (FActivePage) FActivePage->SetVisible(false);
+  if (FActivePage) {
+    // The page left may free the one shown in its OnHide: its removal chose the active page then.
+    std::optional<TControlFreeWatch> shown;
+    if (page) shown.emplace(*page);
+    FActivePage->SetVisible(false);
+    if (shown && shown->Freed()) return;
+  }
   FActivePage = page;
   if (form && page && form->ActiveControl() == page) page->SelectNext(nullptr, true, true);
 }

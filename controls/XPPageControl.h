@@ -102,6 +102,8 @@ public:
 
   // Tab-list changes between the two lay the tabs out once, at the end.
   void BeginTabsChange() { ++FLockTabsChangesCount; }
+  // Pages were added, removed or moved, or a tab shown or hidden.
+  void TabsReshaped() { ++FTabsChanges; }
   void EndTabsChange();
 
   void SetBounds(int left, int top, int width, int height) override;
@@ -125,6 +127,8 @@ protected:
   virtual int TabImageIndex(int index);
   virtual void SetActivePageIndex(int index);
   virtual void UpdateActivePage() { SetActivePageIndex(FCurrentTabIndex); }
+  // The current tab follows what a handler left shown, after it changed the tabs.
+  virtual void FollowShownTab() {}
   virtual void FocusAfterTabClick() { SetFocus(); }
   virtual bool CanChange();
   virtual bool CanChangeTab(int index);
@@ -200,6 +204,7 @@ private:
   TWinXPTabPosition FTabPosition = TWinXPTabPosition::tpTop;
   int FHighlightedIndex = -1;
   bool FUpdatingTabIndex = false;
+  unsigned FTabsChanges = 0;  // pages added, removed, moved, their tabs shown or hidden
   int FWidth = 0;
   bool FPassFocusOnChange = false;
   TCanvas* FDrawCanvas = nullptr;  // the strip's buffer while it paints
@@ -318,6 +323,7 @@ private:
   void MovePage(TWinXPTabSheet* page, int newIndex);
   // The current tab index follows the active page after the list changed.
   void FollowActivePage();
+  void FollowShownTab() override;
 
   TWinXPTabSheet* FActivePage = nullptr;
   TList FPages;

@@ -20,6 +20,35 @@ WideString Hex(uint32_t value) {
   return text;
 }
 
+// The TAP's way through one scan. A channel call that fails or raises part
+// way leaves the TAP where the last call that went through took it; the walk
+// then takes it back to Run-Test/Idle from there, where every scan starts.
+class TTapWalk {
+public:
+  explicit TTapWalk(const IJTagChannel& channel) : FChannel(channel) {}
+  TTapWalk(const TTapWalk&) = delete;
+  TTapWalk& operator=(const TTapWalk&) = delete;
+  ~TTapWalk() {
+    if (FState == TAP_RUN_TEST_IDLE) return;
+    try {
+      FChannel.MoveTAPState(FState, TAP_RUN_TEST_IDLE);
+    } catch (...) {
+      // The call's own error is the one passed on.
+    }
+  }
+
+  void Move(int32_t from, int32_t to) {
+    FChannel.MoveTAPState(from, to);
+    FState = to;
+  }
+  // A shift that went through ends in its Exit1 state.
+  void Reached(int32_t state) { FState = state; }
+
+private:
+  const IJTagChannel& FChannel;
+  int32_t FState = TAP_RUN_TEST_IDLE;
+};
+
 }  // namespace
 
 // ---- transport on the host's JTAG channel ----------------------------------
@@ -43,11 +72,17 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  channel.MoveTAPState(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
-  channel.LoadIR(instruction, index);
-  channel.MoveTAPState(TAP_EXIT1_IR, TAP_SHIFT_DR);
-  const WideString out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
-  channel.MoveTAPState(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
+  WideString out;
+  {
+    TTapWalk walk(channel);
+    walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
+    channel.LoadIR(instruction, index);
+    walk.Reached(TAP_EXIT1_IR);
+    walk.Move(TAP_EXIT1_IR, TAP_SHIFT_DR);
+    out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
+    walk.Reached(TAP_EXIT1_DR);
+    walk.Move(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
+  }
   // The answer's fixed ranges are cut out of it: a short one is no answer.
   if (out.size() < DAP_SCAN_LENGTH) return false;
   const std::wstring_view view(out);
@@ -62,9 +97,11 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  channel.MoveTAPState(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
+  TTapWalk walk(channel);
+  walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
   channel.LoadIR(instruction, index);
-  channel.MoveTAPState(TAP_EXIT1_IR, TAP_RUN_TEST_IDLE);
+  walk.Reached(TAP_EXIT1_IR);
+  walk.Move(TAP_EXIT1_IR, TAP_RUN_TEST_IDLE);
   return true;
 }
 
@@ -418,11 +455,27 @@ uint32_t TADIv5Engine::ReadMem(uint32_t sizeBits, uint32_t address) {
   return value;
 }
 
-void TADIv5Engine::WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes) {
+bool TADIv5Engine::TryWriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes) {
   FTransMode = TRANS_MODE_MEMORY;
-  if (!SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, address) || !WriteAP(AP_REG_DRW, lanes) ||
-      !CheckDebugPortStatus())
-    FTransferFailed = true;
+  if (SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, address) && WriteAP(AP_REG_DRW, lanes) && CheckDebugPortStatus())
+    return true;
+  FTransferFailed = true;
+  return false;
+}
+
+// A piece that cannot be read (no memory there, a bus error, a sticky flag
+// up) fails the write before any piece lands; only a fault that shows during
+// the writes themselves leaves the pieces written before it.
+void TADIv5Engine::WritePieces(uint32_t address, uint32_t value, const std::vector<TLanePiece>& pieces) {
+  for (const TLanePiece& piece : pieces) {
+    uint32_t ignored = 0;
+    if (!TryReadMem(piece.SizeBits, address + piece.Offset, ignored)) return;
+  }
+  for (const TLanePiece& piece : pieces) {
+    const uint32_t at = address + piece.Offset;
+    const uint32_t part = (value >> (8 * piece.Offset)) & (piece.SizeBits == CSW_16BIT ? 0xFFFF : 0xFF);
+    if (!TryWriteMem(piece.SizeBits, at, part << ((at & 3) * 8))) return;
+  }
 }
 
 uint32_t TADIv5Engine::ReadMemByte(uint32_t address) { return ReadMem(CSW_8BIT, address); }
@@ -449,30 +502,25 @@ uint32_t TADIv5Engine::ReadMemWord(uint32_t address) {
 }
 
 void TADIv5Engine::WriteMemByte(uint32_t address, uint32_t value) {
-  WriteMem(CSW_8BIT, address, value << ((address & 3) * 8));
+  TryWriteMem(CSW_8BIT, address, value << ((address & 3) * 8));
 }
 
 void TADIv5Engine::WriteMemHalfWord(uint32_t address, uint32_t value) {
   if ((address & 1) == 0) {
-    WriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
+    TryWriteMem(CSW_16BIT, address, value << ((address & 3) * 8));
     return;
   }
   // An odd address has no halfword lane pair: each byte on its own lane.
-  WriteMemByte(address, value & 0xFF);
-  WriteMemByte(address + 1, (value >> 8) & 0xFF);
+  WritePieces(address, value, {{CSW_8BIT, 0}, {CSW_8BIT, 1}});
 }
 
 void TADIv5Engine::WriteMemWord(uint32_t address, uint32_t value) {
   if ((address & 3) == 0) {
-    WriteMem(CSW_32BIT, address, value);
+    TryWriteMem(CSW_32BIT, address, value);
     return;
   }
   // Each piece on its own lanes, so that exactly the word's four bytes change.
-  for (const TLanePiece& piece : LanePieces(address)) {
-    const uint32_t part = value >> (8 * piece.Offset);
-    if (piece.SizeBits == CSW_16BIT) WriteMemHalfWord(address + piece.Offset, part & 0xFFFF);
-    else WriteMemByte(address + piece.Offset, part & 0xFF);
-  }
+  WritePieces(address, value, LanePieces(address));
 }
 
 }  // namespace tvk

@@ -210,7 +210,8 @@ public:
   // succeeded; a write reports nothing. A failure is noted (TransferFailed).
   // A halfword at an odd address is two byte accesses; a word at an address
   // that is not a multiple of 4 is its bytes and halfwords, each on its own
-  // lanes (a failed piece fails the word).
+  // lanes. Such a write in pieces reads every piece first and writes none
+  // when one of them fails; it stops at the first piece whose write fails.
   uint32_t ReadMemByte(uint32_t address);
   uint32_t ReadMemHalfWord(uint32_t address);
   uint32_t ReadMemWord(uint32_t address);
@@ -286,7 +287,9 @@ private:
   // False (Value 0) unless every step succeeded.
   bool TryReadMem(uint32_t sizeBits, uint32_t address, uint32_t& value);
   uint32_t ReadMem(uint32_t sizeBits, uint32_t address);
-  void WriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes);
+  // False unless every step succeeded.
+  bool TryWriteMem(uint32_t sizeBits, uint32_t address, uint32_t lanes);
+  void WritePieces(uint32_t address, uint32_t value, const std::vector<TLanePiece>& pieces);
   void Wait(unsigned milliseconds);
   bool Logging() const { return bool(FHooks.Log); }
   void Log(TDapLogKind kind, const WideString& text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -237,6 +238,10 @@ void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint3
                                  void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value,
                                  uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
+    // The probe writes an unaligned value in pieces and stops at one that
+    // faults: read first, a value that cannot be read is not written at all.
+    const uint32_t alignment = mask == 0xFFFFFFFF ? 4 : mask == 0xFFFF ? 2 : 1;
+    if (address % alignment) (this->*readBack)(address);
     ProbeTransferDone((jlink->*probe)(address, value));
   } else {
     FAdi.ResetTransferFailed();
@@ -466,45 +471,105 @@ bool TCortexM3Core::ProcessorIsReset() {
 }
 
 uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* planted) {
+  const uint32_t at = uint32_t(address) & ~1u;
   bool set = false;
-  const uint32_t replaced = InTransaction(FLevels, [&]() -> uint32_t {
-    if (ICortexM3Jlink* jlink = ActiveJlink()) {
-      uint32_t handle = 0;
-      CheckResult(jlink->ARM_AddBreakpoint(address, handle));
-      set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set
-      return handle;
-    }
-    if (space != 0) return 0;
-    // A transfer that failed (the instruction's read or the breakpoint's
-    // write) set no breakpoint; nor did a write that the memory acknowledged
-    // and dropped (flash): the breakpoint is read back.
-    uint32_t instruction = 0;
-    bool inPlace = false;
-    set = !TransferFailsIn([&] {
-      instruction = FLevels.ARMv7MAddSoftBreakpoint(space, address);
-      inPlace = ReadMemory_HalfWord(uint32_t(address) & ~1u) == THUMB_BKPT;
-    }) && inPlace;
-    return instruction;
-  });
+  bool mayBeInPlace = true;        // no read-back showed the write dropped
+  std::optional<uint32_t> taken;   // read before the breakpoint's write went out
+  uint32_t replaced = 0;
+  try {
+    replaced = InTransaction(FLevels, [&]() -> uint32_t {
+      if (ICortexM3Jlink* jlink = ActiveJlink()) {
+        uint32_t handle = 0;
+        CheckResult(jlink->ARM_AddBreakpoint(address, handle));
+        set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set
+        return handle;
+      }
+      if (space != 0) return 0;
+      // A transfer that failed (the instruction's read or the breakpoint's
+      // write) set no breakpoint; nor did a write that the memory acknowledged
+      // and dropped (flash): the breakpoint is read back.
+      bool inPlace = false;
+      set = !TransferFailsIn([&] {
+        FLevels.ARMv7MAddSoftBreakpoint(space, address, taken);
+        if (const auto kept = FUnrestored.find(at); taken && *taken == THUMB_BKPT && kept != FUnrestored.end())
+          taken = kept->second;
+        inPlace = ReadMemory_HalfWord(at) == THUMB_BKPT;
+        mayBeInPlace = inPlace;
+      }) && inPlace;
+      return taken.value_or(0);
+    });
+  } catch (...) {
+    if (taken && mayBeInPlace) PutBackInstruction(at, *taken);
+    throw;
+  }
+  if (taken) {
+    if (set)
+      FUnrestored.erase(at);  // the planting holds the instruction now
+    else if (mayBeInPlace)
+      PutBackInstruction(at, *taken);
+  }
   if (planted) *planted = set;
   return replaced;
 }
 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {
-  return InTransaction(FLevels, [&]() -> bool {
-    if (ICortexM3Jlink* jlink = ActiveJlink()) {
-      bool removed = false;
-      CheckResult(jlink->ARM_RemoveBreakpoint(address, removed));
-      return removed;
-    }
-    if (space != 0) return false;
-    // An instruction write whose transfer failed left the breakpoint
-    // instruction in place, and is no remove.
-    bool removed = false;
-    const bool failed =
-        TransferFailsIn([&] { removed = FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced); });
-    return removed && !failed;
-  });
+  bool written = false;  // the instruction's write went out on the debug port
+  bool removed = false;
+  std::exception_ptr error;
+  try {
+    removed = InTransaction(FLevels, [&]() -> bool {
+      if (ICortexM3Jlink* jlink = ActiveJlink()) {
+        bool removedOnProbe = false;
+        CheckResult(jlink->ARM_RemoveBreakpoint(address, removedOnProbe));
+        return removedOnProbe;
+      }
+      if (space != 0) return false;
+      // An instruction write whose transfer failed left the breakpoint
+      // instruction in place, and is no remove.
+      bool done = false;
+      written = true;
+      const bool failed =
+          TransferFailsIn([&] { done = FLevels.ARMv7MRemoveSoftBreakpoint(space, address, replaced); });
+      return done && !failed;
+    });
+  } catch (...) {
+    if (!written) throw;
+    error = std::current_exception();
+  }
+  if (removed || !written) return removed;
+  // The write may have landed before the failure: what is there answers.
+  if (HalfWordReadsAs(uint32_t(address) & ~1u, replaced)) return true;
+  if (error) std::rethrow_exception(error);
+  return false;
+}
+
+bool TCortexM3Core::HalfWordReadsAs(uint32_t address, uint32_t value) {
+  try {
+    return InTransaction(FLevels, [&] {
+      uint32_t read = 0;
+      return !TransferFailsIn([&] { read = ReadMemory_HalfWord(address); }) && read == (value & 0xFFFF);
+    });
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCortexM3Core::PutBackInstruction(uint32_t address, uint32_t instruction) {
+  bool back = false;
+  try {
+    back = InTransaction(FLevels, [&] {
+      bool done = false;
+      return !TransferFailsIn([&] { done = FLevels.ARMv7MRemoveSoftBreakpoint(0, address, instruction); }) && done;
+    });
+  } catch (...) {
+  }
+  // A write answered as failed may still have landed.
+  back = back || HalfWordReadsAs(address, instruction);
+  if (back)
+    FUnrestored.erase(address);
+  else
+    FUnrestored[address] = instruction;
+  return back;
 }
 
 // ---- memory initialisation ---------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace tvk {
@@ -165,7 +166,9 @@ public:
   virtual void RestoreState() = 0;
   virtual void ClearState() = 0;
   virtual void ARMv7MInitWatchPoints() = 0;
-  virtual uint32_t ARMv7MAddSoftBreakpoint(int32_t space, int64_t address) = 0;
+  // Replaced is set once the instruction is read, before the breakpoint's
+  // write goes out: a failure after that may have left it planted.
+  virtual void ARMv7MAddSoftBreakpoint(int32_t space, int64_t address, std::optional<uint32_t>& replaced) = 0;
   virtual bool ARMv7MRemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) = 0;
   // ARMv7-M level: the reset after the core's own part (the ARM base's
   // reset, then the saved PC cleared).
@@ -281,8 +284,11 @@ public:
   bool ProcessorIsReset();
   bool ProcessorIsRunning();
   // Planted (when given): whether the breakpoint was set, on the probe or
-  // in memory; a space other than 0 takes none on the debug port.
+  // in memory; a space other than 0 takes none on the debug port. A planting
+  // that fails after its write puts the instruction back.
   uint32_t AddSoftBreakpoint(int32_t space, int64_t address, bool* planted = nullptr);
+  // A remove whose write landed though a transfer or call after it failed
+  // is answered by the instruction read back.
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced);
 
   // Writes the initial values; a repeated name (case-blind) writes its value
@@ -321,6 +327,11 @@ private:
   // failed ends Body (its error is not passed on). What was noted before stays.
   template <class Body>
   bool TransferFailsIn(Body body);
+  // Writes Instruction back at Address (debug port), answering whether it
+  // is in place; raises nothing. One not put back is remembered.
+  bool PutBackInstruction(uint32_t address, uint32_t instruction);
+  // Whether the halfword at Address reads as Value; raises nothing.
+  bool HalfWordReadsAs(uint32_t address, uint32_t value);
   // After a selector write: whether the core reports the transfer done.
   bool RegisterTransferCompleted();
   // The halt request and the wait for the halt, on a core already set up.
@@ -340,6 +351,9 @@ private:
   bool FTargetNotResponding = false;  // the power-up failed; cleared by a processor reset
   bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
   bool FTransferFailed = false;       // a memory transfer failed since the note was reset
+  // Instructions a failed planting could not put back, by address: the
+  // breakpoint instruction found there later is not the program's.
+  std::map<uint32_t, uint32_t> FUnrestored;
   TFlashPatchRegistration FComparators;  // which comparators are with the debug manager
 };
 

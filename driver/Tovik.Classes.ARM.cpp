@@ -472,10 +472,12 @@ void TARMBase::ForEachInitialValue(const TInitialValueVisitor& visit) {
   if (!link) return;
   const IProject project = link.GetProject();
   if (!project) return;
+  // The linked project's initial values that cannot be read are not written:
+  // no success for an initialisation that did nothing.
   const IEmbeddedMemoryManager manager = GetEmbeddedMemoryManager();
-  if (!manager) return;
+  if (!manager) throw Exception(L"The embedded memories cannot be read without a design workspace");
   const IEmbeddedMemories memories = manager.GetMemories(kEmbeddedMemoryKind);
-  if (!memories) return;
+  if (!memories) throw Exception(L"The design workspace gave no embedded memories");
   memories.LoadFromProject(project, true);
   const int32_t memoryCount = memories.GetCount();
   for (int32_t m = 0; m < memoryCount; ++m) {
@@ -1080,11 +1082,19 @@ HRESULT TARMv7M::InitWatchPoints() { return S_OK; }
 HRESULT TARMv7M::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {
   Result = 0;
   return Guard([&] {
-    if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN) return;
-    const uint32_t at = uint32_t(Address) & ~1u;
-    CheckResult(ReadMemory_HalfWord(at, Result));
-    CheckResult(WriteMemory_HalfWord(at, arm::THUMB_BKPT_PAIR));
+    std::optional<uint32_t> replaced;
+    PlantThumbBreakpoint(MemorySpace, Address, replaced);
+    Result = replaced.value_or(0);
   });
+}
+
+void TARMv7M::PlantThumbBreakpoint(int32_t MemorySpace, int64_t Address, std::optional<uint32_t>& Replaced) {
+  if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN) return;
+  const uint32_t at = uint32_t(Address) & ~1u;
+  uint32_t instruction = 0;
+  CheckResult(ReadMemory_HalfWord(at, instruction));
+  Replaced = instruction;
+  CheckResult(WriteMemory_HalfWord(at, arm::THUMB_BKPT_PAIR));
 }
 
 HRESULT TARMv7M::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) {
@@ -1154,10 +1164,8 @@ public:
   void RestoreState() override { CheckResult(D.RestoreState()); }
   void ClearState() override { CheckResult(D.ClearState()); }
   void ARMv7MInitWatchPoints() override { CheckResult(D.TARMv7M::InitWatchPoints()); }
-  uint32_t ARMv7MAddSoftBreakpoint(int32_t space, int64_t address) override {
-    uint32_t replaced = 0;
-    CheckResult(D.TARMv7M::AddSoftBreakpoint(space, address, replaced));
-    return replaced;
+  void ARMv7MAddSoftBreakpoint(int32_t space, int64_t address, std::optional<uint32_t>& replaced) override {
+    D.TARMv7M::PlantThumbBreakpoint(space, address, replaced);
   }
   bool ARMv7MRemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) override {
     bool done = false;

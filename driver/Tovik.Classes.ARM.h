@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -564,6 +565,9 @@ public:
 
 protected:
   void WriteCachedWord(int32_t Number, uint32_t Word, uint32_t& Cache);
+  // Reads the Thumb instruction at Address into Replaced, then writes the
+  // breakpoint instruction there; raises when either fails.
+  void PlantThumbBreakpoint(int32_t MemorySpace, int64_t Address, std::optional<uint32_t>& Replaced);
 
   // This level's own state; the ARMv4T fields of the same names stay unused.
   uint32_t FMode = 0;

@@ -127,9 +127,26 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
     return WithChannel(driver, [&] { return driver.AddSoftBreakpoint(at.Space, at.Address, ignored); });
   }
   uint32_t taken = 0;
+  bool planted = false;
+  try {
+    WithChannel(driver, [&] { planted = driver.AddSoftBreakpoint(place.Space, place.Address, taken); });
+  } catch (...) {
+    // Planted, then a call after it failed: the instruction goes back and the
+    // failure stands. One that cannot go back stays a planting without
+    // holders, so that a later one there keeps the program's instruction.
+    if (planted) {
+      bool back = false;
+      try {
+        back = WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(place.Space, place.Address, taken); });
+      } catch (...) {
+      }
+      if (!back) FPlantings.push_back({place, taken, {}});
+    }
+    throw;
+  }
   // Not planted: nothing of it is in place to be put back, and what was
   // answered as replaced is no instruction.
-  if (!WithChannel(driver, [&] { return driver.AddSoftBreakpoint(place.Space, place.Address, taken); })) return false;
+  if (!planted) return false;
   FPlantings.push_back({place, taken, {holder}});
   replaced = taken;
   return true;
@@ -147,7 +164,14 @@ bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* hold
   // A remove the driver did not manage leaves the breakpoint instruction (or
   // the probe's breakpoint) where it was: the holder keeps it, so that a
   // later Disable, or its release, asks the driver again.
-  if (!WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); })) return false;
+  bool removed = false;
+  try {
+    WithChannel(driver, [&] { removed = driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); });
+  } catch (...) {
+    // The instruction went back though a call after it failed: that is done.
+    if (!removed) throw;
+  }
+  if (!removed) return false;
   planting = Held(holder);  // the calls went out to the host: look again
   if (planting != FPlantings.end()) FPlantings.erase(planting);
   return true;
@@ -478,24 +502,16 @@ ISoftBreakpoint TDeviceDebugManager::BreakpointByAddress(int64_t address) const 
 // Writable memory takes software breakpoints: each of the four bytes at the
 // address is written plus one and read back.
 bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t address) {
-  return WithChannel(FTovikDriver, [&] {
-    constexpr int32_t kProbe = 4;
-    uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
-    // Bytes that could not be read cannot be put back: nothing is written.
-    if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
-    for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
-    FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
-    FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe);
-
-    bool writable = true;
-    bool changed[kProbe];
-    for (int32_t i = 0; i < kProbe; ++i) {
-      writable = writable && (readBack[i] & 0xFF) == probe[i];
-      changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
-    }
-    // Every byte the probe changed gets its first value back, also when only
-    // some took the write (a probe across the end of RAM); adjacent ones in
-    // one write.
+  constexpr int32_t kProbe = 4;
+  uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
+  // Until a read-back shows otherwise, each byte may hold its probe value.
+  bool changed[kProbe] = {true, true, true, true};
+  bool pending = false;  // the probe's write went out and its bytes are not yet back
+  // Every byte the probe may have changed gets its first value back, also
+  // when only some took the write (a probe across the end of RAM); adjacent
+  // ones in one write.
+  auto putBack = [&] {
+    bool done = true;
     for (int32_t i = 0; i < kProbe;) {
       if (!changed[i]) {
         ++i;
@@ -503,11 +519,38 @@ bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t a
       }
       int32_t end = i;
       while (end < kProbe && changed[end]) ++end;
-      FTovikDriver.MemoryWrite(memorySpace, original + i, address + i, end - i);
+      done = FTovikDriver.MemoryWrite(memorySpace, original + i, address + i, end - i) && done;
       i = end;
     }
-    return writable;
-  });
+    return done;
+  };
+  try {
+    return WithChannel(FTovikDriver, [&] {
+      // Bytes that could not be read cannot be put back: nothing is written.
+      if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
+      for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
+      pending = true;
+      FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
+      if (!FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe))
+        throw Exception(L"The probed memory could not be read back");
+      bool writable = true;
+      for (int32_t i = 0; i < kProbe; ++i) {
+        writable = writable && (readBack[i] & 0xFF) == probe[i];
+        changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
+      }
+      if (!putBack()) throw Exception(L"The probed memory could not be restored");
+      pending = false;
+      return writable;
+    });
+  } catch (...) {
+    // The call fails; the user's bytes go back first, in a channel of their own
+    // (the failure may have closed the first one).
+    if (pending) try {
+        WithChannel(FTovikDriver, putBack);
+      } catch (...) {
+      }
+    throw;
+  }
 }
 
 HRESULT TDeviceDebugManager::AddHardBreakPoint(const IHardBreakpoint& Breakpoint, int32_t& Result) {

@@ -43,6 +43,7 @@ HRESULT TRemoteExecuteBaseDriver::ProgramImage(uint32_t FlashSpace, const IDataC
                                                bool Verify, int32_t& Result) {
   Result = 0;
   return Guard([&] {
+    if ((Result = InUse()) != 0) return;  // asked from the callback of an open operation
     TDataChunkImage image;
     ImportDataChunkImage(Image, image);
     Result = FlashWrite(FlashSpace, image, AutoChecksum, PreserveSectorData, ResetAfterLoad, Verify);
@@ -57,13 +58,17 @@ HRESULT TRemoteExecuteBaseDriver::BlankCheckSectors(uint32_t, uint32_t FirstSect
 
 HRESULT TRemoteExecuteBaseDriver::EraseDevice(uint32_t, int32_t& Result) {
   Result = 0;
-  return Guard([&] { Result = RunFlashCommand(kEraseDevice, {0}); });
+  return Guard([&] {
+    if ((Result = InUse()) == 0) Result = RunFlashCommand(kEraseDevice, {0});
+  });
 }
 
 HRESULT TRemoteExecuteBaseDriver::EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress,
                                                     bool ByProgramming, int32_t& Result) {
   Result = 0;
-  return Guard([&] { Result = FlashErase(FlashSpace, StartAddress, EndAddress, ByProgramming); });
+  return Guard([&] {
+    if ((Result = InUse()) == 0) Result = FlashErase(FlashSpace, StartAddress, EndAddress, ByProgramming);
+  });
 }
 
 HRESULT TRemoteExecuteBaseDriver::EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector,

@@ -15,6 +15,8 @@ public:
   using TQLBAbstractRemoteExecuteBaseDriver::TQLBAbstractRemoteExecuteBaseDriver;
 
   // ---- Served flash operations
+  // Those that change flash answer busy, moving nothing, while another
+  // operation of the writer is open (asked from the host's callback).
   HRESULT ProgramImage(uint32_t FlashSpace, const IDataChunkImageInterface& Image, bool AutoChecksum,
                        bool PreserveSectorData, bool ResetAfterLoad, bool Verify, int32_t& Result) override;
   // Command 53 (first sector, last sector, 0).

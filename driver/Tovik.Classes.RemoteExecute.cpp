@@ -253,8 +253,11 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::UninstallDriver(int32_t& Result) {
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::ClearFlashMemorySpaces() {
-  FFlashMemorySpaceArray.clear();
-  return S_OK;
+  return Guard([&] {
+    // The open operation's flash addresses are counted from these spaces.
+    if (InUse()) throw Exception(L"The flash writer is in use");
+    FFlashMemorySpaceArray.clear();
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::GetFlashMemorySpaceCount(int32_t& Result) {

@@ -196,6 +196,7 @@ public:
   // starts the core from reset when a write asked for it; 0. Fails, moving
   // nothing, while an operation of the writer runs (from its callback).
   HRESULT UninstallDriver(int32_t& Result) override;
+  // Fails, changing nothing, while an operation of the writer runs.
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;
   HRESULT AddFlashMemorySpace(uint32_t GlobalMemorySpace, uint32_t StartAddress, uint32_t EndAddress,
@@ -290,6 +291,11 @@ protected:
   int32_t Refusal() const {
     return !CanRun() ? kRemoteUnloadedOrAborted : FCommandRunning ? kRemoteBusy : 0;
   }
+  // An operation that changes flash, or what the open one's addresses mean,
+  // asked (from the host's callback) while another operation of this writer
+  // is open: it would change under that operation the flash it answers for.
+  // Busy then, nothing moved; 0 when it may start.
+  int32_t InUse() const { return FTransactionDepth > 0 ? kRemoteBusy : 0; }
   // The driver record; raises when the driver is gone.
   const ITovikDriver& Driver() const;
   // The driver's IMemoryAccess; null without a driver or when it offers none.

@@ -806,19 +806,6 @@ int TVHDLParser::ParseVHDLComment() {
   return tokComment;
 }
 
-template <class F>
-auto TVHDLParser::LookAhead(F read) {
-  PushState();
-  try {
-    auto result = read();
-    PopState();
-    return result;
-  } catch (...) {
-    PopState();
-    throw;
-  }
-}
-
 [[noreturn]] void TVHDLParser::Fail(const WideString& Msg) { throw EVHDLParserError(this, Msg); }
 
 void TVHDLParser::ExpectReservedWord(int W) {
@@ -844,28 +831,28 @@ WideString TVHDLParser::ExpectIdentifierOrConstant() {
 }
 
 WideString TVHDLParser::LookAheadName(int Word) {
-  return LookAhead([&] {
+  return Peek([&] {
     ExpectReservedWord(Word);
     return ExpectIdentifier();
   });
 }
 
 WideString TVHDLParser::PeekIdentifier() {
-  return LookAhead([this] { return NextValidToken() == tokIdentifier ? TokenString() : WideString(); });
+  return Peek([this] { return NextValidToken() == tokIdentifier ? TokenString() : WideString(); });
 }
 
 int TVHDLParser::NextReservedWord() { return NextValidToken() == tokResWord ? ResWordID() : -1; }
 
 int TVHDLParser::PeekReservedWord() {
-  return LookAhead([this] { return NextReservedWord(); });
+  return Peek([this] { return NextReservedWord(); });
 }
 
 int TVHDLParser::PeekValidToken() {
-  return LookAhead([this] { return NextValidToken(); });
+  return Peek([this] { return NextValidToken(); });
 }
 
 WideString TVHDLParser::PeekValidTokenStr() {
-  return LookAhead([this] { return NextValidTokenStr(); });
+  return Peek([this] { return NextValidTokenStr(); });
 }
 
 bool TVHDLParser::SkipToReservedWords(int W1, int W2) {
@@ -961,7 +948,7 @@ void TVHDLParser::ReadEntity() {
 void TVHDLParser::ReadArchitecture() {
   InArchitecture = true;
   WideString architecture;
-  const WideString entityName = LookAhead([&] {
+  const WideString entityName = Peek([&] {
     ExpectReservedWord(kArchitecture);
     architecture = ExpectIdentifier();
     ExpectReservedWord(kOf);

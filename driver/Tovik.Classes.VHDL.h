@@ -382,9 +382,6 @@ protected:
   void SendCrossProbe();
 
 private:
-  // Runs Read with the position saved and restores it, also on an error.
-  template <class F>
-  auto LookAhead(F read);
   WideString CollectExpression(std::initializer_list<int> limits, bool blankJoined);
 };
 

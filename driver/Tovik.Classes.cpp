@@ -1063,27 +1063,32 @@ HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSe
     }
   }
   if (parent.IsEmpty()) return S_OK;
+  // Read what may still fail before the first change, so that a failing
+  // section leaves the map and its parent as they were.
+  IDeviceMemoryLogicalSection* const defaultSlot = DefaultSlotFor(Section);
   Section.SetParentMap(parent);
   Section.SetBusName(parent.GetBusName());
   Section.SetDeviceMemoryIndex(parent.GetDeviceMemoryIndex());
   parent.AddLogicalSection(Section);
   FLogicalSectionList.push_back(Section);
-  int32_t ignored = 0;
-  CheckResult(AddDefaultSection(Section, ignored));
+  if (defaultSlot) *defaultSlot = Section;
   Result = 0;
   return S_OK;
 }
 
 HRESULT TDeviceMemoryInformation::AddDefaultSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) {
   Result = 0;
-  if (!Section.GetIsDefault()) return S_OK;
-  const WideString kind = Section.GetPhysicalType();
-  IDeviceMemoryLogicalSection* slot = SameServiceName(kind, L"rom")     ? &FDefaultRomMap
-                                      : SameServiceName(kind, L"ram")   ? &FDefaultRamMap
-                                      : SameServiceName(kind, L"flash") ? &FDefaultFlashMap
-                                                                        : nullptr;
-  if (slot) *slot = Section;
+  if (IDeviceMemoryLogicalSection* slot = DefaultSlotFor(Section)) *slot = Section;
   return S_OK;
+}
+
+IDeviceMemoryLogicalSection* TDeviceMemoryInformation::DefaultSlotFor(const IDeviceMemoryLogicalSection& Section) {
+  if (!Section.GetIsDefault()) return nullptr;
+  const WideString kind = Section.GetPhysicalType();
+  return SameServiceName(kind, L"rom")     ? &FDefaultRomMap
+         : SameServiceName(kind, L"ram")   ? &FDefaultRamMap
+         : SameServiceName(kind, L"flash") ? &FDefaultFlashMap
+                                           : nullptr;
 }
 
 // ---- TDeviceProcessorInformation

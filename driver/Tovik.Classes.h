@@ -584,6 +584,8 @@ private:
   // and none changed since it was indexed; else each add asks every section.
   bool IndexTrusted();
   void Index(const IDeviceMemoryArchitectureSection& Section, const WideString& BusType, int64_t First, int64_t End);
+  // The default slot Section fills, or none; it asks Section, so it may fail.
+  IDeviceMemoryLogicalSection* DefaultSlotFor(const IDeviceMemoryLogicalSection& Section);
 
   std::vector<IDeviceMemoryArchitectureSection> FArchitectureSectionList;
   // Accepted sections of one bus type never overlap, so by start they are

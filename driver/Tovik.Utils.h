@@ -48,15 +48,18 @@ auto Bracketed(Open&& open, Close&& close, Body&& body) {
   }
 }
 
-// The target's address space ends at 0xFFFFFFFF. An address keeps its low
-// 32 bits; a range of Bytes from there fits when it ends at 0xFFFFFFFF at the
-// latest. A range that would run past the end never wraps to address 0.
+// The target's address space runs from 0 to 0xFFFFFFFF. An address fits when
+// it lies in it (a negative one or one of 2^32 and above does not: its low 32
+// bits are another address), and a range of Bytes from there when it ends at
+// 0xFFFFFFFF at the latest. A range that would run past the end never wraps
+// to address 0.
 constexpr std::uint64_t kAddressSpaceEnd = 0x100000000ull;
 constexpr bool FitsAddressSpace(std::int64_t address, std::int64_t bytes) {
-  return bytes <= 0 || std::uint64_t(bytes) <= kAddressSpaceEnd - std::uint32_t(address);
+  if (address < 0 || std::uint64_t(address) >= kAddressSpaceEnd) return false;
+  return bytes <= 0 || std::uint64_t(bytes) <= kAddressSpaceEnd - std::uint64_t(address);
 }
-// The low 32 bits of Address; raises, before anything moves, when Bytes from
-// there run past 0xFFFFFFFF.
+// Address as a target address; raises, before anything moves, when it or
+// Bytes from there do not fit the address space.
 inline std::uint32_t AddressInSpace(std::int64_t address, std::int64_t bytes) {
   if (!FitsAddressSpace(address, bytes)) throw Exception(L"The memory request runs past the end of the address space");
   return std::uint32_t(address);

@@ -702,6 +702,12 @@ bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
   return face && face->QueryOk() && face->BaseAddress() == Base && FlashSpaceFits(Base, face->Size());
 }
 
+bool TFlashMemoryUtilityForm::WriterTakesJobs() {
+  if (Kind() != TFlashWriterKind::fwkCFI) return true;
+  uint32_t base = 0;
+  return TryParseWord(EditFlashBaseAddress->Text(), base) && CfiJobsAllowed(base) && SpaceStartsAt(base);
+}
+
 bool TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width) {
   // A wrapped end would leave the writer an empty or backward space: it keeps the one it had.
   if (!FFlashUtility || !FlashSpaceFits(Base, Size)) return false;
@@ -742,7 +748,8 @@ void TFlashMemoryUtilityForm::EnableFlashControls(bool Enable) {
 void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Force) {
   if (Force || State != FCurrentState) {
     const bool idle = State == eControlState_Idle;
-    EnableJobGroups(idle);
+    // Idle again, a CFI writer whose query failed or never ran keeps its jobs off.
+    EnableJobGroups(idle && WriterTakesJobs());
     LockFlashInformation(!idle);
     // Abort takes Close's place: Close's window would stay above it, and
     // Enter and Escape are Abort's meanwhile.

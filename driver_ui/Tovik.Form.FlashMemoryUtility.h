@@ -210,6 +210,9 @@ private:
   void EndJobOnFailedErase(int32_t Status, const WideString& Erased);
   // The CFI writer takes jobs only at the base its query answered for.
   bool CfiJobsAllowed(int64_t Base) const;
+  // Whether the writer takes jobs now: every writer but a CFI writer whose
+  // query has not answered for the base shown, which its space starts at.
+  bool WriterTakesJobs();
   void SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit);
   // The write, erase and utility groups; enabled, the file fields follow the download mode.
   void EnableJobGroups(bool Enable);

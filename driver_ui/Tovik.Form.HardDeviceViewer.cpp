@@ -276,7 +276,11 @@ void THardDeviceViewerForm::Button_ChooseAndDownloadClick(TObject*) {
 
 void THardDeviceViewerForm::Button_DeviceInformationClick(TObject*) {
   if (!FTovikDevice) return;
-  if (IsGenericDevice()) {
+  // The host may let the viewer go inside its name call.
+  TControlFreeWatch watch(*this);
+  const bool generic = IsGenericDevice();
+  if (watch.Freed()) return;
+  if (generic) {
     RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ConfigureJTAGIdMapping");
     return;
   }
@@ -293,7 +297,10 @@ void THardDeviceViewerForm::SetProjectDetails(const WideString& ProjectPath, con
     Label_Status->SetCaption(L"No Compatible Project Configurations Found");
   } else {
     WideString baseName;
+    // The host may let the viewer go inside its name call.
+    TControlFreeWatch watch(*this);
     if (const IClientAPI_Interface api = GetHostClientAPI()) baseName = api.ExtractFileBaseName(ProjectPath);
+    if (watch.Freed()) return;
     Label_Status->SetCaption(baseName + L" / " + Target);
   }
   if (FPinStatesPanel) FPinStatesPanel->SetProjectDetails(ProjectPath, Target);

@@ -21,6 +21,10 @@ TExternalFormComponent* MakeFormHolder(TComponent* owner, TWinControl* parent) {
   return holder;
 }
 
+// A page per part, captioned by the part's letter: "Part A" to "Part Z". A
+// count the host answers past them (or below none) is no symbol's.
+constexpr int32_t kMaxPartPages = 26;
+
 WideString NotFoundText(const wchar_t* picture, const WideString& reference, const WideString& library) {
   return WideString(picture) + L" with library reference " + reference + L" cannot be found in installed libraries." +
          L" Please install library " + library + L" and click here to try again.";
@@ -130,7 +134,7 @@ int32_t TSchComponentPainter::LoadComponent() {
   FLoadedComponent = component.ToBasicContainer();
   int32_t count = 0;
   try {
-    count = component.GetPartCount();
+    count = std::clamp(component.GetPartCount(), 0, kMaxPartPages);
   } catch (...) {
     component.Clear();
     try {
@@ -166,7 +170,7 @@ void TSchComponentPainter::CreatePartPages(int32_t Count) {
       TExternalFormComponent* holder = MakeFormHolder(sheet, sheet);
       FTabSheetList.push_back(sheet);
       FExternalFormComponentList.push_back(holder);
-      sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i % 26));
+      sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i));
       const IComponentPainterView view = server ? server.CreateComponentPainterView() : IComponentPainterView();
       if (view) view.AddPinSelectionListener(FListener);
       holder->SetExternalForm(RecordAs<IExternalForm>(view));

@@ -71,7 +71,7 @@ public:
 private:
   // The loaded component's part count; the component itself goes back to the server.
   int32_t LoadComponent();
-  // The count is kept only with all its pages.
+  // The count (at most one page per letter) is kept only with all its pages.
   void CreatePartPages(int32_t Count);
   void RemovePartPages();
   // Hands the loaded component back to the server, when one is still held.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <span>
 
 namespace tvk {
@@ -322,6 +323,7 @@ void BuildPinsPanel(TComponent& root) {
     f.PinListMouseUp(s, b, sh, x, y);
   };
   list->OnKeyUp = [&f](TObject* s, WORD& key, TShiftState sh) { f.PinListKeyUp(s, key, sh); };
+  list->OnCaptureLost = [&f](TObject* s) { f.PinListCaptureLost(s); };
   list->OnSelectionChanged = [&f](TObject* s, TdxTreeListNode* n) { f.PinListSelectionChanged(s, n); };
 
   // The list's menu.
@@ -787,6 +789,8 @@ void THardDevicePinsPanel::SetStateOfDetails() {
 
 void THardDevicePinsPanel::SetState_Controls() {
   if (!BSDLEntity) return;
+  // It remakes the rows a write may be working through: it waits for its end.
+  if (PutOffWhileWriting([this] { SetState_Controls(); })) return;
   WhileWriting([&] { SetState_ControlsNow(); });
 }
 
@@ -1066,10 +1070,16 @@ std::vector<WideString> SplitValue(const WideString& Value) {
   return result;
 }
 
-// The name of bit Item of a bus port: D(0), D(1)... upwards for bus order 1, else downwards.
-WideString BusBitName(const INetItem& Port, int32_t Item, int32_t& BitIndex) {
-  BitIndex = Port.GetBusIndex() + (Port.GetBusOrder() == 1 ? Item : -Item);
+// The name of bit Item of a bus port: D(0), D(1)... upwards for bus order 1,
+// else downwards. The index runs in 64 bits: a bus may start at either end
+// of the host's range.
+WideString BusBitName(const INetItem& Port, int32_t Item, int64_t& BitIndex) {
+  BitIndex = int64_t(Port.GetBusIndex()) + (Port.GetBusOrder() == 1 ? int64_t(Item) : -int64_t(Item));
   return Port.GetPortName() + L"(" + IntToStr(BitIndex) + L")";
+}
+
+bool FitsBitIndex(int64_t BitIndex) {
+  return BitIndex >= std::numeric_limits<int32_t>::min() && BitIndex <= std::numeric_limits<int32_t>::max();
 }
 
 }  // namespace
@@ -1094,11 +1104,12 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
       const int32_t members = bus ? bus.GetMemberNetCount() : 0;
       for (int32_t i = 0; i < width; ++i) {
         const INet member = i < members ? bus.GetMemberNet(i) : INet();
-        int32_t bit = 0;
+        int64_t bit = 0;
         const WideString bitName = BusBitName(Port, i, bit);
         Current = FindScanPinLinkByDesignator(items[std::size_t(i)]);
         if (!Current || !member || IsSupplyPin(Current->ScanPin())) continue;
-        LinkNet(*Current, member, eNetLink_Bus, bit)->FPGAProject_Port = Port;
+        // A bit past the range a bus bit link holds is named but has no bit to follow.
+        if (FitsBitIndex(bit)) LinkNet(*Current, member, eNetLink_Bus, int32_t(bit))->FPGAProject_Port = Port;
         take(*Current, bitName);
       }
     } else {
@@ -1130,7 +1141,7 @@ void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink
       const int32_t width = Port.GetBusWidth();
       if (width > 1 && int32_t(items.size()) == width) {
         for (int32_t i = 0; i < width; ++i) {
-          int32_t bit = 0;
+          int64_t bit = 0;
           Current = FindScanPinLinkByPortName(BusBitName(Port, i, bit));
           if (Current) Current->*attribute.Field = items[std::size_t(i)];
         }
@@ -1239,6 +1250,8 @@ void THardDevicePinsPanel::ResolveFPGAProject() {
 }
 
 void THardDevicePinsPanel::Rebuild() {
+  // A write under way may be working through the links this frees.
+  if (PutOffWhileWriting([this] { Rebuild(); })) return;
   for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
   ResolveFPGAProject();
   TdxTreeListBand* band = PinList->Bands().GetItem(2);
@@ -1259,6 +1272,7 @@ void THardDevicePinsPanel::Rebuild() {
 }
 
 void THardDevicePinsPanel::ResetLinks() {
+  if (PutOffWhileWriting([this] { ResetLinks(); })) return;
   for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
   ClearDocumentLinks();
   StopPCBLiveHighlight();
@@ -1273,6 +1287,7 @@ void THardDevicePinsPanel::ResetLinks() {
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
+  if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
   FPGAProjectPath = AProjectPath;
   Target = ATarget;
@@ -1289,6 +1304,7 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
+  if (PutOffWhileWriting([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
   // Live update stops while the links are rebuilt and resumes after (its click runs both ways).
   const bool live = CheckBox_ScanPins->Checked();
   try {
@@ -1449,15 +1465,20 @@ WideString THardDevicePinsPanel::LibraryName() {
 }
 
 void THardDevicePinsPanel::CreateViews() {
-  FSchSymbol.reset();
-  FPCBFootprint.reset();
-  // Both painters or none: a failure here leaves the next refresh to make them.
-  auto symbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
-                                                       IComponentPinSelectionListener(FHostDispatch.Get()));
-  auto footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
-  footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
-  FSchSymbol = std::move(symbol);
-  FPCBFootprint = std::move(footprint);
+  // Painters are freed only here, and never while a call into them is open:
+  // every entry into them below runs as a write, which puts off what could
+  // come back here (a generic device's description reloaded).
+  WhileWriting([&] {
+    FSchSymbol.reset();
+    FPCBFootprint.reset();
+    // Both painters or none: a failure here leaves the next refresh to make them.
+    auto symbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
+                                                         IComponentPinSelectionListener(FHostDispatch.Get()));
+    auto footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
+    footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+    FSchSymbol = std::move(symbol);
+    FPCBFootprint = std::move(footprint);
+  });
 }
 
 void THardDevicePinsPanel::FindLibraries() {
@@ -1469,6 +1490,10 @@ void THardDevicePinsPanel::FindLibraries() {
 }
 
 void THardDevicePinsPanel::RefreshViews() {
+  WhileWriting([&] { RefreshViewsNow(); });
+}
+
+void THardDevicePinsPanel::RefreshViewsNow() {
   if (!FSchSymbol || !FPCBFootprint) CreateViews();
   if (FSchLibraryPath.empty() || FFootprintName.empty() || FDatafilePath.empty()) FindLibraries();
   const WideString reference = LibraryReference(), library = LibraryName();
@@ -1538,37 +1563,44 @@ void THardDevicePinsPanel::HighlightActivePins() {
     const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
     if (link && link->CurrentValue() == 1) pins += PinListItem(*link);
   }
-  // A collapsed section's picture is left as it is.
-  if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
-  if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
+  WhileWriting([&] {
+    // A collapsed section's picture is left as it is.
+    if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
+    if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
+  });
 }
 
 void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
   const WideString pins =
       RowPinList([](TdxTreeListNode* row) { return SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn); });
-  FSchSymbol->ShowSpecifiedPinsOnly(pins);
-  FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+  WhileWriting([&] {
+    FSchSymbol->ShowSpecifiedPinsOnly(pins);
+    FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+  });
 }
 
 void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint) {
   if (!FSchSymbol || !FPCBFootprint) return;
   // In row order: the list keeps its selection in no order a user would know.
   const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
-  const TValueScope<bool> showing(FShowingSelection, true);
-  if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
-  if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
+  WhileWriting([&] {
+    const TValueScope<bool> showing(FShowingSelection, true);
+    if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
+    if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
+  });
 }
 
-void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) {
+void THardDevicePinsPanel::HandleSelectionChanges() {
   if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
   FHasSelectionChangesToHandle = false;
 }
 
-void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
-  FHasSelectionChangesToHandle = false;
-}
+void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) { HandleSelectionChanges(); }
+
+void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, int, int) { HandleSelectionChanges(); }
+
+void THardDevicePinsPanel::PinListCaptureLost(TObject*) { HandleSelectionChanges(); }
 
 void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) {
   PinList->ClearSelection();
@@ -1660,6 +1692,7 @@ void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
   const WideString kind = document.GetKind();
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
+      if (!ScanPinLink->UpdateEnabled()) return;
       const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(model, id));
       if (object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
@@ -1721,13 +1754,19 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     // still handled, and an error of theirs is not raised over it.
     FWriting = false;
     try {
-      HandleDeferredNotifications();
+      HandleDeferred();
     } catch (...) {
     }
     throw;
   }
   FWriting = false;
-  HandleDeferredNotifications();
+  HandleDeferred();
+}
+
+bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
+  if (!FWriting) return false;
+  FDeferred.push_back(std::move(Later));
+  return true;
 }
 
 void THardDevicePinsPanel::ScanPinsCycle() {
@@ -1738,12 +1777,15 @@ void THardDevicePinsPanel::ScanPinsCycle() {
   UpdateLinkedDocuments();
 }
 
-void THardDevicePinsPanel::HandleDeferredNotifications() {
-  while (!FDeferredNotifications.empty()) {
-    const INotification next = FDeferredNotifications.front();
-    FDeferredNotifications.erase(FDeferredNotifications.begin());
-    ReceiveNotification(next);
+void THardDevicePinsPanel::HandleDeferred() {
+  // One that raises leaves none of the others waiting; the first error is handed on.
+  TFirstError first;
+  while (!FDeferred.empty()) {
+    const std::function<void()> next = std::move(FDeferred.front());
+    FDeferred.erase(FDeferred.begin());
+    first.Run(next);
   }
+  first.Raise();
 }
 
 void THardDevicePinsPanel::UpdatePinValues() {
@@ -1772,7 +1814,9 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
       const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
       for (const auto* pins : {&wentLow, &wentHigh})
         for (const TScanPinLink* link : *pins)
-          for (const auto& netLink : link->NetLinks) netLink->PerformUpdate(*document);
+          for (const auto& netLink : link->NetLinks)
+            // A pin the host switched off inside the cycle stays cleared.
+            if (link->UpdateEnabled()) netLink->PerformUpdate(*document);
     }
   }
   for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];
@@ -1805,6 +1849,7 @@ void THardDevicePinsPanel::StopPCBLiveHighlight() {
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {
+  if (PutOffWhileWriting([this] { RebuildIgnoringNotifications(); })) return;
   IgnoreNotifications = true;
   try {
     Rebuild();
@@ -1922,10 +1967,7 @@ TNotified NotifiedProjects(const IServerDocument& Document) {
 
 void THardDevicePinsPanel::ReceiveNotification(const INotification& ANotification) {
   if (!ANotification) return;
-  if (FWriting) {
-    FDeferredNotifications.push_back(ANotification);
-    return;
-  }
+  if (PutOffWhileWriting([this, ANotification] { ReceiveNotification(ANotification); })) return;
   const WideString kind = ANotification.GetKind();
   if (SameTextIgnoringCase(kind, WideString(host::kNotificationKindDocument)))
     ReceiveDocumentNotification(ANotification);

@@ -277,6 +277,9 @@ public:
   void PinListSelectionChanged(TObject*, TdxTreeListNode*) { FHasSelectionChangesToHandle = true; }
   void PinListKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   void PinListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // Another window took the mouse from the list: a selection its press made
+  // reaches the pictures as at a release.
+  void PinListCaptureLost(TObject* Sender);
   void Button_UpdateClick(TObject*) { ScanPins(); }
   void CheckBox_ScanPinsClick(TObject* Sender);
   void Button_RebuildPCBLinksClick(TObject*) { RebuildLinks(true); }
@@ -362,11 +365,13 @@ public:
   bool FShowingSelection = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
-  // A scan cycle or another write to the host's documents is under way: a
-  // notification that comes in through one of its host calls waits for the
-  // write's end (it may free the links and rows the write is working through).
+  // A scan cycle, another write to the host's documents or a call into the
+  // pictures is under way: a notification, a rebuild or a reset of the links
+  // that comes in through one of its host calls waits for its end (it may
+  // free the links, rows and painters the call is working through).
   bool FWriting = false;
-  std::vector<INotification> FDeferredNotifications;
+  // What came in during the last write, in order.
+  std::vector<std::function<void()>> FDeferred;
 
 protected:
   void AfterDesign() override;
@@ -376,11 +381,13 @@ private:
   void WriteOptions();
   // The cycle of ScanPins, inside the scanning mark.
   void ScanPinsCycle();
-  // Runs Write with notifications put off until it ends, then handles them
-  // in order; inside another write it simply runs.
+  // Runs Write with notifications, rebuilds and link resets put off until it
+  // ends, then handles them in order; inside another write it simply runs.
   void WhileWriting(const std::function<void()>& Write);
-  // The notifications that came in during the last write, in order.
-  void HandleDeferredNotifications();
+  // Inside a write: Later waits for the write's end and the answer is true.
+  bool PutOffWhileWriting(std::function<void()> Later);
+  // What came in during the last write, in order.
+  void HandleDeferred();
   void SetState_ControlsNow();
   bool LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled);
   TdxTreeListNode* AddNode(TdxTreeListNode* Parent, TObject* Data, int Image, const WideString& Name);
@@ -408,6 +415,7 @@ private:
 
   // Views and selection.
   void FindLibraries();
+  void RefreshViewsNow();
   void DrawSymbol();
   void DrawFootprint();
   // ",n" for each pin link with an FPGA net name, by numeric pin number; and their renamings.
@@ -415,6 +423,9 @@ private:
   // ",n" for each top-level row that passes Wanted, in row order.
   template <class F>
   WideString RowPinList(F&& Wanted) const;
+
+  // The list's selection, when it changed since, shown in both pictures.
+  void HandleSelectionChanges();
 
   // Live update.
   void UpdatePinValues();

@@ -67,7 +67,7 @@ void TCustomDCParser::RegisterProc(std::initializer_list<int> states, const TCha
                                    const TParseProc& handler) {
   int highest = -1;
   for (int state : states) {
-    if (state < 0) IndexError(state);
+    if (state < 0 || state > kHighestParserState) IndexError(state);
     highest = std::max(highest, state);
   }
   while (int(FParserStates.size()) <= highest) FParserStates.push_back(std::make_unique<TDispatchTable>());
@@ -181,15 +181,6 @@ WideString TCustomDCParser::NextTokenStr() {
 WideString TCustomDCParser::NextValidTokenStr() {
   NextValidToken();
   return TokenString();
-}
-
-// Read answers what Read gives, and the position is as it was.
-template <class F>
-auto TCustomDCParser::Peek(F read) {
-  PushState();
-  auto result = read();
-  PopState();
-  return result;
 }
 
 int TCustomDCParser::PeekToken() {
@@ -317,6 +308,20 @@ void TCustomDCParser::RestoreTokenData(const TTokenData& s) {
   FResWordID = s.ResWordID;
 }
 
+void TCustomDCParser::RestorePeeked(const TTokenData& s) {
+  // A look-ahead that stayed on its line left that line's text loaded as it
+  // was: the positions alone go back. Reloading the line would cost its length
+  // for every token peeked at, squared time over one long line.
+  if (FLinePos != s.LinePos || FLinePtr != s.LinePtr) return RestoreTokenData(s);
+  FIfDefLevel = s.IfDefLevel;
+  FSkipTokens = s.SkipTokens;
+  FSourcePtr = FLinePtr + s.CharPos;
+  FTokenPtr = FLinePtr + s.TokenCharPos;
+  FToken = s.Token;
+  FParserState = s.ParserState;
+  FResWordID = s.ResWordID;
+}
+
 int TCustomDCParser::AddSnapshot(std::unique_ptr<TTokenData> snapshot) {
   SaveTokenData(*snapshot);
   FTokenList.push_back(std::move(snapshot));
@@ -380,16 +385,24 @@ int TCustomDCParser::ColorString(const WideString& strData, int initState, TColo
     auto start = std::size_t(FTokenPtr - strData.c_str());
     auto length = std::size_t(FSourcePtr - FTokenPtr);
     char kind = char(FToken);
+    TColorData tokenColors(length, kind);
     if (OnGetColorData) {
-      TColorData tokenColors(length, kind);
       DoGetColorData(FToken, TokenString(), tokenColors);
       tokenColors.resize(length, kind);
-      std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
-    } else {
-      std::fill_n(colorData.begin() + std::ptrdiff_t(start), length, kind);
     }
+    // An event may have moved the parser to other text, or changed the text
+    // or the colours: then only what still fits is coloured, and the rest of
+    // a text the parser no longer reads is left alone.
+    if (colorData.size() < start + length) break;
+    std::copy(tokenColors.begin(), tokenColors.end(), colorData.begin() + std::ptrdiff_t(start));
+    if (!ReadsWithin(strData)) break;
   }
   return FParserState;
+}
+
+bool TCustomDCParser::ReadsWithin(const WideString& text) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(FSourcePtr), first = reinterpret_cast<std::uintptr_t>(text.c_str());
+  return at >= first && at <= first + text.size() * sizeof(wchar_t);
 }
 
 void TCustomDCParser::DoGetColorData(int token, const WideString& tokenStr, TColorData& colorData) {

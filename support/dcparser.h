@@ -114,6 +114,9 @@ public:
 
   // For each state and each character of Chars, the entry becomes Handler (a
   // later registration overwrites); tables exist up to the highest state.
+  // A state past the highest is refused: each state below it costs a table
+  // of 256 handlers, and the syntaxes use only a handful.
+  static constexpr int kHighestParserState = 255;
   void RegisterProc(std::initializer_list<int> states, const TCharSet& chars, const TParseProc& handler);
   void RegisterNormalProc(const TCharSet& chars, const TParseProc& handler) { RegisterProc({0}, chars, handler); }
   // ParseCR for CR and ParseLF for LF in State.
@@ -292,13 +295,32 @@ protected:
   std::int32_t FResWordID = 0;
   bool fUnterminated = false;
 
+  // Read answers what Read gives, and the position is as it was, after an
+  // exception too. Read only reads tokens: it changes no text.
+  template <class F>
+  auto Peek(F read) {
+    TTokenData saved;
+    SaveTokenData(saved);
+    auto result = [&] {
+      try {
+        return read();
+      } catch (...) {
+        RestorePeeked(saved);
+        throw;
+      }
+    }();
+    RestorePeeked(saved);
+    return result;
+  }
+
 private:
   struct TDispatchTable {
     TParseProc Procs[256];
   };
   const TDispatchTable& StateTable(int state) const;
-  template <class F>
-  auto Peek(F read);
+  void RestorePeeked(const TTokenData& s);
+  // Whether the parser still reads inside Text (its end included).
+  bool ReadsWithin(const WideString& text) const;
   bool PopSingleState();
   int AddSnapshot(std::unique_ptr<TTokenData> snapshot);
   void SkipWhile(const TCharSet& chars);

@@ -133,7 +133,10 @@ WideString TFileSystem::GetTempFileName(const WideString& fileName) { return fil
 WideString TFileSystem::GetBackupFileName(const WideString& fileName) {
   WideString extension = ExtractFileExt(fileName);
   extension = extension.empty() ? WideString(L".~") : (L".~" + extension.substr(1)).substr(0, 4);
-  return AddTrailingBackslash(ExtractFilePath(fileName)) + ChangeFileExt(ExtractFileName(fileName), extension);
+  WideString folder = ExtractFilePath(fileName);
+  // "C:" names the drive's current folder: a backslash would make it the root.
+  if (!folder.empty() && folder.back() != L':') folder = AddTrailingBackslash(folder);
+  return folder + ChangeFileExt(ExtractFileName(fileName), extension);
 }
 
 WideString TFileSystem::ChangeFileExt(const WideString& fileName, const WideString& extension) {
@@ -333,8 +336,10 @@ bool UpdateResourceFile(const WideString& fileName, const TResType& resType, con
   if (IsNTPlatform()) {
     HANDLE update = BeginUpdateResourceW(fileName.c_str(), FALSE);
     if (!update) return false;
-    if (!::UpdateResourceW(update, resType.Id(), resName.c_str(), language, const_cast<void*>(data), dataLength))
+    if (!::UpdateResourceW(update, resType.Id(), resName.c_str(), language, const_cast<void*>(data), dataLength)) {
+      EndUpdateResourceW(update, TRUE);  // discarded, but ended: the update holds the file's resources
       return false;
+    }
     return EndUpdateResourceW(update, FALSE) != 0;
   }
   TResourceWriter writer(fileName);
@@ -438,6 +443,14 @@ const TResDirectory& TResourceWriter::RootDirectory() const { return ResourceAt<
 
 bool TResourceWriter::ProcessAllResources(const TResDirectory& directory, TResourceProc proc) {
   auto directoryOffset = std::uint32_t(reinterpret_cast<const std::uint8_t*>(&directory) - FResourceBase);
+  if (FDepth == 0) FWalked.clear();
+  // A directory reached again while it is being walked is a loop; one walked
+  // before is shared, and holds nothing the first walk did not find.
+  const auto [walked, first] = FWalked.try_emplace(directoryOffset, false);
+  if (!first) {
+    if (!walked->second) InvalidFormat();
+    return false;
+  }
   if (FDepth >= kMaxDirectoryDepth) InvalidFormat();
   ++FDepth;
   struct DepthGuard {
@@ -458,6 +471,7 @@ bool TResourceWriter::ProcessAllResources(const TResDirectory& directory, TResou
     }
     if (subHoldsDirectories ? ProcessAllResources(sub, proc) : (this->*proc)(entry)) return true;
   }
+  walked->second = true;
   return false;
 }
 

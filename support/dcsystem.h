@@ -11,6 +11,7 @@
 #include "dcutils.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -353,6 +354,7 @@ private:
   std::int64_t fOldSize = -1;
   std::uint32_t fFilesize = 0;
   int FDepth = 0;  // of the walk: a loop in the tree ends it
+  std::map<std::uint32_t, bool> FWalked;  // directory offsets the walk reached: whether each is done
   WideString FFileName;
 };
 

@@ -824,6 +824,8 @@ public:
   TdxTreeListEditValidateEvent OnEditValidate;
   TdxTreeListImmediateEditEvent OnImmediateEdit;
   TdxTreeListMouseWheelScrollEvent OnMouseWheelScroll;
+  // Another window took the mouse: raised after the press has ended as its cancel ends it.
+  TdxTreeListNotifyEvent OnCaptureLost;
   std::function<void(TObject* Sender, TColor& AColor)> OnGetEditColor;
   std::function<void(TObject* Sender, int AColumn, bool& ClickHoverEdit)> OnClickHoverEdit;
   std::function<void(TObject* Sender, const RECT& ImageRect, TdxTreeListNode* Node, int UsedImageIndex)>

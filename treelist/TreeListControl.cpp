@@ -1103,13 +1103,18 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int& column, bool& acc
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {
+  // A click the click's own handler asks for is the same click: it runs once.
+  if (FColumnClicking) return;
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
+  TValueScope<bool> clicking(FColumnClicking, true);
   if (OnColumnClick) OnColumnClick(this, c);
   if (IsAutoSort() && HasColumn(c)) ToggleColumnSort(c);
 }
 
 void TCustomdxTreeListControl::BandClick(int band) {
+  if (FBandClicking) return;
+  TValueScope<bool> clicking(FBandClicking, true);
   if (OnBandClick) OnBandClick(this, VisibleBand(band));
 }
 

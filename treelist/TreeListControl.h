@@ -492,6 +492,7 @@ private:
   int FHeaderPanelRowCount = 1;
   int FLockSorting = 0;
   bool FSetAutoHeaderPanelRowCount = false;
+  bool FColumnClicking = false, FBandClicking = false;  // a click under way
   std::vector<TdxTreeListColumn*> FSortedColumns;
   std::vector<int> FBandList;         // absolute band index per visible index
   std::vector<int> FBandVisibleList;  // visible index (or -1) per absolute band index

@@ -627,6 +627,7 @@ void TCustomdxTreeList::CaptureLost() {
   StopDragExpandTimer();
   // A press whose capture went is no click: the focused cell opens no editor after it.
   StopClickHoverEditTimer();
+  if (OnCaptureLost) OnCaptureLost(this);
 }
 
 void TCustomdxTreeList::UpdateSizingLine(int pos, int min, int max) {

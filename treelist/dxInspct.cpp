@@ -2548,6 +2548,9 @@ TVK_MESSAGE_MAP(TCustomdxInspector, {WM_ERASEBKGND, &TCustomdxInspector::WMErase
 // ---- the customizing window
 
 void TCustomdxInspector::ShowCustomizeForm() {
+  // Asked again by the showing's or the hiding's own handlers, the box opens once.
+  if (FShowingCustomizeForm) return;
+  TValueScope<bool> showing(FShowingCustomizeForm, true);
   HideCustomizeForm();
   auto* control = dynamic_cast<TCustomdxInspectorControl*>(this);
   if (!control) return;
@@ -2558,6 +2561,8 @@ void TCustomdxInspector::ShowCustomizeForm() {
 }
 
 void TCustomdxInspector::HideCustomizeForm() {
+  if (FHidingCustomizeForm) return;
+  TValueScope<bool> hiding(FHidingCustomizeForm, true);
   if (TForm* form = FCustomizeForm) {
     form->Close();
     Application().ProcessMessages();
@@ -2727,8 +2732,10 @@ void TdxInspectorRow::SetInspector(TCustomdxInspectorControl* value) {
 
 void TdxInspectorRow::ChangeName(const WideString& name) {
   TComponent::ChangeName(name);
+  // The handler may free this row (or clear every row): the inspector is taken first.
+  TCustomdxInspectorControl* inspector = FInspector;
   if (OnChangeName) OnChangeName(this);
-  if (FInspector) FInspector->DoRowsChanged();
+  if (inspector) inspector->DoRowsChanged();
 }
 
 void TdxInspectorRow::Changed() {

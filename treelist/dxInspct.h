@@ -639,6 +639,7 @@ private:
   TdxInspectorNode* FInplaceNodePushed = nullptr;
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;
+  bool FShowingCustomizeForm = false, FHidingCustomizeForm = false;
   bool FScrollTimerRunning = false;
   bool FDestroyingNodes = false;
   POINT FLastMousePos{};

@@ -2,6 +2,8 @@
 // latched guard), WAIT on data scans and the failure report of memory
 // accesses, against the simulated JTAG-DP.
 #include "Adiv5Fixture.h"
+#include "HostExports.h"
+#include "support/ScanRules.h"
 
 #include <algorithm>
 #include <functional>
@@ -242,9 +244,69 @@ TEST_F(PoweredAdiv5Test, HostErrorsPassThroughWithoutLatchingTheCheck) {
   Board->Channel().FailWith(disp::JTagChannel_ShiftDRString, fault);
   EXPECT_ANY_THROW(Engine->CheckDebugPortStatus());
   EXPECT_FALSE(Engine->JTAGCheckPending());
+  EXPECT_TRUE(Board->ProtocolErrors().empty()) << ProtocolErrorText();
   Board->Channel().ClearCalls();
-  Board->Chain().ClearProtocolErrors();
 }
+
+// One channel call of a scan failing, as an error or raised: the scan passes
+// the error on with the TAP back in Run-Test/Idle, so the next access scans
+// from there (a protocol error otherwise, and every later access fails).
+struct ChannelCallCase {
+  bool Instruction;  // the instruction scan, else one access scan
+  unsigned Call;     // 0-based among the scan's channel calls
+  DISPID Id;
+  HostFault Fault;
+};
+
+void PrintTo(const ChannelCallCase& c, std::ostream* os) {
+  *os << (c.Instruction ? "instruction" : "access") << " scan, call " << c.Call << ", "
+      << (c.Fault == HostFault::Raise ? "raised" : "error");
+}
+
+class ScanChannelCallFailureTest : public PoweredAdiv5Test, public ::testing::WithParamInterface<ChannelCallCase> {};
+
+TEST_P(ScanChannelCallFailureTest, LeavesTheTapInRunTestIdleForTheNextAccess) {
+  const ChannelCallCase& c = GetParam();
+  tvk::TJTagChannelDapTransport transport([this] { return Device; });
+  const std::uint64_t failedBefore = FailedHostCalls();
+  {
+    // The device's channel and chain index are asked first, then the scan's calls.
+    HostCallFailure failure(3 + c.Call, c.Fault);
+    tvk::TDapScanAnswer answer;
+    if (c.Instruction) EXPECT_ANY_THROW(transport.InstructionScan(DP));
+    else EXPECT_ANY_THROW(transport.AccessScan(DP, adi::DP_CTRL_STAT, R, 0, answer));
+    EXPECT_EQ(1u, FailedHostCalls() - failedBefore);
+  }
+  const auto& calls = Board->Channel().Calls();
+  ASSERT_GT(calls.size(), c.Call);
+  EXPECT_EQ(c.Id, calls[c.Call].Id) << "the call that failed";
+  EXPECT_TRUE(Board->ProtocolErrors().empty()) << ProtocolErrorText();
+  Board->Channel().ClearCalls();
+
+  EXPECT_EQ(0x88776655u, Engine->ReadMemWord(kSram + 4));
+  EXPECT_FALSE(Engine->TransferFailed());
+  EXPECT_EQ(testsupport::kWordReadScans.AfterPowerUp, TakeScans().size());
+}
+
+constexpr DISPID kMove = disp::JTagChannel_MoveTAPState, kLoadIr = disp::JTagChannel_LoadIR,
+                 kShiftDr = disp::JTagChannel_ShiftDRString;
+INSTANTIATE_TEST_SUITE_P(EachCall, ScanChannelCallFailureTest,
+                         ::testing::Values(ChannelCallCase{false, 0, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 1, kLoadIr, HostFault::Error},
+                                           ChannelCallCase{false, 2, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 3, kShiftDr, HostFault::Error},
+                                           ChannelCallCase{false, 4, kMove, HostFault::Error},
+                                           ChannelCallCase{false, 0, kMove, HostFault::Raise},
+                                           ChannelCallCase{false, 1, kLoadIr, HostFault::Raise},
+                                           ChannelCallCase{false, 2, kMove, HostFault::Raise},
+                                           ChannelCallCase{false, 3, kShiftDr, HostFault::Raise},
+                                           ChannelCallCase{false, 4, kMove, HostFault::Raise},
+                                           ChannelCallCase{true, 0, kMove, HostFault::Error},
+                                           ChannelCallCase{true, 1, kLoadIr, HostFault::Error},
+                                           ChannelCallCase{true, 2, kMove, HostFault::Error},
+                                           ChannelCallCase{true, 0, kMove, HostFault::Raise},
+                                           ChannelCallCase{true, 1, kLoadIr, HostFault::Raise},
+                                           ChannelCallCase{true, 2, kMove, HostFault::Raise}));
 
 // WAIT answers before one scan of a steady-state word access: only that
 // scan is repeated, the data and the memory stay right, nothing is reported.
@@ -359,6 +421,74 @@ INSTANTIATE_TEST_SUITE_P(
         // An overrun whose request was scanned again moved its data.
         FailureCase{"OverrunRetried", [](SimBoard& b, TADIv5Engine&) { b.Dp().SetWaitScans(1); }, false, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
+
+// An unaligned halfword or word is written in pieces. When one piece cannot
+// be written (past the end of SRAM, a bus error on one byte, a sticky flag
+// raised elsewhere) the write fails and no piece lands: every piece is read
+// first, at its own size. A write that can be made costs those reads.
+TEST_F(PoweredAdiv5Test, AnUnalignedWriteWithAPieceThatFailsWritesNoPiece) {
+  constexpr std::uint32_t kSramEnd = kSram + 20 * 1024;
+  struct Case {
+    const char* Name;
+    bool Word;
+    std::uint32_t Address;
+    std::function<void(SimBoard&)> Arrange;
+  };
+  const Case cases[] = {
+      {"halfword across the end of SRAM", false, kSramEnd - 1, [](SimBoard&) {}},
+      {"word at +1 across the end of SRAM", true, kSramEnd - 3, [](SimBoard&) {}},
+      {"word at +2 across the end of SRAM", true, kSramEnd - 2, [](SimBoard&) {}},
+      {"word at +3 across the end of SRAM", true, kSramEnd - 1, [](SimBoard&) {}},
+      {"halfword, bus error on its second byte", false, kSram + 0x101,
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x102, 1); }},
+      {"word, bus error on its last byte", true, kSram + 0x101,
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }},
+      {"word, bus error on its middle halfword", true, kSram + 0x103,
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }},
+      {"word, sticky error raised elsewhere", true, kSram + 0x101,
+       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }},
+      {"halfword, sticky error raised elsewhere", false, kSram + 0x101,
+       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::uint32_t from = (c.Address & ~3u) - 4;
+    ASSERT_TRUE(Chip.LoadWords(from, {0x44332211, 0x88776655}));
+    std::vector<std::uint8_t> before(12), after(12);
+    Chip.Peek(from, before);
+    c.Arrange(*Board);
+    Engine->ResetTransferFailed();
+    if (c.Word) Engine->WriteMemWord(c.Address, 0xA5A5A5A5);
+    else Engine->WriteMemHalfWord(c.Address, 0xA5A5);
+    EXPECT_TRUE(Engine->TransferFailed());
+    Chip.Peek(from, after);
+    EXPECT_EQ(before, after);
+    Chip.SetDebugBusErrorRange(0, 0);
+    Engine->ResetTransferFailed();
+  }
+  Board->Channel().ClearCalls();
+
+  // Made: the pieces' reads and then their writes, a status check each.
+  using testsupport::kWordWriteScans;
+  struct Cost {
+    bool Word;
+    std::uint32_t Offset;
+    std::size_t Scans;
+  };
+  // Aligned: one piece, nothing read first (a halfword also sets CSW).
+  // Unaligned: two bytes, two halfwords or byte, halfword, byte, each read first.
+  const Cost costs[] = {{true, 0, kWordWriteScans.Steady}, {false, 2, 5}, {false, 1, 19},
+                        {true, 2, 19},                      {true, 1, 32}, {true, 3, 32}};
+  for (const Cost& c : costs) {
+    SCOPED_TRACE(testing::Message() << (c.Word ? "word at +" : "halfword at +") << c.Offset);
+    Engine->ReadMemWord(kSram + 8);  // steady state: a word access before
+    TakeScans();
+    if (c.Word) Engine->WriteMemWord(kSram + 0x200 + c.Offset, 0xA5A4A3A2);
+    else Engine->WriteMemHalfWord(kSram + 0x200 + c.Offset, 0xA3A2);
+    EXPECT_FALSE(Engine->TransferFailed());
+    EXPECT_EQ(c.Scans, TakeScans().size());
+  }
+}
 
 TEST_F(PoweredAdiv5Test, WithoutAChannelNothingButTheChannelRequestIsMade) {
   Engine->ReadMemWord(kSram);

@@ -287,6 +287,22 @@ TEST_F(MemoryInitialisation, NothingWithoutAMatchingLinkOrProject) {
   EXPECT_EQ(Driver->Accesses.size(), 1u);
 }
 
+// A linked project whose initial values cannot be read (no design
+// workspace, or one that gives no memory collection) is no initialisation
+// done: it fails and writes nothing.
+TEST_F(MemoryInitialisation, WithoutAWorkspaceOrItsMemoriesALinkedProjectFails) {
+  SetMemories({{{L"A", 0x20000000, 1, 4}}});
+  SetWorkspace(nullptr);
+  EXPECT_EQ(kE_UNEXPECTED, Driver->InitializeMemory()) << "no workspace";
+  SetWorkspace(static_cast<IDispatch*>(Workspace.Get()));
+  Workspace->Serve(508622, "i", [](std::vector<VARIANT*>&, VARIANT* r) {
+    hostsim::SetResultObject(r, nullptr);
+    return S_OK;
+  });
+  EXPECT_EQ(kE_UNEXPECTED, Driver->InitializeMemory()) << "no memory collection";
+  EXPECT_TRUE(Driver->Accesses.empty());
+}
+
 // ---- Rack form
 
 class TRecordingUI final : public TDriverUI, public TInstrumentViewClass {

@@ -476,15 +476,22 @@ INSTANTIATE_TEST_SUITE_P(Controls, CaptureLoss, ::testing::ValuesIn(kCases),
 // keeps the size it had before the press, and the moves after the release
 // size nothing.
 // Run by the system's sizing loop on this thread: takes the mouse once the
-// hand says so.
+// hand says so, and tells the hand when it has. The taker runs this thread's
+// messages as it settles: a release let go meanwhile would be run there and
+// never reach the loop, so the hand lets go only after it is told.
 std::atomic<bool> GripTakeNow{false};
+std::atomic<bool> GripTaken{false};
 std::unique_ptr<testsupport::TCaptureTaker> GripTaker;
+bool GripTaking = false;
 bool GripTakerHeld = false;
 
 void CALLBACK TakeTheGripsCaptureWhenAsked(HWND, UINT, UINT_PTR, DWORD) {
-  if (!GripTakeNow || GripTaker) return;
+  // The taker's settling runs this timer again: one taker only.
+  if (!GripTakeNow || GripTaking) return;
+  GripTaking = true;
   GripTaker = std::make_unique<testsupport::TCaptureTaker>();
   GripTakerHeld = GripTaker->Holds();
+  GripTaken = true;
 }
 
 TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
@@ -503,6 +510,8 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
   ASSERT_EQ(HTBOTTOMRIGHT, SendMessageW(popup->Handle(), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)));
 
   GripTakeNow = false;
+  GripTaken = false;
+  GripTaking = false;
   GripTakerHeld = false;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &TakeTheGripsCaptureWhenAsked);
   RECT during{};
@@ -511,7 +520,7 @@ TEST(CaptureLoss, TheBlobPopupsGripSizingEndsAsEscapeDoes) {
     Sleep(100);
     GetWindowRect(popup->Handle(), &during);
     GripTakeNow = true;
-    Sleep(200);
+    for (int waited = 0; !GripTaken && waited < 5000; waited += 10) Sleep(10);
     testsupport::MouseUp();
     for (int step = 1; step <= 3; ++step) {
       Sleep(50);

@@ -276,23 +276,32 @@ TEST_F(CfiQueryButton, AFlashRunningPastTheAddressSpaceIsRefusedAndLeavesTheJobs
   }
 }
 
-// The writer raising, or an answer whose size no integer holds: the user
-// sees the error, the transaction ends, and beyond the space the query ran
-// in nothing is configured or refreshed.
+// The writer raising, an answer whose size no integer holds, a query or a
+// start-up that times out: the user sees the error, the transaction ends,
+// beyond the space the query ran in nothing is configured or refreshed, and
+// the jobs stay off, as no flash was found.
 TEST_F(CfiQueryButton, AnErrorEndsTheTransactionAndSkipsTheRefresh) {
+  const Log queried{L"install", L"query 268435456", L"uninstall"};
   struct Row {
     const char* Name;
     std::function<void(CfiWriter&)> Arm;
     std::wstring Message;
+    Log Calls;
   } rows[] = {
       {"the writer raises", [](CfiWriter& w) { w.Raise = [] { throw tvk::Exception(L"The chip did not answer"); }; },
-       L"The chip did not answer."},
-      {"a size of 2^63", [](CfiWriter& w) { w.Answer[1] = 63; }, L"The flash size 2^63 is out of range."},
+       L"The chip did not answer.", queried},
+      {"a size of 2^63", [](CfiWriter& w) { w.Answer[1] = 63; }, L"The flash size 2^63 is out of range.", queried},
+      {"the query times out", [](CfiWriter& w) { w.Status = tvk::kRemoteTimedOut; },
+       L"The flash program did not finish the CFI query in time!", queried},
+      {"the start-up times out", [](CfiWriter& w) { w.InstallStatus = tvk::kRemoteTimedOut; },
+       L"The flash program did not finish its start-up in time!", {L"install"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     Cfi.Raise = nullptr;
     Cfi.Answer[1] = 21;
+    Cfi.Status = 0;
+    Cfi.InstallStatus = 0;
     row.Arm(Cfi);
     OpenCfi();
     Cfi.Log.clear();
@@ -302,11 +311,12 @@ TEST_F(CfiQueryButton, AnErrorEndsTheTransactionAndSkipsTheRefresh) {
     script.Click(L"ButtonCfiQuery");
     Run(script);
     EXPECT_EQ(std::vector<std::wstring>{row.Message}, Boxes.Texts());
-    EXPECT_EQ((Log{L"install", L"query 268435456", L"uninstall"}), Cfi.Log);
+    EXPECT_EQ(row.Calls, Cfi.Log);
     EXPECT_EQ(1u, Cfi.CallCount(508725)) << "only the space from the fields, before the query";
     EXPECT_EQ(0u, Cfi.CallCount(508734)) << "no refresh";
     EXPECT_EQ(tvk::eControlState_Idle, Form->CurrentState());
     EXPECT_FALSE(Form->buttonAbort->Visible());
+    EXPECT_TRUE(JobsDisabled());
     Form.reset();
   }
 }

@@ -232,13 +232,20 @@ TEST_F(CortexM3Test, AnInitialValueThatIsNotWrittenEndsTheInitialisation) {
 }
 
 TEST_F(CortexM3Test, SoftBreakpointsGoToTheARMv7MLevelInSpaceZeroOnly) {
-  EXPECT_EQ(0xBF00u, Core.AddSoftBreakpoint(0, 0x08000101));
+  Core.ResetTransferFailed();
+  bool planted = true;
+  EXPECT_EQ(0xBF00u, Core.AddSoftBreakpoint(0, 0x08000101, &planted));
+  // The breakpoint's read-back failed: it may be in place, so the
+  // instruction read first is put back in a transaction of its own.
+  EXPECT_FALSE(planted);
+  EXPECT_TRUE(Core.TransferFailed());
   EXPECT_TRUE(Core.RemoveSoftBreakpoint(0, 0x08000101, 0xBF00));
   EXPECT_EQ(0u, Core.AddSoftBreakpoint(1, 0x08000101));
   EXPECT_FALSE(Core.RemoveSoftBreakpoint(1, 0x08000101, 0xBF00));
-  EXPECT_EQ((std::vector<std::string>{"AddSoftBreakpoint", "RemoveSoftBreakpoint"}), Levels.LevelCalls);
-  EXPECT_EQ(4, Levels.TransactionBegins);
-  EXPECT_EQ(4, Levels.TransactionEnds);
+  EXPECT_EQ((std::vector<std::string>{"AddSoftBreakpoint", "RemoveSoftBreakpoint", "RemoveSoftBreakpoint"}),
+            Levels.LevelCalls);
+  EXPECT_EQ(5, Levels.TransactionBegins);
+  EXPECT_EQ(5, Levels.TransactionEnds);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,9 +116,9 @@ public:
   void RestoreState() override { Saved = false; }
   void ClearState() override { Saved = false; }
   void ARMv7MInitWatchPoints() override {}
-  std::uint32_t ARMv7MAddSoftBreakpoint(std::int32_t, std::int64_t) override {
+  void ARMv7MAddSoftBreakpoint(std::int32_t, std::int64_t, std::optional<std::uint32_t>& replaced) override {
     LevelCalls.push_back("AddSoftBreakpoint");
-    return 0xBF00;
+    replaced = 0xBF00;
   }
   bool ARMv7MRemoveSoftBreakpoint(std::int32_t, std::int64_t, std::uint32_t) override {
     LevelCalls.push_back("RemoveSoftBreakpoint");

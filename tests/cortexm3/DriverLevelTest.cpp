@@ -146,6 +146,53 @@ TEST_F(CortexM3Driver, MemoryReadAndWriteReportATransferThatFailed) {
   }
 }
 
+// A block at an address below 0 or at 2^32 and above is refused before any
+// scan, by the driver's block calls as by the host's memory interface: its
+// low 32 bits are another address, whose memory stays as it was.
+TEST_F(CortexM3Driver, ABlockOutsideTheAddressSpaceIsRefusedBeforeAnyScan) {
+  tvk::IMemoryAccess* memory = nullptr;
+  ASSERT_EQ(S_OK, Driver->QueryInterface(tvk::IID_IMemoryAccess, reinterpret_cast<void**>(&memory)));
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  using Block = std::function<bool(std::int64_t, std::uint32_t*)>;  // true: done
+  tvk::TCortexM3& d = *Driver;
+  const struct {
+    const char* Name;
+    Block Run;
+  } calls[] = {
+      {"MemoryRead", [&](std::int64_t a, std::uint32_t* c) {
+         BOOL success = TRUE;
+         return memory->MemoryRead(0, c, a, 8, &success) == S_OK && success;
+       }},
+      {"MemoryWrite", [&](std::int64_t a, std::uint32_t* c) {
+         BOOL success = TRUE;
+         return memory->MemoryWrite(0, c, a, 8, &success) == S_OK && success;
+       }},
+      {"ReadMainMemory", [&](std::int64_t a, std::uint32_t* c) { return d.ReadMainMemory(c, a, 8) == S_OK; }},
+      {"WriteMainMemory", [&](std::int64_t a, std::uint32_t* c) { return d.WriteMainMemory(c, a, 8) == S_OK; }},
+      {"ReadBytes", [&](std::int64_t a, std::uint32_t* c) { return d.ReadBytes(c, 0, a, 8) == S_OK; }},
+      {"WriteBytes", [&](std::int64_t a, std::uint32_t* c) { return d.WriteBytes(c, 0, a, 8) == S_OK; }},
+      {"ReadWords", [&](std::int64_t a, std::uint32_t* c) { return d.ReadWords(c, 0, a, 8) == S_OK; }},
+      {"WriteWords", [&](std::int64_t a, std::uint32_t* c) { return d.WriteWords(c, 0, a, 8) == S_OK; }},
+  };
+  const std::uint32_t target = kSram + 0x1000;
+  const std::int64_t addresses[] = {0x100000000ll + target, 0x7FFFFFFF00000000ll + target,
+                                    -0x100000000ll + target};
+  ASSERT_TRUE(Chip.LoadWords(target, {0x44332211, 0x88776655}));
+  for (const auto& call : calls) {
+    for (std::int64_t address : addresses) {
+      SCOPED_TRACE(testing::Message() << call.Name << " at 0x" << std::hex << address);
+      std::uint32_t cells[8] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+      const std::uint64_t scans = Board->Counters().DrScans;
+      EXPECT_FALSE(call.Run(address, cells));
+      EXPECT_EQ(scans, Board->Counters().DrScans);
+      EXPECT_EQ(0xA0u, cells[0]);
+      EXPECT_EQ(std::optional<std::uint32_t>(0x44332211), Chip.PeekWord(target));
+      EXPECT_EQ(std::optional<std::uint32_t>(0x88776655), Chip.PeekWord(target + 4));
+    }
+  }
+  memory->Release();
+}
+
 // A halfword at an odd address has no lane pair in the word, and a word at an
 // address that is not a multiple of 4 lies across two words: each is read as
 // its bytes from the address on, in the target's (little-endian) order, and

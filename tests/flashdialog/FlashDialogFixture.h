@@ -53,7 +53,11 @@ public:
   explicit Writer(std::wstring title, std::vector<Space> spaces = {{0, 0x08000000, 0x08020000, 16}})
       : Spaces(std::move(spaces)) {
     ReturnString(508695, title);
-    On(508717, [this](Args&, VARIANT* r) { return Job(L"install", r); });
+    On(508717, [this](Args&, VARIANT* r) {
+      const HRESULT hr = Job(L"install", r);
+      hostsim::SetResultInt(r, InstallStatus);
+      return hr;
+    });
     On(508718, [this](Args&, VARIANT* r) { return Job(L"uninstall", r); });
     On(508725, [this](Args&, VARIANT*) {
       Spaces.clear();
@@ -165,6 +169,7 @@ public:
   long ProgramStatus = 0, Differences = 0, ImageLength = -1;
   bool EraseDeviceInOne = false;
   std::map<std::wstring, long> EraseStatus;  // an erase's answer by its log line; 0 when not listed
+  long InstallStatus = 0;  // what the program's start-up answers
   HRESULT FailEraseWith = S_OK;
   HRESULT FailUninstallWith = S_OK;  // the removal of the writer's program
   HRESULT LastCallbackResult = S_OK;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <utility>
 
 namespace flashwrite_test {
@@ -245,6 +246,80 @@ TEST_F(RemoteExecute, AnUninstallAskedWhileAJobRunsIsRefusedAndTheJobEndsWhole) 
         ASSERT_EQ(0, Served(id::UninstallDriver));
       }
       EXPECT_EQ(0u, ramChanged()) << "bytes of the user's SRAM changed";
+    }
+}
+
+// The host's callback calls the writer's own operations while a job runs (a
+// program with verify, or a compare), once, at the first progress past 100.
+// What would change flash, or what the job's addresses mean, is refused and
+// moves nothing; reads run. The job then answers only for what is on the chip.
+TEST_F(RemoteExecute, OperationsAskedFromTheProgressEventChangeNoFlashUnderTheJob) {
+  constexpr std::uint32_t kAt = kFlash + 0x1000, kOther = kFlash + 0x8000;
+  constexpr long kBusy = 11, kNotChecked = -1;
+  const auto data = Pattern(4 * kPage, 0x10);
+  const auto other = Pattern(kPage, 0x55);
+  auto dataImage = Image(kAt, data);
+  auto otherImage = Image(kOther, other);
+  const std::vector<std::uint8_t> erased(kPage, 0xFF);
+  struct Row {
+    const char* What;
+    std::function<TCall()> Inside;
+    HRESULT Hr;
+    long Status;  // the inner call's answer
+  };
+  const Row rows[] = {
+      {"EraseDevice", [&] { return Call(W(), id::EraseDevice, {I4(0)}); }, S_OK, kBusy},
+      {"EraseSectorRange over the job's sectors", [&] { return Call(W(), id::EraseSectorRange, {I4(0), I4(4), I4(7)}); },
+       S_OK, kBusy},
+      {"EraseAddressRange by command",
+       [&] { return Call(W(), id::EraseAddressRange, {I4(0), I4(long(kAt)), I4(long(kAt + 0xFFF)), Bool(false)}); },
+       S_OK, kBusy},
+      {"EraseAddressRange by programming",
+       [&] { return Call(W(), id::EraseAddressRange, {I4(0), I4(long(kAt)), I4(long(kAt + 0xFFF)), Bool(true)}); },
+       S_OK, kBusy},
+      {"ProgramImage elsewhere",
+       [&] {
+         return Call(W(), id::ProgramImage,
+                     {I4(0), Obj(D(otherImage)), Bool(false), Bool(false), Bool(false), Bool(true)});
+       },
+       S_OK, kBusy},
+      {"ClearFlashMemorySpaces", [&] { return Call(W(), 508725); }, E_UNEXPECTED, kNotChecked},
+      // Reads run: a blank sector, and the job's first bytes as they are now.
+      {"BlankCheckSectors elsewhere", [&] { return Call(W(), id::BlankCheckSectors, {I4(0), I4(32), I4(32)}); }, S_OK,
+       0},
+      {"CompareImage of the first block",
+       [&] { return Call(W(), id::CompareImage, {I4(0), Obj(D(dataImage)), I4(long(kAt)), I4(256), Bool(false)}); },
+       S_OK, 0},
+  };
+  for (bool compare : {false, true})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << (compare ? "compare, " : "program, ") << row.What);
+      ASSERT_TRUE(Board->Chip().Load(kFlash, std::vector<std::uint8_t>(0x10000, 0xFF)));
+      if (compare) {
+        ASSERT_TRUE(Board->Chip().Load(kAt, data));
+      }
+      ASSERT_TRUE(Board->Chip().Load(kSram, Before));
+      unsigned asked = 0;
+      TCall inner{S_FALSE, {}};
+      Callback->OnProgress([&](long value) {
+        if (value > 100 && asked++ == 0) inner = row.Inside();
+      });
+      const TCall outer =
+          compare ? Call(W(), id::CompareImage, {I4(0), Obj(D(dataImage)), I4(long(kAt)), I4(long(data.size())), Bool(false)})
+                  : Call(W(), id::ProgramImage, {I4(0), Obj(D(dataImage)), Bool(false), Bool(false), Bool(false), Bool(true)});
+      Callback->OnProgress(nullptr);
+      ASSERT_LT(0u, asked) << "the progress never passed 100";
+      EXPECT_EQ(row.Hr, inner.Hr);
+      if (row.Status != kNotChecked) {
+        EXPECT_EQ(row.Status, inner.Int());
+      }
+      EXPECT_EQ(S_OK, outer.Hr);
+      EXPECT_EQ(0, outer.Int()) << (compare ? "bytes differ" : "the program's status");
+      EXPECT_EQ(data, Peek(kAt, data.size())) << "the job's bytes are in flash";
+      EXPECT_EQ(erased, Peek(kOther, kPage)) << "flash elsewhere unchanged";
+      EXPECT_EQ(1, Served(508726)) << "the flash spaces";
+      EXPECT_FALSE(Writer->IsDriverInstalled());
+      EXPECT_EQ(Before, Peek(kSram, kPatternBytes)) << "target RAM is the user's again";
     }
 }
 

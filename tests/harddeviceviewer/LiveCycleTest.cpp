@@ -6,6 +6,7 @@
 #include "HostExports.h"
 
 #include <functional>
+#include <limits>
 
 namespace harddeviceviewer_test {
 namespace {
@@ -209,6 +210,201 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
 }
 
+// The host switches pin 12's net off from inside the cycle's first highlight
+// write (the board's PCB net): the pin's objects keep the clear, the rest of
+// the cycle writes nothing more of it; switched on, the next cycle writes it.
+TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  bool switched = false;
+  BoardLed->On(hd::PCBNet_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    BoardLed->Writes.push_back(std::to_wstring(args.empty() ? -1 : long(args[0]->lVal)));
+    if (!switched) {
+      switched = true;
+      EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false));
+    }
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(switched);
+  EXPECT_FALSE(Link(L"12").UpdateEnabled());
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ((std::vector<std::wstring>{L""}), LedPin->Writes) << "cleared, and nothing after";
+  EXPECT_TRUE(LedWire->Writes.empty());
+  EXPECT_EQ(0, Model->OpenBatches());
+
+  EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ((std::vector<std::wstring>{L"", L"1"}), LedPin->Writes);
+}
+
+// The host refreshes the controls from inside a highlight clear, by each road
+// that switches pin 12 off: the rows the switch works through stay until the
+// clear ends (pin 13's row keeps its last value meanwhile), then the refresh
+// runs once, over the switch, and row and link agree.
+TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
+  MakePanel();
+  bool refreshed = false, keptInside = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
+    const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
+    if (clearing && !refreshed) {
+      refreshed = true;
+      Panel->SetState_Controls();
+      keptInside = Link(L"13").LastValue == 1;
+    }
+    return S_OK;
+  });
+  const struct {
+    const char* Road;
+    std::function<void()> SwitchOff;
+  } roads[] = {
+      {"the pin's check",
+       [&] {
+         Panel->PinList->SetFocusedNode(Row(L"12"));
+         Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+       }},
+      {"Disable Selected",
+       [&] {
+         Row(L"12")->SetSelected(true);
+         Row(L"40")->SetSelected(true);
+         Panel->MenuItem_DisableSelected->Click();
+       }},
+      {"the host's switch of its net", [&] { EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false)); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->MenuItem_EnableAll->Click();
+    LiveUpdate(true);
+    Sample({1, 1, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(1, Link(L"13").LastValue);
+    refreshed = keptInside = false;
+    road.SwitchOff();
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(keptInside) << "the rows were remade under the switch";
+    EXPECT_EQ(-1, Link(L"13").LastValue) << "the refresh ran after the clear";
+    // The refresh came last: it switches every shown pin on.
+    EXPECT_TRUE(Link(L"12").UpdateEnabled());
+    EXPECT_EQ(tvk::WideString(L"True"), Row(L"12")->GetString(tvk::pcLiveUpdate));
+    int rows = 0;
+    for (int i = 0; i < Panel->PinList->Count(); ++i)
+      rows += static_cast<tvk::TScanPinLink*>(Panel->PinList->GetItem(i)->Data()) == &Link(L"12");
+    EXPECT_EQ(1, rows);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
+// Bus ports of two bits starting at either end of the host's index range,
+// counting up and down: every bit is named by its true index; a bit past the
+// range a link holds is not followed.
+TEST_F(LiveCycle, BusesAtTheEndsOfTheIndexRangeNameEveryBitAndFollowTheBitsInRange) {
+  struct Case {
+    long Index, Order;
+    const wchar_t *Pins, *First, *Second;  // "first pin,second pin"; the bits' names
+    bool SecondFollowed;
+  };
+  static constexpr long kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  const Case cases[] = {
+      {kMax, 1, L"50,51", L"A(2147483647)", L"A(2147483648)", false},
+      {kMax, 0, L"52,53", L"B(2147483647)", L"B(2147483646)", true},
+      {kMin, 1, L"54,55", L"C(-2147483648)", L"C(-2147483647)", true},
+      {kMin, 0, L"56,57", L"D(-2147483648)", L"D(-2147483649)", false},
+  };
+  hostsim::SimDesignItem& sheet = *LedNet->Document;
+  for (const Case& c : cases) {
+    const std::wstring pins = c.Pins, name(c.First, 1);
+    for (const std::wstring& number : {pins.substr(0, 2), pins.substr(3, 2)}) {
+      auto* pin = new tvk::TScanPin(Description.get());
+      pin->SetPinName(L"IO_" + number);
+      pin->SetPinNumber(number);
+      pin->SetDirection(tvk::eElectricIO);
+      pin->SetKind(tvk::eScanPinKind_Normal);
+      Description->AddPin(pin);
+    }
+    hostsim::SimDesignItem& bus = Design->AddNet(sheet, name + L"[..]");
+    for (long i = 0; i < 2; ++i) Design->AddMemberNet(bus, Design->AddNet(sheet, name + std::to_wstring(i)), i);
+    Design->AddParameter(Design->AddPort(sheet, name, &bus, 2, c.Index, c.Order), L"FPGA_PINNUM", pins);
+  }
+  MakePanel();
+  const auto busBits = [](const tvk::TScanPinLink& link) {
+    std::vector<int64_t> bits;
+    for (const auto& netLink : link.NetLinks)
+      if (netLink->NetLinkKind == tvk::eNetLink_Bus) bits.push_back(netLink->BitIndex);
+    return bits;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Index << " order " << c.Order);
+    const std::wstring pins = c.Pins;
+    const tvk::TScanPinLink &first = Link(pins.substr(0, 2).c_str()), &second = Link(pins.substr(3, 2).c_str());
+    EXPECT_EQ(c.First, first.NetName_FPGA);
+    EXPECT_EQ(c.Second, second.NetName_FPGA);
+    EXPECT_EQ(std::vector<int64_t>{c.Index}, busBits(first));
+    const int64_t next = int64_t(c.Index) + (c.Order == 1 ? 1 : -1);
+    EXPECT_EQ(c.SecondFollowed ? std::vector<int64_t>{next} : std::vector<int64_t>{}, busBits(second));
+  }
+}
+
+// The host asks for new links from inside the cycle's first highlight write,
+// by each road there is: the cycle ends over the links it was working
+// through, then the links are made again.
+TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
+  MakePanel();
+  const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
+  const struct {
+    const char* Road;
+    std::function<void()> Relink;
+    tvk::WideString ProjectAfter;
+  } roads[] = {
+      {"the project changed", [&] { Panel->SetProjectDetails(L"", L""); }, L""},
+      {"Rebuild Links", [&] { Panel->RebuildLinks(true); }, project},
+      {"reset and rebuild",
+       [&] {
+         Panel->ResetLinks();
+         Panel->Rebuild();
+       },
+       project},
+      {"Live Update ticked again with links pending",
+       [&] {
+         Panel->RebuildRequired = true;
+         LiveUpdate(false);
+         LiveUpdate(true);
+       },
+       project},
+  };
+  const std::function<void()>* relink = nullptr;
+  tvk::TScanPinLink* before = nullptr;
+  bool keptInside = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (relink) {
+      const std::function<void()>& now = *std::exchange(relink, nullptr);
+      now();
+      keptInside = Panel->FindScanPinLinkByDesignator(L"12") == before && !before->NetLinks.empty();
+    }
+    return S_OK;
+  });
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->SetProjectDetails(project, target);
+    Panel->RebuildLinks(true);
+    LiveUpdate(true);
+    Sample({1, 0, 1, 1, 1, 1, 1});
+    BusWire->Writes.clear();
+    before = &Link(L"12");
+    keptInside = false;
+    relink = &road.Relink;
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(nullptr, relink) << "asked";
+    EXPECT_TRUE(keptInside) << "the links went while the cycle worked through them";
+    EXPECT_EQ(4u, BusWire->Writes.size()) << "the cycle wrote every bit it had to";
+    EXPECT_EQ(0, Model->OpenBatches());
+    EXPECT_FALSE(Panel->RebuildRequired) << "made again after the cycle";
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+    EXPECT_EQ(road.ProjectAfter, Panel->FPGAProjectPath);
+    EXPECT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
+  }
+}
+
 // Each host call of "Rebuild Links" failing once, with live update on: the
 // box and the scan timer never part. The box is back on after the failure,
 // unless the host refused that last switch itself (then the rebuild is done);
@@ -260,6 +456,15 @@ protected:
   static hostsim::SimRef<hostsim::FakeHostObject> Framework(long code) {
     return hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", code);
   }
+  // A generic device's description reloaded: one pin, 99.
+  static void OnePinDescription(tvk::TBSDLEntity& entity) {
+    entity.Name = L"Reloaded";
+    entity.FProcessedBoundaryInfo = true;
+    auto* pin = new tvk::TScanPin(&entity);
+    pin->SetPinName(L"ONLY");
+    pin->SetPinNumber(L"99");
+    entity.AddPin(pin);
+  }
 };
 
 TEST_F(Notifications, TheFrameworksRebuildIsHandledOncePerNotification) {
@@ -302,12 +507,7 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
 
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"generic");
   tvk::TBSDLEntity other;
-  other.Name = L"Reloaded";
-  other.FProcessedBoundaryInfo = true;
-  auto* pin = new tvk::TScanPin(&other);
-  pin->SetPinName(L"ONLY");
-  pin->SetPinNumber(L"99");
-  other.AddPin(pin);
+  OnePinDescription(other);
   JTag->SetEntityAfterReset(other.GetImpl());
   const std::size_t views = Sch->Views().size();
   Deliver(Framework(6));
@@ -317,6 +517,80 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
   EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
   EXPECT_EQ(views + 3, Sch->Views().size()) << "new pictures";
   EXPECT_FALSE(Panel->RebuildRequired);
+  DestroyPanel();  // before the description goes
+}
+
+// A generic device's description reloaded from inside a call into the
+// pictures (the symbol's pages being made; a selection the list shows them)
+// waits for the call's end: the painter under it lives to its end, then the
+// pictures are made anew for the reloaded description.
+TEST_F(Notifications, ADescriptionReloadedInsideAPictureCallWaitsForTheCallsEnd) {
+  TUserHand hand;
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  MakePanel();
+  tvk::TBSDLEntity other;
+  OnePinDescription(other);
+  tvk::TSchComponentPainter* before = nullptr;
+  bool armed = false, keptInside = false;
+  const auto deliver = [&] {
+    if (!armed) return;
+    armed = false;
+    Deliver(Framework(6));
+    keptInside = Panel->SchSymbol() == before && Panel->PinList->Count() == kLivePins;
+  };
+  const struct {
+    const char* Road;
+    long PartsBefore;  // the symbol's parts as the pictures are made
+    std::size_t NewViews;  // by the call and the reload after it
+    std::function<void()> Arm;
+    std::function<void()> Call;
+  } roads[] = {
+      {"a selection shown", 3, 3,
+       [&] {
+         for (hostsim::SimComponentPainterView* view : Sch->Views())
+           view->On(hd::PainterView_ShowPinsAsSelected, [&](std::vector<VARIANT*>&, VARIANT*) {
+             deliver();
+             return S_OK;
+           });
+         ASSERT_TRUE(TakeKeyboard(Panel->PinList->Handle()));
+       },
+       [&] {
+         KeyDown(VK_DOWN);
+         KeyUp(VK_DOWN);
+       }},
+      // Last: the server hands out no view from here on.
+      {"the symbol's pages made", 0, 0,
+       [&] {
+         Sch->AddComponent(L"XC3S200", kSymbolLibrary, 3);
+         Sch->On(hd::SchServer_CreateComponentPainterView, [&](std::vector<VARIANT*>&, VARIANT*) {
+           deliver();
+           return S_OK;
+         });
+       },
+       [&] { Panel->RefreshViews(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    // The panel's own description again, with new pictures.
+    Sch->AddComponent(L"XC3S200", kSymbolLibrary, road.PartsBefore);
+    JTag->SetEntityAfterReset(Description->GetImpl());
+    Deliver(Framework(6));
+    ASSERT_EQ(kLivePins, Panel->PinList->Count());
+    JTag->SetEntityAfterReset(other.GetImpl());
+    road.Arm();
+    before = Panel->SchSymbol();
+    const std::size_t views = Sch->Views().size();
+    armed = true;
+    keptInside = false;
+    road.Call();
+    ASSERT_FALSE(armed) << "delivered";
+    EXPECT_TRUE(keptInside) << "the painter was replaced under its own call";
+    // Then reloaded, with new pictures.
+    ASSERT_EQ(1, Panel->PinList->Count());
+    EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
+    EXPECT_EQ(views + road.NewViews, Sch->Views().size());
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
   DestroyPanel();  // before the description goes
 }
 
@@ -452,6 +726,61 @@ TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) 
     EXPECT_NE(road.RelinksAfter, Panel->RebuildRequired);
     EXPECT_NE(road.RelinksAfter, Link(L"12").NetLinks.empty());
     EXPECT_FALSE(Panel->IgnoreNotifications);
+  }
+}
+
+// Inside a cycle's highlight write the host hands in a notification it fails
+// to answer for, then a project change; the cycle is run by the scan timer
+// and by the user's click on "Update". At the write's end both run: the
+// notification's error is the one reported, and nothing is left waiting.
+TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
+  MakePanel();
+  const tvk::WideString project = Panel->FPGAProjectPath, target = Panel->Target;
+  ASSERT_FALSE(project.empty());
+  auto bad = hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", 3);
+  bad->On(hd::Notification_GetKind, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
+  bool delivered = false;
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!delivered) {
+      delivered = true;
+      Panel->ReceiveNotification(tvk::INotification(bad.Get()));
+      Panel->SetProjectDetails(L"", L"");
+    }
+    return S_OK;
+  });
+  std::vector<tvk::WideString> errors;
+  const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+      tvk::Application().OnException,
+      [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+  const HWND dock = Panels->PanelWindow(Panel->FPanelName);
+  const struct {
+    const char* Road;
+    bool Live;
+    std::function<void()> Cycle;
+  } roads[] = {
+      {"the scan timer", true, [&] { EXPECT_TRUE(FAILED(Tick())); }},
+      {"the Update click",
+       false,
+       [&] {
+         ASSERT_TRUE(UserClicksModuleControl(dock, L"Button_Update"));
+         EXPECT_EQ(1u, errors.size());
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Panel->SetProjectDetails(project, target);
+    LiveUpdate(road.Live);
+    Sample({1, 0, 0, 0, 0, 0, 0});
+    bad->ClearCalls();
+    errors.clear();
+    delivered = false;
+    road.Cycle();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(1u, bad->CallCount(hd::Notification_GetKind));
+    EXPECT_EQ(L"", Panel->FPGAProjectPath) << "the project change was made at the write's end";
+    EXPECT_TRUE(Panel->FDeferred.empty());
+    EXPECT_EQ(0, Model->OpenBatches());
+    LiveUpdate(false);
   }
 }
 

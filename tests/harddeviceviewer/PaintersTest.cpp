@@ -130,6 +130,30 @@ TEST_F(Painters, ASymbolOnceLoadedKeepsItsPagesAndRedrawsThem) {
   EXPECT_EQ((std::vector<std::wstring>{part + L"1", part + L"2", part + L"3"}), ViewLines(L"part"));
 }
 
+// A page per part, each captioned by its letter: a count the server answers
+// past the letters makes the letters' pages and no more; one below none, no page.
+TEST_F(Painters, APartCountPastTheLettersMakesAPageForEachLetterOnly) {
+  const struct {
+    long Parts;
+    int Pages;
+  } cases[] = {{26, 26}, {27, 26}, {0x7FFFFFFF, 26}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Parts);
+    const std::wstring name = L"PARTS" + std::to_wstring(c.Parts);
+    Sch->AddComponent(name, kLibrary, c.Parts);
+    const std::size_t viewsBefore = Sch->Views().size();
+    auto symbol = MakeSymbol();
+    symbol->SetComponent(name, kLibrary);
+    EXPECT_EQ(c.Pages, symbol->PartCount());
+    ASSERT_EQ(c.Pages, symbol->TabSheetsHolder()->PageCount());
+    EXPECT_EQ(std::size_t(c.Pages), Sch->Views().size() - viewsBefore);
+    if (c.Pages) {
+      EXPECT_EQ(L"Part A", symbol->TabSheetsHolder()->Pages(0)->Caption());
+      EXPECT_EQ(L"Part Z", symbol->TabSheetsHolder()->Pages(c.Pages - 1)->Caption());
+    }
+  }
+}
+
 TEST_F(Painters, ASymbolTheServerCannotLoadGivesNoPagesAndIsTriedAgain) {
   auto symbol = MakeSymbol();
   symbol->SetComponent(L"NOSUCHPART", kLibrary);

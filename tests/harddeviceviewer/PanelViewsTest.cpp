@@ -4,6 +4,7 @@
 #include "LivePanelTest.h"
 
 #include "HostExports.h"
+#include "support/CaptureTaker.h"
 
 namespace harddeviceviewer_test {
 namespace {
@@ -161,6 +162,34 @@ TEST_F(PanelViews, ASelectionReachesThePicturesWhenTheKeyOrButtonIsReleased) {
   EXPECT_EQ(0, Panel->PinList->SelectedCount());
   EXPECT_EQ(std::vector<std::wstring>(3, L""), SymbolLines(L"selected"));
   EXPECT_EQ(L"", FootprintLine(L"selected"));
+}
+
+// Another window takes the mouse while the button that selected a row is
+// down: the release never reaches the list, yet the selection it made
+// reaches the pictures, once.
+TEST_F(PanelViews, ASelectionWhoseReleaseAnotherWindowTookReachesThePictures) {
+  TUserHand hand;
+  MakePanel();
+  tvk::TdxTreeList& list = *Panel->PinList;
+  ASSERT_TRUE(TakeKeyboard(list.Handle()));
+  const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+  MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+  auto told = [&] { return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected); };
+  MouseDown();
+  ASSERT_TRUE(Row(L"12")->Selected());
+  {
+    testsupport::TCaptureTaker taker;
+    ASSERT_TRUE(taker.Holds());
+    MouseUp();
+  }
+  Settle();
+  EXPECT_EQ(1u, told());
+  EXPECT_EQ(L",12", FootprintLine(L"selected"));
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
+  // Handled: a later release with no new selection tells nobody.
+  KeyDown(VK_CONTROL);
+  KeyUp(VK_CONTROL);
+  EXPECT_EQ(1u, told());
 }
 
 TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture) {

@@ -4,6 +4,7 @@
 #include "ViewerTest.h"
 
 #include "HostConstants.h"
+#include "ZUL.Util.h"
 #include "support/FreedObjectWatch.h"
 
 namespace harddeviceviewer_test {
@@ -226,6 +227,53 @@ TEST_F(Viewer, AHostThatLetsTheViewerGoInsideAnActionIsAskedNothingMore) {
     EXPECT_EQ(0u, Driver->CallCount(kGetDeviceState));
     EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed viewer";
     Host.Client().Accept(hostsim::disp::Client_RunProcess);
+  }
+}
+
+// The host lets the viewer go inside a name call: the project line's base
+// name, and the device name a user's Device Information click decides on.
+// Nothing of the viewer is touched after, and the host is asked nothing more.
+TEST_F(Viewer, AHostThatLetsTheViewerGoInsideANameCallIsAskedNothingMore) {
+  // The module keeps the client API it was given first: this host's, and
+  // none of it past the test.
+  struct TForgetClientAPI {
+    TForgetClientAPI() { tvk::UtilUnitShutdown(); }
+    ~TForgetClientAPI() { tvk::UtilUnitShutdown(); }
+  } forget;
+  struct Case {
+    const char* Name;
+    hostsim::FakeHostObject* Object;
+    DISPID Id;
+  };
+  for (const Case c : {Case{"base name", &Host.ClientAPI(), hostsim::disp::ClientAPI_ExtractFileBaseName},
+                       Case{"device name", Device.Get(), kGetDeviceName}}) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    std::unique_ptr<THardDeviceViewerForm> viewer(tvk::CreateComponent<testsupport::TGuarded<THardDeviceViewerForm>>(
+        tvk::ITovikDevice(Device.Get()), tvk::IJTagDevice()));
+    viewer->Show();
+    const HWND root = viewer->Handle();
+    int calls = 0;
+    c.Object->On(c.Id, [&](std::vector<VARIANT*>&, VARIANT*) {
+      ++calls;
+      viewer.reset();
+      return S_OK;
+    });
+    Log.clear();
+    Host.Client().ClearCalls();
+    const auto informationBefore = DeviceInformationCalls();
+    if (c.Id == kGetDeviceName)
+      ASSERT_TRUE(UserClicksModuleControl(root, L"Button_DeviceInformation"));
+    else
+      viewer->SetProjectDetails(L"C:\\Designs\\Counter.PrjFpg", L"Board");
+    Settle();
+    c.Object->Accept(c.Id);
+    EXPECT_EQ(nullptr, viewer);
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(TEventLog{L"panel destroyed"}, Log);  // the panel heard nothing after
+    EXPECT_TRUE(Launches().empty());
+    EXPECT_EQ(informationBefore, DeviceInformationCalls());
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed viewer";
   }
 }
 

@@ -190,10 +190,11 @@ struct TFailure {
 };
 
 // One play: what it showed (each answer, each message box and each error the
-// application's handler got, a line each, in order), over a board of its own.
+// application's handler got, a line each, in order), over the board it is
+// given (the chip restarted; the debug port and the TAP as the last play left them).
 class TScene {
 public:
-  TScene(THost& host, TFailure failure) : Host(host), FFailure(failure) {
+  TScene(THost& host, TFailure failure, hostsim::SimBoard& board) : Host(host), Board(&board), FFailure(failure) {
     Chip().LoadWords(kFlash, {0x20005000, kLoop | 1});
     Chip().LoadHalfwords(kLoop, {0xBF00, 0xE7FD});  // NOP; B back to it
     Chip().PowerOnReset();
@@ -237,7 +238,7 @@ public:
   THost& Host;
   Transcript Lines;
   std::uint64_t BodyStart = 0;
-  std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
+  hostsim::SimBoard* Board;
   // The chip's flash and a CFI NOR beside it, which only the writers' programs change.
   hostsim::SimFlashProgrammer Flash{
       Board->Chip(), hostsim::SimFlashLayout::Stm32F10x(Board->Chip().Config().FlashSize).WithCfiFlash()};
@@ -471,10 +472,10 @@ struct TPlay {
   std::vector<DISPID> Body;  // the dispatch identifier of each host call of the body
 };
 
-TPlay Play(const TScenario& scenario, THost& host, TFailure failure = {}) {
+TPlay Play(const TScenario& scenario, THost& host, hostsim::SimBoard& board, TFailure failure = {}) {
   TPlay play;
   {
-    TScene scene(host, failure);
+    TScene scene(host, failure, board);
     scenario.Play(scene);
     play.Lines = std::move(scene.Lines);
   }
@@ -542,7 +543,7 @@ const std::map<std::string, TReference>& References() {
     for (const TScenario& scenario : kScenarios) {
       THost host;
       TReference& reference = made[scenario.Name];
-      reference.Play = Play(scenario, host);
+      reference.Play = Play(scenario, host, *hostsim::SimBoard::Stm32F103BehindBypass());
       reference.Plan = PlanOf(reference.Play.Body);
     }
     return made;
@@ -722,9 +723,12 @@ TEST_P(EveryHostCall, FailingOnceShowsAndTheNextPlayAnswersAsAFreshModule) {
     const std::uint64_t failures = hostsim::FailedHostCalls();
     TPlay failed, again;
     try {
+      // The next play runs on the same board: a debug port or a TAP the
+      // failure left in another state shows there.
       THost host;
-      failed = Play(scenario, host, failure);
-      again = Play(scenario, host);
+      const std::unique_ptr<hostsim::SimBoard> board = hostsim::SimBoard::Stm32F103BehindBypass();
+      failed = Play(scenario, host, *board, failure);
+      again = Play(scenario, host, *board);
     } catch (const tvk::Exception& e) {
       faults.push_back(which + L": raised to the host: " + e.Message());
       continue;

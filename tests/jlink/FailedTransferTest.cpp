@@ -182,6 +182,29 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
 // DHCSR, DEMCR, AIRCR or core register transfer that failed on the debug
 // port; a probe entry point that faulted) is no success. Without a fault
 // each request is done.
+// An unaligned halfword or word across the end of SRAM fails, and the bytes
+// of it that lie in SRAM keep what they held: on the debug port's road and
+// on the probe's, whose library would write them before the piece that faults.
+TEST_F(FailedTransfer, AnUnalignedWriteAcrossTheEndOfSramMovesNothing) {
+  const std::uint32_t end = kSram + Chip.Config().SramSize;
+  const struct {
+    DISPID Id;
+    std::uint32_t Address;
+  } writes[] = {{kWriteMemoryHalfWord, end - 1}, {kWriteMemoryWord, end - 1}, {kWriteMemoryWord, end - 2},
+                {kWriteMemoryWord, end - 3}};
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    for (const auto& w : writes) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: " : "debug port: ") << w.Id << " at 0x" << std::hex
+                                      << w.Address);
+      ASSERT_TRUE(Chip.LoadWords(end - 4, {0x44332211}));
+      EXPECT_NE(S_OK, CallModule(Driver, w.Id, {hostsim::ArgInt(long(w.Address)), hostsim::ArgInt(0x5A5A5A5A)}).Result);
+      EXPECT_EQ(std::optional<std::uint32_t>(0x44332211), Chip.PeekWord(end - 4));
+    }
+    Detach();
+  }
+}
+
 TEST_F(FailedTransfer, ARunRequestOrRegisterWriteThatDidNotReachTheCoreFails) {
   constexpr DISPID kStep = 503794, kReset = 503796, kWriteRegister = 509030, kSetRegisterValue = 503766;
   constexpr long kR1 = 1;

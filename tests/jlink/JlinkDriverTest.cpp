@@ -662,8 +662,8 @@ public:
 // A request whose bytes run past 0xFFFFFFFF moves none, not one at address
 // 0 either, and answers failure: success false through IMemoryAccess, a
 // failed call for the served word and halfword calls. One that ends at
-// 0xFFFFFFFF is done; an address above 2^32 is taken by its low 32 bits.
-// On the debug port's road and on the probe's alike.
+// 0xFFFFFFFF is done; one that starts below 0 or at 2^32 and above is
+// refused whole. On the debug port's road and on the probe's alike.
 TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
   auto block = [](bool write, std::int64_t address, std::int32_t count) {
     return [=](AddressSpaceEnd& t) {
@@ -704,14 +704,22 @@ TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
       {"served halfword read at 0xFFFFFFFF", served(kReadMemoryHalfWord, 0xFFFFFFFF, 2), false, {}},
       {"served word write at 0xFFFFFFFD", served(kWriteMemoryWord, 0xFFFFFFFD, 4), false, {}},
       {"served halfword write at 0xFFFFFFFF", served(kWriteMemoryHalfWord, 0xFFFFFFFF, 2), false, {}},
-      // Up to the last byte, and from an address above 2^32.
+      // Up to the last byte.
       {"read 4 at 0xFFFFFFFC", block(false, 0xFFFFFFFC, 4), true, {0xF0, 0xF1, 0xF2, 0xF3}},
       {"read 3 at 0xFFFFFFFD", block(false, 0xFFFFFFFD, 3), true, {0xF1, 0xF2, 0xF3}},
       {"write 4 at 0xFFFFFFFC", block(true, 0xFFFFFFFC, 4), true, {}},
       {"served word read at 0xFFFFFFFC", served(kReadMemoryWord, 0xFFFFFFFC, 4), true, {0xF0, 0xF1, 0xF2, 0xF3}},
       {"served halfword read at 0xFFFFFFFE", served(kReadMemoryHalfWord, 0xFFFFFFFE, 2), true, {0xF2, 0xF3}},
       {"served byte read at 0xFFFFFFFF", served(kReadMemoryByte, 0xFFFFFFFF, 1), true, {0xF3}},
-      {"read 4 at 0x100000000", block(false, 0x100000000ll, 4), true, {0xA0, 0xA1, 0xA2, 0xA3}},
+      // An address outside the space is no other address, not its low 32 bits.
+      {"read 4 at 2^32", block(false, 0x100000000ll, 4), false, {}},
+      {"write 4 at 2^32", block(true, 0x100000000ll, 4), false, {}},
+      {"read 4 at 2^63 - 2^32", block(false, 0x7FFFFFFF00000000ll, 4), false, {}},
+      {"write 4 at 2^63 - 2^32", block(true, 0x7FFFFFFF00000000ll, 4), false, {}},
+      {"read 4 at -2^32", block(false, -0x100000000ll, 4), false, {}},
+      {"write 4 at -2^32", block(true, -0x100000000ll, 4), false, {}},
+      {"write 1 at -1", block(true, -1, 1), false, {}},
+      {"read 0 at 2^32", block(false, 0x100000000ll, 0), false, {}},
   };
   for (bool probe : {false, true}) {
     Attach(probe);

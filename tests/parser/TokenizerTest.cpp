@@ -3,6 +3,9 @@
 // snapshots and look-ahead, the line-by-line parser, and the error texts.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "ParserTest.h"
 #include "support/ErrorText.h"
 
@@ -177,6 +180,37 @@ TEST(Tokenizer, AStateWithoutATableIsAnIndexError) {
   EXPECT_EQ(tokEOF, p.NextToken());  // an empty table: x is passed over
 }
 
+// A state past the highest is refused before any table is made; the parser
+// reads on with the tables it had.
+TEST(Tokenizer, ARegistrationPastTheHighestStateIsAnIndexErrorThatMakesNoTable) {
+  const struct {
+    std::initializer_list<int> States;
+    const wchar_t* Error;
+  } cases[] = {
+      {{TCustomDCParser::kHighestParserState + 1}, L"List index out of bounds (256)"},
+      {{INT_MAX}, L"List index out of bounds (2147483647)"},
+      {{3, 200000}, L"List index out of bounds (200000)"},  // the valid state is not registered either
+  };
+  const std::wstring text = L"x";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Error));
+    TTextParser p;  // tables 0 and 1
+    EXPECT_EQ(c.Error, ErrorText([&] { p.RegisterProc(c.States, TCharSet::Of(L"x"),
+                                                      p.Handler<&TCustomDCParser::ParseSymbol>()); }));
+    p.SetLinePtr(text.c_str());
+    p.SetParserState(2);
+    EXPECT_EQ(L"List index out of bounds (2)", ErrorText([&] { p.NextToken(); })) << "no table was made";
+    p.SetParserState(0);
+    EXPECT_EQ((std::vector<Tok>{{tokIdentifier, L"ab"}}), Scan(p, L"ab"));
+  }
+  TTextParser p;
+  p.RegisterProc({TCustomDCParser::kHighestParserState}, TCharSet::Of(L"x"),
+                 p.Handler<&TCustomDCParser::ParseSymbol>());
+  p.SetLinePtr(text.c_str());
+  p.SetParserState(TCustomDCParser::kHighestParserState);
+  EXPECT_EQ(tokSymbol, p.NextToken());
+}
+
 TEST(Tokenizer, ErrorTextsCarryThePositionOfTheCurrentToken) {
   TTextParser p;
   FillWords(p, {L"begin", L"end"});
@@ -327,6 +361,52 @@ TEST(Tokenizer, ColouringGivesEachCharacterItsTokensKind) {
   EXPECT_EQ(0, p.ColorString(L"ab 123", 0, colors));
   EXPECT_EQ(std::string({9, 9, '.', 8, 4, 4}), colors);
   EXPECT_EQ((std::vector<std::wstring>{L"ab", L"123"}), seen);
+}
+
+// A colouring event may use the parser on other text or change the text or
+// the colours; ColorString then colours no more than its own text, in place.
+TEST(Tokenizer, AColouringEventThatMovesTheParserEndsTheColouring) {
+  const std::wstring other = std::wstring(4000, L'x') + L" yy zz";
+  const struct {
+    const char* What;
+    std::function<void(TTextParser&, WideString&, TColorData&)> Event;  // on the first token
+    std::string Colours;
+    int Events;  // the nested colouring's included
+  } cases[] = {
+      {"points the parser elsewhere", [&](TTextParser& p, WideString&, TColorData&) { p.SetLinePtr(other.c_str()); },
+       {3, 3, '.', '.', '.', '.', '.', '.'}, 1},
+      {"colours other text",
+       [](TTextParser& p, WideString&, TColorData&) {
+         TColorData elsewhere = "?";
+         p.ColorString(L"one two three four five", 0, elsewhere);
+       },
+       {3, 3, '.', '.', '.', '.', '.', '.'}, 6},
+      {"colours its own text again",
+       [](TTextParser& p, WideString& text, TColorData& colours) { p.ColorString(text, 0, colours); },
+       {3, 3, '.', 3, 3, '.', 3, 3}, 4},
+      {"replaces the text", [](TTextParser&, WideString& text, TColorData&) { text = L"a much longer text than before"; },
+       {3, 3, '.', '.', '.', '.', '.', '.'}, 1},
+      {"shortens the colours", [](TTextParser&, WideString&, TColorData& colours) { colours.resize(1); }, {'.'}, 1},
+      {"drops itself and shortens the colours",
+       [](TTextParser& p, WideString&, TColorData& colours) {
+         p.OnGetColorData = nullptr;
+         colours.resize(4);
+       },
+       {3, 3, '.', '.'}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextParser p;
+    WideString text = L"ab cd ef";
+    TColorData colours(text.size(), '.');
+    int events = 0;
+    p.OnGetColorData = [&](TObject*, int, const WideString&, TColorData&) {
+      if (++events == 1) c.Event(p, text, colours);
+    };
+    p.ColorString(text, 0, colours);
+    EXPECT_EQ(c.Colours, colours);
+    EXPECT_EQ(c.Events, events);
+  }
 }
 
 // ---- The line-by-line parser

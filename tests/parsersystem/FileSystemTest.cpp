@@ -33,7 +33,9 @@ TEST(FileSystem, BackupNames) {
     const wchar_t* Backup;
   };
   for (const Row& row : {Row{L"C:\\dir\\unit.pas", L"C:\\dir\\unit.~pa"}, Row{L"C:\\dir\\readme", L"C:\\dir\\readme.~"},
-                         Row{L"unit.pas", L"unit.~pa"}, Row{L"a.c", L"a.~c"}, Row{L"dir.x\\file", L"dir.x\\file.~"}})
+                         Row{L"unit.pas", L"unit.~pa"}, Row{L"a.c", L"a.~c"}, Row{L"dir.x\\file", L"dir.x\\file.~"},
+                         Row{L"C:unit.pas", L"C:unit.~pa"}, Row{L"C:\\unit.pas", L"C:\\unit.~pa"},
+                         Row{L"\\\\srv\\share\\f.txt", L"\\\\srv\\share\\f.~tx"}})
     EXPECT_EQ(row.Backup, fs.GetBackupFileName(row.Name)) << row.Name;
   EXPECT_EQ(L".pas", fs.ExtractFileExt(L"C:\\a.b\\unit.pas"));
   EXPECT_EQ(L"", fs.ExtractFileExt(L"C:\\a.b\\unit"));

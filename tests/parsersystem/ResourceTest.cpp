@@ -10,6 +10,7 @@
 #include "support/ErrorText.h"
 #include "support/TestFolder.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tvk;
@@ -127,6 +128,34 @@ TEST_F(ResourceFileSystem, TheSystemsUpdateReplacesOneResource) {
   EXPECT_FALSE(UpdateResourceFile(folder / L"none.dll", TResType{10, L""}, L"OTHER", 1, "x", 0));
 }
 
+// Bytes in use in the process's heaps.
+std::size_t HeapBytesInUse() {
+  HANDLE heaps[64];
+  const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+  std::size_t busy = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return busy;
+}
+
+// A resource the system refuses (no data for three bytes) fails the update,
+// which is ended all the same: repeated, it holds nothing, and the file is
+// unchanged and free.
+TEST_F(ResourceFileSystem, AFailedUpdateIsEndedAndHoldsNothing) {
+  const std::string before = ReadAll(file);
+  ASSERT_FALSE(UpdateResourceFile(file, TResType{10, L""}, L"SETTINGS", 3, nullptr, 0));  // warms the heaps
+  const std::size_t inUse = HeapBytesInUse();
+  for (int i = 0; i < 500; ++i) ASSERT_FALSE(UpdateResourceFile(file, TResType{10, L""}, L"SETTINGS", 3, nullptr, 0));
+  EXPECT_LT(HeapBytesInUse(), inUse + 8 * 1024) << "500 failed updates hold their files' resources";
+  EXPECT_EQ(before, ReadAll(file));
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+}
+
 // ---- The in-place writer
 
 struct Growth {
@@ -217,6 +246,49 @@ TEST(ResourceWriter, OpeningErrors) {
   }
   EXPECT_EQ(L"Can't open file for writing\r\nError code : 2",
             ErrorText([&] { TResourceWriter writer(folder / L"none.dll"); }));
+}
+
+// The fixture's headers over a resource section of Levels directories, each
+// of Width entries that all point at the next directory; the last one's
+// entries are data. A walk of every path reaches Width^(Levels-1) leaves.
+std::string SharedBranchesModule(int levels, int width) {
+  std::string module(reinterpret_cast<const char*>(kResourceLastModule), 0x400);
+  const auto directorySize = std::uint32_t(sizeof(TResDirectory) + width * sizeof(TResDirectoryEntry));
+  const std::uint32_t dataEntry = directorySize * std::uint32_t(levels);
+  const std::uint32_t sectionSize = (dataEntry + sizeof(TResDataEntry) + 0x1FF) & ~0x1FFu;
+  std::string section(sectionSize, '\0');
+  for (int level = 0; level < levels; ++level) {
+    TResDirectory directory{};
+    directory.NumberOfIdEntries = std::uint16_t(width);
+    std::memcpy(&section[level * directorySize], &directory, sizeof directory);
+    for (int i = 0; i < width; ++i) {
+      TResDirectoryEntry entry{};
+      entry.Name = std::uint32_t(i + 1);
+      entry.OffsetToData = level + 1 < levels ? 0x80000000u | (directorySize * std::uint32_t(level + 1)) : dataEntry;
+      std::memcpy(&section[level * directorySize + sizeof directory + i * sizeof entry], &entry, sizeof entry);
+    }
+  }
+  const TResDataEntry data{0x2000, 4, 0, 0};
+  std::memcpy(&section[dataEntry], &data, sizeof data);
+  const std::size_t rsrcHeader = 0x40 + sizeof(TPeHeaders32) + sizeof(TPeSectionHeader);
+  TPeSectionHeader header;
+  std::memcpy(&header, &module[rsrcHeader], sizeof header);
+  header.SizeOfRawData = header.VirtualSize = sectionSize;
+  std::memcpy(&module[rsrcHeader], &header, sizeof header);
+  return module + section;
+}
+
+// Sixty entries on each of eight levels: 60^7 paths over a 5 KB file, which
+// is walked once per directory.
+TEST(ResourceWriter, DirectoriesSharedBetweenBranchesAreWalkedOnce) {
+  TestFolder folder;
+  const std::string module = SharedBranchesModule(8, 60);
+  std::wstring file = folder.Write(L"shared.dll", module);
+  {
+    TResourceWriter writer(file);
+    EXPECT_EQ(L"Resource not found", ErrorText([&] { writer.UpdateResource(TResType{10, L""}, L"SETTINGS", 1, "x"); }));
+  }
+  EXPECT_EQ(module, ReadAll(file));
 }
 
 TEST(ResourceWriter, AResourceTreeThatLoopsIsABadFormatNotAnEndlessWalk) {

@@ -5,6 +5,7 @@
 #include "FakeHostObject.h"
 #include "Tovik.Classes.h"
 #include "ZUL.DispatchFix.h"
+#include "support/FakeHost.h"
 #include "support/HostCall.h"
 
 namespace {
@@ -278,6 +279,47 @@ TEST_F(MemoryMap, AFailingHostSectionFailsTheCallWithUnexpected) {
   EXPECT_EQ(HRESULT(0x8000FFFFL), Call(Map.Get(), kAddArchitectureSection, {Obj(host)}).Hr);
   EXPECT_EQ(HRESULT(0x8000FFFFL), Call(Map.Get(), kAddLogicalSection, {Obj(nullptr)}).Hr);
   EXPECT_EQ(0, Count(kGetArchitectureSectionCount));
+}
+
+// A host section whose one read or write fails: the call fails and neither the
+// map nor the parent holds the section, nor does it become a default.
+TEST_F(MemoryMap, AHostSectionThatFailsOneCallIsNeitherListedNorAChild) {
+  const struct {
+    DISPID Failing;  // 0: none fails
+    const char* What;
+  } cases[] = {
+      {0, "none"},
+      {503893, "bus type"},
+      {503896, "start"},
+      {503909, "set parent"},
+      {503907, "set bus name"},
+      {503904, "set index"},
+      {503899, "is default"},
+      {503895, "physical type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    ComRef<IDispatch> parent = Arch({L"AHB", 0x1000, 0x1000});
+    ASSERT_EQ(0, Add(kAddArchitectureSection, parent));
+    Fake host = MakeFake();
+    host->ReturnString(503893, L"AHB");
+    host->ReturnInt(503896, 0x1000);
+    host->ReturnInt(503897, 0x10);
+    host->ReturnString(503895, L"ram");
+    host->ReturnBool(503899, true);
+    for (DISPID id : {503904, 503907, 503909}) host->Accept(id);
+    hostsim::Fault fault;
+    fault.Result = E_FAIL;
+    if (c.Failing) host->FailWith(c.Failing, fault);
+
+    const TCall add = Call(Map.Get(), kAddLogicalSection, {Obj(AsDispatch(host))});
+    const long expected = c.Failing ? 0 : 1;
+    EXPECT_EQ(c.Failing ? HRESULT(0x8000FFFFL) : S_OK, add.Hr);
+    EXPECT_EQ(expected, Count(kGetLogicalSectionCount));
+    EXPECT_EQ(expected, Call(parent.Get(), kArchGetChildMapCount).Int());
+    EXPECT_EQ(!c.Failing, Call(Map.Get(), kGetDefaultRAM).Dispatch() != nullptr);
+  }
 }
 
 }  // namespace

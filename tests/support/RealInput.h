@@ -44,9 +44,16 @@ inline TLastPress& LastPress() {
   return last;
 }
 
+// How many times this thread's hand gave input to the system's queue.
+inline unsigned& InputsSent() {
+  static thread_local unsigned sent = 0;
+  return sent;
+}
+
 // Hands Inputs to the system's queue at once, then runs this thread's
 // messages unless they are left to a loop under test.
 inline void SendInputs(const std::vector<INPUT>& inputs) {
+  ++InputsSent();
   hostsim::input::Queue(inputs);
   if (DeliverAfterInput()) tvk::Application().ProcessMessages();
 }

@@ -175,13 +175,13 @@ TEST(TreeListEditing, BeginUpdateWritesTheTypedValueBackAndHidesTheEditorWithout
   ASSERT_EQ(tsEditing, f.Tree->State());
   f.Type(L"abc");
   ASSERT_TRUE(f.Editor()->Focused());
-  f.Tree->BeginUpdate();
-  EXPECT_EQ(L"abc", f.Tree->GetItem(1)->GetString(0));
-  EXPECT_EQ(tsNormal, f.Tree->State());
-  EXPECT_FALSE(f.EditorShown());
-  EXPECT_EQ(nullptr, f.Tree->InplaceNode());
-  EXPECT_EQ(f.Tree->Handle(), GetFocus()) << "the hidden editor's focus goes back to the list";
-  f.Tree->EndUpdate();
+  WithinUpdate(f.Tree, [&] {
+    EXPECT_EQ(L"abc", f.Tree->GetItem(1)->GetString(0));
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    EXPECT_FALSE(f.EditorShown());
+    EXPECT_EQ(nullptr, f.Tree->InplaceNode());
+    EXPECT_EQ(f.Tree->Handle(), GetFocus()) << "the hidden editor's focus goes back to the list";
+  });
   EXPECT_EQ(f.Tree->GetItem(1), f.Tree->FocusedNode()) << "the focused cell stays";
   EXPECT_EQ(0, f.Tree->FocusedColumn());
 }

@@ -141,6 +141,38 @@ TEST_F(VHDLParser, TableOfAcceptedAndRefusedTexts) {
   EXPECT_EQ(nullptr, Entities.Named(L"HIDDEN"));
 }
 
+// Lines that count how often the parser fetches one.
+class TCountedLines : public TStringList {
+public:
+  WideString Get(int index) const override {
+    ++Fetches;
+    return TStringList::Get(index);
+  }
+  mutable int Fetches = 0;
+};
+
+// A damaged file nesting a port's range tens of thousands of levels deep on one
+// line: the parser reads the line a bounded number of times, not once per token
+// looked at, and ends at a parse error.
+TEST_F(VHDLParser, DeepNestingOnOneLineEndsAtAnErrorReadingTheLineAFewTimes) {
+  for (int depth : {10, 40000}) {
+    SCOPED_TRACE(depth);
+    Entities.Clear();
+    Host.MessagesManager().ClearCalls();
+    std::wstring text = L"entity E is\n port (TDI : in bit_vector " + std::wstring(depth, L'(') + L"0" +
+                        std::wstring(depth, L')') + L");\nend E;\n";
+    TCountedLines lines;
+    lines.SetText(text);
+    TVHDLParser parser(&Entities, L"C:\\Designs\\Chip.vhd");
+    parser.Run(&lines);
+    EXPECT_EQ(2, parser.Error_LineNumber);
+    EXPECT_EQ(depth + 31, parser.Error_ColumnNumber);  // at the third closing parenthesis
+    ASSERT_EQ(1u, Posted().size());
+    EXPECT_EQ(0u, Posted()[0].find(L"Expected ;")) << std::string(Posted()[0].begin(), Posted()[0].end());
+    EXPECT_LE(lines.Fetches, 20) << lines.Fetches;
+  }
+}
+
 TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPosition) {
   Host.AddDocument(L"C:\\Designs\\Chip.vhd");
   Parse(L"entity E is end;\n  entity e is end;\n");

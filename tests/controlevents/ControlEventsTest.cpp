@@ -1,0 +1,1301 @@
+// Every event of the styled controls and of the class library's controls,
+// forms and timers, against the library's own operations called inside it:
+// the form closed (caFree) or released, the operation the event came from
+// again, a list cleared or its current item deleted, a list dropped down or
+// closed, a page, pop-up or section hidden and shown again, another control
+// the event's control works with freed. The table of rows is checked against
+// the headers of controls/ and classlib/, so an event without a row fails.
+// Each cell makes its form and controls on guarded pages and drives the
+// user's action through the input queue.
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "InstrumentButtons.h"
+#include "InstrumentChecks.h"
+#include "Menus.h"
+#include "Panels.h"
+#include "StdCtrls.h"
+#include "Timers.h"
+#include "WinXPButtons.h"
+#include "XPCombo.h"
+#include "XPExtCtrls.h"
+#include "XPExtEdits.h"
+#include "XPLabels.h"
+#include "XPLists.h"
+#include "XPPageControl.h"
+#include "XPPanels.h"
+#include "XPProgress.h"
+#include "XPScrolls.h"
+#include "XPSplit.h"
+#include "XPSplitButton.h"
+#include "support/EventTable.h"
+#include "support/MenuKey.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+namespace control_events_test {
+namespace {
+
+using namespace tvk;
+using namespace testsupport;
+
+// ---- The user's hand
+
+POINT ScreenAt(TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
+POINT Centre(TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
+
+void Focus(TWinControl& control) { EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus"; }
+
+void ClickOn(POINT screen) {
+  MoveMouseTo(screen);
+  WaitOutDoubleClick();
+  Click();
+}
+
+// A press at From, the pointer moved in steps to To, the release there.
+void DragFromTo(POINT from, POINT to) {
+  MoveMouseTo(from);
+  WaitOutDoubleClick();
+  MouseDown();
+  for (int step = 1; step <= 4; ++step)
+    MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+  MouseUp();
+}
+
+// The user's double click on the form's caption: the form grows to the
+// screen, and what is aligned in it grows and paints. (A window closed over
+// a control repaints nothing where the desktop composes its windows.)
+void MaximizeByUser(TEventStage& s) {
+  RECT frame{};
+  GetWindowRect(s.Form->Handle(), &frame);
+  const POINT caption{(frame.left + frame.right) / 2,
+                      frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  MoveMouseTo(caption);
+  WaitOutDoubleClick();
+  {
+    // The caption's press may start the system's loop that moves the form:
+    // the rest of the double click goes to it.
+    TInputLeftToLoop leftToLoop;
+    Click();
+    Click();
+  }
+  Settle();
+  EXPECT_TRUE(s.FormGone() || IsZoomed(s.Form->Handle())) << "the form grew to the screen";
+}
+
+// ---- Shared set-ups
+
+// A plain windowed control with its own painting.
+class TPane : public TCustomControl {
+public:
+  TVK_CLASS(TPane, TCustomControl)
+  using TCustomControl::TCustomControl;
+};
+
+// A button edit with a glyph of none.
+class TButtonEdit : public TXPCustomButtonEdit {
+public:
+  TVK_CLASS(TButtonEdit, TXPCustomButtonEdit)
+  using TXPCustomButtonEdit::TXPCustomButtonEdit;
+
+protected:
+  TGraphic* GetButtonGlyph(TXPEditButton&) override { return nullptr; }
+};
+
+// A styled list box whose scroll bars live on guarded pages too.
+class TWatchedListBox : public TXPListBox {
+public:
+  TVK_CLASS(TWatchedListBox, TXPListBox)
+  using TXPListBox::TXPListBox;
+
+protected:
+  TCustomXPScrollBar* GetScrollBarClass(TComponent* owner) override {
+    return new TGuarded<TCustomXPScrollBar>(owner);
+  }
+};
+
+constexpr const wchar_t* kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date", L"Elder", L"Fig", L"Grape", L"Hazel"};
+
+TWatchedListBox* MakeList(TEventStage& s, int count = 4, RECT bounds = {10, 10, 170, 110}) {
+  auto* list = s.Make<TWatchedListBox>(bounds);
+  for (int i = 0; i < count; ++i) list->Items().Add(kFruit[i]);
+  list->SetItemIndex(0);
+  s.Does(opClear, [list] { list->Clear(); });
+  s.Does(opDelete, [list] { list->Items().Delete(std::max(0, list->ItemIndex())); });
+  s.Does(opHide, [list] { list->SetVisible(false); });
+  s.Does(opShowAgain, [list] {
+    list->SetVisible(false);
+    list->SetVisible(true);
+  });
+  s.Works(list);
+  return list;
+}
+
+POINT RowPoint(TCustomXPListBox& list, int index) {
+  const RECT row = list.ItemRect(index);
+  return ScreenAt(list, row.left + 30, (row.top + row.bottom) / 2);
+}
+
+// A combo (or history edit) whose list the cell's operations clear, delete
+// from, drop down and close; the program's hint setting and DroppedDown
+// read back.
+template <class T>
+T* MakeCombo(TEventStage& s, TComboBoxStyle style = TComboBoxStyle::csDropDownList) {
+  auto* combo = s.Make<T>(RECT{10, 10, 170, 31});
+  combo->SetStyle(style);
+  for (int i = 0; i < 4; ++i) combo->Items().Add(kFruit[i]);
+  combo->SetShowHint(true);
+  s.Does(opClear, [combo] { combo->Items().Clear(); });
+  s.Does(opDelete, [combo] { combo->Items().Delete(std::max(0, combo->ItemIndex())); });
+  s.Does(opDropDown, [combo] { combo->SetDroppedDown(true); });
+  s.Does(opCloseUp, [combo] { combo->SetDroppedDown(false); });
+  s.Does(opHide, [combo] { combo->SetVisible(false); });
+  s.Does(opShowAgain, [combo] {
+    combo->SetVisible(false);
+    combo->SetVisible(true);
+  });
+  s.Works(combo);
+  s.Reads([combo] {
+    const bool shows = combo->PopupListBox().HandleAllocated() && IsWindowVisible(combo->PopupListBox().Handle());
+    EXPECT_EQ(combo->DroppedDown(), shows) << "the list shows exactly while DroppedDown reads true";
+    if (combo->DroppedDown()) {
+      TakeKeyboard(combo->Handle());
+      PressKey(VK_ESCAPE);
+    }
+    EXPECT_FALSE(combo->DroppedDown()) << "Escape closes the list";
+    EXPECT_TRUE(combo->ShowHint()) << "the hint setting the program made";
+  });
+  return combo;
+}
+
+// The user's ways to a combo's list: a click on it, Alt+Down, Alt+Up.
+void OpenCombo(TXPCustomComboBox& combo, int way) {
+  const POINT at = ScreenAt(combo, 30, combo.Height() / 2);
+  Focus(combo);
+  if (way == 0) ClickOn(at);
+  else PressKey(way == 1 ? VK_DOWN : VK_UP, {VK_MENU});
+}
+
+// Hide and show again of any control.
+void HidesAndShows(TEventStage& s, TControl* control) {
+  s.Does(opHide, [control] { control->SetVisible(false); });
+  s.Does(opShowAgain, [control] {
+    control->SetVisible(false);
+    control->SetVisible(true);
+  });
+}
+
+// The focused control of a key row's action: a styled edit, list box or combo.
+TWinControl* MakeKeyCarrier(TEventStage& s, TComboBoxStyle comboStyle = TComboBoxStyle::csDropDownList) {
+  TWinControl* control = nullptr;
+  if (s.Action() == 0) control = s.Make<TXPEdit>(RECT{10, 10, 150, 31});
+  else if (s.Action() == 1) control = MakeList(s);
+  else control = MakeCombo<TXPComboBox>(s, comboStyle);
+  HidesAndShows(s, control);
+  s.Works(control);
+  Focus(*control);
+  return control;
+}
+
+// The controls a click reaches in the rows of the class library's mouse
+// events: each row's actions name them in this order.
+enum class TCarrier { BitBtn, CheckBox, RadioButton, SpeedButton, InstrumentButton, InstrumentCheck, Label, ListBox, Edit };
+constexpr const char* kClickCarriers =
+    "a click on a styled button|a click on a styled check box|a click on a styled radio button|"
+    "a click on a speed button|a click on an instrument key|a click on an instrument check box|"
+    "a click on a styled label|a click on a styled list box's row|a click in a styled edit";
+
+TControl* MakeCarrier(TEventStage& s, TCarrier carrier) {
+  const RECT r{20, 20, 140, 44};
+  TControl* control = nullptr;
+  switch (carrier) {
+    case TCarrier::BitBtn: control = s.Make<TXPBitBtn>(r); break;
+    case TCarrier::CheckBox: control = s.Make<TXPCheckBox>(r); break;
+    case TCarrier::RadioButton: control = s.Make<TXPRadioButton>(r); break;
+    case TCarrier::SpeedButton: control = s.Make<TXPCustomSpeedButton>(r); break;
+    case TCarrier::InstrumentButton: control = s.Make<TInstrumentButton>(r); break;
+    case TCarrier::InstrumentCheck: control = s.Make<TInstrumentCheckBox>(r); break;
+    case TCarrier::Label: {
+      auto* label = s.Make<TXPLabel>(r);
+      label->SetCaption(L"A styled label");
+      control = label;
+      break;
+    }
+    case TCarrier::ListBox: control = MakeList(s, 4, RECT{20, 20, 180, 120}); break;
+    case TCarrier::Edit: control = s.Make<TXPEdit>(r); break;
+  }
+  if (carrier != TCarrier::ListBox) {
+    HidesAndShows(s, control);
+    s.Works(control, carrier == TCarrier::Edit);
+  }
+  return control;
+}
+
+// The user's click on a carrier (a list box's row, else the middle).
+void ClickCarrier(TControl& control, TCarrier carrier) {
+  // Screen points only, once the user's input goes: the control may be gone.
+  const POINT at =
+      carrier == TCarrier::ListBox ? RowPoint(static_cast<TCustomXPListBox&>(control), 2) : Centre(control);
+  ClickOn(at);
+}
+
+// A pane on the left, a styled splitter beside it and the rest: the user
+// drags the splitter by 30 pixels.
+struct TSplitScene {
+  TPane* Left;
+  TXPSplitter* Bar;
+  TPane* Rest;
+  explicit TSplitScene(TEventStage& s) {
+    Left = s.Make<TPane>(RECT{0, 0, 100, 100});
+    Left->SetAlign(TAlign::alLeft);
+    Bar = s.Make<TXPSplitter>(RECT{100, 0, 105, 100});
+    Bar->SetAlign(TAlign::alLeft);
+    Rest = s.Make<TPane>(RECT{105, 0, 300, 100});
+    Rest->SetAlign(TAlign::alClient);
+  }
+  void Drag() const { DragFromTo(ScreenAt(*Bar, 2, 60), ScreenAt(*Bar, 32, 60)); }
+};
+
+// A sections panel of three collapsible sections.
+struct TSectionsScene {
+  TXPCollapseSectionsPanel* Panel;
+  TXPCustomCollapseSection* Sections[3];
+  explicit TSectionsScene(TEventStage& s) {
+    Panel = s.Make<TXPCollapseSectionsPanel>(RECT{0, 0, 300, 330});
+    Panel->SetCanCloseAll(true);
+    for (auto*& section : Sections) section = static_cast<TXPCustomCollapseSection*>(Panel->AddNewSection());
+    Panel->HandleNeeded();
+  }
+  // The user's click on the collapse button of section Index.
+  void ClickCollapse(int index) const {
+    TXPCollapseButton* button = Sections[index]->CollapseButton();
+    ClickOn(ScreenAt(*button, button->Width() / 2, button->Height() / 2));
+  }
+  // And on the expand button that shows it again.
+  void ClickExpand(int index) const {
+    TXPExpandButton* button = Sections[index]->ExpandButton();
+    ClickOn(ScreenAt(*button, button->Width() / 2, button->Height() / 2));
+  }
+};
+
+// The middle section collapsed (Collapsing) or expanded again by the user's
+// click, Event of it running the cell's operation.
+void RunSectionCell(TEventStage& s, TNotifyEvent TXPCustomCollapseSection::*event, bool collapsing) {
+  TSectionsScene scene(s);
+  TXPCustomCollapseSection* section = scene.Sections[1];
+  if (!collapsing) section->SetCollapsed(true);
+  section->*event = s.Notify();
+  s.Does(opHide, [section] { section->SetVisible(false); });
+  s.Does(opShowAgain, [section, collapsing] { section->SetCollapsed(!collapsing); });
+  s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
+  s.Does(opReenter, [section, collapsing] { section->SetCollapsed(collapsing); });
+  s.Works(scene.Panel, false);
+  if (collapsing) scene.ClickCollapse(1);
+  else scene.ClickExpand(1);
+}
+
+// A styled page control of three pages.
+struct TPagesScene {
+  TWinXPPageControl* Pages;
+  TWinXPTabSheet* Sheets[3];
+  explicit TPagesScene(TEventStage& s) {
+    Pages = s.Make<TWinXPPageControl>(RECT{10, 10, 400, 250});
+    for (int i = 0; i < 3; ++i) {
+      Sheets[i] = new TGuarded<TWinXPTabSheet>(s.Form);
+      Sheets[i]->SetCaption(std::wstring(L"Page ") + wchar_t(L'A' + i));
+      Sheets[i]->SetPageControl(Pages);
+    }
+    Pages->SetActivePage(Sheets[0]);
+    Pages->HandleNeeded();
+  }
+  void ClickTab(int index) const {
+    const RECT tab = Pages->TabRect(index);
+    ClickOn(ScreenAt(*Pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+  }
+  // The user's ways to page C: a click on its tab, Ctrl+Tab twice... one
+  // Ctrl+Tab goes to page B.
+  void GoByUser(int way) const {
+    const RECT tab = Pages->TabRect(2);
+    const POINT at = ScreenAt(*Pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    Focus(*Pages);
+    if (way == 0) ClickOn(at);
+    else PressKey(VK_RIGHT);
+  }
+};
+
+// A styled scroll bar of 0..100 and the user's ways of moving it.
+TCustomXPScrollBar* MakeScrollBar(TEventStage& s) {
+  auto* bar = s.Make<TXPScrollBar>(RECT{10, 10, 260, 27});
+  bar->SetParams(50, 0, 100);
+  bar->SetPageSize(10);
+  HidesAndShows(s, bar);
+  s.Works(bar, false);
+  return bar;
+}
+constexpr const char* kScrollActions = "a click on an arrow|a click on the shaft|a drag of the thumb";
+void ScrollByUser(TCustomXPScrollBar& bar, int way) {
+  if (way == 0) ClickOn(ScreenAt(bar, bar.Width() - 6, bar.Height() / 2));
+  else if (way == 1) ClickOn(ScreenAt(bar, bar.ButtonSize() + 6, bar.Height() / 2));
+  else {
+    const RECT thumb = bar.ThumbRect();
+    const POINT at = ScreenAt(bar, (thumb.left + thumb.right) / 2, bar.Height() / 2);
+    DragFromTo(at, POINT{at.x + 40, at.y});
+  }
+}
+
+// A split button with a pop-up control (or its menu).
+struct TSplitButtonScene {
+  TXPSplitButton* Button;
+  TPane* Popup;
+  explicit TSplitButtonScene(TEventStage& s) {
+    Button = s.Make<TXPSplitButton>(RECT{10, 10, 130, 35});
+    Popup = s.Make<TPane>(RECT{0, 0, 120, 80});
+    Button->SetPopupControl(Popup);
+    s.Works(Button);
+  }
+  void ClickArrow() const {
+    const RECT arrow = Button->GetArrowRect();
+    ClickOn(ScreenAt(*Button, (arrow.left + arrow.right) / 2, Button->Height() / 2));
+  }
+};
+
+// A timer the user's click starts; its first tick raises OnTimer.
+void StartTimerByClick(TEventStage& s, TTimer* timer) {
+  auto* button = s.Make<TXPBitBtn>(RECT{10, 200, 100, 225});
+  button->OnClick = [timer](TObject*) { timer->SetEnabled(true); };
+  ClickOn(Centre(*button));
+  PumpUntil([&s] { return s.HeardCount() > 0 || s.FormGone(); }, 2000);
+}
+
+// A vertical up-down beside its edit; the user clicks one half (action 0) or
+// holds it until it repeats (action 1).
+template <bool AUp>
+void PressUpDownHalf(TEventStage& s) {
+  auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+  auto* updown = s.Make<TXPUpDown>(RECT{110, 10, 126, 42});
+  updown->SetKind(TUpDownKind::udkVertical);
+  updown->SetControl(edit);
+  (AUp ? updown->OnUpClick : updown->OnDownClick) = s.Notify();
+  HidesAndShows(s, updown);
+  s.Does(opFreeOther, [edit] { delete edit; });
+  s.Works(updown, false);
+  const RECT half = AUp ? updown->UpRect() : updown->DownRect();
+  MoveMouseTo(ScreenAt(*updown, (half.left + half.right) / 2, (half.top + half.bottom) / 2));
+  WaitOutDoubleClick();
+  MouseDown();
+  if (s.Action() == 1) PumpFor(600);
+  MouseUp();
+}
+
+// ---- The rows
+
+const char* const kNotUser = "no user action reaches it";
+
+const std::vector<TEventRow>& Rows() {
+  static const std::vector<TEventRow> rows = {
+      // ---- Class library: actions, application, lists of things a control holds
+      {"TBasicAction", "OnExecute", "a click on a styled button linked to the action", kFormOps | opHide | opFreeOther,
+       "re-entry: the action's Execute is the event itself",
+       [](TEventStage& s) {
+         auto* action = new TGuarded<TAction>(s.Form);
+         auto* button = s.Make<TXPBitBtn>(RECT{10, 10, 110, 35});
+         auto* other = s.Make<TXPBitBtn>(RECT{10, 50, 110, 75});
+         other->SetAction(action);
+         button->SetAction(action);
+         action->OnExecute = s.Notify();
+         HidesAndShows(s, button);
+         s.Does(opFreeOther, [other] { delete other; });
+         s.Works(button);
+         ClickOn(Centre(*button));
+       }},
+      {"TBasicAction", "OnUpdate", "", 0, "nothing in the library asks an action to update (no idle loop runs it)",
+       nullptr},
+      {"TCustomAction", "OnHint", "", 0, "nothing in the library asks an action for its hint", nullptr},
+      {"TApplication", "OnException", "a click on a button whose OnClick raises", kFormOps | opFreeOther,
+       "re-entry: the handler is the end of an error's way; hiding: no control raised it",
+       [](TEventStage& s) {
+         auto* button = s.Make<TXPBitBtn>(RECT{10, 10, 110, 35});
+         auto* other = s.Make<TXPEdit>(RECT{10, 50, 110, 71});
+         button->OnClick = [raised = false](TObject*) mutable {
+           if (!std::exchange(raised, true)) throw Exception(L"raised on purpose");
+         };
+         s.Does(opFreeOther, [other] { delete other; });
+         s.Works(button);
+         // The stage hears errors through OnException; this cell's handler
+         // runs the operation in its place.
+         TValueScope<decltype(Application().OnException)> handler(Application().OnException,
+                                              [&s](TObject*, const std::exception_ptr&) { s.Heard(); });
+         ClickOn(Centre(*button));
+         Settle();
+       }},
+      {"TSizeConstraints", "OnChange", "", 0, "set by the control the constraints belong to; no user action changes them",
+       nullptr},
+      {"TGraphicsObject", "OnChange", "", 0, "a font's, pen's or brush's notice to what holds it, set by the library",
+       nullptr},
+      {"TCanvas", "OnChange", "", 0, "a canvas's notice to its bitmap or control, set by the library", nullptr},
+      {"TGraphic", "OnChange", "", 0, "a picture's notice to what holds it, set by the library", nullptr},
+      {"TPicture", "OnChange", "", 0, "a picture holder's notice to its control, set by the library", nullptr},
+      {"TChangeLink", "OnChange", "", 0, "an image list's link to a control that uses it, set by the library",
+       nullptr},
+      {"TCustomImageList", "OnChange", "", 0, "an image list changed by the program, not by the user", nullptr},
+      {"TStrings", "OnChange", "", 0,
+       "a string list's notice to the control that holds it, set by the library (the lists' rows clear and delete "
+       "inside the controls' events)",
+       nullptr},
+
+      // ---- Class library: every control
+      {"TControl", "OnClick", kClickCarriers, kFormOps | opHide | opShowAgain, "re-entry: Click is the event itself",
+       [](TEventStage& s) {
+         const auto carrier = TCarrier(s.Action());
+         TControl* control = MakeCarrier(s, carrier);
+         control->OnClick = s.Notify();
+         ClickCarrier(*control, carrier);
+       }},
+      {"TControl", "OnDblClick",
+       "two quick clicks on a styled list box's row|two quick clicks on a styled label|two quick clicks in a styled "
+       "edit",
+       kFormOps | opHide | opShowAgain, "re-entry: DblClick is the event itself",
+       [](TEventStage& s) {
+         const TCarrier carriers[] = {TCarrier::ListBox, TCarrier::Label, TCarrier::Edit};
+         const TCarrier carrier = carriers[s.Action()];
+         TControl* control = MakeCarrier(s, carrier);
+         control->OnDblClick = s.Notify();
+         const POINT at = carrier == TCarrier::ListBox ? RowPoint(*static_cast<TCustomXPListBox*>(control), 1)
+                                                       : Centre(*control);
+         if (auto* windowed = dynamic_cast<TWinControl*>(control)) Focus(*windowed);
+         WaitOutDoubleClick();
+         EXPECT_TRUE(ClickTwiceQuicklyAt(at));
+       }},
+      {"TControl", "OnResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
+       "",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         TPane* left = scene.Left;
+         left->OnResize = s.Notify();
+         HidesAndShows(s, left);
+         s.Does(opReenter, [left] { left->SetWidth(120); });
+         s.Works(scene.Bar);
+         scene.Drag();
+       }},
+      {"TControl", "OnCanResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
+       "",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         TPane* left = scene.Left;
+         left->OnCanResize = s.Handler();
+         HidesAndShows(s, left);
+         s.Does(opReenter, [left] { left->SetWidth(120); });
+         s.Works(scene.Bar);
+         scene.Drag();
+       }},
+      {"TControl", "OnConstrainedResize", "a drag of a styled splitter (its neighbour resizes)",
+       kFormOps | opHide | opReenter, "",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         TPane* left = scene.Left;
+         left->OnConstrainedResize = s.Handler();
+         HidesAndShows(s, left);
+         s.Does(opReenter, [left] { left->SetWidth(120); });
+         s.Works(scene.Bar);
+         scene.Drag();
+       }},
+      {"TControl", "OnMouseDown", kClickCarriers, kFormOps | opHide | opShowAgain,
+       "re-entry: a press comes from the user alone",
+       [](TEventStage& s) {
+         const auto carrier = TCarrier(s.Action());
+         TControl* control = MakeCarrier(s, carrier);
+         control->OnMouseDown = s.Handler();
+         ClickCarrier(*control, carrier);
+       }},
+      {"TControl", "OnMouseUp", kClickCarriers, kFormOps | opHide | opShowAgain,
+       "re-entry: a release comes from the user alone",
+       [](TEventStage& s) {
+         const auto carrier = TCarrier(s.Action());
+         TControl* control = MakeCarrier(s, carrier);
+         control->OnMouseUp = s.Handler();
+         ClickCarrier(*control, carrier);
+       }},
+      {"TControl", "OnMouseMove",
+       "the pointer moved over a styled button|over a speed button|over a styled list box|over a styled label",
+       kFormOps | opHide | opShowAgain, "re-entry: a move comes from the user alone",
+       [](TEventStage& s) {
+         const TCarrier carriers[] = {TCarrier::BitBtn, TCarrier::SpeedButton, TCarrier::ListBox, TCarrier::Label};
+         TControl* control = MakeCarrier(s, carriers[s.Action()]);
+         control->OnMouseMove = s.Handler();
+         const POINT from = ScreenAt(*control, 5, 5), to = Centre(*control);
+         MoveMouseTo(from);
+         MoveMouseTo(to);
+       }},
+      {"TControl", "OnMouseEnter",
+       "the pointer moved onto a styled button|onto a speed button|onto a styled list box|onto a styled label",
+       kFormOps | opHide | opShowAgain, "re-entry: the pointer's arrival comes from the user alone",
+       [](TEventStage& s) {
+         const TCarrier carriers[] = {TCarrier::BitBtn, TCarrier::SpeedButton, TCarrier::ListBox, TCarrier::Label};
+         TControl* control = MakeCarrier(s, carriers[s.Action()]);
+         control->OnMouseEnter = s.Notify();
+         const POINT from = ScreenAt(*control, -10, -10), to = Centre(*control);
+         MoveMouseTo(from);
+         MoveMouseTo(to);
+         Settle();
+       }},
+      {"TControl", "OnMouseLeave",
+       "the pointer moved off a styled button|off a speed button|off a styled list box|off a styled label",
+       kFormOps | opHide | opShowAgain, "re-entry: the pointer's leaving comes from the user alone",
+       [](TEventStage& s) {
+         const TCarrier carriers[] = {TCarrier::BitBtn, TCarrier::SpeedButton, TCarrier::ListBox, TCarrier::Label};
+         TControl* control = MakeCarrier(s, carriers[s.Action()]);
+         control->OnMouseLeave = s.Notify();
+         const POINT from = Centre(*control), to = ScreenAt(*control, control->Width() + 40, control->Height() + 40);
+         MoveMouseTo(from);
+         Settle();
+         MoveMouseTo(to);
+         Settle();
+         PumpFor(60);
+       }},
+      {"TControl", "OnStartDrag", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
+       "re-entry: BeginDrag inside the drag's own start is the program's loop", [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
+         list->SetDragMode(TDragMode::dmAutomatic);
+         target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+         list->OnStartDrag = s.Handler();
+         s.Does(opFreeOther, [target] { delete target; });
+         DragFromTo(RowPoint(*list, 1), Centre(*target));
+       }},
+      {"TControl", "OnDragOver", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
+       "re-entry: the pointer's move comes from the user alone", [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
+         list->SetDragMode(TDragMode::dmAutomatic);
+         target->OnDragOver = [&s](TObject*, TObject*, int, int, TDragState, bool& accept) {
+           accept = true;
+           s.Heard();
+         };
+         HidesAndShows(s, target);
+         s.Does(opFreeOther, [list] { delete list; });
+         s.Works(target, false);
+         DragFromTo(RowPoint(*list, 1), Centre(*target));
+       }},
+      {"TControl", "OnDragDrop", "a drag from a styled list box dropped on a panel", kFormOps | opHide | opFreeOther,
+       "re-entry: the drop comes from the user alone", [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
+         list->SetDragMode(TDragMode::dmAutomatic);
+         target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+         target->OnDragDrop = s.Handler();
+         HidesAndShows(s, target);
+         s.Does(opFreeOther, [list] { delete list; });
+         s.Works(target, false);
+         DragFromTo(RowPoint(*list, 1), Centre(*target));
+       }},
+      {"TControl", "OnEndDrag", "a drag from a styled list box dropped on a panel", kFormOps | opHide | opFreeOther,
+       "re-entry: the drag's end comes from the user alone", [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
+         list->SetDragMode(TDragMode::dmAutomatic);
+         target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+         list->OnEndDrag = s.Handler();
+         s.Does(opFreeOther, [target] { delete target; });
+         DragFromTo(RowPoint(*list, 1), Centre(*target));
+       }},
+      {"TWinControl", "OnKeyDown", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
+       kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
+       [](TEventStage& s) {
+         MakeKeyCarrier(s)->OnKeyDown = s.Handler();
+         PressKey(VK_DOWN);
+       }},
+      {"TWinControl", "OnKeyUp", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
+       kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
+       [](TEventStage& s) {
+         MakeKeyCarrier(s)->OnKeyUp = s.Handler();
+         PressKey(VK_DOWN);
+       }},
+      {"TWinControl", "OnKeyPress", "a letter typed in a styled edit|in a styled list box|in a styled combo",
+       kFormOps | opHide | opShowAgain, "re-entry: a character comes from the user alone",
+       [](TEventStage& s) {
+         MakeKeyCarrier(s, TComboBoxStyle::csDropDown)->OnKeyPress = s.Handler();
+         TypeText(L"c");
+       }},
+      {"TWinControl", "OnEnter", "Tab from a styled edit to a styled list box|a click on the list box",
+       kFormOps | opHide | opFreeOther | opReenter, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 150, 150, 171});
+         TCustomXPListBox* list = MakeList(s);
+         edit->SetTabOrder(0);
+         list->SetTabOrder(1);
+         list->OnEnter = s.Notify();
+         s.Does(opFreeOther, [edit] { delete edit; });
+         s.Does(opReenter, [list] { list->SetFocus(); });
+         const POINT row = RowPoint(*list, 1);
+         Focus(*edit);
+         if (s.Action() == 0) PressKey(VK_TAB);
+         else ClickOn(row);
+       }},
+      {"TWinControl", "OnExit", "Tab from a styled edit to a styled list box|a click on the list box",
+       kFormOps | opHide | opFreeOther | opReenter, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 150, 150, 171});
+         TCustomXPListBox* list = MakeList(s);
+         edit->SetTabOrder(0);
+         list->SetTabOrder(1);
+         edit->OnExit = s.Notify();
+         s.Does(opHide, [edit] { edit->SetVisible(false); });
+         s.Does(opShowAgain, [edit] {
+           edit->SetVisible(false);
+           edit->SetVisible(true);
+         });
+         s.Does(opFreeOther, [list] { delete list; });
+         // The program keeps the focus where it was.
+         s.Does(opReenter, [edit] { edit->SetFocus(); });
+         s.Works(edit);
+         const POINT row = RowPoint(*list, 1);
+         Focus(*edit);
+         if (s.Action() == 0) PressKey(VK_TAB);
+         else ClickOn(row);
+       }},
+      {"TCustomControl", "OnPaint", "a double click on the form's caption (the pane along its top grows)",
+       kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         auto* pane = s.Make<TPane>(RECT{20, 20, 200, 120});
+         pane->SetAlign(TAlign::alTop);
+         pane->OnPaint = s.Notify();
+         HidesAndShows(s, pane);
+         s.Works(pane, false);
+         MaximizeByUser(s);
+       }},
+      {"TSplitter", "OnCanResize", "a drag of a styled splitter, a focused edit beside it",
+       kFormOps | opHide | opFreeOther, "re-entry: the drag's steps come from the user alone",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         // Made after the bar: the form frees it first.
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31}, scene.Rest);
+         Focus(*edit);
+         scene.Bar->OnCanResize = s.Handler();
+         HidesAndShows(s, scene.Bar);
+         s.Does(opFreeOther, [edit] { delete edit; });
+         s.Works(scene.Bar);
+         scene.Drag();
+       }},
+      {"TSplitter", "OnMoved", "a drag of a styled splitter, a focused edit beside it",
+       kFormOps | opHide | opFreeOther, "re-entry: the drag's end comes from the user alone",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31}, scene.Rest);
+         Focus(*edit);
+         scene.Bar->OnMoved = s.Notify();
+         HidesAndShows(s, scene.Bar);
+         s.Does(opFreeOther, [left = scene.Left] { delete left; });
+         s.Works(scene.Bar);
+         scene.Drag();
+       }},
+      {"TSplitter", "OnPaint", "a double click on the form's caption (the splitter grows)", kFormOps | opHide,
+       "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TSplitScene scene(s);
+         scene.Bar->OnPaint = s.Notify();
+         HidesAndShows(s, scene.Bar);
+         s.Works(scene.Bar);
+         MaximizeByUser(s);
+       }},
+
+      // ---- Class library: forms
+      {"TCustomForm", "OnCreate", "", 0, "a form is made by the program, never by the user's input", nullptr},
+      {"TCustomForm", "OnShow", "", 0, "a form is shown by the program, never by the user's input alone", nullptr},
+      {"TCustomForm", "OnHide", "Alt+F4 on the form (hidden by its close)", kFormOps | opReenter | opFreeOther, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         Focus(*edit);
+         // The user's close hides the form; the program's Close inside OnHide frees it.
+         s.Form->OnClose = [closes = 0](TObject*, TCloseAction& action) mutable {
+           action = ++closes == 1 ? TCloseAction::caHide : TCloseAction::caFree;
+         };
+         s.Form->OnHide = s.Notify();
+         s.Does(opReenter, [&s] { s.Form->Hide(); });
+         s.Does(opFreeOther, [edit] { delete edit; });
+         PressKey(VK_F4, {VK_MENU});
+       }},
+      {"TCustomForm", "OnActivate", "a click on the form while another form is active", kFormOps | opFreeOther, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         Focus(*edit);
+         std::unique_ptr<TForm> other(CreateComponent<TForm>(nullptr, kCreateNew));
+         other->SetBounds(620, 40, 200, 150);
+         other->Show();
+         s.Form->OnActivate = s.Notify();
+         s.Does(opFreeOther, [edit] { delete edit; });
+         const POINT at = ScreenAt(*s.Form, 300, 200);
+         TakeKeyboard(other->Handle());
+         ClickOn(at);
+         Settle();
+       }},
+      {"TCustomForm", "OnDeactivate", "a click on another form", kFormOps | opFreeOther, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         Focus(*edit);
+         std::unique_ptr<TForm> other(CreateComponent<TForm>(nullptr, kCreateNew));
+         other->SetBounds(620, 40, 200, 150);
+         other->Show();
+         TakeKeyboard(edit->Handle());
+         s.Form->OnDeactivate = s.Notify();
+         s.Does(opFreeOther, [edit] { delete edit; });
+         ClickOn(ScreenAt(*other, 100, 80));
+         Settle();
+       }},
+      {"TCustomForm", "OnClose", "Alt+F4 on the form", opRelease | opReenter | opFreeOther,
+       "Close with caFree: the event's own answer frees it (every other cell's form does so)",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         Focus(*edit);
+         s.Form->OnClose = [&s](TObject*, TCloseAction&) { s.Heard(); };
+         s.Does(opReenter, [&s] { s.Form->Close(); });
+         s.Does(opFreeOther, [edit] { delete edit; });
+         PressKey(VK_F4, {VK_MENU});
+       }},
+      {"TCustomForm", "OnCloseQuery", "Alt+F4 on the form", kFormOps | opReenter | opFreeOther, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         Focus(*edit);
+         s.Form->OnCloseQuery = [&s](TObject*, bool&) { s.Heard(); };
+         s.Does(opReenter, [&s] { s.Form->Close(); });
+         s.Does(opFreeOther, [edit] { delete edit; });
+         PressKey(VK_F4, {VK_MENU});
+       }},
+      {"TDataModule", "OnCreate", "", 0, "a data module has no window: made by the program alone", nullptr},
+
+      // ---- Class library: menus, timers, standard controls
+      {"TMenuItem", "OnClick", "a right click on a styled edit, then a click on its menu's item",
+       kFormOps | opFreeOther | opHide, "re-entry: the item's click is the event itself",
+       [](TEventStage& s) {
+         auto* menu = new TGuarded<TPopupMenu>(s.Form);
+         auto* item = new TGuarded<TMenuItem>(menu);
+         item->SetCaption(L"&Go");
+         menu->Items().Add(item);
+         auto* pane = s.Make<TPane>(RECT{10, 10, 200, 100});
+         pane->SetPopupMenu(menu);
+         item->OnClick = s.Notify();
+         HidesAndShows(s, pane);
+         s.Does(opFreeOther, [pane] { delete pane; });
+         s.Works(pane, false);
+         TMenuKey key('G');
+         const POINT at = Centre(*pane);
+         {
+           TInputLeftToLoop leftToLoop;
+           MoveMouseTo(at);
+           WaitOutDoubleClick();
+           Click(TInputButton::Right);
+         }
+         PumpUntil([&key] { return key.Pressed() && !ActivePopupMenu(); }, 3000);
+       }},
+      {"TPopupMenu", "OnPopup", "a right click on a pane with the menu", kFormOps | opFreeOther | opHide,
+       "re-entry: Popup inside the menu's own opening is the program's loop",
+       [](TEventStage& s) {
+         auto* menu = new TGuarded<TPopupMenu>(s.Form);
+         auto* item = new TGuarded<TMenuItem>(menu);
+         item->SetCaption(L"&Go");
+         menu->Items().Add(item);
+         auto* pane = s.Make<TPane>(RECT{10, 10, 200, 100});
+         pane->SetPopupMenu(menu);
+         menu->OnPopup = s.Notify();
+         HidesAndShows(s, pane);
+         s.Does(opFreeOther, [pane] { delete pane; });
+         s.Works(pane, false);
+         TMenuKey key(VK_ESCAPE);
+         // A menu whose form went while it opened shows on until the user's Escape.
+         bool escaped = false;
+         TTimer escape(nullptr);
+         escape.SetInterval(30);
+         escape.SetOnTimer([&s, &escaped](TObject*) {
+           if (!s.FormGone() || std::exchange(escaped, true)) return;
+           TInputLeftToLoop leftToLoop;
+           PressKey(VK_ESCAPE);
+         });
+         const POINT at = Centre(*pane);
+         {
+           TInputLeftToLoop leftToLoop;
+           MoveMouseTo(at);
+           WaitOutDoubleClick();
+           Click(TInputButton::Right);
+         }
+         PumpUntil([&key, &escaped] { return (key.Pressed() || escaped) && !ActivePopupMenu(); }, 3000);
+         EXPECT_FALSE(ActivePopupMenu()) << "the menu is down";
+       }},
+      {"TTimer", "OnTimer", "a click on a button that starts the timer (its tick raises it)",
+       kFormOps | opReenter | opFreeOther, "",
+       [](TEventStage& s) {
+         auto* timer = new TGuarded<TTimer>(s.Form);
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
+         timer->SetEnabled(false);
+         timer->SetInterval(10);
+         timer->SetOnTimer([&s, timer](TObject*) {
+           timer->SetEnabled(false);
+           s.Heard();
+         });
+         s.Does(opReenter, [timer] { timer->SetEnabled(true); });
+         s.Does(opFreeOther, [edit] { delete edit; });
+         s.Works(edit);
+         StartTimerByClick(s, timer);
+       }},
+      {"TCustomListBox", "OnData", "a virtual list box scrolled by the user's wheel", kFormOps | opHide,
+       "re-entry: the list asks for an item while it paints (the program's loop)",
+       [](TEventStage& s) {
+         auto* list = s.Make<TListBox>(RECT{10, 10, 150, 110});
+         list->SetStyle(TListBoxStyle::lbVirtual);
+         list->SetCount(100);
+         list->OnData = [&s](TWinControl*, int index, WideString& data) {
+           data = L"Item " + std::to_wstring(index);
+           s.Heard();
+         };
+         HidesAndShows(s, list);
+         s.Works(list);
+         const POINT at = Centre(*list);
+         Focus(*list);
+         MoveMouseTo(at);
+         TurnWheel(-2);
+       }},
+      {"TCustomListBox", "OnDataFind", "", 0,
+       "nothing in the library asks a virtual list for a match (a letter typed only moves within what it shows)",
+       nullptr},
+      {"TCustomEdit", "OnChange", "a letter typed in an edit", kFormOps | opHide | opReenter | opClear, "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TEdit>(RECT{10, 10, 150, 31});
+         edit->OnChange = s.Notify();
+         HidesAndShows(s, edit);
+         s.Does(opReenter, [edit] { edit->SetText(L"set"); });
+         s.Does(opClear, [edit] { edit->SetText(L""); });
+         s.Works(edit);
+         s.Reads([edit, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(L"set", edit->Text());
+           }
+         });
+         Focus(*edit);
+         TypeText(L"a");
+       }},
+      {"TCustomMemo", "OnVScroll", "the wheel over a memo of many lines", kFormOps | opHide | opReenter, "",
+       [](TEventStage& s) {
+         auto* memo = s.Make<TMemo>(RECT{10, 10, 150, 80});
+         memo->SetScrollBars(TScrollStyle::ssVertical);
+         for (int i = 0; i < 40; ++i) memo->Lines().Add(L"line " + std::to_wstring(i));
+         memo->OnVScroll = s.Notify();
+         HidesAndShows(s, memo);
+         s.Does(opReenter, [memo] { memo->SetCaretPos(POINT{0, 0}); });
+         s.Works(memo);
+         const POINT at = Centre(*memo);
+         Focus(*memo);
+         MoveMouseTo(at);
+         TurnWheel(-1);
+       }},
+      {"TCustomMemo", "OnHScroll", "End in a memo of a long line", kFormOps | opHide | opReenter, "",
+       [](TEventStage& s) {
+         auto* memo = s.Make<TMemo>(RECT{10, 10, 150, 80});
+         memo->SetWordWrap(false);
+         memo->SetScrollBars(TScrollStyle::ssHorizontal);
+         memo->Lines().Add(std::wstring(200, L'x'));
+         memo->OnHScroll = s.Notify();
+         HidesAndShows(s, memo);
+         s.Does(opReenter, [memo] { memo->SetCaretPos(POINT{0, 0}); });
+         s.Works(memo);
+         Focus(*memo);
+         PressKey(VK_END);
+       }},
+      {"TPageControl", "OnChange", "a click on a page's tab", kFormOps | opDelete | opHide | opReenter, "",
+       [](TEventStage& s) {
+         auto* pages = s.Make<TPageControl>(RECT{10, 10, 300, 200});
+         TTabSheet* sheets[3];
+         for (int i = 0; i < 3; ++i) {
+           sheets[i] = new TGuarded<TTabSheet>(s.Form);
+           sheets[i]->SetCaption(std::wstring(L"Page ") + wchar_t(L'A' + i));
+           sheets[i]->SetPageControl(pages);
+         }
+         pages->SetActivePage(sheets[0]);
+         pages->OnChange = s.Notify();
+         s.Does(opDelete, [pages] { delete pages->ActivePage(); });
+         s.Does(opHide, [pages] { pages->SetVisible(false); });
+         s.Does(opReenter, [pages, sheets] { pages->SetActivePage(sheets[1]); });
+         s.Works(pages);
+         s.Reads([pages, sheets, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(sheets[1], pages->ActivePage());
+           }
+         });
+         RECT tab{};
+         TabCtrl_GetItemRect(pages->Handle(), 2, &tab);
+         const POINT at = ScreenAt(*pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+         Focus(*pages);
+         ClickOn(at);
+       }},
+
+      // ---- Styled controls
+      {"TCustomWndProcObject", "OnMessage", "", 0,
+       "a hidden window hearing the system's broadcasts, set by the styled controls' colour listener", nullptr},
+      {"TXPCustomComboBox", "OnDropDown", "a click on the combo|Alt+Down|Alt+Up", kFormOps | kListOps | opReenter | opHide,
+       "",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s);
+         s.Does(opReenter, [combo] { combo->SetDroppedDown(true); });
+         combo->OnDropDown = s.Notify();
+         OpenCombo(*combo, s.Action());
+       }},
+      {"TXPCustomComboBox", "OnCloseUp", "Escape in the open list|a click on an item|Enter in the open list",
+       kFormOps | kListOps | opReenter | opHide, "",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s);
+         s.Does(opReenter, [combo] { combo->SetDroppedDown(false); });
+         combo->OnCloseUp = s.Notify();
+         OpenCombo(*combo, 1);
+         if (s.Action() == 0) PressKey(VK_ESCAPE);
+         else if (s.Action() == 1) ClickOn(RowPoint(combo->PopupListBox(), 2));
+         else {
+           PressKey(VK_DOWN);
+           PressKey(VK_RETURN);
+         }
+       }},
+      {"TXPCustomComboBox", "OnSelect", "a click on an item of the open list|Down on the closed combo",
+       kFormOps | kListOps | opReenter | opHide, "",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s);
+         s.Does(opReenter, [combo] { combo->SetItemIndex(3); });
+         combo->OnSelect = s.Notify();
+         if (s.Action() == 0) {
+           OpenCombo(*combo, 1);
+           ClickOn(RowPoint(combo->PopupListBox(), 2));
+         } else {
+           Focus(*combo);
+           PressKey(VK_DOWN);
+         }
+       }},
+      {"TXPCustomComboBox", "OnButton2Click", "a click on the combo's second button",
+       kFormOps | kListOps | opHide | opShowAgain, "re-entry: the second button's click is the event itself",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s, TComboBoxStyle::csDropDown);
+         combo->SetShowButton2(true);
+         combo->OnButton2Click = s.Notify();
+         TXPEditButton& button = combo->Button2();
+         const POINT at = ScreenAt(button, button.Width() / 2, button.Height() / 2);
+         Focus(*combo);
+         ClickOn(at);
+       }},
+      {"TXPCustomComboBox", "OnDraw", "a click on the combo (it paints its edit part)",
+       kFormOps | kListOps | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s);
+         combo->OnDraw = [&s](TWinControl*, RECT&, TOwnerDrawState&, bool&) { s.Heard(); };
+         OpenCombo(*combo, 0);
+       }},
+      {"TXPCustomComboBox", "OnDrawItem", "Alt+Down on an owner-drawn combo (its list paints its rows)",
+       kFormOps | kListOps | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         auto* combo = MakeCombo<TXPComboBox>(s, TComboBoxStyle::csOwnerDrawFixed);
+         combo->OnDrawItem() = s.Handler();
+         OpenCombo(*combo, 1);
+         PumpFor(20);
+       }},
+      {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V", kFormOps | opHide | opReenter | opClear,
+       "",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 150, 31});
+         if (s.Action() == 1) {
+           edit->SetText(L"paste");
+           edit->SelectAll();
+           edit->CopyToClipboard();
+           edit->SetText(L"");
+         }
+         edit->OnChange = s.Notify();
+         HidesAndShows(s, edit);
+         s.Does(opReenter, [edit] { edit->SetText(L"set"); });
+         s.Does(opClear, [edit] { edit->Clear(); });
+         s.Works(edit);
+         s.Reads([edit, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(L"set", edit->Text());
+           }
+         });
+         Focus(*edit);
+         if (s.Action() == 0) TypeText(L"a");
+         else PressKey('V', {VK_CONTROL});
+       }},
+      {"TXPCustomButtonEdit", "OnButtonClick", "a click on the edit's button", kFormOps | opHide | opShowAgain,
+       "re-entry: the button's click is the event itself",
+       [](TEventStage& s) {
+         auto* edit = s.Make<TButtonEdit>(RECT{10, 10, 150, 31});
+         edit->OnButtonClick = s.Notify();
+         HidesAndShows(s, edit);
+         s.Works(edit);
+         TXPEditButton& button = edit->Button();
+         const POINT at = ScreenAt(button, button.Width() / 2, button.Height() / 2);
+         Focus(*edit);
+         ClickOn(at);
+       }},
+      {"TXPUpDown", "OnUpClick", "a click on the up half|the up half held (repeat)",
+       kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the half's click is the event itself",
+       &PressUpDownHalf<true>},
+      {"TXPUpDown", "OnDownClick", "a click on the down half|the down half held (repeat)",
+       kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the half's click is the event itself",
+       &PressUpDownHalf<false>},
+      {"TXPHistoryEdit", "OnEnterHit", "a value typed and Enter", kFormOps | kListOps | opHide | opShowAgain,
+       "re-entry: Enter comes from the user alone",
+       [](TEventStage& s) {
+         auto* edit = MakeCombo<TXPHistoryEdit>(s, TComboBoxStyle::csDropDown);
+         edit->SetRegKey(L"Software\\TovikTests\\ControlEvents\\History");
+         edit->OnEnterHit = s.Notify();
+         Focus(*edit);
+         TypeText(L"0x10");
+         PressKey(VK_RETURN);
+       }},
+      {"TCustomXPListBox", "OnSelectionChanged", "a click on a row|Down|a letter typed",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         s.Does(opReenter, [list] { list->SetItemIndex(3); });
+         s.Reads([list, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(3, list->ItemIndex()) << "the selection the program set";
+           }
+           if (s.Op() == opClear) {
+             EXPECT_EQ(-1, list->ItemIndex());
+           }
+         });
+         list->OnSelectionChanged = s.Notify();
+         const POINT row = RowPoint(*list, 2);
+         Focus(*list);
+         if (s.Action() == 0) ClickOn(row);
+         else if (s.Action() == 1) PressKey(VK_DOWN);
+         else TypeText(L"c");
+       }},
+      {"TCustomXPListBox", "OnClickCheck", "a click on a row's check box|Space",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         list->SetUseCheckBoxes(true);
+         s.Does(opReenter, [list] { list->SetChecked(1, !list->Checked(1)); });
+         list->OnClickCheck = s.Notify();
+         const RECT row = list->ItemRect(1);
+         // The box lies before the row's text.
+         const POINT box = ScreenAt(*list, row.left - 8, (row.top + row.bottom) / 2);
+         Focus(*list);
+         if (s.Action() == 0) {
+           ClickOn(box);
+         } else {
+           PressKey(VK_DOWN);
+           PressKey(VK_SPACE);
+         }
+       }},
+      {"TCustomXPListBox", "OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
+       kFormOps | opClear | opDelete | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TCustomXPListBox* list = MakeList(s);
+         list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+         list->OnDrawItem = s.Handler();
+         const POINT row = RowPoint(*list, 2);
+         Focus(*list);
+         ClickOn(row);
+       }},
+      {"TWinXPCustomTabControl", "OnChanging", "a click on a tab|Right",
+       kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
+       [](TEventStage& s) {
+         TPagesScene scene(s);
+         TWinXPPageControl* pages = scene.Pages;
+         pages->OnChanging = s.Handler();
+         // The page being left, and the one the user goes to.
+         s.Does(opDelete, [pages] { delete pages->ActivePage(); });
+         s.Does(opFreeOther, [sheet = scene.Sheets[s.Action() == 0 ? 2 : 1]] { delete sheet; });
+         s.Does(opHide, [sheet = scene.Sheets[s.Action() == 0 ? 2 : 1]] { sheet->SetTabVisible(false); });
+         s.Does(opReenter, [pages] { pages->SetTabIndex(1); });
+         s.Works(pages);
+         s.Reads([pages] {
+           EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
+           EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
+         });
+         scene.GoByUser(s.Action());
+       }},
+      {"TWinXPCustomTabControl", "OnChange", "a click on a tab|Right",
+       kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
+       [](TEventStage& s) {
+         TPagesScene scene(s);
+         TWinXPPageControl* pages = scene.Pages;
+         pages->OnChange = s.Notify();
+         s.Does(opDelete, [pages] { delete pages->ActivePage(); });
+         s.Does(opFreeOther, [sheet = scene.Sheets[0]] { delete sheet; });
+         s.Does(opHide, [pages] { pages->ActivePage()->SetTabVisible(false); });
+         s.Does(opReenter, [pages, sheet = scene.Sheets[0]] { pages->SetActivePage(sheet); });
+         s.Works(pages);
+         s.Reads([pages, sheet = scene.Sheets[0], &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(sheet, pages->ActivePage()) << "the page the program set";
+           }
+           EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
+           EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
+         });
+         scene.GoByUser(s.Action());
+       }},
+      {"TWinXPCustomTabControl", "OnGetImageIndex", "", 0, "nothing fires it (kept for designs that set it)",
+       nullptr},
+      {"TWinXPTabSheet", "OnShow", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
+       "Delete: the sheet deleting itself in its own OnShow is outside what a handler may do",
+       [](TEventStage& s) {
+         TPagesScene scene(s);
+         TWinXPPageControl* pages = scene.Pages;
+         TWinXPTabSheet* shown = scene.Sheets[2];
+         shown->OnShow = s.Notify();
+         s.Does(opFreeOther, [sheet = scene.Sheets[0]] { delete sheet; });
+         s.Does(opHide, [shown] { shown->SetTabVisible(false); });
+         s.Does(opReenter, [pages, shown] { pages->SetActivePage(shown); });
+         s.Works(pages);
+         s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
+         scene.GoByUser(0);
+       }},
+      {"TWinXPTabSheet", "OnHide", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
+       "Delete: the sheet deleting itself in its own OnHide is outside what a handler may do",
+       [](TEventStage& s) {
+         TPagesScene scene(s);
+         TWinXPPageControl* pages = scene.Pages;
+         TWinXPTabSheet* hidden = scene.Sheets[0];
+         hidden->OnHide = s.Notify();
+         s.Does(opFreeOther, [sheet = scene.Sheets[2]] { delete sheet; });
+         s.Does(opHide, [hidden] { hidden->SetTabVisible(false); });
+         s.Does(opReenter, [pages, hidden] { pages->SetActivePage(hidden); });
+         s.Works(pages);
+         s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
+         scene.GoByUser(0);
+       }},
+      {"TXPProgressBar", "OnPostPaint", "a double click on the form's caption (the bar along its top grows)",
+       kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         auto* bar = s.Make<TXPProgressBar>(RECT{10, 10, 260, 30});
+         bar->SetAlign(TAlign::alTop);
+         bar->SetPosition(40);
+         bar->OnPostPaint = s.Notify();
+         HidesAndShows(s, bar);
+         s.Works(bar, false);
+         MaximizeByUser(s);
+       }},
+      {"TCustomXPScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TCustomXPScrollBar* bar = MakeScrollBar(s);
+         bar->OnChange = s.Notify();
+         s.Does(opReenter, [bar] { bar->SetPosition(10); });
+         s.Reads([bar, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(10, bar->Position()) << "the position the program set";
+           }
+         });
+         ScrollByUser(*bar, s.Action());
+       }},
+      {"TCustomXPScrollBar", "OnScroll", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TCustomXPScrollBar* bar = MakeScrollBar(s);
+         bar->OnScroll = s.Handler();
+         s.Does(opReenter, [bar] { bar->SetPosition(10); });
+         ScrollByUser(*bar, s.Action());
+       }},
+      {"TXPSectionSplitter", "OnCanResize", "", 0,
+       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
+      {"TXPSectionSplitter", "OnMoved", "", 0,
+       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
+      {"TXPSectionSplitter", "OnPaint", "a double click on the form's caption (the sections grow)",
+       kFormOps | opHide | opDelete, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TSectionsScene scene(s);
+         TXPSectionSplitter* bar = scene.Sections[0]->Splitter();
+         bar->OnPaint = s.Notify();
+         s.Does(opHide, [section = scene.Sections[0]] { section->SetVisible(false); });
+         s.Does(opDelete, [section = scene.Sections[1]] { delete section; });
+         scene.Panel->SetAlign(TAlign::alClient);
+         s.Works(scene.Panel, false);
+         MaximizeByUser(s);
+       }},
+      {"TXPCustomCollapseSection", "OnCollapsing", "a click on the section's collapse button",
+       kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnCollapsing, true); }},
+      {"TXPCustomCollapseSection", "OnCollapse", "a click on the section's collapse button",
+       kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnCollapse, true); }},
+      {"TXPCustomCollapseSection", "OnExpanding", "a click on the expand button of a collapsed section",
+       kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnExpanding, false); }},
+      {"TXPCustomCollapseSection", "OnExpand", "a click on the expand button of a collapsed section",
+       kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
+       [](TEventStage& s) { RunSectionCell(s, &TXPCustomCollapseSection::OnExpand, false); }},
+      {"TXPCustomCollapseSectionsPanel", "OnGetButtonHint", "the pointer resting on a collapse button",
+       kFormOps | opHide | opDelete, "re-entry: a hint inside a hint is the program's loop",
+       [](TEventStage& s) {
+         TSectionsScene scene(s);
+         scene.Panel->SetShowHint(true);
+         scene.Panel->OnGetButtonHint = s.Handler();
+         s.Does(opHide, [section = scene.Sections[1]] { section->SetVisible(false); });
+         s.Does(opDelete, [section = scene.Sections[1]] { delete section; });
+         s.Works(scene.Panel, false);
+         const int pause = Application().HintPause();
+         Application().SetHintPause(0);
+         TFinally restore([pause] { Application().SetHintPause(pause); });
+         TXPCollapseButton* button = scene.Sections[1]->CollapseButton();
+         const POINT from = ScreenAt(*button, 1, 1), to = ScreenAt(*button, button->Width() / 2, button->Height() / 2);
+         MoveMouseTo(from);
+         MoveMouseTo(to);
+         PumpUntil([&s] { return s.HeardCount() > 0; }, 1500);
+         Application().CancelHint();
+       }},
+      {"TXPSplitButton", "OnBeforeShowPopup", "a click on the button's arrow",
+       kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the arrow's press is the event's only way",
+       [](TEventStage& s) {
+         TSplitButtonScene scene(s);
+         TXPSplitButton* button = scene.Button;
+         button->OnBeforeShowPopup = s.Notify();
+         s.Does(opHide, [button] { button->Perform(TXPSplitButton::WM_HIDEPOPUP, 0, 0); });
+         s.Does(opShowAgain, [button] {
+           button->Perform(TXPSplitButton::WM_HIDEPOPUP, 0, 0);
+           button->Perform(TXPSplitButton::WM_SHOWPOPUP, 0, 0);
+         });
+         s.Does(opFreeOther, [popup = scene.Popup] { delete popup; });
+         scene.ClickArrow();
+         PumpFor(30);
+         Settle();
+         if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+       }},
+      {"TXPSplitButton", "OnAfterHidePopup", "Escape in the open pop-up|a second click on the arrow",
+       kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the pop-up is hidden already",
+       [](TEventStage& s) {
+         TSplitButtonScene scene(s);
+         TXPSplitButton* button = scene.Button;
+         button->OnAfterHidePopup = s.Notify();
+         s.Does(opHide, [button] { button->Perform(TXPSplitButton::WM_HIDEPOPUP, 0, 0); });
+         s.Does(opShowAgain, [button] { button->Perform(TXPSplitButton::WM_SHOWPOPUP, 0, 0); });
+         s.Does(opFreeOther, [popup = scene.Popup] { delete popup; });
+         scene.ClickArrow();
+         PumpFor(30);
+         Settle();
+         if (s.Action() == 0) PressKey(VK_ESCAPE);
+         else scene.ClickArrow();
+         PumpFor(30);
+         Settle();
+         if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+       }},
+  };
+  return rows;
+}
+
+// The events the headers of the styled controls and the class library declare.
+const std::vector<TDeclaredEvent> kDeclared = {
+#include "DeclaredEvents_Controls.inc"
+};
+
+// The table names every event the headers declare, and no other: a row left
+// out, or one whose event went, is named.
+TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
+  ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
+  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
+  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
+  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TXPUpDown", "OnUpClick"}));
+  EXPECT_EQ("no row for TXPUpDown::OnUpClick\n", EventTableMismatches(kDeclared, lacking))
+      << "a row left out is named";
+}
+
+TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {
+  const int cells = RunCells(Rows());
+  std::printf("%zu rows, %d cells run\n", Rows().size(), cells);
+}
+
+}  // namespace
+}  // namespace control_events_test

@@ -1,0 +1,123 @@
+// Soft breakpoint work on the debug port with each host call it makes
+// failing once, as an error and as a raise: whatever the answer, the user's
+// bytes are as they were, and the next clean request works as a fresh one.
+#include "JlinkFixture.h"
+#include "HostExports.h"
+
+#include <optional>
+
+namespace jlink_test {
+
+namespace served = hostsim::served;
+
+namespace {
+
+constexpr hostsim::HostFault kFaults[] = {hostsim::HostFault::Error, hostsim::HostFault::Raise};
+
+class HostCallSweep : public LoadedDriverTest {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+    Attach(false);
+  }
+  std::vector<std::uint8_t> Bytes(std::uint32_t at, std::size_t count) {
+    std::vector<std::uint8_t> b(count);
+    EXPECT_TRUE(Chip.Peek(at, b));
+    return b;
+  }
+  // The host calls Call makes when nothing fails.
+  template <class F>
+  static std::uint64_t CallsOf(F call) {
+    const std::uint64_t before = hostsim::HostCallCount();
+    call();
+    return hostsim::HostCallCount() - before;
+  }
+};
+
+TEST_F(HostCallSweep, ProbingForSoftBreakpointsPutsEveryByteBack) {
+  constexpr std::uint32_t at = kSram + 0x200;
+  auto probe = [&] {
+    return CallModule(Driver, served::DebugManager_AddressSupportsSoftBreakpoints, {ArgInt(0), ArgInt(long(at))});
+  };
+  // Zeros: a byte whose first value is 0 must go back too.
+  for (const std::vector<std::uint8_t>& start :
+       {std::vector<std::uint8_t>{0, 0, 0, 0}, std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13}}) {
+    Chip.Load(at, start);
+    const std::uint64_t calls = CallsOf([&] { ASSERT_EQ(std::optional<bool>(true), probe().Bool()); });
+    ASSERT_EQ(start, Bytes(at, 4));
+    for (hostsim::HostFault fault : kFaults)
+      for (std::uint64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << "start " << int(start[0]) << ", fault " << int(fault) << " at call " << n);
+        hostsim::ModuleAnswer answer;
+        {
+          hostsim::HostCallFailure failure(n, fault);
+          answer = probe();
+        }
+        EXPECT_EQ(start, Bytes(at, 4));
+        if (answer.Result == S_OK) {
+          EXPECT_EQ(std::optional<bool>(true), answer.Bool());
+        }
+        EXPECT_EQ(std::optional<bool>(true), probe().Bool());
+        EXPECT_EQ(start, Bytes(at, 4));
+        Chip.Load(at, start);
+      }
+  }
+}
+
+TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction) {
+  constexpr std::uint32_t at = kSram + 0x500;
+  const std::vector<std::uint8_t> instruction = {0x70, 0x47}, breakpoint = {0x00, 0xBE};
+  IDispatch* soft = CallModule(Driver, served::DebugManager_GetNewSoftBreakpoint).Object();
+  ASSERT_NE(nullptr, soft);
+  soft->AddRef();
+  ASSERT_EQ(S_OK, CallModule(soft, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+  auto enable = [&] { return CallModule(soft, served::Breakpoint_Enable); };
+  auto disable = [&] { return CallModule(soft, served::Breakpoint_Disable); };
+  auto done = [](const hostsim::ModuleAnswer& a) { return a.Result == S_OK && a.Bool() == std::optional<bool>(true); };
+  // A clean Enable then Disable: planted, then the program's instruction back.
+  auto cleanCycle = [&] {
+    EXPECT_TRUE(done(enable()));
+    EXPECT_EQ(breakpoint, Bytes(at, 2));
+    EXPECT_TRUE(done(disable()));
+    EXPECT_EQ(instruction, Bytes(at, 2));
+  };
+  Chip.Load(at, instruction);
+  const std::uint64_t enableCalls = CallsOf([&] { ASSERT_TRUE(done(enable())); });
+  const std::uint64_t disableCalls = CallsOf([&] { ASSERT_TRUE(done(disable())); });
+  for (hostsim::HostFault fault : kFaults) {
+    for (std::uint64_t n = 1; n <= enableCalls; ++n) {
+      SCOPED_TRACE(testing::Message() << "enable, fault " << int(fault) << " at call " << n);
+      hostsim::ModuleAnswer answer;
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        answer = enable();
+      }
+      EXPECT_EQ(done(answer) ? breakpoint : instruction, Bytes(at, 2));
+      if (done(answer)) {
+        EXPECT_TRUE(done(disable()));
+      }
+      cleanCycle();
+    }
+    for (std::uint64_t n = 1; n <= disableCalls; ++n) {
+      SCOPED_TRACE(testing::Message() << "disable, fault " << int(fault) << " at call " << n);
+      ASSERT_TRUE(done(enable()));
+      hostsim::ModuleAnswer answer;
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        answer = disable();
+      }
+      EXPECT_EQ(done(answer) ? instruction : breakpoint, Bytes(at, 2));
+      if (!done(answer)) {
+        EXPECT_TRUE(done(disable()));
+      }
+      cleanCycle();
+    }
+  }
+  CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft)});
+  soft->Release();
+}
+
+}  // namespace
+
+}  // namespace jlink_test

@@ -1,0 +1,331 @@
+#pragma once
+// What the tree list's and the inspector's event tables share: the library's
+// operations a handler runs (the table's columns), the handler hung on any
+// event, which tells the cell under way what the event named, and how a
+// cell's handler runs its operation: once, at the event's first firing that
+// names no first column, or, for the re-entry column, again and again while
+// the event nests less deep than a bound, so that an endless recursion shows
+// as a depth past it rather than as a dead stack.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Application.h"
+#include "Forms.h"
+#include "support/CellRuns.h"
+#include "support/DeclaredEvents.h"
+#include "support/FolderTests.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+namespace treelistevents_test {
+
+enum class TOp {
+  ClearNodes,        // ClearNodes; the inspector's ClearRows
+  DeleteFocused,     // the focused node (row) deleted
+  DeleteTop,         // the top visible node deleted
+  DeleteSelection,   // DeleteSelection
+  DeleteEventNode,   // the node the event names deleted
+  DestroyColumns,    // DestroyColumns
+  DeleteEventColumn, // the column or band the event names (or acts on) deleted
+  DeleteEarlier,     // a column or band before it deleted
+  HideEditor,
+  CancelEditor,
+  CloseFree,         // the form closed with caFree
+  Release,           // the form's Release
+  Reenter,           // the operation the event came from, called again
+  Count
+};
+
+inline const char* NameOf(TOp op) {
+  static const char* const names[] = {"ClearNodes",  "the focused deleted", "the top deleted", "DeleteSelection",
+                                      "the event's node deleted", "DestroyColumns", "the event's column deleted",
+                                      "an earlier column deleted", "HideEditor", "CancelEditor",
+                                      "Close with caFree", "Release", "re-entered"};
+  return names[int(op)];
+}
+
+using TOps = unsigned;
+constexpr TOps Bit(TOp op) { return 1u << int(op); }
+constexpr TOps kAllOps = (1u << int(TOp::Count)) - 1;
+
+// What one firing of an event named: its node and its column or band (the
+// last of each among its arguments), as opaque objects.
+struct TNamed {
+  tvk::TObject* Node = nullptr;
+  tvk::TObject* Column = nullptr;
+};
+
+// The cell under way: what its handlers report to.
+class TCellBase {
+public:
+  virtual ~TCellBase() = default;
+  // Called by every firing of the row's event.
+  void Fire(const TNamed& named) {
+    ++Heard;
+    ++Depth;
+    if (Depth > MaxDepth) MaxDepth = Depth;
+    struct TLeave {
+      int& Depth;
+      ~TLeave() { --Depth; }
+    } leave{Depth};
+    if (Op == TOp::Reenter) {
+      if (Depth < kDepthBound) Act(named);
+      return;
+    }
+    if (Acted || SkipFiring(named)) return;
+    Acted = true;
+    Act(named);
+  }
+  static constexpr int kDepthBound = 4;
+  TOp Op = TOp::ClearNodes;
+  int Heard = 0;
+  int Depth = 0;
+  int MaxDepth = 0;
+  bool Acted = false;
+
+protected:
+  // A firing the cell lets pass (one that names the first column, so that an
+  // earlier column exists to delete).
+  virtual bool SkipFiring(const TNamed& named) = 0;
+  virtual void Act(const TNamed& named) = 0;
+};
+
+inline TCellBase*& CurrentCell() {
+  static TCellBase* cell = nullptr;
+  return cell;
+}
+
+// The handler of an event of type F: reports each firing to the current cell.
+// Node and Column are the classes whose pointers the cell takes as the
+// event's node and column (or band); Band a second class of the latter.
+template <class F, class Node, class Column, class Band>
+struct THandlerOf;
+template <class R, class... A, class Node, class Column, class Band>
+struct THandlerOf<std::function<R(A...)>, Node, Column, Band> {
+  template <class T>
+  static constexpr bool kIsNode = std::is_same_v<std::remove_cvref_t<T>, Node*>;
+  template <class T>
+  static constexpr bool kIsColumn =
+      std::is_same_v<std::remove_cvref_t<T>, Column*> || std::is_same_v<std::remove_cvref_t<T>, Band*>;
+  static constexpr bool kNamesNode = (kIsNode<A> || ...);
+  static constexpr bool kNamesColumn = (kIsColumn<A> || ...);
+
+  template <class T>
+  static void Take(TNamed& named, T&& arg) {
+    if constexpr (kIsNode<T>) {
+      if (arg) named.Node = arg;
+    } else if constexpr (kIsColumn<T>) {
+      if (arg) named.Column = arg;
+    }
+  }
+  static std::function<R(A...)> Make() {
+    return [](A... args) -> R {
+      TNamed named;
+      (Take(named, args), ...);
+      if (TCellBase* cell = CurrentCell()) cell->Fire(named);
+      if constexpr (!std::is_void_v<R>) return R();
+    };
+  }
+};
+
+// Counts the errors that reach the application's handler for a scope.
+class TErrorCount {
+public:
+  TErrorCount() : FSaved(tvk::Application().OnException) {
+    tvk::Application().OnException = [this](tvk::TObject*, const std::exception_ptr& error) {
+      ++Count;
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        Last = e.what();
+      } catch (...) {
+        Last = "?";
+      }
+    };
+  }
+  ~TErrorCount() { tvk::Application().OnException = std::move(FSaved); }
+  TErrorCount(const TErrorCount&) = delete;
+  TErrorCount& operator=(const TErrorCount&) = delete;
+  int Count = 0;
+  std::string Last;
+
+private:
+  decltype(tvk::Application().OnException) FSaved;
+};
+
+// Collects what a cell found wrong.
+struct TChecks {
+  std::string Text;
+  void operator()(bool ok, const std::string& what) {
+    if (!ok) Text += what + "\n";
+  }
+};
+
+// Cells of faults of the library not mended yet: the run lists them, and runs
+// them not (they would end the process, hang it or touch what is freed).
+class TOpenCells {
+public:
+  void Add(TOps ops, const char* why) { FFaults.push_back({ops, why}); }
+  TOps Ops() const {
+    TOps ops = 0;
+    for (const auto& [open, why] : FFaults) ops |= open;
+    return ops;
+  }
+  const char* Why(TOp op) const {
+    for (const auto& [open, why] : FFaults)
+      if (open & Bit(op)) return why;
+    return "";
+  }
+
+private:
+  std::vector<std::pair<TOps, const char*>> FFaults;
+};
+
+// A fault not mended yet: the events it shows in (any class declaring one, or
+// "TClass::OnEvent"), the columns it takes and what goes wrong.
+struct TOpenFault {
+  std::vector<const char*> Events;
+  TOps Ops;
+  const char* Why;
+};
+
+// Marks the cells of Faults open in Rows (each with Class, Event and Open).
+template <class TRow, std::size_t N>
+void MarkOpenCells(std::vector<TRow>& rows, const TOpenFault (&faults)[N]) {
+  for (TRow& row : rows)
+    for (const TOpenFault& fault : faults)
+      for (const char* event : fault.Events)
+        if (row.Event == event || row.Class + "::" + row.Event == event) row.Open.Add(fault.Ops, fault.Why);
+}
+
+// Close with caFree and Release only post the form's freeing, which comes at
+// the next turn of whatever message loop runs: the user's action, not the
+// event, decides which loop that is. So the two columns run in the first row
+// of each action and stand for the other rows of that action.
+constexpr TOps kFormOps = Bit(TOp::CloseFree) | Bit(TOp::Release);
+
+template <class TAct>
+class TFormCellsOnce {
+public:
+  // Whether the form's columns of Act still run (the first row of it asks).
+  bool Runs(TAct act, const void* row) {
+    for (const auto& [done, first] : FFirst)
+      if (done == act) return first == row;
+    FFirst.push_back({act, row});
+    return true;
+  }
+  int Grouped = 0;
+
+private:
+  std::vector<std::pair<TAct, const void*>> FFirst;
+};
+
+// The name a class of the library gives itself.
+template <class T>
+std::string ClassName() {
+  const std::wstring name = T::StaticClassInfo().Name;
+  return std::string(name.begin(), name.end());
+}
+
+// Whether Node is in the tree of Roots roots (RootAt(i)), each node's
+// children being Node->Count() of ChildAt(node, i); walked without recursion.
+template <class TNode, class TRootAt, class TChildAt>
+bool HoldsNode(const TNode* node, int roots, TRootAt rootAt, TChildAt childAt) {
+  if (!node) return true;
+  std::vector<TNode*> pending;
+  for (int i = 0; i < roots; ++i) pending.push_back(rootAt(i));
+  while (!pending.empty()) {
+    TNode* n = pending.back();
+    pending.pop_back();
+    if (n == node) return true;
+    for (int i = 0; i < n->Count(); ++i) pending.push_back(childAt(n, i));
+  }
+  return false;
+}
+
+// Runs Count cells (Run answers a cell's failures), each child process of
+// the test program taking them on after one that ends it; in the test's own
+// process reports each failing cell by Name and answers how many failed
+// (-1 in a child).
+template <class TName>
+int RunAndReport(const char* file, const std::string& test, int count, const std::function<std::string(int)>& run,
+                 TName name) {
+  const auto outcomes = testsupport::RunCells(testsupport::FolderNameOf(file), test, count, run);
+  if (testsupport::IsCellRunner()) return -1;
+  int failed = 0;
+  for (const testsupport::TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) {
+      ++failed;
+      ADD_FAILURE() << name(outcome.Index) << ":\n" << outcome.Failure;
+    }
+  return failed;
+}
+
+inline void SettleAndPump() {
+  testsupport::Settle();
+  tvk::Application().ProcessMessages();
+}
+
+// Runs what is posted, where no input is on its way (a cell's set-up and end).
+inline void RunPosted() { tvk::Application().ProcessMessages(); }
+
+// A form on guarded pages that tells when it is freed; closed, it frees itself.
+class TWatchedForm : public testsupport::TGuarded<tvk::TForm> {
+public:
+  TWatchedForm(tvk::TComponent* owner, bool* freed)
+      : testsupport::TGuarded<tvk::TForm>(owner, tvk::kCreateNew), FFreed(freed) {
+    OnClose = [](tvk::TObject*, tvk::TCloseAction& action) { action = tvk::TCloseAction::caFree; };
+  }
+  ~TWatchedForm() override { *FFreed = true; }
+
+private:
+  bool* FFreed;
+};
+
+// The form the cells share: shown, and made the active one by the user's
+// click, so that keys reach it.
+struct TStage {
+  std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  explicit TStage(SIZE size) {
+    Form->SetBounds(60, 60, size.cx, size.cy);
+    Form->Show();
+    SettleAndPump();
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(Form->ClientToScreen(POINT{size.cx - 60, size.cy - 40}));
+    SettleAndPump();
+  }
+};
+
+// Where a cell's control sits: on the stage's form, or, for the columns that
+// free the form, on one of the cell's own, of the same size.
+class TCellForm {
+public:
+  TCellForm(TStage& stage, TOp op) {
+    if (op == TOp::CloseFree || op == TOp::Release) {
+      Form = tvk::CreateComponent<TWatchedForm>(nullptr, &FormFreed);
+      Form->SetBounds(60, 60, stage.Form->Width(), stage.Form->Height());
+      OwnForm = true;
+    } else {
+      Form = stage.Form.get();
+    }
+  }
+  ~TCellForm() {
+    if (OwnForm && !FormFreed) delete Form;
+    RunPosted();
+  }
+  TCellForm(const TCellForm&) = delete;
+  TCellForm& operator=(const TCellForm&) = delete;
+
+  tvk::TForm* Form = nullptr;
+  bool OwnForm = false;
+  bool FormFreed = false;
+};
+
+}  // namespace treelistevents_test

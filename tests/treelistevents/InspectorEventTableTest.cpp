@@ -1,0 +1,475 @@
+// Every event of the inspector and its row classes against the library's own
+// operations: a row per event names the user's action that raises it; each
+// cell runs one operation inside the event's handler on an inspector whose
+// nodes and rows live on guarded pages. After each cell nothing freed was
+// touched, a re-entered operation nested no deeper than once, the
+// inspector's references (focus, top, edited node) are nodes it holds, and it
+// paints, takes a key and a click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventTable.h"
+#include "dxInspRw.h"
+#include "dxInspct.h"
+
+namespace treelistevents_test {
+namespace inspector_rows {
+
+using namespace tvk;
+using testsupport::TGuarded;
+
+const std::vector<testsupport::TDeclaredEvent> kDeclared = {
+#include "DeclaredEvents_TreeList.inc"
+};
+
+// The kind of the second row, the one the user's actions take.
+enum class TKind { Text, Date, Pick, Image, Button, Check, HyperLink, MRU, Blob, Graphic };
+
+enum class TAct {
+  // The editing actions start on the first row: Down takes the second, whose editor shows.
+  Down,        // Down onto the second row
+  Type,        // then a character typed, and Enter
+  DropDown,    // then F4 opens its pop-up, Escape closes it
+  Pick,        // then F4, Down, Enter: an entry of the pop-up taken
+  CtrlEnter,   // then Ctrl+Enter: the editor's button, the link's start
+  Space,       // then Space: the check box toggles
+  CloseBox,    // Alt+F4 on the customizing form
+  ShowBox,     // the program's ShowCustomizeForm (no user's action opens it)
+  Rename,      // the program renames the second row (no user's action raises it)
+  Repaint,     // the program's Invalidate and UpdateWindow: every row paints
+};
+
+const char* NameOf(TAct a) {
+  static const char* const names[] = {"Down onto the row",   "Down, a character, Enter",
+                                      "Down, F4, Escape",    "Down, F4, Down, Enter",
+                                      "Down, Ctrl+Enter",    "Down, Space",
+                                      "Alt+F4 on the box",   "the program's ShowCustomizeForm",
+                                      "the program's rename", "the program's repaint"};
+  return names[int(a)];
+}
+
+bool Edits(TAct a) { return a != TAct::CloseBox && a != TAct::ShowBox && a != TAct::Rename && a != TAct::Repaint; }
+
+// The inspector's columns: ClearRows, the event's row deleted, an earlier row
+// deleted, HideEditor, the form closed or released, and re-entry.
+constexpr TOps kInspectorOps = Bit(TOp::ClearNodes) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier) |
+                               Bit(TOp::HideEditor) | Bit(TOp::CloseFree) | Bit(TOp::Release) | Bit(TOp::Reenter);
+
+const char* NameOfOp(TOp op) {
+  switch (op) {
+    case TOp::ClearNodes: return "ClearRows";
+    case TOp::DeleteEventColumn: return "the event's row deleted";
+    case TOp::DeleteEarlier: return "an earlier row deleted";
+    default: return NameOf(op);
+  }
+}
+
+class TCell;
+using TReenter = std::function<void(TCell&, const TNamed&)>;
+
+struct TRow {
+  std::string Class, Event;
+  std::function<void(TCell&)> Hook;
+  TKind Kind = TKind::Text;
+  std::vector<TAct> Acts;
+  TReenter Reenter;
+  const char* Why = "";  // a row without actions: why
+  TOpenCells Open;       // cells of faults not mended yet
+};
+
+// A row-based inspector whose nodes live on guarded pages.
+class TCellInspector : public TCustomdxInspectorControl {
+public:
+  using TCustomdxInspectorControl::TCustomdxInspectorControl;
+  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+  TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
+};
+
+class TCell : public TCellBase, public TCellForm {
+public:
+  TCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
+    Op = op;
+    Build();
+  }
+  ~TCell() override {
+    CurrentCell() = nullptr;
+    if (!OwnForm) delete Insp;
+  }
+
+  TCellInspector* Insp = nullptr;
+  TdxInspectorRow* Rows[4]{};  // the second is the target
+
+  TdxInspectorRow* Target() const { return Rows[1]; }
+  bool Gone() const { return FormFreed; }
+
+  void Build() {
+    Insp = CreateComponent<TGuarded<TCellInspector>>(Form);
+    Insp->SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+    Insp->SetBounds(0, 0, 260, 200);
+    for (int i = 0; i < 4; ++i) {
+      TdxInspectorRow* row = i == 1 ? MakeRow(FRow.Kind) : CreateComponent<TGuarded<TdxInspectorTextRow>>(nullptr);
+      row->SetCaption(std::wstring(1, wchar_t(L'A' + i)));
+      Insp->AddRow(row);
+      Rows[i] = row;
+    }
+    Insp->SetParent(Form);
+    if (OwnForm) Form->Show();
+    Insp->SetFocus();
+    Insp->SetFocusedNode(Rows[0]->Node());
+    RunPosted();
+    UpdateWindow(Insp->Handle());
+  }
+
+  static TdxInspectorRow* MakeRow(TKind kind) {
+    switch (kind) {
+      case TKind::Date: return CreateComponent<TGuarded<TdxInspectorTextDateRow>>(nullptr);
+      case TKind::Pick: {
+        auto* pick = CreateComponent<TGuarded<TdxInspectorTextPickRow>>(nullptr);
+        for (const wchar_t* item : {L"Alpha", L"Beta"}) pick->Items().Add(item);
+        return pick;
+      }
+      case TKind::Image: {
+        auto* image = CreateComponent<TGuarded<TdxInspectorTextImageRow>>(nullptr);
+        for (const wchar_t* value : {L"1", L"2"}) image->Values().Add(value);
+        for (const wchar_t* text : {L"One", L"Two"}) image->Descriptions().Add(text);
+        return image;
+      }
+      case TKind::Button: return CreateComponent<TGuarded<TdxInspectorTextButtonRow>>(nullptr);
+      case TKind::Check: return CreateComponent<TGuarded<TdxInspectorTextCheckRow>>(nullptr);
+      case TKind::HyperLink: {
+        auto* link = CreateComponent<TGuarded<TdxInspectorTextHyperLinkRow>>(nullptr);
+        link->SetText(L"http://example.org");
+        return link;
+      }
+      case TKind::MRU: {
+        auto* mru = CreateComponent<TGuarded<TdxInspectorTextMRURow>>(nullptr);
+        mru->SetShowEllipsis(true);
+        return mru;
+      }
+      case TKind::Blob: return CreateComponent<TGuarded<TdxInspectorTextBlobRow>>(nullptr);
+      case TKind::Graphic: return CreateComponent<TGuarded<TdxInspectorTextGraphicRow>>(nullptr);
+      case TKind::Text: break;
+    }
+    return CreateComponent<TGuarded<TdxInspectorTextRow>>(nullptr);
+  }
+
+  void Keyboard() {
+    if (Gone()) return;
+    HWND target = Insp->Handle();
+    if (TdxInplaceEdit* editor = Insp->InplaceEditor())
+      if (editor->HandleAllocated() && IsWindowVisible(editor->Handle())) target = editor->Handle();
+    if (GetFocus() != target || GetForegroundWindow() != GetAncestor(target, GA_ROOT))
+      testsupport::TakeKeyboard(target);
+  }
+  void Key(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    if (Gone()) return;
+    Keyboard();
+    testsupport::PressKey(key, modifiers);
+  }
+
+  // The state an action starts from, set before the handler is hung.
+  void Prepare(TAct act) {
+    if (act == TAct::CloseBox) Insp->ShowCustomizeForm();
+    RunPosted();
+  }
+
+  void Drive(TAct act) {
+    testsupport::TUserHand hand;
+    // The second row's editor is made as the user comes onto it, with the handler hung.
+    if (Edits(act)) Key(VK_DOWN);
+    switch (act) {
+      case TAct::Down: break;
+      case TAct::Type:
+        Keyboard();
+        testsupport::TypeText(L"x");
+        Key(VK_RETURN);
+        break;
+      case TAct::DropDown:
+        Key(VK_F4);
+        SettleAndPump();
+        Key(VK_ESCAPE);
+        break;
+      case TAct::Pick:
+        Key(VK_F4);
+        SettleAndPump();
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+        break;
+      case TAct::CtrlEnter: Key(VK_RETURN, {VK_CONTROL}); break;
+      case TAct::Space: Key(VK_SPACE); break;
+      case TAct::CloseBox:
+        if (TForm* box = Insp->CustomizeForm()) {
+          testsupport::TakeKeyboard(box->Handle());
+          testsupport::PressKey(VK_F4, {VK_MENU});
+        }
+        break;
+      case TAct::ShowBox: Insp->ShowCustomizeForm(); break;
+      case TAct::Rename: Target()->SetName(L"Renamed"); break;
+      case TAct::Repaint:
+        InvalidateRect(Insp->Handle(), nullptr, TRUE);
+        UpdateWindow(Insp->Handle());
+        break;
+    }
+    SettleAndPump();
+  }
+
+  // The row a firing names: its own, or its node's.
+  TdxInspectorRow* RowOf(const TNamed& named) const {
+    if (named.Column) return static_cast<TdxInspectorRow*>(named.Column);
+    if (named.Node) return static_cast<TdxInspectorRowNode*>(named.Node)->Row();
+    return Target();
+  }
+  bool SkipFiring(const TNamed& named) override {
+    // A firing for the first row leaves no earlier row to delete.
+    return named.Column == Rows[0] || (named.Node && named.Node == Rows[0]->Node());
+  }
+  void Act(const TNamed& named) override {
+    if (Gone()) return;
+    switch (Op) {
+      case TOp::ClearNodes: Insp->ClearRows(); break;
+      case TOp::DeleteEventColumn: delete RowOf(named); break;
+      case TOp::DeleteEarlier: delete Rows[0]; break;
+      case TOp::HideEditor: Insp->HideEditor(); break;
+      case TOp::CloseFree: Form->Close(); break;
+      case TOp::Release: Form->Release(); break;
+      case TOp::Reenter: FRow.Reenter(*this, named); break;
+      default: break;
+    }
+  }
+
+private:
+  const TRow& FRow;
+};
+
+template <class C, class F>
+TRow Row(const char* event, F C::*member, TKind kind, std::vector<TAct> acts, TReenter reenter,
+         const char* why = "") {
+  using THandler = THandlerOf<F, TdxInspectorNode, TdxInspectorRow, TdxInspectorRow>;
+  TRow row;
+  row.Class = ClassName<C>();
+  row.Event = event;
+  row.Hook = [member](TCell& cell) {
+    C* target = nullptr;
+    if constexpr (std::is_base_of_v<TCustomdxInspector, C>)
+      target = static_cast<C*>(cell.Insp);
+    else
+      target = dynamic_cast<C*>(cell.Target());
+    ASSERT_NE(nullptr, target) << "the second row is no " << ClassName<C>();
+    target->*member = THandler::Make();
+  };
+  row.Kind = kind;
+  row.Acts = std::move(acts);
+  row.Reenter = std::move(reenter);
+  row.Why = why;
+  return row;
+}
+#define EVENT(Class, Event) #Event, &Class::Event
+
+const TReenter kRepaint = [](TCell& c, const TNamed&) { UpdateWindow(c.Insp->Handle()); };
+const TReenter kFocus = [](TCell& c, const TNamed& n) {
+  if (n.Node) c.Insp->SetFocusedNode(static_cast<TdxInspectorNode*>(n.Node));
+};
+const TReenter kShowEditor = [](TCell& c, const TNamed&) { c.Insp->ShowEditor(); };
+const TReenter kPost = [](TCell& c, const TNamed&) { c.Insp->PostEditor(false); };
+const TReenter kRename = [](TCell& c, const TNamed&) { c.Target()->SetName(L"Renamed"); };
+const TReenter kShowBox = [](TCell& c, const TNamed&) { c.Insp->ShowCustomizeForm(); };
+const TReenter kHideBox = [](TCell& c, const TNamed&) { c.Insp->HideCustomizeForm(); };
+const TReenter kCloseUp = [](TCell& c, const TNamed&) {
+  if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(c.Insp->InplaceEditor())) edit->SetDroppedDown(false);
+};
+const TReenter kDropDown = [](TCell& c, const TNamed&) {
+  if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(c.Insp->InplaceEditor())) edit->SetDroppedDown(true);
+};
+
+void MarkOpen(std::vector<TRow>& rows) {
+  constexpr TOps freeing = Bit(TOp::ClearNodes) | Bit(TOp::DeleteEventColumn) | Bit(TOp::DeleteEarlier);
+  static const TOpenFault faults[] = {
+      {{"OnDrawCaption", "OnDrawValue"}, freeing,
+       "a paint handler that frees rows leaves the painter drawing what it freed"},
+      {{"OnGetEditColor", "OnGetEditFont"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
+       "the editor being shown goes on after a handler of its colour or font cleared the rows or hid it: the process "
+       "ends"},
+      {{"OnEditValidate", "OnEditing", "OnGetEditColor",
+        "OnGetEditFont", "OnDateValidateInput", "TdxInspectorRow::OnValidate"},
+       Bit(TOp::Reenter), "the operation the event came from, called again in it, raises it again without end"},
+  };
+  MarkOpenCells(rows, faults);
+}
+
+std::vector<TRow> Rows() {
+  using I = TCustomdxInspector;
+  using C = TCustomdxInspectorControl;
+  using R = TdxInspectorRow;
+  using K = TKind;
+  using A = TAct;
+  const char* const noPicture = "no cells yet: raised after a picture pasted from the clipboard";
+  std::vector<TRow> rows = {
+      Row(EVENT(I, OnChangeNode), K::Text, {A::Down}, kFocus),
+      Row(EVENT(I, OnHideCustomizeForm), K::Text, {A::CloseBox}, kHideBox),
+      Row(EVENT(I, OnShowCustomizeForm), K::Text, {A::ShowBox}, kShowBox),
+      Row(EVENT(C, OnDrawCaption), K::Text, {A::Repaint}, kRepaint),
+      Row(EVENT(C, OnDrawValue), K::Text, {A::Repaint}, kRepaint),
+      Row(EVENT(C, OnEditChange), K::Text, {A::Type}, kPost),
+      Row(EVENT(C, OnEditValidate), K::Text, {A::Type}, kPost),
+      Row(EVENT(C, OnEdited), K::Text, {A::Type}, kPost),
+      Row(EVENT(C, OnEditing), K::Text, {A::Down}, kShowEditor),
+      Row(EVENT(C, OnGetEditColor), K::Text, {A::Down}, kShowEditor),
+      Row(EVENT(C, OnGetEditFont), K::Text, {A::Down}, kShowEditor),
+      Row(EVENT(R, OnChange), K::Text, {A::Type}, kPost),
+      Row(EVENT(R, OnChangeName), K::Text, {A::Rename}, kRename),
+      Row(EVENT(R, OnDrawCaption), K::Text, {A::Repaint}, kRepaint),
+      Row(EVENT(R, OnDrawValue), K::Text, {A::Repaint}, kRepaint),
+      Row(EVENT(R, OnValidate), K::Text, {A::Type}, kPost),
+      Row(EVENT(TdxInspectorButtonRow, OnButtonClick), K::Button, {A::CtrlEnter}, nullptr),
+      Row(EVENT(TdxInspectorCheckRow, OnToggleClick), K::Check, {A::Space}, nullptr),
+      Row(EVENT(TdxInspectorCustomBlobRow, OnAssignPicture), K::Blob, {}, nullptr, noPicture),
+      Row(EVENT(TdxInspectorCustomBlobRow, OnGetGraphicClass), K::Blob, {}, nullptr,
+          "no cells yet: asked as a picture blob's pop-up loads its picture"),
+      Row(EVENT(TdxInspectorDateRow, OnDateValidateInput), K::Date, {A::Type}, kPost),
+      Row(EVENT(TdxInspectorDropDownRow, OnEditButtonClick), K::Date, {A::DropDown}, kDropDown),
+      Row(EVENT(TdxInspectorGraphicRow, OnAssignPicture), K::Graphic, {}, nullptr, noPicture),
+      Row(EVENT(TdxInspectorGraphicRow, OnCustomClick), K::Graphic, {}, nullptr,
+          "no cells yet: raised by the custom button of the picture editor's pop-up toolbar"),
+      Row(EVENT(TdxInspectorGraphicRow, OnGetGraphicClass), K::Graphic, {}, nullptr,
+          "no cells yet: asked as a stored picture is loaded"),
+      Row(EVENT(TdxInspectorHyperLinkRow, OnStartClick), K::HyperLink, {A::CtrlEnter}, nullptr),
+      Row(EVENT(TdxInspectorImageRow, OnCloseUp), K::Image, {A::Pick}, kCloseUp),
+      Row(EVENT(TdxInspectorMRURow, OnButtonClick), K::MRU, {A::CtrlEnter}, nullptr),
+      Row(EVENT(TdxInspectorPickRow, OnCloseUp), K::Pick, {A::Pick}, kCloseUp),
+      Row(EVENT(TdxInspectorPopupRow, OnCloseQuery), K::Text, {}, nullptr,
+          "no cells yet: raised by a pop-up row's own pop-up control"),
+      Row(EVENT(TdxInspectorPopupRow, OnCloseUp), K::Text, {}, nullptr,
+          "no cells yet: raised by a pop-up row's own pop-up control"),
+      Row(EVENT(TdxInspectorPopupRow, OnInitPopup), K::Text, {}, nullptr,
+          "no cells yet: raised by a pop-up row's own pop-up control"),
+      Row(EVENT(TdxInspectorPopupRow, OnPopup), K::Text, {}, nullptr,
+          "no cells yet: raised by a pop-up row's own pop-up control"),
+  };
+  MarkOpen(rows);
+  return rows;
+}
+
+TOps OpsOf(const TRow& row, TAct act) {
+  TOps ops = kInspectorOps;
+  if (!Edits(act)) ops &= ~Bit(TOp::HideEditor);
+  if (!row.Reenter) ops &= ~Bit(TOp::Reenter);
+  return ops;
+}
+
+// Whether Node is one the inspector holds.
+bool Holds(TCustomdxInspector& insp, const TdxInspectorNode* node) {
+  return HoldsNode(node, insp.Count(), [&](int i) { return insp.GetNode(i); },
+                   [](TdxInspectorNode* n, int i) { return n->Items(i); });
+}
+
+std::string StrayReferences(TCustomdxInspector& insp) {
+  std::string stray;
+  const std::pair<const char*, TdxInspectorNode*> refs[] = {
+      {"focused", insp.FocusedNode()}, {"top", insp.TopVisibleNode()}, {"edited", insp.InplaceNode()}};
+  for (const auto& [what, node] : refs)
+    if (!Holds(insp, node)) stray += std::string(" ") + what;
+  return stray;
+}
+
+TEST(InspectorEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
+  std::vector<testsupport::TDeclaredEvent> table;
+  const std::vector<TRow> rows = Rows();
+  for (const TRow& row : rows) table.push_back({row.Class, row.Event});
+  std::vector<testsupport::TDeclaredEvent> listed(kDeclared);
+  std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) {
+    return e.Class.find("Inspector") == std::string_view::npos;
+  });
+  EXPECT_EQ("", testsupport::EventTableMismatches(listed, table));
+}
+
+struct TCellCase {
+  const TRow* Row;
+  TAct Act;
+  TOp Op;
+};
+
+std::string NameOf(const TCellCase& c) {
+  return c.Row->Class + "::" + c.Row->Event + " by " + NameOf(c.Act) + ", " + NameOfOp(c.Op);
+}
+
+std::string RunCell(TStage& stage, const TCellCase& c) {
+  const TRow& row = *c.Row;
+  TChecks check;
+  testsupport::TFreedObjectWatch watch;
+  TErrorCount errors;
+  {
+    TCell cell(stage, row, c.Op);
+    cell.Prepare(c.Act);
+    row.Hook(cell);
+    CurrentCell() = &cell;
+    cell.Drive(c.Act);
+    CurrentCell() = nullptr;
+    check(cell.Heard >= 1, "the event was not raised");
+    check(watch.Touches() == 0, "a freed object was touched");
+    check(cell.MaxDepth <= 2, "the re-entered operation nested " + std::to_string(cell.MaxDepth) + " deep");
+    if (c.Op == TOp::CloseFree || c.Op == TOp::Release) {
+      SettleAndPump();
+      check(cell.FormFreed, "the form stayed");
+    } else {
+      const std::string stray = StrayReferences(*cell.Insp);
+      check(stray.empty(), "the inspector refers to nodes it no longer holds:" + stray);
+      InvalidateRect(cell.Insp->Handle(), nullptr, TRUE);
+      UpdateWindow(cell.Insp->Handle());
+      cell.Key(VK_UP);
+      {
+        testsupport::TUserHand hand;
+        testsupport::ClickAt(cell.Insp->ClientToScreen(POINT{40, 8}));
+      }
+      SettleAndPump();
+      check(watch.Touches() == 0, "a freed object was touched after the event");
+      const std::string after = StrayReferences(*cell.Insp);
+      check(after.empty(), "after the event the inspector refers to nodes it no longer holds:" + after);
+    }
+  }
+  check(errors.Count == 0, "an error reached the application: " + errors.Last);
+  return check.Text;
+}
+
+TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
+  const std::vector<TRow> rows = Rows();
+  std::vector<TCellCase> cells, open;
+  int without = 0, grouped = 0;
+  TFormCellsOnce<TAct> forms;
+  for (const TRow& row : rows) {
+    if (row.Acts.empty()) ++without;
+    for (TAct act : row.Acts)
+      for (int o = 0; o < int(TOp::Count); ++o) {
+        if (!(OpsOf(row, act) & Bit(TOp(o)))) continue;
+        if (row.Open.Ops() & Bit(TOp(o)))
+          open.push_back({&row, act, TOp(o)});
+        else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row))
+          ++grouped;
+        else
+          cells.push_back({&row, act, TOp(o)});
+      }
+  }
+  std::unique_ptr<TStage> stage;
+  const int failed = RunAndReport(
+      __FILE__, "InspectorEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
+      [&](int i) {
+        if (!stage) stage = std::make_unique<TStage>(SIZE{420, 360});
+        return RunCell(*stage, cells[std::size_t(i)]);
+      },
+      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+  if (failed < 0) return;
+  std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells yet; %d form cells stood for by "
+              "their action's first row; %d cells of faults not mended yet:\n",
+              int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));
+  for (const TCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
+}
+
+#undef EVENT
+
+}  // namespace inspector_rows
+}  // namespace treelistevents_test
