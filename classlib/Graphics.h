@@ -53,6 +53,9 @@ void MoveWindowOrg(HDC dc, int dx, int dy);
 // How far past what a context shows a painter still draws, so that the edges
 // and ends of a part pulled in to it stay out of sight.
 inline constexpr int kDrawingReach = 64;
+// How far past what shows a part the system stretches or lays out whole is
+// left as it is: its look is kept unless it reaches this far out.
+inline constexpr int kWholePartReach = 2048;
 // Rect as far as drawing on Dc can matter: each side lying more than Reach
 // beyond the context's clip box pulled in to that distance, an empty
 // rectangle at Rect's top-left when nothing of it can show. An empty or

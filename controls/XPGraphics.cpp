@@ -8,6 +8,8 @@
 #include "XPSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace tvk {
 
@@ -192,6 +194,63 @@ private:
   HGDIOBJ FOld;
 };
 
+// A piece of a stretch along one axis: source pixels [Src, Src + SrcLength)
+// drawn over [Dest, Dest + DestLength).
+struct TStretchPiece {
+  std::int64_t Src, SrcLength, Dest, DestLength;
+};
+
+// The longest destination one piece of a cut stretch is drawn over.
+constexpr std::int64_t kLongestPiece = 1 << 14;
+
+// The pieces a stretch is drawn in along one axis, given the span [Low, High)
+// of the destination that can matter. A stretch within it goes whole, as it
+// always looked. One that reaches past it is cut at whole source pixels, so
+// each piece keeps the scale it has in the whole; a single source pixel, which
+// paints one colour, is cut to the span itself. The system reads outside the
+// source when it stretches a few pixels over a destination near 2^31 long,
+// and the work then follows what shows.
+std::vector<TStretchPiece> StretchPieces(std::int64_t src, std::int64_t srcLength, std::int64_t dest,
+                                   std::int64_t destLength, std::int64_t low, std::int64_t high) {
+  if (srcLength <= 0 || destLength <= 0) return {};
+  if (dest >= low && dest + destLength <= high) return {{src, srcLength, dest, destLength}};
+  const std::int64_t from = std::max(dest, low), to = std::min(dest + destLength, high);
+  if (to <= from) return {};
+  // Where source pixel K begins in the destination (the products stay below 2^63).
+  auto edge = [&](std::int64_t k) { return dest + k * destLength / srcLength; };
+  const std::int64_t first = (from - dest) * srcLength / destLength;
+  const std::int64_t last = std::min(srcLength, (to - 1 - dest) * srcLength / destLength + 1);
+  const std::int64_t perPiece = std::max<std::int64_t>(1, kLongestPiece * srcLength / destLength);
+  std::vector<TStretchPiece> pieces;
+  for (std::int64_t k = first; k < last;) {
+    const std::int64_t end = std::min(last, k + perPiece);
+    std::int64_t at = edge(k), until = edge(end);
+    if (end - k == 1) at = std::max(at, from), until = std::min(until, to);
+    if (until > at) pieces.push_back({src + k, end - k, at, until - at});
+    k = end;
+  }
+  return pieces;
+}
+
+// Draw(x, y, w, h, sx, sy, sw, sh) for each piece of a stretch of the source's
+// (Sx, Sy, Sw, Sh) over the destination's (X, Y, W, H) on Dc: one call, as it
+// always was, for a stretch within reach of what shows.
+template <class Draw>
+void ForEachStretchPiece(HDC dc, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t sx,
+                         std::int64_t sy, std::int64_t sw, std::int64_t sh, Draw&& draw) {
+  RECT shown{};
+  if (!ShownBox(dc, shown)) return;
+  const std::vector<TStretchPiece> rows =
+      StretchPieces(sy, sh, y, h, std::int64_t(shown.top) - kWholePartReach, std::int64_t(shown.bottom) + kWholePartReach);
+  if (rows.empty()) return;
+  const std::vector<TStretchPiece> cols =
+      StretchPieces(sx, sw, x, w, std::int64_t(shown.left) - kWholePartReach, std::int64_t(shown.right) + kWholePartReach);
+  for (const TStretchPiece& v : rows)
+    for (const TStretchPiece& c : cols)
+      draw(int(c.Dest), int(v.Dest), int(c.DestLength), int(v.DestLength), int(c.Src), int(v.Src), int(c.SrcLength),
+           int(v.SrcLength));
+}
+
 }  // namespace
 
 void DrawSkinBitmap(const RECT& dest, const RECT& inner, const RECT& source, HDC dc, HBITMAP bitmap, bool alpha) {
@@ -250,8 +309,15 @@ void StretchTransparentBlit(HDC destDC, int x, int y, int destWidth, int destHei
 
 void AlphaStretchBlitConst(HDC destDC, int x, int y, int destWidth, int destHeight, HDC srcDC, int srcX, int srcY,
                            int srcWidth, int srcHeight, std::uint8_t constantAlpha, std::uint8_t alphaFormat) {
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, alphaFormat};
-  AlphaBlend(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, blend);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, alphaFormat};
+  if (destWidth == srcWidth && destHeight == srcHeight) {
+    AlphaBlend(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, blend);
+    return;
+  }
+  ForEachStretchPiece(destDC, x, y, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight,
+                      [&](int px, int py, int pw, int ph, int sx, int sy, int sw, int sh) {
+                        AlphaBlend(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, blend);
+                      });
 }
 
 void AlphaBlitConst(HDC destDC, int x, int y, int width, int height, HDC srcDC, int srcX, int srcY,

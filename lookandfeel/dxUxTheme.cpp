@@ -52,17 +52,13 @@ HRESULT CloseThemeData(HTHEME ATheme) {
   return entry ? entry(ATheme) : E_FAIL;
 }
 
-// How far past what shows a themed part is left as it is: a part centred or
-// stretched over its rectangle keeps its look unless it reaches this far out.
-constexpr int kThemeReach = 2048;
-
 HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT& ARect,
                             const RECT* AClipRect) {
   auto entry = TVK_UX(DrawThemeBackground);
   if (!entry) return E_FAIL;
   // The system lays out and stretches the whole part, and fails on one far larger than a
   // screen: a part reaching far past what shows is handed only as much as can matter.
-  const RECT reachable = RectWithinReach(DC, ARect, kThemeReach);
+  const RECT reachable = RectWithinReach(DC, ARect, kWholePartReach);
   if (IsRectEmpty(&reachable) && !IsRectEmpty(&ARect)) return S_OK;
   return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
 }
@@ -75,7 +71,7 @@ HRESULT DrawThemeEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RE
                       UINT AFlags, RECT* AContentRect) {
   auto entry = TVK_UX(DrawThemeEdge);
   if (entry) {
-    const RECT reachable = RectWithinReach(DC, ADestRect, kThemeReach);
+    const RECT reachable = RectWithinReach(DC, ADestRect, kWholePartReach);
     return entry(ATheme, DC, APartId, AStateId, &reachable, AEdge, AFlags, AContentRect);
   }
   if (AContentRect) *AContentRect = RECT{};
