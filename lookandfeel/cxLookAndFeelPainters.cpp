@@ -283,14 +283,24 @@ void TcxCustomLookAndFeelPainter::DrawCollapseArrow(TcxCanvas& ACanvas, const RE
                                                     int ALineWidth) {
   const int n = (std::min(PntWidth(R), PntHeight(R)) - 1) / 4;
   const int w = n + 3 * ALineWidth - 1;
-  const int x = PntHalfDown(R.left + R.right - w);
-  const int yc = (R.top + R.bottom) / 2;
+  // In 64 bits: the rectangle may reach either end of an int.
+  const std::int64_t twiceX = std::int64_t(R.left) + R.right - w;
+  const std::int64_t x = twiceX >= 0 ? twiceX / 2 : -((-twiceX + 1) / 2);
+  const std::int64_t yc = (std::int64_t(R.top) + R.bottom) / 2;
+  RECT shown{};
+  if (n <= 0 || !ShownBox(ACanvas.Handle(), shown)) return;
   for (int chevron = 0; chevron < 2; ++chevron) {
-    const int x0 = x + chevron * 2 * ALineWidth;
-    for (int i = 0; i < n; ++i) {
-      ACanvas.FillRect(RECT{x0 + i, yc - i, x0 + i + ALineWidth, yc - i + 1}, AColor);
-      ACanvas.FillRect(RECT{x0 + i, yc + i, x0 + i + ALineWidth, yc + i + 1}, AColor);
-    }
+    const std::int64_t x0 = x + chevron * 2 * std::int64_t(ALineWidth);
+    // Step i fills a block in row Yc - i and one in row Yc + i, one column on each step:
+    // only the steps whose blocks can show are walked.
+    const TStepSpan columns = StepsWithin(x0, 1, ALineWidth, n, shown.left, shown.right);
+    const TStepSpan rows[] = {StepsWithin(yc, -1, 1, n, shown.top, shown.bottom),
+                              StepsWithin(yc, 1, 1, n, shown.top, shown.bottom)};
+    for (int half = 0; half < 2; ++half)
+      for (std::int64_t i = std::max(columns.From, rows[half].From); i < std::min(columns.To, rows[half].To); ++i) {
+        const LONG left = LONG(x0 + i), y = LONG(half == 0 ? yc - i : yc + i);
+        ACanvas.FillRect(RECT{left, y, LONG(left + ALineWidth), y + 1}, AColor);
+      }
   }
 }
 

@@ -131,7 +131,7 @@ std::vector<TCell> Cells() {
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
     "AnimateSlideBitmap", "DoDrawSizeGrip", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
-    "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawCollapseArrow", "DrawDropDownArrow", "DrawExpandButtonEx",
+    "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx",
     "DrawFilterDropDownButton", "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton",
     "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx",
     "DrawMonthHeader", "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent",
