@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -45,6 +46,52 @@ void MoveWindowOrg(HDC dc, int dx, int dy) {
   POINT origin;
   GetWindowOrgEx(dc, &origin);
   SetWindowOrgEx(dc, origin.x - dx, origin.y - dy, nullptr);
+}
+
+RECT RectWithinReach(HDC dc, const RECT& rect, int reach) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return rect;
+  RECT box{};
+  const int region = GetClipBox(dc, &box);
+  if (region == ERROR) return rect;
+  if (region == NULLREGION) return RECT{rect.left, rect.top, rect.left, rect.top};
+  const std::int64_t left = std::int64_t(box.left) - reach, top = std::int64_t(box.top) - reach;
+  const std::int64_t right = std::int64_t(box.right) + reach, bottom = std::int64_t(box.bottom) + reach;
+  RECT reachable{LONG(std::max<std::int64_t>(rect.left, left)), LONG(std::max<std::int64_t>(rect.top, top)),
+            LONG(std::min<std::int64_t>(rect.right, right)), LONG(std::min<std::int64_t>(rect.bottom, bottom))};
+  if (reachable.right <= reachable.left || reachable.bottom <= reachable.top) return RECT{rect.left, rect.top, rect.left, rect.top};
+  return reachable;
+}
+
+bool ShownBox(HDC dc, RECT& box) {
+  const int region = GetClipBox(dc, &box);
+  if (region == ERROR) box = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  return region != NULLREGION;
+}
+
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+}  // namespace
+
+TStepSpan StepsWithin(std::int64_t start, std::int64_t step, std::int64_t extent, std::int64_t count, std::int64_t low,
+                      std::int64_t high) {
+  TStepSpan span{0, std::max<std::int64_t>(count, 0)};
+  if (extent <= 0 || high <= low) return TStepSpan{};
+  if (step == 0) return start < high && start + extent > low ? span : TStepSpan{};
+  // Piece i shows when start + i * step lies in (low - extent, high).
+  std::int64_t first, last;  // the first and the last step that shows
+  if (step > 0) {
+    first = FloorDiv(low - extent - start, step) + 1;
+    last = -FloorDiv(start - high, step) - 1;
+  } else {
+    first = FloorDiv(start - high, -step) + 1;
+    last = -FloorDiv(low - extent - start, -step) - 1;
+  }
+  span.From = std::max(span.From, first);
+  span.To = std::min(span.To, last + 1);
+  if (span.To < span.From) span.To = span.From;
+  return span;
 }
 
 // ---- Font, pen, brush

@@ -50,6 +50,30 @@ enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom 
 // lands at (Dx, Dy) of the device.
 void MoveWindowOrg(HDC dc, int dx, int dy);
 
+// How far past what a context shows a painter still draws, so that the edges
+// and ends of a part pulled in to it stay out of sight.
+inline constexpr int kDrawingReach = 64;
+// How far past what shows a part the system stretches or lays out whole is
+// left as it is: its look is kept unless it reaches this far out.
+inline constexpr int kWholePartReach = 2048;
+// Rect as far as drawing on Dc can matter: each side lying more than Reach
+// beyond the context's clip box pulled in to that distance, an empty
+// rectangle at Rect's top-left when nothing of it can show. An empty or
+// inverted Rect comes back as it is. Work that follows the answer follows
+// what shows, however large Rect is.
+RECT RectWithinReach(HDC dc, const RECT& rect, int reach = kDrawingReach);
+// What the context's clip lets through: false when nothing does; without a
+// clip box to ask, every coordinate.
+bool ShownBox(HDC dc, RECT& box);
+// The steps [From, To) of a run of Count pieces, piece i lying from
+// Start + i * Step for Extent (Step may be negative), that reach into
+// [Low, High): a painter of a long run walks only those.
+struct TStepSpan {
+  std::int64_t From = 0, To = 0;
+};
+TStepSpan StepsWithin(std::int64_t start, std::int64_t step, std::int64_t extent, std::int64_t count, std::int64_t low,
+                      std::int64_t high);
+
 // The one count of GDI objects the library and its painters hold. Each brush,
 // pen, font, region and bitmap they make passes through GdiTrack and goes
 // through GdiFree (or a TGdiObject), so a paint can be checked for leaks even

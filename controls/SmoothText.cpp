@@ -66,11 +66,18 @@ void Grow(std::unique_ptr<TFastBMP>& buffer, int width, int height) {
 
 // ---- The glyph cache
 
+// A character's measures, taken when it is first laid out, and its coverage
+// mask, made when it is first drawn (a glyph too large to keep has none: the
+// part of it that shows is rendered each time it is drawn).
 struct TGlyph {
   std::unique_ptr<std::uint8_t[]> Data;  // Height rows of Width bytes; 255 no ink, 0 full ink
-  std::int32_t Height = -1, Width = -1;  // -1: not rendered yet
+  std::int32_t Height = -1, Width = -1;  // Width -1: not measured yet
   std::int32_t Advance = 0;
 };
+
+// Glyphs of a taller cell are not kept: rendering all of one costs with the
+// square of the font's size, whatever shows of it.
+constexpr int kLargestKeptCell = 512;
 
 constexpr int kPageBits = 8;
 constexpr int kPageSize = 1 << kPageBits;
@@ -184,72 +191,138 @@ int MeasureCellHeight(TSmoothSymbolSet& set) {
   return set.CellHeight;
 }
 
-void RenderGlyph(TSmoothSymbolSet& set, wchar_t c, TGlyph& glyph, UINT textFlags) {
-  const int cellHeight = MeasureCellHeight(set);
-  const int d = cellHeight <= 50 ? 16 : cellHeight <= 100 ? 8 : 4;
-  TFont large;
+// The font a set's glyphs are rendered in: D times its size, reduced D x D to
+// one mask pixel afterwards.
+int Supersampling(int cellHeight) { return cellHeight <= 50 ? 16 : cellHeight <= 100 ? 8 : 4; }
+
+void MakeLargeFont(const TSmoothSymbolSet& set, int d, TFont& large) {
   large.Assign(set.Font);
   large.SetColor(clBlack);
   if (large.Size() < 1) large.SetHeight(large.Height() * d);
   else large.SetSize(large.Size() * d);
+}
 
+// The large font's measures of C that place its ink.
+struct TLargeMeasures {
+  SIZE Extent{};
+  int CellWidth = 0;
+  SIZE Blank{};
+};
+
+TLargeMeasures MeasureLarge(TFont& large, wchar_t c) {
+  TLargeMeasures m;
   HDC measure = CreateCompatibleDC(nullptr);
   HGDIOBJ oldFont = SelectObject(measure, large.Handle());
-  SIZE extent{};
-  GetTextExtentPoint32W(measure, &c, 1, &extent);
+  GetTextExtentPoint32W(measure, &c, 1, &m.Extent);
   TEXTMETRICW tm{};
   GetTextMetricsW(measure, &tm);
-  int cellWidth = extent.cx;
+  m.CellWidth = m.Extent.cx;
   if (tm.tmPitchAndFamily & TMPF_TRUETYPE) {
     ABC abc{};
-    if (GetCharABCWidthsW(measure, c, c, &abc)) cellWidth = std::max<int>(cellWidth, abc.abcA + int(abc.abcB));
+    if (GetCharABCWidthsW(measure, c, c, &abc)) m.CellWidth = std::max<int>(m.CellWidth, abc.abcA + int(abc.abcB));
   } else {
-    cellWidth += tm.tmOverhang;
+    m.CellWidth += tm.tmOverhang;
   }
-  SIZE blank{};
-  GetTextExtentPoint32W(measure, L" ", 1, &blank);
+  GetTextExtentPoint32W(measure, L" ", 1, &m.Blank);
   SelectObject(measure, oldFont);
   DeleteDC(measure);
+  return m;
+}
 
-  const int maskWidth = std::max(1, (cellWidth + d - 1) / d);
-  TFastBMP big(d * maskWidth, d * cellHeight);
+void MeasureGlyph(TSmoothSymbolSet& set, wchar_t c, TGlyph& glyph) {
+  const int d = Supersampling(MeasureCellHeight(set));
+  TFont large;
+  MakeLargeFont(set, d, large);
+  const TLargeMeasures m = MeasureLarge(large, c);
+  glyph.Width = std::max(1, (m.CellWidth + d - 1) / d);
+  glyph.Advance = (m.Extent.cx + d - 1) / d;
+}
+
+bool KeepsMasks(TSmoothSymbolSet& set) { return MeasureCellHeight(set) <= kLargestKeptCell; }
+
+// The mask of C over its columns [Left, Left + Width) and rows [Top, Top + Height),
+// into Out (Width bytes a row). A glyph too large to keep is rendered as a
+// filled outline, which costs with the part asked for, not with the glyph.
+void RenderMask(TSmoothSymbolSet& set, wchar_t c, UINT textFlags, int left, int top, int width, int height,
+                std::uint8_t* out) {
+  const int d = Supersampling(MeasureCellHeight(set));
+  TFont large;
+  MakeLargeFont(set, d, large);
+  const TLargeMeasures m = MeasureLarge(large, c);
+  const bool whole = KeepsMasks(set);
+  TFastBMP big(d * width, d * height);
   std::memset(big.Bits, 0xFF, big.Size);
   HGDIOBJ old = SelectObject(big.hDC, large.Handle());
   SetBkMode(big.hDC, TRANSPARENT);
   SetTextColor(big.hDC, RGB(0, 0, 0));
-  if (set.Font.Style() & fsUnderline) {
-    // A blank reaching past the edge carries the underline to the cell's end.
-    ExtTextOutW(big.hDC, big.Width - blank.cx / 2, 0, textFlags, nullptr, L" ", 1, nullptr);
+  const int x = ((textFlags & ETO_RTLREADING) ? m.Extent.cx + 1 : 0) - d * left, y = -d * top;
+  if (whole) {
+    if (set.Font.Style() & fsUnderline) {
+      // A blank reaching past the edge carries the underline to the cell's end.
+      ExtTextOutW(big.hDC, big.Width - m.Blank.cx / 2, 0, textFlags, nullptr, L" ", 1, nullptr);
+    }
+    ExtTextOutW(big.hDC, x, y, textFlags, nullptr, &c, 1, nullptr);
+  } else {
+    HGDIOBJ oldBrush = SelectObject(big.hDC, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(big.hDC, GetStockObject(NULL_PEN));
+    BeginPath(big.hDC);
+    ExtTextOutW(big.hDC, x, y, textFlags, nullptr, &c, 1, nullptr);
+    EndPath(big.hDC);
+    FillPath(big.hDC);
+    if (set.Font.Style() & (fsUnderline | fsStrikeOut)) {
+      // An outline carries no lines: they are drawn from the font's own measures.
+      OUTLINETEXTMETRICW otm{};
+      otm.otmSize = sizeof(otm);
+      if (GetOutlineTextMetricsW(big.hDC, sizeof(otm), &otm)) {
+        auto line = [&](int position, int size) {
+          const int barTop = y + int(otm.otmTextMetrics.tmAscent) - position;
+          RECT bar{0, barTop, big.Width, barTop + std::max(1, size)};
+          FillRect(big.hDC, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        };
+        if (set.Font.Style() & fsUnderline) line(otm.otmsUnderscorePosition, int(otm.otmsUnderscoreSize));
+        if (set.Font.Style() & fsStrikeOut) line(int(otm.otmsStrikeoutPosition), int(otm.otmsStrikeoutSize));
+      }
+    }
+    SelectObject(big.hDC, oldPen);
+    SelectObject(big.hDC, oldBrush);
   }
-  int x = (textFlags & ETO_RTLREADING) ? extent.cx + 1 : 0;
-  ExtTextOutW(big.hDC, x, 0, textFlags, nullptr, &c, 1, nullptr);
   SelectObject(big.hDC, old);
   GdiFlush();
 
   // Each mask byte: the average of its d x d block, channels averaged.
-  glyph.Data = std::make_unique<std::uint8_t[]>(std::size_t(maskWidth) * std::size_t(cellHeight));
   const int area = d * d;
-  for (int y = 0; y < cellHeight; ++y)
-    for (int mx = 0; mx < maskWidth; ++mx) {
+  for (int my = 0; my < height; ++my)
+    for (int mx = 0; mx < width; ++mx) {
       int sum[3] = {0, 0, 0};
       for (int by = 0; by < d; ++by) {
-        const std::uint8_t* p = big.Pixels[std::size_t(y * d + by)] + std::size_t(mx * d) * 3;
+        const std::uint8_t* p = big.Pixels[std::size_t(my * d + by)] + std::size_t(mx * d) * 3;
         for (int bx = 0; bx < d; ++bx, p += 3)
           for (int ch = 0; ch < 3; ++ch) sum[ch] += p[ch];
       }
       int average = (sum[0] / area + sum[1] / area + sum[2] / area) / 3;
-      glyph.Data[std::size_t(y) * std::size_t(maskWidth) + std::size_t(mx)] = std::uint8_t(average);
+      out[std::size_t(my) * std::size_t(width) + std::size_t(mx)] = std::uint8_t(average);
     }
-  glyph.Width = maskWidth;
-  glyph.Height = cellHeight;
-  glyph.Advance = (extent.cx + d - 1) / d;
-  set.MaskBytes += std::size_t(maskWidth) * std::size_t(cellHeight);
   ++gCache.Renderings;
 }
 
-const TGlyph& Glyph(TSmoothSymbolSet& set, wchar_t c, UINT textFlags) {
+// A glyph's measures, for laying text out.
+const TGlyph& Glyph(TSmoothSymbolSet& set, wchar_t c) {
   TGlyph& glyph = set.Record(c);
-  if (glyph.Height < 0) RenderGlyph(set, c, glyph, textFlags);
+  if (glyph.Width < 0) MeasureGlyph(set, c, glyph);
+  return glyph;
+}
+
+// A glyph with its mask, for drawing it (none when the set keeps no masks).
+const TGlyph& MaskedGlyph(TSmoothSymbolSet& set, wchar_t c, UINT textFlags) {
+  TGlyph& glyph = set.Record(c);
+  if (glyph.Width < 0) MeasureGlyph(set, c, glyph);
+  if (glyph.Height < 0 && KeepsMasks(set)) {
+    const int cellHeight = MeasureCellHeight(set);
+    glyph.Data = std::make_unique<std::uint8_t[]>(std::size_t(glyph.Width) * std::size_t(cellHeight));
+    RenderMask(set, c, textFlags, 0, 0, glyph.Width, cellHeight, glyph.Data.get());
+    glyph.Height = cellHeight;
+    set.MaskBytes += std::size_t(glyph.Width) * std::size_t(cellHeight);
+  }
   return glyph;
 }
 
@@ -259,10 +332,10 @@ bool IsLineBreakAt(std::wstring_view s, std::size_t i) {
   return i + 1 < s.size() && s[i] == L'\r' && s[i + 1] == L'\n';
 }
 
-int LineWidth(TSmoothSymbolSet& set, std::wstring_view line, UINT textFlags) {
+int LineWidth(TSmoothSymbolSet& set, std::wstring_view line) {
   int width = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const TGlyph& g = Glyph(set, line[i], textFlags);
+    const TGlyph& g = Glyph(set, line[i]);
     width += i + 1 < line.size() ? g.Advance : g.Width;
   }
   return width;
@@ -290,7 +363,7 @@ std::size_t TokenLength(std::wstring_view s) {
 }
 
 // Lines of Text: wrapped to Width with Wrap, else broken only at CR LF.
-std::vector<TLine> BreakLines(TSmoothSymbolSet& set, std::wstring_view text, bool wrap, int width, UINT textFlags) {
+std::vector<TLine> BreakLines(TSmoothSymbolSet& set, std::wstring_view text, bool wrap, int width) {
   std::vector<TLine> lines;
   std::size_t pos = 0;
   auto nextBreak = [&](std::size_t from) {
@@ -318,7 +391,7 @@ std::vector<TLine> BreakLines(TSmoothSymbolSet& set, std::wstring_view text, boo
         break;
       }
       WideString candidate = line + WideString(token);
-      if (LineWidth(set, TrimRight(candidate), textFlags) <= width) {
+      if (LineWidth(set, TrimRight(candidate)) <= width) {
         line = std::move(candidate);
         pos += length;
         continue;
@@ -334,9 +407,9 @@ std::vector<TLine> BreakLines(TSmoothSymbolSet& set, std::wstring_view text, boo
   return lines;
 }
 
-int WidestLine(TSmoothSymbolSet& set, const std::vector<TLine>& lines, UINT textFlags) {
+int WidestLine(TSmoothSymbolSet& set, const std::vector<TLine>& lines) {
   int width = 0;
-  for (const TLine& l : lines) width = std::max(width, LineWidth(set, l.Text, textFlags));
+  for (const TLine& l : lines) width = std::max(width, LineWidth(set, l.Text));
   return width;
 }
 
@@ -349,9 +422,9 @@ int AvailableWidth(const RECT& rect, TXPDrawCaptionFlags flags) {
 }
 
 // The first try of an ellipsis that fits (the last one when none does).
-WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPosition ellipsis, bool wrap, int width,
-                     UINT textFlags) {
-  auto fits = [&](const WideString& s) { return WidestLine(set, BreakLines(set, s, wrap, width, textFlags), textFlags) <= width; };
+WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPosition ellipsis, bool wrap,
+                     int width) {
+  auto fits = [&](const WideString& s) { return WidestLine(set, BreakLines(set, s, wrap, width)) <= width; };
   if (ellipsis == TEllipsisPosition::epNone || fits(text)) return text;
   std::size_t slash = text.rfind(L'\\');
   WideString attempt;
@@ -425,19 +498,15 @@ void DrawPass(const TPass& p) {
   const int rectW = p.Rect.right - p.Rect.left, rectH = p.Rect.bottom - p.Rect.top;
   // The text is laid out in an upright rectangle, turned afterwards.
   const int areaW = turn == TTurn::None ? rectW : rectH, areaH = turn == TTurn::None ? rectH : rectW;
-  if (!gCache.Coverage) {
-    Grow(gCache.Coverage, rectW, rectH);
-    Grow(gCache.Background, rectW, rectH);
-  }
 
   WideString text = p.Text;
   int accel = 0;
   if (!strike && !(p.Flags & dcfNoPrefix)) accel = StripAccelChars(text);
   const bool wrap = p.Flags & dcfMultiline;
-  if (!strike) text = Ellipsize(*set, text, p.Ellipsis, wrap, areaW, textFlags);
-  std::vector<TLine> lines = BreakLines(*set, text, wrap, areaW, textFlags);
+  if (!strike) text = Ellipsize(*set, text, p.Ellipsis, wrap, areaW);
+  std::vector<TLine> lines = BreakLines(*set, text, wrap, areaW);
   const int lineHeight = LineHeight(*set, p.LineSpacing);
-  const int blockW = WidestLine(*set, lines, textFlags), blockH = lineHeight * int(lines.size());
+  const int blockW = WidestLine(*set, lines), blockH = lineHeight * int(lines.size());
   if (blockW <= 0 || blockH <= 0) return;
 
   int bx = p.Alignment == TAlignment::taRightJustify ? areaW - blockW
@@ -488,7 +557,7 @@ void DrawPass(const TPass& p) {
     for (int y = 0; y < winH; ++y) std::memset(coverage.Pixels[std::size_t(y)], 0xFF, std::size_t(winW) * 3);
     for (std::size_t li = 0; li < lines.size(); ++li) {
       const TLine& line = lines[li];
-      int lineW = LineWidth(*set, TrimRight(line.Text), textFlags);
+      int lineW = LineWidth(*set, TrimRight(line.Text));
       int penX = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
                  : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
                                                           : 0;
@@ -501,18 +570,29 @@ void DrawPass(const TPass& p) {
         if (number == accel && accelSet) from = accelSet.get();
         else if (strikeSet && number >= p.StrikeOutFrom) from = strikeSet.get();
         else if (plainSet) from = plainSet.get();
-        const TGlyph& g = Glyph(*from, line.Text[ci], textFlags);
+        const TGlyph& g = Glyph(*from, line.Text[ci]);
         const int left = penX - winX;
         penX += g.Advance;
-        if (left >= winW || left + g.Width <= 0) continue;
-        for (int gy = 0; gy < g.Height && top + gy < winH; ++gy) {
-          if (top + gy < 0) continue;
+        // The glyph's rows and columns that show.
+        const int r0 = std::max(0, -top), r1 = std::min(MeasureCellHeight(*from), winH - top);
+        const int c0 = std::max(0, -left), c1 = std::min(g.Width, winW - left);
+        if (r0 >= r1 || c0 >= c1) continue;
+        const TGlyph& masked = MaskedGlyph(*from, line.Text[ci], textFlags);
+        std::vector<std::uint8_t> part;
+        if (!masked.Data) {
+          part.resize(std::size_t(c1 - c0) * std::size_t(r1 - r0));
+          RenderMask(*from, line.Text[ci], textFlags, c0, r0, c1 - c0, r1 - r0, part.data());
+        }
+        for (int gy = r0; gy < r1; ++gy) {
           std::uint8_t* row = coverage.Pixels[std::size_t(top + gy)];
-          const std::uint8_t* mask = g.Data.get() + std::size_t(gy) * std::size_t(g.Width);
-          for (int gx = 0; gx < g.Width; ++gx) {
-            int x = left + gx;
-            if (x < 0 || x >= winW || mask[gx] == 255) continue;
-            std::memset(row + std::size_t(x) * 3, mask[gx], 3);
+          // A kept mask starts at the glyph's column 0, a rendered part at c0.
+          const int shift = masked.Data ? 0 : c0;
+          const std::uint8_t* mask = masked.Data
+                                         ? masked.Data.get() + std::size_t(gy) * std::size_t(masked.Width)
+                                         : part.data() + std::size_t(gy - r0) * std::size_t(c1 - c0);
+          for (int gx = c0; gx < c1; ++gx) {
+            const std::uint8_t ink = mask[gx - shift];
+            if (ink != 255) std::memset(row + std::size_t(left + gx) * 3, ink, 3);
           }
         }
       }
@@ -524,7 +604,7 @@ void DrawPass(const TPass& p) {
       // The line is cut a little outside what shows, where its blurred ends cannot be seen.
       constexpr int kUnderlineMargin = 8;
       for (std::size_t li = 0; li < lines.size(); ++li) {
-        int lineW = LineWidth(*set, TrimRight(lines[li].Text), textFlags);
+        int lineW = LineWidth(*set, TrimRight(lines[li].Text));
         int offset = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
                      : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
                                                               : 0;
@@ -572,8 +652,7 @@ void DrawPass(const TPass& p) {
 int TSmoothTextRenderer::SmoothTextWidth(TCanvas& canvas, const WideString& text, const RECT& rect,
                                          TXPDrawCaptionFlags flags) {
   std::shared_ptr<TSmoothSymbolSet> set = FindSymbolSet(canvas.Font());
-  return WidestLine(*set, BreakLines(*set, text, flags & dcfMultiline, AvailableWidth(rect, flags), canvas.TextFlags),
-                    canvas.TextFlags);
+  return WidestLine(*set, BreakLines(*set, text, flags & dcfMultiline, AvailableWidth(rect, flags)));
 }
 
 int TSmoothTextRenderer::SmoothTextHeight(TCanvas& canvas, const WideString& text, const RECT& rect,
@@ -581,7 +660,7 @@ int TSmoothTextRenderer::SmoothTextHeight(TCanvas& canvas, const WideString& tex
   std::shared_ptr<TSmoothSymbolSet> set = FindSymbolSet(canvas.Font());
   int lines = 1;
   if (flags & dcfMultiline)
-    lines = int(BreakLines(*set, text, true, AvailableWidth(rect, flags), canvas.TextFlags).size());
+    lines = int(BreakLines(*set, text, true, AvailableWidth(rect, flags)).size());
   return LineHeight(*set, lineSpacing) * lines;
 }
 

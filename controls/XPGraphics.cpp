@@ -8,6 +8,8 @@
 #include "XPSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace tvk {
 
@@ -50,26 +52,31 @@ void TImgLibManager::GradientFillGradient(HDC dc, const RECT& rect, TColor start
 
 void TImgLibManager::FallbackGradient(HDC dc, const RECT& rect, TColor startColor, TColor endColor,
                                       bool horizontal) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return;
-  COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
-  int n = (horizontal ? width : height) - 1;
-  for (int i = 0; i <= n; ++i) {
+  // In 64 bits: a rectangle may be wider than an int counts.
+  const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  const COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
+  const std::int64_t n = (horizontal ? width : height) - 1;
+  // Each line across the gradient in its colour; only the lines that show.
+  const TStepSpan lines = horizontal ? StepsWithin(rect.left, 1, 1, n + 1, shown.left, shown.right)
+                                     : StepsWithin(rect.top, 1, 1, n + 1, shown.top, shown.bottom);
+  for (std::int64_t i = lines.From; i < lines.To; ++i) {
     COLORREF c = start;
     if (n > 0) {
       c = 0;
       for (int ch = 0; ch < 3; ++ch) {
-        int s = Channel(start, ch), e = Channel(end, ch);
-        c |= COLORREF(s + Round(double(i) * (e - s) / n)) << (8 * ch);
+        const int s = Channel(start, ch), e = Channel(end, ch);
+        c |= COLORREF(s + Round(double(i) * (e - s) / double(n))) << (8 * ch);
       }
     }
-    SetPixel(dc, horizontal ? rect.left + i : rect.left, horizontal ? rect.top : rect.top + i, c);
+    const LONG at = LONG((horizontal ? rect.left : rect.top) + i);
+    const RECT line = horizontal ? RECT{at, std::max(rect.top, shown.top), at + 1, std::min(rect.bottom, shown.bottom)}
+                                 : RECT{std::max(rect.left, shown.left), at, std::min(rect.right, shown.right), at + 1};
+    HBRUSH brush = CreateSolidBrush(c);
+    ::FillRect(dc, &line, brush);
+    DeleteObject(brush);
   }
-  // The first row (column) is copied over the others.
-  if (horizontal)
-    for (int y = 1; y < height; ++y) BitBlt(dc, rect.left, rect.top + y, width, 1, dc, rect.left, rect.top, SRCCOPY);
-  else
-    for (int x = 1; x < width; ++x) BitBlt(dc, rect.left + x, rect.top, 1, height, dc, rect.left, rect.top, SRCCOPY);
 }
 
 void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lightColor, TColor darkColor,
@@ -88,15 +95,21 @@ void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lig
 
 void TImgLibManager::FallbackBiGradient(HDC dc, const RECT& rect, TColor lightColor, TColor darkColor,
                                         float coef11, float coef12, float coef21, float coef22) {
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return;
-  COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
-  double across = width > 1 ? width - 1 : 1;
-  for (int y = 0; y < height; ++y) {
-    double t = height > 1 ? double(y) / (height - 1) : 1;
-    double left = coef11 + (coef21 - coef11) * t, right = coef12 + (coef22 - coef12) * t;
-    for (int x = 0; x < width; ++x)
-      SetPixel(dc, rect.left + x, rect.top + y, BlendByCoefficient(light, dark, left + (right - left) * (x / across)));
+  // In 64 bits: a rectangle may be wider than an int counts.
+  const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  const COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
+  const double across = width > 1 ? double(width - 1) : 1;
+  // Only the pixels that show.
+  const TStepSpan rows = StepsWithin(rect.top, 1, 1, height, shown.top, shown.bottom);
+  const TStepSpan columns = StepsWithin(rect.left, 1, 1, width, shown.left, shown.right);
+  for (std::int64_t y = rows.From; y < rows.To; ++y) {
+    const double t = height > 1 ? double(y) / double(height - 1) : 1;
+    const double left = coef11 + (coef21 - coef11) * t, right = coef12 + (coef22 - coef12) * t;
+    for (std::int64_t x = columns.From; x < columns.To; ++x)
+      SetPixel(dc, int(rect.left + x), int(rect.top + y),
+               BlendByCoefficient(light, dark, left + (right - left) * (double(x) / across)));
   }
 }
 
@@ -181,6 +194,63 @@ private:
   HGDIOBJ FOld;
 };
 
+// A piece of a stretch along one axis: source pixels [Src, Src + SrcLength)
+// drawn over [Dest, Dest + DestLength).
+struct TStretchPiece {
+  std::int64_t Src, SrcLength, Dest, DestLength;
+};
+
+// The longest destination one piece of a cut stretch is drawn over.
+constexpr std::int64_t kLongestPiece = 1 << 14;
+
+// The pieces a stretch is drawn in along one axis, given the span [Low, High)
+// of the destination that can matter. A stretch within it goes whole, as it
+// always looked. One that reaches past it is cut at whole source pixels, so
+// each piece keeps the scale it has in the whole; a single source pixel, which
+// paints one colour, is cut to the span itself. The system reads outside the
+// source when it stretches a few pixels over a destination near 2^31 long,
+// and the work then follows what shows.
+std::vector<TStretchPiece> StretchPieces(std::int64_t src, std::int64_t srcLength, std::int64_t dest,
+                                   std::int64_t destLength, std::int64_t low, std::int64_t high) {
+  if (srcLength <= 0 || destLength <= 0) return {};
+  if (dest >= low && dest + destLength <= high) return {{src, srcLength, dest, destLength}};
+  const std::int64_t from = std::max(dest, low), to = std::min(dest + destLength, high);
+  if (to <= from) return {};
+  // Where source pixel K begins in the destination (the products stay below 2^63).
+  auto edge = [&](std::int64_t k) { return dest + k * destLength / srcLength; };
+  const std::int64_t first = (from - dest) * srcLength / destLength;
+  const std::int64_t last = std::min(srcLength, (to - 1 - dest) * srcLength / destLength + 1);
+  const std::int64_t perPiece = std::max<std::int64_t>(1, kLongestPiece * srcLength / destLength);
+  std::vector<TStretchPiece> pieces;
+  for (std::int64_t k = first; k < last;) {
+    const std::int64_t end = std::min(last, k + perPiece);
+    std::int64_t at = edge(k), until = edge(end);
+    if (end - k == 1) at = std::max(at, from), until = std::min(until, to);
+    if (until > at) pieces.push_back({src + k, end - k, at, until - at});
+    k = end;
+  }
+  return pieces;
+}
+
+// Draw(x, y, w, h, sx, sy, sw, sh) for each piece of a stretch of the source's
+// (Sx, Sy, Sw, Sh) over the destination's (X, Y, W, H) on Dc: one call, as it
+// always was, for a stretch within reach of what shows.
+template <class Draw>
+void ForEachStretchPiece(HDC dc, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t sx,
+                         std::int64_t sy, std::int64_t sw, std::int64_t sh, Draw&& draw) {
+  RECT shown{};
+  if (!ShownBox(dc, shown)) return;
+  const std::vector<TStretchPiece> rows =
+      StretchPieces(sy, sh, y, h, std::int64_t(shown.top) - kWholePartReach, std::int64_t(shown.bottom) + kWholePartReach);
+  if (rows.empty()) return;
+  const std::vector<TStretchPiece> cols =
+      StretchPieces(sx, sw, x, w, std::int64_t(shown.left) - kWholePartReach, std::int64_t(shown.right) + kWholePartReach);
+  for (const TStretchPiece& v : rows)
+    for (const TStretchPiece& c : cols)
+      draw(int(c.Dest), int(v.Dest), int(c.DestLength), int(v.DestLength), int(c.Src), int(v.Src), int(c.SrcLength),
+           int(v.SrcLength));
+}
+
 }  // namespace
 
 void DrawSkinBitmap(const RECT& dest, const RECT& inner, const RECT& source, HDC dc, HBITMAP bitmap, bool alpha) {
@@ -239,8 +309,15 @@ void StretchTransparentBlit(HDC destDC, int x, int y, int destWidth, int destHei
 
 void AlphaStretchBlitConst(HDC destDC, int x, int y, int destWidth, int destHeight, HDC srcDC, int srcX, int srcY,
                            int srcWidth, int srcHeight, std::uint8_t constantAlpha, std::uint8_t alphaFormat) {
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, alphaFormat};
-  AlphaBlend(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, blend);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, alphaFormat};
+  if (destWidth == srcWidth && destHeight == srcHeight) {
+    AlphaBlend(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, blend);
+    return;
+  }
+  ForEachStretchPiece(destDC, x, y, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight,
+                      [&](int px, int py, int pw, int ph, int sx, int sy, int sw, int sh) {
+                        AlphaBlend(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, blend);
+                      });
 }
 
 void AlphaBlitConst(HDC destDC, int x, int y, int width, int height, HDC srcDC, int srcX, int srcY,

@@ -283,14 +283,24 @@ void TcxCustomLookAndFeelPainter::DrawCollapseArrow(TcxCanvas& ACanvas, const RE
                                                     int ALineWidth) {
   const int n = (std::min(PntWidth(R), PntHeight(R)) - 1) / 4;
   const int w = n + 3 * ALineWidth - 1;
-  const int x = PntHalfDown(R.left + R.right - w);
-  const int yc = (R.top + R.bottom) / 2;
+  // In 64 bits: the rectangle may reach either end of an int.
+  const std::int64_t twiceX = std::int64_t(R.left) + R.right - w;
+  const std::int64_t x = twiceX >= 0 ? twiceX / 2 : -((-twiceX + 1) / 2);
+  const std::int64_t yc = (std::int64_t(R.top) + R.bottom) / 2;
+  RECT shown{};
+  if (n <= 0 || !ShownBox(ACanvas.Handle(), shown)) return;
   for (int chevron = 0; chevron < 2; ++chevron) {
-    const int x0 = x + chevron * 2 * ALineWidth;
-    for (int i = 0; i < n; ++i) {
-      ACanvas.FillRect(RECT{x0 + i, yc - i, x0 + i + ALineWidth, yc - i + 1}, AColor);
-      ACanvas.FillRect(RECT{x0 + i, yc + i, x0 + i + ALineWidth, yc + i + 1}, AColor);
-    }
+    const std::int64_t x0 = x + chevron * 2 * std::int64_t(ALineWidth);
+    // Step i fills a block in row Yc - i and one in row Yc + i, one column on each step:
+    // only the steps whose blocks can show are walked.
+    const TStepSpan columns = StepsWithin(x0, 1, ALineWidth, n, shown.left, shown.right);
+    const TStepSpan rows[] = {StepsWithin(yc, -1, 1, n, shown.top, shown.bottom),
+                              StepsWithin(yc, 1, 1, n, shown.top, shown.bottom)};
+    for (int half = 0; half < 2; ++half)
+      for (std::int64_t i = std::max(columns.From, rows[half].From); i < std::min(columns.To, rows[half].To); ++i) {
+        const LONG left = LONG(x0 + i), y = LONG(half == 0 ? yc - i : yc + i);
+        ACanvas.FillRect(RECT{left, y, LONG(left + ALineWidth), y + 1}, AColor);
+      }
   }
 }
 
@@ -1046,11 +1056,23 @@ void TcxCustomLookAndFeelPainter::DrawSchedulerNavigationButtonContent(TcxCanvas
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerNavigationButtonArrow(TcxCanvas& ACanvas, const RECT& ARect,
                                                                      bool AIsNextButton, TColor AColor) {
-  const int n = (PntHeight(ARect) + 1) / 2;
-  for (int i = 0; i < n; ++i) {
-    const int x = AIsNextButton ? ARect.left + i : ARect.right - 2 - i;
-    ACanvas.FillRect(RECT{x, ARect.top + i, x + 2, ARect.top + i + 1}, AColor);
-    ACanvas.FillRect(RECT{x, ARect.bottom - 1 - i, x + 2, ARect.bottom - i}, AColor);
+  // In 64 bits: the rectangle may be as tall as an int counts.
+  const std::int64_t n = (std::int64_t(ARect.bottom) - ARect.top + 1) / 2;
+  RECT shown{};
+  if (n > 0 && ShownBox(ACanvas.Handle(), shown)) {
+    // Step i fills a 2 x 1 block in row Top + i and one in row Bottom - 1 - i, moving one column
+    // each step: only the steps whose blocks can show are walked.
+    const TStepSpan columns = AIsNextButton
+                                  ? StepsWithin(ARect.left, 1, 2, n, shown.left, shown.right)
+                                  : StepsWithin(std::int64_t(ARect.right) - 2, -1, 2, n, shown.left, shown.right);
+    const TStepSpan rows[] = {StepsWithin(ARect.top, 1, 1, n, shown.top, shown.bottom),
+                              StepsWithin(std::int64_t(ARect.bottom) - 1, -1, 1, n, shown.top, shown.bottom)};
+    for (int end = 0; end < 2; ++end)
+      for (std::int64_t i = std::max(columns.From, rows[end].From); i < std::min(columns.To, rows[end].To); ++i) {
+        const LONG x = LONG(AIsNextButton ? ARect.left + i : ARect.right - 2 - i);
+        const LONG y = LONG(end == 0 ? ARect.top + i : ARect.bottom - 1 - i);
+        ACanvas.FillRect(RECT{x, y, x + 2, y + 1}, AColor);
+      }
   }
   const int column = AIsNextButton ? ARect.right - 1 : ARect.left;
   ACanvas.FillRect(RECT{column, ARect.top, column + 1, ARect.bottom}, AColor);

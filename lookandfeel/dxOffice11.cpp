@@ -353,16 +353,24 @@ void DrawOffice11Dots(HDC DC, const RECT& R, bool AVertical, HBRUSH ADarkBrush, 
   HBRUSH ownDark = nullptr, ownLight = nullptr;
   if (!dark) dark = ownDark = CreateSolidBrush(ColorToRGB(Office11SchemeColor(13)));
   if (!light) light = ownLight = CreateSolidBrush(ColorToRGB(Office11SchemeColor(14)));
-  const int extent = AVertical ? R.bottom - R.top : R.right - R.left;
-  const int rest = ((extent % 4) + 4) % 4;
-  const int shift = rest < 2 ? rest : rest / 2;
-  int x = R.left + (AVertical ? 0 : shift), y = R.top + (AVertical ? shift : 0);
-  for (bool first = true;; first = false) {
-    if (!first && (AVertical ? y + 4 > R.bottom : x + 4 > R.right)) break;
-    RECT lightDot{x + 1, y + 1, x + 3, y + 3}, darkDot{x, y, x + 2, y + 2};
-    ::FillRect(DC, &lightDot, light);
-    ::FillRect(DC, &darkDot, dark);
-    (AVertical ? y : x) += 4;
+  // In 64 bits: a rectangle may be longer than an int counts.
+  const std::int64_t extent = AVertical ? std::int64_t(R.bottom) - R.top : std::int64_t(R.right) - R.left;
+  const std::int64_t rest = ((extent % 4) + 4) % 4;
+  const std::int64_t shift = rest < 2 ? rest : rest / 2;
+  // Dot k lies 4 k along from the first, which is always drawn; the others while they end within R.
+  const std::int64_t first = (AVertical ? R.top : R.left) + shift;
+  const std::int64_t last = std::int64_t(AVertical ? R.bottom : R.right) - 4 - first;
+  const std::int64_t count = 1 + std::max<std::int64_t>(0, last < 0 ? 0 : last / 4);
+  RECT shown{};
+  if (ShownBox(DC, shown)) {
+    const TStepSpan dots = AVertical ? StepsWithin(first, 4, 3, count, shown.top, shown.bottom)
+                                     : StepsWithin(first, 4, 3, count, shown.left, shown.right);
+    for (std::int64_t k = dots.From; k < dots.To; ++k) {
+      const LONG x = LONG(AVertical ? R.left : first + 4 * k), y = LONG(AVertical ? first + 4 * k : R.top);
+      RECT lightDot{x + 1, y + 1, x + 3, y + 3}, darkDot{x, y, x + 2, y + 2};
+      ::FillRect(DC, &lightDot, light);
+      ::FillRect(DC, &darkDot, dark);
+    }
   }
   if (ownDark) DeleteObject(ownDark);
   if (ownLight) DeleteObject(ownLight);

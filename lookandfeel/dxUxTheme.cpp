@@ -1,5 +1,7 @@
 #include "dxUxTheme.h"
 
+#include "Graphics.h"
+
 #include <commctrl.h>
 
 #include <iterator>
@@ -53,7 +55,12 @@ HRESULT CloseThemeData(HTHEME ATheme) {
 HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT& ARect,
                             const RECT* AClipRect) {
   auto entry = TVK_UX(DrawThemeBackground);
-  return entry ? entry(ATheme, DC, APartId, AStateId, &ARect, AClipRect) : E_FAIL;
+  if (!entry) return E_FAIL;
+  // The system lays out and stretches the whole part, and fails on one far larger than a
+  // screen: a part reaching far past what shows is handed only as much as can matter.
+  const RECT reachable = RectWithinReach(DC, ARect, kWholePartReach);
+  if (IsRectEmpty(&reachable) && !IsRectEmpty(&ARect)) return S_OK;
+  return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
 }
 
 HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, RECT ARect, RECT AClipRect) {
@@ -63,7 +70,10 @@ HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, RE
 HRESULT DrawThemeEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT& ADestRect, UINT AEdge,
                       UINT AFlags, RECT* AContentRect) {
   auto entry = TVK_UX(DrawThemeEdge);
-  if (entry) return entry(ATheme, DC, APartId, AStateId, &ADestRect, AEdge, AFlags, AContentRect);
+  if (entry) {
+    const RECT reachable = RectWithinReach(DC, ADestRect, kWholePartReach);
+    return entry(ATheme, DC, APartId, AStateId, &reachable, AEdge, AFlags, AContentRect);
+  }
   if (AContentRect) *AContentRect = RECT{};
   return E_FAIL;
 }

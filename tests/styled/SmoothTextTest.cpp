@@ -277,12 +277,12 @@ TEST_F(SmoothText, PastTheMaskLimitANewFontEvictsOneSet) {
   SmoothTextShutdown();
   SmoothTextStartup();
   TCanvas& c = Target.Canvas();
-  c.Font().SetName(L"Tahoma");
-  c.Font().SetHeight(-200);  // large masks: the limit is passed quickly
-  WideString text;
-  for (wchar_t ch = L'A'; ch <= L'Z'; ++ch) text += ch;
-  for (wchar_t ch = L'a'; ch <= L'z'; ++ch) text += ch;
-  SmoothTextWidth(c, text, RECT{0, 0, 100, 20}, 0);
+  Font.SetName(L"Tahoma");
+  Font.SetHeight(-200);  // large masks: the limit is passed quickly
+  // A mask is made when its glyph is drawn.
+  MakeCanvas(Target, 300, 300, clWhite);
+  for (wchar_t ch = L'A'; ch <= L'Z'; ++ch) Draw(WideString(1, ch), RECT{0, 0, 300, 300});
+  for (wchar_t ch = L'a'; ch <= L'z'; ++ch) Draw(WideString(1, ch), RECT{0, 0, 300, 300});
   TSmoothTextStats full = SmoothTextStats();
   ASSERT_GT(full.MaskBytes, kSmoothTextMaskLimit);
   EXPECT_EQ(0u, full.Evictions);

@@ -1,0 +1,145 @@
+// The system's drawing functions, as this program imports them, routed
+// through counters for as long as a TDrawingCount lives.
+#include "PaintBounds.h"
+
+#include "hostsim/ModuleImports.h"
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace paintbounds_test {
+
+namespace {
+
+TDrawingWork gWork;
+
+constexpr std::size_t kHookCount = 43;
+std::array<void*, kHookCount> gOriginals{};
+
+// A drawing call: counted, then made.
+template <std::size_t I, class R, class... A>
+R WINAPI Counted(A... args) {
+  ++gWork.Calls;
+  return reinterpret_cast<R(WINAPI*)(A...)>(gOriginals[I])(args...);
+}
+
+void AddPixels(std::int64_t width, std::int64_t height) {
+  gWork.BitmapPixels += std::uint64_t(std::llabs(width)) * std::uint64_t(std::llabs(height));
+}
+
+// Bitmaps made: their pixels are counted, whether or not the system made them.
+template <std::size_t I>
+HBITMAP WINAPI CompatibleBitmap(HDC dc, int width, int height) {
+  AddPixels(width, height);
+  return reinterpret_cast<HBITMAP(WINAPI*)(HDC, int, int)>(gOriginals[I])(dc, width, height);
+}
+template <std::size_t I>
+HBITMAP WINAPI PlainBitmap(int width, int height, UINT planes, UINT bits, const void* data) {
+  AddPixels(width, height);
+  return reinterpret_cast<HBITMAP(WINAPI*)(int, int, UINT, UINT, const void*)>(gOriginals[I])(width, height, planes,
+                                                                                                bits, data);
+}
+template <std::size_t I>
+HBITMAP WINAPI DibSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+  if (info) AddPixels(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
+  return reinterpret_cast<HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)>(gOriginals[I])(
+      dc, info, usage, bits, section, offset);
+}
+template <std::size_t I>
+HBITMAP WINAPI DiBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* data, const BITMAPINFO* info,
+                        UINT usage) {
+  if (header) AddPixels(header->biWidth, header->biHeight);
+  return reinterpret_cast<HBITMAP(WINAPI*)(HDC, const BITMAPINFOHEADER*, DWORD, const void*, const BITMAPINFO*,
+                                           UINT)>(gOriginals[I])(dc, header, init, data, info, usage);
+}
+
+struct THook {
+  const char* Library;
+  const char* Name;
+  void* Replacement;
+};
+
+#define TVK_COUNTED(i, library, name, R, ...) \
+  THook { library, #name, reinterpret_cast<void*>(&Counted<i, R, __VA_ARGS__>) }
+
+const std::array<THook, kHookCount> kHooks = {{
+    TVK_COUNTED(0, "gdi32.dll", PatBlt, BOOL, HDC, int, int, int, int, DWORD),
+    TVK_COUNTED(1, "gdi32.dll", BitBlt, BOOL, HDC, int, int, int, int, HDC, int, int, DWORD),
+    TVK_COUNTED(2, "gdi32.dll", StretchBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, DWORD),
+    TVK_COUNTED(3, "gdi32.dll", MaskBlt, BOOL, HDC, int, int, int, int, HDC, int, int, HBITMAP, int, int, DWORD),
+    TVK_COUNTED(4, "gdi32.dll", SetPixel, COLORREF, HDC, int, int, COLORREF),
+    TVK_COUNTED(5, "gdi32.dll", SetPixelV, BOOL, HDC, int, int, COLORREF),
+    TVK_COUNTED(6, "gdi32.dll", LineTo, BOOL, HDC, int, int),
+    TVK_COUNTED(7, "gdi32.dll", Polyline, BOOL, HDC, const POINT*, int),
+    TVK_COUNTED(8, "gdi32.dll", Polygon, BOOL, HDC, const POINT*, int),
+    TVK_COUNTED(9, "gdi32.dll", PolyPolygon, BOOL, HDC, const POINT*, const INT*, int),
+    TVK_COUNTED(10, "gdi32.dll", PolyPolyline, BOOL, HDC, const POINT*, const DWORD*, DWORD),
+    TVK_COUNTED(11, "gdi32.dll", PolyBezier, BOOL, HDC, const POINT*, DWORD),
+    TVK_COUNTED(12, "gdi32.dll", Rectangle, BOOL, HDC, int, int, int, int),
+    TVK_COUNTED(13, "gdi32.dll", RoundRect, BOOL, HDC, int, int, int, int, int, int),
+    TVK_COUNTED(14, "gdi32.dll", Ellipse, BOOL, HDC, int, int, int, int),
+    TVK_COUNTED(15, "gdi32.dll", Pie, BOOL, HDC, int, int, int, int, int, int, int, int),
+    TVK_COUNTED(16, "gdi32.dll", Arc, BOOL, HDC, int, int, int, int, int, int, int, int),
+    TVK_COUNTED(17, "gdi32.dll", Chord, BOOL, HDC, int, int, int, int, int, int, int, int),
+    TVK_COUNTED(18, "gdi32.dll", ExtTextOutW, BOOL, HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*),
+    TVK_COUNTED(19, "gdi32.dll", TextOutW, BOOL, HDC, int, int, LPCWSTR, int),
+    TVK_COUNTED(20, "gdi32.dll", FillRgn, BOOL, HDC, HRGN, HBRUSH),
+    TVK_COUNTED(21, "gdi32.dll", FrameRgn, BOOL, HDC, HRGN, HBRUSH, int, int),
+    TVK_COUNTED(22, "gdi32.dll", PaintRgn, BOOL, HDC, HRGN),
+    TVK_COUNTED(23, "gdi32.dll", StretchDIBits, int, HDC, int, int, int, int, int, int, int, int, const void*,
+                const BITMAPINFO*, UINT, DWORD),
+    TVK_COUNTED(24, "gdi32.dll", SetDIBitsToDevice, int, HDC, int, int, DWORD, DWORD, int, int, UINT, UINT,
+                const void*, const BITMAPINFO*, UINT),
+    TVK_COUNTED(25, "gdi32.dll", FillPath, BOOL, HDC),
+    TVK_COUNTED(26, "gdi32.dll", StrokePath, BOOL, HDC),
+    TVK_COUNTED(27, "gdi32.dll", StrokeAndFillPath, BOOL, HDC),
+    TVK_COUNTED(28, "user32.dll", FillRect, int, HDC, const RECT*, HBRUSH),
+    TVK_COUNTED(29, "user32.dll", FrameRect, int, HDC, const RECT*, HBRUSH),
+    TVK_COUNTED(30, "user32.dll", InvertRect, BOOL, HDC, const RECT*),
+    TVK_COUNTED(31, "user32.dll", DrawEdge, BOOL, HDC, LPRECT, UINT, UINT),
+    TVK_COUNTED(32, "user32.dll", DrawFrameControl, BOOL, HDC, LPRECT, UINT, UINT),
+    TVK_COUNTED(33, "user32.dll", DrawTextW, int, HDC, LPCWSTR, int, LPRECT, UINT),
+    TVK_COUNTED(34, "user32.dll", DrawTextExW, int, HDC, LPWSTR, int, LPRECT, UINT, LPDRAWTEXTPARAMS),
+    TVK_COUNTED(35, "user32.dll", DrawFocusRect, BOOL, HDC, const RECT*),
+    TVK_COUNTED(36, "user32.dll", DrawIconEx, BOOL, HDC, int, int, HICON, int, int, UINT, HBRUSH, UINT),
+    TVK_COUNTED(37, "msimg32.dll", AlphaBlend, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION),
+    TVK_COUNTED(38, "msimg32.dll", TransparentBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, UINT),
+    THook{"gdi32.dll", "CreateCompatibleBitmap", reinterpret_cast<void*>(&CompatibleBitmap<39>)},
+    THook{"gdi32.dll", "CreateBitmap", reinterpret_cast<void*>(&PlainBitmap<40>)},
+    THook{"gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&DibSection<41>)},
+    THook{"gdi32.dll", "CreateDIBitmap", reinterpret_cast<void*>(&DiBitmap<42>)},
+}};
+
+#undef TVK_COUNTED
+
+std::array<std::unique_ptr<hostsim::ImportPatch>, kHookCount>& Patches() {
+  static std::array<std::unique_ptr<hostsim::ImportPatch>, kHookCount> patches;
+  return patches;
+}
+
+}  // namespace
+
+TDrawingCount::TDrawingCount() {
+  gWork = {};
+  for (std::size_t i = 0; i < kHookCount; ++i) {
+    Patches()[i] = std::make_unique<hostsim::ImportPatch>(GetModuleHandleW(nullptr), kHooks[i].Library,
+                                                          kHooks[i].Name, kHooks[i].Replacement);
+    gOriginals[i] = Patches()[i]->Original();
+  }
+}
+
+TDrawingCount::~TDrawingCount() {
+  for (auto& patch : Patches()) patch.reset();
+}
+
+bool TDrawingCount::Routes(const char* name) const {
+  for (std::size_t i = 0; i < kHookCount; ++i)
+    if (std::string_view(kHooks[i].Name) == name) return Patches()[i] && Patches()[i]->Active();
+  return false;
+}
+
+TDrawingWork TDrawingCount::Take() { return std::exchange(gWork, TDrawingWork{}); }
+
+}  // namespace paintbounds_test

@@ -1,0 +1,86 @@
+#pragma once
+// Painters whose work follows what shows: every painter method, each called
+// on a 64 x 64 canvas with rectangles and fonts far larger than it, must do
+// no more work than one that fills the canvas. The methods are listed from
+// the painter headers themselves, read at run time, so that a new one
+// without a row fails the table.
+#include "Graphics.h"
+#include "ImageLists.h"
+#include "cxGraphics.h"
+#include "cxLookAndFeelPainters.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace paintbounds_test {
+
+// What one call asks of the system: its drawing calls and the pixels of the
+// bitmaps it makes (the test program's own imports of the system's drawing
+// functions are routed through counters while a count lives).
+struct TDrawingWork {
+  std::uint64_t Calls = 0;
+  std::uint64_t BitmapPixels = 0;
+};
+
+class TDrawingCount {
+public:
+  TDrawingCount();
+  ~TDrawingCount();
+  TDrawingCount(const TDrawingCount&) = delete;
+  TDrawingCount& operator=(const TDrawingCount&) = delete;
+  // Whether the program's import of the system's function Name is routed
+  // (a function the program does not import is not).
+  bool Routes(const char* name) const;
+  // The work since the count began or the last Take.
+  TDrawingWork Take();
+};
+
+// The surface (64 x 64 unless a test sizes it) and the arguments every call draws with.
+struct TPaintSet {
+  TPaintSet();
+  tvk::TcxBitmap32 Bitmap{64, 64};
+  tvk::TFont Font;
+  tvk::WideString Text = L"Wg &Text that wraps, 1234";
+  tvk::TcxViewParams ViewParams;
+  tvk::TImageList Images{nullptr};
+  // The cell now: its rectangle (and a copy a call may change).
+  RECT Rect{};
+  RECT Changeable{};
+  // The painter a painter row calls (null for the other rows).
+  tvk::TcxCustomLookAndFeelPainter* Painter = nullptr;
+  tvk::TcxCanvas& Canvas() { return Bitmap.cxCanvas(); }
+  tvk::TCanvas& PlainCanvas() { return Bitmap.Canvas(); }
+  HDC DC() { return Bitmap.Canvas().Handle(); }
+  // Before each call: the canvas cleared, its clip reset, the cell's rectangle and font set.
+  void Prepare(const RECT& rect, int fontSize);
+};
+
+// A row: the name of the method it calls and the call, which answers false
+// when the row does not apply to the set's painter.
+struct TPaintRow {
+  std::string Name;
+  std::function<bool(TPaintSet&)> Call;
+  bool PerPainter = false;
+};
+
+std::vector<TPaintRow> PainterRows();
+std::vector<TPaintRow> HelperRows();
+
+// A header of the painters, and the names of what it declares that draws:
+// every function or method that takes a canvas, a device context or a
+// bitmap to draw on.
+struct TPainterHeader {
+  const char* Path;  // from the source tree's root
+};
+inline constexpr TPainterHeader kPainterHeaders[] = {
+    {"lookandfeel/cxLookAndFeelPainters.h"}, {"lookandfeel/dxOffice11.h"},      {"controls/XPGraphics.h"},
+    {"controls/SmoothText.h"},              {"controls/InstrumentTypes.h"}, {"controls/InstrumentLabels.h"},
+};
+std::set<std::string> DrawingNamesDeclaredIn(const std::string& text);
+
+}  // namespace paintbounds_test

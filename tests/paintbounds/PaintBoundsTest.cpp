@@ -1,0 +1,330 @@
+// Every painter method with rectangles and fonts far beyond a 64 x 64 canvas:
+// no crash, no error, and no more work than a call that fills the canvas.
+#include "PaintBounds.h"
+
+#include "Convert.h"
+#include "lookandfeel/LookAndFeelTest.h"
+#include "support/FolderTests.h"
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace paintbounds_test {
+
+// ---- The names the headers declare
+
+namespace {
+
+std::string WithoutComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "//") == 0) {
+      while (i < text.size() && text[i] != '\n') ++i;
+      out += '\n';
+    } else if (text.compare(i, 2, "/*") == 0) {
+      const std::size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+std::set<std::string> DrawingNamesDeclaredIn(const std::string& text) {
+  // A parameter that is something to draw on.
+  static const std::regex surface(R"(\b(TcxCanvas|TCanvas|TBitmap)\s*&\s*\w+|\bHDC\s+\w+)");
+  // What follows a declaration's parameters (a call inside a body is followed by other things).
+  static const std::regex ending(R"(^\s*(const\s*)?(noexcept\s*)?(override\s*)?(=\s*0\s*)?[;{])");
+  const std::string s = WithoutComments(text);
+  std::set<std::string> names;
+  for (std::size_t open = s.find('('); open != std::string::npos; open = s.find('(', open + 1)) {
+    std::size_t nameEnd = open;
+    while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(s[nameEnd - 1]))) --nameEnd;
+    std::size_t nameStart = nameEnd;
+    while (nameStart > 0 && IsNameChar(s[nameStart - 1])) --nameStart;
+    if (nameStart == nameEnd || std::isdigit(static_cast<unsigned char>(s[nameStart]))) continue;
+    std::size_t close = open + 1;
+    for (int depth = 1; close < s.size() && depth > 0; ++close) depth += s[close] == '(' ? 1 : s[close] == ')' ? -1 : 0;
+    const std::string params = s.substr(open + 1, close - open - 2);
+    if (!std::regex_search(s.substr(close, 48), ending) || !std::regex_search(params, surface)) continue;
+    names.insert(s.substr(nameStart, nameEnd - nameStart));
+  }
+  return names;
+}
+
+namespace {
+
+// The source tree's root, from this file's folder (tests/paintbounds).
+std::wstring SourceRoot() { return TVK_TEST_GROUP_DIR + L"/../../"; }
+
+std::set<std::string> DeclaredDrawingNames() {
+  std::set<std::string> names;
+  for (const TPainterHeader& header : kPainterHeaders) {
+    const std::string text = testsupport::ReadAll(SourceRoot() + std::wstring(header.Path, header.Path + strlen(header.Path)));
+    EXPECT_FALSE(text.empty()) << header.Path << " could not be read";
+    const std::set<std::string> found = DrawingNamesDeclaredIn(text);
+    EXPECT_FALSE(found.empty()) << header.Path << " declares nothing that draws";
+    names.insert(found.begin(), found.end());
+  }
+  return names;
+}
+
+std::vector<TPaintRow> AllRows() {
+  std::vector<TPaintRow> rows = PainterRows();
+  std::vector<TPaintRow> helpers = HelperRows();
+  rows.insert(rows.end(), helpers.begin(), helpers.end());
+  return rows;
+}
+
+// ---- The cells
+
+struct TRectCell {
+  const char* Name;
+  RECT Rect;
+};
+constexpr int kBig = 1 << 20;
+// The first fills the canvas: the measure of the others.
+const TRectCell kRects[] = {
+    {"canvas-filling", {2, 2, 62, 62}},
+    {"empty", {20, 20, 20, 20}},
+    {"inverted", {50, 50, 10, 10}},
+    {"negative", {-40, -30, -5, -2}},
+    {"2^20 wide", {0, 8, kBig, 56}},
+    {"2^20 tall", {8, 0, 56, kBig}},
+    {"2^20 either way of the canvas", {-kBig, -kBig, kBig, kBig}},
+    {"INT_MAX wide", {0, 8, INT_MAX, 56}},
+    {"INT_MAX tall", {8, 0, 56, INT_MAX}},
+    {"INT_MAX wide and tall", {0, 0, INT_MAX, INT_MAX}},
+};
+struct TCell {
+  const TRectCell* Rect;
+  int FontSize;
+};
+constexpr int kNormalFont = 8;
+// Huge fonts go with the canvas-filling rectangle and the largest ones.
+constexpr int kHugeFonts[] = {1000, 4000};
+
+std::vector<TCell> Cells() {
+  std::vector<TCell> cells;
+  for (const TRectCell& r : kRects) cells.push_back({&r, kNormalFont});
+  for (int size : kHugeFonts)
+    for (const TRectCell* r : {&kRects[0], &kRects[6], &kRects[9]}) cells.push_back({r, size});
+  return cells;
+}
+
+// Rows whose work still grows with their rectangle (bitmaps made at the
+// rectangle's size, the system handed the whole rectangle, glyphs walked along
+// it): they run with the canvas-filling rectangle and the small ones only,
+// until each is made to follow the clip and leaves this list.
+const std::set<std::string> kLeftToBound = {
+    "AnimateSlideBitmap", "DoDrawSizeGrip", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
+    "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx",
+    "DrawFilterDropDownButton", "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton",
+    "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx",
+    "DrawMonthHeader", "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent",
+    "DrawScrollBarPart", "DrawSizeGrip", "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption",
+    "ScreenTipDrawBackground", "StretchTransparentBlit", "TransparentBlit",
+};
+
+bool IsSmall(const TCell& cell) {
+  const RECT& r = cell.Rect->Rect;
+  return cell.FontSize == kNormalFont && std::abs(r.left) <= 64 && std::abs(r.top) <= 64 && std::abs(r.right) <= 64 &&
+         std::abs(r.bottom) <= 64;
+}
+
+// What a call did: its drawing calls, its bitmaps' pixels, its time; and
+// whether it raised.
+struct TMeasure {
+  TDrawingWork Work;
+  double Ms = 0;
+  std::string Raised;
+};
+
+TMeasure Measure(TDrawingCount& count, TPaintSet& set, const TPaintRow& row, const TCell& cell) {
+  set.Prepare(cell.Rect->Rect, cell.FontSize);
+  count.Take();
+  TMeasure m;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    row.Call(set);
+  } catch (const std::exception& e) {
+    m.Raised = e.what();
+  } catch (...) {
+    m.Raised = "an error";
+  }
+  m.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m.Work = count.Take();
+  return m;
+}
+
+// A cell may do a few times what the canvas-filling call does, and a little
+// more: never an amount that grows with its rectangle or font.
+bool WithinBound(std::uint64_t value, std::uint64_t reference, std::uint64_t slack) {
+  return value <= 4 * reference + slack;
+}
+constexpr std::uint64_t kCallSlack = 64;
+constexpr std::uint64_t kPixelSlack = 1 << 18;
+// Time is checked with a generous factor only, the best of three tries.
+bool TimeWithinBound(double ms, double reference) { return ms <= 25 * reference + 100; }
+
+std::string Describe(const TMeasure& m) {
+  std::ostringstream s;
+  s << m.Work.Calls << " drawing calls, " << m.Work.BitmapPixels << " bitmap pixels, " << m.Ms << " ms";
+  return s.str();
+}
+
+class PaintBounds : public laf_test::LookAndFeel {};
+
+TEST_F(PaintBounds, EveryDrawingMethodTheHeadersDeclareHasARow) {
+  const std::set<std::string> declared = DeclaredDrawingNames();
+  std::set<std::string> covered;
+  for (const TPaintRow& row : AllRows()) covered.insert(row.Name);
+  for (const std::string& name : declared) EXPECT_TRUE(covered.count(name)) << name << " has no row";
+  for (const std::string& name : covered) EXPECT_TRUE(declared.count(name)) << name << ": a row of nothing declared";
+}
+
+// The reading of declarations: what counts as a method that draws.
+TEST_F(PaintBounds, DeclarationsThatDrawAreTheOnesTakingASurface) {
+  const std::string text = R"(
+    virtual void DrawThing(TcxCanvas& ACanvas, const RECT& R);  // one
+    void Helper(HDC dc,
+                const RECT& r) { Other(dc, r); }  // a call inside a body is no declaration
+    int Measure(TCanvas& canvas) const;
+    void Fill(TBitmap& bitmap, int n) override;
+    // void Commented(TcxCanvas& ACanvas);
+    TColor Colour(bool AHot);
+    using THandler = void (*)(HDC dc);
+  )";
+  EXPECT_EQ((std::set<std::string>{"DrawThing", "Fill", "Helper", "Measure"}), DrawingNamesDeclaredIn(text));
+}
+
+// The base painter and every registered one.
+std::vector<tvk::TcxCustomLookAndFeelPainter*> Painters(tvk::TcxCustomLookAndFeelPainter& base) {
+  std::vector<tvk::TcxCustomLookAndFeelPainter*> painters{&base};
+  if (tvk::TcxLookAndFeelPaintersManager* registry = tvk::cxLookAndFeelPaintersManager())
+    for (int i = 0; i < registry->Count(); ++i) painters.push_back(registry->Items(i));
+  return painters;
+}
+
+std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+  return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "");
+}
+
+TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
+  const std::vector<TPaintRow> rows = AllRows();
+  tvk::TcxCustomLookAndFeelPainter base;
+  const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
+  ASSERT_EQ(6u, painters.size());
+
+  TPaintSet set;
+  TDrawingCount count;
+  for (const char* name : {"FillRect", "BitBlt", "ExtTextOutW", "CreateDIBSection", "CreateCompatibleBitmap"})
+    ASSERT_TRUE(count.Routes(name)) << name << " could not be routed";
+  const std::vector<TCell> cells = Cells();
+  int calls = 0;
+  for (const TPaintRow& row : rows) {
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
+      set.Painter = painter;
+      const std::string who = Who(row, painter);
+      // The canvas-filling call, twice: the first may fill caches.
+      set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
+      if (!row.Call(set)) continue;
+      const TMeasure reference = Measure(count, set, row, cells[0]);
+      if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
+      // Time is set against the canvas-filling call in the cell's own font: making a
+      // huge font costs the system alike however little is drawn with it.
+      std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
+      const bool bounded = !kLeftToBound.count(row.Name);
+      for (std::size_t c = 1; c < cells.size(); ++c) {
+        const TCell& cell = cells[c];
+        if (!bounded && !IsSmall(cell)) continue;
+        const std::string where = who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
+        if (!referenceMs.count(cell.FontSize)) {
+          const TCell filling{cells[0].Rect, cell.FontSize};
+          Measure(count, set, row, filling);
+          referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
+        }
+        TMeasure m = Measure(count, set, row, cell);
+        ++calls;
+        if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
+        if (!WithinBound(m.Work.Calls, reference.Work.Calls, kCallSlack) ||
+            !WithinBound(m.Work.BitmapPixels, reference.Work.BitmapPixels, kPixelSlack)) {
+          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
+          continue;
+        }
+        const double within = referenceMs[cell.FontSize];
+        for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
+          m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
+        if (!TimeWithinBound(m.Ms, within))
+          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
+                            std::to_string(within) + " ms");
+      }
+    }
+  }
+  EXPECT_GT(calls, 1000);
+}
+
+// Drawing only what shows must not change what shows: each call, made whole on
+// a larger canvas and again with the canvas clipped to a window of it, leaves
+// the same pixels in the window.
+TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
+  constexpr int kSide = 320;
+  const RECT rect{8, 6, 312, 314};
+  const RECT window{100, 110, 164, 174};
+  const std::vector<TPaintRow> rows = AllRows();
+  tvk::TcxCustomLookAndFeelPainter base;
+  const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
+  TPaintSet set;
+  set.Bitmap.SetSize(kSide, kSide);
+  auto windowPixels = [&] {
+    GdiFlush();
+    std::vector<std::uint32_t> pixels;
+    for (LONG y = window.top; y < window.bottom; ++y) {
+      const auto* row = static_cast<const std::uint32_t*>(set.Bitmap.ScanLine(int(y)));
+      pixels.insert(pixels.end(), row + window.left, row + window.right);
+    }
+    return pixels;
+  };
+  int compared = 0;
+  // These work on the bitmap's pixels themselves (blurs, shading), which no clip limits.
+  const std::set<std::string> onPixels = {"DrawInstrumentDisplay", "DrawInstrumentButtonFace"};
+  for (const TPaintRow& row : rows) {
+    if (onPixels.count(row.Name)) continue;
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
+      set.Painter = painter;
+      set.Prepare(rect, kNormalFont);
+      if (!row.Call(set)) continue;
+      const std::vector<std::uint32_t> whole = windowPixels();
+      set.Prepare(rect, kNormalFont);
+      IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
+      row.Call(set);
+      const std::vector<std::uint32_t> clipped = windowPixels();
+      ++compared;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < whole.size(); ++i) differing += (whole[i] & 0xFFFFFF) != (clipped[i] & 0xFFFFFF);
+      if (differing) ADD_FAILURE() << (Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
+    }
+  }
+  SelectClipRgn(set.DC(), nullptr);
+  EXPECT_GT(compared, 500);
+}
+
+}  // namespace
+}  // namespace paintbounds_test

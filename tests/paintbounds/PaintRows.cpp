@@ -1,0 +1,538 @@
+// The rows of the painter table: one per drawing method the painter headers
+// declare. A painter method's arguments are made from their types (the
+// cell's rectangle for every rectangle, its font, a text, a middle state);
+// the helpers' rows call them by hand.
+#include "PaintBounds.h"
+
+#include "InstrumentLabels.h"
+#include "InstrumentTypes.h"
+#include "SmoothText.h"
+#include "XPGraphics.h"
+#include "dxOffice11.h"
+
+#include <type_traits>
+
+namespace paintbounds_test {
+
+using namespace tvk;
+
+TPaintSet::TPaintSet() {
+  Bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  ViewParams.Color = clWindow;
+  ViewParams.TextColor = clWindowText;
+  ViewParams.Font = &Font;
+  Images.SetSize(16, 16);
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  glyph.Canvas().Brush().SetColor(clRed);
+  glyph.Canvas().FillRect(RECT{0, 0, 16, 16});
+  Images.Add(glyph, nullptr);
+}
+
+void TPaintSet::Prepare(const RECT& rect, int fontSize) {
+  SelectClipRgn(DC(), nullptr);
+  Canvas().FillRect(RECT{0, 0, Bitmap.Width(), Bitmap.Height()}, clWhite);
+  Font.SetName(L"Arial");
+  Font.SetSize(fontSize);
+  PlainCanvas().Font().Assign(Font);
+  Rect = rect;
+  Changeable = rect;
+}
+
+namespace {
+
+// ---- Arguments by type
+
+template <class T, class = void>
+struct TArg;
+template <>
+struct TArg<TcxCanvas&> {
+  static TcxCanvas& Of(TPaintSet& s) { return s.Canvas(); }
+};
+template <>
+struct TArg<const RECT&> {
+  static const RECT& Of(TPaintSet& s) { return s.Rect; }
+};
+template <>
+struct TArg<RECT&> {
+  static RECT& Of(TPaintSet& s) { return s.Changeable; }
+};
+template <>
+struct TArg<TFont*> {
+  static TFont* Of(TPaintSet& s) { return &s.Font; }
+};
+template <>
+struct TArg<const WideString&> {
+  static const WideString& Of(TPaintSet& s) { return s.Text; }
+};
+template <>
+struct TArg<const TcxViewParams&> {
+  static const TcxViewParams& Of(TPaintSet& s) { return s.ViewParams; }
+};
+template <>
+struct TArg<const TcxDrawBackgroundEvent&> {
+  static const TcxDrawBackgroundEvent& Of(TPaintSet&) {
+    static const TcxDrawBackgroundEvent none;
+    return none;
+  }
+};
+template <>
+struct TArg<const TPointArray&> {
+  // A line round the cell's rectangle.
+  static const TPointArray& Of(TPaintSet& s) {
+    static TPointArray points;
+    points = {{s.Rect.left, s.Rect.bottom}, {s.Rect.left, s.Rect.top}, {s.Rect.right, s.Rect.top},
+              {s.Rect.right, s.Rect.bottom}};
+    return points;
+  }
+};
+template <>
+struct TArg<bool> {
+  static bool Of(TPaintSet&) { return true; }
+};
+template <>
+struct TArg<int> {  // a colour, a width, a place: small either way
+  static int Of(TPaintSet&) { return 2; }
+};
+template <>
+struct TArg<unsigned> {  // borders, neighbours and arrow sets: all of them
+  static unsigned Of(TPaintSet&) { return 15; }
+};
+template <>
+struct TArg<double> {  // a time of day
+  static double Of(TPaintSet&) { return 0.4; }
+};
+template <>
+struct TArg<TBitmap*> {
+  static TBitmap* Of(TPaintSet&) { return nullptr; }
+};
+template <>
+struct TArg<TWinControl*> {
+  static TWinControl* Of(TPaintSet&) { return nullptr; }
+};
+template <>
+struct TArg<TCustomImageList*> {
+  static TCustomImageList* Of(TPaintSet& s) { return &s.Images; }
+};
+template <>
+struct TArg<HTHEME> {
+  static HTHEME Of(TPaintSet&) { return nullptr; }
+};
+// Enumerations: their second value (a normal button, a down arrow ...).
+template <class E>
+struct TArg<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static E Of(TPaintSet&) { return static_cast<E>(1); }
+};
+
+// A row calling Method on the set's painter when it is a C.
+template <class C, class R, class... A>
+TPaintRow Row(const char* name, R (C::*method)(A...)) {
+  return {name,
+          [method](TPaintSet& s) {
+            auto* painter = dynamic_cast<C*>(s.Painter);
+            if (!painter) return false;
+            (void)(painter->*method)(TArg<A>::Of(s)...);
+            return true;
+          },
+          true};
+}
+
+// The protected drawing methods, in reach of the rows.
+struct TOpenPainter : TcxCustomLookAndFeelPainter {
+  using TcxCustomLookAndFeelPainter::DrawBoxBackground;
+  using TcxCustomLookAndFeelPainter::DrawContent;
+  using TcxCustomLookAndFeelPainter::DrawDropDownArrow;
+  using TcxCustomLookAndFeelPainter::DrawFilterSmartTagGlyph;
+  using TcxCustomLookAndFeelPainter::DrawSchedulerNavigationButtonContent;
+};
+struct TOpenStandardPainter : TcxStandardLookAndFeelPainter {
+  using TcxStandardLookAndFeelPainter::DrawScrollBarButtonFrame;
+};
+
+using TBase = TcxCustomLookAndFeelPainter;
+#define TVK_ROW(Class, Method) Row(#Method, &Class::Method)
+
+// A helper's row: the call by hand.
+TPaintRow Helper(const char* name, std::function<void(TPaintSet&)> call) {
+  return {name, [call](TPaintSet& s) {
+            call(s);
+            return true;
+          }};
+}
+
+// The cell's rectangle as a place and a size, as the blits take it.
+struct TPlace {
+  int X, Y, W, H;
+};
+TPlace PlaceOf(const RECT& r) {
+  return {int(r.left), int(r.top), int(std::clamp<std::int64_t>(std::int64_t(r.right) - r.left, INT_MIN, INT_MAX)),
+          int(std::clamp<std::int64_t>(std::int64_t(r.bottom) - r.top, INT_MIN, INT_MAX))};
+}
+
+constexpr TXPDrawCaptionFlags kWrapped = dcfSmoothText | dcfMultiline;
+constexpr TXPDrawCaptionFlags kTurned = dcfSmoothText | dcfVertical | dcfVertClockwise;
+
+// A small picture to copy from.
+struct TSource {
+  TSource() {
+    Bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+    Bitmap.SetSize(17, 17);
+    Bitmap.Canvas().Brush().SetColor(clBlue);
+    Bitmap.Canvas().FillRect(RECT{0, 0, 17, 17});
+  }
+  TBitmap Bitmap;
+  HDC DC() { return Bitmap.Canvas().Handle(); }
+};
+TSource& Source() {
+  static TSource source;
+  return source;
+}
+
+}  // namespace
+
+std::vector<TPaintRow> PainterRows() {
+  using TArrowByColour = void (TBase::*)(TcxCanvas&, const RECT&, TcxArrowDirection, TColor);
+  using TArrowByState = void (TBase::*)(TcxCanvas&, const RECT&, TcxButtonState, TcxArrowDirection, bool);
+  using TCheckByFlag = void (TBase::*)(TcxCanvas&, const RECT&, TcxButtonState, bool);
+  using TCheckByState = void (TBase::*)(TcxCanvas&, const RECT&, TcxButtonState, TcxCheckBoxState);
+  return {
+      TVK_ROW(TBase, ButtonFocusRect),
+      TVK_ROW(TBase, CorrectThumbRect),
+      TVK_ROW(TBase, DoDrawSeparator),
+      TVK_ROW(TBase, DoDrawSizeGrip),
+      TVK_ROW(TBase, DrawAlertWindowBackground),
+      TVK_ROW(TBase, DrawAlertWindowButton),
+      TVK_ROW(TBase, DrawAlertWindowNavigationPanel),
+      Row("DrawArrow", static_cast<TArrowByColour>(&TBase::DrawArrow)),
+      Row("DrawArrow", static_cast<TArrowByState>(&TBase::DrawArrow)),
+      TVK_ROW(TBase, DrawArrowBorder),
+      TVK_ROW(TBase, DrawBevelFrame),
+      TVK_ROW(TBase, DrawBevelLine),
+      TVK_ROW(TBase, DrawBevelShape),
+      TVK_ROW(TBase, DrawBorder),
+      TVK_ROW(TOpenPainter, DrawBoxBackground),
+      TVK_ROW(TBase, DrawBreadcrumbEditBorders),
+      TVK_ROW(TBase, DrawBreadcrumbEditButton),
+      TVK_ROW(TcxUltraFlatLookAndFeelPainter, DrawBreadcrumbEditButtonArea),
+      TVK_ROW(TBase, DrawBreadcrumbEditButtonAreaSeparator),
+      TVK_ROW(TBase, DrawBreadcrumbEditDropDownButton),
+      TVK_ROW(TBase, DrawBreadcrumbEditDropDownButtonGlyph),
+      TVK_ROW(TBase, DrawBreadcrumbEditNode),
+      TVK_ROW(TBase, DrawBreadcrumbEditNodeDelimiter),
+      TVK_ROW(TBase, DrawBreadcrumbEditNodeDelimiterGlyph),
+      TVK_ROW(TBase, DrawBreadcrumbEditNodeMoreButtonGlyph),
+      TVK_ROW(TBase, DrawBreadcrumbEditProgressChunk),
+      TVK_ROW(TBase, DrawBreadcrumbEditProgressChunkOverlay),
+      TVK_ROW(TcxWinXPLookAndFeelPainter, DrawBreadcrumbEditThemedButton),
+      TVK_ROW(TBase, DrawButton),
+      TVK_ROW(TBase, DrawButtonBorder),
+      TVK_ROW(TBase, DrawButtonCross),
+      TVK_ROW(TBase, DrawCheck),
+      TVK_ROW(TBase, DrawCheckBorder),
+      Row("DrawCheckButton", static_cast<TCheckByFlag>(&TBase::DrawCheckButton)),
+      Row("DrawCheckButton", static_cast<TCheckByState>(&TBase::DrawCheckButton)),
+      TVK_ROW(TBase, DrawClock),
+      TVK_ROW(TBase, DrawCollapseArrow),
+      TVK_ROW(TBase, DrawContainerBorder),
+      TVK_ROW(TOpenPainter, DrawContent),
+      TVK_ROW(TBase, DrawDateNavigatorDateHeader),
+      TVK_ROW(TOpenPainter, DrawDropDownArrow),
+      TVK_ROW(TBase, DrawDropDownListBoxBackground),
+      TVK_ROW(TBase, DrawDropDownListBoxGutterBackground),
+      TVK_ROW(TBase, DrawDropDownListBoxSelection),
+      TVK_ROW(TBase, DrawDropDownListBoxSeparator),
+      TVK_ROW(TBase, DrawEditPopupWindowBorder),
+      TVK_ROW(TBase, DrawEditorButton),
+      TVK_ROW(TBase, DrawExpandButton),
+      TVK_ROW(TBase, DrawExpandButtonEx),
+      TVK_ROW(TBase, DrawFilterActivateButton),
+      TVK_ROW(TBase, DrawFilterCloseButton),
+      TVK_ROW(TBase, DrawFilterDropDownButton),
+      TVK_ROW(TBase, DrawFilterPanel),
+      TVK_ROW(TBase, DrawFilterSmartTag),
+      TVK_ROW(TOpenPainter, DrawFilterSmartTagGlyph),
+      TVK_ROW(TBase, DrawFooterBorder),
+      TVK_ROW(TBase, DrawFooterBorderEx),
+      TVK_ROW(TBase, DrawFooterCell),
+      TVK_ROW(TBase, DrawFooterCellBorder),
+      TVK_ROW(TBase, DrawFooterCellContent),
+      TVK_ROW(TBase, DrawFooterContent),
+      TVK_ROW(TBase, DrawFooterPanel),
+      TVK_ROW(TBase, DrawFooterSeparator),
+      TVK_ROW(TBase, DrawGalleryBackground),
+      TVK_ROW(TBase, DrawGalleryGroupHeader),
+      TVK_ROW(TBase, DrawGalleryItemImageFrame),
+      TVK_ROW(TBase, DrawGalleryItemSelection),
+      TVK_ROW(TBase, DrawGroupBoxBackground),
+      TVK_ROW(TBase, DrawGroupBoxCaption),
+      TVK_ROW(TBase, DrawGroupBoxContent),
+      TVK_ROW(TBase, DrawGroupBoxExpandButton),
+      TVK_ROW(TBase, DrawGroupBoxFrame),
+      TVK_ROW(TBase, DrawGroupByBox),
+      TVK_ROW(TBase, DrawGroupExpandButton),
+      TVK_ROW(TBase, DrawGroupExpandGlyph),
+      TVK_ROW(TBase, DrawHeader),
+      TVK_ROW(TBase, DrawHeaderBorder),
+      TVK_ROW(TBase, DrawHeaderControlSection),
+      TVK_ROW(TBase, DrawHeaderControlSectionBorder),
+      TVK_ROW(TBase, DrawHeaderControlSectionContent),
+      TVK_ROW(TBase, DrawHeaderControlSectionText),
+      TVK_ROW(TBase, DrawHeaderEx),
+      TVK_ROW(TBase, DrawHeaderPressed),
+      TVK_ROW(TBase, DrawHeaderSeparator),
+      TVK_ROW(TBase, DrawHintBackground),
+      TVK_ROW(TBase, DrawIndicatorCustomizationMark),
+      TVK_ROW(TBase, DrawIndicatorImage),
+      TVK_ROW(TBase, DrawIndicatorItem),
+      TVK_ROW(TBase, DrawIndicatorItemEx),
+      TVK_ROW(TBase, DrawLabelLine),
+      TVK_ROW(TBase, DrawLayoutControlBackground),
+      TVK_ROW(TBase, DrawMessageBox),
+      TVK_ROW(TBase, DrawMonthHeader),
+      TVK_ROW(TBase, DrawNavigatorBorder),
+      TVK_ROW(TBase, DrawNavigatorButton),
+      TVK_ROW(TBase, DrawNavigatorButtonGlyph),
+      TVK_ROW(TBase, DrawPanelBackground),
+      TVK_ROW(TBase, DrawPanelBorders),
+      TVK_ROW(TBase, DrawPanelCaption),
+      TVK_ROW(TBase, DrawPanelContent),
+      TVK_ROW(TBase, DrawPin),
+      TVK_ROW(TBase, DrawPlusMinusSign),
+      TVK_ROW(TBase, DrawPopupPanelBand),
+      TVK_ROW(TBase, DrawPrintPreviewBackground),
+      TVK_ROW(TBase, DrawPrintPreviewPageBackground),
+      TVK_ROW(TBase, DrawProgressBarBorder),
+      TVK_ROW(TBase, DrawProgressBarChunk),
+      TVK_ROW(TBase, DrawProgressBarText),
+      TVK_ROW(TBase, DrawRadioButton),
+      TVK_ROW(TBase, DrawSchedulerBorder),
+      TVK_ROW(TBase, DrawSchedulerEventProgress),
+      TVK_ROW(TBase, DrawSchedulerGroup),
+      TVK_ROW(TBase, DrawSchedulerMilestone),
+      TVK_ROW(TBase, DrawSchedulerNavigationButton),
+      TVK_ROW(TBase, DrawSchedulerNavigationButtonArrow),
+      TVK_ROW(TOpenPainter, DrawSchedulerNavigationButtonContent),
+      TVK_ROW(TBase, DrawSchedulerNavigatorButton),
+      TVK_ROW(TBase, DrawSchedulerSplitterBorder),
+      TVK_ROW(TBase, DrawScrollBarArrow),
+      TVK_ROW(TBase, DrawScrollBarBackground),
+      TVK_ROW(TOpenStandardPainter, DrawScrollBarButtonFrame),
+      TVK_ROW(TBase, DrawScrollBarPart),
+      TVK_ROW(TBase, DrawScrollBoxBackground),
+      TVK_ROW(TBase, DrawSeparator),
+      TVK_ROW(TBase, DrawSizeGrip),
+      TVK_ROW(TBase, DrawSmallCloseButton),
+      TVK_ROW(TBase, DrawSmallExpandButton),
+      TVK_ROW(TBase, DrawSortingArrow),
+      TVK_ROW(TBase, DrawSortingMark),
+      TVK_ROW(TBase, DrawSplitter),
+      TVK_ROW(TBase, DrawSummarySortingArrow),
+      TVK_ROW(TBase, DrawSummarySortingMark),
+      TVK_ROW(TBase, DrawTab),
+      TVK_ROW(TBase, DrawTabBorder),
+      TVK_ROW(TBase, DrawTabsRoot),
+      TVK_ROW(TcxWinXPLookAndFeelPainter, DrawThemedContentText),
+      TVK_ROW(TBase, DrawTrackBarThumb),
+      TVK_ROW(TBase, DrawTrackBarThumbBorderBoth),
+      TVK_ROW(TBase, DrawTrackBarThumbBorderUpDown),
+      TVK_ROW(TBase, DrawTrackBarTrack),
+      TVK_ROW(TBase, DrawTrackBarTrackBounds),
+      TVK_ROW(TBase, DrawWindowContent),
+      TVK_ROW(TBase, HeaderWidth),
+      TVK_ROW(TBase, LayoutViewDrawItem),
+      TVK_ROW(TBase, LayoutViewDrawRecordBorder),
+      TVK_ROW(TBase, LayoutViewDrawRecordCaption),
+      TVK_ROW(TBase, LayoutViewDrawRecordContent),
+      TVK_ROW(TBase, LayoutViewDrawRecordExpandButton),
+      TVK_ROW(TBase, ScreenTipDrawBackground),
+      TVK_ROW(TBase, ScreenTipDrawFooterLine),
+      // The radio-button images every style draws from.
+      Helper("Draw",
+             [](TPaintSet& s) {
+               GetRadioButtonImageList()->Draw(s.Canvas(), int(s.Rect.left), int(s.Rect.top), clWindow, lfFlat,
+                                               cxbsNormal, true, false, false);
+             }),
+  };
+}
+
+#undef TVK_ROW
+
+std::vector<TPaintRow> HelperRows() {
+  return {
+      // Office 2003 scheme
+      Helper("DrawOffice11Dots", [](TPaintSet& s) { DrawOffice11Dots(s.DC(), s.Rect, false, nullptr, nullptr); }),
+      Helper("DrawOffice11SizeGrip", [](TPaintSet& s) { DrawOffice11SizeGrip(s.DC(), s.Rect); }),
+      Helper("FillGradientByBands", [](TPaintSet& s) { FillGradientByBands(s.DC(), s.Rect, clRed, clBlue, false); }),
+      Helper("FillGradientRect", [](TPaintSet& s) { FillGradientRect(s.DC(), s.Rect, clRed, clBlue, true); }),
+      Helper("FillOffice11Gradient",
+             [](TPaintSet& s) {
+               FillOffice11Gradient(s.DC(), s.Rect, clRed, clBlue, false);
+               FillOffice11Gradient(s.DC(), s.Rect, clRed, clBlue, true);
+             }),
+      Helper("FillRectByColor", [](TPaintSet& s) { FillRectByColor(s.DC(), s.Rect, clRed); }),
+      Helper("FrameOffice11Rect", [](TPaintSet& s) { FrameOffice11Rect(s.DC(), s.Rect); }),
+      Helper("FrameRectByColor", [](TPaintSet& s) { FrameRectByColor(s.DC(), s.Rect, clRed); }),
+      Helper("RecolorOffice11Bitmap", [](TPaintSet& s) { RecolorOffice11Bitmap(s.Bitmap); }),
+      // Gradients, skins and blits
+      Helper("DrawGradientRect",
+             [](TPaintSet& s) {
+               DrawGradientRect(s.DC(), s.Rect, clRed, clBlue, true);
+               DrawGradientRect(s.DC(), s.Rect, clRed, clBlue, false);
+             }),
+      Helper("GradientFillGradient",
+             [](TPaintSet& s) { TImgLibManager::GradientFillGradient(s.DC(), s.Rect, clRed, clBlue, true); }),
+      Helper("FallbackGradient",
+             [](TPaintSet& s) {
+               TImgLibManager::FallbackGradient(s.DC(), s.Rect, clRed, clBlue, true);
+               TImgLibManager::FallbackGradient(s.DC(), s.Rect, clRed, clBlue, false);
+             }),
+      Helper("GradientFillBiGradient",
+             [](TPaintSet& s) {
+               TImgLibManager::GradientFillBiGradient(s.DC(), s.Rect, clWhite, clBlack, 0, 0.3f, 0.6f, 1);
+             }),
+      Helper("FallbackBiGradient",
+             [](TPaintSet& s) {
+               TImgLibManager::FallbackBiGradient(s.DC(), s.Rect, clWhite, clBlack, 0, 0.3f, 0.6f, 1);
+             }),
+      Helper("DrawSkinBitmap",
+             [](TPaintSet& s) {
+               DrawSkinBitmap(s.Rect, RECT{5, 5, 12, 12}, RECT{0, 0, 17, 17}, s.DC(), Source().Bitmap.Handle(), false);
+               DrawSkinBitmap(s.Rect, RECT{5, 5, 12, 12}, RECT{0, 0, 17, 17}, s.DC(), Source().Bitmap.Handle(), true);
+             }),
+      Helper("TransparentBlit",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               TransparentBlit(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0, clWhite);
+             }),
+      Helper("StretchTransparentBlit",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               StretchTransparentBlit(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0, 17, 17, clWhite);
+             }),
+      Helper("AlphaBlit",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               AlphaBlit(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0);
+             }),
+      Helper("AlphaStretchBlit",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               AlphaStretchBlit(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0, 17, 17);
+             }),
+      Helper("AlphaBlitConst",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               AlphaBlitConst(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0, 128, 0);
+             }),
+      Helper("AlphaStretchBlitConst",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               AlphaStretchBlitConst(s.DC(), p.X, p.Y, p.W, p.H, Source().DC(), 0, 0, 17, 17, 128, 0);
+             }),
+      Helper("DrawParentBackground",
+             [](TPaintSet& s) {
+               TPanel parent(nullptr);
+               TPanel child(&parent);
+               child.SetParent(&parent);
+               DrawParentBackground(child, s.DC(), &s.Rect);
+             }),
+      Helper("CaptureControlImage",
+             [](TPaintSet& s) {
+               TPanel panel(nullptr);
+               panel.SetBounds(0, 0, 32, 32);
+               const int width = s.Bitmap.Width(), height = s.Bitmap.Height();
+               CaptureControlImage(panel, s.Bitmap);
+               s.Bitmap.SetSize(width, height);
+             }),
+      // Captions and the smooth text renderer
+      Helper("DrawXPCaption",
+             [](TPaintSet& s) {
+               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned, TXPDrawCaptionFlags(dcfMultiline)})
+                 DrawXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, clDefault, TAlignment::taCenter,
+                               TTextLayout::tlCenter, flags, TEllipsisPosition::epEndEllipsis, 100);
+             }),
+      Helper("DrawXPCaptionDC",
+             [](TPaintSet& s) {
+               DrawXPCaptionDC(s.DC(), s.Rect, s.Text, s.Font, clDefault, TAlignment::taCenter, TTextLayout::tlCenter,
+                               dcfMultiline, TEllipsisPosition::epEndEllipsis);
+             }),
+      Helper("MeasureXPCaption",
+             [](TPaintSet& s) {
+               POINT size{};
+               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned})
+                 MeasureXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, flags, TEllipsisPosition::epNone, 100,
+                                  size);
+             }),
+      Helper("CalcGlyphCaptionLayout",
+             [](TPaintSet& s) {
+               POINT glyph{};
+               RECT text{};
+               CalcGlyphCaptionLayout(s.PlainCanvas(), s.Rect, s.Font, s.Text, POINT{16, 16},
+                                      TButtonLayout::blGlyphLeft, -1, -1, kWrapped, glyph, text);
+             }),
+      Helper("SmoothTextWidth",
+             [](TPaintSet& s) {
+               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned}) SmoothTextWidth(s.PlainCanvas(), s.Text, s.Rect, flags);
+             }),
+      Helper("SmoothTextHeight",
+             [](TPaintSet& s) {
+               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned})
+                 SmoothTextHeight(s.PlainCanvas(), s.Text, s.Rect, flags, 100);
+             }),
+      Helper("SmoothTextOut",
+             [](TPaintSet& s) {
+               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned, kWrapped | dcfSunkenDisabled | dcfFocusRect})
+                 SmoothTextOut(s.PlainCanvas(), s.Rect, s.Text, s.Font, clBlack, TAlignment::taRightJustify,
+                               TTextLayout::tlBottom, flags, TEllipsisPosition::epWordEllipsis, 120);
+             }),
+      Helper("SmoothTextOut_MakeStrikeOutAfter",
+             [](TPaintSet& s) {
+               SmoothTextOut_MakeStrikeOutAfter(s.PlainCanvas(), s.Rect, s.Text, 4, s.Font, clBlack,
+                                                TAlignment::taLeftJustify, TTextLayout::tlTop, kWrapped, 100);
+             }),
+      // Instrument drawing
+      Helper("DrawInstrumentDisplay",
+             [](TPaintSet& s) { DrawInstrumentDisplay(s.Bitmap, s.Rect, true, TDisplayStyle(1), false); }),
+      Helper("DrawGradientBands",
+             [](TPaintSet& s) {
+               DrawGradientBands(s.PlainCanvas(), s.Rect, clGray, 1.2, 1.1, 1.0, 0.9, 0.8, 0.2, 0.5, 0.8, true);
+               DrawGradientBands(s.PlainCanvas(), s.Rect, clGray, 1.2, 1.1, 1.0, 0.9, 0.8, 0.2, 0.5, 0.8, false);
+             }),
+      Helper("DrawInstrumentButtonFace",
+             [](TPaintSet& s) {
+               DrawInstrumentButtonFace(s.Bitmap, clGray, clBlack, s.Rect, s.Text, s.Font, clWhite,
+                                        iffLit | iffNoise, itmGlow, 3);
+             }),
+      Helper("DrawGripDots",
+             [](TPaintSet& s) {
+               const TPlace p = PlaceOf(s.Rect);
+               DrawGripDots(s.PlainCanvas(), p.W, p.H, false, 9);
+             }),
+      Helper("FillHatch", [](TPaintSet& s) { FillHatch(s.DC(), s.Rect, TBrushStyle::bsDiagCross, clBlue); }),
+      Helper("SetAnimationScreen",
+             [](TPaintSet& s) {
+               SetAnimationScreen(s.DC());
+               SetAnimationScreen(nullptr);
+             }),
+      Helper("AnimateSlideBitmap",
+             [](TPaintSet& s) {
+               SetAnimationScreen(s.DC());
+               AnimateSlideBitmap(Source().Bitmap, true, s.Rect, RECT{0, 0, 32, 32}, 2, 0);
+               SetAnimationScreen(nullptr);
+             }),
+      // The instrument caption and label
+      Helper("PaintLabel",
+             [](TPaintSet& s) {
+               TInstrumentCaption caption(nullptr);
+               caption.Font().Assign(s.Font);
+               caption.SetCaption(L"Control");
+               caption.PaintLabel(s.PlainCanvas(), s.Rect);
+               TInstrumentLabel label(nullptr);
+               label.Font().Assign(s.Font);
+               label.SetCaption(L"Status");
+               label.PaintLabel(s.PlainCanvas(), s.Rect);
+             }),
+  };
+}
+
+}  // namespace paintbounds_test
