@@ -476,7 +476,12 @@ void TControl::SendCancelMode() {
 // release and context menu), then the library's state and events.
 void TControl::WMLButtonDown(TMessage& message) {
   SendCancelMode();
-  TVK_INHERITED(message);
+  {
+    // The window's own handling focuses it: a focus handler may free the control.
+    TControlFreeWatch watch(*this);
+    TVK_INHERITED(message);
+    if (watch.Freed()) return;
+  }
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
   if (FControlStyle & csClickEvents) FControlState |= csClicked;
   DoMouseDown(message, TMouseButton::mbLeft, 0);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
@@ -212,9 +213,13 @@ bool TADIv5Engine::ReadDP(uint32_t address, uint32_t& value) { return ReadDapReg
 
 bool TADIv5Engine::WriteDP(uint32_t address, uint32_t value) { return WriteDapRegister(JTAG_DP_DPACC, address, value); }
 
+// A register write that failed or raised may still have landed (a channel
+// call after the data shift that failed, say): its cache is unknown until a
+// write of it is known to have gone through.
 bool TADIv5Engine::SelectApBank(uint32_t address) {
   const uint32_t bank = address & AP_BANK_MASK;
   if (bank == FDPSelectValue) return true;
+  FDPSelectValue = CACHE_INVALID;
   if (!WriteDP(DP_SELECT, bank | FApSelect)) return false;
   FDPSelectValue = bank;
   return true;
@@ -232,12 +237,15 @@ bool TADIv5Engine::WriteAP(uint32_t address, uint32_t value) {
 bool TADIv5Engine::SetMemApCswTar(uint32_t bits, uint32_t address) {
   const uint32_t csw = bits | CSW_DBG_SW_ACCESS;
   if (csw != FApCswValue) {
+    FApCswValue = CACHE_INVALID;
     if (!WriteAP(AP_REG_CSW, csw)) return false;
     FApCswValue = csw;
   }
   // 0xFFFFFFFF is an address too: the cache's own mark cannot tell it from
   // a TAR nobody knows, and the access would go wherever TAR last pointed.
   if (!FApTarKnown || address != FApTarValue) {
+    FApTarValue = CACHE_INVALID;
+    FApTarKnown = false;
     if (!WriteAP(AP_REG_TAR, address)) return false;
     FApTarValue = address;
     FApTarKnown = true;
@@ -476,6 +484,32 @@ void TADIv5Engine::WritePieces(uint32_t address, uint32_t value, const std::vect
     const uint32_t part = (value >> (8 * piece.Offset)) & (piece.SizeBits == CSW_16BIT ? 0xFFFF : 0xFF);
     if (!TryWriteMem(piece.SizeBits, at, part << ((at & 3) * 8))) return;
   }
+}
+
+bool TADIv5Engine::ReadMemBlock(uint32_t sizeBits, uint32_t address, uint32_t count, uint32_t* values) {
+  FTransMode = TRANS_MODE_MEMORY;
+  std::fill(values, values + count, 0u);
+  const uint32_t size = 1u << sizeBits, mask = sizeBits == CSW_32BIT ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
+  auto lanes = [&](uint32_t data, uint32_t at) { return (data >> ((at & 3) * 8)) & mask; };
+  bool ok = true;
+  for (uint32_t done = 0; ok && done < count;) {
+    const uint32_t at = address + done * size;
+    const uint32_t run = std::min(count - done, std::max(1u, (TAR_WRAP_BLOCK - (at & (TAR_WRAP_BLOCK - 1))) / size));
+    ok = SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, at) && SelectApBank(AP_REG_DRW);
+    // Each scan's data is the result of the read before it.
+    uint32_t data = 0;
+    for (uint32_t k = 0; ok && k < run; ++k) {
+      ok = AcceptedScan(JTAG_DP_APACC, AP_REG_DRW, true, 0, data);
+      if (ok && k > 0) values[done + k - 1] = lanes(data, at + (k - 1) * size);
+    }
+    ok = ok && AcceptedScan(JTAG_DP_DPACC, DP_RDBUFF, true, 0, data);
+    if (ok) values[done + run - 1] = lanes(data, at + (run - 1) * size);
+    done += run;
+  }
+  if (ok && CheckDebugPortStatus()) return true;
+  FTransferFailed = true;
+  std::fill(values, values + count, 0u);
+  return false;
 }
 
 uint32_t TADIv5Engine::ReadMemByte(uint32_t address) { return ReadMem(CSW_8BIT, address); }

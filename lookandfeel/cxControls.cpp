@@ -1011,14 +1011,26 @@ void TcxControl::SetPopupMenu(TComponent* AValue) {
 void TcxControl::Notification(TComponent* AComponent, TOperation AOperation) {
   TCustomControl::Notification(AComponent, AOperation);
   if (AOperation == TOperation::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  // The object that owned the mouse went: it hears no cancel, and the mouse is let go.
+  if (AOperation == TOperation::opRemove && AComponent == FMouseCaptureObject) {
+    FMouseCaptureObject = nullptr;
+    SetMouseCapture(false);
+  }
 }
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
   if (FMouseCaptureObject == AValue) return;
+  // A component is watched while it owns the mouse: it may be freed meanwhile.
+  const auto watched = [this](TObject* AObject) {
+    auto* component = dynamic_cast<TComponent*>(AObject);
+    return component != this && component != FPopupMenu ? component : nullptr;
+  };
+  if (TComponent* component = watched(FMouseCaptureObject)) component->RemoveFreeNotification(this);
   if (auto* old = FMouseCaptureObject ? Supports<IcxMouseCaptureObject>(FMouseCaptureObject, IID_IcxMouseCaptureObject)
                                       : nullptr)
     old->DoCancelMode();
   FMouseCaptureObject = AValue;
+  if (TComponent* component = watched(AValue)) component->FreeNotification(this);
   const bool wasCaptured = MouseCapture();
   SetMouseCapture(AValue != nullptr);
   // A press waiting to become a library drag is over once the mouse is let go.

@@ -521,7 +521,17 @@ void TcxCustomTabControlProperties::SetTabIndex(int AValue) {
   }
   if (AValue < -1 || AValue >= FTabs->Count()) return;
   if (AValue >= 0 && RejectsHiddenTabIndex() && !FTabs->Tabs(AValue)->Visible()) AValue = -1;
-  if (AValue == FTabIndex || !CanChangeTab()) return;
+  if (AValue == FTabIndex) return;
+  if (!FAskingTabChange) {
+    const int asked = FTabIndex;
+    bool allowed;
+    {
+      TValueScope<bool> asking(FAskingTabChange, true);
+      allowed = CanChangeTab();
+    }
+    // The handler may have chosen a tab itself, or taken tabs away.
+    if (!allowed || FTabIndex != asked || AValue >= FTabs->Count()) return;
+  }
   for (int i = 0; i < FTabs->Count(); ++i) FTabs->Tabs(i)->FSelected = false;
   FTabIndex = AValue;
   if (IcxTabControl* control = GetOwnerControl()) control->NotifyModified();
@@ -573,7 +583,13 @@ TcxPCNavigatorButtons TcxCustomTabControlProperties::CalcNavigatorButtons(bool A
 }
 
 void TcxCustomTabControlProperties::NewTabButtonClick() {
-  if (DoNewTabButtonClick()) return;
+  if (FAskingNewTab) return;
+  bool handled;
+  {
+    TValueScope<bool> asking(FAskingNewTab, true);
+    handled = DoNewTabButtonClick();
+  }
+  if (handled) return;
   const int index = AddNewTab();
   SetTabIndex(index);
   DoNewTabCreate(index);
@@ -614,7 +630,16 @@ void TcxCustomTabControlProperties::DoPrepareTabCanvasFont(TcxTab* ATab, TcxCanv
 void TcxCustomTabControlProperties::CloseActiveTab() { CloseTab(FTabIndex); }
 
 void TcxCustomTabControlProperties::CloseTab(int AIndex) {
-  if (CanCloseTab(AIndex)) DeleteTab(AIndex);
+  TcxTab* tab = FTabs->Tabs(AIndex);
+  if (tab == FClosingTab) return;
+  bool allowed;
+  {
+    TValueScope<TcxTab*> closing(FClosingTab, tab);
+    allowed = CanCloseTab(AIndex);
+  }
+  // The handler may have moved or deleted tabs: the tab asked about closes, if it is still there.
+  const int index = FTabs->IndexOfTab(tab);
+  if (allowed && index >= 0) DeleteTab(index);
 }
 
 int TcxCustomTabControlProperties::AddNewTab() { return FTabs->Add(WideString()); }

@@ -527,6 +527,12 @@ private:
   TcxPCStyleID FStyle = cxPCDefaultStyle;
   TAlignment FTabCaptionAlignment = TAlignment::taCenter;
   int FTabIndex = -1;
+  // While OnChanging is asked: a change the handler makes itself is not asked again.
+  bool FAskingTabChange = false;
+  // The tab whose closing OnCanClose is asked about: a close of it from there waits for the answer.
+  TcxTab* FClosingTab = nullptr;
+  // While OnNewTabButtonClick is asked: a click of the button from there waits for the answer.
+  bool FAskingNewTab = false;
   TcxTabPosition FTabPosition = tpTop;
   std::unique_ptr<TcxTabs> FTabs;
   bool FTabsScroll = true;

@@ -91,6 +91,9 @@ def events_of(path):
             tail = re.split(r"[)>]", statement)[-1]
             if re.search(r"\boperator\b|\busing\b|\btypedef\b|\bfriend\b", statement):
                 continue
+            # A flag named after an event (bool OnChangeEvent) is not one.
+            if re.match(r"\s*bool\b", statement):
+                continue
             accessor = EVENT_ACCESSOR.match(statement)
             if accessor:
                 found.append((head.group(1), accessor.group(1)))

@@ -43,26 +43,7 @@ using namespace testsupport;
 
 // ---- The user's hand
 
-POINT ScreenAt(TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
-POINT Centre(TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
-
 void Focus(TWinControl& control) { EXPECT_TRUE(TakeKeyboard(control.Handle())) << "the control takes the focus"; }
-
-void ClickOn(POINT screen) {
-  MoveMouseTo(screen);
-  WaitOutDoubleClick();
-  Click();
-}
-
-// A press at From, the pointer moved in steps to To, the release there.
-void DragFromTo(POINT from, POINT to) {
-  MoveMouseTo(from);
-  WaitOutDoubleClick();
-  MouseDown();
-  for (int step = 1; step <= 4; ++step)
-    MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-  MouseUp();
-}
 
 // The user's double click on the form's caption: the form grows to the
 // screen, and what is aligned in it grows and paints. (A window closed over

@@ -6,6 +6,7 @@
 // port), an entry point of the probe library that faults (the probe).
 #include "JlinkFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -200,6 +201,66 @@ TEST_F(FailedTransfer, AnUnalignedWriteAcrossTheEndOfSramMovesNothing) {
       ASSERT_TRUE(Chip.LoadWords(end - 4, {0x44332211}));
       EXPECT_NE(S_OK, CallModule(Driver, w.Id, {hostsim::ArgInt(long(w.Address)), hostsim::ArgInt(0x5A5A5A5A)}).Result);
       EXPECT_EQ(std::optional<std::uint32_t>(0x44332211), Chip.PeekWord(end - 4));
+    }
+    Detach();
+  }
+}
+
+// A block write of many transfers with part of its bytes where the bus
+// answers errors (or past the end of SRAM), on both roads: it is done whole
+// or it fails with every byte as it was, the bytes before and after the
+// failing place too. The block sits 8 bytes below a 1 KiB boundary, where the
+// debug port's address increment starts anew.
+TEST_F(FailedTransfer, ABlockWriteIsDoneWholeOrMovesNothingOnBothRoads) {
+  const std::uint32_t sramEnd = kSram + Chip.Config().SramSize;
+  const struct Request {
+    std::uint32_t Offset;
+    std::int32_t Count;
+  } requests[] = {{1, 7}, {0, 9}, {2, 12}, {0, 2048}};
+  const struct Place {
+    const char* Name;
+    std::uint32_t Base;
+    std::uint32_t From, To;  // the bus-error range from the base; empty: none
+  } places[] = {
+      {"[+0,+4)", kSram + 0x1400 - 8, 0, 4},   {"[+4,+8)", kSram + 0x1400 - 8, 4, 8},
+      {"[+8,+12)", kSram + 0x1400 - 8, 8, 12}, {"[+4,+5)", kSram + 0x1400 - 8, 4, 5},
+      {"past the end of SRAM from +8", sramEnd - 8, 8, 8},
+  };
+  // Bytes from 8 below the request to 8 above it, as far as SRAM goes.
+  auto window = [&](std::uint32_t at, std::int32_t count) {
+    const std::uint32_t from = at - 8, to = std::min(sramEnd, at + std::uint32_t(count) + 8);
+    std::vector<std::uint8_t> bytes(to - from);
+    EXPECT_TRUE(Chip.Peek(from, bytes));
+    return bytes;
+  };
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    for (const Place& place : places) {
+      for (const Request& request : requests) {
+        const std::uint32_t at = place.Base + request.Offset;
+        SCOPED_TRACE(testing::Message() << (probe ? "probe" : "debug port") << ", bus error " << place.Name << ", "
+                                        << request.Count << " at +" << request.Offset);
+        std::vector<std::uint8_t> start(std::min<std::uint32_t>(sramEnd - (at - 8), request.Count + 16));
+        for (std::size_t k = 0; k < start.size(); ++k) start[k] = std::uint8_t(0x40 + k * 3);
+        ASSERT_TRUE(Chip.Load(at - 8, start));
+        Cells cells(std::size_t(request.Count));
+        for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = std::uint32_t(0xC1 ^ (k * 5)) & 0xFF;
+        const std::uint32_t errorFrom = place.Base + place.From, errorTo = place.Base + place.To;
+        Chip.SetDebugBusErrorRange(errorFrom, errorTo - errorFrom);
+        BOOL success = TRUE;
+        const HRESULT hr = Memory->MemoryWrite(0, cells.data(), at, request.Count, &success);
+        Chip.SetDebugBusErrorRange(0, 0);
+        EXPECT_EQ(S_OK, hr);
+        // Done exactly when no byte of the request lies where the bus fails or past SRAM.
+        const std::uint32_t end = at + std::uint32_t(request.Count);
+        const bool reachable = end <= sramEnd && (end <= errorFrom || at >= errorTo);
+        EXPECT_EQ(reachable, success != FALSE);
+        std::vector<std::uint8_t> want = start;
+        if (success) {
+          for (std::size_t k = 0; k < cells.size(); ++k) want[8 + k] = std::uint8_t(cells[k]);
+        }
+        EXPECT_EQ(want, window(at, request.Count)) << (success ? "every byte written" : "every byte as it was");
+      }
     }
     Detach();
   }

@@ -118,6 +118,41 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
   soft->Release();
 }
 
+// A block write of many transfers across a 1 KiB boundary with each host
+// call it makes failing once: a failure of its reads writes nothing, one of
+// its writes (a fault the reads never met) is put back. Either it is done
+// whole, or every byte is as it was.
+TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallIsDoneWholeOrMovesNothing) {
+  constexpr std::uint32_t at = kSram + 0x1400 - 6;
+  constexpr std::int32_t count = 12;
+  const std::vector<std::uint8_t> start = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27,
+                                           0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F};
+  std::vector<std::uint32_t> cells(count);
+  for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = std::uint32_t(0x90 + k);
+  std::vector<std::uint8_t> written = start;
+  for (std::size_t k = 0; k < cells.size(); ++k) written[2 + k] = std::uint8_t(cells[k]);
+  auto write = [&] {
+    BOOL success = FALSE;
+    Memory->MemoryWrite(0, cells.data(), at, count, &success);
+    // By the success flag: a call that closes the transaction may still fail
+    // after the bytes were written, and then the flag says they were.
+    return success != FALSE;
+  };
+  Chip.Load(at - 2, start);
+  const std::uint64_t calls = CallsOf([&] { ASSERT_TRUE(write()); });
+  ASSERT_EQ(written, Bytes(at - 2, start.size()));
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(testing::Message() << "fault at call " << n << " of " << calls);
+    Chip.Load(at - 2, start);
+    bool done = false;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      done = write();
+    }
+    EXPECT_EQ(done ? written : start, Bytes(at - 2, start.size()));
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test

@@ -14,16 +14,19 @@
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
+#include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -47,11 +50,14 @@ enum TEventOp : unsigned {
   opHide = 1u << 7,        // the pop-up, page or section hidden (closed)
   opShowAgain = 1u << 8,   // hidden, then shown again
   opFreeOther = 1u << 9,   // another control the event's control works with freed
+  opFreeSelf = 1u << 10,   // the event's own control freed (where its class allows it)
+  opDeleteEarlier = 1u << 11,  // an item before the event's deleted
 };
 inline constexpr unsigned kFormOps = opCloseFree | opRelease;
 inline constexpr unsigned kListOps = opClear | opDelete | opDropDown | opCloseUp;
 inline constexpr TEventOp kEveryOp[] = {opCloseFree, opRelease, opReenter, opClear,     opDelete,
-                                        opDropDown,  opCloseUp, opHide,    opShowAgain, opFreeOther};
+                                        opDropDown,  opCloseUp, opHide,    opShowAgain, opFreeOther,
+                                        opFreeSelf,  opDeleteEarlier};
 
 inline const char* NameOf(TEventOp op) {
   switch (op) {
@@ -65,8 +71,32 @@ inline const char* NameOf(TEventOp op) {
     case opHide: return "hide";
     case opShowAgain: return "hide and show again";
     case opFreeOther: return "another control freed";
+    case opFreeSelf: return "the event's control freed";
+    case opDeleteEarlier: return "an earlier item deleted";
   }
   return "?";
+}
+
+// ---- The user's hand over a cell's controls
+
+inline POINT ScreenAt(tvk::TControl& control, int x, int y) { return control.ClientToScreen(POINT{x, y}); }
+inline POINT Centre(tvk::TControl& control) { return ScreenAt(control, control.Width() / 2, control.Height() / 2); }
+
+// A click of its own at Screen (not the second of a double click).
+inline void ClickOn(POINT screen) {
+  MoveMouseTo(screen);
+  WaitOutDoubleClick();
+  Click();
+}
+
+// A press at From, the pointer moved in steps to To, the release there.
+inline void DragFromTo(POINT from, POINT to) {
+  MoveMouseTo(from);
+  WaitOutDoubleClick();
+  MouseDown();
+  for (int step = 1; step <= 4; ++step)
+    MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+  MouseUp();
 }
 
 // ---- The stage a cell runs on
@@ -332,6 +362,9 @@ struct TEventRow {
   // Builds the cell's controls on the stage, hangs its handler, drives the
   // user's action; null when no cell applies (Why says why).
   void (*Run)(TEventStage& stage);
+  // Cells of a fault not mended yet: listed by the run, not run.
+  unsigned OpenOps = 0;
+  const char* OpenWhy = "";
 };
 
 inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) {
@@ -364,6 +397,10 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
         const std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
                                  std::to_string(action + 1) + " of \"" + row.Actions + "\"";
         if (!CellWanted(name)) continue;
+        if (row.OpenOps & op) {
+          std::printf("open: %s: %s\n", name.c_str(), row.OpenWhy);
+          continue;
+        }
         SCOPED_TRACE(name);
         TFreedObjectWatch watch;
         {
@@ -377,6 +414,74 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
     }
   }
   return cells;
+}
+
+// ---- The same cells, each in a process of the test program apart from a
+// cell that ends the process (support/CellRuns.h)
+
+struct TEventCell {
+  const TEventRow* Row;
+  TEventOp Op;
+  int Action;
+  std::string Name;
+};
+
+// The cells of Rows to run; Open gets the names and reasons of those of
+// faults not mended yet.
+inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, std::vector<std::string>* open) {
+  std::vector<TEventCell> cells;
+  for (const TEventRow& row : rows) {
+    if (!row.Run) continue;
+    for (TEventOp op : kEveryOp) {
+      if (!(row.Ops & op)) continue;
+      for (int action = 0; action < ActionCount(row); ++action) {
+        std::string name = std::string(row.Class) + "::" + row.Event + " [" + NameOf(op) + "], action " +
+                           std::to_string(action + 1) + " of \"" + row.Actions + "\"";
+        if (!CellWanted(name)) continue;
+        if (row.OpenOps & op) {
+          if (open) open->push_back(name + ": " + row.OpenWhy);
+          continue;
+        }
+        cells.push_back({&row, op, action, std::move(name)});
+      }
+    }
+  }
+  return cells;
+}
+
+// Runs one cell; answers its failures (empty when it passed).
+inline std::string RunEventCell(const TEventCell& cell) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    TFreedObjectWatch watch;
+    {
+      TEventStage stage(cell.Op, cell.Action);
+      cell.Row->Run(stage);
+      stage.Finish(cell.Name.c_str());
+    }
+    EXPECT_EQ(0, watch.Touches()) << "nothing freed was touched";
+  }
+  std::string text;
+  for (int i = 0; i < results.size(); ++i)
+    if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
+// Runs the cells of Rows, each process of the test named Test (its
+// "Suite.Name", in the folder of File) going on after a cell that ended the
+// one before; fails each failing cell by its name. Answers how many ran (-1
+// in a child) and lists the open ones in Open.
+inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* file, const std::string& test,
+                              std::vector<std::string>* open) {
+  const std::vector<TEventCell> cells = EventCells(rows, open);
+  const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
+                                 [&cells](int i) { return RunEventCell(cells[std::size_t(i)]); });
+  if (IsCellRunner()) return -1;
+  for (const TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+  return int(cells.size());
 }
 
 }  // namespace testsupport

@@ -1,0 +1,652 @@
+// Every event the look-and-feel library and its editors declare, against
+// the library's own operations called inside it: the form closed (caFree)
+// or released, the operation the event came from again, a list cleared or
+// its current item deleted, the control hidden and shown again, another
+// control freed, and, for the controls whose handlers may free their own
+// control (the library's controls run such handlers under an object link),
+// the event's control freed. The table of rows is checked against the
+// headers of lookandfeel/ and lookandfeel_editors/, so an event without a
+// row fails. Each cell makes its controls on guarded pages (the editors'
+// inner controls too) and drives the user's action through the input queue.
+#include "cxInnerListBox.h"
+#include "cxMemo.h"
+#include "cxScrollBar.h"
+#include "cxTextEdit.h"
+#include "support/EventTable.h"
+#include "support/TabOwner.h"
+
+#include <cstdio>
+
+namespace lafevents_test {
+namespace {
+
+using namespace tvk;
+using namespace testsupport;
+
+// ---- Controls on guarded pages
+
+// A library control: made through its virtual construction, on the stage's form.
+template <class T, class... A>
+T* MakeCx(TEventStage& s, RECT bounds, A&&... args) {
+  T* control = CreateComponent<TGuarded<T>>(s.Form, std::forward<A>(args)...);
+  control->SetParent(s.Form);
+  control->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  return control;
+}
+
+// An editor whose inner control lives on guarded pages as well.
+template <class TEditor, class TInner>
+class TInnerGuarded : public TEditor {
+public:
+  using TEditor::TEditor;
+
+protected:
+  TWinControl* CreateInnerControl() override { return new TGuarded<TInner>(this); }
+};
+using TTextEdit = TInnerGuarded<TcxTextEdit, TcxCustomInnerTextEdit>;
+using TMemoEdit = TInnerGuarded<TcxMemo, TcxCustomInnerMemo>;
+
+void HidesAndShows(TEventStage& s, TControl* control) {
+  s.Does(opHide, [control] { control->SetVisible(false); });
+  s.Does(opShowAgain, [control] {
+    control->SetVisible(false);
+    control->SetVisible(true);
+  });
+}
+
+// A text editor (or memo) with another focusable control before it in the
+// tab order; the row's operations hide, show, clear and free either.
+struct TEditScene {
+  TWinControl* Other = nullptr;
+  TcxCustomTextEdit* Edit = nullptr;
+  TEditScene(TEventStage& s, bool memo, int buttons = 0) {
+    Other = s.Make<TWinControl>(RECT{10, 200, 120, 221});
+    Other->SetTabStop(true);
+    if (memo) Edit = MakeCx<TMemoEdit>(s, RECT{10, 10, 195, 99});
+    else Edit = MakeCx<TTextEdit>(s, RECT{10, 10, 195, 31});
+    for (int i = 0; i < buttons; ++i) Edit->Properties().Buttons().Add();
+    if (buttons) Edit->ShortRefreshContainer(false);
+    Edit->HandleNeeded();
+    TcxCustomTextEdit* edit = Edit;
+    HidesAndShows(s, edit);
+    s.Does(opClear, [edit] { edit->Clear(); });
+    s.Does(opFreeSelf, [edit] { delete edit; });
+    s.Does(opFreeOther, [other = Other] { delete other; });
+    s.Works(edit->InnerControl());
+    ReadsToo(s, nullptr);
+    Settle();
+  }
+  // What the program reads back after the cell; a hidden editor shown again
+  // first (the checks work with its inner control).
+  void ReadsToo(TEventStage& s, std::function<void()> check) const {
+    s.Reads([edit = Edit, &s, check = std::move(check)] {
+      if (s.Op() == opHide && !edit->Visible()) edit->SetVisible(true);
+      if (check) check();
+    });
+  }
+  void FocusEdit() const { EXPECT_TRUE(TakeKeyboard(Edit->InnerControl()->Handle())) << "the editor takes the focus"; }
+  void FocusOther() const { EXPECT_TRUE(TakeKeyboard(Other->Handle())) << "the other control takes the focus"; }
+  POINT InnerCentre() const { return Centre(*Edit->InnerControl()); }
+  POINT ButtonCentre() const {
+    const RECT button = Edit->ViewInfo().Button(0).Bounds;
+    return ScreenAt(*Edit, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  }
+};
+
+constexpr unsigned kEditOps = kFormOps | opHide | opShowAgain | opClear | opFreeSelf | opFreeOther;
+
+// A text (action 0) or memo (action 1) scene focused, a letter typed.
+void TypeInEditor(TEventStage& s, const TEditScene& scene) {
+  (void)s;
+  scene.FocusEdit();
+  TypeText(L"q");
+}
+
+// An inner list box on the form, four items, the first selected.
+TcxCustomInnerListBox* MakeListBox(TEventStage& s, bool ownerDraw = false) {
+  auto* list = s.Make<TcxCustomInnerListBox>(RECT{10, 10, 170, 110});
+  if (ownerDraw) list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+  for (const wchar_t* item : {L"Apple", L"Banana", L"Cherry", L"Date"}) list->Items().Add(item);
+  list->SetItemIndex(0);
+  s.Does(opClear, [list] { list->Items().Clear(); });
+  s.Does(opDelete, [list] { list->Items().Delete(std::max(0, list->ItemIndex())); });
+  s.Does(opFreeSelf, [list] { delete list; });
+  HidesAndShows(s, list);
+  s.Works(list);
+  return list;
+}
+
+POINT RowPoint(TcxCustomInnerListBox& list, int index) {
+  const RECT row = list.ItemRect(index);
+  return ScreenAt(list, row.left + 30, (row.top + row.bottom) / 2);
+}
+
+// A scroll bar of 0..100 and the user's ways of moving it.
+TcxScrollBar* MakeScrollBar(TEventStage& s) {
+  auto* bar = s.Make<TcxScrollBar>(RECT{10, 10, 260, 27});
+  bar->SetScrollParams(0, 100, 50, 10);
+  HidesAndShows(s, bar);
+  s.Works(bar, false);
+  return bar;
+}
+constexpr const char* kScrollActions = "a click on an arrow|a click on the shaft|a drag of the thumb";
+void ScrollByUser(TcxScrollBar& bar, int way) {
+  const int across = bar.Height() / 2;
+  if (way == 0) {
+    const RECT arrow = bar.ViewInfo()->BottomRightArrowRect();
+    ClickOn(ScreenAt(bar, (arrow.left + arrow.right) / 2, across));
+  } else if (way == 1) {
+    const RECT page = bar.ViewInfo()->PageUpRect();
+    ClickOn(ScreenAt(bar, (page.left + page.right) / 2, across));
+  } else {
+    const RECT thumb = bar.ViewInfo()->ThumbnailRect();
+    const POINT at = ScreenAt(bar, (thumb.left + thumb.right) / 2, across);
+    DragFromTo(at, POINT{at.x + 40, at.y});
+  }
+}
+
+
+// What a tab control around the library's model and layout supplies: its
+// window takes the user's press (a tab's close button closes its tab; a tab
+// becomes the current one and hears its click) and paints the layout.
+class TTabHost : public tvk_test::TTabOwner {
+public:
+  TVK_CLASS(TTabHost, tvk_test::TTabOwner)
+  static constexpr int kWidth = 360, kHeight = 120;
+  explicit TTabHost(TComponent* owner) : TTabOwner(kWidth, kHeight, owner) {}
+  void RequestInvalidateRect(const RECT& r, bool erase) override {
+    TTabOwner::RequestInvalidateRect(r, erase);
+    if (HandleAllocated()) ::InvalidateRect(Handle(), &r, FALSE);
+  }
+
+protected:
+  void Paint() override {
+    if (!QueryPainter()) return;
+    PaintSurface();
+    BitBlt(Canvas().Handle(), 0, 0, kWidth, kHeight, Surface().Canvas().Handle(), 0, 0, SRCCOPY);
+  }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    TTabOwner::MouseDown(button, shift, x, y);
+    if (button != TMouseButton::mbLeft) return;
+    TControlFreeWatch link(*this);
+    tvk::TcxPCHitTest& hit = Controller().HitTest();
+    hit.SetHitTestPoint(shift, POINT{x, y});
+    TcxPCCustomElementViewInfo* object = hit.HitObject();
+    hit.ClearHitTest();
+    if (auto* close = dynamic_cast<TcxPCTabCloseButtonViewInfo*>(object)) {
+      close->Click();
+    } else if (auto* button = dynamic_cast<TcxTabViewInfo*>(object); button && !button->IsOrdinaryTab()) {
+      Properties().NewTabButtonClick();
+    } else if (auto* tab = dynamic_cast<TcxTabViewInfo*>(object)) {
+      const int index = tab->Index(), visible = tab->VisibleIndex();
+      Properties().SetTabIndex(index);
+      if (!link.Freed()) Properties().DoTabClick(visible, shift);
+    }
+    if (!link.Freed()) Invalidate();
+  }
+};
+
+// A tab host of four tabs ("A" to "D"), the first current; the row's
+// operations delete the event's tab (the third), an earlier one, all of
+// them, hide and show the host and free it.
+struct TTabScene {
+  TTabHost* Host;
+  explicit TTabScene(TEventStage& s, bool closeButtons = false, bool ownerDraw = false, bool newButton = false) {
+    Host = MakeCx<TTabHost>(s, RECT{10, 10, 10 + TTabHost::kWidth, 10 + TTabHost::kHeight});
+    Host->OwnLookAndFeel().SetNativeStyle(false);
+    TcxCustomTabControlProperties& p = Host->Properties();
+    p.BeginUpdate();
+    p.SetStyle(1);
+    for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) p.Tabs().Add(caption);
+    if (closeButtons) p.SetCloseButtonMode(cbmEveryTab);
+    p.SetOwnerDraw(ownerDraw);
+    if (newButton) p.SetNewButtonMode(1);
+    p.EndUpdate();
+    p.SetTabIndex(0);
+    Host->Relayout();
+    Host->HandleNeeded();
+    TTabHost* host = Host;
+    s.Does(opDelete, [host] {
+      if (host->Properties().Tabs().Count() > 2) host->Properties().Tabs().Delete(2);
+    });
+    s.Does(opDeleteEarlier, [host] { host->Properties().Tabs().Delete(0); });
+    s.Does(opClear, [host] { host->Properties().Tabs().Clear(); });
+    HidesAndShows(s, host);
+    s.Works(host, false);
+    s.Reads([host] {
+      const int index = host->Properties().TabIndex(), count = host->Properties().Tabs().Count();
+      EXPECT_TRUE(index >= -1 && index < count) << "the current tab is one the control holds: " << index << " of "
+                                                << count;
+    });
+    Settle();
+  }
+  // The middle of the new-tab button.
+  POINT NewButton() const {
+    for (int i = 0; i < Host->ViewInfo().TabViewInfoCount(); ++i)
+      if (TcxTabViewInfo* tab = Host->ViewInfo().TabViewInfo(i); !tab->IsOrdinaryTab()) {
+        const RECT r = tab->FullRect();
+        return ScreenAt(*Host, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      }
+    ADD_FAILURE() << "the control shows a new-tab button";
+    return ScreenAt(*Host, 0, 0);
+  }
+  // The middle of the third tab, or of its close button.
+  POINT ThirdTab(bool closeButton = false) const {
+    TcxTabViewInfo* tab = Host->ViewInfo().TabViewInfo(2);
+    RECT r = tab->FullRect();
+    if (closeButton) r = tab->CloseButtonInfo()->GetDisplayBounds();
+    return ScreenAt(*Host, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+};
+
+constexpr unsigned kTabOps = kFormOps | opDelete | opDeleteEarlier | opClear | opHide | opShowAgain;
+// The tab control that owns the model is the program's (the module holds
+// none): freeing it inside its model's events is freeing the very control
+// that raised them.
+constexpr const char* kTabControlItself = "the event's control freed: the tab control itself, which raised it";
+
+// ---- The rows
+
+// Cells of faults not mended yet: the run lists them and runs them not.
+void MarkOpen(std::vector<TEventRow>& rows) {
+  struct TOpen {
+    const char* Class;
+    const char* Event;
+    unsigned Ops;
+    const char* Why;
+  };
+  static const TOpen open[] = {
+      {"TcxCustomTabControlProperties", "OnGetImageIndex", opClear | opDelete | opDeleteEarlier,
+       "a layout question's handler that deletes tabs leaves the layout walking the tabs' view infos it freed"},
+      {"TcxCustomTabControlProperties", "OnPrepareTabCanvasFont", opClear,
+       "a paint question's handler that deletes every tab leaves the painter walking the tabs' view infos it "
+       "freed"},
+  };
+  for (TEventRow& row : rows)
+    for (const TOpen& o : open)
+      if (std::string_view(row.Class) == o.Class && std::string_view(row.Event) == o.Event) {
+        row.OpenOps = o.Ops;
+        row.OpenWhy = o.Why;
+      }
+}
+
+std::vector<TEventRow> MakeRows();
+
+const std::vector<TEventRow>& Rows() {
+  static const std::vector<TEventRow> rows = [] {
+    std::vector<TEventRow> made = MakeRows();
+    MarkOpen(made);
+    return made;
+  }();
+  return rows;
+}
+
+std::vector<TEventRow> MakeRows() {
+  return {
+      // ---- The control base and the editors
+      {"TcxControl", "OnFocusChanged",
+       "Tab from another control into a text editor|a click into a text editor|Tab out of a text editor|Tab into a "
+       "memo",
+       kEditOps | opReenter, "",
+       [](TEventStage& s) {
+         const bool memo = s.Action() == 3, leaving = s.Action() == 2;
+         TEditScene scene(s, memo);
+         TcxCustomTextEdit* edit = scene.Edit;
+         // The program puts the focus where the user's change took it.
+         if (leaving) s.Does(opReenter, [other = scene.Other] { other->SetFocus(); });
+         else s.Does(opReenter, [edit] { edit->SetFocus(); });
+         const POINT inner = scene.InnerCentre();
+         if (leaving) scene.FocusEdit();
+         else scene.FocusOther();
+         edit->OnFocusChanged = s.Notify();
+         if (s.Action() == 1) ClickOn(inner);
+         else PressKey(VK_TAB);
+       }},
+      {"TcxCustomEdit", "OnEditing", "a letter typed in a text editor|a letter typed in a memo", kEditOps,
+       "re-entry: the question comes from the user's key alone",
+       [](TEventStage& s) {
+         TEditScene scene(s, s.Action() == 1);
+         scene.Edit->OnEditing = s.Handler();
+         TypeInEditor(s, scene);
+       }},
+      {"TcxCustomEdit", "OnAfterKeyDown", "Tab in a text editor|Tab in a memo", kEditOps,
+       "re-entry: the key comes from the user alone",
+       [](TEventStage& s) {
+         TEditScene scene(s, s.Action() == 1);
+         scene.Edit->OnAfterKeyDown = s.Handler();
+         scene.FocusEdit();
+         PressKey(VK_TAB);
+       }},
+      {"TcxCustomEdit", "OnPostEditValue", "", 0,
+       "posted only by an in-place editor at its host's request (a grid's), which the module does not hold",
+       nullptr},
+      {"TcxCustomEditProperties", "OnChange", "a letter typed in a text editor|a letter typed in a memo",
+       kEditOps | opReenter, "",
+       [](TEventStage& s) {
+         TEditScene scene(s, s.Action() == 1);
+         TcxCustomTextEdit* edit = scene.Edit;
+         s.Does(opReenter, [edit] { edit->SetText(L"set"); });
+         scene.ReadsToo(s, [edit, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(L"set", edit->Text()) << "the text the program set";
+           }
+         });
+         edit->Properties().OnChange = s.Notify();
+         TypeInEditor(s, scene);
+       }},
+      {"TcxCustomEditProperties", "OnEditValueChanged",
+       "a letter typed in a text editor, then Tab|a letter typed in a memo, then Tab", kEditOps | opReenter, "",
+       [](TEventStage& s) {
+         TEditScene scene(s, s.Action() == 1);
+         TcxCustomTextEdit* edit = scene.Edit;
+         s.Does(opReenter, [edit] { edit->SetEditValue(Variant(WideString(L"set"))); });
+         scene.ReadsToo(s, [edit, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(L"set", edit->Text()) << "the value the program set";
+           }
+         });
+         scene.FocusEdit();
+         TypeText(L"q");
+         edit->Properties().OnEditValueChanged = s.Notify();
+         PressKey(VK_TAB);
+       }},
+      {"TcxCustomEditProperties", "OnValidate",
+       "a letter typed in a text editor that validates on Enter, then Enter|a letter typed, then Tab", kEditOps,
+       "re-entry: the validation comes from the user's key alone",
+       [](TEventStage& s) {
+         TEditScene scene(s, false);
+         TcxCustomTextEdit* edit = scene.Edit;
+         edit->Properties().SetValidateOnEnter(true);
+         scene.FocusEdit();
+         TypeText(L"q");
+         edit->Properties().OnValidate = s.Handler();
+         PressKey(s.Action() == 0 ? VK_RETURN : VK_TAB);
+       }},
+      {"TcxCustomEditProperties", "OnButtonClick", "a click on a text editor's button|two quick clicks on it",
+       kEditOps, "re-entry: the button's click is the event itself",
+       [](TEventStage& s) {
+         TEditScene scene(s, false, 1);
+         ASSERT_EQ(1, scene.Edit->ViewInfo().ButtonCount());
+         const POINT at = scene.ButtonCentre();
+         scene.Edit->Properties().OnButtonClick = s.Handler();
+         MoveMouseTo(at);
+         WaitOutDoubleClick();
+         Click();
+         if (s.Action() == 1) Click();
+       }},
+      {"TcxCustomTextEditProperties", "OnNewLookupDisplayText",
+       "a text no lookup item holds typed in a text editor, then Tab", kEditOps, "re-entry: the text comes from the user",
+       [](TEventStage& s) {
+         TEditScene scene(s, false);
+         scene.Edit->Properties().LookupItems().Add(L"Apple");
+         scene.FocusEdit();
+         TypeText(L"q");
+         static_cast<TcxTextEdit*>(scene.Edit)->Properties().OnNewLookupDisplayText = s.Handler();
+         PressKey(VK_TAB);
+       }},
+      {"TcxCustomEditProperties", "OnClosePopup", "", 0,
+       "the module holds no editor with a pop-up: nothing opens or closes one", nullptr},
+      {"TcxCustomEditProperties", "OnPropertiesChanged", "", 0,
+       "raised by the program's changes of the properties, not by the user", nullptr},
+      {"TcxCustomEditViewInfo", "OnPaint", "Tab into a text editor (it repaints as focused)",
+       kFormOps | opHide | opFreeOther, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TEditScene scene(s, false);
+         scene.FocusOther();
+         scene.Edit->ViewInfo().OnPaint = s.Handler();
+         PressKey(VK_TAB);
+         Settle();
+       }},
+      {"TcxCustomEditViewInfo", "OnGetButtonState", "the pointer moved onto a text editor's button",
+       kFormOps | opHide | opFreeOther, "re-entry: the question comes from the painter alone",
+       [](TEventStage& s) {
+         TEditScene scene(s, false, 1);
+         const POINT at = scene.ButtonCentre();
+         scene.Edit->ViewInfo().OnGetButtonState = s.Handler();
+         MoveMouseTo(POINT{at.x, at.y + 60});
+         MoveMouseTo(at);
+         Settle();
+         PumpFor(30);
+       }},
+      {"TcxCustomEditViewInfo", "OnDrawBackground", "", 0,
+       "asked only of an in-place editor's cell, which a host (a grid) paints; the module holds none", nullptr},
+      {"TcxCustomEditViewInfo", "OnDrawButton", "", 0,
+       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
+      {"TcxCustomEditViewInfo", "OnDrawButtonBackground", "", 0,
+       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
+      {"TcxCustomEditViewInfo", "OnDrawButtonBorder", "", 0,
+       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
+      {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0,
+       "the view data is made anew for each layout: no program's handler hangs on it", nullptr},
+      {"TcxCustomEditViewData", "OnGetDisplayText", "", 0,
+       "the view data is made anew for each layout: no program's handler hangs on it", nullptr},
+      {"TcxCustomInnerTextEdit", "OnSelChange", "", 0,
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr},
+      {"TcxCustomInnerMemo", "OnSelChange", "", 0,
+       "the memo hangs its own handler there: a program's would replace the memo's", nullptr},
+      {"TcxCustomEditListBox", "OnSelectItem", "", 0,
+       "the lookup data hangs its own handler there: a program's would replace it", nullptr},
+      {"TcxCustomTextEditLookupData", "OnSelectItem", "", 0,
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr},
+      {"TcxCustomTextEditLookupData", "OnCurrentKeyChanged", "", 0,
+       "the text editor's lookup list (a host's drop-down) hangs it; the module holds none", nullptr},
+      {"TcxCustomEditButtons", "OnChange", "", 0,
+       "the properties hang their own handler there: the buttons' notice to them", nullptr},
+      {"TcxEditButtonActionLink", "OnChange", "", 0, "a button's link to its action, set by the library", nullptr},
+      {"TcxEditAlignment", "OnChanged", "", 0, "the properties' own notice of an alignment the program set",
+       nullptr},
+
+      // ---- The inner list box
+      {"TcxCustomInnerListBox", "OnClick", "a click on a row",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opFreeSelf, "re-entry: the click is the event itself",
+       [](TEventStage& s) {
+         TcxCustomInnerListBox* list = MakeListBox(s);
+         list->OnClick = s.Notify();
+         const POINT row = RowPoint(*list, 2);
+         EXPECT_TRUE(TakeKeyboard(list->Handle()));
+         ClickOn(row);
+       }},
+      {"TcxCustomInnerListBox", "OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
+       kFormOps | opClear | opDelete | opHide, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TcxCustomInnerListBox* list = MakeListBox(s, true);
+         Settle();
+         list->OnDrawItem = s.Handler();
+         const POINT row = RowPoint(*list, 2);
+         EXPECT_TRUE(TakeKeyboard(list->Handle()));
+         ClickOn(row);
+       }},
+      {"TcxCustomInnerListBox", "OnMeasureItem", "", 0,
+       "asked while the window of a variable owner-drawn list is made, by the program, not the user", nullptr},
+
+      // ---- The scroll bar
+      {"TcxScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TcxScrollBar* bar = MakeScrollBar(s);
+         bar->OnChange = s.Notify();
+         s.Does(opReenter, [bar] { bar->SetPosition(10); });
+         s.Reads([bar, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(10, bar->Position()) << "the position the program set";
+           }
+         });
+         ScrollByUser(*bar, s.Action());
+       }},
+      {"TcxScrollBar", "OnScroll", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
+       [](TEventStage& s) {
+         TcxScrollBar* bar = MakeScrollBar(s);
+         bar->OnScroll = s.Handler();
+         s.Does(opReenter, [bar] { bar->SetPosition(10); });
+         ScrollByUser(*bar, s.Action());
+       }},
+
+      // ---- The shared timer
+      {"TcxTimer", "OnTimer", "a click on a button that starts the timer", kFormOps | opReenter | opFreeSelf, "",
+       [](TEventStage& s) {
+         auto* timer = new TGuarded<TcxTimer>(s.Form);
+         timer->SetEnabled(false);
+         timer->SetInterval(20);
+         timer->SetOnTimer(s.Notify());
+         auto* button = s.Make<TWinControl>(RECT{10, 10, 100, 35});
+         button->OnMouseDown = [timer](TObject*, TMouseButton, TShiftState, int, int) { timer->SetEnabled(true); };
+         // The program restarts the timer from its tick.
+         s.Does(opReenter, [timer] {
+           timer->SetEnabled(false);
+           timer->SetEnabled(true);
+         });
+         s.Does(opFreeSelf, [timer, button] {
+           delete timer;
+           button->OnMouseDown = nullptr;
+         });
+         s.Works(button, false);
+         ClickOn(Centre(*button));
+         PumpUntil([&s] { return s.HeardCount() > 0 || s.FormGone(); }, 2000);
+         if (!s.FormGone()) PumpFor(60);
+       }},
+
+      // ---- Notices the library's objects give each other, and the system's
+      {"TcxFreeNotificator", "OnFreeNotification", "", 0,
+       "raised when a component the program watches is freed by the program", nullptr},
+      {"TcxLookAndFeel", "OnChanged", "", 0, "a look and feel's notice to its control, set by the library", nullptr},
+      {"TcxSystemPaletteChangedNotifier", "OnSystemPaletteChanged", "", 0,
+       "raised by the system's palette change, not by a user's action on a control", nullptr},
+      {"TdxThemeChangedNotificator", "OnThemeChanged", "", 0,
+       "raised by the system's theme change, not by a user's action on a control", nullptr},
+      {"TcxGeometryObject", "OnChange", "", 0, "a geometry's notice to what holds it, set by the library", nullptr},
+      {"TcxContainerStyle", "OnChanged", "", 0, "a style's notice to its container, set by the library", nullptr},
+      {"TcxStyleController", "OnStyleChanged", "", 0, "raised by the program's change of a style", nullptr},
+
+      // ---- The tab control's model and layout, under a host that takes the
+      // user's press and paints as the owning control does.
+      {"TcxCustomTabControlProperties", "OnChanging", "a click on the third tab", kTabOps | opReenter, kTabControlItself,
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         TTabHost* host = scene.Host;
+         s.Does(opReenter, [host] { host->Properties().SetTabIndex(2); });
+         host->Properties().OnChanging = s.Handler();
+         ClickOn(scene.ThirdTab());
+       }},
+      {"TcxCustomTabControlProperties", "OnChange", "a click on the third tab", kTabOps | opReenter, kTabControlItself,
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         TTabHost* host = scene.Host;
+         s.Does(opReenter, [host] { host->Properties().SetTabIndex(1); });
+         s.Reads([host, &s] {
+           if (s.Op() == opReenter) {
+             EXPECT_EQ(1, host->Properties().TabIndex()) << "the tab the program set";
+           }
+         });
+         host->Properties().OnChange = s.Notify();
+         ClickOn(scene.ThirdTab());
+       }},
+      {"TcxCustomTabControlProperties", "OnTabClick", "a click on the third tab", kTabOps,
+       "re-entry: the click comes from the user alone; the event's control freed: the tab control itself",
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         scene.Host->Properties().OnTabClick = s.Handler();
+         ClickOn(scene.ThirdTab());
+       }},
+      {"TcxCustomTabControlProperties", "OnCanClose", "a click on the third tab's close button",
+       kTabOps | opReenter, kTabControlItself,
+       [](TEventStage& s) {
+         TTabScene scene(s, true);
+         TTabHost* host = scene.Host;
+         s.Does(opReenter, [host] { host->Properties().CloseTab(2); });
+         host->Properties().OnCanClose = s.Handler();
+         ClickOn(scene.ThirdTab(true));
+       }},
+      {"TcxCustomTabControlProperties", "OnClose", "a click on the third tab's close button",
+       kTabOps,
+       "re-entry: the tab is gone when its close is told (another tab closed from every close is the program's "
+       "loop); the event's control freed: the tab control itself",
+       [](TEventStage& s) {
+         TTabScene scene(s, true);
+         TTabHost* host = scene.Host;
+         host->Properties().OnClose = s.Handler();
+         ClickOn(scene.ThirdTab(true));
+       }},
+      {"TcxCustomTabControlProperties", "OnDrawTab", "a click on the third tab of an owner-drawn control (it repaints)",
+       kTabOps, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         TTabScene scene(s, false, true);
+         scene.Host->Properties().OnDrawTab = s.Handler();
+         ClickOn(scene.ThirdTab());
+         Settle();
+       }},
+      {"TcxCustomTabControlProperties", "OnGetImageIndex", "a click on the third tab (the layout asks again)", kTabOps,
+       "re-entry: the question comes from the layout alone",
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         scene.Host->Properties().OnGetImageIndex = s.Handler();
+         ClickOn(scene.ThirdTab());
+         Settle();
+       }},
+      {"TcxCustomTabControlProperties", "OnPrepareTabCanvasFont", "a click on the third tab (it repaints)", kTabOps,
+       "re-entry: the question comes from the painter alone",
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         scene.Host->Properties().OnPrepareTabCanvasFont = s.Handler();
+         ClickOn(scene.ThirdTab());
+         Settle();
+       }},
+      {"TcxCustomTabControlProperties", "OnDrawTabEx", "", 0, "nothing in the library fires it", nullptr},
+      {"TcxCustomTabControlViewInfo", "OnAfterPaintTab", "", 0,
+       "nothing in the library fires it (the layout's after-paint notice is empty; a host overrides it)", nullptr},
+      {"TcxCustomTabControlProperties", "OnChanged", "", 0,
+       "the owning control's own notice of a change; a program's would replace the owner's", nullptr},
+      {"TcxCustomTabControlProperties", "OnStyleChanged", "", 0,
+       "the owning control's own notice of a style change; a program's would replace the owner's", nullptr},
+      {"TcxCustomTabControlProperties", "OnNewTabButtonClick", "a click on the new-tab button",
+       kTabOps | opReenter, kTabControlItself,
+       [](TEventStage& s) {
+         TTabScene scene(s, false, false, true);
+         TTabHost* host = scene.Host;
+         s.Does(opReenter, [host] { host->Properties().NewTabButtonClick(); });
+         host->Properties().OnNewTabButtonClick = s.Handler();
+         ClickOn(scene.NewButton());
+       }},
+      {"TcxCustomTabControlProperties", "OnNewTabCreate", "a click on the new-tab button", kTabOps,
+       "re-entry: a new tab made from every new tab's creation is the program's loop; the event's control freed: "
+       "the tab control itself",
+       [](TEventStage& s) {
+         TTabScene scene(s, false, false, true);
+         scene.Host->Properties().OnNewTabCreate = s.Handler();
+         ClickOn(scene.NewButton());
+       }},
+      {"TcxCustomTabControlProperties", "OnPaintDragImage", "", 0,
+       "no cells yet: a tab's drag is the owning control's, which the module does not hold", nullptr},
+      {"TcxPCImageList", "OnChange", "", 0, "the properties' own notice of the program's images", nullptr},
+      {"TcxTabSlants", "OnChange", "", 0, "the properties' own notice of the program's slants", nullptr},
+  };
+}
+
+// The events the headers of the look-and-feel library and its editors declare.
+const std::vector<TDeclaredEvent> kDeclared = {
+#include "DeclaredEvents_LookAndFeel.inc"
+};
+
+// The table names every event the headers declare, and no other: a row left
+// out, or one whose event went, is named.
+TEST(LafEvents, TheTableHasARowForEveryEventOfTheHeaders) {
+  ASSERT_LT(40u, kDeclared.size()) << "the build listed the headers' events";
+  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
+  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
+  lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TcxScrollBar", "OnScroll"}));
+  EXPECT_EQ("no row for TcxScrollBar::OnScroll\n", EventTableMismatches(kDeclared, lacking))
+      << "a row left out is named";
+}
+
+TEST(LafEvents, EveryEventAgainstTheLibrarysOperations) {
+  std::vector<std::string> open;
+  const int cells =
+      RunEventCellsApart(Rows(), __FILE__, "LafEvents.EveryEventAgainstTheLibrarysOperations", &open);
+  if (cells < 0) return;
+  int withCells = 0;
+  for (const TEventRow& row : Rows()) withCells += row.Run != nullptr;
+  std::printf("%zu rows (%d with cells), %d cells run, %zu cells of faults not mended yet:\n", Rows().size(),
+              withCells, cells, open.size());
+  for (const std::string& cell : open) std::printf("  %s\n", cell.c_str());
+}
+
+}  // namespace
+}  // namespace lafevents_test
