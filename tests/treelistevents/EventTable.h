@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Application.h"
+#include "Exception.h"
+#include "Controls.h"
 #include "Forms.h"
 #include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
@@ -40,6 +42,7 @@ enum class TOp {
   CloseFree,         // the form closed with caFree
   Release,           // the form's Release
   Reenter,           // the operation the event came from, called again
+  Raise,             // the handler raises while the control holds a bracket open
   Count
 };
 
@@ -47,13 +50,21 @@ inline const char* NameOf(TOp op) {
   static const char* const names[] = {"ClearNodes",  "the focused deleted", "the top deleted", "DeleteSelection",
                                       "the event's node deleted", "DestroyColumns", "the event's column deleted",
                                       "an earlier column deleted", "HideEditor", "CancelEditor",
-                                      "Close with caFree", "Release", "re-entered"};
+                                      "Close with caFree", "Release", "re-entered",
+                                      "a raising handler"};
   return names[int(op)];
 }
 
 using TOps = unsigned;
 constexpr TOps Bit(TOp op) { return 1u << int(op); }
-constexpr TOps kAllOps = (1u << int(TOp::Count)) - 1;
+// The raising column runs in a table of its own: only where a bracket is open.
+constexpr TOps kAllOps = ((1u << int(TOp::Count)) - 1) & ~Bit(TOp::Raise);
+
+// What a raising handler throws: a type of its own, so the application's
+// handler tells it from any other error.
+struct EHandlerRaised : tvk::Exception {
+  EHandlerRaised() : tvk::Exception(L"the program's handler raised") {}
+};
 
 // What one firing of an event named: its node and its column or band (the
 // last of each among its arguments), as opaque objects.
@@ -143,6 +154,9 @@ public:
       ++Count;
       try {
         std::rethrow_exception(error);
+      } catch (const EHandlerRaised& e) {
+        ++Raised;
+        Last = e.what();
       } catch (const std::exception& e) {
         Last = e.what();
       } catch (...) {
@@ -154,6 +168,7 @@ public:
   TErrorCount(const TErrorCount&) = delete;
   TErrorCount& operator=(const TErrorCount&) = delete;
   int Count = 0;
+  int Raised = 0;  // of them, the raising handler's
   std::string Last;
 
 private:
@@ -167,6 +182,53 @@ struct TChecks {
     if (!ok) Text += what + "\n";
   }
 };
+
+// An event a control raises while it holds a bracket open, by the user's
+// action that raises it, with the brackets open then ("update, capture").
+template <class TAct>
+struct TBracketEntry {
+  const char* Event;  // "OnEvent", or "TClass::OnEvent" where classes share a name
+  TAct Act;
+  const char* Brackets;
+};
+
+template <class TAct, std::size_t N>
+const TBracketEntry<TAct>* ListedInsideBrackets(const TBracketEntry<TAct> (&list)[N], const std::string& cls,
+                                                const std::string& event, TAct act) {
+  for (const TBracketEntry<TAct>& entry : list)
+    if (entry.Act == act && (event == entry.Event || cls + "::" + event == entry.Event)) return &entry;
+  return nullptr;
+}
+
+// What a raising cell found, checked: an event raised inside a bracket has an
+// entry that names the brackets open then, and one outside any has none; the
+// error reached the application's handler once (or, for an action the
+// program runs, came back to the program), no other followed, and every
+// bracket (StillOpen names those that are not) is closed. Answers whether
+// the handler raised at all.
+template <class TAct>
+bool CheckRaised(TChecks& check, const std::string& raisedInside, const TBracketEntry<TAct>* listed,
+                 const TErrorCount& errors, bool atCaller, bool byTheProgram, const std::string& stillOpen) {
+  if (raisedInside.empty()) {
+    check(!listed, std::string("listed as raised inside (") + (listed ? listed->Brackets : "") +
+                       ") but raised outside any bracket");
+    return false;
+  }
+  check(listed, "raised inside (" + raisedInside + ") but has no entry among the events raised inside a bracket");
+  if (listed)
+    check(raisedInside == listed->Brackets,
+          "raised inside (" + raisedInside + ") where its entry says (" + listed->Brackets + ")");
+  if (byTheProgram)
+    check(atCaller != (errors.Raised == 1), "the error reached neither the program nor the application's handler");
+  else
+    check(!atCaller && errors.Raised == 1,
+          "the error reached the application's handler " + std::to_string(errors.Raised) + " times");
+  check(errors.Count == errors.Raised, "another error followed: " + errors.Last);
+  check(stillOpen.empty(), "left open: " + stillOpen);
+  check(GetCapture() == nullptr, "the mouse is still captured");
+  check(tvk::DragObject() == nullptr, "a drag object is left");
+  return true;
+}
 
 // Cells of faults of the library not mended yet: the run lists them, and runs
 // them not (they would end the process, hang it or touch what is freed).

@@ -239,9 +239,34 @@ public:
       case TOp::CloseFree: Form->Close(); break;
       case TOp::Release: Form->Release(); break;
       case TOp::Reenter: FRow.Reenter(*this, named); break;
+      case TOp::Raise: RaiseInsideABracket(); break;
       default: break;
     }
   }
+
+  // The brackets the inspector holds open now, by name ("" when none).
+  std::string OpenBrackets() const {
+    std::string open;
+    const auto add = [&open](bool held, const char* what) {
+      if (held) open += (open.empty() ? "" : ", ") + std::string(what);
+    };
+    add(Insp->LockUpdate() > 0, "update");
+    add(Insp->HandleAllocated() && GetCapture() == Insp->Handle(), "capture");
+    add(DragObject() != nullptr, "drag");
+    add(Insp->Canvas().HandleAllocated(), "paint");
+    return open;
+  }
+  // Raises at the first firing inside a bracket; firings outside one pass.
+  void RaiseInsideABracket() {
+    const std::string open = OpenBrackets();
+    if (open.empty()) {
+      Acted = false;
+      return;
+    }
+    RaisedInside = open;
+    throw EHandlerRaised();
+  }
+  std::string RaisedInside;  // the brackets open when the handler raised
 
 private:
   const TRow& FRow;
@@ -461,6 +486,96 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
               "their action's first row; %d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));
   for (const TCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
+}
+
+// ---- events raised inside a bracket, under a handler that raises
+
+// The events the inspector raises while it holds a bracket open, by the
+// user's action, with the brackets open then; kept and confirmed as the tree
+// list's are (EveryEventRaisedInsideABracketUnderAHandlerThatRaises there).
+const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
+    {"TCustomdxInspectorControl::OnDrawCaption", TAct::Repaint, "paint"},
+    {"TdxInspectorRow::OnDrawCaption", TAct::Repaint, "paint"},
+    {"TCustomdxInspectorControl::OnDrawValue", TAct::Repaint, "paint"},
+    {"TCustomdxInspectorControl::OnEditing", TAct::Down, "paint"},
+    {"TCustomdxInspectorControl::OnGetEditColor", TAct::Down, "paint"},
+    {"TdxInspectorRow::OnDrawValue", TAct::Repaint, "paint"},
+};
+
+bool ByTheProgram(TAct act) { return act == TAct::Rename || act == TAct::ShowBox; }
+
+// After a raise: the user's next move of the focus (a click on the first row,
+// or Down from it) moves it and tells it.
+void CheckTheNextMove(TCell& cell, TChecks& check) {
+  TCustomdxInspector& insp = *cell.Insp;
+  if (insp.InplaceEditor() && insp.InplaceEditor()->HandleAllocated() &&
+      IsWindowVisible(insp.InplaceEditor()->Handle()))
+    cell.Key(VK_ESCAPE);
+  int changed = 0;
+  insp.OnChangeNode = [&changed](TObject*, TdxInspectorNode*, TdxInspectorNode*) { ++changed; };
+  TdxInspectorNode* from = insp.FocusedNode();
+  {
+    testsupport::TUserHand hand;
+    if (from == cell.Rows[0]->Node()) {
+      cell.Key(VK_DOWN);
+    } else {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(insp.ClientToScreen(POINT{40, 8}));
+    }
+  }
+  SettleAndPump();
+  check(insp.FocusedNode() != from && changed >= 1, "the user's next move of the focus did not move it, or told nothing");
+  insp.OnChangeNode = nullptr;
+}
+
+std::string RunRaiseCell(TStage& stage, const TRow& row, TAct act) {
+  TChecks check;
+  testsupport::TFreedObjectWatch watch;
+  TErrorCount errors;
+  const TBracketEntry<TAct>* listed = ListedInsideBrackets(kRaisedInsideBrackets, row.Class, row.Event, act);
+  TCell cell(stage, row, TOp::Raise);
+  cell.Prepare(act);
+  row.Hook(cell);
+  const int canvasLocks = cell.Insp->Canvas().LockCount();
+  CurrentCell() = &cell;
+  bool atCaller = false;
+  try {
+    cell.Drive(act);
+  } catch (const EHandlerRaised&) {
+    atCaller = true;
+  }
+  CurrentCell() = nullptr;
+  SettleAndPump();
+  check(cell.Heard >= 1, "the event was not raised");
+  if (!CheckRaised(check, cell.RaisedInside, listed, errors, atCaller, ByTheProgram(act), cell.OpenBrackets()))
+    return check.Text;
+  check(watch.Touches() == 0, "a freed object was touched");
+  check(cell.Insp->Canvas().LockCount() == canvasLocks, "the canvas is still locked");
+  CheckTheNextMove(cell, check);
+  check(watch.Touches() == 0, "a freed object was touched after the event");
+  check(errors.Count == errors.Raised, "the next move raised: " + errors.Last);
+  return check.Text;
+}
+
+TEST(InspectorEventTable, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const std::vector<TRow> rows = Rows();
+  std::vector<std::pair<const TRow*, TAct>> cases;
+  for (const TRow& row : rows)
+    for (TAct act : row.Acts) cases.push_back({&row, act});
+  std::unique_ptr<TStage> stage;
+  const int failed = RunAndReport(
+      __FILE__, "InspectorEventTable.EveryEventRaisedInsideABracketUnderAHandlerThatRaises", int(cases.size()),
+      [&](int i) {
+        if (!stage) stage = std::make_unique<TStage>(SIZE{420, 360});
+        return RunRaiseCell(*stage, *cases[std::size_t(i)].first, cases[std::size_t(i)].second);
+      },
+      [&](int i) {
+        const auto& [row, act] = cases[std::size_t(i)];
+        return row->Class + "::" + row->Event + " by " + NameOf(act) + ", " + NameOfOp(TOp::Raise);
+      });
+  if (failed < 0) return;
+  std::printf("inspector, raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket\n",
+              int(cases.size()), failed, int(std::size(kRaisedInsideBrackets)));
 }
 
 #undef EVENT

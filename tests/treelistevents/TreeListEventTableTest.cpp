@@ -578,9 +578,37 @@ public:
       case TOp::CloseFree: Form->Close(); break;
       case TOp::Release: Form->Release(); break;
       case TOp::Reenter: FRow.Reenter(*this, named); break;
+      case TOp::Raise: RaiseInsideABracket(); break;
       case TOp::Count: break;
     }
   }
+
+  // The brackets the list holds open now, by name ("" when none).
+  std::string OpenBrackets() const {
+    std::string open;
+    const auto add = [&open](bool held, const char* what) {
+      if (held) open += (open.empty() ? "" : ", ") + std::string(what);
+    };
+    const TdxTreeListState state = Tree->State();
+    add(Tree->LockUpdate() > 0, "update");
+    add(Tree->LockSelection() > 0, "selection");
+    add(Tree->LockSorting() > 0, "sorting");
+    add(Tree->HandleAllocated() && GetCapture() == Tree->Handle(), "capture");
+    add(state == tsColumnDragging || state == tsBandDragging || state == tsNodeDragging || DragObject(), "drag");
+    add(Tree->Canvas().HandleAllocated(), "paint");
+    return open;
+  }
+  // Raises at the first firing inside a bracket; firings outside one pass.
+  void RaiseInsideABracket() {
+    const std::string open = OpenBrackets();
+    if (open.empty()) {
+      Acted = false;
+      return;
+    }
+    RaisedInside = open;
+    throw EHandlerRaised();
+  }
+  std::string RaisedInside;  // the brackets open when the handler raised
 
   std::unique_ptr<TImageList> Images;
 
@@ -948,6 +976,222 @@ std::string RunListCell(TStage& stage, const TListCellCase& c) {
   }
   check(errors.Count == 0, "an error reached the application: " + errors.Last);
   return check.Text;
+}
+
+// ---- events raised inside a bracket, under a handler that raises
+
+// The events the list raises while it holds a bracket open (an update, the
+// selection, sorting, the mouse's capture, a drag, a paint's context), by the
+// user's action, with the brackets open then. Found by searching the library
+// for the brackets' openings and the events raised before their close, and
+// confirmed by the raising cells, which run every action of every row: one
+// raised inside a bracket without an entry here fails, and so does an entry
+// whose event comes outside any. A new one gets its entry from that failure.
+const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
+    {"TCustomdxTreeList::OnBeforeSort", TAct::HeaderClick, "update, selection"},
+    {"TCustomdxTreeList::OnBeginDragNode", TAct::NodeDrag, "capture"},
+    {"TCustomdxTreeList::OnCanNodeSelected", TAct::ShiftDown, "selection"},
+    {"TCustomdxTreeList::OnCanNodeSelected", TAct::ClickCell, "selection, capture"},
+    {"TCustomdxTreeList::OnChangeColumn", TAct::Right, "selection"},
+    {"TCustomdxTreeList::OnChangeLeftCoord", TAct::Right, "selection"},
+    {"TCustomdxTreeList::OnChangeNode", TAct::Down, "selection"},
+    {"TCustomdxTreeList::OnChangeNode", TAct::ClickCell, "selection, capture"},
+    {"TCustomdxTreeList::OnCollapsed", TAct::Collapse, "update, selection"},
+    {"TCustomdxTreeList::OnCollapsing", TAct::Collapse, "update, selection"},
+    {"TCustomdxTreeList::OnCompare", TAct::HeaderClick, "update, selection"},
+    {"TCustomdxTreeList::OnEdited", TAct::Edit, "selection"},
+    {"TCustomdxTreeList::OnEditing", TAct::Edit, "selection"},
+    {"TCustomdxTreeList::OnExpanded", TAct::Expand, "update, selection"},
+    {"TCustomdxTreeList::OnExpanding", TAct::Expand, "update, selection"},
+    {"TCustomdxTreeList::OnGetEditColor", TAct::Edit, "selection"},
+    {"TCustomdxTreeList::OnImmediateEdit", TAct::ClickCell, "selection"},
+    {"TCustomdxTreeList::OnPostDrawImage", TAct::Repaint, "paint"},
+    {"TCustomdxTreeList::OnSelectionChanged", TAct::ShiftDown, "selection"},
+    {"TCustomdxTreeList::OnSelectionChanged", TAct::ClickCell, "selection, capture"},
+    {"TCustomdxTreeListControl::OnBandClick", TAct::BandClick, "selection"},
+    {"TCustomdxTreeListControl::OnCalcRowLineHeight", TAct::SizeColumn, "update, selection"},
+    {"TCustomdxTreeListControl::OnCanHeaderDragging", TAct::HeaderDrag, "capture"},
+    {"TCustomdxTreeListControl::OnChangedColumnsWidth", TAct::SizeColumn, "selection"},
+    {"TCustomdxTreeListControl::OnColumnClick", TAct::HeaderClick, "selection"},
+    {"TCustomdxTreeListControl::OnColumnMoved", TAct::HeaderDrag, "selection"},
+    {"TCustomdxTreeListControl::OnColumnSorted", TAct::HeaderClick, "capture, paint"},
+    {"TCustomdxTreeListControl::OnColumnSorting", TAct::HeaderClick, "selection"},
+    {"TCustomdxTreeListControl::OnCustomDraw", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawBand", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawCell", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawCellWide", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawColumnHeader", TAct::HeaderClick, "capture, paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawFooter", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawFooterNode", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawIndicator", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawPreview", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnCustomDrawPreviewCell", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnDragEndBand", TAct::BandDrag, "selection"},
+    {"TCustomdxTreeListControl::OnDragEndHeader", TAct::HeaderDrag, "selection"},
+    {"TCustomdxTreeListControl::OnDragOverBand", TAct::BandFromBox, "drag"},
+    {"TCustomdxTreeListControl::OnDragOverHeader", TAct::HeaderDrag, "capture, drag"},
+    {"TCustomdxTreeListControl::OnEndDragColumn", TAct::HeaderDrag, "selection"},
+    {"TCustomdxTreeListControl::OnGetImageIndex", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetLevelColor", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetSelectedIndex", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetStateIndex", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetUsedImages", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnHeaderMoved", TAct::HeaderDrag, "selection"},
+    {"TCustomdxTreeListControl::OnHideBand", TAct::BandToBox, "selection"},
+    {"TCustomdxTreeListControl::OnHideHeader", TAct::HeaderToBox, "selection"},
+    {"TCustomdxTreeListControl::OnIsExistFooterCell", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnStartHeaderDragging", TAct::HeaderDrag, "capture, drag"},
+    {"TdxTreeList::OnGetFooterCellText", TAct::Repaint, "paint"},
+    {"TdxTreeList::OnGetPreviewLineCount", TAct::Repaint, "paint"},
+    {"TdxTreeList::OnGetPreviewText", TAct::Repaint, "paint"},
+    {"TdxTreeList::OnGetRowLineCount", TAct::SizeColumn, "capture"},
+    {"TdxTreeList::OnIsExistRowFooterCell", TAct::Repaint, "paint"},
+    {"TdxTreeList::OnIsLevelFooter", TAct::Repaint, "paint"},
+    {"TdxTreeListColumn::OnCustomDrawCell", TAct::Repaint, "paint"},
+    {"TdxTreeListColumn::OnCustomDrawCellWide", TAct::Repaint, "paint"},
+    {"TdxTreeListColumn::OnCustomDrawColumnHeader", TAct::HeaderClick, "capture, paint"},
+    {"TdxTreeListColumn::OnCustomDrawInplaceEditor", TAct::Edit, "selection"},
+    {"TdxTreeListGraphicColumn::OnGetGraphicClass", TAct::Repaint, "paint"},
+    {"TdxTreeListWrapperColumn::OnGetReferenceColumn", TAct::Repaint, "paint"},
+    // The update that writes an edit back re-sorts as it ends.
+    {"TCustomdxTreeList::OnCompare", TAct::Edit, "update, selection"},
+};
+
+// Actions only the raising column takes, with what they need first: an edit
+// of the sorted column, whose update re-sorts as it ends.
+struct TBracketAct {
+  const char* Event;
+  TAct Act;
+  unsigned Setup;
+  std::function<void(TListCell&)> Before;
+};
+
+const TBracketAct kBracketActs[] = {
+    {"OnCompare", TAct::Edit, kSorted,
+     [](TListCell& c) {
+       c.Tree->SetOptionsEx(c.Tree->OptionsEx() | OptionBit(aoAutoSortRefresh));
+       c.Target()->SetSorted(csUp);
+     }},
+};
+
+// Raising cells of a fault not mended yet: listed by the run, not run.
+const TBracketEntry<TAct> kOpenRaises[] = {
+    {"OnCanBandDragging", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
+    {"OnDragOverBand", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
+    {"OnStartBandDragging", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
+};
+
+struct TRaiseCase {
+  TRow Row;
+  TAct Act;
+  std::function<void(TListCell&)> Before;
+};
+
+std::vector<TRaiseCase> RaiseCases(const std::vector<TRow>& rows, std::vector<std::string>* open) {
+  std::vector<TRaiseCase> cases;
+  for (const TRow& row : rows) {
+    for (TAct act : row.Acts)
+      if (const TBracketEntry<TAct>* fault = ListedInsideBrackets(kOpenRaises, row.Class, row.Event, act))
+        open->push_back(row.Class + "::" + row.Event + " by " + NameOf(act) + ": " + fault->Brackets);
+      else
+        cases.push_back({row, act, nullptr});
+    for (const TBracketAct& extra : kBracketActs)
+      if (row.Event == extra.Event) {
+        TRaiseCase c{row, extra.Act, extra.Before};
+        c.Row.Setup |= extra.Setup;
+        c.Row.Acts = {extra.Act};
+        cases.push_back(std::move(c));
+      }
+  }
+  return cases;
+}
+
+// Actions the program runs rather than the user: the error comes back to it.
+bool ByTheProgram(TAct act) { return act == TAct::Rename || act == TAct::GotoNext; }
+
+// After a raise: the user's click on another row moves the focus and tells it.
+void CheckTheNextClicks(TListCell& cell, TChecks& check) {
+  TdxTreeList& tree = *cell.Tree;
+  if (tree.State() == tsEditing) cell.Key(VK_ESCAPE);
+  tree.SetTopIndex(0);
+  tree.SetLeftCoord(0);
+  RunPosted();
+  UpdateWindow(tree.Handle());
+  int changed = 0;
+  tree.OnChangeNode = [&changed](TObject*, TdxTreeListNode*, TdxTreeListNode*) { ++changed; };
+  TdxTreeListNode* first = tree.TopVisibleNode() ? tree.GetNextVisible(tree.TopVisibleNode()) : nullptr;
+  if (first == tree.FocusedNode()) first = tree.GetNextVisible(first);
+  if (!first || !tree.GetNextVisible(first)) {
+    check(false, "no rows left to click");
+    return;
+  }
+  {
+    testsupport::TUserHand hand;
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(cell.Cell(first, 0));
+    SettleAndPump();
+    check(tree.FocusedNode() == first && changed >= 1, "the next click did not move the focus, or told nothing");
+  }
+  tree.OnChangeNode = nullptr;
+}
+
+// Runs one raising cell; answers what went wrong, empty when nothing did.
+std::string RunRaiseCell(TStage& stage, const TRaiseCase& c) {
+  const TRow& row = c.Row;
+  TChecks check;
+  testsupport::TFreedObjectWatch watch;
+  TErrorCount errors;
+  const TBracketEntry<TAct>* listed = ListedInsideBrackets(kRaisedInsideBrackets, row.Class, row.Event, c.Act);
+  TListCell cell(stage, row, TOp::Raise);
+  cell.Prepare(c.Act);
+  if (c.Before) {
+    c.Before(cell);
+    RunPosted();
+    UpdateWindow(cell.Tree->Handle());
+  }
+  row.Hook(cell);
+  const int canvasLocks = cell.Tree->Canvas().LockCount();
+  CurrentCell() = &cell;
+  bool atCaller = false;
+  try {
+    cell.Drive(c.Act);
+  } catch (const EHandlerRaised&) {
+    atCaller = true;
+  }
+  CurrentCell() = nullptr;
+  SettleAndPump();
+  check(cell.Heard >= 1, "the event was not raised");
+  if (!CheckRaised(check, cell.RaisedInside, listed, errors, atCaller, ByTheProgram(c.Act), cell.OpenBrackets()))
+    return check.Text;
+  check(watch.Touches() == 0, "a freed object was touched");
+  check(cell.Tree->Canvas().LockCount() == canvasLocks, "the canvas is still locked");
+  CheckTheNextClicks(cell, check);
+  check(watch.Touches() == 0, "a freed object was touched after the event");
+  check(errors.Count == errors.Raised, "the next clicks raised: " + errors.Last);
+  return check.Text;
+}
+
+TEST(TreeListEventTable, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const std::vector<TRow> rows = TreeListRows();
+  std::vector<std::string> open;
+  const std::vector<TRaiseCase> cases = RaiseCases(rows, &open);
+  std::unique_ptr<TStage> stage;
+  const auto name = [&](int i) {
+    const TRaiseCase& c = cases[std::size_t(i)];
+    return c.Row.Class + "::" + c.Row.Event + " by " + NameOf(c.Act) + ", " + NameOf(TOp::Raise);
+  };
+  const int failed = RunAndReport(
+      __FILE__, "TreeListEventTable.EveryEventRaisedInsideABracketUnderAHandlerThatRaises", int(cases.size()),
+      [&](int i) {
+        if (!stage) stage = std::make_unique<TStage>(SIZE{560, 420});
+        return RunRaiseCell(*stage, cases[std::size_t(i)]);
+      },
+      name);
+  if (failed < 0) return;
+  std::printf("tree list, raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket; "
+              "%d cells of faults not mended yet:\n",
+              int(cases.size()), failed, int(std::size(kRaisedInsideBrackets)), int(open.size()));
+  for (const std::string& cell : open) std::printf("  %s\n", cell.c_str());
 }
 
 std::string NameOf(const TListCellCase& c) {
