@@ -341,7 +341,7 @@ public:
   TdxButtonStyle ButtonStyle() const { return FButtonStyle; }
   void SetButtonStyle(TdxButtonStyle value) { FButtonStyle = value; }
   int Precision() const { return FPrecision; }
-  void SetPrecision(int value) { FPrecision = uint8_t(value); }
+  void SetPrecision(int value) { FPrecision = uint8_t(ClampSize(value, 0, 255)); }
   bool QuickClose() const { return FQuickClose; }
   void SetQuickClose(bool value) { FQuickClose = value; }
   bool ShowButtonFrame() const { return FShowButtonFrame; }

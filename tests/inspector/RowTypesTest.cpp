@@ -306,6 +306,12 @@ TEST_F(RowTypesFixture, KindSettingsFollowTheirOwnRules) {
   TdxInspectorCellViewData cell;
   calc->PrepareViewData(calc->ViewData(), cell);
   EXPECT_TRUE(static_cast<TdxDropDownEditViewData&>(calc->ViewData()).HideButtons);
+  // The precision is a byte: values past it are clamped, never wrapped.
+  for (auto [given, kept] :
+       {std::pair{0, 0}, {255, 255}, {256, 255}, {300, 255}, {INT_MAX, 255}, {-1, 0}, {INT_MIN, 0}}) {
+    calc->SetPrecision(given);
+    EXPECT_EQ(kept, calc->Precision()) << given;
+  }
 
   // The mask and the button kinds go Unicode with their inspector (the button kind below); the others do not.
   Insp->EnableUnicodeSupport = true;
