@@ -3206,7 +3206,8 @@ int TCustomdxInspectorControl::IndexOfRow(const TdxInspectorRow* row) const {
 }
 
 void TCustomdxInspectorControl::AssignRows(TCustomdxInspectorControl* source) {
-  if (!source) return;
+  // Copying from itself would free the very rows it copies.
+  if (!source || source == this) return;
   TInspectorUpdateGuard lock(*this);
   while (!FRows.empty()) {
     TdxInspectorRow* row = FRows.back();

@@ -253,6 +253,19 @@ TEST_F(RowsFixture, AssignRowsStopsAtANameTakenOnTheFormAndKeepsWhatItCopied) {
   EXPECT_EQ(0, Insp->LockUpdate()) << "the update lock is released";
 }
 
+TEST_F(RowsFixture, AssignRowsFromItselfKeepsItsRowsAndTheirOrder) {
+  auto* a = Text(L"a", L"1");
+  auto* b = Text(L"b", L"2");
+  Text(L"c")->Node()->MoveTo(a->Node(), tvk::inaAddChild);
+  b->Node()->MoveTo(a->Node(), tvk::inaInsert);
+  const std::vector<std::wstring> top = Order(), children = Order(a->Node());
+  Insp->AssignRows(Insp);
+  ASSERT_EQ(3, Insp->TotalRowCount());
+  EXPECT_EQ(top, Order());
+  EXPECT_EQ(children, Order(a->Node()));
+  EXPECT_EQ(L"2", b->Text());
+}
+
 TEST_F(RowsFixture, TheEditorTakesTheColourAndFontTheEventsGiveForItsRow) {
   TdxInspectorTextRow* plain = Text(L"plain", L"one");
   TdxInspectorTextRow* marked = Text(L"marked", L"two");
