@@ -917,7 +917,8 @@ int TCustomdxInspector::ClampDivider(int value) {
 }
 
 void TCustomdxInspector::SetDividerPos(int value) {
-  if (HandleAllocated()) value = ClampDivider(value);
+  // Without a window the width is not known yet; the bounds keep the proportion's product exact.
+  value = HandleAllocated() ? ClampDivider(value) : ClampSize(value);
   if (value != FDividerPos) {
     FDividerPos = value;
     Invalidate();
@@ -930,7 +931,7 @@ int TCustomdxInspector::ProportionalDividerPos() {
   if (FDividerPosSave.y == -1) FDividerPosSave.y = width;
   // Whole-number division: the divider never lands right of the proportion.
   if (FDividerPosSave.y != 0)
-    return static_cast<int>(static_cast<int64_t>(width) * FDividerPosSave.x / FDividerPosSave.y);
+    return ClampSize(static_cast<int64_t>(width) * FDividerPosSave.x / FDividerPosSave.y, INT_MIN, INT_MAX);
   FDividerPosSave.y = -1;
   return 0;
 }

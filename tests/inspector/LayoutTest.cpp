@@ -174,6 +174,33 @@ TEST_F(LayoutFixture, DividerIsClampedFromBothEndsAndKeepsItsProportion) {
   EXPECT_EQ(30, Insp->DividerPos());
 }
 
+// Before the window exists the width is unknown: the divider is held to a size, and the
+// proportion it gives later is worked out without overflow.
+TEST(DividerBeforeTheWindow, IsClampedAndTheProportionDoesNotWrap) {
+  std::unique_ptr<tvk::TForm> form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  form->SetBounds(0, 0, 400, 400);
+  struct Case {
+    int given, stored;
+    bool atRight;  // shown, it sits at the right end, else at the left
+  };
+  for (const Case& c : {Case{INT_MAX, tvk::kMaxSize, true}, Case{tvk::kMaxSize + 1, tvk::kMaxSize, true},
+                        Case{5000, 5000, true}, Case{-1, 0, false}, Case{INT_MIN, 0, false}}) {
+    SCOPED_TRACE(c.given);
+    std::unique_ptr<TTestInspector> insp{new TTestInspector(form.get())};
+    insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsNone);
+    insp->SetBounds(0, 0, 200, 180);
+    insp->SetOptions(insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoWidth));
+    insp->SetDividerPos(c.given);
+    EXPECT_EQ(c.stored, insp->DividerPos());
+    insp->SetParent(form.get());
+    form->Show();
+    Pump();
+    insp->SetBounds(0, 0, 300, 180);
+    Pump();
+    EXPECT_EQ(c.atRight ? insp->ClientWidth() - insp->MinColumnWidth() : insp->MinColumnWidth(), insp->DividerPos());
+  }
+}
+
 TEST_F(LayoutFixture, RowHeightFollowsTheFontAndTheImagesUnlessSetHigher) {
   AddRows(2);
   const int normal = Insp->RowHeight();
