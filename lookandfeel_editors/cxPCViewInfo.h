@@ -4,6 +4,7 @@
 // and the interaction state (main, focused, hot, pressed and tracked tabs and
 // buttons). One view info per shown tab calculates the tab's parts; buttons
 // and tabs answer hit tests. Every metric comes from the painter.
+#include "Walks.h"
 #include "cxPC.h"
 
 #include <memory>
@@ -321,6 +322,8 @@ public:
 
   // Lays the control out; not re-entrant.
   void Calculate();
+  // The layout's and the painter's walks over the tabs' view infos.
+  TWalks& Walks() { return FWalks; }
   // The length the control needs along its rows for every tab; 0 without tabs.
   int GetOptimalSize();
   int IndexOfTabAt(int X, int Y) const;
@@ -506,6 +509,8 @@ private:
   int FTopOrLeftPartRowCount = 0;
   int FTrackingTabVisibleIndex = -1;
   bool FUpdating = false;
+  TWalks FWalks;
+  bool FLastLayoutEnded = false;
   TcxPCNavigatorButtons FNavigatorButtons = 0;
   std::vector<std::unique_ptr<TcxPCNavigatorButtonViewInfo>> FNavigatorButtonInfos;
   TLayoutCounts FCounts;
