@@ -961,7 +961,7 @@ void TcxCustomTabControlViewInfo::PrepareTabCanvasFont(TcxTabViewInfo* ATabViewI
   const int index = ATabViewInfo->VisibleIndex();
   if (TcxPCCustomPainter* painter = Painter()) ACanvas.Font().SetColor(painter->GetTabTextColor(index));
   Properties()->DoDrawTabEx(index, ACanvas.Font());
-  Properties()->DoPrepareTabCanvasFont(ATabViewInfo->Tab(), ACanvas);
+  FWalks.Raise([&] { Properties()->DoPrepareTabCanvasFont(ATabViewInfo->Tab(), ACanvas); });
 }
 
 bool TcxCustomTabControlViewInfo::IsActiveTabAt(int X, int Y) const {

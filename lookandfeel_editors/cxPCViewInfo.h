@@ -324,6 +324,12 @@ public:
   void Calculate();
   // The layout's and the painter's walks over the tabs' view infos.
   TWalks& Walks() { return FWalks; }
+  // Runs a paint of the control as a walk; one a handler ended asks for a
+  // whole paint once more.
+  template <class F>
+  void RunPaint(F&& paint) {
+    if (FWalks.Run(FLastPaintEnded, std::forward<F>(paint))) InvalidateRect(ControlBounds(), false);
+  }
   // The length the control needs along its rows for every tab; 0 without tabs.
   int GetOptimalSize();
   int IndexOfTabAt(int X, int Y) const;
@@ -510,7 +516,7 @@ private:
   int FTrackingTabVisibleIndex = -1;
   bool FUpdating = false;
   TWalks FWalks;
-  bool FLastLayoutEnded = false;
+  bool FLastLayoutEnded = false, FLastPaintEnded = false;
   TcxPCNavigatorButtons FNavigatorButtons = 0;
   std::vector<std::unique_ptr<TcxPCNavigatorButtonViewInfo>> FNavigatorButtonInfos;
   TLayoutCounts FCounts;
