@@ -74,13 +74,16 @@ bool IsEffectiveTextVertical(const TcxCustomTabControlViewInfo* AViewInfo) {
 SIZE MeasureTabText(TcxTabViewInfo* ATabViewInfo, const WideString& AText, TFont* AFont) {
   TcxScreenCanvas* canvas = GetScreenCanvas();
   if (!canvas) return {0, 0};
-  if (AFont)
-    canvas->Font().Assign(*AFont);
-  else
-    ATabViewInfo->ControlViewInfo()->PrepareTabCanvasFont(ATabViewInfo, *canvas);
-  const SIZE size = canvas->TextExtent(AText);
-  canvas->Dormant();
-  return size;
+  // A font handler may end the layout: the screen canvas goes dormant then too.
+  return TryFinally(
+      [&] {
+        if (AFont)
+          canvas->Font().Assign(*AFont);
+        else
+          ATabViewInfo->ControlViewInfo()->PrepareTabCanvasFont(ATabViewInfo, *canvas);
+        return canvas->TextExtent(AText);
+      },
+      [canvas] { canvas->Dormant(); });
 }
 
 // ---- TcxPCCustomPainter: slots
@@ -437,8 +440,18 @@ void TcxPCCustomPainter::PaintTabBackground(TcxCanvas& ACanvas, const RECT& R, i
 }
 
 void TcxPCCustomPainter::Paint(TcxCanvas& ACanvas) {
-  PaintContent(ACanvas);
-  PaintBackground(ACanvas);
+  // A paint a handler ended gives back the clip regions it saved on the way.
+  const int saved = ACanvas.SavedClipRegionCount();
+  FViewInfo->RunPaint([&] {
+    TryFinally(
+        [&] {
+          PaintContent(ACanvas);
+          PaintBackground(ACanvas);
+        },
+        [&] {
+          while (ACanvas.SavedClipRegionCount() > saved) ACanvas.RestoreClipRegion();
+        });
+  });
 }
 
 void TcxPCCustomPainter::PaintPageClientArea(TcxCanvas& ACanvas) {

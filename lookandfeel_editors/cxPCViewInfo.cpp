@@ -103,7 +103,15 @@ int TcxTabViewInfo::VisibleIndex() const { return FTabsViewInfo->VisibleIndexOf(
 WideString TcxTabViewInfo::Caption() const { return FTab ? FTab->Caption() : WideString(); }
 TColor TcxTabViewInfo::Color() const { return FTab ? FTab->Color() : clDefault; }
 bool TcxTabViewInfo::Enabled() const { return FTab && FTab->Enabled(); }
-int TcxTabViewInfo::ImageIndex() const { return FTab ? Properties()->GetTabImageIndex(FTab) : -1; }
+int TcxTabViewInfo::ImageIndex() const {
+  if (!FTab) return -1;
+  // The handler may free this view info: nothing of it is read afterwards.
+  TcxCustomTabControlProperties* properties = Properties();
+  const TcxTab* tab = FTab;
+  int index = -1;
+  ControlViewInfo()->Walks().Raise([&] { index = properties->GetTabImageIndex(tab); });
+  return index;
+}
 int TcxTabViewInfo::Index() const { return FTab ? FTab->Index() : -1; }
 
 bool TcxTabViewInfo::ContainsPoint(POINT P) const {
@@ -595,6 +603,7 @@ void TcxTabsViewInfo::TabsChanged(TObject* Sender, const void* AArgs) {
 
 void TcxTabsViewInfo::TabsDestroyed(TObject* Sender, const void* AArgs) {
   (void)Sender, (void)AArgs;
+  FControlViewInfo->Walks().Freed();
   DestroyViewInfos();
   FTabs->ChangedHandlers().Remove(EventHandlerOf<&TcxTabsViewInfo::TabsChanged>(this));
   FTabs->DestroyHandlers().Remove(EventHandlerOf<&TcxTabsViewInfo::TabsDestroyed>(this));
@@ -650,6 +659,7 @@ void TcxTabsViewInfo::CreateViewInfos() {
 }
 
 void TcxTabsViewInfo::DestroyViewInfos() {
+  if (!FViewInfos.empty()) FControlViewInfo->Walks().Freed();
   // Freed one by one from the end, so that a view info going finds the list whole.
   while (!FViewInfos.empty()) {
     std::unique_ptr<TcxTabViewInfo> last = std::move(FViewInfos.back());
@@ -662,6 +672,7 @@ int TcxTabsViewInfo::GetTabDefaultHeight() const { return FControlViewInfo->Prop
 void TcxTabsViewInfo::RemoveViewInfo(TcxTabViewInfo* AViewInfo) {
   for (auto it = FViewInfos.begin(); it != FViewInfos.end(); ++it)
     if (it->get() == AViewInfo) {
+      FControlViewInfo->Walks().Freed();
       std::unique_ptr<TcxTabViewInfo> owned = std::move(*it);
       FViewInfos.erase(it);
       return;
@@ -950,7 +961,7 @@ void TcxCustomTabControlViewInfo::PrepareTabCanvasFont(TcxTabViewInfo* ATabViewI
   const int index = ATabViewInfo->VisibleIndex();
   if (TcxPCCustomPainter* painter = Painter()) ACanvas.Font().SetColor(painter->GetTabTextColor(index));
   Properties()->DoDrawTabEx(index, ACanvas.Font());
-  Properties()->DoPrepareTabCanvasFont(ATabViewInfo->Tab(), ACanvas);
+  FWalks.Raise([&] { Properties()->DoPrepareTabCanvasFont(ATabViewInfo->Tab(), ACanvas); });
 }
 
 bool TcxCustomTabControlViewInfo::IsActiveTabAt(int X, int Y) const {
@@ -974,7 +985,10 @@ int TcxCustomTabControlViewInfo::IndexOfTabAt(int X, int Y) const {
 void TcxCustomTabControlViewInfo::Calculate() {
   if (FUpdating || !FTabsViewInfo || !Painter()) return;
   TValueScope clear(FUpdating, true);
-  CalculateLayout();
+  // A handler that freed tabs' view infos ended the layout, and its own
+  // request for a layout was not taken: lay out afresh once.
+  const auto layout = [this] { CalculateLayout(); };
+  if (FWalks.Run(FLastLayoutEnded, layout)) FWalks.Run(FLastLayoutEnded, layout);
   Properties()->Images().SetImageRotationAngle(GetEffectiveTextRotation(this));
   UpdateHotTrack(KeyboardShiftState());
 }

@@ -4,6 +4,7 @@
 // and the interaction state (main, focused, hot, pressed and tracked tabs and
 // buttons). One view info per shown tab calculates the tab's parts; buttons
 // and tabs answer hit tests. Every metric comes from the painter.
+#include "Walks.h"
 #include "cxPC.h"
 
 #include <memory>
@@ -321,6 +322,14 @@ public:
 
   // Lays the control out; not re-entrant.
   void Calculate();
+  // The layout's and the painter's walks over the tabs' view infos.
+  TWalks& Walks() { return FWalks; }
+  // Runs a paint of the control as a walk; one a handler ended asks for a
+  // whole paint once more.
+  template <class F>
+  void RunPaint(F&& paint) {
+    if (FWalks.Run(FLastPaintEnded, std::forward<F>(paint))) InvalidateRect(ControlBounds(), false);
+  }
   // The length the control needs along its rows for every tab; 0 without tabs.
   int GetOptimalSize();
   int IndexOfTabAt(int X, int Y) const;
@@ -506,6 +515,8 @@ private:
   int FTopOrLeftPartRowCount = 0;
   int FTrackingTabVisibleIndex = -1;
   bool FUpdating = false;
+  TWalks FWalks;
+  bool FLastLayoutEnded = false, FLastPaintEnded = false;
   TcxPCNavigatorButtons FNavigatorButtons = 0;
   std::vector<std::unique_ptr<TcxPCNavigatorButtonViewInfo>> FNavigatorButtonInfos;
   TLayoutCounts FCounts;

@@ -255,13 +255,7 @@ void MarkOpen(std::vector<TEventRow>& rows) {
     unsigned Ops;
     const char* Why;
   };
-  static const TOpen open[] = {
-      {"TcxCustomTabControlProperties", "OnGetImageIndex", opClear | opDelete | opDeleteEarlier,
-       "a layout question's handler that deletes tabs leaves the layout walking the tabs' view infos it freed"},
-      {"TcxCustomTabControlProperties", "OnPrepareTabCanvasFont", opClear,
-       "a paint question's handler that deletes every tab leaves the painter walking the tabs' view infos it "
-       "freed"},
-  };
+  static const std::vector<TOpen> open;
   for (TEventRow& row : rows)
     for (const TOpen& o : open)
       if (std::string_view(row.Class) == o.Class && std::string_view(row.Event) == o.Event) {
