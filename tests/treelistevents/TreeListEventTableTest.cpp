@@ -1010,6 +1010,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxTreeList::OnSelectionChanged", TAct::ClickCell, "selection, capture"},
     {"TCustomdxTreeListControl::OnBandClick", TAct::BandClick, "selection"},
     {"TCustomdxTreeListControl::OnCalcRowLineHeight", TAct::SizeColumn, "update, selection"},
+    {"TCustomdxTreeListControl::OnCanBandDragging", TAct::BandDrag, "capture"},
     {"TCustomdxTreeListControl::OnCanHeaderDragging", TAct::HeaderDrag, "capture"},
     {"TCustomdxTreeListControl::OnChangedColumnsWidth", TAct::SizeColumn, "selection"},
     {"TCustomdxTreeListControl::OnColumnClick", TAct::HeaderClick, "selection"},
@@ -1028,6 +1029,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxTreeListControl::OnCustomDrawPreviewCell", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnDragEndBand", TAct::BandDrag, "selection"},
     {"TCustomdxTreeListControl::OnDragEndHeader", TAct::HeaderDrag, "selection"},
+    {"TCustomdxTreeListControl::OnDragOverBand", TAct::BandDrag, "capture, drag"},
     {"TCustomdxTreeListControl::OnDragOverBand", TAct::BandFromBox, "drag"},
     {"TCustomdxTreeListControl::OnDragOverHeader", TAct::HeaderDrag, "capture, drag"},
     {"TCustomdxTreeListControl::OnEndDragColumn", TAct::HeaderDrag, "selection"},
@@ -1040,6 +1042,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxTreeListControl::OnHideBand", TAct::BandToBox, "selection"},
     {"TCustomdxTreeListControl::OnHideHeader", TAct::HeaderToBox, "selection"},
     {"TCustomdxTreeListControl::OnIsExistFooterCell", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnStartBandDragging", TAct::BandDrag, "capture, drag"},
     {"TCustomdxTreeListControl::OnStartHeaderDragging", TAct::HeaderDrag, "capture, drag"},
     {"TdxTreeList::OnGetFooterCellText", TAct::Repaint, "paint"},
     {"TdxTreeList::OnGetPreviewLineCount", TAct::Repaint, "paint"},
@@ -1075,11 +1078,7 @@ const TBracketAct kBracketActs[] = {
 };
 
 // Raising cells of a fault not mended yet: listed by the run, not run.
-const TBracketEntry<TAct> kOpenRaises[] = {
-    {"OnCanBandDragging", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
-    {"OnDragOverBand", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
-    {"OnStartBandDragging", TAct::BandDrag, "a band drag whose handler raises hangs the process"},
-};
+const std::vector<TBracketEntry<TAct>> kOpenRaises = {};
 
 struct TRaiseCase {
   TRow Row;
@@ -1091,7 +1090,9 @@ std::vector<TRaiseCase> RaiseCases(const std::vector<TRow>& rows, std::vector<st
   std::vector<TRaiseCase> cases;
   for (const TRow& row : rows) {
     for (TAct act : row.Acts)
-      if (const TBracketEntry<TAct>* fault = ListedInsideBrackets(kOpenRaises, row.Class, row.Event, act))
+      if (auto fault = std::find_if(kOpenRaises.begin(), kOpenRaises.end(),
+                                    [&](const TBracketEntry<TAct>& e) { return e.Act == act && row.Event == e.Event; });
+          fault != kOpenRaises.end())
         open->push_back(row.Class + "::" + row.Event + " by " + NameOf(act) + ": " + fault->Brackets);
       else
         cases.push_back({row, act, nullptr});
