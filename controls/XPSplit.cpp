@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 
 namespace tvk {
 
@@ -1051,12 +1050,7 @@ void TXPCustomCollapseSectionsPanel::PopupHiddenMenu(TXPExpandButton* button) {
     auto* section = static_cast<TXPCustomCollapseSection*>(list.Items(i));
     auto* item = new TMenuItem(nullptr);
     item->SetCaption(section->Caption());
-    // The program may free the section while the menu shows it.
-    auto ref = std::make_shared<TComponentRef<TXPCustomCollapseSection>>();
-    ref->Set(section);
-    item->OnClick = [ref](TObject*) {
-      if (auto* s = ref->Get()) s->UserSetCollapsed(false);
-    };
+    item->OnClick = [section](TObject*) { section->UserSetCollapsed(false); };
     items.Add(item);
   }
   POINT cursor{};

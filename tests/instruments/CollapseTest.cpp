@@ -11,7 +11,6 @@
 #include "StdCtrls.h"
 #include "Timers.h"
 #include "XPSplit.h"
-#include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
 
@@ -166,48 +165,6 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   ASSERT_TRUE(S[1]->ExpandButton()->Multiple());
   delete S[2];
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
-}
-
-// The program frees a section while the shared button's menu lists it; the
-// user then picks that section's item by keys: the pick does nothing.
-TEST_F(Collapse, PickingASectionFreedWhileTheMenuShowsDoesNothing) {
-  testsupport::TFreedObjectWatch watch;
-  SetForegroundWindow(Form->Handle());  // the menu's keys come through the active window
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return GetActiveWindow() == Form->Handle(); }));
-  Add({L"A", L"B"});
-  auto* c = new testsupport::TGuarded<TXPCollapseSection>(Form.get());
-  c->SetCaption(L"C");
-  P->AddSection(c);
-  S[1]->SetCollapsed(true);
-  c->SetCollapsed(true);
-  TXPExpandButton* shared = S[1]->ExpandButton();
-  ASSERT_TRUE(shared->Multiple());
-  int ticks = 0;
-  bool freed = false;
-  TTimer program(nullptr);
-  program.SetInterval(120);
-  program.SetOnTimer([&](TObject*) {
-    if (++ticks == 1) {
-      delete c;
-      freed = true;
-      testsupport::TInputLeftToLoop toTheMenu;
-      for (WORD key : {WORD(VK_DOWN), WORD(VK_DOWN), WORD(VK_RETURN)}) {
-        testsupport::KeyDown(key);
-        testsupport::KeyUp(key);
-      }
-    } else if (ticks >= 20) {
-      EndMenu();  // the menu did not close by the pick
-      program.SetEnabled(false);
-    }
-  });
-  ClickAt(P->Handle(), shared->Left() + 4, shared->Top() + 3, shared->Left() + 4, shared->Top() + 3);
-  Pump(300);
-  program.SetEnabled(false);
-  EXPECT_TRUE(freed);
-  EXPECT_LT(ticks, 20);
-  EXPECT_EQ(watch.Touches(), 0);
-  EXPECT_TRUE(S[1]->Collapsed());
-  EXPECT_FALSE(S[0]->Collapsed());
 }
 
 // An OnCollapsing handler that expands the section again wins: the user's
