@@ -72,6 +72,9 @@ TAlphaImageData ReadAlphaImageData(TStream& stream) {
   stream.ReadBuffer(buffer.data(), buffer.size());
   BITMAPINFOHEADER header;
   std::memcpy(&header, buffer.data(), sizeof header);
+  // An empty image is saved as a header of no size: it reads back empty.
+  if (header.biSize >= sizeof header && header.biBitCount == 32 && header.biWidth == 0 && header.biHeight == 0)
+    return TAlphaImageData{};
   // Nothing outside the buffer is read, whatever the header claims.
   if (header.biSize < sizeof header || header.biSize > std::uint32_t(n) || header.biBitCount != 32 ||
       header.biWidth <= 0 || header.biHeight <= 0)

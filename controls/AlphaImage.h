@@ -25,7 +25,8 @@ struct TAlphaImageData {
 // Reads alpha-image data (already decompressed) and makes its section. Raises
 // EInvalidGraphic "Alpha image is not valid" unless N >= 40, 40 <= biSize <= N,
 // 32 bits per pixel, W and H > 0 and biSize + W*H*4 <= N; EOutOfResources
-// when the section cannot be made.
+// when the section cannot be made. W and H both 0 (what an empty image saves)
+// give no section.
 TAlphaImageData ReadAlphaImageData(TStream& stream);
 
 class TAlphaImage : public TObject {

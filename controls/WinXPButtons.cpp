@@ -127,7 +127,9 @@ void TWinXPCustomButtonControl::WndProc(TMessage& message) {
     // Focusing by mouse counts as Space held, so that a focus-driven check
     // (a radio button's CM_ENTER) does not act as well.
     FSpaceDown = true;
+    TControlFreeWatch watch(*this);  // another control's OnExit may free this one
     ::SetFocus(Handle());
+    if (watch.Freed()) return;
     FSpaceDown = false;
     if (!Focused()) return;
   }

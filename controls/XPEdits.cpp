@@ -1280,7 +1280,9 @@ void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int
     // Only the left button enters by a click (its release selects all); a
     // focusing right-click selects all as it enters, before the menu opens.
     FFocusingClick = button == TMouseButton::mbLeft;
+    TControlFreeWatch watch(*this);  // another control's OnExit may free this one
     ::SetFocus(Handle());
+    if (watch.Freed()) return;
     FFocusingClick = false;
     focusing = true;
   }

@@ -853,6 +853,8 @@ void TXPCustomCollapseSection::ChangeCollapsed(bool value) {
   FCollapsed = value;
   if (value) DoCollapsing();
   else DoExpanding();
+  // The handler changed it back; that change did the rest.
+  if (FCollapsed != value) return;
   auto* panel = dynamic_cast<TXPCustomCollapseSectionsPanel*>(Parent());
   if (panel && FUserCollapsing && panel->CollapseProperties().AnimationKind() != TXPAnimationKind::xakNone)
     Animate(value);

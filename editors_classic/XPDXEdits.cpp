@@ -921,7 +921,11 @@ void TCustomXPDXEdit::ProcessChar(wchar_t& key) {
 
 void TCustomXPDXEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TdxInplaceEdit::MouseDown(button, shift, x, y);
-  if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused()) ::SetFocus(Handle());
+  if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused()) {
+    TControlFreeWatch watch(*this);  // another control's OnExit may free this one
+    ::SetFocus(Handle());
+    if (watch.Freed()) return;
+  }
   if (button != TMouseButton::mbLeft || (shift & ssDouble) || !PtInTextRect(x, y)) return;
   RECT r;
   GetTextRect(r);

@@ -167,6 +167,27 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
 }
 
+// An OnCollapsing handler that expands the section again wins: the user's
+// collapse stops there and reports no collapse.
+TEST_F(Collapse, ACollapsingHandlerThatExpandsAgainStopsTheUsersCollapse) {
+  Add({L"A", L"B"});
+  std::vector<std::string> events;
+  S[0]->OnCollapsing = [&](TObject*) {
+    events.push_back("collapsing");
+    S[0]->SetCollapsed(false);
+  };
+  S[0]->OnExpanding = [&](TObject*) { events.push_back("expanding"); };
+  S[0]->OnExpand = [&](TObject*) { events.push_back("expand"); };
+  S[0]->OnCollapse = [&](TObject*) { events.push_back("collapse"); };
+  const RECT chevron = S[0]->CollapseButton()->BoundsRect();
+  ClickAt(P->Handle(), chevron.left + 3, chevron.top + 2, chevron.left + 3, chevron.top + 2);
+  Pump(50);
+  EXPECT_EQ(events, (std::vector<std::string>{"collapsing", "expanding", "expand"}));
+  EXPECT_FALSE(S[0]->Collapsed());
+  EXPECT_TRUE(IsWindowVisible(S[0]->Handle()));
+  EXPECT_TRUE(S[0]->CollapseButton()->Visible());
+}
+
 TEST_F(Collapse, StoredAllCollapsedLayoutKeepsTheLastOpen) {
   P->SetName(L"Pins");
   Add({L"A", L"B", L"C"});

@@ -5,6 +5,7 @@
 
 #include "AlphaImage.h"
 #include "PngImage.h"
+#include "Streams.h"
 #include "StyledTest.h"
 #include "XPImages.h"
 #include "ZStreams.h"
@@ -271,6 +272,49 @@ TEST(AlphaImage, LoadsASkinFromTheModuleAndRecoloursIt) {
   EXPECT_EQ(0xFF563412u, p[1]);  // red 0x56, green 0x34, blue 0x12; alpha kept
   EXPECT_EQ(0xFFC0C0C0u, p[0]);  // silver untouched
   EXPECT_THROW(TAlphaImage(L"NO_SUCH_SKIN"), EResNotFound);
+}
+
+// An image without pixels saves and reads back empty, alone, as a picture's
+// form data and as a file; what the reader held before goes.
+TEST(AlphaBitmap, AnImageWithoutPixelsReadsBackEmpty) {
+  struct Case {
+    const char* Name;
+    int Width, Height;  // -1: never sized
+  };
+  for (const Case& c : {Case{"never sized", -1, -1}, Case{"no width", 0, 5}, Case{"no height", 5, 0}}) {
+    SCOPED_TRACE(c.Name);
+    auto empty = std::make_unique<TAlphaBitmap>();
+    if (c.Width >= 0) {
+      empty->SetWidth(3);
+      empty->SetHeight(3);
+      empty->SetWidth(c.Width);
+      empty->SetHeight(c.Height);
+    }
+    ASSERT_TRUE(empty->Empty());
+    TMemoryStream saved;
+    empty->SaveToStream(saved);
+    saved.SetPosition(0);
+    TAlphaBitmap back;
+    back.SetWidth(2);
+    back.SetHeight(2);
+    EXPECT_NO_THROW(back.LoadFromStream(saved));
+    EXPECT_TRUE(back.Empty());
+
+    TPicture picture;
+    picture.SetGraphic(std::move(empty));
+    TMemoryStream form;
+    WriteBinaryProperties(picture, form);
+    form.SetPosition(0);
+    TPicture formBack;
+    EXPECT_NO_THROW(ReadBinaryProperties(formBack, form));
+    EXPECT_TRUE(!formBack.Graphic() || formBack.Graphic()->Empty());
+
+    testsupport::TestFolder folder;
+    picture.SaveToFile(folder / L"empty.img");
+    TPicture fileBack;
+    EXPECT_NO_THROW(fileBack.LoadFromFile(folder / L"empty.img"));
+    EXPECT_TRUE(!fileBack.Graphic() || fileBack.Graphic()->Empty());
+  }
 }
 
 TEST(CompressedBitmap, FormDataIsCompressedAndPlainFormDataStillReads) {

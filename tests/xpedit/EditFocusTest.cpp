@@ -5,7 +5,10 @@
 #include "Application.h"
 #include "Clipbrd.h"
 #include "XPEditTest.h"
+#include "XPDXEdits.h"
+#include "WinXPButtons.h"
 #include "support/FormSwitch.h"
+#include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
 
@@ -142,6 +145,43 @@ TEST_F(EditUnderRealInput, SwitchingToAnotherFormAndBackKeepsTheSelectionWithout
   EXPECT_EQ(6, Edit->SelStart());
   EXPECT_EQ(4, Edit->SelLength());
   EXPECT_EQ(caret, Edit->CaretPos());
+}
+
+// The focused edit's OnExit frees the control the user is clicking (the
+// program rebuilds its form as the edit is left): the click goes no further
+// into the freed control.
+TEST_F(EditUnderRealInput, AClickedControlFreedByTheFocusedEditsExitIsNotTouchedAfterwards) {
+  struct Case {
+    const char* Name;
+    TWinControl* (*Create)(TComponent* owner);
+  };
+  const Case cases[] = {
+      {"styled edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPEdit>(o); }},
+      {"styled classic edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPDXEdit>(o); }},
+      {"styled button", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPBitBtn>(o); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    TWinControl* clicked = c.Create(form.get());
+    clicked->SetParent(form.get());
+    clicked->SetBounds(10, 100, 120, 25);
+    clicked->HandleNeeded();
+    Edit->SetFocus();
+    ASSERT_TRUE(Edit->Focused());
+    bool freed = false;
+    Edit->OnExit = [&](TObject*) {
+      if (freed) return;
+      freed = true;
+      delete clicked;
+    };
+    ClickAt(clicked->ClientToScreen(POINT{20, 10}));
+    instrument_test::Pump(50);
+    Edit->OnExit = nullptr;
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(watch.Touches(), 0);
+    if (!freed) delete clicked;
+  }
 }
 
 }  // namespace
