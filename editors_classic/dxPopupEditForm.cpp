@@ -136,6 +136,18 @@ void TdxPopupEditForm::SetPopupFormBorderStyle(TdxPopupEditFormBorderStyle value
 void TdxPopupEditForm::ShowPopup() {
   if (!gOpenPopupForms) gOpenPopupForms = std::make_unique<std::vector<TdxPopupEditForm*>>();
   gOpenPopupForms->push_back(this);
+  // An error out of the loop (a close query that raises) leaves no form shown
+  // and listed with no loop to run it; the error goes on to the caller.
+  try {
+    RunPopupLoop();
+  } catch (...) {
+    CallGuarded(this, [this] { Hide(); });
+    RemoveFromOpenForms();
+    throw;
+  }
+}
+
+void TdxPopupEditForm::RunPopupLoop() {
   Show();
   SetModalResult(mrNone);
   MSG quit;

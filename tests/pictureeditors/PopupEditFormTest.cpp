@@ -289,6 +289,31 @@ TEST_F(PopupFormFixture, TheInnerFormsCloseQueryMayCloseTheOuterForm) {
   EXPECT_TRUE(OpenPopupForms()->empty());
 }
 
+// The error reaches the caller and takes the form down with it; the next
+// drop-down opens and closes as usual.
+TEST_F(PopupFormFixture, ACloseQueryThatRaisesOnOkHidesTheFormAndReachesTheCaller) {
+  TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
+  auto form = MakeForm(*edit);
+  edit->Query = []() -> bool { throw Exception(L"refused"); };
+  Steps.Post([&] { form->SetModalResult(mrOk); });
+  EXPECT_THROW(form->ShowPopup(), Exception);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(OpenPopupForms()->empty());
+  EXPECT_TRUE(edit->Accepts.empty());
+
+  edit->Query = nullptr;
+  std::size_t openAgain = 0;
+  Steps.Post([&] {
+    openAgain = OpenPopupForms()->size();
+    form->SetModalResult(mrOk);
+  });
+  form->ShowPopup();
+  EXPECT_EQ(1u, openAgain);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(std::vector<bool>{true}, edit->Accepts);
+  EXPECT_TRUE(OpenPopupForms()->empty());
+}
+
 TEST_F(PopupFormFixture, ARefusingCloseQueryKeepsTheFormOpenOnOkAndOnWMClose) {
   TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
   edit->AllowClose = false;
