@@ -856,7 +856,7 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
       }
       case WM_LBUTTONDOWN:
         if (host->IsImmediateEditor(-1) &&
-            static_cast<UINT>(GetMessageTime() - FClickTime) < GetDoubleClickTime())
+            static_cast<UINT>(GetMessageTime()) - static_cast<UINT>(FClickTime) < GetDoubleClickTime())
           message.Msg = WM_LBUTTONDBLCLK;
         FClickTime = 0;
         break;

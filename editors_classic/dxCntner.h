@@ -379,7 +379,8 @@ public:
   TdxEditStyleController* StyleController() const { return FStyleController; }
   void SetStyleController(TdxEditStyleController* controller);
   int ClickTime() const { return FClickTime; }
-  void SetClickTime(int value) { FClickTime = ClampSize(value); }
+  // A message time (it wraps), kept as it is.
+  void SetClickTime(int value) { FClickTime = value; }
   // Set by the host while it closes the editor (a refused entry then gives way), cleared when it prepares it.
   bool CloseFlag() const { return FCloseFlag; }
   void SetCloseFlag(bool value) { FCloseFlag = value; }
