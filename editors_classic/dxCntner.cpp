@@ -425,6 +425,20 @@ TCustomdxContainer* TdxInplaceEdit::Container() const {
   return IsInplace() ? dynamic_cast<TCustomdxContainer*>(Owner()) : nullptr;
 }
 
+bool TdxInplaceEdit::WantsDoubleClick(int x, int y) {
+  TCustomdxContainer* host = Container();
+  if (!host) return TWinControl::WantsDoubleClick(x, y);
+  const POINT p = host->ScreenToClient(ClientToScreen(POINT{x, y}));
+  return host->WantsDoubleClick(p.x, p.y);
+}
+
+void TdxInplaceEdit::DblClick() {
+  if (TCustomdxContainer* host = Container())
+    host->DblClick();
+  else
+    TWinControl::DblClick();
+}
+
 void TdxInplaceEdit::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FStyleController) {
@@ -856,7 +870,7 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
       }
       case WM_LBUTTONDOWN:
         if (host->IsImmediateEditor(-1) &&
-            static_cast<UINT>(GetMessageTime() - FClickTime) < GetDoubleClickTime())
+            static_cast<UINT>(GetMessageTime()) - static_cast<UINT>(FClickTime) < GetDoubleClickTime())
           message.Msg = WM_LBUTTONDBLCLK;
         FClickTime = 0;
         break;

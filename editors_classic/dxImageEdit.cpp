@@ -252,8 +252,9 @@ void TdxInplaceImageEdit::KeyDown(WORD& key, TShiftState shift) {
 // the typed character. Only positions holding both a description and a value
 // take part, so neither list is read past its end.
 void TdxInplaceImageEdit::KeyPress(wchar_t& key) {
-  const wchar_t typed = key;
+  // Only a character the host and the base let through searches.
   TdxInplaceDropDownEdit::KeyPress(key);
+  const wchar_t typed = key;
   const int candidates = std::min(FDescriptions->Count(), FValues->Count());
   if (typed < 32 || candidates == 0) return;
   const int current = FValues->IndexOf(GetTextValue());

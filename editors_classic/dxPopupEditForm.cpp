@@ -136,6 +136,18 @@ void TdxPopupEditForm::SetPopupFormBorderStyle(TdxPopupEditFormBorderStyle value
 void TdxPopupEditForm::ShowPopup() {
   if (!gOpenPopupForms) gOpenPopupForms = std::make_unique<std::vector<TdxPopupEditForm*>>();
   gOpenPopupForms->push_back(this);
+  // An error out of the loop (a close query that raises) leaves no form shown
+  // and listed with no loop to run it; the error goes on to the caller.
+  try {
+    RunPopupLoop();
+  } catch (...) {
+    CallGuarded(this, [this] { Hide(); });
+    RemoveFromOpenForms();
+    throw;
+  }
+}
+
+void TdxPopupEditForm::RunPopupLoop() {
   Show();
   SetModalResult(mrNone);
   MSG quit;
@@ -206,16 +218,22 @@ void TdxPopupEditForm::ClosePopup(bool accept) {
     SetModalResult(mrNone);
     return;
   }
-  // Forms opened after this one close first, newest first.
+  // Forms opened after this one close first, newest first, each once: one
+  // that is closing already (its close query may be what closes this form)
+  // leaves the list when its own close ends.
   if (gOpenPopupForms) {
-    auto& forms = *gOpenPopupForms;
-    while (!forms.empty() && forms.back() != this &&
-           std::find(forms.begin(), forms.end(), this) != forms.end()) {
-      TdxPopupEditForm* newer = forms.back();
-      if (newer->HandleAllocated() && IsWindowEnabled(newer->Handle()))
-        newer->ClosePopup(false);
+    const auto& forms = *gOpenPopupForms;
+    const auto self = std::find(forms.begin(), forms.end(), this);
+    const std::vector<TdxPopupEditForm*> newer(self == forms.end() ? forms.end() : self + 1, forms.end());
+    for (auto it = newer.rbegin(); it != newer.rend(); ++it) {
+      TdxPopupEditForm* form = *it;
+      if (!gOpenPopupForms) break;
+      const auto& open = *gOpenPopupForms;
+      if (std::find(open.begin(), open.end(), form) == open.end()) continue;
+      if (form->HandleAllocated() && IsWindowEnabled(form->Handle()))
+        form->ClosePopup(false);
       else
-        newer->RemoveFromOpenForms();
+        form->RemoveFromOpenForms();
     }
   }
   Hide();

@@ -90,6 +90,7 @@ protected:
 
 private:
   bool OwnerAlive() const { return FOwner != nullptr; }
+  void RunPopupLoop();
   void PeekClick();
   void CheckOutsideClick(HWND target);
   int HitTestFrame(POINT screenPoint);

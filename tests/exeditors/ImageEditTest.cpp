@@ -152,6 +152,18 @@ TEST_F(ImageEdits, TypeAheadWrapsAndNeverReadsPastEitherList) {
   EXPECT_EQ(L"2", Edit->GetEditValue());
 }
 
+TEST_F(ImageEdits, ACharacterTheHostRefusesSelectsNothing) {
+  testsupport::TUserHand hand;
+  Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  Host->AcceptKey = false;
+  testsupport::TypeText(L"t");
+  EXPECT_EQ(L"1", Edit->GetEditValue());
+  Host->AcceptKey = true;
+  testsupport::TypeText(L"t");
+  EXPECT_EQ(L"2", Edit->GetEditValue()) << "the same character, let through, does";
+}
+
 TEST_F(ImageEdits, IncrementalKeysStepThroughTheValuesAndStopAtTheEnds) {
   Edit->Values().Clear();
   for (int i = 0; i < 10; ++i) Edit->Values().Add(std::to_wstring(i));

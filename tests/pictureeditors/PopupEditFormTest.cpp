@@ -32,9 +32,10 @@ public:
   bool Swallow = false;
   WideString ReplyText;
   std::vector<bool> Accepts;
+  std::function<bool()> Query;  // when set, answers the close query in place of AllowClose
 
   TdxInplaceMaskEdit& PopupOwnerEdit() override { return *this; }
-  bool DoCloseQuery() override { return AllowClose; }
+  bool DoCloseQuery() override { return Query ? Query() : AllowClose; }
   void DoCloseUp(TdxPopupEditForm&, WideString& text, bool& accept) override {
     Accepts.push_back(accept);
     if (Log) Log->push_back(Name);
@@ -258,6 +259,58 @@ TEST_F(PopupFormFixture, ClosingTheOuterOfTwoNestedFormsClosesTheInnerFirst) {
   EXPECT_EQ(2u, openWhileNested);
   EXPECT_EQ((std::vector<std::string>{"inner", "outer"}), Log);
   EXPECT_FALSE(inner->Visible());
+  EXPECT_TRUE(OpenPopupForms()->empty());
+}
+
+// A program that ends the whole chain when the inner form is accepted.
+TEST_F(PopupFormFixture, TheInnerFormsCloseQueryMayCloseTheOuterForm) {
+  TFormOwnerEdit* outerEdit = MakeEdit("outer", Host, Host);
+  TPanel* panel = nullptr;
+  auto outer = MakeForm(*outerEdit, &panel);
+  TFormOwnerEdit* innerEdit = MakeEdit("inner", panel, panel);
+  auto inner = MakeForm(*innerEdit);
+  inner->SetLeft(650);
+  int queries = 0;
+  innerEdit->Query = [&] {
+    ++queries;
+    outer->ClosePopup(false);
+    return true;
+  };
+  // The second step runs inside the inner form's loop.
+  Steps.Post([&] { inner->ShowPopup(); });
+  Steps.Post([&] { inner->SetModalResult(mrOk); });
+  outer->ShowPopup();
+  EXPECT_EQ(1, queries);
+  EXPECT_FALSE(outer->Visible());
+  EXPECT_FALSE(inner->Visible());
+  EXPECT_EQ((std::vector<std::string>{"outer", "inner"}), Log);
+  EXPECT_EQ(std::vector<bool>{true}, innerEdit->Accepts);
+  EXPECT_EQ(std::vector<bool>{false}, outerEdit->Accepts);
+  EXPECT_TRUE(OpenPopupForms()->empty());
+}
+
+// The error reaches the caller and takes the form down with it; the next
+// drop-down opens and closes as usual.
+TEST_F(PopupFormFixture, ACloseQueryThatRaisesOnOkHidesTheFormAndReachesTheCaller) {
+  TFormOwnerEdit* edit = MakeEdit("A", Host, Host);
+  auto form = MakeForm(*edit);
+  edit->Query = []() -> bool { throw Exception(L"refused"); };
+  Steps.Post([&] { form->SetModalResult(mrOk); });
+  EXPECT_THROW(form->ShowPopup(), Exception);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(OpenPopupForms()->empty());
+  EXPECT_TRUE(edit->Accepts.empty());
+
+  edit->Query = nullptr;
+  std::size_t openAgain = 0;
+  Steps.Post([&] {
+    openAgain = OpenPopupForms()->size();
+    form->SetModalResult(mrOk);
+  });
+  form->ShowPopup();
+  EXPECT_EQ(1u, openAgain);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(std::vector<bool>{true}, edit->Accepts);
   EXPECT_TRUE(OpenPopupForms()->empty());
 }
 
