@@ -103,9 +103,12 @@ void TdxTreeList::DeleteSelection() {
 void TdxTreeList::SelectAll() {
   if (!IsMultiSelect() || Count() == 0) return;
   WithinSelection(*this, [&] {
+    // A handler of the clearing or of the expanding may free the nodes: look again after each.
     ClearSelection();
+    if (Count() == 0) return;
     if (IsExtMultiSelect()) {
       FullExpand();
+      if (Count() == 0) return;
       TdxTreeListNode* last = GetItem(Count() - 1);
       while (last->Count() > 0) last = last->GetLastChild();
       SelectRange(GetItem(0), last);

@@ -1,0 +1,93 @@
+// Handlers that empty the list inside the user's select-all.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Forms.h"
+#include "TreeListColumn.h"
+#include "TreeListPublished.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+namespace treelist_test {
+namespace {
+
+using namespace tvk;
+
+// A shown list of one column on guarded pages: a parent of three shown
+// children, then a closed parent of one child, then Rows more rows.
+struct TEmptyingForm {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  explicit TEmptyingForm(TdxTreeListOptions options, int rows = 0) {
+    Form->SetBounds(0, 0, 500, 400);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+    Tree->SetOptions(Tree->Options() | options);
+    TdxTreeListNode* parent = Tree->Add();
+    parent->SetString(0, L"p");
+    for (int i = 0; i < 3; ++i) parent->AddChild()->SetString(0, L"c" + std::to_wstring(i));
+    TdxTreeListNode* closed = Tree->Add();
+    closed->SetString(0, L"q");
+    closed->AddChild()->SetString(0, L"qc");
+    for (int i = 0; i < rows; ++i) Tree->Add()->SetString(0, L"r" + std::to_wstring(i));
+    parent->Expand(false);
+    Form->Show();
+  }
+  ~TEmptyingForm() {
+    Form->Hide();
+    Tree->ClearNodes();
+  }
+};
+
+}  // namespace
+
+// Ctrl+A: the handler of the clearing of the old selection, or of the whole
+// expand that extended selection makes, empties the list the first time it
+// runs; the select-all then selects nothing.
+TEST(TreeListHandlersEmptying, SelectAllByCtrlAWhoseHandlerEmptiesTheListSelectsNothing) {
+  struct TCase {
+    const char* Name;
+    bool Extended;
+    bool InExpanded;  // else in OnSelectionChanged
+  };
+  const TCase cases[] = {
+      {"extended, OnSelectionChanged", true, false},
+      {"extended, OnExpanded", true, true},
+      {"on a child, OnSelectionChanged", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TdxTreeListOptions options = OptionBit(aoMultiSelect);
+    if (c.Extended) options |= OptionBit(aoExtMultiSelect);
+    TEmptyingForm form(options);
+    TdxTreeList& tree = *form.Tree;
+    tree.SetFocusedNode(c.Extended ? tree.GetItem(0) : tree.GetItem(0)->GetFirstChild());
+    tree.FocusedNode()->SetSelected(true);
+    int raised = 0;
+    auto empty = [&] {
+      if (raised++ == 0) tree.ClearNodes();
+    };
+    if (c.InExpanded)
+      tree.OnExpanded = [&](TObject*, TdxTreeListNode*) { empty(); };
+    else
+      tree.OnSelectionChanged = [&](TObject*, TdxTreeListNode*) { empty(); };
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey('A', {VK_CONTROL});
+    tree.OnExpanded = nullptr;
+    tree.OnSelectionChanged = nullptr;
+    EXPECT_LE(1, raised);
+    EXPECT_EQ(0, tree.Count());
+    EXPECT_EQ(0, tree.SelectedCount());
+    EXPECT_EQ(nullptr, tree.FocusedNode());
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+}  // namespace treelist_test
