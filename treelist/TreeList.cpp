@@ -2269,6 +2269,11 @@ bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::funct
   return !watch.Freed;
 }
 
+bool TCustomdxTreeList::ScrollFocusedIntoView() {
+  TdxTreeListNode* node = FFocused;
+  return node && FollowNode(node, [node] { node->MakeVisible(); }) && FFocused == node;
+}
+
 bool TCustomdxTreeList::IsBOF() const { return FNodeList.empty() || FFocused == TopNode(); }
 bool TCustomdxTreeList::IsEOF() const { return FNodeList.empty() || FFocused == LastNode(); }
 

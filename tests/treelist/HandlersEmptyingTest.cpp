@@ -1,4 +1,5 @@
-// Handlers that empty the list inside the user's select-all.
+// Handlers that empty the list inside the user's select-all and row-mode
+// keys.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,6 +87,51 @@ TEST(TreeListHandlersEmptying, SelectAllByCtrlAWhoseHandlerEmptiesTheListSelects
     EXPECT_EQ(0, tree.Count());
     EXPECT_EQ(0, tree.SelectedCount());
     EXPECT_EQ(nullptr, tree.FocusedNode());
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// Row mode, the focused node scrolled out of sight: Left and Right bring it
+// back first, and the top row's handler then frees it or empties the list.
+// The key then folds, unfolds or moves nothing, and touches nothing freed.
+TEST(TreeListHandlersEmptying, RowModeLeftOrRightWhoseTopRowHandlerFreesTheFocusedNodeTouchesNothingFreed) {
+  struct TCase {
+    const char* Name;
+    WORD Key;
+    bool Clear;  // else the focused node is deleted
+    bool OnParent;  // else on the parent's first child
+  };
+  const TCase cases[] = {
+      {"Left on the parent, ClearNodes", VK_LEFT, true, true},
+      {"Left on a child, ClearNodes", VK_LEFT, true, false},
+      {"Right on the parent, ClearNodes", VK_RIGHT, true, true},
+      {"Right on a child, ClearNodes", VK_RIGHT, true, false},
+      {"Left on the parent, the focused node deleted", VK_LEFT, false, true},
+      {"Right on a child, the focused node deleted", VK_RIGHT, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TEmptyingForm form(0, 100);
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* parent = tree.GetItem(0);
+    tree.SetFocusedNode(c.OnParent ? parent : parent->GetFirstChild());
+    tree.SetTopIndex(60);  // the user scrolled away; the focus stays on its node
+    const int count = tree.Count();
+    int raised = 0;
+    tree.OnChangeTopVisibleNode = [&](TObject*) {
+      if (raised++ != 0) return;
+      if (c.Clear)
+        tree.ClearNodes();
+      else
+        delete tree.FocusedNode();
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey(c.Key);
+    tree.OnChangeTopVisibleNode = nullptr;
+    EXPECT_LE(1, raised);
+    EXPECT_EQ(c.Clear ? 0 : count - (c.OnParent ? 1 : 0), tree.Count());
     EXPECT_EQ(0, watch.Touches());
   }
 }
