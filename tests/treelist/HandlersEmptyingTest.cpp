@@ -1,5 +1,5 @@
 // Handlers that empty the list inside the user's select-all and row-mode
-// keys.
+// keys, and inside the top row's own event.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,6 +134,30 @@ TEST(TreeListHandlersEmptying, RowModeLeftOrRightWhoseTopRowHandlerFreesTheFocus
     EXPECT_EQ(c.Clear ? 0 : count - (c.OnParent ? 1 : 0), tree.Count());
     EXPECT_EQ(0, watch.Touches());
   }
+}
+
+// A top row handler that empties the list each time it runs, the user turning
+// the wheel: the emptying moves the top once more, and that is the last time
+// the event is raised.
+TEST(TreeListHandlersEmptying, ATopRowHandlerEmptyingTheListEachTimeIsRaisedOnceMoreAtMost) {
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  TEmptyingForm form(0, 100);
+  TdxTreeList& tree = *form.Tree;
+  int raised = 0;
+  tree.OnChangeTopVisibleNode = [&](TObject*) {
+    if (++raised < 100) tree.ClearNodes();  // the bound only keeps an endless chain off the stack
+  };
+  const RECT client = tree.ClientRect();
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::MoveMouseTo(tree.ClientToScreen(POINT{client.right / 2, client.bottom / 2}));
+  testsupport::TurnWheel(-1);
+  testsupport::Settle();
+  tree.OnChangeTopVisibleNode = nullptr;
+  EXPECT_EQ(2, raised) << "the scroll, then the emptying";
+  EXPECT_EQ(0, tree.Count());
+  EXPECT_EQ(nullptr, tree.TopVisibleNode());
+  EXPECT_EQ(0, watch.Touches());
 }
 
 }  // namespace treelist_test
