@@ -33,8 +33,9 @@ namespace {
 constexpr std::int64_t kHeldPerFileByte = 8, kHeldPerCell = 16, kHeldFixed = 768 * 1024;
 // Bytes a load may allocate in all: each byte held a few times over.
 constexpr std::int64_t kAllocatedPerFileByte = 24, kAllocatedPerCell = 24, kAllocatedFixed = 2 * 1024 * 1024;
-// A generous bound on time: the machine is shared.
-constexpr std::int64_t kMillisecondsFixed = 3000, kFileBytesPerMillisecond = 32;
+// A bound on time far above a load's own, for a load that runs away (a
+// loop over damaged data), not for speed: the machine is shared and slow.
+constexpr std::int64_t kMillisecondsFixed = 30000, kFileBytesPerMillisecond = 32;
 
 // The message dialogs a load shows, recorded outside the heap watch.
 class QuietDialogs {
