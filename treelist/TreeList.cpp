@@ -842,6 +842,8 @@ void TCustomdxTreeList::DoEditValidate(TObject* editor, WideString& errorText, b
 void TCustomdxTreeList::DoBeginDragNode(TdxTreeListNode* node) { if (OnBeginDragNode) OnBeginDragNode(this, node); }
 
 void TCustomdxTreeList::SetTopVisibleNode(TdxTreeListNode* node) {
+  // Raised only for a move: a clearing inside the handler then raises it once more at most.
+  if (node == FTopVisibleNode) return;
   FTopVisibleNode = node;
   if (OnChangeTopVisibleNode) OnChangeTopVisibleNode(this);
 }
@@ -2267,6 +2269,11 @@ bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::funct
   TNodeFreeWatch watch(*this, node);
   step();
   return !watch.Freed;
+}
+
+bool TCustomdxTreeList::ScrollFocusedIntoView() {
+  TdxTreeListNode* node = FFocused;
+  return node && FollowNode(node, [node] { node->MakeVisible(); }) && FFocused == node;
 }
 
 bool TCustomdxTreeList::IsBOF() const { return FNodeList.empty() || FFocused == TopNode(); }

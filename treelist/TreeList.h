@@ -1591,6 +1591,8 @@ private:
   bool WatchedFreed(const TdxTreeListNode* node) const;
   // Runs Step; answers whether Node outlived it.
   bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
+  // Scrolls the focused node into view; false when the scroll's handlers freed it or moved the focus.
+  bool ScrollFocusedIntoView();
   // The drag.
   std::unique_ptr<TDragImageList> FDragImageList;
   bool FShowDragImage = true;

@@ -402,8 +402,7 @@ void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
     }
     case VK_LEFT:
       if (rowMode) {
-        if (!FFocused) break;
-        FFocused->MakeVisible();
+        if (!FFocused || !ScrollFocusedIntoView()) break;
         if (IsNewItemRowActive()) break;
         if (FFocused->Expanded()) {
           FFocused->Collapse(false);
@@ -420,8 +419,7 @@ void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
       break;
     case VK_RIGHT:
       if (rowMode) {
-        if (!FFocused) break;
-        FFocused->MakeVisible();
+        if (!FFocused || !ScrollFocusedIntoView()) break;
         if (IsNewItemRowActive() || !FFocused->HasChildren()) break;
         if (!FFocused->Expanded()) {
           FFocused->Expand(false);

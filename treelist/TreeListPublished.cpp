@@ -103,9 +103,12 @@ void TdxTreeList::DeleteSelection() {
 void TdxTreeList::SelectAll() {
   if (!IsMultiSelect() || Count() == 0) return;
   WithinSelection(*this, [&] {
+    // A handler of the clearing or of the expanding may free the nodes: look again after each.
     ClearSelection();
+    if (Count() == 0) return;
     if (IsExtMultiSelect()) {
       FullExpand();
+      if (Count() == 0) return;
       TdxTreeListNode* last = GetItem(Count() - 1);
       while (last->Count() > 0) last = last->GetLastChild();
       SelectRange(GetItem(0), last);
@@ -377,6 +380,14 @@ void TdxTreeList::LoadNodeTree(TStream& stream, TdxTreeListNode* top) {
 }
 
 void TdxTreeList::LoadNodes(TStream& stream) {
+  // A load asked for by a handler inside a load (as its old nodes go) is refused: the outer
+  // one runs once and leaves one copy.
+  if (FLoadingNodes) return;
+  FLoadingNodes = true;
+  struct TLoadEnd {
+    bool& Flag;
+    ~TLoadEnd() { Flag = false; }
+  } loadEnd{FLoadingNodes};
   // Read once into a list of its own first: a stream that fails there changes
   // nothing here, and is read again only when it is whole.
   const int64_t start = stream.Position();

@@ -34,6 +34,7 @@ public:
   // --- the node stream
   void SaveNodes(TStream& stream);
   // Replaces the nodes by the stream's; a damaged stream raises EReadError and leaves the nodes as they were.
+  // A load asked for inside a load (by a handler of its events) does nothing.
   void LoadNodes(TStream& stream);
   void SaveToStream(TStream& stream) { SaveNodes(stream); }
   void LoadFromStream(TStream& stream);
@@ -101,6 +102,7 @@ private:
 
   std::vector<TdxTreeListNode*> FSelectedNodes;  // ascending by address
   int FStreamVersion = 0;
+  bool FLoadingNodes = false;
 };
 
 }  // namespace tvk

@@ -1,5 +1,8 @@
 // Text nodes, their strings following the columns, and the node stream.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "PublishedTreeList.h"
 #include "Streams.h"
@@ -235,6 +238,39 @@ TEST(TreeListNodeStream, FilesSaveAndLoadAndAMissingFileClearsNothing) {
   DeleteFileW(path.c_str());
   EXPECT_THROW(copy.Tree->LoadFromFile(path), tvk::EFOpenError);
   EXPECT_EQ(1, copy.Tree->Count());
+}
+
+// A load or a copy of nodes whose OnDeletion handler (raised as the old nodes
+// go) loads or copies the same nodes again, each time: the inner one runs
+// inside the outer's clearing and leaves no second copy; the list ends
+// holding the source once.
+TEST(TreeListNodeStream, ALoadOrCopyInsideTheDeletionsOfAnotherEndsWithOneCopy) {
+  TTreeForm source(1);
+  for (const wchar_t* text : {L"new 0", L"new 1", L"new 2"}) source.AddNode({text}, source.AddNode({text}));
+  const std::vector<uint8_t> bytes = Saved(*source.Tree);
+  const std::pair<const char*, std::function<void(tvk::TdxTreeList&)>> ways[] = {
+      {"LoadFromStream", [&](tvk::TdxTreeList& tree) { Load(tree, bytes); }},
+      {"AssignNodes", [&](tvk::TdxTreeList& tree) { tree.AssignNodes(*source.Tree); }},
+  };
+  for (const auto& [outerName, outer] : ways)
+    for (const auto& [innerName, inner] : ways) {
+      SCOPED_TRACE(testing::Message() << outerName << " outside, " << innerName << " inside");
+      TTreeForm form(1);
+      for (int i = 0; i < 4; ++i) form.AddNode({L"old " + std::to_wstring(i)});
+      int depth = 0, deepest = 0, runs = 0;
+      form.Tree->OnDeletion = [&](tvk::TObject*, TdxTreeListNode*) {
+        if (++runs > 50) return;  // keeps an endless chain off the stack
+        deepest = std::max(deepest, ++depth);
+        inner(*form.Tree);
+        --depth;
+      };
+      outer(*form.Tree);
+      form.Tree->OnDeletion = nullptr;
+      EXPECT_LE(1, runs);
+      EXPECT_EQ(1, deepest) << "no load ran inside another's clearing";
+      EXPECT_EQ(3, form.Tree->Count());
+      EXPECT_EQ(bytes, Saved(*form.Tree));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// Handlers that empty the list inside the user's select-all and row-mode
+// keys, and inside the top row's own event.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Forms.h"
+#include "TreeListColumn.h"
+#include "TreeListPublished.h"
+#include "support/FreedObjectWatch.h"
+#include "support/RealInput.h"
+
+namespace treelist_test {
+namespace {
+
+using namespace tvk;
+
+// A shown list of one column on guarded pages: a parent of three shown
+// children, then a closed parent of one child, then Rows more rows.
+struct TEmptyingForm {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  explicit TEmptyingForm(TdxTreeListOptions options, int rows = 0) {
+    Form->SetBounds(0, 0, 500, 400);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get());
+    Tree->SetOptions(Tree->Options() | options);
+    TdxTreeListNode* parent = Tree->Add();
+    parent->SetString(0, L"p");
+    for (int i = 0; i < 3; ++i) parent->AddChild()->SetString(0, L"c" + std::to_wstring(i));
+    TdxTreeListNode* closed = Tree->Add();
+    closed->SetString(0, L"q");
+    closed->AddChild()->SetString(0, L"qc");
+    for (int i = 0; i < rows; ++i) Tree->Add()->SetString(0, L"r" + std::to_wstring(i));
+    parent->Expand(false);
+    Form->Show();
+  }
+  ~TEmptyingForm() {
+    Form->Hide();
+    Tree->ClearNodes();
+  }
+};
+
+}  // namespace
+
+// Ctrl+A: the handler of the clearing of the old selection, or of the whole
+// expand that extended selection makes, empties the list the first time it
+// runs; the select-all then selects nothing.
+TEST(TreeListHandlersEmptying, SelectAllByCtrlAWhoseHandlerEmptiesTheListSelectsNothing) {
+  struct TCase {
+    const char* Name;
+    bool Extended;
+    bool InExpanded;  // else in OnSelectionChanged
+  };
+  const TCase cases[] = {
+      {"extended, OnSelectionChanged", true, false},
+      {"extended, OnExpanded", true, true},
+      {"on a child, OnSelectionChanged", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TdxTreeListOptions options = OptionBit(aoMultiSelect);
+    if (c.Extended) options |= OptionBit(aoExtMultiSelect);
+    TEmptyingForm form(options);
+    TdxTreeList& tree = *form.Tree;
+    tree.SetFocusedNode(c.Extended ? tree.GetItem(0) : tree.GetItem(0)->GetFirstChild());
+    tree.FocusedNode()->SetSelected(true);
+    int raised = 0;
+    auto empty = [&] {
+      if (raised++ == 0) tree.ClearNodes();
+    };
+    if (c.InExpanded)
+      tree.OnExpanded = [&](TObject*, TdxTreeListNode*) { empty(); };
+    else
+      tree.OnSelectionChanged = [&](TObject*, TdxTreeListNode*) { empty(); };
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey('A', {VK_CONTROL});
+    tree.OnExpanded = nullptr;
+    tree.OnSelectionChanged = nullptr;
+    EXPECT_LE(1, raised);
+    EXPECT_EQ(0, tree.Count());
+    EXPECT_EQ(0, tree.SelectedCount());
+    EXPECT_EQ(nullptr, tree.FocusedNode());
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// Row mode, the focused node scrolled out of sight: Left and Right bring it
+// back first, and the top row's handler then frees it or empties the list.
+// The key then folds, unfolds or moves nothing, and touches nothing freed.
+TEST(TreeListHandlersEmptying, RowModeLeftOrRightWhoseTopRowHandlerFreesTheFocusedNodeTouchesNothingFreed) {
+  struct TCase {
+    const char* Name;
+    WORD Key;
+    bool Clear;  // else the focused node is deleted
+    bool OnParent;  // else on the parent's first child
+  };
+  const TCase cases[] = {
+      {"Left on the parent, ClearNodes", VK_LEFT, true, true},
+      {"Left on a child, ClearNodes", VK_LEFT, true, false},
+      {"Right on the parent, ClearNodes", VK_RIGHT, true, true},
+      {"Right on a child, ClearNodes", VK_RIGHT, true, false},
+      {"Left on the parent, the focused node deleted", VK_LEFT, false, true},
+      {"Right on a child, the focused node deleted", VK_RIGHT, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TEmptyingForm form(0, 100);
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* parent = tree.GetItem(0);
+    tree.SetFocusedNode(c.OnParent ? parent : parent->GetFirstChild());
+    tree.SetTopIndex(60);  // the user scrolled away; the focus stays on its node
+    const int count = tree.Count();
+    int raised = 0;
+    tree.OnChangeTopVisibleNode = [&](TObject*) {
+      if (raised++ != 0) return;
+      if (c.Clear)
+        tree.ClearNodes();
+      else
+        delete tree.FocusedNode();
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey(c.Key);
+    tree.OnChangeTopVisibleNode = nullptr;
+    EXPECT_LE(1, raised);
+    EXPECT_EQ(c.Clear ? 0 : count - (c.OnParent ? 1 : 0), tree.Count());
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
+// A top row handler that empties the list each time it runs, the user turning
+// the wheel: the emptying moves the top once more, and that is the last time
+// the event is raised.
+TEST(TreeListHandlersEmptying, ATopRowHandlerEmptyingTheListEachTimeIsRaisedOnceMoreAtMost) {
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  TEmptyingForm form(0, 100);
+  TdxTreeList& tree = *form.Tree;
+  int raised = 0;
+  tree.OnChangeTopVisibleNode = [&](TObject*) {
+    if (++raised < 100) tree.ClearNodes();  // the bound only keeps an endless chain off the stack
+  };
+  const RECT client = tree.ClientRect();
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::MoveMouseTo(tree.ClientToScreen(POINT{client.right / 2, client.bottom / 2}));
+  testsupport::TurnWheel(-1);
+  testsupport::Settle();
+  tree.OnChangeTopVisibleNode = nullptr;
+  EXPECT_EQ(2, raised) << "the scroll, then the emptying";
+  EXPECT_EQ(0, tree.Count());
+  EXPECT_EQ(nullptr, tree.TopVisibleNode());
+  EXPECT_EQ(0, watch.Touches());
+}
+
+}  // namespace treelist_test
