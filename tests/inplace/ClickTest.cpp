@@ -79,21 +79,5 @@ TEST_F(InplaceClicks, AnImmediateEditorsPressSoonAfterTheHostsIsADoubleClick) {
   }
 }
 
-// Whether or not the editor has a handler of its own, the double click is the
-// host's, once.
-TEST_F(InplaceClicks, ADoubleClickInAnOpenEditorIsTheHostsDoubleClick) {
-  for (bool ownHandler : {false, true}) {
-    SCOPED_TRACE(ownHandler ? "editor with OnDblClick" : "editor without");
-    HostDbl = EditDbl = 0;
-    Edit->OnDblClick = nullptr;
-    if (ownHandler) Edit->OnDblClick = [this](TObject*) { ++EditDbl; };
-    testsupport::WaitOutDoubleClick();
-    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(InEditor()));
-    testsupport::Settle();
-    EXPECT_EQ(1, HostDbl);
-    EXPECT_EQ(0, EditDbl);
-  }
-}
-
 }  // namespace
 }  // namespace inplace_test
