@@ -195,13 +195,13 @@ struct TTabScene {
     Host = MakeCx<TTabHost>(s, RECT{10, 10, 10 + TTabHost::kWidth, 10 + TTabHost::kHeight});
     Host->OwnLookAndFeel().SetNativeStyle(false);
     TcxCustomTabControlProperties& p = Host->Properties();
-    p.BeginUpdate();
-    p.SetStyle(1);
-    for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) p.Tabs().Add(caption);
-    if (closeButtons) p.SetCloseButtonMode(cbmEveryTab);
-    p.SetOwnerDraw(ownerDraw);
-    if (newButton) p.SetNewButtonMode(1);
-    p.EndUpdate();
+    WithinUpdate(p, [&] {
+      p.SetStyle(1);
+      for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) p.Tabs().Add(caption);
+      if (closeButtons) p.SetCloseButtonMode(cbmEveryTab);
+      p.SetOwnerDraw(ownerDraw);
+      if (newButton) p.SetNewButtonMode(1);
+    });
     p.SetTabIndex(0);
     Host->Relayout();
     Host->HandleNeeded();
