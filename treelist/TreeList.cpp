@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "Clipbrd.h"
@@ -2869,9 +2870,10 @@ void TCustomdxTreeList::DrawCell(TCanvas& canvas, const RECT& rect, HBRUSH cellB
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = IsCustomDrawCell(node, column);
     bool swapFont = customDraw || fontAssigned;
+    std::optional<TFont> saved;  // this cell's own: a handler may paint the list again
     if (swapFont) {
       if (!fontAssigned) canvas.Font().SetColor(textColor);
-      FSaveFont.Assign(canvas.Font());
+      saved.emplace().Assign(canvas.Font());
       if (fontAssigned) {
         canvas.Font().Assign(GetColumnFont(column));
         if (selected)
@@ -2940,7 +2942,7 @@ void TCustomdxTreeList::DrawCell(TCanvas& canvas, const RECT& rect, HBRUSH cellB
           }
         },
         [&] {
-          if (swapFont) canvas.Font().Assign(FSaveFont);
+          if (saved) canvas.Font().Assign(*saved);
         });
   });
 }
@@ -2962,13 +2964,13 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = kind == 1 ? IsCustomDrawFooter(node, column, footerIndex) : IsCustomDrawCell(node, column);
     HDC dc = canvas.Handle();
-    bool restoreFont = customDraw || fontAssigned;
-    if (restoreFont) {
+    std::optional<TFont> saved;  // this cell's own: a handler may paint the list again
+    if (customDraw || fontAssigned) {
       canvas.Font().SetColor(TColor(GetTextColor(dc)));
-      FSaveFont.Assign(canvas.Font());
+      saved.emplace().Assign(canvas.Font());
       if (fontAssigned) {
         canvas.Font().Assign(GetColumnFont(column));
-        if (selected) canvas.Font().SetColor(FSaveFont.Color());
+        if (selected) canvas.Font().SetColor(saved->Color());
       }
     }
     COLORREF savedBack = GetBkColor(dc);
@@ -3007,10 +3009,9 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
             if (!FSearchText.empty()) {
               colorNow = FAutoSearchColor == clNone ? InvertedRGB(colorNow) : FAutoSearchColor;
               canvas.Brush().SetColor(colorNow);
-              if (!restoreFont) {
+              if (!saved) {
                 canvas.Font().SetColor(TColor(GetTextColor(canvas.Handle())));
-                FSaveFont.Assign(canvas.Font());
-                restoreFont = true;
+                saved.emplace().Assign(canvas.Font());
               }
               TColor fore = FAutoSearchTextColor == clNone ? InvertedRGB(canvas.Font().Color()) : FAutoSearchTextColor;
               canvas.Font().SetColor(fore);
@@ -3032,7 +3033,7 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
           }
         },
         [&] {
-          if (restoreFont) canvas.Font().Assign(FSaveFont);
+          if (saved) canvas.Font().Assign(*saved);
           if (!SameRGB(colorNow, color)) SetBkColor(canvas.Handle(), savedBack);
         });
   });
@@ -3044,7 +3045,8 @@ void TCustomdxTreeList::DrawPreview(TCanvas& canvas, const RECT& rect, bool sele
   GetPreviewText(node, text);
   if (!SameRGB(bkColor, FHighlightColor)) textColor = FPreviewFont.Color();
   TColor color = bkColor;
-  FSaveFont.Assign(canvas.Font());
+  TFont saved;  // this preview's own: a handler may paint the list again
+  saved.Assign(canvas.Font());
   canvas.Font().Assign(FPreviewFont);
   COLORREF savedBack = GetBkColor(canvas.Handle());
   TryFinally(
@@ -3066,7 +3068,7 @@ void TCustomdxTreeList::DrawPreview(TCanvas& canvas, const RECT& rect, bool sele
         DrawPreviewTextBuffered(canvas.Handle(), rect, params, IsUseBitmap() ? drawBitmap : nullptr);
       },
       [&] {
-        canvas.Font().Assign(FSaveFont);
+        canvas.Font().Assign(saved);
         if (!SameRGB(color, bkColor)) SetBkColor(canvas.Handle(), savedBack);
       });
 }
@@ -3245,9 +3247,12 @@ void TCustomdxTreeList::PaintArea(const TdxGridDrawInfo& info, TCanvas& canvas) 
 void TCustomdxTreeList::PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canvas) {
   if (FLockPaintUpdate > 0) return;
   HideDragImages();
+  // A handler may paint the list again inside this paint: that paint keeps a
+  // scratch bitmap of its own and hands this one back when it ends.
+  std::unique_ptr<TBitmap> outer;
   TryFinally(
       [&] {
-        FDrawBitmap = std::make_unique<TBitmap>();
+        outer = std::exchange(FDrawBitmap, std::make_unique<TBitmap>());
         TryFinally(
             [&] {
               TPaintContext pc(*this, info, canvas);
@@ -3263,7 +3268,7 @@ void TCustomdxTreeList::PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canv
               PaintStatusPanel(pc);
               PaintNodeRows(pc);
             },
-            [&] { FDrawBitmap.reset(); });
+            [&] { FDrawBitmap = std::move(outer); });
       },
       [&] { ShowDragImages(); });
 }
@@ -3298,6 +3303,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
     PaintPanelButton(pc.DC(), info.BandButtonRect, pc.Band.Get(), FLookAndFeel, FBandButtonPushed);
   if (IsRectVisible(pc.DC(), info.BandRect) && !info.BandsInfo.empty()) {
     canvas.Font().Assign(FBandFont);
+    TFont saved;  // the canvas font while a handler may change it (a nested paint keeps its own)
     for (const TdxGridBandDrawInfo& band : info.BandsInfo) {
       WideString caption;
       GetBandCaption(band.Index, caption);
@@ -3305,7 +3311,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
       HBRUSH brush = pc.Band.Get();
       bool custom = IsCustomDrawBand(band.Index);
       bool done = false;
-      if (custom) FSaveFont.Assign(canvas.Font());
+      if (custom) saved.Assign(canvas.Font());
       TryFinally(
           [&] {
             if (custom) {
@@ -3325,7 +3331,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
                                    FDownBandPushed && band.Index == FDownBandIndex, caption);
           },
           [&] {
-            if (custom) canvas.Font().Assign(FSaveFont);
+            if (custom) canvas.Font().Assign(saved);
           });
     }
   }
@@ -3348,6 +3354,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
     PaintPanelButton(pc.DC(), info.HeaderButtonRect, pc.Header.Get(), FLookAndFeel, FHeaderButtonPushed);
   if (IsRectVisible(pc.DC(), info.HeaderRect)) {
     canvas.Font().Assign(FHeaderFont);
+    TFont saved;  // the canvas font while a handler may change it (a nested paint keeps its own)
     for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo) {
       int a = header.AbsoluteIndex;
       TAlignment alignment = GetHeaderAlignment(a);
@@ -3359,7 +3366,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
       HBRUSH brush = pc.Header.Get();
       bool custom = IsCustomDrawHeader(a);
       bool done = false;
-      if (custom) FSaveFont.Assign(canvas.Font());
+      if (custom) saved.Assign(canvas.Font());
       TryFinally(
           [&] {
             if (custom) {
@@ -3389,7 +3396,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
             if (!IsEmptyArea(header.HeaderEmptyRect)) FillRect(dc, &header.HeaderEmptyRect, pc.Shadow.Get());
           },
           [&] {
-            if (custom) canvas.Font().Assign(FSaveFont);
+            if (custom) canvas.Font().Assign(saved);
           });
     }
     for (const TdxGridEmptyRectDrawInfo& empty : info.EmptyRectsInfo)
