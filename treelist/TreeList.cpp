@@ -3726,9 +3726,6 @@ void FillArea(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
   FillRect(dc, &r, brush);
 }
 
-// Floor of A / B, B above 0.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // Levels [First, End) of a row.
 struct TLevelRange {
   int First = 0, End = 0;
@@ -3739,11 +3736,9 @@ struct TLevelRange {
 // its tree column that shows, and positions run in 64 bits. With a Step of 0
 // every level lies on one span, and level 0 stands for them all.
 TLevelRange ShownLevels(std::int64_t origin, int step, int low, int high, int count, int left, int right) {
-  if (count <= 0 || left >= right) return {};
-  if (step <= 0) return origin + low < right && origin + high > left ? TLevelRange{0, 1} : TLevelRange{};
-  const std::int64_t first = std::max<std::int64_t>(0, FloorDiv(left - origin - high, step) + 1);
-  const std::int64_t end = std::min<std::int64_t>(count, FloorDiv(right - origin - low - 1, step) + 1);
-  return first < end ? TLevelRange{int(first), int(end)} : TLevelRange{};
+  const TStepSpan span = StepsWithin(origin + low, step, high - low, count, left, right);
+  if (span.To <= span.From) return {};
+  return TLevelRange{int(span.From), step == 0 ? int(span.From) + 1 : int(span.To)};
 }
 
 // Level offsets past any tree column stay ordered against those within it.
