@@ -425,6 +425,26 @@ TCustomdxContainer* TdxInplaceEdit::Container() const {
   return IsInplace() ? dynamic_cast<TCustomdxContainer*>(Owner()) : nullptr;
 }
 
+bool TdxInplaceEdit::WantsDoubleClick(int x, int y) {
+  TCustomdxContainer* host = Container();
+  if (!host) return TWinControl::WantsDoubleClick(x, y);
+  // The editor's own OnDblClick never runs in place: it gives the double click no meaning.
+  TNotifyEvent own;
+  std::swap(own, OnDblClick);
+  const bool window = TWinControl::WantsDoubleClick(x, y);
+  std::swap(own, OnDblClick);
+  if (window) return true;
+  const POINT p = host->ScreenToClient(ClientToScreen(POINT{x, y}));
+  return host->WantsDoubleClick(p.x, p.y);
+}
+
+void TdxInplaceEdit::DblClick() {
+  if (TCustomdxContainer* host = Container())
+    host->DblClick();
+  else
+    TWinControl::DblClick();
+}
+
 void TdxInplaceEdit::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FStyleController) {
