@@ -658,6 +658,7 @@ private:
 // ---- the row-based inspector: rows that are components
 
 class TCustomdxInspectorControl;
+struct TInspectorNodeOrder;
 class TdxInspectorComplexRow;
 
 // Raised inside the node-order restore by a record that names no row; the restore catches it.
@@ -981,6 +982,8 @@ private:
   friend class TdxInspectorDesigner;
   void LinkNewNode(TdxInspectorRow* row);
   void RestoreNodeOrder();
+  void RestoreNodeOrder(const TInspectorNodeOrder& order);
+  void ShowRowsAndRestore(const TInspectorNodeOrder& order);
   void ReadNodeData(TStream& stream);
   void WriteNodeData(TStream& stream);
   void ReadCategories(TdxRegIniWrapper& wrapper, const WideString& section);
