@@ -997,7 +997,11 @@ void TCustomdxInspector::SetOptions(TdxInspectorOptions value) {
   FOptions = value;
   if (bandedChanged) {
     FLeftBandIndex = 0;
-    FTopVisibleNode = IsBanded() ? GetNode(0) : FTopVisibleNode;
+    if (IsBanded())
+      FTopVisibleNode = GetNode(0);
+    else if (!FTopVisibleNode && !FNodeList.empty())
+      // Left from the empty band past the last row: the view ends with the last row.
+      FTopVisibleNode = GetNodeByVisibleIndex(GetVisibleCount() - 1);
   }
   LayoutChanged();
 }
