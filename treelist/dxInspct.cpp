@@ -1076,6 +1076,7 @@ void TCustomdxInspector::CalcCellViewBounds(const RECT& rect, RECT& bounds) {
 void TCustomdxInspector::WMEraseBkgnd(TMessage& message) { message.Result = 1; }
 
 void TCustomdxInspector::Paint() {
+  TValueScope<bool> painting(FPainting, true);
   UpdateEditor(false, false);
   // The row drag's picture would be painted over: hidden for the pass.
   struct TDragImageHider {
@@ -1600,7 +1601,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     InflateRect(&FInplaceBounds, -2, -2);
   };
   if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
-    if (!force && placed() && FInplaceEdit->IsVisible()) return;
+    if ((!force || FPainting) && placed() && FInplaceEdit->IsVisible()) return;
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden

@@ -645,6 +645,9 @@ private:
   // from the handlers they raise (OnEditing, the colour and font questions, the checks)
   // returns at once, and the call under way goes on.
   bool FUpdatingEditor = false, FPostingEditor = false;
+  // A paint under way: an editor shown again from its handlers (the colour asked for
+  // the focused row) stays where it stands, as laying it again would repaint.
+  bool FPainting = false;
   TdxInspectorNode* FInplaceNodePushed = nullptr;
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;
