@@ -2566,11 +2566,21 @@ void TCustomdxInspector::ShowCustomizeForm() {
   if (!control) return;
   auto* form = CreateComponent<TdxInspectorCustomizeForm>(nullptr);
   FCustomizeForm = form;
-  form->SetInspector(control);
-  form->Show();
+  FHideAfterShow = false;
+  {
+    // A hide asked for while the window shows (by OnShowCustomizeForm) waits until the show returns.
+    TValueScope<bool> inShow(FCustomizeFormInShow, true);
+    form->SetInspector(control);
+    form->Show();
+  }
+  if (std::exchange(FHideAfterShow, false)) HideCustomizeForm();
 }
 
 void TCustomdxInspector::HideCustomizeForm() {
+  if (FCustomizeFormInShow) {
+    FHideAfterShow = FCustomizeForm != nullptr;
+    return;
+  }
   if (FHidingCustomizeForm) return;
   TValueScope<bool> hiding(FHidingCustomizeForm, true);
   if (TForm* form = FCustomizeForm) {

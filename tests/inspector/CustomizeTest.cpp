@@ -413,5 +413,30 @@ TEST_F(CustomizeFixture, NewCategoryNeedsACaptionAndIsCentredOnItsOwner) {
   EXPECT_EQ(0, dialog->Top());
 }
 
+
+// A program's OnShowCustomizeForm turns customizing off again: the window goes once its
+// showing is over, and customizing can be turned on again afterwards.
+TEST_F(CustomizeFixture, TurningCustomizingOffWhileTheWindowShowsClosesItAfterTheShow) {
+  Text(L"hidden")->SetVisible(false);
+  int shows = 0, hides = 0;
+  Insp->OnShowCustomizeForm = [this, &shows](TObject*) {
+    if (shows++ == 0) Insp->SetCustomization(false);
+  };
+  Insp->OnHideCustomizeForm = [&hides](TObject*) { ++hides; };
+  Insp->SetCustomization(true);
+  Pump();
+  EXPECT_FALSE(Insp->Customization());
+  EXPECT_EQ(nullptr, Window());
+  EXPECT_EQ(1, hides);
+  Insp->SetCustomization(true);
+  Pump();
+  ASSERT_NE(nullptr, Window());
+  EXPECT_TRUE(IsWindowVisible(Window()->Handle()));
+  EXPECT_EQ(2, shows);
+  EXPECT_EQ(0, Errors);
+  Insp->OnShowCustomizeForm = nullptr;
+  Insp->OnHideCustomizeForm = nullptr;
+}
+
 }  // namespace
 }  // namespace inspector_test
