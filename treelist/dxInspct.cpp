@@ -2567,11 +2567,18 @@ void TCustomdxInspector::ShowCustomizeForm() {
   auto* form = CreateComponent<TdxInspectorCustomizeForm>(nullptr);
   FCustomizeForm = form;
   FHideAfterShow = false;
-  {
+  TControlFreeWatch watch(*form);
+  try {
     // A hide asked for while the window shows (by OnShowCustomizeForm) waits until the show returns.
     TValueScope<bool> inShow(FCustomizeFormInShow, true);
     form->SetInspector(control);
     form->Show();
+  } catch (...) {
+    // A show that failed leaves no window and no customizing behind.
+    FHideAfterShow = false;
+    if (!watch.Freed()) delete form;
+    ForgetCustomizeForm(form);
+    throw;
   }
   if (std::exchange(FHideAfterShow, false)) HideCustomizeForm();
 }
