@@ -67,8 +67,19 @@ void TdxCustomizingListBox::SetFlat(bool value) {
 
 void TdxCustomizingListBox::SetTreeList(TCustomdxTreeList* value) {
   if (value == FTreeList) return;
+  if (FTreeList) FTreeList->RemoveFreeNotification(this);
   FTreeList = value;
+  if (FTreeList) FTreeList->FreeNotification(this);
   RefreshItems();
+}
+
+void TdxCustomizingListBox::Notification(TComponent* component, TOperation operation) {
+  TListBox::Notification(component, operation);
+  if (operation != TOperation::opRemove || !FTreeList || component != FTreeList) return;
+  FTreeList = nullptr;
+  FDragFlag = false;
+  FDragItemIndex = -1;
+  if (!IsDestroying()) Items().Clear();
 }
 
 void TdxCustomizingListBox::RefreshItems() {

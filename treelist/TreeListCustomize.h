@@ -41,6 +41,8 @@ protected:
   void KeyDown(WORD& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
+  // The tree list served goes: the list forgets it and its items.
+  void Notification(TComponent* component, TOperation operation) override;
   bool FMultiLine = false;
 
   TVK_MESSAGES();

@@ -96,6 +96,21 @@ void TdxInspectorCustomizingListBox::CMFontChanged(TMessage& message) {
   SetItemHeight(measure.TextHeight(L"Wg") + 4);
 }
 
+void TdxInspectorCustomizingListBox::SetInspector(TCustomdxInspectorControl* value) {
+  if (value == FInspector) return;
+  if (FInspector) FInspector->RemoveFreeNotification(this);
+  FInspector = value;
+  if (FInspector) FInspector->FreeNotification(this);
+}
+
+void TdxInspectorCustomizingListBox::Notification(TComponent* component, TOperation operation) {
+  TListBox::Notification(component, operation);
+  if (operation != TOperation::opRemove || !FInspector || component != FInspector) return;
+  FInspector = nullptr;
+  EndPress();
+  if (!IsDestroying()) Items().Clear();
+}
+
 void TdxInspectorCustomizingListBox::AddRowItem(const WideString& text, int rowIndex) {
   FPending.push_back({text, rowIndex});
 }

@@ -12,6 +12,8 @@
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
 #include "TreeListRoutines.h"
+#include "dxInsCus.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
@@ -388,6 +390,110 @@ TEST(TreeListCustomizing, TheTreeListGoingFreesAnOpenForm) {
   f.Tree = nullptr;
   EXPECT_FALSE(IsWindow(window));
   f.Tree = CreateComponent<TCountingTreeList>(f.Form.get());  // for the fixture's end
+}
+
+
+// ---- the lists of either kind: the tree list's headers and bands, the inspector's rows
+
+class TTextRowInspector : public TCustomdxInspectorControl {
+public:
+  using TCustomdxInspectorControl::TCustomdxInspectorControl;
+  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+};
+
+TdxInspectorTextRow* AddTextRow(TCustomdxInspectorControl& insp, const std::wstring& caption, bool visible) {
+  auto* row = static_cast<TdxInspectorTextRow*>(insp.CreateRow(ComponentClassOf<TdxInspectorTextRow>()));
+  row->SetCaption(caption);
+  row->SetVisible(visible);
+  return row;
+}
+
+// A program's own list, bound to a control on guarded pages with one hidden entry.
+struct TOwnList {
+  const char* Name;
+  // Makes the control and the list on Form; answers the list and the control.
+  std::pair<TListBox*, TComponent*> (*Make)(TForm& form);
+  const TComponent* (*Served)(TListBox& list);
+  void (*Refresh)(TListBox& list);
+};
+
+template <class TList>
+std::pair<TListBox*, TComponent*> OwnTreeListList(TForm& form) {
+  auto* tree = CreateComponent<testsupport::TGuarded<TCountingTreeList>>(&form);
+  tree->SetParent(&form);
+  tree->SetBounds(0, 0, 300, 200);
+  tree->SetShowBands(true);
+  tree->Bands().Add()->SetCaption(L"Main");
+  TdxTreeListBand* hiddenBand = tree->Bands().Add();
+  hiddenBand->SetCaption(L"Extra");
+  hiddenBand->SetVisible(false);
+  for (const wchar_t* caption : {L"Pin", L"Net"})
+    tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), &form)->SetCaption(caption);
+  tree->Columns(1)->SetVisible(false);
+  auto* list = CreateComponent<TList>(&form);
+  list->SetParent(&form);
+  list->SetBounds(310, 0, 150, 200);
+  list->SetTreeList(tree);
+  return {list, tree};
+}
+
+std::pair<TListBox*, TComponent*> OwnInspectorList(TForm& form) {
+  auto* insp = CreateComponent<testsupport::TGuarded<TTextRowInspector>>(&form);
+  insp->SetParent(&form);
+  insp->SetBounds(0, 0, 200, 200);
+  AddTextRow(*insp, L"hidden", false);
+  auto* list = CreateComponent<TdxInspectorRowsCustomizingListBox>(&form);
+  list->SetParent(&form);
+  list->SetBounds(310, 0, 150, 200);
+  list->SetInspector(insp);
+  list->Rebuild();
+  return {list, insp};
+}
+
+const TOwnList kOwnLists[] = {
+    {"headers", &OwnTreeListList<TdxHeadersListBox>,
+     [](TListBox& list) -> const TComponent* { return static_cast<TdxCustomizingListBox&>(list).TreeList(); },
+     [](TListBox& list) { static_cast<TdxCustomizingListBox&>(list).RefreshItems(); }},
+    {"bands", &OwnTreeListList<TdxBandsListBox>,
+     [](TListBox& list) -> const TComponent* { return static_cast<TdxCustomizingListBox&>(list).TreeList(); },
+     [](TListBox& list) { static_cast<TdxCustomizingListBox&>(list).RefreshItems(); }},
+    {"inspector rows", &OwnInspectorList,
+     [](TListBox& list) -> const TComponent* {
+       return static_cast<TdxInspectorCustomizingListBox&>(list).Inspector();
+     },
+     [](TListBox& list) { static_cast<TdxInspectorCustomizingListBox&>(list).Rebuild(); }},
+};
+
+// The program frees the control its own list serves: the list forgets it and its entries,
+// and its next paint, press and refresh reach nothing freed.
+TEST(CustomizingLists, AListOfTheProgramsOwnForgetsTheControlItServesWhenThatGoes) {
+  for (const TOwnList& c : kOwnLists) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TUserHand hand;
+    testsupport::TFreedObjectWatch watch;
+    std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+    form->SetBounds(100, 80, 500, 400);
+    const auto [list, served] = c.Make(*form);
+    form->Show();
+    PumpCustomizing();
+    ASSERT_EQ(1, list->Items().Count());
+    list->SetItemIndex(0);
+    delete served;
+    EXPECT_EQ(nullptr, c.Served(*list));
+    EXPECT_EQ(0, list->Items().Count());
+    list->Invalidate();
+    list->Update();
+    const POINT at = list->ClientToScreen(POINT{10, 4});
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+    testsupport::MouseUp();
+    c.Refresh(*list);
+    PumpCustomizing();
+    EXPECT_EQ(0, watch.Touches()) << "the list reached the freed control";
+    form.reset();
+  }
 }
 
 }  // namespace
