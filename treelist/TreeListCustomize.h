@@ -106,6 +106,20 @@ private:
   TCustomForm* FParentForm;
 };
 
+// An item of a customizing list known by its text and object, so that a press waiting to
+// start a drag finds its item again after the list is filled anew (or learns that it went).
+class TPressedItem {
+public:
+  TPressedItem(const TStrings& items, int index);
+  // Where the item is in Items now, -1 when it is not there (or none was pressed).
+  int IndexIn(const TStrings& items) const;
+
+private:
+  bool FKnown = false;
+  WideString FText;
+  const TObject* FObject = nullptr;
+};
+
 // Paints the thin sunken edge of a flat list in the one-pixel non-client frame.
 void PaintThinSunkenEdge(HWND window);
 // Takes one pixel on every side from the client area WM_NCCALCSIZE answers.

@@ -127,6 +127,7 @@ void TdxInspectorCustomizingListBox::Rebuild() {
   }
   const int top = TopIndex();
   const int selected = ItemIndex();
+  TPressedItem pressed(Items(), FDragFlag ? FDragItemIndex : -1);
   WithinUpdate(Items(), [&] {
     Items().Clear();
     FPending.clear();
@@ -143,6 +144,11 @@ void TdxInspectorCustomizingListBox::Rebuild() {
     SetTopIndex(top);
     SetItemIndex(std::min(selected, Items().Count() - 1));
     Click();
+  }
+  // A press waiting to start a drag follows its row, or ends when the row went.
+  if (FDragFlag) {
+    FDragItemIndex = pressed.IndexIn(Items());
+    FDragFlag = FDragItemIndex >= 0;
   }
 }
 

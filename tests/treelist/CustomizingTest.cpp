@@ -496,5 +496,127 @@ TEST(CustomizingLists, AListOfTheProgramsOwnForgetsTheControlItServesWhenThatGoe
   }
 }
 
+// The customizing window of a tree list or an inspector with the entries named, those
+// starting with "-" hidden, open; its list of hidden headers or rows.
+class TCustomizingSide {
+public:
+  virtual ~TCustomizingSide() = default;
+  virtual TListBox& List() = 0;
+  virtual int PendingItem() = 0;
+  virtual void SetShown(const std::wstring& caption, bool shown) = 0;
+  // The caption of the entry being dragged, empty when nothing is.
+  virtual std::wstring Dragged() = 0;
+  virtual void EndDrag() = 0;
+};
+
+class TTreeListSide : public TCustomizingSide {
+public:
+  explicit TTreeListSide(std::vector<std::wstring> entries) : F(std::move(entries)) {
+    F.Tree->ColumnsCustomizing();
+    PumpCustomizing();
+  }
+  TListBox& List() override { return *F.Tree->CustomizingHeaderListBox(); }
+  int PendingItem() override { return F.Tree->CustomizingHeaderListBox()->DragItemIndex(); }
+  void SetShown(const std::wstring& caption, bool shown) override {
+    for (int i = 0; i < F.Tree->ColumnCount(); ++i)
+      if (F.Tree->Columns(i)->Caption() == caption) F.Tree->Columns(i)->SetVisible(shown);
+  }
+  std::wstring Dragged() override {
+    if (F.Tree->State() != tsColumnDragging) return L"";
+    TdxTreeListColumn* column = F.Tree->Columns(F.Tree->DragAbsoluteHeaderIndex());
+    return column ? column->Caption() : L"?";
+  }
+  void EndDrag() override {
+    if (F.Tree->State() == tsColumnDragging) testsupport::PressKey(VK_ESCAPE);
+  }
+
+private:
+  TCustomizingForm F;
+};
+
+class TInspectorSide : public TCustomizingSide {
+public:
+  explicit TInspectorSide(const std::vector<std::wstring>& entries) {
+    Form->SetBounds(100, 80, 400, 400);
+    Insp->SetParent(Form.get());
+    Insp->SetBounds(0, 0, 200, 180);
+    for (const std::wstring& name : entries) {
+      const bool hidden = name[0] == L'-';
+      AddTextRow(*Insp, hidden ? name.substr(1) : name, !hidden);
+    }
+    Form->Show();
+    Insp->ShowCustomizeForm();
+    PumpCustomizing();
+  }
+  ~TInspectorSide() override {
+    Insp->HideCustomizeForm();
+    PumpCustomizing();
+  }
+  TdxInspectorCustomizingListBox& Rows() {
+    return *static_cast<TdxInspectorCustomizeForm*>(Insp->CustomizeForm())->RowsList();
+  }
+  TListBox& List() override { return Rows(); }
+  int PendingItem() override { return Rows().DragItemIndex(); }
+  void SetShown(const std::wstring& caption, bool shown) override {
+    for (int i = 0; i < Insp->TotalRowCount(); ++i)
+      if (Insp->Rows(i)->Caption() == caption) Insp->Rows(i)->SetVisible(shown);
+  }
+  std::wstring Dragged() override {
+    if (!Insp->Dragging()) return L"";
+    return Insp->DragRow() ? Insp->DragRow()->Caption() : L"?";
+  }
+  void EndDrag() override {
+    if (Insp->Dragging()) Insp->EndDrag(false);
+  }
+
+private:
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TTextRowInspector* Insp = CreateComponent<TTextRowInspector>(Form.get());
+};
+
+// The user presses the selected hidden entry "c"; before the move that starts the drag the
+// program shows and hides entries, which rebuilds the list: the drag takes the pressed entry,
+// or none when the program showed that one.
+TEST(CustomizingLists, ARebuildBetweenPressAndMoveDragsThePressedEntryOrNone) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::wstring, bool>> Changes;  // caption, shown
+    const wchar_t* Dragged;
+  } changes[] = {
+      {"the entry above shown, one below hidden", {{L"b", true}, {L"Zed", false}}, L"c"},
+      {"an entry above hidden", {{L"Pin", false}}, L"c"},
+      {"the pressed entry shown", {{L"c", true}}, L""},
+  };
+  using TMakeSide = std::unique_ptr<TCustomizingSide> (*)();
+  const std::pair<const char*, TMakeSide> sides[] = {
+      {"tree list", [] { return std::unique_ptr<TCustomizingSide>(new TTreeListSide({L"Pin", L"-b", L"-c", L"Zed"})); }},
+      {"inspector", [] { return std::unique_ptr<TCustomizingSide>(new TInspectorSide({L"Pin", L"-b", L"-c", L"Zed"})); }},
+  };
+  for (const auto& [sideName, makeSide] : sides)
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(sideName) + ": " + c.Name);
+      testsupport::TUserHand hand;
+      std::unique_ptr<TCustomizingSide> side = makeSide();
+      TListBox& list = side->List();
+      ASSERT_EQ(1, list.Items().IndexOf(L"c"));
+      list.SetItemIndex(1);
+      RECT item{};
+      SendMessageW(list.Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+      const POINT at = list.ClientToScreen(POINT{item.left + 10, (item.top + item.bottom) / 2});
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      ASSERT_EQ(1, side->PendingItem());
+      for (const auto& [caption, shown] : c.Changes) side->SetShown(caption, shown);
+      PumpCustomizing();
+      testsupport::MoveMouseTo(POINT{at.x + 10, at.y + 8});
+      EXPECT_EQ(std::wstring(c.Dragged), side->Dragged());
+      side->EndDrag();
+      testsupport::MouseUp();
+      PumpCustomizing();
+    }
+}
+
 }  // namespace
 }  // namespace treelist_test
