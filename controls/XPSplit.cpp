@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
+#include <utility>
 
 namespace tvk {
 
@@ -508,10 +510,30 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
 
 void TXPCustomSectionsPanel::Rearrange() {
   if (FUpdateCount > 0 || FInRearranging || !HandleAllocated()) return;
+  // A section's OnResize may free another section: the pass skips it, and
+  // the layout runs once more for the sections left.
+  const TControlFreeWatch panelWatch(*this);
+  for (int pass = 0; pass < 2; ++pass) {
+    const TPassResult result = RearrangePass();
+    if (result == TPassResult::PanelFreed) return;
+    if (result == TPassResult::Whole || panelWatch.Freed()) break;
+  }
+}
+
+TXPCustomSectionsPanel::TPassResult TXPCustomSectionsPanel::RearrangePass() {
+  const TControlFreeWatch panelWatch(*this);
   FInRearranging = true;
   auto sections = SectionList();
+  // The sections' OnResize (raised by the placement) may free any of them.
+  std::deque<TControlFreeWatch> watches;
+  for (TXPCustomSection* s : sections) watches.emplace_back(*s);
+  auto freed = [&](TXPCustomSection* s) {
+    auto it = std::find(sections.begin(), sections.end(), s);
+    return watches[std::size_t(it - sections.begin())].Freed();
+  };
   for (TXPCustomSection* s : sections) s->FSplitter->SetVertical(FHorizontal);
   TFinally done{[&] {
+    if (panelWatch.Freed()) return;
     FLastResized = nullptr;
     FInRearranging = false;
   }};
@@ -523,28 +545,43 @@ void TXPCustomSectionsPanel::Rearrange() {
                                                : ClientWidth() - GetLeftMargin() - GetRightMargin(),
                                    0);
   int position = FHorizontal ? GetLeftMargin() : GetTopMargin();
-  HDWP batch = BeginDeferWindowPos(int(visible.size()));
+  // The batch is applied however the placement ends.
+  struct TBatch {
+    HDWP Handle;
+    ~TBatch() {
+      if (Handle) EndDeferWindowPos(Handle);
+    }
+    void End() { EndDeferWindowPos(std::exchange(Handle, nullptr)); }
+  } batch{BeginDeferWindowPos(int(visible.size()))};
   for (std::size_t i = 0; i < visible.size(); ++i) {
     TXPCustomSection* s = visible[i];
+    if (freed(s)) continue;
     const int size = std::max(sizes[i], s->FMinSize);
     RECT r = FHorizontal ? RECT{position, crossStart, position + size, crossStart + crossLength}
                          : RECT{crossStart, position, crossStart + crossLength, position + size};
-    if (batch && s->HandleAllocated())
-      batch = DeferWindowPos(batch, s->Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+    if (batch.Handle && s->HandleAllocated())
+      batch.Handle = DeferWindowPos(batch.Handle, s->Handle(), nullptr, r.left, r.top, r.right - r.left,
+                                    r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     else
       s->TXPNonFlickingControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (panelWatch.Freed()) return TPassResult::PanelFreed;
+    if (freed(s)) continue;
     s->FSplitter->SetVisible(true);
     if (FHorizontal) s->FSplitter->SetBounds(position + size, crossStart, FSplitterWidth, crossLength);
     else s->FSplitter->SetBounds(crossStart, position + size, crossLength, FSplitterWidth);
     s->SetTabOrder(int(i));
     position += size + FSplitterWidth;
   }
-  if (batch) EndDeferWindowPos(batch);
+  if (batch.Handle) batch.End();
+  if (panelWatch.Freed()) return TPassResult::PanelFreed;
+  std::erase_if(visible, freed);
   if (!visible.empty()) visible.back()->FSplitter->SetVisible(false);
+  bool disturbed = false;
   for (TXPCustomSection* s : sections)
-    if (!IsSectionVisible(s)) s->FSplitter->SetVisible(false);
+    if (freed(s)) disturbed = true;
+    else if (!IsSectionVisible(s)) s->FSplitter->SetVisible(false);
   for (TXPCustomSection* s : visible) s->Invalidate();
+  return disturbed ? TPassResult::Disturbed : TPassResult::Whole;
 }
 
 void TXPCustomSectionsPanel::RecomputeCoefs(TXPCustomSection* dragged) {

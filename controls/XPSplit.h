@@ -222,6 +222,9 @@ private:
   std::vector<TXPCustomSection*> SectionList() const;
   std::vector<TXPCustomSection*> VisibleSections();
   std::vector<int> ComputeSizes(const std::vector<TXPCustomSection*>& visible, int a);
+  enum class TPassResult { Whole, Disturbed, PanelFreed };
+  // One placement of the sections; Disturbed when a handler freed one of them.
+  TPassResult RearrangePass();
   void InitCoefsFromExtents();
   void RecomputeCoefs(TXPCustomSection* dragged);
   int SectionsLimit(TXPCustomSection* section);

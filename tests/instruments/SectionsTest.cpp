@@ -10,10 +10,12 @@
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
 #include "support/CaptureTaker.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace tvk;
 namespace instrument_test {
@@ -295,6 +297,60 @@ TEST_F(Sections, CoefficientsSummingToNothingStayAsTheyAre) {
   S[1]->SetSizeCoef(3);
   P->NormalizeCoefs();
   EXPECT_DOUBLE_EQ(S[0]->SizeCoef(), 0.25);
+}
+
+// A section's OnResize, raised by the layout, frees another section of the
+// panel: the layout touches nothing of it and lays the sections left out
+// whole, top margin to bottom margin.
+TEST(SectionsFreedDuringLayout, ASectionsOnResizeThatFreesAnotherLeavesItUntouched) {
+  struct Case {
+    const char* What;
+    std::size_t Freed, Raiser;
+    std::function<void(TXPSectionsPanel&)> Trigger;
+  } cases[] = {
+      {"resized, the first freed by the second", 0, 1, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"resized, the second freed by the first", 1, 0, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"resized, the last freed by the first", 2, 0, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"margin set, the first freed by the last", 0, 2, [](TXPSectionsPanel& p) { p.SetMargin(20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    auto form = MakeForm();
+    auto* panel = new TXPSectionsPanel(form.get());
+    panel->SetBounds(0, 0, 300, 290);
+    panel->SetParent(form.get());
+    panel->HandleNeeded();
+    std::vector<TXPCustomSection*> s;
+    for (int i = 0; i < 3; ++i) {
+      auto* section = new testsupport::TGuarded<TXPSection>(form.get());
+      panel->AddSection(section);
+      section->HandleNeeded();
+      s.push_back(section);
+    }
+    std::vector<std::wstring> errors;
+    Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+    bool freed = false;
+    s[c.Raiser]->OnResize = [&](TObject*) {
+      if (std::exchange(freed, true)) return;
+      delete s[c.Freed];
+    };
+    c.Trigger(*panel);
+    Application().OnException = nullptr;
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
+    TXPCustomSection* const gone = s[c.Freed];
+    std::erase(s, gone);
+    ASSERT_EQ(2, panel->SectionCount());
+    const int margin = panel->Margin();
+    EXPECT_EQ(margin, s[0]->Top());
+    EXPECT_EQ(s[0]->Top() + s[0]->Height() + panel->SplitterWidth(), s[1]->Top());
+    EXPECT_EQ(panel->ClientHeight() - margin, s[1]->Top() + s[1]->Height()) << "laid out again for the two left";
+    EXPECT_TRUE(s[0]->Splitter()->Visible());
+    EXPECT_FALSE(s[1]->Splitter()->Visible());
+    for (auto* section : s) section->OnResize = nullptr;
+  }
 }
 
 TEST_F(Sections, LayoutKeptInTheRegistryOnlyWithAKey) {
