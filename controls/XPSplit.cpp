@@ -626,6 +626,8 @@ void TXPCustomSectionsPanel::RecomputeCoefs(TXPCustomSection* dragged) {
       break;
     }
     case TXPResizeMode::xrmProportional: {
+      // No length to share: the move changes no proportion.
+      if (a <= 0) break;
       const int clientExtent = (FHorizontal ? ClientWidth() : ClientHeight()) -
                                (FHorizontal ? GetRightMargin() : GetBottomMargin());
       dragged->FSizeCoef = double(bar->NewSize() - dragged->Position()) / a;

@@ -283,6 +283,51 @@ TEST_F(Sections, AProportionalDragWithNoLengthLeftKeepsTheProportions) {
   EXPECT_EQ(S[0]->Height() + S[1]->Height(), P->AvailableLength());
 }
 
+// A proportional panel whose margins and bar take its whole length: a press
+// on the bar ended by Escape or by another window taking the mouse applies a
+// move with no length to share; the coefficients stay as they were.
+TEST_F(Sections, AProportionalDragEndedWithNoLengthToShareKeepsTheCoefficients) {
+  std::vector<WORD> keys;
+  ASSERT_TRUE(FocusNotingKeys(keys));
+  P->SetMargin(0);
+  P->SetResizeMode(TXPResizeMode::xrmProportional);
+  Add(2);
+  for (auto* section : S) section->SetMinSize(0);
+  S[1]->SetSizeCoef(3);
+  P->NormalizeCoefs();
+  P->SetBounds(0, 0, 300, 5);
+  ASSERT_EQ(0, P->AvailableLength());
+  TXPSectionSplitter* bar = S[0]->Splitter();
+  ASSERT_TRUE(bar->Visible());
+  const double first = S[0]->SizeCoef(), second = S[1]->SizeCoef();
+  ASSERT_LT(first, second);
+  std::vector<std::wstring> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  TFinally restore{[] { Application().OnException = nullptr; }};
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "the capture taken");
+    const POINT down = bar->ClientToScreen(POINT{20, 2});
+    testsupport::MoveMouseTo(down);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    ASSERT_TRUE(bar->Sizing());
+    if (escape) {
+      testsupport::PressKey(VK_ESCAPE);
+    } else {
+      testsupport::TCaptureTaker taker;
+      ASSERT_TRUE(taker.Holds());
+    }
+    testsupport::MouseUp();
+    EXPECT_FALSE(bar->Sizing());
+    EXPECT_EQ(first, S[0]->SizeCoef());
+    EXPECT_EQ(second, S[1]->SizeCoef());
+  }
+  P->SetBounds(0, 0, 300, 405);
+  EXPECT_EQ(400, S[0]->Height() + S[1]->Height());
+  EXPECT_NEAR(first / second * S[1]->Height(), S[0]->Height(), 1) << "laid out in the kept proportion";
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
+}
+
 TEST_F(Sections, CoefficientsSummingToNothingStayAsTheyAre) {
   P->SetResizeMode(TXPResizeMode::xrmProportional);
   Add(2);
