@@ -20,6 +20,14 @@ namespace {
 
 constexpr double kEpsilon = 0.000001;
 
+// Length x Coef / Weight rounded: the quotient first, so a huge coefficient
+// cannot overflow the product, and held to a size's range (either sign).
+int ShareOf(std::int64_t length, double coef, double weight) {
+  const double share = double(length) * (coef / weight);
+  if (std::isnan(share)) return 0;
+  return int(Round(std::clamp(share, -double(kMaxSize), double(kMaxSize))));
+}
+
 }  // namespace
 
 // ---- TXPSectionSplitter
@@ -159,6 +167,10 @@ TXPCustomSection::TXPCustomSection(TComponent* owner) : TXPNonFlickingControl(ow
 
 TXPCustomSection::~TXPCustomSection() {
   if (TXPCustomSectionsPanel* panel = Panel(); panel && panel->FLastResized == this) panel->FLastResized = nullptr;
+}
+
+void TXPCustomSection::SetSizeCoef(double value) {
+  if (!std::isnan(value)) FSizeCoef = std::clamp(value, 0.0, kMaxSizeCoef);
 }
 
 TXPCustomSectionsPanel* TXPCustomSection::Panel() const { return dynamic_cast<TXPCustomSectionsPanel*>(Parent()); }
@@ -465,7 +477,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
     if (!s->FResizeable || std::fabs(w) <= kEpsilon) {
       sizes[i] = s->Extent();
     } else {
-      int ideal = int(Round(a * s->FSizeCoef / w));
+      int ideal = ShareOf(a, s->FSizeCoef, w);
       if (s->FMinSize >= ideal) sizes[i] = -s->FMinSize;  // clamped
       else {
         flexible += s->FSizeCoef;
@@ -478,7 +490,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
   if (flexible > kEpsilon)
     for (std::size_t i = start; i < n; ++i)
       if (sizes[i] == 0 && visible[i]->FResizeable && std::fabs(w) > kEpsilon) {
-        sizes[i] = int(Round(remaining * visible[i]->FSizeCoef / flexible));
+        sizes[i] = ShareOf(remaining, visible[i]->FSizeCoef, flexible);
         last = i;
       }
   auto absSum = [&] {
@@ -500,7 +512,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
     if (p > kEpsilon)
       for (std::size_t i = 0; i < n; ++i)
         if (sizes[i] < 0) {
-          sizes[i] = int(Round(e * visible[i]->FSizeCoef / p));
+          sizes[i] = ShareOf(e, visible[i]->FSizeCoef, p);
           if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * e / a;
         }
   }
@@ -706,9 +718,9 @@ void TXPCustomSectionsPanel::SaveLayout() {
 
 void TXPCustomSectionsPanel::LoadSectionLayout(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
   const WideString i = std::to_wstring(index);
-  // A damaged value (not a number, endless or negative) leaves the section as it is.
+  // A damaged value (not a number, negative or past kMaxSizeCoef) leaves the section as it is.
   const double coef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
-  if (std::isfinite(coef) && coef >= 0) section->FSizeCoef = coef;
+  if (coef >= 0 && coef <= kMaxSizeCoef) section->FSizeCoef = coef;
   section->SetVisible(ini.ReadBool(L"", Name() + L"_Visibility" + i, section->Visible()));
 }
 

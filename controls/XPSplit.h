@@ -25,6 +25,11 @@ extern void (*SectionsRegistryBase)(WideString& basePath);
 class TXPCustomSection;
 class TXPCustomSectionsPanel;
 
+// The largest coefficient a section takes. A coefficient stands for a length
+// (the standard and adjacent modes) or a share of one (the proportional mode),
+// so a size's range holds every one the layout makes.
+inline constexpr double kMaxSizeCoef = kMaxSize;
+
 // The bar a section owns below (or right of) itself.
 class TXPSectionSplitter : public TGraphicControl {
 public:
@@ -101,7 +106,8 @@ public:
   TColor BorderColor() const { return FBorderColor; }
   void SetBorderColor(TColor value);
   double SizeCoef() const { return FSizeCoef; }
-  void SetSizeCoef(double value) { FSizeCoef = value; }
+  // Clamped to [0, kMaxSizeCoef]; NaN keeps the coefficient it has.
+  void SetSizeCoef(double value);
   // Its extent when a splitter drag began.
   int OrigHeight() const { return FOrigHeight; }
 

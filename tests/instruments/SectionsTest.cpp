@@ -14,6 +14,7 @@
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -436,9 +437,11 @@ TEST_F(Sections, ADamagedStoredCoefficientLeavesTheSectionAsItWas) {
   P->SetRegistryKey(key);
   std::vector<std::wstring> errors;
   Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
-  for (double bad : {std::nan(""), HUGE_VAL, -0.5}) {
+  const double coef = S[0]->SizeCoef();
+  for (double bad : {std::nan(""), HUGE_VAL, -0.5, 1e308, DBL_MAX, kMaxSizeCoef * 2}) {
     TRegistryIniFile(key).WriteFloat(L"", L"Pins_SizeCoef0", bad);
     EXPECT_TRUE(P->LoadLayout());
+    EXPECT_EQ(coef, S[0]->SizeCoef()) << bad;
     P->SetBounds(0, 0, 300, 401);
     P->SetBounds(0, 0, 300, 400);
     EXPECT_EQ(before, S[0]->Height()) << bad;
@@ -446,6 +449,30 @@ TEST_F(Sections, ADamagedStoredCoefficientLeavesTheSectionAsItWas) {
   Application().OnException = nullptr;
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
   TRegistryIniFile::EraseKey(key);
+}
+
+// What a program gives SetSizeCoef is clamped to [0, kMaxSizeCoef] (NaN
+// keeps the coefficient); the layout then lays out without an error.
+TEST_F(Sections, AGivenCoefficientIsClampedAndLaysOutWithoutAnError) {
+  Add(2);
+  std::vector<std::wstring> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  TFinally restore{[] { Application().OnException = nullptr; }};
+  const struct {
+    double Given, Kept;
+  } cases[] = {{1e308, kMaxSizeCoef}, {DBL_MAX, kMaxSizeCoef}, {HUGE_VAL, kMaxSizeCoef},
+               {-1e300, 0},          {std::nan(""), 0.5},       {kMaxSizeCoef, kMaxSizeCoef}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Given);
+    S[0]->SetSizeCoef(0.5);
+    S[0]->SetSizeCoef(c.Given);
+    EXPECT_EQ(c.Kept, S[0]->SizeCoef());
+    P->SetBounds(0, 0, 300, 401);
+    P->SetBounds(0, 0, 300, 400);
+    EXPECT_EQ(P->AvailableLength(), S[0]->Height() + S[1]->Height());
+    EXPECT_GE(S[1]->Height(), S[1]->MinSize());
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
 }
 
 // SaveInRegistry as a form uses it: the layout read in Loaded, kept as the panel goes.
