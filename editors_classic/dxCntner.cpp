@@ -1317,7 +1317,8 @@ void TdxContainerHintWindow::HideHint() {
 // --- TdxInplacePopupControl
 
 HWND TdxInplacePopupControl::OwnerFormWindow() {
-  TCustomForm* form = OwnerControl ? GetParentForm(OwnerControl) : nullptr;
+  TdxInplaceEdit* owner = OwnerControl.Get();
+  TCustomForm* form = owner ? GetParentForm(owner) : nullptr;
   return form ? form->Handle() : nullptr;
 }
 
@@ -1360,9 +1361,12 @@ void TdxInplacePopupControl::HidePopup(bool byMouse) {
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    if (ApplicationActive() && OwnerControl && OwnerControl->HandleAllocated()) ::SetFocus(OwnerControl->Handle());
+    if (TdxInplaceEdit* owner = OwnerControl.Get(); ApplicationActive() && owner && owner->HandleAllocated())
+      ::SetFocus(owner->Handle());
   }
-  if (OwnerControl && OwnerControl->HandleAllocated()) PostMessageW(OwnerControl->Handle(), WM_POPUPCLOSED, 0, 0);
+  // Read again: the focus change runs handlers that may free the owner.
+  if (TdxInplaceEdit* owner = OwnerControl.Get(); owner && owner->HandleAllocated())
+    PostMessageW(owner->Handle(), WM_POPUPCLOSED, 0, 0);
 }
 
 TVK_MESSAGE_MAP(TdxInplacePopupControl, {WM_ACTIVATE, &TdxInplacePopupControl::WMActivate},
@@ -1383,7 +1387,7 @@ void TdxInplacePopupControl::WMKillFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (!FIsPopupControl) return;
   HidePopup(false);
-  if (OwnerControl) OwnerControl->DoKillFocus(message);
+  if (TdxInplaceEdit* owner = OwnerControl.Get()) owner->DoKillFocus(message);
 }
 
 void TdxInplacePopupControl::WMMouseActivate(TMessage& message) {

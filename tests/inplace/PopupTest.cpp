@@ -2,6 +2,7 @@
 #include "CommonUtils.h"
 #include "InplaceTest.h"
 #include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
 
@@ -56,6 +57,35 @@ TEST_F(Popups, HintAtAPointWithNoMonitorEndsAtTheOrigin) {
   EXPECT_EQ(0, r.left);
   EXPECT_EQ(0, r.top);
   EXPECT_GT(r.right, 0);
+}
+
+// The host frees the owner editor while its pop-up is open and focused; the
+// user then clicks elsewhere: the pop-up closes without touching the editor.
+TEST_F(Popups, APopupWhoseOwnerEditorWasFreedLeavesItAlone) {
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  auto* owner = new testsupport::TGuarded<TdxInplaceEdit>(Form.get());
+  owner->SetParent(Form.get());
+  owner->SetBounds(150, 60, 100, 20);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 20, 100, 24);
+  auto* popup = new TdxInplacePopupControl(Form.get());
+  popup->OwnerControl = owner;
+  popup->SetIsPopupControl(true);
+  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
+  SetForegroundWindow(Form->Handle());
+  owner->SetFocus();
+  popup->ShowPopup();
+  SetFocus(popup->Handle());
+  Application().ProcessMessages();
+  ASSERT_EQ(popup->Handle(), GetFocus());
+  delete owner;
+  EXPECT_EQ(nullptr, popup->OwnerControl.Get());
+  testsupport::ClickAt(other->ClientToScreen(POINT{10, 10}));
+  testsupport::Settle();
+  EXPECT_FALSE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST_F(Popups, Frame3DWithShadowGivesATenPixelSmallerClientAndCutsTwoCorners) {
