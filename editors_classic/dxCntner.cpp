@@ -4,11 +4,14 @@
 #include "CommonUtils.h"
 #include "FlatSB.h"
 #include "HintWindow.h"
+#include "Maths.h"
 #include "ResStrings.h"
 #include "Streams.h"
 #include "dxEditorStrings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace tvk {
 
@@ -1296,15 +1299,17 @@ void TdxContainerHintWindow::ActivateHintEx(POINT p, int width, const WideString
   DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &r, DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK);
   const int w = r.right + 6, h = r.bottom + 6;
   SetBounds(Left(), Top(), w, h);
-  r = RECT{p.x, p.y, p.x + w, p.y + h};
   MONITORINFO info{};
   MonitorInfoAtPoint(p, info);  // all zero when no monitor answers: the hint ends at the origin
   const RECT& m = info.rcMonitor;
-  if (r.top + h > m.bottom) r.top = m.bottom - h;
-  if (r.left + w > m.right) r.left = m.right - w;
-  if (r.left < m.left) r.left = m.left;
-  if (r.top < m.top) r.top = m.top;
-  SetWindowPos(Handle(), HWND_TOPMOST, r.left, r.top, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  // In 64 bits: a point near the end of the coordinate range plus the hint's size does not wrap.
+  std::int64_t left = p.x, top = p.y;
+  if (top + h > m.bottom) top = std::int64_t(m.bottom) - h;
+  if (left + w > m.right) left = std::int64_t(m.right) - w;
+  if (left < m.left) left = m.left;
+  if (top < m.top) top = m.top;
+  SetWindowPos(Handle(), HWND_TOPMOST, ClampSize(left, INT_MIN, INT_MAX), ClampSize(top, INT_MIN, INT_MAX), 0, 0,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
   UpdateBounds();
   InvalidateRect(Handle(), nullptr, TRUE);
 }

@@ -6,6 +6,8 @@
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
 
+#include <climits>
+
 using namespace tvk;
 namespace inplace_test {
 
@@ -48,15 +50,21 @@ TEST_F(Popups, HintNearTheRightEdgeEndsAtTheMonitorsEdge) {
   EXPECT_FALSE(IsWindowVisible(hint.Handle()));
 }
 
+// Wherever the point, even where the point plus the hint's size passes the
+// end of the coordinate range.
 TEST_F(Popups, HintAtAPointWithNoMonitorEndsAtTheOrigin) {
-  TdxContainerHintWindow hint(nullptr);
-  hint.MonitorInfoAtPoint = [](const POINT&, MONITORINFO& info) { info = MONITORINFO{}; };
-  hint.ActivateHint(POINT{500, 400}, L"nowhere", Host->Font());
-  RECT r{};
-  GetWindowRect(hint.Handle(), &r);
-  EXPECT_EQ(0, r.left);
-  EXPECT_EQ(0, r.top);
-  EXPECT_GT(r.right, 0);
+  const POINT points[] = {{500, 400}, {INT_MAX - 10, INT_MAX - 10}, {INT_MAX, 100}, {100, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (POINT p : points) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    TdxContainerHintWindow hint(nullptr);
+    hint.MonitorInfoAtPoint = [](const POINT&, MONITORINFO& info) { info = MONITORINFO{}; };
+    hint.ActivateHint(p, L"nowhere", Host->Font());
+    RECT r{};
+    GetWindowRect(hint.Handle(), &r);
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    EXPECT_GT(r.right, 0);
+  }
 }
 
 // The host frees the owner editor while its pop-up is open and focused; the
