@@ -1124,17 +1124,19 @@ void TCustomXPListBox::WMMouseWheel(TMessage& message) {
   message.Result = 1;
   int steps = short(HIWORD(message.WParam)) / WHEEL_DELTA;
   if (steps == 0) return;
-  int lines = 3;
+  std::int64_t lines = 3;
   if (LOWORD(message.WParam) == MK_CONTROL) {
     lines = FVisibleCount - 1;
   } else if (ColumnMode()) {
     lines = 1;
   } else {
     UINT system = 3;
-    if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &system, 0)) lines = int(system);
+    // "One screen at a time" answers WHEEL_PAGESCROLL: a page a notch.
+    if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &system, 0))
+      lines = system == WHEEL_PAGESCROLL ? std::max(FVisibleCount - 1, 1) : std::int64_t(system);
   }
   if (ColumnMode()) lines *= FColumnCount;
-  SetTopIndex(FTopIndex - steps * lines);
+  SetTopIndex(ClampSize(FTopIndex - steps * lines, 0, INT_MAX));
   POINT cursor{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
   if (HandleAllocated()) ::ScreenToClient(Handle(), &cursor);
   FLightedIndex = InternalItemAtPos(cursor, false);

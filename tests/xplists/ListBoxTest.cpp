@@ -366,6 +366,44 @@ TEST_F(ListBoxTest, WheelScrollsBySystemLinesOrByAPage) {
   EXPECT_EQ(SendMessageW(list->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(120))), MAKELPARAM(screen.x, screen.y)), 1);
 }
 
+// Every system wheel setting scrolls the way the wheel turns: "one screen at
+// a time" (WHEEL_PAGESCROLL) a page a notch, a huge count to the list's end.
+TEST_F(ListBoxTest, AWheelNotchScrollsTheWayItTurnsWithEverySystemSetting) {
+  auto* list = MakeList(100, 8);
+  const int last = list->Count() - list->VisibleCount();
+  struct Case {
+    const char* What;
+    UINT Lines;
+    int Down, Up;  // from 50
+  } const cases[] = {
+      {"3 lines", 3, 53, 47},
+      {"one line", 1, 51, 49},
+      {"one screen at a time", WHEEL_PAGESCROLL, 50 + list->VisibleCount() - 1, 50 - (list->VisibleCount() - 1)},
+      {"more lines than an int holds once multiplied", 0x7FFFFFFE, last, 0},
+  };
+  // The system's setting given back however the test ends.
+  struct TWheelSetting {
+    UINT Saved = 3;
+    TWheelSetting() { SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Saved, 0); }
+    ~TWheelSetting() { SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, Saved, nullptr, 0); }
+  } setting;
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{15, 15}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0));
+    for (const auto& [delta, expected] : {std::pair{-WHEEL_DELTA, c.Down}, std::pair{WHEEL_DELTA, c.Up}}) {
+      list->SetTopIndex(50);
+      INPUT wheel = hostsim::input::WheelInput(0);
+      wheel.mi.mouseData = DWORD(delta);
+      hostsim::input::Queue({wheel});
+      testsupport::Settle();
+      EXPECT_EQ(expected, list->TopIndex()) << "delta " << delta;
+    }
+  }
+}
+
 // Type-ahead on a clock the test moves.
 class ClockedListBox : public TXPListBox {
 public:
