@@ -404,6 +404,58 @@ TEST_F(ListBoxTest, AWheelNotchScrollsTheWayItTurnsWithEverySystemSetting) {
   }
 }
 
+// Counts the items the list draws.
+class CountingListBox : public TXPListBox {
+public:
+  using TXPListBox::TXPListBox;
+  int Drawn = 0;
+
+protected:
+  void DrawItemStandard(int index) override {
+    ++Drawn;
+    TXPListBox::DrawItemStandard(index);
+  }
+};
+
+// A paint draws the items whose rectangles meet what is painted, not every
+// item the visible count (columns x rows) names.
+TEST_F(ListBoxTest, APaintsWorkFollowsWhatShows) {
+  auto* list = Make<CountingListBox>(10, 10, 150, 200);
+  list->Items().BeginUpdate();
+  for (int i = 0; i < 200000; ++i) list->Items().Add(L"item " + std::to_wstring(i));
+  list->Items().EndUpdate();
+  const int row = list->GetRowHeight(0);
+  auto drawnFor = [list](RECT painted) {
+    UpdateWindow(list->Handle());  // what a setting invalidated is painted first
+    list->Drawn = 0;
+    InvalidateRect(list->Handle(), &painted, FALSE);
+    UpdateWindow(list->Handle());
+    return list->Drawn;
+  };
+  // The items whose rectangles meet Painted.
+  auto shown = [list](RECT painted) {
+    int n = 0;
+    const int end = std::min(list->Count() - 1, list->TopIndex() + list->VisibleCount());
+    for (int i = list->TopIndex(); i <= end; ++i) {
+      RECT r = list->ItemRect(i), both{};
+      n += IntersectRect(&both, &r, &painted) ? 1 : 0;
+    }
+    return n;
+  };
+  const RECT client = list->ClientRect();
+  list->SetColumns(10);
+  const int width = list->ItemRect(0).right - list->ItemRect(0).left;
+  ASSERT_GT(width, 1);
+  EXPECT_EQ(shown(client), drawnFor(client));
+  EXPECT_EQ(list->ColumnCount(), drawnFor(RECT{0, 0, width, client.bottom})) << "one column painted";
+  list->SetColumns(200000);  // columns narrower than a pixel show nothing
+  EXPECT_EQ(0, drawnFor(client));
+  list->SetColumns(0);
+  EXPECT_EQ(shown(client), drawnFor(client));
+  EXPECT_EQ(2, drawnFor(RECT{0, row * 3, client.right, row * 5})) << "two rows painted";
+  EXPECT_EQ(3, drawnFor(RECT{0, row * 3 + 1, client.right, row * 5 + 1})) << "parts of three";
+}
+
 // Type-ahead on a clock the test moves.
 class ClockedListBox : public TXPListBox {
 public:
