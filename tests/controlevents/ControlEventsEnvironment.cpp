@@ -5,25 +5,14 @@
 #include "ControlSteps.h"
 #include "ModuleInit.h"
 #include "support/FolderTests.h"
-
-#include <objbase.h>
+#include "support/StepsEnvironment.h"
 
 namespace control_events_test {
 namespace {
 
 constexpr tvk::TInitStep kSteps[] = {TVK_STYLED_CONTROLS_STEPS};
 
-class ControlEventsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(tvk::RunStartup(kSteps));
-  }
-  void TearDown() override {
-    tvk::RunShutdown(kSteps);
-    CoUninitialize();
-  }
-};
+using ControlEventsEnvironment = testsupport::TStepsEnvironment<kSteps>;
 
 TVK_FOLDER_ENVIRONMENT(ControlEventsEnvironment);
 

@@ -7,8 +7,7 @@
 #include "ModuleInit.h"
 #include "WindowClasses.h"
 #include "support/FolderTests.h"
-
-#include <objbase.h>
+#include "support/StepsEnvironment.h"
 
 namespace editor_events_test {
 namespace {
@@ -16,17 +15,7 @@ namespace {
 constexpr tvk::TInitStep kSteps[] = {tvk::TInitStep{"Controls", nullptr, &tvk::UnregisterWindowClasses},
                                      TVK_STYLED_CONTROLS_STEPS TVK_EDITORS_CLASSIC_STEPS};
 
-class EditorEventsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(tvk::RunStartup(kSteps));
-  }
-  void TearDown() override {
-    tvk::RunShutdown(kSteps);
-    CoUninitialize();
-  }
-};
+using EditorEventsEnvironment = testsupport::TStepsEnvironment<kSteps>;
 
 TVK_FOLDER_ENVIRONMENT(EditorEventsEnvironment);
 

@@ -5,25 +5,21 @@
 #include "WindowClasses.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
+#include "support/StepsEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace lafevents_test {
 namespace {
 
-class TLafEventsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ASSERT_TRUE(tvk::RunStartup(kSteps)); }
-  void TearDown() override { tvk::RunShutdown(kSteps); }
-
-private:
-  static constexpr tvk::TInitStep kSteps[] = {
-      tvk::TInitStep{"Controls", nullptr, &tvk::UnregisterWindowClasses},
-      tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
-      TVK_LOOKANDFEEL_STEPS
-      TVK_LOOKANDFEEL_EDITORS_STEPS
-  };
+constexpr tvk::TInitStep kSteps[] = {
+    tvk::TInitStep{"Controls", nullptr, &tvk::UnregisterWindowClasses},
+    tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
+    TVK_LOOKANDFEEL_STEPS
+    TVK_LOOKANDFEEL_EDITORS_STEPS
 };
+
+using TLafEventsEnvironment = testsupport::TStepsEnvironment<kSteps, testsupport::TApartment::None>;
 
 TVK_FOLDER_ENVIRONMENT(TLafEventsEnvironment);
 

@@ -12,8 +12,7 @@
 #include "WindowClasses.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
-
-#include <objbase.h>
+#include "support/StepsEnvironment.h"
 
 namespace lenders_test {
 namespace {
@@ -29,17 +28,7 @@ constexpr tvk::TInitStep kSteps[] = {
     TVK_INSPECTOR_STEPS
 };
 
-class LendersEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(tvk::RunStartup(kSteps));
-  }
-  void TearDown() override {
-    tvk::RunShutdown(kSteps);
-    CoUninitialize();
-  }
-};
+using LendersEnvironment = testsupport::TStepsEnvironment<kSteps>;
 
 TVK_FOLDER_ENVIRONMENT(LendersEnvironment);
 

@@ -3,28 +3,15 @@
 // look-and-feel library itself.
 #include "ControlSteps.h"
 #include "support/FolderTests.h"
+#include "support/StepsEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <objbase.h>
 
 namespace paintbounds_test {
 namespace {
 
-class TPaintBoundsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(tvk::RunStartup(kSteps));
-  }
-  void TearDown() override {
-    tvk::RunShutdown(kSteps);
-    CoUninitialize();
-  }
-
-private:
-  static constexpr tvk::TInitStep kSteps[] = {TVK_STYLED_CONTROLS_STEPS};
-};
+constexpr tvk::TInitStep kSteps[] = {TVK_STYLED_CONTROLS_STEPS};
+using TPaintBoundsEnvironment = testsupport::TStepsEnvironment<kSteps>;
 TVK_FOLDER_ENVIRONMENT(TPaintBoundsEnvironment);
 
 }  // namespace

@@ -13,9 +13,8 @@
 #include "ZUL.VFS.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
+#include "support/StepsEnvironment.h"
 #include "support/RealInput.h"
-
-#include <objbase.h>
 
 #include <algorithm>
 
@@ -33,17 +32,7 @@ constexpr tvk::TInitStep kSteps[] = {
     TVK_DRIVER_UI_STEPS
 };
 
-class PinsPanelEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(tvk::RunStartup(kSteps));
-  }
-  void TearDown() override {
-    tvk::RunShutdown(kSteps);
-    CoUninitialize();
-  }
-};
+using PinsPanelEnvironment = testsupport::TStepsEnvironment<kSteps>;
 
 TVK_FOLDER_ENVIRONMENT(PinsPanelEnvironment);
 

@@ -8,6 +8,7 @@
 #include "TreeListSteps.h"
 #include "WindowClasses.h"
 #include "support/FolderTests.h"
+#include "support/StepsEnvironment.h"
 
 namespace treelistevents_test {
 namespace {
@@ -19,11 +20,7 @@ constexpr std::array kSteps = {
     TVK_INSPECTOR_STEPS
 };
 
-class TreeListEventsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ASSERT_TRUE(tvk::RunStartup(kSteps)); }
-  void TearDown() override { tvk::RunShutdown(kSteps); }
-};
+using TreeListEventsEnvironment = testsupport::TStepsEnvironment<kSteps, testsupport::TApartment::None>;
 
 TVK_FOLDER_ENVIRONMENT(TreeListEventsEnvironment);
 
