@@ -68,7 +68,7 @@ bool IsDropDownInside(HWND window, HWND form) {
   // A pick list always counts as inside.
   if (dynamic_cast<TdxPopupPickListBox*>(dropDown)) return true;
   auto* popup = dynamic_cast<TdxInplacePopupControl*>(dropDown);
-  TWinControl* editor = popup ? popup->OwnerControl : dropDown->Parent();
+  TWinControl* editor = popup ? popup->OwnerControl.Get() : dropDown->Parent();
   if (!editor || !editor->HandleAllocated() || !form) return false;
   return editor->Handle() == form || IsChild(form, editor->Handle());
 }
