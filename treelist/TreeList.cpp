@@ -2000,7 +2000,11 @@ TdxGridRowDrawInfo MakeRowInfo(TCustomdxTreeList& tree, TdxTreeListNode* node, b
   row.IsSelected = selected;
   row.RowHeight = tree.GetRowHeight(node, tree.RowHeight(), false);
   row.RowFooterCount = tree.GetNodeFooterCount(node);
-  row.RowFooterHeight = row.RowFooterCount * tree.FFooterRowNodeHeight;
+  // Within the row above its separator, the row's height being clamped: many footers of a
+  // large height fill it.
+  const int separator = tree.FShowGrid ? tree.GetRowSeparatorLineWidth() : 0;
+  row.RowFooterHeight = ClampSize(std::int64_t(row.RowFooterCount) * tree.FFooterRowNodeHeight, 0,
+                                  std::max(row.RowHeight - separator, 0));
   row.IndicatorKind = tree.GetRowIndicatorKind(node, node->Selected());
   row.PreviewLineCount = tree.IsPreview() ? tree.GetPreviewLineCount(node) : 0;
   int lineHeight = tree.RowHeight();
@@ -2578,12 +2582,14 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
 }
 
 void TCustomdxTreeList::GetRowFooterRect(TdxTreeListNode* node, int footerIndex, RECT& rect,
-                                         const TdxGridDrawInfo& info, int gridWidth, int top) {
+                                         const TdxGridDrawInfo& info, int gridWidth, int top, int footersHeight) {
   int level = GetNodeFooterLevel(node, footerIndex);
   int d = level == -1 ? 0 : (level + 1) * FIndent;
   const RECT& cells = info.CellsRect;
-  rect = RECT{cells.left + d, top + footerIndex * FFooterRowNodeHeight, cells.left + GetBandsWidth() - gridWidth,
-              top + (footerIndex + 1) * FFooterRowNodeHeight};
+  const int area = ClampSize(footersHeight);
+  const std::int64_t start = std::int64_t(footerIndex) * FFooterRowNodeHeight;
+  rect = RECT{cells.left + d, top + ClampSize(start, 0, area), cells.left + GetBandsWidth() - gridWidth,
+              top + ClampSize(start + FFooterRowNodeHeight, 0, area)};
   if (!FShowRoot) rect.left -= FIndent;
   if (IsZeroRect(info.FixedBandLeftRect)) {
     OffsetRect(&rect, -FLeftCoord, 0);
@@ -4021,7 +4027,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
       int gridWidth = FShowGrid ? 1 : 0;
       for (int j = 0; j < row.RowFooterCount; ++j) {
         RECT band;
-        GetRowFooterRect(node, j, band, info, gridWidth, footerTop);
+        GetRowFooterRect(node, j, band, info, gridWidth, footerTop, row.RowFooterHeight);
         if (bothGrids) {
           AddSegment(segments, band.left, band.top, band.right, band.top);
           if (band.right < cells.right) AddSegment(segments, band.right, band.top, band.right, band.bottom);

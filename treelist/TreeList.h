@@ -605,8 +605,10 @@ public:
   void DrawIndicator(HDC dc, const RECT& rect, TdxLookAndFeel look, TdxGridIndicatorKind kind, TBitmap* drawBitmap,
                      HBRUSH brush, TdxTreeListNode* node, const RECT& clip);
   void CalcLayoutMetrics();
+  // Top is the top of the row's footer area and FootersHeight its height: a footer past it
+  // (a row clamped to the largest size) is kept at its end.
   void GetRowFooterRect(TdxTreeListNode* node, int footerIndex, RECT& rect, const TdxGridDrawInfo& info,
-                        int gridWidth, int top);
+                        int gridWidth, int top, int footersHeight = kMaxSize);
   void InvalidateBandPanel();
   void InvalidateBandButton();
   void InvalidateHeaderPanel();

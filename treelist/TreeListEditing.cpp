@@ -274,7 +274,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
   const int footerTop = t + h - d.RowSeparatorLineWidth - row.RowFooterHeight;
   for (int f = 0; f < row.RowFooterCount; ++f) {
     RECT r;
-    GetRowFooterRect(node, f, r, d, FShowGrid ? 1 : 0, footerTop);
+    GetRowFooterRect(node, f, r, d, FShowGrid ? 1 : 0, footerTop, row.RowFooterHeight);
     if (HitInside(r, x, y)) {
       hit.hitType = htSummaryNodeFooter;
       hit.FooterRow = f;
