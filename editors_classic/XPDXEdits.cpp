@@ -220,7 +220,17 @@ void TCustomXPDXEdit::SetCharCase(TEditCharCase value) {
   SetInternalText(text);
 }
 
-void TCustomXPDXEdit::Clear() { SetInternalText(L""); }
+void TCustomXPDXEdit::Clear() {
+  SetInternalText(L"");
+  // No notification moves the caret here, so the positions follow the shorter text
+  // themselves: the next key must not edit past its end.
+  const int length = int(FDisplayText.size());
+  FCaretPos = std::min(FCaretPos, length);
+  FSelBegin = std::min(FSelBegin, length);
+  FSelEnd = std::min(FSelEnd, length);
+  if (FFirstChar > length) SetFirstChar(length);
+  UpdateCaret();
+}
 
 void TCustomXPDXEdit::ClearSelection() { DeleteSelection(); }
 

@@ -10,6 +10,8 @@
 #include "support/RealInput.h"
 #include "support/SurrogatePaste.h"
 
+#include <functional>
+
 using namespace tvk;
 namespace dxedits_test {
 using styled_test::PixelAt;
@@ -124,6 +126,40 @@ TEST_F(DxEdit, DeletingNothingStillReportsAChange) {
   edit->DeleteSelection();
   EXPECT_EQ(L"abc", edit->Text());
   EXPECT_EQ(2, changes);
+}
+
+// Clear tells nobody, so nothing else brings the caret and the selection back
+// into the emptied text: the user's next keys must still edit it.
+TEST_F(DxEdit, KeysAfterClearEditTheEmptiedText) {
+  form->Show();
+  auto* edit = Make();
+  struct Row {
+    const char* Name;
+    std::function<void()> Keys;
+    const wchar_t* Expected;
+  } const rows[] = {
+      {"a character", [] { testsupport::TypeText(L"x"); }, L"x"},
+      {"Backspace, a character", [] { testsupport::PressKey(VK_BACK); testsupport::TypeText(L"y"); }, L"y"},
+      {"Delete, a character", [] { testsupport::PressKey(VK_DELETE); testsupport::TypeText(L"w"); }, L"w"},
+      {"Shift+Home, a character", [] { testsupport::PressKey(VK_HOME, {VK_SHIFT}); testsupport::TypeText(L"z"); },
+       L"z"},
+  };
+  testsupport::TUserHand hand;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    edit->SetText(L"hello world");
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    edit->SetSelStart(3);
+    edit->SetSelLength(5);  // the caret and both ends past what Clear leaves
+    edit->Clear();
+    EXPECT_EQ(0, edit->CaretPos());
+    EXPECT_EQ(0, edit->SelStart());
+    EXPECT_EQ(0, edit->SelLength());
+    row.Keys();
+    testsupport::Settle();
+    EXPECT_EQ(WideString(row.Expected), edit->Text());
+    EXPECT_EQ(1, edit->CaretPos());
+  }
 }
 
 TEST_F(DxEdit, MaxLengthLimitsTypingAndPastingButNeverCutsTheText) {
