@@ -33,6 +33,8 @@ TdxProductResourceStrings::TdxProductResourceStrings(const WideString& AName,
   LoadStringNames();
 }
 
+TdxProductResourceStrings::~TdxProductResourceStrings() { FRoundState->Alive = false; }
+
 void TdxProductResourceStrings::LoadStringNames() {
   if (FInitializeProc) FInitializeProc(this);
 }
@@ -57,12 +59,15 @@ TResStringRec* TdxProductResourceStrings::ResStringAt(int AIndex) const {
 WideString TdxProductResourceStrings::TextAt(int AIndex) const { return LoadResString(ResStringAt(AIndex)); }
 
 void TdxProductResourceStrings::TranslateStrings() {
-  for (int i = 0; i < ResStringsCount(); ++i) TranslateString(i);
+  // The state is held here, not through this: a handler may free the product.
+  const std::shared_ptr<TRoundState> state = FRoundState;
+  for (int i = 0; state->Alive && i < ResStringsCount(); ++i) TranslateString(i);
 }
 
 void TdxProductResourceStrings::TranslateString(int AIndex) {
-  // Always the process-wide repository's handler: a product has no repository of its own.
-  const auto& handler = GetResourceStringsRepository().OnTranslateResString;
+  // Always the process-wide repository's handler: a product has no repository of
+  // its own. A copy, as the handler may assign another one while it runs.
+  const TdxLocalizationTranslateResStringEvent handler = GetResourceStringsRepository().OnTranslateResString;
   if (handler) handler(NameAt(AIndex), ResStringAt(AIndex));
 }
 
@@ -99,7 +104,15 @@ WideString TdxResourceStringsRepository::GetOriginalValue(std::wstring_view ANam
 
 void TdxResourceStringsRepository::Translate() {
   if (!OnTranslateResString) return;
-  for (int i = 0; i < ProductsCount(); ++i) ProductAt(i)->TranslateStrings();
+  // A handler may unregister products, this one or others: the round runs over
+  // the products it began with and skips those freed meanwhile.
+  std::vector<std::pair<TdxProductResourceStrings*, std::weak_ptr<TdxProductResourceStrings::TRoundState>>> round;
+  round.reserve(std::size_t(ProductsCount()));
+  for (int i = 0; i < ProductsCount(); ++i) round.emplace_back(ProductAt(i), ProductAt(i)->FRoundState);
+  for (const auto& [product, state] : round) {
+    const auto held = state.lock();
+    if (held && held->Alive) product->TranslateStrings();
+  }
 }
 
 void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) {

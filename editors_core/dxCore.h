@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ public:
   // Runs AInitializeProc (when given) at once: the names are in place before
   // the repository appends the product.
   TdxProductResourceStrings(const WideString& AName, TdxAddResourceStringsProcedure AInitializeProc);
+  ~TdxProductResourceStrings() override;
 
   void Add(const WideString& AResStringName, TResStringRec* AResStringAddr);
   void Clear();
@@ -67,6 +69,7 @@ public:
   // The current text of the string at AIndex (LoadResString of its record).
   WideString TextAt(int AIndex) const;
   // Hands every string, in name order, to the repository's OnTranslateResString.
+  // A handler may free the product: the loop then ends.
   void TranslateStrings();
   void TranslateString(int AIndex);
 
@@ -76,6 +79,14 @@ public:
 private:
   void LoadStringNames();
 
+  // Outlives the product while a translation round holds it: the round learns
+  // there that a handler freed the product.
+  struct TRoundState {
+    bool Alive = true;
+  };
+  friend class TdxResourceStringsRepository;
+
+  std::shared_ptr<TRoundState> FRoundState = std::make_shared<TRoundState>();
   WideString FName;
   TdxAddResourceStringsProcedure FInitializeProc;
   TStringList FResStringNames;  // sorted; each entry's object is the record's address
@@ -101,7 +112,8 @@ public:
   // The text of AName from the first product that knows it; empty when none does.
   WideString GetOriginalValue(std::wstring_view AName) const;
   // Hands every product's strings to OnTranslateResString, when assigned;
-  // the listeners are not told (NotifyListeners does that).
+  // the listeners are not told (NotifyListeners does that). The round covers
+  // the products it began with that are still there.
   void Translate();
 
   void AddListener(IdxLocalizerListener* AListener);     // once per listener
