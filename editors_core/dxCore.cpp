@@ -61,6 +61,8 @@ WideString TdxProductResourceStrings::TextAt(int AIndex) const { return LoadResS
 void TdxProductResourceStrings::TranslateStrings() {
   // The state is held here, not through this: a handler may free the product.
   const std::shared_ptr<TRoundState> state = FRoundState;
+  if (state->Translating) return;
+  TValueScope translating(state->Translating, true);
   for (int i = 0; state->Alive && i < ResStringsCount(); ++i) TranslateString(i);
 }
 
@@ -103,7 +105,8 @@ WideString TdxResourceStringsRepository::GetOriginalValue(std::wstring_view ANam
 }
 
 void TdxResourceStringsRepository::Translate() {
-  if (!OnTranslateResString) return;
+  if (!OnTranslateResString || FTranslating) return;
+  TValueScope translating(FTranslating, true);
   // A handler may unregister products, this one or others: the round runs over
   // the products it began with and skips those freed meanwhile.
   std::vector<std::pair<TdxProductResourceStrings*, std::weak_ptr<TdxProductResourceStrings::TRoundState>>> round;
@@ -122,6 +125,8 @@ void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) 
 void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) { FListeners.Remove(AListener); }
 
 void TdxResourceStringsRepository::NotifyListeners() {
+  if (FNotifying) return;
+  TValueScope notifying(FNotifying, true);
   // A listener may remove itself or another one while it is told (a control
   // that rebuilds itself): the round runs over the listeners it began with and
   // skips those gone meanwhile, so no one is told after it left.
@@ -176,10 +181,21 @@ void TdxUnitsLoader::RemoveUnit(TdxUnitProcedure AFinalizeProc) {
 }
 
 void TdxUnitsLoader::Initialize() {
-  // By index: a procedure may queue another one, which runs in this round too.
-  for (std::size_t i = 0; i < FInitializeList.size(); ++i)
-    if (TdxUnitProcedure proc = FInitializeList[i]) proc();
-  FInitializeList.clear();
+  // The queue is taken before anything runs, so a procedure that initialises
+  // again finds only what was queued since; those queued meanwhile run in a
+  // further pass. A procedure that raises leaves the ones after it queued.
+  while (!FInitializeList.empty()) {
+    std::vector<TdxUnitProcedure> procs;
+    procs.swap(FInitializeList);
+    std::size_t next = 0;
+    try {
+      while (next < procs.size())
+        if (TdxUnitProcedure proc = procs[next++]) proc();
+    } catch (...) {
+      FInitializeList.insert(FInitializeList.begin(), procs.begin() + std::ptrdiff_t(next), procs.end());
+      throw;
+    }
+  }
   gUnitsInitialized = true;
 }
 

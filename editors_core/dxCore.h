@@ -69,7 +69,8 @@ public:
   // The current text of the string at AIndex (LoadResString of its record).
   WideString TextAt(int AIndex) const;
   // Hands every string, in name order, to the repository's OnTranslateResString.
-  // A handler may free the product: the loop then ends.
+  // A handler may free the product (the loop then ends) or ask again (that call
+  // returns at once).
   void TranslateStrings();
   void TranslateString(int AIndex);
 
@@ -83,6 +84,7 @@ private:
   // there that a handler freed the product.
   struct TRoundState {
     bool Alive = true;
+    bool Translating = false;
   };
   friend class TdxResourceStringsRepository;
 
@@ -113,18 +115,22 @@ public:
   WideString GetOriginalValue(std::wstring_view AName) const;
   // Hands every product's strings to OnTranslateResString, when assigned;
   // the listeners are not told (NotifyListeners does that). The round covers
-  // the products it began with that are still there.
+  // the products it began with that are still there; asked again from a
+  // handler, it returns at once.
   void Translate();
 
   void AddListener(IdxLocalizerListener* AListener);     // once per listener
   void RemoveListener(IdxLocalizerListener* AListener);  // absent: nothing
-  // TranslationChanged of every listener, first registered first.
+  // TranslationChanged of every listener, first registered first; asked
+  // again from a listener, it returns at once.
   void NotifyListeners();
   int ListenersCount() const { return FListeners.Count(); }
 
   TdxLocalizationTranslateResStringEvent OnTranslateResString;
 
 private:
+  bool FTranslating = false;
+  bool FNotifying = false;
   TList FListeners;     // IdxLocalizerListener*, not counted
   TObjectList FProducts;  // owns its TdxProductResourceStrings
 };
@@ -156,7 +162,8 @@ public:
   // (whether or not its unit was ever initialised).
   void RemoveUnit(TdxUnitProcedure AFinalizeProc);
   // Runs the queued initialise procedures in order (those queued meanwhile
-  // too), empties the queue and sets the initialised mark.
+  // too), empties the queue and sets the initialised mark. Each runs once: a
+  // call from inside one finds the queue taken.
   void Initialize();
   // When initialised, runs the finalise procedures last to first; in every
   // case clears the mark and empties the finalise list.

@@ -283,4 +283,83 @@ TEST_F(Repository, AProductFreedByItsHandlerIsNotReadOn) {
   EXPECT_EQ((std::vector<std::wstring>{L"Beta"}), told);
 }
 
+// The operations a handler, a listener or a queued procedure may ask for again
+// from inside themselves: the inner call returns at once (or finds its work
+// taken), so each string, listener and procedure is reached once.
+struct TNesting {
+  int Depth = 0, Deepest = 0, Calls = 0;
+  // Counts one call and, below a depth that keeps a recursing version finite, asks again.
+  void Enter(const std::function<void()>& again) {
+    ++Calls;
+    Deepest = std::max(Deepest, ++Depth);
+    if (Depth < 10) again();
+    --Depth;
+  }
+};
+TNesting* sNesting = nullptr;
+void InitThatInitializesAgain() {
+  sNesting->Enter([] { GetUnitsLoader().Initialize(); });
+}
+
+TEST_F(Repository, AnOperationAskedAgainFromItsOwnCallRunsOnce) {
+  auto& repository = GetResourceStringsRepository();
+  repository.RegisterProduct(L"Alpha", &AddBetaGamma);
+  repository.RegisterProduct(L"Second", &AddGammaDelta);
+  std::vector<std::wstring> log;
+  Listener first(log, L"first"), second(log, L"second");
+  struct Row {
+    const char* Name;
+    std::function<void(TNesting&)> Run;
+    int Calls;  // once per string, listener or procedure
+  } const rows[] = {
+      {"Translate from its handler",
+       [&](TNesting& n) {
+         repository.OnTranslateResString = [&](const WideString&, TResStringRec*) {
+           n.Enter([&] { repository.Translate(); });
+         };
+         repository.Translate();
+         repository.OnTranslateResString = nullptr;
+       },
+       4},
+      {"a product's strings from its handler",
+       [&](TNesting& n) {
+         TdxProductResourceStrings* product = repository.ProductAt(0);
+         repository.OnTranslateResString = [&](const WideString&, TResStringRec*) {
+           n.Enter([&] { product->TranslateStrings(); });
+         };
+         product->TranslateStrings();
+         repository.OnTranslateResString = nullptr;
+       },
+       2},
+      {"NotifyListeners from a listener",
+       [&](TNesting& n) {
+         first.OnChanged = second.OnChanged = [&] { n.Enter([&] { repository.NotifyListeners(); }); };
+         repository.AddListener(&first);
+         repository.AddListener(&second);
+         repository.NotifyListeners();
+         repository.RemoveListener(&first);
+         repository.RemoveListener(&second);
+         first.OnChanged = second.OnChanged = nullptr;
+       },
+       2},
+      {"Initialize from a queued procedure",
+       [&](TNesting& n) {
+         sNesting = &n;
+         GetUnitsLoader().AddUnit(&InitThatInitializesAgain, nullptr);
+         GetUnitsLoader().AddUnit(&InitThatInitializesAgain, nullptr);
+         GetUnitsLoader().Initialize();
+         sNesting = nullptr;
+         EXPECT_EQ(0, GetUnitsLoader().InitializeCount());
+       },
+       2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TNesting nesting;
+    row.Run(nesting);
+    EXPECT_EQ(1, nesting.Deepest);
+    EXPECT_EQ(row.Calls, nesting.Calls);
+  }
+}
+
 }  // namespace
