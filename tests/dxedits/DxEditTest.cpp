@@ -306,6 +306,50 @@ TEST_F(DxEdit, OemFormOfADoubleByteCodePageIsSizedByItsBytes) {
   EXPECT_EQ(L"\u65E5", edit->StoredText());
 }
 
+// With the OEM form, what the user typed is converted once: typing, deleting,
+// undo, redo and a change of letter case keep it, and Copy places it as typed.
+TEST_F(DxEdit, OemFormKeepsTheUsersTextThroughEditsUndoAndCopy) {
+  DxOemPages pages(437, 1252);
+  const bool hadText = Clipboard().HasFormat(CF_UNICODETEXT);
+  const WideString saved = hadText ? Clipboard().AsText() : WideString();
+  auto* edit = Make();
+  edit->SetOEMConvert(true);
+  testsupport::TUserHand hand;
+  for (const wchar_t* typed : {L"\u00E9t\u00E9", L"na\u00EFve", L"\u00FC", L"abc"}) {
+    const WideString text = typed;
+    SCOPED_TRACE(UTF8Encode(text));
+    edit->SetText(text);
+    EXPECT_EQ(text, edit->Text());
+    Key(edit->Handle(), VK_END);
+    Type(edit->Handle(), L"x");
+    EXPECT_EQ(text + L"x", edit->Text());
+    Key(edit->Handle(), 'Z', ssCtrl);
+    EXPECT_EQ(text, edit->Text()) << "undo";
+    Key(edit->Handle(), 'Z', ssCtrl);
+    EXPECT_EQ(text + L"x", edit->Text()) << "undo of the undo";
+    Key(edit->Handle(), VK_END);  // undo selects everything
+    Key(edit->Handle(), VK_BACK);
+    EXPECT_EQ(text, edit->Text()) << "Backspace";
+    Key(edit->Handle(), VK_HOME);
+    Key(edit->Handle(), VK_DELETE);
+    EXPECT_EQ(text.substr(1), edit->Text()) << "Delete";
+    edit->SetCharCase(TEditCharCase::ecUpperCase);
+    WideString upper = text.substr(1);
+    for (wchar_t& c : upper)
+      if (c >= L'a' && c <= L'z') c = wchar_t(c - 32);
+    EXPECT_EQ(upper, edit->Text()) << "upper case";
+    edit->SetCharCase(TEditCharCase::ecNormal);
+    Key(edit->Handle(), VK_HOME);
+    Key(edit->Handle(), VK_END, ssShift);
+    Key(edit->Handle(), 'C', ssCtrl);
+    EXPECT_EQ(upper, Clipboard().AsText()) << "Copy";
+  }
+  if (hadText)
+    Clipboard().SetAsText(saved);
+  else
+    Clipboard().Clear();
+}
+
 // An input-method result that a test hands over.
 WideString gDxImeResult;
 WideString DxImeReader(HWND) { return gDxImeResult; }
