@@ -255,6 +255,9 @@ void TCustomXPDXEdit::SetPasswordChar(wchar_t value) {
   if (value == FPasswordChar) return;
   FPasswordChar = value;
   UpdateDisplayText();
+  // Other widths: the shown range is counted again and the caret kept inside it.
+  SetFirstChar(FFirstChar);
+  SetCaretPosition(FCaretPos);
   Invalidate();
 }
 

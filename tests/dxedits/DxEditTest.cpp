@@ -386,6 +386,36 @@ TEST_F(DxEdit, ClipboardCommandsAndPasswordText) {
   EXPECT_EQ(L"cut ", edit->Text());
 }
 
+// A password character of another width than the text's: the shown range is
+// counted again, so End and Home keep the caret inside the text rectangle.
+TEST_F(DxEdit, APasswordCharacterOfAnotherWidthKeepsTheCaretInside) {
+  form->Show();
+  auto* edit = Make();
+  struct Case {
+    const wchar_t* Text;
+    wchar_t Password;
+  } const cases[] = {{L"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", L'W'},
+                     {L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", L'i'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << char(c.Password));
+    edit->SetPasswordChar(0);
+    edit->SetText(c.Text);
+    edit->SetSelStart(0);
+    edit->SetPasswordChar(c.Password);
+    RECT text;
+    edit->GetTextRect(text);
+    for (const WORD key : {WORD(VK_END), WORD(VK_HOME), WORD(VK_END)}) {
+      Key(edit->Handle(), key);
+      POINT caret{};
+      ASSERT_TRUE(GetCaretPos(&caret));
+      EXPECT_GE(caret.x, text.left) << key;
+      EXPECT_LE(caret.x, text.right) << key;
+    }
+    EXPECT_EQ(60, edit->CaretPos());
+  }
+  edit->SetPasswordChar(0);
+}
+
 TEST_F(DxEdit, SharedMenuStatesAndCommandsReachTheEditor) {
   auto* edit = Make();
   edit->SetText(L"menu");
