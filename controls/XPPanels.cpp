@@ -274,7 +274,10 @@ void TXPCustomExtPanel::PaintWavy(HDC dc, bool vertical) {
   std::uint8_t hue, sat, light;
   ColorToHSL(Color(), hue, sat, light);
   const int w = ClientWidth(), h = ClientHeight(), n = vertical ? w : h;
-  for (int i = 0; i < n; ++i) {
+  // One brush per line: only the lines the clip lets through.
+  const RECT shown = RectWithinReach(dc, ClientRect(), 0);
+  const int from = vertical ? shown.left : shown.top, to = vertical ? shown.right : shown.bottom;
+  for (int i = std::max(from, 0); i < std::min(to, n); ++i) {
     double l = 3 * std::sin(i - n / 2.0) + light - 20.0 * i / n;
     auto level = std::uint8_t(std::clamp<std::int64_t>(Round(std::clamp(l, 0.0, 255.0)), 0, 255));
     HBRUSH b = CreateSolidBrush(ColorToRGB(HSLToColor(hue, sat, level)));
@@ -387,13 +390,16 @@ void TXPCustomExtPanel::PaintKind(HDC dc) {
         FillHatch(dc, r, TBrushStyle::bsDiagCross, Color());
       } else {
         DrawParentBackground(*this, dc, nullptr);
-        if (FAlphaBlendValue != 0) {
+        // The tint is one colour: a bitmap of the part that shows will do.
+        const RECT shown = RectWithinReach(dc, r, 0);
+        const int tw = shown.right - shown.left, th = shown.bottom - shown.top;
+        if (FAlphaBlendValue != 0 && tw > 0 && th > 0) {
           TBitmap tint;
           tint.SetPixelFormat(TPixelFormat::pf32bit);
-          tint.SetSize(w, h);
+          tint.SetSize(tw, th);
           tint.Canvas().Brush().SetColor(Color());
-          tint.Canvas().FillRect(RECT{0, 0, w, h});
-          AlphaBlitConst(dc, 0, 0, w, h, tint.Canvas().Handle(), 0, 0, FAlphaBlendValue, 0);
+          tint.Canvas().FillRect(RECT{0, 0, tw, th});
+          AlphaBlitConst(dc, shown.left, shown.top, tw, th, tint.Canvas().Handle(), 0, 0, FAlphaBlendValue, 0);
         }
       }
       break;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace tvk {
 
@@ -1050,7 +1051,12 @@ void TXPCustomCollapseSectionsPanel::PopupHiddenMenu(TXPExpandButton* button) {
     auto* section = static_cast<TXPCustomCollapseSection*>(list.Items(i));
     auto* item = new TMenuItem(nullptr);
     item->SetCaption(section->Caption());
-    item->OnClick = [section](TObject*) { section->UserSetCollapsed(false); };
+    // The program may free the section while the menu shows it.
+    auto ref = std::make_shared<TComponentRef<TXPCustomCollapseSection>>();
+    ref->Set(section);
+    item->OnClick = [ref](TObject*) {
+      if (auto* s = ref->Get()) s->UserSetCollapsed(false);
+    };
     items.Add(item);
   }
   POINT cursor{};

@@ -9,6 +9,8 @@
 #include "dxEditorStrings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace tvk {
 
@@ -425,6 +427,26 @@ TCustomdxContainer* TdxInplaceEdit::Container() const {
   return IsInplace() ? dynamic_cast<TCustomdxContainer*>(Owner()) : nullptr;
 }
 
+bool TdxInplaceEdit::WantsDoubleClick(int x, int y) {
+  TCustomdxContainer* host = Container();
+  if (!host) return TWinControl::WantsDoubleClick(x, y);
+  // The editor's own OnDblClick never runs in place: it gives the double click no meaning.
+  TNotifyEvent own;
+  std::swap(own, OnDblClick);
+  const bool window = TWinControl::WantsDoubleClick(x, y);
+  std::swap(own, OnDblClick);
+  if (window) return true;
+  const POINT p = host->ScreenToClient(ClientToScreen(POINT{x, y}));
+  return host->WantsDoubleClick(p.x, p.y);
+}
+
+void TdxInplaceEdit::DblClick() {
+  if (TCustomdxContainer* host = Container())
+    host->DblClick();
+  else
+    TWinControl::DblClick();
+}
+
 void TdxInplaceEdit::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FStyleController) {
@@ -459,7 +481,11 @@ void TdxInplaceEdit::CreateParams(TCreateParams& params) {
 
 void TdxInplaceEdit::Move(const RECT& loc) {
   if (IsRectEmptyArea(loc)) return;
-  SetBounds(loc.left - 2, loc.top - 2, loc.right - loc.left + 4, loc.bottom - loc.top + 4);
+  // A cell at the ends of the range: its margin is worked out in 64 bits, the size clamped.
+  const int left = ClampSize(std::int64_t(loc.left) - 2, INT_MIN, INT_MAX);
+  const int top = ClampSize(std::int64_t(loc.top) - 2, INT_MIN, INT_MAX);
+  const int width = ClampSize(std::int64_t(loc.right) - loc.left + 4);
+  SetBounds(left, top, width, ClampSize(std::int64_t(loc.bottom) - loc.top + 4));
   bool wasVisible = FVisible;
   Show();
   HWND focus = GetFocus();
@@ -503,7 +529,8 @@ void TdxInplaceEdit::InvalidateEdit() {
 int TdxInplaceEdit::CheckWidth(int buttonWidth) {
   int width = Width();
   TCustomdxContainer* host = Container();
-  if (host && host->CheckEditButtonWidth() && width < buttonWidth + 20) width = buttonWidth + 20;
+  const int wanted = ClampSize(std::int64_t(buttonWidth) + 20);
+  if (host && host->CheckEditButtonWidth() && width < wanted) width = wanted;
   return width;
 }
 

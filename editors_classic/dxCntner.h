@@ -288,6 +288,9 @@ public:
   static const TdxInplaceEditClass& ClassFunctions() { return TdxInplaceEditClass::Instance(); }
   virtual const TdxInplaceEditClass& EditClass() const { return ClassFunctions(); }
   TCustomdxContainer* Container() const;
+  // In place, a double click means what the window itself makes of it (an
+  // edit's word) or what it means to the host, whose DblClick runs.
+  bool WantsDoubleClick(int x, int y) override;
 
   // Host protocol
   void Move(const RECT& loc);
@@ -401,6 +404,7 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
   void CreateParams(TCreateParams& params) override;
   void WndProc(TMessage& message) override;
+  void DblClick() override;
   // Key handling of an in-place editor: the host sees every key first.
   virtual void KeyDown(WORD& key, TShiftState shift);
   virtual void KeyPress(wchar_t& key);
@@ -490,6 +494,7 @@ class TCustomdxContainer : public TCustomControl {
 public:
   TVK_CLASS(TCustomdxContainer, TCustomControl)
   explicit TCustomdxContainer(TComponent* owner) : TCustomControl(owner) {}
+  friend class TdxInplaceEdit;  // an editor's double click runs the host's DblClick
 
   virtual bool CanEditModify() { return false; }
   virtual bool CanEditAcceptKey(wchar_t key) { (void)key; return false; }

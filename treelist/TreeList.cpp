@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "Clipbrd.h"
@@ -2869,9 +2870,10 @@ void TCustomdxTreeList::DrawCell(TCanvas& canvas, const RECT& rect, HBRUSH cellB
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = IsCustomDrawCell(node, column);
     bool swapFont = customDraw || fontAssigned;
+    std::optional<TFont> saved;  // this cell's own: a handler may paint the list again
     if (swapFont) {
       if (!fontAssigned) canvas.Font().SetColor(textColor);
-      FSaveFont.Assign(canvas.Font());
+      saved.emplace().Assign(canvas.Font());
       if (fontAssigned) {
         canvas.Font().Assign(GetColumnFont(column));
         if (selected)
@@ -2940,7 +2942,7 @@ void TCustomdxTreeList::DrawCell(TCanvas& canvas, const RECT& rect, HBRUSH cellB
           }
         },
         [&] {
-          if (swapFont) canvas.Font().Assign(FSaveFont);
+          if (saved) canvas.Font().Assign(*saved);
         });
   });
 }
@@ -2962,13 +2964,13 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = kind == 1 ? IsCustomDrawFooter(node, column, footerIndex) : IsCustomDrawCell(node, column);
     HDC dc = canvas.Handle();
-    bool restoreFont = customDraw || fontAssigned;
-    if (restoreFont) {
+    std::optional<TFont> saved;  // this cell's own: a handler may paint the list again
+    if (customDraw || fontAssigned) {
       canvas.Font().SetColor(TColor(GetTextColor(dc)));
-      FSaveFont.Assign(canvas.Font());
+      saved.emplace().Assign(canvas.Font());
       if (fontAssigned) {
         canvas.Font().Assign(GetColumnFont(column));
-        if (selected) canvas.Font().SetColor(FSaveFont.Color());
+        if (selected) canvas.Font().SetColor(saved->Color());
       }
     }
     COLORREF savedBack = GetBkColor(dc);
@@ -3007,10 +3009,9 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
             if (!FSearchText.empty()) {
               colorNow = FAutoSearchColor == clNone ? InvertedRGB(colorNow) : FAutoSearchColor;
               canvas.Brush().SetColor(colorNow);
-              if (!restoreFont) {
+              if (!saved) {
                 canvas.Font().SetColor(TColor(GetTextColor(canvas.Handle())));
-                FSaveFont.Assign(canvas.Font());
-                restoreFont = true;
+                saved.emplace().Assign(canvas.Font());
               }
               TColor fore = FAutoSearchTextColor == clNone ? InvertedRGB(canvas.Font().Color()) : FAutoSearchTextColor;
               canvas.Font().SetColor(fore);
@@ -3032,7 +3033,7 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
           }
         },
         [&] {
-          if (restoreFont) canvas.Font().Assign(FSaveFont);
+          if (saved) canvas.Font().Assign(*saved);
           if (!SameRGB(colorNow, color)) SetBkColor(canvas.Handle(), savedBack);
         });
   });
@@ -3044,7 +3045,8 @@ void TCustomdxTreeList::DrawPreview(TCanvas& canvas, const RECT& rect, bool sele
   GetPreviewText(node, text);
   if (!SameRGB(bkColor, FHighlightColor)) textColor = FPreviewFont.Color();
   TColor color = bkColor;
-  FSaveFont.Assign(canvas.Font());
+  TFont saved;  // this preview's own: a handler may paint the list again
+  saved.Assign(canvas.Font());
   canvas.Font().Assign(FPreviewFont);
   COLORREF savedBack = GetBkColor(canvas.Handle());
   TryFinally(
@@ -3066,7 +3068,7 @@ void TCustomdxTreeList::DrawPreview(TCanvas& canvas, const RECT& rect, bool sele
         DrawPreviewTextBuffered(canvas.Handle(), rect, params, IsUseBitmap() ? drawBitmap : nullptr);
       },
       [&] {
-        canvas.Font().Assign(FSaveFont);
+        canvas.Font().Assign(saved);
         if (!SameRGB(color, bkColor)) SetBkColor(canvas.Handle(), savedBack);
       });
 }
@@ -3245,9 +3247,12 @@ void TCustomdxTreeList::PaintArea(const TdxGridDrawInfo& info, TCanvas& canvas) 
 void TCustomdxTreeList::PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canvas) {
   if (FLockPaintUpdate > 0) return;
   HideDragImages();
+  // A handler may paint the list again inside this paint: that paint keeps a
+  // scratch bitmap of its own and hands this one back when it ends.
+  std::unique_ptr<TBitmap> outer;
   TryFinally(
       [&] {
-        FDrawBitmap = std::make_unique<TBitmap>();
+        outer = std::exchange(FDrawBitmap, std::make_unique<TBitmap>());
         TryFinally(
             [&] {
               TPaintContext pc(*this, info, canvas);
@@ -3263,7 +3268,7 @@ void TCustomdxTreeList::PaintAreaWalk(const TdxGridDrawInfo& info, TCanvas& canv
               PaintStatusPanel(pc);
               PaintNodeRows(pc);
             },
-            [&] { FDrawBitmap.reset(); });
+            [&] { FDrawBitmap = std::move(outer); });
       },
       [&] { ShowDragImages(); });
 }
@@ -3298,6 +3303,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
     PaintPanelButton(pc.DC(), info.BandButtonRect, pc.Band.Get(), FLookAndFeel, FBandButtonPushed);
   if (IsRectVisible(pc.DC(), info.BandRect) && !info.BandsInfo.empty()) {
     canvas.Font().Assign(FBandFont);
+    TFont saved;  // the canvas font while a handler may change it (a nested paint keeps its own)
     for (const TdxGridBandDrawInfo& band : info.BandsInfo) {
       WideString caption;
       GetBandCaption(band.Index, caption);
@@ -3305,7 +3311,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
       HBRUSH brush = pc.Band.Get();
       bool custom = IsCustomDrawBand(band.Index);
       bool done = false;
-      if (custom) FSaveFont.Assign(canvas.Font());
+      if (custom) saved.Assign(canvas.Font());
       TryFinally(
           [&] {
             if (custom) {
@@ -3325,7 +3331,7 @@ void TCustomdxTreeList::PaintBandPanel(TPaintContext& pc) {
                                    FDownBandPushed && band.Index == FDownBandIndex, caption);
           },
           [&] {
-            if (custom) canvas.Font().Assign(FSaveFont);
+            if (custom) canvas.Font().Assign(saved);
           });
     }
   }
@@ -3348,6 +3354,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
     PaintPanelButton(pc.DC(), info.HeaderButtonRect, pc.Header.Get(), FLookAndFeel, FHeaderButtonPushed);
   if (IsRectVisible(pc.DC(), info.HeaderRect)) {
     canvas.Font().Assign(FHeaderFont);
+    TFont saved;  // the canvas font while a handler may change it (a nested paint keeps its own)
     for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo) {
       int a = header.AbsoluteIndex;
       TAlignment alignment = GetHeaderAlignment(a);
@@ -3359,7 +3366,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
       HBRUSH brush = pc.Header.Get();
       bool custom = IsCustomDrawHeader(a);
       bool done = false;
-      if (custom) FSaveFont.Assign(canvas.Font());
+      if (custom) saved.Assign(canvas.Font());
       TryFinally(
           [&] {
             if (custom) {
@@ -3389,7 +3396,7 @@ void TCustomdxTreeList::PaintHeaderPanel(TPaintContext& pc) {
             if (!IsEmptyArea(header.HeaderEmptyRect)) FillRect(dc, &header.HeaderEmptyRect, pc.Shadow.Get());
           },
           [&] {
-            if (custom) canvas.Font().Assign(FSaveFont);
+            if (custom) canvas.Font().Assign(saved);
           });
     }
     for (const TdxGridEmptyRectDrawInfo& empty : info.EmptyRectsInfo)
@@ -3719,6 +3726,24 @@ void FillArea(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
   FillRect(dc, &r, brush);
 }
 
+// Levels [First, End) of a row.
+struct TLevelRange {
+  int First = 0, End = 0;
+};
+
+// The levels i in [0, Count) whose span [Origin + i * Step + Low, Origin +
+// i * Step + High) meets [Left, Right): a deep row's work follows the part of
+// its tree column that shows, and positions run in 64 bits. With a Step of 0
+// every level lies on one span, and level 0 stands for them all.
+TLevelRange ShownLevels(std::int64_t origin, int step, int low, int high, int count, int left, int right) {
+  const TStepSpan span = StepsWithin(origin + low, step, high - low, count, left, right);
+  if (span.To <= span.From) return {};
+  return TLevelRange{int(span.From), step == 0 ? int(span.From) + 1 : int(span.To)};
+}
+
+// Level offsets past any tree column stay ordered against those within it.
+int ClampOffset(std::int64_t offset) { return ClampSize(offset, -kMaxExtent, kMaxExtent); }
+
 }  // namespace
 
 // Where the line under a row starts, as an offset from the cells' left.
@@ -3726,16 +3751,16 @@ int TCustomdxTreeList::RowSeparatorStart(const TdxGridDrawInfo& info, std::size_
   TdxTreeListNode* node = info.RowsInfo[k].Node;
   int level = node->Level();
   bool children = NodeHasChildren(node);
-  int start = level * FIndent;
+  std::int64_t start = std::int64_t(level) * FIndent;
   if (node->Expanded() && children)
     start += FIndent - 1;
   else if (!children && node->IsLast())
     start -= FIndent;
-  if (k + 1 < info.RowsInfo.size() && info.RowsInfo[k + 1].Node->Level() < level)
-    start = info.RowsInfo[k + 1].Node->Level() * FIndent;
+  if (k + 1 < info.RowsInfo.size())
+    if (int next = info.RowsInfo[k + 1].Node->Level(); next < level) start = std::int64_t(next) * FIndent;
   if (node == lastNode) start = 0;
   if (!FShowRoot) start -= FIndent;
-  return start;
+  return ClampOffset(start);
 }
 
 void TCustomdxTreeList::PaintNodeRows(TPaintContext& pc) {
@@ -3776,9 +3801,10 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
   bool fixedLeft = info.FixedBandLeftIndex != -1;
   int shift = fixedLeft ? 0 : FLeftCoord;
   int s = info.RowSeparatorLineWidth;
-  int x0 = cells.left - shift - (FShowRoot ? 0 : FIndent);
+  const std::int64_t x0 = std::int64_t(cells.left) - shift - (FShowRoot ? 0 : FIndent);
   bool standard = FPaintStyle == psStandard;
-  TClipRect clip(dc, RECT{cells.left, cells.top, cells.left + std::max(0, info.IndentLimit - shift), cells.bottom});
+  const int treeLeft = cells.left, treeRight = cells.left + std::max(0, info.IndentLimit - shift);
+  TClipRect clip(dc, RECT{treeLeft, cells.top, treeRight, cells.bottom});
   // Dotted lines: the pattern's colours follow the parity of the cells'
   // origin, so the dots stay on their pixels when the origin moves.
   bool dotted = standard && FShowLines && FTreeLineStyle == tlDot;
@@ -3813,24 +3839,28 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
       int bottom = y + row.RowHeight;
       if (imageIndent > 0) {
         int n = children || standard ? level + 1 : level;
-        for (int i = 0; i < n; ++i) {
-          int left = x0 + i * FIndent, right = left + FIndent;
+        auto levelBrush = [&](int i) {
+          TColor color = FGroupColor;
+          return i > (children ? level : level - 1) ? pc.Group.Get() : GetLevelBrush(pc, i, color);
+        };
+        // Only the level cells that meet the tree column.
+        const int wider = standard && !FShowGrid ? 1 : 0;
+        const TLevelRange cellsShown = ShownLevels(x0, FIndent, 0, FIndent + wider, n, treeLeft, treeRight);
+        for (int i = cellsShown.First; i < cellsShown.End; ++i) {
+          int left = int(x0 + std::int64_t(i) * FIndent), right = left + FIndent + wider;
           int top = y + (i == n - 1 ? d : 0), cellBottom = bottom;
-          if (standard && !FShowGrid)
-            right += 1;
-          else if ((i + 1) * FIndent - 1 > sepStart)
-            cellBottom -= s;
+          if (!wider && (std::int64_t(i) + 1) * FIndent - 1 > sepStart) cellBottom -= s;
           cellBottom -= FFooterRowNodeHeight * footersBelow(i);
-          if (!standard) {
-            TColor color = FGroupColor;
-            brush = i > (children ? level : level - 1) ? pc.Group.Get() : GetLevelBrush(pc, i, color);
-          }
+          if (!standard) brush = levelBrush(i);
           if (!FDrawTransparent) FillArea(dc, left, top, right, cellBottom, brush);
         }
-        int x = x0 + level * FIndent;
+        const std::int64_t own = x0 + std::int64_t(level) * FIndent;
+        // The node's lines and button stay within a few pixels of its own cell.
+        const bool ownShows = own - 8 < treeRight && own + FIndent + 8 > treeLeft;
+        int x = ownShows ? int(own) : 0;
         int c = x + FIndent / 2 - 1, m = y + row.RowHeight / 2;
-        bool button = FShowButtons && children;
-        if (standard && FShowLines) {
+        bool button = FShowButtons && children && ownShows;
+        if (standard && FShowLines && ownShows) {
           FillArea(dc, button ? c + 5 : c, m, x + FIndent, m + 1, lineBrush);
           int upper = y;
           if (node->Parent() && node->Index() == 0 && k > 0)
@@ -3843,15 +3873,29 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
           } else {
             FillArea(dc, c, first ? m : upper, c + 1, last ? m + 1 : bottom, lineBrush);
           }
-          int cc = c;
-          for (TdxTreeListNode* p = node->Parent(); p; p = p->Parent()) {
-            cc -= FIndent;
-            if (!p->IsLast()) FillArea(dc, cc, y, cc + 1, bottom, lineBrush);
+        }
+        if (standard && FShowLines) {
+          // An ancestor's line lies at its own level's centre: only those that meet the tree column.
+          const std::int64_t centre0 = x0 + FIndent / 2 - 1;
+          const TLevelRange shown = ShownLevels(centre0, FIndent, 0, 1, level, treeLeft, treeRight);
+          int a = shown.First < shown.End ? level - 1 : -1;
+          for (TdxTreeListNode* p = node->Parent(); p && a >= shown.First; p = p->Parent(), --a) {
+            if (FIndent == 0) {
+              if (p->IsLast()) continue;
+            } else if (a >= shown.End || p->IsLast()) {
+              continue;
+            }
+            const int cc = int(centre0 + std::int64_t(a) * FIndent);
+            FillArea(dc, cc, y, cc + 1, bottom, lineBrush);
+            if (FIndent == 0) break;
           }
         }
         if (children && (!standard || !FShowGrid)) {
-          int right = x0 + n * FIndent;
-          FillArea(dc, right, y, right + 1, bottom - s, brush);
+          const std::int64_t right = x0 + std::int64_t(n) * FIndent;
+          if (right >= treeLeft && right < treeRight) {
+            if (!standard && cellsShown.End != n) brush = levelBrush(n - 1);
+            FillArea(dc, int(right), y, int(right) + 1, bottom - s, brush);
+          }
         }
         if (button) {
           RECT cell{x, y, x + FIndent, standard ? bottom : bottom - s};
@@ -4063,9 +4107,10 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     });
     // Level separators inside the tree column.
     int levels = standard ? (FShowGrid ? level + 1 : 0) : level;
-    for (int i = 0; i < levels; ++i) {
-      int x = cells.left + (i + 1) * FIndent - 1 - (FShowRoot ? 0 : FIndent) - shift;
-      if (x < cells.left || x >= treeRight) continue;
+    const std::int64_t base = std::int64_t(cells.left) - 1 - (FShowRoot ? 0 : FIndent) - shift;
+    const TLevelRange shown = ShownLevels(base, FIndent, FIndent, FIndent + 1, levels, cells.left, treeRight);
+    for (int i = shown.First; i < shown.End; ++i) {
+      int x = int(base + (std::int64_t(i) + 1) * FIndent);
       int count = 0;
       for (int j = 0; j < row.RowFooterCount; ++j)
         if (GetNodeFooterLevel(node, j) < i) ++count;
@@ -4076,7 +4121,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     bool outlookGroup = children && !standard;
     if (FShowGrid || outlookGroup) {
       int sepStart = RowSeparatorStart(info, k, lastNode);
-      if (outlookGroup && !FShowGrid) sepStart = level * FIndent - (FShowRoot ? 0 : FIndent);
+      if (outlookGroup && !FShowGrid) sepStart = ClampOffset(std::int64_t(level) * FIndent - (FShowRoot ? 0 : FIndent));
       int start = std::max(int(cells.left), int(cells.left) + std::min(sepStart, info.IndentLimit) - shift);
       int end = FShowGrid ? info.EdgeX : info.EdgeX + 1;
       bool split = preview == 0 && row.RowFooterCount == 0;

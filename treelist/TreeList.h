@@ -818,8 +818,6 @@ public:
   bool FSearching = false;
   WideString FSearchText;
   int FSearchColumnIndex = -1;
-  // Keeps the canvas font while a cell uses another.
-  TFont FSaveFont;
 
   // Events.
   TdxTreeListNodeEvent OnBeginDragNode, OnCollapsed, OnDeletion, OnEdited, OnExpanded, OnSelectionChanged;

@@ -997,7 +997,11 @@ void TCustomdxInspector::SetOptions(TdxInspectorOptions value) {
   FOptions = value;
   if (bandedChanged) {
     FLeftBandIndex = 0;
-    FTopVisibleNode = IsBanded() ? GetNode(0) : FTopVisibleNode;
+    if (IsBanded())
+      FTopVisibleNode = GetNode(0);
+    else if (!FTopVisibleNode && !FNodeList.empty())
+      // Left from the empty band past the last row: the view ends with the last row.
+      FTopVisibleNode = GetNodeByVisibleIndex(GetVisibleCount() - 1);
   }
   LayoutChanged();
 }
@@ -1072,6 +1076,7 @@ void TCustomdxInspector::CalcCellViewBounds(const RECT& rect, RECT& bounds) {
 void TCustomdxInspector::WMEraseBkgnd(TMessage& message) { message.Result = 1; }
 
 void TCustomdxInspector::Paint() {
+  TValueScope<bool> painting(FPainting, true);
   UpdateEditor(false, false);
   // The row drag's picture would be painted over: hidden for the pass.
   struct TDragImageHider {
@@ -1596,7 +1601,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     InflateRect(&FInplaceBounds, -2, -2);
   };
   if (editor && editor == FInplaceEdit && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex) {
-    if (!force && placed() && FInplaceEdit->IsVisible()) return;
+    if ((!force || FPainting) && placed() && FInplaceEdit->IsVisible()) return;
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
@@ -4017,6 +4022,15 @@ TNodeRecord ReadNodeRecord(TStream& stream) {
   return record;
 }
 
+// The bytes after TotalSize, checked against what the stream holds.
+std::unique_ptr<TMemoryStream> ReadNodeBlock(TStream& stream) {
+  const int32_t total = ReadInt32(stream);
+  if (total < 0 || total > NodeBytesLeft(stream)) NodeStreamError();
+  auto data = std::make_unique<TMemoryStream>();
+  if (total > 0) data->CopyFrom(stream, total);
+  return data;
+}
+
 }  // namespace
 
 void TCustomdxInspectorControl::SaveNodesToStream(TStream& stream) {
@@ -4052,13 +4066,57 @@ void TCustomdxInspectorControl::SaveNodesToStream(TStream& stream) {
   stream.SetPosition(end);
 }
 
-void TCustomdxInspectorControl::ReadNodeData(TStream& stream) {
-  const int32_t total = ReadInt32(stream);
-  if (total < 0 || total > NodeBytesLeft(stream)) NodeStreamError();
-  auto data = std::make_unique<TMemoryStream>();
-  if (total > 0) data->CopyFrom(stream, total);
-  FStreamData = std::move(data);
-}
+// A node order as its stream holds it, read whole before a node moves or a row shows.
+struct TInspectorNodeOrder {
+  struct TPlaced {
+    WideString Name;
+    int Parent;  // the record this one goes under, -1 at the top
+  };
+  std::vector<TPlaced> Order;
+  std::vector<WideString> Expanded;
+  bool HasExpanded = false;
+
+  bool Empty() const { return Order.empty() && !HasExpanded; }
+
+  // A damaged block raises the stream read error.
+  static TInspectorNodeOrder Read(TMemoryStream& stream) {
+    TInspectorNodeOrder result;
+    stream.SetPosition(0);
+    if (stream.Size() == 0) return result;
+    try {
+      // Each level: the record its records go under and the records left.
+      struct TLevel {
+        int Parent;
+        int32_t Left;
+      };
+      std::vector<TLevel> levels{{-1, ReadRecordCount(stream)}};
+      while (!levels.empty()) {
+        TLevel& level = levels.back();
+        if (level.Left == 0) {
+          levels.pop_back();
+          continue;
+        }
+        --level.Left;
+        const int parent = level.Parent;
+        const TNodeRecord record = ReadNodeRecord(stream);
+        if (record.ChildCount < 0 || int64_t(record.ChildCount) * kMinNodeRecordBytes > NodeBytesLeft(stream))
+          NodeStreamError();
+        result.Order.push_back({record.Name, parent});
+        // However deep the saved order, it reads back: every level is a whole record of the stream.
+        if (record.ChildCount > 0) levels.push_back({int(result.Order.size()) - 1, record.ChildCount});
+      }
+      result.HasExpanded = NodeBytesLeft(stream) > 0;
+      if (result.HasExpanded)
+        for (int32_t i = ReadRecordCount(stream); i > 0; --i) result.Expanded.push_back(ReadNodeRecord(stream).Name);
+    } catch (const EFailureLoadOrderRows&) {
+      // A record too short to name a row ends the order there, as one naming no row does.
+      result.HasExpanded = false;
+    }
+    return result;
+  }
+};
+
+void TCustomdxInspectorControl::ReadNodeData(TStream& stream) { FStreamData = ReadNodeBlock(stream); }
 
 void TCustomdxInspectorControl::WriteNodeData(TStream& stream) { SaveNodesToStream(stream); }
 
@@ -4070,57 +4128,28 @@ void TCustomdxInspectorControl::DefineProperties(TFiler& filer) {
 }
 
 void TCustomdxInspectorControl::LoadNodesFromStream(TStream& stream) {
+  // Read and checked first: a stream that fails to load leaves every row where and as it was.
+  const TInspectorNodeOrder order = TInspectorNodeOrder::Read(*ReadNodeBlock(stream));
+  ShowRowsAndRestore(order);
+  FStreamData.reset();
+}
+
+void TCustomdxInspectorControl::ShowRowsAndRestore(const TInspectorNodeOrder& order) {
   {
     TInspectorUpdateGuard lock(*this);
     for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows))
       if (!RowInComplexRow(row)) row->SetVisible(true);
   }
-  TFinally free([this] { FStreamData.reset(); });
-  ReadNodeData(stream);
-  RestoreNodeOrder();
+  RestoreNodeOrder(order);
 }
 
 void TCustomdxInspectorControl::RestoreNodeOrder() {
   if (!FStreamData || FStreamData->Size() == 0) return;
-  TMemoryStream& stream = *FStreamData;
-  stream.SetPosition(0);
-  // The whole order read before a node moves: a damaged stream raises with the rows as they were.
-  struct TPlaced {
-    WideString Name;
-    int Parent;  // the record this one goes under, -1 at the top
-  };
-  std::vector<TPlaced> order;
-  std::vector<WideString> expanded;
-  bool hasExpanded = false;
-  try {
-    // Each level: the record its records go under and the records left.
-    struct TLevel {
-      int Parent;
-      int32_t Left;
-    };
-    std::vector<TLevel> levels{{-1, ReadRecordCount(stream)}};
-    while (!levels.empty()) {
-      TLevel& level = levels.back();
-      if (level.Left == 0) {
-        levels.pop_back();
-        continue;
-      }
-      --level.Left;
-      const int parent = level.Parent;
-      const TNodeRecord record = ReadNodeRecord(stream);
-      if (record.ChildCount < 0 || int64_t(record.ChildCount) * kMinNodeRecordBytes > NodeBytesLeft(stream))
-        NodeStreamError();
-      order.push_back({record.Name, parent});
-      // However deep the saved order, it reads back: every level is a whole record of the stream.
-      if (record.ChildCount > 0) levels.push_back({int(order.size()) - 1, record.ChildCount});
-    }
-    hasExpanded = NodeBytesLeft(stream) > 0;
-    if (hasExpanded)
-      for (int32_t i = ReadRecordCount(stream); i > 0; --i) expanded.push_back(ReadNodeRecord(stream).Name);
-  } catch (const EFailureLoadOrderRows&) {
-    // A record too short to name a row ends the order there, as one naming no row does.
-    hasExpanded = false;
-  }
+  RestoreNodeOrder(TInspectorNodeOrder::Read(*FStreamData));
+}
+
+void TCustomdxInspectorControl::RestoreNodeOrder(const TInspectorNodeOrder& order) {
+  if (order.Empty()) return;
   TInspectorUpdateGuard lock(*this);
   const TRowNames names(*this);
   {
@@ -4128,11 +4157,11 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
     TdxInspectorNode* last = nullptr;
     TFinally shown([&] { MakeNodeVisible(last); }, this);
     // A record naming no row ends the restore; what was placed stays.
-    std::vector<TdxInspectorNode*> placed(order.size(), nullptr);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      TdxInspectorRow* row = names.Find(order[i].Name);
+    std::vector<TdxInspectorNode*> placed(order.Order.size(), nullptr);
+    for (std::size_t i = 0; i < order.Order.size(); ++i) {
+      TdxInspectorRow* row = names.Find(order.Order[i].Name);
       if (!row) return;
-      const int parent = order[i].Parent;
+      const int parent = order.Order[i].Parent;
       // Under a record passed over, its records are passed over too.
       TdxInspectorNode* node = parent >= 0 && !placed[std::size_t(parent)] ? nullptr : row->Node();
       if (node) {
@@ -4142,9 +4171,9 @@ void TCustomdxInspectorControl::RestoreNodeOrder() {
       placed[i] = node;
     }
   }
-  if (!hasExpanded) return;
+  if (!order.HasExpanded) return;
   FullCollapse();
-  for (const WideString& name : expanded) {
+  for (const WideString& name : order.Expanded) {
     TdxInspectorRow* row = names.Find(name);
     if (!row) return;
     if (row->Node()) row->Node()->SetExpanded(true);
@@ -4155,37 +4184,46 @@ void TCustomdxInspectorControl::ReadCategories(TdxRegIniWrapper& wrapper, const 
   const WideString key = section + L"\\Categories";
   TStringList names;
   wrapper.ReadSection(key, names);
-  std::vector<bool> matched(std::size_t(names.Count()), false);
   std::vector<TdxInspectorRow*> listed;
+  std::vector<WideString> missing;
   for (int i = 0; i < names.Count(); ++i) {
     TdxInspectorRow* row = RowByName(names.Get(i));
-    matched[std::size_t(i)] = row != nullptr;
-    if (row) listed.push_back(row);
+    if (row)
+      listed.push_back(row);
+    else
+      missing.push_back(names.Get(i));
   }
-  for (int i = TotalRowCount() - 1; i >= 0; --i) {
-    TdxInspectorRow* row = FRows[std::size_t(i)];
-    if (!row->IsCategory() || std::find(listed.begin(), listed.end(), row) != listed.end()) continue;
-    row->SetVisible(false);
-    delete row;
-  }
-  for (int i = 0; i < names.Count(); ++i) {
-    if (matched[std::size_t(i)]) continue;
-    const WideString name = names.Get(i);
-    TdxInspectorRow* row = CreateRow(GetDefaultRowClass());
-    try {
+  // The new categories are made before any is freed: a name that cannot be a
+  // component's raises with the categories as they were.
+  std::vector<TdxInspectorRow*> made;
+  try {
+    for (const WideString& name : missing) {
+      TdxInspectorRow* row = CreateRow(GetDefaultRowClass());
+      made.push_back(row);
       row->SetIsCategory(true);
       row->SetVisible(false);
       row->SetName(name);
-    } catch (...) {
-      delete row;
-      throw;
     }
-    row->SetCaption(wrapper.ReadString(key, name, name));
+  } catch (...) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) delete *it;
+    throw;
   }
+  for (int i = TotalRowCount() - 1; i >= 0; --i) {
+    TdxInspectorRow* row = FRows[std::size_t(i)];
+    if (!row->IsCategory() || std::find(listed.begin(), listed.end(), row) != listed.end() ||
+        std::find(made.begin(), made.end(), row) != made.end())
+      continue;
+    row->SetVisible(false);
+    delete row;
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) made[i]->SetCaption(wrapper.ReadString(key, missing[i], missing[i]));
 }
 
 void TCustomdxInspectorControl::LoadFromRegIni(TdxRegIniWrapper& wrapper, const WideString& section) {
-  ReadCategories(wrapper, section);
+  // The stored order is read and checked before anything changes: a damaged
+  // one raises with the categories, rows and order as they were.
+  TInspectorNodeOrder order;
+  bool hasOrder = false;
   const int size = wrapper.ReadBinaryData(section, L"Nodes", nullptr, 0);
   if (size > 0) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
@@ -4193,9 +4231,12 @@ void TCustomdxInspectorControl::LoadFromRegIni(TdxRegIniWrapper& wrapper, const 
     bytes.resize(std::size_t(std::max(read, 0)));
     if (!bytes.empty()) {
       TMemoryStream stream(std::move(bytes));
-      LoadNodesFromStream(stream);
+      order = TInspectorNodeOrder::Read(*ReadNodeBlock(stream));
+      hasOrder = true;
     }
   }
+  ReadCategories(wrapper, section);
+  if (hasOrder) ShowRowsAndRestore(order);
   for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows)) {
     const WideString key = section + L"\\Rows\\" + row->Name();
     row->SetRowHeight(wrapper.ReadInteger(key, L"RowHeight", -1));

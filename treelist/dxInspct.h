@@ -645,6 +645,9 @@ private:
   // from the handlers they raise (OnEditing, the colour and font questions, the checks)
   // returns at once, and the call under way goes on.
   bool FUpdatingEditor = false, FPostingEditor = false;
+  // A paint under way: an editor shown again from its handlers (the colour asked for
+  // the focused row) stays where it stands, as laying it again would repaint.
+  bool FPainting = false;
   TdxInspectorNode* FInplaceNodePushed = nullptr;
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;
@@ -658,6 +661,7 @@ private:
 // ---- the row-based inspector: rows that are components
 
 class TCustomdxInspectorControl;
+struct TInspectorNodeOrder;
 class TdxInspectorComplexRow;
 
 // Raised inside the node-order restore by a record that names no row; the restore catches it.
@@ -981,6 +985,8 @@ private:
   friend class TdxInspectorDesigner;
   void LinkNewNode(TdxInspectorRow* row);
   void RestoreNodeOrder();
+  void RestoreNodeOrder(const TInspectorNodeOrder& order);
+  void ShowRowsAndRestore(const TInspectorNodeOrder& order);
   void ReadNodeData(TStream& stream);
   void WriteNodeData(TStream& stream);
   void ReadCategories(TdxRegIniWrapper& wrapper, const WideString& section);

@@ -5,6 +5,8 @@
 #include "support/RealInput.h"
 
 #include <climits>
+#include <string>
+#include <vector>
 
 using namespace tvk;
 namespace inplace_test {
@@ -77,6 +79,59 @@ TEST_F(InplaceClicks, AnImmediateEditorsPressSoonAfterTheHostsIsADoubleClick) {
     EXPECT_EQ(row.doubleClicks, HostDbl + EditDbl);
     EXPECT_EQ(0, Edit->ClickTime()) << "the press takes the click time";
   }
+}
+
+// Opens Editor (owned by the host) over the first cell in place of the text
+// editor, with the keyboard.
+void OpenInstead(InplaceClicks& t, TdxInplaceEdit* editor) {
+  t.Host->CloseEditor();
+  editor->SetParent(t.Host);
+  t.Host->Editor = editor;
+  t.Host->EditCell(0);
+  ASSERT_TRUE(testsupport::TakeKeyboard(editor->Handle()));
+}
+
+// Over a system edit or a window of its own, with or without a handler of the
+// editor's, a double click is the host's, once.
+TEST_F(InplaceClicks, ADoubleClickInAnOpenEditorIsTheHostsDoubleClick) {
+  for (bool drawn : {false, true}) {
+    if (drawn) {
+      auto* editor = new TdxInplaceEdit(Host);
+      ASSERT_NO_FATAL_FAILURE(OpenInstead(*this, editor));
+    }
+    TdxInplaceEdit* editor = Host->Editor;
+    for (bool ownHandler : {false, true}) {
+      SCOPED_TRACE(std::string(drawn ? "drawn editor" : "text editor") + (ownHandler ? " with OnDblClick" : ""));
+      HostDbl = EditDbl = 0;
+      editor->OnDblClick = nullptr;
+      if (ownHandler) editor->OnDblClick = [this](TObject*) { ++EditDbl; };
+      testsupport::WaitOutDoubleClick();
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(editor->ClientToScreen(POINT{12, 8})));
+      testsupport::Settle();
+      EXPECT_EQ(1, HostDbl);
+      EXPECT_EQ(0, EditDbl);
+    }
+  }
+}
+
+// Where neither the editor's window nor the host makes anything of a double
+// click, the quick second click is a press; the editor's own OnDblClick, which
+// never runs in place, changes nothing.
+TEST_F(InplaceClicks, AQuickSecondClickOnADrawnEditorIsAPressWhenTheHostHasNoDoubleClick) {
+  Host->OnDblClick = nullptr;
+  auto* editor = new TdxInplaceEdit(Host);
+  ASSERT_NO_FATAL_FAILURE(OpenInstead(*this, editor));
+  editor->OnDblClick = [this](TObject*) { ++EditDbl; };
+  std::vector<bool> presses;  // true: a press of a double click
+  editor->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) {
+    presses.push_back((shift & ssDouble) != 0);
+  };
+  testsupport::WaitOutDoubleClick();
+  ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(editor->ClientToScreen(POINT{12, 8})));
+  testsupport::Settle();
+  EXPECT_EQ((std::vector<bool>{false, false}), presses);
+  EXPECT_EQ(0, EditDbl);
+  editor->OnMouseDown = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "support/FormSwitch.h"
 #include "support/RealInput.h"
 
+#include <algorithm>
+#include <climits>
+
 using namespace tvk;
 namespace inplace_test {
 
@@ -113,6 +116,38 @@ TEST_F(Protocol, MoveLaysTheWindowOverTheCellWithATwoPixelMargin) {
   Edit->UnLockActivate();
   EXPECT_TRUE(Edit->IsVisible());
   EXPECT_EQ(1, Edit->Activations);
+}
+
+// A cell reaching the ends of the int range gives the widest editor there
+// is, never a sliver or a wrapped place; so does a button wider than any.
+TEST_F(Protocol, MoveAndCheckWidthClampACellAtTheEndsOfTheRange) {
+  struct MoveCase {
+    const char* Name;
+    RECT Loc;
+    int Left, Top, Width, Height;
+  };
+  for (const MoveCase& c : {MoveCase{"whole range", {INT_MIN, 0, INT_MAX, 20}, INT_MIN, -2, kMaxSize, 24},
+                            MoveCase{"right at INT_MAX", {0, 0, INT_MAX, 20}, -2, -2, kMaxSize, 24},
+                            MoveCase{"left at INT_MIN", {INT_MIN, 0, 100, 20}, INT_MIN, -2, kMaxSize, 24},
+                            MoveCase{"tall", {0, INT_MIN, 100, INT_MAX}, -2, INT_MIN, 104, kMaxSize}}) {
+    SCOPED_TRACE(c.Name);
+    Edit->Move(c.Loc);
+    // The system keeps a window's place and size within 16 bits; the editor
+    // reads them back from its window.
+    auto onScreen = [](int v) { return std::clamp(v, -32768, 32767); };
+    EXPECT_EQ(onScreen(c.Left), Edit->Left());
+    EXPECT_EQ(onScreen(c.Top), Edit->Top());
+    EXPECT_EQ(onScreen(c.Width), Edit->Width());
+    EXPECT_EQ(onScreen(c.Height), Edit->Height());
+    Edit->Hide();
+  }
+  Edit->SetBounds(0, 0, 50, 20);
+  struct WidthCase {
+    int Button, Width;
+  };
+  for (const WidthCase c : {WidthCase{10, 50}, WidthCase{31, 51}, WidthCase{kMaxSize, kMaxSize},
+                            WidthCase{INT_MAX - 19, kMaxSize}, WidthCase{INT_MAX, kMaxSize}, WidthCase{INT_MIN, 50}})
+    EXPECT_EQ(c.Width, Edit->CheckWidth(c.Button)) << c.Button;
 }
 
 TEST_F(Protocol, NavigationKeysGoToTheHostAndNoFurther) {

@@ -78,6 +78,49 @@ TEST_F(LayoutFixture, LeftBandIndexPastTheEndShowsTheLastBands) {
   EXPECT_EQ(43, Insp->BandWidth());
 }
 
+// Scrolled by the bar's arrow to a band, the empty one an exact fit adds included,
+// and banded mode then left: the view keeps a top row and shows that band's rows.
+TEST_F(LayoutFixture, LeavingBandedModeFromAnyBandKeepsATopRowAndShowsItsRows) {
+  AddRows(8);
+  struct Case {
+    int Clicks;
+    int Shown;  // a row of the band scrolled to (for the empty band: the last row)
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 4}, Case{2, 7}}) {
+    SCOPED_TRACE(c.Clicks);
+    Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+    Insp->SetBandWidth(150);
+    SetRowsHigh(4);
+    ASSERT_EQ(3, Insp->BandCount());
+    ASSERT_EQ(1, Insp->VisibleBandCount());
+    ASSERT_NE(0, GetWindowLongW(Wnd(), GWL_STYLE) & WS_HSCROLL);
+    const POINT rightArrow = Insp->ClientToScreen(
+        POINT{Insp->ClientWidth() - GetSystemMetrics(SM_CXHSCROLL) / 2, Insp->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2});
+    for (int i = 0; i < c.Clicks; ++i) {
+      // The bar's own loop reads the press and the release from the queue.
+      testsupport::TInputLeftToLoop toTheLoop;
+      testsupport::MoveMouseTo(rightArrow);
+      testsupport::WaitOutDoubleClick();
+      testsupport::Click();
+    }
+    testsupport::Settle();
+    ASSERT_EQ(c.Clicks, Insp->LeftBandIndex());
+    Insp->SetOptions(Insp->Options() & ~tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+    Pump();
+    ASSERT_NE(nullptr, Insp->TopVisibleNode());
+    EXPECT_EQ(Insp->TopVisibleNode(), Insp->GetNodeByVisibleIndex(Insp->TopIndex()));
+    const tvk::TdxInspectorBandInfo band = Band();
+    ASSERT_GT(band.RowCount, 0);
+    EXPECT_EQ(Insp->TopVisibleNode(), band.RowsInfo[0].Node);
+    bool shown = false;
+    for (const tvk::TdxInspectorRowInfo& row : band.RowsInfo) shown = shown || row.Node == Rows[std::size_t(c.Shown)];
+    EXPECT_TRUE(shown) << "row " << c.Shown;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    Insp->GetFlatScrollInfo(SB_VERT, info);
+    EXPECT_EQ(Insp->TopIndex(), info.nPos);
+  }
+}
+
 TEST_F(LayoutFixture, ScrollMessagesMoveTheTopRowAndStopAtTheEnd) {
   AddRows(10);
   SetRowsHigh(4);

@@ -293,6 +293,42 @@ TEST_F(RowsFixture, TheEditorTakesTheColourAndFontTheEventsGiveForItsRow) {
   Insp->OnGetEditFont = nullptr;
 }
 
+// The colour is asked as the focused row paints too: a handler that shows the editor
+// there finds it standing on its cell, and one paint leaves nothing more to paint.
+TEST_F(RowsFixture, AColourHandlerThatShowsTheEditorLetsThePaintsEnd) {
+  TdxInspectorTextRow* plain = Text(L"plain", L"one");
+  TdxInspectorTextRow* marked = Text(L"marked", L"two");
+  // Paints without end would ask without end: past the cap the handler stops showing the
+  // editor, so that such a fault ends as a failure here.
+  constexpr int kCap = 100;
+  int asked = 0;
+  Insp->OnGetEditColor = [&](TdxInspectorRow* row, tvk::TColor& color) {
+    if (row == marked) color = tvk::clYellow;
+    if (++asked < kCap) Insp->ShowEditor();
+  };
+  Insp->SetFocusedNode(plain->Node());
+  ASSERT_TRUE(testsupport::TakeKeyboard(Insp->Handle()));
+  testsupport::PressKey(VK_DOWN);
+  testsupport::Settle();
+  Pump();
+  ASSERT_EQ(marked->Node(), Insp->FocusedNode());
+  EXPECT_LT(asked, kCap) << "the paints did not end by themselves";
+  tvk::TdxInplaceEdit* editor = Insp->InplaceEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_TRUE(editor->HandleAllocated() && IsWindowVisible(editor->Handle()));
+  EXPECT_EQ(tvk::TColor(ColorToRGB(tvk::clYellow)), tvk::TColor(ColorToRGB(editor->Color())));
+  const RECT placed = editor->BoundsRect();
+  // One whole paint asks the colour and leaves the window valid, the editor where it was.
+  asked = 0;
+  RedrawWindow(Insp->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GE(asked, 1);
+  EXPECT_FALSE(GetUpdateRect(Insp->Handle(), nullptr, FALSE)) << "a paint still pending";
+  const RECT now = editor->BoundsRect();
+  EXPECT_TRUE(EqualRect(&placed, &now));
+  EXPECT_TRUE(IsWindowVisible(editor->Handle()));
+  Insp->OnGetEditColor = nullptr;
+}
+
 TEST_F(RowsFixture, RenamingTheInspectorAtDesignTimeRenamesItsRowsThatCarryItsName) {
   TdxInspectorTextRow* named = Text(L"a");
   TdxInspectorTextRow* own = Text(L"b");

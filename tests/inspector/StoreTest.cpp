@@ -43,6 +43,21 @@ struct StoreFixture : RowsFixture {
     tvk::TMemoryStream stream(std::move(bytes));
     Insp->LoadNodesFromStream(stream);
   }
+  // Every row in list order: category, shown, and where its node lies.
+  std::vector<std::wstring> Layout() {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < Insp->TotalRowCount(); ++i) {
+      TdxInspectorRow* row = Insp->Rows(i);
+      std::wstring line = row->Name() + (row->IsCategory() ? L" category" : L"") + (row->Visible() ? L" shown" : L" hidden");
+      if (tvk::TdxInspectorNode* node = row->Node()) {
+        auto* parent = static_cast<tvk::TdxInspectorRowNode*>(node->Parent());
+        line += L" under " + (parent && parent->Row() ? parent->Row()->Name() : std::wstring(L"top")) + L" at " +
+                std::to_wstring(node->Index()) + (node->Expanded() ? L" expanded" : L"");
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
 };
 
 TEST_F(StoreFixture, TheStreamIsLittleEndianWithUtf16NamesAndItsSizePatched) {
@@ -168,6 +183,67 @@ TEST_F(StoreFixture, DamagedStreamsAreRefusedBeforeAnythingHugeIsMadeOrDeepIsWal
     EXPECT_EQ(1, Insp->TotalRowCount());
     EXPECT_NE(nullptr, a->Node());
   }
+}
+
+// A stream that fails to load is read whole first: the error reaches the caller
+// and no row has moved, shown, collapsed or expanded.
+TEST_F(StoreFixture, AStreamThatFailsToLoadLeavesEveryRowAsItWas) {
+  auto* a = Text(L"a");
+  auto* b = Text(L"b");
+  auto* c = Text(L"c");
+  auto* hidden = Text(L"h");
+  b->Node()->MoveTo(a->Node(), tvk::inaAddChild);
+  a->Node()->SetExpanded(true);
+  const std::vector<uint8_t> good = Save();
+  const std::vector<std::wstring> saved = Layout();
+  // A different arrangement, which a load would disturb.
+  c->Node()->MoveTo(a->Node(), tvk::inaInsert);
+  b->Node()->MoveTo(c->Node(), tvk::inaAddChild);
+  a->Node()->SetExpanded(false);
+  hidden->SetVisible(false);
+  const std::vector<std::wstring> before = Layout();
+  ASSERT_NE(saved, before);
+
+  struct Case {
+    std::string What;
+    std::vector<uint8_t> Bytes;
+  };
+  std::vector<Case> cases;
+  // Every cut of the stream, its TotalSize left as it was.
+  for (std::size_t length = 0; length < good.size(); ++length)
+    cases.push_back({"cut to " + std::to_string(length), {good.begin(), good.begin() + std::ptrdiff_t(length)}});
+  // Single bits flipped: offsets in the stream of three top records, a's child b, one expanded record.
+  const struct {
+    const char* What;
+    std::size_t Offset;
+    uint8_t Bit;
+  } flips[] = {
+      {"root count negative", 7, 0x80},
+      {"a's child count negative", 15, 0x80},
+      {"a's name longer than the stream", 19, 0x40},
+      {"total size's lowest bit", 0, 0x01},
+  };
+  for (const auto& flip : flips) {
+    std::vector<uint8_t> bytes = good;
+    ASSERT_LT(flip.Offset, bytes.size());
+    bytes[flip.Offset] ^= flip.Bit;
+    cases.push_back({flip.What, std::move(bytes)});
+  }
+  {
+    // The expanded count past what the stream holds.
+    std::vector<uint8_t> bytes = good;
+    const std::size_t expandedCount = bytes.size() - 4 - 12 - 2 * a->Name().size();
+    bytes[expandedCount + 3] ^= 0x40;
+    cases.push_back({"expanded count", std::move(bytes)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(Load(c.Bytes), tvk::EReadError);
+    EXPECT_EQ(before, Layout());
+  }
+  // The sample itself loads.
+  Load(good);
+  EXPECT_EQ(saved, Layout());
 }
 
 // A form whose design holds an inspector with rows and the saved "Data".
@@ -325,17 +401,52 @@ TEST_F(StoreFixture, ADeepChainsOrderLoadsBackFromTheRegistryWithTheRowsAndTheBa
   EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
 }
 
+// A registry layout whose "Nodes" is damaged raises before anything is applied:
+// no category freed or made, no row shown, moved or resized, the band width kept.
+TEST_F(StoreFixture, ADamagedRegistryLayoutRaisesWithTheCategoriesAndRowsAsTheyWere) {
+  const std::wstring path = L"Software\\TovikTests\\InspectorDamaged" + std::to_wstring(GetCurrentProcessId());
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  auto* a = Text(L"a");
+  auto* b = Text(L"b");
+  Insp->SetBandWidth(150);
+  Insp->SaveToRegistry(path);
+  std::vector<uint8_t> nodes = Save();
+  nodes.pop_back();  // the stored order cut short by a byte
+  ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), L"Nodes", REG_BINARY, nodes.data(),
+                                           DWORD(nodes.size())));
+  {
+    tvk::TRegIniFile store(L"");
+    store.WriteString(L"\\" + path + L"\\Categories", L"NewCat", L"New category");
+  }
+  auto* category = Text(L"Cat");  // not listed: a load that goes through frees it
+  category->SetIsCategory(true);
+  b->Node()->MoveTo(a->Node(), tvk::inaInsert);
+  a->SetVisible(false);
+  b->SetRowHeight(40);
+  Insp->SetBandWidth(200);
+  const std::vector<std::wstring> before = Layout();
+  EXPECT_THROW(Insp->LoadFromRegistry(path), tvk::EReadError);
+  EXPECT_EQ(before, Layout());
+  EXPECT_EQ(40, b->RowHeight());
+  EXPECT_EQ(200, Insp->BandWidth());
+  EXPECT_EQ(0, Insp->LockUpdate());
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));
+}
+
 TEST_F(StoreFixture, AnInvalidCategoryNameInTheRegistryIsAnErrorThatLeavesNothingLocked) {
   const std::wstring path = L"Software\\TovikTests\\InspectorBadCategory";
   RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
   auto* a = Text(L"a");
+  auto* category = Text(L"Cat");  // not listed: a load that goes through frees it
+  category->SetIsCategory(true);
   {
     tvk::TRegIniFile store(L"");
+    store.WriteString(L"\\" + path + L"\\Categories", L"GoodName", L"Good");
     store.WriteString(L"\\" + path + L"\\Categories", L"not a name", L"Bad");
   }
-  const int rows = Insp->TotalRowCount();
+  const std::vector<std::wstring> before = Layout();
   EXPECT_THROW(Insp->LoadFromRegistry(path), tvk::EComponentError);
-  EXPECT_EQ(rows, Insp->TotalRowCount()) << "the category made for the name goes again";
+  EXPECT_EQ(before, Layout()) << "no category freed, the ones made for the names gone again";
   EXPECT_EQ(0, Insp->LockUpdate());
   EXPECT_TRUE(a->Visible());
   EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()));

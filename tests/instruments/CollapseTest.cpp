@@ -11,10 +11,12 @@
 #include "StdCtrls.h"
 #include "Timers.h"
 #include "XPSplit.h"
+#include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
 
 #include <chrono>
+#include <functional>
 #include <climits>
 #include <string>
 #include <vector>
@@ -165,6 +167,67 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   ASSERT_TRUE(S[1]->ExpandButton()->Multiple());
   delete S[2];
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
+}
+
+// The user opens the shared button's menu and clicks its item Index (its
+// rectangle read from the menu shown); WhileShown runs first, as a program's
+// timer would. Answers whether the click closed the menu (a menu it left
+// open is closed after two seconds, so that the test fails rather than hangs).
+bool PickFromTheMenu(TXPCollapseSectionsPanel& panel, TXPExpandButton& button, UINT index,
+                     const std::function<void()>& whileShown) {
+  bool clicked = false, leftOpen = false;
+  DWORD clickedAt = 0;
+  TTimer hand(nullptr);
+  hand.SetInterval(40);
+  hand.SetOnTimer([&](TObject*) {
+    HWND shown = FindWindowW(L"#32768", nullptr);
+    if (clicked) {
+      if (GetTickCount() - clickedAt > 2000) {
+        leftOpen = true;
+        EndMenu();
+        hand.SetEnabled(false);
+      }
+      return;
+    }
+    if (!shown || !IsWindowVisible(shown)) return;
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(shown, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    RECT item{};
+    if (!menu || !GetMenuItemRect(nullptr, menu, index, &item) || IsRectEmpty(&item)) return;
+    whileShown();
+    clicked = true;
+    clickedAt = GetTickCount();
+    testsupport::TInputLeftToLoop toTheMenu;
+    testsupport::ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  });
+  ClickAt(panel.Handle(), button.Left() + 4, button.Top() + 3, button.Left() + 4, button.Top() + 3);
+  testsupport::PumpUntil([&] { return clicked && !FindWindowW(L"#32768", nullptr); }, 3000);
+  hand.SetEnabled(false);
+  return clicked && !leftOpen;
+}
+
+// The program frees a section while the shared button's menu lists it; the
+// user then clicks that section's item: the pick does nothing. A live
+// section's item, clicked the same way, still expands it.
+TEST_F(Collapse, PickingASectionFreedWhileTheMenuShowsDoesNothing) {
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  Add({L"A", L"B"});
+  auto* c = new testsupport::TGuarded<TXPCollapseSection>(Form.get());
+  c->SetCaption(L"C");
+  P->AddSection(c);
+  Add({L"D"});
+  for (TXPCustomCollapseSection* s : {S[1], static_cast<TXPCustomCollapseSection*>(c), S[2]}) s->SetCollapsed(true);
+  TXPExpandButton* shared = S[1]->ExpandButton();
+  ASSERT_TRUE(shared->Multiple());
+  EXPECT_TRUE(PickFromTheMenu(*P, *shared, 1, [&] { delete c; }));
+  EXPECT_EQ(watch.Touches(), 0) << "the freed section was touched";
+  EXPECT_TRUE(S[1]->Collapsed());
+  EXPECT_TRUE(S[2]->Collapsed());
+  // B and D now share the button; D's item is the second.
+  ASSERT_TRUE(shared->Multiple());
+  EXPECT_TRUE(PickFromTheMenu(*P, *shared, 1, [] {}));
+  EXPECT_FALSE(S[2]->Collapsed());
+  EXPECT_TRUE(S[1]->Collapsed());
 }
 
 // An OnCollapsing handler that expands the section again wins: the user's

@@ -40,6 +40,18 @@ public:
   TDrawingWork Take();
 };
 
+// A call may do a few times what the canvas-filling call does, and a little
+// more: never an amount that grows with its rectangle, font or control.
+inline bool WithinBound(std::uint64_t value, std::uint64_t reference, std::uint64_t slack) {
+  return value <= 4 * reference + slack;
+}
+inline constexpr std::uint64_t kCallSlack = 64;
+inline constexpr std::uint64_t kPixelSlack = 1 << 18;
+inline bool WorkWithinBound(const TDrawingWork& work, const TDrawingWork& reference) {
+  return WithinBound(work.Calls, reference.Calls, kCallSlack) &&
+         WithinBound(work.BitmapPixels, reference.BitmapPixels, kPixelSlack);
+}
+
 // The surface (64 x 64 unless a test sizes it) and the arguments every call draws with.
 struct TPaintSet {
   TPaintSet();
@@ -67,6 +79,11 @@ struct TPaintRow {
   std::function<bool(TPaintSet&)> Call;
   bool PerPainter = false;
 };
+
+// The pixels of Window on a 32-bit Bitmap, row by row, and how many of two
+// such runs differ in colour.
+std::vector<std::uint32_t> PixelsIn(tvk::TBitmap& bitmap, const RECT& window);
+std::size_t DifferingColours(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 
 std::vector<TPaintRow> PainterRows();
 std::vector<TPaintRow> HelperRows();

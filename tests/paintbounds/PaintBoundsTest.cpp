@@ -170,13 +170,6 @@ TMeasure Measure(TDrawingCount& count, TPaintSet& set, const TPaintRow& row, con
   return m;
 }
 
-// A cell may do a few times what the canvas-filling call does, and a little
-// more: never an amount that grows with its rectangle or font.
-bool WithinBound(std::uint64_t value, std::uint64_t reference, std::uint64_t slack) {
-  return value <= 4 * reference + slack;
-}
-constexpr std::uint64_t kCallSlack = 64;
-constexpr std::uint64_t kPixelSlack = 1 << 18;
 // Time is checked with a generous factor only, the best of three tries.
 bool TimeWithinBound(double ms, double reference) { return ms <= 25 * reference + 100; }
 
@@ -262,8 +255,7 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
         TMeasure m = Measure(count, set, row, cell);
         ++calls;
         if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
-        if (!WithinBound(m.Work.Calls, reference.Work.Calls, kCallSlack) ||
-            !WithinBound(m.Work.BitmapPixels, reference.Work.BitmapPixels, kPixelSlack)) {
+        if (!WorkWithinBound(m.Work, reference.Work)) {
           ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
           continue;
         }
@@ -291,15 +283,6 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
   const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
   TPaintSet set;
   set.Bitmap.SetSize(kSide, kSide);
-  auto windowPixels = [&] {
-    GdiFlush();
-    std::vector<std::uint32_t> pixels;
-    for (LONG y = window.top; y < window.bottom; ++y) {
-      const auto* row = static_cast<const std::uint32_t*>(set.Bitmap.ScanLine(int(y)));
-      pixels.insert(pixels.end(), row + window.left, row + window.right);
-    }
-    return pixels;
-  };
   int compared = 0;
   // These work on the bitmap's pixels themselves (blurs, shading), which no clip limits.
   const std::set<std::string> onPixels = {"DrawInstrumentDisplay", "DrawInstrumentButtonFace"};
@@ -311,14 +294,13 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
       set.Painter = painter;
       set.Prepare(rect, kNormalFont);
       if (!row.Call(set)) continue;
-      const std::vector<std::uint32_t> whole = windowPixels();
+      const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
       set.Prepare(rect, kNormalFont);
       IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
       row.Call(set);
-      const std::vector<std::uint32_t> clipped = windowPixels();
+      const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
       ++compared;
-      std::size_t differing = 0;
-      for (std::size_t i = 0; i < whole.size(); ++i) differing += (whole[i] & 0xFFFFFF) != (clipped[i] & 0xFFFFFF);
+      const std::size_t differing = DifferingColours(whole, clipped);
       if (differing) ADD_FAILURE() << (Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
     }
   }

@@ -39,6 +39,22 @@ void TPaintSet::Prepare(const RECT& rect, int fontSize) {
   Changeable = rect;
 }
 
+std::vector<std::uint32_t> PixelsIn(TBitmap& bitmap, const RECT& window) {
+  GdiFlush();
+  std::vector<std::uint32_t> pixels;
+  for (LONG y = window.top; y < window.bottom; ++y) {
+    const auto* row = static_cast<const std::uint32_t*>(bitmap.ScanLine(int(y)));
+    pixels.insert(pixels.end(), row + window.left, row + window.right);
+  }
+  return pixels;
+}
+
+std::size_t DifferingColours(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  std::size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return differing;
+}
+
 namespace {
 
 // ---- Arguments by type

@@ -312,15 +312,6 @@ const TReenter kDropDown = [](TCell& c, const TNamed&) {
   if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(c.Insp->InplaceEditor())) edit->SetDroppedDown(true);
 };
 
-void MarkOpen(std::vector<TRow>& rows) {
-  static const TOpenFault faults[] = {
-      {{"OnGetEditColor"}, Bit(TOp::Reenter),
-       "the colour is asked as the row paints too: a handler showing the editor there lays it again, which repaints "
-       "the row, which asks again, without end"},
-  };
-  MarkOpenCells(rows, faults);
-}
-
 std::vector<TRow> Rows() {
   using I = TCustomdxInspector;
   using C = TCustomdxInspectorControl;
@@ -370,7 +361,6 @@ std::vector<TRow> Rows() {
       Row(EVENT(TdxInspectorPopupRow, OnPopup), K::Text, {}, nullptr,
           "no cells yet: raised by a pop-up row's own pop-up control"),
   };
-  MarkOpen(rows);
   return rows;
 }
 

@@ -285,6 +285,37 @@ TEST_F(HyperLink, ARealDoubleClickOpensTheLinkOnce) {
   }
 }
 
+// Where the link does not start on the double click (it starts on every
+// release, or the editor may not be modified), the double click is the
+// host's; the link starts once either way.
+TEST_F(HyperLink, ARealDoubleClickTheLinkDoesNotStartOnIsTheHosts) {
+  Open(L"file.txt");
+  SetForegroundWindow(Form->Handle());
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+  int hostDbl = 0;
+  Host->OnDblClick = [&](TObject*) { ++hostDbl; };
+  struct Row {
+    const char* Name;
+    bool SingleClick, ReadOnly;
+    int HostDbl;
+  };
+  for (const Row& row : {Row{"link starts on it", false, false, 0}, Row{"read-only", false, true, 1},
+                         Row{"single-click", true, false, 1}}) {
+    SCOPED_TRACE(row.Name);
+    Edit->FSingleClick = row.SingleClick;
+    Edit->SetReadOnly(row.ReadOnly);
+    gShellCalls.clear();
+    hostDbl = 0;
+    testsupport::WaitOutDoubleClick();
+    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(Edit->ClientToScreen(POINT{10, 8})));
+    testsupport::Settle();
+    EXPECT_EQ(1u, gShellCalls.size());
+    EXPECT_EQ(row.HostDbl, hostDbl);
+  }
+  Edit->SetReadOnly(false);
+  Host->OnDblClick = nullptr;
+}
+
 TEST_F(HyperLink, LinkFontFollowsTheEditorsFontAndColourAndTheCellShowsAHand) {
   Open(L"x");
   Edit->Font().SetSize(14);
