@@ -47,6 +47,9 @@ void TXPSplitButton::SetDropDownMenu(TPopupMenu* value) {
 }
 
 void TXPSplitButton::SetPopupControl(TWinControl* value) {
+  if (value == FPopupControl) return;
+  // The open container frees what it holds: the program's old control leaves it first.
+  if (FPopupHolder) TakeOutPopupControl();
   FPopupControl = value;
   if (!value) return;
   value->FreeNotification(this);
@@ -192,12 +195,15 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
   }
 }
 
+void TXPSplitButton::TakeOutPopupControl() {
+  if (!FPopupControl) return;
+  FPopupControl->SetAnchors(0);
+  FPopupControl->SetParent(nullptr);
+}
+
 void TXPSplitButton::HidePopup() {
   if (TForm* holder = std::exchange(FPopupHolder, nullptr)) {
-    if (FPopupControl) {
-      FPopupControl->SetAnchors(0);
-      FPopupControl->SetParent(nullptr);
-    }
+    TakeOutPopupControl();
     // Only a procedure that is still ours is taken away; one put in above
     // it later stays in the chain.
     FMainFormSubclass.Remove();

@@ -68,6 +68,7 @@ protected:
 private:
   void SetArrowPressed(bool value);
   void HidePopup();
+  void TakeOutPopupControl();
   void PostToSelf(UINT message);
 
   bool FArrowButtonPressed = false;

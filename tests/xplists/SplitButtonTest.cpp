@@ -146,6 +146,46 @@ TEST_F(SplitTest, AContainerNearTheRightEdgeEndsAtIt) {
   SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
 }
 
+// A panel that tells when it is freed.
+struct TFreedPanel : tvk::TPanel {
+  using tvk::TPanel::TPanel;
+  bool* Freed = nullptr;
+  ~TFreedPanel() override {
+    if (Freed) *Freed = true;
+  }
+};
+
+// The program replaces or clears the pop-up control while the container
+// shows it: the container, freed at the hide, does not take the program's
+// control with it.
+TEST_F(SplitTest, AControlReplacedOrClearedWhileOpenIsNotFreedWithTheContainer) {
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "cleared");
+    auto* button = MakeButton();
+    bool freed = false;
+    auto* first = new TFreedPanel(form.get());
+    first->Freed = &freed;
+    first->SetBounds(0, 0, 60, 40);
+    auto* second = MakePanel(70, 50);
+    button->SetPopupControl(first);
+    SendMessageW(button->Handle(), TXPSplitButton::WM_SHOWPOPUP, 0, 0);
+    ASSERT_NE(nullptr, button->PopupHolder());
+    ASSERT_EQ(button->PopupHolder(), first->Parent());
+    button->SetPopupControl(replaced ? second : nullptr);
+    EXPECT_EQ(nullptr, first->Parent());
+    EXPECT_EQ(0u, first->Anchors());
+    SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(nullptr, button->PopupHolder());
+    ASSERT_FALSE(freed) << "the hide freed the program's own control";
+    EXPECT_EQ(60, first->Width());
+    first->Freed = nullptr;
+    delete first;
+    delete second;
+    delete button;
+  }
+}
+
 // A later replacement of the form's procedure (the host's, say) stays when
 // the button goes, and the form answers as it did before the pop-up.
 TEST_F(SplitTest, FreeingTheButtonWhileOpenLeavesTheFormWhole) {
