@@ -130,8 +130,20 @@ void TXPSplitButton::WMLButtonUp(TMessage& message) {
 void TXPSplitButton::WMShowPopup(TMessage&) {
   const POINT p = ClientToScreen(POINT{1, Height() - 1});
   if (!FPopupControl && !FDropDownMenu) return;
-  if (FPopupHolder) return;
-  DoBeforeShowPopup();
+  if (FPopupHolder || FShowingPopup) return;
+  {
+    // A show asked for inside the event is this one; a hide asked for
+    // there, or a container made there, ends it.
+    const bool wasPressed = FArrowButtonPressed;
+    const unsigned hides = FHideCount;
+    FShowingPopup = true;
+    struct TShowingEnd {
+      bool& Flag;
+      ~TShowingEnd() { Flag = false; }
+    } showingEnd{FShowingPopup};
+    DoBeforeShowPopup();
+    if (FHideCount != hides || (wasPressed && !FArrowButtonPressed) || FPopupHolder) return;
+  }
   if (FPopupControl) {
     HWND top = Handle();
     while (HWND parent = GetParent(top)) top = parent;
@@ -213,6 +225,7 @@ void TXPSplitButton::HidePopup() {
 }
 
 void TXPSplitButton::WMHidePopup(TMessage&) {
+  ++FHideCount;
   const bool wasOpen = FPopupHolder != nullptr || FArrowButtonPressed;
   HidePopup();
   SetArrowPressed(false);

@@ -79,6 +79,8 @@ private:
   TForm* FPopupHolder = nullptr;
   TWinControl* FPopupControl = nullptr;
   bool FAutoAddCloseButton = true;
+  bool FShowingPopup = false;
+  unsigned FHideCount = 0;
 };
 
 }  // namespace tvk

@@ -186,6 +186,53 @@ TEST_F(SplitTest, AControlReplacedOrClearedWhileOpenIsNotFreedWithTheContainer) 
   }
 }
 
+// The visible windows the form owns: the button's open containers.
+int ShownContainers(HWND form) {
+  int n = 0;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == form) ++n;
+  return n;
+}
+
+// OnBeforeShowPopup asks for a show (once, from the message itself, or from
+// the user's arrow) or a hide: one container at most, the arrow shown pressed
+// exactly while it is open, and none left after a hide.
+TEST_F(SplitTest, AShowOrHideAskedForInsideTheShowsOwnEventRunsOnce) {
+  struct Case {
+    const char* name;
+    UINT inner;
+    bool byArrow;
+    int open;
+  };
+  for (const Case& c : {Case{"show by message", TXPSplitButton::WM_SHOWPOPUP, false, 1},
+                        Case{"show by the arrow", TXPSplitButton::WM_SHOWPOPUP, true, 1},
+                        Case{"hide by the arrow", TXPSplitButton::WM_HIDEPOPUP, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    auto* button = MakeButton();
+    button->SetPopupControl(MakePanel(60, 40));
+    int shown = 0;
+    button->OnBeforeShowPopup = [&](tvk::TObject*) {
+      if (++shown == 1) SendMessageW(button->Handle(), c.inner, 0, 0);
+    };
+    if (c.byArrow)
+      ClickArrow(button);
+    else
+      SendMessageW(button->Handle(), TXPSplitButton::WM_SHOWPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(c.open, ShownContainers(form->Handle()));
+    EXPECT_EQ(c.open == 1, button->PopupHolder() != nullptr);
+    if (c.byArrow) {
+      EXPECT_EQ(c.open == 1, button->ArrowButtonPressed());
+    }
+    SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(0, ShownContainers(form->Handle()));
+    EXPECT_FALSE(button->MainFormProcedureReplaced());
+    delete button;
+  }
+}
+
 // A later replacement of the form's procedure (the host's, say) stays when
 // the button goes, and the form answers as it did before the pop-up.
 TEST_F(SplitTest, FreeingTheButtonWhileOpenLeavesTheFormWhole) {
