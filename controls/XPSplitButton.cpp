@@ -47,6 +47,9 @@ void TXPSplitButton::SetDropDownMenu(TPopupMenu* value) {
 }
 
 void TXPSplitButton::SetPopupControl(TWinControl* value) {
+  if (value == FPopupControl) return;
+  // The open container frees what it holds: the program's old control leaves it first.
+  if (FPopupHolder) TakeOutPopupControl();
   FPopupControl = value;
   if (!value) return;
   value->FreeNotification(this);
@@ -127,8 +130,20 @@ void TXPSplitButton::WMLButtonUp(TMessage& message) {
 void TXPSplitButton::WMShowPopup(TMessage&) {
   const POINT p = ClientToScreen(POINT{1, Height() - 1});
   if (!FPopupControl && !FDropDownMenu) return;
-  if (FPopupHolder) return;
-  DoBeforeShowPopup();
+  if (FPopupHolder || FShowingPopup) return;
+  {
+    // A show asked for inside the event is this one; a hide asked for
+    // there, or a container made there, ends it.
+    const bool wasPressed = FArrowButtonPressed;
+    const unsigned hides = FHideCount;
+    FShowingPopup = true;
+    struct TShowingEnd {
+      bool& Flag;
+      ~TShowingEnd() { Flag = false; }
+    } showingEnd{FShowingPopup};
+    DoBeforeShowPopup();
+    if (FHideCount != hides || (wasPressed && !FArrowButtonPressed) || FPopupHolder) return;
+  }
   if (FPopupControl) {
     HWND top = Handle();
     while (HWND parent = GetParent(top)) top = parent;
@@ -192,12 +207,15 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
   }
 }
 
+void TXPSplitButton::TakeOutPopupControl() {
+  if (!FPopupControl) return;
+  FPopupControl->SetAnchors(0);
+  FPopupControl->SetParent(nullptr);
+}
+
 void TXPSplitButton::HidePopup() {
   if (TForm* holder = std::exchange(FPopupHolder, nullptr)) {
-    if (FPopupControl) {
-      FPopupControl->SetAnchors(0);
-      FPopupControl->SetParent(nullptr);
-    }
+    TakeOutPopupControl();
     // Only a procedure that is still ours is taken away; one put in above
     // it later stays in the chain.
     FMainFormSubclass.Remove();
@@ -207,6 +225,7 @@ void TXPSplitButton::HidePopup() {
 }
 
 void TXPSplitButton::WMHidePopup(TMessage&) {
+  ++FHideCount;
   const bool wasOpen = FPopupHolder != nullptr || FArrowButtonPressed;
   HidePopup();
   SetArrowPressed(false);

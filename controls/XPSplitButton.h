@@ -68,6 +68,7 @@ protected:
 private:
   void SetArrowPressed(bool value);
   void HidePopup();
+  void TakeOutPopupControl();
   void PostToSelf(UINT message);
 
   bool FArrowButtonPressed = false;
@@ -78,6 +79,8 @@ private:
   TForm* FPopupHolder = nullptr;
   TWinControl* FPopupControl = nullptr;
   bool FAutoAddCloseButton = true;
+  bool FShowingPopup = false;
+  unsigned FHideCount = 0;
 };
 
 }  // namespace tvk

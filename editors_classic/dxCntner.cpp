@@ -1175,7 +1175,13 @@ TVK_MESSAGE_MAP(TCustomdxContainer, {WM_MOUSEWHEEL, &TCustomdxContainer::WMMouse
 void TCustomdxContainer::WMMouseWheel(TMessage& message) {
   // The library has no wheel events of its own; the system's default would hand the wheel on to the parent.
   const short delta = static_cast<short>(HIWORD(message.WParam));
-  ScrollByLines(delta > 0, Mouse().WheelScrollLines());
+  const bool up = delta > 0;
+  const int lines = Mouse().WheelScrollLines();
+  // The system's "one screen at a time" setting answers no count of lines: a page.
+  if (lines < 0)
+    SendMessageW(Handle(), WM_VSCROLL, up ? SB_PAGEUP : SB_PAGEDOWN, 0);
+  else
+    ScrollByLines(up, lines);
   message.Result = 0;
 }
 

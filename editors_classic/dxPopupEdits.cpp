@@ -479,10 +479,14 @@ void TdxInplaceDateEdit::ApplyDateMask() {
 }
 
 void TdxInplaceDateEdit::ShowDate(TDateTime date) {
+  // No date outside the years 1 to 9999 (NaN and infinities too) is kept.
+  if (!IsDateInRange(date)) date = NullDate;
   const TDateTime old = FDate;
-  FDate = date;
   const bool modified = GetEditModified();
-  SetText(DateToEditText(IsMasked(), date));
+  // The date is kept only once its text is made: a failure leaves the editor whole.
+  const WideString text = DateToEditText(IsMasked(), date);
+  FDate = date;
+  SetText(text);
   SetEditModified(modified);
   FTextChanged = false;
   if (!FInternalChanging && FDate != old && FOnDateChange) FOnDateChange(this);

@@ -116,7 +116,7 @@ WideString DateToText(TDateTime date) {
 }
 
 WideString DateToEditText(bool masked, TDateTime date) {
-  if (date == NullDate) return WideString();
+  if (date == NullDate || !IsDateInRange(date)) return WideString();
   return masked ? FormatDateTime(BuildDateDisplayFormat(), date) : DateToText(date);
 }
 

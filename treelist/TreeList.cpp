@@ -2836,7 +2836,9 @@ void TCustomdxTreeList::WMMouseWheel(TMessage& message) {
   CloseCellTooltip();  // the rows move away from under it
   if (OnMouseWheelScroll) {
     const short delta = static_cast<short>(HIWORD(message.WParam));
-    OnMouseWheelScroll(this, delta > 0, Mouse().WheelScrollLines());
+    // A page at a time (no count of lines from the system) tells the rows a page holds.
+    const int lines = Mouse().WheelScrollLines();
+    OnMouseWheelScroll(this, delta > 0, lines < 0 ? std::max(1, VisibleRowCount()) : lines);
   }
   TCustomdxContainer::WMMouseWheel(message);
 }

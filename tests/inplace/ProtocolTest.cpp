@@ -342,6 +342,35 @@ TEST_F(Protocol, TheWheelOverTheEditorScrollsTheHostByTheSystemsLines) {
   EXPECT_EQ((std::vector<int>{-2, 2}), Host->LineScrolls);
 }
 
+// The system's "one screen at a time" setting: the wheel over the host or
+// over its editor scrolls the host a page in the wheel's direction, and no
+// count of lines reaches the host.
+TEST_F(Protocol, TheWheelWithThePageSettingScrollsTheHostAPage) {
+  struct TOverrideEnd {
+    ~TOverrideEnd() { Mouse().WheelScrollLinesOverride.reset(); }
+  } overrideEnd;
+  Mouse().WheelScrollLinesOverride = static_cast<int>(WHEEL_PAGESCROLL);
+  Form->Show();
+  Host->EditCell(1);
+  std::vector<WPARAM> codes;
+  TWindowSubclass hook;
+  hook.Install(Host->Handle(), [&](TMessage& m) {
+    if (m.Msg == WM_VSCROLL) codes.push_back(LOWORD(m.WParam));
+    return false;
+  });
+  for (bool overEditor : {false, true}) {
+    SCOPED_TRACE(overEditor ? "over the editor" : "over the host");
+    codes.clear();
+    Host->LineScrolls.clear();
+    ASSERT_TRUE(testsupport::TakeKeyboard(overEditor ? Edit->Handle() : Host->Handle()));
+    testsupport::MoveMouseTo(overEditor ? Edit->ClientToScreen(POINT{3, 3}) : Host->ClientToScreen(POINT{50, 150}));
+    testsupport::TurnWheel(-1);
+    testsupport::TurnWheel(1);
+    EXPECT_EQ((std::vector<WPARAM>{SB_PAGEDOWN, SB_PAGEUP}), codes);
+    EXPECT_EQ(std::vector<int>{}, Host->LineScrolls) << "no count of lines reaches the host";
+  }
+}
+
 TEST_F(Protocol, HostScrollBarsAreSetAndReadThroughTheFlatBinding) {
   Host->SetScrollBarStyle(TScrollBarStyle::ssFlat);
   SCROLLINFO info{sizeof info, SIF_ALL, 0, 100, 10, 30, 0};

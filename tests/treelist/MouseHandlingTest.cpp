@@ -4,6 +4,7 @@
 // tracking with tooltips, and the middle-button scroll mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1213,6 +1214,22 @@ TEST(TreeListMouse, AWheelTurnClosesTheTooltipBeforeReportingTheTurn) {
   testsupport::TurnWheel(1);
   const int lines = Mouse().WheelScrollLines();
   EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, lines}, {true, lines}}), turns);
+}
+
+// The system's "one screen at a time" setting: the event tells the rows a
+// page holds, never a negative count.
+TEST(TreeListMouse, AWheelTurnWithThePageSettingReportsThePagesRows) {
+  struct TOverrideEnd {
+    ~TOverrideEnd() { Mouse().WheelScrollLinesOverride.reset(); }
+  } overrideEnd;
+  Mouse().WheelScrollLinesOverride = static_cast<int>(WHEEL_PAGESCROLL);
+  TMouseForm f;
+  std::vector<std::pair<bool, int>> turns;
+  f.Tree->OnMouseWheelScroll = [&](TObject*, bool up, int lines) { turns.emplace_back(up, lines); };
+  f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[1], 1));
+  testsupport::TurnWheel(-1);
+  const int rows = std::max(1, f.Tree->VisibleRowCount());
+  EXPECT_EQ((std::vector<std::pair<bool, int>>{{false, rows}}), turns);
 }
 
 // The pointer is the user's; the timers' ticks are sent by hand as their messages.

@@ -2,7 +2,10 @@
 #include "support/VariantValues.h"
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
+#include "dxValueText.h"
 #include "support/RealInput.h"
+
+#include <limits>
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -185,6 +188,39 @@ TEST_F(DateEdit, ANumberOfDaysOutsideTheYearsIsNoDate) {
   Open(L"2958465");
   EXPECT_EQ(EncodeDate(9999, 12, 31), Edit->Date());
   EXPECT_EQ(L"12/31/9999", Edit->GetTextValue());
+}
+
+// Values that name no day of the years 1 to 9999: NaN, infinities, huge and
+// just-outside numbers, given as numbers rather than text.
+const double kNoDays[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 1e300, -1e300,
+                          2958466.0 /* 1 Jan 10000 */, -693594.0 /* the day before 1 Jan 1 */};
+
+TEST_F(DateEdit, ANumberValueOutsideTheYearsIsTheNullDateMaskedOrNot) {
+  for (bool masked : {false, true}) {
+    Edit->SetUseEditMask(masked);
+    for (double days : kNoDays) {
+      SCOPED_TRACE(testing::Message() << "masked " << masked << ", value " << days);
+      Host->Cells = {Variant(EncodeDate(2020, 5, 17))};
+      Host->EditCell(0);
+      ASSERT_EQ(EncodeDate(2020, 5, 17), Edit->Date());
+      EXPECT_NO_THROW(Edit->SetEditValue(Variant(days)));
+      EXPECT_EQ(NullDate, Edit->Date());
+      EXPECT_EQ(WideString(), Edit->GetEditingText());
+      EXPECT_EQ(Null(), Edit->GetEditValue());
+    }
+  }
+}
+
+TEST_F(DateEdit, AValueOutsideTheYearsHasNoEditTextMaskedOrNot) {
+  for (bool masked : {false, true})
+    for (double days : kNoDays) {
+      SCOPED_TRACE(testing::Message() << "masked " << masked << ", value " << days);
+      WideString text = L"?";
+      EXPECT_NO_THROW(text = DateToEditText(masked, days));
+      EXPECT_EQ(WideString(), text);
+    }
+  EXPECT_EQ(L"12/31/9999", DateToEditText(false, EncodeDate(9999, 12, 31)));
 }
 
 }  // namespace valueeditors_test

@@ -146,6 +146,93 @@ TEST_F(SplitTest, AContainerNearTheRightEdgeEndsAtIt) {
   SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
 }
 
+// A panel that tells when it is freed.
+struct TFreedPanel : tvk::TPanel {
+  using tvk::TPanel::TPanel;
+  bool* Freed = nullptr;
+  ~TFreedPanel() override {
+    if (Freed) *Freed = true;
+  }
+};
+
+// The program replaces or clears the pop-up control while the container
+// shows it: the container, freed at the hide, does not take the program's
+// control with it.
+TEST_F(SplitTest, AControlReplacedOrClearedWhileOpenIsNotFreedWithTheContainer) {
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "cleared");
+    auto* button = MakeButton();
+    bool freed = false;
+    auto* first = new TFreedPanel(form.get());
+    first->Freed = &freed;
+    first->SetBounds(0, 0, 60, 40);
+    auto* second = MakePanel(70, 50);
+    button->SetPopupControl(first);
+    SendMessageW(button->Handle(), TXPSplitButton::WM_SHOWPOPUP, 0, 0);
+    ASSERT_NE(nullptr, button->PopupHolder());
+    ASSERT_EQ(button->PopupHolder(), first->Parent());
+    button->SetPopupControl(replaced ? second : nullptr);
+    EXPECT_EQ(nullptr, first->Parent());
+    EXPECT_EQ(0u, first->Anchors());
+    SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(nullptr, button->PopupHolder());
+    ASSERT_FALSE(freed) << "the hide freed the program's own control";
+    EXPECT_EQ(60, first->Width());
+    first->Freed = nullptr;
+    delete first;
+    delete second;
+    delete button;
+  }
+}
+
+// The visible windows the form owns: the button's open containers.
+int ShownContainers(HWND form) {
+  int n = 0;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == form) ++n;
+  return n;
+}
+
+// OnBeforeShowPopup asks for a show (once, from the message itself, or from
+// the user's arrow) or a hide: one container at most, the arrow shown pressed
+// exactly while it is open, and none left after a hide.
+TEST_F(SplitTest, AShowOrHideAskedForInsideTheShowsOwnEventRunsOnce) {
+  struct Case {
+    const char* name;
+    UINT inner;
+    bool byArrow;
+    int open;
+  };
+  for (const Case& c : {Case{"show by message", TXPSplitButton::WM_SHOWPOPUP, false, 1},
+                        Case{"show by the arrow", TXPSplitButton::WM_SHOWPOPUP, true, 1},
+                        Case{"hide by the arrow", TXPSplitButton::WM_HIDEPOPUP, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    auto* button = MakeButton();
+    button->SetPopupControl(MakePanel(60, 40));
+    int shown = 0;
+    button->OnBeforeShowPopup = [&](tvk::TObject*) {
+      if (++shown == 1) SendMessageW(button->Handle(), c.inner, 0, 0);
+    };
+    if (c.byArrow)
+      ClickArrow(button);
+    else
+      SendMessageW(button->Handle(), TXPSplitButton::WM_SHOWPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(c.open, ShownContainers(form->Handle()));
+    EXPECT_EQ(c.open == 1, button->PopupHolder() != nullptr);
+    if (c.byArrow) {
+      EXPECT_EQ(c.open == 1, button->ArrowButtonPressed());
+    }
+    SendMessageW(button->Handle(), TXPSplitButton::WM_HIDEPOPUP, 0, 0);
+    Pump();
+    EXPECT_EQ(0, ShownContainers(form->Handle()));
+    EXPECT_FALSE(button->MainFormProcedureReplaced());
+    delete button;
+  }
+}
+
 // A later replacement of the form's procedure (the host's, say) stays when
 // the button goes, and the form answers as it did before the pop-up.
 TEST_F(SplitTest, FreeingTheButtonWhileOpenLeavesTheFormWhole) {
