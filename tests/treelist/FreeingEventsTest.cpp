@@ -838,6 +838,43 @@ TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTou
   }
 }
 
+// In row mode Left on a child focuses its parent and Right on an open parent its
+// first child; OnChangeNode deletes the node the key focused. It is freed once,
+// nothing freed is touched (selected), and the focus lands on none.
+TEST(TreeListFreeingEvents, ARowModeLeftOrRightWhoseChangeHandlerFreesTheNodeFocusedTouchesNothingFreed) {
+  for (WORD key : {WORD(VK_LEFT), WORD(VK_RIGHT)}) {
+    SCOPED_TRACE(key == VK_LEFT ? "Left on a child" : "Right on an open parent");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      tree.SetOptions(tree.Options() | OptionBit(aoRowSelect));
+      TdxTreeListNode* parent = tree.GetItem(1);
+      TdxTreeListNode* child = parent->AddChild();
+      child->SetString(0, L"child");
+      child->AddChild()->SetString(0, L"grandchild");
+      parent->SetExpanded(true);
+      tree.SetFocusedNode(key == VK_LEFT ? child : parent);
+      TdxTreeListNode* target = key == VK_LEFT ? parent : child;
+      int deleted = 0;
+      tree.OnChangeNode = [&](TObject*, TdxTreeListNode*, TdxTreeListNode* node) {
+        if (node != target || deleted++) return;
+        delete node;
+      };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::PressKey(key);
+        SettleAndPump();
+      }
+      tree.OnChangeNode = nullptr;
+      EXPECT_EQ(1, deleted);
+      EXPECT_EQ(0, tree.SelectedCount());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
