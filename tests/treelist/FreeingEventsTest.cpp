@@ -875,6 +875,37 @@ TEST(TreeListFreeingEvents, ARowModeLeftOrRightWhoseChangeHandlerFreesTheNodeFoc
   }
 }
 
+// The program's button makes a node inside two collapsed parents visible; the
+// outer parent's OnExpanded deletes the inner one, and with it the node. The walk
+// stops there, the outer parent stays open, and nothing freed is touched.
+TEST(TreeListFreeingEvents, MakeNodeVisibleWhoseExpandedHandlerFreesTheInnerParentTouchesNothingFreed) {
+  TFreeingCell cell;
+  {
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* outer = tree.GetItem(2);
+    TdxTreeListNode* inner = outer->AddChild();
+    TdxTreeListNode* node = inner->AddChild();
+    outer->AddChild()->SetString(0, L"sibling");
+    int deleted = 0;
+    tree.OnExpanded = [&](TObject*, TdxTreeListNode* expanded) {
+      if (expanded != outer || deleted++) return;
+      delete inner;
+    };
+    TButton* button = ProgramButton(*form.Form, [&] { tree.MakeNodeVisible(node); });
+    {
+      testsupport::TUserHand hand;
+      ClickButton(*button);
+      SettleAndPump();
+    }
+    tree.OnExpanded = nullptr;
+    EXPECT_EQ(1, deleted);
+    EXPECT_TRUE(outer->Expanded());
+    EXPECT_EQ(1, outer->Count());
+    UpdateWindow(tree.Handle());
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
