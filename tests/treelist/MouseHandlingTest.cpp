@@ -1047,6 +1047,50 @@ TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse)
   d.F.Panel->EndDrag(false);
 }
 
+// The user drags a node of the list onto another node's button and ends the drag there
+// at once: by a drop, by Esc, or as another window takes the capture. The pointer rests
+// on the button afterwards while the real timers run: nothing waits to expand, and with
+// aoDragCollapse nothing toggles on.
+TEST(TreeListMouse, ADragEndedOnAButtonLeavesNoExpansionWaitingAndNothingToggling) {
+  enum class TEnd { Drop, Escape, CaptureTaken };
+  const std::pair<TEnd, const char*> ends[] = {
+      {TEnd::Drop, "dropped"}, {TEnd::Escape, "Esc"}, {TEnd::CaptureTaken, "the capture taken"}};
+  for (const auto& [end, name] : ends) {
+    for (bool collapse : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (collapse ? ", aoDragCollapse" : ""));
+      TMouseForm f;
+      TdxTreeListOptionsEx ex = f.Tree->OptionsEx() | OptionBit(aoDragExpand);
+      f.Tree->SetOptionsEx(collapse ? ex | OptionBit(aoDragCollapse) : ex);
+      f.Tree->FWaitForExpandNodeTime = 150;
+      f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+      int toggles = 0;
+      f.Tree->OnExpanded = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+      f.Tree->OnCollapsed = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+      const POINT button = f.Find(f.Nodes[1], htButton);
+      f.DragNode(f.Nodes[3], button);
+      ASSERT_TRUE(f.Tree->Dragging());
+      ASSERT_EQ(f.Nodes[1], f.Tree->DragExpandNode()) << "the expansion waits while the drag rests there";
+      switch (end) {
+        case TEnd::Drop: f.Send(WM_LBUTTONUP, button); break;
+        case TEnd::Escape: f.Press(VK_ESCAPE); break;
+        case TEnd::CaptureTaken: {
+          testsupport::TCaptureTaker taker;
+          testsupport::PumpFor(20);
+          break;
+        }
+      }
+      EXPECT_FALSE(f.Tree->Dragging());
+      if (end != TEnd::Drop) f.Send(WM_LBUTTONUP, button);
+      EXPECT_EQ(nullptr, f.Tree->DragExpandNode());
+      testsupport::PumpFor(700);  // several waits of the timer, the pointer on the button
+      EXPECT_EQ(0, toggles) << "the drag is over";
+      EXPECT_FALSE(f.Nodes[1]->Expanded());
+      f.Tree->OnExpanded = nullptr;
+      f.Tree->OnCollapsed = nullptr;
+    }
+  }
+}
+
 TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
   TVK_REQUIRE_SCREEN();
   TMouseForm f;
