@@ -5,7 +5,10 @@
 #include "ExtDlgs.h"
 #include "dxExUtils.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,6 +71,15 @@ void TdxInplaceGraphicEditClass::GetMinRect(TdxEditViewData& viewData, RECT& rec
   rect = RECT{0, 0, vd.Picture->Width(), vd.Picture->Height()};
 }
 
+namespace {
+
+RECT ClampedRect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const auto clamp = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  return RECT{clamp(left), clamp(top), clamp(right), clamp(bottom)};
+}
+
+}  // namespace
+
 void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditViewData& viewData,
                                                 bool isControl) const {
   (void)isControl;
@@ -126,8 +138,13 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
       if (vd.Stretch) {
         p = FitPictureRect(a, w, h);
       } else {
-        p = RECT{a.left, a.top, a.left + w, a.top + h};
-        if (vd.Center) OffsetRect(&p, ((a.right - a.left) - w) / 2, ((a.bottom - a.top) - h) / 2);
+        // A graphic's size runs to the int range: the edges are worked out in 64 bits and clamped.
+        int64_t left = a.left, top = a.top;
+        if (vd.Center) {
+          left += (int64_t(a.right) - a.left - w) / 2;
+          top += (int64_t(a.bottom) - a.top - h) / 2;
+        }
+        p = ClampedRect(left, top, left + w, top + h);
       }
       const bool drawable = p.right > p.left && p.bottom > p.top;
       if (graphic->Transparent()) {
@@ -136,8 +153,8 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
           EnsureBitmapSize(buffer, r.right - r.left, r.bottom - r.top);
           RECT all{0, 0, r.right - r.left, r.bottom - r.top};
           FillRect(buffer.Canvas().Handle(), &all, vd.Brush);
-          RECT moved = p;
-          OffsetRect(&moved, -r.left, -r.top);
+          const RECT moved = ClampedRect(int64_t(p.left) - r.left, int64_t(p.top) - r.top,
+                                         int64_t(p.right) - r.left, int64_t(p.bottom) - r.top);
           graphic->Draw(buffer.Canvas(), moved);
           BitBlt(target, r.left, r.top, all.right, all.bottom, buffer.Canvas().Handle(), 0, 0, SRCCOPY);
         } else {
