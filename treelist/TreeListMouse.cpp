@@ -961,6 +961,14 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
   WideString text;
   if (GetValueCount() > 0 && column >= 0) {
     cell = CellRect(node, GetFocusedVisibleIndex(column));
+    // The picture holds what shows of the cell: a column far wider than the list is cut to the
+    // cells area (a cell scrolled out of it to that area's width).
+    const RECT cells = CellsRect();
+    if (RECT shown; IntersectRect(&shown, &cell, &cells))
+      cell = shown;
+    else
+      cell.right =
+          cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, int64_t(cells.right) - cells.left));
     if (cell.right <= cell.left) cell = RECT{0, 0, FRowHeight, 16};
     text = GetNodeDragText(node, column);
   }

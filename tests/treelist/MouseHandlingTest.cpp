@@ -1091,6 +1091,33 @@ TEST(TreeListMouse, ADragEndedOnAButtonLeavesNoExpansionWaitingAndNothingTogglin
   }
 }
 
+// The user drags a node whose focused column is far wider than the list: the drag picture
+// holds what shows of the cell, no wider than the cells area and the picture's margin.
+TEST(TreeListMouse, ANodeDragPictureOfAVeryWideColumnIsNoWiderThanTheCellsShown) {
+  for (int width : {150, 2000000}) {
+    SCOPED_TRACE(width);
+    TMouseForm f;
+    f.Columns[0]->SetWidth(width);
+    f.Tree->SetFocusedColumn(0);
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    const RECT cells = info.CellsRect;
+    const int y = f.Cell(f.Nodes[2], 0).y;
+    f.Tree->SetDragMode(TDragMode::dmAutomatic);
+    f.Send(WM_LBUTTONDOWN, POINT{60, y}, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{70, y}, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{80, y}, MK_LBUTTON);
+    ASSERT_TRUE(f.Tree->Dragging());
+    ASSERT_NE(nullptr, f.Tree->DragImageList());
+    RECT cell = f.Tree->CellRect(f.Nodes[2], 0), shown{};
+    ASSERT_TRUE(IntersectRect(&shown, &cell, &cells));
+    EXPECT_LE(f.Tree->DragImageList()->Width(), cells.right - cells.left + 26);
+    EXPECT_EQ(shown.right - shown.left + 26, f.Tree->DragImageList()->Width()) << "what shows of the cell";
+    f.Press(VK_ESCAPE);
+    f.Send(WM_LBUTTONUP, POINT{80, y});
+  }
+}
+
 TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
   TVK_REQUIRE_SCREEN();
   TMouseForm f;
