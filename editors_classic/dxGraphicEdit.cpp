@@ -5,7 +5,10 @@
 #include "ExtDlgs.h"
 #include "dxExUtils.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,6 +97,15 @@ void TdxInplaceGraphicEditClass::GetMinRect(TdxEditViewData& viewData, RECT& rec
   rect = RECT{0, 0, vd.Picture->Width(), vd.Picture->Height()};
 }
 
+namespace {
+
+RECT ClampedRect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const auto clamp = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  return RECT{clamp(left), clamp(top), clamp(right), clamp(bottom)};
+}
+
+}  // namespace
+
 void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditViewData& viewData,
                                                 bool isControl) const {
   (void)isControl;
@@ -158,8 +170,13 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
       if (vd.Stretch) {
         p = FitPictureRect(a, w, h);
       } else {
-        p = RECT{a.left, a.top, a.left + w, a.top + h};
-        if (vd.Center) OffsetRect(&p, ((a.right - a.left) - w) / 2, ((a.bottom - a.top) - h) / 2);
+        // A graphic's size runs to the int range: the edges are worked out in 64 bits and clamped.
+        int64_t left = a.left, top = a.top;
+        if (vd.Center) {
+          left += (int64_t(a.right) - a.left - w) / 2;
+          top += (int64_t(a.bottom) - a.top - h) / 2;
+        }
+        p = ClampedRect(left, top, left + w, top + h);
       }
       const bool drawable = p.right > p.left && p.bottom > p.top;
       if (graphic->Transparent()) {
@@ -171,8 +188,8 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
             RECT all{0, 0, part.right - part.left, part.bottom - part.top};
             TBufferBrushPhase bufferPhase(buffer.Canvas().Handle(), POINT{r.left - part.left, r.top - part.top});
             FillRect(buffer.Canvas().Handle(), &all, vd.Brush);
-            RECT moved = p;
-            OffsetRect(&moved, -part.left, -part.top);
+            const RECT moved = ClampedRect(int64_t(p.left) - part.left, int64_t(p.top) - part.top,
+                                           int64_t(p.right) - part.left, int64_t(p.bottom) - part.top);
             graphic->Draw(buffer.Canvas(), moved);
             BitBlt(target, part.left, part.top, all.right, all.bottom, buffer.Canvas().Handle(), 0, 0, SRCCOPY);
           }

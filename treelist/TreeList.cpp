@@ -2351,19 +2351,38 @@ int TCustomdxTreeList::GetTopIndexForLastRow(int index) {
 
 void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode* node) {
   if (!node) return;
-  bool expanded = false;
+  bool expanded = false, freed = false;
   if (!IsNodeVisible(node)) {
     BeginUpdate();
     TryFinally(
         [&] {
+          // The expand handlers may free the node or any of its ancestors: the saved chain
+          // is taken again from the node after any free, and the walk stops once the node goes.
           std::vector<TdxTreeListNode*> ancestors;
-          for (TdxTreeListNode* p = node->Parent(); p; p = p->Parent()) ancestors.push_back(p);
-          for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-            if (!(*it)->Expanded()) (*it)->SetExpanded(true);
+          auto collect = [&] {
+            ancestors.clear();
+            for (TdxTreeListNode* p = node->Parent(); p; p = p->Parent()) ancestors.push_back(p);
+          };
+          collect();
+          for (size_t k = ancestors.size(); k > 0;) {
+            TdxTreeListNode* ancestor = ancestors[--k];
+            if (ancestor->Expanded()) continue;
+            TNodeFreeWatch watch(*this, node);
+            ancestor->SetExpanded(true);
+            if (watch.Freed) {
+              freed = true;
+              return;
+            }
+            if (watch.AnyFreed) {
+              collect();
+              k = ancestors.size();
+            }
+          }
           expanded = true;
         },
         [&] { EndUpdate(); });
   }
+  if (freed) return;
   int t = GetAbsoluteIndex(FTopVisibleNode), i = GetAbsoluteIndex(node);
   if (i < 0) return;  // an ancestor refused to expand
   int rows = GetVisibleRowCapacity();

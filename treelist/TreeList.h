@@ -1614,6 +1614,8 @@ private:
   void StopAutoScrollTimers();
   // A drag that ended expands no node it passed over.
   void StopDragExpandTimer();
+  // Every end of a drag (drop, cancel, capture taken): no node waits to expand.
+  void EndDragExpand();
   void StartHorzAutoScroll(int x, const TdxGridDrawInfo& info);
   void MouseSelectScroll(int y);
   void EndSizing(const TdxTreeListHitInfo& hit);

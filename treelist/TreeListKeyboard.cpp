@@ -408,8 +408,8 @@ void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
           FFocused->Collapse(false);
         } else if (TdxTreeListNode* parent = FFocused->Parent()) {
           ClearSelection();
-          parent->SetFocused(true);
-          parent->SetSelected(true);
+          // The focus change's handler may free the parent: it is then not selected.
+          if (FollowNode(parent, [parent] { parent->SetFocused(true); })) parent->SetSelected(true);
         }
       } else if (FocusedColumn() == 0 && IsHorzThrough()) {
         PrevRowLastColumn();
@@ -425,8 +425,7 @@ void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
           FFocused->Expand(false);
         } else if (TdxTreeListNode* child = FFocused->GetFirstChild()) {
           ClearSelection();
-          child->SetFocused(true);
-          child->SetSelected(true);
+          if (FollowNode(child, [child] { child->SetFocused(true); })) child->SetSelected(true);
         }
       } else if (FocusedColumn() == columns - 1 && IsHorzThrough()) {
         NextRowFirstColumn();

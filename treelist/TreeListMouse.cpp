@@ -626,7 +626,7 @@ void TCustomdxTreeList::CaptureLost() {
   if (FState == tsNodeDown) SetState(tsNormal);
   FlagCtrl = FlagSelect = FlagEditor = false;
   StopAutoScrollTimers();
-  StopDragExpandTimer();
+  EndDragExpand();
   // A press whose capture went is no click: the focused cell opens no editor after it.
   StopClickHoverEditTimer();
   if (OnCaptureLost) OnCaptureLost(this);
@@ -941,6 +941,7 @@ void TCustomdxTreeList::HandleDragStart(TDragObject*& dragObject) {
 
 void TCustomdxTreeList::DoEndDrag(TObject* target, int x, int y) {
   TCustomdxContainer::DoEndDrag(target, x, y);
+  EndDragExpand();
   FDragNode = nullptr;
   SetDragObject(nullptr);
   if (FState == tsNodeDragging) SetState(tsNormal);
@@ -960,6 +961,14 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
   WideString text;
   if (GetValueCount() > 0 && column >= 0) {
     cell = CellRect(node, GetFocusedVisibleIndex(column));
+    // The picture holds what shows of the cell: a column far wider than the list is cut to the
+    // cells area (a cell scrolled out of it to that area's width).
+    const RECT cells = CellsRect();
+    if (RECT shown; IntersectRect(&shown, &cell, &cells))
+      cell = shown;
+    else
+      cell.right =
+          cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, int64_t(cells.right) - cells.left));
     if (cell.right <= cell.left) cell = RECT{0, 0, FRowHeight, 16};
     text = GetNodeDragText(node, column);
   }
@@ -1039,11 +1048,10 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
   }
   if (state == TDragState::dsDragLeave) {
     // A drag that leaves the list (or ends without a drop there) leaves its
-    // auto-scroll and its waiting expansion behind, and starts none.
-    if (tracking) {
-      StopAutoScrollTimers();
-      StopDragExpandTimer();
-    }
+    // auto-scroll and its waiting expansion behind, and starts none. The drag's
+    // end has cleared Dragging() already: the list's own expansion stops anyway.
+    if (tracking) StopAutoScrollTimers();
+    EndDragExpand();
     return;
   }
   if (!Dragging() && !FDragObject) return;
@@ -1078,6 +1086,7 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
 
 void TCustomdxTreeList::DragDrop(TObject* source, int x, int y) {
   TCustomdxContainer::DragDrop(source, x, y);
+  EndDragExpand();
   if (FState != tsNodeDragging && !Dragging()) SetDragObject(nullptr);
 }
 
@@ -1086,8 +1095,15 @@ void TCustomdxTreeList::StopDragExpandTimer() {
   FDragExpandTimerId = 0;
 }
 
+void TCustomdxTreeList::EndDragExpand() {
+  StopDragExpandTimer();
+  FDragExpandNode = nullptr;
+}
+
 void TCustomdxTreeList::DragExpandTimer() {
   StopDragExpandTimer();
+  // A tick left over from a drag that ended expands nothing.
+  if (!Dragging() && !FDragObject && FState != tsNodeDragging) FDragExpandNode = nullptr;
   POINT p{};
   GetCursorPos(&p);
   p = ScreenToClient(p);

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <climits>
+#include <cstdint>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,6 +121,61 @@ TEST_F(PaintFixture, HeightMeasurementDrawsNothing) {
   View.Stretch = true;
   Paint();
   EXPECT_EQ(0, View.LineHeight);
+}
+
+// A graphic that records where it is drawn; its width reaches toward the int range's end.
+class TDrawRecordingGraphic : public TGraphic {
+public:
+  TVK_CLASS(TDrawRecordingGraphic, TGraphic)
+  int W = 2147483000, H = 40;
+  std::vector<RECT> Drawn;
+  bool Empty() const override { return false; }
+  int Width() const override { return W; }
+  int Height() const override { return H; }
+  void SetWidth(int w) override { W = w; }
+  void SetHeight(int h) override { H = h; }
+  void Draw(TCanvas&, const RECT& rect) override { Drawn.push_back(rect); }
+  void LoadFromStream(TStream&) override {}
+  void SaveToStream(TStream&) override {}
+};
+
+// A graphic 2147483000 wide in a 100-pixel cell, centred or not, the cell at x 0 or far
+// right: it is drawn once, its left edge where the cell puts it and its right edge that
+// left plus the width, clamped at the int range's end (never wrapped round).
+TEST(GraphicEditPaint, AGraphicNearTheIntRangesWidthIsDrawnWithItsEdgesClamped) {
+  struct Row {
+    bool Center;
+    int CellLeft;
+    int64_t Left, Right;
+  };
+  constexpr int64_t w = 2147483000;
+  const Row rows[] = {{true, 1000, 1000 + (100 - w) / 2, 1000 + (100 - w) / 2 + w},
+                      {true, 0, (100 - w) / 2, (100 - w) / 2 + w},
+                      {false, 1000, 1000, INT_MAX},
+                      {false, 0, 0, w}};
+  TBitmap cell;
+  FillBitmap(cell, 1200, 100, clBlack);
+  HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.Center ? "centred" : "natural") + " at " + std::to_string(row.CellLeft));
+    TPicture picture;
+    auto owned = std::make_unique<TDrawRecordingGraphic>();
+    TDrawRecordingGraphic* graphic = owned.get();
+    picture.SetGraphic(std::move(owned));
+    TdxGraphicEditViewData view;
+    view.Picture = &picture;
+    view.Brush = background;
+    view.Center = row.Center;
+    TdxInplaceGraphicEditClass::Instance().DrawClientArea(
+        cell.Canvas().Handle(), RECT{row.CellLeft, 0, row.CellLeft + 100, 100}, view, false);
+    ASSERT_EQ(1u, graphic->Drawn.size());
+    const RECT& p = graphic->Drawn[0];
+    EXPECT_EQ(row.Left, p.left);
+    EXPECT_EQ(row.Right, p.right);
+    EXPECT_EQ(row.Center ? 30 : 0, p.top);
+    EXPECT_EQ(row.Center ? 70 : 40, p.bottom);
+  }
+  DeleteObject(background);
 }
 
 // --- the live editor

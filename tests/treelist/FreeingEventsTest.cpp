@@ -838,6 +838,74 @@ TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTou
   }
 }
 
+// In row mode Left on a child focuses its parent and Right on an open parent its
+// first child; OnChangeNode deletes the node the key focused. It is freed once,
+// nothing freed is touched (selected), and the focus lands on none.
+TEST(TreeListFreeingEvents, ARowModeLeftOrRightWhoseChangeHandlerFreesTheNodeFocusedTouchesNothingFreed) {
+  for (WORD key : {WORD(VK_LEFT), WORD(VK_RIGHT)}) {
+    SCOPED_TRACE(key == VK_LEFT ? "Left on a child" : "Right on an open parent");
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      tree.SetOptions(tree.Options() | OptionBit(aoRowSelect));
+      TdxTreeListNode* parent = tree.GetItem(1);
+      TdxTreeListNode* child = parent->AddChild();
+      child->SetString(0, L"child");
+      child->AddChild()->SetString(0, L"grandchild");
+      parent->SetExpanded(true);
+      tree.SetFocusedNode(key == VK_LEFT ? child : parent);
+      TdxTreeListNode* target = key == VK_LEFT ? parent : child;
+      int deleted = 0;
+      tree.OnChangeNode = [&](TObject*, TdxTreeListNode*, TdxTreeListNode* node) {
+        if (node != target || deleted++) return;
+        delete node;
+      };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::PressKey(key);
+        SettleAndPump();
+      }
+      tree.OnChangeNode = nullptr;
+      EXPECT_EQ(1, deleted);
+      EXPECT_EQ(0, tree.SelectedCount());
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
+// The program's button makes a node inside two collapsed parents visible; the
+// outer parent's OnExpanded deletes the inner one, and with it the node. The walk
+// stops there, the outer parent stays open, and nothing freed is touched.
+TEST(TreeListFreeingEvents, MakeNodeVisibleWhoseExpandedHandlerFreesTheInnerParentTouchesNothingFreed) {
+  TFreeingCell cell;
+  {
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* outer = tree.GetItem(2);
+    TdxTreeListNode* inner = outer->AddChild();
+    TdxTreeListNode* node = inner->AddChild();
+    outer->AddChild()->SetString(0, L"sibling");
+    int deleted = 0;
+    tree.OnExpanded = [&](TObject*, TdxTreeListNode* expanded) {
+      if (expanded != outer || deleted++) return;
+      delete inner;
+    };
+    TButton* button = ProgramButton(*form.Form, [&] { tree.MakeNodeVisible(node); });
+    {
+      testsupport::TUserHand hand;
+      ClickButton(*button);
+      SettleAndPump();
+    }
+    tree.OnExpanded = nullptr;
+    EXPECT_EQ(1, deleted);
+    EXPECT_TRUE(outer->Expanded());
+    EXPECT_EQ(1, outer->Count());
+    UpdateWindow(tree.Handle());
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each

@@ -1048,6 +1048,77 @@ TEST(TreeListMouse, RestingOnAButtonExpandsByTimer101AndTogglesWithDragCollapse)
   d.F.Panel->EndDrag(false);
 }
 
+// The user drags a node of the list onto another node's button and ends the drag there
+// at once: by a drop, by Esc, or as another window takes the capture. The pointer rests
+// on the button afterwards while the real timers run: nothing waits to expand, and with
+// aoDragCollapse nothing toggles on.
+TEST(TreeListMouse, ADragEndedOnAButtonLeavesNoExpansionWaitingAndNothingToggling) {
+  enum class TEnd { Drop, Escape, CaptureTaken };
+  const std::pair<TEnd, const char*> ends[] = {
+      {TEnd::Drop, "dropped"}, {TEnd::Escape, "Esc"}, {TEnd::CaptureTaken, "the capture taken"}};
+  for (const auto& [end, name] : ends) {
+    for (bool collapse : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (collapse ? ", aoDragCollapse" : ""));
+      TMouseForm f;
+      TdxTreeListOptionsEx ex = f.Tree->OptionsEx() | OptionBit(aoDragExpand);
+      f.Tree->SetOptionsEx(collapse ? ex | OptionBit(aoDragCollapse) : ex);
+      f.Tree->FWaitForExpandNodeTime = 150;
+      f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+      int toggles = 0;
+      f.Tree->OnExpanded = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+      f.Tree->OnCollapsed = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+      const POINT button = f.Find(f.Nodes[1], htButton);
+      f.DragNode(f.Nodes[3], button);
+      ASSERT_TRUE(f.Tree->Dragging());
+      ASSERT_EQ(f.Nodes[1], f.Tree->DragExpandNode()) << "the expansion waits while the drag rests there";
+      switch (end) {
+        case TEnd::Drop: f.Send(WM_LBUTTONUP, button); break;
+        case TEnd::Escape: f.Press(VK_ESCAPE); break;
+        case TEnd::CaptureTaken: {
+          testsupport::TCaptureTaker taker;
+          testsupport::PumpFor(20);
+          break;
+        }
+      }
+      EXPECT_FALSE(f.Tree->Dragging());
+      if (end != TEnd::Drop) f.Send(WM_LBUTTONUP, button);
+      EXPECT_EQ(nullptr, f.Tree->DragExpandNode());
+      testsupport::PumpFor(700);  // several waits of the timer, the pointer on the button
+      EXPECT_EQ(0, toggles) << "the drag is over";
+      EXPECT_FALSE(f.Nodes[1]->Expanded());
+      f.Tree->OnExpanded = nullptr;
+      f.Tree->OnCollapsed = nullptr;
+    }
+  }
+}
+
+// The user drags a node whose focused column is far wider than the list: the drag picture
+// holds what shows of the cell, no wider than the cells area and the picture's margin.
+TEST(TreeListMouse, ANodeDragPictureOfAVeryWideColumnIsNoWiderThanTheCellsShown) {
+  for (int width : {150, 2000000}) {
+    SCOPED_TRACE(width);
+    TMouseForm f;
+    f.Columns[0]->SetWidth(width);
+    f.Tree->SetFocusedColumn(0);
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    const RECT cells = info.CellsRect;
+    const int y = f.Cell(f.Nodes[2], 0).y;
+    f.Tree->SetDragMode(TDragMode::dmAutomatic);
+    f.Send(WM_LBUTTONDOWN, POINT{60, y}, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{70, y}, MK_LBUTTON);
+    f.Send(WM_MOUSEMOVE, POINT{80, y}, MK_LBUTTON);
+    ASSERT_TRUE(f.Tree->Dragging());
+    ASSERT_NE(nullptr, f.Tree->DragImageList());
+    RECT cell = f.Tree->CellRect(f.Nodes[2], 0), shown{};
+    ASSERT_TRUE(IntersectRect(&shown, &cell, &cells));
+    EXPECT_LE(f.Tree->DragImageList()->Width(), cells.right - cells.left + 26);
+    EXPECT_EQ(shown.right - shown.left + 26, f.Tree->DragImageList()->Width()) << "what shows of the cell";
+    f.Press(VK_ESCAPE);
+    f.Send(WM_LBUTTONUP, POINT{80, y});
+  }
+}
+
 TEST(TreeListMouse, DrawingTheArrowsTwiceLeavesTheScreenAsItWas) {
   TVK_REQUIRE_SCREEN();
   TMouseForm f;
