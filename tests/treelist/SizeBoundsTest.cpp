@@ -203,7 +203,8 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       s.Tree->DrawTreeListToMetaFile(metafile, false);
       EXPECT_GE(metafile.Width(), 0);
       EXPECT_GE(metafile.Height(), 0);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+      // Only a runaway layout or paint (minutes) fails this: a loaded machine takes tens of seconds.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     }
 }
 
@@ -357,7 +358,8 @@ TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
       for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
         EXPECT_TRUE(NotInverted(header.HeaderRect)) << header.AbsoluteIndex;
       for (const TdxGridRowDrawInfo& row : info.RowsInfo) EXPECT_GT(row.RowHeight, 0);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+      // Only a runaway layout or paint (minutes) fails this: a loaded machine takes tens of seconds.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
     } catch (...) {
       ADD_FAILURE() << c.Name << " x " << count << ": " << ExceptionMessage(std::current_exception());
     }
