@@ -503,12 +503,25 @@ void TCustomdxTreeList::SaveEditValue(TdxTreeListNode* node, int column, Variant
 }
 
 void TCustomdxTreeList::PrepareInplaceEditor() {
+  // A step that fails leaves the list out of editing with no cell, so that the next request opens the editor.
+  bool prepared = false;
+  TFinally undo(
+      [this, &prepared] {
+        if (prepared) return;
+        FInplaceColumn = -1;
+        FInplaceNode = nullptr;
+        if (FState == tsEditing) SetState(tsNormal);
+      },
+      this);
   int column = FFocusedColumn == -1 ? 0 : FocusedColumn();
   FInplaceColumn = column;
   FInplaceNode = FFocused;
   FInplaceColumnIndex = column;
   FInplaceEdit->SetParent(this);
-  if (!FFocused) return;
+  if (!FFocused) {
+    prepared = true;
+    return;
+  }
   auto init = EditInitScope(*this);
   InitEditProperties(FInplaceEdit);
   Variant value;
@@ -516,6 +529,7 @@ void TCustomdxTreeList::PrepareInplaceEditor() {
   FInplaceEdit->SetEditModified(false);
   if (IsHostReadOnly()) FInplaceEdit->SetReadOnly(true);
   FInplaceEdit->SetActive(true);
+  prepared = true;
 }
 
 void TCustomdxTreeList::ShowInplaceEditor(bool activate) {

@@ -120,6 +120,14 @@ int TdxInspectorCustomizingListBox::RowIndexOf(int index) {
   return int(reinterpret_cast<intptr_t>(Items().Objects(index)));
 }
 
+TdxInspectorRow* TdxInspectorCustomizingListBox::RowOf(int index) {
+  const int rowIndex = RowIndexOf(index);
+  if (!FInspector || FInspector->RowsVersion() != FFilledVersion || rowIndex < 0 ||
+      rowIndex >= FInspector->TotalRowCount())
+    return nullptr;
+  return FInspector->Rows(rowIndex);
+}
+
 void TdxInspectorCustomizingListBox::Rebuild() {
   if (FInspector) {
     SetColor(FInspector->Color());
@@ -140,6 +148,7 @@ void TdxInspectorCustomizingListBox::Rebuild() {
       Items().AddObject(text, reinterpret_cast<TObject*>(static_cast<intptr_t>(rowIndex)));
     FPending.clear();
   });
+  if (FInspector) FFilledVersion = FInspector->RowsVersion();
   if (selected >= 0 && Items().Count() > 0) {
     SetTopIndex(top);
     SetItemIndex(std::min(selected, Items().Count() - 1));
@@ -231,8 +240,10 @@ void TdxInspectorCustomizingListBox::MouseMove(TShiftState shift, int x, int y) 
   TListBox::MouseMove(shift, x, y);
   if (!FDragFlag || (std::abs(x - FPointDragging.x) <= 3 && std::abs(y - FPointDragging.y) <= 3)) return;
   FDragFlag = false;
-  const int rowIndex = RowIndexOf(FDragItemIndex);
-  FInspector->SetDragRow(rowIndex >= 0 && rowIndex < FInspector->TotalRowCount() ? FInspector->Rows(rowIndex) : nullptr);
+  // Items filled before rows came or went wait for their rebuild: no drag of another row.
+  TdxInspectorRow* row = RowOf(FDragItemIndex);
+  if (!row) return;
+  FInspector->SetDragRow(row);
   FInspector->BeginDrag(false);
 }
 
@@ -389,8 +400,8 @@ void TdxInspectorCustomizeForm::CategoriesListBoxClick(TObject* sender) {
 void TdxInspectorCustomizeForm::BDeleteClick(TObject* sender) {
   (void)sender;
   if (!FInspector || !FCategoriesCustomizingListBox) return;
-  const int rowIndex = FCategoriesCustomizingListBox->RowIndexOf(FCategoriesCustomizingListBox->ItemIndex());
-  if (rowIndex >= 0 && rowIndex < FInspector->TotalRowCount()) delete FInspector->Rows(rowIndex);
+  // Items filled before rows came or went are rebuilt, not trusted to name their row.
+  if (TdxInspectorRow* row = FCategoriesCustomizingListBox->RowOf(FCategoriesCustomizingListBox->ItemIndex())) delete row;
   Refresh();
 }
 

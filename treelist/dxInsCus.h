@@ -23,6 +23,9 @@ public:
   void LocateByRowIndex(int rowIndex);
   // The row index of item Index (-1 outside the items).
   int RowIndexOf(int index);
+  // The row item Index names; none outside the items or once rows joined or left
+  // the inspector since the items were filled (their indexes may name others now).
+  TdxInspectorRow* RowOf(int index);
   bool Flat() const { return FFlat; }
   void SetFlat(bool value);
   TCustomdxInspectorControl* Inspector() const { return FInspector; }
@@ -53,6 +56,7 @@ private:
   void EndPress();
   bool IsInspectorDrag(TObject* source) const;
   std::vector<std::pair<WideString, int>> FPending;  // items being filled
+  unsigned FFilledVersion = 0;  // the inspector's rows version the items were filled from
   bool FDragFlag = false;
   int FDragItemIndex = -1;
   bool FFlat = false;

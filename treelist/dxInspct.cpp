@@ -3165,6 +3165,7 @@ void TCustomdxInspectorControl::LinkNewNode(TdxInspectorRow* row) {
 void TCustomdxInspectorControl::AddRow(TdxInspectorRow* row) {
   if (!FAddFlag && !row->FNode) LinkNewNode(row);
   FRows.push_back(row);
+  ++FRowsVersion;
   if (dynamic_cast<TdxInspectorComplexRow*>(row)) FComplexRows.push_back(row);
   row->FInspector = this;
   UpdateRow(nullptr);
@@ -3186,13 +3187,14 @@ void TCustomdxInspectorControl::RemoveRow(TdxInspectorRow* row) {
   }
   // Rows leave mostly from the last (clearing, freeing nodes leaves first): looked for from there.
   if (auto it = std::find(FRows.rbegin(), FRows.rend(), row); it != FRows.rend()) FRows.erase(std::next(it).base());
+  ++FRowsVersion;
   std::erase(FComplexRows, row);
   if (row == FDragRow) FDragRow = nullptr;
   ReleaseComplexRowItems(row);
-  if (freed && !IsDestroying()) {
-    UpdateRow(nullptr);
-    RefreshCustomizeForm();
-  }
+  if (IsDestroying()) return;
+  if (freed) UpdateRow(nullptr);
+  // A hidden row has no node but has its place in the customizing lists.
+  RefreshCustomizeForm();
 }
 
 void TCustomdxInspectorControl::ClearRows() {

@@ -891,6 +891,8 @@ public:
   void SetDefaultRowClass(TdxInspectorRowClass value) { FDefaultRowClass = value; }
   TdxInspectorDesigner* Designer() const { return FDesigner; }
   int TotalRowCount() const { return int(FRows.size()); }
+  // Moves on whenever a row joins or leaves, that is whenever row indexes may change.
+  unsigned RowsVersion() const { return FRowsVersion; }
   int VisibleTotalRowCount() const;
   // Raises EListError outside the list.
   TdxInspectorRow* Rows(int index) const;
@@ -998,6 +1000,7 @@ private:
   std::vector<TdxInplaceEdit*> FEditors;  // owned by the control as components
   Variant FEditValue;
   std::vector<TdxInspectorRow*> FRows;
+  unsigned FRowsVersion = 0;
   std::vector<TdxInspectorRow*> FComplexRows;  // the complex ones among them, in the same order
   std::unique_ptr<TMemoryStream> FStreamData;
   bool FAddFlag = false;

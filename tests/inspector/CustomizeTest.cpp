@@ -1,6 +1,8 @@
 // The customizing window and the "New Category" dialog.
 #include "RowsFixture.h"
 
+#include <map>
+
 #include "dxInCNew.h"
 #include "dxInsCus.h"
 
@@ -345,6 +347,60 @@ TEST_F(CustomizeDragFixture, EscGivesUpAPendingDragFromAList) {
   MoveInList(rows, POINT{start.x + 10, start.y});
   EXPECT_FALSE(Insp->Dragging());
   SendAt(rows, WM_LBUTTONUP, rows->ScreenToClient(start), 0);
+}
+
+// Rows a program frees while the window is open, hidden ones too, leave the
+// lists; Delete destroys the category the user picked, and never another one
+// through items filled before rows came or went.
+TEST_F(CustomizeDragFixture, FreedHiddenRowsLeaveTheListsAndDeleteTakesThePickedCategory) {
+  std::map<std::wstring, TdxInspectorTextRow*> rows;
+  for (const wchar_t* name : {L"Shown", L"Alpha", L"Beta", L"Gamma", L"Hidden1", L"Hidden2"}) rows[name] = Text(name);
+  for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"}) rows[name]->SetIsCategory(true);
+  for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma", L"Hidden1", L"Hidden2"}) rows[name]->SetVisible(false);
+  Insp->ShowCustomizeForm();
+  Pump();
+  TdxInspectorCustomizingListBox* categories = Window()->CategoriesList();
+  delete rows[L"Alpha"];
+  delete rows[L"Hidden1"];
+  Pump();
+  EXPECT_EQ((std::vector<std::wstring>{L"Beta", L"Gamma"}), ItemsOf(categories));
+  EXPECT_EQ((std::vector<std::wstring>{L"Hidden2"}), ItemsOf(Window()->RowsList()));
+  auto captions = [this] {
+    std::vector<std::wstring> left;
+    for (int i = 0; i < Insp->TotalRowCount(); ++i) left.push_back(Insp->Rows(i)->Caption());
+    return left;
+  };
+  auto userClicks = [](POINT screen) {
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(screen);
+    testsupport::Settle();
+    Pump();
+  };
+  auto itemOf = [&categories](const wchar_t* text) {
+    for (int i = 0; i < categories->Items().Count(); ++i)
+      if (categories->Items().Get(i) == text) return i;
+    return -1;
+  };
+  auto deleteButton = [this] {
+    return Window()->BDelete->ClientToScreen(POINT{Window()->BDelete->Width() / 2, Window()->BDelete->Height() / 2});
+  };
+  SendMessageW(Window()->Handle(), WM_DXINSPECTOR_SELECTPAGE, 1, 0);
+  Pump();
+  const int beta = itemOf(L"Beta");
+  ASSERT_GE(beta, 0);
+  userClicks(ListScreenPoint(categories, beta));
+  ASSERT_EQ(beta, categories->ItemIndex());
+  userClicks(deleteButton());
+  EXPECT_EQ((std::vector<std::wstring>{L"Shown", L"Gamma", L"Hidden2"}), captions());
+  EXPECT_EQ((std::vector<std::wstring>{L"Gamma"}), ItemsOf(categories));
+  // "Gamma" picked; a program frees the row before it and presses Delete before the lists are rebuilt.
+  userClicks(ListScreenPoint(categories, 0));
+  ASSERT_EQ(0, categories->ItemIndex());
+  delete rows[L"Shown"];
+  Window()->BDelete->Click();
+  EXPECT_EQ((std::vector<std::wstring>{L"Gamma", L"Hidden2"}), captions()) << "another row destroyed";
+  EXPECT_EQ((std::vector<std::wstring>{L"Gamma"}), ItemsOf(categories));
+  EXPECT_EQ(0, categories->RowIndexOf(0));
 }
 
 // Plays the user of the modal "New Category" dialog from a timer: types a caption and presses OK.

@@ -255,6 +255,66 @@ TEST(TreeListEditing, TheInitialisingFlagFallsWhenAColumnFailsToSetUpItsEditor) 
   f.Tree->CloseEditor();
 }
 
+// A failed preparation leaves the list as it was before: not editing, no cell
+// remembered, so the next request opens the editor; the error reaches the caller.
+TEST(TreeListEditing, AFailedPreparationLeavesTheListReadyToEditAgain) {
+  struct TCase {
+    const char* Name;
+    bool ByColour;  // else the column's editor set-up fails
+  };
+  for (const TCase& c : {TCase{"the edit colour handler raises", true}, TCase{"the column set-up raises", false}}) {
+    SCOPED_TRACE(c.Name);
+    TEditForm f(3, ComponentClassOf<TFailingColumn>());
+    auto* column = static_cast<TFailingColumn*>(f.Text);
+    bool fail = true;
+    if (c.ByColour)
+      f.Tree->OnGetEditColor = [&fail](TObject*, TColor&) {
+        if (fail) throw std::runtime_error("no colour");
+      };
+    else
+      column->Fail = true;
+    EXPECT_THROW(f.Tree->ShowEditor(), std::runtime_error);
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    EXPECT_EQ(nullptr, f.Tree->InplaceNode());
+    EXPECT_FALSE(f.EditorShown());
+    EXPECT_FALSE(f.Tree->InitEdit());
+    fail = false;
+    column->Fail = false;
+    f.Tree->ShowEditor();
+    EXPECT_EQ(tsEditing, f.Tree->State());
+    EXPECT_TRUE(f.EditorShown());
+    EXPECT_EQ(f.Tree->GetItem(0), f.Tree->InplaceNode());
+    f.Tree->CloseEditor();
+  }
+}
+
+// The user's F2 whose preparation fails reports the error; the next F2 opens the editor.
+TEST(TreeListEditing, TheUsersSecondF2OpensTheEditorAfterAFailedOne) {
+  TEditForm f;
+  int errors = 0;
+  auto before = Application().OnException;
+  Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+  TFinally restore([&before] { Application().OnException = before; });
+  bool fail = true;
+  f.Tree->OnGetEditColor = [&fail](TObject*, TColor&) {
+    if (fail) throw std::runtime_error("no colour");
+  };
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+  testsupport::PressKey(VK_F2);
+  testsupport::Settle();
+  EXPECT_EQ(1, errors);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_FALSE(f.EditorShown());
+  fail = false;
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+  testsupport::PressKey(VK_F2);
+  testsupport::Settle();
+  EXPECT_EQ(tsEditing, f.Tree->State());
+  EXPECT_TRUE(f.EditorShown());
+  EXPECT_EQ(L"t0", f.Tree->EditingText());
+  f.Tree->CloseEditor();
+}
+
 TEST(TreeListEditing, TheEditorFollowsItsCellWhenTheRowsScroll) {
   TEditForm f(40);
   f.Tree->SetFocusedNode(f.Tree->GetItem(2));
