@@ -1,6 +1,8 @@
 #include "TreeListControl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <tuple>
 
@@ -1382,7 +1384,8 @@ void TCustomdxTreeListControl::HeaderPanelBestFit() {
   if (deepest < 0) return;
   FSetAutoHeaderPanelRowCount = true;
   TFinally reset([this] { FSetAutoHeaderPanelRowCount = false; });
-  SetHeaderPanelRowCount(deepest + 1);
+  // A stored row of INT_MAX (a damaged layout) still asks for the most rows the panel has.
+  SetHeaderPanelRowCount(int(std::min<std::int64_t>(std::int64_t(deepest) + 1, INT_MAX)));
 }
 
 bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int absoluteIndex, int& lineHeight,

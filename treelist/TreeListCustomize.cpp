@@ -47,6 +47,20 @@ void PaintThinSunkenEdge(HWND window) {
 
 // ---- the list boxes
 
+TPressedItem::TPressedItem(const TStrings& items, int index) {
+  if (index < 0 || index >= items.Count()) return;
+  FKnown = true;
+  FText = items.Get(index);
+  FObject = items.Objects(index);
+}
+
+int TPressedItem::IndexIn(const TStrings& items) const {
+  if (!FKnown) return -1;
+  for (int i = 0; i < items.Count(); ++i)
+    if (items.Objects(i) == FObject && items.Get(i) == FText) return i;
+  return -1;
+}
+
 TdxCustomizingListBox::TdxCustomizingListBox(TComponent* owner) : TListBox(owner) {
   SetStyle(TListBoxStyle::lbOwnerDrawFixed);
 }
@@ -67,13 +81,25 @@ void TdxCustomizingListBox::SetFlat(bool value) {
 
 void TdxCustomizingListBox::SetTreeList(TCustomdxTreeList* value) {
   if (value == FTreeList) return;
+  if (FTreeList) FTreeList->RemoveFreeNotification(this);
   FTreeList = value;
+  if (FTreeList) FTreeList->FreeNotification(this);
   RefreshItems();
+}
+
+void TdxCustomizingListBox::Notification(TComponent* component, TOperation operation) {
+  TListBox::Notification(component, operation);
+  if (operation != TOperation::opRemove || !FTreeList || component != FTreeList) return;
+  FTreeList = nullptr;
+  FDragFlag = false;
+  FDragItemIndex = -1;
+  if (!IsDestroying()) Items().Clear();
 }
 
 void TdxCustomizingListBox::RefreshItems() {
   const int top = TopIndex();
   const int selected = ItemIndex();
+  TPressedItem pressed(Items(), FDragFlag ? FDragItemIndex : -1);
   WithinUpdate(Items(), [&] {
     Items().Clear();
     if (FTreeList) FillItems(Items());
@@ -81,6 +107,11 @@ void TdxCustomizingListBox::RefreshItems() {
   if (selected >= 0 && Items().Count() > 0) {
     SetItemIndex(std::min(selected, Items().Count() - 1));
     SetTopIndex(top);
+  }
+  // A press waiting to start a drag follows its item, or ends when the item went.
+  if (FDragFlag) {
+    FDragItemIndex = pressed.IndexIn(Items());
+    FDragFlag = FDragItemIndex >= 0;
   }
 }
 

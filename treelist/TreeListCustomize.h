@@ -41,6 +41,8 @@ protected:
   void KeyDown(WORD& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
+  // The tree list served goes: the list forgets it and its items.
+  void Notification(TComponent* component, TOperation operation) override;
   bool FMultiLine = false;
 
   TVK_MESSAGES();
@@ -102,6 +104,20 @@ protected:
 
 private:
   TCustomForm* FParentForm;
+};
+
+// An item of a customizing list known by its text and object, so that a press waiting to
+// start a drag finds its item again after the list is filled anew (or learns that it went).
+class TPressedItem {
+public:
+  TPressedItem(const TStrings& items, int index);
+  // Where the item is in Items now, -1 when it is not there (or none was pressed).
+  int IndexIn(const TStrings& items) const;
+
+private:
+  bool FKnown = false;
+  WideString FText;
+  const TObject* FObject = nullptr;
 };
 
 // Paints the thin sunken edge of a flat list in the one-pixel non-client frame.

@@ -96,6 +96,21 @@ void TdxInspectorCustomizingListBox::CMFontChanged(TMessage& message) {
   SetItemHeight(measure.TextHeight(L"Wg") + 4);
 }
 
+void TdxInspectorCustomizingListBox::SetInspector(TCustomdxInspectorControl* value) {
+  if (value == FInspector) return;
+  if (FInspector) FInspector->RemoveFreeNotification(this);
+  FInspector = value;
+  if (FInspector) FInspector->FreeNotification(this);
+}
+
+void TdxInspectorCustomizingListBox::Notification(TComponent* component, TOperation operation) {
+  TListBox::Notification(component, operation);
+  if (operation != TOperation::opRemove || !FInspector || component != FInspector) return;
+  FInspector = nullptr;
+  EndPress();
+  if (!IsDestroying()) Items().Clear();
+}
+
 void TdxInspectorCustomizingListBox::AddRowItem(const WideString& text, int rowIndex) {
   FPending.push_back({text, rowIndex});
 }
@@ -112,6 +127,7 @@ void TdxInspectorCustomizingListBox::Rebuild() {
   }
   const int top = TopIndex();
   const int selected = ItemIndex();
+  TPressedItem pressed(Items(), FDragFlag ? FDragItemIndex : -1);
   WithinUpdate(Items(), [&] {
     Items().Clear();
     FPending.clear();
@@ -128,6 +144,11 @@ void TdxInspectorCustomizingListBox::Rebuild() {
     SetTopIndex(top);
     SetItemIndex(std::min(selected, Items().Count() - 1));
     Click();
+  }
+  // A press waiting to start a drag follows its row, or ends when the row went.
+  if (FDragFlag) {
+    FDragItemIndex = pressed.IndexIn(Items());
+    FDragFlag = FDragItemIndex >= 0;
   }
 }
 

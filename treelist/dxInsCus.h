@@ -26,7 +26,7 @@ public:
   bool Flat() const { return FFlat; }
   void SetFlat(bool value);
   TCustomdxInspectorControl* Inspector() const { return FInspector; }
-  void SetInspector(TCustomdxInspectorControl* value) { FInspector = value; }
+  void SetInspector(TCustomdxInspectorControl* value);
   int DragItemIndex() const { return FDragItemIndex; }
 
 protected:
@@ -40,6 +40,8 @@ protected:
   void KeyDown(WORD& key, TShiftState shift) override;  // Esc gives up a pending drag
   void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
   void DragDrop(TObject* source, int x, int y) override;
+  // The inspector served goes: the list forgets it and its items.
+  void Notification(TComponent* component, TOperation operation) override;
   TVK_MESSAGES();
   void CMFontChanged(TMessage& message);
   void WMCaptureChanged(TMessage& message);

@@ -235,7 +235,8 @@ void TdxInspectorNode::SetExpanded(bool value) {
 }
 
 bool TdxInspectorNode::CanMoveTo(const TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode) const {
-  if (!destination) return false;
+  // A node of another inspector is no place for this one.
+  if (!destination || destination->FOwner != FOwner) return false;
   if (destination == this && mode != inaAdd) return false;
   // A node without children is nobody's ancestor: the destination's chain is not climbed.
   return !(HasChildren() && destination->HasAsParent(this));
@@ -316,7 +317,9 @@ void TCustomdxInspector::DestroyNodes() {
 
 TdxInspectorNode* TCustomdxInspector::Insert(TdxInspectorNode* beforeNode) {
   TdxInspectorNode* node = CreateNode();
-  auto at = beforeNode && !beforeNode->Parent() ? FNodeList.begin() + beforeNode->Index() : FNodeList.end();
+  // Before a node of this inspector's top level; any other node (a child, another inspector's) appends.
+  const bool ours = beforeNode && beforeNode->Owner() == this && !beforeNode->Parent();
+  auto at = ours ? FNodeList.begin() + beforeNode->Index() : FNodeList.end();
   node->FIndexHint = int(at - FNodeList.begin());
   FNodeList.insert(at, node);
   NodeAdded(node);
@@ -2571,11 +2574,28 @@ void TCustomdxInspector::ShowCustomizeForm() {
   if (!control) return;
   auto* form = CreateComponent<TdxInspectorCustomizeForm>(nullptr);
   FCustomizeForm = form;
-  form->SetInspector(control);
-  form->Show();
+  FHideAfterShow = false;
+  TControlFreeWatch watch(*form);
+  try {
+    // A hide asked for while the window shows (by OnShowCustomizeForm) waits until the show returns.
+    TValueScope<bool> inShow(FCustomizeFormInShow, true);
+    form->SetInspector(control);
+    form->Show();
+  } catch (...) {
+    // A show that failed leaves no window and no customizing behind.
+    FHideAfterShow = false;
+    if (!watch.Freed()) delete form;
+    ForgetCustomizeForm(form);
+    throw;
+  }
+  if (std::exchange(FHideAfterShow, false)) HideCustomizeForm();
 }
 
 void TCustomdxInspector::HideCustomizeForm() {
+  if (FCustomizeFormInShow) {
+    FHideAfterShow = FCustomizeForm != nullptr;
+    return;
+  }
   if (FHidingCustomizeForm) return;
   TValueScope<bool> hiding(FHidingCustomizeForm, true);
   if (TForm* form = FCustomizeForm) {

@@ -652,6 +652,7 @@ private:
   POINT FCustomizeFormPos{-10000, -10000}, FCustomizeFormSize{-10000, -10000};
   TForm* FCustomizeForm = nullptr;
   bool FShowingCustomizeForm = false, FHidingCustomizeForm = false;
+  bool FCustomizeFormInShow = false, FHideAfterShow = false;
   bool FScrollTimerRunning = false;
   bool FDestroyingNodes = false;
   POINT FLastMousePos{};

@@ -413,5 +413,65 @@ TEST_F(CustomizeFixture, NewCategoryNeedsACaptionAndIsCentredOnItsOwner) {
   EXPECT_EQ(0, dialog->Top());
 }
 
+
+// A program's OnShowCustomizeForm turns customizing off again: the window goes once its
+// showing is over, and customizing can be turned on again afterwards.
+TEST_F(CustomizeFixture, TurningCustomizingOffWhileTheWindowShowsClosesItAfterTheShow) {
+  Text(L"hidden")->SetVisible(false);
+  int shows = 0, hides = 0;
+  Insp->OnShowCustomizeForm = [this, &shows](TObject*) {
+    if (shows++ == 0) Insp->SetCustomization(false);
+  };
+  Insp->OnHideCustomizeForm = [&hides](TObject*) { ++hides; };
+  Insp->SetCustomization(true);
+  Pump();
+  EXPECT_FALSE(Insp->Customization());
+  EXPECT_EQ(nullptr, Window());
+  EXPECT_EQ(1, hides);
+  Insp->SetCustomization(true);
+  Pump();
+  ASSERT_NE(nullptr, Window());
+  EXPECT_TRUE(IsWindowVisible(Window()->Handle()));
+  EXPECT_EQ(2, shows);
+  EXPECT_EQ(0, Errors);
+  Insp->OnShowCustomizeForm = nullptr;
+  Insp->OnHideCustomizeForm = nullptr;
+}
+
+BOOL CALLBACK CountCustomizeWindows(HWND window, LPARAM count) {
+  wchar_t caption[32]{};
+  GetWindowTextW(window, caption, 32);
+  if (std::wstring(caption) == L"Customize") ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int CustomizeWindowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountCustomizeWindows, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// An inspector without a window parent cannot place the window beside itself: the call raises,
+// and neither the window nor customizing stays behind.
+TEST(InspectorCustomizeAlone, ShowingTheWindowOfAnInspectorWithoutAParentRaisesAndLeavesNothing) {
+  std::unique_ptr<TRowInspector> insp(CreateComponent<TRowInspector>(nullptr));
+  const int before = CustomizeWindowsOfThisThread();
+  EXPECT_ANY_THROW(insp->SetCustomization(true));
+  EXPECT_FALSE(insp->Customization());
+  EXPECT_EQ(nullptr, insp->CustomizeForm());
+  Pump();
+  EXPECT_EQ(before, CustomizeWindowsOfThisThread());
+  // Given a parent, the same inspector customizes.
+  std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+  insp->SetParent(form.get());
+  form->Show();
+  insp->SetCustomization(true);
+  EXPECT_TRUE(insp->Customization());
+  insp->SetCustomization(false);
+  Pump();
+  EXPECT_EQ(before, CustomizeWindowsOfThisThread());
+  insp->SetParent(nullptr);
+}
+
 }  // namespace
 }  // namespace inspector_test

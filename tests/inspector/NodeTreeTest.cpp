@@ -154,6 +154,49 @@ TEST_F(TreeFixture, MoveToEachModeAndTheRefusedMoves) {
   EXPECT_FALSE(b->Expanded());
 }
 
+// Another inspector's nodes are no place for this one's: every such move is refused and
+// nothing moves in either tree; an insertion before another inspector's node appends.
+TEST_F(TreeFixture, NodesOfAnotherInspectorAreNoDestination) {
+  TTestInspector other;
+  TdxInspectorNode* p = other.Row(L"p");
+  TdxInspectorNode* s = other.Row(L"s", L"", p);
+  for (const wchar_t* caption : {L"q", L"r", L"t", L"u", L"v"}) other.Row(caption);
+  TdxInspectorNode* v = other.GetNode(other.Count() - 1);  // at an index this inspector's list lacks
+  other.FullExpand();
+  auto orderOfOther = [&other] {
+    std::wstring order;
+    for (TdxInspectorNode* n = other.TopNode(); n; n = other.GetNextVisible(n)) order += other.Captions[n];
+    return order;
+  };
+  const std::wstring otherOrder = orderOfOther();
+  const struct {
+    const char* Name;
+    TdxInspectorNode* TreeFixture::*Node;
+    TdxInspectorNode* Destination;
+    tvk::TdxInspectorNodeAttachMode Mode;
+  } cases[] = {
+      {"before a later top-level node", &TreeFixture::c, v, inaInsert},
+      {"as a child of a top-level node", &TreeFixture::c, v, inaAddChild},
+      {"after a top-level node", &TreeFixture::f, v, inaAdd},
+      {"among a child's siblings", &TreeFixture::c, s, inaAdd},
+      {"before a child", &TreeFixture::a, s, inaInsert},
+      {"as a child of a child", &TreeFixture::f, s, inaAddChild},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    (this->*k.Node)->MoveTo(k.Destination, k.Mode);
+    EXPECT_EQ(L"abcdef", Order());
+    EXPECT_EQ(otherOrder, orderOfOther());
+    EXPECT_EQ(Insp, (this->*k.Node)->Owner());
+    EXPECT_EQ(0, Insp->LockUpdate());
+    EXPECT_EQ(0, other.LockUpdate());
+  }
+  TdxInspectorNode* added = Insp->Insert(v);
+  EXPECT_EQ(Insp->Count() - 1, Insp->IndexOf(added));
+  EXPECT_EQ(6, other.Count());
+  EXPECT_EQ(-1, other.IndexOf(added));
+}
+
 TEST_F(TreeFixture, FocusedNumberClampsAndFiresTheClickWheneverItGotThatFar) {
   int clicks = 0, changes = 0;
   Insp->OnClick = [&](tvk::TObject*) { ++clicks; };

@@ -12,6 +12,8 @@
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
 #include "TreeListRoutines.h"
+#include "dxInsCus.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
@@ -388,6 +390,232 @@ TEST(TreeListCustomizing, TheTreeListGoingFreesAnOpenForm) {
   f.Tree = nullptr;
   EXPECT_FALSE(IsWindow(window));
   f.Tree = CreateComponent<TCountingTreeList>(f.Form.get());  // for the fixture's end
+}
+
+
+// ---- the lists of either kind: the tree list's headers and bands, the inspector's rows
+
+class TTextRowInspector : public TCustomdxInspectorControl {
+public:
+  using TCustomdxInspectorControl::TCustomdxInspectorControl;
+  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+};
+
+TdxInspectorTextRow* AddTextRow(TCustomdxInspectorControl& insp, const std::wstring& caption, bool visible) {
+  auto* row = static_cast<TdxInspectorTextRow*>(insp.CreateRow(ComponentClassOf<TdxInspectorTextRow>()));
+  row->SetCaption(caption);
+  row->SetVisible(visible);
+  return row;
+}
+
+// A program's own list, bound to a control on guarded pages with one hidden entry.
+struct TOwnList {
+  const char* Name;
+  // Makes the control and the list on Form; answers the list and the control.
+  std::pair<TListBox*, TComponent*> (*Make)(TForm& form);
+  const TComponent* (*Served)(TListBox& list);
+  void (*Refresh)(TListBox& list);
+};
+
+template <class TList>
+std::pair<TListBox*, TComponent*> OwnTreeListList(TForm& form) {
+  auto* tree = CreateComponent<testsupport::TGuarded<TCountingTreeList>>(&form);
+  tree->SetParent(&form);
+  tree->SetBounds(0, 0, 300, 200);
+  tree->SetShowBands(true);
+  tree->Bands().Add()->SetCaption(L"Main");
+  TdxTreeListBand* hiddenBand = tree->Bands().Add();
+  hiddenBand->SetCaption(L"Extra");
+  hiddenBand->SetVisible(false);
+  for (const wchar_t* caption : {L"Pin", L"Net"})
+    tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), &form)->SetCaption(caption);
+  tree->Columns(1)->SetVisible(false);
+  auto* list = CreateComponent<TList>(&form);
+  list->SetParent(&form);
+  list->SetBounds(310, 0, 150, 200);
+  list->SetTreeList(tree);
+  return {list, tree};
+}
+
+std::pair<TListBox*, TComponent*> OwnInspectorList(TForm& form) {
+  auto* insp = CreateComponent<testsupport::TGuarded<TTextRowInspector>>(&form);
+  insp->SetParent(&form);
+  insp->SetBounds(0, 0, 200, 200);
+  AddTextRow(*insp, L"hidden", false);
+  auto* list = CreateComponent<TdxInspectorRowsCustomizingListBox>(&form);
+  list->SetParent(&form);
+  list->SetBounds(310, 0, 150, 200);
+  list->SetInspector(insp);
+  list->Rebuild();
+  return {list, insp};
+}
+
+const TOwnList kOwnLists[] = {
+    {"headers", &OwnTreeListList<TdxHeadersListBox>,
+     [](TListBox& list) -> const TComponent* { return static_cast<TdxCustomizingListBox&>(list).TreeList(); },
+     [](TListBox& list) { static_cast<TdxCustomizingListBox&>(list).RefreshItems(); }},
+    {"bands", &OwnTreeListList<TdxBandsListBox>,
+     [](TListBox& list) -> const TComponent* { return static_cast<TdxCustomizingListBox&>(list).TreeList(); },
+     [](TListBox& list) { static_cast<TdxCustomizingListBox&>(list).RefreshItems(); }},
+    {"inspector rows", &OwnInspectorList,
+     [](TListBox& list) -> const TComponent* {
+       return static_cast<TdxInspectorCustomizingListBox&>(list).Inspector();
+     },
+     [](TListBox& list) { static_cast<TdxInspectorCustomizingListBox&>(list).Rebuild(); }},
+};
+
+// The program frees the control its own list serves: the list forgets it and its entries,
+// and its next paint, press and refresh reach nothing freed.
+TEST(CustomizingLists, AListOfTheProgramsOwnForgetsTheControlItServesWhenThatGoes) {
+  for (const TOwnList& c : kOwnLists) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TUserHand hand;
+    testsupport::TFreedObjectWatch watch;
+    std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+    form->SetBounds(100, 80, 500, 400);
+    const auto [list, served] = c.Make(*form);
+    form->Show();
+    PumpCustomizing();
+    ASSERT_EQ(1, list->Items().Count());
+    list->SetItemIndex(0);
+    delete served;
+    EXPECT_EQ(nullptr, c.Served(*list));
+    EXPECT_EQ(0, list->Items().Count());
+    list->Invalidate();
+    list->Update();
+    const POINT at = list->ClientToScreen(POINT{10, 4});
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{at.x, at.y + 8});
+    testsupport::MouseUp();
+    c.Refresh(*list);
+    PumpCustomizing();
+    EXPECT_EQ(0, watch.Touches()) << "the list reached the freed control";
+    form.reset();
+  }
+}
+
+// The customizing window of a tree list or an inspector with the entries named, those
+// starting with "-" hidden, open; its list of hidden headers or rows.
+class TCustomizingSide {
+public:
+  virtual ~TCustomizingSide() = default;
+  virtual TListBox& List() = 0;
+  virtual int PendingItem() = 0;
+  virtual void SetShown(const std::wstring& caption, bool shown) = 0;
+  // The caption of the entry being dragged, empty when nothing is.
+  virtual std::wstring Dragged() = 0;
+  virtual void EndDrag() = 0;
+};
+
+class TTreeListSide : public TCustomizingSide {
+public:
+  explicit TTreeListSide(std::vector<std::wstring> entries) : F(std::move(entries)) {
+    F.Tree->ColumnsCustomizing();
+    PumpCustomizing();
+  }
+  TListBox& List() override { return *F.Tree->CustomizingHeaderListBox(); }
+  int PendingItem() override { return F.Tree->CustomizingHeaderListBox()->DragItemIndex(); }
+  void SetShown(const std::wstring& caption, bool shown) override {
+    for (int i = 0; i < F.Tree->ColumnCount(); ++i)
+      if (F.Tree->Columns(i)->Caption() == caption) F.Tree->Columns(i)->SetVisible(shown);
+  }
+  std::wstring Dragged() override {
+    if (F.Tree->State() != tsColumnDragging) return L"";
+    TdxTreeListColumn* column = F.Tree->Columns(F.Tree->DragAbsoluteHeaderIndex());
+    return column ? column->Caption() : L"?";
+  }
+  void EndDrag() override {
+    if (F.Tree->State() == tsColumnDragging) testsupport::PressKey(VK_ESCAPE);
+  }
+
+private:
+  TCustomizingForm F;
+};
+
+class TInspectorSide : public TCustomizingSide {
+public:
+  explicit TInspectorSide(const std::vector<std::wstring>& entries) {
+    Form->SetBounds(100, 80, 400, 400);
+    Insp->SetParent(Form.get());
+    Insp->SetBounds(0, 0, 200, 180);
+    for (const std::wstring& name : entries) {
+      const bool hidden = name[0] == L'-';
+      AddTextRow(*Insp, hidden ? name.substr(1) : name, !hidden);
+    }
+    Form->Show();
+    Insp->ShowCustomizeForm();
+    PumpCustomizing();
+  }
+  ~TInspectorSide() override {
+    Insp->HideCustomizeForm();
+    PumpCustomizing();
+  }
+  TdxInspectorCustomizingListBox& Rows() {
+    return *static_cast<TdxInspectorCustomizeForm*>(Insp->CustomizeForm())->RowsList();
+  }
+  TListBox& List() override { return Rows(); }
+  int PendingItem() override { return Rows().DragItemIndex(); }
+  void SetShown(const std::wstring& caption, bool shown) override {
+    for (int i = 0; i < Insp->TotalRowCount(); ++i)
+      if (Insp->Rows(i)->Caption() == caption) Insp->Rows(i)->SetVisible(shown);
+  }
+  std::wstring Dragged() override {
+    if (!Insp->Dragging()) return L"";
+    return Insp->DragRow() ? Insp->DragRow()->Caption() : L"?";
+  }
+  void EndDrag() override {
+    if (Insp->Dragging()) Insp->EndDrag(false);
+  }
+
+private:
+  testsupport::TUserHand Hand;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TTextRowInspector* Insp = CreateComponent<TTextRowInspector>(Form.get());
+};
+
+// The user presses the selected hidden entry "c"; before the move that starts the drag the
+// program shows and hides entries, which rebuilds the list: the drag takes the pressed entry,
+// or none when the program showed that one.
+TEST(CustomizingLists, ARebuildBetweenPressAndMoveDragsThePressedEntryOrNone) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::wstring, bool>> Changes;  // caption, shown
+    const wchar_t* Dragged;
+  } changes[] = {
+      {"the entry above shown, one below hidden", {{L"b", true}, {L"Zed", false}}, L"c"},
+      {"an entry above hidden", {{L"Pin", false}}, L"c"},
+      {"the pressed entry shown", {{L"c", true}}, L""},
+  };
+  using TMakeSide = std::unique_ptr<TCustomizingSide> (*)();
+  const std::pair<const char*, TMakeSide> sides[] = {
+      {"tree list", [] { return std::unique_ptr<TCustomizingSide>(new TTreeListSide({L"Pin", L"-b", L"-c", L"Zed"})); }},
+      {"inspector", [] { return std::unique_ptr<TCustomizingSide>(new TInspectorSide({L"Pin", L"-b", L"-c", L"Zed"})); }},
+  };
+  for (const auto& [sideName, makeSide] : sides)
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(sideName) + ": " + c.Name);
+      testsupport::TUserHand hand;
+      std::unique_ptr<TCustomizingSide> side = makeSide();
+      TListBox& list = side->List();
+      ASSERT_EQ(1, list.Items().IndexOf(L"c"));
+      list.SetItemIndex(1);
+      RECT item{};
+      SendMessageW(list.Handle(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+      const POINT at = list.ClientToScreen(POINT{item.left + 10, (item.top + item.bottom) / 2});
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      ASSERT_EQ(1, side->PendingItem());
+      for (const auto& [caption, shown] : c.Changes) side->SetShown(caption, shown);
+      PumpCustomizing();
+      testsupport::MoveMouseTo(POINT{at.x + 10, at.y + 8});
+      EXPECT_EQ(std::wstring(c.Dragged), side->Dragged());
+      side->EndDrag();
+      testsupport::MouseUp();
+      PumpCustomizing();
+    }
 }
 
 }  // namespace

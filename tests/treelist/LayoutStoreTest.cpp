@@ -204,6 +204,9 @@ TEST(TreeListLayoutStore, TheAutomaticLoadReadsErasesAndLeavesTheAutomaticHeader
 struct TDamage {
   const char* Name;
   std::vector<std::tuple<std::wstring, std::wstring, int>> Values;  // section below the path, value, number
+  // The list loading it fits its header panel to the columns' stored rows, and then has the
+  // panel's most rows with the first column in the last of them.
+  bool AutoHeaderHeight = false;
 };
 const TDamage kDamages[] = {
     {"a stored row below the first", {{L"\\Columns\\TLColumn1", L"StoredRowIndex", -1}}},
@@ -211,6 +214,9 @@ const TDamage kDamages[] = {
      {{L"", L"HeaderPanelRowCount", 3},
       {L"\\Columns\\TLColumn1", L"RowIndex", 2},
       {L"\\Columns\\TLColumn1", L"StoredRowIndex", 0}}},
+    {"a stored row as deep as an integer goes, under the automatic header height",
+     {{L"", L"HeaderPanelRowCount", -1}, {L"\\Columns\\TLColumn1", L"StoredRowIndex", INT_MAX}},
+     true},
 };
 
 // The damaged layout only moves columns between header rows: the list lays out and paints.
@@ -244,7 +250,12 @@ TEST(TreeListLayoutStore, ADamagedRowInAnIniFileOrTheRegistryOnlyMovesTheColumn)
     TLayoutForm form;
     TLoadableTreeList* tree = form.AddTree(L"TL");
     tree->SetBounds(0, 0, 400, 200);
+    if (damage.AutoHeaderHeight) tree->SetOptionsEx(tree->OptionsEx() | OptionBit(tvk::aoAutoHeaderPanelHeight));
     tree->LoadFromIniFile(file.Path);
+    if (damage.AutoHeaderHeight) {
+      EXPECT_EQ(tree->GetMaxHeaderPanelRowCount(), tree->GetHeaderPanelRowCount());
+      EXPECT_EQ(tree->GetHeaderPanelRowCount() - 1, tree->Columns(0)->RowIndex());
+    }
     ExpectWholeAfterDamage(*tree);
   }
   const std::wstring key = kLayoutKey + std::to_wstring(GetCurrentProcessId()) + L"Damaged";
