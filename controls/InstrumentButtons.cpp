@@ -5,6 +5,8 @@
 #include "XPColors.h"
 #include "XPGraphics.h"
 
+#include <cwchar>
+
 namespace tvk {
 
 namespace {
@@ -16,6 +18,21 @@ std::unique_ptr<TBitmap> NewFace(TCustomInstrumentButton* button) {
   return face;
 }
 
+// The keys' own font: Arial 6, bold italic, white.
+void SetInstrumentKeyFont(TFont& font) {
+  font.SetName(L"Arial");
+  font.SetSize(6);
+  font.SetStyle(fsBold | fsItalic);
+  font.SetColor(clWhite);
+}
+
+// The whole description the system makes the font from.
+LOGFONTW InstrumentFontDescription(TFont& font) {
+  LOGFONTW description{};
+  GetObjectW(font.Handle(), sizeof description, &description);
+  return description;
+}
+
 }  // namespace
 
 TCustomInstrumentButton::TCustomInstrumentButton(TComponent* owner) : TXPCustomSpeedButton(owner) {
@@ -24,10 +41,7 @@ TCustomInstrumentButton::TCustomInstrumentButton(TComponent* owner) : TXPCustomS
   FBackground_UpOn = NewFace(this);
   FBackground_DownOn = NewFace(this);
   ++FLockAppearanceChanged;
-  Font().SetName(L"Arial");
-  Font().SetSize(6);
-  Font().SetStyle(fsBold | fsItalic);
-  Font().SetColor(clWhite);
+  SetInstrumentKeyFont(Font());
   FBacklight = false;
   FDown2 = false;
   --FLockAppearanceChanged;
@@ -157,8 +171,19 @@ TVK_MESSAGE_MAP(TCustomInstrumentButton, {CM_FONTCHANGED, &TCustomInstrumentButt
                 {CM_TEXTCHANGED, &TCustomInstrumentButton::CMTextChanged})
 
 bool TInstrumentButton::IsFontStored() {
+  // Any difference from the keys' own font stores it: the whole description, and the colour.
   TFont& f = Font();
-  return !(f.Name() == L"Arial" && f.Size() == 6 && f.Style() == (fsBold | fsItalic) && f.Color() == clWhite);
+  TFont own;
+  own.SetPixelsPerInch(f.PixelsPerInch());
+  SetInstrumentKeyFont(own);
+  if (f.Color() != own.Color()) return true;
+  const LOGFONTW a = InstrumentFontDescription(f), b = InstrumentFontDescription(own);
+  return a.lfHeight != b.lfHeight || a.lfWidth != b.lfWidth || a.lfEscapement != b.lfEscapement ||
+         a.lfOrientation != b.lfOrientation || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
+         a.lfUnderline != b.lfUnderline || a.lfStrikeOut != b.lfStrikeOut || a.lfCharSet != b.lfCharSet ||
+         a.lfOutPrecision != b.lfOutPrecision || a.lfClipPrecision != b.lfClipPrecision ||
+         a.lfQuality != b.lfQuality || a.lfPitchAndFamily != b.lfPitchAndFamily ||
+         std::wcscmp(a.lfFaceName, b.lfFaceName) != 0;
 }
 
 }  // namespace tvk

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -776,8 +777,33 @@ void TCustomXPListBox::Paint() {
   PaintBackground();
   RECT area = GetItemsAreaRect();
   TClipRect clip(Canvas().Handle(), area);
-  int last = FTopIndex + std::min(Count() - FTopIndex, FVisibleCount);
-  for (int i = FTopIndex; i <= last; ++i) PaintItem(i);
+  const int last = FTopIndex + std::min(Count() - FTopIndex, FVisibleCount);
+  // Only the items whose rectangles meet what is painted: the visible count
+  // (columns x rows) may name far more than shows.
+  RECT box{};
+  if (GetClipBox(Canvas().Handle(), &box) == NULLREGION || IsRectEmpty(&box)) return;
+  const int height = std::max(1, FUsedItemHeight);
+  const auto span = [](int from, int to, int origin, int step) {
+    // The steps of Step pixels from Origin that [From, To) meets.
+    return std::pair{std::max<std::int64_t>(0, (std::int64_t(from) - origin) / step),
+                     (std::int64_t(to) - 1 - origin) / step};
+  };
+  const auto [firstRow, lastRow] = span(box.top, box.bottom, area.top, height);
+  if (!ColumnMode()) {
+    const std::int64_t to = std::min<std::int64_t>(last, FTopIndex + lastRow);
+    for (std::int64_t i = FTopIndex + firstRow; i <= to; ++i) PaintItem(int(i));
+    return;
+  }
+  const int width = GetItemWidth();
+  if (width <= 0) return;  // columns narrower than a pixel show nothing
+  const std::int64_t rows = std::max(1, FColumnCount);
+  const auto [firstColumn, lastColumn] = span(box.left, box.right, area.left, width);
+  for (std::int64_t c = firstColumn; c <= lastColumn; ++c)
+    for (std::int64_t r = firstRow; r <= std::min(lastRow, rows - 1); ++r) {
+      const std::int64_t i = FTopIndex + c * rows + r;
+      if (i > last) return;
+      PaintItem(int(i));
+    }
 }
 
 void TCustomXPListBox::PaintBackground() {
@@ -1136,17 +1162,19 @@ void TCustomXPListBox::WMMouseWheel(TMessage& message) {
   message.Result = 1;
   int steps = short(HIWORD(message.WParam)) / WHEEL_DELTA;
   if (steps == 0) return;
-  int lines = 3;
+  std::int64_t lines = 3;
   if (LOWORD(message.WParam) == MK_CONTROL) {
     lines = FVisibleCount - 1;
   } else if (ColumnMode()) {
     lines = 1;
   } else {
     UINT system = 3;
-    if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &system, 0)) lines = int(system);
+    // "One screen at a time" answers WHEEL_PAGESCROLL: a page a notch.
+    if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &system, 0))
+      lines = system == WHEEL_PAGESCROLL ? std::max(FVisibleCount - 1, 1) : std::int64_t(system);
   }
   if (ColumnMode()) lines *= FColumnCount;
-  SetTopIndex(FTopIndex - steps * lines);
+  SetTopIndex(ClampSize(FTopIndex - steps * lines, 0, INT_MAX));
   POINT cursor{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
   if (HandleAllocated()) ::ScreenToClient(Handle(), &cursor);
   FLightedIndex = InternalItemAtPos(cursor, false);

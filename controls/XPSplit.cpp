@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <utility>
 
 namespace tvk {
 
@@ -18,6 +20,14 @@ void (*SectionsRegistryBase)(WideString& basePath) = nullptr;
 namespace {
 
 constexpr double kEpsilon = 0.000001;
+
+// Length x Coef / Weight rounded: the quotient first, so a huge coefficient
+// cannot overflow the product, and held to a size's range (either sign).
+int ShareOf(std::int64_t length, double coef, double weight) {
+  const double share = double(length) * (coef / weight);
+  if (std::isnan(share)) return 0;
+  return int(Round(std::clamp(share, -double(kMaxSize), double(kMaxSize))));
+}
 
 }  // namespace
 
@@ -158,6 +168,10 @@ TXPCustomSection::TXPCustomSection(TComponent* owner) : TXPNonFlickingControl(ow
 
 TXPCustomSection::~TXPCustomSection() {
   if (TXPCustomSectionsPanel* panel = Panel(); panel && panel->FLastResized == this) panel->FLastResized = nullptr;
+}
+
+void TXPCustomSection::SetSizeCoef(double value) {
+  if (!std::isnan(value)) FSizeCoef = std::clamp(value, 0.0, kMaxSizeCoef);
 }
 
 TXPCustomSectionsPanel* TXPCustomSection::Panel() const { return dynamic_cast<TXPCustomSectionsPanel*>(Parent()); }
@@ -467,7 +481,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
     if (!s->FResizeable || std::fabs(w) <= kEpsilon) {
       sizes[i] = s->Extent();
     } else {
-      int ideal = int(Round(a * s->FSizeCoef / w));
+      int ideal = ShareOf(a, s->FSizeCoef, w);
       if (s->FMinSize >= ideal) sizes[i] = -s->FMinSize;  // clamped
       else {
         flexible += s->FSizeCoef;
@@ -480,7 +494,7 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
   if (flexible > kEpsilon)
     for (std::size_t i = start; i < n; ++i)
       if (sizes[i] == 0 && visible[i]->FResizeable && std::fabs(w) > kEpsilon) {
-        sizes[i] = fit(Round(double(remaining) * visible[i]->FSizeCoef / flexible));
+        sizes[i] = ShareOf(remaining, visible[i]->FSizeCoef, flexible);
         last = i;
       }
   auto absSum = [&] {
@@ -498,12 +512,12 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
         minimums += -sizes[i];
         p += visible[i]->FSizeCoef;
       }
-    const double e = double(a - absSum() + minimums);
+    const std::int64_t e = a - absSum() + minimums;
     if (p > kEpsilon)
       for (std::size_t i = 0; i < n; ++i)
         if (sizes[i] < 0) {
-          sizes[i] = fit(Round(e * visible[i]->FSizeCoef / p));
-          if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * e / a;
+          sizes[i] = ShareOf(e, visible[i]->FSizeCoef, p);
+          if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * double(e) / a;
         }
   }
   for (int& v : sizes) v = std::abs(v);
@@ -512,10 +526,30 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
 
 void TXPCustomSectionsPanel::Rearrange() {
   if (FUpdateCount > 0 || FInRearranging || !HandleAllocated()) return;
+  // A section's OnResize may free another section: the pass skips it, and
+  // the layout runs once more for the sections left.
+  const TControlFreeWatch panelWatch(*this);
+  for (int pass = 0; pass < 2; ++pass) {
+    const TPassResult result = RearrangePass();
+    if (result == TPassResult::PanelFreed) return;
+    if (result == TPassResult::Whole || panelWatch.Freed()) break;
+  }
+}
+
+TXPCustomSectionsPanel::TPassResult TXPCustomSectionsPanel::RearrangePass() {
+  const TControlFreeWatch panelWatch(*this);
   FInRearranging = true;
   auto sections = SectionList();
+  // The sections' OnResize (raised by the placement) may free any of them.
+  std::deque<TControlFreeWatch> watches;
+  for (TXPCustomSection* s : sections) watches.emplace_back(*s);
+  auto freed = [&](TXPCustomSection* s) {
+    auto it = std::find(sections.begin(), sections.end(), s);
+    return watches[std::size_t(it - sections.begin())].Freed();
+  };
   for (TXPCustomSection* s : sections) s->FSplitter->SetVertical(FHorizontal);
   TFinally done{[&] {
+    if (panelWatch.Freed()) return;
     FLastResized = nullptr;
     FInRearranging = false;
   }};
@@ -528,29 +562,44 @@ void TXPCustomSectionsPanel::Rearrange() {
                                    0);
   // Placed in 64 bits and held at the farthest extent: bars never go back up.
   std::int64_t position = FHorizontal ? GetLeftMargin() : GetTopMargin();
-  HDWP batch = BeginDeferWindowPos(int(visible.size()));
+  // The batch is applied however the placement ends.
+  struct TBatch {
+    HDWP Handle;
+    ~TBatch() {
+      if (Handle) EndDeferWindowPos(Handle);
+    }
+    void End() { EndDeferWindowPos(std::exchange(Handle, nullptr)); }
+  } batch{BeginDeferWindowPos(int(visible.size()))};
   for (std::size_t i = 0; i < visible.size(); ++i) {
     TXPCustomSection* s = visible[i];
+    if (freed(s)) continue;
     const int size = std::max(sizes[i], s->FMinSize);
     const int at = int(std::min<std::int64_t>(position, kMaxExtent));
     RECT r = FHorizontal ? RECT{at, crossStart, at + size, crossStart + crossLength}
                          : RECT{crossStart, at, crossStart + crossLength, at + size};
-    if (batch && s->HandleAllocated())
-      batch = DeferWindowPos(batch, s->Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+    if (batch.Handle && s->HandleAllocated())
+      batch.Handle = DeferWindowPos(batch.Handle, s->Handle(), nullptr, r.left, r.top, r.right - r.left,
+                                    r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     else
       s->TXPNonFlickingControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (panelWatch.Freed()) return TPassResult::PanelFreed;
+    if (freed(s)) continue;
     s->FSplitter->SetVisible(true);
     if (FHorizontal) s->FSplitter->SetBounds(at + size, crossStart, FSplitterWidth, crossLength);
     else s->FSplitter->SetBounds(crossStart, at + size, crossLength, FSplitterWidth);
     s->SetTabOrder(int(i));
     position += std::int64_t(size) + FSplitterWidth;
   }
-  if (batch) EndDeferWindowPos(batch);
+  if (batch.Handle) batch.End();
+  if (panelWatch.Freed()) return TPassResult::PanelFreed;
+  std::erase_if(visible, freed);
   if (!visible.empty()) visible.back()->FSplitter->SetVisible(false);
+  bool disturbed = false;
   for (TXPCustomSection* s : sections)
-    if (!IsSectionVisible(s)) s->FSplitter->SetVisible(false);
+    if (freed(s)) disturbed = true;
+    else if (!IsSectionVisible(s)) s->FSplitter->SetVisible(false);
   for (TXPCustomSection* s : visible) s->Invalidate();
+  return disturbed ? TPassResult::Disturbed : TPassResult::Whole;
 }
 
 void TXPCustomSectionsPanel::RecomputeCoefs(TXPCustomSection* dragged) {
@@ -595,6 +644,8 @@ void TXPCustomSectionsPanel::RecomputeCoefs(TXPCustomSection* dragged) {
       break;
     }
     case TXPResizeMode::xrmProportional: {
+      // No length to share: the move changes no proportion.
+      if (a <= 0) break;
       const int clientExtent = (FHorizontal ? ClientWidth() : ClientHeight()) -
                                (FHorizontal ? GetRightMargin() : GetBottomMargin());
       dragged->FSizeCoef = double(bar->NewSize() - dragged->Position()) / a;
@@ -674,9 +725,9 @@ void TXPCustomSectionsPanel::SaveLayout() {
 
 void TXPCustomSectionsPanel::LoadSectionLayout(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
   const WideString i = std::to_wstring(index);
-  // A damaged value (not a number, endless or negative) leaves the section as it is.
+  // A damaged value (not a number, negative or past kMaxSizeCoef) leaves the section as it is.
   const double coef = ini.ReadFloat(L"", Name() + L"_SizeCoef" + i, section->FSizeCoef);
-  if (std::isfinite(coef) && coef >= 0) section->FSizeCoef = coef;
+  if (coef >= 0 && coef <= kMaxSizeCoef) section->FSizeCoef = coef;
   section->SetVisible(ini.ReadBool(L"", Name() + L"_Visibility" + i, section->Visible()));
 }
 

@@ -25,6 +25,11 @@ extern void (*SectionsRegistryBase)(WideString& basePath);
 class TXPCustomSection;
 class TXPCustomSectionsPanel;
 
+// The largest coefficient a section takes. A coefficient stands for a length
+// (the standard and adjacent modes) or a share of one (the proportional mode),
+// so a size's range holds every one the layout makes.
+inline constexpr double kMaxSizeCoef = kMaxSize;
+
 // The bar a section owns below (or right of) itself.
 class TXPSectionSplitter : public TGraphicControl {
 public:
@@ -101,7 +106,8 @@ public:
   TColor BorderColor() const { return FBorderColor; }
   void SetBorderColor(TColor value);
   double SizeCoef() const { return FSizeCoef; }
-  void SetSizeCoef(double value) { FSizeCoef = value; }
+  // Clamped to [0, kMaxSizeCoef]; NaN keeps the coefficient it has.
+  void SetSizeCoef(double value);
   // Its extent when a splitter drag began.
   int OrigHeight() const { return FOrigHeight; }
 
@@ -222,6 +228,9 @@ private:
   std::vector<TXPCustomSection*> SectionList() const;
   std::vector<TXPCustomSection*> VisibleSections();
   std::vector<int> ComputeSizes(const std::vector<TXPCustomSection*>& visible, int a);
+  enum class TPassResult { Whole, Disturbed, PanelFreed };
+  // One placement of the sections; Disturbed when a handler freed one of them.
+  TPassResult RearrangePass();
   void InitCoefsFromExtents();
   void RecomputeCoefs(TXPCustomSection* dragged);
   int SectionsLimit(TXPCustomSection* section);

@@ -161,11 +161,24 @@ void TCustomXPDXEdit::Loaded() {
 
 // ---- Text
 
-void TCustomXPDXEdit::SetInternalText(const WideString& text) {
-  WideString value = FOEMConvert ? TextToOemForm(text, OemCodePage, AnsiCodePage) : text;
+WideString TCustomXPDXEdit::StoredForm(const WideString& text) const {
+  return FOEMConvert ? TextToOemForm(text, OemCodePage, AnsiCodePage) : text;
+}
+
+WideString TCustomXPDXEdit::UsersForm(const WideString& stored) const {
+  return FOEMConvert ? OemFormToText(stored, OemCodePage, AnsiCodePage) : stored;
+}
+
+void TCustomXPDXEdit::SetInternalText(const WideString& text) { StoreText(StoredForm(text)); }
+
+// The stored form goes in as it is: converting it again would turn what the
+// user typed into what the OEM form of its OEM form reads as. Copied first:
+// the undo snapshot it may come from changes below.
+void TCustomXPDXEdit::StoreText(const WideString& stored) {
+  WideString value = stored;
   if (value == FText) return;
   FUndo.TextChanging(FText);
-  FText = value;
+  FText = std::move(value);
   UpdateDisplayText();
 }
 
@@ -173,7 +186,7 @@ void TCustomXPDXEdit::UpdateDisplayText() {
   FDisplayText = FPasswordChar ? WideString(FText.size(), FPasswordChar) : FText;
 }
 
-WideString TCustomXPDXEdit::GetText() { return FOEMConvert ? OemFormToText(FText, OemCodePage, AnsiCodePage) : FText; }
+WideString TCustomXPDXEdit::GetText() { return UsersForm(FText); }
 
 void TCustomXPDXEdit::SetText(const WideString& value) {
   SetUnicodeText(value);
@@ -217,10 +230,20 @@ void TCustomXPDXEdit::SetCharCase(TEditCharCase value) {
   FCharCase = value;
   WideString text = FText;
   ApplyCharCase(text);
-  SetInternalText(text);
+  StoreText(text);
 }
 
-void TCustomXPDXEdit::Clear() { SetInternalText(L""); }
+void TCustomXPDXEdit::Clear() {
+  SetInternalText(L"");
+  // No notification moves the caret here, so the positions follow the shorter text
+  // themselves: the next key must not edit past its end.
+  const int length = int(FDisplayText.size());
+  FCaretPos = std::min(FCaretPos, length);
+  FSelBegin = std::min(FSelBegin, length);
+  FSelEnd = std::min(FSelEnd, length);
+  if (FFirstChar > length) SetFirstChar(length);
+  UpdateCaret();
+}
 
 void TCustomXPDXEdit::ClearSelection() { DeleteSelection(); }
 
@@ -232,6 +255,9 @@ void TCustomXPDXEdit::SetPasswordChar(wchar_t value) {
   if (value == FPasswordChar) return;
   FPasswordChar = value;
   UpdateDisplayText();
+  // Other widths: the shown range is counted again and the caret kept inside it.
+  SetFirstChar(FFirstChar);
+  SetCaretPosition(FCaretPos);
   Invalidate();
 }
 
@@ -425,10 +451,11 @@ void TCustomXPDXEdit::InsertText(WideString text) {
       if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
     }
     ApplyCharCase(text);
+    text = StoredForm(text);  // only the new text comes from outside
     int caret = std::min(FCaretPos, int(rest.size()));
     rest.insert(std::size_t(caret), text);
     FSelBegin = FSelEnd = caret;
-    SetInternalText(rest);
+    StoreText(rest);
   } catch (...) {
     FInTextChanging = false;
     throw;
@@ -451,7 +478,7 @@ void TCustomXPDXEdit::DeleteBackward(int count) {
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   {
     TValueScope changing(FInTextChanging, true);
-    SetInternalText(text);
+    StoreText(text);
   }
   if (FFirstChar == FCaretPos)
     ScrollToCaret();
@@ -466,7 +493,7 @@ void TCustomXPDXEdit::DeleteForward(int count) {
   if (FCaretPos < int(text.size())) text.erase(std::size_t(FCaretPos), std::size_t(count));
   {
     TValueScope changing(FInTextChanging, true);
-    SetInternalText(text);
+    StoreText(text);
   }
   if (FCaretPos == FFirstChar && FCaretPos == int(FDisplayText.size()))
     ScrollToCaret();
@@ -485,14 +512,14 @@ void TCustomXPDXEdit::DeleteSelection() {
 void TCustomXPDXEdit::Undo() {
   if (!CanUndo()) return;
   FUndo.SaveNext();
-  SetInternalText(FUndo.Text());
+  StoreText(FUndo.Text());
   FUndo.SaveNext();
   Perform(CM_TEXTCHANGED);
   SelectAll();
 }
 
 void TCustomXPDXEdit::CopyToClipboard() {
-  if (FPasswordChar == 0) Clipboard().SetAsText(SelText());
+  if (FPasswordChar == 0) Clipboard().SetAsText(UsersForm(SelText()));
 }
 
 void TCustomXPDXEdit::CutToClipboard() {

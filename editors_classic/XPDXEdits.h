@@ -183,7 +183,12 @@ protected:
   int GetTextAreaWidth(bool partial);
   int TextWidth(int start, int count);
   bool PtInTextRect(int x, int y);
+  // Text from outside the editor: stored in its OEM form with OEMConvert.
   void SetInternalText(const WideString& text);
+  // Text already in the stored form (the editor's own edits, the undo snapshot).
+  void StoreText(const WideString& stored);
+  WideString StoredForm(const WideString& text) const;
+  WideString UsersForm(const WideString& stored) const;
   void UpdateDisplayText();
   void ApplyCharCase(WideString& text) const;
   void ClampPosition(int& pos) const;

@@ -396,6 +396,18 @@ void TdxInplaceCheckEdit::StopTracking() {
   SetMouseCapture(false);
 }
 
+void TdxInplaceCheckEdit::ReleasePress() {
+  StopTracking();
+  if (!FPressed) return;
+  FPressed = false;
+  InvalidateCheck();
+}
+
+void TdxInplaceCheckEdit::DoKillFocus(TMessage& message) {
+  ReleasePress();
+  TdxInplaceEdit::DoKillFocus(message);
+}
+
 void TdxInplaceCheckEdit::MouseClick(int x, int y) {
   TdxInplaceEdit::MouseClick(x, y);
   if (InCheck(x, y)) Toggle();

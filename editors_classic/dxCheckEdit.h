@@ -90,6 +90,8 @@ public:
   Variant GetDisplayValue(bool isPaintCopy) override { (void)isPaintCopy; return GetEditValue(); }
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
   void MouseClick(int x, int y) override;
+  // A box held by Space comes up untoggled: its key's release goes elsewhere.
+  void DoKillFocus(TMessage& message) override;
 
   bool FAllowGrayed = false;
   bool FFullFocusRect = false;
@@ -105,8 +107,8 @@ protected:
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   TVK_MESSAGES();
   // Another window took the mouse, or the mode was cancelled: the check
-  // comes up untoggled.
-  void CaptureLost() override { StopTracking(); }
+  // comes up untoggled, whether the mouse or Space held it down.
+  void CaptureLost() override { ReleasePress(); }
   void WMGetDlgCode(TMessage& message);
   void CMDialogChar(TMessage& message);
   void CMTextChanged(TMessage& message);
@@ -116,6 +118,8 @@ private:
   bool InCheck(int x, int y);
   void TrackPressed(int x, int y);
   void StopTracking();
+  // Ends any press, the mouse's or Space's, without toggling.
+  void ReleasePress();
   void InvalidateCheck();
   std::unique_ptr<TBitmap> FGlyph;
   std::int32_t FGlyphCount = 6;

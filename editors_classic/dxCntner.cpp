@@ -4,6 +4,7 @@
 #include "CommonUtils.h"
 #include "FlatSB.h"
 #include "HintWindow.h"
+#include "Maths.h"
 #include "ResStrings.h"
 #include "Streams.h"
 #include "dxEditorStrings.h"
@@ -1323,15 +1324,17 @@ void TdxContainerHintWindow::ActivateHintEx(POINT p, int width, const WideString
   DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &r, DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK);
   const int w = r.right + 6, h = r.bottom + 6;
   SetBounds(Left(), Top(), w, h);
-  r = RECT{p.x, p.y, p.x + w, p.y + h};
   MONITORINFO info{};
   MonitorInfoAtPoint(p, info);  // all zero when no monitor answers: the hint ends at the origin
   const RECT& m = info.rcMonitor;
-  if (r.top + h > m.bottom) r.top = m.bottom - h;
-  if (r.left + w > m.right) r.left = m.right - w;
-  if (r.left < m.left) r.left = m.left;
-  if (r.top < m.top) r.top = m.top;
-  SetWindowPos(Handle(), HWND_TOPMOST, r.left, r.top, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  // In 64 bits: a point near the end of the coordinate range plus the hint's size does not wrap.
+  std::int64_t left = p.x, top = p.y;
+  if (top + h > m.bottom) top = std::int64_t(m.bottom) - h;
+  if (left + w > m.right) left = std::int64_t(m.right) - w;
+  if (left < m.left) left = m.left;
+  if (top < m.top) top = m.top;
+  SetWindowPos(Handle(), HWND_TOPMOST, ClampSize(left, INT_MIN, INT_MAX), ClampSize(top, INT_MIN, INT_MAX), 0, 0,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
   UpdateBounds();
   InvalidateRect(Handle(), nullptr, TRUE);
 }
@@ -1344,7 +1347,8 @@ void TdxContainerHintWindow::HideHint() {
 // --- TdxInplacePopupControl
 
 HWND TdxInplacePopupControl::OwnerFormWindow() {
-  TCustomForm* form = OwnerControl ? GetParentForm(OwnerControl) : nullptr;
+  TdxInplaceEdit* owner = OwnerControl.Get();
+  TCustomForm* form = owner ? GetParentForm(owner) : nullptr;
   return form ? form->Handle() : nullptr;
 }
 
@@ -1387,9 +1391,12 @@ void TdxInplacePopupControl::HidePopup(bool byMouse) {
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    if (ApplicationActive() && OwnerControl && OwnerControl->HandleAllocated()) ::SetFocus(OwnerControl->Handle());
+    if (TdxInplaceEdit* owner = OwnerControl.Get(); ApplicationActive() && owner && owner->HandleAllocated())
+      ::SetFocus(owner->Handle());
   }
-  if (OwnerControl && OwnerControl->HandleAllocated()) PostMessageW(OwnerControl->Handle(), WM_POPUPCLOSED, 0, 0);
+  // Read again: the focus change runs handlers that may free the owner.
+  if (TdxInplaceEdit* owner = OwnerControl.Get(); owner && owner->HandleAllocated())
+    PostMessageW(owner->Handle(), WM_POPUPCLOSED, 0, 0);
 }
 
 TVK_MESSAGE_MAP(TdxInplacePopupControl, {WM_ACTIVATE, &TdxInplacePopupControl::WMActivate},
@@ -1410,7 +1417,7 @@ void TdxInplacePopupControl::WMKillFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (!FIsPopupControl) return;
   HidePopup(false);
-  if (OwnerControl) OwnerControl->DoKillFocus(message);
+  if (TdxInplaceEdit* owner = OwnerControl.Get()) owner->DoKillFocus(message);
 }
 
 void TdxInplacePopupControl::WMMouseActivate(TMessage& message) {

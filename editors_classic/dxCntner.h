@@ -584,7 +584,8 @@ public:
   void SetDrawNC(bool value) { FDrawNC = value; }
   virtual void HidePopup(bool byMouse);
   virtual void ShowPopup();
-  TdxInplaceEdit* OwnerControl = nullptr;
+  // The editor the pop-up belongs to; reads null once the editor is freed.
+  TComponentRef<TdxInplaceEdit> OwnerControl;
 
 protected:
   void CreateParams(TCreateParams& params) override;

@@ -30,6 +30,32 @@ void ClipTo(HDC dc, const RECT& r) {
   DeleteObject(rgn);
 }
 
+// The part of Rect that DC shows (Rect itself when the clip cannot be read); false when none.
+bool ShownPart(HDC dc, const RECT& rect, RECT& shown) {
+  RECT clip{};
+  switch (GetClipBox(dc, &clip)) {
+    case NULLREGION: return false;
+    case ERROR: shown = rect; return !IsRectEmpty(&rect);
+    default: return IntersectRect(&shown, &rect, &clip) != FALSE;
+  }
+}
+
+// A buffer that stands for a part of the cell starting at Origin takes the
+// brush patterns in the phase the whole cell would; the old origin comes back.
+class TBufferBrushPhase {
+public:
+  TBufferBrushPhase(HDC buffer, POINT cellOrigin) : FBuffer(buffer) {
+    SetBrushOrgEx(buffer, ((cellOrigin.x % 8) + 8) % 8, ((cellOrigin.y % 8) + 8) % 8, &FSaved);
+  }
+  ~TBufferBrushPhase() { SetBrushOrgEx(FBuffer, FSaved.x, FSaved.y, nullptr); }
+  TBufferBrushPhase(const TBufferBrushPhase&) = delete;
+  TBufferBrushPhase& operator=(const TBufferBrushPhase&) = delete;
+
+private:
+  HDC FBuffer;
+  POINT FSaved{};
+};
+
 }  // namespace
 
 RECT FitPictureRect(const RECT& area, int w, int h) {
@@ -78,17 +104,23 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
     vd.LineHeight = vd.Stretch || empty ? 0 : vd.Picture->Height();
     return;
   }
+  // The work and the buffers follow the part that shows; the picture is still
+  // placed by the whole rectangle.
+  RECT shown{};
+  if (!ShownPart(dc, rect, shown)) return;
   const int saved = SaveDC(dc);
   const bool buffered = !vd.Transparent && (vd.DrawShadow || vd.TempDrawBitmap) && vd.TempDrawBitmap;
   RECT r = rect;
   TCanvas screenCanvas;
   TCanvas* canvas = &screenCanvas;
   HDC target = dc;
+  std::optional<TBufferBrushPhase> phase;
   if (buffered) {
-    OffsetRect(&r, -r.left, -r.top);
-    EnsureBitmapSize(*vd.TempDrawBitmap, r.right, r.bottom);
+    OffsetRect(&r, -shown.left, -shown.top);
+    EnsureBitmapSize(*vd.TempDrawBitmap, shown.right - shown.left, shown.bottom - shown.top);
     canvas = &vd.TempDrawBitmap->Canvas();
     target = canvas->Handle();
+    phase.emplace(target, POINT{r.left, r.top});
   } else {
     screenCanvas.SetHandle(dc);
   }
@@ -131,15 +163,19 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
       }
       const bool drawable = p.right > p.left && p.bottom > p.top;
       if (graphic->Transparent()) {
+        RECT part{};
         if (!vd.TempDrawBitmap && vd.TempTransparentBitmap && drawable) {
-          TBitmap& buffer = *vd.TempTransparentBitmap;
-          EnsureBitmapSize(buffer, r.right - r.left, r.bottom - r.top);
-          RECT all{0, 0, r.right - r.left, r.bottom - r.top};
-          FillRect(buffer.Canvas().Handle(), &all, vd.Brush);
-          RECT moved = p;
-          OffsetRect(&moved, -r.left, -r.top);
-          graphic->Draw(buffer.Canvas(), moved);
-          BitBlt(target, r.left, r.top, all.right, all.bottom, buffer.Canvas().Handle(), 0, 0, SRCCOPY);
+          if (ShownPart(target, r, part)) {
+            TBitmap& buffer = *vd.TempTransparentBitmap;
+            EnsureBitmapSize(buffer, part.right - part.left, part.bottom - part.top);
+            RECT all{0, 0, part.right - part.left, part.bottom - part.top};
+            TBufferBrushPhase bufferPhase(buffer.Canvas().Handle(), POINT{r.left - part.left, r.top - part.top});
+            FillRect(buffer.Canvas().Handle(), &all, vd.Brush);
+            RECT moved = p;
+            OffsetRect(&moved, -part.left, -part.top);
+            graphic->Draw(buffer.Canvas(), moved);
+            BitBlt(target, part.left, part.top, all.right, all.bottom, buffer.Canvas().Handle(), 0, 0, SRCCOPY);
+          }
         } else {
           FillRect(target, &r, vd.Brush);
           if (drawable) graphic->Draw(*canvas, p);
@@ -155,8 +191,9 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
   }
   if (vd.DrawShadow) DitherRect(target, r, vd.ShadowColor);
   lock.reset();
+  phase.reset();
   if (buffered)
-    BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, target, 0, 0, SRCCOPY);
+    BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, target, 0, 0, SRCCOPY);
 }
 
 // --- editor

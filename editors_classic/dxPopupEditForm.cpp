@@ -68,7 +68,7 @@ bool IsDropDownInside(HWND window, HWND form) {
   // A pick list always counts as inside.
   if (dynamic_cast<TdxPopupPickListBox*>(dropDown)) return true;
   auto* popup = dynamic_cast<TdxInplacePopupControl*>(dropDown);
-  TWinControl* editor = popup ? popup->OwnerControl : dropDown->Parent();
+  TWinControl* editor = popup ? popup->OwnerControl.Get() : dropDown->Parent();
   if (!editor || !editor->HandleAllocated() || !form) return false;
   return editor->Handle() == form || IsChild(form, editor->Handle());
 }
@@ -278,6 +278,7 @@ TVK_MESSAGE_MAP(TdxPopupEditForm, {WM_ACTIVATE, &TdxPopupEditForm::WMActivate},
                 {WM_GETMINMAXINFO, &TdxPopupEditForm::WMGetMinMaxInfo},
                 {WM_NCHITTEST, &TdxPopupEditForm::WMNCHitTest}, {WM_SIZING, &TdxPopupEditForm::WMSizing},
                 {WM_NCLBUTTONDOWN, &TdxPopupEditForm::WMNCLButtonDown},
+                {WM_NCLBUTTONDBLCLK, &TdxPopupEditForm::WMNCLButtonDown},
                 {WM_LBUTTONUP, &TdxPopupEditForm::WMLButtonUp},
                 {WM_CAPTURECHANGED, &TdxPopupEditForm::WMCaptureChanged},
                 {CM_MOUSELEAVE, &TdxPopupEditForm::CMMouseLeave}, {WM_NCPAINT, &TdxPopupEditForm::WMNCPaint})
@@ -450,6 +451,8 @@ void TdxPopupEditForm::WMSizing(TMessage& message) {
   message.Result = TRUE;
 }
 
+// Also the quick second press (the system's double click): a double click means nothing on
+// the close button, so it presses the button again.
 void TdxPopupEditForm::WMNCLButtonDown(TMessage& message) {
   const POINT p{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
   if (FPopupFormBorderStyle == pbsSysPanel && PointIn(FCloseButtonRect, p)) {

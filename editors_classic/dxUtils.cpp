@@ -216,7 +216,15 @@ void EnsureBitmapSize(TBitmap& bitmap, int width, int height) {
   if (bitmap.Height() < height) bitmap.SetHeight(height);
 }
 
-void DitherRect(HDC dc, const RECT& rect, TColor color) {
+void DitherRect(HDC dc, const RECT& cell, TColor color) {
+  // Only what the context shows is dithered: the scratch image follows the clip.
+  RECT clip{}, rect{};
+  const int clipKind = GetClipBox(dc, &clip);
+  if (clipKind == NULLREGION) return;
+  if (clipKind == ERROR)
+    rect = cell;
+  else if (!IntersectRect(&rect, &cell, &clip))
+    return;
   int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return;
   TScratchDC memory(dc, w, h);

@@ -33,6 +33,8 @@ TdxProductResourceStrings::TdxProductResourceStrings(const WideString& AName,
   LoadStringNames();
 }
 
+TdxProductResourceStrings::~TdxProductResourceStrings() { FRoundState->Alive = false; }
+
 void TdxProductResourceStrings::LoadStringNames() {
   if (FInitializeProc) FInitializeProc(this);
 }
@@ -57,12 +59,17 @@ TResStringRec* TdxProductResourceStrings::ResStringAt(int AIndex) const {
 WideString TdxProductResourceStrings::TextAt(int AIndex) const { return LoadResString(ResStringAt(AIndex)); }
 
 void TdxProductResourceStrings::TranslateStrings() {
-  for (int i = 0; i < ResStringsCount(); ++i) TranslateString(i);
+  // The state is held here, not through this: a handler may free the product.
+  const std::shared_ptr<TRoundState> state = FRoundState;
+  if (state->Translating) return;
+  TValueScope translating(state->Translating, true);
+  for (int i = 0; state->Alive && i < ResStringsCount(); ++i) TranslateString(i);
 }
 
 void TdxProductResourceStrings::TranslateString(int AIndex) {
-  // Always the process-wide repository's handler: a product has no repository of its own.
-  const auto& handler = GetResourceStringsRepository().OnTranslateResString;
+  // Always the process-wide repository's handler: a product has no repository of
+  // its own. A copy, as the handler may assign another one while it runs.
+  const TdxLocalizationTranslateResStringEvent handler = GetResourceStringsRepository().OnTranslateResString;
   if (handler) handler(NameAt(AIndex), ResStringAt(AIndex));
 }
 
@@ -98,8 +105,17 @@ WideString TdxResourceStringsRepository::GetOriginalValue(std::wstring_view ANam
 }
 
 void TdxResourceStringsRepository::Translate() {
-  if (!OnTranslateResString) return;
-  for (int i = 0; i < ProductsCount(); ++i) ProductAt(i)->TranslateStrings();
+  if (!OnTranslateResString || FTranslating) return;
+  TValueScope translating(FTranslating, true);
+  // A handler may unregister products, this one or others: the round runs over
+  // the products it began with and skips those freed meanwhile.
+  std::vector<std::pair<TdxProductResourceStrings*, std::weak_ptr<TdxProductResourceStrings::TRoundState>>> round;
+  round.reserve(std::size_t(ProductsCount()));
+  for (int i = 0; i < ProductsCount(); ++i) round.emplace_back(ProductAt(i), ProductAt(i)->FRoundState);
+  for (const auto& [product, state] : round) {
+    const auto held = state.lock();
+    if (held && held->Alive) product->TranslateStrings();
+  }
 }
 
 void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) {
@@ -109,6 +125,8 @@ void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) 
 void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) { FListeners.Remove(AListener); }
 
 void TdxResourceStringsRepository::NotifyListeners() {
+  if (FNotifying) return;
+  TValueScope notifying(FNotifying, true);
   // A listener may remove itself or another one while it is told (a control
   // that rebuilds itself): the round runs over the listeners it began with and
   // skips those gone meanwhile, so no one is told after it left.
@@ -163,10 +181,21 @@ void TdxUnitsLoader::RemoveUnit(TdxUnitProcedure AFinalizeProc) {
 }
 
 void TdxUnitsLoader::Initialize() {
-  // By index: a procedure may queue another one, which runs in this round too.
-  for (std::size_t i = 0; i < FInitializeList.size(); ++i)
-    if (TdxUnitProcedure proc = FInitializeList[i]) proc();
-  FInitializeList.clear();
+  // The queue is taken before anything runs, so a procedure that initialises
+  // again finds only what was queued since; those queued meanwhile run in a
+  // further pass. A procedure that raises leaves the ones after it queued.
+  while (!FInitializeList.empty()) {
+    std::vector<TdxUnitProcedure> procs;
+    procs.swap(FInitializeList);
+    std::size_t next = 0;
+    try {
+      while (next < procs.size())
+        if (TdxUnitProcedure proc = procs[next++]) proc();
+    } catch (...) {
+      FInitializeList.insert(FInitializeList.begin(), procs.begin() + std::ptrdiff_t(next), procs.end());
+      throw;
+    }
+  }
   gUnitsInitialized = true;
 }
 

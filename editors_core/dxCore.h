@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ public:
   // Runs AInitializeProc (when given) at once: the names are in place before
   // the repository appends the product.
   TdxProductResourceStrings(const WideString& AName, TdxAddResourceStringsProcedure AInitializeProc);
+  ~TdxProductResourceStrings() override;
 
   void Add(const WideString& AResStringName, TResStringRec* AResStringAddr);
   void Clear();
@@ -67,6 +69,8 @@ public:
   // The current text of the string at AIndex (LoadResString of its record).
   WideString TextAt(int AIndex) const;
   // Hands every string, in name order, to the repository's OnTranslateResString.
+  // A handler may free the product (the loop then ends) or ask again (that call
+  // returns at once).
   void TranslateStrings();
   void TranslateString(int AIndex);
 
@@ -76,6 +80,15 @@ public:
 private:
   void LoadStringNames();
 
+  // Outlives the product while a translation round holds it: the round learns
+  // there that a handler freed the product.
+  struct TRoundState {
+    bool Alive = true;
+    bool Translating = false;
+  };
+  friend class TdxResourceStringsRepository;
+
+  std::shared_ptr<TRoundState> FRoundState = std::make_shared<TRoundState>();
   WideString FName;
   TdxAddResourceStringsProcedure FInitializeProc;
   TStringList FResStringNames;  // sorted; each entry's object is the record's address
@@ -101,18 +114,23 @@ public:
   // The text of AName from the first product that knows it; empty when none does.
   WideString GetOriginalValue(std::wstring_view AName) const;
   // Hands every product's strings to OnTranslateResString, when assigned;
-  // the listeners are not told (NotifyListeners does that).
+  // the listeners are not told (NotifyListeners does that). The round covers
+  // the products it began with that are still there; asked again from a
+  // handler, it returns at once.
   void Translate();
 
   void AddListener(IdxLocalizerListener* AListener);     // once per listener
   void RemoveListener(IdxLocalizerListener* AListener);  // absent: nothing
-  // TranslationChanged of every listener, first registered first.
+  // TranslationChanged of every listener, first registered first; asked
+  // again from a listener, it returns at once.
   void NotifyListeners();
   int ListenersCount() const { return FListeners.Count(); }
 
   TdxLocalizationTranslateResStringEvent OnTranslateResString;
 
 private:
+  bool FTranslating = false;
+  bool FNotifying = false;
   TList FListeners;     // IdxLocalizerListener*, not counted
   TObjectList FProducts;  // owns its TdxProductResourceStrings
 };
@@ -144,7 +162,8 @@ public:
   // (whether or not its unit was ever initialised).
   void RemoveUnit(TdxUnitProcedure AFinalizeProc);
   // Runs the queued initialise procedures in order (those queued meanwhile
-  // too), empties the queue and sets the initialised mark.
+  // too), empties the queue and sets the initialised mark. Each runs once: a
+  // call from inside one finds the queue taken.
   void Initialize();
   // When initialised, runs the finalise procedures last to first; in every
   // case clears the mark and empties the finalise list.

@@ -1556,12 +1556,19 @@ int TCustomdxTreeList::GetNodeFooterLevel(TdxTreeListNode* node, int k) {
   return -1;
 }
 
+std::vector<int> TCustomdxTreeList::GetNodeFooterLevels(TdxTreeListNode* node) {
+  std::vector<int> levels;
+  if (!node || !IsRowFooter() || node->Count() > 0) return levels;
+  int level = node->Level() - 1;  // the parent's, counted down on the way up
+  for (TdxTreeListNode* n = node; n->Parent() && n->IsLast(); n = n->Parent(), --level)
+    if (IsLevelFooter(level)) levels.push_back(level);
+  return levels;
+}
+
 int TCustomdxTreeList::GetNodeFooterCountBelow(TdxTreeListNode* node, int level) {
   if (!node || node->Count() > 0 || !node->IsLast()) return -1;
-  int result = 0;
-  for (int k = 0, n = GetNodeFooterCount(node); k < n; ++k)
-    if (GetNodeFooterLevel(node, k) < level) ++result;
-  return result;
+  const std::vector<int> levels = GetNodeFooterLevels(node);
+  return int(std::count_if(levels.begin(), levels.end(), [level](int footerLevel) { return footerLevel < level; }));
 }
 
 namespace {
@@ -1995,13 +2002,48 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
 
 namespace {
 
+// The footer bands [First, Last) of a row that meet the clip of DC (all of them when All): a deep
+// leaf has a band per level, few of which show.
+struct TFooterBands {
+  int First = 0, Last = 0;
+};
+TFooterBands FooterBandsShown(HDC dc, bool all, int footerTop, int count, int bandHeight) {
+  if (all) return {0, count};
+  RECT clip;
+  const int kind = bandHeight > 0 ? GetClipBox(dc, &clip) : NULLREGION;
+  if (kind == ERROR) return {0, count};
+  if (kind == NULLREGION) return {};
+  const std::int64_t from = std::int64_t(clip.top) - footerTop, to = std::int64_t(clip.bottom) - footerTop;
+  if (to <= 0) return {};
+  return {int(std::clamp<std::int64_t>(std::max<std::int64_t>(from, 0) / bandHeight, 0, count)),
+          int(std::clamp<std::int64_t>((to - 1) / bandHeight + 1, 0, count))};
+}
+
+// How many of a row's footers close a level above Level: its last ones, the levels running
+// from the deepest down.
+int FootersAboveLevel(const TdxGridRowDrawInfo& row, int level) {
+  const auto first = std::partition_point(row.FooterLevels.begin(), row.FooterLevels.end(),
+                                          [level](int footerLevel) { return footerLevel >= level; });
+  return int(row.FooterLevels.end() - first);
+}
+
+// The height Count footer bands take at the bottom of the row's footer area, within it.
+int FooterBandsHeight(const TdxGridRowDrawInfo& row, int count, int bandHeight) {
+  return ClampSize(std::int64_t(count) * bandHeight, 0, row.RowFooterHeight);
+}
+
 TdxGridRowDrawInfo MakeRowInfo(TCustomdxTreeList& tree, TdxTreeListNode* node, bool selected) {
   TdxGridRowDrawInfo row;
   row.Node = node;
   row.IsSelected = selected;
   row.RowHeight = tree.GetRowHeight(node, tree.RowHeight(), false);
-  row.RowFooterCount = tree.GetNodeFooterCount(node);
-  row.RowFooterHeight = row.RowFooterCount * tree.FFooterRowNodeHeight;
+  row.FooterLevels = tree.GetNodeFooterLevels(node);
+  row.RowFooterCount = int(row.FooterLevels.size());
+  // Within the row above its separator, the row's height being clamped: many footers of a
+  // large height fill it.
+  const int separator = tree.FShowGrid ? tree.GetRowSeparatorLineWidth() : 0;
+  row.RowFooterHeight = ClampSize(std::int64_t(row.RowFooterCount) * tree.FFooterRowNodeHeight, 0,
+                                  std::max(row.RowHeight - separator, 0));
   row.IndicatorKind = tree.GetRowIndicatorKind(node, node->Selected());
   row.PreviewLineCount = tree.IsPreview() ? tree.GetPreviewLineCount(node) : 0;
   int lineHeight = tree.RowHeight();
@@ -2579,12 +2621,18 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
 }
 
 void TCustomdxTreeList::GetRowFooterRect(TdxTreeListNode* node, int footerIndex, RECT& rect,
-                                         const TdxGridDrawInfo& info, int gridWidth, int top) {
-  int level = GetNodeFooterLevel(node, footerIndex);
+                                         const TdxGridDrawInfo& info, int gridWidth, int top, int footersHeight) {
+  rect = RowFooterRect(GetNodeFooterLevel(node, footerIndex), footerIndex, info, gridWidth, top, footersHeight);
+}
+
+RECT TCustomdxTreeList::RowFooterRect(int level, int footerIndex, const TdxGridDrawInfo& info, int gridWidth,
+                                      int top, int footersHeight) {
   int d = level == -1 ? 0 : (level + 1) * FIndent;
   const RECT& cells = info.CellsRect;
-  rect = RECT{cells.left + d, top + footerIndex * FFooterRowNodeHeight, cells.left + GetBandsWidth() - gridWidth,
-              top + (footerIndex + 1) * FFooterRowNodeHeight};
+  const int area = ClampSize(footersHeight);
+  const std::int64_t start = std::int64_t(footerIndex) * FFooterRowNodeHeight;
+  RECT rect{cells.left + d, top + ClampSize(start, 0, area), cells.left + GetBandsWidth() - gridWidth,
+            top + ClampSize(start + FFooterRowNodeHeight, 0, area)};
   if (!FShowRoot) rect.left -= FIndent;
   if (IsZeroRect(info.FixedBandLeftRect)) {
     OffsetRect(&rect, -FLeftCoord, 0);
@@ -2596,6 +2644,7 @@ void TCustomdxTreeList::GetRowFooterRect(TdxTreeListNode* node, int footerIndex,
     if (rect.left > info.FixedBandRightRect.left) rect.left = info.FixedBandRightRect.left;
   }
   rect.left = std::max(rect.left, cells.left);
+  return rect;
 }
 
 void TCustomdxTreeList::InvalidatePanel(RECT TdxGridDrawInfo::*part, bool updateNow) {
@@ -3830,12 +3879,6 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
       GetNodeIndent(node, indent, imageIndent);
       row.Indent = imageIndent;
       int sepStart = RowSeparatorStart(info, k, lastNode);
-      auto footersBelow = [&](int i) {
-        int count = 0;
-        for (int j = 0; j < row.RowFooterCount; ++j)
-          if (GetNodeFooterLevel(node, j) < i) ++count;
-        return count;
-      };
       int bottom = y + row.RowHeight;
       if (imageIndent > 0) {
         int n = children || standard ? level + 1 : level;
@@ -3850,7 +3893,7 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
           int left = int(x0 + std::int64_t(i) * FIndent), right = left + FIndent + wider;
           int top = y + (i == n - 1 ? d : 0), cellBottom = bottom;
           if (!wider && (std::int64_t(i) + 1) * FIndent - 1 > sepStart) cellBottom -= s;
-          cellBottom -= FFooterRowNodeHeight * footersBelow(i);
+          cellBottom -= FooterBandsHeight(row, FootersAboveLevel(row, i), FFooterRowNodeHeight);
           if (!standard) brush = levelBrush(i);
           if (!FDrawTransparent) FillArea(dc, left, top, right, cellBottom, brush);
         }
@@ -4063,15 +4106,18 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
       }
       int footerTop = y + row.RowHeight - s - row.RowFooterHeight;
       int gridWidth = FShowGrid ? 1 : 0;
-      for (int j = 0; j < row.RowFooterCount; ++j) {
-        RECT band;
-        GetRowFooterRect(node, j, band, info, gridWidth, footerTop);
+      // Only the bands that show are filled and asked about: each draws within its own height.
+      const TFooterBands shown =
+          FooterBandsShown(dc, FDrawNonVisibleParts, footerTop, int(row.FooterLevels.size()), FFooterRowNodeHeight);
+      for (int j = shown.First; j < shown.Last; ++j) {
+        const int footerLevel = row.FooterLevels[std::size_t(j)];
+        RECT band = RowFooterRect(footerLevel, j, info, gridWidth, footerTop, row.RowFooterHeight);
+        if (band.bottom <= band.top) break;  // past the end of a clamped row's footer area
         if (bothGrids) {
           AddSegment(segments, band.left, band.top, band.right, band.top);
           if (band.right < cells.right) AddSegment(segments, band.right, band.top, band.right, band.bottom);
           band.top += 1;
         }
-        int footerLevel = GetNodeFooterLevel(node, j);
         HBRUSH brush = pc.Footer.Get();
         if (IsLevelColor()) {
           TColor color = FGroupColor;
@@ -4111,10 +4157,8 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     const TLevelRange shown = ShownLevels(base, FIndent, FIndent, FIndent + 1, levels, cells.left, treeRight);
     for (int i = shown.First; i < shown.End; ++i) {
       int x = int(base + (std::int64_t(i) + 1) * FIndent);
-      int count = 0;
-      for (int j = 0; j < row.RowFooterCount; ++j)
-        if (GetNodeFooterLevel(node, j) < i) ++count;
-      int bottom = y + row.RowHeight - (count > 0 ? FFooterRowNodeHeight * count + s : 0);
+      const int count = FootersAboveLevel(row, i);
+      int bottom = y + row.RowHeight - (count > 0 ? FooterBandsHeight(row, count, FFooterRowNodeHeight) + s : 0);
       AddSegment(segments, x, y, x, bottom);
     }
     y += row.RowHeight;

@@ -262,6 +262,7 @@ struct TdxGridRowDrawInfo {
   int RowHeight = 0;
   int RowFooterCount = 0;
   int RowFooterHeight = 0;
+  std::vector<int> FooterLevels;  // the level each footer closes, from the top; RowFooterCount of them
   TdxGridIndicatorKind IndicatorKind = ikNone;
   int PreviewLineCount = 0;
   int RowLineCount = -1;
@@ -492,6 +493,8 @@ public:
   int GetLineHeightForRowHeight(TdxTreeListNode* node, int height);
   int GetNodeFooterCount(TdxTreeListNode* node);
   int GetNodeFooterLevel(TdxTreeListNode* node, int k);
+  // Every footer's level from the top (deepest first), asking about each level once.
+  std::vector<int> GetNodeFooterLevels(TdxTreeListNode* node);
   int GetNodeFooterCountBelow(TdxTreeListNode* node, int level);
   bool IsRowAutoHeightActive();
   int GetBandMinWidth(int band);
@@ -605,8 +608,13 @@ public:
   void DrawIndicator(HDC dc, const RECT& rect, TdxLookAndFeel look, TdxGridIndicatorKind kind, TBitmap* drawBitmap,
                      HBRUSH brush, TdxTreeListNode* node, const RECT& clip);
   void CalcLayoutMetrics();
+  // Top is the top of the row's footer area and FootersHeight its height: a footer past it
+  // (a row clamped to the largest size) is kept at its end.
   void GetRowFooterRect(TdxTreeListNode* node, int footerIndex, RECT& rect, const TdxGridDrawInfo& info,
-                        int gridWidth, int top);
+                        int gridWidth, int top, int footersHeight = kMaxSize);
+  // The same for a footer whose level is known.
+  RECT RowFooterRect(int level, int footerIndex, const TdxGridDrawInfo& info, int gridWidth, int top,
+                     int footersHeight);
   void InvalidateBandPanel();
   void InvalidateBandButton();
   void InvalidateHeaderPanel();

@@ -272,9 +272,9 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
   hit.Node = node;
   hit.hitType = x < d.EdgeX ? htLabel : htRight;
   const int footerTop = t + h - d.RowSeparatorLineWidth - row.RowFooterHeight;
-  for (int f = 0; f < row.RowFooterCount; ++f) {
-    RECT r;
-    GetRowFooterRect(node, f, r, d, FShowGrid ? 1 : 0, footerTop);
+  for (int f = 0; f < int(row.FooterLevels.size()); ++f) {
+    const RECT r =
+        RowFooterRect(row.FooterLevels[std::size_t(f)], f, d, FShowGrid ? 1 : 0, footerTop, row.RowFooterHeight);
     if (HitInside(r, x, y)) {
       hit.hitType = htSummaryNodeFooter;
       hit.FooterRow = f;

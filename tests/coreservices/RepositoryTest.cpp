@@ -1,6 +1,10 @@
 // The resource-string repository: products and their names, texts through the
 // records, translation, and the listeners; LoadResString of the records.
 #include "CoreServicesTest.h"
+#include "support/FreedObjectWatch.h"
+
+#include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <utility>
@@ -234,6 +238,128 @@ TEST_F(Repository, AListenerThatLeavesWhileBeingToldEndsNoRound) {
   EXPECT_EQ((std::vector<std::wstring>{L"first", L"third"}), log);
   EXPECT_EQ(1, repository.ListenersCount());
   repository.RemoveListener(&third);
+}
+
+// A handler that unregisters a product: the product's own turn ends there and
+// the round goes on with the products it began with that are still there.
+TEST_F(Repository, AHandlerThatUnregistersAProductEndsOnlyThatProductsTurn) {
+  struct Case {
+    const wchar_t* At;    // the name being told when the handler unregisters
+    const wchar_t* Gone;  // the product it unregisters
+    std::vector<std::wstring> Told;
+  } const cases[] = {
+      {L"Beta", L"Alpha", {L"Beta", L"Delta", L"GAMMA"}},   // the product being translated
+      {L"Beta", L"Second", {L"Beta", L"gamma"}},            // one whose turn has not come
+      {L"Delta", L"Alpha", {L"Beta", L"gamma", L"Delta", L"GAMMA"}},  // one already done
+  };
+  auto& repository = GetResourceStringsRepository();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << UTF8Encode(c.Gone) << " at " << UTF8Encode(c.At));
+    repository.RegisterProduct(L"Alpha", &AddBetaGamma);
+    repository.RegisterProduct(L"Second", &AddGammaDelta);
+    std::vector<std::wstring> told;
+    repository.OnTranslateResString = [&](const WideString& name, TResStringRec*) {
+      told.push_back(name);
+      if (name == c.At) repository.UnRegisterProduct(c.Gone);
+    };
+    repository.Translate();
+    EXPECT_EQ(c.Told, told);
+    repository.OnTranslateResString = nullptr;
+    while (repository.ProductsCount() > 0) repository.UnRegisterProduct(repository.ProductAt(0)->Name());
+  }
+}
+
+// A product freed by the handler it is telling reads nothing of itself afterwards.
+TEST_F(Repository, AProductFreedByItsHandlerIsNotReadOn) {
+  testsupport::TFreedObjectWatch watch;
+  auto* product = new testsupport::TGuarded<TdxProductResourceStrings>(L"Loose", &AddBetaGamma);
+  std::vector<std::wstring> told;
+  GetResourceStringsRepository().OnTranslateResString = [&](const WideString& name, TResStringRec*) {
+    told.push_back(name);
+    delete std::exchange(product, nullptr);
+  };
+  product->TranslateStrings();
+  EXPECT_EQ(0, watch.Touches());
+  EXPECT_EQ((std::vector<std::wstring>{L"Beta"}), told);
+}
+
+// The operations a handler, a listener or a queued procedure may ask for again
+// from inside themselves: the inner call returns at once (or finds its work
+// taken), so each string, listener and procedure is reached once.
+struct TNesting {
+  int Depth = 0, Deepest = 0, Calls = 0;
+  // Counts one call and, below a depth that keeps a recursing version finite, asks again.
+  void Enter(const std::function<void()>& again) {
+    ++Calls;
+    Deepest = std::max(Deepest, ++Depth);
+    if (Depth < 10) again();
+    --Depth;
+  }
+};
+TNesting* sNesting = nullptr;
+void InitThatInitializesAgain() {
+  sNesting->Enter([] { GetUnitsLoader().Initialize(); });
+}
+
+TEST_F(Repository, AnOperationAskedAgainFromItsOwnCallRunsOnce) {
+  auto& repository = GetResourceStringsRepository();
+  repository.RegisterProduct(L"Alpha", &AddBetaGamma);
+  repository.RegisterProduct(L"Second", &AddGammaDelta);
+  std::vector<std::wstring> log;
+  Listener first(log, L"first"), second(log, L"second");
+  struct Row {
+    const char* Name;
+    std::function<void(TNesting&)> Run;
+    int Calls;  // once per string, listener or procedure
+  } const rows[] = {
+      {"Translate from its handler",
+       [&](TNesting& n) {
+         repository.OnTranslateResString = [&](const WideString&, TResStringRec*) {
+           n.Enter([&] { repository.Translate(); });
+         };
+         repository.Translate();
+         repository.OnTranslateResString = nullptr;
+       },
+       4},
+      {"a product's strings from its handler",
+       [&](TNesting& n) {
+         TdxProductResourceStrings* product = repository.ProductAt(0);
+         repository.OnTranslateResString = [&](const WideString&, TResStringRec*) {
+           n.Enter([&] { product->TranslateStrings(); });
+         };
+         product->TranslateStrings();
+         repository.OnTranslateResString = nullptr;
+       },
+       2},
+      {"NotifyListeners from a listener",
+       [&](TNesting& n) {
+         first.OnChanged = second.OnChanged = [&] { n.Enter([&] { repository.NotifyListeners(); }); };
+         repository.AddListener(&first);
+         repository.AddListener(&second);
+         repository.NotifyListeners();
+         repository.RemoveListener(&first);
+         repository.RemoveListener(&second);
+         first.OnChanged = second.OnChanged = nullptr;
+       },
+       2},
+      {"Initialize from a queued procedure",
+       [&](TNesting& n) {
+         sNesting = &n;
+         GetUnitsLoader().AddUnit(&InitThatInitializesAgain, nullptr);
+         GetUnitsLoader().AddUnit(&InitThatInitializesAgain, nullptr);
+         GetUnitsLoader().Initialize();
+         sNesting = nullptr;
+         EXPECT_EQ(0, GetUnitsLoader().InitializeCount());
+       },
+       2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TNesting nesting;
+    row.Run(nesting);
+    EXPECT_EQ(1, nesting.Deepest);
+    EXPECT_EQ(row.Calls, nesting.Calls);
+  }
 }
 
 }  // namespace

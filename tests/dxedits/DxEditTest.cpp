@@ -10,6 +10,8 @@
 #include "support/RealInput.h"
 #include "support/SurrogatePaste.h"
 
+#include <functional>
+
 using namespace tvk;
 namespace dxedits_test {
 using styled_test::PixelAt;
@@ -124,6 +126,40 @@ TEST_F(DxEdit, DeletingNothingStillReportsAChange) {
   edit->DeleteSelection();
   EXPECT_EQ(L"abc", edit->Text());
   EXPECT_EQ(2, changes);
+}
+
+// Clear tells nobody, so nothing else brings the caret and the selection back
+// into the emptied text: the user's next keys must still edit it.
+TEST_F(DxEdit, KeysAfterClearEditTheEmptiedText) {
+  form->Show();
+  auto* edit = Make();
+  struct Row {
+    const char* Name;
+    std::function<void()> Keys;
+    const wchar_t* Expected;
+  } const rows[] = {
+      {"a character", [] { testsupport::TypeText(L"x"); }, L"x"},
+      {"Backspace, a character", [] { testsupport::PressKey(VK_BACK); testsupport::TypeText(L"y"); }, L"y"},
+      {"Delete, a character", [] { testsupport::PressKey(VK_DELETE); testsupport::TypeText(L"w"); }, L"w"},
+      {"Shift+Home, a character", [] { testsupport::PressKey(VK_HOME, {VK_SHIFT}); testsupport::TypeText(L"z"); },
+       L"z"},
+  };
+  testsupport::TUserHand hand;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    edit->SetText(L"hello world");
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    edit->SetSelStart(3);
+    edit->SetSelLength(5);  // the caret and both ends past what Clear leaves
+    edit->Clear();
+    EXPECT_EQ(0, edit->CaretPos());
+    EXPECT_EQ(0, edit->SelStart());
+    EXPECT_EQ(0, edit->SelLength());
+    row.Keys();
+    testsupport::Settle();
+    EXPECT_EQ(WideString(row.Expected), edit->Text());
+    EXPECT_EQ(1, edit->CaretPos());
+  }
 }
 
 TEST_F(DxEdit, MaxLengthLimitsTypingAndPastingButNeverCutsTheText) {
@@ -270,6 +306,50 @@ TEST_F(DxEdit, OemFormOfADoubleByteCodePageIsSizedByItsBytes) {
   EXPECT_EQ(L"\u65E5", edit->StoredText());
 }
 
+// With the OEM form, what the user typed is converted once: typing, deleting,
+// undo, redo and a change of letter case keep it, and Copy places it as typed.
+TEST_F(DxEdit, OemFormKeepsTheUsersTextThroughEditsUndoAndCopy) {
+  DxOemPages pages(437, 1252);
+  const bool hadText = Clipboard().HasFormat(CF_UNICODETEXT);
+  const WideString saved = hadText ? Clipboard().AsText() : WideString();
+  auto* edit = Make();
+  edit->SetOEMConvert(true);
+  testsupport::TUserHand hand;
+  for (const wchar_t* typed : {L"\u00E9t\u00E9", L"na\u00EFve", L"\u00FC", L"abc"}) {
+    const WideString text = typed;
+    SCOPED_TRACE(UTF8Encode(text));
+    edit->SetText(text);
+    EXPECT_EQ(text, edit->Text());
+    Key(edit->Handle(), VK_END);
+    Type(edit->Handle(), L"x");
+    EXPECT_EQ(text + L"x", edit->Text());
+    Key(edit->Handle(), 'Z', ssCtrl);
+    EXPECT_EQ(text, edit->Text()) << "undo";
+    Key(edit->Handle(), 'Z', ssCtrl);
+    EXPECT_EQ(text + L"x", edit->Text()) << "undo of the undo";
+    Key(edit->Handle(), VK_END);  // undo selects everything
+    Key(edit->Handle(), VK_BACK);
+    EXPECT_EQ(text, edit->Text()) << "Backspace";
+    Key(edit->Handle(), VK_HOME);
+    Key(edit->Handle(), VK_DELETE);
+    EXPECT_EQ(text.substr(1), edit->Text()) << "Delete";
+    edit->SetCharCase(TEditCharCase::ecUpperCase);
+    WideString upper = text.substr(1);
+    for (wchar_t& c : upper)
+      if (c >= L'a' && c <= L'z') c = wchar_t(c - 32);
+    EXPECT_EQ(upper, edit->Text()) << "upper case";
+    edit->SetCharCase(TEditCharCase::ecNormal);
+    Key(edit->Handle(), VK_HOME);
+    Key(edit->Handle(), VK_END, ssShift);
+    Key(edit->Handle(), 'C', ssCtrl);
+    EXPECT_EQ(upper, Clipboard().AsText()) << "Copy";
+  }
+  if (hadText)
+    Clipboard().SetAsText(saved);
+  else
+    Clipboard().Clear();
+}
+
 // An input-method result that a test hands over.
 WideString gDxImeResult;
 WideString DxImeReader(HWND) { return gDxImeResult; }
@@ -304,6 +384,36 @@ TEST_F(DxEdit, ClipboardCommandsAndPasswordText) {
   edit->SetReadOnly(true);
   edit->CutToClipboard();
   EXPECT_EQ(L"cut ", edit->Text());
+}
+
+// A password character of another width than the text's: the shown range is
+// counted again, so End and Home keep the caret inside the text rectangle.
+TEST_F(DxEdit, APasswordCharacterOfAnotherWidthKeepsTheCaretInside) {
+  form->Show();
+  auto* edit = Make();
+  struct Case {
+    const wchar_t* Text;
+    wchar_t Password;
+  } const cases[] = {{L"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", L'W'},
+                     {L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", L'i'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << char(c.Password));
+    edit->SetPasswordChar(0);
+    edit->SetText(c.Text);
+    edit->SetSelStart(0);
+    edit->SetPasswordChar(c.Password);
+    RECT text;
+    edit->GetTextRect(text);
+    for (const WORD key : {WORD(VK_END), WORD(VK_HOME), WORD(VK_END)}) {
+      Key(edit->Handle(), key);
+      POINT caret{};
+      ASSERT_TRUE(GetCaretPos(&caret));
+      EXPECT_GE(caret.x, text.left) << key;
+      EXPECT_LE(caret.x, text.right) << key;
+    }
+    EXPECT_EQ(60, edit->CaretPos());
+  }
+  edit->SetPasswordChar(0);
 }
 
 TEST_F(DxEdit, SharedMenuStatesAndCommandsReachTheEditor) {

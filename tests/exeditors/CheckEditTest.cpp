@@ -3,8 +3,11 @@
 #include "ExEditorsTest.h"
 #include "dxCheckEdit.h"
 #include "dxExEdtr.h"
+#include "StdCtrls.h"
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
+
+#include <functional>
 
 using namespace tvk;
 namespace exeditors_test {
@@ -160,6 +163,48 @@ TEST_F(CheckEdits, SpaceHeldShowsThePushedBoxAndItsReleaseTogglesOnce) {
   Edit->SetReadOnly(true);
   testsupport::PressKey(VK_SPACE);
   EXPECT_EQ(cbsUnchecked, Edit->State());
+}
+
+// A box held down by Space comes up untoggled when the mode is cancelled or the
+// focus goes elsewhere; the key's later release toggles nothing, and the next
+// whole press in the editor toggles once.
+TEST_F(CheckEdits, SpaceHeldThenInterruptedComesUpWithoutToggling) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 10, 100, 21);
+  struct Row {
+    const char* Name;
+    std::function<void()> Interrupt;
+  } const rows[] = {
+      // As the library sends it when a modal window comes up.
+      {"cancel mode", [&] { SendMessageW(Edit->Handle(), WM_CANCELMODE, 0, 0); }},
+      {"the user clicks another control",
+       [&] { testsupport::ClickAt(other->ClientToScreen(POINT{50, 10})); }},
+      {"the program focuses another control", [&] { other->SetFocus(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    testsupport::TUserHand hand;
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    Edit->SetEditValue(L"0");
+    Changes = 0;
+    testsupport::KeyDown(VK_SPACE);
+    ASSERT_TRUE(Edit->Pressed());
+    row.Interrupt();
+    testsupport::Settle();
+    EXPECT_FALSE(Edit->Pressed());
+    EXPECT_FALSE(static_cast<TdxCheckEditViewData&>(*Edit->CreateViewData(false)).Pressed);
+    testsupport::KeyUp(VK_SPACE);
+    testsupport::Settle();
+    EXPECT_EQ(cbsUnchecked, Edit->State());
+    EXPECT_EQ(0, Changes);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    testsupport::PressKey(VK_SPACE);
+    EXPECT_EQ(cbsChecked, Edit->State());
+    EXPECT_EQ(1, Changes);
+    EXPECT_FALSE(Edit->Pressed());
+  }
 }
 
 TEST_F(CheckEdits, ASingleClickHostGetsEnterAfterTheToggleAndOnlyAClickOnTheBoxCounts) {

@@ -2,8 +2,11 @@
 #include "CommonUtils.h"
 #include "InplaceTest.h"
 #include "StdCtrls.h"
+#include "support/FreedObjectWatch.h"
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
+
+#include <climits>
 
 using namespace tvk;
 namespace inplace_test {
@@ -47,15 +50,50 @@ TEST_F(Popups, HintNearTheRightEdgeEndsAtTheMonitorsEdge) {
   EXPECT_FALSE(IsWindowVisible(hint.Handle()));
 }
 
+// Wherever the point, even where the point plus the hint's size passes the
+// end of the coordinate range.
 TEST_F(Popups, HintAtAPointWithNoMonitorEndsAtTheOrigin) {
-  TdxContainerHintWindow hint(nullptr);
-  hint.MonitorInfoAtPoint = [](const POINT&, MONITORINFO& info) { info = MONITORINFO{}; };
-  hint.ActivateHint(POINT{500, 400}, L"nowhere", Host->Font());
-  RECT r{};
-  GetWindowRect(hint.Handle(), &r);
-  EXPECT_EQ(0, r.left);
-  EXPECT_EQ(0, r.top);
-  EXPECT_GT(r.right, 0);
+  const POINT points[] = {{500, 400}, {INT_MAX - 10, INT_MAX - 10}, {INT_MAX, 100}, {100, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (POINT p : points) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    TdxContainerHintWindow hint(nullptr);
+    hint.MonitorInfoAtPoint = [](const POINT&, MONITORINFO& info) { info = MONITORINFO{}; };
+    hint.ActivateHint(p, L"nowhere", Host->Font());
+    RECT r{};
+    GetWindowRect(hint.Handle(), &r);
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    EXPECT_GT(r.right, 0);
+  }
+}
+
+// The host frees the owner editor while its pop-up is open and focused; the
+// user then clicks elsewhere: the pop-up closes without touching the editor.
+TEST_F(Popups, APopupWhoseOwnerEditorWasFreedLeavesItAlone) {
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  auto* owner = new testsupport::TGuarded<TdxInplaceEdit>(Form.get());
+  owner->SetParent(Form.get());
+  owner->SetBounds(150, 60, 100, 20);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 20, 100, 24);
+  auto* popup = new TdxInplacePopupControl(Form.get());
+  popup->OwnerControl = owner;
+  popup->SetIsPopupControl(true);
+  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
+  SetForegroundWindow(Form->Handle());
+  owner->SetFocus();
+  popup->ShowPopup();
+  SetFocus(popup->Handle());
+  Application().ProcessMessages();
+  ASSERT_EQ(popup->Handle(), GetFocus());
+  delete owner;
+  EXPECT_EQ(nullptr, popup->OwnerControl.Get());
+  testsupport::ClickAt(other->ClientToScreen(POINT{10, 10}));
+  testsupport::Settle();
+  EXPECT_FALSE(IsWindowVisible(popup->Handle()));
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST_F(Popups, Frame3DWithShadowGivesATenPixelSmallerClientAndCutsTwoCorners) {

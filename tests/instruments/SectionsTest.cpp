@@ -10,10 +10,13 @@
 #include "XPExtCtrls.h"
 #include "XPSplit.h"
 #include "support/CaptureTaker.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
 
+#include <cfloat>
 #include <cmath>
+#include <utility>
 
 using namespace tvk;
 namespace instrument_test {
@@ -281,6 +284,51 @@ TEST_F(Sections, AProportionalDragWithNoLengthLeftKeepsTheProportions) {
   EXPECT_EQ(S[0]->Height() + S[1]->Height(), P->AvailableLength());
 }
 
+// A proportional panel whose margins and bar take its whole length: a press
+// on the bar ended by Escape or by another window taking the mouse applies a
+// move with no length to share; the coefficients stay as they were.
+TEST_F(Sections, AProportionalDragEndedWithNoLengthToShareKeepsTheCoefficients) {
+  std::vector<WORD> keys;
+  ASSERT_TRUE(FocusNotingKeys(keys));
+  P->SetMargin(0);
+  P->SetResizeMode(TXPResizeMode::xrmProportional);
+  Add(2);
+  for (auto* section : S) section->SetMinSize(0);
+  S[1]->SetSizeCoef(3);
+  P->NormalizeCoefs();
+  P->SetBounds(0, 0, 300, 5);
+  ASSERT_EQ(0, P->AvailableLength());
+  TXPSectionSplitter* bar = S[0]->Splitter();
+  ASSERT_TRUE(bar->Visible());
+  const double first = S[0]->SizeCoef(), second = S[1]->SizeCoef();
+  ASSERT_LT(first, second);
+  std::vector<std::wstring> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  TFinally restore{[] { Application().OnException = nullptr; }};
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "the capture taken");
+    const POINT down = bar->ClientToScreen(POINT{20, 2});
+    testsupport::MoveMouseTo(down);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    ASSERT_TRUE(bar->Sizing());
+    if (escape) {
+      testsupport::PressKey(VK_ESCAPE);
+    } else {
+      testsupport::TCaptureTaker taker;
+      ASSERT_TRUE(taker.Holds());
+    }
+    testsupport::MouseUp();
+    EXPECT_FALSE(bar->Sizing());
+    EXPECT_EQ(first, S[0]->SizeCoef());
+    EXPECT_EQ(second, S[1]->SizeCoef());
+  }
+  P->SetBounds(0, 0, 300, 405);
+  EXPECT_EQ(400, S[0]->Height() + S[1]->Height());
+  EXPECT_NEAR(first / second * S[1]->Height(), S[0]->Height(), 1) << "laid out in the kept proportion";
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
+}
+
 TEST_F(Sections, CoefficientsSummingToNothingStayAsTheyAre) {
   P->SetResizeMode(TXPResizeMode::xrmProportional);
   Add(2);
@@ -295,6 +343,60 @@ TEST_F(Sections, CoefficientsSummingToNothingStayAsTheyAre) {
   S[1]->SetSizeCoef(3);
   P->NormalizeCoefs();
   EXPECT_DOUBLE_EQ(S[0]->SizeCoef(), 0.25);
+}
+
+// A section's OnResize, raised by the layout, frees another section of the
+// panel: the layout touches nothing of it and lays the sections left out
+// whole, top margin to bottom margin.
+TEST(SectionsFreedDuringLayout, ASectionsOnResizeThatFreesAnotherLeavesItUntouched) {
+  struct Case {
+    const char* What;
+    std::size_t Freed, Raiser;
+    std::function<void(TXPSectionsPanel&)> Trigger;
+  } cases[] = {
+      {"resized, the first freed by the second", 0, 1, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"resized, the second freed by the first", 1, 0, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"resized, the last freed by the first", 2, 0, [](TXPSectionsPanel& p) { p.SetBounds(0, 0, 300, 420); }},
+      {"margin set, the first freed by the last", 0, 2, [](TXPSectionsPanel& p) { p.SetMargin(20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    auto form = MakeForm();
+    auto* panel = new TXPSectionsPanel(form.get());
+    panel->SetBounds(0, 0, 300, 290);
+    panel->SetParent(form.get());
+    panel->HandleNeeded();
+    std::vector<TXPCustomSection*> s;
+    for (int i = 0; i < 3; ++i) {
+      auto* section = new testsupport::TGuarded<TXPSection>(form.get());
+      panel->AddSection(section);
+      section->HandleNeeded();
+      s.push_back(section);
+    }
+    std::vector<std::wstring> errors;
+    Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+    bool freed = false;
+    s[c.Raiser]->OnResize = [&](TObject*) {
+      if (std::exchange(freed, true)) return;
+      delete s[c.Freed];
+    };
+    c.Trigger(*panel);
+    Application().OnException = nullptr;
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
+    TXPCustomSection* const gone = s[c.Freed];
+    std::erase(s, gone);
+    ASSERT_EQ(2, panel->SectionCount());
+    const int margin = panel->Margin();
+    EXPECT_EQ(margin, s[0]->Top());
+    EXPECT_EQ(s[0]->Top() + s[0]->Height() + panel->SplitterWidth(), s[1]->Top());
+    EXPECT_EQ(panel->ClientHeight() - margin, s[1]->Top() + s[1]->Height()) << "laid out again for the two left";
+    EXPECT_TRUE(s[0]->Splitter()->Visible());
+    EXPECT_FALSE(s[1]->Splitter()->Visible());
+    for (auto* section : s) section->OnResize = nullptr;
+  }
 }
 
 TEST_F(Sections, LayoutKeptInTheRegistryOnlyWithAKey) {
@@ -335,9 +437,11 @@ TEST_F(Sections, ADamagedStoredCoefficientLeavesTheSectionAsItWas) {
   P->SetRegistryKey(key);
   std::vector<std::wstring> errors;
   Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
-  for (double bad : {std::nan(""), HUGE_VAL, -0.5}) {
+  const double coef = S[0]->SizeCoef();
+  for (double bad : {std::nan(""), HUGE_VAL, -0.5, 1e308, DBL_MAX, kMaxSizeCoef * 2}) {
     TRegistryIniFile(key).WriteFloat(L"", L"Pins_SizeCoef0", bad);
     EXPECT_TRUE(P->LoadLayout());
+    EXPECT_EQ(coef, S[0]->SizeCoef()) << bad;
     P->SetBounds(0, 0, 300, 401);
     P->SetBounds(0, 0, 300, 400);
     EXPECT_EQ(before, S[0]->Height()) << bad;
@@ -345,6 +449,30 @@ TEST_F(Sections, ADamagedStoredCoefficientLeavesTheSectionAsItWas) {
   Application().OnException = nullptr;
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
   TRegistryIniFile::EraseKey(key);
+}
+
+// What a program gives SetSizeCoef is clamped to [0, kMaxSizeCoef] (NaN
+// keeps the coefficient); the layout then lays out without an error.
+TEST_F(Sections, AGivenCoefficientIsClampedAndLaysOutWithoutAnError) {
+  Add(2);
+  std::vector<std::wstring> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  TFinally restore{[] { Application().OnException = nullptr; }};
+  const struct {
+    double Given, Kept;
+  } cases[] = {{1e308, kMaxSizeCoef}, {DBL_MAX, kMaxSizeCoef}, {HUGE_VAL, kMaxSizeCoef},
+               {-1e300, 0},          {std::nan(""), 0.5},       {kMaxSizeCoef, kMaxSizeCoef}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Given);
+    S[0]->SetSizeCoef(0.5);
+    S[0]->SetSizeCoef(c.Given);
+    EXPECT_EQ(c.Kept, S[0]->SizeCoef());
+    P->SetBounds(0, 0, 300, 401);
+    P->SetBounds(0, 0, 300, 400);
+    EXPECT_EQ(P->AvailableLength(), S[0]->Height() + S[1]->Height());
+    EXPECT_GE(S[1]->Height(), S[1]->MinSize());
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::wstring() : errors.front());
 }
 
 // SaveInRegistry as a form uses it: the layout read in Loaded, kept as the panel goes.

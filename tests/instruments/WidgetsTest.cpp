@@ -697,6 +697,34 @@ TEST(InstrumentButtons, FacesSwitchWithPressAndBacklight) {
   EXPECT_TRUE(key->IsFontStored());
 }
 
+// The keys' own font (Arial 6, bold italic, white) is not stored; any
+// difference from it is.
+TEST(InstrumentButtons, AnyFontDifferenceIsStored) {
+  auto form = MakeForm();
+  const struct {
+    const char* What;
+    void (*Change)(TFont&);
+    bool Stored;
+  } cases[] = {
+      {"unchanged", [](TFont&) {}, false},
+      {"the same set again", [](TFont& f) { f.SetName(L"Arial"); f.SetSize(6); }, false},
+      {"size 8", [](TFont& f) { f.SetSize(8); }, true},
+      {"another name", [](TFont& f) { f.SetName(L"Tahoma"); }, true},
+      {"underlined", [](TFont& f) { f.SetStyle(f.Style() | fsUnderline); }, true},
+      {"black", [](TFont& f) { f.SetColor(clBlack); }, true},
+      {"symbol character set", [](TFont& f) { f.SetCharset(SYMBOL_CHARSET); }, true},
+      {"fixed pitch", [](TFont& f) { f.SetPitch(TFontPitch::fpFixed); }, true},
+      {"TrueType only", [](TFont& f) { f.SetOutputPrecision(OUT_TT_ONLY_PRECIS); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* key = new TInstrumentButton(form.get());
+    c.Change(key->Font());
+    EXPECT_EQ(c.Stored, key->IsFontStored());
+    delete key;
+  }
+}
+
 TEST(InstrumentButtons, ZeroSizePaintsNothing) {
   auto form = MakeForm();
   auto* key = new TInstrumentButton(form.get());

@@ -459,4 +459,54 @@ TEST_F(PopupFormFixture, TheSystemPanelsCloseButtonClosesTheForm) {
   EXPECT_EQ(std::vector<bool>{false}, edit->Accepts);
 }
 
+// A close query that refuses the first time: the second click on the close button asks it
+// again and closes the form, whether it comes late or quickly enough for the system to make
+// it a double click.
+TEST_F(PopupFormFixture, EverySecondClickOnTheCloseButtonAsksTheCloseQueryAgain) {
+  struct TRow {
+    const char* Name;
+    bool Quickly;
+  };
+  for (const TRow& row : {TRow{"spaced", false}, TRow{"quick", true}}) {
+    SCOPED_TRACE(row.Name);
+    testsupport::TUserHand hand;
+    TFormOwnerEdit* edit = MakeEdit(row.Name, Host, Host);
+    auto form = MakeForm(*edit);
+    form->SetPopupFormBorderStyle(pbsSysPanel);
+    form->FSizingCorner = coBottomLeft;
+    int queries = 0;
+    edit->Query = [&] { return ++queries > 1; };
+    bool inTime = false;
+    testsupport::TTimedScript script({
+        {"click the close button twice", [&] { return form->Visible(); },
+         [&] {
+           RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+           const RECT b = form->CloseButtonRect();
+           const POINT c{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+           if (row.Quickly) {
+             inTime = testsupport::ClickTwiceQuicklyAt(c);
+           } else {
+             testsupport::ClickAt(c);
+             testsupport::WaitOutDoubleClick();
+             testsupport::Click();
+           }
+         }},
+        // Only waits: the form's loop ends when the second click closes it.
+        {"the form closes", [&] { return !form->Visible(); }, [] {}},
+    });
+    bool gaveUp = false;
+    script.OnGiveUp = [&] {
+      gaveUp = true;
+      edit->Query = nullptr;
+      form->ClosePopup(false);
+    };
+    form->ShowPopup();
+    EXPECT_TRUE(inTime || !row.Quickly) << "the second click came too late for a double click";
+    EXPECT_FALSE(gaveUp) << "the clicks left the form open";
+    EXPECT_EQ(2, queries);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(std::vector<bool>{false}, edit->Accepts);
+  }
+}
+
 }  // namespace

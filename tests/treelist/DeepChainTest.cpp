@@ -24,18 +24,18 @@ TdxTreeListNode* DeepestOf(const tvk::TdxTreeList& tree) {
   return node;
 }
 
-// A shown list of one column holding the chain "0" > "1" > ... > "99999".
+// A shown list of one column holding the chain "0" > "1" > ... > "99999" (or as many levels as asked).
 struct TDeepTree {
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   tvk::TdxTreeList* Tree = tvk::CreateComponent<tvk::TdxTreeList>(Form.get());
-  TDeepTree() {
+  explicit TDeepTree(int levels = kLevels) {
     Form->SetBounds(0, 0, 400, 300);
     Tree->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), Form.get())->SetCaption(L"Level");
     Tree->SetParent(Form.get());
     Tree->SetBounds(0, 0, 300, 200);
     Tree->BeginUpdate();
     TdxTreeListNode* node = nullptr;
-    for (int i = 0; i < kLevels; ++i) {
+    for (int i = 0; i < levels; ++i) {
       node = node ? node->AddChild() : Tree->Add();
       node->SetString(0, std::to_wstring(i));
     }
@@ -94,6 +94,55 @@ TEST(TreeListDeepChain, AHundredThousandLevelsExpandPaintExportSortStreamCopyAnd
   copy.Tree->ClearNodes();
   EXPECT_EQ(0, copy.Tree->Count());
   // The loaded list goes with its form, its chain still in it.
+}
+
+// Every level has a row footer, so the deepest leaf carries a footer band per level above it, and
+// only a few of them show. Painting it asks about each level a few times over (a walk up the chain
+// per measure), and about the footer cells of the bands that show: the asks grow with the depth,
+// not with its square, and not with the bands hidden below the list's bottom.
+TEST(TreeListDeepChain, PaintingADeepLeafsFootersAsksAboutWhatShows) {
+  for (int depth : {100, 400}) {
+    SCOPED_TRACE(testing::Message() << depth << " levels");
+    TDeepTree deep(depth);
+    tvk::TdxTreeList& tree = *deep.Tree;
+    int64_t levelAsks = 0, cellAsks = 0;
+    tree.SetIndent(1);
+    tree.SetShowRowFooter(true);
+    tree.OnIsLevelFooter = [&](tvk::TObject*, int, bool& exists) {
+      ++levelAsks;
+      exists = true;
+    };
+    tree.OnIsExistRowFooterCell = [&](tvk::TObject*, TdxTreeListNode*, tvk::TdxTreeListColumn*, int, bool& exists) {
+      ++cellAsks;
+      exists = true;
+    };
+    tree.FullExpand();
+    TdxTreeListNode* deepest = DeepestOf(tree);
+    tree.SetFocusedNode(deepest);
+    tree.SetTopIndex(tree.GetAbsoluteIndex(deepest));
+    UpdateWindow(tree.Handle());
+    tvk::TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    ASSERT_GE(info.RowCount(), 1);
+    ASSERT_EQ(deepest, info.RowsInfo[0].Node);
+    ASSERT_EQ(depth - 1, info.RowsInfo[0].RowFooterCount);
+    ASSERT_GT(info.RowsInfo[0].RowFooterHeight, tree.ClientHeight()) << "most footer bands lie below the bottom";
+    tree.FreeDrawInfo(info);
+
+    levelAsks = cellAsks = 0;
+    tree.ResetPaintStats();
+    tree.Invalidate();
+    tree.Update();
+    ASSERT_EQ(1, tree.PaintStats().Paints);
+    // The bands that show, one footer cell each (one column), with one band cut at each edge.
+    const int64_t bandsShown = tree.ClientHeight() / tree.FFooterRowNodeHeight + 2;
+    EXPECT_GT(cellAsks, 0) << "the footers that show are painted";
+    EXPECT_LE(cellAsks, bandsShown);
+    // Each row laid out walks up the chain a few times (its height, its footers), none per band.
+    EXPECT_LE(levelAsks, 4 * depth * tree.PaintStats().DrawInfoRows);
+    tree.OnIsLevelFooter = nullptr;
+    tree.OnIsExistRowFooterCell = nullptr;
+  }
 }
 
 }  // namespace

@@ -364,5 +364,61 @@ TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
   }
 }
 
+// A chain whose every level has a row footer, the footer row at the largest height (a header panel
+// of 2^20 rows): the deepest leaf's footers add up past 2^31. Its row is clamped, and its footers
+// lie inside it, in order, none inverted, wherever the list asks for them.
+TEST(TreeListSizeBounds, FootersOfAManyFooterRowStayInsideTheirClampedRow) {
+  for (int footers : {1, 2047, 2049, 4098}) {
+    SCOPED_TRACE(testing::Message() << footers << " footers");
+    std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+    auto* tree = CreateComponent<TdxTreeList>(form.get());
+    form->SetBounds(0, 0, 420, 320);
+    tree->SetParent(form.get());
+    tree->SetBounds(0, 0, 400, 300);
+    tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get())->SetCaption(L"Level");
+    tree->SetShowGrid(true);
+    tree->SetShowHeader(false);  // the rows start at the top, under no panel of 2^20 rows
+    tree->SetShowRowFooter(true);
+    tree->OnIsLevelFooter = [](TObject*, int, bool& exists) { exists = true; };
+    tree->SetHeaderPanelMaxRowCount(kMaxSize);
+    tree->SetHeaderPanelRowCount(kMaxSize);
+    TdxTreeListNode* leaf = nullptr;
+    WithinUpdate(*tree, [&] {
+      for (int i = 0; i <= footers; ++i) leaf = leaf ? leaf->AddChild() : tree->Add();
+    });
+    tree->FullExpand();
+    ASSERT_EQ(kMaxSize, tree->FFooterRowNodeHeight);
+    ASSERT_EQ(footers, tree->GetNodeFooterCount(leaf));
+    tree->SetTopIndex(tree->GetAbsoluteIndex(leaf));
+    TdxGridDrawInfo info;
+    tree->CalcDrawInfo(info);
+    ASSERT_GE(info.RowCount(), 1);
+    const TdxGridRowDrawInfo& row = info.RowsInfo[0];
+    ASSERT_EQ(leaf, row.Node);
+    EXPECT_EQ(footers, row.RowFooterCount);
+    EXPECT_EQ(kMaxSize, row.RowHeight);
+    const int rowTop = info.CellsRect.top, rowEnd = rowTop + row.RowHeight - info.RowSeparatorLineWidth;
+    EXPECT_GT(row.RowFooterHeight, 0);
+    EXPECT_LE(row.RowFooterHeight, rowEnd - rowTop);
+    const int footerTop = rowEnd - row.RowFooterHeight;
+    int lastTop = footerTop;
+    for (int j : {0, 1, 2046, 2047, 2048, footers - 1}) {
+      if (j >= footers) continue;
+      RECT r{}, unbounded{};
+      tree->GetRowFooterRect(leaf, j, r, info, 1, footerTop, row.RowFooterHeight);
+      tree->GetRowFooterRect(leaf, j, unbounded, info, 1, footerTop);
+      EXPECT_LE(r.top, r.bottom) << "footer " << j;
+      EXPECT_GE(r.top, lastTop) << "footer " << j;
+      EXPECT_LE(r.bottom, rowEnd) << "footer " << j;
+      EXPECT_LE(unbounded.top, unbounded.bottom) << "footer " << j << " asked without the area";
+      EXPECT_GE(unbounded.top, footerTop) << "footer " << j << " asked without the area";
+      EXPECT_LE(unbounded.bottom, footerTop + kMaxSize) << "footer " << j << " asked without the area";
+      lastTop = r.top;
+    }
+    tree->FreeDrawInfo(info);
+    tree->OnIsLevelFooter = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace treelist_test

@@ -366,6 +366,96 @@ TEST_F(ListBoxTest, WheelScrollsBySystemLinesOrByAPage) {
   EXPECT_EQ(SendMessageW(list->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(120))), MAKELPARAM(screen.x, screen.y)), 1);
 }
 
+// Every system wheel setting scrolls the way the wheel turns: "one screen at
+// a time" (WHEEL_PAGESCROLL) a page a notch, a huge count to the list's end.
+TEST_F(ListBoxTest, AWheelNotchScrollsTheWayItTurnsWithEverySystemSetting) {
+  auto* list = MakeList(100, 8);
+  const int last = list->Count() - list->VisibleCount();
+  struct Case {
+    const char* What;
+    UINT Lines;
+    int Down, Up;  // from 50
+  } const cases[] = {
+      {"3 lines", 3, 53, 47},
+      {"one line", 1, 51, 49},
+      {"one screen at a time", WHEEL_PAGESCROLL, 50 + list->VisibleCount() - 1, 50 - (list->VisibleCount() - 1)},
+      {"more lines than an int holds once multiplied", 0x7FFFFFFE, last, 0},
+  };
+  // The system's setting given back however the test ends.
+  struct TWheelSetting {
+    UINT Saved = 3;
+    TWheelSetting() { SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Saved, 0); }
+    ~TWheelSetting() { SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, Saved, nullptr, 0); }
+  } setting;
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+  testsupport::MoveMouseTo(list->ClientToScreen(POINT{15, 15}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0));
+    for (const auto& [delta, expected] : {std::pair{-WHEEL_DELTA, c.Down}, std::pair{WHEEL_DELTA, c.Up}}) {
+      list->SetTopIndex(50);
+      INPUT wheel = hostsim::input::WheelInput(0);
+      wheel.mi.mouseData = DWORD(delta);
+      hostsim::input::Queue({wheel});
+      testsupport::Settle();
+      EXPECT_EQ(expected, list->TopIndex()) << "delta " << delta;
+    }
+  }
+}
+
+// Counts the items the list draws.
+class CountingListBox : public TXPListBox {
+public:
+  using TXPListBox::TXPListBox;
+  int Drawn = 0;
+
+protected:
+  void DrawItemStandard(int index) override {
+    ++Drawn;
+    TXPListBox::DrawItemStandard(index);
+  }
+};
+
+// A paint draws the items whose rectangles meet what is painted, not every
+// item the visible count (columns x rows) names.
+TEST_F(ListBoxTest, APaintsWorkFollowsWhatShows) {
+  auto* list = Make<CountingListBox>(10, 10, 150, 200);
+  list->Items().BeginUpdate();
+  for (int i = 0; i < 200000; ++i) list->Items().Add(L"item " + std::to_wstring(i));
+  list->Items().EndUpdate();
+  const int row = list->GetRowHeight(0);
+  auto drawnFor = [list](RECT painted) {
+    UpdateWindow(list->Handle());  // what a setting invalidated is painted first
+    list->Drawn = 0;
+    InvalidateRect(list->Handle(), &painted, FALSE);
+    UpdateWindow(list->Handle());
+    return list->Drawn;
+  };
+  // The items whose rectangles meet Painted.
+  auto shown = [list](RECT painted) {
+    int n = 0;
+    const int end = std::min(list->Count() - 1, list->TopIndex() + list->VisibleCount());
+    for (int i = list->TopIndex(); i <= end; ++i) {
+      RECT r = list->ItemRect(i), both{};
+      n += IntersectRect(&both, &r, &painted) ? 1 : 0;
+    }
+    return n;
+  };
+  const RECT client = list->ClientRect();
+  list->SetColumns(10);
+  const int width = list->ItemRect(0).right - list->ItemRect(0).left;
+  ASSERT_GT(width, 1);
+  EXPECT_EQ(shown(client), drawnFor(client));
+  EXPECT_EQ(list->ColumnCount(), drawnFor(RECT{0, 0, width, client.bottom})) << "one column painted";
+  list->SetColumns(200000);  // columns narrower than a pixel show nothing
+  EXPECT_EQ(0, drawnFor(client));
+  list->SetColumns(0);
+  EXPECT_EQ(shown(client), drawnFor(client));
+  EXPECT_EQ(2, drawnFor(RECT{0, row * 3, client.right, row * 5})) << "two rows painted";
+  EXPECT_EQ(3, drawnFor(RECT{0, row * 3 + 1, client.right, row * 5 + 1})) << "parts of three";
+}
+
 // Type-ahead on a clock the test moves.
 class ClockedListBox : public TXPListBox {
 public:
