@@ -111,12 +111,17 @@ void TCustomInstrumentPanel::PaintToBackground(TCustomInstrumentBackgroundPanel*
 }
 
 void TCustomInstrumentPanel::Paint() {
+  // Only the part that shows is made: the glass is drawn at its place in the
+  // whole rectangle, so what shows looks as the whole picture would.
+  const RECT shown = RectWithinReach(Canvas().Handle(), RECT{0, 0, Width(), Height()}, 0);
+  if (shown.right <= shown.left || shown.bottom <= shown.top) return;
   TBitmap bitmap;
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
-  bitmap.SetSize(Width(), Height());
+  bitmap.SetSize(shown.right - shown.left, shown.bottom - shown.top);
   auto* plate = FindInstrumentBackgroundPanel(this, true);
-  DrawInstrumentDisplay(bitmap, RECT{0, 0, Width(), Height()}, plate && plate->Primary(), FDisplayStyle, true);
-  Canvas().Draw(0, 0, bitmap);
+  DrawInstrumentDisplay(bitmap, RECT{-shown.left, -shown.top, Width() - shown.left, Height() - shown.top},
+                        plate && plate->Primary(), FDisplayStyle, true);
+  Canvas().Draw(shown.left, shown.top, bitmap);
 }
 
 // ---- TCustomInstrumentBackgroundPanel

@@ -138,23 +138,26 @@ void ScaleColumn(TBitmap& bitmap, int x, int y1, int y2, double f) {
   for (int y = y1; y <= y2; ++y) ScalePixel(static_cast<std::uint8_t*>(bitmap.ScanLine(y)) + x * 4, f);
 }
 
-void DrawDisplayBackground(TBitmap& bitmap, RECT r, TDisplayStyle style, TColor color) {
-  r.left = std::max<LONG>(r.left, 0);
-  r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, bitmap.Width());
-  r.bottom = std::min<LONG>(r.bottom, bitmap.Height());
+// The shading runs over the whole of Whole; only the part inside the bitmap
+// is worked on.
+void DrawDisplayBackground(TBitmap& bitmap, const RECT& whole, TDisplayStyle style, TColor color) {
+  const RECT r{std::max<LONG>(whole.left, 0), std::max<LONG>(whole.top, 0), std::min<LONG>(whole.right, bitmap.Width()),
+               std::min<LONG>(whole.bottom, bitmap.Height())};
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;
   if (style == TDisplayStyle::dsRedLed) {
-    DrawGradientBands(bitmap.Canvas(), r, color, 0.5, 0.5, 0.7, 0.9, 1.3, 0.3, 0.6, 0.8, true);
+    DrawGradientBands(bitmap.Canvas(), whole, color, 0.5, 0.5, 0.7, 0.9, 1.3, 0.3, 0.6, 0.8, true);
     return;
   }
+  const double wholeW = double(whole.right) - whole.left, wholeH = double(whole.bottom) - whole.top;
   COLORREF rgb = ColorToRGB(color);
   const int red = GetRValue(rgb), green = GetGValue(rgb), blue = GetBValue(rgb);
   for (int i = 0; i < h; ++i) {
     auto* row = static_cast<std::uint8_t*>(bitmap.ScanLine(r.top + i));
+    const double y = double(r.top + i) - whole.top;
     for (int j = 0; j < w; ++j) {
-      double f = ((1 - 0.3 * j / w) + (1 - 0.3 * double(i) / h)) / 2;
+      const double x = double(r.left + j) - whole.left;
+      double f = ((1 - 0.3 * x / wholeW) + (1 - 0.3 * y / wholeH)) / 2;
       auto scale = [f](int c) { return int(std::clamp<std::int64_t>(Round((c + 1) * f - 1), 0, 255)); };
       int light = Random(8);
       std::uint8_t* p = row + (r.left + j) * 4;

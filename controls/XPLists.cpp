@@ -673,6 +673,16 @@ int TCustomXPListBox::GetItemWidth() {
   return FVisibleAreaSize.cx;
 }
 
+namespace {
+
+// Origin plus an offset worked out in 64 bits, held within the farthest
+// extent: a far item lies at or past the one before, never on a shown row.
+int Place(int origin, std::int64_t offset) {
+  return int(std::clamp<std::int64_t>(origin + offset, -kMaxExtent, kMaxExtent));
+}
+
+}  // namespace
+
 POINT TCustomXPListBox::GetItemPos(int index) {
   RECT area = GetItemsAreaRect();
   if (ColumnMode()) {
@@ -680,9 +690,10 @@ POINT TCustomXPListBox::GetItemPos(int index) {
     const int k = index - FTopIndex;
     // Floor division: items before the top fall in columns to the left.
     const int column = k >= 0 ? k / rows : -((-k + rows - 1) / rows);
-    return POINT{area.left + GetItemWidth() * column, area.top + (k - column * rows) * FUsedItemHeight};
+    return POINT{Place(area.left, std::int64_t(GetItemWidth()) * column),
+                 Place(area.top, (std::int64_t(k) - std::int64_t(column) * rows) * FUsedItemHeight)};
   }
-  return POINT{area.left - FHorzDelta, area.top + (index - FTopIndex) * FUsedItemHeight};
+  return POINT{area.left - FHorzDelta, Place(area.top, (std::int64_t(index) - FTopIndex) * FUsedItemHeight)};
 }
 
 int TCustomXPListBox::InternalItemAtPos(POINT point, bool beyond) {
@@ -750,8 +761,9 @@ void TCustomXPListBox::RepaintFrom(int index) {
     RepaintAll();
     return;
   }
-  int top = std::max(0, (std::max(index, FTopIndex) - FTopIndex) * FUsedItemHeight);
-  RECT r{0, top, FVisibleAreaSize.cx, FVisibleAreaSize.cy};
+  const std::int64_t from = (std::int64_t(std::max(index, FTopIndex)) - FTopIndex) * FUsedItemHeight;
+  RECT r{0, int(std::clamp<std::int64_t>(from, 0, std::max<LONG>(FVisibleAreaSize.cy, 0))), FVisibleAreaSize.cx,
+         FVisibleAreaSize.cy};
   InvalidateRect(Handle(), &r, FALSE);
 }
 

@@ -462,7 +462,10 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
   std::vector<int> sizes(n, 0);
   double w = 0;
   for (TXPCustomSection* s : visible) w += s->FSizeCoef;
-  int remaining = a;
+  // Many sections of the largest sizes pass an int: sums run in 64 bits, and
+  // a size is stored within the farthest extent.
+  auto fit = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -kMaxExtent, kMaxExtent)); };
+  std::int64_t remaining = a;
   std::size_t start = 0;
   // The section just resized keeps its new size; those before it theirs.
   if (auto it = std::find(visible.begin(), visible.end(), FLastResized); it != visible.end()) {
@@ -495,26 +498,26 @@ std::vector<int> TXPCustomSectionsPanel::ComputeSizes(const std::vector<TXPCusto
         last = i;
       }
   auto absSum = [&] {
-    int sum = 0;
+    std::int64_t sum = 0;
     for (int v : sizes) sum += std::abs(v);
     return sum;
   };
-  if (last < n) sizes[last] = a - (absSum() - std::abs(sizes[last]));
+  if (last < n) sizes[last] = fit(a - (absSum() - std::abs(sizes[last])));
   if (absSum() < a) {
     // Clamped sections share the free length with their minimums.
-    int minimums = 0;
+    std::int64_t minimums = 0;
     double p = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (sizes[i] < 0) {
         minimums += -sizes[i];
         p += visible[i]->FSizeCoef;
       }
-    const int e = a - absSum() + minimums;
+    const std::int64_t e = a - absSum() + minimums;
     if (p > kEpsilon)
       for (std::size_t i = 0; i < n; ++i)
         if (sizes[i] < 0) {
           sizes[i] = ShareOf(e, visible[i]->FSizeCoef, p);
-          if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * e / a;
+          if (a > 0) visible[i]->FSizeCoef = visible[i]->FSizeCoef / p * double(e) / a;
         }
   }
   for (int& v : sizes) v = std::abs(v);
@@ -557,7 +560,8 @@ TXPCustomSectionsPanel::TPassResult TXPCustomSectionsPanel::RearrangePass() {
   const int crossLength = std::max(FHorizontal ? ClientHeight() - GetTopMargin() - GetBottomMargin()
                                                : ClientWidth() - GetLeftMargin() - GetRightMargin(),
                                    0);
-  int position = FHorizontal ? GetLeftMargin() : GetTopMargin();
+  // Placed in 64 bits and held at the farthest extent: bars never go back up.
+  std::int64_t position = FHorizontal ? GetLeftMargin() : GetTopMargin();
   // The batch is applied however the placement ends.
   struct TBatch {
     HDWP Handle;
@@ -570,8 +574,9 @@ TXPCustomSectionsPanel::TPassResult TXPCustomSectionsPanel::RearrangePass() {
     TXPCustomSection* s = visible[i];
     if (freed(s)) continue;
     const int size = std::max(sizes[i], s->FMinSize);
-    RECT r = FHorizontal ? RECT{position, crossStart, position + size, crossStart + crossLength}
-                         : RECT{crossStart, position, crossStart + crossLength, position + size};
+    const int at = int(std::min<std::int64_t>(position, kMaxExtent));
+    RECT r = FHorizontal ? RECT{at, crossStart, at + size, crossStart + crossLength}
+                         : RECT{crossStart, at, crossStart + crossLength, at + size};
     if (batch.Handle && s->HandleAllocated())
       batch.Handle = DeferWindowPos(batch.Handle, s->Handle(), nullptr, r.left, r.top, r.right - r.left,
                                     r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -580,10 +585,10 @@ TXPCustomSectionsPanel::TPassResult TXPCustomSectionsPanel::RearrangePass() {
     if (panelWatch.Freed()) return TPassResult::PanelFreed;
     if (freed(s)) continue;
     s->FSplitter->SetVisible(true);
-    if (FHorizontal) s->FSplitter->SetBounds(position + size, crossStart, FSplitterWidth, crossLength);
-    else s->FSplitter->SetBounds(crossStart, position + size, crossLength, FSplitterWidth);
+    if (FHorizontal) s->FSplitter->SetBounds(at + size, crossStart, FSplitterWidth, crossLength);
+    else s->FSplitter->SetBounds(crossStart, at + size, crossLength, FSplitterWidth);
     s->SetTabOrder(int(i));
-    position += size + FSplitterWidth;
+    position += std::int64_t(size) + FSplitterWidth;
   }
   if (batch.Handle) batch.End();
   if (panelWatch.Freed()) return TPassResult::PanelFreed;
@@ -665,14 +670,14 @@ int TXPCustomSectionsPanel::SectionsLimit(TXPCustomSection* section) {
       lastResizable = k;
       break;
     }
-  int room = 0, count = 0;
+  std::int64_t room = 0, count = 0;
   for (auto k = it + 1; k != visible.end(); ++k, ++count) {
     TXPCustomSection* s = *k;
     const bool keepsExtent = !s->FResizeable || (FResizeMode == TXPResizeMode::xrmStandard &&
                                                  int(k - visible.begin()) != lastResizable);
     room += keepsExtent ? s->Extent() : s->FMinSize;
   }
-  return room + std::max(count - 1, 0) * FSplitterWidth;
+  return ClampSize(room + std::max<std::int64_t>(count - 1, 0) * FSplitterWidth, 0, kMaxExtent);
 }
 
 void TXPCustomSectionsPanel::Preview(TXPCustomSection* section) {
@@ -680,11 +685,12 @@ void TXPCustomSectionsPanel::Preview(TXPCustomSection* section) {
   if (FResizeMode != TXPResizeMode::xrmProportional) RecomputeCoefs(section);
   auto visible = VisibleSections();
   std::vector<int> sizes = ComputeSizes(visible, AvailableLength());
-  int position = FHorizontal ? GetLeftMargin() : GetTopMargin();
+  std::int64_t position = FHorizontal ? GetLeftMargin() : GetTopMargin();
   for (std::size_t i = 0; i < visible.size(); ++i) {
-    position += std::max(sizes[i], visible[i]->FMinSize);
-    visible[i]->FSplitter->FNewSize = position;
-    position += FSplitterWidth;
+    // Where Rearrange will put the bar.
+    const int size = std::max(sizes[i], visible[i]->FMinSize);
+    visible[i]->FSplitter->FNewSize = int(std::min<std::int64_t>(position, kMaxExtent)) + size;
+    position += std::int64_t(size) + FSplitterWidth;
   }
 }
 

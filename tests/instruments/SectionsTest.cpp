@@ -508,6 +508,35 @@ TEST_F(Sections, APanelKeepingItsLayoutStoresItAsItGoesAndReadsItWhenLoaded) {
   TRegistryIniFile::EraseKey(key);
 }
 
+// Sections at the largest minimum with bars of the largest width, as many as
+// first carry the layout past an int: every section and bar lies at or below
+// the one before and none above the top margin.
+TEST_F(Sections, ManySectionsAtTheLargestSizesNeverGoBackUp) {
+  struct Row {
+    int Count, MinSize, SplitterWidth;
+  };
+  // 1024 sections and bars of 2^20 each reach 2^31: the 1025th starts past an int.
+  for (const Row& row : {Row{1025, kMaxSize, kMaxSize}}) {
+    P->BeginUpdate();
+    Add(row.Count - int(S.size()));
+    for (TXPCustomSection* s : S) s->SetMinSize(row.MinSize);
+    P->SetSplitterWidth(row.SplitterWidth);
+    P->EndUpdate();
+    const int margin = S[0]->Top();
+    EXPECT_GE(margin, 0);
+    for (std::size_t i = 1; i < S.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << row.Count << " sections, section " << i);
+      EXPECT_GE(S[i]->Top(), S[i - 1]->Top());
+      EXPECT_GE(S[i]->Top(), margin);
+      if (S[i]->Splitter()->Visible()) {
+        EXPECT_GE(S[i]->Splitter()->Top(), S[i - 1]->Splitter()->Top());
+        EXPECT_GE(S[i]->Splitter()->Top(), margin);
+      }
+      if (HasFailure()) break;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace instrument_test

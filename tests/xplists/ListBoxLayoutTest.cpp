@@ -276,3 +276,41 @@ TEST_F(ListLayoutTest, CheckGlyphsAndBorderInEveryLook) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of the largest height, far more of them than an int of pixels holds:
+// with the view at each top, every item lies at or below the one before, and
+// no item off the view lands on a shown row.
+TEST_F(ListLayoutTest, FarItemsOfTheLargestHeightKeepTheirOrderAndStayOffTheView) {
+  auto* list = Make<TXPListBox>(10, 10, 200, 200);
+  list->SetStyle(tvk::TListBoxStyle::lbOwnerDrawFixed);
+  list->SetItemHeight(tvk::kMaxSize);
+  list->Items().BeginUpdate();
+  for (int i = 0; i < 4200; ++i) list->Items().Add(L"item" + std::to_wstring(i));
+  list->Items().EndUpdate();
+  // Item 2048 lies 2^31 below the top, item 4096 2^32: both wrapped to rows.
+  const int indices[] = {0, 1, 1023, 1024, 2047, 2048, 2049, 4095, 4096, 4097, 4199};
+  for (int top : {0, 4096}) {
+    list->SetTopIndex(top);
+    ASSERT_EQ(list->TopIndex(), top);
+    const RECT shown = list->ItemRect(top);
+    EXPECT_LT(shown.top, list->ClientHeight());
+    EXPECT_GT(shown.bottom, 0);
+    RECT before = list->ItemRect(indices[0]);
+    for (int index : indices) {
+      SCOPED_TRACE(::testing::Message() << "top " << top << ", item " << index);
+      const RECT r = list->ItemRect(index);
+      EXPECT_GE(r.top, before.top);
+      EXPECT_GT(r.bottom, r.top);
+      if (index > top) {
+        EXPECT_GE(r.top, shown.bottom) << "below the shown row";
+      } else if (index < top) {
+        EXPECT_LE(r.bottom, shown.top) << "above the shown row";
+      }
+      before = r;
+    }
+  }
+}
+
+}  // namespace
