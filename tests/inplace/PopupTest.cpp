@@ -7,6 +7,7 @@
 #include "support/RealInput.h"
 
 #include <climits>
+#include <utility>
 
 using namespace tvk;
 namespace inplace_test {
@@ -26,6 +27,25 @@ struct Popups : HostFixture {
   bool ClosedPosted() {
     MSG m{};
     return PeekMessageW(&m, Edit->Handle(), WM_POPUPCLOSED, WM_POPUPCLOSED, PM_REMOVE) != FALSE;
+  }
+  // An editor of the form with a pop-up of its own, open and focused, and
+  // another edit of the form to click.
+  std::pair<TEdit*, TdxInplacePopupControl*> OpenFocusedPopupOf(TdxInplaceEdit* owner) {
+    owner->SetParent(Form.get());
+    owner->SetBounds(150, 60, 100, 20);
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(150, 20, 100, 24);
+    auto* popup = new TdxInplacePopupControl(Form.get());
+    popup->OwnerControl = owner;
+    popup->SetIsPopupControl(true);
+    popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
+    SetForegroundWindow(Form->Handle());
+    owner->SetFocus();
+    popup->ShowPopup();
+    SetFocus(popup->Handle());
+    Application().ProcessMessages();
+    return {other, popup};
   }
 };
 
@@ -73,20 +93,7 @@ TEST_F(Popups, APopupWhoseOwnerEditorWasFreedLeavesItAlone) {
   testsupport::TFreedObjectWatch watch;
   testsupport::TUserHand hand;
   auto* owner = new testsupport::TGuarded<TdxInplaceEdit>(Form.get());
-  owner->SetParent(Form.get());
-  owner->SetBounds(150, 60, 100, 20);
-  auto* other = new TEdit(Form.get());
-  other->SetParent(Form.get());
-  other->SetBounds(150, 20, 100, 24);
-  auto* popup = new TdxInplacePopupControl(Form.get());
-  popup->OwnerControl = owner;
-  popup->SetIsPopupControl(true);
-  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
-  SetForegroundWindow(Form->Handle());
-  owner->SetFocus();
-  popup->ShowPopup();
-  SetFocus(popup->Handle());
-  Application().ProcessMessages();
+  auto [other, popup] = OpenFocusedPopupOf(owner);
   ASSERT_EQ(popup->Handle(), GetFocus());
   delete owner;
   EXPECT_EQ(nullptr, popup->OwnerControl.Get());
@@ -201,20 +208,7 @@ TEST_F(Popups, AClickOnAnotherControlHidesThePopupAndThatControlKeepsTheFocus) {
   };
   testsupport::TUserHand hand;
   auto* owner = new TClosedCounting(Form.get());
-  owner->SetParent(Form.get());
-  owner->SetBounds(150, 60, 100, 20);
-  auto* other = new TEdit(Form.get());
-  other->SetParent(Form.get());
-  other->SetBounds(150, 20, 100, 24);
-  auto* popup = new TdxInplacePopupControl(Form.get());
-  popup->OwnerControl = owner;
-  popup->SetIsPopupControl(true);
-  popup->SetBounds(Form->Left() + 10, Form->Top() + 120, 80, 40);
-  SetForegroundWindow(Form->Handle());
-  owner->SetFocus();
-  popup->ShowPopup();
-  SetFocus(popup->Handle());
-  Application().ProcessMessages();
+  auto [other, popup] = OpenFocusedPopupOf(owner);
   ASSERT_EQ(popup->Handle(), GetFocus());
   ASSERT_TRUE(ApplicationActive());
   owner->Closed = 0;
