@@ -517,11 +517,11 @@ TEST_F(Sections, ManySectionsAtTheLargestSizesNeverGoBackUp) {
   };
   // 1024 sections and bars of 2^20 each reach 2^31: the 1025th starts past an int.
   for (const Row& row : {Row{1025, kMaxSize, kMaxSize}}) {
-    P->BeginUpdate();
-    Add(row.Count - int(S.size()));
-    for (TXPCustomSection* s : S) s->SetMinSize(row.MinSize);
-    P->SetSplitterWidth(row.SplitterWidth);
-    P->EndUpdate();
+    WithinUpdate(P, [&] {
+      Add(row.Count - int(S.size()));
+      for (TXPCustomSection* s : S) s->SetMinSize(row.MinSize);
+      P->SetSplitterWidth(row.SplitterWidth);
+    });
     const int margin = S[0]->Top();
     EXPECT_GE(margin, 0);
     for (std::size_t i = 1; i < S.size(); ++i) {

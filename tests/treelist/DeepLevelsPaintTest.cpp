@@ -31,12 +31,12 @@ struct TLevelChain {
     Tree->SetParent(Form.get());
     Tree->SetBounds(0, 0, 300, 200);
     Tree->SetPaintStyle(psOutlook);
-    Tree->BeginUpdate();
-    for (int i = 0; i < levels; ++i) {
-      Deepest = Deepest ? Deepest->AddChild() : Tree->Add();
-      Deepest->SetString(0, std::to_wstring(i));
-    }
-    Tree->EndUpdate();
+    WithinUpdate(Tree, [&] {
+      for (int i = 0; i < levels; ++i) {
+        Deepest = Deepest ? Deepest->AddChild() : Tree->Add();
+        Deepest->SetString(0, std::to_wstring(i));
+      }
+    });
     Form->Show();
     Tree->FullExpand();
     Tree->SetFocusedNode(Deepest);
