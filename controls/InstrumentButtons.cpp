@@ -5,6 +5,8 @@
 #include "XPColors.h"
 #include "XPGraphics.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 
 namespace tvk {
@@ -76,10 +78,11 @@ TBitmap& TCustomInstrumentButton::Face(bool down, bool lit) {
   return lit ? *FBackground_UpOn : *FBackground_UpOff;
 }
 
-TBitmap& TCustomInstrumentButton::CurrentFace() {
-  bool pressed = FDown2 || FState == TButtonState::bsDown || FState == TButtonState::bsExclusive;
-  return Face(pressed, FBacklight);
+bool TCustomInstrumentButton::Pressed() {
+  return FDown2 || FState == TButtonState::bsDown || FState == TButtonState::bsExclusive;
 }
+
+TBitmap& TCustomInstrumentButton::CurrentFace() { return Face(Pressed(), FBacklight); }
 
 TColor TCustomInstrumentButton::GetFaceTextColor(bool, bool) { return Font().Color(); }
 
@@ -91,20 +94,38 @@ std::uint8_t TCustomInstrumentButton::GetFaceFlags(bool down, bool lit) {
   return flags;
 }
 
+void TCustomInstrumentButton::DrawFace(TBitmap& bitmap, bool down, bool lit, const RECT& rect) {
+  DrawInstrumentButtonFace(bitmap, Color(), ScaleColor(Color(), 0.4), rect, Caption(), Font(),
+                           GetFaceTextColor(down, lit), GetFaceFlags(down, lit), GetFaceTextMode(),
+                           GetFaceGlowLevel());
+}
+
 void TCustomInstrumentButton::UpdateBitmaps() {
-  const TColor c = Color(), frame = ScaleColor(Color(), 0.4);
   const RECT r = ClientRect();
   const int w = Width(), h = Height();
+  const bool sized = w > 0 && h > 0;
+  // Four pictures of a key far larger than any screen would take time and
+  // memory growing with its area, for pixels that never show at once.
+  FFacesOnPaint = sized && std::int64_t(w) * h > kMaxKeptFacePixels;
+  const bool kept = sized && !FFacesOnPaint;
   for (auto [down, lit] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
     TBitmap& face = Face(down, lit);
     TValueScope<TNotifyEvent> quiet(face.OnChange, nullptr);
-    face.SetSize(w, h);
-    if (w > 0 && h > 0)
-      DrawInstrumentButtonFace(face, c, frame, r, Caption(), Font(), GetFaceTextColor(down, lit),
-                               GetFaceFlags(down, lit), GetFaceTextMode(), GetFaceGlowLevel());
+    face.SetSize(kept ? w : 0, kept ? h : 0);
+    if (kept) DrawFace(face, down, lit, r);
   }
   ++FBuildCount;
   Invalidate();
+}
+
+void TCustomInstrumentButton::DrawFacePart(TCanvas& canvas, POINT origin, const RECT& part) {
+  if (part.right <= part.left || part.bottom <= part.top) return;
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  bitmap.SetSize(part.right - part.left, part.bottom - part.top);
+  // The whole face's rectangle, placed so that the part lands on the bitmap.
+  DrawFace(bitmap, Pressed(), FBacklight, RECT{-part.left, -part.top, Width() - part.left, Height() - part.top});
+  canvas.Draw(origin.x + part.left, origin.y + part.top, bitmap);
 }
 
 void TCustomInstrumentButton::RedrawButton(int reason) {
@@ -135,6 +156,10 @@ void TCustomInstrumentButton::CMTextChanged(TMessage& message) {
 }
 
 void TCustomInstrumentButton::Paint() {
+  if (FFacesOnPaint) {
+    DrawFacePart(Canvas(), POINT{0, 0}, RectWithinReach(Canvas().Handle(), ClientRect(), 0));
+    return;
+  }
   TBitmap& face = CurrentFace();
   if (face.Empty()) return;
   Canvas().Draw(0, 0, face);
@@ -142,12 +167,13 @@ void TCustomInstrumentButton::Paint() {
 
 void TCustomInstrumentButton::CalcLayout(const RECT& rect, RECT& textRect, POINT& glyphPos) {
   TBitmap& face = CurrentFace();
-  if (face.Empty()) {
+  if (face.Empty() && !FFacesOnPaint) {
     TXPCustomSpeedButton::CalcLayout(rect, textRect, glyphPos);
     return;
   }
-  CalcGlyphCaptionLayout(Canvas(), rect, Font(), Caption(), POINT{face.Width(), face.Height()}, Layout(), Margin(),
-                         Spacing(), GetTextFlags(), glyphPos, textRect);
+  const POINT faceSize = FFacesOnPaint ? POINT{Width(), Height()} : POINT{face.Width(), face.Height()};
+  CalcGlyphCaptionLayout(Canvas(), rect, Font(), Caption(), faceSize, Layout(), Margin(), Spacing(), GetTextFlags(),
+                         glyphPos, textRect);
 }
 
 void TCustomInstrumentButton::SetParent(TWinControl* parent) {
@@ -162,9 +188,19 @@ void TCustomInstrumentButton::PanelStyleChanged(TInstrumentPanelStyle style) {
 
 void TCustomInstrumentButton::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {
   TBitmap& face = CurrentFace();
-  POINT p = ClientToParent(POINT{0, 0}, plate);
-  if (!face.Empty()) plate->Bitmap().Canvas().Draw(p.x, p.y, face);
-  SmoothBitmapRect(plate->Bitmap(), p.x - 2, p.y - 2, p.x + Width() + 2, p.y + Height() + 2, 30);
+  const POINT p = ClientToParent(POINT{0, 0}, plate);
+  TCanvas& canvas = plate->Bitmap().Canvas();
+  const auto at = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+  const RECT bounds{p.x, p.y, at(std::int64_t(p.x) + Width()), at(std::int64_t(p.y) + Height())};
+  if (FFacesOnPaint) {
+    const RECT shown = RectWithinReach(canvas.Handle(), bounds, 0);
+    DrawFacePart(canvas, p, RECT{LONG(std::int64_t(shown.left) - p.x), LONG(std::int64_t(shown.top) - p.y),
+                                 LONG(std::int64_t(shown.right) - p.x), LONG(std::int64_t(shown.bottom) - p.y)});
+  } else if (!face.Empty()) {
+    canvas.Draw(p.x, p.y, face);
+  }
+  SmoothBitmapRect(plate->Bitmap(), at(std::int64_t(bounds.left) - 2), at(std::int64_t(bounds.top) - 2),
+                   at(std::int64_t(bounds.right) + 2), at(std::int64_t(bounds.bottom) + 2), 30);
 }
 
 TVK_MESSAGE_MAP(TCustomInstrumentButton, {CM_FONTCHANGED, &TCustomInstrumentButton::CMFontChanged},

@@ -22,8 +22,11 @@ public:
   void SetButtonDown(bool value);
 
   // Renders the four faces for the current size, caption, font and colour.
+  // A key larger than kMaxKeptFacePixels (a megabyte a face) keeps no faces:
+  // each paint makes the face over what shows of it.
   void UpdateBitmaps();
-  // The face shown now.
+  static constexpr std::int64_t kMaxKeptFacePixels = std::int64_t(1) << 18;
+  // The face shown now (empty while the key's faces are made as it is painted).
   TBitmap& CurrentFace();
   TBitmap& Face(bool down, bool lit);
   int FaceBuildCount() const { return FBuildCount; }
@@ -50,7 +53,14 @@ protected:
   void CMTextChanged(TMessage& message);
 
 private:
+  bool Pressed();
+  void DrawFace(TBitmap& bitmap, bool down, bool lit, const RECT& rect);
+  // Draws the current face, Part of it in the key's own coordinates, onto
+  // Canvas with the key's top-left at Origin.
+  void DrawFacePart(TCanvas& canvas, POINT origin, const RECT& part);
+
   std::unique_ptr<TBitmap> FBackground_UpOff, FBackground_DownOff, FBackground_UpOn, FBackground_DownOn;
+  bool FFacesOnPaint = false;
   bool FBacklight = false;
   bool FDown2 = false;
   int FLockAppearanceChanged = 0;
