@@ -66,6 +66,10 @@ void MaximizeByUser(TEventStage& s) {
   EXPECT_TRUE(s.FormGone() || IsZoomed(s.Form->Handle()) != wasZoomed) << "the form grew to the screen, or back";
 }
 
+// The program puts the form back to its size (a grown form that shrinks
+// back may repaint nothing).
+void RestoreForm(TEventStage& s) { ShowWindow(s.Form->Handle(), SW_RESTORE); }
+
 // ---- Shared set-ups
 
 // A plain windowed control with its own painting.
@@ -97,13 +101,19 @@ protected:
   }
 };
 
+// Whether a styled list's items are inside an update.
+bool InUpdate(TCustomXPListBox& list) {
+  auto* items = dynamic_cast<TXPListBoxStrings*>(&list.Items());
+  return items && items->InUpdating();
+}
+
 constexpr const wchar_t* kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date", L"Elder", L"Fig", L"Grape", L"Hazel"};
 
 TWatchedListBox* MakeList(TEventStage& s, int count = 4, RECT bounds = {10, 10, 170, 110}) {
   auto* list = s.Make<TWatchedListBox>(bounds);
   for (int i = 0; i < count; ++i) list->Items().Add(kFruit[i]);
   list->SetItemIndex(0);
-  s.Bracket("update", [list] { return list->Items().UpdateCount() > 0; });
+  s.Bracket("update", [list] { return InUpdate(*list); });
   s.Does(opClear, [list] { list->Clear(); });
   s.Does(opDelete, [list] { list->Items().Delete(std::max(0, list->ItemIndex())); });
   s.Does(opHide, [list] { list->SetVisible(false); });
@@ -129,7 +139,7 @@ T* MakeCombo(TEventStage& s, TComboBoxStyle style = TComboBoxStyle::csDropDownLi
   combo->SetStyle(style);
   for (int i = 0; i < 4; ++i) combo->Items().Add(kFruit[i]);
   combo->SetShowHint(true);
-  s.Bracket("update", [combo] { return combo->Items().UpdateCount() > 0; });
+  s.Bracket("update", [combo] { return InUpdate(combo->PopupListBox()); });
   s.Does(opClear, [combo] { combo->Items().Clear(); });
   s.Does(opDelete, [combo] { combo->Items().Delete(std::max(0, combo->ItemIndex())); });
   s.Does(opDropDown, [combo] { combo->SetDroppedDown(true); });
@@ -297,6 +307,8 @@ struct TPagesScene {
     Pages->SetActivePage(Sheets[0]);
     Pages->HandleNeeded();
   }
+  // The program back on page A.
+  void Back() const { Pages->SetActivePage(Sheets[0]); }
   void ClickTab(int index) const {
     const RECT tab = Pages->TabRect(index);
     ClickOn(ScreenAt(*Pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
@@ -442,7 +454,11 @@ const std::vector<TEventRow>& Rows() {
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnClick = s.Notify();
-         s.Act([control, carrier] { ClickCarrier(*control, carrier); });
+         // A radio button clicks only when the click checks it.
+         s.Act([control, carrier] { ClickCarrier(*control, carrier); },
+               [control] {
+                 if (auto* radio = dynamic_cast<TXPRadioButton*>(control)) radio->SetChecked(false);
+               });
        }},
       {"TControl", "OnDblClick",
        "two quick clicks on a styled list box's row|two quick clicks on a styled label|two quick clicks in a styled "
@@ -678,7 +694,7 @@ const std::vector<TEventRow>& Rows() {
          pane->OnPaint = s.Notify();
          HidesAndShows(s, pane);
          s.Works(pane, false);
-         s.Act([&s] { MaximizeByUser(s); });
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TSplitter", "OnCanResize", "a drag of a styled splitter, a focused edit beside it",
        kFormOps | opHide | opFreeOther, "re-entry: the drag's steps come from the user alone",
@@ -712,7 +728,7 @@ const std::vector<TEventRow>& Rows() {
          scene.Bar->OnPaint = s.Notify();
          HidesAndShows(s, scene.Bar);
          s.Works(scene.Bar);
-         s.Act([&s] { MaximizeByUser(s); });
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
 
       // ---- Class library: forms
@@ -1098,12 +1114,14 @@ const std::vector<TEventRow>& Rows() {
          });
          list->OnSelectionChanged = s.Notify();
          const POINT row = RowPoint(*list, 2);
-         s.Act([list, row, way = s.Action()] {
-           Focus(*list);
-           if (way == 0) ClickOn(row);
-           else if (way == 1) PressKey(VK_DOWN);
-           else TypeText(L"c");
-         });
+         s.Act(
+             [list, row, way = s.Action()] {
+               Focus(*list);
+               if (way == 0) ClickOn(row);
+               else if (way == 1) PressKey(VK_DOWN);
+               else TypeText(L"c");
+             },
+             [list] { list->SetItemIndex(0); });
        }},
       {"TCustomXPListBox", "OnClickCheck", "a click on a row's check box|Space",
        kFormOps | opClear | opDelete | opHide | opShowAgain | opReenter, "",
@@ -1153,7 +1171,7 @@ const std::vector<TEventRow>& Rows() {
            EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
            EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
          });
-         s.Act([scene, way = s.Action()] { scene.GoByUser(way); });
+         s.Act([scene, way = s.Action()] { scene.GoByUser(way); }, [scene] { scene.Back(); });
        }},
       {"TWinXPCustomTabControl", "OnChange", "a click on a tab|Right",
        kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
@@ -1173,7 +1191,7 @@ const std::vector<TEventRow>& Rows() {
            EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
            EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
          });
-         s.Act([scene, way = s.Action()] { scene.GoByUser(way); });
+         s.Act([scene, way = s.Action()] { scene.GoByUser(way); }, [scene] { scene.Back(); });
        }},
       {"TWinXPCustomTabControl", "OnGetImageIndex", "", 0, "nothing fires it (kept for designs that set it)",
        nullptr},
@@ -1189,7 +1207,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [pages, shown] { pages->SetActivePage(shown); });
          s.Works(pages);
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
-         s.Act([scene] { scene.GoByUser(0); });
+         s.Act([scene] { scene.GoByUser(0); }, [scene] { scene.Back(); });
        }},
       {"TWinXPTabSheet", "OnHide", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
        "Delete: the sheet deleting itself in its own OnHide is outside what a handler may do",
@@ -1203,7 +1221,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [pages, hidden] { pages->SetActivePage(hidden); });
          s.Works(pages);
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
-         s.Act([scene] { scene.GoByUser(0); });
+         s.Act([scene] { scene.GoByUser(0); }, [scene] { scene.Back(); });
        }},
       {"TXPProgressBar", "OnPostPaint", "a double click on the form's caption (the bar along its top grows)",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -1214,7 +1232,7 @@ const std::vector<TEventRow>& Rows() {
          bar->OnPostPaint = s.Notify();
          HidesAndShows(s, bar);
          s.Works(bar, false);
-         s.Act([&s] { MaximizeByUser(s); });
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TCustomXPScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
@@ -1249,7 +1267,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opDelete, [section = scene.Sections[1]] { delete section; });
          scene.Panel->SetAlign(TAlign::alClient);
          s.Works(scene.Panel, false);
-         s.Act([&s] { MaximizeByUser(s); });
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TXPCustomCollapseSection", "OnCollapsing", "a click on the section's collapse button",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
@@ -1370,7 +1388,6 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TXPUpDown::OnUpClick", "the up half held (repeat)", "capture"},
     {"TXPUpDown::OnDownClick", "the down half held (repeat)", "capture"},
     {"TCustomXPListBox::OnSelectionChanged", "a click on a row", "capture"},
-    {"TCustomXPListBox::OnClickCheck", "a click on a row's check box", "capture"},
     {"TCustomXPListBox::OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
      "capture, paint"},
     {"TWinXPCustomTabControl::OnChanging", "a click on a tab", "capture"},

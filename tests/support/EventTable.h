@@ -230,9 +230,12 @@ public:
   // A bracket of the row's own control (an update count, a lock), by name,
   // and whether it is open now.
   void Bracket(const char* name, std::function<bool()> held) { FBrackets.emplace_back(name, std::move(held)); }
-  // The user's action of the cell, done now; a raising cell does it again.
-  void Act(std::function<void()> action) {
+  // The user's action of the cell, done now; a raising cell does it again,
+  // after Reset (the program putting back what the action changed, such as
+  // the selection it moved: events it raises are not the action's).
+  void Act(std::function<void()> action, std::function<void()> reset = nullptr) {
     FAct = std::move(action);
+    FReset = std::move(reset);
     FAct();
   }
 
@@ -255,8 +258,10 @@ public:
   // what went wrong.
   std::string ActAgain() {
     if (!FAct) return "the row hands no action to Act, so none can be done again";
-    FHeard = 0;
     try {
+      if (FReset) FReset();
+      Settle();
+      FHeard = 0;
       FAct();
     } catch (const std::exception& error) {
       return std::string("the next action raised at the program: ") + error.what();
@@ -410,7 +415,7 @@ private:
   int FAction;
   std::map<TEventOp, std::function<void()>> FWork;
   std::function<void()> FReads;
-  std::function<void()> FAct;
+  std::function<void()> FAct, FReset;
   std::vector<std::pair<std::string, std::function<bool()>>> FBrackets;
   std::string FRaisedInside;
   tvk::TControl* FControl = nullptr;
