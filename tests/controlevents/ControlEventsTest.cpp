@@ -262,6 +262,7 @@ struct TSectionsScene {
     Panel->SetCanCloseAll(true);
     for (auto*& section : Sections) section = static_cast<TXPCustomCollapseSection*>(Panel->AddNewSection());
     Panel->HandleNeeded();
+    s.Bracket("layout", [panel = Panel] { return panel->Arranging(); });
   }
   // The user's click on the collapse button of section Index.
   void ClickCollapse(int index) const {
@@ -306,6 +307,7 @@ struct TPagesScene {
     }
     Pages->SetActivePage(Sheets[0]);
     Pages->HandleNeeded();
+    s.Bracket("tabs change", [pages = Pages] { return pages->InTabsChange(); });
   }
   // The program back on page A.
   void Back() const { Pages->SetActivePage(Sheets[0]); }
