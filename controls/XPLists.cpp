@@ -1139,6 +1139,9 @@ void TCustomXPListBox::CaptureLost() {
 void TCustomXPListBox::WMLButtonUp(TMessage& message) {
   FMouseDown = false;
   FScrollTimer->SetEnabled(false);
+  // The press ends here, as the base's release ends it before its click: a
+  // check handler that raises leaves no capture behind.
+  SetMouseCapture(false);
   int pressed = FPressedIndex;
   FPressedIndex = -1;
   POINT point{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};

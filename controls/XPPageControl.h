@@ -102,6 +102,7 @@ public:
 
   // Tab-list changes between the two lay the tabs out once, at the end.
   void BeginTabsChange() { ++FLockTabsChangesCount; }
+  bool InTabsChange() const { return FLockTabsChangesCount > 0; }
   // Pages were added, removed or moved, or a tab shown or hidden.
   void TabsReshaped() { ++FTabsChanges; }
   void EndTabsChange();

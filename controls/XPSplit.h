@@ -183,6 +183,8 @@ public:
   int SectionCount() const;
   TXPCustomSection* Sections(int index) const;
   void BeginUpdate() { ++FUpdateCount; }
+  // Inside an update, or placing its sections.
+  bool Arranging() const { return FUpdateCount > 0 || FInRearranging; }
   void EndUpdate();
   // The key the layout is kept under (empty: none).
   WideString LayoutKey();

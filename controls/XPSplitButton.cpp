@@ -141,7 +141,14 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
       bool& Flag;
       ~TShowingEnd() { Flag = false; }
     } showingEnd{FShowingPopup};
-    DoBeforeShowPopup();
+    try {
+      DoBeforeShowPopup();
+    } catch (...) {
+      // A show whose event raised opens nothing: the arrow comes back up, so
+      // the next press on it shows the pop-up again.
+      SetArrowPressed(false);
+      throw;
+    }
     if (FHideCount != hides || (wasPressed && !FArrowButtonPressed) || FPopupHolder) return;
   }
   if (FPopupControl) {

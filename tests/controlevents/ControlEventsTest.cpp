@@ -45,13 +45,14 @@ using namespace testsupport;
 
 
 // The user's double click on the form's caption: the form grows to the
-// screen, and what is aligned in it grows and paints. (A window closed over
+// screen (or, grown, back), and what is aligned in it resizes and paints. (A window closed over
 // a control repaints nothing where the desktop composes its windows.)
 void MaximizeByUser(TEventStage& s) {
   RECT frame{};
   GetWindowRect(s.Form->Handle(), &frame);
   const POINT caption{(frame.left + frame.right) / 2,
                       frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  const bool wasZoomed = IsZoomed(s.Form->Handle());
   MoveMouseTo(caption);
   WaitOutDoubleClick();
   {
@@ -62,8 +63,12 @@ void MaximizeByUser(TEventStage& s) {
     Click();
   }
   Settle();
-  EXPECT_TRUE(s.FormGone() || IsZoomed(s.Form->Handle())) << "the form grew to the screen";
+  EXPECT_TRUE(s.FormGone() || IsZoomed(s.Form->Handle()) != wasZoomed) << "the form grew to the screen, or back";
 }
+
+// The program puts the form back to its size (a grown form that shrinks
+// back may repaint nothing).
+void RestoreForm(TEventStage& s) { ShowWindow(s.Form->Handle(), SW_RESTORE); }
 
 // ---- Shared set-ups
 
@@ -96,12 +101,19 @@ protected:
   }
 };
 
+// Whether a styled list's items are inside an update.
+bool InUpdate(TCustomXPListBox& list) {
+  auto* items = dynamic_cast<TXPListBoxStrings*>(&list.Items());
+  return items && items->InUpdating();
+}
+
 constexpr const wchar_t* kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date", L"Elder", L"Fig", L"Grape", L"Hazel"};
 
 TWatchedListBox* MakeList(TEventStage& s, int count = 4, RECT bounds = {10, 10, 170, 110}) {
   auto* list = s.Make<TWatchedListBox>(bounds);
   for (int i = 0; i < count; ++i) list->Items().Add(kFruit[i]);
   list->SetItemIndex(0);
+  s.Bracket("update", [list] { return InUpdate(*list); });
   s.Does(opClear, [list] { list->Clear(); });
   s.Does(opDelete, [list] { list->Items().Delete(std::max(0, list->ItemIndex())); });
   s.Does(opHide, [list] { list->SetVisible(false); });
@@ -127,6 +139,7 @@ T* MakeCombo(TEventStage& s, TComboBoxStyle style = TComboBoxStyle::csDropDownLi
   combo->SetStyle(style);
   for (int i = 0; i < 4; ++i) combo->Items().Add(kFruit[i]);
   combo->SetShowHint(true);
+  s.Bracket("update", [combo] { return InUpdate(combo->PopupListBox()); });
   s.Does(opClear, [combo] { combo->Items().Clear(); });
   s.Does(opDelete, [combo] { combo->Items().Delete(std::max(0, combo->ItemIndex())); });
   s.Does(opDropDown, [combo] { combo->SetDroppedDown(true); });
@@ -150,10 +163,12 @@ T* MakeCombo(TEventStage& s, TComboBoxStyle style = TComboBoxStyle::csDropDownLi
   return combo;
 }
 
-// The user's ways to a combo's list: a click on it, Alt+Down, Alt+Up.
+// The user's ways to a combo's list: a click on it, Alt+Down, Alt+Up (a
+// list left open by the action before closed first by Escape).
 void OpenCombo(TXPCustomComboBox& combo, int way) {
   const POINT at = ScreenAt(combo, 30, combo.Height() / 2);
   Focus(combo);
+  if (combo.DroppedDown()) PressKey(VK_ESCAPE);
   if (way == 0) ClickOn(at);
   else PressKey(way == 1 ? VK_DOWN : VK_UP, {VK_MENU});
 }
@@ -247,6 +262,7 @@ struct TSectionsScene {
     Panel->SetCanCloseAll(true);
     for (auto*& section : Sections) section = static_cast<TXPCustomCollapseSection*>(Panel->AddNewSection());
     Panel->HandleNeeded();
+    s.Bracket("layout", [panel = Panel] { return panel->Arranging(); });
   }
   // The user's click on the collapse button of section Index.
   void ClickCollapse(int index) const {
@@ -272,8 +288,10 @@ void RunSectionCell(TEventStage& s, TNotifyEvent TXPCustomCollapseSection::*even
   s.Does(opFreeOther, [other = scene.Sections[2]] { delete other; });
   s.Does(opReenter, [section, collapsing] { section->SetCollapsed(collapsing); });
   s.Works(scene.Panel, false);
-  if (collapsing) scene.ClickCollapse(1);
-  else scene.ClickExpand(1);
+  s.Act([scene, collapsing] {
+    if (collapsing) scene.ClickCollapse(1);
+    else scene.ClickExpand(1);
+  });
 }
 
 // A styled page control of three pages.
@@ -289,7 +307,10 @@ struct TPagesScene {
     }
     Pages->SetActivePage(Sheets[0]);
     Pages->HandleNeeded();
+    s.Bracket("tabs change", [pages = Pages] { return pages->InTabsChange(); });
   }
+  // The program back on page A.
+  void Back() const { Pages->SetActivePage(Sheets[0]); }
   void ClickTab(int index) const {
     const RECT tab = Pages->TabRect(index);
     ClickOn(ScreenAt(*Pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
@@ -361,12 +382,14 @@ void PressUpDownHalf(TEventStage& s) {
   HidesAndShows(s, updown);
   s.Does(opFreeOther, [edit] { delete edit; });
   s.Works(updown, false);
-  const RECT half = AUp ? updown->UpRect() : updown->DownRect();
-  MoveMouseTo(ScreenAt(*updown, (half.left + half.right) / 2, (half.top + half.bottom) / 2));
-  WaitOutDoubleClick();
-  MouseDown();
-  if (s.Action() == 1) PumpFor(600);
-  MouseUp();
+  s.Act([updown, hold = s.Action() == 1] {
+    const RECT half = AUp ? updown->UpRect() : updown->DownRect();
+    MoveMouseTo(ScreenAt(*updown, (half.left + half.right) / 2, (half.top + half.bottom) / 2));
+    WaitOutDoubleClick();
+    MouseDown();
+    if (hold) PumpFor(600);
+    MouseUp();
+  });
 }
 
 // ---- The rows
@@ -388,7 +411,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, button);
          s.Does(opFreeOther, [other] { delete other; });
          s.Works(button);
-         ClickOn(Centre(*button));
+         s.Act([button] { ClickOn(Centre(*button)); });
        }},
       {"TBasicAction", "OnUpdate", "", 0, "nothing in the library asks an action to update (no idle loop runs it)",
        nullptr},
@@ -407,8 +430,10 @@ const std::vector<TEventRow>& Rows() {
          // runs the operation in its place.
          TValueScope<decltype(Application().OnException)> handler(Application().OnException,
                                               [&s](TObject*, const std::exception_ptr&) { s.Heard(); });
-         ClickOn(Centre(*button));
-         Settle();
+         s.Act([button] {
+           ClickOn(Centre(*button));
+           Settle();
+         });
        }},
       {"TSizeConstraints", "OnChange", "", 0, "set by the control the constraints belong to; no user action changes them",
        nullptr},
@@ -431,7 +456,11 @@ const std::vector<TEventRow>& Rows() {
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnClick = s.Notify();
-         ClickCarrier(*control, carrier);
+         // A radio button clicks only when the click checks it.
+         s.Act([control, carrier] { ClickCarrier(*control, carrier); },
+               [control] {
+                 if (auto* radio = dynamic_cast<TXPRadioButton*>(control)) radio->SetChecked(false);
+               });
        }},
       {"TControl", "OnDblClick",
        "two quick clicks on a styled list box's row|two quick clicks on a styled label|two quick clicks in a styled "
@@ -444,9 +473,11 @@ const std::vector<TEventRow>& Rows() {
          control->OnDblClick = s.Notify();
          const POINT at = carrier == TCarrier::ListBox ? RowPoint(*static_cast<TCustomXPListBox*>(control), 1)
                                                        : Centre(*control);
-         if (auto* windowed = dynamic_cast<TWinControl*>(control)) Focus(*windowed);
-         WaitOutDoubleClick();
-         EXPECT_TRUE(ClickTwiceQuicklyAt(at));
+         s.Act([control, at] {
+           if (auto* windowed = dynamic_cast<TWinControl*>(control)) Focus(*windowed);
+           WaitOutDoubleClick();
+           EXPECT_TRUE(ClickTwiceQuicklyAt(at));
+         });
        }},
       {"TControl", "OnResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
        "",
@@ -457,7 +488,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
-         scene.Drag();
+         s.Act([scene] { scene.Drag(); });
        }},
       {"TControl", "OnCanResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
        "",
@@ -468,7 +499,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
-         scene.Drag();
+         s.Act([scene] { scene.Drag(); });
        }},
       {"TControl", "OnConstrainedResize", "a drag of a styled splitter (its neighbour resizes)",
        kFormOps | opHide | opReenter, "",
@@ -479,7 +510,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
-         scene.Drag();
+         s.Act([scene] { scene.Drag(); });
        }},
       {"TControl", "OnMouseDown", kClickCarriers, kFormOps | opHide | opShowAgain,
        "re-entry: a press comes from the user alone",
@@ -487,7 +518,7 @@ const std::vector<TEventRow>& Rows() {
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnMouseDown = s.Handler();
-         ClickCarrier(*control, carrier);
+         s.Act([control, carrier] { ClickCarrier(*control, carrier); });
        }},
       {"TControl", "OnMouseUp", kClickCarriers, kFormOps | opHide | opShowAgain,
        "re-entry: a release comes from the user alone",
@@ -495,7 +526,7 @@ const std::vector<TEventRow>& Rows() {
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnMouseUp = s.Handler();
-         ClickCarrier(*control, carrier);
+         s.Act([control, carrier] { ClickCarrier(*control, carrier); });
        }},
       {"TControl", "OnMouseMove",
        "the pointer moved over a styled button|over a speed button|over a styled list box|over a styled label",
@@ -505,8 +536,10 @@ const std::vector<TEventRow>& Rows() {
          TControl* control = MakeCarrier(s, carriers[s.Action()]);
          control->OnMouseMove = s.Handler();
          const POINT from = ScreenAt(*control, 5, 5), to = Centre(*control);
-         MoveMouseTo(from);
-         MoveMouseTo(to);
+         s.Act([from, to] {
+           MoveMouseTo(from);
+           MoveMouseTo(to);
+         });
        }},
       {"TControl", "OnMouseEnter",
        "the pointer moved onto a styled button|onto a speed button|onto a styled list box|onto a styled label",
@@ -516,9 +549,11 @@ const std::vector<TEventRow>& Rows() {
          TControl* control = MakeCarrier(s, carriers[s.Action()]);
          control->OnMouseEnter = s.Notify();
          const POINT from = ScreenAt(*control, -10, -10), to = Centre(*control);
-         MoveMouseTo(from);
-         MoveMouseTo(to);
-         Settle();
+         s.Act([from, to] {
+           MoveMouseTo(from);
+           MoveMouseTo(to);
+           Settle();
+         });
        }},
       {"TControl", "OnMouseLeave",
        "the pointer moved off a styled button|off a speed button|off a styled list box|off a styled label",
@@ -528,11 +563,13 @@ const std::vector<TEventRow>& Rows() {
          TControl* control = MakeCarrier(s, carriers[s.Action()]);
          control->OnMouseLeave = s.Notify();
          const POINT from = Centre(*control), to = ScreenAt(*control, control->Width() + 40, control->Height() + 40);
-         MoveMouseTo(from);
-         Settle();
-         MoveMouseTo(to);
-         Settle();
-         PumpFor(60);
+         s.Act([from, to] {
+           MoveMouseTo(from);
+           Settle();
+           MoveMouseTo(to);
+           Settle();
+           PumpFor(60);
+         });
        }},
       {"TControl", "OnStartDrag", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
        "re-entry: BeginDrag inside the drag's own start is the program's loop", [](TEventStage& s) {
@@ -542,7 +579,7 @@ const std::vector<TEventRow>& Rows() {
          target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
          list->OnStartDrag = s.Handler();
          s.Does(opFreeOther, [target] { delete target; });
-         DragFromTo(RowPoint(*list, 1), Centre(*target));
+         s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
       {"TControl", "OnDragOver", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
        "re-entry: the pointer's move comes from the user alone", [](TEventStage& s) {
@@ -556,7 +593,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, target);
          s.Does(opFreeOther, [list] { delete list; });
          s.Works(target, false);
-         DragFromTo(RowPoint(*list, 1), Centre(*target));
+         s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
       {"TControl", "OnDragDrop", "a drag from a styled list box dropped on a panel", kFormOps | opHide | opFreeOther,
        "re-entry: the drop comes from the user alone", [](TEventStage& s) {
@@ -568,7 +605,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, target);
          s.Does(opFreeOther, [list] { delete list; });
          s.Works(target, false);
-         DragFromTo(RowPoint(*list, 1), Centre(*target));
+         s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
       {"TControl", "OnEndDrag", "a drag from a styled list box dropped on a panel", kFormOps | opHide | opFreeOther,
        "re-entry: the drag's end comes from the user alone", [](TEventStage& s) {
@@ -578,25 +615,37 @@ const std::vector<TEventRow>& Rows() {
          target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
          list->OnEndDrag = s.Handler();
          s.Does(opFreeOther, [target] { delete target; });
-         DragFromTo(RowPoint(*list, 1), Centre(*target));
+         s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
       {"TWinControl", "OnKeyDown", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
-         MakeKeyCarrier(s)->OnKeyDown = s.Handler();
-         PressKey(VK_DOWN);
+         TWinControl* control = MakeKeyCarrier(s);
+         control->OnKeyDown = s.Handler();
+         s.Act([control] {
+           Focus(*control);
+           PressKey(VK_DOWN);
+         });
        }},
       {"TWinControl", "OnKeyUp", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
-         MakeKeyCarrier(s)->OnKeyUp = s.Handler();
-         PressKey(VK_DOWN);
+         TWinControl* control = MakeKeyCarrier(s);
+         control->OnKeyUp = s.Handler();
+         s.Act([control] {
+           Focus(*control);
+           PressKey(VK_DOWN);
+         });
        }},
       {"TWinControl", "OnKeyPress", "a letter typed in a styled edit|in a styled list box|in a styled combo",
        kFormOps | opHide | opShowAgain, "re-entry: a character comes from the user alone",
        [](TEventStage& s) {
-         MakeKeyCarrier(s, TComboBoxStyle::csDropDown)->OnKeyPress = s.Handler();
-         TypeText(L"c");
+         TWinControl* control = MakeKeyCarrier(s, TComboBoxStyle::csDropDown);
+         control->OnKeyPress = s.Handler();
+         s.Act([control] {
+           Focus(*control);
+           TypeText(L"c");
+         });
        }},
       {"TWinControl", "OnEnter", "Tab from a styled edit to a styled list box|a click on the list box",
        kFormOps | opHide | opFreeOther | opReenter, "",
@@ -609,9 +658,11 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opFreeOther, [edit] { delete edit; });
          s.Does(opReenter, [list] { list->SetFocus(); });
          const POINT row = RowPoint(*list, 1);
-         Focus(*edit);
-         if (s.Action() == 0) PressKey(VK_TAB);
-         else ClickOn(row);
+         s.Act([edit, row, tab = s.Action() == 0] {
+           Focus(*edit);
+           if (tab) PressKey(VK_TAB);
+           else ClickOn(row);
+         });
        }},
       {"TWinControl", "OnExit", "Tab from a styled edit to a styled list box|a click on the list box",
        kFormOps | opHide | opFreeOther | opReenter, "",
@@ -631,9 +682,11 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [edit] { edit->SetFocus(); });
          s.Works(edit);
          const POINT row = RowPoint(*list, 1);
-         Focus(*edit);
-         if (s.Action() == 0) PressKey(VK_TAB);
-         else ClickOn(row);
+         s.Act([edit, row, tab = s.Action() == 0] {
+           Focus(*edit);
+           if (tab) PressKey(VK_TAB);
+           else ClickOn(row);
+         });
        }},
       {"TCustomControl", "OnPaint", "a double click on the form's caption (the pane along its top grows)",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -643,7 +696,7 @@ const std::vector<TEventRow>& Rows() {
          pane->OnPaint = s.Notify();
          HidesAndShows(s, pane);
          s.Works(pane, false);
-         MaximizeByUser(s);
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TSplitter", "OnCanResize", "a drag of a styled splitter, a focused edit beside it",
        kFormOps | opHide | opFreeOther, "re-entry: the drag's steps come from the user alone",
@@ -656,7 +709,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, scene.Bar);
          s.Does(opFreeOther, [edit] { delete edit; });
          s.Works(scene.Bar);
-         scene.Drag();
+         s.Act([scene] { scene.Drag(); });
        }},
       {"TSplitter", "OnMoved", "a drag of a styled splitter, a focused edit beside it",
        kFormOps | opHide | opFreeOther, "re-entry: the drag's end comes from the user alone",
@@ -668,7 +721,7 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, scene.Bar);
          s.Does(opFreeOther, [left = scene.Left] { delete left; });
          s.Works(scene.Bar);
-         scene.Drag();
+         s.Act([scene] { scene.Drag(); });
        }},
       {"TSplitter", "OnPaint", "a double click on the form's caption (the splitter grows)", kFormOps | opHide,
        "re-entry: a paint inside a paint is the program's loop",
@@ -677,7 +730,7 @@ const std::vector<TEventRow>& Rows() {
          scene.Bar->OnPaint = s.Notify();
          HidesAndShows(s, scene.Bar);
          s.Works(scene.Bar);
-         MaximizeByUser(s);
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
 
       // ---- Class library: forms
@@ -830,9 +883,11 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, list);
          s.Works(list);
          const POINT at = Centre(*list);
-         Focus(*list);
-         MoveMouseTo(at);
-         TurnWheel(-2);
+         s.Act([list, at] {
+           Focus(*list);
+           MoveMouseTo(at);
+           TurnWheel(-2);
+         });
        }},
       {"TCustomListBox", "OnDataFind", "", 0,
        "nothing in the library asks a virtual list for a match (a letter typed only moves within what it shows)",
@@ -850,8 +905,10 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->Text());
            }
          });
-         Focus(*edit);
-         TypeText(L"a");
+         s.Act([edit] {
+           Focus(*edit);
+           TypeText(L"a");
+         });
        }},
       {"TCustomMemo", "OnVScroll", "the wheel over a memo of many lines", kFormOps | opHide | opReenter, "",
        [](TEventStage& s) {
@@ -863,9 +920,11 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [memo] { memo->SetCaretPos(POINT{0, 0}); });
          s.Works(memo);
          const POINT at = Centre(*memo);
-         Focus(*memo);
-         MoveMouseTo(at);
-         TurnWheel(-1);
+         s.Act([memo, at] {
+           Focus(*memo);
+           MoveMouseTo(at);
+           TurnWheel(-1);
+         });
        }},
       {"TCustomMemo", "OnHScroll", "End in a memo of a long line", kFormOps | opHide | opReenter, "",
        [](TEventStage& s) {
@@ -877,8 +936,10 @@ const std::vector<TEventRow>& Rows() {
          HidesAndShows(s, memo);
          s.Does(opReenter, [memo] { memo->SetCaretPos(POINT{0, 0}); });
          s.Works(memo);
-         Focus(*memo);
-         PressKey(VK_END);
+         s.Act([memo] {
+           Focus(*memo);
+           PressKey(VK_END);
+         });
        }},
       {"TPageControl", "OnChange", "a click on a page's tab", kFormOps | opDelete | opHide | opReenter, "",
        [](TEventStage& s) {
@@ -903,8 +964,10 @@ const std::vector<TEventRow>& Rows() {
          RECT tab{};
          TabCtrl_GetItemRect(pages->Handle(), 2, &tab);
          const POINT at = ScreenAt(*pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-         Focus(*pages);
-         ClickOn(at);
+         s.Act([pages, at] {
+           Focus(*pages);
+           ClickOn(at);
+         });
        }},
 
       // ---- Styled controls
@@ -916,7 +979,7 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeCombo<TXPComboBox>(s);
          s.Does(opReenter, [combo] { combo->SetDroppedDown(true); });
          combo->OnDropDown = s.Notify();
-         OpenCombo(*combo, s.Action());
+         s.Act([combo, way = s.Action()] { OpenCombo(*combo, way); });
        }},
       {"TXPCustomComboBox", "OnCloseUp", "Escape in the open list|a click on an item|Enter in the open list",
        kFormOps | kListOps | opReenter | opHide, "",
@@ -924,13 +987,15 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeCombo<TXPComboBox>(s);
          s.Does(opReenter, [combo] { combo->SetDroppedDown(false); });
          combo->OnCloseUp = s.Notify();
-         OpenCombo(*combo, 1);
-         if (s.Action() == 0) PressKey(VK_ESCAPE);
-         else if (s.Action() == 1) ClickOn(RowPoint(combo->PopupListBox(), 2));
-         else {
-           PressKey(VK_DOWN);
-           PressKey(VK_RETURN);
-         }
+         s.Act([combo, way = s.Action()] {
+           OpenCombo(*combo, 1);
+           if (way == 0) PressKey(VK_ESCAPE);
+           else if (way == 1) ClickOn(RowPoint(combo->PopupListBox(), 2));
+           else {
+             PressKey(VK_DOWN);
+             PressKey(VK_RETURN);
+           }
+         });
        }},
       {"TXPCustomComboBox", "OnSelect", "a click on an item of the open list|Down on the closed combo",
        kFormOps | kListOps | opReenter | opHide, "",
@@ -938,13 +1003,15 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeCombo<TXPComboBox>(s);
          s.Does(opReenter, [combo] { combo->SetItemIndex(3); });
          combo->OnSelect = s.Notify();
-         if (s.Action() == 0) {
-           OpenCombo(*combo, 1);
-           ClickOn(RowPoint(combo->PopupListBox(), 2));
-         } else {
-           Focus(*combo);
-           PressKey(VK_DOWN);
-         }
+         s.Act([combo, way = s.Action()] {
+           if (way == 0) {
+             OpenCombo(*combo, 1);
+             ClickOn(RowPoint(combo->PopupListBox(), 2));
+           } else {
+             Focus(*combo);
+             PressKey(VK_DOWN);
+           }
+         });
        }},
       {"TXPCustomComboBox", "OnButton2Click", "a click on the combo's second button",
        kFormOps | kListOps | opHide | opShowAgain, "re-entry: the second button's click is the event itself",
@@ -954,23 +1021,27 @@ const std::vector<TEventRow>& Rows() {
          combo->OnButton2Click = s.Notify();
          TXPEditButton& button = combo->Button2();
          const POINT at = ScreenAt(button, button.Width() / 2, button.Height() / 2);
-         Focus(*combo);
-         ClickOn(at);
+         s.Act([combo, at] {
+           Focus(*combo);
+           ClickOn(at);
+         });
        }},
       {"TXPCustomComboBox", "OnDraw", "a click on the combo (it paints its edit part)",
        kFormOps | kListOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          auto* combo = MakeCombo<TXPComboBox>(s);
          combo->OnDraw = [&s](TWinControl*, RECT&, TOwnerDrawState&, bool&) { s.Heard(); };
-         OpenCombo(*combo, 0);
+         s.Act([combo] { OpenCombo(*combo, 0); });
        }},
       {"TXPCustomComboBox", "OnDrawItem", "Alt+Down on an owner-drawn combo (its list paints its rows)",
        kFormOps | kListOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          auto* combo = MakeCombo<TXPComboBox>(s, TComboBoxStyle::csOwnerDrawFixed);
          combo->OnDrawItem() = s.Handler();
-         OpenCombo(*combo, 1);
-         PumpFor(20);
+         s.Act([combo] {
+           OpenCombo(*combo, 1);
+           PumpFor(20);
+         });
        }},
       {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V", kFormOps | opHide | opReenter | opClear,
        "",
@@ -992,9 +1063,11 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->Text());
            }
          });
-         Focus(*edit);
-         if (s.Action() == 0) TypeText(L"a");
-         else PressKey('V', {VK_CONTROL});
+         s.Act([edit, paste = s.Action() == 1] {
+           Focus(*edit);
+           if (paste) PressKey('V', {VK_CONTROL});
+           else TypeText(L"a");
+         });
        }},
       {"TXPCustomButtonEdit", "OnButtonClick", "a click on the edit's button", kFormOps | opHide | opShowAgain,
        "re-entry: the button's click is the event itself",
@@ -1005,8 +1078,10 @@ const std::vector<TEventRow>& Rows() {
          s.Works(edit);
          TXPEditButton& button = edit->Button();
          const POINT at = ScreenAt(button, button.Width() / 2, button.Height() / 2);
-         Focus(*edit);
-         ClickOn(at);
+         s.Act([edit, at] {
+           Focus(*edit);
+           ClickOn(at);
+         });
        }},
       {"TXPUpDown", "OnUpClick", "a click on the up half|the up half held (repeat)",
        kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the half's click is the event itself",
@@ -1020,9 +1095,11 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = MakeCombo<TXPHistoryEdit>(s, TComboBoxStyle::csDropDown);
          edit->SetRegKey(L"Software\\TovikTests\\ControlEvents\\History");
          edit->OnEnterHit = s.Notify();
-         Focus(*edit);
-         TypeText(L"0x10");
-         PressKey(VK_RETURN);
+         s.Act([edit] {
+           Focus(*edit);
+           TypeText(L"0x10");
+           PressKey(VK_RETURN);
+         });
        }},
       {"TCustomXPListBox", "OnSelectionChanged", "a click on a row|Down|a letter typed",
        kFormOps | opClear | opDelete | opHide | opShowAgain | opReenter, "",
@@ -1039,10 +1116,14 @@ const std::vector<TEventRow>& Rows() {
          });
          list->OnSelectionChanged = s.Notify();
          const POINT row = RowPoint(*list, 2);
-         Focus(*list);
-         if (s.Action() == 0) ClickOn(row);
-         else if (s.Action() == 1) PressKey(VK_DOWN);
-         else TypeText(L"c");
+         s.Act(
+             [list, row, way = s.Action()] {
+               Focus(*list);
+               if (way == 0) ClickOn(row);
+               else if (way == 1) PressKey(VK_DOWN);
+               else TypeText(L"c");
+             },
+             [list] { list->SetItemIndex(0); });
        }},
       {"TCustomXPListBox", "OnClickCheck", "a click on a row's check box|Space",
        kFormOps | opClear | opDelete | opHide | opShowAgain | opReenter, "",
@@ -1054,13 +1135,15 @@ const std::vector<TEventRow>& Rows() {
          const RECT row = list->ItemRect(1);
          // The box lies before the row's text.
          const POINT box = ScreenAt(*list, row.left - 8, (row.top + row.bottom) / 2);
-         Focus(*list);
-         if (s.Action() == 0) {
-           ClickOn(box);
-         } else {
-           PressKey(VK_DOWN);
-           PressKey(VK_SPACE);
-         }
+         s.Act([list, box, way = s.Action()] {
+           Focus(*list);
+           if (way == 0) {
+             ClickOn(box);
+           } else {
+             PressKey(VK_DOWN);
+             PressKey(VK_SPACE);
+           }
+         });
        }},
       {"TCustomXPListBox", "OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
        kFormOps | opClear | opDelete | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -1069,8 +1152,10 @@ const std::vector<TEventRow>& Rows() {
          list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
          list->OnDrawItem = s.Handler();
          const POINT row = RowPoint(*list, 2);
-         Focus(*list);
-         ClickOn(row);
+         s.Act([list, row] {
+           Focus(*list);
+           ClickOn(row);
+         });
        }},
       {"TWinXPCustomTabControl", "OnChanging", "a click on a tab|Right",
        kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
@@ -1088,7 +1173,7 @@ const std::vector<TEventRow>& Rows() {
            EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
            EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
          });
-         scene.GoByUser(s.Action());
+         s.Act([scene, way = s.Action()] { scene.GoByUser(way); }, [scene] { scene.Back(); });
        }},
       {"TWinXPCustomTabControl", "OnChange", "a click on a tab|Right",
        kFormOps | opDelete | opFreeOther | opHide | opReenter, "",
@@ -1108,7 +1193,7 @@ const std::vector<TEventRow>& Rows() {
            EXPECT_TRUE(pages->ActivePage() == nullptr || pages->ActivePage()->TabVisible());
            EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab());
          });
-         scene.GoByUser(s.Action());
+         s.Act([scene, way = s.Action()] { scene.GoByUser(way); }, [scene] { scene.Back(); });
        }},
       {"TWinXPCustomTabControl", "OnGetImageIndex", "", 0, "nothing fires it (kept for designs that set it)",
        nullptr},
@@ -1124,7 +1209,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [pages, shown] { pages->SetActivePage(shown); });
          s.Works(pages);
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
-         scene.GoByUser(0);
+         s.Act([scene] { scene.GoByUser(0); }, [scene] { scene.Back(); });
        }},
       {"TWinXPTabSheet", "OnHide", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
        "Delete: the sheet deleting itself in its own OnHide is outside what a handler may do",
@@ -1138,7 +1223,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [pages, hidden] { pages->SetActivePage(hidden); });
          s.Works(pages);
          s.Reads([pages] { EXPECT_EQ(pages->ActivePageIndex(), pages->CurrentTab()); });
-         scene.GoByUser(0);
+         s.Act([scene] { scene.GoByUser(0); }, [scene] { scene.Back(); });
        }},
       {"TXPProgressBar", "OnPostPaint", "a double click on the form's caption (the bar along its top grows)",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -1149,7 +1234,7 @@ const std::vector<TEventRow>& Rows() {
          bar->OnPostPaint = s.Notify();
          HidesAndShows(s, bar);
          s.Works(bar, false);
-         MaximizeByUser(s);
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TCustomXPScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
@@ -1161,14 +1246,14 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(10, bar->Position()) << "the position the program set";
            }
          });
-         ScrollByUser(*bar, s.Action());
+         s.Act([bar, way = s.Action()] { ScrollByUser(*bar, way); });
        }},
       {"TCustomXPScrollBar", "OnScroll", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
          TCustomXPScrollBar* bar = MakeScrollBar(s);
          bar->OnScroll = s.Handler();
          s.Does(opReenter, [bar] { bar->SetPosition(10); });
-         ScrollByUser(*bar, s.Action());
+         s.Act([bar, way = s.Action()] { ScrollByUser(*bar, way); });
        }},
       {"TXPSectionSplitter", "OnCanResize", "", 0,
        "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
@@ -1184,7 +1269,7 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opDelete, [section = scene.Sections[1]] { delete section; });
          scene.Panel->SetAlign(TAlign::alClient);
          s.Works(scene.Panel, false);
-         MaximizeByUser(s);
+         s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
        }},
       {"TXPCustomCollapseSection", "OnCollapsing", "a click on the section's collapse button",
        kFormOps | opHide | opShowAgain | opFreeOther | opReenter, "",
@@ -1212,10 +1297,12 @@ const std::vector<TEventRow>& Rows() {
          TFinally restore([pause] { Application().SetHintPause(pause); });
          TXPCollapseButton* button = scene.Sections[1]->CollapseButton();
          const POINT from = ScreenAt(*button, 1, 1), to = ScreenAt(*button, button->Width() / 2, button->Height() / 2);
-         MoveMouseTo(from);
-         MoveMouseTo(to);
-         PumpUntil([&s] { return s.HeardCount() > 0; }, 1500);
-         Application().CancelHint();
+         s.Act([&s, from, to] {
+           MoveMouseTo(from);
+           MoveMouseTo(to);
+           PumpUntil([&s] { return s.HeardCount() > 0; }, 1500);
+           Application().CancelHint();
+         });
        }},
       {"TXPSplitButton", "OnBeforeShowPopup", "a click on the button's arrow",
        kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the arrow's press is the event's only way",
@@ -1229,10 +1316,12 @@ const std::vector<TEventRow>& Rows() {
            button->Perform(TXPSplitButton::WM_SHOWPOPUP, 0, 0);
          });
          s.Does(opFreeOther, [popup = scene.Popup] { delete popup; });
-         scene.ClickArrow();
-         PumpFor(30);
-         Settle();
-         if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+         s.Act([&s, scene, button] {
+           scene.ClickArrow();
+           PumpFor(30);
+           Settle();
+           if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+         });
        }},
       {"TXPSplitButton", "OnAfterHidePopup", "Escape in the open pop-up|a second click on the arrow",
        kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: the pop-up is hidden already",
@@ -1243,14 +1332,16 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opHide, [button] { button->Perform(TXPSplitButton::WM_HIDEPOPUP, 0, 0); });
          s.Does(opShowAgain, [button] { button->Perform(TXPSplitButton::WM_SHOWPOPUP, 0, 0); });
          s.Does(opFreeOther, [popup = scene.Popup] { delete popup; });
-         scene.ClickArrow();
-         PumpFor(30);
-         Settle();
-         if (s.Action() == 0) PressKey(VK_ESCAPE);
-         else scene.ClickArrow();
-         PumpFor(30);
-         Settle();
-         if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+         s.Act([&s, scene, button, escape = s.Action() == 0] {
+           scene.ClickArrow();
+           PumpFor(30);
+           Settle();
+           if (escape) PressKey(VK_ESCAPE);
+           else scene.ClickArrow();
+           PumpFor(30);
+           Settle();
+           if (!s.FormGone() && button->PopupHolder()) PressKey(VK_ESCAPE);
+         });
        }},
   };
   return rows;
@@ -1266,6 +1357,65 @@ const std::vector<TDeclaredEvent> kDeclared = {
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
   ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TXPUpDown", "OnUpClick"});
+}
+
+// The events the controls raise while they hold a bracket open, by the
+// user's action, with the brackets open then. Confirmed by the raising
+// cells, which run every action of every row: one raised inside a bracket
+// without an entry here fails, and so does an entry whose event comes
+// outside any.
+const TRaisedInside kRaisedInsideBrackets = {
+    {"TControl::OnClick", "a click on a styled radio button", "capture"},
+    {"TControl::OnDblClick", "two quick clicks on a styled list box's row", "capture"},
+    {"TControl::OnDblClick", "two quick clicks on a styled label", "capture"},
+    {"TControl::OnDblClick", "two quick clicks in a styled edit", "capture"},
+    {"TControl::OnMouseDown", "a click on a styled button", "capture"},
+    {"TControl::OnMouseDown", "a click on a styled check box", "capture"},
+    {"TControl::OnMouseDown", "a click on a styled radio button", "capture"},
+    {"TControl::OnMouseDown", "a click on a speed button", "capture"},
+    {"TControl::OnMouseDown", "a click on an instrument key", "capture"},
+    {"TControl::OnMouseDown", "a click on an instrument check box", "capture"},
+    {"TControl::OnMouseDown", "a click on a styled label", "capture"},
+    {"TControl::OnMouseDown", "a click on a styled list box's row", "capture"},
+    {"TControl::OnMouseDown", "a click in a styled edit", "capture"},
+    {"TControl::OnStartDrag", "a drag from a styled list box onto a panel", "capture"},
+    {"TControl::OnDragOver", "a drag from a styled list box onto a panel", "capture, drag"},
+    {"TWinControl::OnEnter", "a click on the list box", "capture"},
+    {"TWinControl::OnExit", "a click on the list box", "capture"},
+    {"TCustomControl::OnPaint", "a double click on the form's caption (the pane along its top grows)", "paint"},
+    {"TSplitter::OnCanResize", "a drag of a styled splitter, a focused edit beside it", "capture"},
+    {"TSplitter::OnPaint", "a double click on the form's caption (the splitter grows)", "paint"},
+    {"TXPCustomComboBox::OnDraw", "a click on the combo (it paints its edit part)", "paint"},
+    {"TXPCustomComboBox::OnDrawItem", "Alt+Down on an owner-drawn combo (its list paints its rows)", "paint"},
+    {"TXPUpDown::OnUpClick", "the up half held (repeat)", "capture"},
+    {"TXPUpDown::OnDownClick", "the down half held (repeat)", "capture"},
+    {"TCustomXPListBox::OnSelectionChanged", "a click on a row", "capture"},
+    {"TCustomXPListBox::OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
+     "capture, paint"},
+    {"TWinXPCustomTabControl::OnChanging", "a click on a tab", "capture"},
+    {"TWinXPCustomTabControl::OnChange", "a click on a tab", "capture"},
+    {"TWinXPTabSheet::OnShow", "a click on a tab", "capture"},
+    {"TWinXPTabSheet::OnHide", "a click on a tab", "capture"},
+    {"TXPProgressBar::OnPostPaint", "a double click on the form's caption (the bar along its top grows)", "paint"},
+    {"TCustomXPScrollBar::OnChange", "a click on an arrow", "capture"},
+    {"TCustomXPScrollBar::OnChange", "a click on the shaft", "capture"},
+    {"TCustomXPScrollBar::OnChange", "a drag of the thumb", "capture"},
+    {"TCustomXPScrollBar::OnScroll", "a click on an arrow", "capture"},
+    {"TCustomXPScrollBar::OnScroll", "a click on the shaft", "capture"},
+    {"TCustomXPScrollBar::OnScroll", "a drag of the thumb", "capture"},
+    {"TXPSectionSplitter::OnPaint", "a double click on the form's caption (the sections grow)", "paint"},
+    {"TXPSplitButton::OnBeforeShowPopup", "a click on the button's arrow", "capture"},
+    {"TXPSplitButton::OnAfterHidePopup", "a second click on the arrow", "capture"},
+};
+
+// Raising cells of a fault not mended yet (the reason in place of the
+// brackets): listed by the run, not run.
+const TRaisedInside kOpenRaises = {};
+
+TEST(ControlEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const int cells = RunRaiseColumn(Rows(), kRaisedInsideBrackets, kOpenRaises, __FILE__,
+                                   "ControlEvents.EveryEventRaisedInsideABracketUnderAHandlerThatRaises");
+  if (cells >= 0) std::printf("%zu rows, %d raising cells run\n", Rows().size(), cells);
 }
 
 TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {

@@ -14,6 +14,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -71,6 +72,14 @@ struct TBracketEntry {
 
 template <class TAct, std::size_t N>
 const TBracketEntry<TAct>* ListedInsideBrackets(const TBracketEntry<TAct> (&list)[N], const std::string& cls,
+                                                const std::string& event, TAct act) {
+  for (const TBracketEntry<TAct>& entry : list)
+    if (entry.Act == act && (event == entry.Event || cls + "::" + event == entry.Event)) return &entry;
+  return nullptr;
+}
+
+template <class TAct>
+const TBracketEntry<TAct>* ListedInsideBrackets(const std::vector<TBracketEntry<TAct>>& list, const std::string& cls,
                                                 const std::string& event, TAct act) {
   for (const TBracketEntry<TAct>& entry : list)
     if (entry.Act == act && (event == entry.Event || cls + "::" + event == entry.Event)) return &entry;

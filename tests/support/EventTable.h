@@ -11,9 +11,17 @@
 // error reached the application, a re-entered operation raised its event at
 // most once more, a form freed by the operation went, and a control that
 // lives paints, takes a key and a click.
+//
+// The raising column: a cell of each of a row's actions whose handler raises
+// (EHandlerRaised) at the event's first firing while a bracket is open (the
+// mouse's capture, a drag object, a paint's canvas, or a lock the row names
+// for its control), and passes otherwise. The error reaches the
+// application's handler once, every bracket closes, nothing freed is
+// touched, and the row's action, done again by the user, raises its event.
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
+#include "support/BracketColumn.h"
 #include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
@@ -32,6 +40,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +61,8 @@ enum TEventOp : unsigned {
   opFreeOther = 1u << 9,   // another control the event's control works with freed
   opFreeSelf = 1u << 10,   // the event's own control freed (where its class allows it)
   opDeleteEarlier = 1u << 11,  // an item before the event's deleted
+  // The raising column's handler: every row has it, so no row names it.
+  opRaise = 1u << 12,
 };
 inline constexpr unsigned kFormOps = opCloseFree | opRelease;
 inline constexpr unsigned kListOps = opClear | opDelete | opDropDown | opCloseUp;
@@ -73,6 +84,7 @@ inline const char* NameOf(TEventOp op) {
     case opFreeOther: return "another control freed";
     case opFreeSelf: return "the event's control freed";
     case opDeleteEarlier: return "an earlier item deleted";
+    case opRaise: return "a handler that raises inside a bracket";
   }
   return "?";
 }
@@ -215,6 +227,49 @@ public:
   }
   // What the program set that it must read back after the cell.
   void Reads(std::function<void()> check) { FReads = std::move(check); }
+  // A bracket of the row's own control (an update count, a lock), by name,
+  // and whether it is open now.
+  void Bracket(const char* name, std::function<bool()> held) { FBrackets.emplace_back(name, std::move(held)); }
+  // The user's action of the cell, done now; a raising cell does it again,
+  // after Reset (the program putting back what the action changed, such as
+  // the selection it moved: events it raises are not the action's).
+  void Act(std::function<void()> action, std::function<void()> reset = nullptr) {
+    FAct = std::move(action);
+    FReset = std::move(reset);
+    FAct();
+  }
+
+  // The brackets open now, by name ("" when none): the row's own, the
+  // mouse's capture, a drag object, a canvas lent a paint's context.
+  std::string OpenBrackets() const {
+    std::string open;
+    const auto add = [&open](bool held, const std::string& what) {
+      if (held) open += (open.empty() ? "" : ", ") + what;
+    };
+    for (const auto& [name, held] : FBrackets) add(held(), name);
+    add(GetCapture() != nullptr, "capture");
+    add(tvk::DragObject() != nullptr, "drag");
+    add(!FGone && (Painting(*Form) || PaintingInside(*Form)), "paint");
+    return open;
+  }
+  // Where the raising handler raised ("" when it never did).
+  const std::string& RaisedInside() const { return FRaisedInside; }
+  // The action again, by the user (a raising cell's next action); answers
+  // what went wrong.
+  std::string ActAgain() {
+    if (!FAct) return "the row hands no action to Act, so none can be done again";
+    try {
+      if (FReset) FReset();
+      Settle();
+      FHeard = 0;
+      FAct();
+    } catch (const std::exception& error) {
+      return std::string("the next action raised at the program: ") + error.what();
+    }
+    Settle();
+    PumpFor(20);
+    return "";
+  }
 
   // Called by the row's handler each time the event fires.
   void Heard() {
@@ -223,6 +278,12 @@ public:
     if (input_detail::InputsSent() == FInputsAtStart) return;
     ++FHeard;
     if (!FArmed) return;
+    if (FOp == opRaise) {
+      if (!FRaisedInside.empty()) return;
+      FRaisedInside = OpenBrackets();
+      if (!FRaisedInside.empty()) throw EHandlerRaised();
+      return;
+    }
     if (FOp == opReenter) {
       // A program that runs the operation from every event: the library
       // must not raise it again and again.
@@ -278,6 +339,21 @@ public:
 
 private:
   static constexpr int kRunaway = 4;
+
+  static bool Painting(tvk::TControl& control) {
+    if (auto* custom = dynamic_cast<tvk::TCustomControl*>(&control)) return custom->Canvas().HandleAllocated();
+    if (auto* graphic = dynamic_cast<tvk::TGraphicControl*>(&control)) return graphic->Canvas().HandleAllocated();
+    return false;
+  }
+  // Whether a control Owner owns, at any depth, paints now.
+  static bool PaintingInside(tvk::TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      tvk::TComponent* component = owner.Components(i);
+      if (auto* control = dynamic_cast<tvk::TControl*>(component); control && Painting(*control)) return true;
+      if (PaintingInside(*component)) return true;
+    }
+    return false;
+  }
 
   void RunOp() {
     switch (FOp) {
@@ -339,6 +415,9 @@ private:
   int FAction;
   std::map<TEventOp, std::function<void()>> FWork;
   std::function<void()> FReads;
+  std::function<void()> FAct, FReset;
+  std::vector<std::pair<std::string, std::function<bool()>>> FBrackets;
+  std::string FRaisedInside;
   tvk::TControl* FControl = nullptr;
   bool FTakesKeys = true;
   std::unique_ptr<tvk::TControlFreeWatch> FControlWatch;
@@ -482,6 +561,132 @@ inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* fi
   if (IsCellRunner()) return -1;
   for (const TCellOutcome& outcome : outcomes)
     if (!outcome.Failure.empty()) ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+  return int(cells.size());
+}
+
+// ---- The raising column
+
+// An event raised inside a bracket is listed by the text of the row's action
+// that raises it ("TClass::OnEvent", the action, the brackets open then).
+using TRaisedInside = std::vector<TBracketEntry<std::string_view>>;
+
+// The text of a row's action Action (0 the first).
+inline std::string_view ActionText(const TEventRow& row, int action) {
+  std::string_view actions = row.Actions;
+  for (; action > 0; --action) actions.remove_prefix(std::min(actions.size(), actions.find('|') + 1));
+  return actions.substr(0, actions.find('|'));
+}
+
+struct TRaiseCell {
+  const TEventRow* Row;
+  int Action;
+  std::string Name;
+};
+
+// Every action of every row that has cells, as a raising cell that
+// CellWanted lets run; those Open lists (of faults not mended yet, its
+// Brackets saying why) go to OpenNames instead.
+inline std::vector<TRaiseCell> RaiseCells(const std::vector<TEventRow>& rows, const TRaisedInside& open,
+                                          std::vector<std::string>* openNames) {
+  std::vector<TRaiseCell> cells;
+  for (const TEventRow& row : rows) {
+    if (!row.Run) continue;
+    for (int action = 0; action < ActionCount(row); ++action) {
+      std::string name = std::string(row.Class) + "::" + row.Event + " by \"" + std::string(ActionText(row, action)) +
+                         "\" [" + NameOf(opRaise) + "]";
+      if (!CellWanted(name)) continue;
+      if (const auto* fault = ListedInsideBrackets(open, row.Class, row.Event, ActionText(row, action))) {
+        openNames->push_back(name + ": " + fault->Brackets);
+        continue;
+      }
+      cells.push_back({&row, action, std::move(name)});
+    }
+  }
+  return cells;
+}
+
+// Entries of List that name no row's event and action.
+inline std::string StaleEntries(const std::vector<TEventRow>& rows, const TRaisedInside& list) {
+  std::string stale;
+  for (const auto& entry : list) {
+    const bool named = std::any_of(rows.begin(), rows.end(), [&entry](const TEventRow& row) {
+      if (!row.Run) return false;
+      for (int action = 0; action < ActionCount(row); ++action)
+        if (ListedInsideBrackets(TRaisedInside{entry}, row.Class, row.Event, ActionText(row, action))) return true;
+      return false;
+    });
+    if (!named) stale += std::string(entry.Event) + " by \"" + std::string(entry.Act) + "\"\n";
+  }
+  return stale;
+}
+
+// Runs one raising cell on a stage of its own; answers its failures (empty
+// when it passed).
+inline std::string RunRaiseCell(const TRaiseCell& cell, const TRaisedInside& inside) {
+  ::testing::TestPartResultArray results;
+  TChecks check;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    TFreedObjectWatch watch;
+    {
+      TEventStage stage(opRaise, cell.Action);
+      TErrorCount errors;
+      bool atCaller = false;
+      try {
+        cell.Row->Run(stage);
+      } catch (const EHandlerRaised&) {
+        atCaller = true;
+      }
+      Settle();
+      PumpFor(20);
+      check(stage.HeardCount() >= 1, "the user's input raised no event");
+      const auto* listed = ListedInsideBrackets(inside, cell.Row->Class, cell.Row->Event,
+                                                ActionText(*cell.Row, cell.Action));
+      if (CheckRaised(check, stage.RaisedInside(), listed, errors, atCaller, false, stage.OpenBrackets())) {
+        check(watch.Touches() == 0, "a freed object was touched");
+        const int before = errors.Count;
+        const std::string again = stage.ActAgain();
+        check(again.empty(), again);
+        check(stage.HeardCount() >= 1, "the next action raised no event");
+        check(errors.Count == before, "the next action raised: " + errors.Last);
+        const std::string open = stage.OpenBrackets();
+        check(open.empty(), "after the next action left open: " + open);
+      }
+    }
+    check(watch.Touches() == 0, "nothing freed was touched");
+  }
+  std::string text = check.Text;
+  for (int i = 0; i < results.size(); ++i)
+    if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
+// The raising column of Rows, each cell in a process of the test named Test
+// (its "Suite.Name", in the folder of File) going on after a cell that ended
+// the one before: fails each failing cell by its name, and an entry of
+// Inside or Open that names no row's action. Inside lists the events raised
+// inside a bracket, Open the cells of faults not mended yet (listed by the
+// run, not run). Answers how many cells ran (-1 in a child).
+inline int RunRaiseColumn(const std::vector<TEventRow>& rows, const TRaisedInside& inside, const TRaisedInside& open,
+                          const char* file, const std::string& test) {
+  std::vector<std::string> openNames;
+  const std::vector<TRaiseCell> cells = RaiseCells(rows, open, &openNames);
+  const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
+                                 [&](int i) { return RunRaiseCell(cells[std::size_t(i)], inside); });
+  if (IsCellRunner()) return -1;
+  EXPECT_EQ("", StaleEntries(rows, inside)) << "entries among the events raised inside a bracket that name no row";
+  EXPECT_EQ("", StaleEntries(rows, open)) << "open entries that name no row";
+  int failed = 0;
+  for (const TCellOutcome& outcome : outcomes)
+    if (!outcome.Failure.empty()) {
+      ++failed;
+      ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+    }
+  std::printf("raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket; "
+              "%d cells of faults not mended yet:\n",
+              int(cells.size()), failed, int(inside.size()), int(openNames.size()));
+  for (const std::string& name : openNames) std::printf("  open: %s\n", name.c_str());
   return int(cells.size());
 }
 
