@@ -505,10 +505,10 @@ void TCustomXPListBox::UpdateItemHeight() {
   FUsedItemHeight = std::max(1, height);
   if (HandleAllocated()) {
     Canvas().Font().Assign(Font());
-    if (FStyle == TListBoxStyle::lbStandard) {
-      FUsedItemHeight = std::max(FUsedItemHeight, GetFontHeight());
-      UpdateVisibleCount();
-    }
+    if (FStyle == TListBoxStyle::lbStandard) FUsedItemHeight = std::max(FUsedItemHeight, GetFontHeight());
+    // The rows that fit follow the height however the items are drawn: a stale count scrolls the
+    // focused item out of the view.
+    UpdateVisibleCount();
   }
 }
 

@@ -1053,6 +1053,10 @@ RECT TcxControl::ClientBounds() {
   InflateRect(&r, -border, -border);
   if (IsScrollBarShown(sbHorizontal)) r.bottom -= FHScrollBar->Height();
   if (IsScrollBarShown(sbVertical)) r.right -= FVScrollBar->Width();
+  // Smaller than its border and bars, the control has an empty client area at its top left, not an
+  // inverted one (the bars are placed from it).
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
   return r;
 }
 

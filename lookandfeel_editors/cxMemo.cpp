@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Maths.h"
 #include "cxEditConsts.h"
 
 #include <algorithm>
@@ -203,7 +204,9 @@ void TcxCustomMemoViewData::CalcConstantPartSize(TcxCanvas& ACanvas, const TcxEd
   if (Edit && HasHorizontalBar(properties.ScrollBars())) AConstantPartSize.cy += GetSystemMetrics(SM_CYHSCROLL);
   if (const int lines = properties.VisibleLineCount(); lines > 0) {
     if (TFont* font = Style().GetVisibleFont()) ACanvas.Font().Assign(*font);
-    const int height = GetEditContentSizeCorrection().cy + lines * ACanvas.TextHeight(L"Zg");
+    // Lines at their bound times a tall font pass an int: the height is worked out in 64 bits.
+    const int height =
+        ClampSize(GetEditContentSizeCorrection().cy + std::int64_t(lines) * ACanvas.TextHeight(L"Zg"));
     MinContentSize.cy = std::max(int(MinContentSize.cy), height);
   }
 }

@@ -5,6 +5,7 @@
 #include "DateTimes.h"
 #include "FMTBcd.h"
 #include "LocaleFormats.h"
+#include "Maths.h"
 #include "Themes.h"
 #include "Variants.h"
 #include "cxDrawTextUtils.h"
@@ -893,14 +894,14 @@ SIZE TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas& ACanvas, con
       int widest = 0;
       rowsIn(0x3FFFFFFF, widest);
       size.cx = widest;
-      size.cy = AFixedRowCount > 0 ? AFixedRowCount * textHeight : textHeight;
+      size.cy = AFixedRowCount > 0 ? ClampSize(std::int64_t(AFixedRowCount) * textHeight) : textHeight;
     } else {
       size.cx = AText.empty() ? 0 : ACanvas.TextExtent(AText).cx;
     }
     size.cx += extraPixel;
     if (AAddCorrectionWidth) size.cx += correction.cx;
   } else if (AFixedRowCount > 0) {
-    size = SIZE{ASizeProperties.Width, AFixedRowCount * textHeight};
+    size = SIZE{ASizeProperties.Width, ClampSize(std::int64_t(AFixedRowCount) * textHeight)};
   } else {
     const int usable = ASizeProperties.Width + (IsInplace() ? 0 : 2) + (extraPixel ? 0 : 1) - 3;
     const bool zero = AText.empty() && (PaintOptions & epoAllowZeroHeight);

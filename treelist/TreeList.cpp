@@ -1897,7 +1897,9 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
     scrollLeft += w;
     info.FixedBandLeftRect =
         RECT{info.BandRect.left, info.BandRect.top, info.BandRect.left + w, info.CellsRect.top - separator};
-    RECT band{info.BandRect.left, info.BandRect.top, info.FixedBandLeftRect.right - FFixedBandLineWidth,
+    // The line comes off the band only as far as the band is wide: a narrower band is empty, not inverted.
+    RECT band{info.BandRect.left, info.BandRect.top,
+              std::max<LONG>(info.BandRect.left, info.FixedBandLeftRect.right - FFixedBandLineWidth),
               info.BandRect.bottom};
     info.BandsInfo.push_back({0, band, band});
     info.FixedBandLeftIndex = 0;

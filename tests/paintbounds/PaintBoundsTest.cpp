@@ -108,6 +108,10 @@ const TRectCell kRects[] = {
     {"INT_MAX wide", {0, 8, INT_MAX, 56}},
     {"INT_MAX tall", {8, 0, 56, INT_MAX}},
     {"INT_MAX wide and tall", {0, 0, INT_MAX, INT_MAX}},
+    // Where a run of one piece divides by its count less one.
+    {"one pixel", {20, 20, 21, 21}},
+    {"a pixel wide", {20, 8, 21, 56}},
+    {"a pixel tall", {8, 20, 56, 21}},
 };
 struct TCell {
   const TRectCell* Rect;

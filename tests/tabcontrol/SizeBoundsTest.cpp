@@ -93,6 +93,37 @@ TEST_F(TabControl, ManyTabsAtTheWidthBoundStayInOrderAndComeIntoView) {
   }
 }
 
+// Tabs wider than the control on several rows, a row each, at the tab height's bound: as many as
+// take the rows past 2^31, and twice that. The rows only grow with the count, no tab or page
+// inverts, and the layout and the paint end promptly.
+TEST_F(TabControl, ManyRowsAtTheHeightBoundStayInOrder) {
+  const int bound = INT16_MAX, past = int(((int64_t(1) << 31) + bound - 1) / bound);
+  int rowsBefore = 0;
+  for (int count : {1, past, 2 * past}) {
+    SCOPED_TRACE(count);
+    const auto start = std::chrono::steady_clock::now();
+    TTabOwner& owner = Owner(count, 400, 300);
+    TcxCustomTabControlProperties& p = owner.Properties();
+    p.SetMultiLine(true);
+    p.SetTabHeight(INT_MAX);
+    p.SetTabIndex(count - 1);
+    owner.Relayout();
+    TcxCustomTabControlViewInfo& v = owner.ViewInfo();
+    EXPECT_GE(v.RowCount(), rowsBefore);
+    rowsBefore = v.RowCount();
+    for (int i = 0; i < v.TabViewInfoCount(); ++i) {
+      const RECT r = v.TabViewInfo(i)->NormalRect();
+      ASSERT_GE(r.right, r.left) << i;
+      ASSERT_GE(r.bottom, r.top) << i;
+    }
+    const RECT page = v.PageClientRect();
+    EXPECT_GE(page.right, page.left);
+    EXPECT_GE(page.bottom, page.top);
+    owner.PaintSurface();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+}
+
 // The memo's visible lines and an edit button's width, the look-and-feel scroll bar's steps and page.
 TEST_F(TabControl, EditorAndScrollBarSizesAreClampedNeverRefused) {
   for (int value : {INT_MAX, INT_MIN, 0, -1}) {
