@@ -3289,7 +3289,7 @@ void TCustomdxTreeList::ToggleDragImages(bool show) {
   if (FDragImageList && FDragImageList->Dragging()) {
     if (show) FDragImageList->ShowDragImage(); else FDragImageList->HideDragImage();
   }
-  if (auto* outside = dynamic_cast<TDragObject*>(FDragObject)) {
+  if (TDragObject* outside = OutsideDragObject()) {
     if (show) outside->ShowDragImage(); else outside->HideDragImage();
   }
 }

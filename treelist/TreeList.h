@@ -1126,7 +1126,12 @@ public:
   // --- the drag: the node's drag image, the drop arrows and the sizing line
   TdxTreeListNode* DragExpandNode() const { return FDragExpandNode; }
   TObject* DragTargetObject() const { return FDragObject; }
+  // The object of the outside drag the list is a target of while that drag runs (null: none).
+  TDragObject* OutsideDragObject() const;
   void SetDragObject(TObject* value);
+  // An outside drag whose source went ended without telling its target (the library's object went
+  // with it): the list ends its part as a leave would, touching nothing of that object.
+  void EndGoneOutsideDrag();
   TDragImageList* GetDragImages() override { return FShowDragImage ? FDragImageList.get() : nullptr; }
   TDragImageList* DragImageList() const { return FDragImageList.get(); }
   // The cursor of a node drag: by the selected count and Ctrl with CanDragCopy.

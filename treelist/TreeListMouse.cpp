@@ -1001,9 +1001,15 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
 
 // ---- the drag: target side
 
+TDragObject* TCustomdxTreeList::OutsideDragObject() const {
+  // Only compared: a drag that ended may have freed the object kept here.
+  TDragObject* running = tvk::DragObject();
+  return FDragObject && FDragObject == static_cast<TObject*>(running) ? running : nullptr;
+}
+
 void TCustomdxTreeList::SetDragObject(TObject* value) {
   if (value == FDragObject) return;
-  auto* old = dynamic_cast<TDragObject*>(FDragObject);
+  TDragObject* old = OutsideDragObject();
   FDragObject = value;
   if (!value && old) old->HideDragImage();
   if (HandleAllocated() && FFocused) {
@@ -1014,6 +1020,13 @@ void TCustomdxTreeList::SetDragObject(TObject* value) {
   }
   if (!FDragObject && old) old->ShowDragImage();
   if (!FDragObject) FDragExpandNode = nullptr;
+}
+
+void TCustomdxTreeList::EndGoneOutsideDrag() {
+  if (!FDragObject || OutsideDragObject()) return;
+  StopAutoScrollTimers();
+  EndDragExpand();
+  SetDragObject(nullptr);
 }
 
 void TCustomdxTreeList::StopAutoScrollTimers() {
@@ -1041,6 +1054,8 @@ void TCustomdxTreeList::DragOver(TObject* source, int x, int y, TDragState state
   // The list's own drag shows the cursor of the selected count.
   if (Dragging()) SetDragCursor(NodeDragCursor());
   TCustomdxContainer::DragOver(source, x, y, state, accept);
+  // OnDragOver may have freed the drag's source, and the drag with it.
+  EndGoneOutsideDrag();
   const bool tracking = Dragging() || FDragObject;
   if (FState != tsNodeDragging && !Dragging()) {
     if (state == TDragState::dsDragEnter && OnDragOver) SetDragObject(DragObject());
@@ -1101,6 +1116,7 @@ void TCustomdxTreeList::EndDragExpand() {
 }
 
 void TCustomdxTreeList::DragExpandTimer() {
+  EndGoneOutsideDrag();
   StopDragExpandTimer();
   // A tick left over from a drag that ended expands nothing.
   if (!Dragging() && !FDragObject && FState != tsNodeDragging) FDragExpandNode = nullptr;

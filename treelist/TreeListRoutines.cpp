@@ -110,6 +110,7 @@ void CALLBACK HorzScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
   TCustomdxTreeList* tree = TreeListOf(window);
   CallGuarded(tree, [&] {
     TTreeListUnitState& state = TreeListUnitState();
+    if (tree) tree->EndGoneOutsideDrag();
     TdxTreeListState s = tree ? tree->State() : tsNormal;
     if (!tree || (s != tsColumnDragging && s != tsNodeDragging && s != tsBandDragging && !tree->FDragObject)) {
       StopTimer(window, state.HorzScrollTimerId);
@@ -135,6 +136,7 @@ void CALLBACK VertScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
   TCustomdxTreeList* tree = TreeListOf(window);
   CallGuarded(tree, [&] {
     TTreeListUnitState& state = TreeListUnitState();
+    if (tree) tree->EndGoneOutsideDrag();
     if (!tree || (tree->State() != tsNodeDragging && !tree->FDragObject)) {
       StopTimer(window, state.VertScrollTimerId);
       return;

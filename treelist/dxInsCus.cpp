@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "TreeListCustomize.h"
 #include "dxInCNew.h"
@@ -376,20 +377,50 @@ void TdxInspectorCustomizeForm::FormClose(TObject* sender, TCloseAction& action)
 
 void TdxInspectorCustomizeForm::BNewClick(TObject* sender) {
   (void)sender;
-  if (!FInspector) return;
+  if (!FInspector || FInNewCategory) return;
+  // The dialog's loop runs the program's messages: the window may be closed or hidden, or its
+  // inspector freed. The window's freeing waits until this click is over (its button's click is
+  // still running), and only a window merely hidden still makes the category.
+  TComponentRef<TCustomdxInspectorControl> inspector;
+  inspector = FInspector;
+  FInNewCategory = true;
+  TFinally releaseAfter(
+      [this] {
+        FInNewCategory = false;
+        if (std::exchange(FReleaseWaits, false)) Release();
+      },
+      this);
   WideString caption;
   if (!dxInspectorNewCategory(this, caption)) return;
+  if (FReleaseWaits || !inspector) return;
   int rowIndex = -1;
   {
-    TUpdateScope update(FInspector);
-    TdxInspectorRow* row = FInspector->CreateRow(FInspector->GetDefaultRowClass());
+    TUpdateScope update(inspector.Get());
+    TdxInspectorRow* row = inspector->CreateRow(inspector->GetDefaultRowClass());
     row->SetCaption(caption);
     row->SetIsCategory(true);
     row->SetVisible(false);
-    rowIndex = FInspector->IndexOfRow(row);
+    rowIndex = inspector->IndexOfRow(row);
   }
+  if (FReleaseWaits) return;
   Refresh();
   if (FCategoriesCustomizingListBox) FCategoriesCustomizingListBox->LocateByRowIndex(rowIndex);
+}
+
+void TdxInspectorCustomizeForm::CMRelease(TMessage& message) {
+  if (FInNewCategory) {
+    FReleaseWaits = true;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
+bool TdxInspectorCustomizeForm::LetGoOfInspector() {
+  if (!FInNewCategory) return false;
+  FInspector = nullptr;
+  FReleaseWaits = true;
+  Hide();
+  return true;
 }
 
 void TdxInspectorCustomizeForm::CategoriesListBoxClick(TObject* sender) {
@@ -406,6 +437,7 @@ void TdxInspectorCustomizeForm::BDeleteClick(TObject* sender) {
 }
 
 TVK_MESSAGE_MAP(TdxInspectorCustomizeForm, {WM_DXINSPECTOR_SELECTPAGE, &TdxInspectorCustomizeForm::WMSelectPage},
+                {CM_RELEASE, &TdxInspectorCustomizeForm::CMRelease},
                 {WM_DXINSPECTOR_REBUILDLISTS, &TdxInspectorCustomizeForm::WMRebuildLists})
 
 }  // namespace tvk

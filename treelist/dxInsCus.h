@@ -99,6 +99,10 @@ public:
 
   TCustomdxInspectorControl* Inspector() const { return FInspector; }
   void SetInspector(TCustomdxInspectorControl* value);
+  // The inspector goes while the window runs its "New Category" dialog: the window forgets it,
+  // hides, and frees itself once the dialog's click is over. False when no dialog runs (the
+  // caller frees the window).
+  bool LetGoOfInspector();
   TdxInspectorRowsCustomizingListBox* RowsList() const { return FRowsCustomizingListBox; }
   TdxInspectorCategoriesCustomizingListBox* CategoriesList() const { return FCategoriesCustomizingListBox; }
   // How many times the lists were rebuilt (a count tests read).
@@ -115,11 +119,15 @@ protected:
   TVK_MESSAGES();
   void WMSelectPage(TMessage& message);
   void WMRebuildLists(TMessage& message);
+  // A release asked for while the dialog runs waits for its end.
+  void CMRelease(TMessage& message);
 
 private:
   TdxInspectorCategoriesCustomizingListBox* FCategoriesCustomizingListBox = nullptr;
   TCustomdxInspectorControl* FInspector = nullptr;
   TdxInspectorRowsCustomizingListBox* FRowsCustomizingListBox = nullptr;
+  bool FInNewCategory = false;  // the "New Category" dialog runs
+  bool FReleaseWaits = false;   // the window was released meanwhile
 };
 
 }  // namespace tvk

@@ -299,7 +299,10 @@ TCustomdxInspector::TCustomdxInspector(TComponent* owner) : TCustomdxContainer(o
 }
 
 TCustomdxInspector::~TCustomdxInspector() {
-  delete std::exchange(FCustomizeForm, nullptr);
+  // A window running its "New Category" dialog goes once the dialog is over.
+  TForm* form = std::exchange(FCustomizeForm, nullptr);
+  auto* window = dynamic_cast<TdxInspectorCustomizeForm*>(form);
+  if (!window || !window->LetGoOfInspector()) delete form;
   DestroyNodes();
   HideRowHint();
   FHintWindow.reset();

@@ -1,10 +1,12 @@
 // The customizing window and the "New Category" dialog.
 #include "RowsFixture.h"
 
+#include <functional>
 #include <map>
 
 #include "dxInCNew.h"
 #include "dxInsCus.h"
+#include "support/FreedObjectWatch.h"
 
 namespace inspector_test {
 namespace {
@@ -469,6 +471,140 @@ TEST_F(CustomizeFixture, NewCategoryNeedsACaptionAndIsCentredOnItsOwner) {
   EXPECT_EQ(0, dialog->Top());
 }
 
+
+// The user of a "New Category" dialog that the program's timer (a step run once the dialog
+// shows) interrupts: the user then types "Pins" and presses Enter. It plays from a thread timer
+// inside the dialog's modal loop; a dialog still open after a few seconds is closed, so a test
+// that goes wrong cannot hang.
+struct TInterruptedNewCategory {
+  std::function<void()> Meanwhile;
+  bool StepRan = false, Typed = false, GaveUp = false;
+  int Ticks = 0;
+  bool Busy = false;
+
+  static TInterruptedNewCategory*& Current() {
+    static TInterruptedNewCategory* current = nullptr;
+    return current;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    TInterruptedNewCategory* hand = Current();
+    // The program's step may run messages: a tick inside it waits.
+    if (!hand || hand->Busy || hand->GaveUp) return;
+    hand->Busy = true;
+    hand->Step();
+    hand->Busy = false;
+  }
+  void Step() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindNewCategory, reinterpret_cast<LPARAM>(&dialog));
+    if (++Ticks > 100) {
+      GaveUp = true;
+      if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+      return;
+    }
+    if (!dialog) return;
+    if (!StepRan) {
+      StepRan = true;
+      Meanwhile();
+      return;
+    }
+    if (Typed) return;
+    HWND edit = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t cls[64]{};
+      GetClassNameW(child, cls, 64);
+      if (std::wstring(cls).find(L"Edit") != std::wstring::npos) edit = child;
+    }
+    if (!edit) return;
+    if (GetForegroundWindow() != dialog || GetFocus() != edit) {
+      SetForegroundWindow(dialog);
+      SetFocus(edit);
+      return;
+    }
+    // The keys are the dialog loop's to handle.
+    testsupport::TInputLeftToLoop left;
+    testsupport::TypeText(L"Pins");
+    testsupport::PressKey(VK_RETURN);
+    Typed = true;
+  }
+};
+
+// While the dialog shows, the program turns customizing off, closes or hides the window, or frees
+// the inspector. The confirmed dialog then touches nothing freed: a category is made only while
+// the window and its inspector both live (a hidden window still has its inspector).
+TEST_F(CustomizeFixture, NewCategoryConfirmedAfterTheWindowOrInspectorWentMeanwhileTouchesNothingFreed) {
+  enum class TStep { CustomizingOff, WindowClosed, WindowHidden, InspectorFreed, HiddenThenInspectorFreed };
+  struct TCase {
+    TStep Step;
+    const char* Name;
+    bool RowMade;
+  };
+  const TCase cases[] = {
+      {TStep::CustomizingOff, "customizing turned off", false},
+      {TStep::WindowClosed, "window closed", false},
+      {TStep::WindowHidden, "window hidden", true},
+      {TStep::InspectorFreed, "inspector freed", false},
+      {TStep::HiddenThenInspectorFreed, "window hidden, then the inspector freed", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    auto* insp = CreateComponent<testsupport::TGuarded<TRowInspector>>(Form.get());
+    insp->SetParent(Form.get());
+    insp->SetBounds(200, 0, 180, 180);
+    Pump();
+    TComponentRef<TRowInspector> alive;
+    alive = insp;
+    insp->SetCustomization(true);
+    auto* window = static_cast<TdxInspectorCustomizeForm*>(insp->CustomizeForm());
+    ASSERT_NE(nullptr, window);
+    window->PageControl->SetActivePage(window->tsCategories);
+    Pump();
+    TComponentRef<TdxInspectorCustomizeForm> windowAlive;
+    windowAlive = window;
+
+    TInterruptedNewCategory hand;
+    hand.Meanwhile = [&] {
+      switch (c.Step) {
+        case TStep::CustomizingOff: insp->SetCustomization(false); break;
+        case TStep::WindowClosed: window->Close(); break;
+        case TStep::WindowHidden: window->Hide(); break;
+        case TStep::InspectorFreed: delete insp; break;
+        case TStep::HiddenThenInspectorFreed:
+          window->Hide();
+          delete insp;
+          break;
+      }
+    };
+    TInterruptedNewCategory::Current() = &hand;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &TInterruptedNewCategory::Tick);
+    testsupport::ClickAt(window->BNew->ClientToScreen(POINT{window->BNew->Width() / 2, window->BNew->Height() / 2}));
+    testsupport::PumpUntil([&] { return hand.Typed || hand.GaveUp; }, 8000);
+    KillTimer(nullptr, timer);
+    TInterruptedNewCategory::Current() = nullptr;
+    testsupport::Settle();
+    Pump();
+
+    EXPECT_TRUE(hand.StepRan);
+    EXPECT_TRUE(hand.Typed) << "the dialog never took the user's keys";
+    EXPECT_FALSE(hand.GaveUp);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(0, Errors);
+    if (TRowInspector* living = alive.Get()) {
+      const bool made = living->TotalRowCount() == 1 && living->Rows(0)->Caption() == L"Pins" &&
+                        living->Rows(0)->IsCategory() && !living->Rows(0)->Visible();
+      EXPECT_EQ(c.RowMade, made);
+      EXPECT_EQ(c.RowMade ? 1 : 0, living->TotalRowCount());
+    } else {
+      EXPECT_FALSE(c.RowMade);
+    }
+    // A hidden window is nobody's any more.
+    EXPECT_EQ(c.Step == TStep::WindowHidden || c.Step == TStep::HiddenThenInspectorFreed, windowAlive.Get() != nullptr);
+    delete windowAlive.Get();
+    delete alive.Get();
+    Pump();
+  }
+}
 
 // A program's OnShowCustomizeForm turns customizing off again: the window goes once its
 // showing is over, and customizing can be turned on again afterwards.

@@ -20,6 +20,7 @@
 #include "TreeListWindow.h"
 #include "dxTLClms.h"
 #include "support/CaptureTaker.h"
+#include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
@@ -2021,6 +2022,76 @@ TEST(TreeListMouse, AnOutsideDragScrollsByBothTimers) {
   HorzScrollTimer(f.Tree->Handle(), WM_TIMER, kAutoScrollTimer, 0);
   EXPECT_EQ(32, f.Tree->LeftCoord()) << "the drag is over: the timer stops itself";
   EXPECT_EQ(-1, TreeListUnitState().HorzScrollTimerId);
+}
+
+// A drag source whose drag object, the library's own, lives on guarded pages as well.
+class TGuardedDragSource : public TDropPanel {
+public:
+  using TDropPanel::TDropPanel;
+
+protected:
+  TDragControlObjectClass GetDragObjectClass() override {
+    return &MakeDragObject<testsupport::TGuarded<TDragControlObject>>;
+  }
+};
+
+// The user drags a control onto the list's top row, where the list would scroll up; there the
+// program's OnDragOver frees the drag's source (the library's drag object goes with it) or ends
+// its drag. The list lets that drag go as a leave would: it touches nothing freed, stops
+// scrolling, and tracks the user's next drag again.
+TEST(TreeListMouse, AnOutsideDragWhoseSourceOnDragOverFreesOrEndsLeavesTheListStillAndTouchesNothing) {
+  for (const bool freeSource : {true, false}) {
+    SCOPED_TRACE(freeSource ? "source freed" : "drag ended");
+    testsupport::TFreedObjectWatch watch;
+    TMouseForm f;
+    for (int i = 4; i < 30; ++i) f.Tree->Add()->SetString(0, L"n" + std::to_wstring(i));
+    f.Tree->SetTopIndex(5);
+    auto* source = new testsupport::TGuarded<TGuardedDragSource>(f.Form.get());
+    source->SetParent(f.Form.get());
+    source->SetBounds(350, 150, 60, 60);
+    source->SetDragMode(TDragMode::dmAutomatic);
+    bool armed = false;
+    f.Tree->OnDragOver = [&](TObject*, TObject*, int, int, TDragState state, bool& accept) {
+      accept = true;
+      if (!armed || state != TDragState::dsDragMove) return;
+      armed = false;
+      if (freeSource)
+        delete source;
+      else
+        source->EndDrag(false);
+    };
+    TdxTreeListNode* top = f.Tree->TopVisibleNode();
+    ASSERT_NE(nullptr, top);
+    testsupport::MoveMouseTo(source->ClientToScreen(POINT{5, 5}));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(f.Tree->ClientToScreen(f.Cell(top->GetNext()->GetNext(), 1)));
+    ASSERT_NE(nullptr, f.Tree->DragTargetObject()) << "the drag is over the list";
+    armed = true;
+    testsupport::MoveMouseTo(f.Tree->ClientToScreen(f.Cell(top, 1)));
+    ASSERT_FALSE(armed) << "the handler ran";
+    EXPECT_EQ(nullptr, DragObject());
+    EXPECT_EQ(nullptr, f.Tree->DragTargetObject());
+    const int topIndex = f.Tree->TopIndex();
+    testsupport::PumpFor(400);
+    EXPECT_EQ(topIndex, f.Tree->TopIndex()) << "the list goes on scrolling";
+    EXPECT_EQ(-1, TreeListUnitState().VertScrollTimerId);
+    testsupport::MouseUp();
+
+    // The user's next drag, of the panel, is tracked and dropped as ever.
+    f.Panel->SetDragMode(TDragMode::dmAutomatic);
+    testsupport::MoveMouseTo(f.Panel->ClientToScreen(POINT{5, 5}));
+    testsupport::MouseDown();
+    TdxTreeListNode* over = f.Tree->TopVisibleNode()->GetNext()->GetNext();
+    testsupport::MoveMouseTo(f.Tree->ClientToScreen(f.Cell(over, 1)));
+    ASSERT_NE(nullptr, DragObject());
+    EXPECT_EQ(static_cast<TObject*>(DragObject()), f.Tree->DragTargetObject());
+    EXPECT_EQ(over, f.Tree->FocusedNode());
+    testsupport::MouseUp();
+    EXPECT_EQ(nullptr, DragObject());
+    EXPECT_EQ(nullptr, f.Tree->DragTargetObject());
+    EXPECT_EQ(0, watch.Touches());
+    if (!freeSource) delete source;
+  }
 }
 
 }  // namespace
