@@ -1034,6 +1034,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxTreeListControl::OnEndDragColumn", TAct::HeaderDrag, "selection"},
     {"TCustomdxTreeListControl::OnGetImageIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetLevelColor", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetNodeDragText", TAct::NodeDrag, "capture"},
     {"TCustomdxTreeListControl::OnGetSelectedIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetStateIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetUsedImages", TAct::Repaint, "paint"},
