@@ -1167,6 +1167,9 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
 void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParent, bool wasVisible,
                                     bool wasLast, TdxTreeListNode* nextVisible) {
   (void)wasLast;
+  // Whether the node's row leaves the flat list, as its destruction set it: a handler
+  // that frees another node spends the owner's flag on that one.
+  const bool listNodeVisible = FMakeListNodeVisible;
   ++FFreedNodeCount;
   for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
     watch->AnyFreed = true;
@@ -1223,6 +1226,7 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   if (FDragNode == node) FDragNode = nullptr;
   ForgetMouseNode(node);
   DiscardEditor();  // a node's destruction must not raise
+  FMakeListNodeVisible = listNodeVisible;
   if (FMakeListNodeVisible && FLockUpdate == 0 && !destroying) MakeListNode(node, true);
   if (wasVisible) {
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;

@@ -933,7 +933,8 @@ void TCustomdxTreeList::HandleDragStart(TDragObject*& dragObject) {
     DoBeginDragNode(FDragNode);
     if (FDragNode) {
       CreateNodeDragImage(FDragNode, FocusedColumnAbsoluteIndex());
-      SetState(tsNodeDragging);
+      // Its handlers may have freed the node (and forgotten it).
+      if (FDragNode) SetState(tsNodeDragging);
     }
   }
   SetDragObject(nullptr);
@@ -970,7 +971,10 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
       cell.right =
           cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, int64_t(cells.right) - cells.left));
     if (cell.right <= cell.left) cell = RECT{0, 0, FRowHeight, 16};
+    // The text's handlers may free the node: a node gone has no picture.
+    TNodeFreeWatch watch(*this, node);
     text = GetNodeDragText(node, column);
+    if (watch.Freed) return;
   }
   TBitmap bitmap;
   bitmap.SetSize(RectWidth(cell) + 26, int(cell.bottom - cell.top) + 6);

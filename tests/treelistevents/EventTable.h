@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -194,17 +195,19 @@ constexpr TOps kFormOps = Bit(TOp::CloseFree) | Bit(TOp::Release);
 template <class TAct>
 class TFormCellsOnce {
 public:
-  // Whether the form's columns of Act still run (the first row of it asks).
-  bool Runs(TAct act, const void* row) {
-    for (const auto& [done, first] : FFirst)
-      if (done == act) return first == row;
-    FFirst.push_back({act, row});
+  // Whether the form's columns of Act still run (the first row of it asks). Rows of
+  // another Group (an event that names a column, whose first-column firings the cell
+  // lets pass) act at another moment of the action: they do not stand for each other.
+  bool Runs(TAct act, const void* row, int group = 0) {
+    for (const auto& [done, doneGroup, first] : FFirst)
+      if (done == act && doneGroup == group) return first == row;
+    FFirst.push_back({act, group, row});
     return true;
   }
   int Grouped = 0;
 
 private:
-  std::vector<std::pair<TAct, const void*>> FFirst;
+  std::vector<std::tuple<TAct, int, const void*>> FFirst;
 };
 
 // The name a class of the library gives itself.

@@ -520,12 +520,16 @@ public:
         if (!IsRectEmpty(&h)) Drag(Screen(h.right - 1, Centre(h).y), Screen(h.right + 30, Centre(h).y));
         break;
       }
-      case TAct::NodeDrag: Drag(Cell(Top[4], 0), Cell(Top[6], 0)); break;
-      case TAct::Hover:
-        testsupport::MoveMouseTo(Cell(Top[4], 0));
-        testsupport::MoveMouseTo(Cell(Top[4], 1));
+      // The press focuses the cell it lands on: the drag's column is the second, as the other actions'.
+      case TAct::NodeDrag: Drag(Cell(Top[4], 1), Cell(Top[6], 1)); break;
+      case TAct::Hover: {
+        // Both points first: a handler may free the form as the pointer reaches the first.
+        const POINT first = Cell(Top[4], 0), second = Cell(Top[4], 1);
+        testsupport::MoveMouseTo(first);
+        testsupport::MoveMouseTo(second);
         testsupport::PumpFor(50);
         break;
+      }
       case TAct::ClickHover:
         testsupport::ClickAt(Cell(Top[3], 1));
         testsupport::PumpUntil([this] { return TreeGone() || !Tree->ClickHoverEditTimerActive(); }, 3000);
@@ -705,12 +709,7 @@ const TReenter kGotoNext = [](TListCell& c, const TNamed&) { c.Tree->GotoNext(fa
 
 
 void MarkOpen(std::vector<TRow>& rows) {
-  constexpr TOps forms = Bit(TOp::CloseFree) | Bit(TOp::Release);
   static const TOpenFault faults[] = {
-      {{"OnDeletion"}, Bit(TOp::DeleteTop), "deleting the top row inside another's deletion touches the freed one"},
-      {{"OnHotTrackNode", "OnGetIsHotTrackNode", "OnGetTooltipInfo"}, forms,
-       "the form freed from a hover's handler ends the process as the pointer goes on"},
-      {{"OnGetNodeDragText"}, forms, "a form released inside a row's drag stays"},
       // Raised by the header's painting, not by the click: a handler that clicks the column
       // on every paint sorts and repaints again, each paint a click of its own, by its own
       // design; the click it asks for is not the operation the event came from.
@@ -907,7 +906,7 @@ std::vector<TListCellCase> ListCells(const std::vector<TRow>& rows, std::vector<
         if (OpsOf(row, act) & Bit(TOp(o))) {
           if (row.Open.Ops() & Bit(TOp(o))) {
             if (open) open->push_back({&row, act, TOp(o)});
-          } else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row)) {
+          } else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row, row.NamesColumn)) {
             if (grouped) ++*grouped;
           } else {
             cells.push_back({&row, act, TOp(o)});
@@ -1035,6 +1034,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxTreeListControl::OnEndDragColumn", TAct::HeaderDrag, "selection"},
     {"TCustomdxTreeListControl::OnGetImageIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetLevelColor", TAct::Repaint, "paint"},
+    {"TCustomdxTreeListControl::OnGetNodeDragText", TAct::NodeDrag, "capture"},
     {"TCustomdxTreeListControl::OnGetSelectedIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetStateIndex", TAct::Repaint, "paint"},
     {"TCustomdxTreeListControl::OnGetUsedImages", TAct::Repaint, "paint"},
