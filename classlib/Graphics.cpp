@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,51 @@ bool ShownBox(HDC dc, RECT& box) {
   const int region = GetClipBox(dc, &box);
   if (region == ERROR) box = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
   return region != NULLREGION;
+}
+
+std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const POINT> polygon, int reach) {
+  const std::vector<POINT> whole(polygon.begin(), polygon.end());
+  RECT box{};
+  const int region = GetClipBox(dc, &box);
+  if (region == ERROR || polygon.empty()) return whole;
+  if (region == NULLREGION) return {};
+  struct TCorner {
+    std::int64_t At[2];
+  };
+  std::vector<TCorner> cut;
+  for (const POINT& p : polygon) cut.push_back({{p.x, p.y}});
+  const std::int64_t low[2] = {std::int64_t(box.left) - reach, std::int64_t(box.top) - reach};
+  const std::int64_t high[2] = {std::int64_t(box.right) + reach, std::int64_t(box.bottom) + reach};
+  // One side of the box at a time: corners outside it go, each edge crossing it
+  // gets a corner where it crosses.
+  for (int axis = 0; axis < 2; ++axis)
+    for (const bool upper : {false, true}) {
+      const std::int64_t line = upper ? high[axis] : low[axis];
+      const auto inside = [&](const TCorner& c) { return upper ? c.At[axis] <= line : c.At[axis] >= line; };
+      std::vector<TCorner> next;
+      for (std::size_t i = 0; i < cut.size(); ++i) {
+        const TCorner& a = cut[i];
+        const TCorner& b = cut[(i + 1) % cut.size()];
+        if (inside(a)) next.push_back(a);
+        if (inside(a) == inside(b)) continue;
+        // The crossing, exactly or not at all: (line - a) * across / along in
+        // lowest terms, so nothing overflows.
+        const std::int64_t along = b.At[axis] - a.At[axis], across = b.At[1 - axis] - a.At[1 - axis];
+        const std::int64_t common = std::gcd(along, across);
+        const std::int64_t step = along / common, offset = line - a.At[axis];
+        if (offset % step != 0) return whole;
+        TCorner crossing;
+        crossing.At[axis] = line;
+        crossing.At[1 - axis] = a.At[1 - axis] + offset / step * (across / common);
+        next.push_back(crossing);
+      }
+      cut = std::move(next);
+      if (cut.empty()) return {};
+    }
+  std::vector<POINT> shown;
+  shown.reserve(cut.size());
+  for (const TCorner& c : cut) shown.push_back(POINT{LONG(c.At[0]), LONG(c.At[1])});
+  return shown;
 }
 
 namespace {

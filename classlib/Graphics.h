@@ -65,6 +65,12 @@ RECT RectWithinReach(HDC dc, const RECT& rect, int reach = kDrawingReach);
 // What the context's clip lets through: false when nothing does; without a
 // clip box to ask, every coordinate.
 bool ShownBox(HDC dc, RECT& box);
+// Polygon cut to the part of the plane within Reach of the context's clip box,
+// so the system lays out only what can show. The pixels that show stay the
+// same where every corner the cut makes falls on a whole pixel (edges along
+// the axes or at 45 degrees, as arrows and glyphs have); where one would not,
+// Polygon comes back whole. Empty when nothing of it can show.
+std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const POINT> polygon, int reach = kDrawingReach);
 // The steps [From, To) of a run of Count pieces, piece i lying from
 // Start + i * Step for Extent (Step may be negative), that reach into
 // [Low, High): a painter of a long run walks only those.

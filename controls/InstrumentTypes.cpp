@@ -555,22 +555,28 @@ void AnimateSlideBitmap(TBitmap& image, bool fadeOut, const RECT& fromRect, cons
   TScreenDC screen;
   TBitmap save;
   save.SetPixelFormat(TPixelFormat::pf32bit);
-  const double dl = double(toRect.left - fromRect.left) / steps, dt = double(toRect.top - fromRect.top) / steps,
-               dr = double(toRect.right - fromRect.right) / steps,
-               db = double(toRect.bottom - fromRect.bottom) / steps;
+  const double dl = (double(toRect.left) - fromRect.left) / steps, dt = (double(toRect.top) - fromRect.top) / steps,
+               dr = (double(toRect.right) - fromRect.right) / steps,
+               db = (double(toRect.bottom) - fromRect.bottom) / steps;
   TRectF r{double(fromRect.left), double(fromRect.top), double(fromRect.right), double(fromRect.bottom)};
   HDC sdc = screen.Handle();
   for (int i = 0; i < steps; ++i) {
     RECT rr = r.Rounded();
-    int w = std::max<int>(rr.right - rr.left, 1), h = std::max<int>(rr.bottom - rr.top, 1);
-    save.SetSize(w, h);
-    BitBlt(save.Canvas().Handle(), 0, 0, w, h, sdc, rr.left, rr.top, SRCCOPY);
+    const int w = int(std::clamp<std::int64_t>(std::int64_t(rr.right) - rr.left, 1, INT_MAX));
+    const int h = int(std::clamp<std::int64_t>(std::int64_t(rr.bottom) - rr.top, 1, INT_MAX));
+    // Only what shows of the frame is saved and put back.
+    const RECT frame{rr.left, rr.top, LONG(std::min<std::int64_t>(std::int64_t(rr.left) + w, INT_MAX)),
+                     LONG(std::min<std::int64_t>(std::int64_t(rr.top) + h, INT_MAX))};
+    const RECT kept = RectWithinReach(sdc, frame, 0);
+    const int keptW = std::max<int>(kept.right - kept.left, 0), keptH = std::max<int>(kept.bottom - kept.top, 0);
+    save.SetSize(keptW, keptH);
+    if (keptW > 0 && keptH > 0) BitBlt(save.Canvas().Handle(), 0, 0, keptW, keptH, sdc, kept.left, kept.top, SRCCOPY);
     int a = int(Round((i * 255.0 + 255) / (steps + 1)));
     if (fadeOut) a = 255 - a;
     AlphaStretchBlitConst(sdc, rr.left, rr.top, w, h, image.Canvas().Handle(), 0, 0, image.Width(), image.Height(),
                           std::uint8_t(std::clamp(a, 0, 255)), 0);
     HoldFrame(i, delayMs);
-    BitBlt(sdc, rr.left, rr.top, w, h, save.Canvas().Handle(), 0, 0, SRCCOPY);
+    if (keptW > 0 && keptH > 0) BitBlt(sdc, kept.left, kept.top, keptW, keptH, save.Canvas().Handle(), 0, 0, SRCCOPY);
     r.L += dl;
     r.T += dt;
     r.R += dr;

@@ -47,7 +47,9 @@ void PntSetPen(TcxCanvas& ACanvas, TColor AColor) {
 
 void PntPolygon(TcxCanvas& ACanvas, std::span<const POINT> APoints, TColor AColor) {
   PntSetBrushAndPen(ACanvas, AColor);
-  ACanvas.Canvas()->Polygon(APoints);
+  // An arrow as large as its rectangle costs the system what shows of it.
+  const std::vector<POINT> shown = PolygonWithinReach(ACanvas.Handle(), APoints);
+  if (!shown.empty()) ACanvas.Canvas()->Polygon(shown);
 }
 
 void PntLine(TcxCanvas& ACanvas, int X1, int Y1, int X2, int Y2) {
@@ -439,12 +441,30 @@ void TcxCustomLookAndFeelPainter::DrawGroupExpandButton(TcxCanvas& ACanvas, cons
 void TcxCustomLookAndFeelPainter::DrawExpandButtonEx(TcxCanvas& ACanvas, const RECT& R, TcxButtonState AState,
                                                      bool AExpanded, TcxRotationAngle ARotationAngle) {
   DrawButton(ACanvas, R, {}, AState);
+  // Only the part that shows is buffered: the part of the unturned glyph
+  // picture that turning brings there, with the glyph where it lies in the whole.
+  const RECT shown = RectWithinReach(ACanvas.Handle(), R, 0);
+  if (PntIsEmpty(shown)) return;
   const bool turned = ARotationAngle == raPlus90 || ARotationAngle == raMinus90;
-  TcxBitmap32 bitmap(turned ? PntHeight(R) : PntWidth(R), turned ? PntWidth(R) : PntHeight(R));
+  const std::int64_t width = std::int64_t(R.right) - R.left, height = std::int64_t(R.bottom) - R.top;
+  const std::int64_t wholeWidth = turned ? height : width, wholeHeight = turned ? width : height;
+  const std::int64_t x0 = shown.left - std::int64_t(R.left), x1 = shown.right - std::int64_t(R.left);
+  const std::int64_t y0 = shown.top - std::int64_t(R.top), y1 = shown.bottom - std::int64_t(R.top);
+  std::int64_t left = x0, top = y0, right = x1, bottom = y1;
+  switch (ARotationAngle) {
+    case raPlus90: left = wholeWidth - y1, right = wholeWidth - y0, top = x0, bottom = x1; break;
+    case raMinus90: left = y0, right = y1, top = wholeHeight - x1, bottom = wholeHeight - x0; break;
+    case ra180: left = wholeWidth - x1, right = wholeWidth - x0, top = wholeHeight - y1, bottom = wholeHeight - y0; break;
+    default: break;
+  }
+  TcxBitmap32 bitmap(int(right - left), int(bottom - top));
   bitmap.cxCanvas().FillRect(bitmap.ClientRect(), ButtonColor(AState));
-  DrawGroupExpandGlyph(bitmap.cxCanvas(), bitmap.ClientRect(), AExpanded, AState);
+  // The glyph is 7 x 8, centred in the whole picture.
+  const std::int64_t glyphX = (wholeWidth - 7) / 2 - left, glyphY = (wholeHeight - 8) / 2 - top;
+  DrawGroupExpandGlyph(bitmap.cxCanvas(), RECT{LONG(glyphX), LONG(glyphY), LONG(glyphX + 7), LONG(glyphY + 8)},
+                       AExpanded, AState);
   TcxCanvas::RotateBitmap(bitmap, ARotationAngle);
-  DrawGlyphOrImage(ACanvas.Handle(), R, R, &bitmap, nullptr, -1, idmNormal, false, nullptr, clNone, false);
+  DrawGlyphOrImage(ACanvas.Handle(), shown, shown, &bitmap, nullptr, -1, idmNormal, false, nullptr, clNone, false);
 }
 
 bool TcxCustomLookAndFeelPainter::IsPointOverGroupExpandButton(const RECT& R, POINT P) {
@@ -1484,11 +1504,12 @@ void TcxCustomLookAndFeelPainter::DrawGalleryItemSelection(TcxCanvas& ACanvas, c
                                                            TdxGalleryItemViewState AViewState) {
   static constexpr uint8_t kAlpha[] = {0, 80, 0, 96, 0, 112, 128, 128, 144, 112};
   const uint8_t alpha = kAlpha[AViewState];
-  if (alpha == 0 || PntIsEmpty(R)) return;
-  TcxBitmap32 under(PntWidth(R), PntHeight(R));
-  BitBlt(under.Canvas().Handle(), 0, 0, under.Width(), under.Height(), ACanvas.Handle(), R.left, R.top, SRCCOPY);
-  TcxBitmap32 tint(PntWidth(R), PntHeight(R));
-  tint.cxCanvas().FillRect(tint.ClientRect(), 0x582801);
+  // The tint works on the pixels under it: only those that show are read and written.
+  const RECT shown = RectWithinReach(ACanvas.Handle(), R, 0);
+  if (alpha == 0 || PntIsEmpty(shown)) return;
+  TcxBitmap32 under(PntWidth(shown), PntHeight(shown));
+  BitBlt(under.Canvas().Handle(), 0, 0, under.Width(), under.Height(), ACanvas.Handle(), shown.left, shown.top,
+         SRCCOPY);
   const COLORREF tintColor = ColorToRGB(0x582801);
   for (int y = 0; y < under.Height(); ++y) {
     auto* row = static_cast<RGBQUAD*>(under.ScanLine(y));
@@ -1499,8 +1520,15 @@ void TcxCustomLookAndFeelPainter::DrawGalleryItemSelection(TcxCanvas& ACanvas, c
       row[x].rgbBlue = mix(row[x].rgbBlue, GetBValue(tintColor));
     }
   }
-  under.cxCanvas().FrameRect(under.ClientRect(), 0xBD8753);
-  BitBlt(ACanvas.Handle(), R.left, R.top, under.Width(), under.Height(), under.Canvas().Handle(), 0, 0, SRCCOPY);
+  // The frame lies on the whole rectangle's edges; an edge beyond the part shown stays just outside it.
+  const auto within = [](std::int64_t v, int size) { return LONG(std::clamp<std::int64_t>(v, -1, size + 1)); };
+  const RECT frame{within(std::int64_t(R.left) - shown.left, under.Width()),
+                   within(std::int64_t(R.top) - shown.top, under.Height()),
+                   within(std::int64_t(R.right) - shown.left, under.Width()),
+                   within(std::int64_t(R.bottom) - shown.top, under.Height())};
+  under.cxCanvas().FrameRect(frame, 0xBD8753);
+  BitBlt(ACanvas.Handle(), shown.left, shown.top, under.Width(), under.Height(), under.Canvas().Handle(), 0, 0,
+         SRCCOPY);
 }
 
 void TcxCustomLookAndFeelPainter::DrawBevelFrame(TcxCanvas& ACanvas, const RECT& R, TColor AColor1, TColor AColor2,
