@@ -130,13 +130,10 @@ std::vector<TCell> Cells() {
 // it): they run with the canvas-filling rectangle and the small ones only,
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
-    "AnimateSlideBitmap", "DoDrawSizeGrip", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
-    "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx",
-    "DrawFilterDropDownButton", "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton",
-    "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx",
-    "DrawMonthHeader", "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent",
-    "DrawScrollBarPart", "DrawSizeGrip", "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption",
-    "ScreenTipDrawBackground", "StretchTransparentBlit", "TransparentBlit",
+    "AnimateSlideBitmap", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
+    "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx", "DrawFilterDropDownButton",
+    "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton", "DrawHeader",
+    "DrawHeaderControlSection", "DrawHeaderEx", "DrawIndicatorItemEx",
 };
 
 bool IsSmall(const TCell& cell) {
