@@ -2945,13 +2945,10 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
   const int state = XPPlainState(AState);
   RECT c = R;
   const LONG l0 = R.left, t0 = R.top;
-  std::unique_ptr<TcxBitmap32> bitmap;
   if (AVertical) {
     c = PntOffset(c, -l0, -t0);
     std::swap(c.right, c.bottom);
-    bitmap = std::make_unique<TcxBitmap32>(PntWidth(c), PntHeight(c));
   }
-  HDC target = bitmap ? bitmap->Canvas().Handle() : ACanvas.Handle();
   RECT d = c;
   if (!(ABorders & (AVertical ? bTop : bLeft))) d.left -= 2;
   if (!(ABorders & (AVertical ? bBottom : bRight))) d.right += 2;
@@ -2959,13 +2956,28 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
     ++d.bottom;
   else
     --c.bottom;
-  DrawThemeBackground(theme, target, 1, state, d, c);
-  if (bitmap) {
-    TcxCanvas::RotateBitmap(*bitmap, raPlus90, true);
+  if (!AVertical)
+    DrawThemeBackground(theme, ACanvas.Handle(), 1, state, d, c);
+  else {
+    // Drawn lying and turned upright: only the part that shows is buffered, its place in the
+    // lying tab being the turned place of what shows (c is the lying tab, D what is drawn of it).
+    RECT shown{};
+    if (ShownBox(ACanvas.Handle(), shown)) {
+      const std::int64_t x0 = std::max<std::int64_t>(l0, shown.left) - l0;
+      const std::int64_t y0 = std::max<std::int64_t>(t0, shown.top) - t0;
+      const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(l0) + c.bottom, shown.right) - l0;
+      const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(t0) + c.right, shown.bottom) - t0;
+      if (x1 > x0 && y1 > y0) {
+        const int w = int(x1 - x0), h = int(y1 - y0);
+        TcxBitmap32 bitmap(h, w);
+        DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, state, PntOffset(d, -int(y0), -int(x0)),
+                            PntOffset(c, -int(y0), -int(x0)));
+        TcxCanvas::RotateBitmap(bitmap, raPlus90, true);
+        BitBlt(ACanvas.Handle(), int(l0 + x0), int(t0 + y0), w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+      }
+    }
     std::swap(c.right, c.bottom);
     std::swap(d.right, d.bottom);
-    BitBlt(ACanvas.Handle(), l0, t0, PntWidth(c), PntHeight(c), bitmap->Canvas().Handle(), c.left, c.top, SRCCOPY);
-    bitmap.reset();
     c = PntOffset(c, l0, t0);
     d = PntOffset(d, l0, t0);
   }
@@ -3074,15 +3086,29 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerNavigationButtonContent(TcxCanvas&
                                                                       TcxButtonState AState) {
   HTHEME theme = XPTheme(totTab);
   if (!theme) return inherited::DrawSchedulerNavigationButtonContent(ACanvas, ARect, AArrowRect, AIsNextButton, AState);
-  {
-    TcxBitmap32 bitmap(PntWidth(ARect), PntHeight(ARect));
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, bitmap.Width(), bitmap.Height(), ACanvas.Handle(), ARect.left, ARect.top,
-           SRCCOPY);
-    TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raMinus90 : raPlus90);
-    DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, XPPlainState(AState), bitmap.ClientRect());
-    TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
-    BitBlt(ACanvas.Handle(), ARect.left, ARect.top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0,
-           SRCCOPY);
+  // The tab is drawn turned on its side: only the part that shows is buffered, turned, and
+  // drawn as its place in the whole turned tab.
+  const std::int64_t width = std::int64_t(ARect.right) - ARect.left, height = std::int64_t(ARect.bottom) - ARect.top;
+  RECT shown{};
+  if (width > 0 && height > 0 && ShownBox(ACanvas.Handle(), shown)) {
+    const std::int64_t x0 = std::max<std::int64_t>(ARect.left, shown.left) - ARect.left;
+    const std::int64_t y0 = std::max<std::int64_t>(ARect.top, shown.top) - ARect.top;
+    const std::int64_t x1 = std::min<std::int64_t>(ARect.right, shown.right) - ARect.left;
+    const std::int64_t y1 = std::min<std::int64_t>(ARect.bottom, shown.bottom) - ARect.top;
+    if (x1 > x0 && y1 > y0) {
+      const int w = int(x1 - x0), h = int(y1 - y0);
+      const int left = int(ARect.left + x0), top = int(ARect.top + y0);
+      // The part's top-left in the turned tab, which is Height wide and Width tall.
+      const std::int64_t tx = AIsNextButton ? height - y1 : y0, ty = AIsNextButton ? x0 : width - x1;
+      const auto within = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+      TcxBitmap32 bitmap(w, h);
+      BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, ACanvas.Handle(), left, top, SRCCOPY);
+      TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raMinus90 : raPlus90);
+      DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, XPPlainState(AState),
+                          RECT{within(-tx), within(-ty), within(height - tx), within(width - ty)});
+      TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
+      BitBlt(ACanvas.Handle(), left, top, w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+    }
   }
   DrawSchedulerNavigationButtonArrow(ACanvas, AArrowRect, AIsNextButton, ButtonSymbolColor(AState, clDefault));
 }

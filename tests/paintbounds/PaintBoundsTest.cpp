@@ -133,7 +133,8 @@ const std::set<std::string> kLeftToBound = {
     "AnimateSlideBitmap", "DrawArrow", "DrawBreadcrumbEditDropDownButtonGlyph",
     "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx", "DrawFilterDropDownButton",
     "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton", "DrawHeader",
-    "DrawHeaderControlSection", "DrawHeaderEx", "DrawIndicatorItemEx",
+    "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader",
+    "ScreenTipDrawBackground",
 };
 
 bool IsSmall(const TCell& cell) {
