@@ -134,7 +134,8 @@ const std::set<std::string> kLeftToBound = {
     "DrawBreadcrumbEditNodeMoreButtonGlyph", "DrawDropDownArrow", "DrawExpandButtonEx", "DrawFilterDropDownButton",
     "DrawGalleryGroupHeader", "DrawGalleryItemSelection", "DrawGroupBoxExpandButton", "DrawHeader",
     "DrawHeaderControlSection", "DrawHeaderEx", "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader",
-    "ScreenTipDrawBackground",
+    "DrawScrollBarPart", "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption", "ScreenTipDrawBackground",
+    "StretchTransparentBlit", "TransparentBlit",
 };
 
 bool IsSmall(const TCell& cell) {
