@@ -280,31 +280,44 @@ void DrawSkinBitmap(const RECT& dest, const RECT& inner, const RECT& source, HDC
 
 void TransparentBlit(HDC destDC, int x, int y, int width, int height, HDC srcDC, int srcX, int srcY,
                      TColor transparentColor) {
-  if (width <= 0 || height <= 0) return;
-  TMask mask(width, height);
+  // Each destination pixel takes only its own source pixel: the block is cut to what shows,
+  // its source moved along, and the mask is made no larger than that.
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(destDC, shown)) return;
+  const std::int64_t left = std::max<std::int64_t>(x, shown.left), top = std::max<std::int64_t>(y, shown.top);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t(x) + width, shown.right);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(y) + height, shown.bottom);
+  if (right <= left || bottom <= top) return;
+  const int w = int(right - left), h = int(bottom - top);
+  const int sx = int(srcX + (left - x)), sy = int(srcY + (top - y));
+  TMask mask(w, h);
   COLORREF oldBk = SetBkColor(srcDC, ColorToRGB(transparentColor));
-  BitBlt(mask.Handle(), 0, 0, width, height, srcDC, srcX, srcY, SRCCOPY);
+  BitBlt(mask.Handle(), 0, 0, w, h, srcDC, sx, sy, SRCCOPY);
   SetBkColor(srcDC, oldBk);
   // The source where the mask is 0, the destination kept where it is 1.
   mask.Deselect();
-  MaskBlt(destDC, x, y, width, height, srcDC, srcX, srcY, mask.Bitmap(), 0, 0, 0xCCAA0029);
+  MaskBlt(destDC, int(left), int(top), w, h, srcDC, sx, sy, mask.Bitmap(), 0, 0, 0xCCAA0029);
 }
 
 void StretchTransparentBlit(HDC destDC, int x, int y, int destWidth, int destHeight, HDC srcDC, int srcX, int srcY,
                             int srcWidth, int srcHeight, TColor transparentColor) {
   if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
-  TMask mask(destWidth, destHeight);
-  COLORREF oldBk = SetBkColor(srcDC, ColorToRGB(transparentColor));
-  StretchBlt(mask.Handle(), 0, 0, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, SRCCOPY);
-  SetBkColor(srcDC, oldBk);
-  // Source xor destination, masked to 0 where the source shows, xor source again.
-  COLORREF oldDestBk = SetBkColor(destDC, RGB(255, 255, 255));
-  COLORREF oldText = SetTextColor(destDC, RGB(0, 0, 0));
-  StretchBlt(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, SRCINVERT);
-  BitBlt(destDC, x, y, destWidth, destHeight, mask.Handle(), 0, 0, SRCAND);
-  StretchBlt(destDC, x, y, destWidth, destHeight, srcDC, srcX, srcY, srcWidth, srcHeight, SRCINVERT);
-  SetBkColor(destDC, oldDestBk);
-  SetTextColor(destDC, oldText);
+  // Piece by piece of what shows, each with a mask of its own size.
+  ForEachStretchPiece(destDC, x, y, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight,
+                      [&](int px, int py, int pw, int ph, int sx, int sy, int sw, int sh) {
+                        TMask mask(pw, ph);
+                        COLORREF oldBk = SetBkColor(srcDC, ColorToRGB(transparentColor));
+                        StretchBlt(mask.Handle(), 0, 0, pw, ph, srcDC, sx, sy, sw, sh, SRCCOPY);
+                        SetBkColor(srcDC, oldBk);
+                        // Source xor destination, masked to 0 where the source shows, xor source again.
+                        COLORREF oldDestBk = SetBkColor(destDC, RGB(255, 255, 255));
+                        COLORREF oldText = SetTextColor(destDC, RGB(0, 0, 0));
+                        StretchBlt(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, SRCINVERT);
+                        BitBlt(destDC, px, py, pw, ph, mask.Handle(), 0, 0, SRCAND);
+                        StretchBlt(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, SRCINVERT);
+                        SetBkColor(destDC, oldDestBk);
+                        SetTextColor(destDC, oldText);
+                      });
 }
 
 void AlphaStretchBlitConst(HDC destDC, int x, int y, int destWidth, int destHeight, HDC srcDC, int srcX, int srcY,

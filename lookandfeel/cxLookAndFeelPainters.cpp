@@ -7,6 +7,7 @@
 #include "dxOffice11.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -50,6 +51,14 @@ void PntPolygon(TcxCanvas& ACanvas, std::span<const POINT> APoints, TColor AColo
   // An arrow as large as its rectangle costs the system what shows of it.
   const std::vector<POINT> shown = PolygonWithinReach(ACanvas.Handle(), APoints);
   if (!shown.empty()) ACanvas.Canvas()->Polygon(shown);
+}
+
+// The system lays out a frame control over its whole rectangle: one reaching far past what
+// shows is handed only as much as can matter.
+void PntFrameControl(TcxCanvas& ACanvas, const RECT& R, UINT AType, UINT AState) {
+  RECT r = RectWithinReach(ACanvas.Handle(), R, kWholePartReach);
+  if (IsRectEmpty(&r) && !IsRectEmpty(&R)) return;
+  DrawFrameControl(ACanvas.Handle(), &r, AType, AState);
 }
 
 void PntLine(TcxCanvas& ACanvas, int X1, int Y1, int X2, int Y2) {
@@ -793,7 +802,10 @@ void TcxCustomLookAndFeelPainter::ScreenTipDrawBackground(TcxCanvas& ACanvas, co
   DrawHintBackground(ACanvas, PntShrink(ARect, 1), clDefault);
   PntSetPen(ACanvas, kSystemColor | COLOR_WINDOWFRAME);
   ACanvas.Brush().SetStyle(TBrushStyle::bsClear);
-  RoundRect(ACanvas.Canvas()->StateHandle(), ARect.left, ARect.top, ARect.right, ARect.bottom, 2, 2);
+  // The frame's sides lying far out of sight are pulled in: the system walks the whole outline.
+  const RECT r = RectWithinReach(ACanvas.Handle(), ARect);
+  if (!IsRectEmpty(&r) || IsRectEmpty(&ARect))
+    RoundRect(ACanvas.Canvas()->StateHandle(), r.left, r.top, r.right, r.bottom, 2, 2);
   ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
 }
 
@@ -894,11 +906,14 @@ void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const R
     ACanvas.FillRect(ABounds, ABorderColor);
   }
   if (AShowGripSize) {
-    TcxBitmap grip(AGripRect);
-    DrawWindowContent(grip.cxCanvas(), grip.ClientRect());
-    DrawSizeGrip(grip.cxCanvas(), grip.ClientRect(), clNone, AGripCorner);
-    BitBlt(ACanvas.Handle(), AGripRect.left, AGripRect.top, PntWidth(AGripRect), PntHeight(AGripRect),
-           grip.Canvas().Handle(), 0, 0, SRCCOPY);
+    {
+      // Drawn in place, kept to the grip's rectangle: the grip buffers only what shows of it.
+      ACanvas.SaveClipRegion();
+      TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
+      ACanvas.IntersectClipRect(AGripRect);
+      DrawWindowContent(ACanvas, AGripRect);
+      DrawSizeGrip(ACanvas, AGripRect, clNone, AGripCorner);
+    }
     ACanvas.ExcludeClipRect(AGripRect);
   }
   if (AShowCloseButton) {
@@ -948,28 +963,42 @@ SIZE TcxCustomLookAndFeelPainter::SizeGripSize() {
 }
 
 void TcxCustomLookAndFeelPainter::DoDrawSizeGrip(TcxCanvas& ACanvas, const RECT& ARect) {
-  RECT r = ARect;
-  DrawFrameControl(ACanvas.Handle(), &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  PntFrameControl(ACanvas, ARect, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSizeGrip(TcxCanvas& ACanvas, const RECT& ARect, TColor ABackgroundColor,
                                                TdxCorner ACorner) {
-  TcxBitmap32 bitmap(PntWidth(ARect), PntHeight(ARect));
+  // Only the part that shows is buffered; the grip is drawn at its place in the whole rectangle,
+  // which may be wider than an int counts.
+  const std::int64_t width = std::int64_t(ARect.right) - ARect.left, height = std::int64_t(ARect.bottom) - ARect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(ACanvas.Handle(), shown)) return;
+  const std::int64_t x0 = std::max<std::int64_t>(ARect.left, shown.left) - ARect.left;
+  const std::int64_t y0 = std::max<std::int64_t>(ARect.top, shown.top) - ARect.top;
+  const std::int64_t x1 = std::min<std::int64_t>(ARect.right, shown.right) - ARect.left;
+  const std::int64_t y1 = std::min<std::int64_t>(ARect.bottom, shown.bottom) - ARect.top;
+  if (x1 <= x0 || y1 <= y0) return;
+  // The grip is drawn for the bottom-right corner and then mirrored: the part that shows
+  // comes from the mirrored part of the drawing.
+  const bool mirrorX = ACorner == coTopLeft || ACorner == coBottomLeft;
+  const bool mirrorY = ACorner == coTopLeft || ACorner == coTopRight;
+  const std::int64_t dx = mirrorX ? width - x1 : x0, dy = mirrorY ? height - y1 : y0;
+  const int w = int(x1 - x0), h = int(y1 - y0);
+  TcxBitmap32 bitmap(w, h);
   bitmap.Canvas().Brush().Assign(ACanvas.Brush());
   if (ABackgroundColor == clNone)
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, bitmap.Width(), bitmap.Height(), ACanvas.Handle(), ARect.left, ARect.top,
-           SRCCOPY);
+    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, ACanvas.Handle(), int(ARect.left + dx), int(ARect.top + dy), SRCCOPY);
   else
     bitmap.cxCanvas().FillRect(bitmap.ClientRect(), ABackgroundColor);
-  DoDrawSizeGrip(bitmap.cxCanvas(), bitmap.ClientRect());
+  const auto within = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+  DoDrawSizeGrip(bitmap.cxCanvas(), RECT{within(-dx), within(-dy), within(width - dx), within(height - dy)});
   switch (ACorner) {
     case coBottomRight: break;
     case coTopLeft: TcxCanvas::RotateBitmap(bitmap, ra180); break;
     case coTopRight: TcxCanvas::RotateBitmap(bitmap, ra0, true); break;
     case coBottomLeft: TcxCanvas::RotateBitmap(bitmap, ra180, true); break;
   }
-  BitBlt(ACanvas.Handle(), ARect.left, ARect.top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0,
-         SRCCOPY);
+  BitBlt(ACanvas.Handle(), int(ARect.left + x0), int(ARect.top + y0), w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 // ===================================================================== scheduler, date navigator
@@ -1837,8 +1866,7 @@ void TcxStandardLookAndFeelPainter::DrawScrollBarPart(TcxCanvas& ACanvas, bool A
       UINT flags = kGlyphs[AHorizontal ? 1 : 0][APart == sbpLineDown ? 1 : 0];
       if (AState == cxbsDisabled) flags |= DFCS_INACTIVE;
       if (AState == cxbsPressed) flags |= DFCS_FLAT;
-      RECT r = AState == cxbsPressed ? PntOffset(R, 1, 1) : R;
-      DrawFrameControl(ACanvas.Handle(), &r, DFC_SCROLL, flags);
+      PntFrameControl(ACanvas, AState == cxbsPressed ? PntOffset(R, 1, 1) : R, DFC_SCROLL, flags);
       DrawScrollBarButtonFrame(ACanvas, R, AState == cxbsPressed);
       break;
     }
@@ -2945,13 +2973,10 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
   const int state = XPPlainState(AState);
   RECT c = R;
   const LONG l0 = R.left, t0 = R.top;
-  std::unique_ptr<TcxBitmap32> bitmap;
   if (AVertical) {
     c = PntOffset(c, -l0, -t0);
     std::swap(c.right, c.bottom);
-    bitmap = std::make_unique<TcxBitmap32>(PntWidth(c), PntHeight(c));
   }
-  HDC target = bitmap ? bitmap->Canvas().Handle() : ACanvas.Handle();
   RECT d = c;
   if (!(ABorders & (AVertical ? bTop : bLeft))) d.left -= 2;
   if (!(ABorders & (AVertical ? bBottom : bRight))) d.right += 2;
@@ -2959,13 +2984,28 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
     ++d.bottom;
   else
     --c.bottom;
-  DrawThemeBackground(theme, target, 1, state, d, c);
-  if (bitmap) {
-    TcxCanvas::RotateBitmap(*bitmap, raPlus90, true);
+  if (!AVertical)
+    DrawThemeBackground(theme, ACanvas.Handle(), 1, state, d, c);
+  else {
+    // Drawn lying and turned upright: only the part that shows is buffered, its place in the
+    // lying tab being the turned place of what shows (c is the lying tab, D what is drawn of it).
+    RECT shown{};
+    if (ShownBox(ACanvas.Handle(), shown)) {
+      const std::int64_t x0 = std::max<std::int64_t>(l0, shown.left) - l0;
+      const std::int64_t y0 = std::max<std::int64_t>(t0, shown.top) - t0;
+      const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(l0) + c.bottom, shown.right) - l0;
+      const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(t0) + c.right, shown.bottom) - t0;
+      if (x1 > x0 && y1 > y0) {
+        const int w = int(x1 - x0), h = int(y1 - y0);
+        TcxBitmap32 bitmap(h, w);
+        DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, state, PntOffset(d, -int(y0), -int(x0)),
+                            PntOffset(c, -int(y0), -int(x0)));
+        TcxCanvas::RotateBitmap(bitmap, raPlus90, true);
+        BitBlt(ACanvas.Handle(), int(l0 + x0), int(t0 + y0), w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+      }
+    }
     std::swap(c.right, c.bottom);
     std::swap(d.right, d.bottom);
-    BitBlt(ACanvas.Handle(), l0, t0, PntWidth(c), PntHeight(c), bitmap->Canvas().Handle(), c.left, c.top, SRCCOPY);
-    bitmap.reset();
     c = PntOffset(c, l0, t0);
     d = PntOffset(d, l0, t0);
   }
@@ -3074,15 +3114,29 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerNavigationButtonContent(TcxCanvas&
                                                                       TcxButtonState AState) {
   HTHEME theme = XPTheme(totTab);
   if (!theme) return inherited::DrawSchedulerNavigationButtonContent(ACanvas, ARect, AArrowRect, AIsNextButton, AState);
-  {
-    TcxBitmap32 bitmap(PntWidth(ARect), PntHeight(ARect));
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, bitmap.Width(), bitmap.Height(), ACanvas.Handle(), ARect.left, ARect.top,
-           SRCCOPY);
-    TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raMinus90 : raPlus90);
-    DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, XPPlainState(AState), bitmap.ClientRect());
-    TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
-    BitBlt(ACanvas.Handle(), ARect.left, ARect.top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0,
-           SRCCOPY);
+  // The tab is drawn turned on its side: only the part that shows is buffered, turned, and
+  // drawn as its place in the whole turned tab.
+  const std::int64_t width = std::int64_t(ARect.right) - ARect.left, height = std::int64_t(ARect.bottom) - ARect.top;
+  RECT shown{};
+  if (width > 0 && height > 0 && ShownBox(ACanvas.Handle(), shown)) {
+    const std::int64_t x0 = std::max<std::int64_t>(ARect.left, shown.left) - ARect.left;
+    const std::int64_t y0 = std::max<std::int64_t>(ARect.top, shown.top) - ARect.top;
+    const std::int64_t x1 = std::min<std::int64_t>(ARect.right, shown.right) - ARect.left;
+    const std::int64_t y1 = std::min<std::int64_t>(ARect.bottom, shown.bottom) - ARect.top;
+    if (x1 > x0 && y1 > y0) {
+      const int w = int(x1 - x0), h = int(y1 - y0);
+      const int left = int(ARect.left + x0), top = int(ARect.top + y0);
+      // The part's top-left in the turned tab, which is Height wide and Width tall.
+      const std::int64_t tx = AIsNextButton ? height - y1 : y0, ty = AIsNextButton ? x0 : width - x1;
+      const auto within = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+      TcxBitmap32 bitmap(w, h);
+      BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, ACanvas.Handle(), left, top, SRCCOPY);
+      TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raMinus90 : raPlus90);
+      DrawThemeBackground(theme, bitmap.Canvas().Handle(), 1, XPPlainState(AState),
+                          RECT{within(-tx), within(-ty), within(height - tx), within(width - ty)});
+      TcxCanvas::RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
+      BitBlt(ACanvas.Handle(), left, top, w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+    }
   }
   DrawSchedulerNavigationButtonArrow(ACanvas, AArrowRect, AIsNextButton, ButtonSymbolColor(AState, clDefault));
 }

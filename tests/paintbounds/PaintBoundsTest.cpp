@@ -134,10 +134,9 @@ std::vector<TCell> Cells() {
 // it): they run with the canvas-filling rectangle and the small ones only,
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
-    "DoDrawSizeGrip", "DrawArrow", "DrawGalleryGroupHeader", "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx",
-    "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader", "DrawPopupPanelBand",
-    "DrawSchedulerNavigationButton", "DrawSchedulerNavigationButtonContent", "DrawScrollBarPart", "DrawSizeGrip",
-    "DrawTab", "DrawTrackBarThumb", "LayoutViewDrawRecordCaption", "ScreenTipDrawBackground",
+    "DrawArrow", "DrawGalleryGroupHeader", "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx",
+    "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader", "DrawScrollBarPart", "DrawTab",
+    "DrawTrackBarThumb", "LayoutViewDrawRecordCaption", "ScreenTipDrawBackground",
     "StretchTransparentBlit", "TransparentBlit",
 };
 
