@@ -307,6 +307,7 @@ public:
   void RefreshStateView();
   void LockValidate();
   void UnlockValidate();
+  bool ValidateLocked() const { return FLockValidate != 0; }
   bool GetReadOnly() const;
 
   // The value a host loads and reads back: Null gives an empty text, any other value its text form.

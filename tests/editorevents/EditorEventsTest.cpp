@@ -101,6 +101,7 @@ T* OpenEditor(TEventStage& s, const Variant& value, int cellHeight = 22,
   if (prepare) prepare(*edit);
   host->Cells = {value};
   host->EditCell(0);
+  s.Bracket("validate lock", [edit] { return edit->ValidateLocked(); });
   s.Does(opHide, [host] { host->CloseEditor(); });
   s.Does(opShowAgain, [host] {
     host->CloseEditor();
@@ -284,11 +285,15 @@ struct TBlobPopupScene {
   }
 };
 
-// The user closes the blob pop-up: OK (action 0) or Escape (action 1).
+// The user closes the blob pop-up: OK (action 0) or Escape (action 1); done
+// again, the program opens it anew first.
 void CloseBlobPopupByUser(TEventStage& s, const TBlobPopupScene& scene) {
-  scene.Type(L"note");
-  if (s.Action() == 0) scene.ClickButton(bebOK);
-  else PressKey(VK_ESCAPE);
+  s.Act([scene, ok = s.Action() == 0] {
+    if (!TBlobPopupScene::Showing(*scene.Popup)) TBlobPopupScene::Open(*scene.Popup, *scene.Owner);
+    scene.Type(L"note");
+    if (ok) scene.ClickButton(bebOK);
+    else PressKey(VK_ESCAPE);
+  });
 }
 
 // The pop-up editor's form: it runs a loop of its own, where the user's keys
@@ -305,9 +310,6 @@ constexpr const char* kPopupFormReentry =
 
 template <class E>
 void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser first) {
-  // The form's own loop asks whether the application is active: it is.
-  SetApplicationActiveOverride(true);
-  TFinally restore([] { SetApplicationActiveOverride(std::nullopt); });
   auto* control = s.Make<TPanel>(RECT{300, 30, 440, 120});
   auto* ok = new TButton(control);
   ok->SetParent(control);
@@ -321,24 +323,36 @@ void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser
   auto* edit = OpenEditor<TdxInplacePopupEdit>(s, Variant(L"abc"));
   edit->SetPopupControl(control);
   edit->*event = s.Handler();
-  auto formShows = [edit, &s] { return !s.FormGone() && edit->PopupForm() && edit->PopupForm()->Visible(); };
   const TFormCloser closer = s.Action() == 0 ? first : TFormCloser::Ok;
-  TTimedScript script({
-      // A handler may have freed the stage, and the form with it.
-      {"the user closes the form", [formShows, &s] { return s.FormGone() || formShows(); },
-       [ok, closer, formShows] {
-         if (!formShows()) return;
-         if (closer == TFormCloser::Escape) PressKey(VK_ESCAPE);
-         else if (closer == TFormCloser::AltF4) PressKey(VK_F4, {VK_MENU});
-         else ClickOn(Centre(*ok));
-       }},
-      {"the form closed", [formShows] { return !formShows(); }, [] {}},
+  s.Act([&s, edit, ok, closer] {
+    // The form's own loop asks whether the application is active: it is.
+    SetApplicationActiveOverride(true);
+    TFinally restore([] { SetApplicationActiveOverride(std::nullopt); });
+    auto formShows = [edit, &s] { return !s.FormGone() && edit->PopupForm() && edit->PopupForm()->Visible(); };
+    TTimedScript script({
+        // A handler may have freed the stage, and the form with it.
+        // A handler that raised may have kept the form from opening, or
+        // from closing: the user then closes it with Escape.
+        {"the user closes the form",
+         [formShows, &s] { return s.FormGone() || formShows() || !s.RaisedInside().empty(); },
+         [ok, closer, formShows] {
+           if (!formShows()) return;
+           if (closer == TFormCloser::Escape) PressKey(VK_ESCAPE);
+           else if (closer == TFormCloser::AltF4) PressKey(VK_F4, {VK_MENU});
+           else ClickOn(Centre(*ok));
+         }},
+        {"the user closes the form again", [formShows, &s] { return !formShows() || !s.RaisedInside().empty(); },
+         [formShows] {
+           if (formShows()) PressKey(VK_ESCAPE);
+         }},
+        {"the form closed", [formShows] { return !formShows(); }, [] {}},
+    });
+    script.OnGiveUp = [edit, &s] {
+      if (!s.FormGone() && edit->PopupForm()) edit->PopupForm()->ClosePopup(false);
+    };
+    ClickOn(EditButtonPoint(*edit, 0));
+    PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
   });
-  script.OnGiveUp = [edit, &s] {
-    if (!s.FormGone() && edit->PopupForm()) edit->PopupForm()->ClosePopup(false);
-  };
-  ClickOn(EditButtonPoint(*edit, 0));
-  PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
 }
 
 // ---- The rows
@@ -383,10 +397,18 @@ const std::vector<TEventRow>& Rows() {
          edit->OnChange = s.Notify();
          s.Does(opReenter, reenter);
          const POINT middle = Centre(*edit);
-         if (s.Action() == 0) TypeText(L"c");
-         else if (s.Action() == 1) ClickOn(middle);
-         else if (s.Action() == 2) PressKey(VK_UP);
-         else TypeText(L"c");
+         s.Act([edit, middle, way = s.Action()] {
+           Focus(*edit);
+           if (way == 3) {
+             // A list the action before dropped closed first.
+             auto* pick = static_cast<TWatchedPickEdit*>(edit);
+             if (pick->DroppedDown()) PressKey(VK_ESCAPE);
+             PressKey(VK_BACK);
+           }
+           if (way == 0 || way == 3) TypeText(L"c");
+           else if (way == 1) ClickOn(middle);
+           else PressKey(VK_UP);
+         });
        }},
       {"TdxInplaceEdit", "OnCustomDraw", "a letter typed in a text editor (it paints)|a click on a check editor",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -395,8 +417,11 @@ const std::vector<TEventRow>& Rows() {
                                                 : OpenEditor<TdxInplaceCheckEdit>(s, Variant(false));
          edit->OnCustomDraw = s.Handler();
          const POINT middle = Centre(*edit);
-         if (s.Action() == 0) TypeText(L"c");
-         else ClickOn(middle);
+         s.Act([edit, middle, typed = s.Action() == 0] {
+           Focus(*edit);
+           if (typed) TypeText(L"c");
+           else ClickOn(middle);
+         });
        }},
       {"TdxInplaceEdit", "OnMouseEnter", "the pointer moved onto the editor", kFormOps | opHide | opShowAgain,
        "re-entry: only the pointer enters",
@@ -404,9 +429,11 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenEditor<TdxInplaceTextEdit>(s, Variant(L"ab"));
          edit->OnMouseEnter = s.Notify();
          const POINT outside = ScreenAt(*HostOf(*edit), 100, 100), on = Centre(*edit);
-         MoveMouseTo(outside);
-         MoveMouseTo(on);
-         PumpFor(30);
+         s.Act([outside, on] {
+           MoveMouseTo(outside);
+           MoveMouseTo(on);
+           PumpFor(30);
+         });
        }},
       {"TdxInplaceEdit", "OnMouseLeave", "the pointer moved off the editor", kFormOps | opHide | opShowAgain,
        "re-entry: only the pointer leaves",
@@ -414,10 +441,12 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenEditor<TdxInplaceTextEdit>(s, Variant(L"ab"));
          edit->OnMouseLeave = s.Notify();
          const POINT outside = ScreenAt(*HostOf(*edit), 100, 100), on = Centre(*edit);
-         MoveMouseTo(on);
-         PumpFor(30);
-         MoveMouseTo(outside);
-         PumpFor(30);
+         s.Act([outside, on] {
+           MoveMouseTo(on);
+           PumpFor(30);
+           MoveMouseTo(outside);
+           PumpFor(30);
+         });
        }},
       {"TdxInplaceEdit", "OnValidate", "a letter typed, then Enter|a letter typed, then Tab",
        kFormOps | opHide | opShowAgain | opReenter, "",
@@ -425,8 +454,12 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenEditor<TdxInplaceTextEdit>(s, Variant(L"ab"));
          edit->OnValidate = s.Handler();
          s.Does(opReenter, [edit] { edit->ValidateEdit(); });
-         TypeText(L"c");
-         PressKey(s.Action() == 0 ? VK_RETURN : VK_TAB);
+         s.Act([edit, enter = s.Action() == 0] {
+           if (!edit->IsVisible()) HostOf(*edit)->EditCell(0);
+           Focus(*edit);
+           TypeText(L"c");
+           PressKey(enter ? VK_RETURN : VK_TAB);
+         });
        }},
       {"TdxInplaceTextEdit", "OnSelectionChange", "Shift+Left|a click in the text",
        kFormOps | opHide | opShowAgain | opReenter, "",
@@ -441,8 +474,16 @@ const std::vector<TEventRow>& Rows() {
            }
          });
          const POINT inText = ScreenAt(*edit, 8, edit->Height() / 2);
-         if (s.Action() == 0) PressKey(VK_LEFT, {VK_SHIFT});
-         else ClickOn(inText);
+         s.Act([edit, inText, shiftLeft = s.Action() == 0] {
+           Focus(*edit);
+           if (shiftLeft) {
+             edit->SetSelection(6, 6);
+             PressKey(VK_LEFT, {VK_SHIFT});
+           } else {
+             edit->SetSelection(6, 6);
+             ClickOn(inText);
+           }
+         });
        }},
 
       // ---- Drop-down editors (the pick editor stands for its list's protocol)
@@ -453,7 +494,7 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenPickEdit(s);
          edit->FOnDropDown = s.Notify();
          s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
-         DropByUser(*edit, s.Action());
+         s.Act([edit, way = s.Action()] { DropByUser(*edit, way); });
        }},
       {"TdxInplaceDropDownEdit", "OnDropDown",
        "Alt+Down in a date editor|Alt+Down in a calculator editor|Alt+Down in a memo blob editor (each opening its "
@@ -476,7 +517,7 @@ const std::vector<TEventRow>& Rows() {
            }
            if (shows) edit->SetDroppedDown(false);
          });
-         PressKey(VK_DOWN, {VK_MENU});
+         s.Act([edit] { DropByUser(*edit, 1); });
        }},
       {"TdxInplaceDropDownEdit", "OnEditButtonClick",
        "a click on a pick editor's button (raised by the same drop-down as OnDropDown)",
@@ -486,7 +527,7 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenPickEdit(s);
          edit->FOnEditButtonClick = s.Notify();
          s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
-         DropByUser(*edit, 0);
+         s.Act([edit] { DropByUser(*edit, 0); });
        }},
       {"TdxInplaceDropDownEdit", "OnCloseUp", "a click on an item of the open list|Escape in the open list|Alt+Up",
        kFormOps | opClear | opDelete | opDropDown | opHide | opShowAgain | opReenter,
@@ -495,21 +536,26 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenPickEdit(s);
          edit->FOnCloseUp = s.Handler();
          s.Does(opReenter, [edit] { edit->SetDroppedDown(false); });
-         PressKey(VK_DOWN, {VK_MENU});
-         TCustomdxPopupListBox& list = edit->PickList();
-         const RECT item = list.ItemRect(2);
-         const POINT at = ScreenAt(list, item.left + 20, (item.top + item.bottom) / 2);
-         if (s.Action() == 0) ClickOn(at);
-         else if (s.Action() == 1) PressKey(VK_ESCAPE);
-         else PressKey(VK_UP, {VK_MENU});
+         s.Act([edit, way = s.Action()] {
+           DropByUser(*edit, 1);
+           TCustomdxPopupListBox& list = edit->PickList();
+           const RECT item = list.ItemRect(2);
+           const POINT at = ScreenAt(list, item.left + 20, (item.top + item.bottom) / 2);
+           if (way == 0) ClickOn(at);
+           else if (way == 1) PressKey(VK_ESCAPE);
+           else PressKey(VK_UP, {VK_MENU});
+         });
        }},
       {"TdxInplaceButtonEdit", "OnButtonClick", "a click on the editor's button|Ctrl+Enter",
        kFormOps | opHide | opShowAgain, "re-entry: the button's click is the event itself",
        [](TEventStage& s) {
          auto* edit = OpenEditor<TdxInplaceButtonEdit>(s, Variant(L"ab"));
          edit->FOnButtonClick = s.Handler();
-         if (s.Action() == 0) ClickOn(EditButtonPoint(*edit, 0));
-         else PressKey(VK_RETURN, {VK_CONTROL});
+         s.Act([edit, click = s.Action() == 0] {
+           Focus(*edit);
+           if (click) ClickOn(EditButtonPoint(*edit, 0));
+           else PressKey(VK_RETURN, {VK_CONTROL});
+         });
        }},
       {"TdxInplaceMRUEdit", "OnButtonClick", "a click on the editor's second (ellipsis) button",
        kFormOps | opClear | opDelete | opDropDown | opHide | opShowAgain,
@@ -526,7 +572,7 @@ const std::vector<TEventRow>& Rows() {
            if (edit->DroppedDown()) edit->SetDroppedDown(false);
          });
          edit->FOnButtonClick = s.Notify();
-         ClickOn(EditButtonPoint(*edit, 1));
+         s.Act([edit] { ClickOn(EditButtonPoint(*edit, 1)); });
        }},
       {"TdxInplaceDateEdit", "OnDateChange", "a day chosen in the dropped calendar: Alt+Down, Right, Enter",
        kFormOps | opHide | opShowAgain | opDropDown | opReenter, "",
@@ -541,9 +587,12 @@ const std::vector<TEventRow>& Rows() {
            }
            if (edit->DroppedDown()) edit->SetDroppedDown(false);
          });
-         PressKey(VK_DOWN, {VK_MENU});
-         PressKey(VK_RIGHT);
-         PressKey(VK_RETURN);
+         s.Act([edit] {
+           Focus(*edit);
+           DropByUser(*edit, 1);
+           PressKey(VK_RIGHT);
+           PressKey(VK_RETURN);
+         });
        }},
       {"TdxInplaceDateEdit", "OnDateValidateInput", "the date's last digit typed again, then Enter",
        kFormOps | opHide | opShowAgain | opReenter, "",
@@ -552,18 +601,25 @@ const std::vector<TEventRow>& Rows() {
          edit->FDateValidation = true;
          edit->FOnDateValidateInput = s.Handler();
          s.Does(opReenter, [edit] { edit->ValidateEdit(); });
-         const WideString text = edit->GetTextValue();
-         PressKey(VK_END);
-         PressKey(VK_BACK);
-         TypeText(std::wstring_view(text.data() + text.size() - 1, 1));
-         PressKey(VK_RETURN);
+         s.Act([edit] {
+           if (!edit->IsVisible()) HostOf(*edit)->EditCell(0);
+           Focus(*edit);
+           const WideString text = edit->GetTextValue();
+           PressKey(VK_END);
+           PressKey(VK_BACK);
+           TypeText(std::wstring_view(text.data() + text.size() - 1, 1));
+           PressKey(VK_RETURN);
+         });
        }},
       {"TdxInplaceHyperLinkEdit", "OnStartClick", "Ctrl+Enter in an editor with no link",
        kFormOps | opHide | opShowAgain, "re-entry: StartLink is the start click itself",
        [](TEventStage& s) {
          auto* edit = OpenEditor<TdxInplaceHyperLinkEdit>(s, Variant(L""));
          edit->OnStartClick = s.Notify();
-         PressKey(VK_RETURN, {VK_CONTROL});
+         s.Act([edit] {
+           Focus(*edit);
+           PressKey(VK_RETURN, {VK_CONTROL});
+         });
        }},
       {"TdxInplaceBlobEdit", "OnGetGraphicClass", "a click on a picture blob's button (its pop-up opens)|Alt+Down",
        kFormOps | opHide | opShowAgain | opCloseUp, "re-entry: asked while the pop-up is made; none of its own",
@@ -575,7 +631,12 @@ const std::vector<TEventRow>& Rows() {
            if (edit->Popup() && edit->Popup()->HandleAllocated() && IsWindowVisible(edit->Popup()->Handle()))
              edit->Popup()->HidePopup(false);
          });
-         DropByUser(*edit, s.Action());
+         s.Act([edit, way = s.Action()] {
+           if (edit->Popup() && edit->Popup()->HandleAllocated() && IsWindowVisible(edit->Popup()->Handle()))
+             PressKey(VK_ESCAPE);
+           Focus(*edit);
+           DropByUser(*edit, way);
+         });
        }},
       {"TdxInplaceBlobEdit", "OnSavePopupSize", "OK in the open memo pop-up after typing|Escape in it",
        kFormOps | opHide | opShowAgain | opDropDown, "re-entry: hiding a hidden pop-up saves nothing",
@@ -587,17 +648,20 @@ const std::vector<TEventRow>& Rows() {
            if (edit->Popup() && edit->Popup()->HandleAllocated() && IsWindowVisible(edit->Popup()->Handle()))
              edit->Popup()->HidePopup(false);
          });
-         PressKey(VK_DOWN, {VK_MENU});
-         TCustomdxBlobPopup* popup = edit->Popup();
-         ASSERT_TRUE(popup);
-         EXPECT_TRUE(TakeKeyboard(popup->Handle()));
-         TypeText(L"x");
-         if (s.Action() == 0) {
-           const RECT r = popup->ButtonRect(bebOK);
-           ClickOn(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-         } else {
-           PressKey(VK_ESCAPE);
-         }
+         s.Act([edit, ok = s.Action() == 0] {
+           Focus(*edit);
+           DropByUser(*edit, 1);
+           TCustomdxBlobPopup* popup = edit->Popup();
+           ASSERT_TRUE(popup);
+           EXPECT_TRUE(TakeKeyboard(popup->Handle()));
+           TypeText(L"x");
+           if (ok) {
+             const RECT r = popup->ButtonRect(bebOK);
+             ClickOn(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+           } else {
+             PressKey(VK_ESCAPE);
+           }
+         });
        }},
       {"TdxInplaceBlobEdit", "OnAssignPicture", "Enter in a picture blob editor, its host taking the value",
        kFormOps | opHide | opShowAgain, "re-entry: the host's taking of the value is not the editor's",
@@ -605,7 +669,11 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenEditor<TdxInplaceBlobEdit>(s, Variant(), 22, [](TdxInplaceBlobEdit& e) { e.SetBlobEditKind(bekPict); });
          HostOf(*edit)->EnterEndsEdit = true;
          edit->FOnAssignPicture = s.Handler();
-         PressKey(VK_RETURN);
+         s.Act([edit] {
+           if (!edit->IsVisible()) HostOf(*edit)->EditCell(0);
+           Focus(*edit);
+           PressKey(VK_RETURN);
+         });
        }},
       {"TdxInplaceGraphicEdit", "OnAssignPicture", "Enter in a graphic editor, its host taking the value",
        kFormOps | opHide | opShowAgain, "re-entry: the host's taking of the value is not the editor's",
@@ -613,7 +681,11 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = OpenEditor<TdxInplaceGraphicEdit>(s, Variant(), 60);
          HostOf(*edit)->EnterEndsEdit = true;
          edit->FOnAssignPicture = s.Handler();
-         PressKey(VK_RETURN);
+         s.Act([edit] {
+           if (!edit->IsVisible()) HostOf(*edit)->EditCell(0);
+           Focus(*edit);
+           PressKey(VK_RETURN);
+         });
        }},
       {"TdxInplaceGraphicEdit", "OnGetGraphicClass", "", 0,
        "asked only while a host loads a value into the editor (no user action of the editor's own raises it; the "
@@ -630,11 +702,13 @@ const std::vector<TEventRow>& Rows() {
          });
          edit->FOnCustomClick = s.Notify();
          ReadsThenReopens(s, {HostOf(*edit), edit}, [edit] { edit->PopupToolBar().Hide(); });
-         edit->ShowPopupToolbar();
-         TdxPopupToolBar& bar = edit->PopupToolBar();
-         ASSERT_TRUE(bar.Visible()) << "the toolbar shows";
-         const TSpeedButton& custom = bar.Button(ptbCustom);
-         ClickOn(bar.ClientToScreen(POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
+         s.Act([edit] {
+           edit->ShowPopupToolbar();
+           TdxPopupToolBar& bar = edit->PopupToolBar();
+           ASSERT_TRUE(bar.Visible()) << "the toolbar shows";
+           const TSpeedButton& custom = bar.Button(ptbCustom);
+           ClickOn(bar.ClientToScreen(POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
+         });
        }},
 
       // ---- The themed edit and combo
@@ -649,19 +723,23 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->UnicodeText()) << "the text the program set";
            }
          });
-         Focus(*edit);
-         PressKey(VK_END);
-         if (s.Action() == 0) TypeText(L"c");
-         else PressKey(VK_BACK);
+         s.Act([edit, typed = s.Action() == 0] {
+           Focus(*edit);
+           PressKey(VK_END);
+           if (typed) TypeText(L"c");
+           else PressKey(VK_BACK);
+         });
        }},
       {"TXPDXCustomButtonEdit", "OnButtonClick", "a click on the edit's button", kFormOps | opHide | opShowAgain,
        "re-entry: the button's click is the event itself",
        [](TEventStage& s) {
          auto* edit = MakeThemed<TXPDXButtonEdit>(s);
          edit->OnButtonClick = s.Notify();
-         Focus(*edit);
-         TXPDXEditButton& button = edit->Button();
-         ClickOn(ScreenAt(*edit, button.Left() + button.Width() / 2, edit->Height() / 2));
+         s.Act([edit] {
+           Focus(*edit);
+           TXPDXEditButton& button = edit->Button();
+           ClickOn(ScreenAt(*edit, button.Left() + button.Width() / 2, edit->Height() / 2));
+         });
        }},
       {"TXPDXCustomComboBox", "OnDropDown", "a click on the combo's button|Alt+Down",
        kFormOps | opClear | opDelete | opCloseUp | opHide | opShowAgain | opReenter,
@@ -670,7 +748,11 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeThemedCombo(s);
          combo->OnDropDown = s.Notify();
          s.Does(opReenter, [combo] { combo->SetDroppedDown(true); });
-         OpenThemedCombo(*combo, s.Action());
+         s.Act([combo, way = s.Action()] {
+           Focus(*combo);
+           if (combo->DroppedDown()) PressKey(VK_ESCAPE);
+           OpenThemedCombo(*combo, way);
+         });
        }},
       {"TXPDXCustomComboBox", "OnCloseUp", "a click on an item of the open list|Escape in the open list",
        kFormOps | opClear | opDelete | opDropDown | opHide | opShowAgain | opReenter,
@@ -679,9 +761,13 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeThemedCombo(s);
          combo->OnCloseUp = s.Notify();
          s.Does(opReenter, [combo] { combo->SetDroppedDown(false); });
-         OpenThemedCombo(*combo, 1);
-         if (s.Action() == 0) ClickOn(ThemedListItem(*combo, 2));
-         else PressKey(VK_ESCAPE);
+         s.Act([combo, way = s.Action()] {
+           Focus(*combo);
+           if (combo->DroppedDown()) PressKey(VK_ESCAPE);
+           OpenThemedCombo(*combo, 1);
+           if (way == 0) ClickOn(ThemedListItem(*combo, 2));
+           else PressKey(VK_ESCAPE);
+         });
        }},
       {"TXPDXCustomComboBox", "OnSelect", "a click on an item of the open list|Down in the open list",
        kFormOps | opClear | opDelete | opDropDown | opCloseUp | opHide | opShowAgain | opReenter, "",
@@ -689,9 +775,13 @@ const std::vector<TEventRow>& Rows() {
          auto* combo = MakeThemedCombo(s);
          combo->OnSelect = s.Notify();
          s.Does(opReenter, [combo] { combo->SetItemIndex(3); });
-         OpenThemedCombo(*combo, 1);
-         if (s.Action() == 0) ClickOn(ThemedListItem(*combo, 2));
-         else PressKey(VK_DOWN);
+         s.Act([combo, way = s.Action()] {
+           Focus(*combo);
+           if (combo->DroppedDown()) PressKey(VK_ESCAPE);
+           OpenThemedCombo(*combo, 1);
+           if (way == 0) ClickOn(ThemedListItem(*combo, combo->ItemIndex() == 2 ? 1 : 2));
+           else PressKey(VK_DOWN);
+         });
        }},
       {"TXPDXCustomComboBox", "OnButton2Click", "Ctrl+Enter (the second button)|a click on the second button",
        kFormOps | opClear | opDelete | opDropDown | opHide | opShowAgain,
@@ -702,8 +792,11 @@ const std::vector<TEventRow>& Rows() {
          combo->OnButton2Click = s.Notify();
          TXPDXEditButton& second = combo->Button2();
          const POINT at = ScreenAt(*combo, second.Left() + second.Width() / 2, combo->Height() / 2);
-         if (s.Action() == 0) PressKey(VK_RETURN, {VK_CONTROL});
-         else ClickOn(at);
+         s.Act([combo, at, keyed = s.Action() == 0] {
+           Focus(*combo);
+           if (keyed) PressKey(VK_RETURN, {VK_CONTROL});
+           else ClickOn(at);
+         });
        }},
 
       // ---- Pop-ups
@@ -713,7 +806,7 @@ const std::vector<TEventRow>& Rows() {
          TBlobPopupScene scene(s);
          scene.Popup->OnChange = s.Notify();
          s.Does(opReenter, [popup = scene.Popup] { popup->SetText(L"set"); });
-         scene.Type(L"n");
+         s.Act([scene] { scene.Type(L"n"); });
        }},
       {"TCustomdxBlobPopup", "OnHide", "OK after typing|Escape", kFormOps | opHide | opShowAgain | opReenter,
        "re-entry: hiding again (HidePopup) inside it",
@@ -736,8 +829,11 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          auto* calc = MakeCalculator(s);
          calc->OnButtonClick = s.Handler();
-         if (s.Action() == 0) ClickCalcButton(*calc, TdxCalcButtonKind::cbNum7);
-         else TypeText(L"7");
+         s.Act([calc, click = s.Action() == 0] {
+           Focus(*calc);
+           if (click) ClickCalcButton(*calc, TdxCalcButtonKind::cbNum7);
+           else TypeText(L"7");
+         });
        }},
       {"TCustomdxCalculator", "OnDisplayChange", "2+3 and Enter typed (the result shows)|2+3 typed and a click on =",
        kFormOps | opHide | opShowAgain | opReenter, "",
@@ -746,17 +842,26 @@ const std::vector<TEventRow>& Rows() {
          calc->OnDisplayChange = s.Notify();
          s.Does(opReenter, [calc] { calc->SetValue(5); });
          s.Reads([calc] { EXPECT_EQ(L"5", calc->Display) << "the value shown"; });
-         TypeText(L"2+3");
-         if (s.Action() == 0) PressKey(VK_RETURN);
-         else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
+         // Done again, the user clears the result first.
+         s.Act([calc, enter = s.Action() == 0, again = false]() mutable {
+           Focus(*calc);
+           if (std::exchange(again, true)) PressKey(VK_ESCAPE);
+           TypeText(L"2+3");
+           if (enter) PressKey(VK_RETURN);
+           else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
+         });
        }},
       {"TCustomdxCalculator", "OnError", "1/0 and Enter typed", kFormOps | opHide | opShowAgain,
        "re-entry: each press of = is a calculation of its own (a handler pressing it again is the program's loop)",
        [](TEventStage& s) {
          auto* calc = MakeCalculator(s);
          calc->OnError = s.Notify();
-         TypeText(L"1/0");
-         PressKey(VK_RETURN);
+         s.Act([calc, again = false]() mutable {
+           Focus(*calc);
+           if (std::exchange(again, true)) PressKey(VK_ESCAPE);
+           TypeText(L"1/0");
+           PressKey(VK_RETURN);
+         });
        }},
       {"TCustomdxCalculator", "OnResult", "2+3 and Enter typed|2+3 typed and a click on =",
        kFormOps | opHide | opShowAgain,
@@ -764,9 +869,14 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          auto* calc = MakeCalculator(s);
          calc->OnResult = s.Notify();
-         TypeText(L"2+3");
-         if (s.Action() == 0) PressKey(VK_RETURN);
-         else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
+         // Done again, the user clears the result first.
+         s.Act([calc, enter = s.Action() == 0, again = false]() mutable {
+           Focus(*calc);
+           if (std::exchange(again, true)) PressKey(VK_ESCAPE);
+           TypeText(L"2+3");
+           if (enter) PressKey(VK_RETURN);
+           else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
+         });
        }},
       {"TCustomdxCalendar", "OnDateTimeChanged", "a click on a day of the open calendar|Right, then Enter",
        kFormOps | opHide | opShowAgain | opReenter, "",
@@ -793,13 +903,16 @@ const std::vector<TEventRow>& Rows() {
          });
          const POINT day{popup->SideWidth() + 3 * popup->ColWidth() + popup->ColWidth() / 2,
                          popup->DaysTop() + popup->DaysOfWeekHeight() + 2 * popup->RowHeight() + popup->RowHeight() / 2};
-         if (s.Action() == 0) {
-           ClickOn(popup->ClientToScreen(day));
-         } else {
-           EXPECT_TRUE(TakeKeyboard(popup->Handle()));
-           PressKey(VK_RIGHT);
-           PressKey(VK_RETURN);
-         }
+         s.Act([popup, day, click = s.Action() == 0] {
+           if (!IsWindowVisible(popup->Handle())) popup->ShowPopup();
+           if (click) {
+             ClickOn(popup->ClientToScreen(POINT{day.x + (popup->SelStart() == EncodeDate(2024, 9, 17) ? 0 : popup->ColWidth()), day.y}));
+           } else {
+             EXPECT_TRUE(TakeKeyboard(popup->Handle()));
+             PressKey(VK_RIGHT);
+             PressKey(VK_RETURN);
+           }
+         });
        }},
       {"TdxPopupToolBar", "OnButtonClick", "a click on the toolbar's custom button", kFormOps | opHide | opShowAgain,
        "re-entry: the button's click is the event itself",
@@ -821,8 +934,11 @@ const std::vector<TEventRow>& Rows() {
          s.Reads([bar] {
            if (!bar->Visible()) bar->Show();
          });
-         const TSpeedButton& custom = bar->Button(ptbCustom);
-         ClickOn(bar->ClientToScreen(POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
+         s.Act([bar] {
+           if (!bar->Visible()) bar->Show();
+           const TSpeedButton& custom = bar->Button(ptbCustom);
+           ClickOn(bar->ClientToScreen(POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
+         });
        }},
       {"TdxInplacePopupEdit", "OnInitPopup", kOpenedFormClosedBy, kFormOps | opHide | opShowAgain, kPopupFormReentry,
        [](TEventStage& s) { RunPopupFormCell(s, &TdxInplacePopupEdit::FOnInitPopup, TFormCloser::Escape); }},
@@ -850,6 +966,39 @@ const std::vector<TDeclaredEvent> kDeclared = {
 TEST(EditorEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(30u, kDeclared.size()) << "the build listed the headers' events";
   ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TCustomdxBlobPopup", "OnHide"});
+}
+
+// The events the editors raise while they hold a bracket open, by the
+// user's action, with the brackets open then. Confirmed by the raising
+// cells, which run every action of every row: one raised inside a bracket
+// without an entry here fails, and so does an entry whose event comes
+// outside any.
+const TRaisedInside kRaisedInsideBrackets = {
+    {"TdxInplaceEdit::OnCustomDraw", "a click on a check editor", "capture"},
+    {"TdxInplaceDropDownEdit::OnDropDown", "a click on a pick editor's button", "capture"},
+    {"TdxInplaceDropDownEdit::OnEditButtonClick",
+     "a click on a pick editor's button (raised by the same drop-down as OnDropDown)", "capture"},
+    {"TdxInplaceBlobEdit::OnGetGraphicClass", "a click on a picture blob's button (its pop-up opens)", "capture"},
+    {"TdxInplaceBlobEdit::OnAssignPicture", "Enter in a picture blob editor, its host taking the value",
+     "validate lock"},
+    {"TdxInplaceGraphicEdit::OnAssignPicture", "Enter in a graphic editor, its host taking the value",
+     "validate lock"},
+    // The pop-up form's own loop runs inside the press on the editor's button.
+    {"TdxInplacePopupEdit::OnInitPopup", "a click on the editor's button, then Escape in its form", "capture"},
+    {"TdxInplacePopupEdit::OnInitPopup", "a click on the editor's button, then a click on the form's OK", "capture"},
+    {"TdxInplacePopupEdit::OnPopup", "a click on the editor's button, then Escape in its form", "capture"},
+    {"TdxInplacePopupEdit::OnPopup", "a click on the editor's button, then a click on the form's OK", "capture"},
+    {"TdxInplacePopupEdit::OnCloseQuery", "a click on the editor's button, then Alt+F4 in its form", "capture"},
+};
+
+// Raising cells of a fault not mended yet (the reason in place of the
+// brackets): listed by the run, not run.
+const TRaisedInside kOpenRaises = {};
+
+TEST(EditorEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const int cells = RunRaiseColumn(Rows(), kRaisedInsideBrackets, kOpenRaises, __FILE__,
+                                   "EditorEvents.EveryEventRaisedInsideABracketUnderAHandlerThatRaises");
+  if (cells >= 0) std::printf("%zu rows, %d raising cells run\n", Rows().size(), cells);
 }
 
 // Each cell runs in a process of its own program's, the next ones after a

@@ -68,6 +68,10 @@ struct TEditScene {
     if (buttons) Edit->ShortRefreshContainer(false);
     Edit->HandleNeeded();
     TcxCustomTextEdit* edit = Edit;
+    s.Bracket("change events", [edit] { return edit->AreChangeEventsLocked(); });
+    s.Bracket("edit value changing", [edit] { return edit->EditValueChangingLockCount() > 0; });
+    s.Bracket("properties' update", [edit] { return edit->Properties().UpdateCount() > 0; });
+    s.Bracket("align controls", [edit] { return edit->AlignControlsLockCount() > 0; });
     HidesAndShows(s, edit);
     s.Does(opClear, [edit] { edit->Clear(); });
     s.Does(opFreeSelf, [edit] { delete edit; });
@@ -97,9 +101,10 @@ constexpr unsigned kEditOps = kFormOps | opHide | opShowAgain | opClear | opFree
 
 // A text (action 0) or memo (action 1) scene focused, a letter typed.
 void TypeInEditor(TEventStage& s, const TEditScene& scene) {
-  (void)s;
-  scene.FocusEdit();
-  TypeText(L"q");
+  s.Act([scene] {
+    scene.FocusEdit();
+    TypeText(L"q");
+  });
 }
 
 // An inner list box on the form, four items, the first selected.
@@ -206,6 +211,7 @@ struct TTabScene {
     Host->Relayout();
     Host->HandleNeeded();
     TTabHost* host = Host;
+    s.Bracket("update", [host] { return host->Properties().IsUpdateLocked(); });
     s.Does(opDelete, [host] {
       if (host->Properties().Tabs().Count() > 2) host->Properties().Tabs().Delete(2);
     });
@@ -229,6 +235,17 @@ struct TTabScene {
       }
     ADD_FAILURE() << "the control shows a new-tab button";
     return ScreenAt(*Host, 0, 0);
+  }
+  // The user's click on the third tab; when it is current already (the
+  // action done again) the program first puts the first one back, unheard.
+  void ClickThirdTab() const {
+    TcxCustomTabControlProperties& p = Host->Properties();
+    if (p.TabIndex() == 2) {
+      TValueScope<decltype(p.OnChanging)> changing(p.OnChanging, nullptr);
+      TValueScope<decltype(p.OnChange)> change(p.OnChange, nullptr);
+      p.SetTabIndex(0);
+    }
+    ClickOn(ThirdTab());
   }
   // The middle of the third tab, or of its close button.
   POINT ThirdTab(bool closeButton = false) const {
@@ -290,11 +307,13 @@ std::vector<TEventRow> MakeRows() {
          if (leaving) s.Does(opReenter, [other = scene.Other] { other->SetFocus(); });
          else s.Does(opReenter, [edit] { edit->SetFocus(); });
          const POINT inner = scene.InnerCentre();
-         if (leaving) scene.FocusEdit();
-         else scene.FocusOther();
-         edit->OnFocusChanged = s.Notify();
-         if (s.Action() == 1) ClickOn(inner);
-         else PressKey(VK_TAB);
+         s.Act([&s, scene, edit, inner, leaving, click = s.Action() == 1] {
+           if (leaving) scene.FocusEdit();
+           else scene.FocusOther();
+           edit->OnFocusChanged = s.Notify();
+           if (click) ClickOn(inner);
+           else PressKey(VK_TAB);
+         });
        }},
       {"TcxCustomEdit", "OnEditing", "a letter typed in a text editor|a letter typed in a memo", kEditOps,
        "re-entry: the question comes from the user's key alone",
@@ -308,8 +327,10 @@ std::vector<TEventRow> MakeRows() {
        [](TEventStage& s) {
          TEditScene scene(s, s.Action() == 1);
          scene.Edit->OnAfterKeyDown = s.Handler();
-         scene.FocusEdit();
-         PressKey(VK_TAB);
+         s.Act([scene] {
+           scene.FocusEdit();
+           PressKey(VK_TAB);
+         });
        }},
       {"TcxCustomEdit", "OnPostEditValue", "", 0,
        "posted only by an in-place editor at its host's request (a grid's), which the module does not hold",
@@ -339,10 +360,12 @@ std::vector<TEventRow> MakeRows() {
              EXPECT_EQ(L"set", edit->Text()) << "the value the program set";
            }
          });
-         scene.FocusEdit();
-         TypeText(L"q");
-         edit->Properties().OnEditValueChanged = s.Notify();
-         PressKey(VK_TAB);
+         s.Act([&s, scene, edit] {
+           scene.FocusEdit();
+           TypeText(L"q");
+           edit->Properties().OnEditValueChanged = s.Notify();
+           PressKey(VK_TAB);
+         });
        }},
       {"TcxCustomEditProperties", "OnValidate",
        "a letter typed in a text editor that validates on Enter, then Enter|a letter typed, then Tab", kEditOps,
@@ -351,10 +374,12 @@ std::vector<TEventRow> MakeRows() {
          TEditScene scene(s, false);
          TcxCustomTextEdit* edit = scene.Edit;
          edit->Properties().SetValidateOnEnter(true);
-         scene.FocusEdit();
-         TypeText(L"q");
-         edit->Properties().OnValidate = s.Handler();
-         PressKey(s.Action() == 0 ? VK_RETURN : VK_TAB);
+         s.Act([&s, scene, edit, enter = s.Action() == 0] {
+           scene.FocusEdit();
+           TypeText(L"q");
+           edit->Properties().OnValidate = s.Handler();
+           PressKey(enter ? VK_RETURN : VK_TAB);
+         });
        }},
       {"TcxCustomEditProperties", "OnButtonClick", "a click on a text editor's button|two quick clicks on it",
        kEditOps, "re-entry: the button's click is the event itself",
@@ -363,20 +388,24 @@ std::vector<TEventRow> MakeRows() {
          ASSERT_EQ(1, scene.Edit->ViewInfo().ButtonCount());
          const POINT at = scene.ButtonCentre();
          scene.Edit->Properties().OnButtonClick = s.Handler();
-         MoveMouseTo(at);
-         WaitOutDoubleClick();
-         Click();
-         if (s.Action() == 1) Click();
+         s.Act([at, twice = s.Action() == 1] {
+           MoveMouseTo(at);
+           WaitOutDoubleClick();
+           Click();
+           if (twice) Click();
+         });
        }},
       {"TcxCustomTextEditProperties", "OnNewLookupDisplayText",
        "a text no lookup item holds typed in a text editor, then Tab", kEditOps, "re-entry: the text comes from the user",
        [](TEventStage& s) {
          TEditScene scene(s, false);
          scene.Edit->Properties().LookupItems().Add(L"Apple");
-         scene.FocusEdit();
-         TypeText(L"q");
-         static_cast<TcxTextEdit*>(scene.Edit)->Properties().OnNewLookupDisplayText = s.Handler();
-         PressKey(VK_TAB);
+         s.Act([&s, scene] {
+           scene.FocusEdit();
+           TypeText(L"q");
+           static_cast<TcxTextEdit*>(scene.Edit)->Properties().OnNewLookupDisplayText = s.Handler();
+           PressKey(VK_TAB);
+         });
        }},
       {"TcxCustomEditProperties", "OnClosePopup", "", 0,
        "the module holds no editor with a pop-up: nothing opens or closes one", nullptr},
@@ -386,10 +415,12 @@ std::vector<TEventRow> MakeRows() {
        kFormOps | opHide | opFreeOther, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          TEditScene scene(s, false);
-         scene.FocusOther();
-         scene.Edit->ViewInfo().OnPaint = s.Handler();
-         PressKey(VK_TAB);
-         Settle();
+         s.Act([&s, scene] {
+           scene.FocusOther();
+           scene.Edit->ViewInfo().OnPaint = s.Handler();
+           PressKey(VK_TAB);
+           Settle();
+         });
        }},
       {"TcxCustomEditViewInfo", "OnGetButtonState", "the pointer moved onto a text editor's button",
        kFormOps | opHide | opFreeOther, "re-entry: the question comes from the painter alone",
@@ -397,10 +428,12 @@ std::vector<TEventRow> MakeRows() {
          TEditScene scene(s, false, 1);
          const POINT at = scene.ButtonCentre();
          scene.Edit->ViewInfo().OnGetButtonState = s.Handler();
-         MoveMouseTo(POINT{at.x, at.y + 60});
-         MoveMouseTo(at);
-         Settle();
-         PumpFor(30);
+         s.Act([at] {
+           MoveMouseTo(POINT{at.x, at.y + 60});
+           MoveMouseTo(at);
+           Settle();
+           PumpFor(30);
+         });
        }},
       {"TcxCustomEditViewInfo", "OnDrawBackground", "", 0,
        "asked only of an in-place editor's cell, which a host (a grid) paints; the module holds none", nullptr},
@@ -437,8 +470,10 @@ std::vector<TEventRow> MakeRows() {
          TcxCustomInnerListBox* list = MakeListBox(s);
          list->OnClick = s.Notify();
          const POINT row = RowPoint(*list, 2);
-         EXPECT_TRUE(TakeKeyboard(list->Handle()));
-         ClickOn(row);
+         s.Act([list, row] {
+           EXPECT_TRUE(TakeKeyboard(list->Handle()));
+           ClickOn(row);
+         });
        }},
       {"TcxCustomInnerListBox", "OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
        kFormOps | opClear | opDelete | opHide, "re-entry: a paint inside a paint is the program's loop",
@@ -447,8 +482,10 @@ std::vector<TEventRow> MakeRows() {
          Settle();
          list->OnDrawItem = s.Handler();
          const POINT row = RowPoint(*list, 2);
-         EXPECT_TRUE(TakeKeyboard(list->Handle()));
-         ClickOn(row);
+         s.Act([list, row] {
+           EXPECT_TRUE(TakeKeyboard(list->Handle()));
+           ClickOn(row);
+         });
        }},
       {"TcxCustomInnerListBox", "OnMeasureItem", "", 0,
        "asked while the window of a variable owner-drawn list is made, by the program, not the user", nullptr},
@@ -464,14 +501,14 @@ std::vector<TEventRow> MakeRows() {
              EXPECT_EQ(10, bar->Position()) << "the position the program set";
            }
          });
-         ScrollByUser(*bar, s.Action());
+         s.Act([bar, way = s.Action()] { ScrollByUser(*bar, way); });
        }},
       {"TcxScrollBar", "OnScroll", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
          TcxScrollBar* bar = MakeScrollBar(s);
          bar->OnScroll = s.Handler();
          s.Does(opReenter, [bar] { bar->SetPosition(10); });
-         ScrollByUser(*bar, s.Action());
+         s.Act([bar, way = s.Action()] { ScrollByUser(*bar, way); });
        }},
 
       // ---- The shared timer
@@ -493,9 +530,11 @@ std::vector<TEventRow> MakeRows() {
            button->OnMouseDown = nullptr;
          });
          s.Works(button, false);
-         ClickOn(Centre(*button));
-         PumpUntil([&s] { return s.HeardCount() > 0 || s.FormGone(); }, 2000);
-         if (!s.FormGone()) PumpFor(60);
+         s.Act([&s, button] {
+           ClickOn(Centre(*button));
+           PumpUntil([&s] { return s.HeardCount() > 0 || s.FormGone(); }, 2000);
+           if (!s.FormGone()) PumpFor(60);
+         });
        }},
 
       // ---- Notices the library's objects give each other, and the system's
@@ -518,7 +557,7 @@ std::vector<TEventRow> MakeRows() {
          TTabHost* host = scene.Host;
          s.Does(opReenter, [host] { host->Properties().SetTabIndex(2); });
          host->Properties().OnChanging = s.Handler();
-         ClickOn(scene.ThirdTab());
+         s.Act([scene] { scene.ClickThirdTab(); });
        }},
       {"TcxCustomTabControlProperties", "OnChange", "a click on the third tab", kTabOps | opReenter, kTabControlItself,
        [](TEventStage& s) {
@@ -531,14 +570,14 @@ std::vector<TEventRow> MakeRows() {
            }
          });
          host->Properties().OnChange = s.Notify();
-         ClickOn(scene.ThirdTab());
+         s.Act([scene] { scene.ClickThirdTab(); });
        }},
       {"TcxCustomTabControlProperties", "OnTabClick", "a click on the third tab", kTabOps,
        "re-entry: the click comes from the user alone; the event's control freed: the tab control itself",
        [](TEventStage& s) {
          TTabScene scene(s);
          scene.Host->Properties().OnTabClick = s.Handler();
-         ClickOn(scene.ThirdTab());
+         s.Act([scene] { ClickOn(scene.ThirdTab()); });
        }},
       {"TcxCustomTabControlProperties", "OnCanClose", "a click on the third tab's close button",
        kTabOps | opReenter, kTabControlItself,
@@ -547,7 +586,7 @@ std::vector<TEventRow> MakeRows() {
          TTabHost* host = scene.Host;
          s.Does(opReenter, [host] { host->Properties().CloseTab(2); });
          host->Properties().OnCanClose = s.Handler();
-         ClickOn(scene.ThirdTab(true));
+         s.Act([scene] { ClickOn(scene.ThirdTab(true)); });
        }},
       {"TcxCustomTabControlProperties", "OnClose", "a click on the third tab's close button",
        kTabOps,
@@ -557,31 +596,37 @@ std::vector<TEventRow> MakeRows() {
          TTabScene scene(s, true);
          TTabHost* host = scene.Host;
          host->Properties().OnClose = s.Handler();
-         ClickOn(scene.ThirdTab(true));
+         s.Act([scene] { ClickOn(scene.ThirdTab(true)); });
        }},
       {"TcxCustomTabControlProperties", "OnDrawTab", "a click on the third tab of an owner-drawn control (it repaints)",
        kTabOps, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
          TTabScene scene(s, false, true);
          scene.Host->Properties().OnDrawTab = s.Handler();
-         ClickOn(scene.ThirdTab());
-         Settle();
+         s.Act([scene] {
+           ClickOn(scene.ThirdTab());
+           Settle();
+         });
        }},
       {"TcxCustomTabControlProperties", "OnGetImageIndex", "a click on the third tab (the layout asks again)", kTabOps,
        "re-entry: the question comes from the layout alone",
        [](TEventStage& s) {
          TTabScene scene(s);
          scene.Host->Properties().OnGetImageIndex = s.Handler();
-         ClickOn(scene.ThirdTab());
-         Settle();
+         s.Act([scene] {
+           ClickOn(scene.ThirdTab());
+           Settle();
+         });
        }},
       {"TcxCustomTabControlProperties", "OnPrepareTabCanvasFont", "a click on the third tab (it repaints)", kTabOps,
        "re-entry: the question comes from the painter alone",
        [](TEventStage& s) {
          TTabScene scene(s);
          scene.Host->Properties().OnPrepareTabCanvasFont = s.Handler();
-         ClickOn(scene.ThirdTab());
-         Settle();
+         s.Act([scene] {
+           ClickOn(scene.ThirdTab());
+           Settle();
+         });
        }},
       {"TcxCustomTabControlProperties", "OnDrawTabEx", "", 0, "nothing in the library fires it", nullptr},
       {"TcxCustomTabControlViewInfo", "OnAfterPaintTab", "", 0,
@@ -597,7 +642,7 @@ std::vector<TEventRow> MakeRows() {
          TTabHost* host = scene.Host;
          s.Does(opReenter, [host] { host->Properties().NewTabButtonClick(); });
          host->Properties().OnNewTabButtonClick = s.Handler();
-         ClickOn(scene.NewButton());
+         s.Act([scene] { ClickOn(scene.NewButton()); });
        }},
       {"TcxCustomTabControlProperties", "OnNewTabCreate", "a click on the new-tab button", kTabOps,
        "re-entry: a new tab made from every new tab's creation is the program's loop; the event's control freed: "
@@ -605,7 +650,7 @@ std::vector<TEventRow> MakeRows() {
        [](TEventStage& s) {
          TTabScene scene(s, false, false, true);
          scene.Host->Properties().OnNewTabCreate = s.Handler();
-         ClickOn(scene.NewButton());
+         s.Act([scene] { ClickOn(scene.NewButton()); });
        }},
       {"TcxCustomTabControlProperties", "OnPaintDragImage", "", 0,
        "no cells yet: a tab's drag is the owning control's, which the module does not hold", nullptr},
@@ -628,6 +673,50 @@ TEST(LafEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TcxScrollBar", "OnScroll"}));
   EXPECT_EQ("no row for TcxScrollBar::OnScroll\n", EventTableMismatches(kDeclared, lacking))
       << "a row left out is named";
+}
+
+// The events the library's controls raise while they hold a bracket open,
+// by the user's action, with the brackets open then. Confirmed by the
+// raising cells, which run every action of every row: one raised inside a
+// bracket without an entry here fails, and so does an entry whose event
+// comes outside any.
+const TRaisedInside kRaisedInsideBrackets = {
+    {"TcxControl::OnFocusChanged", "a click into a text editor", "capture"},
+    {"TcxCustomEditProperties::OnValidate",
+     "a letter typed in a text editor that validates on Enter, then Enter", "change events"},
+    {"TcxCustomEditProperties::OnValidate", "a letter typed, then Tab", "change events"},
+    {"TcxCustomTextEditProperties::OnNewLookupDisplayText",
+     "a text no lookup item holds typed in a text editor, then Tab", "change events"},
+    {"TcxCustomEditViewInfo::OnPaint", "Tab into a text editor (it repaints as focused)", "paint"},
+    {"TcxCustomInnerListBox::OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
+     "capture"},
+    {"TcxScrollBar::OnChange", "a click on an arrow", "capture"},
+    {"TcxScrollBar::OnChange", "a click on the shaft", "capture"},
+    {"TcxScrollBar::OnChange", "a drag of the thumb", "capture"},
+    {"TcxScrollBar::OnScroll", "a click on an arrow", "capture"},
+    {"TcxScrollBar::OnScroll", "a click on the shaft", "capture"},
+    {"TcxScrollBar::OnScroll", "a drag of the thumb", "capture"},
+    {"TcxCustomTabControlProperties::OnChanging", "a click on the third tab", "capture"},
+    {"TcxCustomTabControlProperties::OnChange", "a click on the third tab", "capture"},
+    {"TcxCustomTabControlProperties::OnTabClick", "a click on the third tab", "capture"},
+    {"TcxCustomTabControlProperties::OnCanClose", "a click on the third tab's close button", "capture"},
+    {"TcxCustomTabControlProperties::OnClose", "a click on the third tab's close button", "update, capture"},
+    {"TcxCustomTabControlProperties::OnDrawTab", "a click on the third tab of an owner-drawn control (it repaints)",
+     "capture, paint"},
+    {"TcxCustomTabControlProperties::OnGetImageIndex", "a click on the third tab (the layout asks again)", "capture"},
+    {"TcxCustomTabControlProperties::OnPrepareTabCanvasFont", "a click on the third tab (it repaints)", "capture"},
+    {"TcxCustomTabControlProperties::OnNewTabButtonClick", "a click on the new-tab button", "capture"},
+    {"TcxCustomTabControlProperties::OnNewTabCreate", "a click on the new-tab button", "capture"},
+};
+
+// Raising cells of a fault not mended yet (the reason in place of the
+// brackets): listed by the run, not run.
+const TRaisedInside kOpenRaises = {};
+
+TEST(LafEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const int cells = RunRaiseColumn(Rows(), kRaisedInsideBrackets, kOpenRaises, __FILE__,
+                                   "LafEvents.EveryEventRaisedInsideABracketUnderAHandlerThatRaises");
+  if (cells >= 0) std::printf("%zu rows, %d raising cells run\n", Rows().size(), cells);
 }
 
 TEST(LafEvents, EveryEventAgainstTheLibrarysOperations) {
