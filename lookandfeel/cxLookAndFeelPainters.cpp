@@ -906,14 +906,11 @@ void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const R
     ACanvas.FillRect(ABounds, ABorderColor);
   }
   if (AShowGripSize) {
-    {
-      // Drawn in place, kept to the grip's rectangle: the grip buffers only what shows of it.
-      ACanvas.SaveClipRegion();
-      TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
-      ACanvas.IntersectClipRect(AGripRect);
-      DrawWindowContent(ACanvas, AGripRect);
-      DrawSizeGrip(ACanvas, AGripRect, clNone, AGripCorner);
-    }
+    TcxBitmap grip(AGripRect);
+    DrawWindowContent(grip.cxCanvas(), grip.ClientRect());
+    DrawSizeGrip(grip.cxCanvas(), grip.ClientRect(), clNone, AGripCorner);
+    BitBlt(ACanvas.Handle(), AGripRect.left, AGripRect.top, PntWidth(AGripRect), PntHeight(AGripRect),
+           grip.Canvas().Handle(), 0, 0, SRCCOPY);
     ACanvas.ExcludeClipRect(AGripRect);
   }
   if (AShowCloseButton) {
