@@ -243,6 +243,18 @@ void ClickCalcButton(TCustomdxCalculator& calc, TdxCalcButtonKind kind) {
   ClickOn(ScreenAt(calc, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
+// The user's "2+3" into the calculator, then Enter (or a click on =); done
+// again, the user clears the result first.
+std::function<void()> TwoPlusThree(TCustomdxCalculator* calc, bool enter) {
+  return [calc, enter, again = false]() mutable {
+    Focus(*calc);
+    if (std::exchange(again, true)) PressKey(VK_ESCAPE);
+    TypeText(L"2+3");
+    if (enter) PressKey(VK_RETURN);
+    else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
+  };
+}
+
 // The blob pop-up opened under an editor of the stage, stand-alone.
 struct TBlobPopupScene {
   TCustomdxBlobPopup* Popup;
@@ -842,14 +854,7 @@ const std::vector<TEventRow>& Rows() {
          calc->OnDisplayChange = s.Notify();
          s.Does(opReenter, [calc] { calc->SetValue(5); });
          s.Reads([calc] { EXPECT_EQ(L"5", calc->Display) << "the value shown"; });
-         // Done again, the user clears the result first.
-         s.Act([calc, enter = s.Action() == 0, again = false]() mutable {
-           Focus(*calc);
-           if (std::exchange(again, true)) PressKey(VK_ESCAPE);
-           TypeText(L"2+3");
-           if (enter) PressKey(VK_RETURN);
-           else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
-         });
+         s.Act(TwoPlusThree(calc, s.Action() == 0));
        }},
       {"TCustomdxCalculator", "OnError", "1/0 and Enter typed", kFormOps | opHide | opShowAgain,
        "re-entry: each press of = is a calculation of its own (a handler pressing it again is the program's loop)",
@@ -869,14 +874,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          auto* calc = MakeCalculator(s);
          calc->OnResult = s.Notify();
-         // Done again, the user clears the result first.
-         s.Act([calc, enter = s.Action() == 0, again = false]() mutable {
-           Focus(*calc);
-           if (std::exchange(again, true)) PressKey(VK_ESCAPE);
-           TypeText(L"2+3");
-           if (enter) PressKey(VK_RETURN);
-           else ClickCalcButton(*calc, TdxCalcButtonKind::cbEqual);
-         });
+         s.Act(TwoPlusThree(calc, s.Action() == 0));
        }},
       {"TCustomdxCalendar", "OnDateTimeChanged", "a click on a day of the open calendar|Right, then Enter",
        kFormOps | opHide | opShowAgain | opReenter, "",

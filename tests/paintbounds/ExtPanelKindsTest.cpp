@@ -33,12 +33,9 @@ const TKindRow kKinds[] = {
     {"gradient with bitmap", TXPExtPanelKind::epkGradientWithBitmap, 0},
 };
 
-struct PanelKinds : ::testing::Test {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+struct PanelKinds : TOnAShownForm<400, 400> {
   TXPExtPanel* Panel = new TXPExtPanel(Form.get());
   PanelKinds() {
-    Form->SetBounds(0, 0, 400, 400);
-    Form->Show();
     Panel->SetParent(Form.get());
     Panel->SetColor(0x3070C0);
   }
@@ -51,7 +48,7 @@ struct PanelKinds : ::testing::Test {
   // Paints the panel into DC; answers what it raised ("" for nothing).
   std::string PaintInto(HDC dc) {
     try {
-      Panel->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+      Paint(*Panel, dc);
     } catch (const std::exception& e) {
       return e.what()[0] ? e.what() : "an error";
     } catch (...) {

@@ -16,15 +16,10 @@ namespace {
 
 using namespace tvk;
 
-struct InstrumentDisplayPaint : ::testing::Test {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+struct InstrumentDisplayPaint : TOnAShownForm<400, 400> {
   TInstrumentPanel* Display = new TInstrumentPanel(Form.get());
-  InstrumentDisplayPaint() {
-    Form->SetBounds(0, 0, 400, 400);
-    Form->Show();
-    Display->SetParent(Form.get());
-  }
-  void Paint(HDC dc) { Display->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); }
+  InstrumentDisplayPaint() { Display->SetParent(Form.get()); }
+  void Paint(HDC dc) { TOnAShownForm::Paint(*Display, dc); }
 };
 
 TEST_F(InstrumentDisplayPaint, BitmapMadeFollowsTheClipNotTheDisplaysSize) {

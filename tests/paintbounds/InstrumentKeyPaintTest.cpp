@@ -22,19 +22,15 @@ namespace {
 
 using namespace tvk;
 
-struct InstrumentKeyPaint : ::testing::Test {
-  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+struct InstrumentKeyPaint : TOnAShownForm<760, 200> {
   TInstrumentBackgroundPanel* Plate = new TInstrumentBackgroundPanel(Form.get());
   TInstrumentButton* Key = new TInstrumentButton(Form.get());
   InstrumentKeyPaint() {
-    Form->SetBounds(0, 0, 760, 200);
-    Form->Show();
     Plate->SetParent(Form.get());
     Key->SetCaption(L"Continue");
     Key->SetBounds(100, 20, 60, 22);
     Key->SetParent(Plate);
   }
-  static void Paint(TWinControl& control, HDC dc) { control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); }
 };
 
 TEST_F(InstrumentKeyPaint, AHugeKeyIsSizedWithoutRaisingAndMakesOnlyWhatShows) {

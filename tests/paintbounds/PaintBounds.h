@@ -4,15 +4,18 @@
 // no more work than one that fills the canvas. The methods are listed from
 // the painter headers themselves, read at run time, so that a new one
 // without a row fails the table.
+#include "Forms.h"
 #include "Graphics.h"
 #include "ImageLists.h"
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,5 +102,20 @@ inline constexpr TPainterHeader kPainterHeaders[] = {
     {"controls/SmoothText.h"},              {"controls/InstrumentTypes.h"}, {"controls/InstrumentLabels.h"},
 };
 std::set<std::string> DrawingNamesDeclaredIn(const std::string& text);
+
+// A shown form of Width x Height for controls painted into a surface of the
+// test's own.
+template <int Width, int Height>
+struct TOnAShownForm : ::testing::Test {
+  std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  TOnAShownForm() {
+    Form->SetBounds(0, 0, Width, Height);
+    Form->Show();
+  }
+  // The control's paint, into DC.
+  static void Paint(tvk::TWinControl& control, HDC dc) {
+    control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  }
+};
 
 }  // namespace paintbounds_test

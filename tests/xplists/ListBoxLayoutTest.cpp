@@ -286,9 +286,9 @@ TEST_F(ListLayoutTest, FarItemsOfTheLargestHeightKeepTheirOrderAndStayOffTheView
   auto* list = Make<TXPListBox>(10, 10, 200, 200);
   list->SetStyle(tvk::TListBoxStyle::lbOwnerDrawFixed);
   list->SetItemHeight(tvk::kMaxSize);
-  list->Items().BeginUpdate();
-  for (int i = 0; i < 4200; ++i) list->Items().Add(L"item" + std::to_wstring(i));
-  list->Items().EndUpdate();
+  tvk::WithinUpdate(list->Items(), [&] {
+    for (int i = 0; i < 4200; ++i) list->Items().Add(L"item" + std::to_wstring(i));
+  });
   // Item 2048 lies 2^31 below the top, item 4096 2^32: both wrapped to rows.
   const int indices[] = {0, 1, 1023, 1024, 2047, 2048, 2049, 4095, 4096, 4097, 4199};
   for (int top : {0, 4096}) {

@@ -421,9 +421,9 @@ protected:
 // item the visible count (columns x rows) names.
 TEST_F(ListBoxTest, APaintsWorkFollowsWhatShows) {
   auto* list = Make<CountingListBox>(10, 10, 150, 200);
-  list->Items().BeginUpdate();
-  for (int i = 0; i < 200000; ++i) list->Items().Add(L"item " + std::to_wstring(i));
-  list->Items().EndUpdate();
+  tvk::WithinUpdate(list->Items(), [&] {
+    for (int i = 0; i < 200000; ++i) list->Items().Add(L"item " + std::to_wstring(i));
+  });
   const int row = list->GetRowHeight(0);
   auto drawnFor = [list](RECT painted) {
     UpdateWindow(list->Handle());  // what a setting invalidated is painted first
