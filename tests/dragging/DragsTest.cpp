@@ -3,10 +3,22 @@
 // real input a few pixels each way (support/DragTable.h).
 #include "ExtCtrls.h"
 #include "Panels.h"
+#include "TreeListPublished.h"
 #include "XPExtCtrls.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
+#include "dxInspct.h"
+#include "support/DeclaredMembers.h"
 #include "support/DragTable.h"
+#include "support/FolderTests.h"
+#include "support/TestFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <set>
 
 namespace dragging_test {
 namespace {
@@ -163,20 +175,313 @@ private:
   POINT FAt;
 };
 
+// ---- the tree list's sizing edges
+
+// A tree list as wide as the length (as high, for its rows), its first
+// column, first band or first row sized by its edge. During the drag the
+// value is the size the sizing line stands for, as the release applies it.
+class TTreeListEdge : public TControlSubject {
+public:
+  enum TKind { kColumn, kBand, kRow };
+  TTreeListEdge(TForm& form, int index, TKind kind)
+      : TControlSubject(CreateComponent<TdxTreeList>(&form)), FKind(kind), FAt(Place(index)) {
+    Tree().SetParent(&form);
+    Tree().SetBounds(FAt.x, FAt.y, 200, 120);
+    for (int i = 0; i < 2; ++i) FColumns[i] = Tree().CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    if (kind == kBand) {
+      Tree().Bands().Add();
+      Tree().Bands().Add();
+      for (int i = 0; i < 2; ++i) FColumns[i]->SetBandIndex(i);
+      Tree().SetShowBands(true);
+    }
+    if (kind == kRow) Tree().SetOptionsEx(Tree().OptionsEx() | OptionBit(aoRowSizing));
+    for (int i = 0; i < 3; ++i) {
+      TdxTreeListNode* node = Tree().Add();
+      node->SetString(0, L"n" + std::to_wstring(i));
+      FNodes[i] = node;
+    }
+    Tree().HandleNeeded();
+  }
+  void SetLength(int length) override {
+    if (FKind == kRow) return Tree().SetHeight(length);
+    Tree().SetWidth(length);
+    // The edge stays within the list: the first column or band takes half of it.
+    if (FKind == kBand) {
+      Tree().Bands().GetItem(0)->SetWidth(length / 2);
+      Tree().Bands().GetItem(1)->SetWidth(length / 2);
+    }
+    for (TdxTreeListColumn* column : FColumns) column->SetWidth(length / 2);
+  }
+  std::optional<POINT> Grip() override {
+    const TdxTreeListHitTest kind = FKind == kColumn ? htColumnEdge : FKind == kBand ? htBandEdge : htRowEdge;
+    const RECT client = Bounds();
+    // The first run of points whose hit is the edge, across the header or down the list.
+    std::optional<POINT> first, last;
+    const int across = FKind == kRow ? client.bottom : client.right;
+    for (int i = 0; i < across; ++i) {
+      const POINT p = FKind == kRow ? POINT{20, i} : POINT{i, EdgeLine()};
+      const TdxTreeListHitInfo hit = Tree().GetHitInfo(p);
+      const bool ours = hit.hitType == kind && (FKind == kColumn ? hit.Column == 0
+                                                : FKind == kBand ? hit.Band == 0
+                                                                 : hit.Node == FNodes[0]);
+      if (ours) {
+        if (!first) first = p;
+        last = p;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    return POINT{(first->x + last->x) / 2, (first->y + last->y) / 2};
+  }
+  std::int64_t Value() override {
+    int max = 0, min = 0, left = 0;
+    const int pos = Tree().SizingPos();
+    switch (FKind) {
+      case kColumn:
+        if (Tree().State() != tsColumnSizing) return FColumns[0]->Width();
+        Tree().GetHeaderSizingLimits(0, pos, max, min, left);
+        return pos - left + 1;
+      case kBand:
+        if (Tree().State() != tsBandSizing) return Tree().Bands().GetItem(0)->Width();
+        Tree().GetBandSizingLimits(0, pos, max, min, left);
+        return pos - left + 2 - Tree().GetBandsExtraWidth();
+      case kRow: {
+        if (Tree().State() != tsRowSizing) return Tree().DefaultRowHeight();
+        RECT row;
+        Tree().GetNodeRowRect(FNodes[0], row);
+        return Tree().GetLineHeightForRowHeight(FNodes[0], pos - row.top);
+      }
+    }
+    return 0;
+  }
+  bool Vertical() override { return FKind == kRow; }
+  TParts Parts() override {
+    TdxGridDrawInfo info;
+    Tree().CalcDrawInfo(info);
+    TParts parts = {{"band panel", info.BandRect},   {"header panel", info.HeaderRect},
+                    {"indicator", info.IndicatorRect}, {"cells", info.CellsRect},
+                    {"empty right", info.EmptyRectRight}, {"empty bottom", info.EmptyRectBottom}};
+    for (const TdxGridBandDrawInfo& band : info.BandsInfo)
+      parts.push_back({"band " + std::to_string(band.Index), band.BandClipRect});
+    for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+      parts.push_back({"header " + std::to_string(header.AbsoluteIndex), header.HeaderClipRect});
+    const TdxTreeListState state = Tree().State();
+    const RECT client = Bounds();
+    if (state == tsColumnSizing || state == tsBandSizing)
+      parts.push_back({"sizing line", RECT{Tree().SizingPos(), 0, Tree().SizingPos() + 1, client.bottom}});
+    if (state == tsRowSizing)
+      parts.push_back({"sizing line", RECT{0, Tree().SizingPos(), client.right, Tree().SizingPos() + 1}});
+    return parts;
+  }
+
+private:
+  // Where the header or band edge is pressed: the middle of the band panel, else of the header panel.
+  int EdgeLine() {
+    TdxGridDrawInfo info;
+    Tree().CalcDrawInfo(info);
+    const RECT& panel = FKind == kBand ? info.BandRect : info.HeaderRect;
+    return (panel.top + panel.bottom) / 2;
+  }
+  TdxTreeList& Tree() { return static_cast<TdxTreeList&>(*FControl); }
+  TKind FKind;
+  POINT FAt;
+  TdxTreeListColumn* FColumns[2] = {};
+  TdxTreeListNode* FNodes[3] = {};
+};
+
+// ---- the inspector's divider and band edge
+
+class TRowsInspector : public TCustomdxInspector {
+public:
+  explicit TRowsInspector(TComponent* owner) : TCustomdxInspector(owner) {}
+  ~TRowsInspector() override { DestroyNodes(); }
+  TdxInspectorNode* CreateNode() override { return new TdxInspectorRowNode(this); }
+  void GetNodeTexts(TdxInspectorNode*, WideString& caption, WideString& value) override {
+    caption = L"caption";
+    value = L"value";
+  }
+};
+
+// An inspector as wide as the length: the divider between captions and
+// values, its pointer started from the middle; or, with bands, the edge of
+// the first band, a third of the length wide.
+class TInspectorEdge : public TControlSubject {
+public:
+  TInspectorEdge(TForm& form, int index, bool band)
+      : TControlSubject(new TRowsInspector(&form)), FBand(band), FAt(Place(index)) {
+    Insp().SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+    Insp().SetParent(&form);
+    Insp().SetBounds(FAt.x, FAt.y, 200, 80);
+    for (int i = 0; i < (band ? 20 : 3); ++i) Insp().Add();
+    if (band) Insp().SetOptions(Insp().Options() | InspectorOptionBit(ioAutoBandCount));
+    Insp().HandleNeeded();
+  }
+  void SetLength(int length) override {
+    Insp().SetWidth(length);
+    if (FBand) Insp().SetBandWidth(length / 3);
+    else Insp().SetDividerPos(length / 2);
+  }
+  std::optional<POINT> Grip() override {
+    const TdxInspectorHitTest kind = FBand ? ihtBandSeparator : ihtColumnEdge;
+    const int y = 5;
+    std::optional<int> first, last;
+    for (int x = 0; x < Bounds().right; ++x) {
+      const TdxInspectorHitInfo hit = Insp().GetHitInfo(POINT{x, y});
+      if (hit.hitType == kind && (!FBand || hit.BandIndex == 0)) {
+        if (!first) first = x;
+        last = x;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    return POINT{(*first + *last) / 2, y};
+  }
+  std::int64_t Value() override { return FBand ? Insp().BandWidth() : Insp().DividerPos(); }
+  bool Vertical() override { return false; }
+  TParts Parts() override {
+    TdxInspectorContentDrawInfo info;
+    Insp().CalcContentDrawInfo(info);
+    TParts parts = {{"empty area", info.EmptyRect}};
+    for (const TdxInspectorBandInfo& band : info.BandsInfo) {
+      const std::string n = " " + std::to_string(band.BandIndex);
+      parts.push_back({"band" + n, band.BandRect});
+      parts.push_back({"content of band" + n, band.BandContentRect});
+      parts.push_back({"separator of band" + n, band.BandSeparatorRect});
+      int top = band.BandContentRect.top;
+      for (const TdxInspectorRowInfo& row : band.RowsInfo) {
+        const RECT rowRect{band.BandContentRect.left, top, band.BandContentRect.right, top + row.RowHeight};
+        top += row.RowHeight;
+        if (rowRect.bottom > band.BandContentRect.bottom) break;
+        const TdxInspectorRowParts p = Insp().CalcRowParts(row.Node, rowRect);
+        parts.push_back({"caption in band" + n, p.Caption});
+        parts.push_back({"value in band" + n, p.Value});
+      }
+    }
+    return parts;
+  }
+
+private:
+  TRowsInspector& Insp() { return static_cast<TRowsInspector&>(*FControl); }
+  bool FBand;
+  POINT FAt;
+};
+
 template <class T, class... A>
 TDraggable::TMake Making(A... args) {
   return [=](TForm& form, int index) { return std::make_unique<T>(form, index, args...); };
 }
 
-TEST(DragsAtEveryLength, ValueFollowsThePointerAndEveryPartStaysWithinItsControl) {
-  const TDraggable rows[] = {
-      {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false)},
-      {"styled scroll bar's thumb, vertical", Making<TStyledBarThumb>(true), 64, 4},
+// A row of the table and the class whose mouse handling drags its part.
+struct TDragRow {
+  const char* Class;
+  TDraggable Drag;
+};
+
+void PrintTo(const TDragRow& row, std::ostream* out) { *out << row.Drag.Name; }
+
+std::vector<TDragRow> DragRows() {
+  return {
+      {"TCustomXPScrollBar", {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false)}},
+      {"TCustomXPScrollBar", {"styled scroll bar's thumb, vertical", Making<TStyledBarThumb>(true), 64, 4}},
       // A container narrower than the splitter cannot hold it.
-      {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth},
-      {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()},
+      {"TSplitter", {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth}},
+      {"TXPSectionSplitter", {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()}},
+      {"TCustomdxTreeList", {"tree list's column edge", Making<TTreeListEdge>(TTreeListEdge::kColumn), 64, 4}},
+      {"TCustomdxTreeList", {"tree list's band edge", Making<TTreeListEdge>(TTreeListEdge::kBand), 64, 4}},
+      {"TCustomdxTreeList", {"tree list's row edge", Making<TTreeListEdge>(TTreeListEdge::kRow), 64, 4}},
+      {"TCustomdxInspector", {"inspector's divider", Making<TInspectorEdge>(false), 64, 4}},
+      {"TCustomdxInspector", {"inspector's band edge", Making<TInspectorEdge>(true), 64, 4}},
   };
-  for (const TDraggable& row : rows) EXPECT_TRUE(testsupport::DragsFollowThePointer(row));
+}
+
+std::string RowName(const ::testing::TestParamInfo<TDragRow>& info) {
+  std::string name;
+  for (const char* c = info.param.Drag.Name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+class DragsAtEveryLength : public ::testing::TestWithParam<TDragRow> {};
+
+TEST_P(DragsAtEveryLength, ValueFollowsThePointerAndEveryPartStaysWithinItsControl) {
+  EXPECT_TRUE(testsupport::DragsFollowThePointer(GetParam().Drag));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DragsAtEveryLength, ::testing::ValuesIn(DragRows()), RowName);
+
+// ---- every draggable part of the code has a row
+
+// A class that handles a press and the moves after it can drag a part; one
+// that answers the pointer's hit test can hand a grip to the system's sizing.
+const std::vector<std::string> kProductFolders = {"classlib",        "controls",        "lookandfeel",
+                                                  "lookandfeel_editors", "editors_classic", "editors_core",
+                                                  "treelist",        "driver_ui"};
+
+// Rows kept in the folder of a program of their own library's tests.
+const std::map<std::string, std::string> kRowsElsewhere = {
+    {"TcxScrollBar", "tests/cxcontrols/DragsAtEveryLengthTest.cpp"},
+};
+
+// What these classes do with a press and the moves after it, where that is no drag of a part.
+const std::map<std::string, std::string> kNoDraggedPart = {
+    {"TControl", "the base: routes presses and moves to the handlers of the classes below"},
+    {"TcxControl", "the base of the look-and-feel controls: presses, drag and drop objects and the middle-button scroll"},
+    {"TcxContainer", "passes its presses to its inner control"},
+    // Presses: a button held follows whether the pointer is still on it, nothing moves.
+    {"TWinXPCustomButtonControl", "a button's press"},
+    {"TXPBaseCustomSpeedButton", "a speed button's press"},
+    {"TXPUpDown", "the up-down arrows' press and repeat"},
+    {"TdxInplaceCheckEdit", "the check box's press"},
+    {"TCustomdxCalculator", "the calculator keys' press"},
+    {"TdxPopupEditForm", "the close button's press; its frame is sized by the system"},
+    {"TCustomdxBlobPopup", "the OK and Cancel buttons' press; its frame is sized by the system"},
+    {"TdxInplaceDropDownEdit", "the drop-down button's press"},
+    {"TWinXPCustomTabControl", "a tab's press and hot tracking"},
+    // Pointing: a move while pressed picks an item or a text position, no part's size or place.
+    {"TCustomXPEdit", "text selection"},
+    {"TCustomXPDXEdit", "text selection"},
+    {"TcxCustomInnerMemo", "text selection"},
+    {"TcxCustomInnerTextEdit", "text selection"},
+    {"TCustomXPListBox", "an item picked under the pointer"},
+    {"TXPPopupListBox", "an item picked under the pointer"},
+    {"TXPDXPopupListBox", "an item picked under the pointer"},
+    {"TcxCustomInnerListBox", "an item picked under the pointer"},
+    {"TdxCustomizingListBox", "an item picked, then dragged and dropped onto the list"},
+    {"TdxInspectorCustomizingListBox", "an item picked, then dragged and dropped onto the inspector"},
+    {"TCustomdxCalendar", "a date picked under the pointer"},
+    {"TdxGridDatePopup", "a date picked under the pointer"},
+    // Hit tests that answer no sizing edge.
+    {"THintWindow", "lets the pointer through"},
+    {"TdxContainerHintWindow", "lets the pointer through"},
+};
+
+TEST(DraggableParts, EachClassThatDragsWithThePointerHasARow) {
+  const std::filesystem::path root = testsupport::SourceRoot(TVK_TEST_GROUP_DIR);
+  const std::set<std::string> pressing =
+      testsupport::DefiningClasses(root, kProductFolders, {"MouseDown", "WMLButtonDown", "WMNCLButtonDown"});
+  const std::set<std::string> moving =
+      testsupport::DefiningClasses(root, kProductFolders, {"MouseMove", "WMMouseMove", "WMNCMouseMove"});
+  std::set<std::string> dragging;
+  std::set_intersection(pressing.begin(), pressing.end(), moving.begin(), moving.end(),
+                        std::inserter(dragging, dragging.end()));
+  const std::set<std::string> hitTesting = testsupport::DefiningClasses(root, kProductFolders, {"WMNCHitTest"});
+  dragging.insert(hitTesting.begin(), hitTesting.end());
+  ASSERT_TRUE(dragging.count("TCustomdxTreeList")) << "the reading finds the classes it is meant to";
+
+  std::set<std::string> covered;
+  for (const TDragRow& row : DragRows()) covered.insert(row.Class);
+  for (const auto& [cls, file] : kRowsElsewhere) {
+    EXPECT_NE(std::string::npos, testsupport::ReadAll((root / file).wstring()).find(cls))
+        << cls << "'s row is not in " << file;
+    covered.insert(cls);
+  }
+  for (const auto& [cls, why] : kNoDraggedPart) covered.insert(cls);
+  const testsupport::TTableMismatch mismatch = testsupport::CompareWithTable(dragging, covered);
+  for (const std::string& cls : mismatch.WithoutRow) ADD_FAILURE() << cls << " drags with the pointer and has no row";
+  for (const std::string& cls : mismatch.WithoutMember)
+    ADD_FAILURE() << cls << " has a row but the code holds no such class handling a drag";
 }
 
 }  // namespace
