@@ -435,8 +435,7 @@ const std::map<std::string, std::string> kNoDraggedPart = {
     {"TXPUpDown", "the up-down arrows' press and repeat"},
     {"TdxInplaceCheckEdit", "the check box's press"},
     {"TCustomdxCalculator", "the calculator keys' press"},
-    {"TdxPopupEditForm", "the close button's press; its frame is sized by the system"},
-    {"TCustomdxBlobPopup", "the OK and Cancel buttons' press; its frame is sized by the system"},
+    {"TdxInplaceSpinEdit", "the spin buttons' press and repeat; its hit test answers no sizing edge"},
     {"TdxInplaceDropDownEdit", "the drop-down button's press"},
     {"TWinXPCustomTabControl", "a tab's press and hot tracking"},
     // Pointing: a move while pressed picks an item or a text position, no part's size or place.
