@@ -7,7 +7,10 @@
 #include "XPExtCtrls.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
+#include "dxBlobPopup.h"
 #include "dxInspct.h"
+#include "dxPopupEditForm.h"
+#include "support/CellHost.h"
 #include "support/DeclaredMembers.h"
 #include "support/DragTable.h"
 #include "support/FolderTests.h"
@@ -38,6 +41,14 @@ std::optional<POINT> GripIn(const RECT& r, const RECT& bounds) {
   RECT shown{};
   if (!IntersectRect(&shown, &r, &bounds)) return std::nullopt;
   return Centre(shown);
+}
+
+// What shows of R within Bounds; an inverted R as it is, for the check to name.
+RECT ShownPart(const RECT& r, const RECT& bounds) {
+  if (r.right < r.left || r.bottom < r.top) return r;
+  RECT shown{};
+  IntersectRect(&shown, &r, &bounds);
+  return shown;
 }
 
 // A subject whose parts and pointer belong to one control.
@@ -212,6 +223,19 @@ public:
     }
     for (TdxTreeListColumn* column : FColumns) column->SetWidth(length / 2);
   }
+  // The least length whose client holds the first column, band or row at its minimum size and
+  // the pointer's steps past its edge: within the frame (2 pixels a side), right of the indicator
+  // and, for rows, below the header panel (18) and above the horizontal scroll bar (17) that
+  // the two columns of 100 pixels bring.
+  static int Fitting(TKind kind) {
+    constexpr int frame = 2 * 2, step = 3;
+    switch (kind) {
+      case kColumn: return kDefaultColumnMinWidth + step + frame + 1;
+      case kBand: return kDefaultBandMinWidth + step + frame + 1;
+      case kRow: return 18 + 16 + step + 17 + frame;
+    }
+    return 0;
+  }
   std::optional<POINT> Grip() override {
     const TdxTreeListHitTest kind = FKind == kColumn ? htColumnEdge : FKind == kBand ? htBandEdge : htRowEdge;
     const RECT client = Bounds();
@@ -259,9 +283,11 @@ public:
   TParts Parts() override {
     TdxGridDrawInfo info;
     Tree().CalcDrawInfo(info);
+    // The area below the rows reaches as far right as the bands, scrolled out of view where
+    // they are wider than the list: what shows of it is checked.
     TParts parts = {{"band panel", info.BandRect},   {"header panel", info.HeaderRect},
                     {"indicator", info.IndicatorRect}, {"cells", info.CellsRect},
-                    {"empty right", info.EmptyRectRight}, {"empty bottom", info.EmptyRectBottom}};
+                    {"empty right", info.EmptyRectRight}, {"empty bottom", ShownPart(info.EmptyRectBottom, Bounds())}};
     for (const TdxGridBandDrawInfo& band : info.BandsInfo)
       parts.push_back({"band " + std::to_string(band.Index), band.BandClipRect});
     for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
@@ -340,23 +366,27 @@ public:
   }
   std::int64_t Value() override { return FBand ? Insp().BandWidth() : Insp().DividerPos(); }
   bool Vertical() override { return false; }
+  // Bands follow one another at the band width, the last of them cut by the right edge: what
+  // shows of each part is checked.
   TParts Parts() override {
     TdxInspectorContentDrawInfo info;
     Insp().CalcContentDrawInfo(info);
+    const RECT client = Bounds();
     TParts parts = {{"empty area", info.EmptyRect}};
+    auto add = [&](const std::string& name, const RECT& r) { parts.push_back({name, ShownPart(r, client)}); };
     for (const TdxInspectorBandInfo& band : info.BandsInfo) {
       const std::string n = " " + std::to_string(band.BandIndex);
-      parts.push_back({"band" + n, band.BandRect});
-      parts.push_back({"content of band" + n, band.BandContentRect});
-      parts.push_back({"separator of band" + n, band.BandSeparatorRect});
+      add("band" + n, band.BandRect);
+      add("content of band" + n, band.BandContentRect);
+      add("separator of band" + n, band.BandSeparatorRect);
       int top = band.BandContentRect.top;
       for (const TdxInspectorRowInfo& row : band.RowsInfo) {
         const RECT rowRect{band.BandContentRect.left, top, band.BandContentRect.right, top + row.RowHeight};
         top += row.RowHeight;
         if (rowRect.bottom > band.BandContentRect.bottom) break;
         const TdxInspectorRowParts p = Insp().CalcRowParts(row.Node, rowRect);
-        parts.push_back({"caption in band" + n, p.Caption});
-        parts.push_back({"value in band" + n, p.Value});
+        add("caption in band" + n, p.Caption);
+        add("value in band" + n, p.Value);
       }
     }
     return parts;
@@ -366,6 +396,180 @@ private:
   TRowsInspector& Insp() { return static_cast<TRowsInspector&>(*FControl); }
   bool FBand;
   POINT FAt;
+};
+
+// ---- the pop-up frames' size grips
+
+// A pop-up window whose size grip, in its bottom-right corner, the system's
+// sizing loop drags: its width (or height) is the length, and the value; while
+// the loop runs, the size its last step proposed, as the window takes it at
+// the release. Parts are in window coordinates.
+class TFrameGrip : public TDragSubject {
+public:
+  TFrameGrip(bool vertical, POINT at, TWinControl* window) : FWindow(window), FVertical(vertical), FAt(at) {
+    Live().push_back(this);
+    if (!FHook) FHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &Watch, nullptr, GetCurrentThreadId());
+  }
+  // Unwatched before its window goes.
+  ~TFrameGrip() override {
+    std::erase(Live(), this);
+    if (Live().empty() && FHook) UnhookWindowsHookEx(std::exchange(FHook, nullptr));
+    FWindow.reset();
+  }
+  void SetLength(int length) override {
+    FWindow->SetBounds(FAt.x, FAt.y, FVertical ? kBreadth : length, FVertical ? length : kBreadth);
+    // Shown without taking the activation, which would close the other subject's pop-up.
+    if (!IsWindowVisible(Handle()))
+      SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  }
+  // The middle of the points on the diagonal from the bottom-right corner that
+  // the window's hit test answers as its bottom-right grip.
+  std::optional<POINT> Grip() override {
+    const RECT w = WindowRect();
+    std::optional<int> first, last;
+    for (int i = 0; i < 40; ++i) {
+      const POINT p{w.right - 1 - i, w.bottom - 1 - i};
+      if (SendMessageW(Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTBOTTOMRIGHT) {
+        if (!first) first = i;
+        last = i;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    const int i = (*first + *last) / 2;
+    // A press there must reach the window, or the drag would move nothing and show nothing wrong.
+    EXPECT_EQ(Handle(), WindowFromPoint(POINT{w.right - 1 - i, w.bottom - 1 - i})) << "the grip is covered or hidden";
+    return POINT{w.right - w.left - 1 - i, w.bottom - w.top - 1 - i};
+  }
+  std::int64_t Value() override {
+    const RECT r = FProposed ? *FProposed : WindowRect();
+    return FVertical ? r.bottom - r.top : r.right - r.left;
+  }
+  bool Vertical() override { return FVertical; }
+  bool DraggedBySystemLoop() override { return true; }
+  RECT Bounds() override {
+    const RECT w = WindowRect();
+    return RECT{0, 0, w.right - w.left, w.bottom - w.top};
+  }
+  POINT ClientToScreen(POINT p) override {
+    const RECT w = WindowRect();
+    return POINT{w.left + p.x, w.top + p.y};
+  }
+
+protected:
+  static constexpr int kBreadth = 220;
+  HWND Handle() { return FWindow->Handle(); }
+  RECT WindowRect() {
+    RECT w;
+    GetWindowRect(Handle(), &w);
+    return w;
+  }
+  // A screen rectangle in window coordinates.
+  RECT InWindow(RECT r) {
+    const RECT w = WindowRect();
+    OffsetRect(&r, -w.left, -w.top);
+    return r;
+  }
+  // The client area in window coordinates.
+  RECT ClientInWindow() {
+    RECT c;
+    GetClientRect(Handle(), &c);
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return InWindow(c);
+  }
+  // The frame painted as it stands, for the parts its painting places.
+  void PaintFrame() { RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW); }
+
+private:
+  static std::vector<TFrameGrip*>& Live() {
+    static std::vector<TFrameGrip*> live;
+    return live;
+  }
+  // Notes what each step of the sizing loop proposes, as the window answered it.
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+      const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+      for (TFrameGrip* grip : Live()) {
+        if (!grip->FWindow->HandleAllocated() || call->hwnd != grip->FWindow->Handle()) continue;
+        if (call->message == WM_SIZING) grip->FProposed = *reinterpret_cast<const RECT*>(call->lParam);
+        else if (call->message == WM_ENTERSIZEMOVE || call->message == WM_EXITSIZEMOVE) grip->FProposed.reset();
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HHOOK FHook = nullptr;
+  std::unique_ptr<TWinControl> FWindow;
+  bool FVertical;
+  POINT FAt;
+  std::optional<RECT> FProposed;
+};
+
+// The blob editor's memo pop-up, opened below its editor, sized across.
+class TBlobPopupGrip : public TFrameGrip {
+public:
+  TBlobPopupGrip(TForm& form, int index) : TBlobPopupGrip(form, index, new TCustomdxBlobPopup(nullptr)) {}
+  int LeastLength() override { return FPopup->MinWidth(); }
+  TParts Parts() override {
+    TParts parts = {{"client", ClientInWindow()}};
+    for (TdxBlobEditButton b : {bebOK, bebCancel, bebClose})
+      if (FPopup->Buttons() & BlobButtonBit(b))
+        parts.push_back({"button " + std::to_string(int(b)), InWindow(FPopup->ButtonRect(b))});
+    return parts;
+  }
+
+private:
+  TBlobPopupGrip(TForm& form, int index, TCustomdxBlobPopup* popup)
+      : TFrameGrip(false, ScreenPlace(form, index), popup), FPopup(popup) {
+    FHost = new tvk_test::TCellHost(&form);
+    FHost->SetParent(&form);
+    const POINT at = Place(index);
+    FHost->SetBounds(at.x, at.y, 200, 30);
+    FEdit = new TdxInplaceTextEdit(FHost);
+    FEdit->SetParent(FHost);
+    FEdit->SetBounds(0, 0, 120, 20);
+    FPopup->OwnerControl = FEdit;
+    FPopup->SetPopupBorderStyle(pbFrame3D);
+    RECT r;
+    GetWindowRect(FEdit->Handle(), &r);
+    // Sizes it once, for its minimum size and the grip's corner.
+    FPopup->SetSize(POINT{r.left, r.bottom}, kBreadth, 140);
+    FPopup->HandleNeeded();
+  }
+  // Below the editor, on the screen.
+  static POINT ScreenPlace(TForm& form, int index) {
+    const POINT at = Place(index);
+    return form.ClientToScreen(POINT{at.x, at.y + 40});
+  }
+  TCustomdxBlobPopup* FPopup;
+  tvk_test::TCellHost* FHost;
+  TdxInplaceTextEdit* FEdit;
+};
+
+// The pop-up editor's form with its system panel: the grip and the close
+// button on a strip along its bottom; sized downwards.
+class TPopupFormGrip : public TFrameGrip {
+public:
+  TPopupFormGrip(TForm& form, int index) : TPopupFormGrip(form, index, new TdxPopupEditForm(nullptr)) {}
+  int LeastLength() override { return FForm->PopupMinHeight(); }
+  TParts Parts() override {
+    PaintFrame();
+    return {{"client", ClientInWindow()},
+            {"grip", InWindow(FForm->GripRect())},
+            {"close button", InWindow(FForm->CloseButtonRect())}};
+  }
+
+private:
+  TPopupFormGrip(TForm& form, int index, TdxPopupEditForm* popupForm)
+      : TFrameGrip(true, ScreenPlace(form, index), popupForm), FForm(popupForm) {
+    FForm->SetPopupFormBorderStyle(pbsSysPanel);
+    FForm->HandleNeeded();
+  }
+  static POINT ScreenPlace(TForm& form, int index) {
+    const POINT at = Place(index);
+    return form.ClientToScreen(POINT{at.x, at.y + 40});
+  }
+  TdxPopupEditForm* FForm;
 };
 
 template <class T, class... A>
@@ -383,16 +587,27 @@ void PrintTo(const TDragRow& row, std::ostream* out) { *out << row.Drag.Name; }
 
 std::vector<TDragRow> DragRows() {
   return {
-      {"TCustomXPScrollBar", {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false)}},
+      {"TCustomXPScrollBar", {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false), 64, 4}},
       {"TCustomXPScrollBar", {"styled scroll bar's thumb, vertical", Making<TStyledBarThumb>(true), 64, 4}},
       // A container narrower than the splitter cannot hold it.
       {"TSplitter", {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth}},
       {"TXPSectionSplitter", {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()}},
-      {"TCustomdxTreeList", {"tree list's column edge", Making<TTreeListEdge>(TTreeListEdge::kColumn), 64, 4}},
-      {"TCustomdxTreeList", {"tree list's band edge", Making<TTreeListEdge>(TTreeListEdge::kBand), 64, 4}},
-      {"TCustomdxTreeList", {"tree list's row edge", Making<TTreeListEdge>(TTreeListEdge::kRow), 64, 4}},
+      // A column, band or row is never smaller than its minimum: a list too small to hold it there
+      // and the pointer's steps past it has its sizing line beyond its edge.
+      {"TCustomdxTreeList",
+       {"tree list's column edge", Making<TTreeListEdge>(TTreeListEdge::kColumn), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kColumn)}},
+      {"TCustomdxTreeList",
+       {"tree list's band edge", Making<TTreeListEdge>(TTreeListEdge::kBand), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kBand)}},
+      {"TCustomdxTreeList",
+       {"tree list's row edge", Making<TTreeListEdge>(TTreeListEdge::kRow), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kRow)}},
       {"TCustomdxInspector", {"inspector's divider", Making<TInspectorEdge>(false), 64, 4}},
       {"TCustomdxInspector", {"inspector's band edge", Making<TInspectorEdge>(true), 64, 4}},
+      // From their minimum size, which the sizing loop keeps.
+      {"TCustomdxBlobPopup", {"blob pop-up's size grip", Making<TBlobPopupGrip>(), 64, 4}},
+      {"TdxPopupEditForm", {"pop-up edit form's size grip", Making<TPopupFormGrip>(), 64, 4}},
   };
 }
 
