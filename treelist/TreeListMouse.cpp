@@ -749,7 +749,9 @@ void TCustomdxTreeList::GetBandSizingLimits(int band, int x, int& max, int& min,
   for (const TdxGridBandDrawInfo& b : info.BandsInfo) {
     if (b.Index != band) continue;
     left = b.BandRect.left;
-    min = left + GetBandMinWidth(band) + (band == 0 ? GetBandsExtraWidth() : 0);
+    // The line's least position gives the least width (width = position - left + 2): a band at its
+    // minimum dragged narrower stays as it is rather than growing.
+    min = left + GetBandMinWidth(band) - 2 + (band == 0 ? GetBandsExtraWidth() : 0);
     max = IsFullSizing() ? 100000 : int(ClientRect().right) - 2;
     return;
   }
@@ -763,7 +765,8 @@ void TCustomdxTreeList::GetHeaderSizingLimits(int column, int x, int& max, int& 
     if (h.AbsoluteIndex != column) continue;
     left = h.HeaderRect.left;
     const bool first = h.BandIndex == 0 && h.ColIndex == 0;
-    min = left + GetColumnMinWidth(column) + (first ? GetBandsExtraWidth() : 0);
+    // As for bands: the least position gives the least width (width = position - left + 1).
+    min = left + GetColumnMinWidth(column) - 1 + (first ? GetBandsExtraWidth() : 0);
     if (!IsAutoWidth() && IsFullSizing()) {
       max = 100000;
     } else if (IsHeaderBandSizing()) {

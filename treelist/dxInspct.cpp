@@ -899,6 +899,8 @@ TdxInspectorRowParts TCustomdxInspector::CalcRowParts(TdxInspectorNode* node, RE
   if (categorized && category) --parts.Caption.left;
   parts.Value = RECT{r.left + FDividerPos + 1, r.top, r.right, r.bottom};
   if (FPaintStyle == ipsStandard || FPaintStyle == ipsExtended || categorized) ++parts.Value.left;
+  // A row narrower than the divider holds no value cell: an empty one at its right edge.
+  parts.Value.left = std::min(parts.Value.left, parts.Value.right);
   if (category) {
     parts.Caption.right = parts.Value.right;
     if (categorized && parts.ButtonKind != 0) {
@@ -2072,7 +2074,10 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       FState = hit == ihtColumnEdge ? isColumnSizing : isBandSizing;
       FSaveSizingPos = hit == ihtColumnEdge ? FDividerPos : FBandWidth;
       FSizingBandIndex = FHitInfo.BandIndex;
-      FSizingPos = x;
+      // A band keeps its edge where the pointer holds the separator, so that it follows the pointer
+      // from the press on and a release that did not move leaves the width as it was.
+      FSizingGrip = FState == isBandSizing ? (FSizingBandIndex - LeftBandIndex() + 1) * FBandWidth - x : 0;
+      FSizingPos = x + FSizingGrip;
       Update();
       DrawSizingLine();
       return;
@@ -2152,7 +2157,8 @@ void TCustomdxInspector::MouseMove(TShiftState shift, int x, int y) {
       break;
     }
     case isBandSizing: {
-      const int position = std::min(std::max(RelativeSizingX(x), FMinBandWidth) + offset, ClientWidth());
+      const int relative = std::max(RelativeSizingX(x + FSizingGrip), FMinBandWidth);
+      const int position = std::min(relative + offset, ClientWidth());
       if (position != FSizingPos) {
         FSizingPos = position;
         SetBandWidth(position / (FSizingBandIndex - LeftBandIndex() + 1));

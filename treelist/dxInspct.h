@@ -591,6 +591,8 @@ private:
   int FComplexRowSeparatorWidth = 0, FCaptionComplexRowSeparatorWidth = 0;
   int FDividerPos = 75;
   int FSizingPos = 0, FSaveSizingPos = 0, FSizingBandIndex = 0;
+  // Band sizing: from the pointer to the sized band's edge, as pressed on its separator.
+  int FSizingGrip = 0;
   TdxInspectorNode* FHotTrackNode = nullptr;
   TdxInspectorNode* FSizingNode = nullptr;
   POINT FDividerPosSave{75, -1};

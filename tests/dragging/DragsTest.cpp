@@ -3,10 +3,25 @@
 // real input a few pixels each way (support/DragTable.h).
 #include "ExtCtrls.h"
 #include "Panels.h"
+#include "TreeListPublished.h"
 #include "XPExtCtrls.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
+#include "dxBlobPopup.h"
+#include "dxInspct.h"
+#include "dxPopupEditForm.h"
+#include "support/CellHost.h"
+#include "support/DeclaredMembers.h"
 #include "support/DragTable.h"
+#include "support/FolderTests.h"
+#include "support/TestFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <set>
 
 namespace dragging_test {
 namespace {
@@ -26,6 +41,14 @@ std::optional<POINT> GripIn(const RECT& r, const RECT& bounds) {
   RECT shown{};
   if (!IntersectRect(&shown, &r, &bounds)) return std::nullopt;
   return Centre(shown);
+}
+
+// What shows of R within Bounds; an inverted R as it is, for the check to name.
+RECT ShownPart(const RECT& r, const RECT& bounds) {
+  if (r.right < r.left || r.bottom < r.top) return r;
+  RECT shown{};
+  IntersectRect(&shown, &r, &bounds);
+  return shown;
 }
 
 // A subject whose parts and pointer belong to one control.
@@ -163,20 +186,516 @@ private:
   POINT FAt;
 };
 
+// ---- the tree list's sizing edges
+
+// A tree list as wide as the length (as high, for its rows), its first
+// column, first band or first row sized by its edge. During the drag the
+// value is the size the sizing line stands for, as the release applies it.
+class TTreeListEdge : public TControlSubject {
+public:
+  enum TKind { kColumn, kBand, kRow };
+  TTreeListEdge(TForm& form, int index, TKind kind)
+      : TControlSubject(CreateComponent<TdxTreeList>(&form)), FKind(kind), FAt(Place(index)) {
+    Tree().SetParent(&form);
+    Tree().SetBounds(FAt.x, FAt.y, 200, 120);
+    for (int i = 0; i < 2; ++i) FColumns[i] = Tree().CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    if (kind == kBand) {
+      Tree().Bands().Add();
+      Tree().Bands().Add();
+      for (int i = 0; i < 2; ++i) FColumns[i]->SetBandIndex(i);
+      Tree().SetShowBands(true);
+    }
+    if (kind == kRow) Tree().SetOptionsEx(Tree().OptionsEx() | OptionBit(aoRowSizing));
+    for (int i = 0; i < 3; ++i) {
+      TdxTreeListNode* node = Tree().Add();
+      node->SetString(0, L"n" + std::to_wstring(i));
+      FNodes[i] = node;
+    }
+    Tree().HandleNeeded();
+  }
+  void SetLength(int length) override {
+    if (FKind == kRow) return Tree().SetHeight(length);
+    Tree().SetWidth(length);
+    // The edge stays within the list: the first column or band takes half of it.
+    if (FKind == kBand) {
+      Tree().Bands().GetItem(0)->SetWidth(length / 2);
+      Tree().Bands().GetItem(1)->SetWidth(length / 2);
+    }
+    for (TdxTreeListColumn* column : FColumns) column->SetWidth(length / 2);
+  }
+  // The least length whose client holds the first column, band or row at its minimum size and
+  // the pointer's steps past its edge: within the frame (2 pixels a side), right of the indicator
+  // and, for rows, below the header panel (18) and above the horizontal scroll bar (17) that
+  // the two columns of 100 pixels bring.
+  static int Fitting(TKind kind) {
+    constexpr int frame = 2 * 2, step = 3;
+    switch (kind) {
+      case kColumn: return kDefaultColumnMinWidth + step + frame + 1;
+      case kBand: return kDefaultBandMinWidth + step + frame + 1;
+      case kRow: return 18 + 16 + step + 17 + frame;
+    }
+    return 0;
+  }
+  std::optional<POINT> Grip() override {
+    const TdxTreeListHitTest kind = FKind == kColumn ? htColumnEdge : FKind == kBand ? htBandEdge : htRowEdge;
+    const RECT client = Bounds();
+    // The first run of points whose hit is the edge, across the header or down the list.
+    std::optional<POINT> first, last;
+    const int across = FKind == kRow ? client.bottom : client.right;
+    for (int i = 0; i < across; ++i) {
+      const POINT p = FKind == kRow ? POINT{20, i} : POINT{i, EdgeLine()};
+      const TdxTreeListHitInfo hit = Tree().GetHitInfo(p);
+      const bool ours = hit.hitType == kind && (FKind == kColumn ? hit.Column == 0
+                                                : FKind == kBand ? hit.Band == 0
+                                                                 : hit.Node == FNodes[0]);
+      if (ours) {
+        if (!first) first = p;
+        last = p;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    return POINT{(first->x + last->x) / 2, (first->y + last->y) / 2};
+  }
+  std::int64_t Value() override {
+    int max = 0, min = 0, left = 0;
+    const int pos = Tree().SizingPos();
+    switch (FKind) {
+      case kColumn:
+        if (Tree().State() != tsColumnSizing) return FColumns[0]->Width();
+        Tree().GetHeaderSizingLimits(0, pos, max, min, left);
+        return pos - left + 1;
+      case kBand:
+        if (Tree().State() != tsBandSizing) return Tree().Bands().GetItem(0)->Width();
+        Tree().GetBandSizingLimits(0, pos, max, min, left);
+        return pos - left + 2 - Tree().GetBandsExtraWidth();
+      case kRow: {
+        if (Tree().State() != tsRowSizing) return Tree().DefaultRowHeight();
+        RECT row;
+        Tree().GetNodeRowRect(FNodes[0], row);
+        return Tree().GetLineHeightForRowHeight(FNodes[0], pos - row.top);
+      }
+    }
+    return 0;
+  }
+  bool Vertical() override { return FKind == kRow; }
+  TParts Parts() override {
+    TdxGridDrawInfo info;
+    Tree().CalcDrawInfo(info);
+    // The area below the rows reaches as far right as the bands, scrolled out of view where
+    // they are wider than the list: what shows of it is checked.
+    TParts parts = {{"band panel", info.BandRect},   {"header panel", info.HeaderRect},
+                    {"indicator", info.IndicatorRect}, {"cells", info.CellsRect},
+                    {"empty right", info.EmptyRectRight}, {"empty bottom", ShownPart(info.EmptyRectBottom, Bounds())}};
+    for (const TdxGridBandDrawInfo& band : info.BandsInfo)
+      parts.push_back({"band " + std::to_string(band.Index), band.BandClipRect});
+    for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+      parts.push_back({"header " + std::to_string(header.AbsoluteIndex), header.HeaderClipRect});
+    const TdxTreeListState state = Tree().State();
+    const RECT client = Bounds();
+    if (state == tsColumnSizing || state == tsBandSizing)
+      parts.push_back({"sizing line", RECT{Tree().SizingPos(), 0, Tree().SizingPos() + 1, client.bottom}});
+    if (state == tsRowSizing)
+      parts.push_back({"sizing line", RECT{0, Tree().SizingPos(), client.right, Tree().SizingPos() + 1}});
+    return parts;
+  }
+
+private:
+  // Where the header or band edge is pressed: the middle of the band panel, else of the header panel.
+  int EdgeLine() {
+    TdxGridDrawInfo info;
+    Tree().CalcDrawInfo(info);
+    const RECT& panel = FKind == kBand ? info.BandRect : info.HeaderRect;
+    return (panel.top + panel.bottom) / 2;
+  }
+  TdxTreeList& Tree() { return static_cast<TdxTreeList&>(*FControl); }
+  TKind FKind;
+  POINT FAt;
+  TdxTreeListColumn* FColumns[2] = {};
+  TdxTreeListNode* FNodes[3] = {};
+};
+
+// ---- the inspector's divider and band edge
+
+class TRowsInspector : public TCustomdxInspector {
+public:
+  explicit TRowsInspector(TComponent* owner) : TCustomdxInspector(owner) {}
+  ~TRowsInspector() override { DestroyNodes(); }
+  TdxInspectorNode* CreateNode() override { return new TdxInspectorRowNode(this); }
+  void GetNodeTexts(TdxInspectorNode*, WideString& caption, WideString& value) override {
+    caption = L"caption";
+    value = L"value";
+  }
+};
+
+// An inspector as wide as the length: the divider between captions and
+// values, its pointer started from the middle; or, with bands, the edge of
+// the first band, a third of the length wide.
+class TInspectorEdge : public TControlSubject {
+public:
+  TInspectorEdge(TForm& form, int index, bool band)
+      : TControlSubject(new TRowsInspector(&form)), FBand(band), FAt(Place(index)) {
+    Insp().SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+    Insp().SetParent(&form);
+    Insp().SetBounds(FAt.x, FAt.y, 200, 80);
+    for (int i = 0; i < (band ? 20 : 3); ++i) Insp().Add();
+    if (band) Insp().SetOptions(Insp().Options() | InspectorOptionBit(ioAutoBandCount));
+    Insp().HandleNeeded();
+  }
+  void SetLength(int length) override {
+    Insp().SetWidth(length);
+    if (FBand) Insp().SetBandWidth(length / 3);
+    else Insp().SetDividerPos(length / 2);
+  }
+  std::optional<POINT> Grip() override {
+    const TdxInspectorHitTest kind = FBand ? ihtBandSeparator : ihtColumnEdge;
+    const int y = 5;
+    std::optional<int> first, last;
+    for (int x = 0; x < Bounds().right; ++x) {
+      const TdxInspectorHitInfo hit = Insp().GetHitInfo(POINT{x, y});
+      if (hit.hitType == kind && (!FBand || hit.BandIndex == 0)) {
+        if (!first) first = x;
+        last = x;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    return POINT{(*first + *last) / 2, y};
+  }
+  std::int64_t Value() override { return FBand ? Insp().BandWidth() : Insp().DividerPos(); }
+  bool Vertical() override { return false; }
+  // Bands follow one another at the band width, the last of them cut by the right edge: what
+  // shows of each part is checked.
+  TParts Parts() override {
+    TdxInspectorContentDrawInfo info;
+    Insp().CalcContentDrawInfo(info);
+    const RECT client = Bounds();
+    TParts parts = {{"empty area", info.EmptyRect}};
+    auto add = [&](const std::string& name, const RECT& r) { parts.push_back({name, ShownPart(r, client)}); };
+    for (const TdxInspectorBandInfo& band : info.BandsInfo) {
+      const std::string n = " " + std::to_string(band.BandIndex);
+      add("band" + n, band.BandRect);
+      add("content of band" + n, band.BandContentRect);
+      add("separator of band" + n, band.BandSeparatorRect);
+      int top = band.BandContentRect.top;
+      for (const TdxInspectorRowInfo& row : band.RowsInfo) {
+        const RECT rowRect{band.BandContentRect.left, top, band.BandContentRect.right, top + row.RowHeight};
+        top += row.RowHeight;
+        if (rowRect.bottom > band.BandContentRect.bottom) break;
+        const TdxInspectorRowParts p = Insp().CalcRowParts(row.Node, rowRect);
+        add("caption in band" + n, p.Caption);
+        add("value in band" + n, p.Value);
+      }
+    }
+    return parts;
+  }
+
+private:
+  TRowsInspector& Insp() { return static_cast<TRowsInspector&>(*FControl); }
+  bool FBand;
+  POINT FAt;
+};
+
+// ---- the pop-up frames' size grips
+
+// A pop-up window whose size grip, in its bottom-right corner, the system's
+// sizing loop drags: its width (or height) is the length, and the value; while
+// the loop runs, the size its last step proposed, as the window takes it at
+// the release. Parts are in window coordinates.
+class TFrameGrip : public TDragSubject {
+public:
+  TFrameGrip(bool vertical, POINT at, TWinControl* window) : FWindow(window), FVertical(vertical), FAt(at) {
+    Live().push_back(this);
+    if (!FHook) FHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &Watch, nullptr, GetCurrentThreadId());
+  }
+  // Unwatched before its window goes.
+  ~TFrameGrip() override {
+    std::erase(Live(), this);
+    if (Live().empty() && FHook) UnhookWindowsHookEx(std::exchange(FHook, nullptr));
+    FWindow.reset();
+  }
+  void SetLength(int length) override {
+    FWindow->SetBounds(FAt.x, FAt.y, FVertical ? kBreadth : length, FVertical ? length : kBreadth);
+    // Shown without taking the activation, which would close the other subject's pop-up.
+    if (!IsWindowVisible(Handle()))
+      SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  }
+  // The middle of the points on the diagonal from the bottom-right corner that
+  // the window's hit test answers as its bottom-right grip.
+  std::optional<POINT> Grip() override {
+    const RECT w = WindowRect();
+    std::optional<int> first, last;
+    for (int i = 0; i < 40; ++i) {
+      const POINT p{w.right - 1 - i, w.bottom - 1 - i};
+      if (SendMessageW(Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTBOTTOMRIGHT) {
+        if (!first) first = i;
+        last = i;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    const int i = (*first + *last) / 2;
+    // A press there must reach the window, or the drag would move nothing and show nothing wrong.
+    EXPECT_EQ(Handle(), WindowFromPoint(POINT{w.right - 1 - i, w.bottom - 1 - i})) << "the grip is covered or hidden";
+    return POINT{w.right - w.left - 1 - i, w.bottom - w.top - 1 - i};
+  }
+  std::int64_t Value() override {
+    const RECT r = FProposed ? *FProposed : WindowRect();
+    return FVertical ? r.bottom - r.top : r.right - r.left;
+  }
+  bool Vertical() override { return FVertical; }
+  bool DraggedBySystemLoop() override { return true; }
+  RECT Bounds() override {
+    const RECT w = WindowRect();
+    return RECT{0, 0, w.right - w.left, w.bottom - w.top};
+  }
+  POINT ClientToScreen(POINT p) override {
+    const RECT w = WindowRect();
+    return POINT{w.left + p.x, w.top + p.y};
+  }
+
+protected:
+  static constexpr int kBreadth = 220;
+  HWND Handle() { return FWindow->Handle(); }
+  RECT WindowRect() {
+    RECT w;
+    GetWindowRect(Handle(), &w);
+    return w;
+  }
+  // A screen rectangle in window coordinates.
+  RECT InWindow(RECT r) {
+    const RECT w = WindowRect();
+    OffsetRect(&r, -w.left, -w.top);
+    return r;
+  }
+  // The client area in window coordinates.
+  RECT ClientInWindow() {
+    RECT c;
+    GetClientRect(Handle(), &c);
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return InWindow(c);
+  }
+  // The frame painted as it stands, for the parts its painting places.
+  void PaintFrame() { RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW); }
+
+private:
+  static std::vector<TFrameGrip*>& Live() {
+    static std::vector<TFrameGrip*> live;
+    return live;
+  }
+  // Notes what each step of the sizing loop proposes, as the window answered it.
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+      const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+      for (TFrameGrip* grip : Live()) {
+        if (!grip->FWindow->HandleAllocated() || call->hwnd != grip->FWindow->Handle()) continue;
+        if (call->message == WM_SIZING) grip->FProposed = *reinterpret_cast<const RECT*>(call->lParam);
+        else if (call->message == WM_ENTERSIZEMOVE || call->message == WM_EXITSIZEMOVE) grip->FProposed.reset();
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HHOOK FHook = nullptr;
+  std::unique_ptr<TWinControl> FWindow;
+  bool FVertical;
+  POINT FAt;
+  std::optional<RECT> FProposed;
+};
+
+// The blob editor's memo pop-up, opened below its editor, sized across.
+class TBlobPopupGrip : public TFrameGrip {
+public:
+  TBlobPopupGrip(TForm& form, int index) : TBlobPopupGrip(form, index, new TCustomdxBlobPopup(nullptr)) {}
+  int LeastLength() override { return FPopup->MinWidth(); }
+  TParts Parts() override {
+    TParts parts = {{"client", ClientInWindow()}};
+    for (TdxBlobEditButton b : {bebOK, bebCancel, bebClose})
+      if (FPopup->Buttons() & BlobButtonBit(b))
+        parts.push_back({"button " + std::to_string(int(b)), InWindow(FPopup->ButtonRect(b))});
+    return parts;
+  }
+
+private:
+  TBlobPopupGrip(TForm& form, int index, TCustomdxBlobPopup* popup)
+      : TFrameGrip(false, ScreenPlace(form, index), popup), FPopup(popup) {
+    FHost = new tvk_test::TCellHost(&form);
+    FHost->SetParent(&form);
+    const POINT at = Place(index);
+    FHost->SetBounds(at.x, at.y, 200, 30);
+    FEdit = new TdxInplaceTextEdit(FHost);
+    FEdit->SetParent(FHost);
+    FEdit->SetBounds(0, 0, 120, 20);
+    FPopup->OwnerControl = FEdit;
+    FPopup->SetPopupBorderStyle(pbFrame3D);
+    RECT r;
+    GetWindowRect(FEdit->Handle(), &r);
+    // Sizes it once, for its minimum size and the grip's corner.
+    FPopup->SetSize(POINT{r.left, r.bottom}, kBreadth, 140);
+    FPopup->HandleNeeded();
+  }
+  // Below the editor, on the screen.
+  static POINT ScreenPlace(TForm& form, int index) {
+    const POINT at = Place(index);
+    return form.ClientToScreen(POINT{at.x, at.y + 40});
+  }
+  TCustomdxBlobPopup* FPopup;
+  tvk_test::TCellHost* FHost;
+  TdxInplaceTextEdit* FEdit;
+};
+
+// The pop-up editor's form with its system panel: the grip and the close
+// button on a strip along its bottom; sized downwards.
+class TPopupFormGrip : public TFrameGrip {
+public:
+  TPopupFormGrip(TForm& form, int index) : TPopupFormGrip(form, index, new TdxPopupEditForm(nullptr)) {}
+  int LeastLength() override { return FForm->PopupMinHeight(); }
+  TParts Parts() override {
+    PaintFrame();
+    return {{"client", ClientInWindow()},
+            {"grip", InWindow(FForm->GripRect())},
+            {"close button", InWindow(FForm->CloseButtonRect())}};
+  }
+
+private:
+  TPopupFormGrip(TForm& form, int index, TdxPopupEditForm* popupForm)
+      : TFrameGrip(true, ScreenPlace(form, index), popupForm), FForm(popupForm) {
+    FForm->SetPopupFormBorderStyle(pbsSysPanel);
+    FForm->HandleNeeded();
+  }
+  static POINT ScreenPlace(TForm& form, int index) {
+    const POINT at = Place(index);
+    return form.ClientToScreen(POINT{at.x, at.y + 40});
+  }
+  TdxPopupEditForm* FForm;
+};
+
 template <class T, class... A>
 TDraggable::TMake Making(A... args) {
   return [=](TForm& form, int index) { return std::make_unique<T>(form, index, args...); };
 }
 
-TEST(DragsAtEveryLength, ValueFollowsThePointerAndEveryPartStaysWithinItsControl) {
-  const TDraggable rows[] = {
-      {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false)},
-      {"styled scroll bar's thumb, vertical", Making<TStyledBarThumb>(true), 64, 4},
+// A row of the table and the class whose mouse handling drags its part.
+struct TDragRow {
+  const char* Class;
+  TDraggable Drag;
+};
+
+void PrintTo(const TDragRow& row, std::ostream* out) { *out << row.Drag.Name; }
+
+std::vector<TDragRow> DragRows() {
+  return {
+      {"TCustomXPScrollBar", {"styled scroll bar's thumb, horizontal", Making<TStyledBarThumb>(false), 64, 4}},
+      {"TCustomXPScrollBar", {"styled scroll bar's thumb, vertical", Making<TStyledBarThumb>(true), 64, 4}},
       // A container narrower than the splitter cannot hold it.
-      {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth},
-      {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()},
+      {"TSplitter", {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth}},
+      {"TXPSectionSplitter", {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()}},
+      // A column, band or row is never smaller than its minimum: a list too small to hold it there
+      // and the pointer's steps past it has its sizing line beyond its edge.
+      {"TCustomdxTreeList",
+       {"tree list's column edge", Making<TTreeListEdge>(TTreeListEdge::kColumn), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kColumn)}},
+      {"TCustomdxTreeList",
+       {"tree list's band edge", Making<TTreeListEdge>(TTreeListEdge::kBand), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kBand)}},
+      {"TCustomdxTreeList",
+       {"tree list's row edge", Making<TTreeListEdge>(TTreeListEdge::kRow), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kRow)}},
+      {"TCustomdxInspector", {"inspector's divider", Making<TInspectorEdge>(false), 64, 4}},
+      {"TCustomdxInspector", {"inspector's band edge", Making<TInspectorEdge>(true), 64, 4}},
+      // From their minimum size, which the sizing loop keeps.
+      {"TCustomdxBlobPopup", {"blob pop-up's size grip", Making<TBlobPopupGrip>(), 64, 4}},
+      {"TdxPopupEditForm", {"pop-up edit form's size grip", Making<TPopupFormGrip>(), 64, 4}},
   };
-  for (const TDraggable& row : rows) EXPECT_TRUE(testsupport::DragsFollowThePointer(row));
+}
+
+std::string RowName(const ::testing::TestParamInfo<TDragRow>& info) {
+  std::string name;
+  for (const char* c = info.param.Drag.Name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+class DragsAtEveryLength : public ::testing::TestWithParam<TDragRow> {};
+
+TEST_P(DragsAtEveryLength, ValueFollowsThePointerAndEveryPartStaysWithinItsControl) {
+  EXPECT_TRUE(testsupport::DragsFollowThePointer(GetParam().Drag));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DragsAtEveryLength, ::testing::ValuesIn(DragRows()), RowName);
+
+// ---- every draggable part of the code has a row
+
+// A class that handles a press and the moves after it can drag a part; one
+// that answers the pointer's hit test can hand a grip to the system's sizing.
+const std::vector<std::string> kProductFolders = {"classlib",        "controls",        "lookandfeel",
+                                                  "lookandfeel_editors", "editors_classic", "editors_core",
+                                                  "treelist",        "driver_ui"};
+
+// Rows kept in the folder of a program of their own library's tests.
+const std::map<std::string, std::string> kRowsElsewhere = {
+    {"TcxScrollBar", "tests/cxcontrols/DragsAtEveryLengthTest.cpp"},
+};
+
+// What these classes do with a press and the moves after it, where that is no drag of a part.
+const std::map<std::string, std::string> kNoDraggedPart = {
+    {"TControl", "the base: routes presses and moves to the handlers of the classes below"},
+    {"TcxControl", "the base of the look-and-feel controls: presses, drag and drop objects and the middle-button scroll"},
+    {"TcxContainer", "passes its presses to its inner control"},
+    // Presses: a button held follows whether the pointer is still on it, nothing moves.
+    {"TWinXPCustomButtonControl", "a button's press"},
+    {"TXPBaseCustomSpeedButton", "a speed button's press"},
+    {"TXPUpDown", "the up-down arrows' press and repeat"},
+    {"TdxInplaceCheckEdit", "the check box's press"},
+    {"TCustomdxCalculator", "the calculator keys' press"},
+    {"TdxInplaceSpinEdit", "the spin buttons' press and repeat; its hit test answers no sizing edge"},
+    {"TdxInplaceDropDownEdit", "the drop-down button's press"},
+    {"TWinXPCustomTabControl", "a tab's press and hot tracking"},
+    // Pointing: a move while pressed picks an item or a text position, no part's size or place.
+    {"TCustomXPEdit", "text selection"},
+    {"TCustomXPDXEdit", "text selection"},
+    {"TcxCustomInnerMemo", "text selection"},
+    {"TcxCustomInnerTextEdit", "text selection"},
+    {"TCustomXPListBox", "an item picked under the pointer"},
+    {"TXPPopupListBox", "an item picked under the pointer"},
+    {"TXPDXPopupListBox", "an item picked under the pointer"},
+    {"TcxCustomInnerListBox", "an item picked under the pointer"},
+    {"TdxCustomizingListBox", "an item picked, then dragged and dropped onto the list"},
+    {"TdxInspectorCustomizingListBox", "an item picked, then dragged and dropped onto the inspector"},
+    {"TCustomdxCalendar", "a date picked under the pointer"},
+    {"TdxGridDatePopup", "a date picked under the pointer"},
+    // Hit tests that answer no sizing edge.
+    {"THintWindow", "lets the pointer through"},
+    {"TdxContainerHintWindow", "lets the pointer through"},
+};
+
+TEST(DraggableParts, EachClassThatDragsWithThePointerHasARow) {
+  const std::filesystem::path root = testsupport::SourceRoot(TVK_TEST_GROUP_DIR);
+  const std::set<std::string> pressing =
+      testsupport::DefiningClasses(root, kProductFolders, {"MouseDown", "WMLButtonDown", "WMNCLButtonDown"});
+  const std::set<std::string> moving =
+      testsupport::DefiningClasses(root, kProductFolders, {"MouseMove", "WMMouseMove", "WMNCMouseMove"});
+  std::set<std::string> dragging;
+  std::set_intersection(pressing.begin(), pressing.end(), moving.begin(), moving.end(),
+                        std::inserter(dragging, dragging.end()));
+  const std::set<std::string> hitTesting = testsupport::DefiningClasses(root, kProductFolders, {"WMNCHitTest"});
+  dragging.insert(hitTesting.begin(), hitTesting.end());
+  ASSERT_TRUE(dragging.count("TCustomdxTreeList")) << "the reading finds the classes it is meant to";
+
+  std::set<std::string> covered;
+  for (const TDragRow& row : DragRows()) covered.insert(row.Class);
+  for (const auto& [cls, file] : kRowsElsewhere) {
+    EXPECT_NE(std::string::npos, testsupport::ReadAll((root / file).wstring()).find(cls))
+        << cls << "'s row is not in " << file;
+    covered.insert(cls);
+  }
+  for (const auto& [cls, why] : kNoDraggedPart) covered.insert(cls);
+  const testsupport::TTableMismatch mismatch = testsupport::CompareWithTable(dragging, covered);
+  for (const std::string& cls : mismatch.WithoutRow) ADD_FAILURE() << cls << " drags with the pointer and has no row";
+  for (const std::string& cls : mismatch.WithoutMember)
+    ADD_FAILURE() << cls << " has a row but the code holds no such class handling a drag";
 }
 
 }  // namespace

@@ -101,6 +101,35 @@ inline std::set<std::string> DeclaredMembers(const std::filesystem::path& root, 
   return found;
 }
 
+// Every class whose sources (*.cpp) of Folders, under Root, define one of
+// Names: a line that starts with a definition's head ("void TX::Name(").
+inline std::set<std::string> DefiningClasses(const std::filesystem::path& root, const std::vector<std::string>& folders,
+                                             const std::vector<std::string>& names) {
+  std::set<std::string> found;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        // A definition starts at the line's start; a call inside a body is indented.
+        if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '/' || line[0] == '#') continue;
+        if (std::size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+        for (const std::string& name : names) {
+          const std::string head = "::" + name;
+          for (std::size_t at = line.find(head); at != std::string::npos; at = line.find(head, at + 1)) {
+            std::size_t after = at + head.size();
+            if (after >= line.size() || line[after] != '(') continue;
+            std::size_t start = at;
+            while (start > 0 && declared_detail::IsNameChar(line[start - 1])) --start;
+            if (start < at) found.insert(line.substr(start, at - start));
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
 // The members of Declared with no row, and the rows naming no member: both
 // empty when a table and the headers agree.
 struct TTableMismatch {

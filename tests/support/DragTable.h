@@ -6,10 +6,13 @@
 // stays within it, none inverted.
 #include "Application.h"
 #include "Forms.h"
+#include "support/LoopHand.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <cstdint>
 #include <functional>
@@ -42,6 +45,12 @@ public:
   virtual POINT ClientToScreen(POINT p) = 0;
   // A drag may leave work for after its release (a line drawn, a size applied).
   virtual void AfterRelease() {}
+  // The system's modal sizing loop drags the part (a frame's grip): the hand
+  // moves from a thread of its own while the loop runs on this one.
+  virtual bool DraggedBySystemLoop() { return false; }
+  // The least length the control takes (a frame's minimum size): shorter
+  // lengths are not run.
+  virtual int LeastLength() { return 0; }
 };
 
 // A row of the table: how to place two of the part's controls on Form (the
@@ -85,6 +94,73 @@ inline std::string PartFaults(TDragSubject& subject, const char* when) {
   return faults;
 }
 
+// The mouse messages this thread took from its queue, a modal loop's included.
+inline std::atomic<unsigned>& MouseTaken() {
+  static std::atomic<unsigned> taken{0};
+  return taken;
+}
+
+inline LRESULT CALLBACK CountMouseTaken(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    const UINT m = reinterpret_cast<const MSG*>(lParam)->message;
+    if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK)) ++MouseTaken();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Reads what a step did on this thread, asked from the hand's: a message sent
+// to a window of this thread runs when the loop here next asks for a message,
+// after the move it took.
+class TReadInLoop {
+public:
+  explicit TReadInLoop(std::function<void(std::size_t)> read) : FRead(std::move(read)) {
+    static const ATOM registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &Procedure;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"DragTableReadInLoop";
+      return RegisterClassW(&wc);
+    }();
+    (void)registered;
+    FWindow = CreateWindowW(L"DragTableReadInLoop", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FHook = SetWindowsHookExW(WH_GETMESSAGE, &CountMouseTaken, nullptr, GetCurrentThreadId());
+  }
+  ~TReadInLoop() {
+    UnhookWindowsHookEx(FHook);
+    DestroyWindow(FWindow);
+  }
+  TReadInLoop(const TReadInLoop&) = delete;
+  TReadInLoop& operator=(const TReadInLoop&) = delete;
+  // On the hand's thread.
+  void Read(std::size_t step) { SendMessageW(FWindow, WM_APP, step, 0); }
+  bool Raised() const { return FRaised; }
+
+private:
+  static LRESULT CALLBACK Procedure(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_APP) return DefWindowProcW(wnd, msg, wParam, lParam);
+    auto* self = reinterpret_cast<TReadInLoop*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    try {
+      self->FRead(wParam);
+    } catch (...) {
+      self->FRaised = true;
+    }
+    return 0;
+  }
+  std::function<void(std::size_t)> FRead;
+  HWND FWindow = nullptr;
+  HHOOK FHook = nullptr;
+  bool FRaised = false;
+};
+
+// On the hand's thread: waits until this run's thread has taken a mouse
+// message past Before from its queue.
+inline void WaitTaken(unsigned before) {
+  const DWORD start = GetTickCount();
+  while (MouseTaken().load() == before && GetTickCount() - start < 2000) Sleep(1);
+}
+
 }  // namespace drag_detail
 
 // Subject at Length, its part pressed on the grip, moved through kSteps and
@@ -97,32 +173,60 @@ inline std::string DragAtLength(TDragSubject& subject, int length) {
   if (!grip) return faults;
 
   const POINT at = subject.ClientToScreen(*grip);
-  auto along = [&](int offset) {
+  const bool vertical = subject.Vertical();
+  auto along = [at, vertical](int offset) {
     POINT p = at;
-    (subject.Vertical() ? p.y : p.x) += offset;
+    (vertical ? p.y : p.x) += offset;
     return p;
   };
   // The pointer is put on the grip; the press and the first step go together.
   SetCursorPos(at.x, at.y);
   tvk::Application().ProcessMessages();
   std::int64_t before = subject.Value();
+  std::int64_t values[std::size(kSteps)] = {};
+  std::string dragged;
+  auto read = [&](std::size_t step) {
+    values[step] = subject.Value();
+    dragged += drag_detail::PartFaults(subject, "while dragged");
+  };
+  if (subject.DraggedBySystemLoop()) {
+    // The press starts the loop on this thread; each step is read inside it.
+    drag_detail::TReadInLoop reader(read);
+    testsupport::HandOnAnotherThread([&] {
+      unsigned taken = drag_detail::MouseTaken().load();
+      testsupport::MouseDown();
+      drag_detail::WaitTaken(taken);
+      for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+        taken = drag_detail::MouseTaken().load();
+        testsupport::MoveMouseTo(along(kSteps[i]));
+        drag_detail::WaitTaken(taken);
+        reader.Read(i);
+      }
+      testsupport::MouseUp();
+    });
+    if (reader.Raised()) faults += " a step's reading raised;";
+  } else {
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+      if (i == 0) testsupport::MouseDownAndMoveTo(along(kSteps[i]));
+      else testsupport::MoveMouseTo(along(kSteps[i]));
+      read(i);
+    }
+    testsupport::MouseUp();
+  }
   int offsetBefore = 0;
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
     const int offset = kSteps[i];
-    if (i == 0) testsupport::MouseDownAndMoveTo(along(offset));
-    else testsupport::MoveMouseTo(along(offset));
-    const std::int64_t now = subject.Value();
+    const std::int64_t now = values[i];
     if (drag_detail::Sign(now - before) * drag_detail::Sign(offset - offsetBefore) * subject.Sense() < 0) {
       std::ostringstream s;
       s << " the pointer from " << offsetBefore << " to " << offset << " moved the value from " << before << " to "
         << now << ";";
       faults += s.str();
     }
-    faults += drag_detail::PartFaults(subject, "while dragged");
     before = now;
     offsetBefore = offset;
   }
-  testsupport::MouseUp();
+  faults += dragged;
   subject.AfterRelease();
   const std::int64_t released = subject.Value();
   if (released != before) {
@@ -142,7 +246,8 @@ inline std::vector<std::string> DragAtEveryLength(const TDraggable& row) {
   std::unique_ptr<TDragSubject> subjects[2] = {row.Make(*form, 0), row.Make(*form, 1)};
   std::vector<std::string> faults;
   int turn = 0;
-  for (int length = row.From; length <= kLastLength; length += length < row.EveryTo ? 1 : row.Stride) {
+  const int from = std::max(row.From, std::max(subjects[0]->LeastLength(), subjects[1]->LeastLength()));
+  for (int length = from; length <= kLastLength; length += length < row.EveryTo ? 1 : row.Stride) {
     const std::string f = DragAtLength(*subjects[turn++ % 2], length);
     if (!f.empty()) faults.push_back(std::to_string(length) + " px:" + f);
   }

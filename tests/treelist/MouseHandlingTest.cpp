@@ -558,13 +558,13 @@ TEST(TreeListMouse, AColumnEdgeSizesWithinItsLimitsAndARightPressCancels) {
   f.Send(WM_LBUTTONUP, POINT{edge.x + 30, edge.y});
   EXPECT_EQ(tsNormal, f.Tree->State());
   EXPECT_EQ(130, f.Columns[0]->Width());
-  // The line stops at the minimum width.
+  // The line stops at the minimum width: on its last pixel.
   f.Columns[0]->SetMinWidth(40);
   const TdxGridHeaderDrawInfo h2 = f.Header(0);
   const POINT edge2{h2.HeaderRect.right - 1, edge.y};
   f.Send(WM_LBUTTONDOWN, edge2, MK_LBUTTON);
   f.Send(WM_MOUSEMOVE, POINT{h2.HeaderRect.left + 5, edge.y}, MK_LBUTTON);
-  EXPECT_EQ(h2.HeaderRect.left + 40, f.Tree->SizingPos());
+  EXPECT_EQ(h2.HeaderRect.left + 39, f.Tree->SizingPos());
   // A right press cancels without a change.
   f.Send(WM_RBUTTONDOWN, POINT{h2.HeaderRect.left + 5, edge.y}, MK_RBUTTON);
   EXPECT_EQ(tsNormal, f.Tree->State());
@@ -822,7 +822,7 @@ TEST(TreeListMouse, HeaderSizingStopsAtTheBandUnlessFullOrBandSizing) {
   int max = 0, min = 0, left = 0;
   w->GetHeaderSizingLimits(0, 50, max, min, left);
   EXPECT_EQ(0, left);
-  EXPECT_EQ(10, min);
+  EXPECT_EQ(9, min) << "the line at the least width's last pixel";
   EXPECT_EQ(200, max) << "the band's right edge";
   w->SetOptions(w->Options() | OptionBit(aoHeaderBandSizing));
   w->GetHeaderSizingLimits(0, 50, max, min, left);
