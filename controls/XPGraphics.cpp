@@ -26,6 +26,32 @@ TRIVERTEX Vertex(LONG x, LONG y, COLORREF c) {
   return TRIVERTEX{x, y, COLOR16(Channel(c, 0) << 8), COLOR16(Channel(c, 1) << 8), COLOR16(Channel(c, 2) << 8), 0};
 }
 
+// The span [Low, High) of an axis of Rect that GradientFill is handed: the
+// whole of it where it stays within reach of what shows, as it always was;
+// else cut to that reach, since the system's arithmetic loses its colours
+// over spans some 10^5 long (and its work would follow the rectangle).
+struct TGradientSpan {
+  std::int64_t Low, High;
+};
+TGradientSpan GradientSpan(std::int64_t from, std::int64_t to, LONG shownLow, LONG shownHigh) {
+  const std::int64_t low = std::int64_t(shownLow) - kWholePartReach, high = std::int64_t(shownHigh) + kWholePartReach;
+  if (from >= low && to <= high) return {from, to};
+  return {std::max(from, low), std::min(to, high)};
+}
+bool Cut(const TGradientSpan& xs, LONG left, LONG right, const TGradientSpan& ys, LONG top, LONG bottom) {
+  return xs.Low != left || xs.High != right || ys.Low != top || ys.High != bottom;
+}
+
+// Channel I, in GradientFill's units, of the colour At / Length of the way from A to B.
+COLOR16 Along(COLORREF a, COLORREF b, int i, std::int64_t at, std::int64_t length) {
+  const std::int64_t s = std::int64_t(Channel(a, i)) << 8, e = std::int64_t(Channel(b, i)) << 8;
+  return COLOR16(s + (e - s) * at / length);
+}
+
+TRIVERTEX VertexAlong(LONG x, LONG y, COLORREF a, COLORREF b, std::int64_t at, std::int64_t length) {
+  return TRIVERTEX{x, y, Along(a, b, 0, at, length), Along(a, b, 1, at, length), Along(a, b, 2, at, length), 0};
+}
+
 // Light blended towards Dark by K, per channel.
 COLORREF BlendByCoefficient(COLORREF light, COLORREF dark, double k) {
   COLORREF result = 0;
@@ -44,8 +70,22 @@ TImgLibManager::TDrawBiGradient TImgLibManager::DrawBiGradient = &TImgLibManager
 void TImgLibManager::GradientFillGradient(HDC dc, const RECT& rect, TColor startColor, TColor endColor,
                                           bool horizontal) {
   if (!gGradientFill) return FallbackGradient(dc, rect, startColor, endColor, horizontal);
-  TRIVERTEX vertices[2] = {Vertex(rect.left, rect.top, ColorToRGB(startColor)),
-                           Vertex(rect.right, rect.bottom, ColorToRGB(endColor))};
+  RECT shown{};
+  if (!ShownBox(dc, shown)) return;
+  const COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
+  // Along the gradient the cut ends take the colours the whole has there;
+  // across it the colour does not change.
+  const TGradientSpan xs = GradientSpan(rect.left, rect.right, shown.left, shown.right);
+  const TGradientSpan ys = GradientSpan(rect.top, rect.bottom, shown.top, shown.bottom);
+  const bool cut = Cut(xs, rect.left, rect.right, ys, rect.top, rect.bottom);
+  if (cut && (xs.High <= xs.Low || ys.High <= ys.Low)) return;
+  const std::int64_t from = horizontal ? rect.left : rect.top;
+  const std::int64_t length = horizontal ? std::int64_t(rect.right) - rect.left : std::int64_t(rect.bottom) - rect.top;
+  const TGradientSpan along = horizontal ? xs : ys;
+  TRIVERTEX vertices[2] = {Vertex(rect.left, rect.top, start), Vertex(rect.right, rect.bottom, end)};
+  if (cut)
+    vertices[0] = VertexAlong(LONG(xs.Low), LONG(ys.Low), start, end, along.Low - from, length),
+    vertices[1] = VertexAlong(LONG(xs.High), LONG(ys.High), start, end, along.High - from, length);
   GRADIENT_RECT mesh{0, 1};
   gGradientFill(dc, vertices, 2, &mesh, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
@@ -83,11 +123,25 @@ void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lig
                                             float coef11, float coef12, float coef21, float coef22) {
   if (!gGradientFill)
     return FallbackBiGradient(dc, rect, lightColor, darkColor, coef11, coef12, coef21, coef22);
+  RECT shown{};
+  if (!ShownBox(dc, shown)) return;
   COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
-  TRIVERTEX vertices[4] = {Vertex(rect.left, rect.top, BlendByCoefficient(light, dark, coef11)),
-                           Vertex(rect.right, rect.top, BlendByCoefficient(light, dark, coef12)),
-                           Vertex(rect.left, rect.bottom, BlendByCoefficient(light, dark, coef21)),
-                           Vertex(rect.right, rect.bottom, BlendByCoefficient(light, dark, coef22))};
+  const TGradientSpan xs = GradientSpan(rect.left, rect.right, shown.left, shown.right);
+  const TGradientSpan ys = GradientSpan(rect.top, rect.bottom, shown.top, shown.bottom);
+  const bool cut = Cut(xs, rect.left, rect.right, ys, rect.top, rect.bottom);
+  if (cut && (xs.High <= xs.Low || ys.High <= ys.Low)) return;
+  // A cut rectangle's corners take the coefficients the whole has there.
+  const double width = double(std::int64_t(rect.right) - rect.left), height = double(std::int64_t(rect.bottom) - rect.top);
+  auto coefAt = [&](std::int64_t x, std::int64_t y) {
+    const double u = double(x - rect.left) / width, v = double(y - rect.top) / height;
+    const double top = coef11 + (coef12 - coef11) * u, bottom = coef21 + (coef22 - coef21) * u;
+    return top + (bottom - top) * v;
+  };
+  auto corner = [&](std::int64_t x, std::int64_t y, float coef) {
+    return Vertex(LONG(x), LONG(y), BlendByCoefficient(light, dark, cut ? coefAt(x, y) : coef));
+  };
+  TRIVERTEX vertices[4] = {corner(xs.Low, ys.Low, coef11), corner(xs.High, ys.Low, coef12),
+                           corner(xs.Low, ys.High, coef21), corner(xs.High, ys.High, coef22)};
   GRADIENT_TRIANGLE triangles[2] = {{0, 1, 2}, {3, 1, 2}};
   gGradientFill(dc, vertices, 4, &triangles[0], 1, GRADIENT_FILL_TRIANGLE);
   gGradientFill(dc, vertices, 4, &triangles[1], 1, GRADIENT_FILL_TRIANGLE);
@@ -257,24 +311,33 @@ void DrawSkinBitmap(const RECT& dest, const RECT& inner, const RECT& source, HDC
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   TSelectedBitmap src(bitmap);
+  using I64 = std::int64_t;
   const int sw = source.right - source.left, sh = source.bottom - source.top;
-  const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  // In 64 bits: a destination may be wider than an int counts.
+  const I64 dw = I64(dest.right) - dest.left, dh = I64(dest.bottom) - dest.top;
   const int leftW = inner.left, topH = inner.top, rightW = sw - inner.right, bottomH = sh - inner.bottom;
   // Column and row bands: offset and size in the source and in the destination.
   const int srcX[3] = {0, leftW, sw - rightW}, srcW[3] = {leftW, sw - leftW - rightW, rightW};
-  const int dstX[3] = {0, leftW, dw - rightW}, dstW[3] = {leftW, dw - leftW - rightW, rightW};
+  const I64 dstX[3] = {0, leftW, dw - rightW}, dstW[3] = {leftW, dw - leftW - rightW, rightW};
   const int srcY[3] = {0, topH, sh - bottomH}, srcH[3] = {topH, sh - topH - bottomH, bottomH};
-  const int dstY[3] = {0, topH, dh - bottomH}, dstH[3] = {topH, dh - topH - bottomH, bottomH};
+  const I64 dstY[3] = {0, topH, dh - bottomH}, dstH[3] = {topH, dh - topH - bottomH, bottomH};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       if (srcW[col] <= 0 || srcH[row] <= 0 || dstW[col] <= 0 || dstH[row] <= 0) continue;
-      int x = dest.left + dstX[col], y = dest.top + dstY[row];
-      int sx = source.left + srcX[col], sy = source.top + srcY[row];
-      bool same = srcW[col] == dstW[col] && srcH[row] == dstH[row];
-      if (alpha && same) AlphaBlit(dc, x, y, dstW[col], dstH[row], src.Handle(), sx, sy);
-      else if (alpha) AlphaStretchBlit(dc, x, y, dstW[col], dstH[row], src.Handle(), sx, sy, srcW[col], srcH[row]);
-      else if (same) BitBlt(dc, x, y, dstW[col], dstH[row], src.Handle(), sx, sy, SRCCOPY);
-      else StretchBlt(dc, x, y, dstW[col], dstH[row], src.Handle(), sx, sy, srcW[col], srcH[row], SRCCOPY);
+      const I64 x = dest.left + dstX[col], y = dest.top + dstY[row];
+      const int sx = source.left + srcX[col], sy = source.top + srcY[row];
+      // A band at its source size lies within the destination, so within an int.
+      if (srcW[col] == dstW[col] && srcH[row] == dstH[row]) {
+        if (alpha) AlphaBlit(dc, int(x), int(y), srcW[col], srcH[row], src.Handle(), sx, sy);
+        else BitBlt(dc, int(x), int(y), srcW[col], srcH[row], src.Handle(), sx, sy, SRCCOPY);
+      } else {
+        // Only the pieces that show: a stretch over far more than shows loses its pixels.
+        ForEachStretchPiece(dc, x, y, dstW[col], dstH[row], sx, sy, srcW[col], srcH[row],
+                            [&](int px, int py, int pw, int ph, int psx, int psy, int psw, int psh) {
+                              if (alpha) AlphaStretchBlit(dc, px, py, pw, ph, src.Handle(), psx, psy, psw, psh);
+                              else StretchBlt(dc, px, py, pw, ph, src.Handle(), psx, psy, psw, psh, SRCCOPY);
+                            });
+      }
     }
 }
 

@@ -312,7 +312,9 @@ void TXPCustomLabel::CMFontChanged(TMessage& message) {
 
 void TXPCustomLabel::CMParentFontChanged(TMessage& message) {
   TVK_INHERITED(message);
-  if (!FInternalHotTrack) FOrigParentFont = ParentFont();
+  // While tracking holds its font the label reads as not following its parent:
+  // what is put back at the leave stays what it was before the entry.
+  if (!FInternalHotTrack && !FHotFontHeld) FOrigParentFont = ParentFont();
   AdjustBounds();
 }
 
@@ -345,6 +347,7 @@ void TXPCustomLabel::CMMouseEnter(TMessage& message) {
   TValueScope internal(FInternalHotTrack, true);
   if (FHotTrack->TrackFontColor) Font().SetColor(FHotTrack->HotFontColor);
   if (FHotTrack->TrackFontStyle) Font().SetStyle(FHotTrack->HotFontStyle);
+  FHotFontHeld = FHotTrack->TrackFontColor || FHotTrack->TrackFontStyle;
   if (FHotTrack->TrackCursor) SetCursor(FHotTrack->HotCursor);
 }
 
@@ -357,6 +360,7 @@ void TXPCustomLabel::CMMouseLeave(TMessage& message) {
   if (FHotTrack->TrackCursor) SetCursor(FOrigCursor);
   // Tracking set a font of its own: the label follows its parent's again when it did before.
   if (FHotTrack->TrackFontColor || FHotTrack->TrackFontStyle) SetParentFont(FOrigParentFont);
+  FHotFontHeld = false;
 }
 
 TVK_MESSAGE_MAP(TXPCustomLabel, {CM_ENABLEDCHANGED, &TXPCustomLabel::CMEnabledChanged},

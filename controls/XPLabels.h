@@ -115,6 +115,8 @@ private:
   TColor FOrigFontColor = clWindowText;
   TFontStyles FOrigFontStyle = 0;
   bool FOrigParentFont = true;
+  // Hot tracking holds a font of its own from the pointer's entry to its leave.
+  bool FHotFontHeld = false;
   TCursor FOrigCursor = crDefault;
   std::unique_ptr<TLabelHintWindow> FRevealHintWindow;
   bool FRevealCaptionInHint = false;

@@ -222,6 +222,21 @@ TEST_F(XPLabel, HotTrackingLeavesALabelOnItsParentsFontFollowingIt) {
   EXPECT_EQ(15, L->Font().Size());
 }
 
+TEST_F(XPLabel, AParentFontChangedUnderThePointerStillReachesTheLabelAfterItLeaves) {
+  L->HotTrack().TrackFontColor = true;
+  ASSERT_TRUE(L->ParentFont());
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  testsupport::TUserHand hand;
+  hint_test::MoveMouseOnto(*L, POINT{5, 5});
+  ASSERT_EQ(L->Font().Color(), kSystemColor | COLOR_HOTLIGHT) << "the pointer is over the label";
+  Form->Font().SetName(L"Courier New");  // tracking holds the label's font meanwhile
+  hint_test::MoveMouseOnto(*Form, POINT{400, 200});
+  hint_test::PumpFor(300);
+  EXPECT_TRUE(L->ParentFont());
+  Form->Font().SetName(L"Arial");
+  EXPECT_EQ(L"Arial", L->Font().Name());
+}
+
 }  // namespace
 
 }  // namespace instrument_test

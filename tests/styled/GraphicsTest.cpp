@@ -62,20 +62,44 @@ TEST(Gradients, FourCornerGradientsBlendByTheCornerCoefficients) {
   }
 }
 
-// A 9 x 9 skin: every pixel a different colour.
-void MakeSkin(TBitmap& skin) {
+// A gradient far longer than what shows: the pixels that show take the
+// colour the whole has there, through either implementation.
+TEST(Gradients, ARectangleFarLongerThanWhatShowsKeepsItsColoursWhereItShows) {
+  for (auto draw : {&TImgLibManager::GradientFillGradient, &TImgLibManager::FallbackGradient})
+    for (bool horizontal : {true, false})
+      for (long long length : {1000LL, 40000LL, 100000LL, 1LL << 24, 2000000000LL}) {
+        TBitmap b;
+        MakeCanvas(b, 40, 30, clWhite);
+        // Three quarters of the way along falls on the picture's first column (row).
+        const LONG from = LONG(-(length * 3 / 4)), to = LONG(from + length);
+        const RECT r = horizontal ? RECT{from, 0, to, 30} : RECT{0, from, 40, to};
+        draw(b.Canvas().Handle(), r, clBlack, clRed, horizontal);
+        EXPECT_NEAR(191, Red(PixelAt(b, 0, 0)), 3)
+            << length << (horizontal ? " across" : " down")
+            << (draw == &TImgLibManager::FallbackGradient ? ", the fallback" : ", GradientFill");
+      }
+  for (auto draw : {&TImgLibManager::GradientFillBiGradient, &TImgLibManager::FallbackBiGradient}) {
+    TBitmap b;
+    MakeCanvas(b, 40, 30, clWhite);
+    draw(b.Canvas().Handle(), RECT{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30}, clBlack, clRed, 0, 1, 0, 1);
+    EXPECT_NEAR(128, Red(PixelAt(b, 20, 15)), 3) << "four corners";
+  }
+}
+
+// A 9 x 9 skin: every pixel a different colour; opaque in its alpha channel for an alpha skin.
+void MakeSkin(TBitmap& skin, bool alpha = false) {
   MakeCanvas(skin, 9, 9, clBlack);
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) skin.Canvas().SetPixel(x, y, TColor(RGB(x * 28, y * 28, 200)));
+  if (alpha)
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x) static_cast<std::uint8_t*>(skin.ScanLine(y))[x * 4 + 3] = 255;
 }
 
 TEST(NineGrid, AtTheSourceSizeReproducesTheSourcePixelForPixel) {
   for (bool alpha : {false, true}) {
     TBitmap skin;
-    MakeSkin(skin);
-    if (alpha)
-      for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) static_cast<std::uint8_t*>(skin.ScanLine(y))[x * 4 + 3] = 255;
+    MakeSkin(skin, alpha);
     TBitmap target;
     MakeCanvas(target, 20, 20, clWhite);
     DrawSkinBitmap(RECT{5, 6, 14, 15}, RECT{3, 2, 6, 7}, RECT{0, 0, 9, 9}, target.Canvas().Handle(), skin.Handle(),
@@ -137,6 +161,30 @@ TEST(NineGrid, CornersStayUnscaledWhileEdgesAndCentreStretch) {
   // The stretched parts spread their band: both ends of it show.
   EXPECT_EQ(centreRed[0], PixelAt(target, 3, 15) & 0xFF);
   EXPECT_EQ(centreRed[1], PixelAt(target, 36, 15) & 0xFF);
+}
+
+TEST(NineGrid, ADestinationFarWiderThanWhatShowsPaintsEveryPixelThatShows) {
+  const struct {
+    const char* Name;
+    RECT Dest;
+  } cases[] = {
+      {"20 million", RECT{-10000000, 0, 10000000, 30}},
+      {"2 billion", RECT{-1000000000, 0, 1000000000, 30}},
+      {"wider than an int counts", RECT{-1500000000, 0, 1500000000, 30}},
+      {"the whole int range", RECT{-INT_MAX, 0, INT_MAX, 30}},
+  };
+  for (bool alpha : {false, true})
+    for (const auto& c : cases) {
+      TBitmap skin;
+      MakeSkin(skin, alpha);
+      TBitmap target;
+      MakeCanvas(target, 40, 30, clWhite);
+      DrawSkinBitmap(c.Dest, RECT{3, 2, 6, 7}, RECT{0, 0, 9, 9}, target.Canvas().Handle(), skin.Handle(), alpha);
+      EXPECT_EQ(40 * 30, InkIn(target, clWhite, RECT{0, 0, 40, 30})) << c.Name << (alpha ? ", alpha" : "");
+      // What shows is the middle of the centre band.
+      const int red = Red(PixelAt(target, 20, 15));
+      EXPECT_TRUE(3 * 28 <= red && red <= 5 * 28) << c.Name << (alpha ? ", alpha" : "") << " red " << red;
+    }
 }
 
 TEST(TransparentBlits, LeaveOutTheTransparentColourAtAndAboveTheSourceSize) {
