@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -26,6 +28,47 @@ F Bound(TUxThemeEntry AEntry) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(UxThemeEntries().Entry[AEntry]));
 }
 #define TVK_UX(name) Bound<decltype(&::name)>(ux##name)
+
+// One axis [From, To) of a part the system lays out over its whole rectangle,
+// against what shows of that axis [Low, High). Left whole while both ends lie
+// within kWholePartReach of it, so a part of an ordinary size keeps its look
+// (a stretched picture, a tile's phase). Past that, the system's work would
+// grow with the part: it is cut to kDrawingReach of what shows, evenly about
+// the middle while the middle is in reach, so what the system centres (a
+// glyph, a true-size image) stays where it was, else with the middle kept out
+// of sight. False when nothing of it can show.
+bool PartAxisWithinReach(std::int64_t& from, std::int64_t& to, std::int64_t low, std::int64_t high) {
+  const std::int64_t reachLow = low - kDrawingReach, reachHigh = high + kDrawingReach;
+  if (to <= reachLow || from >= reachHigh) return false;
+  if (from >= low - kWholePartReach && to <= high + kWholePartReach) return true;
+  if (from + to < 2 * reachLow) {
+    to = std::min(to, reachHigh);
+    from = std::max(from, 2 * reachLow - to);
+  } else if (from + to > 2 * reachHigh) {
+    from = std::max(from, reachLow);
+    to = std::min(to, 2 * reachHigh - from);
+  } else {
+    const std::int64_t cut = std::max<std::int64_t>(0, std::min(reachLow - from, to - reachHigh));
+    from += cut;
+    to -= cut;
+  }
+  return true;
+}
+
+// Rect cut as reachHigh as drawing it on DC (within Clip, when given) can matter;
+// false when nothing of it can show. An empty or inverted Rect stays as it is.
+bool PartWithinReach(HDC DC, const RECT* AClip, RECT& ARect) {
+  if (ARect.right <= ARect.left || ARect.bottom <= ARect.top) return true;
+  RECT shown{};
+  if (!ShownBox(DC, shown)) return false;
+  if (AClip && !IntersectRect(&shown, &shown, AClip)) return false;
+  std::int64_t left = ARect.left, top = ARect.top, right = ARect.right, bottom = ARect.bottom;
+  if (!PartAxisWithinReach(left, right, shown.left, shown.right) ||
+      !PartAxisWithinReach(top, bottom, shown.top, shown.bottom))
+    return false;
+  ARect = RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+  return true;
+}
 
 }  // namespace
 
@@ -56,10 +99,8 @@ HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, co
                             const RECT* AClipRect) {
   auto entry = TVK_UX(DrawThemeBackground);
   if (!entry) return E_FAIL;
-  // The system lays out and stretches the whole part, and fails on one far larger than a
-  // screen: a part reaching far past what shows is handed only as much as can matter.
-  const RECT reachable = RectWithinReach(DC, ARect, kWholePartReach);
-  if (IsRectEmpty(&reachable) && !IsRectEmpty(&ARect)) return S_OK;
+  RECT reachable = ARect;
+  if (!PartWithinReach(DC, AClipRect, reachable)) return S_OK;
   return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
 }
 
@@ -71,7 +112,8 @@ HRESULT DrawThemeEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RE
                       UINT AFlags, RECT* AContentRect) {
   auto entry = TVK_UX(DrawThemeEdge);
   if (entry) {
-    const RECT reachable = RectWithinReach(DC, ADestRect, kWholePartReach);
+    RECT reachable = ADestRect;
+    if (!PartWithinReach(DC, nullptr, reachable)) reachable = RECT{ADestRect.left, ADestRect.top, ADestRect.left, ADestRect.top};
     return entry(ATheme, DC, APartId, AStateId, &reachable, AEdge, AFlags, AContentRect);
   }
   if (AContentRect) *AContentRect = RECT{};

@@ -7,6 +7,8 @@
 #include "cxGeometry.h"
 #include "dxThemeManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,89 @@ TEST_F(LookAndFeel, TheRealLibraryIsBoundByNameAndItsStyleIsLive) {
   EXPECT_STREQ("BufferedPaintSetAlpha", UxThemeEntryName(uxBufferedPaintSetAlpha));
   EXPECT_TRUE(ThemesActiveFlag());
   EXPECT_NE(nullptr, GetThemeHandleForType(totButton));
+}
+
+// A part reaching far past what shows is handed to the system cut, so its work
+// follows what shows; what shows stays what the system draws of the whole part:
+// its edges where they are, what it centres (an arrow's glyph) where the whole
+// puts it or out of sight. The strips are long but thin, so the system's own
+// drawing of the whole stays cheap.
+TEST_F(LookAndFeel, APartFarLargerThanWhatShowsShowsWhatTheWholePartShows) {
+  struct TPart {
+    const wchar_t* Class;
+    int Part, State;
+  };
+  const TPart parts[] = {{L"Header", 1, 1}, {L"ScrollBar", 1, 1}, {L"ScrollBar", 1, 13}, {L"ToolTip", 1, 1},
+                         {L"Button", 1, 1}, {L"ComboBox", 1, 1}};
+  constexpr int kSide = 256;
+  const RECT window{100, 110, 164, 174};
+  const RECT strips[] = {
+      {-4000, 120, 4264, 160}, {-7000, 115, 200, 170}, {60, 100, 9000, 150},  // its middle in sight, before, after
+      {110, -4000, 150, 4284}, {120, -6000, 160, 130}, {105, 150, 155, 9000},
+  };
+  struct TCanvas {
+    HDC Dc = CreateCompatibleDC(nullptr);
+    std::uint32_t* Bits = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    TCanvas() {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = kSide;
+      info.bmiHeader.biHeight = -kSide;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
+      Old = SelectObject(Dc, Bitmap);
+    }
+    ~TCanvas() {
+      SelectObject(Dc, Old);
+      DeleteObject(Bitmap);
+      DeleteDC(Dc);
+    }
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    // Cleared and clipped to the window.
+    void Prepare(const RECT& window) {
+      SelectClipRgn(Dc, nullptr);
+      std::fill(Bits, Bits + kSide * kSide, 0x00A5A5A5u);
+      IntersectClipRect(Dc, window.left, window.top, window.right, window.bottom);
+    }
+    std::vector<std::uint32_t> In(const RECT& window) const {
+      std::vector<std::uint32_t> pixels;
+      for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x) pixels.push_back(Bits[y * kSide + x] & 0xFFFFFF);
+      return pixels;
+    }
+  } canvas;
+  ASSERT_NE(nullptr, canvas.Bits);
+  const auto whole = reinterpret_cast<decltype(&::DrawThemeBackground)>(
+      reinterpret_cast<void*>(UxThemeEntries().Entry[uxDrawThemeBackground]));
+  ASSERT_NE(nullptr, whole);
+  for (const TPart& part : parts) {
+    HTHEME theme = tvk::OpenThemeData(nullptr, part.Class);
+    if (!theme) {
+      ADD_FAILURE() << "no theme class " << std::string(part.Class, part.Class + wcslen(part.Class));
+      continue;
+    }
+    for (const RECT& strip : strips) {
+      const std::string where = std::string(part.Class, part.Class + wcslen(part.Class)) + " part " +
+                                std::to_string(part.Part) + " state " + std::to_string(part.State) + ", strip from " +
+                                std::to_string(strip.left) + "," + std::to_string(strip.top);
+      canvas.Prepare(window);
+      const std::vector<std::uint32_t> untouched = canvas.In(window);
+      whole(theme, canvas.Dc, part.Part, part.State, &strip, nullptr);
+      const std::vector<std::uint32_t> expected = canvas.In(window);
+      EXPECT_NE(untouched, expected) << where << ": the whole part shows nothing";
+      canvas.Prepare(window);
+      EXPECT_TRUE(SUCCEEDED(tvk::DrawThemeBackground(theme, canvas.Dc, part.Part, part.State, strip))) << where;
+      const std::vector<std::uint32_t> drawn = canvas.In(window);
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
+      EXPECT_EQ(0u, differing) << where << ": pixels differ from the whole part's";
+    }
+    tvk::CloseThemeData(theme);
+  }
 }
 
 TEST(DwmApi, LoadedAboveMajorVersionFiveOnly) {

@@ -134,11 +134,8 @@ std::vector<TCell> Cells() {
 // it): they run with the canvas-filling rectangle and the small ones only,
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
-    "DrawArrow", "DrawGalleryGroupHeader", "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx",
-    "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader", "DrawPopupPanelBand",
-    "DrawSchedulerNavigationButton", "DrawScrollBarPart", "DrawTab", "DrawTrackBarThumb",
-    "LayoutViewDrawRecordCaption", "ScreenTipDrawBackground",
-    "StretchTransparentBlit", "TransparentBlit",
+    "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawTab", "DrawTrackBarThumb",
+    "LayoutViewDrawRecordCaption", "StretchTransparentBlit", "TransparentBlit",
 };
 
 bool IsSmall(const TCell& cell) {
