@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Sorts.h"
 #include "Streams.h"
 
 namespace tvk {
@@ -107,7 +108,7 @@ void TList::Clear() {
 }
 
 void TList::Sort(int (*compare)(const void*, const void*)) {
-  std::stable_sort(FItems.begin(), FItems.end(), [&](void* a, void* b) { return compare(a, b) < 0; });
+  StableMergeSort(FItems, [&](void* a, void* b) { return compare(a, b) < 0; });
 }
 
 void TList::Notify(void*, TListNotification) {}
@@ -425,8 +426,8 @@ void TStringList::Exchange(int a, int b) {
 }
 
 void TStringList::Sort() {
-  std::stable_sort(FList.begin(), FList.end(),
-                   [&](const TEntry& a, const TEntry& b) { return CompareStrings(a.String, b.String) < 0; });
+  // CompareStrings may be a program's own.
+  StableMergeSort(FList, [&](const TEntry& a, const TEntry& b) { return CompareStrings(a.String, b.String) < 0; });
   Changed();
 }
 
@@ -435,7 +436,7 @@ void TStringList::CustomSort(int (*compare)(const TStringList& list, int a, int 
   // Sorts a permutation so that Compare sees the list as it is.
   std::vector<int> order(FList.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
+  StableMergeSort(order, [&](int a, int b) { return compare(*this, a, b) < 0; });
   std::vector<TEntry> sorted;
   sorted.reserve(FList.size());
   for (int i : order) sorted.push_back(FList[std::size_t(i)]);

@@ -226,7 +226,8 @@ void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
 }
 
 bool TdxTreeListNode::CanMove(TdxTreeListNode* destination, TdxTreeListNodeAttachMode mode) const {
-  if (!destination) return false;
+  // A node stays in its own tree list.
+  if (!destination || destination->FOwner != FOwner) return false;
   if (destination == this && (mode == natlAddChild || mode == natlAddChildFirst || mode == natlInsert)) return false;
   return !destination->HasAsParent(this);
 }
@@ -463,6 +464,7 @@ bool TdxTreeListNode::IsVisible() const { return FOwner->IsNodeVisible(this); }
 int TdxTreeListNode::Level() const {
   int level = 0;
   for (const TdxTreeListNode* node = FParent; node; node = node->FParent) ++level;
+  FOwner->FListStats.LevelSteps += level;
   return level;
 }
 
@@ -1546,17 +1548,17 @@ int TCustomdxTreeList::GetPreviewLineCount(TdxTreeListNode* node) {
 int TCustomdxTreeList::GetNodeFooterCount(TdxTreeListNode* node) {
   if (!node || !IsRowFooter() || node->Count() > 0) return 0;
   int count = 0;
-  for (TdxTreeListNode* n = node; n->Parent() && n->IsLast(); n = n->Parent())
-    if (IsLevelFooter(n->Parent()->Level())) ++count;
+  int level = node->Level() - 1;  // the parent's, counted down on the way up
+  for (TdxTreeListNode* n = node; n->Parent() && n->IsLast(); n = n->Parent(), --level)
+    if (IsLevelFooter(level)) ++count;
   return count;
 }
 
 int TCustomdxTreeList::GetNodeFooterLevel(TdxTreeListNode* node, int k) {
   if (!node || !IsRowFooter() || node->Count() > 0) return -1;
-  for (TdxTreeListNode* n = node; n->Parent() && n->IsLast(); n = n->Parent()) {
-    int level = n->Parent()->Level();
+  int level = node->Level() - 1;  // the parent's, counted down on the way up
+  for (TdxTreeListNode* n = node; n->Parent() && n->IsLast(); n = n->Parent(), --level)
     if (IsLevelFooter(level) && k-- == 0) return level;
-  }
   return -1;
 }
 

@@ -220,6 +220,7 @@ struct TdxTreeListListStats {
   int64_t Comparisons = 0;       // address comparisons of the binary searches
   int64_t LayoutRefreshes = 0;   // layout refreshes run by LayoutChanged
   int64_t SearchComparisons = 0; // nodes compared by the incremental search
+  int64_t LevelSteps = 0;        // parents climbed to find nodes' levels
 };
 
 // ---- the geometry of one paint, hit test or cell query

@@ -17,6 +17,18 @@ namespace tvk {
 
 namespace {
 
+// The node after Node in a walk over every node (as GetNext goes), Level turned from Node's into
+// that node's.
+TdxTreeListNode* NextKeepingLevel(TdxTreeListNode* node, int& level) {
+  if (node->Count() > 0) {
+    ++level;
+    return node->GetItem(0);
+  }
+  for (; node; node = node->Parent(), --level)
+    if (TdxTreeListNode* next = node->GetNextSibling()) return next;
+  return nullptr;
+}
+
 // The one-pixel frame of an inverted selection's cell: top and bottom always,
 // the sides only at the row's edges; the rectangle shrinks inside it.
 void DrawCellFrame(HDC dc, RECT& rect, HBRUSH brush, bool rightEdge, bool leftEdge) {
@@ -1337,10 +1349,12 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
     const int rootLevels = FShowRoot && PaintStyle() == psStandard ? 1 : 0;
     // Levels times the indent, and the images beside them, summed in 64 bits.
     std::int64_t widest = 0;
-    for (TdxTreeListNode* node = TopNode(); node; node = node->GetNext()) {
+    // Every node in order, its level kept on the way down and up rather than climbed for.
+    int level = 0;
+    for (TdxTreeListNode* node = TopNode(); node; node = NextKeepingLevel(node, level)) {
       std::int64_t width = c->GetBestFit(canvas, node);
       if (treeColumn) {
-        width += std::int64_t(node->Level() + rootLevels) * Indent();
+        width += std::int64_t(level + rootLevels) * Indent();
         if (node->StateIndex() != -1 && StateImages()) width += StateImages()->Width();
         TImageList* images = GetNodeImages(node);
         if (images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1)) width += images->Width();

@@ -341,6 +341,8 @@ void TCustomizeForm::CreateParams(TCreateParams& params) {
 
 void TCustomdxTreeList::ColumnsCustomizing() {
   EndColumnsCustomizing();
+  // The end event's handler may have opened the box again: that one stays, the only one.
+  if (FCustomizingForm) return;
   if (!FShowBands && !FShowHeaders) return;
   if (GetBandCount() == 0 && GetValueCount() == 0) return;
   const bool simple = FSimpleCustomizeBox || (GetBandCount() == 1 && !FShowBands);

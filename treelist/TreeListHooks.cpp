@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "Lists.h"
+#include "Sorts.h"
 
 namespace tvk {
 
@@ -129,8 +130,8 @@ bool TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
   // A compare handler may free nodes (the list itself too): from then on nothing is
   // compared, and nothing is written back.
   TNodeFreeWatch watch(*this, nullptr);
-  std::stable_sort(records.begin(), records.end(),
-                   [&](const TNodeVariant* a, const TNodeVariant* b) { return !watch.AnyFreed && compare(a, b) < 0; });
+  StableMergeSort(records,
+                  [&](const TNodeVariant* a, const TNodeVariant* b) { return !watch.AnyFreed && compare(a, b) < 0; });
   if (watch.AnyFreed) return false;
   for (std::size_t i = 0; i < records.size(); ++i) {
     TdxTreeListNode* node = records[i]->Node;

@@ -5,7 +5,11 @@
 #include "Lists.h"
 #include "support/BoundedList.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace tvk;
 
@@ -205,6 +209,66 @@ TEST(StringList, EveryInsertAndTheOuterUpdateReachTheHooks) {
   list.EndUpdate();
   list.EndUpdate();
   EXPECT_EQ((std::vector<std::wstring>{L"updating", L"insert 3 c", L"updated", L"change"}), list.Log);
+}
+
+// A program's comparer decides the order, never the bounds: one that answers at random, or that
+// calls everything smaller, still leaves every item in the list once; an honest one gets a stable
+// order.
+std::uint32_t gCompareSeed = 1;
+int RandomAnswer() {
+  gCompareSeed = gCompareSeed * 1103515245u + 12345u;
+  return int((gCompareSeed >> 16) % 3) - 1;
+}
+
+TEST(ListSorts, AComparerThatIsNoOrderKeepsEveryItemOnceAndAnOrderSortsStably) {
+  constexpr int kItems = 2000;
+  struct TCase {
+    const char* Name;
+    int (*ListCompare)(const void*, const void*);
+    int (*StringsCompare)(const TStringList&, int, int);
+  };
+  const TCase cases[] = {
+      {"random", [](const void*, const void*) { return RandomAnswer(); },
+       [](const TStringList&, int, int) { return RandomAnswer(); }},
+      {"always smaller", [](const void*, const void*) { return -1; }, [](const TStringList&, int, int) { return -1; }},
+      {"always greater", [](const void*, const void*) { return 1; }, [](const TStringList&, int, int) { return 1; }},
+  };
+  std::vector<int> values(kItems);
+  for (int i = 0; i < kItems; ++i) values[std::size_t(i)] = i;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gCompareSeed = 1;
+    TList list;
+    for (int& v : values) list.Add(&v);
+    list.Sort(c.ListCompare);
+    std::vector<int*> expected, seen;
+    for (int& v : values) expected.push_back(&v);
+    for (int i = 0; i < list.Count(); ++i) seen.push_back(static_cast<int*>(list.Items(i)));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(expected, seen);
+
+    TStringList strings;
+    for (int i = 0; i < kItems; ++i) strings.Add(std::to_wstring(i));
+    strings.CustomSort(c.StringsCompare);
+    std::vector<int> texts;
+    for (int i = 0; i < strings.Count(); ++i) texts.push_back(std::stoi(strings.Get(i)));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(values, texts);
+  }
+
+  // Keys 0..9 in a scrambled order: sorted by key, equal keys keep the order they had.
+  std::vector<int> keyed(kItems);
+  for (int i = 0; i < kItems; ++i) keyed[std::size_t(i)] = (i * 7919) % kItems;
+  TList list;
+  for (int& v : keyed) list.Add(&v);
+  list.Sort([](const void* a, const void* b) {
+    return *static_cast<const int*>(a) % 10 - *static_cast<const int*>(b) % 10;
+  });
+  for (int i = 1; i < list.Count(); ++i) {
+    const int* a = static_cast<const int*>(list.Items(i - 1));
+    const int* b = static_cast<const int*>(list.Items(i));
+    ASSERT_TRUE(*a % 10 < *b % 10 || (*a % 10 == *b % 10 && a < b)) << "at " << i;
+  }
 }
 
 TEST(ObjectList, OwnsItsItemsUnlessExtracted) {

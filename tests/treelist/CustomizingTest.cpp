@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComCtrls.h"
@@ -390,6 +391,45 @@ TEST(TreeListCustomizing, TheTreeListGoingFreesAnOpenForm) {
   f.Tree = nullptr;
   EXPECT_FALSE(IsWindow(window));
   f.Tree = CreateComponent<TCountingTreeList>(f.Form.get());  // for the fixture's end
+}
+
+BOOL CALLBACK CountShownBoxes(HWND window, LPARAM count) {
+  wchar_t text[64]{};
+  GetWindowTextW(window, text, 64);
+  if (IsWindowVisible(window) && std::wstring(text) == L"Customize") ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int ShownBoxes() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountShownBoxes, LPARAM(&count));
+  return count;
+}
+
+// A program that opens the box again from the end event of the box the list closes keeps that
+// one box, which goes with the tree list.
+TEST(TreeListCustomizing, ReopenedFromTheEndEventTheBoxIsTheOnlyOneAndGoesWithTheTreeList) {
+  TCustomizingForm f({L"Pin", L"-Net"});
+  f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
+  ASSERT_EQ(1, ShownBoxes());
+  bool reopen = true;
+  f.Tree->OnEndColumnsCustomizing = [&](TObject*) {
+    ++f.Ends;
+    if (std::exchange(reopen, false)) f.Tree->ColumnsCustomizing();
+  };
+  f.Tree->ColumnsCustomizing();
+  PumpCustomizing();
+  EXPECT_EQ(1, f.Ends);
+  EXPECT_EQ(1, ShownBoxes());
+  ASSERT_NE(nullptr, f.Window());
+  EXPECT_TRUE(IsWindowVisible(f.Window()->Handle()));
+
+  f.Tree->OnEndColumnsCustomizing = nullptr;
+  delete f.Tree;
+  f.Tree = CreateComponent<TCountingTreeList>(f.Form.get());  // for the fixture's end
+  PumpCustomizing();
+  EXPECT_EQ(0, ShownBoxes()) << "no box outlives its tree list";
 }
 
 

@@ -2,6 +2,7 @@
 // one: every operation that walks the whole tree (expanding, painting,
 // exporting, sorting, streaming, copying, freeing) ends with the stack it
 // started with.
+#include <cstdint>
 #include <string>
 
 #include "Forms.h"
@@ -142,6 +143,45 @@ TEST(TreeListDeepChain, PaintingADeepLeafsFootersAsksAboutWhatShows) {
     EXPECT_LE(levelAsks, 4 * depth * tree.PaintStats().DrawInfoRows);
     tree.OnIsLevelFooter = nullptr;
     tree.OnIsExistRowFooterCell = nullptr;
+  }
+}
+
+
+// Sizing the column to fit every node, and painting the deepest leaf with a row footer for every
+// level above it, find the nodes' levels as they go: the parents climbed grow with the depth, not
+// with its square.
+TEST(TreeListDeepChain, BestFitAndADeepLeafsFootersClimbTheChainInStepsThatGrowWithTheDepth) {
+  struct TCase {
+    const char* Name;
+    void (*Run)(tvk::TdxTreeList& tree, TdxTreeListNode* deepest);
+  };
+  const TCase cases[] = {
+      {"best fit", [](tvk::TdxTreeList& tree, TdxTreeListNode*) { tree.ApplyBestFit(tree.Columns(0)); }},
+      {"row footers painted",
+       [](tvk::TdxTreeList& tree, TdxTreeListNode* deepest) {
+         tree.SetShowRowFooter(true);
+         tree.SetFocusedNode(deepest);
+         tree.SetTopIndex(tree.GetAbsoluteIndex(deepest));
+         tree.Invalidate();
+         tree.Update();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::int64_t steps[2] = {};
+    const int depths[2] = {1000, 2000};
+    for (int i = 0; i < 2; ++i) {
+      TDeepTree deep(depths[i]);
+      deep.Tree->FullExpand();
+      TdxTreeListNode* deepest = DeepestOf(*deep.Tree);
+      UpdateWindow(deep.Tree->Handle());
+      deep.Tree->ResetListStats();
+      c.Run(*deep.Tree, deepest);
+      steps[i] = deep.Tree->ListStats().LevelSteps;
+    }
+    // Twice the depth: twice the steps, with room to spare; its square would be four times.
+    EXPECT_LE(steps[1], 5 * steps[0] / 2) << steps[0] << " parents climbed at " << depths[0] << " levels, "
+                                          << steps[1] << " at " << depths[1];
   }
 }
 

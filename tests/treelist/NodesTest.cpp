@@ -144,6 +144,18 @@ TEST_F(NodesFixture, MovesAndTheirRefusals) {
   // A refused move changes nothing.
   parent->MoveTo(b, tvk::natlAddChild);
   EXPECT_EQ(nullptr, parent->Parent());
+
+  // A node of another tree list is no destination: each list keeps its own nodes.
+  TTestTreeList elsewhere;
+  TdxTreeListNode* foreign = elsewhere.Add();
+  for (auto mode : {tvk::natlAdd, tvk::natlAddFirst, tvk::natlInsert, tvk::natlAddChild, tvk::natlAddChildFirst}) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+    EXPECT_FALSE(b->CanMove(foreign, mode));
+    b->MoveTo(foreign, mode);
+    EXPECT_EQ(parent, b->Parent());
+    EXPECT_EQ(1, elsewhere.Count());
+    EXPECT_EQ(0, foreign->Count());
+  }
 }
 
 TEST_F(NodesFixture, WalksOverAllNodesAndOverVisibleNodes) {

@@ -116,6 +116,30 @@ TEST(TreeListSorting, KeysTheLocaleHoldsEqualLeaveTheOrderToTheNextColumn) {
   EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), Texts(TopLevel(*form.Tree), 1));
 }
 
+// A compare handler decides the order, never the bounds: one answering at random, by turns, or
+// calling everything smaller still leaves every node in its list once, at the index it answers to.
+TEST(TreeListSorting, ACompareHandlerThatIsNoOrderKeepsEveryNodeOnce) {
+  constexpr int kNodes = 2000;
+  constexpr int kRandom = 2, kByTurns = 3;  // greater, smaller, greater, ... whatever is asked
+  for (int answer : {kByTurns, kRandom, -1, 1}) {
+    SCOPED_TRACE(testing::Message() << "answer " << answer);
+    TTreeForm form(1);
+    for (int i = 0; i < kNodes; ++i) form.AddNode({std::to_wstring(i)});
+    const tvk::TdxTreeListNodeList nodes = TopLevel(*form.Tree);
+    const std::set<TdxTreeListNode*> before(nodes.begin(), nodes.end());
+    std::uint32_t seed = 5;
+    form.Tree->OnCompare = [&](tvk::TObject*, TdxTreeListNode*, TdxTreeListNode*, int& compare) {
+      seed = seed * 1103515245u + 12345u;
+      compare = answer == kRandom ? int((seed >> 16) % 3) - 1 : answer == kByTurns ? (seed & 1 ? -1 : 1) : answer;
+    };
+    form.Tree->SortNodes(0, 0, false);
+    const tvk::TdxTreeListNodeList after = TopLevel(*form.Tree);
+    ASSERT_EQ(std::size_t(kNodes), after.size());
+    EXPECT_EQ(before, std::set<TdxTreeListNode*>(after.begin(), after.end()));
+    for (int i = 0; i < kNodes; ++i) ASSERT_EQ(i, after[std::size_t(i)]->Index());
+  }
+}
+
 TEST(TreeListSorting, AListOfNNodesTakesAboutNLog2NComparisons) {
   TTreeForm form(1);
   constexpr int kNodes = 600;
