@@ -135,10 +135,9 @@ std::vector<TCell> Cells() {
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
     "DrawArrow", "DrawGalleryGroupHeader", "DrawHeader", "DrawHeaderControlSection", "DrawHeaderEx",
-    "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader", "DrawPopupPanelBand",
-    "DrawSchedulerNavigationButton", "DrawScrollBarPart", "DrawTab", "DrawTrackBarThumb",
+    "DrawHintBackground", "DrawIndicatorItemEx", "DrawMonthHeader",
+    "DrawScrollBarPart",
     "LayoutViewDrawRecordCaption", "ScreenTipDrawBackground",
-    "StretchTransparentBlit", "TransparentBlit",
 };
 
 bool IsSmall(const TCell& cell) {
