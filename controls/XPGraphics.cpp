@@ -365,18 +365,25 @@ void TransparentBlit(HDC destDC, int x, int y, int width, int height, HDC srcDC,
 void StretchTransparentBlit(HDC destDC, int x, int y, int destWidth, int destHeight, HDC srcDC, int srcX, int srcY,
                             int srcWidth, int srcHeight, TColor transparentColor) {
   if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
-  // Piece by piece of what shows, each with a mask of its own size.
+  RECT shown{};
+  if (!ShownBox(destDC, shown)) return;
+  // Piece by piece of what shows. A piece reaches past what shows to keep its scale; its mask
+  // is made only for the part of it that shows, stretched at the piece's own place and scale.
   ForEachStretchPiece(destDC, x, y, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight,
                       [&](int px, int py, int pw, int ph, int sx, int sy, int sw, int sh) {
-                        TMask mask(pw, ph);
+                        const int left = std::max<int>(px, shown.left), top = std::max<int>(py, shown.top);
+                        const int right = int(std::min<std::int64_t>(std::int64_t(px) + pw, shown.right));
+                        const int bottom = int(std::min<std::int64_t>(std::int64_t(py) + ph, shown.bottom));
+                        if (right <= left || bottom <= top) return;
+                        TMask mask(right - left, bottom - top);
                         COLORREF oldBk = SetBkColor(srcDC, ColorToRGB(transparentColor));
-                        StretchBlt(mask.Handle(), 0, 0, pw, ph, srcDC, sx, sy, sw, sh, SRCCOPY);
+                        StretchBlt(mask.Handle(), px - left, py - top, pw, ph, srcDC, sx, sy, sw, sh, SRCCOPY);
                         SetBkColor(srcDC, oldBk);
                         // Source xor destination, masked to 0 where the source shows, xor source again.
                         COLORREF oldDestBk = SetBkColor(destDC, RGB(255, 255, 255));
                         COLORREF oldText = SetTextColor(destDC, RGB(0, 0, 0));
                         StretchBlt(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, SRCINVERT);
-                        BitBlt(destDC, px, py, pw, ph, mask.Handle(), 0, 0, SRCAND);
+                        BitBlt(destDC, left, top, right - left, bottom - top, mask.Handle(), 0, 0, SRCAND);
                         StretchBlt(destDC, px, py, pw, ph, srcDC, sx, sy, sw, sh, SRCINVERT);
                         SetBkColor(destDC, oldDestBk);
                         SetTextColor(destDC, oldText);

@@ -11,6 +11,7 @@
 #include "dxUxTheme.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -1375,15 +1376,42 @@ int DrawTextOnCanvas(TCanvas& ACanvas, const WideString& AText, RECT R, TColor A
 int DrawRotatedText(TcxCanvas& ACanvas, const WideString& AText, const RECT& ADestRect,
                     TcxRotationAngle ARotationAngle, TColor ATextColor, UINT AFormat) {
   if (ARotationAngle == ra0) return DrawTextOnCanvas(*ACanvas.Canvas(), AText, ADestRect, ATextColor, AFormat);
-  TcxBitmap bitmap(ADestRect, TPixelFormat::pf32bit);
-  BitBltRect(bitmap.Canvas().Handle(), ACanvas.Handle(), bitmap.ClientRect(), SRCCOPY,
-             POINT{ADestRect.left, ADestRect.top});
+  // Only the part that shows is buffered and turned upright. The text is laid out in the whole
+  // upright rectangle, the buffer's origin moved to the part's place in it, so that the system
+  // places it with the very numbers the whole would take; then the part is turned back.
+  const std::int64_t width = std::int64_t(ADestRect.right) - ADestRect.left;
+  const std::int64_t height = std::int64_t(ADestRect.bottom) - ADestRect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(ACanvas.Handle(), shown)) return 0;
+  const std::int64_t x0 = std::max<std::int64_t>(ADestRect.left, shown.left) - ADestRect.left;
+  const std::int64_t y0 = std::max<std::int64_t>(ADestRect.top, shown.top) - ADestRect.top;
+  const std::int64_t x1 = std::min<std::int64_t>(ADestRect.right, shown.right) - ADestRect.left;
+  const std::int64_t y1 = std::min<std::int64_t>(ADestRect.bottom, shown.bottom) - ADestRect.top;
+  if (x1 <= x0 || y1 <= y0) return 0;
+  // The part's top-left in the upright picture, and that picture's size.
+  std::int64_t ux = 0, uy = 0, uw = width, uh = height;
+  switch (ARotationAngle) {
+    case raPlus90: ux = height - y1, uy = x0, uw = height, uh = width; break;
+    case raMinus90: ux = y0, uy = width - x1, uw = height, uh = width; break;
+    default: ux = width - x1, uy = height - y1; break;
+  }
+  const auto within = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+  const int w = int(x1 - x0), h = int(y1 - y0);
+  const int left = int(ADestRect.left + x0), top = int(ADestRect.top + y0);
+  TcxBitmap bitmap(w, h, TPixelFormat::pf32bit);
+  BitBltRect(bitmap.Canvas().Handle(), ACanvas.Handle(), bitmap.ClientRect(), SRCCOPY, POINT{left, top});
   static constexpr TcxRotationAngle kUpright[] = {ra0, raMinus90, raPlus90, ra180};
   bitmap.Rotate(kUpright[ARotationAngle]);
   bitmap.Canvas().Font().Assign(ACanvas.Font());
-  const int result = DrawTextOnCanvas(bitmap.Canvas(), AText, bitmap.ClientRect(), ATextColor, AFormat);
+  int result = 0;
+  {
+    HDC dc = bitmap.Canvas().StateHandle();
+    const TSavedDC saved(dc);
+    SetWindowOrgEx(dc, within(ux), within(uy), nullptr);
+    result = DrawTextOnCanvas(bitmap.Canvas(), AText, RECT{0, 0, within(uw), within(uh)}, ATextColor, AFormat);
+  }
   bitmap.Rotate(ARotationAngle);
-  BitBltRect(ACanvas.Canvas()->StateHandle(), bitmap.Canvas().Handle(), ADestRect, SRCCOPY);
+  BitBltRect(ACanvas.Canvas()->StateHandle(), bitmap.Canvas().Handle(), RECT{left, top, left + w, top + h}, SRCCOPY);
   return result;
 }
 

@@ -894,6 +894,51 @@ void TcxCustomLookAndFeelPainter::DrawPopupNCPanel(HWND AHandle, bool AMouseAbov
   });
 }
 
+namespace {
+
+// The part of a size grip's rectangle that shows on a context, and where that part lies in
+// the grip as drawn for the bottom-right corner, before it is turned for its own corner.
+struct TShownGripPart {
+  int Left = 0, Top = 0, Width = 0, Height = 0;  // on the context
+  std::int64_t FromX = 0, FromY = 0;             // in the unturned grip, from its top-left
+  std::int64_t GripWidth = 0, GripHeight = 0;
+  // The whole grip's rectangle placed so that the part lies at (0, 0) of a buffer of its size
+  // (ends beyond an int's reach pulled in: nothing of them shows).
+  RECT WholeInBuffer() const {
+    const auto within = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    return RECT{within(-FromX), within(-FromY), within(GripWidth - FromX), within(GripHeight - FromY)};
+  }
+};
+
+bool ShownGripPart(HDC ADC, const RECT& ARect, TdxCorner ACorner, TShownGripPart& APart) {
+  const std::int64_t width = std::int64_t(ARect.right) - ARect.left, height = std::int64_t(ARect.bottom) - ARect.top;
+  RECT shown{};
+  if (width <= 0 || height <= 0 || !ShownBox(ADC, shown)) return false;
+  const std::int64_t x0 = std::max<std::int64_t>(ARect.left, shown.left) - ARect.left;
+  const std::int64_t y0 = std::max<std::int64_t>(ARect.top, shown.top) - ARect.top;
+  const std::int64_t x1 = std::min<std::int64_t>(ARect.right, shown.right) - ARect.left;
+  const std::int64_t y1 = std::min<std::int64_t>(ARect.bottom, shown.bottom) - ARect.top;
+  if (x1 <= x0 || y1 <= y0) return false;
+  const bool mirrorX = ACorner == coTopLeft || ACorner == coBottomLeft;
+  const bool mirrorY = ACorner == coTopLeft || ACorner == coTopRight;
+  APart.Left = int(ARect.left + x0), APart.Top = int(ARect.top + y0);
+  APart.Width = int(x1 - x0), APart.Height = int(y1 - y0);
+  APart.FromX = mirrorX ? width - x1 : x0, APart.FromY = mirrorY ? height - y1 : y0;
+  APart.GripWidth = width, APart.GripHeight = height;
+  return true;
+}
+
+void TurnGripForCorner(TBitmap& ABitmap, TdxCorner ACorner) {
+  switch (ACorner) {
+    case coBottomRight: break;
+    case coTopLeft: TcxCanvas::RotateBitmap(ABitmap, ra180); break;
+    case coTopRight: TcxCanvas::RotateBitmap(ABitmap, ra0, true); break;
+    case coBottomLeft: TcxCanvas::RotateBitmap(ABitmap, ra180, true); break;
+  }
+}
+
+}  // namespace
+
 void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const RECT& ABounds, const RECT& AGripRect,
                                                      const RECT& ACloseButtonRect, TdxCorner AGripCorner,
                                                      TcxButtonState ACloseButtonState, const RECT& ABorders,
@@ -906,11 +951,18 @@ void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const R
     ACanvas.FillRect(ABounds, ABorderColor);
   }
   if (AShowGripSize) {
-    TcxBitmap grip(AGripRect);
-    DrawWindowContent(grip.cxCanvas(), grip.ClientRect());
-    DrawSizeGrip(grip.cxCanvas(), grip.ClientRect(), clNone, AGripCorner);
-    BitBlt(ACanvas.Handle(), AGripRect.left, AGripRect.top, PntWidth(AGripRect), PntHeight(AGripRect),
-           grip.Canvas().Handle(), 0, 0, SRCCOPY);
+    // The grip's own bitmap holds the window content under the grip, which the grip is turned
+    // with. Only the part that shows is buffered: the content and the grip for the bottom-right
+    // corner are drawn at the turned place of that part, and turned as DrawSizeGrip turns.
+    TShownGripPart part;
+    if (ShownGripPart(ACanvas.Handle(), AGripRect, AGripCorner, part)) {
+      TcxBitmap grip(part.Width, part.Height);
+      const RECT whole = part.WholeInBuffer();
+      DrawWindowContent(grip.cxCanvas(), whole);
+      DrawSizeGrip(grip.cxCanvas(), whole, clNone, coBottomRight);
+      TurnGripForCorner(grip, AGripCorner);
+      BitBlt(ACanvas.Handle(), part.Left, part.Top, part.Width, part.Height, grip.Canvas().Handle(), 0, 0, SRCCOPY);
+    }
     ACanvas.ExcludeClipRect(AGripRect);
   }
   if (AShowCloseButton) {
@@ -966,36 +1018,21 @@ void TcxCustomLookAndFeelPainter::DoDrawSizeGrip(TcxCanvas& ACanvas, const RECT&
 void TcxCustomLookAndFeelPainter::DrawSizeGrip(TcxCanvas& ACanvas, const RECT& ARect, TColor ABackgroundColor,
                                                TdxCorner ACorner) {
   // Only the part that shows is buffered; the grip is drawn at its place in the whole rectangle,
-  // which may be wider than an int counts.
-  const std::int64_t width = std::int64_t(ARect.right) - ARect.left, height = std::int64_t(ARect.bottom) - ARect.top;
-  RECT shown{};
-  if (width <= 0 || height <= 0 || !ShownBox(ACanvas.Handle(), shown)) return;
-  const std::int64_t x0 = std::max<std::int64_t>(ARect.left, shown.left) - ARect.left;
-  const std::int64_t y0 = std::max<std::int64_t>(ARect.top, shown.top) - ARect.top;
-  const std::int64_t x1 = std::min<std::int64_t>(ARect.right, shown.right) - ARect.left;
-  const std::int64_t y1 = std::min<std::int64_t>(ARect.bottom, shown.bottom) - ARect.top;
-  if (x1 <= x0 || y1 <= y0) return;
-  // The grip is drawn for the bottom-right corner and then mirrored: the part that shows
-  // comes from the mirrored part of the drawing.
-  const bool mirrorX = ACorner == coTopLeft || ACorner == coBottomLeft;
-  const bool mirrorY = ACorner == coTopLeft || ACorner == coTopRight;
-  const std::int64_t dx = mirrorX ? width - x1 : x0, dy = mirrorY ? height - y1 : y0;
-  const int w = int(x1 - x0), h = int(y1 - y0);
+  // which may be wider than an int counts. The grip is drawn for the bottom-right corner and then
+  // turned: the part that shows comes from the turned part of the drawing.
+  TShownGripPart part;
+  if (!ShownGripPart(ACanvas.Handle(), ARect, ACorner, part)) return;
+  const int w = part.Width, h = part.Height;
   TcxBitmap32 bitmap(w, h);
   bitmap.Canvas().Brush().Assign(ACanvas.Brush());
   if (ABackgroundColor == clNone)
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, ACanvas.Handle(), int(ARect.left + dx), int(ARect.top + dy), SRCCOPY);
+    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, ACanvas.Handle(), int(ARect.left + part.FromX),
+           int(ARect.top + part.FromY), SRCCOPY);
   else
     bitmap.cxCanvas().FillRect(bitmap.ClientRect(), ABackgroundColor);
-  const auto within = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
-  DoDrawSizeGrip(bitmap.cxCanvas(), RECT{within(-dx), within(-dy), within(width - dx), within(height - dy)});
-  switch (ACorner) {
-    case coBottomRight: break;
-    case coTopLeft: TcxCanvas::RotateBitmap(bitmap, ra180); break;
-    case coTopRight: TcxCanvas::RotateBitmap(bitmap, ra0, true); break;
-    case coBottomLeft: TcxCanvas::RotateBitmap(bitmap, ra180, true); break;
-  }
-  BitBlt(ACanvas.Handle(), int(ARect.left + x0), int(ARect.top + y0), w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  DoDrawSizeGrip(bitmap.cxCanvas(), part.WholeInBuffer());
+  TurnGripForCorner(bitmap, ACorner);
+  BitBlt(ACanvas.Handle(), part.Left, part.Top, w, h, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 // ===================================================================== scheduler, date navigator
@@ -1327,7 +1364,7 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas& ACanvas, const RE
     shadow = {{R - 1, c}, {R - t, B - 1}, {L, B - 1}};
     dark = {{R, c}, {R - t, B}, {L, B}};
   }
-  ACanvas.Canvas()->Polygon(body);
+  PntPolygon(ACanvas, body, AThumbColor);
   DrawTrackBarThumbBorderUpDown(ACanvas, light, shadow, dark);
 }
 

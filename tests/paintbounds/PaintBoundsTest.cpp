@@ -134,8 +134,7 @@ std::vector<TCell> Cells() {
 // it): they run with the canvas-filling rectangle and the small ones only,
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {
-    "DrawPopupPanelBand", "DrawSchedulerNavigationButton", "DrawTab", "DrawTrackBarThumb",
-    "LayoutViewDrawRecordCaption", "StretchTransparentBlit", "TransparentBlit",
+    "LayoutViewDrawRecordCaption",
 };
 
 bool IsSmall(const TCell& cell) {
