@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -35,6 +36,37 @@ struct TCountedLock {
 }  // namespace
 
 TcxStyleController* ContainerDefaultStyleController = nullptr;
+
+namespace {
+
+// One controller of a walk telling controllers' listeners: how far the walk
+// through them got, of the count they had when it was raised.
+struct TControllerWalkLevel {
+  TcxStyleController* Controller;  // null once freed
+  std::size_t Index;
+  std::size_t Count;
+};
+
+// A change walked down a chain of controllers on a list of its own: a
+// controller whose style the walk is telling raises its own change, and the
+// walk takes that up next, as a call a level deeper would have.
+struct TControllerWalk {
+  std::vector<TControllerWalkLevel> Levels;
+  TcxStyleController* Telling = nullptr;
+  std::vector<TControllerWalkLevel> Raised;
+  TControllerWalk* Outer;
+  explicit TControllerWalk(TControllerWalk*& AInnermost) : Outer(AInnermost), Innermost(AInnermost) { Innermost = this; }
+  ~TControllerWalk() { Innermost = Outer; }
+  TControllerWalk(const TControllerWalk&) = delete;
+  TControllerWalk& operator=(const TControllerWalk&) = delete;
+
+private:
+  TControllerWalk*& Innermost;
+};
+
+TControllerWalk* gControllerWalk = nullptr;
+
+}  // namespace
 
 namespace {
 
@@ -549,6 +581,8 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* AValue) {
 }
 
 void TcxContainerStyle::ControllerStyleChanged() {
+  // The font taken again and the controller's change are one notice.
+  TUpdateScope update(this);
   RefreshFont();
   NotifyStyleChanged();
 }
@@ -647,6 +681,13 @@ TcxStyleController::TcxStyleController(TComponent* AOwner, TcxContainerStyleClas
 }
 
 TcxStyleController::~TcxStyleController() {
+  for (TControllerWalk* walk = gControllerWalk; walk; walk = walk->Outer) {
+    for (TControllerWalkLevel& level : walk->Levels)
+      if (level.Controller == this) level.Controller = nullptr;
+    for (TControllerWalkLevel& level : walk->Raised)
+      if (level.Controller == this) level.Controller = nullptr;
+    if (walk->Telling == this) walk->Telling = nullptr;
+  }
   FIsDestruction = true;
   for (std::size_t i = FListeners.size(); i-- > 0;)
     if (i < FListeners.size()) FListeners[i]->ControllerDestroying(this);
@@ -662,8 +703,28 @@ void TcxStyleController::Loaded() {
 void TcxStyleController::ControllerChanged() {
   if (OnStyleChanged) OnStyleChanged(this);
   if (FIsDestruction) return;
-  const std::size_t count = FListeners.size();
-  for (std::size_t i = 0; i < count && i < FListeners.size(); ++i) FListeners[i]->ControllerStyleChanged();
+  if (gControllerWalk && gControllerWalk->Telling == this) {
+    gControllerWalk->Raised.push_back({this, 0, FListeners.size()});
+    return;
+  }
+  TControllerWalk walk(gControllerWalk);
+  walk.Levels.push_back({this, 0, FListeners.size()});
+  while (!walk.Levels.empty()) {
+    TControllerWalkLevel& level = walk.Levels.back();
+    TcxStyleController* const controller = level.Controller;
+    if (!controller || level.Index >= level.Count || level.Index >= controller->FListeners.size()) {
+      walk.Levels.pop_back();
+      continue;
+    }
+    TcxContainerStyle* const style = controller->FListeners[level.Index++];
+    walk.Telling = dynamic_cast<TcxStyleController*>(style->Owner());
+    style->ControllerStyleChanged();
+    walk.Telling = nullptr;
+    // Walked in the order raised, each before this level's next listener.
+    for (auto raised = walk.Raised.rbegin(); raised != walk.Raised.rend(); ++raised)
+      if (raised->Controller) walk.Levels.push_back(*raised);
+    walk.Raised.clear();
+  }
 }
 
 void TcxStyleController::AddStyleListener(TcxContainerStyle* AStyle) {

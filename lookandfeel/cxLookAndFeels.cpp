@@ -6,6 +6,9 @@
 #include "Streams.h"
 #include "dxOffice11.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tvk {
 
 namespace {
@@ -15,6 +18,35 @@ int gControllerCount = 0;
 TcxSystemPaletteChangedListener* gSystemPaletteListener = nullptr;
 int gSystemPaletteListenerRefCount = 0;
 TcxSkinSupportQuery gSkinSupportQuery = nullptr;
+
+// One look and feel of a walk down the tree: the values it was told of and
+// how far the walk through its listeners got.
+struct TLafWalkLevel {
+  TcxLookAndFeel* LookAndFeel;  // null once freed
+  TcxLookAndFeelValues Values = 0;
+  int Index = 0;
+  int CountBefore = -1;  // the list's count while the listener at Index is told
+};
+
+// The walks under way (a handler may start another): a look and feel freed
+// meanwhile is taken out of them.
+std::vector<std::vector<TLafWalkLevel>*> gLafWalks;
+
+struct TLafWalk {
+  std::vector<TLafWalkLevel> Levels;
+  TLafWalk() { gLafWalks.push_back(&Levels); }
+  ~TLafWalk() { gLafWalks.erase(std::find(gLafWalks.begin(), gLafWalks.end(), &Levels)); }
+  TLafWalk(const TLafWalk&) = delete;
+  TLafWalk& operator=(const TLafWalk&) = delete;
+
+  // The listener at the top level's index was told: the walk moves on only
+  // when the list kept its count, so that one that left does not make it
+  // skip its successor.
+  static void Advance(TLafWalkLevel& ALevel, int ACount) {
+    if (ALevel.CountBefore >= 0 && ACount == ALevel.CountBefore) ++ALevel.Index;
+    ALevel.CountBefore = -1;
+  }
+};
 
 IcxLookAndFeelListener* LafListenerOf(TObject* AObject) {
   return AObject ? Supports<IcxLookAndFeelListener>(AObject, IID_IcxLookAndFeelListener) : nullptr;
@@ -114,6 +146,9 @@ TcxLookAndFeel::TcxLookAndFeel(TPersistent* AOwner) : TcxInterfacedPersistent(AO
 }
 
 TcxLookAndFeel::~TcxLookAndFeel() {
+  for (std::vector<TLafWalkLevel>* walk : gLafWalks)
+    for (TLafWalkLevel& level : *walk)
+      if (level.LookAndFeel == this) level.LookAndFeel = nullptr;
   FSystemPaletteChangedNotifier.reset();
   NotifyDestroying();
   FChangeListenerList.Clear();
@@ -335,38 +370,81 @@ TcxCustomLookAndFeelPainter* TcxLookAndFeel::GetEffectiveSkinPainter() const {
   return source ? source->GetSkinPainterByName(source->SkinName()) : nullptr;
 }
 
-void TcxLookAndFeel::Changed(TcxLookAndFeelValues AChangedValues) {
-  if (FIsDestruction) return;
+bool TcxLookAndFeel::TakeChange(TcxLookAndFeelValues& AChangedValues) {
+  if (FIsDestruction) return false;
   if (FCurrentState.UseSkins != UseSkins) AChangedValues |= lfvSkinName;
-  if (AChangedValues == 0) return;
+  if (AChangedValues == 0) return false;
   UpdateCurrentState();
   UpdatePainter();
   if (FUpdateLockCount > 0) {
     FChangedValues |= AChangedValues;
-    return;
+    return false;
   }
-  NotifyListeners(AChangedValues);
-  if (OnChanged) OnChanged(this, AChangedValues);
+  return true;
+}
+
+void TcxLookAndFeel::Changed(TcxLookAndFeelValues AChangedValues) {
+  if (TakeChange(AChangedValues)) NotifyListeners(AChangedValues);
 }
 
 void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
-  // A listener that removes itself must not make the walk skip its successor.
-  int i = 0;
-  while (i < FChangeListenerList.Count()) {
-    const int count = FChangeListenerList.Count();
-    if (IcxLookAndFeelListener* listener = LafListenerOf(FChangeListenerList.Items(i)))
-      listener->MasterChanged(this, AChangedValues);
-    if (FChangeListenerList.Count() == count) ++i;
+  TLafWalk walk;
+  std::vector<TLafWalkLevel>& levels = walk.Levels;
+  levels.push_back({this, AChangedValues});
+  while (!levels.empty()) {
+    TLafWalkLevel& level = levels.back();
+    TcxLookAndFeel* const laf = level.LookAndFeel;
+    if (!laf) {
+      levels.pop_back();
+      continue;
+    }
+    const TcxObjectList& list = laf->FChangeListenerList;
+    TLafWalk::Advance(level, list.Count());
+    if (level.Index >= list.Count()) {
+      const TcxLookAndFeelValues values = level.Values;
+      levels.pop_back();
+      if (laf->OnChanged) laf->OnChanged(laf, values);
+      continue;
+    }
+    level.CountBefore = list.Count();
+    TObject* const object = list.Items(level.Index);
+    if (auto* child = dynamic_cast<TcxLookAndFeel*>(object)) {
+      // What MasterChanged does, its values assigned below kept out.
+      TcxLookAndFeelValues values = level.Values & ~child->FAssignedValues;
+      if (child->TakeChange(values)) levels.push_back({child, values});
+    } else if (IcxLookAndFeelListener* listener = LafListenerOf(object)) {
+      listener->MasterChanged(laf, level.Values);
+    }
   }
 }
 
-void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
+void TcxLookAndFeel::ReleaseHeldPainter(TcxCustomLookAndFeelPainter* APainter) {
   if (FPainter == APainter || FSkinPainter == APainter) Changed(cxLookAndFeelAllValues);
-  int i = 0;
-  while (i < FChangeListenerList.Count()) {
-    const int count = FChangeListenerList.Count();
-    if (auto* child = dynamic_cast<TcxLookAndFeel*>(FChangeListenerList.Items(i))) child->ReleasePainter(APainter);
-    if (FChangeListenerList.Count() == count) ++i;
+}
+
+void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
+  TLafWalk walk;
+  std::vector<TLafWalkLevel>& levels = walk.Levels;
+  levels.push_back({this});
+  ReleaseHeldPainter(APainter);
+  while (!levels.empty()) {
+    TLafWalkLevel& level = levels.back();
+    TcxLookAndFeel* const laf = level.LookAndFeel;
+    if (!laf) {
+      levels.pop_back();
+      continue;
+    }
+    const TcxObjectList& list = laf->FChangeListenerList;
+    TLafWalk::Advance(level, list.Count());
+    if (level.Index >= list.Count()) {
+      levels.pop_back();
+      continue;
+    }
+    level.CountBefore = list.Count();
+    if (auto* child = dynamic_cast<TcxLookAndFeel*>(list.Items(level.Index))) {
+      levels.push_back({child});
+      child->ReleaseHeldPainter(APainter);
+    }
   }
 }
 

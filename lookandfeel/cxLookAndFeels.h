@@ -136,7 +136,8 @@ public:
 
   // The listener interface.
   TObject* GetListenerObject() override { return this; }
-  void MasterChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) override;
+  // Final: a change's walk tells the look and feels below without calling it.
+  void MasterChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) final;
   void MasterDestroying(TcxLookAndFeel* Sender) override;
 
 protected:
@@ -154,7 +155,14 @@ protected:
 
 private:
   friend void CreateRootLookAndFeel();
+  // A change's own part here (the state, the painter, the update bracket):
+  // false when nothing is left to tell. Adds what the skins' switch changed.
+  bool TakeChange(TcxLookAndFeelValues& AChangedValues);
+  // Tells the listeners, the look and feels below them theirs in turn, and
+  // each OnChanged after its listeners, walked on a list of its own rather
+  // than a call per level: a chain of any depth.
   void NotifyListeners(TcxLookAndFeelValues AChangedValues);
+  void ReleaseHeldPainter(TcxCustomLookAndFeelPainter* APainter);
   void NotifyDestroying();
   void SaveState();
   void ReportChangedValues();

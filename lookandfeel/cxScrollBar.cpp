@@ -276,12 +276,14 @@ void TcxScrollBar::MouseDown(TMouseButton AButton, TShiftState AShift, int X, in
     FDownMousePos = p;
     FSavePosition = FPosition;
     FSaveThumbnailPos = {FViewInfo->ThumbnailRect().left, FViewInfo->ThumbnailRect().top};
-    DoScroll(scTrack);
   }
+  // Pressed before the press's own report: a handler that takes the capture,
+  // hides or disables the bar ends this press as a cancel does.
   FState.PressedPart = part;
   FState.HotPart = part;
+  ScrollByPart(part);
+  if (FState.PressedPart != part) return;
   if (part != sbpThumbnail) {
-    ScrollByPart(part);
     FTimer->SetEnabled(false);
     FTimer->SetInterval(cxScrollBarInitialRepeatPause);
     FTimer->SetEnabled(true);
@@ -300,7 +302,8 @@ void TcxScrollBar::TimerHandler(TObject*) {
   if (MouseCapture() && pressed != sbpNone && pressed != sbpThumbnail) {
     if (FTimer->Interval() == cxScrollBarInitialRepeatPause) FTimer->SetInterval(cxScrollBarRepeatPause);
     ScrollByPart(pressed);
-    FTimer->SetEnabled(HitTest(CursorClientPos()) == pressed);
+    // The step's report may have ended the press.
+    FTimer->SetEnabled(FState.PressedPart == pressed && HitTest(CursorClientPos()) == pressed);
   } else {
     CancelScroll();
   }
@@ -315,6 +318,8 @@ void TcxScrollBar::TrackThumbnail(POINT P) {
   if (!FUnlimitedTracking && !PtInRect(&zone, P)) {
     if (FSavePosition != FPosition) {
       SetPosition(FSavePosition);
+      // The change's handler may have ended the drag: nothing is tracked after its end.
+      if (FState.PressedPart != sbpThumbnail) return;
       int pos = FPosition;
       Scroll(scTrack, pos);
     }
@@ -365,17 +370,20 @@ void TcxScrollBar::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int 
 }
 
 void TcxScrollBar::CancelScroll() {
-  if (FState.PressedPart == sbpNone) return;
-  if (FState.PressedPart == sbpThumbnail) {
+  const TcxScrollBarPart pressed = FState.PressedPart;
+  if (pressed == sbpNone) return;
+  // Ended before the reports: a handler that hides or disables the bar
+  // cancels again, and that cancel finds nothing left to end.
+  FTimer->SetEnabled(false);
+  FState.PressedPart = sbpNone;
+  FState.HotPart = sbpNone;
+  if (pressed == sbpThumbnail) {
     // The drag ends where it tracked to: every move already stored its
     // position (the press point's is the one it began at). Reading the
     // thumb's pixel again would round to a position the user never reached.
     int pos = FPosition;
     Scroll(scPosition, pos);
   }
-  FTimer->SetEnabled(false);
-  FState.PressedPart = sbpNone;
-  FState.HotPart = sbpNone;
   int pos = FPosition;
   Scroll(scEndScroll, pos);
   FViewInfo->CalculateThumbnailRect();

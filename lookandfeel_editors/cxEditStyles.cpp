@@ -17,9 +17,6 @@ constexpr TcxContainerStyleValues kEditBaseOnlyValues =
     cxStyleValueBit(svButtonTransparency) | cxStyleValueBit(svPopupBorderStyle) | cxStyleValueBit(svGradientButtons) |
     cxStyleValueBit(svGradient) | cxStyleValueBit(svGradientDirection);
 
-// Controllers may chain; a chain that comes back is cut.
-constexpr int kMaxControllerChain = 64;
-
 TcxEditStyleController* gDefaultEditStyleController = nullptr;
 
 }  // namespace
@@ -48,12 +45,16 @@ TcxEditStyleController* TcxCustomEditStyle::ActiveStyleController() {
 }
 
 TcxCustomEditStyle* TcxCustomEditStyle::FindAssigned(TcxContainerStyleValue AValue) {
-  TcxCustomEditStyle* style = this;
-  for (int depth = 0; style && depth < kMaxControllerChain; ++depth) {
+  // The whole chain of controllers: setting a controller refuses one that
+  // would lead back, so the chain ends.
+  for (TcxCustomEditStyle* style = this; style;) {
     if (style->OwnAssigned(AValue)) return style;
     if (style->DirectAccessMode()) return nullptr;
     TcxStyleController* controller = style->TcxContainerStyle::ActiveStyleController();
-    style = controller ? dynamic_cast<TcxCustomEditStyle*>(controller->Styles().GetStyleByState(State())) : nullptr;
+    TcxCustomEditStyle* next =
+        controller ? dynamic_cast<TcxCustomEditStyle*>(controller->Styles().GetStyleByState(State())) : nullptr;
+    if (next == style) break;
+    style = next;
   }
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,7 @@ protected:
     FBar->OnScroll = [this](TObject*, TScrollCode ACode, int& APos) {
       Reports.push_back({ACode, APos});
       if (ScrollLimit >= 0 && APos > ScrollLimit) APos = ScrollLimit;
+      if (OnReport) OnReport(ACode);
     };
     FBar->OnChange = [this](TObject*) { ++Changes; };
   }
@@ -77,12 +79,19 @@ protected:
       if (r.Code == ACode && r.Pos == APos) return true;
     return false;
   }
+  int CountOf(TScrollCode ACode) const {
+    int count = 0;
+    for (const TScrollReport& r : Reports) count += r.Code == ACode;
+    return count;
+  }
 
   HWND FHost = nullptr;
   std::unique_ptr<TcxScrollBar> FBar;
   std::vector<TScrollReport> Reports;
   int Changes = 0;
   int ScrollLimit = -1;
+  // The program's own reaction to a report, after it is recorded.
+  std::function<void(TScrollCode)> OnReport;
 
 private:
   std::optional<testsupport::TUserHand> FHand;
@@ -418,31 +427,106 @@ TEST_F(ScrollBar, ThumbDraggedBackToItsPressPointReturnsToWhereItBegan) {
   }
 }
 
-// Another window takes the capture while the thumb is held; afterwards the
-// pointer passes over the bar with no button down.
-TEST_F(ScrollBar, ThumbPressEndsWhenAnotherWindowTakesTheCapture) {
+// Another window takes the capture while the thumb or an arrow is held:
+// after the press, or inside the report the press itself makes (a handler
+// that shows a window of its own). The press ends as a cancel ends it, once;
+// a held arrow repeats no more, and afterwards the pointer passes over the
+// bar with no button down.
+TEST_F(ScrollBar, PressEndsWhenAnotherWindowTakesTheCapture) {
   MakeTrack(200);
-  FBar->SetScrollParams(0, 99, 0, 10);
   ShowOnScreen();
   testsupport::TUserHand hand;
-  const int x = TrackStart() + 5;
-  testsupport::MoveMouseTo(Screen(x));
-  testsupport::MouseDown();
-  ASSERT_TRUE(FBar->MouseCapture());
-  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
-  Reports.clear();
+  const struct {
+    const char* Name;
+    TcxScrollBarPart Part;
+    bool InsideThePressReport;
+  } cases[] = {{"the thumb, after the press", sbpThumbnail, false},
+               {"the thumb, inside the press's scTrack", sbpThumbnail, true},
+               {"an arrow, after the press", sbpLineDown, false},
+               {"an arrow, inside the press's scLineDown", sbpLineDown, true}};
   HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  SetCapture(other);
-  EXPECT_EQ(sbpNone, FBar->State().PressedPart) << "the press ends with the capture";
-  EXPECT_TRUE(Reported(scPosition, 0));
-  EXPECT_TRUE(Reported(scEndScroll, 0));
-  testsupport::MouseUp();
-  ReleaseCapture();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool thumb = c.Part == sbpThumbnail;
+    FBar->SetScrollParams(0, 99, 0, 10);
+    Reports.clear();
+    bool taken = false;
+    OnReport = [&](TScrollCode ACode) {
+      if (c.InsideThePressReport && !taken && ACode == (thumb ? scTrack : scLineDown)) {
+        taken = true;
+        SetCapture(other);
+      }
+    };
+    const int x = thumb ? TrackStart() + 5 : FBar->Width() - 2;
+    Press(x);
+    if (!c.InsideThePressReport) {
+      ASSERT_TRUE(FBar->MouseCapture());
+      ASSERT_EQ(c.Part, FBar->State().PressedPart);
+      SetCapture(other);
+    }
+    const int at = thumb ? 0 : 1;
+    EXPECT_EQ(at, FBar->Position());
+    EXPECT_EQ(sbpNone, FBar->State().PressedPart) << "the press ends with the capture";
+    EXPECT_FALSE(FBar->Timer()->Enabled());
+    EXPECT_EQ(thumb ? 1 : 0, CountOf(scPosition));
+    EXPECT_EQ(1, CountOf(scEndScroll));
+    testsupport::PumpFor(cxScrollBarInitialRepeatPause + 200);
+    EXPECT_EQ(at, FBar->Position()) << "an arrow whose press ended repeats no more";
+    testsupport::MouseUp();
+    ReleaseCapture();
+    OnReport = nullptr;
+    Reports.clear();
+    testsupport::MoveMouseTo(Screen(TrackStart() + 105));
+    EXPECT_EQ(at, FBar->Position()) << "a hover with no button moves nothing";
+    EXPECT_TRUE(Reports.empty());
+  }
   DestroyWindow(other);
-  Reports.clear();
-  testsupport::MoveMouseTo(Screen(x + 100));
-  EXPECT_EQ(0, FBar->Position()) << "a hover with no button moves nothing";
-  EXPECT_TRUE(Reports.empty());
+}
+
+// The program hides or disables the bar inside a report of the thumb's drag,
+// which cancels the press again: when the release reports where the drag
+// ended, or when the drag's return outside the zone changes the position.
+// The drag ends once, and nothing is reported after its end.
+TEST_F(ScrollBar, ADragCancelledInsideItsOwnReportEndsOnceAndReportsNothingAfter) {
+  MakeTrack(200);
+  const auto hide = [](TcxScrollBar& bar) { bar.SetVisible(false); };
+  const auto disable = [](TcxScrollBar& bar) { bar.SetEnabled(false); };
+  const struct {
+    const char* Name;
+    void (*Act)(TcxScrollBar&);
+    bool AtTheReturn;  // else at the release's scPosition
+  } cases[] = {{"hidden at the release", hide, false},
+               {"disabled at the release", disable, false},
+               {"hidden at the return outside the zone", hide, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FBar->SetVisible(true);
+    FBar->SetEnabled(true);
+    FBar->SetScrollParams(0, 99, 0, 10);
+    const int x = TrackStart() + 5;
+    Press(x);
+    Move(x + 60);
+    ASSERT_EQ(30, FBar->Position());
+    Reports.clear();
+    if (c.AtTheReturn) {
+      FBar->OnChange = [&](TObject*) { c.Act(*FBar); };
+      Move(x + 60, 17 + 137);
+      EXPECT_EQ(0, FBar->Position());
+    } else {
+      OnReport = [&](TScrollCode ACode) {
+        if (ACode == scPosition) c.Act(*FBar);
+      };
+    }
+    Release(x + 60);
+    OnReport = nullptr;
+    FBar->OnChange = [this](TObject*) { ++Changes; };
+    EXPECT_EQ(1, CountOf(scPosition));
+    EXPECT_EQ(1, CountOf(scEndScroll));
+    ASSERT_FALSE(Reports.empty());
+    EXPECT_EQ(scEndScroll, Reports.back().Code) << "nothing after the end";
+    EXPECT_EQ(sbpNone, FBar->State().PressedPart);
+    EXPECT_EQ(c.AtTheReturn ? 0 : 30, FBar->Position());
+  }
 }
 
 // Ranges that reach the ends of the int type: a click on the arrow at the

@@ -3,10 +3,15 @@
 // and what is told down the chain afterwards gets to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "EditorsTest.h"
 #include "cxContainer.h"
 #include "cxEditStyles.h"
+#include "cxLookAndFeelPainters.h"
 #include "cxLookAndFeels.h"
 
 namespace laf_chains_test {
@@ -55,6 +60,119 @@ TEST(LookAndFeelChains, ALinkThatWouldCloseALoopIsIgnoredAndTheChainStillEnds) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Chain);
     c.Run();
+  }
+}
+
+class TChainTestSkin : public TcxStandardLookAndFeelPainter {
+public:
+  WideString LookAndFeelName() override { return L"ChainTestSkin"; }
+};
+
+// ALength look and feels, each the master of the next; AOwnValues: each
+// assigns every value, naming the test skin.
+std::vector<std::unique_ptr<TcxLookAndFeel>> LookAndFeelChain(int ALength, bool AOwnValues) {
+  std::vector<std::unique_ptr<TcxLookAndFeel>> chain;
+  for (int i = 0; i < ALength; ++i) {
+    chain.push_back(std::make_unique<TcxLookAndFeel>(nullptr));
+    if (!AOwnValues) continue;
+    chain.back()->SetKind(lfFlat);
+    chain.back()->SetNativeStyle(false);
+    chain.back()->SetSkinName(L"ChainTestSkin");
+  }
+  // Linked from the tail up, so that each link's master is still at the root.
+  for (std::size_t i = chain.size(); i-- > 1;) chain[i]->SetMasterLookAndFeel(chain[i - 1].get());
+  return chain;
+}
+
+// ALength controllers, each the controller of the next one's style.
+template <class T>
+std::vector<std::unique_ptr<T>> ControllerChain(int ALength) {
+  std::vector<std::unique_ptr<T>> chain;
+  for (int i = 0; i < ALength; ++i) chain.push_back(std::make_unique<T>(nullptr));
+  // Linked quietly from the tail up, then told from the head down: a link
+  // made below others would tell all of them again.
+  for (const auto& controller : chain) controller->Style()->BeginUpdate();
+  for (std::size_t i = chain.size(); i-- > 1;) chain[i]->Style()->SetStyleController(chain[i - 1].get());
+  for (const auto& controller : chain) controller->Style()->EndUpdate();
+  return chain;
+}
+
+template <class T>
+void FreeFromTheTail(std::vector<std::unique_ptr<T>>& AChain) {
+  while (!AChain.empty()) AChain.pop_back();
+}
+
+// A chain as long as a program likes to build: what is told at its head
+// reaches its end, each link hears it once, and the telling takes no call a
+// link (a long chain would end the process) nor a second notice a link (a
+// chain of twenty would take minutes).
+using LongChains = laf_editors_test::EditorsUnits;
+
+TEST_F(LongChains, WhatIsToldAtTheHeadReachesTheEndEachLinkOnce) {
+  struct TCase {
+    const char* Chain;
+    int Length;
+    // Builds the chain, counts in AHeard what each link hears of one change
+    // at its head, and checks what its tail reads.
+    std::function<void(int ALength, std::vector<int>& AHeard)> Run;
+  } cases[] = {
+      {"look-and-feel masters, the head's Kind set", 50000,
+       [](int length, std::vector<int>& heard) {
+         auto chain = LookAndFeelChain(length, false);
+         for (std::size_t i = 0; i < chain.size(); ++i)
+           chain[i]->OnChanged = [&heard, i](TcxLookAndFeel*, TcxLookAndFeelValues) { ++heard[i]; };
+         chain.front()->SetKind(lfOffice11);
+         EXPECT_EQ(lfOffice11, chain.back()->Kind());
+         FreeFromTheTail(chain);
+       }},
+      {"look-and-feel masters, the skin each names unregistered", 50000,
+       [](int length, std::vector<int>& heard) {
+         ASSERT_TRUE(cxLookAndFeelPaintersManager()->Register(std::make_unique<TChainTestSkin>()));
+         auto chain = LookAndFeelChain(length, true);
+         ASSERT_NE(nullptr, chain.back()->SkinPainter());
+         for (std::size_t i = 0; i < chain.size(); ++i)
+           chain[i]->OnChanged = [&heard, i](TcxLookAndFeel*, TcxLookAndFeelValues) { ++heard[i]; };
+         cxLookAndFeelPaintersManager()->Unregister(L"ChainTestSkin");
+         EXPECT_EQ(nullptr, chain.back()->SkinPainter());
+         FreeFromTheTail(chain);
+       }},
+      {"container style controllers, the head's BorderColor set", 12,
+       [](int length, std::vector<int>& heard) {
+         auto chain = ControllerChain<TcxStyleController>(length);
+         for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
+         chain.front()->Style()->SetBorderColor(clRed);
+         EXPECT_EQ(clRed, chain.back()->Style()->BorderColor());
+         FreeFromTheTail(chain);
+       }},
+      {"container style controllers, a long chain", 20000,
+       [](int length, std::vector<int>& heard) {
+         auto chain = ControllerChain<TcxStyleController>(length);
+         for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
+         chain.front()->Style()->SetBorderColor(clRed);
+         EXPECT_EQ(clRed, chain.back()->Style()->BorderColor());
+         FreeFromTheTail(chain);
+       }},
+      {"edit style controllers, the head's Gradient set", 100,
+       [](int length, std::vector<int>& heard) {
+         auto chain = ControllerChain<TcxEditStyleController>(length);
+         chain.front()->Style()->SetButtonStyle(btsFlat);
+         chain.front()->Style()->SetBorderColor(clRed);
+         for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
+         chain.front()->Style()->SetGradient(true);
+         TcxEditStyle* tail = chain.back()->Style();
+         EXPECT_TRUE(tail->Gradient());
+         EXPECT_EQ(btsFlat, tail->ButtonStyle());
+         EXPECT_TRUE(tail->IsValueAssigned(svButtonStyle));
+         EXPECT_EQ(clRed, tail->BorderColor());
+         FreeFromTheTail(chain);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Chain);
+    std::vector<int> heard(std::size_t(c.Length));
+    c.Run(c.Length, heard);
+    EXPECT_EQ(c.Length, std::count(heard.begin(), heard.end(), 1)) << "each link hears the change once";
+    EXPECT_EQ(0, std::count_if(heard.begin(), heard.end(), [](int n) { return n > 1; })) << "none more than once";
   }
 }
 

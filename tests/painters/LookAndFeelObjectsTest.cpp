@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tvk;
@@ -183,6 +184,29 @@ TEST_F(LookAndFeelObjects, AListenerLeavingMidWalkDoesNotMakeItSkipTheNext) {
   EXPECT_EQ(2, laf.ChangeListenerCount());
   laf.RemoveChangeListener(&b);
   laf.RemoveChangeListener(&c);
+}
+
+// A change walks the tree depth first: a look and feel below hears it before
+// the listeners after it, and each OnChanged comes after its own listeners.
+TEST_F(LookAndFeelObjects, AChangeWalksTheTreeDepthFirstEachOnChangedAfterItsListeners) {
+  std::vector<std::wstring> log;
+  TcxLookAndFeel a(nullptr), b(nullptr), c(nullptr), d(nullptr);
+  TRecordingLafListener x(log, L"x"), y(log, L"y");
+  b.SetMasterLookAndFeel(&a);
+  c.SetMasterLookAndFeel(&b);
+  b.AddChangeListener(&x);
+  a.AddChangeListener(&y);
+  d.SetMasterLookAndFeel(&a);
+  d.SetKind(lfFlat);  // assigned: hears nothing of a Kind
+  const std::pair<TcxLookAndFeel*, const wchar_t*> named[] = {{&a, L"A"}, {&b, L"B"}, {&c, L"C"}, {&d, L"D"}};
+  for (auto [laf, name] : named)
+    laf->OnChanged = [&log, name](TcxLookAndFeel*, TcxLookAndFeelValues AValues) {
+      log.push_back(std::wstring(name) + L" " + std::to_wstring(AValues));
+    };
+  a.SetKind(lfOffice11);
+  EXPECT_EQ((std::vector<std::wstring>{L"C 1", L"x 1", L"B 1", L"y 1", L"A 1"}), log);
+  b.RemoveChangeListener(&x);
+  a.RemoveChangeListener(&y);
 }
 
 TEST_F(LookAndFeelObjects, UnknownSkinNameFallsBackToTheKindsStyle) {
