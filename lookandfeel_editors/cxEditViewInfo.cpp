@@ -806,10 +806,10 @@ SIZE TcxCustomEditViewData::GetEditContentSize(TcxCanvas& ACanvas, const Variant
 void TcxCustomEditViewData::CalcConstantPartSize(TcxCanvas& ACanvas, const TcxEditSizeProperties&,
                                                  SIZE& AConstantPartSize, SIZE& MinContentSize,
                                                  TcxCustomEditViewInfo& AViewInfo) {
-  AConstantPartSize = SIZE{(AViewInfo.Bounds.right - AViewInfo.Bounds.left) -
-                               (AViewInfo.ClientRect.right - AViewInfo.ClientRect.left),
-                           (AViewInfo.Bounds.bottom - AViewInfo.Bounds.top) -
-                               (AViewInfo.ClientRect.bottom - AViewInfo.ClientRect.top)};
+  // From the margins, not Bounds less ClientRect: an editor narrower than its border and buttons
+  // has an empty client area, yet its constant part is all of them.
+  const RECT& margins = AViewInfo.ClientExtent;
+  AConstantPartSize = SIZE{margins.left + margins.right, margins.top + margins.bottom};
   MinContentSize = SIZE{0, 0};
   int height = 0;
   for (const auto& button : AViewInfo.ButtonsInfo) {
@@ -948,6 +948,9 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   AViewInfo.BorderExtent = GetBorderExtent();
   AViewInfo.BorderRect = Bounds;
   DeflateRectByMargins(AViewInfo.BorderRect, AViewInfo.BorderExtent);
+  // Smaller than its border, the editor has an empty inside at the border's top left, not an inverted one.
+  AViewInfo.BorderRect.right = std::max(AViewInfo.BorderRect.right, AViewInfo.BorderRect.left);
+  AViewInfo.BorderRect.bottom = std::max(AViewInfo.BorderRect.bottom, AViewInfo.BorderRect.top);
   AViewInfo.ShadowRect = AViewInfo.BorderRect;
   AViewInfo.HasContentOffsets = ContentOffset.left || ContentOffset.top || ContentOffset.right || ContentOffset.bottom;
   AViewInfo.BorderWidth = AViewInfo.Painter ? AViewInfo.Painter->GetContainerBorderWidth(AViewInfo.BorderStyle)
@@ -965,8 +968,11 @@ void TcxCustomEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABounds, P
   AViewInfo.AssignBackgroundColor(background);
 
   CalculateButtonsViewInfo(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  AViewInfo.ClientExtent = GetClientExtent(ACanvas, AViewInfo);
   AViewInfo.ClientRect = ABounds;
-  DeflateRectByMargins(AViewInfo.ClientRect, GetClientExtent(ACanvas, AViewInfo));
+  DeflateRectByMargins(AViewInfo.ClientRect, AViewInfo.ClientExtent);
+  AViewInfo.ClientRect.right = std::max(AViewInfo.ClientRect.right, AViewInfo.ClientRect.left);
+  AViewInfo.ClientRect.bottom = std::max(AViewInfo.ClientRect.bottom, AViewInfo.ClientRect.top);
   AViewInfo.InnerEditRect = AViewInfo.HasInnerEdit ? innerEditBounds : AViewInfo.ClientRect;
   AViewInfo.PopupBorderStyle = FStyle->PopupBorderStyle();
   if (AViewInfo.PopupBorderStyle == epbsDefault && Edit)

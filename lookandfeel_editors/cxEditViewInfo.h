@@ -170,6 +170,9 @@ public:
   std::function<void(TcxCustomEditViewInfo*, TcxCanvas&)> OnPaint;
 
   RECT BorderExtent{};
+  // What the border, buttons and bars take from Bounds on each side: ClientRect's margins as laid
+  // out, whole even where an editor narrower than them keeps ClientRect empty.
+  RECT ClientExtent{};
   std::vector<std::unique_ptr<TcxEditButtonViewInfo>> ButtonsInfo;
   // The editor the view info belongs to (null for a windowless paint).
   TcxEditPropertiesHost* Edit = nullptr;

@@ -760,6 +760,9 @@ void TcxCustomTextEditViewData::Calculate(TcxCanvas& ACanvas, const RECT& ABound
     if (RectHeight(info.TextRect) < rowHeight)
       info.TextRect.bottom = std::min(info.ClientRect.bottom, info.TextRect.top + rowHeight);
   }
+  // A client area narrower than the text's offsets leaves no room for text, not an inverted one.
+  info.TextRect.right = std::max(info.TextRect.right, info.TextRect.left);
+  info.TextRect.bottom = std::max(info.TextRect.bottom, info.TextRect.top);
   info.MaxLineCount = GetMaxLineCount();
   info.TextOutData.Initialized = false;
   PrepareDrawTextFlags(ACanvas, info);

@@ -1944,8 +1944,9 @@ void TCustomdxTreeList::LayoutBandsAndHeaders(TdxGridDrawInfo& info) {
     if (fixedRight != -1) info.FixedBandPrevRightIndex = i;
   }
   if (fixedRight != -1) {
-    RECT band{info.FixedBandRightRect.left + FFixedBandLineWidth, info.BandRect.top, info.FixedBandRightRect.right,
-              info.BandRect.bottom};
+    // As at the left: the line comes off the band only as far as the band is wide.
+    RECT band{std::min<LONG>(info.FixedBandRightRect.left + FFixedBandLineWidth, info.FixedBandRightRect.right),
+              info.BandRect.top, info.FixedBandRightRect.right, info.BandRect.bottom};
     RECT clip = band;
     clip.right = info.BandRect.right;
     info.BandsInfo.push_back({fixedRight, band, clip});

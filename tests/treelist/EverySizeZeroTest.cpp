@@ -10,16 +10,18 @@ namespace {
 
 using namespace tvk;
 
-// Two bands, the first fixed at the left, a column in each, three levels of nodes.
+// Three bands, the first fixed at the left and the last at the right, a column in each, three
+// levels of nodes.
 TdxTreeList* MakeZeroSizedTree(TForm& form) {
   auto* tree = CreateComponent<TdxTreeList>(&form);
   tree->SetParent(&form);
   tree->SetBounds(8, 8, 300, 200);
-  while (tree->Bands().Count() < 2) tree->Bands().Add();
+  while (tree->Bands().Count() < 3) tree->Bands().Add();
   tree->Bands().GetItem(0)->SetFixed(bfLeft);
-  for (int band = 0; band < 2; ++band) {
+  tree->Bands().GetItem(2)->SetFixed(bfRight);
+  for (int band = 0; band < 3; ++band) {
     TdxTreeListColumn* column = tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), &form);
-    column->SetCaption(band == 0 ? L"Pin" : L"Net");
+    column->SetCaption(band == 0 ? L"Pin" : band == 1 ? L"Net" : L"Port");
     column->SetBandIndex(band);
   }
   tree->SetShowBands(true);
