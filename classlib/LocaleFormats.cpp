@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,15 +69,57 @@ TDecimalDigits SignificantDigits(long double value, int count) {
 
 WideString Widen(const std::string& s) { return WideString(s.begin(), s.end()); }
 
-// |Value| with Decimals decimals as "int.frac" (no sign, "." separator), all
-// the integer digits however many (1e308 has 309).
-std::string FixedDigits(long double value, int decimals) {
-  const long double magnitude = std::fabs(value);
+// Whether |Value| lies exactly halfway between two numbers of Decimals decimals:
+// 2 * Value * 10^Decimals is an odd integer, which for Value = m * 2^e with m odd
+// holds exactly when e = -(Decimals + 1).
+bool IsExactHalf(long double magnitude, int decimals) {
+  if (magnitude == 0 || !std::isfinite(magnitude)) return false;
+  int exponent = 0;
+  const long double fraction = std::frexp(magnitude, &exponent);
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  exponent -= 64;
+  while ((mantissa & 1u) == 0) {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  return exponent == -(decimals + 1);
+}
+
+// Adds one to the last digit of a "int.frac" text, carrying to the left.
+void IncrementLastDigit(std::string& text) {
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (text[i] == '.') continue;
+    if (text[i] != '9') {
+      ++text[i];
+      return;
+    }
+    text[i] = '0';
+  }
+  text.insert(text.begin(), '1');
+}
+
+std::string PrintFixed(long double magnitude, int decimals) {
   const int n = __mingw_snprintf(nullptr, 0, "%.*Lf", decimals, magnitude);
   if (n < 0) return std::string();
   std::string text(static_cast<std::size_t>(n) + 1, '\0');
   __mingw_snprintf(text.data(), text.size(), "%.*Lf", decimals, magnitude);
   text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+// |Value| with Decimals decimals as "int.frac" (no sign, "." separator), all
+// the integer digits however many (1e308 has 309). An amount exactly halfway
+// rounds away from zero (2.5 gives 3, 0.125 gives 0.13), as money is rounded;
+// the C library would round it to even.
+std::string FixedDigits(long double value, int decimals) {
+  const long double magnitude = std::fabs(value);
+  if (!IsExactHalf(magnitude, decimals)) return PrintFixed(magnitude, decimals);
+  // One decimal more shows the value exactly, its last digit the 5.
+  std::string text = PrintFixed(magnitude, decimals + 1);
+  if (text.empty()) return text;
+  text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  IncrementLastDigit(text);
   return text;
 }
 

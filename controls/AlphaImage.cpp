@@ -288,7 +288,13 @@ void TAlphaBitmap::SetImage(HBITMAP handle, int width, bool isAlpha, void* bits,
 }
 
 void TAlphaBitmap::CopyImage() {
-  if (!FImage->FHandle) return;
+  if (!FImage->FHandle) {
+    // No pixels to copy, but the record (its flag) may be another bitmap's: one of its own.
+    auto own = std::make_shared<TAlphaBitmapImage>(nullptr, nullptr, Width(), Height());
+    own->FMonochrome = FImage->FMonochrome;
+    FImage = std::move(own);
+    return;
+  }
   GdiFlush();
   TAlphaImageData copy = NewSection(Width(), Height(), 0);
   std::memcpy(copy.Bits, FImage->FBits, PixelCount(Width(), Height()) * 4);

@@ -552,6 +552,16 @@ void TXPDXCustomComboBox::Click() {
 
 // ---- Messages
 
+void TXPDXCustomComboBox::WndProc(TMessage& message) {
+  const bool release = message.Msg == WM_LBUTTONUP;
+  // The press that closed the list ends here: a click of the main button it
+  // brought has had the mark by now; a press that brought none (on the text,
+  // on the second button, dragged off the button) leaves none to swallow the
+  // next click.
+  TFinally endOfPress([this, release] { if (release) Flag1 = false; }, this);
+  TXPDXCustomButtonEdit::WndProc(message);
+}
+
 void TXPDXCustomComboBox::WMSetFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (IsListStyle()) Invalidate();

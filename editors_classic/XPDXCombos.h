@@ -161,6 +161,7 @@ protected:
   void KeyPress(wchar_t& key) override;
   // The wheel steps the value rather than scrolling the host.
   bool IsMouseWheelHandled() override { return true; }
+  void WndProc(TMessage& message) override;
   TVK_MESSAGES();
   void WMSetFocus(TMessage& message);
   void WMKillFocus(TMessage& message);

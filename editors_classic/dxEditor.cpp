@@ -8,6 +8,7 @@
 #include <windowsx.h>
 #include <vector>
 #include <array>
+#include <cstdint>
 
 namespace tvk {
 
@@ -298,6 +299,16 @@ WideString TdxInplaceTextEdit::SelText() {
 void TdxInplaceTextEdit::SetSelText(const WideString& text) {
   if (HandleAllocated()) SendMessageW(Handle(), EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
+
+void TdxInplaceTextEdit::SetSelectionLength(int value) {
+  if (!HandleAllocated()) return;
+  CHARRANGE r;
+  GetSelection(r);
+  const std::int64_t end = std::clamp<std::int64_t>(std::int64_t(r.cpMin) + value, 0, GetTextLenEx());
+  SetSelection(r.cpMin, int(end));
+}
+
+void TdxInplaceTextEdit::SetSelTextBuf(const wchar_t* buffer) { SetSelText(buffer ? buffer : L""); }
 
 int TdxInplaceTextEdit::GetSelTextBuf(wchar_t* buffer, int bufSize) {
   if (!buffer || bufSize <= 0) return 0;

@@ -98,6 +98,12 @@ public:
   int SelLength();
   WideString SelText();
   void SetSelText(const WideString& text);
+  // A caret at Value, nothing selected.
+  virtual void SetSelectionStart(int value) { SetSelection(value, value); }
+  // The selection keeps its start and ends Value characters on, within the text.
+  virtual void SetSelectionLength(int value);
+  // Replaces the selection with the null-terminated Buffer (none: an empty text).
+  void SetSelTextBuf(const wchar_t* buffer);
   // Copies at most BufSize - 1 characters of the selection and the terminating null; answers the count copied.
   int GetSelTextBuf(wchar_t* buffer, int bufSize);
   void ClearUndo();

@@ -121,7 +121,7 @@ TdxInspectorNode* TdxInspectorNode::InsertChild(TdxInspectorNode* beforeNode) {
   auto at = beforeNode && beforeNode->FParent == this ? FList->begin() + beforeNode->Index() : FList->end();
   node->FIndexHint = int(at - FList->begin());
   FList->insert(at, node);
-  FOwner->NodeAdded(node);
+  FOwner->FinishAdding(node);
   return node;
 }
 
@@ -325,8 +325,19 @@ TdxInspectorNode* TCustomdxInspector::Insert(TdxInspectorNode* beforeNode) {
   auto at = ours ? FNodeList.begin() + beforeNode->Index() : FNodeList.end();
   node->FIndexHint = int(at - FNodeList.begin());
   FNodeList.insert(at, node);
-  NodeAdded(node);
+  FinishAdding(node);
   return node;
+}
+
+// A node whose adding fails (its row cannot be made) leaves the tree again: the
+// caller hears the error and the tree is as it was.
+void TCustomdxInspector::FinishAdding(TdxInspectorNode* node) {
+  try {
+    NodeAdded(node);
+  } catch (...) {
+    delete node;
+    throw;
+  }
 }
 
 void TCustomdxInspector::ClearNodes() {

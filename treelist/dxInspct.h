@@ -486,6 +486,8 @@ protected:
   void ForgetDragNode() { FDragNode = nullptr; }
   // The teardown that reaches the virtuals: a descendant calls it first in its destructor.
   void DestroyNodes();
+  // NodeAdded for a node just placed; a node whose adding raises is freed again.
+  void FinishAdding(TdxInspectorNode* node);
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   void CreateParams(TCreateParams& params) override;

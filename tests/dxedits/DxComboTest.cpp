@@ -9,6 +9,8 @@
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
+#include <functional>
+
 using namespace tvk;
 namespace dxedits_test {
 
@@ -449,6 +451,55 @@ TEST_F(DxCombo, ARightPressBesideTheListClosesItAndTheNextClickOpens) {
     EXPECT_TRUE(combo->DroppedDown()) << "the next click opens";
     combo->SetDroppedDown(false);
   }
+}
+
+// A press on the combo that closes its open list but brings no click of the
+// main button (on the text, on the second button, or on the button and
+// dragged off it) leaves nothing behind: the next click on the button opens
+// the list.
+TEST_F(DxCombo, APressThatClosesTheListWithoutAButtonClickLeavesTheNextClickToOpen) {
+  auto* combo = MakeCombo({L"one", L"two"});
+  combo->SetShowButton2(true);
+  int secondClicks = 0;
+  combo->OnButton2Click = [&](TObject*) { ++secondClicks; };
+  RECT text;
+  combo->GetTextRect(text);
+  const POINT onText = combo->ClientToScreen(POINT{text.left + 5, (text.top + text.bottom) / 2});
+  const auto middle = [&](TXPDXEditButton& button) {
+    return combo->ClientToScreen(POINT{button.Left() + button.Width() / 2, button.Top() + button.Height() / 2});
+  };
+  const POINT onButton = middle(combo->Button()), onSecond = middle(combo->Button2());
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  MapWindowPoints(form->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const POINT away{client.left + 600, client.top + 150};
+  const struct {
+    const char* Name;
+    std::function<void()> Press;
+  } presses[] = {
+      {"a click on the text", [&] { testsupport::ClickAt(onText); }},
+      {"a click on the second button", [&] { testsupport::ClickAt(onSecond); }},
+      {"a press on the button let go away from it", [&] {
+         testsupport::MoveMouseTo(onButton);
+         testsupport::MouseDown();
+         testsupport::MoveMouseTo(away);
+         testsupport::MouseUp();
+       }},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.Name);
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(onButton);
+    ASSERT_TRUE(combo->DroppedDown());
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    press.Press();
+    EXPECT_FALSE(combo->DroppedDown()) << "the press closes the list";
+    testsupport::PumpFor(GetDoubleClickTime() + 100);
+    testsupport::ClickAt(onButton);
+    EXPECT_TRUE(combo->DroppedDown()) << "the next click on the button opens it";
+    combo->SetDroppedDown(false);
+  }
+  EXPECT_EQ(1, secondClicks);
 }
 
 // The user's quick second click on the face of a drop-down list closes the

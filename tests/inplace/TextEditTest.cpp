@@ -133,6 +133,41 @@ TEST_F(TextEdit, SelectedTextIsCopiedOutWithinTheBuffer) {
   EXPECT_EQ(L"e-on", Edit->GetEditValue());
 }
 
+// The setters behind SelStart and SelLength on "epsilon", from a selection of
+// "psi": a start is a caret there; a length keeps the start and stays within
+// the text, however large.
+TEST_F(TextEdit, SelectionStartAndLengthSettersMoveTheSelectionWithinTheText) {
+  Host->EditCell(4);
+  ASSERT_EQ(L"epsilon", Edit->GetEditValue());
+  const struct {
+    const char* Name;
+    void (TdxInplaceTextEdit::*Set)(int);
+    int Value;
+    int Start, Length;
+  } cases[] = {
+      {"start", &TdxInplaceTextEdit::SetSelectionStart, 2, 2, 0},
+      {"start past the end", &TdxInplaceTextEdit::SetSelectionStart, 50, 7, 0},
+      {"length", &TdxInplaceTextEdit::SetSelectionLength, 4, 1, 4},
+      {"length 0", &TdxInplaceTextEdit::SetSelectionLength, 0, 1, 0},
+      {"length past the end", &TdxInplaceTextEdit::SetSelectionLength, 10, 1, 6},
+      {"the largest length", &TdxInplaceTextEdit::SetSelectionLength, 0x7FFFFFFF, 1, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetSelection(1, 4);
+    (Edit->*c.Set)(c.Value);
+    EXPECT_EQ(c.Start, Edit->SelStart());
+    EXPECT_EQ(c.Length, Edit->SelLength());
+  }
+  // The buffer form replaces the selection as SetSelText does; no buffer takes it away.
+  Edit->SetSelection(1, 4);
+  Edit->SetSelTextBuf(L"-+");
+  EXPECT_EQ(L"e-+lon", Edit->GetEditValue());
+  Edit->SetSelection(0, 1);
+  Edit->SetSelTextBuf(nullptr);
+  EXPECT_EQ(L"-+lon", Edit->GetEditValue());
+}
+
 TEST_F(TextEdit, PasswordEditorHidesItsCharacters) {
   Edit->SetPasswordChar(L'*');
   Host->EditCell(0);

@@ -4,6 +4,9 @@
 
 #include "dxEditor.h"
 
+#include <functional>
+#include <string>
+
 namespace inspector_test {
 namespace {
 
@@ -101,6 +104,51 @@ TEST_F(RowsFixture, NodesAndRowsMakeEachOtherOnce) {
   TdxInspectorRow* own = Insp->CreateDefaultRow(tvk::ComponentClassOf<TdxInspectorTextRow>());
   EXPECT_EQ(Insp, own->Owner());
   EXPECT_TRUE(own->Name().empty());
+}
+
+// A node whose row cannot be made (a class that is no row) raises out of the
+// call and leaves the tree, the rows and the default class as they were, at
+// the top level and as a first or a further child alike.
+TEST_F(RowsFixture, ANodeWhoseRowCannotBeMadeLeavesTheTreeAsItWas) {
+  TdxInspectorTextRow* parent = Text(L"parent");
+  TdxInspectorTextRow* other = Text(L"other");
+  const tvk::TComponentClass notARow = tvk::ComponentClassOf<tvk::TComponent>();
+  auto* parentNode = static_cast<tvk::TdxInspectorRowNode*>(parent->Node());
+  struct Row {
+    const char* Name;
+    std::function<void()> Call;
+    bool FirstChild = false;  // the parent gets a child first
+  };
+  const Row rows[] = {
+      {"AddEx", [&] { Insp->AddEx(notARow); }},
+      {"InsertEx", [&] { Insp->InsertEx(other->Node(), notARow); }},
+      {"Add with a default class that is no row", [&] {
+         Insp->SetDefaultRowClass(notARow);
+         tvk::TFinally back([&] { Insp->SetDefaultRowClass(nullptr); }, Insp);
+         Insp->Add();
+       }},
+      {"a first child", [&] { parentNode->AddChildEx(notARow); }},
+      {"a further child", [&] { parentNode->InsertChildEx(parentNode->Items(0), notARow); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    if (row.FirstChild) parentNode->AddChild();
+    const std::vector<std::wstring> top = Order(), children = Order(parentNode);
+    const int rowCount = Insp->TotalRowCount();
+    tvk::TdxInspectorNode* focused = Insp->FocusedNode();
+    EXPECT_THROW(row.Call(), tvk::EInvalidCast);
+    EXPECT_EQ(rowCount, Insp->TotalRowCount());
+    EXPECT_EQ(top, Order());
+    EXPECT_EQ(children, Order(parentNode));
+    EXPECT_EQ(children.empty(), !parentNode->HasChildren());
+    EXPECT_EQ(focused, Insp->FocusedNode());
+    EXPECT_EQ(nullptr, Insp->DefaultRowClass());
+  }
+  // What is left paints and takes a new node as before.
+  RedrawWindow(Insp->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_NE(nullptr, static_cast<tvk::TdxInspectorRowNode*>(Insp->Add())->Row());
+  EXPECT_EQ(3, Insp->Count());
+  EXPECT_EQ(0, Errors);
 }
 
 TEST_F(RowsFixture, HidingHidesTheSubtreeAndShowingAppendsAtTheTop) {

@@ -194,6 +194,20 @@ TEST(AlphaBitmap, ASharedImageIsMadePrivateBeforeAnyChange) {
   EXPECT_EQ(0xFFu, grey >> 24);
   EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF);
   EXPECT_GT(int(grey & 0xFF), 128);
+  EXPECT_FALSE(a.Monochrome());
+  // An image without pixels is no less its own: the flag set on either stays there.
+  TAlphaBitmap empty, copy;
+  copy.Assign(empty);
+  copy.SetMonochrome(true);
+  EXPECT_TRUE(copy.Monochrome());
+  EXPECT_FALSE(empty.Monochrome());
+  TAlphaBitmap other;
+  other.Assign(copy);
+  copy.SetMonochrome(false);
+  EXPECT_TRUE(other.Monochrome()) << "the copy took the flag with it";
+  empty.Assign(other);
+  empty.SetMonochrome(false);
+  EXPECT_TRUE(other.Monochrome());
 }
 
 TEST(AlphaBitmap, TheHandleSetterTakesSizeAndPixelsFromTheSection) {

@@ -54,6 +54,11 @@ TEST_F(Currency, DisplayUsesTheLocaleCurrencyPatternAndTheNullString) {
   Open(L"-1234.5");
   EXPECT_EQ(L"-$1,234.50", Edit->GetDisplayValue(true));
   EXPECT_EQ(L"-$1,234.50", Edit->CreateViewData(false)->Data);
+  // A cent exactly halfway goes up, as money is rounded.
+  Open(L"0.125");
+  EXPECT_EQ(L"$0.13", Edit->GetDisplayValue(true));
+  Open(L"-1.015");  // a little below the half in binary: the nearer cent
+  EXPECT_EQ(L"-$1.01", Edit->GetDisplayValue(true));
   // The largest amounts paint their digits, never "$0".
   Edit->SetEditValue(L"1E308");
   const WideString large = VarToStr(Edit->CreateViewData(false)->Data);

@@ -193,6 +193,32 @@ TEST(LocaleNumbers, PatternsWithSectionsOptionalDigitsAndLiterals) {
   EXPECT_THROW(StrToFloat(L"", us), EConvertError);
 }
 
+// A value exactly halfway between two texts of the pattern's decimals goes away
+// from zero; any other goes to the nearer one (a decimal that binary cannot hold,
+// such as 1.005, lies a little below or above its half).
+TEST(LocaleNumbers, ExactHalvesRoundAwayFromZeroOthersToTheNearest) {
+  const TFormatSettings us = Settings();
+  struct Row {
+    const wchar_t* Pattern;
+    long double Value;
+    const wchar_t* Text;
+  };
+  const Row rows[] = {
+      {L"0", 2.5L, L"3"},          {L"0", 3.5L, L"4"},          {L"0", -2.5L, L"-3"},
+      {L"0", 0.5L, L"1"},          {L"0", -0.5L, L"-1"},        {L"0.00", 0.125L, L"0.13"},
+      {L"0.00", 0.375L, L"0.38"},  {L"#,##0", 999.5L, L"1,000"}, {L"0.00", 9.995, L"9.99"},
+      {L"0.00", 1.005, L"1.00"},   {L"0.00", 2.345, L"2.35"},   {L"0", 2.4999L, L"2"},
+      {L"0.#", 0.25L, L"0.3"},     {L"0;(0)", -0.5L, L"(1)"},   {L"0.0", -0.04L, L"0.0"},
+      {L"0.000000000000000000000000000000", 0x1p-31L, L"0.000000000465661287307739257813"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(row.Text, FormatFloat(row.Pattern, row.Value, us)) << UTF8Encode(row.Pattern) << " " << double(row.Value);
+  // Fixed notation alike.
+  EXPECT_EQ(L"3", FloatToStrF(2.5L, TFloatFormat::ffFixed, 15, 0, us));
+  EXPECT_EQ(L"-0.13", FloatToStrF(-0.125L, TFloatFormat::ffFixed, 15, 2, us));
+  EXPECT_EQ(L"1.50", FloatToStrF(1.5L, TFloatFormat::ffFixed, 15, 2, us));
+}
+
 TEST(LocaleDates, FormattingAndReadingTimes) {
   const TFormatSettings us = Settings();
   const TDateTime moment = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
