@@ -290,7 +290,10 @@ WideString DateTimeTextOf(const Variant& AValue, double ADateTime) {
       const double value = ReadExtendedFrom(AStream);                                           \
       std::memcpy(ABuffer, &value, sizeof value);                                               \
     } else {                                                                                    \
-      AStream.ReadBuffer(ABuffer, sizeof(T));                                                   \
+      /* A stream that ends early raises part way: the value stays whole. */                    \
+      T value;                                                                                  \
+      AStream.ReadBuffer(&value, sizeof value);                                                 \
+      std::memcpy(ABuffer, &value, sizeof value);                                               \
     }                                                                                           \
   }                                                                                             \
   void Name::WriteValueTo(void* ABuffer, TStream& AStream) const {                              \

@@ -629,17 +629,33 @@ void TcxCustomTabControlProperties::DoPrepareTabCanvasFont(TcxTab* ATab, TcxCanv
 
 void TcxCustomTabControlProperties::CloseActiveTab() { CloseTab(FTabIndex); }
 
+// A tab followed through its destroy notice: a tab made later at its address is another tab.
+struct TcxCustomTabControlProperties::TClosingTab {
+  explicit TClosingTab(TcxTab* ATab) : Tab(ATab) {
+    Tab->DestroyHandlers().Add(EventHandlerOf<&TClosingTab::TabDestroyed>(this));
+  }
+  ~TClosingTab() {
+    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TClosingTab::TabDestroyed>(this));
+  }
+  TClosingTab(const TClosingTab&) = delete;
+  TClosingTab& operator=(const TClosingTab&) = delete;
+  void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
+  TcxTab* Tab;  // null once destroyed
+};
+
 void TcxCustomTabControlProperties::CloseTab(int AIndex) {
   TcxTab* tab = FTabs->Tabs(AIndex);
-  if (tab == FClosingTab) return;
+  if (FClosingTab && tab == FClosingTab->Tab) return;
+  TClosingTab asked(tab);
   bool allowed;
   {
-    TValueScope<TcxTab*> closing(FClosingTab, tab);
+    TValueScope<TClosingTab*> closing(FClosingTab, &asked);
     allowed = CanCloseTab(AIndex);
   }
   // The handler may have moved or deleted tabs: the tab asked about closes, if it is still there.
-  const int index = FTabs->IndexOfTab(tab);
-  if (allowed && index >= 0) DeleteTab(index);
+  if (!allowed || !asked.Tab) return;
+  const int index = FTabs->IndexOfTab(asked.Tab);
+  if (index >= 0) DeleteTab(index);
 }
 
 int TcxCustomTabControlProperties::AddNewTab() { return FTabs->Add(WideString()); }

@@ -529,8 +529,10 @@ private:
   int FTabIndex = -1;
   // While OnChanging is asked: a change the handler makes itself is not asked again.
   bool FAskingTabChange = false;
-  // The tab whose closing OnCanClose is asked about: a close of it from there waits for the answer.
-  TcxTab* FClosingTab = nullptr;
+  // The tab whose closing OnCanClose is asked about, watched while the handler runs: a close of it
+  // from there waits for the answer; once it is gone, no tab is it.
+  struct TClosingTab;
+  TClosingTab* FClosingTab = nullptr;
   // While OnNewTabButtonClick is asked: a click of the button from there waits for the answer.
   bool FAskingNewTab = false;
   TcxTabPosition FTabPosition = tpTop;

@@ -109,32 +109,44 @@ TEST(ValueTypeValidity, CastsInPlaceOrRefuses) {
   EXPECT_EQ(varUString, text.Type());
 }
 
-TEST(ValueTypeStreams, EveryKindReadsBackWhatItWrote) {
-  struct TCase {
-    TcxValueTypeClass Kind;
-    Variant Value;
-    std::size_t Bytes;  // written by the kind alone (0: not checked)
-  };
-  const TCase cases[] = {
-      {TcxStringValueType::Class(), Variant(L"h\x00e9llo"), 0},
-      {TcxWideStringValueType::Class(), Variant(L"\x4E2D"), 4 + 2},
-      {TcxSmallintValueType::Class(), Variant(int32_t(-300)), 2},
-      {TcxIntegerValueType::Class(), Variant(int32_t(-2147483647 - 1)), 4},
-      {TcxWordValueType::Class(), Variant(int32_t(65535)), 2},
-      {TcxBooleanValueType::Class(), Variant(true), 1},
-      {TcxFloatValueType::Class(), Variant(0.1), 10},
-      {TcxCurrencyValueType::Class(), VarAsType(Variant(1.2345), varCurrency), 8},
-      {TcxDateTimeValueType::Class(), VarFromDateTime(45000.5), 8},
-      {TcxLargeIntValueType::Class(), Variant(int64_t(1) << 50), 8},
+namespace {
+
+// A value of every kind, and another to find in its buffer when a read fails.
+struct TStreamCase {
+  TcxValueTypeClass Kind;
+  Variant Value;
+  std::size_t Bytes;  // written by the kind alone (0: not checked)
+  Variant Other;
+};
+
+std::vector<TStreamCase> StreamCases() {
+  return {
+      {TcxStringValueType::Class(), Variant(L"h\x00e9llo"), 0, Variant(L"old")},
+      {TcxWideStringValueType::Class(), Variant(L"\x4E2D"), 4 + 2, Variant(L"old")},
+      {TcxSmallintValueType::Class(), Variant(int32_t(-300)), 2, Variant(int32_t(0x1111))},
+      {TcxIntegerValueType::Class(), Variant(int32_t(-2147483647 - 1)), 4, Variant(int32_t(0x11111111))},
+      {TcxWordValueType::Class(), Variant(int32_t(65535)), 2, Variant(int32_t(0x1111))},
+      {TcxBooleanValueType::Class(), Variant(true), 1, Variant(false)},
+      {TcxFloatValueType::Class(), Variant(0.1), 10, Variant(1.5)},
+      {TcxCurrencyValueType::Class(), VarAsType(Variant(1.2345), varCurrency), 8, VarAsType(Variant(7.0), varCurrency)},
+      {TcxDateTimeValueType::Class(), VarFromDateTime(45000.5), 8, VarFromDateTime(40000.0)},
+      {TcxLargeIntValueType::Class(), Variant(int64_t(1) << 50), 8, Variant(int64_t(0x1111111111111111LL))},
       // A BCD number goes as its text: digits a double would lose.
-      {TcxFMTBcdValueType::Class(), VarFMTBcdCreate(StrToBcd(L"-12345678901234567890.125")), 1 + 1 + 25},
+      {TcxFMTBcdValueType::Class(), VarFMTBcdCreate(StrToBcd(L"-12345678901234567890.125")), 1 + 1 + 25,
+       VarFMTBcdCreate(StrToBcd(L"7.5"))},
       // A time stamp as a date: tag and double.
-      {TcxSQLTimeStampValueType::Class(), VarSQLTimeStampCreate({2024, 2, 29, 23, 59, 58, 250}), 1 + 8},
-      {TcxVariantValueType::Class(), Variant(int32_t(40000)), 5},
-      {TcxBLOBValueType::Class(), Variant::FromAnsi(std::string("\0\x01\xFF", 3)), 4 + 3},
+      {TcxSQLTimeStampValueType::Class(), VarSQLTimeStampCreate({2024, 2, 29, 23, 59, 58, 250}), 1 + 8,
+       VarSQLTimeStampCreate({2000, 1, 1, 0, 0, 0, 0})},
+      {TcxVariantValueType::Class(), Variant(int32_t(40000)), 5, Variant(L"old")},
+      {TcxBLOBValueType::Class(), Variant::FromAnsi(std::string("\0\x01\xFF", 3)), 4 + 3, Variant::FromAnsi("old")},
   };
+}
+
+}  // namespace
+
+TEST(ValueTypeStreams, EveryKindReadsBackWhatItWrote) {
   for (bool wide : {false, true}) {
-    for (const TCase& c : cases) {
+    for (const TStreamCase& c : StreamCases()) {
       SCOPED_TRACE(c.Kind->Caption());
       TValueBuffer out(c.Kind), in(c.Kind);
       c.Kind->StoreValue(out.Data(), c.Value);
@@ -175,6 +187,35 @@ TEST(ValueTypeStreams, EveryKindReadsBackWhatItWrote) {
   TcxValueType::Class()->ReleaseTextBuffer(&again);
   EXPECT_EQ(nullptr, cell);
   EXPECT_EQ(L"", TcxValueType::Class()->LoadText(&cell));
+}
+
+// Every cut of every kind's stream form: the read raises the stream's error and
+// the buffer keeps the value it had, never part old and part new.
+TEST(ValueTypeStreams, AStreamEndingEarlyRaisesAndLeavesTheValueWhole) {
+  for (bool wide : {false, true}) {
+    for (const TStreamCase& c : StreamCases()) {
+      TValueBuffer out(c.Kind), old(c.Kind);
+      c.Kind->StoreValue(out.Data(), c.Value);
+      c.Kind->StoreValue(old.Data(), c.Other);
+      TMemoryStream whole;
+      whole.SetWideText(wide);
+      c.Kind->WriteValueTo(out.Data(), whole);
+      const std::vector<uint8_t> bytes = whole.Bytes();
+      for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << c.Kind->Caption() << " cut to " << cut << " of " << bytes.size()
+                                        << " bytes, wide " << wide);
+        TMemoryStream part;
+        part.SetWideText(wide);
+        part.WriteBuffer(bytes.data(), cut);
+        part.SetPosition(0);
+        TValueBuffer in(c.Kind);
+        c.Kind->StoreValue(in.Data(), c.Other);
+        EXPECT_THROW(c.Kind->ReadValueFrom(in.Data(), part), EReadError);
+        const WideString now = VarToStr(c.Kind->GetValue(in.Data()));
+        EXPECT_EQ(0, c.Kind->CompareStored(old.Data(), in.Data())) << "now " << std::string(now.begin(), now.end());
+      }
+    }
+  }
 }
 
 TEST(ValueTypeRecords, BcdAndTimeStampKindsOrderTheirRecords) {

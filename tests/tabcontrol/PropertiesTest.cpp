@@ -210,6 +210,34 @@ TEST_F(TabControl, CloseRulesAndAnActiveTablessClose) {
   EXPECT_THROW(p.CloseActiveTab(), Exception);  // -1 fails in the collection
 }
 
+// The handler asked about a tab deletes it, perhaps putting a new tab in its place (which may
+// come at the freed tab's address): the close that follows closes nothing.
+TEST_F(TabControl, ACloseClosesOnlyTheTabItAskedAbout) {
+  struct TRow {
+    bool Replace;
+    std::vector<std::wstring> After;
+  };
+  const TRow rows[] = {{true, {L"T0", L"new", L"T2"}}, {false, {L"T0", L"T2"}}};
+  for (const TRow& row : rows)
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(testing::Message() << "replace " << row.Replace << ", round " << round);
+      TTabOwner& owner = Owner({50, 60, 70});
+      TcxCustomTabControlProperties& p = owner.Properties();
+      int asked = 0;
+      p.OnCanClose = [&](TObject*, int AIndex, bool& ACanClose) {
+        ++asked;
+        p.Tabs().Delete(AIndex);
+        if (row.Replace) p.Tabs().Insert(AIndex, L"new");
+        ACanClose = true;
+      };
+      p.CloseTab(1);
+      EXPECT_EQ(1, asked);
+      std::vector<std::wstring> after;
+      for (int i = 0; i < p.Tabs().Count(); ++i) after.push_back(p.Tabs()[i]);
+      EXPECT_EQ(row.After, after);
+    }
+}
+
 TEST_F(TabControl, ClearNotifiesOnceAndMoveReorders) {
   TTabOwner& owner = Owner({40, 40, 40});
   TcxTabs& tabs = owner.Properties().Tabs();
