@@ -133,9 +133,7 @@ std::vector<TCell> Cells() {
 // rectangle's size, the system handed the whole rectangle, glyphs walked along
 // it): they run with the canvas-filling rectangle and the small ones only,
 // until each is made to follow the clip and leaves this list.
-const std::set<std::string> kLeftToBound = {
-    "LayoutViewDrawRecordCaption",
-};
+const std::set<std::string> kLeftToBound = {};
 
 bool IsSmall(const TCell& cell) {
   const RECT& r = cell.Rect->Rect;
