@@ -91,9 +91,12 @@ std::vector<std::unique_ptr<T>> ControllerChain(int ALength) {
   for (int i = 0; i < ALength; ++i) chain.push_back(std::make_unique<T>(nullptr));
   // Linked quietly from the tail up, then told from the head down: a link
   // made below others would tell all of them again.
-  for (const auto& controller : chain) controller->Style()->BeginUpdate();
-  for (std::size_t i = chain.size(); i-- > 1;) chain[i]->Style()->SetStyleController(chain[i - 1].get());
-  for (const auto& controller : chain) controller->Style()->EndUpdate();
+  WithinBracket([&] { for (const auto& controller : chain) controller->Style()->BeginUpdate(); },
+                [&] { for (const auto& controller : chain) controller->Style()->EndUpdate(); },
+                [&] {
+                  for (std::size_t i = chain.size(); i-- > 1;)
+                    chain[i]->Style()->SetStyleController(chain[i - 1].get());
+                });
   return chain;
 }
 
@@ -107,6 +110,15 @@ void FreeFromTheTail(std::vector<std::unique_ptr<T>>& AChain) {
 // link (a long chain would end the process) nor a second notice a link (a
 // chain of twenty would take minutes).
 using LongChains = laf_editors_test::EditorsUnits;
+
+// A chain of container style controllers whose head's border colour is set.
+void BorderColorAtTheHead(int length, std::vector<int>& heard) {
+  auto chain = ControllerChain<TcxStyleController>(length);
+  for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
+  chain.front()->Style()->SetBorderColor(clRed);
+  EXPECT_EQ(clRed, chain.back()->Style()->BorderColor());
+  FreeFromTheTail(chain);
+}
 
 TEST_F(LongChains, WhatIsToldAtTheHeadReachesTheEndEachLinkOnce) {
   struct TCase {
@@ -136,22 +148,8 @@ TEST_F(LongChains, WhatIsToldAtTheHeadReachesTheEndEachLinkOnce) {
          EXPECT_EQ(nullptr, chain.back()->SkinPainter());
          FreeFromTheTail(chain);
        }},
-      {"container style controllers, the head's BorderColor set", 12,
-       [](int length, std::vector<int>& heard) {
-         auto chain = ControllerChain<TcxStyleController>(length);
-         for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
-         chain.front()->Style()->SetBorderColor(clRed);
-         EXPECT_EQ(clRed, chain.back()->Style()->BorderColor());
-         FreeFromTheTail(chain);
-       }},
-      {"container style controllers, a long chain", 20000,
-       [](int length, std::vector<int>& heard) {
-         auto chain = ControllerChain<TcxStyleController>(length);
-         for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
-         chain.front()->Style()->SetBorderColor(clRed);
-         EXPECT_EQ(clRed, chain.back()->Style()->BorderColor());
-         FreeFromTheTail(chain);
-       }},
+      {"container style controllers, the head's BorderColor set", 12, BorderColorAtTheHead},
+      {"container style controllers, a long chain", 20000, BorderColorAtTheHead},
       {"edit style controllers, the head's Gradient set", 100,
        [](int length, std::vector<int>& heard) {
          auto chain = ControllerChain<TcxEditStyleController>(length);

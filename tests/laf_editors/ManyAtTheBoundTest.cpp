@@ -79,9 +79,9 @@ TEST_F(EditorsManyAtTheBound, AClickOnTheShownButtonOfManyAtTheWidthBoundClicksI
       edit->SetBounds(10, 10, 300, 24);
       WithinUpdate(edit->Properties(), [&] {
         edit->Properties().SetButtonsViewStyle(style.Style);
-        edit->Properties().Buttons().BeginUpdate();
-        while (edit->Properties().Buttons().Count() < count) edit->Properties().Buttons().Add()->SetWidth(kMaxSize);
-        edit->Properties().Buttons().EndUpdate();
+        WithinUpdate(edit->Properties().Buttons(), [&] {
+          while (edit->Properties().Buttons().Count() < count) edit->Properties().Buttons().Add()->SetWidth(kMaxSize);
+        });
       });
       int clicked = -1;
       edit->Properties().OnButtonClick = [&](TObject*, int index) { clicked = index; };
