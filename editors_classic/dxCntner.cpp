@@ -1032,7 +1032,9 @@ void TdxInplaceEdit::WMNCCalcSize(TMessage& message) {
   r.top += vi.ClientBounds.top - vi.Bounds.top;
   r.right -= vi.Bounds.right - vi.ClientBounds.right;
   r.bottom -= vi.Bounds.bottom - vi.ClientBounds.bottom;
+  // A window smaller than its frame keeps an empty client, never an inverted one.
   if (r.left >= r.right) r.right = r.left;
+  if (r.top >= r.bottom) r.bottom = r.top;
 }
 
 void TdxInplaceEdit::WMNCPaint(TMessage& message) {
