@@ -346,6 +346,8 @@ public:
   bool ShowRowHint() const { return FShowRowHint; }
   void SetShowRowHint(bool value);
   TdxInspectorState State() const { return FState; }
+  // Where the sizing line stands while a divider, band or row is sized.
+  int SizingPos() const { return FSizingPos; }
   bool Modified() const { return FModified; }
   TdxContainerHintWindow* HintWindow() const { return FHintWindow.get(); }
   UINT_PTR ShowHintTimerId() const { return FShowHintTimerId; }
