@@ -924,7 +924,7 @@ void TCustomdxTreeListControl::ScaleBandWidths(int numerator, int denominator) {
     for (int i = 0; i < FBands->Count(); ++i) {
       TdxTreeListBand* band = FBands->GetItem(i);
       if (!band->Visible() && band->Sizing())
-        band->SetWidth(int(int64_t(band->Width()) * numerator / denominator));
+        band->SetWidth(ClampSize(int64_t(band->Width()) * numerator / denominator));
     }
   });
 }
@@ -935,7 +935,7 @@ void TCustomdxTreeListControl::ScaleHeaderWidths(int band, int numerator, int de
   WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : FColumns)
       if (column->BandIndex() == absolute && !column->Visible() && column->Sizing())
-        column->SetWidth(int(int64_t(column->Width()) * numerator / denominator));
+        column->SetWidth(ClampSize(int64_t(column->Width()) * numerator / denominator));
   });
 }
 

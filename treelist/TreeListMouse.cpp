@@ -1134,7 +1134,9 @@ void TCustomdxTreeList::DragExpandTimer() {
   if (hit.hitType != htButton || !hit.Node || hit.Node != FDragExpandNode) return;
   if (IsDragCollapse()) {
     hit.Node->SetExpanded(!hit.Node->Expanded());
-    FDragExpandTimerId = SetTimer(Handle(), kDragExpandTimer, UINT(FWaitForExpandNodeTime) * 2, nullptr);
+    // Twice the wait in 64 bits: past the timer's longest it waits that long, not a wrapped few milliseconds.
+    const UINT twice = UINT(ClampSize(std::int64_t(FWaitForExpandNodeTime) * 2, 0, USER_TIMER_MAXIMUM));
+    FDragExpandTimerId = SetTimer(Handle(), kDragExpandTimer, twice, nullptr);
   } else {
     hit.Node->SetExpanded(true);
   }

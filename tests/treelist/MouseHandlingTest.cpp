@@ -1093,6 +1093,31 @@ TEST(TreeListMouse, ADragEndedOnAButtonLeavesNoExpansionWaitingAndNothingTogglin
   }
 }
 
+// The user drags a node onto another's button and rests there with aoDragCollapse, the wait
+// past the signed range: after the first toggle (its tick sent by hand as the timer's message)
+// the next waits twice as long, as long as a timer waits, not a few milliseconds.
+TEST(TreeListMouse, RestingOnAButtonUnderAWaitPastTheSignedRangeTogglesOnceNotEveryFewMilliseconds) {
+  for (unsigned wait : {0x80000000u, 0x80000001u}) {
+    SCOPED_TRACE(wait);
+    TMouseForm f;
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragExpand) | OptionBit(aoDragCollapse));
+    f.Tree->FWaitForExpandNodeTime = wait;
+    f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+    int toggles = 0;
+    f.Tree->OnExpanded = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+    f.Tree->OnCollapsed = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+    f.DragNode(f.Nodes[3], f.Find(f.Nodes[1], htButton));
+    ASSERT_TRUE(f.Tree->Dragging());
+    f.Tree->Perform(WM_TIMER, kDragExpandTimer, 0);
+    EXPECT_EQ(1, toggles);
+    testsupport::PumpFor(300);
+    EXPECT_EQ(1, toggles);
+    f.Tree->OnExpanded = nullptr;
+    f.Tree->OnCollapsed = nullptr;
+    f.Tree->EndDrag(false);
+  }
+}
+
 // The user drags a node whose focused column is far wider than the list: the drag picture
 // holds what shows of the cell, no wider than the cells area and the picture's margin.
 TEST(TreeListMouse, ANodeDragPictureOfAVeryWideColumnIsNoWiderThanTheCellsShown) {
