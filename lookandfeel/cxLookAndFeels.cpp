@@ -26,6 +26,7 @@ struct TLafWalkLevel {
   TcxLookAndFeelValues Values = 0;
   int Index = 0;
   int CountBefore = -1;  // the list's count while the listener at Index is told
+  bool PassingDown = false;  // counted in the look and feel's changes passing down
 };
 
 // The walks under way (a handler may start another): a look and feel freed
@@ -390,7 +391,20 @@ void TcxLookAndFeel::Changed(TcxLookAndFeelValues AChangedValues) {
 void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
   TLafWalk walk;
   std::vector<TLafWalkLevel>& levels = walk.Levels;
-  levels.push_back({this, AChangedValues});
+  // A walk left early (a handler failed) passes nothing down any more.
+  struct TPassingDownScope {
+    std::vector<TLafWalkLevel>& Levels;
+    ~TPassingDownScope() {
+      for (TLafWalkLevel& level : Levels)
+        if (level.PassingDown && level.LookAndFeel) --level.LookAndFeel->FChangesPassingDown;
+    }
+  } passingDown{levels};
+  auto passDown = [&levels](TcxLookAndFeel* ALookAndFeel, TcxLookAndFeelValues AValues) {
+    levels.push_back({ALookAndFeel, AValues});
+    levels.back().PassingDown = true;
+    ++ALookAndFeel->FChangesPassingDown;
+  };
+  passDown(this, AChangedValues);
   while (!levels.empty()) {
     TLafWalkLevel& level = levels.back();
     TcxLookAndFeel* const laf = level.LookAndFeel;
@@ -403,6 +417,7 @@ void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
     if (level.Index >= list.Count()) {
       const TcxLookAndFeelValues values = level.Values;
       levels.pop_back();
+      --laf->FChangesPassingDown;
       if (laf->OnChanged) laf->OnChanged(laf, values);
       continue;
     }
@@ -411,7 +426,7 @@ void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
     if (auto* child = dynamic_cast<TcxLookAndFeel*>(object)) {
       // What MasterChanged does, its values assigned below kept out.
       TcxLookAndFeelValues values = level.Values & ~child->FAssignedValues;
-      if (child->TakeChange(values)) levels.push_back({child, values});
+      if (child->TakeChange(values)) passDown(child, values);
     } else if (IcxLookAndFeelListener* listener = LafListenerOf(object)) {
       listener->MasterChanged(laf, level.Values);
     }
