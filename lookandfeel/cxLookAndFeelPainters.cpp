@@ -3487,6 +3487,8 @@ TcxLookAndFeelPaintersManager::~TcxLookAndFeelPaintersManager() {
 }
 
 bool TcxLookAndFeelPaintersManager::Register(TcxCustomLookAndFeelPainter* APainter) {
+  // The registered painter offered again stays registered, and is not freed.
+  if (APainter && FPainters->IndexOf(APainter) >= 0) return false;
   std::unique_ptr<TcxCustomLookAndFeelPainter> offered(APainter);
   if (!offered || GetPainter(offered->LookAndFeelName())) return false;  // the offered painter is freed
   FPainters->Add(offered.release());
@@ -3558,10 +3560,20 @@ void TcxLookAndFeelPaintersManager::RemoveListener(IcxLookAndFeelPainterListener
   std::erase(FListeners, AListener);
 }
 
+void TcxLookAndFeelPaintersManager::NotifyListeners(
+    const std::function<bool()>& AGoesOn, const std::function<void(IcxLookAndFeelPainterListener*)>& ATell) {
+  // Every listener there at the start and still there is told once, from the last to the first,
+  // whatever the listeners add or remove while they are told.
+  const std::vector<IcxLookAndFeelPainterListener*> listeners(FListeners);
+  for (auto it = listeners.rbegin(); it != listeners.rend() && AGoesOn(); ++it)
+    if (std::find(FListeners.begin(), FListeners.end(), *it) != FListeners.end()) ATell(*it);
+}
+
 void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APainter) {
   if (TcxLookAndFeel* root = GetRootLookAndFeel()) root->Refresh();
-  for (std::size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->PainterRegistered(APainter);
+  // A listener may unregister the new painter: the rest hear nothing of a freed one.
+  NotifyListeners([&] { return FPainters->IndexOf(APainter) >= 0; },
+                  [&](IcxLookAndFeelPainterListener* listener) { listener->PainterRegistered(APainter); });
 }
 
 void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* APainter) {
@@ -3570,8 +3582,8 @@ void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* 
     // A look and feel that assigns all its values heard nothing of the refresh.
     root->ReleasePainter(APainter);
   }
-  for (std::size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->PainterUnregistering(APainter);
+  NotifyListeners([] { return true; },
+                  [&](IcxLookAndFeelPainterListener* listener) { listener->PainterUnregistering(APainter); });
 }
 
 TcxLookAndFeelPaintersManager* cxLookAndFeelPaintersManager() { return gPaintersManager; }
