@@ -2749,12 +2749,8 @@ std::unique_ptr<TcxRegion> TcxPCOneNotePainter::CreateTabRegion(TcxCanvas& ACanv
   BeginPath(dc);
   Polyline(dc, points.data(), int(points.size()));
   EndPath(dc);
-  HRGN region = PathToRegion(dc);
-  auto result = std::make_unique<TcxRegion>(region ? region : CreateRectRgn(0, 0, 0, 0));
-  // The path's region comes in device units; the tab's regions are in the canvas's own.
-  const POINT origin = ACanvas.DCOrigin();
-  result->Offset(-origin.x, -origin.y);
-  return result;
+  // In the canvas's own units, as the tab's other regions and its clip take them.
+  return ACanvas.PathToRegion();
 }
 
 TColor TcxPCOneNotePainter::GetColorBehindPoint(int ATab, POINT P) {

@@ -45,9 +45,9 @@ protected:
     tvk::TcxCanvas& canvas = FOwner->Surface().cxCanvas();
     canvas.FillRect(FOwner->Surface().ClientRect(), tvk::TColor(0x123456));
     canvas.SaveClipRegion();
+    tvk::TFinally restoreClip([&] { canvas.RestoreClipRegion(); });
     canvas.IntersectClipRect(AClip);
     FOwner->QueryPainter()->Paint(canvas);
-    canvas.RestoreClipRegion();
   }
   tvk::TRGBColors SurfacePixels() {
     tvk::TRGBColors pixels;
