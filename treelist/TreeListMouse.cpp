@@ -512,8 +512,13 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
       DoChangedColumnsWidth();
       break;
     }
-    case tsBandPanelSizing: SetBandRowCount(GetBandRowCountAt(FSizingPos)); break;
-    case tsHeaderPanelSizing: SetHeaderPanelRowCount(GetHeaderRowCountAt(FSizingPos)); break;
+    // A click is no sizing: the line stands where it was pressed, not snapped to a whole row.
+    case tsBandPanelSizing:
+      if (FSizingPos != FPrevSizingPos) SetBandRowCount(GetBandRowCountAt(FSizingPos));
+      break;
+    case tsHeaderPanelSizing:
+      if (FSizingPos != FPrevSizingPos) SetHeaderPanelRowCount(GetHeaderRowCountAt(FSizingPos));
+      break;
     case tsRowSizing:
       if (FSizingPos != FPrevSizingPos && FHitInfo.Node && FHitInfo.Row >= 0) {
         RECT row;

@@ -201,6 +201,7 @@ using TdxInspectorChangeNodeEvent =
 struct TdxInspectorStats {
   int64_t RowsPainted = 0;   // rows painted
   int64_t RowsVisited = 0;   // rows walked by the band distribution
+  int64_t LevelSteps = 0;    // parents climbed to find nodes' levels and top rows
 };
 
 class TCustomdxInspector : public TCustomdxContainer {
@@ -537,8 +538,23 @@ private:
   TdxPaintWalks FPaintWalks;
   // layout
   void CalcLayout();
+  // A place of a walk over the visible rows in order: the node with its level and top row, kept
+  // as the walk goes, so that laying out each row climbs to no root.
+  struct TWalkPlace {
+    TdxInspectorNode* Node = nullptr;
+    int Level = 0;
+    TdxInspectorNode* Top = nullptr;
+  };
+  TWalkPlace WalkPlaceOf(TdxInspectorNode* node);
+  TdxInspectorNode* NextVisible(const TdxInspectorNode* node, int& level) const;
+  void StepWalk(TWalkPlace& place) const;
+  int WalkedRowHeight(const TWalkPlace& place);
+  // The place whose row a walk measures; its layout takes the level and top row from it once.
+  const TWalkPlace* FWalkPlace = nullptr;
+  template <class F>
+  void WalkBands(int height, F&& visit);
   void CalcBandCounts();
-  void FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*& node, RECT bandRect, bool stored);
+  void FillBand(TdxInspectorBandInfo* band, TWalkPlace& place, RECT bandRect, bool stored);
   int BandOfNode(TdxInspectorNode* node);
   TdxInspectorNode* FirstNodeOfBand(int band);
   void CorrectTopIndex();

@@ -1955,6 +1955,52 @@ TEST(TreeListMouse, DraggingTheBandPanelEdgeAndARowEdgeSizesThroughMessages) {
   EXPECT_TRUE(f.Tree->DefaultRowHeightStored());
 }
 
+// A still hand's click on a panel's bottom edge, anywhere on the edge, and its quick second
+// click there, leave the panel's rows as they were: with no move between press and release
+// the sizing line stays where it was pressed, unsnapped, and sizes nothing.
+TEST(TreeListMouse, APanelEdgeClickedWithoutAMoveKeepsThePanelsRows) {
+  struct TCase {
+    const char* Name;
+    TdxTreeListOptionEx Sizing;
+    TdxTreeListHitTest Edge;
+    void (TdxTreeList::*SetRows)(int);
+    int (TdxTreeList::*Rows)() const;
+  };
+  const TCase cases[] = {
+      {"band panel", aoBandPanelSizing, htBandPanelEdge, &TdxTreeList::SetBandRowCount,
+       &TdxTreeList::BandRowCountValue},
+      {"header panel", aoHeaderPanelSizing, htHeaderPanelEdge, &TdxTreeList::SetHeaderPanelRowCount,
+       &TdxTreeList::HeaderPanelRowCountValue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMovingBandsForm f;
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(c.Sizing));
+    (f.Tree->*c.SetRows)(2);
+    ASSERT_EQ(2, (f.Tree->*c.Rows)());
+    const POINT top = FindEdgeDown(f, 40, c.Edge);
+    POINT bottom = top;
+    while (f.Tree->GetHitInfo(POINT{bottom.x, bottom.y + 1}).hitType == c.Edge) ++bottom.y;
+    // The pointer rests on the point before the press, which is one of its own.
+    auto restOn = [&](POINT at) {
+      testsupport::MoveMouseTo(f.Tree->ClientToScreen(at));
+      testsupport::WaitOutDoubleClick();
+    };
+    for (const POINT at : {top, bottom}) {
+      SCOPED_TRACE("clicked at " + std::to_string(at.y));
+      restOn(at);
+      testsupport::MouseDown();
+      EXPECT_EQ(c.Sizing == aoBandPanelSizing ? tsBandPanelSizing : tsHeaderPanelSizing, f.Tree->State());
+      testsupport::MouseUp();
+      EXPECT_EQ(tsNormal, f.Tree->State());
+      EXPECT_EQ(2, (f.Tree->*c.Rows)());
+    }
+    restOn(top);
+    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(f.Tree->ClientToScreen(top)));
+    EXPECT_EQ(2, (f.Tree->*c.Rows)()) << "after a double click";
+  }
+}
+
 TEST(TreeListMouse, ARowSizedByTheMouseGoesThroughTheCallersRowHeightRule) {
   TMouseForm f;
   f.Tree->RowHeightStep = 8;
