@@ -2118,6 +2118,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       // from the press on and a release that did not move leaves the width as it was.
       FSizingGrip = FState == isBandSizing ? (FSizingBandIndex - LeftBandIndex() + 1) * FBandWidth - x : 0;
       FSizingPos = x + FSizingGrip;
+      FSizingPressPos = x;
       Update();
       DrawSizingLine();
       return;
@@ -2127,6 +2128,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       FSaveSizingPos = GetNodeRowHeight(node);
       FSizingNode = node;
       FSizingPos = y;
+      FSizingPressPos = y;
       Update();
       DrawSizingLine();
       return;
@@ -2260,7 +2262,8 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
     case isNodeDown: EndPress(FHitInfo.Node == FDragNode); break;
     case isColumnSizing:
       DrawSizingLine();
-      SetDividerPos(RelativeSizingX(FSizingPos));
+      // A click on the edge, released where it was pressed, leaves the divider where it was.
+      if (x != FSizingPressPos) SetDividerPos(RelativeSizingX(FSizingPos));
       FState = isNormal;
       break;
     case isBandSizing:
@@ -2273,7 +2276,8 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
       const RECT row = GetNodeRect(node);
       const int height = std::max(std::min(FSizingPos, ClientHeight() - 1) - int(row.top) + 1, MinRowHeightOf(node));
       FState = isNormal;
-      SetNodeRowHeight(node, height);
+      // A click on the edge, released where it was pressed, leaves the row's height to its own rule.
+      if (y != FSizingPressPos) SetNodeRowHeight(node, height);
       break;
     }
     default: break;

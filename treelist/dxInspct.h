@@ -613,6 +613,7 @@ private:
   int FSizingPos = 0, FSaveSizingPos = 0, FSizingBandIndex = 0;
   // Band sizing: from the pointer to the sized band's edge, as pressed on its separator.
   int FSizingGrip = 0;
+  int FSizingPressPos = 0;  // the pointer's x (divider) or y (row) at the press: a release there changes nothing
   TdxInspectorNode* FHotTrackNode = nullptr;
   TdxInspectorNode* FSizingNode = nullptr;
   POINT FDividerPosSave{75, -1};
