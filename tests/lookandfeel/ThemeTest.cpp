@@ -319,6 +319,32 @@ HRESULT WINAPI CountingBackground(HTHEME theme, HDC dc, int part, int state, con
 // system gets whole is handed cut too: some parts cost the system time for
 // each pixel of their rectangle (seconds for these). What shows stays what
 // the whole part shows, its glyph where the whole puts it.
+namespace {
+
+// A square 32-bit picture selected into a memory DC clipped to Window, all let go at the scope's end.
+struct TClippedDib {
+  HDC Dc = CreateCompatibleDC(nullptr);
+  std::uint32_t* Bits = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  TClippedDib(int side, const RECT& window) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
+    Old = SelectObject(Dc, Bitmap);
+    IntersectClipRect(Dc, window.left, window.top, window.right, window.bottom);
+  }
+  ~TClippedDib() {
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+  }
+  TClippedDib(const TClippedDib&) = delete;
+  TClippedDib& operator=(const TClippedDib&) = delete;
+};
+
+}  // namespace
+
 TEST_F(LookAndFeel, ALargePartWithinTheWholePartReachIsHandedCutAndShowsWhatTheWholeShows) {
   struct TPart {
     const wchar_t* Class;
@@ -335,26 +361,7 @@ TEST_F(LookAndFeel, ALargePartWithinTheWholePartReachIsHandedCutAndShowsWhatTheW
   gSystemBackground = reinterpret_cast<decltype(&::DrawThemeBackground)>(reinterpret_cast<void*>(system));
   ASSERT_NE(nullptr, gSystemBackground);
   constexpr int kSide = 256;
-  struct TCanvas {
-    HDC Dc = CreateCompatibleDC(nullptr);
-    std::uint32_t* Bits = nullptr;
-    HBITMAP Bitmap = nullptr;
-    HGDIOBJ Old = nullptr;
-    explicit TCanvas(const RECT& window) {
-      BITMAPINFO info{};
-      info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-      Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
-      Old = SelectObject(Dc, Bitmap);
-      IntersectClipRect(Dc, window.left, window.top, window.right, window.bottom);
-    }
-    ~TCanvas() {
-      SelectObject(Dc, Old);
-      DeleteObject(Bitmap);
-      DeleteDC(Dc);
-    }
-    TCanvas(const TCanvas&) = delete;
-    TCanvas& operator=(const TCanvas&) = delete;
-  } canvas(window);
+  TClippedDib canvas(kSide, window);
   ASSERT_NE(nullptr, canvas.Bits);
   HDC dc = canvas.Dc;
   // What shows in the window, which is cleared for the next drawing.
@@ -405,10 +412,9 @@ TEST_F(LookAndFeel, ALargePartWithinTheWholePartReachIsHandedCutAndShowsWhatTheW
 // The content rectangle of an edge drawn on a rectangle far larger than what
 // shows, or out of sight, is the whole rectangle's, as the system answers it.
 TEST_F(LookAndFeel, AnEdgesContentRectangleIsTheWholeRectanglesWhereverItLies) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, 64, 64);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  IntersectClipRect(dc, 10, 10, 40, 40);
+  TClippedDib canvas(64, RECT{10, 10, 40, 40});
+  ASSERT_NE(nullptr, canvas.Bits);
+  HDC dc = canvas.Dc;
   const auto system = reinterpret_cast<decltype(&::DrawThemeEdge)>(
       reinterpret_cast<void*>(UxThemeEntries().Entry[uxDrawThemeEdge]));
   ASSERT_NE(nullptr, system);
@@ -426,9 +432,6 @@ TEST_F(LookAndFeel, AnEdgesContentRectangleIsTheWholeRectanglesWhereverItLies) {
           << expected.left << "," << expected.top << "," << expected.right << "," << expected.bottom;
     }
   tvk::CloseThemeData(theme);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 TEST(DwmApi, LoadedAboveMajorVersionFiveOnly) {
