@@ -91,12 +91,16 @@ std::vector<std::unique_ptr<T>> ControllerChain(int ALength) {
   for (int i = 0; i < ALength; ++i) chain.push_back(std::make_unique<T>(nullptr));
   // Linked quietly from the tail up, then told from the head down: a link
   // made below others would tell all of them again.
-  WithinBracket([&] { for (const auto& controller : chain) controller->Style()->BeginUpdate(); },
-                [&] { for (const auto& controller : chain) controller->Style()->EndUpdate(); },
-                [&] {
-                  for (std::size_t i = chain.size(); i-- > 1;)
-                    chain[i]->Style()->SetStyleController(chain[i - 1].get());
-                });
+  // Only the updates begun are ended, also when a begin raises part-way.
+  std::size_t begun = 0;
+  TryFinally(
+      [&] {
+        for (; begun < chain.size(); ++begun) chain[begun]->Style()->BeginUpdate();
+        for (std::size_t i = chain.size(); i-- > 1;) chain[i]->Style()->SetStyleController(chain[i - 1].get());
+      },
+      [&] {
+        for (std::size_t i = 0; i < begun; ++i) chain[i]->Style()->EndUpdate();
+      });
   return chain;
 }
 
