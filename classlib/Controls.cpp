@@ -35,6 +35,17 @@ int ControlSlot(HWND window) {
 
 bool IsLibraryMessage(UINT msg) { return msg >= CM_BASE && msg < 0xC000; }
 
+// The messages being handled on this thread, innermost first, and the messages that wait until
+// none of their window is.
+struct THandlingStack {
+  THandlingScope* Innermost = nullptr;
+  std::vector<std::pair<HWND, UINT>> Waiting;
+};
+THandlingStack& HandlingStack() {
+  thread_local THandlingStack stack;
+  return stack;
+}
+
 // The control that holds the capture, graphic controls included.
 TControl* gCaptureControl = nullptr;
 
@@ -161,6 +172,7 @@ LRESULT CALLBACK ControlWindowProcedure(HWND window, UINT msg, WPARAM wParam, LP
   if (!control) return DefWindowProcW(window, msg, wParam, lParam);
   if (msg == ComponentQueryMessage()) return AnswerComponentQuery(*control, wParam);
   TMessage message{msg, wParam, lParam, 0};
+  THandlingScope handling(window);
   // A click, a key or the application's deactivation hides the hint, before
   // any control's own handling can take the message.
   if (msg != WM_MOUSEMOVE) CallGuarded(control, [&] { Application().HintMouseMessage(control, message); });
@@ -172,8 +184,45 @@ LRESULT CALLBACK ControlWindowProcedure(HWND window, UINT msg, WPARAM wParam, LP
     // The window is gone: the control keeps its state for the next one.
     SetWindowLongPtrW(window, slot, 0);
     if (control->FHandle == window) control->FHandle = nullptr;
+    std::erase_if(HandlingStack().Waiting, [window](const auto& waiting) { return waiting.first == window; });
   }
   return message.Result;
+}
+
+// Windows, not controls: a handler may free the control whose message it handles.
+bool THandlingScope::Handles(const THandlingScope* scope, HWND window) {
+  for (; scope; scope = scope->FOuter)
+    if (scope->FWindow == window || IsChild(window, scope->FWindow)) return true;
+  return false;
+}
+
+THandlingScope::THandlingScope(HWND window) noexcept : FWindow(window) {
+  THandlingStack& stack = HandlingStack();
+  FOuter = stack.Innermost;
+  stack.Innermost = this;
+}
+
+THandlingScope::~THandlingScope() {
+  THandlingStack& stack = HandlingStack();
+  stack.Innermost = FOuter;
+  for (std::size_t i = 0; i < stack.Waiting.size();) {
+    const auto [window, msg] = stack.Waiting[i];
+    if (Handles(stack.Innermost, window)) {
+      ++i;
+      continue;
+    }
+    stack.Waiting.erase(stack.Waiting.begin() + std::ptrdiff_t(i));
+    PostMessageW(window, msg, 0, 0);
+  }
+}
+
+bool THandlingScope::PostOnceUnhandled(HWND window, UINT msg) {
+  THandlingStack& stack = HandlingStack();
+  if (!stack.Innermost || !Handles(stack.Innermost->FOuter, window)) return false;
+  const std::pair<HWND, UINT> waiting{window, msg};
+  if (std::find(stack.Waiting.begin(), stack.Waiting.end(), waiting) == stack.Waiting.end())
+    stack.Waiting.push_back(waiting);
+  return true;
 }
 
 // ---- Cursors, capture and drag targets

@@ -872,6 +872,28 @@ using TKeyStateReader = SHORT (*)(int virtualKey);
 SHORT KeyState(int virtualKey);
 void SetKeyStateReader(TKeyStateReader reader);
 
+// For its life, a message of Window counts as being handled on this thread (the window procedure
+// holds one around each message, a form's modal loop one around the loop), and its end posts what
+// waited for that. Scopes nest on the stack: none allocates.
+class THandlingScope {
+public:
+  explicit THandlingScope(HWND window) noexcept;
+  ~THandlingScope();
+  THandlingScope(const THandlingScope&) = delete;
+  THandlingScope& operator=(const THandlingScope&) = delete;
+
+  // When a message of Window, or of a window inside it, is being handled beneath the one handled
+  // now, keeps Msg to post to Window once none is and answers true; else false. Window (a library
+  // control's) destroyed meanwhile is posted nothing.
+  static bool PostOnceUnhandled(HWND window, UINT msg);
+
+private:
+  // Whether Window, or a window inside it, is handled from Scope outwards.
+  static bool Handles(const THandlingScope* scope, HWND window);
+  HWND FWindow;
+  THandlingScope* FOuter;
+};
+
 // The control that holds the mouse capture now (null: none of the library's).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* control);

@@ -280,6 +280,8 @@ int TCustomForm::ShowModal() {
     if (active && IsWindow(active)) SetActiveWindow(active);
   });
   TThreadWindowsDisabled disabled(Handle());
+  // Whatever the loop runs sees the form's loop still on the stack (a Release waits for it).
+  THandlingScope loop(Handle());
   FModalResult = mrNone;
   Show();
   try {
@@ -366,7 +368,10 @@ void TCustomForm::WMActivate(TMessage& message) {
 }
 
 void TCustomForm::CMRelease(TMessage&) {
-  // Posted, so it runs in a dispatch of its own: nothing touches the form after this.
+  // A loop run from a handler of the form (a dialog, a message box), or the form's own modal loop,
+  // can bring this while they are still on the stack: the form waits for them to end.
+  if (THandlingScope::PostOnceUnhandled(Handle(), CM_RELEASE)) return;
+  // Nothing of the form runs beneath this message: nothing touches it after this.
   delete this;
 }
 

@@ -74,7 +74,8 @@ public:
   // Modal: ModalResult := mrCancel. Else, when CloseQuery agrees, OnClose decides (hide by default).
   void Close();
   virtual bool CloseQuery();
-  // Frees the form once the messages now waiting are processed.
+  // Frees the form once the messages now waiting are processed and no handler of the form or of
+  // its controls, nor its modal loop, is running any more.
   void Release();
 
   TWinControl* ActiveControl() const { return FActiveControl; }

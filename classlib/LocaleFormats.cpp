@@ -48,30 +48,13 @@ WideString LibraryTimeFormat(const WideString& pattern) {
   return out;
 }
 
-// Decimal digits of |Value| rounded to Count significant digits, without
-// trailing zeros, and the power of ten of the first digit.
-struct TDecimalDigits {
-  std::string Digits;
-  int Exponent = 0;
-};
-
-TDecimalDigits SignificantDigits(long double value, int count) {
-  char buffer[80];
-  __mingw_snprintf(buffer, sizeof buffer, "%.*Le", count - 1, static_cast<long double>(std::fabs(value)));
-  TDecimalDigits d;
-  const char* p = buffer;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') d.Digits += *p;
-  if (*p == 'e') d.Exponent = std::atoi(p + 1);
-  while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
-  return d;
-}
-
 WideString Widen(const std::string& s) { return WideString(s.begin(), s.end()); }
 
 // Whether |Value| lies exactly halfway between two numbers of Decimals decimals:
-// 2 * Value * 10^Decimals is an odd integer, which for Value = m * 2^e with m odd
-// holds exactly when e = -(Decimals + 1).
+// 2 * Value * 10^Decimals is an odd integer. For Value = m * 2^e with m odd that
+// is m * 5^Decimals * 2^(e + 1 + Decimals), which holds exactly when
+// e = -(Decimals + 1) and, for negative Decimals (a half ten, hundred, ...), 5^-Decimals
+// divides m.
 bool IsExactHalf(long double magnitude, int decimals) {
   if (magnitude == 0 || !std::isfinite(magnitude)) return false;
   int exponent = 0;
@@ -82,7 +65,12 @@ bool IsExactHalf(long double magnitude, int decimals) {
     mantissa >>= 1;
     ++exponent;
   }
-  return exponent == -(decimals + 1);
+  if (exponent != -(decimals + 1)) return false;
+  for (int fives = decimals; fives < 0; ++fives) {
+    if (mantissa % 5 != 0) return false;
+    mantissa /= 5;
+  }
+  return true;
 }
 
 // Adds one to the last digit of a "int.frac" text, carrying to the left.
@@ -96,6 +84,44 @@ void IncrementLastDigit(std::string& text) {
     text[i] = '0';
   }
   text.insert(text.begin(), '1');
+}
+
+// Decimal digits of |Value| rounded to Count significant digits, without
+// trailing zeros, and the power of ten of the first digit. A value exactly
+// halfway rounds away from zero, as the fixed notation does; the C library
+// would round it to even.
+struct TDecimalDigits {
+  std::string Digits;
+  int Exponent = 0;
+};
+
+TDecimalDigits PrintSignificant(long double magnitude, int count) {
+  char buffer[80];
+  __mingw_snprintf(buffer, sizeof buffer, "%.*Le", count - 1, magnitude);
+  TDecimalDigits d;
+  const char* p = buffer;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.Digits += *p;
+  if (*p == 'e') d.Exponent = std::atoi(p + 1);
+  return d;
+}
+
+TDecimalDigits SignificantDigits(long double value, int count) {
+  const long double magnitude = std::fabs(value);
+  // A half at Count digits has Count + 1 of them, which this shows exactly.
+  TDecimalDigits d = PrintSignificant(magnitude, count + 1);
+  if (IsExactHalf(magnitude, count - 1 - d.Exponent)) {
+    d.Digits.pop_back();
+    IncrementLastDigit(d.Digits);
+    if (static_cast<int>(d.Digits.size()) > count) {
+      d.Digits.pop_back();
+      ++d.Exponent;
+    }
+  } else {
+    d = PrintSignificant(magnitude, count);
+  }
+  while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+  return d;
 }
 
 std::string PrintFixed(long double magnitude, int decimals) {

@@ -166,15 +166,18 @@ void TCustomInstrumentCaption::PaintLabel(TCanvas& canvas, const RECT& rect) {
   TBitmap& left = Header(0);
   TBitmap& right = Header(1);
   const int x = rect.left, y = rect.top, w1 = left.Width(), h1 = left.Height();
+  // Places right of and below the rectangle's corner in 64 bits, held within an int: the
+  // rectangle may reach either end of one.
+  const auto at = [](LONG from, std::int64_t by) { return ClampSize(from + by, INT_MIN, INT_MAX); };
   canvas.Draw(x, y, left);
-  const int e = w1 + size.x + 8;
-  canvas.Draw(x + e, y, right);
+  const std::int64_t e = std::int64_t(w1) + size.x + 8;
+  canvas.Draw(at(x, e), y, right);
   canvas.Brush().SetColor(0x202020);
   canvas.Pen().SetStyle(TPenStyle::psClear);
-  canvas.Rectangle(x + w1, y, x + e + 1, y + h1 + 1);
-  canvas.Rectangle(x + e, y, x + Width() + 1, y + 4);
+  canvas.Rectangle(at(x, w1), y, at(x, e + 1), at(y, std::int64_t(h1) + 1));
+  canvas.Rectangle(at(x, e), y, at(x, std::int64_t(Width()) + 1), at(y, 4));
   canvas.Pen().SetStyle(TPenStyle::psSolid);
-  RECT text{rect.left + w1, rect.top + 1, rect.right, rect.bottom + 1};
+  RECT text{at(rect.left, w1), at(rect.top, 1), rect.right, at(rect.bottom, 1)};
   DrawXPCaption(canvas, text, GetLabelText(), Font(), HeadingTextColor(), TAlignment::taLeftJustify,
                 TTextLayout::tlCenter, flags, EllipsisPosition(), 100);
 }

@@ -619,7 +619,9 @@ void FillHatch(HDC dc, const RECT& rect, TBrushStyle style, TColor color) {
   HPEN pen = CreatePen(PS_NULL, 0, 0);
   HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
   int oldMode = SetBkMode(dc, TRANSPARENT);
-  Rectangle(dc, rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  // The far ends one pixel out, held within an int: the rectangle may reach either end of one.
+  Rectangle(dc, rect.left, rect.top, ClampSize(std::int64_t(rect.right) + 1, INT_MIN, INT_MAX),
+            ClampSize(std::int64_t(rect.bottom) + 1, INT_MIN, INT_MAX));
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);

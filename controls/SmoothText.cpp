@@ -524,13 +524,18 @@ void DrawPass(const TPass& p) {
   std::shared_ptr<TSmoothSymbolSet> plainSet = custom ? VariantSet(p.Canvas.Font(), 0, fsUnderline) : nullptr;
 
   // The block's place on the canvas (turned for vertical text).
+  // In 64 bits, held within an int: the rectangle may reach either end of one.
+  const auto at = [](LONG edge, std::int64_t by) { return ClampSize(edge + by, INT_MIN, INT_MAX); };
   RECT device;
   if (turn == TTurn::None)
-    device = RECT{p.Rect.left + bx, p.Rect.top + by, p.Rect.left + bx + blockW, p.Rect.top + by + blockH};
+    device = RECT{at(p.Rect.left, bx), at(p.Rect.top, by), at(p.Rect.left, std::int64_t(bx) + blockW),
+                  at(p.Rect.top, std::int64_t(by) + blockH)};
   else if (turn == TTurn::Clockwise)
-    device = RECT{p.Rect.right - by - blockH, p.Rect.top + bx, p.Rect.right - by, p.Rect.top + bx + blockW};
+    device = RECT{at(p.Rect.right, -std::int64_t(by) - blockH), at(p.Rect.top, bx), at(p.Rect.right, -std::int64_t(by)),
+                  at(p.Rect.top, std::int64_t(bx) + blockW)};
   else
-    device = RECT{p.Rect.left + by, p.Rect.bottom - bx - blockW, p.Rect.left + by + blockH, p.Rect.bottom - bx};
+    device = RECT{at(p.Rect.left, by), at(p.Rect.bottom, -std::int64_t(bx) - blockW),
+                  at(p.Rect.left, std::int64_t(by) + blockH), at(p.Rect.bottom, -std::int64_t(bx))};
 
   // Only the part of the block that the clip lets through is rendered: a long
   // text in a small rectangle needs no buffers of its whole size.
@@ -638,12 +643,13 @@ void DrawPass(const TPass& p) {
   }
 
   if ((p.Flags & dcfFocusRect) && !strike) {
-    RECT focus;
-    IntersectRect(&focus, &device, &p.Rect);
-    InflateRect(&focus, 1, 1);
-    SetTextColor(dc, ColorToRGB(kSystemColor | COLOR_WINDOWFRAME));
-    SetBkColor(dc, ColorToRGB(clBtnFace));
-    DrawFocusRect(dc, &focus);
+    RECT shown;
+    if (IntersectRect(&shown, &device, &p.Rect)) {
+      const RECT focus{at(shown.left, -1), at(shown.top, -1), at(shown.right, 1), at(shown.bottom, 1)};
+      SetTextColor(dc, ColorToRGB(kSystemColor | COLOR_WINDOWFRAME));
+      SetBkColor(dc, ColorToRGB(clBtnFace));
+      DrawFocusRect(dc, &focus);
+    }
   }
 }
 
@@ -668,8 +674,9 @@ void TSmoothTextRenderer::SmoothTextOut(TCanvas& canvas, const RECT& rect, const
                                         TColor fontColor, TAlignment alignment, TTextLayout layout,
                                         TXPDrawCaptionFlags flags, TEllipsisPosition ellipsis, int lineSpacing) {
   if (flags & dcfSunkenDisabled) {
-    RECT shifted = rect;
-    OffsetRect(&shifted, 1, 1);
+    // A pixel down and right, held within an int: the rectangle may reach either end of one.
+    const auto moved = [](LONG value) { return ClampSize(std::int64_t(value) + 1, INT_MIN, INT_MAX); };
+    const RECT shifted{moved(rect.left), moved(rect.top), moved(rect.right), moved(rect.bottom)};
     DrawPass({canvas, shifted, text, font, clBtnHighlight, alignment, layout, flags & ~dcfFocusRect, ellipsis,
               lineSpacing, 0});
     DrawPass({canvas, rect, text, font, clBtnShadow, alignment, layout, flags, ellipsis, lineSpacing, 0});

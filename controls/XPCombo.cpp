@@ -466,7 +466,7 @@ void TXPCustomComboBox::SetDroppedDown(bool value) {
   } else {
     FPopupListBox->Close(false);
     try {
-      if (CanFocus() && !destroying && HandleAllocated()) SetFocus();
+      if (FLosingFocus == 0 && CanFocus() && !destroying && HandleAllocated()) SetFocus();
     } catch (...) {
       FPopupListBox->SetTabStop(false);
       throw;
@@ -800,7 +800,21 @@ void TXPCustomComboBox::WMSetFocus(TMessage& message) {
 }
 
 void TXPCustomComboBox::WMKillFocus(TMessage& message) {
-  if (FDroppedDown) FPopupListBox->Close(false);
+  if (FDroppedDown) {
+    // OnCloseUp may free the combo: then nothing of it is touched.
+    TControlFreeWatch watch(*this);
+    {
+      struct TLosing {
+        int& Count;
+        const TControlFreeWatch& Watch;
+        ~TLosing() {
+          if (!Watch.Freed()) --Count;
+        }
+      } losing{++FLosingFocus, watch};
+      FPopupListBox->Close(false);
+    }
+    if (watch.Freed()) return;
+  }
   TVK_INHERITED(message);
   if (IsListStyle()) Invalidate();
 }

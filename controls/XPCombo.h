@@ -204,6 +204,9 @@ private:
   TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
   int FDropDownCount = 8;
   bool FDroppedDown = false;
+  // Raised while the combo's losing the focus closes its list: the focus
+  // stays where it went.
+  int FLosingFocus = 0;
   bool FFlag1 = false;
   // The press that set Flag1 is on its way to the combo's window.
   bool FFlag1Press = false;

@@ -436,7 +436,7 @@ void TXPDXCustomComboBox::SetDroppedDown(bool value) {
   } else {
     TFinally noTabStop([list = FPopupListBox] { list->SetTabStop(false); });
     FPopupListBox->Close(false);
-    if (CanFocus() && !(ComponentState() & csDestroying)) SetFocus();
+    if (FLosingFocus == 0 && CanFocus() && !(ComponentState() & csDestroying)) SetFocus();
   }
   Invalidate();
   if (!FDroppedDown) CloseUp();
@@ -568,7 +568,21 @@ void TXPDXCustomComboBox::WMSetFocus(TMessage& message) {
 }
 
 void TXPDXCustomComboBox::WMKillFocus(TMessage& message) {
-  SetDroppedDown(false);
+  {
+    // OnCloseUp may free the combo: then nothing of it is touched.
+    TControlFreeWatch watch(*this);
+    {
+      struct TLosing {
+        int& Count;
+        const TControlFreeWatch& Watch;
+        ~TLosing() {
+          if (!Watch.Freed()) --Count;
+        }
+      } losing{++FLosingFocus, watch};
+      SetDroppedDown(false);
+    }
+    if (watch.Freed()) return;
+  }
   TVK_INHERITED(message);
   if (IsListStyle()) Invalidate();
 }

@@ -182,6 +182,9 @@ private:
   TXPComboBoxStyle FStyle = TXPComboBoxStyle::csDropDown;
   int FDropDownCount = 8;
   bool FDroppedDown = false;
+  // Raised while the combo's losing the focus closes its list: the focus
+  // stays where it went.
+  int FLosingFocus = 0;
   bool FAutoDropWidth = true;
   bool FAutoComplete = true;
   WideString FFilter;

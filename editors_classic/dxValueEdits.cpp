@@ -590,13 +590,18 @@ void TdxInplaceTimeEdit::SetEditValue(const Variant& value) {
   if (!IsEmptyEditValue(value)) {
     const WideString text = VarIsStr(value) ? WideString(TrimBlanks(VarToStr(value))) : WideString();
     if (!(VarIsStr(value) && TryStrToFloat(text, moment)) && !TryVarToDateTime(value, moment)) moment = 0;
+    // A value that is no number reads as none, as an infinity does.
+    if (!std::isfinite(moment)) moment = 0;
   }
   // The time counts away from zero, with the date's sign; it is shown in
   // whole seconds, so that a time just before midnight is never refused.
-  FSavedDate = DatePart(moment);
+  // The date is kept only once the time is read: a failure leaves it as it was.
+  const TDateTime date = DatePart(moment);
   int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(std::fabs(moment - FSavedDate), hour, minute, second, msec);
-  SetValue(EncodeTime(hour, minute, second, 0));
+  DecodeTime(std::fabs(moment - date), hour, minute, second, msec);
+  const TDateTime time = EncodeTime(hour, minute, second, 0);
+  FSavedDate = date;
+  SetValue(time);
   SetEditModified(modified);
 }
 

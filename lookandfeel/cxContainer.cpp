@@ -107,7 +107,17 @@ TcxContainerStyle::TcxContainerStyle(TPersistent* AOwner, bool ADirectAccessMode
   FVisibleFont = std::make_unique<TFont>();
   if (AState == csNormal) {
     FLookAndFeel = std::make_unique<TcxLookAndFeel>(this);
-    FLookAndFeel->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) { NotifyStyleChanged(); };
+    FLookAndFeel->OnChanged = [this](TcxLookAndFeel* ALookAndFeel, TcxLookAndFeelValues) {
+      // A change the controller's look and feel passes down reaches this
+      // style through the controller as well, once that one hears it: told
+      // here too, each link of a chain of controllers would hear it again
+      // for every link above it.
+      TcxLookAndFeel* master = ALookAndFeel->MasterLookAndFeel();
+      if (master && master->IsPassingAChangeDown() && FStyleController &&
+          master == FStyleController->Style()->LookAndFeel())
+        return;
+      NotifyStyleChanged();
+    };
     SetStyleController(FallbackStyleController());
   }
 }

@@ -307,8 +307,10 @@ void TcxSettingsController::RemoveListener(TWinControl* AControl) {
 }
 
 void TcxSettingsController::NotifyListeners() {
+  // A notice to a window of this thread is handled at once, and its handler may free other listeners.
   for (TWinControl* control : std::vector<TWinControl*>(FList))
-    if (control->HandleAllocated()) SendNotifyMessageW(control->Handle(), WM_CX_NCSIZECHANGED, 0, 0);
+    if (std::find(FList.begin(), FList.end(), control) != FList.end() && control->HandleAllocated())
+      SendNotifyMessageW(control->Handle(), WM_CX_NCSIZECHANGED, 0, 0);
 }
 
 TcxSettingsController* GetSettingsController() {
@@ -331,6 +333,7 @@ void TMouseTrackingTimer::DoTimer() {
   TWinControl* control = Control;
   const RECT bounds = Bounds;
   const POINT cursor = SafeGetCursorPos();
+  const bool controlGone = ControlGone;
   const bool hasWindow = control && control->HandleAllocated();
   const HWND window = hasWindow ? control->Handle() : nullptr;
 
@@ -341,7 +344,8 @@ void TMouseTrackingTimer::DoTimer() {
   } else {
     inside = IsPointInRect(bounds, cursor.x, cursor.y);
   }
-  const bool disabled = control && (!hasWindow || !IsWindowEnabledWithParents(window));
+  // A freed control has left the mouse as a disabled one does.
+  const bool disabled = controlGone || (control && (!hasWindow || !IsWindowEnabledWithParents(window)));
   if (inside && !disabled) return;
 
   if (hasWindow) {
@@ -349,9 +353,19 @@ void TMouseTrackingTimer::DoTimer() {
     RECT client = GetWindowClientRect(window);
     const bool outsideClient = !ScreenToClient(window, &p) || !IsPointInRect(client, p.x, p.y);
     if (outsideClient || disabled) SendMessageW(window, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(control));
+    // The control's handler may have freed the caller, whose going ended its tracking.
+    if (!FindTrackingTimer(caller)) return;
   }
   if (caller) caller->MouseLeave();
   EndMouseTracking(caller);
+}
+
+void TMouseTrackingTimer::Notification(TComponent* AComponent, TOperation AOperation) {
+  TcxTimer::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && Control && AComponent == Control) {
+    Control = nullptr;
+    ControlGone = true;
+  }
 }
 
 void BeginMouseTracking(TWinControl* AControl, const RECT& ABounds, IcxMouseTrackingCaller* ACaller) {
@@ -360,6 +374,7 @@ void BeginMouseTracking(TWinControl* AControl, const RECT& ABounds, IcxMouseTrac
   if (!list) return;
   auto* timer = new TMouseTrackingTimer();
   timer->Control = AControl;
+  if (AControl) AControl->FreeNotification(timer);
   timer->Caller = ACaller;
   RECT bounds = ABounds;
   if (AControl && AControl->HandleAllocated()) MapRectPoints(AControl->Handle(), nullptr, bounds);

@@ -246,9 +246,13 @@ public:
   TVK_CLASS(TMouseTrackingTimer, TcxTimer)
   TMouseTrackingTimer();
   IcxMouseTrackingCaller* Caller = nullptr;
-  TWinControl* Control = nullptr;
+  TWinControl* Control = nullptr;  // watched: cleared, with ControlGone set, when it is freed
+  bool ControlGone = false;
   RECT Bounds{};  // screen coordinates
   void DoTimer() override;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 };
 
 // Checks every 10 ms whether the mouse left ABounds (AControl's client

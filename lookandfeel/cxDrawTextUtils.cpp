@@ -5,7 +5,9 @@
 #include "dxCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace tvk {
@@ -137,7 +139,8 @@ const wchar_t* GetNextRowStart(HDC ADC, const wchar_t* ARowStart, const wchar_t*
   return next;
 }
 
-bool IsLastTextRow(const TcxTextParams& P, int ACount, int AHeight, int AMaxHeight, int AMaxLineCount) {
+bool IsLastTextRow(const TcxTextParams& P, int ACount, std::int64_t AHeight, std::int64_t AMaxHeight,
+                   int AMaxLineCount) {
   if (P.SingleLine) return true;
   if (P.TextAlignY == taTop && !P.CalcRect && !P.CalcRowCount) {
     if (P.EditControl && !P.NoClip) return AHeight + P.FullRowHeight > AMaxHeight;
@@ -294,8 +297,10 @@ RECT RemoveTextIndents(const RECT& R, const TcxTextParams& AParams, int ALeftInd
 }
 
 bool CanLayoutText(const TcxTextParams& AParams, const RECT& R) {
-  if (AParams.CalcRect) return R.right - R.left > 0;
-  return R.right - R.left >= 1 && R.bottom - R.top >= 1;
+  // In 64 bits: a rectangle from one end of an int to the other is no empty one.
+  const std::int64_t width = std::int64_t(R.right) - R.left, height = std::int64_t(R.bottom) - R.top;
+  if (AParams.CalcRect) return width > 0;
+  return width >= 1 && height >= 1;
 }
 
 namespace text_layout {
@@ -385,11 +390,12 @@ bool SplitTextIntoRows(HDC ADC, const wchar_t* AText, int ALength, TcxCalcTextEx
     ACount = 1;
     return true;
   }
-  const int maxWidth = R.right - R.left, maxHeight = R.bottom - R.top;
+  const int maxWidth = ClampSize(std::int64_t(R.right) - R.left, INT_MIN, INT_MAX);
+  const std::int64_t maxHeight = std::int64_t(R.bottom) - R.top;
   const bool ellipsis = AParams.EndEllipsis && !AParams.NoClip && !AParams.CalcRect && !AParams.CalcRowCount &&
                         AParams.TextAlignX != taJustifyX && AParams.TextAlignX != taDistributeX;
   const wchar_t* p = AText;
-  int height = 0;
+  std::int64_t height = 0;
   bool last = false;
   while (p < end && !last) {
     ++ACount;
@@ -410,41 +416,55 @@ bool SplitTextIntoRows(HDC ADC, const wchar_t* AText, int ALength, TcxCalcTextEx
   return p >= end;
 }
 
-void PositionTextRows(HDC, const RECT& R, TcxTextParams& AParams, int ACount, TcxTextRows& ARows) {
-  if (ACount <= 0) return;
-  const int height = R.bottom - R.top, width = R.right - R.left;
-  int spread = 0;
+namespace {
+
+// Places the rows and answers the last one's top. Counts times row heights
+// and the places they give are worked out in 64 bits, as they may reach far
+// past an int; a row stores its place clamped into one.
+std::int64_t PlaceTextRows(const RECT& R, TcxTextParams& AParams, int ACount, TcxTextRows& ARows) {
+  const std::int64_t height = std::int64_t(R.bottom) - R.top, width = std::int64_t(R.right) - R.left;
+  std::int64_t spread = 0;
   if (ACount > 1 && AParams.TextAlignY == taDistributeY) {
-    const int gap = height - AParams.RowHeight;
+    const std::int64_t gap = height - AParams.RowHeight;
     if (double(AParams.RowHeight) < double(gap) / (ACount - 1)) {
-      AParams.FullRowHeight = gap / (ACount - 1);
+      AParams.FullRowHeight = ClampSize(gap / (ACount - 1), INT_MIN, INT_MAX);
       spread = gap % (ACount - 1);
     }
   }
-  int y;
+  const std::int64_t rowsHeight = std::int64_t(ACount) * AParams.FullRowHeight;
+  std::int64_t y;
   switch (AParams.TextAlignY) {
-    case taCenterY: y = R.top + (height - ACount * AParams.FullRowHeight) / 2; break;
-    case taBottom: y = R.bottom - ACount * AParams.FullRowHeight + AParams.tmExternalLeading; break;
+    case taCenterY: y = R.top + (height - rowsHeight) / 2; break;
+    case taBottom: y = R.bottom - rowsHeight + AParams.tmExternalLeading; break;
     default: y = R.top; break;
   }
-  if (AParams.PreventTopExceed) y = std::max<int>(y, R.top);
+  if (AParams.PreventTopExceed) y = std::max<std::int64_t>(y, R.top);
+  std::int64_t lastTop = y;
   for (int i = 0; i < ACount; ++i) {
     TcxTextRow& row = ARows.Row(i);
-    int x;
+    std::int64_t x;
     switch (AParams.TextAlignX) {
       case taCenterX: x = R.left + (width - row.TextExtents.cx) / 2; break;
-      case taRight: x = R.right - row.TextExtents.cx; break;
+      case taRight: x = std::int64_t(R.right) - row.TextExtents.cx; break;
       default: x = R.left; break;
     }
-    if (AParams.PreventLeftExceed) x = std::max<int>(x, R.left);
-    row.TextOriginX = x;
-    row.TextOriginY = y;
+    if (AParams.PreventLeftExceed) x = std::max<std::int64_t>(x, R.left);
+    row.TextOriginX = ClampSize(x, INT_MIN, INT_MAX);
+    row.TextOriginY = ClampSize(y, INT_MIN, INT_MAX);
+    lastTop = y;
     y += AParams.FullRowHeight;
     if (spread > 0) {
       ++y;
       --spread;
     }
   }
+  return lastTop;
+}
+
+}  // namespace
+
+void PositionTextRows(HDC, const RECT& R, TcxTextParams& AParams, int ACount, TcxTextRows& ARows) {
+  if (ACount > 0) PlaceTextRows(R, AParams, ACount, ARows);
 }
 
 void OutputTextRowsHighlighted(HDC ADC, const RECT& R, const TcxTextParams& AParams, bool AForceEndEllipsis,
@@ -460,7 +480,8 @@ void OutputTextRowsHighlighted(HDC ADC, const RECT& R, const TcxTextParams& APar
   for (int i = 0; i < ACount; ++i) {
     TcxTextRow row = ARows.Row(i);
     const bool lastRow = i == ACount - 1;
-    RECT band{R.left, row.TextOriginY, R.right, row.TextOriginY + AParams.FullRowHeight};
+    RECT band{R.left, row.TextOriginY, R.right,
+              ClampSize(std::int64_t(row.TextOriginY) + AParams.FullRowHeight, INT_MIN, INT_MAX)};
     if (row.TextLength <= 0) {
       if (lastRow && AForceEndEllipsis && AParams.EndEllipsis) OutputRowEndEllipsis(ADC, row, AParams, band);
       continue;
@@ -556,7 +577,7 @@ int DrawTextInRect(HDC ADC, const WideString& AText, RECT& R, UINT AFormat, int 
   int count = 0;
   const bool fits = SplitTextIntoRows(ADC, rows.Text.c_str(), length, &CalcTextExtentsEx, nullptr, AMaxLineCount,
                                       count, rows, params, textRect);
-  int textHeight = 0;
+  std::int64_t textHeight = 0;
   if (count > 0) {
     if (params.CalcRect) {
       if (AMaxLineCount >= 1 && AMaxLineCount < count) count = AMaxLineCount;
@@ -564,20 +585,20 @@ int DrawTextInRect(HDC ADC, const WideString& AText, RECT& R, UINT AFormat, int 
       if (!params.SingleLine)
         SplitTextIntoRows(ADC, rows.Text.c_str(), length, &CalcTextExtentsEx, nullptr, AMaxLineCount, count, rows,
                           params, textRect);
-      PositionTextRows(ADC, textRect, params, count, rows);
-      textRect.bottom = rows.Row(count - 1).TextOriginY + params.RowHeight;
+      const std::int64_t lastTop = PlaceTextRows(textRect, params, count, rows);
+      textRect.bottom = ClampSize(lastTop + params.RowHeight, INT_MIN, INT_MAX);
       R = RemoveTextIndents(textRect, params, ALeftIndent, ARightIndent);
+      textHeight = lastTop + params.RowHeight - textRect.top;
     } else {
-      PositionTextRows(ADC, textRect, params, count, rows);
+      textHeight = PlaceTextRows(textRect, params, count, rows) + params.RowHeight - textRect.top;
       if (ASelStart < 0 || ASelStart > length - 1) ASelLength = 0;
       else ASelLength = std::min(ASelLength, length - ASelStart);
       OutputTextRowsHighlighted(ADC, textRect, params, !fits, ASelTextColor, ASelBkColor, ASelLength, ASelStart,
                                 count, rows);
     }
-    textHeight = rows.Row(count - 1).TextOriginY + params.RowHeight - textRect.top;
   }
   if (params.CalcRowCount) return count;
-  return textHeight != 0 ? textHeight : count;
+  return textHeight != 0 ? ClampSize(textHeight, INT_MIN, INT_MAX) : count;
 }
 
 namespace text_layout {

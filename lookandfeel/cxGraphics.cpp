@@ -37,6 +37,35 @@ RECT IntersectOf(const RECT& A, const RECT& B) {
   return ::IntersectRect(&r, &A, &B) ? r : RECT{};
 }
 
+// How text is placed along one side of its rectangle.
+enum class TTextAnchor { Start, Centre, End };
+
+// The system places text in a rectangle by sums of its ends in 32 bits. Along
+// one side, from Low to High, cuts the span the text is placed in toward what
+// shows (Shown widened by the drawing reach), from the side or sides the text
+// is not placed against, keeping at least Extent, so the text keeps its place
+// and its breaks while the sums stay within an int. False when the text, at
+// most Extent long, lies wholly off what shows.
+bool CutTextSpan(LONG& ALow, LONG& AHigh, TTextAnchor AAnchor, std::int64_t AExtent, LONG AShownLow,
+                 LONG AShownHigh) {
+  const std::int64_t low = std::int64_t(AShownLow) - kDrawingReach, high = std::int64_t(AShownHigh) + kDrawingReach;
+  std::int64_t a = ALow, b = AHigh;
+  std::int64_t from = a, to = a + AExtent;
+  if (AAnchor == TTextAnchor::End) from = b - AExtent, to = b;
+  else if (AAnchor == TTextAnchor::Centre) from = (a + b - AExtent) / 2 - 1, to = from + AExtent + 2;
+  if (to <= low || from >= high) return false;
+  const std::int64_t spare = std::max<std::int64_t>(0, b - a - AExtent);
+  const std::int64_t beforeLow = std::max<std::int64_t>(0, low - a), pastHigh = std::max<std::int64_t>(0, b - high);
+  if (AAnchor == TTextAnchor::Start) b -= std::min(spare, pastHigh);
+  else if (AAnchor == TTextAnchor::End) a += std::min(spare, beforeLow);
+  else {
+    const std::int64_t cut = std::min({spare / 2, beforeLow, pastHigh});
+    a += cut, b -= cut;
+  }
+  ALow = LONG(a), AHigh = LONG(b);
+  return true;
+}
+
 }  // namespace
 
 // ---- TcxRegion
@@ -489,7 +518,8 @@ void TcxCanvas::DrawFocusRectEx(const RECT& R, TcxBorders ABorders, bool AExclud
 }
 
 void TcxCanvas::DrawDesignSelection(RECT& ARect, int AWidth) {
-  for (int i = 0; i < AWidth; ++i) {
+  // Each frame lies a pixel inside the one before: none is left once the rectangle is used up.
+  for (int i = 0; i < AWidth && !IsRectEmpty(&ARect); ++i) {
     DrawFocusRect(ARect);
     InflateRect(&ARect, -1, -1);
   }
@@ -525,7 +555,7 @@ int TcxCanvas::FontHeight(TFont& AFont) {
 
 void TcxCanvas::Pie(const RECT& R, int AStartAngle, int ASweepAngle) {
   if (IsRectEmpty(&R) || ASweepAngle == 0) return;
-  const int a = (R.right - R.left) / 2, b = (R.bottom - R.top) / 2;
+  const int a = int((std::int64_t(R.right) - R.left) / 2), b = int((std::int64_t(R.bottom) - R.top) / 2);
   const POINT centre{R.left + a, R.top + b};
   auto pointAt = [&](int degrees) {
     const double theta = degrees * std::numbers::pi / 180.0;
@@ -544,7 +574,7 @@ void TcxCanvas::Pie(const RECT& R, int AStartAngle, int ASweepAngle) {
 SIZE TcxCanvas::TextExtent(const WideString& AText) { return FCanvas->TextExtent(AText); }
 
 void TcxCanvas::TextExtent(const WideString& AText, RECT& R, int AFlags) {
-  const int width = R.right - R.left, height = R.bottom - R.top;
+  const std::int64_t width = std::int64_t(R.right) - R.left, height = std::int64_t(R.bottom) - R.top;
   const UINT flags = TextFlagsToDrawTextFlags(AFlags);
   if (width <= 0 && !AText.empty()) R.right = R.left + 1;
   HDC dc = FCanvas->StateHandle();
@@ -552,11 +582,14 @@ void TcxCanvas::TextExtent(const WideString& AText, RECT& R, int AFlags) {
   const int result = DrawTextW(dc, AText.c_str(), int(AText.size()), &R, (flags & ~UINT(DT_VCENTER)) | DT_CALCRECT);
   SetBkMode(dc, oldMode);
   if (result == 0) R = RECT{R.left, R.top, R.left, R.top};
-  const int dx = width - (R.right - R.left), dy = height - (R.bottom - R.top);
-  if (flags & DT_CENTER) OffsetRect(&R, dx / 2, 0);
-  else if (flags & DT_RIGHT) OffsetRect(&R, dx, 0);
-  if (flags & DT_VCENTER) OffsetRect(&R, 0, dy / 2);
-  else if (flags & DT_BOTTOM) OffsetRect(&R, 0, dy);
+  const std::int64_t dx = width - (std::int64_t(R.right) - R.left), dy = height - (std::int64_t(R.bottom) - R.top);
+  const auto offset = [](LONG& from, LONG& to, std::int64_t by) {
+    from = ClampSize(from + by, INT_MIN, INT_MAX), to = ClampSize(to + by, INT_MIN, INT_MAX);
+  };
+  if (flags & DT_CENTER) offset(R.left, R.right, dx / 2);
+  else if (flags & DT_RIGHT) offset(R.left, R.right, dx);
+  if (flags & DT_VCENTER) offset(R.top, R.bottom, dy / 2);
+  else if (flags & DT_BOTTOM) offset(R.top, R.bottom, dy);
 }
 
 void TcxCanvas::AlignMultiLineTextRectVertically(RECT& R, const WideString& AText, TcxAlignmentVert AAlignmentVert,
@@ -567,9 +600,10 @@ void TcxCanvas::AlignMultiLineTextRectVertically(RECT& R, const WideString& ATex
   int textHeight;
   if (AEndEllipsis && AWordBreak) {
     const int h = TextHeight(L"Zq");
-    textHeight = h > 0 ? std::max<int>(h, h * ((R.bottom - R.top - d) / h)) : 0;
+    textHeight =
+        h > 0 ? ClampSize(std::max<std::int64_t>(h, h * ((std::int64_t(R.bottom) - R.top - d) / h)), 0, INT_MAX) : 0;
   } else {
-    RECT measure{0, 0, R.right - R.left - d, 0};
+    RECT measure{0, 0, ClampSize(std::int64_t(R.right) - R.left - d, INT_MIN, INT_MAX), 0};
     int flags = cxTextAlignLeft | cxTextAlignTop;
     if (AWordBreak) flags |= cxTextWordBreak;
     if (AShowPrefix) flags |= cxTextShowPrefix;
@@ -577,8 +611,10 @@ void TcxCanvas::AlignMultiLineTextRectVertically(RECT& R, const WideString& ATex
     TextExtent(AText, measure, flags);
     textHeight = measure.bottom - measure.top;
   }
-  if (AAlignmentVert == TcxAlignmentVert::vaBottom) R.top = R.bottom - (textHeight + d);
-  else R.top = (R.top + R.bottom - textHeight) / 2;
+  if (AAlignmentVert == TcxAlignmentVert::vaBottom)
+    R.top = ClampSize(std::int64_t(R.bottom) - textHeight - d, INT_MIN, INT_MAX);
+  else
+    R.top = CenteredStart(R.top, R.bottom, textHeight);
 }
 
 void TcxCanvas::DrawTextPass(const WideString& AText, RECT R, int AFlags, bool ATextOut,
@@ -598,22 +634,41 @@ void TcxCanvas::DrawTexT(const WideString& AText, RECT R, int AFlags, bool AEnab
   const bool drawTextPath = !(AFlags & cxTextSingleLine) || ARotationAngle != ra0 ||
                             (AFlags & (cxTextShowPrefix | cxTextShowEndEllipsis | cxTextShowPathEllipsis));
   const SIZE extent = TextExtent(AText);
-  if (extent.cx <= R.right - R.left && extent.cy <= R.bottom - R.top) AFlags |= cxTextDontClip;
+  const std::int64_t width = std::int64_t(R.right) - R.left, height = std::int64_t(R.bottom) - R.top;
+  if (extent.cx <= width && extent.cy <= height) AFlags |= cxTextDontClip;
   const int d = AEnabled ? 0 : 1;
   if (drawTextPath) {
-    if (!(AFlags & cxTextSingleLine) && (AFlags & (cxTextAlignBottom | cxTextAlignVCenter)))
+    const bool singleLine = (AFlags & cxTextSingleLine) != 0;
+    if (!singleLine && (AFlags & (cxTextAlignBottom | cxTextAlignVCenter)))
       AlignMultiLineTextRectVertically(
           R, AText, (AFlags & cxTextAlignBottom) ? TcxAlignmentVert::vaBottom : TcxAlignmentVert::vaCenter,
           (AFlags & cxTextWordBreak) != 0, (AFlags & cxTextShowPrefix) != 0, AEnabled,
           (AFlags & cxTextDontBreakChars) != 0, (AFlags & cxTextShowEndEllipsis) != 0);
-  } else {
-    if (extent.cx < R.right - R.left) {
-      if (AFlags & cxTextAlignRight) R.left = R.right - extent.cx - d;
-      else if (AFlags & cxTextAlignHCenter) R.left = (R.left + R.right - extent.cx) / 2;
+    if (ARotationAngle == ra0) {
+      // The text is no wider than on one line (a tab widens to a tab stop at most), and no
+      // taller than a row a character; rows run down from the top but on a single line.
+      const std::int64_t tabs = std::count(AText.begin(), AText.end(), L'\t');
+      const std::int64_t across = extent.cx + tabs * 8 * std::int64_t(extent.cy) + d;
+      const std::int64_t down = (singleLine ? 1 : std::int64_t(AText.size()) + 1) * extent.cy + d;
+      const auto anchor = [AFlags](int AEnd, int ACentre) {
+        return (AFlags & AEnd) ? TTextAnchor::End : (AFlags & ACentre) ? TTextAnchor::Centre : TTextAnchor::Start;
+      };
+      RECT shown{};
+      if (!ShownBox(FCanvas->StateHandle(), shown) ||
+          !CutTextSpan(R.left, R.right, anchor(cxTextAlignRight, cxTextAlignHCenter), across, shown.left,
+                       shown.right) ||
+          !CutTextSpan(R.top, R.bottom, singleLine ? anchor(cxTextAlignBottom, cxTextAlignVCenter) : TTextAnchor::Start,
+                       down, shown.top, shown.bottom))
+        return;
     }
-    if (extent.cy < R.bottom - R.top) {
+  } else {
+    if (extent.cx < width) {
+      if (AFlags & cxTextAlignRight) R.left = R.right - extent.cx - d;
+      else if (AFlags & cxTextAlignHCenter) R.left = CenteredStart(R.left, R.right, extent.cx);
+    }
+    if (extent.cy < height) {
       if (AFlags & cxTextAlignBottom) R.top = R.bottom - extent.cy - d;
-      else if (AFlags & cxTextAlignVCenter) R.top = (R.top + R.bottom - extent.cy) / 2;
+      else if (AFlags & cxTextAlignVCenter) R.top = CenteredStart(R.top, R.bottom, extent.cy);
     }
   }
   const TBrushStyle brushStyle = Brush().Style();

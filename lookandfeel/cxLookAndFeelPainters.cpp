@@ -20,9 +20,9 @@ int PntHeight(const RECT& R) { return R.bottom - R.top; }
 RECT PntShrink(const RECT& R, int N) { return {R.left + N, R.top + N, R.right - N, R.bottom - N}; }
 RECT PntShrink(const RECT& R, const RECT& M) { return {R.left + M.left, R.top + M.top, R.right - M.right, R.bottom - M.bottom}; }
 RECT PntOffset(const RECT& R, int DX, int DY) { return {R.left + DX, R.top + DY, R.right + DX, R.bottom + DY}; }
+// A rectangle's end moved by a few pixels, held within an int: the rectangle may reach either end of one.
+LONG PntMoved(LONG AValue, int ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
 bool PntIsEmpty(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
-// Halving rounded down (toward minus infinity).
-int PntHalfDown(int A) { return A >= 0 ? A / 2 : -((-A + 1) / 2); }
 
 int PntTextFlags(TAlignment AHorz, TcxAlignmentVert AVert, bool AMultiLine, bool AShowEndEllipsis) {
   static constexpr int kHorz[] = {cxTextAlignLeft, cxTextAlignRight, cxTextAlignHCenter};
@@ -146,8 +146,8 @@ void TcxCustomLookAndFeelPainter::DrawDropDownArrow(TcxCanvas& ACanvas, const RE
   int w = PntWidth(R) / 2;
   if (w % 2 == 0) ++w;
   const int h = w / 2 + 1;
-  const int y = MulDiv(R.top + R.bottom - h, 1, 2);
-  const int x0 = (R.left + R.right - w) / 2;
+  const int y = CenteredStart(R.top, R.bottom, h, TcxHalving::hvAwayFromZero);
+  const int x0 = CenteredStart(R.left, R.right, w);
   const POINT p[] = {{x0, y}, {x0 + w - 1, y}, {x0 + w / 2, y + h - 1}};
   PntPolygon(ACanvas, p, AColor);
 }
@@ -172,7 +172,7 @@ void TcxCustomLookAndFeelPainter::DrawFilterSmartTagGlyph(TcxCanvas& ACanvas, co
                                                           TcxFilterSmartTagState AState, bool AIsFilterActive) {
   static constexpr POINT kFunnel[] = {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 3}, {3, 3}, {3, 5},
                                       {2, 5}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 0}};
-  const int x0 = PntHalfDown(R.left + R.right - 6), y0 = PntHalfDown(R.top + R.bottom - 6);
+  const int x0 = CenteredStart(R.left, R.right, 6, TcxHalving::hvDown), y0 = CenteredStart(R.top, R.bottom, 6, TcxHalving::hvDown);
   POINT p[std::size(kFunnel)];
   for (std::size_t i = 0; i < std::size(kFunnel); ++i) p[i] = {kFunnel[i].x + x0, kFunnel[i].y + y0};
   PntSetPen(ACanvas, FilterSmartTagGlyphColor(AState, AIsFilterActive));
@@ -200,10 +200,10 @@ TColor TcxCustomLookAndFeelPainter::FilterSmartTagGlyphColor(TcxFilterSmartTagSt
 RECT TcxCustomLookAndFeelPainter::SeparatorBounds(const RECT& R, int ASize, bool AIsVertical) {
   RECT result = R;
   if (AIsVertical) {
-    result.left = PntHalfDown(R.left + R.right) - ASize / 2;
+    result.left = CenteredStart(R.left, R.right, 0, TcxHalving::hvDown) - ASize / 2;
     result.right = result.left + ASize;
   } else {
-    result.top = PntHalfDown(R.top + R.bottom) - ASize / 2;
+    result.top = CenteredStart(R.top, R.bottom, 0, TcxHalving::hvDown) - ASize / 2;
     result.bottom = result.top + ASize;
   }
   return result;
@@ -245,23 +245,23 @@ void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const RECT& R, TcxArrowPo
   const int L = r.left, T = r.top, Rt = r.right, B = r.bottom;
   switch (AArrowDirection) {
     case adUp:
-      P[1] = {(L + Rt - 1) / 2, MulDiv(T + B - cy, 1, 2)};
-      P[0] = {(L + Rt - cx) / 2, P[1].y + cy - 1};
+      P[1] = {CenteredStart(L, Rt, 1), CenteredStart(T, B, cy, TcxHalving::hvAwayFromZero)};
+      P[0] = {CenteredStart(L, Rt, cx), P[1].y + cy - 1};
       P[2] = {P[0].x + cx - 1, P[0].y};
       break;
     case adDown:
-      P[2] = {(L + Rt - cx) / 2, MulDiv(T + B - cy, 1, 2)};
+      P[2] = {CenteredStart(L, Rt, cx), CenteredStart(T, B, cy, TcxHalving::hvAwayFromZero)};
       P[0] = {P[2].x + cx - 1, P[2].y};
-      P[1] = {(L + Rt - 1) / 2, P[2].y + cy - 1};
+      P[1] = {CenteredStart(L, Rt, 1), P[2].y + cy - 1};
       break;
     case adLeft:
-      P[1] = {(L + Rt - cx) / 2, (T + B) / 2};
-      P[2] = {P[1].x + cx - 1, MulDiv(T + B - cy, 1, 2)};
+      P[1] = {CenteredStart(L, Rt, cx), CenteredStart(T, B, 0)};
+      P[2] = {P[1].x + cx - 1, CenteredStart(T, B, cy, TcxHalving::hvAwayFromZero)};
       P[0] = {P[2].x, P[2].y + cy - 1};
       break;
     case adRight:
-      P[0] = {(L + Rt - cx) / 2, MulDiv(T + B - cy, 1, 2)};
-      P[1] = {P[0].x + cx - 1, (T + B) / 2};
+      P[0] = {CenteredStart(L, Rt, cx), CenteredStart(T, B, cy, TcxHalving::hvAwayFromZero)};
+      P[1] = {P[0].x + cx - 1, CenteredStart(T, B, 0)};
       P[2] = {P[0].x, P[0].y + cy - 1};
       break;
   }
@@ -399,7 +399,7 @@ void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas& ACanvas, const RECT
                                                   TcxButtonState AState) {
   int s = FilterCloseButtonSize().x / 2;
   if (s % 2 == 0) --s;
-  int x = (R.left + R.right - s) / 2, y = (R.top + R.bottom - s) / 2;
+  int x = CenteredStart(R.left, R.right, s), y = CenteredStart(R.top, R.bottom, s);
   if (AState == cxbsPressed) ++x, ++y;
   PntSetPen(ACanvas, AColor);
   for (int dx = 0; dx < 2; ++dx) {
@@ -412,7 +412,7 @@ void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas& ACanvas, const RECT
 
 void TcxCustomLookAndFeelPainter::DrawPlusMinusSign(TcxCanvas& ACanvas, const RECT& R, bool AExpanded,
                                                     TColor AColor) {
-  const int cx = (R.left + R.right) / 2, cy = (R.top + R.bottom) / 2;
+  const int cx = CenteredStart(R.left, R.right, 0), cy = CenteredStart(R.top, R.bottom, 0);
   const int half = (PntWidth(R) - 4) / 2;
   ACanvas.FillRect(RECT{cx - half, cy, cx + half + 1, cy + 1}, AColor);
   if (!AExpanded) ACanvas.FillRect(RECT{cx, cy - half, cx + 1, cy + half + 1}, AColor);
@@ -428,8 +428,8 @@ void TcxCustomLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas& ACanvas, cons
 void TcxCustomLookAndFeelPainter::DrawGroupExpandGlyph(TcxCanvas& ACanvas, const RECT& R, bool AExpanded,
                                                        TcxButtonState AState) {
   constexpr int N = 3;
-  const int x = (R.left + R.right - (2 * N + 1)) / 2;
-  const int y0 = (R.top + R.bottom - 8) / 2;
+  const int x = CenteredStart(R.left, R.right, 2 * N + 1);
+  const int y0 = CenteredStart(R.top, R.bottom, 8);
   const int c = AExpanded ? 1 : -1;
   static constexpr int kRows[] = {0, 1, 4, 5};
   PntSetPen(ACanvas, ButtonSymbolColor(AState));
@@ -601,8 +601,8 @@ void TcxCustomLookAndFeelPainter::DrawSortingArrow(TcxCanvas& ACanvas, const REC
                                                    TColor ALightColor, bool AAscending) {
   const POINT size = SortingMarkSize();
   const int w = size.x, h = size.y, s = AAscending ? 1 : -1;
-  const int xc = (R.left + R.right) / 2 - (w % 2 == 0 ? 1 : 0);
-  const int yb = AAscending ? (R.top + R.bottom - h) / 2 : (R.top + R.bottom + h) / 2 - 1;
+  const int xc = CenteredStart(R.left, R.right, 0) - (w % 2 == 0 ? 1 : 0);
+  const int yb = AAscending ? CenteredStart(R.top, R.bottom, h) : CenteredStart(R.top, R.bottom, -h) - 1;
   const int a = w / 2, b = (w - 1) / 2;
   TCanvas& c = *ACanvas.Canvas();
   PntSetPen(ACanvas, ALightColor);
@@ -620,7 +620,7 @@ void TcxCustomLookAndFeelPainter::DrawSummarySortingArrow(TcxCanvas& ACanvas, co
                                                           TColor ALightColor, bool AAscending) {
   const POINT size = SummarySortingMarkSize();
   const int w = size.x, h = size.y - 2, s = AAscending ? 1 : -1;
-  const int xc = (R.left + R.right) / 2 - (w % 2 == 0 ? 1 : 0);
+  const int xc = CenteredStart(R.left, R.right, 0) - (w % 2 == 0 ? 1 : 0);
   const int a = w / 2, b = (w - 1) / 2;
   PntSetPen(ACanvas, ADarkColor);
   PntLine(ACanvas, xc - b, R.top, xc + a + 1, R.top);
@@ -628,7 +628,7 @@ void TcxCustomLookAndFeelPainter::DrawSummarySortingArrow(TcxCanvas& ACanvas, co
     PntSetPen(ACanvas, ALightColor);
     PntLine(ACanvas, xc - b, R.top + 1, xc + a + 1, R.top + 1);
   }
-  const int yb = (AAscending ? (R.top + R.bottom - h) / 2 : (R.top + R.bottom + h) / 2 - 1) + 2;
+  const int yb = (AAscending ? CenteredStart(R.top, R.bottom, h) : CenteredStart(R.top, R.bottom, -h) - 1) + 2;
   TCanvas& c = *ACanvas.Canvas();
   PntSetPen(ACanvas, ALightColor);
   c.MoveTo(xc + a, yb + (h - 2) * s);
@@ -850,8 +850,8 @@ void TcxCustomLookAndFeelPainter::CalculatePopupPanelClientRect(RECT& AClientRec
     const int side = PntHeight(r);
     const RECT square = right ? RECT{r.left, r.top, r.left + side, r.bottom} : RECT{r.right - side, r.top, r.right, r.bottom};
     const SIZE size = SmallCloseButtonSize();
-    ACloseButtonRect.left = (square.left + square.right - size.cx) / 2;
-    ACloseButtonRect.top = (square.top + square.bottom - size.cy) / 2;
+    ACloseButtonRect.left = CenteredStart(square.left, square.right, size.cx);
+    ACloseButtonRect.top = CenteredStart(square.top, square.bottom, size.cy);
     ACloseButtonRect.right = ACloseButtonRect.left + size.cx;
     ACloseButtonRect.bottom = ACloseButtonRect.top + size.cy;
   }
@@ -977,7 +977,7 @@ void TcxCustomLookAndFeelPainter::DrawPopupPanelBand(TcxCanvas& ACanvas, const R
 // ===================================================================== indicators, scroll bars, size grip
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas& ACanvas, const RECT& R, TColor AColor) {
-  const int x = R.left + 3, w = PntWidth(R) - 6, y0 = (R.top + R.bottom - 9) / 2;
+  const int x = R.left + 3, w = PntWidth(R) - 6, y0 = CenteredStart(R.top, R.bottom, 9);
   for (int k = 0; k < 5; ++k) {
     const int y = y0 + 2 * k;
     ACanvas.FillRect(RECT{x + 2, y, x + w, y + 1}, AColor);
@@ -989,7 +989,8 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas& ACanvas, const R
   TImageList* images = IndicatorImages();
   if (AKind == ikNone || !images || int(AKind) > images->Count()) return;
   TCanvasLock lock(*ACanvas.Canvas());
-  images->Draw(*ACanvas.Canvas(), (R.left + R.right - images->Width()) / 2, (R.top + R.bottom - images->Height()) / 2,
+  images->Draw(*ACanvas.Canvas(), CenteredStart(R.left, R.right, images->Width()),
+               CenteredStart(R.top, R.bottom, images->Height()),
                int(AKind) - 1, true);
 }
 
@@ -1058,12 +1059,12 @@ void TcxCustomLookAndFeelPainter::CalculateSchedulerNavigationButtonRects(bool A
     const int h = a + borders.top + borders.bottom;
     ABounds.top += (PntHeight(ABounds) - h) / 2;
     ABounds.bottom = ABounds.top + h;
-    AArrowRect.left = (ABounds.left + ABounds.right - arrow.cx) / 2;
-    AArrowRect.top = (ABounds.top + ABounds.bottom - arrow.cy) / 2;
+    AArrowRect.left = CenteredStart(ABounds.left, ABounds.right, arrow.cx);
+    AArrowRect.top = CenteredStart(ABounds.top, ABounds.bottom, arrow.cy);
   } else {
     const RECT c = PntShrink(ABounds, borders);
-    AArrowRect.left = (c.left + c.right - arrow.cx) / 2;
-    AArrowRect.top = (2 * c.top + a - arrow.cy) / 2;
+    AArrowRect.left = CenteredStart(c.left, c.right, arrow.cx);
+    AArrowRect.top = CenteredStart(c.top, c.top, arrow.cy - a);
     ATextRect = {c.left, c.top + a + 5, c.right, c.bottom - 2 * arrow.cy};
     const int e = std::max(APrevButtonTextSize.cx, ANextButtonTextSize.cx) - PntHeight(ATextRect);
     if (e >= 1) {
@@ -1112,7 +1113,7 @@ void TcxCustomLookAndFeelPainter::DrawSchedulerGroup(TcxCanvas& ACanvas, const R
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerMilestone(TcxCanvas& ACanvas, const RECT& R) {
   int s = std::min(PntWidth(R), PntHeight(R));
-  const int x0 = PntHalfDown(R.left + R.right - s), y0 = PntHalfDown(R.top + R.bottom - s);
+  const int x0 = CenteredStart(R.left, R.right, s, TcxHalving::hvDown), y0 = CenteredStart(R.top, R.bottom, s, TcxHalving::hvDown);
   s -= s % 2;
   const POINT p[] = {{x0, y0 + s / 2}, {x0 + s / 2, y0}, {x0 + s, y0 + s / 2}, {x0 + s / 2, y0 + s}};
   PntPolygon(ACanvas, p, clGray);
@@ -1183,7 +1184,7 @@ void TcxCustomLookAndFeelPainter::DrawDateNavigatorDateHeader(TcxCanvas& ACanvas
 void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas& ACanvas, const RECT& ARect, TDateTime ADateTime,
                                             TColor ABackgroundColor) {
   constexpr double kPi = std::numbers::pi;
-  const int cx = (ARect.left + ARect.right) / 2, cy = (ARect.top + ARect.bottom) / 2;
+  const int cx = CenteredStart(ARect.left, ARect.right, 0), cy = CenteredStart(ARect.top, ARect.bottom, 0);
   const double rx = PntWidth(ARect) / 2.0 - 2, ry = PntHeight(ARect) / 2.0 - 2;
   ACanvas.SaveClipRegion();
   TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
@@ -1376,8 +1377,9 @@ void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas& ACanvas, const RECT& A
   auto grip = [&](int AOffset) {
     // Along the splitter: solid, three 2-pixel dashes around the centre, solid.
     const int start = AHorizontal ? ARect.left : ARect.top, end = AHorizontal ? ARect.right : ARect.bottom;
-    const int across = (AHorizontal ? ARect.top + ARect.bottom : ARect.left + ARect.right) / 2 + AOffset;
-    const int centre = (start + end) / 2;
+    const int across = (AHorizontal ? CenteredStart(ARect.top, ARect.bottom, 0)
+                                    : CenteredStart(ARect.left, ARect.right, 0)) + AOffset;
+    const int centre = CenteredStart(start, end, 0);
     const int pieces[][2] = {{start, centre - 5}, {centre - 4, centre - 2}, {centre - 1, centre + 1},
                              {centre + 2, centre + 4}, {centre + 5, end}};
     for (const auto& piece : pieces) {
@@ -1487,7 +1489,7 @@ void TcxCustomLookAndFeelPainter::DrawDropDownListBoxBackground(TcxCanvas& ACanv
 void TcxCustomLookAndFeelPainter::DrawDropDownListBoxSeparator(TcxCanvas& ACanvas, const RECT& ARect,
                                                                const RECT& AGutterRect) {
   (void)AGutterRect;
-  const int y = PntHalfDown(ARect.top + ARect.bottom - 2);
+  const int y = CenteredStart(ARect.top, ARect.bottom, 2, TcxHalving::hvDown);
   ACanvas.FillRect(RECT{ARect.left, y, ARect.right, y + 1}, clBtnShadow);
   ACanvas.FillRect(RECT{ARect.left, y + 1, ARect.right, y + 2}, clBtnHighlight);
 }
@@ -1501,7 +1503,11 @@ RECT TcxCustomLookAndFeelPainter::DropDownListBoxItemTextOffsets() { return Scal
 void TcxCustomLookAndFeelPainter::DrawAlertWindowBackground(TcxCanvas& ACanvas, const RECT& ABounds) {
   ACanvas.FillRect(ABounds, clBtnFace);
   const int radius = AlertWindowCornerRadius();
-  RoundRect(ACanvas.Canvas()->StateHandle(), ABounds.left, ABounds.top, ABounds.right, ABounds.bottom, radius, radius);
+  // The system sums the ends in 32 bits: it is handed only as much as can show, whose cut
+  // ends lie farther out than the corners reach.
+  const RECT r = RectWithinReach(ACanvas.Canvas()->StateHandle(), ABounds, std::max(kDrawingReach, radius));
+  if (IsRectEmpty(&r) && !IsRectEmpty(&ABounds)) return;
+  RoundRect(ACanvas.Canvas()->StateHandle(), r.left, r.top, r.right, r.bottom, radius, radius);
 }
 
 void TcxCustomLookAndFeelPainter::DrawAlertWindowButton(TcxCanvas& ACanvas, const RECT& ABounds,
@@ -1532,21 +1538,21 @@ void TcxCustomLookAndFeelPainter::DrawPin(TcxCanvas& ACanvas, const RECT& ABound
     const int length = int(std::lround(along * kLengthFactors[part]));
     RECT r;
     if (APinned) {
-      r.left = (ABounds.left + ABounds.right - width) / 2, r.right = r.left + width;
-      r.top = position, r.bottom = position + length;
+      r.left = CenteredStart(ABounds.left, ABounds.right, width), r.right = r.left + width;
+      r.top = position, r.bottom = PntMoved(position, length);
       position = r.bottom - 1;
     } else {
-      r.top = (ABounds.top + ABounds.bottom - width) / 2, r.bottom = r.top + width;
-      r.right = position, r.left = position - length;
+      r.top = CenteredStart(ABounds.top, ABounds.bottom, width), r.bottom = r.top + width;
+      r.right = position, r.left = PntMoved(position, -length);
       position = r.left + 1;
     }
     if (part == 0) {
       ACanvas.FrameRect(r, AColor);
       RECT half = r;
       if (APinned)
-        half.left = (r.left + r.right) / 2;
+        half.left = CenteredStart(r.left, r.right, 0);
       else
-        half.top = (r.top + r.bottom) / 2;
+        half.top = CenteredStart(r.top, r.bottom, 0);
       ACanvas.FillRect(half, AColor);
     } else
       ACanvas.FillRect(r, AColor);
@@ -1634,12 +1640,12 @@ void TcxCustomLookAndFeelPainter::DrawBevelShape(TcxCanvas& ACanvas, const RECT&
       DrawBevelLine(ACanvas, RECT{R.right - size.cx, R.top, R.right, R.bottom}, c1, c2, true);
       break;
     case dxbsLineCenteredHorz: {
-      const int x = PntHalfDown(R.left + R.right - size.cx);
+      const int x = CenteredStart(R.left, R.right, size.cx, TcxHalving::hvDown);
       DrawBevelLine(ACanvas, RECT{x, R.top, x + size.cx, R.bottom}, c1, c2, true);
       break;
     }
     case dxbsLineCenteredVert: {
-      const int y = PntHalfDown(R.top + R.bottom - size.cy);
+      const int y = CenteredStart(R.top, R.bottom, size.cy, TcxHalving::hvDown);
       DrawBevelLine(ACanvas, RECT{R.left, y, R.right, y + size.cy}, c1, c2, false);
       break;
     }
@@ -1659,10 +1665,10 @@ void TcxCustomLookAndFeelPainter::DrawCheck(TcxCanvas& ACanvas, const RECT& R, T
   if (ACanvas.Brush().Style() != TBrushStyle::bsClear) ACanvas.FillRect(R, CheckButtonColor(AState));
   if (!AChecked) return;
   const int w = PntWidth(R) - 2, h = PntHeight(R) - 4;
-  const int x0 = (R.left + R.right) / 2 - 1;
+  const int x0 = CenteredStart(R.left, R.right, 0) - 1;
   PntSetPen(ACanvas, AColor);
   for (int k = 0; k < 3; ++k) {
-    const int y = (R.top + R.bottom + h) / 2 - 2 + k;
+    const int y = CenteredStart(R.top, R.bottom, -h) - 2 + k;
     const POINT p[] = {{x0 - (w / 2 - 1), y - h / 2}, {x0, y}, {x0 + w / 2 + 2, y - h}};
     ACanvas.Canvas()->Polyline(p);
   }
@@ -1772,11 +1778,11 @@ RECT PntSplitterLines(TcxCanvas& ACanvas, const RECT& R, bool AIsHorizontal, TCo
   if (AIsHorizontal) {
     ACanvas.FillRect(RECT{R.left, R.top, R.right, R.top + 1}, AFirst);
     ACanvas.FillRect(RECT{R.left, R.bottom - 1, R.right, R.bottom}, ASecond);
-    return {R.left - 1, R.top + 1, R.right + 1, R.bottom - 1};
+    return {PntMoved(R.left, -1), R.top + 1, PntMoved(R.right, 1), R.bottom - 1};
   }
   ACanvas.FillRect(RECT{R.left, R.top, R.left + 1, R.bottom}, AFirst);
   ACanvas.FillRect(RECT{R.right - 1, R.top, R.right, R.bottom}, ASecond);
-  return {R.left + 1, R.top - 1, R.right - 1, R.bottom + 1};
+  return {R.left + 1, PntMoved(R.top, -1), R.right - 1, PntMoved(R.bottom, 1)};
 }
 
 void PntMonthArrows(TcxCustomLookAndFeelPainter& APainter, TcxCanvas& ACanvas, const RECT& ABounds,
@@ -2268,17 +2274,13 @@ void TcxUltraFlatLookAndFeelPainter::DrawDropDownListBoxBackground(TcxCanvas& AC
 
 namespace {
 // The middle row of a list-box separator: the sum rounded down to even, then halved.
-int PntSeparatorRow(const RECT& R) {
-  int sum = R.top + R.bottom - 1;
-  if (sum & 1) --sum;
-  return sum / 2;
-}
+int PntSeparatorRow(const RECT& R) { return CenteredStart(R.top, R.bottom, 1, TcxHalving::hvDown); }
 }  // namespace
 
 void TcxUltraFlatLookAndFeelPainter::DrawDropDownListBoxSeparator(TcxCanvas& ACanvas, const RECT& ARect,
                                                                   const RECT& AGutterRect) {
   const int y = PntSeparatorRow(ARect);
-  ACanvas.FillRect(RECT{AGutterRect.right + 4, y, ARect.right, y + 1}, clBtnShadow);
+  ACanvas.FillRect(RECT{PntMoved(AGutterRect.right, 4), y, ARect.right, y + 1}, clBtnShadow);
 }
 
 RECT TcxUltraFlatLookAndFeelPainter::BreadcrumbEditButtonContentOffsets(bool AIsFirst, bool AIsLast) {
@@ -2641,7 +2643,7 @@ void TcxOffice11LookAndFeelPainter::DrawDropDownListBoxSelection(TcxCanvas& ACan
 void TcxOffice11LookAndFeelPainter::DrawDropDownListBoxSeparator(TcxCanvas& ACanvas, const RECT& ARect,
                                                                  const RECT& AGutterRect) {
   const int y = PntSeparatorRow(ARect);
-  ACanvas.FillRect(RECT{AGutterRect.right + 8, y, ARect.right, y + 1}, RoleColor(rSeparatorDark));
+  ACanvas.FillRect(RECT{PntMoved(AGutterRect.right, 8), y, ARect.right, y + 1}, RoleColor(rSeparatorDark));
 }
 
 void TcxOffice11LookAndFeelPainter::DrawDropDownListBoxGutterBackground(TcxCanvas& ACanvas, const RECT& ARect) {
@@ -3339,9 +3341,9 @@ void TcxWinXPLookAndFeelPainter::DrawDropDownListBoxSeparator(TcxCanvas& ACanvas
   if (!theme) return inherited::DrawDropDownListBoxSeparator(ACanvas, ARect, AGutterRect);
   SIZE size{};
   GetThemePartSize(theme, ACanvas.Handle(), 15, 0, TS_TRUE, size);
-  int s = ARect.top + ARect.bottom - size.cy;
-  if (s & 1) --s;
-  DrawThemeBackground(theme, ACanvas.Handle(), 15, 0, RECT{AGutterRect.right + 2, s / 2, ARect.right, s / 2 + size.cy});
+  const int top = CenteredStart(ARect.top, ARect.bottom, size.cy, TcxHalving::hvDown);
+  DrawThemeBackground(theme, ACanvas.Handle(), 15, 0,
+                      RECT{PntMoved(AGutterRect.right, 2), top, ARect.right, PntMoved(top, size.cy)});
 }
 
 RECT TcxWinXPLookAndFeelPainter::BreadcrumbEditButtonContentOffsets(bool AIsFirst, bool AIsLast) {
@@ -3487,6 +3489,8 @@ TcxLookAndFeelPaintersManager::~TcxLookAndFeelPaintersManager() {
 }
 
 bool TcxLookAndFeelPaintersManager::Register(TcxCustomLookAndFeelPainter* APainter) {
+  // The registered painter offered again stays registered, and is not freed.
+  if (APainter && FPainters->IndexOf(APainter) >= 0) return false;
   std::unique_ptr<TcxCustomLookAndFeelPainter> offered(APainter);
   if (!offered || GetPainter(offered->LookAndFeelName())) return false;  // the offered painter is freed
   FPainters->Add(offered.release());
@@ -3558,10 +3562,20 @@ void TcxLookAndFeelPaintersManager::RemoveListener(IcxLookAndFeelPainterListener
   std::erase(FListeners, AListener);
 }
 
+void TcxLookAndFeelPaintersManager::NotifyListeners(
+    const std::function<bool()>& AGoesOn, const std::function<void(IcxLookAndFeelPainterListener*)>& ATell) {
+  // Every listener there at the start and still there is told once, from the last to the first,
+  // whatever the listeners add or remove while they are told.
+  const std::vector<IcxLookAndFeelPainterListener*> listeners(FListeners);
+  for (auto it = listeners.rbegin(); it != listeners.rend() && AGoesOn(); ++it)
+    if (std::find(FListeners.begin(), FListeners.end(), *it) != FListeners.end()) ATell(*it);
+}
+
 void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APainter) {
   if (TcxLookAndFeel* root = GetRootLookAndFeel()) root->Refresh();
-  for (std::size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->PainterRegistered(APainter);
+  // A listener may unregister the new painter: the rest hear nothing of a freed one.
+  NotifyListeners([&] { return FPainters->IndexOf(APainter) >= 0; },
+                  [&](IcxLookAndFeelPainterListener* listener) { listener->PainterRegistered(APainter); });
 }
 
 void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* APainter) {
@@ -3570,8 +3584,8 @@ void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* 
     // A look and feel that assigns all its values heard nothing of the refresh.
     root->ReleasePainter(APainter);
   }
-  for (std::size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->PainterUnregistering(APainter);
+  NotifyListeners([] { return true; },
+                  [&](IcxLookAndFeelPainterListener* listener) { listener->PainterUnregistering(APainter); });
 }
 
 TcxLookAndFeelPaintersManager* cxLookAndFeelPaintersManager() { return gPaintersManager; }

@@ -1414,6 +1414,8 @@ private:
   void Sort();
   void NotifyAdded(TcxCustomLookAndFeelPainter* APainter);
   void NotifyRemoving(TcxCustomLookAndFeelPainter* APainter);
+  void NotifyListeners(const std::function<bool()>& AGoesOn,
+                       const std::function<void(IcxLookAndFeelPainterListener*)>& ATell);
 
   std::unique_ptr<TcxObjectList> FPainters;
   std::vector<IcxLookAndFeelPainterListener*> FListeners;

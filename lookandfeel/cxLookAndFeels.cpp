@@ -26,6 +26,7 @@ struct TLafWalkLevel {
   TcxLookAndFeelValues Values = 0;
   int Index = 0;
   int CountBefore = -1;  // the list's count while the listener at Index is told
+  bool Entered = false;  // its own part done: the walk is to leave it or, ended early, abandon it
 };
 
 // The walks under way (a handler may start another): a look and feel freed
@@ -50,6 +51,59 @@ struct TLafWalk {
 
 IcxLookAndFeelListener* LafListenerOf(TObject* AObject) {
   return AObject ? Supports<IcxLookAndFeelListener>(AObject, IID_IcxLookAndFeelListener) : nullptr;
+}
+
+// Walks ARoot and the look and feels listening below it depth first, on a list of its own rather
+// than a call per level (a chain of any depth). AEnter does a look and feel's own part with the
+// values it is told (a listening one: its master's, less those it assigns) and says whether the
+// walk goes through its listeners; ATell tells a listener that is no look and feel; ALeave follows
+// once a look and feel's listeners were walked, and AAbandon, instead, for each one entered and
+// not left when a handler's failure ends the walk early. A look and feel freed meanwhile is walked
+// no further, and one leaving its master's list does not make the walk skip the next.
+template <class FEnter, class FTell, class FLeave, class FAbandon>
+void WalkTree(TcxLookAndFeel* ARoot, TcxLookAndFeelValues AValues, FEnter AEnter, FTell ATell, FLeave ALeave,
+              FAbandon AAbandon) {
+  TLafWalk walk;
+  std::vector<TLafWalkLevel>& levels = walk.Levels;
+  struct TAbandonScope {
+    std::vector<TLafWalkLevel>& Levels;
+    FAbandon& Abandon;
+    ~TAbandonScope() {
+      for (TLafWalkLevel& level : Levels)
+        if (level.Entered && level.LookAndFeel) Abandon(level.LookAndFeel);
+    }
+  } abandon{levels, AAbandon};
+  // Listed before its own part runs, so that a look and feel that part frees is seen freed.
+  const auto enter = [&levels, &AEnter](TcxLookAndFeel* ALaf, TcxLookAndFeelValues AToldValues) {
+    levels.push_back({ALaf, AToldValues});
+    if (AEnter(ALaf, levels.back().Values))
+      levels.back().Entered = true;
+    else
+      levels.pop_back();
+  };
+  enter(ARoot, AValues);
+  while (!levels.empty()) {
+    TLafWalkLevel& level = levels.back();
+    TcxLookAndFeel* const laf = level.LookAndFeel;
+    if (!laf) {
+      levels.pop_back();
+      continue;
+    }
+    const int count = laf->ChangeListenerCount();
+    TLafWalk::Advance(level, count);
+    if (level.Index >= count) {
+      const TcxLookAndFeelValues values = level.Values;
+      levels.pop_back();
+      ALeave(laf, values);
+      continue;
+    }
+    level.CountBefore = count;
+    TObject* const object = laf->ChangeListeners(level.Index);
+    if (auto* child = dynamic_cast<TcxLookAndFeel*>(object))
+      enter(child, level.Values & ~child->AssignedValues());
+    else
+      ATell(laf, level.Values, object);
+  }
 }
 
 bool IsControllerListener(IcxLookAndFeelListener* AListener) {
@@ -388,34 +442,23 @@ void TcxLookAndFeel::Changed(TcxLookAndFeelValues AChangedValues) {
 }
 
 void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
-  TLafWalk walk;
-  std::vector<TLafWalkLevel>& levels = walk.Levels;
-  levels.push_back({this, AChangedValues});
-  while (!levels.empty()) {
-    TLafWalkLevel& level = levels.back();
-    TcxLookAndFeel* const laf = level.LookAndFeel;
-    if (!laf) {
-      levels.pop_back();
-      continue;
-    }
-    const TcxObjectList& list = laf->FChangeListenerList;
-    TLafWalk::Advance(level, list.Count());
-    if (level.Index >= list.Count()) {
-      const TcxLookAndFeelValues values = level.Values;
-      levels.pop_back();
-      if (laf->OnChanged) laf->OnChanged(laf, values);
-      continue;
-    }
-    level.CountBefore = list.Count();
-    TObject* const object = list.Items(level.Index);
-    if (auto* child = dynamic_cast<TcxLookAndFeel*>(object)) {
-      // What MasterChanged does, its values assigned below kept out.
-      TcxLookAndFeelValues values = level.Values & ~child->FAssignedValues;
-      if (child->TakeChange(values)) levels.push_back({child, values});
-    } else if (IcxLookAndFeelListener* listener = LafListenerOf(object)) {
-      listener->MasterChanged(laf, level.Values);
-    }
-  }
+  WalkTree(
+      this, AChangedValues,
+      // This one's own part was taken; those below take theirs as MasterChanged would.
+      [this](TcxLookAndFeel* ALaf, TcxLookAndFeelValues& AValues) {
+        if (ALaf != this && !ALaf->TakeChange(AValues)) return false;
+        ++ALaf->FChangesPassingDown;  // until it is left, or the walk abandons it
+        return true;
+      },
+      [](TcxLookAndFeel* AMaster, TcxLookAndFeelValues AValues, TObject* AObject) {
+        if (IcxLookAndFeelListener* listener = LafListenerOf(AObject)) listener->MasterChanged(AMaster, AValues);
+      },
+      [](TcxLookAndFeel* ALaf, TcxLookAndFeelValues AValues) {
+        --ALaf->FChangesPassingDown;
+        if (ALaf->OnChanged) ALaf->OnChanged(ALaf, AValues);
+      },
+      // A walk a handler's failure ended passes nothing down any more.
+      [](TcxLookAndFeel* ALaf) { --ALaf->FChangesPassingDown; });
 }
 
 void TcxLookAndFeel::ReleaseHeldPainter(TcxCustomLookAndFeelPainter* APainter) {
@@ -423,29 +466,14 @@ void TcxLookAndFeel::ReleaseHeldPainter(TcxCustomLookAndFeelPainter* APainter) {
 }
 
 void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
-  TLafWalk walk;
-  std::vector<TLafWalkLevel>& levels = walk.Levels;
-  levels.push_back({this});
-  ReleaseHeldPainter(APainter);
-  while (!levels.empty()) {
-    TLafWalkLevel& level = levels.back();
-    TcxLookAndFeel* const laf = level.LookAndFeel;
-    if (!laf) {
-      levels.pop_back();
-      continue;
-    }
-    const TcxObjectList& list = laf->FChangeListenerList;
-    TLafWalk::Advance(level, list.Count());
-    if (level.Index >= list.Count()) {
-      levels.pop_back();
-      continue;
-    }
-    level.CountBefore = list.Count();
-    if (auto* child = dynamic_cast<TcxLookAndFeel*>(list.Items(level.Index))) {
-      levels.push_back({child});
-      child->ReleaseHeldPainter(APainter);
-    }
-  }
+  WalkTree(
+      this, 0,
+      [APainter](TcxLookAndFeel* ALaf, TcxLookAndFeelValues&) {
+        ALaf->ReleaseHeldPainter(APainter);
+        return true;
+      },
+      [](TcxLookAndFeel*, TcxLookAndFeelValues, TObject*) {}, [](TcxLookAndFeel*, TcxLookAndFeelValues) {},
+      [](TcxLookAndFeel*) {});
 }
 
 void TcxLookAndFeel::NotifyDestroying() {

@@ -133,6 +133,9 @@ public:
   // it that holds it resolve their painters again, whatever they assign.
   void ReleasePainter(TcxCustomLookAndFeelPainter* APainter);
   TcxLookAndFeelChangedEvent OnChanged;
+  // A change of this look and feel is being told to those below it: its own
+  // OnChanged is still to come.
+  bool IsPassingAChangeDown() const { return FChangesPassingDown > 0; }
 
   // The listener interface.
   TObject* GetListenerObject() override { return this; }
@@ -181,6 +184,7 @@ private:
   TcxLookAndFeelData FPrevState;
   std::unique_ptr<TcxSystemPaletteChangedNotifier> FSystemPaletteChangedNotifier;
   int FUpdateLockCount = 0;
+  int FChangesPassingDown = 0;
 };
 
 // The root (null outside the library's life).

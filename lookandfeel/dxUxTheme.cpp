@@ -29,18 +29,24 @@ F Bound(TUxThemeEntry AEntry) {
 }
 #define TVK_UX(name) Bound<decltype(&::name)>(ux##name)
 
+// The longest axis of a part handed to the system whole: some parts (a
+// header item, a scroll arrow, a tooltip, a tiled thumb) cost the system time
+// for every pixel of their rectangle, whatever shows of it.
+constexpr std::int64_t kWholePartLength = 1024;
+
 // One axis [From, To) of a part the system lays out over its whole rectangle,
 // against what shows of that axis [Low, High). Left whole while both ends lie
-// within kWholePartReach of it, so a part of an ordinary size keeps its look
-// (a stretched picture, a tile's phase). Past that, the system's work would
-// grow with the part: it is cut to kDrawingReach of what shows, evenly about
-// the middle while the middle is in reach, so what the system centres (a
-// glyph, a true-size image) stays where it was, else with the middle kept out
-// of sight. False when nothing of it can show.
+// within kWholePartReach of it and it is no longer than kWholePartLength, so a
+// part of an ordinary size keeps its look (a stretched picture, a tile's
+// phase). Past that, the system's work would grow with the part: it is cut to
+// kDrawingReach of what shows, evenly about the middle while the middle is in
+// reach, so what the system centres (a glyph, a true-size image) stays where
+// it was, else with the middle kept out of sight. False when nothing of it can
+// show.
 bool PartAxisWithinReach(std::int64_t& from, std::int64_t& to, std::int64_t low, std::int64_t high) {
   const std::int64_t reachLow = low - kDrawingReach, reachHigh = high + kDrawingReach;
   if (to <= reachLow || from >= reachHigh) return false;
-  if (from >= low - kWholePartReach && to <= high + kWholePartReach) return true;
+  if (from >= low - kWholePartReach && to <= high + kWholePartReach && to - from <= kWholePartLength) return true;
   if (from + to < 2 * reachLow) {
     to = std::min(to, reachHigh);
     from = std::max(from, 2 * reachLow - to);
@@ -111,13 +117,31 @@ HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, RE
 HRESULT DrawThemeEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT& ADestRect, UINT AEdge,
                       UINT AFlags, RECT* AContentRect) {
   auto entry = TVK_UX(DrawThemeEdge);
-  if (entry) {
-    RECT reachable = ADestRect;
-    if (!PartWithinReach(DC, nullptr, reachable)) reachable = RECT{ADestRect.left, ADestRect.top, ADestRect.left, ADestRect.top};
-    return entry(ATheme, DC, APartId, AStateId, &reachable, AEdge, AFlags, AContentRect);
+  if (!entry) {
+    if (AContentRect) *AContentRect = RECT{};
+    return E_FAIL;
   }
-  if (AContentRect) *AContentRect = RECT{};
-  return E_FAIL;
+  RECT handed = ADestRect;
+  if (!PartWithinReach(DC, nullptr, handed)) {
+    // Nothing of it can show: a corner of it no longer than the reach still
+    // answers the content rectangle, out of sight as the whole is.
+    handed.right = LONG(std::min<std::int64_t>(handed.right, std::int64_t(handed.left) + 4 * kDrawingReach));
+    handed.bottom = LONG(std::min<std::int64_t>(handed.bottom, std::int64_t(handed.top) + 4 * kDrawingReach));
+  }
+  const HRESULT result = entry(ATheme, DC, APartId, AStateId, &handed, AEdge, AFlags, AContentRect);
+  // The edges are as wide on any length: the content rectangle is the whole
+  // rectangle's, its sides as far in from the whole's as from the handed one's.
+  if (AContentRect && (AFlags & BF_ADJUST)) {
+    auto moved = [](LONG AContent, LONG AWhole, LONG AHanded) {
+      const std::int64_t side = std::int64_t(AContent) + AWhole - AHanded;
+      return LONG(std::clamp<std::int64_t>(side, INT32_MIN, INT32_MAX));
+    };
+    *AContentRect = RECT{moved(AContentRect->left, ADestRect.left, handed.left),
+                         moved(AContentRect->top, ADestRect.top, handed.top),
+                         moved(AContentRect->right, ADestRect.right, handed.right),
+                         moved(AContentRect->bottom, ADestRect.bottom, handed.bottom)};
+  }
+  return result;
 }
 
 HRESULT DrawThemeText(HTHEME ATheme, HDC DC, int APartId, int AStateId, LPCWSTR AText, int ACharCount,

@@ -479,6 +479,9 @@ void TcxCustomEdit::InnerEditChanged(TObject*) {
 // ---- Editing and validation
 
 bool TcxCustomEdit::DoEditing() {
+  // Asked again while it is being asked (OnEditing setting a value as the
+  // user's): not asked twice; the answer is the one being given.
+  if (FEditingAnswer) return *FEditingAnswer;
   if (!AllowsEditing()) return false;
   if (FDataBinding->Modified()) return true;
   bool result = CanModifyEditValue();
@@ -486,6 +489,10 @@ bool TcxCustomEdit::DoEditing() {
   // OnEditing may free the editor (its host letting it go): then nothing is edited.
   TcxObjectLinkScope link(this);
   TcxFlagScope setting(FEditModeSetting, true, &link);
+  FEditingAnswer = &result;
+  TFinally answered([this, &link] {
+    if (link.Alive()) FEditingAnswer = nullptr;
+  });
   if (FIsInplace) {
     LockEditValueChanging(true);
     TFinally unlock([this, &link] {

@@ -511,6 +511,8 @@ private:
   std::unique_ptr<TcxTimer> FDblClickTimer;
   TcxCustomEditData* FEditData = nullptr;
   bool FEditModeSetting = false;
+  // The answer of the editing question being asked (DoEditing), while it is.
+  const bool* FEditingAnswer = nullptr;
   int FEditValueChangingLockCount = 0;
   bool FFocused = false;
   bool FHandleAllocating = false;

@@ -349,21 +349,77 @@ void TcxPCStandardPainter::PaintTabFocusFrame(TcxCanvas& ACanvas, int ATab, cons
   ACanvas.DrawFocusRect(Inflated(R, -1));
 }
 
+// ---- A tab buffered where it shows
+
+namespace {
+
+// The part of R the canvas can show: within its clip box.
+RECT ShownPart(TcxCanvas& ACanvas, const RECT& R) {
+  RECT box{}, shown{};
+  if (GetClipBox(ACanvas.Handle(), &box) == ERROR) return R;
+  IntersectRect(&shown, &R, &box);
+  return shown;
+}
+
+// How TcxBitmap::Rotate moves a bitmap's pixels: pixel P goes to Origin + P.x * X + P.y * Y, and
+// the bitmap becomes Size.
+struct TPixelTurn {
+  POINT Origin, X, Y;
+  SIZE Size;
+};
+
+TPixelTurn PixelTurn(SIZE AFrom, TcxRotationAngle AAngle, bool AFlipVertically) {
+  const LONG W = AFrom.cx, H = AFrom.cy;
+  switch (AAngle) {
+    case raPlus90:
+      return AFlipVertically ? TPixelTurn{{0, 0}, {0, 1}, {1, 0}, {H, W}} : TPixelTurn{{0, W - 1}, {0, -1}, {1, 0}, {H, W}};
+    case raMinus90:
+      return AFlipVertically ? TPixelTurn{{H - 1, W - 1}, {0, -1}, {-1, 0}, {H, W}}
+                             : TPixelTurn{{H - 1, 0}, {0, 1}, {-1, 0}, {H, W}};
+    case ra180:
+      return AFlipVertically ? TPixelTurn{{W - 1, 0}, {-1, 0}, {0, 1}, {W, H}}
+                             : TPixelTurn{{W - 1, H - 1}, {-1, 0}, {0, -1}, {W, H}};
+    default:
+      return AFlipVertically ? TPixelTurn{{0, H - 1}, {1, 0}, {0, -1}, {W, H}} : TPixelTurn{{0, 0}, {1, 0}, {0, 1}, {W, H}};
+  }
+}
+
+RECT RectThrough(POINT A, POINT B) {
+  return {std::min(A.x, B.x), std::min(A.y, B.y), std::max(A.x, B.x) + 1, std::max(A.y, B.y) + 1};
+}
+
+// The pixels the turn takes to R.
+RECT UnturnedRect(const TPixelTurn& T, const RECT& R) {
+  if (R.right <= R.left || R.bottom <= R.top) return {};
+  auto unturn = [&](LONG x, LONG y) {
+    const LONG dx = x - T.Origin.x, dy = y - T.Origin.y;
+    return POINT{dx * T.X.x + dy * T.X.y, dx * T.Y.x + dy * T.Y.y};
+  };
+  return RectThrough(unturn(R.left, R.top), unturn(R.right - 1, R.bottom - 1));
+}
+
+RECT SizeRect(SIZE ASize) { return {0, 0, ASize.cx, ASize.cy}; }
+
+}  // namespace
+
 void TcxPCStandardPainter::PaintTabBuffered(TcxCanvas& ACanvas, int ATab) {
   TcxTabViewInfo* tab = GetTabViewInfo(ATab);
   RECT r = tab->FullRect();
   if (tab->IsMainTab()) r = DeflateRectForPosition(r, {0, 0, 0, -1}, tab->PaintingPosition());
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  TcxBitmap32 bitmap(r.right - r.left, r.bottom - r.top);
+  // Only the part that shows is buffered, at its own place: the tab is drawn whole through it.
+  const RECT shown = ShownPart(ACanvas, r);
+  if (shown.right <= shown.left || shown.bottom <= shown.top) return;
+  TcxBitmap32 bitmap(shown.right - shown.left, shown.bottom - shown.top);
   TcxCanvas& canvas = bitmap.cxCanvas();
   const TCanvasLock lock(bitmap.Canvas());
-  canvas.SetWindowOrg({r.left, r.top});
+  canvas.SetWindowOrg({shown.left, shown.top});
   PaintTabBackground(canvas, r, ATab, GetTabColor(ATab));
   PaintTabShape(canvas, ATab);
   PaintTabContent(canvas, ATab);
   PaintTabFocusRect(canvas, ATab);
   canvas.SetWindowOrg({0, 0});
-  BitBlt(ACanvas.Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  BitBlt(ACanvas.Handle(), shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+         bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TcxPCStandardPainter::FillNavigatorButton(TcxCanvas& ACanvas, const RECT& R, TcxPCNavigatorButtonState AState) {
@@ -810,21 +866,47 @@ TcxRotationAngle NativeTabAngle(int APaintingPositionIndex) {
 }
 bool IsMirroredPosition(TcxTabPosition APosition) { return APosition == tpBottom || APosition == tpLeft; }
 bool IsVerticalPosition(TcxTabPosition APosition) { return APosition == tpLeft || APosition == tpRight; }
+
+// The turns a native tab's bitmap of R takes: out to the tab's place for its background, back
+// to a top tab for the theme, then to its painting position.
+struct TNativeTabTurns {
+  TPixelTurn Out, Back, ToPosition;
+};
+
+TNativeTabTurns NativeTabTurns(const RECT& R, TcxTabPosition APosition, int APaintingPositionIndex) {
+  const LONG w = R.right - R.left, h = R.bottom - R.top;
+  const bool vertical = IsVerticalPosition(APosition), mirrored = IsMirroredPosition(APosition);
+  TNativeTabTurns turns;
+  turns.Out = PixelTurn(vertical ? SIZE{h, w} : SIZE{w, h}, vertical ? raMinus90 : ra0, mirrored);
+  turns.Back = PixelTurn(turns.Out.Size, vertical ? raPlus90 : ra0, mirrored);
+  turns.ToPosition = PixelTurn(turns.Back.Size, NativeTabAngle(APaintingPositionIndex), mirrored);
+  return turns;
+}
 }  // namespace
 
-void TcxPCTabsPainter::PaintNativeTabBitmap(TcxBitmap& ABitmap, int ATab) {
+void TcxPCTabsPainter::PaintNativeTabBitmap(TcxBitmap& ABitmap, int ATab, const RECT& APart) {
   TcxTabViewInfo* tab = GetTabViewInfo(ATab);
   const TcxTabPosition position = tab->PaintingPosition();
   RECT r = tab->FullRect();
   if (tab->IsMainTab()) r = DeflateRectForPosition(r, {0, 0, 0, -1}, position);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const bool vertical = IsVerticalPosition(position);
-  ABitmap.SetSize(vertical ? h : w, vertical ? w : h);
-  ABitmap.Rotate(vertical ? raMinus90 : ra0, IsMirroredPosition(position));
-  PaintNativeTabBackground(ABitmap, r, ATab);
-  ABitmap.Rotate(vertical ? raPlus90 : ra0, IsMirroredPosition(position));
-  DrawNativeTab(ABitmap.Canvas().Handle(), ATab, ABitmap.ClientRect());
-  ABitmap.Rotate(NativeTabAngle(tab->PaintingPositionIndex()), IsMirroredPosition(position));
+  const bool vertical = IsVerticalPosition(position), mirrored = IsMirroredPosition(position);
+  const TNativeTabTurns turns = NativeTabTurns(r, position, tab->PaintingPositionIndex());
+  // Each step holds the pixels of the whole tab's bitmap that end in APart, followed back from it.
+  const RECT whole = SizeRect(turns.ToPosition.Size);
+  RECT placed{};
+  IntersectRect(&placed, &APart, &whole);
+  const RECT themed = UnturnedRect(turns.ToPosition, placed);
+  const RECT out = UnturnedRect(turns.Back, themed);
+  const RECT start = UnturnedRect(turns.Out, out);
+  ABitmap.SetSize(start.right - start.left, start.bottom - start.top);
+  ABitmap.Rotate(vertical ? raMinus90 : ra0, mirrored);
+  PaintNativeTabBackground(ABitmap, {r.left + out.left, r.top + out.top, r.left + out.right, r.top + out.bottom}, ATab);
+  ABitmap.Rotate(vertical ? raPlus90 : ra0, mirrored);
+  // The theme draws the whole tab; the bitmap keeps what falls in it.
+  ABitmap.cxCanvas().SetWindowOrg({themed.left, themed.top});
+  DrawNativeTab(ABitmap.Canvas().Handle(), ATab, SizeRect(turns.Back.Size));
+  ABitmap.cxCanvas().SetWindowOrg({0, 0});
+  ABitmap.Rotate(NativeTabAngle(tab->PaintingPositionIndex()), mirrored);
 }
 
 void TcxPCTabsPainter::PaintNativeTabBackground(TcxBitmap& ABitmap, const RECT& R, int) {
@@ -1233,16 +1315,30 @@ void TcxPCTabsPainter::PaintTabBuffered(TcxCanvas& ACanvas, int ATab) {
   }
   TcxTabViewInfo* tab = GetTabViewInfo(ATab);
   RECT d = tab->FullRect();
-  TcxBitmap32 bitmap(1, 1);
-  {
-    const TCanvasLock lock(bitmap.Canvas());
-    PaintNativeTabBitmap(bitmap, ATab);
-    // Under native drawing the tab's content is laid out against the tab's own origin already.
-    PaintTabContent(bitmap.cxCanvas(), ATab);
-    bitmap.Rotate(ViewInfo()->GetTextRotationAngle());
-  }
   if (tab->IsMainTab()) d = DeflateRectForPosition(d, {0, 0, 0, -1}, tab->PaintingPosition());
-  BitBlt(ACanvas.Handle(), d.left, d.top, d.right - d.left, d.bottom - d.top, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  const TcxRotationAngle textAngle = ViewInfo()->GetTextRotationAngle();
+  const TPixelTurn textTurn =
+      PixelTurn(NativeTabTurns(d, tab->PaintingPosition(), tab->PaintingPositionIndex()).ToPosition.Size, textAngle, false);
+  // Only the part that shows is buffered, in the tab's own pixels.
+  RECT shown = ShownPart(ACanvas, d), part{};
+  OffsetRect(&shown, -d.left, -d.top);
+  const RECT whole = SizeRect(textTurn.Size);
+  IntersectRect(&part, &shown, &whole);
+  if (!IsRectEmpty(&part)) {
+    TcxBitmap32 bitmap(1, 1);
+    {
+      const TCanvasLock lock(bitmap.Canvas());
+      const RECT beforeText = UnturnedRect(textTurn, part);
+      PaintNativeTabBitmap(bitmap, ATab, beforeText);
+      // Under native drawing the tab's content is laid out against the tab's own origin already.
+      bitmap.cxCanvas().SetWindowOrg({beforeText.left, beforeText.top});
+      PaintTabContent(bitmap.cxCanvas(), ATab);
+      bitmap.cxCanvas().SetWindowOrg({0, 0});
+      bitmap.Rotate(textAngle);
+    }
+    BitBlt(ACanvas.Handle(), d.left + part.left, d.top + part.top, part.right - part.left, part.bottom - part.top,
+           bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  }
   RECT focus;
   CalculateTabFocusRect(d, focus);
   PaintTabFocusFrame(ACanvas, ATab, focus);
@@ -2653,8 +2749,8 @@ std::unique_ptr<TcxRegion> TcxPCOneNotePainter::CreateTabRegion(TcxCanvas& ACanv
   BeginPath(dc);
   Polyline(dc, points.data(), int(points.size()));
   EndPath(dc);
-  HRGN region = PathToRegion(dc);
-  return std::make_unique<TcxRegion>(region ? region : CreateRectRgn(0, 0, 0, 0));
+  // In the canvas's own units, as the tab's other regions and its clip take them.
+  return ACanvas.PathToRegion();
 }
 
 TColor TcxPCOneNotePainter::GetColorBehindPoint(int ATab, POINT P) {

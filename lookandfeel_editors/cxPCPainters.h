@@ -199,7 +199,9 @@ public:
   virtual int GetNativeNavigatorButtonThickness();
   virtual void CalculateTabFocusRect(const RECT& ABounds, RECT& AResult);
   virtual void DrawNativeTab(HDC DC, int ATab, const RECT& R);
-  virtual void PaintNativeTabBitmap(TcxBitmap& ABitmap, int ATab);
+  // The part APart of the tab as the theme draws it, before its text turns (pixels of the tab
+  // drawn whole, from its corner): ABitmap gets APart's size and only those pixels.
+  virtual void PaintNativeTabBitmap(TcxBitmap& ABitmap, int ATab, const RECT& APart);
   virtual void PaintNativeTabBackground(TcxBitmap& ABitmap, const RECT& R, int ATab);
   virtual int GetNativeNavigatorButtonsDistance(TcxPCNavigatorButton AKind, TcxPCNavigatorButton AOtherKind);
   virtual void GetTabCornerColors(int ATab, TColor& AColor1, TColor& AColor2);

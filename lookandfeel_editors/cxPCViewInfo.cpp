@@ -988,7 +988,9 @@ void TcxCustomTabControlViewInfo::Calculate() {
   // A handler that freed tabs' view infos ended the layout, and its own
   // request for a layout was not taken: lay out afresh once.
   const auto layout = [this] { CalculateLayout(); };
+  FLayoutBrokenOff = true;
   if (FWalks.Run(FLastLayoutEnded, layout)) FWalks.Run(FLastLayoutEnded, layout);
+  FLayoutBrokenOff = false;
   Properties()->Images().SetImageRotationAngle(GetEffectiveTextRotation(this));
   UpdateHotTrack(KeyboardShiftState());
 }

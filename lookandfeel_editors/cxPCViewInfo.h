@@ -325,9 +325,11 @@ public:
   // The layout's and the painter's walks over the tabs' view infos.
   TWalks& Walks() { return FWalks; }
   // Runs a paint of the control as a walk; one a handler ended asks for a
-  // whole paint once more.
+  // whole paint once more. A layout a handler broke off by raising is done
+  // again first: its tabs' places are not to be painted from.
   template <class F>
   void RunPaint(F&& paint) {
+    if (FLayoutBrokenOff) Calculate();
     if (FWalks.Run(FLastPaintEnded, std::forward<F>(paint))) InvalidateRect(ControlBounds(), false);
   }
   // The length the control needs along its rows for every tab; 0 without tabs.
@@ -517,6 +519,8 @@ private:
   bool FUpdating = false;
   TWalks FWalks;
   bool FLastLayoutEnded = false, FLastPaintEnded = false;
+  // A layout began and did not come to its end (a handler raised inside it).
+  bool FLayoutBrokenOff = false;
   TcxPCNavigatorButtons FNavigatorButtons = 0;
   std::vector<std::unique_ptr<TcxPCNavigatorButtonViewInfo>> FNavigatorButtonInfos;
   TLayoutCounts FCounts;

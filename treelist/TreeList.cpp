@@ -2655,13 +2655,16 @@ void TCustomdxTreeList::GetRowFooterRect(TdxTreeListNode* node, int footerIndex,
 
 RECT TCustomdxTreeList::RowFooterRect(int level, int footerIndex, const TdxGridDrawInfo& info, int gridWidth,
                                       int top, int footersHeight) {
-  int d = level == -1 ? 0 : (level + 1) * FIndent;
+  // Levels times the indent in 64 bits, clamped as a node's own indent is: a footer indented
+  // past every band is left empty.
+  std::int64_t indent = level == -1 ? 0 : (std::int64_t(level) + 1) * FIndent;
+  if (!FShowRoot) indent -= FIndent;
+  const int d = ClampSize(indent, -kMaxSize);
   const RECT& cells = info.CellsRect;
   const int area = ClampSize(footersHeight);
   const std::int64_t start = std::int64_t(footerIndex) * FFooterRowNodeHeight;
   RECT rect{cells.left + d, top + ClampSize(start, 0, area), cells.left + GetBandsWidth() - gridWidth,
             top + ClampSize(start + FFooterRowNodeHeight, 0, area)};
-  if (!FShowRoot) rect.left -= FIndent;
   if (IsZeroRect(info.FixedBandLeftRect)) {
     OffsetRect(&rect, -FLeftCoord, 0);
   } else {
@@ -4043,7 +4046,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     int preview = row.PreviewLineCount;
     WithDrawNode(*this, node, [&] {
       HDC dc = SelectCanvas(canvas);
-      int limit = y + row.RowHeight - preview * FDescTextHeight - row.RowFooterHeight;
+      int limit = y + row.RowHeight - PreviewLinesHeight(preview) - row.RowFooterHeight;
       if (preview > 0) limit -= 2 + s + (bothGrids ? 1 : 0);
       if (!IsEmptyArea(info.FooterRect)) limit = std::min(limit, int(info.FooterRect.top));
       if (fixedLeft)
@@ -4071,7 +4074,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
           RECT cell{left, top, header.HeaderRect.right,
                     LinesDown(top, header.LineCount, FRowHeight) - (bothGrids ? 1 : 0)};
           if (FHeaderRowCount == 1) {
-            cell.bottom = y + row.RowHeight - preview * FDescTextHeight - s - row.RowFooterHeight;
+            cell.bottom = y + row.RowHeight - PreviewLinesHeight(preview) - s - row.RowFooterHeight;
             if (preview > 0) cell.bottom -= 2 + (bothGrids ? 1 : 0);
           }
           if (bothGrids) {
@@ -4108,7 +4111,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
           int top = y + d;
           int bottom = LinesDown(top, panelRows, FRowHeight) - (bothGrids ? 1 : 0);
           if (FHeaderRowCount == 1) {
-            bottom = y + row.RowHeight - preview * FDescTextHeight - s - row.RowFooterHeight;
+            bottom = y + row.RowHeight - PreviewLinesHeight(preview) - s - row.RowFooterHeight;
             if (preview > 0) bottom -= 2 + (bothGrids ? 1 : 0);
           }
           int left = empty.EmptyRect.left, right = empty.EmptyRect.right;
@@ -4122,7 +4125,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
         }
       }
       if (preview > 0) {
-        int top = y + row.RowHeight - preview * FDescTextHeight - s - row.RowFooterHeight - 2;
+        int top = y + row.RowHeight - PreviewLinesHeight(preview) - s - row.RowFooterHeight - 2;
         RECT strip{int(cells.left) + row.Indent - shift, top, bandsEnd - (FShowGrid ? 1 : 0),
                    y + row.RowHeight - s - row.RowFooterHeight};
         strip.left = std::max(strip.left, cells.left);

@@ -768,7 +768,7 @@ public:
   bool FPaintStandard = true;
   bool FEnableUnicodeSupport = false;
   int FCustomizingRowCount = 11;
-  int FWaitForExpandNodeTime = 500;
+  unsigned FWaitForExpandNodeTime = 500;
   POINT FCustomizingPos{-1000, -1000};
   int FCustomizingLastBandIndex = -1;    // the list's selection at the last close
   int FCustomizingLastHeaderIndex = -1;
@@ -960,6 +960,9 @@ public:
                                    int boundsWidth, const WideString& text);
   virtual int GetRowLineHeight(TCanvas& canvas);
   virtual int GetPreviewLineCount(TdxTreeListNode* node);
+  // The height of Lines preview lines, worked out in 64 bits and kept within the size bound
+  // as the row holding them is.
+  int PreviewLinesHeight(int lines) const { return ClampSize(std::int64_t(lines) * FDescTextHeight); }
   virtual int GetRowSeparatorLineWidth() { return FRowSeparatorLineWidth < 1 ? 1 : FRowSeparatorLineWidth; }
   virtual void HeaderPanelBestFit() {}
   virtual bool IsGroupNode(TdxTreeListNode* node) { (void)node; return false; }

@@ -924,7 +924,7 @@ void TCustomdxTreeListControl::ScaleBandWidths(int numerator, int denominator) {
     for (int i = 0; i < FBands->Count(); ++i) {
       TdxTreeListBand* band = FBands->GetItem(i);
       if (!band->Visible() && band->Sizing())
-        band->SetWidth(int(int64_t(band->Width()) * numerator / denominator));
+        band->SetWidth(ClampSize(int64_t(band->Width()) * numerator / denominator));
     }
   });
 }
@@ -935,7 +935,7 @@ void TCustomdxTreeListControl::ScaleHeaderWidths(int band, int numerator, int de
   WithinUpdate(*this, [&] {
     for (TdxTreeListColumn* column : FColumns)
       if (column->BandIndex() == absolute && !column->Visible() && column->Sizing())
-        column->SetWidth(int(int64_t(column->Width()) * numerator / denominator));
+        column->SetWidth(ClampSize(int64_t(column->Width()) * numerator / denominator));
   });
 }
 
@@ -1568,9 +1568,15 @@ void TCustomdxTreeListControl::EraseLayoutValues(TdxRegIniWrapper& store, const 
 void TCustomdxTreeListControl::SaveLayout(TdxRegIniWrapper& store, const WideString& path) {
   const WideString p = NormalizeRegistryPath(path);
   if (!store.RegIniObject()->Is<TRegIniFile>()) {
-    // Only this layout's own sections: another control's name may begin with this one's.
+    // Only this layout's own sections: another control's name may begin with this one's. At the
+    // root every section begins with the separator, so only the layout's own branches go.
     store.EraseSection(p);
-    store.Erase(p + L"\\");
+    if (p.empty()) {
+      store.Erase(L"\\Band\\");
+      store.Erase(L"\\Columns\\");
+    } else {
+      store.Erase(p + L"\\");
+    }
   }
   WriteLayoutValues(store, p);
   for (TdxTreeListColumn* column : FColumns) WriteColumnLayout(store, p + L"\\Columns\\" + column->Name(), column);
@@ -1581,6 +1587,8 @@ void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideStr
   BeginLoadLayout();
   TFinally endLoad([this] { EndLoadLayout(); });
   ReadLayoutValues(store, p);
+  // What a setter raises may free bands and columns (a sort's OnCompare, say): each is looked up
+  // again after every setter before it is touched.
   std::vector<std::pair<int, TdxTreeListBand*>> bands;
   for (int k = 0; k < FBands->Count(); ++k) {
     const WideString section = p + L"\\Band\\Band" + std::to_wstring(k);
@@ -1588,27 +1596,36 @@ void TCustomdxTreeListControl::LoadLayout(TdxRegIniWrapper& store, const WideStr
     auto* band = id == -1 ? nullptr : static_cast<TdxTreeListBand*>(FBands->FindItemID(id));
     if (!band) continue;
     band->SetVisible(store.ReadBool(section, L"Visible", band->Visible()));
+    if (!HasBand(band)) continue;
     band->SetWidth(store.ReadInteger(section, L"Width", band->Width()));
+    if (!HasBand(band)) continue;
     bands.emplace_back(std::max(store.ReadInteger(section, L"Index", band->Index()), 0), band);
   }
   OrderByStoredIndex(bands);
-  for (std::size_t i = 0; i < bands.size(); ++i) bands[i].second->SetIndex(int(i));
+  for (std::size_t i = 0, index = 0; i < bands.size(); ++i)
+    if (HasBand(bands[i].second)) bands[i].second->SetIndex(int(index++));
 
   std::vector<std::pair<int, TdxTreeListColumn*>> columns;
   for (TdxTreeListColumn* column : std::vector<TdxTreeListColumn*>(FColumns)) {
+    if (!HasColumn(column)) continue;
     const WideString section = p + L"\\Columns\\" + column->Name();
+    const int index = std::max(store.ReadInteger(section, L"Index", column->Index()), 0);
     ReadColumnLayout(store, section, column);
-    columns.emplace_back(std::max(store.ReadInteger(section, L"Index", column->Index()), 0), column);
+    if (HasColumn(column)) columns.emplace_back(index, column);
   }
   OrderByStoredIndex(columns);
-  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].second->SetIndex(int(i));
+  for (std::size_t i = 0, index = 0; i < columns.size(); ++i)
+    if (HasColumn(columns[i].second)) columns[i].second->SetIndex(int(index++));
 
   {
     TCountScope lockRowIndexes(LockRefreshRowIndexes);
-    for (TdxTreeListColumn* column : FColumns) {
+    for (TdxTreeListColumn* column : std::vector<TdxTreeListColumn*>(FColumns)) {
+      if (!HasColumn(column)) continue;
       const WideString section = p + L"\\Columns\\" + column->Name();
       column->SetBandIndex(store.ReadInteger(section, L"BandIndex", column->BandIndex()));
+      if (!HasColumn(column)) continue;
       column->SetRowIndex(store.ReadInteger(section, L"RowIndex", column->RowIndex()));
+      if (!HasColumn(column)) continue;
       column->SetStoredRowIndexRead(store.ReadInteger(section, L"StoredRowIndex", column->StoredRowIndex()));
     }
   }

@@ -293,9 +293,12 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
       const int level = node->Level(), i = FIndent;
       const bool outlookLeaf = !node->HasChildren() && FPaintStyle == psOutlook;
       TTreeSpan button, state, image, indentArea;
-      if (node->HasChildren() && FShowButtons) button = {level * i, (level + 1) * i, true};
+      // Levels times the indent in 64 bits: a deep level's parts lie past the limit, not wrapped before it.
+      const int at = ClampSize(std::int64_t(level) * i, 0, kMaxExtent);
+      const int next = ClampSize((std::int64_t(level) + 1) * i, 0, kMaxExtent);
+      if (node->HasChildren() && FShowButtons) button = {at, next, true};
       if (node->StateIndex() != -1) {
-        int left = (level + 1) * i - (outlookLeaf ? i : 0);
+        int left = next - (outlookLeaf ? i : 0);
         state = {left, left + FImageStateW, true};
       }
       if (node->SelectedIndex() != -1 || node->ImageIndex() != -1) {
@@ -303,7 +306,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
         if (state.Exists) {
           image = {state.Right, state.Right + w, true};
         } else {
-          int left = (level + 1) * i - (outlookLeaf ? i : 0);
+          int left = next - (outlookLeaf ? i : 0);
           image = {left, left + w - 1, true};
         }
       }
@@ -327,7 +330,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
                                                : htNowhere;
     }
   }
-  const int previewHeight = row.PreviewLineCount * FDescTextHeight;
+  const int previewHeight = PreviewLinesHeight(row.PreviewLineCount);
   if (hit.hitType == htLabel && row.PreviewLineCount > 0) {
     int bottom = t + h - d.RowSeparatorLineWidth - row.RowFooterHeight;
     if (y >= bottom - previewHeight - 2 && y < bottom) hit.hitType = htPreview;

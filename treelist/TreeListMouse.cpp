@@ -512,8 +512,13 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
       DoChangedColumnsWidth();
       break;
     }
-    case tsBandPanelSizing: SetBandRowCount(GetBandRowCountAt(FSizingPos)); break;
-    case tsHeaderPanelSizing: SetHeaderPanelRowCount(GetHeaderRowCountAt(FSizingPos)); break;
+    // A click is no sizing: the line stands where it was pressed, not snapped to a whole row.
+    case tsBandPanelSizing:
+      if (FSizingPos != FPrevSizingPos) SetBandRowCount(GetBandRowCountAt(FSizingPos));
+      break;
+    case tsHeaderPanelSizing:
+      if (FSizingPos != FPrevSizingPos) SetHeaderPanelRowCount(GetHeaderRowCountAt(FSizingPos));
+      break;
     case tsRowSizing:
       if (FSizingPos != FPrevSizingPos && FHitInfo.Node && FHitInfo.Row >= 0) {
         RECT row;
@@ -1134,7 +1139,9 @@ void TCustomdxTreeList::DragExpandTimer() {
   if (hit.hitType != htButton || !hit.Node || hit.Node != FDragExpandNode) return;
   if (IsDragCollapse()) {
     hit.Node->SetExpanded(!hit.Node->Expanded());
-    FDragExpandTimerId = SetTimer(Handle(), kDragExpandTimer, UINT(FWaitForExpandNodeTime) * 2, nullptr);
+    // Twice the wait in 64 bits: past the timer's longest it waits that long, not a wrapped few milliseconds.
+    const UINT twice = UINT(ClampSize(std::int64_t(FWaitForExpandNodeTime) * 2, 0, USER_TIMER_MAXIMUM));
+    FDragExpandTimerId = SetTimer(Handle(), kDragExpandTimer, twice, nullptr);
   } else {
     hit.Node->SetExpanded(true);
   }

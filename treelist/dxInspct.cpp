@@ -6,6 +6,7 @@
 #include <climits>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "Application.h"
 #include "ClassRegistry.h"
@@ -217,6 +218,7 @@ bool TdxInspectorNode::IsVisible() const {
 int TdxInspectorNode::Level() const {
   int level = 0;
   for (const TdxInspectorNode* p = FParent; p; p = p->FParent) ++level;
+  FOwner->Stats.LevelSteps += level;
   return level;
 }
 
@@ -362,9 +364,18 @@ void TCustomdxInspector::FullCollapse() {
 }
 
 TdxInspectorNode* TCustomdxInspector::GetNextVisible(const TdxInspectorNode* node) const {
+  int level = 0;
+  return NextVisible(node, level);
+}
+
+// The visible node after Node, Level turned from Node's into its own on the way down or up.
+TdxInspectorNode* TCustomdxInspector::NextVisible(const TdxInspectorNode* node, int& level) const {
   if (!node) return nullptr;
-  if (node->FExpanded && node->HasChildren()) return node->FList->front();
-  for (const TdxInspectorNode* n = node; n; n = n->FParent) {
+  if (node->FExpanded && node->HasChildren()) {
+    ++level;
+    return node->FList->front();
+  }
+  for (const TdxInspectorNode* n = node; n; n = n->FParent, --level) {
     const TdxInspectorNodeList& list = n->SiblingList();
     const int i = n->Index();
     if (i + 1 < int(list.size())) return list[std::size_t(i) + 1];
@@ -372,8 +383,26 @@ TdxInspectorNode* TCustomdxInspector::GetNextVisible(const TdxInspectorNode* nod
   return nullptr;
 }
 
+TCustomdxInspector::TWalkPlace TCustomdxInspector::WalkPlaceOf(TdxInspectorNode* node) {
+  return node ? TWalkPlace{node, node->Level(), GetTopParentNode(node)} : TWalkPlace{};
+}
+
+void TCustomdxInspector::StepWalk(TWalkPlace& place) const {
+  place.Node = NextVisible(place.Node, place.Level);
+  if (place.Level == 0) place.Top = place.Node;
+}
+
+int TCustomdxInspector::WalkedRowHeight(const TWalkPlace& place) {
+  const TWalkPlace* outer = std::exchange(FWalkPlace, &place);
+  TFinally restore([this, outer] { FWalkPlace = outer; });
+  return GetNodeRowHeight(place.Node);
+}
+
 TdxInspectorNode* TCustomdxInspector::GetTopParentNode(TdxInspectorNode* node) {
-  while (node && node->Parent()) node = node->Parent();
+  while (node && node->Parent()) {
+    ++node->Owner()->Stats.LevelSteps;
+    node = node->Parent();
+  }
   return node;
 }
 
@@ -627,7 +656,7 @@ void TCustomdxInspector::CalcLayout() {
 
 int TCustomdxInspector::ContentWidth() { return IsBanded() ? FBandWidth - FBandSeparatorWidth : Width(); }
 
-void TCustomdxInspector::FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*& node, RECT bandRect, bool stored) {
+void TCustomdxInspector::FillBand(TdxInspectorBandInfo* band, TWalkPlace& place, RECT bandRect, bool stored) {
   RECT content = bandRect;
   if (stored) {
     band->BandRect = bandRect;
@@ -641,14 +670,14 @@ void TCustomdxInspector::FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*&
   // Row heights are summed in 64 bits: a row may be as high as an int allows.
   int64_t sum = 0;
   int rows = 0;
-  while (node) {
-    const int rowHeight = GetNodeRowHeight(node);
+  while (place.Node) {
+    const int rowHeight = WalkedRowHeight(place);
     if (IsBanded() && rows > 0 && sum + rowHeight > height) break;
     sum += rowHeight;
     ++rows;
     ++Stats.RowsVisited;
-    if (stored) band->RowsInfo.push_back(TdxInspectorRowInfo{node, rowHeight});
-    node = GetNextVisible(node);
+    if (stored) band->RowsInfo.push_back(TdxInspectorRowInfo{place.Node, rowHeight});
+    StepWalk(place);
     if (sum >= height) break;
   }
   if (!stored) return;
@@ -663,22 +692,22 @@ void TCustomdxInspector::CalcContentDrawInfo(TdxInspectorContentDrawInfo& drawIn
   drawInfo.BandCount = PartVisibleBandCount();
   drawInfo.BandsInfo.resize(std::size_t(drawInfo.BandCount));
   if (!IsBanded()) {
-    TdxInspectorNode* node = FTopVisibleNode;
+    TWalkPlace place = WalkPlaceOf(FTopVisibleNode);
     drawInfo.BandsInfo[0].BandIndex = 0;
-    FillBand(&drawInfo.BandsInfo[0], node, drawInfo.CRect, true);
+    FillBand(&drawInfo.BandsInfo[0], place, drawInfo.CRect, true);
     return;
   }
-  TdxInspectorNode* node = GetNode(0);
+  TWalkPlace place = WalkPlaceOf(GetNode(0));
   RECT bandRect{drawInfo.CRect.left, drawInfo.CRect.top, drawInfo.CRect.left + FBandWidth, drawInfo.CRect.bottom};
   const int left = LeftBandIndex();
   for (int b = 0; b < left + drawInfo.BandCount; ++b) {
     if (b < left) {
-      FillBand(nullptr, node, bandRect, false);
+      FillBand(nullptr, place, bandRect, false);
       continue;
     }
     TdxInspectorBandInfo& band = drawInfo.BandsInfo[std::size_t(b - left)];
     band.BandIndex = b;
-    FillBand(&band, node, bandRect, true);
+    FillBand(&band, place, bandRect, true);
     OffsetRect(&bandRect, FBandWidth, 0);
   }
   if (drawInfo.BandCount * FBandWidth < InspRectWidth(drawInfo.CRect)) {
@@ -687,33 +716,31 @@ void TCustomdxInspector::CalcContentDrawInfo(TdxInspectorContentDrawInfo& drawIn
   }
 }
 
-namespace {
 // Walks the visible nodes band by band as the distribution does; Visit(node,
 // band) answers true to stop.
 template <class F>
-void WalkInspectorBands(TCustomdxInspector& inspector, int height, F&& visit) {
+void TCustomdxInspector::WalkBands(int height, F&& visit) {
   int band = 0, rows = 0;
   int64_t sum = 0;
-  for (TdxInspectorNode* node = inspector.GetNode(0); node; node = inspector.GetNextVisible(node)) {
-    const int rowHeight = inspector.GetNodeRowHeight(node);
+  for (TWalkPlace place = WalkPlaceOf(GetNode(0)); place.Node; StepWalk(place)) {
+    const int rowHeight = WalkedRowHeight(place);
     if (rows > 0 && sum + rowHeight > height) {
       ++band;
       sum = rows = 0;
     }
     sum += rowHeight;
     ++rows;
-    if (visit(node, band)) return;
+    if (visit(place.Node, band)) return;
     if (sum >= height) {
       ++band;
       sum = rows = 0;
     }
   }
 }
-}  // namespace
 
 int TCustomdxInspector::BandOfNode(TdxInspectorNode* node) {
   int result = 0;
-  WalkInspectorBands(*this, ClientHeight(), [&](TdxInspectorNode* n, int band) {
+  WalkBands(ClientHeight(), [&](TdxInspectorNode* n, int band) {
     result = band;
     return n == node;
   });
@@ -723,7 +750,7 @@ int TCustomdxInspector::BandOfNode(TdxInspectorNode* node) {
 TdxInspectorNode* TCustomdxInspector::FirstNodeOfBand(int band) {
   if (!IsBanded()) return FTopVisibleNode;
   TdxInspectorNode* result = nullptr;
-  WalkInspectorBands(*this, ClientHeight(), [&](TdxInspectorNode* n, int b) {
+  WalkBands(ClientHeight(), [&](TdxInspectorNode* n, int b) {
     if (b == band) result = n;
     return b >= band;
   });
@@ -741,8 +768,8 @@ void TCustomdxInspector::CalcBandCounts() {
   FBandCount = 1;
   int64_t sum = 0;
   int rows = 0;
-  for (TdxInspectorNode* node = GetNode(0); node; node = GetNextVisible(node)) {
-    const int rowHeight = GetNodeRowHeight(node);
+  for (TWalkPlace place = WalkPlaceOf(GetNode(0)); place.Node; StepWalk(place)) {
+    const int rowHeight = WalkedRowHeight(place);
     sum += rowHeight;
     ++rows;
     if (sum >= height) {
@@ -884,7 +911,9 @@ TdxInspectorRowParts TCustomdxInspector::CalcRowParts(TdxInspectorNode* node, RE
   TdxInspectorRowParts parts;
   const bool category = IsCategoryNode(node);
   const bool categorized = FPaintStyle == ipsCategorized;
-  const int level = node->Level();
+  // A walk measuring this row knows its level and top row; its first layout takes them.
+  const TWalkPlace* walked = FWalkPlace && FWalkPlace->Node == node ? std::exchange(FWalkPlace, nullptr) : nullptr;
+  const int level = walked ? walked->Level : node->Level();
   if (!categorized) {
     parts.Indent = RECT{r.left, r.top, r.left + (level + 1) * FIndent, r.bottom};
     if (FPaintStyle == ipsStandard) parts.Indent.right += 2;
@@ -894,7 +923,7 @@ TdxInspectorRowParts TCustomdxInspector::CalcRowParts(TdxInspectorNode* node, RE
   } else {
     InflateRect(&r, -FRowFrameSize, -FRowFrameSize);
     parts.Indent = RECT{r.left, r.top, r.left + (level + 1) * FIndent, r.bottom};
-    TdxInspectorNode* top = GetTopParentNode(node);
+    TdxInspectorNode* top = walked ? walked->Top : GetTopParentNode(node);
     if (top != node && IsCategoryNode(top)) parts.Indent.right -= FIndent;
   }
   if (node->HasChildren()) {
@@ -2089,6 +2118,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       // from the press on and a release that did not move leaves the width as it was.
       FSizingGrip = FState == isBandSizing ? (FSizingBandIndex - LeftBandIndex() + 1) * FBandWidth - x : 0;
       FSizingPos = x + FSizingGrip;
+      FSizingPressPos = x;
       Update();
       DrawSizingLine();
       return;
@@ -2098,6 +2128,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       FSaveSizingPos = GetNodeRowHeight(node);
       FSizingNode = node;
       FSizingPos = y;
+      FSizingPressPos = y;
       Update();
       DrawSizingLine();
       return;
@@ -2231,7 +2262,8 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
     case isNodeDown: EndPress(FHitInfo.Node == FDragNode); break;
     case isColumnSizing:
       DrawSizingLine();
-      SetDividerPos(RelativeSizingX(FSizingPos));
+      // A click on the edge, released where it was pressed, leaves the divider where it was.
+      if (x != FSizingPressPos) SetDividerPos(RelativeSizingX(FSizingPos));
       FState = isNormal;
       break;
     case isBandSizing:
@@ -2244,7 +2276,8 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
       const RECT row = GetNodeRect(node);
       const int height = std::max(std::min(FSizingPos, ClientHeight() - 1) - int(row.top) + 1, MinRowHeightOf(node));
       FState = isNormal;
-      SetNodeRowHeight(node, height);
+      // A click on the edge, released where it was pressed, leaves the row's height to its own rule.
+      if (y != FSizingPressPos) SetNodeRowHeight(node, height);
       break;
     }
     default: break;

@@ -201,6 +201,7 @@ using TdxInspectorChangeNodeEvent =
 struct TdxInspectorStats {
   int64_t RowsPainted = 0;   // rows painted
   int64_t RowsVisited = 0;   // rows walked by the band distribution
+  int64_t LevelSteps = 0;    // parents climbed to find nodes' levels and top rows
 };
 
 class TCustomdxInspector : public TCustomdxContainer {
@@ -346,6 +347,8 @@ public:
   bool ShowRowHint() const { return FShowRowHint; }
   void SetShowRowHint(bool value);
   TdxInspectorState State() const { return FState; }
+  // Where the sizing line stands while a divider, band or row is sized.
+  int SizingPos() const { return FSizingPos; }
   bool Modified() const { return FModified; }
   TdxContainerHintWindow* HintWindow() const { return FHintWindow.get(); }
   UINT_PTR ShowHintTimerId() const { return FShowHintTimerId; }
@@ -535,8 +538,23 @@ private:
   TdxPaintWalks FPaintWalks;
   // layout
   void CalcLayout();
+  // A place of a walk over the visible rows in order: the node with its level and top row, kept
+  // as the walk goes, so that laying out each row climbs to no root.
+  struct TWalkPlace {
+    TdxInspectorNode* Node = nullptr;
+    int Level = 0;
+    TdxInspectorNode* Top = nullptr;
+  };
+  TWalkPlace WalkPlaceOf(TdxInspectorNode* node);
+  TdxInspectorNode* NextVisible(const TdxInspectorNode* node, int& level) const;
+  void StepWalk(TWalkPlace& place) const;
+  int WalkedRowHeight(const TWalkPlace& place);
+  // The place whose row a walk measures; its layout takes the level and top row from it once.
+  const TWalkPlace* FWalkPlace = nullptr;
+  template <class F>
+  void WalkBands(int height, F&& visit);
   void CalcBandCounts();
-  void FillBand(TdxInspectorBandInfo* band, TdxInspectorNode*& node, RECT bandRect, bool stored);
+  void FillBand(TdxInspectorBandInfo* band, TWalkPlace& place, RECT bandRect, bool stored);
   int BandOfNode(TdxInspectorNode* node);
   TdxInspectorNode* FirstNodeOfBand(int band);
   void CorrectTopIndex();
@@ -595,6 +613,7 @@ private:
   int FSizingPos = 0, FSaveSizingPos = 0, FSizingBandIndex = 0;
   // Band sizing: from the pointer to the sized band's edge, as pressed on its separator.
   int FSizingGrip = 0;
+  int FSizingPressPos = 0;  // the pointer's x (divider) or y (row) at the press: a release there changes nothing
   TdxInspectorNode* FHotTrackNode = nullptr;
   TdxInspectorNode* FSizingNode = nullptr;
   POINT FDividerPosSave{75, -1};

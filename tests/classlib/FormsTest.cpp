@@ -9,6 +9,8 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Panels.h"
+#include "StdCtrls.h"
+#include "support/RealInput.h"
 
 using namespace tvk;
 using classlib_test::PumpUntil;
@@ -71,19 +73,98 @@ TEST(Forms, ModalResultEndsTheLoopUnlessOnCloseRefuses) {
   EXPECT_EQ(2, closeCalls);
 }
 
+// A form that says when it is freed.
+struct TWatchedForm : TForm {
+  TWatchedForm(TComponent* o, bool& f) : TForm(o, kCreateNew), Freed(f) {}
+  ~TWatchedForm() override { Freed = true; }
+  bool& Freed;
+};
+
 TEST(Forms, ReleaseFreesTheFormAfterTheWaitingMessages) {
   bool freed = false;
-  struct TWatched : TForm {
-    TWatched(TComponent* o, bool& f) : TForm(o, kCreateNew), Freed(f) {}
-    ~TWatched() override { Freed = true; }
-    bool& Freed;
-  };
-  auto* form = CreateComponent<TWatched>(nullptr, freed);
+  auto* form = CreateComponent<TWatchedForm>(nullptr, freed);
   HWND w = form->Handle();
   form->Release();
   EXPECT_FALSE(freed);
   EXPECT_TRUE(PumpUntil([&] { return freed; }));
   EXPECT_FALSE(IsWindow(w));
+}
+
+// A dialog that ends itself with OK from a timer, its loop running whatever waits meanwhile.
+int RunSelfEndingDialog() {
+  std::unique_ptr<TForm> dialog(CreateComponent<TForm>(nullptr, kCreateNew));
+  dialog->SetBounds(100, 100, 200, 120);
+  dialog->OnShow = [shown = dialog.get()](TObject*) { SetTimer(shown->Handle(), 1, 100, &SetOkOnTick); };
+  return dialog->ShowModal();
+}
+
+// A button's handler releases its form and then runs a dialog: the form stays whole while the
+// handler goes on after the dialog, and goes once the handler is done.
+TEST(Forms, ReleaseFromAHandlerThatRunsADialogWaitsForTheHandlerToEnd) {
+  struct TSeen {
+    bool Freed = false;
+    int DialogResult = mrNone;
+    bool WholeAfterDialog = false;
+  } seen;
+  auto* form = CreateComponent<TWatchedForm>(nullptr, seen.Freed);
+  form->SetBounds(60, 60, 300, 200);
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->SetBounds(20, 20, 100, 30);
+  button->OnClick = [form, state = &seen](TObject*) {
+    // Copied out first: the handler itself belongs to the button, which goes with the form.
+    TSeen* const s = state;
+    TCustomForm* const released = form;
+    released->Release();
+    s->DialogResult = RunSelfEndingDialog();
+    s->WholeAfterDialog = !s->Freed;
+    if (!s->Freed) released->SetCaption(L"after the dialog");
+  };
+  form->Show();
+  testsupport::TUserHand hand;
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(button->ClientToScreen(POINT{10, 10}));
+  EXPECT_TRUE(PumpUntil([&] { return seen.DialogResult != mrNone; }));
+  EXPECT_EQ(mrOk, seen.DialogResult);
+  EXPECT_TRUE(seen.WholeAfterDialog) << "freed while its handler still ran";
+  EXPECT_TRUE(PumpUntil([&] { return seen.Freed; })) << "freed once the handler returned";
+}
+
+// The modal form of the test below and whether it went.
+struct TReleasedModal {
+  TCustomForm* Form = nullptr;
+  bool Freed = false;
+} gReleasedModal;
+
+void CALLBACK ReleaseOnTick(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  static_cast<TCustomForm*>(TWinControl::FindControl(window))->Release();
+}
+
+// Ends the loop; a form already gone leaves that to the application's end.
+void CALLBACK EndReleasedModalOnTick(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (gReleasedModal.Freed)
+    Application().Terminate();
+  else
+    gReleasedModal.Form->SetModalResult(mrOk);
+}
+
+// A modal form released from inside its own loop stays whole until the loop has ended and its
+// caller has its answer, and goes afterwards.
+TEST(Forms, ReleaseInsideItsOwnModalLoopWaitsForTheLoopToEnd) {
+  gReleasedModal = {};
+  auto* form = CreateComponent<TWatchedForm>(nullptr, gReleasedModal.Freed);
+  gReleasedModal.Form = form;
+  form->SetBounds(60, 60, 300, 200);
+  form->OnShow = [form](TObject*) {
+    SetTimer(form->Handle(), 1, 20, &ReleaseOnTick);
+    SetTimer(nullptr, 0, 300, &EndReleasedModalOnTick);
+  };
+  EXPECT_EQ(mrOk, form->ShowModal());
+  ASSERT_FALSE(gReleasedModal.Freed) << "freed inside its own modal loop";
+  EXPECT_EQ(mrOk, form->ModalResult()) << "the caller still reads its form";
+  EXPECT_TRUE(PumpUntil([] { return gReleasedModal.Freed; })) << "freed once the loop ended";
 }
 
 class TDesignedDialog : public TForm {

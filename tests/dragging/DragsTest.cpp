@@ -188,24 +188,27 @@ private:
 
 // ---- the tree list's sizing edges
 
-// A tree list as wide as the length (as high, for its rows), its first
-// column, first band or first row sized by its edge. During the drag the
-// value is the size the sizing line stands for, as the release applies it.
+// A tree list as wide as the length (as high, for its rows and panels), its
+// first column, first band, first row, band panel or header panel sized by its
+// edge. During the drag the value is the size the sizing line stands for, as
+// the release applies it.
 class TTreeListEdge : public TControlSubject {
 public:
-  enum TKind { kColumn, kBand, kRow };
+  enum TKind { kColumn, kBand, kRow, kBandPanel, kHeaderPanel };
   TTreeListEdge(TForm& form, int index, TKind kind)
       : TControlSubject(CreateComponent<TdxTreeList>(&form)), FKind(kind), FAt(Place(index)) {
     Tree().SetParent(&form);
     Tree().SetBounds(FAt.x, FAt.y, 200, 120);
     for (int i = 0; i < 2; ++i) FColumns[i] = Tree().CreateColumn(ComponentClassOf<TdxTreeListColumn>());
-    if (kind == kBand) {
+    if (kind == kBand || kind == kBandPanel) {
       Tree().Bands().Add();
       Tree().Bands().Add();
       for (int i = 0; i < 2; ++i) FColumns[i]->SetBandIndex(i);
       Tree().SetShowBands(true);
     }
     if (kind == kRow) Tree().SetOptionsEx(Tree().OptionsEx() | OptionBit(aoRowSizing));
+    if (kind == kBandPanel) Tree().SetOptionsEx(Tree().OptionsEx() | OptionBit(aoBandPanelSizing));
+    if (kind == kHeaderPanel) Tree().SetOptionsEx(Tree().OptionsEx() | OptionBit(aoHeaderPanelSizing));
     for (int i = 0; i < 3; ++i) {
       TdxTreeListNode* node = Tree().Add();
       node->SetString(0, L"n" + std::to_wstring(i));
@@ -214,7 +217,7 @@ public:
     Tree().HandleNeeded();
   }
   void SetLength(int length) override {
-    if (FKind == kRow) return Tree().SetHeight(length);
+    if (Vertical()) return Tree().SetHeight(length);
     Tree().SetWidth(length);
     // The edge stays within the list: the first column or band takes half of it.
     if (FKind == kBand) {
@@ -226,28 +229,33 @@ public:
   // The least length whose client holds the first column, band or row at its minimum size and
   // the pointer's steps past its edge: within the frame (2 pixels a side), right of the indicator
   // and, for rows, below the header panel (18) and above the horizontal scroll bar (17) that
-  // the two columns of 100 pixels bring.
+  // the two columns of 100 pixels bring. A panel keeps at least one row (18): the band panel's
+  // client holds the header panel below it, the header panel's the sizing line's two pixels.
   static int Fitting(TKind kind) {
     constexpr int frame = 2 * 2, step = 3;
     switch (kind) {
       case kColumn: return kDefaultColumnMinWidth + step + frame + 1;
       case kBand: return kDefaultBandMinWidth + step + frame + 1;
       case kRow: return 18 + 16 + step + 17 + frame;
+      case kBandPanel: return 18 + 18 + 17 + frame;
+      case kHeaderPanel: return 18 + 2 + 17 + frame;
     }
     return 0;
   }
   std::optional<POINT> Grip() override {
-    const TdxTreeListHitTest kind = FKind == kColumn ? htColumnEdge : FKind == kBand ? htBandEdge : htRowEdge;
+    const TdxTreeListHitTest kinds[] = {htColumnEdge, htBandEdge, htRowEdge, htBandPanelEdge, htHeaderPanelEdge};
+    const TdxTreeListHitTest kind = kinds[FKind];
     const RECT client = Bounds();
     // The first run of points whose hit is the edge, across the header or down the list.
     std::optional<POINT> first, last;
-    const int across = FKind == kRow ? client.bottom : client.right;
+    const int across = Vertical() ? client.bottom : client.right;
     for (int i = 0; i < across; ++i) {
-      const POINT p = FKind == kRow ? POINT{20, i} : POINT{i, EdgeLine()};
+      const POINT p = Vertical() ? POINT{20, i} : POINT{i, EdgeLine()};
       const TdxTreeListHitInfo hit = Tree().GetHitInfo(p);
       const bool ours = hit.hitType == kind && (FKind == kColumn ? hit.Column == 0
                                                 : FKind == kBand ? hit.Band == 0
-                                                                 : hit.Node == FNodes[0]);
+                                                : FKind == kRow  ? hit.Node == FNodes[0]
+                                                                 : true);
       if (ours) {
         if (!first) first = p;
         last = p;
@@ -276,10 +284,18 @@ public:
         Tree().GetNodeRowRect(FNodes[0], row);
         return Tree().GetLineHeightForRowHeight(FNodes[0], pos - row.top);
       }
+      // A panel's height: its rectangle's at rest, down to the line while it is sized.
+      case kBandPanel: case kHeaderPanel: {
+        TdxGridDrawInfo info;
+        Tree().CalcDrawInfo(info);
+        const RECT& panel = FKind == kBandPanel ? info.BandRect : info.HeaderRect;
+        const TdxTreeListState sizing = FKind == kBandPanel ? tsBandPanelSizing : tsHeaderPanelSizing;
+        return (Tree().State() == sizing ? pos : panel.bottom) - panel.top;
+      }
     }
     return 0;
   }
-  bool Vertical() override { return FKind == kRow; }
+  bool Vertical() override { return FKind == kRow || FKind == kBandPanel || FKind == kHeaderPanel; }
   TParts Parts() override {
     TdxGridDrawInfo info;
     Tree().CalcDrawInfo(info);
@@ -296,8 +312,10 @@ public:
     const RECT client = Bounds();
     if (state == tsColumnSizing || state == tsBandSizing)
       parts.push_back({"sizing line", RECT{Tree().SizingPos(), 0, Tree().SizingPos() + 1, client.bottom}});
-    if (state == tsRowSizing)
-      parts.push_back({"sizing line", RECT{0, Tree().SizingPos(), client.right, Tree().SizingPos() + 1}});
+    // A panel's sizing line is two pixels thick.
+    const int thickness = state == tsRowSizing ? 1 : 2;
+    if (state == tsRowSizing || state == tsBandPanelSizing || state == tsHeaderPanelSizing)
+      parts.push_back({"sizing line", RECT{0, Tree().SizingPos(), client.right, Tree().SizingPos() + thickness}});
     return parts;
   }
 
@@ -396,6 +414,78 @@ private:
   TRowsInspector& Insp() { return static_cast<TRowsInspector&>(*FControl); }
   bool FBand;
   POINT FAt;
+};
+
+// An inspector of text rows as high as the length, its first row's bottom edge
+// sized; during the drag the value is the height the sizing line stands for,
+// as the release applies it.
+class TInspectorRowEdge : public TControlSubject {
+public:
+  class TTextRowsInspector : public TCustomdxInspectorControl {
+  public:
+    using TCustomdxInspectorControl::TCustomdxInspectorControl;
+    TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
+  };
+  TInspectorRowEdge(TForm& form, int index) : TControlSubject(CreateComponent<TTextRowsInspector>(&form)) {
+    const POINT at = Place(index);
+    Insp().SetBorderStyle(TdxInspectorBorderStyle::bsNone);
+    Insp().SetParent(&form);
+    Insp().SetBounds(at.x, at.y, 200, 80);
+    Insp().SetOptions(Insp().Options() | InspectorOptionBit(ioRowSizing));
+    for (int i = 0; i < 3; ++i) {
+      auto* row = static_cast<TdxInspectorTextRow*>(Insp().CreateRow(ComponentClassOf<TdxInspectorTextRow>()));
+      row->SetCaption(L"caption");
+      row->SetText(L"value");
+    }
+    Insp().HandleNeeded();
+  }
+  void SetLength(int length) override { Insp().SetHeight(length); }
+  std::optional<POINT> Grip() override {
+    const int x = 10;
+    std::optional<int> first, last;
+    for (int y = 0; y < Bounds().bottom; ++y) {
+      const TdxInspectorHitInfo hit = Insp().GetHitInfo(POINT{x, y});
+      if (hit.hitType == ihtRowEdge && hit.Node == First()) {
+        if (!first) first = y;
+        last = y;
+      } else if (first) {
+        break;
+      }
+    }
+    if (!first) return std::nullopt;
+    return POINT{x, (*first + *last) / 2};
+  }
+  std::int64_t Value() override {
+    if (Insp().State() != isRowSizing) return Insp().GetNodeRowHeight(First());
+    const RECT row = Insp().GetNodeRect(First());
+    return std::max(std::min(Insp().SizingPos(), Insp().ClientHeight() - 1) - int(row.top) + 1, Insp().MinRowHeight());
+  }
+  bool Vertical() override { return true; }
+  TParts Parts() override {
+    TdxInspectorContentDrawInfo info;
+    Insp().CalcContentDrawInfo(info);
+    const RECT client = Bounds();
+    TParts parts = {{"empty area", info.EmptyRect}};
+    for (const TdxInspectorBandInfo& band : info.BandsInfo) {
+      parts.push_back({"band", band.BandRect});
+      parts.push_back({"content", band.BandContentRect});
+      int top = band.BandContentRect.top;
+      for (const TdxInspectorRowInfo& row : band.RowsInfo) {
+        const RECT rowRect{band.BandContentRect.left, top, band.BandContentRect.right, top + row.RowHeight};
+        top += row.RowHeight;
+        const TdxInspectorRowParts p = Insp().CalcRowParts(row.Node, rowRect);
+        parts.push_back({"caption", ShownPart(p.Caption, client)});
+        parts.push_back({"value", ShownPart(p.Value, client)});
+      }
+    }
+    if (Insp().State() == isRowSizing)
+      parts.push_back({"sizing line", RECT{0, Insp().SizingPos(), client.right, Insp().SizingPos() + 1}});
+    return parts;
+  }
+
+private:
+  TTextRowsInspector& Insp() { return static_cast<TTextRowsInspector&>(*FControl); }
+  TdxInspectorNode* First() { return Insp().GetNode(0); }
 };
 
 // ---- the pop-up frames' size grips
@@ -592,8 +682,8 @@ std::vector<TDragRow> DragRows() {
       // A container narrower than the splitter cannot hold it.
       {"TSplitter", {"styled splitter", Making<TSplitterEdge>(), 64, 4, TSplitterEdge::kSplitterWidth}},
       {"TXPSectionSplitter", {"section panels' bar", Making<TSectionBar>(), 64, 4, TSectionBar::Fitting()}},
-      // A column, band or row is never smaller than its minimum: a list too small to hold it there
-      // and the pointer's steps past it has its sizing line beyond its edge.
+      // A column, band, row or panel is never smaller than its minimum: a list too small to hold it
+      // there and the pointer's steps past it has its sizing line beyond its edge.
       {"TCustomdxTreeList",
        {"tree list's column edge", Making<TTreeListEdge>(TTreeListEdge::kColumn), 64, 4,
         TTreeListEdge::Fitting(TTreeListEdge::kColumn)}},
@@ -603,8 +693,15 @@ std::vector<TDragRow> DragRows() {
       {"TCustomdxTreeList",
        {"tree list's row edge", Making<TTreeListEdge>(TTreeListEdge::kRow), 64, 4,
         TTreeListEdge::Fitting(TTreeListEdge::kRow)}},
+      {"TCustomdxTreeList",
+       {"tree list's band panel edge", Making<TTreeListEdge>(TTreeListEdge::kBandPanel), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kBandPanel)}},
+      {"TCustomdxTreeList",
+       {"tree list's header panel edge", Making<TTreeListEdge>(TTreeListEdge::kHeaderPanel), 64, 4,
+        TTreeListEdge::Fitting(TTreeListEdge::kHeaderPanel)}},
       {"TCustomdxInspector", {"inspector's divider", Making<TInspectorEdge>(false), 64, 4}},
       {"TCustomdxInspector", {"inspector's band edge", Making<TInspectorEdge>(true), 64, 4}},
+      {"TCustomdxInspector", {"inspector's row edge", Making<TInspectorRowEdge>(), 64, 4}},
       // From their minimum size, which the sizing loop keeps.
       {"TCustomdxBlobPopup", {"blob pop-up's size grip", Making<TBlobPopupGrip>(), 64, 4}},
       {"TdxPopupEditForm", {"pop-up edit form's size grip", Making<TPopupFormGrip>(), 64, 4}},

@@ -2,6 +2,7 @@
 // every operation that walks the whole row tree (expanding, painting, storing
 // and restoring the order, copying, hiding, freeing) ends with the stack it
 // started with.
+#include <cstdint>
 #include <string>
 
 #include "RowsFixture.h"
@@ -82,6 +83,47 @@ TEST_F(RowsFixture, AHundredThousandNestedRowsExpandPaintStoreCopyHideAndFreeWit
   // The inspector goes with the rows its hidden row kept.
   deep.reset();
   EXPECT_EQ(0, Errors);
+}
+
+// Laying out and painting a chain of rows each the child of the one before, its rows as high as
+// their texts: the parents climbed for the rows' levels grow with the depth, not with its square.
+// In one column the deepest rows are shown; spread over bands the distribution walks every row,
+// and the first band is shown (how many rows the last band holds changes with the depth).
+TEST_F(RowsFixture, LayingOutAndPaintingADeepChainClimbsInStepsThatGrowWithTheDepth) {
+  struct TCase {
+    const char* Name;
+    bool Banded;
+  };
+  const TCase cases[] = {{"one column, the deepest rows shown", false}, {"bands, the first shown", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::int64_t steps[2] = {};
+    const int depths[2] = {1000, 2000};
+    for (int i = 0; i < 2; ++i) {
+      auto* chain = tvk::CreateComponent<TRowInspector>(nullptr);
+      std::unique_ptr<TRowInspector> owned(chain);
+      chain->SetParent(Form.get());
+      chain->SetBounds(0, 0, 200, 180);
+      tvk::TdxInspectorOptions options = chain->Options() | tvk::InspectorOptionBit(tvk::ioRowAutoHeight);
+      if (c.Banded) options |= tvk::InspectorOptionBit(tvk::ioAutoBandCount);
+      chain->SetOptions(options);
+      TdxInspectorNode* deepest = nullptr;
+      tvk::WithinUpdate(*chain, [&] {
+        for (int k = 0; k < depths[i]; ++k) deepest = deepest ? deepest->AddChild() : chain->Add();
+      });
+      chain->FullExpand();
+      if (!c.Banded) chain->MakeNodeVisible(deepest);
+      UpdateWindow(chain->Handle());
+      chain->Stats = {};
+      chain->LayoutChanged();
+      chain->Invalidate();
+      chain->Update();
+      steps[i] = chain->Stats.LevelSteps;
+    }
+    // Twice the depth: twice the steps, with room to spare; its square would be four times.
+    EXPECT_LE(steps[1], 5 * steps[0] / 2) << steps[0] << " parents climbed at " << depths[0] << " levels, "
+                                          << steps[1] << " at " << depths[1];
+  }
 }
 
 }  // namespace

@@ -204,6 +204,42 @@ TEST_F(MouseFixture, RowSizingKeepsTheMinimumAndStoresTheHeight) {
   EXPECT_EQ(Insp->MinRowHeight(), Insp->RowHeights[parent]);
 }
 
+// A click on the divider or on a row's bottom edge, with no move between press and release,
+// changes nothing: not at any pixel of the edge, not as a quick second click.
+TEST_F(MouseFixture, AnEdgeClickedWithoutAMoveLeavesTheDividerAndTheRowHeight) {
+  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioRowSizing));
+  Insp->SetFocus();
+  const int h = Insp->RowHeight();
+  struct TEdge {
+    const char* Name;
+    TdxInspectorHitTest Hit;
+    POINT From;
+    POINT Step;
+  };
+  for (const TEdge& edge : {TEdge{"divider", tvk::ihtColumnEdge, {90, RowY(3)}, {1, 0}},
+                            TEdge{"row edge", tvk::ihtRowEdge, {150, h + h / 2}, {0, 1}}}) {
+    SCOPED_TRACE(edge.Name);
+    std::vector<POINT> points;
+    for (int i = 0; i < 3 * h; ++i) {
+      const POINT p{edge.From.x + i * edge.Step.x, edge.From.y + i * edge.Step.y};
+      if (HitAt(p.x, p.y) == edge.Hit) points.push_back(p);
+    }
+    ASSERT_FALSE(points.empty());
+    for (const POINT p : points) {
+      SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+      testsupport::WaitOutDoubleClick();
+      Click(p.x, p.y);
+      EXPECT_EQ(tvk::isNormal, Insp->State());
+      EXPECT_EQ(100, Insp->DividerPos());
+      EXPECT_TRUE(Insp->RowHeights.empty()) << "a row's height was set";
+    }
+    testsupport::WaitOutDoubleClick();
+    DoubleClick(points.front().x, points.front().y);
+    EXPECT_EQ(100, Insp->DividerPos()) << "after a double click";
+    EXPECT_TRUE(Insp->RowHeights.empty()) << "after a double click";
+  }
+}
+
 TEST_F(MouseFixture, RowHintsByTimersTwoAndThree) {
   Insp->SetShowRowHint(true);
   Insp->CaptionHints[plain] = L"caption hint";

@@ -124,6 +124,18 @@ void BorderColorAtTheHead(int length, std::vector<int>& heard) {
   FreeFromTheTail(chain);
 }
 
+// A chain of style controllers whose head's look-and-feel kind is set: the
+// change goes down the look and feels the links follow and down the
+// controllers alike.
+template <class T>
+void KindAtTheHead(int length, std::vector<int>& heard) {
+  auto chain = ControllerChain<T>(length);
+  for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->OnStyleChanged = [&heard, i](TObject*) { ++heard[i]; };
+  chain.front()->Style()->LookAndFeel()->SetKind(lfOffice11);
+  EXPECT_EQ(lfOffice11, chain.back()->Style()->LookAndFeel()->Kind());
+  FreeFromTheTail(chain);
+}
+
 TEST_F(LongChains, WhatIsToldAtTheHeadReachesTheEndEachLinkOnce) {
   struct TCase {
     const char* Chain;
@@ -154,6 +166,9 @@ TEST_F(LongChains, WhatIsToldAtTheHeadReachesTheEndEachLinkOnce) {
        }},
       {"container style controllers, the head's BorderColor set", 12, BorderColorAtTheHead},
       {"container style controllers, a long chain", 20000, BorderColorAtTheHead},
+      {"container style controllers, the head's Kind set", 12, KindAtTheHead<TcxStyleController>},
+      {"edit style controllers, the head's Kind set", 12, KindAtTheHead<TcxEditStyleController>},
+      {"edit style controllers, the head's Kind set, a long chain", 50000, KindAtTheHead<TcxEditStyleController>},
       {"edit style controllers, the head's Gradient set", 100,
        [](int length, std::vector<int>& heard) {
          auto chain = ControllerChain<TcxEditStyleController>(length);

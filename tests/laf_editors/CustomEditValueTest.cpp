@@ -151,6 +151,33 @@ TEST_F(CustomEdit, AnOnEditingRefusalStopsAUserChange) {
   EXPECT_TRUE(Edit->EditModified());
 }
 
+// An OnEditing handler that sets a value as the user's is not asked again
+// inside itself: the value it sets goes through as its answer says.
+TEST_F(CustomEdit, AnOnEditingThatSetsAUsersValueIsNotAskedAgainInsideItself) {
+  const struct {
+    bool InPlace;
+    bool Allow;
+    const wchar_t* Value;
+  } rows[] = {
+      {false, true, L"outer"}, {false, false, L""}, {true, true, L"outer"}, {true, false, L""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.InPlace ? "in-place" : "stand-alone") + (row.Allow ? ", allowing" : ", refusing"));
+    std::unique_ptr<TTestEdit> edit(CreateComponent<TTestEdit>(nullptr, row.InPlace));
+    int depth = 0, deepest = 0;
+    edit->OnEditing = [&](TObject*, bool& CanEdit) {
+      deepest = std::max(deepest, ++depth);
+      CanEdit = row.Allow;
+      // A runaway stops here rather than on the stack's end.
+      if (depth < 8) edit->SetValidatableEditValue(Variant(L"inner"));
+      --depth;
+    };
+    edit->SetValidatableEditValue(Variant(L"outer"));
+    EXPECT_EQ(1, deepest) << "the question asked inside itself";
+    EXPECT_EQ(row.Value, VarToStr(edit->EditValue()));
+  }
+}
+
 TEST_F(CustomEdit, RepositoryItemsOfOtherPropertiesAreRefusedAndOwnOnesFollowed) {
   TcxEditRepository repository(nullptr);
   TcxEditRepositoryItem* plain = repository.CreateItem(EditRepositoryItemClassOf<TcxEditRepositoryItem>());

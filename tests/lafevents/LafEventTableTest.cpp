@@ -315,10 +315,12 @@ std::vector<TEventRow> MakeRows() {
            else PressKey(VK_TAB);
          });
        }},
-      {"TcxCustomEdit", "OnEditing", "a letter typed in a text editor|a letter typed in a memo", kEditOps,
-       "re-entry: the question comes from the user's key alone",
+      {"TcxCustomEdit", "OnEditing", "a letter typed in a text editor|a letter typed in a memo",
+       kEditOps | opReenter, "",
        [](TEventStage& s) {
          TEditScene scene(s, s.Action() == 1);
+         // The program sets a value as the user's, which asks the question again.
+         s.Does(opReenter, [edit = scene.Edit] { edit->SetValidatableEditValue(Variant(WideString(L"set"))); });
          scene.Edit->OnEditing = s.Handler();
          TypeInEditor(s, scene);
        }},

@@ -6,6 +6,8 @@
 #include "dxCore.h"
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -723,4 +725,75 @@ TEST_F(Canvas, ForwardersDrawWithTheWrappedCanvas) {
       {41, 1, clGreen}, {43, 1, kSentinel}, {45, 15, clGreen},
   };
   for (const auto& p : pixels) EXPECT_EQ(p.Expected, At(p.X, p.Y)) << p.X << "," << p.Y;
+}
+
+// Text placed in a rectangle wholly off the canvas at the far ends of an int
+// never shows, on either of the two ways text is drawn.
+TEST_F(Canvas, TextInARectangleFarOffTheCanvasLeavesItAlone) {
+  struct {
+    const char* Name;
+    int Flags;
+    bool Enabled;
+  } const ways[] = {
+      {"single line, centred", cxTextSingleLine | cxTextAlignHCenter | cxTextAlignVCenter, true},
+      {"single line, right and bottom", cxTextSingleLine | cxTextAlignRight | cxTextAlignBottom, true},
+      {"single line, centred, disabled", cxTextSingleLine | cxTextAlignHCenter | cxTextAlignVCenter, false},
+      {"single line with an ellipsis, centred",
+       cxTextSingleLine | cxTextShowEndEllipsis | cxTextAlignHCenter | cxTextAlignVCenter, true},
+      {"wrapped, centred", cxTextWordBreak | cxTextAlignHCenter | cxTextAlignVCenter, true},
+      {"wrapped, right and bottom", cxTextWordBreak | cxTextAlignRight | cxTextAlignBottom, true},
+  };
+  struct {
+    const char* Name;
+    RECT Rect;
+  } const places[] = {
+      {"far left", {INT_MIN, 8, INT_MIN + 100, 56}},
+      {"far up", {8, INT_MIN, 56, INT_MIN + 100}},
+      {"far right", {INT_MAX - 100, 8, INT_MAX, 56}},
+      {"far down", {8, INT_MAX - 100, 56, INT_MAX}},
+  };
+  FCanvas->Font().SetName(L"Arial");
+  FCanvas->Font().SetSize(8);
+  const std::vector<TColor> untouched = PixelsOf(FBitmap);
+  for (const auto& way : ways)
+    for (const auto& place : places) {
+      FCanvas->DrawTexT(L"Wg Wg", place.Rect, way.Flags, way.Enabled);
+      const std::vector<TColor> now = PixelsOf(FBitmap);
+      EXPECT_EQ(untouched, now) << way.Name << ", " << place.Name;
+      if (now != untouched) SetUp();
+    }
+  // The same rectangles brought near show the text: the ways draw at all.
+  for (const auto& way : ways) {
+    FCanvas->DrawTexT(L"Wg Wg", RECT{2, 2, 62, 62}, way.Flags, way.Enabled);
+    EXPECT_NE(untouched, PixelsOf(FBitmap)) << way.Name;
+    SetUp();
+  }
+}
+
+// Each frame of a design selection lies a pixel inside the one before: once
+// the rectangle is used up no more are drawn, however many were asked for.
+TEST_F(Canvas, ADesignSelectionStopsWhenItsRectangleIsUsedUp) {
+  RECT used{0, 0, 32, 32};
+  FCanvas->DrawDesignSelection(used, 16);
+  const std::vector<TColor> atSixteen = PixelsOf(FBitmap);
+  for (int width : {17, 64, 100001}) {
+    SetUp();
+    RECT r{0, 0, 32, 32};
+    FCanvas->DrawDesignSelection(r, width);
+    EXPECT_EQ(atSixteen, PixelsOf(FBitmap)) << width << " frames";
+    EXPECT_TRUE(AreRectsEqual(used, r)) << width << " frames: " << r.left << ", " << r.top << ", " << r.right << ", "
+                                        << r.bottom;
+  }
+}
+
+// A rectangle from one end of an int to the other is measured by its true
+// size, not one wrapped to nothing.
+TEST_F(Canvas, ARectangleAcrossTheWholeIntIsMeasuredByItsTrueSize) {
+  FCanvas->Font().SetName(L"Arial");
+  FCanvas->Font().SetSize(8);
+  const SIZE oneLine = FCanvas->TextExtent(L"Wg Wg");
+  RECT measured{INT_MIN, 0, INT_MAX, 0};
+  FCanvas->TextExtent(L"Wg Wg", measured, cxTextWordBreak | cxTextAlignHCenter);
+  EXPECT_EQ(oneLine.cy, measured.bottom - measured.top) << "no room to wrap in";
+  EXPECT_LE(std::abs(measured.left + oneLine.cx / 2), 1) << "centred about 0";
 }

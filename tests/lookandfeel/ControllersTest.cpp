@@ -2,8 +2,10 @@
 // mouse tracking, the mended shut-down of their unit, and the free routines.
 #include "LookAndFeelTest.h"
 #include "cxControls.h"
+#include "support/FreedObjectWatch.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +28,12 @@ public:
     if (message.Msg == kProbe) FLog->push_back("control");
     if (message.Msg == CM_MOUSELEAVE) MouseLeaves.push_back(message.LParam);
     if (message.Msg == WM_CX_NCSIZECHANGED) ++NcSizeChanges;
+    if (OnMessage) OnMessage(message.Msg);
     TWinControl::WndProc(message);
   }
   std::vector<LPARAM> MouseLeaves;
   int NcSizeChanges = 0;
+  std::function<void(UINT)> OnMessage;  // a program's handler
 
 private:
   std::vector<std::string>* FLog;
@@ -301,6 +305,74 @@ TEST_F(LookAndFeel, TrackingWithoutAControlEndsWhenTheCursorIsOutsideTheBounds) 
   EXPECT_TRUE(IsMouseTracking(&inside));
   EndMouseTracking(&inside);
   EXPECT_FALSE(IsMouseTracking(&inside));
+}
+
+// What a program frees while the controllers tell it something is never touched afterwards: a
+// tracked control, a caller freed by the control's mouse leave, a settings listener freed by another.
+TEST_F(LookAndFeel, WhatAHandlerFreesWhileTrackedOrToldIsNotTouchedAfterwards) {
+  using testsupport::TFreedObjectWatch;
+  using testsupport::TGuarded;
+  std::vector<std::string> log;
+  THostWindow host;
+  const POINT cursor = SafeGetCursorPos();
+  {  // the tracked control freed, bounds holding the cursor: the caller hears the leave
+    TFreedObjectWatch watch;
+    auto* control = new TGuarded<TProbeControl>(&log);
+    control->SetParentWindow(host.Handle());
+    control->HandleNeeded();
+    TCaller caller;
+    BeginMouseTracking(control, RECT{cursor.x - 50, cursor.y - 50, cursor.x + 50, cursor.y + 50}, &caller);
+    delete control;
+    EXPECT_TRUE(PumpUntil([&] { return caller.Left > 0; }));
+    EXPECT_EQ(0, watch.Touches()) << "the freed control";
+    EXPECT_FALSE(IsMouseTracking(&caller));
+  }
+  {  // the caller freed by the control's handler of the mouse leave
+    struct TEndingCaller : TCaller {
+      virtual ~TEndingCaller() { EndMouseTracking(this); }
+    };
+    TFreedObjectWatch watch;
+    TProbeControl control(&log);
+    control.SetBounds(0, 0, 50, 50);
+    control.SetParentWindow(host.Handle());
+    control.HandleNeeded();
+    TEndingCaller* caller = new TGuarded<TEndingCaller>();
+    control.OnMessage = [&](UINT msg) {
+      if (msg == CM_MOUSELEAVE) delete std::exchange(caller, nullptr);
+    };
+    BeginMouseTracking(&control, RECT{0, 0, 50, 50}, caller);
+    EnableWindow(control.Handle(), FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return !control.MouseLeaves.empty(); }));
+    Sleep(30);
+    laf_test::PumpWaiting();
+    control.OnMessage = nullptr;
+    EXPECT_EQ(nullptr, caller);
+    EXPECT_EQ(0, watch.Touches()) << "the freed caller";
+  }
+  {  // a settings listener frees another when told
+    TFreedObjectWatch watch;
+    TProbeControl first(&log);
+    TProbeControl* second = new TGuarded<TProbeControl>(&log);
+    for (TWinControl* c : {static_cast<TWinControl*>(&first), static_cast<TWinControl*>(second)}) {
+      c->SetParentWindow(host.Handle());
+      c->HandleNeeded();
+    }
+    TcxSettingsController& settings = *GetSettingsController();
+    settings.AddListener(&first);
+    settings.AddListener(second);
+    first.OnMessage = [&](UINT msg) {
+      if (msg != WM_CX_NCSIZECHANGED || !second) return;
+      GetSettingsController()->RemoveListener(second);
+      delete std::exchange(second, nullptr);
+    };
+    SendMessageW(settings.WindowHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    laf_test::PumpWaiting();
+    first.OnMessage = nullptr;
+    settings.RemoveListener(&first);
+    EXPECT_EQ(1, first.NcSizeChanges);
+    EXPECT_EQ(nullptr, second);
+    EXPECT_EQ(0, watch.Touches()) << "the freed listener";
+  }
 }
 
 // The controllers' unit frees everything it made, also when tracking timers

@@ -5,6 +5,9 @@
 #include "LookAndFeelTest.h"
 #include "cxDrawTextUtils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 using namespace tvk;
@@ -292,4 +295,58 @@ TEST_F(TextLayout, IndentsAndTheirInverse) {
   EXPECT_TRUE(CanLayoutText(params, RECT{0, 0, 1, 0}));
   params.CalcRect = false;
   EXPECT_FALSE(CanLayoutText(params, RECT{0, 0, 1, 0}));
+}
+
+// Rows times their height may reach far past an int: 30000 rows 100000 pixels
+// apart, centred in 100 pixels, lie evenly about the middle.
+TEST_F(TextLayout, ManyTallRowsAreCentredIn64Bits) {
+  constexpr int kCount = 30000, kStep = 100000;
+  TcxTextParams params = Params(CXTO_CENTER_VERTICALLY);
+  params.FullRowHeight = kStep;
+  FRows = TcxTextRows{};
+  SetTextRowCount(FRows, kCount);
+  PositionTextRows(FDC, RECT{0, 0, 100, 100}, params, kCount, FRows);
+  const std::int64_t first = (100 - std::int64_t(kCount) * kStep) / 2;
+  for (int i : {0, 1, kCount / 2 - 1, kCount / 2, kCount - 1}) {
+    const std::int64_t top = first + std::int64_t(i) * kStep;
+    EXPECT_EQ(std::clamp<std::int64_t>(top, INT_MIN, INT_MAX), FRows.Row(i).TextOriginY) << "row " << i;
+  }
+  EXPECT_EQ(50, FRows.Row(kCount / 2).TextOriginY) << "the two middle rows meet at the middle";
+}
+
+// Drawn, the middle one of such rows shows where it belongs, and the height
+// answered runs from the rectangle's top to the last row's bottom.
+TEST_F(TextLayout, DrawingManyTallRowsPlacesTheMiddleOneAndAnswersTheirHeight) {
+  constexpr int kCount = 30001, kTop = 20;
+  TextSurface surface(64, 64);
+  TEXTMETRICW metric{};
+  GetTextMetricsW(surface.DC(), &metric);
+  ASSERT_GT(metric.tmHeight, 0);
+  const double spacing = 100000.0 / metric.tmHeight;
+  TcxTextParams params;
+  FillTextParamsFromDC(surface.DC(), CXTO_LEFT | CXTO_CENTER_VERTICALLY, params, spacing);
+  const int step = params.FullRowHeight;
+  std::wstring text = L"W";
+  for (int i = 1; i < kCount; ++i) text += L"\nW";
+  // As tall as one step: the middle row starts at the rectangle's top.
+  RECT r{0, kTop, 64, kTop + step};
+  const int height = DrawTextInRect(surface.DC(), text, r, CXTO_LEFT | CXTO_CENTER_VERTICALLY, 0, 0, nullptr, clBlack,
+                                    clNone, 0, 0, 0, clBlack, spacing);
+  EXPECT_EQ(std::int64_t(kCount / 2) * step + params.RowHeight, height);
+  EXPECT_EQ(-1, surface.RightmostInk(0, kTop)) << "nothing above the middle row";
+  EXPECT_GE(surface.RightmostInk(kTop, kTop + metric.tmHeight), 0) << "the middle row's W";
+}
+
+// A rectangle from one end of an int to the other is no empty one.
+TEST_F(TextLayout, ARectangleAcrossTheWholeIntHasRoom) {
+  const TcxTextParams params = Params(0);
+  EXPECT_TRUE(CanLayoutText(params, RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+  EXPECT_TRUE(CanLayoutText(params, RECT{INT_MIN, 0, INT_MAX, 10}));
+  EXPECT_FALSE(CanLayoutText(params, RECT{INT_MAX, 0, INT_MIN, 10}));
+  TextSurface surface(64, 64);
+  RECT r{INT_MIN, 0, INT_MAX, 64};
+  EXPECT_GT(DrawTextInRect(surface.DC(), L"WWWW", r, CXTO_CENTER_HORIZONTALLY | CXTO_CENTER_VERTICALLY |
+                                                         CXTO_SINGLELINE),
+            0);
+  EXPECT_GE(surface.RightmostInk(0, 64), 1) << "the text's right half shows right of 0";
 }

@@ -302,6 +302,138 @@ TEST_F(LookAndFeel, APartFarLargerThanWhatShowsShowsWhatTheWholePartShows) {
   }
 }
 
+namespace {
+
+// The system's entry, and the pixels of the rectangles the wrapper hands it.
+decltype(&::DrawThemeBackground) gSystemBackground = nullptr;
+std::int64_t gPixelsHanded = 0;
+
+HRESULT WINAPI CountingBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  gPixelsHanded += std::int64_t(rect->right - rect->left) * (rect->bottom - rect->top);
+  return gSystemBackground(theme, dc, part, state, rect, clip);
+}
+
+}  // namespace
+
+// A part far larger than what shows that still ends within the reach the
+// system gets whole is handed cut too: some parts cost the system time for
+// each pixel of their rectangle (seconds for these). What shows stays what
+// the whole part shows, its glyph where the whole puts it.
+namespace {
+
+// A square 32-bit picture selected into a memory DC clipped to Window, all let go at the scope's end.
+struct TClippedDib {
+  HDC Dc = CreateCompatibleDC(nullptr);
+  std::uint32_t* Bits = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  TClippedDib(int side, const RECT& window) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
+    Old = SelectObject(Dc, Bitmap);
+    IntersectClipRect(Dc, window.left, window.top, window.right, window.bottom);
+  }
+  ~TClippedDib() {
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+  }
+  TClippedDib(const TClippedDib&) = delete;
+  TClippedDib& operator=(const TClippedDib&) = delete;
+};
+
+}  // namespace
+
+TEST_F(LookAndFeel, ALargePartWithinTheWholePartReachIsHandedCutAndShowsWhatTheWholeShows) {
+  struct TPart {
+    const wchar_t* Class;
+    int Part, State;
+    bool Tiled;  // a tile's phase follows the rectangle's top-left
+  };
+  const TPart parts[] = {
+      {L"Header", 1, 1, false}, {L"ScrollBar", 1, 1, false}, {L"ToolTip", 1, 1, false}, {L"TrackBar", 3, 1, true}};
+  const RECT window{100, 110, 164, 174};
+  // 2000 x 2000, each end within the reach: its middle on the window, its
+  // top-left end far, its bottom-right end far.
+  const RECT large[] = {{-868, -858, 1132, 1142}, {-1806, -1796, 194, 204}, {70, 80, 2070, 2080}};
+  const FARPROC system = UxThemeEntries().Entry[uxDrawThemeBackground];
+  gSystemBackground = reinterpret_cast<decltype(&::DrawThemeBackground)>(reinterpret_cast<void*>(system));
+  ASSERT_NE(nullptr, gSystemBackground);
+  constexpr int kSide = 256;
+  TClippedDib canvas(kSide, window);
+  ASSERT_NE(nullptr, canvas.Bits);
+  HDC dc = canvas.Dc;
+  // What shows in the window, which is cleared for the next drawing.
+  auto shown = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = window.top; y < window.bottom; ++y)
+      for (int x = window.left; x < window.right; ++x) pixels.push_back(canvas.Bits[y * kSide + x] & 0xFFFFFF);
+    std::fill(canvas.Bits, canvas.Bits + kSide * kSide, 0x00A5A5A5u);
+    return pixels;
+  };
+  // The counting entry bound for one drawing.
+  auto handed = [&](HTHEME theme, const TPart& part, const RECT& rect) {
+    struct TCounting {
+      FARPROC System;
+      ~TCounting() { UxThemeEntries().Entry[uxDrawThemeBackground] = System; }
+    } counting{system};
+    UxThemeEntries().Entry[uxDrawThemeBackground] = AsEntry(&CountingBackground);
+    gPixelsHanded = 0;
+    EXPECT_TRUE(SUCCEEDED(tvk::DrawThemeBackground(theme, dc, part.Part, part.State, rect)));
+    return gPixelsHanded;
+  };
+  // What the wrapper hands on is this window's reach at most.
+  constexpr std::int64_t kMostHanded = std::int64_t(64 + 4 * kDrawingReach) * (64 + 4 * kDrawingReach);
+  for (const TPart& part : parts) {
+    HTHEME theme = tvk::OpenThemeData(nullptr, part.Class);
+    if (!theme) {
+      ADD_FAILURE() << "no theme class " << std::string(part.Class, part.Class + wcslen(part.Class));
+      continue;
+    }
+    for (const RECT& rect : large) {
+      const std::string where = std::string(part.Class, part.Class + wcslen(part.Class)) + " part " +
+                                std::to_string(part.Part) + ", from " + std::to_string(rect.left) + "," +
+                                std::to_string(rect.top);
+      shown();
+      const std::int64_t pixels = handed(theme, part, rect);
+      EXPECT_GT(pixels, 0) << where;
+      EXPECT_LE(pixels, kMostHanded) << where;
+      const std::vector<std::uint32_t> cut = shown();
+      // The whole part, as the system draws it, where its tiles keep their phase.
+      if (part.Tiled && rect.left < window.left - kDrawingReach) continue;
+      gSystemBackground(theme, dc, part.Part, part.State, &rect, nullptr);
+      EXPECT_TRUE(cut == shown()) << where << ": pixels differ from the whole part's";
+    }
+    tvk::CloseThemeData(theme);
+  }
+}
+
+// The content rectangle of an edge drawn on a rectangle far larger than what
+// shows, or out of sight, is the whole rectangle's, as the system answers it.
+TEST_F(LookAndFeel, AnEdgesContentRectangleIsTheWholeRectanglesWhereverItLies) {
+  TClippedDib canvas(64, RECT{10, 10, 40, 40});
+  ASSERT_NE(nullptr, canvas.Bits);
+  HDC dc = canvas.Dc;
+  const auto system = reinterpret_cast<decltype(&::DrawThemeEdge)>(
+      reinterpret_cast<void*>(UxThemeEntries().Entry[uxDrawThemeEdge]));
+  ASSERT_NE(nullptr, system);
+  HTHEME theme = tvk::OpenThemeData(nullptr, L"Button");
+  ASSERT_NE(nullptr, theme);
+  const RECT rects[] = {{-5000, -6000, 7000, 8000}, {0, 0, 30, 30}, {5000, 20, 9000, 30}, {-9000, -9000, -8990, 9000}};
+  for (UINT flags : {UINT(BF_RECT | BF_ADJUST), UINT(BF_LEFT | BF_BOTTOM | BF_ADJUST)})
+    for (const RECT& rect : rects) {
+      RECT expected{}, content{};
+      system(theme, dc, 1, 1, &rect, EDGE_SUNKEN, flags, &expected);
+      EXPECT_TRUE(SUCCEEDED(tvk::DrawThemeEdge(theme, dc, 1, 1, rect, EDGE_SUNKEN, flags, &content)));
+      EXPECT_TRUE(AreRectsEqual(expected, content))
+          << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom << " flags " << flags << ": "
+          << content.left << "," << content.top << "," << content.right << "," << content.bottom << " for "
+          << expected.left << "," << expected.top << "," << expected.right << "," << expected.bottom;
+    }
+  tvk::CloseThemeData(theme);
+}
+
 TEST(DwmApi, LoadedAboveMajorVersionFiveOnly) {
   cxDWMApiUnitStart();
   EXPECT_TRUE(IsDwmAvailable());

@@ -267,6 +267,67 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   EXPECT_GT(calls, 1000);
 }
 
+// Rectangles wholly off the canvas at the far ends of an int: what lies there
+// never shows, however a painter centres or offsets its parts in the
+// rectangle. Each goes with a rectangle of its shape just off the canvas on
+// the same side: a row that paints for that one draws beyond its rectangle by
+// design and is not held to the far one.
+struct TFarOffCell {
+  const char* Name;
+  RECT Far;
+  RECT Near;
+};
+const TFarOffCell kFarOffCells[] = {
+    {"far left", {INT_MIN, 8, INT_MIN + 100, 56}, {-108, 8, -8, 56}},
+    {"far left, 5000 wide", {INT_MIN, 8, INT_MIN + 5000, 56}, {-5008, 8, -8, 56}},
+    {"far up", {8, INT_MIN, 56, INT_MIN + 100}, {8, -108, 56, -8}},
+    {"far left and up", {INT_MIN, INT_MIN, INT_MIN + 100, INT_MIN + 100}, {-108, -108, -8, -8}},
+    {"far right", {INT_MAX - 100, 8, INT_MAX, 56}, {72, 8, 172, 56}},
+    {"far down", {8, INT_MAX - 100, 56, INT_MAX}, {8, 72, 56, 172}},
+    {"far right and down", {INT_MAX - 100, INT_MAX - 100, INT_MAX, INT_MAX}, {72, 72, 172, 172}},
+    {"far right, up", {INT_MAX - 100, INT_MIN, INT_MAX, INT_MIN + 100}, {72, -108, 172, -8}},
+};
+
+TEST_F(PaintBounds, NothingShowsOfARectangleWhollyOffTheCanvasAtTheEndsOfAnInt) {
+  const std::vector<TPaintRow> rows = AllRows();
+  tvk::TcxCustomLookAndFeelPainter base;
+  const std::vector<tvk::TcxCustomLookAndFeelPainter*> painters = Painters(base);
+  TPaintSet set;
+  set.Prepare(RECT{}, kNormalFont);
+  const std::vector<std::uint32_t> untouched = PixelsIn(set.Bitmap, RECT{0, 0, 64, 64});
+  auto changedBy = [&](const TPaintRow& row, const RECT& rect, std::string& raised) {
+    set.Prepare(rect, kNormalFont);
+    try {
+      if (!row.Call(set)) return std::size_t(0);
+    } catch (const std::exception& e) {
+      raised = e.what();
+    } catch (...) {
+      raised = "an error";
+    }
+    return DifferingColours(untouched, PixelsIn(set.Bitmap, RECT{0, 0, 64, 64}));
+  };
+  int held = 0;
+  for (const TPaintRow& row : rows) {
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
+      set.Painter = painter;
+      set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
+      if (!row.Call(set)) continue;
+      for (const TFarOffCell& cell : kFarOffCells) {
+        std::string raised;
+        if (changedBy(row, cell.Near, raised)) continue;
+        const std::size_t changed = changedBy(row, cell.Far, raised);
+        ++held;
+        if (changed || !raised.empty())
+          ADD_FAILURE() << Who(row, painter) << ", " << cell.Name << ": " << changed << " pixels changed"
+                        << (raised.empty() ? "" : ", raised " + raised);
+      }
+    }
+  }
+  EXPECT_GT(held, 1000);
+}
+
 // Drawing only what shows must not change what shows: each call, made whole on
 // a larger canvas and again with the canvas clipped to a window of it, leaves
 // the same pixels in the window.

@@ -209,6 +209,51 @@ TEST_F(LookAndFeelObjects, AChangeWalksTheTreeDepthFirstEachOnChangedAfterItsLis
   a.RemoveChangeListener(&y);
 }
 
+// A handler that frees a look and feel a walk is inside of: the walk goes no further into it and
+// still reaches the look and feels after it. A and S listen to T, B to A; B's OnChanged frees A.
+TEST_F(LookAndFeelObjects, ALookAndFeelFreedByAHandlerMidWalkIsLeftAndTheRestStillHear) {
+  struct TRow {
+    const char* Walk;
+    bool HoldTheSkin;  // A and S assign every value, the skin Office11 among them
+    std::vector<std::wstring> Heard;
+  };
+  // A painter leaving: T hears the root's refresh (A and S assign all, so hear nothing of it), then
+  // the holders let the painter go; B hears A's change, and again on falling back to the root.
+  for (const TRow& row : {TRow{"a change", false, {L"B", L"S", L"T"}},
+                          TRow{"a painter leaving", true, {L"T", L"B", L"B", L"S"}}}) {
+    SCOPED_TRACE(row.Walk);
+    std::vector<std::wstring> heard;
+    auto t = std::make_unique<TcxLookAndFeel>(nullptr);
+    auto a = std::make_unique<TcxLookAndFeel>(nullptr);
+    auto b = std::make_unique<TcxLookAndFeel>(nullptr);
+    auto s = std::make_unique<TcxLookAndFeel>(nullptr);
+    a->SetMasterLookAndFeel(t.get());
+    s->SetMasterLookAndFeel(t.get());
+    b->SetMasterLookAndFeel(a.get());
+    if (row.HoldTheSkin)
+      for (TcxLookAndFeel* holder : {a.get(), s.get()}) {
+        holder->SetKind(lfFlat);
+        holder->SetNativeStyle(false);
+        holder->SetSkinName(L"Office11");
+      }
+    const std::pair<TcxLookAndFeel*, const wchar_t*> named[] = {{t.get(), L"T"}, {a.get(), L"A"}, {s.get(), L"S"}};
+    for (auto [laf, name] : named)
+      laf->OnChanged = [&heard, name](TcxLookAndFeel*, TcxLookAndFeelValues) { heard.emplace_back(name); };
+    b->OnChanged = [&heard, &a](TcxLookAndFeel*, TcxLookAndFeelValues) {
+      heard.emplace_back(L"B");
+      a.reset();
+    };
+    if (row.HoldTheSkin)
+      ASSERT_TRUE(cxLookAndFeelPaintersManager()->Unregister(L"Office11"));
+    else
+      t->Refresh();
+    EXPECT_EQ(nullptr, a);
+    EXPECT_EQ(row.Heard, heard);
+    EXPECT_EQ(t.get(), s->MasterLookAndFeel());
+    EXPECT_EQ(1, t->ChangeListenerCount());
+  }
+}
+
 TEST_F(LookAndFeelObjects, UnknownSkinNameFallsBackToTheKindsStyle) {
   TcxLookAndFeel laf(nullptr);
   laf.SetNativeStyle(false);

@@ -148,6 +148,69 @@ TEST_F(PainterRegistry, RemovalRefreshesTheRootThenTellsListenersLastFirstWhileT
 
 namespace {
 
+// A listener that runs a program's action when told.
+class TActingPainterListener : public IcxLookAndFeelPainterListener {
+public:
+  std::function<void()> OnTold;
+  std::vector<TcxCustomLookAndFeelPainter*> Registered, Told;
+  void PainterRegistered(TcxCustomLookAndFeelPainter* APainter) override {
+    Registered.push_back(APainter);
+    Tell(APainter);
+  }
+  void PainterUnregistering(TcxCustomLookAndFeelPainter* APainter) override { Tell(APainter); }
+
+private:
+  void Tell(TcxCustomLookAndFeelPainter* APainter) {
+    Told.push_back(APainter);
+    if (OnTold) OnTold();
+  }
+};
+
+}  // namespace
+
+TEST_F(PainterRegistry, ListenersChangingTheRegistryWhileToldHearEachNoticeOnceAndNeverOfAFreedPainter) {
+  TcxLookAndFeelPaintersManager* manager = cxLookAndFeelPaintersManager();
+  bool freed = false;
+  ASSERT_TRUE(manager->Register(new TProbePainter(L"Probe", freed)));
+  {  // told last to first: the last stops an earlier one listening; the one between is told once
+    TActingPainterListener a, b, c;
+    for (auto* listener : {&a, &b, &c}) manager->AddListener(listener);
+    c.OnTold = [&] { manager->RemoveListener(&a); };
+    EXPECT_TRUE(manager->Unregister(L"Probe"));
+    EXPECT_EQ(0u, a.Told.size());
+    EXPECT_EQ(1u, b.Told.size());
+    EXPECT_EQ(1u, c.Told.size());
+    for (auto* listener : {&b, &c}) manager->RemoveListener(listener);
+  }
+  {  // the first told unregisters the new painter: the rest are not handed the freed one
+    TActingPainterListener later, remover;
+    manager->AddListener(&later);
+    manager->AddListener(&remover);
+    remover.OnTold = [&] { manager->Unregister(L"Probe"); };
+    freed = false;
+    EXPECT_TRUE(manager->Register(new TProbePainter(L"Probe", freed)));
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(nullptr, manager->GetPainter(L"Probe"));
+    EXPECT_TRUE(later.Registered.empty()) << "told of a painter already freed";
+    EXPECT_EQ(1u, later.Told.size()) << "the removal, while the painter lived";
+    manager->RemoveListener(&later);
+    manager->RemoveListener(&remover);
+  }
+  {  // the registered painter offered again stays registered and whole
+    freed = false;
+    auto* painter = new TProbePainter(L"Probe", freed);
+    ASSERT_TRUE(manager->Register(painter));
+    EXPECT_FALSE(manager->Register(painter));
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(painter, manager->GetPainter(L"Probe"));
+    EXPECT_TRUE(manager->Unregister(L"Probe"));
+    EXPECT_TRUE(freed);
+  }
+  EXPECT_EQ(5, manager->Count());
+}
+
+namespace {
+
 // A control that shows both of its own bars.
 class TBarredControl : public TcxControl {
 public:

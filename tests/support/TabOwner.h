@@ -6,6 +6,7 @@
 // of it. TTestTabPainter lays tabs out with fixed metrics under a style of
 // its own and outlines what it paints, so that layouts can be checked and
 // looked at.
+#include "Application.h"
 #include "cxLookAndFeels.h"
 #include "cxPCCustomPainter.h"
 #include "cxPCViewInfo.h"
@@ -283,8 +284,9 @@ public:
   void PaintSurface() {
     FSurface->cxCanvas().FillRect(FSurface->ClientRect(), tvk::TColor(0x123456));
     FSurface->cxCanvas().SaveClipRegion();
+    // A handler that raises mid-paint must not leave the paint's clip on the surface for the next.
+    tvk::TFinally restoreClip([&] { FSurface->cxCanvas().RestoreClipRegion(); });
     FPainter->Paint(FSurface->cxCanvas());
-    FSurface->cxCanvas().RestoreClipRegion();
   }
 
   // Answers the tests set.

@@ -1,7 +1,7 @@
 // Every size a program can give the tab control, its new-tab button, the memo and an edit button,
 // at the ends of an int, at 0 and at -1: kept within its range, and layout, hit tests and paint
 // end promptly with tabs that neither go negative nor wrap.
-#include "TabControlTest.h"
+#include "StyleTest.h"
 #include "Maths.h"
 #include "cxEditButtons.h"
 #include "cxMemo.h"
@@ -122,6 +122,37 @@ TEST_F(TabControl, ManyRowsAtTheHeightBoundStayInOrder) {
     owner.PaintSurface();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
+}
+
+// Every style's tabs at their height's and width's bound in a small control, on every side and
+// rotated: the paint buffers only what shows, so it raises nothing and ends promptly; and at every
+// size a paint clipped to part of the control draws there the pixels of a whole paint.
+TEST_F(TabStyle, HugeTabsPaintOnlyWhatShowsAndAClippedPaintDrawsTheSamePixels) {
+  for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10})
+    for (TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight})
+      for (bool rotate : {false, true})
+        for (int size : {0, 200, INT16_MAX}) {
+          SCOPED_TRACE(testing::Message() << "style " << style << ", position " << int(position) << ", rotate "
+                                          << rotate << ", size " << size);
+          StyleOwner(style, 4, 300, 120, [&](TTabOwner& o) {
+            TcxCustomTabControlProperties& p = o.Properties();
+            p.SetTabPosition(position);
+            p.SetRotate(rotate);
+            p.SetTabHeight(size);
+            p.SetTabWidth(size);
+            p.SetTabIndex(1);
+            p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGradient})));
+          });
+          const auto start = std::chrono::steady_clock::now();
+          try {
+            Paint();
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "the paint raised: " << e.what();
+            continue;
+          }
+          EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+          EXPECT_EQ("", ClippedPaintDiffers({{13, 7, 171, 61}, {131, 53, 289, 113}}));
+        }
 }
 
 // The memo's visible lines and an edit button's width, the look-and-feel scroll bar's steps and page.

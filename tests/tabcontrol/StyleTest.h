@@ -3,9 +3,12 @@
 // classic drawing, its painter, and pixels of what it painted.
 #include "TabControlTest.h"
 #include "cxPCPainters.h"
+#include "dxCore.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tabcontrol_test {
 
@@ -37,6 +40,40 @@ protected:
   COLORREF Pixel(int X, int Y) { return tvk::ColorToRGB(FOwner->Surface().Canvas().Pixel(X, Y)); }
   COLORREF Pixel(POINT P) { return Pixel(P.x, P.y); }
   static COLORREF Rgb(tvk::TColor AColor) { return tvk::ColorToRGB(AColor); }
+  // Paints the control on its surface with only AClip drawn to.
+  void PaintClipped(const RECT& AClip) {
+    tvk::TcxCanvas& canvas = FOwner->Surface().cxCanvas();
+    canvas.FillRect(FOwner->Surface().ClientRect(), tvk::TColor(0x123456));
+    canvas.SaveClipRegion();
+    tvk::TFinally restoreClip([&] { canvas.RestoreClipRegion(); });
+    canvas.IntersectClipRect(AClip);
+    FOwner->QueryPainter()->Paint(canvas);
+  }
+  tvk::TRGBColors SurfacePixels() {
+    tvk::TRGBColors pixels;
+    EXPECT_TRUE(tvk::ReadBitmapPixels(FOwner->Surface(), pixels, true));
+    return pixels;
+  }
+  // Paints clipped to each of AClips: every pixel inside equals the whole paint's. Answers
+  // where the first pixel differs, or the empty text.
+  std::string ClippedPaintDiffers(std::initializer_list<RECT> AClips) {
+    Paint();
+    const tvk::TRGBColors whole = SurfacePixels();
+    const int width = FOwner->Surface().Width();
+    for (const RECT& clip : AClips) {
+      PaintClipped(clip);
+      const tvk::TRGBColors clipped = SurfacePixels();
+      for (int y = clip.top; y < clip.bottom; ++y)
+        for (int x = clip.left; x < clip.right; ++x) {
+          const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+          if (std::memcmp(&whole[at], &clipped[at], sizeof(RGBQUAD)) != 0)
+            return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of the paint clipped to (" +
+                   std::to_string(clip.left) + ", " + std::to_string(clip.top) + ", " + std::to_string(clip.right) +
+                   ", " + std::to_string(clip.bottom) + ")";
+        }
+    }
+    return {};
+  }
 };
 
 // A white bitmap to draw single elements on.

@@ -110,6 +110,7 @@ struct TTabThemeStandIn {
     std::wstring Class;
     int Part, State;
     RECT Rect;
+    SIZE Target;  // the bitmap drawn on
   };
   std::vector<TCall> Drawn;
   // Every caption the theme drew, with the font the context held then.
@@ -135,7 +136,9 @@ HTHEME WINAPI TabThemeOpen(HWND, LPCWSTR AClassList) {
 HRESULT WINAPI TabThemeClose(HTHEME) { return S_OK; }
 BOOL WINAPI TabThemeActive() { return TRUE; }
 HRESULT WINAPI TabThemeDraw(HTHEME ATheme, HDC ADC, int APart, int AState, const RECT* ARect, const RECT*) {
-  gTabTheme.Drawn.push_back({gTabTheme.Classes[ATheme], APart, AState, *ARect});
+  BITMAP target{};
+  GetObjectW(GetCurrentObject(ADC, OBJ_BITMAP), sizeof target, &target);
+  gTabTheme.Drawn.push_back({gTabTheme.Classes[ATheme], APart, AState, *ARect, {target.bmWidth, target.bmHeight}});
   if (gTabTheme.MarkTabs && gTabTheme.Classes[ATheme] == L"Tab" && APart != 9) {
     FillRectColor(ADC, *ARect, RGB(0, 0, 200));
     FillRectColor(ADC, {ARect->left, ARect->top, ARect->left + 2, ARect->top + 2}, RGB(200, 0, 0));
@@ -292,6 +295,50 @@ TEST_F(NativeTabs, ATabDrawnAsATopTabIsTurnedAndMirroredToItsPosition) {
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(c == row.MarkedCorner ? RGB(200, 0, 0) : RGB(0, 0, 200), Pixel(corners[c])) << c;
   }
+}
+
+// Native tabs at their height's and width's bound in a small control, on every side, rotated and
+// with text either way: the theme draws each tab onto a bitmap no larger than the control,
+// and at every size a paint clipped to part of the control draws there the pixels of a whole paint.
+TEST_F(NativeTabs, AHugeTabIsBufferedOnlyWhereItShows) {
+  gTabTheme.MarkTabs = true;  // asymmetric under every turn
+  struct TRow {
+    TcxTabPosition Position;
+    bool Rotate, TopToBottomText;
+  };
+  const TRow rows[] = {{tpTop, false, false}, {tpBottom, false, false}, {tpLeft, false, false},
+                       {tpRight, false, false}, {tpLeft, false, true}, {tpRight, false, true},
+                       {tpTop, true, false}, {tpLeft, true, false}, {tpRight, true, true}};
+  for (const TRow& row : rows)
+    for (int size : {0, 200, 4000, INT16_MAX}) {
+      SCOPED_TRACE(testing::Message() << "position " << int(row.Position) << ", rotate " << row.Rotate
+                                      << ", top to bottom " << row.TopToBottomText << ", size " << size);
+      NativeOwner(1, 3, [&](TTabOwner& o) {
+        TcxCustomTabControlProperties& p = o.Properties();
+        p.SetTabPosition(row.Position);
+        p.SetRotate(row.Rotate);
+        if (row.TopToBottomText) p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoTopToBottomText})));
+        p.SetTabHeight(size);
+        p.SetTabWidth(size);
+        p.SetTabIndex(1);
+      });
+      ASSERT_TRUE(Painter<TcxPCTabsPainter>().UseNativePainting());
+      gTabTheme.Drawn.clear();
+      try {
+        Paint();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "the paint raised: " << e.what();
+        continue;
+      }
+      int tabs = 0;
+      for (const auto& call : gTabTheme.Drawn)
+        if (call.Class == L"Tab" && call.Part != 9) {
+          ++tabs;
+          EXPECT_LE(int64_t(call.Target.cx) * call.Target.cy, 300 * 120) << call.Target.cx << " x " << call.Target.cy;
+        }
+      EXPECT_GT(tabs, 0);
+      EXPECT_EQ("", ClippedPaintDiffers({{13, 7, 171, 61}, {131, 53, 289, 113}}));
+    }
 }
 
 TEST_F(NativeTabs, NavigatorPartsStatesAndSpacingFollowTheSystemVersion) {

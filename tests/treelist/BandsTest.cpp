@@ -1,4 +1,8 @@
 // Bands: moves that renumber their columns, fixing, removing, showing, widths.
+#include <climits>
+
+#include "Forms.h"
+#include "Maths.h"
 #include "PublishedTreeList.h"
 
 namespace treelist_test {
@@ -198,6 +202,59 @@ TEST(TreeListBands, ScalingByAZeroDenominatorKeepsTheWidths) {
   column->SetWidth(80);
   form.Tree->ScaleHeaderWidths(0, 5, 0);
   EXPECT_EQ(80, column->Width());
+}
+
+// A hidden band's and a hidden header's widths scaled by a large ratio stop at the size bound
+// instead of wrapping round an int on their way to the setter.
+TEST(TreeListBands, ScaledHiddenWidthsStopAtTheSizeBound) {
+  struct TCase {
+    int Numerator, Denominator, Expected;
+  };
+  const TCase cases[] = {
+      {1, 2, 2048},
+      {1 << 20, 1, tvk::kMaxSize},        // 2^32 in all
+      {(1 << 20) + 1, 1, tvk::kMaxSize},  // 2^32 + 4096
+      {INT_MAX, 1, tvk::kMaxSize},
+      {3, 0, 4096},  // nothing to scale by
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "4096 x " << c.Numerator << " / " << c.Denominator);
+    TBandForm form;
+    TdxTreeListBand* band = form.Tree->Bands().GetItem(1);
+    band->SetVisible(false);
+    band->SetWidth(4096);
+    tvk::TdxTreeListColumn* column = form.Tree->Columns(0);
+    column->SetVisible(false);
+    column->SetWidth(4096);
+    form.Tree->ScaleBandWidths(c.Numerator, c.Denominator);
+    form.Tree->ScaleHeaderWidths(0, c.Numerator, c.Denominator);
+    EXPECT_EQ(c.Expected, band->Width());
+    EXPECT_EQ(c.Expected, column->Width());
+  }
+}
+
+// A wide header set narrow beside a header of 1 pixel: that neighbour takes the rest, and a
+// hidden header of the row grows by the same ratio, up to the size bound.
+TEST(TreeListBands, SizingAHeaderScalesAHiddenOneOfItsRowUpToTheSizeBound) {
+  std::unique_ptr<tvk::TForm> form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
+  auto* tree = tvk::CreateComponent<TCountingTreeList>(form.get());
+  form->SetBounds(0, 0, 420, 320);
+  tree->SetParent(form.get());
+  tree->SetBounds(0, 0, 400, 300);
+  tvk::TdxTreeListColumn* columns[3];
+  for (tvk::TdxTreeListColumn*& column : columns)
+    column = tree->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), form.get());
+  tree->SetOptionsEx(tree->OptionsEx() & ~tvk::OptionBit(tvk::aoBandHeaderWidth));
+  tree->Bands().GetItem(0)->SetWidth(100000);
+  columns[0]->SetWidth(99999);
+  columns[1]->SetMinWidth(0);
+  columns[1]->SetWidth(1);
+  columns[2]->SetWidth(42950);
+  columns[2]->SetVisible(false);
+  form->Show();
+  tree->SetHeaderWidthAuto(0, columns[0]->GetIndex(), 10);
+  EXPECT_EQ(99990, columns[1]->Width());
+  EXPECT_EQ(tvk::kMaxSize, columns[2]->Width()) << "42950 x 99990";
 }
 
 }  // namespace

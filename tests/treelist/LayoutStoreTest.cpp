@@ -5,6 +5,7 @@
 #include "IniFiles.h"
 #include "PublishedTreeList.h"
 #include "Registry.h"
+#include "support/FreedObjectWatch.h"
 
 #include <climits>
 #include <tuple>
@@ -26,13 +27,14 @@ public:
 struct TLayoutForm {
   std::unique_ptr<tvk::TForm> Form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
   TLayoutForm() { Form->SetName(L"Form1"); }
+  template <class TColumn = tvk::TdxTreeListColumn>
   TLoadableTreeList* AddTree(const wchar_t* name) {
     auto* tree = tvk::CreateComponent<TLoadableTreeList>(Form.get());
     tree->SetName(name);
     tree->SetParent(Form.get());
     tree->Bands().Add();
     tree->Bands().Add();
-    for (int i = 0; i < 3; ++i) tree->CreateColumnEx(tvk::ComponentClassOf<tvk::TdxTreeListColumn>(), Form.get());
+    for (int i = 0; i < 3; ++i) tree->CreateColumnEx(tvk::ComponentClassOf<TColumn>(), Form.get());
     for (int i = 0; i < 3; ++i) tree->Columns(i)->SetBandIndex(i);
     return tree;
   }
@@ -318,6 +320,57 @@ TEST(TreeListLayoutStore, SizesPastAnyScreenInAnIniFileStillAddUpSoTheListScroll
   tree->DrawTreeListToMetaFile(metafile, false);
   EXPECT_GT(metafile.Height(), tree->DefaultRowHeight());
   EXPECT_GT(metafile.Width(), tree->Width());
+}
+
+// The loaded sort runs the program's OnCompare, which frees a column: the load goes on with the
+// others, in their stored order, and touches nothing freed.
+TEST(TreeListLayoutStore, AColumnFreedByAHandlerDuringALoadIsSkippedAndTheOthersTakeTheirPlaces) {
+  TTempFile file(L"tvk_layout_freed_");
+  {
+    TLayoutForm form;
+    TLoadableTreeList* tree = form.AddTree(L"TL1");
+    tree->Columns(0)->SetSorted(tvk::csDown);
+    tree->Columns(1)->SetIndex(0);
+    tree->SaveToIniFile(file.Path);
+  }
+  testsupport::TFreedObjectWatch watch;
+  TLayoutForm form;
+  TLoadableTreeList* tree = form.AddTree<testsupport::TGuarded<tvk::TdxTreeListColumn>>(L"TL1");
+  tree->SetOptions(tree->Options() | OptionBit(tvk::aoAutoSort));
+  for (const wchar_t* text : {L"b", L"a", L"c"}) tree->Add()->SetString(0, text);
+  tvk::TdxTreeListColumn* victim = tree->Columns(2);
+  tree->OnCompare = [&](tvk::TObject*, tvk::TdxTreeListNode* a, tvk::TdxTreeListNode* b, int& result) {
+    delete std::exchange(victim, nullptr);
+    result = a->GetString(0).compare(b->GetString(0));
+  };
+  tree->LoadFromIniFile(file.Path);
+  tree->OnCompare = nullptr;
+  EXPECT_EQ(nullptr, victim) << "the handler ran during the load";
+  EXPECT_EQ(0, watch.Touches());
+  EXPECT_EQ((std::vector<std::wstring>{L"TL1Column2", L"TL1Column1"}), ColumnNames(*tree));
+  EXPECT_EQ(tvk::csDown, tree->ColumnByName(L"TL1Column1")->Sorted());
+  EXPECT_EQ(0, tree->LockUpdate());
+}
+
+// A section name of the separator alone puts the layout at the root: its save erases its own
+// branches there, never every control's layout.
+TEST(TreeListLayoutStore, ALayoutAtTheRootLeavesOtherControlsSections) {
+  TTempFile file(L"tvk_layout_root_");
+  TLayoutForm form;
+  form.AddTree(L"TL2")->SaveToIniFile(file.Path);
+  TLoadableTreeList* tree = form.AddTree(L"TL1");
+  tree->SetIniSectionName(L"\\");
+  tree->SaveToIniFile(file.Path);
+  Arrange(*tree);
+  tree->SaveToIniFile(file.Path);  // a second save leaves no stale section behind
+  const std::vector<std::wstring> sections = Sections(file.Path);
+  EXPECT_NE(sections.end(), std::find(sections.begin(), sections.end(), L"\\Form1_TL2\\Columns\\TL2Column1"));
+  EXPECT_NE(sections.end(), std::find(sections.begin(), sections.end(), L"\\Columns\\TL1Column1"));
+  TLayoutForm other;
+  TLoadableTreeList* loaded = other.AddTree(L"TL1");
+  loaded->SetIniSectionName(L"\\");
+  loaded->LoadFromIniFile(file.Path);
+  ExpectArranged(*loaded, L"TL1");
 }
 
 TEST(TreeListLayoutStore, AFailingSaveAtDestructionGoesToTheHandlerAndTheControlStillGoes) {

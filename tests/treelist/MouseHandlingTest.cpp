@@ -1093,6 +1093,31 @@ TEST(TreeListMouse, ADragEndedOnAButtonLeavesNoExpansionWaitingAndNothingTogglin
   }
 }
 
+// The user drags a node onto another's button and rests there with aoDragCollapse, the wait
+// past the signed range: after the first toggle (its tick sent by hand as the timer's message)
+// the next waits twice as long, as long as a timer waits, not a few milliseconds.
+TEST(TreeListMouse, RestingOnAButtonUnderAWaitPastTheSignedRangeTogglesOnceNotEveryFewMilliseconds) {
+  for (unsigned wait : {0x80000000u, 0x80000001u}) {
+    SCOPED_TRACE(wait);
+    TMouseForm f;
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoDragExpand) | OptionBit(aoDragCollapse));
+    f.Tree->FWaitForExpandNodeTime = wait;
+    f.Tree->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+    int toggles = 0;
+    f.Tree->OnExpanded = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+    f.Tree->OnCollapsed = [&](TObject*, TdxTreeListNode*) { ++toggles; };
+    f.DragNode(f.Nodes[3], f.Find(f.Nodes[1], htButton));
+    ASSERT_TRUE(f.Tree->Dragging());
+    f.Tree->Perform(WM_TIMER, kDragExpandTimer, 0);
+    EXPECT_EQ(1, toggles);
+    testsupport::PumpFor(300);
+    EXPECT_EQ(1, toggles);
+    f.Tree->OnExpanded = nullptr;
+    f.Tree->OnCollapsed = nullptr;
+    f.Tree->EndDrag(false);
+  }
+}
+
 // The user drags a node whose focused column is far wider than the list: the drag picture
 // holds what shows of the cell, no wider than the cells area and the picture's margin.
 TEST(TreeListMouse, ANodeDragPictureOfAVeryWideColumnIsNoWiderThanTheCellsShown) {
@@ -1928,6 +1953,52 @@ TEST(TreeListMouse, DraggingTheBandPanelEdgeAndARowEdgeSizesThroughMessages) {
   f.Tree->GetNodeRowRect(f.Nodes[0], row);
   EXPECT_NEAR(2 * height, row.bottom - row.top, 1) << "rows take the new height";
   EXPECT_TRUE(f.Tree->DefaultRowHeightStored());
+}
+
+// A still hand's click on a panel's bottom edge, anywhere on the edge, and its quick second
+// click there, leave the panel's rows as they were: with no move between press and release
+// the sizing line stays where it was pressed, unsnapped, and sizes nothing.
+TEST(TreeListMouse, APanelEdgeClickedWithoutAMoveKeepsThePanelsRows) {
+  struct TCase {
+    const char* Name;
+    TdxTreeListOptionEx Sizing;
+    TdxTreeListHitTest Edge;
+    void (TdxTreeList::*SetRows)(int);
+    int (TdxTreeList::*Rows)() const;
+  };
+  const TCase cases[] = {
+      {"band panel", aoBandPanelSizing, htBandPanelEdge, &TdxTreeList::SetBandRowCount,
+       &TdxTreeList::BandRowCountValue},
+      {"header panel", aoHeaderPanelSizing, htHeaderPanelEdge, &TdxTreeList::SetHeaderPanelRowCount,
+       &TdxTreeList::HeaderPanelRowCountValue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMovingBandsForm f;
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(c.Sizing));
+    (f.Tree->*c.SetRows)(2);
+    ASSERT_EQ(2, (f.Tree->*c.Rows)());
+    const POINT top = FindEdgeDown(f, 40, c.Edge);
+    POINT bottom = top;
+    while (f.Tree->GetHitInfo(POINT{bottom.x, bottom.y + 1}).hitType == c.Edge) ++bottom.y;
+    // The pointer rests on the point before the press, which is one of its own.
+    auto restOn = [&](POINT at) {
+      testsupport::MoveMouseTo(f.Tree->ClientToScreen(at));
+      testsupport::WaitOutDoubleClick();
+    };
+    for (const POINT at : {top, bottom}) {
+      SCOPED_TRACE("clicked at " + std::to_string(at.y));
+      restOn(at);
+      testsupport::MouseDown();
+      EXPECT_EQ(c.Sizing == aoBandPanelSizing ? tsBandPanelSizing : tsHeaderPanelSizing, f.Tree->State());
+      testsupport::MouseUp();
+      EXPECT_EQ(tsNormal, f.Tree->State());
+      EXPECT_EQ(2, (f.Tree->*c.Rows)());
+    }
+    restOn(top);
+    ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(f.Tree->ClientToScreen(top)));
+    EXPECT_EQ(2, (f.Tree->*c.Rows)()) << "after a double click";
+  }
 }
 
 TEST(TreeListMouse, ARowSizedByTheMouseGoesThroughTheCallersRowHeightRule) {

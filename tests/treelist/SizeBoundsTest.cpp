@@ -422,5 +422,101 @@ TEST(TreeListSizeBounds, FootersOfAManyFooterRowStayInsideTheirClampedRow) {
   }
 }
 
+// A shown tree list of one column, its first row the given node; Level makes a chain of children.
+struct TDeepRowTree {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  TdxTreeListNode* Leaf = nullptr;
+
+  explicit TDeepRowTree(int level) {
+    Form->SetBounds(0, 0, 420, 320);
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 400, 300);
+    Tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), Form.get())->SetWidth(100);
+    WithinUpdate(*Tree, [&] {
+      for (int i = 0; i <= level; ++i) Leaf = Leaf ? Leaf->AddChild() : Tree->Add();
+    });
+    Tree->FullExpand();
+    Form->Show();
+  }
+  // The leaf's row brought into view and laid out, and its top; null when it is not laid out.
+  const TdxGridRowDrawInfo* LeafRow(TdxGridDrawInfo& info, int& top) {
+    Tree->SetTopIndex(Tree->GetAbsoluteIndex(Leaf));
+    Tree->CalcDrawInfo(info);
+    top = info.CellsRect.top;
+    for (const TdxGridRowDrawInfo& row : info.RowsInfo) {
+      if (row.Node == Leaf) return &row;
+      top += row.RowHeight;
+    }
+    return nullptr;
+  }
+};
+
+// A leaf's row footer is indented one level past its own level: under the widest indent it lies
+// past every band, however deep, and shows nothing; the row's left answers the cell below it.
+TEST(TreeListSizeBounds, ARowFooterIndentedPastEveryBandIsEmptyAndNotHit) {
+  for (int leafLevel : {1, 2048, 4096}) {
+    SCOPED_TRACE(testing::Message() << "leaf level " << leafLevel);
+    TDeepRowTree t(leafLevel);
+    t.Tree->SetIndent(kMaxSize);
+    t.Tree->SetShowRowFooter(true);
+    const int footerLevel = leafLevel - 1;
+    t.Tree->OnIsLevelFooter = [footerLevel](TObject*, int level, bool& exists) { exists = level == footerLevel; };
+    TdxGridDrawInfo info;
+    int top = 0;
+    const TdxGridRowDrawInfo* row = t.LeafRow(info, top);
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, row->RowFooterCount);
+    const int footerTop = top + row->RowHeight - info.RowSeparatorLineWidth - row->RowFooterHeight;
+    RECT r{};
+    t.Tree->GetRowFooterRect(t.Leaf, 0, r, info, 0, footerTop, row->RowFooterHeight);
+    EXPECT_GE(r.left, r.right);
+    const POINT p{info.CellsRect.left + 2, footerTop + 2};
+    EXPECT_NE(htSummaryNodeFooter, t.Tree->GetHitInfo(p).hitType);
+    t.Tree->FreeDrawInfo(info);
+    t.Tree->OnIsLevelFooter = nullptr;
+  }
+}
+
+// Under the widest indent a node's button lies a whole indent per level to the right: at any
+// depth the row's left is the indent, never a button wrapped round to it.
+TEST(TreeListSizeBounds, TheLeftOfADeepParentsRowUnderTheWidestIndentIsItsIndent) {
+  for (int level : {1, 2048, 4096}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    TDeepRowTree t(level);
+    t.Leaf->AddChild();
+    t.Tree->SetIndent(kMaxSize);
+    TdxGridDrawInfo info;
+    int top = 0;
+    ASSERT_NE(nullptr, t.LeafRow(info, top));
+    EXPECT_EQ(htIndent, t.Tree->GetHitInfo(POINT{info.CellsRect.left + 2, top + 3}).hitType);
+    t.Tree->FreeDrawInfo(info);
+  }
+}
+
+// Preview lines at the bound in a tall preview font: their height passes 2^31 and is clamped
+// with the row, so the preview fills the row and answers the hit test at its top.
+TEST(TreeListSizeBounds, APreviewTallerThanItsClampedRowFillsIt) {
+  TDeepRowTree t(0);
+  t.Tree->SetOptions(t.Tree->Options() | OptionBit(aoPreview));
+  t.Tree->SetOptionsEx(t.Tree->OptionsEx() & ~OptionBit(aoAutoCalcPreviewLines));
+  t.Tree->OnGetPreviewText = [](TObject*, TdxTreeListNode*, WideString& text) { text = L"preview"; };
+  t.Tree->SetPreviewLines(kMaxSize);
+  TFont font;
+  font.Assign(t.Tree->FPreviewFont);
+  font.SetHeight(-2500);
+  t.Tree->SetPreviewFont(font);
+  TdxGridDrawInfo info;
+  int top = 0;
+  const TdxGridRowDrawInfo* row = t.LeafRow(info, top);
+  ASSERT_NE(nullptr, row);
+  // A line height whose 2^20 lines come to a negative int when multiplied in 32 bits.
+  ASSERT_EQ(1, (t.Tree->FDescTextHeight / 2048) % 2) << t.Tree->FDescTextHeight;
+  ASSERT_EQ(kMaxSize, row->RowHeight);
+  const POINT p{info.HeadersInfo.at(0).HeaderRect.left + 50, top + 3};
+  EXPECT_EQ(htPreview, t.Tree->GetHitInfo(p).hitType);
+  t.Tree->FreeDrawInfo(info);
+}
+
 }  // namespace
 }  // namespace treelist_test

@@ -9,6 +9,7 @@
 
 #include <windowsx.h>
 
+#include <limits>
 #include <type_traits>
 
 using namespace tvk;
@@ -295,6 +296,31 @@ TEST_F(TimeEdit, ValueKeepsTheDatePartApartAndReadsZeroAsZero) {
   Edit->SetEditValue(L"");
   EXPECT_EQ(L"00:00:00", Edit->GetTextValue());
   EXPECT_EQ(VarFromCurrency(0), Edit->GetEditValue());
+}
+
+// A value that is no number of days (NaN, infinities, past the date range,
+// a text naming none) reads as no time: the editor shows zero and keeps no
+// date of the value it held before.
+TEST_F(TimeEdit, AValueThatIsNoNumberOfDaysReadsAsZero) {
+  Open(L"");
+  const struct {
+    const char* What;
+    Variant Value;
+  } rows[] = {{"NaN", Variant(std::numeric_limits<double>::quiet_NaN())},
+              {"infinity", Variant(std::numeric_limits<double>::infinity())},
+              {"minus infinity", Variant(-std::numeric_limits<double>::infinity())},
+              {"1e300", Variant(1e300)},
+              {"the text NAN", Variant(L"NAN")},
+              {"the text INF", Variant(L"INF")}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    Edit->SetEditValue(Variant(45000.75));
+    ASSERT_EQ(45000.0, Edit->SavedDate());
+    EXPECT_NO_THROW(Edit->SetEditValue(row.Value));
+    EXPECT_EQ(L"00:00:00", Edit->GetTextValue());
+    EXPECT_EQ(0.0, Edit->SavedDate());
+    EXPECT_EQ(VarFromCurrency(0), Edit->GetEditValue());
+  }
 }
 
 // One editor serves cell after cell, as a tree list reuses it.

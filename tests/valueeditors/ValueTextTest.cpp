@@ -217,6 +217,24 @@ TEST(LocaleNumbers, ExactHalvesRoundAwayFromZeroOthersToTheNearest) {
   EXPECT_EQ(L"3", FloatToStrF(2.5L, TFloatFormat::ffFixed, 15, 0, us));
   EXPECT_EQ(L"-0.13", FloatToStrF(-0.125L, TFloatFormat::ffFixed, 15, 2, us));
   EXPECT_EQ(L"1.50", FloatToStrF(1.5L, TFloatFormat::ffFixed, 15, 2, us));
+  // General notation alike, at the last significant digit, in exponent form too.
+  struct GeneralRow {
+    long double Value;
+    int Precision;
+    const wchar_t* Text;
+  };
+  const GeneralRow general[] = {
+      {100000000000000.5L, 15, L"100000000000001"}, {-100000000000000.5L, 15, L"-100000000000001"},
+      {2.5L, 1, L"3"},                              {0.125L, 2, L"0.13"},
+      {9.5L, 1, L"1E1"},                            {99.5L, 2, L"1E2"},
+      {250, 1, L"3E2"},                             {1.25e20L, 2, L"1.3E20"},
+      {0x1p-20L, 13, L"9.536743164063E-7"},         {1.005, 3, L"1"},
+      {2.345, 3, L"2.35"},                          {2.4999L, 2, L"2.5"},
+      {0.1L, 15, L"0.1"},                           {240, 1, L"2E2"},
+  };
+  for (const GeneralRow& row : general)
+    EXPECT_EQ(row.Text, FloatToStrF(row.Value, TFloatFormat::ffGeneral, row.Precision, 0, us))
+        << double(row.Value) << " at " << row.Precision;
 }
 
 TEST(LocaleDates, FormattingAndReadingTimes) {

@@ -4,6 +4,7 @@
 // hint settings, and the user's quick clicks on it.
 #include "Maths.h"
 #include "XPCombo.h"
+#include "XPDXCombos.h"
 #include "XPDXEdits.h"
 #include "XPListsTest.h"
 #include "support/DoubleClickWatch.h"
@@ -11,6 +12,7 @@
 #include "support/RealInput.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -686,6 +688,84 @@ TEST_F(ComboTest, AListOfManyRowsAtTheBoundOpensWithRoomAndReachesItsLastItem) {
     combo->SetDroppedDown(false);
     delete combo;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The focus the user (Tab) or the program (SetFocus) moves off a combo whose
+// list is open goes where it was sent, the list closed behind it; a close of
+// the list's own (Escape, Enter, a press beside it) leaves the combo focused.
+// Both the styled and the themed combo (whose open list keeps Tab).
+TEST_F(ComboTest, FocusLeavingAComboWithItsListOpenGoesWhereItWasSent) {
+  struct Kind {
+    const char* What;
+    bool TabLeaves;
+    std::function<tvk::TWinControl*()> Make;
+    std::function<void(tvk::TWinControl*, bool)> Drop;
+    std::function<bool(tvk::TWinControl*)> Dropped;
+  };
+  const Kind kinds[] = {
+      {"styled", true,
+       [this] { return MakeCombo({L"a", L"b"}, TComboBoxStyle::csDropDown, 10, 50); },
+       [](tvk::TWinControl* c, bool open) { static_cast<TXPComboBox*>(c)->SetDroppedDown(open); },
+       [](tvk::TWinControl* c) { return static_cast<TXPComboBox*>(c)->DroppedDown(); }},
+      {"themed", false,
+       [this] {
+         auto* combo = Make<tvk::TXPDXCombobox>(10, 50, 150, 21);
+         for (const wchar_t* item : {L"a", L"b"}) combo->Items().Add(item);
+         return combo;
+       },
+       [](tvk::TWinControl* c, bool open) { static_cast<tvk::TXPDXCombobox*>(c)->SetDroppedDown(open); },
+       [](tvk::TWinControl* c) { return static_cast<tvk::TXPDXCombobox*>(c)->DroppedDown(); }},
+  };
+  enum TWay { wayTab, waySetFocus, wayEscape, wayEnter, wayPressBeside };
+  const struct {
+    const char* What;
+    TWay Way;
+    bool FocusLeaves;
+  } ways[] = {
+      {"Tab by the user", wayTab, true},
+      {"the program focusing the edit", waySetFocus, true},
+      {"Escape", wayEscape, false},
+      {"Enter", wayEnter, false},
+      {"a press beside the list", wayPressBeside, false},
+  };
+  RECT client{};
+  GetClientRect(form->Handle(), &client);
+  MapWindowPoints(form->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const POINT beside{client.left + 400, client.top + 150};
+  for (const Kind& kind : kinds)
+    for (const auto& way : ways) {
+      if (way.Way == wayTab && !kind.TabLeaves) continue;
+      SCOPED_TRACE(std::string(kind.What) + ": " + way.What);
+      auto* edit = Make<tvk::TXPEdit>(10, 10, 150, 21);
+      tvk::TWinControl* combo = kind.Make();
+      SetForegroundWindow(form->Handle());
+      ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+      kind.Drop(combo, true);
+      testsupport::Settle();
+      ASSERT_TRUE(kind.Dropped(combo));
+      {
+        testsupport::TUserHand hand;
+        switch (way.Way) {
+          case wayTab: testsupport::PressKey(VK_TAB); break;
+          case waySetFocus: edit->SetFocus(); break;
+          case wayEscape: testsupport::PressKey(VK_ESCAPE); break;
+          case wayEnter: testsupport::PressKey(VK_RETURN); break;
+          case wayPressBeside: testsupport::ClickAt(beside); break;
+        }
+        testsupport::Settle();
+      }
+      EXPECT_FALSE(kind.Dropped(combo)) << "the list closed";
+      EXPECT_EQ(way.FocusLeaves ? edit->Handle() : combo->Handle(), GetFocus())
+          << "focus on the edit " << (GetFocus() == edit->Handle()) << ", on the combo "
+          << (GetFocus() == combo->Handle());
+      delete combo;
+      delete edit;
+      testsupport::PumpFor(GetDoubleClickTime() + 50);
+    }
 }
 
 }  // namespace
