@@ -2,8 +2,10 @@
 #include "Hints.h"
 
 #include "Dialogs.h"
+#include "Lists.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tvk {
 
@@ -61,8 +63,9 @@ namespace {
 // One system hook per thread serves all of the thread's mouse hooks.
 struct TThreadMouseHooks {
   HHOOK Handle = nullptr;
-  std::vector<TThreadMouseHook*> Hooks;  // the latest last
+  TThreadList<TThreadMouseHook*> Hooks;  // the latest last
 };
+static_assert(std::is_trivially_destructible_v<TThreadMouseHooks>, "thread-local state must not hold the module loaded");
 thread_local TThreadMouseHooks tMouseHooks;
 
 }  // namespace
@@ -73,12 +76,12 @@ TThreadMouseHook::TThreadMouseHook(TObject* sender, THandler handler) : FSender(
     if (!tMouseHooks.Handle) RaiseLastOSError(L"Cannot install a mouse hook");
   }
   FHandle = tMouseHooks.Handle;
-  tMouseHooks.Hooks.push_back(this);
+  tMouseHooks.Hooks.Add(this);
 }
 
 TThreadMouseHook::~TThreadMouseHook() {
-  std::erase(tMouseHooks.Hooks, this);
-  if (tMouseHooks.Hooks.empty() && tMouseHooks.Handle) {
+  tMouseHooks.Hooks.EraseIf([this](const TThreadMouseHook* hook) { return hook == this; });
+  if (tMouseHooks.Hooks.Empty() && tMouseHooks.Handle) {
     UnhookWindowsHookEx(tMouseHooks.Handle);
     tMouseHooks.Handle = nullptr;
   }
@@ -88,12 +91,12 @@ LRESULT(WINAPI* TThreadMouseHook::CallNext)(HHOOK, int, WPARAM, LPARAM) = &CallN
 
 LRESULT CALLBACK TThreadMouseHook::Procedure(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK handle = tMouseHooks.Handle;
-  if (code >= 0 && lParam && !tMouseHooks.Hooks.empty()) {
+  if (code >= 0 && lParam && !tMouseHooks.Hooks.Empty()) {
     const auto& info = *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     // A handler may free its own hook or another: walk a copy, newest first.
-    const auto hooks = tMouseHooks.Hooks;
+    const auto hooks = tMouseHooks.Hooks.Snapshot();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
-      if (std::find(tMouseHooks.Hooks.begin(), tMouseHooks.Hooks.end(), *it) == tMouseHooks.Hooks.end()) continue;
+      if (!tMouseHooks.Hooks.Contains(*it)) continue;
       TThreadMouseHook* hook = *it;
       // A copy: the handler may free the hook that holds it.
       const THandler handler = hook->FHandler;

@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "ImageLists.h"
+#include "Lists.h"
 #include "Maths.h"
 #include "Menus.h"
 #include "WindowClasses.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace tvk {
@@ -39,8 +41,9 @@ bool IsLibraryMessage(UINT msg) { return msg >= CM_BASE && msg < 0xC000; }
 // none of their window is.
 struct THandlingStack {
   THandlingScope* Innermost = nullptr;
-  std::vector<std::pair<HWND, UINT>> Waiting;
+  TThreadList<std::pair<HWND, UINT>> Waiting;
 };
+static_assert(std::is_trivially_destructible_v<THandlingStack>, "thread-local state must not hold the module loaded");
 THandlingStack& HandlingStack() {
   thread_local THandlingStack stack;
   return stack;
@@ -184,7 +187,7 @@ LRESULT CALLBACK ControlWindowProcedure(HWND window, UINT msg, WPARAM wParam, LP
     // The window is gone: the control keeps its state for the next one.
     SetWindowLongPtrW(window, slot, 0);
     if (control->FHandle == window) control->FHandle = nullptr;
-    std::erase_if(HandlingStack().Waiting, [window](const auto& waiting) { return waiting.first == window; });
+    HandlingStack().Waiting.EraseIf([window](const auto& waiting) { return waiting.first == window; });
   }
   return message.Result;
 }
@@ -205,13 +208,13 @@ THandlingScope::THandlingScope(HWND window) noexcept : FWindow(window) {
 THandlingScope::~THandlingScope() {
   THandlingStack& stack = HandlingStack();
   stack.Innermost = FOuter;
-  for (std::size_t i = 0; i < stack.Waiting.size();) {
+  for (std::size_t i = 0; i < stack.Waiting.Count();) {
     const auto [window, msg] = stack.Waiting[i];
     if (Handles(stack.Innermost, window)) {
       ++i;
       continue;
     }
-    stack.Waiting.erase(stack.Waiting.begin() + std::ptrdiff_t(i));
+    stack.Waiting.EraseAt(i);
     PostMessageW(window, msg, 0, 0);
   }
 }
@@ -220,8 +223,7 @@ bool THandlingScope::PostOnceUnhandled(HWND window, UINT msg) {
   THandlingStack& stack = HandlingStack();
   if (!stack.Innermost || !Handles(stack.Innermost->FOuter, window)) return false;
   const std::pair<HWND, UINT> waiting{window, msg};
-  if (std::find(stack.Waiting.begin(), stack.Waiting.end(), waiting) == stack.Waiting.end())
-    stack.Waiting.push_back(waiting);
+  if (!stack.Waiting.Contains(waiting)) stack.Waiting.Add(waiting);
   return true;
 }
 

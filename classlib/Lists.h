@@ -5,6 +5,7 @@
 // case mapping, never the user's locale).
 #include "Classes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -241,5 +242,41 @@ void ExchangeListItems(L& list, int a, int b) {
 
 // Ordinal comparison, case-blind (upper-case mapping) or exact.
 int CompareTextOrdinal(std::wstring_view a, std::wstring_view b, bool ignoreCase);
+
+// A list kept per thread. A thread_local object with a destructor has the
+// runtime hold the module loaded until its thread ends, so a module that made
+// one could never be unloaded: this list is trivially destructible and holds
+// storage only while it has items (emptied, it frees it).
+template <class T>
+struct TThreadList {
+  std::vector<T>* Items = nullptr;
+
+  bool Empty() const { return !Items; }
+  std::size_t Count() const { return Items ? Items->size() : 0; }
+  const T& operator[](std::size_t index) const { return (*Items)[index]; }
+  bool Contains(const T& item) const { return Items && std::find(Items->begin(), Items->end(), item) != Items->end(); }
+  std::vector<T> Snapshot() const { return Items ? *Items : std::vector<T>{}; }
+  void Add(T item) {
+    if (!Items) Items = new std::vector<T>;
+    Items->push_back(std::move(item));
+  }
+  template <class P>
+  void EraseIf(P&& predicate) {
+    if (!Items) return;
+    std::erase_if(*Items, predicate);
+    FreeWhenEmpty();
+  }
+  void EraseAt(std::size_t index) {
+    Items->erase(Items->begin() + std::ptrdiff_t(index));
+    FreeWhenEmpty();
+  }
+
+private:
+  void FreeWhenEmpty() {
+    if (!Items->empty()) return;
+    delete Items;
+    Items = nullptr;
+  }
+};
 
 }  // namespace tvk
