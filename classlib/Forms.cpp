@@ -370,7 +370,13 @@ void TCustomForm::WMActivate(TMessage& message) {
 void TCustomForm::CMRelease(TMessage&) {
   // A loop run from a handler of the form (a dialog, a message box), or the form's own modal loop,
   // can bring this while they are still on the stack: the form waits for them to end.
-  if (THandlingScope::PostOnceUnhandled(Handle(), CM_RELEASE)) return;
+  if (THandlingScope::PostOnceUnhandled(Handle(), CM_RELEASE)) {
+    // A mode of a control of the form (a drag, a scroll mode) that holds the
+    // mouse would keep the loop that waits going: it ends as the form goes.
+    const HWND capture = GetCapture();
+    if (capture && (capture == Handle() || IsChild(Handle(), capture))) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    return;
+  }
   // Nothing of the form runs beneath this message: nothing touches it after this.
   delete this;
 }

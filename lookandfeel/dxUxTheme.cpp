@@ -123,10 +123,15 @@ HRESULT DrawThemeEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RE
   }
   RECT handed = ADestRect;
   if (!PartWithinReach(DC, nullptr, handed)) {
-    // Nothing of it can show: a corner of it no longer than the reach still
-    // answers the content rectangle, out of sight as the whole is.
-    handed.right = LONG(std::min<std::int64_t>(handed.right, std::int64_t(handed.left) + 4 * kDrawingReach));
-    handed.bottom = LONG(std::min<std::int64_t>(handed.bottom, std::int64_t(handed.top) + 4 * kDrawingReach));
+    // Nothing of it can show: a piece of it no longer than the reach, laid
+    // just out of sight left of what shows, still answers the content
+    // rectangle, and the system's own sums stay far from the ends of an int.
+    const std::int64_t width = std::min<std::int64_t>(std::int64_t(handed.right) - handed.left, 4 * kDrawingReach);
+    const std::int64_t height = std::min<std::int64_t>(std::int64_t(handed.bottom) - handed.top, 4 * kDrawingReach);
+    RECT shown{};
+    if (!ShownBox(DC, shown)) shown = RECT{};
+    const std::int64_t right = std::int64_t(shown.left) - kDrawingReach, top = shown.top;
+    handed = RECT{LONG(right - width), LONG(top), LONG(right), LONG(top + height)};
   }
   const HRESULT result = entry(ATheme, DC, APartId, AStateId, &handed, AEdge, AFlags, AContentRect);
   // The edges are as wide on any length: the content rectangle is the whole
