@@ -1,5 +1,6 @@
 #include "XPCombo.h"
 
+#include "Application.h"
 #include "CommonUtils.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
@@ -804,13 +805,10 @@ void TXPCustomComboBox::WMKillFocus(TMessage& message) {
     // OnCloseUp may free the combo: then nothing of it is touched.
     TControlFreeWatch watch(*this);
     {
-      struct TLosing {
-        int& Count;
-        const TControlFreeWatch& Watch;
-        ~TLosing() {
-          if (!Watch.Freed()) --Count;
-        }
-      } losing{++FLosingFocus, watch};
+      ++FLosingFocus;
+      TFinally losing([&] {
+        if (!watch.Freed()) --FLosingFocus;
+      });
       FPopupListBox->Close(false);
     }
     if (watch.Freed()) return;

@@ -572,13 +572,10 @@ void TXPDXCustomComboBox::WMKillFocus(TMessage& message) {
     // OnCloseUp may free the combo: then nothing of it is touched.
     TControlFreeWatch watch(*this);
     {
-      struct TLosing {
-        int& Count;
-        const TControlFreeWatch& Watch;
-        ~TLosing() {
-          if (!Watch.Freed()) --Count;
-        }
-      } losing{++FLosingFocus, watch};
+      ++FLosingFocus;
+      TFinally losing([&] {
+        if (!watch.Freed()) --FLosingFocus;
+      });
       SetDroppedDown(false);
     }
     if (watch.Freed()) return;

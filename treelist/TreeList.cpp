@@ -4242,7 +4242,7 @@ int CalcTextLines(const WideString& text, int width, int lineHeight, int& height
   int measured = r.bottom - r.top;
   int lines = lineHeight > 0 ? measured / lineHeight : 0;
   if (maxLines != -1 && maxLines < lines) {
-    measured = maxLines * lineHeight;
+    measured = LinesDown(0, maxLines, lineHeight);
     lines = maxLines;
   }
   height = measured + 3;

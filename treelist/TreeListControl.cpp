@@ -1456,7 +1456,7 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
     lineCount = viewData->LineCount;
     if (maxLineCount != -1 && lineCount > maxLineCount) {
       lineCount = maxLineCount;
-      lineHeight = viewData->LineTextHeight * maxLineCount;
+      lineHeight = LinesDown(0, maxLineCount, viewData->LineTextHeight);
     }
   } else {
     lineCount = 1;

@@ -2,6 +2,9 @@
 
 #include "Application.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Forms.h"
@@ -696,7 +699,7 @@ void TCustomdxTreeList::CancelMouseState() {
 
 // ---- sizing limits and snapping
 
-int TCustomdxTreeList::GetBandPanelHeight(int rows) { return rows * FBandTextHeight + 5 + (FFlat ? 0 : 1); }
+int TCustomdxTreeList::GetBandPanelHeight(int rows) { return LinesDown(5 + (FFlat ? 0 : 1), rows, FBandTextHeight); }
 
 int TCustomdxTreeList::GetBandRowCountAt(int y) {
   TdxGridDrawInfo info;
@@ -715,7 +718,7 @@ void TCustomdxTreeList::SnapBandPanelSizing(int y, int& pos, int& pos2) {
   const int top = info.BandRect.top;
   int r = 1;
   while (r < GetMaxBandRowCount() &&
-         y >= (top + GetBandPanelHeight(r) + top + GetBandPanelHeight(r + 1)) / 2)
+         y >= (std::int64_t(top) + GetBandPanelHeight(r) + top + GetBandPanelHeight(r + 1)) / 2)
     ++r;
   pos = pos2 = top + GetBandPanelHeight(r);
 }
@@ -724,7 +727,7 @@ int TCustomdxTreeList::GetHeaderRowCountAt(int y) {
   TdxGridDrawInfo info;
   CalcRectInfo(info, false);
   const int h = std::max(FHeaderRowHeight, 1);
-  return std::max((y + h / 2 - int(info.HeaderRect.top)) / h, 1);
+  return int(std::clamp<std::int64_t>((std::int64_t(y) + h / 2 - info.HeaderRect.top) / h, 1, INT_MAX));
 }
 
 void TCustomdxTreeList::SnapHeaderPanelSizing(int y, int& pos, int& pos2) {
@@ -733,7 +736,7 @@ void TCustomdxTreeList::SnapHeaderPanelSizing(int y, int& pos, int& pos2) {
   CalcRectInfo(info, false);
   if (info.HeaderRect.bottom == info.HeaderRect.top) return;
   const int n = std::min(GetHeaderRowCountAt(y), GetMaxHeaderPanelRowCount());
-  pos = pos2 = info.HeaderRect.top + n * FHeaderRowHeight;
+  pos = pos2 = LinesDown(info.HeaderRect.top, n, FHeaderRowHeight);
 }
 
 void TCustomdxTreeList::GetRowSizingLimits(TdxTreeListNode* node, int y, int& max, int& min) {

@@ -518,5 +518,29 @@ TEST(TreeListSizeBounds, APreviewTallerThanItsClampedRowFillsIt) {
   t.Tree->FreeDrawInfo(info);
 }
 
+// A band panel of the most rows in a font past 2048 px: the row under a point is counted, and a
+// sizing snapped, on heights that keep growing with the rows instead of wrapping past an int.
+TEST(TreeListSizeBounds, BandPanelRowsInAHugeFontCountAndSnapWithoutWrapping) {
+  TSizeBoundsTree t;
+  t.Tree->SetBandMaxRowCount(kMaxSize);
+  TFont font;
+  font.Assign(t.Tree->FBandFont);
+  font.SetHeight(-2500);
+  t.Tree->SetBandFont(font);
+  UpdateWindow(t.Form->Handle());
+  ASSERT_GT(t.Tree->FBandTextHeight, 2048);
+  EXPECT_GT(t.Tree->GetBandPanelHeight(kMaxSize / 2), t.Tree->GetBandPanelHeight(2));
+  EXPECT_GE(t.Tree->GetBandPanelHeight(kMaxSize), t.Tree->GetBandPanelHeight(kMaxSize / 2));
+  TdxGridDrawInfo info;
+  t.Tree->CalcRectInfo(info, false);
+  const int top = info.BandRect.top;
+  t.Tree->FreeDrawInfo(info);
+  const int belowTwoRows = top + t.Tree->GetBandPanelHeight(2) - 1;
+  EXPECT_EQ(1, t.Tree->GetBandRowCountAt(belowTwoRows));
+  int pos = 0, pos2 = 0;
+  t.Tree->SnapBandPanelSizing(top + t.Tree->GetBandPanelHeight(1) + 1, pos, pos2);
+  EXPECT_EQ(top + t.Tree->GetBandPanelHeight(1), pos);
+}
+
 }  // namespace
 }  // namespace treelist_test
