@@ -244,6 +244,10 @@ void TdxInplaceTextEdit::SetPasswordChar(wchar_t value) {
   FPasswordChar = value;
   if (!HandleAllocated()) return;
   SendMessageW(Handle(), EM_SETPASSWORDCHAR, value, 0);
+  // The same text set again only repaints it: no edit, no change to report.
+  const bool modified = GetEditModified();
+  TValueScope assigning(FAssigningText, true);
+  TFinally restore([this, modified] { SetEditModified(modified); });
   SetTextValue(GetTextValue());
 }
 
@@ -598,7 +602,13 @@ void TdxInplaceMaskEdit::ApplyEditMask(const WideString& value) {
   FMaxChars = MaskTextLength(value);
   FMaskSave = MaskSavesLiterals(value);
   FMaskBlank = GetMaskBlankChar(value);
-  if (IsMasked()) SetTextValue(FormatTextByMask(value, stripped, FMaskBlank));
+  if (IsMasked()) {
+    // The text put under the new mask is no edit: the user's flag stays, also
+    // for the window made anew below.
+    const bool modified = GetEditModified();
+    TFinally restore([this, modified] { SetEditModified(modified); });
+    SetTextValue(FormatTextByMask(value, stripped, FMaskBlank));
+  }
   FMaskState = IsMasked() ? (FMaskState | msMasked) : (FMaskState & ~static_cast<unsigned>(msMasked));
   ApplyEditLimit(0);
   if (IsMasked() && FMaxChars > 0) ApplyEditLimit(FMaxChars);

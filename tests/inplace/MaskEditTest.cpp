@@ -187,6 +187,22 @@ TEST_F(MaskEdit, ShiftInsertValidatesTheIncompleteValueBeforeItPastes) {
   EXPECT_EQ(L"99-99", Edit->EditText()) << "a complete value lets the paste through";
 }
 
+TEST_F(MaskEdit, AnIncompleteEditIsStillRefusedAndUndoneAfterThePasswordCharacterChanges) {
+  Host->EnterEndsEdit = true;
+  Open(L"00-00;1;_", L"12-34");
+  Edit->PlaceCaret(3);
+  Key(VK_DELETE);
+  ASSERT_EQ(L"12-_4", Edit->EditText());
+  Edit->SetPasswordChar(L'*');
+  Key(VK_RETURN);
+  Application().ProcessMessages();
+  EXPECT_EQ(1u, Errors.size()) << "the incomplete value is refused";
+  EXPECT_TRUE(Edit->IsVisible());
+  EXPECT_EQ(L"12-34", VarToStr(Host->Cells[0]));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"12-34", Edit->EditText());
+}
+
 TEST_F(MaskEdit, AClosingEditorResetsSilentlyInsteadOfRaising) {
   Open(L"00-00;1;_", L"12-34");
   Edit->PlaceCaret(0);
@@ -237,6 +253,39 @@ TEST_F(MaskEdit, EscapeIsClaimedOnlyByAModifiedMaskedEditor) {
   Type(L"9");
   EXPECT_EQ(1, Edit->Perform(CM_WANTSPECIALKEY, VK_ESCAPE));
   EXPECT_EQ(0, Edit->Perform(CM_WANTSPECIALKEY, VK_RETURN));
+}
+
+TEST_F(MaskEdit, SettingsChangedAfterTheUserTypedKeepTheEditSoEscapeStillUndoesIt) {
+  struct Case {
+    const char* Setting;
+    void (*Change)(TdxInplaceMaskEdit&);
+    const wchar_t* AfterEscape;
+  };
+  const Case cases[] = {
+      {"password character", [](TdxInplaceMaskEdit& e) { e.SetPasswordChar(L'*'); }, L"ab"},
+      {"edit mask", [](TdxInplaceMaskEdit& e) { e.SetEditMask(L"CCCC;1;_"); }, L"ab__"},
+      {"character case", [](TdxInplaceMaskEdit& e) { e.SetCharCase(TEditCharCase::ecUpperCase); }, L"AB"},
+      {"OEM conversion", [](TdxInplaceMaskEdit& e) { e.SetOEMConvert(true); }, L"ab"},
+      {"alignment", [](TdxInplaceMaskEdit& e) { e.SetAlignment(TAlignment::taRightJustify); }, L"ab"},
+      {"maximum length", [](TdxInplaceMaskEdit& e) { e.SetMaxLength(3); }, L"ab"},
+      {"selection bar", [](TdxInplaceMaskEdit& e) { e.SetSelectionBar(true); }, L"ab"},
+  };
+  for (const Case& c : cases) {
+    auto* edit = new TdxInplaceMaskEdit(Host);  // each setting on an editor of its own
+    edit->SetParent(Host);
+    Host->Editor = edit;
+    Host->Cells[0] = L"ab";
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle())) << c.Setting;
+    edit->SelectAll();
+    Type(L"xy");
+    ASSERT_TRUE(edit->GetEditModified()) << c.Setting;
+    c.Change(*edit);
+    EXPECT_TRUE(edit->GetEditModified()) << c.Setting;
+    Key(VK_ESCAPE);
+    EXPECT_EQ(c.AfterEscape, edit->EditText()) << c.Setting;
+    Host->CloseEditor();
+  }
 }
 
 TEST_F(MaskEdit, SurrogatePairsAreOneCharacterForTheCaretAndAreNotTypedIntoPositions) {

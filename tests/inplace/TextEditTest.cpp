@@ -179,6 +179,21 @@ TEST_F(TextEdit, PasswordEditorHidesItsCharacters) {
   EXPECT_EQ(L"alpha", text->Data);
 }
 
+TEST_F(TextEdit, ChangingThePasswordCharacterOfATypedEditorIsNoEdit) {
+  Host->EditCell(0);
+  Focus();
+  Edit->SelectAll();
+  Type(L"xy");
+  ASSERT_EQ(2, Changes);
+  for (wchar_t passwordChar : {L'*', L'\0'}) {
+    Edit->SetPasswordChar(passwordChar);
+    EXPECT_EQ(passwordChar, static_cast<wchar_t>(SendMessageW(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0)));
+    EXPECT_EQ(L"xy", Edit->GetEditValue());
+    EXPECT_TRUE(Edit->GetEditModified()) << int(passwordChar);
+    EXPECT_EQ(2, Changes) << "nobody typed: " << int(passwordChar);
+  }
+}
+
 namespace {
 
 // Records the menus shown instead of running the system's menu loop.
