@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <cwctype>
@@ -122,7 +123,11 @@ void TCustomdxBlobPopup::SetOEMConvert(bool value) {
 void TCustomdxBlobPopup::SetMaxLength(int value) {
   value = ClampSize(value, 0, INT_MAX);  // 0: no limit
   FMaxLength = value;
-  if (IsMemo() && HandleAllocated()) SendMessageW(Handle(), EM_EXLIMITTEXT, 0, value > 0 ? value : 0x7FFFFFFE);
+  SetEditLimit(value > 0 ? value : 0x7FFFFFFE);
+}
+
+void TCustomdxBlobPopup::SetEditLimit(int limit) {
+  if (IsMemo() && HandleAllocated()) SendMessageW(Handle(), EM_EXLIMITTEXT, 0, std::max(limit, 0));
 }
 
 void TCustomdxBlobPopup::SetAutoSize(bool value) {
@@ -323,6 +328,47 @@ void TCustomdxBlobPopup::SetSelection(int start, int end, bool scrollCaret) {
   CHARRANGE range{start, end};
   SendMessageW(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
   if (scrollCaret) SendMessageW(Handle(), kBlobScrollCaretMessage, 0, 0);
+}
+
+int TCustomdxBlobPopup::GetTextLenEx() {
+  if (!HandleAllocated()) return 0;
+  GETTEXTLENGTHEX query{GTL_DEFAULT, 0};
+  return int(SendMessageW(Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
+}
+
+bool TCustomdxBlobPopup::CanUndo() { return HandleAllocated() && SendMessageW(Handle(), EM_CANUNDO, 0, 0) != 0; }
+
+bool TCustomdxBlobPopup::CanRedo() { return HandleAllocated() && SendMessageW(Handle(), EM_CANREDO, 0, 0) != 0; }
+
+int TCustomdxBlobPopup::SelStart() {
+  int start = 0, end = 0;
+  GetSelection(start, end);
+  return start;
+}
+
+int TCustomdxBlobPopup::SelLength() {
+  int start = 0, end = 0;
+  GetSelection(start, end);
+  return int(std::clamp<std::int64_t>(std::int64_t(end) - start, 0, INT_MAX));
+}
+
+void TCustomdxBlobPopup::SetSelStart(int value) {
+  value = ClampSize(value, 0, INT_MAX);
+  SetSelection(value, value, false);
+}
+
+void TCustomdxBlobPopup::SetSelLength(int value) {
+  const int start = SelStart();
+  const std::int64_t end = std::int64_t(start) + ClampSize(value, 0, INT_MAX);
+  SetSelection(start, int(std::min<std::int64_t>(end, INT_MAX)), true);
+}
+
+WideString TCustomdxBlobPopup::ReadSelText() {
+  if (!HandleAllocated()) return {};
+  std::wstring buffer(std::size_t(SelLength()) + 1, L'\0');
+  const LRESULT copied = SendMessageW(Handle(), EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer.data()));
+  buffer.resize(std::size_t(std::clamp<LRESULT>(copied, 0, LRESULT(buffer.size() - 1))));
+  return buffer;
 }
 
 // --- window

@@ -120,6 +120,19 @@ public:
   void SaveToFile();
   void GetSelection(int& start, int& end);
   void SetSelection(int start, int end, bool scrollCaret);
+  // The memo's text length and undo state (0 and false without a window).
+  int GetTextLenEx();
+  bool CanUndo();
+  bool CanRedo();
+  // The selection: a new length selects from the current start and scrolls
+  // the caret; a new start collapses the selection there.
+  virtual int SelStart();
+  virtual int SelLength();
+  virtual void SetSelStart(int value);
+  virtual void SetSelLength(int value);
+  virtual WideString ReadSelText();
+  // The memo's limit of characters.
+  virtual void SetEditLimit(int limit);
 
   TNotifyEvent OnChange, OnSaveChanges, OnHide;
 

@@ -16,6 +16,7 @@
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
 
+#include <climits>
 #include <filesystem>
 #include <richedit.h>
 
@@ -111,6 +112,34 @@ TEST_F(BlobPopupFixture, OkSavesTheTypedTextOnceAndCancelSavesNothing) {
   ClickButton(bebCancel);
   EXPECT_FALSE(Showing());
   EXPECT_EQ(1, Saves) << "Cancel saves nothing, even with AlwaysSaveText";
+}
+
+// The memo's selection, text length, limit and undo state as a program reads and sets them.
+TEST_F(BlobPopupFixture, TheMemoSelectionLengthLimitAndUndoAreTheWindows) {
+  EXPECT_EQ(0, Popup->GetTextLenEx()) << "no window yet";
+  EXPECT_FALSE(Popup->CanUndo());
+  EXPECT_EQ(L"", Popup->ReadSelText());
+  testsupport::TUserHand hand;
+  Open();
+  Type(L"abcdefg");
+  EXPECT_EQ(7, Popup->GetTextLenEx());
+  EXPECT_TRUE(Popup->CanUndo()) << "after typing";
+  EXPECT_FALSE(Popup->CanRedo());
+  Popup->SetSelStart(2);
+  EXPECT_EQ(2, Popup->SelStart());
+  EXPECT_EQ(0, Popup->SelLength()) << "a new start collapses the selection";
+  Popup->SetSelLength(3);
+  EXPECT_EQ(2, Popup->SelStart());
+  EXPECT_EQ(3, Popup->SelLength());
+  EXPECT_EQ(L"cde", Popup->ReadSelText());
+  Popup->SetSelLength(INT_MAX);
+  EXPECT_EQ(L"cdefg", Popup->ReadSelText()) << "a length past the end selects to the end";
+  Popup->SetSelStart(-5);
+  EXPECT_EQ(0, Popup->SelStart());
+  Popup->SetEditLimit(8);
+  Popup->SetSelStart(7);
+  Type(L"xyz");
+  EXPECT_EQ(8, Popup->GetTextLenEx()) << "the limit holds against typing";
 }
 
 TEST_F(BlobPopupFixture, ADisabledOkIgnoresAPressAndEscapeDropsTypedText) {
