@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -254,9 +255,13 @@ void DrawGradientBands(TCanvas& canvas, const RECT& rect, TColor color, double f
   const TColor c[5] = {ScaleColor(color, f0), ScaleColor(color, f1), ScaleColor(color, f2), ScaleColor(color, f3),
                        ScaleColor(color, f4)};
   const int start = horizontal ? rect.left : rect.top, end = horizontal ? rect.right : rect.bottom;
-  const int extent = end - start;
-  const int cut[5] = {start, start + int(Round(extent * p1)), start + int(Round(extent * p2)),
-                      start + int(Round(extent * p3)), end};
+  // The extent of a rectangle reaching far off the canvas may be past an int.
+  const std::int64_t extent = std::int64_t(end) - start;
+  auto cutAt = [&](double p) {
+    const double along = std::clamp(double(extent) * p, -double(UINT_MAX), double(UINT_MAX));
+    return int(std::clamp<std::int64_t>(start + Round(along), INT_MIN, INT_MAX));
+  };
+  const int cut[5] = {start, cutAt(p1), cutAt(p2), cutAt(p3), end};
   HDC dc = canvas.Handle();
   for (int band = 0; band < 4; ++band) {
     RECT r = horizontal ? RECT{cut[band], rect.top, cut[band + 1], rect.bottom}
@@ -523,9 +528,9 @@ void AnimateFocusRects(const RECT& fromRect, const RECT& toRect, int steps, int 
   if (steps <= 0) return;
   PaceAnimation(steps, delayMs, 2);
   TScreenDC screen;
-  const double dl = double(toRect.left - fromRect.left) / steps, dt = double(toRect.top - fromRect.top) / steps,
-               dr = double(toRect.right - fromRect.right) / steps,
-               db = double(toRect.bottom - fromRect.bottom) / steps;
+  const double dl = (double(toRect.left) - fromRect.left) / steps, dt = (double(toRect.top) - fromRect.top) / steps,
+               dr = (double(toRect.right) - fromRect.right) / steps,
+               db = (double(toRect.bottom) - fromRect.bottom) / steps;
   // The second pass inverts the same rectangles back.
   for (int pass = 0; pass < 2; ++pass) {
     TRectF r{double(fromRect.left), double(fromRect.top), double(fromRect.right), double(fromRect.bottom)};
@@ -598,18 +603,28 @@ void DrawDesignFrame(TControl& control) {
 
 void DrawGripDots(TCanvas& canvas, int width, int height, bool vertical, int count) {
   if (count <= 0) return;
-  int x = vertical ? (width - 3) / 2 : (width - 4 * count) / 2;
-  int y = vertical ? (height - 4 * count) / 2 : (height - 3) / 2;
-  for (int i = 0; i < count; ++i) {
-    canvas.SetPixel(x, y, 0x404020);
-    canvas.SetPixel(x + 1, y, 0x404020);
-    canvas.SetPixel(x, y + 1, 0x404020);
-    canvas.SetPixel(x + 1, y + 1, 0x808060);
-    canvas.SetPixel(x + 2, y + 1, clWhite);
-    canvas.SetPixel(x + 1, y + 2, clWhite);
-    canvas.SetPixel(x + 2, y + 2, clWhite);
-    if (vertical) y += 4;
-    else x += 4;
+  // In 64 bits: at four pixels a dot the row's length may be past an int.
+  const std::int64_t length = 4 * std::int64_t(count);
+  const std::int64_t x0 = vertical ? (std::int64_t(width) - 3) / 2 : (std::int64_t(width) - length) / 2;
+  const std::int64_t y0 = vertical ? (std::int64_t(height) - length) / 2 : (std::int64_t(height) - 3) / 2;
+  // Only the dots whose 3 x 3 box meets the Width x Height area are drawn.
+  const std::int64_t along = vertical ? y0 : x0, room = vertical ? height : width;
+  const std::int64_t side = vertical ? x0 : y0, sideRoom = vertical ? width : height;
+  if (side + 3 <= 0 || side >= sideRoom) return;
+  const std::int64_t first = along + 3 > 0 ? 0 : (-along - 3) / 4 + 1;
+  const std::int64_t last = std::min<std::int64_t>(count, room - along <= 0 ? 0 : (room - along + 3) / 4);
+  auto put = [&](std::int64_t x, std::int64_t y, TColor color) {
+    if (x <= INT_MAX && y <= INT_MAX) canvas.SetPixel(int(x), int(y), color);
+  };
+  for (std::int64_t i = first; i < last; ++i) {
+    const std::int64_t x = vertical ? x0 : x0 + 4 * i, y = vertical ? y0 + 4 * i : y0;
+    put(x, y, 0x404020);
+    put(x + 1, y, 0x404020);
+    put(x, y + 1, 0x404020);
+    put(x + 1, y + 1, 0x808060);
+    put(x + 2, y + 1, clWhite);
+    put(x + 1, y + 2, clWhite);
+    put(x + 2, y + 2, clWhite);
   }
 }
 

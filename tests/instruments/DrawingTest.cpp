@@ -182,6 +182,27 @@ TEST(InstrumentDrawing, GradientBandsMeetAtTheirCuts) {
   EXPECT_EQ(PixelAt(b, 60, 1), ScaleColor(0x808080, 0.5));
 }
 
+// Bands over a rectangle whose extent no int holds are laid as the same
+// proportions at a small size lay them.
+TEST(InstrumentDrawing, GradientBandsOfARectangleWiderThanAnInt) {
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "across" : "down");
+    auto along = [&](LONG start, LONG end) {
+      return horizontal ? RECT{start, 0, end, 14} : RECT{0, start, 14, end};
+    };
+    auto firstPixel = [&](const RECT& r) {
+      TBitmap b;
+      MakeCanvas(b, horizontal ? 40 : 14, horizontal ? 14 : 40, clBlack);
+      DrawGradientBands(b.Canvas(), r, 0x323264, 0.5, 0.5, 0.7, 0.9, 1.3, 0.3, 0.6, 0.8, horizontal);
+      return horizontal ? PixelAt(b, 0, 7) : PixelAt(b, 7, 0);
+    };
+    // Pixel 0 lies at 0.9 of both: in the last band, half way along it.
+    const TColor wide = firstPixel(along(-2100000000, 233333333)), narrow = firstPixel(along(-360, 40));
+    EXPECT_NEAR(instrument_test::Red(wide), instrument_test::Red(narrow), 2);
+    EXPECT_GT(instrument_test::Red(wide), instrument_test::Red(ScaleColor(0x323264, 0.9)));
+  }
+}
+
 TEST(InstrumentDrawing, ButtonFaceFrameAndPress) {
   TFont font;
   auto face = [&](std::uint8_t flags) {
@@ -215,6 +236,38 @@ TEST(InstrumentDrawing, GripDots) {
   MakeCanvas(h, 50, 5, clBlack);
   DrawGripDots(h.Canvas(), 50, 5, false, 0);
   EXPECT_EQ(InkIn(h, clBlack, RECT{0, 0, 50, 5}), 0);
+}
+
+// A row longer than its area is centred on it: only the dots that meet the
+// area are drawn, however many are asked for.
+TEST(InstrumentDrawing, GripDotsOfARowLongerThanItsArea) {
+  struct Case {
+    const char* Name;
+    int BitmapWidth, BitmapHeight, Width, Height;
+    bool Vertical;
+    int Count;
+  };
+  // 60 dots start at -70; 600,000,000 (four times that is past an int) at
+  // -1,199,999,950. Either way the dots that meet 100 pixels are the 26 from
+  // -2 to 98: 2 + 24 * 7 + 5 pixels of them show.
+  const Case cases[] = {
+      {"60 down, on a taller bitmap", 5, 300, 5, 100, true, 60},
+      {"60 across, on a wider bitmap", 300, 5, 100, 5, false, 60},
+      {"600,000,000 down", 5, 100, 5, 100, true, 600000000},
+      {"600,000,000 across", 100, 5, 100, 5, false, 600000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap b;
+    MakeCanvas(b, c.BitmapWidth, c.BitmapHeight, clBlack);
+    DrawGripDots(b.Canvas(), c.Width, c.Height, c.Vertical, c.Count);
+    EXPECT_EQ(InkIn(b, clBlack, RECT{0, 0, c.Width, c.Height}), 175);
+    EXPECT_EQ(c.Vertical ? PixelAt(b, 1, 2) : PixelAt(b, 2, 1), 0x404020);
+    // Beyond the area lies at most the rest of the last dot that meets it.
+    const RECT box = InkBox(b, clBlack);
+    EXPECT_LE(box.right, c.Width + 2);
+    EXPECT_LE(box.bottom, c.Height + 2);
+  }
 }
 
 TEST(InstrumentDrawing, HatchStaysInsideItsRectangle) {
@@ -257,6 +310,11 @@ TEST(InstrumentDrawing, AnimationsDrawTheirFramesAndLeaveTheScreenAsItWas) {
   };
   const Case cases[] = {
       {"focus rectangles", [] { AnimateFocusRects(RECT{0, 0, 20, 20}, RECT{10, 10, 100, 70}, 3, 1); }},
+      // Edges whose moves no int holds: the middle frame lies on the screen.
+      {"focus rectangles from far off to far off",
+       [] {
+         AnimateFocusRects(RECT{-2000000000, 10, -1999999960, 30}, RECT{2000000020, 10, 2000000060, 30}, 2, 1);
+       }},
       {"sliding image", [&] { AnimateSlideBitmap(image, false, RECT{0, 0, 10, 10}, RECT{50, 30, 110, 70}, 3, 1); }},
   };
   for (const Case& c : cases) {
