@@ -150,7 +150,9 @@ void TWinXPCustomButtonControl::WMMouseMove(TMessage& message) {
 }
 
 void TWinXPCustomButtonControl::WMLButtonUp(TMessage& message) {
-  if (!FSpaceDown) MouseUpAction();
+  // A release always ends a press the mouse began; one the mouse did not
+  // begin leaves a Space press alone.
+  if (FMouseDown || !FSpaceDown) MouseUpAction();
   TVK_INHERITED(message);  // the class library's click on a release inside
 }
 
@@ -163,7 +165,8 @@ void TWinXPCustomButtonControl::WMLButtonDblClk(TMessage& message) {
 
 void TWinXPCustomButtonControl::WMKeyDown(TMessage& message) {
   if (!FMouseDown) SetPressed(message.WParam == VK_SPACE);
-  FSpaceDown = FPressed;
+  // Only Space holds the control; another key during a mouse press does not.
+  FSpaceDown = FPressed && message.WParam == VK_SPACE;
   TVK_INHERITED(message);
 }
 
@@ -181,6 +184,8 @@ void TWinXPCustomButtonControl::WMSetFocus(TMessage& message) {
 }
 
 void TWinXPCustomButtonControl::WMKillFocus(TMessage& message) {
+  // Space held now goes to another control: its release never comes here.
+  FSpaceDown = false;
   SetPressed(false);
   TVK_INHERITED(message);
   Invalidate();

@@ -12,6 +12,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tvk {
 
@@ -158,6 +159,9 @@ void TXPUpDown::WMLButtonDown(TMessage& message) {
   TVK_INHERITED(message);
   POINT p = MousePoint(message);
   UpdateButtonStates(p);
+  // The program's OnMouseDown may have let another window take the mouse: the
+  // press has ended already and nothing is held to repeat.
+  if (!FMouseDown) return;
   if (!FTimer) {
     FTimer = std::make_unique<TTimer>(nullptr);
     FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
@@ -399,6 +403,10 @@ void TXPBaseCustomSpeedButton::SetSpacing(int value) {
   if (value == FSpacing) return;
   FSpacing = value;
   Invalidate();
+}
+
+void TXPBaseCustomSpeedButton::SetFadeStrength(TXPFadeStrength value) {
+  FFadeStrength = std::clamp(value, kMinFadeStrength, kMaxFadeStrength);
 }
 
 void TXPBaseCustomSpeedButton::SetDropdownMenu(TPopupMenu* menu) {
@@ -1019,8 +1027,8 @@ void TXPCustomSpeedButton::DrawGlyph(TCanvas& canvas, const RECT& rect, bool ena
 void TXPCustomSpeedButton::DrawGlyphWithVeil(TCanvas& canvas, const RECT& rect) {
   DrawGlyph(canvas, rect, true);
   if (!UseFadeEffects() || !FVeilBitmap || FadeMode() == TXPFadeMode::xfmNone) return;
-  int k = FadeMode() == TXPFadeMode::xfmFadeIn ? FadeStep() : 8 - FadeStep();
-  int alpha = std::clamp(k * FadeStrength() * 4, 0, 255);
+  const std::int64_t k = FadeMode() == TXPFadeMode::xfmFadeIn ? FadeStep() : 8 - FadeStep();
+  const std::int64_t alpha = std::clamp<std::int64_t>(k * FadeStrength() * 4, 0, 255);
   AlphaBlitConst(canvas.Handle(), rect.left, rect.top, FVeilBitmap->Width(), FVeilBitmap->Height(),
                  FVeilBitmap->Canvas().Handle(), 0, 0, std::uint8_t(alpha), AC_SRC_ALPHA);
 }

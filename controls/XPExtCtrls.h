@@ -127,7 +127,7 @@ public:
   int Spacing() const { return FSpacing; }
   void SetSpacing(int value);
   TXPFadeStrength FadeStrength() const { return FFadeStrength; }
-  void SetFadeStrength(TXPFadeStrength value) { FFadeStrength = value; }
+  void SetFadeStrength(TXPFadeStrength value);
 
   TButtonState State() const { return FState; }
   bool Hot() const { return FHot; }

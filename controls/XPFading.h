@@ -8,6 +8,7 @@ namespace tvk {
 enum class TXPFadeMode { xfmNone, xfmFadeIn, xfmFadeOut };
 // 1 to 5.
 using TXPFadeStrength = int;
+constexpr TXPFadeStrength kMinFadeStrength = 1, kMaxFadeStrength = 5;
 
 TColor FadeColor(TColor color, TXPFadeMode mode, int step, TXPFadeStrength strength);
 

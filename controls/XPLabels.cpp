@@ -306,8 +306,17 @@ void TXPCustomLabel::CMEnabledChanged(TMessage& message) {
 
 void TXPCustomLabel::CMFontChanged(TMessage& message) {
   TVK_INHERITED(message);
+  if (FInternalHotTrack) return;
   // Changes from outside become what hot tracking puts back.
-  if (!FInternalHotTrack) RememberFont();
+  if (!FHotFontHeld) {
+    RememberFont();
+    return;
+  }
+  // Under the pointer the font shows the hot items: only what this change set
+  // is taken; a hot item it left alone keeps its value from before the entry.
+  if (Font().Color() != FHeldFontColor) FOrigFontColor = FHeldFontColor = Font().Color();
+  if (Font().Style() != FHeldFontStyle) FOrigFontStyle = FHeldFontStyle = Font().Style();
+  FOrigParentFont = ParentFont();
 }
 
 void TXPCustomLabel::CMParentFontChanged(TMessage& message) {
@@ -348,6 +357,8 @@ void TXPCustomLabel::CMMouseEnter(TMessage& message) {
   if (FHotTrack->TrackFontColor) Font().SetColor(FHotTrack->HotFontColor);
   if (FHotTrack->TrackFontStyle) Font().SetStyle(FHotTrack->HotFontStyle);
   FHotFontHeld = FHotTrack->TrackFontColor || FHotTrack->TrackFontStyle;
+  FHeldFontColor = Font().Color();
+  FHeldFontStyle = Font().Style();
   if (FHotTrack->TrackCursor) SetCursor(FHotTrack->HotCursor);
 }
 

@@ -117,6 +117,9 @@ private:
   bool FOrigParentFont = true;
   // Hot tracking holds a font of its own from the pointer's entry to its leave.
   bool FHotFontHeld = false;
+  // The font's colour and style as tracking left them at the entry.
+  TColor FHeldFontColor = clWindowText;
+  TFontStyles FHeldFontStyle = 0;
   TCursor FOrigCursor = crDefault;
   std::unique_ptr<TLabelHintWindow> FRevealHintWindow;
   bool FRevealCaptionInHint = false;

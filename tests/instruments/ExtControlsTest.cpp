@@ -5,9 +5,12 @@
 
 #include "InstrumentTest.h"
 #include "XPExtCtrls.h"
+#include "support/CaptureTaker.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
+
+#include <climits>
 
 using namespace tvk;
 namespace instrument_test {
@@ -99,6 +102,25 @@ TEST_F(UpDown, APressWhoseCaptureAnotherWindowTakesStopsRepeating) {
   testsupport::PumpFor(450);
   EXPECT_EQ(1, Ups) << "no repetition after the press ended";
   EXPECT_FALSE(U->RepeatTimer()->Enabled());
+}
+
+// The program's OnMouseDown lets another window take the mouse (a message box
+// would) and the user lets go meanwhile: the press is over before the
+// up-down's own press handling ends, so nothing repeats.
+TEST_F(UpDown, AMouseDownHandlerThatLetsAnotherWindowTakeTheMouseStartsNoRepeat) {
+  U->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+    testsupport::TCaptureTaker taker;
+    testsupport::MouseUp();  // goes to the other window
+  };
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(U->ClientToScreen(POINT{4, 8}));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::PumpFor(800);
+  EXPECT_EQ(0, Ups);
+  EXPECT_FALSE(U->UpPressed());
+  EXPECT_FALSE(U->RepeatTimer() && U->RepeatTimer()->Enabled());
+  U->OnMouseDown = nullptr;
 }
 
 struct SpeedButtons : ::testing::Test {
@@ -215,6 +237,16 @@ TEST_F(SpeedButtons, FadeRunsEightTicks) {
   A->Perform(CM_MOUSELEAVE);
   EXPECT_EQ(A->FadeMode(), TXPFadeMode::xfmFadeOut);
   EXPECT_EQ(A->FadeStep(), 0);
+}
+
+TEST_F(SpeedButtons, FadeStrengthStaysWithinOneToFive) {
+  const struct {
+    int Set, Kept;
+  } cases[] = {{3, 3}, {1, 1}, {5, 5}, {0, 1}, {-7, 1}, {6, 5}, {INT_MAX, 5}, {INT_MIN, 1}};
+  for (const auto& c : cases) {
+    A->SetFadeStrength(c.Set);
+    EXPECT_EQ(c.Kept, A->FadeStrength()) << "set " << c.Set;
+  }
 }
 
 TEST_F(SpeedButtons, ActionLinkFollowsCheckedAndGroup) {

@@ -9,6 +9,8 @@
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
 
+#include <functional>
+
 using namespace tvk;
 namespace instrument_test {
 
@@ -235,6 +237,45 @@ TEST_F(XPLabel, AParentFontChangedUnderThePointerStillReachesTheLabelAfterItLeav
   EXPECT_TRUE(L->ParentFont());
   Form->Font().SetName(L"Arial");
   EXPECT_EQ(L"Arial", L->Font().Name());
+}
+
+// The program changes the font while the pointer is over the label: after the
+// leave the label shows what the program set and none of the hot look.
+TEST_F(XPLabel, AFontChangedUnderThePointerKeepsTheProgramsItemsAndDropsTheHotOnes) {
+  const struct {
+    const char* Name;
+    bool TrackColor, TrackStyle;
+    std::function<void(TFont&)> Change;
+    TColor Color;  // after the leave; clNone: the colour from before the entry
+    int Size;
+  } cases[] = {
+      {"style tracked, colour set", false, true, [](TFont& f) { f.SetColor(clRed); }, clRed, 0},
+      {"colour tracked, size set", true, false, [](TFont& f) { f.SetSize(14); }, clNone, 14},
+      {"colour tracked, colour set", true, false, [](TFont& f) { f.SetColor(clRed); }, clRed, 0},
+  };
+  ASSERT_TRUE(hint_test::BringToFront(Form->Handle()));
+  testsupport::TUserHand hand;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* label = new TXPLabel(Form.get());
+    label->SetCaption(L"A caption of some length");
+    label->SetParent(Form.get());
+    label->SetBounds(10, 10, 200, 20);
+    label->HotTrack().TrackFontColor = c.TrackColor;
+    label->HotTrack().TrackFontStyle = c.TrackStyle;
+    const TColor colorBefore = label->Font().Color();
+    const int sizeBefore = label->Font().Size();
+    hint_test::MoveMouseOnto(*label, POINT{5, 5});
+    hint_test::PumpFor(100);
+    ASSERT_TRUE(label->Font().Color() != colorBefore || label->Font().Style() != 0u) << "the pointer is over it";
+    c.Change(label->Font());
+    hint_test::MoveMouseOnto(*Form, POINT{400, 200});
+    hint_test::PumpFor(300);
+    EXPECT_EQ(c.Color == clNone ? colorBefore : c.Color, label->Font().Color());
+    EXPECT_EQ(0u, unsigned(label->Font().Style()));
+    EXPECT_EQ(c.Size ? c.Size : sizeBefore, label->Font().Size());
+    delete label;
+  }
 }
 
 }  // namespace

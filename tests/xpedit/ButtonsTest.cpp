@@ -99,6 +99,46 @@ TEST_F(Buttons, MouseAndSpaceClickOnceAndDraggingOutDoesNot) {
   EXPECT_EQ(4, clicks);
 }
 
+// A key held while the mouse button is let go: the release still ends the
+// mouse's press with its one click, and Space works afterwards.
+TEST_F(Buttons, AKeyHeldAcrossTheMouseReleaseLeavesNothingPressed) {
+  const struct {
+    const char* Name;
+    bool CheckBox;
+    WORD Key;
+  } cases[] = {
+      {"button, Shift", false, VK_SHIFT},
+      {"button, Space", false, VK_SPACE},
+      {"check box, Shift", true, VK_SHIFT},
+      {"check box, Space", true, VK_SPACE},
+  };
+  int top = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWinXPCustomButtonControl* control = nullptr;
+    if (c.CheckBox) control = Make<TXPCheckBox>(10, top);
+    else control = Make<TXPBitBtn>(10, top);
+    top += 30;
+    int clicks = 0;
+    control->OnClick = [&](TObject*) { ++clicks; };
+    ASSERT_TRUE(testsupport::TakeKeyboard(control->Handle()));
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(control->ClientToScreen(POINT{5, 5}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::KeyDown(c.Key);
+    testsupport::MouseUp();
+    testsupport::KeyUp(c.Key);
+    testsupport::Settle();
+    EXPECT_FALSE(control->Pressed());
+    EXPECT_EQ(1, clicks);
+    testsupport::PressKey(VK_SPACE);
+    testsupport::Settle();
+    EXPECT_FALSE(control->Pressed());
+    EXPECT_EQ(2, clicks) << "Space clicks again";
+  }
+}
+
 TEST_F(Buttons, EnterAndEscapeReachTheDefaultAndCancelButtonsAndSetTheModalResult) {
   auto* edit = Make<TXPEdit>(10, 10);
   auto* ok = Make<TXPBitBtn>(10, 50);
@@ -273,6 +313,31 @@ TEST_F(Buttons, RadioButtonsUncheckTheirGroupOnlyAndCheckOnThePressOrFocus) {
   EXPECT_TRUE(inside->Checked());
   a->SetChecked(true);  // from code: OnClick too
   EXPECT_EQ(2, clicks);
+}
+
+// Space held on a radio button while a click elsewhere takes the focus away:
+// the release goes to the other control, and the button still checks itself
+// when Tab enters it later.
+TEST_F(Buttons, ARadioButtonLeftWithSpaceHeldChecksItselfWhenTabbedBackTo) {
+  auto* a = Make<TXPRadioButton>(10, 10);
+  auto* b = Make<TXPRadioButton>(10, 30);
+  auto* edit = Make<TXPEdit>(10, 60);
+  ASSERT_TRUE(testsupport::TakeKeyboard(b->Handle()));
+  testsupport::TUserHand hand;
+  testsupport::KeyDown(VK_SPACE);
+  testsupport::ClickAt(edit->ClientToScreen(POINT{5, 5}));
+  testsupport::KeyUp(VK_SPACE);
+  ASSERT_EQ(edit->Handle(), GetFocus());
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(a->ClientToScreen(POINT{5, 5}));
+  ASSERT_TRUE(a->Checked());
+  ASSERT_FALSE(b->Checked());
+  b->SetTabStop(true);  // an unchecked radio button is no tab stop of its own
+  testsupport::PressKey(VK_TAB);
+  testsupport::Settle();
+  ASSERT_EQ(b->Handle(), GetFocus());
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
 }
 
 TEST_F(Buttons, PaintsInEveryLook) {
