@@ -95,7 +95,12 @@ void TdxTreeList::ClearSelection() {
 void TdxTreeList::DeleteSelection() {
   TCustomdxTreeListControl::DeleteSelection();
   WithinUpdate(*this, [&] {
-    while (!FSelectedNodes.empty()) delete FSelectedNodes.front();  // a freed node leaves the selection
+    // A freed node leaves the selection. One whose freeing is under way (a selected parent, while
+    // the event of a selected child that goes with it calls here again) is left to that freeing.
+    const auto notGoing = [](const TdxTreeListNode* node) { return !node->Deleting(); };
+    for (auto next = std::find_if(FSelectedNodes.begin(), FSelectedNodes.end(), notGoing);
+         next != FSelectedNodes.end(); next = std::find_if(FSelectedNodes.begin(), FSelectedNodes.end(), notGoing))
+      delete *next;
   });
   FSelectedNodes.clear();
 }

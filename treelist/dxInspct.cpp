@@ -80,6 +80,8 @@ void FillDotted(HDC dc, const RECT& r, TColor line, TColor gap) {
 
 TdxInspectorNode::~TdxInspectorNode() {
   TCustomdxInspector* owner = FOwner;
+  for (TCustomdxInspector::TNodeFreeWatch* watch = owner->FNodeFreeWatch; watch; watch = watch->Outer)
+    if (watch->Node == this) watch->Freed = true;
   owner->FPaintWalks.Freed();
   const TdxPaintWalks::TFreeing freeing(owner->FPaintWalks);
   FDeleting = true;
@@ -553,6 +555,12 @@ void TCustomdxInspector::SetFocusedNode(TdxInspectorNode* node) {
     UpdateComplexRowIndex();
     DoChangeNode(old, FFocused);
   }
+}
+
+bool TCustomdxInspector::FocusSurvives(TdxInspectorNode* node) {
+  TNodeFreeWatch watch(*this, node);
+  SetFocusedNode(node);
+  return !watch.Freed;
 }
 
 void TCustomdxInspector::SetFocusedNumber(int index) {
@@ -2114,9 +2122,10 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       FState = hit == ihtColumnEdge ? isColumnSizing : isBandSizing;
       FSaveSizingPos = hit == ihtColumnEdge ? FDividerPos : FBandWidth;
       FSizingBandIndex = FHitInfo.BandIndex;
+      FSizingLeftBand = LeftBandIndex();
       // A band keeps its edge where the pointer holds the separator, so that it follows the pointer
       // from the press on and a release that did not move leaves the width as it was.
-      FSizingGrip = FState == isBandSizing ? (FSizingBandIndex - LeftBandIndex() + 1) * FBandWidth - x : 0;
+      FSizingGrip = FState == isBandSizing ? SizingBandSpan() * FBandWidth - x : 0;
       FSizingPos = x + FSizingGrip;
       FSizingPressPos = x;
       Update();
@@ -2138,7 +2147,11 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       FDragNode = node;
       if (FPaintStyle == ipsCategorized) InvalidateNode(node, false);
       FPointDragging = POINT{x, y};
-      SetFocusedNode(node);
+      if (!FocusSurvives(node)) {
+        // The focus change's handler freed the pressed node: the press ends there.
+        EndPress(false);
+        return;
+      }
       // A press that ends at once forgets its node as every end of a press does: a later drag
       // must not take it for the row it moves.
       if (hit == ihtButton || ((hit == ihtImage || hit == ihtDisplayLabel) && dbl)) {
@@ -2173,8 +2186,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
       for (const TdxInspectorBandInfo& band : drawInfo.BandsInfo)
         if (band.BandIndex == FHitInfo.BandIndex && !band.RowsInfo.empty()) target = band.RowsInfo.back().Node;
     }
-    if (target) {
-      SetFocusedNode(target);
+    if (target && FocusSurvives(target)) {
       target->MakeVisible();
       ShowEditor();
     }
@@ -2185,7 +2197,7 @@ void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x
 void TCustomdxInspector::MouseMove(TShiftState shift, int x, int y) {
   FLastMousePos = POINT{x, y};
   FHitInfo = GetHitInfo(POINT{x, y});
-  const int offset = (FSizingBandIndex - LeftBandIndex()) * FBandWidth;
+  const int offset = (FSizingBandIndex - FSizingLeftBand) * FBandWidth;
   switch (FState) {
     case isColumnSizing: {
       const int relative = ClampDivider(RelativeSizingX(x));
@@ -2203,7 +2215,7 @@ void TCustomdxInspector::MouseMove(TShiftState shift, int x, int y) {
       const int position = std::min(relative + offset, ClientWidth());
       if (position != FSizingPos) {
         FSizingPos = position;
-        SetBandWidth(position / (FSizingBandIndex - LeftBandIndex() + 1));
+        SetBandWidth(position / SizingBandSpan());
       }
       break;
     }
@@ -2224,7 +2236,12 @@ void TCustomdxInspector::MouseMove(TShiftState shift, int x, int y) {
       } else if (IsDraggingAllowed()) {
         if (std::abs(x - FPointDragging.x) > 5 || std::abs(y - FPointDragging.y) > 5) {
           TdxInspectorNode* node = FDragNode ? FDragNode : FHitInfo.Node;
-          if (node && !node->Focused()) SetFocusedNode(node);
+          if (node && !node->Focused() && !FocusSurvives(node)) {
+            // The focus change's handler freed the node: no drag, and the point is looked at afresh.
+            EndPress(false);
+            FHitInfo = GetHitInfo(POINT{x, y});
+            break;
+          }
           EndPress(false);
           FDragNode = node;
           BeginDrag(false);
@@ -2267,7 +2284,7 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
       FState = isNormal;
       break;
     case isBandSizing:
-      SetBandWidth(FSizingPos / (FSizingBandIndex - LeftBandIndex() + 1));
+      SetBandWidth(FSizingPos / SizingBandSpan());
       FState = isNormal;
       break;
     case isRowSizing: {

@@ -4,9 +4,11 @@
 // into side-by-side bands, painted in five styles, edited in place through
 // the container protocol, sized and rearranged with the mouse. What a row
 // shows is asked of the descendant through virtual operations.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ImageLists.h"
@@ -594,7 +596,12 @@ private:
   void DragOverStep(POINT p);
   void BuildDragImage();
   void DropNode(POINT p);
-  int RelativeSizingX(int x) { return x - (FSizingBandIndex - LeftBandIndex()) * FBandWidth; }
+  // Sizing reckons from the left band of its press: a handler may scroll the bands meanwhile.
+  int RelativeSizingX(int x) { return x - (FSizingBandIndex - FSizingLeftBand) * FBandWidth; }
+  // The bands from the left one up to the sized one, which share the width; at least 1.
+  int SizingBandSpan() const { return std::max(1, FSizingBandIndex - FSizingLeftBand + 1); }
+  // Focuses Node; false when a handler of the change freed it (it is not to be touched then).
+  bool FocusSurvives(TdxInspectorNode* node);
   int ClampDivider(int value);
   int MinRowHeightOf(TdxInspectorNode* node);
 
@@ -610,12 +617,26 @@ private:
   WideString FComplexRowSeparator;
   int FComplexRowSeparatorWidth = 0, FCaptionComplexRowSeparatorWidth = 0;
   int FDividerPos = 75;
-  int FSizingPos = 0, FSaveSizingPos = 0, FSizingBandIndex = 0;
+  int FSizingPos = 0, FSaveSizingPos = 0, FSizingBandIndex = 0, FSizingLeftBand = 0;
   // Band sizing: from the pointer to the sized band's edge, as pressed on its separator.
   int FSizingGrip = 0;
   int FSizingPressPos = 0;  // the pointer's x (divider) or y (row) at the press: a release there changes nothing
   TdxInspectorNode* FHotTrackNode = nullptr;
   TdxInspectorNode* FSizingNode = nullptr;
+  // A node a step goes on with after the program's handlers ran: Freed is set when its freeing
+  // begins meanwhile; watches nest, innermost first.
+  struct TNodeFreeWatch {
+    TCustomdxInspector& Owner;
+    const TdxInspectorNode* Node;
+    bool Freed = false;
+    TNodeFreeWatch* Outer;
+    TNodeFreeWatch(TCustomdxInspector& owner, const TdxInspectorNode* node)
+        : Owner(owner), Node(node), Outer(std::exchange(owner.FNodeFreeWatch, this)) {}
+    ~TNodeFreeWatch() { Owner.FNodeFreeWatch = Outer; }
+    TNodeFreeWatch(const TNodeFreeWatch&) = delete;
+    TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
+  };
+  TNodeFreeWatch* FNodeFreeWatch = nullptr;
   POINT FDividerPosSave{75, -1};
   TColor FGridColor = clBtnShadow, FGroupColor = clBtnFace, FGroupGridColor = clBtnShadow;
   int FLeftBandIndex = 0;

@@ -128,7 +128,7 @@ struct InspectorFixture : ::testing::Test {
   void SetUp() override {
     tvk::Application().OnException = [this](tvk::TObject*, const std::exception_ptr&) { ++Errors; };
     Form->SetBounds(0, 0, 400, 400);
-    Insp = new TTestInspector(Form.get());
+    Insp = MakeInspector(Form.get());
     Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsNone);
     Insp->SetParent(Form.get());
     Insp->SetBounds(0, 0, 200, 180);
@@ -141,6 +141,7 @@ struct InspectorFixture : ::testing::Test {
     tvk::Application().OnException = nullptr;
   }
 
+  virtual TTestInspector* MakeInspector(tvk::TComponent* owner) { return new TTestInspector(owner); }
   HWND Wnd() { return Insp->Handle(); }
   // Client height for exactly N rows of the current height.
   void SetRowsHigh(int rows, int extra = 0) {

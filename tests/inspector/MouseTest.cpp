@@ -1,5 +1,6 @@
 // Hit test, mouse presses, sizing, row hints and row drags, through the user's mouse.
 #include "InspectorTest.h"
+#include "support/FreedObjectWatch.h"
 
 namespace inspector_test {
 namespace {
@@ -187,6 +188,36 @@ TEST_F(MouseFixture, BandSizingOnTheThirdBandDividesThePointerByThree) {
   Mouse(WM_LBUTTONUP, 360, 5);
 }
 
+TEST_F(MouseFixture, BandSizingKeepsItsLeftBandWhenAHandlerScrollsTheBands) {
+  for (int i = 0; i < 30; ++i) Insp->Row(L"more", L"m");
+  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+  Insp->SetBandWidth(100);
+  Insp->SetBounds(0, 0, 380, 4 * Insp->RowHeight());
+  Pump();
+  Insp->SetFocus();
+  const int edge = 100 - 2;  // the separator of band 0, held 2 pixels left of the band's edge
+  ASSERT_EQ(tvk::ihtBandSeparator, HitAt(edge, 5));
+  bool scrolled = false;
+  Insp->OnMouseMove = [&](tvk::TObject*, tvk::TShiftState, int, int) {
+    if (Insp->State() == tvk::isBandSizing && !scrolled) {
+      scrolled = true;
+      Insp->SetLeftBandIndex(1);  // band 0, the sized one, leaves the view
+    }
+  };
+  Mouse(WM_LBUTTONDOWN, edge, 5, MK_LBUTTON);
+  ASSERT_EQ(tvk::isBandSizing, Insp->State());
+  Mouse(WM_MOUSEMOVE, 110, 5, MK_LBUTTON);
+  ASSERT_TRUE(scrolled);
+  EXPECT_EQ(1, Insp->LeftBandIndex());
+  // The width still follows the pointer over the one band the sizing began with.
+  Mouse(WM_MOUSEMOVE, 120, 5, MK_LBUTTON);
+  EXPECT_EQ(122, Insp->BandWidth());
+  Mouse(WM_LBUTTONUP, 120, 5);
+  EXPECT_EQ(tvk::isNormal, Insp->State());
+  EXPECT_EQ(122, Insp->BandWidth());
+  Insp->OnMouseMove = nullptr;
+}
+
 TEST_F(MouseFixture, RowSizingKeepsTheMinimumAndStoresTheHeight) {
   Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioRowSizing));
   Insp->SetFocus();
@@ -333,6 +364,79 @@ TEST_F(DragFixture, WithoutDraggingAllowedThePressFollowsThePointer) {
   Mouse(WM_LBUTTONUP, 40, RowY(3));
   EXPECT_EQ(L"Capachpl", Order());
 }
+
+// Rows on guarded pages: a touch of one freed is counted.
+class TGuardedRowsInspector : public TTestInspector {
+public:
+  using TTestInspector::TTestInspector;
+  TdxInspectorNode* CreateNode() override { return new testsupport::TGuarded<tvk::TdxInspectorRowNode>(this); }
+};
+
+// The presses that focus a node and then go on with it.
+enum class TPressPath { Button, BelowTheRows, DragStart };
+
+struct FocusFreesThePressedNode : MouseFixture, ::testing::WithParamInterface<TPressPath> {
+  testsupport::TFreedObjectWatch Watch;  // made before SetUp: the rows go on guarded pages
+  TTestInspector* MakeInspector(tvk::TComponent* owner) override { return new TGuardedRowsInspector(owner); }
+  void TearDown() override {
+    MouseFixture::TearDown();
+    Form.reset();  // the rows go while the watch stands
+  }
+};
+
+TEST_P(FocusFreesThePressedNode, ThePressEndsWithoutTouchingIt) {
+  const TPressPath path = GetParam();
+  ASSERT_EQ(tvk::ihtButton, HitAt(Insp->Indent() + 1, RowY(1)));
+  // The node the press focuses, and which of its focus changes the program answers by freeing it:
+  // on the drag path the press's click moves the focus away and the drag start brings it back.
+  TdxInspectorNode* const pressed = path == TPressPath::Button ? parent : plain;
+  const int freedOn = path == TPressPath::DragStart ? 2 : 1;
+  Insp->Customizing = path == TPressPath::DragStart;  // dragging allowed
+  int focused = 0;
+  bool movedAway = false;
+  Insp->OnChangeNode = [&](tvk::TObject*, TdxInspectorNode*, TdxInspectorNode* node) {
+    if (node == pressed && ++focused == freedOn) delete node;
+  };
+  Insp->OnClick = [&](tvk::TObject*) {
+    if (path == TPressPath::DragStart && !movedAway) {
+      movedAway = true;
+      Insp->SetFocusedNode(category);
+    }
+  };
+  Insp->SetFocus();
+  bool draggedFreed = false;
+  switch (path) {
+    case TPressPath::Button: Click(Insp->Indent() + 1, RowY(1)); break;
+    case TPressPath::BelowTheRows: Click(150, 10 * Insp->RowHeight()); break;
+    case TPressPath::DragStart:
+      Mouse(WM_LBUTTONDOWN, 40, RowY(3), MK_LBUTTON);
+      Mouse(WM_MOUSEMOVE, 46, RowY(3), MK_LBUTTON);  // past the threshold
+      draggedFreed = Insp->Dragging() || Insp->DragNode();
+      if (Insp->Dragging()) Key(VK_ESCAPE);  // a drop of the freed node is not waited for
+      Mouse(WM_LBUTTONUP, 46, RowY(3));
+      Pump();
+      break;
+  }
+  EXPECT_FALSE(draggedFreed) << "no drag of the freed node";
+  EXPECT_EQ(freedOn, focused) << "the handler freed the pressed node";
+  EXPECT_EQ(0, Watch.Touches());
+  EXPECT_EQ(tvk::isNormal, Insp->State());
+  EXPECT_FALSE(Insp->Dragging());
+  EXPECT_EQ(nullptr, Insp->DragNode());
+  EXPECT_EQ(0, Errors);
+  Insp->OnChangeNode = nullptr;
+  Insp->OnClick = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FocusFreesThePressedNode,
+                         ::testing::Values(TPressPath::Button, TPressPath::BelowTheRows, TPressPath::DragStart),
+                         [](const ::testing::TestParamInfo<TPressPath>& info) -> std::string {
+                           switch (info.param) {
+                             case TPressPath::Button: return "Button";
+                             case TPressPath::BelowTheRows: return "BelowTheRows";
+                             default: return "DragStart";
+                           }
+                         });
 
 TEST_F(MouseFixture, RegistryValuesRoundTripUnderANormalisedPath) {
   const std::wstring key = L"Software\\TovikTests\\Inspector" + std::to_wstring(GetCurrentProcessId()) + L"\\";

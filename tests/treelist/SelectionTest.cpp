@@ -2,6 +2,7 @@
 // ranges, clearing and deleting, and the repaint of a cleared selection.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "PublishedTreeList.h"
@@ -137,6 +138,47 @@ TEST(TreeListSelection, DeleteSelectionFreesTheSelectedNodes) {
   EXPECT_EQ(0, form.Tree->SelectedCount());
   ASSERT_EQ(1, form.Tree->Count());
   EXPECT_EQ(form.Parents[1], form.Tree->GetItem(0));
+}
+
+// A selected parent goes first, with its selected child; the child's selection event deletes
+// the selection while the parent's freeing is under way.
+TEST(TreeListSelection, DeletingTheSelectionFromAGoingChildsEventFreesEachNodeOnce) {
+  const struct {
+    const char* Name;
+    bool ByDeleteSelection;  // else the program frees the parent itself
+  } cases[] = {{"DeleteSelection re-entered", true}, {"the parent freed directly", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTreeForm form(1);
+    form.Tree->SetOptions(form.Tree->Options() | tvk::OptionBit(tvk::aoMultiSelect) |
+                          tvk::OptionBit(tvk::aoExtMultiSelect));
+    // A parent below its child in address, so that the selection frees it first.
+    TdxTreeListNode *parent = nullptr, *child = nullptr;
+    for (int i = 0; i < 20 && !parent; ++i) {
+      TdxTreeListNode* p = form.AddNode({L"P"});
+      TdxTreeListNode* n = form.AddNode({L"C"}, p);
+      if (std::less<>()(p, n)) parent = p, child = n;
+    }
+    ASSERT_NE(nullptr, parent);
+    TdxTreeListNode* other = form.AddNode({L"O"});
+    parent->Expand(true);
+    for (TdxTreeListNode* node : {parent, child, other}) node->SetSelected(true);
+    const int kept = form.Tree->Count() - 2;  // the pairs passed over
+    std::map<TdxTreeListNode*, int> freed;
+    form.Tree->OnDeletion = [&](tvk::TObject*, TdxTreeListNode* node) { ++freed[node]; };
+    form.Tree->OnSelectionChanged = [&](tvk::TObject*, TdxTreeListNode* node) {
+      if (node == child) form.Tree->DeleteSelection();
+    };
+    if (c.ByDeleteSelection)
+      form.Tree->DeleteSelection();
+    else
+      delete parent;
+    form.Tree->OnSelectionChanged = nullptr;
+    EXPECT_EQ((std::map<TdxTreeListNode*, int>{{parent, 1}, {child, 1}, {other, 1}}), freed);
+    EXPECT_EQ(0, form.Tree->SelectedCount());
+    EXPECT_EQ(kept, form.Tree->Count());
+    form.Tree->OnDeletion = nullptr;
+  }
 }
 
 TEST(TreeListSelection, AFreedNodeLeavesTheSelectionWhateverTheOptions) {
