@@ -9,6 +9,7 @@
 #include "XPColors.h"
 #include "XPFading.h"
 
+#include <climits>
 #include <functional>
 #include <utility>
 
@@ -345,6 +346,10 @@ TEST(Fading, FadeColorTable) {
   const Row rows[] = {
       {TXPFadeMode::xfmNone, 0, 3, 140},    {TXPFadeMode::xfmFadeIn, 0, 5, 100}, {TXPFadeMode::xfmFadeIn, 4, 5, 200},
       {TXPFadeMode::xfmFadeIn, 8, 5, 255},  {TXPFadeMode::xfmFadeOut, 0, 2, 240}, {TXPFadeMode::xfmFadeOut, 8, 2, 160},
+      // Past any strength or step a program would give: the lightness stops at its ends.
+      {TXPFadeMode::xfmFadeIn, INT_MAX, 5, 255}, {TXPFadeMode::xfmFadeOut, INT_MIN, 5, 255},
+      {TXPFadeMode::xfmFadeOut, 0, INT_MAX, 255}, {TXPFadeMode::xfmNone, 0, INT_MIN, 255},
+      {TXPFadeMode::xfmNone, 0, INT_MAX, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Step);
