@@ -247,11 +247,20 @@ void TCustomXPEdit::Loaded() {
 
 // ---- Text
 
-void TCustomXPEdit::SetInternalText(const WideString& text) {
-  WideString value = FOEMConvert ? TextToOemForm(text) : text;
+WideString TCustomXPEdit::StoredForm(const WideString& text) const {
+  return FOEMConvert ? TextToOemForm(text) : text;
+}
+
+void TCustomXPEdit::SetInternalText(const WideString& text) { StoreText(StoredForm(text)); }
+
+// The stored form goes in as it is: converting it again would turn what is
+// already there into what the OEM form of its OEM form reads as. Copied
+// first: the undo snapshot it may come from changes below.
+void TCustomXPEdit::StoreText(const WideString& stored) {
+  WideString value = stored;
   if (value == FText) return;
   FUndo.TextChanging(FText);
-  FText = value;
+  FText = std::move(value);
   UpdateDisplayText();
 }
 
@@ -308,7 +317,7 @@ void TCustomXPEdit::SetCharCase(TEditCharCase value) {
   FCharCase = value;
   WideString text = FText;
   ApplyCharCase(text);
-  SetInternalText(text);
+  StoreText(text);
   ClampPositions();
   Invalidate();
 }
@@ -571,11 +580,12 @@ void TCustomXPEdit::InsertText(WideString text) {
       if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
     }
     ApplyCharCase(text);
+    text = StoredForm(text);  // only the new text comes from outside
     int caret = std::min(FCaretPos, int(rest.size()));
     rest.insert(std::size_t(caret), text);
     // Selection and caret stay inside the shorter text until they are set below.
     FSelBegin = FSelEnd = caret;
-    SetInternalText(rest);
+    StoreText(rest);
   } catch (...) {
     FInTextChanging = false;
     throw;
@@ -598,7 +608,7 @@ void TCustomXPEdit::DeleteBackward(int count) {
   text.erase(std::size_t(FCaretPos), std::size_t(count));
   {
     TValueScope changing(FInTextChanging, true);
-    SetInternalText(text);
+    StoreText(text);
   }
   if (FFirstChar == FCaretPos) ScrollToCaret();
   else SetFirstChar(FFirstChar);
@@ -611,7 +621,7 @@ void TCustomXPEdit::DeleteForward(int count) {
   if (FCaretPos < int(text.size())) text.erase(std::size_t(FCaretPos), std::size_t(count));
   {
     TValueScope changing(FInTextChanging, true);
-    SetInternalText(text);
+    StoreText(text);
   }
   if (FCaretPos == FFirstChar && FCaretPos == int(FDisplayText.size())) ScrollToCaret();
   else SetFirstChar(FFirstChar);
@@ -634,7 +644,7 @@ HRESULT TCustomXPEdit::Undo() {
   try {
     if (!CanUndo()) return S_OK;
     FUndo.SaveNext();
-    SetInternalText(FUndo.Text());
+    StoreText(FUndo.Text());
     FUndo.SaveNext();
     Perform(CM_TEXTCHANGED);
     Run(&TCustomXPEdit::SelectAll);
@@ -707,8 +717,7 @@ double TCustomXPEdit::NumberValue() {
   }
 }
 
-void TCustomXPEdit::SetNumberValue(double value) {
-  WideString text;
+bool TCustomXPEdit::NumberText(double value, TNumberTypeEx type, TRadix radix, int precision, WideString& text) {
   auto toInt64 = [](double v) -> std::int64_t {
     try {
       return Round(v);
@@ -716,55 +725,63 @@ void TCustomXPEdit::SetNumberValue(double value) {
       throw EConvertError(L"The value does not fit 64 bits");
     }
   };
-  switch (FNumberType) {
+  text.clear();
+  switch (type) {
     case TNumberTypeEx::ntUnsignedInt: {
       // A negative value shows its two's-complement digits, which read back the same.
       auto v = std::uint64_t(toInt64(value));
-      int base = RadixBase(FNumberRadix);
+      int base = RadixBase(radix);
       if (v == 0) text = L"0";
       while (v) {
         text.insert(text.begin(), kDigits[v % std::uint64_t(base)]);
         v /= std::uint64_t(base);
       }
-      break;
+      return true;
     }
-    case TNumberTypeEx::ntSignedInt: text = IntToStr(toInt64(value)); break;
+    case TNumberTypeEx::ntSignedInt: text = IntToStr(toInt64(value)); return true;
     case TNumberTypeEx::ntFloat: {
       wchar_t buffer[400];
-      std::swprintf(buffer, std::size(buffer), L"%.*f", FNumberPrecision, value);
+      std::swprintf(buffer, std::size(buffer), L"%.*f", precision, value);
       text = buffer;
       // The C library's separator is the C locale's; keep "." whatever it is.
       std::replace(text.begin(), text.end(), L',', L'.');
-      break;
+      return true;
     }
-    default: return;
+    default: return false;
   }
-  SetText(text);
+}
+
+void TCustomXPEdit::SetNumberValue(double value) {
+  WideString text;
+  if (NumberText(value, FNumberType, FNumberRadix, FNumberPrecision, text)) SetText(text);
+}
+
+// The number settings change together with the text that shows the value
+// under them: the text is made first, so a value the new settings cannot
+// show raises with the edit as it was.
+void TCustomXPEdit::ChangeNumberSettings(TNumberTypeEx type, TRadix radix, int precision) {
+  WideString text;
+  const bool reformat = !Loading() && NumberText(NumberValue(), type, radix, precision, text);
+  FNumberType = type;
+  FNumberRadix = radix;
+  FNumberPrecision = precision;
+  if (reformat) SetText(text);
 }
 
 void TCustomXPEdit::SetNumberPrecision(int value) {
-  value = std::clamp(value, 0, 15);
-  if (Loading()) {
-    FNumberPrecision = value;
-    return;
-  }
-  double v = NumberValue();
-  FNumberPrecision = value;
-  SetNumberValue(v);
+  ChangeNumberSettings(FNumberType, FNumberRadix, std::clamp(value, 0, 15));
 }
 
 void TCustomXPEdit::SetNumberRadix(TRadix value) {
-  double v = Loading() ? 0.0 : NumberValue();
-  FNumberRadix = value;
-  if (value != TRadix::rdxDecimal && FNumberType != TNumberTypeEx::ntNone) FNumberType = TNumberTypeEx::ntUnsignedInt;
-  if (!Loading()) SetNumberValue(v);
+  TNumberTypeEx type = FNumberType;
+  if (value != TRadix::rdxDecimal && type != TNumberTypeEx::ntNone) type = TNumberTypeEx::ntUnsignedInt;
+  ChangeNumberSettings(type, value, FNumberPrecision);
 }
 
 void TCustomXPEdit::SetNumberType(TNumberTypeEx value) {
-  double v = Loading() ? 0.0 : NumberValue();
-  FNumberType = value;
-  if (value == TNumberTypeEx::ntSignedInt || value == TNumberTypeEx::ntFloat) FNumberRadix = TRadix::rdxDecimal;
-  if (!Loading()) SetNumberValue(v);
+  TRadix radix = FNumberRadix;
+  if (value == TNumberTypeEx::ntSignedInt || value == TNumberTypeEx::ntFloat) radix = TRadix::rdxDecimal;
+  ChangeNumberSettings(value, radix, FNumberPrecision);
   NumberTypeChanged();
 }
 
@@ -1290,6 +1307,10 @@ void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int
   RECT r;
   GetTextRect(r);
   MoveCaret(CharIndexAt(x - r.left));
+  // A handler of the press (OnMouseDown, or the focus moving) may have let
+  // another window take the mouse, or run the release already: the press
+  // is over then, and no selection by the mouse starts without a button.
+  if (!(ControlState() & csLButtonDown)) return;
   SetCapture(Handle());
   FMouseSelect = true;
   if (focusing && FAutoSelect) FNeedSelectAll = true;

@@ -197,6 +197,10 @@ protected:
   virtual void UpdateCursor();
   virtual int GetTextHeight();
   virtual void NumberTypeChanged() {}
+  // The text that shows Value under the given number settings; false for ntNone.
+  // Raises EConvertError for a whole-number value that does not fit 64 bits.
+  static bool NumberText(double value, TNumberTypeEx type, TRadix radix, int precision, WideString& text);
+  void ChangeNumberSettings(TNumberTypeEx type, TRadix radix, int precision);
   virtual void Change();
 
   void SetCaretPosition(int pos);
@@ -215,7 +219,11 @@ protected:
   int GetTextAreaWidth(bool partial);
   int TextWidth(int start, int count);
   bool PtInTextRect(int x, int y);
+  // Stores a text given in the user's form (converted to the stored form).
   void SetInternalText(const WideString& text);
+  // Stores a text already in the stored form, such as one built from FText.
+  void StoreText(const WideString& stored);
+  WideString StoredForm(const WideString& text) const;
   void UpdateDisplayText();
   void ApplyCharCase(WideString& text) const;
   void ClampPosition(int& pos) const;

@@ -12,6 +12,7 @@
 #include "support/SurrogatePaste.h"
 
 #include <clocale>
+#include <functional>
 
 using namespace tvk;
 namespace xpedit_test {
@@ -247,6 +248,35 @@ TEST_F(EditInput, OemFormRoundTripsAndSizesItsBufferByTheConversion) {
   EXPECT_EQ(edit->StoredText(), TextToOemForm(L"caf\u00E9 100%"));
 }
 
+// Every edit of an OEM edit keeps what is already there: only the new text
+// is converted, and undo gives back the text as it was.
+TEST_F(EditInput, OemEditKeepsItsTextAcrossTypingDeletingCaseAndUndo) {
+  auto* edit = Make();
+  edit->SetOEMConvert(true);
+  edit->SetText(L"caf\u00E9 1");
+  edit->SetFocus();
+  const struct {
+    const char* Step;
+    std::function<void()> Act;
+    const wchar_t* Text;
+  } steps[] = {
+      {"type at the end", [&] { Key(edit->Handle(), VK_END); Type(edit->Handle(), L"x"); }, L"caf\u00E9 1x"},
+      {"backspace", [&] { Key(edit->Handle(), VK_BACK); }, L"caf\u00E9 1"},
+      {"delete at the start", [&] { Key(edit->Handle(), VK_HOME); Key(edit->Handle(), VK_DELETE); }, L"af\u00E9 1"},
+      {"type an accent", [&] { Key(edit->Handle(), VK_END); Type(edit->Handle(), L"\u00E9"); }, L"af\u00E9 1\u00E9"},
+      {"delete a selection", [&] { Key(edit->Handle(), VK_LEFT, ssShift); Key(edit->Handle(), VK_DELETE); },
+       L"af\u00E9 1"},
+      {"upper case", [&] { edit->SetCharCase(TEditCharCase::ecUpperCase); }, L"AF\u00E9 1"},
+      {"undo", [&] { Key(edit->Handle(), 'Z', ssCtrl); }, L"caf\u00E9 1"},
+      {"undo again", [&] { Key(edit->Handle(), 'Z', ssCtrl); }, L"AF\u00E9 1"},
+  };
+  for (const auto& step : steps) {
+    step.Act();
+    EXPECT_EQ(step.Text, edit->Text()) << step.Step;
+    EXPECT_EQ(TextToOemForm(step.Text), edit->StoredText()) << step.Step;
+  }
+}
+
 TEST_F(EditInput, CaseAndClearKeepCaretAndSelectionInsideTheText) {
   auto* edit = Make();
   edit->SetText(L"abc\u00E9DEF");
@@ -310,6 +340,31 @@ TEST_F(EditInput, NumberModeFiltersAndFormatsWithAPointWhateverTheLocale) {
   EXPECT_EQ(L"5", edit->Text());
   edit->SetText(L"12x");
   EXPECT_DOUBLE_EQ(0, edit->NumberValue());
+}
+
+// A number setting whose text cannot show the value raises and leaves the
+// edit as it was: type, radix and text.
+TEST_F(EditInput, ANumberSettingThatCannotShowTheValueLeavesTheEditWhole) {
+  const WideString huge = L"100000000000000000000000000000";
+  const struct {
+    const char* Setting;
+    std::function<void(TXPEdit&)> Set;
+  } cases[] = {
+      {"hexadecimal radix", [](TXPEdit& e) { e.SetNumberRadix(TRadix::rdxHexadecimal); }},
+      {"signed type", [](TXPEdit& e) { e.SetNumberType(TNumberTypeEx::ntSignedInt); }},
+      {"unsigned type", [](TXPEdit& e) { e.SetNumberType(TNumberTypeEx::ntUnsignedInt); }},
+  };
+  for (const auto& c : cases) {
+    auto* edit = Make();
+    edit->SetNumberType(TNumberTypeEx::ntFloat);
+    edit->SetText(huge);
+    EXPECT_THROW(c.Set(*edit), EConvertError) << c.Setting;
+    EXPECT_EQ(TNumberTypeEx::ntFloat, edit->NumberType()) << c.Setting;
+    EXPECT_EQ(TRadix::rdxDecimal, edit->NumberRadix()) << c.Setting;
+    EXPECT_EQ(huge, edit->Text()) << c.Setting;
+    EXPECT_DOUBLE_EQ(1e29, edit->NumberValue()) << c.Setting;
+    delete edit;
+  }
 }
 
 // An edit as a form's design makes it (loading until Loaded).
@@ -409,6 +464,46 @@ TEST_F(EditInput, ASelectionWhoseCaptureAnotherWindowTakesEndsThere) {
   EXPECT_EQ(seen.AfterMoves, seen.Dragged);
   EXPECT_EQ(seen.AfterClick.Length, 0);
   EXPECT_GT(seen.AfterClick.Caret, seen.Dragged.Caret);
+}
+
+// The program's OnMouseDown lets another window take the mouse (a message box
+// would), which gets the release: the press starts no selection by the mouse,
+// so moves with no button held select nothing and the edit holds no capture.
+TEST_F(EditInput, APressWhoseHandlerLetsAnotherWindowTakeTheMouseStartsNoSelection) {
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "focused edit" : "unfocused edit");
+    auto* other = Make(10, 50);
+    auto* edit = Make();
+    edit->SetWidth(300);
+    edit->SetText(L"abcdefghijklmnopqrstuvwxyz");
+    if (focused) edit->SetFocus();
+    else other->SetFocus();
+    edit->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+      testsupport::TCaptureTaker taker;
+      testsupport::MouseUp();
+    };
+    const int y = edit->Height() / 2;
+    TMouseSelection pressed{};
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(edit->ClientToScreen(POINT{8, y}));
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      testsupport::Settle();
+      pressed = MouseSelectionOf(edit);
+      testsupport::MoveMouseTo(edit->ClientToScreen(POINT{120, y}));
+      testsupport::MoveMouseTo(edit->ClientToScreen(POINT{200, y}));
+      testsupport::Settle();
+    }
+    EXPECT_EQ(pressed, MouseSelectionOf(edit));
+    EXPECT_NE(edit->Handle(), GetCapture());
+    if (focused) {
+      EXPECT_EQ(0, edit->SelLength());
+    }
+    edit->OnMouseDown = nullptr;
+    delete edit;
+    delete other;
+  }
 }
 
 TEST_F(EditInput, DoubleClickSelectsTheWordOnlySpacesSeparate) {
