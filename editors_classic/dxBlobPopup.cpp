@@ -274,6 +274,10 @@ void TCustomdxBlobPopup::HidePopup(bool byMouse) {
   TControlFreeWatch watch(*this);
   FHiding = true;
   TClearUnlessFreed hiding{FHiding, watch};
+  // A panel button held while a key closes the pop-up: the press ends here,
+  // so the hidden pop-up keeps no capture and its release closes nothing.
+  StopTracking();
+  FDownButton = -1;
   if (HandleAllocated()) {
     FBlobText = Text();
     if (IsWindowVisible(Handle())) DoHide();

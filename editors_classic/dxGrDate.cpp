@@ -794,6 +794,9 @@ void TdxGridDatePopup::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TdxGridDatePopup::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  // Another button's release during a left press (arrow, month list, Today or
+  // Clear) leaves that press to the left release.
+  if (button != TMouseButton::mbLeft && (FTimer || FListBox || FTodayButtonActive || FClearButtonActive)) return;
   if (FTimer) {
     StopTimer();
     return;

@@ -103,11 +103,16 @@ void TdxInplacePopupEdit::DoCloseUp(TdxPopupEditForm& form, WideString& text, bo
   if (FOnCloseUp) FOnCloseUp(this, text, accept);
 }
 
+bool TdxInplacePopupEdit::ShownAndFocused() {
+  return HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() == Handle();
+}
+
 void TdxInplacePopupEdit::ShowPopupForm() {
   if (FPopupFormVisible) return;
   SetFocus();
   if (!HandleAllocated() || GetFocus() != Handle()) return;
   DoDropDown();
+  if (!ShownAndFocused()) return;
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();
@@ -123,6 +128,8 @@ void TdxInplacePopupEdit::ShowPopupForm() {
     FActiveList = nullptr;
   });
   InitPopup(*FPopupForm);
+  // A handler hid the editor or took its focus: no form; the control goes back.
+  if (!ShownAndFocused()) return;
   FListVisible = false;
   FPopupFormVisible = true;
   FPopupForm->ShowPopup();
@@ -130,6 +137,8 @@ void TdxInplacePopupEdit::ShowPopupForm() {
 
 void TdxInplacePopupEdit::InitPopup(TdxPopupEditForm& form) {
   DoInitPopup();
+  // Nothing is moved into a form that will not open.
+  if (!ShownAndFocused()) return;
   if (FPopupControl) {
     bool circular = FPopupControl == &form || FPopupControl == this;
     for (TWinControl* p = Parent(); p && !circular; p = p->Parent()) circular = p == FPopupControl;

@@ -77,6 +77,9 @@ protected:
 
 private:
   bool IsOpenedFromThisForm();
+  // The editor still shows and has the focus: a handler run while the form
+  // opens may have hidden it (the host ending the edit).
+  bool ShownAndFocused();
 
   bool FHideEditCursor = false;
   TControl* FInitedPopupControl = nullptr;

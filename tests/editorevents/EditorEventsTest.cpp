@@ -341,12 +341,19 @@ void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser
     SetApplicationActiveOverride(true);
     TFinally restore([] { SetApplicationActiveOverride(std::nullopt); });
     auto formShows = [edit, &s] { return !s.FormGone() && edit->PopupForm() && edit->PopupForm()->Visible(); };
+    auto editorHidden = [edit, &s] {
+      return !s.FormGone() && edit->HandleAllocated() && !IsWindowVisible(edit->Handle());
+    };
     TTimedScript script({
         // A handler may have freed the stage, and the form with it.
         // A handler that raised may have kept the form from opening, or
         // from closing: the user then closes it with Escape.
+        // A handler that hid the editor (the host ending the edit) kept the
+        // form from opening.
         {"the user closes the form",
-         [formShows, &s] { return s.FormGone() || formShows() || !s.RaisedInside().empty(); },
+         [formShows, editorHidden, &s] {
+           return s.FormGone() || formShows() || editorHidden() || !s.RaisedInside().empty();
+         },
          [ok, closer, formShows] {
            if (!formShows()) return;
            if (closer == TFormCloser::Escape) PressKey(VK_ESCAPE);

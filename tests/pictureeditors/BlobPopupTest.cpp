@@ -30,10 +30,21 @@ namespace {
 
 void BlobWorkArea(POINT, RECT& r) { r = RECT{0, 0, 1000, 600}; }
 
+// The editor the pop-up drops from, counting the pop-up's closed notes.
+class TClosedCountingEdit : public TdxInplaceTextEdit {
+public:
+  using TdxInplaceTextEdit::TdxInplaceTextEdit;
+  int Closed = 0;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_POPUPCLOSED) ++Closed;
+    TdxInplaceTextEdit::WndProc(message);
+  }
+};
+
 struct BlobPopupFixture : ::testing::Test {
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
   tvk_test::TCellHost* Host = nullptr;
-  TdxInplaceTextEdit* Edit = nullptr;
+  TClosedCountingEdit* Edit = nullptr;
   std::unique_ptr<TCustomdxBlobPopup> Popup = std::make_unique<TCustomdxBlobPopup>(nullptr);
   int Saves = 0;
 
@@ -43,7 +54,7 @@ struct BlobPopupFixture : ::testing::Test {
     Host = new tvk_test::TCellHost(Form.get());
     Host->SetParent(Form.get());
     Host->SetBounds(0, 0, 300, 250);
-    Edit = new TdxInplaceTextEdit(Host);
+    Edit = new TClosedCountingEdit(Host);
     Edit->SetParent(Host);
     Edit->SetBounds(10, 10, 120, 20);
     Form->Show();
@@ -178,6 +189,50 @@ TEST_F(BlobPopupFixture, HidingOtherwiseSavesOnceWithAlwaysSaveText) {
   Type(L"d");
   Popup->HidePopup(false);
   EXPECT_EQ(1, Saves);
+}
+
+// The user holds a panel button down and closes the pop-up from the keyboard
+// meanwhile: the press ends with the pop-up, which keeps no hold on the
+// mouse, and the release afterwards closes nothing a second time.
+TEST_F(BlobPopupFixture, AKeyClosingThePopupDuringAButtonPressEndsThePress) {
+  struct TCase {
+    const char* What;
+    TdxBlobEditButton Held;
+    WORD Key;
+    std::initializer_list<WORD> Modifiers;
+    int Saved;
+  };
+  const TCase cases[] = {
+      {"OK held, Escape", bebOK, VK_ESCAPE, {}, 0},
+      {"Cancel held, Ctrl+Enter", bebCancel, VK_RETURN, {VK_CONTROL}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TUserHand hand;
+    int hides = 0;
+    Saves = 0;
+    Popup->OnHide = [&](TObject*) { ++hides; };
+    Open();
+    Type(L"abc");
+    testsupport::Settle();
+    ASSERT_TRUE(Popup->ButtonEnabled());
+    Edit->Closed = 0;
+    testsupport::MoveMouseTo(Centre(Popup->ButtonRect(c.Held)));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::Settle();
+    ASSERT_EQ(Popup->Handle(), GetCapture());
+    testsupport::PressKey(c.Key, c.Modifiers);
+    testsupport::Settle();
+    EXPECT_FALSE(Showing());
+    EXPECT_NE(Popup->Handle(), GetCapture()) << "the hidden pop-up keeps the mouse";
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(1, hides);
+    EXPECT_EQ(c.Saved, Saves);
+    EXPECT_EQ(1, Edit->Closed) << "closed notes";
+  }
 }
 
 // The program hides or closes the pop-up again inside its own OnHide, or

@@ -14,6 +14,7 @@
 #include "support/TimedScript.h"
 
 #include <memory>
+#include <utility>
 
 using namespace tvk;
 
@@ -172,6 +173,44 @@ TEST_F(PopupEditFixture, AControlHoldingTheEditorIsRefusedAndNothingOpens) {
   ASSERT_NE(nullptr, Edit->PopupForm());
   EXPECT_FALSE(Edit->PopupForm()->Visible());
   EXPECT_EQ(Form.get(), Host->Parent());
+}
+
+// The host ends the edit (hides the editor) from a handler that runs while
+// the form is being opened: no form opens under the hidden editor, and the
+// control stays or goes back where it was.
+TEST_F(PopupEditFixture, HidingTheEditorWhileTheFormOpensOpensNoForm) {
+  enum class TEvent { DropDown, InitPopup, Popup };
+  const std::pair<TEvent, const char*> cases[] = {
+      {TEvent::DropDown, "OnDropDown"}, {TEvent::InitPopup, "OnInitPopup"}, {TEvent::Popup, "OnPopup"}};
+  for (const auto& [event, what] : cases) {
+    SCOPED_TRACE(what);
+    Edit->FOnDropDown = nullptr;
+    Edit->FOnInitPopup = nullptr;
+    Edit->FOnPopup = nullptr;
+    Edit->Show();
+    if (event == TEvent::DropDown) Edit->FOnDropDown = [&](TObject*) { Edit->Hide(); };
+    if (event == TEvent::InitPopup) Edit->FOnInitPopup = [&](TObject*) { Edit->Hide(); };
+    if (event == TEvent::Popup) Edit->FOnPopup = [&](TObject*, const WideString&) { Edit->Hide(); };
+    // A form left open would hold ShowPopupForm in its loop: this closes it.
+    bool openedAnyway = false;
+    TTimer watchdog(nullptr);
+    watchdog.SetInterval(500);
+    watchdog.SetOnTimer([&](TObject*) {
+      watchdog.SetEnabled(false);
+      openedAnyway = Edit->PopupForm() && Edit->PopupForm()->Visible();
+      if (openedAnyway) Edit->PopupForm()->ClosePopup(false);
+    });
+    watchdog.SetEnabled(true);
+    Edit->ShowPopupForm();
+    watchdog.SetEnabled(false);
+    EXPECT_FALSE(IsWindowVisible(Edit->Handle()));
+    EXPECT_FALSE(openedAnyway) << "a form open under the hidden editor";
+    EXPECT_TRUE(!Edit->PopupForm() || !Edit->PopupForm()->Visible());
+    EXPECT_EQ(Form.get(), Control->Parent());
+    EXPECT_EQ(TAlign::alNone, Control->Align());
+    EXPECT_EQ(320, Control->Left());
+    EXPECT_TRUE(Control->Visible());
+  }
 }
 
 // A cell whose text cannot be edited shows no caret, also once the user has

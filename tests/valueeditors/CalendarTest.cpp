@@ -232,6 +232,41 @@ TEST_F(Calendar, HoldingAnArrowStepsAMonthAtEveryTickWhileTheCursorStaysOnIt) {
   EXPECT_EQ(0, Changes);
 }
 
+// The user clicks the right button while holding the left one on a part that
+// tracks the press: the right click changes nothing, and the left release
+// ends the press as it would have without it.
+TEST_F(Calendar, ARightClickDuringALeftPressLeavesThePressToTheLeftRelease) {
+  struct Case {
+    const char* What;
+    RECT Part;
+    bool Closes;
+  } cases[] = {
+      {"the right arrow", Popup->RightArrowRect(), false},
+      {"the month name", Popup->MonthNameRect(), false},
+      {"Today", Popup->TodayButtonRect(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (!Visible()) Popup->ShowPopup();
+    Changes = 0;
+    const auto tracking = [&] { return Popup->ArrowTimer() != 0 || Popup->MonthList() || Popup->ButtonHeld(); };
+    Press(Middle(c.Part));
+    testsupport::Settle();
+    ASSERT_TRUE(tracking());
+    testsupport::Click(testsupport::TInputButton::Right);
+    testsupport::Settle();
+    EXPECT_TRUE(tracking()) << "the right click ended the left press";
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(0, Changes);
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_FALSE(tracking());
+    EXPECT_EQ(!c.Closes, Visible());
+    EXPECT_EQ(c.Closes ? 1 : 0, Changes);
+    EXPECT_EQ(c.Closes ? EncodeDate(2025, 1, 15) : EncodeDate(2024, 9, 17), Popup->SelStart());
+  }
+}
+
 // The user's two quick clicks on a part of the header that steps: each one
 // steps (the arrows) or opens and closes the month list (the month name), and
 // the pop-up stays open with its selection.
