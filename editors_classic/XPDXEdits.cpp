@@ -957,6 +957,9 @@ void TCustomXPDXEdit::MouseDown(TMouseButton button, TShiftState shift, int x, i
   RECT r;
   GetTextRect(r);
   MoveCaret(CharIndexAt(x - r.left));
+  // A handler of the press (OnMouseDown, or the focus moving) may have let
+  // another window take the mouse: the press is over then.
+  if (!(ControlState() & csLButtonDown)) return;
   SetCapture(Handle());
   FMouseSelect = true;
 }

@@ -7,6 +7,7 @@
 #include "Clipbrd.h"
 #include "DxEditsTest.h"
 #include "dxEditor.h"
+#include "support/CaptureTaker.h"
 #include "support/RealInput.h"
 #include "support/SurrogatePaste.h"
 
@@ -218,6 +219,33 @@ TEST_F(DxEdit, ASelectionWhoseCaptureAnotherWindowTakesEndsThere) {
   EXPECT_EQ(seen.AfterMoves, seen.Dragged);
   EXPECT_EQ(seen.AfterClick.Length, 0);
   EXPECT_GT(seen.AfterClick.Caret, seen.Dragged.Caret);
+}
+
+// The program's OnMouseDown lets another window take the mouse and the button
+// comes up there: the edit starts no selection by the mouse and keeps no capture.
+TEST_F(DxEdit, APressWhoseHandlerLetsAnotherWindowTakeTheMouseStartsNoSelection) {
+  auto* edit = Make();
+  edit->SetWidth(300);
+  edit->SetText(L"abcdefghijklmnopqrstuvwxyz");
+  edit->SetFocus();
+  edit->OnMouseDown = [](tvk::TObject*, tvk::TMouseButton, tvk::TShiftState, int, int) {
+    testsupport::TCaptureTaker taker;
+    testsupport::MouseUp();
+  };
+  const int y = edit->Height() / 2;
+  {
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{8, y}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::Settle();
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{120, y}));
+    testsupport::MoveMouseTo(edit->ClientToScreen(POINT{200, y}));
+    testsupport::Settle();
+  }
+  EXPECT_NE(edit->Handle(), GetCapture());
+  EXPECT_EQ(0, edit->SelLength()) << "moves with no button held select nothing";
+  edit->OnMouseDown = nullptr;
 }
 
 TEST_F(DxEdit, AutoSizedEditorShowsAWholeLineInsideItsFrame) {
