@@ -2229,7 +2229,7 @@ void TCustomdxTreeList::GetNodeIndent(TdxTreeListNode* node, int& indent, int& i
   // Levels times the indent in 64 bits: a deep node under a wide indent stays within the size bound.
   const std::int64_t level = node->Level();
   std::int64_t wide = FIndent * (level + (node->HasChildren() || FPaintStyle == psStandard ? 1 : 0));
-  if (!FShowRoot) wide -= FIndent;
+  if (!ShowRoot()) wide -= FIndent;
   indent = ClampSize(wide, -kMaxSize);
   imageIndent = ClampSize(std::int64_t(indent) + (node->StateIndex() != -1 ? FImageStateW : 0) +
                               GetNodeImageWidth(node),
@@ -2658,7 +2658,7 @@ RECT TCustomdxTreeList::RowFooterRect(int level, int footerIndex, const TdxGridD
   // Levels times the indent in 64 bits, clamped as a node's own indent is: a footer indented
   // past every band is left empty.
   std::int64_t indent = level == -1 ? 0 : (std::int64_t(level) + 1) * FIndent;
-  if (!FShowRoot) indent -= FIndent;
+  if (!ShowRoot()) indent -= FIndent;
   const int d = ClampSize(indent, -kMaxSize);
   const RECT& cells = info.CellsRect;
   const int area = ClampSize(footersHeight);
@@ -3841,7 +3841,7 @@ int TCustomdxTreeList::RowSeparatorStart(const TdxGridDrawInfo& info, std::size_
   if (k + 1 < info.RowsInfo.size())
     if (int next = info.RowsInfo[k + 1].Node->Level(); next < level) start = std::int64_t(next) * FIndent;
   if (node == lastNode) start = 0;
-  if (!FShowRoot) start -= FIndent;
+  if (!ShowRoot()) start -= FIndent;
   return ClampOffset(start);
 }
 
@@ -3883,7 +3883,7 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
   bool fixedLeft = info.FixedBandLeftIndex != -1;
   int shift = fixedLeft ? 0 : FLeftCoord;
   int s = info.RowSeparatorLineWidth;
-  const std::int64_t x0 = std::int64_t(cells.left) - shift - (FShowRoot ? 0 : FIndent);
+  const std::int64_t x0 = std::int64_t(cells.left) - shift - (ShowRoot() ? 0 : FIndent);
   bool standard = FPaintStyle == psStandard;
   const int treeLeft = cells.left, treeRight = cells.left + std::max(0, info.IndentLimit - shift);
   TClipRect clip(dc, RECT{treeLeft, cells.top, treeRight, cells.bottom});
@@ -4036,6 +4036,12 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
   };
   canvas.Font().Assign(Font());
   TdxTreeListNode* lastNode = LastNode();
+  // The pixel rows where a separator line can show: inside the cells area and the paint's clip.
+  std::int64_t linesTop = cells.top, linesBottom = cells.bottom;
+  if (RECT clip; GetClipBox(pc.DC(), &clip) != ERROR) {
+    linesTop = std::max<std::int64_t>(linesTop, clip.top);
+    linesBottom = std::min<std::int64_t>(linesBottom, clip.bottom);
+  }
   int y = cells.top;
   for (std::size_t k = 0; k < info.RowsInfo.size(); ++k) {
     TdxGridRowDrawInfo& row = info.RowsInfo[k];
@@ -4186,7 +4192,7 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     });
     // Level separators inside the tree column.
     int levels = standard ? (FShowGrid ? level + 1 : 0) : level;
-    const std::int64_t base = std::int64_t(cells.left) - 1 - (FShowRoot ? 0 : FIndent) - shift;
+    const std::int64_t base = std::int64_t(cells.left) - 1 - (ShowRoot() ? 0 : FIndent) - shift;
     const TLevelRange shown = ShownLevels(base, FIndent, FIndent, FIndent + 1, levels, cells.left, treeRight);
     for (int i = shown.First; i < shown.End; ++i) {
       int x = int(base + (std::int64_t(i) + 1) * FIndent);
@@ -4198,13 +4204,19 @@ void TCustomdxTreeList::PaintRowCells(TPaintContext& pc, std::vector<POINT>& seg
     bool outlookGroup = children && !standard;
     if (FShowGrid || outlookGroup) {
       int sepStart = RowSeparatorStart(info, k, lastNode);
-      if (outlookGroup && !FShowGrid) sepStart = ClampOffset(std::int64_t(level) * FIndent - (FShowRoot ? 0 : FIndent));
+      if (outlookGroup && !FShowGrid)
+        sepStart = ClampOffset(std::int64_t(level) * FIndent - (ShowRoot() ? 0 : FIndent));
       int start = std::max(int(cells.left), int(cells.left) + std::min(sepStart, info.IndentLimit) - shift);
       int end = FShowGrid ? info.EdgeX : info.EdgeX + 1;
       bool split = preview == 0 && row.RowFooterCount == 0;
-      int lines = FShowGrid ? s : 1;
-      for (int l = 0; l < lines; ++l) {
-        int ly = outlookGroup && !FShowGrid ? y - row.RowHeight : y - 1 - l;
+      // Line l lies l pixels above the lowest: a thick separator adds only the lines that show.
+      const bool atTop = outlookGroup && !FShowGrid;
+      const std::int64_t bottom = atTop ? std::int64_t(y) - row.RowHeight : std::int64_t(y) - 1;
+      const std::int64_t lines = FShowGrid ? s : 1;
+      const std::int64_t first = std::clamp<std::int64_t>(bottom - linesBottom + 1, 0, lines);
+      const std::int64_t last = std::clamp<std::int64_t>(bottom - linesTop + 1, first, lines);
+      for (std::int64_t l = first; l < last; ++l) {
+        int ly = int(bottom - l);
         int x = start;
         if (split && fixedLeft) {
           int strip = info.FixedBandLeftRect.right - FFixedBandLineWidth;

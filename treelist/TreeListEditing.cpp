@@ -314,7 +314,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
       if (first && first->Left > 0) indentArea = {0, first->Left, true};
       for (TTreeSpan* span : {&indentArea, &button, &state, &image}) {
         if (!span->Exists) continue;
-        if (!FShowRoot) {
+        if (!ShowRoot()) {
           span->Left -= i;
           span->Right -= i;
         }

@@ -279,6 +279,23 @@ TEST(TreeListMouse, TheButtonTogglesWithoutEventsAndADoubleClickTogglesOnlyWithD
   EXPECT_EQ(2, f.DblClicks) << "but it is no double click of the list";
 }
 
+TEST(TreeListMouse, InTheOutlookStyleARootButtonTogglesWhateverShowRootIsSetTo) {
+  for (bool showRoot : {true, false}) {
+    TMouseForm f;
+    f.Tree->SetPaintStyle(psOutlook);
+    f.Tree->SetShowRoot(showRoot);
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    RECT row;
+    f.Tree->GetNodeRowRect(f.Nodes[1], row);
+    // The button fills the root's own level cell, the first of its row.
+    const POINT button{info.CellsRect.left + f.Tree->Indent() / 2, (row.top + row.bottom) / 2};
+    f.Click(button);
+    EXPECT_TRUE(f.Nodes[1]->Expanded()) << "ShowRoot set " << showRoot;
+    EXPECT_EQ(0, f.Downs) << "ShowRoot set " << showRoot << ": a press on the button ends there";
+  }
+}
+
 TEST(TreeListMouse, WithButtonsAlwaysShownAPressEditsAtOnceUnlessTheColumnHidesItsButtons) {
   struct Case {
     TdxShowButtonStyle Style;

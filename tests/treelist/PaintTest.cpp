@@ -1,4 +1,9 @@
 // Painting into a 32-bit picture: colours at draw-info coordinates, never on text.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "Maths.h"
 #include "TreeListWindow.h"
 
 namespace treelist_test {
@@ -223,6 +228,47 @@ TEST(TreeListPaint, IndicatorShowsTheFocusedRow) {
   EXPECT_EQ(25, glyphPixels(1));  // the arrow's pixels
   EXPECT_EQ(0, glyphPixels(0));
   EXPECT_EQ(info.IndicatorRect.right, info.CellsRect.left);
+}
+
+TEST(TreeListPaint, AThickRowSeparatorAddsOnlyTheLinesThatShow) {
+  const tvk::TColor line(0x00C000);
+  for (int width : {1, 4, 300, tvk::kMaxSize})
+    for (bool fixedLeft : {false, true}) {
+      TTreeWindow w(300, 200);
+      w.AddBand({{100}});
+      w.AddBand({{150}});
+      if (fixedLeft) w->FixedLeft = 0;
+      for (int i = 0; i < 20; ++i) w->Add();
+      w->SetShowGrid(true);
+      w->SetGridLineColor(line);
+      w->SetRowSeparatorLineWidth(width);
+      w->LayoutChanged();
+      w.Form->Show();
+      tvk::TdxGridDrawInfo info;
+      w->CalcDrawInfo(info);
+      const RECT& cells = info.CellsRect;
+      // A separator line is up to one segment per band side of a fixed band; a row adds a few
+      // more of its own (level and column lines).
+      const auto most = [&](std::int64_t pixelRows) {
+        return (fixedLeft ? 2 : 1) * pixelRows + 4 * std::int64_t(info.RowCount()) + 4;
+      };
+      const std::string name = "separator " + std::to_string(width) + (fixedLeft ? " beside a fixed band" : "");
+      auto picture = PaintPicture(*w);
+      EXPECT_LE(w->PaintStats().GridSegments, most(cells.bottom - cells.top)) << name;
+      // What shows of the first row's separator is still drawn: its top line and the lowest shown.
+      const std::int64_t rowBottom = std::int64_t(cells.top) + info.RowsInfo[0].RowHeight;
+      const int x = cells.left + 200;
+      EXPECT_EQ(Rgb(line), PixelAt(*picture, x, int(std::max<std::int64_t>(cells.top, rowBottom - width)))) << name;
+      EXPECT_EQ(Rgb(line), PixelAt(*picture, x, int(std::min<std::int64_t>(cells.bottom, rowBottom) - 1))) << name;
+      // A paint clipped to a strip, as when one row is redrawn, adds the strip's lines only.
+      tvk::TBitmap strip;
+      strip.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+      strip.SetSize(w->ClientRect().right, w->ClientRect().bottom);
+      IntersectClipRect(strip.Canvas().Handle(), cells.left, cells.top + 20, cells.right, cells.top + 30);
+      w->PaintArea(info, strip.Canvas());
+      EXPECT_LE(w->PaintStats().GridSegments, most(10)) << name << ", clipped";
+      w.Form->Hide();
+    }
 }
 
 }  // namespace

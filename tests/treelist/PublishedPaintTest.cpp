@@ -186,6 +186,52 @@ TEST(TreeListPublishedPaint, ARowFooterIsPaintedUnderTheLastChildOfAFooteredLeve
   EXPECT_LE(cell.bottom, footer.top + 1);
 }
 
+TEST(TreeListPublishedPaint, TheRootLevelShowsWhenShowRootIsSetOrTheStyleIsOutlook) {
+  struct TCase {
+    TdxTreeListPaintStyle Style;
+    bool Set, Shown;
+    int ButtonFrame;  // the system colour of the expand button's frame
+  };
+  const TCase cases[] = {{psStandard, true, true, COLOR_GRAYTEXT},
+                         {psStandard, false, false, COLOR_GRAYTEXT},
+                         {psOutlook, true, true, COLOR_3DDKSHADOW},
+                         {psOutlook, false, true, COLOR_3DDKSHADOW}};
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Style == psStandard ? "standard" : "outlook") + ", ShowRoot set " +
+                             (c.Set ? "on" : "off");
+    TPaintedForm f;
+    TdxTreeListNode* root = f.Nodes[0];
+    TdxTreeListNode* child = root->AddChild();
+    root->SetExpanded(true);
+    f.Tree->OnIsLevelFooter = [](TObject*, int level, bool& exists) { exists = level == 0; };
+    f.Tree->SetShowRowFooter(true);
+    f.Tree->SetPaintStyle(c.Style);
+    f.Tree->SetShowRoot(c.Set);
+    EXPECT_EQ(c.Shown, f.Tree->ShowRoot()) << name;
+    const int indent = f.Tree->Indent();
+    int nodeIndent = -1, imageIndent = -1;
+    f.Tree->GetNodeIndent(root, nodeIndent, imageIndent);
+    EXPECT_EQ(c.Shown ? indent : 0, nodeIndent) << name;
+    TdxGridDrawInfo info;
+    f.Tree->CalcDrawInfo(info);
+    ASSERT_GE(info.RowCount(), 2);
+    const RECT& cells = info.CellsRect;
+    // The root's own level cell holds its button, which the mouse finds there.
+    const RECT rootCell{cells.left, cells.top, cells.left + indent, cells.top + info.RowsInfo[0].RowHeight};
+    const POINT button{(rootCell.left + rootCell.right) / 2, (rootCell.top + rootCell.bottom) / 2};
+    EXPECT_EQ(c.Shown, f.Tree->GetHitInfo(button).hitType == htButton) << name;
+    const std::unique_ptr<TBitmap> picture = f.Paint();
+    EXPECT_EQ(c.Shown, PixelsOfColour(*picture, rootCell, GetSysColor(c.ButtonFrame)) > 0) << name;
+    // The footer closing the root's level starts past that cell.
+    RECT footer{};
+    f.Tree->GetRowFooterRect(child, 0, footer, info, f.Tree->FShowGrid ? 1 : 0,
+                             rootCell.bottom + info.RowsInfo[1].RowHeight - info.RowSeparatorLineWidth -
+                                 info.RowsInfo[1].RowFooterHeight);
+    EXPECT_EQ(cells.left + (c.Shown ? indent : 0), footer.left) << name;
+    f.Tree->OnIsLevelFooter = nullptr;
+  }
+}
+
 TEST(TreeListPublishedPaint, AnOutsideDragOverAnUnfocusedListHighlightsTheFocusedRow) {
   TPaintedForm f;
   f.Tree->SetHighlightColor(TColor(0x0000FF));
