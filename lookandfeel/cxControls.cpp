@@ -1209,6 +1209,7 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
   TcxControlScrollBar* bar = AScrollBarKind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
   if (!bar) return;
   TcxScrollBarData& data = bar->Data;
+  APage = std::max(APage, 0);  // a page below zero is no page, as on the bar itself
   const TScrollStyle own = AScrollBarKind == sbHorizontal ? TScrollStyle::ssHorizontal : TScrollStyle::ssVertical;
   data.AllowShow = AAllowShow && (FScrollBars == own || FScrollBars == TScrollStyle::ssBoth);
   data.AllowHide = AAllowHide;

@@ -130,6 +130,7 @@ TcxScrollBar::~TcxScrollBar() {
 }
 
 void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageSize, bool ARedraw) {
+  APageSize = std::max(APageSize, 0);  // a page below zero is no page
   if (AMax < AMin || int64_t(AMax) - AMin < APageSize) throw EInvalidOperation(LoadResString(&SScrollBarRange));
   ARedraw = ARedraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);

@@ -20,7 +20,12 @@ TcxTab::~TcxTab() {
 }
 
 void TcxTab::Detach() {
-  if (!FTabs->IsTabsCleaning()) FTabs->ExtractTab(this);
+  // While the collection clears it takes each tab out before freeing it; a tab
+  // that a destroy handler frees meanwhile leaves quietly (the clear notifies once).
+  if (!FTabs->IsTabsCleaning())
+    FTabs->ExtractTab(this);
+  else
+    std::erase(FTabs->FTabItems, this);
 }
 
 void TcxTab::TabChanged(int AKind) { FTabs->NotifyTabChanged(this, AKind); }
@@ -169,8 +174,7 @@ TcxTabs::~TcxTabs() {
   FDestroyHandlers.reset();
   DestroyNewButton();
   FIsTabsCleaning = true;
-  for (TcxTab* tab : FTabItems) delete tab;
-  FTabItems.clear();
+  FreeTabItems();
   FChangedHandlers.reset();
 }
 
@@ -212,15 +216,23 @@ void TcxTabs::Insert(int AIndex, const WideString& S) {
 void TcxTabs::Delete(int AIndex) { delete Tabs(AIndex); }
 
 void TcxTabs::Clear() {
-  FIsTabsCleaning = true;
-  TFinally cleaned([this] {
-    FTabItems.clear();
-    FIsTabsCleaning = false;
+  // Restored rather than cleared: a clear may run inside the destructor's.
+  const bool wasCleaning = std::exchange(FIsTabsCleaning, true);
+  TFinally cleaned([this, wasCleaning] {
+    FIsTabsCleaning = wasCleaning;
     NotifyTabChanged(nullptr, tpcLayout);
   });
-  // Freed from a copy: a tab's destroy handlers may look at the list meanwhile.
-  const std::vector<TcxTab*> items = FTabItems;
-  for (TcxTab* tab : items) delete tab;
+  FreeTabItems();
+}
+
+void TcxTabs::FreeTabItems() {
+  // Each tab leaves the list before it is freed: its destroy handlers, which may
+  // look at the list or free tabs themselves, never meet a freed tab there.
+  while (!FTabItems.empty()) {
+    TcxTab* tab = FTabItems.front();
+    FTabItems.erase(FTabItems.begin());
+    delete tab;
+  }
 }
 
 void TcxTabs::Move(int AFrom, int ATo) {
@@ -630,15 +642,15 @@ void TcxCustomTabControlProperties::DoPrepareTabCanvasFont(TcxTab* ATab, TcxCanv
 void TcxCustomTabControlProperties::CloseActiveTab() { CloseTab(FTabIndex); }
 
 // A tab followed through its destroy notice: a tab made later at its address is another tab.
-struct TcxCustomTabControlProperties::TClosingTab {
-  explicit TClosingTab(TcxTab* ATab) : Tab(ATab) {
-    Tab->DestroyHandlers().Add(EventHandlerOf<&TClosingTab::TabDestroyed>(this));
+struct TcxCustomTabControlProperties::TFollowedTab {
+  explicit TFollowedTab(TcxTab* ATab) : Tab(ATab) {
+    if (Tab) Tab->DestroyHandlers().Add(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
   }
-  ~TClosingTab() {
-    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TClosingTab::TabDestroyed>(this));
+  ~TFollowedTab() {
+    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
   }
-  TClosingTab(const TClosingTab&) = delete;
-  TClosingTab& operator=(const TClosingTab&) = delete;
+  TFollowedTab(const TFollowedTab&) = delete;
+  TFollowedTab& operator=(const TFollowedTab&) = delete;
   void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
   TcxTab* Tab;  // null once destroyed
 };
@@ -646,10 +658,10 @@ struct TcxCustomTabControlProperties::TClosingTab {
 void TcxCustomTabControlProperties::CloseTab(int AIndex) {
   TcxTab* tab = FTabs->Tabs(AIndex);
   if (FClosingTab && tab == FClosingTab->Tab) return;
-  TClosingTab asked(tab);
+  TFollowedTab asked(tab);
   bool allowed;
   {
-    TValueScope<TClosingTab*> closing(FClosingTab, &asked);
+    TValueScope<TFollowedTab*> closing(FClosingTab, &asked);
     allowed = CanCloseTab(AIndex);
   }
   // The handler may have moved or deleted tabs: the tab asked about closes, if it is still there.
@@ -672,10 +684,11 @@ void TcxCustomTabControlProperties::DoTabClosed(int AIndex) {
 
 void TcxCustomTabControlProperties::DeleteTab(int AIndex) {
   WithinUpdate(*this, [&] {
-    TcxTab* active = FTabIndex != -1 && FTabIndex != AIndex && FTabIndex < FTabs->Count() ? FTabs->Tabs(FTabIndex)
-                                                                                           : nullptr;
+    // Followed: the deleted tab's destroy handlers may delete the active tab too.
+    TFollowedTab active(FTabIndex != -1 && FTabIndex != AIndex && FTabIndex < FTabs->Count() ? FTabs->Tabs(FTabIndex)
+                                                                                              : nullptr);
     FTabs->Delete(AIndex);
-    if (active) SetTabIndex(active->Index());
+    if (active.Tab) SetTabIndex(active.Tab->Index());
     DoTabClosed(AIndex);
   });
   DoChange();

@@ -279,6 +279,9 @@ protected:
   void SetUpdateState(bool AUpdating) override;
 
 private:
+  friend class TcxTab;
+  // Frees the tabs (Clear, the destructor).
+  void FreeTabItems();
   std::unique_ptr<TcxEventHandlerCollection> FChangedHandlers;
   std::unique_ptr<TcxEventHandlerCollection> FDestroyHandlers;
   bool FIsTabsCleaning = false;
@@ -531,8 +534,8 @@ private:
   bool FAskingTabChange = false;
   // The tab whose closing OnCanClose is asked about, watched while the handler runs: a close of it
   // from there waits for the answer; once it is gone, no tab is it.
-  struct TClosingTab;
-  TClosingTab* FClosingTab = nullptr;
+  struct TFollowedTab;
+  TFollowedTab* FClosingTab = nullptr;
   // While OnNewTabButtonClick is asked: a click of the button from there waits for the answer.
   bool FAskingNewTab = false;
   TcxTabPosition FTabPosition = tpTop;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 using namespace tvk;
@@ -403,7 +404,8 @@ TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
                        Case{TScrollStyle::ssBoth, 0, INT_MAX, 10, 5, true, true, true, "up to the largest int"},
                        Case{TScrollStyle::ssBoth, INT_MIN, INT_MAX, 10, 0, true, true, true, "the whole int span"},
                        Case{TScrollStyle::ssBoth, INT_MIN, INT_MAX, INT_MAX, 0, true, true, true,
-                            "the whole int span, a page as large as an int"}}) {
+                            "the whole int span, a page as large as an int"},
+                       Case{TScrollStyle::ssBoth, 0, 99, -50, 99, true, true, true, "a page below zero"}}) {
     TScrollingControl control(nullptr);
     control.SetScrollBars(c.Style);
     control.SetScrollBarInfo(sbVertical, c.Min, c.Max, 3, c.Page, c.Pos, true, c.AllowHide);
@@ -412,8 +414,9 @@ TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
     EXPECT_EQ(c.Enabled, data.Enabled) << c.What;
     if (c.Visible && c.Enabled) {
       EXPECT_EQ(c.Max, data.Max) << c.What;
+      EXPECT_EQ(std::max(c.Page, 0), data.PageSize) << c.What << ": a page is never below zero";
       EXPECT_EQ(3, data.SmallChange);
-      EXPECT_EQ(std::min(c.Page, 32767), data.LargeChange) << c.What << ": a 16-bit step never wraps";
+      EXPECT_EQ(std::clamp(c.Page, 0, 32767), data.LargeChange) << c.What << ": a 16-bit step never wraps";
     } else {
       EXPECT_EQ(0, data.Max) << c.What << ": the range is kept only when usable";
     }

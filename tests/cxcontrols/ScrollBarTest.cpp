@@ -164,6 +164,15 @@ TEST_F(ScrollBar, ThumbnailLengthAndPlaceFollowPageAndPosition) {
   EXPECT_TRUE(IsRectEmpty(&thumb)) << "a disabled bar has no thumb";
 }
 
+// A page below zero is no page: at the last position the thumb ends where the
+// track ends.
+TEST_F(ScrollBar, APageBelowZeroIsNoPage) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 99, -50);
+  EXPECT_EQ(0, FBar->PageSize());
+  EXPECT_EQ(FBar->ViewInfo()->BottomRightArrowRect().left, FBar->ViewInfo()->ThumbnailRect().right);
+}
+
 namespace {
 
 // A control whose vertical bar is needed (enabled) or not (shown disabled).

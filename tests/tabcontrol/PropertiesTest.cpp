@@ -5,7 +5,9 @@
 #include "cxControls.h"
 #include "cxPC.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tabcontrol_test {
 namespace {
@@ -251,6 +253,92 @@ TEST_F(TabControl, ClearNotifiesOnceAndMoveReorders) {
   EXPECT_EQ((std::vector{tpcLayout, tpcLayout}), notices.Kinds);
   EXPECT_EQ(nullptr, notices.Tabs_.back());
   EXPECT_EQ(-2, tabs.NewButton()->Index());
+}
+
+// Follows each tab of a collection through its destroy notice: how often each
+// was destroyed, and how often a destroy handler found an already freed tab
+// still in the list. The first tab's handler may run one more step.
+struct TTabDestroyWatch {
+  explicit TTabDestroyWatch(TcxTabs& ATabs) : Tabs(ATabs) {
+    for (int i = 0; i < Tabs.Count(); ++i) {
+      Watched.push_back(Tabs.Tabs(i));
+      Watched.back()->DestroyHandlers().Add(EventHandlerOf<&TTabDestroyWatch::Destroyed>(this));
+    }
+    Calls.assign(Watched.size(), 0);
+  }
+  ~TTabDestroyWatch() {
+    for (TcxTab* tab : Watched)
+      if (std::find(Freed.begin(), Freed.end(), tab) == Freed.end())
+        tab->DestroyHandlers().Remove(EventHandlerOf<&TTabDestroyWatch::Destroyed>(this));
+  }
+  TTabDestroyWatch(const TTabDestroyWatch&) = delete;
+  TTabDestroyWatch& operator=(const TTabDestroyWatch&) = delete;
+  void Destroyed(TObject* ASender, const void*) {
+    const auto at = std::size_t(std::find(Watched.begin(), Watched.end(), ASender) - Watched.begin());
+    ++Calls[at];
+    for (int i = 0; i < Tabs.Count(); ++i)
+      if (std::find(Freed.begin(), Freed.end(), Tabs.Tabs(i)) != Freed.end()) ++FreedSeen;
+    if (at == 0 && InFirstsDestroy) std::exchange(InFirstsDestroy, nullptr)();
+    Freed.push_back(Watched[at]);
+  }
+  TcxTabs& Tabs;
+  std::vector<TcxTab*> Watched, Freed;
+  std::vector<int> Calls;
+  int FreedSeen = 0;
+  std::function<void()> InFirstsDestroy;
+};
+
+// A tab's destroy handler may free other tabs of its collection, or all of
+// them, while the collection clears, is freed or deletes a tab.
+TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
+  enum TStep { Look, DeleteSecond, DeleteThird, ClearAgain };
+  enum TRun { Clear, FreeCollection, CloseFirstWithThirdActive };
+  struct TRow {
+    const char* What;
+    TStep InFirstsDestroy;
+    TRun Run;
+    std::vector<int> Calls;
+    std::vector<std::wstring> Left;
+  };
+  const TRow rows[] = {
+      {"clear, handlers only look", Look, Clear, {1, 1, 1, 1}, {}},
+      {"clear, tab 0's handler deletes tab 1", DeleteSecond, Clear, {1, 1, 1, 1}, {}},
+      {"clear, tab 0's handler clears again", ClearAgain, Clear, {1, 1, 1, 1}, {}},
+      {"collection freed, tab 0's handler deletes tab 1", DeleteSecond, FreeCollection, {1, 1, 1, 1}, {}},
+      {"tab 0 closed while tab 2 is active, its handler deletes tab 2", DeleteThird, CloseFirstWithThirdActive,
+       {1, 0, 1, 0}, {L"T1", L"T3"}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    TcxCustomTabControlProperties& p = Owner({40, 40, 40, 40}).Properties();
+    TcxTabs& tabs = p.Tabs();
+    TTabDestroyWatch watch(tabs);
+    if (row.InFirstsDestroy != Look)
+      watch.InFirstsDestroy = [&] {
+        if (row.InFirstsDestroy == ClearAgain)
+          tabs.Clear();
+        else
+          tabs.Delete(watch.Watched[row.InFirstsDestroy == DeleteSecond ? 1 : 2]->Index());
+      };
+    switch (row.Run) {
+      case Clear:
+        tabs.Clear();
+        break;
+      case FreeCollection:
+        FOwner.reset();
+        break;
+      case CloseFirstWithThirdActive:
+        p.SetTabIndex(2);
+        p.CloseTab(0);
+        break;
+    }
+    EXPECT_EQ(row.Calls, watch.Calls) << "destroy notices per tab";
+    EXPECT_EQ(0, watch.FreedSeen) << "freed tabs a destroy handler found in the list";
+    if (!FOwner) continue;
+    std::vector<std::wstring> left;
+    for (int i = 0; i < tabs.Count(); ++i) left.push_back(tabs[i]);
+    EXPECT_EQ(row.Left, left);
+  }
 }
 
 TEST_F(TabControl, NewTabButtonAddsAndActivatesUnlessHandled) {
