@@ -14,6 +14,10 @@ namespace tvk {
 TcxTab::TcxTab(TcxTabs* ATabs) : FDestroyHandlers(std::make_unique<TcxEventHandlerCollection>()), FTabs(ATabs) {}
 
 TcxTab::~TcxTab() {
+  // The tab leaves the list before its destroy handlers run: a handler that
+  // frees another tab has the tabs laid out again, and a dying tab must not be
+  // among them. The layout notice follows the handlers.
+  if (!FNeverDetach) std::erase(FTabs->FTabItems, this);
   FDestroyHandlers->CallEvents(this);
   FDestroyHandlers.reset();
   if (!FNeverDetach) Detach();

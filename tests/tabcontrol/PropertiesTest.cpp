@@ -292,7 +292,7 @@ struct TTabDestroyWatch {
 // them, while the collection clears, is freed or deletes a tab.
 TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
   enum TStep { Look, DeleteSecond, DeleteThird, ClearAgain };
-  enum TRun { Clear, FreeCollection, CloseFirstWithThirdActive };
+  enum TRun { Clear, FreeCollection, CloseFirstWithThirdActive, DeleteFirst };
   struct TRow {
     const char* What;
     TStep InFirstsDestroy;
@@ -307,6 +307,7 @@ TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
       {"collection freed, tab 0's handler deletes tab 1", DeleteSecond, FreeCollection, {1, 1, 1, 1}, {}},
       {"tab 0 closed while tab 2 is active, its handler deletes tab 2", DeleteThird, CloseFirstWithThirdActive,
        {1, 0, 1, 0}, {L"T1", L"T3"}},
+      {"tab 0 deleted, its handler deletes tab 1", DeleteSecond, DeleteFirst, {1, 1, 0, 0}, {L"T2", L"T3"}},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.What);
@@ -330,6 +331,9 @@ TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
       case CloseFirstWithThirdActive:
         p.SetTabIndex(2);
         p.CloseTab(0);
+        break;
+      case DeleteFirst:
+        tabs.Delete(0);
         break;
     }
     EXPECT_EQ(row.Calls, watch.Calls) << "destroy notices per tab";
