@@ -168,13 +168,18 @@ TEST_F(MouseFixture, DividerSizingWithAndWithoutDynamicSizingAndEsc) {
   }
 }
 
+// Bands of 100 pixels side by side, as many as 30 more rows need in a short, wide inspector.
+void ShowBandsOf100(MouseFixture& f) {
+  for (int i = 0; i < 30; ++i) f.Insp->Row(L"more", L"m");
+  f.Insp->SetOptions(f.Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
+  f.Insp->SetBandWidth(100);
+  f.Insp->SetBounds(0, 0, 380, 4 * f.Insp->RowHeight());
+  f.Pump();
+  f.Insp->SetFocus();
+}
+
 TEST_F(MouseFixture, BandSizingOnTheThirdBandDividesThePointerByThree) {
-  for (int i = 0; i < 30; ++i) Insp->Row(L"more", L"m");
-  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
-  Insp->SetBandWidth(100);
-  Insp->SetBounds(0, 0, 380, 4 * Insp->RowHeight());
-  Pump();
-  Insp->SetFocus();
+  ShowBandsOf100(*this);
   const int edge = 3 * 100 - 2;  // the separator of band 2
   ASSERT_EQ(tvk::ihtBandSeparator, HitAt(edge, 5));
   Mouse(WM_LBUTTONDOWN, edge, 5, MK_LBUTTON);
@@ -189,12 +194,7 @@ TEST_F(MouseFixture, BandSizingOnTheThirdBandDividesThePointerByThree) {
 }
 
 TEST_F(MouseFixture, BandSizingKeepsItsLeftBandWhenAHandlerScrollsTheBands) {
-  for (int i = 0; i < 30; ++i) Insp->Row(L"more", L"m");
-  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
-  Insp->SetBandWidth(100);
-  Insp->SetBounds(0, 0, 380, 4 * Insp->RowHeight());
-  Pump();
-  Insp->SetFocus();
+  ShowBandsOf100(*this);
   const int edge = 100 - 2;  // the separator of band 0, held 2 pixels left of the band's edge
   ASSERT_EQ(tvk::ihtBandSeparator, HitAt(edge, 5));
   bool scrolled = false;
