@@ -174,7 +174,7 @@ void ShowBandsOf100(MouseFixture& f) {
   f.Insp->SetOptions(f.Insp->Options() | tvk::InspectorOptionBit(tvk::ioAutoBandCount));
   f.Insp->SetBandWidth(100);
   f.Insp->SetBounds(0, 0, 380, 4 * f.Insp->RowHeight());
-  f.Pump();
+  Pump();
   f.Insp->SetFocus();
 }
 
