@@ -113,4 +113,27 @@ void RaiseInWalks(TdxPaintWalks* walks, F&& raise) {
     std::forward<F>(raise)();
 }
 
+// A node a step goes on with after the program's handlers ran: Freed is set
+// when that node's freeing begins meanwhile, AnyFreed when any node's does.
+// Watches nest on their control (Head), innermost first.
+template <class TNode>
+struct TNodeFreeWatchOf {
+  TNodeFreeWatchOf*& Head;
+  const TNode* Node;
+  bool Freed = false;
+  bool AnyFreed = false;
+  TNodeFreeWatchOf* Outer;
+  TNodeFreeWatchOf(TNodeFreeWatchOf*& head, const TNode* node) : Head(head), Node(node), Outer(std::exchange(head, this)) {}
+  ~TNodeFreeWatchOf() { Head = Outer; }
+  TNodeFreeWatchOf(const TNodeFreeWatchOf&) = delete;
+  TNodeFreeWatchOf& operator=(const TNodeFreeWatchOf&) = delete;
+  // Told as Node's freeing begins: every watch of the control hears of it.
+  static void Freeing(TNodeFreeWatchOf* head, const TNode* node) {
+    for (; head; head = head->Outer) {
+      head->AnyFreed = true;
+      if (head->Node == node) head->Freed = true;
+    }
+  }
+};
+
 }  // namespace tvk

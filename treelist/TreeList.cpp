@@ -121,8 +121,8 @@ TdxTreeListNode::~TdxTreeListNode() {
   FList.reset();
   // The notice's handlers may free the neighbours it is handed, or the parent left: its
   // repairs look (WatchedFreed) before they use them.
-  TCustomdxTreeList::TNodeFreeWatch priorWatch(owner, priorParent), nextWatch(owner, nextVisible),
-      parentWatch(owner, FParent);
+  TCustomdxTreeList::TNodeFreeWatch priorWatch(owner.FNodeFreeWatch, priorParent),
+      nextWatch(owner.FNodeFreeWatch, nextVisible), parentWatch(owner.FNodeFreeWatch, FParent);
   owner.NodeDeleted(this, priorParent, wasVisible, wasLast, nextVisible);
 }
 
@@ -277,7 +277,7 @@ void TdxTreeListNode::SetExpanded(bool value) {
   // node, or empty the list: then nothing more happens to it.
   // Expanding or collapsing it again inside its own question runs once: the inner call is refused.
   if (TCustomdxTreeList::TAsking::Under(owner.FAskingExpand, this)) return;
-  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  TCustomdxTreeList::TNodeFreeWatch watch(owner.FNodeFreeWatch, this);
   {
     TCustomdxTreeList::TAsking asking(owner.FAskingExpand, this);
     if (value)
@@ -312,7 +312,7 @@ void TdxTreeListNode::SetExpanded(bool value) {
 // no longer under their parent go with everything below them.
 void TdxTreeListNode::ExpandTree(bool expand, bool recurse) {
   TCustomdxTreeList& owner = *FOwner;
-  TCustomdxTreeList::TNodeFreeWatch watch(owner, this);
+  TCustomdxTreeList::TNodeFreeWatch watch(owner.FNodeFreeWatch, this);
   SetExpanded(expand);
   if (!recurse || watch.Freed) return;
   struct TFrame {
@@ -1150,7 +1150,7 @@ void TCustomdxTreeList::NodeInserted(TdxTreeListNode* node) {
   }
   if (!FTopVisibleNode) {
     // The top row's handler may free the new node: nothing more is done with it then.
-    TNodeFreeWatch watch(*this, node);
+    TNodeFreeWatch watch(FNodeFreeWatch, node);
     SetTopVisibleNode(node);
     if (watch.Freed) {
       if (refused) std::rethrow_exception(refused);
@@ -1173,10 +1173,7 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   // that frees another node spends the owner's flag on that one.
   const bool listNodeVisible = FMakeListNodeVisible;
   ++FFreedNodeCount;
-  for (TNodeFreeWatch* watch = FNodeFreeWatch; watch; watch = watch->Outer) {
-    watch->AnyFreed = true;
-    if (watch->Node == node) watch->Freed = true;
-  }
+  TNodeFreeWatch::Freeing(FNodeFreeWatch, node);
   if (OnDeletion) OnDeletion(this, node);
   if (FClearNodes) return;
   // The handlers below (and those before this) may free what the node's destruction
@@ -2318,7 +2315,7 @@ TdxTreeListNode* TCustomdxTreeList::GotoNode(int kind, bool gotoHidden) {
 }
 
 bool TCustomdxTreeList::FollowNode(const TdxTreeListNode* node, const std::function<void()>& step) {
-  TNodeFreeWatch watch(*this, node);
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
   step();
   return !watch.Freed;
 }
@@ -2376,7 +2373,7 @@ void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode* node) {
           for (size_t k = ancestors.size(); k > 0;) {
             TdxTreeListNode* ancestor = ancestors[--k];
             if (ancestor->Expanded()) continue;
-            TNodeFreeWatch watch(*this, node);
+            TNodeFreeWatch watch(FNodeFreeWatch, node);
             ancestor->SetExpanded(true);
             if (watch.Freed) {
               freed = true;

@@ -1571,19 +1571,8 @@ private:
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
   bool* FMouseScrollAlive = nullptr;
   // A node an event's raiser goes on with: freed is set when a handler deletes
-  // it (or the list empties); watches nest, innermost first.
-  struct TNodeFreeWatch {
-    TCustomdxTreeList& List;
-    const TdxTreeListNode* Node;
-    bool Freed = false;
-    bool AnyFreed = false;  // some node, this one or another, was freed meanwhile
-    TNodeFreeWatch* Outer;
-    TNodeFreeWatch(TCustomdxTreeList& list, const TdxTreeListNode* node)
-        : List(list), Node(node), Outer(std::exchange(list.FNodeFreeWatch, this)) {}
-    ~TNodeFreeWatch() { List.FNodeFreeWatch = Outer; }
-    TNodeFreeWatch(const TNodeFreeWatch&) = delete;
-    TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
-  };
+  // it (or the list empties).
+  using TNodeFreeWatch = TNodeFreeWatchOf<TdxTreeListNode>;
   TNodeFreeWatch* FNodeFreeWatch = nullptr;
   // Nodes whose question is being asked of the handlers: whether one may be selected
   // (OnCanNodeSelected), whether one may expand or collapse (OnExpanding, OnCollapsing).

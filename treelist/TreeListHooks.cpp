@@ -27,7 +27,7 @@ bool TCustomdxTreeList::CanNodeSelected(TdxTreeListNode* node) {
   bool allow = true;
   if (OnCanNodeSelected) {
     TAsking asking(FAskingSelection, node);
-    TNodeFreeWatch watch(*this, node);
+    TNodeFreeWatch watch(FNodeFreeWatch, node);
     OnCanNodeSelected(this, node, allow);
     if (watch.Freed) return false;  // its handler freed it
   }
@@ -129,7 +129,7 @@ bool TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
       OnCompare ? &CompareByEventCounted : IsAnsiSort() ? &CompareAnsiItemsCounted : &CompareItemsCounted;
   // A compare handler may free nodes (the list itself too): from then on nothing is
   // compared, and nothing is written back.
-  TNodeFreeWatch watch(*this, nullptr);
+  TNodeFreeWatch watch(FNodeFreeWatch, nullptr);
   StableMergeSort(records,
                   [&](const TNodeVariant* a, const TNodeVariant* b) { return !watch.AnyFreed && compare(a, b) < 0; });
   if (watch.AnyFreed) return false;

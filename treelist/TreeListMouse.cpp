@@ -983,7 +983,7 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
           cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, int64_t(cells.right) - cells.left));
     if (cell.right <= cell.left) cell = RECT{0, 0, FRowHeight, 16};
     // The text's handlers may free the node: a node gone has no picture.
-    TNodeFreeWatch watch(*this, node);
+    TNodeFreeWatch watch(FNodeFreeWatch, node);
     text = GetNodeDragText(node, column);
     if (watch.Freed) return;
   }

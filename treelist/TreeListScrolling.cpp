@@ -117,7 +117,7 @@ void TCustomdxTreeList::SetTopIndex(int value) {
       TdxTreeListNode* top = GetAbsoluteNode(value);
       // The top row's handler may free nodes, the old top among them, or scroll again: the
       // rows shown are then no longer the old ones moved, and all of them are painted anew.
-      TNodeFreeWatch watch(*this, oldTop);
+      TNodeFreeWatch watch(FNodeFreeWatch, oldTop);
       SetTopVisibleNode(top);
       UpdateScrollBars();
       if (FLockUpdate != 0) return;

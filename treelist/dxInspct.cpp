@@ -80,8 +80,7 @@ void FillDotted(HDC dc, const RECT& r, TColor line, TColor gap) {
 
 TdxInspectorNode::~TdxInspectorNode() {
   TCustomdxInspector* owner = FOwner;
-  for (TCustomdxInspector::TNodeFreeWatch* watch = owner->FNodeFreeWatch; watch; watch = watch->Outer)
-    if (watch->Node == this) watch->Freed = true;
+  TCustomdxInspector::TNodeFreeWatch::Freeing(owner->FNodeFreeWatch, this);
   owner->FPaintWalks.Freed();
   const TdxPaintWalks::TFreeing freeing(owner->FPaintWalks);
   FDeleting = true;
@@ -558,7 +557,7 @@ void TCustomdxInspector::SetFocusedNode(TdxInspectorNode* node) {
 }
 
 bool TCustomdxInspector::FocusSurvives(TdxInspectorNode* node) {
-  TNodeFreeWatch watch(*this, node);
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
   SetFocusedNode(node);
   return !watch.Freed;
 }

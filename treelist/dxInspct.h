@@ -623,19 +623,8 @@ private:
   int FSizingPressPos = 0;  // the pointer's x (divider) or y (row) at the press: a release there changes nothing
   TdxInspectorNode* FHotTrackNode = nullptr;
   TdxInspectorNode* FSizingNode = nullptr;
-  // A node a step goes on with after the program's handlers ran: Freed is set when its freeing
-  // begins meanwhile; watches nest, innermost first.
-  struct TNodeFreeWatch {
-    TCustomdxInspector& Owner;
-    const TdxInspectorNode* Node;
-    bool Freed = false;
-    TNodeFreeWatch* Outer;
-    TNodeFreeWatch(TCustomdxInspector& owner, const TdxInspectorNode* node)
-        : Owner(owner), Node(node), Outer(std::exchange(owner.FNodeFreeWatch, this)) {}
-    ~TNodeFreeWatch() { Owner.FNodeFreeWatch = Outer; }
-    TNodeFreeWatch(const TNodeFreeWatch&) = delete;
-    TNodeFreeWatch& operator=(const TNodeFreeWatch&) = delete;
-  };
+  // A node a step goes on with after the program's handlers ran.
+  using TNodeFreeWatch = TNodeFreeWatchOf<TdxInspectorNode>;
   TNodeFreeWatch* FNodeFreeWatch = nullptr;
   POINT FDividerPosSave{75, -1};
   TColor FGridColor = clBtnShadow, FGroupColor = clBtnFace, FGroupGridColor = clBtnShadow;
