@@ -24,12 +24,8 @@ TcxTab::~TcxTab() {
 }
 
 void TcxTab::Detach() {
-  // While the collection clears it takes each tab out before freeing it; a tab
-  // that a destroy handler frees meanwhile leaves quietly (the clear notifies once).
-  if (!FTabs->IsTabsCleaning())
-    FTabs->ExtractTab(this);
-  else
-    std::erase(FTabs->FTabItems, this);
+  // The tab has left the list already; a clearing collection notifies once.
+  if (!FTabs->IsTabsCleaning()) FTabs->ExtractTab(this);
 }
 
 void TcxTab::TabChanged(int AKind) { FTabs->NotifyTabChanged(this, AKind); }
@@ -230,13 +226,9 @@ void TcxTabs::Clear() {
 }
 
 void TcxTabs::FreeTabItems() {
-  // Each tab leaves the list before it is freed: its destroy handlers, which may
+  // A tab leaves the list as its freeing begins: the destroy handlers, which may
   // look at the list or free tabs themselves, never meet a freed tab there.
-  while (!FTabItems.empty()) {
-    TcxTab* tab = FTabItems.front();
-    FTabItems.erase(FTabItems.begin());
-    delete tab;
-  }
+  while (!FTabItems.empty()) delete FTabItems.front();
 }
 
 void TcxTabs::Move(int AFrom, int ATo) {
