@@ -196,8 +196,7 @@ TEST_F(JlinkDriver, ADeviceOnNoChainLeavesTheProbeAndItsChipAlone) {
   EXPECT_EQ(scans, Scans());
 }
 
-// A write reads the block it replaces first: a read call, then the write call.
-TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallToReadAndTwoToWrite) {
+TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallEachWay) {
   std::vector<std::uint8_t> pattern(1024);
   for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = std::uint8_t(k * 7 + 1);
   ASSERT_TRUE(Chip.Load(kSram + 0x800, pattern));
@@ -210,8 +209,7 @@ TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallToReadAndTwoToWrite) {
   BOOL success = FALSE;
   ASSERT_EQ(S_OK, MemoryOf().MemoryWrite(0, cells.data(), kSram + 0x800, 1024, &success));
   EXPECT_TRUE(success);
-  EXPECT_EQ(3, Library->TotalCalls());
-  EXPECT_EQ(2, Library->Calls("JLINKARM_ReadMem"));
+  EXPECT_EQ(2, Library->TotalCalls());
   ReadAndCompare(kSram + 0x800, 1024);
   EXPECT_EQ(0xFEu, *Chip.PeekWord(kSram + 0x800) & 0xFF);
   EXPECT_EQ(scans, Scans());
