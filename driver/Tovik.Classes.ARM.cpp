@@ -423,32 +423,34 @@ HRESULT TARMBase::WritePhysicalMemory(uint32_t* Buffer, int64_t Address, int32_t
   });
 }
 
-HRESULT STDMETHODCALLTYPE TARMBase::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
-                                               int32_t Count, BOOL* Success) {
+HRESULT TARMBase::ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
+                                     BOOL* Success, HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t)) {
   if (Success) *Success = FALSE;
-  return Guard([&] {
+  bool done = false;
+  const HRESULT result = Guard([&] {
     InTransaction([&] {
-      // A request that runs past the address space's end moves nothing.
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
+      // A request that counts below 0 bytes or runs past the address
+      // space's end moves nothing.
+      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || Count < 0 || !FitsAddressSpace(Address, Count)) return;
       CheckBuffer(Buffer, Count);
-      CheckResult(ReadMainMemory(Buffer, Address, Count));
-      if (Success) *Success = TRUE;  // only for what was done
+      CheckResult((this->*Move)(Buffer, Address, Count));
+      done = true;
     });
   });
+  // Only for what was done, and once the transaction closed too: a failure
+  // there is the answer's, whatever had moved.
+  if (Success && done && result == S_OK) *Success = TRUE;
+  return result;
+}
+
+HRESULT STDMETHODCALLTYPE TARMBase::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
+                                               int32_t Count, BOOL* Success) {
+  return ServeMemoryRequest(MemorySpace, Buffer, Address, Count, Success, &TARMBase::ReadMainMemory);
 }
 
 HRESULT STDMETHODCALLTYPE TARMBase::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                 int32_t Count, BOOL* Success) {
-  if (Success) *Success = FALSE;
-  return Guard([&] {
-    InTransaction([&] {
-      // A request that runs past the address space's end moves nothing.
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
-      CheckBuffer(Buffer, Count);
-      CheckResult(WriteMainMemory(Buffer, Address, Count));
-      if (Success) *Success = TRUE;  // only for what was done
-    });
-  });
+  return ServeMemoryRequest(MemorySpace, Buffer, Address, Count, Success, &TARMBase::WriteMainMemory);
 }
 
 // ---- Memory initialisation

@@ -420,8 +420,10 @@ public:
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   HRESULT Supports(const WideString& Name, bool& Result) override;
 
-  // IMemoryAccess on space 0. Success is set before the request runs, so a
-  // request that fails part way answers a failure code with Success true.
+  // IMemoryAccess on space 0. Success only for a request done whole, whose
+  // transaction closed too: a failure code never comes with Success true. A
+  // count below 0, another space or a request past the address space's end
+  // moves nothing and answers S_OK with Success false.
   HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                        BOOL* Success) override;
   HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
@@ -460,6 +462,9 @@ protected:
     Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
   }
   bool TargetLittleEndian();
+  // IMemoryAccess's road, with Move (ReadMainMemory or WriteMainMemory).
+  HRESULT ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count, BOOL* Success,
+                             HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t));
   // Index names one of this level's registers (below its register count).
   bool LevelRegister(int32_t Index);
 

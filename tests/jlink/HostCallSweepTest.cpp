@@ -163,6 +163,35 @@ TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallWritesOnlyWhatItNames) {
   }
 }
 
+// A memory request whose host call fails anywhere, as its transaction
+// closes too, answers a failure both ways: a failed result code never comes
+// with the success flag set, whatever the bytes had moved before.
+TEST_F(HostCallSweep, AMemoryRequestsResultAndSuccessFlagAgreeWhicheverHostCallFails) {
+  constexpr std::uint32_t at = kSram + 0x300;
+  std::vector<std::uint32_t> cells = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36};
+  for (bool read : {false, true}) {
+    auto request = [&](BOOL& success) {
+      success = FALSE;
+      return read ? Memory->MemoryRead(0, cells.data(), at, std::int32_t(cells.size()), &success)
+                  : Memory->MemoryWrite(0, cells.data(), at, std::int32_t(cells.size()), &success);
+    };
+    BOOL success = FALSE;
+    const std::uint64_t calls = CallsOf([&] { ASSERT_EQ(S_OK, request(success)); });
+    ASSERT_TRUE(success);
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << (read ? "read" : "write") << ", fault at call " << n << " of " << calls);
+      HRESULT result = S_OK;
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        result = request(success);
+      }
+      if (FAILED(result)) {
+        EXPECT_FALSE(success) << "result 0x" << std::hex << result << " with the success flag set";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
