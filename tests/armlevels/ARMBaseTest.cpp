@@ -103,7 +103,8 @@ TEST_F(ARMBaseMemory, AWriteThatFailsPartWayStopsThereAndKeepsWhatLanded) {
     Driver->SetBigEndian(big);
     for (int failAt = 0; failAt < 4; ++failAt) {
       SCOPED_TRACE(testing::Message() << (big ? "big" : "little") << ", access " << failAt << " fails");
-      for (int32_t i = -1; i <= c.Count; ++i) Driver->Memory[c.Address + uint32_t(i)] = uint8_t(start[std::size_t(i + 1)]);
+      for (int32_t i = -1; i <= c.Count; ++i)
+        Driver->Memory[c.Address + uint32_t(i)] = uint8_t(start[std::size_t(i + 1)]);
       Driver->Accesses.clear();
       Driver->FailAt = failAt;
       std::vector<uint32_t> cells;

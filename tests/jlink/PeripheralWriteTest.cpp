@@ -83,7 +83,8 @@ TEST_F(PeripheralWrite, AWriteOverRegistersWhoseReadsActReadsNothing) {
          EXPECT_EQ(0x200Cu, t.Chip.Usart().Register(usart::CR1));
        }},
       {"7 bytes from SR's top byte",
-       [&](PeripheralWrite& t) { return t.Write(kUsart + 3, std::vector<std::uint32_t>(registers.begin() + 3, registers.begin() + 10));
+       [&](PeripheralWrite& t) {
+         return t.Write(kUsart + 3, std::vector<std::uint32_t>(registers.begin() + 3, registers.begin() + 10));
        },
        Writes(kUsart + 3, 1, 1) + Writes(kUsart + 8, 1, 2) + Writes(kUsart + 4, 4, 1), Writes(kUsart + 3, 1, 7),
        [](PeripheralWrite& t, bool) {
