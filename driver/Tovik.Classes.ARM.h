@@ -342,10 +342,8 @@ public:
   virtual HRESULT ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT WriteBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
   virtual HRESULT WriteWords(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
-  // Count cells at Address, split as a read is. A request of more than one
-  // transfer reads what it will replace first (ReadForWrite) and writes
-  // nothing when that fails; when a piece's write fails, every item of the
-  // pieces tried is written back as it was and the write still fails.
+  // Count cells at Address, split as a read is, the pieces in that order;
+  // nothing is read. The first piece that fails ends the write and fails it.
   virtual HRESULT WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT SaveState();
   virtual HRESULT RestoreState();
@@ -422,8 +420,10 @@ public:
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   HRESULT Supports(const WideString& Name, bool& Result) override;
 
-  // IMemoryAccess on space 0. Success is set before the request runs, so a
-  // request that fails part way answers a failure code with Success true.
+  // IMemoryAccess on space 0. Success only for a request done whole, whose
+  // transaction closed too: a failure code never comes with Success true. A
+  // count below 0, another space or a request past the address space's end
+  // moves nothing and answers S_OK with Success false.
   HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                        BOOL* Success) override;
   HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
@@ -462,10 +462,9 @@ protected:
     Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
   }
   bool TargetLittleEndian();
-  // What the write of Piece will replace, into Kept's cells at the piece's
-  // index, as ReadBytes or ReadWords gives it. A level with a cheaper road
-  // for reads in a row takes it.
-  virtual HRESULT ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece);
+  // IMemoryAccess's road, with Move (ReadMainMemory or WriteMainMemory).
+  HRESULT ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count, BOOL* Success,
+                             HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t));
   // Index names one of this level's registers (below its register count).
   bool LevelRegister(int32_t Index);
 
@@ -690,10 +689,6 @@ protected:
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.
   class TLevels;
-
-  // The debug port's road: each piece's items read back to back (reached
-  // only from the ARM base's WriteMainMemory, which the probe's road skips).
-  HRESULT ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece) override;
 
   // A block goes to the probe when its path is active, else JtagPath runs it.
   template <class F>

@@ -19,10 +19,16 @@
 // Memory map: flash at FlashBase (aliased at 0 when booting from flash; read
 // only through the debug port, writes are ignored), SRAM at SramBase, the
 // system control space 0xE000E000-0xE000EFFF (unlisted registers read as zero
-// and ignore writes), DWT at 0xE0001000, FPB at 0xE0002000. Every other
-// address is a bus error (sticky error at the debug port). Registers of the
-// private peripheral bus take word writes only.
+// and ignore writes), DWT at 0xE0001000, FPB at 0xE0002000, and a USART and
+// the watchdog's write-only key register at their STM32 addresses (whose
+// accesses have effects: SimPeripherals.h). Every other address is a bus
+// error (sticky error at the debug port). Registers of the private
+// peripheral bus take word writes only.
+//
+// The debugger's bus accesses (the MEM-AP's and the probe library's) can be
+// logged, each with its address, size and direction, in the order made.
 #include "SimJtagDp.h"
+#include "SimPeripherals.h"
 
 #include <array>
 #include <cstdint>
@@ -31,6 +37,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hostsim {
@@ -143,6 +150,8 @@ struct SimChipConfig {
   std::uint32_t FlashBase = 0x08000000, FlashSize = 128 * 1024;
   bool FlashAliasAtZero = true;  // booting from main flash
   std::uint32_t SramBase = 0x20000000, SramSize = 20 * 1024;
+  std::uint32_t UsartBase = kStm32Usart1Base;  // 0: none
+  std::uint32_t KeyRegister = kStm32IwdgKr;    // 0: none
 
   static SimChipConfig Stm32F103() { return {}; }
   // 1 MB of flash in STM32F2 sectors, 128 KB of SRAM.
@@ -152,6 +161,7 @@ struct SimChipConfig {
     c.FamilyName = L"STM32F207";
     c.FlashSize = 1024 * 1024;
     c.SramSize = 128 * 1024;
+    c.UsartBase = 0x40011000;
     return c;
   }
   // 128 KB of program flash (the data EEPROM is a bank of its flash layout), 16 KB of SRAM.
@@ -162,6 +172,16 @@ struct SimChipConfig {
     c.SramSize = 16 * 1024;
     return c;
   }
+};
+
+// One bus access of the debugger's: Size bytes at Address (aligned to Size).
+struct SimBusAccess {
+  std::uint32_t Address = 0;
+  unsigned Size = 0;
+  bool Write = false;
+  bool Faulted = false;  // the bus answered an error
+
+  bool operator==(const SimBusAccess&) const = default;
 };
 
 // Why a running core last stopped.
@@ -242,17 +262,31 @@ public:
 
   // The debugger's bus accesses (the MEM-AP's and the probe's) to the Size
   // bytes from Base answer a bus error, as a region that faults would; Size
-  // 0: none. The core's own accesses are not affected. (The probe reads
-  // whole words: keep a range to whole words to fail both roads alike.)
+  // 0: none. The core's own accesses are not affected.
   void SetDebugBusErrorRange(std::uint32_t base, std::uint32_t size) {
     FDebugFaultBase = base;
     FDebugFaultSize = size;
   }
 
-  // The whole chip as it is now (memory, core, debug and system registers),
-  // put back by Restore, so that a test can start many cases alike on one
-  // board. The native code and the debugger's bus-error range are the
-  // test's settings: Restore leaves them as they are.
+  // The debugger's bus accesses from now on, in order (each DapRead and
+  // DapWrite, whichever road made it); Stop ends the log. Off at first.
+  void StartBusLog() {
+    FBusLog.clear();
+    FBusLogging = true;
+  }
+  void StopBusLog() { FBusLogging = false; }
+  // The accesses logged since the last take.
+  std::vector<SimBusAccess> TakeBusLog() { return std::exchange(FBusLog, {}); }
+
+  // The peripherals whose accesses have effects.
+  SimUsart& Usart() { return FUsart; }
+  const SimUsart& Usart() const { return FUsart; }
+  const SimKeyRegister& KeyRegister() const { return FKeyRegister; }
+
+  // The whole chip as it is now (memory, core, debug and system registers,
+  // peripherals), put back by Restore, so that a test can start many cases
+  // alike on one board. The native code, the debugger's bus-error range and
+  // the bus log are the test's settings: Restore leaves them as they are.
   class State;
   std::shared_ptr<const State> Save() const;
   void Restore(const State& state);
@@ -295,6 +329,11 @@ private:
   bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
+  bool Logged(std::uint32_t address, unsigned size, bool write, bool ok);
+  bool FBusLogging = false;
+  std::vector<SimBusAccess> FBusLog;
+  SimUsart FUsart;
+  SimKeyRegister FKeyRegister;
 
   // Core.
   std::array<std::uint32_t, 13> FR{};
