@@ -400,8 +400,10 @@ HRESULT TARMBase::WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Cou
   return Guard([&] {
     // Checked whole before any piece moves: no piece may wrap to address 0.
     // Nothing is read first: a read of a peripheral register acts (pops a
-    // FIFO, clears flags), and a write that fails leaves what landed.
-    for (const TARMMemoryPiece& p : SplitMainMemoryRequest(AddressInSpace(Address, Count), Count))
+    // FIFO, clears flags), and a write that fails leaves what landed. The
+    // pieces go in address order, so a write that stops at a failed transfer
+    // has landed nothing past it and registers see their writes in order.
+    for (const TARMMemoryPiece& p : InAddressOrder(SplitMainMemoryRequest(AddressInSpace(Address, Count), Count)))
       CheckResult(p.Kind == TARMAccessKind::Words ? WriteWords(Buffer, p.CellIndex, int64_t(p.Address), p.Count)
                                                   : WriteBytes(Buffer, p.CellIndex, int64_t(p.Address), p.Count));
   });

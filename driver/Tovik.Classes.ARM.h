@@ -222,6 +222,15 @@ constexpr TARMMemorySplit SplitMainMemoryRequest(uint64_t address, int32_t count
   return split;
 }
 
+// The same pieces lowest address first (head bytes, words, tail bytes): the
+// order a write goes in.
+constexpr TARMMemorySplit InAddressOrder(TARMMemorySplit split) {
+  for (std::size_t i = 1; i < split.Count; ++i)
+    for (std::size_t j = i; j > 0 && split.Pieces[j].Address < split.Pieces[j - 1].Address; --j)
+      std::swap(split.Pieces[j], split.Pieces[j - 1]);
+  return split;
+}
+
 // ---- ARMv4T banked registers
 
 // Register number Register of mode Mode: what registers 20 to 46 of the ARM
@@ -342,7 +351,7 @@ public:
   virtual HRESULT ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT WriteBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
   virtual HRESULT WriteWords(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
-  // Count cells at Address, split as a read is, the pieces in that order;
+  // Count cells at Address, split as a read is, the pieces in address order;
   // nothing is read. The first piece that fails ends the write and fails it.
   virtual HRESULT WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT SaveState();

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -45,7 +46,7 @@ struct ScanSplitCase {
   const char* Name;
   uint32_t Address;
   int32_t Count;
-  std::vector<std::pair<std::string, uint32_t>> Reads;  // ops in call order; writes use w for r
+  std::vector<std::pair<std::string, uint32_t>> Reads;  // a read's ops in call order
 };
 
 const ScanSplitCase kSplitCases[] = {
@@ -57,6 +58,14 @@ const ScanSplitCase kSplitCases[] = {
      {{"rb", 0x20000001}, {"rb", 0x20000002}, {"rb", 0x20000003}, {"rb", 0x20000008}, {"rb", 0x20000009},
       {"rw", 0x20000004}}},
 };
+
+// A write makes the same accesses as a read of the same request, but in
+// address order: a transfer that fails leaves nothing written past it.
+std::vector<std::pair<std::string, uint32_t>> InWriteOrder(std::vector<std::pair<std::string, uint32_t>> reads) {
+  std::stable_sort(reads.begin(), reads.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (auto& w : reads) w.first[0] = 'w';
+  return reads;
+}
 
 TEST_F(ARMBaseMemory, ReadsSplitHeadTailThenWordsInBothByteOrders) {
   for (bool big : {false, true}) {
@@ -84,8 +93,7 @@ TEST_F(ARMBaseMemory, WritesSplitTheSameWayAndTakeTheLowByteOfEachCell) {
     BOOL success = FALSE;
     ASSERT_EQ(S_OK, MemoryOf(*Driver)->MemoryWrite(0, cells.data(), c.Address, c.Count, &success)) << c.Name;
     EXPECT_TRUE(success);
-    auto writes = c.Reads;
-    for (auto& w : writes) w.first[0] = 'w';
+    auto writes = InWriteOrder(c.Reads);
     EXPECT_EQ(OpsAndAddresses(Driver->Accesses), writes) << c.Name;
     for (int32_t i = 0; i < c.Count; ++i) EXPECT_EQ(Driver->Byte(c.Address + uint32_t(i)), 0x10 + i) << c.Name;
   }
@@ -96,7 +104,7 @@ TEST_F(ARMBaseMemory, WritesSplitTheSameWayAndTakeTheLowByteOfEachCell) {
 // accesses before it and the failed one are all that moved, nothing was
 // read, and the bytes they wrote stay while every other byte is as it was.
 TEST_F(ARMBaseMemory, AWriteThatFailsPartWayStopsThereAndKeepsWhatLanded) {
-  const ScanSplitCase& c = kSplitCases[std::size(kSplitCases) - 2];  // 10 at +3: head, tail, two words
+  const ScanSplitCase& c = kSplitCases[std::size(kSplitCases) - 2];  // 10 at +3: head, two words, tail
   ASSERT_EQ(4u, c.Reads.size());
   const std::vector<uint32_t> start = Expected(c.Address - 1, c.Count + 2);
   for (bool big : {false, true}) {
@@ -113,9 +121,8 @@ TEST_F(ARMBaseMemory, AWriteThatFailsPartWayStopsThereAndKeepsWhatLanded) {
       EXPECT_EQ(kE_UNEXPECTED, MemoryOf(*Driver)->MemoryWrite(0, cells.data(), c.Address, c.Count, &success));
       Driver->FailAt = -1;
       EXPECT_FALSE(success);
-      auto tried = c.Reads;
+      auto tried = InWriteOrder(c.Reads);
       tried.resize(std::size_t(failAt + 1));
-      for (auto& w : tried) w.first[0] = 'w';
       EXPECT_EQ(tried, OpsAndAddresses(Driver->Accesses));
       std::vector<uint32_t> want = start;
       for (const auto& [op, address] : tried)

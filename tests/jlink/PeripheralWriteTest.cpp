@@ -62,10 +62,10 @@ public:
   }
 };
 
-// Each request on each road: done, its writes alone on the bus in the
-// road's order (the debug port's split of head bytes, tail bytes and middle
-// words; the probe library's bytes in address order, or one item where it
-// is aligned), and the USART's FIFO and error flags as they were.
+// Each request on each road: done, its writes alone on the bus in address
+// order (on the debug port head bytes, middle words, tail bytes; the probe
+// library's bytes, or one item where it is aligned), and the USART's FIFO
+// and error flags as they were.
 TEST_F(PeripheralWrite, AWriteOverRegistersWhoseReadsActReadsNothing) {
   const std::vector<std::uint32_t> registers = {0xFF, 0xFF, 0xFF, 0xFF, 0x55, 0, 0, 0,
                                                 0x39, 0x01, 0,    0,    0x0C, 0x20, 0, 0};
@@ -86,7 +86,7 @@ TEST_F(PeripheralWrite, AWriteOverRegistersWhoseReadsActReadsNothing) {
        [&](PeripheralWrite& t) {
          return t.Write(kUsart + 3, std::vector<std::uint32_t>(registers.begin() + 3, registers.begin() + 10));
        },
-       Writes(kUsart + 3, 1, 1) + Writes(kUsart + 8, 1, 2) + Writes(kUsart + 4, 4, 1), Writes(kUsart + 3, 1, 7),
+       Writes(kUsart + 3, 1, 1) + Writes(kUsart + 4, 4, 1) + Writes(kUsart + 8, 1, 2), Writes(kUsart + 3, 1, 7),
        [](PeripheralWrite& t, bool) {
          EXPECT_EQ(std::vector<std::uint8_t>{0x55}, t.Chip.Usart().Sent());
          EXPECT_EQ(0x139u, t.Chip.Usart().Register(usart::BRR));
