@@ -20,6 +20,8 @@ bool InRange(std::uint32_t a, std::uint32_t base, std::uint32_t end) { return a 
 
 SimCortexM3::SimCortexM3(const SimChipConfig& config)
     : FConfig(config), FFlash(config.FlashSize, 0xFF), FSram(config.SramSize, 0) {
+  if (config.StaticRamSize)
+    FBanks.push_back({config.StaticRamBase, std::vector<std::uint8_t>(config.StaticRamSize, 0), true});
   PowerOnReset();
 }
 
@@ -51,12 +53,15 @@ std::uint8_t* SimCortexM3::Memory(std::uint32_t a, bool* writable) {
     return &FSram[a - FConfig.SramBase];
   }
   for (Bank& bank : FBanks)
-    if (a - bank.Base < bank.Bytes.size()) return &bank.Bytes[a - bank.Base];
+    if (a - bank.Base < bank.Bytes.size()) {
+      *writable = bank.Writable;
+      return &bank.Bytes[a - bank.Base];
+    }
   return nullptr;
 }
 
 void SimCortexM3::AddReadOnlyBank(std::uint32_t base, std::uint32_t size, std::uint8_t fill) {
-  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill)});
+  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill), false});
 }
 
 const std::uint8_t* SimCortexM3::Memory(std::uint32_t a) const {
