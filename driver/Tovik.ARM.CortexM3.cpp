@@ -467,7 +467,9 @@ bool TCortexM3Core::ProcessorIsReset() {
 }
 
 uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* planted) {
-  const uint32_t at = uint32_t(address) & ~1u;
+  // An address with a high half names no instruction: its low 32 bits are
+  // another name, which would plant apart from the breakpoints there.
+  const uint32_t at = AddressInSpace(address, 1) & ~1u;
   bool set = false;
   bool mayBeInPlace = true;        // no read-back showed the write dropped
   std::optional<uint32_t> taken;   // read before the breakpoint's write went out
@@ -509,6 +511,7 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
 }
 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {
+  AddressInSpace(address, 1);  // refused before anything moves, as a planting there is
   bool written = false;  // the instruction's write went out on the debug port
   bool removed = false;
   std::exception_ptr error;

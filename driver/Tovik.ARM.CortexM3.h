@@ -24,7 +24,7 @@ namespace tvk {
 
 namespace cortexm3 {
 // The code region, where flash and ROM lie, ends where SRAM begins.
-inline constexpr uint32_t CODE_REGION_END = 0x20000000;
+inline constexpr uint32_t CODE_REGION_END = fpb::CODE_REGION_END;
 
 // System control space and debug units.
 inline constexpr uint32_t CPUID = 0xE000ED00;
@@ -286,7 +286,8 @@ public:
   bool ProcessorIsRunning();
   // Planted (when given): whether the breakpoint was set, on the probe or
   // in memory; a space other than 0 takes none on the debug port. A planting
-  // that fails after its write puts the instruction back.
+  // that fails after its write puts the instruction back. Both raise, before
+  // anything moves, for an address outside the address space.
   uint32_t AddSoftBreakpoint(int32_t space, int64_t address, bool* planted = nullptr);
   // A remove whose write landed though a transfer or call after it failed
   // is answered by the instruction read back.

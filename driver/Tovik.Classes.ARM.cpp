@@ -1200,6 +1200,9 @@ public:
   bool MemoryWrite(int32_t space, const uint32_t* cells, int64_t address, int32_t count) override {
     return D.BreakpointHooks().MemoryWrite(space, cells, address, count);
   }
+  TBreakpointBytes SoftBreakpointBytes(int64_t address) override {
+    return D.BreakpointHooks().SoftBreakpointBytes(address);
+  }
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FAdi.WriteWordChecked(address, value); }
@@ -1388,6 +1391,11 @@ bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, u
   bool planted = false;
   Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
   return planted;
+}
+
+void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
+  Start = Address & ~int64_t(1);
+  Count = 2;
 }
 
 HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced,

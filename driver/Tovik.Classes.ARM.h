@@ -683,6 +683,8 @@ public:
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;
+  // The halfword of the Thumb breakpoint instruction.
+  void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
   // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;

@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Files.h"
+#include "Tovik.Utils.h"
 #include "ZUL.Classes.h"
 
 #include <algorithm>
@@ -563,6 +564,11 @@ uint32_t TQLBAbstractRemoteExecuteBaseDriver::SectorFromAddress(uint32_t FlashSp
   uint32_t sector = 0;
   CheckResult(GetFlashSectorFromAddress(FlashSpace, Address, sector));
   return sector;
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::FlashAddress(uint64_t Address) {
+  if (Address >= kAddressSpaceEnd) throw Exception(L"The sector lies past the end of the address space");
+  return uint32_t(Address);
 }
 
 uint32_t TQLBAbstractRemoteExecuteBaseDriver::AddressFromSector(uint32_t FlashSpace, uint32_t Sector) {

@@ -332,6 +332,11 @@ bool TTovikDriver::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uin
   return true;
 }
 
+void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
+  Start = Address;
+  Count = 4;
+}
+
 // ---- Host device, constraint file, library folder
 
 HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
@@ -1333,6 +1338,11 @@ public:
     BOOL ok = FALSE;
     CheckResult(FDriver.MemoryWrite(memorySpace, copy.data(), address, count, &ok));
     return ok != FALSE;
+  }
+  TBreakpointBytes SoftBreakpointBytes(int64_t address) override {
+    TBreakpointBytes bytes{address, 0};
+    FDriver.SoftBreakpointBytes(address, bytes.Address, bytes.Count);
+    return bytes;
   }
 
 private:

@@ -24,6 +24,8 @@ SimCortexM3::SimCortexM3(const SimChipConfig& config)
       FSram(config.SramSize, 0),
       FUsart(config.UsartBase),
       FKeyRegister(config.KeyRegister) {
+  if (config.StaticRamSize)
+    FBanks.push_back({config.StaticRamBase, std::vector<std::uint8_t>(config.StaticRamSize, 0), true});
   PowerOnReset();
 }
 
@@ -59,12 +61,15 @@ std::uint8_t* SimCortexM3::Memory(std::uint32_t a, bool* writable) {
     return &FSram[a - FConfig.SramBase];
   }
   for (Bank& bank : FBanks)
-    if (a - bank.Base < bank.Bytes.size()) return &bank.Bytes[a - bank.Base];
+    if (a - bank.Base < bank.Bytes.size()) {
+      *writable = bank.Writable;
+      return &bank.Bytes[a - bank.Base];
+    }
   return nullptr;
 }
 
 void SimCortexM3::AddReadOnlyBank(std::uint32_t base, std::uint32_t size, std::uint8_t fill) {
-  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill)});
+  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill), false});
 }
 
 const std::uint8_t* SimCortexM3::Memory(std::uint32_t a) const {

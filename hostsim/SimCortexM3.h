@@ -18,6 +18,7 @@
 //
 // Memory map: flash at FlashBase (aliased at 0 when booting from flash; read
 // only through the debug port, writes are ignored), SRAM at SramBase, the
+// external RAM of the static-memory bank at StaticRamBase, the
 // system control space 0xE000E000-0xE000EFFF (unlisted registers read as zero
 // and ignore writes), DWT at 0xE0001000, FPB at 0xE0002000, and a USART and
 // the watchdog's write-only key register at their STM32 addresses (whose
@@ -152,8 +153,21 @@ struct SimChipConfig {
   std::uint32_t SramBase = 0x20000000, SramSize = 20 * 1024;
   std::uint32_t UsartBase = kStm32Usart1Base;  // 0: none
   std::uint32_t KeyRegister = kStm32IwdgKr;    // 0: none
+  // RAM on the static-memory controller's bank of the larger devices (0: none).
+  std::uint32_t StaticRamBase = 0, StaticRamSize = 0;
 
   static SimChipConfig Stm32F103() { return {}; }
+  // 512 KB of flash, 64 KB of SRAM, and 64 KB of external RAM at 0x64000000
+  // (the second region of the static-memory bank).
+  static SimChipConfig Stm32F103ZE() {
+    SimChipConfig c;
+    c.DeviceName = L"STM32F103ZE";
+    c.FlashSize = 512 * 1024;
+    c.SramSize = 64 * 1024;
+    c.StaticRamBase = 0x64000000;
+    c.StaticRamSize = 64 * 1024;
+    return c;
+  }
   // 1 MB of flash in STM32F2 sectors, 128 KB of SRAM.
   static SimChipConfig Stm32F207() {
     SimChipConfig c;
@@ -323,8 +337,9 @@ private:
   struct Bank {
     std::uint32_t Base;
     std::vector<std::uint8_t> Bytes;
+    bool Writable;
   };
-  std::vector<Bank> FBanks;  // read-only banks besides flash
+  std::vector<Bank> FBanks;  // banks besides flash and SRAM
   std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
   bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;

@@ -570,8 +570,8 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
 }
 
 // An instruction has one soft breakpoint whatever name it was added by: one
-// added above 2^32 (only the low 32 bits reach the chip) or with the Thumb
-// bit goes when removed by the plain address, on both roads.
+// added with the Thumb bit goes when removed by the plain address, on both
+// roads. (A name above 2^32 is refused: BreakpointPlaceTest.)
 TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
   constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
   const struct {
@@ -582,7 +582,7 @@ TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
   const struct {
     const char* Name;
     std::int64_t Offset;
-  } names[] = {{"above 2^32", std::int64_t(1) << 32}, {"with the Thumb bit", 1}};
+  } names[] = {{"with the Thumb bit", 1}};
   for (const auto& road : roads) {
     for (const auto& name : names) {
       SCOPED_TRACE(testing::Message() << road.Name << ", " << name.Name);
