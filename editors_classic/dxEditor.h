@@ -10,6 +10,7 @@
 #include <richedit.h>
 #include <richole.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -339,6 +340,9 @@ wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch);
 // characters that fit nowhere are dropped, and what is left over. A reversed
 // mask is filled from its end.
 WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank);
+// How many mask characters the engine has read so far: the work its routines
+// do, which tests hold to the mask's length.
+std::uint64_t MaskCharReads();
 // Text pasted at Offset into EditText: each character fitted to the next mask
 // position (a misfit becomes the blank, a literal position takes its literal
 // first); answers the new edit text, cut at the mask's length, and the offset behind the paste.
