@@ -135,7 +135,33 @@ void TdxInplaceTextEdit::CreateWnd() {
   SetEditModified(FTextModified);
 }
 
+void TdxInplaceTextEdit::WndProc(TMessage& message) {
+  if (FPressOwesRelease) EndOwedPress();
+  TdxInplaceEdit::WndProc(message);
+}
+
+void TdxInplaceTextEdit::CaptureLost() {
+  TdxInplaceEdit::CaptureLost();
+  // The rich edit selects on with every move and refuses keys until its press
+  // ends, and a lost capture does not end it.
+  FPressOwesRelease = true;
+  EndOwedPress();
+}
+
+void TdxInplaceTextEdit::EndOwedPress() {
+  const HWND capture = GetCapture();
+  if (!HandleAllocated() || (capture && capture != Handle())) return;
+  FPressOwesRelease = false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const POINT at = ScreenToClient(cursor);
+  TMessage release{WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y), 0};
+  DefaultHandler(release);
+}
+
 void TdxInplaceTextEdit::DestroyWindowHandle() {
+  // A window made anew holds no press.
+  FPressOwesRelease = false;
   // The modified flag outlives a recreated window.
   FTextModified = GetEditModified();
   const WideString text = GetTextValue();  // typed text lives in the window alone

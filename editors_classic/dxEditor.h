@@ -131,6 +131,9 @@ protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWindowHandle() override;
+  void WndProc(TMessage& message) override;
+  // The rich edit's own selection by the mouse ends as a release ends it.
+  void CaptureLost() override;
   // The user changed the text: fires the OnChange every editor has, the one its host sets.
   virtual void DoChange();
   TVK_MESSAGES();
@@ -183,6 +186,10 @@ private:
                       emtSelectAll = -7 };
   void ShowEditMenu(POINT at);
   void EditMenuClick(TObject* sender);
+  // Hands the rich edit the release its press still waits for, once no other
+  // window holds the mouse: its release lets go of the capture, whoever holds it.
+  void EndOwedPress();
+  bool FPressOwesRelease = false;
   TOleCallback FOleCallback;
   TPopupMenu* FEditPopupMenu = nullptr;  // owned as a component
 };
