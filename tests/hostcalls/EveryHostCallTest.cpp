@@ -610,7 +610,7 @@ constexpr TNotCalled kNotCalled[] = {
     {L"IJTagDevice", 4, kBoundaryScan},              {L"IJlinkPort", 2, kDebugging},
     {L"IJlinkDriver", 1, kDebugging},                {L"IARMEmbeddedICE", 3, kDebugging},
     {L"IDeviceMemoryInformation", 2, kOwnObjects},   {L"IDeviceMemoryArchitectureSection", 6, kOwnObjects},
-    {L"IDeviceMemoryLogicalSection", 8, kOwnObjects}, {L"IDeviceProcessorInformation", 1, kOwnObjects},
+    {L"IDeviceMemoryLogicalSection", 11, kOwnObjects}, {L"IDeviceProcessorInformation", 1, kOwnObjects},
     {L"ISoftBreakpoint", 6, kDebugging},             {L"IHardBreakpoint", 1, kDebugging},
     {L"IDeviceDebugManager", 3, kOwnObjects},        {L"IFlashWriter", 20, kOwnObjects},
     {L"IFlashWriters", 4, kOwnObjects},              {L"IDataChunkImageInterface", 3, kOwnObjects},
