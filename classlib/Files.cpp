@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 namespace tvk {
@@ -29,9 +28,15 @@ DWORD Attributes(std::wstring_view name) {
 }
 
 WideString Decode(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  // A byte-order mark of either order picks UTF-16; an odd last byte is dropped.
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    const bool highFirst = byte(0) == 0xFE;
     WideString text((bytes.size() - 2) / 2, L'\0');
-    if (!text.empty()) memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned first = byte(2 + 2 * i), second = byte(3 + 2 * i);
+      text[i] = wchar_t(highFirst ? (first << 8 | second) : (second << 8 | first));
+    }
     return text;
   }
   UINT codePage = CP_ACP;

@@ -217,9 +217,13 @@ std::wstring WithLineEnds(const std::wstring& text, const std::wstring& end) {
   return out;
 }
 
-std::string Utf16(const std::wstring& text) {
-  std::string bytes = "\xFF\xFE";
-  for (wchar_t c : text) bytes += {char(c & 0xFF), char(c >> 8)};
+// UTF-16 with its byte-order mark, low byte first or high byte first.
+std::string Utf16(const std::wstring& text, bool bigEndian = false) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (wchar_t c : text) {
+    const char low = char(c & 0xFF), high = char(c >> 8);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
   return bytes;
 }
 
@@ -240,6 +244,7 @@ TEST_F(ConstraintLoading, OneMapReadsTheSameFromEveryEncodingAndLineEnd) {
         {"ANSI", Encode(CP_ACP, text)},
         {"UTF-8", "\xEF\xBB\xBF" + Encode(CP_UTF8, text)},
         {"UTF-16", Utf16(text)},
+        {"UTF-16 big-endian", Utf16(text, true)},
     };
     for (const auto& [form, bytes] : forms) {
       std::wstring file = Place(TWhere::Data, L"Fixture.Constraint", bytes);
