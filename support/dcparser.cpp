@@ -4,6 +4,7 @@
 #include "dcsyntax.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tvk {
 
@@ -298,28 +299,34 @@ void TCustomDCParser::SaveTokenData(TTokenData& s) {
 void TCustomDCParser::RestoreTokenData(const TTokenData& s) {
   FIfDefLevel = s.IfDefLevel;
   FSkipTokens = s.SkipTokens;
-  SetLinePos(s.LinePos);
-  SetLinePtr(s.LinePtr);
-  UpdateLine();  // a line parser reloads its line: the positions count from its start
-  FSourcePtr = FLinePtr + ColumnInText(s.CharPos);
-  FTokenPtr = FLinePtr + ColumnInText(s.TokenCharPos);
+  if (FRestoringPeek && FLinePos == s.LinePos && FLinePtr == s.LinePtr) {
+    // A look-ahead that stayed on its line left that line's text loaded as it
+    // was: the positions alone go back. Reloading the line would cost its
+    // length for every token peeked at, squared time over one long line.
+    FSourcePtr = FLinePtr + s.CharPos;
+    FTokenPtr = FLinePtr + s.TokenCharPos;
+  } else {
+    SetLinePos(s.LinePos);
+    SetLinePtr(s.LinePtr);
+    UpdateLine();  // a line parser reloads its line: the positions count from its start
+    FSourcePtr = FLinePtr + ColumnInText(s.CharPos);
+    FTokenPtr = FLinePtr + ColumnInText(s.TokenCharPos);
+  }
   FToken = s.Token;
   FParserState = s.ParserState;
   FResWordID = s.ResWordID;
 }
 
 void TCustomDCParser::RestorePeeked(const TTokenData& s) {
-  // A look-ahead that stayed on its line left that line's text loaded as it
-  // was: the positions alone go back. Reloading the line would cost its length
-  // for every token peeked at, squared time over one long line.
-  if (FLinePos != s.LinePos || FLinePtr != s.LinePtr) return RestoreTokenData(s);
-  FIfDefLevel = s.IfDefLevel;
-  FSkipTokens = s.SkipTokens;
-  FSourcePtr = FLinePtr + s.CharPos;
-  FTokenPtr = FLinePtr + s.TokenCharPos;
-  FToken = s.Token;
-  FParserState = s.ParserState;
-  FResWordID = s.ResWordID;
+  // Through the parser's own restore, which a derived parser may extend.
+  const bool outer = std::exchange(FRestoringPeek, true);
+  try {
+    RestoreTokenData(s);
+  } catch (...) {
+    FRestoringPeek = outer;
+    throw;
+  }
+  FRestoringPeek = outer;
 }
 
 int TCustomDCParser::AddSnapshot(std::unique_ptr<TTokenData> snapshot) {

@@ -294,6 +294,9 @@ protected:
   std::int32_t FToken = -1;
   std::int32_t FResWordID = 0;
   bool fUnterminated = false;
+  // Set while a peek puts the position back, so that the restore may keep the
+  // line it finds loaded.
+  bool FRestoringPeek = false;
 
   // Read answers what Read gives, and the position is as it was, after an
   // exception too. Read only reads tokens: it changes no text.

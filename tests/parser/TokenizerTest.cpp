@@ -555,6 +555,65 @@ TEST(StringsParser, ARestoredSnapshotStaysWithinALineThatChanged) {
   EXPECT_EQ(tokEOF, p.NextToken());
 }
 
+// A program's parser that hooks the snapshot operations and counts the
+// reloads of its line.
+template <class Base>
+class TSnapshotHooks : public TSimpleSyntax<Base> {
+public:
+  int Saves = 0, Restores = 0, Reloads = 0;
+  void SaveTokenData(TTokenData& s) override {
+    ++Saves;
+    TSimpleSyntax<Base>::SaveTokenData(s);
+  }
+  void RestoreTokenData(const TTokenData& s) override {
+    ++Restores;
+    TSimpleSyntax<Base>::RestoreTokenData(s);
+  }
+  void UpdateLine() override {
+    ++Reloads;
+    TSimpleSyntax<Base>::UpdateLine();
+  }
+};
+
+// Every peek saves and restores through the parser's own hooks, once each; a
+// peek that stays on its line reloads nothing.
+TEST(StringsParser, EveryPeekRunsTheSnapshotHooksOnceEach) {
+  const std::pair<const char*, std::function<void(TCustomDCParser&)>> peeks[] = {
+      {"PeekToken", [](TCustomDCParser& p) { p.PeekToken(); }},
+      {"PeekTokenStr", [](TCustomDCParser& p) { p.PeekTokenStr(); }},
+      {"PeekValidTokenStr", [](TCustomDCParser& p) { p.PeekValidTokenStr(); }},
+      {"IsPeekTokenChar", [](TCustomDCParser& p) { p.IsPeekTokenChar(L'x'); }},
+      {"IsPeekTokenResWord", [](TCustomDCParser& p) { p.IsPeekTokenResWord(0); }},
+  };
+  for (const auto& [name, peek] : peeks) {
+    SCOPED_TRACE(name);
+    TSnapshotHooks<TCustomDCParser> text;
+    const std::wstring source = L"a b c";
+    text.SetLinePtr(source.c_str());
+    text.NextToken();
+    peek(text);
+    EXPECT_EQ(1, text.Saves);
+    EXPECT_EQ(1, text.Restores);
+    EXPECT_EQ(L"a", text.TokenString());
+
+    TStringList lines;
+    lines.SetText(L"a b\r\nc");
+    TSnapshotHooks<TStringsParser> byLine;
+    byLine.SetStrings(&lines);
+    byLine.NextToken();
+    const int reloads = byLine.Reloads;
+    peek(byLine);  // "b", on the same line
+    EXPECT_EQ(1, byLine.Restores);
+    EXPECT_EQ(reloads, byLine.Reloads) << "a peek on its own line reloads nothing";
+    byLine.NextToken();
+    peek(byLine);  // "c", on the next line
+    EXPECT_EQ(2, byLine.Saves);
+    EXPECT_EQ(2, byLine.Restores);
+    EXPECT_EQ(L"b", byLine.TokenString());
+    EXPECT_EQ(0, byLine.LinePos());
+  }
+}
+
 }  // namespace
 
 }  // namespace parser_test
