@@ -1014,6 +1014,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
         break;
       }
     TScanPinLink* link = ScanPinLinks_UnSorted.emplace_back(std::make_unique<TScanPinLink>(pin, fullOnly, device)).get();
+    link->OwedBatchCloses = &FOwedBatchCloses;
     ScanPinLinks_ByDesignator_Full->AddObject(link->PinNumber_Full(), link);
     ScanPinLinks_ByDesignator_Numeric->AddObject(link->PinNumber_Numeric(), link);
   }
@@ -1685,8 +1686,12 @@ bool TNetLink::UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const 
 
 void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
   const IUnifiedDataModel model = UnifiedDataModel();
-  const TDataModelBatch batch(model);
-  const IDocument& document = ADocumentLink.Document;
+  TDataModelBatch batch(model, ScanPinLink->OwedBatchCloses);
+  WriteHighlights(model, ADocumentLink.Document);
+  batch.Close();
+}
+
+void TNetLink::WriteHighlights(const IUnifiedDataModel& model, const IDocument& document) const {
   if (!model || !ExistsOnDocument(document)) return;
   const int32_t value = ScanPinLink->CurrentValue();
   const WideString kind = document.GetKind();
@@ -1719,7 +1724,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   if (NetLinks.empty()) return;
   const IUnifiedDataModel model = UnifiedDataModel();
   if (!model) return;
-  const TDataModelBatch batch(model);
+  TDataModelBatch batch(model, OwedBatchCloses);
   for (const auto& link : NetLinks) {
     if (const IDMObject net = FindModelObject(model, link->TargetNet.GetModelKey())) {
       RecordAs<IPCB_Net>(net).SetLiveHighlightValue(0);
@@ -1730,6 +1735,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
         if (const IDMObject found = FindModelObject(model, object.GetUniqueId()))
           RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
   }
+  batch.Close();
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
@@ -1771,6 +1777,7 @@ bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
 
 void THardDevicePinsPanel::ScanPinsCycle() {
   // The host samples the device and stores every value in the description before it returns.
+  FOwedBatchCloses.Settle();
   (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
   UpdatePinValues();
   HighlightActivePins();

@@ -44,6 +44,15 @@ protected:
     Pcb->ClearCalls();
   }
   void LiveUpdate(bool on) { Panel->CheckBox_ScanPins->SetChecked(on); }
+  // The number of the first host call of Id that Run makes (1: its first call); 0 for none.
+  static std::uint64_t FirstHostCallOf(DISPID id, const std::function<void()>& run) {
+    hostsim::RecordHostCalls(true);
+    run();
+    const std::vector<DISPID> ids = hostsim::RecordedHostCalls();
+    hostsim::RecordHostCalls(false);
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? 0 : std::uint64_t(found - ids.begin()) + 1;
+  }
 };
 
 TEST_F(LiveCycle, TheFirstCycleWritesEveryPinLaterOnesOnlyThePinsThatChanged) {
@@ -154,6 +163,59 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_GT(Model->Batches(), 0);
   EXPECT_EQ(L"", Writes(*LedPin));
   EXPECT_FALSE(Panel->IgnoreNotifications);
+}
+
+// The host refuses to close a data-model batch once, by each road that
+// writes highlights: the call fails, and once the host answers again the
+// next cycle leaves no batch of the panel's open.
+TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
+  MakePanel();
+  const auto raises = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const tvk::Exception&) {
+      return true;
+    }
+    return false;
+  };
+  const struct {
+    const char* Road;
+    bool Written;                 // the pins are written before the road's call
+    std::function<bool()> Fails;  // the road's call; true when it failed
+  } roads[] = {
+      {"the scan timer", false, [&] { return FAILED(Tick()); }},
+      {"Live Update off", true, [&] { return raises([&] { LiveUpdate(false); }); }},
+      {"the host's switch of a net", true,
+       [&] { return raises([&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    // Every pin switched on and written afresh by the next tick.
+    const auto fresh = [&] {
+      ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+      LiveUpdate(false);
+      LiveUpdate(true);
+      Sample({1, 0, 1, 1, 0, 1, 0});
+      if (road.Written) {
+        ASSERT_EQ(S_OK, Tick());
+      }
+    };
+    fresh();
+    const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
+    ASSERT_NE(0u, close);
+    fresh();
+    ASSERT_EQ(0, Model->OpenBatches());
+    bool failed = false;
+    {
+      hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
+      failed = road.Fails();
+    }
+    EXPECT_TRUE(failed) << "the refused close was answered as done";
+    // The next tick closes it, also where it has nothing new to write.
+    LiveUpdate(true);
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
 }
 
 TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
