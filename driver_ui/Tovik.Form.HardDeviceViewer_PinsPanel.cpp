@@ -1869,27 +1869,43 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
+  // What was switched so far, switched back when a later step fails.
+  ITimerManager switchedTimers;
+  ISch_ServerInterface switchedSch;
+  IPCB_ServerInterface stoppedPCB;
+  WideString board;
   try {
-    if (!on) ClearAllHighlights();
+    if (!on) ClearAllHighlights();  // the next cycle writes them again
     if (const IClient client = GetHostClient())
-      if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+      if (const ITimerManager timers = client.GetTimerManager()) {
+        timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+        switchedTimers = timers;
+      }
+    if (const ISch_ServerInterface sch = GetSchematicServer()) {
+      sch.SetLiveUpdate(on);
+      switchedSch = sch;
+    }
+    board = BoardPCBDocumentPath();
+    if (!board.empty())
+      if (const IPCB_ServerInterface pcb = GetPCBServer()) {
+        if (on) {
+          pcb.StartLiveHighlight(board);
+        } else {
+          pcb.StopLiveHighlight(board);
+          stoppedPCB = pcb;
+          pcb.RefreshDocument(board);
+        }
+      }
   } catch (...) {
-    // The timer was not switched: the box shows it as it runs. Inside its own
-    // click, the box changes back without another click.
+    // Live update stays as it was, all its parts together; the first error
+    // is the one reported. Inside its own click, the box changes back without
+    // another click.
+    if (stoppedPCB) Guard([&] { stoppedPCB.StartLiveHighlight(board); });
+    if (switchedSch) Guard([&] { switchedSch.SetLiveUpdate(!on); });
+    if (switchedTimers) Guard([&] { switchedTimers.SetTimerEnabled(int32_t(ScanPinTimerID), !on); });
     CheckBox_ScanPins->SetChecked(!on);
     throw;
   }
-  if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(on);
-  const WideString board = BoardPCBDocumentPath();
-  if (!board.empty())
-    if (const IPCB_ServerInterface pcb = GetPCBServer()) {
-      if (on) {
-        pcb.StartLiveHighlight(board);
-      } else {
-        pcb.StopLiveHighlight(board);
-        pcb.RefreshDocument(board);
-      }
-    }
   if (RebuildRequired) RebuildIgnoringNotifications();
 }
 
