@@ -270,7 +270,12 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::AddFlashMemorySpace(uint32_t Global
                                                                  uint32_t EndAddress, uint32_t WidthInBits,
                                                                  int32_t& Result) {
   Result = 0;
-  return Guard([&] { FFlashMemorySpaceArray.push_back({GlobalMemorySpace, StartAddress, EndAddress, WidthInBits}); });
+  return Guard([&] {
+    // Its end is its last address: one below the start holds none, and every
+    // sector count and address walk of the space would run backwards.
+    if (EndAddress < StartAddress) throw Exception(L"The flash space ends below its start");
+    FFlashMemorySpaceArray.push_back({GlobalMemorySpace, StartAddress, EndAddress, WidthInBits});
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::GetFlashMemorySpace(uint32_t Index, uint32_t* GlobalMemorySpace,

@@ -199,6 +199,7 @@ public:
   // Fails, changing nothing, while an operation of the writer runs.
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;
+  // Refused, nothing added, when EndAddress lies below StartAddress.
   HRESULT AddFlashMemorySpace(uint32_t GlobalMemorySpace, uint32_t StartAddress, uint32_t EndAddress,
                               uint32_t WidthInBits, int32_t& Result) override;
   // An index outside the list leaves the outputs as they were.
