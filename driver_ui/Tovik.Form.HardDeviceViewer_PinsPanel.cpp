@@ -1691,14 +1691,14 @@ void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
   batch.Close();
 }
 
-void TNetLink::WriteHighlights(const IUnifiedDataModel& model, const IDocument& document) const {
-  if (!model || !ExistsOnDocument(document)) return;
+void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const {
+  if (!AModel || !ExistsOnDocument(ADocument)) return;
   const int32_t value = ScanPinLink->CurrentValue();
-  const WideString kind = document.GetKind();
+  const WideString kind = ADocument.GetKind();
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
       if (!ScanPinLink->UpdateEnabled()) return;
-      const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(model, id));
+      const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(AModel, id));
       if (object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
     for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
@@ -1710,7 +1710,7 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& model, const IDocument& 
     writeLines(TargetNet);
     if (const INet bus = TargetNet.GetBusNet()) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
-    if (const IDMObject net = FindModelObject(model, TargetNet.GetModelKey()))
+    if (const IDMObject net = FindModelObject(AModel, TargetNet.GetModelKey()))
       RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
   }
 }

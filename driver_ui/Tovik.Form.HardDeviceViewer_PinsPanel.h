@@ -52,7 +52,7 @@ public:
   // batch of the unified data model.
   void PerformUpdate(const TDocumentLink& ADocumentLink) const;
   // PerformUpdate's writes, inside its batch.
-  void WriteHighlights(const IUnifiedDataModel& model, const IDocument& document) const;
+  void WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const;
   // For a bus bit: sets or clears the bit in the bus value the object shows.
   bool UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const;
 
