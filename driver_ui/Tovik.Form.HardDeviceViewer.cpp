@@ -247,7 +247,9 @@ void THardDeviceViewerForm::SetState_Controls() {
 
 void THardDeviceViewerForm::RunDeviceAction(const wchar_t* Process, const wchar_t* Action) {
   if (!FTovikDevice) return;
-  WideString parameters = WideString(Action) + L"|Index=" + IntToStr(FTovikDevice.GetJTagIndex() + 1);
+  // The chain position counts from one; in 64 bits, so the last index the host can give has one too.
+  const int64_t position = int64_t(FTovikDevice.GetJTagIndex()) + 1;
+  WideString parameters = WideString(Action) + L"|Index=" + IntToStr(position);
   RunServerProcess(Process, parameters);
 }
 

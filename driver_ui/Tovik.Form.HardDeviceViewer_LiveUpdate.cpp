@@ -26,14 +26,35 @@ bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t P
   return true;
 }
 
-TDataModelBatch::TDataModelBatch(const IUnifiedDataModel& Model) {
+void TOwedBatchCloses::Settle() {
+  while (!FModels.empty()) {
+    FModels.front().EndUpdate();
+    FModels.erase(FModels.begin());
+  }
+}
+
+TDataModelBatch::TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed) : FOwed(Owed) {
   if (!Model) return;
+  if (FOwed) FOwed->Settle();
   Model.BeginUpdate();
   FModel = Model;  // opened: from here on it is closed whatever happens
 }
 
 TDataModelBatch::~TDataModelBatch() {
-  if (FModel) Guard([&] { FModel.EndUpdate(); });
+  // Only a batch an error left open comes here: that error is the one reported.
+  if (FModel) Guard([&] { Close(); });
+}
+
+void TDataModelBatch::Close() {
+  if (!FModel) return;
+  const IUnifiedDataModel model = FModel;
+  FModel.Clear();
+  try {
+    model.EndUpdate();
+  } catch (...) {
+    if (FOwed) FOwed->Owe(model);
+    throw;
+  }
 }
 
 }  // namespace tvk

@@ -6,6 +6,7 @@
 #include "ORV.SCH.RecordInterfaces.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tvk {
 
@@ -22,17 +23,37 @@ int32_t PCBHighlightValue(int32_t PinValue);
 // False, and nothing done, for a bit index below 0 or an empty object.
 bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t PinValue);
 
-// A batch of the workspace's unified data model: opened when made, closed
-// when it goes, whatever happened in it. An empty model opens nothing.
+// The batches of the unified data model the host refused to close: each is
+// closed again before another batch opens, so the host's batches stay
+// balanced once it answers again.
+class TOwedBatchCloses {
+public:
+  // Closes the batches owed, in order; the host's error is raised, and what
+  // was not closed stays owed.
+  void Settle();
+  void Owe(const IUnifiedDataModel& Model) { FModels.push_back(Model); }
+  bool Empty() const { return FModels.empty(); }
+
+private:
+  std::vector<IUnifiedDataModel> FModels;  // one per close owed
+};
+
+// A batch of the workspace's unified data model: opened when made, after the
+// closes owed (Owed, when given) are made. Close ends it and raises the host's
+// error; a batch left by an error is closed when it goes, that close's error
+// not raised over the first. A close the host refused is owed. An empty model
+// opens nothing.
 class TDataModelBatch {
 public:
-  explicit TDataModelBatch(const IUnifiedDataModel& Model);
+  explicit TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed = nullptr);
   ~TDataModelBatch();
   TDataModelBatch(const TDataModelBatch&) = delete;
   TDataModelBatch& operator=(const TDataModelBatch&) = delete;
+  void Close();
 
 private:
-  IUnifiedDataModel FModel;
+  IUnifiedDataModel FModel;  // empty once closed
+  TOwedBatchCloses* FOwed;
 };
 
 // The last debug-framework notification handled. It is held by a counted

@@ -1014,6 +1014,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
         break;
       }
     TScanPinLink* link = ScanPinLinks_UnSorted.emplace_back(std::make_unique<TScanPinLink>(pin, fullOnly, device)).get();
+    link->OwedBatchCloses = &FOwedBatchCloses;
     ScanPinLinks_ByDesignator_Full->AddObject(link->PinNumber_Full(), link);
     ScanPinLinks_ByDesignator_Numeric->AddObject(link->PinNumber_Numeric(), link);
   }
@@ -1685,15 +1686,19 @@ bool TNetLink::UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const 
 
 void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
   const IUnifiedDataModel model = UnifiedDataModel();
-  const TDataModelBatch batch(model);
-  const IDocument& document = ADocumentLink.Document;
-  if (!model || !ExistsOnDocument(document)) return;
+  TDataModelBatch batch(model, ScanPinLink->OwedBatchCloses);
+  WriteHighlights(model, ADocumentLink.Document);
+  batch.Close();
+}
+
+void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const {
+  if (!AModel || !ExistsOnDocument(ADocument)) return;
   const int32_t value = ScanPinLink->CurrentValue();
-  const WideString kind = document.GetKind();
+  const WideString kind = ADocument.GetKind();
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
       if (!ScanPinLink->UpdateEnabled()) return;
-      const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(model, id));
+      const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(AModel, id));
       if (object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
     for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
@@ -1705,7 +1710,7 @@ void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
     writeLines(TargetNet);
     if (const INet bus = TargetNet.GetBusNet()) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
-    if (const IDMObject net = FindModelObject(model, TargetNet.GetModelKey()))
+    if (const IDMObject net = FindModelObject(AModel, TargetNet.GetModelKey()))
       RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
   }
 }
@@ -1719,7 +1724,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   if (NetLinks.empty()) return;
   const IUnifiedDataModel model = UnifiedDataModel();
   if (!model) return;
-  const TDataModelBatch batch(model);
+  TDataModelBatch batch(model, OwedBatchCloses);
   for (const auto& link : NetLinks) {
     if (const IDMObject net = FindModelObject(model, link->TargetNet.GetModelKey())) {
       RecordAs<IPCB_Net>(net).SetLiveHighlightValue(0);
@@ -1730,6 +1735,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
         if (const IDMObject found = FindModelObject(model, object.GetUniqueId()))
           RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
   }
+  batch.Close();
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
@@ -1771,6 +1777,7 @@ bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
 
 void THardDevicePinsPanel::ScanPinsCycle() {
   // The host samples the device and stores every value in the description before it returns.
+  FOwedBatchCloses.Settle();
   (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
   UpdatePinValues();
   HighlightActivePins();
@@ -1862,27 +1869,43 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
+  // What was switched so far, switched back when a later step fails.
+  ITimerManager switchedTimers;
+  ISch_ServerInterface switchedSch;
+  IPCB_ServerInterface stoppedPCB;
+  WideString board;
   try {
-    if (!on) ClearAllHighlights();
+    if (!on) ClearAllHighlights();  // the next cycle writes them again
     if (const IClient client = GetHostClient())
-      if (const ITimerManager timers = client.GetTimerManager()) timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+      if (const ITimerManager timers = client.GetTimerManager()) {
+        timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+        switchedTimers = timers;
+      }
+    if (const ISch_ServerInterface sch = GetSchematicServer()) {
+      sch.SetLiveUpdate(on);
+      switchedSch = sch;
+    }
+    board = BoardPCBDocumentPath();
+    if (!board.empty())
+      if (const IPCB_ServerInterface pcb = GetPCBServer()) {
+        if (on) {
+          pcb.StartLiveHighlight(board);
+        } else {
+          pcb.StopLiveHighlight(board);
+          stoppedPCB = pcb;
+          pcb.RefreshDocument(board);
+        }
+      }
   } catch (...) {
-    // The timer was not switched: the box shows it as it runs. Inside its own
-    // click, the box changes back without another click.
+    // Live update stays as it was, all its parts together; the first error
+    // is the one reported. Inside its own click, the box changes back without
+    // another click.
+    if (stoppedPCB) Guard([&] { stoppedPCB.StartLiveHighlight(board); });
+    if (switchedSch) Guard([&] { switchedSch.SetLiveUpdate(!on); });
+    if (switchedTimers) Guard([&] { switchedTimers.SetTimerEnabled(int32_t(ScanPinTimerID), !on); });
     CheckBox_ScanPins->SetChecked(!on);
     throw;
   }
-  if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(on);
-  const WideString board = BoardPCBDocumentPath();
-  if (!board.empty())
-    if (const IPCB_ServerInterface pcb = GetPCBServer()) {
-      if (on) {
-        pcb.StartLiveHighlight(board);
-      } else {
-        pcb.StopLiveHighlight(board);
-        pcb.RefreshDocument(board);
-      }
-    }
   if (RebuildRequired) RebuildIgnoringNotifications();
 }
 

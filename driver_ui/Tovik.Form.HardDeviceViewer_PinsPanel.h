@@ -51,6 +51,8 @@ public:
   // Writes the pin's value on the net's objects of the document, inside one
   // batch of the unified data model.
   void PerformUpdate(const TDocumentLink& ADocumentLink) const;
+  // PerformUpdate's writes, inside its batch.
+  void WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const;
   // For a bus bit: sets or clears the bit in the bus value the object shows.
   bool UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const;
 
@@ -90,6 +92,8 @@ public:
   void ClearNetLinks() { NetLinks.clear(); }
 
   int32_t LastValue = -1;
+  // The panel's record of the batch closes the host refused (none: not kept).
+  TOwedBatchCloses* OwedBatchCloses = nullptr;
   TdxTreeListNode* TreeNode = nullptr;
   WideString NetName_FPGA, NetName_PCB, PortDirection, IOStandard, SlewRate, DriveStrength;
   std::vector<std::unique_ptr<TNetLink>> NetLinks;
@@ -372,6 +376,9 @@ public:
   bool FWriting = false;
   // What came in during the last write, in order.
   std::vector<std::function<void()>> FDeferred;
+  // Closes of data-model batches the host refused, made again first thing in
+  // the next cycle or batch.
+  TOwedBatchCloses FOwedBatchCloses;
 
 protected:
   void AfterDesign() override;

@@ -44,6 +44,43 @@ protected:
     Pcb->ClearCalls();
   }
   void LiveUpdate(bool on) { Panel->CheckBox_ScanPins->SetChecked(on); }
+  // Live Update switched as a click would, when it differs: false when the switch raised.
+  bool SwitchLiveUpdate(bool on) {
+    if (Panel->CheckBox_ScanPins->Checked() == on) return true;
+    try {
+      LiveUpdate(on);
+      return true;
+    } catch (const tvk::Exception&) {
+      return false;
+    }
+  }
+  // The schematic server's live update and the board's PCB live highlighting
+  // as last switched (-1: never); the call numbered Refused the host did not carry out.
+  int SchematicLive(std::uint64_t refused = 0) const {
+    int last = -1;
+    for (const hostsim::LoggedCall& call : Sch->Calls())
+      if (call.Id == hd::SchServer_SetLiveUpdate && call.Serial != refused)
+        last = call.Args.at(0).boolVal != VARIANT_FALSE;
+    return last;
+  }
+  int BoardLive(std::uint64_t refused = 0) const {
+    int last = -1;
+    for (const hostsim::LoggedCall& call : Pcb->Calls()) {
+      if (call.Serial == refused) continue;
+      if (call.Id == hd::PCBServer_StartLiveHighlight) last = 1;
+      if (call.Id == hd::PCBServer_StopLiveHighlight) last = 0;
+    }
+    return last;
+  }
+  // The number of the first host call of Id that Run makes (1: its first call); 0 for none.
+  static std::uint64_t FirstHostCallOf(DISPID id, const std::function<void()>& run) {
+    hostsim::RecordHostCalls(true);
+    run();
+    const std::vector<DISPID> ids = hostsim::RecordedHostCalls();
+    hostsim::RecordHostCalls(false);
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? 0 : std::uint64_t(found - ids.begin()) + 1;
+  }
 };
 
 TEST_F(LiveCycle, TheFirstCycleWritesEveryPinLaterOnesOnlyThePinsThatChanged) {
@@ -154,6 +191,97 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_GT(Model->Batches(), 0);
   EXPECT_EQ(L"", Writes(*LedPin));
   EXPECT_FALSE(Panel->IgnoreNotifications);
+}
+
+// The host refuses to close a data-model batch once, by each road that
+// writes highlights: the call fails, and once the host answers again the
+// next cycle leaves no batch of the panel's open.
+TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
+  MakePanel();
+  const auto raises = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const tvk::Exception&) {
+      return true;
+    }
+    return false;
+  };
+  const struct {
+    const char* Road;
+    bool Written;                 // the pins are written before the road's call
+    std::function<bool()> Fails;  // the road's call; true when it failed
+  } roads[] = {
+      {"the scan timer", false, [&] { return FAILED(Tick()); }},
+      {"Live Update off", true, [&] { return raises([&] { LiveUpdate(false); }); }},
+      {"the host's switch of a net", true,
+       [&] { return raises([&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    // Every pin switched on and written afresh by the next tick.
+    const auto fresh = [&] {
+      ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+      LiveUpdate(false);
+      LiveUpdate(true);
+      Sample({1, 0, 1, 1, 0, 1, 0});
+      if (road.Written) {
+        ASSERT_EQ(S_OK, Tick());
+      }
+    };
+    fresh();
+    const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
+    ASSERT_NE(0u, close);
+    fresh();
+    ASSERT_EQ(0, Model->OpenBatches());
+    bool failed = false;
+    {
+      hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
+      failed = road.Fails();
+    }
+    EXPECT_TRUE(failed) << "the refused close was answered as done";
+    // The next tick closes it, also where it has nothing new to write.
+    LiveUpdate(true);
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
+// Live Update switched on and off with each host call of the switch failing
+// once: the box, the scan timer, the schematic server's live update and the
+// board's live highlighting agree afterwards, a switch that raised left
+// them as they were, and a clean switch then runs all four.
+TEST_F(LiveCycle, ALiveUpdateSwitchWithAHostCallFailingLeavesAllItsPartsAsBefore) {
+  MakePanel();
+  LiveUpdate(true);
+  LiveUpdate(false);
+  for (const bool on : {true, false}) {
+    ASSERT_TRUE(SwitchLiveUpdate(!on));
+    const std::uint64_t before = hostsim::HostCallCount();
+    ASSERT_TRUE(SwitchLiveUpdate(on));
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << (on ? "on" : "off") << ", host call " << n << " of " << calls << " failing");
+      ASSERT_TRUE(SwitchLiveUpdate(!on));
+      bool switched = false;
+      const std::uint64_t refused = hostsim::HostCallCount() + n;
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        switched = SwitchLiveUpdate(on);
+      }
+      const bool box = Panel->CheckBox_ScanPins->Checked();
+      if (!switched) {
+        EXPECT_EQ(!on, box) << "a failed switch left the box switched";
+      }
+      EXPECT_EQ(box, ScanTimer().Enabled);
+      EXPECT_EQ(int(box), SchematicLive(refused));
+      EXPECT_EQ(int(box), BoardLive(refused));
+      ASSERT_TRUE(SwitchLiveUpdate(!box));
+      ASSERT_TRUE(SwitchLiveUpdate(on));
+      ASSERT_EQ(on, ScanTimer().Enabled);
+      ASSERT_EQ(int(on), SchematicLive());
+      ASSERT_EQ(int(on), BoardLive());
+    }
+  }
 }
 
 TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {

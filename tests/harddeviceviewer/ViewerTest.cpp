@@ -122,13 +122,16 @@ TEST_F(Viewer, DeviceActionsRunTheirProcessWithTheChainPositionFromOne) {
     EXPECT_TRUE(viewer->CheckBox_LEDReset->Checked());
     viewer->CheckBox_LEDReset->SetChecked(false);
   }
-  // A device further down the chain.
-  Device->ReturnInt(kGetJTagIndex, 11);
-  Host.Client().ClearCalls();
-  ASSERT_TRUE(hostsim::ClickModuleControl(viewer->Handle(), L"Button_ResetHardDevice"));
-  EXPECT_EQ((std::vector<std::wstring>{std::wstring(hn::kFpgaFlowDeviceAction) +
-                                       L";Target=HardDevice|Action=ResetDevice|Index=12"}),
-            Launches());
+  // Devices further down the chain, to the last index the host can give.
+  const std::pair<long, const wchar_t*> positions[] = {{11, L"12"}, {2147483647, L"2147483648"}};
+  for (const auto& [index, position] : positions) {
+    Device->ReturnInt(kGetJTagIndex, index);
+    Host.Client().ClearCalls();
+    ASSERT_TRUE(hostsim::ClickModuleControl(viewer->Handle(), L"Button_ResetHardDevice"));
+    EXPECT_EQ((std::vector<std::wstring>{std::wstring(hn::kFpgaFlowDeviceAction) +
+                                         L";Target=HardDevice|Action=ResetDevice|Index=" + position}),
+              Launches());
+  }
 }
 
 TEST_F(Viewer, DeviceInformationBrowsesTheDeviceManagerAndLeavesTheLampsAlone) {
