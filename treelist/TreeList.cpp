@@ -147,8 +147,7 @@ int TdxTreeListNode::Position() const {
 }
 
 void TdxTreeListNode::Detach() {
-  TdxTreeListNodeList& list = SiblingList();
-  if (int at = Position(); at >= 0) list.erase(list.begin() + at);
+  if (int at = Position(); at >= 0) FOwner->NodeListErase(SiblingList(), at);
   if (FParent && FParent->FList && FParent->FList->empty()) FParent->ChildListEmptied();
 }
 
@@ -156,7 +155,7 @@ TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
-  FList->insert(FList->begin(), node);
+  FOwner->NodeListInsert(*FList, 0, node);
   SetHasChildren(true);
   FOwner->NodeInserted(node);
   return node;
@@ -165,16 +164,9 @@ TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
 TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
-  if (!FList) {
-    FList = std::make_unique<TdxTreeListNodeList>(1, node);
-  } else if (beforeNode) {
-    int index = IndexOf(beforeNode);
-    node->FIndexHint = index < 0 ? int(FList->size()) : index;
-    FList->insert(FList->begin() + node->FIndexHint, node);
-  } else {
-    FList->push_back(node);
-    node->FIndexHint = int(FList->size()) - 1;
-  }
+  if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
+  const int index = beforeNode ? IndexOf(beforeNode) : -1;
+  FOwner->NodeListInsert(*FList, index < 0 ? int(FList->size()) : index, node);
   SetHasChildren(true);
   FOwner->NodeInserted(node);
   return node;
@@ -248,16 +240,15 @@ void TdxTreeListNode::MoveTo(TdxTreeListNode* destination, TdxTreeListNodeAttach
             if (parent && !parent->FList) parent->FList = std::make_unique<TdxTreeListNodeList>();
             TdxTreeListNodeList& list = parent ? *parent->FList : owner.FNodeList;
             int index = mode == natlAdd ? int(list.size()) : mode == natlAddFirst ? 0 : destination->Index();
-            list.insert(list.begin() + index, this);
-            FIndexHint = index;
+            owner.NodeListInsert(list, index, this);
             FParent = parent;
             break;
           }
           case natlAddChild:
           case natlAddChildFirst:
             if (!destination->FList) destination->FList = std::make_unique<TdxTreeListNodeList>();
-            FIndexHint = mode == natlAddChild ? int(destination->FList->size()) : 0;
-            destination->FList->insert(destination->FList->begin() + FIndexHint, this);
+            owner.NodeListInsert(*destination->FList, mode == natlAddChild ? int(destination->FList->size()) : 0,
+                                 this);
             FParent = destination;
             destination->FHasChildren = true;
             break;
@@ -706,6 +697,12 @@ int TCustomdxTreeList::IndexOf(const TdxTreeListNode* node) const {
 void TCustomdxTreeList::NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node) {
   list.insert(list.begin() + index, node);
   node->FIndexHint = index;
+  ++FNodeListChanges;
+}
+
+void TCustomdxTreeList::NodeListErase(TdxTreeListNodeList& list, int index) {
+  list.erase(list.begin() + index);
+  ++FNodeListChanges;
 }
 
 TdxTreeListNode* TCustomdxTreeList::Add() { return Insert(nullptr); }

@@ -1452,7 +1452,9 @@ private:
   void HideDragImages();
   void ShowDragImages();
   void ToggleDragImages(bool show);
+  // Every change of a sibling list (a node in or out) goes through these two and is counted.
   void NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node);
+  void NodeListErase(TdxTreeListNodeList& list, int index);
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
@@ -1591,6 +1593,8 @@ private:
   };
   std::vector<const TdxTreeListNode*> FAskingSelection, FAskingExpand;
   uint64_t FFreedNodeCount = 0;
+  // Changes of the sibling lists so far: a walk that keeps lists across handlers compares it.
+  uint64_t FNodeListChanges = 0;
   // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
   bool WatchedFreed(const TdxTreeListNode* node) const;
   // Runs Step; answers whether Node outlived it.
@@ -1630,7 +1634,7 @@ private:
   // Drops the mouse's references to a node going away (null: to every node).
   void ForgetMouseNode(TdxTreeListNode* node);
   TdxTreeListScrollStats FScrollStats;
-  // Answers false when a compare handler freed nodes: the list is left as it was.
+  // Answers false when a handler freed nodes or changed a sibling list: the list is left as it is.
   bool SortNodeList(TdxTreeListNodeList& list, int column, bool desc);
   bool FSorting = false;  // a sort under way: one asked of its handlers returns at once
   template <class T>
