@@ -2504,7 +2504,22 @@ void PrepareMetafileFont(TFont& font) {
 
 }  // namespace
 
+void TCustomdxTreeList::Export(const std::function<void()>& work) {
+  // A handler of an export's paint that exports this list again would nest without end.
+  if (FExporting) return;
+  TValueScope<bool> exporting(FExporting, true);
+  work();
+}
+
 void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySelection) {
+  Export([&] { PaintToMetafile(metafile, onlySelection); });
+}
+
+void TCustomdxTreeList::CopyTreeListToClipboardAsMetafile(bool onlySelection) {
+  Export([&] { CopyMetafileToClipboard(onlySelection); });
+}
+
+void TCustomdxTreeList::PaintToMetafile(TMetafile& metafile, bool onlySelection) {
   TFont* fonts[] = {&Font(), &FHeaderFont, &FBandFont};
   TFont saved[std::size(fonts)];
   for (std::size_t i = 0; i < std::size(fonts); ++i) saved[i].Assign(*fonts[i]);
@@ -2547,29 +2562,31 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
       });
 }
 
-void TCustomdxTreeList::CopyTreeListToClipboardAsMetafile(bool onlySelection) {
+void TCustomdxTreeList::CopyMetafileToClipboard(bool onlySelection) {
   TMetafile metafile;
   const int leftCoord = FLeftCoord;
   SetLeftCoord(0);
   TryFinally(
       [&] {
-        DrawTreeListToMetaFile(metafile, onlySelection);
+        PaintToMetafile(metafile, onlySelection);
         Clipboard().Assign(metafile);
       },
       [&] { SetLeftCoord(leftCoord); });
 }
 
 void TCustomdxTreeList::CopyTreeListToClipboard(bool onlySelection) {
-  Clipboard().Open();
-  TryFinally(
-      [&] {
-        if (onlySelection)
-          CopySelectedToClipboard();
-        else
-          CopyAllToClipboard();
-        CopyTreeListToClipboardAsMetafile(onlySelection);
-      },
-      [&] { Clipboard().Close(); });
+  Export([&] {
+    Clipboard().Open();
+    TryFinally(
+        [&] {
+          if (onlySelection)
+            CopySelectedToClipboard();
+          else
+            CopyAllToClipboard();
+          CopyMetafileToClipboard(onlySelection);
+        },
+        [&] { Clipboard().Close(); });
+  });
 }
 
 // ---- layout metrics

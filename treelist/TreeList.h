@@ -595,6 +595,7 @@ public:
   void ResetSearchColumn();
   // The whole list (or its selected rows), at most 500 rows, unscrolled, as an
   // enhanced metafile; fonts and display settings are put back on every path.
+  // An export asked for inside an export of this list (by a handler of its paint) does nothing.
   void DrawTreeListToMetaFile(TMetafile& metafile, bool onlySelection);
   void CopyTreeListToClipboardAsMetafile(bool onlySelection);
   // Text and picture, put while the clipboard is held open once.
@@ -1455,6 +1456,11 @@ private:
   // Every change of a sibling list (a node in or out) goes through these two and is counted.
   void NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node);
   void NodeListErase(TdxTreeListNodeList& list, int index);
+  // The exports' work; Export runs one unless an export of this list is under way.
+  void Export(const std::function<void()>& work);
+  void PaintToMetafile(TMetafile& metafile, bool onlySelection);
+  void CopyMetafileToClipboard(bool onlySelection);
+  bool FExporting = false;
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
