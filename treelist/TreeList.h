@@ -1478,6 +1478,8 @@ private:
   void DiscardEditor();
   // The editor leaves its window while the rows move and comes back to its cell afterwards.
   void HideEditorWindow();
+  // Runs Move between the two, the restore on every path.
+  void WithEditorWindowHidden(const std::function<void()>& move);
   // The in-place editor's window or one inside it (an editor's inner edit).
   bool IsEditorWindow(HWND wnd);
   void RestoreEditorWindow();
