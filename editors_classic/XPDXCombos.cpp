@@ -202,6 +202,16 @@ void TXPDXPopupListBox::WMKeyDown(TMessage& message) {
     case VK_DOWN:
       TVK_INHERITED(message);
       return;
+    case VK_TAB:
+      // Tab leaves the list as Escape does (the item under the pointer is not taken), then
+      // goes on as from the closed combo, whose host moves the focus.
+      if (TXPDXCustomComboBox* combo = Combo()) {
+        TControlFreeWatch watch(*combo);
+        Close(false);
+        if (!watch.Freed()) combo->Perform(message.Msg, message.WParam, message.LParam);
+      }
+      message.Result = 0;
+      return;
     default:
       if (TXPDXCustomComboBox* combo = Combo()) {
         WORD key = WORD(message.WParam);

@@ -10,6 +10,7 @@
 #include <vector>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -133,6 +134,8 @@ void TdxInplaceTextEdit::CreateWnd() {
   if (FPasswordChar) SendMessageW(h, EM_SETPASSWORDCHAR, FPasswordChar, 0);
   if (NeedsOleCallback()) SendMessageW(h, EM_SETOLECALLBACK, 0, reinterpret_cast<LPARAM>(OleCallback()));
   SetEditModified(FTextModified);
+  if (std::optional<TKeptSelection> kept = std::exchange(FKeptSelection, std::nullopt); kept && kept->Text == text)
+    SetSelection(kept->Range.cpMin, kept->Range.cpMax);
 }
 
 void TdxInplaceTextEdit::WndProc(TMessage& message) {
@@ -162,11 +165,15 @@ void TdxInplaceTextEdit::EndOwedPress() {
 void TdxInplaceTextEdit::DestroyWindowHandle() {
   // A window made anew holds no press.
   FPressOwesRelease = false;
-  // The modified flag outlives a recreated window.
+  // The modified flag, the caret and the selection outlive a recreated window.
   FTextModified = GetEditModified();
   const WideString text = GetTextValue();  // typed text lives in the window alone
+  CHARRANGE range;
+  GetSelection(range);
   TdxInplaceEdit::DestroyWindowHandle();
-  if (!IsDestroying()) SetText(text);
+  if (IsDestroying()) return;
+  SetText(text);
+  FKeptSelection = TKeptSelection{text, range};
 }
 
 bool TdxInplaceTextEdit::GetEditModified() {

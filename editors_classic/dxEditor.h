@@ -157,6 +157,13 @@ protected:
   bool FHideSelection = true;
   int FMaxLength = 0;
   bool FTextModified = false;  // the modified flag kept while no window exists
+  // The caret and selection of a window gone, with the text they were in: a new window over
+  // the same text takes them back.
+  struct TKeptSelection {
+    WideString Text;
+    CHARRANGE Range;
+  };
+  std::optional<TKeptSelection> FKeptSelection;
   bool FOEMConvert = false;
   wchar_t FPasswordChar = 0;
   bool FSelectionBar = false;

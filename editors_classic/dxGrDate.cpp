@@ -733,6 +733,7 @@ void TdxGridDatePopup::CloseMonthList() {
 
 void TdxGridDatePopup::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   const POINT p{x, y};
+  if (button != TMouseButton::mbLeft && LeftPressTracked()) return;
   if (button == TMouseButton::mbLeft) {
     const bool anyButton = ShowTodayButton || ShowClearButton;
     if (ShowTodayButton) {
@@ -767,6 +768,8 @@ void TdxGridDatePopup::MouseDown(TMouseButton button, TShiftState shift, int x, 
   } else if (PtInRect(&right, p)) {
     StepMonth(1);
     id = kNextMonthTimer;
+  } else {
+    FDayDrag = true;
   }
   if (id != 0 && FTimer == 0) FTimer = SetTimer(Handle(), id, kArrowInterval, nullptr);
 }
@@ -794,9 +797,9 @@ void TdxGridDatePopup::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TdxGridDatePopup::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  // Another button's release during a left press (arrow, month list, Today or
-  // Clear) leaves that press to the left release.
-  if (button != TMouseButton::mbLeft && (FTimer || FListBox || FTodayButtonActive || FClearButtonActive)) return;
+  // Another button's release during a left press leaves that press to the left release.
+  if (button != TMouseButton::mbLeft && LeftPressTracked()) return;
+  if (button == TMouseButton::mbLeft) FDayDrag = false;
   if (FTimer) {
     StopTimer();
     return;
@@ -835,6 +838,7 @@ bool TdxGridDatePopup::WantsDoubleClick(int x, int y) {
 
 void TdxGridDatePopup::CaptureLost() {
   TCustomdxCalendar::CaptureLost();
+  FDayDrag = false;
   StopTimer();
   if (FListBox) CloseMonthList();
   if (FTodayButtonActive || FClearButtonActive) {
@@ -848,7 +852,7 @@ void TdxGridDatePopup::HidePopup(bool byMouse) {
     if (MouseCapture()) SetMouseCapture(false);
     StopTimer();
     if (FListBox) CloseMonthList();
-    FTodayButtonActive = FClearButtonActive = false;
+    FTodayButtonActive = FClearButtonActive = FDayDrag = false;
   }
   TCustomdxCalendar::HidePopup(byMouse);
 }

@@ -191,6 +191,9 @@ private:
   void PaintDays(HDC dc, HRGN rest);
   void PaintButtons(HDC dc, HRGN rest);
   void PaintButton(HDC dc, const RECT& r, const WideString& caption, bool pressed);
+  // A left press is tracked (an arrow's repeat, the month list, a button, a drag across the
+  // days): until its release the other buttons do nothing.
+  bool LeftPressTracked() const { return FTimer || FListBox || FTodayButtonActive || FClearButtonActive || FDayDrag; }
 
   int FColCount = 1, FRowCount = 1;
   int FColWidth = 0, FSideWidth = 0, FRowHeight = 0, FHeaderHeight = 0, FDaysOfWeekHeight = 0;
@@ -201,6 +204,7 @@ private:
   UINT_PTR FTimer = 0;
   bool FTodayButtonActive = false, FTodayButtonPressed = false;
   bool FClearButtonActive = false, FClearButtonPressed = false;
+  bool FDayDrag = false;  // a left press on the days, from the press to its release
 };
 
 // Counted start-up and shut-down: the button captions and the first day of the week.

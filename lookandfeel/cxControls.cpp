@@ -1400,13 +1400,16 @@ void TcxControl::UpdateScrollBarSizes() {
 
 void TcxControl::CMNCSizeChanged(TMessage&) { UpdateScrollBarSizes(); }
 
-void TcxControl::ScrollContent(TcxDirection ADirection) {
+void TcxControl::ScrollContent(TcxDirection ADirection) { ScrollContentBy(ADirection, false); }
+
+void TcxControl::ScrollContentBy(TcxDirection ADirection, bool APage) {
   if (ADirection == dirNone) return;
   if (!FHScrollBar && !AllowScrollWithoutScrollBars(ADirection)) return;
   const TScrollBarKind kind = ADirection == dirLeft || ADirection == dirRight ? sbHorizontal : sbVertical;
   int pos = 0;
   if (FHScrollBar) pos = (kind == sbHorizontal ? FHScrollBar : FVScrollBar)->Position();
-  Scroll(kind, ADirection == dirLeft || ADirection == dirUp ? scLineUp : scLineDown, pos);
+  const bool back = ADirection == dirLeft || ADirection == dirUp;
+  Scroll(kind, APage ? (back ? scPageUp : scPageDown) : (back ? scLineUp : scLineDown), pos);
   if (HandleAllocated()) UpdateWindow(Handle());
 }
 
@@ -1418,6 +1421,11 @@ bool TcxControl::HandleMouseWheel(int ADelta) {
   const bool positive = ADelta > 0;
   const TcxDirection direction = kind == 2 ? (positive ? dirUp : dirDown) : (positive ? dirLeft : dirRight);
   const int lines = cxControlSystemQueries().WheelScrollLines();
+  // The system's "one screen at a time" setting answers no count of lines: a page.
+  if (lines < 0) {
+    ScrollContentBy(direction, true);
+    return true;
+  }
   for (int i = 0; i < lines; ++i) ScrollContent(direction);
   return true;
 }

@@ -704,6 +704,8 @@ public:
   void UnlockScrollBars();
   int ScrollBarsLockCount() const { return FScrollBarsLockCount; }
   void ScrollContent(TcxDirection ADirection);
+  // A line (or, with APage, a page) towards ADirection.
+  void ScrollContentBy(TcxDirection ADirection, bool APage);
   // The middle-button scroll: a message loop under capture that scrolls
   // towards where the mouse moves from the press, faster farther away; it ends
   // at another button, Escape, a move-and-release of the middle button, the

@@ -147,8 +147,7 @@ int TdxTreeListNode::Position() const {
 }
 
 void TdxTreeListNode::Detach() {
-  TdxTreeListNodeList& list = SiblingList();
-  if (int at = Position(); at >= 0) list.erase(list.begin() + at);
+  if (int at = Position(); at >= 0) FOwner->NodeListErase(SiblingList(), at);
   if (FParent && FParent->FList && FParent->FList->empty()) FParent->ChildListEmptied();
 }
 
@@ -156,7 +155,7 @@ TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
-  FList->insert(FList->begin(), node);
+  FOwner->NodeListInsert(*FList, 0, node);
   SetHasChildren(true);
   FOwner->NodeInserted(node);
   return node;
@@ -165,16 +164,9 @@ TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
 TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
-  if (!FList) {
-    FList = std::make_unique<TdxTreeListNodeList>(1, node);
-  } else if (beforeNode) {
-    int index = IndexOf(beforeNode);
-    node->FIndexHint = index < 0 ? int(FList->size()) : index;
-    FList->insert(FList->begin() + node->FIndexHint, node);
-  } else {
-    FList->push_back(node);
-    node->FIndexHint = int(FList->size()) - 1;
-  }
+  if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
+  const int index = beforeNode ? IndexOf(beforeNode) : -1;
+  FOwner->NodeListInsert(*FList, index < 0 ? int(FList->size()) : index, node);
   SetHasChildren(true);
   FOwner->NodeInserted(node);
   return node;
@@ -248,16 +240,15 @@ void TdxTreeListNode::MoveTo(TdxTreeListNode* destination, TdxTreeListNodeAttach
             if (parent && !parent->FList) parent->FList = std::make_unique<TdxTreeListNodeList>();
             TdxTreeListNodeList& list = parent ? *parent->FList : owner.FNodeList;
             int index = mode == natlAdd ? int(list.size()) : mode == natlAddFirst ? 0 : destination->Index();
-            list.insert(list.begin() + index, this);
-            FIndexHint = index;
+            owner.NodeListInsert(list, index, this);
             FParent = parent;
             break;
           }
           case natlAddChild:
           case natlAddChildFirst:
             if (!destination->FList) destination->FList = std::make_unique<TdxTreeListNodeList>();
-            FIndexHint = mode == natlAddChild ? int(destination->FList->size()) : 0;
-            destination->FList->insert(destination->FList->begin() + FIndexHint, this);
+            owner.NodeListInsert(*destination->FList, mode == natlAddChild ? int(destination->FList->size()) : 0,
+                                 this);
             FParent = destination;
             destination->FHasChildren = true;
             break;
@@ -706,6 +697,12 @@ int TCustomdxTreeList::IndexOf(const TdxTreeListNode* node) const {
 void TCustomdxTreeList::NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node) {
   list.insert(list.begin() + index, node);
   node->FIndexHint = index;
+  ++FNodeListChanges;
+}
+
+void TCustomdxTreeList::NodeListErase(TdxTreeListNodeList& list, int index) {
+  list.erase(list.begin() + index);
+  ++FNodeListChanges;
 }
 
 TdxTreeListNode* TCustomdxTreeList::Add() { return Insert(nullptr); }
@@ -2507,7 +2504,22 @@ void PrepareMetafileFont(TFont& font) {
 
 }  // namespace
 
+void TCustomdxTreeList::Export(const std::function<void()>& work) {
+  // A handler of an export's paint that exports this list again would nest without end.
+  if (FExporting) return;
+  TValueScope<bool> exporting(FExporting, true);
+  work();
+}
+
 void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySelection) {
+  Export([&] { PaintToMetafile(metafile, onlySelection); });
+}
+
+void TCustomdxTreeList::CopyTreeListToClipboardAsMetafile(bool onlySelection) {
+  Export([&] { CopyMetafileToClipboard(onlySelection); });
+}
+
+void TCustomdxTreeList::PaintToMetafile(TMetafile& metafile, bool onlySelection) {
   TFont* fonts[] = {&Font(), &FHeaderFont, &FBandFont};
   TFont saved[std::size(fonts)];
   for (std::size_t i = 0; i < std::size(fonts); ++i) saved[i].Assign(*fonts[i]);
@@ -2550,29 +2562,31 @@ void TCustomdxTreeList::DrawTreeListToMetaFile(TMetafile& metafile, bool onlySel
       });
 }
 
-void TCustomdxTreeList::CopyTreeListToClipboardAsMetafile(bool onlySelection) {
+void TCustomdxTreeList::CopyMetafileToClipboard(bool onlySelection) {
   TMetafile metafile;
   const int leftCoord = FLeftCoord;
   SetLeftCoord(0);
   TryFinally(
       [&] {
-        DrawTreeListToMetaFile(metafile, onlySelection);
+        PaintToMetafile(metafile, onlySelection);
         Clipboard().Assign(metafile);
       },
       [&] { SetLeftCoord(leftCoord); });
 }
 
 void TCustomdxTreeList::CopyTreeListToClipboard(bool onlySelection) {
-  Clipboard().Open();
-  TryFinally(
-      [&] {
-        if (onlySelection)
-          CopySelectedToClipboard();
-        else
-          CopyAllToClipboard();
-        CopyTreeListToClipboardAsMetafile(onlySelection);
-      },
-      [&] { Clipboard().Close(); });
+  Export([&] {
+    Clipboard().Open();
+    TryFinally(
+        [&] {
+          if (onlySelection)
+            CopySelectedToClipboard();
+          else
+            CopyAllToClipboard();
+          CopyMetafileToClipboard(onlySelection);
+        },
+        [&] { Clipboard().Close(); });
+  });
 }
 
 // ---- layout metrics

@@ -595,6 +595,7 @@ public:
   void ResetSearchColumn();
   // The whole list (or its selected rows), at most 500 rows, unscrolled, as an
   // enhanced metafile; fonts and display settings are put back on every path.
+  // An export asked for inside an export of this list (by a handler of its paint) does nothing.
   void DrawTreeListToMetaFile(TMetafile& metafile, bool onlySelection);
   void CopyTreeListToClipboardAsMetafile(bool onlySelection);
   // Text and picture, put while the clipboard is held open once.
@@ -1452,7 +1453,14 @@ private:
   void HideDragImages();
   void ShowDragImages();
   void ToggleDragImages(bool show);
+  // Every change of a sibling list (a node in or out) goes through these two and is counted.
   void NodeListInsert(TdxTreeListNodeList& list, int index, TdxTreeListNode* node);
+  void NodeListErase(TdxTreeListNodeList& list, int index);
+  // The exports' work; Export runs one unless an export of this list is under way.
+  void Export(const std::function<void()>& work);
+  void PaintToMetafile(TMetafile& metafile, bool onlySelection);
+  void CopyMetafileToClipboard(bool onlySelection);
+  bool FExporting = false;
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
@@ -1470,6 +1478,8 @@ private:
   void DiscardEditor();
   // The editor leaves its window while the rows move and comes back to its cell afterwards.
   void HideEditorWindow();
+  // Runs Move between the two, the restore on every path.
+  void WithEditorWindowHidden(const std::function<void()>& move);
   // The in-place editor's window or one inside it (an editor's inner edit).
   bool IsEditorWindow(HWND wnd);
   void RestoreEditorWindow();
@@ -1591,6 +1601,8 @@ private:
   };
   std::vector<const TdxTreeListNode*> FAskingSelection, FAskingExpand;
   uint64_t FFreedNodeCount = 0;
+  // Changes of the sibling lists so far: a walk that keeps lists across handlers compares it.
+  uint64_t FNodeListChanges = 0;
   // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
   bool WatchedFreed(const TdxTreeListNode* node) const;
   // Runs Step; answers whether Node outlived it.
@@ -1630,7 +1642,7 @@ private:
   // Drops the mouse's references to a node going away (null: to every node).
   void ForgetMouseNode(TdxTreeListNode* node);
   TdxTreeListScrollStats FScrollStats;
-  // Answers false when a compare handler freed nodes: the list is left as it was.
+  // Answers false when a handler freed nodes or changed a sibling list: the list is left as it is.
   bool SortNodeList(TdxTreeListNodeList& list, int column, bool desc);
   bool FSorting = false;  // a sort under way: one asked of its handlers returns at once
   template <class T>

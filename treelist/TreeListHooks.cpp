@@ -105,21 +105,29 @@ bool TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
     desc = SortedColumnDesc(0);
   }
   int keysPerNode = several ? sortCount : 1;
+  // The handlers below (the sort values', the compare's) may free nodes or move them between
+  // lists (this one too): from then on nothing is compared, and nothing is written back.
+  TNodeFreeWatch watch(FNodeFreeWatch, nullptr);
+  const uint64_t listChanges = FNodeListChanges;
+  const auto changed = [&] { return watch.AnyFreed || FNodeListChanges != listChanges; };
+  const std::size_t count = list.size();
   // One block of records: each node's first key, then its chained keys.
-  std::vector<TNodeVariant> keys(list.size() * std::size_t(keysPerNode));
-  std::vector<std::vector<WideString>> texts(list.size());  // filled by the ties that need them
+  std::vector<TNodeVariant> keys(count * std::size_t(keysPerNode));
+  std::vector<std::vector<WideString>> texts(count);  // filled by the ties that need them
   std::vector<TNodeVariant*> records;
-  records.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (changed()) return false;
+    TdxTreeListNode* node = list[i];
     TNodeVariant* key = &keys[i * std::size_t(keysPerNode)];
-    key->Node = list[i];
+    key->Node = node;
     key->Texts = &texts[i];
-    GetNodeSortValue(list[i], column, key->Value);
+    GetNodeSortValue(node, column, key->Value);
     key->Desc = desc;
-    for (int k = 1; k < keysPerNode; ++k) {
+    for (int k = 1; k < keysPerNode && !changed(); ++k) {
       TNodeVariant* next = key + k;
-      next->Node = list[i];
-      GetNodeSortValue(list[i], SortedColumnIndex(k), next->Value);
+      next->Node = node;
+      GetNodeSortValue(node, SortedColumnIndex(k), next->Value);
       next->Desc = SortedColumnDesc(k);
       (key + k - 1)->PNext = next;
     }
@@ -127,12 +135,9 @@ bool TCustomdxTreeList::SortNodeList(TdxTreeListNodeList& list, int column, bool
   }
   int (*compare)(const void*, const void*) =
       OnCompare ? &CompareByEventCounted : IsAnsiSort() ? &CompareAnsiItemsCounted : &CompareItemsCounted;
-  // A compare handler may free nodes (the list itself too): from then on nothing is
-  // compared, and nothing is written back.
-  TNodeFreeWatch watch(FNodeFreeWatch, nullptr);
   StableMergeSort(records,
-                  [&](const TNodeVariant* a, const TNodeVariant* b) { return !watch.AnyFreed && compare(a, b) < 0; });
-  if (watch.AnyFreed) return false;
+                  [&](const TNodeVariant* a, const TNodeVariant* b) { return !changed() && compare(a, b) < 0; });
+  if (changed()) return false;
   for (std::size_t i = 0; i < records.size(); ++i) {
     TdxTreeListNode* node = records[i]->Node;
     list[i] = node;

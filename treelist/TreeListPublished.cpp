@@ -94,6 +94,12 @@ void TdxTreeList::ClearSelection() {
 
 void TdxTreeList::DeleteSelection() {
   TCustomdxTreeListControl::DeleteSelection();
+  if (ClearingNodes()) {
+    // Asked inside the emptying of the list (by one of its handlers): every node is going with
+    // the emptying already, which frees each once; the selection only empties.
+    FSelectedNodes.clear();
+    return;
+  }
   WithinUpdate(*this, [&] {
     // A freed node leaves the selection. One whose freeing is under way (a selected parent, while
     // the event of a selected child that goes with it calls here again) is left to that freeing.

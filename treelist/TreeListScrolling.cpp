@@ -98,7 +98,6 @@ int TCustomdxTreeList::ScrollDistance(TdxTreeListNode* top, int rows) {
 // ---- positions
 
 void TCustomdxTreeList::SetTopIndex(int value) {
-  HideEditorWindow();
   auto scroll = [&] {
     const int old = TopIndex();
     if (value == old) return;
@@ -118,7 +117,17 @@ void TCustomdxTreeList::SetTopIndex(int value) {
       // The top row's handler may free nodes, the old top among them, or scroll again: the
       // rows shown are then no longer the old ones moved, and all of them are painted anew.
       TNodeFreeWatch watch(FNodeFreeWatch, oldTop);
-      SetTopVisibleNode(top);
+      try {
+        SetTopVisibleNode(top);
+      } catch (...) {
+        // The bars and the rows still follow the new top; the handler's error goes on.
+        auto follow = [this] {
+          UpdateScrollBars();
+          if (FLockUpdate == 0) Invalidate();
+        };
+        CloseAfterError(follow);
+        throw;
+      }
       UpdateScrollBars();
       if (FLockUpdate != 0) return;
       if (watch.AnyFreed || FTopVisibleNode != top) {
@@ -152,12 +161,10 @@ void TCustomdxTreeList::SetTopIndex(int value) {
     }
     ShowDragImages();
   };
-  scroll();
-  RestoreEditorWindow();
+  WithEditorWindowHidden(scroll);
 }
 
 void TCustomdxTreeList::SetLeftCoord(int value) {
-  HideEditorWindow();
   auto scroll = [&] {
     if (value == FLeftCoord) return;
     const int visible = GetVisibleScrollingWidth();
@@ -186,8 +193,12 @@ void TCustomdxTreeList::SetLeftCoord(int value) {
     }
     DoChangeLeftCoord();
   };
-  scroll();
-  RestoreEditorWindow();
+  WithEditorWindowHidden(scroll);
+}
+
+void TCustomdxTreeList::WithEditorWindowHidden(const std::function<void()>& move) {
+  // The editor comes back to its cell also when a handler of the move raises.
+  WithinBracket([this] { HideEditorWindow(); }, [this] { RestoreEditorWindow(); }, move);
 }
 
 void TCustomdxTreeList::CorrectPositions() {

@@ -102,6 +102,8 @@ protected:
     return control;
   }
   HWND FHost = nullptr;
+  // The queries the fixture stands in for: the system's own answers.
+  const TcxControlSystemQueries& SystemQueries() const { return FSaved; }
 
 private:
   TcxControlSystemQueries FSaved{};
@@ -383,6 +385,16 @@ protected:
   void Scroll(TScrollBarKind AKind, TScrollCode ACode, int&) override { Scrolls.push_back({AKind, ACode}); }
 };
 
+// Control in Host at 200 x 100 pixels over content of Width x Height, its bars updated.
+void ShowOverContent(TScrollingControl& control, HWND host, int width, int height) {
+  control.SetBounds(0, 0, 200, 100);
+  control.SetParentWindow(host);
+  control.HandleNeeded();
+  control.ContentWidth = width;
+  control.ContentHeight = height;
+  control.CheckUpdateScrollBars();
+}
+
 }  // namespace
 
 TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
@@ -425,12 +437,7 @@ TEST_F(ControlBase, ScrollBarInfoHidesOrDisablesAnUnusableRange) {
 
 TEST_F(ControlBase, BarsFollowTheContentAndNarrowTheClientBounds) {
   TScrollingControl control(nullptr);
-  control.SetBounds(0, 0, 200, 100);
-  control.SetParentWindow(FHost);
-  control.HandleNeeded();
-  control.ContentWidth = 150;
-  control.ContentHeight = 400;
-  control.CheckUpdateScrollBars();
+  ShowOverContent(control, FHost, 150, 400);
   EXPECT_FALSE(control.HScrollBar()->Visible());
   ASSERT_TRUE(control.VScrollBar()->Visible());
   const int barWidth = control.VScrollBar()->Width();
@@ -500,6 +507,33 @@ TEST_F(ControlBase, WheelScrollsTheSystemLinesWhileTheVerticalBarShows) {
   control.ScrollContent(dirLeft);
   EXPECT_EQ(sbHorizontal, control.Scrolls.back().Kind);
   EXPECT_EQ(scLineUp, control.Scrolls.back().Code);
+}
+
+// The system's "one screen at a time" wheel setting answers no count of lines: each notch
+// scrolls the content a page, in the wheel's direction.
+TEST_F(ControlBase, WheelWithTheOneScreenSettingScrollsAPage) {
+  struct TPageWheel {
+    UINT Saved = 3;
+    TPageWheel() {
+      SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Saved, 0);
+      SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+    }
+    ~TPageWheel() { SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, Saved, nullptr, 0); }
+  } pageWheel;
+  cxControlSystemQueries().WheelScrollLines = SystemQueries().WheelScrollLines;
+  TScrollingControl control(nullptr);
+  ShowOverContent(control, FHost, 10, 400);
+  ASSERT_TRUE(control.VScrollBar()->Visible());
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
+  testsupport::MoveMouseTo(control.ClientToScreen(POINT{50, 50}));
+  testsupport::TurnWheel(-1);
+  testsupport::TurnWheel(1);
+  ASSERT_EQ(2u, control.Scrolls.size());
+  EXPECT_EQ(sbVertical, control.Scrolls[0].Kind);
+  EXPECT_EQ(scPageDown, control.Scrolls[0].Code);
+  EXPECT_EQ(sbVertical, control.Scrolls[1].Kind);
+  EXPECT_EQ(scPageUp, control.Scrolls[1].Code);
 }
 
 TEST(AutoScroll, DirectionAndSpeedAroundTheAnchor) {

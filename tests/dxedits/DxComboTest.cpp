@@ -320,6 +320,33 @@ TEST_F(DxCombo, EnterOrAltUpTakesTheItemThePointerIsOnAndEscapeKeepsTheText) {
   }
 }
 
+// Tab while the list is open: the list closes, leaving the text as the keys made it (the item
+// under the pointer is not taken, as the platform's combo leaves it), and the key goes on to
+// the host as from the closed combo: the host moves the focus on.
+TEST_F(DxCombo, TabClosesTheOpenListAndGoesOnToTheHost) {
+  testsupport::TUserHand hand;
+  SetForegroundWindow(form->Handle());
+  auto* combo = MakeCombo({L"one", L"two", L"three"});
+  combo->SetText(L"one");
+  ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+  testsupport::PressKey(VK_DOWN, {VK_MENU});
+  ASSERT_TRUE(combo->DroppedDown());
+  testsupport::PressKey(VK_DOWN);
+  ASSERT_EQ(L"two", combo->Text());
+  TXPDXPopupListBox& list = combo->PopupListBox();
+  const RECT item = list.ItemRect(2);
+  testsupport::MoveMouseTo(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+  ASSERT_EQ(2, list.ItemIndex());
+  host->KeysDown.clear();
+  host->CharsSeen.clear();
+  testsupport::PressKey(VK_TAB);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_FALSE(IsWindowVisible(list.Handle()));
+  EXPECT_EQ(L"two", combo->Text());
+  EXPECT_EQ(std::vector<WORD>{VK_TAB}, host->KeysDown);
+  EXPECT_EQ(std::vector<wchar_t>{}, host->CharsSeen) << "no tab character typed";
+}
+
 TEST_F(DxCombo, TypingOpensTheListWithAutoDropDownAndEnterTakesTheItem) {
   auto* combo = MakeCombo({L"red", L"green"});
   combo->SetAutoDropDown(true);

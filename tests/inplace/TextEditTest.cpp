@@ -119,6 +119,40 @@ TEST_F(TextEdit, RecreatingTheWindowKeepsTextAndModifiedFlag) {
   EXPECT_STREQ(L"TdxInplaceTextEdit", className);
 }
 
+// A setting that makes the window anew keeps where the user left the caret or the selection:
+// the next key types there.
+TEST_F(TextEdit, RecreatingTheWindowKeepsTheCaretAndTheSelection) {
+  struct TCase {
+    const char* What;
+    bool Select;  // Shift+Left after the caret's moves
+    void (*Change)(TdxInplaceTextEdit&);
+    int SelStart, SelLength;
+    const wchar_t* Typed;
+  };
+  const TCase cases[] = {
+      {"the caret, OEM conversion", false, [](TdxInplaceTextEdit& e) { e.SetOEMConvert(true); }, 3, 0, L"delXta"},
+      {"a selection, selection bar", true, [](TdxInplaceTextEdit& e) { e.SetSelectionBar(true); }, 2, 1, L"deXta"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Host->EditCell(3);  // "delta"
+    Focus();
+    Key(VK_END);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    if (c.Select) testsupport::PressKey(VK_LEFT, {VK_SHIFT});
+    const HWND before = Edit->Handle();
+    c.Change(*Edit);
+    ASSERT_NE(before, Edit->Handle());
+    EXPECT_EQ(c.SelStart, Edit->SelStart());
+    EXPECT_EQ(c.SelLength, Edit->SelLength());
+    Type(L"X");
+    EXPECT_EQ(c.Typed, Edit->GetEditValue());
+    Host->CloseEditor();
+    Host->Cells[3] = L"delta";
+  }
+}
+
 TEST_F(TextEdit, SelectedTextIsCopiedOutWithinTheBuffer) {
   Host->EditCell(4);
   Edit->SetSelection(1, 5);

@@ -15,6 +15,7 @@
 #include "TreeListPublished.h"
 #include "dxEditor.h"
 #include "support/RealInput.h"
+#include "support/ScrollCorner.h"
 
 namespace treelist_test {
 namespace {
@@ -339,6 +340,75 @@ TEST(TreeListEditing, TheEditorFollowsItsCellWhenTheRowsScroll) {
   EXPECT_EQ(L"kept", f.Tree->EditingText());
   f.Tree->CloseEditor();
   EXPECT_EQ(L"kept", f.Tree->GetItem(2)->GetString(0));
+}
+
+// The middle of the last arrow (down, right) of a window's bar, on the screen.
+POINT LastArrow(HWND window, LONG bar) {
+  RECT r = testsupport::ScrollBarRect(window, bar);
+  RECT bounds;
+  GetWindowRect(window, &bounds);
+  OffsetRect(&r, bounds.left, bounds.top);
+  if (bar == OBJID_VSCROLL) return POINT{(r.left + r.right) / 2, r.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
+  return POINT{r.right - GetSystemMetrics(SM_CXHSCROLL) / 2, (r.top + r.bottom) / 2};
+}
+
+// A scroll event that raises while the user edits a cell and clicks a bar's arrow: the error
+// reaches the application, and the editor is left as the same click leaves it without the
+// error: shown on its cell, with the focus and the text it had, taking the typing.
+TEST(TreeListEditing, AScrollEventThatRaisesLeavesTheEditorAsAScrollWithoutIt) {
+  struct TCase {
+    const char* Event;
+    TdxTreeListNotifyEvent TCustomdxTreeList::*Handler;
+    LONG Bar;
+  };
+  const TCase cases[] = {{"OnChangeTopVisibleNode", &TCustomdxTreeList::OnChangeTopVisibleNode, OBJID_VSCROLL},
+                         {"OnChangeLeftCoord", &TCustomdxTreeList::OnChangeLeftCoord, OBJID_HSCROLL}};
+  for (const TCase& c : cases) {
+    WideString typed[2];  // by raise: what the editor holds after the typing
+    for (bool raise : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Event << (raise ? " raising" : " quiet"));
+      TEditForm f(40);
+      f.Text->SetWidth(400);  // the rows scroll sideways too
+      f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoEditing));
+      f.Tree->SetFocusedNode(f.Tree->GetItem(2));
+      int errors = 0;
+      auto before = Application().OnException;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      TFinally restore([&before] { Application().OnException = before; });
+      ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+      testsupport::PressKey(VK_F2);
+      testsupport::PressKey(VK_END);
+      testsupport::TypeText(L"x");
+      ASSERT_TRUE(f.EditorShown());
+      (*f.Tree).*c.Handler = [raise](TObject*) {
+        if (raise) throw Exception(L"the program's scroll handler failed");
+      };
+      {
+        // The bar's own loop takes the press and waits in it for the release.
+        testsupport::TInputLeftToLoop toTheBarsLoop;
+        testsupport::ClickAt(LastArrow(f.Tree->Handle(), c.Bar));
+      }
+      testsupport::Settle();
+      (*f.Tree).*c.Handler = nullptr;
+      EXPECT_EQ(raise ? 1 : 0, errors);
+      EXPECT_TRUE(f.Tree->TopIndex() == 1 || f.Tree->LeftCoord() > 0) << "the rows moved";
+      SCROLLINFO bar{};
+      bar.cbSize = sizeof(bar);
+      bar.fMask = SIF_POS;
+      f.Tree->GetFlatScrollInfo(c.Bar == OBJID_VSCROLL ? SB_VERT : SB_HORZ, bar);
+      EXPECT_EQ(c.Bar == OBJID_VSCROLL ? f.Tree->TopIndex() : f.Tree->LeftCoord(), bar.nPos) << "the bar follows";
+      EXPECT_EQ(tsEditing, f.Tree->State());
+      EXPECT_TRUE(f.EditorShown()) << "the editor hid for the scroll and stayed hidden";
+      if (!f.EditorShown()) continue;
+      ExpectSameRect(f.Tree->GetEditRect(f.Tree->GetItem(2), 0), f.EditorCell(), "on its cell");
+      EXPECT_EQ(f.Editor()->Handle(), GetFocus());
+      testsupport::TypeText(L"y");
+      typed[raise] = f.Tree->EditingText();
+      EXPECT_NE(WideString::npos, typed[raise].find(L'y')) << "the typing reached the editor";
+      f.Tree->CloseEditor();
+    }
+    EXPECT_EQ(typed[false], typed[true]) << c.Event;
+  }
 }
 
 TEST(TreeListEditing, NodesComeAndGoUnderAnInvalidMaskedValueWithoutLosingTheList) {

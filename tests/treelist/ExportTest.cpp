@@ -1,5 +1,9 @@
 // Metafile and clipboard export: face names prepared for output, at most 500
 // rows, unscrolled positions, both clipboard formats, and nothing changed afterwards.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "Clipbrd.h"
 #include "Forms.h"
 #include "PublishedTreeList.h"
@@ -177,6 +181,51 @@ TEST(TreeListExport, TheClipboardGetsTextAndAnUnscrolledPictureAndTheListStaysSc
   tvk::Clipboard().Close();
   EXPECT_EQ(netX, copied.XOf(L"Net"));
   tvk::Clipboard().Clear();
+}
+
+// A cell handler that exports the list it paints: the export asked for in the window's
+// paint runs, and the one its own cells ask for is refused, whichever way it is asked.
+TEST(TreeListExport, AnExportAskedForInsideAnExportOfTheSameListIsRefused) {
+  const std::pair<const char*, void (*)(tvk::TdxTreeList&)> ways[] = {
+      {"DrawTreeListToMetaFile", [](tvk::TdxTreeList& tree) {
+         tvk::TMetafile metafile;
+         tree.DrawTreeListToMetaFile(metafile, false);
+       }},
+      {"CopyTreeListToClipboardAsMetafile",
+       [](tvk::TdxTreeList& tree) { tree.CopyTreeListToClipboardAsMetafile(false); }},
+      {"CopyTreeListToClipboard", [](tvk::TdxTreeList& tree) { tree.CopyTreeListToClipboard(false); }},
+  };
+  for (const auto& [name, exportList] : ways) {
+    SCOPED_TRACE(name);
+    TExportTree shown;
+    shown.Form->Show();
+    tvk::TdxTreeList& tree = *shown.Tree;
+    tree.SetLeftCoord(120);
+    const tvk::TdxTreeListOptions options = tree.Options();
+    const bool showRoot = tree.FShowRoot;
+    // Each nesting level asks once; the bound keeps an endless chain off the stack.
+    constexpr int kBound = 8;
+    int depth = 0, deepest = 0;
+    std::vector<bool> asked(kBound + 1, false);
+    tree.OnCustomDrawCell = [&](tvk::TObject*, tvk::TCanvas&, RECT, tvk::TdxTreeListNode*, tvk::TdxTreeListColumn*,
+                                bool, bool, bool, tvk::WideString&, tvk::TColor&, tvk::TFont&, tvk::TAlignment&,
+                                bool&) {
+      deepest = std::max(deepest, depth + 1);
+      if (depth >= kBound || asked[std::size_t(depth)]) return;
+      asked[std::size_t(depth)] = true;
+      ++depth;
+      exportList(tree);
+      --depth;
+    };
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    tree.OnCustomDrawCell = nullptr;
+    EXPECT_EQ(2, deepest) << "the window's cells (1), the export's cells (2), and no export inside that";
+    EXPECT_EQ(120, tree.LeftCoord());
+    ExpectSettingsPutBack(tree, options, showRoot, tvk::lfStandard);
+    tvk::Clipboard().Clear();
+    shown.Form->Hide();
+  }
 }
 
 TEST(TreeListExport, AFailingPaintStillPutsTheFontsOptionsLookAndScrollBack) {

@@ -1,9 +1,14 @@
 // Handlers that empty the list inside the user's select-all and row-mode
-// keys, and inside the top row's own event.
+// keys, and inside the top row's own event; a selection deleted inside an
+// emptying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Forms.h"
 #include "TreeListColumn.h"
@@ -158,6 +163,59 @@ TEST(TreeListHandlersEmptying, ATopRowHandlerEmptyingTheListEachTimeIsRaisedOnce
   EXPECT_EQ(0, tree.Count());
   EXPECT_EQ(nullptr, tree.TopVisibleNode());
   EXPECT_EQ(0, watch.Touches());
+}
+
+// The user selects every row (Ctrl+A) and presses Delete, on whose release the program empties
+// the list; a handler that runs inside the emptying selects the nodes not yet freed again and
+// deletes the selection. Each node is freed once, nothing freed is touched, and no freed node
+// stays selected.
+TEST(TreeListHandlersEmptying, DeleteSelectionInsideTheEmptyingLeavesNoFreedNodeSelected) {
+  struct TCase {
+    const char* Name;
+    bool InDeletion;  // else in OnSelectionChanged, as the emptying clears the selection
+  };
+  const TCase cases[] = {{"OnSelectionChanged", false}, {"OnDeletion", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect), 2);
+    TdxTreeList& tree = *form.Tree;
+    std::vector<TdxTreeListNode*> all;
+    for (TdxTreeListNode* node = tree.TopNode(); node; node = node->GetNext()) all.push_back(node);
+    std::map<TdxTreeListNode*, int> freed;
+    bool ran = false;
+    const auto selectAgainAndDelete = [&] {
+      if (std::exchange(ran, true)) return;
+      for (TdxTreeListNode* node : all)
+        if (!freed.count(node)) node->SetSelected(true);
+      tree.DeleteSelection();
+    };
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      ++freed[node];
+      if (c.InDeletion) selectAgainAndDelete();
+    };
+    tree.OnSelectionChanged = [&](TObject*, TdxTreeListNode*) {
+      if (!c.InDeletion && tree.ClearingNodes()) selectAgainAndDelete();
+    };
+    tree.OnKeyUp = [&](TObject*, WORD& key, TShiftState) {
+      if (key == VK_DELETE) tree.ClearNodes();
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey('A', {VK_CONTROL});
+    ASSERT_EQ(int(all.size()), tree.SelectedCount());
+    testsupport::PressKey(VK_DELETE);
+    tree.OnDeletion = nullptr;
+    tree.OnSelectionChanged = nullptr;
+    tree.OnKeyUp = nullptr;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(all.size(), freed.size());
+    EXPECT_TRUE(std::all_of(freed.begin(), freed.end(), [](const auto& f) { return f.second == 1; }))
+        << "a node freed twice";
+    EXPECT_EQ(0, tree.Count());
+    EXPECT_EQ(0, tree.SelectedCount()) << "a freed node stays selected";
+  }
 }
 
 }  // namespace treelist_test

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Forms.h"
 #include "PublishedTreeList.h"
@@ -137,6 +139,74 @@ TEST(TreeListSorting, ACompareHandlerThatIsNoOrderKeepsEveryNodeOnce) {
     ASSERT_EQ(std::size_t(kNodes), after.size());
     EXPECT_EQ(before, std::set<TdxTreeListNode*>(after.begin(), after.end()));
     for (int i = 0; i < kNodes; ++i) ASSERT_EQ(i, after[std::size_t(i)]->Index());
+  }
+}
+
+// The nodes of the tree, each list walked once, parents first; empty when a node stands in
+// two lists, under another parent than its list's, or at another index than its place.
+std::vector<TdxTreeListNode*> WholeTree(tvk::TdxTreeList& tree) {
+  std::vector<TdxTreeListNode*> seen;
+  std::vector<std::pair<TdxTreeListNode*, tvk::TdxTreeListNodeList>> lists{{nullptr, TopLevel(tree)}};
+  while (!lists.empty()) {
+    auto [parent, nodes] = std::move(lists.back());
+    lists.pop_back();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      TdxTreeListNode* node = nodes[i];
+      if (std::find(seen.begin(), seen.end(), node) != seen.end() || node->Parent() != parent ||
+          node->Index() != int(i))
+        return {};
+      seen.push_back(node);
+      lists.push_back({node, Children(node)});
+    }
+  }
+  return seen;
+}
+
+// A compare handler that moves or adds nodes, the first time it compares two nodes of a list:
+// the sort ends there, without another comparison and without writing back an order, and
+// leaves the tree as the handler made it, every node in one list.
+TEST(TreeListSorting, ACompareHandlerThatChangesTheListsEndsTheSort) {
+  struct TCase {
+    const char* What;
+    bool Children;  // the handler acts on the first comparison of children, else of top-level nodes
+    int Added;      // nodes the handler adds
+    void (*Change)(TTreeForm& form, TdxTreeListNode* n1, TdxTreeListNode* n2);
+  };
+  const TCase cases[] = {
+      {"a node of the list moved under its sibling", false, 0,
+       [](TTreeForm&, TdxTreeListNode* n1, TdxTreeListNode* n2) { n1->MoveTo(n2, tvk::natlAddChild); }},
+      {"a node added to the list", false, 1,
+       [](TTreeForm& form, TdxTreeListNode*, TdxTreeListNode*) { form.AddNode({L"n"}); }},
+      {"the children of a list still waiting moved to the list", true, 0,
+       [](TTreeForm& form, TdxTreeListNode* n1, TdxTreeListNode*) {
+         TdxTreeListNode* sorting = n1->Parent();
+         TdxTreeListNode* waiting = form.Tree->GetItem(form.Tree->GetItem(0) == sorting ? 1 : 0);
+         while (waiting->Count() > 0) waiting->GetFirstChild()->MoveTo(sorting, tvk::natlAddChild);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTreeForm form(1);
+    for (const wchar_t* top : {L"q", L"p", L"r"}) {
+      TdxTreeListNode* parent = form.AddNode({top});
+      for (const wchar_t* text : {L"c", L"a", L"b"}) form.AddNode({text}, parent);
+    }
+    const std::size_t nodes = WholeTree(*form.Tree).size();
+    int changes = 0, afterChange = 0;
+    form.Tree->OnCompare = [&](tvk::TObject*, TdxTreeListNode* n1, TdxTreeListNode* n2, int& compare) {
+      compare = n1->GetString(0) < n2->GetString(0) ? -1 : 1;
+      if (changes > 0) {
+        ++afterChange;
+        return;
+      }
+      if ((n1->Parent() != nullptr) != c.Children) return;
+      ++changes;
+      c.Change(form, n1, n2);
+    };
+    form.Tree->SortNodes(-1, 0, false);
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(0, afterChange) << "compared on after the lists changed";
+    EXPECT_EQ(nodes + std::size_t(c.Added), WholeTree(*form.Tree).size()) << "every node in one list, once";
   }
 }
 

@@ -267,6 +267,23 @@ TEST_F(Calendar, ARightClickDuringALeftPressLeavesThePressToTheLeftRelease) {
   }
 }
 
+// The same during a plain drag across the days: the right click neither closes the pop-up
+// nor reports a date; the left release takes the day the drag ends on.
+TEST_F(Calendar, ARightClickDuringADragAcrossTheDaysLeavesTheDragToTheLeftRelease) {
+  WeekStart start(0);
+  Press(Cell(1, 2));
+  testsupport::MoveMouseTo(Screen(Cell(3, 2)));
+  EXPECT_EQ(Popup->DateFromPoint(Cell(3, 2)), Popup->SelStart());
+  testsupport::Click(testsupport::TInputButton::Right);
+  testsupport::Settle();
+  EXPECT_TRUE(Visible()) << "the right click closed the pop-up";
+  EXPECT_EQ(0, Changes) << "the right click reported a date";
+  Release(Cell(4, 2));
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(1, Changes);
+  EXPECT_EQ(Popup->DateFromPoint(Cell(4, 2)), Popup->SelStart());
+}
+
 // The user's two quick clicks on a part of the header that steps: each one
 // steps (the arrows) or opens and closes the month list (the month name), and
 // the pop-up stays open with its selection.
