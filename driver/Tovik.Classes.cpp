@@ -491,11 +491,37 @@ HRESULT TTovikDriver::SetProcessorRegisterWideValue(int32_t Index, const WideStr
 // ---- Channel, transactions and the control register
 
 void TTovikDriver::OpenChannel() {
-  if (IJTagChannel channel = JTagChannel()) channel.Open();
+  const IJTagChannel channel = JTagChannel();
+  FOpenedChannels.push_back(channel);
+  try {
+    if (channel) channel.Open();
+  } catch (...) {
+    // Not opened: there is nothing to close.
+    FOpenedChannels.pop_back();
+    throw;
+  }
 }
 
 void TTovikDriver::CloseChannel() {
-  if (IJTagChannel channel = JTagChannel()) channel.Close();
+  // Without an open of ours (the host's own close) the channel the host names.
+  std::optional<IJTagChannel> opened;
+  if (!FOpenedChannels.empty()) {
+    opened = std::move(FOpenedChannels.back());
+    FOpenedChannels.pop_back();
+  }
+  // The host is asked for its channel as at the open. Should that fail, the
+  // channel opened is closed all the same, and the error goes on.
+  IJTagChannel named;
+  try {
+    named = JTagChannel();
+  } catch (...) {
+    try {
+      if (opened && *opened) opened->Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  if (const IJTagChannel& channel = opened ? *opened : named) channel.Close();
 }
 
 template <class F>

@@ -385,7 +385,9 @@ public:
   // The control register image to and from the host device.
   virtual void WriteControlRegister();
   virtual void ReadControlRegister();
-  // Open and close the JTAG channel; nothing without one.
+  // Open and close the JTAG channel; nothing without one. Brackets may nest:
+  // each close closes the channel its open opened, whatever the host answers
+  // when asked for its channel again.
   virtual void OpenChannel();
   virtual void CloseChannel();
   // Step; when it raises, CloseChannel first.
@@ -435,6 +437,7 @@ private:
   IInstrumentView FRackView;
   uint8_t FControlRegister = 0;
   WideString FCoreExt;
+  std::vector<IJTagChannel> FOpenedChannels;  // one per open not yet closed, the innermost last
 };
 
 // The folder search of one constraint-file name: Name itself, then in the

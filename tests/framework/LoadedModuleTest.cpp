@@ -2,8 +2,12 @@
 // IDispatch::Invoke against the simulated host, as the host calls them.
 #include "FrameworkTest.h"
 
+#include "HostExports.h"
 #include "support/HostCall.h"
 #include "support/LoadedModule.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace framework_test {
 using namespace testsupport;
@@ -107,6 +111,50 @@ TEST_F(LoadedDriver, AnswersFromTheHostDevice) {
   ClearLogs();
   EXPECT_EQ(kE_UNEXPECTED, Call(Driver, 503797).Hr);
   EXPECT_EQ(0u, HostCallCount());
+}
+
+// The host fails, once, the channel look-up that the last close of a call
+// makes: the call answers the failure, and the channel it opened is closed
+// all the same, then and after a clean call.
+TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened) {
+  constexpr DISPID kPause = 503797;
+  struct Row {
+    const char* Name;
+    DISPID Id;
+    std::vector<VARIANT> Args;
+  };
+  std::vector<Row> rows = {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
+                           {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
+                           {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+  const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes(); };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // The call noted and each failed one come after the same call and a
+    // pause: they make the same host calls.
+    ASSERT_EQ(S_OK, Call(Driver, kPause).Hr);
+    ASSERT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
+    ASSERT_EQ(S_OK, Call(Driver, kPause).Hr);
+    hostsim::RecordHostCalls(true);
+    ASSERT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
+    const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+    hostsim::RecordHostCalls(false);
+    const auto close = std::find(calls.rbegin(), calls.rend(), hostsim::disp::JTagChannel_Close);
+    const auto lookUp = std::find(close, calls.rend(), hostsim::disp::TovikDevice_GetJTagChannel);
+    ASSERT_NE(calls.rend(), lookUp);
+    const auto failing = std::uint64_t(calls.rend() - lookUp);
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(int(fault));
+      ASSERT_EQ(S_OK, Call(Driver, kPause).Hr);
+      const long before = leftOpen();
+      {
+        hostsim::HostCallFailure failure(failing, fault);
+        EXPECT_EQ(kE_UNEXPECTED, CallWith(Driver, row.Id, row.Args).Hr);
+      }
+      EXPECT_EQ(before, leftOpen());
+      EXPECT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
+      EXPECT_EQ(before, leftOpen());
+    }
+  }
 }
 
 }  // namespace
