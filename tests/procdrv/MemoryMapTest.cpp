@@ -67,6 +67,17 @@ protected:
     return c.Int();
   }
   long Count(DISPID id) { return Call(Map.Get(), id).Int(); }
+  // The message of the error AddLogicalSection raises for Section; empty when none.
+  std::wstring AddLogicalSectionError(IDispatch* section) {
+    int32_t index = 0;
+    try {
+      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
+          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(section), index);
+    } catch (const tvk::Exception& e) {
+      return e.Message();
+    }
+    return {};
+  }
 
   ComRef<IDispatch> Map;
 };
@@ -420,14 +431,7 @@ TEST_F(MemoryMap, AHostSectionWhoseSetterFailsIsPutBackAsItWas) {
     ComRef<IDispatch> earlier = Arch({L"APB", 0, 0x10});
     section.Parent = earlier;
     for (const auto& [id, from] : c.Failing) section.FailFrom(id, from);
-    std::wstring error;
-    int32_t index = 0;
-    try {
-      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
-          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(AsDispatch(section.Object)), index);
-    } catch (const tvk::Exception& e) {
-      error = e.Message();
-    }
+    const std::wstring error = AddLogicalSectionError(AsDispatch(section.Object));
     EXPECT_FALSE(error.empty()) << "the call fails";
     EXPECT_EQ(0, Count(kGetLogicalSectionCount));
     EXPECT_EQ(0u, hostParent->CallCount(kArchAddLogicalSection) - (c.ParentFails ? 1 : 0)) << "no child";
@@ -479,14 +483,7 @@ TEST_F(MemoryMap, AHostSectionWithoutTheGettersIsAttachedAndPutBackWhereItCanBe)
       EXPECT_EQ(3, section.Index);
       continue;
     }
-    std::wstring error;
-    int32_t index = 0;
-    try {
-      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
-          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(AsDispatch(section.Object)), index);
-    } catch (const tvk::Exception& e) {
-      error = e.Message();
-    }
+    const std::wstring error = AddLogicalSectionError(AsDispatch(section.Object));
     EXPECT_NE(std::wstring::npos, error.find(c.Left)) << tvk::UTF8Encode(error);
     EXPECT_EQ(0, Count(kGetLogicalSectionCount));
     EXPECT_TRUE(SameObject(earlier.Get(), section.Parent.Get())) << "what was read is put back";
