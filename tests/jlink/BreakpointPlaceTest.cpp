@@ -62,11 +62,6 @@ public:
     return CallModule(breakpoint, kSupportsService, {ArgString(L"HardBreakpoint")}).Bool() == true;
   }
   long Count(DISPID id) { return long(CallModule(Driver, id).Unsigned().value_or(0xDEAD)); }
-  std::vector<std::uint32_t> Comparators() const {
-    std::vector<std::uint32_t> values;
-    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) values.push_back(Chip.FpComparator(n));
-    return values;
-  }
   void Release(IDispatch* breakpoint) {
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   }
