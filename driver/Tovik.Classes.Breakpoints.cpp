@@ -325,12 +325,16 @@ HRESULT TARM_Cortex_M3HardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
 }
 
 // An address outside the code region is one the comparator never matches:
-// nothing is written (the comparator keeps what it held), and the breakpoint
-// is not enabled.
+// the breakpoint is not enabled, and one moved there no longer stops the core
+// at its old address (its comparator is cleared; one that held nothing is
+// not written).
 HRESULT TARM_Cortex_M3HardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
-    if (fpb::InCodeRegion(FValues.Address)) Result = WriteComparator(fpb::ComparatorValue(FValues.Address & ~1u));
+    if (fpb::InCodeRegion(FValues.Address))
+      Result = WriteComparator(fpb::ComparatorValue(FValues.Address & ~1u));
+    else if (FSet)
+      WriteComparator(0);
   });
 }
 

@@ -270,16 +270,6 @@ HRESULT TRemoteExecuteBaseDriverCFIFlash::BlankCheckSectors(uint32_t FlashSpace,
   return S_OK;
 }
 
-HRESULT TRemoteExecuteBaseDriverCFIFlash::EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress,
-                                                            uint32_t EndAddress, bool ByProgramming, int32_t& Result) {
-  // Erasing by programming writes the range as any image (its own checks).
-  if (ByProgramming || (HoldsAddress(StartAddress) && HoldsAddress(EndAddress)))
-    return TRemoteExecuteBaseDriverParallelFlash::EraseAddressRange(FlashSpace, StartAddress, EndAddress, ByProgramming,
-                                                                    Result);
-  Result = kRemoteInvalidSector;
-  return S_OK;
-}
-
 int32_t TRemoteExecuteBaseDriverCFIFlash::InternalFlashErase(uint32_t FlashSpace, uint32_t StartAddress,
                                                              uint32_t EndAddress) {
   if (!HoldsAddress(StartAddress) || !HoldsAddress(EndAddress)) return kRemoteInvalidSector;

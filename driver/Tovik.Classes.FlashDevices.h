@@ -99,10 +99,8 @@ public:
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;
   // A sector the queried regions do not hold is refused (invalid sector)
   // before anything runs: the geometry maps it to the flash base. So is one
-  // of an erase of a sector range.
+  // of an erase of a sector range, and an address of an erase by command.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
-  HRESULT EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming,
-                            int32_t& Result) override;
 
   // ---- Operations of the writers
   // Command 40 (flash base, width in bits, command set).
@@ -127,7 +125,8 @@ protected:
   };
   TEraseRegion Region(uint32_t Index) const;
   bool HoldsSector(uint32_t Sector) override;
-  bool HoldsAddress(uint32_t Address);
+  // Before a query, none.
+  bool HoldsAddress(uint32_t Address) override;
 
   bool FQueryOk = false;
   uint32_t FCommandSet = 0;

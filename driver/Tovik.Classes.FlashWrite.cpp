@@ -67,6 +67,11 @@ HRESULT TRemoteExecuteBaseDriver::EraseAddressRange(uint32_t FlashSpace, uint32_
                                                     bool ByProgramming, int32_t& Result) {
   Result = 0;
   return Guard([&] {
+    // Erasing by programming writes the range as any image (its own checks).
+    if (!ByProgramming && (!HoldsAddress(StartAddress) || !HoldsAddress(EndAddress))) {
+      Result = kRemoteInvalidSector;
+      return;
+    }
     if ((Result = InUse()) == 0) Result = FlashErase(FlashSpace, StartAddress, EndAddress, ByProgramming);
   });
 }
@@ -262,6 +267,11 @@ void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, 
 }
 
 // ---- Command-level steps
+
+bool TRemoteExecuteBaseDriver::HoldsAddress(uint32_t Address) {
+  TDeviceFlash flash;
+  return !DeviceFlash(flash) || (Address >= flash.Start && Address < flash.End);
+}
 
 int32_t TRemoteExecuteBaseDriver::RunFlashCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments) {
   if (const int32_t refused = Refusal()) return refused;

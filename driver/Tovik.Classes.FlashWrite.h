@@ -23,6 +23,8 @@ public:
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   // Command 58 (0): the whole device in one command.
   HRESULT EraseDevice(uint32_t FlashSpace, int32_t& Result) override;
+  // By command, a range whose ends the flash does not both hold is refused
+  // (invalid sector) before anything runs: its sectors would be others, or none.
   HRESULT EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming,
                             int32_t& Result) override;
   // The sectors' start addresses to EraseAddressRange, by command. A sector
@@ -69,6 +71,9 @@ protected:
   // Whether the flash holds Sector. A writer that knows nothing of its
   // sectors holds every one: its remote driver judges them.
   virtual bool HoldsSector(uint32_t) { return true; }
+  // Whether the flash holds Address; a writer that does not know its flash
+  // holds every address, as every sector.
+  virtual bool HoldsAddress(uint32_t Address);
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -990,21 +991,40 @@ struct TAddressRange {
   bool Contains(const TAddressRange& o) const { return !o.Empty() && o.First >= First && o.End <= End; }
 };
 
+// The value a host's getter answers; none when the host does not serve it
+// (an unknown member, or not implemented). A getter that fails otherwise fails.
+template <class T, class Get>
+std::optional<T> ServedValue(Get&& get) {
+  try {
+    return get();
+  } catch (const EOleSysError& e) {
+    if (e.ErrorCode() != DISP_E_MEMBERNOTFOUND && e.ErrorCode() != kE_NOTIMPL) throw;
+    return std::nullopt;
+  }
+}
+
 // Makes Section a child of Parent: its parent, bus name and memory index,
 // then Parent's child list. A host's section may fail any of these calls;
 // then what was already set on Section is put back, so the host's object is
-// left as it was, and a field that cannot be put back is named in the error.
+// left as it was, and a field that cannot be put back (its getter not served,
+// or the put-back failing) is named in the error.
 void AttachToParent(const IDeviceMemoryLogicalSection& Section, const IDeviceMemoryArchitectureSection& Parent) {
-  const IDeviceMemoryArchitectureSection oldParent = Section.GetParentMap();
-  const WideString oldBusName = Section.GetBusName(), busName = Parent.GetBusName();
-  const int32_t oldIndex = Section.GetDeviceMemoryIndex(), index = Parent.GetDeviceMemoryIndex();
+  const auto oldParent = ServedValue<IDeviceMemoryArchitectureSection>([&] { return Section.GetParentMap(); });
+  const auto oldBusName = ServedValue<WideString>([&] { return Section.GetBusName(); });
+  const auto oldIndex = ServedValue<int32_t>([&] { return Section.GetDeviceMemoryIndex(); });
+  const WideString busName = Parent.GetBusName();
+  const int32_t index = Parent.GetDeviceMemoryIndex();
   const struct {
     const wchar_t* Name;
+    bool Known;  // the value before is known, to be put back
     std::function<void()> Set, PutBack;
   } fields[] = {
-      {L"parent", [&] { Section.SetParentMap(Parent); }, [&] { Section.SetParentMap(oldParent); }},
-      {L"bus name", [&] { Section.SetBusName(busName); }, [&] { Section.SetBusName(oldBusName); }},
-      {L"memory index", [&] { Section.SetDeviceMemoryIndex(index); }, [&] { Section.SetDeviceMemoryIndex(oldIndex); }},
+      {L"parent", oldParent.has_value(), [&] { Section.SetParentMap(Parent); },
+       [&] { Section.SetParentMap(*oldParent); }},
+      {L"bus name", oldBusName.has_value(), [&] { Section.SetBusName(busName); },
+       [&] { Section.SetBusName(*oldBusName); }},
+      {L"memory index", oldIndex.has_value(), [&] { Section.SetDeviceMemoryIndex(index); },
+       [&] { Section.SetDeviceMemoryIndex(*oldIndex); }},
   };
   std::size_t set = 0;
   try {
@@ -1013,11 +1033,15 @@ void AttachToParent(const IDeviceMemoryLogicalSection& Section, const IDeviceMem
   } catch (...) {
     WideString left;
     while (set-- > 0) {
-      try {
-        fields[set].PutBack();
-      } catch (...) {
-        left = left.empty() ? WideString(fields[set].Name) : WideString(fields[set].Name) + L" and " + left;
+      bool putBack = fields[set].Known;
+      if (putBack) {
+        try {
+          fields[set].PutBack();
+        } catch (...) {
+          putBack = false;
+        }
       }
+      if (!putBack) left = left.empty() ? WideString(fields[set].Name) : WideString(fields[set].Name) + L" and " + left;
     }
     if (left.empty()) throw;
     throw Exception(L"The logical section was not attached, and its " + left + L" could not be put back");

@@ -62,11 +62,6 @@ public:
     return CallModule(breakpoint, kSupportsService, {ArgString(L"HardBreakpoint")}).Bool() == true;
   }
   long Count(DISPID id) { return long(CallModule(Driver, id).Unsigned().value_or(0xDEAD)); }
-  std::vector<std::uint32_t> Comparators() const {
-    std::vector<std::uint32_t> values;
-    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) values.push_back(Chip.FpComparator(n));
-    return values;
-  }
   void Release(IDispatch* breakpoint) {
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   }
@@ -121,33 +116,32 @@ TEST_F(BreakpointPlace, ABreakpointIsLentOnlyWhereItCanStopTheCore) {
 }
 
 // A hardware breakpoint the host places outside the code region (external
-// RAM, SRAM) cannot stop the core: Enable answers false, nothing reaches the
-// comparators or the probe, and the one it had set before stays set.
+// RAM, SRAM) cannot stop the core: Enable answers false and nothing new
+// reaches the comparators or the probe. Moved there from flash, it no longer
+// stops the core at its old address either.
 TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
   const std::uint32_t inFlash = kFlash + 0x204;
   for (bool probe : {false, true}) {
     AttachOn(probe);
     for (std::uint32_t at : {kExternalRam, kSram + 0x104}) {
       SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << at);
+      PlaceProgram(inFlash);
       PlaceProgram(at);
       const hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
       IDispatch* breakpoint = lent.Object();
       ASSERT_NE(nullptr, breakpoint);
       EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(inFlash)}).Result);
       ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
-      const std::vector<std::uint32_t> comparators = Comparators();
       const long sets = Library->Calls("JLINKARM_SetBPEx");
 
       EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
       const hostsim::ModuleAnswer enabled = CallModule(breakpoint, served::Breakpoint_Enable);
       EXPECT_EQ(S_OK, enabled.Result);
       EXPECT_EQ(false, enabled.Bool());
-      EXPECT_EQ(comparators, Comparators());
+      EXPECT_EQ(0, ComparatorsInUse()) << "the old address is still set";
       EXPECT_EQ(sets, Library->Calls("JLINKARM_SetBPEx"));
       EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
-
-      EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
-      EXPECT_EQ(0, ComparatorsInUse());
+      EXPECT_EQ(std::nullopt, RunTo(inFlash)) << "the core stopped at the old address";
       Release(breakpoint);
     }
     Detach();

@@ -116,6 +116,37 @@ TEST_F(WriterCommands, ACfiSectorOrAddressPastTheQueriedRegionsIsRefusedBeforeAn
   }
 }
 
+// An erase by address on the on-chip writer reaching outside its flash is
+// refused as an invalid sector before anything runs, on either road: its
+// sectors would be none of the flash's. Sector 0 keeps its data.
+TEST_F(WriterCommands, AnOnChipEraseByAddressOutsideTheFlashIsRefusedBeforeAnythingRuns) {
+  constexpr std::uint32_t kFlashEnd = kFlash + 128 * kPage;
+  const struct {
+    const char* Name;
+    std::uint32_t Start, End;
+  } ranges[] = {{"in SRAM", kSram, kSram + 0x10}, {"past the end", kFlashEnd, kFlashEnd + 0x10},
+                {"straddling the end", kFlashEnd - 0x10, kFlashEnd + 0x10}};
+  const std::vector<std::uint8_t> data(kPage, 0x5A);
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    IDispatch* writer = WriterAt(0);
+    ASSERT_NE(nullptr, writer);
+    ASSERT_TRUE(Chip.Load(kFlash, data));
+    for (const auto& r : ranges) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe, " : "debug port, ") << r.Name);
+      TakeCommands();
+      const hostsim::ModuleAnswer answer = CallModule(
+          writer, kEraseAddressRange, {ArgInt(0), ArgInt(long(r.Start)), ArgInt(long(r.End)), hostsim::ArgBool(false)});
+      EXPECT_EQ(S_OK, answer.Result);
+      EXPECT_EQ(kInvalidSector, long(answer.Unsigned().value_or(0xDEAD)));
+      EXPECT_EQ(data, OnChip(kFlash, kPage));
+      const std::vector<std::uint32_t> ran = TakeCommands();
+      EXPECT_TRUE(ran.empty()) << ran.size() << " commands ran";
+    }
+    Detach();
+  }
+}
+
 // A sector number is a whole number on both writers: one past the device (a
 // sector 2^22 too, whose address in 32 bits would wrap to the flash base) is
 // refused as an invalid sector before anything runs, and sector 0 keeps its

@@ -67,6 +67,17 @@ protected:
     return c.Int();
   }
   long Count(DISPID id) { return Call(Map.Get(), id).Int(); }
+  // The message of the error AddLogicalSection raises for Section; empty when none.
+  std::wstring AddLogicalSectionError(IDispatch* section) {
+    int32_t index = 0;
+    try {
+      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
+          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(section), index);
+    } catch (const tvk::Exception& e) {
+      return e.Message();
+    }
+    return {};
+  }
 
   ComRef<IDispatch> Map;
 };
@@ -379,6 +390,18 @@ private:
   std::map<DISPID, int> Calls, FailingFrom;
 };
 
+// A host architecture section on AHB 0x1000..0x1FFF, bus "parent bus", index 3.
+Fake HostParent() {
+  Fake parent = MakeFake();
+  parent->ReturnString(503920, L"AHB");
+  parent->ReturnInt(503921, 0x1000);
+  parent->ReturnInt(503922, 0x1000);
+  parent->ReturnString(503918, L"parent bus");
+  parent->ReturnInt(503917, 3);
+  parent->ReturnInt(kArchAddLogicalSection, 0);
+  return parent;
+}
+
 // A setter that fails part-way leaves the host's section as it was: the
 // setters before it are put back. A put-back that fails too is named in the
 // error, the section holding what the call changed.
@@ -398,13 +421,7 @@ TEST_F(MemoryMap, AHostSectionWhoseSetterFailsIsPutBackAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     SetUp();
-    Fake hostParent = MakeFake();
-    hostParent->ReturnString(503920, L"AHB");
-    hostParent->ReturnInt(503921, 0x1000);
-    hostParent->ReturnInt(503922, 0x1000);
-    hostParent->ReturnString(503918, L"parent bus");
-    hostParent->ReturnInt(503917, 3);
-    hostParent->ReturnInt(kArchAddLogicalSection, 0);
+    Fake hostParent = HostParent();
     hostsim::Fault fault;
     fault.Result = E_FAIL;
     if (c.ParentFails) hostParent->FailWith(kArchAddLogicalSection, fault);
@@ -414,14 +431,7 @@ TEST_F(MemoryMap, AHostSectionWhoseSetterFailsIsPutBackAsItWas) {
     ComRef<IDispatch> earlier = Arch({L"APB", 0, 0x10});
     section.Parent = earlier;
     for (const auto& [id, from] : c.Failing) section.FailFrom(id, from);
-    std::wstring error;
-    int32_t index = 0;
-    try {
-      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
-          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(AsDispatch(section.Object)), index);
-    } catch (const tvk::Exception& e) {
-      error = e.Message();
-    }
+    const std::wstring error = AddLogicalSectionError(AsDispatch(section.Object));
     EXPECT_FALSE(error.empty()) << "the call fails";
     EXPECT_EQ(0, Count(kGetLogicalSectionCount));
     EXPECT_EQ(0u, hostParent->CallCount(kArchAddLogicalSection) - (c.ParentFails ? 1 : 0)) << "no child";
@@ -433,6 +443,51 @@ TEST_F(MemoryMap, AHostSectionWhoseSetterFailsIsPutBackAsItWas) {
     } else {
       EXPECT_TRUE(SameObject(earlier.Get(), section.Parent.Get()));
     }
+  }
+}
+
+// A host section need serve none of the getters of what attaching sets: it
+// is attached all the same. A value it could not tell is one no failure
+// later can put back, and the error names it.
+TEST_F(MemoryMap, AHostSectionWithoutTheGettersIsAttachedAndPutBackWhereItCanBe) {
+  const struct {
+    const char* What;
+    std::vector<DISPID> Unserved;
+    HRESULT UnservedAnswer;
+    std::vector<std::pair<DISPID, int>> Failing;
+    const wchar_t* Left;  // nullptr: attached
+  } cases[] = {
+      {"no getters", {kLogicalGetParentMap, kLogicalGetBusName, kLogicalGetIndex}, DISP_E_MEMBERNOTFOUND, {}, nullptr},
+      {"getters not implemented", {kLogicalGetParentMap, kLogicalGetBusName, kLogicalGetIndex}, E_NOTIMPL, {}, nullptr},
+      {"no bus name getter, set index fails", {kLogicalGetBusName}, DISP_E_MEMBERNOTFOUND, {{503904, 1}}, L"bus name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Fake hostParent = HostParent();
+    ASSERT_EQ(0, Add(kAddArchitectureSection, ComRef<IDispatch>(AsDispatch(hostParent))));
+    THostSection section;
+    ComRef<IDispatch> earlier = Arch({L"APB", 0, 0x10});
+    section.Parent = earlier;
+    for (DISPID getter : c.Unserved) section.Object->Forget(getter);
+    section.Object->SetUnknownResult(c.UnservedAnswer);
+    for (const auto& [id, from] : c.Failing) section.FailFrom(id, from);
+    if (!c.Left) {
+      const TCall add = Call(Map.Get(), kAddLogicalSection, {Obj(AsDispatch(section.Object))});
+      EXPECT_EQ(S_OK, add.Hr);
+      EXPECT_EQ(0, add.Int());
+      EXPECT_EQ(1, Count(kGetLogicalSectionCount));
+      EXPECT_EQ(1u, hostParent->CallCount(kArchAddLogicalSection));
+      EXPECT_TRUE(SameObject(AsDispatch(hostParent), section.Parent.Get()));
+      EXPECT_EQ(L"parent bus", section.BusName);
+      EXPECT_EQ(3, section.Index);
+      continue;
+    }
+    const std::wstring error = AddLogicalSectionError(AsDispatch(section.Object));
+    EXPECT_NE(std::wstring::npos, error.find(c.Left)) << tvk::UTF8Encode(error);
+    EXPECT_EQ(0, Count(kGetLogicalSectionCount));
+    EXPECT_TRUE(SameObject(earlier.Get(), section.Parent.Get())) << "what was read is put back";
+    EXPECT_EQ(7, section.Index);
   }
 }
 

@@ -247,6 +247,63 @@ TEST_F(F2Sectors, EachSectorIsErasedWholeByItsStartAddress) {
   EXPECT_EQ((std::array<std::uint32_t, 4>{0x08020000, 0x08020400, 0, 0}), commands[3].Args);
 }
 
+// An erase by address names flash the writer holds: a range reaching outside
+// it would name other sectors (the STM32F2's count wraps into sector 0).
+struct OnChipFlash {
+  const char* Name;
+  Chip (*MakeChip)();
+  long WriterIndex;
+  std::uint32_t Base, End;
+};
+
+void PrintTo(const OnChipFlash& f, std::ostream* os) { *os << f.Name; }
+
+const OnChipFlash kOnChipFlashes[] = {
+    {"STM32F103", &F103, 0, 0x08000000, 0x08020000},
+    {"STM32F207", &F207, 0, 0x08000000, 0x08100000},
+    {"STM32L152_DataEeprom", &L152, 1, 0x08080000, 0x08081000},
+};
+
+class EraseByAddress : public DriverOnChip, public ::testing::WithParamInterface<OnChipFlash> {
+protected:
+  EraseByAddress() : DriverOnChip(GetParam().MakeChip()) {}
+  long Erase(IDispatch* writer, std::uint32_t start, std::uint32_t end) {
+    return Call(writer, id::EraseAddressRange, {I4(0), I4(long(start)), I4(long(end)), Bool(false)}).Int();
+  }
+};
+
+TEST_P(EraseByAddress, ARangeOutsideTheFlashIsRefusedBeforeAnyCommand) {
+  const OnChipFlash& f = GetParam();
+  IDispatch* writer = Writer(f.WriterIndex);
+  ASSERT_TRUE(writer);
+  const std::vector<std::uint8_t> first = Pattern(1024, 1), last = Pattern(1024, 2);
+  Preload(f.Base, first);
+  Preload(f.End - 1024, last);
+  TakeCommands();
+  const struct {
+    const char* Name;
+    std::uint32_t Start, End;
+  } outside[] = {
+      {"in SRAM", 0x20000000, 0x20000010},
+      {"just past the end", f.End, f.End + 0x10},
+      {"below the base", f.Base - 0x400, f.Base - 1},
+      {"straddling the end", f.End - 0x10, f.End + 0x10},
+      {"straddling the base", f.Base - 0x10, f.Base + 0x10},
+  };
+  for (const auto& r : outside) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(7, Erase(writer, r.Start, r.End)) << "INVALID_SECTOR";
+    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_EQ(first, Peek(f.Base, 1024));
+    EXPECT_EQ(last, Peek(f.End - 1024, 1024));
+  }
+  EXPECT_EQ(0, Erase(writer, f.Base, f.Base + 0x10)) << "a range in the flash";
+  EXPECT_EQ(std::vector<std::uint8_t>(1024, 0xFF), Peek(f.Base, 1024));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnChipWriters, EraseByAddress, ::testing::ValuesIn(kOnChipFlashes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // The parameter block follows the driver area (0x500 bytes on the STM32W108):
 // the command written there stays, what the program and data area covered
 // comes back.
