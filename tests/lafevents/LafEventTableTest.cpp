@@ -8,6 +8,8 @@
 // headers of lookandfeel/ and lookandfeel_editors/, so an event without a
 // row fails. Each cell makes its controls on guarded pages (the editors'
 // inner controls too) and drives the user's action through the input queue.
+#include "ActnList.h"
+#include "Menus.h"
 #include "cxInnerListBox.h"
 #include "cxMemo.h"
 #include "cxScrollBar.h"
@@ -144,6 +146,47 @@ TcxCustomInnerListBox* MakeListBox(TEventStage& s, bool ownerDraw = false) {
 POINT RowPoint(TcxCustomInnerListBox& list, int index) {
   const RECT row = list.ItemRect(index);
   return ScreenAt(list, row.left + 30, (row.top + row.bottom) / 2);
+}
+
+// A text editor whose one button is linked to an action with a hint and a
+// shortcut: every layout of the editor asks the action for the button's
+// hint. The row's operations delete the button, clear the buttons, hide,
+// show and free the editor, and free the other control.
+struct TActionEditScene : TEditScene {
+  TAction* Action;
+  explicit TActionEditScene(TEventStage& s) : TEditScene(s, false), Action(new TGuarded<TAction>(s.Form)) {
+    Action->SetHint(L"Look it up");
+    Action->SetShortCut(ShortCut(L'L', ssCtrl));
+    Edit->Properties().Buttons().Add()->SetAction(Action);
+    Edit->ShortRefreshContainer(false);
+    TcxCustomTextEdit* edit = Edit;
+    s.Does(opDelete, [edit] { edit->Properties().Buttons().Delete(0); });
+    s.Does(opClear, [edit] { edit->Properties().Buttons().Clear(); });
+    Settle();
+  }
+};
+
+// A virtual inner list box of four rows the program answers, the first selected.
+TcxCustomInnerListBox* MakeVirtualListBox(TEventStage& s) {
+  auto* list = s.Make<TcxCustomInnerListBox>(RECT{10, 10, 170, 110});
+  list->SetStyle(TListBoxStyle::lbVirtual);
+  list->OnData = [](TWinControl*, int index, WideString& data) {
+    static const wchar_t* const kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date"};
+    data = kFruit[index % 4];
+  };
+  list->SetCount(4);
+  list->SetItemIndex(0);
+  s.Does(opClear, [list] { list->SetCount(0); });
+  s.Does(opDelete, [list] { list->SetCount(std::max(0, list->Count() - 1)); });
+  s.Does(opFreeSelf, [list] { delete list; });
+  HidesAndShows(s, list);
+  s.Works(list);
+  s.Reads([list, &s] {
+    if (s.Op() == opFreeSelf) return;
+    EXPECT_TRUE(list->ItemIndex() >= -1 && list->ItemIndex() < list->Count())
+        << "the selected row is one the list holds: " << list->ItemIndex() << " of " << list->Count();
+  });
+  return list;
 }
 
 // A scroll bar of 0..100 and the user's ways of moving it.
@@ -551,6 +594,44 @@ std::vector<TEventRow> MakeRows() {
        "asked while the window of a variable owner-drawn list is made, by the program, not the user",
        nullptr, TQuiet::NotByUser, TapOn<&TcxCustomInnerListBox::OnMeasureItem>},
 
+      // ---- The class library's events that only this library's controls raise
+      {"TCustomAction", "OnHint",
+       "a click into a text editor whose button is linked to the action (it lays out anew)|the pointer moved onto "
+       "that button",
+       (kEditOps & ~opFreeSelf) | opDelete,
+       "re-entry: the question comes from the editor's layout alone; the event's control freed: the editor whose "
+       "layout asks, freed inside its own layout, as for its view info's questions",
+       [](TEventStage& s) {
+         TActionEditScene scene(s);
+         scene.Action->OnHint = s.Handler();
+         const POINT inner = scene.InnerCentre(), button = scene.ButtonCentre();
+         s.Act([inner, button, hover = s.Action() == 1] {
+           if (hover) {
+             MoveMouseTo(POINT{button.x, button.y + 60});
+             MoveMouseTo(button);
+             PumpFor(30);
+           } else {
+             ClickOn(inner);
+           }
+           Settle();
+         });
+       }},
+      {"TCustomListBox", "OnDataFind", "a letter typed into a virtual inner list box",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opFreeSelf,
+       "re-entry: the question comes from the user's letter alone",
+       [](TEventStage& s) {
+         TcxCustomInnerListBox* list = MakeVirtualListBox(s);
+         // The row of "Cherry", whatever the handler's operation left of the list.
+         list->OnDataFind = [&s](TWinControl*, const WideString&) {
+           s.Heard();
+           return 2;
+         };
+         s.Act([list] {
+           Focus(*list);
+           TypeText(L"c");
+         });
+       }},
+
       // ---- The scroll bar
       {"TcxScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
@@ -761,9 +842,10 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(LafEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(40u, kDeclared.size()) << "the build listed the headers' events";
-  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
-  EXPECT_EQ("", RowClaimMismatches(Rows(), kDeclared));
-  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
+  const std::string folder = FolderNameOf(__FILE__);
+  EXPECT_EQ("", EventTableMismatches(kDeclared, OwnEventsOf(Rows(), folder)));
+  EXPECT_EQ("", RowClaimMismatches(Rows(), kDeclared, folder));
+  std::vector<TDeclaredEvent> lacking = OwnEventsOf(Rows(), folder);
   lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TcxScrollBar", "OnScroll"}));
   EXPECT_EQ("no row for TcxScrollBar::OnScroll\n", EventTableMismatches(kDeclared, lacking))
       << "a row left out is named";
@@ -808,6 +890,8 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TcxCustomTabControlProperties::OnDrawTabEx", "the same in the Slanted style", "capture"},
     {"TcxCustomTabControlProperties::OnDrawTabEx", "the same in the OneNote style", "capture"},
     {"TcxCustomTabControlProperties::OnPaintDragImage", "a drag of the third tab", "capture"},
+    {"TCustomAction::OnHint", "a click into a text editor whose button is linked to the action (it lays out anew)",
+     "capture"},
     {"TcxCustomTabControlProperties::OnNewTabButtonClick", "a click on the new-tab button", "capture"},
     {"TcxCustomTabControlProperties::OnNewTabCreate", "a click on the new-tab button", "capture"},
 };

@@ -492,12 +492,30 @@ inline void ReportQuietRaises(const TQuietRaises& raises, const std::vector<TEve
   });
 }
 
+// Whether Row is one another table hands its event to, for Folder's table
+// to drive.
+inline bool DrivesHandedEvent(const TEventRow& row, std::string_view folder) {
+  return std::any_of(std::begin(kHandedEvents), std::end(kHandedEvents), [&](const THandedEvent& handed) {
+    return handed.Folder == folder && handed.Row == NameOf(row);
+  });
+}
+
+// The events of Rows that the table's own headers declare: all but those it
+// drives for another table.
+inline std::vector<TDeclaredEvent> OwnEventsOf(const std::vector<TEventRow>& rows, std::string_view folder) {
+  std::vector<TDeclaredEvent> events;
+  for (const TEventRow& row : rows)
+    if (!DrivesHandedEvent(row, folder)) events.push_back({row.Class, row.Event});
+  return events;
+}
+
 // What the rows say of their cells that does not hold: a row has cells or
-// says which kind of row without cells it is, a quiet row taps its event,
-// and a row that hands its event on is the handing side of the entries of
-// support/HandedEvents.h whose events the table's headers declare.
+// says which kind of row without cells it is, a quiet row taps its event, a
+// row that hands its event on is the handing side of the entries of
+// support/HandedEvents.h whose events the table's headers declare, and every
+// row those entries name in Folder's table is one with cells.
 inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
-                                      const std::vector<TDeclaredEvent>& declared) {
+                                      const std::vector<TDeclaredEvent>& declared, std::string_view folder) {
   std::string text;
   std::set<std::string> handing;
   for (const TEventRow& row : rows) {
@@ -518,6 +536,14 @@ inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
   }
   for (const std::string& name : handing)
     if (!named.count(name)) text += name + " hands its event on, but names no row that drives it\n";
+  for (const THandedEvent& handed : HandedTo(folder)) {
+    const bool driven = std::any_of(rows.begin(), rows.end(), [&handed](const TEventRow& row) {
+      return NameOf(row) == handed.Row && row.Run;
+    });
+    if (!driven)
+      text += std::string(handed.Row) + ", handed " + std::string(handed.Event) +
+              ", is no row of this table with cells\n";
+  }
   return text;
 }
 
@@ -525,10 +551,11 @@ inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
 // with the row of LeftOut taken away, the check names just that event. What
 // the rows without cells say holds together (RowClaimMismatches).
 inline void ExpectRowsForEveryDeclaredEvent(const std::vector<TDeclaredEvent>& declared,
-                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut) {
-  EXPECT_EQ("", EventTableMismatches(declared, EventsOf(rows)));
-  EXPECT_EQ("", RowClaimMismatches(rows, declared));
-  std::vector<TDeclaredEvent> lacking = EventsOf(rows);
+                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut,
+                                            std::string_view folder) {
+  EXPECT_EQ("", EventTableMismatches(declared, OwnEventsOf(rows, folder)));
+  EXPECT_EQ("", RowClaimMismatches(rows, declared, folder));
+  std::vector<TDeclaredEvent> lacking = OwnEventsOf(rows, folder);
   lacking.erase(std::remove(lacking.begin(), lacking.end(), leftOut), lacking.end());
   EXPECT_EQ("no row for " + std::string(leftOut.Class) + "::" + std::string(leftOut.Event) + "\n",
             EventTableMismatches(declared, lacking))

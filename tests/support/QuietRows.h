@@ -75,10 +75,14 @@ void HangRecorder(F& slot, int index) {
   slot = TRecorder{std::move(slot), index};
 }
 
+// The class that declares the event Member.
+template <auto Member>
+using TMemberClass = typename quiet_detail::TMemberOf<decltype(Member)>::Class;
+
 // The tap of an event declared on the class of the objects that hold it.
 template <auto Member>
 void TapOn(tvk::TObject* object, int index) {
-  using C = typename quiet_detail::TMemberOf<decltype(Member)>::Class;
+  using C = TMemberClass<Member>;
   if (auto* holder = dynamic_cast<C*>(object)) HangRecorder(holder->*Member, index);
 }
 
