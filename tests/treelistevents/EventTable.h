@@ -21,6 +21,7 @@
 #include "Exception.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "dxGraphicEdit.h"
 #include "support/BracketColumn.h"
 #include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
@@ -315,6 +316,25 @@ int RunAndReport(const char* file, const std::string& test, int count, const std
 // program's, without input, too).
 inline void HangQuietRecorders() {
   if (testsupport::TQuietWatch* quiet = testsupport::TQuietWatch::Current()) quiet->HangNow();
+}
+
+// A picture editor's toolbar as a row or column lays it out: shown as the
+// editor takes the focus, with a custom button.
+inline void ToolbarWithCustomButton(tvk::TdxPopupToolBarWindow& bar) {
+  bar.SetIsPopupMenu(false);
+  bar.SetVisible(true);
+  bar.SetButtons(tvk::PopupToolBarButtonBit(tvk::ptbCustom));
+  bar.SetCustomButtonCaption(L"Custom");
+}
+
+// The user's click on the custom button of Editor's toolbar, when Editor is a
+// picture editor whose toolbar shows.
+inline void ClickToolbarCustomButton(tvk::TdxInplaceEdit* editor) {
+  auto* graphic = dynamic_cast<tvk::TdxInplaceGraphicEdit*>(editor);
+  if (!graphic || !graphic->PopupToolBar().Visible()) return;
+  const tvk::TSpeedButton& custom = graphic->PopupToolBar().Button(tvk::ptbCustom);
+  testsupport::ClickAt(graphic->PopupToolBar().ClientToScreen(
+      POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
 }
 
 inline void SettleAndPump() {

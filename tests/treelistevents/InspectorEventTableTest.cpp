@@ -16,7 +16,6 @@
 
 #include "EventTable.h"
 #include "StdCtrls.h"
-#include "dxGraphicEdit.h"
 #include "dxInspRw.h"
 #include "dxInspct.h"
 #include "dxPopupEdit.h"
@@ -174,11 +173,7 @@ public:
         // The toolbar shows as the editor takes the focus, with a custom button.
         auto* graphic = CreateComponent<TGuarded<TdxInspectorTextGraphicRow>>(nullptr);
         graphic->DblClickActivate = false;
-        TdxPopupToolBarWindow& bar = graphic->PopupToolBar();
-        bar.SetIsPopupMenu(false);
-        bar.SetVisible(true);
-        bar.SetButtons(PopupToolBarButtonBit(ptbCustom));
-        bar.SetCustomButtonCaption(L"Custom");
+        ToolbarWithCustomButton(graphic->PopupToolBar());
         return graphic;
       }
       case TKind::Popup: {
@@ -252,16 +247,10 @@ public:
         InvalidateRect(Insp->Handle(), nullptr, TRUE);
         UpdateWindow(Insp->Handle());
         break;
-      case TAct::Toolbar: {
+      case TAct::Toolbar:
         SettleAndPump();
-        auto* graphic = Gone() ? nullptr : dynamic_cast<TdxInplaceGraphicEdit*>(Insp->InplaceEditor());
-        if (graphic && graphic->PopupToolBar().Visible()) {
-          const TSpeedButton& custom = graphic->PopupToolBar().Button(ptbCustom);
-          testsupport::ClickAt(graphic->PopupToolBar().ClientToScreen(
-              POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
-        }
+        if (!Gone()) ClickToolbarCustomButton(Insp->InplaceEditor());
         break;
-      }
       case TAct::FormEscape: case TAct::FormAltF4: OpenAndClosePopupForm(act == TAct::FormAltF4); break;
     }
     SettleAndPump();

@@ -18,7 +18,6 @@
 #include "EventTable.h"
 #include "TreeListCustomize.h"
 #include "TreeListPublished.h"
-#include "dxGraphicEdit.h"
 #include "dxTLClms.h"
 #include "support/CaptureTaker.h"
 #include "support/HandedEvents.h"
@@ -298,11 +297,7 @@ public:
       case TKind::Graphic:
         cells(L"");
         if (FRow.Setup & kToolbar) {
-          TdxPopupToolBarWindow& bar = static_cast<TdxTreeListGraphicColumn*>(Target())->PopupToolBar();
-          bar.SetIsPopupMenu(false);
-          bar.SetVisible(true);
-          bar.SetButtons(PopupToolBarButtonBit(ptbCustom));
-          bar.SetCustomButtonCaption(L"Custom");
+          ToolbarWithCustomButton(static_cast<TdxTreeListGraphicColumn*>(Target())->PopupToolBar());
           static_cast<TdxTreeListGraphicColumn*>(Target())->SetDblClickActivate(false);
         }
         break;
@@ -575,17 +570,11 @@ public:
         testsupport::MouseUp();
         break;
       }
-      case TAct::ToolbarCustom: {
+      case TAct::ToolbarCustom:
         Key(VK_F2);
         SettleAndPump();
-        auto* graphic = TreeGone() ? nullptr : dynamic_cast<TdxInplaceGraphicEdit*>(Tree->InplaceEditor());
-        if (graphic && graphic->PopupToolBar().Visible()) {
-          const TSpeedButton& custom = graphic->PopupToolBar().Button(ptbCustom);
-          testsupport::ClickAt(graphic->PopupToolBar().ClientToScreen(
-              POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
-        }
+        if (!TreeGone()) ClickToolbarCustomButton(Tree->InplaceEditor());
         break;
-      }
     }
     SettleAndPump();
   }
