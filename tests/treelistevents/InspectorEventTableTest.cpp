@@ -119,6 +119,7 @@ public:
 
   TdxInspectorRow* Target() const { return Rows[1]; }
   bool Gone() const { return FormFreed; }
+  bool FormLeftOpen = false;  // the user's key did not close the pop-up row's form
 
   void Build() {
     Insp = CreateComponent<TGuarded<TCellInspector>>(Form);
@@ -178,11 +179,17 @@ public:
       }
       case TKind::Popup: {
         // The form shows a panel of the inspector's: it goes with the inspector.
+        // Escape in the form is its cancel button's key.
         auto* popup = CreateComponent<TGuarded<TdxInspectorTextPopupRow>>(nullptr);
         auto* panel = new TPanel(Insp);
         panel->SetVisible(false);
         panel->SetParent(Form);
         panel->SetBounds(0, 0, 140, 100);
+        auto* cancel = new TButton(panel);
+        cancel->SetParent(panel);
+        cancel->SetBounds(10, 10, 80, 24);
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
         popup->SetPopupControl(panel);
         return popup;
       }
@@ -280,8 +287,12 @@ public:
          }},
         {"the user closes the form again", [formShows] { return !formShows(); }, [] {}},
     });
+    // A handler that ended the edit may keep the form from opening: only a
+    // form the user's key left open is a fault.
     script.OnGiveUp = [this, formShows] {
-      if (formShows()) static_cast<TdxInplacePopupEdit*>(Insp->InplaceEditor())->PopupForm()->ClosePopup(false);
+      if (!formShows()) return;
+      FormLeftOpen = true;
+      static_cast<TdxInplacePopupEdit*>(Insp->InplaceEditor())->PopupForm()->ClosePopup(false);
     };
     Key(VK_F4);
     testsupport::PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
@@ -517,6 +528,7 @@ std::string RunCell(TStage& stage, const TCellCase& c) {
     cell.Drive(c.Act);
     CurrentCell() = nullptr;
     check(cell.Heard >= 1, "the event was not raised");
+    check(!cell.FormLeftOpen, "the user's key left the pop-up form open");
     check(watch.Touches() == 0, "a freed object was touched");
     check(cell.MaxDepth <= 2, "the re-entered operation nested " + std::to_string(cell.MaxDepth) + " deep");
     if (c.Op == TOp::CloseFree || c.Op == TOp::Release) {
@@ -636,6 +648,7 @@ std::string RunRaiseCell(TStage& stage, const TRow& row, TAct act) {
   CurrentCell() = nullptr;
   SettleAndPump();
   check(cell.Heard >= 1, "the event was not raised");
+  check(!cell.FormLeftOpen, "the user's key left the pop-up form open");
   if (!CheckRaised(check, cell.RaisedInside, listed, errors, atCaller, ByTheProgram(act), cell.OpenBrackets()))
     return check.Text;
   check(watch.Touches() == 0, "a freed object was touched");
