@@ -366,13 +366,24 @@ void TcxCustomInnerListBox::HandleIncrementalSearchKey(wchar_t& AKey) {
   if (FAutoCompleteFilter.empty()) {
     SetItemIndex(0);
     Click();
-  } else if (int item = FindItemByPrefix(FAutoCompleteFilter); item >= 0) {
-    if (MultiSelect()) {
-      SendMessageW(Handle(), LB_SETSEL, FALSE, LPARAM(-1));
-      SendMessageW(Handle(), LB_SELITEMRANGE, TRUE, MAKELPARAM(item, item));
+  } else {
+    // A virtual list asks the program's handler, which may free the list box
+    // or change its rows: the search goes on only in a list box still there,
+    // to a row it holds.
+    TcxObjectLinkScope link(this);
+    const int item = FindItemByPrefix(FAutoCompleteFilter);
+    if (!link.Alive()) {
+      AKey = 0;
+      return;
     }
-    SetItemIndex(item);
-    Click();
+    if (item >= 0 && item < Count()) {
+      if (MultiSelect()) {
+        SendMessageW(Handle(), LB_SETSEL, FALSE, LPARAM(-1));
+        SendMessageW(Handle(), LB_SELITEMRANGE, TRUE, MAKELPARAM(item, item));
+      }
+      SetItemIndex(item);
+      Click();
+    }
   }
   if (AKey != L'\b' && AKey != L'\r' && AKey != 27) AKey = 0;
 }

@@ -1200,10 +1200,16 @@ void TcxCustomEdit::Click() {
 bool TcxCustomEdit::CanFocusOnClick() { return TcxCustomEditContainer::CanFocusOnClick() && FNeedFocusOnClick; }
 
 void TcxCustomEdit::CalculateViewInfoAt(POINT P, TcxMouseButton AButton, TShiftState AShift, bool AIsMouseEvent) {
-  std::unique_ptr<TcxCustomEditViewData> viewData = CreateEditViewData();
-  // Measured on the screen: the control's canvas draws only while it paints.
-  TcxScreenCanvas canvas;
-  viewData->CalculateEx(canvas, RECT{0, 0, Width(), Height()}, P, AButton, AShift, ViewInfo(), AIsMouseEvent);
+  // A layout whose handler changed the buttons ends; one afresh follows, with
+  // view data made from the buttons as they are now.
+  const auto layout = [&] {
+    std::unique_ptr<TcxCustomEditViewData> viewData = CreateEditViewData();
+    viewData->Walks = &FLayoutWalks;
+    // Measured on the screen: the control's canvas draws only while it paints.
+    TcxScreenCanvas canvas;
+    viewData->CalculateEx(canvas, RECT{0, 0, Width(), Height()}, P, AButton, AShift, ViewInfo(), AIsMouseEvent);
+  };
+  if (FLayoutWalks.Run(FLastLayoutEnded, layout)) FLayoutWalks.Run(FLastLayoutEnded, layout);
 }
 
 bool TcxCustomEdit::RefreshContainerView(POINT P, TcxMouseButton AButton, bool AIsMouseEvent, TShiftState AShift) {

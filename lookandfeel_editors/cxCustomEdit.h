@@ -6,6 +6,7 @@
 // form or in place over a host's cell, and sizes itself around anchors.
 // Editors are made with CreateComponent (or an editor class reference), so
 // that InitializeEditor runs once the most derived constructor is done.
+#include "Walks.h"
 #include "cxContainer.h"
 #include "cxEdit.h"
 #include "cxEditViewInfo.h"
@@ -525,6 +526,10 @@ private:
   bool FIsInplace;
   bool FIsJustCreated = false;
   bool FIsPosting = false;
+  // The layout's walk over the buttons, which a button action's hint handler
+  // may change; whether the last layout ended before its end.
+  TWalks FLayoutWalks;
+  bool FLastLayoutEnded = false;
   int FLockValidate = 0;
   bool FModified = false;
   bool FModifiedAfterEnter = false;

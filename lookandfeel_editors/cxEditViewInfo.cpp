@@ -1169,7 +1169,24 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas& ACanvas, TcxCusto
   data.Gradient = FStyle->GradientButtons();
   data.Hint = button->Hint();
   data.ActionLink = button->ActionLink();
-  if (data.ActionLink) data.ActionLink->PrepareHint(data.Hint);
+  if (data.ActionLink) {
+    // The action's hint handler may delete or clear the buttons, or lay the
+    // editor out anew: inside the editor's layout walk that ends this layout
+    // before it touches the button or its view info again.
+    TcxEditButtons& buttons = FProperties.Buttons();
+    const int count = buttons.Count(), index = info.ButtonIndex, infos = AViewInfo.ButtonCount();
+    WideString hint = data.Hint;
+    const auto prepare = [&] {
+      data.ActionLink->PrepareHint(hint);
+      if (Walks && (buttons.Count() != count || buttons.Items(index) != button || AViewInfo.ButtonCount() != infos))
+        Walks->Freed();
+    };
+    if (Walks)
+      Walks->Raise(prepare);
+    else
+      prepare();
+    data.Hint = hint;
+  }
   data.IsInplace = FIsInplace;
   data.LeftAlignment = button->LeftAlignment();
   data.Leftmost = data.Rightmost = false;

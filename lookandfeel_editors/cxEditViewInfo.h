@@ -6,6 +6,7 @@
 // itself on a canvas. Laid out for an editor, both ask it what only the
 // control knows (TcxEditViewHost); for a windowless paint nothing is asked.
 #include "HintWindow.h"
+#include "Walks.h"
 #include "cxEdit.h"
 
 #include <functional>
@@ -312,6 +313,9 @@ public:
   TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
   // The editor laid out (null for a windowless paint).
   TcxEditPropertiesHost* Edit = nullptr;
+  // The editor's layout walks (null for a windowless paint): a program's handler
+  // the layout raises that changes the buttons ends the walk.
+  TWalks* Walks = nullptr;
   std::function<void(TcxCustomEditViewData*, WideString&)> OnGetDisplayText;
   // Content offsets (left, top, right, bottom) and the size correction.
   RECT ContentParamsOffsets{};

@@ -960,7 +960,9 @@ void TcxCustomTabControlViewInfo::PrepareTabCanvasFont(TcxTabViewInfo* ATabViewI
   if (TFont* font = Font()) ACanvas.Font().Assign(*font);
   const int index = ATabViewInfo->VisibleIndex();
   if (TcxPCCustomPainter* painter = Painter()) ACanvas.Font().SetColor(painter->GetTabTextColor(index));
-  Properties()->DoDrawTabEx(index, ACanvas.Font());
+  // Both font handlers run inside the layout's and the paint's walks: one that
+  // freed tabs ends the walk before anything touches them.
+  FWalks.Raise([&] { Properties()->DoDrawTabEx(index, ACanvas.Font()); });
   FWalks.Raise([&] { Properties()->DoPrepareTabCanvasFont(ATabViewInfo->Tab(), ACanvas); });
 }
 

@@ -1831,14 +1831,15 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
   PushModifiedState();
   {
     TValueScope synchronizing(FIsDisplayValueSynchronizing, true);
-    struct TAfter {
-      TcxCustomTextEdit* Edit;
-      ~TAfter() {
-        Edit->PopModifiedState();
-        Edit->ResetFindSelection();
-        Edit->UpdateDrawValue();
-      }
-    } after{this};
+    // The draw value's layout raises the program's handlers (a button's action
+    // asked for its hint): an error of theirs goes to the application's handler.
+    TFinally after(
+        [this] {
+          PopModifiedState();
+          ResetFindSelection();
+          UpdateDrawValue();
+        },
+        this);
     DataBinding()->SetDisplayValue(displayValue);
   }
 }

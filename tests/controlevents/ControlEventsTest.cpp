@@ -28,8 +28,12 @@
 #include "XPScrolls.h"
 #include "XPSplit.h"
 #include "XPSplitButton.h"
+#include "dxPopupEdit.h"
+#include "dxPopupEditForm.h"
+#include "support/CellHost.h"
 #include "support/EventTable.h"
 #include "support/MenuKey.h"
+#include "support/TimedScript.h"
 
 #include <commctrl.h>
 
@@ -392,6 +396,66 @@ void PressUpDownHalf(TEventStage& s) {
   });
 }
 
+// A pop-up editor over a cell host, its form showing a panel with OK and
+// Cancel: the user's click on its button shows the form, Escape (the
+// panel's Cancel) closes it. The program hangs the cell's handler on the
+// form's OnShow as the editor readies the form. Hiding is the host closing
+// the editor, showing again its opening anew.
+void RunPopupFormShowCell(TEventStage& s) {
+  auto* control = s.Make<TPanel>(RECT{300, 30, 440, 120});
+  auto* cancel = new TButton(control);
+  cancel->SetParent(control);
+  cancel->SetBounds(10, 44, 80, 24);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 270, 150});
+  auto* edit = new TGuarded<TdxInplacePopupEdit>(host);
+  edit->SetParent(host);
+  edit->SetBounds(0, 0, host->Width(), 22);
+  host->Editor = edit;
+  host->Cells = {Variant(L"abc")};
+  host->EditCell(0);
+  edit->SetPopupControl(control);
+  edit->FOnInitPopup = [&s, edit](TObject*) { edit->PopupForm()->OnShow = s.Notify(); };
+  s.Does(opHide, [host] { host->CloseEditor(); });
+  s.Does(opShowAgain, [host] {
+    host->CloseEditor();
+    host->EditCell(0);
+  });
+  s.Works(edit);
+  s.Reads([host, edit] {
+    if (!edit->IsVisible()) host->EditCell(0);
+  });
+  Focus(*edit);
+  s.Act([&s, edit, host] {
+    // The form's own loop asks whether the application is active: it is.
+    SetApplicationActiveOverride(true);
+    TFinally restore([] { SetApplicationActiveOverride(std::nullopt); });
+    const auto formShows = [edit, &s] { return !s.FormGone() && edit->PopupForm() && edit->PopupForm()->Visible(); };
+    const auto editorHidden = [edit, &s] {
+      return !s.FormGone() && edit->HandleAllocated() && !IsWindowVisible(edit->Handle());
+    };
+    // A handler may free the stage, close the form as it shows or hide the
+    // editor (the host ending the edit), which closes the form.
+    TTimedScript script({
+        {"the user closes the form",
+         [formShows, editorHidden, &s] {
+           return s.FormGone() || formShows() || editorHidden() || s.HeardCount() > 0 || !s.RaisedInside().empty();
+         },
+         [formShows] {
+           if (formShows()) PressKey(VK_ESCAPE);
+         }},
+        {"the form closed", [formShows] { return !formShows(); }, [] {}},
+    });
+    script.OnGiveUp = [edit, &s] {
+      if (!s.FormGone() && edit->PopupForm()) edit->PopupForm()->ClosePopup(false);
+    };
+    if (!edit->IsVisible()) host->EditCell(0);
+    ClickOn(tvk_test::EditButtonPoint(*edit, 0));
+    PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
+  });
+}
+
 // ---- The rows
 
 const char* const kNotUser = "no user action reaches it";
@@ -414,8 +478,10 @@ const std::vector<TEventRow>& Rows() {
          s.Act([button] { ClickOn(Centre(*button)); });
        }},
       {"TBasicAction", "OnUpdate", "", 0, "nothing in the library asks an action to update (no idle loop runs it)",
-       nullptr},
-      {"TCustomAction", "OnHint", "", 0, "nothing in the library asks an action for its hint", nullptr},
+       nullptr, TQuiet::Never, TapOn<&TBasicAction::OnUpdate>},
+      {"TCustomAction", "OnHint", "", 0,
+       "asked only by the look-and-feel editors' buttons linked to an action: the look-and-feel table drives it",
+       nullptr, TQuiet::HandedOn},
       {"TApplication", "OnException", "a click on a button whose OnClick raises", kFormOps | opFreeOther,
        "re-entry: the handler is the end of an error's way; hiding: no control raised it",
        [](TEventStage& s) {
@@ -436,19 +502,23 @@ const std::vector<TEventRow>& Rows() {
          });
        }},
       {"TSizeConstraints", "OnChange", "", 0, "set by the control the constraints belong to; no user action changes them",
-       nullptr},
+       nullptr, TQuiet::Owned},
       {"TGraphicsObject", "OnChange", "", 0, "a font's, pen's or brush's notice to what holds it, set by the library",
-       nullptr},
-      {"TCanvas", "OnChange", "", 0, "a canvas's notice to its bitmap or control, set by the library", nullptr},
-      {"TGraphic", "OnChange", "", 0, "a picture's notice to what holds it, set by the library", nullptr},
-      {"TPicture", "OnChange", "", 0, "a picture holder's notice to its control, set by the library", nullptr},
+       nullptr, TQuiet::Owned},
+      {"TCanvas", "OnChange", "", 0, "a canvas's notice to its bitmap or control, set by the library", nullptr,
+       TQuiet::Owned},
+      {"TGraphic", "OnChange", "", 0, "a picture's notice to what holds it, set by the library", nullptr,
+       TQuiet::Owned},
+      {"TPicture", "OnChange", "", 0, "a picture holder's notice to its control, set by the library", nullptr,
+       TQuiet::Owned},
       {"TChangeLink", "OnChange", "", 0, "an image list's link to a control that uses it, set by the library",
-       nullptr},
-      {"TCustomImageList", "OnChange", "", 0, "an image list changed by the program, not by the user", nullptr},
+       nullptr, TQuiet::Owned},
+      {"TCustomImageList", "OnChange", "", 0, "an image list changed by the program, not by the user", nullptr,
+       TQuiet::NotByUser, TapOn<&TCustomImageList::OnChange>},
       {"TStrings", "OnChange", "", 0,
        "a string list's notice to the control that holds it, set by the library (the lists' rows clear and delete "
        "inside the controls' events)",
-       nullptr},
+       nullptr, TQuiet::Owned},
 
       // ---- Class library: every control
       {"TControl", "OnClick", kClickCarriers, kFormOps | opHide | opShowAgain, "re-entry: Click is the event itself",
@@ -734,8 +804,13 @@ const std::vector<TEventRow>& Rows() {
        }},
 
       // ---- Class library: forms
-      {"TCustomForm", "OnCreate", "", 0, "a form is made by the program, never by the user's input", nullptr},
-      {"TCustomForm", "OnShow", "", 0, "a form is shown by the program, never by the user's input alone", nullptr},
+      {"TCustomForm", "OnCreate", "", 0,
+       "raised while the form is made, before any handler but its design's can hang on it", nullptr,
+       TQuiet::Unreachable},
+      {"TCustomForm", "OnShow", "a click on a pop-up editor's button (its form shows), then Escape in the form",
+       kFormOps | opHide | opShowAgain,
+       "re-entry: the editor only posts another opening, which comes after this one has closed",
+       [](TEventStage& s) { RunPopupFormShowCell(s); }},
       {"TCustomForm", "OnHide", "Alt+F4 on the form (hidden by its close)", kFormOps | opReenter | opFreeOther, "",
        [](TEventStage& s) {
          auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
@@ -795,7 +870,10 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opFreeOther, [edit] { delete edit; });
          PressKey(VK_F4, {VK_MENU});
        }},
-      {"TDataModule", "OnCreate", "", 0, "a data module has no window: made by the program alone", nullptr},
+      {"TDataModule", "OnCreate", "", 0,
+       "a data module has no window: made by the program alone, raised while it is made, before any handler but its "
+       "design's can hang on it",
+       nullptr, TQuiet::Unreachable},
 
       // ---- Class library: menus, timers, standard controls
       {"TMenuItem", "OnClick", "a right click on a styled edit, then a click on its menu's item",
@@ -890,8 +968,8 @@ const std::vector<TEventRow>& Rows() {
          });
        }},
       {"TCustomListBox", "OnDataFind", "", 0,
-       "nothing in the library asks a virtual list for a match (a letter typed only moves within what it shows)",
-       nullptr},
+       "asked only by the look-and-feel library's virtual inner list box: the look-and-feel table drives it",
+       nullptr, TQuiet::HandedOn},
       {"TCustomEdit", "OnChange", "a letter typed in an edit", kFormOps | opHide | opReenter | opClear, "",
        [](TEventStage& s) {
          auto* edit = s.Make<TEdit>(RECT{10, 10, 150, 31});
@@ -972,7 +1050,8 @@ const std::vector<TEventRow>& Rows() {
 
       // ---- Styled controls
       {"TCustomWndProcObject", "OnMessage", "", 0,
-       "a hidden window hearing the system's broadcasts, set by the styled controls' colour listener", nullptr},
+       "a hidden window hearing the system's broadcasts, set by the styled controls' colour listener", nullptr,
+       TQuiet::Owned},
       {"TXPCustomComboBox", "OnDropDown", "a click on the combo|Alt+Down|Alt+Up", kFormOps | kListOps | opReenter | opHide,
        "",
        [](TEventStage& s) {
@@ -1196,7 +1275,7 @@ const std::vector<TEventRow>& Rows() {
          s.Act([scene, way = s.Action()] { scene.GoByUser(way); }, [scene] { scene.Back(); });
        }},
       {"TWinXPCustomTabControl", "OnGetImageIndex", "", 0, "nothing fires it (kept for designs that set it)",
-       nullptr},
+       nullptr, TQuiet::Never, TapOn<&TWinXPCustomTabControl::OnGetImageIndex>},
       {"TWinXPTabSheet", "OnShow", "a click on a tab", kFormOps | opFreeOther | opHide | opReenter,
        "Delete: the sheet deleting itself in its own OnShow is outside what a handler may do",
        [](TEventStage& s) {
@@ -1256,9 +1335,11 @@ const std::vector<TEventRow>& Rows() {
          s.Act([bar, way = s.Action()] { ScrollByUser(*bar, way); });
        }},
       {"TXPSectionSplitter", "OnCanResize", "", 0,
-       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
+       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr,
+       TQuiet::Owned},
       {"TXPSectionSplitter", "OnMoved", "", 0,
-       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr},
+       "its section sets it to its own handler: a program's would replace the section's sizing", nullptr,
+       TQuiet::Owned},
       {"TXPSectionSplitter", "OnPaint", "a double click on the form's caption (the sections grow)",
        kFormOps | opHide | opDelete, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
@@ -1356,7 +1437,7 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(50u, kDeclared.size()) << "the build listed the headers' events";
-  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TXPUpDown", "OnUpClick"});
+  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TXPUpDown", "OnUpClick"}, FolderNameOf(__FILE__));
 }
 
 // The events the controls raise while they hold a bracket open, by the
@@ -1406,6 +1487,8 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TXPSectionSplitter::OnPaint", "a double click on the form's caption (the sections grow)", "paint"},
     {"TXPSplitButton::OnBeforeShowPopup", "a click on the button's arrow", "capture"},
     {"TXPSplitButton::OnAfterHidePopup", "a second click on the arrow", "capture"},
+    {"TCustomForm::OnShow", "a click on a pop-up editor's button (its form shows), then Escape in the form",
+     "capture"},
 };
 
 // Raising cells of a fault not mended yet (the reason in place of the

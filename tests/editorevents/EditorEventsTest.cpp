@@ -115,18 +115,7 @@ T* OpenEditor(TEventStage& s, const Variant& value, int cellHeight = 22,
 
 tvk_test::TCellHost* HostOf(TdxInplaceEdit& edit) { return static_cast<tvk_test::TCellHost*>(edit.Parent()); }
 
-// The screen point inside button Index of a drop-down editor.
-POINT EditButtonPoint(TdxInplaceDropDownEdit& edit, int index) {
-  auto vd = edit.CreateViewData(false);
-  TdxEditViewInfo vi;
-  edit.EditClass().CalcViewInfo(*vd, false, vi);
-  std::array<RECT, kMaxEditButtons> rects{};
-  TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
-  RECT w{};
-  GetWindowRect(edit.Handle(), &w);
-  const RECT& r = rects[static_cast<std::size_t>(index)];
-  return POINT{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
-}
+using tvk_test::EditButtonPoint;
 
 constexpr const wchar_t* kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date"};
 
@@ -707,9 +696,9 @@ const std::vector<TEventRow>& Rows() {
          });
        }},
       {"TdxInplaceGraphicEdit", "OnGetGraphicClass", "", 0,
-       "asked only while a host loads a value into the editor (no user action of the editor's own raises it; the "
-       "tree list's and inspector's tables drive it through their cells)",
-       nullptr},
+       "asked only while a host loads a value into the editor (no user action of the editor's own raises it); the "
+       "tree list's and the inspector's graphic rows drive it through their cells",
+       nullptr, TQuiet::HandedOn},
       {"TdxInplaceGraphicEdit", "OnCustomClick", "a click on the custom button of the editor's picture toolbar",
        kFormOps | opHide | opShowAgain, "re-entry: the toolbar's click is the event itself",
        [](TEventStage& s) {
@@ -954,9 +943,13 @@ const std::vector<TEventRow>& Rows() {
 
       // ---- Components with no window
       {"TdxStyleController", "OnStyleChanged", "", 0,
-       "a component with no window: only the program's own setting of a style raises it", nullptr},
+       "a component with no window: only the program's own setting of a style raises it", nullptr, TQuiet::NotByUser,
+       TapOn<&TdxStyleController::OnStyleChanged>},
       {"TdxResourceStringsRepository", "OnTranslateResString", "", 0,
-       "no control: raised when the program looks a resource string up", nullptr},
+       "no control: raised when the program looks a resource string up", nullptr, TQuiet::NotByUser,
+       [](TObject* object, int index) {
+         if (!object) HangRecorder(GetResourceStringsRepository().OnTranslateResString, index);
+       }},
   };
   return rows;
 }
@@ -970,7 +963,7 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(EditorEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(30u, kDeclared.size()) << "the build listed the headers' events";
-  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TCustomdxBlobPopup", "OnHide"});
+  ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TCustomdxBlobPopup", "OnHide"}, FolderNameOf(__FILE__));
 }
 
 // The events the editors raise while they hold a bracket open, by the

@@ -8,6 +8,8 @@
 // headers of lookandfeel/ and lookandfeel_editors/, so an event without a
 // row fails. Each cell makes its controls on guarded pages (the editors'
 // inner controls too) and drives the user's action through the input queue.
+#include "ActnList.h"
+#include "Menus.h"
 #include "cxInnerListBox.h"
 #include "cxMemo.h"
 #include "cxScrollBar.h"
@@ -98,6 +100,26 @@ struct TEditScene {
 };
 
 constexpr unsigned kEditOps = kFormOps | opHide | opShowAgain | opClear | opFreeSelf | opFreeOther;
+constexpr const char* kPaintReentry = "re-entry: a paint inside a paint is the program's loop";
+
+// The pointer moved onto a text editor's button (the button is hot), or a
+// click on it (it paints pressed, then hot): the view info's Event hung
+// with the cell's handler.
+constexpr const char* kOntoButton = "the pointer moved onto a text editor's button";
+constexpr const char* kClickButton = "a click on a text editor's button (it repaints pressed)";
+template <auto Event, bool AClick = false>
+void RunButtonCell(TEventStage& s) {
+  TEditScene scene(s, false, 1);
+  const POINT at = scene.ButtonCentre();
+  scene.Edit->ViewInfo().*Event = s.Handler();
+  s.Act([at] {
+    MoveMouseTo(POINT{at.x, at.y + 60});
+    if (AClick) ClickOn(at);
+    else MoveMouseTo(at);
+    Settle();
+    PumpFor(30);
+  });
+}
 
 // A text (action 0) or memo (action 1) scene focused, a letter typed.
 void TypeInEditor(TEventStage& s, const TEditScene& scene) {
@@ -124,6 +146,47 @@ TcxCustomInnerListBox* MakeListBox(TEventStage& s, bool ownerDraw = false) {
 POINT RowPoint(TcxCustomInnerListBox& list, int index) {
   const RECT row = list.ItemRect(index);
   return ScreenAt(list, row.left + 30, (row.top + row.bottom) / 2);
+}
+
+// A text editor whose one button is linked to an action with a hint and a
+// shortcut: every layout of the editor asks the action for the button's
+// hint. The row's operations delete the button, clear the buttons, hide,
+// show and free the editor, and free the other control.
+struct TActionEditScene : TEditScene {
+  TAction* Action;
+  explicit TActionEditScene(TEventStage& s) : TEditScene(s, false), Action(new TGuarded<TAction>(s.Form)) {
+    Action->SetHint(L"Look it up");
+    Action->SetShortCut(ShortCut(L'L', ssCtrl));
+    Edit->Properties().Buttons().Add()->SetAction(Action);
+    Edit->ShortRefreshContainer(false);
+    TcxCustomTextEdit* edit = Edit;
+    s.Does(opDelete, [edit] { edit->Properties().Buttons().Delete(0); });
+    s.Does(opClear, [edit] { edit->Properties().Buttons().Clear(); });
+    Settle();
+  }
+};
+
+// A virtual inner list box of four rows the program answers, the first selected.
+TcxCustomInnerListBox* MakeVirtualListBox(TEventStage& s) {
+  auto* list = s.Make<TcxCustomInnerListBox>(RECT{10, 10, 170, 110});
+  list->SetStyle(TListBoxStyle::lbVirtual);
+  list->OnData = [](TWinControl*, int index, WideString& data) {
+    static const wchar_t* const kFruit[] = {L"Apple", L"Banana", L"Cherry", L"Date"};
+    data = kFruit[index % 4];
+  };
+  list->SetCount(4);
+  list->SetItemIndex(0);
+  s.Does(opClear, [list] { list->SetCount(0); });
+  s.Does(opDelete, [list] { list->SetCount(std::max(0, list->Count() - 1)); });
+  s.Does(opFreeSelf, [list] { delete list; });
+  HidesAndShows(s, list);
+  s.Works(list);
+  s.Reads([list, &s] {
+    if (s.Op() == opFreeSelf) return;
+    EXPECT_TRUE(list->ItemIndex() >= -1 && list->ItemIndex() < list->Count())
+        << "the selected row is one the list holds: " << list->ItemIndex() << " of " << list->Count();
+  });
+  return list;
 }
 
 // A scroll bar of 0..100 and the user's ways of moving it.
@@ -153,7 +216,8 @@ void ScrollByUser(TcxScrollBar& bar, int way) {
 
 // What a tab control around the library's model and layout supplies: its
 // window takes the user's press (a tab's close button closes its tab; a tab
-// becomes the current one and hears its click) and paints the layout.
+// becomes the current one and hears its click), the drag of a tab (its
+// picture asked of the model as the drag begins) and paints the layout.
 class TTabHost : public tvk_test::TTabOwner {
 public:
   TVK_CLASS(TTabHost, tvk_test::TTabOwner)
@@ -171,6 +235,7 @@ protected:
     BitBlt(Canvas().Handle(), 0, 0, kWidth, kHeight, Surface().Canvas().Handle(), 0, 0, SRCCOPY);
   }
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    FPressAt = POINT{x, y};
     TTabOwner::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
     TControlFreeWatch link(*this);
@@ -189,6 +254,21 @@ protected:
     }
     if (!link.Freed()) Invalidate();
   }
+  void MouseMove(TShiftState shift, int x, int y) override {
+    TTabOwner::MouseMove(shift, x, y);
+    if (!(shift & ssLeft) || FDragImage || std::abs(x - FPressAt.x) < kDragThreshold) return;
+    FDragImage = std::make_unique<TcxDragImage>();
+    Properties().PaintDragImage(*FDragImage);
+  }
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+    FDragImage.reset();
+    TTabOwner::MouseUp(button, shift, x, y);
+  }
+
+private:
+  static constexpr int kDragThreshold = 8;
+  POINT FPressAt{};
+  std::unique_ptr<TcxDragImage> FDragImage;
 };
 
 // A tab host of four tabs ("A" to "D"), the first current; the row's
@@ -196,12 +276,13 @@ protected:
 // them, hide and show the host and free it.
 struct TTabScene {
   TTabHost* Host;
-  explicit TTabScene(TEventStage& s, bool closeButtons = false, bool ownerDraw = false, bool newButton = false) {
+  explicit TTabScene(TEventStage& s, bool closeButtons = false, bool ownerDraw = false, bool newButton = false,
+                     int style = 1) {
     Host = MakeCx<TTabHost>(s, RECT{10, 10, 10 + TTabHost::kWidth, 10 + TTabHost::kHeight});
     Host->OwnLookAndFeel().SetNativeStyle(false);
     TcxCustomTabControlProperties& p = Host->Properties();
     WithinUpdate(p, [&] {
-      p.SetStyle(1);
+      p.SetStyle(style);
       for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) p.Tabs().Add(caption);
       if (closeButtons) p.SetCloseButtonMode(cbmEveryTab);
       p.SetOwnerDraw(ownerDraw);
@@ -262,6 +343,27 @@ constexpr unsigned kTabOps = kFormOps | opDelete | opDeleteEarlier | opClear | o
 // that raised them.
 constexpr const char* kTabControlItself = "the event's control freed: the tab control itself, which raised it";
 
+// ---- Where the quiet rows' events hang: on the editors' properties and
+// layouts, and on the tab hosts' model and layout.
+
+template <auto Member>
+void TapEditProperties(TObject* object, int index) {
+  if (auto* edit = dynamic_cast<TcxCustomEdit*>(object))
+    if (TcxCustomEditProperties* properties = edit->InternalProperties()) HangRecorder(properties->*Member, index);
+}
+template <auto Member>
+void TapEditViewInfo(TObject* object, int index) {
+  if (auto* edit = dynamic_cast<TcxCustomEdit*>(object)) HangRecorder(edit->ViewInfo().*Member, index);
+}
+template <auto Member>
+void TapTabProperties(TObject* object, int index) {
+  if (auto* host = dynamic_cast<tvk_test::TTabOwner*>(object)) HangRecorder(host->Properties().*Member, index);
+}
+template <auto Member>
+void TapTabViewInfo(TObject* object, int index) {
+  if (auto* host = dynamic_cast<tvk_test::TTabOwner*>(object)) HangRecorder(host->ViewInfo().*Member, index);
+}
+
 // ---- The rows
 
 // Cells of faults not mended yet: the run lists them and runs them not.
@@ -272,7 +374,11 @@ void MarkOpen(std::vector<TEventRow>& rows) {
     unsigned Ops;
     const char* Why;
   };
-  static const std::vector<TOpen> open;
+  static const std::vector<TOpen> open = {
+      {"TcxCustomTabControlProperties", "OnDrawTab", opClear,
+       "the tabs cleared while an owner-drawn control paints them: the painter goes on with a tab that went (an "
+       "access violation the system's callback swallows, leaving the window procedure's frames on the stack)"},
+  };
   for (TEventRow& row : rows)
     for (const TOpen& o : open)
       if (std::string_view(row.Class) == o.Class && std::string_view(row.Event) == o.Event) {
@@ -336,7 +442,7 @@ std::vector<TEventRow> MakeRows() {
        }},
       {"TcxCustomEdit", "OnPostEditValue", "", 0,
        "posted only by an in-place editor at its host's request (a grid's), which the module does not hold",
-       nullptr},
+       nullptr, TQuiet::Never, TapOn<&TcxCustomEdit::OnPostEditValue>},
       {"TcxCustomEditProperties", "OnChange", "a letter typed in a text editor|a letter typed in a memo",
        kEditOps | opReenter, "",
        [](TEventStage& s) {
@@ -410,11 +516,13 @@ std::vector<TEventRow> MakeRows() {
          });
        }},
       {"TcxCustomEditProperties", "OnClosePopup", "", 0,
-       "the module holds no editor with a pop-up: nothing opens or closes one", nullptr},
+       "the module holds no editor with a pop-up: nothing opens or closes one",
+       nullptr, TQuiet::Never, TapEditProperties<&TcxCustomEditProperties::OnClosePopup>},
       {"TcxCustomEditProperties", "OnPropertiesChanged", "", 0,
-       "raised by the program's changes of the properties, not by the user", nullptr},
+       "raised by the program's changes of the properties, not by the user",
+       nullptr, TQuiet::NotByUser, TapEditProperties<&TcxCustomEditProperties::OnPropertiesChanged>},
       {"TcxCustomEditViewInfo", "OnPaint", "Tab into a text editor (it repaints as focused)",
-       kFormOps | opHide | opFreeOther, "re-entry: a paint inside a paint is the program's loop",
+       kFormOps | opHide | opFreeOther, kPaintReentry,
        [](TEventStage& s) {
          TEditScene scene(s, false);
          s.Act([&s, scene] {
@@ -424,46 +532,39 @@ std::vector<TEventRow> MakeRows() {
            Settle();
          });
        }},
-      {"TcxCustomEditViewInfo", "OnGetButtonState", "the pointer moved onto a text editor's button",
-       kFormOps | opHide | opFreeOther, "re-entry: the question comes from the painter alone",
-       [](TEventStage& s) {
-         TEditScene scene(s, false, 1);
-         const POINT at = scene.ButtonCentre();
-         scene.Edit->ViewInfo().OnGetButtonState = s.Handler();
-         s.Act([at] {
-           MoveMouseTo(POINT{at.x, at.y + 60});
-           MoveMouseTo(at);
-           Settle();
-           PumpFor(30);
-         });
-       }},
+      {"TcxCustomEditViewInfo", "OnGetButtonState", kOntoButton, kFormOps | opHide | opFreeOther,
+       "re-entry: the question comes from the painter alone",
+       RunButtonCell<&TcxCustomEditViewInfo::OnGetButtonState>},
       {"TcxCustomEditViewInfo", "OnDrawBackground", "", 0,
-       "asked only of an in-place editor's cell, which a host (a grid) paints; the module holds none", nullptr},
-      {"TcxCustomEditViewInfo", "OnDrawButton", "", 0,
-       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
-      {"TcxCustomEditViewInfo", "OnDrawButtonBackground", "", 0,
-       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
-      {"TcxCustomEditViewInfo", "OnDrawButtonBorder", "", 0,
-       "hung by a host that paints an editor's buttons itself (a grid); the module holds none", nullptr},
+       "asked only of an in-place editor's cell, which a host (a grid) paints; the module holds none",
+       nullptr, TQuiet::Never, TapEditViewInfo<&TcxCustomEditViewInfo::OnDrawBackground>},
+      // A host that paints an editor's buttons itself hangs these; so may a program.
+      {"TcxCustomEditViewInfo", "OnDrawButton", kClickButton, kFormOps | opHide | opFreeOther, kPaintReentry,
+       RunButtonCell<&TcxCustomEditViewInfo::OnDrawButton, true>},
+      {"TcxCustomEditViewInfo", "OnDrawButtonBackground", kClickButton, kFormOps | opHide | opFreeOther,
+       kPaintReentry, RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBackground, true>},
+      {"TcxCustomEditViewInfo", "OnDrawButtonBorder", kClickButton, kFormOps | opHide | opFreeOther, kPaintReentry,
+       RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBorder, true>},
       {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0,
-       "the view data is made anew for each layout: no program's handler hangs on it", nullptr},
+       "the view data is made anew for each layout: no program's handler hangs on it", nullptr, TQuiet::Unreachable},
       {"TcxCustomEditViewData", "OnGetDisplayText", "", 0,
-       "the view data is made anew for each layout: no program's handler hangs on it", nullptr},
+       "the view data is made anew for each layout: no program's handler hangs on it", nullptr, TQuiet::Unreachable},
       {"TcxCustomInnerTextEdit", "OnSelChange", "", 0,
-       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr},
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned},
       {"TcxCustomInnerMemo", "OnSelChange", "", 0,
-       "the memo hangs its own handler there: a program's would replace the memo's", nullptr},
+       "the memo hangs its own handler there: a program's would replace the memo's", nullptr, TQuiet::Owned},
       {"TcxCustomEditListBox", "OnSelectItem", "", 0,
-       "the lookup data hangs its own handler there: a program's would replace it", nullptr},
+       "the lookup data hangs its own handler there: a program's would replace it", nullptr, TQuiet::Owned},
       {"TcxCustomTextEditLookupData", "OnSelectItem", "", 0,
-       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr},
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned},
       {"TcxCustomTextEditLookupData", "OnCurrentKeyChanged", "", 0,
-       "the text editor's lookup list (a host's drop-down) hangs it; the module holds none", nullptr},
+       "the text editor's lookup list (a host's drop-down) hangs it; the module holds none", nullptr, TQuiet::Owned},
       {"TcxCustomEditButtons", "OnChange", "", 0,
-       "the properties hang their own handler there: the buttons' notice to them", nullptr},
-      {"TcxEditButtonActionLink", "OnChange", "", 0, "a button's link to its action, set by the library", nullptr},
+       "the properties hang their own handler there: the buttons' notice to them", nullptr, TQuiet::Owned},
+      {"TcxEditButtonActionLink", "OnChange", "", 0, "a button's link to its action, set by the library",
+       nullptr, TQuiet::Owned},
       {"TcxEditAlignment", "OnChanged", "", 0, "the properties' own notice of an alignment the program set",
-       nullptr},
+       nullptr, TQuiet::Owned},
 
       // ---- The inner list box
       {"TcxCustomInnerListBox", "OnClick", "a click on a row",
@@ -478,7 +579,7 @@ std::vector<TEventRow> MakeRows() {
          });
        }},
       {"TcxCustomInnerListBox", "OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
-       kFormOps | opClear | opDelete | opHide, "re-entry: a paint inside a paint is the program's loop",
+       kFormOps | opClear | opDelete | opHide, kPaintReentry,
        [](TEventStage& s) {
          TcxCustomInnerListBox* list = MakeListBox(s, true);
          Settle();
@@ -490,7 +591,46 @@ std::vector<TEventRow> MakeRows() {
          });
        }},
       {"TcxCustomInnerListBox", "OnMeasureItem", "", 0,
-       "asked while the window of a variable owner-drawn list is made, by the program, not the user", nullptr},
+       "asked while the window of a variable owner-drawn list is made, by the program, not the user",
+       nullptr, TQuiet::NotByUser, TapOn<&TcxCustomInnerListBox::OnMeasureItem>},
+
+      // ---- The class library's events that only this library's controls raise
+      {"TCustomAction", "OnHint",
+       "a click into a text editor whose button is linked to the action (it lays out anew)|the pointer moved onto "
+       "that button",
+       (kEditOps & ~opFreeSelf) | opDelete,
+       "re-entry: the question comes from the editor's layout alone; the event's control freed: the editor whose "
+       "layout asks, freed inside its own layout, as for its view info's questions",
+       [](TEventStage& s) {
+         TActionEditScene scene(s);
+         scene.Action->OnHint = s.Handler();
+         const POINT inner = scene.InnerCentre(), button = scene.ButtonCentre();
+         s.Act([inner, button, hover = s.Action() == 1] {
+           if (hover) {
+             MoveMouseTo(POINT{button.x, button.y + 60});
+             MoveMouseTo(button);
+             PumpFor(30);
+           } else {
+             ClickOn(inner);
+           }
+           Settle();
+         });
+       }},
+      {"TCustomListBox", "OnDataFind", "a letter typed into a virtual inner list box",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opFreeSelf,
+       "re-entry: the question comes from the user's letter alone",
+       [](TEventStage& s) {
+         TcxCustomInnerListBox* list = MakeVirtualListBox(s);
+         // The row of "Cherry", whatever the handler's operation left of the list.
+         list->OnDataFind = [&s](TWinControl*, const WideString&) {
+           s.Heard();
+           return 2;
+         };
+         s.Act([list] {
+           Focus(*list);
+           TypeText(L"c");
+         });
+       }},
 
       // ---- The scroll bar
       {"TcxScrollBar", "OnChange", kScrollActions, kFormOps | opHide | opShowAgain | opReenter, "",
@@ -541,15 +681,24 @@ std::vector<TEventRow> MakeRows() {
 
       // ---- Notices the library's objects give each other, and the system's
       {"TcxFreeNotificator", "OnFreeNotification", "", 0,
-       "raised when a component the program watches is freed by the program", nullptr},
-      {"TcxLookAndFeel", "OnChanged", "", 0, "a look and feel's notice to its control, set by the library", nullptr},
+       "a notificator's notice to the object that made it: the library's carry the library's own handlers", nullptr,
+       TQuiet::Owned},
+      {"TcxLookAndFeel", "OnChanged", "", 0, "a look and feel's notice to its control, set by the library",
+       nullptr, TQuiet::Owned},
       {"TcxSystemPaletteChangedNotifier", "OnSystemPaletteChanged", "", 0,
-       "raised by the system's palette change, not by a user's action on a control", nullptr},
+       "the library's notifiers (a look and feel's, the paint routines') carry the library's own handlers; the "
+       "system's palette change raises them, not a user's action on a control",
+       nullptr, TQuiet::Owned},
       {"TdxThemeChangedNotificator", "OnThemeChanged", "", 0,
-       "raised by the system's theme change, not by a user's action on a control", nullptr},
-      {"TcxGeometryObject", "OnChange", "", 0, "a geometry's notice to what holds it, set by the library", nullptr},
-      {"TcxContainerStyle", "OnChanged", "", 0, "a style's notice to its container, set by the library", nullptr},
-      {"TcxStyleController", "OnStyleChanged", "", 0, "raised by the program's change of a style", nullptr},
+       "the library's notificators (a scroll bar's) carry the library's own handlers; the system's theme change "
+       "raises them, not a user's action on a control",
+       nullptr, TQuiet::Owned},
+      {"TcxGeometryObject", "OnChange", "", 0, "a geometry's notice to what holds it, set by the library",
+       nullptr, TQuiet::Owned},
+      {"TcxContainerStyle", "OnChanged", "", 0, "a style's notice to its container, set by the library",
+       nullptr, TQuiet::Owned},
+      {"TcxStyleController", "OnStyleChanged", "", 0, "raised by the program's change of a style",
+       nullptr, TQuiet::NotByUser, TapOn<&TcxStyleController::OnStyleChanged>},
 
       // ---- The tab control's model and layout, under a host that takes the
       // user's press and paints as the owning control does.
@@ -601,7 +750,7 @@ std::vector<TEventRow> MakeRows() {
          s.Act([scene] { ClickOn(scene.ThirdTab(true)); });
        }},
       {"TcxCustomTabControlProperties", "OnDrawTab", "a click on the third tab of an owner-drawn control (it repaints)",
-       kTabOps, "re-entry: a paint inside a paint is the program's loop",
+       kTabOps, kPaintReentry,
        [](TEventStage& s) {
          TTabScene scene(s, false, true);
          scene.Host->Properties().OnDrawTab = s.Handler();
@@ -630,13 +779,27 @@ std::vector<TEventRow> MakeRows() {
            Settle();
          });
        }},
-      {"TcxCustomTabControlProperties", "OnDrawTabEx", "", 0, "nothing in the library fires it", nullptr},
+      {"TcxCustomTabControlProperties", "OnDrawTabEx",
+       "a click on the third tab (it lays out and repaints)|the same in the Slanted style|the same in the OneNote "
+       "style",
+       kTabOps, "re-entry: the question comes from the layout and the painter alone",
+       [](TEventStage& s) {
+         static constexpr int kStyles[] = {1, 9, 10};
+         TTabScene scene(s, false, false, false, kStyles[s.Action()]);
+         scene.Host->Properties().OnDrawTabEx = s.Handler();
+         s.Act([scene] {
+           ClickOn(scene.ThirdTab());
+           Settle();
+         });
+       }},
       {"TcxCustomTabControlViewInfo", "OnAfterPaintTab", "", 0,
-       "nothing in the library fires it (the layout's after-paint notice is empty; a host overrides it)", nullptr},
+       "nothing in the library fires it (the layout's after-paint notice is empty; a host overrides it)",
+       nullptr, TQuiet::Never, TapTabViewInfo<&TcxCustomTabControlViewInfo::OnAfterPaintTab>},
       {"TcxCustomTabControlProperties", "OnChanged", "", 0,
-       "the owning control's own notice of a change; a program's would replace the owner's", nullptr},
+       "the owning control's own notice of a change; a program's would replace the owner's", nullptr, TQuiet::Owned},
       {"TcxCustomTabControlProperties", "OnStyleChanged", "", 0,
-       "the owning control's own notice of a style change; a program's would replace the owner's", nullptr},
+       "the owning control's own notice of a style change; a program's would replace the owner's",
+       nullptr, TQuiet::Owned},
       {"TcxCustomTabControlProperties", "OnNewTabButtonClick", "a click on the new-tab button",
        kTabOps | opReenter, kTabControlItself,
        [](TEventStage& s) {
@@ -654,10 +817,19 @@ std::vector<TEventRow> MakeRows() {
          scene.Host->Properties().OnNewTabCreate = s.Handler();
          s.Act([scene] { ClickOn(scene.NewButton()); });
        }},
-      {"TcxCustomTabControlProperties", "OnPaintDragImage", "", 0,
-       "no cells yet: a tab's drag is the owning control's, which the module does not hold", nullptr},
-      {"TcxPCImageList", "OnChange", "", 0, "the properties' own notice of the program's images", nullptr},
-      {"TcxTabSlants", "OnChange", "", 0, "the properties' own notice of the program's slants", nullptr},
+      {"TcxCustomTabControlProperties", "OnPaintDragImage", "a drag of the third tab", kTabOps,
+       "re-entry: the picture is asked once, as the drag begins; the event's control freed: the tab control itself",
+       [](TEventStage& s) {
+         TTabScene scene(s);
+         scene.Host->Properties().OnPaintDragImage = s.Handler();
+         s.Act([scene] {
+           const POINT at = scene.ThirdTab();
+           DragFromTo(at, POINT{at.x + 40, at.y});
+         });
+       }},
+      {"TcxPCImageList", "OnChange", "", 0, "the properties' own notice of the program's images",
+       nullptr, TQuiet::Owned},
+      {"TcxTabSlants", "OnChange", "", 0, "the properties' own notice of the program's slants", nullptr, TQuiet::Owned},
   };
 }
 
@@ -670,8 +842,10 @@ const std::vector<TDeclaredEvent> kDeclared = {
 // out, or one whose event went, is named.
 TEST(LafEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ASSERT_LT(40u, kDeclared.size()) << "the build listed the headers' events";
-  EXPECT_EQ("", EventTableMismatches(kDeclared, EventsOf(Rows())));
-  std::vector<TDeclaredEvent> lacking = EventsOf(Rows());
+  const std::string folder = FolderNameOf(__FILE__);
+  EXPECT_EQ("", EventTableMismatches(kDeclared, OwnEventsOf(Rows(), folder)));
+  EXPECT_EQ("", RowClaimMismatches(Rows(), kDeclared, folder));
+  std::vector<TDeclaredEvent> lacking = OwnEventsOf(Rows(), folder);
   lacking.erase(std::find(lacking.begin(), lacking.end(), TDeclaredEvent{"TcxScrollBar", "OnScroll"}));
   EXPECT_EQ("no row for TcxScrollBar::OnScroll\n", EventTableMismatches(kDeclared, lacking))
       << "a row left out is named";
@@ -690,6 +864,11 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TcxCustomTextEditProperties::OnNewLookupDisplayText",
      "a text no lookup item holds typed in a text editor, then Tab", "change events"},
     {"TcxCustomEditViewInfo::OnPaint", "Tab into a text editor (it repaints as focused)", "paint"},
+    {"TcxCustomEditViewInfo::OnDrawButton", "a click on a text editor's button (it repaints pressed)",
+     "capture, paint"},
+    {"TcxCustomEditViewInfo::OnDrawButtonBackground", "a click on a text editor's button (it repaints pressed)",
+     "capture, paint"},
+    {"TcxCustomEditViewInfo::OnDrawButtonBorder", "a click on a text editor's button (it repaints pressed)", "paint"},
     {"TcxCustomInnerListBox::OnDrawItem", "a click on a row of an owner-drawn list (it paints the rows)",
      "capture"},
     {"TcxScrollBar::OnChange", "a click on an arrow", "capture"},
@@ -707,6 +886,12 @@ const TRaisedInside kRaisedInsideBrackets = {
      "capture, paint"},
     {"TcxCustomTabControlProperties::OnGetImageIndex", "a click on the third tab (the layout asks again)", "capture"},
     {"TcxCustomTabControlProperties::OnPrepareTabCanvasFont", "a click on the third tab (it repaints)", "capture"},
+    {"TcxCustomTabControlProperties::OnDrawTabEx", "a click on the third tab (it lays out and repaints)", "capture"},
+    {"TcxCustomTabControlProperties::OnDrawTabEx", "the same in the Slanted style", "capture"},
+    {"TcxCustomTabControlProperties::OnDrawTabEx", "the same in the OneNote style", "capture"},
+    {"TcxCustomTabControlProperties::OnPaintDragImage", "a drag of the third tab", "capture"},
+    {"TCustomAction::OnHint", "a click into a text editor whose button is linked to the action (it lays out anew)",
+     "capture"},
     {"TcxCustomTabControlProperties::OnNewTabButtonClick", "a click on the new-tab button", "capture"},
     {"TcxCustomTabControlProperties::OnNewTabCreate", "a click on the new-tab button", "capture"},
 };

@@ -6,8 +6,11 @@
 // class's class functions.
 #include "VariantValues.h"
 #include "dxCntner.h"
+#include "dxDropDownEdit.h"
 #include "dxEditor.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -108,5 +111,18 @@ public:
 protected:
   void Paint() override { PaintCells(Canvas().Handle()); }
 };
+
+// The screen point in the middle of button Index of a drop-down editor.
+inline POINT EditButtonPoint(tvk::TdxInplaceDropDownEdit& edit, int index) {
+  auto vd = edit.CreateViewData(false);
+  tvk::TdxEditViewInfo vi;
+  edit.EditClass().CalcViewInfo(*vd, false, vi);
+  std::array<RECT, tvk::kMaxEditButtons> rects{};
+  tvk::TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<tvk::TdxDropDownEditViewData&>(*vd), vi, rects);
+  RECT w{};
+  GetWindowRect(edit.Handle(), &w);
+  const RECT& r = rects[static_cast<std::size_t>(index)];
+  return POINT{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+}
 
 }  // namespace tvk_test

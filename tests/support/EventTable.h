@@ -18,6 +18,10 @@
 // for its control), and passes otherwise. The error reaches the
 // application's handler once, every bracket closes, nothing freed is
 // touched, and the row's action, done again by the user, raises its event.
+//
+// A row without cells says why none applies (TQuiet); a quiet row's event is
+// recorded while every cell runs (support/QuietRows.h), and one that is
+// raised fails the table with the cell and the part of it that raised it.
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
@@ -26,7 +30,9 @@
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
+#include "support/HandedEvents.h"
 #include "support/PumpUntil.h"
+#include "support/QuietRows.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest-spi.h>
@@ -192,6 +198,7 @@ public:
     PumpUntil([this] { return GetActiveWindow() == Form->Handle(); }, 3000);
   }
   ~TEventStage() {
+    if (TQuietWatch* quiet = TQuietWatch::Current()) quiet->SetPart("the freeing of the cell's form");
     if (!FGone) delete Form;
     tvk::Application().OnException = std::move(FSavedErrors);
   }
@@ -236,6 +243,7 @@ public:
   void Act(std::function<void()> action, std::function<void()> reset = nullptr) {
     FAct = std::move(action);
     FReset = std::move(reset);
+    if (TQuietWatch* quiet = TQuietWatch::Current()) quiet->HangNow();
     FAct();
   }
 
@@ -317,6 +325,8 @@ public:
     SCOPED_TRACE(row);
     Settle();
     FArmed = false;
+    if (TQuietWatch* quiet = TQuietWatch::Current())
+      quiet->SetPart("the checks after the action (a paint, a key, a click)");
     if (FOp == opCloseFree || FOp == opRelease) PumpUntil([this] { return FGone; }, 1000);
     else PumpFor(20);
     EXPECT_LE(1, FHeard) << "the user's input raised the event";
@@ -356,6 +366,7 @@ private:
   }
 
   void RunOp() {
+    const TProgramsCall program;
     switch (FOp) {
       case opCloseFree: Form->Close(); return;
       case opRelease: Form->Release(); return;
@@ -445,6 +456,10 @@ struct TEventRow {
   // Builds the cell's controls on the stage, hangs its handler, drives the
   // user's action; null when no cell applies (Why says why).
   void (*Run)(TEventStage& stage);
+  // For a row without cells, what it says of its event; a quiet row's tap
+  // hangs the recorder on it.
+  TQuiet Quiet = TQuiet::None;
+  TQuietTap Tap = nullptr;
   // Cells of a fault not mended yet: listed by the run, not run.
   unsigned OpenOps = 0;
   const char* OpenWhy = "";
@@ -456,12 +471,91 @@ inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) 
   return events;
 }
 
+// ---- Rows without cells
+
+inline std::string NameOf(const TEventRow& row) { return std::string(row.Class) + "::" + row.Event; }
+
+// The quiet rows of Rows: what a cell's recorders hang on.
+inline std::vector<TQuietWatch::TRow> QuietRowsOf(const std::vector<TEventRow>& rows) {
+  std::vector<TQuietWatch::TRow> quiet;
+  for (const TEventRow& row : rows)
+    if (!row.Run && IsQuiet(row.Quiet)) quiet.push_back({NameOf(row), row.Quiet, row.Tap});
+  return quiet;
+}
+
+// The quiet events the cells raised, each told once with its row's reason.
+inline void ReportQuietRaises(const TQuietRaises& raises, const std::vector<TEventRow>& rows) {
+  raises.Report([&rows](const std::string& event) {
+    for (const TEventRow& row : rows)
+      if (NameOf(row) == event) return std::string(row.Why);
+    return std::string();
+  });
+}
+
+// Whether Row is one another table hands its event to, for Folder's table
+// to drive.
+inline bool DrivesHandedEvent(const TEventRow& row, std::string_view folder) {
+  return std::any_of(std::begin(kHandedEvents), std::end(kHandedEvents), [&](const THandedEvent& handed) {
+    return handed.Folder == folder && handed.Row == NameOf(row);
+  });
+}
+
+// The events of Rows that the table's own headers declare: all but those it
+// drives for another table.
+inline std::vector<TDeclaredEvent> OwnEventsOf(const std::vector<TEventRow>& rows, std::string_view folder) {
+  std::vector<TDeclaredEvent> events;
+  for (const TEventRow& row : rows)
+    if (!DrivesHandedEvent(row, folder)) events.push_back({row.Class, row.Event});
+  return events;
+}
+
+// What the rows say of their cells that does not hold: a row has cells or
+// says which kind of row without cells it is, a quiet row taps its event, a
+// row that hands its event on is the handing side of the entries of
+// support/HandedEvents.h whose events the table's headers declare, and every
+// row those entries name in Folder's table is one with cells.
+inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
+                                      const std::vector<TDeclaredEvent>& declared, std::string_view folder) {
+  std::string text;
+  std::set<std::string> handing;
+  for (const TEventRow& row : rows) {
+    const std::string name = NameOf(row);
+    if (row.Run && row.Quiet != TQuiet::None) text += name + " has cells, yet says none applies\n";
+    if (!row.Run && row.Quiet == TQuiet::None) text += name + " has no cells and says not why\n";
+    if (!row.Run && IsQuiet(row.Quiet) && !row.Tap) text += name + " is quiet, but nothing taps its event\n";
+    if (!row.Run && row.Quiet == TQuiet::HandedOn) handing.insert(name);
+  }
+  std::set<std::string> named;
+  for (const THandedEvent& handed : kHandedEvents) {
+    const std::string event(handed.Event);
+    const std::string cls = event.substr(0, event.find("::")), ev = event.substr(event.find("::") + 2);
+    if (std::find(declared.begin(), declared.end(), TDeclaredEvent{cls, ev}) == declared.end()) continue;
+    named.insert(event);
+    if (!handing.count(event))
+      text += event + " is handed to " + std::string(handed.Row) + ", but its row is no handing row\n";
+  }
+  for (const std::string& name : handing)
+    if (!named.count(name)) text += name + " hands its event on, but names no row that drives it\n";
+  for (const THandedEvent& handed : HandedTo(folder)) {
+    const bool driven = std::any_of(rows.begin(), rows.end(), [&handed](const TEventRow& row) {
+      return NameOf(row) == handed.Row && row.Run;
+    });
+    if (!driven)
+      text += std::string(handed.Row) + ", handed " + std::string(handed.Event) +
+              ", is no row of this table with cells\n";
+  }
+  return text;
+}
+
 // The table's rows name every event the headers declare, and no other; and
-// with the row of LeftOut taken away, the check names just that event.
+// with the row of LeftOut taken away, the check names just that event. What
+// the rows without cells say holds together (RowClaimMismatches).
 inline void ExpectRowsForEveryDeclaredEvent(const std::vector<TDeclaredEvent>& declared,
-                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut) {
-  EXPECT_EQ("", EventTableMismatches(declared, EventsOf(rows)));
-  std::vector<TDeclaredEvent> lacking = EventsOf(rows);
+                                            const std::vector<TEventRow>& rows, const TDeclaredEvent& leftOut,
+                                            std::string_view folder) {
+  EXPECT_EQ("", EventTableMismatches(declared, OwnEventsOf(rows, folder)));
+  EXPECT_EQ("", RowClaimMismatches(rows, declared, folder));
+  std::vector<TDeclaredEvent> lacking = OwnEventsOf(rows, folder);
   lacking.erase(std::remove(lacking.begin(), lacking.end(), leftOut), lacking.end());
   EXPECT_EQ("no row for " + std::string(leftOut.Class) + "::" + std::string(leftOut.Event) + "\n",
             EventTableMismatches(declared, lacking))
@@ -512,10 +606,12 @@ inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, st
   return cells;
 }
 
-// Runs one cell on a stage of its own, its objects on guarded pages; answers
-// its failures (empty when it passed).
-inline std::string RunEventCell(const TEventCell& cell) {
+// Runs one cell on a stage of its own, its objects on guarded pages, the
+// recorders of the Quiet rows on what it holds; answers its failures and the
+// quiet events it raised (TQuietRaises takes them apart), empty when it passed.
+inline std::string RunEventCell(const TEventCell& cell, const std::vector<TQuietWatch::TRow>& quiet) {
   ::testing::TestPartResultArray results;
+  TQuietWatch recorders(quiet);
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
@@ -530,19 +626,23 @@ inline std::string RunEventCell(const TEventCell& cell) {
   std::string text;
   for (int i = 0; i < results.size(); ++i)
     if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
-  return text;
+  return text + TQuietRaises::Lines(recorders);
 }
 
 // Runs every cell of Rows in this process, failing each failing cell by its
-// name and listing the open ones; answers how many ran.
+// name, and each quiet event a cell raised, and listing the open ones;
+// answers how many ran.
 inline int RunCells(const std::vector<TEventRow>& rows) {
   std::vector<std::string> open;
   const std::vector<TEventCell> cells = EventCells(rows, &open);
+  const std::vector<TQuietWatch::TRow> quiet = QuietRowsOf(rows);
+  TQuietRaises raises;
   for (const std::string& cell : open) std::printf("open: %s\n", cell.c_str());
   for (const TEventCell& cell : cells) {
-    const std::string failures = RunEventCell(cell);
+    const std::string failures = raises.Take(RunEventCell(cell, quiet), cell.Name);
     if (!failures.empty()) ADD_FAILURE() << cell.Name << ":\n" << failures;
   }
+  ReportQuietRaises(raises, rows);
   return int(cells.size());
 }
 
@@ -556,11 +656,17 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
 inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* file, const std::string& test,
                               std::vector<std::string>* open) {
   const std::vector<TEventCell> cells = EventCells(rows, open);
+  const std::vector<TQuietWatch::TRow> quiet = QuietRowsOf(rows);
   const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
-                                 [&cells](int i) { return RunEventCell(cells[std::size_t(i)]); });
+                                 [&](int i) { return RunEventCell(cells[std::size_t(i)], quiet); });
   if (IsCellRunner()) return -1;
-  for (const TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+  TQuietRaises raises;
+  for (const TCellOutcome& outcome : outcomes) {
+    const std::string& name = cells[std::size_t(outcome.Index)].Name;
+    const std::string failure = raises.Take(outcome.Failure, name);
+    if (!failure.empty()) ADD_FAILURE() << name << ":\n" << failure;
+  }
+  ReportQuietRaises(raises, rows);
   return int(cells.size());
 }
 
@@ -622,9 +728,11 @@ inline std::string StaleEntries(const std::vector<TEventRow>& rows, const TRaise
 
 // Runs one raising cell on a stage of its own; answers its failures (empty
 // when it passed).
-inline std::string RunRaiseCell(const TRaiseCell& cell, const TRaisedInside& inside) {
+inline std::string RunRaiseCell(const TRaiseCell& cell, const TRaisedInside& inside,
+                                const std::vector<TQuietWatch::TRow>& quiet) {
   ::testing::TestPartResultArray results;
   TChecks check;
+  TQuietWatch recorders(quiet);
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
@@ -659,7 +767,7 @@ inline std::string RunRaiseCell(const TRaiseCell& cell, const TRaisedInside& ins
   std::string text = check.Text;
   for (int i = 0; i < results.size(); ++i)
     if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
-  return text;
+  return text + TQuietRaises::Lines(recorders);
 }
 
 // The raising column of Rows, each cell in a process of the test named Test
@@ -672,17 +780,23 @@ inline int RunRaiseColumn(const std::vector<TEventRow>& rows, const TRaisedInsid
                           const char* file, const std::string& test) {
   std::vector<std::string> openNames;
   const std::vector<TRaiseCell> cells = RaiseCells(rows, open, &openNames);
+  const std::vector<TQuietWatch::TRow> quiet = QuietRowsOf(rows);
   const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
-                                 [&](int i) { return RunRaiseCell(cells[std::size_t(i)], inside); });
+                                 [&](int i) { return RunRaiseCell(cells[std::size_t(i)], inside, quiet); });
   if (IsCellRunner()) return -1;
   EXPECT_EQ("", StaleEntries(rows, inside)) << "entries among the events raised inside a bracket that name no row";
   EXPECT_EQ("", StaleEntries(rows, open)) << "open entries that name no row";
   int failed = 0;
-  for (const TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
+  TQuietRaises raises;
+  for (const TCellOutcome& outcome : outcomes) {
+    const std::string& name = cells[std::size_t(outcome.Index)].Name;
+    const std::string failure = raises.Take(outcome.Failure, name);
+    if (!failure.empty()) {
       ++failed;
-      ADD_FAILURE() << cells[std::size_t(outcome.Index)].Name << ":\n" << outcome.Failure;
+      ADD_FAILURE() << name << ":\n" << failure;
     }
+  }
+  ReportQuietRaises(raises, rows);
   std::printf("raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket; "
               "%d cells of faults not mended yet:\n",
               int(cells.size()), failed, int(inside.size()), int(openNames.size()));

@@ -50,9 +50,18 @@ inline unsigned& InputsSent() {
   return sent;
 }
 
+// Runs before each input the hand gives, where a test watches what the
+// input is about to reach (null: nothing runs).
+using TBeforeInput = void (*)();
+inline TBeforeInput& BeforeInput() {
+  static thread_local TBeforeInput before = nullptr;
+  return before;
+}
+
 // Hands Inputs to the system's queue at once, then runs this thread's
 // messages unless they are left to a loop under test.
 inline void SendInputs(const std::vector<INPUT>& inputs) {
+  if (BeforeInput()) BeforeInput()();
   ++InputsSent();
   hostsim::input::Queue(inputs);
   if (DeliverAfterInput()) tvk::Application().ProcessMessages();

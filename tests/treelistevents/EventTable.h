@@ -21,11 +21,13 @@
 #include "Exception.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "dxGraphicEdit.h"
 #include "support/BracketColumn.h"
 #include "support/CellRuns.h"
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
+#include "support/QuietRows.h"
 #include "support/RealInput.h"
 
 namespace treelistevents_test {
@@ -233,22 +235,106 @@ bool HoldsNode(const TNode* node, int roots, TRootAt rootAt, TChildAt childAt) {
   return false;
 }
 
+// A quiet row of a table: nothing but the program's own calls raise its
+// event (or nothing at all); a recorder on it rides along with every cell.
+struct TQuietRow {
+  testsupport::TQuietWatch::TRow Row;
+  const char* Why;
+};
+
+// The quiet rows of a table's Rows (each with Class, Event, Acts, Why, Quiet
+// and Tap): those without actions that say their event is quiet.
+template <class TRow>
+std::vector<TQuietRow> QuietRowsOf(const std::vector<TRow>& rows) {
+  std::vector<TQuietRow> quiet;
+  for (const TRow& row : rows)
+    if (row.Acts.empty() && testsupport::IsQuiet(row.Quiet))
+      quiet.push_back({{row.Class + "::" + row.Event, row.Quiet, row.Tap}, row.Why});
+  return quiet;
+}
+
+// What the rows without actions say that does not hold: each says which kind
+// of row it is, and a quiet one taps its event.
+template <class TRow>
+std::string RowClaimMismatches(const std::vector<TRow>& rows) {
+  std::string text;
+  for (const TRow& row : rows) {
+    if (!row.Acts.empty()) continue;
+    if (row.Quiet == testsupport::TQuiet::None) text += row.Class + "::" + row.Event + " has no cells and says not why\n";
+    if (testsupport::IsQuiet(row.Quiet) && !row.Tap)
+      text += row.Class + "::" + row.Event + " is quiet, but nothing taps its event\n";
+  }
+  return text;
+}
+
+// The picture editors ask for the picture to give only as their value is
+// read: the tree list and the inspector take the editor's picture itself.
+inline constexpr const char* kValueRead =
+    "asked only as the program reads the picture editor's value; the control takes the editor's picture itself";
+
+// Row, a row without actions, made quiet: a recorder on its event rides along.
+template <class TRow>
+TRow Quiet(TRow row, testsupport::TQuiet claim, testsupport::TQuietTap tap) {
+  row.Quiet = claim;
+  row.Tap = tap;
+  return row;
+}
+
 // Runs Count cells (Run answers a cell's failures), each child process of
-// the test program taking them on after one that ends it; in the test's own
-// process reports each failing cell by Name and answers how many failed
-// (-1 in a child).
+// the test program taking them on after one that ends it, the recorders of
+// the Quiet rows on what each cell holds; in the test's own process reports
+// each failing cell by Name and each quiet event a cell raised, and answers
+// how many cells failed (-1 in a child).
 template <class TName>
 int RunAndReport(const char* file, const std::string& test, int count, const std::function<std::string(int)>& run,
-                 TName name) {
-  const auto outcomes = testsupport::RunCells(testsupport::FolderNameOf(file), test, count, run);
+                 TName name, const std::vector<TQuietRow>& quiet = {}) {
+  std::vector<testsupport::TQuietWatch::TRow> recorded;
+  for (const TQuietRow& row : quiet) recorded.push_back(row.Row);
+  const auto outcomes = testsupport::RunCells(testsupport::FolderNameOf(file), test, count, [&](int i) {
+    testsupport::TQuietWatch recorders(recorded);
+    const std::string failure = run(i);
+    return failure + testsupport::TQuietRaises::Lines(recorders);
+  });
   if (testsupport::IsCellRunner()) return -1;
   int failed = 0;
-  for (const testsupport::TCellOutcome& outcome : outcomes)
-    if (!outcome.Failure.empty()) {
-      ++failed;
-      ADD_FAILURE() << name(outcome.Index) << ":\n" << outcome.Failure;
-    }
+  testsupport::TQuietRaises raises;
+  for (const testsupport::TCellOutcome& outcome : outcomes) {
+    const std::string failure = raises.Take(outcome.Failure, name(outcome.Index));
+    if (failure.empty()) continue;
+    ++failed;
+    ADD_FAILURE() << name(outcome.Index) << ":\n" << failure;
+  }
+  raises.Report([&quiet](const std::string& event) {
+    for (const TQuietRow& row : quiet)
+      if (row.Row.Name == event) return std::string(row.Why);
+    return std::string();
+  });
   return failed;
+}
+
+// Hangs the recorders of the quiet rows before a cell's action (one of the
+// program's, without input, too).
+inline void HangQuietRecorders() {
+  if (testsupport::TQuietWatch* quiet = testsupport::TQuietWatch::Current()) quiet->HangNow();
+}
+
+// A picture editor's toolbar as a row or column lays it out: shown as the
+// editor takes the focus, with a custom button.
+inline void ToolbarWithCustomButton(tvk::TdxPopupToolBarWindow& bar) {
+  bar.SetIsPopupMenu(false);
+  bar.SetVisible(true);
+  bar.SetButtons(tvk::PopupToolBarButtonBit(tvk::ptbCustom));
+  bar.SetCustomButtonCaption(L"Custom");
+}
+
+// The user's click on the custom button of Editor's toolbar, when Editor is a
+// picture editor whose toolbar shows.
+inline void ClickToolbarCustomButton(tvk::TdxInplaceEdit* editor) {
+  auto* graphic = dynamic_cast<tvk::TdxInplaceGraphicEdit*>(editor);
+  if (!graphic || !graphic->PopupToolBar().Visible()) return;
+  const tvk::TSpeedButton& custom = graphic->PopupToolBar().Button(tvk::ptbCustom);
+  testsupport::ClickAt(graphic->PopupToolBar().ClientToScreen(
+      POINT{custom.Left() + custom.Width() / 2, custom.Top() + custom.Height() / 2}));
 }
 
 inline void SettleAndPump() {

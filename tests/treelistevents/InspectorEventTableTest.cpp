@@ -15,8 +15,13 @@
 #include <vector>
 
 #include "EventTable.h"
+#include "StdCtrls.h"
 #include "dxInspRw.h"
 #include "dxInspct.h"
+#include "dxPopupEdit.h"
+#include "dxPopupEditForm.h"
+#include "support/HandedEvents.h"
+#include "support/TimedScript.h"
 
 namespace treelistevents_test {
 namespace inspector_rows {
@@ -29,7 +34,7 @@ const std::vector<testsupport::TDeclaredEvent> kDeclared = {
 };
 
 // The kind of the second row, the one the user's actions take.
-enum class TKind { Text, Date, Pick, Image, Button, Check, HyperLink, MRU, Blob, Graphic };
+enum class TKind { Text, Date, Pick, Image, Button, Check, HyperLink, MRU, Blob, Graphic, Popup };
 
 enum class TAct {
   // The editing actions start on the first row: Down takes the second, whose editor shows.
@@ -43,6 +48,9 @@ enum class TAct {
   ShowBox,     // the program's ShowCustomizeForm (no user's action opens it)
   Rename,      // the program renames the second row (no user's action raises it)
   Repaint,     // the program's Invalidate and UpdateWindow: every row paints
+  Toolbar,     // then a click on the custom button of the picture editor's toolbar
+  FormEscape,  // then F4 opens the pop-up row's form, Escape closes it
+  FormAltF4,   // then F4 opens the pop-up row's form, Alt+F4 asks it to close
 };
 
 const char* NameOf(TAct a) {
@@ -50,7 +58,9 @@ const char* NameOf(TAct a) {
                                       "Down, F4, Escape",    "Down, F4, Down, Enter",
                                       "Down, Ctrl+Enter",    "Down, Space",
                                       "Alt+F4 on the box",   "the program's ShowCustomizeForm",
-                                      "the program's rename", "the program's repaint"};
+                                      "the program's rename", "the program's repaint",
+                                      "Down, a click on the toolbar's custom button",
+                                      "Down, F4, Escape in the form", "Down, F4, Alt+F4 in the form"};
   return names[int(a)];
 }
 
@@ -81,6 +91,8 @@ struct TRow {
   TReenter Reenter;
   const char* Why = "";  // a row without actions: why
   TOpenCells Open;       // cells of faults not mended yet
+  testsupport::TQuiet Quiet = testsupport::TQuiet::None;  // a row without actions: what it says of its event
+  testsupport::TQuietTap Tap = nullptr;                   // and, quiet, where its recorder hangs
 };
 
 // A row-based inspector whose nodes live on guarded pages.
@@ -107,6 +119,7 @@ public:
 
   TdxInspectorRow* Target() const { return Rows[1]; }
   bool Gone() const { return FormFreed; }
+  bool FormLeftOpen = false;  // the user's key did not close the pop-up row's form
 
   void Build() {
     Insp = CreateComponent<TGuarded<TCellInspector>>(Form);
@@ -126,7 +139,7 @@ public:
     UpdateWindow(Insp->Handle());
   }
 
-  static TdxInspectorRow* MakeRow(TKind kind) {
+  TdxInspectorRow* MakeRow(TKind kind) {
     switch (kind) {
       case TKind::Date: return CreateComponent<TGuarded<TdxInspectorTextDateRow>>(nullptr);
       case TKind::Pick: {
@@ -152,8 +165,34 @@ public:
         mru->SetShowEllipsis(true);
         return mru;
       }
-      case TKind::Blob: return CreateComponent<TGuarded<TdxInspectorTextBlobRow>>(nullptr);
-      case TKind::Graphic: return CreateComponent<TGuarded<TdxInspectorTextGraphicRow>>(nullptr);
+      case TKind::Blob: {
+        auto* blob = CreateComponent<TGuarded<TdxInspectorTextBlobRow>>(nullptr);
+        blob->SetBlobEditKind(bekPict);
+        return blob;
+      }
+      case TKind::Graphic: {
+        // The toolbar shows as the editor takes the focus, with a custom button.
+        auto* graphic = CreateComponent<TGuarded<TdxInspectorTextGraphicRow>>(nullptr);
+        graphic->DblClickActivate = false;
+        ToolbarWithCustomButton(graphic->PopupToolBar());
+        return graphic;
+      }
+      case TKind::Popup: {
+        // The form shows a panel of the inspector's: it goes with the inspector.
+        // Escape in the form is its cancel button's key.
+        auto* popup = CreateComponent<TGuarded<TdxInspectorTextPopupRow>>(nullptr);
+        auto* panel = new TPanel(Insp);
+        panel->SetVisible(false);
+        panel->SetParent(Form);
+        panel->SetBounds(0, 0, 140, 100);
+        auto* cancel = new TButton(panel);
+        cancel->SetParent(panel);
+        cancel->SetBounds(10, 10, 80, 24);
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        popup->SetPopupControl(panel);
+        return popup;
+      }
       case TKind::Text: break;
     }
     return CreateComponent<TGuarded<TdxInspectorTextRow>>(nullptr);
@@ -215,8 +254,48 @@ public:
         InvalidateRect(Insp->Handle(), nullptr, TRUE);
         UpdateWindow(Insp->Handle());
         break;
+      case TAct::Toolbar:
+        SettleAndPump();
+        if (!Gone()) ClickToolbarCustomButton(Insp->InplaceEditor());
+        break;
+      case TAct::FormEscape: case TAct::FormAltF4: OpenAndClosePopupForm(act == TAct::FormAltF4); break;
     }
     SettleAndPump();
+  }
+
+
+  // F4 opens the pop-up row's form, which runs a loop of its own: the
+  // user's key that closes it comes from a script on a timer. A handler
+  // that ended the edit or freed the inspector keeps the form from opening.
+  void OpenAndClosePopupForm(bool altF4) {
+    const auto formShows = [this] {
+      if (Gone()) return false;
+      auto* edit = dynamic_cast<TdxInplacePopupEdit*>(Insp->InplaceEditor());
+      return edit && edit->PopupForm() && edit->PopupForm()->Visible();
+    };
+    const auto editorShows = [this] {
+      TdxInplaceEdit* edit = Gone() ? nullptr : Insp->InplaceEditor();
+      return edit && edit->HandleAllocated() && IsWindowVisible(edit->Handle());
+    };
+    testsupport::TTimedScript script({
+        {"the user closes the form",
+         [this, formShows, editorShows] { return formShows() || !editorShows() || !RaisedInside.empty(); },
+         [formShows, altF4] {
+           if (!formShows()) return;
+           if (altF4) testsupport::PressKey(VK_F4, {VK_MENU});
+           else testsupport::PressKey(VK_ESCAPE);
+         }},
+        {"the user closes the form again", [formShows] { return !formShows(); }, [] {}},
+    });
+    // A handler that ended the edit may keep the form from opening: only a
+    // form the user's key left open is a fault.
+    script.OnGiveUp = [this, formShows] {
+      if (!formShows()) return;
+      FormLeftOpen = true;
+      static_cast<TdxInplacePopupEdit*>(Insp->InplaceEditor())->PopupForm()->ClosePopup(false);
+    };
+    Key(VK_F4);
+    testsupport::PumpUntil([&script, formShows] { return script.Done() && !formShows(); }, 4000);
   }
 
   // The row a firing names: its own, or its node's.
@@ -297,6 +376,16 @@ TRow Row(const char* event, F C::*member, TKind kind, std::vector<TAct> acts, TR
 #define EVENT(Class, Event) #Event, &Class::Event
 
 const TReenter kRepaint = [](TCell& c, const TNamed&) { UpdateWindow(c.Insp->Handle()); };
+
+// The tap of a quiet row's event: on the rows of class C an inspector holds
+// (the rows are no components of the form's).
+template <auto Member>
+void TapRows(TObject* object, int index) {
+  using C = testsupport::TMemberClass<Member>;
+  if (auto* insp = dynamic_cast<TCustomdxInspectorControl*>(object))
+    for (int i = 0; i < insp->TotalRowCount(); ++i)
+      if (auto* row = dynamic_cast<C*>(insp->Rows(i))) testsupport::HangRecorder(row->*Member, index);
+}
 const TReenter kFocus = [](TCell& c, const TNamed& n) {
   if (n.Node) c.Insp->SetFocusedNode(static_cast<TdxInspectorNode*>(n.Node));
 };
@@ -312,13 +401,24 @@ const TReenter kDropDown = [](TCell& c, const TNamed&) {
   if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(c.Insp->InplaceEditor())) edit->SetDroppedDown(true);
 };
 
+// Cells of faults not mended yet: the run lists them and runs them not.
+void MarkOpen(std::vector<TRow>& rows) {
+  static const TOpenFault faults[] = {
+      {{"TdxInspectorGraphicRow::OnGetGraphicClass"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
+       "asked as the editor loads the row's value: a handler that clears the rows or hides the editor leaves the "
+       "load to an editor that went"},
+      {{"TdxInspectorPopupRow::OnCloseQuery"}, Bit(TOp::DeleteEventColumn),
+       "the row deleted inside its pop-up form's close question: the closing goes on with the row that went"},
+  };
+  MarkOpenCells(rows, faults);
+}
+
 std::vector<TRow> Rows() {
   using I = TCustomdxInspector;
   using C = TCustomdxInspectorControl;
   using R = TdxInspectorRow;
   using K = TKind;
   using A = TAct;
-  const char* const noPicture = "no cells yet: raised after a picture pasted from the clipboard";
   std::vector<TRow> rows = {
       Row(EVENT(I, OnChangeNode), K::Text, {A::Down}, kFocus),
       Row(EVENT(I, OnHideCustomizeForm), K::Text, {A::CloseBox}, kHideBox),
@@ -338,29 +438,27 @@ std::vector<TRow> Rows() {
       Row(EVENT(R, OnValidate), K::Text, {A::Type}, kPost),
       Row(EVENT(TdxInspectorButtonRow, OnButtonClick), K::Button, {A::CtrlEnter}, nullptr),
       Row(EVENT(TdxInspectorCheckRow, OnToggleClick), K::Check, {A::Space}, nullptr),
-      Row(EVENT(TdxInspectorCustomBlobRow, OnAssignPicture), K::Blob, {}, nullptr, noPicture),
-      Row(EVENT(TdxInspectorCustomBlobRow, OnGetGraphicClass), K::Blob, {}, nullptr,
-          "no cells yet: asked as a picture blob's pop-up loads its picture"),
+      Quiet(Row(EVENT(TdxInspectorCustomBlobRow, OnAssignPicture), K::Blob, {}, nullptr, kValueRead),
+            testsupport::TQuiet::NotByUser, TapRows<&TdxInspectorCustomBlobRow::OnAssignPicture>),
+      Row(EVENT(TdxInspectorCustomBlobRow, OnGetGraphicClass), K::Blob, {A::DropDown}, kDropDown),
       Row(EVENT(TdxInspectorDateRow, OnDateValidateInput), K::Date, {A::Type}, kPost),
       Row(EVENT(TdxInspectorDropDownRow, OnEditButtonClick), K::Date, {A::DropDown}, kDropDown),
-      Row(EVENT(TdxInspectorGraphicRow, OnAssignPicture), K::Graphic, {}, nullptr, noPicture),
-      Row(EVENT(TdxInspectorGraphicRow, OnCustomClick), K::Graphic, {}, nullptr,
-          "no cells yet: raised by the custom button of the picture editor's pop-up toolbar"),
-      Row(EVENT(TdxInspectorGraphicRow, OnGetGraphicClass), K::Graphic, {}, nullptr,
-          "no cells yet: asked as a stored picture is loaded"),
+      Quiet(Row(EVENT(TdxInspectorGraphicRow, OnAssignPicture), K::Graphic, {}, nullptr, kValueRead),
+            testsupport::TQuiet::NotByUser, TapRows<&TdxInspectorGraphicRow::OnAssignPicture>),
+      Row(EVENT(TdxInspectorGraphicRow, OnCustomClick), K::Graphic, {A::Toolbar}, nullptr),
+      // Asked as the row's value is loaded into the editor that shows it.
+      Row(EVENT(TdxInspectorGraphicRow, OnGetGraphicClass), K::Graphic, {A::Down}, kShowEditor),
       Row(EVENT(TdxInspectorHyperLinkRow, OnStartClick), K::HyperLink, {A::CtrlEnter}, nullptr),
       Row(EVENT(TdxInspectorImageRow, OnCloseUp), K::Image, {A::Pick}, kCloseUp),
       Row(EVENT(TdxInspectorMRURow, OnButtonClick), K::MRU, {A::CtrlEnter}, nullptr),
       Row(EVENT(TdxInspectorPickRow, OnCloseUp), K::Pick, {A::Pick}, kCloseUp),
-      Row(EVENT(TdxInspectorPopupRow, OnCloseQuery), K::Text, {}, nullptr,
-          "no cells yet: raised by a pop-up row's own pop-up control"),
-      Row(EVENT(TdxInspectorPopupRow, OnCloseUp), K::Text, {}, nullptr,
-          "no cells yet: raised by a pop-up row's own pop-up control"),
-      Row(EVENT(TdxInspectorPopupRow, OnInitPopup), K::Text, {}, nullptr,
-          "no cells yet: raised by a pop-up row's own pop-up control"),
-      Row(EVENT(TdxInspectorPopupRow, OnPopup), K::Text, {}, nullptr,
-          "no cells yet: raised by a pop-up row's own pop-up control"),
+      // The form runs a loop of its own; F4 only posts its opening: no program's call opens it again.
+      Row(EVENT(TdxInspectorPopupRow, OnCloseQuery), K::Popup, {A::FormAltF4}, nullptr),
+      Row(EVENT(TdxInspectorPopupRow, OnCloseUp), K::Popup, {A::FormEscape}, nullptr),
+      Row(EVENT(TdxInspectorPopupRow, OnInitPopup), K::Popup, {A::FormEscape}, nullptr),
+      Row(EVENT(TdxInspectorPopupRow, OnPopup), K::Popup, {A::FormEscape}, nullptr),
   };
+  MarkOpen(rows);
   return rows;
 }
 
@@ -395,6 +493,15 @@ TEST(InspectorEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
     return e.Class.find("Inspector") == std::string_view::npos;
   });
   EXPECT_EQ("", testsupport::EventTableMismatches(listed, table));
+  EXPECT_EQ("", RowClaimMismatches(rows));
+  // The rows another table hands its events to, among this table's, drive them through cells.
+  for (const testsupport::THandedEvent& handed : testsupport::HandedTo(testsupport::FolderNameOf(__FILE__))) {
+    if (handed.Row.find("Inspector") == std::string_view::npos) continue;  // the tree list's
+    const bool driven = std::any_of(rows.begin(), rows.end(), [&handed](const TRow& row) {
+      return row.Class + "::" + row.Event == handed.Row && !row.Acts.empty();
+    });
+    EXPECT_TRUE(driven) << handed.Row << ", handed " << handed.Event << ", is no row of this table with cells";
+  }
 }
 
 struct TCellCase {
@@ -417,9 +524,11 @@ std::string RunCell(TStage& stage, const TCellCase& c) {
     cell.Prepare(c.Act);
     row.Hook(cell);
     CurrentCell() = &cell;
+    HangQuietRecorders();
     cell.Drive(c.Act);
     CurrentCell() = nullptr;
     check(cell.Heard >= 1, "the event was not raised");
+    check(!cell.FormLeftOpen, "the user's key left the pop-up form open");
     check(watch.Touches() == 0, "a freed object was touched");
     check(cell.MaxDepth <= 2, "the re-entered operation nested " + std::to_string(cell.MaxDepth) + " deep");
     if (c.Op == TOp::CloseFree || c.Op == TOp::Release) {
@@ -470,9 +579,9 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
         if (!stage) stage = std::make_unique<TStage>(SIZE{420, 360});
         return RunCell(*stage, cells[std::size_t(i)]);
       },
-      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+      [&](int i) { return NameOf(cells[std::size_t(i)]); }, QuietRowsOf(rows));
   if (failed < 0) return;
-  std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells yet; %d form cells stood for by "
+  std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells; %d form cells stood for by "
               "their action's first row; %d cells of faults not mended yet:\n",
               int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));
   for (const TCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
@@ -490,6 +599,7 @@ const TBracketEntry<TAct> kRaisedInsideBrackets[] = {
     {"TCustomdxInspectorControl::OnEditing", TAct::Down, "paint"},
     {"TCustomdxInspectorControl::OnGetEditColor", TAct::Down, "paint"},
     {"TdxInspectorRow::OnDrawValue", TAct::Repaint, "paint"},
+    {"TdxInspectorGraphicRow::OnGetGraphicClass", TAct::Down, "paint"},
 };
 
 bool ByTheProgram(TAct act) { return act == TAct::Rename || act == TAct::ShowBox; }
@@ -530,6 +640,7 @@ std::string RunRaiseCell(TStage& stage, const TRow& row, TAct act) {
   CurrentCell() = &cell;
   bool atCaller = false;
   try {
+    HangQuietRecorders();
     cell.Drive(act);
   } catch (const EHandlerRaised&) {
     atCaller = true;
@@ -537,6 +648,7 @@ std::string RunRaiseCell(TStage& stage, const TRow& row, TAct act) {
   CurrentCell() = nullptr;
   SettleAndPump();
   check(cell.Heard >= 1, "the event was not raised");
+  check(!cell.FormLeftOpen, "the user's key left the pop-up form open");
   if (!CheckRaised(check, cell.RaisedInside, listed, errors, atCaller, ByTheProgram(act), cell.OpenBrackets()))
     return check.Text;
   check(watch.Touches() == 0, "a freed object was touched");
@@ -562,7 +674,8 @@ TEST(InspectorEventTable, EveryEventRaisedInsideABracketUnderAHandlerThatRaises)
       [&](int i) {
         const auto& [row, act] = cases[std::size_t(i)];
         return row->Class + "::" + row->Event + " by " + NameOf(act) + ", " + NameOfOp(TOp::Raise);
-      });
+      },
+      QuietRowsOf(rows));
   if (failed < 0) return;
   std::printf("inspector, raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket\n",
               int(cases.size()), failed, int(std::size(kRaisedInsideBrackets)));

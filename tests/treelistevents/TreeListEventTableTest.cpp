@@ -19,6 +19,8 @@
 #include "TreeListCustomize.h"
 #include "TreeListPublished.h"
 #include "dxTLClms.h"
+#include "support/CaptureTaker.h"
+#include "support/HandedEvents.h"
 
 namespace treelistevents_test {
 namespace {
@@ -49,6 +51,7 @@ enum TSetup : unsigned {
   kNodeDrag = 2048,  // nodes drag automatically
   kSorted = 4096,    // the second column's header sorts
   kOutlook = 8192,   // the outlook paint style: levels painted in their colours
+  kToolbar = 16384,  // the picture editor's toolbar shows as it takes the focus, with a custom button
 };
 
 // The user's actions, through the system's input queue.
@@ -83,6 +86,8 @@ enum class TAct {
   Rename,           // the program renames the second column (no user's action raises it)
   GotoNext,         // the program's GotoNext (no user's action raises it)
   Repaint,          // the program's Invalidate and UpdateWindow: the whole list paints
+  PressTaken,       // a press on a cell, another window taking the mouse before the release
+  ToolbarCustom,    // F2, then a click on the custom button of the picture editor's toolbar
 };
 
 const char* NameOf(TAct a) {
@@ -94,14 +99,14 @@ const char* NameOf(TAct a) {
       "a band dragged from the box", "a column's edge dragged", "a row dragged", "the pointer over a cell",
       "a click on the focused cell, then a pause", "Alt+F4 on the box",
       "Delete (the program deletes the row)", "the program's rename", "the program's GotoNext",
-      "the program's repaint"};
+      "the program's repaint", "a press taken by another window", "F2, a click on the toolbar's custom button"};
   return names[int(a)];
 }
 
 bool Edits(TAct a) {
   switch (a) {
     case TAct::Edit: case TAct::DropDown: case TAct::Pick: case TAct::CtrlEnter: case TAct::Space:
-    case TAct::ClickHover:
+    case TAct::ClickHover: case TAct::ToolbarCustom:
       return true;
     default: return false;
   }
@@ -122,6 +127,8 @@ struct TRow {
   const char* Why = "";   // and why
   TOpenCells Open;        // cells of faults not mended yet
   bool AboutTarget = false;  // the event's column is the one the action takes, though it names none
+  testsupport::TQuiet Quiet = testsupport::TQuiet::None;  // a row without actions: what it says of its event
+  testsupport::TQuietTap Tap = nullptr;                   // and, quiet, where its recorder hangs
 };
 
 // ---- one cell: a fresh list on the shared form (or on a form of its own
@@ -287,7 +294,13 @@ public:
         cells(L"http://example.org");
         break;
       case TKind::MRU: static_cast<TdxTreeListMRUColumn*>(Target())->SetShowEllipsis(true); break;
-      case TKind::Graphic: cells(L""); break;
+      case TKind::Graphic:
+        cells(L"");
+        if (FRow.Setup & kToolbar) {
+          ToolbarWithCustomButton(static_cast<TdxTreeListGraphicColumn*>(Target())->PopupToolBar());
+          static_cast<TdxTreeListGraphicColumn*>(Target())->SetDblClickActivate(false);
+        }
+        break;
       case TKind::Blob: static_cast<TdxTreeListBlobColumn*>(Target())->SetBlobEditKind(bekPict); break;
       case TKind::Wrapper:
         static_cast<TdxTreeListWrapperColumn*>(Target())->OnGetReferenceColumn =
@@ -549,9 +562,23 @@ public:
         InvalidateRect(Tree->Handle(), nullptr, TRUE);
         UpdateWindow(Tree->Handle());
         break;
+      case TAct::PressTaken: {
+        testsupport::MoveMouseTo(Cell(Top[4], 1));
+        testsupport::WaitOutDoubleClick();
+        testsupport::MouseDown();
+        { testsupport::TCaptureTaker taker; }
+        testsupport::MouseUp();
+        break;
+      }
+      case TAct::ToolbarCustom:
+        Key(VK_F2);
+        SettleAndPump();
+        if (!TreeGone()) ClickToolbarCustomButton(Tree->InplaceEditor());
+        break;
     }
     SettleAndPump();
   }
+
 
   // ---- the operation a handler runs
   bool SkipFiring(const TNamed& named) override {
@@ -734,10 +761,7 @@ std::vector<TRow> TreeListRows() {
   std::vector<TRow> rows = {
       Row(EVENT(L, OnBeforeSort), K::Text, kSorted, {A::HeaderClick}, kSort),
       Row(EVENT(L, OnBeginDragNode), K::Text, kNodeDrag, {A::NodeDrag}, nullptr),
-      // Raised when another window takes the mouse in the middle of a press;
-      // the table's hand has no second window to take it.
-      Row(EVENT(L, OnCaptureLost), K::Text, 0, {}, nullptr, 0,
-          "no cells yet: raised when another window takes the mouse during a press"),
+      Row(EVENT(L, OnCaptureLost), K::Text, 0, {A::PressTaken}, nullptr),
       Row(EVENT(L, OnCanNodeSelected), K::Text, 0, {A::ShiftDown, A::ClickCell}, kSelect),
       Row(EVENT(L, OnChangeColumn), K::Text, 0, {A::Right}, kFocusColumn),
       Row(EVENT(L, OnChangeLeftCoord), K::Text, kWide, {A::Right}, kLeftCoord),
@@ -826,15 +850,15 @@ std::vector<TRow> TreeListRows() {
       Row(EVENT(TdxTreeListPickColumn, OnCloseUp), K::Pick, 0, {A::Pick}, kCloseUp),
       Row(EVENT(TdxTreeListHyperLinkColumn, OnStartClick), K::HyperLink, 0, {A::CtrlEnter}, nullptr),
       Row(EVENT(TdxTreeListMRUColumn, OnButtonClick), K::MRU, 0, {A::CtrlEnter}, nullptr),
-      // A picture is asked for as it is written back, after a paste from the
-      // clipboard; the custom button sits on the editor's pop-up toolbar.
-      Row(EVENT(TdxTreeListGraphicColumn, OnAssignPicture), K::Graphic, 0, {}, nullptr, 0,
-          "no cells yet: raised after a picture pasted from the clipboard"),
-      Row(EVENT(TdxTreeListGraphicColumn, OnCustomClick), K::Graphic, 0, {}, nullptr, 0,
-          "no cells yet: raised by the custom button of the picture editor's pop-up toolbar"),
+      // The editor asks for the picture to give only as its value is read; the
+      // list takes the editor's picture itself. The custom button sits on the
+      // editor's pop-up toolbar.
+      Quiet(Row(EVENT(TdxTreeListGraphicColumn, OnAssignPicture), K::Graphic, 0, {}, nullptr, 0, kValueRead),
+            testsupport::TQuiet::NotByUser, testsupport::TapOn<&TdxTreeListGraphicColumn::OnAssignPicture>),
+      Row(EVENT(TdxTreeListGraphicColumn, OnCustomClick), K::Graphic, kToolbar, {A::ToolbarCustom}, nullptr),
       Row(EVENT(TdxTreeListGraphicColumn, OnGetGraphicClass), K::Graphic, 0, paint, kRepaint),
-      Row(EVENT(TdxTreeListBlobColumn, OnAssignPicture), K::Blob, 0, {}, nullptr, 0,
-          "no cells yet: raised after a picture pasted into the pop-up from the clipboard"),
+      Quiet(Row(EVENT(TdxTreeListBlobColumn, OnAssignPicture), K::Blob, 0, {}, nullptr, 0, kValueRead),
+            testsupport::TQuiet::NotByUser, testsupport::TapOn<&TdxTreeListBlobColumn::OnAssignPicture>),
       Row(EVENT(TdxTreeListBlobColumn, OnGetGraphicClass), K::Blob, 0, {A::DropDown}, nullptr),
       Row(EVENT(TdxTreeListWrapperColumn, OnGetReferenceColumn), K::Wrapper, 0, paint, kRepaint),
   };
@@ -887,6 +911,15 @@ TEST(TreeListEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
   std::vector<testsupport::TDeclaredEvent> listed(kTreeListDeclared);
   std::erase_if(listed, [](const testsupport::TDeclaredEvent& e) { return e.Class.find("Inspector") != std::string_view::npos; });
   EXPECT_EQ("", testsupport::EventTableMismatches(listed, table));
+  EXPECT_EQ("", RowClaimMismatches(rows));
+  // The rows another table hands its events to, among this table's, drive them through cells.
+  for (const testsupport::THandedEvent& handed : testsupport::HandedTo(testsupport::FolderNameOf(__FILE__))) {
+    if (handed.Row.find("Inspector") != std::string_view::npos) continue;  // the inspector's
+    const bool driven = std::any_of(rows.begin(), rows.end(), [&handed](const TRow& row) {
+      return row.Class + "::" + row.Event == handed.Row && !row.Acts.empty();
+    });
+    EXPECT_TRUE(driven) << handed.Row << ", handed " << handed.Event << ", is no row of this table with cells";
+  }
 }
 
 struct TListCellCase {
@@ -927,6 +960,7 @@ std::string RunListCell(TStage& stage, const TListCellCase& c) {
     const std::vector<TObject*> before = cell.DragOrder(c.Act == TAct::BandDrag);
     row.Hook(cell);
     CurrentCell() = &cell;
+    HangQuietRecorders();
     cell.Drive(c.Act);
     CurrentCell() = nullptr;
     check(cell.Heard >= 1, "the event was not raised");
@@ -1155,6 +1189,7 @@ std::string RunRaiseCell(TStage& stage, const TRaiseCase& c) {
   CurrentCell() = &cell;
   bool atCaller = false;
   try {
+    HangQuietRecorders();
     cell.Drive(c.Act);
   } catch (const EHandlerRaised&) {
     atCaller = true;
@@ -1187,7 +1222,7 @@ TEST(TreeListEventTable, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) 
         if (!stage) stage = std::make_unique<TStage>(SIZE{560, 420});
         return RunRaiseCell(*stage, cases[std::size_t(i)]);
       },
-      name);
+      name, QuietRowsOf(rows));
   if (failed < 0) return;
   std::printf("tree list, raising handlers: %d cells run, %d failed; %d events listed as raised inside a bracket; "
               "%d cells of faults not mended yet:\n",
@@ -1211,7 +1246,7 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
         if (!stage) stage = std::make_unique<TStage>(SIZE{560, 420});
         return RunListCell(*stage, cells[std::size_t(i)]);
       },
-      [&](int i) { return NameOf(cells[std::size_t(i)]); });
+      [&](int i) { return NameOf(cells[std::size_t(i)]); }, QuietRowsOf(rows));
   if (failed < 0) return;
   std::printf("tree list: %d rows, %d cells run, %d failed; %d form cells stood for by their action's first row; "
               "%d cells of faults not mended yet:\n",

@@ -1,0 +1,256 @@
+#pragma once
+// A row of an event table without cells says why none applies; a quiet row
+// says that nothing raises its event: nothing in the library at all, or
+// nothing but the program's own calls. A quiet row is proven by running:
+// while a cell of its table runs, a recorder hangs on the row's event
+// wherever the cell's objects hold it (again before each input of the
+// user's hand and as each window is made, so that what the user's action
+// makes has it too), and a quiet event that is raised is told with the
+// cell and the part of it where it was raised.
+#include "Application.h"
+#include "Controls.h"
+#include "support/RealInput.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// What a row without cells says of its event.
+enum class TQuiet {
+  None,         // the row has cells
+  Never,        // nothing in the library raises it
+  NotByUser,    // only the program's own calls raise it, never the user's input
+  Owned,        // the library hangs its own handler there: a program's would replace it
+  Unreachable,  // raised where no program's handler can be hung first (an object made for the call)
+  HandedOn,     // rows of another table drive it (support/HandedEvents.h names them)
+};
+
+inline bool IsQuiet(TQuiet claim) { return claim == TQuiet::Never || claim == TQuiet::NotByUser; }
+
+// Hangs quiet row Index's recorder on its event wherever Object holds it;
+// called once with null for the library's objects that no window holds.
+using TQuietTap = void (*)(tvk::TObject* object, int index);
+
+namespace quiet_detail {
+
+inline void Heard(int index);
+
+// The recorder: notes the firing, then calls the handler that hung there before.
+template <class F>
+struct TRecorder;
+template <class R, class... A>
+struct TRecorder<std::function<R(A...)>> {
+  std::function<R(A...)> Before;
+  int Index = 0;
+  R operator()(A... args) const {
+    Heard(Index);
+    if (Before) return Before(std::forward<A>(args)...);
+    if constexpr (!std::is_void_v<R>) return R();
+  }
+};
+
+template <class T>
+struct TMemberOf;
+template <class C, class F>
+struct TMemberOf<F C::*> {
+  using Class = C;
+};
+
+}  // namespace quiet_detail
+
+// Hangs quiet row Index's recorder on Slot, once.
+template <class F>
+void HangRecorder(F& slot, int index) {
+  using TRecorder = quiet_detail::TRecorder<F>;
+  if (slot.template target<TRecorder>()) return;
+  slot = TRecorder{std::move(slot), index};
+}
+
+// The class that declares the event Member.
+template <auto Member>
+using TMemberClass = typename quiet_detail::TMemberOf<decltype(Member)>::Class;
+
+// The tap of an event declared on the class of the objects that hold it.
+template <auto Member>
+void TapOn(tvk::TObject* object, int index) {
+  using C = TMemberClass<Member>;
+  if (auto* holder = dynamic_cast<C*>(object)) HangRecorder(holder->*Member, index);
+}
+
+// The recorders of one cell's run: hung on what the cell's objects hold,
+// they note the quiet events raised and where.
+class TQuietWatch {
+public:
+  struct TRow {
+    std::string Name;  // "TClass::OnEvent"
+    TQuiet Claim;
+    TQuietTap Tap;
+  };
+
+  explicit TQuietWatch(std::vector<TRow> rows) : FRows(std::move(rows)) {
+    Current() = this;
+    input_detail::BeforeInput() = [] {
+      if (TQuietWatch* watch = Current()) watch->HangOnAll();
+    };
+    FMade = SetWindowsHookExW(WH_CALLWNDPROC, &OnCallWndProc, nullptr, GetCurrentThreadId());
+  }
+  ~TQuietWatch() {
+    UnhookWindowsHookEx(FMade);
+    input_detail::BeforeInput() = nullptr;
+    Current() = nullptr;
+  }
+  TQuietWatch(const TQuietWatch&) = delete;
+  TQuietWatch& operator=(const TQuietWatch&) = delete;
+
+  // Hangs the recorders on what the windows of the thread hold, now.
+  void HangNow() { HangOnAll(); }
+  // The part of the cell under way, for the report: its set-up until the
+  // user's hand first moves, the user's action after that, unless set.
+  void SetPart(std::string part) { FPart = std::move(part); }
+  // The program's own call inside a handler: only a Never row's event counts there.
+  void EnterProgram() { ++FInProgram; }
+  void LeaveProgram() { --FInProgram; }
+
+  // The quiet events raised, one line each: "TClass::OnEvent<TAB>part".
+  std::string Raised() const {
+    std::string lines;
+    for (const auto& [index, part] : FRaised) lines += FRows[std::size_t(index)].Name + "\t" + part + "\n";
+    return lines;
+  }
+
+  static TQuietWatch*& Current() {
+    static TQuietWatch* current = nullptr;
+    return current;
+  }
+
+  void Heard(int index) {
+    if (index < 0 || std::size_t(index) >= FRows.size() || FRaised.count(index)) return;
+    if (FRows[std::size_t(index)].Claim == TQuiet::NotByUser &&
+        (input_detail::InputsSent() == FInputsAtStart || FInProgram > 0))
+      return;
+    std::string part = FPart;
+    if (part.empty()) part = input_detail::InputsSent() == FInputsAtStart ? "the cell's set-up" : "the user's action";
+    if (FInProgram > 0) part += " (in the program's call inside the handler)";
+    FRaised[index] = part;
+  }
+
+private:
+  void HangOnAll() {
+    // The windows' controls only: a form freed since holds nothing to hang on.
+    std::set<tvk::TComponent*> seen;
+    HangOn(&tvk::Application(), seen);
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+          auto& found = *reinterpret_cast<std::set<tvk::TComponent*>*>(context);
+          if (tvk::TWinControl* control = tvk::TWinControl::FindControl(window)) Current()->HangOn(control, found);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+      if (FRows[i].Tap) FRows[i].Tap(nullptr, int(i));
+  }
+  // Hangs the recorders on Object and everything it owns or parents.
+  void HangOn(tvk::TComponent* object, std::set<tvk::TComponent*>& seen) {
+    if (!object || !seen.insert(object).second) return;
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+      if (FRows[i].Tap) FRows[i].Tap(object, int(i));
+    for (int i = 0; i < object->ComponentCount(); ++i) HangOn(object->Components(i), seen);
+    if (auto* parent = dynamic_cast<tvk::TWinControl*>(object))
+      for (int i = 0; i < parent->ControlCount(); ++i) HangOn(parent->Controls(i), seen);
+  }
+  // A window made: its control is whole, and may hold a quiet event.
+  static LRESULT CALLBACK OnCallWndProc(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT& call = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code >= 0 && Current() && call.message == WM_CREATE) {
+      // Forms and pop-ups only: a child's window may be made while the
+      // control that owns it is still being built.
+      const auto& made = *reinterpret_cast<const CREATESTRUCTW*>(call.lParam);
+      if (!(made.style & WS_CHILD) && made.hwndParent != HWND_MESSAGE) Current()->HangOnAll();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  std::vector<TRow> FRows;
+  std::string FPart;
+  int FInProgram = 0;
+  unsigned FInputsAtStart = input_detail::InputsSent();
+  std::map<int, std::string> FRaised;  // by row: the part where it was first raised
+  HHOOK FMade = nullptr;
+};
+
+inline void quiet_detail::Heard(int index) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Heard(index);
+}
+
+// A scope of the program's own call inside a handler.
+class TProgramsCall {
+public:
+  TProgramsCall() {
+    if (TQuietWatch* watch = TQuietWatch::Current()) watch->EnterProgram();
+  }
+  ~TProgramsCall() {
+    if (TQuietWatch* watch = TQuietWatch::Current()) watch->LeaveProgram();
+  }
+  TProgramsCall(const TProgramsCall&) = delete;
+  TProgramsCall& operator=(const TProgramsCall&) = delete;
+};
+
+// The quiet events a table's cells raised, gathered from the cells' reports:
+// each is told once, with the number of cells and the first of them.
+class TQuietRaises {
+public:
+  // Takes the lines of Raised() out of a cell's report, for the cell Name.
+  std::string Take(const std::string& report, const std::string& cell) {
+    std::string rest;
+    std::size_t at = 0;
+    while (at < report.size()) {
+      std::size_t end = report.find('\n', at);
+      if (end == std::string::npos) end = report.size();
+      const std::string line = report.substr(at, end - at);
+      at = end + 1;
+      if (line.rfind(kMark, 0) != 0) {
+        rest += line + "\n";
+        continue;
+      }
+      const std::string entry = line.substr(kMark.size());
+      const std::size_t tab = entry.find('\t');
+      auto& [cells, first] = FByEvent[entry.substr(0, tab)];
+      if (cells++ == 0) first = cell + ", in " + entry.substr(tab + 1);
+    }
+    return rest;
+  }
+  // One failure for each quiet event raised, its row's reason beside it (WhyOf).
+  template <class TWhyOf>
+  void Report(TWhyOf whyOf) const {
+    for (const auto& [event, raised] : FByEvent)
+      ADD_FAILURE() << event << " has a quiet row (\"" << whyOf(event) << "\"), yet " << raised.first
+                    << " cells raised it; first " << raised.second;
+  }
+  // The lines of a cell's report that tell its quiet events.
+  static std::string Lines(const TQuietWatch& watch) {
+    std::string lines, raised = watch.Raised();
+    std::size_t at = 0;
+    while (at < raised.size()) {
+      const std::size_t end = raised.find('\n', at);
+      lines += kMark + raised.substr(at, end - at) + "\n";
+      at = end + 1;
+    }
+    return lines;
+  }
+
+private:
+  static inline const std::string kMark = "quiet event raised: ";
+  std::map<std::string, std::pair<int, std::string>> FByEvent;
+};
+
+}  // namespace testsupport
