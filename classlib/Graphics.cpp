@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -69,56 +71,160 @@ bool ShownBox(HDC dc, RECT& box) {
   return region != NULLREGION;
 }
 
-std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const POINT> polygon, int reach) {
-  const std::vector<POINT> whole(polygon.begin(), polygon.end());
-  RECT box{};
-  const int region = GetClipBox(dc, &box);
-  if (region == ERROR || polygon.empty()) return whole;
-  if (region == NULLREGION) return {};
-  struct TCorner {
-    std::int64_t At[2];
-  };
-  std::vector<TCorner> cut;
-  for (const POINT& p : polygon) cut.push_back({{p.x, p.y}});
-  const std::int64_t low[2] = {std::int64_t(box.left) - reach, std::int64_t(box.top) - reach};
-  const std::int64_t high[2] = {std::int64_t(box.right) + reach, std::int64_t(box.bottom) + reach};
-  // One side of the box at a time: corners outside it go, each edge crossing it
-  // gets a corner where it crosses.
-  for (int axis = 0; axis < 2; ++axis)
-    for (const bool upper : {false, true}) {
-      const std::int64_t line = upper ? high[axis] : low[axis];
-      const auto inside = [&](const TCorner& c) { return upper ? c.At[axis] <= line : c.At[axis] >= line; };
-      std::vector<TCorner> next;
-      for (std::size_t i = 0; i < cut.size(); ++i) {
-        const TCorner& a = cut[i];
-        const TCorner& b = cut[(i + 1) % cut.size()];
-        if (inside(a)) next.push_back(a);
-        if (inside(a) == inside(b)) continue;
-        // The crossing, exactly or not at all: (line - a) * across / along in
-        // lowest terms, so nothing overflows.
-        const std::int64_t along = b.At[axis] - a.At[axis], across = b.At[1 - axis] - a.At[1 - axis];
-        const std::int64_t common = std::gcd(along, across);
-        const std::int64_t step = along / common, offset = line - a.At[axis];
-        if (offset % step != 0) return whole;
-        TCorner crossing;
-        crossing.At[axis] = line;
-        crossing.At[1 - axis] = a.At[1 - axis] + offset / step * (across / common);
-        next.push_back(crossing);
-      }
-      cut = std::move(next);
-      if (cut.empty()) return {};
-    }
-  std::vector<POINT> shown;
-  shown.reserve(cut.size());
-  for (const TCorner& c : cut) shown.push_back(POINT{LONG(c.At[0]), LONG(c.At[1])});
-  return shown;
-}
-
 namespace {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// A slope N / D (D > 0).
+struct TSlope {
+  std::int64_t N, D;
+};
+
+// A slope with a denominator of at most 2 * Order that leaves every point of
+// the grid within Order steps along of a line's start on the same side as the
+// line's own slope P / Q (Q > 0, in lowest terms) does: P / Q itself when its
+// denominator is that small, else the fraction of least denominator between
+// the two of denominator at most Order that lie nearest it on either side (no
+// fraction of so small a denominator lies between it and P / Q).
+TSlope SlopeForGrid(std::int64_t P, std::int64_t Q, std::int64_t order) {
+  if (Q <= 2 * order) return {P, Q};
+  const std::int64_t whole = FloorDiv(P, Q), r = P - whole * Q;  // 0 < r < Q
+  TSlope lo{0, 1}, hi{1, 1};
+  while (lo.D + hi.D <= order) {
+    if (r * (lo.D + hi.D) < (lo.N + hi.N) * Q) {
+      // Below the fraction between: the upper one comes down as far as it may.
+      const std::int64_t k = std::min((Q * hi.N - r * hi.D - 1) / (r * lo.D - Q * lo.N), (order - hi.D) / lo.D);
+      hi = {hi.N + k * lo.N, hi.D + k * lo.D};
+    } else {
+      const std::int64_t k = std::min((r * lo.D - Q * lo.N - 1) / (Q * hi.N - r * hi.D), (order - lo.D) / hi.D);
+      lo = {lo.N + k * hi.N, lo.D + k * hi.D};
+    }
+  }
+  return {whole * (lo.D + hi.D) + lo.N + hi.N, lo.D + hi.D};
+}
+
+// How far from what shows a shape may reach and still be handed whole where
+// no cut of it falls on whole pixels: the system lays it out fast enough.
+constexpr std::int64_t kWholeShapeReach = 1 << 16;
+// The widest grid a crossing is matched against; a line's start further from
+// what shows than this has its crossing rounded to the nearest pixel.
+constexpr std::int64_t kWidestGrid = 1 << 24;
+
+// Corners cut to the part of the plane within Reach of Box, one side of it at
+// a time: corners outside it go, and each edge crossing it gets a corner where
+// it crosses. A closed cut wraps from the last corner to the first. Where an
+// edge crosses between pixels, nothing comes back, unless MatchGrid: then the
+// corner is put on a line through the edge's inner end that leaves every
+// pixel that can show on the side of it the edge leaves it (SlopeForGrid), a
+// little beyond the side of the part.
+std::optional<std::vector<TWidePoint>> CutToReach(const RECT& box, std::vector<TWidePoint> corners, int reach,
+                                                  bool closed, bool matchGrid) {
+  const std::int64_t low[2] = {std::int64_t(box.left) - reach, std::int64_t(box.top) - reach};
+  const std::int64_t high[2] = {std::int64_t(box.right) + reach, std::int64_t(box.bottom) + reach};
+  const auto at = [](TWidePoint& p, int axis) -> std::int64_t& { return axis == 0 ? p.X : p.Y; };
+  for (int axis = 0; axis < 2 && !corners.empty(); ++axis)
+    for (const bool upper : {false, true}) {
+      const std::int64_t line = upper ? high[axis] : low[axis];
+      const auto inside = [&](TWidePoint& c) { return upper ? at(c, axis) <= line : at(c, axis) >= line; };
+      std::vector<TWidePoint> next;
+      const std::size_t edges = closed ? corners.size() : corners.size() - 1;
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        TWidePoint& a = corners[i];
+        if (inside(a)) next.push_back(a);
+        if (i >= edges) continue;
+        TWidePoint& b = corners[(i + 1) % corners.size()];
+        if (inside(a) == inside(b)) continue;
+        // From the inner end: the crossing, exactly where it falls on a whole
+        // pixel ((line - inner) * across / along in lowest terms, so nothing
+        // overflows).
+        TWidePoint inner = inside(a) ? a : b, outer = inside(a) ? b : a;
+        const std::int64_t along = at(outer, axis) - at(inner, axis), across = at(outer, 1 - axis) - at(inner, 1 - axis);
+        const std::int64_t common = std::gcd(along, across);
+        const std::int64_t step = along / common, offset = line - at(inner, axis);
+        TWidePoint crossing;
+        if (offset % step == 0) {
+          at(crossing, axis) = line;
+          at(crossing, 1 - axis) = at(inner, 1 - axis) + offset / step * (across / common);
+        } else if (!matchGrid) {
+          return std::nullopt;
+        } else {
+          // The grid that can show, as far along as it lies from the inner
+          // end, in half pixels (the system tests pixels' centres too).
+          const std::int64_t sign = step < 0 ? -1 : 1;
+          const std::int64_t farthest =
+              std::max(std::abs(low[axis] - at(inner, axis)), std::abs(high[axis] - at(inner, axis)));
+          if (2 * farthest + 2 <= kWidestGrid) {
+            const TSlope slope = SlopeForGrid(sign * (across / common), sign * step, 2 * farthest + 2);
+            const std::int64_t steps = (std::abs(offset) + slope.D - 1) / slope.D;
+            at(crossing, axis) = at(inner, axis) + sign * steps * slope.D;
+            at(crossing, 1 - axis) = at(inner, 1 - axis) + sign * steps * slope.N;
+          } else {
+            // The crossing rounded to the nearest pixel (the part of the product
+            // beyond 64 bits only in the rest's share, far below a pixel).
+            const std::int64_t whole = offset / step, rest = offset % step;
+            at(crossing, axis) = line;
+            at(crossing, 1 - axis) = at(inner, 1 - axis) + whole * (across / common) +
+                                     std::llround(static_cast<long double>(rest) * (across / common) / step);
+          }
+        }
+        next.push_back(crossing);
+      }
+      corners = std::move(next);
+      if (corners.empty()) break;
+    }
+  return corners;
+}
+
+bool WithinInt(const TWidePoint& p) { return p.X >= INT_MIN && p.X <= INT_MAX && p.Y >= INT_MIN && p.Y <= INT_MAX; }
+
+std::vector<POINT> PointsOf(std::span<const TWidePoint> corners) {
+  std::vector<POINT> points;
+  points.reserve(corners.size());
+  for (const TWidePoint& c : corners)
+    points.push_back(POINT{LONG(ClampSize(c.X, INT_MIN, INT_MAX)), LONG(ClampSize(c.Y, INT_MIN, INT_MAX))});
+  return points;
+}
+
+// Whether every corner lies within Reach of Box.
+bool WithinReachOf(const RECT& box, std::span<const TWidePoint> shape, std::int64_t reach) {
+  return std::all_of(shape.begin(), shape.end(), [&](const TWidePoint& c) {
+    return c.X >= box.left - reach && c.X <= box.right + reach && c.Y >= box.top - reach && c.Y <= box.bottom + reach;
+  });
+}
+
+// A shape within reach of what shows; whole where it is small and a cut of it
+// would not fall on whole pixels; nothing when nothing of it can show.
+std::vector<POINT> CutWide(HDC dc, std::span<const TWidePoint> shape, int reach, bool closed) {
+  RECT box{};
+  const int region = GetClipBox(dc, &box);
+  if (region == NULLREGION) return {};
+  if (region == ERROR || shape.empty() || WithinReachOf(box, shape, reach)) return PointsOf(shape);
+  const std::vector<TWidePoint> corners(shape.begin(), shape.end());
+  const bool small = std::all_of(shape.begin(), shape.end(), WithinInt) && WithinReachOf(box, shape, kWholeShapeReach);
+  const std::optional<std::vector<TWidePoint>> cut = CutToReach(box, corners, reach, closed, !small);
+  return cut ? PointsOf(*cut) : PointsOf(shape);
+}
+
+std::vector<TWidePoint> WideOf(std::span<const POINT> points) {
+  std::vector<TWidePoint> wide;
+  wide.reserve(points.size());
+  for (const POINT& p : points) wide.push_back({p.x, p.y});
+  return wide;
+}
+
 }  // namespace
+
+std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const POINT> polygon, int reach) {
+  return CutWide(dc, WideOf(polygon), reach, true);
+}
+
+std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const TWidePoint> polygon, int reach) {
+  return CutWide(dc, polygon, reach, true);
+}
+
+std::vector<POINT> PolylineWithinReach(HDC dc, std::span<const TWidePoint> polyline, int reach) {
+  return CutWide(dc, polyline, reach, false);
+}
 
 TStepSpan StepsWithin(std::int64_t start, std::int64_t step, std::int64_t extent, std::int64_t count, std::int64_t low,
                       std::int64_t high) {

@@ -66,11 +66,24 @@ RECT RectWithinReach(HDC dc, const RECT& rect, int reach = kDrawingReach);
 // clip box to ask, every coordinate.
 bool ShownBox(HDC dc, RECT& box);
 // Polygon cut to the part of the plane within Reach of the context's clip box,
-// so the system lays out only what can show. The pixels that show stay the
-// same where every corner the cut makes falls on a whole pixel (edges along
-// the axes or at 45 degrees, as arrows and glyphs have); where one would not,
-// Polygon comes back whole. Empty when nothing of it can show.
+// so the system lays out only what can show, and the pixels that show stay
+// the same. Where an edge leaves that part between pixels (edges other than
+// along the axes or at 45 degrees), a polygon that lies near what shows comes
+// back whole; a larger one gets a corner a little further out, on a line
+// through the edge's inner end that leaves every pixel that can show on the
+// side the edge leaves it. Empty when nothing of it can show.
 std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const POINT> polygon, int reach = kDrawingReach);
+// A corner worked out in 64 bits: one of a shape laid out in a rectangle whose
+// sides lie further apart than an int reaches may lie beyond an int.
+struct TWidePoint {
+  std::int64_t X = 0, Y = 0;
+};
+// The same cut for such corners; the answer lies within an int.
+std::vector<POINT> PolygonWithinReach(HDC dc, std::span<const TWidePoint> polygon, int reach = kDrawingReach);
+// A line through Polyline's corners cut the same way: where it leaves the
+// part of the plane within Reach and comes back, the two crossings are joined
+// beyond the part's edge, out of sight of a one-pixel pen.
+std::vector<POINT> PolylineWithinReach(HDC dc, std::span<const TWidePoint> polyline, int reach = kDrawingReach);
 // The steps [From, To) of a run of Count pieces, piece i lying from
 // Start + i * Step for Extent (Step may be negative), that reach into
 // [Low, High): a painter of a long run walks only those.

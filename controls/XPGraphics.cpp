@@ -8,6 +8,7 @@
 #include "XPSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -438,9 +439,10 @@ TColor ParentOrOwnColor(TControl& control) {
 
 namespace {
 
+// Held within an int: a rectangle may reach either end of one.
 RECT Inflated(RECT r, int by) {
-  InflateRect(&r, by, by);
-  return r;
+  const auto moved = [](LONG side, int step) { return LONG(ClampSize(std::int64_t(side) + step, INT_MIN, INT_MAX)); };
+  return RECT{moved(r.left, -by), moved(r.top, -by), moved(r.right, by), moved(r.bottom, by)};
 }
 
 // The client area's offset within the window, (0, 0) when unknown.
@@ -538,50 +540,72 @@ void TurnPixels(TBitmap& device, TBitmap& upright, bool clockwise, bool toUprigh
   }
 }
 
-void DrawUprightCaption(HDC dc, const RECT& rect, const WideString& text, TFont& font, TColor color,
+// A rectangle whose sides may lie further apart than an int reaches (a
+// turned caption's upright frame, its sides swapped).
+struct TWideRect {
+  std::int64_t Left, Top, Right, Bottom;
+  std::int64_t Width() const { return Right - Left; }
+  std::int64_t Height() const { return Bottom - Top; }
+};
+
+bool FitsInt(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
+
+// Caption drawing on Dc into Work; the text box is worked out in 64 bits,
+// and one that cannot show is left out.
+void DrawUprightCaption(HDC dc, const TWideRect& work, const WideString& text, TFont& font, TColor color,
                         TAlignment alignment, TTextLayout layout, TXPDrawCaptionFlags flags,
                         TEllipsisPosition ellipsis) {
   TSavedDC saved(dc);
   SelectObject(dc, font.Handle());
-  TClipRect clip(dc, Inflated(rect, 1), !(flags & dcfNoClipping));
-  const RECT work = rect;
+  const RECT workRect{LONG(ClampSize(work.Left, INT_MIN, INT_MAX)), LONG(ClampSize(work.Top, INT_MIN, INT_MAX)),
+                      LONG(ClampSize(work.Right, INT_MIN, INT_MAX)), LONG(ClampSize(work.Bottom, INT_MIN, INT_MAX))};
+  TClipRect clip(dc, Inflated(workRect, 1), !(flags & dcfNoClipping));
   SetBkMode(dc, TRANSPARENT);
   const UINT format = CaptionFormat(flags, ellipsis) | ((flags & dcfNoClipping) ? DT_NOCLIP : 0);
-  RECT measured = work;
+  // Only the width wraps the text: measured in a rectangle at the origin.
+  RECT measured{0, 0, LONG(ClampSize(work.Width(), INT_MIN, INT_MAX)), LONG(ClampSize(work.Height(), INT_MIN, INT_MAX))};
   DrawTextW(dc, text.c_str(), int(text.size()), &measured, format | DT_CALCRECT);
-  const int textWidth = Width(measured), textHeight = Height(measured);
+  const std::int64_t textWidth = Width(measured), textHeight = Height(measured);
 
-  RECT box = work;
+  TWideRect box = work;
   UINT align = DT_LEFT;
   if (alignment == TAlignment::taRightJustify) {
-    OffsetRect(&box, Width(work) - textWidth, 0);
+    box.Left += work.Width() - textWidth;
     align = DT_RIGHT;
   } else if (alignment == TAlignment::taCenter) {
-    OffsetRect(&box, (Width(work) - textWidth) / 2, 0);
+    box.Left += (work.Width() - textWidth) / 2;
     align = DT_CENTER;
   }
-  int down = layout == TTextLayout::tlCenter   ? (Height(work) - textHeight) / 2
-             : layout == TTextLayout::tlBottom ? Height(work) - textHeight
-                                               : 0;
-  if (down > 0) OffsetRect(&box, 0, down);
-  box.right = box.left + textWidth;
-  box.bottom = box.top + textHeight;
+  const std::int64_t down = layout == TTextLayout::tlCenter   ? (work.Height() - textHeight) / 2
+                            : layout == TTextLayout::tlBottom ? work.Height() - textHeight
+                                                              : 0;
+  if (down > 0) box.Top += down;
+  box.Right = box.Left + textWidth;
+  box.Bottom = box.Top + textHeight;
+  // A box beyond reach of what shows is not handed to the system, whose own
+  // sums may wrap at the ends of an int.
+  RECT shown{};
+  if (!ShownBox(dc, shown) || box.Right + kDrawingReach <= shown.left || box.Left - kDrawingReach >= shown.right ||
+      box.Bottom + kDrawingReach <= shown.top || box.Top - kDrawingReach >= shown.bottom)
+    return;
+  if (!FitsInt(box.Left - 1) || !FitsInt(box.Top - 1) || !FitsInt(box.Right + 1) || !FitsInt(box.Bottom + 1)) return;
+  const RECT boxRect{LONG(box.Left), LONG(box.Top), LONG(box.Right), LONG(box.Bottom)};
 
   auto draw = [&](RECT r, TColor c) {
     SetTextColor(dc, ColorToRGB(c));
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format | align);
   };
   if (flags & dcfSunkenDisabled) {
-    RECT shifted = box;
+    RECT shifted = boxRect;
     OffsetRect(&shifted, 1, 1);
     draw(shifted, clBtnHighlight);
-    draw(box, clBtnShadow);
+    draw(boxRect, clBtnShadow);
   } else {
-    draw(box, color);
+    draw(boxRect, color);
   }
   if ((flags & dcfFocusRect) && !text.empty()) {
     RECT focus;
-    IntersectRect(&focus, &box, &work);
+    IntersectRect(&focus, &boxRect, &workRect);
     InflateRect(&focus, 1, 1);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
@@ -594,27 +618,39 @@ void DrawUprightCaption(HDC dc, const RECT& rect, const WideString& text, TFont&
 void DrawXPCaptionDC(HDC dc, const RECT& rect, const WideString& text, TFont& font, TColor color,
                      TAlignment alignment, TTextLayout layout, TXPDrawCaptionFlags flags,
                      TEllipsisPosition ellipsis) {
+  const std::int64_t w = std::int64_t(rect.right) - rect.left, h = std::int64_t(rect.bottom) - rect.top;
   if (!(flags & dcfVertical))
-    return DrawUprightCaption(dc, rect, text, font, color, alignment, layout, flags, ellipsis);
+    return DrawUprightCaption(dc, TWideRect{rect.left, rect.top, rect.right, rect.bottom}, text, font, color,
+                              alignment, layout, flags, ellipsis);
   // Turned text: laid out upright in the rectangle with width and height
   // swapped, over the picture already there, and turned into place pixel by
   // pixel (a turning world transform draws text mirrored on some systems).
-  const int w = Width(rect), h = Height(rect);
+  // Only the part of the rectangle that shows is turned, there and back.
   if (w <= 0 || h <= 0) return;
   TSavedDC saved(dc);
   TClipRect clip(dc, Inflated(rect, 1), !(flags & dcfNoClipping));
+  RECT part{};
+  if (!ShownBox(dc, part) || !IntersectRect(&part, &part, &rect)) return;
+  const int pw = Width(part), ph = Height(part);
+  // The part's corners from the rectangle's top-left corner.
+  const std::int64_t x0 = std::int64_t(part.left) - rect.left, x1 = std::int64_t(part.right) - rect.left;
+  const std::int64_t y0 = std::int64_t(part.top) - rect.top, y1 = std::int64_t(part.bottom) - rect.top;
   const bool clockwise = flags & dcfVertClockwise;
   TBitmap device, upright;
   device.SetPixelFormat(TPixelFormat::pf32bit);
-  device.SetSize(w, h);
+  device.SetSize(pw, ph);
   upright.SetPixelFormat(TPixelFormat::pf32bit);
-  upright.SetSize(h, w);
-  BitBlt(device.Canvas().Handle(), 0, 0, w, h, dc, rect.left, rect.top, SRCCOPY);
+  upright.SetSize(ph, pw);
+  BitBlt(device.Canvas().Handle(), 0, 0, pw, ph, dc, part.left, part.top, SRCCOPY);
   TurnPixels(device, upright, clockwise, true);
-  DrawUprightCaption(upright.Canvas().Handle(), RECT{0, 0, h, w}, text, font, color, alignment, layout,
+  // The upright frame (h wide, w high) seen from the corner of the part the
+  // upright bitmap holds: clockwise, upright (x, y) is the rectangle's
+  // (w - 1 - y, x); anticlockwise (y, h - 1 - x).
+  const TWideRect frame = clockwise ? TWideRect{-y0, x1 - w, h - y0, x1} : TWideRect{y1 - h, -x0, y1, w - x0};
+  DrawUprightCaption(upright.Canvas().Handle(), frame, text, font, color, alignment, layout,
                      (flags & ~(dcfVertical | dcfVertClockwise)) | dcfNoClipping, ellipsis);
   TurnPixels(device, upright, clockwise, false);
-  BitBlt(dc, rect.left, rect.top, w, h, device.Canvas().Handle(), 0, 0, SRCCOPY);
+  BitBlt(dc, part.left, part.top, pw, ph, device.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void MeasureXPCaption(TCanvas& canvas, const RECT& rect, const WideString& text, TFont& font,

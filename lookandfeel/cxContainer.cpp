@@ -862,15 +862,14 @@ TcxRegion* BuildShadowRegion(const RECT& ABounds, const RECT& AExtent, const REC
 
 void AssignRegionToWindow(HWND AWnd, TcxRegion* ARegion) {
   std::unique_ptr<TcxRegion> region(ARegion);
+  // The window's region, left empty when it has none (some systems answer so
+  // for an empty region too). A new region is compared with it even when
+  // empty: a container smaller than its borders has one, and set again it
+  // would be set on every refresh its own paint causes.
   HRGN current = CreateRectRgn(0, 0, 0, 0);
   const int kind = GetWindowRgn(AWnd, current);
-  bool differs = false;
-  if (region || kind == COMPLEXREGION || kind == SIMPLEREGION) {
-    if (!region || !(kind == COMPLEXREGION || kind == SIMPLEREGION))
-      differs = true;
-    else
-      differs = !EqualRgn(current, region->Handle());
-  }
+  const bool differs =
+      region ? !EqualRgn(current, region->Handle()) : (kind == SIMPLEREGION || kind == COMPLEXREGION);
   DeleteObject(current);
   if (!differs) return;
   HRGN handle = nullptr;

@@ -17,11 +17,17 @@ namespace {
 
 int PntWidth(const RECT& R) { return R.right - R.left; }
 int PntHeight(const RECT& R) { return R.bottom - R.top; }
-RECT PntShrink(const RECT& R, int N) { return {R.left + N, R.top + N, R.right - N, R.bottom - N}; }
-RECT PntShrink(const RECT& R, const RECT& M) { return {R.left + M.left, R.top + M.top, R.right - M.right, R.bottom - M.bottom}; }
-RECT PntOffset(const RECT& R, int DX, int DY) { return {R.left + DX, R.top + DY, R.right + DX, R.bottom + DY}; }
 // A rectangle's end moved by a few pixels, held within an int: the rectangle may reach either end of one.
 LONG PntMoved(LONG AValue, int ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
+RECT PntShrink(const RECT& R, int N) {
+  return {PntMoved(R.left, N), PntMoved(R.top, N), PntMoved(R.right, -N), PntMoved(R.bottom, -N)};
+}
+RECT PntShrink(const RECT& R, const RECT& M) {
+  return {PntMoved(R.left, M.left), PntMoved(R.top, M.top), PntMoved(R.right, -M.right), PntMoved(R.bottom, -M.bottom)};
+}
+RECT PntOffset(const RECT& R, int DX, int DY) {
+  return {PntMoved(R.left, DX), PntMoved(R.top, DY), PntMoved(R.right, DX), PntMoved(R.bottom, DY)};
+}
 bool PntIsEmpty(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
 
 int PntTextFlags(TAlignment AHorz, TcxAlignmentVert AVert, bool AMultiLine, bool AShowEndEllipsis) {
@@ -1105,10 +1111,11 @@ void TcxCustomLookAndFeelPainter::DrawSchedulerEventProgress(TcxCanvas& ACanvas,
 }
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerGroup(TcxCanvas& ACanvas, const RECT& R, TColor AColor) {
-  const int L = R.left, T = R.top + 2, Rt = R.right - 1, B = R.bottom - 2;
-  const int k = (B - T) / 2;
-  const POINT p[] = {{L, T}, {Rt, T}, {Rt, B}, {Rt - k, B - k}, {L + k, B - k}, {L, B}};
-  PntPolygon(ACanvas, p, AColor);
+  const std::int64_t L = R.left, T = std::int64_t(R.top) + 2, Rt = std::int64_t(R.right) - 1,
+                     B = std::int64_t(R.bottom) - 2;
+  const std::int64_t k = (B - T) / 2;
+  const TWidePoint p[] = {{L, T}, {Rt, T}, {Rt, B}, {Rt - k, B - k}, {L + k, B - k}, {L, B}};
+  PntPolygon(ACanvas, PolygonWithinReach(ACanvas.Handle(), p), AColor);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerMilestone(TcxCanvas& ACanvas, const RECT& R) {
@@ -1257,6 +1264,15 @@ private:
   HGDIOBJ FOld;
 };
 
+// A text origin on the device as seen from the corner of the part of it a
+// bitmap holds; one so far off that no text could reach the bitmap stays far
+// off, within an int.
+POINT PntOriginFrom(POINT AOrigin, const RECT& APart) {
+  constexpr int kFarOff = 1 << 30;
+  return {LONG(ClampSize(std::int64_t(AOrigin.x) - APart.left, -kFarOff, kFarOff)),
+          LONG(ClampSize(std::int64_t(AOrigin.y) - APart.top, -kFarOff, kFarOff))};
+}
+
 void PntWriteText(HDC ADC, HFONT AFont, bool AVertical, POINT AOrigin, const WideString& AText, TColor AColor) {
   std::unique_ptr<TPntVerticalFont> turned;
   HGDIOBJ old = nullptr;
@@ -1285,21 +1301,27 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas& ACanvas, bool A
   TFinally restoreClip([&] { ACanvas.RestoreClipRegion(); });
   HDC dc = ACanvas.Canvas()->StateHandle();
   HFONT font = ACanvas.Font().Handle();
+  // The bitmaps below hold only the part of the text's rectangle that shows.
+  RECT shown{};
+  const bool showing = ShownBox(dc, shown) && IntersectRect(&shown, &shown, &ATextRect);
   if (ASolid)
     PntWriteText(dc, font, AVertical, origin, AText, color);
   else if (ProgressBarTextColorEx(true) == clDefault) {
+    if (!showing) return;
     // White text on black, combined by XOR: the text inverts what lies below.
-    TcxBitmap text(ATextRect);
+    TcxBitmap text(shown);
     text.cxCanvas().FillRect(text.ClientRect(), clBlack);
     text.Canvas().Font().Assign(ACanvas.Font());
     HDC textDC = text.Canvas().StateHandle();
-    PntWriteText(textDC, text.Canvas().Font().Handle(), AVertical,
-                 AVertical ? POINT{PntWidth(ATextRect), 0} : POINT{0, 0}, AText, clWhite);
-    BitBlt(dc, ATextRect.left, ATextRect.top, PntWidth(ATextRect), PntHeight(ATextRect), textDC, 0, 0, SRCINVERT);
+    PntWriteText(textDC, text.Canvas().Font().Handle(), AVertical, PntOriginFrom(origin, shown), AText, clWhite);
+    BitBlt(dc, shown.left, shown.top, PntWidth(shown), PntHeight(shown), textDC, 0, 0, SRCINVERT);
   } else {
     RECT covered{};
     if (!IntersectRect(&covered, &ATextRect, &AProgressChunkRect))
       PntWriteText(dc, font, AVertical, origin, AText, color);
+    else if (!showing || !IntersectRect(&covered, &covered, &shown))
+      // None of the covered part shows: the text in the colour over the bar is all that can.
+      PntWriteText(dc, font, AVertical, origin, AText, ProgressBarTextColorEx(false));
     else {
       TcxBitmap saved(covered);
       BitBlt(saved.Canvas().Handle(), 0, 0, PntWidth(covered), PntHeight(covered), dc, covered.left, covered.top,
@@ -1340,10 +1362,12 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas& ACanvas, const RE
     DrawTrackBarThumbBorderBoth(ACanvas, ARect);
     return;
   }
-  const int L = ARect.left, T = ARect.top, R = ARect.right, B = ARect.bottom;
-  const int c = AHorizontal ? L + (R - L) / 2 : T + (B - T) / 2;
-  const int t = AHorizontal ? (R - L) / 2 : (B - T) / 2;
-  TPointArray body, light, shadow, dark;
+  // In 64 bits: the sides may lie further apart than an int reaches, and the
+  // corners beyond one are cut away to what can show.
+  const std::int64_t L = ARect.left, T = ARect.top, R = ARect.right, B = ARect.bottom;
+  const std::int64_t c = AHorizontal ? L + (R - L) / 2 : T + (B - T) / 2;
+  const std::int64_t t = AHorizontal ? (R - L) / 2 : (B - T) / 2;
+  std::vector<TWidePoint> body, light, shadow, dark;
   if (ATicks == tbtaUp && AHorizontal) {
     body = {{R - 1, B - 2}, {L + 1, B - 2}, {L + 1, T + t - 1}, {c, T}, {R - 1, T + t - 1}};
     light = {{L, B - 1}, {L, T + t - 1}, {c, T - 1}};
@@ -1365,8 +1389,10 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas& ACanvas, const RE
     shadow = {{R - 1, c}, {R - t, B - 1}, {L, B - 1}};
     dark = {{R, c}, {R - t, B}, {L, B}};
   }
-  PntPolygon(ACanvas, body, AThumbColor);
-  DrawTrackBarThumbBorderUpDown(ACanvas, light, shadow, dark);
+  HDC dc = ACanvas.Handle();
+  PntPolygon(ACanvas, PolygonWithinReach(dc, body), AThumbColor);
+  DrawTrackBarThumbBorderUpDown(ACanvas, PolylineWithinReach(dc, light), PolylineWithinReach(dc, shadow),
+                                PolylineWithinReach(dc, dark));
 }
 
 void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas& ACanvas, const RECT& ARect, bool AHighlighted,
@@ -2424,9 +2450,9 @@ void TcxOffice11LookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& 
     if (AIsFooter)
       ACanvas.FillRect(ABounds, c1);
     else {
-      ACanvas.FillRect(RECT{ABounds.left, ABounds.top, ABounds.right, ABounds.bottom - 3}, c1);
-      FillGradientRect(ACanvas.Handle(), RECT{ABounds.left, ABounds.bottom - 4, ABounds.right, ABounds.bottom}, c1, c2,
-                       false);
+      ACanvas.FillRect(RECT{ABounds.left, ABounds.top, ABounds.right, PntMoved(ABounds.bottom, -3)}, c1);
+      FillGradientRect(ACanvas.Handle(),
+                       RECT{ABounds.left, PntMoved(ABounds.bottom, -4), ABounds.right, ABounds.bottom}, c1, c2, false);
     }
   }
   // The base drawing adds the text; the background is already there.
@@ -2434,7 +2460,9 @@ void TcxOffice11LookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& 
                                               AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor,
                                               ABkColor, [](TcxCanvas&, const RECT&) { return true; }, AIsFooter);
   if (AState == cxbsHot)
-    FillGradientRect(ACanvas.Handle(), RECT{ABounds.left - 1, ABounds.bottom - 2, ABounds.right, ABounds.bottom + 1},
+    FillGradientRect(ACanvas.Handle(),
+                     RECT{PntMoved(ABounds.left, -1), PntMoved(ABounds.bottom, -2), ABounds.right,
+                          PntMoved(ABounds.bottom, 1)},
                      RoleColor(rSelected1), RoleColor(rSelected2), false);
 }
 
@@ -3010,16 +3038,18 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
   RECT c = R;
   const LONG l0 = R.left, t0 = R.top;
   if (AVertical) {
-    c = PntOffset(c, -l0, -t0);
+    // Lying at the origin: its sides as far apart as an int reaches at most.
+    c = RECT{0, 0, LONG(ClampSize(std::int64_t(R.right) - l0, INT_MIN, INT_MAX)),
+             LONG(ClampSize(std::int64_t(R.bottom) - t0, INT_MIN, INT_MAX))};
     std::swap(c.right, c.bottom);
   }
   RECT d = c;
-  if (!(ABorders & (AVertical ? bTop : bLeft))) d.left -= 2;
-  if (!(ABorders & (AVertical ? bBottom : bRight))) d.right += 2;
+  if (!(ABorders & (AVertical ? bTop : bLeft))) d.left = PntMoved(d.left, -2);
+  if (!(ABorders & (AVertical ? bBottom : bRight))) d.right = PntMoved(d.right, 2);
   if (AState == cxbsPressed)
-    ++d.bottom;
+    d.bottom = PntMoved(d.bottom, 1);
   else
-    --c.bottom;
+    c.bottom = PntMoved(c.bottom, -1);
   if (!AVertical)
     DrawThemeBackground(theme, ACanvas.Handle(), 1, state, d, c);
   else {
@@ -3047,9 +3077,9 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas& ACanvas, const RECT& R, TcxB
   }
   if (AState == cxbsPressed) {
     if (AVertical)
-      d.right -= 2;
+      d.right = PntMoved(d.right, -2);
     else
-      d.bottom -= 2;
+      d.bottom = PntMoved(d.bottom, -2);
   }
   DrawThemedContentText(ACanvas, theme, 1, state, c, d, TAlignment::taCenter, TcxAlignmentVert::vaCenter, false, false,
                         AShowPrefix, AText, AFont, ATextColor, ABkColor);

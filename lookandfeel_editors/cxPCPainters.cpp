@@ -103,7 +103,8 @@ TColor HSBToColor(const TcxHSB& A) {
 
 TColor RaiseColorBrightness(TColor AColor, int APercent) {
   TcxHSB hsb = ColorToHSB(AColor);
-  hsb.B = std::min<long double>(hsb.B * (100 + APercent) / 100, 100);
+  // Held to 0 .. 100: a brightness below nothing would give channels read as a system colour.
+  hsb.B = std::clamp<long double>(hsb.B * (100.0L + APercent) / 100, 0, 100);
   return HSBToColor(hsb);
 }
 

@@ -1,6 +1,6 @@
 // Drawing: the canvas on a bitmap's context, bitmap rows and the transparent
-// colour, bitmap files, 32-bit image lists with masks, and a panel painted
-// into a context handed to it.
+// colour, bitmap files, 32-bit image lists with masks, a panel painted into a
+// context handed to it, and shapes far larger than a context cut to what shows.
 #include <gtest/gtest.h>
 
 #include "Forms.h"
@@ -9,7 +9,11 @@
 #include "support/PictureStrip.h"
 #include "support/TestFolder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 using namespace tvk;
@@ -240,6 +244,72 @@ TEST(ImageList, TheSelectedStyleBlendsDrawingsAndTheDragPictureWithTheHighlight)
   ASSERT_NE(nullptr, dragging);
   EXPECT_EQ(selected, pixels(dragging, ILD_NORMAL));
   list.EndDrag();
+}
+
+// Shapes reaching millions of pixels past a 64 x 64 canvas, with edges that
+// cross what the cut keeps between pixels: at nearly 45 degrees (the slope a
+// half-size of an odd width gives), at slopes of no small fraction, steep and
+// shallow. Cut to what can show, each draws the very pixels it draws whole;
+// where its edges start near the canvas, the corners of the cut lie near it
+// too. (An edge from far away on both sides keeps a far corner: no corner near
+// the canvas lies on it.)
+TEST(Canvas, AShapeFarLargerThanTheCanvasCutToWhatShowsDrawsWhatTheWholeShapeDraws) {
+  constexpr std::int64_t kFar = 3000001;
+  struct TShape {
+    std::vector<TWidePoint> Corners;
+    bool StartsNear;
+  };
+  const TShape shapes[] = {
+      {{{-1, 55}, {-1 + kFar, 55 - (kFar - 1)}, {-1 + kFar, 55 + kFar}}, true},
+      {{{64, 9}, {64 - kFar, 9 + (kFar - 1)}, {64 - kFar, 9 - kFar}, {30, -20}}, true},
+      {{{-1999999, 2000000}, {20, 20}, {2000001, -1999998}, {2000001, 2000000}}, true},
+      {{{10, 10}, {kFar, kFar}, {10, kFar}}, true},
+      {{{-2000000, -1300001}, {2000003, 1300000}, {2000003, -1700000}}, false},
+      {{{30, -2500000}, {31, 2500001}, {-2500000, 7}}, false},
+      {{{-2500000, 30}, {2500000, 33}, {1, -2500000}}, false},
+  };
+  auto canvas = [] {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(TPixelFormat::pf32bit);
+    bitmap->SetSize(64, 64);
+    bitmap->Canvas().Brush().SetColor(clWhite);
+    bitmap->Canvas().FillRect(RECT{0, 0, 64, 64});
+    bitmap->Canvas().Brush().SetColor(clBlue);
+    bitmap->Canvas().Pen().SetColor(clRed);
+    return bitmap;
+  };
+  auto pixels = [](TBitmap& bitmap) {
+    std::vector<TColor> all;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) all.push_back(bitmap.Canvas().Pixel(x, y));
+    return all;
+  };
+  for (const bool closed : {true, false})
+    for (const TShape& shape : shapes) {
+      SCOPED_TRACE(testing::Message() << (closed ? "polygon " : "line ") << &shape - shapes);
+      std::vector<POINT> whole;
+      for (const TWidePoint& c : shape.Corners) whole.push_back(POINT{LONG(c.X), LONG(c.Y)});
+      auto drawnWhole = canvas(), drawnCut = canvas();
+      const std::vector<POINT> cut = closed ? PolygonWithinReach(drawnCut->Canvas().Handle(), shape.Corners)
+                                            : PolylineWithinReach(drawnCut->Canvas().Handle(), shape.Corners);
+      for (const POINT& c : cut) {
+        if (shape.StartsNear) {
+          EXPECT_TRUE(std::abs(c.x - 32) < 4096 && std::abs(c.y - 32) < 4096) << "a corner at " << c.x << ", " << c.y;
+        }
+      }
+      if (closed) {
+        drawnWhole->Canvas().Polygon(whole);
+        drawnCut->Canvas().Polygon(cut);
+      } else {
+        drawnWhole->Canvas().Polyline(whole);
+        drawnCut->Canvas().Polyline(cut);
+      }
+      const std::vector<TColor> expected = pixels(*drawnWhole), got = pixels(*drawnCut);
+      EXPECT_NE(64 * 64, std::count(expected.begin(), expected.end(), clWhite)) << "the shape shows";
+      EXPECT_EQ(0, std::inner_product(expected.begin(), expected.end(), got.begin(), 0, std::plus<>(),
+                                      std::not_equal_to<>()))
+          << "pixels differ";
+    }
 }
 
 TEST(Panel, PaintsBevelAndBackgroundIntoAContextPassedToIt) {

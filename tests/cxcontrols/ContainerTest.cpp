@@ -46,6 +46,13 @@ protected:
     laf_test::LookAndFeel::TearDown();
   }
   void Refresh(POINT P, bool AMouse = true) { FContainer->UpdateHotTrackState(P, cxmbNone, AMouse, 0); }
+  // This thread's messages for Milliseconds, one at a time: it ends even when
+  // the queue never empties.
+  static void RunMessagesFor(DWORD AMilliseconds) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < AMilliseconds)
+      if (!Application().ProcessMessage()) Sleep(1);
+  }
 
   HWND FHost = nullptr;
   std::unique_ptr<TcxContainer> FContainer;
@@ -139,6 +146,33 @@ TEST_F(Container, AnUnchangedWindowRegionIsNotSetAgain) {
   EXPECT_EQ(sets + 1, cxContainerWindowRegionSetCount()) << "the style change reshapes the window";
   Refresh({-1, -1});
   EXPECT_EQ(sets + 1, cxContainerWindowRegionSetCount());
+}
+
+// A container narrower or lower than its borders and shadow has a window
+// region that comes out empty: that region is as unchanged as any other once
+// set, so each small size reshapes the window once and the container goes
+// quiet rather than setting its region on every paint.
+TEST_F(Container, AContainerTooSmallForItsBordersGoesQuietAtEverySize) {
+  struct TLook {
+    const char* Name;
+    TcxContainerBorderStyle Border;
+    bool Shadow;
+  };
+  const TLook looks[] = {{"default", cbs3D, false}, {"no border", cbsNone, false}, {"shadow", cbs3D, true}};
+  FContainer->HandleNeeded();
+  for (const TLook& look : looks) {
+    FContainer->Style()->SetBorderStyle(look.Border);
+    FContainer->Style()->SetShadow(look.Shadow);
+    for (const bool narrowed : {true, false})
+      for (int size = 0; size <= 8; ++size) {
+        FContainer->SetBounds(10, 10, narrowed ? size : 120, narrowed ? 40 : size);
+        RunMessagesFor(30);
+        const int sets = cxContainerWindowRegionSetCount();
+        RunMessagesFor(100);
+        EXPECT_EQ(sets, cxContainerWindowRegionSetCount())
+            << look.Name << ", " << size << (narrowed ? " wide" : " high") << ": the region is set again and again";
+      }
+  }
 }
 
 // The container's window never has the focus while it has an inner control, so

@@ -3,7 +3,9 @@
 // on a 64 x 64 canvas with rectangles and fonts far larger than it, must do
 // no more work than one that fills the canvas. The methods are listed from
 // the painter headers themselves, read at run time, so that a new one
-// without a row fails the table.
+// without a row fails the table; each is called with every value of its
+// bools, enumerations and flags (ArgumentValues.h).
+#include "ArgumentValues.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "ImageLists.h"
@@ -21,6 +23,11 @@
 #include <vector>
 
 namespace paintbounds_test {
+
+// The painters' sets (borders, neighbours, arrow directions) are unsigned, of
+// the four sides' flags: each flag on and off.
+template <>
+struct TChoices<unsigned> : TChoices<TFlagSet<tvk::TcxBorder>> {};
 
 // What one call asks of the system: its drawing calls and the pixels of the
 // bitmaps it makes (the test program's own imports of the system's drawing
@@ -68,6 +75,8 @@ struct TPaintSet {
   RECT Changeable{};
   // The painter a painter row calls (null for the other rows).
   tvk::TcxCustomLookAndFeelPainter* Painter = nullptr;
+  // Which of the row's combinations of argument values a call takes.
+  std::size_t Combination = 0;
   tvk::TcxCanvas& Canvas() { return Bitmap.cxCanvas(); }
   tvk::TCanvas& PlainCanvas() { return Bitmap.Canvas(); }
   HDC DC() { return Bitmap.Canvas().Handle(); }
@@ -76,11 +85,17 @@ struct TPaintSet {
 };
 
 // A row: the name of the method it calls and the call, which answers false
-// when the row does not apply to the set's painter.
+// when the row does not apply to the set's painter. It is called with each of
+// its Combinations of argument values in turn (the set's Combination), and
+// Cover tells which values each of its chosen arguments took over them all.
 struct TPaintRow {
   std::string Name;
   std::function<bool(TPaintSet&)> Call;
   bool PerPainter = false;
+  std::size_t Combinations = 1;
+  std::function<std::vector<TDimensionCover>()> Cover = [] { return std::vector<TDimensionCover>{}; };
+  // A combination's values, for messages (nothing for a row without a choice).
+  std::function<std::string(std::size_t)> Values = [](std::size_t) { return std::string(); };
 };
 
 // The pixels of Window on a 32-bit Bitmap, row by row, and how many of two

@@ -91,9 +91,14 @@ std::vector<TPaintRow> AllRows() {
 
 // ---- The cells
 
+// A critical rectangle is measured with every combination of a row's
+// argument values; the others with its first combination only (a row has up
+// to forty, and each of them at every cell would take the table past the
+// run's time limit).
 struct TRectCell {
   const char* Name;
   RECT Rect;
+  bool Critical = false;
 };
 constexpr int kBig = 1 << 20;
 // The first fills the canvas: the measure of the others.
@@ -104,10 +109,14 @@ const TRectCell kRects[] = {
     {"negative", {-40, -30, -5, -2}},
     {"2^20 wide", {0, 8, kBig, 56}},
     {"2^20 tall", {8, 0, 56, kBig}},
-    {"2^20 either way of the canvas", {-kBig, -kBig, kBig, kBig}},
+    {"2^20 either way of the canvas", {-kBig, -kBig, kBig, kBig}, true},
     {"INT_MAX wide", {0, 8, INT_MAX, 56}},
     {"INT_MAX tall", {8, 0, 56, INT_MAX}},
-    {"INT_MAX wide and tall", {0, 0, INT_MAX, INT_MAX}},
+    {"INT_MAX wide and tall", {0, 0, INT_MAX, INT_MAX}, true},
+    // Sides further apart than an int reaches.
+    {"wider than INT_MAX", {INT_MIN, 8, INT_MAX, 56}, true},
+    {"taller than INT_MAX", {8, INT_MIN, 56, INT_MAX}, true},
+    {"wider and taller than INT_MAX", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true},
     // Where a run of one piece divides by its count less one.
     {"one pixel", {20, 20, 21, 21}},
     {"a pixel wide", {20, 8, 21, 56}},
@@ -135,6 +144,8 @@ std::vector<TCell> Cells() {
 // until each is made to follow the clip and leaves this list.
 const std::set<std::string> kLeftToBound = {};
 
+bool IsCritical(const TCell& cell) { return cell.FontSize == kNormalFont && cell.Rect->Critical; }
+
 bool IsSmall(const TCell& cell) {
   const RECT& r = cell.Rect->Rect;
   return cell.FontSize == kNormalFont && std::abs(r.left) <= 64 && std::abs(r.top) <= 64 && std::abs(r.right) <= 64 &&
@@ -149,18 +160,25 @@ struct TMeasure {
   std::string Raised;
 };
 
+// The row's call; what it raised, if anything, in Raised. Answers whether
+// the row applies.
+bool CallCatching(const TPaintRow& row, TPaintSet& set, std::string& raised) {
+  try {
+    return row.Call(set);
+  } catch (const std::exception& e) {
+    raised = e.what();
+  } catch (...) {
+    raised = "an error";
+  }
+  return true;
+}
+
 TMeasure Measure(TDrawingCount& count, TPaintSet& set, const TPaintRow& row, const TCell& cell) {
   set.Prepare(cell.Rect->Rect, cell.FontSize);
   count.Take();
   TMeasure m;
   const auto start = std::chrono::steady_clock::now();
-  try {
-    row.Call(set);
-  } catch (const std::exception& e) {
-    m.Raised = e.what();
-  } catch (...) {
-    m.Raised = "an error";
-  }
+  CallCatching(row, set, m.Raised);
   m.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.Work = count.Take();
   return m;
@@ -208,8 +226,26 @@ std::vector<tvk::TcxCustomLookAndFeelPainter*> Painters(tvk::TcxCustomLookAndFee
   return painters;
 }
 
-std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
-  return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "");
+// The row, its painter and, for a row with a choice of argument values, the
+// set's combination of them.
+std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter, const TPaintSet& set) {
+  return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "") + row.Values(set.Combination);
+}
+
+// The generators of argument values against the types the arguments have:
+// every bool both ways, every value an enumeration declares, every flag of a
+// set on and off, in some combination of each row.
+TEST_F(PaintBounds, EachBoolEnumerationAndFlagOfARowTakesEveryValueOfItsType) {
+  int dimensions = 0;
+  for (const TPaintRow& row : AllRows())
+    for (const TDimensionCover& cover : row.Cover()) {
+      ++dimensions;
+      for (const std::int64_t value : cover.Range)
+        if (!cover.Given.count(value)) ADD_FAILURE() << row.Name << ", " << cover.Name << ": never " << value;
+      for (const std::int64_t value : cover.Given)
+        if (!cover.Range.count(value)) ADD_FAILURE() << row.Name << ", " << cover.Name << ": " << value << " is no value of it";
+    }
+  EXPECT_GT(dimensions, 200);
 }
 
 TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
@@ -227,42 +263,47 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
   for (const TPaintRow& row : rows) {
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
         row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
-      set.Painter = painter;
-      const std::string who = Who(row, painter);
-      // The canvas-filling call, twice: the first may fill caches.
-      set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
-      if (!row.Call(set)) continue;
-      const TMeasure reference = Measure(count, set, row, cells[0]);
-      if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
-      // Time is set against the canvas-filling call in the cell's own font: making a
-      // huge font costs the system alike however little is drawn with it.
-      std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
-      const bool bounded = !kLeftToBound.count(row.Name);
-      for (std::size_t c = 1; c < cells.size(); ++c) {
-        const TCell& cell = cells[c];
-        if (!bounded && !IsSmall(cell)) continue;
-        const std::string where = who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
-        if (!referenceMs.count(cell.FontSize)) {
-          const TCell filling{cells[0].Rect, cell.FontSize};
-          Measure(count, set, row, filling);
-          referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        const std::string who = Who(row, painter, set);
+        // The canvas-filling call, twice: the first may fill caches.
+        set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
+        if (!row.Call(set)) break;
+        const TMeasure reference = Measure(count, set, row, cells[0]);
+        if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
+        // Time is set against the canvas-filling call in the cell's own font: making a
+        // huge font costs the system alike however little is drawn with it.
+        std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
+        const bool bounded = !kLeftToBound.count(row.Name);
+        for (std::size_t c = 1; c < cells.size(); ++c) {
+          const TCell& cell = cells[c];
+          if (!bounded && !IsSmall(cell)) continue;
+          if (combination > 0 && !IsCritical(cell)) continue;
+          const std::string where =
+              who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
+          if (!referenceMs.count(cell.FontSize)) {
+            const TCell filling{cells[0].Rect, cell.FontSize};
+            Measure(count, set, row, filling);
+            referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
+          }
+          TMeasure m = Measure(count, set, row, cell);
+          ++calls;
+          if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
+          if (!WorkWithinBound(m.Work, reference.Work)) {
+            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
+                              Describe(reference));
+            continue;
+          }
+          const double within = referenceMs[cell.FontSize];
+          for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
+            m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
+          if (!TimeWithinBound(m.Ms, within))
+            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
+                              std::to_string(within) + " ms");
         }
-        TMeasure m = Measure(count, set, row, cell);
-        ++calls;
-        if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
-        if (!WorkWithinBound(m.Work, reference.Work)) {
-          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " + Describe(reference));
-          continue;
-        }
-        const double within = referenceMs[cell.FontSize];
-        for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
-          m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
-        if (!TimeWithinBound(m.Ms, within))
-          ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
-                            std::to_string(within) + " ms");
       }
-    }
   }
   EXPECT_GT(calls, 1000);
 }
@@ -297,33 +338,29 @@ TEST_F(PaintBounds, NothingShowsOfARectangleWhollyOffTheCanvasAtTheEndsOfAnInt) 
   const std::vector<std::uint32_t> untouched = PixelsIn(set.Bitmap, RECT{0, 0, 64, 64});
   auto changedBy = [&](const TPaintRow& row, const RECT& rect, std::string& raised) {
     set.Prepare(rect, kNormalFont);
-    try {
-      if (!row.Call(set)) return std::size_t(0);
-    } catch (const std::exception& e) {
-      raised = e.what();
-    } catch (...) {
-      raised = "an error";
-    }
+    if (!CallCatching(row, set, raised)) return std::size_t(0);
     return DifferingColours(untouched, PixelsIn(set.Bitmap, RECT{0, 0, 64, 64}));
   };
   int held = 0;
   for (const TPaintRow& row : rows) {
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
         row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
-      set.Painter = painter;
-      set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
-      if (!row.Call(set)) continue;
-      for (const TFarOffCell& cell : kFarOffCells) {
-        std::string raised;
-        if (changedBy(row, cell.Near, raised)) continue;
-        const std::size_t changed = changedBy(row, cell.Far, raised);
-        ++held;
-        if (changed || !raised.empty())
-          ADD_FAILURE() << Who(row, painter) << ", " << cell.Name << ": " << changed << " pixels changed"
-                        << (raised.empty() ? "" : ", raised " + raised);
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
+        if (!row.Call(set)) break;
+        for (const TFarOffCell& cell : kFarOffCells) {
+          std::string raised;
+          if (changedBy(row, cell.Near, raised)) continue;
+          const std::size_t changed = changedBy(row, cell.Far, raised);
+          ++held;
+          if (changed || !raised.empty())
+            ADD_FAILURE() << Who(row, painter, set) << ", " << cell.Name << ": " << changed << " pixels changed"
+                          << (raised.empty() ? "" : ", raised " + raised);
+        }
       }
-    }
   }
   EXPECT_GT(held, 1000);
 }
@@ -347,19 +384,23 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
     if (onPixels.count(row.Name)) continue;
     const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
         row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on) {
-      set.Painter = painter;
-      set.Prepare(rect, kNormalFont);
-      if (!row.Call(set)) continue;
-      const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
-      set.Prepare(rect, kNormalFont);
-      IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
-      row.Call(set);
-      const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
-      ++compared;
-      const std::size_t differing = DifferingColours(whole, clipped);
-      if (differing) ADD_FAILURE() << (Who(row, painter) + ": " + std::to_string(differing) + " pixels differ");
-    }
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        std::string raised;
+        set.Prepare(rect, kNormalFont);
+        if (!CallCatching(row, set, raised)) break;
+        const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
+        set.Prepare(rect, kNormalFont);
+        IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
+        CallCatching(row, set, raised);
+        const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
+        if (!raised.empty()) ADD_FAILURE() << (Who(row, painter, set) + ": raised " + raised);
+        ++compared;
+        const std::size_t differing = DifferingColours(whole, clipped);
+        if (differing) ADD_FAILURE() << (Who(row, painter, set) + ": " + std::to_string(differing) + " pixels differ");
+      }
   }
   SelectClipRgn(set.DC(), nullptr);
   EXPECT_GT(compared, 500);

@@ -1,7 +1,8 @@
 // The rows of the painter table: one per drawing method the painter headers
 // declare. A painter method's arguments are made from their types (the
-// cell's rectangle for every rectangle, its font, a text, a middle state);
-// the helpers' rows call them by hand.
+// cell's rectangle for every rectangle, its font, a text; every value of a
+// bool, an enumeration or a set of flags, in the row's combinations); the
+// helpers' rows call them by hand, with their own choices likewise.
 #include "PaintBounds.h"
 
 #include "InstrumentLabels.h"
@@ -10,7 +11,11 @@
 #include "XPGraphics.h"
 #include "dxOffice11.h"
 
+#include <array>
+#include <memory>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace paintbounds_test {
 
@@ -103,16 +108,8 @@ struct TArg<const TPointArray&> {
   }
 };
 template <>
-struct TArg<bool> {
-  static bool Of(TPaintSet&) { return true; }
-};
-template <>
 struct TArg<int> {  // a colour, a width, a place: small either way
   static int Of(TPaintSet&) { return 2; }
-};
-template <>
-struct TArg<unsigned> {  // borders, neighbours and arrow sets: all of them
-  static unsigned Of(TPaintSet&) { return 15; }
 };
 template <>
 struct TArg<double> {  // a time of day
@@ -134,23 +131,136 @@ template <>
 struct TArg<HTHEME> {
   static HTHEME Of(TPaintSet&) { return nullptr; }
 };
-// Enumerations: their second value (a normal button, a down arrow ...).
-template <class E>
-struct TArg<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static E Of(TPaintSet&) { return static_cast<E>(1); }
+
+// ---- Arguments with a few values: every one of them, in combinations
+
+// A type's name as the compiler spells it.
+template <class T>
+std::string TypeName() {
+  const std::string_view signature = __PRETTY_FUNCTION__;
+  const std::size_t at = signature.find("T = ") + 4;
+  return std::string(signature.substr(at, signature.find_first_of(";]", at) - at));
+}
+
+// The argument's value in the set's cell: chosen by the picks, or the cell's.
+template <class A>
+decltype(auto) ArgOf(TPaintSet& s, const int* picks) {
+  if constexpr (kDimensionsOf<A> > 0)
+    return TChoicesOf<A>::Of(picks);
+  else
+    return TArg<A>::Of(s);
+}
+
+// The combinations a row's arguments A take, and which values each chosen
+// argument took over them all.
+template <class... A>
+class TArgumentPlan {
+public:
+  TArgumentPlan() {
+    std::vector<int> sizes;
+    (sizes.insert(sizes.end(), TChoicesOf<A>::Sizes.begin(), TChoicesOf<A>::Sizes.end()), ...);
+    FPicks = PairwiseCombinations(sizes);
+  }
+  std::size_t Count() const { return FPicks.size(); }
+  // F called with the arguments of the set's combination.
+  template <class F>
+  void Call(TPaintSet& s, F&& f) const {
+    CallWith(s, FPicks[s.Combination % FPicks.size()], f, std::index_sequence_for<A...>{});
+  }
+  std::vector<TDimensionCover> Cover() const {
+    std::vector<TDimensionCover> covers;
+    CoverAll(covers, std::index_sequence_for<A...>{});
+    return covers;
+  }
+  // The chosen arguments' values in a combination: " (false, 3, 0x5)".
+  std::string Values(std::size_t combination) const {
+    std::string values;
+    DescribeAll(values, FPicks[combination % FPicks.size()], std::index_sequence_for<A...>{});
+    return values.empty() ? values : " (" + values + ")";
+  }
+
+private:
+  // Where each argument's dimensions start among the row's.
+  static constexpr std::array<std::size_t, sizeof...(A)> kFirst = [] {
+    std::array<std::size_t, sizeof...(A)> first{};
+    std::size_t at = 0, i = 0;
+    ((first[i++] = at, at += kDimensionsOf<A>), ...);
+    (void)at, (void)i;
+    return first;
+  }();
+
+  template <class F, std::size_t... I>
+  void CallWith(TPaintSet& s, const std::vector<int>& pick, F& f, std::index_sequence<I...>) const {
+    f(ArgOf<A>(s, pick.data() + kFirst[I])...);
+  }
+  template <std::size_t... I>
+  void CoverAll(std::vector<TDimensionCover>& covers, std::index_sequence<I...>) const {
+    (CoverOne<A>(covers, I), ...);
+  }
+  template <std::size_t... I>
+  void DescribeAll(std::string& values, const std::vector<int>& pick, std::index_sequence<I...>) const {
+    (DescribeOne<A>(values, pick.data() + kFirst[I]), ...);
+  }
+  template <class T>
+  static void DescribeOne(std::string& values, const int* picks) {
+    using TPlain = std::remove_cvref_t<T>;
+    if constexpr (kDimensionsOf<T> > 0) {
+      const auto value = TChoicesOf<T>::Of(picks);
+      if (!values.empty()) values += ", ";
+      if constexpr (std::is_same_v<TPlain, bool>)
+        values += value ? "true" : "false";
+      else if constexpr (std::is_enum_v<TPlain>)
+        values += std::to_string(std::int64_t(value));
+      else
+        values += "flags " + std::to_string(unsigned(value));
+    }
+  }
+  // The type's own values beside those the combinations give: a bool's two,
+  // an enumeration's declared ones, each flag of a set on and off.
+  template <class T>
+  void CoverOne(std::vector<TDimensionCover>& covers, std::size_t position) const {
+    using TPlain = std::remove_cvref_t<T>;
+    using C = TChoicesOf<T>;
+    if constexpr (kDimensionsOf<T> > 0) {
+      const std::string name = "argument " + std::to_string(position + 1) + " (" + TypeName<TPlain>() + ")";
+      const auto given = [&](auto value) {
+        std::set<std::int64_t> values;
+        for (const std::vector<int>& pick : FPicks) values.insert(std::int64_t(value(C::Of(pick.data() + kFirst[position]))));
+        return values;
+      };
+      if constexpr (std::is_same_v<TPlain, bool>) {
+        covers.push_back({name, {0, 1}, given([](bool v) { return v; })});
+      } else if constexpr (std::is_enum_v<TPlain>) {
+        TDimensionCover cover{name, {}, given([](TPlain v) { return v; })};
+        for (const TPlain v : EnumValues<TPlain>()) cover.Range.insert(std::int64_t(v));
+        covers.push_back(cover);
+      } else {
+        for (const unsigned flag : FlagValues<typename C::Flag>())
+          covers.push_back({name + ", flag " + std::to_string(flag), {0, 1},
+                            given([flag](unsigned v) { return (v & flag) != 0; })});
+      }
+    }
+  }
+
+  std::vector<std::vector<int>> FPicks;
 };
 
 // A row calling Method on the set's painter when it is a C.
 template <class C, class R, class... A>
 TPaintRow Row(const char* name, R (C::*method)(A...)) {
-  return {name,
-          [method](TPaintSet& s) {
-            auto* painter = dynamic_cast<C*>(s.Painter);
-            if (!painter) return false;
-            (void)(painter->*method)(TArg<A>::Of(s)...);
-            return true;
-          },
-          true};
+  auto plan = std::make_shared<const TArgumentPlan<A...>>();
+  TPaintRow row{name,
+                [method, plan](TPaintSet& s) {
+                  auto* painter = dynamic_cast<C*>(s.Painter);
+                  if (!painter) return false;
+                  plan->Call(s, [&](auto&&... args) { (void)(painter->*method)(std::forward<decltype(args)>(args)...); });
+                  return true;
+                },
+                true};
+  row.Combinations = plan->Count();
+  row.Cover = [plan] { return plan->Cover(); };
+  row.Values = [plan](std::size_t combination) { return plan->Values(combination); };
+  return row;
 }
 
 // The protected drawing methods, in reach of the rows.
@@ -168,12 +278,18 @@ struct TOpenStandardPainter : TcxStandardLookAndFeelPainter {
 using TBase = TcxCustomLookAndFeelPainter;
 #define TVK_ROW(Class, Method) Row(#Method, &Class::Method)
 
-// A helper's row: the call by hand.
-TPaintRow Helper(const char* name, std::function<void(TPaintSet&)> call) {
-  return {name, [call](TPaintSet& s) {
-            call(s);
-            return true;
-          }};
+// A helper's row: the call by hand, with a combination of values for A.
+template <class... A>
+TPaintRow Helper(const char* name, std::type_identity_t<std::function<void(TPaintSet&, A...)>> call) {
+  auto plan = std::make_shared<const TArgumentPlan<A...>>();
+  TPaintRow row{name, [call, plan](TPaintSet& s) {
+                  plan->Call(s, [&](auto... args) { call(s, args...); });
+                  return true;
+                }};
+  row.Combinations = plan->Count();
+  row.Cover = [plan] { return plan->Cover(); };
+  row.Values = [plan](std::size_t combination) { return plan->Values(combination); };
+  return row;
 }
 
 // The cell's rectangle as a place and a size, as the blits take it.
@@ -185,8 +301,7 @@ TPlace PlaceOf(const RECT& r) {
           int(std::clamp<std::int64_t>(std::int64_t(r.bottom) - r.top, INT_MIN, INT_MAX))};
 }
 
-constexpr TXPDrawCaptionFlags kWrapped = dcfSmoothText | dcfMultiline;
-constexpr TXPDrawCaptionFlags kTurned = dcfSmoothText | dcfVertical | dcfVertClockwise;
+using TCaptionFlags = TFlagSet<TXPDrawCaptionFlag>;
 
 // A small picture to copy from.
 struct TSource {
@@ -363,11 +478,12 @@ std::vector<TPaintRow> PainterRows() {
       TVK_ROW(TBase, ScreenTipDrawBackground),
       TVK_ROW(TBase, ScreenTipDrawFooterLine),
       // The radio-button images every style draws from.
-      Helper("Draw",
-             [](TPaintSet& s) {
-               GetRadioButtonImageList()->Draw(s.Canvas(), int(s.Rect.left), int(s.Rect.top), clWindow, lfFlat,
-                                               cxbsNormal, true, false, false);
-             }),
+      Helper<TcxLookAndFeelKind, TcxButtonState, bool, bool, bool>(
+          "Draw",
+          [](TPaintSet& s, TcxLookAndFeelKind kind, TcxButtonState state, bool checked, bool focused, bool designing) {
+            GetRadioButtonImageList()->Draw(s.Canvas(), int(s.Rect.left), int(s.Rect.top), clWindow, kind, state,
+                                            checked, focused, designing);
+          }),
   };
 }
 
@@ -376,32 +492,30 @@ std::vector<TPaintRow> PainterRows() {
 std::vector<TPaintRow> HelperRows() {
   return {
       // Office 2003 scheme
-      Helper("DrawOffice11Dots", [](TPaintSet& s) { DrawOffice11Dots(s.DC(), s.Rect, false, nullptr, nullptr); }),
+      Helper<bool>("DrawOffice11Dots",
+                   [](TPaintSet& s, bool vertical) { DrawOffice11Dots(s.DC(), s.Rect, vertical, nullptr, nullptr); }),
       Helper("DrawOffice11SizeGrip", [](TPaintSet& s) { DrawOffice11SizeGrip(s.DC(), s.Rect); }),
-      Helper("FillGradientByBands", [](TPaintSet& s) { FillGradientByBands(s.DC(), s.Rect, clRed, clBlue, false); }),
-      Helper("FillGradientRect", [](TPaintSet& s) { FillGradientRect(s.DC(), s.Rect, clRed, clBlue, true); }),
-      Helper("FillOffice11Gradient",
-             [](TPaintSet& s) {
-               FillOffice11Gradient(s.DC(), s.Rect, clRed, clBlue, false);
-               FillOffice11Gradient(s.DC(), s.Rect, clRed, clBlue, true);
-             }),
+      Helper<bool>("FillGradientByBands", [](TPaintSet& s, bool horizontal) {
+        FillGradientByBands(s.DC(), s.Rect, clRed, clBlue, horizontal);
+      }),
+      Helper<bool>("FillGradientRect",
+                   [](TPaintSet& s, bool horizontal) { FillGradientRect(s.DC(), s.Rect, clRed, clBlue, horizontal); }),
+      Helper<bool>("FillOffice11Gradient", [](TPaintSet& s, bool horizontal) {
+        FillOffice11Gradient(s.DC(), s.Rect, clRed, clBlue, horizontal);
+      }),
       Helper("FillRectByColor", [](TPaintSet& s) { FillRectByColor(s.DC(), s.Rect, clRed); }),
       Helper("FrameOffice11Rect", [](TPaintSet& s) { FrameOffice11Rect(s.DC(), s.Rect); }),
       Helper("FrameRectByColor", [](TPaintSet& s) { FrameRectByColor(s.DC(), s.Rect, clRed); }),
       Helper("RecolorOffice11Bitmap", [](TPaintSet& s) { RecolorOffice11Bitmap(s.Bitmap); }),
       // Gradients, skins and blits
-      Helper("DrawGradientRect",
-             [](TPaintSet& s) {
-               DrawGradientRect(s.DC(), s.Rect, clRed, clBlue, true);
-               DrawGradientRect(s.DC(), s.Rect, clRed, clBlue, false);
-             }),
-      Helper("GradientFillGradient",
-             [](TPaintSet& s) { TImgLibManager::GradientFillGradient(s.DC(), s.Rect, clRed, clBlue, true); }),
-      Helper("FallbackGradient",
-             [](TPaintSet& s) {
-               TImgLibManager::FallbackGradient(s.DC(), s.Rect, clRed, clBlue, true);
-               TImgLibManager::FallbackGradient(s.DC(), s.Rect, clRed, clBlue, false);
-             }),
+      Helper<bool>("DrawGradientRect",
+                   [](TPaintSet& s, bool horizontal) { DrawGradientRect(s.DC(), s.Rect, clRed, clBlue, horizontal); }),
+      Helper<bool>("GradientFillGradient", [](TPaintSet& s, bool horizontal) {
+        TImgLibManager::GradientFillGradient(s.DC(), s.Rect, clRed, clBlue, horizontal);
+      }),
+      Helper<bool>("FallbackGradient", [](TPaintSet& s, bool horizontal) {
+        TImgLibManager::FallbackGradient(s.DC(), s.Rect, clRed, clBlue, horizontal);
+      }),
       Helper("GradientFillBiGradient",
              [](TPaintSet& s) {
                TImgLibManager::GradientFillBiGradient(s.DC(), s.Rect, clWhite, clBlack, 0, 0.3f, 0.6f, 1);
@@ -410,11 +524,9 @@ std::vector<TPaintRow> HelperRows() {
              [](TPaintSet& s) {
                TImgLibManager::FallbackBiGradient(s.DC(), s.Rect, clWhite, clBlack, 0, 0.3f, 0.6f, 1);
              }),
-      Helper("DrawSkinBitmap",
-             [](TPaintSet& s) {
-               DrawSkinBitmap(s.Rect, RECT{5, 5, 12, 12}, RECT{0, 0, 17, 17}, s.DC(), Source().Bitmap.Handle(), false);
-               DrawSkinBitmap(s.Rect, RECT{5, 5, 12, 12}, RECT{0, 0, 17, 17}, s.DC(), Source().Bitmap.Handle(), true);
-             }),
+      Helper<bool>("DrawSkinBitmap", [](TPaintSet& s, bool alpha) {
+        DrawSkinBitmap(s.Rect, RECT{5, 5, 12, 12}, RECT{0, 0, 17, 17}, s.DC(), Source().Bitmap.Handle(), alpha);
+      }),
       Helper("TransparentBlit",
              [](TPaintSet& s) {
                const TPlace p = PlaceOf(s.Rect);
@@ -461,81 +573,84 @@ std::vector<TPaintRow> HelperRows() {
                s.Bitmap.SetSize(width, height);
              }),
       // Captions and the smooth text renderer
-      Helper("DrawXPCaption",
-             [](TPaintSet& s) {
-               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned, TXPDrawCaptionFlags(dcfMultiline)})
-                 DrawXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, clDefault, TAlignment::taCenter,
-                               TTextLayout::tlCenter, flags, TEllipsisPosition::epEndEllipsis, 100);
-             }),
-      Helper("DrawXPCaptionDC",
-             [](TPaintSet& s) {
-               DrawXPCaptionDC(s.DC(), s.Rect, s.Text, s.Font, clDefault, TAlignment::taCenter, TTextLayout::tlCenter,
-                               dcfMultiline, TEllipsisPosition::epEndEllipsis);
-             }),
-      Helper("MeasureXPCaption",
-             [](TPaintSet& s) {
-               POINT size{};
-               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned})
-                 MeasureXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, flags, TEllipsisPosition::epNone, 100,
-                                  size);
-             }),
-      Helper("CalcGlyphCaptionLayout",
-             [](TPaintSet& s) {
-               POINT glyph{};
-               RECT text{};
-               CalcGlyphCaptionLayout(s.PlainCanvas(), s.Rect, s.Font, s.Text, POINT{16, 16},
-                                      TButtonLayout::blGlyphLeft, -1, -1, kWrapped, glyph, text);
-             }),
-      Helper("SmoothTextWidth",
-             [](TPaintSet& s) {
-               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned}) SmoothTextWidth(s.PlainCanvas(), s.Text, s.Rect, flags);
-             }),
-      Helper("SmoothTextHeight",
-             [](TPaintSet& s) {
-               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned})
-                 SmoothTextHeight(s.PlainCanvas(), s.Text, s.Rect, flags, 100);
-             }),
-      Helper("SmoothTextOut",
-             [](TPaintSet& s) {
-               for (TXPDrawCaptionFlags flags : {kWrapped, kTurned, kWrapped | dcfSunkenDisabled | dcfFocusRect})
-                 SmoothTextOut(s.PlainCanvas(), s.Rect, s.Text, s.Font, clBlack, TAlignment::taRightJustify,
-                               TTextLayout::tlBottom, flags, TEllipsisPosition::epWordEllipsis, 120);
-             }),
-      Helper("SmoothTextOut_MakeStrikeOutAfter",
-             [](TPaintSet& s) {
-               SmoothTextOut_MakeStrikeOutAfter(s.PlainCanvas(), s.Rect, s.Text, 4, s.Font, clBlack,
-                                                TAlignment::taLeftJustify, TTextLayout::tlTop, kWrapped, 100);
-             }),
+      Helper<TAlignment, TTextLayout, TCaptionFlags, TEllipsisPosition>(
+          "DrawXPCaption",
+          [](TPaintSet& s, TAlignment alignment, TTextLayout layout, TCaptionFlags flags, TEllipsisPosition ellipsis) {
+            DrawXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, clDefault, alignment, layout, flags, ellipsis, 100);
+          }),
+      Helper<TAlignment, TTextLayout, TCaptionFlags, TEllipsisPosition>(
+          "DrawXPCaptionDC",
+          [](TPaintSet& s, TAlignment alignment, TTextLayout layout, TCaptionFlags flags, TEllipsisPosition ellipsis) {
+            DrawXPCaptionDC(s.DC(), s.Rect, s.Text, s.Font, clDefault, alignment, layout, flags, ellipsis);
+          }),
+      Helper<TCaptionFlags, TEllipsisPosition>("MeasureXPCaption",
+                                               [](TPaintSet& s, TCaptionFlags flags, TEllipsisPosition ellipsis) {
+                                                 POINT size{};
+                                                 MeasureXPCaption(s.PlainCanvas(), s.Rect, s.Text, s.Font, flags,
+                                                                  ellipsis, 100, size);
+                                               }),
+      Helper<TButtonLayout, TCaptionFlags>("CalcGlyphCaptionLayout",
+                                           [](TPaintSet& s, TButtonLayout layout, TCaptionFlags flags) {
+                                             POINT glyph{};
+                                             RECT text{};
+                                             CalcGlyphCaptionLayout(s.PlainCanvas(), s.Rect, s.Font, s.Text,
+                                                                    POINT{16, 16}, layout, -1, -1, flags, glyph, text);
+                                           }),
+      Helper<TCaptionFlags>("SmoothTextWidth", [](TPaintSet& s, TCaptionFlags flags) {
+        SmoothTextWidth(s.PlainCanvas(), s.Text, s.Rect, flags);
+      }),
+      Helper<TCaptionFlags>("SmoothTextHeight", [](TPaintSet& s, TCaptionFlags flags) {
+        SmoothTextHeight(s.PlainCanvas(), s.Text, s.Rect, flags, 100);
+      }),
+      Helper<TAlignment, TTextLayout, TCaptionFlags, TEllipsisPosition>(
+          "SmoothTextOut",
+          [](TPaintSet& s, TAlignment alignment, TTextLayout layout, TCaptionFlags flags, TEllipsisPosition ellipsis) {
+            SmoothTextOut(s.PlainCanvas(), s.Rect, s.Text, s.Font, clBlack, alignment, layout, flags, ellipsis, 120);
+          }),
+      Helper<TAlignment, TTextLayout, TCaptionFlags>(
+          "SmoothTextOut_MakeStrikeOutAfter",
+          [](TPaintSet& s, TAlignment alignment, TTextLayout layout, TCaptionFlags flags) {
+            try {
+              SmoothTextOut_MakeStrikeOutAfter(s.PlainCanvas(), s.Rect, s.Text, 4, s.Font, clBlack, alignment, layout,
+                                               flags, 100);
+            } catch (const Exception&) {
+              if (!(flags & dcfVertical)) throw;  // turned text with a part struck out raises by design
+            }
+          }),
       // Instrument drawing
-      Helper("DrawInstrumentDisplay",
-             [](TPaintSet& s) { DrawInstrumentDisplay(s.Bitmap, s.Rect, true, TDisplayStyle(1), false); }),
-      Helper("DrawGradientBands",
-             [](TPaintSet& s) {
-               DrawGradientBands(s.PlainCanvas(), s.Rect, clGray, 1.2, 1.1, 1.0, 0.9, 0.8, 0.2, 0.5, 0.8, true);
-               DrawGradientBands(s.PlainCanvas(), s.Rect, clGray, 1.2, 1.1, 1.0, 0.9, 0.8, 0.2, 0.5, 0.8, false);
-             }),
-      Helper("DrawInstrumentButtonFace",
-             [](TPaintSet& s) {
-               DrawInstrumentButtonFace(s.Bitmap, clGray, clBlack, s.Rect, s.Text, s.Font, clWhite,
-                                        iffLit | iffNoise, itmGlow, 3);
-             }),
-      Helper("DrawGripDots",
-             [](TPaintSet& s) {
-               const TPlace p = PlaceOf(s.Rect);
-               DrawGripDots(s.PlainCanvas(), p.W, p.H, false, 9);
-             }),
-      Helper("FillHatch", [](TPaintSet& s) { FillHatch(s.DC(), s.Rect, TBrushStyle::bsDiagCross, clBlue); }),
+      Helper<bool, TDisplayStyle, bool>("DrawInstrumentDisplay",
+                                        [](TPaintSet& s, bool lit, TDisplayStyle style, bool inner) {
+                                          DrawInstrumentDisplay(s.Bitmap, s.Rect, lit, style, inner);
+                                        }),
+      Helper<bool>("DrawGradientBands",
+                   [](TPaintSet& s, bool horizontal) {
+                     DrawGradientBands(s.PlainCanvas(), s.Rect, clGray, 1.2, 1.1, 1.0, 0.9, 0.8, 0.2, 0.5, 0.8,
+                                       horizontal);
+                   }),
+      Helper<TFlagSet<TInstrumentFaceFlag>, TInstrumentTextMode>(
+          "DrawInstrumentButtonFace",
+          [](TPaintSet& s, TFlagSet<TInstrumentFaceFlag> flags, TInstrumentTextMode mode) {
+            DrawInstrumentButtonFace(s.Bitmap, clGray, clBlack, s.Rect, s.Text, s.Font, clWhite,
+                                     std::uint8_t(flags.Value), mode, 3);
+          }),
+      Helper<bool>("DrawGripDots",
+                   [](TPaintSet& s, bool vertical) {
+                     const TPlace p = PlaceOf(s.Rect);
+                     DrawGripDots(s.PlainCanvas(), p.W, p.H, vertical, 9);
+                   }),
+      Helper<TBrushStyle>("FillHatch",
+                          [](TPaintSet& s, TBrushStyle style) { FillHatch(s.DC(), s.Rect, style, clBlue); }),
       Helper("SetAnimationScreen",
              [](TPaintSet& s) {
                SetAnimationScreen(s.DC());
                SetAnimationScreen(nullptr);
              }),
-      Helper("AnimateSlideBitmap",
-             [](TPaintSet& s) {
-               SetAnimationScreen(s.DC());
-               AnimateSlideBitmap(Source().Bitmap, true, s.Rect, RECT{0, 0, 32, 32}, 2, 0);
-               SetAnimationScreen(nullptr);
-             }),
+      Helper<bool>("AnimateSlideBitmap",
+                   [](TPaintSet& s, bool fadeOut) {
+                     SetAnimationScreen(s.DC());
+                     AnimateSlideBitmap(Source().Bitmap, fadeOut, s.Rect, RECT{0, 0, 32, 32}, 2, 0);
+                     SetAnimationScreen(nullptr);
+                   }),
       // The instrument caption and label
       Helper("PaintLabel",
              [](TPaintSet& s) {

@@ -5,6 +5,8 @@
 #include "cxLookAndFeels.h"
 #include "laf_editors/EditorsTest.h"
 
+#include <climits>
+
 namespace tabcontrol_test {
 namespace {
 
@@ -122,6 +124,15 @@ TEST_F(TabStyle, ColoursTurnIntoHueSaturationBrightnessAndBack) {
   EXPECT_EQ(RGB(255, 128, 0), COLORREF(RaiseColorBrightness(TColor(RGB(255, 128, 0)), 20)));
   // System colours are resolved first.
   EXPECT_EQ(ColorToRGB(clBtnFace), COLORREF(HSBToColor(ColorToHSB(clBtnFace))));
+}
+
+// Lowered past nothing, a colour is black: never a value read as a system colour.
+TEST_F(TabStyle, BrightnessLoweredByMoreThanAllOfItIsBlack) {
+  for (const int percent : {-100, -101, -150, -1000, INT_MIN / 2})
+    for (const TColor color : {TColor(RGB(100, 50, 0)), TColor(RGB(255, 255, 255)), clBtnFace, clBlack}) {
+      const TColor lowered = RaiseColorBrightness(color, percent);
+      EXPECT_EQ(clBlack, lowered) << percent << "% of " << std::hex << color << " gives " << lowered;
+    }
 }
 
 TEST_F(TabStyle, OneNoteColoursAreReadAgainOnAPaletteChange) {
