@@ -487,6 +487,10 @@ bool TControl::WantsDoubleClick(int, int) { return static_cast<bool>(OnDblClick)
 // A double click means nothing to most controls and parts (a button, an
 // arrow that steps): their user's quick second click is a click.
 void TControl::DoubleClickAsPress(TMessage& message) {
+  // The double click events are the left button's: the others' quick second
+  // press is always a press.
+  if (message.Msg == WM_RBUTTONDBLCLK) message.Msg = WM_RBUTTONDOWN;
+  if (message.Msg == WM_MBUTTONDBLCLK) message.Msg = WM_MBUTTONDOWN;
   if (message.Msg != WM_LBUTTONDBLCLK) return;
   const POINT p = MessagePoint(message.LParam);
   if (!(FControlStyle & csDoubleClicks) || !WantsDoubleClick(p.x, p.y)) message.Msg = WM_LBUTTONDOWN;

@@ -288,14 +288,18 @@ TEST_F(RackView, PressesOnThePlateReachTheRack) {
   POINT at{5, 7};
   ClientToScreen(plate, &at);
   MoveMouseTo(at);
+  // Each button twice, quickly: a double click means nothing to the plate.
   for (TInputButton button : {TInputButton::Left, TInputButton::Right, TInputButton::Middle}) {
+    Click(button);
     Click(button);
     hostsim::PumpMessages();
   }
   const auto& got = Rack->MouseMessages();
-  ASSERT_EQ(2u, got.size());  // nothing for the middle button
+  ASSERT_EQ(4u, got.size());  // nothing for the middle button
   EXPECT_EQ(UINT(WM_LBUTTONDOWN), got[0].Msg);
-  EXPECT_EQ(UINT(WM_RBUTTONDOWN), got[1].Msg);
+  EXPECT_EQ(UINT(WM_LBUTTONDOWN), got[1].Msg);
+  EXPECT_EQ(UINT(WM_RBUTTONDOWN), got[2].Msg);
+  EXPECT_EQ(UINT(WM_RBUTTONDOWN), got[3].Msg);
   for (const auto& m : got) {
     EXPECT_EQ(5u, m.WParam);  // X and Y apart, not packed
     EXPECT_EQ(7, m.LParam);
