@@ -174,6 +174,10 @@ TDispReturn ReturnResult(VARIANT& v, uint8_t kind) {
 }  // namespace
 
 HRESULT ChangeValueType(VARIANT& target, const VARIANT& source, VARTYPE to) {
+  // A reference to nothing has no value to follow, also inside a variant it names.
+  const auto nullReference = [](const VARIANT& v) { return (v.vt & VT_BYREF) && !v.byref; };
+  if (nullReference(source) || (source.vt == (VT_BYREF | VT_VARIANT) && nullReference(*source.pvarVal)))
+    return DISP_E_TYPEMISMATCH;
   VARIANT value;
   VariantInit(&value);
   HRESULT hr = VariantCopyInd(&value, const_cast<VARIANT*>(&source));

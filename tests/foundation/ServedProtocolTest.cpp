@@ -468,3 +468,43 @@ TEST_F(ServedProtocol, AHostObjectWhereAValueIsExpectedFailsWithoutAskingIt) {
   EXPECT_EQ(1, host->RefCount());
   host->Release();
 }
+
+// A by-reference argument whose reference is null cannot be converted: the
+// call fails before its operation runs, whatever kind the argument is read as.
+TEST_F(ServedProtocol, ANullReferenceFailsTheCallWithoutReadingIt) {
+  auto nullRef = [](VARTYPE type) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | type;
+    v.byref = nullptr;
+    return v;
+  };
+  VARIANT innerNull = nullRef(VT_I4);
+  VARIANT throughVariant;
+  VariantInit(&throughVariant);
+  throughVariant.vt = VT_BYREF | VT_VARIANT;
+  throughVariant.pvarVal = &innerNull;
+  const std::pair<const char*, VARIANT> refs[] = {
+      {"integer", nullRef(VT_I4)},     {"64-bit integer", nullRef(VT_I8)}, {"string", nullRef(VT_BSTR)},
+      {"variant", nullRef(VT_VARIANT)}, {"variant holding one", throughVariant},
+  };
+  const std::pair<const char*, std::function<std::vector<VARIANT>(const VARIANT&)>> kinds[] = {
+      {"s", [](const VARIANT& v) { return std::vector<VARIANT>{v}; }},
+      {"i", [](const VARIANT& v) { return std::vector<VARIANT>{v, I4(1)}; }},
+      {"L", [](const VARIANT& v) { return std::vector<VARIANT>{I4(1), v}; }},
+  };
+  for (const auto& [kind, args] : kinds) {
+    for (const auto& [ref, v] : refs) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", null reference to " << ref);
+      const int calls = FObj->Calls;
+      EXPECT_EQ(kE_UNEXPECTED, Call(std::string_view(kind) == "s" ? 10 : 20, args(v)));
+      FArgs.clear();  // the variants are the test's own
+      EXPECT_EQ(calls, FObj->Calls);
+    }
+  }
+  for (const auto& [ref, v] : refs) {
+    SCOPED_TRACE(testing::Message() << "kind u, null reference to " << ref);
+    EXPECT_EQ(kE_UNEXPECTED, Call(21, {v}));
+    FArgs.clear();
+  }
+}
