@@ -435,9 +435,9 @@ void WritePropertyList(TPersistent& instance, TStream& stream, TPersistent* ance
     TMemoryStream data;
     if (p.Named) {
       TWriter writer(data);
-      p.WriteValue(writer);
+      CallHandler(p.WriteValue, writer);
     } else {
-      p.WriteData(data);
+      CallHandler(p.WriteData, data);
     }
     WritePropertyFrame(stream, p.Name, data);
   }
@@ -477,7 +477,7 @@ public:
         TReader checking(data);
         checking.FChecking = true;
         try {
-          property.ReadValue(checking);
+          CallHandler(property.ReadValue, checking);
         } catch (const TNestedChecked&) {
           break;
         }
@@ -525,10 +525,10 @@ void ApplyFrames(TFrames& frames, std::size_t& applied) {
     // The property reads only its own bytes, whatever it thinks it holds.
     TMemoryStream data(std::move(bytes));
     if (!property->Named) {
-      if (property->ReadData) property->ReadData(data);
+      if (property->ReadData) CallHandler(property->ReadData, data);
     } else if (property->ReadValue) {
       TReader reader(data);
-      property->ReadValue(reader);
+      CallHandler(property->ReadValue, reader);
       if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
     }
     ++applied;

@@ -76,13 +76,13 @@ void TXPSplitButton::Notification(TComponent* component, TOperation operation) {
 }
 
 void TXPSplitButton::DoAfterHidePopup() {
-  if (FPopupControl && FPopupControl->OnExit) FPopupControl->OnExit(FPopupControl);
-  if (OnAfterHidePopup) OnAfterHidePopup(this);
+  if (FPopupControl && FPopupControl->OnExit) CallHandler(FPopupControl->OnExit, FPopupControl);
+  if (OnAfterHidePopup) CallHandler(OnAfterHidePopup, this);
 }
 
 void TXPSplitButton::DoBeforeShowPopup() {
-  if (OnBeforeShowPopup) OnBeforeShowPopup(this);
-  if (FPopupControl && FPopupControl->OnEnter) FPopupControl->OnEnter(FPopupControl);
+  if (OnBeforeShowPopup) CallHandler(OnBeforeShowPopup, this);
+  if (FPopupControl && FPopupControl->OnEnter) CallHandler(FPopupControl->OnEnter, FPopupControl);
 }
 
 void TXPSplitButton::PostToSelf(UINT message) {

@@ -327,12 +327,12 @@ void TdxInplaceDropDownEdit::ButtonDown(bool byClientClick, int index) {
 }
 
 void TdxInplaceDropDownEdit::DoCloseUp(WideString& value, bool& accept) {
-  if (FOnCloseUp) FOnCloseUp(this, value, accept);
+  if (FOnCloseUp) CallHandler(FOnCloseUp, this, value, accept);
 }
 
 void TdxInplaceDropDownEdit::DoDropDown() {
-  if (FOnEditButtonClick) FOnEditButtonClick(this);
-  if (FOnDropDown) FOnDropDown(this);
+  if (FOnEditButtonClick) CallHandler(FOnEditButtonClick, this);
+  if (FOnDropDown) CallHandler(FOnDropDown, this);
 }
 
 bool TdxInplaceDropDownEdit::DropDownGoesOn() {
@@ -846,7 +846,7 @@ void TdxInplaceButtonEdit::ClickDefaultButton() {
 
 void TdxInplaceButtonEdit::ButtonClick(int visibleIndex) {
   if (FOnButtonClick && visibleIndex >= 0 && visibleIndex < FButtons->VisibleCount())
-    FOnButtonClick(this, FButtons->GetAbsoluteIndex(visibleIndex));
+    CallHandler(FOnButtonClick, this, FButtons->GetAbsoluteIndex(visibleIndex));
   DoDropDown();
 }
 
