@@ -65,11 +65,8 @@ int main(int argc, char** argv) {
          for (unsigned k = 0; k < kWordsPerKiB; ++k) e.ReadMemWord(kSram + 4 * k);
        },
        testsupport::kKiBReadScans},
-      // As the module writes a block: what it replaces read first, then the words.
       {"1 KiB write",
        [](TADIv5Engine& e) {
-         std::uint32_t kept[kWordsPerKiB];
-         e.ReadMemBlock(adiv5::CSW_32BIT, kSram, kWordsPerKiB, kept);
          for (unsigned k = 0; k < kWordsPerKiB; ++k) e.WriteMemWord(kSram + 4 * k, k);
        },
        testsupport::kKiBWriteScans},

@@ -5,11 +5,14 @@
 // on the files it looks up and reads: the target-resident flash programs, the
 // constraint files, the rest; and queries served by a loaded driver (a
 // constant, a string, a status without a device) against a bare Invoke that
-// answers the same value.
+// answers the same value. The rest is the module's own share only while the
+// creation makes no file call beside the look-ups and reads timed: the count
+// of other file calls is checked (with "--counts" alone, nothing timed).
 #include "ModuleCalls.h"
 #include "ModuleImports.h"
 #include "SimHostModules.h"
 #include "ZUL.Types.h"
+#include "support/CountsOnly.h"
 
 #include <algorithm>
 #include <array>
@@ -248,47 +251,78 @@ BOOL WINAPI TimedCloseHandle(HANDLE handle) noexcept {
   return answer;
 }
 
-// The module's file calls routed through the timers while this lives.
+// The module's other calls on files and their contents, counted: each is a
+// cost of its files that the timers above leave in the rest.
+long gOtherFileCalls = 0;
+
+template <auto Function>
+struct TOtherFileCall;
+template <class R, class... A, R(WINAPI* Function)(A...)>
+struct TOtherFileCall<Function> {
+  static R WINAPI Call(A... a) noexcept {
+    ++gOtherFileCalls;
+    return Function(a...);
+  }
+};
+
+struct TRoute {
+  const char* Name;
+  void* Replacement;
+};
+
+// The module's file calls routed through the timers and counters while this lives.
 struct FileTimers {
   explicit FileTimers(HMODULE module) {
     for (FileCost& cost : gFileCosts) cost = {};
-    const struct {
-      const char* Name;
-      void* Timed;
-    } calls[] = {{"GetFileAttributesW", reinterpret_cast<void*>(&TimedGetFileAttributes)},
-                 {"CreateFileW", reinterpret_cast<void*>(&TimedCreateFile)},
-                 {"ReadFile", reinterpret_cast<void*>(&TimedReadFile)},
-                 {"CloseHandle", reinterpret_cast<void*>(&TimedCloseHandle)}};
-    for (const auto& call : calls)
-      Patches.push_back(std::make_unique<hostsim::ImportPatch>(module, "kernel32.dll", call.Name, call.Timed));
+    gOtherFileCalls = 0;
+    const TRoute timed[] = {{"GetFileAttributesW", reinterpret_cast<void*>(&TimedGetFileAttributes)},
+                            {"CreateFileW", reinterpret_cast<void*>(&TimedCreateFile)},
+                            {"ReadFile", reinterpret_cast<void*>(&TimedReadFile)},
+                            {"CloseHandle", reinterpret_cast<void*>(&TimedCloseHandle)}};
+    for (const TRoute& call : timed)
+      Patches.push_back(std::make_unique<hostsim::ImportPatch>(module, "kernel32.dll", call.Name, call.Replacement));
+    // Those the module does not import cannot be made.
+    const TRoute counted[] = {
+        {"GetFileSizeEx", reinterpret_cast<void*>(&TOtherFileCall<&GetFileSizeEx>::Call)},
+        {"GetFileSize", reinterpret_cast<void*>(&TOtherFileCall<&GetFileSize>::Call)},
+        {"SetFilePointerEx", reinterpret_cast<void*>(&TOtherFileCall<&SetFilePointerEx>::Call)},
+        {"GetFileAttributesExW", reinterpret_cast<void*>(&TOtherFileCall<&GetFileAttributesExW>::Call)},
+        {"FindFirstFileW", reinterpret_cast<void*>(&TOtherFileCall<&FindFirstFileW>::Call)},
+        {"GetPrivateProfileStringW", reinterpret_cast<void*>(&TOtherFileCall<&GetPrivateProfileStringW>::Call)},
+    };
+    for (const TRoute& call : counted)
+      Counters.push_back(std::make_unique<hostsim::ImportPatch>(module, "kernel32.dll", call.Name, call.Replacement));
   }
   bool Active() const {
     for (const auto& patch : Patches)
       if (!patch->Active()) return false;
     return true;
   }
-  std::vector<std::unique_ptr<hostsim::ImportPatch>> Patches;
+  std::vector<std::unique_ptr<hostsim::ImportPatch>> Patches, Counters;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool countsOnly = bench::CountsOnly(argc, argv);
   // Goals: a served Invoke against a bare one doing the same conversions, and
   // a driver's creation with the files it reads and without them (ms).
   constexpr double kServedGoal = 1.2, kCreationGoal = 1.2, kRestGoal = 0.1;
   // Many short rounds, the best of each kept.
   constexpr int kCalls = 500'000, kRounds = 20;
-  TTop* served = New<TTop>();
-  served->AddRef();
-  TBare bare;
-  const TBestTimes calls = BestOfRounds(TimeCalls, served, &bare, kCalls, kRounds);
-  served->Release();
-  if (calls.Failed()) { std::printf("wrong answer\n"); return 1; }
-  const double best_served = calls.Served, best_bare = calls.Bare;
-  std::printf("served Invoke through 3 levels: %.1f ns/call\n", best_served / kCalls * 1e9);
-  std::printf("bare IDispatch::Invoke:         %.1f ns/call\n", best_bare / kCalls * 1e9);
-  std::printf("ratio served/bare:              %.2f (goal <= %.2f) %s\n", best_served / best_bare, kServedGoal,
-              best_served / best_bare <= kServedGoal ? "ok" : "ABOVE THE GOAL");
+  if (!countsOnly) {
+    TTop* served = New<TTop>();
+    served->AddRef();
+    TBare bare;
+    const TBestTimes calls = BestOfRounds(TimeCalls, served, &bare, kCalls, kRounds);
+    served->Release();
+    if (calls.Failed()) { std::printf("wrong answer\n"); return 1; }
+    const double best_served = calls.Served, best_bare = calls.Bare;
+    std::printf("served Invoke through 3 levels: %.1f ns/call\n", best_served / kCalls * 1e9);
+    std::printf("bare IDispatch::Invoke:         %.1f ns/call\n", best_bare / kCalls * 1e9);
+    std::printf("ratio served/bare:              %.2f (goal <= %.2f) %s\n", best_served / best_bare, kServedGoal,
+                best_served / best_bare <= kServedGoal ? "ok" : "ABOVE THE GOAL");
+  }
 
   hostsim::LoadHostModules();  // loaded with the host, before any module
   double t0 = Now();
@@ -311,24 +345,31 @@ int main() {
       fileTicks[k] = gFileCosts[k].Ticks;
     }
   }
+  const long otherFileCalls = gOtherFileCalls;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   const double drivers = created ? created : 1;
   const auto perDriver = [&](double seconds) { return seconds * 1e3 / drivers; };
   const auto fileSeconds = [&](int kind) { return double(fileTicks[kind]) / double(frequency.QuadPart); };
-  std::printf("module load: %.2f ms; %d of %d drivers created in %.2f ms: %.3f ms per driver, of which\n",
-              (t1 - t0) * 1e3, created, int(kinds), creation * 1e3, perDriver(creation));
   const char* names[kFileKinds] = {"target-resident programs", "constraint files", "other files"};
-  double rest = creation;
-  for (int k = 0; k < kFileKinds; ++k) {
-    rest -= fileSeconds(k);
-    std::printf("  %-26s %.3f ms (%.2f look-ups and %.2f reads per driver)\n", names[k], perDriver(fileSeconds(k)),
-                double(files[k].LookUps) / drivers, double(files[k].Reads) / drivers);
+  if (!countsOnly) {
+    std::printf("module load: %.2f ms; %d of %d drivers created in %.2f ms: %.3f ms per driver, of which\n",
+                (t1 - t0) * 1e3, created, int(kinds), creation * 1e3, perDriver(creation));
+    double rest = creation;
+    for (int k = 0; k < kFileKinds; ++k) {
+      rest -= fileSeconds(k);
+      std::printf("  %-26s %.3f ms (%.2f look-ups and %.2f reads per driver)\n", names[k],
+                  perDriver(fileSeconds(k)), double(files[k].LookUps) / drivers, double(files[k].Reads) / drivers);
+    }
+    std::printf("  %-26s %.3f ms (goal <= %.2f) %s\n", "the rest", perDriver(rest), kRestGoal,
+                perDriver(rest) <= kRestGoal ? "ok" : "ABOVE THE GOAL");
+    std::printf("a driver's creation: %.3f ms with the files it reads (goal <= %.2f) %s\n", perDriver(creation),
+                kCreationGoal, perDriver(creation) <= kCreationGoal ? "ok" : "ABOVE THE GOAL");
   }
-  std::printf("  %-26s %.3f ms (goal <= %.2f) %s\n", "the rest", perDriver(rest), kRestGoal,
-              perDriver(rest) <= kRestGoal ? "ok" : "ABOVE THE GOAL");
-  std::printf("a driver's creation: %.3f ms with the files it reads (goal <= %.2f) %s\n", perDriver(creation),
-              kCreationGoal, perDriver(creation) <= kCreationGoal ? "ok" : "ABOVE THE GOAL");
+  std::printf("%d drivers created; other file calls per driver: %.2f (expected 0) %s\n", created,
+              double(otherFileCalls) / drivers, otherFileCalls == 0 ? "ok" : "COUNT DIFFERS");
+  if (created != kinds || otherFileCalls != 0) return 1;
+  if (countsOnly) return 0;
 
   // Queries of a driver without a device, served by the loaded module, and the
   // same answers from a bare Invoke; the best of a few rounds, taken in turn.

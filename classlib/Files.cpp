@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -114,10 +113,10 @@ WideString LoadTextFile(std::wstring_view fileName) {
   FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw Exception(L"Cannot open file \"" + name + L"\"");
+  // The text grows as it is read: asking the size first is one more system
+  // call per file, which every driver's creation would pay for each of the
+  // program files it reads.
   std::string bytes;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && std::uint64_t(size.QuadPart) < bytes.max_size())
-    bytes.reserve(std::size_t(size.QuadPart));
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);

@@ -201,7 +201,7 @@ WideString TStrings::Values(std::wstring_view name) const {
   return s.substr(s.find(L'=') + 1);
 }
 
-WideString TStrings::Text() const {
+WideString TStrings::GetTextStr() const {
   WideString text;
   for (int i = 0; i < Count(); ++i) text += Get(i) + L"\r\n";
   return text;
@@ -219,7 +219,7 @@ void TStrings::SaveToFile(std::wstring_view fileName) const {
   stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-void TStrings::SetText(std::wstring_view text) {
+void TStrings::SetTextStr(std::wstring_view text) {
   WithinUpdate(*this, [&] {
     Clear();
     std::size_t start = 0;

@@ -103,8 +103,8 @@ public:
   WideString Values(std::wstring_view name) const;
 
   // The strings joined by CR LF, each ended by one; setting splits at CR LF, LF or CR.
-  WideString Text() const;
-  void SetText(std::wstring_view text);
+  WideString Text() const { return GetTextStr(); }
+  void SetText(std::wstring_view text) { SetTextStr(text); }
   // Items separated by commas or blanks; double quotes group an item (a
   // doubled quote inside stands for one). Reading quotes the items that need it.
   WideString CommaText() const;
@@ -124,6 +124,10 @@ public:
   virtual void SetCaseSensitive(bool value) { FCaseSensitive = value; }
 
 protected:
+  // What Text and SetText do: a list that is a view of a window's text
+  // answers with that text itself, however the caller holds the list.
+  virtual WideString GetTextStr() const;
+  virtual void SetTextStr(std::wstring_view text);
   // Compares two strings as this list does (case per CaseSensitive).
   virtual int CompareStrings(std::wstring_view a, std::wstring_view b) const;
   virtual void Changed();

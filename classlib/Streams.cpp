@@ -378,6 +378,7 @@ struct TDefinedProperty {
   TWriterProc WriteValue;
   bool HasData;
   bool Named;
+  TUnsetProc Unset;
 };
 
 // Collects what an object's DefineProperties declares.
@@ -386,10 +387,12 @@ public:
   explicit TCollectingFiler(TPersistent* ancestor) { FAncestor = ancestor; }
   void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc writeData,
                             bool hasData) override {
-    Properties.push_back({name, std::move(readData), std::move(writeData), nullptr, nullptr, hasData, false});
+    Properties.push_back({name, std::move(readData), std::move(writeData), nullptr, nullptr, hasData, false, nullptr});
   }
-  void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData) override {
-    Properties.push_back({name, nullptr, nullptr, std::move(readData), std::move(writeData), hasData, true});
+  void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData,
+                      TUnsetProc unset) override {
+    Properties.push_back(
+        {name, nullptr, nullptr, std::move(readData), std::move(writeData), hasData, true, std::move(unset)});
   }
   std::vector<TDefinedProperty> Properties;
 };
@@ -553,9 +556,10 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
     ApplyFrames(frames, applied);
   } catch (...) {
     // The property that raised keeps itself whole; those set before it get
-    // their stored values back, and nothing else is set again (or told).
-    if (before && applied > 0) {
-      try {
+    // their stored values back, those that had none are unset, and nothing
+    // else is set again (or told).
+    try {
+      if (before && applied > 0) {
         before->SetPosition(0);
         TCollectingFiler again(nullptr);
         instance.DefineProperties(again);
@@ -566,9 +570,11 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
         });
         std::size_t again_applied = 0;
         ApplyFrames(restored, again_applied);
-      } catch (const Exception&) {
-        // The error that raised is the one to tell.
       }
+      for (std::size_t i = 0; i < applied; ++i)
+        if (const TDefinedProperty& set = *frames[i].first; !set.HasData && set.Unset) CallHandler(set.Unset);
+    } catch (const Exception&) {
+      // The error that raised is the one to tell.
     }
     throw;
   }
@@ -576,7 +582,7 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
 
 }  // namespace
 
-void TFiler::DefineProperty(const WideString&, TReaderProc, TWriterProc, bool) {}
+void TFiler::DefineProperty(const WideString&, TReaderProc, TWriterProc, bool, TUnsetProc) {}
 
 void TWriter::WriteBoolean(bool value) { FStream.WriteValue(value ? TValueType::vaTrue : TValueType::vaFalse); }
 

@@ -262,6 +262,10 @@ private:
 
 using TReaderProc = std::function<void(TReader& reader)>;
 using TWriterProc = std::function<void(TWriter& writer)>;
+// Puts a named property back as it was before a load set it where it had no
+// data: a value that is not stored may still be held apart (a bit that marks
+// a value as set).
+using TUnsetProc = std::function<void()>;
 
 // What an object's DefineProperties talks to: each binary property with the
 // routine that reads it, the one that writes it, and whether it has data to
@@ -273,8 +277,10 @@ public:
   virtual ~TFiler() = default;
   virtual void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc writeData,
                                     bool hasData) = 0;
-  // A filer that handles binary properties only ignores named ones.
-  virtual void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData);
+  // A filer that handles binary properties only ignores named ones. Unset,
+  // for a property without data, is what a failed load runs once it set it.
+  virtual void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData,
+                              TUnsetProc unset = nullptr);
   TPersistent* Ancestor() const { return FAncestor; }
 
 protected:
@@ -297,7 +303,9 @@ std::vector<WideString> BinaryPropertyNames(TStream& stream);
 void WriteProperties(TPersistent& instance, TStream& stream, TPersistent* ancestor = nullptr);
 // Reads what WriteProperties or WriteBinaryProperties wrote into Instance;
 // a name Instance does not define is skipped. A damaged stream raises
-// EReadError before anything beyond it is read.
+// EReadError before anything beyond it is read; a value a property refuses
+// raises with the properties set before it put back (their stored values
+// again, or unset where they had none).
 void ReadProperties(TPersistent& instance, TStream& stream);
 
 }  // namespace tvk

@@ -303,7 +303,7 @@ void TCustomXPScrollBar::UpdateHotElement(POINT point) {
   FTimer->SetEnabled(false);
   if (inside) {
     // One step at once, then the delay before the repetition.
-    DoScroll(FTimerCode);
+    if (!RepeatStep()) return;
     FTimer->SetInterval(kRepeatDelay);
     FTimer->SetEnabled(true);
   }
@@ -329,7 +329,19 @@ void TCustomXPScrollBar::TimerTick(TObject*) {
     }
     return;
   }
+  RepeatStep();
+}
+
+bool TCustomXPScrollBar::RepeatStep() {
+  // A handler that runs messages hears the next tick inside its own step:
+  // that tick is dropped, so steps never nest and each one starts from the
+  // position the one before it set.
+  if (FRepeatStepRunning) return true;
+  FRepeatStepRunning = true;
+  TControlFreeWatch watch(*this);
+  TClearUnlessFreed clear{FRepeatStepRunning, watch};
   DoScroll(FTimerCode);
+  return !watch.Freed();
 }
 
 void TCustomXPScrollBar::DoScroll(TScrollCode scrollCode) {

@@ -141,6 +141,9 @@ private:
   void UpdateHotElement(POINT point);
   void UpdateHotElementAtCursor();
   void DoScroll(TScrollCode scrollCode);
+  // The pressed element's step, unless one already runs; answers false when
+  // the bar was freed in it.
+  bool RepeatStep();
   // A repeat step, only while the pointer is inside the pressed element.
   void TimerTick(TObject*);
   // The timer stops, the press is forgotten, the scroll ends.
@@ -159,6 +162,7 @@ private:
   int TrackThumbSize = 0;
   std::unique_ptr<TTimer> FTimer;
   TScrollCode FTimerCode = TScrollCode::scEndScroll;
+  bool FRepeatStepRunning = false;  // a repeat step's OnScroll is running
   TGetRectFunc FGetRectFunc = nullptr;
   int FBtnSize;
   TXPLookAndFeel FLookAndFeel = TXPLookAndFeel::xlfNative;

@@ -76,13 +76,16 @@ void TXPSplitButton::Notification(TComponent* component, TOperation operation) {
 }
 
 void TXPSplitButton::DoAfterHidePopup() {
+  // The control's handler may free the button (with the form that holds both).
+  TControlFreeWatch watch(*this);
   if (FPopupControl && FPopupControl->OnExit) CallHandler(FPopupControl->OnExit, FPopupControl);
-  if (OnAfterHidePopup) CallHandler(OnAfterHidePopup, this);
+  if (!watch.Freed() && OnAfterHidePopup) CallHandler(OnAfterHidePopup, this);
 }
 
 void TXPSplitButton::DoBeforeShowPopup() {
+  TControlFreeWatch watch(*this);
   if (OnBeforeShowPopup) CallHandler(OnBeforeShowPopup, this);
-  if (FPopupControl && FPopupControl->OnEnter) CallHandler(FPopupControl->OnEnter, FPopupControl);
+  if (!watch.Freed() && FPopupControl && FPopupControl->OnEnter) CallHandler(FPopupControl->OnEnter, FPopupControl);
 }
 
 void TXPSplitButton::PostToSelf(UINT message) {
@@ -133,23 +136,22 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
   if (FPopupHolder || FShowingPopup) return;
   {
     // A show asked for inside the event is this one; a hide asked for
-    // there, or a container made there, ends it.
+    // there, or a container made there, ends it. A handler that freed the
+    // button ends it too.
     const bool wasPressed = FArrowButtonPressed;
     const unsigned hides = FHideCount;
     FShowingPopup = true;
-    struct TShowingEnd {
-      bool& Flag;
-      ~TShowingEnd() { Flag = false; }
-    } showingEnd{FShowingPopup};
+    TControlFreeWatch watch(*this);
+    TClearUnlessFreed showingEnd{FShowingPopup, watch};
     try {
       DoBeforeShowPopup();
     } catch (...) {
       // A show whose event raised opens nothing: the arrow comes back up, so
       // the next press on it shows the pop-up again.
-      SetArrowPressed(false);
+      if (!watch.Freed()) SetArrowPressed(false);
       throw;
     }
-    if (FHideCount != hides || (wasPressed && !FArrowButtonPressed) || FPopupHolder) return;
+    if (watch.Freed() || FHideCount != hides || (wasPressed && !FArrowButtonPressed) || FPopupHolder) return;
   }
   if (FPopupControl) {
     HWND top = Handle();

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
@@ -471,45 +470,15 @@ bool TADIv5Engine::TryWriteMem(uint32_t sizeBits, uint32_t address, uint32_t lan
   return false;
 }
 
-// A piece that cannot be read (no memory there, a bus error, a sticky flag
-// up) fails the write before any piece lands; only a fault that shows during
-// the writes themselves leaves the pieces written before it.
+// In address order, each piece on its own lanes; nothing is read first (a
+// read of a peripheral register acts). The first piece that fails ends the
+// write: the pieces before it landed.
 void TADIv5Engine::WritePieces(uint32_t address, uint32_t value, const std::vector<TLanePiece>& pieces) {
-  for (const TLanePiece& piece : pieces) {
-    uint32_t ignored = 0;
-    if (!TryReadMem(piece.SizeBits, address + piece.Offset, ignored)) return;
-  }
   for (const TLanePiece& piece : pieces) {
     const uint32_t at = address + piece.Offset;
     const uint32_t part = (value >> (8 * piece.Offset)) & (piece.SizeBits == CSW_16BIT ? 0xFFFF : 0xFF);
     if (!TryWriteMem(piece.SizeBits, at, part << ((at & 3) * 8))) return;
   }
-}
-
-bool TADIv5Engine::ReadMemBlock(uint32_t sizeBits, uint32_t address, uint32_t count, uint32_t* values) {
-  FTransMode = TRANS_MODE_MEMORY;
-  std::fill(values, values + count, 0u);
-  const uint32_t size = 1u << sizeBits, mask = sizeBits == CSW_32BIT ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
-  auto lanes = [&](uint32_t data, uint32_t at) { return (data >> ((at & 3) * 8)) & mask; };
-  bool ok = true;
-  for (uint32_t done = 0; ok && done < count;) {
-    const uint32_t at = address + done * size;
-    const uint32_t run = std::min(count - done, std::max(1u, (TAR_WRAP_BLOCK - (at & (TAR_WRAP_BLOCK - 1))) / size));
-    ok = SetMemApCswTar(sizeBits | CSW_ADDRINC_SINGLE, at) && SelectApBank(AP_REG_DRW);
-    // Each scan's data is the result of the read before it.
-    uint32_t data = 0;
-    for (uint32_t k = 0; ok && k < run; ++k) {
-      ok = AcceptedScan(JTAG_DP_APACC, AP_REG_DRW, true, 0, data);
-      if (ok && k > 0) values[done + k - 1] = lanes(data, at + (k - 1) * size);
-    }
-    ok = ok && AcceptedScan(JTAG_DP_DPACC, DP_RDBUFF, true, 0, data);
-    if (ok) values[done + run - 1] = lanes(data, at + (run - 1) * size);
-    done += run;
-  }
-  if (ok && CheckDebugPortStatus()) return true;
-  FTransferFailed = true;
-  std::fill(values, values + count, 0u);
-  return false;
 }
 
 uint32_t TADIv5Engine::ReadMemByte(uint32_t address) { return ReadMem(CSW_8BIT, address); }

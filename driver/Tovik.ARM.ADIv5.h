@@ -82,10 +82,6 @@ inline constexpr unsigned ACK_RETRIES = 11;           // re-scans after an ackno
 inline constexpr unsigned POWERUP_ACK_POLLS = 10;     // CTRL/STAT reads per power-up acknowledge
 inline constexpr unsigned POWERUP_POLL_DELAY_MS = 10;
 inline constexpr uint32_t TAR_AUTOINC_BLOCK = 4096;
-// The block within which every MEM-AP increments TAR (the least the
-// architecture allows): a run of auto-incrementing transfers starts anew
-// at each of its boundaries.
-inline constexpr uint32_t TAR_WRAP_BLOCK = 1024;
 
 // The length of one DPACC/APACC data register scan.
 inline constexpr std::size_t DAP_SCAN_LENGTH = 35;
@@ -214,21 +210,14 @@ public:
   // succeeded; a write reports nothing. A failure is noted (TransferFailed).
   // A halfword at an odd address is two byte accesses; a word at an address
   // that is not a multiple of 4 is its bytes and halfwords, each on its own
-  // lanes. Such a write in pieces reads every piece first and writes none
-  // when one of them fails; it stops at the first piece whose write fails.
+  // lanes. Such a write goes in address order, reads nothing and stops at
+  // the first piece whose write fails, the pieces before it written.
   uint32_t ReadMemByte(uint32_t address);
   uint32_t ReadMemHalfWord(uint32_t address);
   uint32_t ReadMemWord(uint32_t address);
   void WriteMemByte(uint32_t address, uint32_t value);
   void WriteMemHalfWord(uint32_t address, uint32_t value);
   void WriteMemWord(uint32_t address, uint32_t value);
-  // Count items of one size (CSW_8BIT, CSW_16BIT or CSW_32BIT; Address
-  // aligned to it) from Address on, into Values: TAR written once per
-  // TAR_WRAP_BLOCK, the reads posted back to back (each one's data comes out
-  // with the next scan, the last one's through RDBUFF), one status check at
-  // the end. False, every value 0 and the failure noted, unless every step
-  // succeeded.
-  bool ReadMemBlock(uint32_t sizeBits, uint32_t address, uint32_t count, uint32_t* values);
 
   // A bare instruction scan (the halt check's); false without a channel.
   bool InstructionScan(uint32_t instruction) { return FTransport->InstructionScan(instruction); }
@@ -271,9 +260,7 @@ protected:
   uint8_t FTransRW = 0;                            // declared for the levels above; unused here
   uint8_t FAck = 0;                                // acknowledge of the last scan that gave one
   uint32_t FMemAccessTCK = 0;                      // declared for the levels above; unused here
-  // Not consulted: single transfers write TAR each time, and a block read
-  // starts anew at each TAR_WRAP_BLOCK, the least a port may wrap at.
-  uint32_t FTarAutoIncBlock = adiv5::TAR_AUTOINC_BLOCK;
+  uint32_t FTarAutoIncBlock = adiv5::TAR_AUTOINC_BLOCK;  // not consulted: TAR is written per word
   bool FJTAGCheckPending = false;                  // guard: a status check runs, or latched
 
 private:

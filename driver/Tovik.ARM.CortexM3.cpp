@@ -238,10 +238,6 @@ void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint3
                                  void (TADIv5Engine::*port)(uint32_t, uint32_t), uint32_t address, uint32_t value,
                                  uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask) {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
-    // The probe writes an unaligned value in pieces and stops at one that
-    // faults: read first, a value that cannot be read is not written at all.
-    const uint32_t alignment = mask == 0xFFFFFFFF ? 4 : mask == 0xFFFF ? 2 : 1;
-    if (address % alignment) (this->*readBack)(address);
     ProbeTransferDone((jlink->*probe)(address, value));
   } else {
     FAdi.ResetTransferFailed();
@@ -280,59 +276,28 @@ void TCortexM3Core::WriteMemory_Word(uint32_t address, uint32_t value) {
                &TCortexM3Core::ReadMemory_Word, 0xFFFFFFFF);
 }
 
-void TCortexM3Core::ReadBlock(uint32_t sizeBits, uint32_t address, uint32_t count, uint32_t* values) {
-  FAdi.ResetTransferFailed();
-  if (!FAdi.ReadMemBlock(sizeBits, address, count, values)) TransferFailure();
-}
-
 bool TCortexM3Core::JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address,
                                        int32_t count) {
   ICortexM3Jlink* jlink = ActiveJlink();
   if (!jlink) return false;
-  const bool write = kind == TJlinkBlock::WriteBytes || kind == TJlinkBlock::WriteWords;
-  auto run = [&](TJlinkBlock k, uint32_t* buffer, int32_t at) {
-    switch (k) {
-      case TJlinkBlock::ReadBytes: return jlink->ARM_ReadBytes(buffer, at, address, count);
-      case TJlinkBlock::ReadWords: return jlink->ARM_ReadWords(buffer, at, address, count);
-      case TJlinkBlock::WriteBytes: return jlink->ARM_WriteBytes(buffer, at, address, count);
-      case TJlinkBlock::WriteWords: return jlink->ARM_WriteWords(buffer, at, address, count);
-    }
-    return E_UNEXPECTED;
-  };
-  if (!write || count <= 1) {
-    ProbeTransferDone(run(kind, cells, index));
-    if (write) CheckCodeRegionWrite(*jlink, cells, index, address, count);
-    return true;
+  HRESULT hr = S_OK;
+  switch (kind) {
+    case TJlinkBlock::ReadBytes: hr = jlink->ARM_ReadBytes(cells, index, address, count); break;
+    case TJlinkBlock::ReadWords: hr = jlink->ARM_ReadWords(cells, index, address, count); break;
+    case TJlinkBlock::WriteBytes: hr = jlink->ARM_WriteBytes(cells, index, address, count); break;
+    case TJlinkBlock::WriteWords: hr = jlink->ARM_WriteWords(cells, index, address, count); break;
   }
-  // The probe writes a block in pieces and stops at one that faults: the
-  // block is read first (one that cannot be read is not written at all), and
-  // a write that fails is put back from that copy. A put-back that fails too
-  // leaves the write failed all the same.
-  std::vector<uint32_t> kept(std::size_t(count), 0);
-  ProbeTransferDone(jlink->ARM_ReadBytes(kept.data(), 0, address, count));
-  try {
-    ProbeTransferDone(run(kind, cells, index));
-    CheckCodeRegionWrite(*jlink, cells, index, address, count);
-  } catch (...) {
-    try {
-      (void)run(kind, kept.data(), 0);
-    } catch (...) {
-      // The write's own error is the one passed on.
-    }
-    throw;
+  ProbeTransferDone(hr);
+  // The part of a write in the code region is read back, as a single item's is.
+  const bool write = kind == TJlinkBlock::WriteBytes || kind == TJlinkBlock::WriteWords;
+  if (write && count > 0 && address < CODE_REGION_END) {
+    const int32_t checked = int32_t(std::min<int64_t>(count, CODE_REGION_END - address));
+    std::vector<uint32_t> back(std::size_t(checked), 0);
+    ProbeTransferDone(jlink->ARM_ReadBytes(back.data(), 0, address, checked));
+    for (int32_t k = 0; k < checked; ++k)
+      if ((back[std::size_t(k)] & 0xFF) != (cells[index + k] & 0xFF)) TransferFailure();
   }
   return true;
-}
-
-void TCortexM3Core::CheckCodeRegionWrite(ICortexM3Jlink& jlink, const uint32_t* cells, int32_t index,
-                                         int64_t address, int32_t count) {
-  // The part of a write in the code region is read back, as a single item's is.
-  if (count <= 0 || address >= CODE_REGION_END) return;
-  const int32_t checked = int32_t(std::min<int64_t>(count, CODE_REGION_END - address));
-  std::vector<uint32_t> back(std::size_t(checked), 0);
-  ProbeTransferDone(jlink.ARM_ReadBytes(back.data(), 0, address, checked));
-  for (int32_t k = 0; k < checked; ++k)
-    if ((back[std::size_t(k)] & 0xFF) != (cells[index + k] & 0xFF)) TransferFailure();
 }
 
 // ---- halt state -----------------------------------------------------------------------
@@ -502,7 +467,9 @@ bool TCortexM3Core::ProcessorIsReset() {
 }
 
 uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* planted) {
-  const uint32_t at = uint32_t(address) & ~1u;
+  // An address with a high half names no instruction: its low 32 bits are
+  // another name, which would plant apart from the breakpoints there.
+  const uint32_t at = AddressInSpace(address, 1) & ~1u;
   bool set = false;
   bool mayBeInPlace = true;        // no read-back showed the write dropped
   std::optional<uint32_t> taken;   // read before the breakpoint's write went out
@@ -544,6 +511,7 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
 }
 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {
+  AddressInSpace(address, 1);  // refused before anything moves, as a planting there is
   bool written = false;  // the instruction's write went out on the debug port
   bool removed = false;
   std::exception_ptr error;

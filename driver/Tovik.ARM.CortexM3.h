@@ -24,7 +24,7 @@ namespace tvk {
 
 namespace cortexm3 {
 // The code region, where flash and ROM lie, ends where SRAM begins.
-inline constexpr uint32_t CODE_REGION_END = 0x20000000;
+inline constexpr uint32_t CODE_REGION_END = fpb::CODE_REGION_END;
 
 // System control space and debug units.
 inline constexpr uint32_t CPUID = 0xE000ED00;
@@ -241,15 +241,10 @@ public:
   void WriteMemory_Byte(uint32_t address, uint32_t value);
   void WriteMemory_HalfWord(uint32_t address, uint32_t value);
   void WriteMemory_Word(uint32_t address, uint32_t value);
-  // Count items of one size (adiv5::CSW_8BIT or CSW_32BIT) from Address on,
-  // through the debug port, read back to back; a failure is noted and raises.
-  void ReadBlock(uint32_t sizeBits, uint32_t address, uint32_t count, uint32_t* values);
   // The J-Link form of a block operation: true when the binding took the
   // whole request; false when the ARM base's own version is to run. A block
   // the probe did not move is noted and raises, as a single transfer does.
-  // A block write of more than one byte reads the block first and writes
-  // nothing when that fails; one that fails is written back as it was
-  // (and still fails).
+  // A write reads nothing but its part in the code region, read back.
   bool JlinkBlockTransfer(TJlinkBlock kind, uint32_t* cells, int32_t index, int64_t address, int32_t count);
   // Whether a memory transfer failed since the note was reset, on either road.
   bool TransferFailed() const { return FTransferFailed; }
@@ -291,7 +286,8 @@ public:
   bool ProcessorIsRunning();
   // Planted (when given): whether the breakpoint was set, on the probe or
   // in memory; a space other than 0 takes none on the debug port. A planting
-  // that fails after its write puts the instruction back.
+  // that fails after its write puts the instruction back. Both raise, before
+  // anything moves, for an address outside the address space.
   uint32_t AddSoftBreakpoint(int32_t space, int64_t address, bool* planted = nullptr);
   // A remove whose write landed though a transfer or call after it failed
   // is answered by the instruction read back.
@@ -324,10 +320,6 @@ private:
   void WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint32_t), void (TADIv5Engine::*port)(uint32_t, uint32_t),
                     uint32_t address, uint32_t value, uint32_t (TCortexM3Core::*readBack)(uint32_t), uint32_t mask);
   void Log(const WideString& text);
-  // A probe write's part in the code region read back: one the chip dropped
-  // is a transfer that failed.
-  void CheckCodeRegionWrite(ICortexM3Jlink& jlink, const uint32_t* cells, int32_t index, int64_t address,
-                            int32_t count);
   // Notes a memory transfer that failed and raises.
   [[noreturn]] void TransferFailure();
   // A probe transfer's answer: a failed result code raises, S_FALSE (not

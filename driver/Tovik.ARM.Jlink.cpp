@@ -526,6 +526,10 @@ HRESULT TARMJlinkHardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
 HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
+    // The probe's hardware breakpoints are the core's flash patch
+    // comparators: outside the code region the probe is not asked, and the
+    // breakpoint set before stays as it is.
+    if (!fpb::InCodeRegion(FValues.Address)) return;
     // Enabled again: the probe breakpoint set before goes back first, so that
     // one is set, at the current address. One that could not go back stays
     // ours, to be given back later.

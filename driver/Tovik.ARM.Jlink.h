@@ -287,6 +287,7 @@ public:
 
   int32_t Id() const { return FId; }
   bool STDMETHODCALLTYPE Held() override { return FId > 0; }
+  bool STDMETHODCALLTYPE StopsAt(int64_t address) override { return fpb::InCodeRegion(address); }
 
 private:
   std::shared_ptr<TJlink> FJlink;  // the binding that sets it

@@ -396,54 +396,16 @@ HRESULT TARMBase::ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Coun
   });
 }
 
-HRESULT TARMBase::ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece) {
-  return Piece.Kind == TARMAccessKind::Words ? ReadWords(Kept, Piece.CellIndex, int64_t(Piece.Address), Piece.Count)
-                                             : ReadBytes(Kept, Piece.CellIndex, int64_t(Piece.Address), Piece.Count);
-}
-
 HRESULT TARMBase::WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count) {
   return Guard([&] {
     // Checked whole before any piece moves: no piece may wrap to address 0.
-    const TARMMemorySplit pieces = SplitMainMemoryRequest(AddressInSpace(Address, Count), Count);
-    auto write = [&](uint32_t* cells, const TARMMemoryPiece& p) {
-      CheckResult(p.Kind == TARMAccessKind::Words ? WriteWords(cells, p.CellIndex, int64_t(p.Address), p.Count)
-                                                  : WriteBytes(cells, p.CellIndex, int64_t(p.Address), p.Count));
-    };
-    // One transfer lands whole or not at all.
-    if (Count <= 1 || (pieces.Count == 1 && pieces.Pieces[0].Kind == TARMAccessKind::Words && Count == 4)) {
-      for (const TARMMemoryPiece& p : pieces) write(Buffer, p);
-      return;
-    }
-    // Read first: a place that cannot be read (a bus error, past the end of
-    // a memory) is not written at all, and a write that fails part-way (an
-    // error only writes meet, power lost) is put back from this copy.
-    CheckBuffer(Buffer, Count);
-    std::vector<uint32_t> kept(std::size_t(Count), 0);
-    for (const TARMMemoryPiece& p : pieces) CheckResult(ReadForWrite(kept.data(), p));
-    const bool little = TargetLittleEndian();
-    std::size_t tried = 0;
-    try {
-      for (const TARMMemoryPiece& p : pieces) {
-        ++tried;
-        write(Buffer, p);
-      }
-    } catch (...) {
-      // Item by item, the failed piece whole (part of it may have landed),
-      // each put-back on its own: one that fails too leaves the rest to be
-      // tried, and the write fails all the same.
-      for (std::size_t k = 0; k < tried; ++k) {
-        const TARMMemoryPiece& p = pieces.Pieces[k];
-        const uint32_t at = uint32_t(p.Address);
-        if (p.Kind == TARMAccessKind::Words) {
-          for (int32_t i = 0; i + 4 <= p.Count; i += 4)
-            (void)WriteMemory_Word(at + uint32_t(i), LoadWordFromCells(kept.data() + p.CellIndex + i, little));
-        } else {
-          for (int32_t i = 0; i < p.Count; ++i)
-            (void)WriteMemory_Byte(at + uint32_t(i), uint8_t(kept[std::size_t(p.CellIndex + i)]));
-        }
-      }
-      throw;
-    }
+    // Nothing is read first: a read of a peripheral register acts (pops a
+    // FIFO, clears flags), and a write that fails leaves what landed. The
+    // pieces go in address order, so a write that stops at a failed transfer
+    // has landed nothing past it and registers see their writes in order.
+    for (const TARMMemoryPiece& p : InAddressOrder(SplitMainMemoryRequest(AddressInSpace(Address, Count), Count)))
+      CheckResult(p.Kind == TARMAccessKind::Words ? WriteWords(Buffer, p.CellIndex, int64_t(p.Address), p.Count)
+                                                  : WriteBytes(Buffer, p.CellIndex, int64_t(p.Address), p.Count));
   });
 }
 
@@ -463,32 +425,34 @@ HRESULT TARMBase::WritePhysicalMemory(uint32_t* Buffer, int64_t Address, int32_t
   });
 }
 
-HRESULT STDMETHODCALLTYPE TARMBase::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
-                                               int32_t Count, BOOL* Success) {
+HRESULT TARMBase::ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
+                                     BOOL* Success, HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t)) {
   if (Success) *Success = FALSE;
-  return Guard([&] {
+  bool done = false;
+  const HRESULT result = Guard([&] {
     InTransaction([&] {
-      // A request that runs past the address space's end moves nothing.
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
+      // A request that counts below 0 bytes or runs past the address
+      // space's end moves nothing.
+      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || Count < 0 || !FitsAddressSpace(Address, Count)) return;
       CheckBuffer(Buffer, Count);
-      CheckResult(ReadMainMemory(Buffer, Address, Count));
-      if (Success) *Success = TRUE;  // only for what was done
+      CheckResult((this->*Move)(Buffer, Address, Count));
+      done = true;
     });
   });
+  // Only for what was done, and once the transaction closed too: a failure
+  // there is the answer's, whatever had moved.
+  if (Success && done && result == S_OK) *Success = TRUE;
+  return result;
+}
+
+HRESULT STDMETHODCALLTYPE TARMBase::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
+                                               int32_t Count, BOOL* Success) {
+  return ServeMemoryRequest(MemorySpace, Buffer, Address, Count, Success, &TARMBase::ReadMainMemory);
 }
 
 HRESULT STDMETHODCALLTYPE TARMBase::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                 int32_t Count, BOOL* Success) {
-  if (Success) *Success = FALSE;
-  return Guard([&] {
-    InTransaction([&] {
-      // A request that runs past the address space's end moves nothing.
-      if (MemorySpace != arm::ARM_MEMORY_SPACE_MAIN || !FitsAddressSpace(Address, Count)) return;
-      CheckBuffer(Buffer, Count);
-      CheckResult(WriteMainMemory(Buffer, Address, Count));
-      if (Success) *Success = TRUE;  // only for what was done
-    });
-  });
+  return ServeMemoryRequest(MemorySpace, Buffer, Address, Count, Success, &TARMBase::WriteMainMemory);
 }
 
 // ---- Memory initialisation
@@ -1236,6 +1200,9 @@ public:
   bool MemoryWrite(int32_t space, const uint32_t* cells, int64_t address, int32_t count) override {
     return D.BreakpointHooks().MemoryWrite(space, cells, address, count);
   }
+  TBreakpointBytes SoftBreakpointBytes(int64_t address) override {
+    return D.BreakpointHooks().SoftBreakpointBytes(address);
+  }
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FAdi.WriteWordChecked(address, value); }
@@ -1338,20 +1305,6 @@ HRESULT TARM_Cortex_M3::WriteWords(uint32_t* Buffer, int32_t Index, int64_t Addr
   return ProbeOrJtag(TJlinkBlock::WriteWords, Buffer, Index, Address, Count, [&] { return TARMADI_V5::WriteWords(Buffer, Index, Address, Count); });
 }
 
-HRESULT TARM_Cortex_M3::ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece) {
-  return Guard([&] {
-    const bool words = Piece.Kind == TARMAccessKind::Words;
-    const uint32_t items = uint32_t(words ? Piece.Count / 4 : Piece.Count);
-    std::vector<uint32_t> values(items, 0);
-    FCore->ReadBlock(words ? adiv5::CSW_32BIT : adiv5::CSW_8BIT, uint32_t(Piece.Address), items, values.data());
-    const bool little = words && TargetLittleEndian();
-    for (uint32_t k = 0; k < items; ++k) {
-      if (words) StoreWordToCells(Kept + Piece.CellIndex + 4 * k, values[k], little);
-      else Kept[Piece.CellIndex + int32_t(k)] = values[k];
-    }
-  });
-}
-
 HRESULT TARM_Cortex_M3::WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count) {
   return ProbeOrJtag(TJlinkBlock::WriteBytes, Buffer, 0, Address, Count, [&] { return TARMADI_V5::WriteMainMemory(Buffer, Address, Count); });
 }
@@ -1438,6 +1391,11 @@ bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, u
   bool planted = false;
   Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
   return planted;
+}
+
+void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
+  Start = Address & ~int64_t(1);
+  Count = 2;
 }
 
 HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced,

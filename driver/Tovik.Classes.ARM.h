@@ -222,6 +222,15 @@ constexpr TARMMemorySplit SplitMainMemoryRequest(uint64_t address, int32_t count
   return split;
 }
 
+// The same pieces lowest address first (head bytes, words, tail bytes): the
+// order a write goes in.
+constexpr TARMMemorySplit InAddressOrder(TARMMemorySplit split) {
+  for (std::size_t i = 1; i < split.Count; ++i)
+    for (std::size_t j = i; j > 0 && split.Pieces[j].Address < split.Pieces[j - 1].Address; --j)
+      std::swap(split.Pieces[j], split.Pieces[j - 1]);
+  return split;
+}
+
 // ---- ARMv4T banked registers
 
 // Register number Register of mode Mode: what registers 20 to 46 of the ARM
@@ -342,10 +351,8 @@ public:
   virtual HRESULT ReadMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT WriteBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
   virtual HRESULT WriteWords(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count);
-  // Count cells at Address, split as a read is. A request of more than one
-  // transfer reads what it will replace first (ReadForWrite) and writes
-  // nothing when that fails; when a piece's write fails, every item of the
-  // pieces tried is written back as it was and the write still fails.
+  // Count cells at Address, split as a read is, the pieces in address order;
+  // nothing is read. The first piece that fails ends the write and fails it.
   virtual HRESULT WriteMainMemory(uint32_t* Buffer, int64_t Address, int32_t Count);
   virtual HRESULT SaveState();
   virtual HRESULT RestoreState();
@@ -422,8 +429,10 @@ public:
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   HRESULT Supports(const WideString& Name, bool& Result) override;
 
-  // IMemoryAccess on space 0. Success is set before the request runs, so a
-  // request that fails part way answers a failure code with Success true.
+  // IMemoryAccess on space 0. Success only for a request done whole, whose
+  // transaction closed too: a failure code never comes with Success true. A
+  // count below 0, another space or a request past the address space's end
+  // moves nothing and answers S_OK with Success false.
   HRESULT STDMETHODCALLTYPE MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                        BOOL* Success) override;
   HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
@@ -462,10 +471,9 @@ protected:
     Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
   }
   bool TargetLittleEndian();
-  // What the write of Piece will replace, into Kept's cells at the piece's
-  // index, as ReadBytes or ReadWords gives it. A level with a cheaper road
-  // for reads in a row takes it.
-  virtual HRESULT ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece);
+  // IMemoryAccess's road, with Move (ReadMainMemory or WriteMainMemory).
+  HRESULT ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count, BOOL* Success,
+                             HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t));
   // Index names one of this level's registers (below its register count).
   bool LevelRegister(int32_t Index);
 
@@ -675,6 +683,8 @@ public:
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
   bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;
+  // The halfword of the Thumb breakpoint instruction.
+  void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
   // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
@@ -690,10 +700,6 @@ protected:
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.
   class TLevels;
-
-  // The debug port's road: each piece's items read back to back (reached
-  // only from the ARM base's WriteMainMemory, which the probe's road skips).
-  HRESULT ReadForWrite(uint32_t* Kept, const TARMMemoryPiece& Piece) override;
 
   // A block goes to the probe when its path is active, else JtagPath runs it.
   template <class F>

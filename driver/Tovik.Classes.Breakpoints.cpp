@@ -35,35 +35,62 @@ bool Contains(const std::vector<R>& list, IDispatch* breakpoint) {
   return std::any_of(list.begin(), list.end(), [&](const R& r) { return r.ToPointer() == breakpoint; });
 }
 
-// Whether anything of Breakpoint is still set on the target, as this
-// module's breakpoints say; one from elsewhere is taken as cleared.
-bool StillSet(IDispatch* breakpoint) {
+// What Breakpoint says of itself when it is one of this module's; for one
+// from elsewhere, Otherwise.
+template <class F>
+bool AskHold(IDispatch* breakpoint, bool otherwise, F&& ask) {
   IBreakpointHold* hold = nullptr;
   if (!breakpoint || FAILED(breakpoint->QueryInterface(IID_IBreakpointHold, reinterpret_cast<void**>(&hold))) ||
       !hold)
-    return false;
-  const bool held = hold->Held();
+    return otherwise;
+  const bool answer = ask(*hold);
   hold->Release();
-  return held;
+  return answer;
+}
+
+// Whether anything of Breakpoint is still set on the target; one from
+// elsewhere is taken as cleared.
+bool StillSet(IDispatch* breakpoint) {
+  return AskHold(breakpoint, false, [](IBreakpointHold& hold) { return hold.Held(); });
+}
+
+// Whether Breakpoint can stop the core at Address; one from elsewhere is
+// taken as able to.
+bool StopsAt(const IHardBreakpoint& breakpoint, int64_t address) {
+  return AskHold(breakpoint.ToPointer(), true, [&](IBreakpointHold& hold) { return hold.StopsAt(address); });
 }
 
 const wchar_t* const kNotCleared = L"A breakpoint could not be cleared";
+
+// The breakpoints whose release is under way. A release of one of them asked
+// from inside its own calls (its Disable, say) is that release: it runs once.
+using TReleasing = std::vector<IDispatch*>;
 
 // release-one: disables and resets Breakpoint when List holds it, moves it to
 // Target (when given) and drops it from List. One still set on the target
 // stays where it is and the release fails: dropped, nothing would ever clear it.
 template <class R>
-bool ReleaseOne(IDispatch* breakpoint, std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
+bool ReleaseOne(TReleasing& releasing, IDispatch* breakpoint, std::vector<R>& list,
+                std::type_identity_t<std::vector<R>>* target) {
   auto it = Find(list, breakpoint);
   if (it == list.end()) return false;
+  if (std::find(releasing.begin(), releasing.end(), breakpoint) != releasing.end()) return true;
   const R held = *it;  // keeps the object for the calls below
-  const ISoftBreakpoint soft = RecordAs<ISoftBreakpoint>(held);
-  soft.Disable();
-  soft.Reset();
-  if (StillSet(breakpoint)) throw Exception(kNotCleared);
-  if (target) target->push_back(held);
-  it = Find(list, breakpoint);  // the calls went out to the object: look again
-  if (it != list.end()) list.erase(it);
+  const auto clear = [&] {
+    const ISoftBreakpoint soft = RecordAs<ISoftBreakpoint>(held);
+    soft.Disable();
+    soft.Reset();
+    return !StillSet(breakpoint);
+  };
+  const auto begin = [&] { releasing.push_back(breakpoint); };
+  const auto end = [&] { releasing.erase(std::find(releasing.begin(), releasing.end(), breakpoint)); };
+  if (!Bracketed(begin, end, clear)) throw Exception(kNotCleared);
+  // The calls went out to the object: look again (one of them may have
+  // moved it), and list it once.
+  it = Find(list, breakpoint);
+  if (it == list.end()) return true;
+  list.erase(it);
+  if (target && !Contains(*target, breakpoint)) target->push_back(held);
   return true;
 }
 
@@ -78,8 +105,8 @@ void ForEachOf(const std::vector<R>& list, F&& each) {
 
 // release-all: releases every item of the list; those that stay set stay listed.
 template <class R>
-void ReleaseAll(std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
-  ForEachOf(list, [&](const R& r) { ReleaseOne(r.ToPointer(), list, target); });
+void ReleaseAll(TReleasing& releasing, std::vector<R>& list, std::type_identity_t<std::vector<R>>* target) {
+  ForEachOf(list, [&](const R& r) { ReleaseOne(releasing, r.ToPointer(), list, target); });
 }
 
 // Enable on each breakpoint: one that answers false was not set.
@@ -297,9 +324,14 @@ HRESULT TARM_Cortex_M3HardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
   return Guard([&] { Result = FDriver.GetTovikDevice(); });
 }
 
+// An address outside the code region is one the comparator never matches:
+// nothing is written (the comparator keeps what it held), and the breakpoint
+// is not enabled.
 HRESULT TARM_Cortex_M3HardBreakpoint::Enable(bool& Result) {
   Result = false;
-  return Guard([&] { Result = WriteComparator(fpb::ComparatorValue(FValues.Address & ~1u)); });
+  return Guard([&] {
+    if (fpb::InCodeRegion(FValues.Address)) Result = WriteComparator(fpb::ComparatorValue(FValues.Address & ~1u));
+  });
 }
 
 HRESULT TARM_Cortex_M3HardBreakpoint::Disable(bool& Result) {
@@ -464,14 +496,16 @@ bool TDeviceDebugManager::ChangeBreakpointMode(int32_t mode) {
   return true;
 }
 
-IHardBreakpoint TDeviceDebugManager::NewHardBreakpoint() {
+IHardBreakpoint TDeviceDebugManager::NewHardBreakpoint(std::optional<int64_t> stopAt) {
   if (FCurrentBreakpointMode == eBreakpointMode_SOFT &&
       (FCurrentDebuggerMode != eDebuggerMode_AUTO || !ChangeBreakpointMode(eBreakpointMode_ANY)))
     return IHardBreakpoint();
-  if (FAvailableHardBreakpoints.empty()) return IHardBreakpoint();
-  IHardBreakpoint lent = FAvailableHardBreakpoints.front();
+  const auto free = std::find_if(FAvailableHardBreakpoints.begin(), FAvailableHardBreakpoints.end(),
+                                 [&](const IHardBreakpoint& hard) { return !stopAt || StopsAt(hard, *stopAt); });
+  if (free == FAvailableHardBreakpoints.end()) return IHardBreakpoint();
+  IHardBreakpoint lent = *free;
   FUserHardBreakpoints.push_back(lent);
-  FAvailableHardBreakpoints.erase(FAvailableHardBreakpoints.begin());
+  FAvailableHardBreakpoints.erase(free);
   return lent;
 }
 
@@ -499,27 +533,30 @@ ISoftBreakpoint TDeviceDebugManager::BreakpointByAddress(int64_t address) const 
   return ISoftBreakpoint();
 }
 
-// Writable memory takes software breakpoints: each of the four bytes at the
-// address is written plus one and read back.
+// Writable memory takes software breakpoints: each byte the breakpoint would
+// take is written plus one and read back.
 bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t address) {
-  constexpr int32_t kProbe = 4;
-  uint32_t original[kProbe] = {}, probe[kProbe] = {}, readBack[kProbe] = {};
+  const IBreakpointDriver::TBreakpointBytes bytes = FTovikDriver.SoftBreakpointBytes(address);
+  const int32_t count = bytes.Count;
+  const int64_t at = bytes.Address;
+  if (count <= 0) return false;
+  std::vector<uint32_t> original(std::size_t(count), 0), probe(std::size_t(count), 0), readBack(std::size_t(count), 0);
   // Until a read-back shows otherwise, each byte may hold its probe value.
-  bool changed[kProbe] = {true, true, true, true};
+  std::vector<bool> changed(std::size_t(count), true);
   bool pending = false;  // the probe's write went out and its bytes are not yet back
   // Every byte the probe may have changed gets its first value back, also
   // when only some took the write (a probe across the end of RAM); adjacent
   // ones in one write.
   auto putBack = [&] {
     bool done = true;
-    for (int32_t i = 0; i < kProbe;) {
-      if (!changed[i]) {
+    for (int32_t i = 0; i < count;) {
+      if (!changed[std::size_t(i)]) {
         ++i;
         continue;
       }
       int32_t end = i;
-      while (end < kProbe && changed[end]) ++end;
-      done = FTovikDriver.MemoryWrite(memorySpace, original + i, address + i, end - i) && done;
+      while (end < count && changed[std::size_t(end)]) ++end;
+      done = FTovikDriver.MemoryWrite(memorySpace, original.data() + i, at + i, end - i) && done;
       i = end;
     }
     return done;
@@ -527,14 +564,14 @@ bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t a
   try {
     return WithChannel(FTovikDriver, [&] {
       // Bytes that could not be read cannot be put back: nothing is written.
-      if (!FTovikDriver.MemoryRead(memorySpace, original, address, kProbe)) return false;
-      for (int32_t i = 0; i < kProbe; ++i) probe[i] = (original[i] + 1) & 0xFF;
+      if (!FTovikDriver.MemoryRead(memorySpace, original.data(), at, count)) return false;
+      for (std::size_t i = 0; i < original.size(); ++i) probe[i] = (original[i] + 1) & 0xFF;
       pending = true;
-      FTovikDriver.MemoryWrite(memorySpace, probe, address, kProbe);
-      if (!FTovikDriver.MemoryRead(memorySpace, readBack, address, kProbe))
+      FTovikDriver.MemoryWrite(memorySpace, probe.data(), at, count);
+      if (!FTovikDriver.MemoryRead(memorySpace, readBack.data(), at, count))
         throw Exception(L"The probed memory could not be read back");
       bool writable = true;
-      for (int32_t i = 0; i < kProbe; ++i) {
+      for (std::size_t i = 0; i < original.size(); ++i) {
         writable = writable && (readBack[i] & 0xFF) == probe[i];
         changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
       }
@@ -580,28 +617,28 @@ HRESULT TDeviceDebugManager::GetSystemBreakpoint(IHardBreakpoint& Result) {
 HRESULT TDeviceDebugManager::ReleaseBreakpoint(const ISoftBreakpoint& Breakpoint) {
   return Guard([&] {
     IDispatch* const breakpoint = Breakpoint.ToPointer();
-    const bool released = ReleaseOne(breakpoint, FSoftBreakpoints, nullptr) ||
-                          ReleaseOne(breakpoint, FUserHardBreakpoints, &FAvailableHardBreakpoints);
+    const bool released = ReleaseOne(FReleasing, breakpoint, FSoftBreakpoints, nullptr) ||
+                          ReleaseOne(FReleasing, breakpoint, FUserHardBreakpoints, &FAvailableHardBreakpoints);
     if (released && FCurrentDebuggerMode == eDebuggerMode_AUTO && FSoftBreakpoints.empty())
       ReturnSystemBreakpoint();
   });
 }
 
-const IID IID_IBreakpointHold = {0x4097334E, 0x5DFD, 0x46FF, {0x91, 0x64, 0x74, 0x29, 0x43, 0xA8, 0xD1, 0xBB}};
+const IID IID_IBreakpointHold = {0xCA91B0FA, 0x29D3, 0x4706, {0x9A, 0xA5, 0x2E, 0xB6, 0xDE, 0x85, 0xC3, 0xD5}};
 
 HRESULT TDeviceDebugManager::ReleaseAllocatedHardBreakpoints() {
-  return Guard([&] { ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints); });
+  return Guard([&] { ReleaseAll(FReleasing, FUserHardBreakpoints, &FAvailableHardBreakpoints); });
 }
 
 HRESULT TDeviceDebugManager::ReleaseAllocatedSoftBreakpoints() {
-  return Guard([&] { ReleaseAll(FSoftBreakpoints, nullptr); });
+  return Guard([&] { ReleaseAll(FReleasing, FSoftBreakpoints, nullptr); });
 }
 
 HRESULT TDeviceDebugManager::ReleaseAllBreakpoints() {
   return Guard([&] {
     TFirstError steps;
-    steps.Run([&] { ReleaseAll(FUserHardBreakpoints, &FAvailableHardBreakpoints); });
-    steps.Run([&] { ReleaseAll(FSoftBreakpoints, nullptr); });
+    steps.Run([&] { ReleaseAll(FReleasing, FUserHardBreakpoints, &FAvailableHardBreakpoints); });
+    steps.Run([&] { ReleaseAll(FReleasing, FSoftBreakpoints, nullptr); });
     steps.Raise();
   });
 }
@@ -707,12 +744,15 @@ HRESULT TDeviceDebugManager::AddressSupportsSoftBreakpoints(int32_t MemorySpace,
 HRESULT TDeviceDebugManager::GetNewBreakpoint(int32_t MemorySpace, int64_t Address, ISoftBreakpoint& Result) {
   Result = ISoftBreakpoint();
   return Guard([&] {
+    // An address with a high half is no other address, not its low 32 bits.
+    if (!FitsAddressSpace(Address, 1)) throw Exception(L"The breakpoint address lies outside the address space");
     ISoftBreakpoint found = BreakpointByAddress(Address);
     if (!found) {
+      // A hardware breakpoint only where it can stop the core.
       if (SupportsSoftBreakpoints(MemorySpace, Address))
         found = NewSoftBreakpoint();
       else if (HardBreakpointCount() > 0)
-        found = NewHardBreakpoint().ToSoftBreakpoint();
+        found = NewHardBreakpoint(Address).ToSoftBreakpoint();
     }
     if (found) {
       found.Reset();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tvk {
@@ -37,6 +38,13 @@ public:
   // 8 bits; the answer is the success flag.
   virtual bool MemoryRead(int32_t memorySpace, uint32_t* cells, int64_t address, int32_t count) = 0;
   virtual bool MemoryWrite(int32_t memorySpace, const uint32_t* cells, int64_t address, int32_t count) = 0;
+  // The bytes a software breakpoint at Address takes: where the debug
+  // manager tries whether memory takes one. By default the four from Address.
+  struct TBreakpointBytes {
+    int64_t Address;
+    int32_t Count;
+  };
+  virtual TBreakpointBytes SoftBreakpointBytes(int64_t address) { return {address, 4}; }
 
 protected:
   ~IBreakpointDriver() = default;
@@ -113,15 +121,20 @@ struct THardBreakpointValues {
   }                                                                                \
   TVK_HARD_BREAKPOINT_QUALIFIERS(TVK_DEFINE_QUALIFIER, Class)
 
-// {4097334E-5DFD-46FF-9164-742943A8D1BB}: a breakpoint of this module says
-// whether anything of it is still set on the target (an instruction, a
-// comparator, a probe breakpoint). Disable answers false both for one never
-// set and for one whose clear failed; the debug manager asks this to tell
-// them apart, and one from elsewhere is taken at its word.
+// {CA91B0FA-29D3-4706-9AA5-2EB6DE85C3D5}: what a breakpoint of this module
+// says of itself beside its served operations. Held: whether anything of it
+// is still set on the target (an instruction, a comparator, a probe
+// breakpoint); Disable answers false both for one never set and for one
+// whose clear failed, and the debug manager asks this to tell them apart.
+// StopsAt: whether it can stop the core at Address at all (a flash patch
+// comparator matches the code region only), so that none is lent where it
+// would answer "enabled" and never stop. One from elsewhere is taken at its
+// word: cleared once it says so, and able to stop anywhere.
 extern const IID IID_IBreakpointHold;
 
 struct IBreakpointHold : public IUnknown {
   virtual bool STDMETHODCALLTYPE Held() = 0;
+  virtual bool STDMETHODCALLTYPE StopsAt(int64_t address) = 0;
 };
 
 // A served breakpoint class that answers IBreakpointHold beside its own
@@ -140,6 +153,7 @@ public:
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
+  bool STDMETHODCALLTYPE StopsAt(int64_t) override { return true; }
 };
 
 // Declarations of a class's operations from an operation list.
@@ -213,6 +227,10 @@ private:
 // ---- Cortex-M3 flash patch comparator
 
 namespace fpb {
+// A comparator matches addresses of the code region only, below SRAM: bits
+// 31:29 of its address are not compared.
+inline constexpr uint32_t CODE_REGION_END = 0x20000000;
+constexpr bool InCodeRegion(int64_t address) { return address >= 0 && address < int64_t(CODE_REGION_END); }
 inline constexpr uint32_t FP_COMP0 = 0xE0002008;          // code comparator n at FP_COMP0 + 4 x n
 inline constexpr uint32_t FP_COMP_ADDRESS = 0x1FFFFFFC;   // word address; bits 31:29 are not compared
 inline constexpr uint32_t FP_COMP_REPLACE_LOWER = 0x40000000;  // break on the lower halfword
@@ -236,6 +254,7 @@ public:
 
   uint32_t ComparatorRegister() const { return FFlashPatchRegister_COMP; }
   bool STDMETHODCALLTYPE Held() override { return FSet; }
+  bool STDMETHODCALLTYPE StopsAt(int64_t address) override { return fpb::InCodeRegion(address); }
 
 private:
   // Writes Value to the comparator inside the driver's JTAG open/close.
@@ -326,7 +345,9 @@ public:
 private:
   // The operations as the manager itself uses them: failures raise.
   bool ChangeBreakpointMode(int32_t mode);
-  IHardBreakpoint NewHardBreakpoint();
+  // The first free hardware breakpoint, or the first that can stop the core
+  // at StopAt when one is given.
+  IHardBreakpoint NewHardBreakpoint(std::optional<int64_t> stopAt = std::nullopt);
   ISoftBreakpoint NewSoftBreakpoint();
   bool SupportsSoftBreakpoints(int32_t memorySpace, int64_t address);
   ISoftBreakpoint BreakpointByAddress(int64_t address) const;
@@ -343,6 +364,7 @@ private:
   std::vector<IHardBreakpoint> FUserHardBreakpoints;       // lent, in the order of lending
   IHardBreakpoint FSoftSystemBreakpoint;                   // reserved; empty when none is
   std::vector<ISoftBreakpoint> FSoftBreakpoints;           // handed out, in the order of creation
+  std::vector<IDispatch*> FReleasing;                      // those whose release is under way
   // Shared by the software breakpoints handed out, which may outlive the manager.
   std::shared_ptr<TSoftBreakpointPlantings> FSoftPlantings = std::make_shared<TSoftBreakpointPlantings>();
   bool FSoftBreakpointsRequireHard = false;

@@ -65,9 +65,15 @@ WideString TFLASH_CORTEXM3::FamilyDriverFile(const WideString& Title, const Wide
   return GetTemplatesFolder() + File;
 }
 
+bool TFLASH_CORTEXM3::HoldsSector(uint32_t Sector) { return Sector < GetFlashSectorCount(); }
+
 HRESULT TFLASH_CORTEXM3::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t, int32_t& Result) {
   Result = 0;
   return Guard([&] {
+    if (!HoldsSector(FirstSector)) {
+      Result = kRemoteInvalidSector;
+      return;
+    }
     Result = RunFlashCommand(kBlankCheck,
                              {AddressFromSector(FlashSpace, FirstSector), GetFlashSectorSizeAt(FirstSector), 0});
   });
@@ -79,8 +85,9 @@ HRESULT TFLASH_CORTEXM3::GetFlashSectorFromAddress(uint32_t, uint32_t Address, u
 }
 
 HRESULT TFLASH_CORTEXM3::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
-  Result = GetFlashBaseAddress() + Sector * GetFlashSectorSize();
-  return S_OK;
+  return Guard([&] {
+    Result = FlashAddress(uint64_t(GetFlashBaseAddress()) + uint64_t(Sector) * GetFlashSectorSize());
+  });
 }
 
 HRESULT TFLASH_CORTEXM3::IsFlashWidthSupported(int32_t WidthInBits, bool& Result) {
@@ -111,7 +118,7 @@ void TFLASH_CORTEXM3::LoadAndInitDriver() {
 int32_t TFLASH_CORTEXM3::InternalFlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) {
   return EraseSectorBySector(FlashSpace, StartAddress, EndAddress, [&](uint32_t sector) {
     const uint32_t a = AddressFromSector(FlashSpace, sector);
-    return RunCommand(kErase, {a, a + GetFlashSectorSize()});
+    return RunCommand(kErase, {a, FlashAddress(uint64_t(a) + GetFlashSectorSize())});
   });
 }
 
@@ -171,14 +178,15 @@ HRESULT TFLASH_STM32F2XX::GetFlashSectorFromAddress(uint32_t, uint32_t Address, 
 }
 
 HRESULT TFLASH_STM32F2XX::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
-  const uint32_t base = GetFlashBaseAddress();
-  if (Sector < kF2MiddleSectorIndex)
-    Result = base + Sector * kF2SmallSector;
-  else if (Sector == kF2MiddleSectorIndex)
-    Result = base + kF2MiddleSector;
-  else
-    Result = base + (Sector - kF2MiddleSectorIndex) * kF2LargeSector;
-  return S_OK;
+  return Guard([&] {
+    const uint64_t base = GetFlashBaseAddress();
+    if (Sector < kF2MiddleSectorIndex)
+      Result = FlashAddress(base + uint64_t(Sector) * kF2SmallSector);
+    else if (Sector == kF2MiddleSectorIndex)
+      Result = FlashAddress(base + kF2MiddleSector);
+    else
+      Result = FlashAddress(base + uint64_t(Sector - kF2MiddleSectorIndex) * kF2LargeSector);
+  });
 }
 
 // ---- STM32L1

@@ -35,9 +35,11 @@ public:
   bool DeviceFlash(TDeviceFlash& Flash) override;
 
   // ---- Served operations
-  // Command 53 (sector address, sector size, 0) for the first sector only.
+  // Command 53 (sector address, sector size, 0) for the first sector only; a
+  // sector past the device is refused (invalid sector) before anything runs.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
+  // Fails for a sector whose address lies past 0xFFFFFFFF.
   HRESULT GetFlashAddressFromSector(uint32_t FlashSpace, uint32_t Sector, uint32_t& Result) override;
   HRESULT IsFlashWidthSupported(int32_t WidthInBits, bool& Result) override;  // the flash width only
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;                     // the flash width
@@ -59,6 +61,8 @@ public:
   void SetDriverBreakpoints() override {}
 
 protected:
+  // The sectors below the sector count.
+  bool HoldsSector(uint32_t Sector) override;
   // Sets the device title and name and answers File in the Templates folder.
   WideString FamilyDriverFile(const WideString& Title, const WideString& DeviceName, const wchar_t* File);
 };

@@ -220,21 +220,23 @@ HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashSectorFromAddress(uint32_t, ui
   return S_OK;
 }
 
-// A sector past the last region is the flash base.
+// A sector past the last region is the flash base; one of regions that run
+// past 0xFFFFFFFF has no address.
 HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
-  int64_t start = FBaseAddress;
-  uint64_t first = 0;
-  for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
-    const TEraseRegion r = Region(k);
-    if (Sector < first + r.Blocks) {
-      Result = uint32_t(start + int64_t(Sector - first) * r.BlockSize);
-      return S_OK;
+  return Guard([&] {
+    int64_t start = FBaseAddress;
+    uint64_t first = 0;
+    for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
+      const TEraseRegion r = Region(k);
+      if (Sector < first + r.Blocks) {
+        Result = FlashAddress(uint64_t(start + int64_t(Sector - first) * r.BlockSize));
+        return;
+      }
+      first += r.Blocks;
+      start += int64_t(r.Blocks) * r.BlockSize;
     }
-    first += r.Blocks;
-    start += int64_t(r.Blocks) * r.BlockSize;
-  }
-  Result = uint32_t(FBaseAddress);
-  return S_OK;
+    Result = uint32_t(FBaseAddress);
+  });
 }
 
 bool TRemoteExecuteBaseDriverCFIFlash::DeviceFlash(TDeviceFlash& Flash) {
@@ -264,14 +266,6 @@ HRESULT TRemoteExecuteBaseDriverCFIFlash::BlankCheckSectors(uint32_t FlashSpace,
                                                             uint32_t LastSector, int32_t& Result) {
   if (HoldsSector(FirstSector))
     return TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(FlashSpace, FirstSector, LastSector, Result);
-  Result = kRemoteInvalidSector;
-  return S_OK;
-}
-
-HRESULT TRemoteExecuteBaseDriverCFIFlash::EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector,
-                                                           uint32_t LastSector, int32_t& Result) {
-  if (HoldsSector(FirstSector) && HoldsSector(LastSector))
-    return TRemoteExecuteBaseDriverParallelFlash::EraseSectorRange(FlashSpace, FirstSector, LastSector, Result);
   Result = kRemoteInvalidSector;
   return S_OK;
 }

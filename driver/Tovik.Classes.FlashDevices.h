@@ -98,9 +98,9 @@ public:
   // The first supported of 8, 16 and 32; none leaves Result as it is.
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;
   // A sector the queried regions do not hold is refused (invalid sector)
-  // before anything runs: the geometry maps it to the flash base.
+  // before anything runs: the geometry maps it to the flash base. So is one
+  // of an erase of a sector range.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
-  HRESULT EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   HRESULT EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming,
                             int32_t& Result) override;
 
@@ -126,7 +126,7 @@ protected:
     uint32_t BlockSize;
   };
   TEraseRegion Region(uint32_t Index) const;
-  bool HoldsSector(uint32_t Sector);
+  bool HoldsSector(uint32_t Sector) override;
   bool HoldsAddress(uint32_t Address);
 
   bool FQueryOk = false;

@@ -75,6 +75,10 @@ HRESULT TRemoteExecuteBaseDriver::EraseSectorRange(uint32_t FlashSpace, uint32_t
                                                    int32_t& Result) {
   Result = 0;
   return Guard([&] {
+    if (!HoldsSector(FirstSector) || !HoldsSector(LastSector)) {
+      Result = kRemoteInvalidSector;
+      return;
+    }
     CheckResult(EraseAddressRange(FlashSpace, AddressFromSector(FlashSpace, FirstSector),
                                   AddressFromSector(FlashSpace, LastSector), false, Result));
   });

@@ -25,7 +25,9 @@ public:
   HRESULT EraseDevice(uint32_t FlashSpace, int32_t& Result) override;
   HRESULT EraseAddressRange(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, bool ByProgramming,
                             int32_t& Result) override;
-  // The sectors' start addresses to EraseAddressRange, by command.
+  // The sectors' start addresses to EraseAddressRange, by command. A sector
+  // the writer knows its flash does not hold is refused (invalid sector)
+  // before anything runs: its address would name another sector, or none.
   HRESULT EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   // The number of differing bytes (0: identical); 1 also when unloaded.
   HRESULT CompareImage(uint32_t FlashSpace, const IDataChunkImageInterface& Image, uint32_t StartAddress,
@@ -64,6 +66,9 @@ public:
   uint32_t GetResultBlockSize() override;
 
 protected:
+  // Whether the flash holds Sector. A writer that knows nothing of its
+  // sectors holds every one: its remote driver judges them.
+  virtual bool HoldsSector(uint32_t) { return true; }
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

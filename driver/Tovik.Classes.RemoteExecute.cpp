@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Files.h"
+#include "Tovik.Utils.h"
 #include "ZUL.Classes.h"
 
 #include <algorithm>
@@ -269,7 +270,12 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::AddFlashMemorySpace(uint32_t Global
                                                                  uint32_t EndAddress, uint32_t WidthInBits,
                                                                  int32_t& Result) {
   Result = 0;
-  return Guard([&] { FFlashMemorySpaceArray.push_back({GlobalMemorySpace, StartAddress, EndAddress, WidthInBits}); });
+  return Guard([&] {
+    // Its end is its last address: one below the start holds none, and every
+    // sector count and address walk of the space would run backwards.
+    if (EndAddress < StartAddress) throw Exception(L"The flash space ends below its start");
+    FFlashMemorySpaceArray.push_back({GlobalMemorySpace, StartAddress, EndAddress, WidthInBits});
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::GetFlashMemorySpace(uint32_t Index, uint32_t* GlobalMemorySpace,
@@ -563,6 +569,11 @@ uint32_t TQLBAbstractRemoteExecuteBaseDriver::SectorFromAddress(uint32_t FlashSp
   uint32_t sector = 0;
   CheckResult(GetFlashSectorFromAddress(FlashSpace, Address, sector));
   return sector;
+}
+
+uint32_t TQLBAbstractRemoteExecuteBaseDriver::FlashAddress(uint64_t Address) {
+  if (Address >= kAddressSpaceEnd) throw Exception(L"The sector lies past the end of the address space");
+  return uint32_t(Address);
 }
 
 uint32_t TQLBAbstractRemoteExecuteBaseDriver::AddressFromSector(uint32_t FlashSpace, uint32_t Sector) {

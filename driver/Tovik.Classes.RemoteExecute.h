@@ -199,6 +199,7 @@ public:
   // Fails, changing nothing, while an operation of the writer runs.
   HRESULT ClearFlashMemorySpaces() override;
   HRESULT GetFlashMemorySpaceCount(int32_t& Result) override;
+  // Refused, nothing added, when EndAddress lies below StartAddress.
   HRESULT AddFlashMemorySpace(uint32_t GlobalMemorySpace, uint32_t StartAddress, uint32_t EndAddress,
                               uint32_t WidthInBits, int32_t& Result) override;
   // An index outside the list leaves the outputs as they were.
@@ -304,6 +305,9 @@ protected:
   TFlashMemorySpace FlashSpace(uint32_t Index) const;
   uint32_t SectorFromAddress(uint32_t FlashSpace, uint32_t Address);
   uint32_t AddressFromSector(uint32_t FlashSpace, uint32_t Sector);
+  // A flash address summed in 64 bits as a target address: one past
+  // 0xFFFFFFFF raises rather than wrap to another sector's.
+  static uint32_t FlashAddress(uint64_t Address);
   // Target memory through IMemoryAccess; a failed access raises.
   void ReadTarget(uint32_t MemorySpace, uint32_t Address, uint32_t* Cells, uint32_t Count);
   void WriteTarget(uint32_t MemorySpace, uint32_t Address, const uint32_t* Cells, uint32_t Count);

@@ -332,6 +332,11 @@ bool TTovikDriver::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uin
   return true;
 }
 
+void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
+  Start = Address;
+  Count = 4;
+}
+
 // ---- Host device, constraint file, library folder
 
 HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
@@ -959,6 +964,40 @@ struct TAddressRange {
   bool Contains(const TAddressRange& o) const { return !o.Empty() && o.First >= First && o.End <= End; }
 };
 
+// Makes Section a child of Parent: its parent, bus name and memory index,
+// then Parent's child list. A host's section may fail any of these calls;
+// then what was already set on Section is put back, so the host's object is
+// left as it was, and a field that cannot be put back is named in the error.
+void AttachToParent(const IDeviceMemoryLogicalSection& Section, const IDeviceMemoryArchitectureSection& Parent) {
+  const IDeviceMemoryArchitectureSection oldParent = Section.GetParentMap();
+  const WideString oldBusName = Section.GetBusName(), busName = Parent.GetBusName();
+  const int32_t oldIndex = Section.GetDeviceMemoryIndex(), index = Parent.GetDeviceMemoryIndex();
+  const struct {
+    const wchar_t* Name;
+    std::function<void()> Set, PutBack;
+  } fields[] = {
+      {L"parent", [&] { Section.SetParentMap(Parent); }, [&] { Section.SetParentMap(oldParent); }},
+      {L"bus name", [&] { Section.SetBusName(busName); }, [&] { Section.SetBusName(oldBusName); }},
+      {L"memory index", [&] { Section.SetDeviceMemoryIndex(index); }, [&] { Section.SetDeviceMemoryIndex(oldIndex); }},
+  };
+  std::size_t set = 0;
+  try {
+    for (; set < std::size(fields); ++set) fields[set].Set();
+    Parent.AddLogicalSection(Section);
+  } catch (...) {
+    WideString left;
+    while (set-- > 0) {
+      try {
+        fields[set].PutBack();
+      } catch (...) {
+        left = left.empty() ? WideString(fields[set].Name) : WideString(fields[set].Name) + L" and " + left;
+      }
+    }
+    if (left.empty()) throw;
+    throw Exception(L"The logical section was not attached, and its " + left + L" could not be put back");
+  }
+}
+
 }  // namespace
 
 HRESULT TDeviceMemoryInformation::GetDefaultROMLogicalSection(IDeviceMemoryLogicalSection& Result) {
@@ -1066,10 +1105,10 @@ HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSe
   // Read what may still fail before the first change, so that a failing
   // section leaves the map and its parent as they were.
   IDeviceMemoryLogicalSection* const defaultSlot = DefaultSlotFor(Section);
-  Section.SetParentMap(parent);
-  Section.SetBusName(parent.GetBusName());
-  Section.SetDeviceMemoryIndex(parent.GetDeviceMemoryIndex());
-  parent.AddLogicalSection(Section);
+  // Room made first: nothing fails once the parent holds the section.
+  if (FLogicalSectionList.size() == FLogicalSectionList.capacity())
+    FLogicalSectionList.reserve(std::max<std::size_t>(4, 2 * FLogicalSectionList.size()));
+  AttachToParent(Section, parent);
   FLogicalSectionList.push_back(Section);
   if (defaultSlot) *defaultSlot = Section;
   Result = 0;
@@ -1333,6 +1372,11 @@ public:
     BOOL ok = FALSE;
     CheckResult(FDriver.MemoryWrite(memorySpace, copy.data(), address, count, &ok));
     return ok != FALSE;
+  }
+  TBreakpointBytes SoftBreakpointBytes(int64_t address) override {
+    TBreakpointBytes bytes{address, 0};
+    FDriver.SoftBreakpointBytes(address, bytes.Address, bytes.Count);
+    return bytes;
   }
 
 private:

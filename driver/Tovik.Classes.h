@@ -308,6 +308,9 @@ public:
   // breakpoint was planted; here, whenever the operation succeeded. A failed
   // result code raises.
   virtual bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced);
+  // The bytes a software breakpoint at Address takes, from Start on: those
+  // the debug manager tries whether memory takes one. Here the four from Address.
+  virtual void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count);
 
   // Channel and control register.
   HRESULT ResetTovikRegisters() override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <richedit.h>
 #include <windowsx.h>
+#include <unordered_map>
 #include <vector>
 #include <array>
 #include <cstdint>
@@ -134,7 +135,33 @@ void TdxInplaceTextEdit::CreateWnd() {
   SetEditModified(FTextModified);
 }
 
+void TdxInplaceTextEdit::WndProc(TMessage& message) {
+  if (FPressOwesRelease) EndOwedPress();
+  TdxInplaceEdit::WndProc(message);
+}
+
+void TdxInplaceTextEdit::CaptureLost() {
+  TdxInplaceEdit::CaptureLost();
+  // The rich edit selects on with every move and refuses keys until its press
+  // ends, and a lost capture does not end it.
+  FPressOwesRelease = true;
+  EndOwedPress();
+}
+
+void TdxInplaceTextEdit::EndOwedPress() {
+  const HWND capture = GetCapture();
+  if (!HandleAllocated() || (capture && capture != Handle())) return;
+  FPressOwesRelease = false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const POINT at = ScreenToClient(cursor);
+  TMessage release{WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y), 0};
+  DefaultHandler(release);
+}
+
 void TdxInplaceTextEdit::DestroyWindowHandle() {
+  // A window made anew holds no press.
+  FPressOwesRelease = false;
   // The modified flag outlives a recreated window.
   FTextModified = GetEditModified();
   const WideString text = GetTextValue();  // typed text lives in the window alone
@@ -1067,7 +1094,12 @@ namespace {
 constexpr wchar_t kDirReverse = L'!', kDirUpper = L'>', kDirLower = L'<', kDirLiteral = L'\\',
                   kFieldSeparator = L';';
 
-wchar_t MaskCharAt(std::wstring_view mask, int index) { return mask[static_cast<std::size_t>(index - 1)]; }
+std::uint64_t gMaskCharReads = 0;
+
+wchar_t MaskCharAt(std::wstring_view mask, int index) {
+  ++gMaskCharReads;
+  return mask[static_cast<std::size_t>(index - 1)];
+}
 
 bool HasTextPosition(TMaskCharType type) {
   return type == TMaskCharType::mcLiteral || type == TMaskCharType::mcIntlLiteral || type == TMaskCharType::mcMask ||
@@ -1371,13 +1403,12 @@ int FindLiteralAfter(std::wstring_view mask, int offset, wchar_t ch) {
   return -1;
 }
 
-wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch) {
-  int index = TextOffsetToMaskOffset(mask, offset);
-  if (index < 0) return 0;
-  TMaskCharType type = ClassifyMaskChar(mask, index);
-  if (IsLiteralType(type)) return LiteralChar(mask, index);
-  if (!CharFitsMask(MaskCharAt(mask, index), ch)) return 0;
-  TMaskDirectives directives = ReadMaskDirectives(mask, index);
+namespace {
+
+// Ch at an entry position of mask character MaskChar with the case
+// Directives in force there: the character stored, or 0 when it does not fit.
+wchar_t FitEntryChar(wchar_t maskChar, TMaskDirectives directives, wchar_t ch) {
+  if (!CharFitsMask(maskChar, ch)) return 0;
   if (IsCharAlphaW(ch)) {
     wchar_t buffer[2]{ch, 0};
     if (directives & mdUpperCase) CharUpperBuffW(buffer, 1);
@@ -1387,24 +1418,68 @@ wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch) {
   return ch;
 }
 
+}  // namespace
+
+wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch) {
+  int index = TextOffsetToMaskOffset(mask, offset);
+  if (index < 0) return 0;
+  TMaskCharType type = ClassifyMaskChar(mask, index);
+  if (IsLiteralType(type)) return LiteralChar(mask, index);
+  return FitEntryChar(MaskCharAt(mask, index), ReadMaskDirectives(mask, index), ch);
+}
+
+std::uint64_t MaskCharReads() { return gMaskCharReads; }
+
 WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank) {
-  const int total = MaskTextLength(mask);
-  WideString result = BlankMaskText(mask, blank);
-  result.resize(static_cast<std::size_t>(total), blank);
+  // The edit text's positions in one walk over the mask: each one's literal,
+  // or its entry character with the case directives in force there (a
+  // directive counts, as ReadMaskDirectives counts it, for what follows it).
+  struct TTextPosition {
+    wchar_t Literal;  // 0 at an entry position
+    wchar_t MaskChar;
+    TMaskDirectives Case;
+  };
+  std::vector<TTextPosition> positions;
+  TMaskDirectives inForce = 0;
+  for (int i = 1; i <= static_cast<int>(mask.size()); ++i) {
+    const TMaskCharType type = ClassifyMaskChar(mask, i);
+    const wchar_t c = MaskCharAt(mask, i);
+    if (IsLiteralType(type))
+      positions.push_back({LiteralChar(mask, i), c, 0});
+    else if (IsMaskPositionType(type))
+      positions.push_back({0, c, inForce});
+    if (c == kDirUpper) {
+      inForce &= ~static_cast<unsigned>(mdLowerCase);
+      if (!(i > 1 && MaskCharAt(mask, i - 1) == kDirLower)) inForce |= mdUpperCase;
+    } else if (c == kDirLower) {
+      inForce = (inForce & ~static_cast<unsigned>(mdUpperCase)) | mdLowerCase;
+    }
+  }
+  const int total = static_cast<int>(positions.size());
   // A reversed mask fills from its end, so the text is read from its end too.
   const bool reversed = IsMaskReversed(mask);
+  // Each literal's farthest position in the order of filling: whether one is still to come.
+  std::unordered_map<wchar_t, int> farthest;
+  for (int position = 0; position < total; ++position)
+    if (const wchar_t literal = positions[static_cast<std::size_t>(position)].Literal) {
+      if (reversed)
+        farthest.try_emplace(literal, position);
+      else
+        farthest[literal] = position;
+    }
+  const auto literalToCome = [&](int position, wchar_t c) {
+    const auto found = farthest.find(c);
+    return found != farthest.end() && (reversed ? found->second < position : found->second > position);
+  };
+  WideString result(static_cast<std::size_t>(total), blank);
   const int count = static_cast<int>(text.size());
   int read = 0;  // characters of Text taken, from the side the mask fills from
   const auto at = [&](int i) { return text[static_cast<std::size_t>(reversed ? count - 1 - i : i)]; };
-  const auto literalToCome = [&](int position, wchar_t c) {
-    for (int i = reversed ? position - 1 : position + 1; i >= 0 && i < total; i += reversed ? -1 : 1)
-      if (MaskLiteralAt(mask, i) == c) return true;
-    return false;
-  };
   for (int step = 0; step < total; ++step) {
     const int position = reversed ? total - 1 - step : step;
+    const TTextPosition& shape = positions[static_cast<std::size_t>(position)];
     wchar_t& slot = result[static_cast<std::size_t>(position)];
-    if (const wchar_t literal = MaskLiteralAt(mask, position)) {
+    if (const wchar_t literal = shape.Literal) {
       slot = literal;
       if (read < count && at(read) == literal) ++read;
       continue;
@@ -1415,7 +1490,7 @@ WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar
         ++read;
         break;
       }
-      if (const wchar_t fitted = AcceptMaskChar(mask, position, c)) {
+      if (const wchar_t fitted = FitEntryChar(shape.MaskChar, shape.Case, c)) {
         slot = fitted;
         ++read;
         break;

@@ -10,6 +10,7 @@
 #include <richedit.h>
 #include <richole.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -130,6 +131,9 @@ protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWindowHandle() override;
+  void WndProc(TMessage& message) override;
+  // The rich edit's own selection by the mouse ends as a release ends it.
+  void CaptureLost() override;
   // The user changed the text: fires the OnChange every editor has, the one its host sets.
   virtual void DoChange();
   TVK_MESSAGES();
@@ -182,6 +186,10 @@ private:
                       emtSelectAll = -7 };
   void ShowEditMenu(POINT at);
   void EditMenuClick(TObject* sender);
+  // Hands the rich edit the release its press still waits for, once no other
+  // window holds the mouse: its release lets go of the capture, whoever holds it.
+  void EndOwedPress();
+  bool FPressOwesRelease = false;
   TOleCallback FOleCallback;
   TPopupMenu* FEditPopupMenu = nullptr;  // owned as a component
 };
@@ -339,6 +347,9 @@ wchar_t AcceptMaskChar(std::wstring_view mask, int offset, wchar_t ch);
 // characters that fit nowhere are dropped, and what is left over. A reversed
 // mask is filled from its end.
 WideString ReshapeMaskText(std::wstring_view mask, std::wstring_view text, wchar_t blank);
+// How many mask characters the engine has read so far: the work its routines
+// do, which tests hold to the mask's length.
+std::uint64_t MaskCharReads();
 // Text pasted at Offset into EditText: each character fitted to the next mask
 // position (a misfit becomes the blank, a literal position takes its literal
 // first); answers the new edit text, cut at the mask's length, and the offset behind the paste.

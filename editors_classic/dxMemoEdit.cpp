@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -106,24 +107,35 @@ void TdxMemoStrings::Clear() {
 }
 
 void TdxMemoStrings::SetUpdateState(bool updating) {
-  if (!Window() || !MemoEdit->Showing()) return;
-  Send(WM_SETREDRAW, updating ? FALSE : TRUE);
-  if (!updating) {
-    MemoEdit->Invalidate();
-    MemoEdit->Perform(CM_TEXTCHANGED);
+  const HWND window = Window();
+  if (updating) {
+    if (!window || !MemoEdit->Showing()) return;
+    Send(WM_SETREDRAW, FALSE);
+    FDrawingStopped = window;
+    return;
   }
+  // A window made anew meanwhile draws already.
+  if (const HWND stopped = std::exchange(FDrawingStopped, nullptr); window && stopped == window) {
+    Send(WM_SETREDRAW, TRUE);
+    // Drawing turned on marks a window visible: one hidden meanwhile stays hidden.
+    if (!MemoEdit->IsVisible())
+      SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR(WS_VISIBLE));
+  }
+  if (!window || !MemoEdit->Showing()) return;
+  MemoEdit->Invalidate();
+  MemoEdit->Perform(CM_TEXTCHANGED);
 }
 
-WideString TdxMemoStrings::Text() const { return MemoEdit ? MemoEdit->GetTextValue() : WideString(); }
+WideString TdxMemoStrings::GetTextStr() const { return MemoEdit ? MemoEdit->GetTextValue() : WideString(); }
 
 // Change notifications are off while the text is set, and back on whatever happens.
-void TdxMemoStrings::SetText(const WideString& value) {
+void TdxMemoStrings::SetTextStr(std::wstring_view value) {
   if (!Window()) return;
-  const WideString text = NormalisedBreaks(value);
+  const WideString text = NormalisedBreaks(WideString(value));
   const LPARAM mask = Send(EM_GETEVENTMASK);
   Send(EM_SETEVENTMASK, 0, mask & ~static_cast<LPARAM>(ENM_CHANGE));
   TFinally restore([this, mask] { Send(EM_SETEVENTMASK, 0, mask); });
-  if (NormalisedBreaks(Text()) == text) return;
+  if (NormalisedBreaks(GetTextStr()) == text) return;
   if (!Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())))
     throw EInvalidOperation(L"Text exceeds memo capacity");
   MemoEdit->Perform(CM_TEXTCHANGED);

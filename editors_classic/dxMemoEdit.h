@@ -21,19 +21,23 @@ public:
   void Insert(int index, const WideString& s) override;
   void Delete(int index) override;
   void Clear() override;
-  // The whole text; setting it raises EInvalidOperation "Text exceeds memo capacity" when the window refuses it.
-  WideString Text() const;
-  void SetText(const WideString& value);
 
   TdxInplaceMemoEdit* MemoEdit;  // not owned
 
 protected:
+  // Drawing stops while the editor shows; it comes back at the end whatever
+  // the editor's visibility is by then.
   void SetUpdateState(bool updating) override;
+  // The editor's whole text, a line that only wraps kept whole; setting it
+  // raises EInvalidOperation "Text exceeds memo capacity" when the window refuses it.
+  WideString GetTextStr() const override;
+  void SetTextStr(std::wstring_view value) override;
 
 private:
   HWND Window() const;
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void ReplaceRange(int start, int end, const WideString& text);
+  HWND FDrawingStopped = nullptr;  // the window whose drawing the open update stopped
 };
 
 class TdxInplaceMemoEdit : public TdxInplaceTextEdit {

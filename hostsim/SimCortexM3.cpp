@@ -19,7 +19,13 @@ bool InRange(std::uint32_t a, std::uint32_t base, std::uint32_t end) { return a 
 }  // namespace
 
 SimCortexM3::SimCortexM3(const SimChipConfig& config)
-    : FConfig(config), FFlash(config.FlashSize, 0xFF), FSram(config.SramSize, 0) {
+    : FConfig(config),
+      FFlash(config.FlashSize, 0xFF),
+      FSram(config.SramSize, 0),
+      FUsart(config.UsartBase),
+      FKeyRegister(config.KeyRegister) {
+  if (config.StaticRamSize)
+    FBanks.push_back({config.StaticRamBase, std::vector<std::uint8_t>(config.StaticRamSize, 0), true});
   PowerOnReset();
 }
 
@@ -34,10 +40,14 @@ std::shared_ptr<const SimCortexM3::State> SimCortexM3::Save() const { return std
 void SimCortexM3::Restore(const State& state) {
   SimNativeCode* const code = FNativeCode;
   const std::uint32_t faultBase = FDebugFaultBase, faultSize = FDebugFaultSize;
+  const bool logging = FBusLogging;
+  std::vector<SimBusAccess> log = std::move(FBusLog);
   *this = state.Chip;
   FNativeCode = code;
   FDebugFaultBase = faultBase;
   FDebugFaultSize = faultSize;
+  FBusLogging = logging;
+  FBusLog = std::move(log);
 }
 
 // ---- memory ---------------------------------------------------------------
@@ -51,12 +61,15 @@ std::uint8_t* SimCortexM3::Memory(std::uint32_t a, bool* writable) {
     return &FSram[a - FConfig.SramBase];
   }
   for (Bank& bank : FBanks)
-    if (a - bank.Base < bank.Bytes.size()) return &bank.Bytes[a - bank.Base];
+    if (a - bank.Base < bank.Bytes.size()) {
+      *writable = bank.Writable;
+      return &bank.Bytes[a - bank.Base];
+    }
   return nullptr;
 }
 
 void SimCortexM3::AddReadOnlyBank(std::uint32_t base, std::uint32_t size, std::uint8_t fill) {
-  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill)});
+  FBanks.push_back({base, std::vector<std::uint8_t>(size, fill), false});
 }
 
 const std::uint8_t* SimCortexM3::Memory(std::uint32_t a) const {
@@ -109,6 +122,11 @@ bool SimCortexM3::BusRead(std::uint32_t address, std::uint32_t& word, bool fromD
     word = *PeekWord(address);
     return true;
   }
+  if (FUsart.Holds(address)) {
+    word = FUsart.Read(address);
+    return true;
+  }
+  if (FKeyRegister.Holds(address)) return false;  // write-only
   return PpbRead(address, word, fromDebugger);
 }
 
@@ -120,6 +138,14 @@ bool SimCortexM3::BusWrite(std::uint32_t address, unsigned size, std::uint32_t w
       const std::uint32_t a = address + k;
       *Memory(a, &writable) = std::uint8_t(word >> (8 * (a & 3)));
     }
+    return true;
+  }
+  if (FUsart.Holds(address)) {
+    FUsart.Write(address, size, word);
+    return true;
+  }
+  if (FKeyRegister.Holds(address)) {
+    FKeyRegister.Write(address, size, word);
     return true;
   }
   if (!InRange(address, 0xE0000000, 0xE0100000)) return false;
@@ -153,14 +179,17 @@ bool SimCortexM3::DebugBusError(std::uint32_t address, unsigned size) const {
   return false;
 }
 
+bool SimCortexM3::Logged(std::uint32_t address, unsigned size, bool write, bool ok) {
+  if (FBusLogging) FBusLog.push_back({address, size, write, !ok});
+  return ok;
+}
+
 bool SimCortexM3::DapRead(std::uint32_t address, unsigned size, std::uint32_t& word) {
-  if (DebugBusError(address, size)) return false;
-  return BusRead(address, word, true);
+  return Logged(address, size, false, !DebugBusError(address, size) && BusRead(address, word, true));
 }
 
 bool SimCortexM3::DapWrite(std::uint32_t address, unsigned size, std::uint32_t word) {
-  if (DebugBusError(address, size)) return false;
-  return BusWrite(address, size, word, true);
+  return Logged(address, size, true, !DebugBusError(address, size) && BusWrite(address, size, word, true));
 }
 
 // ---- private peripheral bus -----------------------------------------------

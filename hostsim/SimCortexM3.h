@@ -18,11 +18,18 @@
 //
 // Memory map: flash at FlashBase (aliased at 0 when booting from flash; read
 // only through the debug port, writes are ignored), SRAM at SramBase, the
+// external RAM of the static-memory bank at StaticRamBase, the
 // system control space 0xE000E000-0xE000EFFF (unlisted registers read as zero
-// and ignore writes), DWT at 0xE0001000, FPB at 0xE0002000. Every other
-// address is a bus error (sticky error at the debug port). Registers of the
-// private peripheral bus take word writes only.
+// and ignore writes), DWT at 0xE0001000, FPB at 0xE0002000, and a USART and
+// the watchdog's write-only key register at their STM32 addresses (whose
+// accesses have effects: SimPeripherals.h). Every other address is a bus
+// error (sticky error at the debug port). Registers of the private
+// peripheral bus take word writes only.
+//
+// The debugger's bus accesses (the MEM-AP's and the probe library's) can be
+// logged, each with its address, size and direction, in the order made.
 #include "SimJtagDp.h"
+#include "SimPeripherals.h"
 
 #include <array>
 #include <cstdint>
@@ -31,6 +38,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hostsim {
@@ -143,8 +151,23 @@ struct SimChipConfig {
   std::uint32_t FlashBase = 0x08000000, FlashSize = 128 * 1024;
   bool FlashAliasAtZero = true;  // booting from main flash
   std::uint32_t SramBase = 0x20000000, SramSize = 20 * 1024;
+  std::uint32_t UsartBase = kStm32Usart1Base;  // 0: none
+  std::uint32_t KeyRegister = kStm32IwdgKr;    // 0: none
+  // RAM on the static-memory controller's bank of the larger devices (0: none).
+  std::uint32_t StaticRamBase = 0, StaticRamSize = 0;
 
   static SimChipConfig Stm32F103() { return {}; }
+  // 512 KB of flash, 64 KB of SRAM, and 64 KB of external RAM at 0x64000000
+  // (the second region of the static-memory bank).
+  static SimChipConfig Stm32F103ZE() {
+    SimChipConfig c;
+    c.DeviceName = L"STM32F103ZE";
+    c.FlashSize = 512 * 1024;
+    c.SramSize = 64 * 1024;
+    c.StaticRamBase = 0x64000000;
+    c.StaticRamSize = 64 * 1024;
+    return c;
+  }
   // 1 MB of flash in STM32F2 sectors, 128 KB of SRAM.
   static SimChipConfig Stm32F207() {
     SimChipConfig c;
@@ -152,6 +175,7 @@ struct SimChipConfig {
     c.FamilyName = L"STM32F207";
     c.FlashSize = 1024 * 1024;
     c.SramSize = 128 * 1024;
+    c.UsartBase = 0x40011000;
     return c;
   }
   // 128 KB of program flash (the data EEPROM is a bank of its flash layout), 16 KB of SRAM.
@@ -162,6 +186,16 @@ struct SimChipConfig {
     c.SramSize = 16 * 1024;
     return c;
   }
+};
+
+// One bus access of the debugger's: Size bytes at Address (aligned to Size).
+struct SimBusAccess {
+  std::uint32_t Address = 0;
+  unsigned Size = 0;
+  bool Write = false;
+  bool Faulted = false;  // the bus answered an error
+
+  bool operator==(const SimBusAccess&) const = default;
 };
 
 // Why a running core last stopped.
@@ -242,17 +276,31 @@ public:
 
   // The debugger's bus accesses (the MEM-AP's and the probe's) to the Size
   // bytes from Base answer a bus error, as a region that faults would; Size
-  // 0: none. The core's own accesses are not affected. (The probe reads
-  // whole words: keep a range to whole words to fail both roads alike.)
+  // 0: none. The core's own accesses are not affected.
   void SetDebugBusErrorRange(std::uint32_t base, std::uint32_t size) {
     FDebugFaultBase = base;
     FDebugFaultSize = size;
   }
 
-  // The whole chip as it is now (memory, core, debug and system registers),
-  // put back by Restore, so that a test can start many cases alike on one
-  // board. The native code and the debugger's bus-error range are the
-  // test's settings: Restore leaves them as they are.
+  // The debugger's bus accesses from now on, in order (each DapRead and
+  // DapWrite, whichever road made it); Stop ends the log. Off at first.
+  void StartBusLog() {
+    FBusLog.clear();
+    FBusLogging = true;
+  }
+  void StopBusLog() { FBusLogging = false; }
+  // The accesses logged since the last take.
+  std::vector<SimBusAccess> TakeBusLog() { return std::exchange(FBusLog, {}); }
+
+  // The peripherals whose accesses have effects.
+  SimUsart& Usart() { return FUsart; }
+  const SimUsart& Usart() const { return FUsart; }
+  const SimKeyRegister& KeyRegister() const { return FKeyRegister; }
+
+  // The whole chip as it is now (memory, core, debug and system registers,
+  // peripherals), put back by Restore, so that a test can start many cases
+  // alike on one board. The native code, the debugger's bus-error range and
+  // the bus log are the test's settings: Restore leaves them as they are.
   class State;
   std::shared_ptr<const State> Save() const;
   void Restore(const State& state);
@@ -289,12 +337,18 @@ private:
   struct Bank {
     std::uint32_t Base;
     std::vector<std::uint8_t> Bytes;
+    bool Writable;
   };
-  std::vector<Bank> FBanks;  // read-only banks besides flash
+  std::vector<Bank> FBanks;  // banks besides flash and SRAM
   std::uint32_t FDebugFaultBase = 0, FDebugFaultSize = 0;  // the debugger's bus errors
   bool FReportedBigEndian = false;
   bool DebugBusError(std::uint32_t address, unsigned size) const;
   SimNativeCode* FNativeCode = nullptr;
+  bool Logged(std::uint32_t address, unsigned size, bool write, bool ok);
+  bool FBusLogging = false;
+  std::vector<SimBusAccess> FBusLog;
+  SimUsart FUsart;
+  SimKeyRegister FKeyRegister;
 
   // Core.
   std::array<std::uint32_t, 13> FR{};

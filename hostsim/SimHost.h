@@ -89,6 +89,11 @@ public:
     r.FPtr = p;
     return r;
   }
+  // A reference of its own to P (null: none).
+  static SimRef Hold(T* p) {
+    if (p) p->AddRef();
+    return Adopt(p);
+  }
   SimRef(const SimRef& o) : FPtr(o.FPtr) {
     if (FPtr) FPtr->AddRef();
   }

@@ -10,7 +10,8 @@ constexpr const wchar_t* kHostModules[] = {L"HostWorkspace.dll", L"TovikManager.
                                            L"HostFpgaFlow.dll", L"HostToolchains.dll"};
 constexpr const wchar_t kDeviceManager[] = L"TovikManager.dll";
 
-// The host's System folder, ending with '\': the stand-in host modules lie there.
+}  // namespace
+
 std::wstring HostSystemFolder() {
   wchar_t full[MAX_PATH + 1] = {};
   const DWORD length = GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, full, nullptr);
@@ -18,8 +19,6 @@ std::wstring HostSystemFolder() {
   if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
   return folder;
 }
-
-}  // namespace
 
 std::span<const wchar_t* const> HostModuleNames() { return kHostModules; }
 

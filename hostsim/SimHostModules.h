@@ -7,8 +7,12 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
 
 namespace hostsim {
+
+// The host's System folder, ending with '\': the stand-in host modules lie there.
+std::wstring HostSystemFolder();
 
 // The file names of the host modules that a host keeps loaded: the workspace
 // manager, the debug-device manager, the integrated libraries, the FPGA flow

@@ -195,6 +195,16 @@ bool TcxContainerStyle::IsPropertyStored(const WideString& APropertyName) {
 void TcxContainerStyle::DefineStreamedValue(TFiler& AFiler, const WideString& AName, TcxContainerStyleValue AValue,
                                             bool AIsBoolean, int32_t AMin, int32_t AMax,
                                             std::function<int32_t()> AGet, std::function<void(int32_t)> ASet) {
+  const bool stored = IsPropertyStored(AName);
+  // A failed load that set a value this style did not hold puts the field
+  // back and takes the value's bit away again.
+  TUnsetProc unset;
+  if (!stored)
+    unset = [this, AValue, ASet, held = AGet()] {
+      ASet(held);
+      FAssignedValues &= ~cxStyleValueBit(AValue);
+      NotifyStyleChanged();
+    };
   AFiler.DefineProperty(
       AName,
       [this, AValue, AIsBoolean, AMin, AMax, ASet](TReader& AReader) {
@@ -210,7 +220,7 @@ void TcxContainerStyle::DefineStreamedValue(TFiler& AFiler, const WideString& AN
         else
           AWriter.WriteInteger(AGet());
       },
-      IsPropertyStored(AName));
+      stored, std::move(unset));
 }
 
 void TcxContainerStyle::DefineProperties(TFiler& AFiler) {

@@ -2426,6 +2426,9 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
       }
       if (FFindSelection) {
         WideString text = Text().substr(0, std::size_t(SelStart()));
+        // One character back: a surrogate pair goes whole.
+        if (text.size() >= 2 && IS_LOW_SURROGATE(text.back()) && IS_HIGH_SURROGATE(text[text.size() - 2]))
+          text.pop_back();
         if (!text.empty()) text.pop_back();
         TValueScope locked(FLookupDataTextChangedLocked, true);
         found = FindAndComplete(text);

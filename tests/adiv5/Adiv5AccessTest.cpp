@@ -150,54 +150,6 @@ TEST_F(PoweredAdiv5Test, MemoryReadsTakeTheirByteLanes) {
   EXPECT_FALSE(Engine->TransferFailed());
 }
 
-// A block read posts its reads back to back (each scan's data is the read
-// before it, the last one's comes through RDBUFF) and writes TAR anew at each
-// 1 KiB boundary, where the port's increment wraps; a bus error anywhere
-// fails it whole and gives no value.
-TEST_F(PoweredAdiv5Test, ABlockReadPostsItsReadsAndStartsTarAnewAtEachKibibyte) {
-  std::vector<std::uint8_t> bytes(0x500);
-  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 13 + 7);
-  ASSERT_TRUE(Chip.Load(kSram + 0x300, bytes));
-  auto byteAt = [&](std::uint32_t a) { return std::uint32_t(bytes[a - (kSram + 0x300)]); };
-  struct Case {
-    const char* Name;
-    std::uint32_t SizeBits, Address, Count;
-    std::vector<std::uint32_t> Tars;  // the TAR writes, in order
-  } cases[] = {
-      {"6 bytes across the boundary", tvk::adiv5::CSW_8BIT, kSram + 0x3FD, 6, {kSram + 0x3FD, kSram + 0x400}},
-      {"3 words, the third at the boundary", tvk::adiv5::CSW_32BIT, kSram + 0x3F8, 3, {kSram + 0x3F8, kSram + 0x400}},
-      {"a word run within one block", tvk::adiv5::CSW_32BIT, kSram + 0x400, 64, {kSram + 0x400}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TakeScans();
-    std::vector<std::uint32_t> values(c.Count, 0xEE);
-    EXPECT_TRUE(Engine->ReadMemBlock(c.SizeBits, c.Address, c.Count, values.data()));
-    const std::uint32_t size = 1u << c.SizeBits;
-    for (std::uint32_t k = 0; k < c.Count; ++k) {
-      std::uint32_t want = 0;
-      for (std::uint32_t b = 0; b < size; ++b) want |= byteAt(c.Address + k * size + b) << (8 * b);
-      EXPECT_EQ(want, values[k]) << "item " << k;
-    }
-    std::vector<std::uint32_t> tars;
-    unsigned reads = 0, rdbuffs = 0;
-    for (const Access& a : TakeScans()) {
-      if (a.Ir == AP && !a.Read && a.Address == 0x4) tars.push_back(a.Value);
-      reads += a.Ir == AP && a.Read && a.Address == 0xC;
-      rdbuffs += a.Ir == DP && a.Read && a.Address == 0xC;
-    }
-    EXPECT_EQ(c.Tars, tars);
-    EXPECT_EQ(c.Count, reads) << "one DRW read an item";
-    EXPECT_EQ(c.Tars.size() + 1, rdbuffs) << "one RDBUFF a run, one for the status check";
-  }
-  Chip.SetDebugBusErrorRange(kSram + 0x404, 1);
-  std::vector<std::uint32_t> values(8, 0xEE);
-  EXPECT_FALSE(Engine->ReadMemBlock(tvk::adiv5::CSW_32BIT, kSram + 0x3F8, 8, values.data()));
-  Chip.SetDebugBusErrorRange(0, 0);
-  EXPECT_EQ(std::vector<std::uint32_t>(8, 0), values);
-  EXPECT_TRUE(Engine->TransferFailed());
-}
-
 TEST_F(PoweredAdiv5Test, MemoryWritesPutTheValueOnItsByteLanes) {
   struct Case {
     const char* Name;

@@ -4,6 +4,7 @@
 #include "Adiv5Fixture.h"
 #include "HostExports.h"
 #include "support/ScanRules.h"
+#include "support/WriteTraffic.h"
 
 #include <algorithm>
 #include <functional>
@@ -422,63 +423,70 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OverrunRetried", [](SimBoard& b, TADIv5Engine&) { b.Dp().SetWaitScans(1); }, false, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
-// An unaligned halfword or word is written in pieces. When one piece cannot
-// be written (past the end of SRAM, a bus error on one byte, a sticky flag
-// raised elsewhere) the write fails and no piece lands: every piece is read
-// first, at its own size. A write that can be made costs those reads.
-TEST_F(PoweredAdiv5Test, AnUnalignedWriteWithAPieceThatFailsWritesNoPiece) {
+// An unaligned halfword or word is written in pieces, in address order, each
+// on its own lanes. When one piece cannot be written (past the end of SRAM, a
+// bus error on one byte, a sticky flag raised elsewhere) the write stops
+// there and fails: the pieces before it landed, the ones after it are not
+// tried, nothing is read. A write that can be made costs its pieces' writes.
+TEST_F(PoweredAdiv5Test, AnUnalignedWriteStopsAtThePieceThatFailsAndReadsNothing) {
   constexpr std::uint32_t kSramEnd = kSram + 20 * 1024;
   struct Case {
     const char* Name;
     bool Word;
     std::uint32_t Address;
     std::function<void(SimBoard&)> Arrange;
+    std::uint32_t Landed;  // the bytes from Address that landed before the piece that failed
   };
   const Case cases[] = {
-      {"halfword across the end of SRAM", false, kSramEnd - 1, [](SimBoard&) {}},
-      {"word at +1 across the end of SRAM", true, kSramEnd - 3, [](SimBoard&) {}},
-      {"word at +2 across the end of SRAM", true, kSramEnd - 2, [](SimBoard&) {}},
-      {"word at +3 across the end of SRAM", true, kSramEnd - 1, [](SimBoard&) {}},
+      {"halfword across the end of SRAM", false, kSramEnd - 1, [](SimBoard&) {}, 1},
+      {"word at +1 across the end of SRAM", true, kSramEnd - 3, [](SimBoard&) {}, 3},
+      {"word at +2 across the end of SRAM", true, kSramEnd - 2, [](SimBoard&) {}, 2},
+      {"word at +3 across the end of SRAM", true, kSramEnd - 1, [](SimBoard&) {}, 1},
       {"halfword, bus error on its second byte", false, kSram + 0x101,
-       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x102, 1); }},
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x102, 1); }, 1},
       {"word, bus error on its last byte", true, kSram + 0x101,
-       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }},
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }, 3},
       {"word, bus error on its middle halfword", true, kSram + 0x103,
-       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }},
+       [](SimBoard& b) { b.Chip().SetDebugBusErrorRange(kSram + 0x104, 1); }, 1},
       {"word, sticky error raised elsewhere", true, kSram + 0x101,
-       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }},
+       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }, 0},
       {"halfword, sticky error raised elsewhere", false, kSram + 0x101,
-       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }},
+       [](SimBoard& b) { b.Dp().RaiseSticky(adi::STICKYERR); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::uint32_t from = (c.Address & ~3u) - 4;
+    const std::uint32_t from = (c.Address & ~3u) - 4, size = c.Word ? 4 : 2;
     ASSERT_TRUE(Chip.LoadWords(from, {0x44332211, 0x88776655}));
-    std::vector<std::uint8_t> before(12), after(12);
-    Chip.Peek(from, before);
+    std::vector<std::uint8_t> want(12), after(12);
+    Chip.Peek(from, want);
+    for (std::uint32_t k = 0; k < c.Landed; ++k) want[c.Address + k - from] = 0xA5;
     c.Arrange(*Board);
     Engine->ResetTransferFailed();
+    Chip.StartBusLog();
     if (c.Word) Engine->WriteMemWord(c.Address, 0xA5A5A5A5);
     else Engine->WriteMemHalfWord(c.Address, 0xA5A5);
+    const testsupport::WriteTraffic traffic = testsupport::JudgeWriteTraffic(Chip.TakeBusLog(), c.Address, size);
+    Chip.StopBusLog();
     EXPECT_TRUE(Engine->TransferFailed());
+    for (const std::string& fault : traffic.Faults) ADD_FAILURE() << fault;
     Chip.Peek(from, after);
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(want, after);
     Chip.SetDebugBusErrorRange(0, 0);
     Engine->ResetTransferFailed();
   }
   Board->Channel().ClearCalls();
 
-  // Made: the pieces' reads and then their writes, a status check each.
+  // Made: the pieces' writes, a status check each.
   using testsupport::kWordWriteScans;
   struct Cost {
     bool Word;
     std::uint32_t Offset;
     std::size_t Scans;
   };
-  // Aligned: one piece, nothing read first (a halfword also sets CSW).
-  // Unaligned: two bytes, two halfwords or byte, halfword, byte, each read first.
-  const Cost costs[] = {{true, 0, kWordWriteScans.Steady}, {false, 2, 5}, {false, 1, 19},
-                        {true, 2, 19},                      {true, 1, 32}, {true, 3, 32}};
+  // Aligned: one piece (a halfword also sets CSW). Unaligned: two bytes, two
+  // halfwords or byte, halfword, byte, each setting CSW where the size changes.
+  const Cost costs[] = {{true, 0, kWordWriteScans.Steady}, {false, 2, 5}, {false, 1, 9},
+                        {true, 2, 9},                       {true, 1, 15}, {true, 3, 15}};
   for (const Cost& c : costs) {
     SCOPED_TRACE(testing::Message() << (c.Word ? "word at +" : "halfword at +") << c.Offset);
     Engine->ReadMemWord(kSram + 8);  // steady state: a word access before

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -45,7 +46,7 @@ struct ScanSplitCase {
   const char* Name;
   uint32_t Address;
   int32_t Count;
-  std::vector<std::pair<std::string, uint32_t>> Reads;  // ops in call order; writes use w for r
+  std::vector<std::pair<std::string, uint32_t>> Reads;  // a read's ops in call order
 };
 
 const ScanSplitCase kSplitCases[] = {
@@ -57,6 +58,14 @@ const ScanSplitCase kSplitCases[] = {
      {{"rb", 0x20000001}, {"rb", 0x20000002}, {"rb", 0x20000003}, {"rb", 0x20000008}, {"rb", 0x20000009},
       {"rw", 0x20000004}}},
 };
+
+// A write makes the same accesses as a read of the same request, but in
+// address order: a transfer that fails leaves nothing written past it.
+std::vector<std::pair<std::string, uint32_t>> InWriteOrder(std::vector<std::pair<std::string, uint32_t>> reads) {
+  std::stable_sort(reads.begin(), reads.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (auto& w : reads) w.first[0] = 'w';
+  return reads;
+}
 
 TEST_F(ARMBaseMemory, ReadsSplitHeadTailThenWordsInBothByteOrders) {
   for (bool big : {false, true}) {
@@ -76,9 +85,7 @@ TEST_F(ARMBaseMemory, ReadsSplitHeadTailThenWordsInBothByteOrders) {
   }
 }
 
-// A write of more than one access first reads what it replaces, as a read
-// of the same request does; one access (an aligned word) reads nothing.
-TEST_F(ARMBaseMemory, WritesReadWhatTheyReplaceThenSplitTheSameWayAndTakeTheLowByteOfEachCell) {
+TEST_F(ARMBaseMemory, WritesSplitTheSameWayAndTakeTheLowByteOfEachCell) {
   for (const ScanSplitCase& c : kSplitCases) {
     Driver->Accesses.clear();
     std::vector<uint32_t> cells;
@@ -86,38 +93,42 @@ TEST_F(ARMBaseMemory, WritesReadWhatTheyReplaceThenSplitTheSameWayAndTakeTheLowB
     BOOL success = FALSE;
     ASSERT_EQ(S_OK, MemoryOf(*Driver)->MemoryWrite(0, cells.data(), c.Address, c.Count, &success)) << c.Name;
     EXPECT_TRUE(success);
-    auto writes = c.Reads.size() > 1 ? c.Reads : decltype(c.Reads){};
-    for (auto w : c.Reads) {
-      w.first[0] = 'w';
-      writes.push_back(w);
-    }
+    auto writes = InWriteOrder(c.Reads);
     EXPECT_EQ(OpsAndAddresses(Driver->Accesses), writes) << c.Name;
     for (int32_t i = 0; i < c.Count; ++i) EXPECT_EQ(Driver->Byte(c.Address + uint32_t(i)), 0x10 + i) << c.Name;
   }
 }
 
-// A write whose access fails after its reads (the double's failing write
-// lands, as a fault only writes meet may) puts every byte back as it was, in
-// both byte orders; one whose read fails writes nothing. Either fails.
-TEST_F(ARMBaseMemory, AWriteThatFailsPartWayIsPutBackAndOneThatCannotReadWritesNothing) {
-  const ScanSplitCase& c = kSplitCases[std::size(kSplitCases) - 2];  // 10 at +3: 4 reads, then 4 writes
+// A write whose access fails (the double's failing write lands, as a fault
+// only writes meet may) stops there and fails, in both byte orders: the
+// accesses before it and the failed one are all that moved, nothing was
+// read, and the bytes they wrote stay while every other byte is as it was.
+TEST_F(ARMBaseMemory, AWriteThatFailsPartWayStopsThereAndKeepsWhatLanded) {
+  const ScanSplitCase& c = kSplitCases[std::size(kSplitCases) - 2];  // 10 at +3: head, two words, tail
   ASSERT_EQ(4u, c.Reads.size());
   const std::vector<uint32_t> start = Expected(c.Address - 1, c.Count + 2);
   for (bool big : {false, true}) {
     Driver->SetBigEndian(big);
-    for (int failAt = 0; failAt < 8; ++failAt) {
+    for (int failAt = 0; failAt < 4; ++failAt) {
       SCOPED_TRACE(testing::Message() << (big ? "big" : "little") << ", access " << failAt << " fails");
+      for (int32_t i = -1; i <= c.Count; ++i)
+        Driver->Memory[c.Address + uint32_t(i)] = uint8_t(start[std::size_t(i + 1)]);
       Driver->Accesses.clear();
       Driver->FailAt = failAt;
-      std::vector<uint32_t> cells(std::size_t(c.Count), 0x5A);
+      std::vector<uint32_t> cells;
+      for (int32_t i = 0; i < c.Count; ++i) cells.push_back(uint32_t(0x60 + i));
       BOOL success = TRUE;
       EXPECT_EQ(kE_UNEXPECTED, MemoryOf(*Driver)->MemoryWrite(0, cells.data(), c.Address, c.Count, &success));
       Driver->FailAt = -1;
       EXPECT_FALSE(success);
-      EXPECT_EQ(start, Expected(c.Address - 1, c.Count + 2));
-      if (failAt < 4) {
-        EXPECT_EQ(std::size_t(failAt + 1), Driver->Accesses.size()) << "no write after a read that failed";
-      }
+      auto tried = InWriteOrder(c.Reads);
+      tried.resize(std::size_t(failAt + 1));
+      EXPECT_EQ(tried, OpsAndAddresses(Driver->Accesses));
+      std::vector<uint32_t> want = start;
+      for (const auto& [op, address] : tried)
+        for (uint32_t k = 0; k < (op == "ww" ? 4u : 1u); ++k)
+          want[address + k - (c.Address - 1)] = cells[address + k - c.Address];
+      EXPECT_EQ(want, Expected(c.Address - 1, c.Count + 2));
     }
   }
 }

@@ -22,18 +22,23 @@ protected:
   }
 };
 
+// A comparator matches the code region only (bits 31:29 are not compared):
+// an address outside it is never matched, so Enable writes nothing there
+// and answers false.
 TEST_F(Comparator, EnableWritesTheMatchingComparatorValue) {
   struct Case {
     long long set;
     long long address;  // as GetAddress answers it
-    uint32_t value;     // written to the comparator
+    uint32_t value;     // written to the comparator; 0: nothing written, not enabled
   };
   const Case cases[] = {
       {0x08000102, 0x08000102, 0x88000101},           // upper halfword
       {0x08000101, 0x08000100, 0x48000101},           // bit 0 dropped, lower halfword
-      {0x20000100, 0x20000100, 0x40000101},           // bits 31:29 are not compared
       {0x0000000108000002LL, 0x08000002, 0x88000001}, // the upper half of the address is dropped
-      {0xFFFFFFFF, 0xFFFFFFFE, 0x9FFFFFFD},
+      {0x1FFFFFFF, 0x1FFFFFFE, 0x9FFFFFFD},           // the last halfword of the code region
+      {0x20000100, 0x20000100, 0},                    // SRAM
+      {0x64000000, 0x64000000, 0},                    // external memory
+      {0xFFFFFFFF, 0xFFFFFFFE, 0},
   };
   for (const Case& c : cases) {
     auto comparator = MakeComparator();
@@ -41,8 +46,8 @@ TEST_F(Comparator, EnableWritesTheMatchingComparatorValue) {
     ASSERT_EQ(S_OK, Invoke(D(comparator), id::SetAddress, {I8(c.set)}));
     EXPECT_TRUE(driver.Calls.empty()) << "setting a value touches no target";
     EXPECT_EQ(c.address, AskInt64(D(comparator), id::GetAddress)) << std::hex << c.set;
-    EXPECT_TRUE(AskBool(D(comparator), id::Enable));
-    EXPECT_EQ(Write(kComp1, c.value), driver.Calls) << std::hex << c.set;
+    EXPECT_EQ(c.value != 0, AskBool(D(comparator), id::Enable)) << std::hex << c.set;
+    EXPECT_EQ(c.value ? Write(kComp1, c.value) : std::vector<DriverCall>{}, driver.Calls) << std::hex << c.set;
   }
 }
 

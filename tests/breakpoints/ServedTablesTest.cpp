@@ -71,12 +71,11 @@ TEST_F(ServedTables, ArgumentsConvertByKind) {
   EXPECT_EQ(S_OK, Invoke(Soft(), id::SetReplaced, {I8(0x1FFFFFFFFLL)}));
   EXPECT_EQ(-1, AskInt(Soft(), id::GetReplaced));
 
-  // GetNewBreakpoint passes the whole 64-bit address on to the memory probe.
-  IDispatch* found = AskObject(Manager(), id::GetNewBreakpoint, {I4(0), I8(0x0000000108000000LL)});
-  ASSERT_NE(nullptr, found);
-  EXPECT_EQ(0x0000000108000000LL, AskInt64(found, id::GetAddress));
-  ASSERT_FALSE(driver.CallsOf("MemoryRead").empty());
-  EXPECT_EQ((DriverCall{"MemoryRead", {0, 0x0000000108000000LL, 4}}), driver.CallsOf("MemoryRead")[0]);
+  // GetNewBreakpoint takes the whole 64-bit address: one above 2^32 is no
+  // address of the target, refused before its low 32 bits are probed.
+  EXPECT_EQ(kE_UNEXPECTED, Invoke(Manager(), id::GetNewBreakpoint, {I4(0), I8(0x0000000108000000LL)}));
+  EXPECT_TRUE(driver.CallsOf("MemoryRead").empty());
+  EXPECT_EQ(0, AskInt(Manager(), id::GetAllocatedSoftBreakPointCount));
 
   // A boolean argument: a VT_BOOL true arrives as -1.
   EXPECT_EQ(S_OK, Invoke(Manager(), id::SetSoftbreakpointsRequireHardware, {Bool(true)}));

@@ -141,8 +141,7 @@ TEST(CortexM3JlinkPath, EveryOperationGoesToTheBindingWholeWithoutAScan) {
          EXPECT_TRUE(core.JlinkBlockTransfer(tvk::TJlinkBlock::ReadBytes, cells, 0, 0x20000003, 10));
          EXPECT_TRUE(core.JlinkBlockTransfer(tvk::TJlinkBlock::WriteWords, cells, 4, 0x20000004, 8));
        },
-       // The write reads what it replaces first, in one call too.
-       {"ARM_ReadBytes 0 0x20000003 10", "ARM_ReadBytes 0 0x20000004 8", "ARM_WriteWords 4 0x20000004 8"}},
+       {"ARM_ReadBytes 0 0x20000003 10", "ARM_WriteWords 4 0x20000004 8"}},
       {"soft breakpoints whatever the space",
        [](auto& core, auto&) {
          EXPECT_EQ(7u, core.AddSoftBreakpoint(1, 0x08000101));

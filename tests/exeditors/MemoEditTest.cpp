@@ -71,6 +71,58 @@ TEST_F(MemoEdits, LinesAreInsertedDeletedAndReplacedInTheWindow) {
   EXPECT_EQ(0, Edit->Lines().Count());
 }
 
+// The lines held as a plain string list: their text is the memo's own, a
+// line that only wraps kept whole (in a saved file too), and a text set
+// through them is one change of the window's text.
+TEST_F(MemoEdits, TheLinesTextIsTheMemosOwnWhicheverListTypeHoldsThem) {
+  Edit->HandleNeeded();
+  Edit->SetBounds(0, 0, 60, 89);  // narrow: the words wrap
+  TStrings& lines = Edit->Lines();
+  lines.SetText(L"alpha beta gamma delta\r\nend");
+  ASSERT_GT(lines.Count(), 2) << "the first line shows wrapped";
+  const WideString text = Edit->GetTextValue();
+  EXPECT_EQ(L"alpha beta gamma delta", text.substr(0, text.find_first_of(L"\r\n")));
+  EXPECT_EQ(text, lines.Text());
+
+  wchar_t folder[MAX_PATH], file[MAX_PATH];
+  ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+  ASSERT_NE(0u, GetTempFileNameW(folder, L"mem", 0, file));
+  lines.SaveToFile(file);
+  std::string saved;
+  {
+    TFileStream stream(file, fmOpenRead);
+    saved.resize(std::size_t(stream.Size()));
+    stream.ReadBuffer(saved.data(), saved.size());
+  }
+  DeleteFileW(file);
+  EXPECT_EQ(std::string(text.begin(), text.end()), saved);
+
+  int changes = 0;
+  Edit->OnChange = [&](TObject*) { ++changes; };
+  lines.SetText(L"one\ntwo\nthree");
+  EXPECT_EQ((std::vector<WideString>{L"one", L"two", L"three"}), AllLines());
+  EXPECT_LE(changes, 1);
+}
+
+// Drawing stops while the lines update and comes back at the update's end,
+// also when the memo was hidden meanwhile; a hidden memo stays hidden.
+TEST_F(MemoEdits, AnUpdateOfTheLinesGivesDrawingBackWhateverTheMemoShowsByItsEnd) {
+  Host->EditCell(0);
+  const HWND window = Edit->Handle();
+  ASSERT_TRUE(IsWindowVisible(window));
+  Edit->Lines().BeginUpdate();
+  Edit->Lines().Add(L"fourth");
+  Edit->Lines().EndUpdate();
+  EXPECT_TRUE(IsWindowVisible(window)) << "drawing is back";
+
+  Edit->Lines().BeginUpdate();
+  Edit->Hide();
+  Edit->Lines().EndUpdate();
+  EXPECT_FALSE(IsWindowVisible(window)) << "hidden stays hidden";
+  Edit->Show();
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
 TEST_F(MemoEdits, EnterGoesToTheHostWithoutWantReturnsAndCtrlEnterBreaksTheLine) {
   Edit->FWantReturns = false;
   testsupport::TUserHand hand;

@@ -75,6 +75,7 @@ std::vector<TRow> RegisterRows() {
     row.NeedsHalt = true;
     row.Range = [](TCell&) { return kDcrdr; };
     row.RangeOnPortOnly = true;
+    row.Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters}; };
   }
   return rows;
 }
@@ -105,7 +106,10 @@ std::vector<TRow> RunControlRows() {
     rows.back().Did = std::move(did);
     rows.back().NeedsHalt = true;
     rows.back().May.Registers = rows.back().May.RunState = true;
+    rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder}; };
   };
+  // A reset requests it in AIRCR; the registers' reset after it reads the vectors.
+  auto resets = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kResetVectors}; };
   add(503797, [](TCell& c) { return Answered(Call(c, 503797)); }, kDhcsr,
       [](TCell& c, const TAnswer&) { EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the pause"; });
   add(503798, [](TCell& c) { return Answered(Call(c, 503798)); }, kDhcsr,
@@ -123,8 +127,10 @@ std::vector<TRow> RunControlRows() {
   rows.back().Repeatable = false;
   add(503796, [](TCell& c) { return Answered(Call(c, 503796)); }, kAircr, ResetDone);
   rows.back().Prepare = AwayFromReset;
+  rows.back().Reaches = resets;
   add(503786, [](TCell& c) { return AnsweredTrue(Call(c, 503786)); }, kAircr, ResetDone);
   rows.back().Prepare = AwayFromReset;
+  rows.back().Reaches = resets;
   // The core's start registers: PC and SP from the vectors, and on the
   // debug port R0-R12 cleared (the probe sets PC and SP only).
   add(503793, [](TCell& c) { return Answered(Call(c, 503793)); }, kDcrdr, [](TCell& c, const TAnswer& a) {
@@ -134,6 +140,7 @@ std::vector<TRow> RunControlRows() {
     }
   });
   rows.back().Prepare = AwayFromReset;
+  rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kResetVectors}; };
 
   // Status queries answer what the core is doing; they change nothing.
   auto status = [&](DISPID id, std::function<void(TCell&, bool)> truth) {
@@ -141,6 +148,7 @@ std::vector<TRow> RunControlRows() {
     rows.back().Range = [](TCell&) { return kDhcsr; };
     rows.back().RangeOnPortOnly = true;
     rows.back().NeedsHalt = true;
+    rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder}; };
     rows.back().Did = [truth](TCell& c, const TAnswer& answer) {
       ASSERT_TRUE(answer.Value.Bool().has_value()) << "a boolean answer";
       truth(c, *answer.Value.Bool());
@@ -159,6 +167,7 @@ std::vector<TRow> RunControlRows() {
   rows.push_back(DriverRow(509039, [](TCell& c) { return Answered(Call(c, 509039)); }));
   rows.back().Name = "SaveState";
   rows.back().Range = [](TCell&) { return kAircr; };
+  rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder}; };
   rows.back().RangeOnPortOnly = true;
   rows.back().NeedsHalt = true;
   rows.back().Prepare = [](TCell& c) {
@@ -236,6 +245,7 @@ TRows MemoryRows(TOn on) {
     EXPECT_EQ(std::vector<std::uint32_t>(bytes.begin(), bytes.end()), answer.Cells) << "the cells read";
   };
   read.Range = range(48);
+  read.Reaches = [](TCell& c) { return Named(c.At + kBlockOffset, kBlock, false); };
   rows.push_back(read);
 
   TRow write = read;
@@ -254,6 +264,7 @@ TRows MemoryRows(TOn on) {
   };
   write.May.Bytes = 48;
   write.PlainWrite = true;
+  write.Reaches = [](TCell& c) { return Named(c.At + kBlockOffset, kBlock, true); };
   rows.push_back(write);
   if (on != TOn::Driver) return rows;
 
@@ -272,6 +283,7 @@ TRows MemoryRows(TOn on) {
     }));
     rows.back().Name = item.ReadName;
     rows.back().Range = range(8);
+    rows.back().Reaches = [item](TCell& c) { return Named(c.At + item.Offset, item.Size, false); };
     rows.back().Did = [item](TCell& c, const TAnswer& answer) {
       EXPECT_EQ(ValueOf(Before(c, c.At + item.Offset, item.Size)), answer.Value.Unsigned()) << "the value read";
     };
@@ -280,6 +292,7 @@ TRows MemoryRows(TOn on) {
     }));
     rows.back().Name = item.WriteName;
     rows.back().Range = range(8);
+    rows.back().Reaches = [item](TCell& c) { return Named(c.At + item.Offset, item.Size, true); };
     rows.back().PlainWrite = true;
     rows.back().May.Bytes = 8;
     rows.back().Did = [item](TCell& c, const TAnswer&) {
@@ -296,6 +309,8 @@ std::uint32_t BreakpointPlace(const TCell& cell) {
 std::pair<std::uint32_t, std::uint32_t> BreakpointRange(TCell& cell) {
   return cell.Road == TRoad::Probe ? kComparators : std::pair{BreakpointPlace(cell) & ~3u, 4u};
 }
+
+TReaches BreakpointReaches(TCell& cell) { return {Instruction(BreakpointPlace(cell)), kComparatorUnit}; }
 
 void Planted(TCell& cell, std::uint32_t place, bool hard) {
   if (!hard && cell.Road == TRoad::Port) {
@@ -343,6 +358,7 @@ std::vector<TRow> SoftBreakpointRows() {
     row.Range = BreakpointRange;
     row.May.Bytes = 4;
     row.May.Comparators = true;
+    row.Reaches = BreakpointReaches;
   }
   rows.front().PlainWrite = true;  // a planting in flash; a remove needs one planted first
   return rows;

@@ -201,6 +201,19 @@ TRow QuietRow(TOn on, DISPID id, const char* why, std::function<std::vector<VARI
   return row;
 }
 
+// ---- Where calls go on the bus
+
+TReaches Named(std::uint32_t at, std::uint32_t size, bool write) {
+  TReaches reaches{{at, size, !write, write, "the bytes the call names"}};
+  if (write && at < kSramBase)
+    reaches.push_back({at, size, true, false, "the read-back of a write in the code region"});
+  return reaches;
+}
+
+TReach Instruction(std::uint32_t place) {
+  return {place, 2, true, true, "the instruction a soft breakpoint replaces"};
+}
+
 // ---- The board
 
 namespace {

@@ -5,8 +5,10 @@
 // its breakpoints serve, as the served levels list them, and the two
 // IMemoryAccess methods; the columns are the faults of the road. The chip is
 // the oracle: a call that answers success did what it says; a call that
-// fails moved nothing it was not asked to; once the fault is gone the next
-// call works.
+// fails moved nothing it was not asked to; either went on the chip's bus
+// only to the addresses it names and where the driver's own procedures take
+// it (each row's places, each with its reason); once the fault is gone the
+// next call works.
 #include "ModuleCalls.h"
 #include "SimFlashCallback.h"
 #include "SimFlashProgrammer.h"
@@ -66,6 +68,42 @@ struct TMay {
   bool WriterAreas = false;  // the writer's RAM: its program, parameter and data areas
   std::uint32_t Bytes = 0;   // memory at the cell's place
 };
+
+// A place on the chip's bus where a row's call may go: the bytes the call
+// names, or where a procedure of its own takes it (Why). The bus log is the
+// oracle: an access of the call that no place of its row holds, in its
+// direction, fails the cell.
+struct TReach {
+  std::uint32_t At = 0, Size = 0;
+  bool Reads = false, Writes = false;
+  const char* Why = "";
+
+  bool Holds(const SimBusAccess& access) const {
+    return (access.Write ? Writes : Reads) && access.Address - At < Size && access.Size <= At + Size - access.Address;
+  }
+};
+using TReaches = std::vector<TReach>;
+
+// The places the driver's own procedures take a call to.
+// Halt, run and step requests and status (DHCSR), core register transfers
+// (DCRSR, DCRDR) and the reset's vector catch (DEMCR).
+constexpr TReach kCoreDebugRegisters{cm3::DHCSR, 16, true, true, "the core's debug registers"};
+// The reset request, and the target's byte order that a halt's saved state reads (AIRCR).
+constexpr TReach kResetAndByteOrder{cm3::AIRCR, 4, true, true,
+                                    "AIRCR: the reset request, and the byte order a halt's saved state reads"};
+// After a reset the registers' reset takes SP and PC from the vector table,
+// in the code region, where reads have no effects.
+constexpr TReach kResetVectors{0, 8, true, false, "the vector table the registers' reset reads"};
+// The flash patch unit's enable and code comparators, which breakpoints set.
+constexpr TReach kComparatorUnit{cm3::FP_CTRL, 8 + 4 * cm3::FP_NUM_CODE, true, true,
+                                 "the flash patch unit's comparators a breakpoint sets"};
+
+// The bytes a call names, read or written; a write in the code region
+// (below SRAM, where reads have no effects) is read back besides.
+TReaches Named(std::uint32_t at, std::uint32_t size, bool write);
+// A soft breakpoint's instruction at Place: read, replaced, read back and
+// put back.
+TReach Instruction(std::uint32_t place);
 
 // The chip as the oracle compares it.
 struct TChipView {
@@ -127,6 +165,9 @@ struct TRow {
   bool RangeOnPortOnly = false;
   // Before the call and after the checks, on each run of the cell.
   std::function<void(TCell&)> Prepare, Undo;
+  // Where on the bus the call may go (none for a quiet row, which makes no
+  // transfer at all).
+  std::function<TReaches(TCell&)> Reaches;
 };
 
 using TRows = std::vector<TRow>;
@@ -146,6 +187,9 @@ TRows MemoryRows(TOn on);
 // the flash column; and the bytes its bus-error column faults.
 std::uint32_t BreakpointPlace(const TCell& cell);
 std::pair<std::uint32_t, std::uint32_t> BreakpointRange(TCell& cell);
+// Where a soft breakpoint row goes on the bus: the instruction at its place,
+// and the comparators, where the probe sets its breakpoints.
+TReaches BreakpointReaches(TCell& cell);
 // A breakpoint at Place holds the instruction (a soft one on the debug port)
 // and stops a run into it; none is left there: the NOP is back and a run
 // passes.

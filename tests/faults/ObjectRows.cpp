@@ -70,12 +70,22 @@ void ProgramAt(TCell& cell, std::uint32_t base) {
   EXPECT_EQ(kProgramMagic, cell.Board.Chip.PeekWord(base + 4)) << "the program's mark at 0x" << std::hex << base;
 }
 
+// Where a writer's operation goes on the bus: the RAM its program, parameter
+// and data areas take (saved before and put back after), and the core it
+// resets, runs and stops.
+TReaches WriterReaches(TCell& cell) {
+  const std::uint32_t base = WriterWord(cell, 508699), data = WriterWord(cell, 508702);
+  return {{base, data - base + 4096, true, true, "the writer's program, parameter and data areas, saved and put back"},
+          kCoreDebugRegisters, kResetAndByteOrder, kResetVectors};
+}
+
 TRow WriterRow(DISPID id, std::function<TAnswer(TCell&)> run) {
   TRow row = CallRow(TOn::Writer, id, std::move(run));
   // Every writer operation resets the core and runs its program on it.
   row.May.Registers = row.May.RunState = true;
   row.NeedsHalt = true;
   row.Range = [](TCell& cell) { return std::pair{WriterWord(cell, 508699), 64u}; };
+  row.Reaches = WriterReaches;
   return row;
 }
 
@@ -156,6 +166,12 @@ TRows WriterRows() {
     return Installed(WriterCall(c, 508717));
   }));
   rows.back().Name = "SetRemoteDriverBaseAddress, then InstallDriver";
+  rows.back().Reaches = [](TCell& c) {
+    TReaches reaches = WriterReaches(c);
+    reaches.push_back({kMovedBase, WriterWord(c, 508702) - WriterWord(c, 508699) + 4096, true, true,
+                       "the writer's areas at the base the row moves them to"});
+    return reaches;
+  };
   rows.back().Prepare = [](TCell& c) { c.Value = WriterWord(c, 508699); };
   rows.back().Did = [](TCell& c, const TAnswer&) { ProgramAt(c, kMovedBase); };
   rows.back().Undo = [](TCell& c) {
@@ -211,6 +227,11 @@ TRows WriterRows() {
   };
   rows.back().Did = [](TCell&, const TAnswer& answer) {
     EXPECT_EQ(3u, answer.Value.Unsigned()) << "bytes that differ";
+  };
+  rows.back().Reaches = [](TCell& c) {
+    TReaches reaches = WriterReaches(c);
+    reaches.push_back({Target(c), kImageSize, true, false, "the flash the compare names"});
+    return reaches;
   };
 
   for (TRow& row : rows) {
@@ -297,6 +318,7 @@ TRows BreakpointRows() {
       row.PlainWrite = !hard && plants;  // a planting in flash; the others need one planted first
       row.May.Bytes = 4;
       row.May.Comparators = true;
+      row.Reaches = [](TCell& c) { return TReaches{Instruction(c.At), kComparatorUnit}; };
       rows.push_back(row);
     };
     add(503453, false, true);
@@ -366,6 +388,7 @@ TRows DebugManagerRows() {
     row.PlainWrite = lent.Soft && lent.Plants;
     row.May.Bytes = 4;
     row.May.Comparators = true;
+    row.Reaches = [](TCell& c) { return TReaches{Instruction(c.At), kComparatorUnit}; };
     rows.push_back(row);
   }
 
@@ -381,6 +404,9 @@ TRows DebugManagerRows() {
   };
   supports.Range = [](TCell& c) { return std::pair{c.At, 4u}; };
   supports.PlainWrite = true;
+  supports.Reaches = [](TCell& c) {
+    return TReaches{{c.At, 4, true, true, "the place probed for soft breakpoints: read, written, read back, put back"}};
+  };
   rows.push_back(supports);
 
   TRow lend = supports;
@@ -394,6 +420,12 @@ TRows DebugManagerRows() {
   };
   lend.Did = {};
   lend.Undo = [](TCell& c) { GiveBack(c, c.Made); };
+  // Where the probe found writes do not stick, a hardware breakpoint is lent, reset: its comparator cleared.
+  lend.Reaches = [supportsReaches = supports.Reaches](TCell& c) {
+    TReaches reaches = supportsReaches(c);
+    reaches.push_back(kComparatorUnit);
+    return reaches;
+  };
   rows.push_back(lend);
   return rows;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -170,9 +171,28 @@ private:
     }
   }
 
-  // The chip after a call: what a success did, and nothing moved that the
-  // row may not move.
-  void Judge(const TRow& row, TCell& cell, const TAnswer& answer, const char* which) {
+  // The row's call, its accesses on the chip's bus logged.
+  TAnswer Logged(const TRow& row, TCell& cell, std::vector<SimBusAccess>& log) {
+    B.Chip.StartBusLog();
+    TAnswer answer = row.Run(cell);
+    log = B.Chip.TakeBusLog();
+    B.Chip.StopBusLog();
+    return answer;
+  }
+
+  // The chip after a call: what a success did, nothing moved that the row
+  // may not move, and the call went nowhere on the bus but where it may.
+  void Judge(const TRow& row, TCell& cell, const TAnswer& answer, const std::vector<SimBusAccess>& log,
+             const char* which) {
+    const TReaches reaches = row.Reaches ? row.Reaches(cell) : TReaches{};
+    for (const SimBusAccess& access : log) {
+      if (std::any_of(reaches.begin(), reaches.end(), [&](const TReach& r) { return r.Holds(access); })) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "%s %u byte(s) at 0x%08X, which the call neither names nor goes to by a "
+                    "procedure of its own", access.Write ? "wrote" : "read", access.Size, unsigned(access.Address));
+      ADD_FAILURE() << which << (answer.Done ? " done, and " : " failed, and ") << text;
+      break;  // the first says enough
+    }
     const TChipView after = B.View();
     if (answer.Done && row.Did) row.Did(cell, answer);
     for (const std::string& moved : B.Moved(cell, cell.Before, after, row.May))
@@ -189,19 +209,20 @@ private:
     cell.Before = B.View();
     B.TakeEntries();
     Inject(fault, cell, row);
-    const TAnswer answer = row.Run(cell);
+    std::vector<SimBusAccess> log;
+    const TAnswer answer = Logged(row, cell, log);
     Lift(fault);
     if (entries) *entries = B.TakeEntries();
-    Judge(row, cell, answer, "the call");
+    Judge(row, cell, answer, log, "the call");
     if (fault.Kind == TFaultKind::None) {
       EXPECT_EQ(canDo, answer.Done) << (canDo ? "without a fault the call is not done"
                                               : "a call that cannot be done answered done");
     }
     if (!answer.Done && canDo && row.Repeatable && fault.Kind != TFaultKind::None &&
         fault.Kind != TFaultKind::Running && fault.Kind != TFaultKind::FlashDrop) {
-      const TAnswer again = row.Run(cell);
+      const TAnswer again = Logged(row, cell, log);
       EXPECT_TRUE(again.Done) << "once the fault is gone, the same call again is not done";
-      Judge(row, cell, again, "the call again");
+      Judge(row, cell, again, log, "the call again");
     }
     if (row.Undo) row.Undo(cell);
   }

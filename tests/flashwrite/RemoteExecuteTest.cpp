@@ -449,6 +449,24 @@ TEST_F(RemoteExecute, PropertiesAndFlashSpaces) {
   for (long action : {40, 57, 58}) EXPECT_FALSE(Call(W(), 508735, {I4(action)}).Bool()) << action;
 }
 
+// A space whose end lies below its start holds no address: refused, and the
+// list stays as it was. One of a single address is a space.
+TEST_F(RemoteExecute, AFlashSpaceEndingBelowItsStartIsRefused) {
+  ASSERT_EQ(1, Served(508726));
+  const struct {
+    std::uint32_t Start, End;
+    bool Added;
+  } cases[] = {{0x10000000, 0x0FFFFFFF, false}, {0xFFFFFFFF, 0, false}, {0x10000000, 0x10000000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Start << ".." << c.End);
+    const long before = Served(508726);
+    TCall add = Call(W(), 508727, {I4(2), I4(long(c.Start)), I4(long(c.End)), I4(8)});
+    EXPECT_EQ(c.Added ? S_OK : E_UNEXPECTED, add.Hr);
+    EXPECT_EQ(before + (c.Added ? 1 : 0), Served(508726));
+    EXPECT_EQ(c.Added, Call(W(), 508731, {I4(2), I4(long(c.Start))}).Bool());
+  }
+}
+
 }  // namespace
 
 }  // namespace flashwrite_test

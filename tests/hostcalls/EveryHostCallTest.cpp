@@ -24,12 +24,14 @@
 #include "SimFlashCallback.h"
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
+#include "SimHostModules.h"
 #include "SimPainters.h"
 #include "SimPanels.h"
 #include "SimRack.h"
 #include "SimScript.h"
 #include "Tovik.Classes.BSDL.h"
 #include "Tovik.Classes.DataChunkImage.h"
+#include "Tovik.Classes.FlashDevices.h"
 #include "Tovik.Classes.h"
 #include "Tovik.Form.ARM.BaseInstrument.h"
 #include "Tovik.Form.HardDeviceViewer.h"
@@ -42,6 +44,7 @@
 #include "support/FlashDialogHistory.h"
 #include "support/HostCall.h"
 #include "support/FolderTests.h"
+#include "support/SpiStack.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +82,7 @@ constexpr DISPID DeviceDescription = 503381, VendorName = 503407, SetTovikDevice
                  GetRackViewer = 503760, IsRunning = 503802, Pause = 503797, ReleaseResources = 503812,
                  ShowFlashDialog = 508736, GetWriter = 508742, SetCallback = 508732, ProgramImage = 508719,
                  ViewRelease = 503704, GetStateText = 503645, WriterCount = 508745, InstallDriver = 508717,
-                 UninstallDriver = 508718;
+                 UninstallDriver = 508718, Reset = 503796;
 constexpr DISPID FormSetParentWindow = 49, FormAttach = 50, FormGetHandle = 54, FormSetBounds = 56, FormShow = 58;
 }  // namespace id
 
@@ -448,6 +451,89 @@ void CfiQuery(TScene& s) {
   s.Ask(L"uninstalled", writer, id::UninstallDriver);
 }
 
+// The host's design around the board: the FPGA flow's workbench has a port
+// on the board's JTAG port that links the board's device to an embedded
+// project; the design workspace serves the project's embedded memories.
+// Taken back as it goes.
+class TLinkedProject {
+public:
+  explicit TLinkedProject(TScene& s) {
+    Link->SetDevice(s.Board->DeviceDispatch());
+    Link->SetProject(Project);
+    Workbench->AddPort(&s.Board->Port(), {Link});
+    hostsim::ServeEmbeddedMemories(*Workspace);
+    hostsim::SetHostWorkbench(hostsim::HostSystemFolder(), Workbench.Get());
+    hostsim::SetHostWorkspace(hostsim::HostSystemFolder(), Workspace.Get());
+  }
+  ~TLinkedProject() {
+    hostsim::SetHostWorkspace(hostsim::HostSystemFolder(), nullptr);
+    hostsim::SetHostWorkbench(hostsim::HostSystemFolder(), nullptr);
+  }
+  TLinkedProject(const TLinkedProject&) = delete;
+  TLinkedProject& operator=(const TLinkedProject&) = delete;
+
+  hostsim::SimRef<hostsim::SimProject> Project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject);
+  hostsim::SimRef<hostsim::SimDeviceLink> Link =
+      hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(L"STM32F103RB"));
+
+private:
+  hostsim::SimRef<hostsim::SimWorkbench> Workbench =
+      hostsim::SimRef<hostsim::SimWorkbench>::Adopt(new hostsim::SimWorkbench);
+  hostsim::SimRef<hostsim::FakeHostObject> Workspace =
+      hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+};
+
+// A reset writes the initial values of the driver's linked project's
+// embedded memories into the chip: a word, a halfword and a byte in one
+// memory, a word in another, and an entry of a width never written.
+void MemoryInitialisation(TScene& s) {
+  TDriverOnBoard driver(s);
+  if (!driver) return;
+  constexpr std::uint32_t kValues = 0x20000100;
+  TLinkedProject linked(s);
+  linked.Project->InitialValues = {
+      {{L"count", kValues, 0x12345678, 4}, {L"flags", kValues + 4, 0xBEEF, 2}, {L"mode", kValues + 6, 0x5A, 1},
+       {L"wide", kValues + 8, 1, 8}},
+      {{L"table", kValues + 8, 0xCAFEF00D, 4}},
+  };
+  s.Chip().Load(kValues, std::vector<std::uint8_t>(12, 0));
+  s.Body();
+  s.Ask(L"reset", driver, id::Reset);
+  std::vector<std::uint8_t> ram(12);
+  s.Chip().Peek(kValues, ram);
+  std::wstring text = L"RAM:";
+  for (std::uint8_t byte : ram) text += L" " + Hex(byte).substr(6);
+  s.See(text);
+}
+
+// The serial-flash writer (no device of this module names its family, so it
+// is made here as a module would make it) walks the linked embedded project's
+// software stack for its SPI controllers.
+void SerialFlashStackWalk(TScene& s) {
+  constexpr wchar_t kPlatform[] = L"C:\\Design\\Platform.SwPlatform";
+  TLinkedProject linked(s);
+  linked.Project->SetSoftwarePlatformFile(kPlatform);
+  testsupport::Controller second;
+  second.Base = L"0xFF100000";
+  hostsim::ServeStackSync(s.Host.Client.AddDocument(kPlatform),
+                          hostsim::SimRef<hostsim::SimStackSync>::Adopt(new hostsim::SimStackSync(
+                              testsupport::StackItems({testsupport::Controller{}, second}))));
+  tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash> writer(
+      tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), true));
+  tvk::IFlashWriterFace& face = *writer.Get();
+  s.Body();
+  try {
+    bool platform = false, clock = false;
+    const bool found = face.GetSPIData(tvk::IDeviceLink(static_cast<IDispatch*>(linked.Link.Get())), platform, clock);
+    std::wstring controllers;
+    for (const auto& [id, data] : face.SPIList()) controllers += L" " + id + L" at " + data.FSPIBaseAddress;
+    s.Note(L"controllers:" + controllers + (found ? L", found" : L", none") + (platform ? L", platform" : L"") +
+           (clock ? L", clock " : L", no clock ") + face.SelectedSPI().FSPIClockFreq);
+  } catch (const tvk::Exception& e) {
+    s.Note(L"stack walk raised: " + e.Message());
+  }
+}
+
 struct TScenario {
   const char* Name;
   void (*Play)(TScene& scene);
@@ -461,6 +547,8 @@ const TScenario kScenarios[] = {
     {"FlashDialogOpenedAndClosed", &FlashDialogOpenedAndClosed},
     {"Download", &Download},
     {"CfiQuery", &CfiQuery},
+    {"MemoryInitialisation", &MemoryInitialisation},
+    {"SerialFlashStackWalk", &SerialFlashStackWalk},
 };
 
 void PrintTo(const TScenario& scenario, std::ostream* os) { *os << scenario.Name; }
@@ -575,7 +663,7 @@ constexpr wchar_t kDebugging[] = L"debugging through the host's device: run cont
                                  L"the EmbeddedICE and J-Link paths";
 constexpr wchar_t kBoundaryScan[] = L"boundary-scan descriptions, device pins and scans other than the debug port's";
 constexpr wchar_t kFpgaFlow[] = L"the FPGA flow, vendor tools and device information: the viewer's keys";
-constexpr wchar_t kEmbeddedProject[] = L"the embedded memories and software stack of the flash dialog's project";
+constexpr wchar_t kEmbeddedProject[] = L"the embedded memories of the flash dialog's and the parallel writer's project";
 constexpr wchar_t kHostServices[] = L"help, messages, documents, focus, drag and drop and other window services";
 
 // The operations of each record that no scenario calls: how many, and why.
@@ -588,7 +676,7 @@ struct TNotCalled {
   const wchar_t* Why;
 };
 constexpr TNotCalled kNotCalled[] = {
-    {L"IClient", 8, kHostServices},                  {L"IClientAPI_Interface", 6, kHostServices},
+    {L"IClient", 7, kHostServices},                  {L"IClientAPI_Interface", 6, kHostServices},
     {L"IProcessLauncher", 1, kFpgaFlow},             {L"IStrings", 3, kHostServices},
     {L"IZULWorkSpace", 1, kHostServices},            {L"IZULMessagesManager", 1, kHostServices},
     {L"ITimerManager", 1, kDesignLinks},             {L"IGUIManager", 3, kHostServices},
@@ -597,33 +685,30 @@ constexpr TNotCalled kNotCalled[] = {
     {L"IServerWindowKind", 1, kHostServices},        {L"INotification", 3, kDesignLinks},
     {L"IDataForDocumentNotification", 1, kDesignLinks}, {L"IWorkspace", 6, kDesignLinks},
     {L"IProject", 8, kDesignLinks},                  {L"IFPGAProject", 1, kDesignLinks},
-    {L"IEmbeddedProject", 1, kEmbeddedProject},      {L"IDocument", 9, kDesignLinks},
-    {L"IComponent", 5, kDesignLinks},                {L"INet", 14, kDesignLinks},
-    {L"INetItem", 15, kDesignLinks},                 {L"IParameter", 2, kDesignLinks},
-    {L"IDMObject", 1, kDesignLinks},                 {L"IUnifiedDataModel", 3, kDesignLinks},
-    {L"IPCB_Net", 1, kDesignLinks},                  {L"IPCB_ServerInterface", 3, kDesignLinks},
-    {L"ITovikDevice", 8, kDebugging},                {L"ITovikDriver", 10, kOwnObjects},
-    {L"IDeviceInformation", 3, kBoundaryScan},       {L"IProcessorRegister", 3, kDebugging},
-    {L"IInstrumentView", 1, kOwnObjects},            {L"IDeviceLink", 2, kEmbeddedProject},
-    {L"ITovikPort", 3, kFpgaFlow},                   {L"ITovikWorkbench", 2, kFpgaFlow},
-    {L"ITovikCore", 2, kFpgaFlow},                   {L"IJTagChannel", 4, kBoundaryScan},
-    {L"IJTagDevice", 4, kBoundaryScan},              {L"IJlinkPort", 2, kDebugging},
-    {L"IJlinkDriver", 1, kDebugging},                {L"IARMEmbeddedICE", 3, kDebugging},
-    {L"IDeviceMemoryInformation", 2, kOwnObjects},   {L"IDeviceMemoryArchitectureSection", 6, kOwnObjects},
-    {L"IDeviceMemoryLogicalSection", 8, kOwnObjects}, {L"IDeviceProcessorInformation", 1, kOwnObjects},
-    {L"ISoftBreakpoint", 6, kDebugging},             {L"IHardBreakpoint", 1, kDebugging},
-    {L"IDeviceDebugManager", 3, kOwnObjects},        {L"IFlashWriter", 20, kOwnObjects},
-    {L"IFlashWriters", 4, kOwnObjects},              {L"IDataChunkImageInterface", 3, kOwnObjects},
-    {L"IBSDLEntity", 22, kBoundaryScan},             {L"IScanPin", 7, kBoundaryScan},
-    {L"IBoundaryCell", 6, kBoundaryScan},            {L"IDevicePin", 6, kBoundaryScan},
-    {L"IDeviceManager", 3, kFpgaFlow},               {L"IGenericDeviceManager", 3, kFpgaFlow},
-    {L"IDeviceFamilyManager", 1, kFpgaFlow},         {L"IDeviceFamily", 2, kFpgaFlow},
-    {L"IVendorToolManager", 5, kFpgaFlow},           {L"IFPGAFlowModule", 1, kFpgaFlow},
-    {L"ISch_ServerInterface", 1, kDesignLinks},      {L"ISch_GraphicalObject", 2, kDesignLinks},
-    {L"IComponentPainterView", 4, kDesignLinks},     {L"IHighlightedModelEditor", 3, kDesignLinks},
-    {L"IIntegratedLibraryManager", 1, kDesignLinks}, {L"IEmbeddedMemoryManager", 1, kEmbeddedProject},
-    {L"IEmbeddedMemories", 3, kEmbeddedProject},     {L"IEmbeddedMemory", 6, kEmbeddedProject},
-    {L"IEmbeddedStack", 1, kEmbeddedProject},        {L"IEmbeddedStackSync", 11, kEmbeddedProject},
+    {L"IDocument", 9, kDesignLinks},                 {L"IComponent", 5, kDesignLinks},
+    {L"INet", 14, kDesignLinks},                     {L"INetItem", 15, kDesignLinks},
+    {L"IParameter", 2, kDesignLinks},                {L"IDMObject", 1, kDesignLinks},
+    {L"IUnifiedDataModel", 3, kDesignLinks},         {L"IPCB_Net", 1, kDesignLinks},
+    {L"IPCB_ServerInterface", 3, kDesignLinks},      {L"ITovikDevice", 8, kDebugging},
+    {L"ITovikDriver", 10, kOwnObjects},              {L"IDeviceInformation", 3, kBoundaryScan},
+    {L"IProcessorRegister", 3, kDebugging},          {L"IInstrumentView", 1, kOwnObjects},
+    {L"ITovikWorkbench", 1, kFpgaFlow},              {L"ITovikCore", 2, kFpgaFlow},
+    {L"IJTagChannel", 4, kBoundaryScan},             {L"IJTagDevice", 4, kBoundaryScan},
+    {L"IJlinkPort", 2, kDebugging},                  {L"IJlinkDriver", 1, kDebugging},
+    {L"IARMEmbeddedICE", 3, kDebugging},             {L"IDeviceMemoryInformation", 2, kOwnObjects},
+    {L"IDeviceMemoryArchitectureSection", 6, kOwnObjects}, {L"IDeviceMemoryLogicalSection", 11, kOwnObjects},
+    {L"IDeviceProcessorInformation", 1, kOwnObjects}, {L"ISoftBreakpoint", 6, kDebugging},
+    {L"IHardBreakpoint", 1, kDebugging},             {L"IDeviceDebugManager", 3, kOwnObjects},
+    {L"IFlashWriter", 20, kOwnObjects},              {L"IFlashWriters", 4, kOwnObjects},
+    {L"IDataChunkImageInterface", 3, kOwnObjects},   {L"IBSDLEntity", 22, kBoundaryScan},
+    {L"IScanPin", 7, kBoundaryScan},                 {L"IBoundaryCell", 6, kBoundaryScan},
+    {L"IDevicePin", 6, kBoundaryScan},               {L"IDeviceManager", 3, kFpgaFlow},
+    {L"IGenericDeviceManager", 3, kFpgaFlow},        {L"IDeviceFamilyManager", 1, kFpgaFlow},
+    {L"IDeviceFamily", 2, kFpgaFlow},                {L"IVendorToolManager", 5, kFpgaFlow},
+    {L"IFPGAFlowModule", 1, kFpgaFlow},              {L"ISch_ServerInterface", 1, kDesignLinks},
+    {L"ISch_GraphicalObject", 2, kDesignLinks},      {L"IComponentPainterView", 4, kDesignLinks},
+    {L"IHighlightedModelEditor", 3, kDesignLinks},   {L"IIntegratedLibraryManager", 1, kDesignLinks},
+    {L"IEmbeddedMemory", 4, kEmbeddedProject},
 };
 
 // Every host call of a scenario is an operation of the record table or an

@@ -415,9 +415,31 @@ TEST(MaskReshape, ATextThatLostItsShapeGetsTheMasksLiteralsAndLength) {
       {L"00-00;1;_", L"1-34", L"1_-34"},
       {L"00-00;1;_", L"12x-34", L"12-34"},
       {L"!999;0;_", L"12", L"_12"},
+      {L">LL<ll", L"abCD", L"ABcd"},
+      {L"<>LL;1;_", L"aB", L"aB"},
+      {L"!00-00;1;_", L"12-3-4", L"23-_4"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(c.Reshaped, ReshapeMaskText(c.Mask, c.Text, GetMaskBlankChar(c.Mask))) << c.Mask << L" " << c.Text;
+}
+
+// Reshaping reads each mask character a bounded number of times: four times
+// the mask costs about four times the work, whatever the text holds (misfits,
+// literals out of place, blanks).
+TEST(MaskReshape, TheWorkGrowsInStepWithTheMasksLength) {
+  const auto readsFor = [](int groups) {
+    WideString mask, text;
+    for (int i = 0; i < groups; ++i) {
+      mask += L">L0-";
+      text += L"a-x1- ";
+    }
+    const std::uint64_t before = MaskCharReads();
+    const WideString reshaped = ReshapeMaskText(mask, text, L'_');
+    EXPECT_EQ(std::size_t(3 * groups), reshaped.size());
+    return MaskCharReads() - before;
+  };
+  const std::uint64_t small = readsFor(50), large = readsFor(200);
+  EXPECT_LE(large, 5 * small) << small << " reads for 50 groups, " << large << " for 200";
 }
 
 // The telephone mask with and without saved literals, under a user's keys:

@@ -5,6 +5,7 @@
 // (both roads), a sticky error or a port that keeps answering WAIT (the debug
 // port), an entry point of the probe library that faults (the probe).
 #include "JlinkFixture.h"
+#include "support/WriteTraffic.h"
 
 #include <algorithm>
 #include <array>
@@ -179,39 +180,51 @@ TEST_F(FailedTransfer, ARequestWhoseTransferFailedAnswersFailureOnBothRoads) {
   });
 }
 
-// Run control and register writes: a request that did not reach the core (a
-// DHCSR, DEMCR, AIRCR or core register transfer that failed on the debug
-// port; a probe entry point that faulted) is no success. Without a fault
-// each request is done.
-// An unaligned halfword or word across the end of SRAM fails, and the bytes
-// of it that lie in SRAM keep what they held: on the debug port's road and
-// on the probe's, whose library would write them before the piece that faults.
-TEST_F(FailedTransfer, AnUnalignedWriteAcrossTheEndOfSramMovesNothing) {
+// An unaligned halfword or word across the end of SRAM writes, in address
+// order, the bytes of it that lie in SRAM, stops at the first transfer past
+// the end and fails: on the debug port's road (its lane pieces) and on the
+// probe's (the library's bytes). Nothing is read and nothing else touched.
+TEST_F(FailedTransfer, AnUnalignedWriteAcrossTheEndOfSramWritesWhatLiesInSramAndFails) {
   const std::uint32_t end = kSram + Chip.Config().SramSize;
   const struct {
     DISPID Id;
-    std::uint32_t Address;
-  } writes[] = {{kWriteMemoryHalfWord, end - 1}, {kWriteMemoryWord, end - 1}, {kWriteMemoryWord, end - 2},
-                {kWriteMemoryWord, end - 3}};
+    std::uint32_t Address, Size;
+  } writes[] = {{kWriteMemoryHalfWord, end - 1, 2}, {kWriteMemoryWord, end - 1, 4}, {kWriteMemoryWord, end - 2, 4},
+                {kWriteMemoryWord, end - 3, 4}};
   for (bool probe : {false, true}) {
     Attach(probe);
     for (const auto& w : writes) {
       SCOPED_TRACE(testing::Message() << (probe ? "probe: " : "debug port: ") << w.Id << " at 0x" << std::hex
                                       << w.Address);
       ASSERT_TRUE(Chip.LoadWords(end - 4, {0x44332211}));
-      EXPECT_NE(S_OK, CallModule(Driver, w.Id, {hostsim::ArgInt(long(w.Address)), hostsim::ArgInt(0x5A5A5A5A)}).Result);
-      EXPECT_EQ(std::optional<std::uint32_t>(0x44332211), Chip.PeekWord(end - 4));
+      Chip.StartBusLog();
+      EXPECT_EQ(HRESULT(0x8000FFFF),
+                CallModule(Driver, w.Id, {hostsim::ArgInt(long(w.Address)), hostsim::ArgInt(0x5A5A5A5A)}).Result);
+      const testsupport::WriteTraffic traffic = testsupport::JudgeWriteTraffic(Chip.TakeBusLog(), w.Address, w.Size);
+      Chip.StopBusLog();
+      for (const std::string& fault : traffic.Faults) ADD_FAILURE() << fault;
+      EXPECT_TRUE(traffic.Refused) << "the transfer past the end was tried";
+      std::uint32_t want = 0x44332211;
+      for (std::uint32_t k = 0; k < w.Size; ++k) {
+        const bool inSram = w.Address + k < end;
+        EXPECT_EQ(inSram, bool(traffic.Landed[k])) << "byte " << k;
+        const std::uint32_t lane = 8 * (w.Address + k - (end - 4));
+        if (inSram) want = (want & ~(0xFFu << lane)) | (0x5Au << lane);
+      }
+      EXPECT_EQ(std::optional<std::uint32_t>(want), Chip.PeekWord(end - 4));
     }
     Detach();
   }
 }
 
 // A block write of many transfers with part of its bytes where the bus
-// answers errors (or past the end of SRAM), on both roads: it is done whole
-// or it fails with every byte as it was, the bytes before and after the
-// failing place too. The block sits 8 bytes below a 1 KiB boundary, where the
-// debug port's address increment starts anew.
-TEST_F(FailedTransfer, ABlockWriteIsDoneWholeOrMovesNothingOnBothRoads) {
+// answers errors (or past the end of SRAM), on both roads: its traffic is the
+// writes it names alone, each byte once, up to the transfer that failed; it
+// is done exactly when no byte lies where the bus fails, else it fails with
+// the bytes that landed written and every other byte as it was, the bytes
+// before and after the request too. The block sits 8 bytes below a 1 KiB
+// boundary, where the debug port's address increment starts anew.
+TEST_F(FailedTransfer, ABlockWriteStopsAtTheTransferThatFailsOnBothRoads) {
   const std::uint32_t sramEnd = kSram + Chip.Config().SramSize;
   const struct Request {
     std::uint32_t Offset;
@@ -248,24 +261,33 @@ TEST_F(FailedTransfer, ABlockWriteIsDoneWholeOrMovesNothingOnBothRoads) {
         const std::uint32_t errorFrom = place.Base + place.From, errorTo = place.Base + place.To;
         Chip.SetDebugBusErrorRange(errorFrom, errorTo - errorFrom);
         BOOL success = TRUE;
+        Chip.StartBusLog();
         const HRESULT hr = Memory->MemoryWrite(0, cells.data(), at, request.Count, &success);
+        const testsupport::WriteTraffic traffic =
+            testsupport::JudgeWriteTraffic(Chip.TakeBusLog(), at, std::uint32_t(request.Count));
+        Chip.StopBusLog();
         Chip.SetDebugBusErrorRange(0, 0);
         EXPECT_EQ(S_OK, hr);
+        for (const std::string& fault : traffic.Faults) ADD_FAILURE() << fault;
         // Done exactly when no byte of the request lies where the bus fails or past SRAM.
         const std::uint32_t end = at + std::uint32_t(request.Count);
         const bool reachable = end <= sramEnd && (end <= errorFrom || at >= errorTo);
         EXPECT_EQ(reachable, success != FALSE);
+        EXPECT_EQ(!reachable, traffic.Refused);
         std::vector<std::uint8_t> want = start;
-        if (success) {
-          for (std::size_t k = 0; k < cells.size(); ++k) want[8 + k] = std::uint8_t(cells[k]);
-        }
-        EXPECT_EQ(want, window(at, request.Count)) << (success ? "every byte written" : "every byte as it was");
+        for (std::size_t k = 0; k < cells.size(); ++k)
+          if (traffic.Landed[k]) want[8 + k] = std::uint8_t(cells[k]);
+        EXPECT_EQ(want, window(at, request.Count)) << "the bytes that landed written, every other as it was";
       }
     }
     Detach();
   }
 }
 
+// Run control and register writes: a request that did not reach the core (a
+// DHCSR, DEMCR, AIRCR or core register transfer that failed on the debug
+// port; a probe entry point that faulted) is no success. Without a fault
+// each request is done.
 TEST_F(FailedTransfer, ARunRequestOrRegisterWriteThatDidNotReachTheCoreFails) {
   constexpr DISPID kStep = 503794, kReset = 503796, kWriteRegister = 509030, kSetRegisterValue = 503766;
   constexpr long kR1 = 1;

@@ -3,6 +3,7 @@
 // bytes are as they were, and the next clean request works as a fresh one.
 #include "JlinkFixture.h"
 #include "HostExports.h"
+#include "support/WriteTraffic.h"
 
 #include <optional>
 
@@ -119,10 +120,11 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
 }
 
 // A block write of many transfers across a 1 KiB boundary with each host
-// call it makes failing once: a failure of its reads writes nothing, one of
-// its writes (a fault the reads never met) is put back. Either it is done
-// whole, or every byte is as it was.
-TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallIsDoneWholeOrMovesNothing) {
+// call it makes failing once: its traffic on the bus is the writes it names
+// alone, each byte once, and nothing is read; the bytes that landed are
+// written and every other byte is as it was. One that answers done wrote
+// every byte.
+TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallWritesOnlyWhatItNames) {
   constexpr std::uint32_t at = kSram + 0x1400 - 6;
   constexpr std::int32_t count = 12;
   const std::vector<std::uint8_t> start = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27,
@@ -134,8 +136,6 @@ TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallIsDoneWholeOrMovesNothing) 
   auto write = [&] {
     BOOL success = FALSE;
     Memory->MemoryWrite(0, cells.data(), at, count, &success);
-    // By the success flag: a call that closes the transaction may still fail
-    // after the bytes were written, and then the flag says they were.
     return success != FALSE;
   };
   Chip.Load(at - 2, start);
@@ -145,11 +145,50 @@ TEST_F(HostCallSweep, ABlockWriteFailingAtAnyHostCallIsDoneWholeOrMovesNothing) 
     SCOPED_TRACE(testing::Message() << "fault at call " << n << " of " << calls);
     Chip.Load(at - 2, start);
     bool done = false;
+    Chip.StartBusLog();
     {
       hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
       done = write();
     }
-    EXPECT_EQ(done ? written : start, Bytes(at - 2, start.size()));
+    const testsupport::WriteTraffic traffic = testsupport::JudgeWriteTraffic(Chip.TakeBusLog(), at, count);
+    Chip.StopBusLog();
+    for (const std::string& fault : traffic.Faults) ADD_FAILURE() << fault;
+    std::vector<std::uint8_t> want = start;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+      if (traffic.Landed[k]) want[2 + k] = std::uint8_t(cells[k]);
+    EXPECT_EQ(want, Bytes(at - 2, start.size()));
+    if (done) {
+      EXPECT_EQ(written, want) << "done, with bytes not written";
+    }
+  }
+}
+
+// A memory request whose host call fails anywhere, as its transaction
+// closes too, answers a failure both ways: a failed result code never comes
+// with the success flag set, whatever the bytes had moved before.
+TEST_F(HostCallSweep, AMemoryRequestsResultAndSuccessFlagAgreeWhicheverHostCallFails) {
+  constexpr std::uint32_t at = kSram + 0x300;
+  std::vector<std::uint32_t> cells = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36};
+  for (bool read : {false, true}) {
+    auto request = [&](BOOL& success) {
+      success = FALSE;
+      return read ? Memory->MemoryRead(0, cells.data(), at, std::int32_t(cells.size()), &success)
+                  : Memory->MemoryWrite(0, cells.data(), at, std::int32_t(cells.size()), &success);
+    };
+    BOOL success = FALSE;
+    const std::uint64_t calls = CallsOf([&] { ASSERT_EQ(S_OK, request(success)); });
+    ASSERT_TRUE(success);
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << (read ? "read" : "write") << ", fault at call " << n << " of " << calls);
+      HRESULT result = S_OK;
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        result = request(success);
+      }
+      if (FAILED(result)) {
+        EXPECT_FALSE(success) << "result 0x" << std::hex << result << " with the success flag set";
+      }
+    }
   }
 }
 

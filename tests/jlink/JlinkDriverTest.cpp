@@ -196,8 +196,7 @@ TEST_F(JlinkDriver, ADeviceOnNoChainLeavesTheProbeAndItsChipAlone) {
   EXPECT_EQ(scans, Scans());
 }
 
-// A write reads the block it replaces first: a read call, then the write call.
-TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallToReadAndTwoToWrite) {
+TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallEachWay) {
   std::vector<std::uint8_t> pattern(1024);
   for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = std::uint8_t(k * 7 + 1);
   ASSERT_TRUE(Chip.Load(kSram + 0x800, pattern));
@@ -210,8 +209,7 @@ TEST_F(JlinkDriver, AKibibyteIsOneLibraryCallToReadAndTwoToWrite) {
   BOOL success = FALSE;
   ASSERT_EQ(S_OK, MemoryOf().MemoryWrite(0, cells.data(), kSram + 0x800, 1024, &success));
   EXPECT_TRUE(success);
-  EXPECT_EQ(3, Library->TotalCalls());
-  EXPECT_EQ(2, Library->Calls("JLINKARM_ReadMem"));
+  EXPECT_EQ(2, Library->TotalCalls());
   ReadAndCompare(kSram + 0x800, 1024);
   EXPECT_EQ(0xFEu, *Chip.PeekWord(kSram + 0x800) & 0xFF);
   EXPECT_EQ(scans, Scans());
@@ -572,8 +570,8 @@ TEST_F(JlinkDriver, TwoSoftBreakpointsAtOneInstructionShareItsPlanting) {
 }
 
 // An instruction has one soft breakpoint whatever name it was added by: one
-// added above 2^32 (only the low 32 bits reach the chip) or with the Thumb
-// bit goes when removed by the plain address, on both roads.
+// added with the Thumb bit goes when removed by the plain address, on both
+// roads. (A name above 2^32 is refused: BreakpointPlaceTest.)
 TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
   constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
   const struct {
@@ -584,7 +582,7 @@ TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
   const struct {
     const char* Name;
     std::int64_t Offset;
-  } names[] = {{"above 2^32", std::int64_t(1) << 32}, {"with the Thumb bit", 1}};
+  } names[] = {{"with the Thumb bit", 1}};
   for (const auto& road : roads) {
     for (const auto& name : names) {
       SCOPED_TRACE(testing::Message() << road.Name << ", " << name.Name);
@@ -664,12 +662,14 @@ public:
 // A request whose bytes run past 0xFFFFFFFF moves none, not one at address
 // 0 either, and answers failure: success false through IMemoryAccess, a
 // failed call for the served word and halfword calls. One that ends at
-// 0xFFFFFFFF is done; one that starts below 0 or at 2^32 and above is
-// refused whole. On the debug port's road and on the probe's alike.
+// 0xFFFFFFFF is done; one that starts below 0 or at 2^32 and above, or
+// counts below 0 bytes, is refused whole. On the debug port's road and on the
+// probe's alike.
 TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
   auto block = [](bool write, std::int64_t address, std::int32_t count) {
     return [=](AddressSpaceEnd& t) {
-      std::vector<std::uint32_t> cells(std::size_t(count), write ? 0x5A : 0xEE);
+      // A count below 0 is given a buffer all the same, to show that nothing moves.
+      std::vector<std::uint32_t> cells(std::size_t(count < 0 ? 4 : count), write ? 0x5A : 0xEE);
       BOOL success = TRUE;
       const HRESULT hr = write ? t.Memory->MemoryWrite(0, cells.data(), address, count, &success)
                                : t.Memory->MemoryRead(0, cells.data(), address, count, &success);
@@ -722,6 +722,9 @@ TEST_F(AddressSpaceEnd, ARequestRunningPastTheEndMovesNothingAndFails) {
       {"write 4 at -2^32", block(true, -0x100000000ll, 4), false, {}},
       {"write 1 at -1", block(true, -1, 1), false, {}},
       {"read 0 at 2^32", block(false, 0x100000000ll, 0), false, {}},
+      // A count below 0 is no request.
+      {"write -1 at 0x20", block(true, 0x20, -1), false, {}},
+      {"read -1 at 0x20", block(false, 0x20, -1), false, {}},
   };
   for (bool probe : {false, true}) {
     Attach(probe);

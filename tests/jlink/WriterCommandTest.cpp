@@ -16,7 +16,7 @@ using hostsim::CallModule;
 namespace served = hostsim::served;
 
 constexpr DISPID kBlankCheckSectors = 508720, kEraseAddressRange = 508722, kEraseSectorRange = 508723,
-                 kSetCallback = 508732, kGetWriter = 508742, kWriterCount = 508745;
+                 kAddressFromSector = 508729, kSetCallback = 508732, kGetWriter = 508742, kWriterCount = 508745;
 constexpr long kInvalidSector = 7, kBusy = 11;
 // The board's CFI NOR: 71 sectors (0 to 70), the first of 8 KB.
 constexpr std::uint32_t kNor = 0x10000000, kNorSector0 = 8 * 1024, kNorEnd = 0x10400000;
@@ -113,6 +113,74 @@ TEST_F(WriterCommands, ACfiSectorOrAddressPastTheQueriedRegionsIsRefusedBeforeAn
       }
     }
     Detach();
+  }
+}
+
+// A sector number is a whole number on both writers: one past the device (a
+// sector 2^22 too, whose address in 32 bits would wrap to the flash base) is
+// refused as an invalid sector before anything runs, and sector 0 keeps its
+// data. The last sector is erased and checked as ever. An on-chip sector's
+// address is summed in 64 bits: one past 0xFFFFFFFF fails rather than name
+// another sector; the CFI geometry maps a sector past its regions to the
+// flash base.
+TEST_F(WriterCommands, ASectorPastTheDeviceIsRefusedBeforeAnythingRuns) {
+  const struct Writer {
+    const char* Name;
+    bool Cfi;
+    std::uint32_t Base, Sectors, LastSector;  // the last sector's start
+  } writers[] = {{"on-chip", false, kFlash, 128, kFlash + 127 * kPage},
+                 {"CFI", true, kNor, 71, kNorEnd - 0x10000}};
+  const struct Sector {
+    const char* Name;
+    bool FromEnd;  // Number counts from the writer's sector count
+    long Number;
+  } sectors[] = {{"the last", true, -1},
+                 {"one past", true, 0},
+                 {"2^22", false, 1L << 22},
+                 {"2^31 - 1", false, 0x7FFFFFFF},
+                 {"-1", false, -1}};
+  const std::vector<std::uint8_t> data(kPage, 0x5A);
+  for (bool probe : {false, true}) {
+    for (const Writer& w : writers) {
+      Attach(probe);
+      IDispatch* writer = w.Cfi ? QueriedCfiWriter() : WriterAt(0);
+      ASSERT_NE(nullptr, writer);
+      for (const Sector& sector : sectors) {
+        SCOPED_TRACE(testing::Message() << (probe ? "probe, " : "debug port, ") << w.Name << ", " << sector.Name);
+        const long s = sector.FromEnd ? long(w.Sectors) + sector.Number : sector.Number;
+        const bool held = s >= 0 && std::uint32_t(s) < w.Sectors;
+        ASSERT_TRUE(Chip.Load(w.Base, data));
+        ASSERT_TRUE(Chip.Load(w.LastSector, data));
+        TakeCommands();
+
+        const hostsim::ModuleAnswer erased = CallModule(writer, kEraseSectorRange, {ArgInt(0), ArgInt(s), ArgInt(s)});
+        EXPECT_EQ(S_OK, erased.Result);
+        EXPECT_EQ(held ? 0 : kInvalidSector, long(erased.Unsigned().value_or(0xDEAD)));
+        const hostsim::ModuleAnswer checked = CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(s), ArgInt(s)});
+        EXPECT_EQ(S_OK, checked.Result);
+        EXPECT_EQ(held ? 0 : kInvalidSector, long(checked.Unsigned().value_or(0xDEAD)));
+        EXPECT_EQ(data, OnChip(w.Base, kPage)) << "sector 0";
+        const std::vector<std::uint8_t> blank(kPage, 0xFF);
+        EXPECT_EQ(held ? blank : data, OnChip(w.LastSector, kPage)) << "the last sector";
+        if (!held) {
+          const std::vector<std::uint32_t> ran = TakeCommands();
+          EXPECT_TRUE(ran.empty()) << ran.size() << " commands ran";
+        }
+
+        const hostsim::ModuleAnswer address = CallModule(writer, kAddressFromSector, {ArgInt(0), ArgInt(s)});
+        const std::uint64_t summed = std::uint64_t(w.Base) + std::uint64_t(std::uint32_t(s)) * kPage;
+        if (held) {
+          EXPECT_EQ(w.LastSector, address.Unsigned());
+        } else if (w.Cfi) {
+          EXPECT_EQ(w.Base, address.Unsigned());
+        } else if (summed <= 0xFFFFFFFF) {
+          EXPECT_EQ(summed, address.Unsigned());
+        } else {
+          EXPECT_NE(S_OK, address.Result) << "answered 0x" << std::hex << address.Unsigned().value_or(0);
+        }
+      }
+      Detach();
+    }
   }
 }
 

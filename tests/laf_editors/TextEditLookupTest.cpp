@@ -314,6 +314,19 @@ TEST_F(TextEditLookup, TypingCompletesAndBackspaceStepsBack) {
   EXPECT_EQ(-1, Key());
 }
 
+// A character outside the basic plane is two UTF-16 units: Backspace takes
+// both, never leaving half of it to complete.
+TEST_F(TextEditLookup, BackspaceStepsBackOverACharacterOfTwoUnitsWhole) {
+  Edit->Properties().LookupItems().Add(L"Cat\U0001F600s");
+  Focus();
+  Type(L"Cat\U0001F600");
+  ASSERT_EQ(L"Cat\U0001F600[s]", Shown());
+  Type(L"\b");
+  EXPECT_EQ(L"Cat[\U0001F600s]", Shown());
+  Type(L"\b");
+  EXPECT_EQ(L"Ca[t\U0001F600s]", Shown());
+}
+
 TEST_F(TextEditLookup, ACharacterTypedInsideTheTextCompletesNothing) {
   Edit->Properties().LookupItems().Add(L"Apple pie");
   Edit->SetEditValue(Variant(L"pple"));

@@ -79,7 +79,11 @@ std::unique_ptr<TStoredSubject> StoredEditStyle(bool sample) {
   auto* controller = new TcxEditStyleController(form.get());
   TcxEditStyle* style = controller->Style();
   style->SetButtonStyle(sample ? btsHotFlat : btsFlat);
-  if (sample) style->SetGradient(true);
+  // Values the subject never set, read before one that may be damaged.
+  if (sample) {
+    style->SetGradient(true);
+    style->SetGradientDirection(dirUp);
+  }
   auto subject = Counting<TcxContainerStyle>(form, *style, &TcxContainerStyle::OnChanged);
   subject->ChangeBy = [style] { style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime); };
   return subject;

@@ -2,6 +2,13 @@
 // between sections, driven as the host drives them (by dispatch identifier).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Convert.h"
 #include "FakeHostObject.h"
 #include "Tovik.Classes.h"
 #include "ZUL.DispatchFix.h"
@@ -291,6 +298,9 @@ TEST_F(MemoryMap, AHostSectionThatFailsOneCallIsNeitherListedNorAChild) {
       {0, "none"},
       {503893, "bus type"},
       {503896, "start"},
+      {kLogicalGetParentMap, "parent"},
+      {kLogicalGetBusName, "bus name"},
+      {kLogicalGetIndex, "index"},
       {503909, "set parent"},
       {503907, "set bus name"},
       {503904, "set index"},
@@ -308,6 +318,9 @@ TEST_F(MemoryMap, AHostSectionThatFailsOneCallIsNeitherListedNorAChild) {
     host->ReturnInt(503897, 0x10);
     host->ReturnString(503895, L"ram");
     host->ReturnBool(503899, true);
+    host->ReturnObject(kLogicalGetParentMap, nullptr);
+    host->ReturnString(kLogicalGetBusName, L"");
+    host->ReturnInt(kLogicalGetIndex, 0);
     for (DISPID id : {503904, 503907, 503909}) host->Accept(id);
     hostsim::Fault fault;
     fault.Result = E_FAIL;
@@ -319,6 +332,107 @@ TEST_F(MemoryMap, AHostSectionThatFailsOneCallIsNeitherListedNorAChild) {
     EXPECT_EQ(expected, Count(kGetLogicalSectionCount));
     EXPECT_EQ(expected, Call(parent.Get(), kArchGetChildMapCount).Int());
     EXPECT_EQ(!c.Failing, Call(Map.Get(), kGetDefaultRAM).Dispatch() != nullptr);
+  }
+}
+
+// A host logical section that keeps what it is given. Set, in its order,
+// fails from its Nth call on (0: never), so a put-back may fail too.
+struct THostSection {
+  Fake Object = MakeFake();
+  ComRef<IDispatch> Parent;
+  std::wstring BusName = L"host bus";
+  long Index = 7;
+
+  THostSection() {
+    Object->ReturnString(503893, L"AHB");
+    Object->ReturnInt(503896, 0x1000);
+    Object->ReturnInt(503897, 0x10);
+    Object->ReturnString(503895, L"ram");
+    Object->ReturnBool(503899, true);
+    Object->On(kLogicalGetParentMap, [this](auto&, VARIANT* r) {
+      hostsim::SetResultObject(r, Parent.Get());
+      return S_OK;
+    });
+    Object->On(kLogicalGetBusName, [this](auto&, VARIANT* r) {
+      hostsim::SetResultString(r, BusName);
+      return S_OK;
+    });
+    Object->On(kLogicalGetIndex, [this](auto&, VARIANT* r) {
+      hostsim::SetResultInt(r, Index);
+      return S_OK;
+    });
+    Set(kLogicalSetParentMap, [this](const VARIANT* v) { Parent = ComRef<IDispatch>(v->vt == VT_DISPATCH ? v->pdispVal : nullptr); });
+    Set(503907, [this](const VARIANT* v) { BusName = hostsim::ArgString(v); });
+    Set(503904, [this](const VARIANT* v) { Index = v->lVal; });
+  }
+  void FailFrom(DISPID id, int nth) { FailingFrom[id] = nth; }
+
+private:
+  void Set(DISPID id, std::function<void(const VARIANT*)> keep) {
+    Object->On(id, [this, id, keep](std::vector<VARIANT*>& a, VARIANT*) {
+      const int call = ++Calls[id];
+      if (FailingFrom[id] && call >= FailingFrom[id]) return E_FAIL;
+      keep(a.at(0));
+      return S_OK;
+    });
+  }
+  std::map<DISPID, int> Calls, FailingFrom;
+};
+
+// A setter that fails part-way leaves the host's section as it was: the
+// setters before it are put back. A put-back that fails too is named in the
+// error, the section holding what the call changed.
+TEST_F(MemoryMap, AHostSectionWhoseSetterFailsIsPutBackAsItWas) {
+  const struct {
+    const char* What;
+    std::vector<std::pair<DISPID, int>> Failing;  // a setter and the call it fails from
+    bool ParentFails;                             // the parent's AddLogicalSection
+    const wchar_t* Left;                          // what the error names as left changed
+  } cases[] = {
+      {"set parent", {{kLogicalSetParentMap, 1}}, false, nullptr},
+      {"set bus name", {{503907, 1}}, false, nullptr},
+      {"set index", {{503904, 1}}, false, nullptr},
+      {"the parent's add", {}, true, nullptr},
+      {"set index, and the parent's put-back", {{503904, 1}, {kLogicalSetParentMap, 2}}, false, L"parent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Fake hostParent = MakeFake();
+    hostParent->ReturnString(503920, L"AHB");
+    hostParent->ReturnInt(503921, 0x1000);
+    hostParent->ReturnInt(503922, 0x1000);
+    hostParent->ReturnString(503918, L"parent bus");
+    hostParent->ReturnInt(503917, 3);
+    hostParent->ReturnInt(kArchAddLogicalSection, 0);
+    hostsim::Fault fault;
+    fault.Result = E_FAIL;
+    if (c.ParentFails) hostParent->FailWith(kArchAddLogicalSection, fault);
+    ASSERT_EQ(0, Add(kAddArchitectureSection, ComRef<IDispatch>(AsDispatch(hostParent))));
+
+    THostSection section;
+    ComRef<IDispatch> earlier = Arch({L"APB", 0, 0x10});
+    section.Parent = earlier;
+    for (const auto& [id, from] : c.Failing) section.FailFrom(id, from);
+    std::wstring error;
+    int32_t index = 0;
+    try {
+      static_cast<tvk::TDeviceMemoryInformation*>(Map.Get())
+          ->AddLogicalSection(tvk::IDeviceMemoryLogicalSection(AsDispatch(section.Object)), index);
+    } catch (const tvk::Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_FALSE(error.empty()) << "the call fails";
+    EXPECT_EQ(0, Count(kGetLogicalSectionCount));
+    EXPECT_EQ(0u, hostParent->CallCount(kArchAddLogicalSection) - (c.ParentFails ? 1 : 0)) << "no child";
+    EXPECT_EQ(L"host bus", section.BusName);
+    EXPECT_EQ(7, section.Index);
+    if (c.Left) {
+      EXPECT_TRUE(SameObject(AsDispatch(hostParent), section.Parent.Get()));
+      EXPECT_NE(std::wstring::npos, error.find(c.Left)) << tvk::UTF8Encode(error);
+    } else {
+      EXPECT_TRUE(SameObject(earlier.Get(), section.Parent.Get()));
+    }
   }
 }
 

@@ -18,10 +18,8 @@ struct ScanRule {
 inline constexpr ScanRule kWordReadScans{5, 7, 7};
 inline constexpr ScanRule kWordWriteScans{4, 6, 6};
 inline constexpr ScanRule kKiBReadScans{1280, 1282, 1282};
-// A write of more than one transfer first reads what it replaces, back to
-// back (TAR, 256 reads, RDBUFF, one status check: 260 scans), so that a
-// place it cannot read moves nothing; then the 256 word writes (1024).
-inline constexpr ScanRule kKiBWriteScans{1284, 1286, 1286};
+// A write reads nothing: the 256 word writes alone.
+inline constexpr ScanRule kKiBWriteScans{1024, 1026, 1026};
 // A core-register read: DCRDR kept, DCRSR written, DHCSR read (the core says
 // the transfer is done), DCRDR read, status checked, all through the banked
 // data registers of 0xE000EDF0.

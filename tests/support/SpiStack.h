@@ -2,10 +2,9 @@
 // The SPI controllers of an embedded design as the host's software stack
 // describes them: items with their types, names, options, links and stacked
 // items, answered through the stack's sync interface.
-#include "FakeHostObject.h"
+#include "SimDeviceLink.h"
 #include "support/FakeHost.h"
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,62 +13,13 @@
 
 namespace testsupport {
 
-// One item of the stack.
-struct Item {
-  std::wstring Type, Name;
-  std::map<std::wstring, std::wstring> Options;
-  std::vector<std::wstring> Links, Stacked;
-  bool Valid = true;
-};
+using Item = hostsim::SimStackItem;
 
 // A software stack's sync interface over a table of items.
-class FakeStack {
-public:
-  explicit FakeStack(std::vector<std::pair<std::wstring, Item>> items) : FItems(std::move(items)) {
-    Sync->ReturnString(508773, L"50000000");  // GetStackName
-    Sync->ReturnInt(508754, long(FItems.size()));
-    Sync->Serve(508755, "i", [this](std::vector<VARIANT*>& a, VARIANT* r) {
-      hostsim::SetResultString(r, FItems.at(std::size_t(a[0]->lVal)).first);
-      return S_OK;
-    });
-    ServeItem(508758, [](const Item& i, VARIANT* r) { hostsim::SetResultBool(r, i.Valid); });
-    ServeItem(508763, [](const Item& i, VARIANT* r) { hostsim::SetResultInt(r, long(i.Links.size())); });
-    ServeItem(508767, [](const Item& i, VARIANT* r) { hostsim::SetResultString(r, i.Type); });
-    ServeItem(508770, [](const Item& i, VARIANT* r) { hostsim::SetResultInt(r, long(i.Stacked.size())); });
-    ServeItem(508772, [](const Item& i, VARIANT* r) { hostsim::SetResultString(r, i.Name); });
-    Sync->Serve(508764, "si", [this](std::vector<VARIANT*>& a, VARIANT* r) {
-      hostsim::SetResultString(r, Find(a[0]).Links.at(std::size_t(a[1]->lVal)));
-      return S_OK;
-    });
-    Sync->Serve(508771, "si", [this](std::vector<VARIANT*>& a, VARIANT* r) {
-      hostsim::SetResultString(r, Find(a[0]).Stacked.at(std::size_t(a[1]->lVal)));
-      return S_OK;
-    });
-    Sync->Serve(508768, "ss", [this](std::vector<VARIANT*>& a, VARIANT* r) {
-      const Item& item = Find(a[0]);
-      const auto option = item.Options.find(hostsim::ArgString(a[1]));
-      hostsim::SetResultString(r, option == item.Options.end() ? L"" : option->second);
-      return S_OK;
-    });
-  }
-
-  Fake Sync = MakeFake();
-
-private:
-  const Item& Find(const VARIANT* id) const {
-    const std::wstring name = hostsim::ArgString(id);
-    for (const auto& [n, item] : FItems)
-      if (n == name) return item;
-    static const Item none;
-    return none;
-  }
-  void ServeItem(DISPID dispid, std::function<void(const Item&, VARIANT*)> answer) {
-    Sync->Serve(dispid, "s", [this, answer](std::vector<VARIANT*>& a, VARIANT* r) {
-      answer(Find(a[0]), r);
-      return S_OK;
-    });
-  }
-  std::vector<std::pair<std::wstring, Item>> FItems;
+struct FakeStack {
+  explicit FakeStack(std::vector<std::pair<std::wstring, Item>> items)
+      : Sync(Fake::Adopt(new hostsim::SimStackSync(std::move(items)))) {}
+  Fake Sync;
 };
 
 // Items of a controller L with the drivers stacked on it.

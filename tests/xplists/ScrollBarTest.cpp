@@ -405,6 +405,28 @@ TEST_F(HeldScrollBar, AListClosedUnderAHeldArrowEndsThePressAndAHoverNeverScroll
   EXPECT_EQ(takenAt, bar->Position()) << "hovering over the arrow without a press";
 }
 
+// A handler that runs messages for longer than the repeat lasts: the ticks
+// that come meanwhile start no step inside it, and every step it hears moves
+// the position on from where the last one left it.
+TEST_F(HeldScrollBar, AHeldArrowWhoseHandlerRunsMessagesNeverNestsItsSteps) {
+  int depth = 0, deepest = 0, steps = 0;
+  bar->OnScroll = [&](TObject*, TScrollCode code, int&) {
+    if (code != TScrollCode::scLineDown) return;
+    ++steps;
+    deepest = std::max(deepest, ++depth);
+    if (depth == 1) testsupport::PumpFor(60);  // a step inside it would nest without end
+    --depth;
+  };
+  testsupport::MoveMouseTo(Screen(*bar, 112, 8));
+  testsupport::MouseDown();
+  testsupport::PumpFor(1500);
+  testsupport::MouseUp();
+  testsupport::Settle();
+  EXPECT_EQ(1, deepest);
+  EXPECT_GE(steps, 5);
+  EXPECT_EQ(steps, bar->Position());
+}
+
 TEST_F(HeldScrollBar, AReleaseEndsTheScrollOnceThoughItsOwnReleaseOfTheCapture) {
   testsupport::MoveMouseTo(Screen(*bar, 112, 8));
   testsupport::MouseDown();

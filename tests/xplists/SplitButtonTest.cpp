@@ -283,4 +283,48 @@ TEST_F(SplitTest, AMenuChoiceThatFreesTheFormLeavesTheButtonAlone) {
   EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
 }
 
+// The pop-up control's own OnEnter (raised as the user's click on the arrow
+// opens the pop-up) or OnExit (raised as the close button's click closes it)
+// frees the button: nothing of the button is touched afterwards.
+TEST_F(SplitTest, APopupControlsEnterOrExitThatFreesTheButtonLeavesItAlone) {
+  for (const bool onEnter : {false, true}) {
+    SCOPED_TRACE(onEnter ? "OnEnter" : "OnExit");
+    testsupport::TFreedObjectWatch watch;
+    auto* button = new testsupport::TGuarded<TXPSplitButton>(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 10, 100, 25);
+    auto* panel = MakePanel(60, 40);
+    button->SetPopupControl(panel);
+    int hidden = 0;
+    button->OnAfterHidePopup = [&](tvk::TObject*) { ++hidden; };
+    bool freed = false;
+    const tvk::TNotifyEvent freeButton = [&](tvk::TObject*) {
+      if (freed) return;
+      freed = true;
+      delete button;
+    };
+    (onEnter ? panel->OnEnter : panel->OnExit) = freeButton;
+    testsupport::TUserHand hand;
+    testsupport::ClickAt(button->ClientToScreen(POINT{button->Width() - 5, 10}));
+    Pump();
+    if (!onEnter) {
+      tvk::TForm* holder = button->PopupHolder();
+      ASSERT_NE(holder, nullptr);
+      tvk::TControl* close = nullptr;
+      for (int i = 0; i < holder->ControlCount(); ++i)
+        if (holder->Controls(i) != panel) close = holder->Controls(i);
+      ASSERT_NE(close, nullptr);
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(close->ClientToScreen(POINT{close->Width() / 2, close->Height() / 2}));
+    }
+    testsupport::PumpUntil([&] { return freed; }, 3000);
+    Pump();
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, hidden) << "the freed button told of a hide";
+    EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
+    EXPECT_EQ(0, ShownContainers(form->Handle()));
+    delete panel;
+  }
+}
+
 }  // namespace

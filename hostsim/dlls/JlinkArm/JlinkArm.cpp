@@ -156,21 +156,36 @@ bool Ready() { return gProbe.Open && gProbe.Bus; }
 bool ReadWord(uint32_t address, uint32_t& word) { return Ready() && gProbe.Bus->DapRead(address & ~3u, 4, word); }
 bool WriteWord(uint32_t address, uint32_t word) { return Ready() && gProbe.Bus->DapWrite(address & ~3u, 4, word); }
 
-bool ReadByte(uint32_t address, uint8_t& value) {
+// One bus access of Size bytes at Address (aligned to Size): the item from its lanes.
+bool ReadAccess(uint32_t address, unsigned size, uint32_t& value) {
   uint32_t word = 0;
   value = 0;
-  if (!ReadWord(address, word)) return false;
-  value = uint8_t(word >> (8 * (address & 3)));
+  if (!Ready() || !gProbe.Bus->DapRead(address, size, word)) return false;
+  value = size >= 4 ? word : (word >> (8 * (address & 3))) & ((1u << (8 * size)) - 1);
   return true;
+}
+
+bool ReadByte(uint32_t address, uint8_t& value) {
+  uint32_t item = 0;
+  const bool ok = ReadAccess(address, 1, item);
+  value = uint8_t(item);
+  return ok;
 }
 
 bool WriteByte(uint32_t address, uint8_t value) {
   return Ready() && gProbe.Bus->DapWrite(address, 1, uint32_t(value) << (8 * (address & 3)));
 }
 
+// An aligned item in one access of its size, as it is written; else byte by byte.
 template <class T>
 bool ReadItem(uint32_t address, T& value) {
   value = 0;
+  if (sizeof(T) > 1 && address % sizeof(T) == 0) {
+    uint32_t item = 0;
+    const bool ok = ReadAccess(address, sizeof(T), item);
+    value = T(item);
+    return ok;
+  }
   for (unsigned k = 0; k < sizeof(T); ++k) {
     uint8_t byte = 0;
     if (!ReadByte(address + k, byte)) return false;

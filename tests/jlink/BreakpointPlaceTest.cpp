@@ -1,0 +1,268 @@
+// Where the loaded module's breakpoints can stop the core, driven as the host
+// drives them on the debug port's road and on the probe's: a chip with
+// external RAM on its static-memory bank runs small programs, and whether
+// the core stops is the reference for every "enabled" answered.
+#include "FakeHostObject.h"
+#include "JlinkFixture.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace jlink_test {
+namespace breakpoint_place {
+using hostsim::CallModule;
+namespace served = hostsim::served;
+
+constexpr DISPID kAddHardBreakPoint = 503948, kGetNewSoftBreakpoint = 503950,
+                 kReleaseAllocatedHardBreakpoints = 503953, kGetAllocatedSoftBreakPointCount = 503962,
+                 kGetNewBreakpoint = 508567, kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553,
+                 kSetProcessorRegisterValue = 503766, kSupportsService = 1023;
+constexpr long kRegisterPC = 15;
+
+// The chip's last SRAM halfword, its external RAM, and a read-only bank
+// standing for NOR flash on the static-memory bank.
+constexpr std::uint32_t kSramLastHalfword = kSram + 64 * 1024 - 2;
+constexpr std::uint32_t kExternalRam = 0x64000100;
+constexpr std::uint32_t kNor = 0x6C000000;
+
+// MOVS R0,#0; ADDS R0,#1; B .: a run from its start reaches the branch with
+// R0 = 1 and loops there unless something stops it.
+constexpr std::uint16_t kMovs = 0x2000, kAdds = 0x3001, kBranchToItself = 0xE7FE;
+
+class BreakpointPlace : public LoadedDriverTest {
+public:
+  BreakpointPlace() : LoadedDriverTest(SimChipConfig::Stm32F103ZE()) {}
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    Chip.AddReadOnlyBank(kNor, 0x100, 0xFF);
+    PowerOnAtABranchToItself();
+  }
+  // Attached, and set up as by the host's first status query: the core's
+  // breakpoint units are then with the debug manager.
+  void AttachOn(bool probe) {
+    Attach(probe);
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+  }
+  // The program placed so that its branch lies at At.
+  void PlaceProgram(std::uint32_t at) { ASSERT_TRUE(Chip.LoadHalfwords(at - 4, {kMovs, kAdds, kBranchToItself})); }
+  // Runs the program whose branch lies at At from its start: where the core
+  // stopped, or nothing when it ran on (it is halted again then).
+  std::optional<std::uint32_t> RunTo(std::uint32_t at) {
+    EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue, {ArgInt(kRegisterPC), ArgInt(long(at - 4))}).Bool());
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    for (int poll = 0; poll < 50; ++poll) {
+      if (CallModule(Driver, served::Driver_ProcessorIsPaused).Bool() == true)
+        return Chip.CoreRegisterValue(cm3::REG_PC);
+    }
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    return std::nullopt;
+  }
+  bool IsHard(IDispatch* breakpoint) {
+    return CallModule(breakpoint, kSupportsService, {ArgString(L"HardBreakpoint")}).Bool() == true;
+  }
+  long Count(DISPID id) { return long(CallModule(Driver, id).Unsigned().value_or(0xDEAD)); }
+  std::vector<std::uint32_t> Comparators() const {
+    std::vector<std::uint32_t> values;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) values.push_back(Chip.FpComparator(n));
+    return values;
+  }
+  void Release(IDispatch* breakpoint) {
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+  }
+};
+
+// GetNewBreakpoint lends a flash patch comparator only in the code region,
+// where one can match; elsewhere a soft breakpoint where its instruction can
+// be written (the last SRAM halfword too, though four bytes from there run
+// past the SRAM), and no breakpoint where neither can stop the core (NOR
+// that takes no plain write). Whatever it answers, Enable says true exactly
+// when a run then stops there. The probe sets soft breakpoints in the code
+// region only: outside it, Enable answers false and the run goes on.
+TEST_F(BreakpointPlace, ABreakpointIsLentOnlyWhereItCanStopTheCore) {
+  enum Kind { None, Soft, Hard };
+  const struct Case {
+    const char* Name;
+    std::uint32_t At;
+    Kind Lent;
+    bool StopsOnPort, StopsOnProbe;
+  } cases[] = {
+      {"flash", kFlash + 0x204, Hard, true, true},
+      {"external RAM", kExternalRam, Soft, true, false},
+      {"the last SRAM halfword", kSramLastHalfword, Soft, true, false},
+      {"NOR on the static-memory bank", kNor + 0x10, None, false, false},
+  };
+  for (bool probe : {false, true}) {
+    AttachOn(probe);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: " : "debug port: ") << c.Name);
+      PlaceProgram(c.At);
+      const hostsim::ModuleAnswer lent = CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(c.At)});
+      ASSERT_EQ(S_OK, lent.Result);
+      IDispatch* breakpoint = lent.Object();
+      EXPECT_EQ(c.Lent, !breakpoint ? None : IsHard(breakpoint) ? Hard : Soft);
+      EXPECT_EQ(c.Lent == Hard ? 1 : 0, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+      const bool enabled = breakpoint && CallModule(breakpoint, served::Breakpoint_Enable).Bool() == true;
+      const std::optional<std::uint32_t> stop = RunTo(c.At);
+      EXPECT_EQ(probe ? c.StopsOnProbe : c.StopsOnPort, stop.has_value())
+          << "stopped at 0x" << std::hex << stop.value_or(0);
+      EXPECT_EQ(enabled, stop == c.At) << "Enable answered " << enabled;
+      if (stop) {
+        EXPECT_EQ(1u, Chip.CoreRegisterValue(0));
+      }
+      if (breakpoint) {
+        CallModule(breakpoint, served::Breakpoint_Disable);
+        Release(breakpoint);
+      }
+      EXPECT_EQ(0, ComparatorsInUse());
+    }
+    Detach();
+  }
+}
+
+// A hardware breakpoint the host places outside the code region (external
+// RAM, SRAM) cannot stop the core: Enable answers false, nothing reaches the
+// comparators or the probe, and the one it had set before stays set.
+TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
+  const std::uint32_t inFlash = kFlash + 0x204;
+  for (bool probe : {false, true}) {
+    AttachOn(probe);
+    for (std::uint32_t at : {kExternalRam, kSram + 0x104}) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << at);
+      PlaceProgram(at);
+      const hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+      IDispatch* breakpoint = lent.Object();
+      ASSERT_NE(nullptr, breakpoint);
+      EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(inFlash)}).Result);
+      ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+      const std::vector<std::uint32_t> comparators = Comparators();
+      const long sets = Library->Calls("JLINKARM_SetBPEx");
+
+      EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+      const hostsim::ModuleAnswer enabled = CallModule(breakpoint, served::Breakpoint_Enable);
+      EXPECT_EQ(S_OK, enabled.Result);
+      EXPECT_EQ(false, enabled.Bool());
+      EXPECT_EQ(comparators, Comparators());
+      EXPECT_EQ(sets, Library->Calls("JLINKARM_SetBPEx"));
+      EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
+
+      EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+      EXPECT_EQ(0, ComparatorsInUse());
+      Release(breakpoint);
+    }
+    Detach();
+  }
+}
+
+// An address with a high half is no name of the instruction at its low 32
+// bits: AddSoftBreakpoint, RemoveSoftBreakpoint and GetNewBreakpoint refuse
+// it before anything reaches the chip, and a soft breakpoint placed there is
+// not enabled. The instruction keeps the one planting of its own name, which
+// its Disable takes back.
+TEST_F(BreakpointPlace, AnAddressWithAHighHalfIsRefusedBeforeAnythingMoves) {
+  const struct {
+    const char* Name;
+    bool Probe;
+    std::uint32_t At;  // the probe sets breakpoints in the code region only
+  } roads[] = {{"debug port", false, kSram + 0x102}, {"probe", true, kFlash + 0x102}};
+  for (const auto& road : roads) {
+    for (std::int64_t high : {std::int64_t(1) << 32, -(std::int64_t(1) << 32)}) {
+      SCOPED_TRACE(testing::Message() << road.Name << ", high half 0x" << std::hex << (std::uint64_t(high) >> 32));
+      AttachOn(road.Probe);
+      PlaceProgram(road.At);
+      const std::int64_t named = high + road.At + 1;  // with the Thumb bit
+      const std::optional<std::uint32_t> instructions = Chip.PeekWord(road.At);
+      const std::uint64_t scans = Scans();
+      Library->ResetCounts();
+      EXPECT_NE(S_OK, CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(named)}).Result);
+      EXPECT_NE(S_OK, CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(named), ArgInt(0)}).Result);
+      EXPECT_NE(S_OK, CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(named)}).Result);
+      EXPECT_EQ(instructions, Chip.PeekWord(road.At));
+      EXPECT_EQ(scans, Scans());
+      EXPECT_EQ(0, Library->TotalCalls());
+      EXPECT_EQ(0, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+      EXPECT_EQ(0, Count(kGetAllocatedSoftBreakPointCount));
+
+      // Two soft breakpoints, by the plain name and by the high one.
+      hostsim::ModuleAnswer answers[2] = {CallModule(Driver, kGetNewSoftBreakpoint),
+                                          CallModule(Driver, kGetNewSoftBreakpoint)};
+      IDispatch* plain = answers[0].Object();
+      IDispatch* other = answers[1].Object();
+      ASSERT_TRUE(plain && other);
+      EXPECT_EQ(S_OK, CallModule(plain, served::Breakpoint_SetAddress, {ArgInt64(road.At + 1)}).Result);
+      EXPECT_EQ(S_OK, CallModule(other, served::Breakpoint_SetAddress, {ArgInt64(named)}).Result);
+      EXPECT_EQ(true, CallModule(plain, served::Breakpoint_Enable).Bool());
+      EXPECT_NE(true, CallModule(other, served::Breakpoint_Enable).Bool());
+      EXPECT_EQ(road.At, RunTo(road.At));
+      EXPECT_EQ(true, CallModule(plain, served::Breakpoint_Disable).Bool());
+      EXPECT_NE(true, CallModule(other, served::Breakpoint_Disable).Bool());
+      EXPECT_EQ(instructions, Chip.PeekWord(road.At));
+      EXPECT_EQ(0, ComparatorsInUse());
+      EXPECT_EQ(std::nullopt, RunTo(road.At)) << "the core stopped";
+      Release(plain);
+      Release(other);
+      Detach();
+    }
+  }
+}
+
+// A suite of its own: the host's breakpoints stay with the manager of the
+// module it loads.
+class SelfReleasingBreakpoint : public BreakpointPlace {};
+
+// A host breakpoint that releases itself from inside its own Disable (asked
+// by its release, or by the release of all lent ones) goes back to the free
+// list once: the manager's count stays what it was once the breakpoint was
+// added, and each is lent once.
+TEST_F(SelfReleasingBreakpoint, ABreakpointReleasedInsideItsOwnDisableIsFreedOnce) {
+  const struct {
+    const char* Name;
+    DISPID Release;
+  } releases[] = {{"ReleaseBreakpoint", served::DebugManager_ReleaseBreakpoint},
+                  {"ReleaseAllocatedHardBreakpoints", kReleaseAllocatedHardBreakpoints}};
+  AttachOn(false);
+  for (const auto& release : releases) {
+    SCOPED_TRACE(release.Name);
+    auto host = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
+    IDispatch* const self = host.Get();
+    // The first Disable releases the breakpoint it is asked of.
+    host->On(served::Breakpoint_Disable,
+             [disables = 0, self, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) mutable {
+               if (++disables == 1) CallModule(driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(self)});
+               hostsim::SetResultBool(result, true);
+               return S_OK;
+             });
+    host->Accept(503457);  // Reset
+    const long before = Count(served::DebugManager_GetHardBreakpointCount);
+    ASSERT_EQ(S_OK, CallModule(Driver, kAddHardBreakPoint, {ArgObject(self)}).Result);
+    const long units = before + 1;
+    ASSERT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
+
+    std::vector<hostsim::ModuleAnswer> lent;
+    for (long k = 0; k < units; ++k) lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+    ASSERT_EQ(self, lent.back().Object());
+    if (release.Release == kReleaseAllocatedHardBreakpoints) {
+      EXPECT_EQ(S_OK, CallModule(Driver, release.Release).Result);
+    } else {
+      EXPECT_EQ(S_OK, CallModule(Driver, release.Release, {ArgObject(self)}).Result);
+    }
+    EXPECT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
+
+    // Lent again until none is left: the host's once.
+    std::vector<hostsim::ModuleAnswer> again;
+    while (again.size() <= std::size_t(units)) {
+      again.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+      if (!again.back().Object()) break;
+    }
+    EXPECT_EQ(1, std::count_if(again.begin(), again.end(), [&](const auto& a) { return a.Object() == self; }));
+    EXPECT_EQ(nullptr, again.back().Object());
+    EXPECT_EQ(units, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+    EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+    EXPECT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
+  }
+  Detach();
+}
+
+}  // namespace breakpoint_place
+}  // namespace jlink_test
