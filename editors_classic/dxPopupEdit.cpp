@@ -111,8 +111,7 @@ void TdxInplacePopupEdit::ShowPopupForm() {
   if (FPopupFormVisible) return;
   SetFocus();
   if (!HandleAllocated() || GetFocus() != Handle()) return;
-  DoDropDown();
-  if (!ShownAndFocused()) return;
+  if (!DropDownGoesOn() || !ShownAndFocused()) return;
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();
