@@ -503,8 +503,8 @@ void TTimerHandler::Detach() {
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {
   return Guard([&] {
-    // A copy runs, as in HandleNotification.
-    if (const THandleTimerEventCallback handler = FHandler) handler(id);
+    // The callback may detach the handler, which clears FHandler.
+    if (FHandler) CallHandler(FHandler, id);
   });
 }
 

@@ -3,7 +3,7 @@
 // links, owned persistents and the free functions.
 #include "LookAndFeelTest.h"
 #include "cxClasses.h"
-#include "support/CaptureLife.h"
+#include "support/OneShotTimer.h"
 
 #include <string>
 #include <vector>
@@ -186,37 +186,19 @@ TEST_F(LookAndFeel, TimerFiresOnTheSharedWindowAndIgnoresForeignIdentifiers) {
 
 // A one-shot timer: its handler clears its own OnTimer (or replaces it) and
 // then goes on with what it captured, which lives until the handler returns.
-// What the handler saw is kept outside it, so the check reads nothing of a
-// handler that went.
-struct TOneShotSeen {
-  int Fired = 0, ReplacementFired = 0;
-  bool CapturesLived = false;
-};
-
-TOneShotSeen& OneShotSeen() {
-  static TOneShotSeen seen;
-  return seen;
-}
-
 TEST_F(LookAndFeel, TimerHandlerThatClearsOrReplacesItsOwnEventKeepsItsCapturesWhileItRuns) {
   for (const bool replace : {false, true}) {
     SCOPED_TRACE(replace ? "the handler replaces its event" : "the handler clears its event");
-    OneShotSeen() = {};
-    auto timer = CreateTimerWithHandler(10, true, [replace, life = testsupport::TCaptureLife()](TObject* sender) {
-      ++OneShotSeen().Fired;
-      TNotifyEvent next;
-      if (replace) next = [](TObject*) { ++OneShotSeen().ReplacementFired; };
-      static_cast<TcxTimer*>(sender)->SetOnTimer(std::move(next));
-      OneShotSeen().CapturesLived = life.Lives();
-    });
-    ASSERT_TRUE(PumpUntil([] { return OneShotSeen().Fired >= 1; }));
-    EXPECT_TRUE(OneShotSeen().CapturesLived) << "the handler's captures lived until it returned";
+    testsupport::OneShotSeen() = {};
+    auto timer = CreateTimerWithHandler(10, true, testsupport::OneShotHandler<TcxTimer>(replace));
+    ASSERT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().Fired >= 1; }));
+    EXPECT_TRUE(testsupport::OneShotSeen().CapturesLived) << "the handler's captures lived until it returned";
     if (replace) {
-      EXPECT_TRUE(PumpUntil([] { return OneShotSeen().ReplacementFired >= 1; })) << "the new handler runs";
+      EXPECT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().ReplacementFired >= 1; })) << "the new handler runs";
     } else {
       EXPECT_FALSE(timer->TimerOn()) << "a cleared event stops the timer";
     }
-    EXPECT_EQ(1, OneShotSeen().Fired) << "the first handler ran once";
+    EXPECT_EQ(1, testsupport::OneShotSeen().Fired) << "the first handler ran once";
   }
 }
 
