@@ -35,13 +35,13 @@ TBasicAction::~TBasicAction() {
 
 bool TBasicAction::Execute() {
   if (!OnExecute) return false;
-  OnExecute(this);
+  CallHandler(OnExecute, this);
   return true;
 }
 
 bool TBasicAction::Update() {
   if (!OnUpdate) return false;
-  OnUpdate(this);
+  CallHandler(OnUpdate, this);
   return true;
 }
 
@@ -131,7 +131,7 @@ void TCustomAction::SetShortCut(TShortCut value) {
 
 bool TCustomAction::DoHint(WideString& hintStr) {
   bool canShow = true;
-  if (OnHint) OnHint(hintStr, canShow);
+  if (OnHint) CallHandler(OnHint, hintStr, canShow);
   return canShow;
 }
 

@@ -98,10 +98,10 @@ LRESULT CALLBACK TThreadMouseHook::Procedure(int code, WPARAM wParam, LPARAM lPa
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
       if (!tMouseHooks.Hooks.Contains(*it)) continue;
       TThreadMouseHook* hook = *it;
-      // A copy: the handler may free the hook that holds it.
-      const THandler handler = hook->FHandler;
-      const bool swallowed =
-          handler && CallGuarded(hook->FSender, false, [&] { return handler(code, UINT(wParam), info); });
+      // The handler may free the hook that holds it: nothing of the hook is read after the call.
+      const bool swallowed = hook->FHandler && CallGuarded(hook->FSender, false, [&] {
+        return CallHandler(hook->FHandler, code, UINT(wParam), info);
+      });
       if (swallowed) return 1;
     }
   }
@@ -137,7 +137,7 @@ void TApplication::HandleException(TObject* sender) noexcept {
       return;  // silent by design
     } catch (...) {
     }
-    if (OnException) OnException(sender, e);
+    if (OnException) CallHandler(OnException, sender, e);
     else ShowException(e);
   } catch (...) {
     // The handler itself failed: nothing more can be done at a boundary.

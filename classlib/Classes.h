@@ -238,6 +238,19 @@ T* CreateComponent(A&&... args) {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// The one way the library calls a stored handler (a program's event handler,
+// a hook, a callback it keeps): through a copy that lives until the call
+// returns, so a handler that clears or replaces its own event (a one-shot
+// timer) keeps its captures while it runs; what a handler remembers lives
+// outside it (a mutable capture changes in the copy). An empty handler is not
+// called; the answer is then its result type's default.
+template <class R, class... P, class... A>
+R CallHandler(const std::function<R(P...)>& handler, A&&... args) {
+  if (!handler) return R();
+  const std::function<R(P...)> running(handler);
+  return running(std::forward<A>(args)...);
+}
+
 // ---- Errors of the class library
 
 class EListError : public Exception { public: using Exception::Exception; };

@@ -106,7 +106,7 @@ void TPageControl::CNNotify(TMessage& message) {
   if (header->code != TCN_SELCHANGE) return;
   const int chosen = int(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0));
   SetActivePageIndex(chosen);
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 TVK_MESSAGE_MAP(TPageControl, {CN_NOTIFY, &TPageControl::CNNotify})

@@ -467,19 +467,19 @@ void TControl::Notification(TComponent* component, TOperation operation) {
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  if (OnMouseDown) CallHandler(OnMouseDown, this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+  if (OnMouseMove) CallHandler(OnMouseMove, this, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  if (OnMouseUp) CallHandler(OnMouseUp, this, button, shift, x, y);
 }
 
 void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  if (OnDblClick) CallHandler(OnDblClick, this);
 }
 
 bool TControl::WantsDoubleClick(int, int) { return static_cast<bool>(OnDblClick); }
@@ -507,11 +507,11 @@ void TControl::DoMouseUp(TMessage& message, TMouseButton button) {
 }
 
 void TControl::CMMouseEnter(TMessage&) {
-  if (OnMouseEnter) OnMouseEnter(this);
+  if (OnMouseEnter) CallHandler(OnMouseEnter, this);
 }
 
 void TControl::CMMouseLeave(TMessage&) {
-  if (OnMouseLeave) OnMouseLeave(this);
+  if (OnMouseLeave) CallHandler(OnMouseLeave, this);
 }
 
 // A press anywhere on the form but its active control ends what that control
@@ -654,7 +654,7 @@ void TSizeConstraints::SetLimits(int minWidth, int minHeight, int maxWidth, int 
   FMinHeight = minHeight;
   FMaxWidth = maxWidth;
   FMaxHeight = maxHeight;
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TSizeConstraints::Assign(const TPersistent& source) {
@@ -694,12 +694,12 @@ void TSizeConstraints::Scale(int M, int D, bool widths, bool heights) {
 
 bool TControl::CanResize(int& newWidth, int& newHeight) {
   bool resize = true;
-  if (OnCanResize) OnCanResize(this, newWidth, newHeight, resize);
+  if (OnCanResize) CallHandler(OnCanResize, this, newWidth, newHeight, resize);
   return resize;
 }
 
 void TControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {
-  if (OnConstrainedResize) OnConstrainedResize(this, minWidth, minHeight, maxWidth, maxHeight);
+  if (OnConstrainedResize) CallHandler(OnConstrainedResize, this, minWidth, minHeight, maxWidth, maxHeight);
 }
 
 void TControl::ConstraintLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {
@@ -937,12 +937,12 @@ void TControl::EndTrackingOnCaptureLoss(TMessage& message) {
 
 void TControl::Click() {
   // An own handler wins over the action's; without one the action runs.
-  if (OnClick) OnClick(this);
+  if (OnClick) CallHandler(OnClick, this);
   else if (FActionLink && !(ComponentState() & csDesigning)) FActionLink->Execute(this);
 }
 
 void TControl::Resize() {
-  if (OnResize) OnResize(this);
+  if (OnResize) CallHandler(OnResize, this);
 }
 
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
@@ -1050,7 +1050,7 @@ void TControl::EndDrag(bool drop) {
 }
 
 void TControl::HandleDragStart(TDragObject*& dragObject) {
-  if (OnStartDrag) OnStartDrag(this, dragObject);
+  if (OnStartDrag) CallHandler(OnStartDrag, this, dragObject);
 }
 
 TDragControlObjectClass TControl::GetDragObjectClass() { return &MakeDragObject<TDragControlObject>; }
@@ -1059,16 +1059,16 @@ void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& a
   accept = false;
   if (OnDragOver) {
     accept = true;
-    OnDragOver(this, source, x, y, state, accept);
+    CallHandler(OnDragOver, this, source, x, y, state, accept);
   }
 }
 
 void TControl::DragDrop(TObject* source, int x, int y) {
-  if (OnDragDrop) OnDragDrop(this, source, x, y);
+  if (OnDragDrop) CallHandler(OnDragDrop, this, source, x, y);
 }
 
 void TControl::DoEndDrag(TObject* target, int x, int y) {
-  if (OnEndDrag) OnEndDrag(this, target, x, y);
+  if (OnEndDrag) CallHandler(OnEndDrag, this, target, x, y);
 }
 
 // ---- Drag objects
@@ -1661,11 +1661,11 @@ void TWinControl::SetParentCtl3D(bool value) {
 void TWinControl::CMCtl3DChanged(TMessage&) { Invalidate(); }
 
 void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
+  if (OnEnter) CallHandler(OnEnter, this);
 }
 
 void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
+  if (OnExit) CallHandler(OnExit, this);
 }
 
 void TWinControl::CMEnter(TMessage&) { DoEnter(); }
@@ -1906,11 +1906,11 @@ void TWinControl::WMContextMenu(TMessage& message) {
 }
 
 void TWinControl::KeyDown(WORD& key, TShiftState shift) {
-  if (OnKeyDown) OnKeyDown(this, key, shift);
+  if (OnKeyDown) CallHandler(OnKeyDown, this, key, shift);
 }
 
 void TWinControl::KeyUp(WORD& key, TShiftState shift) {
-  if (OnKeyUp) OnKeyUp(this, key, shift);
+  if (OnKeyUp) CallHandler(OnKeyUp, this, key, shift);
 }
 
 void TWinControl::WMKeyUp(TMessage& message) {
@@ -1924,7 +1924,7 @@ void TWinControl::WMKeyUp(TMessage& message) {
 }
 
 void TWinControl::KeyPress(wchar_t& key) {
-  if (OnKeyPress) OnKeyPress(this, key);
+  if (OnKeyPress) CallHandler(OnKeyPress, this, key);
 }
 
 void TWinControl::WMChar(TMessage& message) {
@@ -2147,7 +2147,7 @@ TVK_MESSAGE_MAP(TWinControl, {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChan
 // ---- TCustomControl
 
 void TCustomControl::Paint() {
-  if (OnPaint) OnPaint(this);
+  if (OnPaint) CallHandler(OnPaint, this);
 }
 
 void TCustomControl::PaintOn(HDC dc) {

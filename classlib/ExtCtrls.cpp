@@ -47,7 +47,7 @@ void TSplitterDrag::Invert(const RECT& rect) {
 }
 
 void TSplitterDrag::PassKey(TObject* sender, WORD& key, TShiftState shift) {
-  if (FHeld && FHeld->Borrowed.Own) FHeld->Borrowed.Own(sender, key, shift);
+  if (FHeld && FHeld->Borrowed.Own) CallHandler(FHeld->Borrowed.Own, sender, key, shift);
 }
 
 // ---- TSplitter
@@ -101,7 +101,7 @@ TControl* TSplitter::FindResizeControl() {
 
 bool TSplitter::DoCanResize(int& newSize) {
   bool accept = true;
-  if (OnCanResize) OnCanResize(this, newSize, accept);
+  if (OnCanResize) CallHandler(OnCanResize, this, newSize, accept);
   // Snapping closes a control the drag makes smaller; one already under the
   // minimum that the drag widens grows instead of closing.
   if (accept && newSize <= FMinSize && newSize < FStartSize && FAutoSnap) newSize = 0;
@@ -219,7 +219,7 @@ void TSplitter::UpdateControlSize() {
     default: break;
   }
   if (parent->HandleAllocated()) UpdateWindow(parent->Handle());
-  if (OnMoved) OnMoved(this);
+  if (OnMoved) CallHandler(OnMoved, this);
   FOldSize = FNewSize;
 }
 
@@ -233,7 +233,7 @@ void TSplitter::StopSizing() {
 
 void TSplitter::Paint() {
   if (OnPaint) {
-    OnPaint(this);
+    CallHandler(OnPaint, this);
     return;
   }
   RECT r = ClientRect();

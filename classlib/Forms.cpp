@@ -92,7 +92,7 @@ void TCustomForm::AfterConstruction() {
   AfterDesign();
   FConstructed = true;
   FFormState &= ~TFormState(fsCreating);
-  if (OnCreate) OnCreate(this);
+  if (OnCreate) CallHandler(OnCreate, this);
 }
 
 void TCustomForm::SetFormState(TFormState flags, bool on) {
@@ -215,20 +215,20 @@ void TCustomForm::SetFocus() {
 }
 
 void TCustomForm::DoShow() {
-  if (OnShow) OnShow(this);
+  if (OnShow) CallHandler(OnShow, this);
 }
 
 void TCustomForm::DoHide() {
-  if (OnHide) OnHide(this);
+  if (OnHide) CallHandler(OnHide, this);
 }
 
 void TCustomForm::DoClose(TCloseAction& action) {
-  if (OnClose) OnClose(this, action);
+  if (OnClose) CallHandler(OnClose, this, action);
 }
 
 bool TCustomForm::CloseQuery() {
   bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (OnCloseQuery) CallHandler(OnCloseQuery, this, canClose);
   return canClose;
 }
 
@@ -352,7 +352,7 @@ void TCustomForm::WMClose(TMessage& message) {
 void TCustomForm::WMActivate(TMessage& message) {
   if (LOWORD(message.WParam) == WA_INACTIVE) {
     TVK_INHERITED(message);
-    if (OnDeactivate) OnDeactivate(this);
+    if (OnDeactivate) CallHandler(OnDeactivate, this);
     return;
   }
   // Coming back (after another window or a pop-up menu), the focus goes
@@ -364,7 +364,7 @@ void TCustomForm::WMActivate(TMessage& message) {
     ::SetFocus(FActiveControl->Handle());
   else
     TVK_INHERITED(message);
-  if (OnActivate) OnActivate(this);
+  if (OnActivate) CallHandler(OnActivate, this);
 }
 
 void TCustomForm::CMRelease(TMessage&) {
@@ -420,7 +420,7 @@ TVK_MESSAGE_MAP(TCustomForm, {WM_NCCREATE, &TCustomForm::WMNCCreate}, {WM_CLOSE,
 
 void TDataModule::AfterConstruction() {
   if (!FNewModule) ReadDesign(*this);
-  if (OnCreate) OnCreate(this);
+  if (OnCreate) CallHandler(OnCreate, this);
 }
 
 // ---- TScreen

@@ -254,7 +254,7 @@ TGraphicsObject::~TGraphicsObject() {
 
 void TGraphicsObject::Changed() {
   // Users first (a canvas deselects the old handle), then the handle goes.
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
   GdiFree(std::exchange(FHandle, nullptr));
 }
 
@@ -297,7 +297,7 @@ void TFont::SetHeight(int height) {
 void TFont::SetColor(TColor color) {
   if (color == FColor) return;
   FColor = color;
-  if (OnChange) OnChange(this);  // the handle does not carry the colour
+  if (OnChange) CallHandler(OnChange, this);  // the handle does not carry the colour
 }
 
 void TFont::SetStyle(TFontStyles style) {
@@ -413,7 +413,7 @@ void TFont::SetHandle(HFONT font) {
   FPitch = kPitches[lf.lfPitchAndFamily & 3];
   if (font != FHandle) {
     // Users let go of the old handle before it is deleted.
-    if (OnChange) OnChange(this);
+    if (OnChange) CallHandler(OnChange, this);
     GdiFree(std::exchange(FHandle, GdiTrack(font)));
   }
   FLogFont = lf;
@@ -454,7 +454,7 @@ TPenMode PenModeOfRop2(int rop2) {
 void TPen::SetMode(TPenMode mode) {
   if (mode == FMode) return;
   FMode = mode;
-  if (OnChange) OnChange(this);  // the handle does not carry the mode
+  if (OnChange) CallHandler(OnChange, this);  // the handle does not carry the mode
 }
 
 HPEN TPen::Handle() {
@@ -572,7 +572,7 @@ void TCanvas::RequireState() {
 }
 
 void TCanvas::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TCanvas::FillRect(const RECT& rect) {
@@ -752,7 +752,7 @@ void TGraphic::SetTransparent(bool value) {
 
 void TGraphic::Changed() {
   FModified = true;
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TGraphic::LoadFromFile(const WideString& fileName) {
@@ -1444,7 +1444,7 @@ TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
 void TPicture::GraphicChanged() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {

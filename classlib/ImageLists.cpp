@@ -25,7 +25,7 @@ TChangeLink::~TChangeLink() {
 }
 
 void TChangeLink::Change() {
-  if (OnChange) OnChange(FSender);
+  if (OnChange) CallHandler(OnChange, FSender);
 }
 
 void TCustomImageList::RegisterChanges(TChangeLink* link) {
@@ -283,7 +283,7 @@ void TCustomImageList::Change() {
   const std::vector<TChangeLink*> links = FChangeLinks;  // a link may leave while told
   for (TChangeLink* link : links)
     if (std::find(FChangeLinks.begin(), FChangeLinks.end(), link) != FChangeLinks.end()) link->Change();
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 // ---- TDragImageList

@@ -306,7 +306,7 @@ void TStrings::EndUpdate() {
 }
 
 void TStrings::Changed() {
-  if (FUpdateCount == 0 && OnChange) OnChange(this);
+  if (FUpdateCount == 0 && OnChange) CallHandler(OnChange, this);
 }
 
 void TStrings::Assign(const TPersistent& source) {

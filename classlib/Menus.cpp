@@ -154,7 +154,7 @@ void TMenuItem::Clear() {
 
 void TMenuItem::Click() {
   if (FAutoCheck) FChecked = !FChecked;
-  if (OnClick) OnClick(this);
+  if (OnClick) CallHandler(OnClick, this);
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
@@ -175,10 +175,9 @@ void TPopupMenu::Notification(TComponent* component, TOperation operation) {
 }
 
 void TPopupMenu::Popup(int x, int y) {
-  if (OnPopup) OnPopup(this);
+  if (OnPopup) CallHandler(OnPopup, this);
   if (gPopupMenuShow) {
-    TPopupMenuShow show = gPopupMenuShow;  // it may replace itself
-    show(*this, x, y);
+    CallHandler(gPopupMenuShow, *this, x, y);  // it may replace itself
     return;
   }
   std::vector<TMenuItem*> ids;

@@ -337,12 +337,12 @@ void TCustomListBox::SetTopIndex(int index) { SendToList(this, LB_SETTOPINDEX, s
 WideString TCustomListBox::ItemText(int index) {
   if (!IsVirtual()) return index >= 0 && index < FItems->Count() ? FItems->Get(index) : WideString();
   WideString data;
-  if (OnData) OnData(this, index, data);
+  if (OnData) CallHandler(OnData, this, index, data);
   return data;
 }
 
 int TCustomListBox::DoFindData(const WideString& text) {
-  return OnDataFind ? OnDataFind(this, text) : -1;
+  return OnDataFind ? CallHandler(OnDataFind, this, text) : -1;
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle value) {
@@ -724,7 +724,7 @@ void TCustomEdit::DoEnter() {
 }
 
 void TCustomEdit::Change() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TCustomEdit::CNCommand(TMessage& message) {
@@ -897,8 +897,8 @@ void TCustomMemo::KeyPress(wchar_t& key) {
 
 void TCustomMemo::CNCommand(TMessage& message) {
   const WORD code = HIWORD(message.WParam);
-  if (code == EN_HSCROLL && OnHScroll) OnHScroll(this);
-  if (code == EN_VSCROLL && OnVScroll) OnVScroll(this);
+  if (code == EN_HSCROLL && OnHScroll) CallHandler(OnHScroll, this);
+  if (code == EN_VSCROLL && OnVScroll) CallHandler(OnVScroll, this);
   TVK_INHERITED(message);
 }
 

@@ -438,9 +438,9 @@ void WritePropertyList(TPersistent& instance, TStream& stream, TPersistent* ance
     TMemoryStream data;
     if (p.Named) {
       TWriter writer(data);
-      p.WriteValue(writer);
+      CallHandler(p.WriteValue, writer);
     } else {
-      p.WriteData(data);
+      CallHandler(p.WriteData, data);
     }
     WritePropertyFrame(stream, p.Name, data);
   }
@@ -480,7 +480,7 @@ public:
         TReader checking(data);
         checking.FChecking = true;
         try {
-          property.ReadValue(checking);
+          CallHandler(property.ReadValue, checking);
         } catch (const TNestedChecked&) {
           break;
         }
@@ -528,10 +528,10 @@ void ApplyFrames(TFrames& frames, std::size_t& applied) {
     // The property reads only its own bytes, whatever it thinks it holds.
     TMemoryStream data(std::move(bytes));
     if (!property->Named) {
-      if (property->ReadData) property->ReadData(data);
+      if (property->ReadData) CallHandler(property->ReadData, data);
     } else if (property->ReadValue) {
       TReader reader(data);
-      property->ReadValue(reader);
+      CallHandler(property->ReadValue, reader);
       if (data.Position() != data.Size()) throw EReadError(L"Invalid property value");
     }
     ++applied;
@@ -572,7 +572,7 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
         ApplyFrames(restored, again_applied);
       }
       for (std::size_t i = 0; i < applied; ++i)
-        if (const TDefinedProperty& set = *frames[i].first; !set.HasData && set.Unset) set.Unset();
+        if (const TDefinedProperty& set = *frames[i].first; !set.HasData && set.Unset) CallHandler(set.Unset);
     } catch (const Exception&) {
       // The error that raised is the one to tell.
     }

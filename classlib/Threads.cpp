@@ -58,7 +58,7 @@ bool CheckSynchronize() {
       gQueue.pop_front();
     }
     try {
-      call->Method();
+      CallHandler(call->Method);
     } catch (...) {
       call->Error = std::current_exception();
     }

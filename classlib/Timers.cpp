@@ -45,7 +45,7 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
 }
 
 void TTimer::Timer() {
-  if (FEnabled && FOnTimer) FOnTimer(this);
+  if (FEnabled && FOnTimer) CallHandler(FOnTimer, this);
 }
 
 }  // namespace tvk

@@ -91,7 +91,7 @@ LRESULT CALLBACK TMessageWindow::Procedure(HWND window, UINT msg, WPARAM wParam,
   auto* self = reinterpret_cast<TMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self || !self->FHandler) return DefWindowProcW(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
-  bool handled = CallGuarded(self->FSender, true, [&] { return self->FHandler(message); });
+  bool handled = CallGuarded(self->FSender, true, [&] { return CallHandler(self->FHandler, message); });
   return handled ? message.Result : DefWindowProcW(window, msg, wParam, lParam);
 }
 
@@ -131,9 +131,9 @@ LRESULT CALLBACK TWindowSubclass::Procedure(HWND window, UINT msg, WPARAM wParam
     return DefSubclassProc(window, msg, wParam, lParam);
   }
   TMessage message{msg, wParam, lParam, 0};
-  // A copy: the handler may free the object that holds it.
-  const THandler handler = self->FHandler;
-  const bool handled = handler && CallGuarded(self->FSender, false, [&] { return handler(message); });
+  // The handler may free the object that holds it: nothing of it is read after the call.
+  const bool handled =
+      self->FHandler && CallGuarded(self->FSender, false, [&] { return CallHandler(self->FHandler, message); });
   if (handled) return message.Result;
   return DefSubclassProc(window, msg, wParam, lParam);
 }

@@ -12,7 +12,7 @@ TCustomWndProcObject::TCustomWndProcObject() {
       this,
       [this](TMessage& message) {
         bool handled = false;
-        if (OnMessage) OnMessage(message, handled);
+        if (OnMessage) CallHandler(OnMessage, message, handled);
         return handled;
       },
       true);

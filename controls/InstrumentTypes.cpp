@@ -502,7 +502,7 @@ void PaceAnimation(int& steps, int& delayMs, int passes) {
 // Shows the frame just drawn for the animation's delay.
 void HoldFrame(int frame, int delayMs) {
   GdiFlush();
-  if (gAnimationFrameHook) gAnimationFrameHook(frame);
+  if (gAnimationFrameHook) CallHandler(gAnimationFrameHook, frame);
   Sleep(DWORD(std::max(delayMs, 0)));
 }
 
@@ -518,7 +518,7 @@ TWindowSlider gWindowSlider;
 
 bool SlideWindow(HWND window, DWORD durationMs, DWORD flags) {
   durationMs = std::min(durationMs, DWORD(kMaxAnimationMs));
-  if (gWindowSlider) return gWindowSlider(window, durationMs, flags);
+  if (gWindowSlider) return CallHandler(gWindowSlider, window, durationMs, flags);
   return AnimateWindow(window, durationMs, flags) != FALSE;
 }
 

@@ -488,19 +488,19 @@ void TXPCustomComboBox::DoButtonClick() {
 }
 
 void TXPCustomComboBox::CloseUp() {
-  if (OnCloseUp) OnCloseUp(this);
+  if (OnCloseUp) CallHandler(OnCloseUp, this);
 }
 
 void TXPCustomComboBox::DropDown() {
-  if (OnDropDown) OnDropDown(this);
+  if (OnDropDown) CallHandler(OnDropDown, this);
 }
 
 void TXPCustomComboBox::Select() {
-  if (OnSelect) OnSelect(this);
+  if (OnSelect) CallHandler(OnSelect, this);
 }
 
 void TXPCustomComboBox::Button2Click(TObject*) {
-  if (OnButton2Click) OnButton2Click(this);
+  if (OnButton2Click) CallHandler(OnButton2Click, this);
   else DoButton2Click();
 }
 
@@ -950,7 +950,7 @@ void TXPCustomComboBox::PaintText(const RECT& rect, TColor backColor, TColor tex
     if (focused) state |= odFocused;
     if (!Enabled()) state |= odDisabled;
     bool done = false;
-    OnDraw(this, r, state, done);
+    CallHandler(OnDraw, this, r, state, done);
     if (done) return;
   }
   const bool vista = IsVistaOrLater();

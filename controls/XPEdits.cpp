@@ -302,7 +302,7 @@ void TCustomXPEdit::CMTextChanged(TMessage& message) {
 void TCustomXPEdit::Change() {
   if (Loading() || FSuppressChange > 0) return;
   FModified = true;
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TCustomXPEdit::ApplyCharCase(WideString& text) const {
@@ -1548,7 +1548,7 @@ TXPCustomButtonEdit::~TXPCustomButtonEdit() {
 
 void TXPCustomButtonEdit::ButtonClick(TObject* sender) {
   if (OnButtonClick)
-    OnButtonClick(sender);
+    CallHandler(OnButtonClick, sender);
   else
     DoButtonClick();
 }

@@ -124,11 +124,11 @@ bool TXPUpDown::InUpHalf(POINT p) {
 }
 
 void TXPUpDown::DoUpClick() {
-  if (OnUpClick) OnUpClick(this);
+  if (OnUpClick) CallHandler(OnUpClick, this);
 }
 
 void TXPUpDown::DoDownClick() {
-  if (OnDownClick) OnDownClick(this);
+  if (OnDownClick) CallHandler(OnDownClick, this);
 }
 
 void TXPUpDown::UpClick() {
@@ -853,7 +853,7 @@ void TXPSplitter::SetUseDefaultColor(bool value) {
 
 void TXPSplitter::Paint() {
   if (OnPaint) {
-    OnPaint(this);
+    CallHandler(OnPaint, this);
     return;
   }
   if (!FTransparent) {

@@ -139,7 +139,7 @@ void TXPHistoryEdit::KeyPress(wchar_t& key) {
     key = 0;
     // The handler may free the form, and this edit with it (a dialog closed on Enter).
     TControlFreeWatch watch(*this);
-    if (OnEnterHit) OnEnterHit(this);
+    if (OnEnterHit) CallHandler(OnEnterHit, this);
     if (watch.Freed()) return;
   }
   TXPCustomComboBox::KeyPress(key);

@@ -203,13 +203,13 @@ void TXPCustomLabel::NavigateLink() {
   if (FLinkAddress.empty()) return;
   switch (FLinkStyle) {
     case TXPLinkStyle::xlsCustom:
-      if (OnClick) OnClick(this);
+      if (OnClick) CallHandler(OnClick, this);
       break;
     case TXPLinkStyle::xlsNavigate:
-      if (OnLabelNavigate) OnLabelNavigate(FLinkAddress);
+      if (OnLabelNavigate) CallHandler(OnLabelNavigate, FLinkAddress);
       break;
     case TXPLinkStyle::xlsNavigateInNewWindow:
-      if (OnLabelNavigateInNewWindow) OnLabelNavigateInNewWindow(FLinkAddress);
+      if (OnLabelNavigateInNewWindow) CallHandler(OnLabelNavigateInNewWindow, FLinkAddress);
       break;
     case TXPLinkStyle::xlsOpenExternally:
       ShellExecuteDocument(nullptr, nullptr, FLinkAddress.c_str(), nullptr, nullptr, SW_SHOW);

@@ -358,7 +358,7 @@ void TCustomXPListBox::ClickCheck() {
   TControlFreeWatch watch(*this);
   FClickingCheck = true;
   TClearUnlessFreed clicking{FClickingCheck, watch};
-  OnClickCheck(this);
+  CallHandler(OnClickCheck, this);
 }
 
 void TCustomXPListBox::SetUseCheckBoxes(bool value) {
@@ -483,7 +483,7 @@ void TCustomXPListBox::ItemsUpdateEnded() {
 }
 
 void TCustomXPListBox::SelectionChanged() {
-  if (OnSelectionChanged) OnSelectionChanged(this);
+  if (OnSelectionChanged) CallHandler(OnSelectionChanged, this);
 }
 
 // ---- Geometry
@@ -893,7 +893,7 @@ void TCustomXPListBox::DoDrawItem(int index) {
   if (Checked(index)) state |= odChecked;
   if (index == FItemIndex) state |= odFocused;
   if (index == FHotIndex) state |= odHotLight;
-  if (OnDrawItem) OnDrawItem(this, index, rect, state);
+  if (OnDrawItem) CallHandler(OnDrawItem, this, index, rect, state);
 }
 
 void TCustomXPListBox::DrawItemStandard(int index) {

@@ -197,7 +197,7 @@ void TWinXPCustomTabControl::SetActivePageIndex(int index) { SetCurrentTab(index
 
 bool TWinXPCustomTabControl::CanChange() {
   bool allow = true;
-  if (OnChanging) OnChanging(this, allow);
+  if (OnChanging) CallHandler(OnChanging, this, allow);
   return allow;
 }
 
@@ -205,7 +205,7 @@ bool TWinXPCustomTabControl::CanChangeTab(int) { return CanChange(); }
 
 void TWinXPCustomTabControl::Change() {
   if (Loading()) return;
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TWinXPCustomTabControl::SetImages(TCustomImageList* value) {
@@ -918,11 +918,11 @@ void TWinXPTabSheet::UpdateTabShowing() {
 }
 
 void TWinXPTabSheet::DoShow() {
-  if (OnShow) OnShow(this);
+  if (OnShow) CallHandler(OnShow, this);
 }
 
 void TWinXPTabSheet::DoHide() {
-  if (OnHide) OnHide(this);
+  if (OnHide) CallHandler(OnHide, this);
 }
 
 void TWinXPTabSheet::CreateParams(TCreateParams& params) {

@@ -221,7 +221,7 @@ bool TXPCustomExtPanel::SeeThrough() {
 
 void TXPCustomExtPanel::Paint() {
   if (OnPaint) {
-    OnPaint(this);
+    CallHandler(OnPaint, this);
     return;
   }
   HDC dc = Canvas().Handle();

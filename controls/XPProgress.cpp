@@ -341,7 +341,7 @@ void TXPProgressBar::PaintPictures(const RECT& bar, int n, int, int s, int cw, i
 }
 
 void TXPProgressBar::DoPostPaint() {
-  if (OnPostPaint) OnPostPaint(this);
+  if (OnPostPaint) CallHandler(OnPostPaint, this);
 }
 
 }  // namespace tvk

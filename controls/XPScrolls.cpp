@@ -182,11 +182,11 @@ void TCustomXPScrollBar::SetBelongsToControl(bool value) {
 }
 
 void TCustomXPScrollBar::Change() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TCustomXPScrollBar::Scroll(TScrollCode scrollCode, int& pos) {
-  if (OnScroll) OnScroll(this, scrollCode, pos);
+  if (OnScroll) CallHandler(OnScroll, this, scrollCode, pos);
 }
 
 void TCustomXPScrollBar::CreateParams(TCreateParams& params) {

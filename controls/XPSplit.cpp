@@ -52,7 +52,7 @@ void TXPSectionSplitter::SetVertical(bool value) {
 }
 
 void TXPSectionSplitter::Paint() {
-  if (OnPaint) OnPaint(this);
+  if (OnPaint) CallHandler(OnPaint, this);
   else if (!FTransparent) {
     Canvas().Brush().SetColor(Color());
     Canvas().FillRect(ClientRect());
@@ -104,7 +104,7 @@ void TXPSectionSplitter::MouseMove(TShiftState shift, int x, int y) {
   // The bar may have moved under the mouse (rsUpdate): measure from its start.
   int proposed = FOrigTop + ParentOffset(x, y) + (Position() - FOrigTop);
   bool accept = true;
-  if (OnCanResize) OnCanResize(this, proposed, accept);
+  if (OnCanResize) CallHandler(OnCanResize, this, proposed, accept);
   if (!accept) return;
   const bool line = FResizeStyle == TResizeStyle::rsLine || FResizeStyle == TResizeStyle::rsPattern;
   if (line && FLineVisible) DrawLine();
@@ -125,7 +125,7 @@ void TXPSectionSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, 
 void TXPSectionSplitter::ApplyMove() {
   if (FNewSize == FOldSize) return;
   if (Parent() && Parent()->HandleAllocated()) UpdateWindow(Parent()->Handle());
-  if (OnMoved) OnMoved(this);
+  if (OnMoved) CallHandler(OnMoved, this);
   FOldSize = FNewSize;
 }
 
@@ -136,7 +136,7 @@ void TXPSectionSplitter::KeyDuringDrag(TObject* sender, WORD& key, TShiftState s
 
 void TXPSectionSplitter::EndAsEscape() {
   StopSizing();
-  if (OnMoved) OnMoved(this);
+  if (OnMoved) CallHandler(OnMoved, this);
   FOldSize = FNewSize;
 }
 
@@ -780,7 +780,8 @@ void TXPArrowButton::CMHintShow(TMessage& message) {
   }
   auto* section = dynamic_cast<TXPCustomCollapseSection*>(Owner());
   auto* panel = section ? dynamic_cast<TXPCustomCollapseSectionsPanel*>(section->Parent()) : nullptr;
-  if (panel && panel->OnGetButtonHint) panel->OnGetButtonHint(panel, list, IsExpandButton(), info->HintStr);
+  if (panel && panel->OnGetButtonHint)
+    CallHandler(panel->OnGetButtonHint, panel, list, IsExpandButton(), info->HintStr);
 }
 
 TVK_MESSAGE_MAP(TXPArrowButton, {CM_HINTSHOW, &TXPArrowButton::CMHintShow})
@@ -970,16 +971,16 @@ void TXPCustomCollapseSection::ExpandClick() {
 }
 
 void TXPCustomCollapseSection::DoCollapse() {
-  if (OnCollapse) OnCollapse(this);
+  if (OnCollapse) CallHandler(OnCollapse, this);
 }
 void TXPCustomCollapseSection::DoExpand() {
-  if (OnExpand) OnExpand(this);
+  if (OnExpand) CallHandler(OnExpand, this);
 }
 void TXPCustomCollapseSection::DoCollapsing() {
-  if (OnCollapsing) OnCollapsing(this);
+  if (OnCollapsing) CallHandler(OnCollapsing, this);
 }
 void TXPCustomCollapseSection::DoExpanding() {
-  if (OnExpanding) OnExpanding(this);
+  if (OnExpanding) CallHandler(OnExpanding, this);
 }
 
 TVK_MESSAGE_MAP(TXPCustomCollapseSection, {CM_SHOWINGCHANGED, &TXPCustomCollapseSection::CMShowingChanged},

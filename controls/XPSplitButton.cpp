@@ -78,14 +78,14 @@ void TXPSplitButton::Notification(TComponent* component, TOperation operation) {
 void TXPSplitButton::DoAfterHidePopup() {
   // The control's handler may free the button (with the form that holds both).
   TControlFreeWatch watch(*this);
-  if (FPopupControl && FPopupControl->OnExit) FPopupControl->OnExit(FPopupControl);
-  if (!watch.Freed() && OnAfterHidePopup) OnAfterHidePopup(this);
+  if (FPopupControl && FPopupControl->OnExit) CallHandler(FPopupControl->OnExit, FPopupControl);
+  if (!watch.Freed() && OnAfterHidePopup) CallHandler(OnAfterHidePopup, this);
 }
 
 void TXPSplitButton::DoBeforeShowPopup() {
   TControlFreeWatch watch(*this);
-  if (OnBeforeShowPopup) OnBeforeShowPopup(this);
-  if (!watch.Freed() && FPopupControl && FPopupControl->OnEnter) FPopupControl->OnEnter(FPopupControl);
+  if (OnBeforeShowPopup) CallHandler(OnBeforeShowPopup, this);
+  if (!watch.Freed() && FPopupControl && FPopupControl->OnEnter) CallHandler(FPopupControl->OnEnter, FPopupControl);
 }
 
 void TXPSplitButton::PostToSelf(UINT message) {

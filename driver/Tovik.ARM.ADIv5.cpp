@@ -59,7 +59,7 @@ WideString TJTagChannelDapTransport::AccessRequest(uint32_t value, uint32_t addr
 }
 
 bool TJTagChannelDapTransport::Channel(IJTagChannel& channel, int32_t& index) const {
-  const ITovikDevice device = FDevice ? FDevice() : ITovikDevice();
+  const ITovikDevice device = FDevice ? CallHandler(FDevice) : ITovikDevice();
   if (!device) return false;
   channel = device.GetJTagChannel();
   if (!channel) return false;
@@ -110,10 +110,10 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
 TADIv5Engine::TADIv5Engine(std::unique_ptr<IDapTransport> transport, TADIv5Hooks hooks)
     : FTransport(std::move(transport)), FHooks(std::move(hooks)) {}
 
-void TADIv5Engine::Log(TDapLogKind kind, const WideString& text) { FHooks.Log(kind, text); }
+void TADIv5Engine::Log(TDapLogKind kind, const WideString& text) { CallHandler(FHooks.Log, kind, text); }
 
 void TADIv5Engine::Wait(unsigned milliseconds) {
-  if (FHooks.Wait) FHooks.Wait(milliseconds);
+  if (FHooks.Wait) CallHandler(FHooks.Wait, milliseconds);
   else ::Sleep(milliseconds);
 }
 

@@ -60,7 +60,7 @@ ICortexM3Jlink* TCortexM3Core::ActiveJlink(const IJTagChannel& channel) {
 bool TCortexM3Core::JlinkActive() { return ActiveJlink() != nullptr; }
 
 void TCortexM3Core::Log(const WideString& text) {
-  if (FAdi.Hooks().Log) FAdi.Hooks().Log(TDapLogKind::Debug, text);
+  if (FAdi.Hooks().Log) CallHandler(FAdi.Hooks().Log, TDapLogKind::Debug, text);
 }
 
 void CheckProbeDone(HRESULT hr, const wchar_t* what) {

@@ -167,7 +167,7 @@ THardDeviceViewerForm::THardDeviceViewerForm(const ITovikDevice& Device, const I
 void THardDeviceViewerForm::AfterDesign() {
   TRackInstrumentForm::AfterDesign();
   FTimerHandler = ComRef<TMyTimerHandler>(New<TMyTimerHandler>(*this));
-  if (const TPinStatesPanelMaker& maker = PanelMaker()) FPinStatesPanel = maker(FTovikDevice, FJTagDevice);
+  if (const TPinStatesPanelMaker& maker = PanelMaker()) FPinStatesPanel = CallHandler(maker, FTovikDevice, FJTagDevice);
   // The host holds the timer's own handler, counted, not the form's dispatch
   // (which counts nothing): a host that fails to kill the timer keeps a
   // handler that has forgotten the form, never a pointer into a freed one.

@@ -416,15 +416,15 @@ void TXPDXCustomComboBox::Invalidate() {
 // ---- Dropping down
 
 void TXPDXCustomComboBox::DropDown() {
-  if (OnDropDown) OnDropDown(this);
+  if (OnDropDown) CallHandler(OnDropDown, this);
 }
 
 void TXPDXCustomComboBox::CloseUp() {
-  if (OnCloseUp) OnCloseUp(this);
+  if (OnCloseUp) CallHandler(OnCloseUp, this);
 }
 
 void TXPDXCustomComboBox::Select() {
-  if (OnSelect) OnSelect(this);
+  if (OnSelect) CallHandler(OnSelect, this);
 }
 
 void TXPDXCustomComboBox::SetDroppedDown(bool value) {
@@ -463,7 +463,7 @@ void TXPDXCustomComboBox::DoButtonClick() {
 
 void TXPDXCustomComboBox::Button2Click(TObject* sender) {
   if (OnButton2Click)
-    OnButton2Click(sender);
+    CallHandler(OnButton2Click, sender);
   else
     DoButton2Click();
 }

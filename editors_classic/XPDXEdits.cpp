@@ -215,7 +215,7 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
 void TCustomXPDXEdit::Change() {
   if (Loading() || FSuppressChange > 0) return;
   SetEditModified(true);
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TCustomXPDXEdit::ApplyCharCase(WideString& text) const {
@@ -1118,7 +1118,7 @@ void TXPDXCustomButtonEdit::CMMouseLeave(TMessage& message) {
 
 void TXPDXCustomButtonEdit::ButtonClick(TObject* sender) {
   if (OnButtonClick)
-    OnButtonClick(sender);
+    CallHandler(OnButtonClick, sender);
   else
     DoButtonClick();
 }

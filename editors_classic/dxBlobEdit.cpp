@@ -97,7 +97,7 @@ void TdxInplaceBlobEdit::SetBlobValue(const Variant& value) {
   } else {
     if (!CanEditValue()) return;
     FBlobData = value;
-    if (OnChange) OnChange(this);
+    if (OnChange) CallHandler(OnChange, this);
   }
   InvalidateClient();
 }
@@ -160,19 +160,19 @@ std::unique_ptr<TdxEditViewData> TdxInplaceBlobEdit::CreateViewData(bool isPaint
 }
 
 void TdxInplaceBlobEdit::DoAssignPicture(TPicture*& picture) {
-  if (FOnAssignPicture) FOnAssignPicture(this, picture);
+  if (FOnAssignPicture) CallHandler(FOnAssignPicture, this, picture);
 }
 
 TGraphicClass TdxInplaceBlobEdit::GetGraphicClass() {
   TGraphicClass graphicClass = FPictureGraphicClass;
-  if (FOnGetGraphicClass) FOnGetGraphicClass(this, graphicClass);
+  if (FOnGetGraphicClass) CallHandler(FOnGetGraphicClass, this, graphicClass);
   return graphicClass;
 }
 
 void TdxInplaceBlobEdit::SavePopupSize(int width, int height) {
   FPopupWidth = width;
   FPopupHeight = height;
-  if (FOnSavePopupSize) FOnSavePopupSize(this);
+  if (FOnSavePopupSize) CallHandler(FOnSavePopupSize, this);
 }
 
 void TdxInplaceBlobEdit::PopupHidden(TObject*) {

@@ -265,7 +265,7 @@ void TCustomdxBlobPopup::ShowPopup() {
 }
 
 void TCustomdxBlobPopup::DoHide() {
-  if (OnHide) OnHide(this);
+  if (OnHide) CallHandler(OnHide, this);
 }
 
 void TCustomdxBlobPopup::HidePopup(bool byMouse) {
@@ -296,11 +296,11 @@ void TCustomdxBlobPopup::ClosePopup(TdxBlobEditButton button) {
 void TCustomdxBlobPopup::SaveChanges() {
   // Marked before the event: a save asked for inside it is this one.
   if (std::exchange(FBlobTextSaved, true)) return;
-  if (Modified() && OnSaveChanges) OnSaveChanges(this);
+  if (Modified() && OnSaveChanges) CallHandler(OnSaveChanges, this);
 }
 
 void TCustomdxBlobPopup::DoChange() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
   const bool enabled = Modified();
   if (enabled != FButtonEnabled) {
     FButtonEnabled = enabled;

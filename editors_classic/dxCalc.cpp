@@ -130,7 +130,7 @@ void TCustomdxCalculator::SetValue(long double value) {
   const WideString text = FloatToStrF(value, TFloatFormat::ffGeneral, std::max<int>(2, FPrecision), 0);
   if (text == DisplayText()) return;
   WriteDisplayText(text);
-  if (OnDisplayChange) OnDisplayChange(this);
+  if (OnDisplayChange) CallHandler(OnDisplayChange, this);
 }
 
 void TCustomdxCalculator::BeginEntry() {
@@ -143,7 +143,7 @@ void TCustomdxCalculator::EnterErrorState() {
   FStatus = csError;
   WriteDisplayText(CalcErrorText());
   if (FBeepOnError) MessageBeep(0);
-  if (OnError) OnError(this);
+  if (OnError) CallHandler(OnError, this);
 }
 
 void TCustomdxCalculator::ResetEngine() {
@@ -168,7 +168,7 @@ void TCustomdxCalculator::InvalidateButton(TdxCalcButtonKind kind) {
 }
 
 void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
-  if (OnButtonClick) OnButtonClick(this, kind);
+  if (OnButtonClick) CallHandler(OnButtonClick, this, kind);
   if (kind == cbNone) return;
   if (FStatus == csError && kind != cbCancel && kind != cbClear) {
     EnterErrorState();
@@ -237,7 +237,7 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
     }
     FOperator = kind;
     FOperand = Value();
-    if ((kind == cbPercent || kind == cbEqual) && OnResult) OnResult(this);
+    if ((kind == cbPercent || kind == cbEqual) && OnResult) CallHandler(OnResult, this);
   } else if (kind == cbCancel || kind == cbClear) {
     FStatus = csFirst;
     SetValue(0);

@@ -416,7 +416,7 @@ void TdxInplaceCheckEdit::MouseClick(int x, int y) {
 void TdxInplaceCheckEdit::Click() {
   if (FInternalChanging) return;
   TdxInplaceEdit::Click();
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TdxInplaceCheckEdit::KeyDown(WORD& key, TShiftState shift) {

@@ -239,7 +239,7 @@ void TdxStyleController::RemoveLink(TObject* item) {
 }
 
 void TdxStyleController::LinkStyleChanged(TObject* link) {
-  if (OnStyleChanged) OnStyleChanged(this, link);
+  if (OnStyleChanged) CallHandler(OnStyleChanged, this, link);
 }
 
 void TdxStyleController::NotifyLinks() {
@@ -617,7 +617,7 @@ bool TdxInplaceEdit::EntryAccepted(WideString& errorText) {
   bool accept = true;
   errorText = LoadResString(&sdxInvalidInput);
   TCountScope<int> validating(FValidating);
-  if (OnValidate) OnValidate(this, errorText, accept);
+  if (OnValidate) CallHandler(OnValidate, this, errorText, accept);
   return accept;
 }
 
@@ -791,7 +791,7 @@ void TdxInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   if (!IsInplace() || !host) {
     if (IsEditingKey(key, shift) && CanModify() && !CanEditValue()) key = 0;
     if (key == VK_RETURN && IsEnterValidate()) ValidateEdit();
-    if (key && OnKeyDown) OnKeyDown(this, key, shift);
+    if (key && OnKeyDown) CallHandler(OnKeyDown, this, key, shift);
     return;
   }
   if (key == VK_ESCAPE) Reset();
@@ -837,7 +837,7 @@ void TdxInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   if (key != 0) {
     DoInplaceEditKeyDown(key, shift);
     if (IsEditingKey(key, shift) && CanModify() && !CanEditValue()) key = 0;
-    if (key && OnKeyDown) OnKeyDown(this, key, shift);
+    if (key && OnKeyDown) CallHandler(OnKeyDown, this, key, shift);
   }
 }
 
@@ -969,7 +969,7 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
       HDC dc = GetDC(Handle());
       RECT r = ClientRect();
       try {
-        TryFinally([&] { OnCustomDraw(this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
+        TryFinally([&] { CallHandler(OnCustomDraw, this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
       } catch (...) {
         // A failed custom drawing still ends the paint: the text window paints itself and is
         // not asked to paint again and again.
@@ -1007,7 +1007,7 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
           RECT r = ClientRect();
           if (r.right > r.left) {
             bool done = false;
-            if (OnCustomDraw) OnCustomDraw(this, dc, r, *vd, true, done);
+            if (OnCustomDraw) CallHandler(OnCustomDraw, this, dc, r, *vd, true, done);
             if (!done) EditClass().DrawClientArea(dc, r, *vd, true);
           }
         }
@@ -1113,14 +1113,14 @@ void TdxInplaceEdit::CMMouseEnter(TMessage& message) {
   TVK_INHERITED(message);
   SetSelected(true);
   RefreshStateView();
-  if (OnMouseEnter) OnMouseEnter(this);
+  if (OnMouseEnter) CallHandler(OnMouseEnter, this);
 }
 
 void TdxInplaceEdit::CMMouseLeave(TMessage& message) {
   TVK_INHERITED(message);
   SetSelected(false);
   RefreshStateView();
-  if (OnMouseLeave) OnMouseLeave(this);
+  if (OnMouseLeave) CallHandler(OnMouseLeave, this);
 }
 
 void TdxInplaceEdit::CMShowingChanged(TMessage& message) {
@@ -1143,7 +1143,7 @@ void TCustomdxContainer::ScrollByLines(bool up, int count) {
 }
 
 void TCustomdxContainer::InplaceEditKeyDown(WORD& key, TShiftState shift) {
-  if (OnKeyDown) OnKeyDown(this, key, shift);
+  if (OnKeyDown) CallHandler(OnKeyDown, this, key, shift);
 }
 
 void TCustomdxContainer::CreateWnd() {

@@ -327,21 +327,32 @@ void TdxInplaceDropDownEdit::ButtonDown(bool byClientClick, int index) {
 }
 
 void TdxInplaceDropDownEdit::DoCloseUp(WideString& value, bool& accept) {
-  if (FOnCloseUp) FOnCloseUp(this, value, accept);
+  if (FOnCloseUp) CallHandler(FOnCloseUp, this, value, accept);
 }
 
 void TdxInplaceDropDownEdit::DoDropDown() {
-  if (FOnEditButtonClick) FOnEditButtonClick(this);
-  if (FOnDropDown) FOnDropDown(this);
+  if (FOnEditButtonClick) CallHandler(FOnEditButtonClick, this);
+  if (FOnDropDown) CallHandler(FOnDropDown, this);
 }
 
-bool TdxInplaceDropDownEdit::DropDownGoesOn() {
-  FDropCancelled = false;
+namespace {
+
+// Raises an opening's events (Raise) and answers whether the opening goes on:
+// a handler may have closed the editor or closed its list again (Cancelled).
+template <class F>
+bool OpeningGoesOn(TWinControl& edit, int& dropping, bool& cancelled, F raise) {
+  cancelled = false;
   {
-    TCountScope<int> dropping(FDropping);
-    DoDropDown();
+    TCountScope<int> scope(dropping);
+    raise();
   }
-  return !FDropCancelled && HandleAllocated() && IsWindowVisible(Handle());
+  return !cancelled && edit.HandleAllocated() && IsWindowVisible(edit.Handle());
+}
+
+}  // namespace
+
+bool TdxInplaceDropDownEdit::DropDownGoesOn() {
+  return OpeningGoesOn(*this, FDropping, FDropCancelled, [this] { DoDropDown(); });
 }
 
 void TdxInplaceDropDownEdit::DropDownKeyDown(WORD& key, TShiftState shift) {
@@ -387,6 +398,9 @@ bool TdxInplaceDropDownEdit::IsFocused() {
 }
 
 void TdxInplaceDropDownEdit::Hide() {
+  // The host closing the editor ends an opening under way, also when it opens
+  // the editor again over another cell.
+  if (FDropping) FDropCancelled = true;
   if (FListVisible && FActiveList && FActiveList->HandleAllocated())
     PostMessageW(FActiveList->Handle(), WM_CLOSE, 0, 0);
   FListVisible = false;
@@ -845,8 +859,12 @@ void TdxInplaceButtonEdit::ClickDefaultButton() {
 }
 
 void TdxInplaceButtonEdit::ButtonClick(int visibleIndex) {
-  if (FOnButtonClick && visibleIndex >= 0 && visibleIndex < FButtons->VisibleCount())
-    FOnButtonClick(this, FButtons->GetAbsoluteIndex(visibleIndex));
+  // The host may close the editor in the button's handler: the opening's
+  // events then do not follow.
+  if (FOnButtonClick && visibleIndex >= 0 && visibleIndex < FButtons->VisibleCount() &&
+      !OpeningGoesOn(*this, FDropping, FDropCancelled,
+                     [&] { CallHandler(FOnButtonClick, this, FButtons->GetAbsoluteIndex(visibleIndex)); }))
+    return;
   DoDropDown();
 }
 

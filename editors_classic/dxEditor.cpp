@@ -394,7 +394,7 @@ void TdxInplaceTextEdit::PasteFromClipboard() { SendMessageW(Handle(), WM_PASTE,
 void TdxInplaceTextEdit::ClearSelection() { SendMessageW(Handle(), WM_CLEAR, 0, 0); }
 
 void TdxInplaceTextEdit::DoChange() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 TVK_MESSAGE_MAP(TdxInplaceTextEdit, {WM_CHAR, &TdxInplaceTextEdit::WMChar}, {WM_SIZE, &TdxInplaceTextEdit::WMSize},

@@ -89,7 +89,7 @@ public:
   virtual void ApplyEditLimit(int value);
   virtual bool NeedsOleCallback() { return false; }
   virtual void SelectionChange() {
-    if (OnSelectionChange) OnSelectionChange(this);
+    if (OnSelectionChange) CallHandler(OnSelectionChange, this);
   }
 
   // Selection and clipboard.

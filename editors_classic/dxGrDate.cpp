@@ -215,7 +215,7 @@ void TCustomdxCalendar::SetSelFinish(TDateTime value) {
 }
 
 void TCustomdxCalendar::NotifyDateTimeChanged() {
-  if (OnDateTimeChanged) OnDateTimeChanged(this);
+  if (OnDateTimeChanged) CallHandler(OnDateTimeChanged, this);
 }
 
 void TCustomdxCalendar::CreateParams(TCreateParams& params) {

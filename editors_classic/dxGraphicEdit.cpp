@@ -280,7 +280,7 @@ void TdxInplaceGraphicEdit::PictureChanged() {
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
   }
   if (!FInternalChanging && !(ComponentState() & csLoading)) {
-    if (OnChange) OnChange(this);
+    if (OnChange) CallHandler(OnChange, this);
     SetEditModified(true);
   }
 }
@@ -321,16 +321,16 @@ std::unique_ptr<TdxEditViewData> TdxInplaceGraphicEdit::CreateViewData(bool isPa
 }
 
 void TdxInplaceGraphicEdit::DoCustomClick() {
-  if (FOnCustomClick) FOnCustomClick(this);
+  if (FOnCustomClick) CallHandler(FOnCustomClick, this);
 }
 
 void TdxInplaceGraphicEdit::DoAssignPicture(TPicture*& picture) {
-  if (FOnAssignPicture) FOnAssignPicture(this, picture);
+  if (FOnAssignPicture) CallHandler(FOnAssignPicture, this, picture);
 }
 
 TGraphicClass TdxInplaceGraphicEdit::GetGraphicClass() {
   TGraphicClass graphicClass = nullptr;
-  if (FOnGetGraphicClass) FOnGetGraphicClass(this, graphicClass);
+  if (FOnGetGraphicClass) CallHandler(FOnGetGraphicClass, this, graphicClass);
   return graphicClass;
 }
 

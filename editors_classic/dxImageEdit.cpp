@@ -304,7 +304,7 @@ void TdxInplaceImageEdit::DropDown() {
   if (FListVisible || !CanModify()) return;
   SetFocus();
   if (!Focused()) return;
-  DoDropDown();
+  if (!DropDownGoesOn()) return;
   if (FValues->Count() == 0) return;
   FActiveList = FPopupListBox;
   if (FPopupListBox->Parent() != this) FPopupListBox->SetParent(this);

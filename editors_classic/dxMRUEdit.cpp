@@ -58,7 +58,7 @@ void TdxInplaceMRUEdit::SetShowEllipsis(bool value) {
 }
 
 void TdxInplaceMRUEdit::DoButtonClick() {
-  if (FOnButtonClick) FOnButtonClick(this);
+  if (FOnButtonClick) CallHandler(FOnButtonClick, this);
 }
 
 void TdxInplaceMRUEdit::AddItem(const WideString& value) {

@@ -83,16 +83,16 @@ void TdxInplacePopupEdit::WMShowPopupForm(TMessage& message) {
 }
 
 void TdxInplacePopupEdit::DoInitPopup() {
-  if (FOnInitPopup) FOnInitPopup(this);
+  if (FOnInitPopup) CallHandler(FOnInitPopup, this);
 }
 
 void TdxInplacePopupEdit::DoPopup() {
-  if (FOnPopup) FOnPopup(this, Text());
+  if (FOnPopup) CallHandler(FOnPopup, this, Text());
 }
 
 bool TdxInplacePopupEdit::DoCloseQuery() {
   bool canClose = true;
-  if (FOnCloseQuery) FOnCloseQuery(this, canClose);
+  if (FOnCloseQuery) CallHandler(FOnCloseQuery, this, canClose);
   return canClose;
 }
 
@@ -100,7 +100,7 @@ void TdxInplacePopupEdit::DoCloseUp(TdxPopupEditForm& form, WideString& text, bo
   // The user's size is remembered within the minimum sizes.
   SetPopupHeight(form.Height());
   SetPopupWidth(form.Width());
-  if (FOnCloseUp) FOnCloseUp(this, text, accept);
+  if (FOnCloseUp) CallHandler(FOnCloseUp, this, text, accept);
 }
 
 bool TdxInplacePopupEdit::ShownAndFocused() {
@@ -111,8 +111,7 @@ void TdxInplacePopupEdit::ShowPopupForm() {
   if (FPopupFormVisible) return;
   SetFocus();
   if (!HandleAllocated() || GetFocus() != Handle()) return;
-  DoDropDown();
-  if (!ShownAndFocused()) return;
+  if (!DropDownGoesOn() || !ShownAndFocused()) return;
   if (!FPopupForm) FPopupForm = std::make_unique<TdxPopupEditForm>(nullptr);
   FPopupForm->SetOwnerControl(this);
   FActiveList = FPopupForm.get();

@@ -455,7 +455,7 @@ TdxInplaceDateEdit::~TdxInplaceDateEdit() = default;
 
 void TdxInplaceDateEdit::DoDateValidateInput(const WideString& text, TDateTime& date, WideString& message,
                                              bool& error) {
-  if (FOnDateValidateInput) FOnDateValidateInput(this, text, date, message, error);
+  if (FOnDateValidateInput) CallHandler(FOnDateValidateInput, this, text, date, message, error);
 }
 
 WideString TdxInplaceDateEdit::BlankText() { return BlankMaskText(EditMask(), GetMaskBlankChar(EditMask())); }
@@ -489,7 +489,7 @@ void TdxInplaceDateEdit::ShowDate(TDateTime date) {
   SetText(text);
   SetEditModified(modified);
   FTextChanged = false;
-  if (!FInternalChanging && FDate != old && FOnDateChange) FOnDateChange(this);
+  if (!FInternalChanging && FDate != old && FOnDateChange) CallHandler(FOnDateChange, this);
 }
 
 void TdxInplaceDateEdit::DoChange() {

@@ -115,7 +115,7 @@ void TdxPopupToolBar::ButtonClick(TObject* sender) {
   if (!OnButtonClick) return;
   for (int i = 0; i < kPopupToolBarButtonCount; ++i)
     if (FButtons[std::size_t(i)] == sender) {
-      OnButtonClick(this, TdxPopupToolBarButton(i));
+      CallHandler(OnButtonClick, this, TdxPopupToolBarButton(i));
       return;
     }
 }

@@ -812,7 +812,7 @@ void TdxInplaceHyperLinkEdit::SetLinkColor(TColor value) {
 
 void TdxInplaceHyperLinkEdit::StartLink() {
   if (OnStartClick) {
-    OnStartClick(this);
+    CallHandler(OnStartClick, this);
     return;
   }
   const WideString text = GetTextValue();

@@ -68,9 +68,10 @@ void TdxProductResourceStrings::TranslateStrings() {
 
 void TdxProductResourceStrings::TranslateString(int AIndex) {
   // Always the process-wide repository's handler: a product has no repository of
-  // its own. A copy, as the handler may assign another one while it runs.
-  const TdxLocalizationTranslateResStringEvent handler = GetResourceStringsRepository().OnTranslateResString;
-  if (handler) handler(NameAt(AIndex), ResStringAt(AIndex));
+  // its own. The handler may assign another one while it runs.
+  const TdxResourceStringsRepository& repository = GetResourceStringsRepository();
+  if (repository.OnTranslateResString)
+    CallHandler(repository.OnTranslateResString, NameAt(AIndex), ResStringAt(AIndex));
 }
 
 void TdxResourceStringsRepository::RegisterProduct(const WideString& AProductName,
@@ -383,7 +384,7 @@ uint16_t GetCharTypeFlags(wchar_t C) {
 // ---- Small routines
 
 void CallNotifyEvent(TObject* ASender, const TNotifyEvent& AEvent) {
-  if (AEvent) AEvent(ASender);
+  if (AEvent) CallHandler(AEvent, ASender);
 }
 
 void SwapIntegers(int& A, int& B) { std::swap(A, B); }

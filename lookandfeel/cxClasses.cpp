@@ -49,7 +49,7 @@ void TcxFreeNotificator::RemoveSender(TComponent* ASender) {
 
 void TcxFreeNotificator::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && OnFreeNotification) OnFreeNotification(AComponent);
+  if (Operation == TOperation::opRemove && OnFreeNotification) CallHandler(OnFreeNotification, AComponent);
 }
 
 // ---- TcxDoublyLinkedObjectList
@@ -186,7 +186,7 @@ void TcxTimer::SetOnTimer(TNotifyEvent AValue) {
 }
 
 void TcxTimer::DoTimer() {
-  if (FOnTimer) FOnTimer(this);
+  if (FOnTimer) CallHandler(FOnTimer, this);
 }
 
 bool TcxTimer::CanStartTimer() const { return FEnabled && !FTimerOn && FOnTimer; }

@@ -155,7 +155,7 @@ void TcxContainerStyle::NotifyStyleChanged() {
 void TcxContainerStyle::FlushChanges() {
   if (!FModified || FUpdateCount > 0 || FIsDestroying || FDirectAccessMode) return;
   FModified = false;
-  if (OnChanged) OnChanged(this);
+  if (OnChanged) CallHandler(OnChanged, this);
 }
 
 bool TcxContainerStyle::GetStyleValueName(TcxContainerStyleValue AValue, WideString& AName) {
@@ -721,7 +721,7 @@ void TcxStyleController::Loaded() {
 }
 
 void TcxStyleController::ControllerChanged() {
-  if (OnStyleChanged) OnStyleChanged(this);
+  if (OnStyleChanged) CallHandler(OnStyleChanged, this);
   if (FIsDestruction) return;
   if (gControllerWalk && gControllerWalk->Telling == this) {
     gControllerWalk->Raised.push_back({this, 0, FListeners.size()});

@@ -102,7 +102,7 @@ int TcxCustomInnerListBox::FindItemByPrefix(const WideString& APrefix) {
 // list box that is still there.
 void TcxCustomInnerListBox::Click() {
   TcxObjectLinkScope link(this);
-  if (OnClick) OnClick(this);
+  if (OnClick) CallHandler(OnClick, this);
   if (!link.Alive()) return;
   if (FVScrollBar && HandleAllocated()) FVScrollBar->SetPosition(TopIndex());
   if (FContainer) FContainer->InnerControlClick();
@@ -427,13 +427,13 @@ void TcxCustomInnerListBox::KeyPress(wchar_t& AKey) {
 
 void TcxCustomInnerListBox::DrawItem(int AIndex, const RECT& ARect, TOwnerDrawState AState) {
   if (OnDrawItem)
-    OnDrawItem(this, AIndex, ARect, AState);
+    CallHandler(OnDrawItem, this, AIndex, ARect, AState);
   else
     TListBox::DrawItem(AIndex, ARect, AState);
 }
 
 void TcxCustomInnerListBox::MeasureItem(int AIndex, int& AHeight) {
-  if (OnMeasureItem) OnMeasureItem(this, AIndex, AHeight);
+  if (OnMeasureItem) CallHandler(OnMeasureItem, this, AIndex, AHeight);
 }
 
 void TcxCustomInnerListBox::CNDrawItem(const DRAWITEMSTRUCT& AItem) {

@@ -165,7 +165,7 @@ void TcxCustomLookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& AB
                                               TColor ATextColor, TColor ABkColor,
                                               const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsFooter) {
   (void)AState, (void)AIsFooter;
-  if (!(AOnDrawBackground && AOnDrawBackground(ACanvas, ABounds))) ACanvas.FillRect(ABounds, ABkColor);
+  if (!(AOnDrawBackground && CallHandler(AOnDrawBackground, ACanvas, ABounds))) ACanvas.FillRect(ABounds, ABkColor);
   if (AText.empty()) return;
   ACanvas.Brush().SetStyle(TBrushStyle::bsClear);
   PntSetFont(ACanvas, AFont);
@@ -2444,7 +2444,7 @@ void TcxOffice11LookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& 
                                                 bool AShowEndEllipsis, const WideString& AText, TFont* AFont,
                                                 TColor ATextColor, TColor ABkColor,
                                                 const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsFooter) {
-  if (!(AOnDrawBackground && AOnDrawBackground(ACanvas, ABounds))) {
+  if (!(AOnDrawBackground && CallHandler(AOnDrawBackground, ACanvas, ABounds))) {
     const TColor c1 = AState == cxbsHot ? RoleColor(rBand1) : HeaderGradientStartColor();
     const TColor c2 = AState == cxbsHot ? RoleColor(rBand1) : HeaderGradientEndColor();
     if (AIsFooter)
@@ -2591,7 +2591,7 @@ void TcxOffice11LookAndFeelPainter::DrawMonthHeader(TcxCanvas& ACanvas, const RE
                                                     const TcxDrawBackgroundEvent& AOnDrawBackground) {
   (void)ANeighbors, (void)ASideWidth;
   const RECT r = PntShrink(ABounds, 1);
-  if (!(AOnDrawBackground && AOnDrawBackground(ACanvas, r))) ACanvas.FillRect(r, AViewParams.Color);
+  if (!(AOnDrawBackground && CallHandler(AOnDrawBackground, ACanvas, r))) ACanvas.FillRect(r, AViewParams.Color);
   PntSetFont(ACanvas, AViewParams.Font);
   ACanvas.Font().SetColor(AViewParams.TextColor);
   ACanvas.Brush().SetStyle(TBrushStyle::bsClear);

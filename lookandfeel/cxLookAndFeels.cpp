@@ -136,7 +136,7 @@ TcxSystemPaletteChangedNotifier::~TcxSystemPaletteChangedNotifier() {
 }
 
 void TcxSystemPaletteChangedNotifier::NotifyPaletteChange() {
-  if (OnSystemPaletteChanged) OnSystemPaletteChanged();
+  if (OnSystemPaletteChanged) CallHandler(OnSystemPaletteChanged);
 }
 
 // The listener is the scheme colours' standing user: their brushes and bitmaps live as long as it does.
@@ -455,7 +455,7 @@ void TcxLookAndFeel::NotifyListeners(TcxLookAndFeelValues AChangedValues) {
       },
       [](TcxLookAndFeel* ALaf, TcxLookAndFeelValues AValues) {
         --ALaf->FChangesPassingDown;
-        if (ALaf->OnChanged) ALaf->OnChanged(ALaf, AValues);
+        if (ALaf->OnChanged) CallHandler(ALaf->OnChanged, ALaf, AValues);
       },
       // A walk a handler's failure ended passes nothing down any more.
       [](TcxLookAndFeel* ALaf) { --ALaf->FChangesPassingDown; });

@@ -199,11 +199,11 @@ int TcxScrollBar::GetMinThumbnailSizeValue() { return GetMinThumbnailSize(); }
 int TcxScrollBar::GetMinThumbnailSize() { return GetPainter()->ScrollBarMinimalThumbSize(FKind == sbVertical); }
 
 void TcxScrollBar::Change() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 void TcxScrollBar::Scroll(TScrollCode AScrollCode, int& AScrollPos) {
-  if (OnScroll) OnScroll(this, AScrollCode, AScrollPos);
+  if (OnScroll) CallHandler(OnScroll, this, AScrollCode, AScrollPos);
 }
 
 TcxScrollBarPart TcxScrollBar::HitTest(POINT P) {

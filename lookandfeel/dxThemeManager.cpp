@@ -129,7 +129,7 @@ TdxThemeChangedNotificator::~TdxThemeChangedNotificator() {
 }
 
 void TdxThemeChangedNotificator::RaiseThemeChanged() {
-  if (OnThemeChanged) OnThemeChanged();
+  if (OnThemeChanged) CallHandler(OnThemeChanged);
 }
 
 HWND ThemeChangedReceiverHandle() { return gReceiver ? gReceiver->Handle() : nullptr; }

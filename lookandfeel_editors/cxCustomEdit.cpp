@@ -375,14 +375,14 @@ bool TcxCustomEdit::IsChildWindow(HWND AWnd) {
 
 void TcxCustomEdit::DoOnValidate(Variant& ADisplayValue, TCaption& AErrorText, bool& AError) {
   TcxObjectLinkScope link(this);
-  if (FProperties->OnValidate) FProperties->OnValidate(this, ADisplayValue, AErrorText, AError);
+  if (FProperties->OnValidate) CallHandler(FProperties->OnValidate, this, ADisplayValue, AErrorText, AError);
   // An editor its handler freed has no error left to show.
   if (!link.Alive()) {
     AError = false;
     return;
   }
   if (FRepositoryItem && FRepositoryItem->Properties().OnValidate)
-    FRepositoryItem->Properties().OnValidate(this, ADisplayValue, AErrorText, AError);
+    CallHandler(FRepositoryItem->Properties().OnValidate, this, ADisplayValue, AErrorText, AError);
   if (!link.Alive()) AError = false;
 }
 
@@ -408,16 +408,16 @@ void TcxCustomEdit::PopModifiedState() {
 
 void TcxCustomEdit::FireOnChange() {
   TcxObjectLinkScope link(this);
-  if (FProperties->OnChange) FProperties->OnChange(this);
+  if (FProperties->OnChange) CallHandler(FProperties->OnChange, this);
   if (link.Alive() && FRepositoryItem && FRepositoryItem->Properties().OnChange)
-    FRepositoryItem->Properties().OnChange(this);
+    CallHandler(FRepositoryItem->Properties().OnChange, this);
 }
 
 void TcxCustomEdit::FireOnEditValueChanged() {
   TcxObjectLinkScope link(this);
-  if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
+  if (FProperties->OnEditValueChanged) CallHandler(FProperties->OnEditValueChanged, this);
   if (link.Alive() && FRepositoryItem && FRepositoryItem->Properties().OnEditValueChanged)
-    FRepositoryItem->Properties().OnEditValueChanged(this);
+    CallHandler(FRepositoryItem->Properties().OnEditValueChanged, this);
 }
 
 void TcxCustomEdit::DoChangeEvent() {
@@ -498,11 +498,11 @@ bool TcxCustomEdit::DoEditing() {
     TFinally unlock([this, &link] {
       if (link.Alive()) LockEditValueChanging(false);
     });
-    if (OnEditing) OnEditing(this, result);
+    if (OnEditing) CallHandler(OnEditing, this, result);
     return result && link.Alive();
   }
   const bool wasEditing = FDataBinding->Editing();
-  if (OnEditing) OnEditing(this, result);
+  if (OnEditing) CallHandler(OnEditing, this, result);
   if (!result || !link.Alive()) return false;
   if (wasEditing) {
     FDataBinding->SetModified();
@@ -607,7 +607,7 @@ void TcxCustomEdit::InternalPostEditValue(bool AValidate) {
       if (link.Alive()) EndPosting();
     });
     if (FIsInplace) {
-      if (OnPostEditValue) OnPostEditValue(this);
+      if (OnPostEditValue) CallHandler(OnPostEditValue, this);
       if (link.Alive()) SetEditModified(false);
     } else if (FDataBinding->Modified()) {
       FDataBinding->SetStoredValue(EditValue());
@@ -923,7 +923,7 @@ void TcxCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
   if (!link.Alive() || Key == 0) return;
   DoEditKeyDown(Key, Shift);
   if (!link.Alive() || Key == 0) return;
-  if (WantsAfterKeyDown(Key, Shift) && OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+  if (WantsAfterKeyDown(Key, Shift) && OnAfterKeyDown) CallHandler(OnAfterKeyDown, this, Key, Shift);
   if (!link.Alive() || Key == 0) return;
   if (ComRef<IcxKeyboardHookService>& hook = KeyboardHookService()) hook->KeyDown(Key, Shift);
 }
@@ -956,7 +956,7 @@ void TcxCustomEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   if (Key == 0) return;
   TcxObjectLinkScope link(this);
   auto afterKeyDown = [&] {
-    if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+    if (OnAfterKeyDown) CallHandler(OnAfterKeyDown, this, Key, Shift);
   };
   const TShortCut shortCut = ShortCut(Key, Shift);
   TcxCustomEditProperties* properties = ActiveProperties();
@@ -1257,9 +1257,9 @@ void TcxCustomEdit::DoButtonClick(int AButtonVisibleIndex) {
   TcxObjectLinkScope link(this);
   if (TcxEditButtonActionLink* action = viewInfo.Button(AButtonVisibleIndex).Data.ActionLink) action->Execute(this);
   if (!link.Alive()) return;
-  if (FProperties->OnButtonClick) FProperties->OnButtonClick(this, buttonIndex);
+  if (FProperties->OnButtonClick) CallHandler(FProperties->OnButtonClick, this, buttonIndex);
   if (link.Alive() && FRepositoryItem && FRepositoryItem->Properties().OnButtonClick)
-    FRepositoryItem->Properties().OnButtonClick(this, buttonIndex);
+    CallHandler(FRepositoryItem->Properties().OnButtonClick, this, buttonIndex);
 }
 
 void TcxCustomEdit::ClickDefaultButton() {

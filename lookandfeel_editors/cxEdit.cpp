@@ -66,7 +66,7 @@ WideString cxGetResourceString(const TResStringRec* AResString) {
 // ---- TcxEditAlignment
 
 void TcxEditAlignment::DoChanged() {
-  if (OnChanged) OnChanged(this);
+  if (OnChanged) CallHandler(OnChanged, this);
 }
 
 void TcxEditAlignment::SetHorz(TAlignment AValue) {
@@ -280,7 +280,7 @@ void TcxCustomEditProperties::Changed() {
 void TcxCustomEditProperties::RaisePropertiesChanged() {
   if (!OnPropertiesChanged) return;
   TCountScope changing(FIsChangingCount);
-  OnPropertiesChanged(this);
+  CallHandler(OnPropertiesChanged, this);
 }
 
 void TcxCustomEditProperties::Assign(const TPersistent& Source) {

@@ -31,7 +31,7 @@ TcxEditButtonActionLink::TcxEditButtonActionLink(TObject* AClient)
 }
 
 void TcxEditButtonActionLink::Change() {
-  if (OnChange) OnChange(Action());
+  if (OnChange) CallHandler(OnChange, Action());
 }
 
 bool TcxEditButtonActionLink::IsCaptionLinked() {
@@ -248,7 +248,7 @@ int TcxCustomEditButtons::VisibleCount() const {
 }
 
 void TcxCustomEditButtons::Update(TCollectionItem*) {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 TcxEditButton* TcxEditButtons::Add() {

@@ -299,7 +299,7 @@ void TcxCustomEditViewInfo::SetButtonCount(int ACount) {
 }
 
 void TcxCustomEditViewInfo::Paint(TcxCanvas& ACanvas) {
-  if (OnPaint) OnPaint(this, ACanvas);
+  if (OnPaint) CallHandler(OnPaint, this, ACanvas);
   TcxContainerViewInfo::Paint(ACanvas);
 }
 
@@ -316,7 +316,7 @@ void TcxCustomEditViewInfo::InternalDrawBackground(TcxCanvas& ACanvas) { PaintEd
 bool TcxCustomEditViewInfo::DrawBackground(TcxCanvas& ACanvas) {
   if (!IsInplace || !OnDrawBackground) return false;
   bool handled = false;
-  OnDrawBackground(this, ACanvas, handled);
+  CallHandler(OnDrawBackground, this, ACanvas, handled);
   return handled;
 }
 
@@ -437,7 +437,7 @@ void TcxCustomEditViewInfo::DrawButton(TcxCanvas& ACanvas, int AVisibleIndex) {
     ACanvas.IntersectClipRect(button.VisibleBounds);
   }
   bool handled = false;
-  if (OnDrawButton) OnDrawButton(this, ACanvas, AVisibleIndex, handled);
+  if (OnDrawButton) CallHandler(OnDrawButton, this, ACanvas, AVisibleIndex, handled);
   if (!handled) InternalDrawButton(ACanvas, AVisibleIndex);
 }
 
@@ -473,7 +473,7 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TCo
   APenColor = clBtnText;
   if (OnDrawButtonBorder) {
     bool handled = false;
-    OnDrawButtonBorder(this, ACanvas, AIndex, ABackgroundRect, AContentRect, handled);
+    CallHandler(OnDrawButtonBorder, this, ACanvas, AIndex, ABackgroundRect, AContentRect, handled);
     if (handled) return;
   }
   if (data.NativeState != 0) {
@@ -580,7 +580,7 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TCo
 void TcxCustomEditViewInfo::DrawButtonBackground(TcxCanvas& ACanvas, int AIndex, TColor ABrushColor, const RECT& ARect) {
   if (OnDrawButtonBackground) {
     bool handled = false;
-    OnDrawButtonBackground(this, ACanvas, ARect, AIndex, handled);
+    CallHandler(OnDrawButtonBackground, this, ACanvas, ARect, AIndex, handled);
     if (handled) return;
   }
   TcxEditButtonViewInfo& button = Button(AIndex);
@@ -791,7 +791,7 @@ SIZE TcxCustomEditViewData::GetEditContentSizeCorrection() {
 
 WideString TcxCustomEditViewData::ConvertEditValueToText(const Variant& AValue) {
   WideString text = ValueToDisplayText(AValue);
-  if (OnGetDisplayText) OnGetDisplayText(this, text);
+  if (OnGetDisplayText) CallHandler(OnGetDisplayText, this, text);
   return text;
 }
 
@@ -1195,7 +1195,7 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas& ACanvas, TcxCusto
   info.Width = button->Width();
   if (info.Width == 0) {
     int width = 0;
-    if (OnGetDefaultButtonWidth) OnGetDefaultButtonWidth(this, AIndex, width);
+    if (OnGetDefaultButtonWidth) CallHandler(OnGetDefaultButtonWidth, this, AIndex, width);
     info.Width = width;
   }
   const TcxEditButtonTransparency transparency = FStyle->ButtonTransparency();
@@ -1255,7 +1255,7 @@ void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewIn
         AViewInfo.PressedButton = i;
       }
     }
-    if (AViewInfo.OnGetButtonState) AViewInfo.OnGetButtonState(&AViewInfo, i, state);
+    if (AViewInfo.OnGetButtonState) CallHandler(AViewInfo.OnGetButtonState, &AViewInfo, i, state);
     info.Data.State = state;
     CalculateButtonNativeInfo(info);
   }

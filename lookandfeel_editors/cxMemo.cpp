@@ -464,7 +464,7 @@ void TcxCustomInnerMemo::WMKeyDown(TMessage& Message) {
   // A key that changed neither text nor selection is the memo's after-key-down.
   if (FContainer && FContainer->OnAfterKeyDown) {
     WORD left = FLastKey;
-    FContainer->OnAfterKeyDown(FContainer, left, shift);
+    CallHandler(FContainer->OnAfterKeyDown, FContainer, left, shift);
     if (link.Alive()) Message.WParam = left;
   }
 }
@@ -596,7 +596,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
     case EM_SETSEL: {
       TcxObjectLinkScope link(this);
       TMemo::WndProc(Message);
-      if (link.Alive() && FOnSelChange) FOnSelChange(this);
+      if (link.Alive() && FOnSelChange) CallHandler(FOnSelChange, this);
       return;
     }
     case WM_NCPAINT: WMNCPaint(Message); return;
@@ -785,7 +785,7 @@ void TcxCustomMemo::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   IcxInnerMemo* inner = InnerMemo();
   if (!ctrlA || !inner || inner->GetLines().Count() < 1) return;
   inner->SelectAll();
-  if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+  if (OnAfterKeyDown) CallHandler(OnAfterKeyDown, this, Key, Shift);
   if (!link.Alive()) return;
   FIsKeyPressHandled = true;
   Key = 0;

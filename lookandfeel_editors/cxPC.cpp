@@ -315,7 +315,7 @@ void TcxPCImageList::SetBaseHotImages(TCustomImageList* AValue) {
 }
 
 void TcxPCImageList::ImagesChanged() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 SIZE TcxPCImageList::BaseImageSize() const {
@@ -378,7 +378,7 @@ void TcxTabSlants::SetPositions(TcxTabSlantPositions AValue) {
 }
 
 void TcxTabSlants::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange) CallHandler(OnChange, this);
 }
 
 // ---- TcxCustomTabControlProperties
@@ -437,7 +437,7 @@ void TcxCustomTabControlProperties::NotifyChanged(TcxCustomTabControlPropertiesC
 }
 
 void TcxCustomTabControlProperties::RaiseTabPropertiesChanged(TcxCustomTabControlPropertiesChangedType AType) {
-  if (OnChanged) OnChanged(this, AType);
+  if (OnChanged) CallHandler(OnChanged, this, AType);
 }
 
 template <class T>
@@ -605,7 +605,8 @@ void TcxCustomTabControlProperties::NewTabButtonClick() {
 
 int TcxCustomTabControlProperties::GetTabImageIndex(const TcxTab* ATab) const {
   int index = ATab->FImageIndex;
-  if (OnGetImageIndex) OnGetImageIndex(const_cast<TcxCustomTabControlProperties*>(this), ATab->Index(), index);
+  if (OnGetImageIndex)
+    CallHandler(OnGetImageIndex, const_cast<TcxCustomTabControlProperties*>(this), ATab->Index(), index);
   if (IsImageIndexValid(FImages->BaseImages(), index)) return index;
   if (IsImageIndexValid(FImages->BaseHotImages(), index)) return index;
   return -1;
@@ -614,7 +615,7 @@ int TcxCustomTabControlProperties::GetTabImageIndex(const TcxTab* ATab) const {
 bool TcxCustomTabControlProperties::PaintDragImage(TcxDragImage& AForm) {
   TBitmap bitmap;
   bool done = false;
-  if (OnPaintDragImage) OnPaintDragImage(this, bitmap, done);
+  if (OnPaintDragImage) CallHandler(OnPaintDragImage, this, bitmap, done);
   if (!done && !FDragImage->Empty()) {
     bitmap.Assign(*FDragImage);
     done = true;
@@ -632,7 +633,7 @@ bool TcxCustomTabControlProperties::PaintDragImage(TcxDragImage& AForm) {
 }
 
 void TcxCustomTabControlProperties::DoPrepareTabCanvasFont(TcxTab* ATab, TcxCanvas& ACanvas) {
-  if (OnPrepareTabCanvasFont) OnPrepareTabCanvasFont(ATab, ACanvas);
+  if (OnPrepareTabCanvasFont) CallHandler(OnPrepareTabCanvasFont, ATab, ACanvas);
 }
 
 void TcxCustomTabControlProperties::CloseActiveTab() { CloseTab(FTabIndex); }
@@ -670,12 +671,12 @@ int TcxCustomTabControlProperties::AddNewTab() { return FTabs->Add(WideString())
 
 bool TcxCustomTabControlProperties::CanCloseTab(int AIndex) {
   bool canClose = true;
-  if (OnCanClose) OnCanClose(this, AIndex, canClose);
+  if (OnCanClose) CallHandler(OnCanClose, this, AIndex, canClose);
   return canClose;
 }
 
 void TcxCustomTabControlProperties::DoTabClosed(int AIndex) {
-  if (OnClose) OnClose(this, AIndex);
+  if (OnClose) CallHandler(OnClose, this, AIndex);
 }
 
 void TcxCustomTabControlProperties::DeleteTab(int AIndex) {
@@ -694,22 +695,22 @@ void TcxCustomTabControlProperties::DoCloseButtonClick(int AIndex) { CloseTab(AI
 
 bool TcxCustomTabControlProperties::DoNewTabButtonClick() {
   bool handled = false;
-  if (OnNewTabButtonClick) OnNewTabButtonClick(this, handled);
+  if (OnNewTabButtonClick) CallHandler(OnNewTabButtonClick, this, handled);
   return handled;
 }
 
 void TcxCustomTabControlProperties::DoNewTabCreate(int AIndex) {
-  if (OnNewTabCreate) OnNewTabCreate(this, AIndex);
+  if (OnNewTabCreate) CallHandler(OnNewTabCreate, this, AIndex);
 }
 
 void TcxCustomTabControlProperties::DoTabClick(int AVisibleIndex, TShiftState AShift) {
-  if (OnTabClick) OnTabClick(this, AVisibleIndex, AShift);
+  if (OnTabClick) CallHandler(OnTabClick, this, AVisibleIndex, AShift);
 }
 
 void TcxCustomTabControlProperties::MoveTab(int AFrom, int ATo) { FTabs->Move(AFrom, ATo); }
 
 void TcxCustomTabControlProperties::DoDrawTabEx(int AVisibleIndex, TFont& AFont) {
-  if (OnDrawTabEx) OnDrawTabEx(this, FTabs->GetTabByVisibleIndex(AVisibleIndex), AFont);
+  if (OnDrawTabEx) CallHandler(OnDrawTabEx, this, FTabs->GetTabByVisibleIndex(AVisibleIndex), AFont);
 }
 
 void TcxCustomTabControlProperties::ImagesChanged(TObject* Sender) {
@@ -721,7 +722,7 @@ void TcxCustomTabControlProperties::TabSlantsChanged() { NotifyChanged(pctHard);
 
 bool TcxCustomTabControlProperties::CanChangeTab() {
   bool allow = true;
-  if (!IsUpdateLocked() && OnChanging) OnChanging(this, allow);
+  if (!IsUpdateLocked() && OnChanging) CallHandler(OnChanging, this, allow);
   return allow;
 }
 
@@ -732,7 +733,7 @@ void TcxCustomTabControlProperties::DoChange() {
 bool TcxCustomTabControlProperties::CustomDrawTab(int AVisibleIndex) {
   if (!FOwnerDraw || !OnDrawTab) return false;
   bool defaultDraw = true;
-  OnDrawTab(this, FTabs->GetTabByVisibleIndex(AVisibleIndex), defaultDraw);
+  CallHandler(OnDrawTab, this, FTabs->GetTabByVisibleIndex(AVisibleIndex), defaultDraw);
   return !defaultDraw;
 }
 

@@ -500,7 +500,10 @@ bool TcxPCCustomPainter::HasPageArea() const {
 }
 
 bool TcxPCCustomPainter::DoCustomDrawTab(int ATabVisibleIndex) {
-  return FViewInfo->Properties()->CustomDrawTab(ATabVisibleIndex);
+  // The owner's drawing may delete tabs: the paint walk then ends.
+  bool drawn = false;
+  FViewInfo->Walks().Raise([&] { drawn = FViewInfo->Properties()->CustomDrawTab(ATabVisibleIndex); });
+  return drawn;
 }
 
 void TcxPCCustomPainter::ExcludeTabFromClip(TcxCanvas& ACanvas, int ATabVisibleIndex) {

@@ -639,7 +639,7 @@ void TcxCustomTextEditViewInfo::InternalDrawBackground(TcxCanvas& ACanvas) {
     InflateRect(&rect, -1, -1);
   }
   if (IsOwnerDrawing && CustomDrawHandler) {
-    CustomDrawHandler(ACanvas, this);
+    CallHandler(CustomDrawHandler, ACanvas, this);
   } else {
     if (DrawSelectionBar) ACanvas.FillRect(rect, clHighlight);
     if (!IsEditClass || PaintingCopy) DrawText(ACanvas);
@@ -1270,7 +1270,7 @@ void TcxCustomInnerTextEdit::WMKeyDown(TMessage& Message) {
   // A key that changed neither text nor selection is the editor's after-key-down.
   if (FContainer && FContainer->OnAfterKeyDown) {
     WORD left = FLastKey;
-    FContainer->OnAfterKeyDown(FContainer, left, shift);
+    CallHandler(FContainer->OnAfterKeyDown, FContainer, left, shift);
     if (link.Alive()) Message.WParam = left;
   }
 }
@@ -1403,7 +1403,7 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case EM_SETSEL: {
       TcxObjectLinkScope link(this);
       TCustomEdit::WndProc(Message);
-      if (link.Alive() && FOnSelChange) FOnSelChange(this);
+      if (link.Alive() && FOnSelChange) CallHandler(FOnSelChange, this);
       return;
     }
     case WM_GETDLGCODE: WMGetDlgCode(Message); return;
@@ -2328,10 +2328,10 @@ void TcxCustomTextEdit::SetItemIndex(int AIndex) {
 
 void TcxCustomTextEdit::DoNewLookupDisplayText(const WideString& AText) {
   TcxObjectLinkScope link(this);
-  if (Properties().OnNewLookupDisplayText) Properties().OnNewLookupDisplayText(this, AText);
+  if (Properties().OnNewLookupDisplayText) CallHandler(Properties().OnNewLookupDisplayText, this, AText);
   if (!link.Alive()) return;  // the handler freed the editor
   if (RepositoryItem() && ActiveProperties()->OnNewLookupDisplayText)
-    ActiveProperties()->OnNewLookupDisplayText(this, AText);
+    CallHandler(ActiveProperties()->OnNewLookupDisplayText, this, AText);
 }
 
 void TcxCustomTextEdit::LookupDataSelectItem(TObject*) {
@@ -2512,7 +2512,7 @@ void TcxCustomTextEdit::DoEditKeyDown(WORD& Key, TShiftState Shift) {
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const TcxEditEditingStyle style = properties->GetEditingStyle();
   auto afterKeyDown = [&] {
-    if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+    if (OnAfterKeyDown) CallHandler(OnAfterKeyDown, this, Key, Shift);
   };
   if (style == esFixedList && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_DELETE)) {
     const TShortCut shortCut = ShortCut(Key, Shift);
@@ -2762,7 +2762,7 @@ void TcxCustomTextEditLookupData::SetListMarkedItem(int AIndex) {
 }
 
 void TcxCustomTextEditLookupData::FireSelectItem() {
-  if (FOnSelectItem) FOnSelectItem(this);
+  if (FOnSelectItem) CallHandler(FOnSelectItem, this);
 }
 
 void TcxCustomTextEditLookupData::SetCurrentKey(const Variant& AKey) {
@@ -2958,7 +2958,7 @@ void TcxCustomEditListBox::Click() {
 
 void TcxCustomEditListBox::DoSelectItem() {
   SetExternalScrollBarsParameters();
-  if (OnSelectItem) OnSelectItem(this);
+  if (OnSelectItem) CallHandler(OnSelectItem, this);
 }
 
 // ---- The unit

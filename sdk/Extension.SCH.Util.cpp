@@ -174,7 +174,7 @@ void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::size_t fi
   // Only empty data records leave a region without bytes: nothing to report
   // and nothing written to clear.
   if (InstructionCount <= low) return;
-  if (CallBack) CallBack(std::uint64_t(base) + low, InstructionCount - low, region.data() + (low - first));
+  if (CallBack) CallHandler(CallBack, std::uint64_t(base) + low, InstructionCount - low, region.data() + (low - first));
   std::fill(region.begin() + (low - first), region.begin() + (InstructionCount - first), 0);
 }
 
@@ -302,7 +302,7 @@ void TElfFile::NotifySections() {
     if (!IsReported(*section)) continue;
     cells.assign(section->ByteCount(), 0);
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = section->GetByte(i);
-    FCallBack(section->VirtualAddress(), section->ByteCount(), cells.data());
+    CallHandler(FCallBack, section->VirtualAddress(), section->ByteCount(), cells.data());
   }
 }
 

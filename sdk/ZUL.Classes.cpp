@@ -298,7 +298,7 @@ HRESULT TExternalForm::AttachToParent() {
 HRESULT TExternalForm::DetachFromParent() {
   return Guard([&] {
     if (!FForm) return;
-    if (FForm->OnHide) FForm->OnHide(FForm);
+    if (FForm->OnHide) CallHandler(FForm->OnHide, FForm);
     FForm->DestroyHandle();  // its controls keep their state for a later window
     FForm->SetVisible(false);
     FForm->SetParentWindow(nullptr);
@@ -475,8 +475,8 @@ void TNotificationHandler::Detach() {
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {
   return Guard([&] {
-    // A copy runs: the callback may detach the handler, which clears FHandler.
-    if (const TNotificationHandlerCallback handler = FHandler) CheckResult(handler(notification));
+    // The callback may detach the handler, which clears FHandler.
+    if (FHandler) CheckResult(CallHandler(FHandler, notification));
   });
 }
 
@@ -503,8 +503,8 @@ void TTimerHandler::Detach() {
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {
   return Guard([&] {
-    // A copy runs, as in HandleNotification.
-    if (const THandleTimerEventCallback handler = FHandler) handler(id);
+    // The callback may detach the handler, which clears FHandler.
+    if (FHandler) CallHandler(FHandler, id);
   });
 }
 
@@ -653,7 +653,7 @@ void TExternalFormComponent::SetFocus() {
 
 void TExternalFormComponent::ActivateExternalForm() {
   if (FExternalForm) FExternalForm.SetFocus();
-  if (OnActivate) OnActivate(this);
+  if (OnActivate) CallHandler(OnActivate, this);
 }
 
 void TExternalFormComponent::CreateWnd() {

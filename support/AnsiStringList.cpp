@@ -481,11 +481,11 @@ void TAnsiStringList::SetUpdateState(bool updating) {
 }
 
 void TAnsiStringList::Changed() {
-  if (UpdateCount() == 0 && OnChange) OnChange(this);
+  if (UpdateCount() == 0 && OnChange) CallHandler(OnChange, this);
 }
 
 void TAnsiStringList::Changing() {
-  if (UpdateCount() == 0 && OnChanging) OnChanging(this);
+  if (UpdateCount() == 0 && OnChanging) CallHandler(OnChanging, this);
 }
 
 int TAnsiStringList::CompareStrings(std::string_view a, std::string_view b) const {

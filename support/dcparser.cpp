@@ -413,7 +413,7 @@ bool TCustomDCParser::ReadsWithin(const WideString& text) const {
 }
 
 void TCustomDCParser::DoGetColorData(int token, const WideString& tokenStr, TColorData& colorData) {
-  if (OnGetColorData) OnGetColorData(this, token, tokenStr, colorData);
+  if (OnGetColorData) CallHandler(OnGetColorData, this, token, tokenStr, colorData);
 }
 
 // ---- Generic token handlers

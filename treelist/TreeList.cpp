@@ -587,7 +587,7 @@ int CompareAnsiSortItems(const TNodeVariant* i1, const TNodeVariant* i2) {
 int CompareByOnCompare(const TNodeVariant* i1, const TNodeVariant* i2) {
   int compare = 0;
   TCustomdxTreeList* owner = i1->Node->Owner();
-  if (owner->OnCompare) owner->OnCompare(owner, i1->Node, i2->Node, compare);
+  if (owner->OnCompare) CallHandler(owner->OnCompare, owner, i1->Node, i2->Node, compare);
   return compare;
 }
 
@@ -680,7 +680,7 @@ void TCustomdxTreeList::EndSelection() {
 }
 
 void TCustomdxTreeList::SelectedCountChanged() {
-  if (FLockSelection == 0 && !IsDestroying() && OnSelectedCountChange) OnSelectedCountChange(this);
+  if (FLockSelection == 0 && !IsDestroying() && OnSelectedCountChange) CallHandler(OnSelectedCountChange, this);
 }
 
 // --- top-level nodes
@@ -818,34 +818,36 @@ bool TCustomdxTreeList::IsClickEdit(int column, TdxTreeListNode* node, int x, in
   return false;
 }
 
-void TCustomdxTreeList::DoCollapsed(TdxTreeListNode* node) { if (OnCollapsed) OnCollapsed(this, node); }
-void TCustomdxTreeList::DoEdited(TdxTreeListNode* node) { if (OnEdited) OnEdited(this, node); }
-void TCustomdxTreeList::DoExpanded(TdxTreeListNode* node) { if (OnExpanded) OnExpanded(this, node); }
+void TCustomdxTreeList::DoCollapsed(TdxTreeListNode* node) { if (OnCollapsed) CallHandler(OnCollapsed, this, node); }
+void TCustomdxTreeList::DoEdited(TdxTreeListNode* node) { if (OnEdited) CallHandler(OnEdited, this, node); }
+void TCustomdxTreeList::DoExpanded(TdxTreeListNode* node) { if (OnExpanded) CallHandler(OnExpanded, this, node); }
 void TCustomdxTreeList::DoCollapsing(TdxTreeListNode* node, bool& allow) {
-  if (OnCollapsing) OnCollapsing(this, node, allow);
+  if (OnCollapsing) CallHandler(OnCollapsing, this, node, allow);
 }
-void TCustomdxTreeList::DoEditing(TdxTreeListNode* node, bool& allow) { if (OnEditing) OnEditing(this, node, allow); }
+void TCustomdxTreeList::DoEditing(TdxTreeListNode* node, bool& allow) { if (OnEditing) CallHandler(OnEditing, this,
+                                                                                                   node, allow); }
 void TCustomdxTreeList::DoExpanding(TdxTreeListNode* node, bool& allow) {
-  if (OnExpanding) OnExpanding(this, node, allow);
+  if (OnExpanding) CallHandler(OnExpanding, this, node, allow);
 }
 void TCustomdxTreeList::DoChangeColumn(TdxTreeListNode* node, int column) {
-  if (OnChangeColumn) OnChangeColumn(this, node, column);
+  if (OnChangeColumn) CallHandler(OnChangeColumn, this, node, column);
 }
-void TCustomdxTreeList::DoChangeLeftCoord() { if (OnChangeLeftCoord) OnChangeLeftCoord(this); }
+void TCustomdxTreeList::DoChangeLeftCoord() { if (OnChangeLeftCoord) CallHandler(OnChangeLeftCoord, this); }
 void TCustomdxTreeList::DoChangeNode(TdxTreeListNode* oldNode, TdxTreeListNode* node) {
-  if (OnChangeNode) OnChangeNode(this, oldNode, node);
+  if (OnChangeNode) CallHandler(OnChangeNode, this, oldNode, node);
 }
-void TCustomdxTreeList::DoEditChange(TObject* editor) { if (OnEditChange) OnEditChange(editor); }
+void TCustomdxTreeList::DoEditChange(TObject* editor) { if (OnEditChange) CallHandler(OnEditChange, editor); }
 void TCustomdxTreeList::DoEditValidate(TObject* editor, WideString& errorText, bool& accept) {
-  if (OnEditValidate) OnEditValidate(editor, errorText, accept);
+  if (OnEditValidate) CallHandler(OnEditValidate, editor, errorText, accept);
 }
-void TCustomdxTreeList::DoBeginDragNode(TdxTreeListNode* node) { if (OnBeginDragNode) OnBeginDragNode(this, node); }
+void TCustomdxTreeList::DoBeginDragNode(TdxTreeListNode* node) { if (OnBeginDragNode) CallHandler(OnBeginDragNode,
+                                                                                                  this, node); }
 
 void TCustomdxTreeList::SetTopVisibleNode(TdxTreeListNode* node) {
   // Raised only for a move: a clearing inside the handler then raises it once more at most.
   if (node == FTopVisibleNode) return;
   FTopVisibleNode = node;
-  if (OnChangeTopVisibleNode) OnChangeTopVisibleNode(this);
+  if (OnChangeTopVisibleNode) CallHandler(OnChangeTopVisibleNode, this);
 }
 
 bool TCustomdxTreeList::FocusCollapsingNode(TdxTreeListNode* node) {
@@ -892,7 +894,7 @@ void TCustomdxTreeList::SetNodeVariant(TdxTreeListNode*, int, const Variant&) { 
 
 bool TCustomdxTreeList::IsImmediateEditor(int column) {
   bool immediate = Op(aoImmediateEditor);
-  if (column >= 0 && OnImmediateEdit) OnImmediateEdit(this, column, immediate);
+  if (column >= 0 && OnImmediateEdit) CallHandler(OnImmediateEdit, this, column, immediate);
   return immediate;
 }
 
@@ -1171,7 +1173,7 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   const bool listNodeVisible = FMakeListNodeVisible;
   ++FFreedNodeCount;
   TNodeFreeWatch::Freeing(FNodeFreeWatch, node);
-  if (OnDeletion) OnDeletion(this, node);
+  if (OnDeletion) CallHandler(OnDeletion, this, node);
   if (FClearNodes) return;
   // The handlers below (and those before this) may free what the node's destruction
   // handed on: a neighbour gone is none, a parent gone is forgotten by the node.
@@ -2880,7 +2882,7 @@ void TCustomdxTreeList::WMMouseWheel(TMessage& message) {
     const short delta = static_cast<short>(HIWORD(message.WParam));
     // A page at a time (no count of lines from the system) tells the rows a page holds.
     const int lines = Mouse().WheelScrollLines();
-    OnMouseWheelScroll(this, delta > 0, lines < 0 ? std::max(1, VisibleRowCount()) : lines);
+    CallHandler(OnMouseWheelScroll, this, delta > 0, lines < 0 ? std::max(1, VisibleRowCount()) : lines);
   }
   TCustomdxContainer::WMMouseWheel(message);
 }
@@ -4011,7 +4013,7 @@ void TCustomdxTreeList::PaintTreeArea(TPaintContext& pc, std::vector<POINT>& seg
           int index = row.IsSelected ? node->SelectedIndex() : node->ImageIndex();
           if (index != -1) {
             DrawImageCentered(pc.Canvas, slot, images, index);
-            if (OnPostDrawImage) FPaintWalks.Raise([&] { OnPostDrawImage(this, slot, node, index); });
+            if (OnPostDrawImage) FPaintWalks.Raise([&] { CallHandler(OnPostDrawImage, this, slot, node, index); });
           }
         }
       }

@@ -78,7 +78,7 @@ void TdxTreeListColumn::Changed(bool layoutOnly) {
 
 void TdxTreeListColumn::ChangeName(const WideString& name) {
   TComponent::ChangeName(name);
-  if (OnChangeName) OnChangeName(this);
+  if (OnChangeName) CallHandler(OnChangeName, this);
 }
 
 void TdxTreeListColumn::SetTreeList(TCustomdxTreeListControl* value) {
@@ -178,14 +178,14 @@ void TdxTreeListColumn::EditChange(TObject* sender) {
   if (!FTreeList || FTreeList->InitEdit()) return;
   const std::weak_ptr<const bool> alive = FAlive.Watch();
   FTreeList->DoEditChange(sender);
-  if (!alive.expired() && OnChange) OnChange(this);
+  if (!alive.expired() && OnChange) CallHandler(OnChange, this);
 }
 
 void TdxTreeListColumn::EditValidate(TObject* sender, WideString& errorText, bool& accept) {
   if (!FTreeList) return;
   const std::weak_ptr<const bool> alive = FAlive.Watch();
   FTreeList->DoEditValidate(sender, errorText, accept);
-  if (!alive.expired() && OnValidate) OnValidate(this, errorText, accept);
+  if (!alive.expired() && OnValidate) CallHandler(OnValidate, this, errorText, accept);
 }
 
 void TdxTreeListColumn::DoCustomDrawCell(TCanvas& canvas, const RECT& rect, TdxTreeListNode* node, bool selected,
@@ -195,15 +195,15 @@ void TdxTreeListColumn::DoCustomDrawCell(TCanvas& canvas, const RECT& rect, TdxT
   if (OnCustomDrawCell) {
     WideString copy = text;
     RaiseInWalks(walks, [&] {
-      OnCustomDrawCell(this, canvas, rect, node, this, selected, focused, newItemRow, copy, color, font, alignment,
-                       done);
+      CallHandler(OnCustomDrawCell, this, canvas, rect, node, this, selected, focused, newItemRow, copy, color, font,
+                  alignment, done);
     });
     if (copy != text) text = copy;
   }
   if (OnCustomDrawCellWide)
     RaiseInWalks(walks, [&] {
-      OnCustomDrawCellWide(this, canvas, rect, node, this, selected, focused, newItemRow, text, color, font,
-                           alignment, done);
+      CallHandler(OnCustomDrawCellWide, this, canvas, rect, node, this, selected, focused, newItemRow, text, color,
+                  font, alignment, done);
     });
 }
 

@@ -349,22 +349,23 @@ void TCustomdxTreeListControl::DoCustomDrawCell(TCanvas& canvas, const RECT& rec
   TdxPaintWalks& walks = PaintWalks();
   if (OnCustomDraw)
     walks.Raise([&] {
-      OnCustomDraw(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font, alignment, done);
+      CallHandler(OnCustomDraw, this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font,
+                  alignment, done);
     });
   if (done) return;
   if (OnCustomDrawCell) {
     // The narrow handler works on a copy, taken back only when it changed.
     WideString copy = text;
     walks.Raise([&] {
-      OnCustomDrawCell(this, canvas, rect, node, owner, selected, focused, newItemRow, copy, color, font, alignment,
-                       done);
+      CallHandler(OnCustomDrawCell, this, canvas, rect, node, owner, selected, focused, newItemRow, copy, color, font,
+                  alignment, done);
     });
     if (copy != text) text = copy;
   }
   if (OnCustomDrawCellWide)
     walks.Raise([&] {
-      OnCustomDrawCellWide(this, canvas, rect, node, owner, selected, focused, newItemRow, text, color, font,
-                           alignment, done);
+      CallHandler(OnCustomDrawCellWide, this, canvas, rect, node, owner, selected, focused, newItemRow, text, color,
+                  font, alignment, done);
     });
   if (done || !owner) return;
   if (newItemRow || (node && !IsGroupNode(node)))
@@ -404,8 +405,9 @@ void TCustomdxTreeListControl::DoCustomDrawBand(int band, TCanvas& canvas, bool&
                                                 const RECT& rect) {
   (void)clip;
   if (OnCustomDrawBand)
-    PaintWalks().Raise(
-        [&] { OnCustomDrawBand(this, VisibleBand(band), canvas, rect, text, color, font, alignment, done); });
+    PaintWalks().Raise([&] {
+      CallHandler(OnCustomDrawBand, this, VisibleBand(band), canvas, rect, text, color, font, alignment, done);
+    });
 }
 
 void TCustomdxTreeListControl::DoCustomDrawFooter(TCanvas& canvas, const RECT& rect, bool& done, TAlignment& alignment,
@@ -416,9 +418,11 @@ void TCustomdxTreeListControl::DoCustomDrawFooter(TCanvas& canvas, const RECT& r
   TdxTreeListColumn* owner = ColumnAt(column);
   PaintWalks().Raise([&] {
     if (footerIndex == -1) {
-      if (OnCustomDrawFooter) OnCustomDrawFooter(this, canvas, rect, node, owner, copy, color, font, alignment, done);
+      if (OnCustomDrawFooter)
+        CallHandler(OnCustomDrawFooter, this, canvas, rect, node, owner, copy, color, font, alignment, done);
     } else if (OnCustomDrawFooterNode) {
-      OnCustomDrawFooterNode(this, canvas, rect, node, owner, footerIndex, copy, color, font, alignment, done);
+      CallHandler(OnCustomDrawFooterNode, this, canvas, rect, node, owner, footerIndex, copy, color, font, alignment,
+                  done);
     }
   });
   if (copy != text) text = copy;
@@ -432,10 +436,13 @@ void TCustomdxTreeListControl::DoCustomDrawHeader(int column, TCanvas& canvas, b
   TdxTreeListColumn* owner = ColumnAt(column);
   TdxPaintWalks& walks = PaintWalks();
   if (OnCustomDrawColumnHeader)
-    walks.Raise([&] { OnCustomDrawColumnHeader(this, canvas, rect, owner, text, color, font, alignment, sorted, done); });
+    walks.Raise([&] {
+      CallHandler(OnCustomDrawColumnHeader, this, canvas, rect, owner, text, color, font, alignment, sorted, done);
+    });
   if (!done && HasColumn(owner) && owner->OnCustomDrawColumnHeader)
     walks.Raise([&] {
-      owner->OnCustomDrawColumnHeader(owner, canvas, rect, owner, text, color, font, alignment, sorted, done);
+      CallHandler(owner->OnCustomDrawColumnHeader, owner, canvas, rect, owner, text, color, font, alignment, sorted,
+                  done);
     });
 }
 
@@ -452,7 +459,9 @@ void TCustomdxTreeListControl::DoCustomDrawIndicator(HDC dc, const RECT& rect, b
   canvas.Font().Assign(FHeaderFont);
   TColor color = FHeaderColor;
   canvas.Brush().SetColor(color);
-  PaintWalks().Raise([&] { OnCustomDrawIndicator(this, canvas, rect, node, kind, color, canvas.Font(), done); });
+  PaintWalks().Raise([&] {
+    CallHandler(OnCustomDrawIndicator, this, canvas, rect, node, kind, color, canvas.Font(), done);
+  });
 }
 
 void TCustomdxTreeListControl::DoCustomDrawPreview(TCanvas& canvas, const RECT& rect, bool& done, TFont& font,
@@ -460,14 +469,17 @@ void TCustomdxTreeListControl::DoCustomDrawPreview(TCanvas& canvas, const RECT& 
                                                    TdxTreeListNode* node) {
   TdxPaintWalks& walks = PaintWalks();
   if (OnCustomDrawPreview)
-    walks.Raise([&] { OnCustomDrawPreview(this, canvas, rect, node, selected, text, textColor, color, font, done); });
+    walks.Raise([&] {
+      CallHandler(OnCustomDrawPreview, this, canvas, rect, node, selected, text, textColor, color, font, done);
+    });
   if (!done && OnCustomDrawPreviewCell)
-    walks.Raise(
-        [&] { OnCustomDrawPreviewCell(this, canvas, rect, node, selected, text, textColor, color, font, done); });
+    walks.Raise([&] {
+      CallHandler(OnCustomDrawPreviewCell, this, canvas, rect, node, selected, text, textColor, color, font, done);
+    });
 }
 
 void TCustomdxTreeListControl::GetLevelColor(int level, TColor& color) {
-  if (OnGetLevelColor) PaintWalks().Raise([&] { OnGetLevelColor(this, level, color); });
+  if (OnGetLevelColor) PaintWalks().Raise([&] { CallHandler(OnGetLevelColor, this, level, color); });
 }
 
 TImageList* TCustomdxTreeListControl::GetNodeImages(TdxTreeListNode* node) {
@@ -477,7 +489,7 @@ TImageList* TCustomdxTreeListControl::GetNodeImages(TdxTreeListNode* node) {
 }
 
 void TCustomdxTreeListControl::DoGetUsedImages(TdxTreeListNode* node, TImageList*& images) {
-  if (OnGetUsedImages) PaintWalks().Raise([&] { OnGetUsedImages(this, node, images); });
+  if (OnGetUsedImages) PaintWalks().Raise([&] { CallHandler(OnGetUsedImages, this, node, images); });
 }
 
 void TCustomdxTreeListControl::GetEditBounds(const RECT& rect, RECT& bounds) {
@@ -835,7 +847,7 @@ TdxTreeListColumnSort TCustomdxTreeListControl::GetHeaderSorted(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return csNone;
   TdxTreeListColumnSort sorted = c->Sorted();
-  if (OnColumnSorted) OnColumnSorted(this, c, sorted);
+  if (OnColumnSorted) CallHandler(OnColumnSorted, this, c, sorted);
   return sorted;
 }
 
@@ -893,7 +905,7 @@ int TCustomdxTreeListControl::GetMinHeaderPanelRowCount() {
 
 bool TCustomdxTreeListControl::IsExistFooterCell(int column) {
   bool exist = false;
-  if (OnIsExistFooterCell) PaintWalks().Raise([&] { OnIsExistFooterCell(this, ColumnAt(column), exist); });
+  if (OnIsExistFooterCell) PaintWalks().Raise([&] { CallHandler(OnIsExistFooterCell, this, ColumnAt(column), exist); });
   return exist;
 }
 
@@ -903,7 +915,7 @@ void TCustomdxTreeListControl::GetCellText(TdxTreeListNode* node, int column, Wi
 
 WideString TCustomdxTreeListControl::GetNodeDragText(TdxTreeListNode* node, int column) {
   WideString text = TCustomdxTreeList::GetNodeDragText(node, column);
-  if (OnGetNodeDragText) OnGetNodeDragText(this, node, ColumnAt(column), text);
+  if (OnGetNodeDragText) CallHandler(OnGetNodeDragText, this, node, ColumnAt(column), text);
   return text;
 }
 
@@ -950,7 +962,7 @@ void TCustomdxTreeListControl::HideBand(int band) {
   TdxTreeListBand* b = VisibleBand(band);
   if (!b) return;
   b->SetVisible(false);
-  if (OnHideBand) OnHideBand(this, b);
+  if (OnHideBand) CallHandler(OnHideBand, this, b);
 }
 
 void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
@@ -964,7 +976,7 @@ void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
       b->SetIndex(target < 0 ? FBands->Count() - 1 : target);
     }
   });
-  if (OnShowBand) OnShowBand(this, b, position);
+  if (OnShowBand) CallHandler(OnShowBand, this, b, position);
 }
 
 void TCustomdxTreeListControl::HideHeader(int column) {
@@ -972,7 +984,7 @@ void TCustomdxTreeListControl::HideHeader(int column) {
   if (!c || FHidingHeader) return;
   TValueScope<bool> hiding(FHidingHeader, true);
   c->SetVisible(false);
-  if (OnHideHeader) OnHideHeader(this, c);
+  if (OnHideHeader) CallHandler(OnHideHeader, this, c);
 }
 
 void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row, int col) {
@@ -983,7 +995,7 @@ void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnHeaderMoved) OnHeaderMoved(this, c);
+  if (OnHeaderMoved) CallHandler(OnHeaderMoved, this, c);
 }
 
 void TCustomdxTreeListControl::ShowHeaderAt(int column, int visibleBand, int row, int col) {
@@ -995,7 +1007,7 @@ void TCustomdxTreeListControl::ShowHeaderAt(int column, int visibleBand, int row
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnShowHeader) OnShowHeader(this, c, visibleBand, row, col);
+  if (OnShowHeader) CallHandler(OnShowHeader, this, c, visibleBand, row, col);
 }
 
 bool TCustomdxTreeListControl::CanBandDragging(int band) {
@@ -1003,35 +1015,35 @@ bool TCustomdxTreeListControl::CanBandDragging(int band) {
   TdxTreeListBand* b = VisibleBand(band);
   if (!b) return allow;
   allow = allow && b->Fixed() == bfNone && !b->DisableDragging();
-  if (allow && OnCanBandDragging) OnCanBandDragging(this, b, allow);
+  if (allow && OnCanBandDragging) CallHandler(OnCanBandDragging, this, b, allow);
   return allow;
 }
 
 bool TCustomdxTreeListControl::CanHeaderDragging(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
   bool allow = TCustomdxTreeList::CanHeaderDragging(column) && !(c && c->DisableDragging());
-  if (allow && c && OnCanHeaderDragging) OnCanHeaderDragging(this, c, allow);
+  if (allow && c && OnCanHeaderDragging) CallHandler(OnCanHeaderDragging, this, c, allow);
   return allow;
 }
 
 void TCustomdxTreeListControl::StartBandDragging(int band) {
   TCustomdxTreeList::StartBandDragging(band);
-  if (OnStartBandDragging) OnStartBandDragging(this, FBands->GetItem(DragAbsoluteBandIndex()));
+  if (OnStartBandDragging) CallHandler(OnStartBandDragging, this, FBands->GetItem(DragAbsoluteBandIndex()));
 }
 
 void TCustomdxTreeListControl::StartHeaderDragging(int column) {
   TCustomdxTreeList::StartHeaderDragging(column);
-  if (OnStartHeaderDragging) OnStartHeaderDragging(this, ColumnAt(column));
+  if (OnStartHeaderDragging) CallHandler(OnStartHeaderDragging, this, ColumnAt(column));
 }
 
 void TCustomdxTreeListControl::DoDragOverBandAt(POINT p, int band, bool& accept) {
   TCustomdxTreeList::DoDragOverBandAt(p, band, accept);
-  if (OnDragOverBand) OnDragOverBand(this, FBands->GetItem(band), p, accept);
+  if (OnDragOverBand) CallHandler(OnDragOverBand, this, FBands->GetItem(band), p, accept);
 }
 
 void TCustomdxTreeListControl::DoDragOverHeaderAt(POINT p, int column, bool& accept) {
   TCustomdxTreeList::DoDragOverHeaderAt(p, column, accept);
-  if (OnDragOverHeader) OnDragOverHeader(this, ColumnAt(column), p, accept);
+  if (OnDragOverHeader) CallHandler(OnDragOverHeader, this, ColumnAt(column), p, accept);
 }
 
 TCustomdxTreeList::TdxIndexFollower TCustomdxTreeListControl::FollowBand(int absoluteIndex) {
@@ -1054,7 +1066,7 @@ void TCustomdxTreeListControl::DoDragEndBandAt(POINT p, int& band, bool& accept,
   TdxTreeListBand* at = target >= 0 ? VisibleBand(target) : nullptr;
   const int given = target;
   TCustomdxTreeList::DoDragEndBandAt(p, band, accept, target, downIndex);
-  if (OnDragEndBand) OnDragEndBand(this, b, p, band, downIndex, target, accept);
+  if (OnDragEndBand) CallHandler(OnDragEndBand, this, b, p, band, downIndex, target, accept);
   if (!b || !accept) return;
   // A band a handler deleted is dropped nowhere; one that stayed is found again
   // by address, as is its target.
@@ -1128,15 +1140,15 @@ void TCustomdxTreeListControl::DoDragEndHeaderAt(POINT p, int& column, bool& acc
   };
   if (!raise([&] {
         TCustomdxTreeList::DoDragEndHeaderAt(p, column, accept, target);
-        if (OnDragEndHeader) OnDragEndHeader(this, c, p, target, accept);
+        if (OnDragEndHeader) CallHandler(OnDragEndHeader, this, c, p, target, accept);
       }))
     return;
   // Column moves are reported in the one-band layout only. A refused drop moves
   // nothing, but the drag still ends: at the column's own place.
   if (GetVisibleBandCount() != 1) return;
-  if (accept && OnColumnMoved && !raise([&] { OnColumnMoved(this, c->ColIndex(), target.Col); })) return;
+  if (accept && OnColumnMoved && !raise([&] { CallHandler(OnColumnMoved, this, c->ColIndex(), target.Col); })) return;
   int unchanged = c->ColIndex();
-  if (OnEndDragColumn) raise([&] { OnEndDragColumn(this, p.x, p.y, c, accept ? target.Col : unchanged); });
+  if (OnEndDragColumn) raise([&] { CallHandler(OnEndDragColumn, this, p.x, p.y, c, accept ? target.Col : unchanged); });
 }
 
 void TCustomdxTreeListControl::ColumnClick(int column) {
@@ -1145,14 +1157,14 @@ void TCustomdxTreeListControl::ColumnClick(int column) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!c) return;
   TValueScope<bool> clicking(FColumnClicking, true);
-  if (OnColumnClick) OnColumnClick(this, c);
+  if (OnColumnClick) CallHandler(OnColumnClick, this, c);
   if (IsAutoSort() && HasColumn(c)) ToggleColumnSort(c);
 }
 
 void TCustomdxTreeListControl::BandClick(int band) {
   if (FBandClicking) return;
   TValueScope<bool> clicking(FBandClicking, true);
-  if (OnBandClick) OnBandClick(this, VisibleBand(band));
+  if (OnBandClick) CallHandler(OnBandClick, this, VisibleBand(band));
 }
 
 // ---- text nodes
@@ -1162,21 +1174,27 @@ TdxTreeListNode* TCustomdxTreeListControl::CreateNode() { return DefaultNodeClas
 int TCustomdxTreeListControl::GetNodeImageIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FImageIndex : 0;
-  if (OnGetImageIndex) PaintWalks().Raise([&] { OnGetImageIndex(this, const_cast<TdxTreeListNode*>(node), index); });
+  if (OnGetImageIndex) PaintWalks().Raise([&] {
+    CallHandler(OnGetImageIndex, this, const_cast<TdxTreeListNode*>(node), index);
+  });
   return index;
 }
 
 int TCustomdxTreeListControl::GetNodeSelectedIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FSelectedIndex : -1;
-  if (OnGetSelectedIndex) PaintWalks().Raise([&] { OnGetSelectedIndex(this, const_cast<TdxTreeListNode*>(node), index); });
+  if (OnGetSelectedIndex) PaintWalks().Raise([&] {
+    CallHandler(OnGetSelectedIndex, this, const_cast<TdxTreeListNode*>(node), index);
+  });
   return index;
 }
 
 int TCustomdxTreeListControl::GetNodeStateIndex(const TdxTreeListNode* node) {
   TdxTreeListTextNode* text = AsTextNode(node);
   int index = text ? text->FStateIndex : -1;
-  if (OnGetStateIndex) PaintWalks().Raise([&] { OnGetStateIndex(this, const_cast<TdxTreeListNode*>(node), index); });
+  if (OnGetStateIndex) PaintWalks().Raise([&] {
+    CallHandler(OnGetStateIndex, this, const_cast<TdxTreeListNode*>(node), index);
+  });
   return index;
 }
 
@@ -1311,7 +1329,7 @@ TVK_MESSAGE_MAP(TCustomdxTreeListControl, {CM_FONTCHANGED, &TCustomdxTreeListCon
 
 bool TCustomdxTreeListControl::DoColumnSorting(TdxTreeListColumn* column) {
   bool allow = true;
-  if (OnColumnSorting) OnColumnSorting(this, column, allow);
+  if (OnColumnSorting) CallHandler(OnColumnSorting, this, column, allow);
   return allow;
 }
 
@@ -1411,8 +1429,8 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
   bool done = false;
   if (OnCalcRowLineHeight) {
     PaintWalks().Raise([&] {
-      OnCalcRowLineHeight(this, node, column, text, boundsWidth, textHeight, maxLineCount, inflateFlag, gridFlag,
-                          lineCount, lineHeight, done);
+      CallHandler(OnCalcRowLineHeight, this, node, column, text, boundsWidth, textHeight, maxLineCount, inflateFlag,
+                  gridFlag, lineCount, lineHeight, done);
     });
     if (done) return true;
   }

@@ -299,7 +299,7 @@ public:
   bool CanHeaderDragging(int column) override;
   void ColumnClick(int column) override;
   void BandClick(int band) override;
-  void DoChangedColumnsWidth() override { if (OnChangedColumnsWidth) OnChangedColumnsWidth(this); }
+  void DoChangedColumnsWidth() override { if (OnChangedColumnsWidth) CallHandler(OnChangedColumnsWidth, this); }
 
   // --- cell painting through the columns' editor classes
   bool IsCustomDrawCell(TdxTreeListNode* node, int column) override;

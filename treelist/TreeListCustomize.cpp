@@ -468,7 +468,7 @@ void TCustomdxTreeList::CustomizingFormClose() {
   FCustomizingForm = nullptr;
   FCustomizingBandListBox = nullptr;
   FCustomizingHeaderListBox = nullptr;
-  if (OnEndColumnsCustomizing) OnEndColumnsCustomizing(this);
+  if (OnEndColumnsCustomizing) CallHandler(OnEndColumnsCustomizing, this);
 }
 
 void TCustomdxTreeList::DestroyCustomizingForm() {

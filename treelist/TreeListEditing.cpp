@@ -649,7 +649,7 @@ TColor TCustomdxTreeList::GetInplaceEditColor() {
     int column = GetFocusedAbsoluteIndex(FocusedColumn());
     if (column >= 0) color = GetColumnColor(column);
   }
-  if (OnGetEditColor) OnGetEditColor(this, color);
+  if (OnGetEditColor) CallHandler(OnGetEditColor, this, color);
   return color;
 }
 

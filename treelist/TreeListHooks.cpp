@@ -28,7 +28,7 @@ bool TCustomdxTreeList::CanNodeSelected(TdxTreeListNode* node) {
   if (OnCanNodeSelected) {
     TAsking asking(FAskingSelection, node);
     TNodeFreeWatch watch(FNodeFreeWatch, node);
-    OnCanNodeSelected(this, node, allow);
+    CallHandler(OnCanNodeSelected, this, node, allow);
     if (watch.Freed) return false;  // its handler freed it
   }
   if (!IsExtMultiSelect()) {
@@ -40,7 +40,7 @@ bool TCustomdxTreeList::CanNodeSelected(TdxTreeListNode* node) {
 }
 
 void TCustomdxTreeList::NodeSelectionChanged(TdxTreeListNode* node) {
-  if (OnSelectionChanged && !IsDestroying()) OnSelectionChanged(this, node);
+  if (OnSelectionChanged && !IsDestroying()) CallHandler(OnSelectionChanged, this, node);
   SelectedCountChanged();
 }
 
@@ -155,7 +155,7 @@ void TCustomdxTreeList::SortNodes(int level, int column, bool desc) {
   TCursor saved = screen.Cursor();
   if (IsShowHourGlass()) screen.SetCursor(crHourGlass);
   try {
-    if (OnBeforeSort) OnBeforeSort(this);
+    if (OnBeforeSort) CallHandler(OnBeforeSort, this);
     // Depth-first over the sibling lists, without recursion: deep trees cannot exhaust the stack.
     struct TPending {
       TdxTreeListNodeList* List;

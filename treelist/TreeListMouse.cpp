@@ -637,7 +637,7 @@ void TCustomdxTreeList::CaptureLost() {
   EndDragExpand();
   // A press whose capture went is no click: the focused cell opens no editor after it.
   StopClickHoverEditTimer();
-  if (OnCaptureLost) OnCaptureLost(this);
+  if (OnCaptureLost) CallHandler(OnCaptureLost, this);
 }
 
 void TCustomdxTreeList::UpdateSizingLine(int pos, int min, int max) {
@@ -1524,7 +1524,7 @@ void TCustomdxTreeList::HoldDragged(bool band, int absoluteIndex) {
 
 bool TCustomdxTreeList::FindDragged() {
   if (!FDragFollower) return true;
-  const int index = FDragFollower();
+  const int index = CallHandler(FDragFollower);
   if (index < 0) return false;
   if (FDragFollowsBand) {
     if (FDragAbsoluteBandIndex >= 0) FDragAbsoluteBandIndex = index;
@@ -1684,7 +1684,7 @@ TdxTreeListHeaderHotTrack TCustomdxTreeList::GetHeaderHotTrack(int column, int x
 }
 
 void TCustomdxTreeList::DoHotTrackNode(const TdxTreeListHotTrackInfo& info, TCursor& cursor) {
-  if (OnHotTrackNode) OnHotTrackNode(this, TdxTreeListHotTrackInfo(info), cursor);
+  if (OnHotTrackNode) CallHandler(OnHotTrackNode, this, TdxTreeListHotTrackInfo(info), cursor);
 }
 
 void TCustomdxTreeList::InvalidateHotTrack(const TdxTreeListHotTrackInfo& info) {
@@ -1724,7 +1724,7 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
   if (hit.Node && hit.Column >= 0 &&
       CanHotTrackCellAt(hit.X, hit.Y, FHotTrackInfo.ActiveIndex, hit.Column, hit.Node)) {
     cell = true;
-    if (OnGetIsHotTrackNode) OnGetIsHotTrackNode(this, hit.X, hit.Y, hit.Node, cell);
+    if (OnGetIsHotTrackNode) CallHandler(OnGetIsHotTrackNode, this, hit.X, hit.Y, hit.Node, cell);
   }
   if (cell) {
     now.Node = hit.Node;
@@ -1772,7 +1772,7 @@ void TCustomdxTreeList::UpdateTooltip(const TdxTreeListHitInfo& hit) {
   WideString text;
   GetCellText(hit.Node, hit.Column, text);
   bool show = false, done = false;
-  if (OnGetTooltipInfo) OnGetTooltipInfo(this, hit.Node, hit.Column, rect, text, show, done);
+  if (OnGetTooltipInfo) CallHandler(OnGetTooltipInfo, this, hit.Node, hit.Column, rect, text, show, done);
   if (!done) {
     show = TextWidthOf(text) + 4 > RectWidth(rect);
   }

@@ -84,7 +84,7 @@ void TdxTreeList::ClearSelection() {
       const std::size_t at = SelectionPosition(*it);
       if (at >= FSelectedNodes.size() || FSelectedNodes[at] != *it) continue;
       FSelectedNodes.erase(FSelectedNodes.begin() + std::ptrdiff_t(at));
-      OnSelectionChanged(this, *it);
+      CallHandler(OnSelectionChanged, this, *it);
     }
   } else {
     FSelectedNodes.clear();
@@ -167,7 +167,7 @@ void TdxTreeList::SelectRange(TdxTreeListNode* node1, TdxTreeListNode* node2) {
       // Told once each, while still selected: a handler may free nodes or change the selection.
       const std::vector<TdxTreeListNode*> selected = FSelectedNodes;
       for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        if (IsNodeSelected(*it)) OnSelectionChanged(this, *it);
+        if (IsNodeSelected(*it)) CallHandler(OnSelectionChanged, this, *it);
     }
   });
 }
@@ -273,36 +273,38 @@ TdxGridIndicatorKind TdxTreeList::GetRowIndicatorKind(TdxTreeListNode* node, boo
 
 void TdxTreeList::GetPreviewText(TdxTreeListNode* node, WideString& text) {
   TCustomdxTreeListControl::GetPreviewText(node, text);
-  if (OnGetPreviewText) PaintWalks().Raise([&] { OnGetPreviewText(this, node, text); });
+  if (OnGetPreviewText) PaintWalks().Raise([&] { CallHandler(OnGetPreviewText, this, node, text); });
 }
 
 int TdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   int count = TCustomdxTreeListControl::GetRowLineCount(node, lineHeight);
-  if (OnGetRowLineCount) PaintWalks().Raise([&] { OnGetRowLineCount(this, node, count); });
+  if (OnGetRowLineCount) PaintWalks().Raise([&] { CallHandler(OnGetRowLineCount, this, node, count); });
   return count;
 }
 
 int TdxTreeList::GetPreviewLineCount(TdxTreeListNode* node) {
   int count = TCustomdxTreeListControl::GetPreviewLineCount(node);
-  if (OnGetPreviewLineCount) PaintWalks().Raise([&] { OnGetPreviewLineCount(this, node, count); });
+  if (OnGetPreviewLineCount) PaintWalks().Raise([&] { CallHandler(OnGetPreviewLineCount, this, node, count); });
   return count;
 }
 
 void TdxTreeList::GetFooterCellText(TdxTreeListNode* node, int column, int level, WideString& text) {
   text.clear();
-  if (OnGetFooterCellText) PaintWalks().Raise([&] { OnGetFooterCellText(this, node, Columns(column), level, text); });
+  if (OnGetFooterCellText) PaintWalks().Raise([&] {
+    CallHandler(OnGetFooterCellText, this, node, Columns(column), level, text);
+  });
 }
 
 bool TdxTreeList::IsExistRowFooterCell(TdxTreeListNode* node, int column, int level) {
   bool exist = false;
   if (OnIsExistRowFooterCell)
-    PaintWalks().Raise([&] { OnIsExistRowFooterCell(this, node, Columns(column), level, exist); });
+    PaintWalks().Raise([&] { CallHandler(OnIsExistRowFooterCell, this, node, Columns(column), level, exist); });
   return exist;
 }
 
 bool TdxTreeList::IsLevelFooter(int level) {
   bool exist = false;
-  if (OnIsLevelFooter) PaintWalks().Raise([&] { OnIsLevelFooter(this, level, exist); });
+  if (OnIsLevelFooter) PaintWalks().Raise([&] { CallHandler(OnIsLevelFooter, this, level, exist); });
   return exist;
 }
 

@@ -422,7 +422,7 @@ void TCustomdxTreeList::WMTimer(TMessage& message) {
       StopClickHoverEditTimer();
       if (FState != tsNormal) break;
       bool edit = true;
-      if (OnClickHoverEdit) OnClickHoverEdit(this, FocusedColumn(), edit);
+      if (OnClickHoverEdit) CallHandler(OnClickHoverEdit, this, FocusedColumn(), edit);
       if (edit) ShowEditor();
       break;
     }

@@ -228,7 +228,7 @@ void TdxInspectorCheckRow::EditChange(TObject* sender) {
   TdxInspectorRow::EditChange(sender);
   auto* check = dynamic_cast<TdxInplaceCheckEdit*>(sender);
   if (!IsInitializingEditor() && check && OnToggleClick)
-    OnToggleClick(this, GetCheckBoxValue(check->State()), check->State());
+    CallHandler(OnToggleClick, this, GetCheckBoxValue(check->State()), check->State());
 }
 
 int TdxInspectorCheckRow::CalcMinHeight(TCanvas& canvas) {
@@ -599,7 +599,7 @@ void TdxInspectorDropDownRow::SetButtonGlyph(const TBitmap* value) {
 
 void TdxInspectorDropDownRow::DoEditButtonClick(TObject* sender) {
   (void)sender;
-  if (OnEditButtonClick) OnEditButtonClick(this);
+  if (OnEditButtonClick) CallHandler(OnEditButtonClick, this);
 }
 
 void TdxInspectorDropDownRow::AssignEditorProperties(TdxInplaceEdit* editor) {
@@ -664,7 +664,7 @@ void TdxInspectorDateRow::AssignEditorProperties(TdxInplaceEdit* editor) {
   date->SetUseEditMask(FUseEditMask);
   date->FOnDateValidateInput = WhileAlive([this](TObject*, const WideString& text, TDateTime& value,
                                                   WideString& message, bool& error) {
-    if (OnDateValidateInput) OnDateValidateInput(this, text, value, message, error);
+    if (OnDateValidateInput) CallHandler(OnDateValidateInput, this, text, value, message, error);
   });
 }
 
@@ -743,7 +743,7 @@ void TdxInspectorPickRow::AssignEditorProperties(TdxInplaceEdit* editor) {
 void TdxInspectorPickRow::DoCloseUp(TObject* sender, WideString& value, bool& accept) {
   (void)sender;
   Variant text(value);
-  if (OnCloseUp) OnCloseUp(this, text, accept);
+  if (OnCloseUp) CallHandler(OnCloseUp, this, text, accept);
   value = EditValueText(text);
 }
 
@@ -781,22 +781,22 @@ void TdxInspectorPopupRow::Notification(TComponent* component, TOperation operat
 
 void TdxInspectorPopupRow::DoCloseQuery(TObject* sender, bool& canClose) {
   (void)sender;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (OnCloseQuery) CallHandler(OnCloseQuery, this, canClose);
 }
 
 void TdxInspectorPopupRow::DoPopupCloseUp(TObject* sender, WideString& text, bool& accept) {
   (void)sender;
-  if (OnCloseUp) OnCloseUp(this, text, accept);
+  if (OnCloseUp) CallHandler(OnCloseUp, this, text, accept);
 }
 
 void TdxInspectorPopupRow::DoInitPopup(TObject* sender) {
   (void)sender;
-  if (OnInitPopup) OnInitPopup(this);
+  if (OnInitPopup) CallHandler(OnInitPopup, this);
 }
 
 void TdxInspectorPopupRow::DoPopup(TObject* sender, const WideString& editText) {
   (void)sender;
-  if (OnPopup) OnPopup(this, editText);
+  if (OnPopup) CallHandler(OnPopup, this, editText);
 }
 
 void TdxInspectorPopupRow::RestoreDefaults() {
@@ -918,7 +918,7 @@ void TdxInspectorButtonRow::SetEditButtonStyle(TdxEditButtonStyle value) {
 
 void TdxInspectorButtonRow::DoButtonClick(TObject* sender, int absoluteIndex) {
   (void)sender;
-  if (OnButtonClick) OnButtonClick(this, absoluteIndex);
+  if (OnButtonClick) CallHandler(OnButtonClick, this, absoluteIndex);
 }
 
 void TdxInspectorButtonRow::AssignEditorProperties(TdxInplaceEdit* editor) {
@@ -982,7 +982,7 @@ void TdxInspectorMRURow::SetShowEllipsis(bool value) {
 
 void TdxInspectorMRURow::DoButtonClick(TObject* sender) {
   (void)sender;
-  if (OnButtonClick) OnButtonClick(this);
+  if (OnButtonClick) CallHandler(OnButtonClick, this);
 }
 
 void TdxInspectorMRURow::AssignEditorProperties(TdxInplaceEdit* editor) {
@@ -1058,7 +1058,7 @@ void TdxInspectorHyperLinkRow::SetSingleClick(bool value) {
 
 void TdxInspectorHyperLinkRow::DoStartClick(TObject* sender) {
   (void)sender;
-  if (OnStartClick) OnStartClick(this);
+  if (OnStartClick) CallHandler(OnStartClick, this);
 }
 
 void TdxInspectorHyperLinkRow::AssignEditorProperties(TdxInplaceEdit* editor) {
@@ -1193,7 +1193,7 @@ bool TdxInspectorImageRow::IsTextCut(bool forValue, const RECT& rect, WideString
 
 void TdxInspectorImageRow::DoCloseUp(TObject* sender, WideString& value, bool& accept) {
   (void)sender;
-  if (OnCloseUp) OnCloseUp(this, value, accept);
+  if (OnCloseUp) CallHandler(OnCloseUp, this, value, accept);
 }
 
 void TdxInspectorImageRow::AssignEditorProperties(TdxInplaceEdit* editor) {
@@ -1271,13 +1271,13 @@ void TdxInspectorTextBlobRow::SetBlobEditKind(TdxBlobEditKind value) {
 
 TGraphicClass TdxInspectorCustomBlobRow::GetGraphicClass() {
   TGraphicClass graphicClass = PictureGraphicClass;
-  if (OnGetGraphicClass) OnGetGraphicClass(this, graphicClass);
+  if (OnGetGraphicClass) CallHandler(OnGetGraphicClass, this, graphicClass);
   return graphicClass;
 }
 
 void TdxInspectorCustomBlobRow::DoAssignPicture(TObject* sender, TPicture*& picture) {
   (void)sender;
-  if (OnAssignPicture) OnAssignPicture(this, picture);
+  if (OnAssignPicture) CallHandler(OnAssignPicture, this, picture);
 }
 
 void TdxInspectorCustomBlobRow::DoGetGraphicClass(TObject* sender, TGraphicClass& graphicClass) {
@@ -1418,18 +1418,18 @@ void TdxInspectorGraphicRow::RestoreDefaults() {
 
 TGraphicClass TdxInspectorGraphicRow::GetGraphicClass() {
   TGraphicClass graphicClass = nullptr;
-  if (OnGetGraphicClass) OnGetGraphicClass(this, graphicClass);
+  if (OnGetGraphicClass) CallHandler(OnGetGraphicClass, this, graphicClass);
   return graphicClass;
 }
 
 void TdxInspectorGraphicRow::DoAssignPicture(TObject* sender, TPicture*& picture) {
   (void)sender;
-  if (OnAssignPicture) OnAssignPicture(this, picture);
+  if (OnAssignPicture) CallHandler(OnAssignPicture, this, picture);
 }
 
 void TdxInspectorGraphicRow::DoCustomClick(TObject* sender) {
   (void)sender;
-  if (OnCustomClick) OnCustomClick(this);
+  if (OnCustomClick) CallHandler(OnCustomClick, this);
 }
 
 void TdxInspectorGraphicRow::DoGetGraphicClass(TObject* sender, TGraphicClass& graphicClass) {

@@ -570,7 +570,7 @@ void TCustomdxInspector::SetFocusedNumber(int index) {
 }
 
 void TCustomdxInspector::DoChangeNode(TdxInspectorNode* oldNode, TdxInspectorNode* node) {
-  if (OnChangeNode) OnChangeNode(this, oldNode, node);
+  if (OnChangeNode) CallHandler(OnChangeNode, this, oldNode, node);
 }
 
 void TCustomdxInspector::UpdateComplexRowIndex() {
@@ -2696,7 +2696,7 @@ void TCustomdxInspector::DoShowCustomizeForm() {
     if (FCustomizeFormPos.x != -10000 || FCustomizeFormPos.y != -10000)
       form.SetBounds(FCustomizeFormPos.x, FCustomizeFormPos.y, form.Width(), form.Height());
   }
-  if (OnShowCustomizeForm) OnShowCustomizeForm(this);
+  if (OnShowCustomizeForm) CallHandler(OnShowCustomizeForm, this);
 }
 
 void TCustomdxInspector::DoHideCustomizeForm() {
@@ -2704,7 +2704,7 @@ void TCustomdxInspector::DoHideCustomizeForm() {
     FCustomizeFormPos = POINT{FCustomizeForm->Left(), FCustomizeForm->Top()};
     FCustomizeFormSize = POINT{FCustomizeForm->Width(), FCustomizeForm->Height()};
   }
-  if (OnHideCustomizeForm) OnHideCustomizeForm(this);
+  if (OnHideCustomizeForm) CallHandler(OnHideCustomizeForm, this);
 }
 
 void TCustomdxInspector::RefreshCustomizeForm() {
@@ -2839,7 +2839,7 @@ void TdxInspectorRow::ChangeName(const WideString& name) {
   TComponent::ChangeName(name);
   // The handler may free this row (or clear every row): the inspector is taken first.
   TCustomdxInspectorControl* inspector = FInspector;
-  if (OnChangeName) OnChangeName(this);
+  if (OnChangeName) CallHandler(OnChangeName, this);
   if (inspector) inspector->DoRowsChanged();
 }
 
@@ -2855,7 +2855,7 @@ void TdxInspectorRow::EditChange(TObject* sender) {
   // The inspector's handler may delete the row.
   const std::weak_ptr<const bool> alive = FAlive.Watch();
   FInspector->DoRowChange(this);
-  if (!alive.expired() && OnChange) OnChange(this);
+  if (!alive.expired() && OnChange) CallHandler(OnChange, this);
 }
 
 void TdxInspectorRow::DoDrawCaption(TCanvas& canvas, const RECT& rect, WideString& text, bool& done) {
@@ -2863,7 +2863,7 @@ void TdxInspectorRow::DoDrawCaption(TCanvas& canvas, const RECT& rect, WideStrin
   TColor color = canvas.Brush().Color();
   WideString copy = text;
   RaiseInWalks(FInspector ? &FInspector->PaintWalks() : nullptr,
-               [&] { OnDrawCaption(this, canvas, rect, copy, canvas.Font(), color, done); });
+               [&] { CallHandler(OnDrawCaption, this, canvas, rect, copy, canvas.Font(), color, done); });
   text = copy;
   canvas.Brush().SetColor(color);
 }
@@ -2873,13 +2873,13 @@ void TdxInspectorRow::DoDrawValue(TCanvas& canvas, const RECT& rect, WideString&
   TColor color = canvas.Brush().Color();
   WideString copy = text;
   RaiseInWalks(FInspector ? &FInspector->PaintWalks() : nullptr,
-               [&] { OnDrawValue(this, canvas, rect, copy, canvas.Font(), color, done); });
+               [&] { CallHandler(OnDrawValue, this, canvas, rect, copy, canvas.Font(), color, done); });
   text = copy;
   canvas.Brush().SetColor(color);
 }
 
 void TdxInspectorRow::DoEdited() {
-  if (FInspector && FInspector->OnEdited) FInspector->OnEdited(FInspector, FNode, this);
+  if (FInspector && FInspector->OnEdited) CallHandler(FInspector->OnEdited, FInspector, FNode, this);
 }
 
 void TdxInspectorRow::EditValidate(TObject* sender, WideString& errorText, bool& accept) {
@@ -2887,7 +2887,7 @@ void TdxInspectorRow::EditValidate(TObject* sender, WideString& errorText, bool&
   if (!FInspector || IsInitializingEditor()) return;
   const std::weak_ptr<const bool> alive = FAlive.Watch();
   FInspector->DoRowValidate(this, errorText, accept);
-  if (!alive.expired() && OnValidate) OnValidate(this, errorText, accept);
+  if (!alive.expired() && OnValidate) CallHandler(OnValidate, this, errorText, accept);
 }
 
 WideString TdxInspectorRow::GetDisplayText() { AbstractError(); }
@@ -3413,7 +3413,9 @@ void TCustomdxInspectorControl::DrawCaption(TCanvas& canvas, TdxInspectorNode* n
       TColor color = canvas.Brush().Color();
       WideString copy = text;
       const std::weak_ptr<const bool> alive = row->FAlive.Watch();
-      PaintWalks().Raise([&] { OnDrawCaption(row, canvas, captionRect, copy, canvas.Font(), color, done); });
+      PaintWalks().Raise([&] {
+        CallHandler(OnDrawCaption, row, canvas, captionRect, copy, canvas.Font(), color, done);
+      });
       if (alive.expired()) return;  // the handler deleted the row: nothing of it is drawn
       text = copy;
       canvas.Brush().SetColor(color);
@@ -3434,7 +3436,7 @@ void TCustomdxInspectorControl::DrawValue(TCanvas& canvas, const RECT& valueRect
       TColor color = canvas.Brush().Color();
       WideString copy = value;
       const std::weak_ptr<const bool> alive = row->FAlive.Watch();
-      PaintWalks().Raise([&] { OnDrawValue(row, canvas, valueRect, copy, canvas.Font(), color, done); });
+      PaintWalks().Raise([&] { CallHandler(OnDrawValue, row, canvas, valueRect, copy, canvas.Font(), color, done); });
       if (alive.expired()) return;
       value = copy;
       canvas.Brush().SetColor(color);
@@ -3657,7 +3659,7 @@ bool TCustomdxInspectorControl::CanShowEditor() {
   TdxInspectorRow* row = EditRowOf(node);
   if (IsComplexRowNode(node) && !row) return false;
   bool allow = true;
-  if (OnEditing) OnEditing(this, node, row, allow);
+  if (OnEditing) CallHandler(OnEditing, this, node, row, allow);
   return allow;
 }
 
@@ -3694,11 +3696,11 @@ void TCustomdxInspectorControl::Notification(TComponent* component, TOperation o
 }
 
 void TCustomdxInspectorControl::DoRowChange(TdxInspectorRow* row) {
-  if (OnEditChange) OnEditChange(row);
+  if (OnEditChange) CallHandler(OnEditChange, row);
 }
 
 void TCustomdxInspectorControl::DoRowValidate(TdxInspectorRow* row, WideString& errorText, bool& accept) {
-  if (OnEditValidate) OnEditValidate(row, errorText, accept);
+  if (OnEditValidate) CallHandler(OnEditValidate, row, errorText, accept);
 }
 
 void TCustomdxInspectorControl::AssignEditProperties(TdxInplaceEdit* editor) {
@@ -3723,7 +3725,7 @@ void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplace
   if (row) row->ReadEditorValue(editor, taken);
   FEditValue = taken;
   value = FEditValue;
-  if (OnEdited) OnEdited(this, FocusedNode(), row);
+  if (OnEdited) CallHandler(OnEdited, this, FocusedNode(), row);
   SetModified(false);
 }
 
@@ -3734,7 +3736,9 @@ void TCustomdxInspectorControl::InvalidateEditor() {
 
 TColor TCustomdxInspectorControl::GetInplaceEditColor() {
   TColor color = TCustomdxInspector::GetInplaceEditColor();
-  if (FocusedNode() && OnGetEditColor) PaintWalks().Raise([&] { OnGetEditColor(RowOf(FocusedNode()), color); });
+  if (FocusedNode() && OnGetEditColor) PaintWalks().Raise([&] {
+    CallHandler(OnGetEditColor, RowOf(FocusedNode()), color);
+  });
   return color;
 }
 
@@ -3744,7 +3748,7 @@ TFont& TCustomdxInspectorControl::GetInplaceEditFont() {
   if (!FEditFont) FEditFont = std::make_unique<TFont>();
   FEditFont->Assign(base);
   TFont* font = FEditFont.get();
-  PaintWalks().Raise([&] { OnGetEditFont(RowOf(FocusedNode()), font); });
+  PaintWalks().Raise([&] { CallHandler(OnGetEditFont, RowOf(FocusedNode()), font); });
   return font ? *font : *FEditFont;
 }
 

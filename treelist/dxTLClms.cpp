@@ -178,7 +178,7 @@ void TdxTreeListDropDownColumn::DoCloseUp(TObject* sender, WideString& value, bo
 
 void TdxTreeListDropDownColumn::DoEditButtonClick(TObject* sender) {
   (void)sender;
-  if (OnEditButtonClick) OnEditButtonClick(this);
+  if (OnEditButtonClick) CallHandler(OnEditButtonClick, this);
 }
 
 // ---- date
@@ -208,7 +208,7 @@ void TdxTreeListDateColumn::InitEditor(TdxInplaceEdit* editor) {
   date->SetUseEditMask(FUseEditMask);
   date->FOnDateValidateInput = WhileAlive([this](TObject*, const WideString& text, TDateTime& date,
                                                  WideString& message, bool& error) {
-    if (OnDateValidateInput) OnDateValidateInput(this, text, date, message, error);
+    if (OnDateValidateInput) CallHandler(OnDateValidateInput, this, text, date, message, error);
   });
 }
 
@@ -302,7 +302,7 @@ void TdxTreeListButtonColumn::DoButtonClick(TObject* sender, int absoluteIndex) 
   TFinally clicked([this, alive] {
     if (!alive.expired()) FButtonClicking = false;
   });
-  if (OnButtonClick) OnButtonClick(this, absoluteIndex);
+  if (OnButtonClick) CallHandler(OnButtonClick, this, absoluteIndex);
 }
 
 // ---- check
@@ -392,7 +392,7 @@ void TdxTreeListCheckColumn::EditChange(TObject* sender) {
   TdxTreeListColumn::EditChange(sender);
   if (TreeList() && TreeList()->InitEdit()) return;
   auto* check = sender && sender->Is<TdxInplaceCheckEdit>() ? static_cast<TdxInplaceCheckEdit*>(sender) : nullptr;
-  if (check && OnToggleClick) OnToggleClick(this, GetCheckBoxValue(check->State()), check->State());
+  if (check && OnToggleClick) CallHandler(OnToggleClick, this, GetCheckBoxValue(check->State()), check->State());
 }
 
 int TdxTreeListCheckColumn::GetMinCellHeight(TCanvas& canvas) {
@@ -551,7 +551,7 @@ void TdxTreeListImageColumn::PrepareViewData(TdxEditViewData& viewData, const Td
 
 void TdxTreeListImageColumn::DoCloseUp(TObject* sender, WideString& value, bool& accept) {
   (void)sender;
-  if (OnCloseUp) OnCloseUp(this, value, accept);
+  if (OnCloseUp) CallHandler(OnCloseUp, this, value, accept);
 }
 
 // ---- spin
@@ -676,7 +676,7 @@ void TdxTreeListPickColumn::DoCloseUp(TObject* sender, WideString& value, bool& 
   (void)sender;
   if (!OnCloseUp) return;
   Variant wrapped(value);
-  OnCloseUp(this, wrapped, accept);
+  CallHandler(OnCloseUp, this, wrapped, accept);
   value = VarToStr(wrapped);
 }
 
@@ -786,7 +786,7 @@ void TdxTreeListHyperLinkColumn::GetHotTrackCursor(TdxTreeListNode* node, TCurso
 
 void TdxTreeListHyperLinkColumn::DoStartClick(TObject* sender) {
   (void)sender;
-  if (OnStartClick) OnStartClick(this);
+  if (OnStartClick) CallHandler(OnStartClick, this);
 }
 
 // ---- time
@@ -936,7 +936,7 @@ void TdxTreeListMRUColumn::PrepareViewData(TdxEditViewData& viewData, const TdxT
 
 void TdxTreeListMRUColumn::DoButtonClick(TObject* sender) {
   (void)sender;
-  if (OnButtonClick) OnButtonClick(this);
+  if (OnButtonClick) CallHandler(OnButtonClick, this);
 }
 
 // ---- picture
@@ -978,7 +978,7 @@ TGraphicClass TdxTreeListGraphicColumn::GetGraphicClass(TdxTreeListNode* node) {
   TGraphicClass graphicClass = nullptr;
   if (OnGetGraphicClass)
     RaiseInWalks(TreeList() ? &TreeList()->PaintWalks() : nullptr,
-                 [&] { OnGetGraphicClass(this, node, graphicClass); });
+                 [&] { CallHandler(OnGetGraphicClass, this, node, graphicClass); });
   return graphicClass;
 }
 
@@ -1006,10 +1006,10 @@ void TdxTreeListGraphicColumn::InitEditor(TdxInplaceEdit* editor) {
   graphic->FQuickDraw = FQuickDraw;
   graphic->SetStretch(FStretch);
   graphic->FOnAssignPicture = WhileAlive([this](TObject*, TPicture*& picture) {
-    if (OnAssignPicture) OnAssignPicture(this, picture);
+    if (OnAssignPicture) CallHandler(OnAssignPicture, this, picture);
   });
   graphic->FOnCustomClick = WhileAlive([this](TObject*) {
-    if (OnCustomClick) OnCustomClick(this);
+    if (OnCustomClick) CallHandler(OnCustomClick, this);
   });
   graphic->FOnGetGraphicClass = WhileAlive([this](TObject*, TGraphicClass& graphicClass) {
     graphicClass = GetGraphicClass(TreeList() ? TreeList()->FocusedNode() : nullptr);
@@ -1141,7 +1141,7 @@ void TdxTreeListBlobColumn::PrepareViewData(TdxEditViewData& viewData, const Tdx
 
 void TdxTreeListBlobColumn::DoAssignPicture(TObject* sender, TPicture*& picture) {
   (void)sender;
-  if (OnAssignPicture) OnAssignPicture(this, picture);
+  if (OnAssignPicture) CallHandler(OnAssignPicture, this, picture);
 }
 
 void TdxTreeListBlobColumn::DoGetGraphicClass(TObject* sender, TGraphicClass& graphicClass) {
@@ -1159,7 +1159,7 @@ void TdxTreeListBlobColumn::DoSavePopupSize(TObject* sender) {
 
 TGraphicClass TdxTreeListBlobColumn::GetGraphicClass(TdxTreeListNode* node) {
   TGraphicClass graphicClass = PictureGraphicClass;
-  if (OnGetGraphicClass) OnGetGraphicClass(this, node, graphicClass);
+  if (OnGetGraphicClass) CallHandler(OnGetGraphicClass, this, node, graphicClass);
   return graphicClass;
 }
 
@@ -1170,7 +1170,7 @@ TdxTreeListColumn* TdxTreeListWrapperColumn::GetReferenceColumn(TdxTreeListNode*
   TdxTreeListColumn* column = nullptr;
   if (node && OnGetReferenceColumn)
     RaiseInWalks(TreeList() ? &TreeList()->PaintWalks() : nullptr,
-                 [&] { OnGetReferenceColumn(const_cast<TdxTreeListWrapperColumn*>(this), node, column); });
+                 [&] { CallHandler(OnGetReferenceColumn, const_cast<TdxTreeListWrapperColumn*>(this), node, column); });
   return column == this ? nullptr : column;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ClassLibTest.h"
 #include "Timers.h"
+#include "support/OneShotTimer.h"
 
 using namespace tvk;
 using classlib_test::ExceptionRecorder;
@@ -41,6 +42,26 @@ TEST(Timer, AnErrorInTheHandlerReachesTheApplicationNotWindows) {
   ASSERT_EQ(1u, recorder.Messages.size());
   EXPECT_EQ(L"tick failed", recorder.Messages[0]);
   EXPECT_EQ(&timer, recorder.Senders[0]);
+}
+
+// A one-shot timer: its handler clears its own OnTimer (or replaces it) and
+// then goes on with what it captured, which lives until the handler returns.
+TEST(Timer, AHandlerThatClearsOrReplacesItsOwnEventKeepsItsCapturesWhileItRuns) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "the handler replaces its event" : "the handler clears its event");
+    testsupport::OneShotSeen() = {};
+    TTimer timer(nullptr);
+    timer.SetInterval(10);
+    timer.SetOnTimer(testsupport::OneShotHandler<TTimer>(replace));
+    ASSERT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().Fired >= 1; }));
+    EXPECT_TRUE(testsupport::OneShotSeen().CapturesLived) << "the handler's captures lived until it returned";
+    if (replace) {
+      EXPECT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().ReplacementFired >= 1; })) << "the new handler runs";
+    } else {
+      EXPECT_FALSE(timer.Running()) << "a cleared event stops the timer";
+    }
+    EXPECT_EQ(1, testsupport::OneShotSeen().Fired) << "the first handler ran once";
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace control_events_test {
 namespace {
@@ -487,8 +488,9 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          auto* button = s.Make<TXPBitBtn>(RECT{10, 10, 110, 35});
          auto* other = s.Make<TXPEdit>(RECT{10, 50, 110, 71});
-         button->OnClick = [raised = false](TObject*) mutable {
-           if (!std::exchange(raised, true)) throw Exception(L"raised on purpose");
+         // What the handler remembers lives outside it: the library calls a copy.
+         button->OnClick = [raised = std::make_shared<bool>(false)](TObject*) {
+           if (!std::exchange(*raised, true)) throw Exception(L"raised on purpose");
          };
          s.Does(opFreeOther, [other] { delete other; });
          s.Works(button);
@@ -816,8 +818,8 @@ const std::vector<TEventRow>& Rows() {
          auto* edit = s.Make<TXPEdit>(RECT{10, 10, 100, 31});
          Focus(*edit);
          // The user's close hides the form; the program's Close inside OnHide frees it.
-         s.Form->OnClose = [closes = 0](TObject*, TCloseAction& action) mutable {
-           action = ++closes == 1 ? TCloseAction::caHide : TCloseAction::caFree;
+         s.Form->OnClose = [closes = std::make_shared<int>(0)](TObject*, TCloseAction& action) {
+           action = ++*closes == 1 ? TCloseAction::caHide : TCloseAction::caFree;
          };
          s.Form->OnHide = s.Notify();
          s.Does(opReenter, [&s] { s.Form->Hide(); });

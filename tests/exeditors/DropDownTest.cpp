@@ -519,4 +519,42 @@ TEST_F(DropDowns, APressBesideTheEditorClosesItsListAndAClickInTheListChooses) {
   }
 }
 
+// The user clicks the button editor's button. Its OnButtonClick comes first;
+// a handler of it that closes the editor (its host ending the edit, perhaps
+// to edit another cell with it) ends the click there: the opening's events
+// that follow it come only while the editor stays open.
+TEST_F(DropDowns, AButtonClickWhoseHandlerClosesTheEditorRaisesNoOpening) {
+  testsupport::TUserHand hand;
+  auto* edit = Start(new TdxInplaceButtonEdit(Host));
+  std::vector<std::string> heard;
+  edit->FOnEditButtonClick = [&heard](TObject*) { heard.push_back("OnEditButtonClick"); };
+  edit->FOnDropDown = [&heard](TObject*) { heard.push_back("OnDropDown"); };
+  struct Case {
+    const char* Name;
+    std::function<void()> Handler;
+    std::vector<std::string> Heard;
+  } const cases[] = {
+      {"the handler keeps the editor", [] {}, {"OnEditButtonClick", "OnDropDown"}},
+      {"the handler closes the editor", [this] { Host->CloseEditor(); }, {}},
+      {"the handler edits another cell",
+       [this] {
+         Host->CloseEditor();
+         Host->EditCell(0);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    heard.clear();
+    if (Host->EditingCell < 0) Host->EditCell(1);
+    edit->FOnButtonClick = [&c](TObject*, int) { c.Handler(); };
+    const RECT button = ButtonRects(*edit)[0];
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(ScreenPoint(edit, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+    PumpMessages();
+    EXPECT_EQ(c.Heard, heard);
+    Host->CloseEditor();
+  }
+}
+
 }  // namespace exeditors_test

@@ -249,4 +249,50 @@ TEST_F(ImageEdits, TheListIsAsHighAsItsItemsAndTakesTheChosenValue) {
   EXPECT_EQ(L"9", Edit->GetEditValue());
 }
 
+// The user clicks the editor (which opens its list) while a handler of the
+// opening closes the editor, as its host ending the edit does, perhaps to edit
+// the next cell with it (the editor's own OnDropDown, or its column's
+// OnEditButtonClick), or closes the list again: no list opens, so the user's
+// pick in it lands in no other cell.
+TEST_F(ImageEdits, AnOpeningWhoseHandlerClosesTheEditorOrItsListShowsNoList) {
+  testsupport::TUserHand hand;
+  struct Case {
+    const char* Name;
+    TNotifyEvent TdxInplaceDropDownEdit::*Event;
+    bool NextCell;  // the handler goes on to edit the next cell
+    bool CloseUp;   // the handler sets DroppedDown false instead
+  } const cases[] = {
+      {"OnDropDown closes the editor", &TdxInplaceDropDownEdit::FOnDropDown, false, false},
+      {"OnDropDown edits the next cell", &TdxInplaceDropDownEdit::FOnDropDown, true, false},
+      {"OnEditButtonClick edits the next cell", &TdxInplaceDropDownEdit::FOnEditButtonClick, true, false},
+      {"OnDropDown sets DroppedDown false", &TdxInplaceDropDownEdit::FOnDropDown, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Host->Cells = {L"1", L"2", L"3", L"9"};
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    Edit->*c.Event = [this, &c](TObject*) {
+      if (c.CloseUp) return Edit->SetDroppedDown(false);
+      Host->CloseEditor();
+      if (c.NextCell) Host->EditCell(1);
+    };
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(Edit->ClientToScreen(POINT{Edit->Width() / 3, Edit->Height() / 2}));
+    PumpMessages();
+    TdxPopupImageListBox& list = Edit->PopupListBox();
+    const bool shows = list.HandleAllocated() && IsWindowVisible(list.Handle());
+    EXPECT_FALSE(shows) << "no list opens";
+    EXPECT_FALSE(Edit->ListVisible());
+    if (shows) {
+      // The user picks the third value where the list shows.
+      const RECT item = list.ItemRect(2);
+      testsupport::ClickAt(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    }
+    Edit->*c.Event = nullptr;
+    if (Host->EditingCell >= 0) Host->CloseEditor();
+    EXPECT_EQ(L"2", Host->Cells[1]) << "the next cell keeps its value";
+  }
+}
+
 }  // namespace exeditors_test

@@ -3,6 +3,7 @@
 // links, owned persistents and the free functions.
 #include "LookAndFeelTest.h"
 #include "cxClasses.h"
+#include "support/OneShotTimer.h"
 
 #include <string>
 #include <vector>
@@ -181,6 +182,24 @@ TEST_F(LookAndFeel, TimerFiresOnTheSharedWindowAndIgnoresForeignIdentifiers) {
   timer.SetEnabled(true);
   SendMessageW(window, WM_TIMER, timer.EventID(), 0);
   EXPECT_EQ(before + 1, ticks);
+}
+
+// A one-shot timer: its handler clears its own OnTimer (or replaces it) and
+// then goes on with what it captured, which lives until the handler returns.
+TEST_F(LookAndFeel, TimerHandlerThatClearsOrReplacesItsOwnEventKeepsItsCapturesWhileItRuns) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "the handler replaces its event" : "the handler clears its event");
+    testsupport::OneShotSeen() = {};
+    auto timer = CreateTimerWithHandler(10, true, testsupport::OneShotHandler<TcxTimer>(replace));
+    ASSERT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().Fired >= 1; }));
+    EXPECT_TRUE(testsupport::OneShotSeen().CapturesLived) << "the handler's captures lived until it returned";
+    if (replace) {
+      EXPECT_TRUE(PumpUntil([] { return testsupport::OneShotSeen().ReplacementFired >= 1; })) << "the new handler runs";
+    } else {
+      EXPECT_FALSE(timer->TimerOn()) << "a cleared event stops the timer";
+    }
+    EXPECT_EQ(1, testsupport::OneShotSeen().Fired) << "the first handler ran once";
+  }
 }
 
 TEST(TimerWindow, IsGoneAfterShutDownAndNoTimerMakesItAgain) {

@@ -13,6 +13,7 @@
 #include "support/RealInput.h"
 #include "support/TimedScript.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -210,6 +211,44 @@ TEST_F(PopupEditFixture, HidingTheEditorWhileTheFormOpensOpensNoForm) {
     EXPECT_EQ(TAlign::alNone, Control->Align());
     EXPECT_EQ(320, Control->Left());
     EXPECT_TRUE(Control->Visible());
+  }
+}
+
+// The user opens the form (Alt+Down) while a handler of the opening closes
+// the list again (DroppedDown false), or closes the editor and opens it over
+// another cell: no form opens, so nothing the user picks lands in that cell.
+TEST_F(PopupEditFixture, AnOpeningWhoseHandlerClosesUpOrMovesTheEditorOpensNoForm) {
+  testsupport::TUserHand hand;
+  Host->Cells = {Variant(L"a"), Variant(L"b")};
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"DroppedDown false", [this] { Edit->SetDroppedDown(false); }},
+      {"the editor opened over another cell",
+       [this] {
+         Host->CloseEditor();
+         Host->EditCell(1);
+       }},
+  };
+  for (const auto& [what, handler] : cases) {
+    SCOPED_TRACE(what);
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    int heard = 0;
+    bool opened = false;
+    Edit->FOnDropDown = [&heard, &handler](TObject*) {
+      ++heard;
+      handler();
+    };
+    Edit->FOnPopup = [&](TObject*, const WideString&) {
+      opened = true;
+      PostMessageW(Edit->PopupForm()->Handle(), WM_CLOSE, 0, 0);
+    };
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
+    ASSERT_TRUE(testsupport::PumpUntil([&heard] { return heard > 0; }));
+    Application().ProcessMessages();
+    EXPECT_FALSE(opened) << "a form opened after the opening's handler";
+    Edit->FOnDropDown = nullptr;
+    Edit->FOnPopup = nullptr;
+    Host->CloseEditor();
   }
 }
 

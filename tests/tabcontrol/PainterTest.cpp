@@ -195,6 +195,41 @@ TEST_F(TabStyle, AnOwnerDrawnTabIsNoticedAndKeptFromWhatIsPaintedAfterIt) {
   }
 }
 
+TEST_F(TabStyle, AnOwnerDrawingThatDeletesTabsEndsThePaintAndTheNextPaintIsWhole) {
+  // The owner's drawing of the second tab deletes it, or every tab: the paint
+  // goes no further over the tabs it took, and the next paints the tabs left.
+  struct TCase {
+    const char* Name;
+    void (*Change)(TcxTabs& ATabs);
+    int Left;
+  } const cases[] = {
+      {"the drawn tab deleted", [](TcxTabs& ATabs) { ATabs.Delete(1); }, 2},
+      {"every tab deleted", [](TcxTabs& ATabs) { ATabs.Clear(); }, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool changed = false;
+    std::vector<int> drawn;
+    TTabOwner& owner = StyleOwner(1, 3, 300, 120, [&](TTabOwner& o) {
+      o.Properties().SetOwnerDraw(true);
+      o.Properties().OnDrawTab = [&](TcxCustomTabControlProperties* AProperties, TcxTab* ATab, bool&) {
+        drawn.push_back(ATab->Index());
+        if (ATab->Index() == 1 && !std::exchange(changed, true)) c.Change(AProperties->Tabs());
+      };
+    });
+    Paint();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(c.Left, owner.Properties().Tabs().Count());
+    drawn.clear();
+    owner.Relayout();
+    Paint();
+    std::vector<int> left;
+    for (int i = 0; i < c.Left; ++i) left.push_back(i);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(left, drawn) << "the next paint draws every tab left";
+  }
+}
+
 TEST_F(TabStyle, AnOwnerDrawingThatFailsLeavesTheCanvasClipAsItWas) {
   // The owner's drawing of the second tab raises: the tab's clip, set around
   // that drawing, is taken away again, so the canvas paints whole afterwards.
