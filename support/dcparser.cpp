@@ -345,13 +345,18 @@ int TCustomDCParser::SoftPushState() {
 
 bool TCustomDCParser::PopSingleState() {
   if (FTokenList.empty()) Error(L"Token list is empty");
-  TTokenData* top = FTokenList.back().get();
-  top->ProcessSinglePop(*this);
-  RestoreTokenData(*top);
-  bool soft = top->SoftPush;
-  auto it = std::find_if(FTokenList.rbegin(), FTokenList.rend(), [&](const auto& s) { return s.get() == top; });
-  if (it != FTokenList.rend()) FTokenList.erase(std::next(it).base());
-  return soft;
+  // Off the stack before its hook runs: a pop inside the hook takes the
+  // snapshot below, and this one is freed only once it has been restored.
+  std::unique_ptr<TTokenData> top = std::move(FTokenList.back());
+  FTokenList.pop_back();
+  try {
+    top->ProcessSinglePop(*this);
+    RestoreTokenData(*top);
+  } catch (...) {
+    FTokenList.push_back(std::move(top));
+    throw;
+  }
+  return top->SoftPush;
 }
 
 int TCustomDCParser::PopState() {

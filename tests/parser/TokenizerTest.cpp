@@ -8,6 +8,7 @@
 
 #include "ParserTest.h"
 #include "support/ErrorText.h"
+#include "support/FreedObjectWatch.h"
 
 using namespace tvk;
 using testsupport::ErrorText;
@@ -612,6 +613,44 @@ TEST(StringsParser, EveryPeekRunsTheSnapshotHooksOnceEach) {
     EXPECT_EQ(L"b", byLine.TokenString());
     EXPECT_EQ(0, byLine.LinePos());
   }
+}
+
+// A program's snapshot whose pop hook pops the parser again (the library's
+// own operation, inside the pop it is part of).
+class TPoppingSnapshot : public TTokenData {
+public:
+  static inline int Hooks = 0;
+  void ProcessSinglePop(TCustomDCParser& parser) override {
+    ++Hooks;
+    parser.PopState();
+  }
+};
+
+class TPoppingSnapshotParser : public TTextParser {
+public:
+  TTokenDataClass TokenDataClass() override { return TokenDataClassOf<testsupport::TGuarded<TPoppingSnapshot>>(); }
+};
+
+// The snapshot being popped has left the stack when its hook runs: the hook
+// runs once, a pop inside it takes the snapshot below, and nothing freed is read.
+TEST(Tokenizer, APopInsideASnapshotsPopHookTakesTheSnapshotBelow) {
+  testsupport::TFreedObjectWatch watch;
+  {
+    TPoppingSnapshotParser p;
+    const std::wstring text = L"a b c";
+    p.SetLinePtr(text.c_str());
+    p.NextToken();
+    p.PushState();  // at "a"
+    p.NextToken();
+    p.SoftPushState();  // at "b"
+    p.NextToken();
+    TPoppingSnapshot::Hooks = 0;
+    EXPECT_TRUE(p.SoftPopState());
+    EXPECT_EQ(1, TPoppingSnapshot::Hooks);
+    EXPECT_EQ(-1, p.InternalState()) << "both snapshots popped";
+    EXPECT_EQ(L"b", p.TokenString()) << "the outer pop restores last";
+  }
+  EXPECT_EQ(0, watch.Touches());
 }
 
 }  // namespace
