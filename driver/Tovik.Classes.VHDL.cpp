@@ -85,6 +85,16 @@ void ShowReadProgress(const WideString& text) noexcept {
 
 }  // namespace
 
+namespace {
+
+// A name table's entry, or no name for a value a program set outside it.
+template <std::size_t N>
+std::wstring_view NameIn(const std::array<std::wstring_view, N>& names, int value) {
+  return value >= 0 && std::size_t(value) < N ? names[std::size_t(value)] : std::wstring_view();
+}
+
+}  // namespace
+
 std::wstring_view VHDLKeyword(int number) {
   return number >= 0 && number < int(kVHDLKeywords.size()) ? kVHDLKeywords[std::size_t(number)] : L"";
 }
@@ -144,7 +154,7 @@ void TVHDLObject::LogLine(const WideString& S) const {
 // ---- Interface elements
 
 WideString TInterfaceElement::ElementText() const {
-  WideString text = FName + L" " + WideString(kPinElectricalNames[std::size_t(FMode)]) + L" : " + SubTypeIndication +
+  WideString text = FName + L" " + WideString(NameIn(kPinElectricalNames, FMode)) + L" : " + SubTypeIndication +
                     RangeText(FArrayDirection, Expression1, Expression2);
   if (!DefaultValue.empty()) text += L" := " + DefaultValue;
   return text;
@@ -178,11 +188,11 @@ TAssociationElement::TAssociationElement(TVHDLParser* AParser, TComponentInstanc
 WideString TAssociationElement::GetState_StringDescriptor() {
   WideString actual, formal;
   if (SignalOrPort) {
-    actual = SignalOrPort->FName + L"(" + WideString(kElementKindNames[std::size_t(SignalOrPort->ElementKind)]) + L")" +
+    actual = SignalOrPort->FName + L"(" + WideString(NameIn(kElementKindNames, SignalOrPort->ElementKind)) + L")" +
              RangeText(Actual_ArrayDirection, Actual_Expression1, Actual_Expression2);
   }
   if (VHDLPort) formal = (ComponentInstance ? ComponentInstance->Name : WideString()) + L"-" + VHDLPort->FName;
-  return WideString(kElementKindNames[std::size_t(ElementKind)]) + L" " + formal + L" " +
+  return WideString(NameIn(kElementKindNames, ElementKind)) + L" " + formal + L" " +
          WideString(VHDLKeyword(kArrow)) + L" " + actual;
 }
 

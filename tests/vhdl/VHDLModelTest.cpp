@@ -32,6 +32,9 @@ TEST(VHDLModel, ElementTextsAndSchematicNames) {
       {L"S", L"bit", eElectricIO, -1, L"", L"", L"", L"Port S I/O : bit", L"S"},
       {L"G", L"bit", eElectricOpenCollector, -1, L"", L"", L"", L"Port G Open Collector : bit", L"G"},
       {L"R", L"natural", eElectricPower, -1, L"5", L"5", L"", L"Port R Power : natural", L"R"},
+      // A mode a program set outside the list has no name.
+      {L"X", L"bit", TPinElectrical(kPinElectricalCount), -1, L"", L"", L"", L"Port X  : bit", L"X"},
+      {L"Y", L"bit", TPinElectrical(-1), -1, L"", L"", L"", L"Port Y  : bit", L"Y"},
   };
   for (const ElementCase& c : cases) {
     TVHDLPort port(nullptr);
@@ -100,6 +103,12 @@ TEST(VHDLModel, AnAssociationReadsWithItsInstanceAndActual) {
   element.Actual_Expression1 = L" 3";
   element.Actual_Expression2 = L"0";
   EXPECT_EQ(L"Port Map U1-C => CLK(Signal)( 3 downto 0)", element.GetState_StringDescriptor());
+  // Kinds a program set outside the list have no name.
+  for (int kind : {-1, kElementKindCount}) {
+    element.ElementKind = TElementKind(kind);
+    clock.ElementKind = TElementKind(kind);
+    EXPECT_EQ(L" U1-C => CLK()( 3 downto 0)", element.GetState_StringDescriptor()) << kind;
+  }
 }
 
 TEST(VHDLModel, StripStringLiteral) {
