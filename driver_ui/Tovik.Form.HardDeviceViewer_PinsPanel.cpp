@@ -1739,7 +1739,10 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
-  if (TimerID == ScanPinTimerID && !RebuildRequired) ScanPins();
+  // A tick the host queued before Live Update was unticked would write every
+  // highlight again, their last values having been cleared.
+  const bool liveUpdate = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
+  if (TimerID == ScanPinTimerID && liveUpdate && !RebuildRequired) ScanPins();
 }
 
 void THardDevicePinsPanel::ScanPins() {

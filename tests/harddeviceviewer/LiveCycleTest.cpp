@@ -181,6 +181,30 @@ TEST_F(LiveCycle, TicksOfOtherTimersWhileHiddenOrWithARebuildPendingDoNothing) {
   EXPECT_EQ(2, JTag->Samplings());
 }
 
+TEST_F(LiveCycle, ATickWithLiveUpdateOffWritesNothingUpdateWritesOnce) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 1, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  LiveUpdate(false);
+  ASSERT_EQ(L"1|", Writes(*LedPin));
+  ASSERT_EQ(L"2|0", Writes(*BoardLed));
+
+  // A tick the host had queued before the box was unticked.
+  const long writes = Model->Writes();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(1, JTag->Samplings());
+  EXPECT_EQ(writes, Model->Writes());
+  EXPECT_EQ(L"1|", Writes(*LedPin));
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+
+  // "Update" runs its one cycle, which writes every pin again.
+  Panel->Button_Update->Click();
+  EXPECT_EQ(2, JTag->Samplings());
+  EXPECT_EQ(L"1||1", Writes(*LedPin));
+  EXPECT_EQ(L"2|0|2", Writes(*BoardLed));
+}
+
 TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   MakePanel();
   LiveUpdate(true);
