@@ -157,6 +157,51 @@ TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened)
   }
 }
 
+// Each host call of a channel operation failing once in turn: every channel
+// the operation opened is closed, and the next clean call leaves none open.
+TEST_F(LoadedDriver, EveryHostCallOfAChannelOperationFailingLeavesNoChannelOpen) {
+  constexpr DISPID kPause = 503797;
+  struct Row {
+    const char* Name;
+    DISPID Id;
+    std::vector<VARIANT> Args;
+  };
+  std::vector<Row> rows = {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
+                           {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
+                           {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+  // A close the host fails leaves its channel open whatever the driver does:
+  // such a failure is counted out, not asked to come out even.
+  long refused = 0;
+  const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes() - refused; };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // The calls an operation makes depend on what the port kept from the one
+    // before: the call that failed is read from the failing run itself.
+    for (std::uint64_t k = 1;; ++k) {
+      bool failedOne = false;
+      for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+        ASSERT_EQ(S_OK, Call(Driver, kPause).Hr);
+        const long before = leftOpen();
+        hostsim::RecordHostCalls(true);
+        {
+          hostsim::HostCallFailure failure(k, fault);
+          CallWith(Driver, row.Id, row.Args);
+        }
+        const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+        hostsim::RecordHostCalls(false);
+        if (k > calls.size()) continue;
+        failedOne = true;
+        SCOPED_TRACE(testing::Message() << "host call " << k << " (" << calls[k - 1] << ") fault " << int(fault));
+        if (calls[k - 1] == hostsim::disp::JTagChannel_Close) refused += leftOpen() - before;
+        ASSERT_EQ(before, leftOpen());
+        ASSERT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
+        ASSERT_EQ(before, leftOpen());
+      }
+      if (!failedOne) break;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace framework_test
