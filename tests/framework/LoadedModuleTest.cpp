@@ -113,21 +113,28 @@ TEST_F(LoadedDriver, AnswersFromTheHostDevice) {
   EXPECT_EQ(0u, HostCallCount());
 }
 
+constexpr DISPID kPause = 503797;
+
+// The served operations that open the channel, with their arguments.
+struct ChannelOperation {
+  const char* Name;
+  DISPID Id;
+  std::vector<VARIANT> Args;
+};
+
+std::vector<ChannelOperation> ChannelOperations() {
+  return {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
+          {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
+          {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+}
+
 // The host fails, once, the channel look-up that the last close of a call
 // makes: the call answers the failure, and the channel it opened is closed
 // all the same, then and after a clean call.
 TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened) {
-  constexpr DISPID kPause = 503797;
-  struct Row {
-    const char* Name;
-    DISPID Id;
-    std::vector<VARIANT> Args;
-  };
-  std::vector<Row> rows = {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
-                           {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
-                           {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+  std::vector<ChannelOperation> rows = ChannelOperations();
   const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes(); };
-  for (Row& row : rows) {
+  for (ChannelOperation& row : rows) {
     SCOPED_TRACE(row.Name);
     // The call noted and each failed one come after the same call and a
     // pause: they make the same host calls.
@@ -160,20 +167,12 @@ TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened)
 // Each host call of a channel operation failing once in turn: every channel
 // the operation opened is closed, and the next clean call leaves none open.
 TEST_F(LoadedDriver, EveryHostCallOfAChannelOperationFailingLeavesNoChannelOpen) {
-  constexpr DISPID kPause = 503797;
-  struct Row {
-    const char* Name;
-    DISPID Id;
-    std::vector<VARIANT> Args;
-  };
-  std::vector<Row> rows = {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
-                           {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
-                           {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+  std::vector<ChannelOperation> rows = ChannelOperations();
   // A close the host fails leaves its channel open whatever the driver does:
   // such a failure is counted out, not asked to come out even.
   long refused = 0;
   const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes() - refused; };
-  for (Row& row : rows) {
+  for (ChannelOperation& row : rows) {
     SCOPED_TRACE(row.Name);
     // The calls an operation makes depend on what the port kept from the one
     // before: the call that failed is read from the failing run itself.
