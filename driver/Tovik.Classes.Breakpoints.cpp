@@ -513,6 +513,16 @@ IHardBreakpoint TDeviceDebugManager::NewHardBreakpoint(std::optional<int64_t> st
   return lent;
 }
 
+void TDeviceDebugManager::GiveBackUnset(const IHardBreakpoint& lent) {
+  // The calls that failed went out to the object: it may have moved since.
+  const auto it = Find(FUserHardBreakpoints, lent.ToPointer());
+  if (it == FUserHardBreakpoints.end()) return;
+  FUserHardBreakpoints.erase(it);
+  // At the front, where the next request looks first.
+  if (!Contains(FAvailableHardBreakpoints, lent.ToPointer()))
+    FAvailableHardBreakpoints.insert(FAvailableHardBreakpoints.begin(), lent);
+}
+
 ISoftBreakpoint TDeviceDebugManager::NewSoftBreakpoint() {
   if (FCurrentBreakpointMode == eBreakpointMode_HARD &&
       (FCurrentDebuggerMode != eDebuggerMode_AUTO || !ChangeBreakpointMode(eBreakpointMode_SOFT)))
@@ -751,17 +761,26 @@ HRESULT TDeviceDebugManager::GetNewBreakpoint(int32_t MemorySpace, int64_t Addre
     // An address with a high half is no other address, not its low 32 bits.
     if (!FitsAddressSpace(Address, 1)) throw Exception(L"The breakpoint address lies outside the address space");
     ISoftBreakpoint found = BreakpointByAddress(Address);
+    IHardBreakpoint lentNow;
     if (!found) {
       // A hardware breakpoint only where it can stop the core.
-      if (SupportsSoftBreakpoints(MemorySpace, Address))
+      if (SupportsSoftBreakpoints(MemorySpace, Address)) {
         found = NewSoftBreakpoint();
-      else if (HardBreakpointCount() > 0)
-        found = NewHardBreakpoint(Address).ToSoftBreakpoint();
+      } else if (HardBreakpointCount() > 0) {
+        lentNow = NewHardBreakpoint(Address);
+        found = lentNow.ToSoftBreakpoint();
+      }
     }
     if (found) {
-      found.Reset();
-      found.SetMemorySpace(MemorySpace);
-      found.SetAddress(Address);
+      try {
+        found.Reset();
+        found.SetMemorySpace(MemorySpace);
+        found.SetAddress(Address);
+      } catch (...) {
+        // Nothing was set with a unit lent for this request: it is free again.
+        if (lentNow) GiveBackUnset(lentNow);
+        throw;
+      }
     }
     Result = found;
   });

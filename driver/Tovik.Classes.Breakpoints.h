@@ -349,6 +349,8 @@ private:
   // at StopAt when one is given.
   IHardBreakpoint NewHardBreakpoint(std::optional<int64_t> stopAt = std::nullopt);
   ISoftBreakpoint NewSoftBreakpoint();
+  // Takes back a unit lent by NewHardBreakpoint that was never set, without calls to it.
+  void GiveBackUnset(const IHardBreakpoint& lent);
   bool SupportsSoftBreakpoints(int32_t memorySpace, int64_t address);
   ISoftBreakpoint BreakpointByAddress(int64_t address) const;
   int32_t HardBreakpointCount() const;

@@ -108,6 +108,7 @@ public:
   // Answers S_OK and leaves the result as it is.
   void Accept(DISPID id);
   void FailWith(DISPID id, const Fault& fault) { FFaults[id] = fault; }
+  void Heal(DISPID id) { FFaults.erase(id); }
   void SetServices(std::vector<std::wstring> names) { FServices = std::move(names); }
   void SetOffersSupportService(bool offers) { FOffersSupport = offers; }
   void SetOffersDispatch(bool offers) { FOffersDispatch = offers; }

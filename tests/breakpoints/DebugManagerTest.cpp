@@ -360,6 +360,32 @@ TEST_F(DebugManager, AFailingProbeClosesTheChannel) {
   EXPECT_EQ(0, AskInt(M(), id::GetAllocatedHardBreakPointCount));
 }
 
+// A hand-out whose set-up fails lends nothing: the unit lent for it is free
+// again and the next request gets it. One already lent for the address stays lent.
+TEST_F(DebugManager, AHandOutWhoseSetUpFailsGivesTheUnitBack) {
+  const long long at = kFlash + 0x100;
+  for (const DISPID failing : {id::Reset, id::SetMemorySpace, id::SetAddress}) {
+    SCOPED_TRACE(failing);
+    for (const bool lentBefore : {false, true}) {
+      SCOPED_TRACE(lentBefore ? "already lent" : "newly lent");
+      hard.clear();
+      manager = CreateDeviceDebugManager(driver);
+      AddHard(1);
+      if (lentBefore) {
+        ASSERT_EQ(Hw(0), AskObject(M(), id::GetNewBreakpoint, {I4(1), I8(at)}));
+      }
+      hard[0]->FailWith(failing, hostsim::Fault{});
+      EXPECT_EQ(kE_UNEXPECTED, Invoke(M(), id::GetNewBreakpoint, {I4(1), I8(at)}));
+      EXPECT_EQ(lentBefore ? 1 : 0, AskInt(M(), id::GetAllocatedHardBreakPointCount));
+      EXPECT_EQ(1, AskInt(M(), id::GetHardBreakpointCount));
+
+      hard[0]->Heal(failing);
+      EXPECT_EQ(Hw(0), AskObject(M(), id::GetNewBreakpoint, {I4(1), I8(at)}));
+      EXPECT_EQ(1, AskInt(M(), id::GetAllocatedHardBreakPointCount));
+    }
+  }
+}
+
 TEST_F(DebugManager, ModesAreKeptAsGiven) {
   SetDebugger(MANUAL);
   EXPECT_EQ(MANUAL, AskInt(M(), id::GetDebuggerMode));

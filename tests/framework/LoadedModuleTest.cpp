@@ -113,21 +113,28 @@ TEST_F(LoadedDriver, AnswersFromTheHostDevice) {
   EXPECT_EQ(0u, HostCallCount());
 }
 
+constexpr DISPID kPause = 503797;
+
+// The served operations that open the channel, with their arguments.
+struct ChannelOperation {
+  const char* Name;
+  DISPID Id;
+  std::vector<VARIANT> Args;
+};
+
+std::vector<ChannelOperation> ChannelOperations() {
+  return {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
+          {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
+          {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+}
+
 // The host fails, once, the channel look-up that the last close of a call
 // makes: the call answers the failure, and the channel it opened is closed
 // all the same, then and after a clean call.
 TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened) {
-  constexpr DISPID kPause = 503797;
-  struct Row {
-    const char* Name;
-    DISPID Id;
-    std::vector<VARIANT> Args;
-  };
-  std::vector<Row> rows = {{"PauseProcessor", kPause, {}},          {"ContinueProcessor", 503798, {}},
-                           {"ProcessorIsPaused", 503800, {}},       {"ProcessorIsReset", 503801, {}},
-                           {"ProcessorIsRunning", 503802, {}},      {"GetProcessorRegisterValue", 503767, {I4(0)}}};
+  std::vector<ChannelOperation> rows = ChannelOperations();
   const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes(); };
-  for (Row& row : rows) {
+  for (ChannelOperation& row : rows) {
     SCOPED_TRACE(row.Name);
     // The call noted and each failed one come after the same call and a
     // pause: they make the same host calls.
@@ -153,6 +160,43 @@ TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened)
       EXPECT_EQ(before, leftOpen());
       EXPECT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
       EXPECT_EQ(before, leftOpen());
+    }
+  }
+}
+
+// Each host call of a channel operation failing once in turn: every channel
+// the operation opened is closed, and the next clean call leaves none open.
+TEST_F(LoadedDriver, EveryHostCallOfAChannelOperationFailingLeavesNoChannelOpen) {
+  std::vector<ChannelOperation> rows = ChannelOperations();
+  // A close the host fails leaves its channel open whatever the driver does:
+  // such a failure is counted out, not asked to come out even.
+  long refused = 0;
+  const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes() - refused; };
+  for (ChannelOperation& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // The calls an operation makes depend on what the port kept from the one
+    // before: the call that failed is read from the failing run itself.
+    for (std::uint64_t k = 1;; ++k) {
+      bool failedOne = false;
+      for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+        ASSERT_EQ(S_OK, Call(Driver, kPause).Hr);
+        const long before = leftOpen();
+        hostsim::RecordHostCalls(true);
+        {
+          hostsim::HostCallFailure failure(k, fault);
+          CallWith(Driver, row.Id, row.Args);
+        }
+        const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+        hostsim::RecordHostCalls(false);
+        if (k > calls.size()) continue;
+        failedOne = true;
+        SCOPED_TRACE(testing::Message() << "host call " << k << " (" << calls[k - 1] << ") fault " << int(fault));
+        if (calls[k - 1] == hostsim::disp::JTagChannel_Close) refused += leftOpen() - before;
+        ASSERT_EQ(before, leftOpen());
+        ASSERT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
+        ASSERT_EQ(before, leftOpen());
+      }
+      if (!failedOne) break;
     }
   }
 }
