@@ -1059,14 +1059,23 @@ HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
     } else if (Number == V7M_REG_CFBP) {
       WriteCachedWord(V7M_REG_CFBP, Value, FSavedCFBP);
     } else {
-      // A view: composed from the caches.
+      // A view: composed from the caches. No halt refreshes the CFBP cache,
+      // and the program may have changed the word's other fields since it
+      // was read: the word is read afresh, and written only when it changes.
       TARMv7MCache cache{};
       uint32_t word = 0;
       if (!ComposeARMv7MView(Number, Value, FSavedXPSR, FSavedCFBP, cache, word)) return;
-      if (cache == TARMv7MCache::XPSR)
+      if (cache == TARMv7MCache::XPSR) {
         WriteCachedWord(V7M_REG_XPSR, word, FSavedXPSR);
-      else
-        WriteCachedWord(V7M_REG_CFBP, word, FSavedCFBP);
+        return;
+      }
+      uint32_t held = 0;
+      CheckResult(ReadCoreRegister(V7M_REG_CFBP, held));
+      FSavedCFBP = held;
+      ComposeARMv7MView(Number, Value, FSavedXPSR, held, cache, word);
+      if (word == held) return;
+      CheckResult(WriteCoreRegister(V7M_REG_CFBP, word));
+      FSavedCFBP = word;
     }
   });
 }

@@ -104,11 +104,12 @@ TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsTheCoreDoesNotHold) 
 }
 
 TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheCachesAndUpdateThem) {
-  // PRIMASK = 1 on a CFBP cache of 0 writes CFBP 1; the second time the core holds it
+  // PRIMASK = 1 on a CFBP cache of 0 keeps the other parts the core holds
+  // (the program may have changed them since); the second time the core holds it
   ASSERT_EQ(S_OK, Driver->WriteRegister(24, 1));
   ASSERT_EQ(S_OK, Driver->WriteRegister(24, 1));
-  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 20, 1}}));
-  EXPECT_EQ(Driver->SavedCFBP(), 1u);
+  EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 20, (kCFBP & ~0xFFu) | 1}}));
+  EXPECT_EQ(Driver->SavedCFBP(), (kCFBP & ~0xFFu) | 1);
 
   // TBIT 0 still sets the Thumb bit
   Driver->Accesses.clear();

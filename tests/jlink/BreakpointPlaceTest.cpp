@@ -116,15 +116,18 @@ TEST_F(BreakpointPlace, ABreakpointIsLentOnlyWhereItCanStopTheCore) {
 }
 
 // A hardware breakpoint the host places outside the code region (external
-// RAM, SRAM) cannot stop the core: Enable answers false and nothing new
-// reaches the comparators or the probe. Moved there from flash, it no longer
-// stops the core at its old address either.
+// RAM, SRAM, or past the address space, whose low 32 bits name flash)
+// cannot stop the core: Enable answers false and nothing new reaches the
+// comparators or the probe. Moved there from flash, it no longer stops the
+// core at its old address either.
 TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
   const std::uint32_t inFlash = kFlash + 0x204;
   for (bool probe : {false, true}) {
     AttachOn(probe);
-    for (std::uint32_t at : {kExternalRam, kSram + 0x104}) {
-      SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << at);
+    for (std::int64_t named : {std::int64_t(kExternalRam), std::int64_t(kSram + 0x104),
+                               (std::int64_t(1) << 32) + kFlash + 0x304}) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << named);
+      const std::uint32_t at = std::uint32_t(named);
       PlaceProgram(inFlash);
       PlaceProgram(at);
       const hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
@@ -134,7 +137,7 @@ TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
       ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
       const long sets = Library->Calls("JLINKARM_SetBPEx");
 
-      EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+      EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(named)}).Result);
       const hostsim::ModuleAnswer enabled = CallModule(breakpoint, served::Breakpoint_Enable);
       EXPECT_EQ(S_OK, enabled.Result);
       EXPECT_EQ(false, enabled.Bool());

@@ -313,6 +313,7 @@ TEST_F(JlinkBinding, HardBreakpointsSetAProbeBreakpointAtTheirAddress) {
   EXPECT_EQ(S_OK, bp->GetData(data));
   EXPECT_EQ(0x23456789, data);
 
+  EXPECT_EQ(S_OK, bp->SetAddress(0x0800'0013));
   EXPECT_EQ(S_OK, bp->Enable(ok));
   EXPECT_TRUE(ok);
   EXPECT_GT(bp->Id(), 0);

@@ -68,6 +68,30 @@ TEST_F(RegisterWrites, AWriteBackToTheValueLastReadReachesTheCore) {
   }
 }
 
+// A write of a part of the CONTROL/FAULTMASK/BASEPRI/PRIMASK word keeps the
+// other parts the core holds, also those the program changed while it ran
+// after the word was last read.
+TEST_F(RegisterWrites, AViewWriteKeepsWhatTheProgramChangedWhileItRan) {
+  const struct {
+    long Index;
+    std::uint32_t Value, Word;
+  } writes[] = {{24, 1, 0x02002001}, {22, 1, 0x02012001}, {21, 0, 0x00012001}};
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    Chip.SetCoreRegisterValue(kCoreSpecial, 0);
+    EXPECT_EQ(0u, Get(20));
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    Chip.SetCoreRegisterValue(kCoreSpecial, 0x02002000);  // CONTROL = 2, BASEPRI = 0x20
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    for (const auto& w : writes) {
+      EXPECT_EQ(true, Set(w.Index, w.Value)) << "register " << w.Index;
+      EXPECT_EQ(w.Word, Chip.CoreRegisterValue(kCoreSpecial)) << "register " << w.Index;
+    }
+    Detach();
+  }
+}
+
 // A write that changes nothing on the core answers false: a number past the
 // level's registers (the level takes and ignores 30 to 46), and a write of
 // xPSR or its views on a running core, as of any register there. Halted, the
