@@ -148,16 +148,14 @@ private:
     // The windows' controls only: a form freed since holds nothing to hang on.
     std::set<tvk::TComponent*> seen;
     HangOn(&tvk::Application(), seen);
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
-          auto& found = *reinterpret_cast<std::set<tvk::TComponent*>*>(context);
-          if (tvk::TWinControl* control = tvk::TWinControl::FindControl(window)) Current()->HangOn(control, found);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen));
+    EnumThreadWindows(GetCurrentThreadId(), HangOnWindow, reinterpret_cast<LPARAM>(&seen));
     for (std::size_t i = 0; i < FRows.size(); ++i)
       if (FRows[i].Tap) FRows[i].Tap(nullptr, int(i));
+  }
+  static BOOL CALLBACK HangOnWindow(HWND window, LPARAM context) {
+    auto& found = *reinterpret_cast<std::set<tvk::TComponent*>*>(context);
+    if (tvk::TWinControl* control = tvk::TWinControl::FindControl(window)) Current()->HangOn(control, found);
+    return TRUE;
   }
   // Hangs the recorders on Object and everything it owns or parents.
   void HangOn(tvk::TComponent* object, std::set<tvk::TComponent*>& seen) {
