@@ -4,7 +4,7 @@ Comments and literals are blanked first (without_comments), keeping the
 file's line breaks."""
 import re
 
-from gen_declared_events import CLASS_HEAD, matching_brace  # noqa: F401
+from gen_declared_events import CLASS_HEAD, matching_brace, members_at_top  # noqa: F401
 
 ACCESS = re.compile(r"\b(?:public|protected|private)\s*:")
 COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?(?:\*/|\Z)|([\"'])(?:\\.|(?!\1)[^\\])*?(?:\1|\Z)", re.S)
@@ -75,18 +75,4 @@ def classes_in(text):
 
 def member_statements(text, cls):
     """The class body's own declarations, bodies and initializers cut out."""
-    out, depth = [], 0
-    for ch in text[cls.start:cls.end]:
-        if ch == "{":
-            depth += 1
-            if depth == 1:
-                out.append("{")
-            continue
-        if ch == "}":
-            depth -= 1
-            if depth == 0:
-                out.append(";")
-            continue
-        if depth == 0:
-            out.append(ch)
-    return [ACCESS.split(s)[-1] for s in "".join(out).split(";")]
+    return [ACCESS.split(s)[-1] for s in members_at_top(text[cls.start:cls.end]).split(";")]
