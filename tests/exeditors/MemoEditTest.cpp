@@ -110,14 +110,10 @@ TEST_F(MemoEdits, AnUpdateOfTheLinesGivesDrawingBackWhateverTheMemoShowsByItsEnd
   Host->EditCell(0);
   const HWND window = Edit->Handle();
   ASSERT_TRUE(IsWindowVisible(window));
-  Edit->Lines().BeginUpdate();
-  Edit->Lines().Add(L"fourth");
-  Edit->Lines().EndUpdate();
+  WithinUpdate(Edit->Lines(), [&] { Edit->Lines().Add(L"fourth"); });
   EXPECT_TRUE(IsWindowVisible(window)) << "drawing is back";
 
-  Edit->Lines().BeginUpdate();
-  Edit->Hide();
-  Edit->Lines().EndUpdate();
+  WithinUpdate(Edit->Lines(), [&] { Edit->Hide(); });
   EXPECT_FALSE(IsWindowVisible(window)) << "hidden stays hidden";
   Edit->Show();
   EXPECT_TRUE(IsWindowVisible(window));
