@@ -260,11 +260,11 @@ TScanPin::TScanPin(TBSDLEntity* AEntity) : TBSDLObject(AEntity), Entity(AEntity)
 
 WideString TScanPin::Description() {
   return L" Pin Name:" + PadRight(PinName, 12) + L" Number:" + PadRight(PinNumber, 12) + L" IO:" +
-         WideString(kPinElectricalNames[std::size_t(Direction)]);
+         WideString(NameIn(kPinElectricalNames, Direction));
 }
 
 WideString TScanPin::ShortDescription() {
-  return PinName + L"(" + PinNumber + L")-" + WideString(kPinElectricalNames[std::size_t(Direction)]);
+  return PinName + L"(" + PinNumber + L")-" + WideString(NameIn(kPinElectricalNames, Direction));
 }
 
 TBoundaryCell::TBoundaryCell(TBSDLEntity* AEntity) : TBSDLObject(AEntity) {
@@ -274,13 +274,13 @@ TBoundaryCell::TBoundaryCell(TBSDLEntity* AEntity) : TBSDLObject(AEntity) {
 
 // No closing parenthesis: the text is as the framework has always written it.
 WideString TBoundaryCell::Description() {
-  WideString text = PadRight(IntToStr(CellNumber), 4) + L"(" + PadRight(kCellKindNames[std::size_t(CellKind)], 10) +
-                    L"," + PadRight(PortId, 10) + L"," + PadRight(kCellFunctionNames[std::size_t(CellFunction)], 10) +
-                    L"," + PadRight(kBitValueNames[std::size_t(SafeBit)], 2);
+  WideString text = PadRight(IntToStr(CellNumber), 4) + L"(" + PadRight(NameIn(kCellKindNames, CellKind), 10) +
+                    L"," + PadRight(PortId, 10) + L"," + PadRight(NameIn(kCellFunctionNames, CellFunction), 10) +
+                    L"," + PadRight(NameIn(kBitValueNames, SafeBit), 2);
   if (ControlCellNumber >= 0) {
     text += L"," + PadRight(IntToStr(ControlCellNumber), 4) + L"," +
-            PadRight(kBitValueNames[std::size_t(DisableValue)], 2) + L"," +
-            PadRight(kDisableResultNames[std::size_t(DisableResult)], 10) + L",";
+            PadRight(NameIn(kBitValueNames, DisableValue), 2) + L"," +
+            PadRight(NameIn(kDisableResultNames, DisableResult), 10) + L",";
     if (Pin) text += L" Pin:" + Pin->PinName;
   }
   return text;

@@ -85,15 +85,6 @@ void ShowReadProgress(const WideString& text) noexcept {
 
 }  // namespace
 
-namespace {
-
-// A name table's entry, or no name for a value a program set outside it.
-template <std::size_t N>
-std::wstring_view NameIn(const std::array<std::wstring_view, N>& names, int value) {
-  return value >= 0 && std::size_t(value) < N ? names[std::size_t(value)] : std::wstring_view();
-}
-
-}  // namespace
 
 std::wstring_view VHDLKeyword(int number) {
   return number >= 0 && number < int(kVHDLKeywords.size()) ? kVHDLKeywords[std::size_t(number)] : L"";

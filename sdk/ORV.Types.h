@@ -20,6 +20,12 @@ enum TPinElectrical : int {
 };
 inline constexpr int kPinElectricalCount = eElectricPower + 1;
 
+// A name table's entry, or no name for a value a program set outside it.
+template <std::size_t N>
+constexpr std::wstring_view NameIn(const std::array<std::wstring_view, N>& names, int value) {
+  return value >= 0 && std::size_t(value) < N ? names[std::size_t(value)] : std::wstring_view();
+}
+
 inline constexpr auto kPinElectricalNames = std::to_array<std::wstring_view>({
     L"Input", L"I/O", L"Output", L"Open Collector", L"Passive", L"HiZ", L"Open Emitter", L"Power",
 });

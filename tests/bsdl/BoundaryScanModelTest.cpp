@@ -176,6 +176,11 @@ TEST(BoundaryScanDescriptions, EachKindOfObject) {
   TBoundaryCell fresh(&entity);
   EXPECT_EQ(L"-1  (          ,*         ,          ,X ", fresh.Description());
   EXPECT_EQ(fresh.Description(), fresh.ShortDescription());
+  TBoundaryCell odd(&entity);  // values a program set outside their lists have no names
+  odd.CellKind = TCellKind(-1);
+  odd.CellFunction = TCellFunction(1000);
+  odd.SafeBit = TBitValue(-5);
+  EXPECT_EQ(L"-1  (          ,*         ,          ,  ", odd.Description());
   TScanPin pin(&entity);
   pin.SetPinName(L"TDI");
   pin.SetPinNumber(L"38");
@@ -183,6 +188,11 @@ TEST(BoundaryScanDescriptions, EachKindOfObject) {
   EXPECT_EQ(L" Pin Name:TDI          Number:38           IO:Input", pin.Description());
   EXPECT_EQ(L"TDI(38)-Input", pin.ShortDescription());
   EXPECT_EQ(L"()-Passive", TScanPin(&entity).ShortDescription());
+  for (int outside : {-1, kPinElectricalCount}) {  // a direction a program set outside the list has no name
+    pin.SetDirection(TPinElectrical(outside));
+    EXPECT_EQ(L"TDI(38)-", pin.ShortDescription()) << outside;
+    EXPECT_EQ(L" Pin Name:TDI          Number:38           IO:", pin.Description()) << outside;
+  }
   TInstructionOpCode sample(&entity), extest(&entity);
   sample.SetInstructionName(L"SAMPLE");
   sample.SetOpCodePattern(L"0010");
