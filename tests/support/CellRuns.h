@@ -5,13 +5,18 @@
 // own folder and name again in a child process, which runs the cells from a
 // given one on and reports each on its output; when the child ends inside a
 // cell, that cell fails and another child goes on after it.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "Exception.h"
 
 namespace testsupport {
 
@@ -90,6 +95,32 @@ inline std::string RunChild(const std::wstring& arguments, int from, DWORD& exit
   return output;
 }
 
+// Runs cell Index: its failures are the text Run answers, every failure the
+// test framework records meanwhile (a helper's assertion inside the cell) and
+// what it raises.
+inline std::string RunRecorded(const std::function<std::string(int)>& run, int index) {
+  ::testing::TestPartResultArray recorded;
+  std::string text;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &recorded);
+    try {
+      text = run(index);
+    } catch (const tvk::Exception& e) {
+      text += "the cell raised: ";
+      for (wchar_t c : e.Message()) text += c < 0x80 ? char(c) : '?';
+      text += "\n";
+    } catch (const std::exception& e) {
+      text += std::string("the cell raised: ") + e.what() + "\n";
+    } catch (...) {
+      text += "the cell raised an exception\n";
+    }
+  }
+  for (int i = 0; i < recorded.size(); ++i)
+    if (recorded.GetTestPartResult(i).failed()) text += std::string(recorded.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
 inline void Report(const char* what, int index, const std::string& text) {
   std::string line = std::string(kMark) + what + " " + std::to_string(index) + " ";
   for (char c : text) line += c == '\n' ? '\x1f' : c;
@@ -103,7 +134,7 @@ inline void Report(const char* what, int index, const std::string& text) {
 inline bool IsCellRunner() { return cellruns_detail::ChildFrom() >= 0; }
 
 // Count cells, each run by Run (which answers its failures, empty when it
-// passed). In the test's own process: runs children of this program for
+// passed; what it records or raises fails it too). In the test's own process: runs children of this program for
 // Folder and Test (its "Suite.Name") and answers every cell's outcome. In a
 // child: runs the cells and answers nothing.
 inline std::vector<TCellOutcome> RunCells(const std::string& folder, const std::string& test, int count,
@@ -114,7 +145,7 @@ inline std::vector<TCellOutcome> RunCells(const std::string& folder, const std::
   if (childFrom >= 0) {
     for (int i = childFrom; i < count; ++i) {
       Report("start", i, "");
-      Report("end", i, run(i));
+      Report("end", i, RunRecorded(run, i));
     }
     return outcomes;
   }
