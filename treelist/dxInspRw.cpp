@@ -1418,7 +1418,14 @@ void TdxInspectorGraphicRow::RestoreDefaults() {
 
 TGraphicClass TdxInspectorGraphicRow::GetGraphicClass() {
   TGraphicClass graphicClass = nullptr;
-  if (OnGetGraphicClass) CallHandler(OnGetGraphicClass, this, graphicClass);
+  if (!OnGetGraphicClass) return graphicClass;
+  // Asked as the editor loads the row's value or a paint draws it: a handler
+  // that frees rows or hides the editor ends that walk.
+  const auto ask = [&] { CallHandler(OnGetGraphicClass, this, graphicClass); };
+  if (TCustomdxInspectorControl* inspector = Inspector())
+    inspector->PaintWalks().Raise(ask);
+  else
+    ask();
   return graphicClass;
 }
 

@@ -404,9 +404,6 @@ const TReenter kDropDown = [](TCell& c, const TNamed&) {
 // Cells of faults not mended yet: the run lists them and runs them not.
 void MarkOpen(std::vector<TRow>& rows) {
   static const TOpenFault faults[] = {
-      {{"TdxInspectorGraphicRow::OnGetGraphicClass"}, Bit(TOp::ClearNodes) | Bit(TOp::HideEditor),
-       "asked as the editor loads the row's value: a handler that clears the rows or hides the editor leaves the "
-       "load to an editor that went"},
       {{"TdxInspectorPopupRow::OnCloseQuery"}, Bit(TOp::DeleteEventColumn),
        "the row deleted inside its pop-up form's close question: the closing goes on with the row that went"},
   };
