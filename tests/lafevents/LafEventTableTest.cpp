@@ -366,35 +366,10 @@ void TapTabViewInfo(TObject* object, int index) {
 
 // ---- The rows
 
-// Cells of faults not mended yet: the run lists them and runs them not.
-void MarkOpen(std::vector<TEventRow>& rows) {
-  struct TOpen {
-    const char* Class;
-    const char* Event;
-    unsigned Ops;
-    const char* Why;
-  };
-  static const std::vector<TOpen> open = {
-      {"TcxCustomTabControlProperties", "OnDrawTab", opClear,
-       "the tabs cleared while an owner-drawn control paints them: the painter goes on with a tab that went (an "
-       "access violation the system's callback swallows, leaving the window procedure's frames on the stack)"},
-  };
-  for (TEventRow& row : rows)
-    for (const TOpen& o : open)
-      if (std::string_view(row.Class) == o.Class && std::string_view(row.Event) == o.Event) {
-        row.OpenOps = o.Ops;
-        row.OpenWhy = o.Why;
-      }
-}
-
 std::vector<TEventRow> MakeRows();
 
 const std::vector<TEventRow>& Rows() {
-  static const std::vector<TEventRow> rows = [] {
-    std::vector<TEventRow> made = MakeRows();
-    MarkOpen(made);
-    return made;
-  }();
+  static const std::vector<TEventRow> rows = MakeRows();
   return rows;
 }
 
