@@ -277,9 +277,13 @@ public:
       TdxInplaceEdit* edit = Gone() ? nullptr : Insp->InplaceEditor();
       return edit && edit->HandleAllocated() && IsWindowVisible(edit->Handle());
     };
+    // The opening runs on from the pop-up's own events without a loop between:
+    // once one was heard, a form that does not show will not open.
     testsupport::TTimedScript script({
         {"the user closes the form",
-         [this, formShows, editorShows] { return formShows() || !editorShows() || !RaisedInside.empty(); },
+         [this, formShows, editorShows] {
+           return formShows() || !editorShows() || !RaisedInside.empty() || Heard > 0;
+         },
          [formShows, altF4] {
            if (!formShows()) return;
            if (altF4) testsupport::PressKey(VK_F4, {VK_MENU});
