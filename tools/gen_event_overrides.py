@@ -15,7 +15,8 @@ methods of the class that declares the event are its own row, not listed.
 
 Writes one C++ initializer line per event and class,
 {"TEventClass", "OnEvent", "TClass", "Method ..."}, sorted, into OUTPUT.
-Usage: gen_event_overrides.py OUTPUT FOLDER..."""
+Usage: gen_event_overrides.py OUTPUT FOLDER... (a file in place of a folder
+is read as a header: the test's sample)."""
 import os
 import re
 import sys
@@ -203,6 +204,10 @@ def main():
     scan = Scan()
     for suffix, read in ((".h", scan.read_header), (".cpp", scan.read_source)):
         for folder in folders:
+            if os.path.isfile(folder):
+                if suffix == ".h":
+                    read(folder)
+                continue
             for name in sorted(os.listdir(folder)):
                 if name.endswith(suffix):
                     read(os.path.join(folder, name))
