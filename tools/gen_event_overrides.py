@@ -24,7 +24,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_declared_events import events_of  # noqa: E402
 from source_scan import (MACRO_CALL, classes_in, definitions_in, inline_functions,  # noqa: E402
-                         matching_brace, matching_paren, member_statements, without_comments, without_templates)
+                         matching_brace, matching_paren, member_statements, without_comments, without_templates,
+                         write_listing)
 
 # A handler called as a member of the method's own object: directly, or
 # through the library's one calling function.
@@ -220,10 +221,7 @@ def main():
                 rows.setdefault((owner, event, cls), set()).add(method)
     lines = "".join('{"%s", "%s", "%s", "%s"},\n' % (owner, event, cls, " ".join(sorted(methods)))
                     for (owner, event, cls), methods in sorted(rows.items()))
-    os.makedirs(os.path.dirname(output) or ".", exist_ok=True)
-    if not os.path.exists(output) or open(output).read() != lines:
-        with open(output, "w") as f:
-            f.write(lines)
+    write_listing(output, lines)
 
 
 if __name__ == "__main__":

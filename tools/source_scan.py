@@ -5,7 +5,7 @@ their bodies. Comments and literals are blanked first (without_comments),
 keeping the file's line breaks."""
 import re
 
-from gen_declared_events import CLASS_HEAD, matching_brace, members_at_top  # noqa: F401
+from gen_declared_events import CLASS_HEAD, matching_brace, members_at_top, write_listing  # noqa: F401
 
 ACCESS = re.compile(r"\b(?:public|protected|private)\s*:")
 MACRO_CALL = re.compile(r"\bTVK_[A-Z_]+\s*\([^()]*\)")
