@@ -103,6 +103,15 @@ def events_of(path):
     return found
 
 
+def write_listing(output, text):
+    """Writes Text to Output unless it holds it already (the build then
+    leaves what includes it alone)."""
+    os.makedirs(os.path.dirname(output) or ".", exist_ok=True)
+    if not os.path.exists(output) or open(output).read() != text:
+        with open(output, "w") as f:
+            f.write(text)
+
+
 def main():
     output, folders = sys.argv[1], sys.argv[2:]
     events = set()
@@ -111,10 +120,7 @@ def main():
             if name.endswith(".h"):
                 events.update(events_of(os.path.join(folder, name)))
     lines = "".join('{"%s", "%s"},\n' % event for event in sorted(events))
-    os.makedirs(os.path.dirname(output) or ".", exist_ok=True)
-    if not os.path.exists(output) or open(output).read() != lines:
-        with open(output, "w") as f:
-            f.write(lines)
+    write_listing(output, lines)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from source_scan import (ACCESS, CLASS_HEAD, classes_in, line_of, member_statements,  # noqa: E402
-                         without_comments, without_templates)
+                         without_comments, without_templates, write_listing)
 
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?(?:::)?([\w:]+)")
 STORAGE = r"(?P<qual>(?:(?:static|extern|inline|mutable|const|constexpr|thread_local)\s+)*)"
@@ -266,10 +266,7 @@ def main():
             if real:
                 found.append((rel, line_of(text, m.start()), name))
     content = "".join('{"%s", %d, "%s"},\n' % entry for entry in found)
-    os.makedirs(os.path.dirname(output) or ".", exist_ok=True)
-    if not os.path.exists(output) or open(output).read() != content:
-        with open(output, "w") as f:
-            f.write(content)
+    write_listing(output, content)
 
 
 if __name__ == "__main__":
