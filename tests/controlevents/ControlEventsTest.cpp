@@ -12,6 +12,7 @@
 #include "ExtCtrls.h"
 #include "InstrumentButtons.h"
 #include "InstrumentChecks.h"
+#include "InstrumentLabels.h"
 #include "Menus.h"
 #include "Panels.h"
 #include "StdCtrls.h"
@@ -28,6 +29,8 @@
 #include "XPScrolls.h"
 #include "XPSplit.h"
 #include "XPSplitButton.h"
+#include "dxImageEdit.h"
+#include "dxMemoEdit.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEditForm.h"
 #include "support/CellHost.h"
@@ -241,6 +244,36 @@ void ClickCarrier(TControl& control, TCarrier carrier) {
   ClickOn(at);
 }
 
+// The click row's further actions: controls whose own code clicks them.
+constexpr const char* kClickCarriersAndOwnClicks =
+    "a click on a styled button|a click on a styled check box|a click on a styled radio button|"
+    "a click on a speed button|a click on an instrument key|a click on an instrument check box|"
+    "a click on a styled label|a click on a styled list box's row|a click in a styled edit|"
+    "a click on an item of a styled combo's open list|a click on an image button";
+constexpr int kClickCarrierCount = int(TCarrier::Edit) + 1;
+
+// The click row's action Way past the carriers, its handler on every
+// control the action clicks.
+void RunOwnClickCell(TEventStage& s, int way) {
+  if (way == 0) {
+    auto* combo = MakeCombo<TXPComboBox>(s);
+    combo->OnClick = s.Notify();
+    combo->PopupListBox().OnClick = s.Notify();
+    s.Act(
+        [combo] {
+          OpenCombo(*combo, 1);
+          ClickOn(RowPoint(combo->PopupListBox(), 2));
+        },
+        [combo] { combo->SetItemIndex(0); });
+  } else {
+    auto* button = s.Make<TXPTransButton>(RECT{20, 20, 60, 44}, nullptr, WideString(L"XPCOLLAPSESECTION"), true);
+    button->OnClick = s.Notify();
+    HidesAndShows(s, button);
+    s.Works(button, false);
+    s.Act([button] { ClickOn(Centre(*button)); });
+  }
+}
+
 // A pane on the left, a styled splitter beside it and the rest: the user
 // drags the splitter by 30 pixels.
 struct TSplitScene {
@@ -257,6 +290,45 @@ struct TSplitScene {
   }
   void Drag() const { DragFromTo(ScreenAt(*Bar, 2, 60), ScreenAt(*Bar, 32, 60)); }
 };
+
+// Controls of each kind whose own code sizes it, stacked along the top of
+// the splitter's left pane (the first of them, the pane itself): the drag
+// that widens the pane widens every one.
+std::vector<TControl*> StackSizingKinds(TEventStage& s, TWinControl* pane) {
+  std::vector<TControl*> kinds{pane};
+  int top = 0;
+  const auto stack = [&](TControl* control, int height) {
+    control->SetBounds(0, top, pane->Width(), height);
+    control->SetAlign(TAlign::alTop);
+    top += height;
+    kinds.push_back(control);
+  };
+  const auto made = [&](auto* control) {
+    control->SetParent(pane);
+    return control;
+  };
+  const auto caption = [](auto* label) {
+    label->SetCaption(L"Label");
+    return label;
+  };
+  stack(caption(made(new TGuarded<TLabel>(s.Form))), 16);
+  stack(caption(made(new TGuarded<TInstrumentLabel>(s.Form))), 16);
+  stack(caption(made(new TGuarded<TXPLabel>(s.Form))), 16);
+  stack(made(new TGuarded<TXPCheckBox>(s.Form)), 20);
+  stack(made(new TGuarded<TXPCollapseSectionsPanel>(s.Form)), 30);
+  stack(made(new TGuarded<TWinXPPageControl>(s.Form)), 30);
+  // The in-place editors, each filling a host of its own.
+  for (TdxInplaceEdit* editor : {static_cast<TdxInplaceEdit*>(new TGuarded<TdxInplaceImageEdit>(s.Form)),
+                                 static_cast<TdxInplaceEdit*>(new TGuarded<TdxInplaceMemoEdit>(s.Form))}) {
+    auto* host = made(new TGuarded<tvk_test::TCellHost>(s.Form));
+    stack(host, 40);
+    editor->SetParent(host);
+    editor->SetAlign(TAlign::alClient);
+    host->Editor = editor;
+    kinds.push_back(editor);
+  }
+  return kinds;
+}
 
 // A sections panel of three collapsible sections.
 struct TSectionsScene {
@@ -523,8 +595,10 @@ const std::vector<TEventRow>& Rows() {
        nullptr, TQuiet::Owned},
 
       // ---- Class library: every control
-      {"TControl", "OnClick", kClickCarriers, kFormOps | opHide | opShowAgain, "re-entry: Click is the event itself",
+      {"TControl", "OnClick", kClickCarriersAndOwnClicks, kFormOps | opHide | opShowAgain,
+       "re-entry: Click is the event itself",
        [](TEventStage& s) {
+         if (s.Action() >= kClickCarrierCount) return RunOwnClickCell(s, s.Action() - kClickCarrierCount);
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnClick = s.Notify();
@@ -556,7 +630,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnResize = s.Notify();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnResize = s.Notify();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -567,7 +641,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnCanResize = s.Handler();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnCanResize = s.Handler();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -578,7 +652,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnConstrainedResize = s.Handler();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnConstrainedResize = s.Handler();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -766,6 +840,10 @@ const std::vector<TEventRow>& Rows() {
          auto* pane = s.Make<TPane>(RECT{20, 20, 200, 120});
          pane->SetAlign(TAlign::alTop);
          pane->OnPaint = s.Notify();
+         // A styled panel below it grows too.
+         auto* panel = s.Make<TXPExtPanel>(RECT{20, 120, 200, 160});
+         panel->SetAlign(TAlign::alTop);
+         panel->OnPaint = s.Notify();
          HidesAndShows(s, pane);
          s.Works(pane, false);
          s.Act([&s] { MaximizeByUser(s); }, [&s] { RestoreForm(s); });
@@ -1124,10 +1202,12 @@ const std::vector<TEventRow>& Rows() {
            PumpFor(20);
          });
        }},
-      {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V", kFormOps | opHide | opReenter | opClear,
-       "",
+      {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V|a letter no item begins with typed in a styled combo",
+       kFormOps | opHide | opReenter | opClear, "",
        [](TEventStage& s) {
-         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 150, 31});
+         TCustomXPEdit* edit = s.Action() == 2 ? static_cast<TCustomXPEdit*>(MakeCombo<TXPComboBox>(
+                                                     s, TComboBoxStyle::csDropDown))
+                                               : s.Make<TXPEdit>(RECT{10, 10, 150, 31});
          if (s.Action() == 1) {
            edit->SetText(L"paste");
            edit->SelectAll();
@@ -1144,10 +1224,10 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->Text());
            }
          });
-         s.Act([edit, paste = s.Action() == 1] {
+         s.Act([edit, way = s.Action()] {
            Focus(*edit);
-           if (paste) PressKey('V', {VK_CONTROL});
-           else TypeText(L"a");
+           if (way == 1) PressKey('V', {VK_CONTROL});
+           else TypeText(way == 0 ? L"a" : L"x");
          });
        }},
       {"TXPCustomButtonEdit", "OnButtonClick", "a click on the edit's button", kFormOps | opHide | opShowAgain,
