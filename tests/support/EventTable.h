@@ -31,6 +31,7 @@
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/HandedEvents.h"
+#include "support/OverrideRows.h"
 #include "support/PumpUntil.h"
 #include "support/QuietRows.h"
 #include "support/RealInput.h"
@@ -279,11 +280,13 @@ public:
     return "";
   }
 
-  // Called by the row's handler each time the event fires.
-  void Heard() {
+  // Called by the row's handler each time the event fires; Sender, when
+  // known, is noted among the event's raisers (support/OverrideRows.h).
+  void Heard(const tvk::TObject* sender = nullptr) {
     // Raised by the row's set-up, before the user's hand moved: not the
     // event the cell is after.
     if (input_detail::InputsSent() == FInputsAtStart) return;
+    TRaisers::Note(sender);
     ++FHeard;
     if (!FArmed) return;
     if (FOp == opRaise) {
@@ -312,11 +315,12 @@ public:
   }
   // A handler of the event that runs the cell's operation.
   std::function<void(tvk::TObject*)> Notify() {
-    return [this](tvk::TObject*) { Heard(); };
+    return [this](tvk::TObject* sender) { Heard(sender); };
   }
-  // A handler of any event that answers nothing.
+  // A handler of any event that answers nothing (its first argument, an
+  // object, is the sender).
   auto Handler() {
-    return [this](auto&&...) { Heard(); };
+    return [this](auto&&... args) { Heard(TRaisers::SenderOf(args...)); };
   }
   int HeardCount() const { return FHeard; }
 
@@ -566,6 +570,39 @@ inline int ActionCount(const TEventRow& row) {
   return 1 + int(std::count(row.Actions, row.Actions + std::strlen(row.Actions), '|'));
 }
 
+// The text of a row's action Action (0 the first).
+inline std::string_view ActionText(const TEventRow& row, int action) {
+  std::string_view actions = row.Actions;
+  for (; action > 0; --action) actions.remove_prefix(std::min(actions.size(), actions.find('|') + 1));
+  return actions.substr(0, actions.find('|'));
+}
+
+// The table's override rows set against the build's listing of overrides
+// (support/OverrideRows.h): the cells a row may name are the actions of its
+// event's rows with cells, or "" when its event's row is a quiet one (no
+// user action raises it, through any class). With the first row taken away,
+// the check names it.
+inline void ExpectOverrideRows(const std::vector<TEventOverride>& listed, const std::vector<TOverrideRow>& rows,
+                               const std::vector<TEventRow>& table) {
+  std::set<std::string> events;
+  std::set<std::pair<std::string, std::string>> cells;
+  for (const TEventRow& row : table) {
+    events.insert(NameOf(row));
+    if (row.Run)
+      for (int action = 0; action < ActionCount(row); ++action)
+        cells.insert({NameOf(row), std::string(ActionText(row, action))});
+    else if (IsQuiet(row.Quiet))
+      cells.insert({NameOf(row), ""});
+  }
+  EXPECT_EQ("", OverrideRowMismatches(listed, rows, events, cells));
+  if (rows.empty()) return;
+  const std::vector<TOverrideRow> lacking(rows.begin() + 1, rows.end());
+  const TOverrideRow& first = rows.front();
+  EXPECT_NE(std::string::npos, OverrideRowMismatches(listed, lacking, events, cells)
+                                   .find("no row for " + OverrideName(first.EventClass, first.Event, first.Class)))
+      << "a row left out is named";
+}
+
 // Whether the cell named Name runs: all of them, unless TVK_EVENT_CELLS
 // names a part of the cells' names to run alone (when looking into one).
 inline bool CellWanted(const std::string& name) {
@@ -607,11 +644,14 @@ inline std::vector<TEventCell> EventCells(const std::vector<TEventRow>& rows, st
 }
 
 // Runs one cell on a stage of its own, its objects on guarded pages, the
-// recorders of the Quiet rows on what it holds; answers its failures and the
-// quiet events it raised (TQuietRaises takes them apart), empty when it passed.
-inline std::string RunEventCell(const TEventCell& cell, const std::vector<TQuietWatch::TRow>& quiet) {
+// recorders of the Quiet rows on what it holds; answers its failures, the
+// override rows it leaves unproven (Overrides) and the quiet events it raised
+// (TQuietRaises takes them apart), empty when it passed.
+inline std::string RunEventCell(const TEventCell& cell, const std::vector<TQuietWatch::TRow>& quiet,
+                                const TOverrideTable& overrides = {}) {
   ::testing::TestPartResultArray results;
   TQuietWatch recorders(quiet);
+  TRaisers raisers;
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
@@ -626,6 +666,7 @@ inline std::string RunEventCell(const TEventCell& cell, const std::vector<TQuiet
   std::string text;
   for (int i = 0; i < results.size(); ++i)
     if (results.GetTestPartResult(i).failed()) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  text += overrides.Unproven(cell.Row->Class, cell.Row->Event, ActionText(*cell.Row, cell.Action), raisers);
   return text + TQuietRaises::Lines(recorders);
 }
 
@@ -651,14 +692,15 @@ inline int RunCells(const std::vector<TEventRow>& rows) {
 
 // Runs the cells of Rows, each process of the test named Test (its
 // "Suite.Name", in the folder of File) going on after a cell that ended the
-// one before; fails each failing cell by its name. Answers how many ran (-1
-// in a child) and lists the open ones in Open.
+// one before; fails each failing cell by its name, and by the override rows
+// of Overrides it names and does not prove. Answers how many ran (-1 in a
+// child) and lists the open ones in Open.
 inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* file, const std::string& test,
-                              std::vector<std::string>* open) {
+                              std::vector<std::string>* open, const TOverrideTable& overrides = {}) {
   const std::vector<TEventCell> cells = EventCells(rows, open);
   const std::vector<TQuietWatch::TRow> quiet = QuietRowsOf(rows);
   const auto outcomes = RunCells(FolderNameOf(file), test, int(cells.size()),
-                                 [&](int i) { return RunEventCell(cells[std::size_t(i)], quiet); });
+                                 [&](int i) { return RunEventCell(cells[std::size_t(i)], quiet, overrides); });
   if (IsCellRunner()) return -1;
   TQuietRaises raises;
   for (const TCellOutcome& outcome : outcomes) {
@@ -675,13 +717,6 @@ inline int RunEventCellsApart(const std::vector<TEventRow>& rows, const char* fi
 // An event raised inside a bracket is listed by the text of the row's action
 // that raises it ("TClass::OnEvent", the action, the brackets open then).
 using TRaisedInside = std::vector<TBracketEntry<std::string_view>>;
-
-// The text of a row's action Action (0 the first).
-inline std::string_view ActionText(const TEventRow& row, int action) {
-  std::string_view actions = row.Actions;
-  for (; action > 0; --action) actions.remove_prefix(std::min(actions.size(), actions.find('|') + 1));
-  return actions.substr(0, actions.find('|'));
-}
 
 struct TRaiseCell {
   const TEventRow* Row;
