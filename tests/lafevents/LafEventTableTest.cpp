@@ -15,6 +15,7 @@
 #include "cxScrollBar.h"
 #include "cxTextEdit.h"
 #include "support/EventTable.h"
+#include "support/GuardedInner.h"
 #include "support/TabOwner.h"
 
 #include <cstdio>
@@ -36,15 +37,6 @@ T* MakeCx(TEventStage& s, RECT bounds, A&&... args) {
   return control;
 }
 
-// An editor whose inner control lives on guarded pages as well.
-template <class TEditor, class TInner>
-class TInnerGuarded : public TEditor {
-public:
-  using TEditor::TEditor;
-
-protected:
-  TWinControl* CreateInnerControl() override { return new TGuarded<TInner>(this); }
-};
 using TTextEdit = TInnerGuarded<TcxTextEdit, TcxCustomInnerTextEdit>;
 using TMemoEdit = TInnerGuarded<TcxMemo, TcxCustomInnerMemo>;
 
