@@ -8,8 +8,9 @@ an event of its own when its body calls the event's handler (directly or
 through CallHandler), or calls a method of its object that raises it, at any
 depth; but for its call of the same method of its bases: what the inherited
 method raises is the base class's row. What a body runs now counts: a lambda
-it stores, or hands to another object's method, runs later on that object's
-terms and is left out; one it hands to a function of its own runs now. The
+it stores or returns, hands to another object's method or wraps to store,
+runs later on others' terms and is left out; one it hands to a function of
+its own runs now. The
 methods of the class that declares the event are its own row, not listed.
 
 Writes one C++ initializer line per event and class,
@@ -38,7 +39,9 @@ LAMBDA_TAIL = re.compile(r"\s*(?:mutable\b\s*)?(?:noexcept\b\s*)?(?:->[^{;]*)?\{
 
 def _handed_elsewhere(body, at):
     """Whether the lambda starting at At is kept to run later: stored by an
-    assignment, or an argument of a call of another object's method."""
+    assignment (a local made with auto is the body's own), returned, or an
+    argument of a call of another object's method or of a wrapper whose
+    result is assigned."""
     depth, k = 0, at - 1
     while k >= 0:
         ch = body[k]
@@ -52,10 +55,18 @@ def _handed_elsewhere(body, at):
             break
         k -= 1
     if k < 0 or body[k] != "(":
-        # Not an argument: kept when stored (a local made with auto is the body's own).
-        return re.search(r"(?<![=!<>])=\s*$", body[:at]) is not None and \
-            re.search(r"\bauto\s+\w+\s*=\s*$", body[:at]) is None
-    return re.search(r"(\.|->)\s*~?[A-Za-z_]\w*\s*(?:<[^<>()]*>)?\s*$", body[:k]) is not None
+        return _stored_before(body, at) or re.search(r"\breturn\s*$", body[:at]) is not None
+    callee = re.search(r"(\.|->)?\s*~?[A-Za-z_][\w:]*\s*(?:<[^<>()]*>)?\s*$", body[:k])
+    if not callee:
+        return False
+    # Another object's method keeps it; so does a wrapper whose result is stored.
+    return callee.group(1) is not None or _stored_before(body, callee.start())
+
+
+def _stored_before(body, at):
+    """Whether the expression starting at At is assigned."""
+    return re.search(r"(?<![=!<>+\-*/%&|^])=\s*$", body[:at]) is not None and \
+        re.search(r"\bauto\s+\w+\s*=\s*$", body[:at]) is None
 
 
 def without_lambdas(body):

@@ -21,6 +21,7 @@
 #include "dxEditor.h"
 #include "dxGrDate.h"
 #include "dxGraphicEdit.h"
+#include "dxImageEdit.h"
 #include "dxMRUEdit.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEdits.h"
@@ -309,8 +310,8 @@ constexpr const char* kOpenedFormAskedBy = "a click on the editor's button, then
 constexpr const char* kPopupFormReentry =
     "re-entry: DropDown only posts another opening, which comes after this one has closed";
 
-template <class E>
-void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser first) {
+template <class E, class C>
+void RunPopupFormCell(TEventStage& s, E C::*event, TFormCloser first) {
   auto* control = s.Make<TPanel>(RECT{300, 30, 440, 120});
   auto* ok = new TButton(control);
   ok->SetParent(control);
@@ -363,6 +364,47 @@ void RunPopupFormCell(TEventStage& s, E TdxInplacePopupEdit::*event, TFormCloser
   });
 }
 
+// An image editor with three values, each with a description.
+TdxInplaceImageEdit* OpenImageEdit(TEventStage& s) {
+  return OpenEditor<TdxInplaceImageEdit>(s, Variant(L"2"), 22, [](TdxInplaceImageEdit& e) {
+    for (const wchar_t* value : {L"1", L"2", L"3"}) e.Values().Add(value);
+    for (const wchar_t* text : {L"One", L"Two", L"Three"}) e.Descriptions().Add(text);
+  });
+}
+
+// The drop-down editors that open a pop-up of their own (or, the button
+// editor, none), each by its own opening: Alt+Down (the button editor's click
+// key), and Event's handler on it.
+constexpr const char* kOwnOpenings =
+    "Alt+Down in a date editor|Alt+Down in a calculator editor|Alt+Down in a memo blob editor|Alt+Down in an image "
+    "editor|Ctrl+Enter in a button editor";
+
+void RunOwnOpeningCell(TEventStage& s, TNotifyEvent TdxInplaceDropDownEdit::*event) {
+  TdxInplaceDropDownEdit* edit = nullptr;
+  switch (s.Action()) {
+    case 0: edit = OpenEditor<TdxInplaceDateEdit>(s, Variant(EncodeDate(2025, 3, 14))); break;
+    case 1: edit = OpenEditor<TdxInplaceCalcEdit>(s, Variant(5)); break;
+    case 2: edit = OpenEditor<TdxInplaceBlobEdit>(s, Variant(L"memo")); break;
+    case 3: edit = OpenImageEdit(s); break;
+    default: edit = OpenEditor<TdxInplaceButtonEdit>(s, Variant(L"ab")); break;
+  }
+  edit->*event = s.Notify();
+  s.Does(opCloseUp, [edit] { edit->SetDroppedDown(false); });
+  s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
+  ReadsThenReopens(s, {HostOf(*edit), edit}, [edit, &s] {
+    TWinControl* popup = edit->ActiveList();
+    const bool shows = popup && popup->HandleAllocated() && IsWindowVisible(popup->Handle());
+    if (s.Op() == opHide || s.Op() == opCloseUp) {
+      EXPECT_FALSE(shows) << "the pop-up of an editor closed or closed up inside the event stays closed";
+    }
+    if (shows) edit->SetDroppedDown(false);
+  });
+  s.Act([edit, button = s.Action() == 4] {
+    if (button) PressKey(VK_RETURN, {VK_CONTROL});
+    else DropByUser(*edit, 1);
+  });
+}
+
 // ---- The rows
 
 const std::vector<TEventRow>& Rows() {
@@ -370,7 +412,8 @@ const std::vector<TEventRow>& Rows() {
       // ---- The in-place editor protocol
       {"TdxInplaceEdit", "OnChange",
        "a letter typed in a text editor|a click on a check editor|Up in a spin editor|"
-       "a letter typed into a pick editor, which completes it and drops its list",
+       "a letter typed into a pick editor, which completes it and drops its list|"
+       "a letter typed into a memo blob editor's pop-up, then its OK",
        kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
          TdxInplaceEdit* edit = nullptr;
@@ -395,10 +438,20 @@ const std::vector<TEventRow>& Rows() {
              edit = spin;
              break;
            }
-           default: {
+           case 3: {
              auto* pick = OpenPickEdit(s, L"");
              reenter = [pick] { pick->SetEditingText(L"Cherry"); };
              edit = pick;
+             break;
+           }
+           default: {
+             auto* blob = OpenEditor<TdxInplaceBlobEdit>(s, Variant(L"memo"));
+             reenter = [blob] { blob->SetEditingText(L"set"); };
+             ReadsThenReopens(s, {HostOf(*blob), blob}, [blob] {
+               if (blob->Popup() && blob->Popup()->HandleAllocated() && IsWindowVisible(blob->Popup()->Handle()))
+                 blob->Popup()->HidePopup(false);
+             });
+             edit = blob;
              break;
            }
          }
@@ -407,6 +460,17 @@ const std::vector<TEventRow>& Rows() {
          const POINT middle = Centre(*edit);
          s.Act([edit, middle, way = s.Action()] {
            Focus(*edit);
+           if (way == 4) {
+             auto* blob = static_cast<TdxInplaceBlobEdit*>(edit);
+             if (!blob->DroppedDown()) DropByUser(*blob, 1);
+             TCustomdxBlobPopup* popup = blob->Popup();
+             ASSERT_TRUE(popup);
+             EXPECT_TRUE(TakeKeyboard(popup->Handle()));
+             TypeText(L"x");
+             const RECT r = popup->ButtonRect(bebOK);
+             ClickOn(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+             return;
+           }
            if (way == 3) {
              // A list the action before dropped closed first.
              auto* pick = static_cast<TWatchedPickEdit*>(edit);
@@ -456,17 +520,33 @@ const std::vector<TEventRow>& Rows() {
            PumpFor(30);
          });
        }},
-      {"TdxInplaceEdit", "OnValidate", "a letter typed, then Enter|a letter typed, then Tab",
+      {"TdxInplaceEdit", "OnValidate",
+       "a letter typed, then Enter|a letter typed, then Tab|a letter typed in a mask editor, then Shift+Insert|"
+       "Space in a check editor whose host takes each toggle (single-click check cells)",
        kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
-         auto* edit = OpenEditor<TdxInplaceTextEdit>(s, Variant(L"ab"));
+         TdxInplaceEdit* edit = nullptr;
+         if (s.Action() == 2) {
+           edit = OpenEditor<TdxInplaceMaskEdit>(s, Variant(L"ab"));
+         } else if (s.Action() == 3) {
+           auto* check = OpenEditor<TdxInplaceCheckEdit>(s, Variant(false));
+           HostOf(*check)->FSingleClickCheckEdit = true;
+           edit = check;
+         } else {
+           edit = OpenEditor<TdxInplaceTextEdit>(s, Variant(L"ab"));
+         }
          edit->OnValidate = s.Handler();
          s.Does(opReenter, [edit] { edit->ValidateEdit(); });
-         s.Act([edit, enter = s.Action() == 0] {
+         s.Act([edit, way = s.Action()] {
            if (!edit->IsVisible()) HostOf(*edit)->EditCell(0);
            Focus(*edit);
+           if (way == 3) {
+             PressKey(VK_SPACE);
+             return;
+           }
            TypeText(L"c");
-           PressKey(enter ? VK_RETURN : VK_TAB);
+           if (way == 2) PressKey(VK_INSERT, {VK_SHIFT});
+           else PressKey(way == 0 ? VK_RETURN : VK_TAB);
          });
        }},
       {"TdxInplaceTextEdit", "OnSelectionChange", "Shift+Left|a click in the text",
@@ -504,29 +584,12 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
          s.Act([edit, way = s.Action()] { DropByUser(*edit, way); });
        }},
-      {"TdxInplaceDropDownEdit", "OnDropDown",
-       "Alt+Down in a date editor|Alt+Down in a calculator editor|Alt+Down in a memo blob editor (each opening its "
-       "own pop-up)",
-       kFormOps | opCloseUp | opHide | opShowAgain | opReenter,
+      {"TdxInplaceDropDownEdit", "OnDropDown", kOwnOpenings, kFormOps | opCloseUp | opHide | opShowAgain | opReenter,
        "Clear, Delete: no list (the pick editor's row has them); DroppedDown true: its re-entry column",
-       [](TEventStage& s) {
-         TdxInplaceDropDownEdit* edit = nullptr;
-         if (s.Action() == 0) edit = OpenEditor<TdxInplaceDateEdit>(s, Variant(EncodeDate(2025, 3, 14)));
-         else if (s.Action() == 1) edit = OpenEditor<TdxInplaceCalcEdit>(s, Variant(5));
-         else edit = OpenEditor<TdxInplaceBlobEdit>(s, Variant(L"memo"));
-         edit->FOnDropDown = s.Notify();
-         s.Does(opCloseUp, [edit] { edit->SetDroppedDown(false); });
-         s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
-         ReadsThenReopens(s, {HostOf(*edit), edit}, [edit, &s] {
-           TWinControl* popup = edit->ActiveList();
-           const bool shows = popup && popup->HandleAllocated() && IsWindowVisible(popup->Handle());
-           if (s.Op() == opHide || s.Op() == opCloseUp) {
-             EXPECT_FALSE(shows) << "the pop-up of an editor closed or closed up inside the event stays closed";
-           }
-           if (shows) edit->SetDroppedDown(false);
-         });
-         s.Act([edit] { DropByUser(*edit, 1); });
-       }},
+       [](TEventStage& s) { RunOwnOpeningCell(s, &TdxInplaceDropDownEdit::FOnDropDown); }},
+      {"TdxInplaceDropDownEdit", "OnDropDown", "a click on a pop-up editor's button, then Escape in its form",
+       kFormOps | opHide, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplaceDropDownEdit::FOnDropDown, TFormCloser::Escape); }},
       {"TdxInplaceDropDownEdit", "OnEditButtonClick",
        "a click on a pick editor's button (raised by the same drop-down as OnDropDown)",
        kFormOps | opClear | opDelete | opCloseUp | opHide | opShowAgain | opReenter,
@@ -537,6 +600,12 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opReenter, [edit] { edit->SetDroppedDown(true); });
          s.Act([edit] { DropByUser(*edit, 0); });
        }},
+      {"TdxInplaceDropDownEdit", "OnEditButtonClick", kOwnOpenings, kFormOps | opCloseUp | opHide,
+       "re-entry, showing again: the opening raises OnDropDown too, whose row has them",
+       [](TEventStage& s) { RunOwnOpeningCell(s, &TdxInplaceDropDownEdit::FOnEditButtonClick); }},
+      {"TdxInplaceDropDownEdit", "OnEditButtonClick", "a click on a pop-up editor's button, then Escape in its form",
+       kFormOps | opHide, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplaceDropDownEdit::FOnEditButtonClick, TFormCloser::Escape); }},
       {"TdxInplaceDropDownEdit", "OnCloseUp", "a click on an item of the open list|Escape in the open list|Alt+Up",
        kFormOps | opClear | opDelete | opDropDown | opHide | opShowAgain | opReenter,
        "DroppedDown false: the event's own operation (its re-entry column)",
@@ -554,6 +623,29 @@ const std::vector<TEventRow>& Rows() {
            else PressKey(VK_UP, {VK_MENU});
          });
        }},
+      {"TdxInplaceDropDownEdit", "OnCloseUp", "Escape in an image editor's open list", kFormOps | opDropDown | opHide,
+       "re-entry, showing again: the pick editor's row has them (the same closing of a list)",
+       [](TEventStage& s) {
+         auto* edit = OpenImageEdit(s);
+         edit->FOnCloseUp = s.Handler();
+         s.Does(opDropDown, [edit] { edit->SetDroppedDown(true); });
+         ReadsThenReopens(s, {HostOf(*edit), edit}, [edit, &s] {
+           TWinControl* list = edit->ActiveList();
+           const bool shows = list && list->HandleAllocated() && IsWindowVisible(list->Handle());
+           if (s.Op() == opHide) {
+             EXPECT_FALSE(shows) << "the editor the host closed keeps no list open";
+           }
+           if (shows) edit->SetDroppedDown(false);
+         });
+         s.Act([edit] {
+           Focus(*edit);
+           if (!edit->DroppedDown()) DropByUser(*edit, 1);
+           PressKey(VK_ESCAPE);
+         });
+       }},
+      {"TdxInplaceDropDownEdit", "OnCloseUp", "a click on a pop-up editor's button, then Escape in its form",
+       kFormOps | opHide, kPopupFormReentry,
+       [](TEventStage& s) { RunPopupFormCell(s, &TdxInplaceDropDownEdit::FOnCloseUp, TFormCloser::Escape); }},
       {"TdxInplaceButtonEdit", "OnButtonClick", "a click on the editor's button|Ctrl+Enter",
        kFormOps | opHide | opShowAgain, "re-entry: the button's click is the event itself",
        [](TEventStage& s) {
@@ -720,9 +812,12 @@ const std::vector<TEventRow>& Rows() {
        }},
 
       // ---- The themed edit and combo
-      {"TCustomXPDXEdit", "OnChange", "a letter typed|Backspace", kFormOps | opHide | opShowAgain | opReenter, "",
+      {"TCustomXPDXEdit", "OnChange", "a letter typed|Backspace|Backspace in a themed combo",
+       kFormOps | opHide | opShowAgain | opReenter, "",
        [](TEventStage& s) {
-         auto* edit = MakeThemed<TXPDXEdit>(s);
+         TCustomXPDXEdit* edit = nullptr;
+         if (s.Action() == 2) edit = MakeThemedCombo(s);
+         else edit = MakeThemed<TXPDXEdit>(s);
          edit->SetText(L"ab");
          edit->OnChange = s.Notify();
          s.Does(opReenter, [edit] { edit->SetText(L"set"); });
@@ -731,10 +826,10 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->UnicodeText()) << "the text the program set";
            }
          });
-         s.Act([edit, typed = s.Action() == 0] {
+         s.Act([edit, way = s.Action()] {
            Focus(*edit);
            PressKey(VK_END);
-           if (typed) TypeText(L"c");
+           if (way == 0) TypeText(L"c");
            else PressKey(VK_BACK);
          });
        }},
@@ -966,6 +1061,54 @@ TEST(EditorEvents, TheTableHasARowForEveryEventOfTheHeaders) {
   ExpectRowsForEveryDeclaredEvent(kDeclared, Rows(), {"TCustomdxBlobPopup", "OnHide"}, FolderNameOf(__FILE__));
 }
 
+// The classes whose own overrides raise an event of this table, and the cell
+// (the text of a row's action) that drives the event through each.
+const std::vector<TEventOverride> kListedOverrides = {
+#include "EventOverrides.inc"
+};
+
+const std::vector<TOverrideRow> kOverrideRows = {
+    {"TCustomdxCalendar", "OnDateTimeChanged", "TdxGridDatePopup", "Right, then Enter"},
+    {"TdxInplaceDropDownEdit", "OnCloseUp", "TdxInplaceImageEdit", "Escape in an image editor's open list"},
+    {"TdxInplaceDropDownEdit", "OnCloseUp", "TdxInplacePickEdit", "Escape in the open list"},
+    {"TdxInplaceDropDownEdit", "OnCloseUp", "TdxInplacePopupEdit",
+     "a click on a pop-up editor's button, then Escape in its form"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplaceBlobEdit", "Alt+Down in a memo blob editor"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplaceButtonEdit", "Ctrl+Enter in a button editor"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplaceCalcEdit", "Alt+Down in a calculator editor"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplaceDateEdit", "Alt+Down in a date editor"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplaceImageEdit", "Alt+Down in an image editor"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplacePickEdit", "Alt+Down"},
+    {"TdxInplaceDropDownEdit", "OnDropDown", "TdxInplacePopupEdit",
+     "a click on a pop-up editor's button, then Escape in its form"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplaceBlobEdit", "Alt+Down in a memo blob editor"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplaceButtonEdit", "Ctrl+Enter in a button editor"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplaceCalcEdit", "Alt+Down in a calculator editor"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplaceDateEdit", "Alt+Down in a date editor"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplaceImageEdit", "Alt+Down in an image editor"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplacePickEdit",
+     "a click on a pick editor's button (raised by the same drop-down as OnDropDown)"},
+    {"TdxInplaceDropDownEdit", "OnEditButtonClick", "TdxInplacePopupEdit",
+     "a click on a pop-up editor's button, then Escape in its form"},
+    {"TdxInplaceEdit", "OnChange", "TdxInplaceBlobEdit", "a letter typed into a memo blob editor's pop-up, then its OK"},
+    {"TdxInplaceEdit", "OnChange", "TdxInplaceCheckEdit", "a click on a check editor"},
+    {"TdxInplaceEdit", "OnChange", "TdxInplaceTextEdit", "a letter typed in a text editor"},
+    {"TdxInplaceEdit", "OnValidate", "TdxInplaceCheckEdit",
+     "Space in a check editor whose host takes each toggle (single-click check cells)"},
+    {"TdxInplaceEdit", "OnValidate", "TdxInplaceMaskEdit", "a letter typed in a mask editor, then Shift+Insert"},
+    {"TCustomXPDXEdit", "OnChange", "TXPDXCustomComboBox", "Backspace in a themed combo"},
+    // Only the program's own calls raise the style's event: no cell applies.
+    {"TdxStyleController", "OnStyleChanged", "TdxCheckEditStyleController", ""},
+    {"TdxStyleController", "OnStyleChanged", "TdxEditStyleController", ""},
+};
+
+// Every override the sources list for an event of this table has a row, and
+// every row names a listed override and a cell of its event.
+TEST(EditorEvents, EveryOverrideThatRaisesAnEventHasARow) {
+  ASSERT_LT(20u, kListedOverrides.size()) << "the build listed the overrides";
+  ExpectOverrideRows(kListedOverrides, kOverrideRows, Rows());
+}
+
 // The events the editors raise while they hold a bracket open, by the
 // user's action, with the brackets open then. Confirmed by the raising
 // cells, which run every action of every row: one raised inside a bracket
@@ -987,6 +1130,10 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TdxInplacePopupEdit::OnPopup", "a click on the editor's button, then Escape in its form", "capture"},
     {"TdxInplacePopupEdit::OnPopup", "a click on the editor's button, then a click on the form's OK", "capture"},
     {"TdxInplacePopupEdit::OnCloseQuery", "a click on the editor's button, then Alt+F4 in its form", "capture"},
+    {"TdxInplaceDropDownEdit::OnDropDown", "a click on a pop-up editor's button, then Escape in its form", "capture"},
+    {"TdxInplaceDropDownEdit::OnEditButtonClick", "a click on a pop-up editor's button, then Escape in its form",
+     "capture"},
+    {"TdxInplaceDropDownEdit::OnCloseUp", "a click on a pop-up editor's button, then Escape in its form", "capture"},
 };
 
 // Raising cells of a fault not mended yet (the reason in place of the
@@ -1004,8 +1151,8 @@ TEST(EditorEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
 // left open: a row's OpenOps would list one with its reason.
 TEST(EditorEvents, EveryEventAgainstTheLibrarysOperations) {
   std::vector<std::string> open;
-  const int cells =
-      RunEventCellsApart(Rows(), __FILE__, "EditorEvents.EveryEventAgainstTheLibrarysOperations", &open);
+  const int cells = RunEventCellsApart(Rows(), __FILE__, "EditorEvents.EveryEventAgainstTheLibrarysOperations", &open,
+                                       TOverrideTable{&kListedOverrides, &kOverrideRows});
   if (cells < 0) return;
   std::set<std::string> classes, events;
   for (const TEventRow& row : Rows()) {

@@ -596,13 +596,7 @@ inline void ExpectOverrideRows(const std::vector<TEventOverride>& listed, const 
     else
       cells.insert({NameOf(row), ""});
   }
-  EXPECT_EQ("", OverrideRowMismatches(listed, rows, events, cells));
-  if (rows.empty()) return;
-  const std::vector<TOverrideRow> lacking(rows.begin() + 1, rows.end());
-  const TOverrideRow& first = rows.front();
-  EXPECT_NE(std::string::npos, OverrideRowMismatches(listed, lacking, events, cells)
-                                   .find("no row for " + OverrideName(first.EventClass, first.Event, first.Class)))
-      << "a row left out is named";
+  ExpectOverrideRowsAgree(listed, rows, events, cells);
 }
 
 // Whether the cell named Name runs: all of them, unless TVK_EVENT_CELLS

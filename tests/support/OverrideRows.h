@@ -22,14 +22,20 @@
 // keeps the classes of the objects that raised its event (the handlers note
 // their sender); UnprovenOverrides then names each row of the cell whose class
 // raised nothing: the event has to come from an object of that class, or of a
-// descendant the listing does not name again for the event.
+// descendant whose own listed overrides for the event do not cover all of
+// that class's (one of its raising overrides still runs). The sender's class
+// is what a cell can see, not the path: each row names the cell whose action
+// goes through the listed methods.
 #include "Classes.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -84,6 +90,20 @@ inline std::string OverrideRowMismatches(const std::vector<TEventOverride>& list
   return text;
 }
 
+// The rows agree with the listing (OverrideRowMismatches answers empty), and
+// with the first row taken away, the check names it.
+inline void ExpectOverrideRowsAgree(const std::vector<TEventOverride>& listed, const std::vector<TOverrideRow>& rows,
+                                    const std::set<std::string>& events,
+                                    const std::set<std::pair<std::string, std::string>>& cells) {
+  EXPECT_EQ("", OverrideRowMismatches(listed, rows, events, cells));
+  if (rows.empty()) return;
+  const std::vector<TOverrideRow> lacking(rows.begin() + 1, rows.end());
+  const TOverrideRow& first = rows.front();
+  EXPECT_NE(std::string::npos, OverrideRowMismatches(listed, lacking, events, cells)
+                                   .find("no row for " + OverrideName(first.EventClass, first.Event, first.Class)))
+      << "a row left out is named";
+}
+
 inline std::string NarrowName(const wchar_t* name) {
   std::string text;
   for (; *name; ++name) text += char(*name);
@@ -123,16 +143,35 @@ private:
   TRaisers* FOuter;
 };
 
-// Whether an object of class Raiser raises Row's event through Row's class:
-// the nearest of its classes the listing names for the event (or that
-// declares it) is Row's.
+namespace override_detail {
+
+inline std::set<std::string> MethodsOf(const std::vector<TEventOverride>& listed, std::string_view eventClass,
+                                       std::string_view event, const std::string& cls) {
+  std::set<std::string> methods;
+  for (const TEventOverride& entry : listed)
+    if (entry.EventClass == eventClass && entry.Event == event && entry.Class == cls) {
+      std::string_view rest = entry.Methods;
+      while (!rest.empty()) {
+        const std::size_t space = rest.find(' ');
+        if (space != 0) methods.insert(std::string(rest.substr(0, space)));
+        rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+      }
+    }
+  return methods;
+}
+
+}  // namespace override_detail
+
+// Whether an object of class Raiser runs one of Row's listed overrides: Row's
+// class is among its classes, and those below it do not override again every
+// method the listing gives Row's class for the event.
 inline bool RaisesThrough(const std::vector<TEventOverride>& listed, const TOverrideRow& row, tvk::TClass raiser) {
+  std::set<std::string> left = override_detail::MethodsOf(listed, row.EventClass, row.Event, std::string(row.Class));
   for (tvk::TClass cls = raiser; cls; cls = cls->Parent) {
     const std::string name = NarrowName(cls->Name);
-    if (name == row.Class) return true;
-    if (name == row.EventClass) return false;
-    for (const TEventOverride& entry : listed)
-      if (entry.EventClass == row.EventClass && entry.Event == row.Event && entry.Class == name) return false;
+    if (name == row.Class) return !left.empty();
+    for (const std::string& again : override_detail::MethodsOf(listed, row.EventClass, row.Event, name))
+      left.erase(again);
   }
   return false;
 }

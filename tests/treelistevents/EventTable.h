@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -27,6 +28,7 @@
 #include "support/DeclaredEvents.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
+#include "support/OverrideRows.h"
 #include "support/QuietRows.h"
 #include "support/RealInput.h"
 
@@ -145,7 +147,10 @@ struct THandlerOf<std::function<R(A...)>, Node, Column, Band> {
     return [](A... args) -> R {
       TNamed named;
       (Take(named, args), ...);
-      if (TCellBase* cell = CurrentCell()) cell->Fire(named);
+      if (TCellBase* cell = CurrentCell()) {
+        testsupport::TRaisers::Note(testsupport::TRaisers::SenderOf(args...));
+        cell->Fire(named);
+      }
       if constexpr (!std::is_void_v<R>) return R();
     };
   }
@@ -265,6 +270,30 @@ std::string RowClaimMismatches(const std::vector<TRow>& rows) {
       text += row.Class + "::" + row.Event + " is quiet, but nothing taps its event\n";
   }
   return text;
+}
+
+// The classes whose own overrides raise an event (support/OverrideRows.h).
+inline const std::vector<testsupport::TEventOverride>& ListedOverrides() {
+  static const std::vector<testsupport::TEventOverride> listed = {
+#include "EventOverrides.inc"
+  };
+  return listed;
+}
+
+// A table's override rows set against the listing: the cells a row may name
+// are the actions of its event's rows, by Name (each with Class, Event and
+// Acts), or "" where that row is a quiet one.
+template <class TRow, class TName>
+void ExpectOverrideRows(const std::vector<testsupport::TOverrideRow>& overrides, const std::vector<TRow>& rows,
+                        TName name) {
+  std::set<std::string> events;
+  std::set<std::pair<std::string, std::string>> cells;
+  for (const TRow& row : rows) {
+    events.insert(row.Class + "::" + row.Event);
+    for (const auto act : row.Acts) cells.insert({row.Class + "::" + row.Event, name(act)});
+    if (row.Acts.empty() && testsupport::IsQuiet(row.Quiet)) cells.insert({row.Class + "::" + row.Event, ""});
+  }
+  testsupport::ExpectOverrideRowsAgree(ListedOverrides(), overrides, events, cells);
 }
 
 // The picture editors ask for the picture to give only as their value is

@@ -504,6 +504,16 @@ TEST(InspectorEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
   }
 }
 
+// The overrides of the inspector's classes that raise its events, each with
+// the action whose cells drive it through an object of that class.
+const std::vector<testsupport::TOverrideRow> kOverrideRows = {
+    {"TCustomdxInspector", "OnChangeNode", "TCustomdxInspectorControl", "Down onto the row"},
+};
+
+TEST(InspectorEventTable, EveryOverrideThatRaisesAnEventHasARow) {
+  ExpectOverrideRows(kOverrideRows, Rows(), [](TAct act) { return std::string(NameOf(act)); });
+}
+
 struct TCellCase {
   const TRow* Row;
   TAct Act;
@@ -525,9 +535,13 @@ std::string RunCell(TStage& stage, const TCellCase& c) {
     row.Hook(cell);
     CurrentCell() = &cell;
     HangQuietRecorders();
+    testsupport::TRaisers raisers;
     cell.Drive(c.Act);
     CurrentCell() = nullptr;
     check(cell.Heard >= 1, "the event was not raised");
+    const std::string unproven =
+        testsupport::UnprovenOverrides(ListedOverrides(), kOverrideRows, row.Class, row.Event, NameOf(c.Act), raisers);
+    check(unproven.empty(), unproven);
     check(!cell.FormLeftOpen, "the user's key left the pop-up form open");
     check(watch.Touches() == 0, "a freed object was touched");
     check(cell.MaxDepth <= 2, "the re-entered operation nested " + std::to_string(cell.MaxDepth) + " deep");

@@ -922,6 +922,28 @@ TEST(TreeListEventTable, TheTableHasARowForEveryEventTheHeadersDeclare) {
   }
 }
 
+// The overrides of the list's classes that raise its events, each with the
+// action whose cells drive it through an object of that class.
+const std::vector<testsupport::TOverrideRow> kOverrideRows = {
+    {"TCustomdxTreeList", "OnBeforeSort", "TdxTreeList", "a header click"},
+    {"TCustomdxTreeList", "OnCanNodeSelected", "TdxTreeList", "Shift+Down"},
+    {"TCustomdxTreeList", "OnChangeLeftCoord", "TCustomdxTreeListControl", "Right"},
+    {"TCustomdxTreeList", "OnChangeLeftCoord", "TdxTreeList", "Right"},
+    {"TCustomdxTreeList", "OnChangeTopVisibleNode", "TCustomdxTreeListControl", "'-' under the top row"},
+    {"TCustomdxTreeList", "OnChangeTopVisibleNode", "TdxTreeList", "a wheel notch"},
+    {"TCustomdxTreeList", "OnEdited", "TCustomdxTreeListControl", "F2, a character, Enter"},
+    {"TCustomdxTreeList", "OnEdited", "TdxTreeList", "F2, a character, Enter"},
+    {"TCustomdxTreeList", "OnGetEditColor", "TCustomdxTreeListControl", "F2, a character, Enter"},
+    {"TCustomdxTreeList", "OnGetEditColor", "TdxTreeList", "F2, a character, Enter"},
+    {"TCustomdxTreeList", "OnSelectedCountChange", "TCustomdxTreeListControl", "Shift+Down"},
+    {"TCustomdxTreeList", "OnSelectedCountChange", "TdxTreeList", "Shift+Down"},
+    {"TCustomdxTreeList", "OnSelectionChanged", "TdxTreeList", "a click on a cell"},
+};
+
+TEST(TreeListEventTable, EveryOverrideThatRaisesAnEventHasARow) {
+  ExpectOverrideRows(kOverrideRows, TreeListRows(), [](TAct act) { return std::string(NameOf(act)); });
+}
+
 struct TListCellCase {
   const TRow* Row;
   TAct Act;
@@ -961,9 +983,13 @@ std::string RunListCell(TStage& stage, const TListCellCase& c) {
     row.Hook(cell);
     CurrentCell() = &cell;
     HangQuietRecorders();
+    testsupport::TRaisers raisers;
     cell.Drive(c.Act);
     CurrentCell() = nullptr;
     check(cell.Heard >= 1, "the event was not raised");
+    const std::string unproven =
+        testsupport::UnprovenOverrides(ListedOverrides(), kOverrideRows, row.Class, row.Event, NameOf(c.Act), raisers);
+    check(unproven.empty(), unproven);
     check(watch.Touches() == 0, "a freed object was touched");
     check(cell.MaxDepth <= 2, "the re-entered operation nested " + std::to_string(cell.MaxDepth) + " deep");
     if (c.Op == TOp::CloseFree || c.Op == TOp::Release) {
