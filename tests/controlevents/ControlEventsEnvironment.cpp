@@ -1,10 +1,13 @@
 // The whole run stands between the start-up and shut-down of the styled
-// controls and the in-place editors, in the module's order: a pop-up
-// editor's form is one the user's input shows.
+// controls, the in-place editors and the look-and-feel library with its
+// editors, in the module's order: a pop-up editor's form is one the user's
+// input shows, and the look-and-feel editors take part in the table too.
 #include <gtest/gtest.h>
 
 #include "ControlSteps.h"
 #include "EditorSteps.h"
+#include "LookAndFeelEditorsSteps.h"
+#include "LookAndFeelSteps.h"
 #include "ModuleInit.h"
 #include "dxCore.h"
 #include "support/FolderTests.h"
@@ -17,6 +20,8 @@ constexpr tvk::TInitStep kSteps[] = {
     TVK_STYLED_CONTROLS_STEPS
     tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
     TVK_EDITORS_CLASSIC_STEPS
+    TVK_LOOKANDFEEL_STEPS
+    TVK_LOOKANDFEEL_EDITORS_STEPS
 };
 
 using ControlEventsEnvironment = testsupport::TStepsEnvironment<kSteps>;

@@ -12,6 +12,7 @@
 #include "ExtCtrls.h"
 #include "InstrumentButtons.h"
 #include "InstrumentChecks.h"
+#include "InstrumentLabels.h"
 #include "Menus.h"
 #include "Panels.h"
 #include "StdCtrls.h"
@@ -28,10 +29,15 @@
 #include "XPScrolls.h"
 #include "XPSplit.h"
 #include "XPSplitButton.h"
+#include "XPDXCombos.h"
+#include "dxEditor.h"
+#include "dxImageEdit.h"
+#include "dxMemoEdit.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEditForm.h"
 #include "support/CellHost.h"
 #include "support/EventTable.h"
+#include "support/LafControls.h"
 #include "support/MenuKey.h"
 #include "support/TimedScript.h"
 
@@ -201,11 +207,23 @@ TWinControl* MakeKeyCarrier(TEventStage& s, TComboBoxStyle comboStyle = TComboBo
 
 // The controls a click reaches in the rows of the class library's mouse
 // events: each row's actions name them in this order.
-enum class TCarrier { BitBtn, CheckBox, RadioButton, SpeedButton, InstrumentButton, InstrumentCheck, Label, ListBox, Edit };
+enum class TCarrier {
+  BitBtn,
+  CheckBox,
+  RadioButton,
+  SpeedButton,
+  InstrumentButton,
+  InstrumentCheck,
+  Label,
+  ListBox,
+  Edit,
+  LafEdit
+};
 constexpr const char* kClickCarriers =
     "a click on a styled button|a click on a styled check box|a click on a styled radio button|"
     "a click on a speed button|a click on an instrument key|a click on an instrument check box|"
-    "a click on a styled label|a click on a styled list box's row|a click in a styled edit";
+    "a click on a styled label|a click on a styled list box's row|a click in a styled edit|"
+    "a click on a look-and-feel editor";
 
 TControl* MakeCarrier(TEventStage& s, TCarrier carrier) {
   const RECT r{20, 20, 140, 44};
@@ -225,6 +243,11 @@ TControl* MakeCarrier(TEventStage& s, TCarrier carrier) {
     }
     case TCarrier::ListBox: control = MakeList(s, 4, RECT{20, 20, 180, 120}); break;
     case TCarrier::Edit: control = s.Make<TXPEdit>(r); break;
+    case TCarrier::LafEdit: {
+      control = MakeLafControl(TLafKind::Edit, s.Form, s.Form);
+      control->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      break;
+    }
   }
   if (carrier != TCarrier::ListBox) {
     HidesAndShows(s, control);
@@ -239,6 +262,76 @@ void ClickCarrier(TControl& control, TCarrier carrier) {
   const POINT at =
       carrier == TCarrier::ListBox ? RowPoint(static_cast<TCustomXPListBox&>(control), 2) : Centre(control);
   ClickOn(at);
+}
+
+// The click row's further actions: controls whose own code clicks them.
+constexpr const char* kClickCarriersAndOwnClicks =
+    "a click on a styled button|a click on a styled check box|a click on a styled radio button|"
+    "a click on a speed button|a click on an instrument key|a click on an instrument check box|"
+    "a click on a styled label|a click on a styled list box's row|a click in a styled edit|"
+    "a click on a look-and-feel editor|a click on an item of a styled combo's open list|a click on an item of a themed combo's open list|"
+    "a click on an image button|a letter typed in a styled drop-down list combo";
+constexpr int kClickCarrierCount = int(TCarrier::LafEdit) + 1;
+
+// A look-and-feel text editor or memo on the form, which the row's hiding
+// and showing again work on, and the checks afterwards.
+TWinControl* MakeLafEditor(TEventStage& s, TLafKind kind, RECT bounds) {
+  TWinControl* edit = MakeLafControl(kind, s.Form, s.Form);
+  edit->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  edit->HandleNeeded();
+  HidesAndShows(s, edit);
+  s.Works(LafInnerControl(edit));
+  // The checks work with the inner control: the program shows a hidden editor again first.
+  s.Reads([edit, &s] {
+    if (s.Op() == opHide && !edit->Visible()) edit->SetVisible(true);
+  });
+  return edit;
+}
+
+// The click row's action Way past the carriers, its handler on every
+// control the action clicks.
+void RunOwnClickCell(TEventStage& s, int way) {
+  if (way == 0) {
+    auto* combo = MakeCombo<TXPComboBox>(s);
+    combo->PopupListBox().OnClick = s.Notify();
+    s.Act(
+        [combo] {
+          OpenCombo(*combo, 1);
+          ClickOn(RowPoint(combo->PopupListBox(), 2));
+        },
+        [combo] { combo->SetItemIndex(0); });
+  } else if (way == 1) {
+    auto* combo = s.Make<TXPDXCombobox>(RECT{10, 10, 170, 31});
+    combo->SetStyle(TXPComboBoxStyle::csDropDownList);
+    for (int i = 0; i < 4; ++i) combo->Items().Add(kFruit[i]);
+    HidesAndShows(s, combo);
+    s.Works(combo);
+    combo->PopupListBox().OnClick = s.Notify();
+    s.Act(
+        [combo] {
+          RECT button{};
+          combo->GetButtonRect(button);
+          ClickOn(ScreenAt(*combo, (button.left + button.right) / 2, (button.top + button.bottom) / 2));
+          ClickOn(RowPoint(combo->PopupListBox(), 2));
+        },
+        [combo] { combo->SetItemIndex(0); });
+  } else if (way == 2) {
+    auto* button = s.Make<TXPTransButton>(RECT{20, 20, 60, 44}, nullptr, WideString(L"XPCOLLAPSESECTION"), true);
+    button->OnClick = s.Notify();
+    HidesAndShows(s, button);
+    s.Works(button, false);
+    s.Act([button] { ClickOn(Centre(*button)); });
+  } else {
+    // The letter completes to an item, which the combo shows: its click.
+    auto* combo = MakeCombo<TXPComboBox>(s);
+    combo->OnClick = s.Notify();
+    s.Act(
+        [combo] {
+          Focus(*combo);
+          TypeText(L"c");
+        },
+        [combo] { combo->SetItemIndex(0); });
+  }
 }
 
 // A pane on the left, a styled splitter beside it and the rest: the user
@@ -257,6 +350,49 @@ struct TSplitScene {
   }
   void Drag() const { DragFromTo(ScreenAt(*Bar, 2, 60), ScreenAt(*Bar, 32, 60)); }
 };
+
+// Controls of each kind whose own code sizes it, stacked along the top of
+// the splitter's left pane (the first of them, the pane itself): the drag
+// that widens the pane widens every one.
+std::vector<TControl*> StackSizingKinds(TEventStage& s, TWinControl* pane) {
+  std::vector<TControl*> kinds{pane};
+  int top = 0;
+  const auto stack = [&](TControl* control, int height) {
+    control->SetBounds(0, top, pane->Width(), height);
+    control->SetAlign(TAlign::alTop);
+    top += height;
+    kinds.push_back(control);
+  };
+  const auto made = [&](auto* control) {
+    control->SetParent(pane);
+    return control;
+  };
+  const auto caption = [](auto* label) {
+    label->SetCaption(L"Label");
+    return label;
+  };
+  stack(caption(made(new TGuarded<TLabel>(s.Form))), 16);
+  stack(caption(made(new TGuarded<TInstrumentLabel>(s.Form))), 16);
+  stack(caption(made(new TGuarded<TXPLabel>(s.Form))), 16);
+  stack(made(new TGuarded<TXPCheckBox>(s.Form)), 20);
+  stack(made(new TGuarded<TXPCollapseSectionsPanel>(s.Form)), 30);
+  stack(made(new TGuarded<TWinXPPageControl>(s.Form)), 30);
+  stack(MakeLafControl(TLafKind::TextEdit, s.Form, pane), 22);
+  stack(MakeLafControl(TLafKind::Memo, s.Form, pane), 30);
+  stack(MakeLafControl(TLafKind::Edit, s.Form, pane), 22);
+  // The in-place editors, each filling a host of its own.
+  for (TdxInplaceEdit* editor : {static_cast<TdxInplaceEdit*>(new TGuarded<TdxInplaceTextEdit>(s.Form)),
+                                 static_cast<TdxInplaceEdit*>(new TGuarded<TdxInplaceImageEdit>(s.Form)),
+                                 static_cast<TdxInplaceEdit*>(new TGuarded<TdxInplaceMemoEdit>(s.Form))}) {
+    auto* host = made(new TGuarded<tvk_test::TCellHost>(s.Form));
+    stack(host, 30);
+    editor->SetParent(host);
+    editor->SetAlign(TAlign::alClient);
+    host->Editor = editor;
+    kinds.push_back(editor);
+  }
+  return kinds;
+}
 
 // A sections panel of three collapsible sections.
 struct TSectionsScene {
@@ -523,8 +659,10 @@ const std::vector<TEventRow>& Rows() {
        nullptr, TQuiet::Owned},
 
       // ---- Class library: every control
-      {"TControl", "OnClick", kClickCarriers, kFormOps | opHide | opShowAgain, "re-entry: Click is the event itself",
+      {"TControl", "OnClick", kClickCarriersAndOwnClicks, kFormOps | opHide | opShowAgain,
+       "re-entry: Click is the event itself",
        [](TEventStage& s) {
+         if (s.Action() >= kClickCarrierCount) return RunOwnClickCell(s, s.Action() - kClickCarrierCount);
          const auto carrier = TCarrier(s.Action());
          TControl* control = MakeCarrier(s, carrier);
          control->OnClick = s.Notify();
@@ -536,10 +674,10 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TControl", "OnDblClick",
        "two quick clicks on a styled list box's row|two quick clicks on a styled label|two quick clicks in a styled "
-       "edit",
+       "edit|two quick clicks on a look-and-feel editor",
        kFormOps | opHide | opShowAgain, "re-entry: DblClick is the event itself",
        [](TEventStage& s) {
-         const TCarrier carriers[] = {TCarrier::ListBox, TCarrier::Label, TCarrier::Edit};
+         const TCarrier carriers[] = {TCarrier::ListBox, TCarrier::Label, TCarrier::Edit, TCarrier::LafEdit};
          const TCarrier carrier = carriers[s.Action()];
          TControl* control = MakeCarrier(s, carrier);
          control->OnDblClick = s.Notify();
@@ -556,7 +694,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnResize = s.Notify();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnResize = s.Notify();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -567,7 +705,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnCanResize = s.Handler();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnCanResize = s.Handler();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -578,7 +716,7 @@ const std::vector<TEventRow>& Rows() {
        [](TEventStage& s) {
          TSplitScene scene(s);
          TPane* left = scene.Left;
-         left->OnConstrainedResize = s.Handler();
+         for (TControl* control : StackSizingKinds(s, left)) control->OnConstrainedResize = s.Handler();
          HidesAndShows(s, left);
          s.Does(opReenter, [left] { left->SetWidth(120); });
          s.Works(scene.Bar);
@@ -719,13 +857,27 @@ const std::vector<TEventRow>& Rows() {
            TypeText(L"c");
          });
        }},
-      {"TWinControl", "OnEnter", "Tab from a styled edit to a styled list box|a click on the list box",
+      {"TWinControl", "OnEnter",
+       "Tab from a styled edit to a styled list box|a click on the list box|Tab from a styled edit into a text "
+       "editor",
        kFormOps | opHide | opFreeOther | opReenter, "",
        [](TEventStage& s) {
          auto* edit = s.Make<TXPEdit>(RECT{10, 150, 150, 171});
          TCustomXPListBox* list = MakeList(s);
          edit->SetTabOrder(0);
          list->SetTabOrder(1);
+         if (s.Action() == 2) {
+           TWinControl* editor = MakeLafEditor(s, TLafKind::TextEdit, RECT{200, 150, 350, 172});
+           editor->SetTabOrder(1);
+           editor->OnEnter = s.Notify();
+           s.Does(opFreeOther, [edit] { delete edit; });
+           s.Does(opReenter, [editor] { editor->SetFocus(); });
+           s.Act([edit] {
+             Focus(*edit);
+             PressKey(VK_TAB);
+           });
+           return;
+         }
          list->OnEnter = s.Notify();
          s.Does(opFreeOther, [edit] { delete edit; });
          s.Does(opReenter, [list] { list->SetFocus(); });
@@ -736,13 +888,29 @@ const std::vector<TEventRow>& Rows() {
            else ClickOn(row);
          });
        }},
-      {"TWinControl", "OnExit", "Tab from a styled edit to a styled list box|a click on the list box",
+      {"TWinControl", "OnExit",
+       "Tab from a styled edit to a styled list box|a click on the list box|Tab from a text editor to a styled list "
+       "box",
        kFormOps | opHide | opFreeOther | opReenter, "",
        [](TEventStage& s) {
          auto* edit = s.Make<TXPEdit>(RECT{10, 150, 150, 171});
          TCustomXPListBox* list = MakeList(s);
          edit->SetTabOrder(0);
          list->SetTabOrder(1);
+         if (s.Action() == 2) {
+           TWinControl* editor = MakeLafEditor(s, TLafKind::TextEdit, RECT{200, 150, 350, 172});
+           editor->SetTabOrder(0);
+           editor->OnExit = s.Notify();
+           s.Does(opFreeOther, [list] { delete list; });
+           // The program keeps the focus where it was.
+           s.Does(opReenter, [editor] { editor->SetFocus(); });
+           HWND inner = LafInnerControl(editor)->Handle();
+           s.Act([inner] {
+             EXPECT_TRUE(TakeKeyboard(inner)) << "the editor takes the focus";
+             PressKey(VK_TAB);
+           });
+           return;
+         }
          edit->OnExit = s.Notify();
          s.Does(opHide, [edit] { edit->SetVisible(false); });
          s.Does(opShowAgain, [edit] {
@@ -760,10 +928,12 @@ const std::vector<TEventRow>& Rows() {
            else ClickOn(row);
          });
        }},
-      {"TCustomControl", "OnPaint", "a double click on the form's caption (the pane along its top grows)",
+      {"TCustomControl", "OnPaint",
+       "a double click on the form's caption (the pane along its top grows)|the same of a styled panel",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
-         auto* pane = s.Make<TPane>(RECT{20, 20, 200, 120});
+         TCustomControl* pane = s.Action() == 0 ? static_cast<TCustomControl*>(s.Make<TPane>(RECT{20, 20, 200, 120}))
+                                                : s.Make<TXPExtPanel>(RECT{20, 20, 200, 120});
          pane->SetAlign(TAlign::alTop);
          pane->OnPaint = s.Notify();
          HidesAndShows(s, pane);
@@ -950,15 +1120,19 @@ const std::vector<TEventRow>& Rows() {
          s.Works(edit);
          StartTimerByClick(s, timer);
        }},
-      {"TCustomListBox", "OnData", "a virtual list box scrolled by the user's wheel", kFormOps | opHide,
-       "re-entry: the list asks for an item while it paints (the program's loop)",
+      {"TCustomListBox", "OnData",
+       "a virtual list box scrolled by the user's wheel|the same of the look-and-feel library's inner list box",
+       kFormOps | opHide, "re-entry: the list asks for an item while it paints (the program's loop)",
        [](TEventStage& s) {
-         auto* list = s.Make<TListBox>(RECT{10, 10, 150, 110});
+         TCustomListBox* list = s.Action() == 0
+                                    ? static_cast<TCustomListBox*>(s.Make<TListBox>(RECT{}))
+                                    : static_cast<TCustomListBox*>(MakeLafControl(TLafKind::InnerListBox, s.Form, s.Form));
+         list->SetBounds(10, 10, 140, 100);
          list->SetStyle(TListBoxStyle::lbVirtual);
          list->SetCount(100);
-         list->OnData = [&s](TWinControl*, int index, WideString& data) {
+         list->OnData = [&s](TWinControl* sender, int index, WideString& data) {
            data = L"Item " + std::to_wstring(index);
-           s.Heard();
+           s.Heard(sender);
          };
          HidesAndShows(s, list);
          s.Works(list);
@@ -1124,10 +1298,12 @@ const std::vector<TEventRow>& Rows() {
            PumpFor(20);
          });
        }},
-      {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V", kFormOps | opHide | opReenter | opClear,
-       "",
+      {"TCustomXPEdit", "OnChange", "a letter typed in a styled edit|Ctrl+V|a letter no item begins with typed in a styled combo",
+       kFormOps | opHide | opReenter | opClear, "",
        [](TEventStage& s) {
-         auto* edit = s.Make<TXPEdit>(RECT{10, 10, 150, 31});
+         TCustomXPEdit* edit = s.Action() == 2 ? static_cast<TCustomXPEdit*>(MakeCombo<TXPComboBox>(
+                                                     s, TComboBoxStyle::csDropDown))
+                                               : s.Make<TXPEdit>(RECT{10, 10, 150, 31});
          if (s.Action() == 1) {
            edit->SetText(L"paste");
            edit->SelectAll();
@@ -1144,10 +1320,10 @@ const std::vector<TEventRow>& Rows() {
              EXPECT_EQ(L"set", edit->Text());
            }
          });
-         s.Act([edit, paste = s.Action() == 1] {
+         s.Act([edit, way = s.Action()] {
            Focus(*edit);
-           if (paste) PressKey('V', {VK_CONTROL});
-           else TypeText(L"a");
+           if (way == 1) PressKey('V', {VK_CONTROL});
+           else TypeText(way == 0 ? L"a" : L"x");
          });
        }},
       {"TXPCustomButtonEdit", "OnButtonClick", "a click on the edit's button", kFormOps | opHide | opShowAgain,
@@ -1435,6 +1611,106 @@ const std::vector<TDeclaredEvent> kDeclared = {
 #include "DeclaredEvents_Controls.inc"
 };
 
+// The overrides that raise an event (the build lists them from the sources),
+// and the cell of this table that drives each through an object of its class.
+const std::vector<TEventOverride> kListedOverrides = {
+#include "EventOverrides.inc"
+};
+constexpr const char* kSplitterDrag = "a drag of a styled splitter (its neighbour resizes)";
+const std::vector<TOverrideRow> kOverrideRows = [] {
+  std::vector<TOverrideRow> rows;
+  // One drag sizes a control of each kind: every resize event, every class.
+  for (const char* event : {"OnResize", "OnCanResize", "OnConstrainedResize"})
+    for (const char* cls : {"TWinControl", "TCustomLabel", "TCustomInstrumentLabel", "TXPCustomLabel", "TXPCheckControl",
+                            "TXPCustomSectionsPanel", "TdxInplaceEdit", "TdxInplaceImageEdit", "TdxInplaceMemoEdit",
+                            "TcxCustomEdit", "TcxCustomTextEdit", "TcxCustomMemo"})
+      rows.push_back({"TControl", event, cls, kSplitterDrag});
+  rows.push_back({"TControl", "OnResize", "TWinXPCustomTabControl", kSplitterDrag});
+  const TOverrideRow others[] = {
+      {"TControl", "OnClick", "TCustomInstrumentCheckBox", "a click on an instrument check box"},
+      {"TControl", "OnClick", "TCustomXPListBox", "a click on a styled list box's row"},
+      {"TControl", "OnClick", "TWinXPCustomButtonControl", "a click on a styled button"},
+      {"TControl", "OnClick", "TXPBaseCustomSpeedButton", "a click on a speed button"},
+      {"TControl", "OnClick", "TXPCheckBox", "a click on a styled check box"},
+      {"TControl", "OnClick", "TXPRadioButton", "a click on a styled radio button"},
+      {"TControl", "OnClick", "TXPCustomLabel", "a click on a styled label"},
+      {"TControl", "OnClick", "TXPCustomComboBox", "a letter typed in a styled drop-down list combo"},
+      {"TControl", "OnClick", "TXPPopupListBox", "a click on an item of a styled combo's open list"},
+      {"TControl", "OnClick", "TXPDXPopupListBox", "a click on an item of a themed combo's open list"},
+      {"TControl", "OnClick", "TXPTransButton", "a click on an image button"},
+      {"TCustomControl", "OnPaint", "TXPCustomExtPanel", "the same of a styled panel"},
+      {"TSplitter", "OnPaint", "TXPSplitter", "a double click on the form's caption (the splitter grows)"},
+      {"TCustomXPEdit", "OnChange", "TXPCustomComboBox", "a letter no item begins with typed in a styled combo"},
+      {"TControl", "OnClick", "TcxCustomEdit", "a click on a look-and-feel editor"},
+      {"TControl", "OnDblClick", "TcxCustomEdit", "two quick clicks on a look-and-feel editor"},
+      {"TControl", "OnMouseDown", "TcxCustomEdit", "a click on a look-and-feel editor"},
+      {"TWinControl", "OnEnter", "TcxCustomEdit", "Tab from a styled edit into a text editor"},
+      {"TWinControl", "OnExit", "TcxCustomEdit", "Tab from a text editor to a styled list box"},
+      {"TCustomListBox", "OnData", "TcxCustomInnerListBox", "the same of the look-and-feel library's inner list box"},
+      {"TWinXPCustomTabControl", "OnChange", "TWinXPPageControl", "a click on a tab"},
+      {"TWinXPCustomTabControl", "OnChanging", "TWinXPPageControl", "a click on a tab"},
+      // Notices set by the library, and an image list the program changes: no user action raises them.
+      {"TCustomImageList", "OnChange", "TcxImageList", ""},
+      {"TGraphicsObject", "OnChange", "TBrush", ""},
+      {"TGraphicsObject", "OnChange", "TFont", ""},
+      {"TGraphicsObject", "OnChange", "TPen", ""},
+      {"TStrings", "OnChange", "TMemoStrings", ""},
+      {"TStrings", "OnChange", "TStringList", ""},
+      {"TStrings", "OnChange", "TXPListBoxStrings", ""},
+  };
+  rows.insert(rows.end(), std::begin(others), std::end(others));
+  for (const char* cls : {"TAlphaBitmap", "TBitmap", "TIcon", "TMetafile", "TPngImage", "TcxAlphaBitmap", "TcxBitmap",
+                          "TcxBitmap32", "TdxGPImage"})
+    rows.push_back({"TGraphic", "OnChange", cls, ""});
+  return rows;
+}();
+
+// Overrides no cell drives yet: the run lists them.
+constexpr const char* kTreeListControls = "the tree list and the inspector have no cell of this table yet";
+constexpr const char* kLookupClick = "Down in a text editor of lookup items steps to no item (no click): no cell yet";
+constexpr const char* kLafDrag = "no cell drags from the look-and-feel controls yet";
+constexpr const char* kInplaceKeys = "no cell presses a key or clicks in an in-place check editor or its host yet";
+constexpr const char* kBlobPopup = "no cell opens a blob editor's pop-up yet";
+const std::vector<TOpenOverride> kOpenOverrides = {
+    {"TControl", "OnCanResize", "TCustomdxBlobPopup", kBlobPopup},
+    {"TControl", "OnConstrainedResize", "TCustomdxBlobPopup", kBlobPopup},
+    {"TControl", "OnResize", "TCustomdxBlobPopup", kBlobPopup},
+    {"TControl", "OnClick", "TCustomdxInspector", kTreeListControls},
+    {"TControl", "OnClick", "TCustomdxTreeList", kTreeListControls},
+    {"TControl", "OnClick", "TdxInspectorCustomizingListBox", kTreeListControls},
+    {"TControl", "OnDblClick", "TCustomdxInspector", kTreeListControls},
+    {"TControl", "OnDblClick", "TCustomdxTreeList", kTreeListControls},
+    {"TControl", "OnEndDrag", "TCustomdxInspector", kTreeListControls},
+    {"TControl", "OnEndDrag", "TCustomdxTreeList", kTreeListControls},
+    {"TControl", "OnStartDrag", "TCustomdxInspector", kTreeListControls},
+    {"TControl", "OnStartDrag", "TCustomdxTreeList", kTreeListControls},
+    {"TControl", "OnClick", "TcxCustomTextEdit", kLookupClick},
+    {"TControl", "OnClick", "TcxCustomMemo", kLookupClick},
+    {"TControl", "OnStartDrag", "TcxContainer", kLafDrag},
+    {"TControl", "OnStartDrag", "TcxControl", kLafDrag},
+    {"TControl", "OnStartDrag", "TcxCustomInnerListBox", kLafDrag},
+    {"TControl", "OnStartDrag", "TcxCustomInnerMemo", kLafDrag},
+    {"TControl", "OnStartDrag", "TcxCustomInnerTextEdit", kLafDrag},
+    {"TControl", "OnStartDrag", "TcxCustomTextEdit", kLafDrag},
+    {"TControl", "OnClick", "TdxInplaceCheckEdit", kInplaceKeys},
+    {"TControl", "OnClick", "TXPDXCustomComboBox",
+     "a letter typed in a themed drop-down list combo raises no click of it: no cell yet"},
+    {"TWinControl", "OnKeyDown", "TCustomdxContainer", kInplaceKeys},
+    {"TWinControl", "OnKeyDown", "TdxInplaceCheckEdit", kInplaceKeys},
+    {"TWinControl", "OnKeyDown", "TdxInplaceEdit", kInplaceKeys},
+};
+
+// Every override the sources list of an event of this table has its row (or
+// is listed as open), and each row names a cell of its event.
+TEST(ControlEvents, EveryOverrideThatRaisesAnEventHasItsRow) {
+  ASSERT_LT(50u, kListedOverrides.size()) << "the build listed the overrides";
+  ExpectOverrideRows(WithoutOpen(kListedOverrides, kOpenOverrides), kOverrideRows, Rows());
+  EXPECT_EQ("", StaleOpenOverrides(kListedOverrides, kOverrideRows, kOpenOverrides));
+  for (const TOpenOverride& open : kOpenOverrides)
+    std::printf("open: %s: %s\n", OverrideName(open.EventClass, open.Event, open.Class).c_str(),
+                std::string(open.Why).c_str());
+}
+
 // The table names every event the headers declare, and no other: a row left
 // out, or one whose event went, is named.
 TEST(ControlEvents, TheTableHasARowForEveryEventOfTheHeaders) {
@@ -1452,6 +1728,7 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnDblClick", "two quick clicks on a styled list box's row", "capture"},
     {"TControl::OnDblClick", "two quick clicks on a styled label", "capture"},
     {"TControl::OnDblClick", "two quick clicks in a styled edit", "capture"},
+    {"TControl::OnDblClick", "two quick clicks on a look-and-feel editor", "capture"},
     {"TControl::OnMouseDown", "a click on a styled button", "capture"},
     {"TControl::OnMouseDown", "a click on a styled check box", "capture"},
     {"TControl::OnMouseDown", "a click on a styled radio button", "capture"},
@@ -1461,11 +1738,13 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnMouseDown", "a click on a styled label", "capture"},
     {"TControl::OnMouseDown", "a click on a styled list box's row", "capture"},
     {"TControl::OnMouseDown", "a click in a styled edit", "capture"},
+    {"TControl::OnMouseDown", "a click on a look-and-feel editor", "capture"},
     {"TControl::OnStartDrag", "a drag from a styled list box onto a panel", "capture"},
     {"TControl::OnDragOver", "a drag from a styled list box onto a panel", "capture, drag"},
     {"TWinControl::OnEnter", "a click on the list box", "capture"},
     {"TWinControl::OnExit", "a click on the list box", "capture"},
     {"TCustomControl::OnPaint", "a double click on the form's caption (the pane along its top grows)", "paint"},
+    {"TCustomControl::OnPaint", "the same of a styled panel", "paint"},
     {"TSplitter::OnCanResize", "a drag of a styled splitter, a focused edit beside it", "capture"},
     {"TSplitter::OnPaint", "a double click on the form's caption (the splitter grows)", "paint"},
     {"TXPCustomComboBox::OnDraw", "a click on the combo (it paints its edit part)", "paint"},
@@ -1504,7 +1783,7 @@ TEST(ControlEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
 }
 
 TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {
-  const int cells = RunCells(Rows());
+  const int cells = RunCells(Rows(), TOverrideTable{&kListedOverrides, &kOverrideRows});
   std::printf("%zu rows, %d cells run\n", Rows().size(), cells);
 }
 

@@ -15,6 +15,7 @@
 #include "cxScrollBar.h"
 #include "cxTextEdit.h"
 #include "support/EventTable.h"
+#include "support/GuardedInner.h"
 #include "support/TabOwner.h"
 
 #include <cstdio>
@@ -36,15 +37,6 @@ T* MakeCx(TEventStage& s, RECT bounds, A&&... args) {
   return control;
 }
 
-// An editor whose inner control lives on guarded pages as well.
-template <class TEditor, class TInner>
-class TInnerGuarded : public TEditor {
-public:
-  using TEditor::TEditor;
-
-protected:
-  TWinControl* CreateInnerControl() override { return new TGuarded<TInner>(this); }
-};
 using TTextEdit = TInnerGuarded<TcxTextEdit, TcxCustomInnerTextEdit>;
 using TMemoEdit = TInnerGuarded<TcxMemo, TcxCustomInnerMemo>;
 
@@ -597,8 +589,8 @@ std::vector<TEventRow> MakeRows() {
        [](TEventStage& s) {
          TcxCustomInnerListBox* list = MakeVirtualListBox(s);
          // The row of "Cherry", whatever the handler's operation left of the list.
-         list->OnDataFind = [&s](TWinControl*, const WideString&) {
-           s.Heard();
+         list->OnDataFind = [&s](TWinControl* sender, const WideString&) {
+           s.Heard(sender);
            return 2;
          };
          s.Act([list] {
@@ -813,6 +805,31 @@ const std::vector<TDeclaredEvent> kDeclared = {
 #include "DeclaredEvents_LookAndFeel.inc"
 };
 
+// The overrides that raise an event (the build lists them from the sources),
+// and the cell of this table that drives each through an object of its class.
+const std::vector<TEventOverride> kListedOverrides = {
+#include "EventOverrides.inc"
+};
+const std::vector<TOverrideRow> kOverrideRows = {
+    {"TCustomListBox", "OnDataFind", "TcxCustomInnerListBox", "a letter typed into a virtual inner list box"},
+    {"TcxCustomEdit", "OnAfterKeyDown", "TcxCustomTextEdit", "Tab in a text editor"},
+    {"TcxCustomEdit", "OnAfterKeyDown", "TcxCustomMemo", "Tab in a memo"},
+    {"TcxCustomEdit", "OnEditing", "TcxCustomTextEdit", "a letter typed in a text editor"},
+    {"TcxCustomEdit", "OnEditing", "TcxCustomMemo", "a letter typed in a memo"},
+    // Posted only at a host's request, changed by the program, or the library's own notice.
+    {"TcxCustomEdit", "OnPostEditValue", "TcxCustomTextEdit", ""},
+    {"TcxCustomEdit", "OnPostEditValue", "TcxCustomMemo", ""},
+    {"TcxCustomEditProperties", "OnPropertiesChanged", "TcxCustomTextEditProperties", ""},
+    {"TcxContainerStyle", "OnChanged", "TcxCustomEditStyle", ""},
+};
+
+// Every override the sources list of an event of this table has its row, and
+// each row names a cell of its event.
+TEST(LafEvents, EveryOverrideThatRaisesAnEventHasItsRow) {
+  ASSERT_LT(50u, kListedOverrides.size()) << "the build listed the overrides";
+  ExpectOverrideRows(kListedOverrides, kOverrideRows, Rows());
+}
+
 // The table names every event the headers declare, and no other: a row left
 // out, or one whose event went, is named.
 TEST(LafEvents, TheTableHasARowForEveryEventOfTheHeaders) {
@@ -884,7 +901,8 @@ TEST(LafEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
 TEST(LafEvents, EveryEventAgainstTheLibrarysOperations) {
   std::vector<std::string> open;
   const int cells =
-      RunEventCellsApart(Rows(), __FILE__, "LafEvents.EveryEventAgainstTheLibrarysOperations", &open);
+      RunEventCellsApart(Rows(), __FILE__, "LafEvents.EveryEventAgainstTheLibrarysOperations", &open,
+                         TOverrideTable{&kListedOverrides, &kOverrideRows});
   if (cells < 0) return;
   int withCells = 0;
   for (const TEventRow& row : Rows()) withCells += row.Run != nullptr;

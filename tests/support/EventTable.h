@@ -579,19 +579,21 @@ inline std::string_view ActionText(const TEventRow& row, int action) {
 
 // The table's override rows set against the build's listing of overrides
 // (support/OverrideRows.h): the cells a row may name are the actions of its
-// event's rows with cells, or "" when its event's row is a quiet one (no
-// user action raises it, through any class). With the first row taken away,
-// the check names it.
+// event's rows with cells, or "" when its event's row has none of its own
+// (no user action raises it, through any class, or the library holds its
+// handler). An event the table hands on is the driving table's. With the
+// first row taken away, the check names it.
 inline void ExpectOverrideRows(const std::vector<TEventOverride>& listed, const std::vector<TOverrideRow>& rows,
                                const std::vector<TEventRow>& table) {
   std::set<std::string> events;
   std::set<std::pair<std::string, std::string>> cells;
   for (const TEventRow& row : table) {
+    if (row.Quiet == TQuiet::HandedOn) continue;
     events.insert(NameOf(row));
     if (row.Run)
       for (int action = 0; action < ActionCount(row); ++action)
         cells.insert({NameOf(row), std::string(ActionText(row, action))});
-    else if (IsQuiet(row.Quiet))
+    else
       cells.insert({NameOf(row), ""});
   }
   ExpectOverrideRowsAgree(listed, rows, events, cells);
@@ -665,16 +667,17 @@ inline std::string RunEventCell(const TEventCell& cell, const std::vector<TQuiet
 }
 
 // Runs every cell of Rows in this process, failing each failing cell by its
-// name, and each quiet event a cell raised, and listing the open ones;
-// answers how many ran.
-inline int RunCells(const std::vector<TEventRow>& rows) {
+// name (and by the override rows of Overrides it names and does not prove),
+// and each quiet event a cell raised, and listing the open ones; answers how
+// many ran.
+inline int RunCells(const std::vector<TEventRow>& rows, const TOverrideTable& overrides = {}) {
   std::vector<std::string> open;
   const std::vector<TEventCell> cells = EventCells(rows, &open);
   const std::vector<TQuietWatch::TRow> quiet = QuietRowsOf(rows);
   TQuietRaises raises;
   for (const std::string& cell : open) std::printf("open: %s\n", cell.c_str());
   for (const TEventCell& cell : cells) {
-    const std::string failures = raises.Take(RunEventCell(cell, quiet), cell.Name);
+    const std::string failures = raises.Take(RunEventCell(cell, quiet, overrides), cell.Name);
     if (!failures.empty()) ADD_FAILURE() << cell.Name << ":\n" << failures;
   }
   ReportQuietRaises(raises, rows);

@@ -1,0 +1,30 @@
+#include "support/LafControls.h"
+
+#include "cxInnerListBox.h"
+#include "cxMemo.h"
+#include "cxTextEdit.h"
+#include "support/FreedObjectWatch.h"
+#include "support/GuardedInner.h"
+
+namespace testsupport {
+
+tvk::TWinControl* MakeLafControl(TLafKind kind, tvk::TComponent* owner, tvk::TWinControl* parent) {
+  using namespace tvk;
+  TWinControl* control = nullptr;
+  switch (kind) {
+    case TLafKind::TextEdit:
+      control = CreateComponent<TGuarded<TInnerGuarded<TcxTextEdit, TcxCustomInnerTextEdit>>>(owner);
+      break;
+    case TLafKind::Memo: control = CreateComponent<TGuarded<TInnerGuarded<TcxMemo, TcxCustomInnerMemo>>>(owner); break;
+    case TLafKind::Edit: control = CreateComponent<TGuarded<TcxCustomEdit>>(owner); break;
+    case TLafKind::InnerListBox: control = new TGuarded<TcxCustomInnerListBox>(owner); break;
+  }
+  control->SetParent(parent);
+  return control;
+}
+
+tvk::TWinControl* LafInnerControl(tvk::TWinControl* editor) {
+  return dynamic_cast<tvk::TcxContainer&>(*editor).InnerControl();
+}
+
+}  // namespace testsupport
