@@ -427,8 +427,20 @@ void TdxInplaceTextEdit::WMSize(TMessage& message) {
   SendMessageW(Handle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
 }
 
+void TdxInplaceTextEdit::DefaultHandler(TMessage& message) {
+  // The rich edit never sees a right release: the editor's menu is opened on its own.
+  if (message.Msg == WM_RBUTTONUP) {
+    message.Result = 0;
+    return;
+  }
+  TdxInplaceEdit::DefaultHandler(message);
+}
+
 void TdxInplaceTextEdit::WMRButtonUp(TMessage& message) {
-  // The rich edit never sees the release; the editor's menu is opened on its own.
+  // OnMouseUp may free the editor.
+  TControlFreeWatch watch(*this);
+  TVK_INHERITED(message);
+  if (watch.Freed()) return;
   message.Result = 0;
   if (NeedsOleCallback()) {
     POINT p{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};

@@ -132,6 +132,7 @@ protected:
   void CreateWnd() override;
   void DestroyWindowHandle() override;
   void WndProc(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
   // The rich edit's own selection by the mouse ends as a release ends it.
   void CaptureLost() override;
   // The user changed the text: fires the OnChange every editor has, the one its host sets.

@@ -129,10 +129,23 @@ TDateTime TimeOfDay(TDateTime date) {
   return EncodeTime(h, m, s, ms);
 }
 
+namespace {
+
+// The first and the last day a date can have.
+struct TDayRange {
+  TDateTime First, Last;
+};
+
+const TDayRange& DayRange() {
+  static const TDayRange range{EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31)};
+  return range;
+}
+
+}  // namespace
+
 bool IsDateInRange(TDateTime date) {
-  static const TDateTime first = EncodeDate(1, 1, 1), last = EncodeDate(9999, 12, 31);
   const TDateTime day = DatePart(date);
-  return day >= first && day <= last;
+  return day >= DayRange().First && day <= DayRange().Last;
 }
 
 int FirstDayOfWeek() { return GrDateUnit().FirstDay; }
@@ -407,6 +420,12 @@ TDateTime TdxGridDatePopup::GetLastShownDate() {
 }
 
 void TdxGridDatePopup::SetFirstDate(TDateTime value) {
+  // The null date or a day outside the years 1 to 9999 shows the nearest month
+  // a date can have: every later step starts from a month it can name.
+  if (!(value >= DayRange().First))
+    value = DayRange().First;
+  else if (value > DayRange().Last)
+    value = DayRange().Last;
   int year = 0, month = 0, day = 0;
   DecodeDate(value, year, month, day);
   TCustomdxCalendar::SetFirstDate(DatePart(value - day + 1));

@@ -289,6 +289,7 @@ void TcxCustomEditProperties::Assign(const TPersistent& Source) {
     TcxInterfacedPersistent::Assign(Source);
     return;
   }
+  if (source == this) return;  // clearing the flags first would lose what it copies
   TPropertiesUpdate update(*this);
   SetImages(source->FImages);
   SetAutoSelect(source->FAutoSelect);
@@ -637,9 +638,12 @@ void TcxEditRepositoryItem::RemoveListener(IcxEditRepositoryItemListener* AListe
 }
 
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
-  // A listener may leave while it is told.
-  for (std::size_t i = FListenerList.size(); i-- > 0;)
-    if (i < FListenerList.size()) FListenerList[i]->RepositoryItemPropertiesChanged(this);
+  // A listener may remove others while it is told: each one there at the start
+  // and still there is told once, none after it left.
+  const std::vector<IcxEditRepositoryItemListener*> listeners(FListenerList);
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+    if (std::find(FListenerList.begin(), FListenerList.end(), *it) != FListenerList.end())
+      (*it)->RepositoryItemPropertiesChanged(this);
 }
 
 WideString TcxEditRepositoryItem::GetBaseName() const {

@@ -173,6 +173,7 @@ void TcxCustomTextEditProperties::Assign(const TPersistent& Source) {
     TcxCustomEditProperties::Assign(Source);
     return;
   }
+  if (source == this) return;  // clearing the flags and the sorting first would lose what it copies
   auto& from = const_cast<TcxCustomTextEditProperties&>(*source);
   TTextPropertiesUpdate update(*this);
   TcxCustomEditProperties::Assign(Source);

@@ -336,6 +336,39 @@ TEST_F(TextEdit, ARightClickOpensTheMenuOnlyOverAMaskedEditorsClientAndNeverOver
   Host->SetPopupMenu(nullptr);
 }
 
+TEST_F(TextEdit, EachButtonsReleaseReachesOnMouseUpOnceAndTheMenuStaysTheMasksOnly) {
+  ShownMenus menus;
+  Form->Show();
+  Host->EditCell(0);
+  auto* masked = new TdxInplaceMaskEdit(Host);
+  masked->SetParent(Host);
+  masked->SetEditMask(L"00-00;1;_");
+  masked->SetBounds(0, 60, 80, 24);
+  using testsupport::TInputButton;
+  struct Case {
+    TdxInplaceTextEdit* Editor;
+    TInputButton Button;
+    TMouseButton Released;
+    size_t MenusAfter;  // only the masked editor's right release opens the built-in menu
+  };
+  const Case cases[] = {{Edit, TInputButton::Left, TMouseButton::mbLeft, 0},
+                        {Edit, TInputButton::Right, TMouseButton::mbRight, 0},
+                        {masked, TInputButton::Left, TMouseButton::mbLeft, 0},
+                        {masked, TInputButton::Right, TMouseButton::mbRight, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Editor == Edit ? "plain" : "masked") << " button "
+                                    << static_cast<int>(c.Released));
+    std::vector<TMouseButton> ups;
+    c.Editor->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int, int) { ups.push_back(b); };
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(c.Editor->ClientToScreen(POINT{5, 5}), c.Button);
+    PumpPosted();
+    c.Editor->OnMouseUp = nullptr;
+    EXPECT_EQ(std::vector<TMouseButton>{c.Released}, ups);
+    EXPECT_EQ(c.MenusAfter, menus.Shown.size());
+  }
+}
+
 TEST_F(TextEdit, OnlyAMaskedEditorHandsTheRichEditItsCallbackWhichRefusesDragging) {
   auto* masked = new TdxInplaceMaskEdit(Host);
   masked->SetParent(Host);

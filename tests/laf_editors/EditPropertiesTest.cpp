@@ -7,6 +7,7 @@
 #include "cxEditViewInfo.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace tvk;
 
@@ -504,6 +505,39 @@ TEST_F(EditProperties, RepositoryItemTellsListenersLastToFirst) {
   log.clear();
   delete item;
   EXPECT_EQ((std::vector<std::pair<int, char>>{{1, 'r'}, {2, 'r'}}), log) << "removal goes first to last";
+}
+
+TEST_F(EditProperties, AListenerRemovingOthersWhileToldLeavesEachRemainingOneToldOnce) {
+  struct TRemovingListener : IcxEditRepositoryItemListener {
+    std::vector<int>* Log = nullptr;
+    int Id = 0;
+    std::vector<TRemovingListener*> Removes;
+    void RepositoryItemRemoved(TcxEditRepositoryItem*) override {}
+    void RepositoryItemPropertiesChanged(TcxEditRepositoryItem* AItem) override {
+      Log->push_back(Id);
+      for (TRemovingListener* other : Removes) AItem->RemoveListener(other);
+    }
+  };
+  struct Case {
+    int Remover;
+    std::vector<int> Removed;
+    std::vector<int> Told;  // listeners 1, 2, 3 are told from the last
+  };
+  const Case cases[] = {{3, {1, 2}, {3}}, {3, {1}, {3, 2}}, {3, {2}, {3, 1}}, {2, {1, 3}, {3, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "listener " << c.Remover << " removes " << testing::PrintToString(c.Removed));
+    std::vector<int> log;
+    TRemovingListener listeners[3];
+    auto item = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+    for (int i = 0; i < 3; ++i) {
+      listeners[i].Log = &log;
+      listeners[i].Id = i + 1;
+      item->AddListener(&listeners[i]);
+    }
+    for (int id : c.Removed) listeners[c.Remover - 1].Removes.push_back(&listeners[id - 1]);
+    item->Properties().SetTransparent(true);
+    EXPECT_EQ(c.Told, log);
+  }
 }
 
 TEST_F(EditProperties, UnitRoutines) {

@@ -11,6 +11,7 @@
 #include "cxTextEdit.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace tvk;
 
@@ -300,6 +301,41 @@ TEST_F(TextEditProperties, AssignCopiesItemsInOrderAndFlagsOnlyWhenSet) {
   target.Assign(source);
   EXPECT_EQ(L"apple\r\npear\r\n", target.LookupItems().Text());
   EXPECT_TRUE(target.LookupItemsSorted());
+}
+
+TEST_F(TextEditProperties, AssigningToItselfKeepsEveryValue) {
+  TcxCustomEditProperties base(nullptr);
+  TcxTextEditProperties text(nullptr);
+  struct Row {
+    const char* Name;
+    std::function<void()> Set;
+    std::function<bool()> Kept;
+  };
+  const Row rows[] = {
+      {"MaxValue", [&] { base.SetMaxValue(7); },
+       [&] { return base.AssignedValues().MaxValue() && base.MaxValue() == 7; }},
+      {"MinValue", [&] { base.SetMinValue(2); },
+       [&] { return base.AssignedValues().MinValue() && base.MinValue() == 2; }},
+      {"ReadOnly", [&] { base.SetReadOnly(true); },
+       [&] { return base.AssignedValues().ReadOnly() && base.ReadOnly(); }},
+      {"DisplayFormat", [&] { text.SetDisplayFormat(L"0.00"); },
+       [&] { return text.AssignedValues().DisplayFormat() && text.DisplayFormat() == L"0.00"; }},
+      {"EditFormat", [&] { text.SetEditFormat(L"0.0"); },
+       [&] { return text.AssignedValues().EditFormat() && text.EditFormat() == L"0.0"; }},
+      {"MaxLength", [&] { text.SetMaxLength(5); },
+       [&] { return text.AssignedValues().MaxLength() && text.MaxLength() == 5; }},
+      {"sorted lookup items",
+       [&] {
+         text.LookupItems().Add(L"pear");
+         text.LookupItems().Add(L"apple");
+         text.SetLookupItemsSorted(true);
+       },
+       [&] { return text.LookupItemsSorted() && text.LookupItems().Text() == L"apple\r\npear\r\n"; }},
+  };
+  for (const Row& row : rows) row.Set();
+  base.Assign(base);
+  text.Assign(text);
+  for (const Row& row : rows) EXPECT_TRUE(row.Kept()) << row.Name;
 }
 
 TEST_F(TextEditProperties, FormatChangesReachEveryPropertiesObjectUntilItGoes) {

@@ -381,6 +381,31 @@ TEST_F(Calendar, KeysAndArrowsStopAtTheFirstAndTheLastMonthOfTheRange) {
   EXPECT_EQ("", errors.Text());
 }
 
+// A program may hand the pop-up the null date or a day past either end of the
+// range: it shows the nearest month of the range and the keys go on working.
+TEST_F(Calendar, AFirstDateOutsideTheRangeShowsTheNearestMonthAndTheKeysWork) {
+  RaisedErrors errors;
+  const struct {
+    const char* Name;
+    TDateTime Value;
+    TDateTime Month;
+  } cases[] = {{"null date", NullDate, EncodeDate(1, 1, 1)},
+               {"far before", -1e12, EncodeDate(1, 1, 1)},
+               {"far after", 1e12, EncodeDate(9999, 12, 1)},
+               {"just after", EncodeDate(9999, 12, 31) + 40, EncodeDate(9999, 12, 1)}};
+  for (const auto& c : cases) {
+    Popup->SetFirstDate(c.Value);
+    EXPECT_EQ(c.Month, Popup->FirstDate()) << c.Name;
+    for (const auto& [key, shift] : {std::pair{WORD(VK_NEXT), TShiftState(0)}, {WORD(VK_END), ssCtrl}}) {
+      Press(key, shift);
+      const TDateTime selected = Popup->SelStart();
+      EXPECT_LE(Popup->GetFirstShownDate(), selected) << c.Name << " key " << key;
+      EXPECT_GE(Popup->GetLastShownDate(), selected) << c.Name << " key " << key;
+    }
+  }
+  EXPECT_EQ("", errors.Text());
+}
+
 TEST_F(Calendar, TheMonthListShowsAndScrollsToNoMonthAfterTheLastOfTheRange) {
   testsupport::TUserHand hand;
   RaisedErrors errors;
