@@ -1477,7 +1477,8 @@ RECT GetTextRectForRowCount(HDC ADC, const WideString& AText, int ARowCount, boo
     return r;
   };
   if (ARowCount == 1) return measure(0, DT_SINGLELINE);
-  const int limit = ARowCount <= 0 ? 32000 : ARowCount * GetDCTextHeight(ADC);
+  const int limit =
+      ARowCount <= 0 ? 32000 : ClampSize(std::int64_t(ARowCount) * GetDCTextHeight(ADC), 0, INT_MAX);
   constexpr UINT kWrap = DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK;
   auto height = [&](int width) {
     RECT r = measure(width, kWrap);
@@ -1842,14 +1843,22 @@ void DrawGlyphOrImage(HDC ADC, const RECT& AGlyphRect, const RECT& ADrawRect, TB
   using namespace glyph_drawing;
   const bool useGlyph = IsBitmapNonEmpty(AGlyph);
   if (!useGlyph && !IsImageIndexValid(AImages, AImageIndex)) return;
-  const int dw = ADrawRect.right - ADrawRect.left, dh = ADrawRect.bottom - ADrawRect.top;
-  if (dw <= 0 || dh <= 0) return;
-  TcxAlphaBitmap& draw = PrepareSharedAlphaBitmap(gSharedDraw, dw, dh);
+  // Only the part of the draw rectangle that shows is buffered, the glyph
+  // placed where it lies in the whole: a program's rectangle may be far
+  // larger than the surface.
+  RECT shown{};
+  if (!ShownBox(ADC, shown) || !IntersectRect(&shown, &shown, &ADrawRect)) return;
+  const std::int64_t dw = std::int64_t(shown.right) - shown.left, dh = std::int64_t(shown.bottom) - shown.top;
+  if (dw > kMaxSize || dh > kMaxSize) return;
+  TcxAlphaBitmap& draw = PrepareSharedAlphaBitmap(gSharedDraw, int(dw), int(dh));
   const RECT client = draw.ClientRect();
   if (ABrush) ::FillRect(draw.Canvas().Handle(), &client, ABrush);
-  else BitBltRect(draw.Canvas().Handle(), ADC, client, SRCCOPY, POINT{ADrawRect.left, ADrawRect.top});
-  RECT glyphRect = AGlyphRect;
-  OffsetRect(&glyphRect, -ADrawRect.left, -ADrawRect.top);
+  else BitBltRect(draw.Canvas().Handle(), ADC, client, SRCCOPY, POINT{shown.left, shown.top});
+  const auto relative = [](LONG AValue, LONG AOrigin) {
+    return LONG(ClampSize(std::int64_t(AValue) - AOrigin, INT_MIN, INT_MAX));
+  };
+  RECT glyphRect{relative(AGlyphRect.left, shown.left), relative(AGlyphRect.top, shown.top),
+                 relative(AGlyphRect.right, shown.left), relative(AGlyphRect.bottom, shown.top)};
   if (!(DrawImageHook && DrawImageHook(draw.cxCanvas(), AImages, AImageIndex, ADrawMode, glyphRect, AGlyph))) {
     const int iw = useGlyph ? AGlyph->Width() : AImages->Width();
     const int ih = useGlyph ? AGlyph->Height() : AImages->Height();
@@ -1899,7 +1908,7 @@ void DrawGlyphOrImage(HDC ADC, const RECT& AGlyphRect, const RECT& ADrawRect, TB
     }
     image.AlphaBlend(draw, glyphRect, ASmoothImage, alpha);
   }
-  CopyBitmapToDC(ADC, draw, ADrawRect, SRCCOPY);
+  CopyBitmapToDC(ADC, draw, shown, SRCCOPY);
 }
 
 TcxScreenCanvas* GetScreenCanvas() {

@@ -1,6 +1,7 @@
 #include "dxOffice11.h"
 
 #include "Files.h"
+#include "Maths.h"
 #include "WindowClasses.h"
 #include "Themes.h"
 #include "dxThemeManager.h"
@@ -221,12 +222,17 @@ TColor GetNearestScreenColor(TColor AColor) {
 
 TColor BlendColorsByPercent(TColor AColor1, TColor AColor2, int APercent) {
   const COLORREF a = ColorToRGB(AColor1), b = ColorToRGB(AColor2);
-  auto mix = [APercent](int x, int y) { return std::min(MulDiv(y, 100 - APercent, 100) + MulDiv(x, APercent, 100), 255); };
+  // In 64 bits: a percentage far past 100 must saturate, not wrap.
+  auto mix = [APercent](int x, int y) {
+    return ClampSize(MulDiv64(y, 100 - std::int64_t(APercent), 100) + MulDiv64(x, APercent, 100), 0, 255);
+  };
   return GetNearestScreenColor(Pack(mix(Red(a), Red(b)), mix(Green(a), Green(b)), mix(Blue(a), Blue(b))));
 }
 
 TColor ScaleColorByPercent(TColor AColor, int APercent) {
-  return PerChannel(ColorToRGB(AColor), [APercent](int c) { return int(std::nearbyint(c * APercent / 100.0)); });
+  return PerChannel(ColorToRGB(AColor), [APercent](int c) {
+    return ClampSize(std::int64_t(std::nearbyint(c * double(APercent) / 100.0)), 0, 255);
+  });
 }
 
 TColor GetLightColor(int ABtnFacePercent, int AHighlightPercent, int AWindowPercent) {

@@ -222,6 +222,45 @@ TEST_F(GlyphDrawing, SharedBitmapsAreReusedAndTheHookComesFirst) {
   EXPECT_EQ(-1, gHookMode);
 }
 
+// An image in a rectangle far wider than the surface, centred or stretched:
+// only the part that shows is buffered, and it shows what the whole would.
+TEST_F(GlyphDrawing, ARectangleFarLargerThanTheSurfaceBuffersWhatShows) {
+  // Quarters of four colours, so a stretch laid out from the wrong place shows.
+  auto picture = SolidBitmap(16, 16, clRed, TPixelFormat::pf24bit);
+  for (const auto& [quarter, colour] : {std::pair{RECT{8, 0, 16, 8}, clLime}, std::pair{RECT{0, 8, 8, 16}, clBlue},
+                                        std::pair{RECT{8, 8, 16, 16}, clYellow}}) {
+    picture->Canvas().Brush().SetColor(colour);
+    picture->Canvas().FillRect(quarter);
+  }
+  TcxImageList list;
+  ASSERT_EQ(0, list.Add(picture.get(), nullptr));
+  ASSERT_TRUE(list.AlphaBlending());
+  constexpr int kWide = 32767, kTall = 48, kSide = 64;
+  // The surface's window into the whole rectangle: its middle, where the quarters meet.
+  constexpr int kFrom = kWide / 2 - kSide / 2;
+  for (bool stretch : {false, true}) {
+    TcxBitmap32 whole(kWide, kTall), shown(kSide, kSide);
+    whole.Canvas().Brush().SetColor(clGray);
+    whole.Canvas().FillRect(RECT{0, 0, kWide, kTall});
+    shown.Canvas().Brush().SetColor(clGray);
+    shown.Canvas().FillRect(RECT{0, 0, kSide, kSide});
+    list.Draw(whole.Canvas(), RECT{0, 0, kWide, kTall}, 0, stretch, false, true);
+    list.Draw(shown.Canvas(), RECT{-kFrom, 8, kWide - kFrom, 8 + kTall}, 0, stretch, false, true);
+    const TcxSharedAlphaBitmaps shared = SharedAlphaBitmaps();
+    EXPECT_LE(shared.Draw->Width(), kSide) << stretch;
+    EXPECT_LE(shared.Draw->Height(), kTall) << stretch;
+    int differ = 0, coloured = 0;
+    for (int y = 0; y < kTall; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const TColor pixel = shown.Canvas().Pixel(x, 8 + y);
+        differ += pixel != whole.Canvas().Pixel(kFrom + x, y);
+        coloured += pixel != TColor(ColorToRGB(clGray));
+      }
+    EXPECT_EQ(0, differ) << stretch;
+    EXPECT_GE(coloured, 16 * 16) << stretch;
+  }
+}
+
 TEST_F(GlyphDrawing, ImageListAddsCellsOfAStripAsImagesOfTheirOwn) {
   TcxImageList list;
   auto strip = SolidBitmap(48, 16, clRed, TPixelFormat::pf32bit);

@@ -116,6 +116,24 @@ TEST_F(Office11, ColourMixingCapsAndScales) {
   EXPECT_EQ(TColor(0x326480), ScaleColorByPercent(TColor(0x64C8FF), 50));  // 255 / 2 = 127.5 to the nearest even
 }
 
+// Percentages whose products leave an int: every channel ends up at 0 or 255,
+// never wrapped round to some other colour.
+TEST_F(Office11, ColourMixingAtExtremePercentagesStaysInRange) {
+  struct {
+    int Percent;
+    TColor Scaled, Blended;  // of 0x808080, and of 0x808080 over 0x404040
+  } const cases[] = {
+      {200, TColor(0xFFFFFF), TColor(0xC0C0C0)},     {8421505, TColor(0xFFFFFF), TColor(0xFFFFFF)},
+      {30000000, TColor(0xFFFFFF), TColor(0xFFFFFF)}, {INT_MAX, TColor(0xFFFFFF), TColor(0xFFFFFF)},
+      {-1, TColor(0), TColor(0x404040)},              {-200, TColor(0), TColor(0)},
+      {INT_MIN, TColor(0), TColor(0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Scaled, ScaleColorByPercent(TColor(0x808080), c.Percent)) << c.Percent;
+    EXPECT_EQ(c.Blended, BlendColorsByPercent(TColor(0x808080), TColor(0x404040), c.Percent)) << c.Percent;
+  }
+}
+
 TEST_F(Office11, BandGradientsWithoutTheSystemRoutine) {
   SetGradientFillBound(false);
   struct {

@@ -6,6 +6,7 @@
 #include "cxGraphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,11 @@ TEST_F(Routines, RowCountBisectionFindsTheNarrowestRectangle) {
   EXPECT_EQ(32000, unlimited.bottom);
   RECT limited = GetTextRectForRowCount(dc, text, 2, true);
   EXPECT_EQ(2 * lineHeight, limited.bottom);
+
+  // A limit past what an int holds in pixels is as good as none, never a negative one.
+  const RECT thousand = GetTextRectForRowCount(dc, text, 1000), most = GetTextRectForRowCount(dc, text, INT_MAX);
+  EXPECT_TRUE(EqualRect(&thousand, &most)) << most.right << " x " << most.bottom;
+  EXPECT_EQ(INT_MAX, GetTextRectForRowCount(dc, text, INT_MAX, true).bottom);
 }
 
 TEST(DrawingRoutines, TextOnADcRestoresWhatItChanged) {
