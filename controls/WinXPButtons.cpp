@@ -461,7 +461,7 @@ void TXPCustomBitBtn::SetLayout(TButtonLayout value) {
 }
 
 void TXPCustomBitBtn::SetMargin(int value) {
-  if (value < -1) return;  // -1: centred; anything below is no margin at all
+  if (value < -1) return;  // -1 is centred; a value below it means nothing and is ignored
   value = ClampSize(value, -1);
   if (value == FMargin) return;
   FMargin = value;
