@@ -20,6 +20,8 @@ constexpr std::uint8_t kZLibMaxHeader[2] = {0x78, 0xDA};  // zlib at the highest
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 // Larger alpha-image data than this is taken as damaged rather than allocated.
 constexpr std::uint32_t kMaxAlphaImageBytes = 1u << 28;
+// Alpha-image data is read this much at a time.
+constexpr std::size_t kAlphaImageChunk = 1u << 20;
 
 [[noreturn]] void InvalidAlphaImage() { throw EInvalidGraphic(L"Alpha image is not valid"); }
 
@@ -68,8 +70,14 @@ std::size_t PixelCount(int width, int height) { return std::size_t(width) * std:
 TAlphaImageData ReadAlphaImageData(TStream& stream) {
   auto n = stream.ReadValue<std::int32_t>();
   if (n < std::int32_t(sizeof(BITMAPINFOHEADER)) || std::uint32_t(n) > kMaxAlphaImageBytes) InvalidAlphaImage();
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(n));
-  stream.ReadBuffer(buffer.data(), buffer.size());
+  // Grown as the data arrives: damaged data that claims far more than it
+  // holds fails having taken about what it held.
+  std::vector<std::uint8_t> buffer;
+  while (buffer.size() < std::size_t(n)) {
+    const std::size_t at = buffer.size(), chunk = std::min<std::size_t>(std::size_t(n) - at, kAlphaImageChunk);
+    buffer.resize(at + chunk);
+    stream.ReadBuffer(buffer.data() + at, chunk);
+  }
   BITMAPINFOHEADER header;
   std::memcpy(&header, buffer.data(), sizeof header);
   // An empty image is saved as a header of no size: it reads back empty.

@@ -34,6 +34,30 @@ constexpr TBitBtnKindRow kKindRows[] = {
     {L"&Ignore", mrIgnore, false, false}, {L"&All", mrAll, false, false},
 };
 
+// The part Shows of a one-cell glyph placed at At, drawn greyed as a disabled
+// button without a disabled cell draws it: copied to an alpha bitmap, the
+// transparent colour left out, then made monochrome. Only what shows is
+// copied and greyed, however large the glyph.
+void DrawGreyedGlyph(TCanvas& canvas, TBitmap& glyph, POINT at, const RECT& shows, TColor transparent) {
+  const int width = shows.right - shows.left, height = shows.bottom - shows.top;
+  TAlphaBitmap grey;
+  grey.SetWidth(width);
+  grey.SetHeight(height);
+  const RECT from{shows.left - at.x, shows.top - at.y, shows.left - at.x + width, shows.top - at.y + height};
+  grey.Canvas().CopyRect(RECT{0, 0, width, height}, glyph.Canvas(), from);
+  const COLORREF key = ColorToRGB(transparent);
+  const std::uint32_t keyPixel = GetBValue(key) | (GetGValue(key) << 8) | (GetRValue(key) << 16);
+  for (int row = 0; row < height; ++row) {
+    auto* pixels = static_cast<std::uint32_t*>(grey.ScanLine(row));
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t colour = pixels[x] & 0xFFFFFF;
+      pixels[x] = colour == keyPixel ? 0 : colour | 0xFF000000;  // premultiplied: left out is all 0
+    }
+  }
+  grey.SetMonochrome(true);
+  grey.DrawBit(canvas, shows.left, shows.top);
+}
+
 // The push button's theme states (BP_PUSHBUTTON).
 constexpr int kPushNormal = PBS_NORMAL, kPushHot = PBS_HOT, kPushPressed = PBS_PRESSED,
               kPushDisabled = PBS_DISABLED, kPushDefaulted = PBS_DEFAULTED;
@@ -437,7 +461,8 @@ void TXPCustomBitBtn::SetLayout(TButtonLayout value) {
 }
 
 void TXPCustomBitBtn::SetMargin(int value) {
-  value = ClampSize(value, -1);  // -1: centred
+  if (value < -1) return;  // -1 is centred; a value below it means nothing and is ignored
+  value = ClampSize(value, -1);
   if (value == FMargin) return;
   FMargin = value;
   Invalidate();
@@ -483,8 +508,9 @@ void TXPCustomBitBtn::SetKind(TBitBtnKind value) {
     return;
   }
   const TBitBtnKindRow& row = BitBtnKindRow(value);
-  FDefault = row.Default;
-  FCancel = row.Cancel;
+  // Through the setter: the default button of the form is worked out again at once.
+  SetDefault(row.Default);
+  SetCancel(row.Cancel);
   if (!Loading() || Caption().empty()) SetCaption(row.Caption);
   FModalResult = row.ModalResult;
   FSettingKind = true;
@@ -562,11 +588,11 @@ void TXPCustomBitBtn::DrawContent(const RECT& rect, TColor color) {
     HDC source = FGlyph->Canvas().Handle();
     TColor transparent = TColor(GetPixel(source, 0, FGlyph->Height() - 1));
     if (!Enabled() && FNumGlyphs < 2) {
-      // No disabled cell: the glyph greyed, its ink in the shadow colour.
-      for (int y = 0; y < glyphSize.y; ++y)
-        for (int x = 0; x < glyphSize.x; ++x)
-          if (TColor(GetPixel(source, x, y)) != transparent)
-            SetPixel(dc, glyphPos.x + x, glyphPos.y + y, ColorToRGB(clBtnShadow));
+      // No disabled cell: the glyph greyed, as much of it as shows.
+      RECT shown{}, shows{};
+      const RECT client = ClientRect();
+      if (ShownBox(dc, shown) && IntersectRect(&shows, &glyphRect, &shown) && IntersectRect(&shows, &shows, &client))
+        DrawGreyedGlyph(Canvas(), *FGlyph, glyphPos, shows, transparent);
     } else {
       TransparentBlit(dc, glyphPos.x, glyphPos.y, glyphSize.x, glyphSize.y, source, index * glyphSize.x, 0,
                       transparent);

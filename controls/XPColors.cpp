@@ -3,6 +3,7 @@
 #include "Maths.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tvk {
 
@@ -11,6 +12,13 @@ namespace {
 TColor FromChannels(int r, int g, int b) {
   auto clamp = [](int v) { return std::clamp(v, 0, 255); };
   return TColor(clamp(r) | (clamp(g) << 8) | (clamp(b) << 16));
+}
+
+// Value limited to [Low, High] before it is rounded, so a factor past any
+// integer, or infinite, gives the limit rather than an error; NaN gives IfNaN.
+int RoundWithin(double value, int low, int high, int ifNaN) {
+  if (std::isnan(value)) return ifNaN;
+  return int(Round(std::clamp(value, double(low), double(high))));
 }
 
 std::uint8_t ToByte(double unit) { return std::uint8_t(std::clamp<std::int64_t>(Round(unit * 255), 0, 255)); }
@@ -64,13 +72,13 @@ TColor LightenColor(TColor color, std::uint8_t amount) {
 
 TColor ScaleColor(TColor color, double factor) {
   COLORREF c = ColorToRGB(color);
-  auto scale = [factor](int v) { return int(std::clamp<std::int64_t>(Round((v + 1) * factor - 1), 0, 255)); };
+  auto scale = [factor](int v) { return RoundWithin((v + 1) * factor - 1, 0, 255, 0); };
   return FromChannels(scale(Channel(c, 0)), scale(Channel(c, 1)), scale(Channel(c, 2)));
 }
 
 TColor ScaleColorChannels(TColor color, double red, double green, double blue) {
   COLORREF c = ColorToRGB(color);
-  auto scale = [](int v, double f) { return int(std::clamp<std::int64_t>(Round(v * f), 0, 255)); };
+  auto scale = [](int v, double f) { return RoundWithin(v * f, 0, 255, 0); };
   return FromChannels(scale(Channel(c, 0), red), scale(Channel(c, 1), green), scale(Channel(c, 2), blue));
 }
 
@@ -79,8 +87,9 @@ TColor BlendColors(TColor color1, TColor color2, double weight) {
   std::uint32_t result = 0;
   for (int i = 0; i < 4; ++i) {
     int a = Channel(c1, i), b = Channel(c2, i);
-    // Limited before it is an int: a weight far beyond 0..1 must not wrap round.
-    int v = int(std::clamp<std::int64_t>(a + Round((b - a) * weight), 0, 255));
+    // A step of no more than a channel's span either way: a weight far beyond
+    // 0..1 stops at the channel's limit; NaN (or 0 times infinity) keeps A.
+    int v = std::clamp(a + RoundWithin((b - a) * weight, -255, 255, 0), 0, 255);
     result |= std::uint32_t(v) << (8 * i);
   }
   return TColor(result);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string_view>
 
 namespace paintbounds_test {
@@ -138,6 +139,12 @@ bool TDrawingCount::Routes(const char* name) const {
   for (std::size_t i = 0; i < kHookCount; ++i)
     if (std::string_view(kHooks[i].Name) == name) return Patches()[i] && Patches()[i]->Active();
   return false;
+}
+
+std::string WorkText(const TDrawingWork& work) {
+  std::ostringstream s;
+  s << work.Calls << " drawing calls, " << work.BitmapPixels << " bitmap pixels";
+  return s.str();
 }
 
 TDrawingWork TDrawingCount::Take() { return std::exchange(gWork, TDrawingWork{}); }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace paintbounds_test {
@@ -57,12 +56,6 @@ struct PanelKinds : TOnAShownForm<400, 400> {
     return "";
   }
 };
-
-std::string WorkText(const TDrawingWork& w) {
-  std::ostringstream s;
-  s << w.Calls << " drawing calls, " << w.BitmapPixels << " bitmap pixels";
-  return s.str();
-}
 
 TEST_F(PanelKinds, WorkFollowsWhatShowsNotThePanelsSize) {
   TcxBitmap32 surface(64, 64);

@@ -37,6 +37,9 @@ struct TDrawingWork {
   std::uint64_t BitmapPixels = 0;
 };
 
+// "N drawing calls, M bitmap pixels", for messages.
+std::string WorkText(const TDrawingWork& work);
+
 class TDrawingCount {
 public:
   TDrawingCount();

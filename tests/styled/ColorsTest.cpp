@@ -4,6 +4,8 @@
 
 #include "XPColors.h"
 
+#include <limits>
+
 using namespace tvk;
 
 namespace {
@@ -54,6 +56,27 @@ TEST(ColorMaths, LightenScaleBlendAndGrey) {
   EXPECT_EQ(0x80FF0000u, MakeARGB(0x80, 0xFF, 0, 0));
   // System colours are resolved first: no result keeps the system flag.
   EXPECT_EQ(TColor(ColorToRGB(clBtnFace)), ScaleColor(clBtnFace, 1));
+
+  // Factors past any integer, infinite or not a number: each channel stops at
+  // its limit; a channel of 0 times infinity, or NaN, scales to 0 and blends
+  // to the first colour.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double Factor;
+    TColor Scaled, ChannelsScaled, BlackToWhite, RedToRed;
+  } extremes[] = {
+      {1e20, clWhite, 0xFFFF00, clWhite, clRed},  {-1e20, clBlack, clBlack, clBlack, clRed},
+      {kInf, clWhite, 0xFFFF00, clWhite, clRed},  {-kInf, clBlack, clBlack, clBlack, clRed},
+      {kNaN, clBlack, clBlack, clBlack, clRed},
+  };
+  for (const auto& e : extremes) {
+    SCOPED_TRACE(testing::Message() << "factor " << e.Factor);
+    EXPECT_EQ(e.Scaled, ScaleColor(0x808080, e.Factor));
+    EXPECT_EQ(e.ChannelsScaled, ScaleColorChannels(0x804000, e.Factor, e.Factor, e.Factor));
+    EXPECT_EQ(e.BlackToWhite, BlendColors(clBlack, clWhite, e.Factor));
+    EXPECT_EQ(e.RedToRed, BlendColors(clRed, clRed, e.Factor));
+  }
 }
 
 }  // namespace

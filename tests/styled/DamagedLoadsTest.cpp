@@ -8,6 +8,7 @@
 #include "StyledTest.h"
 #include "XPImages.h"
 #include "ZStreams.h"
+#include "support/HeapCount.h"
 #include "support/PictureStrip.h"
 
 #include <algorithm>
@@ -133,13 +134,18 @@ TEST(DamagedLoads, APictureKeepsItsGraphicAndAnAlphaImageItsPixels) {
     EXPECT_EQ(clBlue, DrawnPixel(*picture.Graphic(), 1, 0));
   }
 
-  // An alpha image is read whole before its pixels go.
+  // An alpha image is read whole before its pixels go; data that claims far
+  // more than it holds fails having taken little more than it held.
+  Bytes claimsMore{0, 0, 0, 0x10, 40, 0, 0, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 32, 0};  // 256 MiB, 8000 x 8000
+  claimsMore.resize(44);
   TAlphaImage image(L"STDSCROLLPATTERN");
   const unsigned width = image.Width();
   const auto before = *static_cast<std::uint32_t*>(image.Bits());
-  for (const Bytes& data : {Junk(64), Zipped(Junk(64)), Zipped(Bytes{40, 0, 0, 0})}) {
+  for (const Bytes& data : {Junk(64), Zipped(Junk(64)), Zipped(Bytes{40, 0, 0, 0}), Zipped(claimsMore)}) {
     TMemoryStream stream{Bytes(data)};
+    testsupport::THeapWatch heap;
     EXPECT_ANY_THROW(image.LoadFromStream(stream));
+    EXPECT_LT(heap.AllocatedBytes(), 4u << 20);
     ASSERT_NE(nullptr, image.Bits());
     EXPECT_EQ(width, image.Width());
     EXPECT_EQ(before, *static_cast<std::uint32_t*>(image.Bits()));

@@ -6,6 +6,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <climits>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -165,6 +166,45 @@ TEST_F(Buttons, EnterAndEscapeReachTheDefaultAndCancelButtonsAndSetTheModalResul
   EXPECT_EQ(1, okClicks);
 }
 
+// Kind given while another control holds the focus: Enter and Escape reach
+// the button as its new kind says, at once.
+TEST_F(Buttons, KindGivenWhileAnEditHasTheFocusTakesEffectForEnterAndEscape) {
+  auto* edit = Make<TXPEdit>(10, 10);
+  auto* button = Make<TXPBitBtn>(10, 50);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  const struct {
+    TBitBtnKind Kind;
+    int EnterClicks, EscapeClicks;
+  } kinds[] = {
+      {TBitBtnKind::bkOK, 1, 0},   {TBitBtnKind::bkCancel, 0, 1}, {TBitBtnKind::bkYes, 1, 0},
+      {TBitBtnKind::bkHelp, 0, 0}, {TBitBtnKind::bkNo, 0, 1},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind));
+    button->SetKind(k.Kind);
+    clicks = 0;
+    Key(edit->Handle(), VK_RETURN);
+    EXPECT_EQ(k.EnterClicks, clicks) << "Enter";
+    clicks = 0;
+    Key(edit->Handle(), VK_ESCAPE);
+    EXPECT_EQ(k.EscapeClicks, clicks) << "Escape";
+  }
+}
+
+// Margin keeps its value when given one below -1.
+TEST_F(Buttons, AMarginBelowMinusOneIsIgnored) {
+  auto* button = Make<TXPBitBtn>();
+  for (int below : {-2, -5, INT_MIN}) {
+    button->SetMargin(5);
+    button->SetMargin(below);
+    EXPECT_EQ(5, button->Margin()) << below;
+  }
+  button->SetMargin(-1);
+  EXPECT_EQ(-1, button->Margin());
+}
+
 TEST_F(Buttons, AcceleratorsClickButtonsToggleChecksAndFocusAGroupsFirstChild) {
   auto* edit = Make<TXPEdit>(10, 10);
   auto* button = Make<TXPBitBtn>(10, 50);
@@ -193,28 +233,41 @@ TEST_F(Buttons, AcceleratorsClickButtonsToggleChecksAndFocusAGroupsFirstChild) {
   EXPECT_TRUE(inner->Focused());
 }
 
+// A disabled button whose glyph has no disabled cell draws it greyed: each
+// colour's grey level lightened halfway to white, the bottom-left colour left
+// out; a glyph larger than the button shows its middle greyed the same.
 TEST_F(Buttons, DisabledButtonGreysAOneCellGlyph) {
   Look(0);
+  // Grey levels of red, blue and lime (76, 27, 150), each halfway to white.
+  const TColor greyedRed = 0xA6A6A6, greyedBlue = 0x8D8D8D, greyedLime = 0xCBCBCB;
   auto* button = Make<TXPBitBtn>();
   button->SetCaption(L"");
-  TBitmap glyph;
-  styled_test::MakeCanvas(glyph, 16, 16, clRed);
-  glyph.Canvas().SetPixel(0, 15, clLime);  // the bottom-left pixel: transparent
-  button->SetGlyph(glyph);
-  EXPECT_EQ(1, button->NumGlyphs());
-  auto count = [&](TColor color) {
+  const int cx = button->Width() / 2, cy = button->Height() / 2;
+  for (int side : {16, 400}) {
+    SCOPED_TRACE(testing::Message() << side << " x " << side);
+    TBitmap glyph;  // red left half, blue right half
+    styled_test::MakeCanvas(glyph, side, side, clRed);
+    glyph.Canvas().Brush().SetColor(clBlue);
+    glyph.Canvas().FillRect(RECT{side / 2, 0, side, side});
+    glyph.Canvas().SetPixel(0, side - 1, clLime);  // the bottom-left pixel: transparent
+    button->SetGlyph(glyph);
+    EXPECT_EQ(1, button->NumGlyphs());
+    button->SetEnabled(true);
     TBitmap bitmap;
     instrument_test::PaintInto(*button, bitmap);
-    int n = 0;
+    EXPECT_EQ(clRed, PixelAt(bitmap, cx - 3, cy));
+    EXPECT_EQ(clBlue, PixelAt(bitmap, cx + 3, cy));
+    button->SetEnabled(false);
+    EXPECT_EQ(0, button->GetGlyphIndex());
+    instrument_test::PaintInto(*button, bitmap);
+    EXPECT_EQ(greyedRed, PixelAt(bitmap, cx - 3, cy));
+    EXPECT_EQ(greyedBlue, PixelAt(bitmap, cx + 3, cy));
+    int coloured = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
-      for (int x = 0; x < bitmap.Width(); ++x) n += PixelAt(bitmap, x, y) == color;
-    return n;
-  };
-  EXPECT_GT(count(ColorToRGB(clRed)), 200);
-  button->SetEnabled(false);
-  EXPECT_EQ(0, count(ColorToRGB(clRed)));
-  EXPECT_GT(count(ColorToRGB(clBtnShadow)), 200);
-  EXPECT_EQ(0, button->GetGlyphIndex());
+      for (int x = 0; x < bitmap.Width(); ++x)
+        for (TColor c : {clRed, clBlue, clLime, greyedLime}) coloured += PixelAt(bitmap, x, y) == c;
+    EXPECT_EQ(0, coloured);
+  }
 }
 
 TEST_F(Buttons, ShieldRequestSetsTheShield) {
