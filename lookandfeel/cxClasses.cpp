@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Hints.h"
+#include "Sorts.h"
 #include "dxCore.h"
 
 #include <algorithm>
@@ -66,7 +67,10 @@ TcxDoublyLinkedObject* TcxDoublyLinkedObjectList::Add() {
 }
 
 void TcxDoublyLinkedObjectList::Delete(TcxDoublyLinkedObject* ALinkedObject) {
-  if (!ALinkedObject) return;
+  if (ALinkedObject) Unlink(ALinkedObject);
+}
+
+void TcxDoublyLinkedObjectList::Unlink(TcxDoublyLinkedObject* ALinkedObject) {
   if (ALinkedObject->FNext) ALinkedObject->FNext->FPrev = ALinkedObject->FPrev;
   else if (FLast == ALinkedObject) FLast = ALinkedObject->FPrev;
   if (ALinkedObject->FPrev) ALinkedObject->FPrev->FNext = ALinkedObject->FNext;
@@ -89,6 +93,8 @@ void TcxDoublyLinkedObjectList::Clear() {
 }
 
 void TcxDoublyLinkedObjectList::InsertBefore(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource) {
+  if (ASource == ADestination) return;
+  Unlink(ASource);  // a move: an object linked twice would close the chain into a loop
   ASource->FPrev = ADestination->FPrev;
   ASource->FNext = ADestination;
   if (ADestination->FPrev) ADestination->FPrev->FNext = ASource;
@@ -96,6 +102,8 @@ void TcxDoublyLinkedObjectList::InsertBefore(TcxDoublyLinkedObject* ADestination
 }
 
 void TcxDoublyLinkedObjectList::InsertAfter(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource) {
+  if (ASource == ADestination) return;
+  Unlink(ASource);
   ASource->FPrev = ADestination;
   ASource->FNext = ADestination->FNext;
   if (ADestination->FNext) ADestination->FNext->FPrev = ASource;
@@ -392,7 +400,8 @@ int TcxRegisteredClasses::CompareItems(int AIndex1, int AIndex2) const {
 void TcxRegisteredClasses::Sort() {
   std::vector<int> order(FItems.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return CompareItems(a, b) < 0; });
+  // A descendant's comparer need be no order: the library's own sort keeps every entry once.
+  StableMergeSort(order, [this](int a, int b) { return CompareItems(a, b) < 0; });
   std::vector<TEntry> sorted;
   sorted.reserve(FItems.size());
   for (int i : order) sorted.push_back(FItems[std::size_t(i)]);

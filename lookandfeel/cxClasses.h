@@ -97,9 +97,12 @@ public:
   virtual void Remove(TcxDoublyLinkedObject*& ALinkedObject);
   // Frees every object, the last first.
   void Clear();
-  // Links ASource between ADestination's previous object and ADestination.
+  // Links ASource between ADestination's previous object and ADestination,
+  // taking it from its place first when it is linked already; nothing when
+  // the two are one.
   void InsertBefore(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource);
-  // Links ASource after ADestination (the last when ADestination was).
+  // Links ASource after ADestination (the last when ADestination was), as a
+  // move too.
   void InsertAfter(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource);
 
   TcxDoublyLinkedObject* Last() const { return FLast; }
@@ -112,6 +115,7 @@ protected:
   virtual TcxDoublyLinkedObject* CreateLinkedObject() { return new TcxDoublyLinkedObject(); }
 
 private:
+  void Unlink(TcxDoublyLinkedObject* ALinkedObject);
   TcxDoublyLinkedObject* FLast = nullptr;
 };
 

@@ -1889,6 +1889,8 @@ void TcxContainer::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     TWinControl* current = form->ActiveControl() ? form->ActiveControl() : this;
     form->SelectNext(current, !(Shift & ssShift), true);
+    // The focus change runs OnExit and the next control's OnEnter, which may free this container.
+    if (!link.Alive()) return;
     if (HandleAllocated() && GetFocus() == Handle() && HasInnerControlHandle()) FInnerControl->SetFocus();
   }
 }

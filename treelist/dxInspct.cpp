@@ -18,6 +18,7 @@
 #include "XPDXEdits.h"
 #include "dxInsCus.h"
 #include "dxEditor.h"
+#include "dxExUtils.h"
 
 namespace tvk {
 
@@ -1152,6 +1153,9 @@ void TCustomdxInspector::Paint() {
         back(FBkBrush, Color()), groupBack(FGroupBkBrush, FGroupColor);
     TCanvas& canvas = Canvas();
     HDC dc = canvas.Handle();
+    // The frame keeps its ring out of the clip for this pass only: a caller's
+    // context (WM_PRINTCLIENT) gets its own clip back.
+    const TSavedClip clip(dc);
     if (FPaintStyle == ipsStandard || FPaintStyle == ipsExtended) DrawFocusFrame(dc);
     FillSolid(dc, drawInfo.EmptyRect, FBkBrush);
     for (const TdxInspectorBandInfo& band : drawInfo.BandsInfo) PaintBand(canvas, band);
@@ -1165,20 +1169,13 @@ void TCustomdxInspector::DrawFocusFrame(HDC dc) {
   RECT frame{row.left - 1, row.top - 2, row.right + 1, row.bottom};
   DrawEdge(dc, &frame, BDR_SUNKENOUTER | BDR_SUNKENINNER, BF_LEFT | BF_TOP);
   DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RIGHT | BF_BOTTOM);
-  const RECT inner{frame.left + 2, frame.top + 2, frame.right - 1, frame.bottom - 1};
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
-  if (GetClipRgn(dc, clip) != 1) {
-    const RECT client = ClientRect();
-    SetRectRgn(clip, client.left, client.top, client.right, client.bottom);
-  }
-  HRGN ring = CreateRectRgnIndirect(&frame);
-  HRGN hole = CreateRectRgnIndirect(&inner);
-  CombineRgn(ring, ring, hole, RGN_DIFF);
-  CombineRgn(clip, clip, ring, RGN_DIFF);
-  SelectClipRgn(dc, clip);
-  DeleteObject(hole);
-  DeleteObject(ring);
-  DeleteObject(clip);
+  // The ring is taken out of the clip in logical units, so a caller's moved
+  // origin paints the same picture.
+  const RECT strips[] = {{frame.left, frame.top, frame.right, frame.top + 2},
+                         {frame.left, frame.bottom - 1, frame.right, frame.bottom},
+                         {frame.left, frame.top + 2, frame.left + 2, frame.bottom - 1},
+                         {frame.right - 1, frame.top + 2, frame.right, frame.bottom - 1}};
+  for (const RECT& strip : strips) ExcludeClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
 }
 
 void TCustomdxInspector::PaintBand(TCanvas& canvas, const TdxInspectorBandInfo& band) {

@@ -6,6 +6,7 @@
 #include "dxOffice11.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "RefreshCountingContainer.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -554,6 +555,56 @@ TEST_F(Container, IsFocusedWhileItsInnerControlHasTheFocus) {
   FContainer->SetInnerControl(nullptr);
   inner.SetParent(nullptr);
   FContainer->SetParent(nullptr);
+}
+
+// The focus change a Tab makes runs the container's OnExit and the next
+// control's OnEnter; either may free the container (a form that rebuilds its
+// editors as the focus moves on), and the key's handling then touches nothing.
+TEST_F(Container, ATabWhoseFocusChangeFreesTheContainerTouchesNothingFreed) {
+  enum TFreer { NextEnter, ContainerExit };
+  struct TCase {
+    const char* What;
+    std::initializer_list<WORD> Held;
+    TFreer Freer;
+  };
+  const TCase cases[] = {{"Tab, the next control's OnEnter", {}, NextEnter},
+                         {"Tab, the container's OnExit", {}, ContainerExit},
+                         {"Shift+Tab, the previous control's OnEnter", {VK_SHIFT}, NextEnter},
+                         {"Shift+Tab, the container's OnExit", {VK_SHIFT}, ContainerExit}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    testsupport::TFreedObjectWatch watch;
+    TWinControl before(nullptr), after(nullptr);
+    before.SetParent(&form);
+    before.SetBounds(10, 70, 50, 20);
+    before.SetTabStop(true);
+    auto* container = new testsupport::TGuarded<TcxContainer>(nullptr);
+    container->SetParent(&form);
+    container->SetBounds(10, 10, 120, 40);
+    after.SetParent(&form);
+    after.SetBounds(10, 100, 50, 20);
+    after.SetTabStop(true);
+    TWinControl& next = c.Held.size() ? before : after;
+    bool freed = false;
+    const TNotifyEvent freeContainer = [&](TObject*) {
+      if (freed) return;
+      freed = true;
+      delete container;
+    };
+    (c.Freer == NextEnter ? next.OnEnter : container->OnExit) = freeContainer;
+    form.Show();
+    testsupport::TUserHand hand;
+    ASSERT_TRUE(testsupport::TakeKeyboard(container->Handle()));
+    testsupport::PressKey(VK_TAB, c.Held);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(next.Handle(), GetFocus());
+    EXPECT_EQ(0, watch.Touches());
+    if (!freed) delete container;
+    before.SetParent(nullptr);
+    after.SetParent(nullptr);
+  }
 }
 
 TEST_F(Container, APressOfTheInnerControlDoesNotFocusTheContainer) {

@@ -71,6 +71,57 @@ TEST_F(PaintFixture, TheSunkenFocusFrameSurvivesThePaintingOfTheRowAbove) {
   }
 }
 
+// The frame's cut from the clip lasts for the pass: a caller's context
+// (WM_PRINTCLIENT) keeps the clip it had, and a caller that moves the origin
+// to place the picture inside a bigger one gets the same picture there.
+TEST_F(PaintFixture, PrintingIntoACallersContextKeepsItsClipAndMovesThePictureWhole) {
+  Insp->Row(L"first", L"1");
+  TdxInspectorNode* second = Insp->Row(L"second", L"2");
+  Insp->Row(L"third", L"3");
+  Insp->SetFocusedNode(second);
+  constexpr int kX = 64, kY = 32;
+  struct TCase {
+    const char* What;
+    int X, Y;
+    bool Clipped;
+  };
+  const TCase cases[] = {{"at the origin", 0, 0, false},
+                         {"at an offset", kX, kY, false},
+                         {"at an offset, clipped by the caller", kX, kY, true}};
+  for (auto style : {tvk::ipsStandard, tvk::ipsSimple, tvk::ipsExtended, tvk::ipsNET, tvk::ipsCategorized}) {
+    SCOPED_TRACE(style);
+    Insp->SetPaintStyle(style);
+    Paint();
+    SelectClipRgn(Bitmap.Canvas().Handle(), nullptr);
+    const RECT client = Insp->ClientRect();
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      tvk::TBitmap picture;
+      picture.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+      picture.SetSize(client.right + c.X, client.bottom + c.Y);
+      HDC dc = picture.Canvas().Handle();
+      const RECT whole{0, 0, client.right + c.X, client.bottom + c.Y};
+      FillRect(dc, &whole, tvk::TGdiObject<HBRUSH>(CreateSolidBrush(kSentinel)));
+      const tvk::TGdiObject<HRGN> callers(c.Clipped ? CreateRectRgn(c.X, c.Y, c.X + client.right, c.Y + client.bottom)
+                                                   : nullptr);
+      SelectClipRgn(dc, callers);
+      SetViewportOrgEx(dc, c.X, c.Y, nullptr);
+      SendMessageW(Wnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      SetViewportOrgEx(dc, 0, 0, nullptr);
+      const tvk::TGdiObject<HRGN> after(CreateRectRgn(0, 0, 0, 0));
+      EXPECT_EQ(c.Clipped ? 1 : 0, GetClipRgn(dc, after));
+      if (c.Clipped) {
+        EXPECT_TRUE(EqualRgn(callers, after));
+      }
+      SelectClipRgn(dc, nullptr);
+      int differ = 0;
+      for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) differ += GetPixel(dc, x + c.X, y + c.Y) != At(x, y);
+      EXPECT_EQ(0, differ);
+    }
+  }
+}
+
 TEST_F(PaintFixture, NetColoursItsGridLinesByCategory) {
   Insp->SetPaintStyle(tvk::ipsNET);
   Insp->SetGridColor(tvk::clBlue);

@@ -5,6 +5,9 @@
 #include "cxClasses.h"
 #include "support/OneShotTimer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,102 @@ TEST(DoublyLinkedList, AddInsertDeleteAndRemoveKeepBothDirectionsAndTheLast) {
   list.Remove(last);
   EXPECT_EQ(nullptr, list.Last());
   EXPECT_EQ(0, list.Count());
+}
+
+// Objects that count their frees, made by the list.
+class TCountedLink : public TcxDoublyLinkedObject {
+public:
+  explicit TCountedLink(int& freed) : FFreed(freed) {}
+  ~TCountedLink() override { ++FFreed; }
+
+private:
+  int& FFreed;
+};
+class TCountedLinkList : public TcxDoublyLinkedObjectList {
+public:
+  explicit TCountedLinkList(int& freed) : FFreed(freed) {}
+
+protected:
+  TcxDoublyLinkedObject* CreateLinkedObject() override { return new TCountedLink(FFreed); }
+
+private:
+  int& FFreed;
+};
+
+// Inserting an object that is in the list already moves it; onto itself it
+// stays. The chain stays three long both ways and frees each object once.
+TEST(DoublyLinkedList, InsertingAnObjectOfTheListMovesIt) {
+  struct TCase {
+    const char* What;
+    bool After;
+    int Destination, Source;
+    std::vector<int> Order;
+  };
+  const TCase cases[] = {{"the first after the last", true, 2, 0, {1, 2, 0}},
+                         {"the last before the first", false, 0, 2, {2, 0, 1}},
+                         {"the first after the middle", true, 1, 0, {1, 0, 2}},
+                         {"the middle after itself", true, 1, 1, {0, 1, 2}},
+                         {"the middle before itself", false, 1, 1, {0, 1, 2}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    int freed = 0;
+    auto* list = new TCountedLinkList(freed);
+    std::vector<TcxDoublyLinkedObject*> objects;
+    for (int i = 0; i < 3; ++i) objects.push_back(list->Add());
+    if (c.After) list->InsertAfter(objects[std::size_t(c.Destination)], objects[std::size_t(c.Source)]);
+    else list->InsertBefore(objects[std::size_t(c.Destination)], objects[std::size_t(c.Source)]);
+    const auto place = [&](TcxDoublyLinkedObject* o) {
+      return int(std::find(objects.begin(), objects.end(), o) - objects.begin());
+    };
+    // Walks that stop one past the count, so a chain that comes back shows.
+    std::vector<int> backward, forward;
+    TcxDoublyLinkedObject* first = nullptr;
+    for (TcxDoublyLinkedObject* o = list->Last(); o && backward.size() <= objects.size(); o = o->Prev()) {
+      backward.push_back(place(o));
+      first = o;
+    }
+    const std::vector<int> reversed(c.Order.rbegin(), c.Order.rend());
+    EXPECT_EQ(reversed, backward);
+    if (backward != reversed) continue;  // left unfreed: freeing a broken chain frees an object twice
+    for (TcxDoublyLinkedObject* o = first; o && forward.size() <= objects.size(); o = o->Next())
+      forward.push_back(place(o));
+    EXPECT_EQ(c.Order, forward);
+    EXPECT_EQ(objects[std::size_t(c.Order.front())], list->First());
+    EXPECT_EQ(3, list->Count());
+    delete list;
+    EXPECT_EQ(3, freed);
+  }
+}
+
+// A descendant's comparer need be no order at all (here it answers at
+// random): every sort still keeps each registered class once.
+TEST(RegisteredClasses, AComparerThatIsNoOrderKeepsEveryClassOnce) {
+  class TNoOrder : public TcxRegisteredClasses {
+  protected:
+    int CompareItems(int, int) const override {
+      FSeed = FSeed * 1103515245u + 12345u;
+      return int((FSeed >> 16) % 3) - 1;
+    }
+
+  private:
+    mutable std::uint32_t FSeed = 5;
+  };
+  constexpr std::size_t kClasses = 300;
+  std::vector<std::wstring> names;
+  std::vector<TClassInfo> infos;
+  for (std::size_t i = 0; i < kClasses; ++i) names.push_back(L"TClass" + std::to_wstring(i));
+  for (const std::wstring& name : names) infos.push_back({name.c_str(), nullptr});
+  TNoOrder classes;
+  classes.SetSorted(true);
+  std::set<TClass> registered;
+  for (const TClassInfo& info : infos) {
+    classes.Register(&info, info.Name);  // sorted anew each time
+    registered.insert(&info);
+    std::set<TClass> held;
+    for (int i = 0; i < classes.Count(); ++i) held.insert(classes.Items(i));
+    ASSERT_EQ(registered.size(), std::size_t(classes.Count()));
+    ASSERT_EQ(registered, held);
+  }
 }
 
 TEST_F(LookAndFeel, TimerFiresOnTheSharedWindowAndIgnoresForeignIdentifiers) {
