@@ -469,9 +469,13 @@ void TcxScrollBar::WMCaptureChanged(TMessage& Message) {
 
 void TcxScrollBar::CNHScroll(TMessage& Message) { DoScroll(TScrollCode(LOWORD(Message.WParam))); }
 
+// A hidden window keeps a capture it holds: the bar lets it go, which ends a press as a lost
+// capture does.
 void TcxScrollBar::CMVisibleChanged(TMessage& Message) {
   TVK_INHERITED(Message);
-  if (!Visible()) CancelScroll();
+  if (Visible()) return;
+  if (MouseCapture()) SetMouseCapture(false);
+  CancelScroll();
 }
 
 void TcxScrollBar::CMEnabledChanged(TMessage& Message) {

@@ -1310,11 +1310,18 @@ void TCustomdxTreeList::ChangeFocus(TdxTreeListNode* node, int column, bool make
   TdxTreeListNode* oldNode = FFocused;
   int oldColumn = FFocusedColumn;
   auto finish = [&] {
-    if (makeVisible && FFocused) FFocused->MakeVisible();
-    bool nodeChanged = FFocused != oldNode, columnChanged = FFocusedColumn != oldColumn;
-    if ((nodeChanged && FLockSearching == 0) || columnChanged) EndSearch();
-    if (nodeChanged) DoChangeNode(oldNode, FFocused);
-    if (columnChanged) DoChangeColumn(FFocused, FFocusedColumn);
+    // A handler of the scroll into view may raise: the focus moved all the same, and the
+    // events describe it before the error goes on.
+    TryFinally(
+        [&] {
+          if (makeVisible && FFocused) FFocused->MakeVisible();
+        },
+        [&] {
+          bool nodeChanged = FFocused != oldNode, columnChanged = FFocusedColumn != oldColumn;
+          if ((nodeChanged && FLockSearching == 0) || columnChanged) EndSearch();
+          if (nodeChanged) DoChangeNode(oldNode, FFocused);
+          if (columnChanged) DoChangeColumn(FFocused, FFocusedColumn);
+        });
   };
   if (FLockUpdate != 0) {
     FFocused = node;

@@ -277,12 +277,16 @@ void TCustomdxTreeListControl::RefreshRowIndexes() {
     column->FRowIndex -= closed;
     column->FStoredRowIndex -= closed;
   }
-  std::vector<int> counts(std::size_t(FBands->Count()), 0);
+  // A hidden band was not closed up: its count is of the rows its columns occupy, not its
+  // highest row, so that shown again it has no empty row.
+  std::vector<std::pair<int, int>> occupied;
   for (TdxTreeListColumn* column : FColumns)
-    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < FBands->Count()) {
-      int& count = counts[std::size_t(column->FBandIndex)];
-      count = std::max(count, column->FRowIndex + 1);
-    }
+    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < bandCount)
+      occupied.emplace_back(column->FBandIndex, column->FRowIndex);
+  std::sort(occupied.begin(), occupied.end());
+  occupied.erase(std::unique(occupied.begin(), occupied.end()), occupied.end());
+  std::vector<int> counts(std::size_t(bandCount), 0);
+  for (const auto& place : occupied) ++counts[std::size_t(place.first)];
   for (TdxTreeListColumn* column : FColumns) {
     if (column->FBandIndex < 0 || column->FBandIndex >= FBands->Count()) continue;
     int count = counts[std::size_t(column->FBandIndex)];

@@ -364,6 +364,7 @@ public:
   int ContentWidth = 0;
   int ContentHeight = 0;
   bool Oscillate = false;
+  int FitsAfterScrolls = 0;  // after this many scrolls the content fits its height (0: never)
   int Updates = 0;
   struct TScrollCall {
     TScrollBarKind Kind;
@@ -382,7 +383,13 @@ protected:
     ++Updates;
     TcxControl::UpdateScrollBars();
   }
-  void Scroll(TScrollBarKind AKind, TScrollCode ACode, int&) override { Scrolls.push_back({AKind, ACode}); }
+  void Scroll(TScrollBarKind AKind, TScrollCode ACode, int&) override {
+    Scrolls.push_back({AKind, ACode});
+    if (int(Scrolls.size()) == FitsAfterScrolls) {
+      ContentHeight = 10;
+      CheckUpdateScrollBars();
+    }
+  }
 };
 
 // Control in Host at 200 x 100 pixels over content of Width x Height, its bars updated.
@@ -534,6 +541,27 @@ TEST_F(ControlBase, WheelWithTheOneScreenSettingScrollsAPage) {
   EXPECT_EQ(scPageDown, control.Scrolls[0].Code);
   EXPECT_EQ(sbVertical, control.Scrolls[1].Kind);
   EXPECT_EQ(scPageUp, control.Scrolls[1].Code);
+}
+
+// The user holds the down arrow and its first step makes the content fit: the bar goes, and
+// the press ends with it, as a cancel ends it: the mouse is let go and the arrow repeats no more.
+TEST_F(ControlBase, ABarHiddenWhileItsArrowIsHeldEndsThePress) {
+  TScrollingControl control(nullptr);
+  ShowOverContent(control, FHost, 10, 400);
+  TcxControlScrollBar* bar = control.VScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  control.FitsAfterScrolls = 1;
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(bar->ClientToScreen(POINT{bar->Width() / 2, bar->Height() - 3}));
+  testsupport::MouseDown();
+  testsupport::PumpFor(cxScrollBarInitialRepeatPause + 200);
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_NE(bar->Handle(), GetCapture()) << "a hidden bar keeps no capture";
+  testsupport::MouseUp();
+  testsupport::Settle();
+  std::vector<TScrollCode> codes;
+  for (const auto& call : control.Scrolls) codes.push_back(call.Code);
+  EXPECT_EQ((std::vector<TScrollCode>{scLineDown, scEndScroll}), codes);
 }
 
 TEST(AutoScroll, DirectionAndSpeedAroundTheAnchor) {

@@ -97,6 +97,37 @@ TEST(TreeListColumns, EmptyHeaderRowsAreCompacted) {
   EXPECT_EQ(2, form.Tree->GetHeaderRowCount(0));
 }
 
+// A hidden band is not compacted, but its columns keep within the rows it occupies: shown
+// again it has no empty header row.
+TEST(TreeListColumns, AHiddenBandsColumnsStayWithinItsOccupiedRows) {
+  struct TCase {
+    int First, Second;  // rows set while the band is hidden
+    int ExpectedFirst, ExpectedSecond;
+  };
+  const TCase cases[] = {{0, 2, 0, 1}, {2, 2, 0, 0}, {0, 1, 0, 1}};
+  for (const TCase& c : cases) {
+    TTreeForm form(3);
+    form.Tree->Bands().Add();
+    form.Tree->SetHeaderPanelRowCount(3);
+    form.Tree->Columns(1)->SetBandIndex(1);
+    form.Tree->Columns(2)->SetBandIndex(1);
+    form.Tree->Bands().GetItem(1)->SetVisible(false);
+    form.Tree->LockRefreshRowIndexes = 1;
+    form.Tree->Columns(1)->SetRowIndex(c.First);
+    form.Tree->Columns(2)->SetRowIndex(c.Second);
+    form.Tree->LockRefreshRowIndexes = 0;
+    form.Tree->RefreshRowIndexes();
+    EXPECT_EQ(c.ExpectedFirst, form.Tree->Columns(1)->RowIndex()) << c.First << " " << c.Second;
+    EXPECT_EQ(c.ExpectedSecond, form.Tree->Columns(2)->RowIndex()) << c.First << " " << c.Second;
+    EXPECT_EQ(c.ExpectedSecond, form.Tree->Columns(2)->StoredRowIndex()) << c.First << " " << c.Second;
+    form.Tree->Bands().GetItem(1)->SetVisible(true);
+    form.Tree->LayoutChanged();
+    const int band = form.Tree->Bands().GetVisibleIndex(1);
+    for (int r = 0; r < form.Tree->GetHeaderRowCount(band); ++r)
+      EXPECT_GT(form.Tree->GetHeaderColCount(band, r), 0) << "row " << r << " of " << c.First << " " << c.Second;
+  }
+}
+
 TEST(TreeListColumns, ColIndexCountsTheVisibleColumnsOfTheBandAndRow) {
   TTreeForm form(4);
   form.Tree->Columns(1)->SetVisible(false);

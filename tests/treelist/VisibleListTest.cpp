@@ -167,5 +167,22 @@ TEST(TreeListFocus, EventsFireWhenTheRepaintRaises) {
   EXPECT_EQ(std::vector<TdxTreeListNode*>{b}, changed);
 }
 
+// A program's handler of the scroll into view raises: the focus moved all the same, and the
+// events say so before the error goes on.
+TEST(TreeListFocus, EventsFireWhenTheScrollIntoViewRaises) {
+  TTreeWindow window(300, 100);
+  window.AddBand({{280}});
+  for (int i = 0; i < 40; ++i) window->Add();
+  window->LayoutChanged();
+  ASSERT_LT(window->RowCount(), 30);
+  std::vector<TdxTreeListNode*> changed;
+  window->OnChangeNode = [&](tvk::TObject*, TdxTreeListNode*, TdxTreeListNode* node) { changed.push_back(node); };
+  window->OnChangeTopVisibleNode = [](tvk::TObject*) { throw tvk::Exception(L"top handler failed"); };
+  EXPECT_THROW(window->SetFocusedNumber(30), tvk::Exception);
+  window->OnChangeTopVisibleNode = nullptr;
+  EXPECT_EQ(30, window->FocusedNumber());
+  EXPECT_EQ(std::vector<TdxTreeListNode*>{window->GetAbsoluteNode(30)}, changed);
+}
+
 }  // namespace
 }  // namespace treelist_test
