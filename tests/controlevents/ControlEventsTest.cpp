@@ -293,6 +293,29 @@ TWinControl* MakeLafEditor(TEventStage& s, TLafKind kind, RECT bounds) {
   return edit;
 }
 
+// An in-place editor of class TEditor in a host, editing the host's one
+// cell of Value: hiding it ends the edit, showing it again starts another.
+template <class TEditor>
+TEditor* MakeHostedEditor(TEventStage& s, RECT hostBounds, const Variant& value) {
+  auto* host = s.Make<tvk_test::TCellHost>(hostBounds);
+  auto* edit = new TGuarded<TEditor>(host);
+  edit->SetParent(host);
+  edit->SetBounds(0, 0, host->Width(), 22);
+  host->Editor = edit;
+  host->Cells = {value};
+  host->EditCell(0);
+  s.Does(opHide, [host] { host->CloseEditor(); });
+  s.Does(opShowAgain, [host] {
+    host->CloseEditor();
+    host->EditCell(0);
+  });
+  s.Works(edit);
+  s.Reads([host, edit] {
+    if (!edit->IsVisible()) host->EditCell(0);
+  });
+  return edit;
+}
+
 // The click row's action Way past the carriers, its handler on every
 // control the action clicks.
 void RunOwnClickCell(TEventStage& s, int way) {
@@ -368,22 +391,8 @@ void RunOwnClickCell(TEventStage& s, int way) {
     });
   } else {
     // The click on the box toggles it: the editor's click.
-    auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 170, 60});
-    auto* check = new TGuarded<TdxInplaceCheckEdit>(host);
-    check->SetParent(host);
-    host->Editor = check;
-    host->Cells = {Variant(L"False")};
-    host->EditCell(0);
+    auto* check = MakeHostedEditor<TdxInplaceCheckEdit>(s, RECT{10, 10, 170, 60}, Variant(L"False"));
     check->OnClick = s.Notify();
-    s.Does(opHide, [host] { host->CloseEditor(); });
-    s.Does(opShowAgain, [host] {
-      host->CloseEditor();
-      host->EditCell(0);
-    });
-    s.Works(check);
-    s.Reads([host, check] {
-      if (!check->IsVisible()) host->EditCell(0);
-    });
     s.Act([check] { ClickOn(Centre(*check)); });
   }
 }
@@ -403,21 +412,10 @@ public:
 };
 
 void OpenBlobPopup(TEventStage& s, std::function<void(TControl&)> install) {
-  auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 270, 150});
-  auto* edit = new TGuarded<TBlobEdit>(host);
-  edit->SetParent(host);
-  edit->SetBounds(0, 0, host->Width(), 22);
-  host->Editor = edit;
-  host->Cells = {Variant(L"abc")};
-  host->EditCell(0);
+  auto* edit = MakeHostedEditor<TBlobEdit>(s, RECT{10, 10, 270, 150}, Variant(L"abc"));
   edit->OnPlacePopup = std::move(install);
-  s.Does(opHide, [host] { host->CloseEditor(); });
   s.Does(opReenter, [edit] {
     if (TControl* popup = edit->Popup()) popup->SetWidth(240);
-  });
-  s.Works(edit);
-  s.Reads([host, edit] {
-    if (!edit->IsVisible()) host->EditCell(0);
   });
   s.Act([&s, edit] {
     const auto shows = [edit, &s] {
@@ -645,24 +643,10 @@ void RunPopupFormShowCell(TEventStage& s) {
   cancel->SetBounds(10, 44, 80, 24);
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
-  auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 270, 150});
-  auto* edit = new TGuarded<TdxInplacePopupEdit>(host);
-  edit->SetParent(host);
-  edit->SetBounds(0, 0, host->Width(), 22);
-  host->Editor = edit;
-  host->Cells = {Variant(L"abc")};
-  host->EditCell(0);
+  auto* edit = MakeHostedEditor<TdxInplacePopupEdit>(s, RECT{10, 10, 270, 150}, Variant(L"abc"));
+  auto* host = static_cast<tvk_test::TCellHost*>(edit->Owner());
   edit->SetPopupControl(control);
   edit->FOnInitPopup = [&s, edit](TObject*) { edit->PopupForm()->OnShow = s.Notify(); };
-  s.Does(opHide, [host] { host->CloseEditor(); });
-  s.Does(opShowAgain, [host] {
-    host->CloseEditor();
-    host->EditCell(0);
-  });
-  s.Works(edit);
-  s.Reads([host, edit] {
-    if (!edit->IsVisible()) host->EditCell(0);
-  });
   Focus(*edit);
   s.Act([&s, edit, host] {
     // The form's own loop asks whether the application is active: it is.
@@ -955,23 +939,10 @@ const std::vector<TEventRow>& Rows() {
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
          if (s.Action() == 3) {
-           auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 170, 60});
-           host->Cells = {Variant(L"Apple")};
-           host->Editor = new TGuarded<TdxInplaceTextEdit>(host);
-           host->Editor->SetParent(host);
-           host->EditCell(0);
-           host->OnKeyDown = s.Handler();
-           host->Editor->OnKeyDown = s.Handler();
-           s.Does(opHide, [host] { host->CloseEditor(); });
-           s.Does(opShowAgain, [host] {
-             host->CloseEditor();
-             host->EditCell(0);
-           });
-           s.Works(host->Editor);
-           s.Reads([host] {
-             if (!host->Editor->IsVisible()) host->EditCell(0);
-           });
-           s.Act([editor = host->Editor] {
+           auto* editor = MakeHostedEditor<TdxInplaceTextEdit>(s, RECT{10, 10, 170, 60}, Variant(L"Apple"));
+           static_cast<TWinControl*>(editor->Owner())->OnKeyDown = s.Handler();
+           editor->OnKeyDown = s.Handler();
+           s.Act([editor] {
              Focus(*editor);
              PressKey(VK_END);
            });
@@ -1823,7 +1794,7 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
   return rows;
 }();
 
-// Overrides no cell drives yet: the run lists them.
+// Overrides no cell drives, each with why: the run lists them.
 constexpr const char* kTreeListControls = "the tree list and the inspector have no cell of this table yet";
 constexpr const char* kLafDrag =
     "its window procedure starts its container's drag: the editor raises the event, never an object of this class";
@@ -1886,6 +1857,11 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnMouseDown", "a click in a styled edit", "capture"},
     {"TControl::OnMouseDown", "a click on a look-and-feel editor", "capture"},
     {"TControl::OnStartDrag", "a drag from a styled list box onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel editor onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel text editor's frame onto a panel", "capture"},
+    {"TControl::OnResize", "a blob editor's pop-up opened and closed", "capture"},
+    {"TControl::OnCanResize", "a blob editor's pop-up opened and closed", "capture"},
+    {"TControl::OnConstrainedResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnDragOver", "a drag from a styled list box onto a panel", "capture, drag"},
     {"TWinControl::OnEnter", "a click on the list box", "capture"},
     {"TWinControl::OnExit", "a click on the list box", "capture"},
