@@ -30,6 +30,8 @@
 #include "XPSplit.h"
 #include "XPSplitButton.h"
 #include "XPDXCombos.h"
+#include "dxBlobEdit.h"
+#include "dxCheckEdit.h"
 #include "dxEditor.h"
 #include "dxImageEdit.h"
 #include "dxMemoEdit.h"
@@ -44,6 +46,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace control_events_test {
@@ -270,7 +273,9 @@ constexpr const char* kClickCarriersAndOwnClicks =
     "a click on a speed button|a click on an instrument key|a click on an instrument check box|"
     "a click on a styled label|a click on a styled list box's row|a click in a styled edit|"
     "a click on a look-and-feel editor|a click on an item of a styled combo's open list|a click on an item of a themed combo's open list|"
-    "a click on an image button|a letter typed in a styled drop-down list combo";
+    "a click on an image button|a letter typed in a styled drop-down list combo|a letter typed in a themed "
+    "drop-down list combo|a click on an in-place check editor|a letter typed in a text editor of lookup items|a "
+    "letter typed in a memo of lookup items";
 constexpr int kClickCarrierCount = int(TCarrier::LafEdit) + 1;
 
 // A look-and-feel text editor or memo on the form, which the row's hiding
@@ -284,6 +289,29 @@ TWinControl* MakeLafEditor(TEventStage& s, TLafKind kind, RECT bounds) {
   // The checks work with the inner control: the program shows a hidden editor again first.
   s.Reads([edit, &s] {
     if (s.Op() == opHide && !edit->Visible()) edit->SetVisible(true);
+  });
+  return edit;
+}
+
+// An in-place editor of class TEditor in a host, editing the host's one
+// cell of Value: hiding it ends the edit, showing it again starts another.
+template <class TEditor>
+TEditor* MakeHostedEditor(TEventStage& s, RECT hostBounds, const Variant& value) {
+  auto* host = s.Make<tvk_test::TCellHost>(hostBounds);
+  auto* edit = new TGuarded<TEditor>(host);
+  edit->SetParent(host);
+  edit->SetBounds(0, 0, host->Width(), 22);
+  host->Editor = edit;
+  host->Cells = {value};
+  host->EditCell(0);
+  s.Does(opHide, [host] { host->CloseEditor(); });
+  s.Does(opShowAgain, [host] {
+    host->CloseEditor();
+    host->EditCell(0);
+  });
+  s.Works(edit);
+  s.Reads([host, edit] {
+    if (!edit->IsVisible()) host->EditCell(0);
   });
   return edit;
 }
@@ -321,7 +349,7 @@ void RunOwnClickCell(TEventStage& s, int way) {
     HidesAndShows(s, button);
     s.Works(button, false);
     s.Act([button] { ClickOn(Centre(*button)); });
-  } else {
+  } else if (way == 3) {
     // The letter completes to an item, which the combo shows: its click.
     auto* combo = MakeCombo<TXPComboBox>(s);
     combo->OnClick = s.Notify();
@@ -331,8 +359,78 @@ void RunOwnClickCell(TEventStage& s, int way) {
           TypeText(L"c");
         },
         [combo] { combo->SetItemIndex(0); });
+  } else if (way == 4) {
+    // A themed editor takes typing in a host, which accepts the key.
+    auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 170, 60});
+    auto* combo = new TGuarded<TXPDXCombobox>(host);
+    combo->SetParent(host);
+    combo->SetBounds(0, 0, 160, 21);
+    combo->SetStyle(TXPComboBoxStyle::csDropDownList);
+    for (int i = 0; i < 4; ++i) combo->Items().Add(kFruit[i]);
+    HidesAndShows(s, combo);
+    s.Works(combo);
+    combo->OnClick = s.Notify();
+    s.Act(
+        [combo] {
+          Focus(*combo);
+          TypeText(L"c");
+        },
+        [combo] {
+          combo->SetDroppedDown(false);
+          combo->SetItemIndex(0);
+        });
+  } else if (way == 6 || way == 7) {
+    // The letter completes to a lookup item, the editor's current one now.
+    TWinControl* editor =
+        MakeLafEditor(s, way == 6 ? TLafKind::TextEdit : TLafKind::Memo, RECT{10, 10, 170, way == 6 ? 32 : 60});
+    SetLafLookupItems(editor, L"Apple\nBanana\nCherry\n");
+    editor->OnClick = s.Notify();
+    s.Act([inner = LafInnerControl(editor)->Handle()] {
+      EXPECT_TRUE(TakeKeyboard(inner)) << "the editor takes the focus";
+      TypeText(L"c");
+    });
+  } else {
+    // The click on the box toggles it: the editor's click.
+    auto* check = MakeHostedEditor<TdxInplaceCheckEdit>(s, RECT{10, 10, 170, 60}, Variant(L"False"));
+    check->OnClick = s.Notify();
+    s.Act([check] { ClickOn(Centre(*check)); });
   }
 }
+
+// A blob editor in a host whose program sets the pop-up's handlers where the
+// pop-up is placed, before its window is made: the user opens it with the
+// editor's button (the memo's window sizes as it is made) and closes it.
+class TBlobEdit : public TdxInplaceBlobEdit {
+public:
+  TVK_CLASS(TBlobEdit, TdxInplaceBlobEdit)
+  using TdxInplaceBlobEdit::TdxInplaceBlobEdit;
+  std::function<void(TControl&)> OnPlacePopup;
+  void PlacePopup(TControl* popup, bool adjustWidth) override {
+    if (OnPlacePopup && popup) OnPlacePopup(*popup);
+    TdxInplaceBlobEdit::PlacePopup(popup, adjustWidth);
+  }
+};
+
+void OpenBlobPopup(TEventStage& s, std::function<void(TControl&)> install) {
+  auto* edit = MakeHostedEditor<TBlobEdit>(s, RECT{10, 10, 270, 150}, Variant(L"abc"));
+  edit->OnPlacePopup = std::move(install);
+  s.Does(opReenter, [edit] {
+    if (TControl* popup = edit->Popup()) popup->SetWidth(240);
+  });
+  s.Act([&s, edit] {
+    const auto shows = [edit, &s] {
+      return !s.FormGone() && edit->Popup() && edit->Popup()->HandleAllocated() &&
+             IsWindowVisible(edit->Popup()->Handle());
+    };
+    ClickOn(tvk_test::EditButtonPoint(*edit, 0));
+    PumpUntil(shows, 1500);
+    if (shows()) PressKey(VK_ESCAPE);
+    PumpUntil([shows] { return !shows(); }, 1500);
+  });
+}
+
+constexpr const char* kResizeActions =
+    "a drag of a styled splitter (its neighbour resizes)|a blob editor's pop-up opened and closed";
 
 // A pane on the left, a styled splitter beside it and the rest: the user
 // drags the splitter by 30 pixels.
@@ -545,24 +643,10 @@ void RunPopupFormShowCell(TEventStage& s) {
   cancel->SetBounds(10, 44, 80, 24);
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
-  auto* host = s.Make<tvk_test::TCellHost>(RECT{10, 10, 270, 150});
-  auto* edit = new TGuarded<TdxInplacePopupEdit>(host);
-  edit->SetParent(host);
-  edit->SetBounds(0, 0, host->Width(), 22);
-  host->Editor = edit;
-  host->Cells = {Variant(L"abc")};
-  host->EditCell(0);
+  auto* edit = MakeHostedEditor<TdxInplacePopupEdit>(s, RECT{10, 10, 270, 150}, Variant(L"abc"));
+  auto* host = static_cast<tvk_test::TCellHost*>(edit->Owner());
   edit->SetPopupControl(control);
   edit->FOnInitPopup = [&s, edit](TObject*) { edit->PopupForm()->OnShow = s.Notify(); };
-  s.Does(opHide, [host] { host->CloseEditor(); });
-  s.Does(opShowAgain, [host] {
-    host->CloseEditor();
-    host->EditCell(0);
-  });
-  s.Works(edit);
-  s.Reads([host, edit] {
-    if (!edit->IsVisible()) host->EditCell(0);
-  });
   Focus(*edit);
   s.Act([&s, edit, host] {
     // The form's own loop asks whether the application is active: it is.
@@ -689,9 +773,11 @@ const std::vector<TEventRow>& Rows() {
            EXPECT_TRUE(ClickTwiceQuicklyAt(at));
          });
        }},
-      {"TControl", "OnResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
+      {"TControl", "OnResize", kResizeActions, kFormOps | opHide | opReenter,
        "",
        [](TEventStage& s) {
+         if (s.Action() == 1)
+           return OpenBlobPopup(s, [&s](TControl& popup) { popup.OnResize = s.Notify(); });
          TSplitScene scene(s);
          TPane* left = scene.Left;
          for (TControl* control : StackSizingKinds(s, left)) control->OnResize = s.Notify();
@@ -700,9 +786,11 @@ const std::vector<TEventRow>& Rows() {
          s.Works(scene.Bar);
          s.Act([scene] { scene.Drag(); });
        }},
-      {"TControl", "OnCanResize", "a drag of a styled splitter (its neighbour resizes)", kFormOps | opHide | opReenter,
+      {"TControl", "OnCanResize", kResizeActions, kFormOps | opHide | opReenter,
        "",
        [](TEventStage& s) {
+         if (s.Action() == 1)
+           return OpenBlobPopup(s, [&s](TControl& popup) { popup.OnCanResize = s.Handler(); });
          TSplitScene scene(s);
          TPane* left = scene.Left;
          for (TControl* control : StackSizingKinds(s, left)) control->OnCanResize = s.Handler();
@@ -711,9 +799,11 @@ const std::vector<TEventRow>& Rows() {
          s.Works(scene.Bar);
          s.Act([scene] { scene.Drag(); });
        }},
-      {"TControl", "OnConstrainedResize", "a drag of a styled splitter (its neighbour resizes)",
+      {"TControl", "OnConstrainedResize", kResizeActions,
        kFormOps | opHide | opReenter, "",
        [](TEventStage& s) {
+         if (s.Action() == 1)
+           return OpenBlobPopup(s, [&s](TControl& popup) { popup.OnConstrainedResize = s.Handler(); });
          TSplitScene scene(s);
          TPane* left = scene.Left;
          for (TControl* control : StackSizingKinds(s, left)) control->OnConstrainedResize = s.Handler();
@@ -781,15 +871,31 @@ const std::vector<TEventRow>& Rows() {
            PumpFor(60);
          });
        }},
-      {"TControl", "OnStartDrag", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
-       "re-entry: BeginDrag inside the drag's own start is the program's loop", [](TEventStage& s) {
-         TCustomXPListBox* list = MakeList(s);
+      {"TControl", "OnStartDrag",
+       "a drag from a styled list box onto a panel|a drag from a look-and-feel editor onto a panel|a drag from a "
+       "look-and-feel text editor's frame onto a panel",
+       kFormOps | opHide | opFreeOther, "re-entry: BeginDrag inside the drag's own start is the program's loop",
+       [](TEventStage& s) {
          auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
-         list->SetDragMode(TDragMode::dmAutomatic);
          target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
-         list->OnStartDrag = s.Handler();
          s.Does(opFreeOther, [target] { delete target; });
-         s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
+         if (s.Action() == 0) {
+           TCustomXPListBox* list = MakeList(s);
+           list->SetDragMode(TDragMode::dmAutomatic);
+           list->OnStartDrag = s.Handler();
+           s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
+           return;
+         }
+         // The press on the editor's own window (the frame around a text
+         // editor's inner control) starts its drag at once.
+         const bool text = s.Action() == 2;
+         TControl* editor = text ? static_cast<TControl*>(MakeLafEditor(s, TLafKind::TextEdit, RECT{10, 10, 170, 40}))
+                                 : MakeCarrier(s, TCarrier::LafEdit);
+         editor->SetDragMode(TDragMode::dmAutomatic);
+         editor->OnStartDrag = s.Handler();
+         s.Act([editor, target, text] {
+           DragFromTo(text ? ScreenAt(*editor, 1, editor->Height() / 2) : Centre(*editor), Centre(*target));
+         });
        }},
       {"TControl", "OnDragOver", "a drag from a styled list box onto a panel", kFormOps | opHide | opFreeOther,
        "re-entry: the pointer's move comes from the user alone", [](TEventStage& s) {
@@ -827,9 +933,21 @@ const std::vector<TEventRow>& Rows() {
          s.Does(opFreeOther, [target] { delete target; });
          s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
-      {"TWinControl", "OnKeyDown", "a key in a styled edit|a key in a styled list box|a key in a styled combo",
+      {"TWinControl", "OnKeyDown",
+       "a key in a styled edit|a key in a styled list box|a key in a styled combo|a key in an in-place editor (its "
+       "host hears it first)",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
+         if (s.Action() == 3) {
+           auto* editor = MakeHostedEditor<TdxInplaceTextEdit>(s, RECT{10, 10, 170, 60}, Variant(L"Apple"));
+           static_cast<TWinControl*>(editor->Owner())->OnKeyDown = s.Handler();
+           editor->OnKeyDown = s.Handler();
+           s.Act([editor] {
+             Focus(*editor);
+             PressKey(VK_END);
+           });
+           return;
+         }
          TWinControl* control = MakeKeyCarrier(s);
          control->OnKeyDown = s.Handler();
          s.Act([control] {
@@ -1626,6 +1744,8 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
                             "TcxCustomEdit", "TcxCustomTextEdit", "TcxCustomMemo"})
       rows.push_back({"TControl", event, cls, kSplitterDrag});
   rows.push_back({"TControl", "OnResize", "TWinXPCustomTabControl", kSplitterDrag});
+  for (const char* event : {"OnResize", "OnCanResize", "OnConstrainedResize"})
+    rows.push_back({"TControl", event, "TCustomdxBlobPopup", "a blob editor's pop-up opened and closed"});
   const TOverrideRow others[] = {
       {"TControl", "OnClick", "TCustomInstrumentCheckBox", "a click on an instrument check box"},
       {"TControl", "OnClick", "TCustomXPListBox", "a click on a styled list box's row"},
@@ -1642,6 +1762,15 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
       {"TSplitter", "OnPaint", "TXPSplitter", "a double click on the form's caption (the splitter grows)"},
       {"TCustomXPEdit", "OnChange", "TXPCustomComboBox", "a letter no item begins with typed in a styled combo"},
       {"TControl", "OnClick", "TcxCustomEdit", "a click on a look-and-feel editor"},
+      {"TControl", "OnClick", "TXPDXCustomComboBox", "a letter typed in a themed drop-down list combo"},
+      {"TControl", "OnClick", "TcxCustomTextEdit", "a letter typed in a text editor of lookup items"},
+      {"TControl", "OnClick", "TcxCustomMemo", "a letter typed in a memo of lookup items"},
+      {"TControl", "OnStartDrag", "TcxContainer", "a drag from a look-and-feel editor onto a panel"},
+      {"TControl", "OnStartDrag", "TcxControl", "a drag from a look-and-feel editor onto a panel"},
+      {"TControl", "OnStartDrag", "TcxCustomTextEdit", "a drag from a look-and-feel text editor's frame onto a panel"},
+      {"TControl", "OnClick", "TdxInplaceCheckEdit", "a click on an in-place check editor"},
+      {"TWinControl", "OnKeyDown", "TCustomdxContainer", "a key in an in-place editor (its host hears it first)"},
+      {"TWinControl", "OnKeyDown", "TdxInplaceEdit", "a key in an in-place editor (its host hears it first)"},
       {"TControl", "OnDblClick", "TcxCustomEdit", "two quick clicks on a look-and-feel editor"},
       {"TControl", "OnMouseDown", "TcxCustomEdit", "a click on a look-and-feel editor"},
       {"TWinControl", "OnEnter", "TcxCustomEdit", "Tab from a styled edit into a text editor"},
@@ -1665,16 +1794,14 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
   return rows;
 }();
 
-// Overrides no cell drives yet: the run lists them.
+// Overrides no cell drives, each with why: the run lists them.
 constexpr const char* kTreeListControls = "the tree list and the inspector have no cell of this table yet";
-constexpr const char* kLookupClick = "Down in a text editor of lookup items steps to no item (no click): no cell yet";
-constexpr const char* kLafDrag = "no cell drags from the look-and-feel controls yet";
-constexpr const char* kInplaceKeys = "no cell presses a key or clicks in an in-place check editor or its host yet";
-constexpr const char* kBlobPopup = "no cell opens a blob editor's pop-up yet";
+constexpr const char* kLafDrag =
+    "its window procedure starts its container's drag: the editor raises the event, never an object of this class";
+constexpr const char* kInplaceKeys =
+    "a toggle hands its host an Enter, which an editor in place passes on and keeps from its own handler; an "
+    "editor outside a host toggles without one";
 const std::vector<TOpenOverride> kOpenOverrides = {
-    {"TControl", "OnCanResize", "TCustomdxBlobPopup", kBlobPopup},
-    {"TControl", "OnConstrainedResize", "TCustomdxBlobPopup", kBlobPopup},
-    {"TControl", "OnResize", "TCustomdxBlobPopup", kBlobPopup},
     {"TControl", "OnClick", "TCustomdxInspector", kTreeListControls},
     {"TControl", "OnClick", "TCustomdxTreeList", kTreeListControls},
     {"TControl", "OnClick", "TdxInspectorCustomizingListBox", kTreeListControls},
@@ -1684,20 +1811,10 @@ const std::vector<TOpenOverride> kOpenOverrides = {
     {"TControl", "OnEndDrag", "TCustomdxTreeList", kTreeListControls},
     {"TControl", "OnStartDrag", "TCustomdxInspector", kTreeListControls},
     {"TControl", "OnStartDrag", "TCustomdxTreeList", kTreeListControls},
-    {"TControl", "OnClick", "TcxCustomTextEdit", kLookupClick},
-    {"TControl", "OnClick", "TcxCustomMemo", kLookupClick},
-    {"TControl", "OnStartDrag", "TcxContainer", kLafDrag},
-    {"TControl", "OnStartDrag", "TcxControl", kLafDrag},
     {"TControl", "OnStartDrag", "TcxCustomInnerListBox", kLafDrag},
     {"TControl", "OnStartDrag", "TcxCustomInnerMemo", kLafDrag},
     {"TControl", "OnStartDrag", "TcxCustomInnerTextEdit", kLafDrag},
-    {"TControl", "OnStartDrag", "TcxCustomTextEdit", kLafDrag},
-    {"TControl", "OnClick", "TdxInplaceCheckEdit", kInplaceKeys},
-    {"TControl", "OnClick", "TXPDXCustomComboBox",
-     "a letter typed in a themed drop-down list combo raises no click of it: no cell yet"},
-    {"TWinControl", "OnKeyDown", "TCustomdxContainer", kInplaceKeys},
     {"TWinControl", "OnKeyDown", "TdxInplaceCheckEdit", kInplaceKeys},
-    {"TWinControl", "OnKeyDown", "TdxInplaceEdit", kInplaceKeys},
 };
 
 // Every override the sources list of an event of this table has its row (or
@@ -1740,6 +1857,11 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnMouseDown", "a click in a styled edit", "capture"},
     {"TControl::OnMouseDown", "a click on a look-and-feel editor", "capture"},
     {"TControl::OnStartDrag", "a drag from a styled list box onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel editor onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel text editor's frame onto a panel", "capture"},
+    {"TControl::OnResize", "a blob editor's pop-up opened and closed", "capture"},
+    {"TControl::OnCanResize", "a blob editor's pop-up opened and closed", "capture"},
+    {"TControl::OnConstrainedResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnDragOver", "a drag from a styled list box onto a panel", "capture, drag"},
     {"TWinControl::OnEnter", "a click on the list box", "capture"},
     {"TWinControl::OnExit", "a click on the list box", "capture"},

@@ -27,4 +27,8 @@ tvk::TWinControl* LafInnerControl(tvk::TWinControl* editor) {
   return dynamic_cast<tvk::TcxContainer&>(*editor).InnerControl();
 }
 
+void SetLafLookupItems(tvk::TWinControl* editor, const wchar_t* items) {
+  dynamic_cast<tvk::TcxCustomTextEdit&>(*editor).Properties().LookupItems().SetText(items);
+}
+
 }  // namespace testsupport

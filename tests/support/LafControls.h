@@ -19,5 +19,7 @@ enum class TLafKind {
 tvk::TWinControl* MakeLafControl(TLafKind kind, tvk::TComponent* owner, tvk::TWinControl* parent);
 // The native control inside a text editor or memo, which holds the focus.
 tvk::TWinControl* LafInnerControl(tvk::TWinControl* editor);
+// Gives a text editor or memo the lookup items Items, one a line.
+void SetLafLookupItems(tvk::TWinControl* editor, const wchar_t* items);
 
 }  // namespace testsupport
