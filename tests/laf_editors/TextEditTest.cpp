@@ -285,6 +285,22 @@ TEST_F(TextEdit, AHandlerThatPostsOrValidatesAgainIsNotReentered) {
   }
 }
 
+TEST_F(TextEdit, ASelectionChangeHandlerThatSelectsIsNotReentered) {
+  Edit->SetEditValue(Variant(L"hello"));
+  Focus();
+  IcxInnerTextEdit* inner = Edit->InnerTextEdit();
+  int depth = 0, maxDepth = 0;
+  inner->SetOnSelChange([&](TObject*) {
+    maxDepth = std::max(maxDepth, ++depth);
+    if (depth < 4) inner->SetSelStart(1);  // the bound only ends a failing run
+    --depth;
+  });
+  inner->SetSelStart(3);
+  inner->SetOnSelChange(nullptr);
+  EXPECT_EQ(1, maxDepth);
+  EXPECT_EQ(1, inner->GetSelStart()) << "the handler's selection is applied";
+}
+
 TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) {
   std::vector<int> clicks;
   Edit->Properties().OnButtonClick = [&](TObject*, int AIndex) { clicks.push_back(AIndex); };
