@@ -65,14 +65,37 @@ std::unique_ptr<TdxEditViewData> TdxInplaceEditClass::CreateViewDataObject() con
   return std::make_unique<TdxEditViewData>();
 }
 
+namespace {
+
+// A rectangle shrunk by its margins collapses to nothing at the centre of
+// what it shrank from, never turning inside out.
+void ShrinkRect(RECT& r, int left, int top, int right, int bottom) {
+  const RECT from = r;
+  r.left += left;
+  r.top += top;
+  r.right -= right;
+  r.bottom -= bottom;
+  if (r.right < r.left) r.left = r.right = int(from.left + (int64_t(from.right) - from.left) / 2);
+  if (r.bottom < r.top) r.top = r.bottom = int(from.top + (int64_t(from.bottom) - from.top) / 2);
+}
+
+// The rectangle pulled inside the cell it belongs to.
+void KeepInside(RECT& r, const RECT& cell) {
+  r.left = std::clamp(r.left, cell.left, std::max(cell.left, cell.right));
+  r.right = std::clamp(r.right, r.left, std::max(r.left, cell.right));
+  r.top = std::clamp(r.top, cell.top, std::max(cell.top, cell.bottom));
+  r.bottom = std::clamp(r.bottom, r.top, std::max(r.top, cell.bottom));
+}
+
+}  // namespace
+
 void TdxInplaceEditClass::CalcBoundsInfo(TdxEditViewData& viewData, TdxEditViewInfo& viewInfo) const {
   viewInfo = TdxEditViewInfo{};
   viewInfo.ShadowSize = viewData.Shadow ? 2 : 0;
   viewInfo.Bounds = viewData.ViewBounds;
   viewInfo.ClientBounds = viewInfo.Bounds;
-  InflateRect(&viewInfo.ClientBounds, -2, -2);
-  viewInfo.ClientBounds.right -= viewInfo.ShadowSize;
-  viewInfo.ClientBounds.bottom -= viewInfo.ShadowSize;
+  ShrinkRect(viewInfo.ClientBounds, 2, 2, 2, 2);
+  ShrinkRect(viewInfo.ClientBounds, 0, 0, viewInfo.ShadowSize, viewInfo.ShadowSize);
   static constexpr int kBorderSizes[] = {0, 1, 2, 2, 2};  // by TdxEditBorderStyle
   viewInfo.BorderSize = kBorderSizes[viewData.BorderStyle];
 }
@@ -109,9 +132,11 @@ void TdxInplaceEditClass::CalcViewInfo(TdxEditViewData& viewData, bool autoSize,
   viewInfo.FlagBottom = viewData.Edges & edgBottom;
   viewInfo.BorderRect = viewInfo.ClientBounds;
   AdjustRectByBorder(viewInfo.BorderRect, viewInfo, true);
+  KeepInside(viewInfo.BorderRect, viewInfo.Bounds);
   if (viewInfo.ShadowSize > 0) {
     viewInfo.ShadowRect = viewInfo.BorderRect;
     OffsetRect(&viewInfo.ShadowRect, viewInfo.ShadowSize, viewInfo.ShadowSize);
+    KeepInside(viewInfo.ShadowRect, viewInfo.Bounds);
   }
 }
 
@@ -119,8 +144,13 @@ void TdxInplaceEditClass::Draw(HDC dc, const RECT& rect, TdxEditViewData& viewDa
   (void)rect;  // the cell is the view data's
   TdxEditViewInfo vi;
   CalcViewInfo(viewData, false, vi);
-  DrawBorder(dc, vi, viewData);
-  DrawClientArea(dc, vi.ClientBounds, viewData, false);
+  {
+    // A cell smaller than its border's margins still paints only itself.
+    const TSavedDC saved(dc);
+    IntersectClipRect(dc, vi.Bounds.left, vi.Bounds.top, vi.Bounds.right, vi.Bounds.bottom);
+    DrawBorder(dc, vi, viewData);
+    DrawClientArea(dc, vi.ClientBounds, viewData, false);
+  }
   if (rgn) {
     HRGN shape = GetEditRgn(vi);
     const TGdiObject<HRGN> area(shape ? shape : CreateRectRgnIndirect(&vi.BorderRect));
@@ -176,7 +206,7 @@ void TdxInplaceEditClass::DrawBorder(HDC dc, const TdxEditViewInfo& viewInfo, Td
 
 void TdxInplaceEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditViewData& viewData, bool isControl) const {
   (void)isControl;
-  if (!viewData.CalcHeight) FillRect(dc, &rect, viewData.Brush);
+  if (!viewData.CalcHeight && !IsRectEmpty(&rect)) FillRect(dc, &rect, viewData.Brush);
 }
 
 HRGN TdxInplaceEditClass::GetEditRgn(const TdxEditViewInfo& viewInfo) const {

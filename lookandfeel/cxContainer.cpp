@@ -194,7 +194,8 @@ bool TcxContainerStyle::IsPropertyStored(const WideString& APropertyName) {
 
 void TcxContainerStyle::DefineStreamedValue(TFiler& AFiler, const WideString& AName, TcxContainerStyleValue AValue,
                                             bool AIsBoolean, int32_t AMin, int32_t AMax,
-                                            std::function<int32_t()> AGet, std::function<void(int32_t)> ASet) {
+                                            std::function<int32_t()> AGet, std::function<void(int32_t)> ASet,
+                                            bool ANormalOnly) {
   const bool stored = IsPropertyStored(AName);
   // A failed load that set a value this style did not hold puts the field
   // back and takes the value's bit away again.
@@ -207,9 +208,10 @@ void TcxContainerStyle::DefineStreamedValue(TFiler& AFiler, const WideString& AN
     };
   AFiler.DefineProperty(
       AName,
-      [this, AValue, AIsBoolean, AMin, AMax, ASet](TReader& AReader) {
+      [this, AValue, AIsBoolean, AMin, AMax, ASet, ANormalOnly](TReader& AReader) {
         const int32_t read = AIsBoolean ? int32_t(AReader.ReadBoolean()) : AReader.ReadInteger();
         if (read < AMin || read > AMax) throw EReadError(L"Invalid property value");
+        if (ANormalOnly && FState != csNormal) return;
         ASet(read);
         Assigned(AValue);
         NotifyStyleChanged();

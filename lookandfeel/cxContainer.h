@@ -148,9 +148,11 @@ protected:
   void Assigned(TcxContainerStyleValue AValue) { FAssignedValues |= cxStyleValueBit(AValue); }
   // Streams one integer or boolean value under its name, as IsPropertyStored
   // says; a read outside [AMin, AMax] is refused, a good one assigns the value.
+  // A value of the normal style only (ANormalOnly) read into another state's
+  // style is passed over: that style never holds it.
   void DefineStreamedValue(TFiler& AFiler, const WideString& AName, TcxContainerStyleValue AValue, bool AIsBoolean,
                            int32_t AMin, int32_t AMax, std::function<int32_t()> AGet,
-                           std::function<void(int32_t)> ASet);
+                           std::function<void(int32_t)> ASet, bool ANormalOnly = false);
 
 private:
   friend class TcxStyleController;

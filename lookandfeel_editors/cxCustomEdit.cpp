@@ -323,6 +323,7 @@ void TcxCustomEdit::SetValidatableEditValue(const Variant& AEditValue) {
 }
 
 void TcxCustomEdit::PostEditValue() {
+  if (FIsPosting) return;  // a post handler's own post: the running one does it
   if (CanPostEditValue())
     InternalPostEditValue(true);
   else if (Focused())
@@ -526,7 +527,9 @@ void TcxCustomEdit::DoValidateDisplayValue(Variant& ADisplayValue, TCaption& AEr
 }
 
 bool TcxCustomEdit::ValidateEdit(bool ARaiseExceptionOnError) {
-  if (!FModifiedAfterEnter || FIsEditValidated || FLockValidate > 0) return true;
+  // A validation handler that validates again gets the running validation's
+  // say: the handlers are not asked twice.
+  if (!FModifiedAfterEnter || FIsEditValidated || FLockValidate > 0 || FIsEditValidating) return true;
   // A validation handler may free the editor: then nothing is valid to go on with.
   TcxObjectLinkScope link(this);
   TcxFlagScope validating(FIsEditValidating, true, &link);
@@ -592,6 +595,7 @@ void TcxCustomEdit::RaiseValidationError(const TCaption& AErrorText, bool ARaise
 }
 
 void TcxCustomEdit::InternalPostEditValue(bool AValidate) {
+  if (FIsPosting) return;
   TcxObjectLinkScope link(this);
   if (AValidate) {
     bool valid;

@@ -182,7 +182,7 @@ void TcxCustomEditStyle::DefineProperties(TFiler& AFiler) {
     const int32_t min = entry.Value == svGradientDirection ? dirLeft : 0;
     DefineStreamedValue(
         AFiler, name, entry.Value, entry.IsBoolean, min, entry.Max, [this, &entry] { return entry.Get(*this); },
-        [this, &entry](int32_t v) { entry.Set(*this, v); });
+        [this, &entry](int32_t v) { entry.Set(*this, v); }, (kEditBaseOnlyValues & cxStyleValueBit(entry.Value)) != 0);
   }
 }
 

@@ -1404,7 +1404,10 @@ void TcxCustomInnerTextEdit::WndProc(TMessage& Message) {
     case EM_SETSEL: {
       TcxObjectLinkScope link(this);
       TCustomEdit::WndProc(Message);
-      if (link.Alive() && FOnSelChange) CallHandler(FOnSelChange, this);
+      // A selection the handler sets is applied without raising it again.
+      if (!link.Alive() || !FOnSelChange || FSelChanging) return;
+      TcxFlagScope changing(FSelChanging, true, &link);
+      CallHandler(FOnSelChange, this);
       return;
     }
     case WM_GETDLGCODE: WMGetDlgCode(Message); return;

@@ -610,6 +610,7 @@ private:
   wchar_t FPasswordChar = 0;
   bool FUseLeftAlignmentOnEditing = true;
   TNotifyEvent FOnSelChange;
+  bool FSelChanging = false;  // FOnSelChange is running
   WORD FLastKey = 0;  // what the key-down chain left of the last WM_KEYDOWN
 };
 

@@ -106,6 +106,28 @@ TEST(CellPainting, SingleBorderFramesOnceAndOnlyFlaggedStripsArePainted) {
   EXPECT_EQ(RGB(255, 255, 255), Pixel(b, 1, 10));
 }
 
+// A cell smaller than its margins paints nothing outside itself.
+TEST(CellPainting, ATinyCellPaintsOnlyInsideItself) {
+  const TdxInplaceEditClass& cls = TdxInplaceEditClass::Instance();
+  for (int size = 0; size <= 4; ++size)
+    for (TdxEditBorderStyle border : {xbsNone, xbsSingle, xbsThick, xbsFlat, xbs3D})
+      for (bool shadow : {false, true})
+        for (TdxEditEdges edges : {TdxEditEdges(kAllEdges), TdxEditEdges(edgBottom), TdxEditEdges(edgLeft | edgTop)}) {
+          SCOPED_TRACE(testing::Message() << size << "x" << size << " border " << int(border) << " shadow " << shadow
+                                          << " edges " << int(edges));
+          TBitmap b;
+          MakeBitmap(b, 32, 32, clRed);
+          const RECT cell{10, 10, 10 + size, 10 + size};
+          auto vd = Cell(border, edges, shadow, cell);
+          cls.Draw(b.Canvas().Handle(), cell, *vd, nullptr);
+          int outside = 0;
+          for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+              if (!PtInRect(&cell, POINT{x, y}) && Pixel(b, x, y) != RGB(255, 0, 0)) ++outside;
+          EXPECT_EQ(0, outside);
+        }
+}
+
 TEST(CellPainting, DrawTakesThePaintedAreaOutOfTheRegion) {
   const TdxInplaceEditClass& cls = TdxInplaceEditClass::Instance();
   TBitmap b;

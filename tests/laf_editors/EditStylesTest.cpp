@@ -6,6 +6,7 @@
 #include "cxEditViewInfo.h"
 #include "Forms.h"
 #include "cxEdit.h"
+#include "cxTextEdit.h"
 
 #include <algorithm>
 
@@ -153,6 +154,24 @@ TEST_F(EditStyles, NormalOnlyValuesGoToTheNormalStyleAndAreNotStreamedByAStateSt
   EXPECT_FALSE(focused.IsExtendedStylePropertyPublished(L"GradientDirection"));
   EXPECT_TRUE(focused.IsExtendedStylePropertyPublished(L"ButtonStyle"));
   EXPECT_TRUE(focused.IsExtendedStylePropertyPublished(L"BorderStyle"));
+}
+
+TEST_F(EditStyles, ANormalOnlyValueReadIntoAnEditorsFocusedStyleIsSkipped) {
+  TStyleOwner owner(false);
+  TEditStyles source(&owner);
+  source.Get(csNormal).SetGradient(true);
+  source.Get(csNormal).SetButtonStyle(btsHotFlat);
+  TMemoryStream stream;
+  WriteProperties(source.Get(csNormal), stream);
+  stream.SetPosition(0);
+
+  std::unique_ptr<TcxTextEdit> edit(CreateComponent<TcxTextEdit>(nullptr, false));
+  auto* focused = static_cast<TcxCustomEditStyle*>(edit->StyleFocused());
+  ReadProperties(*focused, stream);
+  EXPECT_FALSE(edit->Style()->Gradient());
+  EXPECT_EQ(edit->Style()->Gradient(), focused->Gradient()) << "the focused style shows the normal style's value";
+  EXPECT_FALSE(focused->IsValueAssigned(svGradient));
+  EXPECT_EQ(btsHotFlat, focused->ButtonStyle()) << "the read went on past the skipped value";
 }
 
 TEST_F(EditStyles, WritesNotifyOnRealChangesAndAssignOnce) {

@@ -239,6 +239,68 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
 }
 
+// A program's handler that posts or validates again from inside the post or
+// validation it handles: the inner call runs no handler again.
+TEST_F(TextEdit, AHandlerThatPostsOrValidatesAgainIsNotReentered) {
+  struct Case {
+    const char* Name;
+    bool Inplace;
+    void (*Install)(TcxTextEdit& AEdit, std::function<void()> AReenter);
+    void (*Reenter)(TcxTextEdit& AEdit);
+  };
+  const auto onValidate = [](TcxTextEdit& AEdit, std::function<void()> AReenter) {
+    AEdit.Properties().OnValidate = [AReenter](TObject*, Variant&, TCaption&, bool&) { AReenter(); };
+  };
+  const Case cases[] = {
+      {"OnValidate posts", false, onValidate, [](TcxTextEdit& AEdit) { AEdit.PostEditValue(); }},
+      {"OnValidate validates", false, onValidate, [](TcxTextEdit& AEdit) { AEdit.ValidateEdit(false); }},
+      {"in-place OnPostEditValue posts", true,
+       [](TcxTextEdit& AEdit, std::function<void()> AReenter) {
+         AEdit.OnPostEditValue = [AReenter](TObject*) { AReenter(); };
+       },
+       [](TcxTextEdit& AEdit) { AEdit.PostEditValue(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TcxTextEdit* edit = CreateComponent<TcxTextEdit>(Form.get(), c.Inplace);
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 60, 121, 21);
+    edit->Show();
+    edit->Properties().SetValidateOnEnter(true);
+    int depth = 0, maxDepth = 0, calls = 0;
+    // The bound only keeps a failing run from overflowing the stack.
+    c.Install(*edit, [&, edit, reenter = c.Reenter] {
+      ++calls;
+      maxDepth = std::max(maxDepth, ++depth);
+      if (depth < 4) reenter(*edit);
+      --depth;
+    });
+    edit->SetFocus();
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->InnerTextEditControl()->Handle()));
+    Type(L"abc");
+    Key(VK_RETURN);
+    EXPECT_GE(calls, 1) << "Enter validates and posts";
+    EXPECT_EQ(1, maxDepth);
+    delete edit;
+  }
+}
+
+TEST_F(TextEdit, ASelectionChangeHandlerThatSelectsIsNotReentered) {
+  Edit->SetEditValue(Variant(L"hello"));
+  Focus();
+  IcxInnerTextEdit* inner = Edit->InnerTextEdit();
+  int depth = 0, maxDepth = 0;
+  inner->SetOnSelChange([&](TObject*) {
+    maxDepth = std::max(maxDepth, ++depth);
+    if (depth < 4) inner->SetSelStart(1);  // the bound only ends a failing run
+    --depth;
+  });
+  inner->SetSelStart(3);
+  inner->SetOnSelChange(nullptr);
+  EXPECT_EQ(1, maxDepth);
+  EXPECT_EQ(1, inner->GetSelStart()) << "the handler's selection is applied";
+}
+
 TEST_F(TextEdit, ARealCtrlEnterClicksAnEnabledDefaultButtonOnceAndTypesNothing) {
   std::vector<int> clicks;
   Edit->Properties().OnButtonClick = [&](TObject*, int AIndex) { clicks.push_back(AIndex); };
