@@ -1603,8 +1603,10 @@ void TcxControl::CaptureLost() {
 void TcxControl::CMFontChanged(TMessage& Message) {
   TVK_INHERITED(Message);
   if (auto* sink = Supports<IcxControlFontSink>(this, IID_IcxControlFontSink)) sink->HandleFontChange(&Font());
-  const std::vector<IcxFontListener*> listeners = FFontListenerList;
-  for (IcxFontListener* listener : listeners) listener->Changed(this, &Font());
+  // A listener may remove and free others: only those still listed are told.
+  for (IcxFontListener* listener : std::vector<IcxFontListener*>(FFontListenerList))
+    if (std::find(FFontListenerList.begin(), FFontListenerList.end(), listener) != FFontListenerList.end())
+      listener->Changed(this, &Font());
   Invalidate();
 }
 
