@@ -185,7 +185,9 @@ void TcxVCLSubclassingHelper::StoreAndReplaceDefaultProc(TcxWindowProcLinkedObje
   FControl->SetWindowProc(WndMethodOf<&TcxWindowProcLinkedObjectList::WndProc>(AList));
 }
 
-void TcxVCLSubclassingHelper::RestoreDefaultProc() { FControl->SetWindowProc(FDefaultWindowProc); }
+void TcxVCLSubclassingHelper::RestoreDefaultProc() {
+  if (TControl* control = FControl.Get()) control->SetWindowProc(FDefaultWindowProc);
+}
 
 void TcxWin32SubclassingHelper::StoreAndReplaceDefaultProc(TcxWindowProcLinkedObjectList* AList) {
   FDefaultWindowProc = WndMethodOf<&TcxWin32SubclassingHelper::CallDefault>(this);
@@ -211,8 +213,8 @@ LRESULT CALLBACK TcxWin32SubclassingHelper::ChainProcedure(HWND AWnd, UINT AMsg,
   return message.Result;
 }
 
-TcxWindowProcLinkedObjectList::TcxWindowProcLinkedObjectList(TControl* AControl, HWND AHandle)
-    : FControl(AControl), FHandle(AHandle) {
+TcxWindowProcLinkedObjectList::TcxWindowProcLinkedObjectList(TControl* AControl, HWND AHandle) : FHandle(AHandle) {
+  FControl = AControl;
   if (AControl) FHelper = std::make_unique<TcxVCLSubclassingHelper>(AControl);
   else FHelper = std::make_unique<TcxWin32SubclassingHelper>(AHandle);
   FHelper->StoreAndReplaceDefaultProc(this);
@@ -227,6 +229,12 @@ TcxWindowProcLinkedObjectList::~TcxWindowProcLinkedObjectList() {
   Clear();
 }
 
+bool TcxWindowProcLinkedObjectList::Holds(const TcxDoublyLinkedObject* ALink) const {
+  for (const TcxDoublyLinkedObject* link = Last(); link; link = link->Prev())
+    if (link == ALink) return true;
+  return false;
+}
+
 void TcxWindowProcLinkedObjectList::WndProc(TMessage& Message) {
   if (auto* last = static_cast<TcxWindowProcLinkedObject*>(Last()); last && last->FWindowProc)
     last->FWindowProc(Message);
@@ -237,6 +245,13 @@ TcxWindowProcLinkedObjectList* TcxWindowProcController::FindList(TControl* ACont
     auto* list = static_cast<TcxWindowProcLinkedObjectList*>(FWindowProcObjects.Items(i));
     if (AControl ? list->Control() == AControl : !list->Control() && list->Handle() == AHandle) return list;
   }
+  return nullptr;
+}
+
+TcxWindowProcLinkedObjectList* TcxWindowProcController::ListOf(const TcxWindowProcLinkedObject* ALink) const {
+  for (int i = 0; i < FWindowProcObjects.Count(); ++i)
+    if (auto* list = static_cast<TcxWindowProcLinkedObjectList*>(FWindowProcObjects.Items(i)); list->Holds(ALink))
+      return list;
   return nullptr;
 }
 
@@ -271,7 +286,8 @@ TcxWindowProcLinkedObject* TcxWindowProcController::Add(HWND AHandle, const TWnd
 
 void TcxWindowProcController::Remove(TcxWindowProcLinkedObject*& AWndProcObject) {
   if (!AWndProcObject) return;
-  TcxWindowProcLinkedObjectList* list = FindList(AWndProcObject->Control(), AWndProcObject->Handle());
+  // Found by the link itself: the control may be gone, and its chain with it forgets it.
+  TcxWindowProcLinkedObjectList* list = ListOf(AWndProcObject);
   if (!list) return;
   TcxDoublyLinkedObject* link = AWndProcObject;
   list->Remove(link);
@@ -1603,8 +1619,10 @@ void TcxControl::CaptureLost() {
 void TcxControl::CMFontChanged(TMessage& Message) {
   TVK_INHERITED(Message);
   if (auto* sink = Supports<IcxControlFontSink>(this, IID_IcxControlFontSink)) sink->HandleFontChange(&Font());
-  const std::vector<IcxFontListener*> listeners = FFontListenerList;
-  for (IcxFontListener* listener : listeners) listener->Changed(this, &Font());
+  // A listener may remove and free others: only those still listed are told.
+  for (IcxFontListener* listener : std::vector<IcxFontListener*>(FFontListenerList))
+    if (std::find(FFontListenerList.begin(), FFontListenerList.end(), listener) != FFontListenerList.end())
+      listener->Changed(this, &Font());
   Invalidate();
 }
 

@@ -135,12 +135,13 @@ protected:
 class TcxVCLSubclassingHelper : public TcxSubclassingHelper {
 public:
   TVK_CLASS(TcxVCLSubclassingHelper, TcxSubclassingHelper)
-  explicit TcxVCLSubclassingHelper(TControl* AControl) : FControl(AControl) {}
+  explicit TcxVCLSubclassingHelper(TControl* AControl) { FControl = AControl; }
   void StoreAndReplaceDefaultProc(TcxWindowProcLinkedObjectList* AList) override;
+  // Nothing once the control was freed.
   void RestoreDefaultProc() override;
 
 private:
-  TControl* FControl;
+  TComponentRef<TControl> FControl;
 };
 
 // On a raw window's procedure: the chain is found through a window property.
@@ -167,14 +168,16 @@ public:
   // Frees the links and puts the previous procedure back.
   ~TcxWindowProcLinkedObjectList() override;
   void WndProc(TMessage& Message);
-  TControl* Control() const { return FControl; }
+  // Null once the control was freed: a new control at its address gets a chain of its own.
+  TControl* Control() const { return FControl.Get(); }
   HWND Handle() const { return FHandle; }
+  bool Holds(const TcxDoublyLinkedObject* ALink) const;
 
 protected:
   TcxDoublyLinkedObject* CreateLinkedObject() override { return new TcxWindowProcLinkedObject(); }
 
 private:
-  TControl* FControl;
+  TComponentRef<TControl> FControl;
   HWND FHandle;
   std::unique_ptr<TcxSubclassingHelper> FHelper;
 };
@@ -193,6 +196,7 @@ public:
 
 private:
   TcxWindowProcLinkedObjectList* FindList(TControl* AControl, HWND AHandle) const;
+  TcxWindowProcLinkedObjectList* ListOf(const TcxWindowProcLinkedObject* ALink) const;
   TcxWindowProcLinkedObject* AddLink(TcxWindowProcLinkedObjectList* AList, const TWndMethod& AWndProc);
   TcxObjectList FWindowProcObjects;  // one chain per control or window, owned
 };

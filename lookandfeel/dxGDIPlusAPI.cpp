@@ -72,7 +72,11 @@ bool StartGdiPlus() {
   gStartupOutput = {};
   if (!IsUnitLoadingDeferred()) return startup(&gToken, &input, nullptr) == Ok;
   if (startup(&gToken, &input, &gStartupOutput) != Ok) return false;
-  return gStartupOutput.NotificationHook && gStartupOutput.NotificationHook(&gNotificationToken) == Ok;
+  if (gStartupOutput.NotificationHook && gStartupOutput.NotificationHook(&gNotificationToken) == Ok) return true;
+  // Started but unusable: stopped again, so a retry starts it only once more.
+  GdipEntry<void(WINAPI*)(ULONG_PTR)>(gpGdiplusShutdown)(gToken);
+  gToken = gNotificationToken = 0;
+  return false;
 }
 
 void LoadGdiPlus() {

@@ -345,13 +345,19 @@ void TdxGPCustomPaintCanvas::BeginPaint(HDC DC, const RECT& R) {
   FDrawDC = DC;
   HDC target = DC;
   if (GdipNeedsDoubleBuffer(DC)) {
+    // Only what shows is buffered: the rest would be copied back to nowhere, and a huge
+    // rectangle on a small surface would cost a huge buffer.
+    RECT clip{};
+    if (GetClipBox(DC, &clip) == ERROR || !IntersectRect(&FDrawRect, &R, &clip))
+      FDrawRect = RECT{R.left, R.top, R.left, R.top};
+    const int width = FDrawRect.right - FDrawRect.left, height = FDrawRect.bottom - FDrawRect.top;
     FBuffer = std::make_unique<TBitmap>();
     FBuffer->SetPixelFormat(TPixelFormat::pf32bit);
-    FBuffer->SetSize(R.right - R.left, R.bottom - R.top);
+    FBuffer->SetSize(width, height);
     FBuffer->Canvas().Lock();
     target = FBuffer->Canvas().Handle();
-    BitBlt(target, 0, 0, R.right - R.left, R.bottom - R.top, DC, R.left, R.top, SRCCOPY);
-    SetWindowOrgEx(target, R.left, R.top, nullptr);
+    BitBlt(target, 0, 0, width, height, DC, FDrawRect.left, FDrawRect.top, SRCCOPY);
+    SetWindowOrgEx(target, FDrawRect.left, FDrawRect.top, nullptr);
   }
   FHandle = nullptr;
   GpCall<HDC, void**>(gpGdipCreateFromHDC, target, &FHandle);
@@ -742,6 +748,7 @@ void TdxGPImage::Scale(int M, int D) {
 std::unique_ptr<TdxGPImage> TdxGPImage::MakeComposition(TdxGPImage& AOverlayImage, uint8_t AOverlayAlpha,
                                                         uint8_t ASourceAlpha) {
   auto result = std::make_unique<TdxGPImage>();
+  if (Empty()) return result;  // no bitmap has no size
   void* bitmap = CreateGdipBitmap(Width(), Height());
   result->SetHandle(bitmap);
   void* graphics = nullptr;

@@ -353,6 +353,29 @@ TEST_F(ControlBase, FontChangeReachesListenersInOrder) {
   EXPECT_EQ((std::vector<int>{1, 2, 2}), log);
 }
 
+TEST_F(ControlBase, AFontListenerFreedByAnEarlierOneHearsNothing) {
+  struct TListener : IcxFontListener {
+    virtual ~TListener() = default;
+    TcxControl* Control = nullptr;
+    TListener* Victim = nullptr;
+    void Changed(TObject*, TFont*) override {
+      if (!Victim) return;
+      Control->RemoveFontListener(Victim);
+      delete std::exchange(Victim, nullptr);
+    }
+  };
+  testsupport::TFreedObjectWatch watch;
+  TCountingControl control(nullptr);
+  TListener first;
+  first.Control = &control;
+  auto* second = new testsupport::TGuarded<TListener>();
+  first.Victim = second;
+  control.AddFontListener(&first);
+  control.AddFontListener(second);
+  control.Font().SetSize(control.Font().Size() + 2);
+  EXPECT_EQ(0, watch.Touches());
+}
+
 namespace {
 
 // Content of a given size scrolled in lines; with Oscillate the content

@@ -216,6 +216,21 @@ TEST_F(LookAndFeel, WindowMethodsOnAControlRemovedInEitherOrder) {
   }
 }
 
+TEST_F(LookAndFeel, AWindowMethodRemovedAfterItsControlWasFreedTouchesNothingFreed) {
+  testsupport::TFreedObjectWatch watch;
+  std::vector<std::string> log;
+  auto* control = new testsupport::TGuarded<TProbeControl>(&log);
+  TChainMember a{&log, "A"};
+  a.Attach(control);
+  control->Perform(kProbe);
+  EXPECT_EQ((std::vector<std::string>{"A", "control"}), log);
+  delete control;
+  a.Detach();
+  EXPECT_EQ(0, watch.Touches());
+  EXPECT_EQ(nullptr, a.Link);
+  EXPECT_EQ(0, GetWindowProcController()->ChainCount());
+}
+
 TEST_F(LookAndFeel, WindowMethodsOnARawWindowReachItsProcedureAndPutItBack) {
   TRawWindow window;
   const auto original = GetWindowLongPtrW(window.Handle(), GWLP_WNDPROC);

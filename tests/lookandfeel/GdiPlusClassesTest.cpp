@@ -9,6 +9,7 @@
 #include "dxGDIPlusClasses.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace tvk;
 
@@ -159,6 +160,56 @@ TEST_F(GdiPlusClasses, PaintCanvasBuffersA16BitDeviceAndNests) {
   EXPECT_EQ(0, canvas->SavedStateCount());
   EXPECT_EQ(RGB(255, 0, 0), low.Pixel(10, 10)) << "the buffer is copied back";
   EXPECT_EQ(RGB(255, 255, 255), low.Pixel(2, 2));
+}
+
+TEST_F(GdiPlusClasses, APaintCanvasBuffersOnlyWhatShowsOfTheRectangle) {
+  struct TCase {
+    const char* Name;
+    RECT Dest;
+    RECT Clip;  // of the 20 x 20 surface
+    LONG MostShown;  // the buffer's width and height at most
+  };
+  const TCase cases[] = {
+      {"inside", {5, 5, 15, 15}, {0, 0, 20, 20}, 10},
+      {"far beyond every edge", {-3000, -3000, 3000, 3000}, {0, 0, 20, 20}, 20},
+      {"the whole coordinate span", {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}, {0, 0, 20, 20}, 20},
+      {"cut by a clip region", {-3000, -3000, 3000, 3000}, {0, 0, 12, 12}, 12},
+      {"off the surface", {30, 30, 40, 40}, {0, 0, 20, 20}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    GpSurface low(20, 20, 16);
+    HRGN clip = CreateRectRgnIndirect(&c.Clip);
+    SelectClipRgn(low.DC(), clip);
+    DeleteObject(clip);
+    TdxGPPaintCanvas* canvas = GetSharedGdipPaintCanvas();
+    canvas->BeginPaint(low.DC(), c.Dest);
+    ASSERT_NE(nullptr, canvas->Buffer());
+    EXPECT_LE(canvas->Buffer()->Width(), c.MostShown);
+    EXPECT_LE(canvas->Buffer()->Height(), c.MostShown);
+    canvas->Rectangle(RECT{8, 8, 11, 11}, clNone, clRed);
+    canvas->EndPaint();
+    SelectClipRgn(low.DC(), nullptr);
+    const bool shown = PtInRect(&c.Dest, POINT{9, 9}) != 0;
+    EXPECT_EQ(shown ? RGB(255, 0, 0) : RGB(255, 255, 255), low.Pixel(9, 9));
+    EXPECT_EQ(RGB(255, 255, 255), low.Pixel(2, 2));
+  }
+}
+
+TEST_F(GdiPlusClasses, ACompositionHasTheSizeOfItsSourceEvenEmpty) {
+  auto red = TdxGPImage::CreateFromBits(4, 4, ColumnBits(4, 4, clRed, clRed), false);
+  TdxGPImage empty;
+  struct TCase {
+    TdxGPImage* Source;
+    TdxGPImage* Overlay;
+    int Size;
+  };
+  for (const TCase& c : {TCase{&empty, red.get(), 0}, TCase{red.get(), &empty, 4}}) {
+    auto composed = c.Source->MakeComposition(*c.Overlay, 255);
+    EXPECT_EQ(c.Size, composed->Width());
+    EXPECT_EQ(c.Size, composed->Height());
+    EXPECT_EQ(c.Size == 0, composed->Empty());
+  }
 }
 
 TEST_F(GdiPlusClasses, AlphaAttributesScaleTheAlphaOnly) {

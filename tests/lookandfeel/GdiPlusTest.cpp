@@ -29,6 +29,42 @@ void RecordMessage(const WideString& text, const WideString& caption, UINT flags
 }
 void RecordHalt() { ++gShown.Halts; }
 
+// Counts real starts and stops; the start's notification hook can be made to fail.
+struct TStartOutput {
+  int(WINAPI* NotificationHook)(ULONG_PTR*);
+  void(WINAPI* NotificationUnhook)(ULONG_PTR);
+};
+using TStartup = int(WINAPI*)(ULONG_PTR*, const void*, TStartOutput*);
+using TShutdown = void(WINAPI*)(ULONG_PTR);
+TStartup gRealStartup = nullptr;
+TShutdown gRealShutdown = nullptr;
+int gStarts = 0, gStops = 0;
+bool gHookFails = false;
+int WINAPI FailingHook(ULONG_PTR*) { return GenericError; }
+int WINAPI CountingStartup(ULONG_PTR* token, const void* input, TStartOutput* output) {
+  const int status = gRealStartup(token, input, output);
+  if (status != Ok) return status;
+  ++gStarts;
+  if (output && gHookFails) output->NotificationHook = &FailingHook;
+  return status;
+}
+void WINAPI CountingShutdown(ULONG_PTR token) {
+  ++gStops;
+  gRealShutdown(token);
+}
+FARPROC CountingLookup(HMODULE module, const char* name) {
+  const FARPROC entry = GetProcAddress(module, name);
+  if (std::string(name) == "GdiplusStartup") {
+    gRealStartup = reinterpret_cast<TStartup>(reinterpret_cast<void*>(entry));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CountingStartup));
+  }
+  if (std::string(name) == "GdiplusShutdown") {
+    gRealShutdown = reinterpret_cast<TShutdown>(reinterpret_cast<void*>(entry));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CountingShutdown));
+  }
+  return entry;
+}
+
 class GdiPlus : public ::testing::Test {
 protected:
   void TearDown() override {
@@ -60,6 +96,20 @@ TEST_F(GdiPlus, AMissingEntryInTheMiddleMakesItMissingAndALaterCallTriesAgain) {
   EXPECT_FALSE(CheckGdiPlusAvailable());
   GdipEntryLookup = FLookup;
   EXPECT_TRUE(CheckGdiPlusAvailable()) << "retried on the next call";
+}
+
+TEST_F(GdiPlus, AStartWhoseNotificationHookFailsIsStoppedAgain) {
+  ShutdownGdiPlus();
+  gStarts = gStops = 0;
+  GdipEntryLookup = &CountingLookup;
+  gHookFails = true;
+  EXPECT_FALSE(CheckGdiPlusAvailable(false));
+  EXPECT_FALSE(CheckGdiPlusAvailable(false));
+  gHookFails = false;
+  EXPECT_TRUE(CheckGdiPlusAvailable(false));
+  ShutdownGdiPlus();
+  EXPECT_EQ(3, gStarts);
+  EXPECT_EQ(gStarts, gStops) << "every start is stopped";
 }
 
 TEST_F(GdiPlus, ACallerThatInsistsGetsTheMessageAndTheHalt) {
