@@ -156,6 +156,8 @@ void TCustomdxTreeList::NextRowFirstColumn() {
 // ---- incremental search
 
 bool TCustomdxTreeList::StartSearch(int column, const WideString& text) {
+  // A column the list lacks is refused before search mode could swallow every typed key.
+  if (column >= GetValueCount()) return false;
   HideEditor();
   SetNewItemRowActive(false);
   if (column < 0) column = GetFocusedAbsoluteIndex(FocusedColumn());

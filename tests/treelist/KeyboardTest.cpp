@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -493,6 +494,19 @@ TEST(TreeListKeyboard, StartSearchEndsWhenTheEditorOpensAndAnEmptyStartFindsNoth
   f.Tree->ShowEditor();
   EXPECT_EQ(tsEditing, f.Tree->State());
   EXPECT_FALSE(f.Tree->Searching());
+}
+
+TEST(TreeListKeyboard, StartSearchRefusesAColumnTheListLacksAndTypingStillSearches) {
+  for (bool rowSelect : {false, true})
+    for (int column : {5, INT_MAX}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << (rowSelect ? ", row select" : ""));
+      TSearchForm f;
+      if (rowSelect) f.Options({aoRowSelect});
+      EXPECT_FALSE(f.Tree->StartSearch(column, L"ga"));
+      EXPECT_FALSE(f.Tree->Searching());
+      f.Type(L"ga");
+      EXPECT_EQ(L"gamma", f.FocusedText());
+    }
 }
 
 }  // namespace
