@@ -127,6 +127,7 @@ void ScaleRow(TBitmap& bitmap, int y, int x1, int x2, double f) {
   if (y < 0 || y >= bitmap.Height()) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, bitmap.Width() - 1);
+  if (x1 > x2) return;  // no column: a 0-wide picture has rows that cannot be read
   auto* row = static_cast<std::uint8_t*>(bitmap.ScanLine(y));
   for (int x = x1; x <= x2; ++x) ScalePixel(row + x * 4, f);
 }

@@ -105,7 +105,7 @@ struct TGlyphCache {
   std::array<std::shared_ptr<TSmoothSymbolSet>, kSmoothTextMaxSets + 1> Slots;
   bool Initialised = false;
   int EvictionCursor = 0;
-  std::uint64_t Renderings = 0, Evictions = 0;
+  std::uint64_t Renderings = 0, Evictions = 0, Measures = 0;
   std::unique_ptr<TFastBMP> Coverage, Background;
 };
 
@@ -307,6 +307,7 @@ void RenderMask(TSmoothSymbolSet& set, wchar_t c, UINT textFlags, int left, int 
 
 // A glyph's measures, for laying text out.
 const TGlyph& Glyph(TSmoothSymbolSet& set, wchar_t c) {
+  ++gCache.Measures;
   TGlyph& glyph = set.Record(c);
   if (glyph.Width < 0) MeasureGlyph(set, c, glyph);
   return glyph;
@@ -346,6 +347,32 @@ std::wstring_view TrimRight(std::wstring_view s) {
   return s;
 }
 
+// The width of a line as it grows a character at a time, measured as
+// LineWidth measures it with trailing blanks trimmed: a token costs only its
+// own characters.
+class TRunningWidth {
+ public:
+  void Add(TSmoothSymbolSet& set, wchar_t c) {
+    const TGlyph& g = Glyph(set, c);
+    if (c == L' ') {
+      blanks_ += g.Advance;
+      return;
+    }
+    sealed_ += lastAdvance_ + blanks_;
+    blanks_ = 0;
+    lastAdvance_ = g.Advance;
+    lastWidth_ = g.Width;
+    hasLast_ = true;
+  }
+  int Width() const { return hasLast_ ? sealed_ + lastWidth_ : 0; }
+
+ private:
+  int sealed_ = 0;  // advances of every kept character before the last
+  int blanks_ = 0;  // advances of the trailing blanks, kept once a character follows
+  int lastAdvance_ = 0, lastWidth_ = 0;
+  bool hasLast_ = false;
+};
+
 struct TLine {
   WideString Text;
   int FirstIndex;  // running number (1-based) of its first character in the whole text
@@ -381,28 +408,25 @@ std::vector<TLine> BreakLines(TSmoothSymbolSet& set, std::wstring_view text, boo
     return lines;
   }
   do {
-    WideString line;
-    int first = int(pos) + 1;
+    const std::size_t lineStart = pos;
+    std::size_t lineEnd = pos;
+    TRunningWidth running;
     while (pos < text.size()) {
       std::size_t length = TokenLength(text.substr(pos));
-      std::wstring_view token = text.substr(pos, length);
       if (length == 2 && IsLineBreakAt(text, pos)) {
         pos += 2;  // the break ends the line and goes with it
         break;
       }
-      WideString candidate = line + WideString(token);
-      if (LineWidth(set, TrimRight(candidate)) <= width) {
-        line = std::move(candidate);
-        pos += length;
-        continue;
+      TRunningWidth candidate = running;
+      for (wchar_t c : text.substr(pos, length)) candidate.Add(set, c);
+      const bool fits = candidate.Width() <= width;
+      if (fits || lineEnd == lineStart) {  // a word wider than the line stands alone, unbroken
+        running = candidate;
+        lineEnd = pos += length;
       }
-      if (line.empty()) {  // a word wider than the line stands alone, unbroken
-        line = WideString(token);
-        pos += length;
-      }
-      break;
+      if (!fits) break;
     }
-    lines.push_back({std::move(line), first});
+    lines.push_back({WideString(text.substr(lineStart, lineEnd - lineStart)), int(lineStart) + 1});
   } while (pos < text.size());
   return lines;
 }
@@ -701,6 +725,7 @@ TSmoothTextStats SmoothTextStats() {
   TSmoothTextStats stats;
   stats.GlyphRenderings = gCache.Renderings;
   stats.Evictions = gCache.Evictions;
+  stats.CharacterMeasures = gCache.Measures;
   for (const auto& set : gCache.Slots) {
     if (!set) continue;
     ++stats.SymbolSets;

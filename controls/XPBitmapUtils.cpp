@@ -126,6 +126,7 @@ void GaussianBlur(TBitmap& bitmap, double radius) {
 void AddNoise(TBitmap& bitmap, int left, int top, int right, int bottom, int amount) {
   CheckBitmap(bitmap);
   ClipRectToBitmap(bitmap, left, top, right, bottom);
+  if (left >= right) return;  // no column: a row would be read for nothing
   for (int y = top; y < bottom; ++y) {
     std::uint8_t* row = Row(bitmap, y);
     for (int x = left; x < right; ++x) {
@@ -137,6 +138,8 @@ void AddNoise(TBitmap& bitmap, int left, int top, int right, int bottom, int amo
 
 void RandomShadeFilter(TBitmap& bitmap, int maxSteps, int averageRun, double step) {
   CheckBitmap(bitmap);
+  // A picture 0 wide may still have rows, and none of them can be read.
+  if (bitmap.Empty()) return;
   double offset = 0, direction = 1;
   const double flipChance = averageRun != 0 ? 1 - 1.0 / averageRun : 1;
   for (int y = 0; y < bitmap.Height(); ++y) {
@@ -152,6 +155,7 @@ void RandomShadeFilter(TBitmap& bitmap, int maxSteps, int averageRun, double ste
 
 void GrayscaleBitmap(TBitmap& bitmap) {
   CheckBitmap(bitmap);
+  if (bitmap.Empty()) return;
   for (int y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* row = Row(bitmap, y);
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -164,6 +168,7 @@ void GrayscaleBitmap(TBitmap& bitmap) {
 
 void AlphaFromColorDistance(TBitmap& bitmap, TColor color) {
   CheckBitmap(bitmap);
+  if (bitmap.Empty()) return;
   COLORREF key = ColorToRGB(color);
   const int kr = GetRValue(key), kg = GetGValue(key), kb = GetBValue(key);
   for (int y = 0; y < bitmap.Height(); ++y) {
@@ -191,6 +196,7 @@ void PremultiplyAlpha(TAlphaBitmap& graphic) {
 
 void DisabledGrayBitmap(TBitmap& bitmap) {
   CheckBitmap(bitmap);
+  if (bitmap.Empty()) return;
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto* row = static_cast<std::uint32_t*>(bitmap.ScanLine(y));
     for (int x = 0; x < bitmap.Width(); ++x) {

@@ -511,6 +511,12 @@ void TCustomXPScrollBar::CMMouseLeave(TMessage& message) {
   if (HandleAllocated()) UpdateHotElementAtCursor();
 }
 
+void TCustomXPScrollBar::CMVisibleChanged(TMessage& message) {
+  TVK_INHERITED(message);
+  // A hidden bar keeps the capture and its timer unless the press ends with it.
+  if (!Visible() && PressedXPScrollElem != TXPScrollElem::pseNone) EndPress(CursorPoint());
+}
+
 void TCustomXPScrollBar::CMEnabledChanged(TMessage& message) {
   TVK_INHERITED(message);
   Invalidate();
@@ -525,6 +531,7 @@ TVK_MESSAGE_MAP(TCustomXPScrollBar, {WM_LBUTTONDOWN, &TCustomXPScrollBar::WMLBut
                 {WM_KEYUP, &TCustomXPScrollBar::WMKeyUp}, {WM_GETDLGCODE, &TCustomXPScrollBar::WMGetDlgCode},
                 {CM_MOUSEENTER, &TCustomXPScrollBar::CMMouseEnter},
                 {CM_MOUSELEAVE, &TCustomXPScrollBar::CMMouseLeave},
+                {CM_VISIBLECHANGED, &TCustomXPScrollBar::CMVisibleChanged},
                 {CM_ENABLEDCHANGED, &TCustomXPScrollBar::CMEnabledChanged})
 
 // ---- Painting

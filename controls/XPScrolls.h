@@ -119,6 +119,7 @@ protected:
   void WMGetDlgCode(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);
+  void CMVisibleChanged(TMessage& message);
   void CMEnabledChanged(TMessage& message);
 
 private:

@@ -48,6 +48,17 @@ struct Plate : ::testing::Test {
   }
 };
 
+TEST_F(Plate, APlateWithNoPixelsPaintsWithoutRaising) {
+  for (auto [w, h] : {std::pair{0, 1}, std::pair{0, 50}, std::pair{1, 0}}) {
+    P->SetBounds(0, 0, w, h);
+    TBitmap b;
+    MakeCanvas(b, std::max(w, 1), std::max(h, 1), clBlack);
+    EXPECT_NO_THROW(P->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas().Handle()))) << w << " x " << h;
+    EXPECT_EQ(w, P->Bitmap().Width());
+    EXPECT_EQ(h, P->Bitmap().Height());
+  }
+}
+
 TEST_F(Plate, ChildrenAndReadouts) {
   EXPECT_EQ(P->Width(), 724);
   EXPECT_EQ(P->Height(), 50);

@@ -129,6 +129,20 @@ TEST(Filters, ShadingStaysWithinItsSteps) {
     }
 }
 
+TEST(Filters, APictureWithNoPixelsIsLeftAlone) {
+  for (auto [w, h] : {std::pair{0, 7}, std::pair{7, 0}}) {
+    TBitmap b;
+    b.SetPixelFormat(TPixelFormat::pf32bit);
+    b.SetSize(w, h);
+    EXPECT_NO_THROW(RandomShadeFilter(b, 10, 20, 0.002)) << w << " x " << h;
+    EXPECT_NO_THROW(AddNoise(b, 0, 0, 10, 10, 40)) << w << " x " << h;
+    EXPECT_NO_THROW(GrayscaleBitmap(b)) << w << " x " << h;
+    EXPECT_NO_THROW(AlphaFromColorDistance(b, clFuchsia)) << w << " x " << h;
+    EXPECT_NO_THROW(DisabledGrayBitmap(b)) << w << " x " << h;
+    EXPECT_NO_THROW(SmoothBitmapRect(b, 0, 0, 10, 10, 5)) << w << " x " << h;
+  }
+}
+
 TEST(Filters, GreyLevelsColourKeyAndDisabledLook) {
   TBitmap b;
   MakeCanvas(b, 3, 1, clBlack);

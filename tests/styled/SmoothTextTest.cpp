@@ -69,6 +69,35 @@ TEST_F(SmoothText, AWordWiderThanTheLineStandsAloneUnbroken) {
   EXPECT_GT(SmoothTextWidth(c, L"ab", RECT{0, 0, 100, 20}, 0), SmoothTextWidth(c, L"a", RECT{0, 0, 100, 20}, 0));
 }
 
+TEST_F(SmoothText, WrappingMeasuresEachCharacterOfALongLineOnceAndBreaksWhereItDid) {
+  TCanvas& c = Target.Canvas();
+  auto measuresFor = [&](int tokens) {
+    WideString text;
+    for (int i = 0; i < tokens / 2; ++i) text += L"a ";
+    std::uint64_t before = SmoothTextStats().CharacterMeasures;
+    SmoothTextHeight(c, text, RECT{0, 0, 100000000, 100}, dcfMultiline, 100);
+    return SmoothTextStats().CharacterMeasures - before;
+  };
+  std::uint64_t half = measuresFor(20000), full = measuresFor(40000);
+  EXPECT_LE(full, 2 * half + half / 10) << half;
+
+  // Line counts the wrapping gave when it measured each candidate line whole.
+  struct {
+    const wchar_t* Text;
+    int Width, Lines;
+  } const cases[] = {
+      {L"one two three four five six seven", 60, 5},
+      {L"one two   three    four", 45, 4},
+      {L"a,b;c.d e_f g-h", 20, 7},
+      {L"wide\r\nx yy zzz\r\n\r\nend  ", 30, 6},
+      {L"unbreakableword tail", 25, 3},
+  };
+  const int cell = CellHeight(Font);
+  for (const auto& k : cases)
+    EXPECT_EQ(k.Lines * cell, SmoothTextHeight(c, k.Text, RECT{0, 0, k.Width, 100}, dcfMultiline, 100))
+        << WideString(k.Text).size() << " " << k.Width;
+}
+
 TEST_F(SmoothText, TheAcceleratorIsUnderlinedAndItsMarkIsNotDrawn) {
   int baseline = Ascent(Font);
   RECT r{10, 10, 190, 60};

@@ -451,6 +451,41 @@ TEST_F(HeldScrollBar, AReleaseEndsTheScrollOnceThoughItsOwnReleaseOfTheCapture) 
   EXPECT_EQ(46, bar->Position()) << "a move after the press ended drags nothing";
 }
 
+// A handler that takes the bar out of the user's reach in the middle of a
+// held arrow ends the press as a cancel does.
+TEST_F(HeldScrollBar, AHeldArrowWhoseHandlerDisablesOrHidesTheBarStopsThere) {
+  struct {
+    const char* What;
+    void (*Act)(TXPScrollBar&);
+    void (*Undo)(TXPScrollBar&);
+  } const cases[] = {
+      {"disabled", [](TXPScrollBar& b) { b.SetEnabled(false); }, [](TXPScrollBar& b) { b.SetEnabled(true); }},
+      {"hidden", [](TXPScrollBar& b) { b.SetVisible(false); }, [](TXPScrollBar& b) { b.SetVisible(true); }},
+  };
+  for (const auto& k : cases) {
+    bar->SetPosition(0);
+    codes.clear();
+    int steps = 0;
+    bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
+      codes.push_back({code, pos});
+      if (code == TScrollCode::scLineDown && ++steps == 2) k.Act(*bar);
+    };
+    testsupport::MoveMouseTo(Screen(*bar, 112, 8));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::PumpFor(600);
+    EXPECT_EQ(2, steps) << k.What;
+    EXPECT_EQ(2, bar->Position()) << k.What;
+    EXPECT_FALSE(bar->RepeatTimer().Enabled()) << k.What;
+    EXPECT_NE(Window(), GetCapture()) << k.What;
+    EXPECT_EQ(TXPScrollElem::pseNone, bar->PressedElement()) << k.What;
+    EXPECT_EQ(1, Count(TScrollCode::scEndScroll)) << k.What;
+    testsupport::MouseUp();
+    testsupport::Settle();
+    k.Undo(*bar);
+  }
+}
+
 TEST_F(ScrollBar, DraggedThumbFollowsTheMouseFromItsGrip) {
   // The thumb is 17..34; grabbed 5 pixels in. The track left for it is 70
   // pixels for 91 positions.
