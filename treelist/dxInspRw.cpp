@@ -212,8 +212,11 @@ void TdxInspectorCheckRow::AssignEditorProperties(TdxInplaceEdit* editor) {
 
 void TdxInspectorCheckRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* check = dynamic_cast<TdxInplaceCheckEdit*>(editor)) {
-    value = Variant(EditText());
-    check->SetState(GetCheckBoxState(EditValueText(value)));
+    // The editor's own value is its state: the row's text ("True", a grayed
+    // text) given as the value would be read back as unchecked.
+    const TdxCheckBoxState state = GetCheckBoxState(EditText());
+    check->SetState(state);
+    value = Variant(static_cast<std::int32_t>(state));
     return;
   }
   TdxInspectorRow::WriteEditorValue(editor, value);

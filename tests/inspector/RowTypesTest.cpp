@@ -198,6 +198,35 @@ TEST_F(RowTypesFixture, AClickOnACheckRowsValueCellTogglesItThroughItsEditor) {
   EXPECT_EQ(0, Errors);
 }
 
+TEST_F(RowTypesFixture, ACheckRowReachedByKeyOpensInItsStateAndAnUntouchedEnterKeepsIt) {
+  auto* first = Text(L"First", L"x");
+  std::vector<TdxInspectorTextCheckRow*> rows;
+  const wchar_t* texts[] = {L"True", L"tRUE", L"False", L"", L"maybe"};
+  for (const wchar_t* text : texts) {
+    rows.push_back(MakeRow<TdxInspectorTextCheckRow>(Insp));
+    rows.back()->SetAllowGrayed(true);
+    rows.back()->SetText(text);
+  }
+  Insp->SetFocusedNode(first->Node());
+  Insp->SetFocus();
+  Pump();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "'" << texts[i] << "'");
+    const TdxCheckBoxState state = rows[i]->GetCheckBoxState(texts[i]);
+    ASSERT_TRUE(testsupport::TakeKeyboard(GetFocus()));
+    testsupport::PressKey(VK_DOWN);
+    Pump();
+    ASSERT_EQ(rows[i]->Node(), Insp->FocusedNode());
+    auto* editor = dynamic_cast<TdxInplaceCheckEdit*>(Insp->InplaceEditor());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(state, editor->State());
+    // Enter posts even untouched: the row keeps its state (its text as the row writes that state).
+    testsupport::PressKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(state, rows[i]->GetCheckBoxState(rows[i]->Text()));
+  }
+}
+
 TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresComplexRowsPerItem) {
   Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
   auto* plain = Text(L"Plain", L"one line");
