@@ -9,6 +9,7 @@
 #include "Themes.h"
 #include "Threads.h"
 #include "dxCore.h"
+#include "dxHooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -755,6 +756,32 @@ void TcxDragAndDropObject::DoEndDragAndDrop(bool Accepted) {
   DragAndDropEnded(Accepted);
 }
 
+namespace {
+
+// Keys go to the focus, not to the drag's capture: while a library drag runs,
+// a key press anywhere in the thread ends it, not dropped.
+TcxControl* gKeyWatchedDrag = nullptr;
+
+void DragKeyHook(int Code, WPARAM, LPARAM lParam, LRESULT& HookResult) {
+  const bool pressed = (DWORD(lParam) & 0x80000000u) == 0;
+  if (Code != HC_ACTION || !pressed || !gKeyWatchedDrag) return;
+  HookResult = 1;  // the key was the drag's
+  gKeyWatchedDrag->FinishDragAndDrop(false);
+}
+
+void WatchDragKeys(TcxControl* AControl) {
+  if (!gKeyWatchedDrag) dxSetHook(htKeyboard, &DragKeyHook);
+  gKeyWatchedDrag = AControl;
+}
+
+void StopWatchingDragKeys(TcxControl* AControl) {
+  if (gKeyWatchedDrag != AControl) return;
+  gKeyWatchedDrag = nullptr;
+  dxReleaseHook(&DragKeyHook);
+}
+
+}  // namespace
+
 TcxDragAndDropObject* TcxControl::DragAndDropObject() {
   if (!FDragAndDropObject) FDragAndDropObject.reset(CreateDragAndDropObject());
   return FDragAndDropObject.get();
@@ -763,11 +790,13 @@ TcxDragAndDropObject* TcxControl::DragAndDropObject() {
 void TcxControl::SetDragAndDropState(TcxDragAndDropState AValue) {
   if (FDragAndDropState == AValue) return;
   FDragAndDropState = AValue;
+  if (AValue == ddsNone) StopWatchingDragKeys(this);
   if (AValue == ddsNone && !FFinishingDragAndDrop) CancelMouseOperations();
 }
 
 void TcxControl::BeginDragAndDrop() {
   DragAndDropObject()->DoBeginDragAndDrop();
+  WatchDragKeys(this);
   SetMouseCapture(true);
   FSavedScreenCursor = Screen().Cursor();
   FDragAndDropState = ddsInProcess;
@@ -795,7 +824,10 @@ void TcxControl::FinishDragAndDrop(bool Accepted) {
         else
           FDragAndDropState = ddsNone;
       },
-      [&] { FDragAndDropObject.reset(); });
+      [&] {
+        StopWatchingDragKeys(this);
+        FDragAndDropObject.reset();
+      });
 }
 
 // ---- Class-library drag
@@ -929,6 +961,7 @@ TcxControl::~TcxControl() {
   EndDrag(false);
   if (gcxDragOverControl == this) gcxDragOverControl = nullptr;
   if (FDragAndDropState == ddsInProcess) FinishDragAndDrop(false);
+  StopWatchingDragKeys(this);
   FDragAndDropObject.reset();
   DestroyInternalControls();
   FFontListenerList.clear();
@@ -1879,8 +1912,10 @@ void TcxControl::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int 
     if (StartDragAndDrop({X, Y})) {
       if (DragAndDropObject()->ImmediateStart())
         BeginDragAndDrop();
-      else
+      else {
+        WatchDragKeys(this);
         FDragAndDropState = ddsStarting;
+      }
       return;
     }
     FinishDragAndDrop(false);

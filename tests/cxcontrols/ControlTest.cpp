@@ -684,6 +684,31 @@ TEST_F(ControlBase, LibraryDragStartsPastTheThresholdAndAnyKeyEndsItNotDropped) 
   EXPECT_EQ((std::vector<bool>{false, true}), control.Log.Ends) << "a release drops";
 }
 
+TEST_F(ControlBase, EscapeEndsALibraryDragWhileTheKeyboardIsElsewhere) {
+  TDraggingControl control(nullptr);
+  control.SetBounds(20, 30, 150, 100);
+  control.SetParentWindow(FHost);
+  control.SetFocusOnClick(false);
+  control.HandleNeeded();
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
+  Screen().SetCursor(crDefault);
+  testsupport::MoveMouseTo(at(10, 10));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(at(60, 10));
+  ASSERT_EQ(ddsInProcess, control.DragAndDropState());
+  testsupport::PressKey(VK_ESCAPE);
+  testsupport::Settle();
+  EXPECT_EQ(ddsNone, control.DragAndDropState());
+  EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends);
+  EXPECT_EQ(crDefault, Screen().Cursor());
+  EXPECT_NE(control.Handle(), GetCapture());
+  testsupport::MouseUp();
+  testsupport::Settle();
+  EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends) << "the release drops nothing";
+}
+
 TEST_F(ControlBase, ALibraryDragWhoseCaptureAnotherWindowTakesEndsNotDropped) {
   HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr, nullptr,
                                nullptr);
