@@ -429,6 +429,34 @@ void OpenBlobPopup(TEventStage& s, std::function<void(TControl&)> install) {
   });
 }
 
+// The user's drags that start a drag; the last three from the look-and-feel
+// library's inner controls, whose own drag mode the program sets, their
+// editor's left manual: the press the editor does not take for its own drag
+// is the inner control's.
+constexpr const char* kStartDragActions =
+    "a drag from a styled list box onto a panel|a drag from a look-and-feel editor onto a panel|a drag from a "
+    "look-and-feel text editor's frame onto a panel|a drag from a look-and-feel text editor's inner control onto a "
+    "panel|a drag from a look-and-feel memo's inner control onto a panel|a drag from a look-and-feel inner list box "
+    "onto a panel";
+
+// The inner control the user drags from in the last three drags of
+// kStartDragActions (Way 0, 1, 2).
+TControl* MakeInnerDragSource(TEventStage& s, int way) {
+  TWinControl* inner = nullptr;
+  if (way < 2) {
+    inner = LafInnerControl(MakeLafEditor(s, way == 0 ? TLafKind::TextEdit : TLafKind::Memo, RECT{10, 10, 170, 60}));
+  } else {
+    auto* list = static_cast<TCustomListBox*>(MakeLafControl(TLafKind::InnerListBox, s.Form, s.Form));
+    list->SetBounds(10, 10, 160, 100);
+    for (int i = 0; i < 4; ++i) list->Items().Add(kFruit[i]);
+    HidesAndShows(s, list);
+    s.Works(list);
+    inner = list;
+  }
+  inner->SetDragMode(TDragMode::dmAutomatic);
+  return inner;
+}
+
 constexpr const char* kResizeActions =
     "a drag of a styled splitter (its neighbour resizes)|a blob editor's pop-up opened and closed";
 
@@ -871,10 +899,8 @@ const std::vector<TEventRow>& Rows() {
            PumpFor(60);
          });
        }},
-      {"TControl", "OnStartDrag",
-       "a drag from a styled list box onto a panel|a drag from a look-and-feel editor onto a panel|a drag from a "
-       "look-and-feel text editor's frame onto a panel",
-       kFormOps | opHide | opFreeOther, "re-entry: BeginDrag inside the drag's own start is the program's loop",
+      {"TControl", "OnStartDrag", kStartDragActions, kFormOps | opHide | opFreeOther,
+       "re-entry: BeginDrag inside the drag's own start is the program's loop",
        [](TEventStage& s) {
          auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
          target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
@@ -884,6 +910,12 @@ const std::vector<TEventRow>& Rows() {
            list->SetDragMode(TDragMode::dmAutomatic);
            list->OnStartDrag = s.Handler();
            s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
+           return;
+         }
+         if (s.Action() >= 3) {
+           TControl* inner = MakeInnerDragSource(s, s.Action() - 3);
+           inner->OnStartDrag = s.Handler();
+           s.Act([from = Centre(*inner), target] { DragFromTo(from, Centre(*target)); });
            return;
          }
          // The press on the editor's own window (the frame around a text
@@ -935,9 +967,20 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TWinControl", "OnKeyDown",
        "a key in a styled edit|a key in a styled list box|a key in a styled combo|a key in an in-place editor (its "
-       "host hears it first)",
+       "host hears it first)|Space in an in-place check editor whose host takes each toggle",
        kFormOps | opHide | opShowAgain, "re-entry: a key comes from the user alone",
        [](TEventStage& s) {
+         if (s.Action() == 4) {
+           // A host that takes each toggle: the toggle on the key's release hands it an Enter.
+           auto* check = MakeHostedEditor<TdxInplaceCheckEdit>(s, RECT{10, 10, 170, 60}, Variant(L"False"));
+           static_cast<tvk_test::TCellHost*>(check->Owner())->FSingleClickCheckEdit = true;
+           check->OnKeyDown = s.Handler();
+           s.Act([check] {
+             Focus(*check);
+             PressKey(VK_SPACE);
+           });
+           return;
+         }
          if (s.Action() == 3) {
            auto* editor = MakeHostedEditor<TdxInplaceTextEdit>(s, RECT{10, 10, 170, 60}, Variant(L"Apple"));
            static_cast<TWinControl*>(editor->Owner())->OnKeyDown = s.Handler();
@@ -1768,9 +1811,16 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
       {"TControl", "OnStartDrag", "TcxContainer", "a drag from a look-and-feel editor onto a panel"},
       {"TControl", "OnStartDrag", "TcxControl", "a drag from a look-and-feel editor onto a panel"},
       {"TControl", "OnStartDrag", "TcxCustomTextEdit", "a drag from a look-and-feel text editor's frame onto a panel"},
+      {"TControl", "OnStartDrag", "TcxCustomInnerTextEdit",
+       "a drag from a look-and-feel text editor's inner control onto a panel"},
+      {"TControl", "OnStartDrag", "TcxCustomInnerMemo",
+       "a drag from a look-and-feel memo's inner control onto a panel"},
+      {"TControl", "OnStartDrag", "TcxCustomInnerListBox", "a drag from a look-and-feel inner list box onto a panel"},
       {"TControl", "OnClick", "TdxInplaceCheckEdit", "a click on an in-place check editor"},
       {"TWinControl", "OnKeyDown", "TCustomdxContainer", "a key in an in-place editor (its host hears it first)"},
       {"TWinControl", "OnKeyDown", "TdxInplaceEdit", "a key in an in-place editor (its host hears it first)"},
+      {"TWinControl", "OnKeyDown", "TdxInplaceCheckEdit",
+       "Space in an in-place check editor whose host takes each toggle"},
       {"TControl", "OnDblClick", "TcxCustomEdit", "two quick clicks on a look-and-feel editor"},
       {"TControl", "OnMouseDown", "TcxCustomEdit", "a click on a look-and-feel editor"},
       {"TWinControl", "OnEnter", "TcxCustomEdit", "Tab from a styled edit into a text editor"},
@@ -1796,11 +1846,6 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
 
 // Overrides no cell drives, each with why: the run lists them.
 constexpr const char* kTreeListControls = "the tree list and the inspector have no cell of this table yet";
-constexpr const char* kLafDrag =
-    "its window procedure starts its container's drag: the editor raises the event, never an object of this class";
-constexpr const char* kInplaceKeys =
-    "a toggle hands its host an Enter, which an editor in place passes on and keeps from its own handler; an "
-    "editor outside a host toggles without one";
 const std::vector<TOpenOverride> kOpenOverrides = {
     {"TControl", "OnClick", "TCustomdxInspector", kTreeListControls},
     {"TControl", "OnClick", "TCustomdxTreeList", kTreeListControls},
@@ -1811,10 +1856,6 @@ const std::vector<TOpenOverride> kOpenOverrides = {
     {"TControl", "OnEndDrag", "TCustomdxTreeList", kTreeListControls},
     {"TControl", "OnStartDrag", "TCustomdxInspector", kTreeListControls},
     {"TControl", "OnStartDrag", "TCustomdxTreeList", kTreeListControls},
-    {"TControl", "OnStartDrag", "TcxCustomInnerListBox", kLafDrag},
-    {"TControl", "OnStartDrag", "TcxCustomInnerMemo", kLafDrag},
-    {"TControl", "OnStartDrag", "TcxCustomInnerTextEdit", kLafDrag},
-    {"TWinControl", "OnKeyDown", "TdxInplaceCheckEdit", kInplaceKeys},
 };
 
 // Every override the sources list of an event of this table has its row (or
@@ -1859,6 +1900,9 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnStartDrag", "a drag from a styled list box onto a panel", "capture"},
     {"TControl::OnStartDrag", "a drag from a look-and-feel editor onto a panel", "capture"},
     {"TControl::OnStartDrag", "a drag from a look-and-feel text editor's frame onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel text editor's inner control onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel memo's inner control onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from a look-and-feel inner list box onto a panel", "capture"},
     {"TControl::OnResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnCanResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnConstrainedResize", "a blob editor's pop-up opened and closed", "capture"},
