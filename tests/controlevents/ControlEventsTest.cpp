@@ -42,6 +42,7 @@
 #include "dxPopupEditForm.h"
 #include "support/CellHost.h"
 #include "support/EventTable.h"
+#include "support/GuardedInspector.h"
 #include "support/LafControls.h"
 #include "support/MenuKey.h"
 #include "support/TimedScript.h"
@@ -323,15 +324,6 @@ TEditor* MakeHostedEditor(TEventStage& s, RECT hostBounds, const Variant& value)
 
 // ---- The tree list and the inspector
 
-// A row-based inspector whose nodes live on guarded pages.
-class TInspector : public TCustomdxInspectorControl {
-public:
-  TVK_CLASS(TInspector, TCustomdxInspectorControl)
-  using TCustomdxInspectorControl::TCustomdxInspectorControl;
-  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
-  TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
-};
-
 // A tree list of two columns and eight rows, its columns and nodes on
 // guarded pages, its update and selection brackets the row's.
 TdxTreeList* MakeTreeList(TEventStage& s) {
@@ -352,8 +344,8 @@ TdxTreeList* MakeTreeList(TEventStage& s) {
 }
 
 // An inspector of eight rows, the last hidden (the customizing box lists it).
-TInspector* MakeInspector(TEventStage& s) {
-  auto* inspector = s.Make<TInspector>(RECT{10, 10, 230, 190});
+TGuardedInspector* MakeInspector(TEventStage& s) {
+  auto* inspector = s.Make<TGuardedInspector>(RECT{10, 10, 230, 190});
   for (const wchar_t* fruit : kFruit) {
     auto* row = CreateComponent<TGuarded<TdxInspectorTextRow>>(nullptr);
     row->SetCaption(fruit);
@@ -372,7 +364,7 @@ POINT TreeRowPoint(TdxTreeList& tree, int index) {
   const RECT cell = tree.CellRect(tree.GetItem(index), 0);
   return ScreenAt(tree, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
 }
-POINT InspectorRowPoint(TInspector& inspector, int index) {
+POINT InspectorRowPoint(TGuardedInspector& inspector, int index) {
   const RECT row = inspector.GetNodeRect(inspector.Rows(index)->Node());
   return ScreenAt(inspector, inspector.DividerPos() / 2, (row.top + row.bottom) / 2);
 }
@@ -387,23 +379,29 @@ enum class TListHand {
 
 // The user's hand on row 2 of a tree list (or an inspector) whose events
 // Hang takes; a drag's panel is the other control freed. The program puts the
-// focus back on the first row before the action is done again: a click on the
-// focused cell would open its editor.
+// focus on the first row before the action (again): a click on the focused
+// cell would open its editor; but on row 2 before two quick clicks, and gives
+// the control the keyboard (an inspector's row editor shows), so that the
+// first click changes nothing and the second follows it in time.
 void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::function<void(TControl&)>& hang) {
   TCustomdxContainer* control = nullptr;
   POINT at{};
   std::function<void()> refocus;
+  const int focusedRow = hand == TListHand::TwoClicks ? 2 : 0;
   if (inspector) {
-    TInspector* made = MakeInspector(s);
+    TGuardedInspector* made = MakeInspector(s);
     control = made;
     at = InspectorRowPoint(*made, 2);
-    refocus = [made] { made->SetFocusedNode(made->Rows(0)->Node()); };
+    refocus = [made, focusedRow] { made->SetFocusedNode(made->Rows(focusedRow)->Node()); };
   } else {
     TdxTreeList* made = MakeTreeList(s);
     control = made;
     at = TreeRowPoint(*made, 2);
-    refocus = [made] { made->SetFocusedNode(made->GetItem(0)); };
+    refocus = [made, focusedRow] { made->SetFocusedNode(made->GetItem(focusedRow)); };
   }
+  refocus();
+  // The focus goes on to an inspector's row editor: the control's own may not hold it.
+  if (hand == TListHand::TwoClicks) TakeKeyboard(control->Handle());
   const auto reset = [&s, refocus] {
     if (!s.FormGone()) refocus();
   };
@@ -442,7 +440,7 @@ void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::func
 // inspector closing the box, showing again its opening anew; checked
 // afterwards, the inspector (the box may be gone): the focus it gets from a
 // box closing goes on to its row's editor, which takes the keys.
-TdxInspectorCustomizingListBox* OpenCustomizingBox(TEventStage& s, TInspector* inspector) {
+TdxInspectorCustomizingListBox* OpenCustomizingBox(TEventStage& s, TGuardedInspector* inspector) {
   inspector->Rows(5)->SetVisible(false);
   inspector->ShowCustomizeForm();
   TdxInspectorCustomizingListBox* list =
@@ -462,7 +460,7 @@ TdxInspectorCustomizingListBox* OpenCustomizingBox(TEventStage& s, TInspector* i
 // inspector dragged onto the box, which hides it: the box rebuilds its list
 // and clicks the row the program chose there again.
 void RunCustomizingBoxCell(TEventStage& s, bool rebuilt) {
-  TInspector* inspector = MakeInspector(s);
+  TGuardedInspector* inspector = MakeInspector(s);
   TdxInspectorCustomizingListBox* list = OpenCustomizingBox(s, inspector);
   if (!rebuilt) {
     const RECT item = list->ItemRect(0);
