@@ -17,6 +17,7 @@
 #include "Panels.h"
 #include "StdCtrls.h"
 #include "Timers.h"
+#include "TreeListPublished.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPExtCtrls.h"
@@ -34,11 +35,14 @@
 #include "dxCheckEdit.h"
 #include "dxEditor.h"
 #include "dxImageEdit.h"
+#include "dxInsCus.h"
+#include "dxInspct.h"
 #include "dxMemoEdit.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEditForm.h"
 #include "support/CellHost.h"
 #include "support/EventTable.h"
+#include "support/GuardedInspector.h"
 #include "support/LafControls.h"
 #include "support/MenuKey.h"
 #include "support/TimedScript.h"
@@ -275,7 +279,9 @@ constexpr const char* kClickCarriersAndOwnClicks =
     "a click on a look-and-feel editor|a click on an item of a styled combo's open list|a click on an item of a themed combo's open list|"
     "a click on an image button|a letter typed in a styled drop-down list combo|a letter typed in a themed "
     "drop-down list combo|a click on an in-place check editor|a letter typed in a text editor of lookup items|a "
-    "letter typed in a memo of lookup items";
+    "letter typed in a memo of lookup items|a click on a tree list's row|a click on an inspector's row|a click on "
+    "a row of an inspector's customizing box|a row of an inspector dragged onto its customizing box, a row chosen "
+    "there";
 constexpr int kClickCarrierCount = int(TCarrier::LafEdit) + 1;
 
 // A look-and-feel text editor or memo on the form, which the row's hiding
@@ -314,6 +320,160 @@ TEditor* MakeHostedEditor(TEventStage& s, RECT hostBounds, const Variant& value)
     if (!edit->IsVisible()) host->EditCell(0);
   });
   return edit;
+}
+
+// ---- The tree list and the inspector
+
+// A tree list of two columns and eight rows, its columns and nodes on
+// guarded pages, its update and selection brackets the row's.
+TdxTreeList* MakeTreeList(TEventStage& s) {
+  auto* tree = s.Make<TdxTreeList>(RECT{10, 10, 230, 190});
+  tree->DefaultNodeClass = NodeClassOf<TGuarded<TdxTreeListTextNode>>();
+  for (const wchar_t* caption : {L"Fruit", L"Kind"}) {
+    TdxTreeListColumn* column = tree->CreateColumnEx(ComponentClassOf<TGuarded<TdxTreeListColumn>>(), tree);
+    column->SetCaption(caption);
+    column->SetWidth(100);
+  }
+  for (const wchar_t* fruit : kFruit) tree->Add()->SetString(0, fruit);
+  tree->SetFocusedNode(tree->GetItem(0));
+  s.Bracket("update", [tree] { return tree->LockUpdate() > 0; });
+  s.Bracket("selection", [tree] { return tree->LockSelection() > 0; });
+  HidesAndShows(s, tree);
+  s.Works(tree);
+  return tree;
+}
+
+// An inspector of eight rows, the last hidden (the customizing box lists it).
+TGuardedInspector* MakeInspector(TEventStage& s) {
+  auto* inspector = s.Make<TGuardedInspector>(RECT{10, 10, 230, 190});
+  for (const wchar_t* fruit : kFruit) {
+    auto* row = CreateComponent<TGuarded<TdxInspectorTextRow>>(nullptr);
+    row->SetCaption(fruit);
+    inspector->AddRow(row);
+  }
+  inspector->Rows(inspector->TotalRowCount() - 1)->SetVisible(false);
+  inspector->SetFocusedNode(inspector->Rows(0)->Node());
+  s.Bracket("update", [inspector] { return inspector->LockUpdate() > 0; });
+  HidesAndShows(s, inspector);
+  s.Works(inspector);
+  return inspector;
+}
+
+// The middle of row Index's first cell, or of its caption.
+POINT TreeRowPoint(TdxTreeList& tree, int index) {
+  const RECT cell = tree.CellRect(tree.GetItem(index), 0);
+  return ScreenAt(tree, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+}
+POINT InspectorRowPoint(TGuardedInspector& inspector, int index) {
+  const RECT row = inspector.GetNodeRect(inspector.Rows(index)->Node());
+  return ScreenAt(inspector, inspector.DividerPos() / 2, (row.top + row.bottom) / 2);
+}
+
+// What the user does with a row of a tree list or an inspector.
+enum class TListHand {
+  Click,      // a click on a row
+  TwoClicks,  // two quick clicks on it
+  Drop,       // a drag of it onto a panel, dropped there
+  GiveUp,     // the same drag given up by Escape over the panel
+};
+
+// The user's hand on row 2 of a tree list (or an inspector) whose events
+// Hang takes; a drag's panel is the other control freed. The program puts the
+// focus on the first row before the action (again): a click on the focused
+// cell would open its editor; but on row 2 before two quick clicks, and gives
+// the control the keyboard (an inspector's row editor shows), so that the
+// first click changes nothing and the second follows it in time.
+void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::function<void(TControl&)>& hang) {
+  TCustomdxContainer* control = nullptr;
+  POINT at{};
+  std::function<void()> refocus;
+  const int focusedRow = hand == TListHand::TwoClicks ? 2 : 0;
+  if (inspector) {
+    TGuardedInspector* made = MakeInspector(s);
+    control = made;
+    at = InspectorRowPoint(*made, 2);
+    refocus = [made, focusedRow] { made->SetFocusedNode(made->Rows(focusedRow)->Node()); };
+  } else {
+    TdxTreeList* made = MakeTreeList(s);
+    control = made;
+    at = TreeRowPoint(*made, 2);
+    refocus = [made, focusedRow] { made->SetFocusedNode(made->GetItem(focusedRow)); };
+  }
+  refocus();
+  // The focus goes on to an inspector's row editor: the control's own may not hold it.
+  if (hand == TListHand::TwoClicks) TakeKeyboard(control->Handle());
+  const auto reset = [&s, refocus] {
+    if (!s.FormGone()) refocus();
+  };
+  hang(*control);
+  if (hand == TListHand::Click) return s.Act([at] { ClickOn(at); }, reset);
+  if (hand == TListHand::TwoClicks)
+    return s.Act(
+        [at] {
+          MoveMouseTo(at);
+          WaitOutDoubleClick();
+          EXPECT_TRUE(ClickTwiceQuicklyAt(at));
+        },
+        reset);
+  auto* target = s.Make<TXPExtPanel>(RECT{300, 10, 450, 150});
+  target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  s.Does(opFreeOther, [target] { delete target; });
+  control->SetDragMode(TDragMode::dmAutomatic);
+  const POINT to = Centre(*target);
+  if (hand == TListHand::Drop) return s.Act([at, to] { DragFromTo(at, to); }, reset);
+  // The press gives the control the keyboard: Escape goes to it.
+  s.Act(
+      [at, to] {
+        MoveMouseTo(at);
+        WaitOutDoubleClick();
+        MouseDown();
+        for (int step = 1; step <= 4; ++step)
+          MoveMouseTo(POINT{at.x + (to.x - at.x) * step / 4, at.y + (to.y - at.y) * step / 4});
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(nullptr, DragObject()) << "Escape ended the drag before the release";
+        MouseUp();
+      },
+      reset);
+}
+
+// The inspector's customizing box open over two hidden rows. Hiding is the
+// inspector closing the box, showing again its opening anew; checked
+// afterwards, the inspector (the box may be gone): the focus it gets from a
+// box closing goes on to its row's editor, which takes the keys.
+TdxInspectorCustomizingListBox* OpenCustomizingBox(TEventStage& s, TGuardedInspector* inspector) {
+  inspector->Rows(5)->SetVisible(false);
+  inspector->ShowCustomizeForm();
+  TdxInspectorCustomizingListBox* list =
+      static_cast<TdxInspectorCustomizeForm*>(inspector->CustomizeForm())->RowsList();
+  list->OnClick = s.Notify();
+  s.Does(opHide, [inspector] { inspector->HideCustomizeForm(); });
+  s.Does(opShowAgain, [inspector] {
+    inspector->HideCustomizeForm();
+    inspector->ShowCustomizeForm();
+  });
+  s.Works(inspector, false);
+  Settle();
+  return list;
+}
+
+// The user's click on the box's first row; or (Rebuilt) a row of the
+// inspector dragged onto the box, which hides it: the box rebuilds its list
+// and clicks the row the program chose there again.
+void RunCustomizingBoxCell(TEventStage& s, bool rebuilt) {
+  TGuardedInspector* inspector = MakeInspector(s);
+  TdxInspectorCustomizingListBox* list = OpenCustomizingBox(s, inspector);
+  if (!rebuilt) {
+    const RECT item = list->ItemRect(0);
+    const POINT at = ScreenAt(*list, item.left + 20, (item.top + item.bottom) / 2);
+    return s.Act([at] { ClickOn(at); });
+  }
+  list->SetItemIndex(0);
+  const POINT from = InspectorRowPoint(*inspector, 2), to = Centre(*list);
+  // The rebuild waits for its posted message.
+  s.Act([&s, from, to] {
+    DragFromTo(from, to);
+    PumpUntil([&s] { return s.FormGone() || s.HeardCount() > 0; }, 1500);
+  });
 }
 
 // The click row's action Way past the carriers, its handler on every
@@ -389,6 +549,10 @@ void RunOwnClickCell(TEventStage& s, int way) {
       EXPECT_TRUE(TakeKeyboard(inner)) << "the editor takes the focus";
       TypeText(L"c");
     });
+  } else if (way == 8 || way == 9) {
+    RunListCell(s, way == 9, TListHand::Click, [&s](TControl& control) { control.OnClick = s.Notify(); });
+  } else if (way == 10 || way == 11) {
+    RunCustomizingBoxCell(s, way == 11);
   } else {
     // The click on the box toggles it: the editor's click.
     auto* check = MakeHostedEditor<TdxInplaceCheckEdit>(s, RECT{10, 10, 170, 60}, Variant(L"False"));
@@ -429,17 +593,18 @@ void OpenBlobPopup(TEventStage& s, std::function<void(TControl&)> install) {
   });
 }
 
-// The user's drags that start a drag; the last three from the look-and-feel
-// library's inner controls, whose own drag mode the program sets, their
-// editor's left manual: the press the editor does not take for its own drag
-// is the inner control's.
+// The user's drags that start a drag. The fourth to sixth come from the
+// look-and-feel library's inner controls, whose own drag mode the program
+// sets, their editor's left manual: the press the editor does not take for its
+// own drag is the inner control's. The last two come from a tree list and an
+// inspector.
 constexpr const char* kStartDragActions =
     "a drag from a styled list box onto a panel|a drag from a look-and-feel editor onto a panel|a drag from a "
     "look-and-feel text editor's frame onto a panel|a drag from a look-and-feel text editor's inner control onto a "
     "panel|a drag from a look-and-feel memo's inner control onto a panel|a drag from a look-and-feel inner list box "
-    "onto a panel";
+    "onto a panel|a drag from a tree list onto a panel|a drag from an inspector onto a panel";
 
-// The inner control the user drags from in the last three drags of
+// The inner control the user drags from in the fourth to sixth drags of
 // kStartDragActions (Way 0, 1, 2).
 TControl* MakeInnerDragSource(TEventStage& s, int way) {
   TWinControl* inner = nullptr;
@@ -786,9 +951,13 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TControl", "OnDblClick",
        "two quick clicks on a styled list box's row|two quick clicks on a styled label|two quick clicks in a styled "
-       "edit|two quick clicks on a look-and-feel editor",
+       "edit|two quick clicks on a look-and-feel editor|two quick clicks on a tree list's row|two quick clicks on an "
+       "inspector's row",
        kFormOps | opHide | opShowAgain, "re-entry: DblClick is the event itself",
        [](TEventStage& s) {
+         if (s.Action() >= 4)
+           return RunListCell(s, s.Action() == 5, TListHand::TwoClicks,
+                              [&s](TControl& control) { control.OnDblClick = s.Notify(); });
          const TCarrier carriers[] = {TCarrier::ListBox, TCarrier::Label, TCarrier::Edit, TCarrier::LafEdit};
          const TCarrier carrier = carriers[s.Action()];
          TControl* control = MakeCarrier(s, carrier);
@@ -902,6 +1071,9 @@ const std::vector<TEventRow>& Rows() {
       {"TControl", "OnStartDrag", kStartDragActions, kFormOps | opHide | opFreeOther,
        "re-entry: BeginDrag inside the drag's own start is the program's loop",
        [](TEventStage& s) {
+         if (s.Action() >= 6)
+           return RunListCell(s, s.Action() == 7, TListHand::Drop,
+                              [&s](TControl& control) { control.OnStartDrag = s.Handler(); });
          auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
          target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
          s.Does(opFreeOther, [target] { delete target; });
@@ -955,8 +1127,13 @@ const std::vector<TEventRow>& Rows() {
          s.Works(target, false);
          s.Act([list, target] { DragFromTo(RowPoint(*list, 1), Centre(*target)); });
        }},
-      {"TControl", "OnEndDrag", "a drag from a styled list box dropped on a panel", kFormOps | opHide | opFreeOther,
-       "re-entry: the drag's end comes from the user alone", [](TEventStage& s) {
+      {"TControl", "OnEndDrag",
+       "a drag from a styled list box dropped on a panel|a drag from a tree list over a panel given up by Escape|a "
+       "drag from an inspector over a panel given up by Escape",
+       kFormOps | opHide | opFreeOther, "re-entry: the drag's end comes from the user alone", [](TEventStage& s) {
+         if (s.Action() >= 1)
+           return RunListCell(s, s.Action() == 2, TListHand::GiveUp,
+                              [&s](TControl& control) { control.OnEndDrag = s.Handler(); });
          TCustomXPListBox* list = MakeList(s);
          auto* target = s.Make<TXPExtPanel>(RECT{250, 10, 400, 150});
          list->SetDragMode(TDragMode::dmAutomatic);
@@ -1822,6 +1999,18 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
       {"TWinControl", "OnKeyDown", "TdxInplaceCheckEdit",
        "Space in an in-place check editor whose host takes each toggle"},
       {"TControl", "OnDblClick", "TcxCustomEdit", "two quick clicks on a look-and-feel editor"},
+      {"TControl", "OnClick", "TCustomdxTreeList", "a click on a tree list's row"},
+      {"TControl", "OnClick", "TCustomdxInspector", "a click on an inspector's row"},
+      // The box's own click is its list box's; its rebuild clicks again.
+      {"TControl", "OnClick", "TdxInspectorCustomizingListBox",
+       "a row of an inspector dragged onto its customizing box, a row chosen there"},
+      {"TControl", "OnDblClick", "TCustomdxTreeList", "two quick clicks on a tree list's row"},
+      {"TControl", "OnDblClick", "TCustomdxInspector", "two quick clicks on an inspector's row"},
+      {"TControl", "OnStartDrag", "TCustomdxTreeList", "a drag from a tree list onto a panel"},
+      {"TControl", "OnStartDrag", "TCustomdxInspector", "a drag from an inspector onto a panel"},
+      // Escape over the panel: the controls' own key handling ends the drag.
+      {"TControl", "OnEndDrag", "TCustomdxTreeList", "a drag from a tree list over a panel given up by Escape"},
+      {"TControl", "OnEndDrag", "TCustomdxInspector", "a drag from an inspector over a panel given up by Escape"},
       {"TControl", "OnMouseDown", "TcxCustomEdit", "a click on a look-and-feel editor"},
       {"TWinControl", "OnEnter", "TcxCustomEdit", "Tab from a styled edit into a text editor"},
       {"TWinControl", "OnExit", "TcxCustomEdit", "Tab from a text editor to a styled list box"},
@@ -1844,29 +2033,11 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
   return rows;
 }();
 
-// Overrides no cell drives, each with why: the run lists them.
-constexpr const char* kTreeListControls = "the tree list and the inspector have no cell of this table yet";
-const std::vector<TOpenOverride> kOpenOverrides = {
-    {"TControl", "OnClick", "TCustomdxInspector", kTreeListControls},
-    {"TControl", "OnClick", "TCustomdxTreeList", kTreeListControls},
-    {"TControl", "OnClick", "TdxInspectorCustomizingListBox", kTreeListControls},
-    {"TControl", "OnDblClick", "TCustomdxInspector", kTreeListControls},
-    {"TControl", "OnDblClick", "TCustomdxTreeList", kTreeListControls},
-    {"TControl", "OnEndDrag", "TCustomdxInspector", kTreeListControls},
-    {"TControl", "OnEndDrag", "TCustomdxTreeList", kTreeListControls},
-    {"TControl", "OnStartDrag", "TCustomdxInspector", kTreeListControls},
-    {"TControl", "OnStartDrag", "TCustomdxTreeList", kTreeListControls},
-};
-
-// Every override the sources list of an event of this table has its row (or
-// is listed as open), and each row names a cell of its event.
+// Every override the sources list of an event of this table has its row, and
+// each row names a cell of its event.
 TEST(ControlEvents, EveryOverrideThatRaisesAnEventHasItsRow) {
   ASSERT_LT(50u, kListedOverrides.size()) << "the build listed the overrides";
-  ExpectOverrideRows(WithoutOpen(kListedOverrides, kOpenOverrides), kOverrideRows, Rows());
-  EXPECT_EQ("", StaleOpenOverrides(kListedOverrides, kOverrideRows, kOpenOverrides));
-  for (const TOpenOverride& open : kOpenOverrides)
-    std::printf("open: %s: %s\n", OverrideName(open.EventClass, open.Event, open.Class).c_str(),
-                std::string(open.Why).c_str());
+  ExpectOverrideRows(kListedOverrides, kOverrideRows, Rows());
 }
 
 // The table names every event the headers declare, and no other: a row left
@@ -1903,6 +2074,12 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnStartDrag", "a drag from a look-and-feel text editor's inner control onto a panel", "capture"},
     {"TControl::OnStartDrag", "a drag from a look-and-feel memo's inner control onto a panel", "capture"},
     {"TControl::OnStartDrag", "a drag from a look-and-feel inner list box onto a panel", "capture"},
+    {"TControl::OnClick", "a click on a tree list's row", "selection"},
+    {"TControl::OnClick", "a click on an inspector's row", "capture"},
+    {"TControl::OnDblClick", "two quick clicks on a tree list's row", "capture"},
+    {"TControl::OnDblClick", "two quick clicks on an inspector's row", "capture"},
+    {"TControl::OnStartDrag", "a drag from a tree list onto a panel", "capture"},
+    {"TControl::OnStartDrag", "a drag from an inspector onto a panel", "capture"},
     {"TControl::OnResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnCanResize", "a blob editor's pop-up opened and closed", "capture"},
     {"TControl::OnConstrainedResize", "a blob editor's pop-up opened and closed", "capture"},

@@ -24,6 +24,7 @@
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
 #include "support/FreedObjectWatch.h"
+#include "support/GuardedInspector.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
 
@@ -35,6 +36,7 @@ namespace {
 
 using namespace tvk;
 using testsupport::TGuarded;
+using testsupport::TGuardedInspector;
 
 // A form that frees itself when it is closed and says when it went.
 class TLendingForm : public TForm {
@@ -608,18 +610,9 @@ THold TreeListDragsANode(TScene& scene) {
           }};
 }
 
-// A row of the inspector sized by the user.
-class TSizingInspector : public TCustomdxInspectorControl {
-public:
-  TVK_CLASS(TSizingInspector, TCustomdxInspectorControl)
-  using TCustomdxInspectorControl::TCustomdxInspectorControl;
-  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
-  TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
-};
-
 THold InspectorSizesARow(TScene& scene) {
   TLendingForm& form = scene.Form;
-  auto* insp = CreateComponent<TGuarded<TSizingInspector>>(&form);
+  auto* insp = CreateComponent<TGuarded<TGuardedInspector>>(&form);
   insp->SetParent(&form);
   insp->SetBounds(0, 0, 300, 300);
   insp->SetOptions(insp->Options() | InspectorOptionBit(ioRowSizing));

@@ -196,42 +196,6 @@ inline std::string UnprovenOverrides(const std::vector<TEventOverride>& listed, 
   return text;
 }
 
-// A listed override that a table drives through no cell yet, and why: the
-// run lists it; its row is still owed.
-struct TOpenOverride {
-  std::string_view EventClass, Event;
-  std::string_view Class;
-  std::string_view Why;
-};
-
-// Listed without the overrides Open names: what the rows must answer to now.
-inline std::vector<TEventOverride> WithoutOpen(const std::vector<TEventOverride>& listed,
-                                               const std::vector<TOpenOverride>& open) {
-  std::vector<TEventOverride> left;
-  for (const TEventOverride& entry : listed)
-    if (std::none_of(open.begin(), open.end(), [&entry](const TOpenOverride& o) {
-          return o.EventClass == entry.EventClass && o.Event == entry.Event && o.Class == entry.Class;
-        }))
-      left.push_back(entry);
-  return left;
-}
-
-// Entries of Open the listing does not have, or that have a row by now.
-inline std::string StaleOpenOverrides(const std::vector<TEventOverride>& listed, const std::vector<TOverrideRow>& rows,
-                                      const std::vector<TOpenOverride>& open) {
-  std::string text;
-  for (const TOpenOverride& o : open) {
-    const auto same = [&o](const auto& entry) {
-      return entry.EventClass == o.EventClass && entry.Event == o.Event && entry.Class == o.Class;
-    };
-    if (std::none_of(listed.begin(), listed.end(), same))
-      text += "open " + OverrideName(o.EventClass, o.Event, o.Class) + ", which the sources do not have\n";
-    else if (std::any_of(rows.begin(), rows.end(), same))
-      text += "open " + OverrideName(o.EventClass, o.Event, o.Class) + ", which has its row\n";
-  }
-  return text;
-}
-
 // A table's override rows with the listing they answer to.
 struct TOverrideTable {
   const std::vector<TEventOverride>* Listed = nullptr;

@@ -20,6 +20,7 @@
 #include "dxInspct.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEditForm.h"
+#include "support/GuardedInspector.h"
 #include "support/HandedEvents.h"
 #include "support/TimedScript.h"
 
@@ -28,6 +29,7 @@ namespace inspector_rows {
 
 using namespace tvk;
 using testsupport::TGuarded;
+using testsupport::TGuardedInspector;
 
 const std::vector<testsupport::TDeclaredEvent> kDeclared = {
 #include "DeclaredEvents_TreeList.inc"
@@ -95,14 +97,6 @@ struct TRow {
   testsupport::TQuietTap Tap = nullptr;                   // and, quiet, where its recorder hangs
 };
 
-// A row-based inspector whose nodes live on guarded pages.
-class TCellInspector : public TCustomdxInspectorControl {
-public:
-  using TCustomdxInspectorControl::TCustomdxInspectorControl;
-  TdxInspectorRowClass GetDefaultRowClass() const override { return ComponentClassOf<TdxInspectorTextRow>(); }
-  TdxInspectorNode* CreateNode() override { return new TGuarded<TdxInspectorRowNode>(this); }
-};
-
 class TCell : public TCellBase, public TCellForm {
 public:
   TCell(TStage& stage, const TRow& row, TOp op) : TCellForm(stage, op), FRow(row) {
@@ -114,7 +108,7 @@ public:
     if (!OwnForm) delete Insp;
   }
 
-  TCellInspector* Insp = nullptr;
+  TGuardedInspector* Insp = nullptr;
   TdxInspectorRow* Rows[4]{};  // the second is the target
 
   TdxInspectorRow* Target() const { return Rows[1]; }
@@ -122,7 +116,7 @@ public:
   bool FormLeftOpen = false;  // the user's key did not close the pop-up row's form
 
   void Build() {
-    Insp = CreateComponent<TGuarded<TCellInspector>>(Form);
+    Insp = CreateComponent<TGuarded<TGuardedInspector>>(Form);
     Insp->SetBorderStyle(TdxInspectorBorderStyle::bsNone);
     Insp->SetBounds(0, 0, 260, 200);
     for (int i = 0; i < 4; ++i) {
