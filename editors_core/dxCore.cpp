@@ -123,15 +123,16 @@ void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) 
   if (std::find(FListeners.begin(), FListeners.end(), AListener) == FListeners.end()) FListeners.push_back(AListener);
 }
 
-void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) { std::erase(FListeners, AListener); }
+void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) {
+  std::erase(FListeners, AListener);
+}
 
 void TdxResourceStringsRepository::NotifyListeners() {
   if (FNotifying) return;
   TValueScope notifying(FNotifying, true);
-  // A listener may remove itself or another one while it is told (a control
-  // that rebuilds itself): the round runs over the listeners it began with and
-  // skips those gone meanwhile, so no one is told after it left.
-  TellListed(FListeners, TListOrder::FirstToLast, [](IdxLocalizerListener* listener) { listener->TranslationChanged(); });
+  // A listener may remove itself or another one while it is told (a control that rebuilds itself).
+  TellListed(FListeners, TListOrder::FirstToLast,
+             [](IdxLocalizerListener* listener) { listener->TranslationChanged(); });
 }
 
 TdxResourceStringsRepository& GetResourceStringsRepository() {

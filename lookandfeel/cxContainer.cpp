@@ -715,7 +715,9 @@ TcxStyleController::~TcxStyleController() {
   // Each listener leaves as it is told, and its handlers may free or add others: rounds until every
   // one listed was told once, so none keeps this controller.
   std::vector<TcxContainerStyle*> told;
-  const auto untold = [&](TcxContainerStyle* style) { return std::find(told.begin(), told.end(), style) == told.end(); };
+  const auto untold = [&](TcxContainerStyle* style) {
+    return std::find(told.begin(), told.end(), style) == told.end();
+  };
   while (std::any_of(FListeners.begin(), FListeners.end(), untold))
     TellListed(FListeners, TListOrder::LastToFirst, [&](TcxContainerStyle* style) {
       if (!untold(style)) return;
