@@ -1,6 +1,7 @@
 #include "ActnList.h"
 
 #include "Application.h"
+#include "Lists.h"
 
 #include <algorithm>
 
@@ -46,10 +47,7 @@ bool TBasicAction::Update() {
 }
 
 void TBasicAction::Change() {
-  // A copy: a client may leave while it is told.
-  auto clients = FClients;
-  for (TBasicActionLink* link : clients)
-    if (std::find(FClients.begin(), FClients.end(), link) != FClients.end()) link->Change();
+  TellListed(FClients, TListOrder::FirstToLast, [](TBasicActionLink* link) { link->Change(); });
 }
 
 // ---- TCustomAction

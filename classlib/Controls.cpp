@@ -1635,9 +1635,7 @@ void TWinControl::ScaleControl(int M, int D) {
 }
 
 void TWinControl::ScaleControls(int M, int D) {
-  const std::vector<TControl*> children = FControls;
-  for (TControl* child : children)
-    if (std::find(FControls.begin(), FControls.end(), child) != FControls.end()) child->ScaleControl(M, D);
+  TellListed(FControls, TListOrder::FirstToLast, [M, D](TControl* child) { child->ScaleControl(M, D); });
 }
 
 void TWinControl::SetCtl3D(bool value) {

@@ -1,6 +1,7 @@
 #include "ImageLists.h"
 
 #include "ComRef.h"
+#include "Lists.h"
 #include "WindowClasses.h"
 
 #include <algorithm>
@@ -280,9 +281,7 @@ int CommonControlsVersion() {
 }
 
 void TCustomImageList::Change() {
-  const std::vector<TChangeLink*> links = FChangeLinks;  // a link may leave while told
-  for (TChangeLink* link : links)
-    if (std::find(FChangeLinks.begin(), FChangeLinks.end(), link) != FChangeLinks.end()) link->Change();
+  TellListed(FChangeLinks, TListOrder::FirstToLast, [](TChangeLink* link) { link->Change(); });
   if (OnChange) CallHandler(OnChange, this);
 }
 

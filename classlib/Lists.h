@@ -218,6 +218,29 @@ int HintedIndexOf(const L& list, const T* item, H&& hint) {
   return found;
 }
 
+// The order a round of TellListed goes in.
+enum class TListOrder { FirstToLast, LastToFirst };
+
+// Goes on for the whole round: the list's owner outlives it.
+struct TWholeRound {
+  bool operator()() const { return true; }
+};
+
+// Tells the listeners (or links, or handlers) that List holds when the round
+// begins, each once, in Order: one told may remove and free others, so each
+// is told only while still listed, and one added meanwhile waits for the next
+// round. GoesOn is asked before each turn: once it answers no (a handler freed
+// the list's owner, the list with it) the round ends and List is not read again.
+template <class L, class Tell, class GoesOn = TWholeRound>
+void TellListed(const L& list, TListOrder order, Tell&& tell, GoesOn&& goesOn = {}) {
+  const std::vector<typename L::value_type> round(list.begin(), list.end());
+  const std::size_t count = round.size();
+  for (std::size_t turn = 0; turn < count && goesOn(); ++turn) {
+    const auto& item = round[order == TListOrder::FirstToLast ? turn : count - 1 - turn];
+    if (std::find(list.begin(), list.end(), item) != list.end()) tell(item);
+  }
+}
+
 // Every item of Source (string and object) added to List with AddObject, in
 // order. A list given itself adds each item that was there when the call
 // began, once: a copy is taken first, as a sorted list moves its items as it

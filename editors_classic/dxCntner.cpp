@@ -4,6 +4,7 @@
 #include "CommonUtils.h"
 #include "FlatSB.h"
 #include "HintWindow.h"
+#include "Lists.h"
 #include "Maths.h"
 #include "ResStrings.h"
 #include "Streams.h"
@@ -274,11 +275,8 @@ void TdxStyleController::LinkStyleChanged(TObject* link) {
 
 void TdxStyleController::NotifyLinks() {
   if (FLockUpdate > 0 || Loading()) return;
-  // A link may unlink itself while told, and a handler may free another link
-  // (an editor, with its form): walk a copy, telling those still linked.
-  std::vector<TObject*> links = FLinks;
-  for (TObject* link : links)
-    if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end()) LinkStyleChanged(link);
+  // A link may unlink itself while told, and a handler may free another link (an editor, with its form).
+  TellListed(FLinks, TListOrder::FirstToLast, [this](TObject* link) { LinkStyleChanged(link); });
 }
 
 template <class T>

@@ -120,22 +120,19 @@ void TdxResourceStringsRepository::Translate() {
 }
 
 void TdxResourceStringsRepository::AddListener(IdxLocalizerListener* AListener) {
-  if (FListeners.IndexOf(AListener) < 0) FListeners.Add(AListener);
+  if (std::find(FListeners.begin(), FListeners.end(), AListener) == FListeners.end()) FListeners.push_back(AListener);
 }
 
-void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) { FListeners.Remove(AListener); }
+void TdxResourceStringsRepository::RemoveListener(IdxLocalizerListener* AListener) {
+  std::erase(FListeners, AListener);
+}
 
 void TdxResourceStringsRepository::NotifyListeners() {
   if (FNotifying) return;
   TValueScope notifying(FNotifying, true);
-  // A listener may remove itself or another one while it is told (a control
-  // that rebuilds itself): the round runs over the listeners it began with and
-  // skips those gone meanwhile, so no one is told after it left.
-  std::vector<void*> round;
-  round.reserve(std::size_t(FListeners.Count()));
-  for (int i = 0; i < FListeners.Count(); ++i) round.push_back(FListeners.Items(i));
-  for (void* listener : round)
-    if (FListeners.IndexOf(listener) >= 0) static_cast<IdxLocalizerListener*>(listener)->TranslationChanged();
+  // A listener may remove itself or another one while it is told (a control that rebuilds itself).
+  TellListed(FListeners, TListOrder::FirstToLast,
+             [](IdxLocalizerListener* listener) { listener->TranslationChanged(); });
 }
 
 TdxResourceStringsRepository& GetResourceStringsRepository() {

@@ -124,14 +124,14 @@ public:
   // TranslationChanged of every listener, first registered first; asked
   // again from a listener, it returns at once.
   void NotifyListeners();
-  int ListenersCount() const { return FListeners.Count(); }
+  int ListenersCount() const { return int(FListeners.size()); }
 
   TdxLocalizationTranslateResStringEvent OnTranslateResString;
 
 private:
   bool FTranslating = false;
   bool FNotifying = false;
-  TList FListeners;     // IdxLocalizerListener*, not counted
+  std::vector<IdxLocalizerListener*> FListeners;  // not counted
   TObjectList FProducts;  // owns its TdxProductResourceStrings
 };
 

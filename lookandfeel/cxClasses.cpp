@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Hints.h"
+#include "Lists.h"
 #include "Sorts.h"
 #include "dxCore.h"
 
@@ -296,11 +297,9 @@ void TcxEventHandlerCollection::Delete(int AIndex) {
 }
 
 void TcxEventHandlerCollection::CallEvents(TObject* Sender, const void* AEventArgs) {
-  // The handlers of the walk are those present when it began; one that went
-  // meanwhile (a handler removed itself or another) is skipped.
-  const std::vector<TcxEventHandler> round = FEvents;
-  for (const TcxEventHandler& handler : round)
-    if (IndexOf(handler) >= 0) handler(Sender, AEventArgs);
+  // A handler may remove itself or another one.
+  TellListed(FEvents, TListOrder::FirstToLast,
+             [&](const TcxEventHandler& handler) { handler(Sender, AEventArgs); });
 }
 
 void TcxEventHandlerCollection::CallEvents(TObject* Sender) {

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Files.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "Streams.h"
 #include "Themes.h"
 #include "dxOffice11.h"
@@ -711,8 +712,18 @@ TcxStyleController::~TcxStyleController() {
     if (walk->Telling == this) walk->Telling = nullptr;
   }
   FIsDestruction = true;
-  for (std::size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->ControllerDestroying(this);
+  // Each listener leaves as it is told, and its handlers may free or add others: rounds until every
+  // one listed was told once, so none keeps this controller.
+  std::vector<TcxContainerStyle*> told;
+  const auto untold = [&](TcxContainerStyle* style) {
+    return std::find(told.begin(), told.end(), style) == told.end();
+  };
+  while (std::any_of(FListeners.begin(), FListeners.end(), untold))
+    TellListed(FListeners, TListOrder::LastToFirst, [&](TcxContainerStyle* style) {
+      if (!untold(style)) return;
+      told.push_back(style);
+      style->ControllerDestroying(this);
+    });
   FStyles.reset();
   FListeners.clear();
 }

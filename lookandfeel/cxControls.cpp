@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "Menus.h"
 #include "cxDWMApi.h"
 #include "dxUxTheme.h"
@@ -325,9 +326,9 @@ void TcxSettingsController::RemoveListener(TWinControl* AControl) {
 
 void TcxSettingsController::NotifyListeners() {
   // A notice to a window of this thread is handled at once, and its handler may free other listeners.
-  for (TWinControl* control : std::vector<TWinControl*>(FList))
-    if (std::find(FList.begin(), FList.end(), control) != FList.end() && control->HandleAllocated())
-      SendNotifyMessageW(control->Handle(), WM_CX_NCSIZECHANGED, 0, 0);
+  TellListed(FList, TListOrder::FirstToLast, [](TWinControl* control) {
+    if (control->HandleAllocated()) SendNotifyMessageW(control->Handle(), WM_CX_NCSIZECHANGED, 0, 0);
+  });
 }
 
 TcxSettingsController* GetSettingsController() {
@@ -1653,9 +1654,8 @@ void TcxControl::CMFontChanged(TMessage& Message) {
   TVK_INHERITED(Message);
   if (auto* sink = Supports<IcxControlFontSink>(this, IID_IcxControlFontSink)) sink->HandleFontChange(&Font());
   // A listener may remove and free others: only those still listed are told.
-  for (IcxFontListener* listener : std::vector<IcxFontListener*>(FFontListenerList))
-    if (std::find(FFontListenerList.begin(), FFontListenerList.end(), listener) != FFontListenerList.end())
-      listener->Changed(this, &Font());
+  TellListed(FFontListenerList, TListOrder::FirstToLast,
+             [this](IcxFontListener* listener) { listener->Changed(this, &Font()); });
   Invalidate();
 }
 

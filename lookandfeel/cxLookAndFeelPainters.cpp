@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "DateTimes.h"
+#include "Lists.h"
 #include "cxLookAndFeels.h"
 #include "dxCore.h"
 #include "dxOffice11.h"
@@ -3594,11 +3595,7 @@ void TcxLookAndFeelPaintersManager::RemoveListener(IcxLookAndFeelPainterListener
 
 void TcxLookAndFeelPaintersManager::NotifyListeners(
     const std::function<bool()>& AGoesOn, const std::function<void(IcxLookAndFeelPainterListener*)>& ATell) {
-  // Every listener there at the start and still there is told once, from the last to the first,
-  // whatever the listeners add or remove while they are told.
-  const std::vector<IcxLookAndFeelPainterListener*> listeners(FListeners);
-  for (auto it = listeners.rbegin(); it != listeners.rend() && AGoesOn(); ++it)
-    if (std::find(FListeners.begin(), FListeners.end(), *it) != FListeners.end()) ATell(*it);
+  TellListed(FListeners, TListOrder::LastToFirst, ATell, AGoesOn);
 }
 
 void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APainter) {

@@ -1,5 +1,7 @@
 #include "dxHooks.h"
 
+#include "Lists.h"
+
 #include <algorithm>
 
 namespace tvk {
@@ -68,9 +70,9 @@ HOOKPROC TdxSystemHook::EntryRoutine(TdxHookType AHookType) { return kEntries[AH
 LRESULT TdxSystemHook::CallChain(int Code, WPARAM wParam, LPARAM lParam) {
   LRESULT hookResult = 0;
   // A procedure may release itself (or another) while the chain runs.
-  const std::vector<TdxHookProc> chain = FHooks;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (Contains(*it)) CallGuarded(this, [&] { (*it)(Code, wParam, lParam, hookResult); });
+  TellListed(FHooks, TListOrder::LastToFirst, [&](TdxHookProc hook) {
+    CallGuarded(this, [&] { hook(Code, wParam, lParam, hookResult); });
+  });
   LRESULT next = CallNextHookEx(FHandle, Code, wParam, lParam);
   return hookResult != 0 ? hookResult : next;
 }

@@ -3,9 +3,11 @@
 #include "Application.h"
 #include "Convert.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "Streams.h"
 #include "Variants.h"
 #include "WindowClasses.h"
+#include "cxClasses.h"
 #include "cxEditConsts.h"
 #include "cxEditViewInfo.h"
 
@@ -233,6 +235,7 @@ TcxCustomEditProperties::~TcxCustomEditProperties() {
   FFreeNotificator.reset();
   FImageChangeLink.reset();
   if (gEditPropertiesList) std::erase(*gEditPropertiesList, this);
+  ClearObjectLinks(this);
 }
 
 TcxCustomEditPropertiesClass TcxCustomEditProperties::PropertiesClass() const {
@@ -279,8 +282,12 @@ void TcxCustomEditProperties::Changed() {
 
 void TcxCustomEditProperties::RaisePropertiesChanged() {
   if (!OnPropertiesChanged) return;
-  TCountScope changing(FIsChangingCount);
-  CallHandler(OnPropertiesChanged, this);
+  // A handler may free the repository item that owns these properties, and them with it.
+  const TcxObjectLinkScope alive(this);
+  ++FIsChangingCount;
+  TryFinally([&] { CallHandler(OnPropertiesChanged, this); }, [&] {
+    if (alive.Alive()) --FIsChangingCount;
+  });
 }
 
 void TcxCustomEditProperties::Assign(const TPersistent& Source) {
@@ -638,12 +645,13 @@ void TcxEditRepositoryItem::RemoveListener(IcxEditRepositoryItemListener* AListe
 }
 
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
-  // A listener may remove others while it is told: each one there at the start
-  // and still there is told once, none after it left.
-  const std::vector<IcxEditRepositoryItemListener*> listeners(FListenerList);
-  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-    if (std::find(FListenerList.begin(), FListenerList.end(), *it) != FListenerList.end())
-      (*it)->RepositoryItemPropertiesChanged(this);
+  // A listener's program may free this item, the list with it: the round ends there.
+  TComponentRef<TcxEditRepositoryItem> alive;
+  alive = this;
+  TellListed(
+      FListenerList, TListOrder::LastToFirst,
+      [this](IcxEditRepositoryItemListener* listener) { listener->RepositoryItemPropertiesChanged(this); },
+      [&alive] { return alive.Get() != nullptr; });
 }
 
 WideString TcxEditRepositoryItem::GetBaseName() const {

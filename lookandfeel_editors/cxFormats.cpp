@@ -1,5 +1,6 @@
 #include "cxFormats.h"
 
+#include "Lists.h"
 #include "LocaleFormats.h"
 #include "cxLibraryStrs.h"
 
@@ -441,9 +442,7 @@ void TcxFormatController::EndUpdate() {
 }
 
 void TcxFormatController::NotifyListeners() {
-  const std::vector<IcxFormatControllerListener*> listeners = FList;  // one may leave while told
-  for (IcxFormatControllerListener* listener : listeners)
-    if (std::find(FList.begin(), FList.end(), listener) != FList.end()) listener->FormatChanged();
+  TellListed(FList, TListOrder::FirstToLast, [](IcxFormatControllerListener* listener) { listener->FormatChanged(); });
 }
 
 void TcxFormatController::FormatsChanged() {

@@ -4,8 +4,11 @@
 #include "Streams.h"
 #include "cxContainer.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/FreedObjectWatch.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace tvk;
 
@@ -140,6 +143,23 @@ TEST_F(ContainerStyles, FreedControllerHandsItsUsersBackToTheDefault) {
   }
   EXPECT_EQ(nullptr, styles.Style()->StyleController());
   EXPECT_EQ(clWindow, styles.Style()->Color());
+}
+
+TEST_F(ContainerStyles, AStyleGivenTheGoingControllerWhileItsUsersAreToldIsToldToo) {
+  testsupport::TFreedObjectWatch watch;
+  TcxContainerStyles first(&Host), second(&Host), late(&Host);
+  auto* controller = new testsupport::TGuarded<TcxStyleController>(nullptr);
+  first.Style()->SetStyleController(controller);
+  second.Style()->SetStyleController(controller);
+  bool handedOver = false;
+  second.Style()->OnChanged = [&](TObject*) {
+    if (std::exchange(handedOver, true)) return;
+    late.Style()->SetStyleController(controller);
+  };
+  delete controller;
+  EXPECT_TRUE(handedOver);
+  for (TcxContainerStyles* styles : {&first, &second, &late}) EXPECT_EQ(nullptr, styles->Style()->StyleController());
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST_F(ContainerStyles, DefaultControllerVariableFeedsStylesWithoutAController) {

@@ -5,6 +5,7 @@
 #include "Streams.h"
 #include "cxEdit.h"
 #include "cxEditViewInfo.h"
+#include "support/FreedObjectWatch.h"
 
 #include <algorithm>
 #include <memory>
@@ -538,6 +539,54 @@ TEST_F(EditProperties, AListenerRemovingOthersWhileToldLeavesEachRemainingOneTol
     item->Properties().SetTransparent(true);
     EXPECT_EQ(c.Told, log);
   }
+}
+
+namespace {
+
+// Properties on guarded pages, so a touch after their item went is seen.
+struct TGuardedPropertiesRef final : TcxCustomEditPropertiesClassRef {
+  TClass Info() const override { return &TcxCustomEditProperties::StaticClassInfo(); }
+  TcxCustomEditProperties* Create(TPersistent* AOwner) const override {
+    return new testsupport::TGuarded<TcxCustomEditProperties>(AOwner);
+  }
+  TcxCustomEditClass GetContainerClass() const override { return TcxCustomEditProperties::ContainerClass(); }
+};
+
+class TGuardedPropertiesItem : public TcxEditRepositoryItem {
+public:
+  TGuardedPropertiesItem() : TcxEditRepositoryItem(nullptr) { CreateProperties(); }
+  TcxCustomEditPropertiesClass GetEditPropertiesClass() const override {
+    static const TGuardedPropertiesRef ref;
+    return &ref;
+  }
+};
+
+}  // namespace
+
+TEST_F(EditProperties, AListenerFreeingTheItemEndsTheRoundWithoutTouchingIt) {
+  struct TFreeingListener : IcxEditRepositoryItemListener {
+    std::vector<int>* Log = nullptr;
+    int Id = 0;
+    bool Frees = false;
+    void RepositoryItemRemoved(TcxEditRepositoryItem*) override {}
+    void RepositoryItemPropertiesChanged(TcxEditRepositoryItem* AItem) override {
+      Log->push_back(Id);
+      if (Frees) delete AItem;
+    }
+  };
+  testsupport::TFreedObjectWatch watch;
+  std::vector<int> log;
+  TFreeingListener first, second;
+  first.Log = second.Log = &log;
+  first.Id = 1;
+  second.Id = 2;
+  second.Frees = true;
+  auto* item = new testsupport::TGuarded<TGuardedPropertiesItem>();
+  item->AddListener(&first);
+  item->AddListener(&second);
+  item->Properties().SetTransparent(true);
+  EXPECT_EQ(std::vector<int>{2}, log) << "the listener after the one that freed the item is not told";
+  EXPECT_EQ(0, watch.Touches()) << "neither the item nor its properties touched once freed";
 }
 
 TEST_F(EditProperties, UnitRoutines) {
