@@ -267,6 +267,10 @@ public:
     };
   }
   std::weak_ptr<const bool> Watch() const { return FAlive; }
+  // Ends every handler and watch now. The holder's destructor calls it first:
+  // its derived parts are gone by then, while its leaving the list (which ends
+  // the edit) still raises the editor's events.
+  void End() { FAlive.reset(); }
 
 private:
   std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);

@@ -2789,6 +2789,7 @@ TdxInspectorNode* TdxInspectorRowNode::InsertChildEx(TdxInspectorNode* beforeNod
 TdxInspectorRow::TdxInspectorRow(TComponent* owner) : TComponent(owner) {}
 
 TdxInspectorRow::~TdxInspectorRow() {
+  FAlive.End();
   if (FInspector) FInspector->RemoveRow(this);
 }
 

@@ -823,7 +823,7 @@ protected:
   auto WhileAlive(F handler) const {
     return FAlive.WhileAlive(std::move(handler));
   }
-  // Gone with the row (see WhileAlive).
+  // Ends as the row's freeing begins (see WhileAlive).
   TdxAliveToken FAlive;
 
   TCustomdxInspectorControl* FInspector = nullptr;

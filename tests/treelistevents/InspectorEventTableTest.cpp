@@ -399,15 +399,6 @@ const TReenter kDropDown = [](TCell& c, const TNamed&) {
   if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(c.Insp->InplaceEditor())) edit->SetDroppedDown(true);
 };
 
-// Cells of faults not mended yet: the run lists them and runs them not.
-void MarkOpen(std::vector<TRow>& rows) {
-  static const TOpenFault faults[] = {
-      {{"TdxInspectorPopupRow::OnCloseQuery"}, Bit(TOp::DeleteEventColumn),
-       "the row deleted inside its pop-up form's close question: the closing goes on with the row that went"},
-  };
-  MarkOpenCells(rows, faults);
-}
-
 std::vector<TRow> Rows() {
   using I = TCustomdxInspector;
   using C = TCustomdxInspectorControl;
@@ -453,7 +444,6 @@ std::vector<TRow> Rows() {
       Row(EVENT(TdxInspectorPopupRow, OnInitPopup), K::Popup, {A::FormEscape}, nullptr),
       Row(EVENT(TdxInspectorPopupRow, OnPopup), K::Popup, {A::FormEscape}, nullptr),
   };
-  MarkOpen(rows);
   return rows;
 }
 
