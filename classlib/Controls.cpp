@@ -2230,13 +2230,12 @@ TVK_MESSAGE_MAP(TGraphicControl, {CM_VISIBLECHANGED, &TGraphicControl::CMVisible
 void DrawParentBackground(TWinControl& control, HDC dc) {
   HWND parent = control.HandleAllocated() ? GetParent(control.Handle()) : nullptr;
   if (!parent || !dc) return;
-  int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   POINT origin;
   OffsetViewportOrgEx(dc, -control.Left(), -control.Top(), &origin);
   SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   SendMessageW(parent, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-  RestoreDC(dc, saved);
 }
 
 // ---- TControlCanvas and the input method's result

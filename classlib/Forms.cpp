@@ -472,9 +472,8 @@ void TScreen::ClearCursors() {
 }
 
 int TScreen::PixelsPerInch() const {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   int ppi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
   return ppi > 0 ? ppi : 96;
 }
 

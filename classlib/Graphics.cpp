@@ -18,9 +18,8 @@ namespace tvk {
 namespace {
 
 int ScreenPixelsPerInch() {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   int ppi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
   return ppi > 0 ? ppi : 96;
 }
 
@@ -696,11 +695,11 @@ public:
 
 protected:
   void CreateHandle() override {
-    HDC dc = CreateCompatibleDC(nullptr);
+    TCompatibleDC dc(nullptr);
     if (!dc) RaiseLastOSError(L"Cannot create a memory context");
     if (!FBitmap.FHandle && !FBitmap.Empty()) FBitmap.Create();
     if (FBitmap.FHandle) FOldBitmap = SelectObject(dc, FBitmap.FHandle);
-    SetHandle(dc);
+    SetHandle(dc.Release());
   }
 
 private:
@@ -922,13 +921,12 @@ void TBitmap::Create() {
   if (Empty()) return;
   PictureBytes(FWidth, FHeight, BitsPerPixel(FPixelFormat));
   if (FPixelFormat == TPixelFormat::pfDevice) {
-    HDC screen = GetDC(nullptr);
+    TWindowDC screen(nullptr);
     FHandle = CreateCompatibleBitmap(screen, FWidth, FHeight);
     if (FHandle && !FDormantPixels.empty()) {
       BITMAPINFO info = DevicePixelsInfo(FWidth, FHeight);
       SetDIBits(screen, FHandle, 0, UINT(FHeight), FDormantPixels.data(), &info, DIB_RGB_COLORS);
     }
-    ReleaseDC(nullptr, screen);
   } else {
     SectionInfo info(FPixelFormat, FWidth, FHeight);  // bottom-up, as bitmap files are
     int bits = info.Header.biBitCount;
@@ -959,9 +957,8 @@ void TBitmap::Dormant() {
     FreeContext();
     pixels.resize(std::size_t(FWidth) * std::size_t(FHeight) * 4);
     BITMAPINFO info = DevicePixelsInfo(FWidth, FHeight);
-    HDC screen = GetDC(nullptr);
+    TWindowDC screen(nullptr);
     const int rows = GetDIBits(screen, FHandle, 0, UINT(FHeight), pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
     if (rows != FHeight) return;  // stays live rather than lose its pixels
   }
   FreeImage();
@@ -1055,11 +1052,12 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
   FWidth = bm.bmWidth;
   FHeight = bm.bmHeight;
   Create();
-  HDC src = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(src, bitmap);
-  BitBlt(Canvas().Handle(), 0, 0, FWidth, FHeight, src, 0, 0, SRCCOPY);
-  SelectObject(src, old);
-  DeleteDC(src);
+  {
+    TCompatibleDC src(nullptr);
+    HGDIOBJ old = SelectObject(src, bitmap);
+    BitBlt(Canvas().Handle(), 0, 0, FWidth, FHeight, src, 0, 0, SRCCOPY);
+    SelectObject(src, old);
+  }
   DeleteObject(bitmap);
   FreeContext();
   Changed();
@@ -1148,9 +1146,8 @@ void TBitmap::LoadDib(const std::uint8_t* info, std::size_t size, std::size_t bi
       std::memcpy(ScanLine(y), bits + std::size_t(fileRow) * stride, std::size_t(width) * 4);
     }
   } else {
-    HDC screen = GetDC(nullptr);
+    TWindowDC screen(nullptr);
     SetDIBits(screen, FHandle, 0, UINT(height), bits, reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
   }
   Changed();
 }
@@ -1172,11 +1169,10 @@ void TBitmap::SaveToStream(TStream& stream) {
   // 24- and 32-bit sections are written as they are (alpha bytes kept); every
   // other format is written as 24 bits, read back by the system.
   if (FPixelFormat != TPixelFormat::pf24bit && FPixelFormat != TPixelFormat::pf32bit) {
-    HDC screen = GetDC(nullptr);
+    TWindowDC screen(nullptr);
     BITMAPINFO info{};
     info.bmiHeader = h;
     GetDIBits(screen, Handle(), 0, UINT(FHeight), pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
   } else {
     for (int y = 0; y < FHeight; ++y)
       std::memcpy(pixels.data() + std::size_t(FHeight - 1 - y) * stride, ScanLine(y), stride);
@@ -1347,7 +1343,6 @@ void TIcon::SaveToStream(TStream& stream) {
   std::size_t maskStride = std::size_t(StrideOf(w, 1));
   std::size_t maskBytes = maskStride * std::size_t(h);
   std::vector<std::uint8_t> colour(colourBytes, 0), mask(maskBytes, 0);
-  HDC screen = GetDC(nullptr);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -1355,17 +1350,19 @@ void TIcon::SaveToStream(TStream& stream) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  if (info.hbmColor) GetDIBits(screen, info.hbmColor, 0, UINT(h), colour.data(), &bi, DIB_RGB_COLORS);
-  struct {
-    BITMAPINFOHEADER Header;
-    RGBQUAD Colors[2];
-  } monochrome{};
-  monochrome.Header = bi.bmiHeader;
-  monochrome.Header.biBitCount = 1;
-  // A monochrome icon's mask: the AND half is the lower (first stored) one.
-  GetDIBits(screen, info.hbmMask, 0, UINT(h), mask.data(), reinterpret_cast<BITMAPINFO*>(&monochrome),
-            DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  {
+    TWindowDC screen(nullptr);
+    if (info.hbmColor) GetDIBits(screen, info.hbmColor, 0, UINT(h), colour.data(), &bi, DIB_RGB_COLORS);
+    struct {
+      BITMAPINFOHEADER Header;
+      RGBQUAD Colors[2];
+    } monochrome{};
+    monochrome.Header = bi.bmiHeader;
+    monochrome.Header.biBitCount = 1;
+    // A monochrome icon's mask: the AND half is the lower (first stored) one.
+    GetDIBits(screen, info.hbmMask, 0, UINT(h), mask.data(), reinterpret_cast<BITMAPINFO*>(&monochrome),
+              DIB_RGB_COLORS);
+  }
 
   BITMAPINFOHEADER header = bi.bmiHeader;
   header.biHeight = h * 2;  // colour and mask, as icon resources hold them
@@ -1567,15 +1564,17 @@ void TMetafile::Assign(const TPersistent& source) {
 // ---- TMetafileCanvas
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& metafile, HDC referenceDevice) : FMetafile(metafile) {
-  HDC screen = referenceDevice ? nullptr : GetDC(nullptr);
-  HDC reference = referenceDevice ? referenceDevice : screen;
-  // The frame in 0.01 mm from the reference device's pixel size.
-  const int mmWide = GetDeviceCaps(reference, HORZSIZE), mmHigh = GetDeviceCaps(reference, VERTSIZE);
-  const int pxWide = GetDeviceCaps(reference, HORZRES), pxHigh = GetDeviceCaps(reference, VERTRES);
-  RECT frame{0, 0, MulDiv(metafile.Width(), mmWide * 100, pxWide), MulDiv(metafile.Height(), mmHigh * 100, pxHigh)};
-  const bool sized = metafile.Width() > 0 && metafile.Height() > 0;
-  FRecording = CreateEnhMetaFileW(reference, nullptr, sized ? &frame : nullptr, nullptr);
-  if (screen) ReleaseDC(nullptr, screen);
+  {
+    std::optional<TWindowDC> screen;
+    if (!referenceDevice) screen.emplace(nullptr);
+    HDC reference = screen ? screen->Get() : referenceDevice;
+    // The frame in 0.01 mm from the reference device's pixel size.
+    const int mmWide = GetDeviceCaps(reference, HORZSIZE), mmHigh = GetDeviceCaps(reference, VERTSIZE);
+    const int pxWide = GetDeviceCaps(reference, HORZRES), pxHigh = GetDeviceCaps(reference, VERTRES);
+    RECT frame{0, 0, MulDiv(metafile.Width(), mmWide * 100, pxWide), MulDiv(metafile.Height(), mmHigh * 100, pxHigh)};
+    const bool sized = metafile.Width() > 0 && metafile.Height() > 0;
+    FRecording = CreateEnhMetaFileW(reference, nullptr, sized ? &frame : nullptr, nullptr);
+  }
   if (!FRecording) RaiseLastOSError(L"Cannot create metafile");
   SetHandle(FRecording);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The canvas's own TextOut and DrawText; the system's are called by their W names.
@@ -131,10 +132,50 @@ public:
   }
   TSavedDC(const TSavedDC&) = delete;
   TSavedDC& operator=(const TSavedDC&) = delete;
+  // Hands the saved level to an owner that restores it in a later call.
+  int Release() { return std::exchange(FSaved, 0); }
 
 private:
   HDC FDC;
   int FSaved;
+};
+
+// A window's context (its client area, or with WholeWindow its frame too;
+// the screen's for no window) held while the holder lives.
+class TWindowDC {
+public:
+  explicit TWindowDC(HWND window, bool wholeWindow = false)
+      : FWindow(window), FDC(wholeWindow ? GetWindowDC(window) : GetDC(window)) {}
+  ~TWindowDC() {
+    if (FDC) ReleaseDC(FWindow, FDC);
+  }
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+  HDC Get() const { return FDC; }
+  operator HDC() const { return FDC; }
+
+private:
+  HWND FWindow;
+  HDC FDC;
+};
+
+// A memory context compatible with Like (the screen's for none), deleted
+// with the holder; what the caller selects into it is the caller's to undo.
+class TCompatibleDC {
+public:
+  explicit TCompatibleDC(HDC like) : FDC(CreateCompatibleDC(like)) {}
+  ~TCompatibleDC() {
+    if (FDC) DeleteDC(FDC);
+  }
+  TCompatibleDC(const TCompatibleDC&) = delete;
+  TCompatibleDC& operator=(const TCompatibleDC&) = delete;
+  HDC Get() const { return FDC; }
+  operator HDC() const { return FDC; }
+  // Hands the context to an owner that deletes it (a canvas's FreeHandle).
+  HDC Release() { return std::exchange(FDC, nullptr); }
+
+private:
+  HDC FDC;
 };
 
 // A pen, brush, font or bitmap selected into a context while the holder

@@ -57,11 +57,10 @@ void THintWindow::ReleaseHandle() {
 
 RECT THintWindow::CalcHintRect(int maxWidth, const WideString& hint) {
   RECT r{0, 0, maxWidth, 0};
-  HDC dc = CreateCompatibleDC(nullptr);
+  TCompatibleDC dc(nullptr);
   HGDIOBJ old = SelectObject(dc, Font().Handle());
   DrawTextW(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
   SelectObject(dc, old);
-  DeleteDC(dc);
   // The border and the margins Paint leaves.
   r.right += 2 * (kHintBorder + kHintMargin);
   r.bottom += 2 * (kHintBorder + kHintMargin);

@@ -45,9 +45,8 @@ int VisibleCursorRows(HBITMAP mask, bool monochrome) {
   std::vector<BYTE> bits(std::size_t(stride) * std::size_t(info.bmHeight));
   BITMAPINFO header{};
   header.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -info.bmHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   const int read = GetDIBits(dc, mask, 0, UINT(info.bmHeight), bits.data(), &header, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
   if (read <= 0) return 0;
   const auto bit = [&](int row, int x) { return (bits[std::size_t(row * stride + x / 8)] >> (7 - x % 8)) & 1; };
   for (int row = height - 1; row >= 0; --row)

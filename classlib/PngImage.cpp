@@ -93,18 +93,19 @@ void TPngImage::Draw(TCanvas& canvas, const RECT& rect) {
     out[i * 4 + 3] = a;
   }
   HDC dc = canvas.Handle();
-  HDC src = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(src, section);
-  int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (FHasAlpha) {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, blend);
-  } else {
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, SRCCOPY);
+  {
+    TCompatibleDC src(nullptr);
+    HGDIOBJ old = SelectObject(src, section);
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (FHasAlpha) {
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      AlphaBlend(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, blend);
+    } else {
+      SetStretchBltMode(dc, COLORONCOLOR);
+      StretchBlt(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, SRCCOPY);
+    }
+    SelectObject(src, old);
   }
-  SelectObject(src, old);
-  DeleteDC(src);
   DeleteObject(section);
 }
 

@@ -51,6 +51,10 @@ TThemeHandle::TThemeHandle(HWND window, const wchar_t* classList)
     : FTheme(!window ? nullptr : gThemeOpener ? gThemeOpener(window, classList) : OpenThemeData(window, classList)),
       FOwned(gThemeOpener == nullptr) {}
 
+TThemeHandle TThemeHandle::System(HWND window, const wchar_t* classList) {
+  return TThemeHandle(OpenThemeData(window, classList), true);
+}
+
 TThemeHandle::~TThemeHandle() {
   if (FTheme && FOwned) CloseThemeData(FTheme);
 }

@@ -30,6 +30,9 @@ TThemeServices& ThemeServices();
 class TThemeHandle {
 public:
   TThemeHandle(HWND window, const wchar_t* classList);
+  // Opened by the system itself, past a test's opener, for a window or none
+  // (the theme of the class without a window).
+  static TThemeHandle System(HWND window, const wchar_t* classList);
   ~TThemeHandle();
   TThemeHandle(const TThemeHandle&) = delete;
   TThemeHandle& operator=(const TThemeHandle&) = delete;
@@ -37,6 +40,7 @@ public:
   explicit operator bool() const { return FTheme != nullptr; }
 
 private:
+  TThemeHandle(HTHEME theme, bool owned) : FTheme(theme), FOwned(owned) {}
   HTHEME FTheme;
   bool FOwned;  // opened by the system, so closed here
 };

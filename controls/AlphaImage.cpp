@@ -53,9 +53,8 @@ BITMAPINFO SectionInfo(int width, int height) {
 TAlphaImageData NewSection(int width, int height, std::uint32_t fill) {
   TAlphaImageData data;
   BITMAPINFO info = SectionInfo(width, height);
-  HDC screen = GetDC(nullptr);
+  TWindowDC screen(nullptr);
   data.Handle = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &data.Bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
   if (!data.Handle) RaiseOutOfResources();
   data.Width = width;
   data.Height = height;
@@ -179,10 +178,10 @@ void TAlphaBitmapCanvas::CreateHandle() {
   if (!FBitmap) return;
   TCanvasLock lock(*this);
   FreeContext();
-  HDC dc = CreateCompatibleDC(nullptr);
+  TCompatibleDC dc(nullptr);
   if (!dc) RaiseLastOSError(L"Cannot create a memory context");
   FOldBitmap = FBitmap->FImage->FHandle ? SelectObject(dc, FBitmap->FImage->FHandle) : nullptr;
-  SetHandle(dc);
+  SetHandle(dc.Release());
 }
 
 // ---- TAlphaBitmap
@@ -226,13 +225,13 @@ void TAlphaBitmap::SetHandle(HBITMAP bitmap) {
     if (!GetObjectW(bitmap, sizeof bm, &bm)) throw EInvalidGraphic(L"Invalid bitmap");
     int height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
     TAlphaImageData data = NewSection(bm.bmWidth, height, 0);
-    HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
-    HGDIOBJ oldSrc = SelectObject(src, bitmap), oldDst = SelectObject(dst, data.Handle);
-    BitBlt(dst, 0, 0, bm.bmWidth, height, src, 0, 0, SRCCOPY);
-    SelectObject(src, oldSrc);
-    SelectObject(dst, oldDst);
-    DeleteDC(src);
-    DeleteDC(dst);
+    {
+      TCompatibleDC src(nullptr), dst(nullptr);
+      HGDIOBJ oldSrc = SelectObject(src, bitmap), oldDst = SelectObject(dst, data.Handle);
+      BitBlt(dst, 0, 0, bm.bmWidth, height, src, 0, 0, SRCCOPY);
+      SelectObject(src, oldSrc);
+      SelectObject(dst, oldDst);
+    }
     GdiFlush();
     auto* p = static_cast<std::uint32_t*>(data.Bits);
     for (std::size_t i = 0; i < PixelCount(data.Width, data.Height); ++i) p[i] |= kOpaqueBlack;

@@ -24,6 +24,9 @@ public:
     Gap = Width % 4;
     RowInc = Width * 3 + Gap;
     Size = std::size_t(RowInc) * std::size_t(Height);
+    // Every allocation comes before the section and the context, which only
+    // the destructor gives back.
+    Pixels.resize(std::size_t(Height));
     void* bits = nullptr;
     Handle = CreateSection(Width, -Height, 24, bits);
     Bits = static_cast<std::uint8_t*>(bits);
@@ -33,7 +36,6 @@ public:
       RaiseLastOSError(L"Cannot create a memory context");
     }
     FOld = SelectObject(hDC, Handle);
-    Pixels.resize(std::size_t(Height));
     for (int y = 0; y < Height; ++y) Pixels[std::size_t(y)] = Bits + std::size_t(y) * std::size_t(RowInc);
   }
   ~TFastBMP() {
@@ -180,12 +182,11 @@ std::shared_ptr<TSmoothSymbolSet> VariantSet(const TFont& font, TFontStyles add,
 
 int MeasureCellHeight(TSmoothSymbolSet& set) {
   if (set.CellHeight < 0) {
-    HDC dc = CreateCompatibleDC(nullptr);
+    TCompatibleDC dc(nullptr);
     HGDIOBJ old = SelectObject(dc, set.Font.Handle());
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
-    DeleteDC(dc);
     set.CellHeight = int(tm.tmHeight + tm.tmDescent);
   }
   return set.CellHeight;
@@ -211,7 +212,7 @@ struct TLargeMeasures {
 
 TLargeMeasures MeasureLarge(TFont& large, wchar_t c) {
   TLargeMeasures m;
-  HDC measure = CreateCompatibleDC(nullptr);
+  TCompatibleDC measure(nullptr);
   HGDIOBJ oldFont = SelectObject(measure, large.Handle());
   GetTextExtentPoint32W(measure, &c, 1, &m.Extent);
   TEXTMETRICW tm{};
@@ -225,7 +226,6 @@ TLargeMeasures MeasureLarge(TFont& large, wchar_t c) {
   }
   GetTextExtentPoint32W(measure, L" ", 1, &m.Blank);
   SelectObject(measure, oldFont);
-  DeleteDC(measure);
   return m;
 }
 

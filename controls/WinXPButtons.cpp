@@ -407,13 +407,13 @@ void TWinXPCustomButton::DrawButton(TColor textColor, RECT rect, bool withConten
     int k = state - kPushNormal;
     DrawSkinBitmap(rect, RECT{8, 8, 11, 14}, RECT{0, 23 * k, 20, 23 * k + 23}, dc,
                    TXPButtonResources::PushButton().Handle(), true);
-  } else if (HTHEME theme = OpenThemeData(Handle(), L"BUTTON")) {
-    int saveId = SaveDC(dc);
-    if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
-      DrawThemeParentBackground(Handle(), dc, &rect);
-    RestoreDC(dc, saveId);
+  } else if (auto theme = TThemeHandle::System(Handle(), L"BUTTON")) {
+    {
+      TSavedDC kept(dc);
+      if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
+        DrawThemeParentBackground(Handle(), dc, &rect);
+    }
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
-    CloseThemeData(theme);
   }
   if (withContent) DrawContent(rect, textColor);
   if (clipRect) EndClipRect(dc, saved);
@@ -631,13 +631,11 @@ POINT TXPCheckControl::GetCheckSize() {
   if (FLookAndFeel == TXPLookAndFeel::xlfCustom && !IsGraphicEmpty(FCheckImage->Graphic()))
     return POINT{FCheckImage->Width(), FCheckImage->Width()};
   if (GetThemeMode() == 2 && HandleAllocated()) {
-    if (HTHEME theme = OpenThemeData(Handle(), L"BUTTON")) {
+    if (auto theme = TThemeHandle::System(Handle(), L"BUTTON")) {
       SIZE size{13, 13};
-      HDC dc = GetDC(Handle());
+      TWindowDC dc(Handle());
       GetThemePartSize(theme, dc, GetThemePart(), GetThemeState(Enabled(), FPressed, FHot) - GetFirstThemeState() + 1,
                        nullptr, TS_TRUE, &size);
-      ReleaseDC(Handle(), dc);
-      CloseThemeData(theme);
       return POINT{size.cx, size.cy};
     }
   }
@@ -699,14 +697,13 @@ void TXPCheckControl::DrawCheck() {
     int sx = left ? 0 : Width() - 14;
     RECT dest{sx, (Height() - 13) / 2, sx + 13, (Height() - 13) / 2 + 13};
     DrawSkinBitmap(dest, RECT{0, 0, 13, 13}, RECT{0, 13 * cell, 13, 13 * cell + 13}, dc, GetSkinImage().Handle(), true);
-  } else if (HTHEME theme = OpenThemeData(Handle(), L"BUTTON")) {
+  } else if (auto theme = TThemeHandle::System(Handle(), L"BUTTON")) {
     RECT r = ClientRect();
     if (left)
       r.right = r.left + mark.x;
     else
       r.left = r.right - mark.x;
     DrawThemeBackground(theme, dc, GetThemePart(), state, &r, nullptr);
-    CloseThemeData(theme);
   }
 }
 

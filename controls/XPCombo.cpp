@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CommonUtils.h"
+#include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
 #include "XPSystem.h"
@@ -108,7 +109,7 @@ void TXPPopupListBox::AdjustNCRect(TMessage& message) {
 
 bool TXPPopupListBox::PaintNCBorder() {
   if (!FCombo || FCombo->LookAndFeel() == TXPLookAndFeel::xlfNative) return TCustomXPListBox::PaintNCBorder();
-  HDC dc = GetWindowDC(Handle());
+  TWindowDC dc(Handle(), true);
   if (!dc) return true;
   RECT r;
   GetWindowRect(Handle(), &r);
@@ -122,7 +123,6 @@ bool TXPPopupListBox::PaintNCBorder() {
   SelectObject(dc, oldBrush);
   DeleteObject(pen);
   DeleteObject(brush);
-  ReleaseDC(Handle(), dc);
   return true;
 }
 
@@ -566,10 +566,9 @@ void TXPCustomComboBox::CreateHandle() {
   if (LookAndFeel() != TXPLookAndFeel::xlfNative) return;
   int width = Button().Width();
   if (GetThemeMode() == 2) {
-    if (HTHEME theme = OpenThemeData(Handle(), L"SCROLLBAR")) {
+    if (auto theme = TThemeHandle::System(Handle(), L"SCROLLBAR")) {
       SIZE size{};
       if (SUCCEEDED(GetThemePartSize(theme, nullptr, SBP_ARROWBTN, 1, nullptr, TS_TRUE, &size))) width = size.cx;
-      CloseThemeData(theme);
     }
   } else {
     width = GetScrollBarSize();
@@ -925,9 +924,8 @@ void TXPCustomComboBox::PaintButton(TXPEditButton& button) {
       TThemedDetails details;
       GetButtonDetails(button, details);
       RECT r = button.ClientRect();
-      if (HTHEME theme = OpenThemeData(Handle(), details.ThemeClass)) {
+      if (auto theme = TThemeHandle::System(Handle(), details.ThemeClass)) {
         DrawThemeBackground(theme, button.Canvas().Handle(), details.Part, details.State, &r, nullptr);
-        CloseThemeData(theme);
       }
     }
     return;

@@ -139,13 +139,12 @@ void RefreshTransparentBackground(TWinControl& control) {
   HWND parentWnd = parent->Handle();
   RECT inParent = r;
   MapWindowPoints(nullptr, parentWnd, reinterpret_cast<POINT*>(&inParent), 2);
-  if (HDC dc = GetDC(parentWnd)) {
+  if (TWindowDC dc(parentWnd); dc) {
     HRGN region = CreateRectRgnIndirect(&inParent);
     SelectClipRgn(dc, region);
-    SendMessageW(parentWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(parentWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
     SelectClipRgn(dc, nullptr);
     DeleteObject(region);
-    ReleaseDC(parentWnd, dc);
   }
   // The parent and its showing windowed descendants under the rectangle, without erasing.
   std::vector<TWinControl*> pending{parent};

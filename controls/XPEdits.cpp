@@ -922,14 +922,13 @@ void TCustomXPEdit::GetThemedDetails(TThemedDetails& details) {
 
 void TCustomXPEdit::GetThemeColors(bool enabled, bool readOnlyLook, TColor& textColor, TColor& backColor) {
   if (FLookAndFeel != TXPLookAndFeel::xlfNative || GetThemeMode() != 2) return;
-  HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : nullptr, L"EDIT");
+  auto theme = TThemeHandle::System(HandleAllocated() ? Handle() : nullptr, L"EDIT");
   if (!theme) return;
   int part = IsVistaOrLater() ? 6 : 1;
   int state = !enabled ? 4 : (readOnlyLook ? 6 : 1);
   COLORREF c;
   if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_FILLCOLOR, &c))) backColor = ColorToRGB(TColor(c));
   if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &c))) textColor = ColorToRGB(TColor(c));
-  CloseThemeData(theme);
 }
 
 TCustomXPEdit::TEditColors TCustomXPEdit::GetColors() {
@@ -985,7 +984,7 @@ void TCustomXPEdit::Paint() {
     } else if (mode == 2) {
       TThemedDetails details;
       GetThemedDetails(details);
-      if (HTHEME theme = OpenThemeData(Handle(), details.ThemeClass)) {
+      if (auto theme = TThemeHandle::System(Handle(), details.ThemeClass)) {
         if (IsThemeBackgroundPartiallyTransparent(theme, details.Part, details.State))
           DrawThemeParentBackground(Handle(), dc, &client);
         RECT button;
@@ -994,7 +993,6 @@ void TCustomXPEdit::Paint() {
         BeginClipRect(dc, button, saved, true);
         DrawThemeBackground(theme, dc, details.Part, details.State, &client, nullptr);
         EndClipRect(dc, saved);
-        CloseThemeData(theme);
       }
     } else {
       RECT r = client;
@@ -1665,9 +1663,8 @@ void TXPCustomButtonEdit::PaintButton(TXPEditButton& button) {
     }
     TThemedDetails details;
     GetButtonDetails(button, details);
-    if (HTHEME theme = OpenThemeData(Handle(), details.ThemeClass)) {
+    if (auto theme = TThemeHandle::System(Handle(), details.ThemeClass)) {
       DrawThemeBackground(theme, work.Canvas().Handle(), details.Part, details.State, &r, nullptr);
-      CloseThemeData(theme);
     }
     RECT inner = r;
     InflateRect(&inner, -2, -2);

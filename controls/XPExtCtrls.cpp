@@ -2,6 +2,7 @@
 
 #include "InstrumentTypes.h"
 #include "Maths.h"
+#include "Themes.h"
 #include "WindowClasses.h"
 #include "XPBitmapUtils.h"
 #include "XPColors.h"
@@ -35,12 +36,11 @@ TSkinCache gSkins(kSkins);
 // A theme element drawn on Rect of Dc (with the parent's background where
 // the element is see-through); false when the theme has no such class.
 bool DrawThemed(HWND window, const wchar_t* themeClass, int part, int state, HDC dc, const RECT& rect) {
-  HTHEME theme = OpenThemeData(window, themeClass);
+  auto theme = TThemeHandle::System(window, themeClass);
   if (!theme) return false;
   RECT r = rect;
   if (IsThemeBackgroundPartiallyTransparent(theme, part, state)) DrawThemeParentBackground(window, dc, &r);
   DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
-  CloseThemeData(theme);
   return true;
 }
 
@@ -315,11 +315,10 @@ void TXPUpDown::DrawSpinButton(const RECT& rect, bool pressed, bool isUp, bool h
       TAlphaImage& glyph = vertical ? (isUp ? TXPExtResources::SpinGlyphUp() : TXPExtResources::SpinGlyphDown())
                                     : (isUp ? TXPExtResources::SpinGlyphLeft() : TXPExtResources::SpinGlyphRight());
       const int gw = vertical ? 7 : 6, gh = vertical ? 6 : 7;
-      HDC src = CreateCompatibleDC(dc);
+      TCompatibleDC src(dc);
       HGDIOBJ old = SelectObject(src, glyph.Handle());
       AlphaBlit(dc, (rect.left + rect.right - gw) / 2, (rect.top + rect.bottom - gh) / 2, gw, gh, src, 0, gh * state);
       SelectObject(src, old);
-      DeleteDC(src);
       break;
     }
     default: {

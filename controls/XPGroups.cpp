@@ -1,5 +1,6 @@
 #include "XPGroups.h"
 
+#include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
 
@@ -72,7 +73,7 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
   canvas.Font().Assign(Font());
   if (mode == 2 && HandleAllocated()) {
     int state = Enabled() ? int(GBS_NORMAL) : int(GBS_DISABLED);
-    HTHEME theme = OpenThemeData(Handle(), L"BUTTON");
+    auto theme = TThemeHandle::System(Handle(), L"BUTTON");
     DrawThemeParentBackground(Handle(), dc, &client);
     RECT extent{};
     if (theme) GetThemeTextExtent(theme, dc, BP_GROUPBOX, state, Caption().c_str(), -1, 0, &client, &extent);
@@ -96,7 +97,6 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
         DrawThemeText(theme, dc, BP_GROUPBOX, state, Caption().c_str(), -1, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
                       Enabled() ? 1 : 0, &gap);
     }
-    if (theme) CloseThemeData(theme);
     return;
   }
   DrawParentBackground(*this, dc, nullptr);

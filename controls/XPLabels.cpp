@@ -72,9 +72,8 @@ void TLabelHintWindow::Paint() {
   HDC dc = Canvas().Handle();
   bool themed = false;
   if (Win32MajorVersion() >= 6 && ThemeServices().ThemesEnabled())
-    if (HTHEME theme = OpenThemeData(Handle(), L"TOOLTIP")) {
+    if (auto theme = TThemeHandle::System(Handle(), L"TOOLTIP")) {
       DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &client, nullptr);
-      CloseThemeData(theme);
       themed = true;
     }
   if (!themed) {

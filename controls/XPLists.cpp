@@ -1,6 +1,7 @@
 #include "XPLists.h"
 
 #include "Maths.h"
+#include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
 #include "XPTypes.h"
@@ -515,10 +516,9 @@ void TCustomXPListBox::UpdateItemHeight() {
 SIZE TCustomXPListBox::GetCheckBoxSize(int themeState) {
   SIZE size{kCheckBoxSize, kCheckBoxSize};
   if (GetThemeMode() == 2 && HandleAllocated()) {
-    if (HTHEME theme = OpenThemeData(Handle(), L"BUTTON")) {
+    if (auto theme = TThemeHandle::System(Handle(), L"BUTTON")) {
       SIZE part{};
       if (SUCCEEDED(GetThemePartSize(theme, nullptr, BP_CHECKBOX, themeState, nullptr, TS_TRUE, &part))) size = part;
-      CloseThemeData(theme);
     }
   }
   return size;
@@ -878,9 +878,8 @@ void TCustomXPListBox::DrawCheckBox(int index) {
   RECT glyph{p.x + 1, p.y + (FUsedItemHeight - int(size.cy)) / 2, 0, 0};
   glyph.right = glyph.left + size.cx;
   glyph.bottom = glyph.top + size.cy;
-  if (HTHEME theme = OpenThemeData(Handle(), L"BUTTON")) {
+  if (auto theme = TThemeHandle::System(Handle(), L"BUTTON")) {
     DrawThemeBackground(theme, dc, BP_CHECKBOX, themeState, &glyph, nullptr);
-    CloseThemeData(theme);
   }
 }
 
@@ -1253,7 +1252,7 @@ void TCustomXPListBox::AdjustNCRect(TMessage& message) {
 
 bool TCustomXPListBox::PaintNCBorder() {
   if (GetThemeMode() == 0 || FBorderStyle != TBorderStyle::bsSingle) return false;
-  HDC dc = GetWindowDC(Handle());
+  TWindowDC dc(Handle(), true);
   if (!dc) return false;
   RECT window;
   GetWindowRect(Handle(), &window);
@@ -1262,10 +1261,9 @@ bool TCustomXPListBox::PaintNCBorder() {
   RECT inner = window;
   InflateRect(&inner, -border, -border);
   ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-  if (HTHEME theme = OpenThemeData(Handle(), L"LISTBOX")) {
+  if (auto theme = TThemeHandle::System(Handle(), L"LISTBOX")) {
     const int state = !Enabled() ? 4 : Focused() ? 2 : 1;
     DrawThemeBackground(theme, dc, 2, state, &window, nullptr);
-    CloseThemeData(theme);
   } else {
     // Without the theme a plain frame in the list's frame colour, rather
     // than an unpainted border.
@@ -1279,7 +1277,6 @@ bool TCustomXPListBox::PaintNCBorder() {
     FrameRect(dc, &between, fill);
     DeleteObject(fill);
   }
-  ReleaseDC(Handle(), dc);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Maths.h"
 #include "SmoothText.h"
+#include "Themes.h"
 #include "XPControls.h"
 #include "XPGraphics.h"
 
@@ -31,38 +32,22 @@ enum TTabKind { kTabPlain, kTabLeftEdge, kTabRightEdge, kTabBothEdges };
 // Picture states: the skin cell and, plus one, the theme state.
 enum TTabPictureState { kTabNormal, kTabHot, kTabSelected };
 
-// The theme's "TAB" class of Window, closed when the scope ends; null without visual styles.
-class TTabTheme {
-public:
-  explicit TTabTheme(HWND window) : FTheme(OpenThemeData(window, L"TAB")) {}
-  ~TTabTheme() {
-    if (FTheme) CloseThemeData(FTheme);
-  }
-  TTabTheme(const TTabTheme&) = delete;
-  TTabTheme& operator=(const TTabTheme&) = delete;
-  HTHEME Get() const { return FTheme; }
-
-private:
-  HTHEME FTheme;
-};
-
 // The margins of the theme's pane content (left, top, right, bottom) for a 20 x 20 pane.
 RECT PaneContentMargins(HWND window) {
   RECT margins{3, 3, 3, 3};
-  TTabTheme theme(window);
-  if (!theme.Get()) return margins;
+  const auto theme = TThemeHandle::System(window, L"TAB");
+  if (!theme) return margins;
   const RECT box{0, 0, 20, 20};
   RECT content = box;
-  HDC dc = GetDC(nullptr);
-  if (SUCCEEDED(GetThemeBackgroundContentRect(theme.Get(), dc, TABP_PANE, 0, &box, &content)))
+  TWindowDC dc(nullptr);
+  if (SUCCEEDED(GetThemeBackgroundContentRect(theme, dc, TABP_PANE, 0, &box, &content)))
     margins = RECT{content.left, content.top, 20 - content.right, 20 - content.bottom};
-  ReleaseDC(nullptr, dc);
   return margins;
 }
 
 void ThemedTabPart(HWND window, HDC dc, int part, int state, const RECT& rect, const RECT& clip) {
-  TTabTheme theme(window);
-  if (theme.Get()) DrawThemeBackground(theme.Get(), dc, part, state, &rect, &clip);
+  const auto theme = TThemeHandle::System(window, L"TAB");
+  if (theme) DrawThemeBackground(theme, dc, part, state, &rect, &clip);
 }
 
 }  // namespace
@@ -519,8 +504,8 @@ void TWinXPCustomTabControl::InvalidateTabArea() {
 
 void TWinXPCustomTabControl::DrawBackground(HDC dc, const RECT& rect, const RECT& clip) {
   if (GetThemeMode() == 2) {
-    TTabTheme theme(Handle());
-    if (theme.Get()) DrawThemeBackground(theme.Get(), dc, TABP_PANE, 0, &rect, &clip);
+    const auto theme = TThemeHandle::System(Handle(), L"TAB");
+    if (theme) DrawThemeBackground(theme, dc, TABP_PANE, 0, &rect, &clip);
     return;
   }
   TThemePageControlData::Instance().DrawPane(dc, rect, clip);

@@ -2,6 +2,7 @@
 
 #include "InstrumentTypes.h"
 #include "Maths.h"
+#include "Themes.h"
 #include "XPColors.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
@@ -344,9 +345,8 @@ void TXPCustomExtPanel::PaintKind(HDC dc) {
           DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
           break;
         case 2:
-          if (HTHEME theme = OpenThemeData(Handle(), L"TAB")) {
+          if (auto theme = TThemeHandle::System(Handle(), L"TAB")) {
             DrawThemeBackground(theme, dc, TABP_PANE, 0, &r, nullptr);
-            CloseThemeData(theme);
           }
           break;
         default: {

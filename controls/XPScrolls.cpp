@@ -103,12 +103,11 @@ void BandedRect(HDC dc, const RECT& r, bool vertical, TColor brushColor, TColor 
 // A glyph block of Bitmap, keyed on the bitmap's top-left pixel.
 void GlyphBlit(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int srcX, int srcY) {
   if (!bitmap) return;
-  HDC memory = CreateCompatibleDC(dc);
+  TCompatibleDC memory(dc);
   HGDIOBJ old = SelectObject(memory, bitmap);
   TColor key = TColor(GetPixel(memory, 0, 0));
   TransparentBlit(dc, x, y, width, height, memory, srcX, srcY, key);
   SelectObject(memory, old);
-  DeleteDC(memory);
 }
 
 }  // namespace

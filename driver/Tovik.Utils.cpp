@@ -1,6 +1,7 @@
 #include "Tovik.Utils.h"
 
 #include "Convert.h"
+#include "Graphics.h"
 #include "Tovik.Types.h"
 #include "ZUL.HostModules.h"
 #include "ZUL.Param.h"
@@ -13,19 +14,6 @@
 namespace tvk {
 
 namespace {
-
-// A screen-compatible device context for GetDIBits and SetDIBits.
-class ScreenDC {
-public:
-  ScreenDC() : FDC(GetDC(nullptr)) {}
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  ~ScreenDC() { if (FDC) ReleaseDC(nullptr, FDC); }
-  HDC Get() const { return FDC; }
-
-private:
-  HDC FDC;
-};
 
 // A bitmap's pixels as top-down 24-bit rows.
 struct Pixels24 {
@@ -126,7 +114,7 @@ void FloatToFixed2(double x, WideString& text) {
 void OverlayBitmap(HBITMAP source, HBITMAP target, int x, bool skipCorners, int y) {
   BitmapSize s = SizeOf(source), t = SizeOf(target);
   if (s.Width <= 0 || s.Height <= 0 || t.Width <= 0 || t.Height <= 0) return;
-  ScreenDC dc;
+  TWindowDC dc(nullptr);  // the screen's, for GetDIBits and SetDIBits
   Pixels24 from, to;
   if (!from.Read(dc.Get(), source) || !to.Read(dc.Get(), target)) return;
   // Only the part of Source that lands inside Target is copied; the bounds run in 64 bits so that

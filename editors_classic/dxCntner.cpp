@@ -228,12 +228,11 @@ TCursor TdxInplaceEditClass::GetEditCursor(int x, int y, TdxEditViewData& viewDa
 }
 
 int TdxInplaceEditClass::GetMinHeight(TdxEditViewData& viewData) const {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   HGDIOBJ old = SelectObject(dc, viewData.Font ? viewData.Font : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return tm.tmHeight + (IsInplace() ? 3 : (GetSystemMetrics(SM_CYBORDER) + 1) * 2);
 }
 
@@ -994,10 +993,10 @@ void TdxInplaceEdit::WMPaint(TMessage& message) {
     if (OnCustomDraw && !FCustomDrawing) {
       TValueScope<bool> drawing(FCustomDrawing, true);
       auto vd = CreateViewData(false);
-      HDC dc = GetDC(Handle());
+      std::optional<TWindowDC> dc(std::in_place, Handle());
       RECT r = ClientRect();
       try {
-        TryFinally([&] { CallHandler(OnCustomDraw, this, dc, r, *vd, true, done); }, [&] { ReleaseDC(Handle(), dc); });
+        TryFinally([&] { CallHandler(OnCustomDraw, this, dc->Get(), r, *vd, true, done); }, [&] { dc.reset(); });
       } catch (...) {
         // A failed custom drawing still ends the paint: the text window paints itself and is
         // not asked to paint again and again.

@@ -112,7 +112,7 @@ void DrawCornerSizeGrip(HDC dc, RECT& rect, TdxCorner corner) {
   }
   const int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return;
-  HDC memDC = CreateCompatibleDC(dc);
+  TCompatibleDC memDC(dc);
   const TGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, width, height));
   HGDIOBJ old = SelectObject(memDC, bitmap);
   RECT grip{0, 0, width, height};
@@ -120,7 +120,6 @@ void DrawCornerSizeGrip(HDC dc, RECT& rect, TdxCorner corner) {
   StretchBlt(dc, r.left, r.top, width, height, memDC, mirrorX ? width - 1 : 0, mirrorY ? height - 1 : 0,
              mirrorX ? -width : width, mirrorY ? -height : height, SRCCOPY);
   SelectObject(memDC, old);
-  DeleteDC(memDC);
 }
 
 bool IsPictureEmpty(const TPicture* picture) {

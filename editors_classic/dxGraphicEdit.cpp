@@ -120,7 +120,7 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
   // placed by the whole rectangle.
   RECT shown{};
   if (!ShownPart(dc, rect, shown)) return;
-  const int saved = SaveDC(dc);
+  std::optional<TSavedDC> saved(std::in_place, dc);
   const bool buffered = !vd.Transparent && (vd.DrawShadow || vd.TempDrawBitmap) && vd.TempDrawBitmap;
   RECT r = rect;
   TCanvas screenCanvas;
@@ -139,7 +139,7 @@ void TdxInplaceGraphicEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEdi
   // A picture that fails to draw leaves the context and the canvases as they were.
   TFinally restore([&] {
     if (!buffered) screenCanvas.SetHandle(nullptr);
-    RestoreDC(dc, saved);
+    saved.reset();
   });
   std::optional<TCanvasLock> lock(std::in_place, *canvas);
   const bool frameFocus = !IsInplace() && vd.Focused;

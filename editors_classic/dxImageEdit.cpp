@@ -32,12 +32,11 @@ int PageStep(std::int64_t rows) {
 }
 
 int TextWidth(HFONT font, const WideString& text) {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return size.cx;
 }
 

@@ -407,21 +407,6 @@ void FreeMemoryBlock(void* P) { std::free(P); }
 
 namespace {
 
-// A memory context compatible with the screen, deleted on every path.
-class TScreenMemoryDC {
-public:
-  TScreenMemoryDC() : FDC(CreateCompatibleDC(nullptr)) {}
-  ~TScreenMemoryDC() {
-    if (FDC) DeleteDC(FDC);
-  }
-  TScreenMemoryDC(const TScreenMemoryDC&) = delete;
-  TScreenMemoryDC& operator=(const TScreenMemoryDC&) = delete;
-  HDC Handle() const { return FDC; }
-
-private:
-  HDC FDC;
-};
-
 BITMAPINFO* AsInfo(BITMAPINFOHEADER& header) { return reinterpret_cast<BITMAPINFO*>(&header); }
 
 }  // namespace
@@ -475,8 +460,8 @@ bool ReadBitmapPixels(TBitmap& ABitmap, TRGBColors& AColors, bool ATopDownDIB) {
   BITMAPINFOHEADER header;
   InitBitmapInfoHeader32(header, width, height, ATopDownDIB);
   HBITMAP bitmap = ABitmap.Handle();  // out of its canvas's context: GetDIBits needs that
-  TScreenMemoryDC dc;
-  if (ReadDIBits(dc.Handle(), bitmap, 0, UINT(height), AColors.data(), AsInfo(header), DIB_RGB_COLORS)) return true;
+  TCompatibleDC dc(nullptr);
+  if (ReadDIBits(dc.Get(), bitmap, 0, UINT(height), AColors.data(), AsInfo(header), DIB_RGB_COLORS)) return true;
   // Line by line; a line that cannot be read straight in goes through a zeroed buffer.
   // Scan lines count from the bottom: in a top-down read line L is row
   // height - 1 - L, as the whole read places it.
@@ -484,10 +469,10 @@ bool ReadBitmapPixels(TBitmap& ABitmap, TRGBColors& AColors, bool ATopDownDIB) {
   for (int line = 0; line < height; ++line) {
     const int element = ATopDownDIB ? height - 1 - line : line;
     RGBQUAD* row = AColors.data() + std::size_t(element) * std::size_t(width);
-    bool read = ReadDIBits(dc.Handle(), bitmap, UINT(line), 1, row, AsInfo(header), DIB_RGB_COLORS) != 0;
+    bool read = ReadDIBits(dc.Get(), bitmap, UINT(line), 1, row, AsInfo(header), DIB_RGB_COLORS) != 0;
     if (!read) {
       TRGBColors buffer(std::size_t(width), RGBQUAD{});
-      read = ReadDIBits(dc.Handle(), bitmap, UINT(line), 1, buffer.data(), AsInfo(header), DIB_RGB_COLORS) != 0;
+      read = ReadDIBits(dc.Get(), bitmap, UINT(line), 1, buffer.data(), AsInfo(header), DIB_RGB_COLORS) != 0;
       std::copy(buffer.begin(), buffer.end(), row);
     }
     result = result && read;
@@ -503,8 +488,8 @@ void WriteBitmapPixels(TBitmap& ABitmap, std::span<const RGBQUAD> AColors, bool 
   BITMAPINFOHEADER header;
   InitBitmapInfoHeader32(header, width, height, ATopDownDIB);
   HBITMAP bitmap = ABitmap.Handle();
-  TScreenMemoryDC dc;
-  SetDIBits(dc.Handle(), bitmap, 0, UINT(height), AColors.data(), AsInfo(header), DIB_RGB_COLORS);
+  TCompatibleDC dc(nullptr);
+  SetDIBits(dc.Get(), bitmap, 0, UINT(height), AColors.data(), AsInfo(header), DIB_RGB_COLORS);
 }
 
 bool BitmapHasAlpha(TBitmap& ABitmap) {

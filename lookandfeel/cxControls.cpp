@@ -1790,19 +1790,17 @@ TcxAutoScrollAnchor::~TcxAutoScrollAnchor() {
 
 void TcxAutoScrollAnchor::Paint() {
   if (!FWnd) return;
-  HDC dc = GetWindowDC(FWnd);
+  TWindowDC dc(FWnd, true);
   if (!dc) return;
   if (FBitmap) {
-    HDC source = CreateCompatibleDC(dc);
+    TCompatibleDC source(dc);
     HGDIOBJ old = SelectObject(source, FBitmap);
     BitBlt(dc, 0, 0, FSize.cx, FSize.cy, source, 0, 0, SRCCOPY);
     SelectObject(source, old);
-    DeleteDC(source);
   }
   HRGN ellipse = CreateEllipticRgn(0, 0, FSize.cx + 1, FSize.cy + 1);
   FrameRgn(dc, ellipse, GetSysColorBrush(COLOR_WINDOWTEXT), 1, 1);
   DeleteObject(ellipse);
-  ReleaseDC(FWnd, dc);
 }
 
 namespace {

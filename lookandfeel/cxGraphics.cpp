@@ -1269,16 +1269,14 @@ TColor MixSystemColors(int ABtnFacePercent, int AHighlightPercent, int AWindowPe
 }
 
 TColor GetLightPressedColor() {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   COLORREF c = GetNearestColor(dc, ColorToRGB(MixSystemColors(14, 44, 40)));
-  ReleaseDC(nullptr, dc);
   return TColor(c);
 }
 
 TColor GetLightHotColor() {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   COLORREF c = GetNearestColor(dc, ColorToRGB(MixSystemColors(-2, 30, 72)));
-  ReleaseDC(nullptr, dc);
   return TColor(c);
 }
 
@@ -1517,10 +1515,9 @@ SIZE GetCurrentCursorSize() {
       RGBQUAD Colors[2];
     } bmi{};
     bmi.Header = {sizeof(BITMAPINFOHEADER), mask.bmWidth, -mask.bmHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-    HDC dc = GetDC(nullptr);
+    TWindowDC dc(nullptr);
     const bool read = GetDIBits(dc, info.hbmMask, 0, UINT(mask.bmHeight), bits.data(),
                                 reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS) != 0;
-    ReleaseDC(nullptr, dc);
     if (read) {
       auto rowHolds = [&](int row, bool xorHalf) {
         const uint8_t* line = bits.data() + std::size_t(row) * std::size_t(stride);
@@ -1674,12 +1671,15 @@ TcxPaintCanvas::~TcxPaintCanvas() {
 }
 
 void TcxPaintCanvas::BeginPaint(HDC ADC) {
+  // Until the state is pushed for EndPaint, a failure lets go of the
+  // context and restores it, in EndPaint's order.
+  TSavedDC saved(ADC);
   auto own = std::make_unique<TCanvas>();
-  const int saved = ::SaveDC(ADC);
   own->SetHandle(ADC);
   AdoptDCObjects(*own, ADC);
   TCanvas* canvas = own.get();
-  FStates.push_back({Canvas(), saved, std::move(own)});
+  FStates.push_back({Canvas(), 0, std::move(own)});
+  FStates.back().SaveDC = saved.Release();
   SetCanvas(canvas);
   SaveState();
 }
@@ -1932,10 +1932,11 @@ void cxGraphicsUnitStart() {
   gMsImg32 = LoadLibraryW(L"msimg32.dll");
   gAlphaBlend = gMsImg32 ? reinterpret_cast<AlphaBlendProc>(reinterpret_cast<void*>(GetProcAddress(gMsImg32, "AlphaBlend")))
                          : nullptr;
-  HDC screen = GetDC(nullptr);
-  gPixelsPerInchX = GetDeviceCaps(screen, LOGPIXELSX);
-  gPixelsPerInchY = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  {
+    TWindowDC screen(nullptr);
+    gPixelsPerInchX = GetDeviceCaps(screen, LOGPIXELSX);
+    gPixelsPerInchY = GetDeviceCaps(screen, LOGPIXELSY);
+  }
   RegisterClass(&TcxBitmap::StaticClassInfo());
   RegisterClass(&TcxBitmap32::StaticClassInfo());
 }

@@ -870,11 +870,10 @@ void TcxCustomLookAndFeelPainter::DrawPopupNCPanel(HWND AHandle, bool AMouseAbov
                                                    TColor ABorderColor) {
   TcxPaintCanvas* canvas = GetPaintCanvas();
   if (!canvas) return;
-  HDC dc = GetWindowDC(AHandle);
+  TWindowDC dc(AHandle, true);
   if (!dc) return;
   const auto endPaint = [&] {
     canvas->EndPaint();
-    ReleaseDC(AHandle, dc);
   };
   WithinBracket([&] { canvas->BeginPaint(dc); }, endPaint, [&] {
     RECT window{}, client{};

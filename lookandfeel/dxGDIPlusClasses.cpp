@@ -378,9 +378,10 @@ void TdxGPCustomPaintCanvas::EndPaint() {
   if (FBuffer) {
     HDC buffer = FBuffer->Canvas().Handle();
     SetWindowOrgEx(buffer, 0, 0, nullptr);
-    const int saved = ::SaveDC(FDrawDC);
-    BitBlt(FDrawDC, FDrawRect.left, FDrawRect.top, FBuffer->Width(), FBuffer->Height(), buffer, 0, 0, SRCCOPY);
-    ::RestoreDC(FDrawDC, saved);
+    {
+      TSavedDC saved(FDrawDC);
+      BitBlt(FDrawDC, FDrawRect.left, FDrawRect.top, FBuffer->Width(), FBuffer->Height(), buffer, 0, 0, SRCCOPY);
+    }
     FBuffer->Canvas().Unlock();
     FBuffer.reset();
   }

@@ -214,9 +214,8 @@ TColor Office11ExtraColor(TOffice11ExtraColor AColor) {
 int Office11GradientMidPercent() { return kMidPercent[GetOffice11ColorScheme()]; }
 
 TColor GetNearestScreenColor(TColor AColor) {
-  HDC dc = GetDC(nullptr);
+  TWindowDC dc(nullptr);
   COLORREF nearest = GetNearestColor(dc, ColorToRGB(AColor));
-  ReleaseDC(nullptr, dc);
   return nearest == CLR_INVALID ? TColor(ColorToRGB(AColor)) : TColor(nearest);
 }
 

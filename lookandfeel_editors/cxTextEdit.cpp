@@ -2865,13 +2865,12 @@ int TcxCustomEditListBox::GetItemHeight(int) { return GetFontTextHeight(Font());
 
 int TcxCustomEditListBox::GetItemWidth(int AIndex) {
   const WideString text = GetItemText(AIndex);
-  HDC dc = ::GetDC(nullptr);
+  TWindowDC dc(nullptr);
   if (!dc) return 0;
   HGDIOBJ old = ::SelectObject(dc, Font().Handle());
   SIZE size{};
   ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
   ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
   return size.cx;
 }
 

@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from source_scan import (ACCESS, CLASS_HEAD, classes_in, line_of, member_statements,  # noqa: E402
-                         without_comments, without_templates, write_listing)
+                         read_sources, without_templates, write_listing)
 
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?(?:::)?([\w:]+)")
 STORAGE = r"(?P<qual>(?:(?:static|extern|inline|mutable|const|constexpr|thread_local)\s+)*)"
@@ -167,20 +167,9 @@ def called_here(before):
     return not TYPE_BEFORE.search(before)
 
 
-def sources(root, entries):
-    for entry in entries:
-        if os.path.isfile(os.path.join(root, entry)):
-            yield entry
-            continue
-        for name in sorted(os.listdir(os.path.join(root, entry))):
-            if name.endswith((".h", ".cpp")):
-                yield entry + "/" + name
-
-
 def main():
     output, root, entries = sys.argv[1], sys.argv[2], sys.argv[3:]
-    texts = {rel: without_comments(open(os.path.join(root, rel), encoding="utf-8").read())
-             for rel in sources(root, entries)}
+    texts = read_sources(root, entries)
     types = handler_types(texts.values())
     bases, handler_members, methods = {}, {}, {}
     every_member, every_function = set(), set()

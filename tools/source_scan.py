@@ -3,6 +3,7 @@ class heads with their bases and bodies, a class body's own statements and
 inline function bodies, and the function definitions of a source file with
 their bodies. Comments and literals are blanked first (without_comments),
 keeping the file's line breaks."""
+import os
 import re
 
 from gen_declared_events import CLASS_HEAD, matching_brace, members_at_top, write_listing  # noqa: F401
@@ -185,3 +186,17 @@ def definitions_in(text):
             at = end + 1
         else:
             at = match.end()
+
+
+def read_sources(root, entries):
+    """The headers and sources of Entries (folders or files under Root), by
+    their path under Root, each without comments (without_comments)."""
+    def paths():
+        for entry in entries:
+            if os.path.isfile(os.path.join(root, entry)):
+                yield entry
+                continue
+            for name in sorted(os.listdir(os.path.join(root, entry))):
+                if name.endswith((".h", ".cpp")):
+                    yield entry + "/" + name
+    return {rel: without_comments(open(os.path.join(root, rel), encoding="utf-8").read()) for rel in paths()}

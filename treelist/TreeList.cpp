@@ -2605,12 +2605,13 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
   TCanvas& canvas = Canvas();
   // A paint may be under way: its context comes back afterwards.
   HDC previous = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
-  HDC screen = GetDC(nullptr);
+  // Released as the metrics are done, or by its holder if the font's copy fails first.
+  std::optional<TWindowDC> screen(std::in_place, nullptr);
   TFont savedFont;
   savedFont.Assign(canvas.Font());
   TryFinally(
       [&] {
-        canvas.SetHandle(screen);
+        canvas.SetHandle(*screen);
         auto textHeight = [&](TFont& font) {
           canvas.Font().Assign(font);
           return canvas.TextHeight(L"Wg");
@@ -2654,7 +2655,7 @@ void TCustomdxTreeList::CalcLayoutMetrics() {
       [&] {
         canvas.SetHandle(previous);
         canvas.Font().Assign(savedFont);
-        ReleaseDC(nullptr, screen);
+        screen.reset();
       });
   RefreshCustomizingListBoxes();
   ClearListNodes();

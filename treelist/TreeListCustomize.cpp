@@ -36,13 +36,12 @@ void ShrinkClientByThinEdge(TMessage& message) {
 }
 
 void PaintThinSunkenEdge(HWND window) {
-  HDC dc = GetWindowDC(window);
+  TWindowDC dc(window, true);
   if (!dc) return;
   RECT r;
   GetWindowRect(window, &r);
   OffsetRect(&r, -r.left, -r.top);
   DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-  ReleaseDC(window, dc);
 }
 
 // ---- the list boxes

@@ -1230,11 +1230,11 @@ void TCustomdxTreeList::DrawSizingLine() {
   if (!HandleAllocated()) return;
   TdxGridDrawInfo info;
   CalcRectInfo(info, false);
-  HDC dc = GetDC(Handle());
+  TWindowDC dc(Handle());
   if (!dc) return;
   const int oldRop = SetROP2(dc, R2_NOTXORPEN);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  auto line = [dc](int x1, int y1, int x2, int y2) {
+  auto line = [dc = dc.Get()](int x1, int y1, int x2, int y2) {
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
   };
@@ -1262,7 +1262,6 @@ void TCustomdxTreeList::DrawSizingLine() {
   }
   SelectObject(dc, oldPen);
   SetROP2(dc, oldRop);
-  ReleaseDC(Handle(), dc);
 }
 
 // ---- moving bands and headers
@@ -1864,18 +1863,16 @@ bool TCustomdxTreeList::MouseScroll() {
     SetWindowRgn(mode.Marker, CreateEllipticRgn(0, 0, w + 1, h + 1), FALSE);
     SetWindowPos(mode.Marker, nullptr, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    if (HDC dc = GetDC(mode.Marker)) {
+    if (TWindowDC dc(mode.Marker); dc) {
       if (bitmap) {
-        HDC memory = CreateCompatibleDC(dc);
+        TCompatibleDC memory(dc);
         HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
-        DeleteDC(memory);
       }
       HRGN frame = CreateEllipticRgn(0, 0, w + 1, h + 1);
       FrameRgn(dc, frame, GetSysColorBrush(COLOR_WINDOWTEXT), 1, 1);
       DeleteObject(frame);
-      ReleaseDC(mode.Marker, dc);
     }
   }
   if (bitmap) DeleteObject(bitmap);

@@ -350,8 +350,7 @@ void TakeTextState(HDC from, HDC to) {
 template <class P>
 bool DrawIntoPicture(HDC dc, const RECT& rect, const RECT& clip, P&& paint) {
   if (GetObjectType(dc) != OBJ_ENHMETADC) return false;
-  const int saved = SaveDC(dc);
-  TFinally restore([&] { RestoreDC(dc, saved); });
+  TSavedDC saved(dc);
   IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
   MoveWindowOrg(dc, rect.left, rect.top);
   paint(dc, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});

@@ -1552,12 +1552,11 @@ void TCustomdxInspector::WMNCCalcSize(TMessage& message) {
 void TCustomdxInspector::WMNCPaint(TMessage& message) {
   TVK_INHERITED(message);
   if (!FFlat || FBorderStyle == TdxInspectorBorderStyle::bsNone) return;
-  HDC dc = GetWindowDC(Handle());
+  TWindowDC dc(Handle(), true);
   RECT r{};
   GetWindowRect(Handle(), &r);
   OffsetRect(&r, -r.left, -r.top);
   DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-  ReleaseDC(Handle(), dc);
 }
 
 void TCustomdxInspector::CMCtl3DChanged(TMessage& message) {
