@@ -358,8 +358,8 @@ void TdxInplaceSpinEdit::Spin() {
       if (std::isnan(stepped) || (std::isinf(stepped) && !limited)) return;
       SetValue(stepped);
     }
+    SetEditModified(true);
   }
-  SetEditModified(true);
 }
 
 void TdxInplaceSpinEdit::StopSpin() {
@@ -404,8 +404,9 @@ void TdxInplaceSpinEdit::KeyDown(WORD& key, TShiftState shift) {
     return;
   }
   if ((key == VK_UP || key == VK_DOWN) && !(FUseCtrlIncrement && !(shift & ssCtrl))) {
-    FStatePressed = FStateActive = key == VK_UP ? sbTopDown : sbBottomDown;
+    // First: losing the capture ends a held button's press, which would end the key's too.
     if (HoldsCapture()) ReleaseCapture();
+    FStatePressed = FStateActive = key == VK_UP ? sbTopDown : sbBottomDown;
     RepaintButtons();
     Spin();
     return;

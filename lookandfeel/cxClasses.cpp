@@ -6,6 +6,7 @@
 #include "Hints.h"
 #include "Lists.h"
 #include "Sorts.h"
+#include "Streams.h"
 #include "dxCore.h"
 
 #include <algorithm>
@@ -148,6 +149,19 @@ void TcxComponent::UpdateFakeLinks() {
 
 TcxScalableComponent::TcxScalableComponent(TComponent* AOwner)
     : TcxComponent(AOwner), FPixelsPerInch(Screen().PixelsPerInch()) {}
+
+void TcxScalableComponent::DefineProperties(TFiler& AFiler) {
+  TcxComponent::DefineProperties(AFiler);
+  AFiler.DefineProperty(
+      L"PixelsPerInch",
+      [this](TReader& AReader) {
+        const int32_t pixelsPerInch = AReader.ReadInteger();
+        // Loaded divides by it.
+        if (pixelsPerInch <= 0) throw EReadError(L"Invalid property value");
+        SetPixelsPerInch(pixelsPerInch);
+      },
+      [this](TWriter& AWriter) { AWriter.WriteInteger(FPixelsPerInch); }, true);
+}
 
 void TcxScalableComponent::Loaded() {
   TcxComponent::Loaded();

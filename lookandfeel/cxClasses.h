@@ -9,6 +9,7 @@
 #include "ResStrings.h"
 #include "WindowClasses.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,10 +149,12 @@ public:
   TVK_CLASS(TcxScalableComponent, TcxComponent)
   explicit TcxScalableComponent(TComponent* AOwner);
   void Loaded() override;
+  // "PixelsPerInch", always written.
+  void DefineProperties(TFiler& AFiler) override;
 
-  // The resolution the component's sizes are for (stored with it).
+  // The resolution the component's sizes are for (stored with it); at least 1.
   int PixelsPerInch() const { return FPixelsPerInch; }
-  void SetPixelsPerInch(int AValue) { FPixelsPerInch = AValue; }
+  void SetPixelsPerInch(int AValue) { FPixelsPerInch = std::max(AValue, 1); }
   bool Scalable() const { return FScalable; }
   void SetScalable(bool AValue) { FScalable = AValue; }
 

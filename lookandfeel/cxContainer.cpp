@@ -774,6 +774,7 @@ void TcxStyleController::RemoveStyleListener(TcxContainerStyle* AStyle) {
 }
 
 void TcxStyleController::DoChangeScale(int M, int D) {
+  if (M <= 0 || D <= 0) return;  // no scale
   for (int state = csNormal; state <= csHotTrack; ++state) {
     TcxContainerStyle* style = FStyles->GetStyleByState(TcxContainerStateItem(state));
     if (style->Has(svFont) && style->Font()) style->Font()->SetHeight(MulDiv(style->Font()->Height(), M, D));

@@ -3606,9 +3606,12 @@ void TcxLookAndFeelPaintersManager::NotifyAdded(TcxCustomLookAndFeelPainter* APa
 
 void TcxLookAndFeelPaintersManager::NotifyRemoving(TcxCustomLookAndFeelPainter* APainter) {
   if (TcxLookAndFeel* root = GetRootLookAndFeel()) {
-    root->Refresh();
-    // A look and feel that assigns all its values heard nothing of the refresh.
-    root->ReleasePainter(APainter);
+    // A look and feel that assigns all its values heard nothing of the refresh, and
+    // one a failing handler kept it from: each lets go before the painter is freed.
+    TFirstError error;
+    error.Run([root] { root->Refresh(); });
+    error.Run([root, APainter] { root->ReleasePainter(APainter); });
+    error.Raise();
   }
   NotifyListeners([] { return true; },
                   [&](IcxLookAndFeelPainterListener* listener) { listener->PainterUnregistering(APainter); });

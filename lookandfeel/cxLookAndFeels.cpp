@@ -466,14 +466,17 @@ void TcxLookAndFeel::ReleaseHeldPainter(TcxCustomLookAndFeelPainter* APainter) {
 }
 
 void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
+  // Every one lets go, also after a handler told of one letting go raised.
+  TFirstError error;
   WalkTree(
       this, 0,
-      [APainter](TcxLookAndFeel* ALaf, TcxLookAndFeelValues&) {
-        ALaf->ReleaseHeldPainter(APainter);
+      [APainter, &error](TcxLookAndFeel* ALaf, TcxLookAndFeelValues&) {
+        error.Run([ALaf, APainter] { ALaf->ReleaseHeldPainter(APainter); });
         return true;
       },
       [](TcxLookAndFeel*, TcxLookAndFeelValues, TObject*) {}, [](TcxLookAndFeel*, TcxLookAndFeelValues) {},
       [](TcxLookAndFeel*) {});
+  error.Raise();
 }
 
 void TcxLookAndFeel::NotifyDestroying() {

@@ -2441,6 +2441,8 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
       }
       if (style == esFixedList) Key = 0;
     } else if (lookup && IsNonControlChar(Key)) {
+      // Before the search below: a failed one clears it.
+      const bool wasFindSelection = FFindSelection;
       if (properties->CanIncrementalSearch() && CanCompleteNow()) {
         TValueScope locked(FLookupDataTextChangedLocked, true);
         const WideString text = Text();
@@ -2469,7 +2471,6 @@ void TcxCustomTextEdit::DoEditKeyPress(wchar_t& Key) {
         if (!link.Alive()) return;
       }
       if (!found && (style == esEditList || style == esFixedList)) {
-        const bool wasFindSelection = FFindSelection;
         Key = 0;
         if (style == esEditList && !Text().empty()) FFindSelection = true;
         if (style == esFixedList && properties->FixedListSelection() && wasFindSelection) FFindSelection = true;

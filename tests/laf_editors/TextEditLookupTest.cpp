@@ -354,6 +354,22 @@ TEST_F(TextEditLookup, AFixedListRefusesACharacterNoItemStartsWith) {
   EXPECT_EQ(L"Banana", Edit->Text()) << "Backspace without a fixed-list selection is dropped";
 }
 
+// With its selection (the default) a fixed list keeps the completion through a
+// refused character, so Backspace still steps back.
+TEST_F(TextEditLookup, AFixedListKeepsItsCompletionThroughARefusedCharacter) {
+  SetStyle(esFixedList);
+  ASSERT_TRUE(Edit->Properties().FixedListSelection());
+  Focus();
+  Type(L"apr");
+  ASSERT_EQ(L"apr[icot]", Shown());
+  Type(L"x");
+  EXPECT_EQ(L"apr[icot]", Shown());
+  EXPECT_TRUE(Edit->FindSelection());
+  Type(L"\b");
+  EXPECT_EQ(L"Ap[ple]", Shown());
+  EXPECT_EQ(0, Key());
+}
+
 TEST_F(TextEditLookup, AnEditListKeepsTheTextWithinTheItems) {
   SetStyle(esEditList);
   Focus();

@@ -89,6 +89,19 @@ std::unique_ptr<TStoredSubject> StoredEditStyle(bool sample) {
   return subject;
 }
 
+// A style controller's resolution; reading it tells no one, a change of its
+// style does.
+std::unique_ptr<TStoredSubject> StoredScalable(bool sample) {
+  auto controller = std::make_shared<TcxStyleController>(nullptr);
+  controller->SetPixelsPerInch(sample ? 48 : 120);
+  auto subject = Counting(controller, *controller, &TcxStyleController::OnStyleChanged);
+  subject->LoadTold = false;
+  subject->ChangeBy = [style = controller->Style()] {
+    style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime);
+  };
+  return subject;
+}
+
 std::unique_ptr<TStoredSubject> StoredLookAndFeel(bool sample) {
   auto lookAndFeel = std::make_shared<TcxLookAndFeel>(nullptr);
   lookAndFeel->SetKind(sample ? lfOffice11 : lfFlat);
@@ -155,6 +168,7 @@ const TLoadRow kStoredRows[] = {
     StoredRow("TcxContainerStyle::DefineProperties", StoredContainerStyle),
     StoredRow("TcxCustomEditStyle::DefineProperties", StoredEditStyle),
     StoredRow("TcxLookAndFeel::DefineProperties", StoredLookAndFeel),
+    StoredRow("TcxScalableComponent::DefineProperties", StoredScalable),
     StoredRow("TcxCustomEdit::DefineProperties", StoredEditor),
     StoredRow("TcxCustomEditProperties::DefineProperties",
               [](bool sample) { return StoredEditProperties<TcxTextEditProperties>(sample, TPart::Whole); }),

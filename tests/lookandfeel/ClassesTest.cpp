@@ -3,9 +3,12 @@
 // links, owned persistents and the free functions.
 #include "LookAndFeelTest.h"
 #include "cxClasses.h"
+#include "cxContainer.h"
+#include "Streams.h"
 #include "support/OneShotTimer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -448,6 +451,73 @@ TEST(OwnedPersistent, AssignsFromItsOwnClassAndKnowsItsOwner) {
   IUnknown* unknown = nullptr;
   EXPECT_EQ(S_OK, other.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)));
   EXPECT_EQ(E_NOINTERFACE, other.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&unknown)));
+}
+
+namespace {
+
+// A style controller, the library's scalable component, with its rescaling open.
+class TScaledController : public TcxStyleController {
+public:
+  using TcxStyleController::DoChangeScale;
+  explicit TScaledController(int AFontHeight) : TcxStyleController(nullptr) {
+    TFont font;
+    font.SetHeight(AFontHeight);
+    Style()->SetFont(&font);
+  }
+  int FontHeight() { return Style()->Font()->Height(); }
+};
+
+// Writes any integer as "PixelsPerInch".
+class TResolutionSource : public TPersistent {
+public:
+  explicit TResolutionSource(int32_t AValue) : FValue(AValue) {}
+  void DefineProperties(TFiler& AFiler) override {
+    AFiler.DefineProperty(
+        L"PixelsPerInch", [](TReader&) {}, [this](TWriter& AWriter) { AWriter.WriteInteger(FValue); }, true);
+  }
+
+private:
+  int32_t FValue;
+};
+
+}  // namespace
+
+// Stored at its own resolution, it is read back at it and scaled to the
+// screen's when loaded.
+TEST_F(LookAndFeel, AScalableComponentStoresItsPixelsPerInchAndScalesFromItWhenLoaded) {
+  TScaledController written(-11);
+  written.SetPixelsPerInch(48);
+  TMemoryStream stream;
+  WriteProperties(written, stream);
+  TScaledController read(-11);
+  stream.SetPosition(0);
+  ReadProperties(read, stream);
+  EXPECT_EQ(48, read.PixelsPerInch());
+  read.Loaded();
+  const int screen = Screen().PixelsPerInch();
+  EXPECT_EQ(MulDiv(-11, screen, 48), read.FontHeight());
+  EXPECT_EQ(screen, read.PixelsPerInch());
+}
+
+// A resolution of none or below is refused when read, held at 1 when set, and
+// a rescaling by one scales nothing.
+TEST_F(LookAndFeel, AResolutionBelowOneIsRefusedOrHeldAndScalesNothing) {
+  for (int32_t pixelsPerInch : {0, -96, INT32_MIN}) {
+    TScaledController controller(-11);
+    const int before = controller.PixelsPerInch();
+    TMemoryStream stream;
+    TResolutionSource source(pixelsPerInch);
+    WriteProperties(source, stream);
+    stream.SetPosition(0);
+    EXPECT_THROW(ReadProperties(controller, stream), EReadError) << pixelsPerInch;
+    EXPECT_EQ(before, controller.PixelsPerInch());
+    controller.SetPixelsPerInch(pixelsPerInch);
+    EXPECT_EQ(1, controller.PixelsPerInch());
+    for (const auto& [m, d] : {std::pair{96, pixelsPerInch}, std::pair{pixelsPerInch, 96}}) {
+      controller.DoChangeScale(m, d);
+      EXPECT_EQ(-11, controller.FontHeight()) << m << "/" << d;
+    }
+  }
 }
 
 TEST(FreeFunctions, RangeCentreSignDescriptionsAndCharacterSizes) {

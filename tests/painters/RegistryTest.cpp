@@ -3,8 +3,10 @@
 // and the base painter's answers for every metric and default colour.
 #include "PaintersTest.h"
 #include "cxControls.h"
+#include "support/FreedObjectWatch.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,55 @@ TEST_F(PainterRegistry, RemovingAPainterInUseLeavesNoLookAndFeelWithIt) {
   EXPECT_FALSE(dib.Untouched());
   control.reset();
   DestroyWindow(host);
+}
+
+// OnChanged handlers that raise, first in the removal's refresh and then while
+// a look and feel the refresh never reached lets go: every one still lets go
+// before the painter is freed, and the first error reaches the caller.
+namespace {
+
+class TOffice11ProbePainter : public TProbePainter {
+public:
+  using TProbePainter::TProbePainter;
+  TcxLookAndFeelStyle LookAndFeelStyle() override { return lfsOffice11; }
+};
+
+}  // namespace
+
+TEST_F(PainterRegistry, RemovalWhoseChangeHandlersRaiseLeavesNoLookAndFeelWithTheFreedPainter) {
+  TcxLookAndFeelPaintersManager* manager = cxLookAndFeelPaintersManager();
+  ASSERT_TRUE(manager->Unregister(L"Office11"));
+  testsupport::TFreedObjectWatch watch;
+  bool freed = false;
+  auto* painter = new testsupport::TGuarded<TOffice11ProbePainter>(L"Office11", freed);
+  ASSERT_TRUE(manager->Register(painter));
+  ASSERT_EQ(painter, manager->GetPainter(lfsOffice11));
+
+  int calls = 0;
+  const auto raiser = [&calls](TcxLookAndFeel*, TcxLookAndFeelValues) {
+    if (++calls <= 2) throw std::runtime_error("handler " + std::to_string(calls));
+  };
+  TcxLookAndFeel lafs[3] = {TcxLookAndFeel(nullptr), TcxLookAndFeel(nullptr), TcxLookAndFeel(nullptr)};
+  for (TcxLookAndFeel& laf : lafs) {
+    laf.SetNativeStyle(false);
+    laf.SetKind(lfOffice11);
+    ASSERT_EQ(static_cast<TcxCustomLookAndFeelPainter*>(painter), laf.Painter());
+    laf.OnChanged = raiser;
+  }
+  try {
+    manager->Unregister(L"Office11");
+    ADD_FAILURE() << "the handler's error is lost";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ("handler 1", error.what());
+  }
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(nullptr, manager->GetPainter(L"Office11"));
+  for (TcxLookAndFeel& laf : lafs) {
+    laf.OnChanged = nullptr;
+    EXPECT_NE(nullptr, laf.Painter());
+    EXPECT_EQ(laf.Painter(), manager->GetPainter(lfsStandard)) << "look and feel " << &laf - lafs;
+  }
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST_F(PainterRegistry, ShutDownFreesEveryPainterAndStartUpRegistersThemAgain) {

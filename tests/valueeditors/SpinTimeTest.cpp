@@ -130,6 +130,25 @@ TEST_F(Spin, AHeldButtonStepsAtOnceThenAtEveryTickAndPausesOffThePressedHalf) {
   EXPECT_EQ(sbNotDown, Edit->StatePressed());
 }
 
+// Down pressed on the keyboard while the upper button is held steps down, and
+// the press ends with the key.
+TEST_F(Spin, AnArrowKeyPressedWhileAButtonIsHeldSteps) {
+  Open(L"5");
+  testsupport::MoveMouseTo(ButtonPoint(true));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  ASSERT_EQ(L"6", Edit->GetTextValue());
+  Edit->SetEditModified(false);
+  testsupport::PressKey(VK_DOWN);
+  EXPECT_EQ(L"5", Edit->GetTextValue());
+  EXPECT_TRUE(Edit->GetEditModified());
+  EXPECT_EQ(sbNotDown, Edit->StatePressed());
+  testsupport::MouseUp();
+  testsupport::PumpFor(500);
+  EXPECT_EQ(L"5", Edit->GetTextValue()) << "nothing repeats";
+  EXPECT_FALSE(Edit->RepeatTimerRunning());
+}
+
 // The user's two quick clicks on a spin button are two steps, and nothing
 // repeats after the release.
 TEST_F(Spin, AQuickSecondClickOnAButtonStepsAgain) {
