@@ -26,6 +26,11 @@ TcxPaintCanvas* gPaintCanvas = nullptr;
 
 constexpr int kNoClipExtent = 30000;
 
+bool HasClipRegion(HDC ADC) {
+  const TGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+  return GetClipRgn(ADC, region) == 1;
+}
+
 // Division rounded towards minus infinity: tiles left of or above the origin
 // belong to the grid cell they lie in.
 int FloorDiv(int A, int B) { return A / B - ((A % B != 0) && ((A < 0) != (B < 0)) ? 1 : 0); }
@@ -187,13 +192,18 @@ void TcxCanvas::RestoreDC() {
   FCanvas->Unlock();
 }
 
-void TcxCanvas::SaveClipRegion() { FSavedRegions.push_back(GetClipRegion(true)); }
+void TcxCanvas::SaveClipRegion() {
+  // A context without a clip region is saved as none: the stand-in rectangle
+  // put back would cut off whatever lies beyond it.
+  FSavedRegions.push_back(HasClipRegion(Handle()) ? GetClipRegion(true) : nullptr);
+}
 
 void TcxCanvas::RestoreClipRegion() {
   if (FSavedRegions.empty()) return;
   std::unique_ptr<TcxRegion> region = std::move(FSavedRegions.back());
   FSavedRegions.pop_back();
-  SetClipRegion(region.release(), roSet, true, true);
+  if (region) SetClipRegion(region.release(), roSet, true, true);
+  else SelectClipRgn(Handle(), nullptr);
 }
 
 void TcxCanvas::AdoptDCObjects(TCanvas& ACanvas, HDC ADC) {

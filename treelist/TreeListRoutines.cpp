@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "Application.h"
 #include "Forms.h"
+#include "Maths.h"
 #include "ModuleInit.h"
 #include "ResStrings.h"
 #include "TreeListResources.h"
+#include "cxGeometry.h"
 #include "dxUtils.h"
 
 namespace tvk {
@@ -99,8 +103,9 @@ HDC TreeListScreenDC() { return gScreenDC.Handle; }
 
 void DrawImageCentered(TCanvas& canvas, const RECT& rect, TCustomImageList* images, int index) {
   if (!images || index < 0 || index >= images->Count()) return;
-  int x = (rect.left + rect.right - images->Width() + 1) / 2;
-  int y = (rect.top + rect.bottom - images->Height() + 1) / 2;
+  // Centred, a pixel left over going to the left and above.
+  const int x = CenteredStart(rect.left, rect.right, images->Width() - 1);
+  const int y = CenteredStart(rect.top, rect.bottom, images->Height() - 1);
   images->Draw(canvas, x, y, index, true);
 }
 
@@ -165,8 +170,8 @@ void CALLBACK MouseSelectScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
 
 void DrawTreeButton(TCanvas& canvas, const RECT& rect, int centerY, HBRUSH brush, bool collapsed) {
   HDC dc = canvas.Handle();
-  int left = (rect.left + rect.right - 9) / 2;
-  int top = centerY - 4;
+  const int left = CenteredStart(rect.left, rect.right, 9);
+  const int top = centerY - 4;
   RECT box{left, top, left + 9, top + 9};
   FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
   HBRUSH ink = brush ? brush : GetSysColorBrush(COLOR_WINDOWTEXT);
@@ -179,8 +184,8 @@ void DrawTreeButton(TCanvas& canvas, const RECT& rect, int centerY, HBRUSH brush
 }
 
 void DrawFlatTreeButton(HDC dc, const RECT& rect, bool collapsed) {
-  int left = (rect.left + rect.right - 11) / 2;
-  int top = (rect.top + rect.bottom - 11) / 2;
+  const int left = CenteredStart(rect.left, rect.right, 11);
+  const int top = CenteredStart(rect.top, rect.bottom, 11);
   RECT box{left, top, left + 11, top + 11};
   FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
   FrameRect(dc, &box, GetSysColorBrush(COLOR_3DDKSHADOW));
@@ -195,8 +200,8 @@ void DrawFlatTreeButton(HDC dc, const RECT& rect, bool collapsed) {
 
 void DrawSortMark(HDC dc, const RECT& rect, bool up) {
   constexpr int kWidth = 8, kHeight = 7;
-  int x = (rect.left + rect.right - kWidth) / 2;
-  int y = (rect.top + rect.bottom - kHeight) / 2;
+  const int x = CenteredStart(rect.left, rect.right, kWidth);
+  const int y = CenteredStart(rect.top, rect.bottom, kHeight);
   const TGdiObject shadow(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
   const TGdiObject light(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)));
   HGDIOBJ old = SelectObject(dc, shadow.Get());
@@ -224,13 +229,20 @@ void DrawDropDownGlyph(HDC dc, const RECT& rect, int state) {
   int face = (state & 4) ? COLOR_BTNTEXT : (state & 2) ? COLOR_BTNSHADOW : COLOR_BTNFACE;
   FillRect(dc, &box, GetSysColorBrush(face));
   COLORREF ink = (state & 6) ? GetSysColor(COLOR_WINDOW) : (state & 8) ? RGB(0, 0, 255) : GetSysColor(COLOR_BTNTEXT);
-  int width = int(rect.right - rect.left + 1) / 2;
-  if (width % 2 == 0) ++width;
-  int height = (width + 1) / 2;
-  int x = (rect.left + rect.right - width) / 2;
-  int y = (rect.top + rect.bottom - height) / 2;
-  for (int row = 0; row < height; ++row) {
-    RECT line{x + row, y + row, x + width - row, y + row + 1};
+  // Half the box's width, made odd, within an int however wide the box; none for an inverted box.
+  const std::int64_t half = (std::int64_t(rect.right) - rect.left + 1) / 2;
+  if (half < 0) return;
+  const int width = ClampSize(half | 1, 1, INT_MAX);
+  const int height = width / 2 + 1;
+  const std::int64_t x = CenteredStart(rect.left, rect.right, width);
+  const std::int64_t y = CenteredStart(rect.top, rect.bottom, height);
+  // Only the rows that show: a box as tall as sizes go has too many to walk.
+  RECT shown{};
+  if (!ShownBox(dc, shown)) return;
+  const TStepSpan rows = StepsWithin(y, 1, 1, height, shown.top, shown.bottom);
+  for (std::int64_t row = rows.From; row < rows.To; ++row) {
+    const RECT line{ClampSize(x + row, INT_MIN, INT_MAX), int(y + row), ClampSize(x + width - row, INT_MIN, INT_MAX),
+                    int(y + row + 1)};
     FillSolid(dc, line, ink);
   }
 }

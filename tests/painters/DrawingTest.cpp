@@ -3,6 +3,7 @@
 #include "PaintersTest.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace tvk;
@@ -559,4 +560,57 @@ TEST_F(BasePainterDrawing, NavigatorGlyphsTakeTheLibrarysDisabledLook) {
   TDib nothing(10, 10);
   TcxCustomLookAndFeelPainter().DrawNavigatorButtonGlyph(nothing.Canvas(), &images, 1, glyph, true, false);
   EXPECT_TRUE(nothing.Untouched()) << "no such image";
+}
+
+// A painter that clips for a while hands back the clip it found: on a canvas
+// with none, none (a stand-in rectangle would cut off a canvas wider than it),
+// and a clip it found as it was.
+TEST_F(BasePainterDrawing, ClipBracketsHandBackTheClipTheyFound) {
+  struct TBracket {
+    const char* Name;
+    std::function<void(TcxCustomLookAndFeelPainter&, TcxCanvas&)> Draw;
+    bool LeavesItsBoundsExcluded;
+  };
+  TcxViewParams params{};
+  params.Color = clYellow;
+  const TBracket brackets[] = {
+      {"footer panel", [&](auto& P, auto& C) { P.DrawFooterPanel(C, RECT{10, 0, 40, 4}, params, cxBordersAll); },
+       false},
+      {"popup panel band",
+       [](auto& P, auto& C) {
+         P.DrawPopupPanelBand(C, RECT{0, 0, 60, 4}, RECT{}, RECT{}, coBottomRight, cxbsNormal, RECT{1, 1, 1, 1}, clRed,
+                              false, false);
+       },
+       true},
+      {"print preview page",
+       [](auto& P, auto& C) { P.DrawPrintPreviewPageBackground(C, RECT{0, 0, 30, 4}, RECT{3, 1, 20, 3}, false, true); },
+       false},
+      {"clock", [](auto& P, auto& C) { P.DrawClock(C, RECT{0, 0, 40, 4}, 0.25, clWhite); }, false},
+      {"canvas focus sides", [](auto&, auto& C) { C.DrawFocusRectEx(RECT{0, 0, 20, 4}, cxBordersAll & ~1); }, false},
+  };
+  constexpr int kFarX = 35000;
+  for (const TBracket& b : brackets) {
+    SCOPED_TRACE(b.Name);
+    TcxCustomLookAndFeelPainter painter;
+    TDib wide(40000, 4);
+    HDC dc = wide.Canvas().Handle();
+    b.Draw(painter, wide.Canvas());
+    const TGdiObject<HRGN> after(CreateRectRgn(0, 0, 0, 0));
+    if (!b.LeavesItsBoundsExcluded) {
+      EXPECT_EQ(0, GetClipRgn(dc, after)) << "no clip region afterwards";
+    }
+    wide.Canvas().FillRect(RECT{kFarX - 10, 0, kFarX + 10, 4}, clRed);
+    EXPECT_EQ(Rgb(clRed), wide.At(kFarX, 1)) << "the far side still takes drawing";
+
+    TDib clipped(64, 4);
+    HDC clippedDC = clipped.Canvas().Handle();
+    IntersectClipRect(clippedDC, 2, 0, 50, 3);
+    const TGdiObject<HRGN> found(CreateRectRgn(0, 0, 0, 0)), kept(CreateRectRgn(0, 0, 0, 0));
+    GetClipRgn(clippedDC, found);
+    b.Draw(painter, clipped.Canvas());
+    ASSERT_EQ(1, GetClipRgn(clippedDC, kept));
+    if (!b.LeavesItsBoundsExcluded) {
+      EXPECT_TRUE(EqualRgn(found, kept)) << "the clip found is kept";
+    }
+  }
 }

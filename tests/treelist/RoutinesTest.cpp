@@ -1,8 +1,15 @@
 // The unit's module-wide state and drawing routines.
 #include "Application.h"
 #include "Forms.h"
+#include "Maths.h"
 #include "TreeListRoutines.h"
 #include "TreeListTest.h"
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace treelist_test {
 namespace {
@@ -132,6 +139,67 @@ TEST(TreeListUnit, TreeButtonsSortMarksAndDropDownStates) {
     EXPECT_EQ(c.Face, Pixel(bitmap, 2, 2)) << c.State;
     EXPECT_EQ(c.Arrow, Pixel(bitmap, 7, 6)) << c.State;
   }
+}
+
+// A rectangle at the far end of the coordinates keeps its glyph there: a
+// centre worked out where the sum wraps would bring it onto the canvas.
+TEST(TreeListUnit, GlyphsOfRectanglesFarOffTheCanvasStayOffIt) {
+  struct TRoutine {
+    const char* Name;
+    std::function<void(TBitmap&, const RECT&)> Draw;
+  };
+  const TRoutine routines[] = {
+      {"image", [](TBitmap& B, const RECT& R) { tvk::DrawImageCentered(B.Canvas(), R, tvk::GetIndicatorImages(), 0); }},
+      {"tree button", [](TBitmap& B, const RECT& R) { tvk::DrawTreeButton(B.Canvas(), R, R.top + 10, nullptr, true); }},
+      {"flat tree button", [](TBitmap& B, const RECT& R) { tvk::DrawFlatTreeButton(B.Canvas().Handle(), R, true); }},
+      {"sort mark", [](TBitmap& B, const RECT& R) { tvk::DrawSortMark(B.Canvas().Handle(), R, true); }},
+      {"drop-down glyph", [](TBitmap& B, const RECT& R) { tvk::DrawDropDownGlyph(B.Canvas().Handle(), R, 1); }},
+  };
+  const RECT farOff[] = {{INT_MIN, 0, INT_MIN + 20, 20}, {0, INT_MIN, 20, INT_MIN + 20}};
+  TBitmap bitmap;
+  for (const TRoutine& routine : routines)
+    for (const RECT& r : farOff) {
+      WhiteBitmap(bitmap, 64, 64);
+      routine.Draw(bitmap, r);
+      int changed = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) changed += Pixel(bitmap, x, y) != kWhite;
+      EXPECT_EQ(0, changed) << routine.Name << " at " << r.left << ", " << r.top;
+    }
+}
+
+// The fills a drawing makes, as a metafile records them (one per row of the
+// drop-down triangle, and those of its box).
+int FillsRecorded(const std::function<void(HDC)>& draw) {
+  struct TRecorder {
+    HDC Dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ~TRecorder() {
+      if (Dc) DeleteEnhMetaFile(CloseEnhMetaFile(Dc));
+    }
+  } recorder;
+  IntersectClipRect(recorder.Dc, 0, 0, 64, 64);
+  draw(recorder.Dc);
+  const std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, decltype(&DeleteEnhMetaFile)> metafile(
+      CloseEnhMetaFile(std::exchange(recorder.Dc, nullptr)), &DeleteEnhMetaFile);
+  int fills = 0;
+  EnumEnhMetaFile(
+      nullptr, metafile.get(),
+      [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM count) -> int {
+        if (record->iType == EMR_BITBLT) ++*reinterpret_cast<int*>(count);
+        return 1;
+      },
+      &fills, nullptr);
+  return fills;
+}
+
+TEST(TreeListUnit, DropDownGlyphOfTheSizeBoundDrawsOnlyTheRowsThatShow) {
+  // The box's fills and a triangle of one row.
+  const int oneRow = FillsRecorded([](HDC dc) { tvk::DrawDropDownGlyph(dc, RECT{0, 0, 1, 1}, 1); });
+  const int big = tvk::kMaxSize;
+  // Centred on the corner that shows: the triangle, big / 4 rows tall, crosses all 64 rows shown.
+  const int fills =
+      FillsRecorded([&](HDC dc) { tvk::DrawDropDownGlyph(dc, RECT{-big / 2, -big / 2, big / 2, big / 2}, 1); });
+  EXPECT_EQ(64, fills - oneRow + 1) << "rows drawn";
 }
 
 TEST(TreeListUnit, HeaderFramesInThreeLooks) {
