@@ -561,9 +561,16 @@ void TWinXPCustomTabControl::WMEraseBkgnd(TMessage& message) {
 }
 
 void TWinXPCustomTabControl::Paint() {
-  const int w = Width(), h = FTabArea.bottom - FTabArea.top;
-  if (w <= 0 || h <= 0) return;
+  if (Width() <= 0 || FTabArea.bottom <= FTabArea.top) return;
   HDC target = Canvas().Handle();
+  // The buffer covers the strip only where it shows: a font far taller than
+  // the control makes a strip far taller than it.
+  RECT strip{FTabArea.left, FTabArea.top, FTabArea.left + Width(), FTabArea.bottom};
+  const RECT client = ClientRect();
+  if (!IntersectRect(&strip, &strip, &client)) return;
+  strip = RectWithinReach(target, strip, 0);
+  const int w = strip.right - strip.left, h = strip.bottom - strip.top;
+  if (w <= 0 || h <= 0) return;
   HDC memDC = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
   TFinally freeBuffer([memDC, bitmap] {
@@ -571,7 +578,7 @@ void TWinXPCustomTabControl::Paint() {
     DeleteDC(memDC);
   });
   const TSelectedObject selected(memDC, bitmap);
-  SetWindowOrgEx(memDC, FTabArea.left, FTabArea.top, nullptr);
+  SetWindowOrgEx(memDC, strip.left, strip.top, nullptr);
   {
     TCanvas canvas;
     canvas.SetHandle(memDC);
@@ -581,7 +588,7 @@ void TWinXPCustomTabControl::Paint() {
     canvas.SetHandle(nullptr);
   }
   SetWindowOrgEx(memDC, 0, 0, nullptr);
-  BitBlt(target, FTabArea.left, FTabArea.top, w, h, memDC, 0, 0, SRCCOPY);
+  BitBlt(target, strip.left, strip.top, w, h, memDC, 0, 0, SRCCOPY);
 }
 
 void TWinXPCustomTabControl::DrawTabs() {

@@ -1,5 +1,6 @@
-// The themed tab control with many tabs: a paint and a change of the current
-// tab measure each caption at most once and draw only the tabs that show.
+// The themed tab control with many tabs or a font far taller than it: a
+// paint and a change of the current tab measure each caption at most once and
+// draw only the tabs that show, and the strip's buffer covers what shows.
 #include "PaintBounds.h"
 
 #include "Forms.h"
@@ -60,6 +61,21 @@ TEST_F(TabStripPaint, ManyTabsAreMeasuredOnceAndOnlyThoseThatShowAreDrawn) {
     EXPECT_LE(Tabs->TabsDrawn, 12);
     EXPECT_GE(Tabs->TabsDrawn, 2);
   }
+}
+
+TEST_F(TabStripPaint, AFontFarTallerThanTheControlBuffersOnlyWhatShows) {
+  Tabs->Tabs().Add(L"One");
+  Tabs->Tabs().Add(L"Two");
+  TDrawingCount count;
+  Paint();
+  count.Take();
+  Paint();
+  const TDrawingWork usual = count.Take();
+  Tabs->Font().SetHeight(-30000);
+  Paint();
+  const TDrawingWork tall = count.Take();
+  EXPECT_LE(tall.BitmapPixels, 4 * usual.BitmapPixels + 400 * 200)
+      << WorkText(tall) << " where the usual font makes " << WorkText(usual);
 }
 
 }  // namespace
