@@ -1191,10 +1191,19 @@ void TBitmap::Draw(TCanvas& canvas, const RECT& rect) {
   HDC dc = canvas.Handle();
   int w = rect.right - rect.left, h = rect.bottom - rect.top;
   HDC src = Canvas().Handle();
-  if (Transparent()) {
+  if (w == FWidth && h == FHeight) {
+    // Unstretched, only the part that shows is handed on: a picture far
+    // larger than the canvas costs what shows.
+    const RECT part = RectWithinReach(dc, rect, 0);
+    const int pw = part.right - part.left, ph = part.bottom - part.top;
+    if (pw <= 0 || ph <= 0) return;
+    const int sx = part.left - rect.left, sy = part.top - rect.top;
+    if (Transparent())
+      TransparentBlt(dc, part.left, part.top, pw, ph, src, sx, sy, pw, ph, ColorToRGB(TransparentColor()));
+    else
+      BitBlt(dc, part.left, part.top, pw, ph, src, sx, sy, SRCCOPY);
+  } else if (Transparent()) {
     TransparentBlt(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, ColorToRGB(TransparentColor()));
-  } else if (w == FWidth && h == FHeight) {
-    BitBlt(dc, rect.left, rect.top, w, h, src, 0, 0, SRCCOPY);
   } else {
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, rect.left, rect.top, w, h, src, 0, 0, FWidth, FHeight, SRCCOPY);

@@ -55,6 +55,7 @@ void ThemedTabPart(HWND window, HDC dc, int part, int state, const RECT& rect, c
 // ---- Tab captions
 
 void TTabControlStrings::Changed() {
+  FTabControl->DropTabWidths();
   TStringList::Changed();
   if (UpdateCount() == 0) FTabControl->UpdateTabs();
 }
@@ -208,6 +209,7 @@ void TWinXPCustomTabControl::SetImages(TCustomImageList* value) {
 }
 
 void TWinXPCustomTabControl::ImageListChange(TObject* sender) {
+  DropTabWidths();
   if (!HandleAllocated() || sender != FImages) return;
   UpdateLayout();
   ScrollToShowActive();
@@ -218,6 +220,7 @@ void TWinXPCustomTabControl::Notification(TComponent* component, TOperation oper
   TXPCustomControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FImages) {
     FImages = nullptr;
+    DropTabWidths();
     if (HandleAllocated() && !IsDestroying()) {
       UpdateLayout();
       InvalidateTabArea();
@@ -353,17 +356,38 @@ int TWinXPCustomTabControl::FontHeight() {
 
 int TWinXPCustomTabControl::CaptionWidth(const WideString& caption) {
   TMeasureCanvas measure;
-  TCanvas& c = measure;
-  c.Font().Assign(Font());
-  if (SmoothDraw()) return SmoothTextWidth(c, caption, RECT{0, 0, 10000, 10000}, dcfSmoothText);
-  return c.TextWidth(RemoveAmpersands(caption));
+  measure.Font().Assign(Font());
+  return CaptionWidth(measure, caption);
+}
+
+int TWinXPCustomTabControl::CaptionWidth(TCanvas& measure, const WideString& caption) {
+  if (SmoothDraw()) return SmoothTextWidth(measure, caption, RECT{0, 0, 10000, 10000}, dcfSmoothText);
+  return measure.TextWidth(RemoveAmpersands(caption));
+}
+
+int TWinXPCustomTabControl::MeasureTabWidth(TCanvas& measure, int index) {
+  if (!TabVisible(index)) return 0;
+  int w = CaptionWidth(measure, FTabs->Get(index));
+  if (FImages && !TabHasNoImage(index)) w += FImages->Width() + 2;
+  return std::max(w, 30) + 12;
+}
+
+// Painting, hovering and scrolling ask for every tab's place: the captions
+// are measured once for all of them, not once a question.
+void TWinXPCustomTabControl::MeasureTabs() {
+  const int count = FTabs->Count();
+  if (FTabLefts.size() == std::size_t(count) + 1) return;
+  TMeasureCanvas measure;
+  measure.Font().Assign(Font());
+  std::vector<std::int64_t> lefts(std::size_t(count) + 1, 0);
+  for (int i = 0; i < count; ++i) lefts[std::size_t(i) + 1] = lefts[std::size_t(i)] + MeasureTabWidth(measure, i);
+  FTabLefts = std::move(lefts);
 }
 
 int TWinXPCustomTabControl::GetTabWidth(int index) {
-  if (!TabVisible(index)) return 0;
-  int w = CaptionWidth(FTabs->Get(index));
-  if (FImages && !TabHasNoImage(index)) w += FImages->Width() + 2;
-  return std::max(w, 30) + 12;
+  if (index < 0 || index >= FTabs->Count()) return 0;
+  MeasureTabs();
+  return int(FTabLefts[std::size_t(index) + 1] - FTabLefts[std::size_t(index)]);
 }
 
 int TWinXPCustomTabControl::GetTabHeight(int index) {
@@ -378,9 +402,8 @@ int TWinXPCustomTabControl::GetTabTop(int index) {
 
 int TWinXPCustomTabControl::GetTabsWidthBefore(int count) {
   if (count < 0 || count > FTabs->Count()) return 0;
-  int w = 0;
-  for (int i = 0; i < count; ++i) w += GetTabWidth(i);
-  return w;
+  MeasureTabs();
+  return int(std::min<std::int64_t>(FTabLefts[std::size_t(count)], INT_MAX));
 }
 
 int TWinXPCustomTabControl::GetPaneTopDelta() {
@@ -394,6 +417,7 @@ int TWinXPCustomTabControl::GetPaneBottomDelta() {
 }
 
 void TWinXPCustomTabControl::UpdateLayout() {
+  DropTabWidths();
   if (!HandleAllocated()) return;
   if (FWidth == 0 && FHeight == 0) {
     FWidth = Width();
@@ -522,9 +546,16 @@ void TWinXPCustomTabControl::WMEraseBkgnd(TMessage& message) {
 }
 
 void TWinXPCustomTabControl::Paint() {
-  const int w = Width(), h = FTabArea.bottom - FTabArea.top;
-  if (w <= 0 || h <= 0) return;
+  if (Width() <= 0 || FTabArea.bottom <= FTabArea.top) return;
   HDC target = Canvas().Handle();
+  // The buffer covers the strip only where it shows: a font far taller than
+  // the control makes a strip far taller than it.
+  RECT strip{FTabArea.left, FTabArea.top, FTabArea.left + Width(), FTabArea.bottom};
+  const RECT client = ClientRect();
+  if (!IntersectRect(&strip, &strip, &client)) return;
+  strip = RectWithinReach(target, strip, 0);
+  const int w = strip.right - strip.left, h = strip.bottom - strip.top;
+  if (w <= 0 || h <= 0) return;
   HDC memDC = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
   TFinally freeBuffer([memDC, bitmap] {
@@ -532,7 +563,7 @@ void TWinXPCustomTabControl::Paint() {
     DeleteDC(memDC);
   });
   const TSelectedObject selected(memDC, bitmap);
-  SetWindowOrgEx(memDC, FTabArea.left, FTabArea.top, nullptr);
+  SetWindowOrgEx(memDC, strip.left, strip.top, nullptr);
   {
     TCanvas canvas;
     canvas.SetHandle(memDC);
@@ -542,7 +573,7 @@ void TWinXPCustomTabControl::Paint() {
     canvas.SetHandle(nullptr);
   }
   SetWindowOrgEx(memDC, 0, 0, nullptr);
-  BitBlt(target, FTabArea.left, FTabArea.top, w, h, memDC, 0, 0, SRCCOPY);
+  BitBlt(target, strip.left, strip.top, w, h, memDC, 0, 0, SRCCOPY);
 }
 
 void TWinXPCustomTabControl::DrawTabs() {
@@ -558,8 +589,15 @@ void TWinXPCustomTabControl::DrawTabs() {
   HRGN saved = nullptr;
   const bool buttons = FScrollBtns && FScrollBtns->Visible();
   BeginClipRect(dc, buttons ? FScrollBtns->BoundsRect() : RECT{0, 0, 0, 0}, saved, true);
-  for (int i = 0; i < FTabs->Count(); ++i)
-    if (i != FCurrentTabIndex) DrawTab(i, TabRect(i), false);
+  // Only the tabs that show: they lie left to right from the first shown.
+  RECT shown{};
+  ShownBox(dc, shown);
+  for (int i = std::max(FStartTab, 0); i < FTabs->Count(); ++i) {
+    if (i == FCurrentTabIndex) continue;
+    const RECT r = TabRect(i);
+    if (r.left >= shown.right) break;
+    if (r.right > shown.left) DrawTab(i, r, false);
+  }
   if (FCurrentTabIndex >= 0 && FCurrentTabIndex < FTabs->Count())
     DrawTab(FCurrentTabIndex, TabRect(FCurrentTabIndex), true);
   EndClipRect(dc, saved);
@@ -618,9 +656,9 @@ void TWinXPCustomTabControl::DrawTab(int index, RECT rect, bool current) {
   if (!TabVisible(index) || index < FStartTab) return;
   TCanvas& canvas = *FDrawCanvas;
   HDC dc = canvas.Handle();
-  bool first = true, last = true;
-  for (int i = 0; i < index; ++i) first = first && !TabVisible(i);
-  for (int i = index + 1; i < FTabs->Count(); ++i) last = last && !TabVisible(i);
+  // A hidden tab takes no room: no room before or after it means no tab shown there.
+  const bool first = GetTabsWidthBefore(index) == 0;
+  const bool last = GetTabsWidthBefore(FTabs->Count()) == GetTabsWidthBefore(index + 1);
   const int kind = first && last ? kTabBothEdges : first ? kTabLeftEdge : last ? kTabRightEdge : kTabPlain;
   const int state = current ? kTabSelected : index == FHighlightedIndex ? kTabHot : kTabNormal;
   RECT clip = rect, focus = rect;
@@ -949,6 +987,14 @@ void TWinXPTabSheet::CMShowingChanged(TMessage& message) {
   }
 }
 
+// The tab shows the caption: the strip measures it again.
+void TWinXPTabSheet::CMTextChanged(TMessage& message) {
+  TVK_INHERITED(message);
+  if (!FPageControl || !FTabShowing) return;
+  FPageControl->DropTabWidths();
+  FPageControl->InvalidateTabArea();
+}
+
 void TWinXPTabSheet::CMEnabledChanged(TMessage& message) {
   TVK_INHERITED(message);
   for (int i = 0; i < ControlCount(); ++i) {
@@ -959,6 +1005,7 @@ void TWinXPTabSheet::CMEnabledChanged(TMessage& message) {
 
 TVK_MESSAGE_MAP(TWinXPTabSheet, {WM_ERASEBKGND, &TWinXPTabSheet::WMEraseBkgnd},
                 {CM_SHOWINGCHANGED, &TWinXPTabSheet::CMShowingChanged},
+                {CM_TEXTCHANGED, &TWinXPTabSheet::CMTextChanged},
                 {CM_ENABLEDCHANGED, &TWinXPTabSheet::CMEnabledChanged})
 
 // ---- The page control's tab list

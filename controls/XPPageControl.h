@@ -9,8 +9,10 @@
 #include "XPControls.h"
 #include "XPExtCtrls.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tvk {
 
@@ -104,7 +106,12 @@ public:
   void BeginTabsChange() { ++FLockTabsChangesCount; }
   bool InTabsChange() const { return FLockTabsChangesCount > 0; }
   // Pages were added, removed or moved, or a tab shown or hidden.
-  void TabsReshaped() { ++FTabsChanges; }
+  void TabsReshaped() {
+    ++FTabsChanges;
+    DropTabWidths();
+  }
+  // The tabs are measured again when next needed (a caption, the font, the images or the style changed).
+  void DropTabWidths() { FTabLefts.clear(); }
   void EndTabsChange();
 
   void SetBounds(int left, int top, int width, int height) override;
@@ -190,6 +197,10 @@ private:
   void SetHighlightedIndex(int index);
   // The width of the caption as drawn (measured on the screen with the control's font).
   int CaptionWidth(const WideString& caption);
+  int CaptionWidth(TCanvas& measure, const WideString& caption);
+  int MeasureTabWidth(TCanvas& measure, int index);
+  // Every tab measured once, kept in FTabLefts until dropped.
+  void MeasureTabs();
   int FontHeight();
 
   TCustomImageList* FImages = nullptr;
@@ -209,6 +220,8 @@ private:
   int FWidth = 0;
   bool FPassFocusOnChange = false;
   TCanvas* FDrawCanvas = nullptr;  // the strip's buffer while it paints
+  // Where each tab begins laid out from the first, and past the last (empty: to be measured).
+  std::vector<std::int64_t> FTabLefts;
 };
 
 class TWinXPPageControl;
@@ -246,6 +259,7 @@ protected:
   TVK_MESSAGES();
   void WMEraseBkgnd(TMessage& message);
   void CMShowingChanged(TMessage& message);
+  void CMTextChanged(TMessage& message);
   void CMEnabledChanged(TMessage& message);
 
 private:

@@ -122,8 +122,10 @@ void TXPSplitButton::WMLButtonUp(TMessage& message) {
   RECT arrow = GetArrowRect();
   POINT p{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
   if (PtInRect(&arrow, p)) {
-    // The arrow part never clicks.
-    FArrowMouseDown = false;
+    // The arrow part never clicks: a press the main part began ends there as
+    // its cancel does, so the face comes up.
+    if (FMouseDown) MouseUpAction();
+    else FArrowMouseDown = false;
     if (GetCapture() == Handle()) ReleaseCapture();
     return;
   }

@@ -417,6 +417,26 @@ TEST_F(Pages, TabListIsALiveViewOfThePages) {
   EXPECT_THROW(tabs.Get(3), EStringListError);
 }
 
+// The tabs' widths are kept between paints: a caption set on the sheet, a
+// tab hidden or a new font lays them out again.
+TEST_F(Pages, TabsFollowTheirSheetsCaptionsVisibilityAndTheFont) {
+  Add({L"Alpha page", L"Beta page", L"Gamma page"});
+  const wchar_t* longer = L"A much longer caption than before";
+  auto expectLaidOut = [&](const wchar_t* first) {
+    const int w0 = TextWidthOf(*P, first) + 12;
+    EXPECT_EQ(P->GetTabWidth(0), w0);
+    EXPECT_EQ(P->TabRect(2).left, w0 + (S[1]->TabVisible() ? P->GetTabWidth(1) : 0) + 2);
+  };
+  expectLaidOut(L"Alpha page");
+  S[0]->SetCaption(longer);
+  expectLaidOut(longer);
+  S[1]->SetTabVisible(false);
+  EXPECT_EQ(P->GetTabWidth(1), 0);
+  expectLaidOut(longer);
+  P->Font().SetSize(P->Font().Size() * 2);
+  expectLaidOut(longer);
+}
+
 TEST_F(Pages, ImageRoomOnlyForPagesWithAnImage) {
   Add({L"Alpha page", L"Beta page"});
   TImageList images(nullptr);

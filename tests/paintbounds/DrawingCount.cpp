@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 namespace paintbounds_test {
 
@@ -16,7 +17,7 @@ namespace {
 
 TDrawingWork gWork;
 
-constexpr std::size_t kHookCount = 43;
+constexpr std::size_t kHookCount = 44;
 std::array<void*, kHookCount> gOriginals{};
 
 // A drawing call: counted, then made.
@@ -24,6 +25,23 @@ template <std::size_t I, class R, class... A>
 R WINAPI Counted(A... args) {
   ++gWork.Calls;
   return reinterpret_cast<R(WINAPI*)(A...)>(gOriginals[I])(args...);
+}
+
+// A block transfer: counted, its destination's pixels added, then made.
+template <std::size_t I, class R, class... A>
+R WINAPI Blitted(A... args) {
+  ++gWork.Calls;
+  const auto arguments = std::make_tuple(args...);
+  gWork.BlitPixels += std::uint64_t(std::llabs(std::int64_t(std::get<3>(arguments)))) *
+                      std::uint64_t(std::llabs(std::int64_t(std::get<4>(arguments))));
+  return reinterpret_cast<R(WINAPI*)(A...)>(gOriginals[I])(args...);
+}
+
+// A text measure: counted apart from the drawing, then made.
+template <std::size_t I>
+BOOL WINAPI Measured(HDC dc, LPCWSTR text, int length, LPSIZE size) {
+  ++gWork.TextMeasures;
+  return reinterpret_cast<BOOL(WINAPI*)(HDC, LPCWSTR, int, LPSIZE)>(gOriginals[I])(dc, text, length, size);
 }
 
 void AddPixels(std::int64_t width, std::int64_t height) {
@@ -64,12 +82,14 @@ struct THook {
 
 #define TVK_COUNTED(i, library, name, R, ...) \
   THook { library, #name, reinterpret_cast<void*>(&Counted<i, R, __VA_ARGS__>) }
+#define TVK_BLITTED(i, library, name, R, ...) \
+  THook { library, #name, reinterpret_cast<void*>(&Blitted<i, R, __VA_ARGS__>) }
 
 const std::array<THook, kHookCount> kHooks = {{
     TVK_COUNTED(0, "gdi32.dll", PatBlt, BOOL, HDC, int, int, int, int, DWORD),
-    TVK_COUNTED(1, "gdi32.dll", BitBlt, BOOL, HDC, int, int, int, int, HDC, int, int, DWORD),
-    TVK_COUNTED(2, "gdi32.dll", StretchBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, DWORD),
-    TVK_COUNTED(3, "gdi32.dll", MaskBlt, BOOL, HDC, int, int, int, int, HDC, int, int, HBITMAP, int, int, DWORD),
+    TVK_BLITTED(1, "gdi32.dll", BitBlt, BOOL, HDC, int, int, int, int, HDC, int, int, DWORD),
+    TVK_BLITTED(2, "gdi32.dll", StretchBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, DWORD),
+    TVK_BLITTED(3, "gdi32.dll", MaskBlt, BOOL, HDC, int, int, int, int, HDC, int, int, HBITMAP, int, int, DWORD),
     TVK_COUNTED(4, "gdi32.dll", SetPixel, COLORREF, HDC, int, int, COLORREF),
     TVK_COUNTED(5, "gdi32.dll", SetPixelV, BOOL, HDC, int, int, COLORREF),
     TVK_COUNTED(6, "gdi32.dll", LineTo, BOOL, HDC, int, int),
@@ -105,15 +125,17 @@ const std::array<THook, kHookCount> kHooks = {{
     TVK_COUNTED(34, "user32.dll", DrawTextExW, int, HDC, LPWSTR, int, LPRECT, UINT, LPDRAWTEXTPARAMS),
     TVK_COUNTED(35, "user32.dll", DrawFocusRect, BOOL, HDC, const RECT*),
     TVK_COUNTED(36, "user32.dll", DrawIconEx, BOOL, HDC, int, int, HICON, int, int, UINT, HBRUSH, UINT),
-    TVK_COUNTED(37, "msimg32.dll", AlphaBlend, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION),
-    TVK_COUNTED(38, "msimg32.dll", TransparentBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, UINT),
+    TVK_BLITTED(37, "msimg32.dll", AlphaBlend, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION),
+    TVK_BLITTED(38, "msimg32.dll", TransparentBlt, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, UINT),
     THook{"gdi32.dll", "CreateCompatibleBitmap", reinterpret_cast<void*>(&CompatibleBitmap<39>)},
     THook{"gdi32.dll", "CreateBitmap", reinterpret_cast<void*>(&PlainBitmap<40>)},
     THook{"gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&DibSection<41>)},
     THook{"gdi32.dll", "CreateDIBitmap", reinterpret_cast<void*>(&DiBitmap<42>)},
+    THook{"gdi32.dll", "GetTextExtentPoint32W", reinterpret_cast<void*>(&Measured<43>)},
 }};
 
 #undef TVK_COUNTED
+#undef TVK_BLITTED
 
 std::array<std::unique_ptr<hostsim::ImportPatch>, kHookCount>& Patches() {
   static std::array<std::unique_ptr<hostsim::ImportPatch>, kHookCount> patches;

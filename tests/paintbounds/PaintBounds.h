@@ -31,10 +31,13 @@ struct TChoices<unsigned> : TChoices<TFlagSet<tvk::TcxBorder>> {};
 
 // What one call asks of the system: its drawing calls and the pixels of the
 // bitmaps it makes (the test program's own imports of the system's drawing
-// functions are routed through counters while a count lives).
+// functions are routed through counters while a count lives); apart from
+// them, the pixels its block transfers cover and its text measures.
 struct TDrawingWork {
   std::uint64_t Calls = 0;
   std::uint64_t BitmapPixels = 0;
+  std::uint64_t BlitPixels = 0;
+  std::uint64_t TextMeasures = 0;
 };
 
 // "N drawing calls, M bitmap pixels", for messages.

@@ -52,6 +52,31 @@ TEST_F(SplitTest, AnArrowWithNothingToShowTogglesOnly) {
   EXPECT_FALSE(button->ControlStyle() & tvk::csDoubleClicks);
 }
 
+// A press on the main part let go over the arrow part ends as its cancel:
+// no click, the face comes up, and Space clicks the button again.
+TEST_F(SplitTest, AMainPartPressReleasedOverTheArrowEndsAsItsCancel) {
+  auto* button = MakeButton();
+  int clicks = 0;
+  button->OnClick = [&](tvk::TObject*) { ++clicks; };
+  testsupport::TUserHand hand;
+  testsupport::MoveMouseTo(button->ClientToScreen(POINT{10, 10}));
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::Settle();
+  ASSERT_TRUE(button->Pressed());
+  testsupport::MoveMouseTo(button->ClientToScreen(POINT{button->Width() - 5, 10}));
+  testsupport::MouseUp();
+  testsupport::Settle();
+  Pump();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_FALSE(button->ArrowButtonPressed());
+  ASSERT_TRUE(testsupport::TakeKeyboard(button->Handle()));
+  testsupport::PressKey(VK_SPACE);
+  testsupport::Settle();
+  EXPECT_EQ(clicks, 1) << "Space clicks the button again";
+}
+
 TEST_F(SplitTest, TheContainerMakesRoomForTheCloseButton) {
   auto* button = MakeButton();
   auto* panel = MakePanel(60, 40);
