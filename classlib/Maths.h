@@ -35,6 +35,24 @@ constexpr std::int64_t MulDiv64(std::int64_t value, std::int64_t numerator, std:
   return product >= 0 ? (product + denominator / 2) / denominator : -((-product + denominator / 2) / denominator);
 }
 
+// How a centring rounds the half pixel left over: toward zero (a plain
+// division), down, or away from zero (as the system's MulDiv does).
+enum class TcxHalving { hvTowardZero, hvDown, hvAwayFromZero };
+
+// Where a part ASize long starts centred between ALow and AHigh. The sum is
+// taken in 64 bits, as the ends may lie at either end of an int (a rectangle
+// far off the canvas keeps its part off it too), and the start is kept
+// within an int.
+constexpr int CenteredStart(int ALow, int AHigh, int ASize, TcxHalving AHalving = TcxHalving::hvTowardZero) {
+  const std::int64_t twice = std::int64_t(ALow) + AHigh - ASize;
+  std::int64_t start = twice / 2;
+  if (twice % 2 != 0) {
+    if (AHalving == TcxHalving::hvDown && twice < 0) --start;
+    else if (AHalving == TcxHalving::hvAwayFromZero) start += twice < 0 ? -1 : 1;
+  }
+  return ClampSize(start, INT32_MIN, INT32_MAX);
+}
+
 // Raised for NaN, infinities and results outside the integer range.
 class EInvalidOp : public Exception {
 public:

@@ -97,16 +97,6 @@ RECT RectFromPoints(POINT ATopLeft, POINT ABottomRight) {
 
 RECT RectWithHorzBounds(const RECT& R, int ALeft, int AWidth) { return {ALeft, R.top, ALeft + AWidth, R.bottom}; }
 
-int CenteredStart(int ALow, int AHigh, int ASize, TcxHalving AHalving) {
-  const std::int64_t twice = std::int64_t(ALow) + AHigh - ASize;
-  std::int64_t start = twice / 2;
-  if (twice % 2 != 0) {
-    if (AHalving == TcxHalving::hvDown && twice < 0) --start;
-    else if (AHalving == TcxHalving::hvAwayFromZero) start += twice < 0 ? -1 : 1;
-  }
-  return int(std::clamp<std::int64_t>(start, INT_MIN, INT_MAX));
-}
-
 RECT CenterRectIn(const RECT& R, int AWidth, int AHeight) {
   const int left = CenteredStart(R.left, R.right, AWidth, TcxHalving::hvDown);
   const int top = CenteredStart(R.top, R.bottom, AHeight, TcxHalving::hvDown);

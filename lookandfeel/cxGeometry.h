@@ -1,6 +1,7 @@
 #pragma once
 // Rectangle and point arithmetic, and TcxRect: a rectangle object that tells
 // of each change once.
+#include "Maths.h"
 #include "cxClasses.h"
 
 namespace tvk {
@@ -78,14 +79,6 @@ bool IsPointInRect(const RECT& R, int X, int Y);
 RECT TransposeRect(const RECT& R);
 RECT RectFromPoints(POINT ATopLeft, POINT ABottomRight);
 RECT RectWithHorzBounds(const RECT& R, int ALeft, int AWidth);
-// How a centring rounds the half pixel left over: toward zero (a plain
-// division), down, or away from zero (as the system's MulDiv does).
-enum class TcxHalving { hvTowardZero, hvDown, hvAwayFromZero };
-// Where a part ASize long starts centred between ALow and AHigh. The sum is
-// taken in 64 bits, as the ends may lie at either end of an int (a rectangle
-// far off the canvas keeps its part off it too), and the start is kept
-// within an int.
-int CenteredStart(int ALow, int AHigh, int ASize, TcxHalving AHalving = TcxHalving::hvTowardZero);
 // A rectangle of that size centred in R (halves rounded down).
 RECT CenterRectIn(const RECT& R, int AWidth, int AHeight);
 POINT OffsetPointBy(POINT P, int DX, int DY, bool APositive = true);

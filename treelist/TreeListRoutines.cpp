@@ -12,7 +12,6 @@
 #include "ModuleInit.h"
 #include "ResStrings.h"
 #include "TreeListResources.h"
-#include "cxGeometry.h"
 #include "dxUtils.h"
 
 namespace tvk {
