@@ -169,6 +169,26 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
 }
 
+// A section freed in place leaves the panel as RemoveSection takes one out: freed at the head of
+// a run, the rest of the run gets its button; freed while shown, the shown ones take its room.
+TEST_F(Collapse, AFreedSectionLeavesThePanelLaidOutAsARemovedOne) {
+  Add({L"A", L"B", L"C", L"D"});
+  S[1]->SetCollapsed(true);
+  S[2]->SetCollapsed(true);
+  ASSERT_TRUE(S[1]->ExpandButton()->Multiple());
+  delete S[1];
+  TXPExpandButton* rest = S[2]->ExpandButton();
+  EXPECT_TRUE(rest->Visible());
+  EXPECT_EQ(rest->HintText(), L"Show C");
+  const int before = S[0]->Height();
+  delete S[3];
+  const RECT freed = S[0]->BoundsRect();
+  EXPECT_GT(S[0]->Height(), before) << "A takes the room D left";
+  P->Rearrange();
+  EXPECT_EQ(S[0]->BoundsRect(), freed) << "laid out as a fresh layout lays it out";
+  EXPECT_TRUE(rest->Visible());
+}
+
 // The user opens the shared button's menu and clicks its item Index (its
 // rectangle read from the menu shown); WhileShown runs first, as a program's
 // timer would. Answers whether the click closed the menu (a menu it left
