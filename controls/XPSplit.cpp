@@ -994,6 +994,8 @@ TVK_MESSAGE_MAP(TXPCustomCollapseSection, {CM_SHOWINGCHANGED, &TXPCustomCollapse
 TXPCustomCollapseSectionsPanel::TXPCustomCollapseSectionsPanel(TComponent* owner)
     : TXPCustomSectionsPanel(owner), FCollapseProps(std::make_unique<TXPCollapseProperties>()) {
   FHiddenPopupMenu = new TXPExpandPopupMenu(this);
+  // Opened at a button in the panel's right-hand column: it reaches back over the panel.
+  FHiddenPopupMenu->SetAlignment(TPopupAlignment::paRight);
 }
 
 TXPCustomCollapseSectionsPanel::~TXPCustomCollapseSectionsPanel() {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "Forms.h"
 #include "Menus.h"
+#include "Timers.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
@@ -128,6 +130,44 @@ TEST(PopupMenus, AMenuOrItemFreedWhileTheMenuIsUpClicksNothing) {
     EXPECT_EQ(0, clicks);
     EXPECT_EQ(nullptr, ActivePopupMenu());
   }
+}
+
+// Each alignment puts its side of the menu at the point the menu is shown at; an ordinal past
+// the last is refused.
+TEST(PopupMenus, TheAlignmentPutsItsSideOfTheMenuAtThePoint) {
+  const POINT at{300, 200};
+  const std::pair<TPopupAlignment, const char*> cases[] = {
+      {TPopupAlignment::paLeft, "left"}, {TPopupAlignment::paRight, "right"}, {TPopupAlignment::paCenter, "center"}};
+  for (const auto& [alignment, name] : cases) {
+    SCOPED_TRACE(name);
+    TPopupMenu menu(nullptr);
+    menu.SetAlignment(alignment);
+    auto* item = new TMenuItem(nullptr);
+    item->SetCaption(L"An item wider than a few pixels");
+    menu.Items().Add(item);
+    RECT shown{};
+    int ticks = 0;
+    TTimer closer(nullptr);
+    closer.SetInterval(50);
+    closer.SetOnTimer([&](TObject*) {
+      HWND window = FindWindowW(L"#32768", nullptr);
+      const bool up = window && IsWindowVisible(window);
+      if (up) GetWindowRect(window, &shown);
+      if (up || ++ticks > 40) {  // a menu that never shows is closed rather than waited for
+        EndMenu();
+        closer.SetEnabled(false);
+      }
+    });
+    menu.Popup(at.x, at.y);
+    ASSERT_FALSE(IsRectEmpty(&shown));
+    const LONG sides[] = {shown.left, shown.right, (shown.left + shown.right) / 2};  // by TPopupAlignment
+    EXPECT_NEAR(at.x, sides[std::size_t(alignment)], 1);
+    EXPECT_EQ(at.y, shown.top);
+  }
+  TPopupMenu menu(nullptr);
+  menu.SetAlignment(TPopupAlignment::paRight);
+  menu.SetAlignment(TPopupAlignment(3));
+  EXPECT_EQ(TPopupAlignment::paRight, menu.Alignment());
 }
 
 // A click whose handler closes and frees the form (a choice made): the

@@ -169,6 +169,37 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
 }
 
+// The user's click on a run's button opens the hidden sections' menu with its right edge at the
+// cursor, so that it stays over the panel.
+TEST_F(Collapse, TheHiddenSectionsMenuOpensRightAlignedAtTheCursor) {
+  Add({L"A", L"B", L"C"});
+  S[1]->SetCollapsed(true);
+  S[2]->SetCollapsed(true);
+  TXPExpandButton* shared = S[1]->ExpandButton();
+  ASSERT_TRUE(shared->Multiple());
+  RECT shown{};
+  POINT cursor{};
+  int ticks = 0;
+  TTimer closer(nullptr);
+  closer.SetInterval(50);
+  closer.SetOnTimer([&](TObject*) {
+    HWND window = FindWindowW(L"#32768", nullptr);
+    const bool up = window && IsWindowVisible(window);
+    if (up) {
+      GetWindowRect(window, &shown);
+      GetCursorPos(&cursor);
+    }
+    if (up || ++ticks > 100) {  // a menu that never shows is closed rather than waited for
+      EndMenu();
+      closer.SetEnabled(false);
+    }
+  });
+  ClickAt(P->Handle(), shared->Left() + 4, shared->Top() + 3, shared->Left() + 4, shared->Top() + 3);
+  ASSERT_FALSE(IsRectEmpty(&shown));
+  EXPECT_EQ(shown.right, cursor.x);
+  EXPECT_EQ(shown.top, cursor.y);
+}
+
 // A section freed in place leaves the panel as RemoveSection takes one out: freed at the head of
 // a run, the rest of the run gets its button; freed while shown, the shown ones take its room.
 TEST_F(Collapse, AFreedSectionLeavesThePanelLaidOutAsARemovedOne) {
