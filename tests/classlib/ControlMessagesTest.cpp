@@ -7,11 +7,11 @@
 
 #include "Forms.h"
 #include "Menus.h"
-#include "Timers.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
 #include "support/Rects.h"
+#include "support/ShownMenu.h"
 
 using namespace tvk;
 
@@ -145,24 +145,13 @@ TEST(PopupMenus, TheAlignmentPutsItsSideOfTheMenuAtThePoint) {
     auto* item = new TMenuItem(nullptr);
     item->SetCaption(L"An item wider than a few pixels");
     menu.Items().Add(item);
-    RECT shown{};
-    int ticks = 0;
-    TTimer closer(nullptr);
-    closer.SetInterval(50);
-    closer.SetOnTimer([&](TObject*) {
-      HWND window = FindWindowW(L"#32768", nullptr);
-      const bool up = window && IsWindowVisible(window);
-      if (up) GetWindowRect(window, &shown);
-      if (up || ++ticks > 40) {  // a menu that never shows is closed rather than waited for
-        EndMenu();
-        closer.SetEnabled(false);
-      }
-    });
+    testsupport::TShownMenu shown;
     menu.Popup(at.x, at.y);
-    ASSERT_FALSE(IsRectEmpty(&shown));
-    const LONG sides[] = {shown.left, shown.right, (shown.left + shown.right) / 2};  // by TPopupAlignment
+    const RECT& rect = shown.Rect();
+    ASSERT_FALSE(IsRectEmpty(&rect));
+    const LONG sides[] = {rect.left, rect.right, (rect.left + rect.right) / 2};  // by TPopupAlignment
     EXPECT_NEAR(at.x, sides[std::size_t(alignment)], 1);
-    EXPECT_EQ(at.y, shown.top);
+    EXPECT_EQ(at.y, rect.top);
   }
   TPopupMenu menu(nullptr);
   menu.SetAlignment(TPopupAlignment::paRight);

@@ -14,6 +14,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
+#include "support/ShownMenu.h"
 
 #include <chrono>
 #include <functional>
@@ -177,27 +178,11 @@ TEST_F(Collapse, TheHiddenSectionsMenuOpensRightAlignedAtTheCursor) {
   S[2]->SetCollapsed(true);
   TXPExpandButton* shared = S[1]->ExpandButton();
   ASSERT_TRUE(shared->Multiple());
-  RECT shown{};
-  POINT cursor{};
-  int ticks = 0;
-  TTimer closer(nullptr);
-  closer.SetInterval(50);
-  closer.SetOnTimer([&](TObject*) {
-    HWND window = FindWindowW(L"#32768", nullptr);
-    const bool up = window && IsWindowVisible(window);
-    if (up) {
-      GetWindowRect(window, &shown);
-      GetCursorPos(&cursor);
-    }
-    if (up || ++ticks > 100) {  // a menu that never shows is closed rather than waited for
-      EndMenu();
-      closer.SetEnabled(false);
-    }
-  });
+  testsupport::TShownMenu menu;
   ClickAt(P->Handle(), shared->Left() + 4, shared->Top() + 3, shared->Left() + 4, shared->Top() + 3);
-  ASSERT_FALSE(IsRectEmpty(&shown));
-  EXPECT_EQ(shown.right, cursor.x);
-  EXPECT_EQ(shown.top, cursor.y);
+  ASSERT_FALSE(IsRectEmpty(&menu.Rect()));
+  EXPECT_EQ(menu.Rect().right, menu.Cursor().x);
+  EXPECT_EQ(menu.Rect().top, menu.Cursor().y);
 }
 
 // A section freed in place leaves the panel as RemoveSection takes one out: freed at the head of
