@@ -198,8 +198,9 @@ void TPopupMenu::Popup(int x, int y) {
   if (!foreground || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId())
     SetForegroundWindow(owner.Handle());
   TPopupMenu* outer = std::exchange(gActivePopup, this);
-  int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
-                               owner.Handle(), nullptr);
+  constexpr UINT kAlignFlags[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};  // by TPopupAlignment
+  const UINT flags = kAlignFlags[std::size_t(FAlignment)] | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON;
+  int command = TrackPopupMenu(menu, flags, x, y, 0, owner.Handle(), nullptr);
   // The menu's loop ran the program's messages: this menu, or the chosen
   // item, may be gone (a freed menu cleared the active one).
   const bool alive = gActivePopup == this;

@@ -59,6 +59,9 @@ private:
   std::unique_ptr<TBitmap> FBitmap;
 };
 
+// Which side of a pop-up menu lies at the point it is shown at.
+enum class TPopupAlignment { paLeft, paRight, paCenter };
+
 class TPopupMenu : public TComponent {
 public:
   TVK_CLASS(TPopupMenu, TComponent)
@@ -71,6 +74,11 @@ public:
   // The component the menu was shown for (not owned; null once it is freed).
   TComponent* PopupComponent() const { return FPopupComponent.Get(); }
   void SetPopupComponent(TComponent* component) { FPopupComponent = component; }
+  TPopupAlignment Alignment() const { return FAlignment; }
+  // An ordinal past the last is refused.
+  void SetAlignment(TPopupAlignment value) {
+    if (value <= TPopupAlignment::paCenter) FAlignment = value;
+  }
   // Shows the menu at the screen point; returns when it closes, after the
   // chosen item's click.
   virtual void Popup(int x, int y);
@@ -86,6 +94,7 @@ private:
   std::unique_ptr<TMenuItem> FItems;
   TCustomImageList* FImages = nullptr;
   TComponentRef<TComponent> FPopupComponent;
+  TPopupAlignment FAlignment = TPopupAlignment::paLeft;
 };
 
 // The menu being tracked now, or null: tests and timers close it with EndMenu.

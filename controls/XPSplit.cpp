@@ -167,7 +167,12 @@ TXPCustomSection::TXPCustomSection(TComponent* owner) : TXPNonFlickingControl(ow
 }
 
 TXPCustomSection::~TXPCustomSection() {
-  if (TXPCustomSectionsPanel* panel = Panel(); panel && panel->FLastResized == this) panel->FLastResized = nullptr;
+  TXPCustomSectionsPanel* panel = Panel();
+  if (!panel) return;
+  if (panel->FLastResized == this) panel->FLastResized = nullptr;
+  // Freed in place, it leaves as a removed section does: the others take its room and the
+  // collapsed ones their buttons now, not at the next layout.
+  if (!panel->IsDestroying()) panel->RemoveSection(this);
 }
 
 void TXPCustomSection::SetSizeCoef(double value) {
@@ -989,6 +994,8 @@ TVK_MESSAGE_MAP(TXPCustomCollapseSection, {CM_SHOWINGCHANGED, &TXPCustomCollapse
 TXPCustomCollapseSectionsPanel::TXPCustomCollapseSectionsPanel(TComponent* owner)
     : TXPCustomSectionsPanel(owner), FCollapseProps(std::make_unique<TXPCollapseProperties>()) {
   FHiddenPopupMenu = new TXPExpandPopupMenu(this);
+  // Opened at a button in the panel's right-hand column: it reaches back over the panel.
+  FHiddenPopupMenu->SetAlignment(TPopupAlignment::paRight);
 }
 
 TXPCustomCollapseSectionsPanel::~TXPCustomCollapseSectionsPanel() {

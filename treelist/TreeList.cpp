@@ -2445,13 +2445,18 @@ void TCustomdxTreeList::MakeColumnVisible(int column) {
   }
 }
 
+// The program's list raises its OnChange as each line goes in, whose handler may free rows: the
+// walks watch the row written and the one that came after it, and go on from whichever lives.
 void TCustomdxTreeList::SaveAllToStrings(TStrings& list) {
   WideString line;
   GetHeaderLine(line);
   list.Add(line);
-  for (TdxTreeListNode* node = TopNode(); node; node = node->GetNextNode()) {
+  for (TdxTreeListNode* node = TopNode(); node;) {
+    TdxTreeListNode* after = node->GetNextNode();
+    TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
     GetNodeLine(node, line);
     list.Add(line);
+    node = !nodeWatch.Freed ? node->GetNextNode() : after && !afterWatch.Freed ? after : nullptr;
   }
 }
 
@@ -2461,12 +2466,34 @@ void TCustomdxTreeList::SaveSelectedToStrings(TStrings& list) {
   list.Add(line);
   if (IsMultiSelect()) {
     TdxTreeListNodeList nodes;
-    GetSelectedNodes(nodes);
-    std::sort(nodes.begin(), nodes.end(),
-              [](TdxTreeListNode* a, TdxTreeListNode* b) { return CompareNodePositions(a, b) < 0; });
-    for (TdxTreeListNode* node : nodes) {
+    const auto takeSelection = [&] {
+      nodes.clear();
+      GetSelectedNodes(nodes);
+      std::sort(nodes.begin(), nodes.end(),
+                [](TdxTreeListNode* a, TdxTreeListNode* b) { return CompareNodePositions(a, b) < 0; });
+    };
+    takeSelection();
+    for (std::size_t i = 0; i < nodes.size();) {
+      TdxTreeListNode* node = nodes[i];
+      TdxTreeListNode* after = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+      TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
       GetNodeLine(node, line);
       list.Add(line);
+      if (!nodeWatch.AnyFreed) {
+        ++i;
+        continue;
+      }
+      // Rows went: the rest is the selection as it stands now, past the row written while
+      // it lives, else from the row that came after it.
+      const bool fromAfter = nodeWatch.Freed;
+      const TdxTreeListNode* from = !fromAfter ? node : after && !afterWatch.Freed ? after : nullptr;
+      if (!from) break;
+      takeSelection();
+      const auto next = std::find_if(nodes.begin(), nodes.end(), [&](const TdxTreeListNode* n) {
+        const int order = CompareNodePositions(n, from);
+        return fromAfter ? order >= 0 : order > 0;
+      });
+      i = std::size_t(next - nodes.begin());
     }
   } else if (FFocused) {
     GetNodeLine(FFocused, line);

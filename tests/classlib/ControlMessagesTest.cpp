@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "Forms.h"
 #include "Menus.h"
@@ -10,6 +11,7 @@
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
 #include "support/Rects.h"
+#include "support/ShownMenu.h"
 
 using namespace tvk;
 
@@ -128,6 +130,33 @@ TEST(PopupMenus, AMenuOrItemFreedWhileTheMenuIsUpClicksNothing) {
     EXPECT_EQ(0, clicks);
     EXPECT_EQ(nullptr, ActivePopupMenu());
   }
+}
+
+// Each alignment puts its side of the menu at the point the menu is shown at; an ordinal past
+// the last is refused.
+TEST(PopupMenus, TheAlignmentPutsItsSideOfTheMenuAtThePoint) {
+  const POINT at{300, 200};
+  const std::pair<TPopupAlignment, const char*> cases[] = {
+      {TPopupAlignment::paLeft, "left"}, {TPopupAlignment::paRight, "right"}, {TPopupAlignment::paCenter, "center"}};
+  for (const auto& [alignment, name] : cases) {
+    SCOPED_TRACE(name);
+    TPopupMenu menu(nullptr);
+    menu.SetAlignment(alignment);
+    auto* item = new TMenuItem(nullptr);
+    item->SetCaption(L"An item wider than a few pixels");
+    menu.Items().Add(item);
+    testsupport::TShownMenu shown;
+    menu.Popup(at.x, at.y);
+    const RECT& rect = shown.Rect();
+    ASSERT_FALSE(IsRectEmpty(&rect));
+    const LONG sides[] = {rect.left, rect.right, (rect.left + rect.right) / 2};  // by TPopupAlignment
+    EXPECT_NEAR(at.x, sides[std::size_t(alignment)], 1);
+    EXPECT_EQ(at.y, rect.top);
+  }
+  TPopupMenu menu(nullptr);
+  menu.SetAlignment(TPopupAlignment::paRight);
+  menu.SetAlignment(TPopupAlignment(3));
+  EXPECT_EQ(TPopupAlignment::paRight, menu.Alignment());
 }
 
 // A click whose handler closes and frees the form (a choice made): the

@@ -14,6 +14,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/RealInput.h"
+#include "support/ShownMenu.h"
 
 #include <chrono>
 #include <functional>
@@ -167,6 +168,41 @@ TEST_F(Collapse, FreedSectionLeavesTheSharedButton) {
   ASSERT_TRUE(S[1]->ExpandButton()->Multiple());
   delete S[2];
   EXPECT_EQ(S[1]->ExpandButton()->HintText(), L"Show B");
+}
+
+// The user's click on a run's button opens the hidden sections' menu with its right edge at the
+// cursor, so that it stays over the panel.
+TEST_F(Collapse, TheHiddenSectionsMenuOpensRightAlignedAtTheCursor) {
+  Add({L"A", L"B", L"C"});
+  S[1]->SetCollapsed(true);
+  S[2]->SetCollapsed(true);
+  TXPExpandButton* shared = S[1]->ExpandButton();
+  ASSERT_TRUE(shared->Multiple());
+  testsupport::TShownMenu menu;
+  ClickAt(P->Handle(), shared->Left() + 4, shared->Top() + 3, shared->Left() + 4, shared->Top() + 3);
+  ASSERT_FALSE(IsRectEmpty(&menu.Rect()));
+  EXPECT_EQ(menu.Rect().right, menu.Cursor().x);
+  EXPECT_EQ(menu.Rect().top, menu.Cursor().y);
+}
+
+// A section freed in place leaves the panel as RemoveSection takes one out: freed at the head of
+// a run, the rest of the run gets its button; freed while shown, the shown ones take its room.
+TEST_F(Collapse, AFreedSectionLeavesThePanelLaidOutAsARemovedOne) {
+  Add({L"A", L"B", L"C", L"D"});
+  S[1]->SetCollapsed(true);
+  S[2]->SetCollapsed(true);
+  ASSERT_TRUE(S[1]->ExpandButton()->Multiple());
+  delete S[1];
+  TXPExpandButton* rest = S[2]->ExpandButton();
+  EXPECT_TRUE(rest->Visible());
+  EXPECT_EQ(rest->HintText(), L"Show C");
+  const int before = S[0]->Height();
+  delete S[3];
+  const RECT freed = S[0]->BoundsRect();
+  EXPECT_GT(S[0]->Height(), before) << "A takes the room D left";
+  P->Rearrange();
+  EXPECT_EQ(S[0]->BoundsRect(), freed) << "laid out as a fresh layout lays it out";
+  EXPECT_TRUE(rest->Visible());
 }
 
 // The user opens the shared button's menu and clicks its item Index (its

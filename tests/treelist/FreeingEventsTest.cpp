@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Lists.h"
 #include "PublishedTreeList.h"
 #include "StdCtrls.h"
 #include "dxTLClms.h"
@@ -1062,6 +1063,54 @@ TEST(TreeListFreeingEvents, APaintHandlerThatFreesEndsThePaintAndTheListPaintsWh
       EXPECT_EQ(everyPaint ? 2 : 7, tree.PaintStats().CellsDrawn);
       tree.OnCustomDrawCell = nullptr;
     }
+  }
+}
+
+// The program's list, given to the text export, empties the tree list or deletes a row from
+// its OnChange as the first row's line goes in. The export touches no freed node and goes on
+// with the rows that live.
+TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLivingOnes) {
+  enum class TFree { Clear, TheRowWritten, TheNextRow };
+  struct TCase {
+    const char* Name;
+    bool Selected;  // every row selected and SaveSelectedToStrings, else SaveAllToStrings
+    TFree Free;
+    std::vector<std::wstring> Rows;
+  };
+  const TCase cases[] = {
+      {"all, emptied", false, TFree::Clear, {L"1\t1"}},
+      {"all, the row written deleted", false, TFree::TheRowWritten, {L"1\t1", L"2\t2", L"3\t3"}},
+      {"all, the next row deleted", false, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
+      {"selected, emptied", true, TFree::Clear, {L"1\t1"}},
+      {"selected, the row written deleted", true, TFree::TheRowWritten, {L"1\t1", L"2\t2", L"3\t3"}},
+      {"selected, the next row deleted", true, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    if (c.Selected) {
+      tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
+      for (int i = 0; i < tree.Count(); ++i) tree.GetItem(i)->SetSelected(true);
+    }
+    TStringList list;
+    list.OnChange = [&](TObject*) {
+      if (list.Count() != 2) return;  // the header and the first row are in
+      switch (c.Free) {
+        case TFree::Clear: tree.ClearNodes(); break;
+        case TFree::TheRowWritten: delete tree.GetItem(0); break;
+        case TFree::TheNextRow: delete tree.GetItem(1); break;
+      }
+    };
+    if (c.Selected)
+      tree.SaveSelectedToStrings(list);
+    else
+      tree.SaveAllToStrings(list);
+    list.OnChange = nullptr;
+    std::vector<std::wstring> rows;
+    for (int i = 1; i < list.Count(); ++i) rows.push_back(list[i]);
+    EXPECT_EQ(c.Rows, rows);
   }
 }
 
