@@ -168,6 +168,11 @@ TEST(TreeListUnit, GlyphsOfRectanglesFarOffTheCanvasStayOffIt) {
     }
 }
 
+int CALLBACK CountFill(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM count) {
+  if (record->iType == EMR_BITBLT) ++*reinterpret_cast<int*>(count);
+  return 1;
+}
+
 // The fills a drawing makes, as a metafile records them (one per row of the
 // drop-down triangle, and those of its box).
 int FillsRecorded(const std::function<void(HDC)>& draw) {
@@ -182,13 +187,7 @@ int FillsRecorded(const std::function<void(HDC)>& draw) {
   const std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, decltype(&DeleteEnhMetaFile)> metafile(
       CloseEnhMetaFile(std::exchange(recorder.Dc, nullptr)), &DeleteEnhMetaFile);
   int fills = 0;
-  EnumEnhMetaFile(
-      nullptr, metafile.get(),
-      [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM count) -> int {
-        if (record->iType == EMR_BITBLT) ++*reinterpret_cast<int*>(count);
-        return 1;
-      },
-      &fills, nullptr);
+  EnumEnhMetaFile(nullptr, metafile.get(), CountFill, &fills, nullptr);
   return fills;
 }
 
