@@ -1395,16 +1395,20 @@ void TCustomdxTreeList::GetHeaderLine(WideString& text) {
   text += L"\r\n";
 }
 
+// A cell's text may come from the program's code, which may free the row: its line stops there
+// and is left empty, and the caller's own watch tells it the row went.
 void TCustomdxTreeList::GetNodeLine(TdxTreeListNode* node, WideString& text) {
   text.clear();
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
   if (IsGroupNode(node)) {
-    text = GetNodeString(node, 0);
-    return;
+    if (!watch.Freed) text = GetNodeString(node, 0);
+  } else {
+    for (int i = 0, n = GetVisibleColumnCount(); i < n && !watch.Freed; ++i) {
+      if (i > 0) text += L'\t';
+      text += GetNodeString(node, GetFocusedAbsoluteIndex(i));
+    }
   }
-  for (int i = 0, n = GetVisibleColumnCount(); i < n; ++i) {
-    if (i > 0) text += L'\t';
-    text += GetNodeString(node, GetFocusedAbsoluteIndex(i));
-  }
+  if (watch.Freed) text.clear();
 }
 
 void TCustomdxTreeList::UpdateNow() { UpdateWindow(Handle()); }
@@ -2445,8 +2449,9 @@ void TCustomdxTreeList::MakeColumnVisible(int column) {
   }
 }
 
-// The program's list raises its OnChange as each line goes in, whose handler may free rows: the
-// walks watch the row written and the one that came after it, and go on from whichever lives.
+// The program's list raises its OnChange as each line goes in, and a row's line its cell texts,
+// whose code may free rows: the walks watch the row written and the one that came after it, write
+// no line of a row that went, and go on from whichever lives.
 void TCustomdxTreeList::SaveAllToStrings(TStrings& list) {
   WideString line;
   GetHeaderLine(line);
@@ -2455,7 +2460,7 @@ void TCustomdxTreeList::SaveAllToStrings(TStrings& list) {
     TdxTreeListNode* after = node->GetNextNode();
     TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
     GetNodeLine(node, line);
-    list.Add(line);
+    if (!nodeWatch.Freed) list.Add(line);
     node = !nodeWatch.Freed ? node->GetNextNode() : after && !afterWatch.Freed ? after : nullptr;
   }
 }
@@ -2478,7 +2483,7 @@ void TCustomdxTreeList::SaveSelectedToStrings(TStrings& list) {
       TdxTreeListNode* after = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
       TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
       GetNodeLine(node, line);
-      list.Add(line);
+      if (!nodeWatch.Freed) list.Add(line);
       if (!nodeWatch.AnyFreed) {
         ++i;
         continue;
@@ -2496,8 +2501,9 @@ void TCustomdxTreeList::SaveSelectedToStrings(TStrings& list) {
       i = std::size_t(next - nodes.begin());
     }
   } else if (FFocused) {
+    TNodeFreeWatch focusedWatch(FNodeFreeWatch, FFocused);
     GetNodeLine(FFocused, line);
-    list.Add(line);
+    if (!focusedWatch.Freed) list.Add(line);
   }
 }
 

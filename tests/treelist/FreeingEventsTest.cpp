@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -39,16 +40,16 @@ constexpr TListOperation kListOperations[] = {
     TListOperation::Hide,  TListOperation::Cancel,       TListOperation::Close,         TListOperation::DeleteFocused,
     TListOperation::Clear, TListOperation::DeleteColumn, TListOperation::DestroyColumns};
 
-// A shown tree list of a text column and a column of type T, with three
-// nodes; the nodes and the columns are guarded.
-template <class T>
+// A shown tree list (of class TTree) of a text column and a column of type T,
+// with three nodes; the nodes and the columns are guarded.
+template <class T, class TTree = TdxTreeList>
 struct TFreeingForm {
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TdxTreeList* Tree;
+  TTree* Tree;
   T* Column;
   TFreeingForm() {
     Form->SetBounds(0, 0, 400, 300);
-    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree = CreateComponent<TTree>(Form.get());
     Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
     Tree->SetParent(Form.get());
     Tree->SetBounds(0, 0, 300, 200);
@@ -1066,48 +1067,83 @@ TEST(TreeListFreeingEvents, APaintHandlerThatFreesEndsThePaintAndTheListPaintsWh
   }
 }
 
+namespace {
+
+// A program's tree list whose cell text, once read, is told to OnText.
+struct TTextHookTree : TdxTreeList {
+  using TdxTreeList::TdxTreeList;
+  std::function<void(const TdxTreeListNode*, int)> OnText;
+  WideString GetNodeString(const TdxTreeListNode* node, int column) override {
+    WideString text = TdxTreeList::GetNodeString(node, column);
+    if (OnText) OnText(node, column);
+    return text;
+  }
+};
+
+}  // namespace
+
 // The program's list, given to the text export, empties the tree list or deletes a row from
-// its OnChange as the first row's line goes in. The export touches no freed node and goes on
-// with the rows that live.
+// its OnChange as the first row's line goes in; or the program's cell text does as the first
+// row's first cell is read. The export touches no freed node, writes no line of a row that
+// went and goes on with the rows that live.
 TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLivingOnes) {
   enum class TFree { Clear, TheRowWritten, TheNextRow };
+  enum class TExport { All, Selected, Focused };  // Focused: SaveSelectedToStrings of one focused row
   struct TCase {
     const char* Name;
-    bool Selected;  // every row selected and SaveSelectedToStrings, else SaveAllToStrings
+    TExport Export;
+    bool FromText;  // freed by the cell text, else by the list's OnChange
     TFree Free;
     std::vector<std::wstring> Rows;
   };
   const TCase cases[] = {
-      {"all, emptied", false, TFree::Clear, {L"1\t1"}},
-      {"all, the row written deleted", false, TFree::TheRowWritten, {L"1\t1", L"2\t2", L"3\t3"}},
-      {"all, the next row deleted", false, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
-      {"selected, emptied", true, TFree::Clear, {L"1\t1"}},
-      {"selected, the row written deleted", true, TFree::TheRowWritten, {L"1\t1", L"2\t2", L"3\t3"}},
-      {"selected, the next row deleted", true, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
+      {"all, emptied", TExport::All, false, TFree::Clear, {L"1\t1"}},
+      {"all, the row written deleted", TExport::All, false, TFree::TheRowWritten, {L"1\t1", L"2\t2", L"3\t3"}},
+      {"all, the next row deleted", TExport::All, false, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
+      {"selected, emptied", TExport::Selected, false, TFree::Clear, {L"1\t1"}},
+      {"selected, the row written deleted", TExport::Selected, false, TFree::TheRowWritten,
+       {L"1\t1", L"2\t2", L"3\t3"}},
+      {"selected, the next row deleted", TExport::Selected, false, TFree::TheNextRow, {L"1\t1", L"3\t3"}},
+      {"all, emptied by a cell text", TExport::All, true, TFree::Clear, {}},
+      {"all, the row read deleted by its cell text", TExport::All, true, TFree::TheRowWritten, {L"2\t2", L"3\t3"}},
+      {"selected, emptied by a cell text", TExport::Selected, true, TFree::Clear, {}},
+      {"selected, the row read deleted by its cell text", TExport::Selected, true, TFree::TheRowWritten,
+       {L"2\t2", L"3\t3"}},
+      {"focused, the row read deleted by its cell text", TExport::Focused, true, TFree::TheRowWritten, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TFreeingCell cell;
-    TFreeingForm<TdxTreeListColumn> form;
-    TdxTreeList& tree = *form.Tree;
-    if (c.Selected) {
+    TFreeingForm<TdxTreeListColumn, TTextHookTree> form;
+    TTextHookTree& tree = *form.Tree;
+    if (c.Export == TExport::Selected) {
       tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
       for (int i = 0; i < tree.Count(); ++i) tree.GetItem(i)->SetSelected(true);
     }
-    TStringList list;
-    list.OnChange = [&](TObject*) {
-      if (list.Count() != 2) return;  // the header and the first row are in
+    const auto free = [&] {
       switch (c.Free) {
         case TFree::Clear: tree.ClearNodes(); break;
         case TFree::TheRowWritten: delete tree.GetItem(0); break;
         case TFree::TheNextRow: delete tree.GetItem(1); break;
       }
     };
-    if (c.Selected)
-      tree.SaveSelectedToStrings(list);
-    else
+    TStringList list;
+    bool freed = false;
+    if (c.FromText) {
+      tree.OnText = [&, first = tree.GetItem(0)](const TdxTreeListNode* node, int column) {
+        if (node == first && column == 0 && !std::exchange(freed, true)) free();
+      };
+    } else {
+      list.OnChange = [&](TObject*) {
+        if (list.Count() == 2) free();  // the header and the first row are in
+      };
+    }
+    if (c.Export == TExport::All)
       tree.SaveAllToStrings(list);
+    else
+      tree.SaveSelectedToStrings(list);
     list.OnChange = nullptr;
+    tree.OnText = nullptr;
     std::vector<std::wstring> rows;
     for (int i = 1; i < list.Count(); ++i) rows.push_back(list[i]);
     EXPECT_EQ(c.Rows, rows);
