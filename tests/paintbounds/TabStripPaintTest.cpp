@@ -38,9 +38,9 @@ struct TabStripPaint : TOnAShownForm<500, 300> {
     Tabs->HandleNeeded();
   }
   void Fill(int count) {
-    Tabs->Tabs().BeginUpdate();
-    for (int i = 0; i < count; ++i) Tabs->Tabs().Add(L"Tab " + std::to_wstring(i));
-    Tabs->Tabs().EndUpdate();
+    tvk::WithinUpdate(Tabs->Tabs(), [&] {
+      for (int i = 0; i < count; ++i) Tabs->Tabs().Add(L"Tab " + std::to_wstring(i));
+    });
   }
   void Paint() { TOnAShownForm::Paint(*Tabs, Surface.Canvas().Handle()); }
 };
