@@ -15,7 +15,7 @@ namespace jlink_test {
 namespace unit_ends {
 using hostsim::CallModule;
 
-constexpr DISPID kProgramImage = 508719, kEraseAddressRange = 508722, kSetCallback = 508732, kGetWriter = 508742,
+constexpr DISPID kProgramImage = 508719, kEraseAddressRange = 508722, kCompareImage = 508724, kSetCallback = 508732, kGetWriter = 508742,
                  kWriterCount = 508745;
 
 struct TSector {
@@ -119,8 +119,8 @@ public:
 
 // Images inside the first sector, inside the last one and ending on the
 // flash's last byte: with "preserve" the sector's lead and trail bytes stay,
-// without it the sector is erased; either way the image is programmed and
-// nothing outside the sector changes.
+// without it the sector is erased; either way the image is programmed (and
+// compares equal) and nothing outside the sector changes.
 TEST_P(UnitEnds, AnImageIntoTheFirstOrLastSectorIsProgrammedWithOrWithoutPreserve) {
   const TUnitWriter& w = GetParam();
   const struct {
@@ -153,6 +153,13 @@ TEST_P(UnitEnds, AnImageIntoTheFirstOrLastSectorIsProgrammedWithOrWithoutPreserv
         EXPECT_EQ(S_OK, answer.Result);
         EXPECT_EQ(0u, answer.Unsigned().value_or(0xDEAD));
         ExpectSectors(image.Address, bytes, preserve);
+        // And verified against the flash, up to the image's last byte.
+        const hostsim::ModuleAnswer compared =
+            CallModule(writer, kCompareImage,
+                       {ArgInt(0), ArgObject(served.Get()), ArgInt(long(image.Address)), ArgInt(long(image.Length)),
+                        hostsim::ArgBool(false)});
+        EXPECT_EQ(S_OK, compared.Result);
+        EXPECT_EQ(0u, compared.Unsigned().value_or(0xDEAD)) << "bytes differ";
         EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
       }
     }

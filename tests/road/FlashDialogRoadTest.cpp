@@ -361,7 +361,8 @@ TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithout
 // The CFI NOR's last sector (sector 70, 0x103F0000 to 0x103FFFFF) with both
 // "preserve" boxes ticked: a file programmed into it, one that ends on the
 // NOR's last byte, and an address range erased there. Only what was named
-// changes; the rest of the sector keeps its bytes.
+// changes; the rest of the sector keeps its bytes, which a blank check of
+// sector 70 then finds.
 TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
   constexpr std::uint32_t kLastSector = 0x103F0000, kLastSectorSize = 0x10000;
   const struct {
@@ -415,10 +416,21 @@ TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
     if (row.EraseFirst) erase(script);
     download(script);
     if (!row.EraseFirst) erase(script);
-    script.Click(L"buttonClose");
+    // The sector fields reach sector 70 and no further.
+    script.Type(L"EditBlankCheckStart", L"70")
+        .Type(L"EditBlankCheckEnd", L"70")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDCANCEL)
+        .WaitFor(L"the blank check's end", jobEnded)
+        .Type(L"EditBlankCheckStart", L"71")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK)
+        .Click(L"buttonClose");
     RunDialog(script);
-    EXPECT_EQ(std::vector<std::wstring>{L"Confirm erase address range:" + std::wstring(row.EraseStart) + L" -> " +
-                                        row.EraseEnd + L" ?"},
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Confirm erase address range:" + std::wstring(row.EraseStart) + L" -> " + row.EraseEnd + L" ?",
+                  L"Sector [70] not blank!\r\nContinue checking ?",
+                  L"Start sector is not within the flash memory space: its sectors are 0 to 70!"}),
               Texts(script));
     const std::vector<std::uint8_t> sector = OnChip(kLastSector, kLastSectorSize);
     const auto differs = std::mismatch(expected.begin(), expected.end(), sector.begin());
