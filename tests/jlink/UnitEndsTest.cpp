@@ -10,6 +10,7 @@
 #include "support/ModuleMessageBoxes.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace jlink_test {
 namespace unit_ends {
@@ -78,6 +79,20 @@ public:
     EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(Callback.Get())}).Result);
     return writer;
   }
+  // Body on each road the case runs, with the writer; no message box shown.
+  void OnEachRoad(const std::function<void(const char* road, IDispatch* writer)>& body) {
+    testsupport::ModuleMessageBoxes boxes(FModule->Handle());
+    ASSERT_TRUE(boxes.Routed());
+    for (bool probe : Roads()) {
+      Attach(probe);
+      IDispatch* writer = Writer();
+      ASSERT_NE(nullptr, writer);
+      body(probe ? "probe" : "debug port", writer);
+      EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
+      EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+      Detach();
+    }
+  }
   // Every watched sector filled with bytes no two sectors share.
   void FillSectors() {
     Old.clear();
@@ -131,17 +146,11 @@ TEST_P(UnitEnds, AnImageIntoTheFirstOrLastSectorIsProgrammedWithOrWithoutPreserv
       {"in the last sector", w.Last().Start + 0x100, 0x100},
       {"ending on the flash's last byte", std::uint32_t(w.Last().End() - 0x40), 0x40},
   };
-  testsupport::ModuleMessageBoxes boxes(FModule->Handle());
-  ASSERT_TRUE(boxes.Routed());
-  for (bool probe : Roads()) {
-    Attach(probe);
-    IDispatch* writer = Writer();
-    ASSERT_NE(nullptr, writer);
+  OnEachRoad([&](const char* road, IDispatch* writer) {
     for (const auto& image : images) {
       if (!Runs(std::uint64_t(image.Address) + image.Length)) continue;
       for (bool preserve : {true, false}) {
-        SCOPED_TRACE(testing::Message() << (probe ? "probe, " : "debug port, ") << image.Name
-                                        << (preserve ? ", preserve" : ""));
+        SCOPED_TRACE(testing::Message() << road << ", " << image.Name << (preserve ? ", preserve" : ""));
         FillSectors();
         std::vector<std::uint8_t> bytes(image.Length);
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0xC3 ^ (i * 11));
@@ -160,12 +169,9 @@ TEST_P(UnitEnds, AnImageIntoTheFirstOrLastSectorIsProgrammedWithOrWithoutPreserv
                         hostsim::ArgBool(false)});
         EXPECT_EQ(S_OK, compared.Result);
         EXPECT_EQ(0u, compared.Unsigned().value_or(0xDEAD)) << "bytes differ";
-        EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
       }
     }
-    EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
-    Detach();
-  }
+  });
 }
 
 // An erase by programming (the bytes from the start up to, not including, the
@@ -183,14 +189,9 @@ TEST_P(EraseEnds, AnEraseByProgrammingInTheLastSectorKeepsTheRestOfIt) {
       {"in the last sector", w.Last().Start + 0x100, w.Last().Start + 0x1FF},
       {"up to the flash's last byte", std::uint32_t(w.Last().End() - 0x40), std::uint32_t(w.Last().End() - 1)},
   };
-  testsupport::ModuleMessageBoxes boxes(FModule->Handle());
-  ASSERT_TRUE(boxes.Routed());
-  for (bool probe : Roads()) {
-    Attach(probe);
-    IDispatch* writer = Writer();
-    ASSERT_NE(nullptr, writer);
+  OnEachRoad([&](const char* road, IDispatch* writer) {
     for (const auto& range : ranges) {
-      SCOPED_TRACE(testing::Message() << (probe ? "probe, " : "debug port, ") << range.Name);
+      SCOPED_TRACE(testing::Message() << road << ", " << range.Name);
       FillSectors();
       const hostsim::ModuleAnswer answer =
           CallModule(writer, kEraseAddressRange,
@@ -198,11 +199,8 @@ TEST_P(EraseEnds, AnEraseByProgrammingInTheLastSectorKeepsTheRestOfIt) {
       EXPECT_EQ(S_OK, answer.Result);
       EXPECT_EQ(0u, answer.Unsigned().value_or(0xDEAD));
       ExpectSectors(range.Start, std::vector<std::uint8_t>(range.End - range.Start, 0xFF), true);
-      EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
     }
-    EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
-    Detach();
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),

@@ -68,10 +68,18 @@ protected:
     EmbeddedFolders::SetUp();
     ASSERT_TRUE(tvk::DeviceDataUnitStartup());
   }
-  // The export's answer for the kind, and its driver.
-  static HRESULT Create(IDispatch*& driver) {
-    driver = reinterpret_cast<IDispatch*>(0x1);  // must be replaced
-    return tvk::GetTovikDriverImpl(kKind, &driver);
+  // The export's driver for the kind; null, the failure noted, when it
+  // answered none or no success.
+  static IDispatch* Created() {
+    IDispatch* driver = reinterpret_cast<IDispatch*>(0x1);  // must be replaced
+    const HRESULT answer = tvk::GetTovikDriverImpl(kKind, &driver);
+    EXPECT_EQ(S_OK, answer);
+    EXPECT_NE(nullptr, driver);
+    return answer == S_OK ? driver : nullptr;
+  }
+  // File held open by another program that shares it with no one.
+  static std::unique_ptr<void, decltype(&CloseHandle)> HeldOpen(const std::wstring& file) {
+    return {CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle};
   }
 };
 
@@ -90,8 +98,7 @@ TEST_F(DamagedFiles, AConstraintFileWithASectionPastTheEndLeavesTheLineOutOfTheD
     SCOPED_TRACE(testing::Message() << "\"" << name << ".Constraint\"");
     ClearPlaced();
     const std::wstring path = Place(TWhere::Data, name + L".Constraint", file);
-    IDispatch* driver = nullptr;
-    ASSERT_EQ(S_OK, Create(driver));
+    IDispatch* driver = Created();
     ASSERT_NE(nullptr, driver);
     EXPECT_EQ(kGoodMap, Sections(driver));
     EXPECT_EQ(path, Call(driver, 503821).Text()) << "the file the search found";
@@ -149,8 +156,7 @@ TEST_F(DamagedFiles, AnyDamageOfTheConstraintFileCostsNoDriver) {
     SCOPED_TRACE(row.What);
     ClearPlaced();
     Place(TWhere::Data, L"STM32F103.Constraint", row.Bytes);
-    IDispatch* driver = nullptr;
-    ASSERT_EQ(S_OK, Create(driver));
+    IDispatch* driver = Created();
     ASSERT_NE(nullptr, driver);
     const std::set<std::wstring> map = Sections(driver);
     EXPECT_TRUE(std::includes(map.begin(), map.end(), row.Map.begin(), row.Map.end()))
@@ -165,11 +171,9 @@ TEST_F(DamagedFiles, AnyDamageOfTheConstraintFileCostsNoDriver) {
 // read: the driver is made with an empty map.
 TEST_F(DamagedFiles, AConstraintFileThatCannotBeReadCostsNoDriver) {
   const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined());
-  const std::unique_ptr<void, decltype(&CloseHandle)> holder(
-      CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle);
+  const auto holder = HeldOpen(path);
   ASSERT_NE(INVALID_HANDLE_VALUE, holder.get());
-  IDispatch* driver = nullptr;
-  ASSERT_EQ(S_OK, Create(driver));
+  IDispatch* driver = Created();
   ASSERT_NE(nullptr, driver);
   EXPECT_EQ(std::set<std::wstring>{}, Sections(driver));
 }
@@ -208,18 +212,15 @@ TEST_F(DamagedFiles, AnyDamageOfAWritersProgramFileCostsNoDriver) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.What);
     WriteBytes(file, row.Bytes);
-    IDispatch* driver = nullptr;
-    ASSERT_EQ(S_OK, Create(driver));
+    IDispatch* driver = Created();
     ASSERT_NE(nullptr, driver);
     EXPECT_EQ(row.Loads, writerLoaded(driver));
   }
   // Held open by another program without sharing: it cannot be read.
   WriteBytes(file, program);
-  const std::unique_ptr<void, decltype(&CloseHandle)> holder(
-      CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle);
+  const auto holder = HeldOpen(file);
   ASSERT_NE(INVALID_HANDLE_VALUE, holder.get());
-  IDispatch* driver = nullptr;
-  ASSERT_EQ(S_OK, Create(driver));
+  IDispatch* driver = Created();
   ASSERT_NE(nullptr, driver);
   EXPECT_FALSE(writerLoaded(driver));
 }
