@@ -1312,11 +1312,13 @@ bool BooleanField(const TParameterList& list, std::wstring_view name) {
 
 constexpr uint32_t kDefaultMAU = 8;
 
+bool SectionFits(uint32_t start, uint32_t size) { return uint64_t(start) + size <= kAddressSpaceEnd; }
+
 // Start and size of a section line; a section that would run past
 // 0xFFFFFFFF is no memory of the device, and the file is refused for it.
 std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
   const uint32_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth");
-  if (uint64_t(start) + size > kAddressSpaceEnd)
+  if (!SectionFits(start, size))
     throw Exception(L"The memory section at " + FormatHex0x(start, 8) + L" of " + FormatHex0x(size, 8) +
                     L" bytes runs past the end of the address space");
   return {start, size};
@@ -1325,19 +1327,28 @@ std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
 }  // namespace
 
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                    const WideString& fileFullPath) {
+                                    const WideString& fileFullPath, TConstraintDamage damage) {
   if (!FileExists(fileFullPath)) return;
-  ForEachTextLine(LoadTextFile(fileFullPath),
-                  [&](std::wstring_view line) { LoadMemoryMapsFromConstraintLine(driver, map, WideString(line)); });
+  WideString text;
+  if (damage == TConstraintDamage::Refuse) text = LoadTextFile(fileFullPath);
+  else if (!TryLoadTextFile(fileFullPath, text)) return;
+  ForEachTextLine(text, [&](std::wstring_view line) {
+    LoadMemoryMapsFromConstraintLine(driver, map, WideString(line), damage);
+  });
 }
 
 void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                      const WideString& line) {
+                                      const WideString& line, TConstraintDamage damage) {
   TParameterList list;
   list.SetState(line);
   const WideString record = StringField(list, L"Record");
-  if (SameServiceName(record, L"BUS_LAYOUT_INFO")) LoadArchitectureSectionFromParamList(driver, map, list);
-  else if (SameServiceName(record, L"TOVIK_CORE")) LoadLogicalSectionFromParamList(map, list);
+  const bool architecture = SameServiceName(record, L"BUS_LAYOUT_INFO");
+  if (!architecture && !SameServiceName(record, L"TOVIK_CORE")) return;
+  if (damage == TConstraintDamage::Skip &&
+      !SectionFits(SizeField(list, L"ProgramDownloadAddress"), SizeField(list, L"Memory_Depth")))
+    return;
+  if (architecture) LoadArchitectureSectionFromParamList(driver, map, list);
+  else LoadLogicalSectionFromParamList(map, list);
 }
 
 void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
@@ -1549,7 +1560,8 @@ void TTovikProcessorDriver::CreateFlashWriters() {
 }
 
 void TTovikProcessorDriver::LoadDeviceMemoryFromConstraint(const WideString& FileFullPath) {
-  tvk::LoadDeviceMemoryFromConstraint(*this, FDeviceMemoryInformation, FileFullPath);
+  // A damaged file must not cost the device its driver: what it holds whole loads.
+  tvk::LoadDeviceMemoryFromConstraint(*this, FDeviceMemoryInformation, FileFullPath, TConstraintDamage::Skip);
 }
 
 HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
@@ -1637,7 +1649,7 @@ HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileN
   return Guard([&] {
     // Loaded aside: a load that fails leaves the map and the name as they were.
     const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName);
+    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName, TConstraintDamage::Refuse);
     CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
     FDeviceMemoryInformation = map;
   });
