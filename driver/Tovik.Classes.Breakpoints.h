@@ -19,6 +19,8 @@
 
 namespace tvk {
 
+class TSoftBreakpointPlantings;
+
 // What software breakpoints and the debug manager need of their driver. Each
 // call raises on failure (a failed result code of the driver's own operation
 // included).
@@ -45,6 +47,9 @@ public:
     int32_t Count;
   };
   virtual TBreakpointBytes SoftBreakpointBytes(int64_t address) { return {address, 4}; }
+  // The plantings of the driver's software breakpoints, shared with the
+  // driver's own served AddSoftBreakpoint; none: the debug manager keeps its own.
+  virtual std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() { return nullptr; }
 
 protected:
   ~IBreakpointDriver() = default;
@@ -176,21 +181,42 @@ struct TSoftBreakpointPlace {
   }
 };
 
+// How a planting is made and taken back: the driver's add and remove, in
+// the bracket the asking mechanism takes them in. Planted and Removed are set
+// as soon as the driver answered, before a call after it may fail.
+class ISoftBreakpointPlanter {
+public:
+  virtual void Plant(const TSoftBreakpointPlace& place, uint32_t& replaced, bool& planted) = 0;
+  virtual void Remove(const TSoftBreakpointPlace& place, uint32_t replaced, bool& removed) = 0;
+
+protected:
+  ~ISoftBreakpointPlanter() = default;
+};
+
 // The software breakpoints of one driver at one instruction share one
-// planting: the first enabled there plants and keeps the instruction it
-// replaced, the others join it, and the instruction goes back only when the
-// last one leaves. A second planting would save the first one's breakpoint
-// instruction as the one it replaced and put that back into the program.
+// planting, whichever mechanism asks (the debug manager's breakpoints, the
+// driver's own served add and remove): the first to ask plants and keeps the
+// instruction it replaced, the others join it, and the instruction goes back
+// only when the last one leaves. A second planting would save the first
+// one's breakpoint instruction as the one it replaced and put that back into
+// the program (or, on the probe, clear the probe breakpoint the first holds).
 class TSoftBreakpointPlantings {
 public:
-  // Holder joins the planting at Place; the driver plants when none is in
+  // Holder joins the planting at Place; the planter plants when none is in
   // place there, or again when Holder holds it already. Answers whether the
   // breakpoint instruction is in place; Replaced is the instruction it took.
-  bool Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place, uint32_t& replaced);
-  // Holder leaves its planting; the last to leave has the driver put back
+  bool Join(ISoftBreakpointPlanter& planter, const void* holder, const TSoftBreakpointPlace& place,
+            uint32_t& replaced);
+  // Holder leaves its planting; the last to leave has the planter put back
   // Replaced (what it holds as replaced). False when that failed: Holder
   // still holds it.
-  bool Leave(IBreakpointDriver& driver, const void* holder, uint32_t replaced);
+  bool Leave(ISoftBreakpointPlanter& planter, const void* holder, uint32_t replaced);
+  // Holder leaves the planting at Place, as Leave. Held by others only: false,
+  // and nothing moves (the instruction is theirs). Held by none (a failed
+  // planting that could not go back): the planter puts Replaced back there.
+  // None at Place: nothing, and no answer.
+  std::optional<bool> LeaveAt(ISoftBreakpointPlanter& planter, const void* holder, const TSoftBreakpointPlace& place,
+                              uint32_t replaced);
   // Holder goes without a word to the target (freed while enabled): the
   // planting stays, with what it replaced, for a later one at the place.
   void Forget(const void* holder);
@@ -202,6 +228,13 @@ private:
     std::vector<const void*> Holders;
   };
   std::vector<TPlanting>::iterator Held(const void* holder);
+  std::vector<TPlanting>::iterator At(const TSoftBreakpointPlace& place);
+  // Holder, one of Planting's, leaves it, as Leave.
+  bool LeavePlanting(ISoftBreakpointPlanter& planter, std::vector<TPlanting>::iterator planting, const void* holder,
+                     uint32_t replaced);
+  // The planter puts Replaced back at At; the planting there goes from the
+  // list once that is done.
+  bool Unplant(ISoftBreakpointPlanter& planter, const TSoftBreakpointPlace& at, uint32_t replaced);
   std::vector<TPlanting> FPlantings;
 };
 

@@ -604,6 +604,111 @@ TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
   }
 }
 
+// The host's own soft breakpoint (AddSoftBreakpoint and RemoveSoftBreakpoint)
+// and a debug manager's at one instruction share its planting, whichever asks
+// first, by either name of the instruction: the add answers the program's
+// instruction (on the probe, the handle of the probe breakpoint that stands
+// for both), the first to leave leaves the planting in place, and only the
+// last puts the instruction back (or clears the probe's breakpoint). The
+// host's adds at one instruction are one breakpoint, as the probe keeps them:
+// one remove takes it. A remove of the host's where it added nothing answers
+// false and leaves the manager's planting. The manager's breakpoint is then released like any other.
+TEST_F(JlinkDriver, TheHostsSoftBreakpointAndTheManagersShareOnePlanting) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553, kGetNewBreakpoint = 508567,
+                   kGetReplaced = 503450, kGetAllocatedSoftBreakPointCount = 503962, kRegisterPC = 15;
+  constexpr std::uint16_t kBxLr = 0x4770, kBkpt = 0xBE00;
+  const struct Road {
+    const char* Name;
+    bool Probe;
+    std::uint32_t Program;   // the probe sets breakpoints in the code region only
+    std::uint32_t Replaced;  // what an add answers: the instruction, or the probe's handle
+  } roads[] = {{"debug port", false, kSram + 0x40, kBxLr}, {"probe", true, kFlash + 0x40, 1}};
+  enum Mechanism { Host, Manager };
+  const struct Order {
+    const char* Name;
+    std::vector<Mechanism> Joins;   // in the order they ask
+    std::vector<Mechanism> Leaves;  // in the order they leave; the last puts the instruction back
+  } orders[] = {{"host first, leaves first", {Host, Manager}, {Host, Manager}},
+                {"host first, leaves last", {Host, Manager}, {Manager, Host}},
+                {"manager first, leaves first", {Manager, Host}, {Manager, Host}},
+                {"manager first, leaves last", {Manager, Host}, {Host, Manager}},
+                {"the host adds twice, once removed", {Host, Manager, Host}, {Manager, Host}},
+                {"the host removes what it never added", {Manager}, {Host, Manager}}};
+  for (const Road& road : roads) {
+    for (const Order& order : orders) {
+      for (std::int64_t thumb : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << road.Name << ", " << order.Name
+                                        << (thumb ? ", the host's name with the Thumb bit" : ""));
+        ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(road.Probe));
+        // MOVS R0,#0; ADDS R0,#1; BX LR: a run from the start stops at BX LR.
+        const std::uint32_t at = road.Program + 4;
+        const std::int64_t hostsName = at + thumb;
+        ASSERT_TRUE(Chip.LoadHalfwords(road.Program, {0x2000, 0x3001, kBxLr}));
+        auto halfword = [&] {
+          std::vector<std::uint8_t> bytes(2);
+          EXPECT_TRUE(Chip.Peek(at, bytes));
+          return std::uint16_t(bytes[0] | bytes[1] << 8);
+        };
+        auto planted = [&] {
+          EXPECT_EQ(road.Probe ? kBxLr : kBkpt, halfword()) << "the program's halfword";
+          EXPECT_EQ(road.Probe ? 1 : 0, ComparatorsInUse());
+        };
+
+        // The manager's soft breakpoint: where memory takes one on the debug
+        // port; on the probe, in flash, asked for as such.
+        const hostsim::ModuleAnswer lent = road.Probe
+                                               ? CallModule(Driver, kGetNewSoftBreakpoint)
+                                               : CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(at)});
+        IDispatch* managers = lent.Object();
+        ASSERT_NE(nullptr, managers);
+        ASSERT_EQ(S_OK, CallModule(managers, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+        std::optional<std::uint32_t> hostsReplaced;  // once the host added
+        for (Mechanism joins : order.Joins) {
+          if (joins == Host) {
+            const hostsim::ModuleAnswer added =
+                CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(hostsName)});
+            EXPECT_EQ(S_OK, added.Result);
+            EXPECT_EQ(road.Replaced, added.Unsigned()) << "the add's answer";
+            hostsReplaced = added.Unsigned().value_or(0);
+          } else {
+            EXPECT_EQ(true, CallModule(managers, served::Breakpoint_Enable).Bool());
+            EXPECT_EQ(road.Replaced, CallModule(managers, kGetReplaced).Unsigned()) << "the manager's replaced";
+          }
+          planted();
+        }
+        for (std::size_t k = 0; k < order.Leaves.size(); ++k) {
+          const bool last = k + 1 == order.Leaves.size();
+          if (order.Leaves[k] == Host) {
+            EXPECT_EQ(hostsReplaced.has_value(),
+                      CallModule(Driver, kRemoveSoftBreakpoint,
+                                 {ArgInt(0), ArgInt64(hostsName), ArgInt(long(hostsReplaced.value_or(kBxLr)))})
+                          .Bool())
+                << "the host's remove";
+          } else {
+            EXPECT_EQ(true, CallModule(managers, served::Breakpoint_Disable).Bool()) << "the manager's Disable";
+          }
+          if (last) break;
+          planted();
+          // The one still there stops the run exactly at the instruction.
+          EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue,
+                                     {ArgInt(kRegisterPC), ArgInt(long(road.Program))})
+                              .Bool());
+          ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+          EXPECT_EQ(true, PausedWithin(100)) << "the core ran on to " << std::hex
+                                             << Chip.CoreRegisterValue(cm3::REG_PC);
+          EXPECT_EQ(at, Register(kRegisterPC));
+          EXPECT_EQ(1u, Register(0));
+        }
+        EXPECT_EQ(kBxLr, halfword()) << "the program's instruction";
+        EXPECT_EQ(0, ComparatorsInUse());
+        EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(managers)}).Result);
+        EXPECT_EQ(0u, CallModule(Driver, kGetAllocatedSoftBreakPointCount).Unsigned());
+        EXPECT_EQ(kBxLr, halfword());
+      }
+    }
+  }
+}
+
 // Through the probe as through the debug port: a running core's registers
 // are neither read (the call fails) nor written (the write answers false and
 // R0 keeps its value); halted, both work.
