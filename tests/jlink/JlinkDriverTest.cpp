@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace jlink_test {
 using hostsim::CallModule;
@@ -20,7 +21,8 @@ namespace {
 constexpr std::uint32_t kCounter = 0x20000400;
 // Counts to 100 in kCounter, then stays at kDone (as the JTAG road's program).
 constexpr std::uint32_t kProgram = 0x08000008, kDone = 0x08000014, kLiteral = 0x0800001C;
-constexpr DISPID kGetNewSoftBreakpoint = 503950, kEnableAllocatedHardBreakpoints = 503959,
+constexpr DISPID kGetNewSoftBreakpoint = 503950, kReleaseAllocatedHardBreakpoints = 503953,
+                 kEnableAllocatedHardBreakpoints = 503959,
                  kEnableAllAllocatedBreakpoints = 503961, kSetProcessorRegisterValue = 503766,
                  kSetMemorySpace = 503456;
 
@@ -160,6 +162,35 @@ TEST_F(JlinkDriver, ADriverTakesTheProbeFromTheNextOperationOnAndFollowsTheHandl
   EXPECT_EQ(Log{"JLINKARM_ReadMem(0x20000003, 0x9, buffer)"}, lacking->TakeLog());
   EXPECT_EQ(Log{}, Library->TakeLog());
   EXPECT_EQ(scans, Scans());
+}
+
+// A driver set up on the probe, which lent it one breakpoint unit per
+// comparator, that then takes the debug port's road lends each comparator
+// once: no second set of breakpoints writes the comparators under the
+// probe's. Every unit lent and enabled at an address of its own holds a
+// comparator that matches there.
+TEST_F(JlinkDriver, ADriverThatLeavesTheProbeLendsEachComparatorOnce) {
+  ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(true));
+  Ports.Set({});
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+  EXPECT_EQ(6u, CallModule(Driver, served::DebugManager_GetHardBreakpointCount).Unsigned());
+  std::vector<hostsim::ModuleAnswer> lent;
+  std::multiset<std::uint32_t> expected;
+  for (std::uint32_t k = 0; k < 2 * cm3::FP_NUM_CODE; ++k) {
+    lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+    IDispatch* unit = lent.back().Object();
+    if (!unit) break;
+    const std::uint32_t at = kFlash + 0x100 + 8 * k;
+    EXPECT_EQ(S_OK, CallModule(unit, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+    EXPECT_EQ(true, CallModule(unit, served::Breakpoint_Enable).Bool());
+    expected.insert((at & 0x1FFFFFFC) | 0x40000000 | cm3::FP_COMP_ENABLE);
+  }
+  EXPECT_EQ(cm3::FP_NUM_CODE, expected.size()) << "units lent";
+  std::multiset<std::uint32_t> comparators;
+  for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) comparators.insert(Chip.FpComparator(n));
+  EXPECT_EQ(expected, comparators);
+  EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+  EXPECT_EQ(0, ComparatorsInUse());
 }
 
 // A device on no chain (its channel gone) has no probe: the J-Link port
