@@ -483,6 +483,9 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
   try {
     replaced = InTransaction(FLevels, [&]() -> uint32_t {
       if (ICortexM3Jlink* jlink = ActiveJlink()) {
+        // A flash patch comparator set on the debug port is unknown to the
+        // probe, which could give it to this breakpoint: none is set there.
+        if (fpb::InCodeRegion(at) && FComparators.AnyHeld()) return 0;
         uint32_t handle = 0;
         CheckResult(jlink->ARM_AddBreakpoint(address, handle));
         set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set

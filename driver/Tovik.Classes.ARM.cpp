@@ -1215,6 +1215,7 @@ public:
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FAdi.WriteWordChecked(address, value); }
+  bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
 
 private:
   TARM_Cortex_M3& D;

@@ -360,6 +360,7 @@ TARM_Cortex_M3HardBreakpoint::TARM_Cortex_M3HardBreakpoint(ICortexM3BreakpointDr
 TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
+  if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
   if (value) FSet = true;
   const bool written =
       WithJtagChannel(FDriver, [&] { return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value); });
@@ -406,8 +407,13 @@ void TFlashPatchRegistration::Register(ICortexM3BreakpointDriver& driver, const 
   for (int32_t n = FRegistered; n < codeComparators; ++n) {
     const IHardBreakpoint comparator(New<TARM_Cortex_M3HardBreakpoint>(driver, fpb::FP_COMP0 + 4 * uint32_t(n)));
     manager.AddHardBreakPoint(comparator);
+    FUnits.push_back(comparator);
     FRegistered = n + 1;
   }
+}
+
+bool TFlashPatchRegistration::AnyHeld() const {
+  return std::any_of(FUnits.begin(), FUnits.end(), [](const IHardBreakpoint& unit) { return StillSet(unit.ToPointer()); });
 }
 
 // ---- THardBreakpoint_Impl

@@ -65,6 +65,9 @@ public:
   // status check; answers whether both succeeded. Nothing is sent and the
   // answer is false while there is no channel.
   virtual bool WriteWordChecked(uint32_t address, uint32_t value) = 0;
+  // Whether the probe holds a breakpoint of its own in the code region: it
+  // then holds a comparator the flash patch breakpoints know nothing of.
+  virtual bool ProbeHoldsCodeRegionBreakpoint() { return false; }
 
 protected:
   ~ICortexM3BreakpointDriver() = default;
@@ -295,6 +298,9 @@ public:
 
 private:
   // Writes Value to the comparator inside the driver's JTAG open/close.
+  // While the probe holds a breakpoint in the code region, one that holds
+  // no comparator writes none (the probe may have given its comparator to
+  // that breakpoint): an enable is refused, a clear is done.
   bool WriteComparator(uint32_t value);
 
   uint32_t FFlashPatchRegister_COMP;
@@ -316,9 +322,12 @@ public:
   void Register(ICortexM3BreakpointDriver& driver, const IDeviceDebugManager& manager, int32_t codeComparators);
   // Comparators 0 .. Registered()-1 are with the manager.
   int32_t Registered() const { return FRegistered; }
+  // Whether one of them may be set on the target.
+  bool AnyHeld() const;
 
 private:
   int32_t FRegistered = 0;
+  std::vector<IHardBreakpoint> FUnits;  // those registered, in comparator order
 };
 
 // ---- EmbeddedICE watchpoint

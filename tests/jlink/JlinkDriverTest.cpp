@@ -193,6 +193,55 @@ TEST_F(JlinkDriver, ADriverThatLeavesTheProbeLendsEachComparatorOnce) {
   EXPECT_EQ(0, ComparatorsInUse());
 }
 
+// A driver set up on the debug port lends its flash patch comparators
+// itself; the probe, when the driver takes its road, knows nothing of them
+// and would hand one it thinks free to a breakpoint of its own. So while one
+// of them is set, the probe plants no breakpoint in the code region (the
+// host's add fails, the manager's soft breakpoint is not enabled), and while
+// the probe holds one there, no comparator is set or cleared under it. Each
+// answer matches the comparators.
+TEST_F(JlinkDriver, ADriverThatTakesTheProbeKeepsItsComparatorsApartFromTheProbes) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  const std::uint32_t a = kFlash + 0x100, b = kFlash + 0x200;
+  auto comparators = [&] {
+    std::multiset<std::uint32_t> set;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n)
+      if (Chip.FpComparator(n) & cm3::FP_COMP_ENABLE) set.insert(Chip.FpComparator(n) & 0x1FFFFFFC);
+    return set;
+  };
+  ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(false));
+  hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+  IDispatch* hard = lent.Object();
+  ASSERT_NE(nullptr, hard);
+  EXPECT_EQ(S_OK, CallModule(hard, served::Breakpoint_SetAddress, {ArgInt64(a)}).Result);
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Enable).Bool());
+
+  Ports.Set({Port()});
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  EXPECT_NE(S_OK, CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(b)}).Result);
+  hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
+  ASSERT_NE(nullptr, soft.Object());
+  EXPECT_EQ(S_OK, CallModule(soft.Object(), served::Breakpoint_SetAddress, {ArgInt64(b)}).Result);
+  EXPECT_EQ(false, CallModule(soft.Object(), served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(std::multiset<std::uint32_t>{a}, comparators());
+
+  // Cleared, the comparator leaves the probe free; the probe's breakpoint
+  // then keeps the comparators to itself.
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Disable).Bool());
+  const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(b)});
+  EXPECT_EQ(S_OK, added.Result);
+  EXPECT_EQ(false, CallModule(hard, served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Disable).Bool()) << "nothing of it is set";
+  EXPECT_EQ(std::multiset<std::uint32_t>{b}, comparators());
+  EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(b), ArgInt(long(added.Unsigned().value_or(0)))})
+                      .Bool());
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(std::multiset<std::uint32_t>{a}, comparators());
+  EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(hard)}).Result);
+  EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft.Object())}).Result);
+  EXPECT_EQ(0, ComparatorsInUse());
+}
+
 // A device on no chain (its channel gone) has no probe: the J-Link port
 // listed first is another chain's to it. Nothing reaches the probe or the
 // chip, and nothing is answered as done; with its channel back the probe
