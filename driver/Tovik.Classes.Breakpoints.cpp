@@ -413,7 +413,8 @@ void TFlashPatchRegistration::Register(ICortexM3BreakpointDriver& driver, const 
 }
 
 bool TFlashPatchRegistration::AnyHeld() const {
-  return std::any_of(FUnits.begin(), FUnits.end(), [](const IHardBreakpoint& unit) { return StillSet(unit.ToPointer()); });
+  return std::any_of(FUnits.begin(), FUnits.end(),
+                     [](const IHardBreakpoint& unit) { return StillSet(unit.ToPointer()); });
 }
 
 // ---- THardBreakpoint_Impl

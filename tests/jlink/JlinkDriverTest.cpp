@@ -233,7 +233,8 @@ TEST_F(JlinkDriver, ADriverThatTakesTheProbeKeepsItsComparatorsApartFromTheProbe
   EXPECT_EQ(false, CallModule(hard, served::Breakpoint_Enable).Bool());
   EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Disable).Bool()) << "nothing of it is set";
   EXPECT_EQ(std::multiset<std::uint32_t>{b}, comparators());
-  EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(b), ArgInt(long(added.Unsigned().value_or(0)))})
+  EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                             {ArgInt(0), ArgInt64(b), ArgInt(long(added.Unsigned().value_or(0)))})
                       .Bool());
   EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Enable).Bool());
   EXPECT_EQ(std::multiset<std::uint32_t>{a}, comparators());
