@@ -1069,14 +1069,20 @@ TEST(TreeListFreeingEvents, APaintHandlerThatFreesEndsThePaintAndTheListPaintsWh
 
 namespace {
 
-// A program's tree list whose cell text, once read, is told to OnText.
+// A program's tree list whose cell text, once read, is told to OnText, and a header
+// caption to OnCaption.
 struct TTextHookTree : TdxTreeList {
   using TdxTreeList::TdxTreeList;
   std::function<void(const TdxTreeListNode*, int)> OnText;
+  std::function<void(int)> OnCaption;
   WideString GetNodeString(const TdxTreeListNode* node, int column) override {
     WideString text = TdxTreeList::GetNodeString(node, column);
     if (OnText) OnText(node, column);
     return text;
+  }
+  void GetHeaderCaption(int column, WideString& text) override {
+    TdxTreeList::GetHeaderCaption(column, text);
+    if (OnCaption) OnCaption(column);
   }
 };
 
@@ -1087,7 +1093,7 @@ struct TTextHookTree : TdxTreeList {
 // row's first cell is read. The export touches no freed node, writes no line of a row that
 // went and goes on with the rows that live.
 TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLivingOnes) {
-  enum class TFree { Clear, TheRowWritten, TheNextRow };
+  enum class TFree { Clear, TheRowWritten, TheNextRow, TheRowWrittenAndTheNext, TheLastColumn };
   enum class TExport { All, Selected, Focused };  // Focused: SaveSelectedToStrings of one focused row
   struct TCase {
     const char* Name;
@@ -1110,6 +1116,13 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
       {"selected, the row read deleted by its cell text", TExport::Selected, true, TFree::TheRowWritten,
        {L"2\t2", L"3\t3"}},
       {"focused, the row read deleted by its cell text", TExport::Focused, true, TFree::TheRowWritten, {}},
+      {"all, the row written and the next deleted", TExport::All, false, TFree::TheRowWrittenAndTheNext,
+       {L"1\t1", L"3\t3"}},
+      {"selected, the row written and the next deleted", TExport::Selected, false, TFree::TheRowWrittenAndTheNext,
+       {L"1\t1", L"3\t3"}},
+      {"all, a column deleted by the first cell text", TExport::All, true, TFree::TheLastColumn, {L"1", L"2", L"3"}},
+      {"selected, a column deleted by the first cell text", TExport::Selected, true, TFree::TheLastColumn,
+       {L"1", L"2", L"3"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1125,6 +1138,11 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
         case TFree::Clear: tree.ClearNodes(); break;
         case TFree::TheRowWritten: delete tree.GetItem(0); break;
         case TFree::TheNextRow: delete tree.GetItem(1); break;
+        case TFree::TheRowWrittenAndTheNext:
+          delete tree.GetItem(1);
+          delete tree.GetItem(0);
+          break;
+        case TFree::TheLastColumn: delete form.Column; break;
       }
     };
     TStringList list;
@@ -1148,6 +1166,20 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
     for (int i = 1; i < list.Count(); ++i) rows.push_back(list[i]);
     EXPECT_EQ(c.Rows, rows);
   }
+  // A header caption of the program's that deletes a column: the line has the captions of the
+  // columns that are left.
+  TFreeingCell cell;
+  TFreeingForm<TdxTreeListColumn, TTextHookTree> form;
+  form.Tree->Columns(0)->SetCaption(L"A");
+  form.Column->SetCaption(L"B");
+  form.Tree->OnCaption = [&, deleted = false](int) mutable {
+    if (!std::exchange(deleted, true)) delete form.Column;
+  };
+  TStringList list;
+  form.Tree->SaveAllToStrings(list);
+  form.Tree->OnCaption = nullptr;
+  ASSERT_EQ(4, list.Count());
+  EXPECT_EQ(L"A\r\n", list[0]);
 }
 
 }  // namespace treelist_test
