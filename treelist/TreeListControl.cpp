@@ -1234,8 +1234,9 @@ void TCustomdxTreeListControl::SetNodeString(TdxTreeListNode* node, int column, 
 }
 
 void TCustomdxTreeListControl::SetNodeVariant(TdxTreeListNode* node, int column, const Variant& value) {
-  SetNodeString(node, column, VarToStr(value));
-  if (LockUpdate() == 0) NodeChanged(node, false);
+  // The store may re-sort through the program's handlers, which may free the node.
+  if (FollowNode(node, [&] { SetNodeString(node, column, VarToStr(value)); }) && LockUpdate() == 0)
+    NodeChanged(node, false);
 }
 
 void TCustomdxTreeListControl::DeleteNodeColumnData(TdxTreeListNode* node, int column) {

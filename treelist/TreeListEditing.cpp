@@ -576,9 +576,10 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
 void TCustomdxTreeList::SaveInplaceValue() {
   if (FInplaceColumn == -1 || !FInplaceNode || !FInplaceEdit) return;
   TdxTreeListNode* node = FInplaceNode;
+  // The store may re-sort through the program's handlers, which may free the node: no OnEdited then.
   if (FInplaceEdit->GetEditModified()) {
     Variant value;
-    SaveEditValue(node, FInplaceColumn, value, FInplaceEdit);
+    if (!FollowNode(node, [&] { SaveEditValue(node, FInplaceColumn, value, FInplaceEdit); })) return;
   }
   DoEdited(node);
 }

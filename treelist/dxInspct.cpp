@@ -2844,6 +2844,14 @@ void TdxInspectorRow::Changed() {
   if (FInspector) FInspector->UpdateRow(nullptr);
 }
 
+bool TdxInspectorRow::StoreEditText(const WideString& text, Variant& value) {
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
+  SetEditText(text);
+  if (alive.expired()) return false;
+  value = Variant(EditText());
+  return true;
+}
+
 bool TdxInspectorRow::IsInitializingEditor() const { return FInspector && FInspector->InitEdit(); }
 
 void TdxInspectorRow::EditChange(TObject* sender) {
@@ -3719,10 +3727,16 @@ void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplace
   if (!Modified() && !editor->GetEditModified()) return;
   TdxInspectorRow* row = EditRowOf(node);
   Variant taken;
-  if (row) row->ReadEditorValue(editor, taken);
+  // A program's row class may free the row as it stores: no OnEdited comes for it then.
+  bool rowLives = true;
+  if (row) {
+    const std::weak_ptr<const bool> alive = row->FAlive.Watch();
+    row->ReadEditorValue(editor, taken);
+    rowLives = !alive.expired();
+  }
   FEditValue = taken;
   value = FEditValue;
-  if (OnEdited) CallHandler(OnEdited, this, FocusedNode(), row);
+  if (OnEdited && rowLives) CallHandler(OnEdited, this, FocusedNode(), row);
   SetModified(false);
 }
 
