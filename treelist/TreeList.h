@@ -1347,6 +1347,7 @@ public:
   bool IsEditorKeyBlocked() override;
   void MoveToNeighbourCell(bool backward) override;
   void InplaceEditKillFocus(HWND focusedWnd) override;
+  void ShowInplaceEditCell() override;
   TdxPopupBorderStyle GetDefaultPopupBorderStyle(TdxEditBorderStyle editBorderStyle) override;
 
 protected:

@@ -541,17 +541,22 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
   TdxInplaceEdit* editor = GetEditor();
   // An editor of another class leaves the cell before the new one takes it.
   if (FInplaceEdit && editor != FInplaceEdit && FInplaceEdit->IsVisible()) HideInplaceEditor(false);
+  // An editor prepared for its cell now shows its whole text selected; one shown again on the
+  // cell it edits (after a scroll, a layout, the focus back) keeps the user's caret.
+  bool prepared = false;
   if (editor) {
     FInplaceEdit = editor;
     if (FInplaceColumn != column || FInplaceNode != FFocused) {
       HideInplaceEditor(false);
       SetState(tsEditing);
       PrepareInplaceEditor();
+      prepared = true;
     }
   } else {
     FInplaceEdit = CreateEditor();
     if (!FInplaceEdit) return;
     PrepareInplaceEditor();
+    prepared = true;
   }
   RECT r = GetEditRect(FFocused, column);
   if (!CanShowEditor()) {
@@ -559,18 +564,19 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
     FInplaceNode = nullptr;
     return;
   }
-  if (activate) {
-    FInplaceEdit->Move(r);
-    return;
-  }
-  FInplaceEdit->LockActivate();
-  try {
-    FInplaceEdit->Move(r);
-  } catch (...) {
-    FInplaceEdit->UnLockActivate();
-    throw;
-  }
-  FInplaceEdit->UnLockActivate();
+  TdxInplaceEdit* edit = FInplaceEdit;
+  const auto place = [edit, prepared, &r] { prepared ? edit->Move(r) : edit->ShowAgain(r); };
+  if (activate) return place();
+  edit->LockActivate();
+  TFinally unlock([edit] { edit->UnLockActivate(); });
+  place();
+}
+
+void TCustomdxTreeList::ShowInplaceEditCell() {
+  if (FState != tsEditing || !FInplaceEdit || FInplaceColumn == -1 || !FInplaceNode) return;
+  MakeColumnVisible(GetFocusedAbsoluteIndex(FInplaceColumn));
+  if (FInplaceNode) MakeNodeVisible(FInplaceNode);  // the scroll's handlers may have freed it
+  if (FInplaceEdit && !FInplaceEdit->IsVisible()) RestoreEditorWindow();
 }
 
 void TCustomdxTreeList::SaveInplaceValue() {

@@ -1645,8 +1645,13 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     InflateRect(&current, -2, -2);
     return EqualRect(&current, &r) || (EqualRect(&FInplaceCell, &r) && EqualRect(&current, &FInplaceBounds));
   };
-  const auto move = [&] {
-    FInplaceEdit->Move(r);
+  // A loaded editor shows its whole text selected; one shown again on the row it edits (after a
+  // scroll, a layout, the focus back) keeps the user's caret and selection.
+  const auto move = [&](bool loaded) {
+    if (loaded)
+      FInplaceEdit->Move(r);
+    else
+      FInplaceEdit->ShowAgain(r);
     FInplaceCell = r;
     FInplaceBounds = FInplaceEdit->BoundsRect();
     InflateRect(&FInplaceBounds, -2, -2);
@@ -1656,8 +1661,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
-    move();
-    FInplaceEdit->Deselect();
+    move(false);
     return;
   }
   if (editor != FInplaceEdit || !editor) {
@@ -1671,7 +1675,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     }
   }
   // A handler asked for the editor's colour or font may hide it or free its row: the load ends then.
-  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move();
+  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move(true);
 }
 
 void TCustomdxInspector::LoadEditor() {
