@@ -1264,6 +1264,62 @@ TEST(TreeListFreeingEvents, AnEditsStoreWhoseReSortFreesTheNodeOrTheColumnStopsT
   }
 }
 
+// The user's edit of the second column (F2, "zz", Enter) whose change or validation handlers, the
+// column's or the list's, free the edited node, empty the list or delete the column: the editing
+// ends with nothing freed touched, no OnEdited for a freed node, and the list whole.
+TEST(TreeListFreeingEvents, AnEditsChangeOrValidationHandlerThatFreesTheNodeOrTheColumnTouchesNothingFreed) {
+  enum class THandler { ColumnChange, ListChange, ColumnValidate, ListValidate };
+  const char* const names[] = {"the column's OnChange", "OnEditChange", "the column's OnValidate", "OnEditValidate"};
+  for (THandler handler : {THandler::ColumnChange, THandler::ListChange, THandler::ColumnValidate, THandler::ListValidate})
+    for (TSortFree free : kSortFrees) {
+      SCOPED_TRACE(testing::Message() << names[int(handler)] << ", " << NameOf(free));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListNode* edited = tree.GetItem(0);
+      tree.SetFocusedNode(edited);
+      tree.SetFocusedColumn(1);
+      int heard = 0;
+      bool freed = false;
+      const auto once = [&, column = form.Column] {
+        if (++heard != 1) return;
+        switch (free) {
+          case TSortFree::TheNode: delete edited; break;
+          case TSortFree::Clear: tree.ClearNodes(); break;  // which ends the editing first
+          case TSortFree::TheColumn: delete column; break;
+        }
+        freed = free != TSortFree::TheColumn;
+      };
+      switch (handler) {
+        case THandler::ColumnChange: form.Column->OnChange = [&](TObject*) { once(); }; break;
+        case THandler::ListChange: tree.OnEditChange = [&](TObject*) { once(); }; break;
+        case THandler::ColumnValidate:
+          form.Column->OnValidate = [&](TObject*, WideString&, bool&) { once(); };
+          break;
+        case THandler::ListValidate: tree.OnEditValidate = [&](TObject*, WideString&, bool&) { once(); }; break;
+      }
+      int editedFreed = 0;
+      tree.OnEdited = [&](TObject*, TdxTreeListNode* node) { editedFreed += freed && node == edited; };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::PressKey(VK_F2);
+        testsupport::TypeText(L"zz");
+        testsupport::PressKey(VK_RETURN);
+        SettleAndPump();
+      }
+      tree.OnEditChange = nullptr;
+      tree.OnEditValidate = nullptr;
+      tree.OnEdited = nullptr;
+      EXPECT_GE(heard, 1) << "the handler ran";
+      EXPECT_EQ(0, editedFreed) << "no OnEdited for a freed node";
+      ExpectWholeList(tree, LeftAfter(free));
+      if (free == TSortFree::TheNode) {
+        EXPECT_NE(L"zz", tree.GetItem(0)->GetString(1)) << "written into another node";
+      }
+    }
+}
+
 // The other stores that re-sort: each column type's store of its editor's value, the value or text
 // a program sets from code, and a wrapper's store through the column it borrows.
 TEST(TreeListFreeingEvents, EveryStoreWhoseReSortFreesTheNodeOrTheColumnStopsThere) {
