@@ -1224,6 +1224,16 @@ void ExpectWholeList(TTree& tree, int count) {
   }
 }
 
+// The user edits Tree's focused cell: F2, "zz", Enter.
+void TypeIntoTheFocusedCell(TdxTreeList& tree) {
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::PressKey(VK_F2);
+  testsupport::TypeText(L"zz");
+  testsupport::PressKey(VK_RETURN);
+  SettleAndPump();
+}
+
 int LeftAfter(TSortFree free) { return free == TSortFree::TheNode ? 2 : free == TSortFree::Clear ? 0 : 3; }
 
 }  // namespace
@@ -1245,14 +1255,7 @@ TEST(TreeListFreeingEvents, AnEditsStoreWhoseReSortFreesTheNodeOrTheColumnStopsT
     tree.SetFocusedColumn(1);
     std::vector<const TdxTreeListNode*> editedNodes;
     tree.OnEdited = [&](TObject*, TdxTreeListNode* node) { editedNodes.push_back(node); };
-    {
-      testsupport::TUserHand hand;
-      ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
-      testsupport::PressKey(VK_F2);
-      testsupport::TypeText(L"zz");
-      testsupport::PressKey(VK_RETURN);
-      SettleAndPump();
-    }
+    TypeIntoTheFocusedCell(tree);
     tree.OnCompare = nullptr;
     tree.OnEdited = nullptr;
     EXPECT_GT(compares, 0) << "the store re-sorted";
@@ -1300,14 +1303,7 @@ TEST(TreeListFreeingEvents, AnEditsChangeOrValidationHandlerThatFreesTheNodeOrTh
       }
       int editedFreed = 0;
       tree.OnEdited = [&](TObject*, TdxTreeListNode* node) { editedFreed += freed && node == edited; };
-      {
-        testsupport::TUserHand hand;
-        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
-        testsupport::PressKey(VK_F2);
-        testsupport::TypeText(L"zz");
-        testsupport::PressKey(VK_RETURN);
-        SettleAndPump();
-      }
+      TypeIntoTheFocusedCell(tree);
       tree.OnEditChange = nullptr;
       tree.OnEditValidate = nullptr;
       tree.OnEdited = nullptr;
