@@ -19,6 +19,7 @@
 #include <atomic>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace tvk {
 
@@ -1269,6 +1270,8 @@ void THardDevicePinsPanel::Rebuild() {
   BuildScanPinLinks();
   LinkNets();
   SetState_Controls();
+  // Live update goes on over the new links: the board a reset stopped is live again.
+  StartPCBLiveHighlight();
   RebuildRequired = false;
 }
 
@@ -1276,7 +1279,7 @@ void THardDevicePinsPanel::ResetLinks() {
   if (PutOffWhileWriting([this] { ResetLinks(); })) return;
   for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
   ClearDocumentLinks();
-  StopPCBLiveHighlight();
+  const IDocument board = BoardLevel_PCBDocument;
   FPGALevel_SCHDocument.Clear();
   FPGALevel_Project.Clear();
   BoardLevel_Project.Clear();
@@ -1284,24 +1287,28 @@ void THardDevicePinsPanel::ResetLinks() {
   BoardLevel_SCHDocument.Clear();
   BoardLevel_PCBComponent.Clear();
   BoardLevel_PCBDocument.Clear();
+  // Before the host is asked anything: links it fails to reset still wait
+  // for a rebuild.
   RebuildRequired = true;
+  StopPCBLiveHighlight(board);
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
   if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
-  FPGAProjectPath = AProjectPath;
-  Target = ATarget;
-  SetIOAttributeItemsVisible(!AProjectPath.empty());
-  ResetLinks();
-  IgnoreNotifications = true;
+  const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
+  const WideString previousTarget = std::exchange(Target, ATarget);
   try {
-    Rebuild();
+    SetIOAttributeItemsVisible(!AProjectPath.empty());
+    ResetLinks();
+    RebuildIgnoringNotifications();
   } catch (...) {
-    IgnoreNotifications = false;
+    // Not made: the same details asked again make them.
+    FPGAProjectPath = previousPath;
+    Target = previousTarget;
+    SetIOAttributeItemsVisible(!previousPath.empty());
     throw;
   }
-  IgnoreNotifications = false;
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
@@ -1848,9 +1855,16 @@ void THardDevicePinsPanel::ClearAllHighlights() {
   });
 }
 
-void THardDevicePinsPanel::StopPCBLiveHighlight() {
-  if (!CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+void THardDevicePinsPanel::StartPCBLiveHighlight() {
+  if (!CheckBox_ScanPins->Checked()) return;
   const WideString board = BoardPCBDocumentPath();
+  if (board.empty()) return;
+  if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.StartLiveHighlight(board);
+}
+
+void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
+  if (!Board || !CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+  const WideString board = Board.GetFullPath();
   if (board.empty()) return;
   if (const IPCB_ServerInterface pcb = GetPCBServer()) {
     pcb.StopLiveHighlight(board);
@@ -1892,7 +1906,8 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     if (!board.empty())
       if (const IPCB_ServerInterface pcb = GetPCBServer()) {
         if (on) {
-          pcb.StartLiveHighlight(board);
+          // Links pending: the rebuild below starts the board it links.
+          if (!RebuildRequired) pcb.StartLiveHighlight(board);
         } else {
           pcb.StopLiveHighlight(board);
           stoppedPCB = pcb;

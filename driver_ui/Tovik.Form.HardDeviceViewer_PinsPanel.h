@@ -441,7 +441,10 @@ private:
   void ClearAllHighlights();
   // The board PCB document's full path, empty without one.
   WideString BoardPCBDocumentPath() const;
-  void StopPCBLiveHighlight();
+  // While Live Update is ticked: the board PCB document's live highlighting started.
+  void StartPCBLiveHighlight();
+  // While Live Update is ticked: the live highlighting of Board stopped and the document refreshed.
+  void StopPCBLiveHighlight(const IDocument& Board);
   void ReceiveFrameworkNotification(const INotification& ANotification);
   void ReceiveDocumentNotification(const INotification& ANotification);
   void ReloadGenericDescription();

@@ -44,6 +44,8 @@ protected:
     Pcb->ClearCalls();
   }
   void LiveUpdate(bool on) { Panel->CheckBox_ScanPins->SetChecked(on); }
+  // The user's click on the docked panel's control of that name.
+  bool UserClicks(const wchar_t* name) { return UserClicksModuleControl(Panels->PanelWindow(Panel->FPanelName), name); }
   // Live Update switched as a click would, when it differs: false when the switch raised.
   bool SwitchLiveUpdate(bool on) {
     if (Panel->CheckBox_ScanPins->Checked() == on) return true;
@@ -325,18 +327,31 @@ TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
   EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506418", L"pcb 506419"}), ServerCalls());
   EXPECT_EQ(-1, Link(L"12").LastValue);
 
-  // On again after the links were reset: they are rebuilt, and the first cycle writes every pin.
+  // On again after the links were reset: they are rebuilt, the board they
+  // link is started, and the first cycle writes every pin.
   Panel->ResetLinks();
+  ClearServerCalls();
   LiveUpdate(true);
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506417"}), ServerCalls());
   EXPECT_FALSE(Panel->RebuildRequired);
   EXPECT_FALSE(Panel->IgnoreNotifications);
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(L"2|0|2", Writes(*BoardLed));
 
-  // Links reset while live update runs: the board's live highlighting stops.
+  // Links reset while live update runs: the board's live highlighting stops,
+  // and starts again with the links rebuilt.
   ClearServerCalls();
   Panel->ResetLinks();
   EXPECT_EQ((std::vector<std::wstring>{L"pcb 506418", L"pcb 506419"}), ServerCalls());
+  Panel->Rebuild();
+  EXPECT_EQ((std::vector<std::wstring>{L"pcb 506418", L"pcb 506419", L"pcb 506417"}), ServerCalls());
+
+  // A rebuild pending while the board is still known: on, it is started once.
+  LiveUpdate(false);
+  Panel->RebuildRequired = true;
+  ClearServerCalls();
+  LiveUpdate(true);
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506417"}), ServerCalls());
 }
 
 TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
@@ -596,6 +611,73 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
     ASSERT_TRUE(ScanTimer().Enabled);
   }
   EXPECT_GT(failed, 0);
+}
+
+// With Live Update ticked, the host asks for new links with each host call
+// of the asking failing once, by each road: the FPGA project named, or the
+// links reset by a notification about it. Then the same asked again (the
+// same details; Live Update ticked again) links the project, the board's
+// live highlighting runs, and the next tick writes the documents.
+TEST_F(LiveCycle, LinksAskedForWithAHostCallFailingAreMadeWhenAskedAgain) {
+  MakePanel(false);
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  const auto named = [&] { Panel->SetProjectDetails(kFpgaProject, L"Board1"); };
+  const struct {
+    const char* Road;
+    std::function<void()> Before;  // the panel as it is before the road's call
+    std::function<void()> Ask;
+    std::function<void()> AskAgain;
+    bool Resets;  // the call resets the links, and the links wait for a rebuild
+  } roads[] = {
+      {"the project named", [&] { Panel->SetProjectDetails(L"", L""); }, named, named, false},
+      {"a notification resets the links", named,
+       [&] {
+         Panel->ReceiveNotification(tvk::INotification(
+             hostsim::MakeNotification(L"quelby.zul.document", 7, kFpgaProject, L"FPGAPROJECT").Get()));
+       },
+       [&] {
+         ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+         ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+       },
+       true},
+  };
+  for (const auto& road : roads) {
+    named();
+    road.Before();
+    const std::uint64_t before = hostsim::HostCallCount();
+    road.Ask();
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    ASSERT_TRUE(road.Resets ? Panel->RebuildRequired : Panel->FPGAProjectPath == kFpgaProject) << road.Road;
+    int failed = 0;
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << road.Road << ", host call " << n << " of " << calls << " failing");
+      named();
+      road.Before();
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        try {
+          road.Ask();
+        } catch (const tvk::Exception&) {
+          ++failed;
+        }
+      }
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+      road.AskAgain();
+      EXPECT_FALSE(Panel->RebuildRequired);
+      EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+      ASSERT_EQ(L"LED0", Link(L"12").NetName_FPGA);
+      ASSERT_EQ(2u, Link(L"12").NetLinks.size()) << "linked";
+      EXPECT_EQ(1, BoardLive()) << "the board's live highlighting";
+      LedPin->Writes.clear();
+      BoardLed->Writes.clear();
+      Sample({1, 0, 0, 0, 0, 0, 0});
+      ASSERT_EQ(S_OK, Tick());
+      EXPECT_EQ(L"1", Writes(*LedPin));
+      EXPECT_EQ(L"2", Writes(*BoardLed));
+    }
+    EXPECT_GT(failed, 0) << road.Road;
+  }
 }
 
 // ---- Notifications
