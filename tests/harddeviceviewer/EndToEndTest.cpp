@@ -3,6 +3,7 @@
 // project, fires the timers, clicks, notifies, hides and releases.
 #include "LivePanelTest.h"
 
+#include "HostExports.h"
 #include "Tovik.Classes.h"
 
 namespace harddeviceviewer_test {
@@ -11,7 +12,8 @@ namespace {
 namespace hd = hostsim::disp;
 
 constexpr DISPID kDriverSetDevice = 503754, kDriverCreateRack = 503759, kDriverGetRack = 503760,
-                 kDriverRelease = 503812, kViewSetProjectDetails = 503699, kViewHidden = 503704;
+                 kDriverRelease = 503812, kViewGetProjectDetails = 503698, kViewSetProjectDetails = 503699,
+                 kViewHidden = 503704;
 
 // A framework driver without a panel of its own, whose device state the test sets.
 class TLiveStateDriver final : public tvk::TTovikDriver {
@@ -159,6 +161,58 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   EXPECT_EQ(0u, Panels->ViewCount());
   EXPECT_TRUE(Panels->Option(L"TovikManager", L"Pin States Panel", L"Auto Install Library").has_value());
   EXPECT_EQ(nullptr, Driver->GetRackForm());
+}
+
+// The host names the project with each host call of the naming failing once:
+// a naming that failed leaves the view answering the details it had, and the
+// same details named again link the panel.
+TEST_F(EndToEnd, ANamingThatFailedIsNotAnsweredAsTheViewsDetails) {
+  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
+  IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
+  ASSERT_NE(nullptr, view);
+  const std::wstring name = PanelName();
+  const auto rack = hostsim::SimRack::Make(724, 97);
+  ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
+  ASSERT_EQ(S_OK, Call(view, 50).Hr);
+  ASSERT_EQ(S_OK, Call(view, 58).Hr);
+  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  hostsim::PumpMessages();
+  tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
+  ASSERT_NE(nullptr, panel);
+  Panel = nullptr;  // the viewer's, not the fixture's
+
+  const auto named = [&](const wchar_t* path, const wchar_t* target) {
+    return Call(view, kViewSetProjectDetails, {Str(path), Str(target)}).Hr;
+  };
+  const auto details = [&] {
+    BSTR path = nullptr, target = nullptr;
+    EXPECT_EQ(S_OK, Call(view, kViewGetProjectDetails, {RefStr(&path), RefStr(&target)}).Hr);
+    const std::wstring answer = std::wstring(path ? path : L"") + L" / " + (target ? target : L"");
+    SysFreeString(path);
+    SysFreeString(target);
+    return answer;
+  };
+  const std::wstring none = L" / ", project = std::wstring(kFpgaProject) + L" / Board1";
+  ASSERT_EQ(S_OK, named(L"", L""));
+  const std::uint64_t before = hostsim::HostCallCount();
+  ASSERT_EQ(S_OK, named(kFpgaProject, L"Board1"));
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  int failed = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(S_OK, named(L"", L""));
+    HRESULT hr = S_OK;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      hr = named(kFpgaProject, L"Board1");
+    }
+    failed += FAILED(hr);
+    EXPECT_EQ(SUCCEEDED(hr) ? project : none, details());
+    ASSERT_EQ(S_OK, named(kFpgaProject, L"Board1"));
+    EXPECT_EQ(project, details());
+    EXPECT_FALSE(panel->FindScanPinLinkByDesignator(L"12")->NetLinks.empty()) << "linked";
+  }
+  EXPECT_GT(failed, 0);
 }
 
 // A host that releases the docked panel's view by itself before it lets go
