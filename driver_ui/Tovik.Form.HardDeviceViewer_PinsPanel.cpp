@@ -674,6 +674,9 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
+  // What the host asks of a panel that goes (a notification, a rebuild) waits
+  // as inside a write, and is dropped.
+  FWriting = true;
   // Nothing leaves a destructor: a host that fails here goes to the
   // application's handler, and the rest still runs.
   CallGuarded(this, [&] { WriteOptions(); });
@@ -683,6 +686,8 @@ THardDevicePinsPanel::~THardDevicePinsPanel() {
         if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
     });
   if (FHostDispatch) FHostDispatch->Detach();
+  EndLiveUpdate();
+  FDeferred.clear();
   // The pictures hold host forms in the panel's sections: they go while the sections stand.
   Guard([&] {
     FSchSymbol.reset();
@@ -1870,6 +1875,38 @@ void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
     pcb.StopLiveHighlight(board);
     pcb.RefreshDocument(board);
   }
+}
+
+void THardDevicePinsPanel::EndLiveUpdate() {
+  // Each step is made whatever the others answer; a host that fails is
+  // reported once, by its first error.
+  TFirstError first;
+  const bool live = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
+  // As unticking does: no pin value stays on the user's documents (those an
+  // "Update" wrote with Live Update unticked neither), and the servers leave
+  // their live modes.
+  const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                                   [](const auto& link) { return link->LastValue != -1; });
+  if (live || written)
+    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
+  if (live) {
+    first.Run([&] {
+      if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
+    });
+    WideString board;
+    IPCB_ServerInterface pcb;
+    first.Run([&] {
+      board = BoardPCBDocumentPath();
+      if (!board.empty()) pcb = GetPCBServer();
+    });
+    if (pcb) {
+      first.Run([&] { pcb.StopLiveHighlight(board); });
+      first.Run([&] { pcb.RefreshDocument(board); });
+    }
+  }
+  // The batches the host refused to close are closed, as the next cycle would have.
+  first.Run([&] { FOwedBatchCloses.Settle(); });
+  CallGuarded(this, [&] { first.Raise(); });
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {

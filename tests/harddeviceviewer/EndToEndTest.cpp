@@ -161,6 +161,14 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   EXPECT_EQ(0u, Panels->ViewCount());
   EXPECT_TRUE(Panels->Option(L"TovikManager", L"Pin States Panel", L"Auto Install Library").has_value());
   EXPECT_EQ(nullptr, Driver->GetRackForm());
+  // Live Update was ticked: no document is left live, nor shows a pin's value.
+  EXPECT_EQ(hd::SchServer_SetLiveUpdate, Sch->Calls().back().Id);
+  EXPECT_EQ(VARIANT_FALSE, Sch->Calls().back().Args.at(0).boolVal);
+  ASSERT_LE(2u, Pcb->Calls().size());
+  EXPECT_EQ(hd::PCBServer_StopLiveHighlight, Pcb->Calls().end()[-2].Id);
+  EXPECT_EQ(hd::PCBServer_RefreshDocument, Pcb->Calls().back().Id);
+  EXPECT_EQ(L"", LedPin->Writes.back());
+  EXPECT_EQ(L"0", BoardLed->Writes.back());
 }
 
 // The host names the project with each host call of the naming failing once:

@@ -3,6 +3,7 @@
 // notifications.
 #include "LivePanelTest.h"
 
+#include "support/ApplicationErrors.h"
 #include "HostExports.h"
 
 #include <functional>
@@ -74,6 +75,19 @@ protected:
     }
     return last;
   }
+  // Made after the state a host object's handler uses: the panel goes before
+  // that state (its end clears the highlights through the handler), also
+  // when the test stops early.
+  struct TPanelEnd {
+    LiveCycle& Test;
+    ~TPanelEnd() {
+      try {
+        Test.DestroyPanel();
+      } catch (...) {
+        ADD_FAILURE() << "the panel did not go";
+      }
+    }
+  };
   // The number of the first host call of Id that Run makes (1: its first call); 0 for none.
   static std::uint64_t FirstHostCallOf(DISPID id, const std::function<void()>& run) {
     hostsim::RecordHostCalls(true);
@@ -217,11 +231,17 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_GT(Model->Batches(), 0);
   EXPECT_EQ(L"", Writes(*LedPin));
   EXPECT_FALSE(Panel->IgnoreNotifications);
+  // The panel goes while the host still fails: reported once, to the application's handler.
+  testsupport::TApplicationErrors errors;
+  DestroyPanel();
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(0, Model->OpenBatches());
 }
 
 // The host refuses to close a data-model batch once, by each road that
 // writes highlights: the call fails, and once the host answers again the
-// next cycle leaves no batch of the panel's open.
+// next cycle leaves no batch of the panel's open; so does the panel's end,
+// when it goes before another cycle.
 TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
   MakePanel();
   const auto raises = [](const std::function<void()>& call) {
@@ -234,42 +254,61 @@ TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
   };
   const struct {
     const char* Road;
+    bool Live;                    // Live Update stays ticked
     bool Written;                 // the pins are written before the road's call
     std::function<bool()> Fails;  // the road's call; true when it failed
   } roads[] = {
-      {"the scan timer", false, [&] { return FAILED(Tick()); }},
-      {"Live Update off", true, [&] { return raises([&] { LiveUpdate(false); }); }},
-      {"the host's switch of a net", true,
+      {"the scan timer", true, false, [&] { return FAILED(Tick()); }},
+      {"Update", false, false, [&] { return raises([&] { Panel->Button_Update->Click(); }); }},
+      {"Live Update off", true, true, [&] { return raises([&] { LiveUpdate(false); }); }},
+      {"the host's switch of a net", true, true,
        [&] { return raises([&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }); }},
   };
-  for (const auto& road : roads) {
-    SCOPED_TRACE(road.Road);
-    // Every pin switched on and written afresh by the next tick.
-    const auto fresh = [&] {
-      ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
-      LiveUpdate(false);
-      LiveUpdate(true);
-      Sample({1, 0, 1, 1, 0, 1, 0});
-      if (road.Written) {
-        ASSERT_EQ(S_OK, Tick());
+  const struct {
+    const char* Closer;
+    std::function<void()> Close;
+  } closers[] = {
+      {"the next tick",
+       [&] {
+         LiveUpdate(true);
+         ASSERT_EQ(S_OK, Tick());
+       }},
+      {"the panel's end",
+       [&] {
+         DestroyPanel();
+         EXPECT_EQ(0, Model->OpenBatches());
+         MakePanel();
+       }},
+  };
+  for (const auto& road : roads)
+    for (const auto& closer : closers) {
+      SCOPED_TRACE(testing::Message() << road.Road << ", closed by " << closer.Closer);
+      // Every pin switched on and written afresh by the next tick.
+      const auto fresh = [&] {
+        ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+        LiveUpdate(false);
+        LiveUpdate(true);
+        if (!road.Live) LiveUpdate(false);
+        Sample({1, 0, 1, 1, 0, 1, 0});
+        if (road.Written) {
+          ASSERT_EQ(S_OK, Tick());
+        }
+      };
+      fresh();
+      const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
+      ASSERT_NE(0u, close);
+      fresh();
+      ASSERT_EQ(0, Model->OpenBatches());
+      bool failed = false;
+      {
+        hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
+        failed = road.Fails();
       }
-    };
-    fresh();
-    const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
-    ASSERT_NE(0u, close);
-    fresh();
-    ASSERT_EQ(0, Model->OpenBatches());
-    bool failed = false;
-    {
-      hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
-      failed = road.Fails();
+      EXPECT_TRUE(failed) << "the refused close was answered as done";
+      // Closed later, also where there is nothing new to write.
+      closer.Close();
+      EXPECT_EQ(0, Model->OpenBatches());
     }
-    EXPECT_TRUE(failed) << "the refused close was answered as done";
-    // The next tick closes it, also where it has nothing new to write.
-    LiveUpdate(true);
-    ASSERT_EQ(S_OK, Tick());
-    EXPECT_EQ(0, Model->OpenBatches());
-  }
 }
 
 // Live Update switched on and off with each host call of the switch failing
@@ -385,6 +424,7 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   LiveUpdate(true);
   Sample({1, 0, 0, 0, 0, 0, 0});
   bool switched = false;
+  const TPanelEnd panelEnd{*this};
   BoardLed->On(hd::PCBNet_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     BoardLed->Writes.push_back(std::to_wstring(args.empty() ? -1 : long(args[0]->lVal)));
     if (!switched) {
@@ -413,6 +453,7 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
 TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
   MakePanel();
   bool refreshed = false, keptInside = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
     if (clearing && !refreshed) {
@@ -542,6 +583,7 @@ TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
   const std::function<void()>* relink = nullptr;
   tvk::TScanPinLink* before = nullptr;
   bool keptInside = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (relink) {
       const std::function<void()>& now = *std::exchange(relink, nullptr);
@@ -888,6 +930,7 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   LiveUpdate(true);
   Sample({1, 0, 0, 1, 0, 0, 0});
   bool delivered = false, resetInsideTheCycle = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (!delivered) {
       delivered = true;
@@ -918,6 +961,7 @@ TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) 
   MakePanel();
   Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
   bool delivered = false, resetInsideTheClear = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
     if (clearing && !delivered) {
@@ -974,6 +1018,7 @@ TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
   auto bad = hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", 3);
   bad->On(hd::Notification_GetKind, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
   bool delivered = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (!delivered) {
       delivered = true;
@@ -1015,6 +1060,101 @@ TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
     EXPECT_TRUE(Panel->FDeferred.empty());
     EXPECT_EQ(0, Model->OpenBatches());
     LiveUpdate(false);
+  }
+}
+
+// The panel goes while Live Update is ticked, by each road (its viewer lets
+// it go; the host removes its view): it ends live update as unticking does;
+// gone after the user's "Update" with Live Update unticked, it clears what
+// that wrote. Then with each host call of the live update's end failing once:
+// the failure reaches the application's handler and every other part is done
+// all the same.
+TEST_F(LiveCycle, APanelThatGoesWhileLiveLeavesNoDocumentLive) {
+  std::vector<tvk::WideString> errors;
+  const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+      tvk::Application().OnException,
+      [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+  const auto shows = [](const hostsim::SimLiveObject& object) {
+    return !object.Writes.empty() && object.Writes.back() != L"" && object.Writes.back() != L"0";
+  };
+  // What is left live; the call numbered Refused the host did not carry out.
+  const auto leftLive = [&](std::uint64_t refused) {
+    std::vector<std::string> left;
+    if (SchematicLive(refused) == 1) left.push_back("the schematic server's live update");
+    std::uint64_t stopped = 0, refreshed = 0;
+    for (const hostsim::LoggedCall& call : Pcb->Calls()) {
+      if (call.Serial == refused) continue;
+      if (call.Id == hd::PCBServer_StopLiveHighlight) stopped = call.Serial;
+      if (call.Id == hd::PCBServer_RefreshDocument) refreshed = call.Serial;
+    }
+    if (BoardLive(refused) == 1 || refreshed < stopped) left.push_back("the board's live highlighting");
+    if (shows(*LedPin) || shows(*BoardLed)) left.push_back("pin 12");
+    if (shows(*ClkPin)) left.push_back("pin 40");
+    for (int i = 0; i < 4; ++i)
+      if (shows(*BitPins[i])) left.push_back("bus bit " + std::to_string(i));
+    if (Model->OpenBatches() != 0) left.push_back("a batch");
+    return left;
+  };
+  // A panel whose pins the user had written: by Live Update and a tick, or by "Update".
+  const auto written = [&](bool live) {
+    MakePanel();
+    Sample({1, 1, 1, 1, 1, 1, 1});
+    if (live) {
+      ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+      ASSERT_EQ(S_OK, Tick());
+    } else {
+      ASSERT_TRUE(UserClicks(L"Button_Update"));
+    }
+    ASSERT_EQ(live ? 8u : 6u, leftLive(0).size());
+  };
+  const struct {
+    const char* Road;
+    bool Live;
+    std::function<void()> Close;
+  } roads[] = {
+      {"the viewer lets it go", true, [&] { DestroyPanel(); }},
+      {"the host removes its view", true,
+       [&] {
+         ASSERT_EQ(S_OK, Call(&Host.Client(), hd::Client_RemoveServerView, {Obj(Panels->View(Panel->FPanelName))}).Hr);
+         Panel = nullptr;
+         hostsim::PumpMessages();
+       }},
+      {"gone after Update", false, [&] { DestroyPanel(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    written(road.Live);
+    road.Close();
+    ASSERT_EQ(0u, Panels->ViewCount());
+    EXPECT_EQ(std::vector<std::string>{}, leftLive(0));
+    EXPECT_TRUE(errors.empty());
+  }
+  // The calls of the live update's end: after the scan timer's kill, up to the
+  // board's refresh. Each kind of them fails once, where it is first made.
+  written(true);
+  hostsim::RecordHostCalls(true);
+  DestroyPanel();
+  const std::vector<DISPID> ids = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  const std::size_t first = std::size_t(std::find(ids.begin(), ids.end(), hd::TimerManager_KillTimer) - ids.begin()) + 1;
+  const std::size_t end =
+      std::size_t(std::find(ids.rbegin(), ids.rend(), hd::PCBServer_RefreshDocument).base() - ids.begin());
+  ASSERT_LT(first, end);
+  for (std::size_t i = first; i < end; ++i) {
+    if (std::find(ids.begin() + first, ids.begin() + i, ids[i]) != ids.begin() + i) continue;
+    const std::uint64_t n = i + 1;
+    SCOPED_TRACE(testing::Message() << "host call " << n << " (" << ids[i] << ") failing");
+    written(true);
+    errors.clear();
+    const std::uint64_t refused = hostsim::HostCallCount() + n;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      DestroyPanel();
+    }
+    ASSERT_EQ(0u, Panels->ViewCount());
+    const std::vector<std::string> left = leftLive(refused);
+    EXPECT_LE(left.size(), 1u) << testing::PrintToString(left);
+    EXPECT_EQ(1u, errors.size());
   }
 }
 
