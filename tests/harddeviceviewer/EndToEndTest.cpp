@@ -67,8 +67,25 @@ protected:
     return panel ? FALSE : TRUE;
   }
 
+  // The viewer made and held in a rack (View, Rack), and its panel docked and
+  // shown by the user's click on "JTAG Viewer Panel": the panel (the
+  // viewer's), or null.
+  tvk::THardDevicePinsPanel* ShowTheViewersPanel() {
+    if (Call(Driver.get(), kDriverCreateRack).Hr != S_OK) return nullptr;
+    View = Call(Driver.get(), kDriverGetRack).Dispatch();
+    Rack = hostsim::SimRack::Make(724, 97);
+    if (!View || Call(View, 49, {Obj(Rack.Get())}).Hr != S_OK || Call(View, 50).Hr != S_OK ||
+        Call(View, 58).Hr != S_OK || !UserClicksModuleControl(Rack->Window(), L"Button_ShowPinsState"))
+      return nullptr;
+    hostsim::PumpMessages();
+    Panel = nullptr;  // the viewer's, not the fixture's
+    return DockedPanel(Panels->PanelWindow(PanelName()));
+  }
+
   std::unique_ptr<hostsim::SimBoard> Board;
   std::unique_ptr<TLiveStateDriver> Driver;
+  IDispatch* View = nullptr;  // the driver's
+  hostsim::SimRef<hostsim::SimRack> Rack;
 };
 
 TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost) {
@@ -175,26 +192,14 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
 // a naming that failed leaves the view answering the details it had, and the
 // same details named again link the panel.
 TEST_F(EndToEnd, ANamingThatFailedIsNotAnsweredAsTheViewsDetails) {
-  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
-  IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
-  ASSERT_NE(nullptr, view);
-  const std::wstring name = PanelName();
-  const auto rack = hostsim::SimRack::Make(724, 97);
-  ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, 50).Hr);
-  ASSERT_EQ(S_OK, Call(view, 58).Hr);
-  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
-  hostsim::PumpMessages();
-  tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
+  tvk::THardDevicePinsPanel* panel = ShowTheViewersPanel();
   ASSERT_NE(nullptr, panel);
-  Panel = nullptr;  // the viewer's, not the fixture's
-
   const auto named = [&](const wchar_t* path, const wchar_t* target) {
-    return Call(view, kViewSetProjectDetails, {Str(path), Str(target)}).Hr;
+    return Call(View, kViewSetProjectDetails, {Str(path), Str(target)}).Hr;
   };
   const auto details = [&] {
     BSTR path = nullptr, target = nullptr;
-    EXPECT_EQ(S_OK, Call(view, kViewGetProjectDetails, {RefStr(&path), RefStr(&target)}).Hr);
+    EXPECT_EQ(S_OK, Call(View, kViewGetProjectDetails, {RefStr(&path), RefStr(&target)}).Hr);
     const std::wstring answer = std::wstring(path ? path : L"") + L" / " + (target ? target : L"");
     SysFreeString(path);
     SysFreeString(target);
@@ -229,20 +234,10 @@ TEST_F(EndToEnd, ANamingThatFailedIsNotAnsweredAsTheViewsDetails) {
 // of it, and ask the host nothing about a panel that is gone.
 TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel) {
   TUserHand hand;
-  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
-  IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
-  ASSERT_NE(nullptr, view);
-  const std::wstring name = PanelName();
-  const auto rack = hostsim::SimRack::Make(724, 97);
-  ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, 50).Hr);
-  ASSERT_EQ(S_OK, Call(view, 58).Hr);
-  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
-  hostsim::PumpMessages();
-  tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
+  tvk::THardDevicePinsPanel* panel = ShowTheViewersPanel();
   ASSERT_NE(nullptr, panel);
+  const std::wstring name = PanelName();
   const HWND panelWindow = panel->Handle();
-  Panel = nullptr;  // the viewer's, not the fixture's
 
   ASSERT_EQ(S_OK, Call(&Host.Client(), hd::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
   hostsim::PumpMessages();
@@ -251,9 +246,9 @@ TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel
 
   const std::size_t shown = Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible);
   const std::size_t lookedUp = Host.Client().CallCount(hd::Client_GetServerViewByName);
-  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  ASSERT_TRUE(UserClicksModuleControl(Rack->Window(), L"Button_ShowPinsState"));
   hostsim::PumpMessages();
-  ASSERT_EQ(S_OK, Call(view, kViewHidden).Hr);
+  ASSERT_EQ(S_OK, Call(View, kViewHidden).Hr);
   ASSERT_EQ(S_OK, Call(Driver.get(), kDriverRelease).Hr);
   hostsim::PumpMessages();
   EXPECT_EQ(shown, Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible));

@@ -259,7 +259,12 @@ TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
     std::function<bool()> Fails;  // the road's call; true when it failed
   } roads[] = {
       {"the scan timer", true, false, [&] { return FAILED(Tick()); }},
-      {"Update", false, false, [&] { return raises([&] { Panel->Button_Update->Click(); }); }},
+      {"Update", false, false,
+       [&] {
+         testsupport::TApplicationErrors clicked;  // an error of the click's goes to the application
+         EXPECT_TRUE(UserClicks(L"Button_Update"));
+         return clicked.Take() > 0;
+       }},
       {"Live Update off", true, true, [&] { return raises([&] { LiveUpdate(false); }); }},
       {"the host's switch of a net", true, true,
        [&] { return raises([&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }); }},
