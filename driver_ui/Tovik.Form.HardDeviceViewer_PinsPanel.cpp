@@ -19,6 +19,7 @@
 #include <atomic>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace tvk {
 
@@ -673,6 +674,9 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
+  // What the host asks of a panel that goes (a notification, a rebuild) waits
+  // as inside a write, and is dropped.
+  FWriting = true;
   // Nothing leaves a destructor: a host that fails here goes to the
   // application's handler, and the rest still runs.
   CallGuarded(this, [&] { WriteOptions(); });
@@ -682,6 +686,8 @@ THardDevicePinsPanel::~THardDevicePinsPanel() {
         if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
     });
   if (FHostDispatch) FHostDispatch->Detach();
+  EndLiveUpdate();
+  FDeferred.clear();
   // The pictures hold host forms in the panel's sections: they go while the sections stand.
   Guard([&] {
     FSchSymbol.reset();
@@ -1269,6 +1275,8 @@ void THardDevicePinsPanel::Rebuild() {
   BuildScanPinLinks();
   LinkNets();
   SetState_Controls();
+  // Live update goes on over the new links: the board a reset stopped is live again.
+  StartPCBLiveHighlight();
   RebuildRequired = false;
 }
 
@@ -1276,7 +1284,7 @@ void THardDevicePinsPanel::ResetLinks() {
   if (PutOffWhileWriting([this] { ResetLinks(); })) return;
   for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
   ClearDocumentLinks();
-  StopPCBLiveHighlight();
+  const IDocument board = BoardLevel_PCBDocument;
   FPGALevel_SCHDocument.Clear();
   FPGALevel_Project.Clear();
   BoardLevel_Project.Clear();
@@ -1284,24 +1292,28 @@ void THardDevicePinsPanel::ResetLinks() {
   BoardLevel_SCHDocument.Clear();
   BoardLevel_PCBComponent.Clear();
   BoardLevel_PCBDocument.Clear();
+  // Before the host is asked anything: links it fails to reset still wait
+  // for a rebuild.
   RebuildRequired = true;
+  StopPCBLiveHighlight(board);
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
   if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
-  FPGAProjectPath = AProjectPath;
-  Target = ATarget;
-  SetIOAttributeItemsVisible(!AProjectPath.empty());
-  ResetLinks();
-  IgnoreNotifications = true;
+  const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
+  const WideString previousTarget = std::exchange(Target, ATarget);
   try {
-    Rebuild();
+    SetIOAttributeItemsVisible(!AProjectPath.empty());
+    ResetLinks();
+    RebuildIgnoringNotifications();
   } catch (...) {
-    IgnoreNotifications = false;
+    // Not made: the same details asked again make them.
+    FPGAProjectPath = previousPath;
+    Target = previousTarget;
+    SetIOAttributeItemsVisible(!previousPath.empty());
     throw;
   }
-  IgnoreNotifications = false;
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
@@ -1848,14 +1860,53 @@ void THardDevicePinsPanel::ClearAllHighlights() {
   });
 }
 
-void THardDevicePinsPanel::StopPCBLiveHighlight() {
-  if (!CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+void THardDevicePinsPanel::StartPCBLiveHighlight() {
+  if (!CheckBox_ScanPins->Checked()) return;
   const WideString board = BoardPCBDocumentPath();
+  if (board.empty()) return;
+  if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.StartLiveHighlight(board);
+}
+
+void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
+  if (!Board || !CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+  const WideString board = Board.GetFullPath();
   if (board.empty()) return;
   if (const IPCB_ServerInterface pcb = GetPCBServer()) {
     pcb.StopLiveHighlight(board);
     pcb.RefreshDocument(board);
   }
+}
+
+void THardDevicePinsPanel::EndLiveUpdate() {
+  // Each step is made whatever the others answer; a host that fails is
+  // reported once, by its first error.
+  TFirstError first;
+  const bool live = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
+  // As unticking does: no pin value stays on the user's documents (those an
+  // "Update" wrote with Live Update unticked neither), and the servers leave
+  // their live modes.
+  const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                                   [](const auto& link) { return link->LastValue != -1; });
+  if (live || written)
+    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
+  if (live) {
+    first.Run([&] {
+      if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
+    });
+    WideString board;
+    IPCB_ServerInterface pcb;
+    first.Run([&] {
+      board = BoardPCBDocumentPath();
+      if (!board.empty()) pcb = GetPCBServer();
+    });
+    if (pcb) {
+      first.Run([&] { pcb.StopLiveHighlight(board); });
+      first.Run([&] { pcb.RefreshDocument(board); });
+    }
+  }
+  // The batches the host refused to close are closed, as the next cycle would have.
+  first.Run([&] { FOwedBatchCloses.Settle(); });
+  CallGuarded(this, [&] { first.Raise(); });
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {
@@ -1892,7 +1943,8 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     if (!board.empty())
       if (const IPCB_ServerInterface pcb = GetPCBServer()) {
         if (on) {
-          pcb.StartLiveHighlight(board);
+          // Links pending: the rebuild below starts the board it links.
+          if (!RebuildRequired) pcb.StartLiveHighlight(board);
         } else {
           pcb.StopLiveHighlight(board);
           stoppedPCB = pcb;

@@ -211,7 +211,8 @@ class THardDevicePinsPanel : public TServerPanelForm {
 public:
   TVK_CLASS(THardDevicePinsPanel, TServerPanelForm)
   THardDevicePinsPanel(const ITovikDevice& ATovikDevice, const IJTagDevice& AJTagDevice);
-  // Writes the options, removes the scan timer, detaches the host's handler and frees the links.
+  // Writes the options, removes the scan timer, detaches the host's handler,
+  // ends live update and frees the links.
   ~THardDevicePinsPanel() override;
 
   // ---- Operations of the viewer
@@ -441,12 +442,18 @@ private:
   void ClearAllHighlights();
   // The board PCB document's full path, empty without one.
   WideString BoardPCBDocumentPath() const;
-  void StopPCBLiveHighlight();
+  // While Live Update is ticked: the board PCB document's live highlighting started.
+  void StartPCBLiveHighlight();
+  // While Live Update is ticked: the live highlighting of Board stopped and the document refreshed.
+  void StopPCBLiveHighlight(const IDocument& Board);
   void ReceiveFrameworkNotification(const INotification& ANotification);
   void ReceiveDocumentNotification(const INotification& ANotification);
   void ReloadGenericDescription();
   // Rebuild with IgnoreNotifications set for its duration.
   void RebuildIgnoringNotifications();
+  // The panel goes: what unticking Live Update ends is ended, each step
+  // guarded, and the batch closes owed are made.
+  void EndLiveUpdate();
 
   ComRef<TPinsPanelDispatch> FHostDispatch;
   std::unique_ptr<TSchComponentPainter> FSchSymbol;

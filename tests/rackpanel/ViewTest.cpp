@@ -20,12 +20,6 @@ constexpr DISPID kSetParentWindow = 49, kAttachToParent = 50, kDetachFromParent 
                  kGetPreferredBounds = 503700, kSetViewBounds = 503701, kReceiveNotification = 503703,
                  kRelease = 503704;
 
-VARIANT RefStr(BSTR* target) {
-  VARIANT v = Typed(VT_BYREF | VT_BSTR);
-  v.pbstrVal = target;
-  return v;
-}
-
 // The form behind a view, found from its window as the host would not need to.
 TARM_BaseInstrumentForm* PanelOf(IDispatch* view) {
   const TCall handle = Call(view, kGetHandle);
