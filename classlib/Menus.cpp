@@ -238,7 +238,10 @@ bool TPopupMenu::IsShortCut(const TMessage& message) {
 }
 
 void PopupFromPart(TPopupMenu& menu, int x, int y, const RECT& part) {
+  // What a test shows in the loop's place leaves no press behind.
+  const bool systemLoop = !gPopupMenuShow;
   menu.Popup(x, y);
+  if (!systemLoop) return;
   // The press that ended the menu waits in the queue: a plain one or a double
   // click's, in the client area or not.
   MSG press{};
