@@ -568,10 +568,12 @@ void TXPBaseCustomSpeedButton::SetDropdownDown(bool value) {
   if (!value || !FDropdownMenu) return;
   FDropdownMenu->SetPopupComponent(this);
   POINT corner = ClientToScreen(POINT{0, Height()});
+  const POINT dropTopLeft = ClientToScreen(POINT{ClientWidth() - kDropDownWidth, 0});
+  const RECT drop{dropTopLeft.x, dropTopLeft.y, dropTopLeft.x + kDropDownWidth, dropTopLeft.y + ClientHeight()};
   {
     // The chosen item's click may free the button (with its form).
     TControlFreeWatch watch(*this);
-    FDropdownMenu->Popup(corner.x, corner.y);
+    PopupFromPart(*FDropdownMenu, corner.x, corner.y, drop);
     if (watch.Freed()) return;
   }
   FDropdownDown = false;
