@@ -159,8 +159,11 @@ bool TRemoteExecuteBaseDriverParallelFlash::GetFlashData(const IProject& Project
   for (int32_t i = 0; i < count; ++i) {
     const IEmbeddedMemory memory = memories.GetMemory(i);
     if (!memory || !SameTextIgnoringCase(memory.GetName(), kParallelFlashMemoryName)) continue;
-    FBaseAddress = memory.GetBaseAddress();
-    FSize = memory.GetSize();
+    // Both read before either is kept: a half that fails leaves the flash known before.
+    const int64_t base = memory.GetBaseAddress();
+    const int64_t size = memory.GetSize();
+    FBaseAddress = base;
+    FSize = size;
     return true;
   }
   return false;
