@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <tuple>
 
 namespace tvk {
 
@@ -179,10 +180,19 @@ TRemoteExecuteBaseDriverCFIFlash::TRemoteExecuteBaseDriverCFIFlash(const ITovikD
 }
 
 bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) {
+  // The query runs knowing nothing (the program's start-up takes the command
+  // set); one that raises before the chip answered leaves what was known.
+  const auto known = std::tuple(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions);
   FCommandSet = FSupportedWidths = FNumberOfEraseBlockRegions = 0;
   FEraseBlockRegions = {};
   const uint32_t start = FlashStart();
-  const int32_t status = DispatchRemoteCommand(kCfiQuery, Result, {start});
+  int32_t status = 0;
+  try {
+    status = DispatchRemoteCommand(kCfiQuery, Result, {start});
+  } catch (...) {
+    std::tie(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions) = known;
+    throw;
+  }
   if (status == 0) {
     const auto& words = Result.resultArray;  // result word k is element k - 1
     FCommandSet = words[0];
