@@ -1,5 +1,6 @@
 #include "Tovik.Classes.FlashDevices.h"
 
+#include "Application.h"
 #include "Extension.Util.h"
 #include "Files.h"
 #include "ZUL.HostModules.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
 #include <tuple>
 
 namespace tvk {
@@ -363,6 +365,16 @@ bool TRemoteExecuteBaseDriverSerialFlash::GetSPIData(const IDeviceLink& DeviceLi
                                                      bool& SPIClock) {
   bool found = false;
   if (!DeviceLink) return found;
+  // A walk the host fails part way leaves the controllers found before, and
+  // the one selected among them.
+  const TSPIList listed = FSPIList;
+  const TSPIData selected = FSPISelected;
+  const int unwinding = std::uncaught_exceptions();
+  const TFinally restore([&] {
+    if (std::uncaught_exceptions() == unwinding) return;
+    FSPIList = listed;
+    FSPISelected = selected;
+  });
   FSPIList.clear();
   IEmbeddedStackSync sync;
   if (const IProject project = DeviceLink.GetProject())
