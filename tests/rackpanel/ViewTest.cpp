@@ -3,6 +3,7 @@
 // host's whole road: a rack holds the viewer, its timer polls, real clicks.
 #include "RackPanelTest.h"
 
+#include "HostExports.h"
 #include "ZUL.HostModules.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RecordedDialogs.h"
@@ -339,6 +340,75 @@ TEST_F(RackView, TheHostsRoadFromCreationToRelease) {
   EXPECT_EQ(handlers - 1, Host.NotificationHandlerCount());
   auto late = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
   EXPECT_EQ(S_OK, Host.Notify(late.Get()));
+}
+
+// A host call that fails once while the host asks for the rack viewer: the
+// chain index the driver asks for its JTAG device, the one the panel's
+// caption asks when it is made and again in Display, and the notification
+// handler's registration when the view is made. The ask fails and leaves
+// nothing; asked again, healed, the viewer is made as by a fresh driver, and
+// released it leaves no handler.
+TEST_F(RackPanel, ARackViewerAskedAgainAfterAFailedHostCallIsMade) {
+  HaltAt(kLoop);
+  const std::size_t handlers = Host.NotificationHandlerCount();
+  // The calls of an ask after the first (which sets up what later asks reuse).
+  const auto ask = [&](std::vector<DISPID>& calls) {
+    hostsim::RecordHostCalls(true);
+    const HRESULT hr = Call(Driver, kCreateRackViewer).Hr;
+    calls = hostsim::RecordedHostCalls();
+    hostsim::RecordHostCalls(false);
+    return hr;
+  };
+  std::vector<DISPID> calls;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(S_OK, ask(calls));
+    ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+    hostsim::PumpMessages();
+  }
+  ASSERT_EQ(handlers, Host.NotificationHandlerCount());
+
+  constexpr DISPID kRegisterNotificationHandler = 527, kGetJTagIndex = 503629;
+  const auto place = [&](auto from, auto to, DISPID id) { return std::uint64_t(std::find(from, to, id) - from) + 1; };
+  const std::uint64_t lastIndex = calls.size() + 1 - place(calls.rbegin(), calls.rend(), kGetJTagIndex);
+  const std::vector<std::uint64_t> failing = {place(calls.begin(), calls.end(), kGetJTagIndex), lastIndex - 1,
+                                              lastIndex, place(calls.begin(), calls.end(), kRegisterNotificationHandler)};
+  for (const std::uint64_t n : failing) {
+    ASSERT_LE(n, calls.size());
+    SCOPED_TRACE(testing::Message() << "host call " << n << " (" << calls[n - 1] << ")");
+    std::vector<DISPID> failed;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      EXPECT_EQ(tvk::kE_UNEXPECTED, ask(failed));
+    }
+    ASSERT_LE(n, failed.size());
+    EXPECT_EQ(calls[n - 1], failed[n - 1]);
+    EXPECT_EQ(nullptr, Call(Driver, kGetRackViewer).Dispatch());
+    hostsim::PumpMessages();
+    EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+
+    ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
+    IDispatch* view = Call(Driver, kGetRackViewer).Dispatch();
+    EXPECT_NE(nullptr, view);
+    if (!view) {
+      ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+      continue;
+    }
+    EXPECT_EQ(handlers + 1, Host.NotificationHandlerCount());
+    auto rack = hostsim::SimRack::Make();
+    EXPECT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
+    EXPECT_EQ(S_OK, Call(view, kAttachToParent).Hr);
+    EXPECT_EQ(S_OK, Call(view, kShow).Hr);
+    TARM_BaseInstrumentForm* panel = PanelOf(view);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(rack->Window(), GetParent(panel->Handle()));
+    EXPECT_TRUE(IsWindowVisible(panel->Handle()));
+    EXPECT_EQ(L"  JTAG Index: 1", panel->Caption());
+
+    ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+    hostsim::PumpMessages();
+    EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+    EXPECT_EQ(nullptr, hostsim::FindModuleControl(rack->Window(), L"Panel_Main"));
+  }
 }
 
 }  // namespace
