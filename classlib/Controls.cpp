@@ -2166,12 +2166,27 @@ void TCustomControl::WMPaint(TMessage& message) {
     PaintOn(dc);
     return;
   }
-  int width = ClientWidth(), height = ClientHeight();
+  PaintBuffered(dc);
+}
+
+void TCustomControl::PaintBuffered(HDC dc) {
+  // The clip of a paint's context is the update less what children cover.
+  RECT area{};
+  const int region = GetClipBox(dc, &area);
+  if (region == NULLREGION) return;
+  const RECT client = ClientRect();
+  if (region == ERROR) area = client;
+  if (!IntersectRect(&area, &area, &client)) return;
+  const int width = area.right - area.left, height = area.bottom - area.top;
   TMemoryContext buffer(dc, width, height);
   HDC mem = buffer.Handle();
+  // The buffer's corner is the area's: the painters go on in client
+  // coordinates, and a pattern brush keeps the window's phase.
+  SetViewportOrgEx(mem, -area.left, -area.top, nullptr);
+  SetBrushOrgEx(mem, (-area.left % 8 + 8) % 8, (-area.top % 8 + 8) % 8, nullptr);
   Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
   PaintOn(mem);
-  BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, area.left, area.top, width, height, mem, area.left, area.top, SRCCOPY);
 }
 
 void TCustomControl::WMPrintClient(TMessage& message) {

@@ -799,8 +799,12 @@ protected:
   virtual void Paint();
   TVK_MESSAGES();
   // WM_PAINT into the context in WParam when one is given, else the window's;
-  // double-buffered controls paint into a memory bitmap first.
+  // double-buffered controls paint into a memory bitmap first (PaintBuffered).
   void WMPaint(TMessage& message);
+  // Erases and paints what shows of Dc (its clip, cut to the client) into a
+  // memory bitmap of that size, then copies it to Dc: a control far larger
+  // than the screen, or covered by a child, costs what shows.
+  void PaintBuffered(HDC dc);
   // A print of the client area: painted as WM_PAINT into the given context.
   void WMPrintClient(TMessage& message);
 
