@@ -236,6 +236,17 @@ public:
   virtual bool Showing();
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool enabled);
+  // The control and each parent up to the outermost one (not asked) are
+  // visible and enabled.
+  bool ShownAndEnabled() const;
+  // Whether Key is the control's accelerator now: its caption marks it
+  // (IsAccel) and the control shows and takes input. Alt with Key, or Key
+  // where the focused control takes no characters, acts on that control (its
+  // CM_DIALOGCHAR); when several controls of a form have Key, each press
+  // moves the focus to the next of them (AccelFocusTarget) and acts on none.
+  virtual bool HasAccel(wchar_t key);
+  // Where the focus goes in that turn: null for nowhere.
+  virtual TWinControl* AccelFocusTarget() { return nullptr; }
 
   // The caption or text (the same value).
   const WideString& Text() const { return FText; }
