@@ -324,17 +324,16 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
   FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
-// Out of line: the control keeps the flag's address only while the watch lives.
+// Out of line: the control keeps the watch's address only while the watch lives.
 TControlFreeWatch::TControlFreeWatch(TControl& control)
-    : FControl(control), FOuter(std::exchange(control.FFreedFlag, &FFreed)) {}
+    : FControl(control), FOuter(std::exchange(control.FFreeWatch, this)) {}
 
 TControlFreeWatch::~TControlFreeWatch() {
-  if (!FFreed) FControl.FFreedFlag = FOuter;
-  else if (FOuter) *FOuter = true;
+  if (!FFreed) FControl.FFreeWatch = FOuter;
 }
 
 TControl::~TControl() {
-  if (FFreedFlag) *FFreedFlag = true;
+  for (TControlFreeWatch* watch = FFreeWatch; watch; watch = watch->FOuter) watch->FFreed = true;
   if (gDrag.Target == this) gDrag.Target = nullptr;
   if (gDrag.Source == this) {
     // Nothing is told: the source is half gone. The library's own object goes with the state.

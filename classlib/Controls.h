@@ -24,6 +24,7 @@ class TControl;
 class TDragObject;
 class TDragControlObject;
 class TDragImageList;
+class TControlFreeWatch;
 
 // Shift state of a key or mouse event.
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
@@ -489,8 +490,8 @@ protected:
 private:
   friend class TWinControl;
   friend class TControlFreeWatch;
-  // Set by the destructor: the innermost TControlFreeWatch's flag.
-  bool* FFreedFlag = nullptr;
+  // The innermost watch: the destructor tells it and every one around it.
+  TControlFreeWatch* FFreeWatch = nullptr;
   TPopupMenu* FPopupMenu = nullptr;
   void DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra);
   void DoMouseUp(TMessage& message, TMouseButton button);
@@ -544,7 +545,8 @@ struct TCreateParams {
 
 // Learns whether Control is freed while the watch is in scope: a handler
 // that ran meanwhile may have freed it (with its form), and the caller then
-// touches nothing of it. Watches on one control nest.
+// touches nothing of it. Watches on one control nest, and each sees the
+// freeing at once, an outer one inside an inner one's scope too.
 class TControlFreeWatch {
 public:
   explicit TControlFreeWatch(TControl& control);
@@ -554,9 +556,10 @@ public:
   bool Freed() const { return FFreed; }
 
 private:
+  friend class TControl;
   TControl& FControl;
   bool FFreed = false;
-  bool* FOuter;
+  TControlFreeWatch* FOuter;
 };
 
 // Clears a control's re-entry guard on the way out, however the scope ends,

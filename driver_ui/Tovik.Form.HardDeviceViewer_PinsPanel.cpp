@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace tvk {
@@ -912,22 +913,30 @@ void THardDevicePinsPanel::FormShow(TObject*) {
 void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
   Row->SetString(pcLiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
   auto* link = static_cast<TScanPinLink*>(Row->Data());
-  link->SetUpdateEnabled(On);
   link->LastValue = -1;
+  link->SetUpdateEnabled(On);  // switching off asks the host, last
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
+  // A switch asks the host, which may let the panel go: the switches stop there.
+  TControlFreeWatch alive(*this);
   WhileWriting([&] {
     if (SelectedOnly) {
       TdxTreeListNodeList selected;
       PinList->GetSelectedNodes(selected);
       for (TdxTreeListNode* row : selected)
-        if (row->Level() == 0) SetRowSwitch(row, On);
+        if (row->Level() == 0) {
+          SetRowSwitch(row, On);
+          if (alive.Freed()) return;
+        }
     } else {
-      for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
+      for (int i = 0; i < PinList->Count(); ++i) {
+        SetRowSwitch(PinList->GetItem(i), On);
+        if (alive.Freed()) return;
+      }
     }
     ShowLiveUpdatePinsOnly();
-    PinList->Invalidate();
+    if (!alive.Freed()) PinList->Invalidate();
   });
 }
 
@@ -944,11 +953,14 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
     const bool on = State == cbsChecked;
     row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
     auto* link = static_cast<TScanPinLink*>(row->Data());
-    link->SetUpdateEnabled(on);
     // Its highlights were cleared when it was switched off: the next cycle writes it again.
     if (on) link->LastValue = -1;
+    // Each step may ask the host, which may let the panel go meanwhile.
+    TControlFreeWatch alive(*this);
+    link->SetUpdateEnabled(on);
+    if (alive.Freed()) return;
     ShowLiveUpdatePinsOnly();
-    PinList->Invalidate();
+    if (!alive.Freed()) PinList->Invalidate();
   });
 }
 
@@ -1015,6 +1027,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
       }
     TScanPinLink* link = ScanPinLinks_UnSorted.emplace_back(std::make_unique<TScanPinLink>(pin, fullOnly, device)).get();
     link->OwedBatchCloses = &FOwedBatchCloses;
+    link->Panel = this;
     ScanPinLinks_ByDesignator_Full->AddObject(link->PinNumber_Full(), link);
     ScanPinLinks_ByDesignator_Numeric->AddObject(link->PinNumber_Numeric(), link);
   }
@@ -1584,9 +1597,10 @@ void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
   const WideString pins =
       RowPinList([](TdxTreeListNode* row) { return SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn); });
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
   WhileWriting([&] {
     FSchSymbol->ShowSpecifiedPinsOnly(pins);
-    FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+    if (!alive.Freed()) FPCBFootprint->ShowSpecifiedPinsOnly(pins);
   });
 }
 
@@ -1594,16 +1608,26 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   if (!FSchSymbol || !FPCBFootprint) return;
   // In row order: the list keeps its selection in no order a user would know.
   const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
+  // A picture's host call may let the panel go: nothing of it is touched after.
+  TControlFreeWatch alive(*this);
   WhileWriting([&] {
-    const TValueScope<bool> showing(FShowingSelection, true);
-    if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
-    if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
+    const bool was = std::exchange(FShowingSelection, true);
+    try {
+      if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
+      if (ToFootprint && !alive.Freed()) FPCBFootprint->ShowPinsAsSelected(pins);
+    } catch (...) {
+      if (!alive.Freed()) FShowingSelection = was;
+      throw;
+    }
+    if (!alive.Freed()) FShowingSelection = was;
   });
 }
 
 void THardDevicePinsPanel::HandleSelectionChanges() {
-  if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
-  FHasSelectionChangesToHandle = false;
+  if (!FHasSelectionChangesToHandle) return;
+  TControlFreeWatch alive(*this);
+  ShowSelectionInViews(true, true);
+  if (!alive.Freed()) FHasSelectionChangesToHandle = false;
 }
 
 void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) { HandleSelectionChanges(); }
@@ -1743,17 +1767,24 @@ void TScanPinLink::SetUpdateEnabled(bool Value) {
 
 void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   if (NetLinks.empty()) return;
+  // Each host call may let the panel go, this link with it: the clearing
+  // stops there (its batch still closed).
+  std::optional<TControlFreeWatch> alive;
+  if (Panel) alive.emplace(*Panel);
+  const auto gone = [&] { return alive && alive->Freed(); };
   const IUnifiedDataModel model = UnifiedDataModel();
-  if (!model) return;
+  if (!model || gone()) return;
   TDataModelBatch batch(model, OwedBatchCloses);
   for (const auto& link : NetLinks) {
-    if (const IDMObject net = FindModelObject(model, link->TargetNet.GetModelKey())) {
-      RecordAs<IPCB_Net>(net).SetLiveHighlightValue(0);
+    if (gone()) break;
+    const INet net = link->TargetNet;
+    if (const IDMObject pcbNet = FindModelObject(model, net.GetModelKey())) {
+      if (!gone()) RecordAs<IPCB_Net>(pcbNet).SetLiveHighlightValue(0);
       continue;
     }
-    for (int32_t i = 0, n = link->TargetNet.GetObjectCount(); i < n; ++i)
-      if (const IDMObject object = link->TargetNet.GetObject(i))
-        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()))
+    for (int32_t i = 0, n = net.GetObjectCount(); i < n && !gone(); ++i)
+      if (const IDMObject object = net.GetObject(i))
+        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()); found && !gone())
           RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
   }
   batch.Close();

@@ -97,6 +97,9 @@ public:
   int32_t LastValue = -1;
   // The panel's record of the batch closes the host refused (none: not kept).
   TOwedBatchCloses* OwedBatchCloses = nullptr;
+  // The panel that owns the link (none: nothing watched): a host call may let
+  // it go, and the link with it.
+  TControl* Panel = nullptr;
   TdxTreeListNode* TreeNode = nullptr;
   WideString NetName_FPGA, NetName_PCB, PortDirection, IOStandard, SlewRate, DriveStrength;
   std::vector<std::unique_ptr<TNetLink>> NetLinks;

@@ -5,6 +5,7 @@
 
 #include "HostExports.h"
 #include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
 #include "support/RecordedDialogs.h"
 
 #include <cctype>
@@ -975,10 +976,12 @@ namespace {
 enum class THostObject { JTagDevice, SymbolPart, FootprintEditor, DataModel, LedNet, LedPin, PcbServer, SchServer };
 struct TLetGoRow {
   const char* Name;
-  const wchar_t* Key;  // null: the scan timer's tick
+  const wchar_t* Key;  // null: the scan timer's tick, or the user's press of the second pin's row
   bool LiveBefore;     // Live Update ticked first
   THostObject Object;
   DISPID Id;
+  WORD MenuLetter = 0;  // with the row's press: a right one, then this letter in the list's menu
+  bool RowPress = false;
 };
 void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
 
@@ -995,6 +998,11 @@ const TLetGoRow kLetGoRows[] = {
      hostsim::disp::JTagDevice_AssignBSDLEntity},
     {"the Live Update key's switch", L"CheckBox_ScanPins", false, THostObject::SchServer,
      hostsim::disp::SchServer_SetLiveUpdate},
+    {"a selection shown in the symbol", nullptr, false, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowPinsAsSelected, 0, true},
+    {"Disable All's clearing", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate, 'B', true},
+    {"Disable All's pins in the symbol", nullptr, true, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowSpecifiedPinsOnly, 'B', true},
 };
 
 class HostLetsThePanelGo : public LiveCycle, public ::testing::WithParamInterface<TLetGoRow> {
@@ -1036,6 +1044,15 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
     const HWND dock = Panels->PanelWindow(name);
     if (row.LiveBefore) LiveUpdate(true);
     Sample({1, 0, 2, 1, 0, 1, 0});
+    if (row.LiveBefore && row.RowPress) {
+      ASSERT_EQ(S_OK, Tick());  // the pins' highlights are written
+    }
+    POINT rowAt{};
+    if (row.RowPress) {
+      tvk::TdxTreeList& list = *Panel->PinList;
+      RECT cell = list.CellRect(list.GetItem(1), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+      rowAt = list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
     const auto& timer = ScanTimer();
     const long timerId = timer.Id;
     Object(row.Object).Before(row.Id, [&] {
@@ -1045,10 +1062,18 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
       hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
     });
     Panel = nullptr;  // the host's from here on
-    if (row.Key)
+    if (row.Key) {
       ASSERT_TRUE(UserClicksModuleControl(dock, row.Key));
-    else
+    } else if (row.MenuLetter) {
+      testsupport::TMenuKey key(row.MenuLetter);
+      testsupport::ClickAt(rowAt, testsupport::TInputButton::Right);
+      testsupport::Settle();
+      EXPECT_TRUE(key.Pressed());
+    } else if (row.RowPress) {
+      testsupport::ClickAt(rowAt);
+    } else {
       Host.FireTimer(timerId);
+    }
     hostsim::PumpMessages();
     EXPECT_EQ(0, watch.Touches()) << "touches of the freed panel";
   }
