@@ -4,11 +4,11 @@
 #include "LivePanelTest.h"
 
 #include "HostExports.h"
+#include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RecordedDialogs.h"
 
-#include <cctype>
 #include <functional>
 #include <limits>
 
@@ -1089,12 +1089,7 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, HostLetsThePanelGo, ::testing::ValuesIn(kLetGoRows),
-                         [](const ::testing::TestParamInfo<TLetGoRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.Name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         testsupport::RowTestName<TLetGoRow>);
 
 }  // namespace
 }  // namespace harddeviceviewer_test

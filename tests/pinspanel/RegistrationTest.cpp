@@ -258,10 +258,8 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   FitDockToScreen();
   testsupport::TUserHand hand;
   Row(1)->SetSelected(true);
-  const RECT cell =
-      Panel->PinList->CellRect(Row(1), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_Number->Index()));
   POINT at{};
-  ASSERT_TRUE(PointToPress(Panel->PinList->Handle(), cell, at));
+  ASSERT_TRUE(PointToPressPinNumber(1, at));
   tvk::TPopupMenu* shown = nullptr;
   testsupport::TMenuKey key('D', [&] { shown = tvk::ActivePopupMenu(); });
   testsupport::MoveMouseTo(at);
@@ -303,10 +301,8 @@ TEST_F(PinsPanel, EachAcceleratorOfThePanelActsByTheUsersKeys) {
 
   Panel->PinList->ClearSelection();  // the list's focus selected its first row
   Row(1)->SetSelected(true);
-  const RECT cell =
-      Panel->PinList->CellRect(Row(1), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_Number->Index()));
   POINT at{};
-  ASSERT_TRUE(PointToPress(Panel->PinList->Handle(), cell, at));
+  ASSERT_TRUE(PointToPressPinNumber(1, at));
   struct TMenuRow {
     const char* Item;
     WORD Letter;

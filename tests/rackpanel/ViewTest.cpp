@@ -4,10 +4,10 @@
 #include "RackPanelTest.h"
 
 #include "ZUL.HostModules.h"
+#include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RecordedDialogs.h"
 
-#include <cctype>
 #include <chrono>
 #include <functional>
 
@@ -33,6 +33,20 @@ TARM_BaseInstrumentForm* PanelOf(IDispatch* view) {
   const TCall handle = Call(view, kGetHandle);
   return dynamic_cast<TARM_BaseInstrumentForm*>(
       tvk::TWinControl::FindControl(reinterpret_cast<HWND>(static_cast<intptr_t>(handle.Int()))));
+}
+
+// Panel held in Rack and shown by a view of its own, as the host holds it;
+// the view (counted), or null when the host's calls failed.
+IDispatch* HeldView(TARM_BaseInstrumentForm* panel, hostsim::SimRack& rack) {
+  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
+  view->AddRef();
+  for (const TCall& call : {Call(view, kSetParentWindow, {Obj(&rack)}), Call(view, kAttachToParent), Call(view, kShow)})
+    if (call.Hr != S_OK) {
+      ADD_FAILURE() << "the rack did not hold the panel";
+      view->Release();
+      return nullptr;
+    }
+  return view;
 }
 
 class RackView : public RackPanel {
@@ -154,12 +168,9 @@ TEST_F(RackPanel, APanelFreedWhileAFailedPollsBoxIsUpIsNotTouchedAfterIt) {
   using TWatchedPanel = testsupport::TGuarded<TARM_BaseInstrumentForm>;
   TARM_BaseInstrumentForm* panel = tvk::CreateComponent<TWatchedPanel>(Device(), tvk::IJTagDevice());
   panel->Timer_Polling->SetInterval(600000);  // fired below
-  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
-  view->AddRef();
   auto rack = hostsim::SimRack::Make();
-  ASSERT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, kAttachToParent).Hr);
-  ASSERT_EQ(S_OK, Call(view, kShow).Hr);
+  IDispatch* view = HeldView(panel, *rack);
+  ASSERT_NE(nullptr, view);
   const HWND window = panel->Handle();
 
   Board->Device().On(503645, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
@@ -314,11 +325,8 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
     using TWatchedPanel = testsupport::TGuarded<TARM_BaseInstrumentForm>;
     TARM_BaseInstrumentForm* panel = tvk::CreateComponent<TWatchedPanel>(Device(), tvk::IJTagDevice());
     panel->Timer_Polling->SetInterval(600000);  // fired below
-    IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
-    view->AddRef();
-    ASSERT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
-    ASSERT_EQ(S_OK, Call(view, kAttachToParent).Hr);
-    ASSERT_EQ(S_OK, Call(view, kShow).Hr);
+    IDispatch* view = HeldView(panel, *rack);
+    ASSERT_NE(nullptr, view);
     const HWND window = panel->Handle();
     const HWND timer = panel->Timer_Polling->WindowHandle();
     hostsim::PumpMessages();
@@ -347,11 +355,8 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
   // The rack holds a new panel, which polls.
   std::unique_ptr<TARM_BaseInstrumentForm> next(tvk::CreateARMInstrumentForm(Device(), tvk::IJTagDevice()));
   next->Timer_Polling->SetInterval(600000);
-  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(next.release()));
-  view->AddRef();
-  ASSERT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, kAttachToParent).Hr);
-  ASSERT_EQ(S_OK, Call(view, kShow).Hr);
+  IDispatch* view = HeldView(next.release(), *rack);
+  ASSERT_NE(nullptr, view);
   TARM_BaseInstrumentForm* shown = PanelOf(view);
   ASSERT_NE(nullptr, shown);
   Tick(*shown);
@@ -364,12 +369,7 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, HostLetsThePanelGo, ::testing::ValuesIn(kLetGoRows),
-                         [](const ::testing::TestParamInfo<TLetGoRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.Name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         testsupport::RowTestName<TLetGoRow>);
 
 TEST(RackViewWithoutForm, SucceedsDoingNothing) {
   auto* view = tvk::New<tvk::TRackInstrumentView>(nullptr);

@@ -85,22 +85,26 @@ std::function<std::function<bool()>(Accelerators&, const wchar_t*)> Labelled() {
   };
 }
 
+template <class TPages, class TSheet>
+std::function<std::function<bool()>(Accelerators&, const wchar_t*)> Paged() {
+  return [](Accelerators& f, const wchar_t* caption) -> std::function<bool()> {
+    auto* pages = Placed<TPages>(f, 150, 60, 220, 200);
+    auto* first = new TSheet(f.form.get());
+    first->SetPageControl(pages);
+    first->SetCaption(L"First");
+    auto* second = new TSheet(f.form.get());
+    second->SetPageControl(pages);
+    second->SetCaption(caption);
+    pages->SetActivePage(first);
+    return [pages, second] { return pages->ActivePage() == second; };
+  };
+}
+
 const TCaptionRow kCaptionRows[] = {
     {"class library button", TEffect::Click, Clicked<TButton>()},
     {"class library speed button", TEffect::Click, Clicked<TSpeedButton>()},
     {"class library label", TEffect::Focus, Labelled<TLabel>()},
-    {"class library page control", TEffect::Page,
-     [](Accelerators& f, const wchar_t* caption) -> std::function<bool()> {
-       auto* pages = Placed<TPageControl>(f, 150, 60, 220, 200);
-       auto* first = new TTabSheet(f.form.get());
-       first->SetPageControl(pages);
-       first->SetCaption(L"First");
-       auto* second = new TTabSheet(f.form.get());
-       second->SetPageControl(pages);
-       second->SetCaption(caption);
-       pages->SetActivePage(first);
-       return [pages, second] { return pages->ActivePage() == second; };
-     }},
+    {"class library page control", TEffect::Page, Paged<TPageControl, TTabSheet>()},
     {"styled button", TEffect::Click, Clicked<TXPBitBtn>()},
     {"split button", TEffect::Click, Clicked<TXPSplitButton>()},
     {"styled check box", TEffect::Checked, Ticked<TXPCheckBox>()},
@@ -118,18 +122,7 @@ const TCaptionRow kCaptionRows[] = {
     {"instrument label", TEffect::Focus, Labelled<TInstrumentLabel>()},
     {"instrument key", TEffect::Click, Clicked<TInstrumentButton>()},
     {"instrument lamp", TEffect::Checked, Ticked<TInstrumentCheckBox>()},
-    {"styled page control", TEffect::Page,
-     [](Accelerators& f, const wchar_t* caption) -> std::function<bool()> {
-       auto* pages = Placed<TWinXPPageControl>(f, 150, 60, 220, 200);
-       auto* first = new TWinXPTabSheet(f.form.get());
-       first->SetPageControl(pages);
-       first->SetCaption(L"First");
-       auto* second = new TWinXPTabSheet(f.form.get());
-       second->SetPageControl(pages);
-       second->SetCaption(caption);
-       pages->SetActivePage(first);
-       return [pages, second] { return pages->ActivePage() == second; };
-     }},
+    {"styled page control", TEffect::Page, Paged<TWinXPPageControl, TWinXPTabSheet>()},
 };
 
 // Each control's accelerator, typed with Alt from an edit and plainly from a
