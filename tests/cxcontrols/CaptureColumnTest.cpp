@@ -27,6 +27,7 @@ namespace cxcontrols_test {
 namespace {
 
 using testsupport::EscapeHeld;
+using testsupport::MiddleOf;
 using testsupport::NewCount;
 using testsupport::NextKey;
 using testsupport::NoPress;
@@ -37,10 +38,6 @@ using testsupport::TCaptureRow;
 using testsupport::TCaptureSubject;
 using testsupport::TEventCount;
 using testsupport::Typed;
-
-POINT MiddleOf(const RECT& r) {
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 // A look-and-feel control whose press starts a drag of the library's own drag object.
 class TObjectDraggingControl : public TcxControl {

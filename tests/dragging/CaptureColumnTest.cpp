@@ -33,6 +33,7 @@ namespace {
 using namespace tvk;
 
 using testsupport::EscapeHeld;
+using testsupport::MiddleOf;
 using testsupport::NewCount;
 using testsupport::NextKey;
 using testsupport::NoPress;
@@ -53,9 +54,6 @@ std::string DateText(TDateTime d) {
 
 bool Showing(TWinControl& control) {
   return control.HandleAllocated() && IsWindowVisible(control.Handle());
-}
-POINT Middle(const RECT& r) {
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 // A handler counting its calls.
@@ -209,7 +207,7 @@ TCaptureSubject Calculator(TForm& form) {
   auto* edit = Hosted<TdxInplaceCalcEdit>(form, L"12");
   edit->DropDown();
   TdxPopupCalculator* calc = edit->PopupCalculator();
-  const POINT five = Middle(calc->Button(TdxCalcButtonKind::cbNum5).BtnRect);
+  const POINT five = MiddleOf(calc->Button(TdxCalcButtonKind::cbNum5).BtnRect);
   return {calc,
           five,
           {{five.x + 1, five.y}, {five.x + 2, five.y}},
@@ -248,8 +246,8 @@ TCaptureSubject TabControl(TForm& form) {
   tabs->OnChange = Counting(changes);
   testsupport::TakeKeyboard(tabs->Handle());
   return {tabs,
-          Middle(tabs->TabRect(1)),
-          {Middle(tabs->TabRect(0)), Middle(tabs->TabRect(2))},
+          MiddleOf(tabs->TabRect(1)),
+          {MiddleOf(tabs->TabRect(0)), MiddleOf(tabs->TabRect(2))},
           ReleasedAt("let go below the tabs", POINT{200, 150}),
           NextKey(VK_RIGHT),
           [tabs, changes] { return StateText("tab ", tabs->TabIndex(), " changes ", *changes); }};
@@ -331,7 +329,7 @@ TCaptureSubject ListEditor(TdxInplaceDropDownEdit* edit) {
   edit->EditClass().CalcViewInfo(*vd, false, vi);
   std::array<RECT, kMaxEditButtons> rects{};
   TdxInplaceDropDownEditClass::CalcButtonRects(static_cast<TdxDropDownEditViewData&>(*vd), vi, rects);
-  const POINT button = FromWindowPoint(*edit, Middle(rects[0]));
+  const POINT button = FromWindowPoint(*edit, MiddleOf(rects[0]));
   // The list opens below the editor at the press: its rows lie below the editor's bottom.
   const int below = edit->ClientHeight() + 6;
   return {edit,
@@ -439,7 +437,7 @@ TCaptureSubject CalendarDays(TForm& form) {
 TCaptureSubject CalendarMonthList(TForm& form) {
   const TShownCalendar c = ShowCalendar(form);
   TdxGridDatePopup& p = *c.Popup;
-  const POINT name = Middle(p.MonthNameRect());
+  const POINT name = MiddleOf(p.MonthNameRect());
   return {&p,
           name,
           {{name.x, name.y + 4}, {name.x, name.y + p.HeaderHeight()}},
@@ -506,7 +504,7 @@ TCaptureSubject InspectorCustomizingList(TForm& form) {
   list->SetItemIndex(0);
   RECT r{};
   SendMessageW(list->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-  const POINT at = Middle(r);
+  const POINT at = MiddleOf(r);
   const POINT below = list->ScreenToClient(insp->ClientToScreen(POINT{100, insp->ClientHeight() - 5}));
   return {list, at, {{at.x + 4, at.y}, below}, EscapeHeld("Escape while held"), NextKey(VK_DOWN), [insp, rows, list] {
             return StateText("dragging ", insp->Dragging(), " hidden shown ", rows[1]->Visible(), " item ",

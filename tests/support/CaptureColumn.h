@@ -99,6 +99,11 @@ struct TCaptureRow {
   const char* Variant = "";
 };
 
+// The middle of a part's rectangle, where a run presses it.
+inline POINT MiddleOf(const RECT& r) {
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // Parts of a state's text.
 template <class... T>
 std::string StateText(const T&... parts) {
