@@ -269,6 +269,19 @@ void SetCaptureControl(TControl* control) {
   gCaptureControl = control;
 }
 
+void CancelCaptureModeWithin(std::initializer_list<TWinControl*> controls) {
+  const HWND capture = GetCapture();
+  if (!capture) return;
+  for (TWinControl* control : controls) {
+    if (!control || !control->HandleAllocated()) continue;
+    const HWND window = control->Handle();
+    if (capture == window || IsChild(window, capture)) {
+      SendMessageW(capture, WM_CANCELMODE, 0, 0);
+      return;
+    }
+  }
+}
+
 // The system's loop that sizes or moves a window's frame (one at a time on a
 // thread: the loop is modal), and whether another window took the mouse from it.
 struct TSizeMoveLoop {
