@@ -67,6 +67,7 @@ struct TDragObjectState {
   TDragObject* Object = nullptr;
   std::unique_ptr<TDragObject> OwnObject;  // the library's own object, when none was supplied
   TDragImageList* Images = nullptr;        // while its image drag runs
+  std::unique_ptr<TThreadKeyHook> Keys;    // Escape, wherever the thread's keys go
 };
 TDragObjectState gDrag;
 void DragTo(POINT pos);
@@ -986,6 +987,14 @@ void TControl::BeginDrag(bool immediate, int threshold) {
   SetCaptureControl(this);
   TDragObject* object = nullptr;
   try {
+    // Keys go to the focus, which may be a window of no control (a system
+    // control's child): Escape ends the drag wherever it goes.
+    gDrag.Keys = std::make_unique<TThreadKeyHook>(this, [](int code, WORD key, LPARAM flags) {
+      const bool pressed = (DWORD(flags) & 0x80000000u) == 0;
+      if (code != HC_ACTION || key != VK_ESCAPE || !pressed || !gDrag.Source) return false;
+      gDrag.Source->EndDrag(false);
+      return true;
+    });
     HandleDragStart(object);
     // The start may have cancelled the drag (or begun another).
     if (gDrag.Source != this) return;
@@ -1014,6 +1023,7 @@ bool TControl::Dragging() const { return gDrag.Source == this; }
 void TControl::EndDrag(bool drop) {
   if (gDrag.Source != this) return;
   TDragObjectState drag = std::exchange(gDrag, TDragObjectState{});
+  drag.Keys.reset();
   if (drag.Images) {
     drag.Images->EndDrag();
     RemoveFreeNotification(drag.Images);

@@ -355,6 +355,27 @@ TEST_F(Dragging, AStartThatFailsLeavesNoDragHoldingTheMouse) {
   EXPECT_EQ(nullptr, GetCapture());
 }
 
+// Escape ends the drag wherever the thread's keys go: here a system edit of
+// the form has the keyboard, and the release that follows drops nothing.
+TEST_F(Dragging, EscapeEndsTheDragWhileASystemWindowHasTheKeyboard) {
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 150, 80, 20, Form->Handle(), nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  Source->BeginDrag(true);
+  MoveOverTarget();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit));
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(Source->Dragging());
+  testsupport::MouseUp();
+  EXPECT_EQ(nullptr, Dropped);
+  EXPECT_EQ(nullptr, EndedOn);
+  EXPECT_EQ((std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragLeave}), Steps);
+  EXPECT_EQ(crDefault, Screen().Cursor());
+}
+
 // A source whose drag shows a picture.
 class TPictureSource : public TCustomControl {
 public:
