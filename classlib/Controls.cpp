@@ -70,6 +70,9 @@ struct TDragObjectState {
   std::unique_ptr<TThreadKeyHook> Keys;    // Escape, wherever the thread's keys go
 };
 TDragObjectState gDrag;
+// While a drag's end tells its target and source: a drag begun then is refused,
+// so each end cleans up after the drag it ended only.
+int gDragEnding = 0;
 void DragTo(POINT pos);
 void StartDragImage();
 bool DragMessage(HWND window, TMessage& message);
@@ -979,7 +982,7 @@ TVK_MESSAGE_MAP(TControl, {CM_COLORCHANGED, &TControl::CMColorChanged}, {CM_FONT
 
 void TControl::BeginDrag(bool immediate, int threshold) {
   // No docking: a dock drag starts nothing.
-  if (gDrag.Source || FDragKind == TDragKind::dkDock) return;
+  if (gDrag.Source || gDragEnding || FDragKind == TDragKind::dkDock) return;
   gDrag = {};
   gDrag.Source = this;
   GetCursorPos(&gDrag.Start);
@@ -1024,6 +1027,7 @@ void TControl::EndDrag(bool drop) {
   if (gDrag.Source != this) return;
   TDragObjectState drag = std::exchange(gDrag, TDragObjectState{});
   drag.Keys.reset();
+  const TCountScope ending(gDragEnding);
   if (drag.Images) {
     drag.Images->EndDrag();
     RemoveFreeNotification(drag.Images);

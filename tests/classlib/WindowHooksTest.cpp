@@ -376,6 +376,28 @@ TEST_F(Dragging, EscapeEndsTheDragWhileASystemWindowHasTheKeyboard) {
   EXPECT_EQ(crDefault, Screen().Cursor());
 }
 
+// A drag begun from the end of the last one is refused: a source's own end
+// (a descendant's, after the program's handler) cleans up only what the drag it
+// ended left, and no drag runs past it.
+TEST_F(Dragging, ADragBegunAsTheLastOneEndsIsRefused) {
+  int begun = 0;
+  Source->OnEndDrag = [&](TObject*, TObject* target, int, int) {
+    EndedOn = target;
+    if (begun++ == 0) Source->BeginDrag(true);
+  };
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  Source->BeginDrag(true);
+  MoveOverTarget();
+  testsupport::MouseUp();
+  EXPECT_EQ(Source, Dropped);
+  EXPECT_EQ(Target, EndedOn);
+  EXPECT_FALSE(Source->Dragging());
+  EXPECT_EQ(nullptr, DragObject());
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
 // A source whose drag shows a picture.
 class TPictureSource : public TCustomControl {
 public:

@@ -356,6 +356,23 @@ TEST_F(DragFixture, RowDragsToEachPlaceAndNeverOntoADescendant) {
   }
 }
 
+// A drag the program begins from the end of a row drag is refused: the inspector's own end,
+// after the program's handler, clears the drag it ended, and no drag runs on past it.
+TEST_F(DragFixture, ADragBegunAsTheLastRowDragEndsIsRefused) {
+  Insp->SetDragMode(tvk::TDragMode::dmAutomatic);
+  Insp->SetFocus();
+  Pump();
+  int ended = 0;
+  Insp->OnEndDrag = [&](tvk::TObject*, tvk::TObject*, int, int) {
+    if (ended++ == 0) Insp->BeginDrag(true);
+  };
+  Drag(plain, POINT{40, RowY(0)});
+  EXPECT_EQ(1, ended);
+  EXPECT_EQ(tvk::isNormal, Insp->State());
+  EXPECT_EQ(nullptr, Insp->DragNode());
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
 TEST_F(DragFixture, WithoutDraggingAllowedThePressFollowsThePointer) {
   Insp->SetFocus();
   Mouse(WM_LBUTTONDOWN, 40, RowY(1), MK_LBUTTON);
