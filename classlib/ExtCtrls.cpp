@@ -193,8 +193,8 @@ void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseUp(button, shift, x, y);
   if (!FInDrag) return;
   if (FLineVisible) DrawLine();
-  UpdateControlSize();
-  StopSizing();
+  // The drag ends whatever the resize or OnMoved raise; the error goes on.
+  TryFinally([this] { UpdateControlSize(); }, [this] { StopSizing(); });
 }
 
 void TSplitter::UpdateControlSize() {

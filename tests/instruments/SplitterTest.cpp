@@ -7,6 +7,7 @@
 #include "InstrumentTest.h"
 #include "XPControlUtils.h"
 #include "XPExtCtrls.h"
+#include "support/ApplicationErrors.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -134,6 +135,32 @@ TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
   testsupport::MoveMouseTo(S->ClientToScreen(POINT{32, 50}));
   testsupport::MouseUp();
   EXPECT_EQ(Left->Width(), 100);
+}
+
+// A release whose OnMoved raises ends the drag all the same: the size is
+// applied, the error reaches the application once, and the focused pane's own
+// key handler is back, so it hears Escape as it hears any key.
+TEST_F(Splitting, AReleaseWhoseOnMovedRaisesStillEndsTheDrag) {
+  int keys = 0;
+  Pane* pane = FocusedPaneCounting(keys);
+  ASSERT_TRUE(testsupport::TakeKeyboard(pane->Handle()));
+  testsupport::TApplicationErrors errors;
+  int moved = 0;
+  S->OnMoved = [&](TObject*) {
+    ++moved;
+    throw Exception(L"the program's move failed");
+  };
+  Drag(30);
+  EXPECT_EQ(1, moved);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_FALSE(S->IsResizing());
+  EXPECT_FALSE(S->Sizing());
+  EXPECT_EQ(130, Left->Width());
+  EXPECT_EQ(nullptr, GetCapture());
+  testsupport::PressKey('A');
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_EQ(2, keys) << "the pane's own handler hears both keys";
+  EXPECT_EQ(130, Left->Width());
 }
 
 // Another window taking the capture mid-drag (one that shows without taking
