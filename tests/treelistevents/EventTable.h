@@ -333,7 +333,7 @@ int RunAndReport(const char* file, const std::string& test, int count, const std
     ++failed;
     ADD_FAILURE() << name(outcome.Index) << ":\n" << failure;
   }
-  raises.Report([&quiet](const std::string& event) {
+  raises.Report(recorded, [&quiet](const std::string& event) {
     for (const TQuietRow& row : quiet)
       if (row.Row.Name == event) return std::string(row.Why);
     return std::string();
