@@ -428,17 +428,20 @@ public:
   TdxTreeListNode* GetNextVisible(const TdxTreeListNode* node) const;
   bool IsNodeVisible(const TdxTreeListNode* node) const;
   void MakeNodeVisible(TdxTreeListNode* node);
-  TdxTreeListNode* FocusedNode() const { return FFocused; }
+  // The nodes the list refers to, as a program asks for them: a node whose
+  // freeing has begun is none (inside its OnDeletion it is still referred to,
+  // and freeing it again would free it twice).
+  TdxTreeListNode* FocusedNode() const { return Living(FFocused); }
   void SetFocusedNode(TdxTreeListNode* node) { ChangeFocus(node, FFocusedColumn, true); }
   // 0 with row selection or a stored column out of range.
   int FocusedColumn();
   void SetFocusedColumn(int value);
   int FocusedNumber() const { return GetAbsoluteIndex(FFocused); }
-  TdxTreeListNode* TopVisibleNode() const { return FTopVisibleNode; }
-  TdxTreeListNode* SelectionAnchor() const { return FSelectionAnchor; }
-  TdxTreeListNode* DragNode() const { return FDragNode; }
-  TdxTreeListNode* HotTrackNode() const { return FHotTrackInfo.Node; }
-  TdxTreeListNode* InplaceNode() const { return FInplaceNode; }
+  TdxTreeListNode* TopVisibleNode() const { return Living(FTopVisibleNode); }
+  TdxTreeListNode* SelectionAnchor() const { return Living(FSelectionAnchor); }
+  TdxTreeListNode* DragNode() const { return Living(FDragNode); }
+  TdxTreeListNode* HotTrackNode() const { return Living(FHotTrackInfo.Node); }
+  TdxTreeListNode* InplaceNode() const { return Living(FInplaceNode); }
   void GetNodeRowRect(TdxTreeListNode* node, RECT& rect);
   void GetNodeRowRectToBottom(TdxTreeListNode* node, RECT& rect);
   void ResetNodeReferences();
@@ -1423,6 +1426,7 @@ protected:
 
 private:
   friend class TdxTreeListNode;
+  static TdxTreeListNode* Living(TdxTreeListNode* node) { return node && !node->Deleting() ? node : nullptr; }
   struct TPaintContext;
   class TScrollingClip;
   void InvalidatePanel(RECT TdxGridDrawInfo::*part, bool updateNow);

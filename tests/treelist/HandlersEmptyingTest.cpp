@@ -218,4 +218,45 @@ TEST(TreeListHandlersEmptying, DeleteSelectionInsideTheEmptyingLeavesNoFreedNode
   }
 }
 
+// Inside a node's OnDeletion the list still refers to it until the notice
+// returns: what it hands the program there is never that node (which the
+// program could free a second time), whichever reference it holds.
+TEST(TreeListHandlersEmptying, NoReferenceHandedOutInsideANodesDeletionIsThatNode) {
+  using TAsk = TdxTreeListNode* (*)(TdxTreeList&);
+  const std::pair<const char*, TAsk> references[] = {
+      {"FocusedNode", [](TdxTreeList& t) { return t.FocusedNode(); }},
+      {"TopVisibleNode", [](TdxTreeList& t) { return t.TopVisibleNode(); }},
+      {"SelectionAnchor", [](TdxTreeList& t) { return t.SelectionAnchor(); }},
+      {"SelectedNodes", [](TdxTreeList& t) {
+         for (int i = 0; i < t.SelectedCount(); ++i)
+           if (TdxTreeListNode* node = t.SelectedNodes(i); node && node->Deleting()) return node;
+         return t.SelectedNodes(0);
+       }},
+  };
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect), 2);
+  TdxTreeList& tree = *form.Tree;
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  // The top row focused, the anchor of a selection down to the last row.
+  testsupport::PressKey(VK_HOME);
+  testsupport::PressKey(VK_END, {VK_SHIFT});
+  testsupport::PressKey(VK_HOME, {VK_SHIFT});
+  TdxTreeListNode* top = tree.TopNode();
+  ASSERT_EQ(top, tree.FocusedNode());
+  ASSERT_EQ(top, tree.TopVisibleNode());
+  ASSERT_EQ(top, tree.SelectionAnchor());
+  ASSERT_LT(0, tree.SelectedCount());
+  std::string handedOut;
+  tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+    if (node != top) return;
+    for (const auto& [name, ask] : references)
+      if (ask(tree) == node) handedOut += std::string(" ") + name;
+  };
+  delete top;
+  tree.OnDeletion = nullptr;
+  EXPECT_EQ("", handedOut) << "the list handed out the node going";
+  EXPECT_EQ(0, watch.Touches());
+}
+
 }  // namespace treelist_test
