@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace tvk {
@@ -113,19 +115,32 @@ WideString UpperCaseText(std::wstring_view text) {
   return result;
 }
 
-WideString LoadTextFile(std::wstring_view fileName) {
-  WideString name(fileName);
-  FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) throw Exception(L"Cannot open file \"" + name + L"\"");
+bool TryLoadTextFile(std::wstring_view fileName, WideString& text) {
+  text.clear();
+  FileHandle file(CreateFileW(WideString(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
   // The text grows as it is read: asking the size first is one more system
   // call per file, which every driver's creation would pay for each of the
   // program files it reads.
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return Decode(bytes);
+  try {
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    text = Decode(bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  text.clear();
+  return false;
+}
+
+WideString LoadTextFile(std::wstring_view fileName) {
+  WideString text;
+  if (!TryLoadTextFile(fileName, text)) throw Exception(L"Cannot open file \"" + WideString(fileName) + L"\"");
+  return text;
 }
 
 void ForEachTextLine(std::wstring_view text, const std::function<void(std::wstring_view line)>& body) {

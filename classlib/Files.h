@@ -31,6 +31,9 @@ WideString UpperCaseText(std::wstring_view text);
 // The text of a file: UTF-16 or UTF-8 with their byte-order marks, else the
 // system's ANSI code page. Raises when the file cannot be opened.
 WideString LoadTextFile(std::wstring_view fileName);
+// The same for a caller that goes on without the file: false, and Text
+// empty, when it cannot be opened or is too large to hold.
+bool TryLoadTextFile(std::wstring_view fileName, WideString& text);
 // Each line of Text in order: CR LF, LF and CR end lines; a last line without
 // an ending counts, an ending at the very end starts no empty line.
 void ForEachTextLine(std::wstring_view text, const std::function<void(std::wstring_view line)>& body);

@@ -137,6 +137,10 @@ uint32_t TFLASH_CORTEXM3::GetFlashAddressFromPage(uint32_t FlashSpace, uint32_t 
 
 uint32_t TFLASH_CORTEXM3::GetEntryPointAddress() { return DriverBase(); }
 
+uint32_t TFLASH_CORTEXM3::SizeOfSector(uint32_t, uint32_t Sector) { return GetFlashSectorSizeAt(Sector); }
+
+uint32_t TFLASH_CORTEXM3::SizeOfPage(uint32_t, uint32_t Page) { return GetFlashSectorSizeAt(Page); }
+
 // ---- STM32F1
 
 WideString TFLASH_STM32F10X::GetDriverFileName() {

@@ -61,6 +61,9 @@ public:
   void SetDriverBreakpoints() override {}
 
 protected:
+  // A page is a sector: GetFlashSectorSizeAt.
+  uint32_t SizeOfSector(uint32_t FlashSpace, uint32_t Sector) override;
+  uint32_t SizeOfPage(uint32_t FlashSpace, uint32_t Page) override;
   // The sectors below the sector count.
   bool HoldsSector(uint32_t Sector) override;
   // Sets the device title and name and answers File in the Templates folder.

@@ -65,6 +65,8 @@ public:
 protected:
   // The start of the first flash memory space: the flash base of the commands.
   uint32_t FlashStart() const { return FlashSpace(0).startAddress; }
+  uint32_t SizeOfSector(uint32_t, uint32_t Sector) override { return GetSectorSize(Sector); }
+  uint32_t SizeOfPage(uint32_t, uint32_t) override { return kPageSize; }
 
   int64_t FBaseAddress = -1;
   int64_t FSize = -1;
@@ -200,6 +202,8 @@ protected:
   uint32_t SectorBytes() const { return uint32_t(Device().SectorSize) * 1024; }
   uint32_t PageBytes() const { return uint32_t(Device().PageSize); }
   uint32_t FlashStart() const { return FlashSpace(0).startAddress; }
+  uint32_t SizeOfSector(uint32_t, uint32_t) override { return SectorBytes(); }
+  uint32_t SizeOfPage(uint32_t, uint32_t) override { return PageBytes(); }
 
   TSPIList FSPIList;  // by controller id, in the order found
   TSPIData FSPISelected;

@@ -187,15 +187,25 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
   const uint64_t first = Source.TargetAddr;
   const uint64_t last = first + Source.DataLen - 1;
   if (last > 0xFFFFFFFF) throw Exception(L"The image runs past the end of the address space");
-  uint64_t a0, a1;
+  // The units holding the first and the last byte; the last ends at its start
+  // plus its size: the unit after it may have no address (the CFI flash's
+  // last sector has none past it).
+  uint64_t a0, lastStart, lastSize;
   if (Preserve) {
     a0 = AddressFromSector(FlashSpace, SectorFromAddress(FlashSpace, uint32_t(first)));
-    a1 = uint64_t(AddressFromSector(FlashSpace, SectorFromAddress(FlashSpace, uint32_t(last)) + 1)) - 1;
+    const uint32_t u1 = SectorFromAddress(FlashSpace, uint32_t(last));
+    lastStart = AddressFromSector(FlashSpace, u1);
+    lastSize = SizeOfSector(FlashSpace, u1);
   } else {
     a0 = GetFlashAddressFromPage(FlashSpace, GetFlashPageFromAddress(FlashSpace, uint32_t(first)));
-    a1 = uint64_t(GetFlashAddressFromPage(FlashSpace, GetFlashPageFromAddress(FlashSpace, uint32_t(last)) + 1)) - 1;
+    const uint32_t p1 = GetFlashPageFromAddress(FlashSpace, uint32_t(last));
+    lastStart = GetFlashAddressFromPage(FlashSpace, p1);
+    lastSize = SizeOfPage(FlashSpace, p1);
   }
-  if (a0 > first || a1 < last) throw Exception(L"The flash units do not cover the image");
+  if (lastSize == 0 || a0 > first || lastStart > last || lastStart + lastSize - 1 < last)
+    throw Exception(L"The flash units do not cover the image");
+  const uint64_t a1 = lastStart + lastSize - 1;
+  if (a1 > 0xFFFFFFFF) throw Exception(L"The flash unit runs past the end of the address space");
   const uint64_t n = a1 - a0 + 1;
   FlashImage = {};
   FlashImage.TargetAddr = uint32_t(a0);

@@ -68,6 +68,10 @@ public:
   uint32_t GetResultBlockSize() override;
 
 protected:
+  // The bytes of a sector, and of a page: a unit ends at its start plus its
+  // size, less one (the unit after the last may have no address of its own).
+  virtual uint32_t SizeOfSector(uint32_t FlashSpace, uint32_t Sector) = 0;
+  virtual uint32_t SizeOfPage(uint32_t FlashSpace, uint32_t Page) = 0;
   // Whether the flash holds Sector. A writer that knows nothing of its
   // sectors holds every one: its remote driver judges them.
   virtual bool HoldsSector(uint32_t) { return true; }

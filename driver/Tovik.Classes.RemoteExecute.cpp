@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace tvk {
@@ -419,8 +420,16 @@ void TQLBAbstractRemoteExecuteBaseDriver::LoadDriverImage() {
   if (!FileExists(FDriverFileName)) return;
   TLoadFileCallBackHelper helper(&LoadProgramFile);
   // A file the loader refused (its errors shown) leaves the writer unloaded:
-  // an empty or partial image must never run.
-  if (!helper.ProcessFile(FDriverFileName)) return;
+  // an empty or partial image must never run. So does one it could not read
+  // (another program holds it, it is too large to hold), which must not cost
+  // the device its driver, whose creation loads it.
+  try {
+    if (!helper.ProcessFile(FDriverFileName)) return;
+  } catch (const Exception&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   FDriverImage.TargetAddr = FDriverBaseAddress;  // wherever the file put it
   FDriverImage.DataArray = helper.GetBuffer();
   FDriverImage.DataLen = uint32_t(FDriverImage.DataArray.Length());

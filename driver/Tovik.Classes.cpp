@@ -333,6 +333,12 @@ bool TTovikDriver::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uin
   return true;
 }
 
+bool TTovikDriver::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
+  bool done = false;
+  CheckResult(RemoveSoftBreakpoint(MemorySpace, Address, Replaced, done));
+  return done;
+}
+
 void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
   Start = Address;
   Count = 4;
@@ -852,10 +858,18 @@ HRESULT TTovikDriver::CreateRackViewer() {
     FRackFormOwner = CreateRackForm();
     FRackForm = FRackFormOwner.get();
     if (!FRackForm) return;
-    AsInstrumentForm(*FRackForm).Display(FTovikDevice);
-    IInstrumentView view = GetRackViewClass().Create(*FRackForm);
-    (void)FRackFormOwner.release();  // the view owns the form from now on
-    FRackView = view;
+    TDriverInstrumentForm& form = AsInstrumentForm(*FRackForm);  // any other form stays held
+    try {
+      form.Display(FTovikDevice);
+      IInstrumentView view = GetRackViewClass().Create(*FRackForm);
+      (void)FRackFormOwner.release();  // the view owns the form from now on
+      FRackView = view;
+    } catch (...) {
+      // No view: the form goes too, so that the next ask makes both afresh.
+      FRackForm = nullptr;
+      FRackFormOwner.reset();
+      throw;
+    }
   });
 }
 
@@ -1312,11 +1326,13 @@ bool BooleanField(const TParameterList& list, std::wstring_view name) {
 
 constexpr uint32_t kDefaultMAU = 8;
 
+bool SectionFits(uint32_t start, uint32_t size) { return uint64_t(start) + size <= kAddressSpaceEnd; }
+
 // Start and size of a section line; a section that would run past
 // 0xFFFFFFFF is no memory of the device, and the file is refused for it.
 std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
   const uint32_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth");
-  if (uint64_t(start) + size > kAddressSpaceEnd)
+  if (!SectionFits(start, size))
     throw Exception(L"The memory section at " + FormatHex0x(start, 8) + L" of " + FormatHex0x(size, 8) +
                     L" bytes runs past the end of the address space");
   return {start, size};
@@ -1325,19 +1341,28 @@ std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
 }  // namespace
 
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                    const WideString& fileFullPath) {
+                                    const WideString& fileFullPath, TConstraintDamage damage) {
   if (!FileExists(fileFullPath)) return;
-  ForEachTextLine(LoadTextFile(fileFullPath),
-                  [&](std::wstring_view line) { LoadMemoryMapsFromConstraintLine(driver, map, WideString(line)); });
+  WideString text;
+  if (damage == TConstraintDamage::Refuse) text = LoadTextFile(fileFullPath);
+  else if (!TryLoadTextFile(fileFullPath, text)) return;
+  ForEachTextLine(text, [&](std::wstring_view line) {
+    LoadMemoryMapsFromConstraintLine(driver, map, WideString(line), damage);
+  });
 }
 
 void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                      const WideString& line) {
+                                      const WideString& line, TConstraintDamage damage) {
   TParameterList list;
   list.SetState(line);
   const WideString record = StringField(list, L"Record");
-  if (SameServiceName(record, L"BUS_LAYOUT_INFO")) LoadArchitectureSectionFromParamList(driver, map, list);
-  else if (SameServiceName(record, L"TOVIK_CORE")) LoadLogicalSectionFromParamList(map, list);
+  const bool architecture = SameServiceName(record, L"BUS_LAYOUT_INFO");
+  if (!architecture && !SameServiceName(record, L"TOVIK_CORE")) return;
+  if (damage == TConstraintDamage::Skip &&
+      !SectionFits(SizeField(list, L"ProgramDownloadAddress"), SizeField(list, L"Memory_Depth")))
+    return;
+  if (architecture) LoadArchitectureSectionFromParamList(driver, map, list);
+  else LoadLogicalSectionFromParamList(map, list);
 }
 
 void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
@@ -1407,9 +1432,7 @@ public:
     return FDriver.PlantSoftBreakpoint(memorySpace, address, replaced);
   }
   bool RemoveSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t replaced) override {
-    bool done = false;
-    CheckResult(FDriver.RemoveSoftBreakpoint(memorySpace, address, replaced, done));
-    return done;
+    return FDriver.UnplantSoftBreakpoint(memorySpace, address, replaced);
   }
   bool MemoryRead(int32_t memorySpace, uint32_t* cells, int64_t address, int32_t count) override {
     BOOL ok = FALSE;
@@ -1428,9 +1451,12 @@ public:
     FDriver.SoftBreakpointBytes(address, bytes.Address, bytes.Count);
     return bytes;
   }
+  std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() override { return FPlantings; }
 
 private:
   TTovikDriver& FDriver;
+  // One per driver: its served add and remove and its debug manager's breakpoints share them.
+  std::shared_ptr<TSoftBreakpointPlantings> FPlantings = std::make_shared<TSoftBreakpointPlantings>();
 };
 
 IBreakpointDriver& TTovikProcessorDriver::BreakpointHooks() {
@@ -1549,7 +1575,8 @@ void TTovikProcessorDriver::CreateFlashWriters() {
 }
 
 void TTovikProcessorDriver::LoadDeviceMemoryFromConstraint(const WideString& FileFullPath) {
-  tvk::LoadDeviceMemoryFromConstraint(*this, FDeviceMemoryInformation, FileFullPath);
+  // A damaged file must not cost the device its driver: what it holds whole loads.
+  tvk::LoadDeviceMemoryFromConstraint(*this, FDeviceMemoryInformation, FileFullPath, TConstraintDamage::Skip);
 }
 
 HRESULT STDMETHODCALLTYPE TTovikProcessorDriver::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
@@ -1637,7 +1664,7 @@ HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileN
   return Guard([&] {
     // Loaded aside: a load that fails leaves the map and the name as they were.
     const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName);
+    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName, TConstraintDamage::Refuse);
     CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
     FDeviceMemoryInformation = map;
   });

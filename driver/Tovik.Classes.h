@@ -308,6 +308,9 @@ public:
   // breakpoint was planted; here, whenever the operation succeeded. A failed
   // result code raises.
   virtual bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced);
+  // RemoveSoftBreakpoint as the breakpoint objects reach it: answers whether
+  // Replaced is back. A failed result code raises.
+  virtual bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced);
   // The bytes a software breakpoint at Address takes, from Start on: those
   // the debug manager tries whether memory takes one. Here the four from Address.
   virtual void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count);
@@ -636,13 +639,20 @@ private:
 
 // ---- Memory-map constraint files
 
+// What a damaged constraint file costs. Refuse: a section line that runs past
+// 0xFFFFFFFF, or a file that cannot be read, raises (a file the host names).
+// Skip: such a line is left out and the others load, and a file that cannot
+// be read loads nothing (a driver's creation, which a file the user placed
+// must never cost the device its driver).
+enum class TConstraintDamage { Refuse, Skip };
+
 // Reads a constraint file into Map: each line in order, nothing when the file
 // does not exist. Sections take the index of the driver's memory space whose
 // short name matches their bus name.
 void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                    const WideString& fileFullPath);
+                                    const WideString& fileFullPath, TConstraintDamage damage);
 void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
-                                      const WideString& line);
+                                      const WideString& line, TConstraintDamage damage);
 void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
                                           const TParameterList& list);
 void LoadLogicalSectionFromParamList(const IDeviceMemoryInformation& map, const TParameterList& list);
@@ -737,7 +747,8 @@ public:
   bool IsSoftProcessor() override;
   bool IsGenericProcessor() override;
 
-  // Reads a constraint file into the current memory map.
+  // Reads a constraint file into the current memory map, as a driver's
+  // creation does: a damaged line is left out, an unreadable file loads nothing.
   void LoadDeviceMemoryFromConstraint(const WideString& FileFullPath);
 
   TDeviceProcessor_Type ProcessorType() const { return FProcessorType; }

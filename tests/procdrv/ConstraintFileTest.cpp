@@ -206,7 +206,8 @@ protected:
     auto device = TStubDevice::Make();
     device->SpaceNames = {L"MEM", L"data", L"Mem"};  // the last match gives the index
     ComRef<IDispatch> map(static_cast<IDispatch*>(tvk::New<tvk::TDeviceMemoryInformation>()));
-    tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file);
+    tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file,
+                                        tvk::TConstraintDamage::Refuse);
     return Dump(map.Get());
   }
 };
@@ -300,7 +301,8 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
     {
       const testsupport::THeapWatch watch;
       const auto load = [&] {
-        tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file);
+        tvk::LoadDeviceMemoryFromConstraint(*device, tvk::IDeviceMemoryInformation(map.Get()), file,
+                                            tvk::TConstraintDamage::Refuse);
       };
       if (row.Architecture >= 0) load();
       else EXPECT_THROW(load(), tvk::Exception);

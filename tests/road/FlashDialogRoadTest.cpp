@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,7 +109,8 @@ protected:
   static std::int32_t FKind;
   std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
   hostsim::SimCortexM3& Chip = Board->Chip();
-  hostsim::SimFlashProgrammer Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize)};
+  // The chip's own flash and the board's CFI NOR at 0x10000000.
+  hostsim::SimFlashProgrammer Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize).WithCfiFlash()};
   IDispatch* Driver = nullptr;  // the module's; it counts no references
 };
 hostsim::LoadedModule* FlashDialogRoad::FModule = nullptr;
@@ -354,6 +356,89 @@ TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithout
     EXPECT_EQ(reset ? program::kValue : 0xEEEEEEEEu, Chip.PeekWord(program::kStored));
   }
   DeleteFileW(file.c_str());
+}
+
+// The CFI NOR's last sector (sector 70, 0x103F0000 to 0x103FFFFF) with both
+// "preserve" boxes ticked: a file programmed into it, one that ends on the
+// NOR's last byte, and an address range erased there. Only what was named
+// changes; the rest of the sector keeps its bytes, which a blank check of
+// sector 70 then finds.
+TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
+  constexpr std::uint32_t kLastSector = 0x103F0000, kLastSectorSize = 0x10000;
+  const struct {
+    const char* Name;
+    std::uint32_t File, FileSize;  // where the file goes, and its length
+    const wchar_t *EraseStart, *EraseEnd;
+    std::uint32_t Erased, ErasedSize;
+    bool EraseFirst;
+  } rows[] = {
+      {"a file in the sector, a range erased before it", 0x103F8000, 0x200, L"0x103F0100", L"0x103F01FF", 0x103F0100,
+       0x100, false},
+      {"a range and a file up to the last byte", 0x103FFFC0, 0x40, L"0x103FFF00", L"0x103FFFFF", 0x103FFF00, 0x100,
+       true},
+  };
+  const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::uint8_t> expected(kLastSectorSize);
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = std::uint8_t(0x35 + k * 3 + (k >> 8));
+    ASSERT_TRUE(Chip.Load(kLastSector, expected));
+    std::vector<std::uint8_t> bytes(row.FileSize);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xA0 ^ (k * 5));
+    const std::wstring file = WriteHexFile(L"tvk_road_nor_end.hex", row.File, bytes);
+    std::fill_n(expected.begin() + (row.Erased - kLastSector), row.ErasedSize, std::uint8_t(0xFF));
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + (row.File - kLastSector));
+
+    wchar_t target[16] = {};
+    std::swprintf(target, std::size(target), L"0x%08X", unsigned(row.File));
+    const auto download = [&](hostsim::SimScript& s) {
+      s.Click(L"radioDownloadFile")
+          .Type(L"EditFilename", file)
+          .Paste(L"editTargetAddress", target)
+          .Click(L"CheckPreserveSectorData")
+          .Click(L"ButtonDownloadToFlash")
+          .WaitFor(L"the download's end", jobEnded);
+    };
+    const auto erase = [&](hostsim::SimScript& s) {
+      s.Paste(L"EditEraseStartAddress", row.EraseStart)
+          .Paste(L"EditEraseEndAddress", row.EraseEnd)
+          .Click(L"CheckPreserveData")
+          .Click(L"ButtonEraseAddressRange")
+          .Box(IDOK)
+          .WaitFor(L"the erase's end", jobEnded);
+    };
+    hostsim::SimScript script;
+    script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .Click(L"buttonClose", L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", jobEnded);
+    if (row.EraseFirst) erase(script);
+    download(script);
+    if (!row.EraseFirst) erase(script);
+    // The sector fields reach sector 70 and no further.
+    script.Type(L"EditBlankCheckStart", L"70")
+        .Type(L"EditBlankCheckEnd", L"70")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDCANCEL)
+        .WaitFor(L"the blank check's end", jobEnded)
+        .Type(L"EditBlankCheckStart", L"71")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Confirm erase address range:" + std::wstring(row.EraseStart) + L" -> " + row.EraseEnd + L" ?",
+                  L"Sector [70] not blank!\r\nContinue checking ?",
+                  L"Start sector is not within the flash memory space: its sectors are 0 to 70!"}),
+              Texts(script));
+    const std::vector<std::uint8_t> sector = OnChip(kLastSector, kLastSectorSize);
+    const auto differs = std::mismatch(expected.begin(), expected.end(), sector.begin());
+    EXPECT_TRUE(differs.first == expected.end())
+        << "byte 0x" << std::hex << (kLastSector + (differs.first - expected.begin())) << " is 0x"
+        << int(*differs.second) << ", not 0x" << int(*differs.first);
+    DeleteFileW(file.c_str());
+  }
 }
 
 }  // namespace road_flash_test

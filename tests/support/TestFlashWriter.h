@@ -85,6 +85,8 @@ public:
   std::uint32_t GetFlashAddressFromPage(std::uint32_t space, std::uint32_t page) override {
     return AddressFromSector(space, page);
   }
+  std::uint32_t SizeOfSector(std::uint32_t, std::uint32_t) override { return FConfig.SectorSize; }
+  std::uint32_t SizeOfPage(std::uint32_t, std::uint32_t) override { return FConfig.SectorSize; }
 
 private:
   TestWriterConfig FConfig;

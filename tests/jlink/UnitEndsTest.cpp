@@ -1,0 +1,212 @@
+// Images programmed into the first and the last flash unit of each kind of
+// writer (the on-chip writer of 1 KB pages, the STM32F2's of unequal sectors,
+// the CFI NOR's), with and without preserving the rest of the sector, and an
+// erase by programming there, on the loaded module as the host drives it, on
+// the debug port's road and on the probe's: the chip's flash is the oracle.
+#include "JlinkFixture.h"
+#include "SimFlashCallback.h"
+#include "SimFlashProgrammer.h"
+#include "Tovik.FlashWriterFace.h"
+#include "support/ModuleMessageBoxes.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace jlink_test {
+namespace unit_ends {
+using hostsim::CallModule;
+
+constexpr DISPID kProgramImage = 508719, kEraseAddressRange = 508722, kCompareImage = 508724, kSetCallback = 508732, kGetWriter = 508742,
+                 kWriterCount = 508745;
+
+struct TSector {
+  std::uint32_t Start, Size;
+  std::uint64_t End() const { return std::uint64_t(Start) + Size; }
+};
+
+// A writer of a chip and the sectors watched: the first two and the last two.
+struct TUnitWriter {
+  const char* Name;
+  hostsim::SimChipConfig (*Config)();
+  hostsim::SimFlashLayout (*Layout)();
+  bool Cfi;  // the last writer of the list, queried first
+  // Whole 128 KB sectors take seconds a row to program: the debug port's road
+  // and the range up to the flash's last byte only.
+  bool LargeSectors;
+  std::vector<TSector> Sectors;
+  const TSector& First() const { return Sectors.front(); }
+  const TSector& Last() const { return Sectors.back(); }
+};
+
+void PrintTo(const TUnitWriter& w, std::ostream* os) { *os << w.Name; }
+
+hostsim::SimFlashLayout F103WithNor() { return hostsim::SimFlashLayout::Stm32F10x(128 * 1024).WithCfiFlash(); }
+hostsim::SimFlashLayout F207Flash() { return hostsim::SimFlashLayout::Stm32F2xx(1024 * 1024); }
+
+const TUnitWriter kWriters[] = {
+    {"OnChipPages", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, false, false,
+     {{0x08000000, 0x400}, {0x08000400, 0x400}, {0x0801F800, 0x400}, {0x0801FC00, 0x400}}},
+    {"F2Sectors", &hostsim::SimChipConfig::Stm32F207, &F207Flash, false, true,
+     {{0x08000000, 0x4000}, {0x08004000, 0x4000}, {0x080C0000, 0x20000}, {0x080E0000, 0x20000}}},
+    // The NOR's 71 sectors: 8 of 8 KB, then 63 of 64 KB, sector 70 ending on 0x103FFFFF.
+    {"CfiNor", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, true, false,
+     {{0x10000000, 0x2000}, {0x10002000, 0x2000}, {0x103E0000, 0x10000}, {0x103F0000, 0x10000}}},
+};
+
+class UnitEnds : public LoadedDriverTest, public ::testing::WithParamInterface<TUnitWriter> {
+public:
+  UnitEnds() : LoadedDriverTest(GetParam().Config()), Programmer(Chip, GetParam().Layout()) {}
+  std::vector<bool> Roads() const { return GetParam().LargeSectors ? std::vector<bool>{false} : std::vector<bool>{false, true}; }
+  // The rows a writer of large sectors runs: those that reach the flash's last byte.
+  bool Runs(std::uint64_t end) const { return !GetParam().LargeSectors || end == GetParam().Last().End(); }
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+  }
+  // The writer of the case, with the host's callback set; the CFI writer queried.
+  IDispatch* Writer() {
+    const long count = long(CallModule(Driver, kWriterCount).Unsigned().value_or(0));
+    IDispatch* writer = CallModule(Driver, kGetWriter, {ArgInt(GetParam().Cfi ? count - 1 : 0)}).Object();
+    if (!writer) return nullptr;
+    if (GetParam().Cfi) {
+      tvk::IFlashWriterFace* face = nullptr;
+      if (FAILED(writer->QueryInterface(tvk::IID_IFlashWriterFace, reinterpret_cast<void**>(&face)))) return nullptr;
+      tvk::TRemoteCommandResult result{};
+      const bool queried = face->QueryFlash(result);
+      face->Release();
+      if (!queried) return nullptr;
+    }
+    EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(Callback.Get())}).Result);
+    return writer;
+  }
+  // Body on each road the case runs, with the writer; no message box shown.
+  void OnEachRoad(const std::function<void(const char* road, IDispatch* writer)>& body) {
+    testsupport::ModuleMessageBoxes boxes(FModule->Handle());
+    ASSERT_TRUE(boxes.Routed());
+    for (bool probe : Roads()) {
+      Attach(probe);
+      IDispatch* writer = Writer();
+      ASSERT_NE(nullptr, writer);
+      body(probe ? "probe" : "debug port", writer);
+      EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
+      EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+      Detach();
+    }
+  }
+  // Every watched sector filled with bytes no two sectors share.
+  void FillSectors() {
+    Old.clear();
+    for (std::size_t k = 0; k < GetParam().Sectors.size(); ++k) {
+      const TSector& s = GetParam().Sectors[k];
+      std::vector<std::uint8_t> bytes(s.Size);
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0x21 + k * 0x40 + i * 7 + (i >> 9));
+      ASSERT_TRUE(Chip.Load(s.Start, bytes));
+      Old.push_back(std::move(bytes));
+    }
+  }
+  // What each watched sector must hold after Bytes went to Address: a sector
+  // the bytes touch keeps its other bytes (Kept) or is erased; the others
+  // keep all theirs.
+  void ExpectSectors(std::uint32_t address, const std::vector<std::uint8_t>& bytes, bool kept) const {
+    const std::uint64_t end = std::uint64_t(address) + bytes.size();
+    for (std::size_t k = 0; k < GetParam().Sectors.size(); ++k) {
+      const TSector& s = GetParam().Sectors[k];
+      std::vector<std::uint8_t> expected = Old[k];
+      if (address < s.End() && end > s.Start) {
+        if (!kept) std::fill(expected.begin(), expected.end(), std::uint8_t(0xFF));
+        for (std::uint64_t a = std::max<std::uint64_t>(address, s.Start); a < std::min(end, s.End()); ++a)
+          expected[std::size_t(a - s.Start)] = bytes[std::size_t(a - address)];
+      }
+      std::vector<std::uint8_t> read(s.Size);
+      ASSERT_TRUE(Chip.Peek(s.Start, read));
+      // The first differing byte, not two sectors' dumps.
+      const auto differs = std::mismatch(expected.begin(), expected.end(), read.begin());
+      EXPECT_TRUE(differs.first == expected.end())
+          << "sector at 0x" << std::hex << s.Start << ": byte 0x" << (s.Start + (differs.first - expected.begin()))
+          << " is 0x" << int(*differs.second) << ", not 0x" << int(*differs.first);
+    }
+  }
+
+  hostsim::SimFlashProgrammer Programmer;
+  tvk::ComRef<hostsim::SimFlashCallback> Callback = tvk::ComRef<hostsim::SimFlashCallback>::Adopt(new hostsim::SimFlashCallback);
+  std::vector<std::vector<std::uint8_t>> Old;
+};
+
+// Images inside the first sector, inside the last one and ending on the
+// flash's last byte: with "preserve" the sector's lead and trail bytes stay,
+// without it the sector is erased; either way the image is programmed (and
+// compares equal) and nothing outside the sector changes.
+TEST_P(UnitEnds, AnImageIntoTheFirstOrLastSectorIsProgrammedWithOrWithoutPreserve) {
+  const TUnitWriter& w = GetParam();
+  const struct {
+    const char* Name;
+    std::uint32_t Address, Length;
+  } images[] = {
+      {"in the first sector", w.First().Start + 0x10, 0x30},
+      {"in the last sector", w.Last().Start + 0x100, 0x100},
+      {"ending on the flash's last byte", std::uint32_t(w.Last().End() - 0x40), 0x40},
+  };
+  OnEachRoad([&](const char* road, IDispatch* writer) {
+    for (const auto& image : images) {
+      if (!Runs(std::uint64_t(image.Address) + image.Length)) continue;
+      for (bool preserve : {true, false}) {
+        SCOPED_TRACE(testing::Message() << road << ", " << image.Name << (preserve ? ", preserve" : ""));
+        FillSectors();
+        std::vector<std::uint8_t> bytes(image.Length);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0xC3 ^ (i * 11));
+        auto served = tvk::ComRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(image.Address, bytes));
+        const hostsim::ModuleAnswer answer =
+            CallModule(writer, kProgramImage,
+                       {ArgInt(0), ArgObject(served.Get()), hostsim::ArgBool(false), hostsim::ArgBool(preserve),
+                        hostsim::ArgBool(false), hostsim::ArgBool(true)});
+        EXPECT_EQ(S_OK, answer.Result);
+        EXPECT_EQ(0u, answer.Unsigned().value_or(0xDEAD));
+        ExpectSectors(image.Address, bytes, preserve);
+        // And verified against the flash, up to the image's last byte.
+        const hostsim::ModuleAnswer compared =
+            CallModule(writer, kCompareImage,
+                       {ArgInt(0), ArgObject(served.Get()), ArgInt(long(image.Address)), ArgInt(long(image.Length)),
+                        hostsim::ArgBool(false)});
+        EXPECT_EQ(S_OK, compared.Result);
+        EXPECT_EQ(0u, compared.Unsigned().value_or(0xDEAD)) << "bytes differ";
+      }
+    }
+  });
+}
+
+// An erase by programming (the bytes from the start up to, not including, the
+// end become 0xFF) in the last sector and up to the flash's last byte: the
+// rest of the sector keeps its bytes. It widens its range as a program with
+// "preserve" does, which the STM32F2's rows above run already.
+class EraseEnds : public UnitEnds {};
+
+TEST_P(EraseEnds, AnEraseByProgrammingInTheLastSectorKeepsTheRestOfIt) {
+  const TUnitWriter& w = GetParam();
+  const struct {
+    const char* Name;
+    std::uint32_t Start, End;
+  } ranges[] = {
+      {"in the last sector", w.Last().Start + 0x100, w.Last().Start + 0x1FF},
+      {"up to the flash's last byte", std::uint32_t(w.Last().End() - 0x40), std::uint32_t(w.Last().End() - 1)},
+  };
+  OnEachRoad([&](const char* road, IDispatch* writer) {
+    for (const auto& range : ranges) {
+      SCOPED_TRACE(testing::Message() << road << ", " << range.Name);
+      FillSectors();
+      const hostsim::ModuleAnswer answer =
+          CallModule(writer, kEraseAddressRange,
+                     {ArgInt(0), ArgInt(long(range.Start)), ArgInt(long(range.End)), hostsim::ArgBool(true)});
+      EXPECT_EQ(S_OK, answer.Result);
+      EXPECT_EQ(0u, answer.Unsigned().value_or(0xDEAD));
+      ExpectSectors(range.Start, std::vector<std::uint8_t>(range.End - range.Start, 0xFF), true);
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWriters[2]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace unit_ends
+}  // namespace jlink_test
