@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,15 @@ public:
   TVK_CLASS(TdxTreeListNode, TObject)
   explicit TdxTreeListNode(TCustomdxTreeList* owner);
   ~TdxTreeListNode() override;
+  // A node is freed once: deleting it while its destructor runs (from its own
+  // OnDeletion, or a child's) is refused, and the freeing under way ends it.
+  static void operator delete(TdxTreeListNode* node, std::destroying_delete_t);
+  // The plain pair, for a constructor that raises.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
+  // Whether a delete of the node now is refused; a node class that brings
+  // its own deallocation asks it before it frees.
+  bool FreeingRefused() const { return FDestroying; }
 
   TdxTreeListNode* AddChild() { return InsertChild(nullptr); }
   TdxTreeListNode* AddChildFirst();
@@ -171,6 +181,7 @@ private:
 
   void* FData = nullptr;
   bool FDeleting = false;
+  bool FDestroying = false;  // its destructor runs
   bool FExpanded = false;
   bool FHasChildren = false;
   std::unique_ptr<TdxTreeListNodeList> FList;  // only while there are children

@@ -761,9 +761,8 @@ std::vector<TRow> TreeListRows() {
       Row(EVENT(L, OnCollapsing), K::Text, 0, {A::Collapse}, kCollapse),
       Row(EVENT(L, OnCompare), K::Text, kSorted, {A::HeaderClick}, kSort),
       // Inside the notice the node is being freed: the list hands out no reference to it (the
-      // focused node's is none), but a program that frees the node it is told of frees it twice.
-      Row(EVENT(L, OnDeletion), K::Text, 0, {A::DeleteKey}, nullptr, Bit(TOp::DeleteEventNode),
-          "the event's node is the one being freed: freeing it inside its own deletion frees it twice"),
+      // focused node's is none), and a program's freeing of the node it is told of is refused.
+      Row(EVENT(L, OnDeletion), K::Text, 0, {A::DeleteKey}, nullptr),
       Row(EVENT(L, OnEditChange), K::Text, 0, {A::Edit}, kEditText),
       Row(EVENT(L, OnEditValidate), K::Text, 0, {A::Edit}, kCloseEditor),
       Row(EVENT(L, OnEdited), K::Text, 0, {A::Edit}, kCloseEditor),
