@@ -1,8 +1,12 @@
 #include "StdCtrls.h"
 
+#include "Clipbrd.h"
+#include "Convert.h"
 #include "Forms.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -534,6 +538,47 @@ DWORD AlignmentEditStyle(TAlignment alignment) {
 
 }  // namespace
 
+// ---- the length limit by whole characters
+
+bool TLimitKeepsPairs::Filter(HWND window, int limit, TMessage& message,
+                              const std::function<void(TMessage&)>& passOn) {
+  // The units the limit leaves for what replaces the selection.
+  const auto room = [window, limit] {
+    DWORD start = 0, end = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::int64_t kept = std::int64_t(GetWindowTextLengthW(window)) - (std::int64_t(end) - start);
+    return std::int64_t(limit) - std::max<std::int64_t>(kept, 0);
+  };
+  if (message.Msg == WM_CHAR) {
+    const auto key = wchar_t(message.WParam);
+    const bool dropLow = std::exchange(FDropLowHalf, false);
+    if (dropLow && IS_LOW_SURROGATE(key)) return true;
+    if (limit <= 0 || !IS_HIGH_SURROGATE(key) || room() >= 2) return false;
+    FDropLowHalf = true;
+    return true;
+  }
+  if (limit <= 0) return false;
+  WideString text;
+  if (message.Msg == EM_REPLACESEL && message.LParam) {
+    text = reinterpret_cast<const wchar_t*>(message.LParam);
+  } else if (message.Msg == WM_PASTE) {
+    if (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) return false;
+    text = Clipboard().AsText();
+    // A single line takes the clipboard's first line only.
+    if (!(GetWindowLongW(window, GWL_STYLE) & ES_MULTILINE)) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
+  } else {
+    return false;
+  }
+  const std::int64_t left = room();
+  if (std::int64_t(text.size()) <= left) return false;
+  const WideString cut = text.substr(0, WholeCharCut(text, std::size_t(std::max<std::int64_t>(left, 0))));
+  TMessage replace{EM_REPLACESEL, message.Msg == EM_REPLACESEL ? message.WParam : WPARAM(TRUE),
+                   reinterpret_cast<LPARAM>(cut.c_str()), 0};
+  passOn(replace);
+  message.Result = message.Msg == EM_REPLACESEL ? replace.Result : 0;
+  return true;
+}
+
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetBounds(Left(), Top(), 121, 21);
   SetTabStop(true);
@@ -582,6 +627,13 @@ void TCustomEdit::CreateWnd() {
     SendMessageW(window, EM_SETSEL, WPARAM(FSelStart), LPARAM(FSelStart + FSelLength));
     FSelectionKept = false;
   }
+}
+
+void TCustomEdit::DefaultHandler(TMessage& message) {
+  if (HandleAllocated() &&
+      FLimitKeepsPairs.Filter(Handle(), FMaxLength, message, [this](TMessage& m) { TWinControl::DefaultHandler(m); }))
+    return;
+  TWinControl::DefaultHandler(message);
 }
 
 void TCustomEdit::DestroyWindowHandle() {
