@@ -12,9 +12,10 @@
 namespace testsupport {
 
 // Sets the limit and the text itself; End, Ctrl+V and the typed pair go
-// through the system's input queue.
+// through the system's input queue. An edit that types no character beyond
+// the first plane (TypesPairs false) keeps its text as it was.
 template <class TEdit>
-void ExpectAPasteCutAtMaxLengthKeepsWholePairs(TEdit& edit) {
+void ExpectAPasteCutAtMaxLengthKeepsWholePairs(TEdit& edit, bool typesPairs = true) {
   edit.SetMaxLength(4);
   edit.SetText(L"abc");
   ASSERT_TRUE(TakeKeyboard(edit.Handle()));
@@ -23,9 +24,10 @@ void ExpectAPasteCutAtMaxLengthKeepsWholePairs(TEdit& edit) {
   const struct {
     const char* Way;
     std::function<void()> Insert;
+    bool Taken;
   } ways[] = {
-      {"pasted", [] { PressKey('V', {VK_CONTROL}); }},
-      {"typed", [] { TypeText(L"\U0001F600"); }},
+      {"pasted", [] { PressKey('V', {VK_CONTROL}); }, true},
+      {"typed", [] { TypeText(L"\U0001F600"); }, typesPairs},
   };
   const struct {
     const wchar_t* Start;
@@ -42,7 +44,7 @@ void ExpectAPasteCutAtMaxLengthKeepsWholePairs(TEdit& edit) {
       PressKey(VK_END);
       way.Insert();
       Settle();
-      EXPECT_EQ(row.Expected, edit.Text());
+      EXPECT_EQ(way.Taken ? row.Expected : row.Start, edit.Text());
     }
 }
 
