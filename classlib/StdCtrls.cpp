@@ -4,6 +4,8 @@
 #include "Convert.h"
 #include "Forms.h"
 
+#include <richedit.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -540,32 +542,56 @@ DWORD AlignmentEditStyle(TAlignment alignment) {
 
 // ---- the length limit by whole characters
 
-bool TLimitKeepsPairs::Filter(HWND window, int limit, TMessage& message,
-                              const std::function<void(TMessage&)>& passOn) {
-  // The units the limit leaves for what replaces the selection.
-  const auto room = [window, limit] {
+namespace {
+
+// A rich edit answers for its text mode; a plain edit knows no such message.
+bool IsRichEditWindow(HWND window) { return SendMessageW(window, EM_GETTEXTMODE, 0, 0) != 0; }
+
+// The units the window holds as its limit counts them (a rich edit's line
+// break is one).
+std::int64_t LimitedUnits(HWND window) {
+  if (IsRichEditWindow(window)) {
+    GETTEXTLENGTHEX query{GTL_DEFAULT | GTL_NUMCHARS, 1200};
+    return SendMessageW(window, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
+  }
+  return GetWindowTextLengthW(window);
+}
+
+// A rich edit pastes on Ctrl+V and Shift+Insert itself, past WM_PASTE.
+bool IsRichEditPasteKey(HWND window, const TMessage& message) {
+  if (message.Msg != WM_KEYDOWN || GetKeyState(VK_MENU) < 0) return false;
+  const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  const bool paste = (message.WParam == 'V' && control) || (message.WParam == VK_INSERT && shift && !control);
+  return paste && IsRichEditWindow(window);
+}
+
+}  // namespace
+
+bool TLimitKeepsPairs::Filter(HWND window, TMessage& message, const std::function<void(TMessage&)>& passOn) {
+  // The units the window's limit leaves for what replaces the selection.
+  const auto room = [window] {
     DWORD start = 0, end = 0;
     SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const std::int64_t kept = std::int64_t(GetWindowTextLengthW(window)) - (std::int64_t(end) - start);
-    return std::int64_t(limit) - std::max<std::int64_t>(kept, 0);
+    const std::int64_t kept = LimitedUnits(window) - (std::int64_t(end) - start);
+    return std::int64_t(DWORD(SendMessageW(window, EM_GETLIMITTEXT, 0, 0))) - std::max<std::int64_t>(kept, 0);
   };
   if (message.Msg == WM_CHAR) {
     const auto key = wchar_t(message.WParam);
     const bool dropLow = std::exchange(FDropLowHalf, false);
     if (dropLow && IS_LOW_SURROGATE(key)) return true;
-    if (limit <= 0 || !IS_HIGH_SURROGATE(key) || room() >= 2) return false;
+    if (!IS_HIGH_SURROGATE(key) || room() >= 2) return false;
     FDropLowHalf = true;
     return true;
   }
-  if (limit <= 0) return false;
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
   WideString text;
   if (message.Msg == EM_REPLACESEL && message.LParam) {
     text = reinterpret_cast<const wchar_t*>(message.LParam);
-  } else if (message.Msg == WM_PASTE) {
-    if (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) return false;
+  } else if (message.Msg == WM_PASTE || IsRichEditPasteKey(window, message)) {
+    if (style & ES_READONLY) return false;
     text = Clipboard().AsText();
     // A single line takes the clipboard's first line only.
-    if (!(GetWindowLongW(window, GWL_STYLE) & ES_MULTILINE)) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
+    if (!(style & ES_MULTILINE)) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
   } else {
     return false;
   }
@@ -631,7 +657,7 @@ void TCustomEdit::CreateWnd() {
 
 void TCustomEdit::DefaultHandler(TMessage& message) {
   if (HandleAllocated() &&
-      FLimitKeepsPairs.Filter(Handle(), FMaxLength, message, [this](TMessage& m) { TWinControl::DefaultHandler(m); }))
+      FLimitKeepsPairs.Filter(Handle(), message, [this](TMessage& m) { TWinControl::DefaultHandler(m); }))
     return;
   TWinControl::DefaultHandler(message);
 }

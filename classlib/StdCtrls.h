@@ -249,17 +249,16 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 // made anew for a changed style shows the same text and selection.
 // OnChange follows every change of the text (EN_CHANGE, or a text set from
 // code while there is no window).
-// A system edit's length limit cuts what replaces its selection (a
-// replacement, a paste) by UTF-16 units, and takes the first half of a typed
-// surrogate pair when one unit is left: this filter, handed each message on
-// its way to the edit's own procedure, keeps the cut to whole characters and
-// drops a typed pair whole when it has no room.
+// A system edit's length limit, a plain or a rich edit's, cuts what replaces
+// its selection (a replacement, a paste) by UTF-16 units, and takes the first
+// half of a typed surrogate pair when one unit is left: this filter, handed
+// each message on its way to the edit's own procedure, keeps the cut to whole
+// characters and drops a typed pair whole when it has no room.
 class TLimitKeepsPairs {
 public:
   // Answers whether Message is done: a typed half dropped, or a replacement
   // or paste handed on to PassOn as a replacement cut by whole characters.
-  // Limit 0: none.
-  bool Filter(HWND window, int limit, TMessage& message, const std::function<void(TMessage&)>& passOn);
+  bool Filter(HWND window, TMessage& message, const std::function<void(TMessage&)>& passOn);
 
 private:
   bool FDropLowHalf = false;  // a typed first half was dropped: its second goes too
