@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "ClassRegistry.h"
+#include "Convert.h"
 #include "dxCore.h"
 #include "cxControls.h"
 #include "dxGDIPlusAPI.h"
@@ -723,7 +724,9 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
     int fit = 0;
     SIZE size{};
     GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), std::max(width, 0), &fit, nullptr, &size);
-    std::size_t count = std::size_t(std::max(fit, 1));
+    // Whole characters, at least one: a surrogate pair is never parted.
+    std::size_t count = WholeCharCut(AText, std::size_t(std::max(fit, 0)));
+    if (count == 0) count = NextCharEnd(AText, 0);
     std::size_t skip = 0;  // line-break characters after the line
     const std::size_t lineBreak = AText.find_first_of(L"\r\n");
     if (lineBreak != WideString::npos && lineBreak < count) {

@@ -3,6 +3,7 @@
 #include "support/VariantValues.h"
 #include "InplaceTest.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 using namespace tvk;
 namespace inplace_test {
@@ -101,6 +102,27 @@ TEST_F(TextEdit, MaxLengthLimitsTypingAlsoAfterTheTextWasSet) {
   Edit->Deselect();
   Type(L"yzw");
   EXPECT_EQ(L"xyz", Edit->GetEditValue());
+}
+
+// The cell editor as the shared length-limit check sees an edit: a value set
+// selects it whole, so that End would leave the cell; the caret goes behind it.
+struct TCellEditorAtItsLimit {
+  TdxInplaceTextEdit& Edit;
+  void SetMaxLength(int AValue) { Edit.SetMaxLength(AValue); }
+  void SetText(const wchar_t* AText) {
+    Edit.SetEditValue(AText);
+    Edit.Deselect();
+  }
+  HWND Handle() { return Edit.Handle(); }
+  WideString Text() { return Edit.GetTextValue(); }
+};
+
+// The rich edit's limit counts UTF-16 units; a cut at it keeps whole characters.
+TEST_F(TextEdit, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
+  Host->EditCell(0);
+  Focus();
+  TCellEditorAtItsLimit limited{*Edit};
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
 }
 
 TEST_F(TextEdit, RecreatingTheWindowKeepsTextAndModifiedFlag) {

@@ -17,6 +17,7 @@
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 #include <functional>
 #include <string>
@@ -481,6 +482,37 @@ TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
   Edit->SetSelection(6, 0);
   Edit->SetSelText(L"g");
   EXPECT_EQ(L"abcdef", Edit->Text()) << "the caret would fall before the selection";
+}
+
+// The text editor as the shared length-limit check sees an edit: its limit,
+// its text, and its native window, which takes the keyboard.
+struct TTextEditAtItsLimit {
+  TcxTextEdit& Edit;
+  void SetMaxLength(int AValue) { Edit.Properties().SetMaxLength(AValue); }
+  void SetText(const WideString& AText) { Edit.SetEditValue(Variant(AText)); }
+  HWND Handle() { return Edit.InnerTextEditControl()->Handle(); }
+  WideString Text() { return Edit.Text(); }
+};
+
+// The limit counts UTF-16 units and cuts by whole characters: pasted, typed
+// or inserted by the program, never the first half of a surrogate pair alone.
+TEST_F(TextEdit, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
+  TTextEditAtItsLimit limited{*Edit};
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
+  const struct {
+    const wchar_t* Start;
+    int Caret;
+    const wchar_t* Expected;
+  } rows[] = {{L"abc", 3, L"abc"}, {L"ab", 2, L"ab\U0001F600"}, {L"abc", 2, L"ab\U0001F600"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "SetSelText at " << row.Caret << " of " << testing::PrintToString(row.Start));
+    Edit->SetEditValue(Variant(row.Start));
+    Focus();
+    Edit->SetSelection(row.Caret, 0);
+    Edit->SetSelText(L"\U0001F600z");
+    EXPECT_EQ(row.Expected, Edit->Text());
+    EXPECT_EQ(row.Caret == 3 ? 3 : 4, Edit->SelStart()) << "the caret after whole characters";
+  }
 }
 
 TEST_F(TextEdit, ARefusedEditDropsReplacementsAndCompositionsAndAReadOnlyClearDoesNothing) {

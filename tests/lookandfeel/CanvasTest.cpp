@@ -519,6 +519,18 @@ TEST_F(Canvas, WrappedLineBoundsFollowBreaksAndWidth) {
   FCanvas->GetTextStringsBounds(L"ab", RECT{0, 0, 60, 60}, cxTextAlignRight | cxTextAlignTop, true, lines);
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(60, lines[0].right) << "right-aligned in the measured rectangle";
+
+  // A line ends by whole characters: a surrogate pair fits whole or goes to the next line whole.
+  const std::wstring smiles = L"\U0001F600\U0001F600\U0001F600";
+  SIZE three{};
+  GetTextExtentPoint32W(FCanvas->Handle(), smiles.c_str(), 3, &three);
+  const int pair = FCanvas->TextWidth(L"\U0001F600");
+  for (const int room : {int(three.cx), 1}) {
+    lines.clear();
+    FCanvas->GetTextStringsBounds(smiles, RECT{0, 0, room, 600}, flags, true, lines);
+    ASSERT_EQ(3u, lines.size()) << room;
+    for (const RECT& line : lines) EXPECT_EQ(pair, line.right - line.left) << "a pair a line, " << room;
+  }
 }
 
 namespace {
