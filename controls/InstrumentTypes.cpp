@@ -114,12 +114,12 @@ TColor Scheme(const TSchemeFactors& f, TColor base) {
   return ScaleColor(ScaleColorChannels(base, f.R, f.G, f.B), f.Overall);
 }
 
-// One pixel of a 32-bit row scaled in place; alpha stays.
+// One pixel of a 32-bit row scaled in place as ScaleColor scales; alpha stays.
 void ScalePixel(std::uint8_t* p, double f) {
-  for (int c = 0; c < 3; ++c) {
-    auto v = Round((p[c] + 1) * f - 1);
-    p[c] = std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
-  }
+  const COLORREF scaled = ColorToRGB(ScaleColor(TColor(RGB(p[2], p[1], p[0])), f));
+  p[0] = GetBValue(scaled);
+  p[1] = GetGValue(scaled);
+  p[2] = GetRValue(scaled);
 }
 
 // Row Y from X1 to X2 (inclusive) scaled by F, clipped to the bitmap.
@@ -152,20 +152,18 @@ void DrawDisplayBackground(TBitmap& bitmap, const RECT& whole, TDisplayStyle sty
     return;
   }
   const double wholeW = double(whole.right) - whole.left, wholeH = double(whole.bottom) - whole.top;
-  COLORREF rgb = ColorToRGB(color);
-  const int red = GetRValue(rgb), green = GetGValue(rgb), blue = GetBValue(rgb);
+  const COLORREF rgb = ColorToRGB(color);
   for (int i = 0; i < h; ++i) {
     auto* row = static_cast<std::uint8_t*>(bitmap.ScanLine(r.top + i));
     const double y = double(r.top + i) - whole.top;
     for (int j = 0; j < w; ++j) {
       const double x = double(r.left + j) - whole.left;
-      double f = ((1 - 0.3 * x / wholeW) + (1 - 0.3 * y / wholeH)) / 2;
-      auto scale = [f](int c) { return int(std::clamp<std::int64_t>(Round((c + 1) * f - 1), 0, 255)); };
-      int light = Random(8);
+      const double f = ((1 - 0.3 * x / wholeW) + (1 - 0.3 * y / wholeH)) / 2;
+      const COLORREF shade = ColorToRGB(LightenColor(ScaleColor(TColor(rgb), f), std::uint8_t(Random(8))));
       std::uint8_t* p = row + (r.left + j) * 4;
-      p[0] = std::uint8_t(std::min(scale(blue) + light, 255));
-      p[1] = std::uint8_t(std::min(scale(green) + light, 255));
-      p[2] = std::uint8_t(std::min(scale(red) + light, 255));
+      p[0] = GetBValue(shade);
+      p[1] = GetGValue(shade);
+      p[2] = GetRValue(shade);
       p[3] = 0;
     }
   }

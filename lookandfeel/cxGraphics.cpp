@@ -1270,12 +1270,13 @@ bool SameColorValue(TColor A, TColor B) { return ColorToRGB(A) == ColorToRGB(B);
 TColor MixSystemColors(int ABtnFacePercent, int AHighlightPercent, int AWindowPercent) {
   const COLORREF f = ColorToRGB(clBtnFace), h = ColorToRGB(clHighlight), w = ColorToRGB(clWindow);
   if ((f == 0 || f == 0xFFFFFF) && h != 0) return TColor(h);
-  auto mix = [&](int cf, int ch, int cw) {
-    return ClampToByte(MulDiv(cf, ABtnFacePercent, 100) + MulDiv(ch, AHighlightPercent, 100) +
-                       MulDiv(cw, AWindowPercent, 100));
-  };
-  return TColor(RGB(mix(GetRValue(f), GetRValue(h), GetRValue(w)), mix(GetGValue(f), GetGValue(h), GetGValue(w)),
-                    mix(GetBValue(f), GetBValue(h), GetBValue(w))));
+  // Terms and sum in 64 bits: a percentage far past 100 saturates the channel, never wraps it.
+  return MixChannels(
+      [&](int cf, int ch, int cw) {
+        return MulDiv64(cf, ABtnFacePercent, 100) + MulDiv64(ch, AHighlightPercent, 100) +
+               MulDiv64(cw, AWindowPercent, 100);
+      },
+      f, h, w);
 }
 
 TColor GetLightPressedColor() {
