@@ -290,9 +290,12 @@ void DrawCaptionGlow(TBitmap& bitmap, TColor color, const RECT& textRect, const 
   wc.FillRect(RECT{0, 0, work.Width(), work.Height()});
   POINT size{};
   MeasureXPCaption(wc, textRect, caption, font, dcfSmoothText | dcfNoPrefix, TEllipsisPosition::epNone, 100, size);
-  int x = (textRect.left + textRect.right - size.x) / 2, y = (textRect.top + textRect.bottom - size.y) / 2;
-  int widen = int(caption.size()) / 2;
-  RECT glow{x - widen, y + 1, x + size.x + widen, y + size.y + 1};
+  // Centred and widened in 64 bits: the face may lie at either end of an int.
+  const std::int64_t x = CenteredStart(textRect.left, textRect.right, size.x);
+  const std::int64_t y = CenteredStart(textRect.top, textRect.bottom, size.y);
+  const std::int64_t widen = std::int64_t(caption.size()) / 2;
+  const auto within = [](std::int64_t v) { return LONG(ClampSize(v, INT_MIN, INT_MAX)); };
+  const RECT glow{within(x - widen), within(y + 1), within(x + size.x + widen), within(y + size.y + 1)};
   wc.Brush().SetColor(ScaleColor(textColor, 0.85));
   wc.Pen().SetStyle(TPenStyle::psClear);
   HDC wdc = wc.Handle();
@@ -328,9 +331,11 @@ void DrawInstrumentButtonFace(TBitmap& bitmap, TColor color, TColor frameColor, 
   else
     DrawGradientBands(canvas, inner, ScaleColor(color, 1.1), 1.0, 0.8, 0.8, 0.7, 0.5, 0.1, 0.5, 0.95, horizontal);
   if (!caption.empty() && textMode != itmNone) {
-    RECT textRect = rect;
-    OffsetRect(&textRect, 1, 0);
-    if (pressed) OffsetRect(&textRect, 1, 1);
+    // Moved in 64 bits and held within an int: a face at the far right keeps its text there.
+    const int shift = pressed ? 1 : 0;
+    const auto moved = [](LONG v, int by) { return LONG(ClampSize(std::int64_t(v) + by, INT_MIN, INT_MAX)); };
+    const RECT textRect{moved(rect.left, 1 + shift), moved(rect.top, shift), moved(rect.right, 1 + shift),
+                        moved(rect.bottom, shift)};
     if (textMode == itmGlow) DrawCaptionGlow(bitmap, color, textRect, caption, font, text, glowLevel);
     DrawXPCaption(canvas, textRect, caption, font, text, TAlignment::taCenter, TTextLayout::tlCenter, dcfSmoothText,
                   TEllipsisPosition::epNone, 100);
