@@ -244,6 +244,8 @@ TColor InstrumentDisplayColor(TDisplayStyle style, bool lit) {
 }
 
 void DrawInstrumentDisplay(TBitmap& bitmap, const RECT& rect, bool lit, TDisplayStyle style, bool inner) {
+  // The scan lines are written 4 bytes a pixel: a bitmap of another format becomes a 32-bit one first.
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   TColor color = InstrumentDisplayColor(style, lit);
   DrawDisplayBackground(bitmap, rect, style, color);
   DrawDisplayBevel(bitmap, rect, style, inner);
@@ -313,6 +315,8 @@ void DrawCaptionGlow(TBitmap& bitmap, TColor color, const RECT& textRect, const 
 void DrawInstrumentButtonFace(TBitmap& bitmap, TColor color, TColor frameColor, const RECT& rect,
                               const WideString& caption, TFont& font, TColor textColor, std::uint8_t flags,
                               std::uint8_t textMode, std::uint8_t glowLevel) {
+  // The noise is written 4 bytes a pixel: a bitmap of another format becomes a 32-bit one first.
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   TCanvas& canvas = bitmap.Canvas();
   const bool pressed = flags & iffPressed, lit = flags & iffLit;
   canvas.Brush().SetColor(frameColor);
@@ -606,21 +610,26 @@ void DrawDesignFrame(TControl& control) {
 }
 
 void DrawGripDots(TCanvas& canvas, int width, int height, bool vertical, int count) {
-  if (count <= 0) return;
+  RECT shown{};
+  if (count <= 0 || !ShownBox(canvas.Handle(), shown)) return;
   // In 64 bits: at four pixels a dot the row's length may be past an int.
   const std::int64_t length = 4 * std::int64_t(count);
   const std::int64_t x0 = vertical ? (std::int64_t(width) - 3) / 2 : (std::int64_t(width) - length) / 2;
   const std::int64_t y0 = vertical ? (std::int64_t(height) - length) / 2 : (std::int64_t(height) - 3) / 2;
-  // Only the dots whose 3 x 3 box meets the Width x Height area are drawn.
-  const std::int64_t along = vertical ? y0 : x0, room = vertical ? height : width;
-  const std::int64_t side = vertical ? x0 : y0, sideRoom = vertical ? width : height;
-  if (side + 3 <= 0 || side >= sideRoom) return;
-  const std::int64_t first = along + 3 > 0 ? 0 : (-along - 3) / 4 + 1;
-  const std::int64_t last = std::min<std::int64_t>(count, room - along <= 0 ? 0 : (room - along + 3) / 4);
+  // Only the dots whose 3 x 3 box meets both the Width x Height area and what
+  // the canvas shows are drawn (what shows turned so that the row runs along
+  // its left and right).
+  if (vertical) std::swap(shown.left, shown.top), std::swap(shown.right, shown.bottom);
+  const std::int64_t along = vertical ? y0 : x0, side = vertical ? x0 : y0;
+  const std::int64_t alongLow = std::max<std::int64_t>(0, shown.left), sideLow = std::max<std::int64_t>(0, shown.top);
+  const std::int64_t alongHigh = std::min<std::int64_t>(vertical ? height : width, shown.right);
+  const std::int64_t sideHigh = std::min<std::int64_t>(vertical ? width : height, shown.bottom);
+  if (side + 3 <= sideLow || side >= sideHigh) return;
+  const TStepSpan dots = StepsWithin(along, 4, 3, count, alongLow, alongHigh);
   auto put = [&](std::int64_t x, std::int64_t y, TColor color) {
     if (x <= INT_MAX && y <= INT_MAX) canvas.SetPixel(int(x), int(y), color);
   };
-  for (std::int64_t i = first; i < last; ++i) {
+  for (std::int64_t i = dots.From; i < dots.To; ++i) {
     const std::int64_t x = vertical ? x0 : x0 + 4 * i, y = vertical ? y0 + 4 * i : y0;
     put(x, y, 0x404020);
     put(x + 1, y, 0x404020);

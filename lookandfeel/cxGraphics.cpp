@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 namespace tvk {
@@ -528,11 +529,29 @@ void TcxCanvas::DrawFocusRectEx(const RECT& R, TcxBorders ABorders, bool AExclud
 }
 
 void TcxCanvas::DrawDesignSelection(RECT& ARect, int AWidth) {
-  // Each frame lies a pixel inside the one before: none is left once the rectangle is used up.
-  for (int i = 0; i < AWidth && !IsRectEmpty(&ARect); ++i) {
-    DrawFocusRect(ARect);
-    InflateRect(&ARect, -1, -1);
+  // Frame i lies i pixels inside the rectangle: none is left once the rectangle is used up.
+  const std::int64_t left = ARect.left, top = ARect.top, right = ARect.right, bottom = ARect.bottom;
+  const std::int64_t side = std::min(right - left, bottom - top);
+  const std::int64_t frames = side <= 0 || AWidth <= 0 ? 0 : std::min<std::int64_t>(AWidth, (side + 1) / 2);
+  RECT shown{};
+  if (frames > 0 && ShownBox(Handle(), shown)) {
+    // Only the frames one of whose sides crosses what shows are walked, each
+    // once (a focus frame inverts what it covers).
+    TStepSpan spans[] = {{shown.left - left, shown.right - left},
+                         {right - shown.right, right - shown.left},
+                         {shown.top - top, shown.bottom - top},
+                         {bottom - shown.bottom, bottom - shown.top}};
+    for (TStepSpan& span : spans) span = TStepSpan{std::max<std::int64_t>(span.From, 0), std::min(span.To, frames)};
+    std::sort(std::begin(spans), std::end(spans),
+              [](const TStepSpan& a, const TStepSpan& b) { return a.From < b.From; });
+    std::int64_t next = 0;
+    for (const TStepSpan& span : spans)
+      for (std::int64_t i = std::max(span.From, next); i < span.To; ++i) {
+        DrawFocusRect(RECT{LONG(left + i), LONG(top + i), LONG(right - i), LONG(bottom - i)});
+        next = i + 1;
+      }
   }
+  ARect = RECT{LONG(left + frames), LONG(top + frames), LONG(right - frames), LONG(bottom - frames)};
 }
 
 void TcxCanvas::TransparentDraw(int X, int Y, TBitmap& ABitmap, uint8_t AAlpha, TBitmap* ABackground) {

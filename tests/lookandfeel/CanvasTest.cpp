@@ -6,6 +6,7 @@
 #include "dxCore.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -783,6 +784,42 @@ TEST_F(Canvas, ADesignSelectionStopsWhenItsRectangleIsUsedUp) {
     EXPECT_EQ(atSixteen, PixelsOf(FBitmap)) << width << " frames";
     EXPECT_TRUE(AreRectsEqual(used, r)) << width << " frames: " << r.left << ", " << r.top << ", " << r.right << ", "
                                         << r.bottom;
+  }
+}
+
+// Only the frames that cross what shows are walked: a selection of 2^24 or
+// INT_MAX frames in a rectangle far larger than the canvas ends at once and
+// leaves the frames a small rectangle about the same centre leaves.
+TEST_F(Canvas, ADesignSelectionWalksOnlyTheFramesThatShow) {
+  struct TCase {
+    const char* Name;
+    RECT Huge;
+    int Width;
+    RECT Small;  // frames placed alike where the canvas shows them
+    int SmallWidth;
+  };
+  constexpr int k24 = 1 << 24;
+  const TCase cases[] = {
+      {"2^24 frames", {-k24, -k24, k24, k24}, k24, {-65, -65, 65, 65}, 65},
+      {"INT_MAX frames", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, {-66, -66, 65, 65}, 66},
+  };
+  for (const TCase& c : cases) {
+    SetUp();
+    RECT small = c.Small;
+    FCanvas->DrawDesignSelection(small, c.SmallWidth);
+    const std::vector<TColor> expected = PixelsOf(FBitmap);
+    SetUp();
+    RECT huge = c.Huge;
+    const auto start = std::chrono::steady_clock::now();
+    FCanvas->DrawDesignSelection(huge, c.Width);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 500) << c.Name;
+    EXPECT_EQ(expected, PixelsOf(FBitmap)) << c.Name;
+    // The rectangle comes back inside its last frame, as a walk of every frame leaves it.
+    const RECT inside{LONG(c.Huge.left + std::int64_t(c.Width)), LONG(c.Huge.top + std::int64_t(c.Width)),
+                      LONG(c.Huge.right - std::int64_t(c.Width)), LONG(c.Huge.bottom - std::int64_t(c.Width))};
+    EXPECT_TRUE(AreRectsEqual(inside, huge)) << c.Name << ": " << huge.left << ", " << huge.top << ", " << huge.right
+                                             << ", " << huge.bottom;
   }
 }
 
