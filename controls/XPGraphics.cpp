@@ -99,6 +99,10 @@ void TImgLibManager::FallbackGradient(HDC dc, const RECT& rect, TColor startColo
   const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
   RECT shown{};
   if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  // Across the gradient only what shows of the rectangle: nothing when it lies beside what shows.
+  const LONG acrossLow = horizontal ? std::max(rect.top, shown.top) : std::max(rect.left, shown.left);
+  const LONG acrossHigh = horizontal ? std::min(rect.bottom, shown.bottom) : std::min(rect.right, shown.right);
+  if (acrossHigh <= acrossLow) return;
   const COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
   const std::int64_t n = (horizontal ? width : height) - 1;
   // Each line across the gradient in its colour; only the lines that show.
@@ -108,8 +112,7 @@ void TImgLibManager::FallbackGradient(HDC dc, const RECT& rect, TColor startColo
     const auto along = [&](int s, int e) { return s + Round(double(i) * (e - s) / double(n)); };
     const COLORREF c = n > 0 ? COLORREF(MixChannels(along, start, end)) : start;
     const LONG at = LONG((horizontal ? rect.left : rect.top) + i);
-    const RECT line = horizontal ? RECT{at, std::max(rect.top, shown.top), at + 1, std::min(rect.bottom, shown.bottom)}
-                                 : RECT{std::max(rect.left, shown.left), at, std::min(rect.right, shown.right), at + 1};
+    const RECT line = horizontal ? RECT{at, acrossLow, at + 1, acrossHigh} : RECT{acrossLow, at, acrossHigh, at + 1};
     HBRUSH brush = CreateSolidBrush(c);
     ::FillRect(dc, &line, brush);
     DeleteObject(brush);

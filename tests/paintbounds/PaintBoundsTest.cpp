@@ -3,6 +3,8 @@
 #include "PaintBounds.h"
 
 #include "Convert.h"
+#include "ThemeStandIn.h"
+#include "dxThemeManager.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FolderTests.h"
 #include "support/TestFolder.h"
@@ -404,6 +406,128 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
   }
   SelectClipRgn(set.DC(), nullptr);
   EXPECT_GT(compared, 500);
+}
+
+// Clip pieces that tile the canvas: columns, or rows, of one width (the last
+// piece what is left).
+struct TTiling {
+  const char* Name;
+  int Width;
+  bool Columns;
+};
+const TTiling kTilings[] = {{"7 px columns", 7, true}, {"9 px columns", 9, true}, {"16 px columns", 16, true},
+                            {"7 px rows", 7, false},    {"16 px rows", 16, false}};
+// The rectangles drawn: one taller than wide, one filling the canvas.
+struct TTiledRect {
+  const char* Name;
+  RECT Rect;
+};
+const TTiledRect kTiledRects[] = {{"tall", {10, 2, 50, 62}}, {"square", {2, 2, 62, 62}}};
+
+std::vector<RECT> Pieces(const TTiling& tiling, int width, int height) {
+  std::vector<RECT> pieces;
+  const int side = tiling.Columns ? width : height;
+  for (int at = 0; at < side; at += tiling.Width) {
+    const LONG end = std::min(at + tiling.Width, side);
+    pieces.push_back(tiling.Columns ? RECT{at, 0, end, height} : RECT{0, at, width, end});
+  }
+  return pieces;
+}
+
+// How many pixels of Piece differ between two pictures of the whole canvas,
+// and the box round them.
+std::string PieceDifference(const std::vector<std::uint32_t>& whole, const std::vector<std::uint32_t>& drawn,
+                            int width, const RECT& piece) {
+  std::size_t count = 0;
+  RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (LONG y = piece.top; y < piece.bottom; ++y)
+    for (LONG x = piece.left; x < piece.right; ++x) {
+      const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+      if ((whole[at] & 0xFFFFFF) == (drawn[at] & 0xFFFFFF)) continue;
+      ++count;
+      box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  if (!count) return std::string();
+  std::ostringstream s;
+  s << count << " pixels differ, box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  return s.str();
+}
+
+// Each row drawn whole, then under each piece of a tiling of the canvas (the
+// canvas cleared and the noise seeded alike before every call): inside its
+// piece each call leaves the pixels of the whole call. The first combination
+// of a row's values goes through every rectangle and tiling, the others
+// through the first of each. Answers how many were compared.
+int CompareTiledCalls(const std::vector<TPaintRow>& rows,
+                      const std::vector<tvk::TcxCustomLookAndFeelPainter*>& painters, bool helpers, const char* style) {
+  constexpr std::uint32_t kSeed = 12345;
+  TPaintSet set;
+  const int width = set.Bitmap.Width(), height = set.Bitmap.Height();
+  const RECT canvas{0, 0, width, height};
+  int compared = 0;
+  for (const TPaintRow& row : rows) {
+    if (!row.PerPainter && !helpers) continue;
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        const std::string who = Who(row, painter, set) + ", " + style;
+        std::string raised;
+        bool applies = true;
+        for (const TTiledRect& rect : kTiledRects) {
+          if (combination > 0 && &rect != &kTiledRects[0]) break;
+          set.Prepare(rect.Rect, kNormalFont);
+          tvk::SetRandSeed(kSeed);
+          if (!(applies = CallCatching(row, set, raised))) break;
+          const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, canvas);
+          for (const TTiling& tiling : kTilings) {
+            if (combination > 0 && &tiling != &kTilings[0]) break;
+            ++compared;
+            for (const RECT& piece : Pieces(tiling, width, height)) {
+              set.Prepare(rect.Rect, kNormalFont);
+              tvk::SetRandSeed(kSeed);
+              IntersectClipRect(set.DC(), piece.left, piece.top, piece.right, piece.bottom);
+              CallCatching(row, set, raised);
+              const std::string differing = PieceDifference(whole, PixelsIn(set.Bitmap, canvas), width, piece);
+              if (!differing.empty()) {
+                ADD_FAILURE() << who << ", " << rect.Name << ", " << tiling.Name << ": " << differing;
+                break;
+              }
+            }
+          }
+        }
+        if (!applies) break;
+        if (!raised.empty()) ADD_FAILURE() << who << ": raised " << raised;
+      }
+  }
+  SelectClipRgn(set.DC(), nullptr);
+  return compared;
+}
+
+// On the system's visual style where the prefix has one, the base painter and
+// every registered one, and the helpers.
+TEST_F(PaintBounds, CallsUnderClipsThatTileTheCanvasShowWhatTheWholeCallShows) {
+  tvk::TcxCustomLookAndFeelPainter base;
+  const int compared = CompareTiledCalls(AllRows(), Painters(base), true,
+                                         tvk::AreThemesAvailable() ? "the system's style" : "no visual style");
+  EXPECT_GT(compared, 1000);
+}
+
+// The painters that draw through the visual style, on a stand-in style whose
+// every pixel tells where in its part it lies.
+TEST_F(PaintBounds, StyledCallsUnderClipsThatTileTheCanvasShowWhatTheWholeCallShows) {
+  TThemeStandIn standIn;
+  ASSERT_TRUE(tvk::AreThemesAvailable());
+  tvk::TcxCustomLookAndFeelPainter base;
+  std::vector<tvk::TcxCustomLookAndFeelPainter*> styled;
+  for (tvk::TcxCustomLookAndFeelPainter* painter : Painters(base))
+    if (dynamic_cast<tvk::TcxWinXPLookAndFeelPainter*>(painter) ||
+        dynamic_cast<tvk::TcxOffice11LookAndFeelPainter*>(painter))
+      styled.push_back(painter);
+  ASSERT_EQ(2u, styled.size());
+  EXPECT_GT(CompareTiledCalls(AllRows(), styled, false, "the stand-in style"), 300);
 }
 
 }  // namespace
