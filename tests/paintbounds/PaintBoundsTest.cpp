@@ -234,6 +234,25 @@ std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter,
   return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "") + row.Values(set.Combination);
 }
 
+// Each row with each painter it runs on (a painter row on every one of
+// Painters, another once) and each combination of its values, Set made ready
+// for them: Visit answers whether the row applies, and one that does not ends
+// that painter's combinations.
+template <class F>
+void ForEachCall(const std::vector<TPaintRow>& rows, const std::vector<tvk::TcxCustomLookAndFeelPainter*>& painters,
+                 TPaintSet& set, F&& visit) {
+  for (const TPaintRow& row : rows) {
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        if (!visit(row, painter)) break;
+      }
+  }
+}
+
 // The generators of argument values against the types the arguments have:
 // every bool both ways, every value an enumeration declares, every flag of a
 // set on and off, in some combination of each row.
@@ -262,51 +281,45 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
     ASSERT_TRUE(count.Routes(name)) << name << " could not be routed";
   const std::vector<TCell> cells = Cells();
   int calls = 0;
-  for (const TPaintRow& row : rows) {
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        const std::string who = Who(row, painter, set);
-        // The canvas-filling call, twice: the first may fill caches.
-        set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
-        if (!row.Call(set)) break;
-        const TMeasure reference = Measure(count, set, row, cells[0]);
-        if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
-        // Time is set against the canvas-filling call in the cell's own font: making a
-        // huge font costs the system alike however little is drawn with it.
-        std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
-        const bool bounded = !kLeftToBound.count(row.Name);
-        for (std::size_t c = 1; c < cells.size(); ++c) {
-          const TCell& cell = cells[c];
-          if (!bounded && !IsSmall(cell)) continue;
-          if (combination > 0 && !IsCritical(cell)) continue;
-          const std::string where =
-              who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
-          if (!referenceMs.count(cell.FontSize)) {
-            const TCell filling{cells[0].Rect, cell.FontSize};
-            Measure(count, set, row, filling);
-            referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
-          }
-          TMeasure m = Measure(count, set, row, cell);
-          ++calls;
-          if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
-          if (!WorkWithinBound(m.Work, reference.Work)) {
-            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
-                              Describe(reference));
-            continue;
-          }
-          const double within = referenceMs[cell.FontSize];
-          for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
-            m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
-          if (!TimeWithinBound(m.Ms, within))
-            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
-                              std::to_string(within) + " ms");
-        }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    const std::string who = Who(row, painter, set);
+    // The canvas-filling call, twice: the first may fill caches.
+    set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
+    if (!row.Call(set)) return false;
+    const TMeasure reference = Measure(count, set, row, cells[0]);
+    if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
+    // Time is set against the canvas-filling call in the cell's own font: making a
+    // huge font costs the system alike however little is drawn with it.
+    std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
+    const bool bounded = !kLeftToBound.count(row.Name);
+    for (std::size_t c = 1; c < cells.size(); ++c) {
+      const TCell& cell = cells[c];
+      if (!bounded && !IsSmall(cell)) continue;
+      if (set.Combination > 0 && !IsCritical(cell)) continue;
+      const std::string where =
+          who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
+      if (!referenceMs.count(cell.FontSize)) {
+        const TCell filling{cells[0].Rect, cell.FontSize};
+        Measure(count, set, row, filling);
+        referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
       }
-  }
+      TMeasure m = Measure(count, set, row, cell);
+      ++calls;
+      if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
+      if (!WorkWithinBound(m.Work, reference.Work)) {
+        ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
+                          Describe(reference));
+        continue;
+      }
+      const double within = referenceMs[cell.FontSize];
+      for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
+        m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
+      if (!TimeWithinBound(m.Ms, within))
+        ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
+                          std::to_string(within) + " ms");
+    }
+    return true;
+  });
   EXPECT_GT(calls, 1000);
 }
 
@@ -344,26 +357,20 @@ TEST_F(PaintBounds, NothingShowsOfARectangleWhollyOffTheCanvasAtTheEndsOfAnInt) 
     return DifferingColours(untouched, PixelsIn(set.Bitmap, RECT{0, 0, 64, 64}));
   };
   int held = 0;
-  for (const TPaintRow& row : rows) {
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
-        if (!row.Call(set)) break;
-        for (const TFarOffCell& cell : kFarOffCells) {
-          std::string raised;
-          if (changedBy(row, cell.Near, raised)) continue;
-          const std::size_t changed = changedBy(row, cell.Far, raised);
-          ++held;
-          if (changed || !raised.empty())
-            ADD_FAILURE() << Who(row, painter, set) << ", " << cell.Name << ": " << changed << " pixels changed"
-                          << (raised.empty() ? "" : ", raised " + raised);
-        }
-      }
-  }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
+    if (!row.Call(set)) return false;
+    for (const TFarOffCell& cell : kFarOffCells) {
+      std::string raised;
+      if (changedBy(row, cell.Near, raised)) continue;
+      const std::size_t changed = changedBy(row, cell.Far, raised);
+      ++held;
+      if (changed || !raised.empty())
+        ADD_FAILURE() << Who(row, painter, set) << ", " << cell.Name << ": " << changed << " pixels changed"
+                      << (raised.empty() ? "" : ", raised " + raised);
+    }
+    return true;
+  });
   EXPECT_GT(held, 1000);
 }
 
@@ -382,28 +389,22 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
   int compared = 0;
   // These work on the bitmap's pixels themselves (blurs, shading), which no clip limits.
   const std::set<std::string> onPixels = {"DrawInstrumentDisplay", "DrawInstrumentButtonFace"};
-  for (const TPaintRow& row : rows) {
-    if (onPixels.count(row.Name)) continue;
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        std::string raised;
-        set.Prepare(rect, kNormalFont);
-        if (!CallCatching(row, set, raised)) break;
-        const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
-        set.Prepare(rect, kNormalFont);
-        IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
-        CallCatching(row, set, raised);
-        const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
-        if (!raised.empty()) ADD_FAILURE() << (Who(row, painter, set) + ": raised " + raised);
-        ++compared;
-        const std::size_t differing = DifferingColours(whole, clipped);
-        if (differing) ADD_FAILURE() << (Who(row, painter, set) + ": " + std::to_string(differing) + " pixels differ");
-      }
-  }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    if (onPixels.count(row.Name)) return false;
+    std::string raised;
+    set.Prepare(rect, kNormalFont);
+    if (!CallCatching(row, set, raised)) return false;
+    const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
+    set.Prepare(rect, kNormalFont);
+    IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
+    CallCatching(row, set, raised);
+    const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
+    if (!raised.empty()) ADD_FAILURE() << (Who(row, painter, set) + ": raised " + raised);
+    ++compared;
+    const std::size_t differing = DifferingColours(whole, clipped);
+    if (differing) ADD_FAILURE() << (Who(row, painter, set) + ": " + std::to_string(differing) + " pixels differ");
+    return true;
+  });
   SelectClipRgn(set.DC(), nullptr);
   EXPECT_GT(compared, 500);
 }
@@ -465,43 +466,37 @@ int CompareTiledCalls(const std::vector<TPaintRow>& rows,
   const int width = set.Bitmap.Width(), height = set.Bitmap.Height();
   const RECT canvas{0, 0, width, height};
   int compared = 0;
-  for (const TPaintRow& row : rows) {
-    if (!row.PerPainter && !helpers) continue;
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        const std::string who = Who(row, painter, set) + ", " + style;
-        std::string raised;
-        bool applies = true;
-        for (const TTiledRect& rect : kTiledRects) {
-          if (combination > 0 && &rect != &kTiledRects[0]) break;
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    if (!row.PerPainter && !helpers) return false;
+    const std::string who = Who(row, painter, set) + ", " + style;
+    std::string raised;
+    bool applies = true;
+    for (const TTiledRect& rect : kTiledRects) {
+      if (set.Combination > 0 && &rect != &kTiledRects[0]) break;
+      set.Prepare(rect.Rect, kNormalFont);
+      tvk::SetRandSeed(kSeed);
+      if (!(applies = CallCatching(row, set, raised))) break;
+      const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, canvas);
+      for (const TTiling& tiling : kTilings) {
+        if (set.Combination > 0 && &tiling != &kTilings[0]) break;
+        ++compared;
+        for (const RECT& piece : Pieces(tiling, width, height)) {
           set.Prepare(rect.Rect, kNormalFont);
           tvk::SetRandSeed(kSeed);
-          if (!(applies = CallCatching(row, set, raised))) break;
-          const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, canvas);
-          for (const TTiling& tiling : kTilings) {
-            if (combination > 0 && &tiling != &kTilings[0]) break;
-            ++compared;
-            for (const RECT& piece : Pieces(tiling, width, height)) {
-              set.Prepare(rect.Rect, kNormalFont);
-              tvk::SetRandSeed(kSeed);
-              IntersectClipRect(set.DC(), piece.left, piece.top, piece.right, piece.bottom);
-              CallCatching(row, set, raised);
-              const std::string differing = PieceDifference(whole, PixelsIn(set.Bitmap, canvas), width, piece);
-              if (!differing.empty()) {
-                ADD_FAILURE() << who << ", " << rect.Name << ", " << tiling.Name << ": " << differing;
-                break;
-              }
-            }
+          IntersectClipRect(set.DC(), piece.left, piece.top, piece.right, piece.bottom);
+          CallCatching(row, set, raised);
+          const std::string differing = PieceDifference(whole, PixelsIn(set.Bitmap, canvas), width, piece);
+          if (!differing.empty()) {
+            ADD_FAILURE() << who << ", " << rect.Name << ", " << tiling.Name << ": " << differing;
+            break;
           }
         }
-        if (!applies) break;
-        if (!raised.empty()) ADD_FAILURE() << who << ": raised " << raised;
       }
-  }
+    }
+    if (!applies) return false;
+    if (!raised.empty()) ADD_FAILURE() << who << ": raised " << raised;
+    return true;
+  });
   SelectClipRgn(set.DC(), nullptr);
   return compared;
 }
