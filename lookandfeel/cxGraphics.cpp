@@ -737,11 +737,11 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
   else if (AFlags & cxTextAlignVCenter) OffsetRect(&measured, 0, (R.bottom - measured.bottom) / 2);
   HDC dc = FCanvas->StateHandle();
   int top = measured.top;
-  const int width = R.right - R.left;
+  const int width = ClampSize(std::int64_t(R.right) - R.left, 0, INT_MAX);
   while (!AText.empty()) {
     int fit = 0;
     SIZE size{};
-    GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), std::max(width, 0), &fit, nullptr, &size);
+    GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), width, &fit, nullptr, &size);
     std::size_t count = std::size_t(std::max(fit, 1));
     std::size_t skip = 0;  // line-break characters after the line
     const std::size_t lineBreak = AText.find_first_of(L"\r\n");
@@ -762,11 +762,13 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
     }
     SIZE line{};
     GetTextExtentPoint32W(dc, AText.c_str(), int(count), &line);
+    // Placed in 64 bits and held within an int: the rectangle may lie at either end of one.
     int left = measured.left;
-    if (AFlags & cxTextAlignRight) left = measured.right - line.cx;
-    else if (AFlags & cxTextAlignHCenter) left = (measured.left + measured.right - line.cx) / 2;
-    ABounds.push_back(RECT{left, top, left + line.cx, top + line.cy});
-    top += line.cy;
+    if (AFlags & cxTextAlignRight) left = ClampSize(std::int64_t(measured.right) - line.cx, INT_MIN, INT_MAX);
+    else if (AFlags & cxTextAlignHCenter) left = CenteredStart(measured.left, measured.right, line.cx);
+    ABounds.push_back(RECT{left, top, ClampSize(std::int64_t(left) + line.cx, INT_MIN, INT_MAX),
+                           ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX)});
+    top = ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX);
     AText.erase(0, std::min(AText.size(), count + skip));
   }
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -522,6 +523,21 @@ TEST_F(Canvas, WrappedLineBoundsFollowBreaksAndWidth) {
   EXPECT_EQ(60, lines[0].right) << "right-aligned in the measured rectangle";
 }
 
+// A line centred in a rectangle at either end of an int lies inside it, not
+// where the sum of the rectangle's two ends wraps to.
+TEST_F(Canvas, LineBoundsCentredAtTheEndsOfAnIntLieInTheirRectangle) {
+  const int width = FCanvas->TextWidth(L"ab");
+  for (const auto& place : laf_test::kFarOffPlaces) {
+    const RECT& r = place.Rect;
+    std::vector<RECT> lines;
+    FCanvas->GetTextStringsBounds(L"ab", r, cxTextAlignHCenter | cxTextAlignTop, true, lines);
+    ASSERT_EQ(1u, lines.size()) << place.Name;
+    EXPECT_EQ(r.left + (std::int64_t(r.right) - r.left - width) / 2, lines[0].left) << place.Name;
+    EXPECT_EQ(width, std::int64_t(lines[0].right) - lines[0].left) << place.Name;
+    EXPECT_EQ(r.top, lines[0].top) << place.Name;
+  }
+}
+
 namespace {
 
 // The box of the pixels of Colour (empty, left > right, when there is none).
@@ -744,20 +760,11 @@ TEST_F(Canvas, TextInARectangleFarOffTheCanvasLeavesItAlone) {
       {"wrapped, centred", cxTextWordBreak | cxTextAlignHCenter | cxTextAlignVCenter, true},
       {"wrapped, right and bottom", cxTextWordBreak | cxTextAlignRight | cxTextAlignBottom, true},
   };
-  struct {
-    const char* Name;
-    RECT Rect;
-  } const places[] = {
-      {"far left", {INT_MIN, 8, INT_MIN + 100, 56}},
-      {"far up", {8, INT_MIN, 56, INT_MIN + 100}},
-      {"far right", {INT_MAX - 100, 8, INT_MAX, 56}},
-      {"far down", {8, INT_MAX - 100, 56, INT_MAX}},
-  };
   FCanvas->Font().SetName(L"Arial");
   FCanvas->Font().SetSize(8);
   const std::vector<TColor> untouched = PixelsOf(FBitmap);
   for (const auto& way : ways)
-    for (const auto& place : places) {
+    for (const auto& place : laf_test::kFarOffPlaces) {
       FCanvas->DrawTexT(L"Wg Wg", place.Rect, way.Flags, way.Enabled);
       const std::vector<TColor> now = PixelsOf(FBitmap);
       EXPECT_EQ(untouched, now) << way.Name << ", " << place.Name;
