@@ -105,9 +105,12 @@ void TCortexM3Core::InitializeCore() {
     // any probe's port: nothing is set up yet, or the probe of another chain
     // would lend this driver its breakpoint units.
     if (!FJlinkInitialized && channel) {
+      const IDeviceDebugManager manager = FLevels.DebugManager();
+      const int32_t units = manager ? manager.GetHardBreakpointCount() : 0;
       bool initialized = false;
-      CheckResult(jlink->ARM_Initialize(FLevels.DebugManager(), initialized));
+      CheckResult(jlink->ARM_Initialize(manager, initialized));
       FJlinkInitialized = initialized;
+      FProbeLentUnits = manager && manager.GetHardBreakpointCount() > units;
     }
     return;
   }
@@ -155,6 +158,9 @@ void TCortexM3Core::InitializeCore() {
 
 void TCortexM3Core::InitWatchPoints() {
   FLevels.ARMv7MInitWatchPoints();
+  // The probe's units are the same comparators: a breakpoint of each on one
+  // comparator would overwrite the other's under it.
+  if (FProbeLentUnits && FComparators.Registered() == 0) return;
   FComparators.Register(FLevels.BreakpointDriver(), FLevels.DebugManager(), FFpNumCode);
 }
 
@@ -477,6 +483,9 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
   try {
     replaced = InTransaction(FLevels, [&]() -> uint32_t {
       if (ICortexM3Jlink* jlink = ActiveJlink()) {
+        // A flash patch comparator set on the debug port is unknown to the
+        // probe, which could give it to this breakpoint: none is set there.
+        if (fpb::InCodeRegion(at) && FComparators.AnyHeld()) return 0;
         uint32_t handle = 0;
         CheckResult(jlink->ARM_AddBreakpoint(address, handle));
         set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set

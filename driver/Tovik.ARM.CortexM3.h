@@ -210,7 +210,8 @@ public:
   // again until a processor reset. Without a channel: nothing.
   void InitializeCore();
   // Hands each flash patch code comparator to the debug manager once,
-  // however often it runs.
+  // however often it runs; none when the probe lent the manager its units
+  // for them first.
   void InitWatchPoints();
 
   // Core registers through DCRSR/DCRDR. A transfer counts only when the
@@ -357,6 +358,9 @@ private:
   // breakpoint instruction found there later is not the program's.
   std::map<uint32_t, uint32_t> FUnrestored;
   TFlashPatchRegistration FComparators;  // which comparators are with the debug manager
+  // The probe handed the debug manager its breakpoint units (the core's
+  // comparators) first: the comparators are not handed over a second time.
+  bool FProbeLentUnits = false;
 };
 
 }  // namespace tvk

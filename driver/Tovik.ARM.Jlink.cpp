@@ -5,6 +5,7 @@
 #include "ZUL.Util.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <span>
 
@@ -501,6 +502,12 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
     if (!ClearProbeBreakpoint(FJlink.get(), listed->second).Cleared) return;
     removed = true;
     FBPList.erase(listed);
+  });
+}
+
+bool TARMJlink::HoldsCodeRegionBreakpoint() const {
+  return std::any_of(FBPList.begin(), FBPList.end(), [](const auto& listed) {
+    return fpb::InCodeRegion(int64_t(std::wcstoul(listed.first.c_str(), nullptr, 16)));
   });
 }
 

@@ -257,6 +257,9 @@ public:
   bool Initialized() const { return FInitialized; }
   // The probe breakpoints set as soft breakpoints, by key.
   const std::map<WideString, int32_t>& BreakpointList() const { return FBPList; }
+  // Whether a breakpoint of the list lies in the code region, where the
+  // probe sets it with one of the core's comparators.
+  bool HoldsCodeRegionBreakpoint() const;
 
 private:
   // Runs Body on the binding when there is one (nothing takes place without).

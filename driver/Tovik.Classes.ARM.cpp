@@ -1215,6 +1215,7 @@ public:
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FAdi.WriteWordChecked(address, value); }
+  bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
 
 private:
   TARM_Cortex_M3& D;
@@ -1362,11 +1363,35 @@ HRESULT TARM_Cortex_M3::ProcessorIsRunning(bool& Result) {
   return Guard([&] { Result = FCore->ProcessorIsRunning(); });
 }
 
+namespace {
+
+// The driver's served add and remove plant through the core, inside the
+// transaction each of its operations runs in.
+class TCorePlanter final : public ISoftBreakpointPlanter {
+public:
+  explicit TCorePlanter(TCortexM3Core& core) : FCore(core) {}
+  void Plant(const TSoftBreakpointPlace& place, uint32_t& replaced, bool& planted) override {
+    replaced = FCore.AddSoftBreakpoint(place.Space, place.Address, &planted);
+  }
+  void Remove(const TSoftBreakpointPlace& place, uint32_t replaced, bool& removed) override {
+    removed = FCore.RemoveSoftBreakpoint(place.Space, place.Address, replaced);
+  }
+
+private:
+  TCortexM3Core& FCore;
+};
+
+}  // namespace
+
+TSoftBreakpointPlantings& TARM_Cortex_M3::SoftPlantings() { return *BreakpointHooks().SoftBreakpointPlantings(); }
+
 HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) {
   Result = 0;
   return Guard([&] {
-    bool planted = false;
-    const uint32_t replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
+    AddressInSpace(Address, 1);  // refused before anything moves
+    TCorePlanter planter(*FCore);
+    uint32_t replaced = 0;
+    const bool planted = SoftPlantings().Join(planter, this, {MemorySpace, Address}, replaced);
     // Not planted: the probe set none (a handle of 0), or the debug port's
     // transfers failed. On the debug port a space other than 0 takes none,
     // and answers 0 as it always did.
@@ -1407,10 +1432,20 @@ void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_
   Count = 2;
 }
 
+bool TARM_Cortex_M3::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
+  return FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
+}
+
 HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced,
                                              bool& Result) {
   Result = false;
-  return Guard([&] { Result = FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced); });
+  return Guard([&] {
+    AddressInSpace(Address, 1);  // refused before anything moves
+    TCorePlanter planter(*FCore);
+    // Where nothing is planted, the remove writes what it is handed.
+    const std::optional<bool> left = SoftPlantings().LeaveAt(planter, this, {MemorySpace, Address}, Replaced);
+    Result = left ? *left : FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
+  });
 }
 
 }  // namespace tvk

@@ -679,10 +679,17 @@ public:
                                        BOOL* Success) override;
   HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count,
                                         BOOL* Success) override;
-  // Fails when the debug port's transfers did not plant the breakpoint.
+  // The host's own soft breakpoints, one per instruction, share the
+  // plantings of the debug manager's: an add where one is planted joins it
+  // and answers the instruction it replaced; a remove takes the instruction
+  // back only when no breakpoint of the manager's still holds it (and
+  // answers false, moving nothing, where only those hold it). The add fails
+  // when the debug port's transfers did not plant the breakpoint.
   HRESULT AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Result) override;
   HRESULT RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced, bool& Result) override;
+  // The core's planting and remove, for the plantings above.
   bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) override;
+  bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) override;
   // The halfword of the Thumb breakpoint instruction.
   void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
@@ -700,6 +707,9 @@ protected:
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.
   class TLevels;
+
+  // The plantings of this driver's soft breakpoints, its debug manager's too.
+  TSoftBreakpointPlantings& SoftPlantings();
 
   // A block goes to the probe when its path is active, else JtagPath runs it.
   template <class F>

@@ -136,10 +136,15 @@ std::vector<TSoftBreakpointPlantings::TPlanting>::iterator TSoftBreakpointPlanti
   });
 }
 
-bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place,
-                                    uint32_t& replaced) {
-  auto planting = std::find_if(FPlantings.begin(), FPlantings.end(),
-                               [&](const TPlanting& p) { return p.Place.SameInstruction(place); });
+std::vector<TSoftBreakpointPlantings::TPlanting>::iterator TSoftBreakpointPlantings::At(
+    const TSoftBreakpointPlace& place) {
+  return std::find_if(FPlantings.begin(), FPlantings.end(),
+                      [&](const TPlanting& p) { return p.Place.SameInstruction(place); });
+}
+
+bool TSoftBreakpointPlantings::Join(ISoftBreakpointPlanter& planter, const void* holder,
+                                    const TSoftBreakpointPlace& place, uint32_t& replaced) {
+  auto planting = At(place);
   if (planting != FPlantings.end()) {
     replaced = planting->Replaced;
     auto& holders = planting->Holders;
@@ -147,16 +152,18 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
       holders.push_back(holder);  // planted already: the instruction is in place
       return true;
     }
-    // Enabled again: planted again where it was (the program may have
+    // Asked again: planted again where it was (the program may have
     // overwritten it); what the driver answers now is its own instruction.
     const TSoftBreakpointPlace at = planting->Place;
     uint32_t ignored = 0;
-    return WithChannel(driver, [&] { return driver.AddSoftBreakpoint(at.Space, at.Address, ignored); });
+    bool planted = false;
+    planter.Plant(at, ignored, planted);
+    return planted;
   }
   uint32_t taken = 0;
   bool planted = false;
   try {
-    WithChannel(driver, [&] { planted = driver.AddSoftBreakpoint(place.Space, place.Address, taken); });
+    planter.Plant(place, taken, planted);
   } catch (...) {
     // Planted, then a call after it failed: the instruction goes back and the
     // failure stands. One that cannot go back stays a planting without
@@ -164,7 +171,7 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
     if (planted) {
       bool back = false;
       try {
-        back = WithChannel(driver, [&] { return driver.RemoveSoftBreakpoint(place.Space, place.Address, taken); });
+        planter.Remove(place, taken, back);
       } catch (...) {
       }
       if (!back) FPlantings.push_back({place, taken, {}});
@@ -179,29 +186,49 @@ bool TSoftBreakpointPlantings::Join(IBreakpointDriver& driver, const void* holde
   return true;
 }
 
-bool TSoftBreakpointPlantings::Leave(IBreakpointDriver& driver, const void* holder, uint32_t replaced) {
-  auto planting = Held(holder);
-  if (planting == FPlantings.end()) return true;
-  auto& holders = planting->Holders;
-  if (holders.size() > 1) {
-    holders.erase(std::find(holders.begin(), holders.end(), holder));
-    return true;
-  }
-  const TSoftBreakpointPlace at = planting->Place;
+bool TSoftBreakpointPlantings::Unplant(ISoftBreakpointPlanter& planter, const TSoftBreakpointPlace& at,
+                                       uint32_t replaced) {
   // A remove the driver did not manage leaves the breakpoint instruction (or
-  // the probe's breakpoint) where it was: the holder keeps it, so that a
-  // later Disable, or its release, asks the driver again.
+  // the probe's breakpoint) where it was: the planting stays, so that a later
+  // remove asks the driver again.
   bool removed = false;
   try {
-    WithChannel(driver, [&] { removed = driver.RemoveSoftBreakpoint(at.Space, at.Address, replaced); });
+    planter.Remove(at, replaced, removed);
   } catch (...) {
     // The instruction went back though a call after it failed: that is done.
     if (!removed) throw;
   }
   if (!removed) return false;
-  planting = Held(holder);  // the calls went out to the host: look again
+  const auto planting = At(at);  // the calls went out to the host: look again
   if (planting != FPlantings.end()) FPlantings.erase(planting);
   return true;
+}
+
+bool TSoftBreakpointPlantings::LeavePlanting(ISoftBreakpointPlanter& planter, std::vector<TPlanting>::iterator planting,
+                                             const void* holder, uint32_t replaced) {
+  auto& holders = planting->Holders;
+  if (holders.size() > 1) {
+    holders.erase(std::find(holders.begin(), holders.end(), holder));
+    return true;
+  }
+  // The last holder: it keeps the planting until the instruction is back.
+  return Unplant(planter, TSoftBreakpointPlace(planting->Place), replaced);
+}
+
+bool TSoftBreakpointPlantings::Leave(ISoftBreakpointPlanter& planter, const void* holder, uint32_t replaced) {
+  const auto planting = Held(holder);
+  return planting == FPlantings.end() || LeavePlanting(planter, planting, holder, replaced);
+}
+
+std::optional<bool> TSoftBreakpointPlantings::LeaveAt(ISoftBreakpointPlanter& planter, const void* holder,
+                                                      const TSoftBreakpointPlace& place, uint32_t replaced) {
+  const auto planting = At(place);
+  if (planting == FPlantings.end()) return std::nullopt;
+  const auto& holders = planting->Holders;
+  if (std::find(holders.begin(), holders.end(), holder) != holders.end())
+    return LeavePlanting(planter, planting, holder, replaced);
+  if (!holders.empty()) return false;
+  return Unplant(planter, TSoftBreakpointPlace(planting->Place), replaced);
 }
 
 void TSoftBreakpointPlantings::Forget(const void* holder) {
@@ -210,6 +237,25 @@ void TSoftBreakpointPlantings::Forget(const void* holder) {
   auto& holders = planting->Holders;
   holders.erase(std::find(holders.begin(), holders.end(), holder));
 }
+
+namespace {
+
+// The debug manager's breakpoints reach their driver inside its channel.
+class TChannelPlanter final : public ISoftBreakpointPlanter {
+public:
+  explicit TChannelPlanter(IBreakpointDriver& driver) : FDriver(driver) {}
+  void Plant(const TSoftBreakpointPlace& place, uint32_t& replaced, bool& planted) override {
+    WithChannel(FDriver, [&] { planted = FDriver.AddSoftBreakpoint(place.Space, place.Address, replaced); });
+  }
+  void Remove(const TSoftBreakpointPlace& place, uint32_t replaced, bool& removed) override {
+    WithChannel(FDriver, [&] { removed = FDriver.RemoveSoftBreakpoint(place.Space, place.Address, replaced); });
+  }
+
+private:
+  IBreakpointDriver& FDriver;
+};
+
+}  // namespace
 
 // ---- TSoftBreakpoint
 
@@ -254,12 +300,13 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
     }
     const TSoftBreakpointPlace place{FMemorySpace, FAddress};
     // Moved while enabled: the planting at the old place is left first.
+    TChannelPlanter planter(*FTovikDriver);
     if (FEnabled && !FPlace.SameInstruction(place)) {
-      if (!FPlantings->Leave(*FTovikDriver, this, FReplaced)) return;
+      if (!FPlantings->Leave(planter, this, FReplaced)) return;
       FEnabled = false;
     }
     uint32_t replaced = 0;
-    const bool planted = FPlantings->Join(*FTovikDriver, this, place, replaced);
+    const bool planted = FPlantings->Join(planter, this, place, replaced);
     // Enabled already, the planting made before stays held whatever the
     // driver answers now.
     if (!planted) return;
@@ -274,7 +321,8 @@ HRESULT TSoftBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
     if (!FTovikDriver || !FEnabled) return;
-    Result = FPlantings->Leave(*FTovikDriver, this, FReplaced);
+    TChannelPlanter planter(*FTovikDriver);
+    Result = FPlantings->Leave(planter, this, FReplaced);
     if (Result) FEnabled = false;
   });
 }
@@ -312,6 +360,7 @@ TARM_Cortex_M3HardBreakpoint::TARM_Cortex_M3HardBreakpoint(ICortexM3BreakpointDr
 TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
+  if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
   if (value) FSet = true;
   const bool written =
       WithJtagChannel(FDriver, [&] { return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value); });
@@ -358,8 +407,14 @@ void TFlashPatchRegistration::Register(ICortexM3BreakpointDriver& driver, const 
   for (int32_t n = FRegistered; n < codeComparators; ++n) {
     const IHardBreakpoint comparator(New<TARM_Cortex_M3HardBreakpoint>(driver, fpb::FP_COMP0 + 4 * uint32_t(n)));
     manager.AddHardBreakPoint(comparator);
+    FUnits.push_back(comparator);
     FRegistered = n + 1;
   }
+}
+
+bool TFlashPatchRegistration::AnyHeld() const {
+  return std::any_of(FUnits.begin(), FUnits.end(),
+                     [](const IHardBreakpoint& unit) { return StillSet(unit.ToPointer()); });
 }
 
 // ---- THardBreakpoint_Impl
@@ -459,7 +514,9 @@ HRESULT TARMHardBreakpointPoint::Reset() {
 
 // ---- TDeviceDebugManager
 
-TDeviceDebugManager::TDeviceDebugManager(IBreakpointDriver& driver) : FTovikDriver(driver) {}
+TDeviceDebugManager::TDeviceDebugManager(IBreakpointDriver& driver) : FTovikDriver(driver) {
+  if (auto shared = driver.SoftBreakpointPlantings()) FSoftPlantings = std::move(shared);
+}
 
 IDeviceDebugManager CreateDeviceDebugManager(IBreakpointDriver& driver) {
   return IDeviceDebugManager(New<TDeviceDebugManager>(driver));

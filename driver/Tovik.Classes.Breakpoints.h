@@ -19,6 +19,8 @@
 
 namespace tvk {
 
+class TSoftBreakpointPlantings;
+
 // What software breakpoints and the debug manager need of their driver. Each
 // call raises on failure (a failed result code of the driver's own operation
 // included).
@@ -45,6 +47,9 @@ public:
     int32_t Count;
   };
   virtual TBreakpointBytes SoftBreakpointBytes(int64_t address) { return {address, 4}; }
+  // The plantings of the driver's software breakpoints, shared with the
+  // driver's own served AddSoftBreakpoint; none: the debug manager keeps its own.
+  virtual std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() { return nullptr; }
 
 protected:
   ~IBreakpointDriver() = default;
@@ -60,6 +65,9 @@ public:
   // status check; answers whether both succeeded. Nothing is sent and the
   // answer is false while there is no channel.
   virtual bool WriteWordChecked(uint32_t address, uint32_t value) = 0;
+  // Whether the probe holds a breakpoint of its own in the code region: it
+  // then holds a comparator the flash patch breakpoints know nothing of.
+  virtual bool ProbeHoldsCodeRegionBreakpoint() { return false; }
 
 protected:
   ~ICortexM3BreakpointDriver() = default;
@@ -176,21 +184,42 @@ struct TSoftBreakpointPlace {
   }
 };
 
+// How a planting is made and taken back: the driver's add and remove, in
+// the bracket the asking mechanism takes them in. Planted and Removed are set
+// as soon as the driver answered, before a call after it may fail.
+class ISoftBreakpointPlanter {
+public:
+  virtual void Plant(const TSoftBreakpointPlace& place, uint32_t& replaced, bool& planted) = 0;
+  virtual void Remove(const TSoftBreakpointPlace& place, uint32_t replaced, bool& removed) = 0;
+
+protected:
+  ~ISoftBreakpointPlanter() = default;
+};
+
 // The software breakpoints of one driver at one instruction share one
-// planting: the first enabled there plants and keeps the instruction it
-// replaced, the others join it, and the instruction goes back only when the
-// last one leaves. A second planting would save the first one's breakpoint
-// instruction as the one it replaced and put that back into the program.
+// planting, whichever mechanism asks (the debug manager's breakpoints, the
+// driver's own served add and remove): the first to ask plants and keeps the
+// instruction it replaced, the others join it, and the instruction goes back
+// only when the last one leaves. A second planting would save the first
+// one's breakpoint instruction as the one it replaced and put that back into
+// the program (or, on the probe, clear the probe breakpoint the first holds).
 class TSoftBreakpointPlantings {
 public:
-  // Holder joins the planting at Place; the driver plants when none is in
+  // Holder joins the planting at Place; the planter plants when none is in
   // place there, or again when Holder holds it already. Answers whether the
   // breakpoint instruction is in place; Replaced is the instruction it took.
-  bool Join(IBreakpointDriver& driver, const void* holder, const TSoftBreakpointPlace& place, uint32_t& replaced);
-  // Holder leaves its planting; the last to leave has the driver put back
+  bool Join(ISoftBreakpointPlanter& planter, const void* holder, const TSoftBreakpointPlace& place,
+            uint32_t& replaced);
+  // Holder leaves its planting; the last to leave has the planter put back
   // Replaced (what it holds as replaced). False when that failed: Holder
   // still holds it.
-  bool Leave(IBreakpointDriver& driver, const void* holder, uint32_t replaced);
+  bool Leave(ISoftBreakpointPlanter& planter, const void* holder, uint32_t replaced);
+  // Holder leaves the planting at Place, as Leave. Held by others only: false,
+  // and nothing moves (the instruction is theirs). Held by none (a failed
+  // planting that could not go back): the planter puts Replaced back there.
+  // None at Place: nothing, and no answer.
+  std::optional<bool> LeaveAt(ISoftBreakpointPlanter& planter, const void* holder, const TSoftBreakpointPlace& place,
+                              uint32_t replaced);
   // Holder goes without a word to the target (freed while enabled): the
   // planting stays, with what it replaced, for a later one at the place.
   void Forget(const void* holder);
@@ -202,6 +231,13 @@ private:
     std::vector<const void*> Holders;
   };
   std::vector<TPlanting>::iterator Held(const void* holder);
+  std::vector<TPlanting>::iterator At(const TSoftBreakpointPlace& place);
+  // Holder, one of Planting's, leaves it, as Leave.
+  bool LeavePlanting(ISoftBreakpointPlanter& planter, std::vector<TPlanting>::iterator planting, const void* holder,
+                     uint32_t replaced);
+  // The planter puts Replaced back at At; the planting there goes from the
+  // list once that is done.
+  bool Unplant(ISoftBreakpointPlanter& planter, const TSoftBreakpointPlace& at, uint32_t replaced);
   std::vector<TPlanting> FPlantings;
 };
 
@@ -262,6 +298,9 @@ public:
 
 private:
   // Writes Value to the comparator inside the driver's JTAG open/close.
+  // While the probe holds a breakpoint in the code region, one that holds
+  // no comparator writes none (the probe may have given its comparator to
+  // that breakpoint): an enable is refused, a clear is done.
   bool WriteComparator(uint32_t value);
 
   uint32_t FFlashPatchRegister_COMP;
@@ -283,9 +322,12 @@ public:
   void Register(ICortexM3BreakpointDriver& driver, const IDeviceDebugManager& manager, int32_t codeComparators);
   // Comparators 0 .. Registered()-1 are with the manager.
   int32_t Registered() const { return FRegistered; }
+  // Whether one of them may be set on the target.
+  bool AnyHeld() const;
 
 private:
   int32_t FRegistered = 0;
+  std::vector<IHardBreakpoint> FUnits;  // those registered, in comparator order
 };
 
 // ---- EmbeddedICE watchpoint

@@ -333,6 +333,12 @@ bool TTovikDriver::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uin
   return true;
 }
 
+bool TTovikDriver::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
+  bool done = false;
+  CheckResult(RemoveSoftBreakpoint(MemorySpace, Address, Replaced, done));
+  return done;
+}
+
 void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
   Start = Address;
   Count = 4;
@@ -852,10 +858,18 @@ HRESULT TTovikDriver::CreateRackViewer() {
     FRackFormOwner = CreateRackForm();
     FRackForm = FRackFormOwner.get();
     if (!FRackForm) return;
-    AsInstrumentForm(*FRackForm).Display(FTovikDevice);
-    IInstrumentView view = GetRackViewClass().Create(*FRackForm);
-    (void)FRackFormOwner.release();  // the view owns the form from now on
-    FRackView = view;
+    TDriverInstrumentForm& form = AsInstrumentForm(*FRackForm);  // any other form stays held
+    try {
+      form.Display(FTovikDevice);
+      IInstrumentView view = GetRackViewClass().Create(*FRackForm);
+      (void)FRackFormOwner.release();  // the view owns the form from now on
+      FRackView = view;
+    } catch (...) {
+      // No view: the form goes too, so that the next ask makes both afresh.
+      FRackForm = nullptr;
+      FRackFormOwner.reset();
+      throw;
+    }
   });
 }
 
@@ -1418,9 +1432,7 @@ public:
     return FDriver.PlantSoftBreakpoint(memorySpace, address, replaced);
   }
   bool RemoveSoftBreakpoint(int32_t memorySpace, int64_t address, uint32_t replaced) override {
-    bool done = false;
-    CheckResult(FDriver.RemoveSoftBreakpoint(memorySpace, address, replaced, done));
-    return done;
+    return FDriver.UnplantSoftBreakpoint(memorySpace, address, replaced);
   }
   bool MemoryRead(int32_t memorySpace, uint32_t* cells, int64_t address, int32_t count) override {
     BOOL ok = FALSE;
@@ -1439,9 +1451,12 @@ public:
     FDriver.SoftBreakpointBytes(address, bytes.Address, bytes.Count);
     return bytes;
   }
+  std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() override { return FPlantings; }
 
 private:
   TTovikDriver& FDriver;
+  // One per driver: its served add and remove and its debug manager's breakpoints share them.
+  std::shared_ptr<TSoftBreakpointPlantings> FPlantings = std::make_shared<TSoftBreakpointPlantings>();
 };
 
 IBreakpointDriver& TTovikProcessorDriver::BreakpointHooks() {

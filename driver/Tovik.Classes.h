@@ -308,6 +308,9 @@ public:
   // breakpoint was planted; here, whenever the operation succeeded. A failed
   // result code raises.
   virtual bool PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced);
+  // RemoveSoftBreakpoint as the breakpoint objects reach it: answers whether
+  // Replaced is back. A failed result code raises.
+  virtual bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced);
   // The bytes a software breakpoint at Address takes, from Start on: those
   // the debug manager tries whether memory takes one. Here the four from Address.
   virtual void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count);

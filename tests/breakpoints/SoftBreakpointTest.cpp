@@ -171,6 +171,66 @@ TEST_F(SoftBreakpoint, AnEnableAfterAMovePutsTheOldPlaceBackFirst) {
   EXPECT_EQ(0xBF00u, driver.Half(kAddr + 8));
 }
 
+// A planter that records what reaches it. Plant answers what it replaced
+// from Memory; FailAfterPlant raises once planted, RemoveAnswer says whether
+// the instruction goes back.
+struct RecordingPlanter final : public ISoftBreakpointPlanter {
+  void Plant(const TSoftBreakpointPlace& place, uint32_t& replaced, bool& planted) override {
+    Calls.push_back({"Plant", {place.Address}});
+    replaced = Memory[place.Address & ~1];
+    planted = true;
+    if (FailAfterPlant) throw Exception(L"failed after the planting");
+  }
+  void Remove(const TSoftBreakpointPlace& place, uint32_t replaced, bool& removed) override {
+    Calls.push_back({"Remove", {place.Address, replaced}});
+    removed = RemoveAnswer;
+  }
+  std::map<long long, uint32_t> Memory;
+  bool FailAfterPlant = false;
+  bool RemoveAnswer = true;
+  std::vector<DriverCall> Calls;
+};
+
+// The driver's own remove leaves only the planting at the place it names:
+// one it holds among others stays for them; one only others hold is theirs
+// (false, nothing moves); one that nobody holds (a planting that failed and
+// could not go back) takes what the remove hands; none there is no answer.
+TEST(SoftBreakpointPlantings, ARemoveByPlaceLeavesOnlyWhatItsHolderHolds) {
+  constexpr long long kA = 0x20000100, kB = 0x20000200, kC = 0x20000300;
+  TSoftBreakpointPlantings plantings;
+  RecordingPlanter planter;
+  planter.Memory = {{kA, 0x4770}, {kB, 0xBF00}, {kC, 0x2000}};
+  int host = 0, manager = 0;  // two holders
+  uint32_t replaced = 0;
+  ASSERT_TRUE(plantings.Join(planter, &host, {0, kA + 1}, replaced));
+  EXPECT_EQ(0x4770u, replaced);
+  ASSERT_TRUE(plantings.Join(planter, &host, {0, kB}, replaced));
+  ASSERT_TRUE(plantings.Join(planter, &manager, {0, kA}, replaced));
+  EXPECT_EQ(0x4770u, replaced) << "joined, not planted again";
+  EXPECT_EQ((std::vector<DriverCall>{{"Plant", {kA + 1}}, {"Plant", {kB}}}), planter.Calls);
+
+  planter.Calls.clear();
+  EXPECT_EQ(std::optional<bool>(true), plantings.LeaveAt(planter, &host, {0, kB + 1}, 0xBF00));
+  EXPECT_EQ(std::optional<bool>(true), plantings.LeaveAt(planter, &host, {0, kA}, 0x4770));
+  EXPECT_EQ((std::vector<DriverCall>{{"Remove", {kB, 0xBF00}}}), planter.Calls) << "the manager still holds A";
+  EXPECT_EQ(std::optional<bool>(false), plantings.LeaveAt(planter, &host, {0, kA}, 0x4770));
+  EXPECT_EQ(std::nullopt, plantings.LeaveAt(planter, &host, {0, kB}, 0xBF00));
+  EXPECT_EQ(1u, planter.Calls.size());
+  EXPECT_TRUE(plantings.Leave(planter, &manager, 0x4770));
+  EXPECT_EQ((DriverCall{"Remove", {kA + 1, 0x4770}}), planter.Calls.back()) << "where it was planted";
+
+  // A planting that failed and stayed: nobody holds it.
+  planter.FailAfterPlant = true;
+  planter.RemoveAnswer = false;
+  EXPECT_THROW(plantings.Join(planter, &manager, {0, kC}, replaced), Exception);
+  planter.FailAfterPlant = false;
+  planter.RemoveAnswer = true;
+  planter.Calls.clear();
+  EXPECT_EQ(std::optional<bool>(true), plantings.LeaveAt(planter, &host, {0, kC}, 0x2000));
+  EXPECT_EQ((std::vector<DriverCall>{{"Remove", {kC, 0x2000}}}), planter.Calls);
+  EXPECT_EQ(std::nullopt, plantings.LeaveAt(planter, &host, {0, kC}, 0x2000));
+}
+
 }  // namespace
 
 }  // namespace bp_test

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace jlink_test {
 using hostsim::CallModule;
@@ -20,7 +21,8 @@ namespace {
 constexpr std::uint32_t kCounter = 0x20000400;
 // Counts to 100 in kCounter, then stays at kDone (as the JTAG road's program).
 constexpr std::uint32_t kProgram = 0x08000008, kDone = 0x08000014, kLiteral = 0x0800001C;
-constexpr DISPID kGetNewSoftBreakpoint = 503950, kEnableAllocatedHardBreakpoints = 503959,
+constexpr DISPID kGetNewSoftBreakpoint = 503950, kReleaseAllocatedHardBreakpoints = 503953,
+                 kEnableAllocatedHardBreakpoints = 503959,
                  kEnableAllAllocatedBreakpoints = 503961, kSetProcessorRegisterValue = 503766,
                  kSetMemorySpace = 503456;
 
@@ -160,6 +162,85 @@ TEST_F(JlinkDriver, ADriverTakesTheProbeFromTheNextOperationOnAndFollowsTheHandl
   EXPECT_EQ(Log{"JLINKARM_ReadMem(0x20000003, 0x9, buffer)"}, lacking->TakeLog());
   EXPECT_EQ(Log{}, Library->TakeLog());
   EXPECT_EQ(scans, Scans());
+}
+
+// A driver set up on the probe, which lent it one breakpoint unit per
+// comparator, that then takes the debug port's road lends each comparator
+// once: no second set of breakpoints writes the comparators under the
+// probe's. Every unit lent and enabled at an address of its own holds a
+// comparator that matches there.
+TEST_F(JlinkDriver, ADriverThatLeavesTheProbeLendsEachComparatorOnce) {
+  ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(true));
+  Ports.Set({});
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+  EXPECT_EQ(6u, CallModule(Driver, served::DebugManager_GetHardBreakpointCount).Unsigned());
+  std::vector<hostsim::ModuleAnswer> lent;
+  std::multiset<std::uint32_t> expected;
+  for (std::uint32_t k = 0; k < 2 * cm3::FP_NUM_CODE; ++k) {
+    lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+    IDispatch* unit = lent.back().Object();
+    if (!unit) break;
+    const std::uint32_t at = kFlash + 0x100 + 8 * k;
+    EXPECT_EQ(S_OK, CallModule(unit, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+    EXPECT_EQ(true, CallModule(unit, served::Breakpoint_Enable).Bool());
+    expected.insert((at & 0x1FFFFFFC) | 0x40000000 | cm3::FP_COMP_ENABLE);
+  }
+  EXPECT_EQ(cm3::FP_NUM_CODE, expected.size()) << "units lent";
+  std::multiset<std::uint32_t> comparators;
+  for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) comparators.insert(Chip.FpComparator(n));
+  EXPECT_EQ(expected, comparators);
+  EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+  EXPECT_EQ(0, ComparatorsInUse());
+}
+
+// A driver set up on the debug port lends its flash patch comparators
+// itself; the probe, when the driver takes its road, knows nothing of them
+// and would hand one it thinks free to a breakpoint of its own. So while one
+// of them is set, the probe plants no breakpoint in the code region (the
+// host's add fails, the manager's soft breakpoint is not enabled), and while
+// the probe holds one there, no comparator is set or cleared under it. Each
+// answer matches the comparators.
+TEST_F(JlinkDriver, ADriverThatTakesTheProbeKeepsItsComparatorsApartFromTheProbes) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  const std::uint32_t a = kFlash + 0x100, b = kFlash + 0x200;
+  auto comparators = [&] {
+    std::multiset<std::uint32_t> set;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n)
+      if (Chip.FpComparator(n) & cm3::FP_COMP_ENABLE) set.insert(Chip.FpComparator(n) & 0x1FFFFFFC);
+    return set;
+  };
+  ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(false));
+  hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+  IDispatch* hard = lent.Object();
+  ASSERT_NE(nullptr, hard);
+  EXPECT_EQ(S_OK, CallModule(hard, served::Breakpoint_SetAddress, {ArgInt64(a)}).Result);
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Enable).Bool());
+
+  Ports.Set({Port()});
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  EXPECT_NE(S_OK, CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(b)}).Result);
+  hostsim::ModuleAnswer soft = CallModule(Driver, kGetNewSoftBreakpoint);
+  ASSERT_NE(nullptr, soft.Object());
+  EXPECT_EQ(S_OK, CallModule(soft.Object(), served::Breakpoint_SetAddress, {ArgInt64(b)}).Result);
+  EXPECT_EQ(false, CallModule(soft.Object(), served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(std::multiset<std::uint32_t>{a}, comparators());
+
+  // Cleared, the comparator leaves the probe free; the probe's breakpoint
+  // then keeps the comparators to itself.
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Disable).Bool());
+  const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(b)});
+  EXPECT_EQ(S_OK, added.Result);
+  EXPECT_EQ(false, CallModule(hard, served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Disable).Bool()) << "nothing of it is set";
+  EXPECT_EQ(std::multiset<std::uint32_t>{b}, comparators());
+  EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                             {ArgInt(0), ArgInt64(b), ArgInt(long(added.Unsigned().value_or(0)))})
+                      .Bool());
+  EXPECT_EQ(true, CallModule(hard, served::Breakpoint_Enable).Bool());
+  EXPECT_EQ(std::multiset<std::uint32_t>{a}, comparators());
+  EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(hard)}).Result);
+  EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft.Object())}).Result);
+  EXPECT_EQ(0, ComparatorsInUse());
 }
 
 // A device on no chain (its channel gone) has no probe: the J-Link port
@@ -600,6 +681,111 @@ TEST_F(JlinkDriver, ASoftBreakpointIsRemovedByAnyNameOfItsInstruction) {
       EXPECT_EQ(0, ComparatorsInUse());
       EXPECT_EQ(instructions, Chip.PeekWord(road.At));
       EXPECT_EQ(road.Probe ? 1 : 0, Library->Calls("JLINKARM_ClrBPEx") - clears);
+    }
+  }
+}
+
+// The host's own soft breakpoint (AddSoftBreakpoint and RemoveSoftBreakpoint)
+// and a debug manager's at one instruction share its planting, whichever asks
+// first, by either name of the instruction: the add answers the program's
+// instruction (on the probe, the handle of the probe breakpoint that stands
+// for both), the first to leave leaves the planting in place, and only the
+// last puts the instruction back (or clears the probe's breakpoint). The
+// host's adds at one instruction are one breakpoint, as the probe keeps them:
+// one remove takes it. A remove of the host's where it added nothing answers
+// false and leaves the manager's planting. The manager's breakpoint is then released like any other.
+TEST_F(JlinkDriver, TheHostsSoftBreakpointAndTheManagersShareOnePlanting) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553, kGetNewBreakpoint = 508567,
+                   kGetReplaced = 503450, kGetAllocatedSoftBreakPointCount = 503962, kRegisterPC = 15;
+  constexpr std::uint16_t kBxLr = 0x4770, kBkpt = 0xBE00;
+  const struct Road {
+    const char* Name;
+    bool Probe;
+    std::uint32_t Program;   // the probe sets breakpoints in the code region only
+    std::uint32_t Replaced;  // what an add answers: the instruction, or the probe's handle
+  } roads[] = {{"debug port", false, kSram + 0x40, kBxLr}, {"probe", true, kFlash + 0x40, 1}};
+  enum Mechanism { Host, Manager };
+  const struct Order {
+    const char* Name;
+    std::vector<Mechanism> Joins;   // in the order they ask
+    std::vector<Mechanism> Leaves;  // in the order they leave; the last puts the instruction back
+  } orders[] = {{"host first, leaves first", {Host, Manager}, {Host, Manager}},
+                {"host first, leaves last", {Host, Manager}, {Manager, Host}},
+                {"manager first, leaves first", {Manager, Host}, {Manager, Host}},
+                {"manager first, leaves last", {Manager, Host}, {Host, Manager}},
+                {"the host adds twice, once removed", {Host, Manager, Host}, {Manager, Host}},
+                {"the host removes what it never added", {Manager}, {Host, Manager}}};
+  for (const Road& road : roads) {
+    for (const Order& order : orders) {
+      for (std::int64_t thumb : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << road.Name << ", " << order.Name
+                                        << (thumb ? ", the host's name with the Thumb bit" : ""));
+        ASSERT_NO_FATAL_FAILURE(HaltedDriverOnRoad(road.Probe));
+        // MOVS R0,#0; ADDS R0,#1; BX LR: a run from the start stops at BX LR.
+        const std::uint32_t at = road.Program + 4;
+        const std::int64_t hostsName = at + thumb;
+        ASSERT_TRUE(Chip.LoadHalfwords(road.Program, {0x2000, 0x3001, kBxLr}));
+        auto halfword = [&] {
+          std::vector<std::uint8_t> bytes(2);
+          EXPECT_TRUE(Chip.Peek(at, bytes));
+          return std::uint16_t(bytes[0] | bytes[1] << 8);
+        };
+        auto planted = [&] {
+          EXPECT_EQ(road.Probe ? kBxLr : kBkpt, halfword()) << "the program's halfword";
+          EXPECT_EQ(road.Probe ? 1 : 0, ComparatorsInUse());
+        };
+
+        // The manager's soft breakpoint: where memory takes one on the debug
+        // port; on the probe, in flash, asked for as such.
+        const hostsim::ModuleAnswer lent = road.Probe
+                                               ? CallModule(Driver, kGetNewSoftBreakpoint)
+                                               : CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(at)});
+        IDispatch* managers = lent.Object();
+        ASSERT_NE(nullptr, managers);
+        ASSERT_EQ(S_OK, CallModule(managers, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+        std::optional<std::uint32_t> hostsReplaced;  // once the host added
+        for (Mechanism joins : order.Joins) {
+          if (joins == Host) {
+            const hostsim::ModuleAnswer added =
+                CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(hostsName)});
+            EXPECT_EQ(S_OK, added.Result);
+            EXPECT_EQ(road.Replaced, added.Unsigned()) << "the add's answer";
+            hostsReplaced = added.Unsigned().value_or(0);
+          } else {
+            EXPECT_EQ(true, CallModule(managers, served::Breakpoint_Enable).Bool());
+            EXPECT_EQ(road.Replaced, CallModule(managers, kGetReplaced).Unsigned()) << "the manager's replaced";
+          }
+          planted();
+        }
+        for (std::size_t k = 0; k < order.Leaves.size(); ++k) {
+          const bool last = k + 1 == order.Leaves.size();
+          if (order.Leaves[k] == Host) {
+            EXPECT_EQ(hostsReplaced.has_value(),
+                      CallModule(Driver, kRemoveSoftBreakpoint,
+                                 {ArgInt(0), ArgInt64(hostsName), ArgInt(long(hostsReplaced.value_or(kBxLr)))})
+                          .Bool())
+                << "the host's remove";
+          } else {
+            EXPECT_EQ(true, CallModule(managers, served::Breakpoint_Disable).Bool()) << "the manager's Disable";
+          }
+          if (last) break;
+          planted();
+          // The one still there stops the run exactly at the instruction.
+          EXPECT_EQ(true, CallModule(Driver, kSetProcessorRegisterValue,
+                                     {ArgInt(kRegisterPC), ArgInt(long(road.Program))})
+                              .Bool());
+          ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+          EXPECT_EQ(true, PausedWithin(100)) << "the core ran on to " << std::hex
+                                             << Chip.CoreRegisterValue(cm3::REG_PC);
+          EXPECT_EQ(at, Register(kRegisterPC));
+          EXPECT_EQ(1u, Register(0));
+        }
+        EXPECT_EQ(kBxLr, halfword()) << "the program's instruction";
+        EXPECT_EQ(0, ComparatorsInUse());
+        EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(managers)}).Result);
+        EXPECT_EQ(0u, CallModule(Driver, kGetAllocatedSoftBreakPointCount).Unsigned());
+        EXPECT_EQ(kBxLr, halfword());
+      }
     }
   }
 }
