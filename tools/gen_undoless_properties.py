@@ -14,7 +14,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from source_scan import COMMENT_OR_LITERAL, definitions_in, matching_paren, write_listing  # noqa: E402
+from source_scan import COMMENT_OR_LITERAL, definitions_in, matching_paren, source_paths, write_listing  # noqa: E402
 
 CALL = re.compile(r"(?<![\w:])(?:\w+\s*(?:\.|->)\s*)?(DefineProperty|DefineBinaryProperty)\s*\(")
 # A declaration or a definition of the filer's own member, not a call.
@@ -49,16 +49,6 @@ def blanked(raw):
     return COMMENT_OR_LITERAL.sub(blank, raw)
 
 
-def sources(root, entries):
-    for entry in entries:
-        if os.path.isfile(os.path.join(root, entry)):
-            yield entry
-            continue
-        for name in sorted(os.listdir(os.path.join(root, entry))):
-            if name.endswith((".h", ".cpp")):
-                yield entry + "/" + name
-
-
 def name_of(raw, span):
     text = " ".join(raw[span[0]:span[1]].split())
     literal = re.fullmatch(r'L"([^"]*)"', text)
@@ -68,7 +58,7 @@ def name_of(raw, span):
 def main():
     output, root, entries = sys.argv[1], sys.argv[2], sys.argv[3:]
     lines = []
-    for rel in sorted(sources(root, entries)):
+    for rel in sorted(source_paths(root, entries)):
         raw = open(os.path.join(root, rel), encoding="utf-8").read()
         text = blanked(raw)
         functions = definitions_in(text)
