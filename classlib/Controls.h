@@ -426,6 +426,7 @@ protected:
   virtual void ActionChange(TObject* sender, bool checkDefaults);
   friend class TControlActionLink;
   void Notification(TComponent* component, TOperation operation) override;
+  bool HoldsReferenceTo(const TComponent* component) const override;
   // Takes the anchor distances once the design is read.
   void Loaded() override;
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

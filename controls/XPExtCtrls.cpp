@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -410,9 +411,13 @@ void TXPBaseCustomSpeedButton::SetFadeStrength(TXPFadeStrength value) {
 
 void TXPBaseCustomSpeedButton::SetDropdownMenu(TPopupMenu* menu) {
   if (menu == FDropdownMenu) return;
-  if (FDropdownMenu) FDropdownMenu->RemoveFreeNotification(this);
-  FDropdownMenu = menu;
+  // The popup menu may be the same one, through the same notification.
+  ReleaseFreeNotification(std::exchange(FDropdownMenu, menu));
   if (menu) menu->FreeNotification(this);
+}
+
+bool TXPBaseCustomSpeedButton::HoldsReferenceTo(const TComponent* component) const {
+  return component == FDropdownMenu || TXPCustomTransparentControl::HoldsReferenceTo(component);
 }
 
 void TXPBaseCustomSpeedButton::Notification(TComponent* component, TOperation operation) {

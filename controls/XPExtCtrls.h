@@ -167,6 +167,7 @@ protected:
   virtual bool GetGlyphSize(POINT& size) = 0;
 
   void Notification(TComponent* component, TOperation operation) override;
+  bool HoldsReferenceTo(const TComponent* component) const override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
