@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 using namespace tvk;
 
@@ -237,6 +238,48 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTCHARS);
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+// An OnEnter that raises still leaves the editor its entry value: Escape gives
+// it back, and the next Tab leaves the editor with it.
+TEST_F(TextEdit, EscapeAfterARaisingOnEnterRestoresTheEntryValue) {
+  std::vector<WideString> errors;
+  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
+  struct TRestore {
+    ~TRestore() { Application().OnException = nullptr; }
+  } restore;
+  struct Case {
+    const char* Entry;
+    bool ByClick;
+  } const cases[] = {{"by Tab", false}, {"by a click", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    errors.clear();
+    Edit->OnEnter = nullptr;
+    Edit->SetEditValue(Variant(L"v"));
+    ASSERT_TRUE(testsupport::TakeKeyboard(Other->Handle()));
+    bool raised = false;
+    Edit->OnEnter = [&](TObject*) {
+      if (!std::exchange(raised, true)) throw Exception(L"enter failed");
+    };
+    if (c.ByClick) {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(Edit->ClientToScreen(POINT{Edit->Width() / 2, Edit->Height() / 2}));
+    } else {
+      Key(VK_TAB);
+    }
+    PumpWaiting();
+    ASSERT_EQ(InnerWindow(), GetFocus());
+    EXPECT_EQ(std::vector<WideString>{L"enter failed"}, errors);
+    Type(L"w");
+    ASSERT_NE(L"v", Edit->Text());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(L"v", Edit->Text()) << "Escape restores the value the editor was entered with";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+    Key(VK_TAB);
+    EXPECT_EQ(Other->Handle(), GetFocus()) << "the first Tab leaves the editor";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+  }
 }
 
 // A program's handler that posts or validates again from inside the post or
