@@ -656,6 +656,7 @@ bool TdxInplaceEdit::IsQuickButtonClick() { return IsInplace() && Container() &&
 bool TdxInplaceEdit::IsCtrlOnlyDown() { return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0; }
 
 void TdxInplaceEdit::SetActive(bool value) {
+  if (TCustomdxContainer* host = Container(); value && host && host->InitEdit()) ++FEditMark;
   if (IsInplace() || value != FActive) {
     FPrevModified = GetEditModified();
     FPrevTextValue = GetTextValue();

@@ -338,8 +338,7 @@ void TdxInplacePickEdit::CloseUp(bool accept) {
   WideString value = GetTextValue();
   const int index = FPickList->ItemIndex();
   if (index >= 0) value = FPickList->Items().Get(index);
-  DoCloseUp(value, accept);
-  if (accept && CanEditValue()) {
+  if (CloseUpApplies(value, accept) && CanEditValue()) {
     SetPickText(value);
     SelectAll();
     if (PostEditorOnCloseUp && HandleAllocated()) PostMessageW(Handle(), WM_KEYDOWN, VK_RETURN, 0);
