@@ -328,7 +328,22 @@ T* MakeOn(tvk_test::TCellHost* host) {
   return edit;
 }
 
-void SetValues(TStrings& strings) { SetStrings(strings, {L"1", L"2", L"3"}); }
+// The list an editor picks its values from; a list editor made on the host holds 1, 2 and 3.
+TStrings& ValueList(TdxInplaceImageEdit& edit) { return edit.Values(); }
+template <class T>
+TStrings& ValueList(T& edit) {
+  return edit.Items();
+}
+template <class T>
+TdxInplaceEdit* MakeListEditor(tvk_test::TCellHost* host) {
+  T* edit = MakeOn<T>(host);
+  SetStrings(ValueList(*edit), {L"1", L"2", L"3"});
+  return edit;
+}
+
+void HookDropDownCloseUp(TdxInplaceEdit& edit, std::function<void()> handler) {
+  static_cast<TdxInplaceDropDownEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString&, bool&) { handler(); };
+}
 
 // F4 opens the list; the arrows reach it and Enter takes the third value.
 void PickThirdByKeys(TdxInplaceEdit& edit) {
@@ -363,42 +378,9 @@ TEST_F(CloseUps, APickWhoseClosingHandlerClosesTheEditorOrEditsTheNextCellLandsN
   ok->SetBounds(10, 10, 80, 24);
   ok->SetModalResult(mrOk);
   const CloseUpEditor editors[] = {
-      {"image",
-       [](tvk_test::TCellHost* host) {
-         auto* edit = MakeOn<TdxInplaceImageEdit>(host);
-         SetValues(edit->Values());
-         return edit;
-       },
-       [](TdxInplaceEdit& edit, std::function<void()> handler) {
-         static_cast<TdxInplaceDropDownEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString&, bool&) {
-           handler();
-         };
-       },
-       PickThirdByKeys},
-      {"pick",
-       [](tvk_test::TCellHost* host) {
-         auto* edit = MakeOn<TdxInplacePickEdit>(host);
-         SetValues(edit->Items());
-         return edit;
-       },
-       [](TdxInplaceEdit& edit, std::function<void()> handler) {
-         static_cast<TdxInplaceDropDownEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString&, bool&) {
-           handler();
-         };
-       },
-       PickThirdByKeys},
-      {"most recently used",
-       [](tvk_test::TCellHost* host) {
-         auto* edit = MakeOn<TdxInplaceMRUEdit>(host);
-         SetValues(edit->Items());
-         return edit;
-       },
-       [](TdxInplaceEdit& edit, std::function<void()> handler) {
-         static_cast<TdxInplaceDropDownEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString&, bool&) {
-           handler();
-         };
-       },
-       PickThirdByKeys},
+      {"image", MakeListEditor<TdxInplaceImageEdit>, HookDropDownCloseUp, PickThirdByKeys},
+      {"pick", MakeListEditor<TdxInplacePickEdit>, HookDropDownCloseUp, PickThirdByKeys},
+      {"most recently used", MakeListEditor<TdxInplaceMRUEdit>, HookDropDownCloseUp, PickThirdByKeys},
       {"pop-up form",
        [control](tvk_test::TCellHost* host) {
          auto* edit = MakeOn<TdxInplacePopupEdit>(host);
@@ -438,12 +420,7 @@ TEST_F(CloseUps, APickWhoseClosingHandlerClosesTheEditorOrEditsTheNextCellLandsN
          testsupport::TypeText(L"3");
          testsupport::PressKey(VK_RETURN, {VK_CONTROL});  // OK
        }},
-      {"Unicode combo",
-       [](tvk_test::TCellHost* host) {
-         auto* edit = MakeOn<TXPDXCombobox>(host);
-         SetValues(edit->Items());
-         return edit;
-       },
+      {"Unicode combo", MakeListEditor<TXPDXCombobox>,
        [](TdxInplaceEdit& edit, std::function<void()> handler) {
          static_cast<TXPDXCombobox&>(edit).OnCloseUp = [handler](TObject*) { handler(); };
        },
