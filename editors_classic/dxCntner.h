@@ -306,10 +306,10 @@ public:
   bool IsVisible() const;
   // The edit under way, for a step that goes on after a program's handler:
   // the mark taken before it, asked after it, tells whether the editor still
-  // edits the same cell (the host loading a cell begins a new edit; a hidden
-  // editor edits none). An editor outside a host always does.
+  // edits the same cell (the host loading a cell begins a new edit; an editor
+  // its host hid edits none). An editor outside a host always does.
   unsigned EditMark() const { return FEditMark; }
-  bool StillEdits(unsigned mark) const { return !IsInplace() || (mark == FEditMark && FVisible); }
+  bool StillEdits(unsigned mark) const { return !Container() || (mark == FEditMark && !FHiddenByHost); }
   void LockActivate() { ++FLockActivate; }
   void UnLockActivate() { --FLockActivate; }
   void InvalidateEdit();

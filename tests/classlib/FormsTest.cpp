@@ -330,8 +330,8 @@ TEST(Forms, AControlRefusingToBeLeftKeepsTheFocusAndTheErrorReachesTheHandler) {
 // form's active control follows the focus, so Tab goes on from there.
 TEST(Forms, AnEnterThatRaisesStillEntersTheControlsInsideAndMakesTheFocusActive) {
   classlib_test::ExceptionRecorder errors;
+  std::vector<std::wstring> log;  // outlives the form: its controls note the focus leaving as it goes
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
-  std::vector<std::wstring> log;
   auto* first = new FocusProbe(form.get(), L"first", log);
   auto* panel = new FocusProbe(form.get(), L"panel", log);
   panel->SetBounds(60, 0, 100, 100);
