@@ -5,6 +5,10 @@
 
 #include "support/ApplicationErrors.h"
 #include "HostExports.h"
+#include "support/FolderTests.h"
+#include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
+#include "support/RecordedDialogs.h"
 
 #include <functional>
 #include <limits>
@@ -1187,6 +1191,132 @@ TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndGoToTheHandler) {
   for (long timer : timers) Host.FireTimer(timer);  // answered or refused: nothing freed is touched
   EXPECT_EQ(0, JTag->Samplings());
 }
+
+}  // namespace
+}  // namespace harddeviceviewer_test
+
+namespace harddeviceviewer_test {
+namespace {
+
+// Where the host lets the panel go: inside one host call of a live-update
+// cycle, run by the scan timer or by a key the user clicks.
+enum class THostObject { JTagDevice, SymbolPart, FootprintEditor, DataModel, LedNet, LedPin, PcbServer, SchServer };
+struct TLetGoRow {
+  const char* Name;
+  const wchar_t* Key;  // null: the scan timer's tick, or the user's press of the second pin's row
+  bool LiveBefore;     // Live Update ticked first
+  THostObject Object;
+  DISPID Id;
+  WORD MenuLetter = 0;  // with the row's press: a right one, then this letter in the list's menu
+  bool RowPress = false;
+};
+void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
+
+const TLetGoRow kLetGoRows[] = {
+    {"the sampling", nullptr, true, THostObject::JTagDevice, hostsim::disp::JTagDevice_AssignBSDLEntity},
+    {"a symbol part's highlight", nullptr, true, THostObject::SymbolPart, hostsim::disp::PainterView_HighlightPins},
+    {"the footprint's highlight", nullptr, true, THostObject::FootprintEditor, hostsim::disp::ModelEditor_HighlightPins},
+    {"a batch's opening", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate},
+    {"a net's objects", nullptr, true, THostObject::LedNet, hostsim::disp::Net_GetObjectCount},
+    {"a highlight's write", nullptr, true, THostObject::LedPin, hd::SchObject_SetLiveHighlightValue},
+    {"a batch's close", nullptr, true, THostObject::DataModel, hd::DataModel_EndUpdate},
+    {"the board's refresh", nullptr, true, THostObject::PcbServer, hd::PCBServer_RefreshDocument},
+    {"the Update key's sampling", L"Button_Update", false, THostObject::JTagDevice,
+     hostsim::disp::JTagDevice_AssignBSDLEntity},
+    {"the Live Update key's switch", L"CheckBox_ScanPins", false, THostObject::SchServer,
+     hostsim::disp::SchServer_SetLiveUpdate},
+    {"a selection shown in the symbol", nullptr, false, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowPinsAsSelected, 0, true},
+    {"Disable All's clearing", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate, 'B', true},
+    {"Disable All's pins in the symbol", nullptr, true, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowSpecifiedPinsOnly, 'B', true},
+};
+
+class HostLetsThePanelGo : public LiveCycle, public ::testing::WithParamInterface<TLetGoRow> {
+protected:
+  hostsim::FakeHostObject& Object(THostObject which) {
+    switch (which) {
+      case THostObject::JTagDevice: return *JTag;
+      case THostObject::SymbolPart: return *Sch->Views().at(0);
+      case THostObject::FootprintEditor: return *Footprint->Editor();
+      case THostObject::DataModel: return *Model;
+      case THostObject::LedNet: return *LedNet;
+      case THostObject::LedPin: return *LedPin;
+      case THostObject::PcbServer: return *Pcb;
+      case THostObject::SchServer: return *Sch;
+    }
+    throw std::logic_error("no such host object");
+  }
+};
+
+// The panel lives on guarded pages. Inside one host call of a cycle (or of a
+// key's action) the host removes the panel's view and runs its messages, as
+// a host that shows progress does when the user closes the panel there: the
+// panel goes. Nothing of it is touched after, no box is shown, and the
+// host's data-model batches are all closed.
+TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
+  const TLetGoRow& row = GetParam();
+  testsupport::RecordedDialogs dialogs;
+  int letGoes = 0;
+  {
+    testsupport::TFreedObjectWatch watch;
+    using TWatchedPanel = testsupport::TGuarded<tvk::THardDevicePinsPanel>;
+    Panel = tvk::RegisterPinStatesPanel(std::unique_ptr<tvk::THardDevicePinsPanel>(
+        tvk::CreateComponent<TWatchedPanel>(tvk::ITovikDevice(Device.Get()), tvk::IJTagDevice(JTag.Get()))));
+    Panel->SetVisible();
+    Panel->SetState_Controls();
+    Panel->SetProjectDetails(kFpgaProject, L"Board1");
+    hostsim::PumpMessages();
+    const std::wstring name = Panel->FPanelName;
+    const HWND dock = Panels->PanelWindow(name);
+    if (row.LiveBefore) LiveUpdate(true);
+    Sample({1, 0, 2, 1, 0, 1, 0});
+    if (row.LiveBefore && row.RowPress) {
+      ASSERT_EQ(S_OK, Tick());  // the pins' highlights are written
+    }
+    POINT rowAt{};
+    if (row.RowPress) {
+      tvk::TdxTreeList& list = *Panel->PinList;
+      RECT cell = list.CellRect(list.GetItem(1), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+      rowAt = list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
+    const auto& timer = ScanTimer();
+    const long timerId = timer.Id;
+    Object(row.Object).Before(row.Id, [&] {
+      if (letGoes++) return;
+      EXPECT_EQ(S_OK, Call(&Host.Client(), hostsim::disp::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
+      hostsim::PumpMessages();
+      hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
+    });
+    Panel = nullptr;  // the host's from here on
+    if (row.Key) {
+      ASSERT_TRUE(UserClicksModuleControl(dock, row.Key));
+    } else if (row.MenuLetter) {
+      testsupport::TMenuKey key(row.MenuLetter);
+      testsupport::ClickAt(rowAt, testsupport::TInputButton::Right);
+      testsupport::Settle();
+      EXPECT_TRUE(key.Pressed());
+    } else if (row.RowPress) {
+      testsupport::ClickAt(rowAt);
+    } else {
+      Host.FireTimer(timerId);
+    }
+    hostsim::PumpMessages();
+    EXPECT_EQ(0, watch.Touches()) << "touches of the freed panel";
+  }
+  std::vector<DISPID> asked = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  // Only the close of a data-model batch the panel had open.
+  std::erase(asked, hd::DataModel_EndUpdate);
+  EXPECT_EQ(std::vector<DISPID>{}, asked) << "the host was asked more once the panel had gone";
+  EXPECT_EQ(1, letGoes);
+  EXPECT_EQ(0u, Panels->ViewCount());
+  EXPECT_EQ(0, Model->OpenBatches());
+  EXPECT_TRUE(dialogs.All().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, HostLetsThePanelGo, ::testing::ValuesIn(kLetGoRows),
+                         testsupport::RowTestName<TLetGoRow>);
 
 }  // namespace
 }  // namespace harddeviceviewer_test
