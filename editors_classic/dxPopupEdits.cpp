@@ -528,10 +528,13 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
+      const unsigned edit = EditMark();
       {
         TCounterGuard validating(FValidating);
         DoDateValidateInput(text, d, message, reject);
       }
+      // A handler that closed the editor, or moved it to another cell, gets no date.
+      if (!StillEdits(edit)) return;
       if (reject) {
         if (!(ComponentState() & csDesigning)) MarkReEnter();
         if (HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());
