@@ -1162,8 +1162,23 @@ void TdxInplaceEdit::CMEnter(TMessage& message) {
 
 void TdxInplaceEdit::CMExit(TMessage& message) {
   ValidateEdit();  // an error keeps the focus here
+  // An OnExit that raises keeps the focus here too: the editor stays active
+  // with the snapshot Escape gives back.
+  const bool active = FActive, prevModified = FPrevModified;
+  const WideString prevText = FPrevTextValue;
+  TControlFreeWatch watch(*this);
   SetActive(false);
-  TVK_INHERITED(message);
+  try {
+    TVK_INHERITED(message);
+  } catch (...) {
+    if (!watch.Freed()) {
+      FActive = active;
+      FPrevModified = prevModified;
+      FPrevTextValue = prevText;
+      if (IsNeededRedraw() && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+    }
+    throw;
+  }
 }
 
 void TdxInplaceEdit::CMMouseEnter(TMessage& message) {

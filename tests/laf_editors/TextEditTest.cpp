@@ -14,6 +14,7 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "support/ApplicationErrors.h"
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
 #include "support/RealInput.h"
@@ -243,18 +244,14 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
 // An OnEnter that raises still leaves the editor its entry value: Escape gives
 // it back, and the next Tab leaves the editor with it.
 TEST_F(TextEdit, EscapeAfterARaisingOnEnterRestoresTheEntryValue) {
-  std::vector<WideString> errors;
-  Application().OnException = [&](TObject*, const std::exception_ptr& e) { errors.push_back(ExceptionMessage(e)); };
-  struct TRestore {
-    ~TRestore() { Application().OnException = nullptr; }
-  } restore;
+  testsupport::TApplicationErrors errors;
   struct Case {
     const char* Entry;
     bool ByClick;
   } const cases[] = {{"by Tab", false}, {"by a click", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Entry);
-    errors.clear();
+    errors.Messages.clear();
     Edit->OnEnter = nullptr;
     Edit->SetEditValue(Variant(L"v"));
     ASSERT_TRUE(testsupport::TakeKeyboard(Other->Handle()));
@@ -270,7 +267,7 @@ TEST_F(TextEdit, EscapeAfterARaisingOnEnterRestoresTheEntryValue) {
     }
     PumpWaiting();
     ASSERT_EQ(InnerWindow(), GetFocus());
-    EXPECT_EQ(std::vector<WideString>{L"enter failed"}, errors);
+    EXPECT_EQ(std::vector<WideString>{L"enter failed"}, errors.Messages);
     Type(L"w");
     ASSERT_NE(L"v", Edit->Text());
     Key(VK_ESCAPE);
