@@ -1,6 +1,7 @@
 // The run stands between the start-up and shut-down of every control library
 // whose parts a user drags: the styled controls, the in-place editors, the
-// tree list and the inspector, and the look-and-feel library.
+// tree list and the inspector, the look-and-feel library and its editors.
+#include "LookAndFeelEditorsSteps.h"
 #include "LookAndFeelSteps.h"
 #include "support/FolderTests.h"
 #include "support/ModuleControlsEnvironment.h"
@@ -16,8 +17,10 @@ public:
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     TModuleControlsEnvironment::SetUp();
     for (const tvk::TInitStep& step : tvk::LookAndFeelSteps()) ASSERT_TRUE(step.Startup()) << step.Name;
+    for (const tvk::TInitStep& step : tvk::LookAndFeelEditorsSteps()) ASSERT_TRUE(step.Startup()) << step.Name;
   }
   void TearDown() override {
+    tvk::RunShutdown(tvk::LookAndFeelEditorsSteps());
     tvk::RunShutdown(tvk::LookAndFeelSteps());
     TModuleControlsEnvironment::TearDown();
     CoUninitialize();
