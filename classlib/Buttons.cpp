@@ -39,7 +39,14 @@ void TSpeedButton::SetState(TButtonState value) {
 }
 
 TVK_MESSAGE_MAP(TSpeedButton, {CM_ENABLEDCHANGED, &TSpeedButton::CMEnabledChanged},
-                {CM_MOUSEENTER, &TSpeedButton::CMMouseEnter}, {CM_MOUSELEAVE, &TSpeedButton::CMMouseLeave})
+                {CM_MOUSEENTER, &TSpeedButton::CMMouseEnter}, {CM_MOUSELEAVE, &TSpeedButton::CMMouseLeave},
+                {CM_DIALOGCHAR, &TSpeedButton::CMDialogChar})
+
+void TSpeedButton::CMDialogChar(TMessage& message) {
+  if (!HasAccel(wchar_t(message.WParam))) return;
+  Click();
+  message.Result = 1;
+}
 
 void TSpeedButton::CMEnabledChanged(TMessage& message) {
   FState = Enabled() ? TButtonState::bsUp : TButtonState::bsDisabled;

@@ -26,6 +26,8 @@ public:
   TBitmap& Glyph() { return FGlyph; }
   void SetGlyph(const TBitmap& glyph);
   void Click() override { TGraphicControl::Click(); }
+  // Its accelerator clicks it.
+  bool HasAccel(wchar_t key) override { return IsAccel(key, Caption()) && ShownAndEnabled(); }
 
 protected:
   // A raised or flat face with the glyph and caption; descendants that draw
@@ -39,6 +41,7 @@ protected:
   void CMEnabledChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);
+  void CMDialogChar(TMessage& message);
 
   TButtonState FState = TButtonState::bsUp;
 

@@ -109,7 +109,25 @@ void TPageControl::CNNotify(TMessage& message) {
   if (OnChange) CallHandler(OnChange, this);
 }
 
-TVK_MESSAGE_MAP(TPageControl, {CN_NOTIFY, &TPageControl::CNNotify})
+TTabSheet* TPageControl::AccelPage(wchar_t key) const {
+  for (TTabSheet* page : FPages)
+    if (IsAccel(key, page->Caption())) return page;
+  return nullptr;
+}
+
+void TPageControl::CMDialogChar(TMessage& message) {
+  TTabSheet* page = HasAccel(wchar_t(message.WParam)) ? AccelPage(wchar_t(message.WParam)) : nullptr;
+  if (!page) {
+    TVK_INHERITED(message);
+    return;
+  }
+  message.Result = 1;
+  if (page == FActivePage) return;
+  SetActivePage(page);
+  if (OnChange) CallHandler(OnChange, this);
+}
+
+TVK_MESSAGE_MAP(TPageControl, {CN_NOTIFY, &TPageControl::CNNotify}, {CM_DIALOGCHAR, &TPageControl::CMDialogChar})
 
 void TPageControl::InsertPage(TTabSheet* page) {
   FPages.push_back(page);

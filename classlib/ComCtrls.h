@@ -49,8 +49,11 @@ public:
   // Tabs lit under the mouse (the tab control's hot tracking).
   bool HotTrack() const { return FHotTrack; }
   void SetHotTrack(bool value);
-  // The active page changed through a click on a tab.
+  // The active page changed through a click on a tab or its accelerator.
   TNotifyEvent OnChange;
+  // A tab's accelerator shows its page.
+  bool HasAccel(wchar_t key) override { return CanFocus() && AccelPage(key); }
+  TWinControl* AccelFocusTarget() override { return this; }
 
 protected:
   void CreateParams(TCreateParams& params) override;
@@ -59,6 +62,7 @@ protected:
   void AdjustClientRect(RECT& rect) override;
   TVK_MESSAGES();
   void CNNotify(TMessage& message);
+  void CMDialogChar(TMessage& message);
 
 private:
   friend class TTabSheet;
@@ -68,6 +72,8 @@ private:
   // The window's tabs made anew from the pages, the active one selected.
   void UpdateTabs();
   void ShowActivePage();
+  // The first page whose caption has Key as its accelerator; null for none.
+  TTabSheet* AccelPage(wchar_t key) const;
 
   std::vector<TTabSheet*> FPages;
   TTabSheet* FActivePage = nullptr;

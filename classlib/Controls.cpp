@@ -324,17 +324,16 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
   FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
-// Out of line: the control keeps the flag's address only while the watch lives.
+// Out of line: the control keeps the watch's address only while the watch lives.
 TControlFreeWatch::TControlFreeWatch(TControl& control)
-    : FControl(control), FOuter(std::exchange(control.FFreedFlag, &FFreed)) {}
+    : FControl(control), FOuter(std::exchange(control.FFreeWatch, this)) {}
 
 TControlFreeWatch::~TControlFreeWatch() {
-  if (!FFreed) FControl.FFreedFlag = FOuter;
-  else if (FOuter) *FOuter = true;
+  if (!FFreed) FControl.FFreeWatch = FOuter;
 }
 
 TControl::~TControl() {
-  if (FFreedFlag) *FFreedFlag = true;
+  for (TControlFreeWatch* watch = FFreeWatch; watch; watch = watch->FOuter) watch->FFreed = true;
   if (gDrag.Target == this) gDrag.Target = nullptr;
   if (gDrag.Source == this) {
     // Nothing is told: the source is half gone. The library's own object goes with the state.
@@ -1588,12 +1587,16 @@ bool TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabSt
   return true;
 }
 
-bool TWinControl::CanFocus() const {
+bool TControl::ShownAndEnabled() const {
   // The outermost parent (a form, shown or not) is not asked.
   for (const TControl* c = this; c->Parent(); c = c->Parent())
     if (!c->FVisible || !c->FEnabled) return false;
   return true;
 }
+
+bool TControl::HasAccel(wchar_t) { return false; }
+
+bool TWinControl::CanFocus() const { return ShownAndEnabled(); }
 
 bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
@@ -1950,7 +1953,55 @@ void TWinControl::WMSysChar(TMessage& message) {
   TVK_INHERITED(message);
 }
 
-void TWinControl::CMDialogChar(TMessage& message) { Broadcast(message); }
+namespace {
+
+// Every control under Parent, in the order a dialog character reaches them.
+void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* control = parent.Controls(i);
+    controls.push_back(control);
+    if (const auto* windowed = dynamic_cast<const TWinControl*>(control)) CollectControls(*windowed, controls);
+  }
+}
+
+// When several controls under Top have Key, the focus moves to the next of
+// them after the focused control, round again after the last, and none acts:
+// the platform's dialogs do so with a letter several of their controls mark.
+// False when fewer have it, or none of them can take the focus.
+bool FocusNextSharingAccel(const TWinControl& top, wchar_t key) {
+  std::vector<TControl*> controls;
+  CollectControls(top, controls);
+  std::vector<std::size_t> sharing;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i]->HasAccel(key)) sharing.push_back(i);
+  if (sharing.size() < 2) return false;
+  // The focused control's place among them (before all when it is none of them).
+  TWinControl* const holder = TWinControl::FindControl(GetFocus());
+  std::size_t at = controls.size();
+  for (TControl* c = holder; c && at == controls.size(); c = c->Parent())
+    at = std::size_t(std::find(controls.begin(), controls.end(), c) - controls.begin());
+  const std::size_t start =
+      at == controls.size() ? 0 : std::size_t(std::upper_bound(sharing.begin(), sharing.end(), at) - sharing.begin());
+  for (std::size_t n = 0; n < sharing.size(); ++n) {
+    const std::size_t k = (start + n) % sharing.size();
+    TWinControl* target = controls[sharing[k]]->AccelFocusTarget();
+    if (!target || target == holder || !target->CanFocus()) continue;
+    target->SetFocus();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TWinControl::CMDialogChar(TMessage& message) {
+  // Where the character enters the controls, a letter several of them have moves the focus.
+  if (!Parent() && FocusNextSharingAccel(*this, wchar_t(message.WParam))) {
+    message.Result = 1;
+    return;
+  }
+  Broadcast(message);
+}
 
 void TWinControl::CMFocusChanged(TMessage& message) { Broadcast(message); }
 
@@ -2166,12 +2217,27 @@ void TCustomControl::WMPaint(TMessage& message) {
     PaintOn(dc);
     return;
   }
-  int width = ClientWidth(), height = ClientHeight();
+  PaintBuffered(dc);
+}
+
+void TCustomControl::PaintBuffered(HDC dc) {
+  // The clip of a paint's context is the update less what children cover.
+  RECT area{};
+  const int region = GetClipBox(dc, &area);
+  if (region == NULLREGION) return;
+  const RECT client = ClientRect();
+  if (region == ERROR) area = client;
+  if (!IntersectRect(&area, &area, &client)) return;
+  const int width = area.right - area.left, height = area.bottom - area.top;
   TMemoryContext buffer(dc, width, height);
   HDC mem = buffer.Handle();
+  // The buffer's corner is the area's: the painters go on in client
+  // coordinates, and a pattern brush keeps the window's phase.
+  SetViewportOrgEx(mem, -area.left, -area.top, nullptr);
+  SetBrushOrgEx(mem, (-area.left % 8 + 8) % 8, (-area.top % 8 + 8) % 8, nullptr);
   Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
   PaintOn(mem);
-  BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, area.left, area.top, width, height, mem, area.left, area.top, SRCCOPY);
 }
 
 void TCustomControl::WMPrintClient(TMessage& message) {

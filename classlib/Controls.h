@@ -26,6 +26,7 @@ class TControl;
 class TDragObject;
 class TDragControlObject;
 class TDragImageList;
+class TControlFreeWatch;
 
 // Shift state of a key or mouse event.
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
@@ -238,6 +239,17 @@ public:
   virtual bool Showing();
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool enabled);
+  // The control and each parent up to the outermost one (not asked) are
+  // visible and enabled.
+  bool ShownAndEnabled() const;
+  // Whether Key is the control's accelerator now: its caption marks it
+  // (IsAccel) and the control shows and takes input. Alt with Key, or Key
+  // where the focused control takes no characters, acts on that control (its
+  // CM_DIALOGCHAR); when several controls of a form have Key, each press
+  // moves the focus to the next of them (AccelFocusTarget) and acts on none.
+  virtual bool HasAccel(wchar_t key);
+  // Where the focus goes in that turn: null for nowhere.
+  virtual TWinControl* AccelFocusTarget() { return nullptr; }
 
   // The caption or text (the same value).
   const WideString& Text() const { return FText; }
@@ -480,8 +492,8 @@ protected:
 private:
   friend class TWinControl;
   friend class TControlFreeWatch;
-  // Set by the destructor: the innermost TControlFreeWatch's flag.
-  bool* FFreedFlag = nullptr;
+  // The innermost watch: the destructor tells it and every one around it.
+  TControlFreeWatch* FFreeWatch = nullptr;
   TPopupMenu* FPopupMenu = nullptr;
   void DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra);
   void DoMouseUp(TMessage& message, TMouseButton button);
@@ -535,7 +547,8 @@ struct TCreateParams {
 
 // Learns whether Control is freed while the watch is in scope: a handler
 // that ran meanwhile may have freed it (with its form), and the caller then
-// touches nothing of it. Watches on one control nest.
+// touches nothing of it. Watches on one control nest, and each sees the
+// freeing at once, an outer one inside an inner one's scope too.
 class TControlFreeWatch {
 public:
   explicit TControlFreeWatch(TControl& control);
@@ -545,9 +558,10 @@ public:
   bool Freed() const { return FFreed; }
 
 private:
+  friend class TControl;
   TControl& FControl;
   bool FFreed = false;
-  bool* FOuter;
+  TControlFreeWatch* FOuter;
 };
 
 // Clears a control's re-entry guard on the way out, however the scope ends,
@@ -837,8 +851,12 @@ protected:
   virtual void Paint();
   TVK_MESSAGES();
   // WM_PAINT into the context in WParam when one is given, else the window's;
-  // double-buffered controls paint into a memory bitmap first.
+  // double-buffered controls paint into a memory bitmap first (PaintBuffered).
   void WMPaint(TMessage& message);
+  // Erases and paints what shows of Dc (its clip, cut to the client) into a
+  // memory bitmap of that size, then copies it to Dc: a control far larger
+  // than the screen, or covered by a child, costs what shows.
+  void PaintBuffered(HDC dc);
   // A print of the client area: painted as WM_PAINT into the given context.
   void WMPrintClient(TMessage& message);
 

@@ -237,6 +237,21 @@ bool TPopupMenu::IsShortCut(const TMessage& message) {
   return true;
 }
 
+void PopupFromPart(TPopupMenu& menu, int x, int y, const RECT& part) {
+  // What a test shows in the loop's place leaves no press behind.
+  const bool systemLoop = !gPopupMenuShow;
+  menu.Popup(x, y);
+  if (!systemLoop) return;
+  // The press that ended the menu waits in the queue: a plain one or a double
+  // click's, in the client area or not.
+  MSG press{};
+  if (!PeekMessageW(&press, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE | PM_NOYIELD) &&
+      !PeekMessageW(&press, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, PM_NOREMOVE | PM_NOYIELD))
+    return;
+  if (press.message == WM_LBUTTONUP || press.message == WM_NCLBUTTONUP || !PtInRect(&part, press.pt)) return;
+  PeekMessageW(&press, press.hwnd, press.message, press.message, PM_REMOVE | PM_NOYIELD);
+}
+
 TPopupMenu* ActivePopupMenu() { return gActivePopup; }
 
 void SetPopupMenuShow(TPopupMenuShow show) { gPopupMenuShow = std::move(show); }

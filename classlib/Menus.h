@@ -97,6 +97,13 @@ private:
   TPopupAlignment FAlignment = TPopupAlignment::paLeft;
 };
 
+// Shows Menu at the screen point (X, Y) for the part of a control that opened
+// it, Part on the screen (an arrow, a drop-down button). The menu's loop
+// leaves a press beside the menu to the window under it: the user's press on
+// Part that closed the menu is taken out, so that it only closes it and does
+// not open it again. Menu may be gone when this returns (a chosen item freed it).
+void PopupFromPart(TPopupMenu& menu, int x, int y, const RECT& part);
+
 // The menu being tracked now, or null: tests and timers close it with EndMenu.
 TPopupMenu* ActivePopupMenu();
 

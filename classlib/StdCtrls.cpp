@@ -158,18 +158,14 @@ void TCustomLabel::CMFontChanged(TMessage&) {
   Invalidate();
 }
 
+bool TCustomLabel::HasAccel(wchar_t key) {
+  return FFocusControl && FShowAccelChar && ShownAndEnabled() && FFocusControl->CanFocus() && IsAccel(key, Caption());
+}
+
 void TCustomLabel::CMDialogChar(TMessage& message) {
-  if (!FFocusControl || !Enabled() || !FShowAccelChar) return;
-  WideString text = Caption();
-  auto pos = text.find(L'&');
-  while (pos != WideString::npos && pos + 1 < text.size() && text[pos + 1] == L'&') pos = text.find(L'&', pos + 2);
-  if (pos == WideString::npos || pos + 1 >= text.size()) return;
-  if (CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(text[pos + 1]))) ==
-      CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(WORD(message.WParam)))) &&
-      FFocusControl->CanFocus()) {
-    FFocusControl->SetFocus();
-    message.Result = 1;
-  }
+  if (!HasAccel(wchar_t(message.WParam))) return;
+  FFocusControl->SetFocus();
+  message.Result = 1;
 }
 
 TVK_MESSAGE_MAP(TCustomLabel, {CM_TEXTCHANGED, &TCustomLabel::CMTextChanged},
@@ -507,6 +503,16 @@ void TButton::CMDialogKey(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+void TButton::CMDialogChar(TMessage& message) {
+  if (!HasAccel(wchar_t(message.WParam))) {
+    TVK_INHERITED(message);
+    return;
+  }
+  SetFocus();
+  if (Focused()) Click();
+  message.Result = 1;
+}
+
 void TButton::CMFocusChanged(TMessage& message) {
   auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
   SetActive(dynamic_cast<TButton*>(focused) ? focused == this : FDefault);
@@ -514,6 +520,7 @@ void TButton::CMFocusChanged(TMessage& message) {
 }
 
 TVK_MESSAGE_MAP(TButton, {CN_COMMAND, &TButton::CNCommand}, {CM_DIALOGKEY, &TButton::CMDialogKey},
+                {CM_DIALOGCHAR, &TButton::CMDialogChar},
                 {CM_FOCUSCHANGED, &TButton::CMFocusChanged}, {CM_FONTCHANGED, &TButton::CMFontChanged})
 
 // ---- edit

@@ -35,6 +35,9 @@ public:
   // The control the accelerator focuses (not owned).
   TWinControl* FocusControl() const { return FFocusControl; }
   void SetFocusControl(TWinControl* control);
+  // Only with a focus control that can take the focus, and ShowAccelChar.
+  bool HasAccel(wchar_t key) override;
+  TWinControl* AccelFocusTarget() override { return FFocusControl; }
 
   void Loaded() override;
 
@@ -217,6 +220,8 @@ public:
   int ModalResult() const { return FModalResult; }
   void SetModalResult(int value) { FModalResult = value; }
   void Click() override;
+  bool HasAccel(wchar_t key) override { return IsAccel(key, Caption()) && CanFocus(); }
+  TWinControl* AccelFocusTarget() override { return this; }
 
 protected:
   void CreateParams(TCreateParams& params) override;
@@ -224,6 +229,8 @@ protected:
   TVK_MESSAGES();
   void CNCommand(TMessage& message);
   void CMDialogKey(TMessage& message);
+  // Its accelerator: it takes the focus and, once it has it, is clicked.
+  void CMDialogChar(TMessage& message);
   void CMFocusChanged(TMessage& message);
   void CMFontChanged(TMessage& message);
 

@@ -219,7 +219,14 @@ void TCustomInstrumentCheckBox::CMVisibleChanged(TMessage& message) {
   InvalidateInstrumentBackground(this);
 }
 
+void TCustomInstrumentCheckBox::CMDialogChar(TMessage& message) {
+  if (!HasAccel(wchar_t(message.WParam))) return;
+  Click();
+  message.Result = 1;
+}
+
 TVK_MESSAGE_MAP(TCustomInstrumentCheckBox, {CM_TEXTCHANGED, &TCustomInstrumentCheckBox::CMTextChanged},
-                {CM_VISIBLECHANGED, &TCustomInstrumentCheckBox::CMVisibleChanged})
+                {CM_VISIBLECHANGED, &TCustomInstrumentCheckBox::CMVisibleChanged},
+                {CM_DIALOGCHAR, &TCustomInstrumentCheckBox::CMDialogChar})
 
 }  // namespace tvk

@@ -26,6 +26,8 @@ public:
   void SetGlyphStyle(TInstrumentCheckStyle value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
+  // Its accelerator clicks it (a read-only box takes none).
+  bool HasAccel(wchar_t key) override { return !FReadOnly && ShownAndEnabled() && IsAccel(key, Caption()); }
 
   // The box is also baked into its plate's picture: every repaint, move or
   // resize rebuilds that too, and so does leaving or joining a plate.
@@ -44,6 +46,7 @@ protected:
   TVK_MESSAGES();
   void CMTextChanged(TMessage& message);
   void CMVisibleChanged(TMessage& message);
+  void CMDialogChar(TMessage& message);
 
 private:
   TAlignment FAlignment = TAlignment::taRightJustify;

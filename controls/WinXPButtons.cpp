@@ -309,8 +309,8 @@ void TWinXPCustomButton::CMDialogKey(TMessage& message) {
 
 void TWinXPCustomButton::CMDialogChar(TMessage& message) {
   auto c = wchar_t(message.WParam);
-  bool match = IsAccel(c, Caption()) || (c == L'\r' && FActive) || (c == 27 && FCancel);
-  if (Enabled() && match && CanFocus()) {
+  const bool dialogKey = (c == L'\r' && FActive) || (c == 27 && FCancel);
+  if (HasAccel(c) || (dialogKey && Enabled() && CanFocus())) {
     SetFocus();
     if (Focused()) Click();
     message.Result = 1;
@@ -730,7 +730,7 @@ void TXPCheckControl::DrawContent(TColor, TColor textColor) {
 }
 
 void TXPCheckControl::CMDialogChar(TMessage& message) {
-  if (IsAccel(wchar_t(message.WParam), Caption()) && CanFocus()) {
+  if (HasAccel(wchar_t(message.WParam))) {
     SetFocus();
     Toggle();
     message.Result = 1;

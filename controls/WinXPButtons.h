@@ -96,6 +96,8 @@ public:
   void SetFrameColor(TColor value);
   TAlphaBitmap& CustomImage() { return *FCustomImage; }
   void Click() override;
+  bool HasAccel(wchar_t key) override { return CanFocus() && IsAccel(key, Caption()); }
+  TWinControl* AccelFocusTarget() override { return this; }
 
 protected:
   virtual bool ShiftWhenPressed() { return GetThemeMode() != 2; }
@@ -190,6 +192,8 @@ public:
   POINT GetCheckSize();
   // The DrawFrameControl state of the mark.
   virtual UINT GetFrameControlState() = 0;
+  bool HasAccel(wchar_t key) override { return CanFocus() && IsAccel(key, Caption()); }
+  TWinControl* AccelFocusTarget() override { return this; }
 
 protected:
   virtual void DrawContent(TColor color, TColor textColor);

@@ -544,13 +544,17 @@ void TXPBaseCustomSpeedButton::UpdateHotState() {
   Perform(under ? CM_MOUSEENTER : CM_MOUSELEAVE, kSyntheticMouseMessage);
 }
 
-void TXPBaseCustomSpeedButton::CMDialogChar(TMessage& message) {
+bool TXPBaseCustomSpeedButton::HasAccel(wchar_t key) {
   WideString text = Caption();
   int pos = StripAccelChars(text);
-  bool isAccel = pos > 0 && pos <= int(text.size()) &&
-                 CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(text[std::size_t(pos - 1)]))) ==
-                     CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(WORD(message.WParam))));
-  if (isAccel && Enabled() && Visible() && Parent() && Parent()->Showing()) {
+  return pos > 0 && pos <= int(text.size()) &&
+         CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(text[std::size_t(pos - 1)]))) ==
+             CharUpperW(reinterpret_cast<LPWSTR>(std::uintptr_t(WORD(key)))) &&
+         ShownAndEnabled();
+}
+
+void TXPBaseCustomSpeedButton::CMDialogChar(TMessage& message) {
+  if (HasAccel(wchar_t(message.WParam))) {
     ClickAction();
     message.Result = 1;
     return;
@@ -573,10 +577,12 @@ void TXPBaseCustomSpeedButton::SetDropdownDown(bool value) {
   if (!value || !FDropdownMenu) return;
   FDropdownMenu->SetPopupComponent(this);
   POINT corner = ClientToScreen(POINT{0, Height()});
+  const POINT dropTopLeft = ClientToScreen(POINT{ClientWidth() - kDropDownWidth, 0});
+  const RECT drop{dropTopLeft.x, dropTopLeft.y, dropTopLeft.x + kDropDownWidth, dropTopLeft.y + ClientHeight()};
   {
     // The chosen item's click may free the button (with its form).
     TControlFreeWatch watch(*this);
-    FDropdownMenu->Popup(corner.x, corner.y);
+    PopupFromPart(*FDropdownMenu, corner.x, corner.y, drop);
     if (watch.Freed()) return;
   }
   FDropdownDown = false;

@@ -161,6 +161,8 @@ protected:
   virtual void RedrawButton(int reason);
   virtual void GlyphLoaded() {}
   void Click() override {}
+  // Its accelerator clicks it, as a press and release would.
+  bool HasAccel(wchar_t key) override;
   virtual void DrawGlyphAt(const RECT& rect);
   virtual void DrawGlyph(TCanvas& canvas, const RECT& rect, bool enabled) = 0;
   virtual bool GetGlyphSize(POINT& size) = 0;

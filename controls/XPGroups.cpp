@@ -169,7 +169,7 @@ void TXPCustomGroupBox::CMEnabledChanged(TMessage& message) {
 }
 
 void TXPCustomGroupBox::CMDialogChar(TMessage& message) {
-  if (IsAccel(wchar_t(message.WParam), Caption()) && CanFocus()) {
+  if (HasAccel(wchar_t(message.WParam))) {
     SelectFirst();
     message.Result = 1;
     return;

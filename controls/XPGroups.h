@@ -20,6 +20,9 @@ public:
   void SetOptions(TXPGroupBoxOptions value);
   // The caption's rectangle (widened by the 4-pixel gap) that the frame leaves out.
   RECT CaptionGap();
+  // Its accelerator focuses its first control.
+  bool HasAccel(wchar_t key) override { return CanFocus() && IsAccel(key, Caption()); }
+  TWinControl* AccelFocusTarget() override { return FindNextControl(nullptr, true, true, false); }
   void AdjustClientRect(RECT& rect) override;
 
 protected:

@@ -835,14 +835,21 @@ void TWinXPCustomTabControl::CMDialogKey(TMessage& message) {
   TVK_INHERITED(message);
 }
 
-void TWinXPCustomTabControl::CMDialogChar(TMessage& message) {
+int TWinXPCustomTabControl::AccelTab(wchar_t key) {
+  if (!CanFocus()) return -1;
   for (int i = 0; i < FTabs->Count(); ++i)
-    if (IsAccel(wchar_t(message.WParam), FTabs->Get(i)) && CanShowTab(i) && CanFocus()) {
-      message.Result = 1;
-      if (CanChange()) SetCurrentTab(i);
-      return;
-    }
-  TVK_INHERITED(message);
+    if (IsAccel(key, FTabs->Get(i)) && CanShowTab(i)) return i;
+  return -1;
+}
+
+void TWinXPCustomTabControl::CMDialogChar(TMessage& message) {
+  const int tab = AccelTab(wchar_t(message.WParam));
+  if (tab < 0) {
+    TVK_INHERITED(message);
+    return;
+  }
+  message.Result = 1;
+  if (CanChange()) SetCurrentTab(tab);
 }
 
 void TWinXPCustomTabControl::CMEnabledChanged(TMessage& message) {

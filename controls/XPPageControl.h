@@ -84,6 +84,9 @@ public:
   // the Value-th tab shown.
   int TabIndex() { return GetTabIndex(); }
   void SetTabIndex(int value);
+  // A tab's accelerator makes it current.
+  bool HasAccel(wchar_t key) override { return AccelTab(key) >= 0; }
+  TWinControl* AccelFocusTarget() override { return this; }
   // The current tab's index in the tab list (-1: none).
   int CurrentTab() const { return FCurrentTabIndex; }
   int StartTab() const { return FStartTab; }
@@ -126,6 +129,8 @@ public:
 
 protected:
   virtual bool CanShowTab(int index);
+  // The first tab shown whose caption has Key as its accelerator, while the control can take the focus; -1 for none.
+  int AccelTab(wchar_t key);
   virtual std::unique_ptr<TStrings> CreateTabs();
   virtual void DrawTab(int index, RECT rect, bool current);
   virtual int GetTabIndex();

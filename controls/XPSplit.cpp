@@ -1126,7 +1126,9 @@ void TXPCustomCollapseSectionsPanel::PopupHiddenMenu(TXPExpandButton* button) {
   }
   POINT cursor{};
   GetCursorPos(&cursor);
-  FHiddenPopupMenu->Popup(cursor.x, cursor.y);
+  const POINT topLeft = button->ClientToScreen(POINT{0, 0});
+  const RECT part{topLeft.x, topLeft.y, topLeft.x + button->Width(), topLeft.y + button->Height()};
+  PopupFromPart(*FHiddenPopupMenu, cursor.x, cursor.y, part);
 }
 
 void TXPCustomCollapseSectionsPanel::LoadSectionLayout(TXPCustomSection* section, TRegistryIniFile& ini, int index) {

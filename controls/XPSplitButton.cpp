@@ -211,9 +211,11 @@ void TXPSplitButton::WMShowPopup(TMessage&) {
     holder->Show();
     holder->SetFocus();
   } else if (FDropDownMenu) {
+    RECT arrow = GetArrowRect();
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&arrow), 2);
     // The chosen item's click may free the button (with its form).
     TControlFreeWatch watch(*this);
-    FDropDownMenu->Popup(p.x - 1, p.y);
+    PopupFromPart(*FDropDownMenu, p.x - 1, p.y, arrow);
     if (!watch.Freed()) PostToSelf(WM_HIDEPOPUP);
   }
 }

@@ -1,5 +1,6 @@
 #include "Tovik.Classes.FlashDevices.h"
 
+#include "Application.h"
 #include "Extension.Util.h"
 #include "Files.h"
 #include "ZUL.HostModules.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
+#include <tuple>
 
 namespace tvk {
 
@@ -159,8 +162,11 @@ bool TRemoteExecuteBaseDriverParallelFlash::GetFlashData(const IProject& Project
   for (int32_t i = 0; i < count; ++i) {
     const IEmbeddedMemory memory = memories.GetMemory(i);
     if (!memory || !SameTextIgnoringCase(memory.GetName(), kParallelFlashMemoryName)) continue;
-    FBaseAddress = memory.GetBaseAddress();
-    FSize = memory.GetSize();
+    // Both read before either is kept: a half that fails leaves the flash known before.
+    const int64_t base = memory.GetBaseAddress();
+    const int64_t size = memory.GetSize();
+    FBaseAddress = base;
+    FSize = size;
     return true;
   }
   return false;
@@ -176,10 +182,19 @@ TRemoteExecuteBaseDriverCFIFlash::TRemoteExecuteBaseDriverCFIFlash(const ITovikD
 }
 
 bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) {
+  // The query runs knowing nothing (the program's start-up takes the command
+  // set); one that raises before the chip answered leaves what was known.
+  const auto known = std::tuple(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions);
   FCommandSet = FSupportedWidths = FNumberOfEraseBlockRegions = 0;
   FEraseBlockRegions = {};
   const uint32_t start = FlashStart();
-  const int32_t status = DispatchRemoteCommand(kCfiQuery, Result, {start});
+  int32_t status = 0;
+  try {
+    status = DispatchRemoteCommand(kCfiQuery, Result, {start});
+  } catch (...) {
+    std::tie(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions) = known;
+    throw;
+  }
   if (status == 0) {
     const auto& words = Result.resultArray;  // result word k is element k - 1
     FCommandSet = words[0];
@@ -350,6 +365,16 @@ bool TRemoteExecuteBaseDriverSerialFlash::GetSPIData(const IDeviceLink& DeviceLi
                                                      bool& SPIClock) {
   bool found = false;
   if (!DeviceLink) return found;
+  // A walk the host fails part way leaves the controllers found before, and
+  // the one selected among them.
+  const TSPIList listed = FSPIList;
+  const TSPIData selected = FSPISelected;
+  const int unwinding = std::uncaught_exceptions();
+  const TFinally restore([&] {
+    if (std::uncaught_exceptions() == unwinding) return;
+    FSPIList = listed;
+    FSPISelected = selected;
+  });
   FSPIList.clear();
   IEmbeddedStackSync sync;
   if (const IProject project = DeviceLink.GetProject())

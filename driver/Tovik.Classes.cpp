@@ -858,10 +858,18 @@ HRESULT TTovikDriver::CreateRackViewer() {
     FRackFormOwner = CreateRackForm();
     FRackForm = FRackFormOwner.get();
     if (!FRackForm) return;
-    AsInstrumentForm(*FRackForm).Display(FTovikDevice);
-    IInstrumentView view = GetRackViewClass().Create(*FRackForm);
-    (void)FRackFormOwner.release();  // the view owns the form from now on
-    FRackView = view;
+    TDriverInstrumentForm& form = AsInstrumentForm(*FRackForm);  // any other form stays held
+    try {
+      form.Display(FTovikDevice);
+      IInstrumentView view = GetRackViewClass().Create(*FRackForm);
+      (void)FRackFormOwner.release();  // the view owns the form from now on
+      FRackView = view;
+    } catch (...) {
+      // No view: the form goes too, so that the next ask makes both afresh.
+      FRackForm = nullptr;
+      FRackFormOwner.reset();
+      throw;
+    }
   });
 }
 

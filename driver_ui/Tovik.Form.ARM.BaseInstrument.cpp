@@ -118,10 +118,6 @@ void ShowLamp(TInstrumentCheckBox& lamp, bool lit) {
 TARM_BaseInstrumentForm::TARM_BaseInstrumentForm(const ITovikDevice& Device, const IJTagDevice&)
     : TRackInstrumentForm(Device), FTovikDevice(Device) {}
 
-TARM_BaseInstrumentForm::~TARM_BaseInstrumentForm() {
-  if (FPollGone) *FPollGone = true;
-}
-
 void TARM_BaseInstrumentForm::AfterDesign() {
   TRackInstrumentForm::AfterDesign();
   if (!FTovikDevice) return;  // the fields keep their design texts until the first poll
@@ -152,16 +148,22 @@ void TARM_BaseInstrumentForm::Button_ContinueClick(TObject*) {
 
 void TARM_BaseInstrumentForm::Button_StepClick(TObject*) {
   if (!FTovikDevice) return;
-  // The lamp flashes for each step, whatever the polls show; a failed step leaves it lit.
+  // The lamp flashes for each step, whatever the polls show; a failed step
+  // leaves it lit. A host that lets the panel go inside the step (its
+  // messages run there) leaves no lamp to put out.
+  TControlFreeWatch alive(*this);
   ShowLamp(*CheckBox_Running, true);
   FTovikDevice.SingleStepProcessor();
+  if (alive.Freed()) return;
   Sleep(100);
   ShowLamp(*CheckBox_Running, false);
 }
 
 void TARM_BaseInstrumentForm::Button_TovikDebuggerClick(TObject*) {
   if (!FTovikDevice) return;
+  TControlFreeWatch alive(*this);
   WideString parameters = L"ObjectKind=Panel|Action=Show|Id=TovikDebugger" + FTovikDevice.GetDeviceId();
+  if (alive.Freed()) return;  // the host let the panel go inside the call: it is asked nothing more
   RunServerProcess(L"Client:CustomizeResources", parameters);
 }
 
@@ -171,35 +173,25 @@ void TARM_BaseInstrumentForm::CheckBox_PollingClick(TObject*) {
 
 void TARM_BaseInstrumentForm::Timer_PollingTimer(TObject*) {
   if (FPolling || !Visible() || !CheckBox_Polling->Checked()) return;
-  // The host may let the panel go while a poll waits: inside a host call, or
-  // while the error box of a failed poll runs its loop. The poll then leaves
-  // the freed form alone.
-  struct TPollScope {
-    TARM_BaseInstrumentForm& Form;
-    bool Gone = false;
-    explicit TPollScope(TARM_BaseInstrumentForm& form) : Form(form) {
-      Form.FPolling = true;
-      Form.FPollGone = &Gone;
-    }
-    ~TPollScope() {
-      if (Gone) return;
-      Form.FPollGone = nullptr;
-      Form.FPolling = false;
-    }
-  } poll(*this);
+  // The host may let the panel go while a poll waits: inside a host call
+  // (whose messages run there), or while the error box of a failed poll runs
+  // its loop. The poll then stops and leaves the freed form alone.
+  TControlFreeWatch alive(*this);
+  FPolling = true;
+  const TClearUnlessFreed pollEnds{FPolling, alive};
   try {
     UpdateProcessorStatus();
   } catch (...) {
     // A lost connection fails every poll: polling stops as if the user had
     // unticked it, so one box is shown, and the host is usable while the
     // link is down. Ticking "Polling" again polls again.
-    if (!poll.Gone) {
+    if (!alive.Freed()) {
       try {
         StopPollingAfterFailure();
       } catch (...) {
       }
     }
-    Application().HandleException(poll.Gone ? nullptr : this);
+    Application().HandleException(alive.Freed() ? nullptr : this);
   }
 }
 
@@ -216,7 +208,11 @@ void TARM_BaseInstrumentForm::UpdateProcessorStatus() {
       field->SetCaption(WideString());
     return;
   }
+  // Any host call may let the panel go (the host runs its messages there):
+  // after each, nothing more is done when it went.
+  TControlFreeWatch alive(*this);
   const WideString state = FTovikDevice.GetStateText();
+  if (alive.Freed()) return;
   const bool running = SameStateText(state, L"Running");
   const bool inReset = SameStateText(state, L"Reset");
   if (running) {
@@ -224,12 +220,18 @@ void TARM_BaseInstrumentForm::UpdateProcessorStatus() {
       ShowRegisterValue(IProcessorRegister(), *field, false, false, false, 0, 0);
   } else {
     const IProcessorRegister sp = FTovikDevice.GetProcessorRegister_SP();
+    if (alive.Freed()) return;
     const IProcessorRegister pc = FTovikDevice.GetProcessorRegister_PC();
+    if (alive.Freed()) return;
     const uint32_t pcValue = pc ? pc.GetValue() : 0;
+    if (alive.Freed()) return;
     const uint32_t spValue = sp ? sp.GetValue() : 0;
+    if (alive.Freed()) return;
+    // With their bit counts given, the registers are not asked again.
     ShowRegisterValue(pc, *Label_Edit_PC, true, false, false, pcValue, 32);
     ShowRegisterValue(sp, *Label_Edit_SP, true, false, false, spValue, 32);
     ShowCurrentInstruction(int64_t(pcValue));
+    if (alive.Freed()) return;
   }
   CheckBox_Running->SetChecked(running);
   CheckBox_Reset->SetChecked(inReset);
@@ -237,24 +239,32 @@ void TARM_BaseInstrumentForm::UpdateProcessorStatus() {
 
 void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
   if (!FTovikDevice) return;
+  // As in UpdateProcessorStatus: after each host call, nothing more once the panel went.
+  TControlFreeWatch alive(*this);
   const ITovikDriver driver = FTovikDevice.GetDriver();
-  if (!driver) return;
+  if (alive.Freed() || !driver) return;
   const IMemorySpace space = FTovikDevice.GetProgramMemorySpace();
+  if (alive.Freed()) return;
   if (!space) {
     Label_Edit_Instruction->SetCaption(WideString());
     Label_Edit_Assembler->SetCaption(WideString());
     return;
   }
   const bool thumb = driver.ProcessorIsUsingReducedInstructionSet();
+  if (alive.Freed()) return;
   const bool littleEndian = FTovikDevice.LittleEndian();
+  if (alive.Freed()) return;
   const int32_t count = thumb ? 2 : 4;
 
   std::vector<uint32_t> buffer(kInstructionCells, 0);  // zeroed for every read
   ComRef<IMemoryAccess> memory;
-  if (SUCCEEDED(space.ToPointer()->QueryInterface(IID_IMemoryAccess, reinterpret_cast<void**>(memory.Receive()))) &&
-      memory) {
+  const HRESULT offered = space.ToPointer()->QueryInterface(IID_IMemoryAccess, reinterpret_cast<void**>(memory.Receive()));
+  if (alive.Freed()) return;
+  if (SUCCEEDED(offered) && memory) {
     BOOL success = FALSE;
-    CheckResult(memory->MemoryRead(-1, buffer.data(), Address, count, &success));
+    const HRESULT read = memory->MemoryRead(-1, buffer.data(), Address, count, &success);
+    if (alive.Freed()) return;
+    CheckResult(read);
     if (!success) {
       // An instruction the driver could not read is no instruction: the
       // fields are cleared, as for a device without program memory.
@@ -270,7 +280,9 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
     constexpr int64_t kAddressSpaceEnd = int64_t(1) << 32;
     if (thumb && Address + 4 <= kAddressSpaceEnd) {
       BOOL next = FALSE;
-      CheckResult(memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next));
+      const HRESULT nextRead = memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next);
+      if (alive.Freed()) return;
+      CheckResult(nextRead);
       if (!next) buffer[2] = buffer[3] = 0;
     }
   }

@@ -17,8 +17,6 @@ public:
   TVK_CLASS(TARM_BaseInstrumentForm, TRackInstrumentForm)
   // Make it with CreateComponent (the design is read after the constructors).
   TARM_BaseInstrumentForm(const ITovikDevice& Device, const IJTagDevice& JTagDevice);
-  // A poll under way hears that the form went.
-  ~TARM_BaseInstrumentForm() override;
 
   void Display(const ITovikDevice& Device) override { TRackInstrumentForm::Display(Device); }
   void ReceiveNotification(const INotification& Notification) override {
@@ -86,8 +84,6 @@ private:
   ITovikDevice FTovikDevice;
   WideString FProjectPath;
   bool FPolling = false;
-  // The running poll's mark, set when the form is freed under it.
-  bool* FPollGone = nullptr;
 };
 
 // The ARM drivers' rack form for Device, captioned "  JTag Index: " and the

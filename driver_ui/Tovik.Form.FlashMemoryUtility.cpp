@@ -380,9 +380,7 @@ void TFlashMemoryUtilityForm::Construct(const IFlashWriters& FlashWriters, const
     const WideString title = FFlashUtility.GetDriverDeviceTitle();
     for (int i = 0; i < FlashDeviceDropDownList->Items().Count(); ++i)
       if (FlashDeviceDropDownList->Items().Get(i) == title) {
-        FUpdating = true;  // the selection is not a user's change
-        FlashDeviceDropDownList->SetItemIndex(i);
-        FUpdating = false;
+        ShowDeviceEntry(i);
         break;
       }
   }
@@ -521,19 +519,51 @@ void TFlashMemoryUtilityForm::SetDownloadMode(TDownloadMode Mode) {
   CheckAutoChecksum->SetChecked(!file);
 }
 
-void TFlashMemoryUtilityForm::UpdateFlashInformation() {
+TFlashMemoryUtilityForm::TFlashInformation TFlashMemoryUtilityForm::ReadFlashInformation(const IFlashWriter& Writer) {
+  TFlashInformation info;
+  ComRef<IFlashWriterFace> face = Face(Writer);
+  info.Kind = face ? face->WriterKind() : TFlashWriterKind::fwkOther;
+  if (info.Kind == TFlashWriterKind::fwkSerial) {
+    bool spiClockFound = false;
+    if (face->GetSPIData(FDeviceLink, info.DesignFile, spiClockFound)) {
+      const TSPIData& selected = face->SelectedSPI();
+      int64_t value = 0;
+      if (TryParseSizeValue(selected.FSPIBaseAddress, value)) info.SpiBase = FormatHex0x(value, 8);
+      if (TryParseSizeValue(selected.FSPIClockFreq, value)) info.SpiClock = value;
+      if (TryParseSizeValue(selected.FProcessorClockFreq, value)) info.ProcessorClock = value;
+      info.SpiFixed = true;
+      info.DesignSPIClock = spiClockFound;
+      for (const auto& [id, data] : face->SPIList()) {
+        info.Controllers.push_back(id);
+        if (data.FSPIBaseAddress == selected.FSPIBaseAddress && data.FSPIClockFreq == selected.FSPIClockFreq)
+          info.SelectedController = int(info.Controllers.size()) - 1;
+      }
+    }
+  } else if (info.Kind == TFlashWriterKind::fwkParallel || info.Kind == TFlashWriterKind::fwkCFI) {
+    if (face->GetFlashData(FDeviceLink ? FDeviceLink.GetProject() : IProject())) {
+      info.Base = face->BaseAddress();
+      info.Size = face->Size();
+    }
+  }
+  if (!Writer) return info;
+  if (!info.KnowsFlash() && Writer.GetFlashMemorySpaceCount() > 0) {
+    info.HasSpace = true;
+    FirstSpaceBounds(Writer, info.SpaceStart, info.SpaceEnd);
+  }
+  for (int width : {8, 16, 32})
+    if (Writer.IsFlashWidthSupported(width)) info.Widths.push_back(width);
+  info.DefaultWidth = Writer.GetDefaultFlashWidth();
+  return info;
+}
+
+void TFlashMemoryUtilityForm::UpdateFlashInformation() { ShowFlashInformation(ReadFlashInformation(FFlashUtility)); }
+
+void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info) {
   FUpdating = true;
   struct TReset {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FUpdating};
-
-  int64_t base = -1, size = -1;
-  WideString spiBase = FormatHex0x(0xFF000000u, 8);
-  int64_t spiClock = 2500000, processorClock = 50000000;
-  bool baseRow = false, spiFixed = false, designSPIClock = false, designFile = false;
-  std::vector<WideString> controllers;
-  int selectedController = -1;
 
   panelADVANCED->SetHeight(141);
   XPGroupBox1->SetHeight(134);
@@ -541,50 +571,26 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   panelStatus->SetTop(panelMAIN->Top() + panelMAIN->Height() + 3);
   SetHeight(670);
 
-  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
-  const TFlashWriterKind kind = face ? face->WriterKind() : TFlashWriterKind::fwkOther;
+  const TFlashWriterKind kind = Info.Kind;
+  const bool serial = kind == TFlashWriterKind::fwkSerial;
   int sizeRow = 76;
-  if (kind == TFlashWriterKind::fwkSerial) {
-    bool spiClockFound = false;
-    if (face->GetSPIData(FDeviceLink, designFile, spiClockFound)) {
-      const TSPIData& selected = face->SelectedSPI();
-      int64_t value = 0;
-      spiBase = TryParseSizeValue(selected.FSPIBaseAddress, value) ? FormatHex0x(value, 8) : spiBase;
-      if (TryParseSizeValue(selected.FSPIClockFreq, value)) spiClock = value;
-      if (TryParseSizeValue(selected.FProcessorClockFreq, value)) processorClock = value;
-      spiFixed = true;
-      designSPIClock = spiClockFound;
-      for (const auto& [id, data] : face->SPIList()) {
-        controllers.push_back(id);
-        if (data.FSPIBaseAddress == selected.FSPIBaseAddress && data.FSPIClockFreq == selected.FSPIClockFreq)
-          selectedController = int(controllers.size()) - 1;
-      }
-    }
+  if (serial) {
     for (TControl* c : std::initializer_list<TControl*>{panelADVANCED, XPGroupBox1})
       c->SetHeight(c->Height() + 56);
     panelMAIN->SetTop(panelMAIN->Top() + 56);
     panelStatus->SetTop(panelStatus->Top() + 56);
     SetHeight(Height() + 56);
     sizeRow = 132;
-  } else {
-    if (kind == TFlashWriterKind::fwkParallel || kind == TFlashWriterKind::fwkCFI) {
-      if (face->GetFlashData(FDeviceLink ? FDeviceLink.GetProject() : IProject())) {
-        base = face->BaseAddress();
-        size = face->Size();
-      }
-    }
-    baseRow = true;
   }
+  const bool baseRow = !serial;
 
   int64_t shownBase = 0;
-  if (base >= 0 && size >= 0) {
-    shownBase = base;
-    EditFlashSize->SetText(IntToStr(size));
-  } else if (FFlashUtility && FFlashUtility.GetFlashMemorySpaceCount() > 0) {
-    uint32_t start = 0, end = 0;
-    FirstSpaceBounds(start, end);
-    shownBase = start;
-    EditFlashSize->SetText(IntToStr(int64_t(end) - int64_t(start)));
+  if (Info.KnowsFlash()) {
+    shownBase = Info.Base;
+    EditFlashSize->SetText(IntToStr(Info.Size));
+  } else if (Info.HasSpace) {
+    shownBase = Info.SpaceStart;
+    EditFlashSize->SetText(IntToStr(int64_t(Info.SpaceEnd) - int64_t(Info.SpaceStart)));
   }
   FTargetAddressSave = FormatHex0x(shownBase, 8);
 
@@ -597,28 +603,27 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
   EditFlashBaseAddress->SetVisible(baseRow);
   ButtonCfiQuery->SetVisible(baseRow && kind == TFlashWriterKind::fwkCFI);
 
-  const bool serial = kind == TFlashWriterKind::fwkSerial;
-  const bool hasList = !controllers.empty();
+  const bool hasList = !Info.Controllers.empty();
   SPIBaseAddressLabel->SetVisible(serial && !hasList);
   EditSPIBaseAddress->SetVisible(serial && !hasList);
   SPIInstanceLabel->SetVisible(serial && hasList);
   SPIInstanceDropDownList->SetVisible(serial && hasList);
   SPIInstanceDropDownList->Items().Clear();
-  for (const WideString& name : controllers) SPIInstanceDropDownList->Items().Add(name);
+  for (const WideString& name : Info.Controllers) SPIInstanceDropDownList->Items().Add(name);
   // The list shows the controller the writer has selected, whose settings the fields show.
-  SPIInstanceDropDownList->SetItemIndex(selectedController);
-  EditSPIBaseAddress->SetEnabled(!spiFixed && !hasList);
-  EditSPIBaseAddress->SetText(spiBase);
+  SPIInstanceDropDownList->SetItemIndex(Info.SelectedController);
+  EditSPIBaseAddress->SetEnabled(!Info.SpiFixed && !hasList);
+  EditSPIBaseAddress->SetText(Info.SpiBase);
   for (TControl* c : std::initializer_list<TControl*>{SPIClockFreqLabel, EditSPIClockFreq, comboSPIClockFreqUnits,
                                                       ProcClockFreqLabel, EditProcessorClockFreq,
                                                       comboProcClockFreqUnits})
     c->SetVisible(serial);
-  EditSPIClockFreq->SetEnabled(!designSPIClock);
-  comboSPIClockFreqUnits->SetEnabled(!designSPIClock);
-  EditSPIClockFreq->SetText(IntToStr(spiClock));
-  EditProcessorClockFreq->SetEnabled(!designFile);
-  comboProcClockFreqUnits->SetEnabled(!designFile);
-  EditProcessorClockFreq->SetText(IntToStr(processorClock));
+  EditSPIClockFreq->SetEnabled(!Info.DesignSPIClock);
+  comboSPIClockFreqUnits->SetEnabled(!Info.DesignSPIClock);
+  EditSPIClockFreq->SetText(IntToStr(Info.SpiClock));
+  EditProcessorClockFreq->SetEnabled(!Info.DesignFile);
+  comboProcClockFreqUnits->SetEnabled(!Info.DesignFile);
+  EditProcessorClockFreq->SetText(IntToStr(Info.ProcessorClock));
   comboSPIClockFreqUnits->SetItemIndex(0);
   comboProcClockFreqUnits->SetItemIndex(0);
 
@@ -626,14 +631,9 @@ void TFlashMemoryUtilityForm::UpdateFlashInformation() {
     edit->SetText(FTargetAddressSave);
 
   comboFlashWidths->Items().Clear();
-  int32_t defaultWidth = 0;
-  if (FFlashUtility) {
-    for (int width : {8, 16, 32})
-      if (FFlashUtility.IsFlashWidthSupported(width)) comboFlashWidths->Items().Add(IntToStr(width));
-    defaultWidth = FFlashUtility.GetDefaultFlashWidth();
-    comboFlashWidths->SetItemIndex(comboFlashWidths->Items().IndexOf(IntToStr(defaultWidth)));
-  }
-  if (base >= 0 && size >= 0) ConfigureFlashMemorySpace(base, size, defaultWidth);
+  for (int width : Info.Widths) comboFlashWidths->Items().Add(IntToStr(width));
+  comboFlashWidths->SetItemIndex(comboFlashWidths->Items().IndexOf(IntToStr(Info.DefaultWidth)));
+  if (Info.KnowsFlash()) ConfigureFlashMemorySpace(Info.Base, Info.Size, Info.DefaultWidth);
 
   // Every writer but the CFI writer (until its query answers for the base
   // shown) takes jobs; a serial writer's size and width are its device's.
@@ -687,13 +687,13 @@ bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size
 bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
   if (FFlashUtility.GetFlashMemorySpaceCount() <= 0) return false;
   uint32_t start = 0, end = 0;
-  FirstSpaceBounds(start, end);
+  FirstSpaceBounds(FFlashUtility, start, end);
   return start == Base;
 }
 
-void TFlashMemoryUtilityForm::FirstSpaceBounds(uint32_t& Start, uint32_t& End) {
+void TFlashMemoryUtilityForm::FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End) {
   int32_t space = 0, width = 0;
-  FFlashUtility.GetFlashMemorySpace(0, space, Start, End, width);
+  Writer.GetFlashMemorySpace(0, space, Start, End, width);
 }
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
@@ -842,16 +842,38 @@ bool TFlashMemoryUtilityForm::ChooseFileForDownload(WideString& FileName) {
 
 // ---- Handlers of the settings
 
+void TFlashMemoryUtilityForm::ShowDeviceEntry(int Entry) {
+  const bool updating = std::exchange(FUpdating, true);  // not a user's change
+  TFinally restore([this, updating] { FUpdating = updating; });
+  FlashDeviceDropDownList->SetItemIndex(Entry);
+  FShownEntry = FlashDeviceDropDownList->ItemIndex();
+}
+
 void TFlashMemoryUtilityForm::FlashDeviceChange(TObject*) {
   if (FUpdating || !FInitialized || Working()) return;
   const int index = FlashDeviceDropDownList->ItemIndex();
   if (index < 0 || std::size_t(index) >= FEntryWriters.size()) return;
   const IFlashWriter writer = FEntryWriters[std::size_t(index)];
-  FFlashWriters.SelectFlashWriter(writer);
-  if (ComRef<IFlashWriterFace> face = Face(writer); face && face->WriterKind() == TFlashWriterKind::fwkSerial)
-    face->SetSelectedDevice(FlashDeviceDropDownList->Items().Get(index));
-  FFlashUtility = FFlashWriters.GetSelectedFlashWriter();
-  UpdateFlashInformation();
+  // The writer picked is read whole before the dialog shows any of it: when
+  // the driver or the writer fails, the change does not take, and the
+  // dialog stays on the writer it had, its entry shown and the driver's
+  // selection on it; the error goes on to the user.
+  IFlashWriter selected;
+  TFlashInformation info;
+  try {
+    FFlashWriters.SelectFlashWriter(writer);
+    if (ComRef<IFlashWriterFace> face = Face(writer); face && face->WriterKind() == TFlashWriterKind::fwkSerial)
+      face->SetSelectedDevice(FlashDeviceDropDownList->Items().Get(index));
+    selected = FFlashWriters.GetSelectedFlashWriter();
+    info = ReadFlashInformation(selected);
+  } catch (...) {
+    ShowDeviceEntry(FShownEntry);
+    if (FFlashUtility) CallGuarded(this, [&] { FFlashWriters.SelectFlashWriter(FFlashUtility); });
+    throw;
+  }
+  FFlashUtility = selected;
+  FShownEntry = index;
+  ShowFlashInformation(info);
 }
 
 void TFlashMemoryUtilityForm::EditFlashBaseAddressChange(TObject*) { ApplyFlashSettings(); }
@@ -1031,7 +1053,7 @@ bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Leng
   }
   if (last > int64_t(UINT32_MAX) || !FFlashUtility.IsAddressInFlashMemorySpace(0, uint32_t(last))) {
     uint32_t start = 0, end = 0;
-    FirstSpaceBounds(start, end);
+    FirstSpaceBounds(FFlashUtility, start, end);
     ShowErrorMessage(ends + L", past the end of the flash memory space at " + FormatHex0x(end, 8) + L"!\r\n" +
                      (EditFlashSize->Enabled() ? L"Make Flash Size larger, or choose a shorter file or a lower target address."
                                                : L"Choose a shorter file or a lower target address."));
@@ -1304,7 +1326,7 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   if (!SectorInSpace(end, L"End sector", count, deviceLimits)) return;
   TFlashUtilityTransaction::Run(*this, L"Blank check", [&] {
     uint32_t spaceStart = 0, spaceEnd = 0;
-    FirstSpaceBounds(spaceStart, spaceEnd);
+    FirstSpaceBounds(FFlashUtility, spaceStart, spaceEnd);
     if (FFlashUtility.GetFlashAddressFromSector(0, start) > spaceEnd &&
         !ConfirmOkCancel(
             L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?"))

@@ -183,8 +183,29 @@ private:
   bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width);
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
-  // Where the writer's flash space 0 starts and ends.
-  void FirstSpaceBounds(uint32_t& Start, uint32_t& End);
+  // Where Writer's flash space 0 starts and ends.
+  static void FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End);
+  // What the Flash Information shows of a writer, read whole before any of
+  // it is shown, so that a read that fails changes nothing.
+  struct TFlashInformation {
+    TFlashWriterKind Kind = TFlashWriterKind::fwkOther;
+    int64_t Base = -1, Size = -1;  // the flash the writer found in the link's project
+    bool HasSpace = false;         // else its flash space 0
+    uint32_t SpaceStart = 0, SpaceEnd = 0;
+    // A serial writer's SPI settings, from the design where it found them.
+    WideString SpiBase = L"0xFF000000";
+    int64_t SpiClock = 2500000, ProcessorClock = 50000000;
+    bool SpiFixed = false, DesignSPIClock = false, DesignFile = false;
+    std::vector<WideString> Controllers;
+    int SelectedController = -1;
+    std::vector<int> Widths;  // of 8, 16 and 32, those it takes
+    int32_t DefaultWidth = 0;
+    bool KnowsFlash() const { return Base >= 0 && Size >= 0; }
+  };
+  TFlashInformation ReadFlashInformation(const IFlashWriter& Writer);
+  void ShowFlashInformation(const TFlashInformation& Info);
+  // The device list shows Entry (-1: none) without it being a user's change.
+  void ShowDeviceEntry(int Entry);
   // The writer's private face (null: a writer of no family of the module).
   ComRef<IFlashWriterFace> Face(const IFlashWriter& Writer) const;
   TFlashWriterKind Kind() const;
@@ -239,6 +260,7 @@ private:
   bool FUpdating = false;
   TFlashUtilityCallback FCallback{*this};
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
+  int FShownEntry = -1;                      // the entry of the writer shown
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
 };
 

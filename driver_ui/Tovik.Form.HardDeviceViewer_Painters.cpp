@@ -203,7 +203,11 @@ IComponentPainterView TSchComponentPainter::PainterView(int I) const {
 
 template <class F>
 void TSchComponentPainter::ForEachView(F&& f) const {
-  for (int i = 0; i < int(FExternalFormComponentList.size()); ++i)
+  if (!FTabSheetsHolder) return;
+  // A view's host call may let the panel go, and this painter with it (its
+  // pages' holder goes too): the views stop there.
+  const TControlFreeWatch alive(*FTabSheetsHolder);
+  for (int i = 0; !alive.Freed() && i < int(FExternalFormComponentList.size()); ++i)
     if (const IComponentPainterView view = PainterView(i)) f(view, i);
 }
 

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace tvk {
 
@@ -673,6 +675,9 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
+  // What the host asks of a panel that goes (a notification, a rebuild) waits
+  // as inside a write, and is dropped.
+  FWriting = true;
   // Nothing leaves a destructor: a host that fails here goes to the
   // application's handler, and the rest still runs.
   CallGuarded(this, [&] { WriteOptions(); });
@@ -682,6 +687,8 @@ THardDevicePinsPanel::~THardDevicePinsPanel() {
         if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
     });
   if (FHostDispatch) FHostDispatch->Detach();
+  EndLiveUpdate();
+  FDeferred.clear();
   // The pictures hold host forms in the panel's sections: they go while the sections stand.
   Guard([&] {
     FSchSymbol.reset();
@@ -912,22 +919,30 @@ void THardDevicePinsPanel::FormShow(TObject*) {
 void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
   Row->SetString(pcLiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
   auto* link = static_cast<TScanPinLink*>(Row->Data());
-  link->SetUpdateEnabled(On);
   link->LastValue = -1;
+  link->SetUpdateEnabled(On);  // switching off asks the host, last
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
+  // A switch asks the host, which may let the panel go: the switches stop there.
+  TControlFreeWatch alive(*this);
   WhileWriting([&] {
     if (SelectedOnly) {
       TdxTreeListNodeList selected;
       PinList->GetSelectedNodes(selected);
       for (TdxTreeListNode* row : selected)
-        if (row->Level() == 0) SetRowSwitch(row, On);
+        if (row->Level() == 0) {
+          SetRowSwitch(row, On);
+          if (alive.Freed()) return;
+        }
     } else {
-      for (int i = 0; i < PinList->Count(); ++i) SetRowSwitch(PinList->GetItem(i), On);
+      for (int i = 0; i < PinList->Count(); ++i) {
+        SetRowSwitch(PinList->GetItem(i), On);
+        if (alive.Freed()) return;
+      }
     }
     ShowLiveUpdatePinsOnly();
-    PinList->Invalidate();
+    if (!alive.Freed()) PinList->Invalidate();
   });
 }
 
@@ -944,11 +959,14 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
     const bool on = State == cbsChecked;
     row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
     auto* link = static_cast<TScanPinLink*>(row->Data());
-    link->SetUpdateEnabled(on);
     // Its highlights were cleared when it was switched off: the next cycle writes it again.
     if (on) link->LastValue = -1;
+    // Each step may ask the host, which may let the panel go meanwhile.
+    TControlFreeWatch alive(*this);
+    link->SetUpdateEnabled(on);
+    if (alive.Freed()) return;
     ShowLiveUpdatePinsOnly();
-    PinList->Invalidate();
+    if (!alive.Freed()) PinList->Invalidate();
   });
 }
 
@@ -1015,6 +1033,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
       }
     TScanPinLink* link = ScanPinLinks_UnSorted.emplace_back(std::make_unique<TScanPinLink>(pin, fullOnly, device)).get();
     link->OwedBatchCloses = &FOwedBatchCloses;
+    link->Panel = this;
     ScanPinLinks_ByDesignator_Full->AddObject(link->PinNumber_Full(), link);
     ScanPinLinks_ByDesignator_Numeric->AddObject(link->PinNumber_Numeric(), link);
   }
@@ -1269,6 +1288,8 @@ void THardDevicePinsPanel::Rebuild() {
   BuildScanPinLinks();
   LinkNets();
   SetState_Controls();
+  // Live update goes on over the new links: the board a reset stopped is live again.
+  StartPCBLiveHighlight();
   RebuildRequired = false;
 }
 
@@ -1276,7 +1297,7 @@ void THardDevicePinsPanel::ResetLinks() {
   if (PutOffWhileWriting([this] { ResetLinks(); })) return;
   for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
   ClearDocumentLinks();
-  StopPCBLiveHighlight();
+  const IDocument board = BoardLevel_PCBDocument;
   FPGALevel_SCHDocument.Clear();
   FPGALevel_Project.Clear();
   BoardLevel_Project.Clear();
@@ -1284,24 +1305,28 @@ void THardDevicePinsPanel::ResetLinks() {
   BoardLevel_SCHDocument.Clear();
   BoardLevel_PCBComponent.Clear();
   BoardLevel_PCBDocument.Clear();
+  // Before the host is asked anything: links it fails to reset still wait
+  // for a rebuild.
   RebuildRequired = true;
+  StopPCBLiveHighlight(board);
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
   if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
-  FPGAProjectPath = AProjectPath;
-  Target = ATarget;
-  SetIOAttributeItemsVisible(!AProjectPath.empty());
-  ResetLinks();
-  IgnoreNotifications = true;
+  const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
+  const WideString previousTarget = std::exchange(Target, ATarget);
   try {
-    Rebuild();
+    SetIOAttributeItemsVisible(!AProjectPath.empty());
+    ResetLinks();
+    RebuildIgnoringNotifications();
   } catch (...) {
-    IgnoreNotifications = false;
+    // Not made: the same details asked again make them.
+    FPGAProjectPath = previousPath;
+    Target = previousTarget;
+    SetIOAttributeItemsVisible(!previousPath.empty());
     throw;
   }
-  IgnoreNotifications = false;
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
@@ -1404,7 +1429,11 @@ HRESULT THardDevicePinsPanelView::GetSubcategory(WideString& subcategory) {
 }
 
 THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, const IJTagDevice& AJTagDevice) {
-  std::unique_ptr<THardDevicePinsPanel> panel(CreateComponent<THardDevicePinsPanel>(ATovikDevice, AJTagDevice));
+  return RegisterPinStatesPanel(
+      std::unique_ptr<THardDevicePinsPanel>(CreateComponent<THardDevicePinsPanel>(ATovikDevice, AJTagDevice)));
+}
+
+THardDevicePinsPanel* RegisterPinStatesPanel(std::unique_ptr<THardDevicePinsPanel> panel) {
   // The view owns the panel from here on.
   THardDevicePinsPanel* result = panel.get();
   // Docked without a frame (the view takes it away), the panel is laid out
@@ -1559,14 +1588,19 @@ void THardDevicePinsPanel::DrawFootprint() {
 
 void THardDevicePinsPanel::HighlightActivePins() {
   if (!FSchSymbol || !FPCBFootprint) return;
+  // Each call out may let the panel go (the host runs its messages there).
+  TControlFreeWatch alive(*this);
   WideString pins;
   for (int i = 0; i < ScanPinLinks_ByDesignator_Numeric->Count(); ++i) {
     const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
-    if (link && link->CurrentValue() == 1) pins += PinListItem(*link);
+    const bool high = link && link->CurrentValue() == 1;
+    if (alive.Freed()) return;
+    if (high) pins += PinListItem(*link);
   }
   WhileWriting([&] {
     // A collapsed section's picture is left as it is.
     if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
+    if (alive.Freed()) return;
     if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
   });
 }
@@ -1575,9 +1609,10 @@ void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
   const WideString pins =
       RowPinList([](TdxTreeListNode* row) { return SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn); });
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
   WhileWriting([&] {
     FSchSymbol->ShowSpecifiedPinsOnly(pins);
-    FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+    if (!alive.Freed()) FPCBFootprint->ShowSpecifiedPinsOnly(pins);
   });
 }
 
@@ -1585,16 +1620,26 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   if (!FSchSymbol || !FPCBFootprint) return;
   // In row order: the list keeps its selection in no order a user would know.
   const WideString pins = RowPinList([](TdxTreeListNode* row) { return row->Selected(); });
+  // A picture's host call may let the panel go: nothing of it is touched after.
+  TControlFreeWatch alive(*this);
   WhileWriting([&] {
-    const TValueScope<bool> showing(FShowingSelection, true);
-    if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
-    if (ToFootprint) FPCBFootprint->ShowPinsAsSelected(pins);
+    const bool was = std::exchange(FShowingSelection, true);
+    try {
+      if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
+      if (ToFootprint && !alive.Freed()) FPCBFootprint->ShowPinsAsSelected(pins);
+    } catch (...) {
+      if (!alive.Freed()) FShowingSelection = was;
+      throw;
+    }
+    if (!alive.Freed()) FShowingSelection = was;
   });
 }
 
 void THardDevicePinsPanel::HandleSelectionChanges() {
-  if (FHasSelectionChangesToHandle) ShowSelectionInViews(true, true);
-  FHasSelectionChangesToHandle = false;
+  if (!FHasSelectionChangesToHandle) return;
+  TControlFreeWatch alive(*this);
+  ShowSelectionInViews(true, true);
+  if (!alive.Freed()) FHasSelectionChangesToHandle = false;
 }
 
 void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) { HandleSelectionChanges(); }
@@ -1672,9 +1717,11 @@ bool SameHostObject(const A& First, const B& Second) {
 
 }  // namespace
 
-bool TNetLink::ExistsOnDocument(const IDocument& ADocument) const {
-  for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
-    if (const IDMObject object = TargetNet.GetObject(i))
+bool TNetLink::ExistsOnDocument(const IDocument& ADocument, const TControlFreeWatch& Alive) const {
+  // Its own record of the net: a host call may let the link go meanwhile.
+  const INet net = TargetNet;
+  for (int32_t i = 0, n = net.GetObjectCount(); i < n && !Alive.Freed(); ++i)
+    if (const IDMObject object = net.GetObject(i))
       if (SameHostObject(RecordAs<INetItem>(object).GetDocument(), ADocument)) return true;
   return false;
 }
@@ -1684,34 +1731,44 @@ bool TNetLink::UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const 
   return WriteBusBit(AObject, BitIndex, ScanPinLink->CurrentValue());
 }
 
-void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink) const {
+void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink, const TControlFreeWatch& Alive) const {
+  const IDocument document = ADocumentLink.Document;
   const IUnifiedDataModel model = UnifiedDataModel();
+  if (Alive.Freed()) return;
+  // Closed whatever happens: the host's batches stay balanced when the panel went too.
   TDataModelBatch batch(model, ScanPinLink->OwedBatchCloses);
-  WriteHighlights(model, ADocumentLink.Document);
+  if (!Alive.Freed()) WriteHighlights(model, document, Alive);
   batch.Close();
 }
 
-void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const {
-  if (!AModel || !ExistsOnDocument(ADocument)) return;
-  const int32_t value = ScanPinLink->CurrentValue();
+void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument,
+                               const TControlFreeWatch& Alive) const {
+  if (!AModel || !ExistsOnDocument(ADocument, Alive) || Alive.Freed()) return;
+  // What the writes need, taken first: any of them may let the link go.
+  const INet targetNet = TargetNet;
+  const TScanPinLink* const pin = ScanPinLink;
+  const int32_t value = pin->CurrentValue();
+  if (Alive.Freed()) return;
   const WideString kind = ADocument.GetKind();
+  if (Alive.Freed()) return;
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
-      if (!ScanPinLink->UpdateEnabled()) return;
+      if (Alive.Freed() || !pin->UpdateEnabled()) return;
       const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(AModel, id));
-      if (object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
+      if (!Alive.Freed() && object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
-    for (int32_t i = 0, n = TargetNet.GetObjectCount(); i < n; ++i)
-      if (const IDMObject object = TargetNet.GetObject(i)) write(object.GetUniqueId());
+    for (int32_t i = 0, n = targetNet.GetObjectCount(); i < n && !Alive.Freed(); ++i)
+      if (const IDMObject object = targetNet.GetObject(i)) write(object.GetUniqueId());
     const auto writeLines = [&](const INet& net) {
-      for (int32_t i = 0, n = net.GetLineCount(); i < n; ++i)
+      for (int32_t i = 0, n = Alive.Freed() ? 0 : net.GetLineCount(); i < n && !Alive.Freed(); ++i)
         if (const ILine line = net.GetLine(i)) write(line.ToDMObject().GetUniqueId());
     };
-    writeLines(TargetNet);
-    if (const INet bus = TargetNet.GetBusNet()) writeLines(bus);
+    writeLines(targetNet);
+    if (Alive.Freed()) return;
+    if (const INet bus = targetNet.GetBusNet()) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
-    if (const IDMObject net = FindModelObject(AModel, TargetNet.GetModelKey()))
-      RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
+    const IDMObject net = FindModelObject(AModel, targetNet.GetModelKey());
+    if (net && !Alive.Freed()) RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
   }
 }
 
@@ -1722,17 +1779,24 @@ void TScanPinLink::SetUpdateEnabled(bool Value) {
 
 void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   if (NetLinks.empty()) return;
+  // Each host call may let the panel go, this link with it: the clearing
+  // stops there (its batch still closed).
+  std::optional<TControlFreeWatch> alive;
+  if (Panel) alive.emplace(*Panel);
+  const auto gone = [&] { return alive && alive->Freed(); };
   const IUnifiedDataModel model = UnifiedDataModel();
-  if (!model) return;
+  if (!model || gone()) return;
   TDataModelBatch batch(model, OwedBatchCloses);
   for (const auto& link : NetLinks) {
-    if (const IDMObject net = FindModelObject(model, link->TargetNet.GetModelKey())) {
-      RecordAs<IPCB_Net>(net).SetLiveHighlightValue(0);
+    if (gone()) break;
+    const INet net = link->TargetNet;
+    if (const IDMObject pcbNet = FindModelObject(model, net.GetModelKey())) {
+      if (!gone()) RecordAs<IPCB_Net>(pcbNet).SetLiveHighlightValue(0);
       continue;
     }
-    for (int32_t i = 0, n = link->TargetNet.GetObjectCount(); i < n; ++i)
-      if (const IDMObject object = link->TargetNet.GetObject(i))
-        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()))
+    for (int32_t i = 0, n = net.GetObjectCount(); i < n && !gone(); ++i)
+      if (const IDMObject object = net.GetObject(i))
+        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()); found && !gone())
           RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
   }
   batch.Close();
@@ -1755,10 +1819,14 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     Write();
     return;
   }
+  // A host call inside the write may let the panel go (its messages run
+  // there): then nothing of it is left to mark or to hand what waited.
+  TControlFreeWatch alive(*this);
   FWriting = true;
   try {
     Write();
   } catch (...) {
+    if (alive.Freed()) throw;
     // The write's error is the one reported; the waiting notifications are
     // still handled, and an error of theirs is not raised over it.
     FWriting = false;
@@ -1768,6 +1836,7 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     }
     throw;
   }
+  if (alive.Freed()) return;
   FWriting = false;
   HandleDeferred();
 }
@@ -1779,43 +1848,62 @@ bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
 }
 
 void THardDevicePinsPanel::ScanPinsCycle() {
-  // The host samples the device and stores every value in the description before it returns.
+  // Any host call of the cycle may let the panel go (the host runs its
+  // messages there, as one that shows progress does): the cycle stops there.
+  TControlFreeWatch alive(*this);
   FOwedBatchCloses.Settle();
+  if (alive.Freed()) return;
+  // The host samples the device and stores every value in the description before it returns.
   (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
+  if (alive.Freed()) return;
   UpdatePinValues();
+  if (alive.Freed()) return;
   HighlightActivePins();
+  if (alive.Freed()) return;
   UpdateLinkedDocuments();
 }
 
 void THardDevicePinsPanel::HandleDeferred() {
   // One that raises leaves none of the others waiting; the first error is handed on.
+  TControlFreeWatch alive(*this);  // what waited may let the panel go
   TFirstError first;
   while (!FDeferred.empty()) {
     const std::function<void()> next = std::move(FDeferred.front());
     FDeferred.erase(FDeferred.begin());
     first.Run(next);
+    if (alive.Freed()) break;
   }
   first.Raise();
 }
 
 void THardDevicePinsPanel::UpdatePinValues() {
-  const auto update = [&](auto& self, TdxTreeListNode* row) -> void {
+  // A value is read from the description, which the host may serve: the
+  // read may let the panel go, and the rows stop there.
+  TControlFreeWatch alive(*this);
+  const auto update = [&](auto& self, TdxTreeListNode* row) -> bool {
     if (SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn)) {
       const int32_t value = row->Level() == 0 ? static_cast<TScanPinLink*>(row->Data())->CurrentValue()
                                               : static_cast<TCellWrapper*>(row->Data())->Cell().GetCurrentValue();
+      if (alive.Freed()) return false;
       row->SetString(pcValue, IntToStr(value));
     }
-    for (int i = 0; i < row->Count(); ++i) self(self, row->GetItem(i));
+    for (int i = 0; i < row->Count(); ++i)
+      if (!self(self, row->GetItem(i))) return false;
+    return true;
   };
-  for (int i = 0; i < PinList->Count(); ++i) update(update, PinList->GetItem(i));
+  for (int i = 0; i < PinList->Count(); ++i)
+    if (!update(update, PinList->GetItem(i))) return;
 }
 
 void THardDevicePinsPanel::UpdateLinkedDocuments() {
+  // Each host call may let the panel go, its links with it: the writes stop there.
+  TControlFreeWatch alive(*this);
   std::vector<TScanPinLink*> wentLow, wentHigh;
   std::vector<int32_t> values;
   values.reserve(ScanPinLinks_UnSorted.size());
   for (const auto& link : ScanPinLinks_UnSorted) {
     const int32_t value = values.emplace_back(link->CurrentValue());
+    if (alive.Freed()) return;
     if (link->UpdateEnabled() && value != link->LastValue) (value == 0 ? wentLow : wentHigh).push_back(link.get());
   }
   if (!wentLow.empty() || !wentHigh.empty()) {
@@ -1824,15 +1912,17 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
       const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
       for (const auto* pins : {&wentLow, &wentHigh})
         for (const TScanPinLink* link : *pins)
-          for (const auto& netLink : link->NetLinks)
+          for (const auto& netLink : link->NetLinks) {
             // A pin the host switched off inside the cycle stays cleared.
-            if (link->UpdateEnabled()) netLink->PerformUpdate(*document);
+            if (link->UpdateEnabled()) netLink->PerformUpdate(*document, alive);
+            if (alive.Freed()) return;
+          }
     }
   }
   for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];
   const WideString board = BoardPCBDocumentPath();
-  if (!board.empty())
-    if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.RefreshDocument(board);
+  if (alive.Freed() || board.empty()) return;
+  if (const IPCB_ServerInterface pcb = GetPCBServer(); pcb && !alive.Freed()) pcb.RefreshDocument(board);
 }
 
 WideString THardDevicePinsPanel::BoardPCBDocumentPath() const {
@@ -1848,14 +1938,53 @@ void THardDevicePinsPanel::ClearAllHighlights() {
   });
 }
 
-void THardDevicePinsPanel::StopPCBLiveHighlight() {
-  if (!CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+void THardDevicePinsPanel::StartPCBLiveHighlight() {
+  if (!CheckBox_ScanPins->Checked()) return;
   const WideString board = BoardPCBDocumentPath();
+  if (board.empty()) return;
+  if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.StartLiveHighlight(board);
+}
+
+void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
+  if (!Board || !CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+  const WideString board = Board.GetFullPath();
   if (board.empty()) return;
   if (const IPCB_ServerInterface pcb = GetPCBServer()) {
     pcb.StopLiveHighlight(board);
     pcb.RefreshDocument(board);
   }
+}
+
+void THardDevicePinsPanel::EndLiveUpdate() {
+  // Each step is made whatever the others answer; a host that fails is
+  // reported once, by its first error.
+  TFirstError first;
+  const bool live = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
+  // As unticking does: no pin value stays on the user's documents (those an
+  // "Update" wrote with Live Update unticked neither), and the servers leave
+  // their live modes.
+  const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                                   [](const auto& link) { return link->LastValue != -1; });
+  if (live || written)
+    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
+  if (live) {
+    first.Run([&] {
+      if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
+    });
+    WideString board;
+    IPCB_ServerInterface pcb;
+    first.Run([&] {
+      board = BoardPCBDocumentPath();
+      if (!board.empty()) pcb = GetPCBServer();
+    });
+    if (pcb) {
+      first.Run([&] { pcb.StopLiveHighlight(board); });
+      first.Run([&] { pcb.RefreshDocument(board); });
+    }
+  }
+  // The batches the host refused to close are closed, as the next cycle would have.
+  first.Run([&] { FOwedBatchCloses.Settle(); });
+  CallGuarded(this, [&] { first.Raise(); });
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {
@@ -1872,6 +2001,9 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
+  const int32_t timerId = int32_t(ScanPinTimerID);
+  // Each step asks the host, which may let the panel go meanwhile: it stops there.
+  TControlFreeWatch alive(*this);
   // What was switched so far, switched back when a later step fails.
   ITimerManager switchedTimers;
   ISch_ServerInterface switchedSch;
@@ -1879,20 +2011,25 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   WideString board;
   try {
     if (!on) ClearAllHighlights();  // the next cycle writes them again
+    if (alive.Freed()) return;
     if (const IClient client = GetHostClient())
       if (const ITimerManager timers = client.GetTimerManager()) {
-        timers.SetTimerEnabled(int32_t(ScanPinTimerID), on);
+        timers.SetTimerEnabled(timerId, on);
         switchedTimers = timers;
       }
+    if (alive.Freed()) return;
     if (const ISch_ServerInterface sch = GetSchematicServer()) {
       sch.SetLiveUpdate(on);
       switchedSch = sch;
     }
+    if (alive.Freed()) return;
     board = BoardPCBDocumentPath();
+    if (alive.Freed()) return;
     if (!board.empty())
       if (const IPCB_ServerInterface pcb = GetPCBServer()) {
         if (on) {
-          pcb.StartLiveHighlight(board);
+          // Links pending: the rebuild below starts the board it links.
+          if (!RebuildRequired) pcb.StartLiveHighlight(board);
         } else {
           pcb.StopLiveHighlight(board);
           stoppedPCB = pcb;
@@ -1905,11 +2042,11 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     // another click.
     if (stoppedPCB) Guard([&] { stoppedPCB.StartLiveHighlight(board); });
     if (switchedSch) Guard([&] { switchedSch.SetLiveUpdate(!on); });
-    if (switchedTimers) Guard([&] { switchedTimers.SetTimerEnabled(int32_t(ScanPinTimerID), !on); });
-    CheckBox_ScanPins->SetChecked(!on);
+    if (switchedTimers) Guard([&] { switchedTimers.SetTimerEnabled(timerId, !on); });
+    if (!alive.Freed()) CheckBox_ScanPins->SetChecked(!on);
     throw;
   }
-  if (RebuildRequired) RebuildIgnoringNotifications();
+  if (!alive.Freed() && RebuildRequired) RebuildIgnoringNotifications();
 }
 
 bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {

@@ -46,13 +46,16 @@ public:
   TNetLink(TScanPinLink* AScanPinLink, TNetLinkKind ANetLinkKind, int32_t ABitIndex, const INet& ATargetNet)
       : ScanPinLink(AScanPinLink), TargetNet(ATargetNet), BitIndex(ABitIndex), NetLinkKind(ANetLinkKind) {}
 
-  // Some object of the target net lies on Document (the same host object).
-  bool ExistsOnDocument(const IDocument& ADocument) const;
+  // Some object of the target net lies on Document (the same host object);
+  // false once Alive has seen the panel go.
+  bool ExistsOnDocument(const IDocument& ADocument, const TControlFreeWatch& Alive) const;
   // Writes the pin's value on the net's objects of the document, inside one
-  // batch of the unified data model.
-  void PerformUpdate(const TDocumentLink& ADocumentLink) const;
+  // batch of the unified data model. A host call may let the panel go, and
+  // this link with it (Alive watches the panel): nothing more is written then.
+  void PerformUpdate(const TDocumentLink& ADocumentLink, const TControlFreeWatch& Alive) const;
   // PerformUpdate's writes, inside its batch.
-  void WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument) const;
+  void WriteHighlights(const IUnifiedDataModel& AModel, const IDocument& ADocument,
+                       const TControlFreeWatch& Alive) const;
   // For a bus bit: sets or clears the bit in the bus value the object shows.
   bool UpdateBusDisplayValue(const ISch_GraphicalObject& AObject) const;
 
@@ -94,6 +97,9 @@ public:
   int32_t LastValue = -1;
   // The panel's record of the batch closes the host refused (none: not kept).
   TOwedBatchCloses* OwedBatchCloses = nullptr;
+  // The panel that owns the link (none: nothing watched): a host call may let
+  // it go, and the link with it.
+  TControl* Panel = nullptr;
   TdxTreeListNode* TreeNode = nullptr;
   WideString NetName_FPGA, NetName_PCB, PortDirection, IOStandard, SlewRate, DriveStrength;
   std::vector<std::unique_ptr<TNetLink>> NetLinks;
@@ -211,7 +217,8 @@ class THardDevicePinsPanel : public TServerPanelForm {
 public:
   TVK_CLASS(THardDevicePinsPanel, TServerPanelForm)
   THardDevicePinsPanel(const ITovikDevice& ATovikDevice, const IJTagDevice& AJTagDevice);
-  // Writes the options, removes the scan timer, detaches the host's handler and frees the links.
+  // Writes the options, removes the scan timer, detaches the host's handler,
+  // ends live update and frees the links.
   ~THardDevicePinsPanel() override;
 
   // ---- Operations of the viewer
@@ -441,12 +448,18 @@ private:
   void ClearAllHighlights();
   // The board PCB document's full path, empty without one.
   WideString BoardPCBDocumentPath() const;
-  void StopPCBLiveHighlight();
+  // While Live Update is ticked: the board PCB document's live highlighting started.
+  void StartPCBLiveHighlight();
+  // While Live Update is ticked: the live highlighting of Board stopped and the document refreshed.
+  void StopPCBLiveHighlight(const IDocument& Board);
   void ReceiveFrameworkNotification(const INotification& ANotification);
   void ReceiveDocumentNotification(const INotification& ANotification);
   void ReloadGenericDescription();
   // Rebuild with IgnoreNotifications set for its duration.
   void RebuildIgnoringNotifications();
+  // The panel goes: what unticking Live Update ends is ended, each step
+  // guarded, and the batch closes owed are made.
+  void EndLiveUpdate();
 
   ComRef<TPinsPanelDispatch> FHostDispatch;
   std::unique_ptr<TSchComponentPainter> FSchSymbol;
@@ -455,6 +468,8 @@ private:
 
 // The panel and its view, registered with the host and sized; the panel.
 THardDevicePinsPanel* CreatePinStatesPanel(const ITovikDevice& ATovikDevice, const IJTagDevice& AJTagDevice);
+// The same for a panel already made; the panel is gone when this raises.
+THardDevicePinsPanel* RegisterPinStatesPanel(std::unique_ptr<THardDevicePinsPanel> Panel);
 // Removes the panel's view from the host (which then frees the panel) and clears APanel.
 void DestroyPinStatesPanel(THardDevicePinsPanel*& APanel);
 // The host's calls by the panel's name (its FPanelName), which need no panel:

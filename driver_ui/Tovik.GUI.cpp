@@ -9,6 +9,7 @@
 #include "ZUL.HostModules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tvk {
 
@@ -202,9 +203,16 @@ HRESULT TInstrumentView::GetProjectDetails(TServedStringRef ProjectPath, TServed
 
 HRESULT TInstrumentView::SetProjectDetails(const WideString& ProjectPath, const WideString& Target) {
   return Guard([&] {
-    FProjectPath = ProjectPath;
-    FTarget = Target;
-    if (TInstrumentForm* form = InstrumentForm()) form->SetProjectDetails(ProjectPath, Target);
+    const WideString previousPath = std::exchange(FProjectPath, ProjectPath);
+    const WideString previousTarget = std::exchange(FTarget, Target);
+    try {
+      if (TInstrumentForm* form = InstrumentForm()) form->SetProjectDetails(ProjectPath, Target);
+    } catch (...) {
+      // Not taken: the host reads back the details the view had.
+      FProjectPath = previousPath;
+      FTarget = previousTarget;
+      throw;
+    }
   });
 }
 

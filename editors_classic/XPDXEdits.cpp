@@ -420,6 +420,21 @@ void TCustomXPDXEdit::SelectAll() {
   SetCaretPosition(SelLength());
 }
 
+bool TCustomXPDXEdit::GetCaretSelection(TSelection& selection) {
+  selection = TSelection{FSelBegin != FSelEnd ? FSelBegin : FCaretPos, FCaretPos};
+  return true;
+}
+
+void TCustomXPDXEdit::SetCaretSelection(const TSelection& selection) {
+  int anchor = selection.Anchor, caret = selection.Caret;
+  ClampPosition(anchor);
+  ClampPosition(caret);
+  FSelBegin = anchor;
+  FSelEnd = caret;
+  SetCaretPosition(caret);
+  Invalidate();
+}
+
 int TCustomXPDXEdit::PrevWordPos() { return EditPrevWordPos(FDisplayText, FCaretPos); }
 
 int TCustomXPDXEdit::NextWordPos() { return EditNextWordPos(FDisplayText, FCaretPos); }

@@ -62,6 +62,8 @@ public:
   void PasteFromClipboard();
   void DeleteSelection();
   void SelectAll() override;
+  bool GetCaretSelection(TSelection& selection) override;
+  void SetCaretSelection(const TSelection& selection) override;
 
   // The text (converted back from its OEM form with OEMConvert).
   WideString GetText();

@@ -176,7 +176,6 @@ void TdxInplaceBlobEdit::SavePopupSize(int width, int height) {
 }
 
 void TdxInplaceBlobEdit::PopupHidden(TObject*) {
-  FListVisible = false;
   if (FPopup) SavePopupSize(FPopup->Width(), FPopup->Height());
 }
 

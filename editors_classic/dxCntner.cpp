@@ -22,6 +22,17 @@ TdxEditStyleController* gDefaultEditStyleController = nullptr;
 
 bool IsRectEmptyArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// A key message of Shift, Ctrl or Alt alone.
+bool IsModifierKey(const TMessage& message) {
+  if (message.Msg == WM_CHAR) return false;
+  switch (message.WParam) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL:
+    case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+      return true;
+    default: return false;
+  }
+}
+
 // The values an edit style and a style controller share, copied from Source.
 template <class T, class S>
 void CopyEditStyleValues(T& target, const S& source) {
@@ -509,6 +520,18 @@ void TdxInplaceEdit::CreateParams(TCreateParams& params) {
 
 void TdxInplaceEdit::Move(const RECT& loc) {
   if (IsRectEmptyArea(loc)) return;
+  FHiddenSelection.reset();
+  Place(loc, true);
+}
+
+void TdxInplaceEdit::ShowAgain(const RECT& loc) {
+  if (IsRectEmptyArea(loc)) return;
+  const std::optional<THiddenSelection> kept = std::exchange(FHiddenSelection, std::nullopt);
+  Place(loc, false);
+  if (kept && kept->Text == GetEditingText()) SetCaretSelection(kept->Selection);
+}
+
+void TdxInplaceEdit::Place(const RECT& loc, bool selectAll) {
   // A cell at the ends of the range: its margin is worked out in 64 bits, the size clamped.
   const int left = ClampSize(std::int64_t(loc.left) - 2, INT_MIN, INT_MAX);
   const int top = ClampSize(std::int64_t(loc.top) - 2, INT_MIN, INT_MAX);
@@ -519,7 +542,7 @@ void TdxInplaceEdit::Move(const RECT& loc) {
   HWND focus = GetFocus();
   HWND own = Handle();
   if (focus != own && focus && (IsChild(own, focus) || IsChild(focus, own))) ::SetFocus(own);
-  SelectAll();
+  if (selectAll) SelectAll();
   if (!wasVisible && FLockActivate == 0) ActivateEdit();
 }
 
@@ -532,6 +555,9 @@ void TdxInplaceEdit::Show() {
 
 void TdxInplaceEdit::Hide() {
   if (!IsInplace()) return TWinControl::Hide();
+  // Shown again mid-edit (ShowAgain), the editor takes these back.
+  if (TSelection selection; FVisible && HandleAllocated() && !IsDestroying() && GetCaretSelection(selection))
+    FHiddenSelection = THiddenSelection{GetEditingText(), selection};
   FVisible = false;
   FHiddenByHost = true;
   if (!HandleAllocated()) return;
@@ -892,6 +918,9 @@ void TdxInplaceEdit::WndProc(TMessage& message) {
     switch (message.Msg) {
       case WM_KEYDOWN: case WM_CHAR: case WM_SYSKEYDOWN:
         if (host->IsEditorKeyBlocked()) return;
+        // The editor its host hid with its cell (scrolled away) keeps the focus: the user's key
+        // brings the cell back first. A modifier alone is no key of the text.
+        if (!FVisible && !IsModifierKey(message)) host->ShowInplaceEditCell();
         break;
       case WM_SETFOCUS: {
         // The class library (and the window's own procedure) hears of the

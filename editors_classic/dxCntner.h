@@ -298,6 +298,9 @@ public:
 
   // Host protocol
   void Move(const RECT& loc);
+  // Puts the editor back on its cell after its host took it off screen mid-edit (a scroll, a
+  // layout): placed and shown as Move does, with the caret and the selection the user left.
+  void ShowAgain(const RECT& loc);
   virtual void Show();
   virtual void Hide();
   bool IsVisible() const;
@@ -362,6 +365,16 @@ public:
   virtual bool IsSelected() { return FSelected || (Focused() && Enabled()); }
   virtual void RestoreDefaults();
   virtual void SelectAll() {}
+  // The caret and the selection of an editor with a text (Anchor the end that stays, Caret the
+  // one that moves); false for one without.
+  struct TSelection {
+    int Anchor = 0, Caret = 0;
+  };
+  virtual bool GetCaretSelection(TSelection& selection) {
+    (void)selection;
+    return false;
+  }
+  virtual void SetCaretSelection(const TSelection& selection) { (void)selection; }
   virtual void SetEditingText(const WideString& value);
   virtual std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy);
   // The host activated the editor by a click at (X, Y) of its own window: on a button area, or anywhere.
@@ -473,6 +486,15 @@ protected:
   bool FUpdatingBounds = false;
   bool FImmediatePopupStyle = false;  // a click anywhere on the editor opens its pop-up
   bool FInternalChanging = false;     // a value from the host is being set: no events
+  // The caret and the selection as the host hid the editor, with the text they were in.
+  struct THiddenSelection {
+    WideString Text;
+    TSelection Selection;
+  };
+  std::optional<THiddenSelection> FHiddenSelection;
+
+private:
+  void Place(const RECT& loc, bool selectAll);
 };
 
 // An editor class: its class reference (one editor per class, "is an editor
@@ -517,6 +539,9 @@ public:
   virtual bool InplaceEditWantTabs() { return false; }
   virtual void MoveToNeighbourCell(bool left) { (void)left; }
   virtual void InplaceEditFocusChanged() {}
+  // A key reached the editor while its cell is out of view: the host brings the cell back into
+  // view, and the editor onto it, before the key is handled.
+  virtual void ShowInplaceEditCell() {}
   virtual void BeginInitEdit() { FInitEdit = true; }
   virtual void EndInitEdit() { FInitEdit = false; }
   virtual void InplaceEditKillFocus(HWND focusedWnd) { (void)focusedWnd; }

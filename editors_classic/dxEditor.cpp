@@ -219,6 +219,14 @@ void TdxInplaceTextEdit::ApplyReadOnly(bool value) {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? 1 : 0, 0);
 }
 
+bool TdxInplaceTextEdit::GetCaretSelection(TSelection& selection) {
+  if (!HandleAllocated()) return false;
+  CHARRANGE range;
+  GetSelection(range);
+  selection = TSelection{range.cpMin, range.cpMax};
+  return true;
+}
+
 void TdxInplaceTextEdit::Deselect() {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETSEL, 0x7FFFFFFF, -1);
 }

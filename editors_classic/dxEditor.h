@@ -66,6 +66,8 @@ public:
   void ApplyReadOnly(bool value) override;
   void SelectAll() override { SetSelection(0, -1); }
   void Deselect() override;
+  bool GetCaretSelection(TSelection& selection) override;
+  void SetCaretSelection(const TSelection& selection) override { SetSelection(selection.Anchor, selection.Caret); }
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
 
   bool AutoSelect() const { return FAutoSelect; }

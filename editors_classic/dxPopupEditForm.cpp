@@ -157,6 +157,9 @@ void TdxPopupEditForm::RunPopupLoop() {
     PeekClick();
     if (PeekMessageW(&quit, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE) && quit.wParam == VK_RETURN)
       PeekMessageW(&quit, quit.hwnd, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE);
+    // Taking the click out activated the window clicked, which closed the
+    // form already: it closes once.
+    if (!Visible()) break;
     if (!ApplicationActive())
       ClosePopup(false);
     else if (ModalResult() != mrNone)

@@ -229,6 +229,15 @@ static VARTYPE KindType(char kind) {
   }
 }
 
+void FakeHostObject::Before(DISPID id, std::function<void()> inside) {
+  auto h = FHandlers.find(id);
+  Handler usual = h != FHandlers.end() ? h->second : Handler();
+  On(id, [this, inside = std::move(inside), usual = std::move(usual)](std::vector<VARIANT*>& args, VARIANT* result) {
+    inside();
+    return usual ? usual(args, result) : FUnknownResult;
+  });
+}
+
 void FakeHostObject::Serve(DISPID id, std::string_view argKinds, Handler handler) {
   On(id, [this, id, kinds = std::string(argKinds), handler = std::move(handler)](std::vector<VARIANT*>& args,
                                                                                    VARIANT* result) -> HRESULT {

@@ -92,6 +92,9 @@ public:
   void On(DISPID id, Handler handler) { FHandlers[id] = std::move(handler); }
   // Id is unknown again (its handler, and what it holds, goes).
   void Forget(DISPID id) { FHandlers.erase(id); }
+  // Inside runs within each later call of Id, before the call's usual answer
+  // (a host that runs its messages inside the call).
+  void Before(DISPID id, std::function<void()> inside);
   // A handler behind a check of the argument kinds, one letter per argument in
   // host order: i VT_I4, L VT_I8, s VT_BSTR, b VT_BOOL, o VT_DISPATCH. A call
   // with another count answers DISP_E_BADPARAMCOUNT, one with another kind

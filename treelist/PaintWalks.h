@@ -9,6 +9,7 @@
 // every paint cannot keep the control painting.
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Exception.h"
 
@@ -114,7 +115,8 @@ void RaiseInWalks(TdxPaintWalks* walks, F&& raise) {
 }
 
 // A node a step goes on with after the program's handlers ran: Freed is set
-// when that node's freeing begins meanwhile, AnyFreed when any node's does.
+// when that node's freeing begins meanwhile, AnyFreed when any node's does;
+// with a FreedLog, every node whose freeing begins is added to it.
 // Watches nest on their control (Head), innermost first.
 template <class TNode>
 struct TNodeFreeWatchOf {
@@ -122,6 +124,7 @@ struct TNodeFreeWatchOf {
   const TNode* Node;
   bool Freed = false;
   bool AnyFreed = false;
+  std::vector<const TNode*>* FreedLog = nullptr;
   TNodeFreeWatchOf* Outer;
   TNodeFreeWatchOf(TNodeFreeWatchOf*& head, const TNode* node) : Head(head), Node(node), Outer(std::exchange(head, this)) {}
   ~TNodeFreeWatchOf() { Head = Outer; }
@@ -132,6 +135,7 @@ struct TNodeFreeWatchOf {
     for (; head; head = head->Outer) {
       head->AnyFreed = true;
       if (head->Node == node) head->Freed = true;
+      if (head->FreedLog) head->FreedLog->push_back(node);
     }
   }
 };

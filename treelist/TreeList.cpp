@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Clipbrd.h"
 #include "Files.h"
@@ -1384,28 +1386,30 @@ void TCustomdxTreeList::SetState(TdxTreeListState value) {
   }
 }
 
+// A caption or a cell's text may come from the program's code, which may delete columns: the
+// columns are counted again for each one.
 void TCustomdxTreeList::GetHeaderLine(WideString& text) {
   text.clear();
-  for (int i = 0, n = GetVisibleColumnCount(); i < n; ++i) {
+  for (int i = 0, column; (column = GetFocusedAbsoluteIndex(i)) >= 0; ++i) {
     WideString caption;
-    GetHeaderCaption(GetFocusedAbsoluteIndex(i), caption);
+    GetHeaderCaption(column, caption);
     if (i > 0) text += L'\t';
     text += caption;
   }
   text += L"\r\n";
 }
 
-// A cell's text may come from the program's code, which may free the row: its line stops there
-// and is left empty, and the caller's own watch tells it the row went.
+// The program's code may also free the row: its line stops there and is left empty, and the
+// caller's own watch tells it the row went.
 void TCustomdxTreeList::GetNodeLine(TdxTreeListNode* node, WideString& text) {
   text.clear();
   TNodeFreeWatch watch(FNodeFreeWatch, node);
   if (IsGroupNode(node)) {
     if (!watch.Freed) text = GetNodeString(node, 0);
   } else {
-    for (int i = 0, n = GetVisibleColumnCount(); i < n && !watch.Freed; ++i) {
+    for (int i = 0, column; !watch.Freed && (column = GetFocusedAbsoluteIndex(i)) >= 0; ++i) {
       if (i > 0) text += L'\t';
-      text += GetNodeString(node, GetFocusedAbsoluteIndex(i));
+      text += GetNodeString(node, column);
     }
   }
   if (watch.Freed) text.clear();
@@ -2449,19 +2453,63 @@ void TCustomdxTreeList::MakeColumnVisible(int column) {
   }
 }
 
+namespace {
+
+// The rows an export wrote, in order, as far as they live: the export's handlers may free any
+// row, one written too, and the walk goes on after the last written that lives.
+class TWrittenRows {
+public:
+  explicit TWrittenRows(TNodeFreeWatchOf<TdxTreeListNode>*& head) : FWatch(head, nullptr) { FWatch.FreedLog = &FFreed; }
+  // Node's line went in; a node freed meanwhile is not.
+  void Written(TdxTreeListNode* node, bool freed) {
+    Forget();
+    if (freed) return;
+    FLiving.insert(node);
+    FOrder.push_back(node);
+  }
+  TdxTreeListNode* LastLiving() {
+    Forget();
+    for (auto it = FOrder.rbegin(); it != FOrder.rend(); ++it)
+      if (FLiving.count(*it)) return *it;  // a later line of a reused address is met first
+    return nullptr;
+  }
+
+private:
+  void Forget() {
+    for (const TdxTreeListNode* node : FFreed) FLiving.erase(node);
+    FFreed.clear();
+  }
+  TNodeFreeWatchOf<TdxTreeListNode> FWatch;
+  std::vector<const TdxTreeListNode*> FFreed;
+  std::unordered_set<const TdxTreeListNode*> FLiving;
+  std::vector<TdxTreeListNode*> FOrder;
+};
+
+}  // namespace
+
 // The program's list raises its OnChange as each line goes in, and a row's line its cell texts,
-// whose code may free rows: the walks watch the row written and the one that came after it, write
-// no line of a row that went, and go on from whichever lives.
+// whose code may free rows: the walks write no line of a row that went, and go on from the row
+// written while it lives, else from the one that came after it, else from the last row written
+// that lives.
 void TCustomdxTreeList::SaveAllToStrings(TStrings& list) {
   WideString line;
   GetHeaderLine(line);
   list.Add(line);
+  TWrittenRows written(FNodeFreeWatch);
   for (TdxTreeListNode* node = TopNode(); node;) {
     TdxTreeListNode* after = node->GetNextNode();
     TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
     GetNodeLine(node, line);
     if (!nodeWatch.Freed) list.Add(line);
-    node = !nodeWatch.Freed ? node->GetNextNode() : after && !afterWatch.Freed ? after : nullptr;
+    written.Written(node, nodeWatch.Freed);
+    if (!nodeWatch.Freed) {
+      node = node->GetNextNode();
+    } else if (after && !afterWatch.Freed) {
+      node = after;
+    } else {
+      TdxTreeListNode* last = written.LastLiving();
+      node = last ? last->GetNextNode() : TopNode();
+    }
   }
 }
 
@@ -2478,23 +2526,24 @@ void TCustomdxTreeList::SaveSelectedToStrings(TStrings& list) {
                 [](TdxTreeListNode* a, TdxTreeListNode* b) { return CompareNodePositions(a, b) < 0; });
     };
     takeSelection();
+    TWrittenRows written(FNodeFreeWatch);
     for (std::size_t i = 0; i < nodes.size();) {
       TdxTreeListNode* node = nodes[i];
       TdxTreeListNode* after = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
       TNodeFreeWatch nodeWatch(FNodeFreeWatch, node), afterWatch(FNodeFreeWatch, after);
       GetNodeLine(node, line);
       if (!nodeWatch.Freed) list.Add(line);
+      written.Written(node, nodeWatch.Freed);
       if (!nodeWatch.AnyFreed) {
         ++i;
         continue;
       }
-      // Rows went: the rest is the selection as it stands now, past the row written while
-      // it lives, else from the row that came after it.
-      const bool fromAfter = nodeWatch.Freed;
-      const TdxTreeListNode* from = !fromAfter ? node : after && !afterWatch.Freed ? after : nullptr;
-      if (!from) break;
+      // Rows went: the rest is the selection as it stands now, from the row to go on from (that
+      // row itself when it is the one that came after the row written).
+      const bool fromAfter = nodeWatch.Freed && after && !afterWatch.Freed;
+      const TdxTreeListNode* from = !nodeWatch.Freed ? node : fromAfter ? after : written.LastLiving();
       takeSelection();
-      const auto next = std::find_if(nodes.begin(), nodes.end(), [&](const TdxTreeListNode* n) {
+      const auto next = !from ? nodes.begin() : std::find_if(nodes.begin(), nodes.end(), [&](const TdxTreeListNode* n) {
         const int order = CompareNodePositions(n, from);
         return fromAfter ? order >= 0 : order > 0;
       });

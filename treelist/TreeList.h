@@ -427,6 +427,8 @@ public:
   void MakeListNode(TdxTreeListNode* node, bool deleting);
   TdxTreeListNode* GetNextVisible(const TdxTreeListNode* node) const;
   bool IsNodeVisible(const TdxTreeListNode* node) const;
+  // Runs Step, whose handlers may free nodes; answers whether Node outlived it.
+  bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
   void MakeNodeVisible(TdxTreeListNode* node);
   TdxTreeListNode* FocusedNode() const { return FFocused; }
   void SetFocusedNode(TdxTreeListNode* node) { ChangeFocus(node, FFocusedColumn, true); }
@@ -1347,6 +1349,7 @@ public:
   bool IsEditorKeyBlocked() override;
   void MoveToNeighbourCell(bool backward) override;
   void InplaceEditKillFocus(HWND focusedWnd) override;
+  void ShowInplaceEditCell() override;
   TdxPopupBorderStyle GetDefaultPopupBorderStyle(TdxEditBorderStyle editBorderStyle) override;
 
 protected:
@@ -1607,8 +1610,6 @@ private:
   uint64_t FNodeListChanges = 0;
   // Whether the innermost watch on Node saw it freed (false for a node nobody watches).
   bool WatchedFreed(const TdxTreeListNode* node) const;
-  // Runs Step; answers whether Node outlived it.
-  bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
   // Scrolls the focused node into view; false when the scroll's handlers freed it or moved the focus.
   bool ScrollFocusedIntoView();
   // The drag.

@@ -131,12 +131,20 @@ WideString TdxTreeListColumn::GetNodeText(const TdxTreeListNode* node) const {
 }
 
 void TdxTreeListColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
-  int index = CellIndex();
   if (editor && editor->Is<TCustomXPDXEdit>())
-    node->SetString(index, static_cast<TCustomXPDXEdit*>(editor)->GetUnicodeText());
+    StoreCellText(node, static_cast<TCustomXPDXEdit*>(editor)->GetUnicodeText(), value);
   else if (editor && editor->Is<TdxInplaceTextEdit>())
-    node->SetString(index, editor->GetTextValue());  // typed text lives in the editor's window
+    StoreCellText(node, editor->GetTextValue(), value);  // typed text lives in the editor's window
+  else
+    value = node->GetValue(CellIndex());
+}
+
+bool TdxTreeListColumn::StoreCellText(TdxTreeListNode* node, const WideString& text, Variant& value) {
+  const int index = CellIndex();
+  const std::weak_ptr<const bool> alive = AliveWatch();
+  if (!node->Owner()->FollowNode(node, [&] { node->SetString(index, text); }) || alive.expired()) return false;
   value = node->GetValue(index);
+  return true;
 }
 
 void TdxTreeListColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {

@@ -187,6 +187,9 @@ public:
   TdxEditCustomDrawEvent OnCustomDrawInplaceEditor;
   TdxEditValidateEvent OnValidate;
 
+  // Whether the column still lives, for a raiser that goes on after a handler.
+  std::weak_ptr<const bool> AliveWatch() const { return FAlive.Watch(); }
+
 protected:
   // A change: the control hears of it (with this column unless LayoutOnly).
   void Changed(bool layoutOnly);
@@ -202,8 +205,10 @@ protected:
   auto WhileAlive(F handler) const {
     return FAlive.WhileAlive(std::move(handler));
   }
-  // Whether the column still lives, for a raiser that goes on after a handler.
-  std::weak_ptr<const bool> AliveWatch() const { return FAlive.Watch(); }
+  // Stores Text as Node's cell of this column and reads the cell's value back into Value. The
+  // store may re-sort through the program's handlers, which may free the node or this column:
+  // then nothing more is read, and false is answered.
+  bool StoreCellText(TdxTreeListNode* node, const WideString& text, Variant& value);
 
 private:
   friend class TCustomdxTreeListControl;

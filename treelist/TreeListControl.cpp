@@ -258,17 +258,17 @@ void TCustomdxTreeListControl::RefreshRowIndexes() {
   int panelRows = FHeaderPanelRowCount;
   const int bandCount = FBands->Count();
   for (TdxTreeListColumn* column : FColumns) column->FRowIndex = std::clamp(column->FRowIndex, 0, panelRows - 1);
-  // The visible columns of the visible bands in band and row order, so that a change costs one
-  // sort of the columns however many bands there are. Rows of a band that none of them holds are
-  // closed up: each column moves up by the empty rows above it.
+  // The visible columns of every band in band and row order, so that a change costs one sort of
+  // the columns however many bands there are. Rows of a band that none of them holds are closed
+  // up, a hidden band's too, so that shown again it has no empty row: each column moves up by
+  // the empty rows above it.
   std::vector<TdxTreeListColumn*> shown;
   for (TdxTreeListColumn* column : FColumns)
-    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < bandCount &&
-        FBands->GetItem(column->FBandIndex)->Visible())
-      shown.push_back(column);
+    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < bandCount) shown.push_back(column);
   std::stable_sort(shown.begin(), shown.end(), [](const TdxTreeListColumn* a, const TdxTreeListColumn* b) {
     return std::pair(a->FBandIndex, a->FRowIndex) < std::pair(b->FBandIndex, b->FRowIndex);
   });
+  std::vector<int> counts(std::size_t(bandCount), 0);  // the rows each band's columns occupy
   int band = -1, row = -1, rank = -1;
   for (TdxTreeListColumn* column : shown) {
     if (column->FBandIndex != band) band = column->FBandIndex, row = -1, rank = -1;
@@ -276,17 +276,9 @@ void TCustomdxTreeListControl::RefreshRowIndexes() {
     const int closed = row - rank;
     column->FRowIndex -= closed;
     column->FStoredRowIndex -= closed;
+    counts[std::size_t(band)] = rank + 1;
   }
-  // A hidden band was not closed up: its count is of the rows its columns occupy, not its
-  // highest row, so that shown again it has no empty row.
-  std::vector<std::pair<int, int>> occupied;
-  for (TdxTreeListColumn* column : FColumns)
-    if (column->Visible() && column->FBandIndex >= 0 && column->FBandIndex < bandCount)
-      occupied.emplace_back(column->FBandIndex, column->FRowIndex);
-  std::sort(occupied.begin(), occupied.end());
-  occupied.erase(std::unique(occupied.begin(), occupied.end()), occupied.end());
-  std::vector<int> counts(std::size_t(bandCount), 0);
-  for (const auto& place : occupied) ++counts[std::size_t(place.first)];
+  // A hidden column keeps within the rows its band's columns occupy.
   for (TdxTreeListColumn* column : FColumns) {
     if (column->FBandIndex < 0 || column->FBandIndex >= FBands->Count()) continue;
     int count = counts[std::size_t(column->FBandIndex)];
@@ -1242,8 +1234,9 @@ void TCustomdxTreeListControl::SetNodeString(TdxTreeListNode* node, int column, 
 }
 
 void TCustomdxTreeListControl::SetNodeVariant(TdxTreeListNode* node, int column, const Variant& value) {
-  SetNodeString(node, column, VarToStr(value));
-  if (LockUpdate() == 0) NodeChanged(node, false);
+  // The store may re-sort through the program's handlers, which may free the node.
+  if (FollowNode(node, [&] { SetNodeString(node, column, VarToStr(value)); }) && LockUpdate() == 0)
+    NodeChanged(node, false);
 }
 
 void TCustomdxTreeListControl::DeleteNodeColumnData(TdxTreeListNode* node, int column) {

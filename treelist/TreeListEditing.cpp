@@ -541,17 +541,22 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
   TdxInplaceEdit* editor = GetEditor();
   // An editor of another class leaves the cell before the new one takes it.
   if (FInplaceEdit && editor != FInplaceEdit && FInplaceEdit->IsVisible()) HideInplaceEditor(false);
+  // An editor prepared for its cell now shows its whole text selected; one shown again on the
+  // cell it edits (after a scroll, a layout, the focus back) keeps the user's caret.
+  bool prepared = false;
   if (editor) {
     FInplaceEdit = editor;
     if (FInplaceColumn != column || FInplaceNode != FFocused) {
       HideInplaceEditor(false);
       SetState(tsEditing);
       PrepareInplaceEditor();
+      prepared = true;
     }
   } else {
     FInplaceEdit = CreateEditor();
     if (!FInplaceEdit) return;
     PrepareInplaceEditor();
+    prepared = true;
   }
   RECT r = GetEditRect(FFocused, column);
   if (!CanShowEditor()) {
@@ -559,26 +564,28 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
     FInplaceNode = nullptr;
     return;
   }
-  if (activate) {
-    FInplaceEdit->Move(r);
-    return;
-  }
-  FInplaceEdit->LockActivate();
-  try {
-    FInplaceEdit->Move(r);
-  } catch (...) {
-    FInplaceEdit->UnLockActivate();
-    throw;
-  }
-  FInplaceEdit->UnLockActivate();
+  TdxInplaceEdit* edit = FInplaceEdit;
+  const auto place = [edit, prepared, &r] { prepared ? edit->Move(r) : edit->ShowAgain(r); };
+  if (activate) return place();
+  edit->LockActivate();
+  TFinally unlock([edit] { edit->UnLockActivate(); });
+  place();
+}
+
+void TCustomdxTreeList::ShowInplaceEditCell() {
+  if (FState != tsEditing || !FInplaceEdit || FInplaceColumn == -1 || !FInplaceNode) return;
+  MakeColumnVisible(GetFocusedAbsoluteIndex(FInplaceColumn));
+  if (FInplaceNode) MakeNodeVisible(FInplaceNode);  // the scroll's handlers may have freed it
+  if (FInplaceEdit && !FInplaceEdit->IsVisible()) RestoreEditorWindow();
 }
 
 void TCustomdxTreeList::SaveInplaceValue() {
   if (FInplaceColumn == -1 || !FInplaceNode || !FInplaceEdit) return;
   TdxTreeListNode* node = FInplaceNode;
+  // The store may re-sort through the program's handlers, which may free the node: no OnEdited then.
   if (FInplaceEdit->GetEditModified()) {
     Variant value;
-    SaveEditValue(node, FInplaceColumn, value, FInplaceEdit);
+    if (!FollowNode(node, [&] { SaveEditValue(node, FInplaceColumn, value, FInplaceEdit); })) return;
   }
   DoEdited(node);
 }

@@ -535,8 +535,13 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
 }
 
 void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  // The release's handler may let the list go (its form freed from a loop
+  // the handler runs): the selection bracket then has nothing to close.
+  TControlFreeWatch alive(*this);
   BeginSelection();
-  TFinally end([this] { EndSelection(); });
+  TFinally end([this, &alive] {
+    if (!alive.Freed()) EndSelection();
+  });
   const TdxTreeListHitInfo hit = GetHitInfo(POINT{x, y});
   const TdxTreeListState state = FState;
   if (IsSizingState(state)) {

@@ -1,6 +1,8 @@
 #include "TreeListPublished.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "Convert.h"
 
@@ -256,14 +258,18 @@ void TdxTreeList::SaveEditValue(TdxTreeListNode* node, int column, Variant& valu
     value = Variant(WideString());
     return;
   }
-  focused->AssignEditValue(node, editor, value);
-  if (!OneEditUpdateIsEnough) SetNodeString(node, focused->Index(), focused->GetNodeText(node));
-  if (IsRowAutoHeight() || (IsPreview() && IsAutoCalcPreviewLines()))
-    WithinUpdate(*this, [&] { node->FRowHeight = 0; });
-  if (IsAutoSortRefresh() && !IsDestroying() && LockUpdate() == 0) {
-    RefreshSorting();
+  // Each step may re-sort through the program's handlers, which may free the node or the
+  // column: the store stops once either went.
+  const std::weak_ptr<const bool> focusedAlive = focused->AliveWatch();
+  const auto step = [&](const std::function<void()>& run) { return FollowNode(node, run) && !focusedAlive.expired(); };
+  if (!step([&] { focused->AssignEditValue(node, editor, value); })) return;
+  if (!OneEditUpdateIsEnough && !step([&] { SetNodeString(node, focused->Index(), focused->GetNodeText(node)); }))
+    return;
+  if ((IsRowAutoHeight() || (IsPreview() && IsAutoCalcPreviewLines())) &&
+      !step([&] { WithinUpdate(*this, [&] { node->FRowHeight = 0; }); }))
+    return;
+  if (IsAutoSortRefresh() && !IsDestroying() && LockUpdate() == 0 && step([&] { RefreshSorting(); }))
     node->MakeVisible();
-  }
 }
 
 TdxGridIndicatorKind TdxTreeList::GetRowIndicatorKind(TdxTreeListNode* node, bool selected) {

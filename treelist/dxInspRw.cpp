@@ -97,11 +97,9 @@ void TdxInspectorMaskRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& valu
 
 void TdxInspectorMaskRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* unicode = dynamic_cast<TXPDXEdit*>(editor)) {
-    SetEditText(unicode->GetUnicodeText());
-    value = Variant(EditText());
+    StoreEditText(unicode->GetUnicodeText(), value);
   } else if (auto* mask = dynamic_cast<TdxInplaceMaskEdit*>(editor)) {
-    SetEditText(mask->GetText());
-    value = Variant(EditText());
+    StoreEditText(mask->GetText(), value);
   } else {
     TdxInspectorRow::ReadEditorValue(editor, value);
   }
@@ -223,8 +221,10 @@ void TdxInspectorCheckRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& val
 }
 
 void TdxInspectorCheckRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
-  if (auto* check = dynamic_cast<TdxInplaceCheckEdit*>(editor)) SetEditText(GetCheckBoxValue(check->State()));
-  value = Variant(EditText());
+  if (auto* check = dynamic_cast<TdxInplaceCheckEdit*>(editor))
+    StoreEditText(GetCheckBoxValue(check->State()), value);
+  else
+    value = Variant(EditText());
 }
 
 void TdxInspectorCheckRow::EditChange(TObject* sender) {
@@ -318,8 +318,7 @@ void TdxInspectorSpinRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& valu
 
 void TdxInspectorSpinRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* spin = dynamic_cast<TdxInplaceSpinEdit*>(editor)) {
-    SetEditText(spin->CellText());
-    value = Variant(EditText());
+    StoreEditText(spin->CellText(), value);
     return;
   }
   TdxInspectorRow::ReadEditorValue(editor, value);
@@ -366,8 +365,7 @@ void TdxInspectorTimeRow::AssignEditorProperties(TdxInplaceEdit* editor) {
 
 void TdxInspectorTimeRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* time = dynamic_cast<TdxInplaceTimeEdit*>(editor)) {
-    SetEditText(time->Time() != 0 ? time->EditText() : WideString());
-    value = Variant(EditText());
+    StoreEditText(time->Time() != 0 ? time->EditText() : WideString(), value);
     return;
   }
   TdxInspectorRow::ReadEditorValue(editor, value);
@@ -478,11 +476,8 @@ void TdxInspectorCurrencyRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& 
 
 void TdxInspectorCurrencyRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
   if (auto* currency = dynamic_cast<TdxInplaceCurrencyEdit*>(editor)) {
-    if (VarIsNull(currency->GetEditValue()))
-      SetEditText(WideString());
-    else
-      SetEditText(currency->GetValue() != 0 ? currency->EditText() : WideString(L"0"));
-    value = Variant(EditText());
+    const bool empty = VarIsNull(currency->GetEditValue());
+    StoreEditText(empty ? WideString() : currency->GetValue() != 0 ? currency->EditText() : WideString(L"0"), value);
     return;
   }
   TdxInspectorRow::ReadEditorValue(editor, value);
@@ -1337,8 +1332,10 @@ void TdxInspectorCustomBlobRow::WriteEditorValue(TdxInplaceEdit* editor, Variant
 }
 
 void TdxInspectorCustomBlobRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
-  if (auto* blob = dynamic_cast<TdxInplaceBlobEdit*>(editor)) SetEditText(blob->BlobData());
-  value = Variant(EditText());
+  if (auto* blob = dynamic_cast<TdxInplaceBlobEdit*>(editor))
+    StoreEditText(blob->BlobData(), value);
+  else
+    value = Variant(EditText());
 }
 
 void TdxInspectorCustomBlobRow::PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) {
@@ -1480,8 +1477,10 @@ void TdxInspectorGraphicRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& v
 }
 
 void TdxInspectorGraphicRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& value) {
-  if (auto* graphic = dynamic_cast<TdxInplaceGraphicEdit*>(editor)) SetEditText(SavePictureToText(&graphic->Picture()));
-  value = Variant(EditText());
+  if (auto* graphic = dynamic_cast<TdxInplaceGraphicEdit*>(editor))
+    StoreEditText(SavePictureToText(&graphic->Picture()), value);
+  else
+    value = Variant(EditText());
 }
 
 void TdxInspectorGraphicRow::PrepareViewData(TdxEditViewData& viewData, const TdxInspectorCellViewData& cell) {

@@ -1645,8 +1645,13 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     InflateRect(&current, -2, -2);
     return EqualRect(&current, &r) || (EqualRect(&FInplaceCell, &r) && EqualRect(&current, &FInplaceBounds));
   };
-  const auto move = [&] {
-    FInplaceEdit->Move(r);
+  // A loaded editor shows its whole text selected; one shown again on the row it edits (after a
+  // scroll, a layout, the focus back) keeps the user's caret and selection.
+  const auto move = [&](bool loaded) {
+    if (loaded)
+      FInplaceEdit->Move(r);
+    else
+      FInplaceEdit->ShowAgain(r);
     FInplaceCell = r;
     FInplaceBounds = FInplaceEdit->BoundsRect();
     InflateRect(&FInplaceBounds, -2, -2);
@@ -1656,8 +1661,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
     if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
-    move();
-    FInplaceEdit->Deselect();
+    move(false);
     return;
   }
   if (editor != FInplaceEdit || !editor) {
@@ -1671,7 +1675,7 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     }
   }
   // A handler asked for the editor's colour or font may hide it or free its row: the load ends then.
-  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move();
+  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move(true);
 }
 
 void TCustomdxInspector::LoadEditor() {
@@ -2845,6 +2849,14 @@ void TdxInspectorRow::Changed() {
   if (FInspector) FInspector->UpdateRow(nullptr);
 }
 
+bool TdxInspectorRow::StoreEditText(const WideString& text, Variant& value) {
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
+  SetEditText(text);
+  if (alive.expired()) return false;
+  value = Variant(EditText());
+  return true;
+}
+
 bool TdxInspectorRow::IsInitializingEditor() const { return FInspector && FInspector->InitEdit(); }
 
 void TdxInspectorRow::EditChange(TObject* sender) {
@@ -3720,10 +3732,16 @@ void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplace
   if (!Modified() && !editor->GetEditModified()) return;
   TdxInspectorRow* row = EditRowOf(node);
   Variant taken;
-  if (row) row->ReadEditorValue(editor, taken);
+  // A program's row class may free the row as it stores: no OnEdited comes for it then.
+  bool rowLives = true;
+  if (row) {
+    const std::weak_ptr<const bool> alive = row->FAlive.Watch();
+    row->ReadEditorValue(editor, taken);
+    rowLives = !alive.expired();
+  }
   FEditValue = taken;
   value = FEditValue;
-  if (OnEdited) CallHandler(OnEdited, this, FocusedNode(), row);
+  if (OnEdited && rowLives) CallHandler(OnEdited, this, FocusedNode(), row);
   SetModified(false);
 }
 

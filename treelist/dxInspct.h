@@ -814,6 +814,9 @@ protected:
   void ChangeName(const WideString& name) override;
   // Ends every setting: the inspector lays out again.
   void Changed();
+  // Stores Text as the row's edit text and reads it back into Value. A program's row class may
+  // free the row as it stores: then nothing more is read, and false is answered.
+  bool StoreEditText(const WideString& text, Variant& value);
   bool IsInitializingEditor() const;
   // Hiding: the rows under this one's node are hidden too, and the nodes go.
   void HideNodeRows();

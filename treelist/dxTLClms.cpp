@@ -384,8 +384,10 @@ void TdxTreeListCheckColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit
 }
 
 void TdxTreeListCheckColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
-  if (auto* check = EditorAs<TdxInplaceCheckEdit>(editor)) node->SetString(CellIndex(), GetCheckBoxValue(check->State()));
-  value = node->GetValue(CellIndex());
+  if (auto* check = EditorAs<TdxInplaceCheckEdit>(editor))
+    StoreCellText(node, GetCheckBoxValue(check->State()), value);
+  else
+    value = node->GetValue(CellIndex());
 }
 
 void TdxTreeListCheckColumn::EditChange(TObject* sender) {
@@ -597,8 +599,7 @@ void TdxTreeListSpinColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit*
 void TdxTreeListSpinColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   auto* spin = EditorAs<TdxInplaceSpinEdit>(editor);
   if (!spin) return TdxTreeListColumn::AssignEditValue(node, editor, value);
-  node->SetString(CellIndex(), spin->CellText());
-  value = node->GetValue(CellIndex());
+  StoreCellText(node, spin->CellText(), value);
 }
 
 void TdxTreeListSpinColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
@@ -816,8 +817,7 @@ void TdxTreeListTimeColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdi
   auto* time = EditorAs<TdxInplaceTimeEdit>(editor);
   if (!time) return TdxTreeListColumn::AssignEditValue(node, editor, value);
   // Midnight is an empty cell.
-  node->SetString(CellIndex(), time->GetValue() != 0 ? time->EditText() : WideString());
-  value = node->GetValue(CellIndex());
+  StoreCellText(node, time->GetValue() != 0 ? time->EditText() : WideString(), value);
 }
 
 // ---- currency
@@ -874,8 +874,7 @@ void TdxTreeListCurrencyColumn::AssignEditValue(TdxTreeListNode* node, TdxInplac
   auto* currency = EditorAs<TdxInplaceCurrencyEdit>(editor);
   if (!currency) return TdxTreeListColumn::AssignEditValue(node, editor, value);
   // Zero is an empty cell.
-  node->SetString(CellIndex(), currency->GetValue() != 0 ? currency->EditText() : WideString());
-  value = node->GetValue(CellIndex());
+  StoreCellText(node, currency->GetValue() != 0 ? currency->EditText() : WideString(), value);
 }
 
 void TdxTreeListCurrencyColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
@@ -924,9 +923,10 @@ void TdxTreeListMRUColumn::InitEditor(TdxInplaceEdit* editor) {
 }
 
 void TdxTreeListMRUColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
+  const std::weak_ptr<const bool> alive = AliveWatch();
   TdxTreeListPickColumn::AssignEditValue(node, editor, value);
-  // The list the editor keeps survives it.
-  if (auto* mru = EditorAs<TdxInplaceMRUEdit>(editor)) Items().Assign(mru->Items());
+  // The list the editor keeps survives it, unless the store's handlers deleted the column.
+  if (auto* mru = EditorAs<TdxInplaceMRUEdit>(editor); mru && !alive.expired()) Items().Assign(mru->Items());
 }
 
 void TdxTreeListMRUColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
@@ -1027,8 +1027,9 @@ void TdxTreeListGraphicColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEd
 
 void TdxTreeListGraphicColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
   if (auto* graphic = EditorAs<TdxInplaceGraphicEdit>(editor))
-    node->SetString(CellIndex(), SavePictureToText(&graphic->Picture()));
-  value = node->GetValue(CellIndex());
+    StoreCellText(node, SavePictureToText(&graphic->Picture()), value);
+  else
+    value = node->GetValue(CellIndex());
 }
 
 int TdxTreeListGraphicColumn::GetBestFit(TCanvas& canvas, TdxTreeListNode* node) {
@@ -1124,8 +1125,10 @@ void TdxTreeListBlobColumn::InitEditValue(TdxTreeListNode* node, TdxInplaceEdit*
 }
 
 void TdxTreeListBlobColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEdit* editor, Variant& value) {
-  if (auto* blob = EditorAs<TdxInplaceBlobEdit>(editor)) node->SetString(CellIndex(), blob->BlobData());
-  value = node->GetValue(CellIndex());
+  if (auto* blob = EditorAs<TdxInplaceBlobEdit>(editor))
+    StoreCellText(node, blob->BlobData(), value);
+  else
+    value = node->GetValue(CellIndex());
 }
 
 void TdxTreeListBlobColumn::PrepareViewData(TdxEditViewData& viewData, const TdxTreeListCellViewData& cell) {
@@ -1186,10 +1189,13 @@ TdxTreeListColumn* TdxTreeListWrapperColumn::ReferenceChainEnd(TdxTreeListNode* 
 
 namespace {
 
-// The reference column works on the wrapper's cell of the node while it answers.
+// The reference column works on the wrapper's cell of the node while it answers (a store's
+// handlers may delete it meanwhile).
 auto ActualIndexScope(TdxTreeListColumn* column, int index) {
   column->SetActualIndex(index);
-  return TFinally([column] { column->SetActualIndex(-1); });
+  return TFinally([column, alive = column->AliveWatch()] {
+    if (!alive.expired()) column->SetActualIndex(-1);
+  });
 }
 
 // The reference column knows the node in hand while it paints or measures for the wrapper.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Buttons.h"
+#include "support/FolderTests.h"
 #include "DateTimes.h"
 #include "Forms.h"
 #include "TreeListPublished.h"
@@ -28,7 +29,6 @@
 #include "support/RealInput.h"
 
 #include <atomic>
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -461,13 +461,7 @@ TEST_P(CaptureLoss, EndsTheTrackingAsTheCancelDoes) {
   EXPECT_EQ(applied, t.Applied()) << "nothing applied after the capture went";
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, CaptureLoss, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.Name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Controls, CaptureLoss, ::testing::ValuesIn(kCases), testsupport::RowTestName<TCase>);
 
 // The blob pop-up's grip sizes the window in the system's own sizing loop,
 // pressed and dragged by a hand on another thread, since the loop holds this

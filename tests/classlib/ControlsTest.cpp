@@ -285,6 +285,25 @@ TEST_F(Controls, AParentFreesItsChildControls) {
   EXPECT_EQ(0, Form->ComponentCount());
 }
 
+// Watches of one control, one inside the other: each sees the control go at
+// once, the outer one while the inner one is still in scope too, and a watch
+// whose control lives sees nothing.
+TEST_F(Controls, EveryWatchOfAFreedControlSeesItGoAtOnce) {
+  auto* panel = new TPanel(Form.get());
+  auto* other = new TPanel(Form.get());
+  const TControlFreeWatch outer(*panel);
+  const TControlFreeWatch otherWatch(*other);
+  {
+    const TControlFreeWatch inner(*panel);
+    EXPECT_FALSE(outer.Freed());
+    delete panel;
+    EXPECT_TRUE(inner.Freed());
+    EXPECT_TRUE(outer.Freed()) << "while the inner watch is in scope";
+  }
+  EXPECT_TRUE(outer.Freed());
+  EXPECT_FALSE(otherWatch.Freed());
+}
+
 // A control that frees itself when it loses the focus.
 class TGoneOnLeaving : public TCustomControl {
 public:

@@ -41,3 +41,41 @@ TEST_F(FlashDialog, CutFromAHistoryFieldsMenuThenTypingGoesInAtTheCutPoint) {
 }
 
 }  // namespace flashdialog_test
+
+namespace flashdialog_test {
+
+// The dialog's accelerators, the user's keys: Alt with the letter from an
+// edit, and the plain letter from a button, which takes no characters. E
+// asks before erasing the whole device, as a click does; a letter nothing
+// marks does nothing.
+TEST_F(FlashDialog, EachAcceleratorActsAsAClickOnItsButton) {
+  testsupport::TUserHand hand;
+  tvk::TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  struct TRow {
+    const char* Name;
+    tvk::TWinControl* From;
+    WORD Letter;
+    bool Alt;
+    std::vector<std::wstring> Asked;
+  };
+  const TRow rows[] = {
+      {"Alt+E in an edit", f.EditEraseStartAddress, 'E', true, {L"Erase entire device ?"}},
+      {"E on a button", f.ButtonBlankCheck, 'E', false, {L"Erase entire device ?"}},
+      {"Alt+Q in an edit", f.EditEraseStartAddress, 'Q', true, {}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    testsupport::RecordedDialogs dialogs(IDCANCEL);
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.From->Handle()));
+    if (row.Alt) testsupport::KeyDown(VK_MENU);
+    testsupport::PressKey(row.Letter);
+    if (row.Alt) testsupport::KeyUp(VK_MENU);
+    testsupport::Settle();
+    EXPECT_EQ(row.Asked, dialogs.Texts());
+  }
+  EXPECT_TRUE(Main.Log.empty()) << "nothing was erased";
+  f.Hide();
+}
+
+}  // namespace flashdialog_test

@@ -86,6 +86,76 @@ TEST_F(FlashDialog, AWriterWithoutSpacesGivesZeroAddressesAndAChangeOfWriterRere
   Form.reset();  // before its writers
 }
 
+// The user picks another writer (Down in the device list) whose flash
+// information cannot be read: its space count, its first space or its
+// default width fails once. The change does not take: the error box shows,
+// and the list, the driver's selection, the fields and the jobs are the
+// writer's the dialog had, so that a size typed next goes to that writer at
+// its own base. Picked again, healed, the other writer is shown. Each
+// writer's own space is the oracle of what the fields show.
+TEST_F(FlashDialog, AWriterChangeWhoseReadFailsKeepsTheWriterTheDialogHad) {
+  struct TShownErrors {
+    decltype(tvk::Application().OnException) Saved = std::exchange(tvk::Application().OnException, nullptr);
+    ~TShownErrors() { tvk::Application().OnException = Saved; }
+  } shown;
+  const auto expectShowing = [&](TFlashMemoryUtilityForm& f, Writer& w, int entry, const wchar_t* width) {
+    EXPECT_EQ(entry, f.FlashDeviceDropDownList->ItemIndex());
+    EXPECT_EQ(&w, List->Selected);
+    EXPECT_EQ(tvk::IFlashWriter(&w).ToPointer(), f.FlashUtility().ToPointer());
+    const Space space = LastSpace(w);
+    const tvk::WideString base = tvk::FormatHex0x(space.Start, 8);
+    for (auto* edit : {f.EditFlashBaseAddress, f.editTargetAddress, f.EditEraseStartAddress, f.EditEraseEndAddress})
+      EXPECT_EQ(base, edit->Text()) << edit->Name();
+    EXPECT_EQ(std::to_wstring(space.End - space.Start), f.EditFlashSize->Text());
+    EXPECT_EQ(width, f.comboFlashWidths->Text());
+    for (tvk::TButton* job : {f.ButtonEraseSectorRange, f.ButtonBlankCheck})
+      EXPECT_TRUE(job->Enabled()) << job->Name();
+  };
+  struct Row {
+    const char* Read;
+    DISPID Id;
+  } rows[] = {{"the space count", 508726}, {"the first space", 508746}, {"the default width", 508734}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Read);
+    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
+    Writer other{L"Other", {{0, 0x10000000, 0x10400000, 8}}};
+    other.ReturnInt(508734, 8);
+    TFlashMemoryUtilityForm& f = Open({&Main, &other});
+    f.Show();
+    testsupport::Settle();
+    expectShowing(f, Main, 0, L"16");
+
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.FlashDeviceDropDownList->Handle()));
+    Boxes.Clear();
+    other.FailWith(row.Id, hostsim::Fault{});
+    testsupport::PressKey(VK_DOWN);
+    testsupport::Settle();
+    other.Heal(row.Id);
+    EXPECT_EQ(1u, Boxes.All().size());
+    expectShowing(f, Main, 0, L"16");
+
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.EditFlashSize->Handle()));
+    testsupport::PressKey(VK_END);
+    testsupport::KeyDown(VK_SHIFT);  // held while the edit handles Home
+    testsupport::PressKey(VK_HOME);
+    testsupport::KeyUp(VK_SHIFT);
+    testsupport::TypeText(L"1024");
+    testsupport::Settle();
+    EXPECT_EQ(0x08000000u, LastSpace(Main).Start);
+    EXPECT_EQ(0x08000400u, LastSpace(Main).End);
+    EXPECT_EQ(0x10000000u, LastSpace(other).Start);
+    EXPECT_EQ(0x10400000u, LastSpace(other).End);
+
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.FlashDeviceDropDownList->Handle()));
+    testsupport::PressKey(VK_DOWN);
+    testsupport::Settle();
+    expectShowing(f, other, 1, L"8");
+    EXPECT_EQ(1u, Boxes.All().size());
+    f.Hide();
+    Form.reset();  // before its writers
+  }
+}
+
 // The module's serial writer (no design behind the link): one entry per
 // device it knows, the SPI rows with their start values in place of the base
 // address, the dialog 56 pixels taller and the size fixed.

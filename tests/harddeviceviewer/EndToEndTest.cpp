@@ -3,6 +3,7 @@
 // project, fires the timers, clicks, notifies, hides and releases.
 #include "LivePanelTest.h"
 
+#include "HostExports.h"
 #include "Tovik.Classes.h"
 
 namespace harddeviceviewer_test {
@@ -11,7 +12,8 @@ namespace {
 namespace hd = hostsim::disp;
 
 constexpr DISPID kDriverSetDevice = 503754, kDriverCreateRack = 503759, kDriverGetRack = 503760,
-                 kDriverRelease = 503812, kViewSetProjectDetails = 503699, kViewHidden = 503704;
+                 kDriverRelease = 503812, kViewGetProjectDetails = 503698, kViewSetProjectDetails = 503699,
+                 kViewHidden = 503704;
 
 // A framework driver without a panel of its own, whose device state the test sets.
 class TLiveStateDriver final : public tvk::TTovikDriver {
@@ -65,8 +67,25 @@ protected:
     return panel ? FALSE : TRUE;
   }
 
+  // The viewer made and held in a rack (View, Rack), and its panel docked and
+  // shown by the user's click on "JTAG Viewer Panel": the panel (the
+  // viewer's), or null.
+  tvk::THardDevicePinsPanel* ShowTheViewersPanel() {
+    if (Call(Driver.get(), kDriverCreateRack).Hr != S_OK) return nullptr;
+    View = Call(Driver.get(), kDriverGetRack).Dispatch();
+    Rack = hostsim::SimRack::Make(724, 97);
+    if (!View || Call(View, 49, {Obj(Rack.Get())}).Hr != S_OK || Call(View, 50).Hr != S_OK ||
+        Call(View, 58).Hr != S_OK || !UserClicksModuleControl(Rack->Window(), L"Button_ShowPinsState"))
+      return nullptr;
+    hostsim::PumpMessages();
+    Panel = nullptr;  // the viewer's, not the fixture's
+    return DockedPanel(Panels->PanelWindow(PanelName()));
+  }
+
   std::unique_ptr<hostsim::SimBoard> Board;
   std::unique_ptr<TLiveStateDriver> Driver;
+  IDispatch* View = nullptr;  // the driver's
+  hostsim::SimRef<hostsim::SimRack> Rack;
 };
 
 TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost) {
@@ -159,6 +178,54 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   EXPECT_EQ(0u, Panels->ViewCount());
   EXPECT_TRUE(Panels->Option(L"TovikManager", L"Pin States Panel", L"Auto Install Library").has_value());
   EXPECT_EQ(nullptr, Driver->GetRackForm());
+  // Live Update was ticked: no document is left live, nor shows a pin's value.
+  EXPECT_EQ(hd::SchServer_SetLiveUpdate, Sch->Calls().back().Id);
+  EXPECT_EQ(VARIANT_FALSE, Sch->Calls().back().Args.at(0).boolVal);
+  ASSERT_LE(2u, Pcb->Calls().size());
+  EXPECT_EQ(hd::PCBServer_StopLiveHighlight, Pcb->Calls().end()[-2].Id);
+  EXPECT_EQ(hd::PCBServer_RefreshDocument, Pcb->Calls().back().Id);
+  EXPECT_EQ(L"", LedPin->Writes.back());
+  EXPECT_EQ(L"0", BoardLed->Writes.back());
+}
+
+// The host names the project with each host call of the naming failing once:
+// a naming that failed leaves the view answering the details it had, and the
+// same details named again link the panel.
+TEST_F(EndToEnd, ANamingThatFailedIsNotAnsweredAsTheViewsDetails) {
+  tvk::THardDevicePinsPanel* panel = ShowTheViewersPanel();
+  ASSERT_NE(nullptr, panel);
+  const auto named = [&](const wchar_t* path, const wchar_t* target) {
+    return Call(View, kViewSetProjectDetails, {Str(path), Str(target)}).Hr;
+  };
+  const auto details = [&] {
+    BSTR path = nullptr, target = nullptr;
+    EXPECT_EQ(S_OK, Call(View, kViewGetProjectDetails, {RefStr(&path), RefStr(&target)}).Hr);
+    const std::wstring answer = std::wstring(path ? path : L"") + L" / " + (target ? target : L"");
+    SysFreeString(path);
+    SysFreeString(target);
+    return answer;
+  };
+  const std::wstring none = L" / ", project = std::wstring(kFpgaProject) + L" / Board1";
+  ASSERT_EQ(S_OK, named(L"", L""));
+  const std::uint64_t before = hostsim::HostCallCount();
+  ASSERT_EQ(S_OK, named(kFpgaProject, L"Board1"));
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  int failed = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(S_OK, named(L"", L""));
+    HRESULT hr = S_OK;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      hr = named(kFpgaProject, L"Board1");
+    }
+    failed += FAILED(hr);
+    EXPECT_EQ(SUCCEEDED(hr) ? project : none, details());
+    ASSERT_EQ(S_OK, named(kFpgaProject, L"Board1"));
+    EXPECT_EQ(project, details());
+    EXPECT_FALSE(panel->FindScanPinLinkByDesignator(L"12")->NetLinks.empty()) << "linked";
+  }
+  EXPECT_GT(failed, 0);
 }
 
 // A host that releases the docked panel's view by itself before it lets go
@@ -167,20 +234,10 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
 // of it, and ask the host nothing about a panel that is gone.
 TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel) {
   TUserHand hand;
-  ASSERT_EQ(S_OK, Call(Driver.get(), kDriverCreateRack).Hr);
-  IDispatch* view = Call(Driver.get(), kDriverGetRack).Dispatch();
-  ASSERT_NE(nullptr, view);
-  const std::wstring name = PanelName();
-  const auto rack = hostsim::SimRack::Make(724, 97);
-  ASSERT_EQ(S_OK, Call(view, 49, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, 50).Hr);
-  ASSERT_EQ(S_OK, Call(view, 58).Hr);
-  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
-  hostsim::PumpMessages();
-  tvk::THardDevicePinsPanel* panel = DockedPanel(Panels->PanelWindow(name));
+  tvk::THardDevicePinsPanel* panel = ShowTheViewersPanel();
   ASSERT_NE(nullptr, panel);
+  const std::wstring name = PanelName();
   const HWND panelWindow = panel->Handle();
-  Panel = nullptr;  // the viewer's, not the fixture's
 
   ASSERT_EQ(S_OK, Call(&Host.Client(), hd::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
   hostsim::PumpMessages();
@@ -189,9 +246,9 @@ TEST_F(EndToEnd, AfterTheHostReleasedThePanelsViewTheViewerUsesNothingOfThePanel
 
   const std::size_t shown = Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible);
   const std::size_t lookedUp = Host.Client().CallCount(hd::Client_GetServerViewByName);
-  ASSERT_TRUE(UserClicksModuleControl(rack->Window(), L"Button_ShowPinsState"));
+  ASSERT_TRUE(UserClicksModuleControl(Rack->Window(), L"Button_ShowPinsState"));
   hostsim::PumpMessages();
-  ASSERT_EQ(S_OK, Call(view, kViewHidden).Hr);
+  ASSERT_EQ(S_OK, Call(View, kViewHidden).Hr);
   ASSERT_EQ(S_OK, Call(Driver.get(), kDriverRelease).Hr);
   hostsim::PumpMessages();
   EXPECT_EQ(shown, Host.GUIManager().CallCount(hd::GUIManager_SetPanelVisible));

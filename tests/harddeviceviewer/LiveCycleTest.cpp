@@ -3,7 +3,12 @@
 // notifications.
 #include "LivePanelTest.h"
 
+#include "support/ApplicationErrors.h"
 #include "HostExports.h"
+#include "support/FolderTests.h"
+#include "support/FreedObjectWatch.h"
+#include "support/MenuKey.h"
+#include "support/RecordedDialogs.h"
 
 #include <functional>
 #include <limits>
@@ -44,6 +49,8 @@ protected:
     Pcb->ClearCalls();
   }
   void LiveUpdate(bool on) { Panel->CheckBox_ScanPins->SetChecked(on); }
+  // The user's click on the docked panel's control of that name.
+  bool UserClicks(const wchar_t* name) { return UserClicksModuleControl(Panels->PanelWindow(Panel->FPanelName), name); }
   // Live Update switched as a click would, when it differs: false when the switch raised.
   bool SwitchLiveUpdate(bool on) {
     if (Panel->CheckBox_ScanPins->Checked() == on) return true;
@@ -72,6 +79,19 @@ protected:
     }
     return last;
   }
+  // Made after the state a host object's handler uses: the panel goes before
+  // that state (its end clears the highlights through the handler), also
+  // when the test stops early.
+  struct TPanelEnd {
+    LiveCycle& Test;
+    ~TPanelEnd() {
+      try {
+        Test.DestroyPanel();
+      } catch (...) {
+        ADD_FAILURE() << "the panel did not go";
+      }
+    }
+  };
   // The number of the first host call of Id that Run makes (1: its first call); 0 for none.
   static std::uint64_t FirstHostCallOf(DISPID id, const std::function<void()>& run) {
     hostsim::RecordHostCalls(true);
@@ -215,11 +235,17 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_GT(Model->Batches(), 0);
   EXPECT_EQ(L"", Writes(*LedPin));
   EXPECT_FALSE(Panel->IgnoreNotifications);
+  // The panel goes while the host still fails: reported once, to the application's handler.
+  testsupport::TApplicationErrors errors;
+  DestroyPanel();
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(0, Model->OpenBatches());
 }
 
 // The host refuses to close a data-model batch once, by each road that
 // writes highlights: the call fails, and once the host answers again the
-// next cycle leaves no batch of the panel's open.
+// next cycle leaves no batch of the panel's open; so does the panel's end,
+// when it goes before another cycle.
 TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
   MakePanel();
   const auto raises = [](const std::function<void()>& call) {
@@ -232,42 +258,66 @@ TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
   };
   const struct {
     const char* Road;
+    bool Live;                    // Live Update stays ticked
     bool Written;                 // the pins are written before the road's call
     std::function<bool()> Fails;  // the road's call; true when it failed
   } roads[] = {
-      {"the scan timer", false, [&] { return FAILED(Tick()); }},
-      {"Live Update off", true, [&] { return raises([&] { LiveUpdate(false); }); }},
-      {"the host's switch of a net", true,
+      {"the scan timer", true, false, [&] { return FAILED(Tick()); }},
+      {"Update", false, false,
+       [&] {
+         testsupport::TApplicationErrors clicked;  // an error of the click's goes to the application
+         EXPECT_TRUE(UserClicks(L"Button_Update"));
+         return clicked.Take() > 0;
+       }},
+      {"Live Update off", true, true, [&] { return raises([&] { LiveUpdate(false); }); }},
+      {"the host's switch of a net", true, true,
        [&] { return raises([&] { Panel->LiveUpdateNet(tvk::INet(LedNet), false); }); }},
   };
-  for (const auto& road : roads) {
-    SCOPED_TRACE(road.Road);
-    // Every pin switched on and written afresh by the next tick.
-    const auto fresh = [&] {
-      ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
-      LiveUpdate(false);
-      LiveUpdate(true);
-      Sample({1, 0, 1, 1, 0, 1, 0});
-      if (road.Written) {
-        ASSERT_EQ(S_OK, Tick());
+  const struct {
+    const char* Closer;
+    std::function<void()> Close;
+  } closers[] = {
+      {"the next tick",
+       [&] {
+         LiveUpdate(true);
+         ASSERT_EQ(S_OK, Tick());
+       }},
+      {"the panel's end",
+       [&] {
+         DestroyPanel();
+         EXPECT_EQ(0, Model->OpenBatches());
+         MakePanel();
+       }},
+  };
+  for (const auto& road : roads)
+    for (const auto& closer : closers) {
+      SCOPED_TRACE(testing::Message() << road.Road << ", closed by " << closer.Closer);
+      // Every pin switched on and written afresh by the next tick.
+      const auto fresh = [&] {
+        ASSERT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+        LiveUpdate(false);
+        LiveUpdate(true);
+        if (!road.Live) LiveUpdate(false);
+        Sample({1, 0, 1, 1, 0, 1, 0});
+        if (road.Written) {
+          ASSERT_EQ(S_OK, Tick());
+        }
+      };
+      fresh();
+      const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
+      ASSERT_NE(0u, close);
+      fresh();
+      ASSERT_EQ(0, Model->OpenBatches());
+      bool failed = false;
+      {
+        hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
+        failed = road.Fails();
       }
-    };
-    fresh();
-    const std::uint64_t close = FirstHostCallOf(hd::DataModel_EndUpdate, [&] { road.Fails(); });
-    ASSERT_NE(0u, close);
-    fresh();
-    ASSERT_EQ(0, Model->OpenBatches());
-    bool failed = false;
-    {
-      hostsim::HostCallFailure refused(close, hostsim::HostFault::Error);
-      failed = road.Fails();
+      EXPECT_TRUE(failed) << "the refused close was answered as done";
+      // Closed later, also where there is nothing new to write.
+      closer.Close();
+      EXPECT_EQ(0, Model->OpenBatches());
     }
-    EXPECT_TRUE(failed) << "the refused close was answered as done";
-    // The next tick closes it, also where it has nothing new to write.
-    LiveUpdate(true);
-    ASSERT_EQ(S_OK, Tick());
-    EXPECT_EQ(0, Model->OpenBatches());
-  }
 }
 
 // Live Update switched on and off with each host call of the switch failing
@@ -325,18 +375,31 @@ TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
   EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506418", L"pcb 506419"}), ServerCalls());
   EXPECT_EQ(-1, Link(L"12").LastValue);
 
-  // On again after the links were reset: they are rebuilt, and the first cycle writes every pin.
+  // On again after the links were reset: they are rebuilt, the board they
+  // link is started, and the first cycle writes every pin.
   Panel->ResetLinks();
+  ClearServerCalls();
   LiveUpdate(true);
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506417"}), ServerCalls());
   EXPECT_FALSE(Panel->RebuildRequired);
   EXPECT_FALSE(Panel->IgnoreNotifications);
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(L"2|0|2", Writes(*BoardLed));
 
-  // Links reset while live update runs: the board's live highlighting stops.
+  // Links reset while live update runs: the board's live highlighting stops,
+  // and starts again with the links rebuilt.
   ClearServerCalls();
   Panel->ResetLinks();
   EXPECT_EQ((std::vector<std::wstring>{L"pcb 506418", L"pcb 506419"}), ServerCalls());
+  Panel->Rebuild();
+  EXPECT_EQ((std::vector<std::wstring>{L"pcb 506418", L"pcb 506419", L"pcb 506417"}), ServerCalls());
+
+  // A rebuild pending while the board is still known: on, it is started once.
+  LiveUpdate(false);
+  Panel->RebuildRequired = true;
+  ClearServerCalls();
+  LiveUpdate(true);
+  EXPECT_EQ((std::vector<std::wstring>{L"timers 271", L"sch 502821", L"pcb 506417"}), ServerCalls());
 }
 
 TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
@@ -370,6 +433,7 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   LiveUpdate(true);
   Sample({1, 0, 0, 0, 0, 0, 0});
   bool switched = false;
+  const TPanelEnd panelEnd{*this};
   BoardLed->On(hd::PCBNet_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     BoardLed->Writes.push_back(std::to_wstring(args.empty() ? -1 : long(args[0]->lVal)));
     if (!switched) {
@@ -398,6 +462,7 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
 TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
   MakePanel();
   bool refreshed = false, keptInside = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
     if (clearing && !refreshed) {
@@ -527,6 +592,7 @@ TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
   const std::function<void()>* relink = nullptr;
   tvk::TScanPinLink* before = nullptr;
   bool keptInside = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (relink) {
       const std::function<void()>& now = *std::exchange(relink, nullptr);
@@ -596,6 +662,73 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
     ASSERT_TRUE(ScanTimer().Enabled);
   }
   EXPECT_GT(failed, 0);
+}
+
+// With Live Update ticked, the host asks for new links with each host call
+// of the asking failing once, by each road: the FPGA project named, or the
+// links reset by a notification about it. Then the same asked again (the
+// same details; Live Update ticked again) links the project, the board's
+// live highlighting runs, and the next tick writes the documents.
+TEST_F(LiveCycle, LinksAskedForWithAHostCallFailingAreMadeWhenAskedAgain) {
+  MakePanel(false);
+  Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  const auto named = [&] { Panel->SetProjectDetails(kFpgaProject, L"Board1"); };
+  const struct {
+    const char* Road;
+    std::function<void()> Before;  // the panel as it is before the road's call
+    std::function<void()> Ask;
+    std::function<void()> AskAgain;
+    bool Resets;  // the call resets the links, and the links wait for a rebuild
+  } roads[] = {
+      {"the project named", [&] { Panel->SetProjectDetails(L"", L""); }, named, named, false},
+      {"a notification resets the links", named,
+       [&] {
+         Panel->ReceiveNotification(tvk::INotification(
+             hostsim::MakeNotification(L"quelby.zul.document", 7, kFpgaProject, L"FPGAPROJECT").Get()));
+       },
+       [&] {
+         ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+         ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+       },
+       true},
+  };
+  for (const auto& road : roads) {
+    named();
+    road.Before();
+    const std::uint64_t before = hostsim::HostCallCount();
+    road.Ask();
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    ASSERT_TRUE(road.Resets ? Panel->RebuildRequired : Panel->FPGAProjectPath == kFpgaProject) << road.Road;
+    int failed = 0;
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << road.Road << ", host call " << n << " of " << calls << " failing");
+      named();
+      road.Before();
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        try {
+          road.Ask();
+        } catch (const tvk::Exception&) {
+          ++failed;
+        }
+      }
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+      road.AskAgain();
+      EXPECT_FALSE(Panel->RebuildRequired);
+      EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+      ASSERT_EQ(L"LED0", Link(L"12").NetName_FPGA);
+      ASSERT_EQ(2u, Link(L"12").NetLinks.size()) << "linked";
+      EXPECT_EQ(1, BoardLive()) << "the board's live highlighting";
+      LedPin->Writes.clear();
+      BoardLed->Writes.clear();
+      Sample({1, 0, 0, 0, 0, 0, 0});
+      ASSERT_EQ(S_OK, Tick());
+      EXPECT_EQ(L"1", Writes(*LedPin));
+      EXPECT_EQ(L"2", Writes(*BoardLed));
+    }
+    EXPECT_GT(failed, 0) << road.Road;
+  }
 }
 
 // ---- Notifications
@@ -806,6 +939,7 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   LiveUpdate(true);
   Sample({1, 0, 0, 1, 0, 0, 0});
   bool delivered = false, resetInsideTheCycle = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (!delivered) {
       delivered = true;
@@ -836,6 +970,7 @@ TEST_F(Notifications, ANotificationDuringAHighlightClearIsHandledAfterTheClear) 
   MakePanel();
   Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
   bool delivered = false, resetInsideTheClear = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>& args, VARIANT*) {
     const bool clearing = !args.empty() && args[0] && args[0]->vt == VT_BSTR && SysStringLen(args[0]->bstrVal) == 0;
     if (clearing && !delivered) {
@@ -892,6 +1027,7 @@ TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
   auto bad = hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", 3);
   bad->On(hd::Notification_GetKind, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
   bool delivered = false;
+  const TPanelEnd panelEnd{*this};
   LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
     if (!delivered) {
       delivered = true;
@@ -936,6 +1072,101 @@ TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
   }
 }
 
+// The panel goes while Live Update is ticked, by each road (its viewer lets
+// it go; the host removes its view): it ends live update as unticking does;
+// gone after the user's "Update" with Live Update unticked, it clears what
+// that wrote. Then with each host call of the live update's end failing once:
+// the failure reaches the application's handler and every other part is done
+// all the same.
+TEST_F(LiveCycle, APanelThatGoesWhileLiveLeavesNoDocumentLive) {
+  std::vector<tvk::WideString> errors;
+  const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
+      tvk::Application().OnException,
+      [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
+  const auto shows = [](const hostsim::SimLiveObject& object) {
+    return !object.Writes.empty() && object.Writes.back() != L"" && object.Writes.back() != L"0";
+  };
+  // What is left live; the call numbered Refused the host did not carry out.
+  const auto leftLive = [&](std::uint64_t refused) {
+    std::vector<std::string> left;
+    if (SchematicLive(refused) == 1) left.push_back("the schematic server's live update");
+    std::uint64_t stopped = 0, refreshed = 0;
+    for (const hostsim::LoggedCall& call : Pcb->Calls()) {
+      if (call.Serial == refused) continue;
+      if (call.Id == hd::PCBServer_StopLiveHighlight) stopped = call.Serial;
+      if (call.Id == hd::PCBServer_RefreshDocument) refreshed = call.Serial;
+    }
+    if (BoardLive(refused) == 1 || refreshed < stopped) left.push_back("the board's live highlighting");
+    if (shows(*LedPin) || shows(*BoardLed)) left.push_back("pin 12");
+    if (shows(*ClkPin)) left.push_back("pin 40");
+    for (int i = 0; i < 4; ++i)
+      if (shows(*BitPins[i])) left.push_back("bus bit " + std::to_string(i));
+    if (Model->OpenBatches() != 0) left.push_back("a batch");
+    return left;
+  };
+  // A panel whose pins the user had written: by Live Update and a tick, or by "Update".
+  const auto written = [&](bool live) {
+    MakePanel();
+    Sample({1, 1, 1, 1, 1, 1, 1});
+    if (live) {
+      ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+      ASSERT_EQ(S_OK, Tick());
+    } else {
+      ASSERT_TRUE(UserClicks(L"Button_Update"));
+    }
+    ASSERT_EQ(live ? 8u : 6u, leftLive(0).size());
+  };
+  const struct {
+    const char* Road;
+    bool Live;
+    std::function<void()> Close;
+  } roads[] = {
+      {"the viewer lets it go", true, [&] { DestroyPanel(); }},
+      {"the host removes its view", true,
+       [&] {
+         ASSERT_EQ(S_OK, Call(&Host.Client(), hd::Client_RemoveServerView, {Obj(Panels->View(Panel->FPanelName))}).Hr);
+         Panel = nullptr;
+         hostsim::PumpMessages();
+       }},
+      {"gone after Update", false, [&] { DestroyPanel(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    written(road.Live);
+    road.Close();
+    ASSERT_EQ(0u, Panels->ViewCount());
+    EXPECT_EQ(std::vector<std::string>{}, leftLive(0));
+    EXPECT_TRUE(errors.empty());
+  }
+  // The calls of the live update's end: after the scan timer's kill, up to the
+  // board's refresh. Each kind of them fails once, where it is first made.
+  written(true);
+  hostsim::RecordHostCalls(true);
+  DestroyPanel();
+  const std::vector<DISPID> ids = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  const std::size_t first = std::size_t(std::find(ids.begin(), ids.end(), hd::TimerManager_KillTimer) - ids.begin()) + 1;
+  const std::size_t end =
+      std::size_t(std::find(ids.rbegin(), ids.rend(), hd::PCBServer_RefreshDocument).base() - ids.begin());
+  ASSERT_LT(first, end);
+  for (std::size_t i = first; i < end; ++i) {
+    if (std::find(ids.begin() + first, ids.begin() + i, ids[i]) != ids.begin() + i) continue;
+    const std::uint64_t n = i + 1;
+    SCOPED_TRACE(testing::Message() << "host call " << n << " (" << ids[i] << ") failing");
+    written(true);
+    errors.clear();
+    const std::uint64_t refused = hostsim::HostCallCount() + n;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      DestroyPanel();
+    }
+    ASSERT_EQ(0u, Panels->ViewCount());
+    const std::vector<std::string> left = leftLive(refused);
+    EXPECT_LE(left.size(), 1u) << testing::PrintToString(left);
+    EXPECT_EQ(1u, errors.size());
+  }
+}
+
 // A host that fails to kill the panel's timers as the panel goes: each
 // failure ends in the application's handler, the panel still goes, and the
 // host's later ticks reach nothing of it.
@@ -960,6 +1191,132 @@ TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndGoToTheHandler) {
   for (long timer : timers) Host.FireTimer(timer);  // answered or refused: nothing freed is touched
   EXPECT_EQ(0, JTag->Samplings());
 }
+
+}  // namespace
+}  // namespace harddeviceviewer_test
+
+namespace harddeviceviewer_test {
+namespace {
+
+// Where the host lets the panel go: inside one host call of a live-update
+// cycle, run by the scan timer or by a key the user clicks.
+enum class THostObject { JTagDevice, SymbolPart, FootprintEditor, DataModel, LedNet, LedPin, PcbServer, SchServer };
+struct TLetGoRow {
+  const char* Name;
+  const wchar_t* Key;  // null: the scan timer's tick, or the user's press of the second pin's row
+  bool LiveBefore;     // Live Update ticked first
+  THostObject Object;
+  DISPID Id;
+  WORD MenuLetter = 0;  // with the row's press: a right one, then this letter in the list's menu
+  bool RowPress = false;
+};
+void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
+
+const TLetGoRow kLetGoRows[] = {
+    {"the sampling", nullptr, true, THostObject::JTagDevice, hostsim::disp::JTagDevice_AssignBSDLEntity},
+    {"a symbol part's highlight", nullptr, true, THostObject::SymbolPart, hostsim::disp::PainterView_HighlightPins},
+    {"the footprint's highlight", nullptr, true, THostObject::FootprintEditor, hostsim::disp::ModelEditor_HighlightPins},
+    {"a batch's opening", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate},
+    {"a net's objects", nullptr, true, THostObject::LedNet, hostsim::disp::Net_GetObjectCount},
+    {"a highlight's write", nullptr, true, THostObject::LedPin, hd::SchObject_SetLiveHighlightValue},
+    {"a batch's close", nullptr, true, THostObject::DataModel, hd::DataModel_EndUpdate},
+    {"the board's refresh", nullptr, true, THostObject::PcbServer, hd::PCBServer_RefreshDocument},
+    {"the Update key's sampling", L"Button_Update", false, THostObject::JTagDevice,
+     hostsim::disp::JTagDevice_AssignBSDLEntity},
+    {"the Live Update key's switch", L"CheckBox_ScanPins", false, THostObject::SchServer,
+     hostsim::disp::SchServer_SetLiveUpdate},
+    {"a selection shown in the symbol", nullptr, false, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowPinsAsSelected, 0, true},
+    {"Disable All's clearing", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate, 'B', true},
+    {"Disable All's pins in the symbol", nullptr, true, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowSpecifiedPinsOnly, 'B', true},
+};
+
+class HostLetsThePanelGo : public LiveCycle, public ::testing::WithParamInterface<TLetGoRow> {
+protected:
+  hostsim::FakeHostObject& Object(THostObject which) {
+    switch (which) {
+      case THostObject::JTagDevice: return *JTag;
+      case THostObject::SymbolPart: return *Sch->Views().at(0);
+      case THostObject::FootprintEditor: return *Footprint->Editor();
+      case THostObject::DataModel: return *Model;
+      case THostObject::LedNet: return *LedNet;
+      case THostObject::LedPin: return *LedPin;
+      case THostObject::PcbServer: return *Pcb;
+      case THostObject::SchServer: return *Sch;
+    }
+    throw std::logic_error("no such host object");
+  }
+};
+
+// The panel lives on guarded pages. Inside one host call of a cycle (or of a
+// key's action) the host removes the panel's view and runs its messages, as
+// a host that shows progress does when the user closes the panel there: the
+// panel goes. Nothing of it is touched after, no box is shown, and the
+// host's data-model batches are all closed.
+TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
+  const TLetGoRow& row = GetParam();
+  testsupport::RecordedDialogs dialogs;
+  int letGoes = 0;
+  {
+    testsupport::TFreedObjectWatch watch;
+    using TWatchedPanel = testsupport::TGuarded<tvk::THardDevicePinsPanel>;
+    Panel = tvk::RegisterPinStatesPanel(std::unique_ptr<tvk::THardDevicePinsPanel>(
+        tvk::CreateComponent<TWatchedPanel>(tvk::ITovikDevice(Device.Get()), tvk::IJTagDevice(JTag.Get()))));
+    Panel->SetVisible();
+    Panel->SetState_Controls();
+    Panel->SetProjectDetails(kFpgaProject, L"Board1");
+    hostsim::PumpMessages();
+    const std::wstring name = Panel->FPanelName;
+    const HWND dock = Panels->PanelWindow(name);
+    if (row.LiveBefore) LiveUpdate(true);
+    Sample({1, 0, 2, 1, 0, 1, 0});
+    if (row.LiveBefore && row.RowPress) {
+      ASSERT_EQ(S_OK, Tick());  // the pins' highlights are written
+    }
+    POINT rowAt{};
+    if (row.RowPress) {
+      tvk::TdxTreeList& list = *Panel->PinList;
+      RECT cell = list.CellRect(list.GetItem(1), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+      rowAt = list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
+    const auto& timer = ScanTimer();
+    const long timerId = timer.Id;
+    Object(row.Object).Before(row.Id, [&] {
+      if (letGoes++) return;
+      EXPECT_EQ(S_OK, Call(&Host.Client(), hostsim::disp::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
+      hostsim::PumpMessages();
+      hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
+    });
+    Panel = nullptr;  // the host's from here on
+    if (row.Key) {
+      ASSERT_TRUE(UserClicksModuleControl(dock, row.Key));
+    } else if (row.MenuLetter) {
+      testsupport::TMenuKey key(row.MenuLetter);
+      testsupport::ClickAt(rowAt, testsupport::TInputButton::Right);
+      testsupport::Settle();
+      EXPECT_TRUE(key.Pressed());
+    } else if (row.RowPress) {
+      testsupport::ClickAt(rowAt);
+    } else {
+      Host.FireTimer(timerId);
+    }
+    hostsim::PumpMessages();
+    EXPECT_EQ(0, watch.Touches()) << "touches of the freed panel";
+  }
+  std::vector<DISPID> asked = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  // Only the close of a data-model batch the panel had open.
+  std::erase(asked, hd::DataModel_EndUpdate);
+  EXPECT_EQ(std::vector<DISPID>{}, asked) << "the host was asked more once the panel had gone";
+  EXPECT_EQ(1, letGoes);
+  EXPECT_EQ(0u, Panels->ViewCount());
+  EXPECT_EQ(0, Model->OpenBatches());
+  EXPECT_TRUE(dialogs.All().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, HostLetsThePanelGo, ::testing::ValuesIn(kLetGoRows),
+                         testsupport::RowTestName<TLetGoRow>);
 
 }  // namespace
 }  // namespace harddeviceviewer_test

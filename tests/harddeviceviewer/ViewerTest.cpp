@@ -280,6 +280,21 @@ TEST_F(Viewer, AHostThatLetsTheViewerGoInsideANameCallIsAskedNothingMore) {
   }
 }
 
+// "Compile && Download" and "Choose && Download" show an ampersand and mark
+// no letter: Alt with their letters, the user's keys, runs nothing.
+TEST_F(Viewer, TheDeviceKeysDoubledAmpersandsMarkNoLetter) {
+  auto viewer = MakeViewer();
+  Host.Client().ClearCalls();
+  ASSERT_TRUE(testsupport::TakeKeyboard(viewer->Handle()));
+  for (const WORD letter : {WORD('D'), WORD('C')}) {
+    testsupport::KeyDown(VK_MENU);
+    testsupport::PressKey(letter);
+    testsupport::KeyUp(VK_MENU);
+  }
+  Settle();
+  EXPECT_TRUE(Launches().empty());
+}
+
 TEST_F(Viewer, AFailingDriverFailsOnlyTheTimerCall) {
   auto viewer = MakeViewer();
   bool fail = true;

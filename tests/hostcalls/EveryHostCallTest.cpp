@@ -6,9 +6,11 @@
 // ways; of a longer body (the chip's scans run to tens of thousands), its
 // first and last call and the first and last call of each host operation it
 // makes. The process goes on; the failure shows to the caller as a failed
-// call, a message box or the application's handler; and the same host, the
-// scenario played once more, gets the answers a fresh module gives: nothing
-// half-filled is kept and no freed panel is left with the host.
+// call, a message box or the application's handler; the operation it failed,
+// asked again at once, and the rest of the play then get the answers a fresh
+// module gives (nothing made once is kept half made); and the same host, the
+// scenario played once more, gets them too: nothing half-filled is kept and
+// no freed panel is left with the host.
 //
 // Each pass restarts the module's units that keep what they learnt of the
 // host (the SDK's steps, and the driver unit, which owns the drivers), so it
@@ -190,6 +192,9 @@ public:
 struct TFailure {
   std::uint64_t Index = 0;  // 0: none
   hostsim::HostFault Fault = hostsim::HostFault::None;
+  // Whether the operation it fails is asked again: when the host can tell
+  // the module that the call failed.
+  bool AskAgain = false;
 };
 
 // One play: what it showed (each answer, each message box and each error the
@@ -231,15 +236,49 @@ public:
   void Note(std::wstring line) { Lines.push_back(std::move(line)); }
   // What the test saw of the windows and the chip.
   void See(const std::wstring& line) { Note(kSeen + line); }
+  // One operation of the host on the module (an operation inside another is
+  // part of it). When the failed host call was made during it and the host
+  // could tell the module so, the host asks again, healed, once its message
+  // loop has run (what the failure put off is done): from there on the play
+  // must go as the reference's does from the same operation.
+  template <class F>
+  void Op(F&& operation) {
+    if (FInOp) return operation();
+    FInOp = true;
+    OpStarts.push_back(Lines.size());
+    const std::uint64_t failures = hostsim::FailedHostCalls();
+    operation();
+    if (FFailure.AskAgain && RetriedOp == kNoRetry && hostsim::FailedHostCalls() != failures) {
+      RetriedOp = OpStarts.size() - 1;
+      hostsim::PumpMessages();
+      RetryStart = Lines.size();
+      operation();
+    }
+    FInOp = false;
+  }
   TCall Ask(const wchar_t* what, IDispatch* object, DISPID id, std::initializer_list<VARIANT> args = {}) {
-    TCall call = Call(object, id, args);
-    Note(std::wstring(what) + L": " + AnswerText(call));
+    std::vector<tvk::Variant> kept(args.size());
+    for (std::size_t k = 0; k < args.size(); ++k) *kept[k].Ptr() = args.begin()[k];  // the variants' own
+    TCall call{S_OK, {}};
+    Op([&] {
+      std::vector<VARIANT> copies(kept.size());
+      for (std::size_t k = 0; k < kept.size(); ++k) {
+        VariantInit(&copies[k]);
+        VariantCopy(&copies[k], kept[k].Ptr());
+      }
+      call = CallWith(object, id, copies);
+      Note(std::wstring(what) + L": " + AnswerText(call));
+    });
     return call;
   }
   hostsim::SimCortexM3& Chip() { return Board->Chip(); }
 
+  static constexpr std::size_t kNoRetry = std::size_t(-1);
   THost& Host;
   Transcript Lines;
+  std::vector<std::size_t> OpStarts;   // the line each operation began at
+  std::size_t RetriedOp = kNoRetry;    // the operation asked again, its place among them
+  std::size_t RetryStart = 0;          // the line the second asking began at
   std::uint64_t BodyStart = 0;
   hostsim::SimBoard* Board;
   // The chip's flash and a CFI NOR beside it, which only the writers' programs change.
@@ -257,6 +296,7 @@ private:
   }
   TFailure FFailure;
   bool FBodyBegan = false;
+  bool FInOp = false;
   tvk::TDialogHandler FPreviousDialogs;
   tvk::TApplication::TExceptionEvent FPreviousHandler;
 };
@@ -266,8 +306,10 @@ private:
 class TDriverOnBoard {
 public:
   explicit TDriverOnBoard(TScene& scene) : FScene(scene) {
-    const HRESULT made = tvk::GetTovikDriverImpl(tvk::eSTM32F103RBT6, &Driver);
-    scene.Note(L"driver: " + (FAILED(made) || !Driver ? L"failed " + Hex(std::uint32_t(made)) : std::wstring(L"made")));
+    scene.Op([&] {
+      const HRESULT made = tvk::GetTovikDriverImpl(tvk::eSTM32F103RBT6, &Driver);
+      scene.Note(L"driver: " + (FAILED(made) || !Driver ? L"failed " + Hex(std::uint32_t(made)) : std::wstring(L"made")));
+    });
     if (!Driver) return;
     scene.Ask(L"device set", Driver, id::SetTovikDevice, {Obj(scene.Board->DeviceDispatch())});
     scene.Board->Device().SetDriver(Driver);  // the host's device fronts its driver
@@ -360,48 +402,52 @@ void HardDeviceViewerPartPages(TScene& s) {
   s.Body();
   // Made here as its own module would make it: an error of the making is the maker's.
   std::unique_ptr<TFrameworkDriver> driver;
-  try {
-    driver.reset(tvk::New<TFrameworkDriver>());
-  } catch (const tvk::Exception&) {
-    s.Note(L"driver: failed");
-    return;
-  }
+  s.Op([&] {
+    try {
+      driver.reset(tvk::New<TFrameworkDriver>());
+    } catch (const tvk::Exception&) {
+      s.Note(L"driver: failed");
+    }
+  });
+  if (!driver) return;
   IDispatch* d = static_cast<IDispatch*>(driver.get());
   s.Ask(L"device set", d, id::SetTovikDevice, {Obj(s.Board->DeviceDispatch())});
   s.Board->Device().SetDriver(d);
   s.Ask(L"rack viewer", d, id::CreateRackViewer);
   auto rack = hostsim::SimRack::Make(724, 97);
   if (IDispatch* view = s.Ask(L"view", d, id::GetRackViewer).Dispatch()) HoldInRack(s, view, *rack);  // the driver's
-  s.See(L"part pages: " + std::to_wstring(s.Host.Sch->Views().size() - pagesBefore));
+  // The pages the panel holds, of those the schematic server made here.
+  const auto held = [&] {
+    std::size_t count = 0;
+    for (std::size_t k = pagesBefore; k < s.Host.Sch->Views().size(); ++k)
+      count += s.Host.Sch->Views()[k]->Holder() ? 1 : 0;
+    return count;
+  };
+  s.See(L"part pages: " + std::to_wstring(held()));
   s.Ask(L"resources released", d, id::ReleaseResources);
   hostsim::PumpMessages();
-  std::size_t held = 0;
-  for (std::size_t k = pagesBefore; k < s.Host.Sch->Views().size(); ++k)
-    held += s.Host.Sch->Views()[k]->Holder() ? 1 : 0;
-  s.See(L"part pages still held: " + std::to_wstring(held));
+  s.See(L"part pages still held: " + std::to_wstring(held()));
   s.Board->Device().SetDriver(nullptr);
   driver.reset();
   s.Board->Channel().SetJtagDevice(1, {});
 }
 
-// The host opens the flash memory utility dialog while Script plays; the
-// script's last step is the dialog's Close.
-void RunFlashDialog(TScene& s, IDispatch* driver, hostsim::SimScript& script) {
-  testsupport::ForgetFlashDialogHistory();
-  script.Click(L"buttonClose");
-  auto link = hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(s.Chip().Config().DeviceName));
-  script.Start();
-  s.Ask(L"flash dialog", driver, id::ShowFlashDialog, {Obj(link.Get())});
-  s.See(script.Finished() ? L"script played" : L"script stopped: " + script.Failure());
-  testsupport::ForgetFlashDialogHistory();
-}
-
+// The host opens the flash memory utility dialog while a script closes it.
 void FlashDialogOpenedAndClosed(TScene& s) {
   TDriverOnBoard driver(s);
   if (!driver) return;
-  hostsim::SimScript script(std::chrono::seconds(10));
   s.Body();
-  RunFlashDialog(s, driver, script);
+  s.Op([&] {
+    testsupport::ForgetFlashDialogHistory();
+    hostsim::SimScript script(std::chrono::seconds(10));
+    script.Click(L"buttonClose");
+    auto link =
+        hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(s.Chip().Config().DeviceName));
+    script.Start();
+    s.Ask(L"flash dialog", driver, id::ShowFlashDialog, {Obj(link.Get())});
+    s.See(script.Finished() ? L"script played" : L"script stopped: " + script.Failure());
+    testsupport::ForgetFlashDialogHistory();
+  });
 }
 
 // 64 bytes programmed at the start of flash by the driver's first writer, verified.
@@ -440,14 +486,16 @@ void CfiQuery(TScene& s) {
     return;
   s.Body();
   s.Ask(L"installed", writer, id::InstallDriver);
-  try {
-    tvk::TRemoteCommandResult result;
-    const bool found = face->QueryFlash(result);
-    s.Note(L"query: " + std::wstring(found ? L"found " : L"none ") + std::to_wstring(face->Size()) +
-           L" bytes, status " + std::to_wstring(result.statusCode));
-  } catch (const tvk::Exception& e) {
-    s.Note(L"query raised: " + e.Message());
-  }
+  s.Op([&] {
+    try {
+      tvk::TRemoteCommandResult result;
+      const bool found = face->QueryFlash(result);
+      s.Note(L"query: " + std::wstring(found ? L"found " : L"none ") + std::to_wstring(face->Size()) +
+             L" bytes, status " + std::to_wstring(result.statusCode));
+    } catch (const tvk::Exception& e) {
+      s.Note(L"query raised: " + e.Message());
+    }
+  });
   s.Ask(L"uninstalled", writer, id::UninstallDriver);
 }
 
@@ -522,16 +570,19 @@ void SerialFlashStackWalk(TScene& s) {
       tvk::New<tvk::TRemoteExecuteBaseDriverSerialFlash>(tvk::ITovikDriver(), true));
   tvk::IFlashWriterFace& face = *writer.Get();
   s.Body();
-  try {
-    bool platform = false, clock = false;
-    const bool found = face.GetSPIData(tvk::IDeviceLink(static_cast<IDispatch*>(linked.Link.Get())), platform, clock);
-    std::wstring controllers;
-    for (const auto& [id, data] : face.SPIList()) controllers += L" " + id + L" at " + data.FSPIBaseAddress;
-    s.Note(L"controllers:" + controllers + (found ? L", found" : L", none") + (platform ? L", platform" : L"") +
-           (clock ? L", clock " : L", no clock ") + face.SelectedSPI().FSPIClockFreq);
-  } catch (const tvk::Exception& e) {
-    s.Note(L"stack walk raised: " + e.Message());
-  }
+  s.Op([&] {
+    try {
+      bool platform = false, clock = false;
+      const bool found =
+          face.GetSPIData(tvk::IDeviceLink(static_cast<IDispatch*>(linked.Link.Get())), platform, clock);
+      std::wstring controllers;
+      for (const auto& [id, data] : face.SPIList()) controllers += L" " + id + L" at " + data.FSPIBaseAddress;
+      s.Note(L"controllers:" + controllers + (found ? L", found" : L", none") + (platform ? L", platform" : L"") +
+             (clock ? L", clock " : L", no clock ") + face.SelectedSPI().FSPIClockFreq);
+    } catch (const tvk::Exception& e) {
+      s.Note(L"stack walk raised: " + e.Message());
+    }
+  });
 }
 
 struct TScenario {
@@ -558,6 +609,8 @@ void PrintTo(const TScenario& scenario, std::ostream* os) { *os << scenario.Name
 struct TPlay {
   Transcript Lines;
   std::vector<DISPID> Body;  // the dispatch identifier of each host call of the body
+  std::vector<std::size_t> OpStarts;
+  std::size_t RetriedOp = TScene::kNoRetry, RetryStart = 0;
 };
 
 TPlay Play(const TScenario& scenario, THost& host, hostsim::SimBoard& board, TFailure failure = {}) {
@@ -566,6 +619,9 @@ TPlay Play(const TScenario& scenario, THost& host, hostsim::SimBoard& board, TFa
     TScene scene(host, failure, board);
     scenario.Play(scene);
     play.Lines = std::move(scene.Lines);
+    play.OpStarts = std::move(scene.OpStarts);
+    play.RetriedOp = scene.RetriedOp;
+    play.RetryStart = scene.RetryStart;
   }
   play.Body = hostsim::RecordedHostCalls();
   hostsim::RecordHostCalls(false);
@@ -787,6 +843,32 @@ std::wstring FirstDifference(const Transcript& lines, const Transcript& referenc
   return {};
 }
 
+// A failed play as far as its operation with the failure was asked again
+// (all of it when none was).
+Transcript FirstAsking(const TPlay& failed) {
+  if (failed.RetriedOp == TScene::kNoRetry) return failed.Lines;
+  return Transcript(failed.Lines.begin(), failed.Lines.begin() + std::ptrdiff_t(failed.RetryStart));
+}
+
+// The reference as far as the failed play got before it asked again: to the
+// end of the same operation (all of it when the failed play asked nothing again).
+Transcript UpToAskingAgain(const TPlay& reference, const TPlay& failed) {
+  if (failed.RetriedOp == TScene::kNoRetry) return reference.Lines;
+  const std::size_t next = failed.RetriedOp + 1;
+  const std::size_t end = next < reference.OpStarts.size() ? reference.OpStarts[next] : reference.Lines.size();
+  return Transcript(reference.Lines.begin(), reference.Lines.begin() + std::ptrdiff_t(end));
+}
+
+// Where the failed play, from its operation asked again, parts from the
+// reference from the same operation; empty when it does not.
+std::wstring AskedAgainDifference(const TPlay& failed, const TPlay& reference) {
+  if (failed.RetriedOp >= reference.OpStarts.size()) return L"an operation the reference does not ask";
+  const Transcript tail(failed.Lines.begin() + std::ptrdiff_t(failed.RetryStart), failed.Lines.end());
+  const Transcript referenceTail(reference.Lines.begin() + std::ptrdiff_t(reference.OpStarts[failed.RetriedOp]),
+                                 reference.Lines.end());
+  return tail == referenceTail ? std::wstring() : FirstDifference(tail, referenceTail);
+}
+
 // Each failure must show as a failed answer, a box or an error in the
 // application's handler (an export that answers nothing can only hand out
 // nothing, as a host without that object does); the same host then played
@@ -800,8 +882,9 @@ TEST_P(EveryHostCall, FailingOnceShowsAndTheNextPlayAnswersAsAFreshModule) {
               reference.Plan.size());
 
   std::vector<std::wstring> faults;
-  for (const TFailure& failure : reference.Plan) {
+  for (TFailure failure : reference.Plan) {
     const DISPID id = reference.Play.Body[failure.Index - 1];
+    failure.AskAgain = Answerable(id);
     const std::wstring which =
         L"call " + std::to_wstring(failure.Index) + L" (" + std::to_wstring(id) + L") " + FaultName(failure.Fault);
     gPlaying = std::string(scenario.Name) + ", " + tvk::UTF8Encode(which);
@@ -819,8 +902,12 @@ TEST_P(EveryHostCall, FailingOnceShowsAndTheNextPlayAnswersAsAFreshModule) {
       continue;
     }
     if (hostsim::FailedHostCalls() - failures != 1) faults.push_back(which + L": not made");
-    else if (Told(failed.Lines) == Told(reference.Play.Lines) && Answerable(id))
+    else if (Told(FirstAsking(failed)) == Told(UpToAskingAgain(reference.Play, failed)) && Answerable(id))
       faults.push_back(which + L": did not show");
+    if (failed.RetriedOp != TScene::kNoRetry) {
+      const std::wstring differs = AskedAgainDifference(failed, reference.Play);
+      if (!differs.empty()) faults.push_back(which + L": asked again, answered " + differs);
+    }
     if (again.Lines != reference.Play.Lines)
       faults.push_back(which + L": then answered " + FirstDifference(again.Lines, reference.Play.Lines));
   }

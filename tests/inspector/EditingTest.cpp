@@ -5,6 +5,7 @@
 
 #include "Panels.h"
 #include "support/RealInput.h"
+#include "support/ScrollCorner.h"
 
 namespace inspector_test {
 namespace {
@@ -290,6 +291,53 @@ TEST_F(EditFixture, ASettingThatRecreatesTheWindowLeavesTheFocusInTheEditor) {
   }
   Insp->OnEnter = nullptr;
   Insp->OnExit = nullptr;
+}
+
+// The user puts the caret at the start of the value (Home, "x"); the rows scroll (a click on the
+// bar's arrow), a size brings the scroll bar, or a setting makes the window anew: the editor
+// comes back with the caret where the user left it, and the next key types there.
+TEST_F(EditFixture, AScrollOrALayoutLeavesTheEditorsCaretWhereTheUserLeftIt) {
+  struct Case {
+    const char* What;
+    int RowsHigh;  // the inspector's height in rows before the change
+    void (*Change)(EditFixture& f);
+  } cases[] = {
+      {"the bar's arrow", 8,
+       [](EditFixture& f) {
+         testsupport::TInputLeftToLoop toTheBarsLoop;
+         testsupport::ClickAt(testsupport::LastArrow(f.Wnd(), OBJID_VSCROLL));
+       }},
+      {"a size that brings the bar", 30, [](EditFixture& f) { f.SetRowsHigh(12); }},
+      {"a border", 8, [](EditFixture& f) { f.Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsSingle); }},
+  };
+  for (int i = 0; i < 20; ++i) Insp->Row(L"more " + std::to_wstring(i), L"v");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetRowsHigh(c.RowsHigh);
+    Insp->SetTopIndex(0);
+    Insp->SetFocusedNode(second);
+    Insp->SetFocus();
+    Insp->ShowEditor();
+    Pump();
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    ASSERT_TRUE(testsupport::TakeKeyboard(Insp->InplaceEditor()->Handle()));
+    Key(VK_HOME);
+    testsupport::TypeText(L"x");
+    Pump();
+    ASSERT_EQ(L"xtwo", EditorText());
+    c.Change(*this);
+    testsupport::Settle();
+    Pump();
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    EXPECT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    testsupport::TypeText(L"y");
+    Pump();
+    EXPECT_EQ(L"xytwo", EditorText());
+    Insp->HideEditor();
+    Insp->Values[second] = L"two";
+    Insp->SetBorderStyle(tvk::TdxInspectorBorderStyle::bsNone);
+  }
+  EXPECT_EQ(0, Errors);
 }
 
 TEST_F(EditFixture, ARefusedWriteBackAsAScrollBarComesStillLeavesTheBarItsRoom) {

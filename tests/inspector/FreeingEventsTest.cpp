@@ -284,3 +284,76 @@ TEST_F(FreeingEvents, ARowPaintEventThatDeletesItsRowOrEveryRowTouchesNothingFre
 }
 
 }  // namespace inspector_test
+
+namespace inspector_test {
+namespace {
+
+// A program's row whose text setter, once armed, runs Act after storing.
+template <class TRow>
+struct TSetterRow : TRow {
+  using TRow::TRow;
+  std::function<void()> Act;
+  void SetEditText(const WideString& value) override {
+    TRow::SetEditText(value);
+    if (auto act = std::exchange(Act, nullptr)) act();
+  }
+};
+
+}  // namespace
+
+// The row's store as the user's Enter writes the typed text back: the program's text setter of
+// the row deletes the row or clears every row. The store stops where the row went: nothing freed
+// is touched and no OnEdited comes for it.
+TEST_F(FreeingEvents, ARowStoreWhoseSetterDeletesTheRowStopsThere) {
+  enum class TKind { Text, Mask, Spin };
+  const char* const kindNames[] = {"text row", "mask row", "spin row"};
+  for (TKind kind : {TKind::Text, TKind::Mask, TKind::Spin})
+    for (TOperation operation : {TOperation::DeleteRow, TOperation::ClearRows}) {
+      SCOPED_TRACE(testing::Message() << kindNames[int(kind)] << ", " << NameOf(operation));
+      testsupport::TFreedObjectWatch watch;
+      Above = Text(L"Above", L"above");
+      TdxInspectorRow* row = nullptr;
+      std::function<void()>* act = nullptr;
+      switch (kind) {
+        case TKind::Text: {
+          auto* r = CreateComponent<testsupport::TGuarded<TSetterRow<TdxInspectorTextRow>>>(Form.get());
+          act = &r->Act;
+          row = r;
+          break;
+        }
+        case TKind::Mask: {
+          auto* r = CreateComponent<testsupport::TGuarded<TSetterRow<TdxInspectorTextMaskRow>>>(Form.get());
+          act = &r->Act;
+          row = r;
+          break;
+        }
+        case TKind::Spin: {
+          auto* r = CreateComponent<testsupport::TGuarded<TSetterRow<TdxInspectorTextSpinRow>>>(Form.get());
+          act = &r->Act;
+          row = r;
+          break;
+        }
+      }
+      Insp->AddRow(row);
+      bool deleted = false;
+      Ran = false;
+      *act = [&] {
+        Ran = true;
+        Run(operation, row, deleted);
+      };
+      int edited = 0;
+      Insp->OnEdited = [&](TObject*, TdxInspectorNode*, TdxInspectorRow*) { ++edited; };
+      Edit(row);
+      {
+        testsupport::TUserHand hand;
+        testsupport::TypeText(L"7");
+        testsupport::PressKey(VK_RETURN);
+      }
+      Pump();
+      Insp->OnEdited = nullptr;
+      EXPECT_EQ(0, edited) << "no OnEdited for the row that went";
+      Finish(watch, operation, row, deleted);
+    }
+}
+
+}  // namespace inspector_test

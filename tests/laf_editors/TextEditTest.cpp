@@ -622,6 +622,47 @@ TEST_F(TextEdit, TheLeftAlignmentOnEditingSettingDecidesHowARightAlignedEditorEd
   }
 }
 
+// A setting that makes the native edit anew while the user types in it (the echo mode, the
+// password character, the alignment): the caret stays where the user put it, and the next key
+// types there.
+TEST_F(TextEdit, ASettingThatMakesTheNativeEditAnewKeepsTheUsersCaret) {
+  struct TRow {
+    const char* Name;
+    void (*Before)(TcxTextEdit& edit);  // the editor's settings before the change
+    void (*Change)(TcxTextEdit& edit);
+  };
+  const TRow rows[] = {
+      {"echo mode", [](TcxTextEdit&) {}, [](TcxTextEdit& edit) { edit.Properties().SetEchoMode(eemPassword); }},
+      {"password character", [](TcxTextEdit& edit) { edit.Properties().SetEchoMode(eemPassword); },
+       [](TcxTextEdit& edit) { edit.Properties().SetPasswordChar(L'#'); }},
+      {"alignment", [](TcxTextEdit& edit) { edit.Properties().SetUseLeftAlignmentOnEditing(false); },
+       [](TcxTextEdit& edit) { edit.Properties().Alignment().SetHorz(TAlignment::taRightJustify); }},
+      {"left alignment on editing",
+       [](TcxTextEdit& edit) { edit.Properties().Alignment().SetHorz(TAlignment::taRightJustify); },
+       [](TcxTextEdit& edit) { edit.Properties().SetUseLeftAlignmentOnEditing(false); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TcxTextEdit* edit = MakeEdit<TcxTextEdit>(40);
+    row.Before(*edit);
+    edit->SetEditValue(Variant(L"ab"));
+    PumpWaiting();
+    edit->SetFocus();
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->InnerTextEditControl()->Handle()));
+    Key(VK_HOME);
+    Type(L"x");
+    ASSERT_EQ(L"xab", edit->Text());
+    const HWND before = edit->InnerTextEditControl()->Handle();
+    row.Change(*edit);
+    PumpWaiting();
+    ASSERT_NE(before, edit->InnerTextEditControl()->Handle()) << "the native edit is made anew";
+    ASSERT_EQ(edit->InnerTextEditControl()->Handle(), GetFocus());
+    Type(L"y");
+    EXPECT_EQ(L"xyab", edit->Text());
+    delete edit;
+  }
+}
+
 TEST_F(TextEdit, AnEditorsHeightIsReadBeforeItsWindowWhichItMakesOnlyWhereOneCanBe) {
   // The text editor sizes itself to its parent's font once it has a window; a memo keeps its height.
   struct TRow {

@@ -20,11 +20,14 @@ struct TKindRow {
   const char* Name;
   TXPExtPanelKind Kind;
   std::uint8_t Alpha;
+  TGradientPanelStyle Gradient = TGradientPanelStyle::gsTopShadow;
 };
 const TKindRow kKinds[] = {
     {"background", TXPExtPanelKind::epkBackground, 0},
     {"bitmap without a picture", TXPExtPanelKind::epkBitmap, 0},
     {"gradient", TXPExtPanelKind::epkGradient, 0},
+    {"gradient top to bottom", TXPExtPanelKind::epkGradient, 0, TGradientPanelStyle::gsTopToBottom},
+    {"gradient left to right", TXPExtPanelKind::epkGradient, 0, TGradientPanelStyle::gsLeftToRight},
     {"simple", TXPExtPanelKind::epkSimple, 0},
     {"simple tinted", TXPExtPanelKind::epkSimple, 128},
     {"wavy", TXPExtPanelKind::epkWavy, 0},
@@ -41,6 +44,7 @@ struct PanelKinds : TOnAShownForm<400, 400> {
   void Set(const TKindRow& row, int side) {
     Panel->SetKind(row.Kind);
     Panel->SetAlphaBlendValue(row.Alpha);
+    Panel->SetGradientStyle(row.Gradient);
     Panel->SetBounds(0, 0, side, side);
     Panel->HandleNeeded();
   }

@@ -100,6 +100,8 @@ TEST_F(BlobEditFixture, AnOleValueHasAnEllipsisButtonThatFiresTheEventsAndOpensN
 TEST_F(BlobEditFixture, TheUsersPopupSizeIsUsedAtTheNextOpening) {
   int saves = 0;
   Edit->FOnSavePopupSize = [&](TObject*) { ++saves; };
+  // The pop-up is hidden again after the test: that hiding counts into nothing.
+  TFinally forget([this] { Edit->FOnSavePopupSize = nullptr; });
   Edit->DropDown();
   ASSERT_TRUE(PopupShowing());
   EXPECT_EQ(200, Edit->Popup()->Width());
@@ -108,7 +110,9 @@ TEST_F(BlobEditFixture, TheUsersPopupSizeIsUsedAtTheNextOpening) {
   Edit->Popup()->HidePopup(false);
   EXPECT_EQ(1, saves);
   EXPECT_EQ(300, Edit->FPopupWidth);
+  Application().ProcessMessages();  // the pop-up's closing notice
   Edit->DropDown();
+  ASSERT_TRUE(PopupShowing());
   EXPECT_EQ(300, Edit->Popup()->Width());
   EXPECT_EQ(200, Edit->Popup()->Height());
 }
@@ -124,6 +128,7 @@ TEST_F(BlobEditFixture, OkStoresTheMemoAndMarksTheEditorAndCancelKeepsTheValue) 
   EXPECT_EQ(L"old", Edit->BlobData());
   EXPECT_FALSE(Edit->GetEditModified());
 
+  Application().ProcessMessages();  // the pop-up's closing notice
   Edit->DropDown();
   ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Popup()->Handle()));
   testsupport::TypeText(L"!");

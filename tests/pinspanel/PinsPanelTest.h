@@ -40,6 +40,12 @@ protected:
   // Window (At): the middle of what shows of it; false, and a failure of the
   // test, when none does.
   bool PointToPress(HWND window, const RECT& bounds, POINT& at);
+  // Where the user points to press the pin number of the row at Index (PointToPress).
+  bool PointToPressPinNumber(int index, POINT& at) {
+    tvk::TdxTreeList& list = *Panel->PinList;
+    const RECT cell = list.CellRect(Row(index), list.GetFocusedVisibleIndex(Panel->PinColumn_Number->Index()));
+    return PointToPress(list.Handle(), cell, at);
+  }
 
   hostsim::SimClient Host;
   std::unique_ptr<hostsim::SimPanelHost> Panels;

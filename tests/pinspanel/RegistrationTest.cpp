@@ -258,10 +258,8 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   FitDockToScreen();
   testsupport::TUserHand hand;
   Row(1)->SetSelected(true);
-  const RECT cell =
-      Panel->PinList->CellRect(Row(1), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_Number->Index()));
   POINT at{};
-  ASSERT_TRUE(PointToPress(Panel->PinList->Handle(), cell, at));
+  ASSERT_TRUE(PointToPressPinNumber(1, at));
   tvk::TPopupMenu* shown = nullptr;
   testsupport::TMenuKey key('D', [&] { shown = tvk::ActivePopupMenu(); });
   testsupport::MoveMouseTo(at);
@@ -272,6 +270,59 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
   EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
+}
+
+// The panel's accelerators, the user's keys: "&Update" by Alt+U from the
+// pin list and by a plain U from a check box (which takes no characters)
+// samples the pins once each; the list menu's items by their letters.
+TEST_F(PinsPanel, EachAcceleratorOfThePanelActsByTheUsersKeys) {
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  FitDockToScreen();
+  testsupport::TUserHand hand;
+  struct TKeyRow {
+    const char* Name;
+    tvk::TWinControl* From;
+    bool Alt;
+  };
+  for (const TKeyRow& row : {TKeyRow{"Alt+U in the pin list", Panel->PinList, true},
+                             TKeyRow{"U on a check box", Panel->CheckBox_HideUnassignedPins, false}}) {
+    SCOPED_TRACE(row.Name);
+    const long before = JTag->Samplings();
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.From->Handle()));
+    if (row.Alt) testsupport::KeyDown(VK_MENU);
+    testsupport::PressKey('U');
+    if (row.Alt) testsupport::KeyUp(VK_MENU);
+    testsupport::Settle();
+    EXPECT_EQ(before + 1, JTag->Samplings());
+  }
+
+  Panel->PinList->ClearSelection();  // the list's focus selected its first row
+  Row(1)->SetSelected(true);
+  POINT at{};
+  ASSERT_TRUE(PointToPressPinNumber(1, at));
+  struct TMenuRow {
+    const char* Item;
+    WORD Letter;
+    const wchar_t *First, *Second;  // the first two pins' switches after it
+  };
+  const TMenuRow items[] = {{"&Disable Selected", 'D', L"True", L"False"},
+                            {"&Enable Selected", 'E', L"True", L"True"},
+                            {"Disa&ble All", 'B', L"False", L"False"},
+                            {"Enable &All", 'A', L"True", L"True"}};
+  for (const TMenuRow& item : items) {
+    SCOPED_TRACE(item.Item);
+    testsupport::TMenuKey key(item.Letter);
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click(testsupport::TInputButton::Right);
+    testsupport::Settle();
+    EXPECT_TRUE(key.Pressed());
+    EXPECT_EQ(item.First, Row(0)->GetString(tvk::pcLiveUpdate));
+    EXPECT_EQ(item.Second, Row(1)->GetString(tvk::pcLiveUpdate));
+  }
 }
 
 // The user's click on a pin's check cell switches that pin alone, off and

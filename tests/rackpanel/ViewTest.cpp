@@ -3,11 +3,14 @@
 // host's whole road: a rack holds the viewer, its timer polls, real clicks.
 #include "RackPanelTest.h"
 
+#include "HostExports.h"
 #include "ZUL.HostModules.h"
+#include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RecordedDialogs.h"
 
 #include <chrono>
+#include <functional>
 
 namespace rackpanel_test {
 namespace {
@@ -20,17 +23,25 @@ constexpr DISPID kSetParentWindow = 49, kAttachToParent = 50, kDetachFromParent 
                  kGetPreferredBounds = 503700, kSetViewBounds = 503701, kReceiveNotification = 503703,
                  kRelease = 503704;
 
-VARIANT RefStr(BSTR* target) {
-  VARIANT v = Typed(VT_BYREF | VT_BSTR);
-  v.pbstrVal = target;
-  return v;
-}
-
 // The form behind a view, found from its window as the host would not need to.
 TARM_BaseInstrumentForm* PanelOf(IDispatch* view) {
   const TCall handle = Call(view, kGetHandle);
   return dynamic_cast<TARM_BaseInstrumentForm*>(
       tvk::TWinControl::FindControl(reinterpret_cast<HWND>(static_cast<intptr_t>(handle.Int()))));
+}
+
+// Panel held in Rack and shown by a view of its own, as the host holds it;
+// the view (counted), or null when the host's calls failed.
+IDispatch* HeldView(TARM_BaseInstrumentForm* panel, hostsim::SimRack& rack) {
+  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
+  view->AddRef();
+  for (const TCall& call : {Call(view, kSetParentWindow, {Obj(&rack)}), Call(view, kAttachToParent), Call(view, kShow)})
+    if (call.Hr != S_OK) {
+      ADD_FAILURE() << "the rack did not hold the panel";
+      view->Release();
+      return nullptr;
+    }
+  return view;
 }
 
 class RackView : public RackPanel {
@@ -152,12 +163,9 @@ TEST_F(RackPanel, APanelFreedWhileAFailedPollsBoxIsUpIsNotTouchedAfterIt) {
   using TWatchedPanel = testsupport::TGuarded<TARM_BaseInstrumentForm>;
   TARM_BaseInstrumentForm* panel = tvk::CreateComponent<TWatchedPanel>(Device(), tvk::IJTagDevice());
   panel->Timer_Polling->SetInterval(600000);  // fired below
-  IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(panel));
-  view->AddRef();
   auto rack = hostsim::SimRack::Make();
-  ASSERT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
-  ASSERT_EQ(S_OK, Call(view, kAttachToParent).Hr);
-  ASSERT_EQ(S_OK, Call(view, kShow).Hr);
+  IDispatch* view = HeldView(panel, *rack);
+  ASSERT_NE(nullptr, view);
   const HWND window = panel->Handle();
 
   Board->Device().On(503645, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
@@ -172,6 +180,191 @@ TEST_F(RackPanel, APanelFreedWhileAFailedPollsBoxIsUpIsNotTouchedAfterIt) {
   EXPECT_FALSE(IsWindow(window)) << "the panel went while the box was up";
   EXPECT_EQ(0, watch.Touches());
 }
+
+// A memory space whose reads run Inside first, then read the board's space.
+class TWatchedSpace : public hostsim::FakeHostObject, public hostsim::IMemoryAccess {
+public:
+  TWatchedSpace(IDispatch* real, std::function<void()> inside) : FInside(std::move(inside)) {
+    real->QueryInterface(hostsim::IID_IMemoryAccess, reinterpret_cast<void**>(&FReal));
+  }
+  ~TWatchedSpace() override {
+    if (FReal) FReal->Release();
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && IsEqualIID(iid, hostsim::IID_IMemoryAccess)) {
+      *out = static_cast<hostsim::IMemoryAccess*>(this);
+      FakeHostObject::AddRef();
+      return S_OK;
+    }
+    return FakeHostObject::QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return FakeHostObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return FakeHostObject::Release(); }
+  HRESULT STDMETHODCALLTYPE MemoryRead(int32_t space, uint32_t* buffer, int64_t address, int32_t count,
+                                       BOOL* success) override {
+    FInside();
+    return FReal ? FReal->MemoryRead(space, buffer, address, count, success) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE MemoryWrite(int32_t, uint32_t*, int64_t, int32_t, BOOL*) override { return E_NOTIMPL; }
+
+private:
+  hostsim::IMemoryAccess* FReal = nullptr;
+  std::function<void()> FInside;
+};
+
+// Where the host lets the panel go: inside one host call of a poll, or of a
+// key the user clicks. Arm puts Inside into that call; the call then answers
+// as the board would.
+struct TLetGoRow {
+  const char* Name;
+  const wchar_t* Key;  // null: a poll
+  std::function<void(RackPanel&, hostsim::SimTovikDevice&, const std::function<void()>&)> Arm;
+};
+
+void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
+
+using TInside = std::function<void()>;
+hostsim::Handler Answering(TInside inside, std::function<void(VARIANT*)> answer) {
+  return [inside = std::move(inside), answer = std::move(answer)](std::vector<VARIANT*>&, VARIANT* r) {
+    inside();
+    if (r) answer(r);
+    return S_OK;
+  };
+}
+std::function<void(VARIANT*)> Says(const wchar_t* text) {
+  return [text](VARIANT* r) { hostsim::SetResultString(r, text); };
+}
+std::function<void(VARIANT*)> Number(long value) {
+  return [value](VARIANT* r) { hostsim::SetResultInt(r, value); };
+}
+std::function<void(VARIANT*)> Flag(bool value) {
+  return [value](VARIANT* r) {
+    VariantClear(r);
+    r->vt = VT_BOOL;
+    r->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  };
+}
+// A host object Id of which answers Answer after Inside; kept by the device that hands it out.
+std::function<void(VARIANT*)> ObjectOf(DISPID id, TInside inside, std::function<void(VARIANT*)> answer) {
+  auto object = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  object->On(id, Answering(std::move(inside), std::move(answer)));
+  return [object](VARIANT* r) { hostsim::SetResultObject(r, object.Get()); };
+}
+
+constexpr DISPID kStateText = 503645, kRegisterSP = 503663, kRegisterPC = 503662, kRegisterValue = 503839,
+                 kDriverOf = 503635, kSpaceOf = 503664, kThumbState = 503803, kLittleEndian = 503674,
+                 kStepCall = 503648, kDeviceId = 503643;
+
+const TLetGoRow kLetGoRows[] = {
+    {"the state", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) { d.On(kStateText, Answering(in, Says(L"Paused"))); }},
+    {"the stack pointer's register", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       d.On(kRegisterSP, Answering(in, ObjectOf(kRegisterValue, [] {}, Number(0x20005000))));
+     }},
+    {"the program counter's register", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       d.On(kRegisterPC, Answering(in, ObjectOf(kRegisterValue, [] {}, Number(long(kLoop)))));
+     }},
+    {"a register's value", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       d.On(kRegisterPC, Answering([] {}, ObjectOf(kRegisterValue, in, Number(long(kLoop)))));
+     }},
+    {"the device's driver", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       d.On(kDriverOf, Answering(in, ObjectOf(kThumbState, [] {}, Flag(true))));
+     }},
+    {"the program memory space", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       const TCall real = Call(&d, kSpaceOf);
+       auto space = hostsim::SimRef<TWatchedSpace>::Adopt(new TWatchedSpace(real.Dispatch(), [] {}));
+       d.On(kSpaceOf, Answering(in, [space](VARIANT* r) { hostsim::SetResultObject(r, space.Get()); }));
+     }},
+    {"the Thumb state", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       d.On(kDriverOf, Answering([] {}, ObjectOf(kThumbState, in, Flag(true))));
+     }},
+    {"the byte order", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) { d.On(kLittleEndian, Answering(in, Flag(true))); }},
+    {"the instruction's read", nullptr,
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) {
+       const TCall real = Call(&d, kSpaceOf);
+       auto space = hostsim::SimRef<TWatchedSpace>::Adopt(new TWatchedSpace(real.Dispatch(), in));
+       d.On(kSpaceOf, [space](std::vector<VARIANT*>&, VARIANT* r) {
+         hostsim::SetResultObject(r, space.Get());
+         return S_OK;
+       });
+     }},
+    {"the Step key's step", L"Button_Step",
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) { d.On(kStepCall, Answering(in, [](VARIANT*) {})); }},
+    {"the debugger key's device id", L"Button_TovikDebugger",
+     [](RackPanel&, hostsim::SimTovikDevice& d, const TInside& in) { d.On(kDeviceId, Answering(in, Says(L"ABC"))); }},
+};
+
+class HostLetsThePanelGo : public RackPanel, public ::testing::WithParamInterface<TLetGoRow> {};
+
+// The rack holds the panel; inside one host call of a poll (or of a key the
+// user clicks) the host detaches the panel, releases its view and runs its
+// messages, as a host that shows progress does, so the panel is freed there.
+// The panel lives on guarded pages: nothing touches it after, the host is
+// asked nothing more, no box is shown, and the rack takes a new panel that polls.
+TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
+  const TLetGoRow& row = GetParam();
+  HaltAt(kLoop);
+  auto rack = hostsim::SimRack::Make();
+  RecordedDialogs dialogs;
+  int letGoes = 0;
+  std::size_t processes = 0;
+  {
+    testsupport::TFreedObjectWatch watch;
+    using TWatchedPanel = testsupport::TGuarded<TARM_BaseInstrumentForm>;
+    TARM_BaseInstrumentForm* panel = tvk::CreateComponent<TWatchedPanel>(Device(), tvk::IJTagDevice());
+    panel->Timer_Polling->SetInterval(600000);  // fired below
+    IDispatch* view = HeldView(panel, *rack);
+    ASSERT_NE(nullptr, view);
+    const HWND window = panel->Handle();
+    const HWND timer = panel->Timer_Polling->WindowHandle();
+    hostsim::PumpMessages();
+    const TInside letGo = [&] {
+      if (letGoes++) return;
+      EXPECT_EQ(S_OK, Call(view, kDetachFromParent).Hr);
+      EXPECT_EQ(S_OK, Call(view, kRelease).Hr);
+      view->Release();
+      hostsim::PumpMessages();
+    };
+    row.Arm(*this, Board->Device(), letGo);
+    Host.Client().ClearCalls();
+    if (row.Key)
+      ASSERT_TRUE(hostsim::ClickModuleControl(window, row.Key));
+    else
+      SendMessageW(timer, WM_TIMER, 1, 0);
+    hostsim::PumpMessages();
+    processes = Host.Client().CallCount(625);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(0, watch.Touches()) << "touches of the freed panel";
+  }
+  EXPECT_EQ(1, letGoes);
+  EXPECT_EQ(0u, processes) << "the host was asked more";
+  EXPECT_TRUE(dialogs.All().empty());
+
+  // The rack holds a new panel, which polls.
+  std::unique_ptr<TARM_BaseInstrumentForm> next(tvk::CreateARMInstrumentForm(Device(), tvk::IJTagDevice()));
+  next->Timer_Polling->SetInterval(600000);
+  IDispatch* view = HeldView(next.release(), *rack);
+  ASSERT_NE(nullptr, view);
+  TARM_BaseInstrumentForm* shown = PanelOf(view);
+  ASSERT_NE(nullptr, shown);
+  Tick(*shown);
+  EXPECT_EQ(L"0x08000100", Text(shown->Label_Edit_PC));
+  EXPECT_EQ(L"0xBF00", Text(shown->Label_Edit_Instruction));
+  EXPECT_TRUE(dialogs.All().empty());
+  EXPECT_EQ(S_OK, Call(view, kRelease).Hr);
+  view->Release();
+  hostsim::PumpMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, HostLetsThePanelGo, ::testing::ValuesIn(kLetGoRows),
+                         testsupport::RowTestName<TLetGoRow>);
 
 TEST(RackViewWithoutForm, SucceedsDoingNothing) {
   auto* view = tvk::New<tvk::TRackInstrumentView>(nullptr);
@@ -345,6 +538,75 @@ TEST_F(RackView, TheHostsRoadFromCreationToRelease) {
   EXPECT_EQ(handlers - 1, Host.NotificationHandlerCount());
   auto late = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
   EXPECT_EQ(S_OK, Host.Notify(late.Get()));
+}
+
+// A host call that fails once while the host asks for the rack viewer: the
+// chain index the driver asks for its JTAG device, the one the panel's
+// caption asks when it is made and again in Display, and the notification
+// handler's registration when the view is made. The ask fails and leaves
+// nothing; asked again, healed, the viewer is made as by a fresh driver, and
+// released it leaves no handler.
+TEST_F(RackPanel, ARackViewerAskedAgainAfterAFailedHostCallIsMade) {
+  HaltAt(kLoop);
+  const std::size_t handlers = Host.NotificationHandlerCount();
+  // The calls of an ask after the first (which sets up what later asks reuse).
+  const auto ask = [&](std::vector<DISPID>& calls) {
+    hostsim::RecordHostCalls(true);
+    const HRESULT hr = Call(Driver, kCreateRackViewer).Hr;
+    calls = hostsim::RecordedHostCalls();
+    hostsim::RecordHostCalls(false);
+    return hr;
+  };
+  std::vector<DISPID> calls;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(S_OK, ask(calls));
+    ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+    hostsim::PumpMessages();
+  }
+  ASSERT_EQ(handlers, Host.NotificationHandlerCount());
+
+  constexpr DISPID kRegisterNotificationHandler = 527, kGetJTagIndex = 503629;
+  const auto place = [&](auto from, auto to, DISPID id) { return std::uint64_t(std::find(from, to, id) - from) + 1; };
+  const std::uint64_t lastIndex = calls.size() + 1 - place(calls.rbegin(), calls.rend(), kGetJTagIndex);
+  const std::vector<std::uint64_t> failing = {place(calls.begin(), calls.end(), kGetJTagIndex), lastIndex - 1,
+                                              lastIndex, place(calls.begin(), calls.end(), kRegisterNotificationHandler)};
+  for (const std::uint64_t n : failing) {
+    ASSERT_LE(n, calls.size());
+    SCOPED_TRACE(testing::Message() << "host call " << n << " (" << calls[n - 1] << ")");
+    std::vector<DISPID> failed;
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      EXPECT_EQ(tvk::kE_UNEXPECTED, ask(failed));
+    }
+    ASSERT_LE(n, failed.size());
+    EXPECT_EQ(calls[n - 1], failed[n - 1]);
+    EXPECT_EQ(nullptr, Call(Driver, kGetRackViewer).Dispatch());
+    hostsim::PumpMessages();
+    EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+
+    ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
+    IDispatch* view = Call(Driver, kGetRackViewer).Dispatch();
+    EXPECT_NE(nullptr, view);
+    if (!view) {
+      ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+      continue;
+    }
+    EXPECT_EQ(handlers + 1, Host.NotificationHandlerCount());
+    auto rack = hostsim::SimRack::Make();
+    EXPECT_EQ(S_OK, Call(view, kSetParentWindow, {Obj(rack.Get())}).Hr);
+    EXPECT_EQ(S_OK, Call(view, kAttachToParent).Hr);
+    EXPECT_EQ(S_OK, Call(view, kShow).Hr);
+    TARM_BaseInstrumentForm* panel = PanelOf(view);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(rack->Window(), GetParent(panel->Handle()));
+    EXPECT_TRUE(IsWindowVisible(panel->Handle()));
+    EXPECT_EQ(L"  JTAG Index: 1", panel->Caption());
+
+    ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+    hostsim::PumpMessages();
+    EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+    EXPECT_EQ(nullptr, hostsim::FindModuleControl(rack->Window(), L"Panel_Main"));
+  }
 }
 
 }  // namespace

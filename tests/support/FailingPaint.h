@@ -8,10 +8,10 @@
 #include "Application.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "FolderTests.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,10 +43,7 @@ struct TFailingPaintCase {
 
 // The row's name as a test name (letters and digits only).
 inline std::string FailingPaintCaseName(const ::testing::TestParamInfo<TFailingPaintCase>& info) {
-  std::string name;
-  for (const char* c = info.param.Name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
+  return testsupport::RowTestName(info);
 }
 
 // Invalidates the whole control and has the system send its paint now.

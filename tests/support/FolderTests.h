@@ -22,6 +22,15 @@ void JoinTheRunsDesktop();
 // An environment set up for the runs of the folder that holds `file`.
 bool AddFolderEnvironment(const char* file, std::function<::testing::Environment*()> make);
 
+// A table row's Name as a test's name: its letters and digits only.
+template <class TRow>
+std::string RowTestName(const ::testing::TestParamInfo<TRow>& info) {
+  std::string name;
+  for (const char* c = info.param.Name; *c; ++c)
+    if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')) name += *c;
+  return name;
+}
+
 }  // namespace testsupport
 
 #define TVK_FOLDER_ENVIRONMENT(Type) \

@@ -56,6 +56,11 @@ inline VARIANT RefI4(long* target) {
   v.plVal = target;
   return v;
 }
+inline VARIANT RefStr(BSTR* target) {
+  VARIANT v = Typed(VT_BYREF | VT_BSTR);
+  v.pbstrVal = target;
+  return v;
+}
 inline VARIANT RefBool(VARIANT_BOOL* target) {
   VARIANT v = Typed(VT_BYREF | VT_BOOL);
   v.pboolVal = target;

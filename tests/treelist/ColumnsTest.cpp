@@ -97,14 +97,14 @@ TEST(TreeListColumns, EmptyHeaderRowsAreCompacted) {
   EXPECT_EQ(2, form.Tree->GetHeaderRowCount(0));
 }
 
-// A hidden band is not compacted, but its columns keep within the rows it occupies: shown
-// again it has no empty header row.
-TEST(TreeListColumns, AHiddenBandsColumnsStayWithinItsOccupiedRows) {
+// A hidden band's rows are closed up as a shown band's are: shown again it has no empty
+// header row, whichever rows its columns were put in.
+TEST(TreeListColumns, AHiddenBandsRowsAreClosedUpToo) {
   struct TCase {
     int First, Second;  // rows set while the band is hidden
     int ExpectedFirst, ExpectedSecond;
   };
-  const TCase cases[] = {{0, 2, 0, 1}, {2, 2, 0, 0}, {0, 1, 0, 1}};
+  const TCase cases[] = {{0, 2, 0, 1}, {2, 2, 0, 0}, {0, 1, 0, 1}, {1, 2, 0, 1}};
   for (const TCase& c : cases) {
     TTreeForm form(3);
     form.Tree->Bands().Add();

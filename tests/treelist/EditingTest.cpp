@@ -342,73 +342,100 @@ TEST(TreeListEditing, TheEditorFollowsItsCellWhenTheRowsScroll) {
   EXPECT_EQ(L"kept", f.Tree->GetItem(2)->GetString(0));
 }
 
-// The middle of the last arrow (down, right) of a window's bar, on the screen.
-POINT LastArrow(HWND window, LONG bar) {
-  RECT r = testsupport::ScrollBarRect(window, bar);
-  RECT bounds;
-  GetWindowRect(window, &bounds);
-  OffsetRect(&r, bounds.left, bounds.top);
-  if (bar == OBJID_VSCROLL) return POINT{(r.left + r.right) / 2, r.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
-  return POINT{r.right - GetSystemMetrics(SM_CXHSCROLL) / 2, (r.top + r.bottom) / 2};
-}
-
-// A scroll event that raises while the user edits a cell and clicks a bar's arrow: the error
-// reaches the application, and the editor is left as the same click leaves it without the
-// error: shown on its cell, with the focus and the text it had, taking the typing.
+// The user edits a cell (F2, End, "x") and scrolls: a click on a bar's arrow, a drag of its
+// thumb or a notch of the wheel, whose scroll event may raise. The error reaches the
+// application; the editor comes back with the caret where the user left it, and the next key
+// types there. A wheel notch takes the cell out of view: the key brings it back.
 TEST(TreeListEditing, AScrollEventThatRaisesLeavesTheEditorAsAScrollWithoutIt) {
+  enum class TWay { Arrow, Thumb, Wheel };
   struct TCase {
-    const char* Event;
+    const char* Name;
     TdxTreeListNotifyEvent TCustomdxTreeList::*Handler;
     LONG Bar;
+    TWay Way;
   };
-  const TCase cases[] = {{"OnChangeTopVisibleNode", &TCustomdxTreeList::OnChangeTopVisibleNode, OBJID_VSCROLL},
-                         {"OnChangeLeftCoord", &TCustomdxTreeList::OnChangeLeftCoord, OBJID_HSCROLL}};
-  for (const TCase& c : cases) {
-    WideString typed[2];  // by raise: what the editor holds after the typing
-    for (bool raise : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.Event << (raise ? " raising" : " quiet"));
-      TEditForm f(40);
-      f.Text->SetWidth(400);  // the rows scroll sideways too
-      f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoEditing));
-      f.Tree->SetFocusedNode(f.Tree->GetItem(2));
-      int errors = 0;
-      auto before = Application().OnException;
-      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
-      TFinally restore([&before] { Application().OnException = before; });
-      ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
-      testsupport::PressKey(VK_F2);
-      testsupport::PressKey(VK_END);
-      testsupport::TypeText(L"x");
-      ASSERT_TRUE(f.EditorShown());
-      (*f.Tree).*c.Handler = [raise](TObject*) {
-        if (raise) throw Exception(L"the program's scroll handler failed");
-      };
-      {
-        // The bar's own loop takes the press and waits in it for the release.
-        testsupport::TInputLeftToLoop toTheBarsLoop;
-        testsupport::ClickAt(LastArrow(f.Tree->Handle(), c.Bar));
+  const TCase cases[] = {
+      {"arrow, OnChangeTopVisibleNode", &TCustomdxTreeList::OnChangeTopVisibleNode, OBJID_VSCROLL, TWay::Arrow},
+      {"arrow, OnChangeLeftCoord", &TCustomdxTreeList::OnChangeLeftCoord, OBJID_HSCROLL, TWay::Arrow},
+      {"thumb, OnChangeTopVisibleNode", &TCustomdxTreeList::OnChangeTopVisibleNode, OBJID_VSCROLL, TWay::Thumb},
+      {"thumb, OnChangeLeftCoord", &TCustomdxTreeList::OnChangeLeftCoord, OBJID_HSCROLL, TWay::Thumb},
+      {"wheel notch, OnChangeTopVisibleNode", &TCustomdxTreeList::OnChangeTopVisibleNode, OBJID_VSCROLL, TWay::Wheel},
+  };
+  for (const TCase& c : cases)
+    for (bool unicode : {false, true})
+      for (bool raise : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.Name << (unicode ? ", Unicode editor" : ", text editor")
+                                        << (raise ? ", raising" : ", quiet"));
+        TEditForm f(40);
+        f.Tree->FEnableUnicodeSupport = unicode;
+        f.Text->SetWidth(400);  // the rows scroll sideways too
+        f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoEditing));
+        f.Tree->SetFocusedNode(f.Tree->GetItem(2));
+        int errors = 0;
+        auto before = Application().OnException;
+        Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+        TFinally restore([&before] { Application().OnException = before; });
+        ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+        testsupport::PressKey(VK_F2);
+        testsupport::PressKey(VK_END);
+        testsupport::TypeText(L"x");
+        ASSERT_TRUE(f.EditorShown());
+        ASSERT_EQ(L"t2x", f.Tree->EditingText());
+        (*f.Tree).*c.Handler = [raise](TObject*) {
+          if (raise) throw Exception(L"the program's scroll handler failed");
+        };
+        switch (c.Way) {
+          case TWay::Arrow: {
+            // The bar's own loop takes the press and waits in it for the release.
+            testsupport::TInputLeftToLoop toTheBarsLoop;
+            testsupport::ClickAt(testsupport::LastArrow(f.Tree->Handle(), c.Bar));
+            break;
+          }
+          case TWay::Thumb: {
+            const POINT thumb = testsupport::ThumbOf(f.Tree->Handle(), c.Bar);
+            POINT to = thumb;
+            (c.Bar == OBJID_VSCROLL ? to.y : to.x) += 6;
+            testsupport::TInputLeftToLoop toTheBarsLoop;
+            testsupport::MoveMouseTo(thumb);
+            testsupport::MouseDownAndMoveTo(to);
+            testsupport::MouseUp();
+            break;
+          }
+          case TWay::Wheel:
+            testsupport::MoveMouseTo(f.Tree->ClientToScreen(POINT{150, 100}));
+            testsupport::TurnWheel(-1);
+            break;
+        }
+        testsupport::Settle();
+        (*f.Tree).*c.Handler = nullptr;
+        // A notch scrolls line by line, and each line's event raises.
+        UINT lines = 1;
+        if (c.Way == TWay::Wheel) SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        EXPECT_EQ(raise ? int(lines) : 0, errors);
+        EXPECT_TRUE(f.Tree->TopIndex() > 0 || f.Tree->LeftCoord() > 0) << "the rows moved";
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof(bar);
+        bar.fMask = SIF_POS;
+        f.Tree->GetFlatScrollInfo(c.Bar == OBJID_VSCROLL ? SB_VERT : SB_HORZ, bar);
+        EXPECT_EQ(c.Bar == OBJID_VSCROLL ? f.Tree->TopIndex() : f.Tree->LeftCoord(), bar.nPos) << "the bar follows";
+        EXPECT_EQ(tsEditing, f.Tree->State());
+        RECT cell = f.Tree->GetEditRect(f.Tree->GetItem(2), 0);
+        if (!IsRectEmpty(&cell)) {
+          EXPECT_TRUE(f.EditorShown()) << "the editor hid for the scroll and stayed hidden";
+          if (f.EditorShown()) ExpectSameRect(cell, f.EditorCell(), "on its cell");
+        }
+        testsupport::TypeText(L"y");
+        testsupport::Settle();
+        EXPECT_EQ(L"t2xy", f.Tree->EditingText()) << "the key typed where the caret was";
+        EXPECT_TRUE(f.EditorShown()) << "the key brought the cell into view";
+        cell = f.Tree->GetEditRect(f.Tree->GetItem(2), 0);
+        if (f.EditorShown()) ExpectSameRect(cell, f.EditorCell(), "on its cell after the key");
+        if (f.Editor()) {
+          EXPECT_EQ(f.Editor()->Handle(), GetFocus());
+        }
+        f.Tree->CloseEditor();
+        EXPECT_EQ(L"t2xy", f.Tree->GetItem(2)->GetString(0));
       }
-      testsupport::Settle();
-      (*f.Tree).*c.Handler = nullptr;
-      EXPECT_EQ(raise ? 1 : 0, errors);
-      EXPECT_TRUE(f.Tree->TopIndex() == 1 || f.Tree->LeftCoord() > 0) << "the rows moved";
-      SCROLLINFO bar{};
-      bar.cbSize = sizeof(bar);
-      bar.fMask = SIF_POS;
-      f.Tree->GetFlatScrollInfo(c.Bar == OBJID_VSCROLL ? SB_VERT : SB_HORZ, bar);
-      EXPECT_EQ(c.Bar == OBJID_VSCROLL ? f.Tree->TopIndex() : f.Tree->LeftCoord(), bar.nPos) << "the bar follows";
-      EXPECT_EQ(tsEditing, f.Tree->State());
-      EXPECT_TRUE(f.EditorShown()) << "the editor hid for the scroll and stayed hidden";
-      if (!f.EditorShown()) continue;
-      ExpectSameRect(f.Tree->GetEditRect(f.Tree->GetItem(2), 0), f.EditorCell(), "on its cell");
-      EXPECT_EQ(f.Editor()->Handle(), GetFocus());
-      testsupport::TypeText(L"y");
-      typed[raise] = f.Tree->EditingText();
-      EXPECT_NE(WideString::npos, typed[raise].find(L'y')) << "the typing reached the editor";
-      f.Tree->CloseEditor();
-    }
-    EXPECT_EQ(typed[false], typed[true]) << c.Event;
-  }
 }
 
 TEST(TreeListEditing, NodesComeAndGoUnderAnInvalidMaskedValueWithoutLosingTheList) {

@@ -1069,14 +1069,20 @@ TEST(TreeListFreeingEvents, APaintHandlerThatFreesEndsThePaintAndTheListPaintsWh
 
 namespace {
 
-// A program's tree list whose cell text, once read, is told to OnText.
+// A program's tree list whose cell text, once read, is told to OnText, and a header
+// caption to OnCaption.
 struct TTextHookTree : TdxTreeList {
   using TdxTreeList::TdxTreeList;
   std::function<void(const TdxTreeListNode*, int)> OnText;
+  std::function<void(int)> OnCaption;
   WideString GetNodeString(const TdxTreeListNode* node, int column) override {
     WideString text = TdxTreeList::GetNodeString(node, column);
     if (OnText) OnText(node, column);
     return text;
+  }
+  void GetHeaderCaption(int column, WideString& text) override {
+    TdxTreeList::GetHeaderCaption(column, text);
+    if (OnCaption) OnCaption(column);
   }
 };
 
@@ -1087,7 +1093,7 @@ struct TTextHookTree : TdxTreeList {
 // row's first cell is read. The export touches no freed node, writes no line of a row that
 // went and goes on with the rows that live.
 TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLivingOnes) {
-  enum class TFree { Clear, TheRowWritten, TheNextRow };
+  enum class TFree { Clear, TheRowWritten, TheNextRow, TheRowWrittenAndTheNext, TheLastColumn };
   enum class TExport { All, Selected, Focused };  // Focused: SaveSelectedToStrings of one focused row
   struct TCase {
     const char* Name;
@@ -1110,6 +1116,13 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
       {"selected, the row read deleted by its cell text", TExport::Selected, true, TFree::TheRowWritten,
        {L"2\t2", L"3\t3"}},
       {"focused, the row read deleted by its cell text", TExport::Focused, true, TFree::TheRowWritten, {}},
+      {"all, the row written and the next deleted", TExport::All, false, TFree::TheRowWrittenAndTheNext,
+       {L"1\t1", L"3\t3"}},
+      {"selected, the row written and the next deleted", TExport::Selected, false, TFree::TheRowWrittenAndTheNext,
+       {L"1\t1", L"3\t3"}},
+      {"all, a column deleted by the first cell text", TExport::All, true, TFree::TheLastColumn, {L"1", L"2", L"3"}},
+      {"selected, a column deleted by the first cell text", TExport::Selected, true, TFree::TheLastColumn,
+       {L"1", L"2", L"3"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1125,6 +1138,11 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
         case TFree::Clear: tree.ClearNodes(); break;
         case TFree::TheRowWritten: delete tree.GetItem(0); break;
         case TFree::TheNextRow: delete tree.GetItem(1); break;
+        case TFree::TheRowWrittenAndTheNext:
+          delete tree.GetItem(1);
+          delete tree.GetItem(0);
+          break;
+        case TFree::TheLastColumn: delete form.Column; break;
       }
     };
     TStringList list;
@@ -1148,6 +1166,222 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
     for (int i = 1; i < list.Count(); ++i) rows.push_back(list[i]);
     EXPECT_EQ(c.Rows, rows);
   }
+  // A header caption of the program's that deletes a column: the line has the captions of the
+  // columns that are left.
+  TFreeingCell cell;
+  TFreeingForm<TdxTreeListColumn, TTextHookTree> form;
+  form.Tree->Columns(0)->SetCaption(L"A");
+  form.Column->SetCaption(L"B");
+  form.Tree->OnCaption = [&, deleted = false](int) mutable {
+    if (!std::exchange(deleted, true)) delete form.Column;
+  };
+  TStringList list;
+  form.Tree->SaveAllToStrings(list);
+  form.Tree->OnCaption = nullptr;
+  ASSERT_EQ(4, list.Count());
+  EXPECT_EQ(L"A\r\n", list[0]);
+}
+
+}  // namespace treelist_test
+
+namespace treelist_test {
+namespace {
+
+enum class TSortFree { TheNode, Clear, TheColumn };
+const char* NameOf(TSortFree f) {
+  return f == TSortFree::TheNode ? "the edited node" : f == TSortFree::Clear ? "ClearNodes" : "the sorted column";
+}
+constexpr TSortFree kSortFrees[] = {TSortFree::TheNode, TSortFree::Clear, TSortFree::TheColumn};
+
+// Form's list sorted by its second column under aoAutoSortRefresh, with a compare handler that
+// frees (the first node, every node or Column) the first time it runs.
+template <class T, class TTree>
+void ArmFreeingSort(TFreeingForm<T, TTree>& form, TSortFree free, TdxTreeListColumn* column, int& compares) {
+  TTree& tree = *form.Tree;
+  tree.SetOptions(tree.Options() | OptionBit(aoAutoSort) | OptionBit(aoEditing));
+  tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoSortRefresh));
+  form.Column->SetSorted(csUp);
+  tree.OnCompare = [&tree, &compares, free, column, node = tree.GetItem(0)](TObject*, TdxTreeListNode* a,
+                                                                           TdxTreeListNode* b, int& result) {
+    result = CompareTextOrdinal(a->GetString(1), b->GetString(1), true);
+    if (compares++ != 0) return;
+    switch (free) {
+      case TSortFree::TheNode: delete node; break;
+      case TSortFree::Clear: tree.ClearNodes(); break;
+      case TSortFree::TheColumn: delete column; break;
+    }
+  };
+}
+
+// The list as its nodes stand: every top-level node once, at its index, and as many as Count rows.
+template <class TTree>
+void ExpectWholeList(TTree& tree, int count) {
+  EXPECT_EQ(count, tree.Count());
+  EXPECT_EQ(count, tree.AbsoluteCount());
+  for (int i = 0; i < tree.Count(); ++i) {
+    EXPECT_EQ(i, tree.GetItem(i)->Index());
+    EXPECT_EQ(i, tree.GetAbsoluteIndex(tree.GetItem(i)));
+  }
+}
+
+// The user edits Tree's focused cell: F2, "zz", Enter.
+void TypeIntoTheFocusedCell(TdxTreeList& tree) {
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::PressKey(VK_F2);
+  testsupport::TypeText(L"zz");
+  testsupport::PressKey(VK_RETURN);
+  SettleAndPump();
+}
+
+int LeftAfter(TSortFree free) { return free == TSortFree::TheNode ? 2 : free == TSortFree::Clear ? 0 : 3; }
+
+}  // namespace
+
+// The user edits the sorted column's cell (F2, "zz", Enter) of a list re-sorted as its data
+// change, and the program's compare handler frees the edited node, empties the list or deletes
+// the sorted column: the store stops where either went, touches nothing freed, raises no
+// OnEdited for a freed node, and leaves the list whole.
+TEST(TreeListFreeingEvents, AnEditsStoreWhoseReSortFreesTheNodeOrTheColumnStopsThere) {
+  for (TSortFree free : kSortFrees) {
+    SCOPED_TRACE(NameOf(free));
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    int compares = 0;
+    ArmFreeingSort(form, free, form.Column, compares);
+    TdxTreeListNode* edited = tree.GetItem(0);
+    tree.SetFocusedNode(edited);
+    tree.SetFocusedColumn(1);
+    std::vector<const TdxTreeListNode*> editedNodes;
+    tree.OnEdited = [&](TObject*, TdxTreeListNode* node) { editedNodes.push_back(node); };
+    TypeIntoTheFocusedCell(tree);
+    tree.OnCompare = nullptr;
+    tree.OnEdited = nullptr;
+    EXPECT_GT(compares, 0) << "the store re-sorted";
+    if (free == TSortFree::TheColumn)
+      EXPECT_EQ(std::vector<const TdxTreeListNode*>{edited}, editedNodes);
+    else
+      EXPECT_TRUE(editedNodes.empty()) << "no OnEdited for a freed node";
+    ExpectWholeList(tree, LeftAfter(free));
+  }
+}
+
+// The user's edit of the second column (F2, "zz", Enter) whose change or validation handlers, the
+// column's or the list's, free the edited node, empty the list or delete the column: the editing
+// ends with nothing freed touched, no OnEdited for a freed node, and the list whole.
+TEST(TreeListFreeingEvents, AnEditsChangeOrValidationHandlerThatFreesTheNodeOrTheColumnTouchesNothingFreed) {
+  enum class THandler { ColumnChange, ListChange, ColumnValidate, ListValidate };
+  const char* const names[] = {"the column's OnChange", "OnEditChange", "the column's OnValidate", "OnEditValidate"};
+  for (THandler handler : {THandler::ColumnChange, THandler::ListChange, THandler::ColumnValidate, THandler::ListValidate})
+    for (TSortFree free : kSortFrees) {
+      SCOPED_TRACE(testing::Message() << names[int(handler)] << ", " << NameOf(free));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListNode* edited = tree.GetItem(0);
+      tree.SetFocusedNode(edited);
+      tree.SetFocusedColumn(1);
+      int heard = 0;
+      bool freed = false;
+      const auto once = [&, column = form.Column] {
+        if (++heard != 1) return;
+        switch (free) {
+          case TSortFree::TheNode: delete edited; break;
+          case TSortFree::Clear: tree.ClearNodes(); break;  // which ends the editing first
+          case TSortFree::TheColumn: delete column; break;
+        }
+        freed = free != TSortFree::TheColumn;
+      };
+      switch (handler) {
+        case THandler::ColumnChange: form.Column->OnChange = [&](TObject*) { once(); }; break;
+        case THandler::ListChange: tree.OnEditChange = [&](TObject*) { once(); }; break;
+        case THandler::ColumnValidate:
+          form.Column->OnValidate = [&](TObject*, WideString&, bool&) { once(); };
+          break;
+        case THandler::ListValidate: tree.OnEditValidate = [&](TObject*, WideString&, bool&) { once(); }; break;
+      }
+      int editedFreed = 0;
+      tree.OnEdited = [&](TObject*, TdxTreeListNode* node) { editedFreed += freed && node == edited; };
+      TypeIntoTheFocusedCell(tree);
+      tree.OnEditChange = nullptr;
+      tree.OnEditValidate = nullptr;
+      tree.OnEdited = nullptr;
+      EXPECT_GE(heard, 1) << "the handler ran";
+      EXPECT_EQ(0, editedFreed) << "no OnEdited for a freed node";
+      ExpectWholeList(tree, LeftAfter(free));
+      if (free == TSortFree::TheNode) {
+        EXPECT_NE(L"zz", tree.GetItem(0)->GetString(1)) << "written into another node";
+      }
+    }
+}
+
+// The other stores that re-sort: each column type's store of its editor's value, the value or text
+// a program sets from code, and a wrapper's store through the column it borrows.
+TEST(TreeListFreeingEvents, EveryStoreWhoseReSortFreesTheNodeOrTheColumnStopsThere) {
+  using TStore = void (*)(TdxTreeListNode* node, TdxTreeListColumn* column, TCustomdxTreeList* tree);
+  const auto byEditor = [](TdxTreeListNode* node, TdxTreeListColumn* column, TCustomdxTreeList* tree) {
+    std::unique_ptr<TdxInplaceEdit> editor(column->GetEditorClass()->Create(tree));
+    Variant value;
+    column->AssignEditValue(node, editor.get(), value);
+  };
+  struct TCase {
+    const char* Name;
+    TComponentClass Class;
+    TStore Store;
+  };
+  const TCase cases[] = {
+      {"text column", ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), byEditor},
+      {"check column", ComponentClassOf<testsupport::TGuarded<TdxTreeListCheckColumn>>(), byEditor},
+      {"spin column", ComponentClassOf<testsupport::TGuarded<TdxTreeListSpinColumn>>(), byEditor},
+      {"time column", ComponentClassOf<testsupport::TGuarded<TdxTreeListTimeColumn>>(), byEditor},
+      {"currency column", ComponentClassOf<testsupport::TGuarded<TdxTreeListCurrencyColumn>>(), byEditor},
+      {"MRU column", ComponentClassOf<testsupport::TGuarded<TdxTreeListMRUColumn>>(), byEditor},
+      {"graphic column", ComponentClassOf<testsupport::TGuarded<TdxTreeListGraphicColumn>>(), byEditor},
+      {"blob column", ComponentClassOf<testsupport::TGuarded<TdxTreeListBlobColumn>>(), byEditor},
+      {"a text set from code", ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(),
+       [](TdxTreeListNode* node, TdxTreeListColumn*, TCustomdxTreeList*) { node->SetString(1, L"zz"); }},
+      {"a value set from code", ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(),
+       [](TdxTreeListNode* node, TdxTreeListColumn*, TCustomdxTreeList*) { node->SetValue(1, Variant(L"zz")); }},
+  };
+  for (const TCase& c : cases)
+    for (TSortFree free : kSortFrees) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", " << NameOf(free));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      // The column of the case in place of the form's second one.
+      delete form.Column;
+      form.Column = tree.CreateColumnEx(c.Class, form.Form.get());
+      int compares = 0;
+      ArmFreeingSort(form, free, form.Column, compares);
+      c.Store(tree.GetItem(0), form.Column, &tree);
+      tree.OnCompare = nullptr;
+      EXPECT_GT(compares, 0) << "the store re-sorted";
+      ExpectWholeList(tree, LeftAfter(free));
+    }
+  // A wrapper stores through the text column it borrows for the node: the borrowed column or the
+  // wrapper (the sorted one) may go.
+  for (bool wrapperGoes : {false, true})
+    for (TSortFree free : kSortFrees) {
+      SCOPED_TRACE(testing::Message() << "wrapper, " << NameOf(free) << (wrapperGoes ? " (the wrapper)" : " (the borrowed)"));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListWrapperColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      TdxTreeListColumn* borrowed =
+          tree.CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), form.Form.get());
+      form.Column->OnGetReferenceColumn = [borrowed](TObject*, TdxTreeListNode*, TdxTreeListColumn*& column) {
+        column = borrowed;
+      };
+      int compares = 0;
+      ArmFreeingSort(form, free, wrapperGoes ? static_cast<TdxTreeListColumn*>(form.Column) : borrowed, compares);
+      std::unique_ptr<TdxInplaceEdit> editor(borrowed->GetEditorClass()->Create(&tree));
+      Variant value;
+      form.Column->AssignEditValue(tree.GetItem(0), editor.get(), value);
+      tree.OnCompare = nullptr;
+      EXPECT_GT(compares, 0) << "the store re-sorted";
+      ExpectWholeList(tree, LeftAfter(free));
+    }
 }
 
 }  // namespace treelist_test

@@ -3,7 +3,10 @@
 // parallel writers and the serial device selection.
 #include "WritersFixture.h"
 
+#include "HostExports.h"
 #include "Tovik.Classes.FlashDevices.h"
+
+#include <tuple>
 
 namespace writers_test {
 namespace {
@@ -148,6 +151,26 @@ TEST_F(CfiGeometry, AFailedQueryLeavesNoRegionsAndNoWidths) {
   EXPECT_EQ(0x10000000u, AddressOf(cfi, 5)) << "the base of the last good query";
   EXPECT_FALSE(Width(8));
   EXPECT_EQ(77, DefaultWidth(77)) << "no width: the output is left as it was";
+}
+
+// A query the host fails (the call raises) finds nothing and answers no
+// status: the writer keeps what the last good query found, its jobs
+// allowed at that flash as before.
+TEST_F(CfiGeometry, AQueryTheHostFailsKeepsWhatTheLastOneFound) {
+  ASSERT_TRUE(Query());
+  auto& cfi = Cfi();
+  const auto found = [&] {
+    return std::tuple(cfi.QueryOk(), cfi.NumberOfEraseBlockRegions(), cfi.CommandSet(), cfi.SupportedWidths(),
+                      SectorOf(cfi, 0x10010000), cfi.GetSectorSize(8), cfi.BaseAddress(), cfi.Size());
+  };
+  const auto before = found();
+  {
+    hostsim::HostCallFailure failure(1, hostsim::HostFault::Raise);
+    EXPECT_ANY_THROW(Query());
+  }
+  EXPECT_EQ(before, found());
+  EXPECT_TRUE(Query());
+  EXPECT_EQ(before, found());
 }
 
 class CfiOneRegion : public CfiGeometry {

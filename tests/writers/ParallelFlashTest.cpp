@@ -94,4 +94,25 @@ TEST_F(ParallelFlashData, WithoutSuchAMemoryNothingChanges) {
   EXPECT_EQ(-1, Parallel->Size());
 }
 
+// The host failing the memory's base or its size once: the look-up fails and
+// the writer keeps the flash it knew, both halves; healed, the next finds it.
+TEST_F(ParallelFlashData, ABaseOrSizeTheHostFailsLeavesTheFlashItKnew) {
+  SetMemories({{L"pflash", 0x2000, 0x10}});
+  ASSERT_TRUE(Parallel->GetFlashData(IProject(AsDispatch(Project))));
+  for (const DISPID failing : {508609, 508610}) {
+    SCOPED_TRACE(failing);
+    SetMemories({{L"pflash", 0x40000000, 0x800000}});
+    MemoryObjects[0]->FailWith(failing, hostsim::Fault{});
+    EXPECT_ANY_THROW(Parallel->GetFlashData(IProject(AsDispatch(Project))));
+    EXPECT_EQ(0x2000, Parallel->BaseAddress());
+    EXPECT_EQ(0x10, Parallel->Size());
+    MemoryObjects[0]->Heal(failing);
+    EXPECT_TRUE(Parallel->GetFlashData(IProject(AsDispatch(Project))));
+    EXPECT_EQ(0x40000000, Parallel->BaseAddress());
+    EXPECT_EQ(0x800000, Parallel->Size());
+    SetMemories({{L"pflash", 0x2000, 0x10}});
+    ASSERT_TRUE(Parallel->GetFlashData(IProject(AsDispatch(Project))));
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "WritersFixture.h"
 
 #include "FakeHostObject.h"
+#include "HostExports.h"
 #include "ORV.SCH.Util.h"
 #include "SimClient.h"
 #include "Tovik.Classes.FlashDevices.h"
@@ -137,6 +138,42 @@ TEST_F(SPIControllers, WithoutALinkOrASoftwarePlatformNothingIsFound) {
   EXPECT_EQ(L"0xFF000000", Serial->SelectedSPI().FSPIBaseAddress) << "ids match without regard to case";
   Serial->SetSelectedSPI(L"L9");
   EXPECT_EQ(L"0xFF000000", Serial->SelectedSPI().FSPIBaseAddress) << "an unknown id changes nothing";
+}
+
+// Each host call of a walk failing once in turn: a walk that raises leaves
+// the controllers found before and the one selected; healed, the next walk
+// finds them again.
+TEST_F(SPIControllers, AWalkTheHostFailsLeavesTheControllersFoundBefore) {
+  FakeStack stack(StackItems({Controller{}, [] { Controller c; c.Base = L"0xFF100000"; return c; }()}));
+  Host.AddDocument(L"C:\\Design\\Platform.SwPlatform").ReturnObject(508788, AsDispatch(stack.Sync));
+  const IDeviceLink link(AsDispatch(Link));
+  bool platform = false, clock = false;
+  const auto found = [&] {
+    std::wstring text;
+    for (const auto& [linkId, data] : Serial->SPIList()) text += linkId + L" at " + data.FSPIBaseAddress + L"; ";
+    return text + L"selected " + Serial->SelectedSPI().FSPIBaseAddress;
+  };
+  hostsim::RecordHostCalls(true);
+  ASSERT_TRUE(Serial->GetSPIData(link, platform, clock));
+  const std::size_t calls = hostsim::RecordedHostCalls().size();
+  hostsim::RecordHostCalls(false);
+  const std::wstring before = found();
+  ASSERT_EQ(L"L1 at 0xFF000000; L2 at 0xFF100000; selected 0xFF100000", before);
+  int raised = 0;
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE(k);
+    try {
+      hostsim::HostCallFailure failure(k, hostsim::HostFault::Raise);
+      Serial->GetSPIData(link, platform, clock);
+      continue;
+    } catch (const Exception&) {
+      ++raised;
+    }
+    EXPECT_EQ(before, found());
+    ASSERT_TRUE(Serial->GetSPIData(link, platform, clock));
+    EXPECT_EQ(before, found());
+  }
+  EXPECT_LT(0, raised);
 }
 
 // ---- Commands and the configuration block, on the simulated chip
