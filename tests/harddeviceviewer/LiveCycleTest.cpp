@@ -1282,10 +1282,15 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
     }
     const auto& timer = ScanTimer();
     const long timerId = timer.Id;
+    // The panel's own end, run inside the removal, may clear what it left on
+    // the host through the same object: those calls are its going, not after it.
+    bool removing = false;
     Object(row.Object).Before(row.Id, [&] {
-      if (letGoes++) return;
+      if (removing || letGoes++) return;
+      removing = true;
       EXPECT_EQ(S_OK, Call(&Host.Client(), hostsim::disp::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
       hostsim::PumpMessages();
+      removing = false;
       hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
     });
     Panel = nullptr;  // the host's from here on
