@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -953,6 +954,10 @@ private:
 // The control that holds the mouse capture now (null: none of the library's).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* control);
+// Ends the press that one of Controls, or a window inside one, tracks with the
+// mouse: the window holding the capture is sent WM_CANCELMODE. A capture that
+// another window holds (one that took the mouse from them) is left to it.
+void CancelCaptureModeWithin(std::initializer_list<TWinControl*> controls);
 // The control under the screen point Pos, down to graphic controls; disabled
 // ones too with AllowDisabled.
 TControl* FindDragTarget(POINT pos, bool allowDisabled);

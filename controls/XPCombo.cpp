@@ -253,7 +253,7 @@ void TXPPopupListBox::Close(bool success) {
     }
   } lower{FClosingFlag, watch};
   RemoveHooks();
-  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  CancelCaptureModeWithin({this, FCombo});
   if (gActiveDropDown == this) gActiveDropDown = nullptr;
   if (HandleAllocated())
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
@@ -295,6 +295,11 @@ void TXPPopupListBox::KeyDown(WORD& key, TShiftState shift) {
 void TXPPopupListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TCustomXPListBox::MouseUp(button, shift, x, y);
   if (button == TMouseButton::mbLeft) Close(true);
+}
+
+void TXPPopupListBox::CaptureLost() {
+  TCustomXPListBox::CaptureLost();
+  if (ActiveList() == this) Close(false);
 }
 
 void TXPPopupListBox::WMKeyDown(TMessage& message) {

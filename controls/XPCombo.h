@@ -50,6 +50,9 @@ protected:
   void DestroyWindowHandle() override;
   void KeyDown(WORD& key, TShiftState shift) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse during a press in the open list: its release,
+  // which would choose, will not come; the press ends as Escape ends it.
+  void CaptureLost() override;
 
   TVK_MESSAGES();
   void WMKeyDown(TMessage& message);

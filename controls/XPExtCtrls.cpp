@@ -481,7 +481,14 @@ void TXPBaseCustomSpeedButton::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TXPBaseCustomSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TXPCustomTransparentControl::MouseUp(button, shift, x, y);
+  // A raising OnMouseUp ends the press as a release outside the button does; the error goes on.
+  try {
+    TXPCustomTransparentControl::MouseUp(button, shift, x, y);
+  } catch (...) {
+    auto endPress = [this] { CaptureLost(); };
+    CloseAfterError(endPress);
+    throw;
+  }
   if (!FDragging) return;
   FDragging = false;
   RECT client = ClientRect();

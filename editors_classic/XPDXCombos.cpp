@@ -148,7 +148,7 @@ void TXPDXPopupListBox::Close(bool success) {
   UnhookCombo();
   RemoveHooks();
   if (gOpenComboList == this) gOpenComboList = nullptr;
-  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  CancelCaptureModeWithin({this, combo});
   if (HandleAllocated()) {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
@@ -272,6 +272,11 @@ void TXPDXPopupListBox::WMMouseMove(TMessage& message) {
 void TXPDXPopupListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TXPListBox::MouseUp(button, shift, x, y);
   if (button == TMouseButton::mbLeft) Close(true);
+}
+
+void TXPDXPopupListBox::CaptureLost() {
+  TXPListBox::CaptureLost();
+  if (OpenList() == this) Close(false);
 }
 
 TVK_MESSAGE_MAP(TXPDXPopupListBox, {WM_KEYDOWN, &TXPDXPopupListBox::WMKeyDown},

@@ -45,6 +45,9 @@ protected:
   void CreateHandle() override;
   void KeyDown(WORD& key, TShiftState shift) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Another window took the mouse during a press in the open list: the press
+  // ends as a release beside the list ends it, the list closing unchosen.
+  void CaptureLost() override;
   void DestroyWindowHandle() override;
   TVK_MESSAGES();
   void WMKeyDown(TMessage& message);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace tvk {
 
@@ -256,14 +257,18 @@ void TCustomdxCalendar::MouseMove(TShiftState shift, int x, int y) {
   const TDateTime d = left ? DateFromPoint(POINT{x, y}) : NullDate;
   TdxInplacePopupControl::MouseMove(shift, x, y);
   if (!left) return;
-  if (IsDate(d)) {
+  if (IsDate(d))
     SetSelFinish(d);
-  } else if (!PointInClient(*this, x, y) && IsDate(FDragDate) && FDragDate != SelFinish()) {
-    const TDateTime before = FSelFinish;
-    SetSelFinish(FDragDate);
-    if (FSelFinish == before) Invalidate();
-  }
+  else if (!PointInClient(*this, x, y))
+    ReturnToDragDate();
   if (HandleAllocated()) UpdateWindow(Handle());
+}
+
+void TCustomdxCalendar::ReturnToDragDate() {
+  if (!IsDate(FDragDate) || FDragDate == SelFinish()) return;
+  const TDateTime before = FSelFinish;
+  SetSelFinish(FDragDate);
+  if (FSelFinish == before) Invalidate();
 }
 
 void TCustomdxCalendar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -857,7 +862,7 @@ bool TdxGridDatePopup::WantsDoubleClick(int x, int y) {
 
 void TdxGridDatePopup::CaptureLost() {
   TCustomdxCalendar::CaptureLost();
-  FDayDrag = false;
+  if (std::exchange(FDayDrag, false)) ReturnToDragDate();
   StopTimer();
   if (FListBox) CloseMonthList();
   if (FTodayButtonActive || FClearButtonActive) {

@@ -71,6 +71,9 @@ protected:
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   // The release of a double click that will not come swallows no later one.
   void CaptureLost() override { FDoubleClicked = false; }
+  // A drag across the days ends off them (the pointer left them, or another
+  // window took the mouse): the selection goes back to where it was at the press.
+  void ReturnToDragDate();
   TVK_MESSAGES();
   void WMEraseBkgnd(TMessage& message);
 
@@ -172,8 +175,9 @@ protected:
   // The header (arrows, month name) and the buttons take a quick second click as a click.
   bool WantsDoubleClick(int x, int y) override;
   // Another window took the mouse: an arrow's repeat stops, the month list
-  // closes choosing nothing, a pressed button comes up unclicked; the pop-up
-  // stays open.
+  // closes choosing nothing, a pressed button comes up unclicked, a drag
+  // across the days gives the selection back as leaving the days does; the
+  // pop-up stays open.
   void CaptureLost() override;
   TVK_MESSAGES();
   void WMDestroy(TMessage& message);

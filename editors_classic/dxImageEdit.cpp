@@ -322,11 +322,12 @@ void TdxInplaceImageEdit::DropDown() {
 
 void TdxInplaceImageEdit::CloseUp(bool accept) {
   if (!FListVisible) return;
-  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  // Closed from here on: the end of a press in the list, which cancelling it brings, closes nothing again.
+  FListVisible = false;
+  CancelCaptureModeWithin({FPopupListBox, this});
   FocusEditor();
   SetWindowPos(FPopupListBox->Handle(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-  FListVisible = false;
   Invalidate();
   const int index = FPopupListBox->ItemIndex();
   if (index < 0 || index >= FValues->Count()) return;

@@ -329,11 +329,12 @@ void TdxInplacePickEdit::SearchList(const WideString& text) {
 
 void TdxInplacePickEdit::CloseUp(bool accept) {
   if (!FListVisible) return;
+  // Closed from here on: the end of a press in the list, which cancelling it brings, closes nothing again.
+  FListVisible = false;
   ResetFind();
-  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  CancelCaptureModeWithin({FPickList, this});
   FocusEditor();
   if (FPickList->HandleAllocated()) ShowWindow(FPickList->Handle(), SW_HIDE);
-  FListVisible = false;
   Invalidate();
   WideString value = GetTextValue();
   const int index = FPickList->ItemIndex();

@@ -1,5 +1,7 @@
 #include "dxPopupListBox.h"
 
+#include "dxDropDownEdit.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -55,6 +57,12 @@ void TCustomdxPopupListBox::MouseMove(TShiftState shift, int x, int y) {
     if (index != ItemIndex()) SetItemIndex(index);
   }
   TCustomListBox::MouseMove(shift, x, y);
+}
+
+void TCustomdxPopupListBox::CaptureLost() {
+  TCustomListBox::CaptureLost();
+  auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(Owner());
+  if (edit && edit->ListVisible() && edit->ActiveList() == this) edit->CloseUp(false);
 }
 
 void TCustomdxPopupListBox::SetPopupBorderStyle(TdxPopupBorderStyle value) {

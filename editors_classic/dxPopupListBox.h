@@ -28,6 +28,9 @@ protected:
   void CreateWnd() override;
   void MeasureItem(int index, int& height) override;
   void MouseMove(TShiftState shift, int x, int y) override;
+  // Another window took the mouse during a press in the list: the press ends
+  // as a release beside the list ends it, its editor closing it unchosen.
+  void CaptureLost() override;
   TVK_MESSAGES();
   void WMNCCalcSize(TMessage& message);
   void WMNCPaint(TMessage& message);

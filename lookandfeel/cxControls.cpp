@@ -796,6 +796,9 @@ void TcxControl::SetDragAndDropState(TcxDragAndDropState AValue) {
 }
 
 void TcxControl::BeginDragAndDrop() {
+  // A drag begun while the last one ends, or while one runs, is refused: the
+  // end frees what it ended, and a running drag ends before another begins.
+  if (FFinishingDragAndDrop || FDragAndDropState == ddsInProcess) return;
   DragAndDropObject()->DoBeginDragAndDrop();
   WatchDragKeys(this);
   SetMouseCapture(true);
@@ -1907,6 +1910,13 @@ void TcxControl::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int 
     }
   }
   if (AButton == TMouseButton::mbLeft && !(AShift & ssDouble)) {
+    // A drag the program began ends, not dropped, before the press starts its own.
+    if (FDragAndDropState == ddsInProcess) {
+      const bool pressHeld = MouseCapture();
+      FinishDragAndDrop(false);
+      if (!link.Alive()) return;
+      if (pressHeld) SetMouseCapture(true);  // the drag's end let go of the press's mouse
+    }
     if (StartDragAndDrop({X, Y})) {
       if (DragAndDropObject()->ImmediateStart())
         BeginDragAndDrop();

@@ -364,8 +364,8 @@ void TcxScrollBar::MouseMove(TShiftState AShift, int X, int Y) {
 }
 
 void TcxScrollBar::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
-  TCustomControl::MouseUp(AButton, AShift, X, Y);
-  CancelScroll();
+  // The press ends whatever OnMouseUp raises; the error goes on.
+  TryFinally([&] { TCustomControl::MouseUp(AButton, AShift, X, Y); }, [this] { CancelScroll(); });
   FState.HotPart = HitTest({X, Y});
 }
 

@@ -2850,8 +2850,11 @@ void TcxCustomEditListBox::CreateParams(TCreateParams& AParams) {
 }
 
 void TcxCustomEditListBox::SetItemIndex(int AIndex) {
+  // Only a change is told: a handler that marks the row it was told of
+  // again does not start another round.
+  const int old = ItemIndex();
   TcxCustomInnerListBox::SetItemIndex(AIndex);
-  DoSelectItem();
+  if (ItemIndex() != old) DoSelectItem();
 }
 
 bool TcxCustomEditListBox::NeedDrawFocusRect() {

@@ -2077,16 +2077,18 @@ void TCustomdxInspector::CancelMode() {
   if (FState == isColumnSizing || FState == isBandSizing || FState == isRowSizing) {
     DrawSizingLine();
     if (HCURSOR cursor = CursorHandle(Cursor())) ::SetCursor(cursor);
-    const bool live = FState == isBandSizing || (FState == isColumnSizing && HasOption(ioDynamicColumnSizing));
+    const TdxInspectorState state = FState;
+    const bool live = state == isBandSizing || (state == isColumnSizing && HasOption(ioDynamicColumnSizing));
+    // Ended before the old width comes back: laying it out runs a program's code.
+    FState = isNormal;
     if (live) {
-      if (FState == isBandSizing)
+      if (state == isBandSizing)
         SetBandWidth(FSaveSizingPos);
       else
         SetDividerPos(FSaveSizingPos);
       Invalidate();
       Update();
     }
-    FState = isNormal;
   }
   HideRowHint();
 }
@@ -2284,8 +2286,9 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
       FState = isNormal;
       break;
     case isBandSizing:
-      SetBandWidth(FSizingPos / SizingBandSpan());
+      // Ended before the width is set: laying it out runs a program's code.
       FState = isNormal;
+      SetBandWidth(FSizingPos / SizingBandSpan());
       break;
     case isRowSizing: {
       DrawSizingLine();

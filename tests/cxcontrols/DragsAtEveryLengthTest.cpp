@@ -1,5 +1,7 @@
 // The look-and-feel scroll bar's thumb at every length of the bar from 0 to
 // 200 pixels, dragged by real input a few pixels each way (support/DragTable.h).
+#include "LookAndFeelDrags.h"
+
 #include "cxScrollBar.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/DragTable.h"
@@ -49,16 +51,30 @@ private:
   POINT FAt;
 };
 
+// A row of the table and the class whose mouse handling drags its part.
+struct TDragRow {
+  const char* Class;
+  TDraggable Drag;
+};
+
+// A bar of no length keeps the layout it had: nothing of it shows or can be pressed.
+const TDragRow kRows[] = {
+    {"TcxScrollBar",
+     {"horizontal", [](TForm& f, int i) { return std::make_unique<TBarThumb>(f, i, false); }, 200, 1, 1}},
+    {"TcxScrollBar", {"vertical", [](TForm& f, int i) { return std::make_unique<TBarThumb>(f, i, true); }, 64, 4, 1}},
+};
+
 using DragsAtEveryLength = laf_test::LookAndFeel;
 
 TEST_F(DragsAtEveryLength, TheScrollBarsThumbFollowsThePointerAndItsPartsStayWithinTheBar) {
-  // A bar of no length keeps the layout it had: nothing of it shows or can be pressed.
-  const TDraggable rows[] = {
-      {"horizontal", [](TForm& f, int i) { return std::make_unique<TBarThumb>(f, i, false); }, 200, 1, 1},
-      {"vertical", [](TForm& f, int i) { return std::make_unique<TBarThumb>(f, i, true); }, 64, 4, 1},
-  };
-  for (const TDraggable& row : rows) EXPECT_TRUE(testsupport::DragsFollowThePointer(row));
+  for (const TDragRow& row : kRows) EXPECT_TRUE(testsupport::DragsFollowThePointer(row.Drag));
 }
 
 }  // namespace
+
+std::set<std::string> DraggedAtEveryLength() {
+  std::set<std::string> classes;
+  for (const TDragRow& row : kRows) classes.insert(row.Class);
+  return classes;
+}
 }  // namespace cxcontrols_test

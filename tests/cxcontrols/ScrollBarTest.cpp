@@ -1,6 +1,7 @@
 // The painter-drawn scroll bar: its range rules, part geometry, scrolling by
 // code and by mouse (repeat timing, thumb tracking with snap-back) and its
 // painting.
+#include "support/ApplicationErrors.h"
 #include "support/HeldRepeat.h"
 #include "support/RealInput.h"
 #include "cxControls.h"
@@ -692,4 +693,26 @@ TEST_F(ScrollBar, Ctl3DFollowsTheParentAndSurvivesASkin) {
   parent.SetCtl3D(false);
   parent.SetCtl3D(true);
   EXPECT_FALSE(FBar->Ctl3D()) << "a bar set off stays off";
+}
+
+// A release whose OnMouseUp raises ends the thumb drag all the same: the end is
+// reported, and the pointer moved afterwards moves no thumb.
+TEST_F(ScrollBar, AThumbReleaseWhoseOnMouseUpRaisesStillEndsTheDrag) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 100, 0, 10);
+  testsupport::TApplicationErrors errors;
+  FBar->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(L"the program's release failed");
+  };
+  const int thumb = FBar->ViewInfo()->ThumbnailRect().left + 2;
+  Press(thumb);
+  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+  Move(thumb + 40);
+  Release(thumb + 40);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart);
+  EXPECT_EQ(1, CountOf(scEndScroll));
+  const int position = FBar->Position();
+  Move(thumb + 100);
+  EXPECT_EQ(position, FBar->Position()) << "no button held: the thumb stays";
 }

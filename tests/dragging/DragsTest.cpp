@@ -1,6 +1,7 @@
 // Every part a user drags in the styled controls, the tree list and the
 // inspector, at every length of its control from 0 to 200 pixels, dragged by
 // real input a few pixels each way (support/DragTable.h).
+#include "CaptureRows.h"
 #include "ExtCtrls.h"
 #include "Panels.h"
 #include "TreeListPublished.h"
@@ -18,8 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
-#include <map>
 #include <ostream>
 #include <set>
 
@@ -725,74 +724,25 @@ INSTANTIATE_TEST_SUITE_P(Parts, DragsAtEveryLength, ::testing::ValuesIn(DragRows
 
 // ---- every draggable part of the code has a row
 
-// A class that handles a press and the moves after it can drag a part; one
-// that answers the pointer's hit test can hand a grip to the system's sizing.
-const std::vector<std::string> kProductFolders = {"classlib",        "controls",        "lookandfeel",
-                                                  "lookandfeel_editors", "editors_classic", "editors_core",
-                                                  "treelist",        "driver_ui"};
+// The libraries of this program's controls; the look-and-feel library and its
+// editors, which cannot share a unit with them, have their table in the
+// look-and-feel program (tests/cxcontrols).
+const std::vector<std::string> kProductFolders = {"classlib", "controls", "editors_classic", "editors_core", "treelist",
+                                                  "driver_ui"};
 
-// Rows kept in the folder of a program of their own library's tests.
-const std::map<std::string, std::string> kRowsElsewhere = {
-    {"TcxScrollBar", "tests/cxcontrols/DragsAtEveryLengthTest.cpp"},
-};
-
-// What these classes do with a press and the moves after it, where that is no drag of a part.
-const std::map<std::string, std::string> kNoDraggedPart = {
-    {"TControl", "the base: routes presses and moves to the handlers of the classes below"},
-    {"TcxControl", "the base of the look-and-feel controls: presses, drag and drop objects and the middle-button scroll"},
-    {"TcxContainer", "passes its presses to its inner control"},
-    // Presses: a button held follows whether the pointer is still on it, nothing moves.
-    {"TWinXPCustomButtonControl", "a button's press"},
-    {"TXPBaseCustomSpeedButton", "a speed button's press"},
-    {"TXPUpDown", "the up-down arrows' press and repeat"},
-    {"TdxInplaceCheckEdit", "the check box's press"},
-    {"TCustomdxCalculator", "the calculator keys' press"},
-    {"TdxInplaceSpinEdit", "the spin buttons' press and repeat; its hit test answers no sizing edge"},
-    {"TdxInplaceDropDownEdit", "the drop-down button's press"},
-    {"TWinXPCustomTabControl", "a tab's press and hot tracking"},
-    // Pointing: a move while pressed picks an item or a text position, no part's size or place.
-    {"TCustomXPEdit", "text selection"},
-    {"TCustomXPDXEdit", "text selection"},
-    {"TcxCustomInnerMemo", "text selection"},
-    {"TcxCustomInnerTextEdit", "text selection"},
-    {"TCustomXPListBox", "an item picked under the pointer"},
-    {"TXPPopupListBox", "an item picked under the pointer"},
-    {"TXPDXPopupListBox", "an item picked under the pointer"},
-    {"TcxCustomInnerListBox", "an item picked under the pointer"},
-    {"TdxCustomizingListBox", "an item picked, then dragged and dropped onto the list"},
-    {"TdxInspectorCustomizingListBox", "an item picked, then dragged and dropped onto the inspector"},
-    {"TCustomdxCalendar", "a date picked under the pointer"},
-    {"TdxGridDatePopup", "a date picked under the pointer"},
-    // Hit tests that answer no sizing edge.
-    {"THintWindow", "lets the pointer through"},
-    {"TdxContainerHintWindow", "lets the pointer through"},
-};
-
+// Each class that handles a press and the moves after it, or answers the
+// pointer's hit test, has a row: a part dragged at every length, or a run in
+// the capture column.
 TEST(DraggableParts, EachClassThatDragsWithThePointerHasARow) {
   const std::filesystem::path root = testsupport::SourceRoot(TVK_TEST_GROUP_DIR);
-  const std::set<std::string> pressing =
-      testsupport::DefiningClasses(root, kProductFolders, {"MouseDown", "WMLButtonDown", "WMNCLButtonDown"});
-  const std::set<std::string> moving =
-      testsupport::DefiningClasses(root, kProductFolders, {"MouseMove", "WMMouseMove", "WMNCMouseMove"});
-  std::set<std::string> dragging;
-  std::set_intersection(pressing.begin(), pressing.end(), moving.begin(), moving.end(),
-                        std::inserter(dragging, dragging.end()));
-  const std::set<std::string> hitTesting = testsupport::DefiningClasses(root, kProductFolders, {"WMNCHitTest"});
-  dragging.insert(hitTesting.begin(), hitTesting.end());
-  ASSERT_TRUE(dragging.count("TCustomdxTreeList")) << "the reading finds the classes it is meant to";
+  const std::set<std::string> tracking = testsupport::ClassesTrackingThePointer(root, kProductFolders);
+  ASSERT_TRUE(tracking.count("TCustomdxTreeList")) << "the reading finds the classes it is meant to";
 
   std::set<std::string> covered;
   for (const TDragRow& row : DragRows()) covered.insert(row.Class);
-  for (const auto& [cls, file] : kRowsElsewhere) {
-    EXPECT_NE(std::string::npos, testsupport::ReadAll((root / file).wstring()).find(cls))
-        << cls << "'s row is not in " << file;
-    covered.insert(cls);
-  }
-  for (const auto& [cls, why] : kNoDraggedPart) covered.insert(cls);
-  const testsupport::TTableMismatch mismatch = testsupport::CompareWithTable(dragging, covered);
-  for (const std::string& cls : mismatch.WithoutRow) ADD_FAILURE() << cls << " drags with the pointer and has no row";
-  for (const std::string& cls : mismatch.WithoutMember)
-    ADD_FAILURE() << cls << " has a row but the code holds no such class handling a drag";
+  for (const auto* rows : {&NoDraggedPartRows(), &PointerDragRows()})
+    for (const testsupport::TCaptureRow& row : *rows) covered.insert(row.Class);
+  testsupport::ExpectARowForEachTrackingClass(tracking, covered);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/CaptureTaker.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
 
 #include <climits>
@@ -168,6 +169,22 @@ TEST_F(SpeedButtons, ReleaseOutsideFiresNothing) {
   ClickAt(A->Handle(), 5, 5, 100, 100);
   EXPECT_EQ(Clicks, 0);
   EXPECT_EQ(A->State(), TButtonState::bsUp);
+}
+
+// A release whose OnMouseUp raises ends the press as a release outside does: the
+// button comes up, the error reaches the application once, and nothing clicks.
+TEST_F(SpeedButtons, ARaisingOnMouseUpEndsThePress) {
+  testsupport::TApplicationErrors errors;
+  A->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(L"the program's release failed");
+  };
+  ClickAt(A->Handle(), 5, 5, 5, 5);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(Clicks, 0);
+  EXPECT_EQ(A->State(), TButtonState::bsUp);
+  A->OnMouseUp = nullptr;
+  ClickAt(A->Handle(), 5, 5, 5, 5);
+  EXPECT_EQ(Clicks, 1) << "the next click is one";
 }
 
 TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {

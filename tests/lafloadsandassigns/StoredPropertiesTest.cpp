@@ -89,12 +89,19 @@ std::unique_ptr<TStoredSubject> StoredEditStyle(bool sample) {
   return subject;
 }
 
-// A style controller's resolution; reading it tells no one, a change of its
-// style does.
+// A style controller's resolution, the controller a form's with an editor
+// linked to it; reading it tells no one (neither the controller's listeners
+// nor the editor, whose repaints count too), a change of its style does.
 std::unique_ptr<TStoredSubject> StoredScalable(bool sample) {
-  auto controller = std::make_shared<TcxStyleController>(nullptr);
+  std::shared_ptr<TForm> form = NewForm();
+  auto* controller = CreateComponent<TcxStyleController>(form.get());
   controller->SetPixelsPerInch(sample ? 48 : 120);
-  auto subject = Counting(controller, *controller, &TcxStyleController::OnStyleChanged);
+  auto* edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  edit->SetParent(form.get());
+  edit->Style()->SetStyleController(controller);
+  edit->HandleNeeded();
+  auto subject = Counting(form, *controller, &TcxStyleController::OnStyleChanged);
+  subject->Counted = [s = subject.get(), edit] { return s->Count + edit->Invalidations; };
   subject->LoadTold = false;
   subject->ChangeBy = [style = controller->Style()] {
     style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime);
@@ -233,20 +240,32 @@ TAssignSubject OwnedRect(bool sample) {
   return subject;
 }
 
-// View infos copy what a repaint compares; they tell no one.
+// View infos copy what a repaint compares; they tell no one: an editor's,
+// or a container's, tells its control nothing (Heard, its repaints).
 template <class V>
 TAssignSubject ViewInfo(bool sample) {
-  auto info = std::make_shared<V>();
+  std::shared_ptr<TForm> form = NewForm();
+  TCounted<TcxContainer>* container = nullptr;
+  TCounted<TcxTextEdit>* edit = nullptr;
+  if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  else container = CreateComponent<TCounted<TcxContainer>>(form.get());
+  TcxContainer* control = edit ? static_cast<TcxContainer*>(edit) : container;
+  control->SetParent(form.get());
+  control->HandleNeeded();
+  auto* info = static_cast<V*>(&control->ViewInfo());
   info->ClientRect = sample ? RECT{1, 1, 50, 20} : RECT{2, 2, 8, 8};
   info->BorderColor = sample ? clRed : clBlue;
   info->AssignBackgroundColor(sample ? clYellow : clWhite);
   if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) info->SetButtonCount(sample ? 2 : 1);
-  return Described(info, *info, [i = info.get()] {
-    std::string state = std::to_string(i->ClientRect.left) + " " + std::to_string(i->ClientRect.right) + " " +
-                        std::to_string(int(i->BorderColor)) + " " + std::to_string(int(i->BackgroundColor()));
-    if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) state += " " + std::to_string(i->ButtonCount());
+  TAssignSubject subject = Described(form, *info, [info] {
+    std::string state = std::to_string(info->ClientRect.left) + " " + std::to_string(info->ClientRect.right) + " " +
+                        std::to_string(int(info->BorderColor)) + " " + std::to_string(int(info->BackgroundColor()));
+    if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) state += " " + std::to_string(info->ButtonCount());
     return state;
   });
+  subject.Heard = [edit, container] { return edit ? edit->Invalidations : container->Invalidations; };
+  subject.Change = [info] { info->BorderColor = info->BorderColor == clLime ? clAqua : clLime; };
+  return subject;
 }
 
 void ViewInfoAssign(TObject& destination, TObject& source) {
@@ -262,24 +281,42 @@ TAssignRow ViewInfoRow(const char* member) {
           ViewInfoAssign, false};
 }
 
+// A button's view info in its editor's: the editor is told nothing.
 TAssignSubject ButtonViewInfo(bool sample) {
-  auto info = std::make_shared<TcxEditButtonViewInfo>();
+  std::shared_ptr<TForm> form = NewForm();
+  auto* edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  edit->SetParent(form.get());
+  edit->Properties().Buttons().Add();
+  edit->HandleNeeded();
+  edit->ShortRefreshContainer(false);
+  TcxEditButtonViewInfo* info = &edit->ViewInfo().Button(0);
   info->Bounds = sample ? RECT{0, 0, 17, 20} : RECT{3, 3, 9, 9};
   info->Data.BackgroundColor = sample ? clRed : clBlue;
-  return Described(info, *info, [i = info.get()] {
-    return std::to_string(i->Bounds.left) + " " + std::to_string(i->Bounds.right) + " " +
-           std::to_string(int(i->Data.BackgroundColor)) + " " + std::to_string(int(i->Data.State));
+  TAssignSubject subject = Described(form, *info, [info] {
+    return std::to_string(info->Bounds.left) + " " + std::to_string(info->Bounds.right) + " " +
+           std::to_string(int(info->Data.BackgroundColor)) + " " + std::to_string(int(info->Data.State));
   });
+  subject.Heard = [edit] { return edit->Invalidations; };
+  subject.Change = [info] { info->Data.BackgroundColor = info->Data.BackgroundColor == clLime ? clAqua : clLime; };
+  return subject;
 }
 
+// An image list's record of a picture: the list is told nothing (its OnChange).
 TAssignSubject ImageInfo(bool sample) {
-  auto info = std::make_shared<TcxImageInfo>();
+  std::shared_ptr<TForm> form = NewForm();
+  auto* list = CreateComponent<TcxImageList>(form.get());
+  list->SetSize(2, 2);
   TBitmap picture;
-  info->SetImage(&Painted(picture, sample));
+  list->AddMasked(&Painted(picture, sample), clNone);
+  TcxImageInfo* info = &list->ImageInfos().Items(0)->ImageInfo();
   info->SetMaskColor(sample ? clFuchsia : clNone);
-  return Described(info, *info, [i = info.get()] {
-    return PictureState(i->Image()) + " " + PictureState(i->Mask()) + " " + std::to_string(int(i->MaskColor()));
+  TAssignSubject subject = Described(form, *info, [info] {
+    return PictureState(info->Image()) + " " + PictureState(info->Mask()) + " " + std::to_string(int(info->MaskColor()));
   });
+  list->OnChange = [count = subject.Count](TObject*) { ++*count; };
+  subject.Heard = [count = subject.Count] { return *count; };
+  subject.Change = [info] { info->SetMaskColor(info->MaskColor() == clLime ? clAqua : clLime); };
+  return subject;
 }
 
 TAssignSubject EditButton(bool sample) {

@@ -2,6 +2,7 @@
 // repeat and the month list.
 #include "ValueEditorsTest.h"
 #include "dxGrDate.h"
+#include "support/CaptureTaker.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
@@ -282,6 +283,42 @@ TEST_F(Calendar, ARightClickDuringADragAcrossTheDaysLeavesTheDragToTheLeftReleas
   EXPECT_FALSE(Visible());
   EXPECT_EQ(1, Changes);
   EXPECT_EQ(Popup->DateFromPoint(Cell(4, 2)), Popup->SelStart());
+}
+
+// A drag across the days that ends off them, by the user leaving the days
+// and letting go outside, or by another window taking the mouse (a message
+// box, a tool tip) and getting the release: the selection goes back to the
+// date selected before the press, nothing is reported and the pop-up stays
+// open; Enter then reports that date.
+TEST_F(Calendar, ADragAcrossTheDaysEndsAsLeavingThemDoesWhenAnotherWindowTakesTheMouse) {
+  WeekStart start(0);
+  const TDateTime selected = EncodeDate(2024, 9, 17);
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "another window took the mouse" : "released outside the days");
+    if (!Visible()) Popup->ShowPopup();
+    Popup->SetSelStart(selected);
+    Changes = 0;
+    // 17, 18 and 19 September: the fourth row's third to fifth columns.
+    ASSERT_EQ(selected, Popup->DateFromPoint(Cell(2, 3)));
+    Press(Cell(2, 3));
+    testsupport::MoveMouseTo(Screen(Cell(3, 3)));
+    testsupport::MoveMouseTo(Screen(Cell(4, 3)));
+    ASSERT_EQ(EncodeDate(2024, 9, 19), Popup->SelStart());
+    if (taken) {
+      testsupport::TCaptureTaker taker;
+      ASSERT_TRUE(taker.Holds());
+      testsupport::MouseUp();
+    } else {
+      Release(POINT{-20, Cell(4, 3).y});
+    }
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(selected, Popup->SelStart());
+    EXPECT_EQ(0, Changes);
+    Press(VK_RETURN, 0);
+    EXPECT_FALSE(Visible());
+    EXPECT_EQ(selected, Popup->SelStart());
+    EXPECT_EQ(1, Changes);
+  }
 }
 
 // The user's two quick clicks on a part of the header that steps: each one
