@@ -56,57 +56,91 @@ bool TApplication::RunWindowHooks(TMessage& message) {
   return false;
 }
 
-// ---- TThreadMouseHook
+// ---- TThreadMouseHook, TThreadKeyHook
 
 namespace {
 
-// One system hook per thread serves all of the thread's mouse hooks.
-struct TThreadMouseHooks {
+// One system hook per thread and kind serves all of the thread's hooks of that kind.
+template <class Hook>
+struct TThreadHooks {
   HHOOK Handle = nullptr;
-  TThreadList<TThreadMouseHook*> Hooks;  // the latest last
+  TThreadList<Hook*> Hooks;  // the latest last
 };
-static_assert(std::is_trivially_destructible_v<TThreadMouseHooks>, "thread-local state must not hold the module loaded");
-thread_local TThreadMouseHooks tMouseHooks;
+static_assert(std::is_trivially_destructible_v<TThreadHooks<TThreadMouseHook>>,
+              "thread-local state must not hold the module loaded");
+thread_local TThreadHooks<TThreadMouseHook> tMouseHooks;
+thread_local TThreadHooks<TThreadKeyHook> tKeyHooks;
+
+template <class Hook>
+HHOOK JoinThreadHooks(TThreadHooks<Hook>& hooks, Hook* hook, int kind, HOOKPROC procedure, const wchar_t* failure) {
+  if (!hooks.Handle) {
+    hooks.Handle = SetWindowsHookExW(kind, procedure, nullptr, GetCurrentThreadId());
+    if (!hooks.Handle) RaiseLastOSError(failure);
+  }
+  hooks.Hooks.Add(hook);
+  return hooks.Handle;
+}
+
+template <class Hook>
+void LeaveThreadHooks(TThreadHooks<Hook>& hooks, Hook* hook) {
+  hooks.Hooks.EraseIf([hook](const Hook* held) { return held == hook; });
+  if (hooks.Hooks.Empty() && hooks.Handle) {
+    UnhookWindowsHookEx(hooks.Handle);
+    hooks.Handle = nullptr;
+  }
+}
+
+// Offers a message to the thread's hooks, newest first, each inside the guard;
+// true when one swallowed it. A handler may free its own hook or another: the
+// walk goes over a copy, and nothing of a hook is read after its call.
+template <class Hook, class Handler>
+bool OfferToThreadHooks(TThreadHooks<Hook>& hooks, TObject* Hook::*sender, Handler Hook::*handler,
+                        const auto&... arguments) {
+  const auto held = hooks.Hooks.Snapshot();
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    if (!hooks.Hooks.Contains(*it)) continue;
+    Hook* hook = *it;
+    if (((*hook).*handler) && CallGuarded((*hook).*sender, false, [&] {
+          return CallHandler((*hook).*handler, arguments...);
+        }))
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-TThreadMouseHook::TThreadMouseHook(TObject* sender, THandler handler) : FSender(sender), FHandler(std::move(handler)) {
-  if (!tMouseHooks.Handle) {
-    tMouseHooks.Handle = SetWindowsHookExW(WH_MOUSE, &Procedure, nullptr, GetCurrentThreadId());
-    if (!tMouseHooks.Handle) RaiseLastOSError(L"Cannot install a mouse hook");
-  }
-  FHandle = tMouseHooks.Handle;
-  tMouseHooks.Hooks.Add(this);
-}
+TThreadMouseHook::TThreadMouseHook(TObject* sender, THandler handler)
+    : FSender(sender), FHandler(std::move(handler)),
+      FHandle(JoinThreadHooks(tMouseHooks, this, WH_MOUSE, &Procedure, L"Cannot install a mouse hook")) {}
 
-TThreadMouseHook::~TThreadMouseHook() {
-  tMouseHooks.Hooks.EraseIf([this](const TThreadMouseHook* hook) { return hook == this; });
-  if (tMouseHooks.Hooks.Empty() && tMouseHooks.Handle) {
-    UnhookWindowsHookEx(tMouseHooks.Handle);
-    tMouseHooks.Handle = nullptr;
-  }
-}
+TThreadMouseHook::~TThreadMouseHook() { LeaveThreadHooks(tMouseHooks, this); }
 
 LRESULT(WINAPI* TThreadMouseHook::CallNext)(HHOOK, int, WPARAM, LPARAM) = &CallNextHookEx;
 
 LRESULT CALLBACK TThreadMouseHook::Procedure(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK handle = tMouseHooks.Handle;
-  if (code >= 0 && lParam && !tMouseHooks.Hooks.Empty()) {
-    const auto& info = *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
-    // A handler may free its own hook or another: walk a copy, newest first.
-    const auto hooks = tMouseHooks.Hooks.Snapshot();
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
-      if (!tMouseHooks.Hooks.Contains(*it)) continue;
-      TThreadMouseHook* hook = *it;
-      // The handler may free the hook that holds it: nothing of the hook is read after the call.
-      const bool swallowed = hook->FHandler && CallGuarded(hook->FSender, false, [&] {
-        return CallHandler(hook->FHandler, code, UINT(wParam), info);
-      });
-      if (swallowed) return 1;
-    }
-  }
+  if (code >= 0 && lParam &&
+      OfferToThreadHooks(tMouseHooks, &TThreadMouseHook::FSender, &TThreadMouseHook::FHandler, code, UINT(wParam),
+                         *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)))
+    return 1;
   // Whatever is not swallowed reaches the hooks installed before ours.
   return CallNext(handle, code, wParam, lParam);
+}
+
+TThreadKeyHook::TThreadKeyHook(TObject* sender, THandler handler)
+    : FSender(sender), FHandler(std::move(handler)) {
+  JoinThreadHooks(tKeyHooks, this, WH_KEYBOARD, &Procedure, L"Cannot install a keyboard hook");
+}
+
+TThreadKeyHook::~TThreadKeyHook() { LeaveThreadHooks(tKeyHooks, this); }
+
+LRESULT CALLBACK TThreadKeyHook::Procedure(int code, WPARAM wParam, LPARAM lParam) {
+  const HHOOK handle = tKeyHooks.Handle;
+  if (code >= 0 &&
+      OfferToThreadHooks(tKeyHooks, &TThreadKeyHook::FSender, &TThreadKeyHook::FHandler, code, WORD(wParam), lParam))
+    return 1;
+  return CallNextHookEx(handle, code, wParam, lParam);
 }
 
 WideString ExceptionMessage(const std::exception_ptr& e) {

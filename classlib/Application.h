@@ -130,6 +130,27 @@ private:
   HHOOK FHandle = nullptr;
 };
 
+// A WH_KEYBOARD hook of the calling thread, held for the object's lifetime,
+// for keys that belong to something other than the focused window (a drag
+// that Escape ends wherever the keys go). Handler sees every key message the
+// thread takes from its queue (the hook code, the virtual key and the
+// message's key flags, bit 31 set for a release), inside the boundary guard;
+// answering true swallows it. One system hook per thread serves them all,
+// newest first; what none swallows goes on to the hooks installed before.
+class TThreadKeyHook {
+public:
+  using THandler = std::function<bool(int code, WORD key, LPARAM flags)>;
+  TThreadKeyHook(TObject* sender, THandler handler);
+  ~TThreadKeyHook();
+  TThreadKeyHook(const TThreadKeyHook&) = delete;
+  TThreadKeyHook& operator=(const TThreadKeyHook&) = delete;
+
+private:
+  static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam);
+  TObject* FSender;
+  THandler FHandler;
+};
+
 // The module's application object.
 TApplication& Application();
 // Frees the components the application object owns, the latest first: they

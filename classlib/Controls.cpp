@@ -67,8 +67,12 @@ struct TDragObjectState {
   TDragObject* Object = nullptr;
   std::unique_ptr<TDragObject> OwnObject;  // the library's own object, when none was supplied
   TDragImageList* Images = nullptr;        // while its image drag runs
+  std::unique_ptr<TThreadKeyHook> Keys;    // Escape, wherever the thread's keys go
 };
 TDragObjectState gDrag;
+// While a drag's end tells its target and source: a drag begun then is refused,
+// so each end cleans up after the drag it ended only.
+int gDragEnding = 0;
 void DragTo(POINT pos);
 void StartDragImage();
 bool DragMessage(HWND window, TMessage& message);
@@ -466,9 +470,13 @@ void TControl::ActionChange(TObject* sender, bool checkDefaults) {
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (menu == FPopupMenu) return;
-  if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
-  FPopupMenu = menu;
+  ReleaseFreeNotification(std::exchange(FPopupMenu, menu));
   if (menu) FreeNotification(menu);
+}
+
+bool TControl::HoldsReferenceTo(const TComponent* component) const {
+  return component == FPopupMenu || component == Action() || (gDrag.Source == this && component == gDrag.Images) ||
+         TComponent::HoldsReferenceTo(component);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation) {
@@ -990,7 +998,7 @@ TVK_MESSAGE_MAP(TControl, {CM_COLORCHANGED, &TControl::CMColorChanged}, {CM_FONT
 
 void TControl::BeginDrag(bool immediate, int threshold) {
   // No docking: a dock drag starts nothing.
-  if (gDrag.Source || FDragKind == TDragKind::dkDock) return;
+  if (gDrag.Source || gDragEnding || FDragKind == TDragKind::dkDock) return;
   gDrag = {};
   gDrag.Source = this;
   GetCursorPos(&gDrag.Start);
@@ -998,6 +1006,14 @@ void TControl::BeginDrag(bool immediate, int threshold) {
   SetCaptureControl(this);
   TDragObject* object = nullptr;
   try {
+    // Keys go to the focus, which may be a window of no control (a system
+    // control's child): Escape ends the drag wherever it goes.
+    gDrag.Keys = std::make_unique<TThreadKeyHook>(this, [](int code, WORD key, LPARAM flags) {
+      const bool pressed = (DWORD(flags) & 0x80000000u) == 0;
+      if (code != HC_ACTION || key != VK_ESCAPE || !pressed || !gDrag.Source) return false;
+      gDrag.Source->EndDrag(false);
+      return true;
+    });
     HandleDragStart(object);
     // The start may have cancelled the drag (or begun another).
     if (gDrag.Source != this) return;
@@ -1026,9 +1042,11 @@ bool TControl::Dragging() const { return gDrag.Source == this; }
 void TControl::EndDrag(bool drop) {
   if (gDrag.Source != this) return;
   TDragObjectState drag = std::exchange(gDrag, TDragObjectState{});
+  drag.Keys.reset();
+  const TCountScope ending(gDragEnding);
   if (drag.Images) {
     drag.Images->EndDrag();
-    RemoveFreeNotification(drag.Images);
+    ReleaseFreeNotification(drag.Images);
   }
   // A drag ended by another window taking the mouse leaves that window its capture.
   SetMouseCapture(false);

@@ -1,5 +1,6 @@
 #include "Convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <type_traits>
@@ -212,6 +213,26 @@ bool SameAsciiText(std::wstring_view a, std::wstring_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
+}
+
+bool SplitsSurrogatePair(std::wstring_view text, std::size_t pos) {
+  return pos > 0 && pos < text.size() && IS_HIGH_SURROGATE(text[pos - 1]) && IS_LOW_SURROGATE(text[pos]);
+}
+
+std::size_t WholeCharCut(std::wstring_view text, std::size_t units) {
+  units = std::min(units, text.size());
+  return SplitsSurrogatePair(text, units) ? units - 1 : units;
+}
+
+std::size_t PrevCharStart(std::wstring_view text, std::size_t pos) {
+  pos = std::min(pos, text.size());
+  if (pos == 0) return 0;
+  return SplitsSurrogatePair(text, pos - 1) ? pos - 2 : pos - 1;
+}
+
+std::size_t NextCharEnd(std::wstring_view text, std::size_t pos) {
+  if (pos >= text.size()) return text.size();
+  return SplitsSurrogatePair(text, pos + 1) ? pos + 2 : pos + 1;
 }
 
 std::wstring_view TrimBlanks(std::wstring_view text) {

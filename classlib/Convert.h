@@ -38,6 +38,17 @@ bool SameAsciiText(std::wstring_view a, std::wstring_view b);
 // The text without the blanks and control characters at either end.
 std::wstring_view TrimBlanks(std::wstring_view text);
 
+// UTF-16 text by whole characters: a surrogate pair is one character, so no
+// cut or step lands between its two units (a lone half counts on its own).
+// Whether Pos lies between the two units of a pair.
+bool SplitsSurrogatePair(std::wstring_view text, std::size_t pos);
+// The cut point at or before Units (at most the text's length) that keeps
+// every pair whole: Units, or one less where it would part a pair.
+std::size_t WholeCharCut(std::wstring_view text, std::size_t units);
+// Where the character before Pos starts, and where the one at Pos ends.
+std::size_t PrevCharStart(std::wstring_view text, std::size_t pos);
+std::size_t NextCharEnd(std::wstring_view text, std::size_t pos);
+
 // Decimal text of an integer ("-" for negatives, no leading zeros).
 WideString IntToStr(std::int64_t value);
 // The shortest general form with up to 15 significant digits, "." as separator,

@@ -190,11 +190,15 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TGraphicControl::MouseUp(button, shift, x, y);
-  if (!FInDrag) return;
-  if (FLineVisible) DrawLine();
-  UpdateControlSize();
-  StopSizing();
+  // The drag ends whatever OnMouseUp, the resize or OnMoved raise; the error goes on.
+  TryFinally(
+      [&] {
+        TGraphicControl::MouseUp(button, shift, x, y);
+        if (!FInDrag) return;
+        if (FLineVisible) DrawLine();
+        UpdateControlSize();
+      },
+      [this] { StopSizing(); });
 }
 
 void TSplitter::UpdateControlSize() {

@@ -1,8 +1,14 @@
 #include "StdCtrls.h"
 
+#include "Clipbrd.h"
+#include "Convert.h"
 #include "Forms.h"
 
+#include <richedit.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -541,6 +547,71 @@ DWORD AlignmentEditStyle(TAlignment alignment) {
 
 }  // namespace
 
+// ---- the length limit by whole characters
+
+namespace {
+
+// A rich edit answers for its text mode; a plain edit knows no such message.
+bool IsRichEditWindow(HWND window) { return SendMessageW(window, EM_GETTEXTMODE, 0, 0) != 0; }
+
+// The units the window holds as its limit counts them (a rich edit's line
+// break is one).
+std::int64_t LimitedUnits(HWND window) {
+  if (IsRichEditWindow(window)) {
+    GETTEXTLENGTHEX query{GTL_DEFAULT | GTL_NUMCHARS, 1200};
+    return SendMessageW(window, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
+  }
+  return GetWindowTextLengthW(window);
+}
+
+// A rich edit pastes on Ctrl+V and Shift+Insert itself, past WM_PASTE.
+bool IsRichEditPasteKey(HWND window, const TMessage& message) {
+  if (message.Msg != WM_KEYDOWN || GetKeyState(VK_MENU) < 0) return false;
+  const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  const bool paste = (message.WParam == 'V' && control) || (message.WParam == VK_INSERT && shift && !control);
+  return paste && IsRichEditWindow(window);
+}
+
+}  // namespace
+
+bool TLimitKeepsPairs::Filter(HWND window, TMessage& message, const std::function<void(TMessage&)>& passOn) {
+  // The units the window's limit leaves for what replaces the selection.
+  const auto room = [window] {
+    DWORD start = 0, end = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::int64_t kept = LimitedUnits(window) - (std::int64_t(end) - start);
+    return std::int64_t(DWORD(SendMessageW(window, EM_GETLIMITTEXT, 0, 0))) - std::max<std::int64_t>(kept, 0);
+  };
+  if (message.Msg == WM_CHAR) {
+    const auto key = wchar_t(message.WParam);
+    const bool dropLow = std::exchange(FDropLowHalf, false);
+    if (dropLow && IS_LOW_SURROGATE(key)) return true;
+    if (!IS_HIGH_SURROGATE(key) || room() >= 2) return false;
+    FDropLowHalf = true;
+    return true;
+  }
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  WideString text;
+  if (message.Msg == EM_REPLACESEL && message.LParam) {
+    text = reinterpret_cast<const wchar_t*>(message.LParam);
+  } else if (message.Msg == WM_PASTE || IsRichEditPasteKey(window, message)) {
+    if (style & ES_READONLY) return false;
+    text = Clipboard().AsText();
+    // A single line takes the clipboard's first line only.
+    if (!(style & ES_MULTILINE)) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
+  } else {
+    return false;
+  }
+  const std::int64_t left = room();
+  if (std::int64_t(text.size()) <= left) return false;
+  const WideString cut = text.substr(0, WholeCharCut(text, std::size_t(std::max<std::int64_t>(left, 0))));
+  TMessage replace{EM_REPLACESEL, message.Msg == EM_REPLACESEL ? message.WParam : WPARAM(TRUE),
+                   reinterpret_cast<LPARAM>(cut.c_str()), 0};
+  passOn(replace);
+  message.Result = message.Msg == EM_REPLACESEL ? replace.Result : 0;
+  return true;
+}
+
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetBounds(Left(), Top(), 121, 21);
   SetTabStop(true);
@@ -589,6 +660,13 @@ void TCustomEdit::CreateWnd() {
     SendMessageW(window, EM_SETSEL, WPARAM(FSelStart), LPARAM(FSelStart + FSelLength));
     FSelectionKept = false;
   }
+}
+
+void TCustomEdit::DefaultHandler(TMessage& message) {
+  if (HandleAllocated() &&
+      FLimitKeepsPairs.Filter(Handle(), message, [this](TMessage& m) { TWinControl::DefaultHandler(m); }))
+    return;
+  TWinControl::DefaultHandler(message);
 }
 
 void TCustomEdit::DestroyWindowHandle() {

@@ -6,6 +6,7 @@
 #include "Lists.h"
 #include "Panels.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -255,6 +256,21 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 // made anew for a changed style shows the same text and selection.
 // OnChange follows every change of the text (EN_CHANGE, or a text set from
 // code while there is no window).
+// A system edit's length limit, a plain or a rich edit's, cuts what replaces
+// its selection (a replacement, a paste) by UTF-16 units, and takes the first
+// half of a typed surrogate pair when one unit is left: this filter, handed
+// each message on its way to the edit's own procedure, keeps the cut to whole
+// characters and drops a typed pair whole when it has no room.
+class TLimitKeepsPairs {
+public:
+  // Answers whether Message is done: a typed half dropped, or a replacement
+  // or paste handed on to PassOn as a replacement cut by whole characters.
+  bool Filter(HWND window, TMessage& message, const std::function<void(TMessage&)>& passOn);
+
+private:
+  bool FDropLowHalf = false;  // a typed first half was dropped: its second goes too
+};
+
 class TCustomEdit : public TWinControl {
 public:
   TVK_CLASS(TCustomEdit, TWinControl)
@@ -312,6 +328,8 @@ protected:
   virtual void Change();
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  // The length limit keeps surrogate pairs whole (TLimitKeepsPairs).
+  void DefaultHandler(TMessage& message) override;
   // The window's text, selection and modified state are kept for the next window.
   void DestroyWindowHandle() override;
   void DoEnter() override;
@@ -340,6 +358,7 @@ private:
   int FSelStart = 0, FSelLength = 0;
   bool FSelectionKept = false;
   TFont FWindowFont;  // the copy of Font the window draws in
+  TLimitKeepsPairs FLimitKeepsPairs;
 };
 
 // One line of text over the system edit.

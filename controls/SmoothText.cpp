@@ -1,5 +1,6 @@
 #include "SmoothText.h"
 
+#include "Convert.h"
 #include "Maths.h"
 #include "XPBitmapUtils.h"
 #include "XPGraphics.h"
@@ -379,11 +380,11 @@ struct TLine {
 };
 
 // The length of the token at the start of S: a CR LF pair, a run of letters,
-// digits and underscores, or one other character.
+// digits and underscores, or one other character (a surrogate pair whole).
 std::size_t TokenLength(std::wstring_view s) {
   if (IsLineBreakAt(s, 0)) return 2;
   auto word = [](wchar_t c) { return c == L'_' || IsCharAlphaNumericW(c); };
-  if (!word(s[0])) return 1;
+  if (!word(s[0])) return NextCharEnd(s, 0);
   std::size_t n = 1;
   while (n < s.size() && word(s[n])) ++n;
   return n;
@@ -455,12 +456,14 @@ WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPos
   if (ellipsis == TEllipsisPosition::epPathEllipsis && slash != WideString::npos) {
     WideString head = text.substr(0, slash), tail = text.substr(slash);
     for (std::size_t n = head.size() + 1; n-- > 0;) {
+      if (SplitsSurrogatePair(head, n)) continue;  // whole characters only
       attempt = head.substr(0, n) + L"..." + tail;
       if (fits(attempt)) break;
     }
     return attempt;
   }
   for (std::size_t n = text.size(); n >= 1; --n) {
+    if (SplitsSurrogatePair(text, n)) continue;  // whole characters only
     attempt = text.substr(0, n) + L"...";
     if (fits(attempt)) break;
   }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CommonUtils.h"
+#include "Convert.h"
 #include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
@@ -708,17 +709,18 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
         SetSelLength(0);
         CollapseCaretTo(start);
       } else if (FStyle == TComboBoxStyle::csDropDown && textLength > 0) {
-        // The window is a Unicode one: one UTF-16 unit goes, none is taken
-        // for half of a double-byte character.
+        // The window is a Unicode one: one character goes, a surrogate pair
+        // whole, and none is taken for half of a double-byte character.
         const int caret = std::clamp(CaretPos(), 0, textLength);
         if (caret > 0) {
           WideString text = UnicodeText();
-          text.erase(std::size_t(caret - 1), 1);
+          const int start = int(PrevCharStart(text, std::size_t(caret)));
+          text.erase(std::size_t(start), std::size_t(caret - start));
           ++FSuppressChange;
           try {
             SetItemIndex(-1);
             SetUnicodeText(text);
-            CollapseCaretTo(caret - 1);
+            CollapseCaretTo(start);
           } catch (...) {
             --FSuppressChange;
             throw;
@@ -728,7 +730,7 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
           OutsideChange();
         }
       } else if (!FFilter.empty()) {
-        FFilter.pop_back();
+        FFilter.resize(PrevCharStart(FFilter, FFilter.size()));
       }
       key = 0;
       return;

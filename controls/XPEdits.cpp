@@ -477,6 +477,8 @@ void TCustomXPEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, int
 
 void TCustomXPEdit::MoveCaret(int pos) {
   ClampPosition(pos);
+  // A surrogate pair is one character: a step into it goes on past it.
+  if (SplitsSurrogatePair(FText, std::size_t(pos))) pos += pos < FCaretPos ? -1 : 1;
   const bool extend = FCollapsingMoves == 0 && ((ShiftKeyDown && ShiftKeyDown()) || FMouseSelect);
   if (!extend) {
     SetSelLength(0);
@@ -575,9 +577,8 @@ void TCustomXPEdit::InsertText(WideString text) {
       else if (!IsAllowedNumberChar(text[i])) text.erase(i, 1);
     }
     if (FMaxLength > 0 && int(rest.size() + text.size()) > FMaxLength) {
-      text.resize(std::size_t(std::max(FMaxLength - int(rest.size()), 0)));
       // The cut keeps whole characters: never the first half of a surrogate pair.
-      if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
+      text.resize(WholeCharCut(text, std::size_t(std::max(FMaxLength - int(rest.size()), 0))));
     }
     ApplyCharCase(text);
     text = StoredForm(text);  // only the new text comes from outside
@@ -1238,7 +1239,7 @@ void TCustomXPEdit::KeyDown(WORD& key, TShiftState shift) {
     case VK_DELETE:
       if (keys == 0) {
         if (SelLength() > 0) Run(&TCustomXPEdit::DeleteSelection);
-        else DeleteForward(1);
+        else DeleteForward(int(NextCharEnd(FText, std::size_t(FCaretPos))) - FCaretPos);
       } else if (keys == ssShift) {
         Run(&TCustomXPEdit::CutToClipboard);
       }
@@ -1279,7 +1280,7 @@ void TCustomXPEdit::ProcessChar(wchar_t& key) {
     case 3: Run(&TCustomXPEdit::CopyToClipboard); break;
     case 8:
       if (SelLength() > 0) Run(&TCustomXPEdit::DeleteSelection);
-      else DeleteBackward(1);
+      else DeleteBackward(FCaretPos - int(PrevCharStart(FText, std::size_t(FCaretPos))));
       break;
     case 22: Run(&TCustomXPEdit::PasteFromClipboard); break;
     case 24: Run(&TCustomXPEdit::CutToClipboard); break;

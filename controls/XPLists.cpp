@@ -1,5 +1,6 @@
 #include "XPLists.h"
 
+#include "Convert.h"
 #include "Maths.h"
 #include "Themes.h"
 #include "XPControlUtils.h"
@@ -971,9 +972,9 @@ void TCustomXPListBox::KeyPress(wchar_t& key) {
   if (now - FLastTime >= FAutoCompleteDelay) FFilter.clear();
   FLastTime = now;
   // The window is a Unicode one: every character comes whole, none is paired
-  // with the next or dropped.
+  // with the next or dropped; Backspace takes a surrogate pair off whole.
   if (key == VK_BACK) {
-    if (!FFilter.empty()) FFilter.pop_back();
+    FFilter.resize(PrevCharStart(FFilter, FFilter.size()));
   } else if (key != VK_RETURN && key != VK_ESCAPE) {
     FFilter.push_back(key);
   }
@@ -1105,7 +1106,7 @@ void TCustomXPListBox::ScrollTimerTick(TObject*) {
   if (Count() == 0) return;
   // The current item runs on past the shown rows and the list scrolls after
   // it, up to the first row or the last however far away the pointer is.
-  TrackSelectionTo(std::clamp(InternalItemAtPos(cursor, true), 0, Count() - 1));
+  FScrollSteps.Step(*this, [&] { TrackSelectionTo(std::clamp(InternalItemAtPos(cursor, true), 0, Count() - 1)); });
 }
 
 void TCustomXPListBox::CMMouseLeave(TMessage& message) {

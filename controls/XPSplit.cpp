@@ -115,11 +115,10 @@ void TXPSectionSplitter::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TXPSectionSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TGraphicControl::MouseUp(button, shift, x, y);
-  if (!FInSizing) return;
-  if (FLineVisible) DrawLine();
-  StopSizing();
-  ApplyMove();
+  const bool sizing = FInSizing;
+  // The drag ends whatever OnMouseUp raises; the error goes on.
+  TryFinally([&] { TGraphicControl::MouseUp(button, shift, x, y); }, [this] { StopSizing(); });
+  if (sizing) ApplyMove();
 }
 
 void TXPSectionSplitter::ApplyMove() {

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "Forms.h"
 #include "XPControlUtils.h"
 #include "XPEditText.h"
@@ -365,6 +366,8 @@ void TCustomXPDXEdit::ClampPosition(int& pos) const { pos = std::clamp(pos, 0, i
 
 void TCustomXPDXEdit::MoveCaret(int pos) {
   ClampPosition(pos);
+  // A surrogate pair is one character: a step into it goes on past it.
+  if (SplitsSurrogatePair(FText, std::size_t(pos))) pos += pos < FCaretPos ? -1 : 1;
   const bool extend = FCollapsingMoves == 0 && (DxShiftDown() || FMouseSelect);
   if (!extend) {
     SetSelLength(0);
@@ -461,9 +464,8 @@ void TCustomXPDXEdit::InsertText(WideString text) {
     for (wchar_t& c : text)
       if (c < 32) c = L' ';
     if (FMaxLength > 0 && int(rest.size() + text.size()) > FMaxLength) {
-      text.resize(std::size_t(std::max(FMaxLength - int(rest.size()), 0)));
       // The cut keeps whole characters: never the first half of a surrogate pair.
-      if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
+      text.resize(WholeCharCut(text, std::size_t(std::max(FMaxLength - int(rest.size()), 0))));
     }
     ApplyCharCase(text);
     text = StoredForm(text);  // only the new text comes from outside
@@ -916,7 +918,7 @@ void TCustomXPDXEdit::KeyDown(WORD& key, TShiftState shift) {
     case VK_DELETE:
       if (keys == 0) {
         if (SelLength() > 0) DeleteSelection();
-        else DeleteForward(1);
+        else DeleteForward(int(NextCharEnd(FText, std::size_t(FCaretPos))) - FCaretPos);
       } else if (keys == ssShift) {
         CutToClipboard();
       }
@@ -952,7 +954,7 @@ void TCustomXPDXEdit::ProcessChar(wchar_t& key) {
     case 3: CopyToClipboard(); break;
     case 8:
       if (SelLength() > 0) DeleteSelection();
-      else DeleteBackward(1);
+      else DeleteBackward(FCaretPos - int(PrevCharStart(FText, std::size_t(FCaretPos))));
       break;
     case 22: PasteFromClipboard(); break;
     case 24: CutToClipboard(); break;

@@ -405,6 +405,13 @@ void TCustomdxBlobPopup::CreateWindowHandle(const TCreateParams& params) {
   }
 }
 
+void TCustomdxBlobPopup::DefaultHandler(TMessage& message) {
+  if (IsMemo() && HandleAllocated() &&
+      FLimitKeepsPairs.Filter(Handle(), message, [this](TMessage& m) { TdxInplacePopupControl::DefaultHandler(m); }))
+    return;
+  TdxInplacePopupControl::DefaultHandler(message);
+}
+
 void TCustomdxBlobPopup::CreateWnd() {
   if (IsMemo()) {
     FCreating = true;

@@ -140,6 +140,8 @@ protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWindowHandle(const TCreateParams& params) override;
   void CreateWnd() override;
+  // The memo's length limit keeps surrogate pairs whole (TLimitKeepsPairs).
+  void DefaultHandler(TMessage& message) override;
   void DestroyWindowHandle() override;
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -215,6 +217,7 @@ private:
   std::unique_ptr<TPopupMenu> FEditPopupMenu;
   bool FHideScrollBars = true;
   int FMaxLength = 0;
+  TLimitKeepsPairs FLimitKeepsPairs;
   bool FOEMConvert = false;
   TScrollStyle FScrollBars = TScrollStyle::ssNone;
   bool FSelectionBar = true;

@@ -441,6 +441,9 @@ void TdxInplaceTextEdit::DefaultHandler(TMessage& message) {
     message.Result = 0;
     return;
   }
+  if (HandleAllocated() &&
+      FLimitKeepsPairs.Filter(Handle(), message, [this](TMessage& m) { TdxInplaceEdit::DefaultHandler(m); }))
+    return;
   TdxInplaceEdit::DefaultHandler(message);
 }
 

@@ -6,6 +6,7 @@
 #include "dxCntner.h"
 
 #include "Menus.h"
+#include "StdCtrls.h"
 
 #include <richedit.h>
 #include <richole.h>
@@ -159,6 +160,7 @@ protected:
   bool FCreating = false;
   bool FHideSelection = true;
   int FMaxLength = 0;
+  TLimitKeepsPairs FLimitKeepsPairs;  // the rich edit's limit by whole characters
   bool FTextModified = false;  // the modified flag kept while no window exists
   // The caret and selection of a window gone, with the text they were in: a new window over
   // the same text takes them back.

@@ -1,5 +1,7 @@
 #include "dxPopupEdits.h"
 
+#include "Convert.h"
+
 #include <algorithm>
 
 namespace tvk {
@@ -195,7 +197,8 @@ void TdxInplacePickEdit::KeyPress(wchar_t& key) {
       }
     }
     if (!cleared && FFindSelection) {
-      if (!FFindStr.empty()) FFindStr.pop_back();
+      // The last character goes: a surrogate pair whole.
+      FFindStr.resize(PrevCharStart(FFindStr, FFindStr.size()));
       if (!FFindStr.empty() || (FDropDownListStyle && !FCanDeleteText)) {
         SelectTail(static_cast<int>(FFindStr.size()));
         found = AutoComplete();
@@ -236,8 +239,10 @@ void TdxInplacePickEdit::DeleteBack() {
   CHARRANGE range{};
   GetSelection(range);
   if (range.cpMax == range.cpMin) {
-    if (range.cpMin == 0) return;
-    SetSelection(range.cpMin - 1, range.cpMin);
+    if (range.cpMin <= 0) return;
+    // The character before the caret: a surrogate pair whole.
+    const int start = int(PrevCharStart(GetTextValue(), std::size_t(range.cpMin)));
+    SetSelection(start, range.cpMin);
   }
   SetSelText(WideString());
 }
@@ -339,8 +344,7 @@ void TdxInplacePickEdit::CloseUp(bool accept) {
   WideString value = GetTextValue();
   const int index = FPickList->ItemIndex();
   if (index >= 0) value = FPickList->Items().Get(index);
-  DoCloseUp(value, accept);
-  if (accept && CanEditValue()) {
+  if (CloseUpApplies(value, accept) && CanEditValue()) {
     SetPickText(value);
     SelectAll();
     if (PostEditorOnCloseUp && HandleAllocated()) PostMessageW(Handle(), WM_KEYDOWN, VK_RETURN, 0);
@@ -530,10 +534,13 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
+      const unsigned edit = EditMark();
       {
         TCounterGuard validating(FValidating);
         DoDateValidateInput(text, d, message, reject);
       }
+      // A handler that closed the editor, or moved it to another cell, gets no date.
+      if (!StillEdits(edit)) return;
       if (reject) {
         if (!(ComponentState() & csDesigning)) MarkReEnter();
         if (HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());

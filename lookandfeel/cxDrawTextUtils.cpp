@@ -1,6 +1,7 @@
 #include "cxDrawTextUtils.h"
 
 #include "Application.h"
+#include "Convert.h"
 #include "cxControls.h"
 #include "dxCore.h"
 
@@ -73,7 +74,10 @@ const wchar_t* BreakWordToFit(HDC ADC, const wchar_t* AText, int ALength, bool A
     if (size.cx > AMaxWidth) hi = mid;
     else lo = mid;
   }
-  return AText + (ALength > 0 ? std::max(lo, 1) : 0);
+  // Whole characters, at least one: a surrogate pair is never parted.
+  const std::wstring_view word(AText, std::size_t(std::max(ALength, 0)));
+  const std::size_t cut = WholeCharCut(word, std::size_t(lo));
+  return AText + (cut > 0 ? cut : NextCharEnd(word, 0));
 }
 
 const wchar_t* GetNextRowStart(HDC ADC, const wchar_t* ARowStart, const wchar_t* AEnd, void* AUserData,
@@ -207,8 +211,11 @@ void PrepareRowEndEllipsis(HDC ADC, TcxTextRow& ARow, const TcxTextParams& P, co
   int fit = 0;
   SIZE size{};
   PlatformGetTextExtentExPoint(ADC, ARow.Text, ARow.TextLength, available, &fit, size);
-  if (P.TextAlignX == taLeft && ARow.TextLength > 0) fit = std::max(fit, 1);
-  ARow.TextLength = std::min(fit, ARow.TextLength);
+  // Whole characters: a surrogate pair stays whole, or goes whole.
+  const std::wstring_view text(ARow.Text, std::size_t(std::max(ARow.TextLength, 0)));
+  std::size_t kept = WholeCharCut(text, std::size_t(std::max(fit, 0)));
+  if (P.TextAlignX == taLeft && kept == 0) kept = NextCharEnd(text, 0);
+  ARow.TextLength = int(kept);
   CalcTextExtents(ADC, ARow.Text, ARow.TextLength, ARow.TextExtents, P.ExpandTabs);
 }
 
@@ -511,7 +518,9 @@ void OutputTextRowsHighlighted(HDC ADC, const RECT& R, const TcxTextParams& APar
     bool ellipsisWritten = false;
     if (highlight) {
       const int s = std::max(row.StartOffset, ASelStart) - row.StartOffset;
-      const int e = std::min(row.StartOffset + row.TextLength, ASelStart + ASelLength) - row.StartOffset;
+      // The selection's end in 64 bits: a length to the end of all text may be INT_MAX.
+      const std::int64_t selEnd = std::int64_t(ASelStart) + ASelLength;
+      const int e = int(std::min<std::int64_t>(row.StartOffset + row.TextLength, selEnd) - row.StartOffset);
       if (s < e) {
         const int x1 = RowPrefixWidth(ADC, row.Text, s, AParams.ExpandTabs);
         const int x2 = RowPrefixWidth(ADC, row.Text, e, AParams.ExpandTabs);

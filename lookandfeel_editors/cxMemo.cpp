@@ -2,10 +2,12 @@
 
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "Maths.h"
 #include "cxEditConsts.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tvk {
 
@@ -136,7 +138,8 @@ WideString TcxCustomMemoProperties::GetDisplayText(const Variant& AEditValue, bo
   WideString text = TcxCustomTextEditProperties::GetDisplayText(AEditValue, AFullText, true);
   if (AFullText) return text;
   if (const auto lineEnd = text.find_first_of(L"\r\n"); lineEnd != WideString::npos) text.resize(lineEnd);
-  if (text.size() > std::size_t(kMemoDisplayTextLimit)) text.resize(kMemoDisplayTextLimit);
+  // Whole characters: a surrogate pair at the limit goes whole.
+  text.resize(WholeCharCut(text, std::size_t(kMemoDisplayTextLimit)));
   return text;
 }
 
@@ -895,10 +898,13 @@ void TcxCustomMemo::SetSelText(const WideString& AValue) {
   if (focused && maxLength > 0) {
     // Only the text before the selection counts (in UTF-16 units).
     const int head = inner->GetSelStart();
-    if (head + int(value.size()) > maxLength) {
+    if (std::int64_t(head) + std::int64_t(value.size()) > maxLength) {
       const int room = maxLength - head;
       if (room < 1) return;
-      value.resize(std::size_t(room));
+      // Whole characters: a pair without room for both halves goes whole, and
+      // a cut that leaves nothing inserts nothing.
+      value.resize(WholeCharCut(value, std::size_t(room)));
+      if (value.empty()) return;
     }
   }
   if ((focused || FIsChangeBySpellChecker) && !DoEditing()) return;

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "DateTimes.h"
 #include "FMTBcd.h"
 #include "LocaleFormats.h"
@@ -1691,11 +1692,12 @@ bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString&
   const int maxLength = properties->MaxLength();
   if (FKeyboardAction && (style == esEdit || style == esNoEdit) && maxLength > 0) {
     WideString result = head + ANewText;
-    ANewCursorPos = std::min(int(result.size()), maxLength);
+    // Cut by whole characters: a surrogate pair without room for both halves goes whole.
+    ANewCursorPos = int(WholeCharCut(result, std::size_t(maxLength)));
     // The caret may not land before the selection: the text is too long already.
     if (ANewCursorPos < selStart) return false;
     result += tail;
-    if (int(result.size()) > maxLength) result.resize(std::size_t(maxLength));
+    result.resize(WholeCharCut(result, std::size_t(maxLength)));
     AResultText = result;
   } else {
     AResultText = style == esFixedList ? ANewText : head + ANewText + tail;
@@ -2850,8 +2852,11 @@ void TcxCustomEditListBox::CreateParams(TCreateParams& AParams) {
 }
 
 void TcxCustomEditListBox::SetItemIndex(int AIndex) {
+  // Only a change is told: a handler that marks the row it was told of
+  // again does not start another round.
+  const int old = ItemIndex();
   TcxCustomInnerListBox::SetItemIndex(AIndex);
-  DoSelectItem();
+  if (ItemIndex() != old) DoSelectItem();
 }
 
 bool TcxCustomEditListBox::NeedDrawFocusRect() {

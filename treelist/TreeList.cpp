@@ -87,7 +87,15 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
   if (!owner) RaiseInvalidOperation(InvalidOwnerText());
 }
 
+void TdxTreeListNode::operator delete(TdxTreeListNode* node, std::destroying_delete_t) {
+  if (node->FDestroying) return;
+  void* block = dynamic_cast<void*>(node);
+  node->~TdxTreeListNode();
+  ::operator delete(block);
+}
+
 TdxTreeListNode::~TdxTreeListNode() {
+  FDestroying = true;
   if (!FOwner) return;
   TCustomdxTreeList& owner = *FOwner;
   owner.FPaintWalks.Freed();

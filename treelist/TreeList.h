@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,15 @@ public:
   TVK_CLASS(TdxTreeListNode, TObject)
   explicit TdxTreeListNode(TCustomdxTreeList* owner);
   ~TdxTreeListNode() override;
+  // A node is freed once: deleting it while its destructor runs (from its own
+  // OnDeletion, or a child's) is refused, and the freeing under way ends it.
+  static void operator delete(TdxTreeListNode* node, std::destroying_delete_t);
+  // The plain pair, for a constructor that raises.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
+  // Whether a delete of the node now is refused; a node class that brings
+  // its own deallocation asks it before it frees.
+  bool FreeingRefused() const { return FDestroying; }
 
   TdxTreeListNode* AddChild() { return InsertChild(nullptr); }
   TdxTreeListNode* AddChildFirst();
@@ -171,6 +181,7 @@ private:
 
   void* FData = nullptr;
   bool FDeleting = false;
+  bool FDestroying = false;  // its destructor runs
   bool FExpanded = false;
   bool FHasChildren = false;
   std::unique_ptr<TdxTreeListNodeList> FList;  // only while there are children
@@ -430,17 +441,20 @@ public:
   // Runs Step, whose handlers may free nodes; answers whether Node outlived it.
   bool FollowNode(const TdxTreeListNode* node, const std::function<void()>& step);
   void MakeNodeVisible(TdxTreeListNode* node);
-  TdxTreeListNode* FocusedNode() const { return FFocused; }
+  // The nodes the list refers to, as a program asks for them: a node whose
+  // freeing has begun is none (inside its OnDeletion it is still referred to,
+  // and freeing it again would free it twice).
+  TdxTreeListNode* FocusedNode() const { return Living(FFocused); }
   void SetFocusedNode(TdxTreeListNode* node) { ChangeFocus(node, FFocusedColumn, true); }
   // 0 with row selection or a stored column out of range.
   int FocusedColumn();
   void SetFocusedColumn(int value);
   int FocusedNumber() const { return GetAbsoluteIndex(FFocused); }
-  TdxTreeListNode* TopVisibleNode() const { return FTopVisibleNode; }
-  TdxTreeListNode* SelectionAnchor() const { return FSelectionAnchor; }
-  TdxTreeListNode* DragNode() const { return FDragNode; }
-  TdxTreeListNode* HotTrackNode() const { return FHotTrackInfo.Node; }
-  TdxTreeListNode* InplaceNode() const { return FInplaceNode; }
+  TdxTreeListNode* TopVisibleNode() const { return Living(FTopVisibleNode); }
+  TdxTreeListNode* SelectionAnchor() const { return Living(FSelectionAnchor); }
+  TdxTreeListNode* DragNode() const { return Living(FDragNode); }
+  TdxTreeListNode* HotTrackNode() const { return Living(FHotTrackInfo.Node); }
+  TdxTreeListNode* InplaceNode() const { return Living(FInplaceNode); }
   void GetNodeRowRect(TdxTreeListNode* node, RECT& rect);
   void GetNodeRowRectToBottom(TdxTreeListNode* node, RECT& rect);
   void ResetNodeReferences();
@@ -1141,6 +1155,8 @@ public:
   void EndGoneOutsideDrag();
   TDragImageList* GetDragImages() override { return FShowDragImage ? FDragImageList.get() : nullptr; }
   TDragImageList* DragImageList() const { return FDragImageList.get(); }
+  // The steps of the drag's and the selection's auto-scroll, one at a time.
+  TRepeatGuard& AutoScrollSteps() { return FAutoScrollSteps; }
   // The cursor of a node drag: by the selected count and Ctrl with CanDragCopy.
   TCursor NodeDragCursor();
   // Toggles the drop arrows at FArrowsPos (screen), saving the screen under them.
@@ -1426,6 +1442,7 @@ protected:
 
 private:
   friend class TdxTreeListNode;
+  static TdxTreeListNode* Living(TdxTreeListNode* node) { return node && !node->Deleting() ? node : nullptr; }
   struct TPaintContext;
   class TScrollingClip;
   void InvalidatePanel(RECT TdxGridDrawInfo::*part, bool updateNow);
@@ -1615,6 +1632,7 @@ private:
   bool FShowDragImage = true;
   TdxTreeListNode* FDragExpandNode = nullptr;
   UINT_PTR FDragExpandTimerId = 0;
+  TRepeatGuard FAutoScrollSteps;
   POINT FArrowsPos{-100, -100};
   RECT FSaveArrowsRect{};
   bool FFlagSaveArrowsRect = false;

@@ -182,11 +182,14 @@ void TdxCustomizingListBox::MouseMove(TShiftState shift, int x, int y) {
 
 void TdxCustomizingListBox::WMLButtonUp(TMessage& message) {
   // The drop comes first: the system list lets the capture go in its own handling, and
-  // losing the capture cancels a running drag.
-  EndDragItem(true);
-  FDragFlag = false;
-  FDragItemIndex = -1;
-  TVK_INHERITED(message);
+  // losing the capture cancels a running drag. That handling follows whatever the drop's
+  // handlers raise.
+  TryFinally([this] { EndDragItem(true); },
+             [&] {
+               FDragFlag = false;
+               FDragItemIndex = -1;
+               TVK_INHERITED(message);
+             });
 }
 
 void TdxCustomizingListBox::WMMouseMove(TMessage& message) {

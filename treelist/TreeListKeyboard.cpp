@@ -1,6 +1,7 @@
 #include "TreeListKeyboard.h"
 
 #include "Application.h"
+#include "Convert.h"
 
 #include <algorithm>
 #include <iterator>
@@ -224,7 +225,8 @@ void TCustomdxTreeList::DoSearch(WideString& text, int mode, bool clearOnFail) {
     else if (clearOnFail)
       text.clear();
     else if (mode == smFromFocused && !text.empty())
-      text.pop_back();  // a typed character that matches nothing is dropped
+      // A typed character that matches nothing is dropped, a surrogate pair whole.
+      text.resize(PrevCharStart(text, text.size()));
   }
   if (!FFocused) return;
   if (IsMultiSelect()) {
@@ -276,7 +278,7 @@ void TCustomdxTreeList::KeyDown(WORD& key, TShiftState shift) {
     int mode = -1;
     switch (key) {
       case VK_BACK:
-        if (!FSearchText.empty()) FSearchText.pop_back();
+        FSearchText.resize(PrevCharStart(FSearchText, FSearchText.size()));  // a surrogate pair whole
         mode = smFromFocused;
         break;
       case VK_DELETE:

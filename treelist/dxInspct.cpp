@@ -2077,22 +2077,25 @@ void TCustomdxInspector::CancelMode() {
   if (FState == isColumnSizing || FState == isBandSizing || FState == isRowSizing) {
     DrawSizingLine();
     if (HCURSOR cursor = CursorHandle(Cursor())) ::SetCursor(cursor);
-    const bool live = FState == isBandSizing || (FState == isColumnSizing && HasOption(ioDynamicColumnSizing));
+    const TdxInspectorState state = FState;
+    const bool live = state == isBandSizing || (state == isColumnSizing && HasOption(ioDynamicColumnSizing));
+    // Ended before the old width comes back: laying it out runs a program's code.
+    FState = isNormal;
     if (live) {
-      if (FState == isBandSizing)
+      if (state == isBandSizing)
         SetBandWidth(FSaveSizingPos);
       else
         SetDividerPos(FSaveSizingPos);
       Invalidate();
       Update();
     }
-    FState = isNormal;
   }
   HideRowHint();
 }
 
 void TCustomdxInspector::EndPress(bool toggle) {
   FState = isNormal;
+  StopScrollTimer();
   TdxInspectorNode* node = FDragNode;
   FDragNode = nullptr;
   InvalidateNode(node, false);
@@ -2283,8 +2286,9 @@ void TCustomdxInspector::MouseUp(TMouseButton button, TShiftState shift, int x, 
       FState = isNormal;
       break;
     case isBandSizing:
-      SetBandWidth(FSizingPos / SizingBandSpan());
+      // Ended before the width is set: laying it out runs a program's code.
       FState = isNormal;
+      SetBandWidth(FSizingPos / SizingBandSpan());
       break;
     case isRowSizing: {
       DrawSizingLine();
@@ -2343,7 +2347,7 @@ void TCustomdxInspector::AutoScroll() {
 void TCustomdxInspector::WMTimer(TMessage& message) {
   message.Result = 0;
   switch (message.WParam) {
-    case kInspectorScrollTimer: AutoScroll(); break;
+    case kInspectorScrollTimer: FScrollSteps.Step(*this, [this] { AutoScroll(); }); break;
     case kInspectorShowHintTimer:
       KillTimer(Handle(), kInspectorShowHintTimer);
       FShowHintTimerId = 0;

@@ -9,6 +9,7 @@
 #include "LocaleFormats.h"
 #include "StdCtrls.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 using namespace tvk;
 
@@ -152,6 +153,17 @@ TEST_F(EditFixture, WithoutAWindowTheKeptSelectionIsReplacedInTheKeptText) {
   EXPECT_EQ(0, Edit->SelLength());
 }
 
+// The system edit cuts at its limit by UTF-16 units: the control keeps the
+// cut to whole characters, pasted, typed or replaced from code.
+TEST_F(EditFixture, TheLengthLimitKeepsSurrogatePairsWhole) {
+  Form->Show();
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Edit);
+  Edit->SetText(L"abc");
+  Edit->SetSelStart(3);
+  Edit->SetSelText(L"\U0001F600z");
+  EXPECT_EQ(L"abc", Edit->Text()) << "replaced from code";
+}
+
 TEST_F(EditFixture, AutoSelectSelectsAllOnEnteringByKey) {
   Edit->SetText(L"abc");
   Form->Show();
@@ -276,6 +288,11 @@ TEST_F(MemoFixture, ScrollBarsWordWrapAndAlignmentMakeTheWindowAnewKeepingTextAn
     EXPECT_EQ(7, Memo->SelStart());
     EXPECT_EQ(2, Memo->SelLength());
   }
+}
+
+TEST_F(MemoFixture, TheLengthLimitKeepsSurrogatePairsWhole) {
+  Form->Show();
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Memo);
 }
 
 TEST_F(MemoFixture, CaretPosIsColumnAndLine) {

@@ -355,6 +355,49 @@ TEST_F(Dragging, AStartThatFailsLeavesNoDragHoldingTheMouse) {
   EXPECT_EQ(nullptr, GetCapture());
 }
 
+// Escape ends the drag wherever the thread's keys go: here a system edit of
+// the form has the keyboard, and the release that follows drops nothing.
+TEST_F(Dragging, EscapeEndsTheDragWhileASystemWindowHasTheKeyboard) {
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 150, 80, 20, Form->Handle(), nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  Source->BeginDrag(true);
+  MoveOverTarget();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit));
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(Source->Dragging());
+  testsupport::MouseUp();
+  EXPECT_EQ(nullptr, Dropped);
+  EXPECT_EQ(nullptr, EndedOn);
+  EXPECT_EQ((std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragLeave}), Steps);
+  EXPECT_EQ(crDefault, Screen().Cursor());
+}
+
+// A drag begun from the end of the last one is refused: a source's own end
+// (a descendant's, after the program's handler) cleans up only what the drag it
+// ended left, and no drag runs past it.
+TEST_F(Dragging, ADragBegunAsTheLastOneEndsIsRefused) {
+  int begun = 0;
+  Source->OnEndDrag = [&](TObject*, TObject* target, int, int) {
+    EndedOn = target;
+    if (begun++ == 0) Source->BeginDrag(true);
+  };
+  MoveOnto(*Source, POINT{5, 5});
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  Source->BeginDrag(true);
+  MoveOverTarget();
+  testsupport::MouseUp();
+  EXPECT_EQ(Source, Dropped);
+  EXPECT_EQ(Target, EndedOn);
+  EXPECT_FALSE(Source->Dragging());
+  EXPECT_EQ(nullptr, DragObject());
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
 // A source whose drag shows a picture.
 class TPictureSource : public TCustomControl {
 public:

@@ -30,6 +30,7 @@
 #include "XPScrolls.h"
 #include "XPSplit.h"
 #include "XPSplitButton.h"
+#include "XPControlUtils.h"
 #include "XPDXCombos.h"
 #include "dxBlobEdit.h"
 #include "dxCheckEdit.h"
@@ -45,6 +46,7 @@
 #include "support/GuardedInspector.h"
 #include "support/LafControls.h"
 #include "support/MenuKey.h"
+#include "support/PrivateMember.h"
 #include "support/TimedScript.h"
 
 #include <commctrl.h>
@@ -737,6 +739,12 @@ struct TPagesScene {
       Sheets[i]->SetCaption(std::wstring(L"Page ") + wchar_t(L'A' + i));
       Sheets[i]->SetPageControl(Pages);
     }
+    // Pictures for the tabs: the control links itself to the list.
+    auto* images = new TGuarded<TImageList>(s.Form);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    images->AddMasked(picture, clFuchsia);
+    Pages->SetImages(images);
     Pages->SetActivePage(Sheets[0]);
     Pages->HandleNeeded();
     s.Bracket("tabs change", [pages = Pages] { return pages->InTabsChange(); });
@@ -870,6 +878,98 @@ void RunPopupFormShowCell(TEventStage& s) {
   });
 }
 
+// ---- Where the library hangs its own handlers: the recorders of the rows
+// that say so chain behind them, wherever a control holds the object
+
+// The links of the controls that use an image list, kept by the list.
+struct TListLinks {
+  using Type = std::vector<TChangeLink*> TCustomImageList::*;
+};
+
+// The pictures Object holds, and the graphics in them, where a program reaches them.
+struct THeldPictures {
+  std::vector<TPicture*> Pictures;
+  std::vector<TGraphic*> Graphics;
+};
+
+THeldPictures PicturesOf(TObject* object) {
+  THeldPictures held;
+  const auto picture = [&held](TPicture& p) {
+    held.Pictures.push_back(&p);
+    if (p.Graphic()) held.Graphics.push_back(p.Graphic());
+  };
+  if (auto* button = dynamic_cast<TSpeedButton*>(object)) held.Graphics.push_back(&button->Glyph());
+  if (auto* button = dynamic_cast<TXPCustomBitBtn*>(object)) held.Graphics.push_back(&button->Glyph());
+  if (auto* check = dynamic_cast<TXPCheckControl*>(object)) picture(check->CheckImage());
+  if (auto* button = dynamic_cast<TXPTransButton*>(object)) held.Graphics.push_back(&button->Glyph());
+  if (auto* label = dynamic_cast<TXPCustomLabel*>(object)) {
+    picture(label->Glyph());
+    picture(label->GlyphDisabled());
+  }
+  if (auto* panel = dynamic_cast<TXPCustomExtPanel*>(object)) held.Graphics.push_back(&panel->Bitmap());
+  if (auto* bar = dynamic_cast<TCustomXPScrollBar*>(object)) picture(bar->ArrowImage());
+  if (auto* edit = dynamic_cast<TdxInplaceGraphicEdit*>(object)) picture(edit->Picture());
+  return held;
+}
+
+template <auto Field>
+void TapHeld(TObject* object, int index) {
+  if (!object) return;
+  const THeldPictures held = PicturesOf(object);
+  for (auto* one : held.*Field) HangRecorder(one->OnChange, index);
+}
+
+// A windowed control's brush: its accessor brings the colour up to date.
+struct TControlBrush {
+  using Type = TBrush TWinControl::*;
+};
+
+// The fonts and tools the library itself tells of changes (a control's font
+// and its canvas's), and a windowed control's brush, hung as a program would
+// hang it: through its accessor, once.
+void TapLibraryTools(TObject* object, int index) {
+  if (auto* control = dynamic_cast<TControl*>(object)) HangRecorder(control->Font().OnChange, index);
+  if (auto* windowed = dynamic_cast<TWinControl*>(object)) {
+    TBrush& brush = windowed->*MemberOf<TControlBrush>();
+    if (!brush.OnChange.target<quiet_detail::TRecorder<TNotifyEvent>>()) HangRecorder(windowed->Brush().OnChange, index);
+  }
+  TCanvas* canvas = nullptr;
+  if (auto* custom = dynamic_cast<TCustomControl*>(object)) canvas = &custom->Canvas();
+  if (auto* graphic = dynamic_cast<TGraphicControl*>(object)) canvas = &graphic->Canvas();
+  if (canvas)
+    for (TGraphicsObject* tool : {static_cast<TGraphicsObject*>(&canvas->Font()),
+                                  static_cast<TGraphicsObject*>(&canvas->Pen()),
+                                  static_cast<TGraphicsObject*>(&canvas->Brush())})
+      HangRecorder(tool->OnChange, index);
+}
+
+// A styled list's items, and a memo's lines.
+void TapLibraryStrings(TObject* object, int index) {
+  if (auto* list = dynamic_cast<TCustomXPListBox*>(object)) HangRecorder(list->Items().OnChange, index);
+  if (auto* memo = dynamic_cast<TCustomMemo*>(object)) HangRecorder(memo->Lines().OnChange, index);
+}
+
+void TapConstraints(TObject* object, int index) {
+  if (auto* control = dynamic_cast<TControl*>(object)) HangRecorder(control->Constraints().OnChange, index);
+}
+
+// The styled controls' colour listener, found by its window: the window's
+// object says whose it is.
+struct TWindowSender {
+  using Type = TObject* TMessageWindow::*;
+};
+void TapColourListener(TObject* object, int index) {
+  const HWND window = object ? nullptr : TXPControlManager::ListenerWindow();
+  const auto* owner = window ? reinterpret_cast<TMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  if (auto* listener = owner ? dynamic_cast<TCustomWndProcObject*>(owner->*MemberOf<TWindowSender>()) : nullptr)
+    HangRecorder(listener->OnMessage, index);
+}
+
+void TapChangeLinks(TObject* object, int index) {
+  if (auto* list = dynamic_cast<TCustomImageList*>(object))
+    for (TChangeLink* link : list->*MemberOf<TListLinks>()) HangRecorder(link->OnChange, index);
+}
+
 // ---- The rows
 
 const char* const kNotUser = "no user action reaches it";
@@ -917,23 +1017,65 @@ const std::vector<TEventRow>& Rows() {
          });
        }},
       {"TSizeConstraints", "OnChange", "", 0, "set by the control the constraints belong to; no user action changes them",
-       nullptr, TQuiet::Owned},
-      {"TGraphicsObject", "OnChange", "", 0, "a font's, pen's or brush's notice to what holds it, set by the library",
-       nullptr, TQuiet::Owned},
-      {"TCanvas", "OnChange", "", 0, "a canvas's notice to its bitmap or control, set by the library", nullptr,
-       TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapConstraints, TQuiet::NotByUser},
+      // A control's font and a canvas's tools carry the library's own
+      // handlers; a windowed control's brush, free for the program's, takes
+      // the control's colour, which the program sets.
+      {"TGraphicsObject", "OnChange", "", 0,
+       "a font's, pen's or brush's notice to what holds it, set by the library; a windowed control's brush follows "
+       "the colour the program gives the control",
+       nullptr, TQuiet::Owned, TapLibraryTools},
+      // A bitmap's canvas carries the bitmap's handler; a control's is free
+      // for the program's, and the control's paint draws on it.
+      {"TCanvas", "OnChange", "a click on an instrument key (it paints pressed)",
+       kFormOps | opHide | opShowAgain | opFreeOther, "re-entry: a paint inside a paint is the program's loop",
+       [](TEventStage& s) {
+         auto* key = s.Make<TInstrumentButton>(RECT{20, 20, 120, 60});
+         auto* other = s.Make<TXPEdit>(RECT{10, 100, 110, 121});
+         Settle();
+         key->Canvas().OnChange = s.Notify();
+         HidesAndShows(s, key);
+         s.Does(opFreeOther, [other] { delete other; });
+         s.Works(key, false);
+         s.Act([key] { ClickOn(Centre(*key)); });
+       }},
       {"TGraphic", "OnChange", "", 0, "a picture's notice to what holds it, set by the library", nullptr,
-       TQuiet::Owned},
+       TQuiet::Owned, TapHeld<&THeldPictures::Graphics>},
       {"TPicture", "OnChange", "", 0, "a picture holder's notice to its control, set by the library", nullptr,
-       TQuiet::Owned},
+       TQuiet::Owned, TapHeld<&THeldPictures::Pictures>},
       {"TChangeLink", "OnChange", "", 0, "an image list's link to a control that uses it, set by the library",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapChangeLinks, TQuiet::NotByUser},
       {"TCustomImageList", "OnChange", "", 0, "an image list changed by the program, not by the user", nullptr,
        TQuiet::NotByUser, TapOn<&TCustomImageList::OnChange>},
-      {"TStrings", "OnChange", "", 0,
-       "a string list's notice to the control that holds it, set by the library (the lists' rows clear and delete "
-       "inside the controls' events)",
-       nullptr, TQuiet::Owned},
+      // A styled list's items carry the list's own handler (a memo's lines,
+      // free, change by the program's own calls); a list box's items are free
+      // for the program's, and the inspector's customizing box fills its list
+      // as the user drags a row onto it.
+      {"TStrings", "OnChange", "a row of an inspector dragged onto its customizing box (the box lists the row)",
+       kFormOps | opHide | opShowAgain | opClear | opDelete, "re-entry: the box fills its list from the rows alone",
+       [](TEventStage& s) {
+         TGuardedInspector* inspector = MakeInspector(s);
+         TdxInspectorCustomizingListBox* list = OpenCustomizingBox(s, inspector);
+         list->OnClick = nullptr;
+         list->Items().OnChange = s.Notify();
+         // The box may go with its list: the program asks the inspector for it again.
+         const auto box = [inspector]() -> TCustomListBox* {
+           auto* form = static_cast<TdxInspectorCustomizeForm*>(inspector->CustomizeForm());
+           return form ? form->RowsList() : nullptr;
+         };
+         s.Does(opClear, [box] {
+           if (TCustomListBox* rows = box()) rows->Items().Clear();
+         });
+         s.Does(opDelete, [box] {
+           if (TCustomListBox* rows = box(); rows && rows->Items().Count() > 0) rows->Items().Delete(0);
+         });
+         const POINT from = InspectorRowPoint(*inspector, 2), to = Centre(*list);
+         s.Act([&s, from, to] {
+           DragFromTo(from, to);
+           PumpUntil([&s] { return s.FormGone() || s.HeardCount() > 0; }, 1500);
+         });
+       },
+       TQuiet::Owned, TapLibraryStrings},
 
       // ---- Class library: every control
       {"TControl", "OnClick", kClickCarriersAndOwnClicks, kFormOps | opHide | opShowAgain,
@@ -1316,7 +1458,7 @@ const std::vector<TEventRow>& Rows() {
       // ---- Class library: forms
       {"TCustomForm", "OnCreate", "", 0,
        "raised while the form is made, before any handler but its design's can hang on it", nullptr,
-       TQuiet::Unreachable},
+       TQuiet::Unreachable, TapOn<&TCustomForm::OnCreate>},
       {"TCustomForm", "OnShow", "a click on a pop-up editor's button (its form shows), then Escape in the form",
        kFormOps | opHide | opShowAgain,
        "re-entry: the editor only posts another opening, which comes after this one has closed",
@@ -1383,7 +1525,7 @@ const std::vector<TEventRow>& Rows() {
       {"TDataModule", "OnCreate", "", 0,
        "a data module has no window: made by the program alone, raised while it is made, before any handler but its "
        "design's can hang on it",
-       nullptr, TQuiet::Unreachable},
+       nullptr, TQuiet::Unreachable, TapOn<&TDataModule::OnCreate>},
 
       // ---- Class library: menus, timers, standard controls
       {"TMenuItem", "OnClick", "a right click on a styled edit, then a click on its menu's item",
@@ -1564,8 +1706,9 @@ const std::vector<TEventRow>& Rows() {
 
       // ---- Styled controls
       {"TCustomWndProcObject", "OnMessage", "", 0,
-       "a hidden window hearing the system's broadcasts, set by the styled controls' colour listener", nullptr,
-       TQuiet::Owned},
+       "a hidden window hearing every message the system gives it (its broadcasts, the application's activation), "
+       "set by the styled controls' colour listener",
+       nullptr, TQuiet::Owned, TapColourListener},
       {"TXPCustomComboBox", "OnDropDown", "a click on the combo|Alt+Down|Alt+Up", kFormOps | kListOps | opReenter | opHide,
        "",
        [](TEventStage& s) {
@@ -1852,10 +1995,10 @@ const std::vector<TEventRow>& Rows() {
        }},
       {"TXPSectionSplitter", "OnCanResize", "", 0,
        "its section sets it to its own handler: a program's would replace the section's sizing", nullptr,
-       TQuiet::Owned},
+       TQuiet::Owned, TapOn<&TXPSectionSplitter::OnCanResize>},
       {"TXPSectionSplitter", "OnMoved", "", 0,
        "its section sets it to its own handler: a program's would replace the section's sizing", nullptr,
-       TQuiet::Owned},
+       TQuiet::Owned, TapOn<&TXPSectionSplitter::OnMoved>},
       {"TXPSectionSplitter", "OnPaint", "a double click on the form's caption (the sections grow)",
        kFormOps | opHide | opDelete, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
@@ -2063,6 +2206,7 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TControl::OnMouseDown", "a click on a styled radio button", "capture"},
     {"TControl::OnMouseDown", "a click on a speed button", "capture"},
     {"TControl::OnMouseDown", "a click on an instrument key", "capture"},
+    {"TCanvas::OnChange", "a click on an instrument key (it paints pressed)", "paint"},
     {"TControl::OnMouseDown", "a click on an instrument check box", "capture"},
     {"TControl::OnMouseDown", "a click on a styled label", "capture"},
     {"TControl::OnMouseDown", "a click on a styled list box's row", "capture"},
@@ -2119,16 +2263,38 @@ const TRaisedInside kRaisedInsideBrackets = {
 // brackets): listed by the run, not run.
 const TRaisedInside kOpenRaises = {};
 
+// What the cells' recorders need besides the cells' own objects, while the
+// cells run: the styled controls' colour listener, as a monochrome skin makes
+// it (its recorder hangs behind the library's handler), and a data module of
+// the application's (whose recorder hears whether its OnCreate comes again).
+class TLibraryObjectsMade {
+public:
+  TLibraryObjectsMade() { TXPControlManager::CreateAndPrepareAlphaImage(FPattern, L"STDSCROLLPATTERN"); }
+  ~TLibraryObjectsMade() { TXPControlManager::ForgetAlphaImage(FPattern.get()); }
+  TLibraryObjectsMade(const TLibraryObjectsMade&) = delete;
+  TLibraryObjectsMade& operator=(const TLibraryObjectsMade&) = delete;
+
+private:
+  std::unique_ptr<TAlphaImage> FPattern;
+  std::unique_ptr<TDataModule> FModule{CreateComponent<TDataModule>(&Application(), kCreateNew)};
+};
+
 TEST(ControlEvents, EveryEventRaisedInsideABracketUnderAHandlerThatRaises) {
+  const TLibraryObjectsMade made;
   const int cells = RunRaiseColumn(Rows(), kRaisedInsideBrackets, kOpenRaises, __FILE__,
                                    "ControlEvents.EveryEventRaisedInsideABracketUnderAHandlerThatRaises");
   if (cells >= 0) std::printf("%zu rows, %d raising cells run\n", Rows().size(), cells);
 }
 
 TEST(ControlEvents, EveryEventAgainstTheLibrarysOperations) {
+  const TLibraryObjectsMade made;
   const int cells = RunCells(Rows(), TOverrideTable{&kListedOverrides, &kOverrideRows});
   std::printf("%zu rows, %d cells run\n", Rows().size(), cells);
 }
 
 }  // namespace
 }  // namespace control_events_test
+
+template struct testsupport::TOpenMember<control_events_test::TControlBrush, &tvk::TWinControl::FBrush>;
+template struct testsupport::TOpenMember<control_events_test::TWindowSender, &tvk::TMessageWindow::FSender>;
+template struct testsupport::TOpenMember<control_events_test::TListLinks, &tvk::TCustomImageList::FChangeLinks>;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tvk;
 
 namespace {
@@ -321,6 +323,27 @@ TEST_F(ClassLibraryDrag, PaintingOrScrollingUnderTheDragHidesAndShowsItsPicture)
   Target->Perform(WM_PAINT, WPARAM(dc), 0);
   EXPECT_EQ(endHides, gClassDrag.Hides) << "after a drop the target holds no drag";
   DeleteDC(dc);
+}
+
+// A drag the program begins from the end of the last one is refused: the end
+// frees the picture it made for the drag it ended, and no drag is left
+// running without its picture.
+TEST_F(ClassLibraryDrag, ADragBegunAsTheLastOneEndsIsRefused) {
+  Source->Images = true;
+  bool again = true;
+  Source->OnEndDrag = [&](TObject*, TObject* ATarget, int, int) {
+    EndedOn.push_back(ATarget);
+    if (std::exchange(again, false)) Source->BeginDrag(true);
+  };
+  BeginDragAtSource();
+  MoveOver(Target);
+  ReleaseOver(Target);
+  EXPECT_FALSE(Source->Dragging());
+  EXPECT_EQ(nullptr, DragObject());
+  EXPECT_FALSE(Source->HasDragImageList());
+  EXPECT_EQ(gClassDrag.Made, gClassDrag.Freed);
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(std::vector<TObject*>{Target}, EndedOn);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 
 using namespace tvk;
@@ -615,6 +616,7 @@ struct TDragLog {
   std::vector<bool> Ends;
   int Objects = 0;
   bool EndRaises = false;  // the program's end of a drag fails
+  bool BeginsAtEnd = false;  // the program's end of a drag begins the next one, once
 };
 
 class TLoggingDragObject : public TcxDragAndDropObject {
@@ -631,6 +633,7 @@ protected:
   }
   void DragAndDropEnded(bool Accepted) override {
     FLog->Ends.push_back(Accepted);
+    if (std::exchange(FLog->BeginsAtEnd, false)) Control()->BeginDragAndDrop();
     if (FLog->EndRaises) throw tvk::Exception(L"the program's drop failed");
   }
 
@@ -640,7 +643,13 @@ private:
 
 class TDraggingControl : public TcxControl {
 public:
-  using TcxControl::TcxControl;
+  // Placed at (20, 30) of Host, with its window; a click takes no focus.
+  TDraggingControl(HWND Host, int Width, int Height) : TcxControl(nullptr) {
+    SetBounds(20, 30, Width, Height);
+    SetParentWindow(Host);
+    SetFocusOnClick(false);
+    HandleNeeded();
+  }
   bool StartsDrag = true;
   TDragLog Log;
 
@@ -652,11 +661,7 @@ protected:
 }  // namespace
 
 TEST_F(ControlBase, LibraryDragStartsPastTheThresholdAndAnyKeyEndsItNotDropped) {
-  TDraggingControl control(nullptr);
-  control.SetBounds(20, 30, 100, 60);
-  control.SetParentWindow(FHost);
-  control.SetFocusOnClick(false);
-  control.HandleNeeded();
+  TDraggingControl control(FHost, 100, 60);
   testsupport::TUserHand hand;
   ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
   const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
@@ -685,11 +690,7 @@ TEST_F(ControlBase, LibraryDragStartsPastTheThresholdAndAnyKeyEndsItNotDropped) 
 }
 
 TEST_F(ControlBase, EscapeEndsALibraryDragWhileTheKeyboardIsElsewhere) {
-  TDraggingControl control(nullptr);
-  control.SetBounds(20, 30, 150, 100);
-  control.SetParentWindow(FHost);
-  control.SetFocusOnClick(false);
-  control.HandleNeeded();
+  TDraggingControl control(FHost, 150, 100);
   testsupport::TUserHand hand;
   ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
   const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
@@ -713,11 +714,7 @@ TEST_F(ControlBase, ALibraryDragWhoseCaptureAnotherWindowTakesEndsNotDropped) {
   HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr, nullptr,
                                nullptr);
   {
-    TDraggingControl control(nullptr);
-    control.SetBounds(20, 30, 150, 100);
-    control.SetParentWindow(FHost);
-    control.SetFocusOnClick(false);
-    control.HandleNeeded();
+    TDraggingControl control(FHost, 150, 100);
     ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
     testsupport::TUserHand hand;
     Screen().SetCursor(crDefault);
@@ -744,11 +741,7 @@ TEST_F(ControlBase, ALibraryDragWhoseCaptureAnotherWindowTakesEndsNotDropped) {
 }
 
 TEST_F(ControlBase, RefusedDragStartFreesTheLeftoverObject) {
-  TDraggingControl control(nullptr);
-  control.SetBounds(20, 30, 100, 60);
-  control.SetParentWindow(FHost);
-  control.SetFocusOnClick(false);
-  control.HandleNeeded();
+  TDraggingControl control(FHost, 100, 60);
   control.StartsDrag = false;
   control.DragAndDropObject();
   ASSERT_EQ(1, control.Log.Objects);
@@ -763,11 +756,7 @@ TEST_F(ControlBase, RefusedDragStartFreesTheLeftoverObject) {
 }
 
 TEST_F(ControlBase, ADragWhoseEndRaisesIsFreedAndTheNextDragMakesItsOwn) {
-  TDraggingControl control(nullptr);
-  control.SetBounds(20, 30, 100, 60);
-  control.SetParentWindow(FHost);
-  control.SetFocusOnClick(false);
-  control.HandleNeeded();
+  TDraggingControl control(FHost, 100, 60);
   testsupport::TUserHand hand;
   testsupport::TApplicationErrors errors;
   ASSERT_TRUE(testsupport::TakeKeyboard(control.Handle()));
@@ -792,6 +781,45 @@ TEST_F(ControlBase, ADragWhoseEndRaisesIsFreedAndTheNextDragMakesItsOwn) {
   EXPECT_EQ(2, control.Log.Begins);
   EXPECT_EQ((std::vector<bool>{true, true}), control.Log.Ends);
   EXPECT_EQ(0, control.Log.Objects);
+}
+
+// A drag the program begins while the last one ends is refused: the end frees
+// what it ended, and no drag is left holding the mouse that nothing would end.
+// A press over a drag the program began ends that drag, not dropped, first.
+TEST_F(ControlBase, ADragBegunAsTheLastOneEndsIsRefusedAndAPressEndsARunningDrag) {
+  TDraggingControl control(FHost, 150, 100);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
+  control.Log.BeginsAtEnd = true;
+  testsupport::MoveMouseTo(at(10, 10));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(at(60, 10));
+  ASSERT_EQ(ddsInProcess, control.DragAndDropState());
+  testsupport::MouseUp();
+  testsupport::Settle();
+  EXPECT_EQ(1, control.Log.Begins) << "the begin inside the end is refused";
+  EXPECT_EQ(ddsNone, control.DragAndDropState());
+  EXPECT_EQ(0, control.Log.Objects);
+  EXPECT_NE(control.Handle(), GetCapture());
+  testsupport::PressKey(VK_ESCAPE);
+  testsupport::Settle();
+  EXPECT_EQ(std::vector<bool>{true}, control.Log.Ends);
+
+  control.BeginDragAndDrop();
+  ASSERT_EQ(ddsInProcess, control.DragAndDropState());
+  control.BeginDragAndDrop();
+  EXPECT_EQ(2, control.Log.Begins) << "a running drag is not begun again";
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  EXPECT_EQ((std::vector<bool>{true, false}), control.Log.Ends) << "the press ended the program's drag";
+  EXPECT_EQ(ddsStarting, control.DragAndDropState());
+  testsupport::MoveMouseTo(at(100, 10));
+  EXPECT_EQ(ddsInProcess, control.DragAndDropState());
+  testsupport::MouseUp();
+  EXPECT_EQ((std::vector<bool>{true, false, true}), control.Log.Ends);
+  EXPECT_EQ(0, control.Log.Objects);
+  EXPECT_NE(control.Handle(), GetCapture());
 }
 
 TEST_F(ControlBase, ContentNeedingBarsBeforeTheControlIsPlacedWaitsForItsWindow) {

@@ -1,6 +1,8 @@
 // The painter-drawn scroll bar: its range rules, part geometry, scrolling by
 // code and by mouse (repeat timing, thumb tracking with snap-back) and its
 // painting.
+#include "support/ApplicationErrors.h"
+#include "support/HeldRepeat.h"
 #include "support/RealInput.h"
 #include "cxControls.h"
 #include "cxScrollBar.h"
@@ -492,6 +494,45 @@ TEST_F(ScrollBar, PressEndsWhenAnotherWindowTakesTheCapture) {
   DestroyWindow(other);
 }
 
+// The bar's row of the held repeats' table (support/HeldRepeat.h).
+TEST_F(ScrollBar, AStepsSlowReportNeverNestsAndTheReleaseIsToldAfterIt) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  ShowOnScreen();
+  testsupport::CheckHeldRepeat([this](const std::function<void()>& heard) {
+    OnReport = [heard](TScrollCode) { heard(); };
+    const POINT arrow = Screen(FBar->Width() - 2);
+    return testsupport::THeldRepeat{arrow, arrow, [this] { return FBar->Timer()->Enabled(); },
+                                    [this] { return FBar->Position(); }, 1};
+  });
+}
+
+// The program disables the bar in a report of its held arrow's repeat: the
+// press ends and the bar lets go of the mouse, as hiding it does, so the
+// user's next click reaches the control it is on.
+TEST_F(ScrollBar, ABarDisabledWhileItsArrowIsHeldLetsGoOfTheMouse) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  TcxScrollBar below(nullptr);
+  below.SetBounds(0, 40, FBar->Width(), 17);
+  below.SetParentWindow(FHost);
+  below.HandleNeeded();
+  below.SetScrollParams(0, 99, 0, 10);
+  OnReport = [&](TScrollCode ACode) {
+    if (ACode == scLineDown && CountOf(scLineDown) == 2) FBar->SetEnabled(false);
+  };
+  Press(FBar->Width() - 2);
+  testsupport::PumpFor(cxScrollBarInitialRepeatPause + 200);
+  ASSERT_FALSE(FBar->Enabled());
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart);
+  EXPECT_NE(FBar->Handle(), GetCapture()) << "a disabled bar keeps no capture";
+  testsupport::MouseUp();
+  OnReport = nullptr;
+  testsupport::ClickAt(below.ClientToScreen(POINT{below.Width() - 2, 8}));
+  EXPECT_EQ(1, below.Position()) << "the next click reaches the bar below";
+  EXPECT_EQ(2, FBar->Position());
+}
+
 // The program hides or disables the bar inside a report of the thumb's drag,
 // which cancels the press again: when the release reports where the drag
 // ended, or when the drag's return outside the zone changes the position.
@@ -652,4 +693,26 @@ TEST_F(ScrollBar, Ctl3DFollowsTheParentAndSurvivesASkin) {
   parent.SetCtl3D(false);
   parent.SetCtl3D(true);
   EXPECT_FALSE(FBar->Ctl3D()) << "a bar set off stays off";
+}
+
+// A release whose OnMouseUp raises ends the thumb drag all the same: the end is
+// reported, and the pointer moved afterwards moves no thumb.
+TEST_F(ScrollBar, AThumbReleaseWhoseOnMouseUpRaisesStillEndsTheDrag) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 100, 0, 10);
+  testsupport::TApplicationErrors errors;
+  FBar->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(L"the program's release failed");
+  };
+  const int thumb = FBar->ViewInfo()->ThumbnailRect().left + 2;
+  Press(thumb);
+  ASSERT_EQ(sbpThumbnail, FBar->State().PressedPart);
+  Move(thumb + 40);
+  Release(thumb + 40);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart);
+  EXPECT_EQ(1, CountOf(scEndScroll));
+  const int position = FBar->Position();
+  Move(thumb + 100);
+  EXPECT_EQ(position, FBar->Position()) << "no button held: the thumb stays";
 }

@@ -54,6 +54,12 @@ TEST_F(DxEdit, KeysAndCharactersGiveTextCaretAndSelection) {
       {L"abc", {DxK(VK_END), DxC(L'd'), DxC(26), DxC(26)}, L"abcd", 4, 0, 4},  // a second undo redoes
       {L"ab", {DxK(VK_HOME), DxC(27)}, L"ab", 0, 0, 0},
       {L"ab", {DxK(VK_END), DxC(0xD83D)}, L"ab", 2, 2, 0},  // a lone surrogate is not typed
+      // A surrogate pair is one character: stepped over, selected and deleted whole.
+      {L"a\U0001F600b", {DxK(VK_END), DxK(VK_LEFT), DxK(VK_LEFT)}, L"a\U0001F600b", 1, 1, 0},
+      {L"a\U0001F600b", {DxK(VK_HOME), DxK(VK_RIGHT), DxK(VK_RIGHT)}, L"a\U0001F600b", 3, 3, 0},
+      {L"a\U0001F600b", {DxK(VK_HOME), DxK(VK_RIGHT), DxK(VK_RIGHT, ssShift)}, L"a\U0001F600b", 3, 1, 2},
+      {L"a\U0001F600b", {DxK(VK_END), DxK(VK_LEFT), DxK(VK_BACK)}, L"ab", 1, 1, 0},
+      {L"a\U0001F600b", {DxK(VK_HOME), DxK(VK_RIGHT), DxK(VK_DELETE)}, L"ab", 1, 1, 0},
       {L"", {DxK(VK_END), DxK(VK_RIGHT, ssCtrl)}, L"", 0, 0, 0},
   };
   testsupport::TUserHand hand;
@@ -184,7 +190,7 @@ TEST_F(DxEdit, MaxLengthLimitsTypingAndPastingButNeverCutsTheText) {
 }
 
 TEST_F(DxEdit, APasteCutAtMaxLengthNeverKeepsHalfASurrogatePair) {
-  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Make());
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Make(), false);
 }
 
 TEST_F(DxEdit, DoubleClickSelectsAWord) {

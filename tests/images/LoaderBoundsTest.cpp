@@ -195,6 +195,15 @@ std::string HexRegionsSpanningTheirOffsets(unsigned regions) {
   return text + HexEnd();
 }
 
+// The loader's region buffer at its longest while the file reports few
+// bytes: it spans the offsets of every region's records, here a byte at the
+// start of one region and the longest record at the end of another (64 KB
+// and 255 cells past it), which the fixed part of the bound must hold.
+std::string HexRegionBufferAtItsLongest() {
+  return HexLinear(0x0800) + HexData(0x0000, {0x11}) + HexLinear(0x0801) + HexData(0xFFFF, Bytes(0x22, 255)) +
+         HexEnd();
+}
+
 std::string HexLineWithALongTail() {
   std::string line = HexData(0, Bytes(1, 16));
   line.pop_back();
@@ -234,6 +243,8 @@ std::vector<Damaged> DamagedFiles() {
       {L"Intel HEX", "256 KB of blank lines", L"damaged.hex", [] { return std::string(256 * 1024, '\n'); }, false},
       {L"Intel HEX", "byte counts claiming more than their lines hold", L"damaged.hex", HexCountsPastTheirLines, false},
       {L"Intel HEX", "a line with 256 KB after its checksum", L"damaged.hex", HexLineWithALongTail, true},
+      {L"Intel HEX", "a byte at the start of one region, the longest record at the end of another", L"damaged.hex",
+       HexRegionBufferAtItsLongest, true},
       {L"Intel HEX", "100 regions with data at both ends of their offsets", L"damaged.hex",
        [] { return HexRegionsSpanningTheirOffsets(100); }, true},
       {L"raw binary", "256 KB that start like an ELF file but are none", L"damaged.bin",

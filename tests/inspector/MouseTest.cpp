@@ -218,6 +218,57 @@ TEST_F(MouseFixture, BandSizingKeepsItsLeftBandWhenAHandlerScrollsTheBands) {
   Insp->OnMouseMove = nullptr;
 }
 
+// An inspector whose row height, which a program's descendant may answer, fails at one band width.
+class TRaisingRowHeightInspector : public TTestInspector {
+public:
+  using TTestInspector::TTestInspector;
+  int RaisesAtBandWidth = -1;
+  int GetNodeRowHeight(TdxInspectorNode* node) override {
+    if (BandWidth() == RaisesAtBandWidth) throw tvk::Exception(L"the program's row height failed");
+    return TTestInspector::GetNodeRowHeight(node);
+  }
+};
+
+struct RaisingLayoutFixture : MouseFixture {
+  TTestInspector* MakeInspector(tvk::TComponent* owner) override { return new TRaisingRowHeightInspector(owner); }
+  TRaisingRowHeightInspector& Raising() { return static_cast<TRaisingRowHeightInspector&>(*Insp); }
+};
+
+// A band sizing whose new width's layout raises ends all the same, at its release and at its
+// cancel: the error reaches the application, and the pointer moved afterwards sizes nothing.
+TEST_F(RaisingLayoutFixture, ABandSizingEndsWhenTheLayoutOfItsWidthRaises) {
+  ShowBandsOf100(*this);
+  const int edge = 3 * 100 - 2;  // the separator of band 2
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled by a right press" : "released");
+    Insp->SetBandWidth(100);
+    Pump();
+    Errors = 0;
+    Mouse(WM_LBUTTONDOWN, edge, 5, MK_LBUTTON);
+    ASSERT_EQ(tvk::isBandSizing, Insp->State());
+    Mouse(WM_MOUSEMOVE, 360, 5, MK_LBUTTON);
+    ASSERT_EQ(120, Insp->BandWidth());
+    // The program's own width between: the release sets the pointer's width again, whose
+    // layout raises; the cancel's is the width from before the sizing.
+    if (!cancel) Insp->SetBandWidth(110);
+    Raising().RaisesAtBandWidth = cancel ? 100 : 120;
+    if (cancel)
+      Mouse(WM_RBUTTONDOWN, 360, 5, MK_LBUTTON | MK_RBUTTON);
+    else
+      Mouse(WM_LBUTTONUP, 360, 5);
+    Raising().RaisesAtBandWidth = -1;
+    EXPECT_GE(Errors, 1);
+    EXPECT_EQ(tvk::isNormal, Insp->State());
+    const int width = Insp->BandWidth();
+    Mouse(WM_MOUSEMOVE, 250, 5, cancel ? MK_LBUTTON : 0);
+    EXPECT_EQ(width, Insp->BandWidth()) << "the pointer sizes nothing after the end";
+    if (cancel) {
+      Mouse(WM_RBUTTONUP, 250, 5);
+      Mouse(WM_LBUTTONUP, 250, 5);
+    }
+  }
+}
+
 TEST_F(MouseFixture, RowSizingKeepsTheMinimumAndStoresTheHeight) {
   Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioRowSizing));
   Insp->SetFocus();
@@ -354,6 +405,23 @@ TEST_F(DragFixture, RowDragsToEachPlaceAndNeverOntoADescendant) {
     EXPECT_EQ(tvk::isNormal, Insp->State());
     EXPECT_EQ(nullptr, Insp->DragNode());
   }
+}
+
+// A drag the program begins from the end of a row drag is refused: the inspector's own end,
+// after the program's handler, clears the drag it ended, and no drag runs on past it.
+TEST_F(DragFixture, ADragBegunAsTheLastRowDragEndsIsRefused) {
+  Insp->SetDragMode(tvk::TDragMode::dmAutomatic);
+  Insp->SetFocus();
+  Pump();
+  int ended = 0;
+  Insp->OnEndDrag = [&](tvk::TObject*, tvk::TObject*, int, int) {
+    if (ended++ == 0) Insp->BeginDrag(true);
+  };
+  Drag(plain, POINT{40, RowY(0)});
+  EXPECT_EQ(1, ended);
+  EXPECT_EQ(tvk::isNormal, Insp->State());
+  EXPECT_EQ(nullptr, Insp->DragNode());
+  EXPECT_EQ(nullptr, GetCapture());
 }
 
 TEST_F(DragFixture, WithoutDraggingAllowedThePressFollowsThePointer) {

@@ -5,12 +5,15 @@
 
 #include "InstrumentTest.h"
 #include "XPExtCtrls.h"
+#include "XPSplitButton.h"
 #include "support/CaptureTaker.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
 
 #include <climits>
+#include <string>
 
 using namespace tvk;
 namespace instrument_test {
@@ -170,6 +173,22 @@ TEST_F(SpeedButtons, ReleaseOutsideFiresNothing) {
   EXPECT_EQ(A->State(), TButtonState::bsUp);
 }
 
+// A release whose OnMouseUp raises ends the press as a release outside does: the
+// button comes up, the error reaches the application once, and nothing clicks.
+TEST_F(SpeedButtons, ARaisingOnMouseUpEndsThePress) {
+  testsupport::TApplicationErrors errors;
+  A->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(L"the program's release failed");
+  };
+  ClickAt(A->Handle(), 5, 5, 5, 5);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(Clicks, 0);
+  EXPECT_EQ(A->State(), TButtonState::bsUp);
+  A->OnMouseUp = nullptr;
+  ClickAt(A->Handle(), 5, 5, 5, 5);
+  EXPECT_EQ(Clicks, 1) << "the next click is one";
+}
+
 TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {
   TPopupMenu menu(nullptr);
   auto* item = new TMenuItem(nullptr);
@@ -220,6 +239,40 @@ TEST(SpeedButtonMenu, AChoiceThatFreesTheFormLeavesTheButtonAlone) {
   EXPECT_TRUE(key.Pressed());
   EXPECT_FALSE(form) << "the item freed the form";
   EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
+}
+
+// One menu as a button's popup menu and as its drop-down menu, either let go
+// first, then freed: neither reference is left naming it.
+TEST(ButtonMenus, OneMenuAsPopupAndDropDownMenuIsForgottenByBothWhenFreed) {
+  struct TRow {
+    const char* Name;
+    std::function<TControl*(TForm&)> Make;
+    std::function<void(TControl&, TPopupMenu*)> SetDropDown;
+    std::function<TPopupMenu*(TControl&)> DropDown;
+  };
+  const TRow rows[] = {
+      {"speed button", [](TForm& f) { return new TXPCustomSpeedButton(&f); },
+       [](TControl& c, TPopupMenu* m) { static_cast<TXPCustomSpeedButton&>(c).SetDropdownMenu(m); },
+       [](TControl& c) { return static_cast<TXPCustomSpeedButton&>(c).DropdownMenu(); }},
+      {"split button", [](TForm& f) { return new TXPSplitButton(&f); },
+       [](TControl& c, TPopupMenu* m) { static_cast<TXPSplitButton&>(c).SetDropDownMenu(m); },
+       [](TControl& c) { return static_cast<TXPSplitButton&>(c).DropDownMenu(); }},
+  };
+  for (const TRow& row : rows) {
+    for (const bool popupFirst : {true, false}) {
+      SCOPED_TRACE(std::string(row.Name) + (popupFirst ? ", popup menu let go" : ", drop-down menu let go"));
+      std::unique_ptr<TForm> form = MakeForm();
+      TControl* control = row.Make(*form);
+      auto* menu = new TPopupMenu(nullptr);
+      control->SetPopupMenu(menu);
+      row.SetDropDown(*control, menu);
+      if (popupFirst) control->SetPopupMenu(nullptr);
+      else row.SetDropDown(*control, nullptr);
+      delete menu;
+      EXPECT_EQ(nullptr, control->PopupMenu());
+      EXPECT_EQ(nullptr, row.DropDown(*control));
+    }
+  }
 }
 
 TEST_F(SpeedButtons, FadeRunsEightTicks) {

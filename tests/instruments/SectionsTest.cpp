@@ -12,6 +12,7 @@
 #include "support/CaptureTaker.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
 
 #include <cfloat>
@@ -181,6 +182,24 @@ TEST_F(Sections, ACaptureAnotherWindowTakesEndsTheDragAsEscapeDoes) {
     S[0]->SetSizeCoef(1);
     S[1]->SetSizeCoef(1);
   }
+}
+
+// A release whose OnMouseUp raises ends the bar's drag all the same: the error
+// reaches the application once, and the focused control's own key handler is back.
+TEST_F(Sections, ARaisingOnMouseUpOfABarStillEndsItsDrag) {
+  Add(2);
+  std::vector<WORD> keys;
+  ASSERT_TRUE(FocusNotingKeys(keys));
+  testsupport::TApplicationErrors errors;
+  TXPSectionSplitter* bar = S[0]->Splitter();
+  bar->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(L"the program's release failed");
+  };
+  Drag(0, 20);
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_FALSE(bar->Sizing());
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_EQ((std::vector<WORD>{VK_ESCAPE}), keys) << "the focused control has its own handler back";
 }
 
 TEST_F(Sections, ExtendedResizePreviewsEveryBar) {

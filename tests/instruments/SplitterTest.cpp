@@ -7,6 +7,7 @@
 #include "InstrumentTest.h"
 #include "XPControlUtils.h"
 #include "XPExtCtrls.h"
+#include "support/ApplicationErrors.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -134,6 +135,41 @@ TEST_F(Splitting, EscapeThroughTheFocusedControlEndsTheDrag) {
   testsupport::MoveMouseTo(S->ClientToScreen(POINT{32, 50}));
   testsupport::MouseUp();
   EXPECT_EQ(Left->Width(), 100);
+}
+
+// A release whose OnMouseUp or OnMoved raises ends the drag all the same: the
+// error reaches the application once, and the focused pane's own key handler
+// is back, so it hears Escape as it hears any key. A raising OnMouseUp comes
+// before the size is applied, so the size stays.
+TEST_F(Splitting, AReleaseWhoseHandlerRaisesStillEndsTheDrag) {
+  struct Case {
+    const char* Handler;
+    bool Moved;  // OnMoved raises, else OnMouseUp
+    int Width;   // Left's width after the release
+  };
+  int keys = 0;
+  Pane* pane = FocusedPaneCounting(keys);
+  testsupport::TApplicationErrors errors;
+  const auto raise = [](TObject*) { throw Exception(L"the program's handler failed"); };
+  for (const Case c : {Case{"OnMoved", true, 130}, Case{"OnMouseUp", false, 100}}) {
+    SCOPED_TRACE(c.Handler);
+    Left->SetWidth(100);
+    keys = 0;
+    ASSERT_TRUE(testsupport::TakeKeyboard(pane->Handle()));
+    S->OnMoved = c.Moved ? TNotifyEvent(raise) : nullptr;
+    S->OnMouseUp = c.Moved ? nullptr
+                           : TMouseEvent([&](TObject* sender, TMouseButton, TShiftState, int, int) { raise(sender); });
+    Drag(30);
+    EXPECT_EQ(1, errors.Take());
+    EXPECT_FALSE(S->IsResizing());
+    EXPECT_FALSE(S->Sizing());
+    EXPECT_EQ(c.Width, Left->Width());
+    EXPECT_EQ(nullptr, GetCapture());
+    testsupport::PressKey('A');
+    testsupport::PressKey(VK_ESCAPE);
+    EXPECT_EQ(2, keys) << "the pane's own handler hears both keys";
+    EXPECT_EQ(c.Width, Left->Width());
+  }
 }
 
 // Another window taking the capture mid-drag (one that shows without taking

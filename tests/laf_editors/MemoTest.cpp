@@ -14,6 +14,7 @@
 #include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 #include <algorithm>
 #include <functional>
@@ -167,6 +168,47 @@ TEST_F(Memo, TheLengthLimitCountsOnlyTheTextBeforeTheCaret) {
     Edit->SetSelText(L"abc");
     EXPECT_EQ(c.Expected, Edit->Text());
   }
+}
+
+// The memo as the shared length-limit check sees an edit: its limit, its
+// text, and its native window, which takes the keyboard.
+struct TMemoAtItsLimit {
+  TcxMemo& Memo;
+  void SetMaxLength(int AValue) { Memo.Properties().SetMaxLength(AValue); }
+  void SetText(const WideString& AText) { Memo.SetEditValue(Variant(AText)); }
+  HWND Handle() { return Memo.InnerMemoControl()->Handle(); }
+  WideString Text() { return Memo.Text(); }
+};
+
+// Room is counted in UTF-16 units, and a cut never keeps the first half of a
+// surrogate pair without its second: pasted, typed, inserted by the program
+// or shown as the one-line display text.
+TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
+  const WideString saved = Clipboard().AsText();
+  struct TRestore {
+    WideString Text;
+    ~TRestore() { Clipboard().SetAsText(Text); }
+  } restore{saved};
+  TMemoAtItsLimit limited{*Edit};
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
+
+  const struct {
+    const wchar_t* Start;
+    const wchar_t* Expected;
+  } rows[] = {{L"abc", L"abc"}, {L"ab", L"ab\U0001F600"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "SetSelText after " << testing::PrintToString(row.Start));
+    Edit->SetEditValue(Variant(row.Start));
+    Focus(Edit);
+    Edit->SetSelStart(int(wcslen(row.Start)));
+    Edit->SetSelText(L"\U0001F600z");
+    EXPECT_EQ(row.Expected, Edit->Text());
+    EXPECT_EQ(row.Expected, VarToStr(Edit->EditValue()));
+  }
+
+  WideString line(249, L'x');
+  line += L"\U0001F600";
+  EXPECT_EQ(WideString(249, L'x'), Edit->Properties().GetDisplayText(Variant(line))) << "250 units at most";
 }
 
 TEST_F(Memo, TheDisplayTextIsTheFirstLineAtMost250Characters) {

@@ -14,12 +14,15 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "support/ApplicationErrors.h"
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 
 using namespace tvk;
 
@@ -237,6 +240,44 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTCHARS);
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+// An OnEnter that raises still leaves the editor its entry value: Escape gives
+// it back, and the next Tab leaves the editor with it.
+TEST_F(TextEdit, EscapeAfterARaisingOnEnterRestoresTheEntryValue) {
+  testsupport::TApplicationErrors errors;
+  struct Case {
+    const char* Entry;
+    bool ByClick;
+  } const cases[] = {{"by Tab", false}, {"by a click", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    errors.Messages.clear();
+    Edit->OnEnter = nullptr;
+    Edit->SetEditValue(Variant(L"v"));
+    ASSERT_TRUE(testsupport::TakeKeyboard(Other->Handle()));
+    bool raised = false;
+    Edit->OnEnter = [&](TObject*) {
+      if (!std::exchange(raised, true)) throw Exception(L"enter failed");
+    };
+    if (c.ByClick) {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(Edit->ClientToScreen(POINT{Edit->Width() / 2, Edit->Height() / 2}));
+    } else {
+      Key(VK_TAB);
+    }
+    PumpWaiting();
+    ASSERT_EQ(InnerWindow(), GetFocus());
+    EXPECT_EQ(std::vector<WideString>{L"enter failed"}, errors.Messages);
+    Type(L"w");
+    ASSERT_NE(L"v", Edit->Text());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(L"v", Edit->Text()) << "Escape restores the value the editor was entered with";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+    Key(VK_TAB);
+    EXPECT_EQ(Other->Handle(), GetFocus()) << "the first Tab leaves the editor";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+  }
 }
 
 // A program's handler that posts or validates again from inside the post or
@@ -481,6 +522,37 @@ TEST_F(TextEdit, TheLengthLimitCutsTheTailAndRefusesATextAlreadyTooLong) {
   Edit->SetSelection(6, 0);
   Edit->SetSelText(L"g");
   EXPECT_EQ(L"abcdef", Edit->Text()) << "the caret would fall before the selection";
+}
+
+// The text editor as the shared length-limit check sees an edit: its limit,
+// its text, and its native window, which takes the keyboard.
+struct TTextEditAtItsLimit {
+  TcxTextEdit& Edit;
+  void SetMaxLength(int AValue) { Edit.Properties().SetMaxLength(AValue); }
+  void SetText(const WideString& AText) { Edit.SetEditValue(Variant(AText)); }
+  HWND Handle() { return Edit.InnerTextEditControl()->Handle(); }
+  WideString Text() { return Edit.Text(); }
+};
+
+// The limit counts UTF-16 units and cuts by whole characters: pasted, typed
+// or inserted by the program, never the first half of a surrogate pair alone.
+TEST_F(TextEdit, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
+  TTextEditAtItsLimit limited{*Edit};
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
+  const struct {
+    const wchar_t* Start;
+    int Caret;
+    const wchar_t* Expected;
+  } rows[] = {{L"abc", 3, L"abc"}, {L"ab", 2, L"ab\U0001F600"}, {L"abc", 2, L"ab\U0001F600"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "SetSelText at " << row.Caret << " of " << testing::PrintToString(row.Start));
+    Edit->SetEditValue(Variant(row.Start));
+    Focus();
+    Edit->SetSelection(row.Caret, 0);
+    Edit->SetSelText(L"\U0001F600z");
+    EXPECT_EQ(row.Expected, Edit->Text());
+    EXPECT_EQ(row.Caret == 3 ? 3 : 4, Edit->SelStart()) << "the caret after whole characters";
+  }
 }
 
 TEST_F(TextEdit, ARefusedEditDropsReplacementsAndCompositionsAndAReadOnlyClearDoesNothing) {

@@ -16,6 +16,7 @@
 #include "cxTextEdit.h"
 #include "support/EventTable.h"
 #include "support/GuardedInner.h"
+#include "support/PrivateMember.h"
 #include "support/TabOwner.h"
 
 #include <cstdio>
@@ -121,9 +122,10 @@ void TypeInEditor(TEventStage& s, const TEditScene& scene) {
   });
 }
 
-// An inner list box on the form, four items, the first selected.
-TcxCustomInnerListBox* MakeListBox(TEventStage& s, bool ownerDraw = false) {
-  auto* list = s.Make<TcxCustomInnerListBox>(RECT{10, 10, 170, 110});
+// An inner list box (or one of its kind) on the form, four items, the first selected.
+template <class T = TcxCustomInnerListBox>
+T* MakeListBox(TEventStage& s, bool ownerDraw = false) {
+  auto* list = s.Make<T>(RECT{10, 10, 170, 110});
   if (ownerDraw) list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
   for (const wchar_t* item : {L"Apple", L"Banana", L"Cherry", L"Date"}) list->Items().Add(item);
   list->SetItemIndex(0);
@@ -356,6 +358,124 @@ void TapTabViewInfo(TObject* object, int index) {
   if (auto* host = dynamic_cast<tvk_test::TTabOwner*>(object)) HangRecorder(host->ViewInfo().*Member, index);
 }
 
+// ---- Where the library hangs its own handlers: the recorders of the rows
+// that say so chain behind them, wherever a control holds the object, the
+// library's private members too
+
+struct TPropertiesNotificator {
+  using Type = std::unique_ptr<TcxFreeNotificator> TcxCustomEditProperties::*;
+};
+struct TButtonsNotificator {
+  using Type = std::unique_ptr<TcxFreeNotificator> TcxCustomEditButtons::*;
+};
+struct TPropertiesAlignment {
+  using Type = std::unique_ptr<TcxEditAlignment> TcxCustomEditProperties::*;
+};
+struct TScrollBarNotificator {
+  using Type = std::unique_ptr<TdxThemeChangedNotificator> TcxScrollBar::*;
+};
+struct TLookAndFeelNotifier {
+  using Type = std::unique_ptr<TcxSystemPaletteChangedNotifier> TcxLookAndFeel::*;
+};
+
+TcxCustomEditProperties* PropertiesOf(TObject* object) {
+  auto* edit = dynamic_cast<TcxCustomEdit*>(object);
+  return edit ? edit->InternalProperties() : nullptr;
+}
+
+TcxCustomTextEditLookupData* LookupDataOf(TObject* object) {
+  auto* edit = dynamic_cast<TcxCustomTextEdit*>(object);
+  return edit && edit->ILookupData() ? dynamic_cast<TcxCustomTextEditLookupData*>(edit->ILookupData()) : nullptr;
+}
+
+void TapInnerTextSelChange(TObject* object, int index) {
+  if (auto* inner = dynamic_cast<TcxCustomInnerTextEdit*>(object); inner && inner->Helper())
+    HangRecorderThrough([helper = inner->Helper()] { return helper->GetOnSelChange(); },
+                        [helper = inner->Helper()](TNotifyEvent event) { helper->SetOnSelChange(std::move(event)); },
+                        index);
+}
+void TapInnerMemoSelChange(TObject* object, int index) {
+  if (auto* inner = dynamic_cast<TcxCustomInnerMemo*>(object); inner && inner->Helper())
+    HangRecorderThrough([helper = inner->Helper()] { return helper->GetOnSelChange(); },
+                        [helper = inner->Helper()](TNotifyEvent event) { helper->SetOnSelChange(std::move(event)); },
+                        index);
+}
+template <TNotifyEvent (IcxTextEditLookupData::*Get)(), void (IcxTextEditLookupData::*Set)(const TNotifyEvent&)>
+void TapLookupData(TObject* object, int index) {
+  if (TcxCustomTextEditLookupData* data = LookupDataOf(object))
+    HangRecorderThrough([data] { return (data->*Get)(); }, [data](const TNotifyEvent& event) { (data->*Set)(event); },
+                        index);
+}
+void TapEditButtons(TObject* object, int index) {
+  if (TcxCustomEditProperties* properties = PropertiesOf(object)) HangRecorder(properties->Buttons().OnChange, index);
+}
+void TapButtonActionLinks(TObject* object, int index) {
+  if (TcxCustomEditProperties* properties = PropertiesOf(object))
+    for (int i = 0; i < properties->Buttons().Count(); ++i)
+      if (TcxEditButtonActionLink* link = properties->Buttons().Button(i)->ActionLink())
+        HangRecorder(link->OnChange, index);
+}
+void TapEditAlignment(TObject* object, int index) {
+  if (TcxCustomEditProperties* properties = PropertiesOf(object)) {
+    HangRecorder((properties->*MemberOf<TPropertiesAlignment>())->OnChanged, index);
+    HangRecorder(properties->InnerAlignment().OnChanged, index);
+  }
+}
+void TapFreeNotificators(TObject* object, int index) {
+  if (TcxCustomEditProperties* properties = PropertiesOf(object)) {
+    HangRecorder((properties->*MemberOf<TPropertiesNotificator>())->OnFreeNotification, index);
+    HangRecorder((properties->Buttons().*MemberOf<TButtonsNotificator>())->OnFreeNotification, index);
+  }
+}
+// The look and feel of a control, a scroll bar, an inner list box or a container's styles.
+std::vector<TcxLookAndFeel*> LooksAndFeelsOf(TObject* object) {
+  std::vector<TcxLookAndFeel*> held;
+  if (auto* control = dynamic_cast<TcxControl*>(object)) held.push_back(control->LookAndFeel());
+  if (auto* bar = dynamic_cast<TcxScrollBar*>(object)) held.push_back(bar->LookAndFeel());
+  if (auto* list = dynamic_cast<TcxCustomInnerListBox*>(object)) held.push_back(list->LookAndFeel());
+  if (auto* container = dynamic_cast<TcxContainer*>(object)) held.push_back(container->Style()->LookAndFeel());
+  std::erase(held, nullptr);
+  return held;
+}
+void TapLookAndFeel(TObject* object, int index) {
+  for (TcxLookAndFeel* lookAndFeel : LooksAndFeelsOf(object)) HangRecorder(lookAndFeel->OnChanged, index);
+}
+void TapPaletteNotifiers(TObject* object, int index) {
+  for (TcxLookAndFeel* lookAndFeel : LooksAndFeelsOf(object))
+    if (TcxSystemPaletteChangedNotifier* notifier = (lookAndFeel->*MemberOf<TLookAndFeelNotifier>()).get())
+      HangRecorder(notifier->OnSystemPaletteChanged, index);
+}
+void TapThemeNotificator(TObject* object, int index) {
+  if (auto* bar = dynamic_cast<TcxScrollBar*>(object))
+    if (TdxThemeChangedNotificator* notificator = (bar->*MemberOf<TScrollBarNotificator>()).get())
+      HangRecorder(notificator->OnThemeChanged, index);
+}
+void TapContainerStyles(TObject* object, int index) {
+  std::vector<TcxContainerStyle*> styles;
+  if (auto* container = dynamic_cast<TcxContainer*>(object))
+    styles = {container->Style(), container->StyleFocused(), container->StyleDisabled(), container->StyleHot()};
+  if (auto* controller = dynamic_cast<TcxStyleController*>(object)) {
+    TcxContainerStyles& own = controller->Styles();
+    styles = {own.Style(), own.StyleFocused(), own.StyleDisabled(), own.StyleHot()};
+  }
+  for (TcxContainerStyle* style : styles)
+    if (style) HangRecorder(style->OnChanged, index);
+}
+void TapTabImages(TObject* object, int index) {
+  if (auto* host = dynamic_cast<tvk_test::TTabOwner*>(object)) HangRecorder(host->Properties().Images().OnChange, index);
+}
+void TapTabSlants(TObject* object, int index) {
+  if (auto* host = dynamic_cast<tvk_test::TTabOwner*>(object))
+    HangRecorder(host->Properties().TabSlants().OnChange, index);
+}
+
+// An editor makes its view data for one layout and frees it before the
+// layout returns: a handler hangs there only from a descendant's
+// InitViewData (its design), or on a program's own view data, inside the
+// program's own calls.
+constexpr const char* kViewDataOfALayout =
+    "the view data is made for one layout and goes with it: only a descendant's InitViewData can hang a handler there";
+
 // ---- The rows
 
 std::vector<TEventRow> MakeRows();
@@ -512,26 +632,43 @@ std::vector<TEventRow> MakeRows() {
        kPaintReentry, RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBackground, true>},
       {"TcxCustomEditViewInfo", "OnDrawButtonBorder", kClickButton, kFormOps | opHide | opFreeOther, kPaintReentry,
        RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBorder, true>},
-      {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0,
-       "the view data is made anew for each layout: no program's handler hangs on it", nullptr, TQuiet::Unreachable},
-      {"TcxCustomEditViewData", "OnGetDisplayText", "", 0,
-       "the view data is made anew for each layout: no program's handler hangs on it", nullptr, TQuiet::Unreachable},
+      {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0, kViewDataOfALayout, nullptr, TQuiet::Unreachable},
+      {"TcxCustomEditViewData", "OnGetDisplayText", "", 0, kViewDataOfALayout, nullptr, TQuiet::Unreachable},
       {"TcxCustomInnerTextEdit", "OnSelChange", "", 0,
-       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned},
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned,
+       TapInnerTextSelChange},
       {"TcxCustomInnerMemo", "OnSelChange", "", 0,
-       "the memo hangs its own handler there: a program's would replace the memo's", nullptr, TQuiet::Owned},
-      {"TcxCustomEditListBox", "OnSelectItem", "", 0,
-       "the lookup data hangs its own handler there: a program's would replace it", nullptr, TQuiet::Owned},
+       "the memo hangs its own handler there: a program's would replace the memo's", nullptr, TQuiet::Owned,
+       TapInnerMemoSelChange},
+      // The list a lookup data makes for a drop-down editor carries the data's
+      // own handler (the module holds no drop-down editor); a program's own
+      // list tells the program of the user's click.
+      {"TcxCustomEditListBox", "OnSelectItem", "a click on a row of a lookup list",
+       kFormOps | opClear | opDelete | opHide | opShowAgain | opFreeSelf | opReenter, "",
+       [](TEventStage& s) {
+         auto* list = MakeListBox<TcxCustomEditListBox>(s);
+         list->OnSelectItem = s.Notify();
+         // The program marks the row the user chose.
+         s.Does(opReenter, [list] { list->SetItemIndex(2); });
+         const POINT row = RowPoint(*list, 2);
+         s.Act([list, row] {
+           EXPECT_TRUE(TakeKeyboard(list->Handle()));
+           ClickOn(row);
+         });
+       }},
       {"TcxCustomTextEditLookupData", "OnSelectItem", "", 0,
-       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned},
+       "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned,
+       TapLookupData<&IcxTextEditLookupData::GetOnSelectItem, &IcxTextEditLookupData::SetOnSelectItem>},
       {"TcxCustomTextEditLookupData", "OnCurrentKeyChanged", "", 0,
-       "the text editor's lookup list (a host's drop-down) hangs it; the module holds none", nullptr, TQuiet::Owned},
+       "nothing in the library raises it: the lookup data keeps it for a host's own list", nullptr, TQuiet::Never,
+       TapLookupData<&IcxTextEditLookupData::GetOnCurrentKeyChanged, &IcxTextEditLookupData::SetOnCurrentKeyChanged>},
       {"TcxCustomEditButtons", "OnChange", "", 0,
-       "the properties hang their own handler there: the buttons' notice to them", nullptr, TQuiet::Owned},
+       "the properties hang their own handler there: the buttons' notice to them", nullptr, TQuiet::Owned,
+       TapEditButtons},
       {"TcxEditButtonActionLink", "OnChange", "", 0, "a button's link to its action, set by the library",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapButtonActionLinks},
       {"TcxEditAlignment", "OnChanged", "", 0, "the properties' own notice of an alignment the program set",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapEditAlignment, TQuiet::NotByUser},
 
       // ---- The inner list box
       {"TcxCustomInnerListBox", "OnClick", "a click on a row",
@@ -649,21 +786,22 @@ std::vector<TEventRow> MakeRows() {
       // ---- Notices the library's objects give each other, and the system's
       {"TcxFreeNotificator", "OnFreeNotification", "", 0,
        "a notificator's notice to the object that made it: the library's carry the library's own handlers", nullptr,
-       TQuiet::Owned},
+       TQuiet::Owned, TapFreeNotificators},
       {"TcxLookAndFeel", "OnChanged", "", 0, "a look and feel's notice to its control, set by the library",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapLookAndFeel},
       {"TcxSystemPaletteChangedNotifier", "OnSystemPaletteChanged", "", 0,
        "the library's notifiers (a look and feel's, the paint routines') carry the library's own handlers; the "
        "system's palette change raises them, not a user's action on a control",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapPaletteNotifiers, TQuiet::Never},
       {"TdxThemeChangedNotificator", "OnThemeChanged", "", 0,
        "the library's notificators (a scroll bar's) carry the library's own handlers; the system's theme change "
        "raises them, not a user's action on a control",
-       nullptr, TQuiet::Owned},
-      {"TcxGeometryObject", "OnChange", "", 0, "a geometry's notice to what holds it, set by the library",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapThemeNotificator, TQuiet::Never},
+      {"TcxGeometryObject", "OnChange", "", 0,
+       "nothing in the library holds a geometry: a program's own tells the program's own changes",
+       nullptr, TQuiet::NotByUser, TapOn<&TcxGeometryObject::OnChange>},
       {"TcxContainerStyle", "OnChanged", "", 0, "a style's notice to its container, set by the library",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapContainerStyles},
       {"TcxStyleController", "OnStyleChanged", "", 0, "raised by the program's change of a style",
        nullptr, TQuiet::NotByUser, TapOn<&TcxStyleController::OnStyleChanged>},
 
@@ -763,10 +901,11 @@ std::vector<TEventRow> MakeRows() {
        "nothing in the library fires it (the layout's after-paint notice is empty; a host overrides it)",
        nullptr, TQuiet::Never, TapTabViewInfo<&TcxCustomTabControlViewInfo::OnAfterPaintTab>},
       {"TcxCustomTabControlProperties", "OnChanged", "", 0,
-       "the owning control's own notice of a change; a program's would replace the owner's", nullptr, TQuiet::Owned},
+       "the owning control's own notice of a change; a program's would replace the owner's", nullptr, TQuiet::Owned,
+       TapTabProperties<&TcxCustomTabControlProperties::OnChanged>},
       {"TcxCustomTabControlProperties", "OnStyleChanged", "", 0,
        "the owning control's own notice of a style change; a program's would replace the owner's",
-       nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapTabProperties<&TcxCustomTabControlProperties::OnStyleChanged>},
       {"TcxCustomTabControlProperties", "OnNewTabButtonClick", "a click on the new-tab button",
        kTabOps | opReenter, kTabControlItself,
        [](TEventStage& s) {
@@ -795,8 +934,9 @@ std::vector<TEventRow> MakeRows() {
          });
        }},
       {"TcxPCImageList", "OnChange", "", 0, "the properties' own notice of the program's images",
-       nullptr, TQuiet::Owned},
-      {"TcxTabSlants", "OnChange", "", 0, "the properties' own notice of the program's slants", nullptr, TQuiet::Owned},
+       nullptr, TQuiet::Owned, TapTabImages, TQuiet::NotByUser},
+      {"TcxTabSlants", "OnChange", "", 0, "the properties' own notice of the program's slants", nullptr, TQuiet::Owned,
+       TapTabSlants, TQuiet::NotByUser},
   };
 }
 
@@ -913,3 +1053,13 @@ TEST(LafEvents, EveryEventAgainstTheLibrarysOperations) {
 
 }  // namespace
 }  // namespace lafevents_test
+
+template struct testsupport::TOpenMember<lafevents_test::TPropertiesNotificator,
+                                         &tvk::TcxCustomEditProperties::FFreeNotificator>;
+template struct testsupport::TOpenMember<lafevents_test::TButtonsNotificator,
+                                         &tvk::TcxCustomEditButtons::FFreeNotificator>;
+template struct testsupport::TOpenMember<lafevents_test::TPropertiesAlignment, &tvk::TcxCustomEditProperties::FAlignment>;
+template struct testsupport::TOpenMember<lafevents_test::TScrollBarNotificator,
+                                         &tvk::TcxScrollBar::FThemeChangedNotificator>;
+template struct testsupport::TOpenMember<lafevents_test::TLookAndFeelNotifier,
+                                         &tvk::TcxLookAndFeel::FSystemPaletteChangedNotifier>;

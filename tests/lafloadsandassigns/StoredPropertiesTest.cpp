@@ -62,14 +62,47 @@ std::unique_ptr<TStoredSubject> StoredContainer(bool sample) {
   return subject;
 }
 
+// Every value a style holds and resolves, its bits, its font, its look and
+// feel and its controller: a failed load keeps all of it, what the style does
+// not store too.
+std::string StyleState(TcxContainerStyle& style) {
+  std::string state = std::to_string(style.AssignedValues()) + " " + std::to_string(int(style.BorderColor())) + " " +
+                      std::to_string(int(style.BorderStyle())) + " " + std::to_string(int(style.Color())) + " " +
+                      std::to_string(int(style.Edges())) + " " + std::to_string(style.HotTrack()) + " " +
+                      std::to_string(style.Shadow()) + " " + std::to_string(int(style.TextColor())) + " " +
+                      std::to_string(int(style.TextStyle())) + " " + std::to_string(style.TransparentBorder());
+  TFont& font = *style.Font();
+  state += " font " + Narrow(font.Name()) + " " + std::to_string(font.Height()) + " " + std::to_string(int(font.Style())) +
+           " " + std::to_string(int(font.Color()));
+  TcxLookAndFeel& lookAndFeel = *style.LookAndFeel();
+  state += " look " + std::to_string(int(lookAndFeel.Kind())) + " " + std::to_string(lookAndFeel.NativeStyle()) + " " +
+           std::to_string(lookAndFeel.AssignedValues()) + " " +
+           std::to_string(reinterpret_cast<std::uintptr_t>(lookAndFeel.MasterLookAndFeel()));
+  TcxStyleController* controller = style.ActiveStyleController();
+  state += " controller " + (controller ? Narrow(controller->Name()) : std::string("none"));
+  if (auto* edit = dynamic_cast<TcxCustomEditStyle*>(&style))
+    state += " edit " + std::to_string(int(edit->ButtonStyle())) + " " + std::to_string(int(edit->ButtonTransparency())) +
+             " " + std::to_string(edit->Gradient()) + " " + std::to_string(edit->GradientButtons()) + " " +
+             std::to_string(int(edit->GradientDirection())) + " " + std::to_string(int(edit->PopupBorderStyle()));
+  return state;
+}
+
+// A style's sample holds a font, a text style and a look and feel the
+// subject never set, the font before values a damage may spoil.
 std::unique_ptr<TStoredSubject> StoredContainerStyle(bool sample) {
   std::shared_ptr<TForm> form = NewForm();
   auto* container = new TcxContainer(form.get());
   TcxContainerStyle* style = container->Style();
   style->SetBorderColor(sample ? clRed : clBlue);
   style->SetEdges(sample ? bLeft | bTop : bRight);
-  if (sample) style->Font()->SetName(L"Arial");
+  if (sample) {
+    style->Font()->SetName(L"Courier New");
+    style->Font()->SetHeight(-20);
+    style->SetTextStyle(fsBold);
+    style->LookAndFeel()->SetKind(lfOffice11);
+  }
   auto subject = Counting(form, *style, &TcxContainerStyle::OnChanged);
+  subject->Extra = [style] { return StyleState(*style); };
   subject->ChangeBy = [style] { style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime); };
   return subject;
 }
@@ -81,20 +114,32 @@ std::unique_ptr<TStoredSubject> StoredEditStyle(bool sample) {
   style->SetButtonStyle(sample ? btsHotFlat : btsFlat);
   // Values the subject never set, read before one that may be damaged.
   if (sample) {
+    style->Font()->SetName(L"Courier New");
+    style->Font()->SetHeight(-20);
+    style->SetTextStyle(fsBold);
+    style->LookAndFeel()->SetKind(lfOffice11);
     style->SetGradient(true);
     style->SetGradientDirection(dirUp);
   }
   auto subject = Counting<TcxContainerStyle>(form, *style, &TcxContainerStyle::OnChanged);
+  subject->Extra = [style] { return StyleState(*style); };
   subject->ChangeBy = [style] { style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime); };
   return subject;
 }
 
-// A style controller's resolution; reading it tells no one, a change of its
-// style does.
+// A style controller's resolution, the controller a form's with an editor
+// linked to it; reading it tells no one (neither the controller's listeners
+// nor the editor, whose repaints count too), a change of its style does.
 std::unique_ptr<TStoredSubject> StoredScalable(bool sample) {
-  auto controller = std::make_shared<TcxStyleController>(nullptr);
+  std::shared_ptr<TForm> form = NewForm();
+  auto* controller = CreateComponent<TcxStyleController>(form.get());
   controller->SetPixelsPerInch(sample ? 48 : 120);
-  auto subject = Counting(controller, *controller, &TcxStyleController::OnStyleChanged);
+  auto* edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  edit->SetParent(form.get());
+  edit->Style()->SetStyleController(controller);
+  edit->HandleNeeded();
+  auto subject = Counting(form, *controller, &TcxStyleController::OnStyleChanged);
+  subject->Counted = [s = subject.get(), edit] { return s->Count + edit->Invalidations; };
   subject->LoadTold = false;
   subject->ChangeBy = [style = controller->Style()] {
     style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime);
@@ -105,8 +150,16 @@ std::unique_ptr<TStoredSubject> StoredScalable(bool sample) {
 std::unique_ptr<TStoredSubject> StoredLookAndFeel(bool sample) {
   auto lookAndFeel = std::make_shared<TcxLookAndFeel>(nullptr);
   lookAndFeel->SetKind(sample ? lfOffice11 : lfFlat);
-  if (sample) lookAndFeel->SetNativeStyle(true);
+  // Values the subject never set, then a skin's name a damage may spoil.
+  if (sample) {
+    lookAndFeel->SetNativeStyle(true);
+    lookAndFeel->SetSkinName(L"Sample");
+  }
   auto subject = std::make_unique<TStoredSubject>(lookAndFeel, *lookAndFeel);
+  subject->Extra = [l = lookAndFeel.get()] {
+    return std::to_string(int(l->Kind())) + " " + std::to_string(l->NativeStyle()) + " " + Narrow(l->SkinName()) +
+           " " + std::to_string(l->AssignedValues());
+  };
   lookAndFeel->OnChanged = [s = subject.get()](TcxLookAndFeel*, TcxLookAndFeelValues) { ++s->Count; };
   subject->ChangeBy = [l = lookAndFeel.get()] { l->SetKind(l->Kind() == lfStandard ? lfUltraFlat : lfStandard); };
   return subject;
@@ -198,6 +251,34 @@ TEST_P(LookAndFeelDamagedStoredProperties, RaiseKeepTheObjectAndLeaveItTellingIt
 INSTANTIATE_TEST_SUITE_P(Readers, LookAndFeelDamagedStoredProperties, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return NameOf(info.param.Member); });
 
+// A style naming a controller its reader does not have: the error reaches the
+// caller, and the font, text style and look and feel read before it are put
+// back with every bit, the controller kept.
+TEST(LookAndFeelStyleLoads, AMissingControllerKeepsTheWholeStyle) {
+  for (TStoredMaker make : {StoredContainerStyle, StoredEditStyle}) {
+    Bytes stored;
+    {
+      std::unique_ptr<TStoredSubject> sample = make(true);
+      auto& style = static_cast<TcxContainerStyle&>(sample->Object());
+      auto* controller = new TcxEditStyleController(dynamic_cast<TComponent*>(style.Owner())->Owner());
+      controller->SetName(L"Ctl");
+      style.SetStyleController(controller);
+      stored = Saved([&](TStream& s) { WriteProperties(style, s); });
+      style.SetStyleController(nullptr);
+    }
+    std::unique_ptr<TStoredSubject> subject = make(false);
+    const std::string before = subject->State();
+    TMemoryStream stream(stored);
+    try {
+      subject->Load(stream);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(L"Style controller \"Ctl\" not found", e.Message());
+    }
+    EXPECT_EQ(before, subject->State());
+  }
+}
+
 }  // namespace
 }  // namespace lafloadsandassigns_test
 
@@ -233,20 +314,32 @@ TAssignSubject OwnedRect(bool sample) {
   return subject;
 }
 
-// View infos copy what a repaint compares; they tell no one.
+// View infos copy what a repaint compares; they tell no one: an editor's,
+// or a container's, tells its control nothing (Heard, its repaints).
 template <class V>
 TAssignSubject ViewInfo(bool sample) {
-  auto info = std::make_shared<V>();
+  std::shared_ptr<TForm> form = NewForm();
+  TCounted<TcxContainer>* container = nullptr;
+  TCounted<TcxTextEdit>* edit = nullptr;
+  if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  else container = CreateComponent<TCounted<TcxContainer>>(form.get());
+  TcxContainer* control = edit ? static_cast<TcxContainer*>(edit) : container;
+  control->SetParent(form.get());
+  control->HandleNeeded();
+  auto* info = static_cast<V*>(&control->ViewInfo());
   info->ClientRect = sample ? RECT{1, 1, 50, 20} : RECT{2, 2, 8, 8};
   info->BorderColor = sample ? clRed : clBlue;
   info->AssignBackgroundColor(sample ? clYellow : clWhite);
   if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) info->SetButtonCount(sample ? 2 : 1);
-  return Described(info, *info, [i = info.get()] {
-    std::string state = std::to_string(i->ClientRect.left) + " " + std::to_string(i->ClientRect.right) + " " +
-                        std::to_string(int(i->BorderColor)) + " " + std::to_string(int(i->BackgroundColor()));
-    if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) state += " " + std::to_string(i->ButtonCount());
+  TAssignSubject subject = Described(form, *info, [info] {
+    std::string state = std::to_string(info->ClientRect.left) + " " + std::to_string(info->ClientRect.right) + " " +
+                        std::to_string(int(info->BorderColor)) + " " + std::to_string(int(info->BackgroundColor()));
+    if constexpr (std::is_same_v<V, TcxCustomEditViewInfo>) state += " " + std::to_string(info->ButtonCount());
     return state;
   });
+  subject.Heard = [edit, container] { return edit ? edit->Invalidations : container->Invalidations; };
+  subject.Change = [info] { info->BorderColor = info->BorderColor == clLime ? clAqua : clLime; };
+  return subject;
 }
 
 void ViewInfoAssign(TObject& destination, TObject& source) {
@@ -262,24 +355,42 @@ TAssignRow ViewInfoRow(const char* member) {
           ViewInfoAssign, false};
 }
 
+// A button's view info in its editor's: the editor is told nothing.
 TAssignSubject ButtonViewInfo(bool sample) {
-  auto info = std::make_shared<TcxEditButtonViewInfo>();
+  std::shared_ptr<TForm> form = NewForm();
+  auto* edit = CreateComponent<TCounted<TcxTextEdit>>(form.get());
+  edit->SetParent(form.get());
+  edit->Properties().Buttons().Add();
+  edit->HandleNeeded();
+  edit->ShortRefreshContainer(false);
+  TcxEditButtonViewInfo* info = &edit->ViewInfo().Button(0);
   info->Bounds = sample ? RECT{0, 0, 17, 20} : RECT{3, 3, 9, 9};
   info->Data.BackgroundColor = sample ? clRed : clBlue;
-  return Described(info, *info, [i = info.get()] {
-    return std::to_string(i->Bounds.left) + " " + std::to_string(i->Bounds.right) + " " +
-           std::to_string(int(i->Data.BackgroundColor)) + " " + std::to_string(int(i->Data.State));
+  TAssignSubject subject = Described(form, *info, [info] {
+    return std::to_string(info->Bounds.left) + " " + std::to_string(info->Bounds.right) + " " +
+           std::to_string(int(info->Data.BackgroundColor)) + " " + std::to_string(int(info->Data.State));
   });
+  subject.Heard = [edit] { return edit->Invalidations; };
+  subject.Change = [info] { info->Data.BackgroundColor = info->Data.BackgroundColor == clLime ? clAqua : clLime; };
+  return subject;
 }
 
+// An image list's record of a picture: the list is told nothing (its OnChange).
 TAssignSubject ImageInfo(bool sample) {
-  auto info = std::make_shared<TcxImageInfo>();
+  std::shared_ptr<TForm> form = NewForm();
+  auto* list = CreateComponent<TcxImageList>(form.get());
+  list->SetSize(2, 2);
   TBitmap picture;
-  info->SetImage(&Painted(picture, sample));
+  list->AddMasked(&Painted(picture, sample), clNone);
+  TcxImageInfo* info = &list->ImageInfos().Items(0)->ImageInfo();
   info->SetMaskColor(sample ? clFuchsia : clNone);
-  return Described(info, *info, [i = info.get()] {
-    return PictureState(i->Image()) + " " + PictureState(i->Mask()) + " " + std::to_string(int(i->MaskColor()));
+  TAssignSubject subject = Described(form, *info, [info] {
+    return PictureState(info->Image()) + " " + PictureState(info->Mask()) + " " + std::to_string(int(info->MaskColor()));
   });
+  list->OnChange = [count = subject.Count](TObject*) { ++*count; };
+  subject.Heard = [count = subject.Count] { return *count; };
+  subject.Change = [info] { info->SetMaskColor(info->MaskColor() == clLime ? clAqua : clLime); };
+  return subject;
 }
 
 TAssignSubject EditButton(bool sample) {

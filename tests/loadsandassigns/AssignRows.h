@@ -52,12 +52,16 @@ public:
 };
 
 // What an assign is tried on: the object, what must be as before after a
-// failed assign, the changes it told (none: it tells no one) and a later change.
+// failed assign, the changes it told (none: it tells no one) and a later
+// change. An object that tells no one is made as the library holds it, and
+// Heard counts what the object that holds it heard (its repaints, its
+// notices): that stays as it was through every assign and a later change.
 struct TAssignSubject {
   std::shared_ptr<void> Keep;
   tvk::TObject* Object = nullptr;
   std::function<std::string()> State;
   std::function<int()> Told;
+  std::function<int()> Heard;
   std::function<void()> Change;
   std::shared_ptr<int> Count = std::make_shared<int>(0);  // what a counted event adds to
 };
@@ -208,6 +212,8 @@ inline void RunAssigns(const TAssignRow& row) {
     if (!WithoutError("making the source", [&] { from = source.Make(destination); })) continue;
     const std::string before = destination.State();
     const int told = destination.Told ? destination.Told() : 0;
+    const bool tellsNoOne = !destination.Told && destination.Heard;
+    const int heard = tellsNoOne ? destination.Heard() : 0;
     enum { None, Library, Own } raised = None;
     try {
       row.Assign(*destination.Object, *from.Object);
@@ -246,6 +252,10 @@ inline void RunAssigns(const TAssignRow& row) {
       const int now = destination.Told();
       if (!WithoutError("a later change", [&] { destination.Change(); })) continue;
       EXPECT_GT(destination.Told(), now) << "a later change is not told";
+    } else if (tellsNoOne) {
+      EXPECT_EQ(heard, destination.Heard()) << "the assign was told to what holds the destination, which tells no one";
+      if (!WithoutError("a later change", [&] { destination.Change(); })) continue;
+      EXPECT_EQ(heard, destination.Heard()) << "a later change was told to what holds the destination, which tells no one";
     }
   }
 }

@@ -91,12 +91,16 @@ struct TClipboardStand {
   TForeignPersistent Stand;
 };
 
+// The clipboard tells the system, which counts each change for every program.
 TAssignSubject TheClipboard(bool) {
   auto stand = std::make_shared<TClipboardStand>();
-  return Described(stand, stand->Stand, [] {
+  TAssignSubject subject = Described(stand, stand->Stand, [] {
     return Narrow(Clipboard().AsText()) + " picture " + std::to_string(Clipboard().HasFormat(PictureClipFormat())) +
            " metafile " + std::to_string(Clipboard().HasFormat(CF_ENHMETAFILE));
   });
+  subject.Told = [] { return int(GetClipboardSequenceNumber()); };
+  subject.Change = [] { Clipboard().SetAsText(L"later " + std::to_wstring(GetTickCount())); };
+  return subject;
 }
 
 // Puts Bytes on the clipboard in the picture format.
@@ -262,25 +266,39 @@ TAssignSubject Constraints(bool sample) {
 
 // ---- The styled controls' and classic editors' settings
 
+// A styled label's hot tracking, which the label reads as the pointer comes and goes.
 TAssignSubject HotTrack(bool sample) {
-  auto track = std::make_shared<TXPHotTrack>();
-  track->TrackFontColor = sample;
-  track->HotFontColor = sample ? clRed : clBlue;
-  track->HotCursor = sample ? crCross : crHandPoint;
-  return Described(track, *track, [t = track.get()] {
-    return std::to_string(t->TrackFontColor) + " " + std::to_string(int(t->HotFontColor)) + " " +
-           std::to_string(t->TrackFontStyle) + " " + std::to_string(int(t->HotCursor));
+  std::shared_ptr<TForm> form = NewForm();
+  auto* label = CreateComponent<TCounted<TXPLabel>>(form.get());
+  label->SetParent(form.get());
+  TXPHotTrack& track = label->HotTrack();
+  track.TrackFontColor = sample;
+  track.HotFontColor = sample ? clRed : clBlue;
+  track.HotCursor = sample ? crCross : crHandPoint;
+  TAssignSubject subject = Described(form, track, [&track] {
+    return std::to_string(track.TrackFontColor) + " " + std::to_string(int(track.HotFontColor)) + " " +
+           std::to_string(track.TrackFontStyle) + " " + std::to_string(int(track.HotCursor));
   });
+  subject.Heard = [label] { return label->Invalidations; };
+  subject.Change = [&track] { track.HotFontColor = track.HotFontColor == clLime ? clAqua : clLime; };
+  return subject;
 }
 
+// A collapsing sections panel's animation, which the panel reads as a section collapses.
 TAssignSubject CollapseProperties(bool sample) {
-  auto properties = std::make_shared<TXPCollapseProperties>();
-  properties->SetAnimationKind(sample ? TXPAnimationKind::xakSliding : TXPAnimationKind::xakNone);
-  properties->SetSteps(sample ? 5 : 16);
-  return Described(properties, *properties, [p = properties.get()] {
-    return std::to_string(int(p->AnimationKind())) + " " + std::to_string(p->Steps()) + " " +
-           std::to_string(p->Interval());
+  std::shared_ptr<TForm> form = NewForm();
+  auto* panel = CreateComponent<TCounted<TXPCollapseSectionsPanel>>(form.get());
+  panel->SetParent(form.get());
+  TXPCollapseProperties& properties = panel->CollapseProperties();
+  properties.SetAnimationKind(sample ? TXPAnimationKind::xakSliding : TXPAnimationKind::xakNone);
+  properties.SetSteps(sample ? 5 : 16);
+  TAssignSubject subject = Described(form, properties, [&properties] {
+    return std::to_string(int(properties.AnimationKind())) + " " + std::to_string(properties.Steps()) + " " +
+           std::to_string(properties.Interval());
   });
+  subject.Heard = [panel] { return panel->Invalidations; };
+  subject.Change = [&properties] { properties.SetSteps(properties.Steps() + 1); };
+  return subject;
 }
 
 // A style controller with an editor linked to it, told through its links.
@@ -377,19 +395,26 @@ TAssignSubject EditButton(bool sample) {
   return subject;
 }
 
+// A graphic column's toolbar layout, which the column hands its editor as it opens.
 TAssignSubject PopupToolBar(bool sample) {
-  auto toolbar = std::make_shared<TdxPopupToolBarWindow>(nullptr);
-  toolbar->SetAlignment(sample ? ptaBottom : ptaTop);
-  toolbar->SetCustomButtonCaption(sample ? L"sample" : L"before");
+  auto form = std::make_shared<TLayoutTreeForm>();
+  auto* column = static_cast<TdxTreeListGraphicColumn*>(
+      form->Tree->CreateColumnEx(ComponentClassOf<TdxTreeListGraphicColumn>(), form->Form.get()));
+  TdxPopupToolBarWindow& toolbar = column->PopupToolBar();
+  toolbar.SetAlignment(sample ? ptaBottom : ptaTop);
+  toolbar.SetCustomButtonCaption(sample ? L"sample" : L"before");
   if (sample) {
     TBitmap glyph;
-    toolbar->SetCustomButtonGlyph(&Painted(glyph, true));
+    toolbar.SetCustomButtonGlyph(&Painted(glyph, true));
   }
-  return Described(toolbar, *toolbar, [t = toolbar.get()] {
+  TAssignSubject subject = Described(form, toolbar, [t = &toolbar] {
     return std::to_string(int(t->Alignment())) + " " + std::to_string(t->Buttons()) + " " +
            Narrow(t->CustomButtonCaption()) + " " + std::to_string(t->ShowCaptions()) + " " +
            (t->HasCustomButtonGlyph() ? PictureState(*t->CustomButtonGlyph()) : "no glyph");
   });
+  subject.Heard = [tree = form->Tree] { return tree->Invalidations; };
+  subject.Change = [t = &toolbar] { t->SetCustomButtonCaption(t->CustomButtonCaption() + L"+"); };
+  return subject;
 }
 
 // ---- The tree list's bands and columns, told by the tree's repaints

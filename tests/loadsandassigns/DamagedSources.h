@@ -103,7 +103,8 @@ public:
   virtual void Change() = 0;
   // False for an object that tells no one of its changes (a stream, a plain holder).
   virtual bool Tells() { return true; }
-  // False where what a load sets is told only later (at the end of a form's load).
+  // False where a load tells no one (what it sets is told only later, at the
+  // end of a form's load): the sample's load must then be told to no one.
   virtual bool LoadTells() { return Tells(); }
 };
 
@@ -151,6 +152,8 @@ inline void RunDamagedLoads(const TLoadRow& row) {
     }
     if (subject->LoadTells() && !row.SampleChangesNothing) {
       ASSERT_GT(subject->Told(), told) << "the sample's load is not told";
+    } else if (subject->Tells() && !subject->LoadTells()) {
+      EXPECT_EQ(told, subject->Told()) << "the sample's load was told, though the row says a load tells no one";
     }
   }
   subject = row.Make();
@@ -173,7 +176,7 @@ inline void RunDamagedLoads(const TLoadRow& row) {
       continue;
     }
     const bool kept = subject->State() == before;
-    EXPECT_TRUE(kept) << damage.Name << ": the failed load changed the object";
+    EXPECT_TRUE(kept) << damage.Name << ": the failed load changed the object\n" << before << "\n" << subject->State();
     bool tells = true;
     if (subject->Tells()) {
       if (!WithoutError("a later change", [&] { subject->Change(); })) return;

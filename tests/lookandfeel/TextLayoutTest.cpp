@@ -105,6 +105,38 @@ TEST_F(TextLayout, OverWideWordBreaksIntoCharactersOnlyWithCharBreak) {
   EXPECT_EQ((Rows{L"a", L"b", L"c"}), Split(L"abc", CXTO_WORDBREAK | CXTO_CHARBREAK, RECT{0, 0, 5, 500}));
   // After a word that fits, an over-wide one starts the next row before it is broken.
   EXPECT_EQ((Rows{L"ab ", L"cdef", L"gh"}), Split(L"ab cdefgh", CXTO_WORDBREAK | CXTO_CHARBREAK, RECT{0, 0, 45, 500}));
+  // A surrogate pair is one character: never broken, whole even where no room is left for it.
+  const std::wstring smiles = L"ab\U0001F600\U0001F600\U0001F600";
+  EXPECT_EQ((Rows{L"ab", L"\U0001F600", L"\U0001F600", L"\U0001F600"}),
+            Split(smiles, CXTO_WORDBREAK | CXTO_CHARBREAK, RECT{0, 0, 35, 500}));
+  EXPECT_EQ((Rows{L"a", L"b", L"\U0001F600", L"\U0001F600", L"\U0001F600"}),
+            Split(smiles, CXTO_WORDBREAK | CXTO_CHARBREAK, RECT{0, 0, 5, 500}));
+
+  // On a real DC and font, laid out and measured alike, no row ends inside a pair.
+  const TGdiObject<HFONT> font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  const TSelectedObject selected(FDC, font);
+  std::wstring text = L"ab";
+  for (int i = 0; i < 12; ++i) text += L"\U0001F600";
+  // As wide as "ab" and one pair and a half.
+  SIZE room{};
+  CalcTextExtentsEx(FDC, text.c_str(), 5, room, nullptr, false);
+  for (const UINT measure : {0u, UINT(CXTO_CALCRECT)}) {
+    TcxTextParams params;
+    FillTextParamsFromDC(FDC, CXTO_WORDBREAK | CXTO_CHARBREAK | measure, params);
+    FRows = TcxTextRows{};
+    int count = 0;
+    SplitTextIntoRows(FDC, text.c_str(), int(text.size()), &CalcTextExtentsEx, nullptr, 0, count, FRows, params,
+                      RECT{0, 0, room.cx, 10000});
+    ASSERT_GT(count, 1) << measure;
+    int inside = 0, units = 0;
+    for (int i = 0; i < count; ++i) {
+      const TcxTextRow& row = FRows.Row(i);
+      units += row.TextLength;
+      inside += row.TextLength > 0 && IS_HIGH_SURROGATE(row.Text[row.TextLength - 1]);
+    }
+    EXPECT_EQ(0, inside) << "rows ending inside a pair, measuring " << measure;
+    EXPECT_EQ(int(text.size()), units) << "every unit in a row";
+  }
 }
 
 TEST_F(TextLayout, FarEastCharactersAreChunksOfTheirOwnWithTheirClosingMark) {
@@ -246,6 +278,27 @@ TEST_F(TextLayout, TallTextEndsItsLastVisibleRowWithAnEllipsis) {
   EXPECT_EQ(-1, surface.RightmostInk(r.bottom, 120)) << "nothing below the rectangle";
 }
 
+// The row that carries the ellipsis is cut before it by whole characters:
+// drawn, it is the first pair and "..." behind it, nothing of the second.
+TEST_F(TextLayout, TheEllipsisCutKeepsPairsWhole) {
+  const std::wstring text = L"\U0001F600\U0001F600\U0001F600\U0001F600";
+  TextSurface drawn(200, 40), expected(200, 40);
+  SIZE pair{}, three{}, dots{};
+  CalcTextExtents(drawn.DC(), text.c_str(), 2, pair, false);
+  CalcTextExtents(drawn.DC(), text.c_str(), 3, three, false);
+  CalcTextExtents(drawn.DC(), L"...", 3, dots, false);
+  ASSERT_GT(three.cx, pair.cx) << "half a pair measures";
+  RECT r{0, 0, three.cx + dots.cx, 40};
+  DrawTextInRect(drawn.DC(), text, r, CXTO_SINGLELINE | CXTO_END_ELLIPSIS);
+  SetBkMode(expected.DC(), TRANSPARENT);
+  PlatformTextOut(expected.DC(), 0, 0, text.c_str(), 2);
+  PlatformTextOut(expected.DC(), pair.cx, 0, L"...", 3);
+  int differ = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) differ += drawn.Pixel(x, y) != expected.Pixel(x, y);
+  EXPECT_EQ(0, differ) << "pixels unlike the pair and its ellipsis";
+}
+
 TEST_F(TextLayout, HighlightFillsOnlyTheSelectedCharacters) {
   TextSurface surface(200, 40);
   RECT r{0, 0, 200, 40};
@@ -262,6 +315,20 @@ TEST_F(TextLayout, HighlightFillsOnlyTheSelectedCharacters) {
   TextSurface plain(200, 40);
   DrawTextInRect(plain.DC(), L"abcdef", r, CXTO_SINGLELINE, 6, 2, nullptr, TColor(0x0000FF), TColor(0xFFFFFF));
   EXPECT_EQ(0, plain.CountOf(red, 0, 40));
+  // A selection to the end of all text: its end is worked out in 64 bits, so rows
+  // written directly highlight as those DrawTextInRect cuts at the text's end.
+  TextSurface cut(200, 40), whole(200, 40);
+  DrawTextInRect(cut.DC(), L"abcdef", r, CXTO_SINGLELINE, 2, INT_MAX, nullptr, TColor(0x0000FF), TColor(0xFFFFFF));
+  TcxTextParams params;
+  FillTextParamsFromDC(whole.DC(), CXTO_SINGLELINE, params);
+  TcxTextRows rows;
+  rows.Text = L"abcdef";
+  int count = 0;
+  SplitTextIntoRows(whole.DC(), rows.Text.c_str(), 6, &CalcTextExtentsEx, nullptr, 0, count, rows, params, r);
+  PositionTextRows(whole.DC(), r, params, count, rows);
+  OutputTextRowsHighlighted(whole.DC(), r, params, false, TColor(0xFFFFFF), TColor(0x0000FF), INT_MAX, 2, count, rows);
+  EXPECT_GT(cut.CountOf(red, 0, 40), 0);
+  EXPECT_EQ(cut.CountOf(red, 0, 40), whole.CountOf(red, 0, 40)) << "red pixels";
 }
 
 TEST_F(TextLayout, MeasuringGivesTheRowCountOrTheRectangle) {

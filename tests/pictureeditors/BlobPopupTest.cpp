@@ -15,6 +15,7 @@
 #include "support/PumpUntil.h"
 #include "support/ScrollCorner.h"
 #include "support/RealInput.h"
+#include "support/SurrogatePaste.h"
 
 #include <climits>
 #include <filesystem>
@@ -151,6 +152,12 @@ TEST_F(BlobPopupFixture, TheMemoSelectionLengthLimitAndUndoAreTheWindows) {
   Popup->SetSelStart(7);
   Type(L"xyz");
   EXPECT_EQ(8, Popup->GetTextLenEx()) << "the limit holds against typing";
+}
+
+// The memo's limit counts UTF-16 units; a cut at it keeps whole characters.
+TEST_F(BlobPopupFixture, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
+  Open();
+  testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Popup);
 }
 
 TEST_F(BlobPopupFixture, ADisabledOkIgnoresAPressAndEscapeDropsTypedText) {

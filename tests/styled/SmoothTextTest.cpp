@@ -185,6 +185,31 @@ TEST_F(SmoothText, EllipsisKeepsTheTextInsideItsWidth) {
   EXPECT_GE(box.right - box.left, tail - 2);
 }
 
+// A surrogate pair is one character: a line wraps and an ellipsis cuts
+// before it or after it, never between its halves.
+TEST_F(SmoothText, WrappingAndTheEllipsisKeepSurrogatePairsWhole) {
+  TCanvas& c = Target.Canvas();
+  const WideString pair = L"\U0001F600";
+  const RECT wide{0, 0, 1000, 100};
+  const int pairWidth = SmoothTextWidth(c, pair, wide, 0);
+  const int andAHalf = SmoothTextWidth(c, pair + L"\xD83D", wide, 0);
+  ASSERT_GT(andAHalf, pairWidth) << "half a pair measures";
+  EXPECT_EQ(pairWidth, SmoothTextWidth(c, pair + pair, RECT{0, 0, andAHalf, 100}, dcfMultiline))
+      << "the widest wrapped line is one pair";
+
+  // Ellipsized, three pairs show as the first and its ellipsis.
+  const RECT r{0, 0, SmoothTextWidth(c, pair + L"\xD83D...", wide, 0), 40};
+  Draw(pair + pair + pair, r, 0, TAlignment::taLeftJustify, TTextLayout::tlTop, TEllipsisPosition::epEndEllipsis);
+  TBitmap expected;
+  MakeCanvas(expected, 200, 120, clWhite);
+  SmoothTextOut(expected.Canvas(), r, pair + L"...", Font, clRed, TAlignment::taLeftJustify, TTextLayout::tlTop, 0,
+                TEllipsisPosition::epNone, 100);
+  int differ = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) differ += Target.Canvas().Pixel(x, y) != expected.Canvas().Pixel(x, y);
+  EXPECT_EQ(0, differ) << "pixels unlike the first pair and its ellipsis";
+}
+
 TEST_F(SmoothText, AlignmentAndLayoutPlaceTheBlock) {
   RECT r{0, 0, 200, 120};
   Draw(L"Hi", r, 0, TAlignment::taRightJustify, TTextLayout::tlBottom);

@@ -81,9 +81,13 @@ public:
     if (!activate) Editor->UnLockActivate();
   }
 
-  // Takes the value back and hides the editor.
+  // Takes the value back and hides the editor. A handler of the editor's
+  // value question may close it again inside: that call takes the value.
   void CloseEditor() {
-    if (EditingCell >= 0) Cells[static_cast<std::size_t>(EditingCell)] = Editor->GetEditValue();
+    if (const int cell = EditingCell; cell >= 0) {
+      tvk::Variant value = Editor->GetEditValue();
+      if (EditingCell == cell) Cells[static_cast<std::size_t>(cell)] = std::move(value);
+    }
     Editor->Hide();
     EditingCell = -1;
   }

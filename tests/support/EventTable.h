@@ -460,10 +460,14 @@ struct TEventRow {
   // Builds the cell's controls on the stage, hangs its handler, drives the
   // user's action; null when no cell applies (Why says why).
   void (*Run)(TEventStage& stage);
-  // For a row without cells, what it says of its event; a quiet row's tap
-  // hangs the recorder on it.
+  // For a row without cells, what it says of its event; the tap hangs the
+  // recorder on it (support/QuietRows.h), and for an Owned row Raised says
+  // what raises it behind the library's handler. A row with cells may be
+  // Owned too: its cells hang the program's handler on the slots the library
+  // leaves free, the recorder rides behind the library's own elsewhere.
   TQuiet Quiet = TQuiet::None;
   TQuietTap Tap = nullptr;
+  TQuiet Raised = TQuiet::None;
   // Cells of a fault not mended yet: listed by the run, not run.
   unsigned OpenOps = 0;
   const char* OpenWhy = "";
@@ -479,17 +483,21 @@ inline std::vector<TDeclaredEvent> EventsOf(const std::vector<TEventRow>& rows) 
 
 inline std::string NameOf(const TEventRow& row) { return std::string(row.Class) + "::" + row.Event; }
 
-// The quiet rows of Rows: what a cell's recorders hang on.
+// The rows of Rows that carry a recorder: what a cell's recorders hang on.
+// A row with cells carries one where the library holds its event besides
+// the free slots the cells hang the program's handler on.
 inline std::vector<TQuietWatch::TRow> QuietRowsOf(const std::vector<TEventRow>& rows) {
   std::vector<TQuietWatch::TRow> quiet;
   for (const TEventRow& row : rows)
-    if (!row.Run && IsQuiet(row.Quiet)) quiet.push_back({NameOf(row), row.Quiet, row.Tap});
+    if ((!row.Run && IsRecorded(row.Quiet)) || (row.Run && row.Quiet == TQuiet::Owned))
+      quiet.push_back({NameOf(row), row.Quiet, row.Tap, row.Raised});
   return quiet;
 }
 
-// The quiet events the cells raised, each told once with its row's reason.
+// The events the cells raised against their rows, each told once with its
+// row's reason, and the Owned rows whose recorder hung behind no handler.
 inline void ReportQuietRaises(const TQuietRaises& raises, const std::vector<TEventRow>& rows) {
-  raises.Report([&rows](const std::string& event) {
+  raises.Report(QuietRowsOf(rows), [&rows](const std::string& event) {
     for (const TEventRow& row : rows)
       if (NameOf(row) == event) return std::string(row.Why);
     return std::string();
@@ -513,8 +521,11 @@ inline std::vector<TDeclaredEvent> OwnEventsOf(const std::vector<TEventRow>& row
   return events;
 }
 
-// What the rows say of their cells that does not hold: a row has cells or
-// says which kind of row without cells it is, a quiet row taps its event, a
+// What the rows say of their cells that does not hold: a row has cells (and
+// may say the library holds its event elsewhere: Owned, with a tap) or says
+// which kind of row without cells it is, a quiet or Owned row taps its
+// event (an Unreachable one where any object outlives its making to hold it;
+// only an Owned row says what raises it behind the library), a
 // row that hands its event on is the handing side of the entries of
 // support/HandedEvents.h whose events the table's headers declare, and every
 // row those entries name in Folder's table is one with cells.
@@ -524,9 +535,15 @@ inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
   std::set<std::string> handing;
   for (const TEventRow& row : rows) {
     const std::string name = NameOf(row);
-    if (row.Run && row.Quiet != TQuiet::None) text += name + " has cells, yet says none applies\n";
+    if (row.Run && row.Quiet != TQuiet::None && row.Quiet != TQuiet::Owned)
+      text += name + " has cells, yet says none applies\n";
+    if (row.Run && row.Quiet == TQuiet::Owned && !row.Tap)
+      text += name + " says the library holds it besides its cells, but nothing taps its event\n";
     if (!row.Run && row.Quiet == TQuiet::None) text += name + " has no cells and says not why\n";
-    if (!row.Run && IsQuiet(row.Quiet) && !row.Tap) text += name + " is quiet, but nothing taps its event\n";
+    if (!row.Run && IsRecorded(row.Quiet) && row.Quiet != TQuiet::Unreachable && !row.Tap)
+      text += name + " says no cell applies, but nothing taps its event\n";
+    if (row.Raised != TQuiet::None && row.Quiet != TQuiet::Owned)
+      text += name + " says what raises it behind the library's handler, but is no Owned row\n";
     if (!row.Run && row.Quiet == TQuiet::HandedOn) handing.insert(name);
   }
   std::set<std::string> named;
@@ -593,8 +610,9 @@ inline void ExpectOverrideRows(const std::vector<TEventOverride>& listed, const 
     if (row.Run)
       for (int action = 0; action < ActionCount(row); ++action)
         cells.insert({NameOf(row), std::string(ActionText(row, action))});
-    else
-      cells.insert({NameOf(row), ""});
+    // An override whose event the library holds where it raises it: the
+    // row's recorder proves it.
+    if (!row.Run || row.Quiet == TQuiet::Owned) cells.insert({NameOf(row), ""});
   }
   ExpectOverrideRowsAgree(listed, rows, events, cells);
 }

@@ -75,13 +75,20 @@ private:
   int FTouches = 0;
 };
 
-// T made on guarded pages (only while a TFreedObjectWatch is in scope).
+// T made on guarded pages (only while a TFreedObjectWatch is in scope). A
+// class that refuses a delete (FreeingRefused) keeps that refusal here.
 template <class T>
 class TGuarded : public T {
 public:
   using T::T;
   static void* operator new(std::size_t size) { return TFreedObjectWatch::Allocate(size); }
-  static void operator delete(void* base) { TFreedObjectWatch::Release(base); }
+  static void operator delete(TGuarded* object, std::destroying_delete_t) {
+    if constexpr (requires { object->FreeingRefused(); })
+      if (object->FreeingRefused()) return;
+    object->~TGuarded();
+    TFreedObjectWatch::Release(object);
+  }
+  static void operator delete(void* base) { TFreedObjectWatch::Release(base); }  // a constructor that raised
 };
 
 }  // namespace testsupport

@@ -6,7 +6,12 @@
 // wherever the cell's objects hold it (again before each input of the
 // user's hand and as each window is made, so that what the user's action
 // makes has it too), and a quiet event that is raised is told with the
-// cell and the part of it where it was raised.
+// cell and the part of it where it was raised. The rows that say the
+// library holds the event, or that it is raised before any handler can
+// hang, carry a recorder too: one chained behind the library's own handler
+// tells an event raised where the library's handler is not there, or raised
+// other than the row's reason says; one hung on an object already made
+// tells any raising at all.
 #include "Application.h"
 #include "Controls.h"
 #include "support/RealInput.h"
@@ -35,6 +40,8 @@ enum class TQuiet {
 };
 
 inline bool IsQuiet(TQuiet claim) { return claim == TQuiet::Never || claim == TQuiet::NotByUser; }
+// Whether a row without cells carries a recorder on its event: all but a handing row.
+inline bool IsRecorded(TQuiet claim) { return claim != TQuiet::None && claim != TQuiet::HandedOn; }
 
 // Hangs quiet row Index's recorder on its event wherever Object holds it;
 // called once with null for the library's objects that no window holds.
@@ -42,17 +49,26 @@ using TQuietTap = void (*)(tvk::TObject* object, int index);
 
 namespace quiet_detail {
 
-inline void Heard(int index);
+// Where a recorder hangs: behind a handler (the library's), on a free slot
+// of an object the cell's set-up holds (where a program's handler would
+// hang), or on a free slot of an object the user's action made.
+enum class TSlot { Behind, FreeBeforeAction, FreeSinceAction };
 
-// The recorder: notes the firing, then calls the handler that hung there before.
+inline void Heard(int index, TSlot slot);
+inline void Held(int index);
+inline bool InSetUp();
+
+// The recorder: notes the firing (and where it hangs), then calls the
+// handler that hung there before it.
 template <class F>
 struct TRecorder;
 template <class R, class... A>
 struct TRecorder<std::function<R(A...)>> {
   std::function<R(A...)> Before;
   int Index = 0;
+  TSlot Slot = TSlot::Behind;
   R operator()(A... args) const {
-    Heard(Index);
+    Heard(Index, Slot);
     if (Before) return Before(std::forward<A>(args)...);
     if constexpr (!std::is_void_v<R>) return R();
   }
@@ -67,12 +83,24 @@ struct TMemberOf<F C::*> {
 
 }  // namespace quiet_detail
 
-// Hangs quiet row Index's recorder on Slot, once.
+// Hangs row Index's recorder on Slot, once, chained behind what hangs there.
 template <class F>
 void HangRecorder(F& slot, int index) {
   using TRecorder = quiet_detail::TRecorder<F>;
   if (slot.template target<TRecorder>()) return;
-  slot = TRecorder{std::move(slot), index};
+  using quiet_detail::TSlot;
+  const TSlot where = slot ? TSlot::Behind : quiet_detail::InSetUp() ? TSlot::FreeBeforeAction : TSlot::FreeSinceAction;
+  if (slot) quiet_detail::Held(index);
+  slot = TRecorder{std::move(slot), index, where};
+}
+
+// Hangs row Index's recorder on a slot reached only through Get and Set.
+template <class TGet, class TSet>
+void HangRecorderThrough(TGet get, TSet set, int index) {
+  auto slot = get();
+  if (slot.template target<quiet_detail::TRecorder<decltype(slot)>>()) return;
+  HangRecorder(slot, index);
+  set(std::move(slot));
 }
 
 // The class that declares the event Member.
@@ -94,6 +122,10 @@ public:
     std::string Name;  // "TClass::OnEvent"
     TQuiet Claim;
     TQuietTap Tap;
+    // What an Owned row's reason says raises its event behind the library's
+    // handler: None anything, the user's action too; NotByUser or Never as
+    // for a quiet row.
+    TQuiet Raised = TQuiet::None;
   };
 
   explicit TQuietWatch(std::vector<TRow> rows) : FRows(std::move(rows)) {
@@ -126,21 +158,49 @@ public:
     for (const auto& [index, part] : FRaised) lines += FRows[std::size_t(index)].Name + "\t" + part + "\n";
     return lines;
   }
+  // The Owned rows whose recorder hung behind a handler, one name a line.
+  std::string HeldLines() const {
+    std::string lines;
+    for (int index : FHeld) lines += FRows[std::size_t(index)].Name + "\n";
+    return lines;
+  }
 
   static TQuietWatch*& Current() {
     static TQuietWatch* current = nullptr;
     return current;
   }
 
-  void Heard(int index) {
+  void Heard(int index, quiet_detail::TSlot slot) {
+    using quiet_detail::TSlot;
     if (index < 0 || std::size_t(index) >= FRows.size() || FRaised.count(index)) return;
-    if (FRows[std::size_t(index)].Claim == TQuiet::NotByUser &&
-        (input_detail::InputsSent() == FInputsAtStart || FInProgram > 0))
-      return;
+    const TRow& row = FRows[std::size_t(index)];
+    // What may raise it: an Owned row's event, behind the library's handler,
+    // as its reason says; on a free slot the program could hang its handler
+    // on before the user acted, only the program's own calls (a program's
+    // handler there would run inside the user's action); an object the
+    // user's action made holds no program's handler yet. An event raised
+    // before any handler can hang is never heard by a recorder hung afterwards.
+    TQuiet rule = row.Claim;
+    const bool ownerGone = row.Claim == TQuiet::Owned && slot != TSlot::Behind;
+    if (row.Claim == TQuiet::Owned) {
+      if (slot == TSlot::FreeSinceAction) return;
+      rule = !ownerGone || row.Raised == TQuiet::Never ? row.Raised : TQuiet::NotByUser;
+    } else if (row.Claim == TQuiet::Unreachable) {
+      rule = TQuiet::Never;
+    }
+    if (rule == TQuiet::None) return;
+    if (rule == TQuiet::NotByUser && (input_detail::InputsSent() == FInputsAtStart || FInProgram > 0)) return;
     std::string part = FPart;
     if (part.empty()) part = input_detail::InputsSent() == FInputsAtStart ? "the cell's set-up" : "the user's action";
     if (FInProgram > 0) part += " (in the program's call inside the handler)";
+    if (ownerGone) part += ", where no handler of the library's hung";
     FRaised[index] = part;
+  }
+  // Whether the cell is still in its set-up: the user's hand has not moved.
+  bool InSetUp() const { return input_detail::InputsSent() == FInputsAtStart; }
+  void Held(int index) {
+    if (index >= 0 && std::size_t(index) < FRows.size() && FRows[std::size_t(index)].Claim == TQuiet::Owned)
+      FHeld.insert(index);
   }
 
 private:
@@ -183,11 +243,19 @@ private:
   int FInProgram = 0;
   unsigned FInputsAtStart = input_detail::InputsSent();
   std::map<int, std::string> FRaised;  // by row: the part where it was first raised
+  std::set<int> FHeld;                 // the Owned rows found behind a handler
   HHOOK FMade = nullptr;
 };
 
-inline void quiet_detail::Heard(int index) {
-  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Heard(index);
+inline void quiet_detail::Heard(int index, TSlot slot) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Heard(index, slot);
+}
+inline bool quiet_detail::InSetUp() {
+  TQuietWatch* watch = TQuietWatch::Current();
+  return !watch || watch->InSetUp();
+}
+inline void quiet_detail::Held(int index) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Held(index);
 }
 
 // A scope of the program's own call inside a handler.
@@ -204,10 +272,11 @@ public:
 };
 
 // The quiet events a table's cells raised, gathered from the cells' reports:
-// each is told once, with the number of cells and the first of them.
+// each is told once, with the number of cells and the first of them; and the
+// Owned rows whose recorder some cell hung behind the library's handler.
 class TQuietRaises {
 public:
-  // Takes the lines of Raised() out of a cell's report, for the cell Name.
+  // Takes the lines of Lines() out of a cell's report, for the cell Name.
   std::string Take(const std::string& report, const std::string& cell) {
     std::string rest;
     std::size_t at = 0;
@@ -216,6 +285,10 @@ public:
       if (end == std::string::npos) end = report.size();
       const std::string line = report.substr(at, end - at);
       at = end + 1;
+      if (line.rfind(kHeldMark, 0) == 0) {
+        FHeld.insert(line.substr(kHeldMark.size()));
+        continue;
+      }
       if (line.rfind(kMark, 0) != 0) {
         rest += line + "\n";
         continue;
@@ -227,28 +300,43 @@ public:
     }
     return rest;
   }
-  // One failure for each quiet event raised, its row's reason beside it (WhyOf).
+  // One failure for each event raised against its row's reason (WhyOf), and,
+  // when every cell ran, for each Owned row of Rows whose recorder no cell
+  // hung behind a handler of the library's: it proved nothing.
   template <class TWhyOf>
-  void Report(TWhyOf whyOf) const {
+  void Report(const std::vector<TQuietWatch::TRow>& rows, TWhyOf whyOf) const {
     for (const auto& [event, raised] : FByEvent)
-      ADD_FAILURE() << event << " has a quiet row (\"" << whyOf(event) << "\"), yet " << raised.first
-                    << " cells raised it; first " << raised.second;
+      ADD_FAILURE() << event << " has no cells (\"" << whyOf(event) << "\"), yet " << raised.first
+                    << " cells raised it against that; first " << raised.second;
+    if (CellsFiltered()) return;
+    for (const TQuietWatch::TRow& row : rows)
+      if (row.Claim == TQuiet::Owned && !FHeld.count(row.Name))
+        ADD_FAILURE() << row.Name << " says the library holds it (\"" << whyOf(row.Name)
+                      << "\"), yet no cell's objects hold a handler there for its recorder to hang behind";
   }
-  // The lines of a cell's report that tell its quiet events.
+  // The lines of a cell's report that tell its quiet events and the Owned rows held.
   static std::string Lines(const TQuietWatch& watch) {
-    std::string lines, raised = watch.Raised();
-    std::size_t at = 0;
-    while (at < raised.size()) {
-      const std::size_t end = raised.find('\n', at);
-      lines += kMark + raised.substr(at, end - at) + "\n";
-      at = end + 1;
-    }
+    std::string lines;
+    const auto mark = [&lines](const std::string& text, const std::string& with) {
+      std::size_t at = 0;
+      while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines += with + text.substr(at, end - at) + "\n";
+        at = end + 1;
+      }
+    };
+    mark(watch.Raised(), kMark);
+    mark(watch.HeldLines(), kHeldMark);
     return lines;
   }
+  // Whether the run looks into some cells only (TVK_EVENT_CELLS names them).
+  static bool CellsFiltered() { return GetEnvironmentVariableA("TVK_EVENT_CELLS", nullptr, 0) > 0; }
 
 private:
   static inline const std::string kMark = "quiet event raised: ";
+  static inline const std::string kHeldMark = "owned event held: ";
   std::map<std::string, std::pair<int, std::string>> FByEvent;
+  std::set<std::string> FHeld;
 };
 
 }  // namespace testsupport

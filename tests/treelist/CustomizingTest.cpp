@@ -14,6 +14,7 @@
 #include "TreeListCustomize.h"
 #include "TreeListRoutines.h"
 #include "dxInsCus.h"
+#include "support/ApplicationErrors.h"
 #include "support/FreedObjectWatch.h"
 #include "support/PointParam.h"
 #include "support/RealInput.h"
@@ -74,6 +75,28 @@ struct TCustomizingForm {
     } else if (message != WM_MOUSEMOVE) {
       ADD_FAILURE() << "no hand for message " << message;
     }
+  }
+  // The user drags the box's header item Item (selected first) out of the box and over the
+  // right end of the first header shown, the button still held; answers that screen point.
+  POINT DragFromBoxOverFirstHeader(int item) {
+    Tree->ColumnsCustomizing();
+    PumpCustomizing();
+    TdxHeadersListBox* list = Tree->CustomizingHeaderListBox();
+    list->SetItemIndex(item);
+    const RECT r = list->ItemRect(item);
+    const POINT at = list->ClientToScreen(POINT{r.left + 10, r.top + 2});
+    testsupport::MoveMouseTo(at);
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{at.x, at.y + 6});
+    EXPECT_EQ(tsColumnDragging, Tree->State());
+    TdxGridDrawInfo info;
+    Tree->CalcDrawInfo(info);
+    EXPECT_FALSE(info.HeadersInfo.empty());
+    if (info.HeadersInfo.empty()) return at;
+    const RECT first = info.HeadersInfo[0].HeaderRect;
+    const POINT over = Tree->ClientToScreen(POINT{first.right - 5, (first.top + first.bottom) / 2});
+    testsupport::MoveMouseTo(over);
+    return over;
   }
   static std::vector<std::wstring> ItemsOf(TdxCustomizingListBox* list) {
     std::vector<std::wstring> items;
@@ -280,23 +303,7 @@ TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLe
   for (bool escape : {true, false}) {
     testsupport::TUserHand hand;
     TCustomizingForm f({L"Pin", L"-a", L"-b"});
-    f.Tree->ColumnsCustomizing();
-    PumpCustomizing();
-    TdxHeadersListBox* list = f.Tree->CustomizingHeaderListBox();
-    list->SetItemIndex(1);
-    const RECT item = list->ItemRect(1);
-    const POINT at = list->ClientToScreen(POINT{item.left + 10, item.top + 2});
-    testsupport::MoveMouseTo(at);
-    testsupport::MouseDown();
-    testsupport::MoveMouseTo(POINT{at.x, at.y + 6});
-    ASSERT_EQ(tsColumnDragging, f.Tree->State());
-    TdxGridDrawInfo info;
-    f.Tree->CalcDrawInfo(info);
-    ASSERT_FALSE(info.HeadersInfo.empty());
-    const RECT pin = info.HeadersInfo[0].HeaderRect;
-    const POINT header = f.Tree->ClientToScreen(
-        POINT{pin.right - 5, (pin.top + pin.bottom) / 2});
-    testsupport::MoveMouseTo(header);
+    const POINT header = f.DragFromBoxOverFirstHeader(1);
     EXPECT_EQ(tsColumnDragging, f.Tree->State()) << "a move over the header row keeps the drag";
     ASSERT_FALSE(f.Tree->PointInCustomizingForm(header));
     EXPECT_EQ(f.Tree->Cursor(), f.Tree->MoveCursor());
@@ -308,6 +315,23 @@ TEST(TreeListCustomizing, AHiddenHeaderDraggedOntoTheHeaderRowIsShownAndEscapeLe
     EXPECT_EQ(nullptr, f.Tree->DragImageList());
     EXPECT_EQ(!escape, f.Tree->Columns(2)->Visible()) << (escape ? "Escape" : "drop");
   }
+}
+
+// A drag out of the box whose drop handler raises still ends as a release: the error reaches
+// the application once, and the box's list lets go of the mouse.
+TEST(TreeListCustomizing, ADropFromTheBoxWhoseHandlerRaisesStillLetsTheMouseGo) {
+  testsupport::TUserHand hand;
+  testsupport::TApplicationErrors errors;
+  TCustomizingForm f({L"Pin", L"-a", L"-b"});
+  f.Tree->OnDragEndHeader = [](TObject*, TdxTreeListColumn*, POINT, TdxHeaderPosInfo&, bool&) {
+    throw Exception(L"the program's drop failed");
+  };
+  f.DragFromBoxOverFirstHeader(1);
+  testsupport::MouseUp();
+  testsupport::Settle();
+  EXPECT_EQ(1, errors.Take());
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_NE(f.Tree->CustomizingHeaderListBox()->Handle(), GetCapture());
 }
 
 // A shown header dragged from the header row and released over the open box.

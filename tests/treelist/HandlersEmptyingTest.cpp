@@ -218,4 +218,98 @@ TEST(TreeListHandlersEmptying, DeleteSelectionInsideTheEmptyingLeavesNoFreedNode
   }
 }
 
+// Inside a node's OnDeletion the list still refers to it until the notice
+// returns: what it hands the program there is never that node (which the
+// program could free a second time), whichever reference it holds.
+TEST(TreeListHandlersEmptying, NoReferenceHandedOutInsideANodesDeletionIsThatNode) {
+  using TAsk = TdxTreeListNode* (*)(TdxTreeList&);
+  const std::pair<const char*, TAsk> references[] = {
+      {"FocusedNode", [](TdxTreeList& t) { return t.FocusedNode(); }},
+      {"TopVisibleNode", [](TdxTreeList& t) { return t.TopVisibleNode(); }},
+      {"SelectionAnchor", [](TdxTreeList& t) { return t.SelectionAnchor(); }},
+      {"SelectedNodes", [](TdxTreeList& t) {
+         for (int i = 0; i < t.SelectedCount(); ++i)
+           if (TdxTreeListNode* node = t.SelectedNodes(i); node && node->Deleting()) return node;
+         return t.SelectedNodes(0);
+       }},
+  };
+  testsupport::TFreedObjectWatch watch;
+  testsupport::TUserHand hand;
+  TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect), 2);
+  TdxTreeList& tree = *form.Tree;
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  // The top row focused, the anchor of a selection down to the last row.
+  testsupport::PressKey(VK_HOME);
+  testsupport::PressKey(VK_END, {VK_SHIFT});
+  testsupport::PressKey(VK_HOME, {VK_SHIFT});
+  TdxTreeListNode* top = tree.TopNode();
+  ASSERT_EQ(top, tree.FocusedNode());
+  ASSERT_EQ(top, tree.TopVisibleNode());
+  ASSERT_EQ(top, tree.SelectionAnchor());
+  ASSERT_LT(0, tree.SelectedCount());
+  std::string handedOut;
+  tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+    if (node != top) return;
+    for (const auto& [name, ask] : references)
+      if (ask(tree) == node) handedOut += std::string(" ") + name;
+  };
+  delete top;
+  tree.OnDeletion = nullptr;
+  EXPECT_EQ("", handedOut) << "the list handed out the node going";
+  EXPECT_EQ(0, watch.Touches());
+}
+
+// A handler of OnDeletion that frees the node it is told of, or the parent
+// whose freeing takes that node along: the freeing under way is the only
+// one, and every node goes once, whether the node is the list's own kind or
+// a program's with its own allocation.
+TEST(TreeListHandlersEmptying, ANodeFreedAgainInsideItsOwnDeletionGoesOnce) {
+  struct TCase {
+    const char* Name;
+    bool Guarded;     // else the library's own node class
+    bool FreeParent;  // else the node told of
+  };
+  const TCase cases[] = {
+      {"the node told of, guarded", true, false},
+      {"the parent going, guarded", true, true},
+      {"the node told of, the library's class", false, false},
+      {"the parent going, the library's class", false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TEmptyingForm form(0);
+    TdxTreeList& tree = *form.Tree;
+    if (!c.Guarded) {
+      tree.ClearNodes();
+      tree.DefaultNodeClass = NodeClassOf<TdxTreeListTextNode>();
+      TdxTreeListNode* parent = tree.Add();
+      for (int i = 0; i < 3; ++i) parent->AddChild();
+      tree.Add();
+      parent->Expand(false);
+    }
+    TdxTreeListNode* parent = tree.TopNode();
+    const int before = tree.Count();
+    std::map<TdxTreeListNode*, int> told;
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      if (++told[node] == 1) delete (c.FreeParent && node->Parent() ? node->Parent() : node);
+    };
+    tree.OnKeyUp = [&](TObject*, WORD& key, TShiftState) {
+      if (key == VK_DELETE && tree.FocusedNode()) delete tree.FocusedNode();
+    };
+    tree.SetFocusedNode(parent);
+    ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+    testsupport::PressKey(VK_DELETE);
+    tree.OnDeletion = nullptr;
+    tree.OnKeyUp = nullptr;
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(4u, told.size()) << "the parent and its three children are told of, each once";
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](const auto& t) { return t.second == 1; }))
+        << "a node freed twice";
+    EXPECT_EQ(before - 1, tree.Count());
+    EXPECT_NE(parent, tree.TopNode());
+  }
+}
+
 }  // namespace treelist_test

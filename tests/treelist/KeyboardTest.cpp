@@ -466,6 +466,19 @@ TEST(TreeListKeyboard, TypingSearchesTheFocusedColumnAndDropsACharacterThatMatch
   EXPECT_EQ(L"gamma", rows.FocusedText());
 }
 
+// A surrogate pair is one character of the searched text: Backspace takes it
+// whole, and a pair that matches nothing is dropped whole.
+TEST(TreeListKeyboard, TheSearchedTextTakesSurrogatePairsOffWhole) {
+  TSearchForm f;
+  f.Add({L"a\U0001F600"});
+  f.Type(L"a\U0001F600");
+  ASSERT_EQ(L"a\U0001F600", f.FocusedText());
+  f.Press(VK_BACK);
+  EXPECT_EQ(L"a", f.Tree->SearchText()) << "after Backspace";
+  f.Type(L"\U0001F602");
+  EXPECT_EQ(L"a", f.Tree->SearchText()) << "a pair that matches nothing";
+}
+
 TEST(TreeListKeyboard, WithoutAutoExpandTheSearchSkipsCollapsedNodesAndComparesEachNodeOnce) {
   TSearchForm f;
   f.Tree->SetAutoExpandOnSearch(false);

@@ -890,6 +890,26 @@ TEST(TreeListMouse, ANodeDraggedOntoAnotherControlIsDroppedThereWithTheCursorOfT
   }
 }
 
+// A drag the program begins from the end of a node drag is refused: the list's own end, after
+// the program's handler, clears the drag it ended, and no drag runs on without its node and state.
+TEST(TreeListMouse, ADragBegunAsTheLastNodeDragEndsIsRefused) {
+  TMouseForm f;
+  f.Panel->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  int ended = 0;
+  f.Tree->OnEndDrag = [&](TObject*, TObject*, int, int) {
+    if (ended++ == 0) f.Tree->BeginDrag(true);
+  };
+  const POINT over = f.Tree->ScreenToClient(f.Panel->ClientToScreen(POINT{20, 20}));
+  f.DragNode(f.Nodes[2], over);
+  ASSERT_TRUE(f.Tree->Dragging());
+  f.Send(WM_LBUTTONUP, over);
+  EXPECT_EQ(1, ended);
+  EXPECT_FALSE(f.Tree->Dragging());
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_EQ(nullptr, f.Tree->DragImageList());
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
 // A node drag that crosses the auto-scroll margin and goes on onto another control leaves the
 // list's scrolling behind: the real timers move it no further.
 TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling) {

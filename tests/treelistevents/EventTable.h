@@ -13,7 +13,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -193,29 +192,9 @@ void MarkOpenCells(std::vector<TRow>& rows, const TOpenFault (&faults)[N]) {
         if (row.Event == event || row.Class + "::" + row.Event == event) row.Open.Add(fault.Ops, fault.Why);
 }
 
-// Close with caFree and Release only post the form's freeing, which comes at
-// the next turn of whatever message loop runs: the user's action, not the
-// event, decides which loop that is. So the two columns run in the first row
-// of each action and stand for the other rows of that action.
+// Close with caFree and Release: the form's freeing is posted, and comes at
+// the next turn of whatever message loop runs.
 constexpr TOps kFormOps = Bit(TOp::CloseFree) | Bit(TOp::Release);
-
-template <class TAct>
-class TFormCellsOnce {
-public:
-  // Whether the form's columns of Act still run (the first row of it asks). Rows of
-  // another Group (an event that names a column, whose first-column firings the cell
-  // lets pass) act at another moment of the action: they do not stand for each other.
-  bool Runs(TAct act, const void* row, int group = 0) {
-    for (const auto& [done, doneGroup, first] : FFirst)
-      if (done == act && doneGroup == group) return first == row;
-    FFirst.push_back({act, group, row});
-    return true;
-  }
-  int Grouped = 0;
-
-private:
-  std::vector<std::tuple<TAct, int, const void*>> FFirst;
-};
 
 // The name a class of the library gives itself.
 template <class T>
@@ -333,7 +312,7 @@ int RunAndReport(const char* file, const std::string& test, int count, const std
     ++failed;
     ADD_FAILURE() << name(outcome.Index) << ":\n" << failure;
   }
-  raises.Report([&quiet](const std::string& event) {
+  raises.Report(recorded, [&quiet](const std::string& event) {
     for (const TQuietRow& row : quiet)
       if (row.Row.Name == event) return std::string(row.Why);
     return std::string();

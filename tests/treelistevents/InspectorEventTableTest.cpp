@@ -556,8 +556,7 @@ std::string RunCell(TStage& stage, const TCellCase& c) {
 TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   const std::vector<TRow> rows = Rows();
   std::vector<TCellCase> cells, open;
-  int without = 0, grouped = 0;
-  TFormCellsOnce<TAct> forms;
+  int without = 0;
   for (const TRow& row : rows) {
     if (row.Acts.empty()) ++without;
     for (TAct act : row.Acts)
@@ -565,8 +564,6 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
         if (!(OpsOf(row, act) & Bit(TOp(o)))) continue;
         if (row.Open.Ops() & Bit(TOp(o)))
           open.push_back({&row, act, TOp(o)});
-        else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row))
-          ++grouped;
         else
           cells.push_back({&row, act, TOp(o)});
       }
@@ -580,9 +577,9 @@ TEST(InspectorEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
       },
       [&](int i) { return NameOf(cells[std::size_t(i)]); }, QuietRowsOf(rows));
   if (failed < 0) return;
-  std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells; %d form cells stood for by "
-              "their action's first row; %d cells of faults not mended yet:\n",
-              int(rows.size()), int(cells.size()), failed, without, grouped, int(open.size()));
+  std::printf("inspector: %d rows, %d cells run, %d failed; %d rows without cells; %d cells of faults not mended "
+              "yet:\n",
+              int(rows.size()), int(cells.size()), failed, without, int(open.size()));
   for (const TCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
 }
 

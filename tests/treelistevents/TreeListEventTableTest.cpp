@@ -735,17 +735,6 @@ const TReenter kButton = [](TListCell& c, const TNamed&) {
 const TReenter kGotoNext = [](TListCell& c, const TNamed&) { c.Tree->GotoNext(false); };
 
 
-void MarkOpen(std::vector<TRow>& rows) {
-  static const TOpenFault faults[] = {
-      // Raised by the header's painting, not by the click: a handler that clicks the column
-      // on every paint sorts and repaints again, each paint a click of its own, by its own
-      // design; the click it asks for is not the operation the event came from.
-      {{"OnColumnSorted"}, Bit(TOp::Reenter),
-       "a paint question whose handler clicks the header: each paint sorts and repaints again, as the program asks"},
-  };
-  MarkOpenCells(rows, faults);
-}
-
 std::vector<TRow> TreeListRows() {
   using L = TCustomdxTreeList;
   using C = TCustomdxTreeListControl;
@@ -771,8 +760,9 @@ std::vector<TRow> TreeListRows() {
       Row(EVENT(L, OnCollapsed), K::Text, 0, {A::Collapse}, kCollapse),
       Row(EVENT(L, OnCollapsing), K::Text, 0, {A::Collapse}, kCollapse),
       Row(EVENT(L, OnCompare), K::Text, kSorted, {A::HeaderClick}, kSort),
-      Row(EVENT(L, OnDeletion), K::Text, 0, {A::DeleteKey}, nullptr, Bit(TOp::DeleteEventNode) | Bit(TOp::DeleteFocused),
-          "the node is on its way out: deleting it again inside its own deletion is freeing it twice"),
+      // Inside the notice the node is being freed: the list hands out no reference to it (the
+      // focused node's is none), and a program's freeing of the node it is told of is refused.
+      Row(EVENT(L, OnDeletion), K::Text, 0, {A::DeleteKey}, nullptr),
       Row(EVENT(L, OnEditChange), K::Text, 0, {A::Edit}, kEditText),
       Row(EVENT(L, OnEditValidate), K::Text, 0, {A::Edit}, kCloseEditor),
       Row(EVENT(L, OnEdited), K::Text, 0, {A::Edit}, kCloseEditor),
@@ -796,7 +786,8 @@ std::vector<TRow> TreeListRows() {
       Row(EVENT(C, OnChangedColumnsWidth), K::Text, 0, {A::SizeColumn}, kWidth),
       Row(EVENT(C, OnColumnClick), K::Text, 0, {A::HeaderClick}, kColumnClick),
       Row(EVENT(C, OnColumnMoved), K::Text, 0, {A::HeaderDrag}, kEndHeaderDrag),
-      Row(EVENT(C, OnColumnSorted), K::Text, kSorted, {A::HeaderClick}, kColumnClick),
+      // A paint question (the header's sort glyph), raised as the header paints, not by the click.
+      Row(EVENT(C, OnColumnSorted), K::Text, kSorted, {A::HeaderClick}, kRepaint),
       Row(EVENT(C, OnColumnSorting), K::Text, kSorted, {A::HeaderClick}, kColumnClick),
       Row(EVENT(C, OnCustomDraw), K::Text, 0, paint, kRepaint),
       Row(EVENT(C, OnCustomDrawBand), K::Text, kBands, paint, kRepaint),
@@ -866,7 +857,6 @@ std::vector<TRow> TreeListRows() {
     if (row.Event == "OnChangeColumn" || row.Event == "OnImmediateEdit" || row.Event == "OnClickHoverEdit" ||
         row.Event == "OnColumnMoved" || row.Event == "OnChangedColumnsWidth")
       row.AboutTarget = true;
-  MarkOpen(rows);
   return rows;
 }
 
@@ -951,18 +941,14 @@ struct TListCellCase {
 };
 
 // The cells to run; Open gets those of a fault not mended yet.
-std::vector<TListCellCase> ListCells(const std::vector<TRow>& rows, std::vector<TListCellCase>* open = nullptr,
-                                     int* grouped = nullptr) {
+std::vector<TListCellCase> ListCells(const std::vector<TRow>& rows, std::vector<TListCellCase>* open = nullptr) {
   std::vector<TListCellCase> cells;
-  TFormCellsOnce<TAct> forms;
   for (const TRow& row : rows)
     for (TAct act : row.Acts)
       for (int o = 0; o < int(TOp::Count); ++o)
         if (OpsOf(row, act) & Bit(TOp(o))) {
           if (row.Open.Ops() & Bit(TOp(o))) {
             if (open) open->push_back({&row, act, TOp(o)});
-          } else if ((kFormOps & Bit(TOp(o))) && !forms.Runs(act, &row, row.NamesColumn)) {
-            if (grouped) ++*grouped;
           } else {
             cells.push_back({&row, act, TOp(o)});
           }
@@ -1263,8 +1249,7 @@ std::string NameOf(const TListCellCase& c) {
 TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
   const std::vector<TRow> rows = TreeListRows();
   std::vector<TListCellCase> open;
-  int grouped = 0;
-  const std::vector<TListCellCase> cells = ListCells(rows, &open, &grouped);
+  const std::vector<TListCellCase> cells = ListCells(rows, &open);
   std::unique_ptr<TStage> stage;
   const int failed = RunAndReport(
       __FILE__, "TreeListEventTable.EveryEventUnderEachOfTheLibrarysOperations", int(cells.size()),
@@ -1274,9 +1259,8 @@ TEST(TreeListEventTable, EveryEventUnderEachOfTheLibrarysOperations) {
       },
       [&](int i) { return NameOf(cells[std::size_t(i)]); }, QuietRowsOf(rows));
   if (failed < 0) return;
-  std::printf("tree list: %d rows, %d cells run, %d failed; %d form cells stood for by their action's first row; "
-              "%d cells of faults not mended yet:\n",
-              int(rows.size()), int(cells.size()), failed, grouped, int(open.size()));
+  std::printf("tree list: %d rows, %d cells run, %d failed; %d cells of faults not mended yet:\n", int(rows.size()),
+              int(cells.size()), failed, int(open.size()));
   for (const TListCellCase& c : open) std::printf("  %s: %s\n", NameOf(c).c_str(), c.Row->Open.Why(c.Op));
 }
 

@@ -74,6 +74,25 @@ TEST_F(PickEdit, ListStyleEmptiesTheTextOnlyWhenDeletingIsAllowed) {
   EXPECT_EQ(L"", Edit->GetTextValue());
 }
 
+// Backspace steps back over the text by characters: a surrogate pair whole,
+// so the completion selects the pair, never its second half, and a plain
+// Backspace deletes the pair.
+TEST_F(PickEdit, BackspaceStepsBackOverASurrogatePairWhole) {
+  Edit->Items().Add(L"Kiwi\U0001F600");
+  Edit->SetDropDownListStyle(true);
+  Open(L"Kiwi\U0001F600");
+  testsupport::PressKey(VK_BACK);
+  EXPECT_EQ(L"Kiwi\U0001F600", Edit->GetTextValue());
+  EXPECT_EQ(4, Edit->SelStart());
+  EXPECT_EQ(L"\U0001F600", Edit->SelText());
+
+  Edit->SetDropDownListStyle(false);
+  Edit->FImmediateDropDown = false;
+  Open(L"x\U0001F600");
+  testsupport::PressKey(VK_BACK);
+  EXPECT_EQ(L"x", Edit->GetTextValue()) << "no item: the character before the caret goes";
+}
+
 // The user's double click, through the system's queue.
 TEST_F(PickEdit, DoubleClickOnARevertableEditorStepsAndWrapsAfterTheLastItem) {
   Open(L"Banana");

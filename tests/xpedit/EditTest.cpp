@@ -52,6 +52,12 @@ TEST_F(EditInput, KeysAndCharactersGiveTextCaretAndSelection) {
       {L"abc", {K(VK_END), C(L'd'), K(VK_BACK, ssAlt)}, L"abc", 3, 0, 3},
       {L"ab", {K(VK_HOME), C(L'\t'), C(27)}, L"ab", 0, 0, 0},  // control characters do nothing
       {L"", {K(VK_END), K(VK_RIGHT, ssCtrl)}, L"", 0, 0, 0},
+      // A surrogate pair is one character: stepped over, selected and deleted whole.
+      {L"a\U0001F600b", {K(VK_END), K(VK_LEFT), K(VK_LEFT)}, L"a\U0001F600b", 1, 1, 0},
+      {L"a\U0001F600b", {K(VK_HOME), K(VK_RIGHT), K(VK_RIGHT)}, L"a\U0001F600b", 3, 3, 0},
+      {L"a\U0001F600b", {K(VK_HOME), K(VK_RIGHT), K(VK_RIGHT, ssShift)}, L"a\U0001F600b", 3, 1, 2},
+      {L"a\U0001F600b", {K(VK_END), K(VK_LEFT), K(VK_BACK)}, L"ab", 1, 1, 0},
+      {L"a\U0001F600b", {K(VK_HOME), K(VK_RIGHT), K(VK_DELETE)}, L"ab", 1, 1, 0},
   };
   for (const auto& c : cases) {
     auto* edit = Make();

@@ -118,6 +118,10 @@ TEST_F(ComboTest, AutoCompleteInTheEditableStyle) {
   EXPECT_EQ(combo->Text(), L"bR") << "then the character before the caret";
   Type(combo, L"x");
   EXPECT_EQ(combo->Text(), L"bRx") << "no item: the edit takes it";
+  Type(combo, L"\U0001F600");
+  ASSERT_EQ(combo->Text(), L"bRx\U0001F600");
+  Key(combo, VK_BACK);
+  EXPECT_EQ(combo->Text(), L"bRx") << "a surrogate pair goes whole";
 }
 
 TEST_F(ComboTest, TypeAheadInTheListStyle) {
@@ -136,6 +140,17 @@ TEST_F(ComboTest, TypeAheadInTheListStyle) {
     EXPECT_EQ(combo->ItemIndex(), s.expected) << "after " << int(s.key);
     EXPECT_EQ(combo->Text(), combo->Items()[combo->ItemIndex()]) << "only items can stand in the text";
   }
+}
+
+// Backspace takes the last character off what was typed: a surrogate pair whole.
+TEST_F(ComboTest, BackspaceInTheListStyleTakesASurrogatePairOffTheTypedTextWhole) {
+  auto* combo = MakeCombo({L"a", L"b\U0001F600", L"bz"}, TComboBoxStyle::csDropDownList);
+  combo->SetFocus();
+  Type(combo, L"b\U0001F600");
+  ASSERT_EQ(combo->ItemIndex(), 1);
+  Key(combo, VK_BACK);
+  Type(combo, L"z");
+  EXPECT_EQ(combo->ItemIndex(), 2) << "typed after Backspace: \"bz\"";
 }
 
 TEST_F(ComboTest, ListSizeFollowsItemsAndDropDownCount) {

@@ -488,6 +488,16 @@ TEST_F(ListBoxTest, TypeAheadSearchesFromTheCurrentItem) {
     TypeChar(list, s.key);
     EXPECT_EQ(list->ItemIndex(), s.expected) << "after " << int(s.key);
   }
+  // Backspace takes the last character off the typed text: a surrogate pair whole.
+  list->Items().Add(L"b\U0001F600");
+  list->Items().Add(L"bz");
+  list->now += 700;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list->Handle()));
+  testsupport::TypeText(L"b\U0001F600");
+  ASSERT_EQ(list->ItemIndex(), 7);
+  TypeChar(list, L'\b');
+  TypeChar(list, L'z');
+  EXPECT_EQ(list->ItemIndex(), 8) << "typed after Backspace: \"bz\"";
   EXPECT_EQ(list->FindItemByPrefix(L"BRE", false, 5), 5) << "ending with the start item";
   EXPECT_EQ(list->FindItemByPrefix(L"brx", false, 0), -1);
   EXPECT_EQ(list->FindItemByPrefix(L"", true, 0), -1);
