@@ -1745,10 +1745,10 @@ bool IsImageIndexValid(TCustomImageList* AImages, int AIndex) {
 }
 
 void ReplaceImageListLink(TCustomImageList* AValue, TCustomImageList*& AField, TChangeLink* AChangeLink,
-                          TComponent* ANotifyComponent) {
+                          TComponent* ANotifyComponent, std::initializer_list<const TObject*> AOtherFields) {
   if (AValue == AField) return;
   if (AField) {
-    if (ANotifyComponent) AField->RemoveFreeNotification(ANotifyComponent);
+    if (ANotifyComponent) ANotifyComponent->ReleaseFreeNotification(AField, AOtherFields);
     if (AChangeLink) AField->UnRegisterChanges(AChangeLink);
   }
   AField = AValue;
