@@ -157,6 +157,12 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
   std::erase(component->FFreeNotifies, this);
 }
 
+void TComponent::ReleaseFreeNotification(TComponent* old, std::initializer_list<const TObject*> held) {
+  if (!old || std::find(held.begin(), held.end(), static_cast<const TObject*>(old)) != held.end()) return;
+  if (HoldsReferenceTo(old)) return;
+  RemoveFreeNotification(old);
+}
+
 void TComponent::RemoveFreeNotifications() {
   while (!FFreeNotifies.empty()) {
     TComponent* partner = FFreeNotifies.back();

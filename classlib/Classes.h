@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -348,6 +349,11 @@ public:
   // Tells every linked component, last linked first, that this one goes, and
   // ends the links: for a descendant that must be told while it is still whole.
   void RemoveFreeNotifications();
+  // For a component that keeps several references through the one free
+  // notification a pair has: lets Old go, ending the link only when neither
+  // Held (the references the caller still keeps) nor a field this one's
+  // HoldsReferenceTo answers for names Old. The field let go is changed first.
+  void ReleaseFreeNotification(TComponent* old, std::initializer_list<const TObject*> held = {});
 
   void InsertComponent(TComponent* component);  // takes ownership
   void RemoveComponent(TComponent* component);  // gives ownership up (to nobody)
@@ -373,6 +379,12 @@ protected:
   // Told of components inserted into or removed from this owner, and of
   // free-notification partners that go.
   virtual void Notification(TComponent* component, TOperation operation);
+  // Whether a field of this one still names Component through the free
+  // notification: a descendant that keeps such fields adds its own.
+  virtual bool HoldsReferenceTo(const TComponent* component) const {
+    (void)component;
+    return false;
+  }
   virtual void ChangeName(const WideString& name) { FName = name; }
   void SetComponentState(TComponentState flags, bool on);
 

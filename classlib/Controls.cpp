@@ -470,9 +470,13 @@ void TControl::ActionChange(TObject* sender, bool checkDefaults) {
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (menu == FPopupMenu) return;
-  if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
-  FPopupMenu = menu;
+  ReleaseFreeNotification(std::exchange(FPopupMenu, menu));
   if (menu) FreeNotification(menu);
+}
+
+bool TControl::HoldsReferenceTo(const TComponent* component) const {
+  return component == FPopupMenu || component == Action() || (gDrag.Source == this && component == gDrag.Images) ||
+         TComponent::HoldsReferenceTo(component);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation) {
@@ -1042,7 +1046,7 @@ void TControl::EndDrag(bool drop) {
   const TCountScope ending(gDragEnding);
   if (drag.Images) {
     drag.Images->EndDrag();
-    RemoveFreeNotification(drag.Images);
+    ReleaseFreeNotification(drag.Images);
   }
   // A drag ended by another window taking the mouse leaves that window its capture.
   SetMouseCapture(false);

@@ -41,6 +41,21 @@ constexpr TColor clWindowFrame = kSystemColor | COLOR_WINDOWFRAME;
 // The RGB value of a colour (system colours looked up now).
 COLORREF ColorToRGB(TColor color);
 
+// A colour mixed channel by channel, the one way colours are summed, scaled or
+// blended: Mix is called for red, then green, then blue with that channel
+// (0..255) of each RGB value given, and answers the result's channel worked
+// out in 64 bits; it is held to 0..255, so no percentage, weight or factor a
+// program gives wraps a channel round to another colour.
+template <class F, class... C>
+TColor MixChannels(F&& mix, C... rgb) {
+  TColor result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::int64_t channel = mix(int((COLORREF(rgb) >> shift) & 0xFF)...);
+    result |= TColor(ClampSize(channel, 0, 255)) << shift;
+  }
+  return result;
+}
+
 // Text placement across lines, shortening of texts too long for their place,
 // and the glyph's side of a button's caption.
 enum class TTextLayout { tlTop, tlCenter, tlBottom };

@@ -385,9 +385,10 @@ struct TDefinedProperty {
 class TCollectingFiler : public TFiler {
 public:
   explicit TCollectingFiler(TPersistent* ancestor) { FAncestor = ancestor; }
-  void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc writeData,
-                            bool hasData) override {
-    Properties.push_back({name, std::move(readData), std::move(writeData), nullptr, nullptr, hasData, false, nullptr});
+  void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc writeData, bool hasData,
+                            TUnsetProc unset) override {
+    Properties.push_back(
+        {name, std::move(readData), std::move(writeData), nullptr, nullptr, hasData, false, std::move(unset)});
   }
   void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData,
                       TUnsetProc unset) override {
@@ -556,7 +557,7 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
     ApplyFrames(frames, applied);
   } catch (...) {
     // The property that raised keeps itself whole; those set before it get
-    // their stored values back, those that had none are unset, and nothing
+    // their stored values back, those with an undo are undone, and nothing
     // else is set again (or told).
     try {
       if (before && applied > 0) {
@@ -572,7 +573,7 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
         ApplyFrames(restored, again_applied);
       }
       for (std::size_t i = 0; i < applied; ++i)
-        if (const TDefinedProperty& set = *frames[i].first; !set.HasData && set.Unset) CallHandler(set.Unset);
+        if (const TDefinedProperty& set = *frames[i].first; set.Unset) CallHandler(set.Unset);
     } catch (const Exception&) {
       // The error that raised is the one to tell.
     }

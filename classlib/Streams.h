@@ -262,9 +262,10 @@ private:
 
 using TReaderProc = std::function<void(TReader& reader)>;
 using TWriterProc = std::function<void(TWriter& writer)>;
-// Puts a named property back as it was before a load set it where it had no
-// data: a value that is not stored may still be held apart (a bit that marks
-// a value as set).
+// Puts a property back as it was before a load set it: one without data has
+// nothing written to read back (a value that is not stored may still be held
+// apart, a bit that marks a value as set), and a nested object's data need
+// not say all it holds.
 using TUnsetProc = std::function<void()>;
 
 // What an object's DefineProperties talks to: each binary property with the
@@ -275,10 +276,11 @@ using TUnsetProc = std::function<void()>;
 class TFiler {
 public:
   virtual ~TFiler() = default;
+  // Unset, where given, is what a failed load runs once it set the property,
+  // after the properties with data were read back from what they held.
   virtual void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc writeData,
-                                    bool hasData) = 0;
-  // A filer that handles binary properties only ignores named ones. Unset,
-  // for a property without data, is what a failed load runs once it set it.
+                                    bool hasData, TUnsetProc unset = nullptr) = 0;
+  // A filer that handles binary properties only ignores named ones.
   virtual void DefineProperty(const WideString& name, TReaderProc readData, TWriterProc writeData, bool hasData,
                               TUnsetProc unset = nullptr);
   TPersistent* Ancestor() const { return FAncestor; }

@@ -114,12 +114,12 @@ TColor Scheme(const TSchemeFactors& f, TColor base) {
   return ScaleColor(ScaleColorChannels(base, f.R, f.G, f.B), f.Overall);
 }
 
-// One pixel of a 32-bit row scaled in place; alpha stays.
+// One pixel of a 32-bit row scaled in place as ScaleColor scales; alpha stays.
 void ScalePixel(std::uint8_t* p, double f) {
-  for (int c = 0; c < 3; ++c) {
-    auto v = Round((p[c] + 1) * f - 1);
-    p[c] = std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
-  }
+  const COLORREF scaled = ColorToRGB(ScaleColor(TColor(RGB(p[2], p[1], p[0])), f));
+  p[0] = GetBValue(scaled);
+  p[1] = GetGValue(scaled);
+  p[2] = GetRValue(scaled);
 }
 
 // Row Y from X1 to X2 (inclusive) scaled by F, clipped to the bitmap.
@@ -152,20 +152,18 @@ void DrawDisplayBackground(TBitmap& bitmap, const RECT& whole, TDisplayStyle sty
     return;
   }
   const double wholeW = double(whole.right) - whole.left, wholeH = double(whole.bottom) - whole.top;
-  COLORREF rgb = ColorToRGB(color);
-  const int red = GetRValue(rgb), green = GetGValue(rgb), blue = GetBValue(rgb);
+  const COLORREF rgb = ColorToRGB(color);
   for (int i = 0; i < h; ++i) {
     auto* row = static_cast<std::uint8_t*>(bitmap.ScanLine(r.top + i));
     const double y = double(r.top + i) - whole.top;
     for (int j = 0; j < w; ++j) {
       const double x = double(r.left + j) - whole.left;
-      double f = ((1 - 0.3 * x / wholeW) + (1 - 0.3 * y / wholeH)) / 2;
-      auto scale = [f](int c) { return int(std::clamp<std::int64_t>(Round((c + 1) * f - 1), 0, 255)); };
-      int light = Random(8);
+      const double f = ((1 - 0.3 * x / wholeW) + (1 - 0.3 * y / wholeH)) / 2;
+      const COLORREF shade = ColorToRGB(LightenColor(ScaleColor(TColor(rgb), f), std::uint8_t(Random(8))));
       std::uint8_t* p = row + (r.left + j) * 4;
-      p[0] = std::uint8_t(std::min(scale(blue) + light, 255));
-      p[1] = std::uint8_t(std::min(scale(green) + light, 255));
-      p[2] = std::uint8_t(std::min(scale(red) + light, 255));
+      p[0] = GetBValue(shade);
+      p[1] = GetGValue(shade);
+      p[2] = GetRValue(shade);
       p[3] = 0;
     }
   }
@@ -246,6 +244,8 @@ TColor InstrumentDisplayColor(TDisplayStyle style, bool lit) {
 }
 
 void DrawInstrumentDisplay(TBitmap& bitmap, const RECT& rect, bool lit, TDisplayStyle style, bool inner) {
+  // The scan lines are written 4 bytes a pixel: a bitmap of another format becomes a 32-bit one first.
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   TColor color = InstrumentDisplayColor(style, lit);
   DrawDisplayBackground(bitmap, rect, style, color);
   DrawDisplayBevel(bitmap, rect, style, inner);
@@ -292,9 +292,12 @@ void DrawCaptionGlow(TBitmap& bitmap, TColor color, const RECT& textRect, const 
   wc.FillRect(RECT{0, 0, work.Width(), work.Height()});
   POINT size{};
   MeasureXPCaption(wc, textRect, caption, font, dcfSmoothText | dcfNoPrefix, TEllipsisPosition::epNone, 100, size);
-  int x = (textRect.left + textRect.right - size.x) / 2, y = (textRect.top + textRect.bottom - size.y) / 2;
-  int widen = int(caption.size()) / 2;
-  RECT glow{x - widen, y + 1, x + size.x + widen, y + size.y + 1};
+  // Centred and widened in 64 bits: the face may lie at either end of an int.
+  const std::int64_t x = CenteredStart(textRect.left, textRect.right, size.x);
+  const std::int64_t y = CenteredStart(textRect.top, textRect.bottom, size.y);
+  const std::int64_t widen = std::int64_t(caption.size()) / 2;
+  const auto within = [](std::int64_t v) { return LONG(ClampSize(v, INT_MIN, INT_MAX)); };
+  const RECT glow{within(x - widen), within(y + 1), within(x + size.x + widen), within(y + size.y + 1)};
   wc.Brush().SetColor(ScaleColor(textColor, 0.85));
   wc.Pen().SetStyle(TPenStyle::psClear);
   HDC wdc = wc.Handle();
@@ -312,6 +315,8 @@ void DrawCaptionGlow(TBitmap& bitmap, TColor color, const RECT& textRect, const 
 void DrawInstrumentButtonFace(TBitmap& bitmap, TColor color, TColor frameColor, const RECT& rect,
                               const WideString& caption, TFont& font, TColor textColor, std::uint8_t flags,
                               std::uint8_t textMode, std::uint8_t glowLevel) {
+  // The noise is written 4 bytes a pixel: a bitmap of another format becomes a 32-bit one first.
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   TCanvas& canvas = bitmap.Canvas();
   const bool pressed = flags & iffPressed, lit = flags & iffLit;
   canvas.Brush().SetColor(frameColor);
@@ -330,9 +335,11 @@ void DrawInstrumentButtonFace(TBitmap& bitmap, TColor color, TColor frameColor, 
   else
     DrawGradientBands(canvas, inner, ScaleColor(color, 1.1), 1.0, 0.8, 0.8, 0.7, 0.5, 0.1, 0.5, 0.95, horizontal);
   if (!caption.empty() && textMode != itmNone) {
-    RECT textRect = rect;
-    OffsetRect(&textRect, 1, 0);
-    if (pressed) OffsetRect(&textRect, 1, 1);
+    // Moved in 64 bits and held within an int: a face at the far right keeps its text there.
+    const int shift = pressed ? 1 : 0;
+    const auto moved = [](LONG v, int by) { return LONG(ClampSize(std::int64_t(v) + by, INT_MIN, INT_MAX)); };
+    const RECT textRect{moved(rect.left, 1 + shift), moved(rect.top, shift), moved(rect.right, 1 + shift),
+                        moved(rect.bottom, shift)};
     if (textMode == itmGlow) DrawCaptionGlow(bitmap, color, textRect, caption, font, text, glowLevel);
     DrawXPCaption(canvas, textRect, caption, font, text, TAlignment::taCenter, TTextLayout::tlCenter, dcfSmoothText,
                   TEllipsisPosition::epNone, 100);
@@ -603,21 +610,26 @@ void DrawDesignFrame(TControl& control) {
 }
 
 void DrawGripDots(TCanvas& canvas, int width, int height, bool vertical, int count) {
-  if (count <= 0) return;
+  RECT shown{};
+  if (count <= 0 || !ShownBox(canvas.Handle(), shown)) return;
   // In 64 bits: at four pixels a dot the row's length may be past an int.
   const std::int64_t length = 4 * std::int64_t(count);
   const std::int64_t x0 = vertical ? (std::int64_t(width) - 3) / 2 : (std::int64_t(width) - length) / 2;
   const std::int64_t y0 = vertical ? (std::int64_t(height) - length) / 2 : (std::int64_t(height) - 3) / 2;
-  // Only the dots whose 3 x 3 box meets the Width x Height area are drawn.
-  const std::int64_t along = vertical ? y0 : x0, room = vertical ? height : width;
-  const std::int64_t side = vertical ? x0 : y0, sideRoom = vertical ? width : height;
-  if (side + 3 <= 0 || side >= sideRoom) return;
-  const std::int64_t first = along + 3 > 0 ? 0 : (-along - 3) / 4 + 1;
-  const std::int64_t last = std::min<std::int64_t>(count, room - along <= 0 ? 0 : (room - along + 3) / 4);
+  // Only the dots whose 3 x 3 box meets both the Width x Height area and what
+  // the canvas shows are drawn (what shows turned so that the row runs along
+  // its left and right).
+  if (vertical) std::swap(shown.left, shown.top), std::swap(shown.right, shown.bottom);
+  const std::int64_t along = vertical ? y0 : x0, side = vertical ? x0 : y0;
+  const std::int64_t alongLow = std::max<std::int64_t>(0, shown.left), sideLow = std::max<std::int64_t>(0, shown.top);
+  const std::int64_t alongHigh = std::min<std::int64_t>(vertical ? height : width, shown.right);
+  const std::int64_t sideHigh = std::min<std::int64_t>(vertical ? width : height, shown.bottom);
+  if (side + 3 <= sideLow || side >= sideHigh) return;
+  const TStepSpan dots = StepsWithin(along, 4, 3, count, alongLow, alongHigh);
   auto put = [&](std::int64_t x, std::int64_t y, TColor color) {
     if (x <= INT_MAX && y <= INT_MAX) canvas.SetPixel(int(x), int(y), color);
   };
-  for (std::int64_t i = first; i < last; ++i) {
+  for (std::int64_t i = dots.From; i < dots.To; ++i) {
     const std::int64_t x = vertical ? x0 : x0 + 4 * i, y = vertical ? y0 + 4 * i : y0;
     put(x, y, 0x404020);
     put(x + 1, y, 0x404020);

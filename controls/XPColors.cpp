@@ -9,18 +9,6 @@ namespace tvk {
 
 namespace {
 
-TColor FromChannels(int r, int g, int b) {
-  auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-  return TColor(clamp(r) | (clamp(g) << 8) | (clamp(b) << 16));
-}
-
-// Value limited to [Low, High] before it is rounded, so a factor past any
-// integer, or infinite, gives the limit rather than an error; NaN gives IfNaN.
-int RoundWithin(double value, int low, int high, int ifNaN) {
-  if (std::isnan(value)) return ifNaN;
-  return int(Round(std::clamp(value, double(low), double(high))));
-}
-
 std::uint8_t ToByte(double unit) { return std::uint8_t(std::clamp<std::int64_t>(Round(unit * 255), 0, 255)); }
 
 double HueToChannel(double m1, double m2, double x) {
@@ -40,8 +28,8 @@ TColor HSLToColor(std::uint8_t h, std::uint8_t s, std::uint8_t l) {
   double m2 = lf >= 0.5 ? sf + lf - sf * lf : lf * (sf + 1);
   double m1 = 2 * lf - m2;
   double hf = h / 255.0;
-  return FromChannels(ToByte(HueToChannel(m1, m2, hf + 1.0 / 3.0)), ToByte(HueToChannel(m1, m2, hf)),
-                      ToByte(HueToChannel(m1, m2, hf - 1.0 / 3.0)));
+  return TColor(RGB(ToByte(HueToChannel(m1, m2, hf + 1.0 / 3.0)), ToByte(HueToChannel(m1, m2, hf)),
+                    ToByte(HueToChannel(m1, m2, hf - 1.0 / 3.0))));
 }
 
 void ColorToHSL(TColor color, std::uint8_t& h, std::uint8_t& s, std::uint8_t& l) {
@@ -64,35 +52,30 @@ void ColorToHSL(TColor color, std::uint8_t& h, std::uint8_t& s, std::uint8_t& l)
   l = ToByte(lf);
 }
 
+int RoundWithin(double value, int low, int high, int ifNaN) {
+  if (std::isnan(value)) return ifNaN;
+  return int(Round(std::clamp(value, double(low), double(high))));
+}
+
 TColor LightenColor(TColor color, std::uint8_t amount) {
-  COLORREF c = ColorToRGB(color);
-  auto lighten = [amount](int v) { return v < 255 - amount ? v + amount : 255; };
-  return FromChannels(lighten(Channel(c, 0)), lighten(Channel(c, 1)), lighten(Channel(c, 2)));
+  return MixChannels([amount](int v) { return v + amount; }, ColorToRGB(color));
 }
 
 TColor ScaleColor(TColor color, double factor) {
-  COLORREF c = ColorToRGB(color);
-  auto scale = [factor](int v) { return RoundWithin((v + 1) * factor - 1, 0, 255, 0); };
-  return FromChannels(scale(Channel(c, 0)), scale(Channel(c, 1)), scale(Channel(c, 2)));
+  return MixChannels([factor](int v) { return RoundWithin((v + 1) * factor - 1, 0, 255, 0); }, ColorToRGB(color));
 }
 
 TColor ScaleColorChannels(TColor color, double red, double green, double blue) {
-  COLORREF c = ColorToRGB(color);
-  auto scale = [](int v, double f) { return RoundWithin(v * f, 0, 255, 0); };
-  return FromChannels(scale(Channel(c, 0), red), scale(Channel(c, 1), green), scale(Channel(c, 2), blue));
+  const double factors[] = {red, green, blue};
+  return MixChannels([&factors, i = 0](int v) mutable { return RoundWithin(v * factors[i++], 0, 255, 0); },
+                     ColorToRGB(color));
 }
 
 TColor BlendColors(TColor color1, TColor color2, double weight) {
-  COLORREF c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
-  std::uint32_t result = 0;
-  for (int i = 0; i < 4; ++i) {
-    int a = Channel(c1, i), b = Channel(c2, i);
-    // A step of no more than a channel's span either way: a weight far beyond
-    // 0..1 stops at the channel's limit; NaN (or 0 times infinity) keeps A.
-    int v = std::clamp(a + RoundWithin((b - a) * weight, -255, 255, 0), 0, 255);
-    result |= std::uint32_t(v) << (8 * i);
-  }
-  return TColor(result);
+  // A step of no more than a channel's span either way: a weight far beyond
+  // 0..1 stops at the channel's limit; NaN (or 0 times infinity) keeps Color1.
+  return MixChannels([weight](int a, int b) { return a + RoundWithin((b - a) * weight, -255, 255, 0); },
+                     ColorToRGB(color1), ColorToRGB(color2));
 }
 
 std::uint8_t GrayLevel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -11,6 +11,11 @@ namespace tvk {
 // Channel 0 (red), 1 (green) or 2 (blue) of an RGB value.
 constexpr int Channel(COLORREF c, int index) { return int((c >> (8 * index)) & 0xFF); }
 
+// Value limited to [Low, High] before it is rounded (half to even), so a
+// factor past any integer, or infinite, gives the limit rather than an error;
+// NaN gives IfNaN.
+int RoundWithin(double value, int low, int high, int ifNaN);
+
 TColor HSLToColor(std::uint8_t h, std::uint8_t s, std::uint8_t l);
 // H is left as it was for a grey (which has no hue).
 void ColorToHSL(TColor color, std::uint8_t& h, std::uint8_t& s, std::uint8_t& l);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tvk {
 
@@ -141,13 +142,18 @@ void TXPUpDown::DownClick() {
 
 void TXPUpDown::TimerTick() {
   FTimer->SetInterval(100);
-  if (FIsUpTimer) UpClick();
-  else DownClick();
+  FRepeatSteps.Step(*this, [this] {
+    if (FIsUpTimer) UpClick();
+    else DownClick();
+  });
 }
 
 void TXPUpDown::Click() {
-  if (FIsUpTimer) UpClick();
-  else DownClick();
+  // The release's click, once a step whose handler let the release through has returned.
+  FRepeatSteps.End([this, up = FIsUpTimer] {
+    if (up) UpClick();
+    else DownClick();
+  });
 }
 
 namespace {
@@ -410,9 +416,13 @@ void TXPBaseCustomSpeedButton::SetFadeStrength(TXPFadeStrength value) {
 
 void TXPBaseCustomSpeedButton::SetDropdownMenu(TPopupMenu* menu) {
   if (menu == FDropdownMenu) return;
-  if (FDropdownMenu) FDropdownMenu->RemoveFreeNotification(this);
-  FDropdownMenu = menu;
+  // The popup menu may be the same one, through the same notification.
+  ReleaseFreeNotification(std::exchange(FDropdownMenu, menu));
   if (menu) menu->FreeNotification(this);
+}
+
+bool TXPBaseCustomSpeedButton::HoldsReferenceTo(const TComponent* component) const {
+  return component == FDropdownMenu || TXPCustomTransparentControl::HoldsReferenceTo(component);
 }
 
 void TXPBaseCustomSpeedButton::Notification(TComponent* component, TOperation operation) {

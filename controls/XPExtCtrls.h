@@ -86,6 +86,7 @@ private:
   TUpDownKind FKind = TUpDownKind::udkHorizontal;
   // Owned by the up-down alone, so it is freed exactly once.
   std::unique_ptr<TTimer> FTimer;
+  TRepeatGuard FRepeatSteps;
   bool FFlat = false;
   TWinControl* FControl = nullptr;
 };
@@ -167,6 +168,7 @@ protected:
   virtual bool GetGlyphSize(POINT& size) = 0;
 
   void Notification(TComponent* component, TOperation operation) override;
+  bool HoldsReferenceTo(const TComponent* component) const override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

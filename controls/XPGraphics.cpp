@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,14 +54,15 @@ TRIVERTEX VertexAlong(LONG x, LONG y, COLORREF a, COLORREF b, std::int64_t at, s
   return TRIVERTEX{x, y, Along(a, b, 0, at, length), Along(a, b, 1, at, length), Along(a, b, 2, at, length), 0};
 }
 
-// Light blended towards Dark by K, per channel.
+// A blend coefficient held to [-256, 256]: past that either way every channel
+// is at a limit already, and an infinite one interpolates as a finite one
+// (NaN stays NaN).
+float CoefficientWithin(float k) { return std::isnan(k) ? k : std::clamp(k, -256.0f, 256.0f); }
+
+// Light blended towards Dark by K, per channel, each held to its range; NaN keeps Light.
 COLORREF BlendByCoefficient(COLORREF light, COLORREF dark, double k) {
-  COLORREF result = 0;
-  for (int i = 0; i < 3; ++i) {
-    int v = std::clamp<int>(int(Round((1 - k) * Channel(light, i) + k * Channel(dark, i))), 0, 255);
-    result |= COLORREF(v) << (8 * i);
-  }
-  return result;
+  return COLORREF(
+      MixChannels([k](int a, int b) { return RoundWithin((1 - k) * a + k * b, -1, 256, a); }, light, dark));
 }
 
 }  // namespace
@@ -97,23 +99,20 @@ void TImgLibManager::FallbackGradient(HDC dc, const RECT& rect, TColor startColo
   const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
   RECT shown{};
   if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  // Across the gradient only what shows of the rectangle: nothing when it lies beside what shows.
+  const LONG acrossLow = horizontal ? std::max(rect.top, shown.top) : std::max(rect.left, shown.left);
+  const LONG acrossHigh = horizontal ? std::min(rect.bottom, shown.bottom) : std::min(rect.right, shown.right);
+  if (acrossHigh <= acrossLow) return;
   const COLORREF start = ColorToRGB(startColor), end = ColorToRGB(endColor);
   const std::int64_t n = (horizontal ? width : height) - 1;
   // Each line across the gradient in its colour; only the lines that show.
   const TStepSpan lines = horizontal ? StepsWithin(rect.left, 1, 1, n + 1, shown.left, shown.right)
                                      : StepsWithin(rect.top, 1, 1, n + 1, shown.top, shown.bottom);
   for (std::int64_t i = lines.From; i < lines.To; ++i) {
-    COLORREF c = start;
-    if (n > 0) {
-      c = 0;
-      for (int ch = 0; ch < 3; ++ch) {
-        const int s = Channel(start, ch), e = Channel(end, ch);
-        c |= COLORREF(s + Round(double(i) * (e - s) / double(n))) << (8 * ch);
-      }
-    }
+    const auto along = [&](int s, int e) { return s + Round(double(i) * (e - s) / double(n)); };
+    const COLORREF c = n > 0 ? COLORREF(MixChannels(along, start, end)) : start;
     const LONG at = LONG((horizontal ? rect.left : rect.top) + i);
-    const RECT line = horizontal ? RECT{at, std::max(rect.top, shown.top), at + 1, std::min(rect.bottom, shown.bottom)}
-                                 : RECT{std::max(rect.left, shown.left), at, std::min(rect.right, shown.right), at + 1};
+    const RECT line = horizontal ? RECT{at, acrossLow, at + 1, acrossHigh} : RECT{acrossLow, at, acrossHigh, at + 1};
     HBRUSH brush = CreateSolidBrush(c);
     ::FillRect(dc, &line, brush);
     DeleteObject(brush);
@@ -124,6 +123,8 @@ void TImgLibManager::GradientFillBiGradient(HDC dc, const RECT& rect, TColor lig
                                             float coef11, float coef12, float coef21, float coef22) {
   if (!gGradientFill)
     return FallbackBiGradient(dc, rect, lightColor, darkColor, coef11, coef12, coef21, coef22);
+  coef11 = CoefficientWithin(coef11), coef12 = CoefficientWithin(coef12);
+  coef21 = CoefficientWithin(coef21), coef22 = CoefficientWithin(coef22);
   RECT shown{};
   if (!ShownBox(dc, shown)) return;
   COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
@@ -154,6 +155,8 @@ void TImgLibManager::FallbackBiGradient(HDC dc, const RECT& rect, TColor lightCo
   const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
   RECT shown{};
   if (width <= 0 || height <= 0 || !ShownBox(dc, shown)) return;
+  coef11 = CoefficientWithin(coef11), coef12 = CoefficientWithin(coef12);
+  coef21 = CoefficientWithin(coef21), coef22 = CoefficientWithin(coef22);
   const COLORREF light = ColorToRGB(lightColor), dark = ColorToRGB(darkColor);
   const double across = width > 1 ? double(width - 1) : 1;
   // Only the pixels that show.

@@ -75,6 +75,10 @@ void TXPSplitButton::Notification(TComponent* component, TOperation operation) {
   }
 }
 
+bool TXPSplitButton::HoldsReferenceTo(const TComponent* component) const {
+  return component == FDropDownMenu || component == FPopupControl || TXPBitBtn::HoldsReferenceTo(component);
+}
+
 void TXPSplitButton::DoAfterHidePopup() {
   // The control's handler may free the button (with the form that holds both).
   TControlFreeWatch watch(*this);

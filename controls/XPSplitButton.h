@@ -53,6 +53,7 @@ protected:
   virtual void DoAfterHidePopup();
   virtual void DoBeforeShowPopup();
   void Notification(TComponent* component, TOperation operation) override;
+  bool HoldsReferenceTo(const TComponent* component) const override;
   void Paint() override;
   void MouseDownAction(int x, int y) override;
   void MouseUpAction() override;

@@ -36,9 +36,14 @@ void TdxInplacePopupEdit::SetHideEditCursor(bool value) {
 }
 
 void TdxInplacePopupEdit::SetPopupControl(TControl* value) {
-  if (FPopupControl) FPopupControl->RemoveFreeNotification(this);
-  FPopupControl = value;
+  // The open form's control, given back when it closes, may be the old one.
+  ReleaseFreeNotification(std::exchange(FPopupControl, value));
   if (value) value->FreeNotification(this);
+}
+
+bool TdxInplacePopupEdit::HoldsReferenceTo(const TComponent* component) const {
+  return component == FPopupControl || component == FInitedPopupControl ||
+         TdxInplaceDropDownEdit::HoldsReferenceTo(component);
 }
 
 void TdxInplacePopupEdit::SetPopupHeight(int value) {

@@ -72,6 +72,7 @@ protected:
   void KeyPress(wchar_t& key) override;
   void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
+  bool HoldsReferenceTo(const TComponent* component) const override;
   TVK_MESSAGES();
   void WMShowPopupForm(TMessage& message);
 

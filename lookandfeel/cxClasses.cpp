@@ -63,6 +63,7 @@ TcxDoublyLinkedObject* TcxDoublyLinkedObjectList::Add() {
   TcxDoublyLinkedObject* object = CreateLinkedObject();
   object->FPrev = FLast;
   object->FNext = nullptr;
+  object->FList = this;
   if (FLast) FLast->FNext = object;
   FLast = object;
   return object;
@@ -73,10 +74,13 @@ void TcxDoublyLinkedObjectList::Delete(TcxDoublyLinkedObject* ALinkedObject) {
 }
 
 void TcxDoublyLinkedObjectList::Unlink(TcxDoublyLinkedObject* ALinkedObject) {
+  // Its own list's last moves, whichever list is asked.
+  TcxDoublyLinkedObjectList* list = ALinkedObject->FList ? ALinkedObject->FList : this;
   if (ALinkedObject->FNext) ALinkedObject->FNext->FPrev = ALinkedObject->FPrev;
-  else if (FLast == ALinkedObject) FLast = ALinkedObject->FPrev;
+  else if (list->FLast == ALinkedObject) list->FLast = ALinkedObject->FPrev;
   if (ALinkedObject->FPrev) ALinkedObject->FPrev->FNext = ALinkedObject->FNext;
   ALinkedObject->FPrev = ALinkedObject->FNext = nullptr;
+  ALinkedObject->FList = nullptr;
 }
 
 void TcxDoublyLinkedObjectList::Remove(TcxDoublyLinkedObject*& ALinkedObject) {
@@ -99,6 +103,7 @@ void TcxDoublyLinkedObjectList::InsertBefore(TcxDoublyLinkedObject* ADestination
   Unlink(ASource);  // a move: an object linked twice would close the chain into a loop
   ASource->FPrev = ADestination->FPrev;
   ASource->FNext = ADestination;
+  ASource->FList = ADestination->FList ? ADestination->FList : this;
   if (ADestination->FPrev) ADestination->FPrev->FNext = ASource;
   ADestination->FPrev = ASource;
 }
@@ -106,11 +111,14 @@ void TcxDoublyLinkedObjectList::InsertBefore(TcxDoublyLinkedObject* ADestination
 void TcxDoublyLinkedObjectList::InsertAfter(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource) {
   if (ASource == ADestination) return;
   Unlink(ASource);
+  // The list that ends at ADestination gets the new last, whichever list is asked.
+  TcxDoublyLinkedObjectList* list = ADestination->FList ? ADestination->FList : this;
   ASource->FPrev = ADestination;
   ASource->FNext = ADestination->FNext;
+  ASource->FList = list;
   if (ADestination->FNext) ADestination->FNext->FPrev = ASource;
   ADestination->FNext = ASource;
-  if (FLast == ADestination) FLast = ASource;
+  if (list->FLast == ADestination) list->FLast = ASource;
 }
 
 TcxDoublyLinkedObject* TcxDoublyLinkedObjectList::First() const {

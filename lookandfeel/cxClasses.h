@@ -70,6 +70,8 @@ protected:
 
 // ---- Doubly linked objects
 
+class TcxDoublyLinkedObjectList;
+
 class TcxDoublyLinkedObject : public TObject {
 public:
   TVK_CLASS(TcxDoublyLinkedObject, TObject)
@@ -81,6 +83,8 @@ private:
   friend class TcxDoublyLinkedObjectList;
   TcxDoublyLinkedObject* FPrev = nullptr;
   TcxDoublyLinkedObject* FNext = nullptr;
+  // The list it is linked in, whose last it may be: a move leaves that list whole.
+  TcxDoublyLinkedObjectList* FList = nullptr;
 };
 
 // A list anchored at its last object only; it owns its objects.
@@ -99,8 +103,8 @@ public:
   // Frees every object, the last first.
   void Clear();
   // Links ASource between ADestination's previous object and ADestination,
-  // taking it from its place first when it is linked already; nothing when
-  // the two are one.
+  // taking it from its place (in this list or another) first when it is
+  // linked already; nothing when the two are one.
   void InsertBefore(TcxDoublyLinkedObject* ADestination, TcxDoublyLinkedObject* ASource);
   // Links ASource after ADestination (the last when ADestination was), as a
   // move too.

@@ -263,28 +263,47 @@ void TcxContainerStyle::DefineProperties(TFiler& AFiler) {
   for (TcxContainerStyleValue value = 0; GetStyleValueName(value, name) && value <= svTransparentBorder; ++value) {
     if (value == svFont) {
       // Only the style that owns a font keeps one to read into.
-      if (FOwnFont)
+      if (FOwnFont) {
+        auto held = std::make_shared<TFont>();
+        held->Assign(*FOwnFont);
         AFiler.DefineProperty(
             name,
             [this](TReader& AReader) {
-              AReader.ReadPersistent(*FOwnFont);
+              // The font keeps itself whole when its read fails: only a whole one is assigned.
+              {
+                TCountScope lock(FFontAssignedValueLockCount);
+                AReader.ReadPersistent(*FOwnFont);
+              }
               Assigned(svFont);
               NotifyStyleChanged();
             },
-            [this](TWriter& AWriter) { AWriter.WritePersistent(*FOwnFont); }, IsPropertyStored(name));
+            [this](TWriter& AWriter) { AWriter.WritePersistent(*FOwnFont); }, IsPropertyStored(name),
+            [this, held, assigned = Has(svFont)] {
+              {
+                TCountScope lock(FFontAssignedValueLockCount);
+                FOwnFont->Assign(*held);
+              }
+              if (!assigned) FAssignedValues &= ~cxStyleValueBit(svFont);
+              NotifyStyleChanged();
+            });
+      }
       continue;
     }
     const TStreamedValue& entry =
         *std::find_if(std::begin(kStreamedValues), std::end(kStreamedValues),
                       [value](const TStreamedValue& e) { return e.Value == value; });
+    // The normal style's own values read into another state's style are passed over.
     DefineStreamedValue(
         AFiler, name, entry.Value, entry.IsBoolean, entry.Min, entry.Max, [this, &entry] { return entry.Get(*this); },
-        [this, &entry](int32_t v) { entry.Set(*this, v); });
+        [this, &entry](int32_t v) { entry.Set(*this, v); }, (kContainerBaseOnlyValues & cxStyleValueBit(value)) != 0);
   }
+  // A failed load puts back the look and feel, the controller and the font's
+  // bit this style held, whether or not they were stored.
   if (FLookAndFeel)
     AFiler.DefineProperty(
         L"LookAndFeel", [this](TReader& AReader) { AReader.ReadPersistent(*FLookAndFeel); },
-        [this](TWriter& AWriter) { AWriter.WritePersistent(*FLookAndFeel); }, FLookAndFeel->AssignedValues() != 0);
+        [this](TWriter& AWriter) { AWriter.WritePersistent(*FLookAndFeel); }, FLookAndFeel->AssignedValues() != 0,
+        [this, held = FLookAndFeel->OwnValues()] { FLookAndFeel->RestoreOwnValues(held); });
   AFiler.DefineProperty(
       L"StyleController",
       [this](TReader& AReader) { SetStyleController(FindStreamedStyleController(AReader.ReadString())); },
@@ -293,13 +312,16 @@ void TcxContainerStyle::DefineProperties(TFiler& AFiler) {
         if (StyleController()->Name().empty()) throw EWriteError(L"A style controller without a name cannot be stored");
         AWriter.WriteString(StyleController()->Name());
       },
-      IsPropertyStored(L"StyleController"));
+      IsPropertyStored(L"StyleController"), [this, held = BaseStyle()->FStyleController] { SetStyleController(held); });
   AFiler.DefineBinaryProperty(
       L"IsFontAssigned", [this](TStream& AStream) {
         (void)AStream.ReadValue<std::uint8_t>();
         Assigned(svFont);
       },
-      [](TStream& AStream) { AStream.WriteValue<std::uint8_t>(1); }, IsPropertyStored(L"Font"));
+      [](TStream& AStream) { AStream.WriteValue<std::uint8_t>(1); }, IsPropertyStored(L"Font"),
+      [this, held = Has(svFont)] {
+        if (!held) FAssignedValues &= ~cxStyleValueBit(svFont);
+      });
 }
 
 TcxStyleController* TcxContainerStyle::FindStreamedStyleController(const WideString& AName) {
@@ -704,6 +726,9 @@ TcxStyleController::TcxStyleController(TComponent* AOwner, TcxContainerStyleClas
 }
 
 TcxStyleController::~TcxStyleController() {
+  // Freed by a program as the default: its users, told below, fall back to
+  // none, as do the styles made later.
+  if (ContainerDefaultStyleController == this) ContainerDefaultStyleController = nullptr;
   for (TControllerWalk* walk = gControllerWalk; walk; walk = walk->Outer) {
     for (TControllerWalkLevel& level : walk->Levels)
       if (level.Controller == this) level.Controller = nullptr;

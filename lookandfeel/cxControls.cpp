@@ -1071,8 +1071,8 @@ void TcxControl::SetBorderStyle(TcxControlBorderStyle AValue) {
 void TcxControl::SetPopupMenu(TComponent* AValue) {
   if (AValue && !dynamic_cast<TPopupMenu*>(AValue) && !Supports(AValue, IID_IcxPopupMenu)) AValue = nullptr;
   if (FPopupMenu == AValue) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = AValue;
+  // The capture object may be the same component, through the same notification.
+  ReleaseFreeNotification(std::exchange(FPopupMenu, AValue), {FMouseCaptureObject});
   if (FPopupMenu) FPopupMenu->FreeNotification(this);
 }
 
@@ -1089,11 +1089,12 @@ void TcxControl::Notification(TComponent* AComponent, TOperation AOperation) {
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
   if (FMouseCaptureObject == AValue) return;
   // A component is watched while it owns the mouse: it may be freed meanwhile.
+  // The popup menu may be the same component, through the same notification.
   const auto watched = [this](TObject* AObject) {
     auto* component = dynamic_cast<TComponent*>(AObject);
-    return component != this && component != FPopupMenu ? component : nullptr;
+    return component != this ? component : nullptr;
   };
-  if (TComponent* component = watched(FMouseCaptureObject)) component->RemoveFreeNotification(this);
+  ReleaseFreeNotification(watched(FMouseCaptureObject), {FPopupMenu});
   if (auto* old = FMouseCaptureObject ? Supports<IcxMouseCaptureObject>(FMouseCaptureObject, IID_IcxMouseCaptureObject)
                                       : nullptr)
     old->DoCancelMode();

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 namespace tvk {
@@ -529,11 +530,29 @@ void TcxCanvas::DrawFocusRectEx(const RECT& R, TcxBorders ABorders, bool AExclud
 }
 
 void TcxCanvas::DrawDesignSelection(RECT& ARect, int AWidth) {
-  // Each frame lies a pixel inside the one before: none is left once the rectangle is used up.
-  for (int i = 0; i < AWidth && !IsRectEmpty(&ARect); ++i) {
-    DrawFocusRect(ARect);
-    InflateRect(&ARect, -1, -1);
+  // Frame i lies i pixels inside the rectangle: none is left once the rectangle is used up.
+  const std::int64_t left = ARect.left, top = ARect.top, right = ARect.right, bottom = ARect.bottom;
+  const std::int64_t side = std::min(right - left, bottom - top);
+  const std::int64_t frames = side <= 0 || AWidth <= 0 ? 0 : std::min<std::int64_t>(AWidth, (side + 1) / 2);
+  RECT shown{};
+  if (frames > 0 && ShownBox(Handle(), shown)) {
+    // Only the frames one of whose sides crosses what shows are walked, each
+    // once (a focus frame inverts what it covers).
+    TStepSpan spans[] = {{shown.left - left, shown.right - left},
+                         {right - shown.right, right - shown.left},
+                         {shown.top - top, shown.bottom - top},
+                         {bottom - shown.bottom, bottom - shown.top}};
+    for (TStepSpan& span : spans) span = TStepSpan{std::max<std::int64_t>(span.From, 0), std::min(span.To, frames)};
+    std::sort(std::begin(spans), std::end(spans),
+              [](const TStepSpan& a, const TStepSpan& b) { return a.From < b.From; });
+    std::int64_t next = 0;
+    for (const TStepSpan& span : spans)
+      for (std::int64_t i = std::max(span.From, next); i < span.To; ++i) {
+        DrawFocusRect(RECT{LONG(left + i), LONG(top + i), LONG(right - i), LONG(bottom - i)});
+        next = i + 1;
+      }
   }
+  ARect = RECT{LONG(left + frames), LONG(top + frames), LONG(right - frames), LONG(bottom - frames)};
 }
 
 void TcxCanvas::TransparentDraw(int X, int Y, TBitmap& ABitmap, uint8_t AAlpha, TBitmap* ABackground) {
@@ -719,11 +738,11 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
   else if (AFlags & cxTextAlignVCenter) OffsetRect(&measured, 0, (R.bottom - measured.bottom) / 2);
   HDC dc = FCanvas->StateHandle();
   int top = measured.top;
-  const int width = R.right - R.left;
+  const int width = ClampSize(std::int64_t(R.right) - R.left, 0, INT_MAX);
   while (!AText.empty()) {
     int fit = 0;
     SIZE size{};
-    GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), std::max(width, 0), &fit, nullptr, &size);
+    GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), width, &fit, nullptr, &size);
     // Whole characters, at least one: a surrogate pair is never parted.
     std::size_t count = WholeCharCut(AText, std::size_t(std::max(fit, 0)));
     if (count == 0) count = NextCharEnd(AText, 0);
@@ -746,11 +765,13 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
     }
     SIZE line{};
     GetTextExtentPoint32W(dc, AText.c_str(), int(count), &line);
+    // Placed in 64 bits and held within an int: the rectangle may lie at either end of one.
     int left = measured.left;
-    if (AFlags & cxTextAlignRight) left = measured.right - line.cx;
-    else if (AFlags & cxTextAlignHCenter) left = (measured.left + measured.right - line.cx) / 2;
-    ABounds.push_back(RECT{left, top, left + line.cx, top + line.cy});
-    top += line.cy;
+    if (AFlags & cxTextAlignRight) left = ClampSize(std::int64_t(measured.right) - line.cx, INT_MIN, INT_MAX);
+    else if (AFlags & cxTextAlignHCenter) left = CenteredStart(measured.left, measured.right, line.cx);
+    ABounds.push_back(RECT{left, top, ClampSize(std::int64_t(left) + line.cx, INT_MIN, INT_MAX),
+                           ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX)});
+    top = ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX);
     AText.erase(0, std::min(AText.size(), count + skip));
   }
 }
@@ -1273,12 +1294,13 @@ bool SameColorValue(TColor A, TColor B) { return ColorToRGB(A) == ColorToRGB(B);
 TColor MixSystemColors(int ABtnFacePercent, int AHighlightPercent, int AWindowPercent) {
   const COLORREF f = ColorToRGB(clBtnFace), h = ColorToRGB(clHighlight), w = ColorToRGB(clWindow);
   if ((f == 0 || f == 0xFFFFFF) && h != 0) return TColor(h);
-  auto mix = [&](int cf, int ch, int cw) {
-    return ClampToByte(MulDiv(cf, ABtnFacePercent, 100) + MulDiv(ch, AHighlightPercent, 100) +
-                       MulDiv(cw, AWindowPercent, 100));
-  };
-  return TColor(RGB(mix(GetRValue(f), GetRValue(h), GetRValue(w)), mix(GetGValue(f), GetGValue(h), GetGValue(w)),
-                    mix(GetBValue(f), GetBValue(h), GetBValue(w))));
+  // Terms and sum in 64 bits: a percentage far past 100 saturates the channel, never wraps it.
+  return MixChannels(
+      [&](int cf, int ch, int cw) {
+        return MulDiv64(cf, ABtnFacePercent, 100) + MulDiv64(ch, AHighlightPercent, 100) +
+               MulDiv64(cw, AWindowPercent, 100);
+      },
+      f, h, w);
 }
 
 TColor GetLightPressedColor() {
@@ -1723,10 +1745,10 @@ bool IsImageIndexValid(TCustomImageList* AImages, int AIndex) {
 }
 
 void ReplaceImageListLink(TCustomImageList* AValue, TCustomImageList*& AField, TChangeLink* AChangeLink,
-                          TComponent* ANotifyComponent) {
+                          TComponent* ANotifyComponent, std::initializer_list<const TObject*> AOtherFields) {
   if (AValue == AField) return;
   if (AField) {
-    if (ANotifyComponent) AField->RemoveFreeNotification(ANotifyComponent);
+    if (ANotifyComponent) ANotifyComponent->ReleaseFreeNotification(AField, AOtherFields);
     if (AChangeLink) AField->UnRegisterChanges(AChangeLink);
   }
   AField = AValue;

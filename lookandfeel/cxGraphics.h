@@ -472,8 +472,10 @@ void PaintControlTo(TWinControl* AControl, TcxCanvas& ACanvas, POINT AOrigin, TW
 bool IsImageIndexValid(TCustomImageList* AImages, int AIndex);
 // AValue into AField: the change link and the free notification move from the
 // old list to the new one, and the link is told (nothing when unchanged).
+// AOtherFields are the holder's other references through ANotifyComponent: the
+// old list keeps the notification while one of them holds it.
 void ReplaceImageListLink(TCustomImageList* AValue, TCustomImageList*& AField, TChangeLink* AChangeLink,
-                          TComponent* ANotifyComponent);
+                          TComponent* ANotifyComponent, std::initializer_list<const TObject*> AOtherFields = {});
 // Charset, name, height, pitch and style of a new font.
 void ResetFontToDefault(TFont& AFont);
 // Pixel format first, then width, then height.

@@ -5,6 +5,7 @@
 #include "Streams.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -543,11 +544,14 @@ void TcxImageList::Draw(TCanvas& ACanvas, const RECT& ARect, int AIndex, bool AS
                         bool AEnabled) {
   if (AIndex < 0 || AIndex >= Count()) return;
   const int w = Width(), h = Height();
-  const bool stretch = AStretch && !(ARect.right - ARect.left == w && ARect.bottom - ARect.top == h);
+  const bool stretch =
+      AStretch && !(std::int64_t(ARect.right) - ARect.left == w && std::int64_t(ARect.bottom) - ARect.top == h);
+  // Centred in 64 bits: the rectangle may lie at either end of an int, and the image stays off the surface with it.
+  const int x = CenteredStart(ARect.left, ARect.right, w, TcxHalving::hvDown);
+  const int y = CenteredStart(ARect.top, ARect.bottom, h, TcxHalving::hvDown);
   const RECT imageRect = stretch ? ARect
-                                 : RECT{ImageListFloorHalf(ARect.left + ARect.right - w), ImageListFloorHalf(ARect.top + ARect.bottom - h),
-                                        ImageListFloorHalf(ARect.left + ARect.right - w) + w,
-                                        ImageListFloorHalf(ARect.top + ARect.bottom - h) + h};
+                                 : RECT{x, y, ClampSize(std::int64_t(x) + w, INT_MIN, INT_MAX),
+                                        ClampSize(std::int64_t(y) + h, INT_MIN, INT_MAX)};
   const int mode = AEnabled ? idmNormal : idmDisabled;
   if (FAlphaBlending) {
     DrawGlyphOrImage(ACanvas.Handle(), imageRect, ARect, nullptr, this, AIndex, mode, ASmoothResize, nullptr, clNone,

@@ -2281,9 +2281,7 @@ void TcxUltraFlatLookAndFeelPainter::DrawTrackBarThumbBorderUpDown(TcxCanvas& AC
 }
 
 void TcxUltraFlatLookAndFeelPainter::DrawPrintPreviewBackground(TcxCanvas& ACanvas, const RECT& R) {
-  const COLORREF c = ColorToRGB(clBtnShadow);
-  const auto lift = [](int v) { return v + (255 - v) / 3; };
-  ACanvas.FillRect(R, TColor(RGB(lift(GetRValue(c)), lift(GetGValue(c)), lift(GetBValue(c)))));
+  ACanvas.FillRect(R, MixChannels([](int v) { return v + (255 - v) / 3; }, ColorToRGB(clBtnShadow)));
 }
 
 void TcxUltraFlatLookAndFeelPainter::DrawDropDownListBoxBackground(TcxCanvas& ACanvas, const RECT& ARect,

@@ -255,9 +255,18 @@ void TcxLookAndFeel::Assign(const TPersistent& Source) {
   ReportChangedValues();
 }
 
+void TcxLookAndFeel::RestoreOwnValues(const TOwnValues& AValues) {
+  SaveState();
+  FData = AValues.Data;
+  FAssignedValues = AValues.Assigned;
+  ReportChangedValues();
+}
+
 void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
   TcxInterfacedPersistent::DefineProperties(Filer);
-  // Only what is assigned here is stored; the rest comes from the master.
+  // Only what is assigned here is stored; the rest comes from the master. A
+  // failed load puts back what this one held, bits with the values.
+  const auto undo = [this, held = OwnValues()] { RestoreOwnValues(held); };
   Filer.DefineProperty(
       L"Kind",
       [this](TReader& AReader) {
@@ -265,10 +274,11 @@ void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
         if (kind < lfFlat || kind > lfOffice11) throw EReadError(L"Invalid property value");
         SetKind(TcxLookAndFeelKind(kind));
       },
-      [this](TWriter& AWriter) { AWriter.WriteInteger(FData.Kind); }, (FAssignedValues & lfvKind) != 0);
+      [this](TWriter& AWriter) { AWriter.WriteInteger(FData.Kind); }, (FAssignedValues & lfvKind) != 0, undo);
   Filer.DefineProperty(
       L"NativeStyle", [this](TReader& AReader) { SetNativeStyle(AReader.ReadBoolean()); },
-      [this](TWriter& AWriter) { AWriter.WriteBoolean(FData.NativeStyle); }, (FAssignedValues & lfvNativeStyle) != 0);
+      [this](TWriter& AWriter) { AWriter.WriteBoolean(FData.NativeStyle); }, (FAssignedValues & lfvNativeStyle) != 0,
+      undo);
   // Every assigned name survives streaming, an assigned empty one included.
   Filer.DefineBinaryProperty(
       L"SkinName",
@@ -285,7 +295,7 @@ void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
         AStream.WriteBuffer(&length, sizeof(length));
         if (length) AStream.WriteBuffer(FData.SkinName.data(), length * sizeof(wchar_t));
       },
-      (FAssignedValues & lfvSkinName) != 0);
+      (FAssignedValues & lfvSkinName) != 0, undo);
 }
 
 void TcxLookAndFeel::EndUpdate() {

@@ -116,6 +116,13 @@ public:
 
   TcxLookAndFeelValues AssignedValues() const { return FAssignedValues; }
   void SetAssignedValues(TcxLookAndFeelValues Value);
+  // What it holds of its own, its values and their bits: a failed load puts it back.
+  struct TOwnValues {
+    TcxLookAndFeelData Data;
+    TcxLookAndFeelValues Assigned;
+  };
+  TOwnValues OwnValues() const { return {FData, FAssignedValues}; }
+  void RestoreOwnValues(const TOwnValues& AValues);
   TcxLookAndFeelKind Kind() const { return FCurrentState.Kind; }
   void SetKind(TcxLookAndFeelKind Value);
   bool NativeStyle() const { return FCurrentState.NativeStyle; }

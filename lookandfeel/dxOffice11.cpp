@@ -4,6 +4,7 @@
 #include "Maths.h"
 #include "WindowClasses.h"
 #include "Themes.h"
+#include "cxGraphics.h"
 #include "dxThemeManager.h"
 
 #include <algorithm>
@@ -106,15 +107,6 @@ std::array<TColor, oecExtraColorCount> gExtraColors{};
 int Red(COLORREF c) { return GetRValue(c); }
 int Green(COLORREF c) { return GetGValue(c); }
 int Blue(COLORREF c) { return GetBValue(c); }
-TColor Pack(int r, int g, int b) {
-  auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-  return TColor(RGB(clamp(r), clamp(g), clamp(b)));
-}
-
-template <class F>
-TColor PerChannel(COLORREF c, F&& f) {
-  return Pack(f(Red(c)), f(Green(c)), f(Blue(c)));
-}
 
 int CurrentScheme() {
   if (!AreThemesAvailable()) return 0;
@@ -222,31 +214,26 @@ TColor GetNearestScreenColor(TColor AColor) {
 TColor BlendColorsByPercent(TColor AColor1, TColor AColor2, int APercent) {
   const COLORREF a = ColorToRGB(AColor1), b = ColorToRGB(AColor2);
   // In 64 bits: a percentage far past 100 must saturate, not wrap.
-  auto mix = [APercent](int x, int y) {
-    return ClampSize(MulDiv64(y, 100 - std::int64_t(APercent), 100) + MulDiv64(x, APercent, 100), 0, 255);
-  };
-  return GetNearestScreenColor(Pack(mix(Red(a), Red(b)), mix(Green(a), Green(b)), mix(Blue(a), Blue(b))));
+  return GetNearestScreenColor(MixChannels(
+      [APercent](int x, int y) { return MulDiv64(y, 100 - std::int64_t(APercent), 100) + MulDiv64(x, APercent, 100); },
+      a, b));
 }
 
 TColor ScaleColorByPercent(TColor AColor, int APercent) {
-  return PerChannel(ColorToRGB(AColor), [APercent](int c) {
-    return ClampSize(std::int64_t(std::nearbyint(c * double(APercent) / 100.0)), 0, 255);
-  });
+  return MixChannels([APercent](int c) { return std::int64_t(std::nearbyint(c * double(APercent) / 100.0)); },
+                     ColorToRGB(AColor));
 }
 
 TColor GetLightColor(int ABtnFacePercent, int AHighlightPercent, int AWindowPercent) {
-  const COLORREF f = GetSysColor(COLOR_BTNFACE), h = GetSysColor(COLOR_HIGHLIGHT), w = GetSysColor(COLOR_WINDOW);
-  if (f == 0 || f == 0xFFFFFF) return TColor(h);
-  auto mix = [&](int cf, int ch, int cw) {
-    return MulDiv(cf, ABtnFacePercent, 100) + MulDiv(ch, AHighlightPercent, 100) + MulDiv(cw, AWindowPercent, 100);
-  };
-  return Pack(mix(Red(f), Red(h), Red(w)), mix(Green(f), Green(h), Green(w)), mix(Blue(f), Blue(h), Blue(w)));
+  const COLORREF f = ColorToRGB(clBtnFace);
+  if (f == 0 || f == 0xFFFFFF) return TColor(ColorToRGB(clHighlight));
+  return MixSystemColors(ABtnFacePercent, AHighlightPercent, AWindowPercent);
 }
 
 TColor GetNavPaneGroupCaptionColor(bool AStart) {
   const COLORREF face = ColorToRGB(clBtnFace);
   return GetNearestScreenColor(
-      PerChannel(face, [AStart](int c) { return AStart ? c * 127 / 255 + 128 : c - c * 4 / 255 + 4; }));
+      MixChannels([AStart](int c) { return AStart ? c * 127 / 255 + 128 : c - c * 4 / 255 + 4; }, face));
 }
 
 void FillRectByColor(HDC DC, const RECT& R, TColor AColor) {
@@ -298,8 +285,8 @@ void FillGradientByBands(HDC DC, const RECT& R, TColor AColor1, TColor AColor2, 
   for (int i = 0; i < bands; ++i) {
     const LONG from = LONG(start + MulDiv64(i, extent, bands)), to = LONG(start + MulDiv64(i + 1, extent, bands));
     // One band is the first colour (a divisor of 0 would shift every channel by one).
-    auto channel = [&](int a, int b) { return bands == 1 ? a : a + MulDiv(i, b - a, bands - 1); };
-    const TColor color = Pack(channel(Red(c1), Red(c2)), channel(Green(c1), Green(c2)), channel(Blue(c1), Blue(c2)));
+    const TColor color =
+        MixChannels([&](int a, int b) { return bands == 1 ? a : a + MulDiv64(i, b - a, bands - 1); }, c1, c2);
     const RECT band = AHorizontal ? RECT{from, R.top, to, R.bottom} : RECT{R.left, from, R.right, to};
     if (!IsRectEmpty(&band) && RectVisible(DC, &band)) FillRectByColor(DC, band, color);
   }
@@ -335,18 +322,18 @@ void FillOffice11Gradient(HDC DC, const RECT& R, TColor AColor1, TColor AColor2,
   const std::int64_t h = n / 2, d = n - 1;
   const int mid = Office11GradientMidPercent();
   auto lineColor = [&](std::int64_t i, int a, int b) {
-    const int m = a - MulDiv(a - b, mid, 200);
+    const std::int64_t m = a - MulDiv64(a - b, mid, 200);
     if (i == h) return m;
     if (i < h) {
       const std::int64_t s = a - MulDiv64(a - m, n, h);
-      return int(a + MulDiv64(i, s - a, d));
+      return a + MulDiv64(i, s - a, d);
     }
     const std::int64_t t = b + MulDiv64(m - b, n, h);
-    return int(t + MulDiv64(i, b - t, d));
+    return t + MulDiv64(i, b - t, d);
   };
   const TShownLines shown = ShownLines(DC, R, AHorizontal, n);
   for (std::int64_t i = shown.First; i < shown.Last; ++i) {
-    const TColor color = Pack(lineColor(i, Red(c1), Red(c2)), lineColor(i, Green(c1), Green(c2)), lineColor(i, Blue(c1), Blue(c2)));
+    const TColor color = MixChannels([&](int a, int b) { return lineColor(i, a, b); }, c1, c2);
     const LONG at = LONG(start + i);
     const RECT line = AHorizontal ? RECT{at, R.top, at + 1, R.bottom} : RECT{R.left, at, R.right, at + 1};
     FillRectByColor(DC, line, color);

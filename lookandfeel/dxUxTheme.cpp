@@ -76,6 +76,25 @@ bool PartWithinReach(HDC DC, const RECT* AClip, RECT& ARect) {
   return true;
 }
 
+// Whether the system must draw a part handed whole into a picture of its own:
+// where the context's clip cuts it, the system's stretching lays its pixels
+// out from what is left of it, so a part drawn under two clips would differ
+// where both show. A context that cannot be read back (a metafile), or that
+// turns or scales what is drawn, is left to the system.
+bool CutByTheClip(HDC DC, const RECT& APart) {
+  if (APart.right <= APart.left || APart.bottom <= APart.top) return false;  // nothing to lay out
+  if (GetDeviceCaps(DC, TECHNOLOGY) == DT_METAFILE || GetMapMode(DC) != MM_TEXT) return false;
+  XFORM turn{};
+  if (GetGraphicsMode(DC) == GM_ADVANCED && GetWorldTransform(DC, &turn) &&
+      (turn.eM11 != 1 || turn.eM12 != 0 || turn.eM21 != 0 || turn.eM22 != 1 || turn.eDx != 0 || turn.eDy != 0))
+    return false;
+  RECT box{};
+  const int region = GetClipBox(DC, &box);
+  if (region == ERROR) return false;
+  RECT within{};
+  return region == COMPLEXREGION || !IntersectRect(&within, &box, &APart) || !EqualRect(&within, &APart);
+}
+
 }  // namespace
 
 TUxThemeEntries& UxThemeEntries() {
@@ -107,7 +126,25 @@ HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, co
   if (!entry) return E_FAIL;
   RECT reachable = ARect;
   if (!PartWithinReach(DC, AClipRect, reachable)) return S_OK;
-  return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
+  // A part cut to what shows looks as what shows lets it in any case.
+  if (!EqualRect(&reachable, &ARect) || !CutByTheClip(DC, reachable))
+    return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
+  // Drawn whole over a copy of what lies under it, in the same coordinates,
+  // and copied back through the clip: what shows is what the whole part shows there.
+  const int width = reachable.right - reachable.left, height = reachable.bottom - reachable.top;
+  TCompatibleDC picture(DC);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  TGdiObject<HBITMAP> bitmap(CreateDIBSection(DC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!picture || !bitmap) return entry(ATheme, DC, APartId, AStateId, &reachable, AClipRect);
+  TSelectedObject selected(picture, bitmap);
+  BitBlt(picture, 0, 0, width, height, DC, reachable.left, reachable.top, SRCCOPY);
+  SetWindowOrgEx(picture, reachable.left, reachable.top, nullptr);
+  const HRESULT result = entry(ATheme, picture, APartId, AStateId, &reachable, AClipRect);
+  SetWindowOrgEx(picture, 0, 0, nullptr);
+  BitBlt(DC, reachable.left, reachable.top, width, height, picture, 0, 0, SRCCOPY);
+  return result;
 }
 
 HRESULT DrawThemeBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, RECT ARect, RECT AClipRect) {

@@ -220,8 +220,9 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* AOwner) : TcxInter
 }
 
 TcxCustomEditProperties::~TcxCustomEditProperties() {
-  for (TcxInplaceEditListLink* list : std::vector<TcxInplaceEditListLink*>(gInplaceEditLists))
-    list->DisconnectProperties(*this);
+  // A list's program may free another list meanwhile: each is told while it is still there.
+  TellListed(gInplaceEditLists, TListOrder::FirstToLast,
+             [this](TcxInplaceEditListLink* list) { list->DisconnectProperties(*this); });
   FIDefaultValuesProvider = nullptr;
   // The list's link goes before the list can tell it anything more.
   if (FImages) {

@@ -191,4 +191,10 @@ void TcxCustomEditStyle::DefineProperties(TFiler& AFiler) {
 TcxEditStyleController::TcxEditStyleController(TComponent* AOwner)
     : TcxStyleController(AOwner, ContainerStyleClassOf<TcxEditStyle>()) {}
 
+TcxEditStyleController::~TcxEditStyleController() {
+  // Freed by a program as the default: the styles that fall back to it, told
+  // as it goes, and those made later find none.
+  if (gDefaultEditStyleController == this) gDefaultEditStyleController = nullptr;
+}
+
 }  // namespace tvk

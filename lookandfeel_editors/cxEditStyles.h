@@ -90,6 +90,7 @@ class TcxEditStyleController : public TcxStyleController {
 public:
   TVK_CLASS(TcxEditStyleController, TcxStyleController)
   explicit TcxEditStyleController(TComponent* AOwner);
+  ~TcxEditStyleController() override;
   TcxEditStyle* Style() { return GetStyle(csNormal); }
   TcxEditStyle* StyleDisabled() { return GetStyle(csDisabled); }
   TcxEditStyle* StyleFocused() { return GetStyle(csActive); }

@@ -296,22 +296,19 @@ TcxPCImageList::~TcxPCImageList() {
 
 void TcxPCImageList::FreeNotification(TComponent* AComponent) {
   // The list is already half gone (its own part destroyed): it is only
-  // forgotten, never asked to drop the link.
-  if (AComponent == FBaseImages)
-    FBaseImages = nullptr;
-  else if (AComponent == FBaseHotImages)
-    FBaseHotImages = nullptr;
-  else
-    return;
+  // forgotten, never asked to drop the link. One list may be both.
+  if (AComponent != FBaseImages && AComponent != FBaseHotImages) return;
+  if (AComponent == FBaseImages) FBaseImages = nullptr;
+  if (AComponent == FBaseHotImages) FBaseHotImages = nullptr;
   ImagesChanged();
 }
 
 void TcxPCImageList::SetBaseImages(TCustomImageList* AValue) {
-  ReplaceImageListLink(AValue, FBaseImages, FBaseImageChangeLink.get(), FFreeNotificator.get());
+  ReplaceImageListLink(AValue, FBaseImages, FBaseImageChangeLink.get(), FFreeNotificator.get(), {FBaseHotImages});
 }
 
 void TcxPCImageList::SetBaseHotImages(TCustomImageList* AValue) {
-  ReplaceImageListLink(AValue, FBaseHotImages, FBaseHotImageChangeLink.get(), FFreeNotificator.get());
+  ReplaceImageListLink(AValue, FBaseHotImages, FBaseHotImageChangeLink.get(), FFreeNotificator.get(), {FBaseImages});
 }
 
 void TcxPCImageList::ImagesChanged() {

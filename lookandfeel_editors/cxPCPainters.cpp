@@ -26,9 +26,7 @@ std::unique_ptr<TcxPaletteChangedNotifier> gPaletteNotifier;
 int gOneNoteColorsPrepared = 0;
 
 TColor ComputeLightButtonFaceColor() {
-  const COLORREF face = ColorToRGB(clBtnFace);
-  auto raise = [](int AChannel) { return AChannel + 20 >= 256 ? 255 : AChannel + 20; };
-  return TColor(RGB(raise(GetRValue(face)), raise(GetGValue(face)), raise(GetBValue(face))));
+  return MixChannels([](int AChannel) { return AChannel + 20; }, ColorToRGB(clBtnFace));
 }
 }  // namespace
 
@@ -96,9 +94,13 @@ TColor HSBToColor(const TcxHSB& A) {
   } else {
     r = M, g = m, b = M - d * (h - 300) / 60;
   }
-  // Nearest integer, ties to even (the default rounding mode).
-  auto channel = [](long double v) { return int(std::nearbyintl(v)); };
-  return TColor(channel(r) + channel(g) * 256 + channel(b) * 65536);
+  // Nearest integer, ties to even (the default rounding mode); a brightness or
+  // saturation past its range stops each channel at its limit.
+  const long double channels[] = {r, g, b};
+  return MixChannels([&channels, i = 0]() mutable {
+    const long double v = channels[i++];
+    return std::isnan(v) ? std::int64_t(0) : std::int64_t(std::nearbyintl(std::clamp(v, -1.0L, 256.0L)));
+  });
 }
 
 TColor RaiseColorBrightness(TColor AColor, int APercent) {

@@ -188,15 +188,20 @@ def definitions_in(text):
             at = match.end()
 
 
-def read_sources(root, entries):
+def source_paths(root, entries):
     """The headers and sources of Entries (folders or files under Root), by
-    their path under Root, each without comments (without_comments)."""
-    def paths():
-        for entry in entries:
-            if os.path.isfile(os.path.join(root, entry)):
-                yield entry
-                continue
-            for name in sorted(os.listdir(os.path.join(root, entry))):
-                if name.endswith((".h", ".cpp")):
-                    yield entry + "/" + name
-    return {rel: without_comments(open(os.path.join(root, rel), encoding="utf-8").read()) for rel in paths()}
+    their path under Root."""
+    for entry in entries:
+        if os.path.isfile(os.path.join(root, entry)):
+            yield entry
+            continue
+        for name in sorted(os.listdir(os.path.join(root, entry))):
+            if name.endswith((".h", ".cpp")):
+                yield entry + "/" + name
+
+
+def read_sources(root, entries):
+    """The headers and sources of Entries (source_paths), each without
+    comments (without_comments)."""
+    return {rel: without_comments(open(os.path.join(root, rel), encoding="utf-8").read())
+            for rel in source_paths(root, entries)}

@@ -124,6 +124,37 @@ TEST_F(ContainerStreaming, StateStylesWriteOnlyTheValuesTheContainerPublishes) {
   EXPECT_EQ((std::vector<WideString>{L"Font", L"Shadow", L"IsFontAssigned"}), StoredNames(*normal));
 }
 
+// The normal style's own values read into a state style are passed over: its
+// fields and bits stay as they were, and the read goes on past them.
+TEST_F(ContainerStreaming, NormalOnlyValuesReadIntoAStateStyleArePassedOver) {
+  TcxContainer source(nullptr);
+  TcxContainerStyle* normal = source.Style();
+  normal->SetEdges(bLeft);
+  normal->SetHotTrack(false);
+  normal->SetShadow(true);
+  normal->SetTransparentBorder(false);
+  normal->SetTextColor(clRed);
+  TMemoryStream stream;
+  WriteProperties(*normal, stream);
+  stream.SetPosition(0);
+
+  TcxContainer target(nullptr);
+  TcxContainerStyle* focused = target.StyleFocused();
+  ReadProperties(*focused, stream);
+  EXPECT_EQ(cxStyleValueBit(svTextColor), focused->AssignedValues());
+  EXPECT_EQ(clRed, focused->TextColor()) << "the read went on past the values passed over";
+  EXPECT_EQ(0u, target.Style()->AssignedValues());
+  // The focused style's own fields, shown by a normal style that takes them over with every bit.
+  TcxContainer copy(nullptr);
+  copy.Style()->Assign(*focused);
+  copy.Style()->SetAssignedValues(cxStyleValueBit(svEdges) | cxStyleValueBit(svHotTrack) |
+                                  cxStyleValueBit(svShadow) | cxStyleValueBit(svTransparentBorder));
+  EXPECT_EQ(cxBordersAll, copy.Style()->Edges());
+  EXPECT_TRUE(copy.Style()->HotTrack());
+  EXPECT_FALSE(copy.Style()->Shadow());
+  EXPECT_TRUE(copy.Style()->TransparentBorder());
+}
+
 TEST_F(ContainerStreaming, IsFontAssignedMakesTheFontOwnWhateverItHolds) {
   for (const uint8_t mark : {uint8_t(0), uint8_t(1)}) {
     TcxContainer container(nullptr);

@@ -8,6 +8,7 @@
 #include "cxControls.h"
 #include "cxInnerListBox.h"
 #include "lookandfeel/LookAndFeelTest.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,25 @@ TEST_F(KeyDelivery, CancelModeLetsTheCaptureObjectGo) {
   EXPECT_EQ(nullptr, FControl->MouseCaptureObject());
   EXPECT_NE(FControl->Handle(), GetCapture());
   EXPECT_FALSE(FControl->MouseButtonPressed());
+}
+
+// One component as the popup menu and the mouse's capture object, either set
+// first: the popup menu let go, the component freed, the capture object is
+// forgotten too, and nothing freed is touched.
+TEST_F(KeyDelivery, APopupMenuThatHoldsTheMouseIsForgottenByBothWhenFreed) {
+  for (const bool menuFirst : {true, false}) {
+    SCOPED_TRACE(menuFirst);
+    testsupport::TFreedObjectWatch watch;
+    auto* menu = new testsupport::TGuarded<TPopupMenu>(nullptr);
+    if (menuFirst) FControl->SetPopupMenu(menu);
+    FControl->SetMouseCaptureObject(menu);
+    if (!menuFirst) FControl->SetPopupMenu(menu);
+    FControl->SetPopupMenu(nullptr);
+    delete menu;
+    EXPECT_EQ(nullptr, FControl->MouseCaptureObject());
+    FControl->SetMouseCaptureObject(nullptr);
+    EXPECT_EQ(0, watch.Touches());
+  }
 }
 
 TEST_F(KeyDelivery, LettingTheCaptureGoBeforeADragStartsCancelsIt) {

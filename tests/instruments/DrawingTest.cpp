@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTest.h"
+#include "Convert.h"
 #include "InstrumentTypes.h"
 #include "Maths.h"
 #include "XPColors.h"
 #include "XPFading.h"
 
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <string>
 #include <utility>
 
 using namespace tvk;
@@ -173,6 +176,59 @@ TEST(InstrumentDisplay, NoiseFollowsTheSeed) {
   EXPECT_LE(inside, expected + 7);
 }
 
+// The routines write 32-bit scan lines: a bitmap of another format is made a
+// 32-bit one first and holds the picture a 32-bit bitmap of its pixels gets.
+TEST(InstrumentDisplay, ABitmapOfAnotherFormatIsMade32BitFirst) {
+  struct TSize {
+    int Width, Height;
+  };
+  // The bitmap in Format, white, and the same made 32-bit.
+  auto white = [](TBitmap& b, TPixelFormat format, TSize size) {
+    b.SetPixelFormat(format);
+    b.SetSize(size.Width, size.Height);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect(RECT{0, 0, size.Width, size.Height});
+  };
+  auto samePicture = [](TBitmap& drawn, TBitmap& expected) {
+    ASSERT_EQ(TPixelFormat::pf32bit, drawn.PixelFormat());
+    int differing = 0;
+    for (int y = 0; y < drawn.Height(); ++y)
+      for (int x = 0; x < drawn.Width(); ++x) differing += PixelAt(drawn, x, y) != PixelAt(expected, x, y);
+    EXPECT_EQ(0, differing);
+  };
+  TFont font;
+  for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit, TPixelFormat::pf1bit})
+    for (const TSize size : {TSize{1024, 4}, TSize{200, 100}}) {
+      const RECT whole{0, 0, size.Width, size.Height};
+      for (const TDisplayStyle style : {dsCream, dsRedLed})
+        for (const bool inner : {false, true}) {
+          SCOPED_TRACE(std::to_string(int(format)) + ", " + std::to_string(size.Width) + " x " +
+                       std::to_string(size.Height) + ", " + UTF8Encode(DisplayStyleName(style)) +
+                       (inner ? ", inner" : ""));
+          TBitmap drawn, expected;
+          white(drawn, format, size);
+          white(expected, format, size);
+          expected.SetPixelFormat(TPixelFormat::pf32bit);
+          SetRandSeed(5);
+          DrawInstrumentDisplay(drawn, whole, false, style, inner);
+          SetRandSeed(5);
+          DrawInstrumentDisplay(expected, whole, false, style, inner);
+          samePicture(drawn, expected);
+        }
+      // A button face with noise alike.
+      SCOPED_TRACE(std::to_string(int(format)) + ", a button face");
+      TBitmap drawn, expected;
+      white(drawn, format, size);
+      white(expected, format, size);
+      expected.SetPixelFormat(TPixelFormat::pf32bit);
+      for (TBitmap* b : {&drawn, &expected}) {
+        SetRandSeed(5);
+        EXPECT_NO_THROW(DrawInstrumentButtonFace(*b, 0x808080, 0x202020, whole, L"OK", font, 0, iffNoise, itmGlow, 3));
+      }
+      samePicture(drawn, expected);
+    }
+}
+
 TEST(InstrumentDrawing, GradientBandsMeetAtTheirCuts) {
   TBitmap b;
   MakeCanvas(b, 100, 4, clBlack);
@@ -269,6 +325,45 @@ TEST(InstrumentDrawing, GripDotsOfARowLongerThanItsArea) {
     EXPECT_LE(box.right, c.Width + 2);
     EXPECT_LE(box.bottom, c.Height + 2);
   }
+}
+
+// Dots are walked only where the canvas shows them: a row of 2^24 dots filling
+// a 2^26 long area, or of INT_MAX dots over an INT_MAX long one, ends at once
+// and leaves on the canvas the dots a short row placed alike leaves.
+TEST(InstrumentDrawing, GripDotsAreWalkedOnlyWhereTheCanvasShows) {
+  struct Case {
+    const char* Name;
+    int Length, Count;
+    int ShortLength, ShortCount;  // a row placed alike on the 64 pixels that show
+  };
+  // 2^24 dots start at 0 on 2^26 pixels; INT_MAX at -3221225470, 2 past a multiple of 4, as 17 do on 64.
+  const Case cases[] = {{"2^24 dots on 2^26 pixels", 1 << 26, 1 << 24, 64, 16},
+                        {"INT_MAX dots on INT_MAX pixels", INT_MAX, INT_MAX, 64, 17}};
+  for (const Case& c : cases)
+    for (const bool vertical : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (vertical ? ", down" : ", across"));
+      TBitmap drawn, expected;
+      MakeCanvas(drawn, 64, 64, clBlack);
+      MakeCanvas(expected, 64, 64, clBlack);
+      const auto start = std::chrono::steady_clock::now();
+      DrawGripDots(drawn.Canvas(), vertical ? 5 : c.Length, vertical ? c.Length : 5, vertical, c.Count);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LT(ms, 500);
+      DrawGripDots(expected.Canvas(), vertical ? 5 : c.ShortLength, vertical ? c.ShortLength : 5, vertical,
+                   c.ShortCount);
+      int differing = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) differing += PixelAt(drawn, x, y) != PixelAt(expected, x, y);
+      EXPECT_EQ(0, differing);
+      EXPECT_GE(InkIn(drawn, clBlack, RECT{0, 0, 64, 64}), 16 * 7);
+    }
+  // A clip inside the canvas limits the walk further: only the dots within it are set.
+  TBitmap clipped;
+  MakeCanvas(clipped, 64, 64, clBlack);
+  IntersectClipRect(clipped.Canvas().Handle(), 0, 20, 64, 30);
+  DrawGripDots(clipped.Canvas(), 5, 1 << 26, true, 1 << 24);
+  SelectClipRgn(clipped.Canvas().Handle(), nullptr);
+  EXPECT_EQ((RECT{1, 20, 4, 30}), InkBox(clipped, clBlack));
 }
 
 TEST(InstrumentDrawing, HatchStaysInsideItsRectangle) {

@@ -5,6 +5,7 @@
 
 #include "InstrumentTest.h"
 #include "XPExtCtrls.h"
+#include "XPSplitButton.h"
 #include "support/CaptureTaker.h"
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
@@ -12,6 +13,7 @@
 #include "support/RealInput.h"
 
 #include <climits>
+#include <string>
 
 using namespace tvk;
 namespace instrument_test {
@@ -237,6 +239,40 @@ TEST(SpeedButtonMenu, AChoiceThatFreesTheFormLeavesTheButtonAlone) {
   EXPECT_TRUE(key.Pressed());
   EXPECT_FALSE(form) << "the item freed the form";
   EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
+}
+
+// One menu as a button's popup menu and as its drop-down menu, either let go
+// first, then freed: neither reference is left naming it.
+TEST(ButtonMenus, OneMenuAsPopupAndDropDownMenuIsForgottenByBothWhenFreed) {
+  struct TRow {
+    const char* Name;
+    std::function<TControl*(TForm&)> Make;
+    std::function<void(TControl&, TPopupMenu*)> SetDropDown;
+    std::function<TPopupMenu*(TControl&)> DropDown;
+  };
+  const TRow rows[] = {
+      {"speed button", [](TForm& f) { return new TXPCustomSpeedButton(&f); },
+       [](TControl& c, TPopupMenu* m) { static_cast<TXPCustomSpeedButton&>(c).SetDropdownMenu(m); },
+       [](TControl& c) { return static_cast<TXPCustomSpeedButton&>(c).DropdownMenu(); }},
+      {"split button", [](TForm& f) { return new TXPSplitButton(&f); },
+       [](TControl& c, TPopupMenu* m) { static_cast<TXPSplitButton&>(c).SetDropDownMenu(m); },
+       [](TControl& c) { return static_cast<TXPSplitButton&>(c).DropDownMenu(); }},
+  };
+  for (const TRow& row : rows) {
+    for (const bool popupFirst : {true, false}) {
+      SCOPED_TRACE(std::string(row.Name) + (popupFirst ? ", popup menu let go" : ", drop-down menu let go"));
+      std::unique_ptr<TForm> form = MakeForm();
+      TControl* control = row.Make(*form);
+      auto* menu = new TPopupMenu(nullptr);
+      control->SetPopupMenu(menu);
+      row.SetDropDown(*control, menu);
+      if (popupFirst) control->SetPopupMenu(nullptr);
+      else row.SetDropDown(*control, nullptr);
+      delete menu;
+      EXPECT_EQ(nullptr, control->PopupMenu());
+      EXPECT_EQ(nullptr, row.DropDown(*control));
+    }
+  }
 }
 
 TEST_F(SpeedButtons, FadeRunsEightTicks) {

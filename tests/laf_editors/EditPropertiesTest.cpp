@@ -385,6 +385,31 @@ TEST_F(EditProperties, LiveListAndRegisteredClasses) {
   EXPECT_EQ(nullptr, cxEditResourceStringGetter());
 }
 
+// An in-place edit list that a program's handler frees while going properties
+// are taken out of the lists is not told afterwards.
+TEST_F(EditProperties, GoingPropertiesTellNoEditListFreedMeanwhile) {
+  struct TListLink : TcxInplaceEditListLink {
+    TListLink() { InplaceEditLists().push_back(this); }
+    virtual ~TListLink() { std::erase(InplaceEditLists(), static_cast<TcxInplaceEditListLink*>(this)); }
+    void DisconnectProperties(TcxCustomEditProperties&) override {
+      ++Told;
+      delete std::exchange(Frees, nullptr);
+    }
+    TListLink* Frees = nullptr;
+    int Told = 0;
+  };
+  testsupport::TFreedObjectWatch watch;
+  auto* later = new testsupport::TGuarded<TListLink>();
+  TListLink first;
+  // Told first, the first link frees the other, which was made before it.
+  std::erase(InplaceEditLists(), static_cast<TcxInplaceEditListLink*>(&first));
+  InplaceEditLists().insert(InplaceEditLists().begin(), &first);
+  first.Frees = later;
+  { TcxCustomEditProperties going(nullptr); }
+  EXPECT_EQ(1, first.Told);
+  EXPECT_EQ(0, watch.Touches());
+}
+
 TEST_F(EditProperties, ValidationFillsTheErrorTextAndTakesTheInnerTextBack) {
   TcxCustomEditProperties base(nullptr);
   TCaption text;

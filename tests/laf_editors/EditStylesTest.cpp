@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "cxEdit.h"
 #include "cxTextEdit.h"
+#include "support/FreedObjectWatch.h"
 
 #include <algorithm>
 
@@ -216,6 +217,41 @@ TEST_F(EditStyles, FallbackControllerByKindOfOwner) {
   EXPECT_EQ(btsUltraFlat, plain.Get(csNormal).ButtonStyle());
   EXPECT_EQ(btsDefault, cell.Get(csNormal).ButtonStyle());
   cxDefaultEditStyleController()->Style()->SetAssignedValues(0);
+}
+
+// A program that frees the default controller leaves no one naming it: the
+// styles that fell back to it, and those made later, read none and paint.
+TEST_F(EditStyles, FreeingTheDefaultControllerLeavesNoOneNamingIt) {
+  TcxEditStyleController* const started = cxDefaultEditStyleController();
+  const TFinally restore([started] {
+    SetcxDefaultEditStyleController(started);
+    ContainerDefaultStyleController = started;
+  });
+  testsupport::TFreedObjectWatch watch;
+  auto* controller = new testsupport::TGuarded<TcxEditStyleController>(nullptr);
+  controller->Style()->SetColor(clFuchsia);
+  SetcxDefaultEditStyleController(controller);
+  ContainerDefaultStyleController = controller;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  auto* before = CreateComponent<TcxTextEdit>(&form, false);
+  before->SetParent(&form);
+  before->SetBounds(10, 10, 150, 21);
+  form.Show();
+  ASSERT_EQ(clFuchsia, before->Style()->Color());
+  delete controller;
+  EXPECT_EQ(nullptr, cxDefaultEditStyleController());
+  EXPECT_EQ(nullptr, ContainerDefaultStyleController);
+  auto* after = CreateComponent<TcxTextEdit>(&form, false);
+  after->SetParent(&form);
+  after->SetBounds(10, 40, 150, 21);
+  for (TcxTextEdit* edit : {before, after}) {
+    EXPECT_EQ(nullptr, edit->Style()->TcxContainerStyle::ActiveStyleController());
+    EXPECT_EQ(clWindow, edit->Style()->Color());
+    edit->Invalidate();
+    UpdateWindow(edit->Handle());
+  }
+  EXPECT_EQ(0, watch.Touches());
 }
 
 }  // namespace laf_editors_test

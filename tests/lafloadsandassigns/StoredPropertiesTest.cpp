@@ -62,14 +62,47 @@ std::unique_ptr<TStoredSubject> StoredContainer(bool sample) {
   return subject;
 }
 
+// Every value a style holds and resolves, its bits, its font, its look and
+// feel and its controller: a failed load keeps all of it, what the style does
+// not store too.
+std::string StyleState(TcxContainerStyle& style) {
+  std::string state = std::to_string(style.AssignedValues()) + " " + std::to_string(int(style.BorderColor())) + " " +
+                      std::to_string(int(style.BorderStyle())) + " " + std::to_string(int(style.Color())) + " " +
+                      std::to_string(int(style.Edges())) + " " + std::to_string(style.HotTrack()) + " " +
+                      std::to_string(style.Shadow()) + " " + std::to_string(int(style.TextColor())) + " " +
+                      std::to_string(int(style.TextStyle())) + " " + std::to_string(style.TransparentBorder());
+  TFont& font = *style.Font();
+  state += " font " + Narrow(font.Name()) + " " + std::to_string(font.Height()) + " " + std::to_string(int(font.Style())) +
+           " " + std::to_string(int(font.Color()));
+  TcxLookAndFeel& lookAndFeel = *style.LookAndFeel();
+  state += " look " + std::to_string(int(lookAndFeel.Kind())) + " " + std::to_string(lookAndFeel.NativeStyle()) + " " +
+           std::to_string(lookAndFeel.AssignedValues()) + " " +
+           std::to_string(reinterpret_cast<std::uintptr_t>(lookAndFeel.MasterLookAndFeel()));
+  TcxStyleController* controller = style.ActiveStyleController();
+  state += " controller " + (controller ? Narrow(controller->Name()) : std::string("none"));
+  if (auto* edit = dynamic_cast<TcxCustomEditStyle*>(&style))
+    state += " edit " + std::to_string(int(edit->ButtonStyle())) + " " + std::to_string(int(edit->ButtonTransparency())) +
+             " " + std::to_string(edit->Gradient()) + " " + std::to_string(edit->GradientButtons()) + " " +
+             std::to_string(int(edit->GradientDirection())) + " " + std::to_string(int(edit->PopupBorderStyle()));
+  return state;
+}
+
+// A style's sample holds a font, a text style and a look and feel the
+// subject never set, the font before values a damage may spoil.
 std::unique_ptr<TStoredSubject> StoredContainerStyle(bool sample) {
   std::shared_ptr<TForm> form = NewForm();
   auto* container = new TcxContainer(form.get());
   TcxContainerStyle* style = container->Style();
   style->SetBorderColor(sample ? clRed : clBlue);
   style->SetEdges(sample ? bLeft | bTop : bRight);
-  if (sample) style->Font()->SetName(L"Arial");
+  if (sample) {
+    style->Font()->SetName(L"Courier New");
+    style->Font()->SetHeight(-20);
+    style->SetTextStyle(fsBold);
+    style->LookAndFeel()->SetKind(lfOffice11);
+  }
   auto subject = Counting(form, *style, &TcxContainerStyle::OnChanged);
+  subject->Extra = [style] { return StyleState(*style); };
   subject->ChangeBy = [style] { style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime); };
   return subject;
 }
@@ -81,10 +114,15 @@ std::unique_ptr<TStoredSubject> StoredEditStyle(bool sample) {
   style->SetButtonStyle(sample ? btsHotFlat : btsFlat);
   // Values the subject never set, read before one that may be damaged.
   if (sample) {
+    style->Font()->SetName(L"Courier New");
+    style->Font()->SetHeight(-20);
+    style->SetTextStyle(fsBold);
+    style->LookAndFeel()->SetKind(lfOffice11);
     style->SetGradient(true);
     style->SetGradientDirection(dirUp);
   }
   auto subject = Counting<TcxContainerStyle>(form, *style, &TcxContainerStyle::OnChanged);
+  subject->Extra = [style] { return StyleState(*style); };
   subject->ChangeBy = [style] { style->SetBorderColor(style->BorderColor() == clLime ? clAqua : clLime); };
   return subject;
 }
@@ -112,8 +150,16 @@ std::unique_ptr<TStoredSubject> StoredScalable(bool sample) {
 std::unique_ptr<TStoredSubject> StoredLookAndFeel(bool sample) {
   auto lookAndFeel = std::make_shared<TcxLookAndFeel>(nullptr);
   lookAndFeel->SetKind(sample ? lfOffice11 : lfFlat);
-  if (sample) lookAndFeel->SetNativeStyle(true);
+  // Values the subject never set, then a skin's name a damage may spoil.
+  if (sample) {
+    lookAndFeel->SetNativeStyle(true);
+    lookAndFeel->SetSkinName(L"Sample");
+  }
   auto subject = std::make_unique<TStoredSubject>(lookAndFeel, *lookAndFeel);
+  subject->Extra = [l = lookAndFeel.get()] {
+    return std::to_string(int(l->Kind())) + " " + std::to_string(l->NativeStyle()) + " " + Narrow(l->SkinName()) +
+           " " + std::to_string(l->AssignedValues());
+  };
   lookAndFeel->OnChanged = [s = subject.get()](TcxLookAndFeel*, TcxLookAndFeelValues) { ++s->Count; };
   subject->ChangeBy = [l = lookAndFeel.get()] { l->SetKind(l->Kind() == lfStandard ? lfUltraFlat : lfStandard); };
   return subject;
@@ -204,6 +250,34 @@ TEST_P(LookAndFeelDamagedStoredProperties, RaiseKeepTheObjectAndLeaveItTellingIt
 }
 INSTANTIATE_TEST_SUITE_P(Readers, LookAndFeelDamagedStoredProperties, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return NameOf(info.param.Member); });
+
+// A style naming a controller its reader does not have: the error reaches the
+// caller, and the font, text style and look and feel read before it are put
+// back with every bit, the controller kept.
+TEST(LookAndFeelStyleLoads, AMissingControllerKeepsTheWholeStyle) {
+  for (TStoredMaker make : {StoredContainerStyle, StoredEditStyle}) {
+    Bytes stored;
+    {
+      std::unique_ptr<TStoredSubject> sample = make(true);
+      auto& style = static_cast<TcxContainerStyle&>(sample->Object());
+      auto* controller = new TcxEditStyleController(dynamic_cast<TComponent*>(style.Owner())->Owner());
+      controller->SetName(L"Ctl");
+      style.SetStyleController(controller);
+      stored = Saved([&](TStream& s) { WriteProperties(style, s); });
+      style.SetStyleController(nullptr);
+    }
+    std::unique_ptr<TStoredSubject> subject = make(false);
+    const std::string before = subject->State();
+    TMemoryStream stream(stored);
+    try {
+      subject->Load(stream);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(L"Style controller \"Ctl\" not found", e.Message());
+    }
+    EXPECT_EQ(before, subject->State());
+  }
+}
 
 }  // namespace
 }  // namespace lafloadsandassigns_test

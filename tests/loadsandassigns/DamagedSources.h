@@ -176,7 +176,7 @@ inline void RunDamagedLoads(const TLoadRow& row) {
       continue;
     }
     const bool kept = subject->State() == before;
-    EXPECT_TRUE(kept) << damage.Name << ": the failed load changed the object";
+    EXPECT_TRUE(kept) << damage.Name << ": the failed load changed the object\n" << before << "\n" << subject->State();
     bool tells = true;
     if (subject->Tells()) {
       if (!WithoutError("a later change", [&] { subject->Change(); })) return;

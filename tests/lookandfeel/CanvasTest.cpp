@@ -6,7 +6,9 @@
 #include "dxCore.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -533,6 +535,21 @@ TEST_F(Canvas, WrappedLineBoundsFollowBreaksAndWidth) {
   }
 }
 
+// A line centred in a rectangle at either end of an int lies inside it, not
+// where the sum of the rectangle's two ends wraps to.
+TEST_F(Canvas, LineBoundsCentredAtTheEndsOfAnIntLieInTheirRectangle) {
+  const int width = FCanvas->TextWidth(L"ab");
+  for (const auto& place : laf_test::kFarOffPlaces) {
+    const RECT& r = place.Rect;
+    std::vector<RECT> lines;
+    FCanvas->GetTextStringsBounds(L"ab", r, cxTextAlignHCenter | cxTextAlignTop, true, lines);
+    ASSERT_EQ(1u, lines.size()) << place.Name;
+    EXPECT_EQ(r.left + (std::int64_t(r.right) - r.left - width) / 2, lines[0].left) << place.Name;
+    EXPECT_EQ(width, std::int64_t(lines[0].right) - lines[0].left) << place.Name;
+    EXPECT_EQ(r.top, lines[0].top) << place.Name;
+  }
+}
+
 namespace {
 
 // The box of the pixels of Colour (empty, left > right, when there is none).
@@ -755,20 +772,11 @@ TEST_F(Canvas, TextInARectangleFarOffTheCanvasLeavesItAlone) {
       {"wrapped, centred", cxTextWordBreak | cxTextAlignHCenter | cxTextAlignVCenter, true},
       {"wrapped, right and bottom", cxTextWordBreak | cxTextAlignRight | cxTextAlignBottom, true},
   };
-  struct {
-    const char* Name;
-    RECT Rect;
-  } const places[] = {
-      {"far left", {INT_MIN, 8, INT_MIN + 100, 56}},
-      {"far up", {8, INT_MIN, 56, INT_MIN + 100}},
-      {"far right", {INT_MAX - 100, 8, INT_MAX, 56}},
-      {"far down", {8, INT_MAX - 100, 56, INT_MAX}},
-  };
   FCanvas->Font().SetName(L"Arial");
   FCanvas->Font().SetSize(8);
   const std::vector<TColor> untouched = PixelsOf(FBitmap);
   for (const auto& way : ways)
-    for (const auto& place : places) {
+    for (const auto& place : laf_test::kFarOffPlaces) {
       FCanvas->DrawTexT(L"Wg Wg", place.Rect, way.Flags, way.Enabled);
       const std::vector<TColor> now = PixelsOf(FBitmap);
       EXPECT_EQ(untouched, now) << way.Name << ", " << place.Name;
@@ -795,6 +803,42 @@ TEST_F(Canvas, ADesignSelectionStopsWhenItsRectangleIsUsedUp) {
     EXPECT_EQ(atSixteen, PixelsOf(FBitmap)) << width << " frames";
     EXPECT_TRUE(AreRectsEqual(used, r)) << width << " frames: " << r.left << ", " << r.top << ", " << r.right << ", "
                                         << r.bottom;
+  }
+}
+
+// Only the frames that cross what shows are walked: a selection of 2^24 or
+// INT_MAX frames in a rectangle far larger than the canvas ends at once and
+// leaves the frames a small rectangle about the same centre leaves.
+TEST_F(Canvas, ADesignSelectionWalksOnlyTheFramesThatShow) {
+  struct TCase {
+    const char* Name;
+    RECT Huge;
+    int Width;
+    RECT Small;  // frames placed alike where the canvas shows them
+    int SmallWidth;
+  };
+  constexpr int k24 = 1 << 24;
+  const TCase cases[] = {
+      {"2^24 frames", {-k24, -k24, k24, k24}, k24, {-65, -65, 65, 65}, 65},
+      {"INT_MAX frames", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, {-66, -66, 65, 65}, 66},
+  };
+  for (const TCase& c : cases) {
+    SetUp();
+    RECT small = c.Small;
+    FCanvas->DrawDesignSelection(small, c.SmallWidth);
+    const std::vector<TColor> expected = PixelsOf(FBitmap);
+    SetUp();
+    RECT huge = c.Huge;
+    const auto start = std::chrono::steady_clock::now();
+    FCanvas->DrawDesignSelection(huge, c.Width);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 500) << c.Name;
+    EXPECT_EQ(expected, PixelsOf(FBitmap)) << c.Name;
+    // The rectangle comes back inside its last frame, as a walk of every frame leaves it.
+    const RECT inside{LONG(c.Huge.left + std::int64_t(c.Width)), LONG(c.Huge.top + std::int64_t(c.Width)),
+                      LONG(c.Huge.right - std::int64_t(c.Width)), LONG(c.Huge.bottom - std::int64_t(c.Width))};
+    EXPECT_TRUE(AreRectsEqual(inside, huge)) << c.Name << ": " << huge.left << ", " << huge.top << ", " << huge.right
+                                             << ", " << huge.bottom;
   }
 }
 

@@ -222,6 +222,60 @@ TEST(DoublyLinkedList, InsertingAnObjectOfTheListMovesIt) {
   }
 }
 
+// An object of one list inserted into another leaves its own list first:
+// both lists walk whole both ways, and each frees its own objects once.
+TEST(DoublyLinkedList, InsertingAnObjectOfAnotherListMovesItAcross) {
+  struct TCase {
+    const char* What;
+    bool After;
+    int Destination, Source;  // 0..2 in the first list, 3..5 in the second
+    std::vector<int> First, Second;
+    bool AskedOfTheSourcesList = false;
+  };
+  const TCase cases[] = {{"the other's last after the last", true, 2, 5, {0, 1, 2, 5}, {3, 4}},
+                         {"the other's last before the first", false, 0, 5, {5, 0, 1, 2}, {3, 4}},
+                         {"the other's first after the middle", true, 1, 3, {0, 1, 3, 2}, {4, 5}},
+                         {"the other's middle before the last", false, 2, 4, {0, 1, 4, 2}, {3, 5}},
+                         {"the other's last after the middle", true, 1, 5, {0, 1, 5, 2}, {3, 4}},
+                         {"the other's last after the last, asked of its list", true, 2, 5, {0, 1, 2, 5}, {3, 4}, true},
+                         {"the other's first before the first, asked of its list", false, 0, 3, {3, 0, 1, 2}, {4, 5},
+                          true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    int freed = 0;
+    auto* first = new TCountedLinkList(freed);
+    auto* second = new TCountedLinkList(freed);
+    std::vector<TcxDoublyLinkedObject*> objects;
+    for (int i = 0; i < 3; ++i) objects.push_back(first->Add());
+    for (int i = 0; i < 3; ++i) objects.push_back(second->Add());
+    TcxDoublyLinkedObject* destination = objects[std::size_t(c.Destination)];
+    TCountedLinkList* asked = c.AskedOfTheSourcesList ? second : first;
+    if (c.After) asked->InsertAfter(destination, objects[std::size_t(c.Source)]);
+    else asked->InsertBefore(destination, objects[std::size_t(c.Source)]);
+    const auto place = [&](TcxDoublyLinkedObject* o) {
+      return int(std::find(objects.begin(), objects.end(), o) - objects.begin());
+    };
+    // Each list walked back from its last and forward from its first, each
+    // walk stopped one past every object, so a chain that comes back shows.
+    bool whole = true;
+    for (auto [list, order] : {std::pair{first, c.First}, std::pair{second, c.Second}}) {
+      std::vector<int> backward, forward;
+      for (TcxDoublyLinkedObject* o = list->Last(); o && backward.size() <= objects.size(); o = o->Prev())
+        backward.push_back(place(o));
+      EXPECT_EQ(std::vector<int>(order.rbegin(), order.rend()), backward);
+      for (TcxDoublyLinkedObject* o = list->First(); o && forward.size() <= objects.size(); o = o->Next())
+        forward.push_back(place(o));
+      EXPECT_EQ(order, forward);
+      EXPECT_EQ(int(order.size()), list->Count());
+      whole = whole && forward == order && backward == std::vector<int>(order.rbegin(), order.rend());
+    }
+    if (!whole) continue;  // left unfreed: freeing a broken chain frees an object twice
+    delete first;
+    delete second;
+    EXPECT_EQ(6, freed);
+  }
+}
+
 // A descendant's comparer need be no order at all (here it answers at
 // random): every sort still keeps each registered class once.
 TEST(RegisteredClasses, AComparerThatIsNoOrderKeepsEveryClassOnce) {

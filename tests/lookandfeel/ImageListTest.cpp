@@ -7,6 +7,7 @@
 #include "support/TestFolder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -258,6 +259,33 @@ TEST_F(GlyphDrawing, ARectangleFarLargerThanTheSurfaceBuffersWhatShows) {
       }
     EXPECT_EQ(0, differ) << stretch;
     EXPECT_GE(coloured, 16 * 16) << stretch;
+  }
+}
+
+// An image centred in a rectangle wholly off the surface at either end of an
+// int stays off it, on the alpha path and the plain one alike.
+TEST_F(GlyphDrawing, AnImageCentredInARectangleAtTheEndsOfAnIntStaysOffTheSurface) {
+  auto picture = SolidBitmap(16, 16, clRed, TPixelFormat::pf24bit);
+  for (bool alpha : {true, false}) {
+    TcxImageList list;
+    ASSERT_EQ(0, list.Add(picture.get(), nullptr));
+    list.SetAlphaBlending(alpha);
+    for (const auto& place : laf_test::kFarOffPlaces) {
+      TcxBitmap32 surface(64, 64);
+      surface.Canvas().Brush().SetColor(clGray);
+      surface.Canvas().FillRect(RECT{0, 0, 64, 64});
+      list.Draw(surface.Canvas(), place.Rect, 0, false, false, true);
+      int changed = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) changed += surface.Canvas().Pixel(x, y) != TColor(ColorToRGB(clGray));
+      EXPECT_EQ(0, changed) << place.Name << (alpha ? ", alpha" : ", plain");
+    }
+    // Brought near, the image shows: the list draws at all.
+    TcxBitmap32 surface(64, 64);
+    surface.Canvas().Brush().SetColor(clGray);
+    surface.Canvas().FillRect(RECT{0, 0, 64, 64});
+    list.Draw(surface.Canvas(), RECT{8, 8, 56, 56}, 0, false, false, true);
+    EXPECT_EQ(TColor(ColorToRGB(clRed)), surface.Canvas().Pixel(32, 32)) << alpha;
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace laf_test {
 
 using classlib_test::ExceptionRecorder;
@@ -31,6 +33,19 @@ protected:
     tvk::DxCoreUnitShutdown();
   }
   bool FStarted = false;
+};
+
+// Rectangles wholly off a 64-pixel surface at the far ends of an int, one a
+// side: whatever is centred or placed in them stays off the surface.
+struct TFarOffPlace {
+  const char* Name;
+  RECT Rect;
+};
+inline constexpr TFarOffPlace kFarOffPlaces[] = {
+    {"far left", {INT_MIN, 8, INT_MIN + 100, 56}},
+    {"far up", {8, INT_MIN, 56, INT_MIN + 100}},
+    {"far right", {INT_MAX - 100, 8, INT_MAX, 56}},
+    {"far down", {8, INT_MAX - 100, 56, INT_MAX}},
 };
 
 // Processes the messages waiting now (those of every window of the thread).

@@ -1,6 +1,7 @@
 // The Office 2003 scheme: detection by visual style, the scheme and classic
 // colours, colour mixing, band and Office gradients, and the size grip's dots.
 #include "LookAndFeelTest.h"
+#include "cxGraphics.h"
 #include "dxOffice11.h"
 #include "dxThemeManager.h"
 
@@ -116,22 +117,56 @@ TEST_F(Office11, ColourMixingCapsAndScales) {
   EXPECT_EQ(TColor(0x326480), ScaleColorByPercent(TColor(0x64C8FF), 50));  // 255 / 2 = 127.5 to the nearest even
 }
 
+namespace {
+
+// The button face, highlight and window colours set for a scope, and put back.
+class TMixedColors {
+public:
+  TMixedColors(COLORREF AFace, COLORREF AHighlight, COLORREF AWindow)
+      : FOld{GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW)} {
+    Set({AFace, AHighlight, AWindow});
+  }
+  ~TMixedColors() { Set(FOld); }
+  TMixedColors(const TMixedColors&) = delete;
+  TMixedColors& operator=(const TMixedColors&) = delete;
+
+private:
+  static void Set(const std::array<COLORREF, 3>& AColors) {
+    const INT elements[] = {COLOR_BTNFACE, COLOR_HIGHLIGHT, COLOR_WINDOW};
+    SetSysColors(3, elements, AColors.data());
+  }
+  std::array<COLORREF, 3> FOld;
+};
+
+}  // namespace
+
 // Percentages whose products leave an int: every channel ends up at 0 or 255,
-// never wrapped round to some other colour.
+// never wrapped round to some other colour. The light colour (the mix of the
+// grey face, highlight and window, each at the percentage; every channel of
+// them past 100, so that each term alone leaves an int) with them.
 TEST_F(Office11, ColourMixingAtExtremePercentagesStaysInRange) {
   struct {
     int Percent;
-    TColor Scaled, Blended;  // of 0x808080, and of 0x808080 over 0x404040
+    TColor Scaled, Blended, Light;  // of 0x808080, of 0x808080 over 0x404040, of the three greys
   } const cases[] = {
-      {200, TColor(0xFFFFFF), TColor(0xC0C0C0)},     {8421505, TColor(0xFFFFFF), TColor(0xFFFFFF)},
-      {30000000, TColor(0xFFFFFF), TColor(0xFFFFFF)}, {INT_MAX, TColor(0xFFFFFF), TColor(0xFFFFFF)},
-      {-1, TColor(0), TColor(0x404040)},              {-200, TColor(0), TColor(0)},
-      {INT_MIN, TColor(0), TColor(0)},
+      {200, TColor(0xFFFFFF), TColor(0xC0C0C0), TColor(0xFFFFFF)},
+      {8421505, TColor(0xFFFFFF), TColor(0xFFFFFF), TColor(0xFFFFFF)},
+      {30000000, TColor(0xFFFFFF), TColor(0xFFFFFF), TColor(0xFFFFFF)},
+      {INT_MAX, TColor(0xFFFFFF), TColor(0xFFFFFF), TColor(0xFFFFFF)},
+      {-1, TColor(0), TColor(0x404040), TColor(0)},
+      {-200, TColor(0), TColor(0), TColor(0)},
+      {INT_MIN, TColor(0), TColor(0), TColor(0)},
   };
+  const TMixedColors greys(0x808080, 0x6E6E6E, 0xC0C0C0);
   for (const auto& c : cases) {
     EXPECT_EQ(c.Scaled, ScaleColorByPercent(TColor(0x808080), c.Percent)) << c.Percent;
     EXPECT_EQ(c.Blended, BlendColorsByPercent(TColor(0x808080), TColor(0x404040), c.Percent)) << c.Percent;
+    EXPECT_EQ(c.Light, GetLightColor(c.Percent, c.Percent, c.Percent)) << c.Percent;
+    EXPECT_EQ(c.Light, MixSystemColors(c.Percent, c.Percent, c.Percent)) << c.Percent;
   }
+  // One percentage far past the others' sum decides: the face alone at INT_MAX is white.
+  EXPECT_EQ(TColor(0xFFFFFF), GetLightColor(INT_MAX, -100, -100));
+  EXPECT_EQ(TColor(0), GetLightColor(100, 100, INT_MIN));
 }
 
 TEST_F(Office11, BandGradientsWithoutTheSystemRoutine) {

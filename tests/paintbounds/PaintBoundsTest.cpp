@@ -3,6 +3,8 @@
 #include "PaintBounds.h"
 
 #include "Convert.h"
+#include "ThemeStandIn.h"
+#include "dxThemeManager.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FolderTests.h"
 #include "support/TestFolder.h"
@@ -232,6 +234,25 @@ std::string Who(const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter,
   return row.Name + (painter ? " of " + tvk::UTF8Encode(painter->ClassName()) : "") + row.Values(set.Combination);
 }
 
+// Each row with each painter it runs on (a painter row on every one of
+// Painters, another once) and each combination of its values, Set made ready
+// for them: Visit answers whether the row applies, and one that does not ends
+// that painter's combinations.
+template <class F>
+void ForEachCall(const std::vector<TPaintRow>& rows, const std::vector<tvk::TcxCustomLookAndFeelPainter*>& painters,
+                 TPaintSet& set, F&& visit) {
+  for (const TPaintRow& row : rows) {
+    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
+        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
+    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
+      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
+        set.Painter = painter;
+        set.Combination = combination;
+        if (!visit(row, painter)) break;
+      }
+  }
+}
+
 // The generators of argument values against the types the arguments have:
 // every bool both ways, every value an enumeration declares, every flag of a
 // set on and off, in some combination of each row.
@@ -260,51 +281,45 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
     ASSERT_TRUE(count.Routes(name)) << name << " could not be routed";
   const std::vector<TCell> cells = Cells();
   int calls = 0;
-  for (const TPaintRow& row : rows) {
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        const std::string who = Who(row, painter, set);
-        // The canvas-filling call, twice: the first may fill caches.
-        set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
-        if (!row.Call(set)) break;
-        const TMeasure reference = Measure(count, set, row, cells[0]);
-        if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
-        // Time is set against the canvas-filling call in the cell's own font: making a
-        // huge font costs the system alike however little is drawn with it.
-        std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
-        const bool bounded = !kLeftToBound.count(row.Name);
-        for (std::size_t c = 1; c < cells.size(); ++c) {
-          const TCell& cell = cells[c];
-          if (!bounded && !IsSmall(cell)) continue;
-          if (combination > 0 && !IsCritical(cell)) continue;
-          const std::string where =
-              who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
-          if (!referenceMs.count(cell.FontSize)) {
-            const TCell filling{cells[0].Rect, cell.FontSize};
-            Measure(count, set, row, filling);
-            referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
-          }
-          TMeasure m = Measure(count, set, row, cell);
-          ++calls;
-          if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
-          if (!WorkWithinBound(m.Work, reference.Work)) {
-            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
-                              Describe(reference));
-            continue;
-          }
-          const double within = referenceMs[cell.FontSize];
-          for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
-            m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
-          if (!TimeWithinBound(m.Ms, within))
-            ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
-                              std::to_string(within) + " ms");
-        }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    const std::string who = Who(row, painter, set);
+    // The canvas-filling call, twice: the first may fill caches.
+    set.Prepare(cells[0].Rect->Rect, cells[0].FontSize);
+    if (!row.Call(set)) return false;
+    const TMeasure reference = Measure(count, set, row, cells[0]);
+    if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
+    // Time is set against the canvas-filling call in the cell's own font: making a
+    // huge font costs the system alike however little is drawn with it.
+    std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
+    const bool bounded = !kLeftToBound.count(row.Name);
+    for (std::size_t c = 1; c < cells.size(); ++c) {
+      const TCell& cell = cells[c];
+      if (!bounded && !IsSmall(cell)) continue;
+      if (set.Combination > 0 && !IsCritical(cell)) continue;
+      const std::string where =
+          who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
+      if (!referenceMs.count(cell.FontSize)) {
+        const TCell filling{cells[0].Rect, cell.FontSize};
+        Measure(count, set, row, filling);
+        referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
       }
-  }
+      TMeasure m = Measure(count, set, row, cell);
+      ++calls;
+      if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
+      if (!WorkWithinBound(m.Work, reference.Work)) {
+        ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
+                          Describe(reference));
+        continue;
+      }
+      const double within = referenceMs[cell.FontSize];
+      for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
+        m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
+      if (!TimeWithinBound(m.Ms, within))
+        ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
+                          std::to_string(within) + " ms");
+    }
+    return true;
+  });
   EXPECT_GT(calls, 1000);
 }
 
@@ -342,26 +357,20 @@ TEST_F(PaintBounds, NothingShowsOfARectangleWhollyOffTheCanvasAtTheEndsOfAnInt) 
     return DifferingColours(untouched, PixelsIn(set.Bitmap, RECT{0, 0, 64, 64}));
   };
   int held = 0;
-  for (const TPaintRow& row : rows) {
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
-        if (!row.Call(set)) break;
-        for (const TFarOffCell& cell : kFarOffCells) {
-          std::string raised;
-          if (changedBy(row, cell.Near, raised)) continue;
-          const std::size_t changed = changedBy(row, cell.Far, raised);
-          ++held;
-          if (changed || !raised.empty())
-            ADD_FAILURE() << Who(row, painter, set) << ", " << cell.Name << ": " << changed << " pixels changed"
-                          << (raised.empty() ? "" : ", raised " + raised);
-        }
-      }
-  }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    set.Prepare(RECT{2, 2, 62, 62}, kNormalFont);
+    if (!row.Call(set)) return false;
+    for (const TFarOffCell& cell : kFarOffCells) {
+      std::string raised;
+      if (changedBy(row, cell.Near, raised)) continue;
+      const std::size_t changed = changedBy(row, cell.Far, raised);
+      ++held;
+      if (changed || !raised.empty())
+        ADD_FAILURE() << Who(row, painter, set) << ", " << cell.Name << ": " << changed << " pixels changed"
+                      << (raised.empty() ? "" : ", raised " + raised);
+    }
+    return true;
+  });
   EXPECT_GT(held, 1000);
 }
 
@@ -380,30 +389,140 @@ TEST_F(PaintBounds, AClippedCallShowsWhatTheWholeCallShows) {
   int compared = 0;
   // These work on the bitmap's pixels themselves (blurs, shading), which no clip limits.
   const std::set<std::string> onPixels = {"DrawInstrumentDisplay", "DrawInstrumentButtonFace"};
-  for (const TPaintRow& row : rows) {
-    if (onPixels.count(row.Name)) continue;
-    const std::vector<tvk::TcxCustomLookAndFeelPainter*> on =
-        row.PerPainter ? painters : std::vector<tvk::TcxCustomLookAndFeelPainter*>{nullptr};
-    for (tvk::TcxCustomLookAndFeelPainter* painter : on)
-      for (std::size_t combination = 0; combination < row.Combinations; ++combination) {
-        set.Painter = painter;
-        set.Combination = combination;
-        std::string raised;
-        set.Prepare(rect, kNormalFont);
-        if (!CallCatching(row, set, raised)) break;
-        const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
-        set.Prepare(rect, kNormalFont);
-        IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
-        CallCatching(row, set, raised);
-        const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
-        if (!raised.empty()) ADD_FAILURE() << (Who(row, painter, set) + ": raised " + raised);
-        ++compared;
-        const std::size_t differing = DifferingColours(whole, clipped);
-        if (differing) ADD_FAILURE() << (Who(row, painter, set) + ": " + std::to_string(differing) + " pixels differ");
-      }
-  }
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    if (onPixels.count(row.Name)) return false;
+    std::string raised;
+    set.Prepare(rect, kNormalFont);
+    if (!CallCatching(row, set, raised)) return false;
+    const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, window);
+    set.Prepare(rect, kNormalFont);
+    IntersectClipRect(set.DC(), window.left, window.top, window.right, window.bottom);
+    CallCatching(row, set, raised);
+    const std::vector<std::uint32_t> clipped = PixelsIn(set.Bitmap, window);
+    if (!raised.empty()) ADD_FAILURE() << (Who(row, painter, set) + ": raised " + raised);
+    ++compared;
+    const std::size_t differing = DifferingColours(whole, clipped);
+    if (differing) ADD_FAILURE() << (Who(row, painter, set) + ": " + std::to_string(differing) + " pixels differ");
+    return true;
+  });
   SelectClipRgn(set.DC(), nullptr);
   EXPECT_GT(compared, 500);
+}
+
+// Clip pieces that tile the canvas: columns, or rows, of one width (the last
+// piece what is left).
+struct TTiling {
+  const char* Name;
+  int Width;
+  bool Columns;
+};
+const TTiling kTilings[] = {{"7 px columns", 7, true}, {"9 px columns", 9, true}, {"16 px columns", 16, true},
+                            {"7 px rows", 7, false},    {"16 px rows", 16, false}};
+// The rectangles drawn: one taller than wide, one filling the canvas.
+struct TTiledRect {
+  const char* Name;
+  RECT Rect;
+};
+const TTiledRect kTiledRects[] = {{"tall", {10, 2, 50, 62}}, {"square", {2, 2, 62, 62}}};
+
+std::vector<RECT> Pieces(const TTiling& tiling, int width, int height) {
+  std::vector<RECT> pieces;
+  const int side = tiling.Columns ? width : height;
+  for (int at = 0; at < side; at += tiling.Width) {
+    const LONG end = std::min(at + tiling.Width, side);
+    pieces.push_back(tiling.Columns ? RECT{at, 0, end, height} : RECT{0, at, width, end});
+  }
+  return pieces;
+}
+
+// How many pixels of Piece differ between two pictures of the whole canvas,
+// and the box round them.
+std::string PieceDifference(const std::vector<std::uint32_t>& whole, const std::vector<std::uint32_t>& drawn,
+                            int width, const RECT& piece) {
+  std::size_t count = 0;
+  RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (LONG y = piece.top; y < piece.bottom; ++y)
+    for (LONG x = piece.left; x < piece.right; ++x) {
+      const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+      if ((whole[at] & 0xFFFFFF) == (drawn[at] & 0xFFFFFF)) continue;
+      ++count;
+      box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  if (!count) return std::string();
+  std::ostringstream s;
+  s << count << " pixels differ, box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  return s.str();
+}
+
+// Each row drawn whole, then under each piece of a tiling of the canvas (the
+// canvas cleared and the noise seeded alike before every call): inside its
+// piece each call leaves the pixels of the whole call. The first combination
+// of a row's values goes through every rectangle and tiling, the others
+// through the first of each. Answers how many were compared.
+int CompareTiledCalls(const std::vector<TPaintRow>& rows,
+                      const std::vector<tvk::TcxCustomLookAndFeelPainter*>& painters, bool helpers, const char* style) {
+  constexpr std::uint32_t kSeed = 12345;
+  TPaintSet set;
+  const int width = set.Bitmap.Width(), height = set.Bitmap.Height();
+  const RECT canvas{0, 0, width, height};
+  int compared = 0;
+  ForEachCall(rows, painters, set, [&](const TPaintRow& row, tvk::TcxCustomLookAndFeelPainter* painter) {
+    if (!row.PerPainter && !helpers) return false;
+    const std::string who = Who(row, painter, set) + ", " + style;
+    std::string raised;
+    bool applies = true;
+    for (const TTiledRect& rect : kTiledRects) {
+      if (set.Combination > 0 && &rect != &kTiledRects[0]) break;
+      set.Prepare(rect.Rect, kNormalFont);
+      tvk::SetRandSeed(kSeed);
+      if (!(applies = CallCatching(row, set, raised))) break;
+      const std::vector<std::uint32_t> whole = PixelsIn(set.Bitmap, canvas);
+      for (const TTiling& tiling : kTilings) {
+        if (set.Combination > 0 && &tiling != &kTilings[0]) break;
+        ++compared;
+        for (const RECT& piece : Pieces(tiling, width, height)) {
+          set.Prepare(rect.Rect, kNormalFont);
+          tvk::SetRandSeed(kSeed);
+          IntersectClipRect(set.DC(), piece.left, piece.top, piece.right, piece.bottom);
+          CallCatching(row, set, raised);
+          const std::string differing = PieceDifference(whole, PixelsIn(set.Bitmap, canvas), width, piece);
+          if (!differing.empty()) {
+            ADD_FAILURE() << who << ", " << rect.Name << ", " << tiling.Name << ": " << differing;
+            break;
+          }
+        }
+      }
+    }
+    if (!applies) return false;
+    if (!raised.empty()) ADD_FAILURE() << who << ": raised " << raised;
+    return true;
+  });
+  SelectClipRgn(set.DC(), nullptr);
+  return compared;
+}
+
+// On the system's visual style where the prefix has one, the base painter and
+// every registered one, and the helpers.
+TEST_F(PaintBounds, CallsUnderClipsThatTileTheCanvasShowWhatTheWholeCallShows) {
+  tvk::TcxCustomLookAndFeelPainter base;
+  const int compared = CompareTiledCalls(AllRows(), Painters(base), true,
+                                         tvk::AreThemesAvailable() ? "the system's style" : "no visual style");
+  EXPECT_GT(compared, 1000);
+}
+
+// The painters that draw through the visual style, on a stand-in style whose
+// every pixel tells where in its part it lies.
+TEST_F(PaintBounds, StyledCallsUnderClipsThatTileTheCanvasShowWhatTheWholeCallShows) {
+  TThemeStandIn standIn;
+  ASSERT_TRUE(tvk::AreThemesAvailable());
+  tvk::TcxCustomLookAndFeelPainter base;
+  std::vector<tvk::TcxCustomLookAndFeelPainter*> styled;
+  for (tvk::TcxCustomLookAndFeelPainter* painter : Painters(base))
+    if (dynamic_cast<tvk::TcxWinXPLookAndFeelPainter*>(painter) ||
+        dynamic_cast<tvk::TcxOffice11LookAndFeelPainter*>(painter))
+      styled.push_back(painter);
+  ASSERT_EQ(2u, styled.size());
+  EXPECT_GT(CompareTiledCalls(AllRows(), styled, false, "the stand-in style"), 300);
 }
 
 }  // namespace

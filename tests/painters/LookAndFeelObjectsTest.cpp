@@ -348,7 +348,7 @@ TEST_F(LookAndFeelObjects, AssignedValuesRoundTripByNameAndOnlyThey) {
 // Keeps the reader a look and feel declares for its skin name.
 class TCapturingFiler : public TFiler {
 public:
-  void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc, bool) override {
+  void DefineBinaryProperty(const WideString& name, TStreamProc readData, TStreamProc, bool, TUnsetProc) override {
     if (name == L"SkinName") Reader = readData;
   }
   TStreamProc Reader;

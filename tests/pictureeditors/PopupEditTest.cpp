@@ -9,6 +9,7 @@
 #include "Timers.h"
 #include "dxPopupEdit.h"
 #include "support/CellHost.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 #include "support/TimedScript.h"
@@ -129,6 +130,27 @@ TEST_F(PopupEditFixture, FreeingTheEditorWhileItsFormIsOpenEndsTheLoopAndGivesTh
   EXPECT_EQ(320, Control->Left());
   EXPECT_TRUE(Control->Visible());
   Application().ProcessMessages();
+}
+
+// A program that gives the editor another control while the form is open, and
+// then frees the one shown: the form closes giving back nothing freed.
+TEST_F(PopupEditFixture, TheShownControlReplacedAndFreedWhileOpenIsNotGivenBack) {
+  testsupport::TFreedObjectWatch watch;
+  auto* shown = new testsupport::TGuarded<TPanel>(Form.get());
+  shown->SetParent(Form.get());
+  shown->SetBounds(320, 150, 100, 60);
+  Edit->SetPopupControl(shown);
+  bool wasShown = false;
+  OpenAndRun([&] {
+    wasShown = shown->Parent() == Edit->PopupForm();
+    Edit->SetPopupControl(Control);
+    delete shown;
+    Edit->PopupForm()->ClosePopup(false);
+  });
+  EXPECT_TRUE(wasShown);
+  EXPECT_EQ(0, watch.Touches()) << "the freed control was given back";
+  EXPECT_EQ(Control, Edit->PopupControl());
+  EXPECT_EQ(Form.get(), Control->Parent());
 }
 
 TEST_F(PopupEditFixture, TheUsersSizeIsRememberedWithinTheMinimumSizes) {

@@ -5,6 +5,8 @@
 #include "StyledTest.h"
 #include "XPGraphics.h"
 
+#include <limits>
+
 using namespace tvk;
 namespace styled_test {
 
@@ -60,6 +62,26 @@ TEST(Gradients, FourCornerGradientsBlendByTheCornerCoefficients) {
     EXPECT_NEAR(255, Red(PixelAt(b, 40, 40)), tolerance);  // bottom-right light
     EXPECT_NEAR(128, Red(PixelAt(b, 20, 0)), 8);
   }
+}
+
+// Corner coefficients far beyond 0..1, infinite or not numbers: each channel
+// stops at its limit (NaN keeps the light colour), and nothing raises.
+TEST(Gradients, CornerCoefficientsPastAnyChannelStopAtItsLimits) {
+  const float huge = 1e30f, infinite = std::numeric_limits<float>::infinity(),
+              nan = std::numeric_limits<float>::quiet_NaN();
+  struct TRow {
+    float Coefficient;
+    int Red;  // of white blended towards black
+  };
+  const TRow rows[] = {{huge, 0}, {-huge, 255}, {infinite, 0}, {-infinite, 255}, {nan, 255}, {1e9f, 0}};
+  for (auto draw : {&TImgLibManager::GradientFillBiGradient, &TImgLibManager::FallbackBiGradient})
+    for (const TRow& row : rows) {
+      TBitmap b;
+      MakeCanvas(b, 8, 8, clRed);
+      const float k = row.Coefficient;
+      EXPECT_NO_THROW(draw(b.Canvas().Handle(), RECT{0, 0, 8, 8}, clWhite, clBlack, k, k, k, k)) << k;
+      EXPECT_EQ(row.Red, Red(PixelAt(b, 4, 4))) << k;
+    }
 }
 
 // A gradient far longer than what shows: the pixels that show take the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include "painters/PaintersTest.h"
+#include "support/FreedObjectWatch.h"
 
 namespace tabcontrol_test {
 namespace {
@@ -497,6 +498,40 @@ TEST_F(TabControl, ImageListSizesAndErrors) {
   EXPECT_EQ(nullptr, images.BaseImages());  // freed elsewhere: dropped
   images.OnChange = nullptr;
   images.SetBaseHotImages(nullptr);
+}
+
+// One list as both the base and the hot images, freed as is, or after either
+// reference let it go: neither reference is left naming it, and the layout and
+// paint that follow touch nothing of it.
+TEST_F(TabStyle, OneListAsBaseAndHotImagesIsForgottenByBothWhenFreed) {
+  enum class TFirst { Nothing, BaseCleared, HotCleared };
+  for (TFirst first : {TFirst::Nothing, TFirst::BaseCleared, TFirst::HotCleared}) {
+    SCOPED_TRACE(int(first));
+    TTabOwner& owner = StyleOwner(1, 2);
+    TcxCustomTabControlProperties& p = owner.Properties();
+    testsupport::TFreedObjectWatch watch;
+    auto* list = new testsupport::TGuarded<TImageList>(nullptr);
+    list->SetSize(16, 16);
+    TBitmap picture;
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    picture.SetSize(16, 16);
+    list->Add(picture, nullptr);
+    p.Images().SetBaseImages(list);
+    p.Images().SetBaseHotImages(list);
+    p.Tabs().Tabs(0)->SetImageIndex(0);
+    p.SetHotTrack(true);
+    if (first == TFirst::BaseCleared) p.Images().SetBaseImages(nullptr);
+    if (first == TFirst::HotCleared) p.Images().SetBaseHotImages(nullptr);
+    delete list;
+    EXPECT_EQ(nullptr, p.Images().BaseImages());
+    EXPECT_EQ(nullptr, p.Images().BaseHotImages());
+    owner.Relayout();
+    owner.Controller().Mouse = {10, 10};  // over the first tab: the hot images are asked for
+    owner.ViewInfo().UpdateHotTrack(0);
+    Paint();
+    EXPECT_EQ(0, watch.Touches());
+    FOwner.reset();
+  }
 }
 
 TEST_F(TabControl, RotatedImagesAreDrawnTurned) {

@@ -135,6 +135,21 @@ TEST_F(TabStyle, BrightnessLoweredByMoreThanAllOfItIsBlack) {
     }
 }
 
+// Brightness or saturation past their ranges stop each channel at its limit,
+// never carried into the next channel or the system-colour byte.
+TEST_F(TabStyle, HueSaturationAndBrightnessPastTheirRangesStopAtTheChannelsLimits) {
+  struct TRow {
+    long double H, S, B;
+    COLORREF Color;
+  };
+  const TRow rows[] = {{0, 0, 200, RGB(255, 255, 255)},  {0, 0, 1e30L, RGB(255, 255, 255)},
+                       {0, 100, 150, RGB(255, 0, 0)},     {240, -100, 100, RGB(255, 255, 255)},
+                       {0, 0, -50, RGB(0, 0, 0)},         {120, 100, -1e30L, RGB(0, 0, 0)}};
+  for (const TRow& row : rows)
+    EXPECT_EQ(row.Color, COLORREF(HSBToColor(TcxHSB{row.H, row.S, row.B})))
+        << "hue " << double(row.H) << ", saturation " << double(row.S) << ", brightness " << double(row.B);
+}
+
 TEST_F(TabStyle, OneNoteColoursAreReadAgainOnAPaletteChange) {
   if (GetOffice11ColorScheme() == 0) {
     const TcxOneNoteColors& colors = OneNoteColors();

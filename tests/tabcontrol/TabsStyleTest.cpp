@@ -298,8 +298,9 @@ TEST_F(NativeTabs, ATabDrawnAsATopTabIsTurnedAndMirroredToItsPosition) {
 }
 
 // Native tabs at their height's and width's bound in a small control, on every side, rotated and
-// with text either way: the theme draws each tab onto a bitmap no larger than the control,
-// and at every size a paint clipped to part of the control draws there the pixels of a whole paint.
+// with text either way: the theme draws each huge tab onto a bitmap no larger than the control
+// (a tab of an ordinary size it may draw whole, on a picture of the tab's own size), and at every
+// size a paint clipped to part of the control draws there the pixels of a whole paint.
 TEST_F(NativeTabs, AHugeTabIsBufferedOnlyWhereItShows) {
   gTabTheme.MarkTabs = true;  // asymmetric under every turn
   struct TRow {
@@ -334,7 +335,9 @@ TEST_F(NativeTabs, AHugeTabIsBufferedOnlyWhereItShows) {
       for (const auto& call : gTabTheme.Drawn)
         if (call.Class == L"Tab" && call.Part != 9) {
           ++tabs;
-          EXPECT_LE(int64_t(call.Target.cx) * call.Target.cy, 300 * 120) << call.Target.cx << " x " << call.Target.cy;
+          const int64_t whole = int64_t(call.Rect.right - call.Rect.left) * (call.Rect.bottom - call.Rect.top);
+          const int64_t bound = size <= 200 ? std::max<int64_t>(300 * 120, whole) : 300 * 120;
+          EXPECT_LE(int64_t(call.Target.cx) * call.Target.cy, bound) << call.Target.cx << " x " << call.Target.cy;
         }
       EXPECT_GT(tabs, 0);
       EXPECT_EQ("", ClippedPaintDiffers({{13, 7, 171, 61}, {131, 53, 289, 113}}));
