@@ -1315,7 +1315,8 @@ void TCustomdxTreeList::GetNodeRowRectToBottom(TdxTreeListNode* node, RECT& rect
 
 void TCustomdxTreeList::ChangeFocus(TdxTreeListNode* node, int column, bool makeVisible) {
   if (!node) return;
-  HideEditor();
+  // Hiding the editor stores its value: the store's handlers may free the node asked for.
+  if (!FollowNode(node, [this] { HideEditor(); })) return;
   FFocusedAbsoluteIndex = -1;
   TdxTreeListNode* oldNode = FFocused;
   int oldColumn = FFocusedColumn;
