@@ -1532,6 +1532,8 @@ bool TCustomdxTreeList::ColumnCalcLineCount(TdxTreeListNode*, int, int&, int&, b
 
 int TCustomdxTreeList::GetLineHeightForRowHeight(TdxTreeListNode* node, int height) {
   if (!node || height < FMinRowHeight) return FRowHeight;
+  // Rows and lines stay within the size bound: no taller height can fit more.
+  height = std::min(height, kMaxSize);
   int result = FMinRowHeight;
   for (int h = FMinRowHeight, tries = height - FMinRowHeight + 1; tries > 0; ++h, --tries) {
     if (GetRowHeight(node, h, true) > height) break;
