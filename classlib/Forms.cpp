@@ -79,8 +79,14 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   FFocusedControl = control;
   if (control) FreeNotification(control);
   UnlinkFocus(leaving);
+  // The focus is there already: a control whose enter raises has its error
+  // handled, and the controls inside it and the form still hear of the change.
   for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
-    (*it)->Perform(CM_ENTER);
+    try {
+      (*it)->Perform(CM_ENTER);
+    } catch (...) {
+      Application().HandleException(this);
+    }
     if (count != FFocusCount) return false;
   }
   if (control) Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));

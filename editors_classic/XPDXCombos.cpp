@@ -155,8 +155,11 @@ void TXPDXPopupListBox::Close(bool success) {
     SetVisible(false);
   }
   if (!combo) return;
+  const unsigned edit = combo->EditMark();
   combo->SetDroppedDown(false);
   if (freed()) return;
+  // An OnCloseUp that closed the editor, or moved it to another cell, gets no pick.
+  if (success && !combo->StillEdits(edit)) return;
   if (success) {
     if (ItemIndex() >= 0) combo->SetUnicodeText(Items().Get(ItemIndex()));
     if (freed()) return;

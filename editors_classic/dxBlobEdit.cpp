@@ -181,7 +181,9 @@ void TdxInplaceBlobEdit::PopupHidden(TObject*) {
 
 void TdxInplaceBlobEdit::DoSaveChanges(TObject*) {
   FPopup->OnSaveChanges = nullptr;  // one save per opening
-  if (!CanEditValue()) return;
+  // A handler of the closing (the host's pop-up size) that closed the editor,
+  // or moved it to another cell, gets nothing written.
+  if (!StillEdits(FPopupEdit) || !CanEditValue()) return;
   if (FBlobEditKind == bekMemo) {
     SetBlobText(FPopup->Text());
   } else if (FBlobEditKind == bekPict) {
@@ -201,6 +203,7 @@ void TdxInplaceBlobEdit::DropDown() {
   if (FListVisible || (FPopup && FPopup->HandleAllocated() && IsWindowVisible(FPopup->Handle()))) return;
   if (!DropDownGoesOn()) return;
   if (FBlobEditKind == bekOle || FBlobEditKind == bekBlob) return;
+  FPopupEdit = EditMark();
   if (!FPopup) FPopup = std::make_unique<TCustomdxBlobPopup>(nullptr);
   TCustomdxBlobPopup& popup = *FPopup;
   popup.OwnerControl = this;

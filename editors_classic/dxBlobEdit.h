@@ -104,6 +104,7 @@ private:
   TdxBlobEditKind FBlobEditKind = bekMemo;
   TdxBlobPaintStyle FBlobPaintStyle = bpsIcon;
   std::unique_ptr<TPicture> FTempPicture;
+  unsigned FPopupEdit = 0;  // the edit the pop-up opened on
 };
 
 }  // namespace tvk

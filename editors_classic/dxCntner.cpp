@@ -656,6 +656,7 @@ bool TdxInplaceEdit::IsQuickButtonClick() { return IsInplace() && Container() &&
 bool TdxInplaceEdit::IsCtrlOnlyDown() { return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0; }
 
 void TdxInplaceEdit::SetActive(bool value) {
+  if (TCustomdxContainer* host = Container(); value && host && host->InitEdit()) ++FEditMark;
   if (IsInplace() || value != FActive) {
     FPrevModified = GetEditModified();
     FPrevTextValue = GetTextValue();
@@ -1161,8 +1162,23 @@ void TdxInplaceEdit::CMEnter(TMessage& message) {
 
 void TdxInplaceEdit::CMExit(TMessage& message) {
   ValidateEdit();  // an error keeps the focus here
+  // An OnExit that raises keeps the focus here too: the editor stays active
+  // with the snapshot Escape gives back.
+  const bool active = FActive, prevModified = FPrevModified;
+  const WideString prevText = FPrevTextValue;
+  TControlFreeWatch watch(*this);
   SetActive(false);
-  TVK_INHERITED(message);
+  try {
+    TVK_INHERITED(message);
+  } catch (...) {
+    if (!watch.Freed()) {
+      FActive = active;
+      FPrevModified = prevModified;
+      FPrevTextValue = prevText;
+      if (IsNeededRedraw() && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+    }
+    throw;
+  }
 }
 
 void TdxInplaceEdit::CMMouseEnter(TMessage& message) {

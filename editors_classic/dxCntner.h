@@ -304,6 +304,12 @@ public:
   virtual void Show();
   virtual void Hide();
   bool IsVisible() const;
+  // The edit under way, for a step that goes on after a program's handler:
+  // the mark taken before it, asked after it, tells whether the editor still
+  // edits the same cell (the host loading a cell begins a new edit; an editor
+  // its host hid edits none). An editor outside a host always does.
+  unsigned EditMark() const { return FEditMark; }
+  bool StillEdits(unsigned mark) const { return !Container() || (mark == FEditMark && !FHiddenByHost); }
   void LockActivate() { ++FLockActivate; }
   void UnLockActivate() { --FLockActivate; }
   void InvalidateEdit();
@@ -478,6 +484,7 @@ protected:
   bool FTransparent = false;
   bool FVisible = false;
   bool FHiddenByHost = false;  // its window, made anew, stays hidden until the host shows it
+  unsigned FEditMark = 0;      // moved on by each cell the host loads
   int FLockValidate = 0;
   bool FCloseFlag = false;
   bool FDisableCloseEditor = false;

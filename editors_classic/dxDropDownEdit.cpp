@@ -355,6 +355,13 @@ bool TdxInplaceDropDownEdit::DropDownGoesOn() {
   return OpeningGoesOn(*this, FDropping, FDropCancelled, [this] { DoDropDown(); });
 }
 
+bool TdxInplaceDropDownEdit::CloseUpApplies(WideString& value, bool& accept) {
+  const unsigned edit = EditMark();
+  TControlFreeWatch watch(*this);
+  DoCloseUp(value, accept);
+  return !watch.Freed() && accept && StillEdits(edit);
+}
+
 void TdxInplaceDropDownEdit::DropDownKeyDown(WORD& key, TShiftState shift) {
   if (IsDropDownKey(key, shift)) {
     if (FListVisible)

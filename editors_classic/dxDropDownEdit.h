@@ -101,6 +101,10 @@ public:
   // Raises the opening's events (DoDropDown) and answers whether the opening
   // goes on: a handler may have closed the editor or closed its list again.
   bool DropDownGoesOn();
+  // Raises the close-up's event (DoCloseUp) and answers whether Value is to be
+  // applied: accepted, and the editor still edits the cell it closed up on (a
+  // handler may have closed it, or moved it to another cell).
+  bool CloseUpApplies(WideString& value, bool& accept);
   virtual void SearchList(const WideString& text) { (void)text; }
   // The border a pop-up of this editor gets.
   TdxPopupBorderStyle PopupBorderStyle();

@@ -332,8 +332,7 @@ void TdxInplaceImageEdit::CloseUp(bool accept) {
   const int index = FPopupListBox->ItemIndex();
   if (index < 0 || index >= FValues->Count()) return;
   WideString value = FValues->Get(index);
-  DoCloseUp(value, accept);
-  if (accept) SetValueText(value);
+  if (CloseUpApplies(value, accept)) SetValueText(value);
 }
 
 TVK_MESSAGE_MAP(TdxInplaceImageEdit, {WM_GETDLGCODE, &TdxInplaceImageEdit::WMGetDlgCode})

@@ -88,6 +88,7 @@ void TdxPopupEditForm::SetOwnerControl(TdxPopupEditFormOwner* owner) {
   FOwner = owner;
   FOwnerComponent = owner ? &owner->PopupOwnerEdit() : nullptr;
   if (FOwnerComponent) FreeNotification(FOwnerComponent);
+  FOwnerEdit = owner ? owner->PopupOwnerEdit().EditMark() : 0;
 }
 
 void TdxPopupEditForm::Notification(TComponent* component, TOperation operation) {
@@ -246,7 +247,8 @@ void TdxPopupEditForm::ClosePopup(bool accept) {
   WideString text = edit.Text();
   FOwner->DoCloseUp(*this, text, accept);
   if (!FOwner) return;
-  if (accept && edit.CanModify() && text != edit.Text() && edit.CanEditValue()) {
+  // A handler that closed the editor, or moved it to another cell, gets no text.
+  if (accept && edit.StillEdits(FOwnerEdit) && edit.CanModify() && text != edit.Text() && edit.CanEditValue()) {
     edit.SetText(text);
     edit.SetEditModified(true);
   }

@@ -113,6 +113,7 @@ private:
   int FSysPanelHeight = 0;
   TdxPopupEditFormOwner* FOwner = nullptr;
   TComponent* FOwnerComponent = nullptr;  // the owner's editor, for its free notification
+  unsigned FOwnerEdit = 0;                 // the edit of the owner's editor the form opened on
 };
 
 // Whether Window belongs to a pick list, or to another drop-down (a

@@ -344,8 +344,7 @@ void TdxInplacePickEdit::CloseUp(bool accept) {
   WideString value = GetTextValue();
   const int index = FPickList->ItemIndex();
   if (index >= 0) value = FPickList->Items().Get(index);
-  DoCloseUp(value, accept);
-  if (accept && CanEditValue()) {
+  if (CloseUpApplies(value, accept) && CanEditValue()) {
     SetPickText(value);
     SelectAll();
     if (PostEditorOnCloseUp && HandleAllocated()) PostMessageW(Handle(), WM_KEYDOWN, VK_RETURN, 0);
@@ -535,10 +534,13 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
+      const unsigned edit = EditMark();
       {
         TCounterGuard validating(FValidating);
         DoDateValidateInput(text, d, message, reject);
       }
+      // A handler that closed the editor, or moved it to another cell, gets no date.
+      if (!StillEdits(edit)) return;
       if (reject) {
         if (!(ComponentState() & csDesigning)) MarkReEnter();
         if (HandleAllocated() && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());

@@ -641,13 +641,17 @@ void TcxCustomEdit::DoEnter() {
 
 void TcxCustomEdit::EnterEditor() {
   PushModifiedState();
-  TFinally pop([this] {
+  bool kept = false;
+  // An OnEnter that raises still leaves Escape the value the editor was entered with.
+  TFinally pop([this, &kept] {
+    if (!kept && ActiveProperties()->IsResetEditClass()) FPrevEditValue = EditValue();
     PopModifiedState();
     FModifiedAfterEnter = false;
   });
   TcxCustomEditContainer::DoEnter();
   if (RefreshDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
   if (ActiveProperties()->IsResetEditClass()) FPrevEditValue = EditValue();
+  kept = true;
   if (RefreshDisplayOnFocusChange()) SynchronizeDisplayValue();
 }
 

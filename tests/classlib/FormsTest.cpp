@@ -265,10 +265,14 @@ public:
   std::wstring Name;
   std::vector<std::wstring>& Log;
   bool RefuseExit = false;
+  bool FailEnter = false;
 
 protected:
   void WndProc(TMessage& message) override {
-    if (message.Msg == CM_ENTER) Log.push_back(L"enter " + Name);
+    if (message.Msg == CM_ENTER) {
+      Log.push_back(L"enter " + Name);
+      if (FailEnter) throw Exception(L"enter of " + Name + L" failed");
+    }
     if (message.Msg == CM_EXIT) {
       Log.push_back(L"exit " + Name);
       if (RefuseExit) throw Exception(L"stay in " + Name);
@@ -319,6 +323,28 @@ TEST(Forms, AControlRefusingToBeLeftKeepsTheFocusAndTheErrorReachesTheHandler) {
   SetFocus(second->Handle());
   EXPECT_EQ(second->Handle(), GetFocus());
   EXPECT_EQ(L"enter second", log.back());
+}
+
+// The focus moves into a control inside another whose enter raises: the
+// error reaches the handler, the inner control still hears its enter and the
+// form's active control follows the focus, so Tab goes on from there.
+TEST(Forms, AnEnterThatRaisesStillEntersTheControlsInsideAndMakesTheFocusActive) {
+  classlib_test::ExceptionRecorder errors;
+  std::vector<std::wstring> log;  // outlives the form: its controls note the focus leaving as it goes
+  std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+  auto* first = new FocusProbe(form.get(), L"first", log);
+  auto* panel = new FocusProbe(form.get(), L"panel", log);
+  panel->SetBounds(60, 0, 100, 100);
+  auto* inner = new FocusProbe(panel, L"inner", log);
+  form->Show();
+  SetFocus(first->Handle());
+  panel->FailEnter = true;
+  SetFocus(inner->Handle());
+  EXPECT_EQ(inner->Handle(), GetFocus());
+  EXPECT_EQ((std::vector<std::wstring>{L"enter first", L"exit first", L"enter panel", L"enter inner"}), log);
+  EXPECT_EQ((std::vector<std::wstring>{L"enter of panel failed"}), errors.Messages);
+  EXPECT_EQ(inner, form->FocusedControl());
+  EXPECT_EQ(inner, form->ActiveControl());
 }
 
 TEST(Forms, TheScreensCursorTableAnswersTheStandardCursorsItDoesNotHold) {

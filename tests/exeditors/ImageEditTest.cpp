@@ -1,10 +1,20 @@
 // The image editor: cells of pictures and descriptions, type-ahead, stepping and the drop-down list.
 #include "support/VariantValues.h"
 #include "ExEditorsTest.h"
+#include "Panels.h"
+#include "StdCtrls.h"
+#include "XPDXCombos.h"
+#include "dxBlobEdit.h"
 #include "dxImageEdit.h"
+#include "dxMRUEdit.h"
+#include "dxPopupEdit.h"
+#include "dxPopupEdits.h"
+#include "support/PumpUntil.h"
 #include "support/RealInput.h"
+#include "support/TimedScript.h"
 
 #include <climits>
+#include <functional>
 
 using namespace tvk;
 namespace exeditors_test {
@@ -292,6 +302,166 @@ TEST_F(ImageEdits, AnOpeningWhoseHandlerClosesTheEditorOrItsListShowsNoList) {
     Edit->*c.Event = nullptr;
     if (Host->EditingCell >= 0) Host->CloseEditor();
     EXPECT_EQ(L"2", Host->Cells[1]) << "the next cell keeps its value";
+  }
+}
+
+
+namespace {
+
+// An editor over the cells 1, 2 and 3 of the tests' host, with what closes
+// it up and what the user does to pick the third value.
+struct CloseUpEditor {
+  const char* Name;
+  std::function<TdxInplaceEdit*(tvk_test::TCellHost*)> Make;
+  // Hangs Handler on the event the closing raises before the pick applies.
+  std::function<void(TdxInplaceEdit&, std::function<void()>)> Hook;
+  // The user's hand: opens the editor's pop-up and picks the third value.
+  std::function<void(TdxInplaceEdit&)> Pick;
+  // The editor's text follows the list's selection while it is open.
+  bool TextFollowsList = false;
+};
+
+template <class T>
+T* MakeOn(tvk_test::TCellHost* host) {
+  auto* edit = new T(host);
+  edit->SetParent(host);
+  return edit;
+}
+
+// The list an editor picks its values from; a list editor made on the host holds 1, 2 and 3.
+TStrings& ValueList(TdxInplaceImageEdit& edit) { return edit.Values(); }
+template <class T>
+TStrings& ValueList(T& edit) {
+  return edit.Items();
+}
+template <class T>
+TdxInplaceEdit* MakeListEditor(tvk_test::TCellHost* host) {
+  T* edit = MakeOn<T>(host);
+  SetStrings(ValueList(*edit), {L"1", L"2", L"3"});
+  return edit;
+}
+
+void HookDropDownCloseUp(TdxInplaceEdit& edit, std::function<void()> handler) {
+  static_cast<TdxInplaceDropDownEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString&, bool&) { handler(); };
+}
+
+// F4 opens the list; the arrows reach it and Enter takes the third value.
+void PickThirdByKeys(TdxInplaceEdit& edit) {
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit.Handle()));
+  testsupport::PressKey(VK_F4);
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) testsupport::PressKey(key);
+}
+
+struct CloseUps : HostFixture {
+  void SetUp() override {
+    HostFixture::SetUp();
+    FailOnException();
+    Host->Cells = {L"1", L"2", L"3", L"9"};
+    Form->Show();
+  }
+  void TearDown() override { tvk::Application().OnException = nullptr; }
+};
+
+}  // namespace
+
+// The user picks the third value as a handler of the closing closes the
+// editor, as its host ending the edit does, perhaps to edit the next cell
+// with it (the editor's own OnCloseUp, or what its column or row hangs
+// there): the pick lands in no cell and leaves no editor modified.
+TEST_F(CloseUps, APickWhoseClosingHandlerClosesTheEditorOrEditsTheNextCellLandsNowhere) {
+  testsupport::TUserHand hand;
+  TPanel* control = new TPanel(Form.get());
+  control->SetParent(Form.get());
+  control->SetBounds(150, 10, 120, 60);
+  auto* ok = new TButton(control);
+  ok->SetParent(control);
+  ok->SetBounds(10, 10, 80, 24);
+  ok->SetModalResult(mrOk);
+  const CloseUpEditor editors[] = {
+      {"image", MakeListEditor<TdxInplaceImageEdit>, HookDropDownCloseUp, PickThirdByKeys},
+      {"pick", MakeListEditor<TdxInplacePickEdit>, HookDropDownCloseUp, PickThirdByKeys},
+      {"most recently used", MakeListEditor<TdxInplaceMRUEdit>, HookDropDownCloseUp, PickThirdByKeys},
+      {"pop-up form",
+       [control](tvk_test::TCellHost* host) {
+         auto* edit = MakeOn<TdxInplacePopupEdit>(host);
+         edit->SetPopupControl(control);
+         return edit;
+       },
+       [](TdxInplaceEdit& edit, std::function<void()> handler) {
+         static_cast<TdxInplacePopupEdit&>(edit).FOnCloseUp = [handler](TObject*, WideString& text, bool&) {
+           text = L"3";  // what the program read from its control
+           handler();
+         };
+       },
+       [ok](TdxInplaceEdit& edit) {
+         auto& popup = static_cast<TdxInplacePopupEdit&>(edit);
+         ASSERT_TRUE(testsupport::TakeKeyboard(edit.Handle()));
+         testsupport::TTimedScript script({
+             {"OK", [&popup] { return popup.PopupForm() && popup.PopupForm()->Visible(); },
+              [ok] { testsupport::ClickAt(ok->ClientToScreen(POINT{ok->Width() / 2, ok->Height() / 2})); }},
+         });
+         script.OnGiveUp = [&popup] {
+           if (popup.PopupForm()) popup.PopupForm()->ClosePopup(false);
+         };
+         testsupport::PressKey(VK_F4);
+         testsupport::PumpUntil([&] { return script.Done() && !popup.PopupForm()->Visible(); });
+       }},
+      {"blob",
+       [](tvk_test::TCellHost* host) { return MakeOn<TdxInplaceBlobEdit>(host); },
+       [](TdxInplaceEdit& edit, std::function<void()> handler) {
+         static_cast<TdxInplaceBlobEdit&>(edit).FOnSavePopupSize = [handler](TObject*) { handler(); };
+       },
+       [](TdxInplaceEdit& edit) {
+         auto& blob = static_cast<TdxInplaceBlobEdit&>(edit);
+         ASSERT_TRUE(testsupport::TakeKeyboard(edit.Handle()));
+         testsupport::PressKey(VK_F4);
+         ASSERT_TRUE(blob.Popup() && blob.Popup()->HandleAllocated());
+         ASSERT_TRUE(testsupport::TakeKeyboard(blob.Popup()->Handle()));
+         testsupport::TypeText(L"3");
+         testsupport::PressKey(VK_RETURN, {VK_CONTROL});  // OK
+       }},
+      {"Unicode combo", MakeListEditor<TXPDXCombobox>,
+       [](TdxInplaceEdit& edit, std::function<void()> handler) {
+         static_cast<TXPDXCombobox&>(edit).OnCloseUp = [handler](TObject*) { handler(); };
+       },
+       [](TdxInplaceEdit& edit) {
+         ASSERT_TRUE(testsupport::TakeKeyboard(edit.Handle()));
+         testsupport::PressKey(VK_DOWN, {VK_MENU});
+         TXPDXPopupListBox& list = static_cast<TXPDXCombobox&>(edit).PopupListBox();
+         ASSERT_TRUE(list.HandleAllocated() && IsWindowVisible(list.Handle()));
+         const RECT item = list.ItemRect(2);
+         testsupport::ClickAt(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+       },
+       true},
+  };
+  for (const CloseUpEditor& e : editors) {
+    for (const bool nextCell : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.Name << (nextCell ? ": edits the next cell" : ": closes the editor"));
+      Host->Cells = {L"1", L"2", L"3", L"9"};
+      TdxInplaceEdit* edit = e.Make(Host);
+      Host->Editor = edit;
+      Host->EditCell(0);
+      int closings = 0;
+      e.Hook(*edit, [this, nextCell, &closings] {
+        ++closings;
+        Host->CloseEditor();
+        if (nextCell) Host->EditCell(1);
+      });
+      testsupport::WaitOutDoubleClick();
+      e.Pick(*edit);
+      PumpMessages();
+      EXPECT_EQ(1, closings) << "the closing raised its event";
+      if (e.TextFollowsList && !nextCell)
+        EXPECT_EQ(L"3", VarToStr(Host->Cells[0])) << "the host closing the editor took the text the list showed";
+      else
+        EXPECT_FALSE(edit->GetEditModified()) << "no editor is left modified";
+      EXPECT_EQ(L"2", VarToStr(Host->Cells[1]));
+      e.Hook(*edit, [] {});
+      if (Host->EditingCell >= 0) Host->CloseEditor();
+      EXPECT_EQ(L"2", VarToStr(Host->Cells[1])) << "the next cell keeps its value";
+      Host->Editor = nullptr;
+      delete edit;
+    }
   }
 }
 

@@ -2,8 +2,13 @@
 // through the input queue.
 #include "support/VariantValues.h"
 #include "InplaceTest.h"
+#include "StdCtrls.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
 #include "support/SurrogatePaste.h"
+
+#include <utility>
+#include <vector>
 
 using namespace tvk;
 namespace inplace_test {
@@ -66,6 +71,31 @@ TEST_F(TextEdit, EscapeRestoresTheTextTheCellWasEnteredWith) {
   EXPECT_EQ(L"beta", Edit->GetEditValue());
   EXPECT_FALSE(Edit->GetEditModified());
   EXPECT_EQ((std::vector<WORD>{VK_ESCAPE}), Host->KeysDown);
+}
+
+// A program's OnExit that raises keeps the focus in the editor, as a refused
+// value does: Escape still gives back the text the cell was entered with.
+TEST_F(TextEdit, EscapeAfterARaisingOnExitRestoresTheEntryText) {
+  testsupport::TApplicationErrors errors;
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 0, 100, 24);
+  Host->EditCell(1);
+  Focus();
+  Edit->SelectAll();
+  Type(L"zz");
+  bool raised = false;
+  Edit->OnExit = [&](TObject*) {
+    if (!std::exchange(raised, true)) throw Exception(L"exit failed");
+  };
+  testsupport::WaitOutDoubleClick();
+  testsupport::ClickAt(other->ClientToScreen(POINT{other->Width() / 2, other->Height() / 2}));
+  testsupport::Settle();
+  EXPECT_EQ(std::vector<WideString>{L"exit failed"}, errors.Messages);
+  ASSERT_EQ(Edit->Handle(), GetFocus()) << "the focus stays in the editor";
+  Key(VK_ESCAPE);
+  EXPECT_EQ(L"beta", Edit->GetEditValue()) << "Escape restores the text the cell was entered with";
+  EXPECT_FALSE(Edit->GetEditModified());
 }
 
 TEST_F(TextEdit, AReadOnlyHostKeepsTheTextAsItWas) {

@@ -14,6 +14,7 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "support/ApplicationErrors.h"
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
 #include "support/RealInput.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 using namespace tvk;
 
@@ -238,6 +240,44 @@ TEST_F(TextEdit, TypingEnterAndEscapeGoThroughTheNativeEdit) {
   const LRESULT code = SendMessageW(InnerWindow(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTCHARS);
   EXPECT_FALSE(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) << "a stand-alone editor leaves Tab to the form";
+}
+
+// An OnEnter that raises still leaves the editor its entry value: Escape gives
+// it back, and the next Tab leaves the editor with it.
+TEST_F(TextEdit, EscapeAfterARaisingOnEnterRestoresTheEntryValue) {
+  testsupport::TApplicationErrors errors;
+  struct Case {
+    const char* Entry;
+    bool ByClick;
+  } const cases[] = {{"by Tab", false}, {"by a click", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    errors.Messages.clear();
+    Edit->OnEnter = nullptr;
+    Edit->SetEditValue(Variant(L"v"));
+    ASSERT_TRUE(testsupport::TakeKeyboard(Other->Handle()));
+    bool raised = false;
+    Edit->OnEnter = [&](TObject*) {
+      if (!std::exchange(raised, true)) throw Exception(L"enter failed");
+    };
+    if (c.ByClick) {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(Edit->ClientToScreen(POINT{Edit->Width() / 2, Edit->Height() / 2}));
+    } else {
+      Key(VK_TAB);
+    }
+    PumpWaiting();
+    ASSERT_EQ(InnerWindow(), GetFocus());
+    EXPECT_EQ(std::vector<WideString>{L"enter failed"}, errors.Messages);
+    Type(L"w");
+    ASSERT_NE(L"v", Edit->Text());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(L"v", Edit->Text()) << "Escape restores the value the editor was entered with";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+    Key(VK_TAB);
+    EXPECT_EQ(Other->Handle(), GetFocus()) << "the first Tab leaves the editor";
+    EXPECT_EQ(L"v", VarToStr(Edit->EditValue()));
+  }
 }
 
 // A program's handler that posts or validates again from inside the post or

@@ -96,6 +96,38 @@ TEST_F(DateEdit, ARejectedTextKeepsTheEntrySnapshotThroughTheFocusComingBack) {
   EXPECT_FALSE(Edit->GetEditModified());
 }
 
+// The program's check of a typed date closes the editor, as its host ending
+// the edit does, perhaps to edit the next cell with it: the typed date lands
+// in no cell and leaves no date in the editor.
+TEST_F(DateEdit, AValidationHandlerThatClosesTheEditorOrEditsTheNextCellGetsNoDateWritten) {
+  SetForegroundWindow(Form->Handle());
+  Host->EnterEndsEdit = true;
+  Edit->FDateValidation = true;
+  const TDateTime first = EncodeDate(2025, 1, 15), second = EncodeDate(2024, 3, 1);
+  for (const bool nextCell : {false, true}) {
+    SCOPED_TRACE(nextCell ? "edits the next cell" : "closes the editor");
+    Host->Cells = {VarFromDateTime(first), VarFromDateTime(second)};
+    Host->EditCell(0);
+    int checks = 0;
+    Edit->FOnDateValidateInput = [&](TObject*, const WideString&, TDateTime&, WideString&, bool&) {
+      ++checks;
+      Host->CloseEditor();
+      if (nextCell) Host->EditCell(1);
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    testsupport::PressKey(VK_HOME);
+    testsupport::PressKey(VK_END, {VK_SHIFT});
+    testsupport::TypeText(DateToText(EncodeDate(2026, 6, 6)).c_str());
+    testsupport::PressKey(VK_RETURN);
+    EXPECT_EQ(1, checks);
+    EXPECT_EQ(-1, Host->EditingCell) << "the edit ended";
+    EXPECT_EQ(VarFromDateTime(first), Host->Cells[0]);
+    EXPECT_EQ(VarFromDateTime(second), Host->Cells[1]) << "the next cell keeps its date";
+    EXPECT_EQ(nextCell ? second : first, Edit->Date()) << "the editor holds the date of the cell it edited last";
+    Edit->FOnDateValidateInput = nullptr;
+  }
+}
+
 TEST_F(DateEdit, AClosingHostClearsARefusedTextButKeepsTheDate) {
   struct ClosingDateEdit : TdxInplaceDateEdit {
     using TdxInplaceDateEdit::TdxInplaceDateEdit;
