@@ -345,6 +345,8 @@ void TdxInplaceSpinEdit::Spin() {
   }
   if (!CanEditValue()) return;
   if (FStatePressed != sbNotDown) {
+    // Taken before the step: its change handler may end the edit.
+    const unsigned edit = EditMark();
     const double step = FStatePressed == sbTopDown ? GetIncrement() : -GetIncrement();
     if (HoldsWholeNumber()) {
       std::int64_t stepped = 0;
@@ -357,6 +359,13 @@ void TdxInplaceSpinEdit::Spin() {
       const bool limited = FMaxValue != FMinValue || FMinValue != 0;
       if (std::isnan(stepped) || (std::isinf(stepped) && !limited)) return;
       SetValue(stepped);
+    }
+    // A handler that closed the editor, or moved it to another cell, ends the
+    // press: the held button or key steps no cell from here on.
+    if (!StillEdits(edit)) {
+      StopSpin();
+      StopRepeatTimer();
+      return;
     }
     SetEditModified(true);
   }
@@ -488,6 +497,7 @@ void TdxInplaceSpinEdit::WMNCLButtonDown(TMessage& message) {
   SetCapture(Handle());
   RepaintButtons();
   Spin();
+  if (FStatePressed == sbNotDown) return;  // the step's handler ended the edit
   if (FTimer)
     StopRepeatTimer();
   else
@@ -511,6 +521,7 @@ void TdxInplaceSpinEdit::WMTimer(TMessage& message) {
   StopRepeatTimer();
   if (FStatePressed == sbNotDown || !HoldsCapture()) return;
   if (FStatePressed == FStateActive) Spin();
+  if (FStatePressed == sbNotDown) return;  // the step's handler ended the edit
   FTimer = SetTimer(Handle(), kSpinRepeatTimer, 100, nullptr);
 }
 
