@@ -10,9 +10,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -572,6 +574,42 @@ struct TClearUnlessFreed {
   ~TClearUnlessFreed() {
     if (!Watch.Freed()) Flag = false;
   }
+};
+
+// The steps of a repeat that a held press or a drag runs on a timer (an
+// arrow, a page, a spin button, an auto-scroll), one at a time: a tick that
+// comes while a step's handler runs messages is dropped, so steps never nest
+// and each starts where the one before it left off. The repeat's end asked
+// for meanwhile (the release's report) waits until that step has returned
+// and is told once, where the step left things. A control keeps one for its
+// repeat; a step may free the control, and the guard with it.
+class TRepeatGuard {
+public:
+  bool Running() const { return FRunning; }
+  // Runs Step unless a step runs already; answers false when Control went in it.
+  template <class F>
+  bool Step(TControl& control, F&& step) {
+    if (FRunning) return true;
+    TControlFreeWatch watch(control);
+    FRunning = true;
+    TryFinally(std::forward<F>(step), [&] {
+      if (watch.Freed()) return;
+      FRunning = false;
+      if (std::function<void()> end = std::exchange(FOwedEnd, nullptr)) end();
+    });
+    return !watch.Freed();
+  }
+  // Tells End at once, or once the running step has returned (the last one asked for).
+  void End(std::function<void()> end) {
+    if (FRunning)
+      FOwedEnd = std::move(end);
+    else
+      end();
+  }
+
+private:
+  bool FRunning = false;
+  std::function<void()> FOwedEnd;
 };
 
 class TWinControl : public TControl {

@@ -142,13 +142,18 @@ void TXPUpDown::DownClick() {
 
 void TXPUpDown::TimerTick() {
   FTimer->SetInterval(100);
-  if (FIsUpTimer) UpClick();
-  else DownClick();
+  FRepeatSteps.Step(*this, [this] {
+    if (FIsUpTimer) UpClick();
+    else DownClick();
+  });
 }
 
 void TXPUpDown::Click() {
-  if (FIsUpTimer) UpClick();
-  else DownClick();
+  // The release's click, once a step whose handler let the release through has returned.
+  FRepeatSteps.End([this, up = FIsUpTimer] {
+    if (up) UpClick();
+    else DownClick();
+  });
 }
 
 namespace {

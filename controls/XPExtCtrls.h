@@ -86,6 +86,7 @@ private:
   TUpDownKind FKind = TUpDownKind::udkHorizontal;
   // Owned by the up-down alone, so it is freed exactly once.
   std::unique_ptr<TTimer> FTimer;
+  TRepeatGuard FRepeatSteps;
   bool FFlat = false;
   TWinControl* FControl = nullptr;
 };

@@ -1106,7 +1106,7 @@ void TCustomXPListBox::ScrollTimerTick(TObject*) {
   if (Count() == 0) return;
   // The current item runs on past the shown rows and the list scrolls after
   // it, up to the first row or the last however far away the pointer is.
-  TrackSelectionTo(std::clamp(InternalItemAtPos(cursor, true), 0, Count() - 1));
+  FScrollSteps.Step(*this, [&] { TrackSelectionTo(std::clamp(InternalItemAtPos(cursor, true), 0, Count() - 1)); });
 }
 
 void TCustomXPListBox::CMMouseLeave(TMessage& message) {

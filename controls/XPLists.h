@@ -302,6 +302,7 @@ private:
   TListBoxStyle FStyle = TListBoxStyle::lbStandard;
   int FItemHeight = 16;
   TTimer* FScrollTimer = nullptr;
+  TRepeatGuard FScrollSteps;
 
 protected:
   TColor FFrameColor = RGB(127, 157, 185);

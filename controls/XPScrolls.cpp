@@ -332,15 +332,7 @@ void TCustomXPScrollBar::TimerTick(TObject*) {
 }
 
 bool TCustomXPScrollBar::RepeatStep() {
-  // A handler that runs messages hears the next tick inside its own step:
-  // that tick is dropped, so steps never nest and each one starts from the
-  // position the one before it set.
-  if (FRepeatStepRunning) return true;
-  FRepeatStepRunning = true;
-  TControlFreeWatch watch(*this);
-  TClearUnlessFreed clear{FRepeatStepRunning, watch};
-  DoScroll(FTimerCode);
-  return !watch.Freed();
+  return FRepeatSteps.Step(*this, [this] { DoScroll(FTimerCode); });
 }
 
 void TCustomXPScrollBar::DoScroll(TScrollCode scrollCode) {
@@ -431,9 +423,12 @@ void TCustomXPScrollBar::EndPress(POINT point) {
   FGetRectFunc = nullptr;
   FTimer->SetEnabled(false);
   if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
-  if (pressed == TXPScrollElem::pseThumb) DoScroll(TScrollCode::scPosition);
   UpdateHotElement(point);
-  DoScroll(TScrollCode::scEndScroll);
+  // Told once a step whose handler let the release through has landed.
+  FRepeatSteps.End([this, pressed] {
+    if (pressed == TXPScrollElem::pseThumb) DoScroll(TScrollCode::scPosition);
+    DoScroll(TScrollCode::scEndScroll);
+  });
 }
 
 void TCustomXPScrollBar::WMLButtonUp(TMessage& message) {

@@ -163,7 +163,7 @@ private:
   int TrackThumbSize = 0;
   std::unique_ptr<TTimer> FTimer;
   TScrollCode FTimerCode = TScrollCode::scEndScroll;
-  bool FRepeatStepRunning = false;  // a repeat step's OnScroll is running
+  TRepeatGuard FRepeatSteps;
   TGetRectFunc FGetRectFunc = nullptr;
   int FBtnSize;
   TXPLookAndFeel FLookAndFeel = TXPLookAndFeel::xlfNative;

@@ -520,9 +520,9 @@ void TdxInplaceSpinEdit::WMTimer(TMessage& message) {
   }
   StopRepeatTimer();
   if (FStatePressed == sbNotDown || !HoldsCapture()) return;
-  if (FStatePressed == FStateActive) Spin();
-  if (FStatePressed == sbNotDown) return;  // the step's handler ended the edit
-  FTimer = SetTimer(Handle(), kSpinRepeatTimer, 100, nullptr);
+  if (FStatePressed == FStateActive && !FRepeatSteps.Step(*this, [this] { Spin(); })) return;
+  // A release the step's handler let through ended the press: nothing repeats after it.
+  if (FStatePressed != sbNotDown && HoldsCapture()) FTimer = SetTimer(Handle(), kSpinRepeatTimer, 100, nullptr);
 }
 
 // ---- time

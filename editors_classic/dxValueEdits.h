@@ -125,6 +125,7 @@ protected:
   TdxSpinButtonState FStateActive = sbNotDown;
   TdxSpinButtonState FStatePressed = sbNotDown;
   UINT_PTR FTimer = 0;
+  TRepeatGuard FRepeatSteps;
   TdxValueType FValueType = vtInt;
 
 private:

@@ -282,8 +282,7 @@ void TcxScrollBar::MouseDown(TMouseButton AButton, TShiftState AShift, int X, in
   // hides or disables the bar ends this press as a cancel does.
   FState.PressedPart = part;
   FState.HotPart = part;
-  ScrollByPart(part);
-  if (FState.PressedPart != part) return;
+  if (!FRepeatSteps.Step(*this, [&] { ScrollByPart(part); }) || FState.PressedPart != part) return;
   if (part != sbpThumbnail) {
     FTimer->SetEnabled(false);
     FTimer->SetInterval(cxScrollBarInitialRepeatPause);
@@ -302,7 +301,7 @@ void TcxScrollBar::TimerHandler(TObject*) {
   const TcxScrollBarPart pressed = FState.PressedPart;
   if (MouseCapture() && pressed != sbpNone && pressed != sbpThumbnail) {
     if (FTimer->Interval() == cxScrollBarInitialRepeatPause) FTimer->SetInterval(cxScrollBarRepeatPause);
-    ScrollByPart(pressed);
+    if (!FRepeatSteps.Step(*this, [&] { ScrollByPart(pressed); })) return;
     // The step's report may have ended the press.
     FTimer->SetEnabled(FState.PressedPart == pressed && HitTest(CursorClientPos()) == pressed);
   } else {
@@ -378,17 +377,20 @@ void TcxScrollBar::CancelScroll() {
   FTimer->SetEnabled(false);
   FState.PressedPart = sbpNone;
   FState.HotPart = sbpNone;
-  if (pressed == sbpThumbnail) {
-    // The drag ends where it tracked to: every move already stored its
-    // position (the press point's is the one it began at). Reading the
-    // thumb's pixel again would round to a position the user never reached.
+  // Told once a step whose handler let the end through has landed.
+  FRepeatSteps.End([this, pressed] {
+    if (pressed == sbpThumbnail) {
+      // The drag ends where it tracked to: every move already stored its
+      // position (the press point's is the one it began at). Reading the
+      // thumb's pixel again would round to a position the user never reached.
+      int pos = FPosition;
+      Scroll(scPosition, pos);
+    }
     int pos = FPosition;
-    Scroll(scPosition, pos);
-  }
-  int pos = FPosition;
-  Scroll(scEndScroll, pos);
-  FViewInfo->CalculateThumbnailRect();
-  Invalidate();
+    Scroll(scEndScroll, pos);
+    FViewInfo->CalculateThumbnailRect();
+    Invalidate();
+  });
 }
 
 TcxButtonState TcxScrollBar::GetPartState(TcxScrollBarPart APart) {

@@ -184,6 +184,7 @@ private:
   int FSmallChange = 1;
   std::unique_ptr<TdxThemeChangedNotificator> FThemeChangedNotificator;
   std::unique_ptr<TcxTimer> FTimer;
+  TRepeatGuard FRepeatSteps;
   bool FUnlimitedTracking = false;
   TcxScrollBarState FState;
   std::unique_ptr<TcxScrollBarViewInfo> FViewInfo;

@@ -1155,6 +1155,8 @@ public:
   void EndGoneOutsideDrag();
   TDragImageList* GetDragImages() override { return FShowDragImage ? FDragImageList.get() : nullptr; }
   TDragImageList* DragImageList() const { return FDragImageList.get(); }
+  // The steps of the drag's and the selection's auto-scroll, one at a time.
+  TRepeatGuard& AutoScrollSteps() { return FAutoScrollSteps; }
   // The cursor of a node drag: by the selected count and Ctrl with CanDragCopy.
   TCursor NodeDragCursor();
   // Toggles the drop arrows at FArrowsPos (screen), saving the screen under them.
@@ -1630,6 +1632,7 @@ private:
   bool FShowDragImage = true;
   TdxTreeListNode* FDragExpandNode = nullptr;
   UINT_PTR FDragExpandTimerId = 0;
+  TRepeatGuard FAutoScrollSteps;
   POINT FArrowsPos{-100, -100};
   RECT FSaveArrowsRect{};
   bool FFlagSaveArrowsRect = false;

@@ -630,7 +630,13 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
   }
   FlagEditor = false;
   if (FState == tsNodeDown) SetState(tsNormal);
-  if (wasClick) Click();
+  if (wasClick) {
+    // A release that a step of the auto-scroll let through is told after that step.
+    if (FAutoScrollSteps.Running())
+      FAutoScrollSteps.End([this] { Click(); });
+    else
+      Click();
+  }
   TCustomdxContainer::MouseUp(button, shift, x, y);
 }
 

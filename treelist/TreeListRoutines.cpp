@@ -120,19 +120,21 @@ void CALLBACK HorzScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
       StopTimer(window, state.HorzScrollTimerId);
       return;
     }
-    RECT area;
-    tree->GetScrollingArea(area);
-    int visible = int(area.right - area.left);
-    int left = tree->LeftCoord();
-    if (state.ScrollLeft && left > 0) {
-      tree->SetLeftCoord(left - kHorzScrollStep);
-    } else if (!state.ScrollLeft && left < tree->GetScrollingWidth() - visible) {
-      tree->SetLeftCoord(left + kHorzScrollStep);
-    } else {
-      StopTimer(window, state.HorzScrollTimerId);  // at the end: nothing left to scroll
-      return;
-    }
-    tree->UpdateNow();
+    tree->AutoScrollSteps().Step(*tree, [&] {
+      RECT area;
+      tree->GetScrollingArea(area);
+      int visible = int(area.right - area.left);
+      int left = tree->LeftCoord();
+      if (state.ScrollLeft && left > 0) {
+        tree->SetLeftCoord(left - kHorzScrollStep);
+      } else if (!state.ScrollLeft && left < tree->GetScrollingWidth() - visible) {
+        tree->SetLeftCoord(left + kHorzScrollStep);
+      } else {
+        StopTimer(window, state.HorzScrollTimerId);  // at the end: nothing left to scroll
+        return;
+      }
+      tree->UpdateNow();
+    });
   });
 }
 
@@ -148,8 +150,10 @@ void CALLBACK VertScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
     POINT p;
     GetCursorPos(&p);
     if (WindowFromPoint(p) != window) return;
-    tree->SetFocusedNumber(tree->FocusedNumber() + (state.ScrollUp ? -1 : 1));
-    tree->UpdateNow();
+    tree->AutoScrollSteps().Step(*tree, [&] {
+      tree->SetFocusedNumber(tree->FocusedNumber() + (state.ScrollUp ? -1 : 1));
+      tree->UpdateNow();
+    });
   });
 }
 
@@ -161,7 +165,8 @@ void CALLBACK MouseSelectScrollTimer(HWND window, UINT, UINT_PTR, DWORD) {
       StopTimer(window, state.VertScrollTimerId);
       return;
     }
-    tree->SetFocusedNumber(tree->FocusedNumber() + (state.ScrollUp ? -1 : 1));
+    tree->AutoScrollSteps().Step(
+        *tree, [&] { tree->SetFocusedNumber(tree->FocusedNumber() + (state.ScrollUp ? -1 : 1)); });
   });
 }
 

@@ -2095,6 +2095,7 @@ void TCustomdxInspector::CancelMode() {
 
 void TCustomdxInspector::EndPress(bool toggle) {
   FState = isNormal;
+  StopScrollTimer();
   TdxInspectorNode* node = FDragNode;
   FDragNode = nullptr;
   InvalidateNode(node, false);
@@ -2346,7 +2347,7 @@ void TCustomdxInspector::AutoScroll() {
 void TCustomdxInspector::WMTimer(TMessage& message) {
   message.Result = 0;
   switch (message.WParam) {
-    case kInspectorScrollTimer: AutoScroll(); break;
+    case kInspectorScrollTimer: FScrollSteps.Step(*this, [this] { AutoScroll(); }); break;
     case kInspectorShowHintTimer:
       KillTimer(Handle(), kInspectorShowHintTimer);
       FShowHintTimerId = 0;

@@ -687,6 +687,7 @@ private:
   bool FShowingCustomizeForm = false, FHidingCustomizeForm = false;
   bool FCustomizeFormInShow = false, FHideAfterShow = false;
   bool FScrollTimerRunning = false;
+  TRepeatGuard FScrollSteps;
   bool FDestroyingNodes = false;
   POINT FLastMousePos{};
   std::vector<TdxInplaceEdit*> FOwnEditors;  // default editors made here

@@ -2,6 +2,7 @@
 // code and by mouse (repeat timing, thumb tracking with snap-back) and its
 // painting.
 #include "support/ApplicationErrors.h"
+#include "support/HeldRepeat.h"
 #include "support/RealInput.h"
 #include "cxControls.h"
 #include "cxScrollBar.h"
@@ -491,6 +492,45 @@ TEST_F(ScrollBar, PressEndsWhenAnotherWindowTakesTheCapture) {
     EXPECT_TRUE(Reports.empty());
   }
   DestroyWindow(other);
+}
+
+// The bar's row of the held repeats' table (support/HeldRepeat.h).
+TEST_F(ScrollBar, AStepsSlowReportNeverNestsAndTheReleaseIsToldAfterIt) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  ShowOnScreen();
+  testsupport::CheckHeldRepeat([this](const std::function<void()>& heard) {
+    OnReport = [heard](TScrollCode) { heard(); };
+    const POINT arrow = Screen(FBar->Width() - 2);
+    return testsupport::THeldRepeat{arrow, arrow, [this] { return FBar->Timer()->Enabled(); },
+                                    [this] { return FBar->Position(); }, 1};
+  });
+}
+
+// The program disables the bar in a report of its held arrow's repeat: the
+// press ends and the bar lets go of the mouse, as hiding it does, so the
+// user's next click reaches the control it is on.
+TEST_F(ScrollBar, ABarDisabledWhileItsArrowIsHeldLetsGoOfTheMouse) {
+  MakeTrack(200);
+  FBar->SetScrollParams(0, 99, 0, 10);
+  TcxScrollBar below(nullptr);
+  below.SetBounds(0, 40, FBar->Width(), 17);
+  below.SetParentWindow(FHost);
+  below.HandleNeeded();
+  below.SetScrollParams(0, 99, 0, 10);
+  OnReport = [&](TScrollCode ACode) {
+    if (ACode == scLineDown && CountOf(scLineDown) == 2) FBar->SetEnabled(false);
+  };
+  Press(FBar->Width() - 2);
+  testsupport::PumpFor(cxScrollBarInitialRepeatPause + 200);
+  ASSERT_FALSE(FBar->Enabled());
+  EXPECT_EQ(sbpNone, FBar->State().PressedPart);
+  EXPECT_NE(FBar->Handle(), GetCapture()) << "a disabled bar keeps no capture";
+  testsupport::MouseUp();
+  OnReport = nullptr;
+  testsupport::ClickAt(below.ClientToScreen(POINT{below.Width() - 2, 8}));
+  EXPECT_EQ(1, below.Position()) << "the next click reaches the bar below";
+  EXPECT_EQ(2, FBar->Position());
 }
 
 // The program hides or disables the bar inside a report of the thumb's drag,

@@ -5,10 +5,12 @@
 #include "ControlSteps.h"
 #include "EditorSteps.h"
 #include "InspectorSteps.h"
+#include "LookAndFeelSteps.h"
 #include "TreeListSteps.h"
 #include "dxCore.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 namespace testsupport {
 
@@ -25,6 +27,22 @@ private:
       TVK_TREELIST_STEPS
       TVK_INSPECTOR_STEPS
   };
+};
+
+// The same, with the look-and-feel library started after them: the folders
+// whose tables reach controls of every library.
+class TModuleAndLookAndFeelEnvironment : public TModuleControlsEnvironment {
+public:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TModuleControlsEnvironment::SetUp();
+    for (const tvk::TInitStep& step : tvk::LookAndFeelSteps()) ASSERT_TRUE(step.Startup()) << step.Name;
+  }
+  void TearDown() override {
+    tvk::RunShutdown(tvk::LookAndFeelSteps());
+    TModuleControlsEnvironment::TearDown();
+    CoUninitialize();
+  }
 };
 
 }  // namespace testsupport

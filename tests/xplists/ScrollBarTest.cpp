@@ -2,6 +2,7 @@
 // thumb dragging, keys and the painting of every look.
 #include "XPCombo.h"
 #include "XPListsTest.h"
+#include "support/HeldRepeat.h"
 #include "support/RealInput.h"
 
 #include <vssym32.h>
@@ -425,6 +426,18 @@ TEST_F(HeldScrollBar, AHeldArrowWhoseHandlerRunsMessagesNeverNestsItsSteps) {
   EXPECT_EQ(1, deepest);
   EXPECT_GE(steps, 5);
   EXPECT_EQ(steps, bar->Position());
+}
+
+// The bar's row of the held repeats' table (support/HeldRepeat.h): the user
+// lets go while a step's handler still runs messages, and the scroll ends
+// once, after that step has landed, at the position it landed on.
+TEST_F(HeldScrollBar, AStepsSlowReportNeverNestsAndTheReleaseIsToldAfterIt) {
+  testsupport::CheckHeldRepeat([this](const std::function<void()>& heard) {
+    bar->OnScroll = [heard](TObject*, TScrollCode, int&) { heard(); };
+    const POINT arrow = Screen(*bar, 112, 8);
+    return testsupport::THeldRepeat{arrow, arrow, [this] { return bar->RepeatTimer().Enabled(); },
+                                    [this] { return bar->Position(); }, 1};
+  });
 }
 
 TEST_F(HeldScrollBar, AReleaseEndsTheScrollOnceThoughItsOwnReleaseOfTheCapture) {
