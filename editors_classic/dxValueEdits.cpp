@@ -497,11 +497,13 @@ void TdxInplaceSpinEdit::WMNCLButtonDown(TMessage& message) {
   SetCapture(Handle());
   RepaintButtons();
   Spin();
-  if (FStatePressed == sbNotDown) return;  // the step's handler ended the edit
-  if (FTimer)
-    StopRepeatTimer();
-  else
-    FTimer = SetTimer(Handle(), kSpinRepeatTimer, 400, nullptr);
+  // Nothing repeats when the step's handler ended the press (it ended the edit).
+  if (FStatePressed != sbNotDown) {
+    if (FTimer)
+      StopRepeatTimer();
+    else
+      FTimer = SetTimer(Handle(), kSpinRepeatTimer, 400, nullptr);
+  }
   if (CanFocus() && GetFocus() != Handle()) SetFocus();
 }
 
