@@ -215,13 +215,15 @@ HRESULT TARMJlink::ARM_Initialize(const IDeviceDebugManager& manager, bool& init
   return Guard([&] {
     if (!FInitialized) {
       int32_t units = 0;
-      if (manager.GetHardBreakpointCount() == 0 && FJlink &&
+      // A set-up that failed partway goes on from the units it lent: the
+      // manager's count then holds them, and none is lent twice.
+      if ((FUnitsLent > 0 || manager.GetHardBreakpointCount() == 0) && FJlink &&
           FJlink->JLINKARM_GetNumBPUnits(kBreakpointHardware, units) == kJlinkCallDone) {
         manager.SetSoftbreakpointsRequireHardware(false);
-        for (int32_t unit = 0, count = std::clamp(units, 0, kJlinkMaxBreakpointUnits); unit < count; ++unit)
+        for (int32_t count = std::clamp(units, 0, kJlinkMaxBreakpointUnits); FUnitsLent < count; ++FUnitsLent)
           manager.AddHardBreakPoint(IHardBreakpoint(New<TARMJlinkHardBreakpoint>(FJlink)));
       }
-      FInitialized = true;
+      FInitialized = true;  // only once every unit is lent
     }
     initialized = true;
   });

@@ -272,6 +272,7 @@ private:
 
   std::shared_ptr<TJlink> FJlink;       // the binding in use; shared with the probe's hard breakpoints
   bool FInitialized = false;            // the breakpoint units have been registered
+  int32_t FUnitsLent = 0;               // of them, those the manager took so far
   std::map<WideString, int32_t> FBPList;  // soft breakpoints: key -> the probe's breakpoint handle
 };
 

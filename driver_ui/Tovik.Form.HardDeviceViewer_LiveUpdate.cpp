@@ -26,16 +26,28 @@ bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t P
   return true;
 }
 
-void TOwedBatchCloses::Settle() {
+void TOwedBatchCloses::Settle(const TControlFreeWatch* Alive) {
+  const auto gone = [Alive] { return Alive && Alive->Freed(); };
   while (!FModels.empty()) {
-    FModels.front().EndUpdate();
+    // Taken off first: the close may let this record go, or settle it again from inside.
+    const IUnifiedDataModel model = FModels.front();
     FModels.erase(FModels.begin());
+    try {
+      model.EndUpdate();
+    } catch (...) {
+      if (!gone()) FModels.insert(FModels.begin(), model);
+      throw;
+    }
+    if (gone()) return;
   }
 }
 
-TDataModelBatch::TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed) : FOwed(Owed) {
+TDataModelBatch::TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed,
+                                 const TControlFreeWatch* Alive)
+    : FOwed(Owed), FAlive(Alive) {
   if (!Model) return;
-  if (FOwed) FOwed->Settle();
+  if (FOwed) FOwed->Settle(FAlive);
+  if (FAlive && FAlive->Freed()) return;  // nothing opened
   Model.BeginUpdate();
   FModel = Model;  // opened: from here on it is closed whatever happens
 }
@@ -52,7 +64,8 @@ void TDataModelBatch::Close() {
   try {
     model.EndUpdate();
   } catch (...) {
-    if (FOwed) FOwed->Owe(model);
+    // The record went with its window: nothing is written there.
+    if (FOwed && !(FAlive && FAlive->Freed())) FOwed->Owe(model);
     throw;
   }
 }

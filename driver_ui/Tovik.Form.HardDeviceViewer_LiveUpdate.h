@@ -3,6 +3,7 @@
 // what the documents are given for a pin's value, a bus's shared display,
 // the data-model batch every net update runs in, and the memory of the last
 // debug-framework notification handled.
+#include "Controls.h"
 #include "ORV.SCH.RecordInterfaces.h"
 
 #include <cstdint>
@@ -29,8 +30,9 @@ bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t P
 class TOwedBatchCloses {
 public:
   // Closes the batches owed, in order; the host's error is raised, and what
-  // was not closed stays owed.
-  void Settle();
+  // was not closed stays owed. With Alive (the watch of the window that keeps
+  // this record), a close that let that window go ends it, nothing written.
+  void Settle(const TControlFreeWatch* Alive = nullptr);
   void Owe(const IUnifiedDataModel& Model) { FModels.push_back(Model); }
   bool Empty() const { return FModels.empty(); }
 
@@ -41,11 +43,13 @@ private:
 // A batch of the workspace's unified data model: opened when made, after the
 // closes owed (Owed, when given) are made. Close ends it and raises the host's
 // error; a batch left by an error is closed when it goes, that close's error
-// not raised over the first. A close the host refused is owed. An empty model
-// opens nothing.
+// not raised over the first. A close the host refused is owed, unless Alive
+// (the watch of the window that keeps Owed) has seen that window go. An empty
+// model opens nothing.
 class TDataModelBatch {
 public:
-  explicit TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed = nullptr);
+  explicit TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed = nullptr,
+                           const TControlFreeWatch* Alive = nullptr);
   ~TDataModelBatch();
   TDataModelBatch(const TDataModelBatch&) = delete;
   TDataModelBatch& operator=(const TDataModelBatch&) = delete;
@@ -54,6 +58,7 @@ public:
 private:
   IUnifiedDataModel FModel;  // empty once closed
   TOwedBatchCloses* FOwed;
+  const TControlFreeWatch* FAlive;
 };
 
 // The last debug-framework notification handled. It is held by a counted

@@ -68,16 +68,23 @@ void InstallDeviceLibrary(const ITovikDevice& Device, const WideString& LibraryN
     manager.InstallLibrary(ChangeFileExt(file, host::kFootprintLibraryExt));
 }
 
-TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JTagDevice, bool AutoInstall) {
-  const WideString reference = LibraryReference(Device, JTagDevice);
-  const WideString name = LibraryName(Device, JTagDevice);
-  if (AutoInstall) InstallDeviceLibrary(Device, name);
+TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JTagDevice, bool AutoInstall,
+                               const TControlFreeWatch* Alive) {
+  const auto gone = [Alive] { return Alive && Alive->Freed(); };
   TDeviceLibraries found;
+  const WideString reference = LibraryReference(Device, JTagDevice);
+  if (gone()) return found;
+  const WideString name = LibraryName(Device, JTagDevice);
+  if (gone()) return found;
+  if (AutoInstall) InstallDeviceLibrary(Device, name);
+  if (gone()) return found;
   const IIntegratedLibraryManager manager = GetIntegratedLibraryManager();
-  if (!manager) return found;
+  if (!manager || gone()) return found;
   WideString libraryFile;
   found.SchLibraryPath = manager.FindComponentLibrary(name, reference, libraryFile);
+  if (gone()) return found;
   found.FootprintName = manager.GetComponentFootprint(reference, libraryFile, host::kFootprintModelType, 0);
+  if (gone()) return found;
   if (SameTextIgnoringCase(ExtractFileExt(libraryFile), host::kIntegratedLibraryExt)) {
     WideString unused;
     found.DatafilePath = manager.FindFootprintDatafile(0, found.FootprintName, host::kFootprintModelType,
@@ -116,19 +123,28 @@ TSchComponentPainter::~TSchComponentPainter() {
 void TSchComponentPainter::SetComponent(const WideString& AComponentName, const WideString& AComponentLibPath) {
   FComponentName = AComponentName;
   FComponentLibPath = AComponentLibPath;
+  // A host call may let the panel go, this painter with it (its pages'
+  // holder goes too): nothing of it is touched after.
+  const TControlFreeWatch alive(*FTabSheetsHolder);
   if (FComponentPartCount == 0) {
-    if (IClient client = GetHostClient()) client.StartServer(L"Sch");
-    CreatePartPages(LoadComponent());
+    if (IClient client = GetHostClient(); client && !alive.Freed()) client.StartServer(L"Sch");
+    if (alive.Freed()) return;
+    const int32_t count = LoadComponent();
+    if (alive.Freed()) return;
+    CreatePartPages(count);
+    if (alive.Freed()) return;
   }
   DrawComponentPart();
 }
 
 int32_t TSchComponentPainter::LoadComponent() {
+  const TControlFreeWatch alive(*FTabSheetsHolder);  // as in SetComponent
   GiveBackLoadedComponent();
+  if (alive.Freed()) return 0;
   const ISch_ServerInterface server = GetSchematicServer();
-  if (!server) return 0;
+  if (!server || alive.Freed()) return 0;
   ISch_Component component = server.LoadComponentFromLibrary(FComponentName, FComponentLibPath);
-  if (!component) return 0;
+  if (!component || alive.Freed()) return 0;
   // Only the count stays: the loaded component goes back to the server on
   // every path, or at the next load when the server refuses it now.
   FLoadedComponent = component.ToBasicContainer();
@@ -137,6 +153,7 @@ int32_t TSchComponentPainter::LoadComponent() {
     count = std::clamp(component.GetPartCount(), 0, kMaxPartPages);
   } catch (...) {
     component.Clear();
+    if (alive.Freed()) throw;
     try {
       GiveBackLoadedComponent();
     } catch (...) {
@@ -145,6 +162,7 @@ int32_t TSchComponentPainter::LoadComponent() {
     throw;
   }
   component.Clear();
+  if (alive.Freed()) return 0;
   GiveBackLoadedComponent();
   return count;
 }
@@ -163,22 +181,26 @@ void TSchComponentPainter::CreatePartPages(int32_t Count) {
   // Room for every page first: the two lists grow together.
   FTabSheetList.reserve(std::size_t(std::max(Count, 0)));
   FExternalFormComponentList.reserve(std::size_t(std::max(Count, 0)));
+  // A host call may let the panel go, this painter with it: the pages stop there.
+  const TControlFreeWatch alive(*FTabSheetsHolder);
   try {
     const ISch_ServerInterface server = GetSchematicServer();
-    for (int32_t i = 0; i < Count; ++i) {
+    for (int32_t i = 0; i < Count && !alive.Freed(); ++i) {
       auto* sheet = new TWinXPTabSheet(FTabSheetsHolder.get());
       TExternalFormComponent* holder = MakeFormHolder(sheet, sheet);
       FTabSheetList.push_back(sheet);
       FExternalFormComponentList.push_back(holder);
       sheet->SetCaption(WideString(L"Part ") + wchar_t(L'A' + i));
       const IComponentPainterView view = server ? server.CreateComponentPainterView() : IComponentPainterView();
-      if (view) view.AddPinSelectionListener(FListener);
+      if (view && !alive.Freed()) view.AddPinSelectionListener(FListener);
+      if (alive.Freed()) return;
       holder->SetExternalForm(RecordAs<IExternalForm>(view));
       sheet->SetPageControl(FTabSheetsHolder.get());
     }
+    if (alive.Freed()) return;
   } catch (...) {
     // No count without its pages: the next SetComponent loads again.
-    RemovePartPages();
+    if (!alive.Freed()) RemovePartPages();
     throw;
   }
   FComponentPartCount = Count;
@@ -279,7 +301,9 @@ void TPCBFootprintPainter::DrawFootprintModel() {
   if (!FFootprintName.empty() && !FFootprintDatafilePath.empty()) {
     if (!FExternalForm) return;
     FExternalFormComponent->SetVisible(true);
-    if (const IModelEditor editor = ModelEditor())
+    // The editor's look-up may let the panel go, this painter with it (its holder goes too).
+    const TControlFreeWatch alive(*FExternalFormComponent);
+    if (const IModelEditor editor = ModelEditor(); editor && !alive.Freed())
       editor.DrawFootprintModel(FExternalForm, FFootprintName, FFootprintDatafilePath);
   } else if (FExternalForm) {
     FExternalFormComponent->SetVisible(false);

@@ -35,8 +35,11 @@ WideString LibraryName(const ITovikDevice& Device, const IJTagDevice& JTagDevice
 void InstallDeviceLibrary(const ITovikDevice& Device, const WideString& LibraryName);
 // Looks the symbol and footprint up in the installed libraries, after
 // installing the device's library when AutoInstall. Without the host's
-// library manager nothing is found.
-TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JTagDevice, bool AutoInstall);
+// library manager nothing is found. With Alive, the host is asked nothing
+// more once a host call has let its control go (what was found so far is
+// answered).
+TDeviceLibraries FindLibraries(const ITovikDevice& Device, const IJTagDevice& JTagDevice, bool AutoInstall,
+                               const TControlFreeWatch* Alive = nullptr);
 // The texts shown in place of a picture that was not found.
 WideString SymbolNotFoundText(const WideString& LibraryReference, const WideString& LibraryName);
 WideString FootprintNotFoundText(const WideString& LibraryReference, const WideString& LibraryName);

@@ -449,12 +449,19 @@ WideString TScanPinLink::PinNumber_Numeric() const {
 }
 
 TNetLink* TScanPinLink::AddNetLink(const INet& Net, int32_t BitIndex, TNetLinkKind NetLinkKind) {
-  TNetLink* first = NetLinks.emplace_back(std::make_unique<TNetLink>(this, NetLinkKind, BitIndex, Net)).get();
+  // The host is asked first: it may let the panel go, this link with it.
+  INet bus;
+  int32_t bit = -1;
   if (NetLinkKind == eNetLink_Wire) {
-    const INet bus = Net.GetBusNet();
-    const int32_t bit = bus ? Net.GetBusIndex() : -1;
-    if (bus && bit >= 0) NetLinks.push_back(std::make_unique<TNetLink>(this, eNetLink_Bus, bit, bus));
+    std::optional<TControlFreeWatch> alive;
+    if (Panel) alive.emplace(*Panel);
+    bus = Net.GetBusNet();
+    if (alive && alive->Freed()) return nullptr;
+    bit = bus ? Net.GetBusIndex() : -1;
+    if (alive && alive->Freed()) return nullptr;
   }
+  TNetLink* first = NetLinks.emplace_back(std::make_unique<TNetLink>(this, NetLinkKind, BitIndex, Net)).get();
+  if (bus && bit >= 0) NetLinks.push_back(std::make_unique<TNetLink>(this, eNetLink_Bus, bit, bus));
   return first;
 }
 
@@ -508,33 +515,40 @@ TPCBComponentInfoManager::TPCBComponentInfoManager() : FComponentInfos(std::make
   FComponentInfos->SetCaseSensitive(false);
 }
 
-void TPCBComponentInfoManager::UpdateComponentsList() {
+void TPCBComponentInfoManager::UpdateComponentsList(const TControlFreeWatch& Owner) {
   FComponentInfos->Clear();
   if (FLibraryReference.empty()) return;
+  const WideString libraryReference = FLibraryReference;
   const IWorkspace workspace = GetHostWorkspace();
-  if (!workspace) return;
+  if (!workspace || Owner.Freed()) return;
   const IDeviceManager devices = GetHostDeviceManager();
-  for (int32_t p = 0, projects = workspace.GetProjectCount(); p < projects; ++p) {
+  for (int32_t p = 0, projects = Owner.Freed() ? 0 : workspace.GetProjectCount(); p < projects && !Owner.Freed(); ++p) {
     const IProject project = workspace.GetProject(p);
-    if (!IsPCBProject(project)) continue;
-    if (!project.GetTopLevelDocument()) project.Compile();
-    const IDocument top = project.GetTopLevelDocument();
-    if (!top) continue;
+    if (Owner.Freed()) return;
+    const bool board = IsPCBProject(project);
+    if (!board || Owner.Freed()) continue;
+    if (!project.GetTopLevelDocument() && !Owner.Freed()) project.Compile();
+    const IDocument top = Owner.Freed() ? IDocument() : project.GetTopLevelDocument();
+    if (!top || Owner.Freed()) continue;
     const WideString projectPath = project.GetFullPath();
-    for (int32_t c = 0, components = top.GetComponentCount(); c < components; ++c) {
+    for (int32_t c = 0, components = Owner.Freed() ? 0 : top.GetComponentCount(); c < components && !Owner.Freed(); ++c) {
       const IComponent component = top.GetComponent(c);
-      if (!component) continue;
+      if (!component || Owner.Freed()) continue;
       const WideString reference = component.GetLibraryReference();
-      const bool matches = (devices && devices.IsEquivalentDevice(reference, FLibraryReference)) ||
-                           SameTextIgnoringCase(reference, FLibraryReference);
-      if (!matches) continue;
+      if (Owner.Freed()) return;
+      const bool matches = (devices && devices.IsEquivalentDevice(reference, libraryReference)) ||
+                           SameTextIgnoringCase(reference, libraryReference);
+      if (!matches || Owner.Freed()) continue;
       WideString subProject = component.GetSubProjectPath();
+      if (Owner.Freed()) return;
       if (!subProject.empty() && IsRelativePath(subProject)) {
         WideString full;
         ExpandRelativePath(projectPath, subProject, full);
         subProject = full;
       }
-      auto info = std::make_unique<TPCBComponentInfo>(projectPath, component.GetDesignator());
+      const WideString designator = component.GetDesignator();
+      if (Owner.Freed()) return;
+      auto info = std::make_unique<TPCBComponentInfo>(projectPath, designator);
       const WideString description = info->GetDescription();
       if (FComponentInfos->IndexOf(description) >= 0) continue;
       if (!FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath)) {
@@ -802,6 +816,9 @@ void THardDevicePinsPanel::SetState_Controls() {
 }
 
 void THardDevicePinsPanel::SetState_ControlsNow() {
+  // A host call may let the panel go (a link's clearing, a device pin, the
+  // pictures, the caption): nothing of it is touched after.
+  TControlFreeWatch alive(*this);
   PinList->BeginUpdate();
   try {
     PinList->ClearNodes();
@@ -814,16 +831,18 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
       link->LastValue = -1;
       const bool shown = !hideUnassigned || !link->NetName_FPGA.empty();
       if (shown) AddPinNode(*link);
+      if (alive.Freed()) return;
       link->SetUpdateEnabled(shown);
+      if (alive.Freed()) return;
     }
   } catch (...) {
-    PinList->EndUpdate();
+    if (!alive.Freed()) PinList->EndUpdate();
     throw;
   }
   PinList->EndUpdate();
   FSchLibraryPath.clear();
   RefreshViews();
-  UpdateCaption();
+  if (!alive.Freed()) UpdateCaption();
 }
 
 TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject* Data, int Image,
@@ -847,12 +866,16 @@ void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
   row->SetString(pcNumber, pin.GetPinNumber());
   row->SetString(pcPortName, Link.NetName_FPGA);
   row->SetString(pcPortDirection, Link.PortDirection);
-  if (const IDevicePin& device = Link.DevicePin()) {
-    row->SetString(pcBankNumber, device.GetIOBank());
-    row->SetString(pcIOPin, BoolText(device.GetIsIOPin()));
-    row->SetString(pcVREFPin, BoolText(device.GetIsVREFPin()));
-    row->SetString(pcCLKPin, BoolText(device.GetIsCLKPin()));
-    row->SetString(pcConfigPin, BoolText(device.GetIsSpecialPin()));
+  if (const IDevicePin device = Link.DevicePin()) {
+    // The host's pin: asked first, as any host call may let the panel go.
+    TControlFreeWatch alive(*this);
+    const WideString bank = device.GetIOBank();
+    const bool flags[] = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
+    if (alive.Freed()) return;
+    row->SetString(pcBankNumber, bank);
+    for (const auto& [column, flag] : {std::pair{pcIOPin, flags[0]}, std::pair{pcVREFPin, flags[1]},
+                                       std::pair{pcCLKPin, flags[2]}, std::pair{pcConfigPin, flags[3]}})
+      row->SetString(column, BoolText(flag));
   }
   row->SetString(pcIOStandard, Link.IOStandard);
   row->SetString(pcSlewRate, Link.SlewRate);
@@ -885,18 +908,33 @@ bool THardDevicePinsPanel::IsGenericDevice() {
 }
 
 WideString THardDevicePinsPanel::LibraryReference() {
-  WideString reference = FTovikDevice ? FTovikDevice.GetDeviceName() : WideString();
-  if (IsGenericDevice() && JTagDevice)
-    if (const IDeviceManager devices = GetHostDeviceManager())
-      if (const IGenericDeviceManager generic = devices.GetGenericDeviceManager()) {
-        const WideString found = generic.GetLibraryReference(JTagDevice.GetIdCode(), JTagDevice.GetSecondaryId());
-        if (!found.empty()) reference = found;
-      }
+  // Its own records: a host call may let the panel go, and the host is then
+  // asked nothing more.
+  TControlFreeWatch alive(*this);
+  const ITovikDevice device = FTovikDevice;
+  const IJTagDevice jtag = JTagDevice;
+  WideString reference = device ? device.GetDeviceName() : WideString();
+  if (!device || alive.Freed()) return reference;
+  const bool generic = SameTextIgnoringCase(device.GetFamilyName(), WideString(host::kGenericDeviceFamily));
+  if (!generic || !jtag || alive.Freed()) return reference;
+  const IDeviceManager devices = GetHostDeviceManager();
+  const IGenericDeviceManager manager = devices && !alive.Freed() ? devices.GetGenericDeviceManager() : IGenericDeviceManager();
+  if (!manager || alive.Freed()) return reference;
+  const auto idCode = jtag.GetIdCode();
+  if (alive.Freed()) return reference;
+  const auto secondary = jtag.GetSecondaryId();
+  if (alive.Freed()) return reference;
+  const WideString found = manager.GetLibraryReference(idCode, secondary);
+  if (!found.empty()) reference = found;
   return reference;
 }
 
 void THardDevicePinsPanel::UpdateCaption() {
-  SetCaption(LibraryReference() + L" Pin States on JTAG " + IntToStr(FTovikDevice ? FTovikDevice.GetJTagIndex() : 0));
+  TControlFreeWatch alive(*this);  // the host's answers may come after the panel went
+  const WideString reference = LibraryReference();
+  if (alive.Freed()) return;
+  const int32_t index = FTovikDevice ? FTovikDevice.GetJTagIndex() : 0;
+  if (!alive.Freed()) SetCaption(reference + L" Pin States on JTAG " + IntToStr(index));
 }
 
 void THardDevicePinsPanel::FormShow(TObject*) {
@@ -1012,22 +1050,33 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
   PinList->ClearNodes();
   ClearScanPinLinks();
   if (!BSDLEntity) return;
+  // Everything is asked first, the links made after: a host call may let the panel go.
+  TControlFreeWatch alive(*this);
+  const IBSDLEntity entity = BSDLEntity;
   const IDeviceInformation information = JTagDevice ? JTagDevice.GetDeviceInformation() : IDeviceInformation();
-  const int32_t count = BSDLEntity.GetPinCount();
+  if (alive.Freed()) return;
+  const int32_t count = entity.GetPinCount();
   std::vector<IScanPin> pins;
+  std::vector<WideString> numbers;
   bool fullOnly = false;
-  for (int32_t i = 0; i < count; ++i) {
-    pins.push_back(BSDLEntity.GetPin(i));
-    if (!pins.back().GetPinNumber().starts_with(L"P")) fullOnly = true;
+  for (int32_t i = 0; i < count && !alive.Freed(); ++i) {
+    pins.push_back(entity.GetPin(i));
+    numbers.push_back(pins.back().GetPinNumber());
+    if (!numbers.back().starts_with(L"P")) fullOnly = true;
   }
-  std::vector<IDevicePin> devicePins;
+  std::vector<std::pair<IDevicePin, WideString>> devicePins;
   if (information)
-    for (int32_t i = 0, n = information.GetDevicePinCount(); i < n; ++i) devicePins.push_back(information.GetDevicePin(i));
-  for (const IScanPin& pin : pins) {
-    const WideString numeric = NumericPinNumber(pin.GetPinNumber());
+    for (int32_t i = 0, n = alive.Freed() ? 0 : information.GetDevicePinCount(); i < n && !alive.Freed(); ++i) {
+      const IDevicePin device = information.GetDevicePin(i);
+      if (!alive.Freed()) devicePins.emplace_back(device, device.GetPinNumber());
+    }
+  if (alive.Freed()) return;
+  for (std::size_t p = 0; p < pins.size(); ++p) {
+    const IScanPin& pin = pins[p];
+    const WideString numeric = NumericPinNumber(numbers[p]);
     IDevicePin device;
-    for (const IDevicePin& candidate : devicePins)
-      if (SameTextIgnoringCase(candidate.GetPinNumber(), numeric)) {
+    for (const auto& [candidate, number] : devicePins)
+      if (SameTextIgnoringCase(number, numeric)) {
         device = candidate;
         break;
       }
@@ -1058,21 +1107,28 @@ TDocumentLink* THardDevicePinsPanel::FindDocumentLink(const IDocument& Document)
   return i >= 0 ? static_cast<TDocumentLink*>(DocumentLinks->Objects(i)) : nullptr;
 }
 
-void THardDevicePinsPanel::AddDocumentLink(const IDocument& Document) {
-  if (!Document || FindDocumentLink(Document)) return;
+void THardDevicePinsPanel::AddDocumentLink(const IDocument& Document, const TControlFreeWatch& Alive) {
+  if (!Document) return;
+  const WideString path = Document.GetFullPath();
+  if (Alive.Freed() || DocumentLinks->IndexOf(path) >= 0) return;
   auto link = std::make_unique<TDocumentLink>(Document);
-  DocumentLinks->AddObject(Document.GetFullPath(), link.release());
+  DocumentLinks->AddObject(path, link.release());
 }
 
 void THardDevicePinsPanel::ClearDocumentLinks() {
   if (DocumentLinks) DocumentLinks->Clear();
 }
 
-TNetLink* THardDevicePinsPanel::LinkNet(TScanPinLink& Link, const INet& Net, TNetLinkKind Kind, int32_t BitIndex) {
+TNetLink* THardDevicePinsPanel::LinkNet(TScanPinLink& Link, const INet& Net, TNetLinkKind Kind, int32_t BitIndex,
+                                        const TControlFreeWatch& Alive) {
   TNetLink* netLink = Link.AddNetLink(Net, BitIndex, Kind);
-  for (int32_t i = 0, n = Net.GetObjectCount(); i < n; ++i)
-    if (const IDMObject object = Net.GetObject(i)) AddDocumentLink(RecordAs<INetItem>(object).GetDocument());
-  return netLink;
+  if (Alive.Freed()) return nullptr;
+  for (int32_t i = 0, n = Net.GetObjectCount(); i < n && !Alive.Freed(); ++i)
+    if (const IDMObject object = Net.GetObject(i); object && !Alive.Freed()) {
+      const IDocument document = RecordAs<INetItem>(object).GetDocument();
+      if (!Alive.Freed()) AddDocumentLink(document, Alive);
+    }
+  return Alive.Freed() ? nullptr : netLink;
 }
 
 namespace {
@@ -1104,45 +1160,55 @@ bool FitsBitIndex(int64_t BitIndex) {
 
 }  // namespace
 
-void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current) {
+void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current,
+                                              const TControlFreeWatch& Alive) {
+  // Every host call may let the panel go: nothing of it is written after.
   const auto name = [](const IParameter& p) { return p.GetName(); };
-  for (int32_t k = 0, n = Port.GetParameterCount(); k < n; ++k) {
+  for (int32_t k = 0, n = Port.GetParameterCount(); k < n && !Alive.Freed(); ++k) {
     const IParameter parameter = Port.GetParameter(k);
     if (!parameter || !IsParameterNamed(name(parameter), {host::kParameterPinNumber, host::kParameterPinNumberShort}))
       continue;
     const WideString value = parameter.GetValue();
     const std::vector<WideString> items = SplitValue(value);
     const int32_t width = Port.GetBusWidth();
+    if (Alive.Freed()) return;
     const auto take = [&](TScanPinLink& link, const WideString& portName) {
+      const WideString direction = Port.GetPortDirection();
+      if (Alive.Freed()) return;
       link.NetName_FPGA = portName;
-      link.PortDirection = Port.GetPortDirection();
+      link.PortDirection = direction;
       link.IOStandard = FDevicePinDefaultIOStandard;
       ScanPinLinks_ByFPGAPortName->AddObject(portName, &link);
     };
     if (width > 1 && int32_t(items.size()) == width) {
       const INet bus = Port.GetHigherLevelNet();
-      const int32_t members = bus ? bus.GetMemberNetCount() : 0;
-      for (int32_t i = 0; i < width; ++i) {
+      const int32_t members = bus && !Alive.Freed() ? bus.GetMemberNetCount() : 0;
+      for (int32_t i = 0; i < width && !Alive.Freed(); ++i) {
         const INet member = i < members ? bus.GetMemberNet(i) : INet();
         int64_t bit = 0;
-        const WideString bitName = BusBitName(Port, i, bit);
+        const WideString bitName = Alive.Freed() ? WideString() : BusBitName(Port, i, bit);
+        if (Alive.Freed()) return;
         Current = FindScanPinLinkByDesignator(items[std::size_t(i)]);
         if (!Current || !member || IsSupplyPin(Current->ScanPin())) continue;
         // A bit past the range a bus bit link holds is named but has no bit to follow.
-        if (FitsBitIndex(bit)) LinkNet(*Current, member, eNetLink_Bus, int32_t(bit))->FPGAProject_Port = Port;
-        take(*Current, bitName);
+        if (FitsBitIndex(bit))
+          if (TNetLink* link = LinkNet(*Current, member, eNetLink_Bus, int32_t(bit), Alive)) link->FPGAProject_Port = Port;
+        if (!Alive.Freed()) take(*Current, bitName);
       }
     } else {
       Current = FindScanPinLinkByDesignator(value);
       if (!Current || IsSupplyPin(Current->ScanPin())) continue;
       // A port not wired yet is still placed on the pin; it only has no net to follow.
-      if (const INet net = Port.GetHigherLevelNet()) LinkNet(*Current, net, eNetLink_Wire, -1);
-      take(*Current, Port.GetPinName());
+      if (const INet net = Port.GetHigherLevelNet(); net && !Alive.Freed()) LinkNet(*Current, net, eNetLink_Wire, -1, Alive);
+      if (Alive.Freed()) return;
+      const WideString pinName = Port.GetPinName();
+      if (!Alive.Freed()) take(*Current, pinName);
     }
   }
 }
 
-void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink* Current) {
+void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink* Current,
+                                              const TControlFreeWatch& Alive) {
   struct TAttribute {
     std::wstring_view Name;
     WideString TScanPinLink::*Field;
@@ -1150,19 +1216,23 @@ void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink
   static constexpr TAttribute kAttributes[] = {{host::kParameterIOStandard, &TScanPinLink::IOStandard},
                                                {host::kParameterSlew, &TScanPinLink::SlewRate},
                                                {host::kParameterDrive, &TScanPinLink::DriveStrength}};
-  for (int32_t k = 0, n = Port.GetParameterCount(); k < n; ++k) {
+  for (int32_t k = 0, n = Port.GetParameterCount(); k < n && !Alive.Freed(); ++k) {
     const IParameter parameter = Port.GetParameter(k);
     if (!parameter) continue;
     const WideString name = parameter.GetName();
     for (const TAttribute& attribute : kAttributes) {
+      if (Alive.Freed()) return;
       if (!SameTextIgnoringCase(name, WideString(attribute.Name))) continue;
       const WideString value = parameter.GetValue();
       const std::vector<WideString> items = SplitValue(value);
       const int32_t width = Port.GetBusWidth();
+      if (Alive.Freed()) return;
       if (width > 1 && int32_t(items.size()) == width) {
         for (int32_t i = 0; i < width; ++i) {
           int64_t bit = 0;
-          Current = FindScanPinLinkByPortName(BusBitName(Port, i, bit));
+          const WideString bitName = BusBitName(Port, i, bit);
+          if (Alive.Freed()) return;
+          Current = FindScanPinLinkByPortName(bitName);
           if (Current) Current->*attribute.Field = items[std::size_t(i)];
         }
       } else if (Current) {
@@ -1173,34 +1243,45 @@ void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink
   }
 }
 
-void THardDevicePinsPanel::LinkComponentPins(const IComponent& Component) {
-  for (int32_t i = 0, n = Component.GetPinCount(); i < n; ++i) {
+void THardDevicePinsPanel::LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive) {
+  for (int32_t i = 0, n = Component.GetPinCount(); i < n && !Alive.Freed(); ++i) {
     const INetItem pin = Component.GetPin(i);
-    if (!pin) continue;
-    TScanPinLink* link = FindScanPinLinkByDesignator(pin.GetPinNumber());
+    if (!pin || Alive.Freed()) continue;
+    const WideString number = pin.GetPinNumber();
+    if (Alive.Freed()) return;
+    TScanPinLink* link = FindScanPinLinkByDesignator(number);
     if (!link) continue;
-    link->NetName_PCB = pin.GetNetName();
+    const WideString netName = pin.GetNetName();
+    if (Alive.Freed()) return;
+    link->NetName_PCB = netName;
     INet net = pin.GetNet();
-    if (!net) continue;
+    if (!net || Alive.Freed()) continue;
     if (const INet higher = pin.GetHigherLevelNet()) net = higher;
-    if (link->ValidToLinkToNet(net)) LinkNet(*link, net, eNetLink_Wire, -1);
+    if (Alive.Freed()) return;
+    const bool valid = link->ValidToLinkToNet(net);
+    if (valid && !Alive.Freed()) LinkNet(*link, net, eNetLink_Wire, -1, Alive);
   }
 }
 
 void THardDevicePinsPanel::LinkNets() {
   if (!BSDLEntity) return;
+  // Every host call may let the panel go: the linking stops there.
+  TControlFreeWatch alive(*this);
   if (FPGALevel_Project) IFPGAProject::FromProject(FPGALevel_Project).SetTarget(Target);
-  if (FPGALevel_SCHDocument) {
-    for (int32_t i = 0, n = FPGALevel_SCHDocument.GetPortCount(); i < n; ++i) {
-      const INetItem port = FPGALevel_SCHDocument.GetPort(i);
-      if (!port) continue;
+  if (alive.Freed()) return;
+  if (const IDocument sheet = FPGALevel_SCHDocument) {
+    for (int32_t i = 0, n = sheet.GetPortCount(); i < n && !alive.Freed(); ++i) {
+      const INetItem port = sheet.GetPort(i);
+      if (!port || alive.Freed()) continue;
       TScanPinLink* current = nullptr;
-      LinkPortPinNumbers(port, current);
-      if (current && !current->NetName_FPGA.empty()) LinkPortAttributes(port, current);
+      LinkPortPinNumbers(port, current, alive);
+      if (!alive.Freed() && current && !current->NetName_FPGA.empty()) LinkPortAttributes(port, current, alive);
     }
   }
-  for (const IComponent* component : {&BoardLevel_SCHComponent, &BoardLevel_PCBComponent})
-    if (*component) LinkComponentPins(*component);
+  for (IComponent* component : {&BoardLevel_SCHComponent, &BoardLevel_PCBComponent}) {
+    if (alive.Freed()) return;
+    if (const IComponent held = *component) LinkComponentPins(held, alive);
+  }
 }
 
 void THardDevicePinsPanel::FindBoardComponents() {
@@ -1211,32 +1292,47 @@ void THardDevicePinsPanel::FindBoardComponents() {
   BoardLevel_PCBComponent.Clear();
   const TPCBComponentInfo* info = FPCBComponentInfoManager->GetPCBComponentInfoFromDescription(ComboBox_PCBComponent->Text());
   if (!info) return;
+  const WideString projectPath = info->FProjectPath, designator = info->FComponentDesignator;
+  // Found into locals: each host call may let the panel go, and nothing of it
+  // is written after.
+  TControlFreeWatch alive(*this);
   const IWorkspace workspace = GetHostWorkspace();
-  BoardLevel_Project = workspace ? workspace.GetProjectByPath(info->FProjectPath) : IProject();
-  if (!BoardLevel_Project) return;
-  for (int32_t i = BoardLevel_Project.GetDocumentCount() - 1; i >= 0; --i) {
-    const IDocument document = BoardLevel_Project.GetDocument(i);
-    if (IsPCBDocument(document)) {
-      BoardLevel_PCBDocument = document;
+  if (alive.Freed()) return;
+  const IProject project = workspace ? workspace.GetProjectByPath(projectPath) : IProject();
+  if (alive.Freed()) return;
+  BoardLevel_Project = project;
+  if (!project) return;
+  IDocument pcbDocument;
+  for (int32_t i = project.GetDocumentCount() - 1; i >= 0 && !alive.Freed(); --i) {
+    const IDocument document = project.GetDocument(i);
+    if (!alive.Freed() && IsPCBDocument(document)) {
+      pcbDocument = document;
       break;
     }
   }
+  if (alive.Freed()) return;
+  BoardLevel_PCBDocument = pcbDocument;
   const auto findComponent = [&](const IDocument& document) {
-    for (int32_t i = 0, n = document.GetComponentCount(); i < n; ++i) {
+    for (int32_t i = 0, n = document.GetComponentCount(); i < n && !alive.Freed(); ++i) {
       const IComponent component = document.GetComponent(i);
-      if (component && SameTextIgnoringCase(component.GetDesignator(), info->FComponentDesignator)) return component;
+      if (component && !alive.Freed() && SameTextIgnoringCase(component.GetDesignator(), designator)) return component;
     }
     return IComponent();
   };
-  if (const IDocument top = BoardLevel_Project.GetTopLevelDocument()) {
+  if (const IDocument top = project.GetTopLevelDocument(); top && !alive.Freed()) {
     BoardLevel_SCHDocument = top;
-    BoardLevel_SCHComponent = findComponent(top);
+    const IComponent component = findComponent(top);
+    if (alive.Freed()) return;
+    BoardLevel_SCHComponent = component;
   }
-  if (BoardLevel_PCBDocument) {
+  if (pcbDocument && !alive.Freed()) {
     // A board that has not been read yet lists its components after the mappings are asked for.
-    if (BoardLevel_PCBDocument.GetComponentCount() == 0)
-      BoardLevel_Project.GetComponentMappings(BoardLevel_PCBDocument.GetFullPath());
-    BoardLevel_PCBComponent = findComponent(BoardLevel_PCBDocument);
+    if (pcbDocument.GetComponentCount() == 0 && !alive.Freed()) {
+      const WideString path = pcbDocument.GetFullPath();
+      if (!alive.Freed()) project.GetComponentMappings(path);
+    }
+    const IComponent component = alive.Freed() ? IComponent() : findComponent(pcbDocument);
+    if (!alive.Freed()) BoardLevel_PCBComponent = component;
   }
 }
 
@@ -1244,18 +1340,23 @@ void THardDevicePinsPanel::UpdatePCBComponentList() {
   TNotifyEvent change = std::move(ComboBox_PCBComponent->OnChange);
   ComboBox_PCBComponent->OnChange = nullptr;
   const WideString remembered = ComboBox_PCBComponent->Text();
+  // A host call may let the panel go, the list with it: nothing is written after.
+  TControlFreeWatch alive(*this);
   const auto restore = [&] { ComboBox_PCBComponent->OnChange = std::move(change); };
   try {
-    FPCBComponentInfoManager->FLibraryReference = LibraryReference();
+    const WideString reference = LibraryReference();
+    if (alive.Freed()) return;
+    FPCBComponentInfoManager->FLibraryReference = reference;
     FPCBComponentInfoManager->FTargetProjectPath = FPGAProjectPath;
-    FPCBComponentInfoManager->UpdateComponentsList();
+    FPCBComponentInfoManager->UpdateComponentsList(alive);
+    if (alive.Freed()) return;
     TStrings& items = ComboBox_PCBComponent->Items();
     items.Clear();
     FPCBComponentInfoManager->FillComponentDescriptions(&items);
     const int index = remembered.empty() ? -1 : items.IndexOf(remembered);
     ComboBox_PCBComponent->SetItemIndex(index >= 0 ? index : (items.Count() > 0 ? 0 : -1));
   } catch (...) {
-    restore();
+    if (!alive.Freed()) restore();
     throw;
   }
   restore();
@@ -1263,33 +1364,46 @@ void THardDevicePinsPanel::UpdatePCBComponentList() {
 }
 
 void THardDevicePinsPanel::ResolveFPGAProject() {
+  // Each host call may let the panel go: nothing of it is written after.
+  TControlFreeWatch alive(*this);
   FPGALevel_SCHDocument.Clear();
   const IWorkspace workspace = GetHostWorkspace();
-  FPGALevel_Project = workspace && !FPGAProjectPath.empty() ? workspace.GetProjectByPath(FPGAProjectPath) : IProject();
-  if (FPGALevel_Project && GetSchematicServer()) FPGALevel_SCHDocument = FPGALevel_Project.GetTopLevelDocument();
+  if (alive.Freed()) return;
+  const IProject project = workspace && !FPGAProjectPath.empty() ? workspace.GetProjectByPath(FPGAProjectPath) : IProject();
+  if (alive.Freed()) return;
+  FPGALevel_Project = project;
+  const bool schematics = project && GetSchematicServer();
+  if (!schematics || alive.Freed()) return;
+  const IDocument top = project.GetTopLevelDocument();
+  if (!alive.Freed()) FPGALevel_SCHDocument = top;
 }
 
 void THardDevicePinsPanel::Rebuild() {
   // A write under way may be working through the links this frees.
   if (PutOffWhileWriting([this] { Rebuild(); })) return;
+  // Every step asks the host, which may let the panel go: the rebuild stops there.
+  TControlFreeWatch alive(*this);
   for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
   ResolveFPGAProject();
-  TdxTreeListBand* band = PinList->Bands().GetItem(2);
+  if (alive.Freed()) return;
+  WideString caption = L"No Project Assigned", topDocument;
   if (FPGALevel_Project) {
-    band->SetCaption(L"To Project: " + FPGALevel_Project.GetFileName());
-    ShowText(*Edit_TopDocumentFileName,
-             FPGALevel_SCHDocument ? FPGALevel_SCHDocument.GetFileName() : WideString());
-  } else {
-    band->SetCaption(L"No Project Assigned");
-    ShowText(*Edit_TopDocumentFileName, L"");
+    caption = L"To Project: " + FPGALevel_Project.GetFileName();
+    if (alive.Freed()) return;
+    if (FPGALevel_SCHDocument) topDocument = FPGALevel_SCHDocument.GetFileName();
+    if (alive.Freed()) return;
   }
-  if (RebuildPCBComponentLinksRequired) UpdatePCBComponentList();
-  FindBoardComponents();
-  BuildScanPinLinks();
-  LinkNets();
-  SetState_Controls();
-  // Live update goes on over the new links: the board a reset stopped is live again.
-  StartPCBLiveHighlight();
+  PinList->Bands().GetItem(2)->SetCaption(caption);
+  ShowText(*Edit_TopDocumentFileName, topDocument);
+  for (void (THardDevicePinsPanel::*step)() :
+       {&THardDevicePinsPanel::UpdatePCBComponentList, &THardDevicePinsPanel::FindBoardComponents,
+        &THardDevicePinsPanel::BuildScanPinLinks, &THardDevicePinsPanel::LinkNets,
+        &THardDevicePinsPanel::SetState_Controls,
+        // Live update goes on over the new links: the board a reset stopped is live again.
+        &THardDevicePinsPanel::StartPCBLiveHighlight}) {
+    if (step != &THardDevicePinsPanel::UpdatePCBComponentList || RebuildPCBComponentLinksRequired) (this->*step)();
+    if (alive.Freed()) return;
+  }
   RebuildRequired = false;
 }
 
@@ -1333,13 +1447,19 @@ void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
   if (PutOffWhileWriting([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
   // Live update stops while the links are rebuilt and resumes after (its click runs both ways).
   const bool live = CheckBox_ScanPins->Checked();
+  // Each step asks the host, which may let the panel go: it stops there.
+  TControlFreeWatch alive(*this);
   try {
     CheckBox_ScanPins->SetChecked(false);
+    if (alive.Freed()) return;
     IgnoreNotifications = true;
     RebuildPCBComponentLinksRequired = RefillCombo;
     ResetLinks();
+    if (alive.Freed()) return;
     Rebuild();
+    if (alive.Freed()) return;
   } catch (...) {
+    if (alive.Freed()) throw;
     IgnoreNotifications = false;
     RebuildPCBComponentLinksRequired = true;
     // The rebuild's error is the one reported; the box and its timer go back
@@ -1362,9 +1482,11 @@ HRESULT THardDevicePinsPanel::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flag
   IDispatch* const chain[] = {Impl_TimerHandler.Get(), Impl_ComponentPinSelectionListener.Get(),
                               Impl_ModelEditorSelectionListener.Get()};
   HRESULT hr = kE_NOTIMPL;
+  // A handler's work may let the panel go, the other handlers with it.
+  TControlFreeWatch alive(*this);
   for (IDispatch* handler : chain) {
     hr = handler->Invoke(id, iid, lcid, flags, params, result, excep, argErr);
-    if (hr == S_OK) break;
+    if (hr == S_OK || alive.Freed()) break;
   }
   return hr;
 }
@@ -1491,7 +1613,8 @@ WideString PinListItem(const TScanPinLink& Link) { return L"," + Link.PinNumber_
 }  // namespace
 
 WideString THardDevicePinsPanel::LibraryName() {
-  return FTovikDevice ? tvk::LibraryName(FTovikDevice, JTagDevice) : WideString();
+  const ITovikDevice device = FTovikDevice;  // its own: a host call may let the panel go
+  return device ? tvk::LibraryName(device, IJTagDevice(JTagDevice)) : WideString();
 }
 
 void THardDevicePinsPanel::CreateViews() {
@@ -1504,8 +1627,29 @@ void THardDevicePinsPanel::CreateViews() {
     // Both painters or none: a failure here leaves the next refresh to make them.
     auto symbol = std::make_unique<TSchComponentPainter>(CollapseSection_SchematicSymbol,
                                                          IComponentPinSelectionListener(FHostDispatch.Get()));
-    auto footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
-    footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+    // The footprint's host calls may let the panel go: its sections free the
+    // painters' controls then, and the painters are left to them.
+    TControlFreeWatch alive(*this);
+    const auto leftWithThePanel = [&](auto&... painters) {
+      if (!alive.Freed()) return false;
+      (static_cast<void>(painters.release()), ...);
+      return true;
+    };
+    std::unique_ptr<TPCBFootprintPainter> footprint;
+    try {
+      footprint = std::make_unique<TPCBFootprintPainter>(CollapseSection_PCBFootprint);
+    } catch (...) {
+      leftWithThePanel(symbol);
+      throw;
+    }
+    if (leftWithThePanel(symbol, footprint)) return;
+    try {
+      footprint->RegisterSelectionChangedListener(IModelEditorSelectionListener(FHostDispatch.Get()));
+    } catch (...) {
+      leftWithThePanel(symbol, footprint);
+      throw;
+    }
+    if (leftWithThePanel(symbol, footprint)) return;
     FSchSymbol = std::move(symbol);
     FPCBFootprint = std::move(footprint);
   });
@@ -1513,7 +1657,10 @@ void THardDevicePinsPanel::CreateViews() {
 
 void THardDevicePinsPanel::FindLibraries() {
   if (!FTovikDevice) return;
-  const TDeviceLibraries found = tvk::FindLibraries(FTovikDevice, JTagDevice, CheckBox_InstallLibrary->Checked());
+  TControlFreeWatch alive(*this);  // the look-up may let the panel go: nothing is kept then
+  const TDeviceLibraries found = tvk::FindLibraries(ITovikDevice(FTovikDevice), IJTagDevice(JTagDevice),
+                                                    CheckBox_InstallLibrary->Checked(), &alive);
+  if (alive.Freed()) return;
   FSchLibraryPath = found.SchLibraryPath;
   FFootprintName = found.FootprintName;
   FDatafilePath = found.DatafilePath;
@@ -1524,15 +1671,23 @@ void THardDevicePinsPanel::RefreshViews() {
 }
 
 void THardDevicePinsPanel::RefreshViewsNow() {
+  // Each step asks the host, which may let the panel go: it stops there.
+  TControlFreeWatch alive(*this);
   if (!FSchSymbol || !FPCBFootprint) CreateViews();
+  if (alive.Freed()) return;
   if (FSchLibraryPath.empty() || FFootprintName.empty() || FDatafilePath.empty()) FindLibraries();
-  const WideString reference = LibraryReference(), library = LibraryName();
+  if (alive.Freed()) return;
+  const WideString reference = LibraryReference();
+  if (alive.Freed()) return;
+  const WideString library = LibraryName();
+  if (alive.Freed()) return;
   Label_SchematicSymbolNotFound->SetCaption(SymbolNotFoundText(reference, library));
   Label_PCBFootprintNotFound->SetCaption(FootprintNotFoundText(reference, library));
   if (!FSchLibraryPath.empty()) {
     Panel_SchematicSymbolNotFound->SetVisible(false);
     FSchSymbol->Show();
     DrawSymbol();
+    if (alive.Freed()) return;
   } else {
     FSchSymbol->Hide();
     Panel_SchematicSymbolNotFound->SetVisible(true);
@@ -1571,19 +1726,26 @@ WideString THardDevicePinsPanel::RowPinList(F&& Wanted) const {
 }
 
 void THardDevicePinsPanel::DrawSymbol() {
-  FSchSymbol->SetComponent(LibraryReference(), FSchLibraryPath);
+  // Each picture's host call may let the panel go, the picture with it.
+  TControlFreeWatch alive(*this);
+  const WideString reference = LibraryReference();
+  if (alive.Freed()) return;
+  FSchSymbol->SetComponent(reference, FSchLibraryPath);
+  if (alive.Freed()) return;
   FSchSymbol->DrawComponentPart();
+  if (alive.Freed()) return;
   WideString renamings;
   const WideString pins = AssignedPinList(&renamings);
   if (CheckBox_HideUnassignedPins->Checked()) FSchSymbol->ShowSpecifiedPinsOnly(pins);
-  FSchSymbol->RenameSpecifiedPins(renamings);
+  if (!alive.Freed()) FSchSymbol->RenameSpecifiedPins(renamings);
 }
 
 void THardDevicePinsPanel::DrawFootprint() {
+  TControlFreeWatch alive(*this);
   FPCBFootprint->SetFootprint(FFootprintName, FDatafilePath);
   FPCBFootprint->DrawFootprintModel();
   // Footprint pins keep their names.
-  if (CheckBox_HideUnassignedPins->Checked()) FPCBFootprint->ShowSpecifiedPinsOnly(AssignedPinList());
+  if (!alive.Freed() && CheckBox_HideUnassignedPins->Checked()) FPCBFootprint->ShowSpecifiedPinsOnly(AssignedPinList());
 }
 
 void THardDevicePinsPanel::HighlightActivePins() {
@@ -1736,7 +1898,7 @@ void TNetLink::PerformUpdate(const TDocumentLink& ADocumentLink, const TControlF
   const IUnifiedDataModel model = UnifiedDataModel();
   if (Alive.Freed()) return;
   // Closed whatever happens: the host's batches stay balanced when the panel went too.
-  TDataModelBatch batch(model, ScanPinLink->OwedBatchCloses);
+  TDataModelBatch batch(model, ScanPinLink->OwedBatchCloses, &Alive);
   if (!Alive.Freed()) WriteHighlights(model, document, Alive);
   batch.Close();
 }
@@ -1786,7 +1948,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   const auto gone = [&] { return alive && alive->Freed(); };
   const IUnifiedDataModel model = UnifiedDataModel();
   if (!model || gone()) return;
-  TDataModelBatch batch(model, OwedBatchCloses);
+  TDataModelBatch batch(model, OwedBatchCloses, alive ? &*alive : nullptr);
   for (const auto& link : NetLinks) {
     if (gone()) break;
     const INet net = link->TargetNet;
@@ -1851,7 +2013,7 @@ void THardDevicePinsPanel::ScanPinsCycle() {
   // Any host call of the cycle may let the panel go (the host runs its
   // messages there, as one that shows progress does): the cycle stops there.
   TControlFreeWatch alive(*this);
-  FOwedBatchCloses.Settle();
+  FOwedBatchCloses.Settle(&alive);
   if (alive.Freed()) return;
   // The host samples the device and stores every value in the description before it returns.
   (void)JTagDevice.AssignBSDLEntity(BSDLEntity);
@@ -1940,19 +2102,23 @@ void THardDevicePinsPanel::ClearAllHighlights() {
 
 void THardDevicePinsPanel::StartPCBLiveHighlight() {
   if (!CheckBox_ScanPins->Checked()) return;
+  TControlFreeWatch alive(*this);
   const WideString board = BoardPCBDocumentPath();
-  if (board.empty()) return;
-  if (const IPCB_ServerInterface pcb = GetPCBServer()) pcb.StartLiveHighlight(board);
+  if (board.empty() || alive.Freed()) return;
+  const IPCB_ServerInterface pcb = GetPCBServer();
+  if (pcb && !alive.Freed()) pcb.StartLiveHighlight(board);
 }
 
 void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
   if (!Board || !CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
+  // Each host call may let the panel go: the host is asked nothing more.
+  TControlFreeWatch alive(*this);
   const WideString board = Board.GetFullPath();
-  if (board.empty()) return;
-  if (const IPCB_ServerInterface pcb = GetPCBServer()) {
-    pcb.StopLiveHighlight(board);
-    pcb.RefreshDocument(board);
-  }
+  if (board.empty() || alive.Freed()) return;
+  const IPCB_ServerInterface pcb = GetPCBServer();
+  if (!pcb || alive.Freed()) return;
+  pcb.StopLiveHighlight(board);
+  if (!alive.Freed()) pcb.RefreshDocument(board);
 }
 
 void THardDevicePinsPanel::EndLiveUpdate() {

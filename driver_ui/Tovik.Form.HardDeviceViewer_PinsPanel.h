@@ -141,8 +141,10 @@ public:
 class TPCBComponentInfoManager {
 public:
   TPCBComponentInfoManager();
-  // Lists the matching components again; the FPGA project's own component comes first.
-  void UpdateComponentsList();
+  // Lists the matching components again; the FPGA project's own component
+  // comes first. Stops where a host call let Owner (the panel that holds the
+  // list) go.
+  void UpdateComponentsList(const TControlFreeWatch& Owner);
   TPCBComponentInfo* GetPCBComponentInfoFromDescription(const WideString& ADescription) const;
   void FillComponentDescriptions(TStrings* AStringList) const;
   int Count() const { return FComponentInfos->Count(); }
@@ -412,13 +414,15 @@ private:
   void BuildScanPinLinks();
   void ClearScanPinLinks();
   void ResolveFPGAProject();
-  TNetLink* LinkNet(TScanPinLink& Link, const INet& Net, TNetLinkKind Kind, int32_t BitIndex);
-  void AddDocumentLink(const IDocument& Document);
+  // Helpers handed Alive stop where a host call let the panel go (null answered).
+  TNetLink* LinkNet(TScanPinLink& Link, const INet& Net, TNetLinkKind Kind, int32_t BitIndex,
+                    const TControlFreeWatch& Alive);
+  void AddDocumentLink(const IDocument& Document, const TControlFreeWatch& Alive);
   void ClearDocumentLinks();
   void LinkNets();
-  void LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current);
-  void LinkPortAttributes(const INetItem& Port, TScanPinLink* Current);
-  void LinkComponentPins(const IComponent& Component);
+  void LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current, const TControlFreeWatch& Alive);
+  void LinkPortAttributes(const INetItem& Port, TScanPinLink* Current, const TControlFreeWatch& Alive);
+  void LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive);
   void FindBoardComponents();
   void UpdatePCBComponentList();
   void SetRowSwitch(TdxTreeListNode* Row, bool On);

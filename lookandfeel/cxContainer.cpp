@@ -584,15 +584,21 @@ void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues AValue) {
 }
 
 void TcxContainerStyle::RefreshFont() {
+  FFontLookup = TFontLookup::None;
   if (FState != csNormal || FDirectAccessMode || !FOwnFont || Has(svFont)) return;
   TCountScope lock(FFontAssignedValueLockCount);
   for (TcxContainerStyle* style = ControllerStyle(); style; style = style->ControllerStyle()) {
-    if (style->Has(svFont) && style->FOwnFont) {
+    // A controller's style that looked its font up already holds what lies
+    // above it: a chain told from its head down is looked up once a link.
+    if ((style->Has(svFont) || style->FFontLookup == TFontLookup::FromController) && style->FOwnFont) {
       FOwnFont->Assign(*style->FOwnFont);
+      FFontLookup = TFontLookup::FromController;
       return;
     }
+    if (style->FFontLookup == TFontLookup::Unassigned) break;
     if (style->ControllerStyle() == style) break;
   }
+  FFontLookup = TFontLookup::Unassigned;
   TcxContainerStyleHost* host = Container();
   if (!host || !host->ParentFont()) FOwnFont->Assign(TFont());
 }

@@ -12,6 +12,7 @@
 #include "cxLookAndFeels.h"
 #include "dxThemeManager.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -181,6 +182,10 @@ private:
   int FUpdateCount = 0;
   std::unique_ptr<TFont> FVisibleFont;
   std::unique_ptr<TFont> FOwnFont;
+  // What the last RefreshFont found up the controllers: a style below takes
+  // that outcome instead of walking the whole chain again.
+  enum class TFontLookup : std::uint8_t { None, FromController, Unassigned };
+  TFontLookup FFontLookup = TFontLookup::None;
   TcxContainerStyleValues FAssignedValues = 0;
   TcxStyleController* FStyleController = nullptr;
 };

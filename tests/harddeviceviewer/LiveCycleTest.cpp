@@ -1200,7 +1200,14 @@ namespace {
 
 // Where the host lets the panel go: inside one host call of a live-update
 // cycle, run by the scan timer or by a key the user clicks.
-enum class THostObject { JTagDevice, SymbolPart, FootprintEditor, DataModel, LedNet, LedPin, PcbServer, SchServer };
+enum class THostObject {
+  JTagDevice, SymbolPart, FootprintEditor, DataModel, LedNet, LedPin, PcbServer, SchServer, Device, Workspace
+};
+// What the host has before the panel is made.
+enum class THostBefore {
+  AsIs,
+  SymbolNotInstalled,  // the symbol's library installed only once the panel shows it cannot be found
+};
 struct TLetGoRow {
   const char* Name;
   const wchar_t* Key;  // null: the scan timer's tick, or the user's press of the second pin's row
@@ -1209,6 +1216,8 @@ struct TLetGoRow {
   DISPID Id;
   WORD MenuLetter = 0;  // with the row's press: a right one, then this letter in the list's menu
   bool RowPress = false;
+  THostBefore Before = THostBefore::AsIs;
+  bool ClosesRefusedAfter = false;  // once the panel has gone, the host refuses to close a batch
 };
 void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
 
@@ -1220,6 +1229,8 @@ const TLetGoRow kLetGoRows[] = {
     {"a net's objects", nullptr, true, THostObject::LedNet, hostsim::disp::Net_GetObjectCount},
     {"a highlight's write", nullptr, true, THostObject::LedPin, hd::SchObject_SetLiveHighlightValue},
     {"a batch's close", nullptr, true, THostObject::DataModel, hd::DataModel_EndUpdate},
+    {"a highlight's write, its batch's close refused", nullptr, true, THostObject::LedPin,
+     hd::SchObject_SetLiveHighlightValue, 0, false, THostBefore::AsIs, true},
     {"the board's refresh", nullptr, true, THostObject::PcbServer, hd::PCBServer_RefreshDocument},
     {"the Update key's sampling", L"Button_Update", false, THostObject::JTagDevice,
      hostsim::disp::JTagDevice_AssignBSDLEntity},
@@ -1230,6 +1241,28 @@ const TLetGoRow kLetGoRows[] = {
     {"Disable All's clearing", nullptr, true, THostObject::DataModel, hd::DataModel_BeginUpdate, 'B', true},
     {"Disable All's pins in the symbol", nullptr, true, THostObject::SymbolPart,
      hostsim::disp::PainterView_ShowSpecifiedPinsOnly, 'B', true},
+    {"Rebuild Links' FPGA project", L"Button_RebuildPCBLinks", true, THostObject::Workspace,
+     tvk::host::kDispWorkspace_GetProjectByPath},
+    {"Rebuild Links' FPGA port", L"Button_RebuildPCBLinks", false, THostObject::LedNet,
+     hostsim::disp::Net_GetObjectCount},
+    {"Rebuild Links' live update stopped", L"Button_RebuildPCBLinks", true, THostObject::SchServer,
+     hostsim::disp::SchServer_SetLiveUpdate},
+    {"Rebuild Links' caption", L"Button_RebuildPCBLinks", false, THostObject::Device,
+     hostsim::disp::TovikDevice_GetJTagIndex},
+    {"Hide Unassigned's symbol", L"CheckBox_HideUnassignedPins", false, THostObject::SymbolPart,
+     hostsim::disp::PainterView_ShowSpecifiedPinsOnly},
+    {"Hide Unassigned's caption", L"CheckBox_HideUnassignedPins", false, THostObject::Device,
+     hostsim::disp::TovikDevice_GetJTagIndex},
+    {"the not-found message's symbol", L"Label_SchematicSymbolNotFound", false, THostObject::SchServer,
+     hostsim::disp::SchServer_LoadComponentFromLibrary, 0, false, THostBefore::SymbolNotInstalled},
+    {"the not-found message's part pages", L"Label_SchematicSymbolNotFound", false, THostObject::SchServer,
+     hostsim::disp::SchServer_CreateComponentPainterView, 0, false, THostBefore::SymbolNotInstalled},
+    {"the not-found message's library name", L"Label_SchematicSymbolNotFound", false, THostObject::Device,
+     hostsim::disp::TovikDevice_GetLibraryName, 0, false, THostBefore::SymbolNotInstalled},
+    {"Auto Install's part pages", L"CheckBox_InstallLibrary", false, THostObject::SchServer,
+     hostsim::disp::SchServer_CreateComponentPainterView, 0, false, THostBefore::SymbolNotInstalled},
+    {"Auto Install's footprint", L"CheckBox_InstallLibrary", false, THostObject::FootprintEditor,
+     hostsim::disp::ModelEditor_DrawFootprintModel, 0, false, THostBefore::SymbolNotInstalled},
 };
 
 class HostLetsThePanelGo : public LiveCycle, public ::testing::WithParamInterface<TLetGoRow> {
@@ -1244,6 +1277,8 @@ protected:
       case THostObject::LedPin: return *LedPin;
       case THostObject::PcbServer: return *Pcb;
       case THostObject::SchServer: return *Sch;
+      case THostObject::Device: return *Device;
+      case THostObject::Workspace: return Design->Workspace();
     }
     throw std::logic_error("no such host object");
   }
@@ -1258,6 +1293,16 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
   const TLetGoRow& row = GetParam();
   testsupport::RecordedDialogs dialogs;
   int letGoes = 0;
+  const auto symbolLibrary = [](int32_t installed) {
+    LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries")();
+    LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                    int32_t)>("HostSim_AddLibraryComponent")(
+        L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", installed);
+  };
+  if (row.Before == THostBefore::SymbolNotInstalled) {
+    symbolLibrary(0);
+    Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+  }
   {
     testsupport::TFreedObjectWatch watch;
     using TWatchedPanel = testsupport::TGuarded<tvk::THardDevicePinsPanel>;
@@ -1280,6 +1325,10 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
       RECT cell = list.CellRect(list.GetItem(1), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
       rowAt = list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     }
+    if (row.Before == THostBefore::SymbolNotInstalled) {
+      ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+      symbolLibrary(1);  // the user installs it by hand
+    }
     const auto& timer = ScanTimer();
     const long timerId = timer.Id;
     // The panel's own end, run inside the removal, may clear what it left on
@@ -1291,6 +1340,7 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
       EXPECT_EQ(S_OK, Call(&Host.Client(), hostsim::disp::Client_RemoveServerView, {Obj(Panels->View(name))}).Hr);
       hostsim::PumpMessages();
       removing = false;
+      if (row.ClosesRefusedAfter) Model->FailWith(hd::DataModel_EndUpdate, hostsim::Fault{});
       hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
     });
     Panel = nullptr;  // the host's from here on
@@ -1316,7 +1366,9 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
   EXPECT_EQ(std::vector<DISPID>{}, asked) << "the host was asked more once the panel had gone";
   EXPECT_EQ(1, letGoes);
   EXPECT_EQ(0u, Panels->ViewCount());
-  EXPECT_EQ(0, Model->OpenBatches());
+  // A close refused once the panel has gone has no one left to make it.
+  EXPECT_EQ(row.ClosesRefusedAfter ? 1 : 0, Model->OpenBatches());
+  Model->Heal(hd::DataModel_EndUpdate);
   EXPECT_TRUE(dialogs.All().empty());
 }
 

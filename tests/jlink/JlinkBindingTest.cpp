@@ -2,6 +2,7 @@
 // host's J-Link port of the device's channel), against the stand-in library
 // on the simulated chip: what reaches the library, and what the chip holds.
 #include "JlinkFixture.h"
+#include "FakeHostObject.h"
 #include "Tovik.ARM.Jlink.h"
 #include "Tovik.Classes.Breakpoints.h"
 #include "ZUL.Util.h"
@@ -285,6 +286,45 @@ TEST_F(JlinkBinding, InitializeRegistersTheProbesUnitsOnceWithinTheCap) {
     EXPECT_EQ(Log{"JLINKARM_GetNumBPUnits(0xFFFFFF00)"}, Library->TakeLog());
     Library->ResetCounts();
   }
+}
+
+// A debug manager that refuses one unit once, partway (as a host's manager
+// may); it keeps what it was given.
+TEST_F(JlinkBinding, InitializeThatFailedPartwayRegistersEveryUnitOnceWhenAskedAgain) {
+  Library->ClaimBreakpointUnits(4);
+  auto manager = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  std::vector<IDispatch*> units;  // identities, in order
+  int adds = 0;
+  manager->On(503972, [&](std::vector<VARIANT*>&, VARIANT* result) {  // GetHardBreakpointCount
+    hostsim::SetResultInt(result, long(units.size()));
+    return S_OK;
+  });
+  manager->On(503968, [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });  // SetSoftbreakpointsRequireHardware
+  manager->On(503948, [&](std::vector<VARIANT*>& args, VARIANT* result) {  // AddHardBreakPoint
+    if (++adds == 3) return HRESULT(E_FAIL);
+    IDispatch* unit = args.at(0)->vt == (VT_DISPATCH | VT_BYREF) ? *args.at(0)->ppdispVal : args.at(0)->pdispVal;
+    unit->AddRef();  // held, as a manager holds its units: no identity is reused
+    units.push_back(unit);
+    hostsim::SetResultInt(result, 0);
+    return S_OK;
+  });
+  const tvk::IDeviceDebugManager record(static_cast<IDispatch*>(manager.Get()));
+  TARMJlink jlink;
+  ASSERT_TRUE(Bind(jlink));
+  bool initialized = true;
+  EXPECT_NE(S_OK, jlink.ARM_Initialize(record, initialized));
+  EXPECT_FALSE(initialized);
+  EXPECT_EQ(2u, units.size());
+  // Healed: the rest are added, none twice, and it is set up for good.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(S_OK, jlink.ARM_Initialize(record, initialized));
+    EXPECT_TRUE(initialized);
+  }
+  ASSERT_EQ(4u, units.size()) << "the probe's units registered";
+  std::vector<IDispatch*> distinct = units;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(distinct.end(), std::adjacent_find(distinct.begin(), distinct.end())) << "a unit added twice";
+  for (IDispatch* unit : units) unit->Release();
 }
 
 TEST_F(JlinkBinding, InitializeLeavesAManagerThatHasHardBreakpoints) {
