@@ -220,11 +220,7 @@ TEST_F(CheckEdits, AToggleWhoseChangeHandlerClosesTheEditorOrMovesItLeavesThatEd
     Host->EditCell(0);
     ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
     int changes = 0;
-    Edit->OnChange = [&](TObject*) {
-      if (++changes > 1) return;
-      Host->CloseEditor();
-      if (nextCell) Host->EditCell(1);
-    };
+    Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
     Host->KeysDown.clear();
     testsupport::PressKey(VK_SPACE);
     Edit->OnChange = nullptr;

@@ -166,11 +166,7 @@ TEST_F(PickEdit, AStepWhoseChangeHandlerClosesTheEditorOrMovesItLeavesNoEditorMo
     Host->EditCell(0);
     Edit->SetFocus();
     int changes = 0;
-    Edit->OnChange = [&](TObject*) {
-      if (++changes > 1) return;
-      Host->CloseEditor();
-      if (nextCell) Host->EditCell(1);
-    };
+    Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
     testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
     testsupport::TurnWheel(-1);
     Pump();

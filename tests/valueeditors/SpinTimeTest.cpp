@@ -185,11 +185,7 @@ TEST_F(Spin, AStepWhoseChangeHandlerClosesTheEditorOrMovesItEndsThePress) {
       Host->EditCell(0);
       ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
       int changes = 0;
-      Edit->OnChange = [&](TObject*) {
-        if (++changes > 1) return;
-        Host->CloseEditor();
-        if (nextCell) Host->EditCell(1);
-      };
+      Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
       testsupport::MoveMouseTo(ButtonPoint(true));
       testsupport::WaitOutDoubleClick();
       {
