@@ -410,9 +410,16 @@ void TXPCustomComboBox::ListClicked() {
   if (!watch.Freed()) Select();
 }
 
-void TXPCustomComboBox::SetItemIndex(int value) {
+void TXPCustomComboBox::SetItemIndex(int value) { ChangeItemIndex(value); }
+
+bool TXPCustomComboBox::ChangeItemIndex(int value) {
+  // The list's click (OnChange, OnSelect) and the text's change may free the
+  // combo (with its form): nothing of it is touched then.
+  TControlFreeWatch watch(*this);
   FPopupListBox->SetItemIndex(value);
+  if (watch.Freed()) return false;
   SetUnicodeText(FPopupListBox->CurrentText());
+  return !watch.Freed();
 }
 
 void TXPCustomComboBox::SetStyle(TComboBoxStyle value) {
@@ -643,20 +650,24 @@ void TXPCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
     return;
   }
   const bool altArrow = (shift & ssAlt) && AllowAltArrowDropDown();
+  // A move's OnChange or OnSelect may free the combo: the key ends there,
+  // and nothing of the combo acts on it after.
+  bool kept = true;
   if (IsListStyle()) {
     TXPCustomControl::KeyDown(key, shift);  // the key events, not the edit's caret keys
     switch (key) {
-      case VK_END: SetItemIndex(Items().Count() - 1); break;
-      case VK_HOME: SetItemIndex(0); break;
-      case VK_LEFT: SetItemIndex(FPopupListBox->GetPrevItemIndex()); break;
-      case VK_RIGHT: SetItemIndex(FPopupListBox->GetNextItemIndex()); break;
+      case VK_END: kept = ChangeItemIndex(Items().Count() - 1); break;
+      case VK_HOME: kept = ChangeItemIndex(0); break;
+      case VK_LEFT: kept = ChangeItemIndex(FPopupListBox->GetPrevItemIndex()); break;
+      case VK_RIGHT: kept = ChangeItemIndex(FPopupListBox->GetNextItemIndex()); break;
       case VK_UP:
       case VK_DOWN:
         if (altArrow) Button().Click();
-        else SetItemIndex(key == VK_UP ? FPopupListBox->GetPrevItemIndex() : FPopupListBox->GetNextItemIndex());
+        else kept = ChangeItemIndex(key == VK_UP ? FPopupListBox->GetPrevItemIndex() : FPopupListBox->GetNextItemIndex());
         break;
       default: break;
     }
+    if (!kept) key = 0;
     return;
   }
   TXPCustomButtonEdit::KeyDown(key, shift);
@@ -665,8 +676,8 @@ void TXPCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
     Button().Click();
     return;
   }
-  SetItemIndex(key == VK_UP ? FPopupListBox->GetPrevItemIndex() : FPopupListBox->GetNextItemIndex());
-  SelectAll();
+  if (ChangeItemIndex(key == VK_UP ? FPopupListBox->GetPrevItemIndex() : FPopupListBox->GetNextItemIndex())) SelectAll();
+  else key = 0;
 }
 
 void TXPCustomComboBox::KeyPress(wchar_t& key) {
@@ -703,8 +714,10 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
         const int start = SelStart();
         WideString text = UnicodeText();
         text.erase(std::size_t(start), std::size_t(SelLength()));
-        SetItemIndex(-1);
+        TControlFreeWatch watch(*this);  // each change's OnChange may free the combo
+        if (!ChangeItemIndex(-1)) return;
         SetUnicodeText(text);
+        if (watch.Freed()) return;
         SetSelStart(start);
         SetSelLength(0);
         CollapseCaretTo(start);
@@ -749,7 +762,14 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
     else ProcessChar(key);
     return;
   }
-  if (FAutoDropDown && !FDroppedDown) DoButtonClick();
+  if (FAutoDropDown && !FDroppedDown) {
+    TControlFreeWatch watch(*this);  // OnDropDown may free the combo
+    DoButtonClick();
+    if (watch.Freed()) {
+      key = 0;
+      return;
+    }
+  }
   WideString candidate = SelLength() > 0 ? FFilter.substr(0, std::min(FFilter.size(), std::size_t(SelStart()))) : FFilter;
   candidate.push_back(key);
   if (AutoCompleteText(candidate)) {
@@ -763,8 +783,7 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
 
 bool TXPCustomComboBox::AutoCompleteText(const WideString& s) {
   if (s.empty()) {
-    SetItemIndex(-1);
-    OutsideChange();
+    if (ChangeItemIndex(-1)) OutsideChange();
     return false;
   }
   int start = ItemIndex();
@@ -777,7 +796,8 @@ bool TXPCustomComboBox::AutoCompleteText(const WideString& s) {
     found = FPopupListBox->FindItemByPrefix(s, false, start);
   if (found < 0) return false;
   const int old = ItemIndex();
-  SetItemIndex(found);
+  // The change may free the combo: the typed key is taken, nothing more is done.
+  if (!ChangeItemIndex(found)) return true;
   if (IsListStyle()) {
     FFilter = s;
   } else {
@@ -859,9 +879,10 @@ void TXPCustomComboBox::WMMouseWheel(TMessage& message) {
     FPopupListBox->Perform(WM_MOUSEWHEEL, message.WParam, message.LParam);
   } else {
     const int delta = short(HIWORD(message.WParam));
-    if (delta > 0) SetItemIndex(FPopupListBox->GetPrevItemIndex());
-    else if (delta < 0) SetItemIndex(FPopupListBox->GetNextItemIndex());
-    if (FStyle == TComboBoxStyle::csDropDown) SelectAll();
+    bool kept = true;
+    if (delta > 0) kept = ChangeItemIndex(FPopupListBox->GetPrevItemIndex());
+    else if (delta < 0) kept = ChangeItemIndex(FPopupListBox->GetNextItemIndex());
+    if (kept && FStyle == TComboBoxStyle::csDropDown) SelectAll();
   }
   message.Result = 1;
 }

@@ -202,6 +202,8 @@ protected:
 private:
   void Button2Click(TObject* sender);
   void ListClicked();
+  // SetItemIndex; false when a handler it ran freed the combo.
+  bool ChangeItemIndex(int value);
 
   TXPPopupListBox* FPopupListBox = nullptr;
   TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;

@@ -279,8 +279,10 @@ void TCustomXPEdit::SetUnicodeText(const WideString& value) {
   WideString old = FText;
   SetInternalText(value);
   if (FText != old) {
+    // OnChange may free the edit (with its form): nothing of it is touched then.
+    TControlFreeWatch watch(*this);
     Perform(CM_TEXTCHANGED);
-    Invalidate();
+    if (!watch.Freed()) Invalidate();
   }
 }
 
@@ -290,13 +292,9 @@ void TCustomXPEdit::CMTextChanged(TMessage& message) {
   SetFirstChar(0);
   CollapseCaretTo(int(FDisplayText.size()));
   FExternalTextChanging = true;
-  try {
-    Change();
-  } catch (...) {
-    FExternalTextChanging = false;
-    throw;
-  }
-  FExternalTextChanging = false;
+  TControlFreeWatch watch(*this);
+  TClearUnlessFreed reset{FExternalTextChanging, watch};
+  Change();
 }
 
 void TCustomXPEdit::Change() {

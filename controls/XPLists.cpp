@@ -445,7 +445,11 @@ void TCustomXPListBox::SetItemIndex(int value) {
       SetTopIndex(value);
       RepaintRow(old);
     }
-    if (value >= 0 && FSuppressChange == 0 && !FItemIndexByMouse) Click();
+    const bool click = value >= 0 && FSuppressChange == 0 && !FItemIndexByMouse;
+    FItemIndexByMouse = false;
+    // The last thing done: OnClick may free the list.
+    if (click) Click();
+    return;
   }
   FItemIndexByMouse = false;
 }
@@ -935,7 +939,9 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
   const bool counted = FMultiSelect;
   bool last = false;
   bool handled = true;
-  WithinBracket([&] { if (counted) ++FSuppressChange; }, [&] { last = counted && --FSuppressChange == 0; }, [&] {
+  // A move's OnClick may free the list (with its form): the key ends there.
+  TControlFreeWatch watch(*this);
+  WithinBracket([&] { if (counted) ++FSuppressChange; }, [&] { last = !watch.Freed() && counted && --FSuppressChange == 0; }, [&] {
     switch (key) {
       case VK_SPACE:
         if (FUseCheckBoxes) SetChecked(FItemIndex, !Checked(FItemIndex));
@@ -951,6 +957,7 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
       case VK_DOWN: SetItemIndex(GetNextItemIndex()); break;
       default: handled = false; break;
     }
+    if (watch.Freed()) return;
     if (handled) {
       if (!FMultiSelect || !(shift & ssShift)) {
         if (FExtendedSelect) SelectOnlyItemIndex();
@@ -962,6 +969,10 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
       FPredIndex = FItemIndex;
     }
   });
+  if (watch.Freed()) {
+    key = 0;
+    return;
+  }
   if (last && handled && FItemIndex >= 0 && !FItemIndexByMouse) Click();
 }
 
@@ -979,12 +990,22 @@ void TCustomXPListBox::KeyPress(wchar_t& key) {
     FFilter.push_back(key);
   }
   if (key != VK_RETURN && key != VK_ESCAPE) {
+    // The move's OnClick may free the list (with its form): the key ends there.
+    TControlFreeWatch watch(*this);
     if (FFilter.empty()) {
       SetItemIndex(0);
+      if (watch.Freed()) {
+        key = 0;
+        return;
+      }
       Click();
     } else if (int found = FindItemByPrefix(FFilter, true, FItemIndex); found >= 0) {
       if (FMultiSelect) ClearSelection();
       SetItemIndex(found);
+      if (watch.Freed()) {
+        key = 0;
+        return;
+      }
       FSelStartIndex = FItemIndex;
       if (FMultiSelect) SetSelected(FItemIndex, true);
       Click();

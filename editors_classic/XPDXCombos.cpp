@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CommonUtils.h"
+#include "Convert.h"
 #include "XPControlUtils.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@ constexpr DWORD kComboTypeAheadPause = 500;
 constexpr int kComboMaxDropWidth = 400;
 
 DWORD ComboSystemTicks() { return GetTickCount(); }
-
-bool ComboIsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool ComboIsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Raises a counter for the life of the scope.
 using TComboCounter = TCountScope<int>;
@@ -335,10 +333,15 @@ void TXPDXCustomComboBox::SetCaseSensitive(bool value) {
   FPopupListBox->Items().SetCaseSensitive(value);
 }
 
-void TXPDXCustomComboBox::SetItemIndex(int value) {
+void TXPDXCustomComboBox::SetItemIndex(int value) { ChangeItemIndex(value); }
+
+bool TXPDXCustomComboBox::ChangeItemIndex(int value) {
   FPopupListBox->SetItemIndexQuietly(value);
   int index = FPopupListBox->ItemIndex();
+  // OnChange may free the combo (with its form): nothing of it is touched then.
+  TControlFreeWatch watch(*this);
   SetUnicodeText(index >= 0 ? Items().Get(index) : WideString());
+  return !watch.Freed();
 }
 
 void TXPDXCustomComboBox::SetStyle(TXPComboBoxStyle value) {
@@ -626,14 +629,10 @@ void TXPDXCustomComboBox::WMMouseWheel(TMessage& message) {
     return;
   }
   int delta = short(HIWORD(message.WParam));
-  if (delta != 0) {
-    if (delta < 0)
-      SetItemIndex(ItemIndex() + 1);
-    else
-      SetItemIndex(std::max(ItemIndex() - 1, 0));
-    if (FStyle == TXPComboBoxStyle::csDropDown) SelectAll();
-  }
   message.Result = 1;
+  if (delta != 0 && ChangeItemIndex(delta < 0 ? ItemIndex() + 1 : std::max(ItemIndex() - 1, 0)) &&
+      FStyle == TXPComboBoxStyle::csDropDown)
+    SelectAll();
 }
 
 void TXPDXCustomComboBox::CMWantSpecialKey(TMessage& message) {
@@ -664,8 +663,7 @@ void TXPDXCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
     if (key == VK_UP || key == VK_DOWN) {
       if (alt) {
         Button().Click();
-      } else {
-        SetItemIndex(key == VK_UP ? std::max(ItemIndex() - 1, 0) : ItemIndex() + 1);
+      } else if (ChangeItemIndex(key == VK_UP ? std::max(ItemIndex() - 1, 0) : ItemIndex() + 1)) {
         SelectAll();
       }
       key = 0;
@@ -745,8 +743,7 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
       Change();
     } else if (FStyle == TXPComboBoxStyle::csDropDown && !text.empty()) {
       int caret = SelStart();
-      int p = caret > 0 ? caret - 1 : 0;
-      while (p > 0 && ComboIsLowSurrogate(text[std::size_t(p)])) --p;
+      const int p = int(PrevCharStart(text, std::size_t(std::clamp(caret, 0, int(text.size())))));
       {
         TComboCounter quiet(FSuppressChange);
         FPopupListBox->SetItemIndexQuietly(-1);
@@ -756,8 +753,7 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
       }
       Change();
     } else if (!FFilter.empty()) {
-      FFilter.pop_back();
-      if (!FFilter.empty() && ComboIsLowSurrogate(FFilter.back())) FFilter.pop_back();
+      FFilter.resize(PrevCharStart(FFilter, FFilter.size()));
     }
     key = 0;
     return;
@@ -774,23 +770,18 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
     else key = 0;
     return;
   }
-  if (FAutoDropDown && !FDroppedDown) DoButtonClick();
-  WideString typed(1, key);
-  if (ComboIsSurrogate(key)) {
-    MSG next{};
-    bool paired = HandleAllocated() && PeekMessageW(&next, Handle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
-                  ComboIsLowSurrogate(wchar_t(next.wParam));
-    if (paired) typed.push_back(wchar_t(next.wParam));
-    WideString candidate = (SelLength() > 0 ? FFilter.substr(0, std::size_t(SelStart())) : FFilter) + typed;
-    if (paired && AutoCompleteText(candidate)) {
-      PeekMessageW(&next, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+  if (FAutoDropDown && !FDroppedDown) {
+    TControlFreeWatch watch(*this);  // OnDropDown may free the combo
+    DoButtonClick();
+    if (watch.Freed()) {
       key = 0;
       return;
     }
-    if (FStyle != TXPComboBoxStyle::csDropDownList) ProcessChar(key);
-    key = 0;
-    return;
   }
+  // The window is a Unicode one: a surrogate pair comes as two characters,
+  // the second only once its key has been translated, so each half is typed
+  // on its own (an item begins with the high half as with any other).
+  const WideString typed(1, key);
   WideString candidate = (SelLength() > 0 ? FFilter.substr(0, std::size_t(SelStart())) : FFilter) + typed;
   if (AutoCompleteText(candidate)) {
     key = 0;
@@ -803,8 +794,7 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
 
 bool TXPDXCustomComboBox::AutoCompleteText(const WideString& text) {
   if (text.empty()) {
-    SetItemIndex(-1);
-    Change();
+    if (ChangeItemIndex(-1)) Change();
     return false;
   }
   int old = ItemIndex();
@@ -812,16 +802,17 @@ bool TXPDXCustomComboBox::AutoCompleteText(const WideString& text) {
   if (old == 0 && Items().Count() > 0 && UnicodeText() != Items().Get(0)) start = -1;
   int found = FPopupListBox->FindItemByPrefix(text, false, start);
   if (found < 0) return false;
-  SetItemIndex(found);
+  // The change may free the combo: the typed key is taken, nothing more is done.
+  if (!ChangeItemIndex(found)) return true;
   if (IsListStyle()) {
-    SetItemIndex(found);
     FFilter = text;
   } else {
     WideString item = Items().Get(found);
     WideString completed = text + item.substr(std::min(text.size(), item.size()));
     ReplaceText(completed, int(text.size()), int(completed.size() - text.size()));
   }
-  if (found != old) Click();
+  // The click event only: typing opens no list unless AutoDropDown says so.
+  if (found != old) TXPDXCustomButtonEdit::Click();
   return true;
 }
 

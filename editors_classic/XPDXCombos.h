@@ -177,6 +177,8 @@ private:
   friend class TXPDXPopupListBox;
   bool IsListStyle() const { return FStyle != TXPComboBoxStyle::csDropDown; }
   bool AutoCompleteText(const WideString& text);
+  // SetItemIndex; false when the OnChange it ran freed the combo.
+  bool ChangeItemIndex(int value);
   void Button2Click(TObject* sender);
   void ReplaceText(const WideString& text, int selStart, int selLength);
 

@@ -198,8 +198,10 @@ void TCustomXPDXEdit::SetUnicodeText(const WideString& value) {
   WideString old = FText;
   SetInternalText(value);
   if (FText != old) {
+    // OnChange may free the edit (with its form): nothing of it is touched then.
+    TControlFreeWatch watch(*this);
     Perform(CM_TEXTCHANGED);
-    Invalidate();
+    if (!watch.Freed()) Invalidate();
   }
 }
 
@@ -209,7 +211,8 @@ void TCustomXPDXEdit::CMTextChanged(TMessage& message) {
   SetFirstChar(0);
   CollapseCaretTo(int(FDisplayText.size()));
   FExternalTextChanging = true;
-  TFinally external([this] { FExternalTextChanging = false; });
+  TControlFreeWatch watch(*this);
+  TClearUnlessFreed reset{FExternalTextChanging, watch};
   Change();
 }
 

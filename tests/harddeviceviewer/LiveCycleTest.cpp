@@ -1253,6 +1253,7 @@ enum class THostObject {
 enum class THostBefore {
   AsIs,
   SymbolNotInstalled,  // the symbol's library installed only once the panel shows it cannot be found
+  SecondBoard,         // another board holds the device, listed second
 };
 struct TLetGoRow {
   const char* Name;
@@ -1263,6 +1264,7 @@ struct TLetGoRow {
   WORD MenuLetter = 0;  // with the row's press: a right one, then this letter in the list's menu
   bool RowPress = false;
   THostBefore Before = THostBefore::AsIs;
+  bool ChoosesNext = false;  // no click: the user opens Key's list (Alt+Down) and takes the next entry (Down, Enter)
   bool ClosesRefusedAfter = false;  // once the panel has gone, the host refuses to close a batch
 };
 void PrintTo(const TLetGoRow& row, std::ostream* out) { *out << row.Name; }
@@ -1276,7 +1278,7 @@ const TLetGoRow kLetGoRows[] = {
     {"a highlight's write", nullptr, true, THostObject::LedPin, hd::SchObject_SetLiveHighlightValue},
     {"a batch's close", nullptr, true, THostObject::DataModel, hd::DataModel_EndUpdate},
     {"a highlight's write, its batch's close refused", nullptr, true, THostObject::LedPin,
-     hd::SchObject_SetLiveHighlightValue, 0, false, THostBefore::AsIs, true},
+     hd::SchObject_SetLiveHighlightValue, 0, false, THostBefore::AsIs, false, true},
     {"the board's refresh", nullptr, true, THostObject::PcbServer, hd::PCBServer_RefreshDocument},
     {"the Update key's sampling", L"Button_Update", false, THostObject::JTagDevice,
      hostsim::disp::JTagDevice_AssignBSDLEntity},
@@ -1295,6 +1297,8 @@ const TLetGoRow kLetGoRows[] = {
      hostsim::disp::SchServer_SetLiveUpdate},
     {"Rebuild Links' caption", L"Button_RebuildPCBLinks", false, THostObject::Device,
      hostsim::disp::TovikDevice_GetJTagIndex},
+    {"the board list's change", L"ComboBox_PCBComponent", true, THostObject::Workspace,
+     tvk::host::kDispWorkspace_GetProjectByPath, 0, false, THostBefore::SecondBoard, true},
     {"Hide Unassigned's symbol", L"CheckBox_HideUnassignedPins", false, THostObject::SymbolPart,
      hostsim::disp::PainterView_ShowSpecifiedPinsOnly},
     {"Hide Unassigned's caption", L"CheckBox_HideUnassignedPins", false, THostObject::Device,
@@ -1348,6 +1352,10 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
   if (row.Before == THostBefore::SymbolNotInstalled) {
     symbolLibrary(0);
     Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+  } else if (row.Before == THostBefore::SecondBoard) {
+    hostsim::SimDesignItem& project = Design->AddProject(L"C:\\Design\\Other\\Other.PrjPcb", L"PCBPROJECT");
+    hostsim::SimDesignItem& sheet = Design->AddDocument(project, L"C:\\Design\\Other\\Other.SchDoc", L"SCH", true);
+    Design->AddComponent(sheet, L"U7", L"XC3S200", kFpgaProject);
   }
   {
     testsupport::TFreedObjectWatch watch;
@@ -1374,7 +1382,11 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
     if (row.Before == THostBefore::SymbolNotInstalled) {
       ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
       symbolLibrary(1);  // the user installs it by hand
+    } else if (row.Before == THostBefore::SecondBoard) {
+      ASSERT_EQ(2, Panel->ComboBox_PCBComponent->Items().Count());
+      ASSERT_EQ(0, Panel->ComboBox_PCBComponent->ItemIndex());
     }
+    const HWND keyed = row.ChoosesNext ? hostsim::FindModuleControl(dock, row.Key) : nullptr;
     const auto& timer = ScanTimer();
     const long timerId = timer.Id;
     // The panel's own end, run inside the removal, may clear what it left on
@@ -1390,7 +1402,13 @@ TEST_P(HostLetsThePanelGo, InsideAHostCallAndNothingOfItIsTouchedAfter) {
       hostsim::RecordHostCalls(true);  // what the module asks once the panel has gone
     });
     Panel = nullptr;  // the host's from here on
-    if (row.Key) {
+    if (row.ChoosesNext) {
+      ASSERT_TRUE(testsupport::TakeKeyboard(keyed));
+      testsupport::PressKey(VK_DOWN, {VK_MENU});
+      testsupport::Settle();
+      testsupport::PressKey(VK_DOWN);
+      testsupport::PressKey(VK_RETURN);
+    } else if (row.Key) {
       ASSERT_TRUE(UserClicksModuleControl(dock, row.Key));
     } else if (row.MenuLetter) {
       testsupport::TMenuKey key(row.MenuLetter);

@@ -615,6 +615,84 @@ TEST_F(ComboTest, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
   }
 }
 
+// The user changes the item of a combo whose handler frees its form (a
+// program whose change closes the dialog, or a host that lets the window go
+// inside a call the change makes), on each of the user's roads: keys in the
+// open list, keys on the closed combo, a typed letter, a click on an item,
+// the wheel. The form and the combo live on guarded pages: nothing of either
+// is touched after the handler.
+TEST_F(ComboTest, AChangeThatFreesTheFormOnEveryRoadTouchesNothingAfter) {
+  enum class TRoad { OpenListKeys, ClosedKeys, TypedLetter, ItemClick, Wheel };
+  using TComboEvent = tvk::TNotifyEvent tvk::TXPCustomComboBox::*;
+  const struct {
+    const char* What;
+    TRoad Road;
+    TComboEvent Event;
+  } kRows[] = {
+      {"Alt+Down, Down, Enter: OnChange", TRoad::OpenListKeys, &tvk::TXPCustomComboBox::OnChange},
+      {"Alt+Down, Down, Enter: OnSelect", TRoad::OpenListKeys, &tvk::TXPCustomComboBox::OnSelect},
+      {"Alt+Down, Down, Enter: OnCloseUp", TRoad::OpenListKeys, &tvk::TXPCustomComboBox::OnCloseUp},
+      {"Down on the closed combo: OnChange", TRoad::ClosedKeys, &tvk::TXPCustomComboBox::OnChange},
+      {"Down on the closed combo: OnSelect", TRoad::ClosedKeys, &tvk::TXPCustomComboBox::OnSelect},
+      {"a typed letter: OnChange", TRoad::TypedLetter, &tvk::TXPCustomComboBox::OnChange},
+      {"a click on an item: OnChange", TRoad::ItemClick, &tvk::TXPCustomComboBox::OnChange},
+      {"the wheel: OnChange", TRoad::Wheel, &tvk::TXPCustomComboBox::OnChange},
+      {"the wheel: OnSelect", TRoad::Wheel, &tvk::TXPCustomComboBox::OnSelect},
+  };
+  for (const auto& row : kRows) {
+    for (TComboBoxStyle style : {TComboBoxStyle::csDropDownList, TComboBoxStyle::csDropDown}) {
+      SCOPED_TRACE(std::string(row.What) + (style == TComboBoxStyle::csDropDown ? ", editable" : ", list style"));
+      testsupport::TFreedObjectWatch watch;
+      tvk::TForm* owner = tvk::CreateComponent<testsupport::TGuarded<tvk::TForm>>(nullptr, tvk::kCreateNew);
+      owner->SetBounds(0, 0, 300, 100);
+      owner->Show();
+      auto* combo = new testsupport::TGuarded<ClockedCombo>(owner);
+      combo->SetParent(owner);
+      combo->SetBounds(10, 10, 150, 21);
+      combo->SetStyle(style);
+      for (const wchar_t* item : {L"apple", L"banana", L"cherry"}) combo->Items().Add(item);
+      combo->SetItemIndex(0);
+      combo->*row.Event = [&owner](tvk::TObject*) { delete std::exchange(owner, nullptr); };
+      int errors = 0;
+      tvk::Application().OnException = [&errors](tvk::TObject*, const std::exception_ptr&) { ++errors; };
+      TakeKeys(combo);
+      {
+        testsupport::TUserHand hand;
+        testsupport::PumpFor(GetDoubleClickTime() + 50);
+        switch (row.Road) {
+          case TRoad::OpenListKeys:
+            testsupport::PressKey(VK_DOWN, {VK_MENU});
+            testsupport::Settle();
+            testsupport::PressKey(VK_DOWN);
+            if (owner) testsupport::PressKey(VK_RETURN);
+            break;
+          case TRoad::ClosedKeys: testsupport::PressKey(VK_DOWN); break;
+          case TRoad::TypedLetter: testsupport::TypeText(L"c"); break;
+          case TRoad::ItemClick: {
+            testsupport::ClickAt(combo->ClientToScreen(POINT{140, 10}));
+            ASSERT_TRUE(combo->DroppedDown());
+            const RECT list = ScreenRect(combo->PopupListBox());
+            testsupport::ClickAt(POINT{list.left + 10, list.top + 2 * combo->PopupListBox().GetRowHeight(0) + 5});
+            break;
+          }
+          case TRoad::Wheel:
+            testsupport::MoveMouseTo(combo->ClientToScreen(POINT{20, 10}));
+            testsupport::TurnWheel(-1);
+            break;
+        }
+        testsupport::Settle();
+      }
+      tvk::Application().OnException = nullptr;
+      const bool freed = owner == nullptr;
+      if (owner) delete owner;
+      EXPECT_TRUE(freed) << "the handler freed the form";
+      EXPECT_EQ(0, watch.Touches()) << "the freed combo or form was touched";
+      EXPECT_EQ(0, errors);
+      EXPECT_EQ(tvk::TXPPopupListBox::ActiveList(), nullptr);
+    }
+  }
+}
+
 // With AutoDropDown, typing opens the list and Enter takes the item and
 // closes it; the character the Enter key also brings is no typing, so the
 // list stays closed, and so does a Ctrl+C on the closed combo.
