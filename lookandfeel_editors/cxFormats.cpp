@@ -1,5 +1,6 @@
 #include "cxFormats.h"
 
+#include "ComRef.h"
 #include "Lists.h"
 #include "LocaleFormats.h"
 #include "cxLibraryStrs.h"
@@ -559,14 +560,12 @@ void TcxFormatController::HandleMessage(TMessage& Message) {
       return;
     }
     if (Message.Msg == WM_TIMECHANGE) {
-      const std::vector<IcxFormatControllerListener*> listeners = FList;
-      for (IcxFormatControllerListener* listener : listeners) {
-        IcxFormatControllerTimeListener* time = nullptr;
-        if (SUCCEEDED(listener->QueryInterface(IID_IcxFormatControllerTimeListener, reinterpret_cast<void**>(&time))) && time) {
+      // A listener told may remove and free others; its reference goes back if it raises.
+      TellListed(FList, TListOrder::FirstToLast, [](IcxFormatControllerListener* listener) {
+        ComRef<IcxFormatControllerTimeListener> time;
+        if (SUCCEEDED(listener->QueryInterface(IID_IcxFormatControllerTimeListener, reinterpret_cast<void**>(time.Receive()))) && time)
           time->TimeChanged();
-          time->Release();
-        }
-      }
+      });
       Message.Result = 0;
       return;
     }

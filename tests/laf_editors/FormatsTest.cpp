@@ -3,6 +3,7 @@
 #include "EditorsTest.h"
 #include "LocaleFormats.h"
 #include "cxFormats.h"
+#include "support/FreedObjectWatch.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ std::wstring Items(const TcxDateTimeFormatInfo& AInfo) {
 
 class TRecordingListener : public IcxFormatControllerListener, public IcxFormatControllerTimeListener {
 public:
+  virtual ~TRecordingListener() = default;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID AIID, void** AObject) override {
     if (IsEqualIID(AIID, IID_IcxFormatControllerTimeListener) && FOffersTime) {
       *AObject = static_cast<IcxFormatControllerTimeListener*>(this);
@@ -302,6 +304,49 @@ TEST_F(Formats, AListenerThatFailsDoesNotLeaveTheWindowProcedure) {
   EXPECT_EQ(0, SendMessageW(controller->Handle(), WM_TIMECHANGE, 0, 0));
   controller->RemoveListener(&failing);
   EXPECT_FALSE(controller->DateEditFormat().empty()) << "the formats were derived before the listener failed";
+}
+
+// A time change tells each listener only while it is still listed, and the
+// reference taken for the telling goes back whatever the listener does.
+TEST_F(Formats, ATimeListenerThatFreesAnotherOrFailsLeavesNothingTouchedOrHeld) {
+  struct TCountedListener : TRecordingListener {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID AIID, void** AObject) override {
+      const HRESULT result = TRecordingListener::QueryInterface(AIID, AObject);
+      if (SUCCEEDED(result)) AddRef();
+      return result;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+    ULONG STDMETHODCALLTYPE Release() override { return --References; }
+    void STDMETHODCALLTYPE TimeChanged() override {
+      ++Times;
+      if (Fails) throw EVariantError(L"listener failed");
+      if (Frees) {
+        GetFormatController()->RemoveListener(Frees);
+        delete Frees;
+        Frees = nullptr;
+      }
+    }
+    testsupport::TGuarded<TRecordingListener>* Frees = nullptr;
+    bool Fails = false;
+    int References = 0;
+  };
+  TcxFormatController* controller = GetFormatController();
+  testsupport::TFreedObjectWatch watch;
+  TCountedListener freeing;
+  auto* freed = new testsupport::TGuarded<TRecordingListener>();
+  freeing.Frees = freed;
+  controller->AddListener(&freeing);
+  controller->AddListener(freed);
+  EXPECT_EQ(0, SendMessageW(controller->Handle(), WM_TIMECHANGE, 0, 0));
+  EXPECT_EQ(0, watch.Touches()) << "the freed listener is not asked";
+  EXPECT_EQ(1, freeing.Times);
+  EXPECT_EQ(0, freeing.References);
+
+  freeing.Fails = true;
+  EXPECT_EQ(0, SendMessageW(controller->Handle(), WM_TIMECHANGE, 0, 0));
+  EXPECT_EQ(2, freeing.Times);
+  EXPECT_EQ(0, freeing.References) << "a failing listener's reference goes back";
+  controller->RemoveListener(&freeing);
 }
 
 TEST_F(Formats, TheControllerGoesWithItsUnitAndIsNotMadeAgain) {
