@@ -1194,9 +1194,20 @@ void TCustomdxInspector::PaintBand(TCanvas& canvas, const TdxInspectorBandInfo& 
   canvas.Font().Assign(Font());
   bool dividerDrawn = false;
   int top = content.top;
+  // Rows the clip leaves out are passed over (an inspector grown to all its
+  // rows in a scroll box shows a few); a row's divider reaches one pixel up.
+  RECT shown{};
+  const bool anyShown = ShownBox(dc, shown);
   for (const TdxInspectorRowInfo& row : band.RowsInfo) {
     RECT r{content.left, top, content.right, RowEnd(top, row.RowHeight)};
     top = RowEnd(top, row.RowHeight);
+    if (!anyShown || r.bottom <= shown.top || r.top > shown.bottom) {
+      if (IsCategoryNode(row.Node))
+        dividerDrawn = false;
+      else if (FPaintStyle != ipsCategorized)
+        dividerDrawn = true;
+      continue;
+    }
     if (FPaintStyle != ipsCategorized) {
       PaintGridLine(canvas, row.Node, r);
       r.bottom -= FGridSize;

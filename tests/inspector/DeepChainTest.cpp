@@ -47,8 +47,13 @@ TEST_F(RowsFixture, AHundredThousandNestedRowsExpandPaintStoreCopyHideAndFreeWit
   deep->MakeNodeVisible(deepest);
   EXPECT_GT(deep->TopIndex(), kLevels - 20);
   deep->Stats = {};
-  deep->Invalidate();
-  deep->Update();
+  {
+    // Into a picture of its own: the window may show nothing where it lies.
+    tvk::TBitmap picture;
+    picture.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+    picture.SetSize(deep->Width(), deep->Height());
+    SendMessageW(deep->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.Canvas().Handle()), PRF_CLIENT);
+  }
   EXPECT_GT(deep->Stats.RowsPainted, 0) << "the deepest rows painted";
 
   // The order goes into a stream and comes back onto rows of the same names.

@@ -334,3 +334,48 @@ TEST_F(PaintFixture, AFlatInspectorHasAOnePixelFrame) {
 
 }  // namespace
 }  // namespace inspector_test
+
+namespace inspector_test {
+
+// A paint under a clip draws the rows that show and no others (an inspector
+// far taller than its window, as one grown to all its rows in a scroll box,
+// walks only what shows), with the pixels of a whole paint inside the clip.
+TEST_F(PaintFixture, APaintUnderAClipDrawsOnlyTheRowsThatShowAsTheWholePaintDoes) {
+  for (int i = 0; i < 30; ++i) {
+    TdxInspectorNode* row = Insp->Row(L"row " + std::to_wstring(i), L"v" + std::to_wstring(i));
+    if (i % 7 == 3) Insp->Categories.insert(row);
+    if (i == 12) Insp->SetFocusedNode(row);
+  }
+  Insp->SetDividerPos(80);
+  Insp->SetBounds(0, 0, 200, 30 * Insp->RowHeight() + 11);
+  Pump();
+  for (auto style : {tvk::ipsStandard, tvk::ipsSimple, tvk::ipsExtended, tvk::ipsNET, tvk::ipsCategorized}) {
+    SCOPED_TRACE(style);
+    Insp->SetPaintStyle(style);
+    Paint();
+    SelectClipRgn(Bitmap.Canvas().Handle(), nullptr);
+    const RECT client = Insp->ClientRect();  // a style's heights may bring the scroll bar
+    for (int strip : {5, Insp->RowHeight(), 37}) {
+      for (int top = 0; top < client.bottom; top += strip) {
+        SCOPED_TRACE(testing::Message() << "strip " << top << ".." << top + strip);
+        tvk::TBitmap piece;
+        piece.SetPixelFormat(tvk::TPixelFormat::pf32bit);
+        piece.SetSize(client.right, client.bottom);
+        HDC dc = piece.Canvas().Handle();
+        FillRect(dc, &client, tvk::TGdiObject<HBRUSH>(CreateSolidBrush(kSentinel)));
+        const tvk::TGdiObject<HRGN> clip(CreateRectRgn(0, top, client.right, top + strip));
+        SelectClipRgn(dc, clip);
+        Insp->Stats.RowsPainted = 0;
+        SendMessageW(Wnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        SelectClipRgn(dc, nullptr);
+        EXPECT_LE(Insp->Stats.RowsPainted, strip / Insp->RowHeight() + 3) << "rows the clip leaves out are passed over";
+        int differ = 0;
+        for (int y = top; y < std::min<int>(top + strip, client.bottom); ++y)
+          for (int x = 0; x < client.right; ++x) differ += GetPixel(dc, x, y) != At(x, y);
+        EXPECT_EQ(0, differ);
+      }
+    }
+  }
+}
+
+}  // namespace inspector_test
