@@ -230,6 +230,8 @@ public:
   // Whether a register write since the last reset of the note was not made.
   bool RegisterWriteFailed() const { return FRegisterWriteFailed; }
   void ResetRegisterWriteFailed() { FRegisterWriteFailed = false; }
+  // A level above did not make a register write it was asked for.
+  void NoteRegisterWriteFailed() { FRegisterWriteFailed = true; }
 
   // Memory through the MEM-AP (or the binding). A transfer that failed (the
   // port's or the probe's) is noted (TransferFailed) and raises: no value is

@@ -1059,23 +1059,28 @@ HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
     } else if (Number == V7M_REG_CFBP) {
       WriteCachedWord(V7M_REG_CFBP, Value, FSavedCFBP);
     } else {
-      // A view: composed from the caches. No halt refreshes the CFBP cache,
-      // and the program may have changed the word's other fields since it
-      // was read: the word is read afresh, and written only when it changes.
+      // A view: a part of xPSR or of CFBP. Neither cache need hold what the
+      // core holds: no halt refreshes CFBP, the program may have changed it
+      // since it was read, and a reset sets xPSR while the halted core's
+      // saved state is kept. The word is read afresh, and written only when
+      // it changes.
       TARMv7MCache cache{};
       uint32_t word = 0;
       if (!ComposeARMv7MView(Number, Value, FSavedXPSR, FSavedCFBP, cache, word)) return;
-      if (cache == TARMv7MCache::XPSR) {
-        WriteCachedWord(V7M_REG_XPSR, word, FSavedXPSR);
+      const bool xpsr = cache == TARMv7MCache::XPSR;
+      const int32_t number = xpsr ? V7M_REG_XPSR : V7M_REG_CFBP;
+      uint32_t& saved = xpsr ? FSavedXPSR : FSavedCFBP;
+      uint32_t held = 0;
+      if (FAILED(ReadCoreRegister(number, held))) {
+        // Nothing is composed from a word the core did not give: no write.
+        RegisterWriteNotMade();
         return;
       }
-      uint32_t held = 0;
-      CheckResult(ReadCoreRegister(V7M_REG_CFBP, held));
-      FSavedCFBP = held;
-      ComposeARMv7MView(Number, Value, FSavedXPSR, held, cache, word);
+      saved = held;
+      ComposeARMv7MView(Number, Value, FSavedXPSR, FSavedCFBP, cache, word);
       if (word == held) return;
-      CheckResult(WriteCoreRegister(V7M_REG_CFBP, word));
-      FSavedCFBP = word;
+      CheckResult(WriteCoreRegister(number, word));
+      saved = word;
     }
   });
 }
@@ -1347,6 +1352,8 @@ HRESULT TARM_Cortex_M3::SetProcessorRegisterValue(int32_t Index, uint32_t Value,
   Result = false;
   return S_OK;
 }
+
+void TARM_Cortex_M3::RegisterWriteNotMade() { FCore->NoteRegisterWriteFailed(); }
 
 HRESULT TARM_Cortex_M3::ProcessorIsPaused(bool& Result) {
   Result = false;

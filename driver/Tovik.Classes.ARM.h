@@ -542,8 +542,8 @@ protected:
 // Thumb only: xPSR and its views, the special-purpose registers and Thumb
 // software breakpoints; the core registers come from ReadCoreRegister and
 // WriteCoreRegister, which the core level supplies. The views read the
-// cached xPSR and CFBP; a composed write starts from the caches, and every
-// write made updates them.
+// cached xPSR and CFBP; a composed write starts from the word the core holds,
+// and every write made updates the caches.
 class TARMv7M : public TARMv4T {
 public:
   using TARMv4T::TARMv4T;
@@ -581,6 +581,9 @@ public:
 
 protected:
   void WriteCachedWord(int32_t Number, uint32_t Word, uint32_t& Cache);
+  // A register write was not made (its word could not be read to compose
+  // it): the core level answers the write false.
+  virtual void RegisterWriteNotMade() {}
   // Reads the Thumb instruction at Address into Replaced, then writes the
   // breakpoint instruction there; raises when either fails.
   void PlantThumbBreakpoint(int32_t MemorySpace, int64_t Address, std::optional<uint32_t>& Replaced);
@@ -703,6 +706,7 @@ public:
 protected:
   // The set-up at construction finds no device yet, and so does nothing.
   void AfterCreate() override;
+  void RegisterWriteNotMade() override;
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.

@@ -103,7 +103,7 @@ TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsTheCoreDoesNotHold) 
   EXPECT_EQ(Driver->SavedCFBP(), 1u);
 }
 
-TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheCachesAndUpdateThem) {
+TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheWordTheCoreHoldsAndUpdateTheCaches) {
   // PRIMASK = 1 on a CFBP cache of 0 keeps the other parts the core holds
   // (the program may have changed them since); the second time the core holds it
   ASSERT_EQ(S_OK, Driver->WriteRegister(24, 1));
@@ -111,7 +111,10 @@ TEST_F(ARMv7MRegisters, ComposedWritesStartFromTheCachesAndUpdateThem) {
   EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 20, (kCFBP & ~0xFFu) | 1}}));
   EXPECT_EQ(Driver->SavedCFBP(), (kCFBP & ~0xFFu) | 1);
 
-  // TBIT 0 still sets the Thumb bit
+  // TBIT 0 still sets the Thumb bit, on the xPSR the core holds (a reset
+  // sets it behind the cache, which keeps what was read before)
+  EXPECT_EQ(Read(16), kXPSR);
+  Driver->Core[16] = 0;
   Driver->Accesses.clear();
   ASSERT_EQ(S_OK, Driver->WriteRegister(28, 0));
   EXPECT_EQ(Writes(), (std::vector<Access>{{"wc", 16, 0x01000000}}));

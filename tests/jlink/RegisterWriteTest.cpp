@@ -94,7 +94,7 @@ TEST_F(RegisterWrites, AViewWriteKeepsWhatTheProgramChangedWhileItRan) {
 
 // A write that changes nothing on the core answers false: a number past the
 // level's registers (the level takes and ignores 30 to 46), and a write of
-// xPSR or its views on a running core, as of any register there. Halted, the
+// xPSR or a part of it or of CFBP on a running core, as of any register there. Halted, the
 // same writes of the core's registers answer true.
 TEST_F(RegisterWrites, AWriteThatReachesNoRegisterAnswersFalse) {
   for (bool probe : {false, true}) {
@@ -108,7 +108,7 @@ TEST_F(RegisterWrites, AWriteThatReachesNoRegisterAnswersFalse) {
     const struct {
       long Index;
       std::uint32_t Value;
-    } writes[] = {{16, xpsr}, {17, xpsr & 0xF8000000}, {28, 1}, {0, 0x55}};
+    } writes[] = {{16, xpsr}, {17, xpsr & 0xF8000000}, {28, 1}, {24, 0}, {0, 0x55}};
     ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
     ASSERT_FALSE(Chip.Halted());
     for (const auto& w : writes) EXPECT_EQ(false, Set(w.Index, w.Value)) << "running, register " << w.Index;
@@ -116,6 +116,31 @@ TEST_F(RegisterWrites, AWriteThatReachesNoRegisterAnswersFalse) {
     for (const auto& w : writes) EXPECT_EQ(true, Set(w.Index, w.Value)) << "halted, register " << w.Index;
     EXPECT_EQ(xpsr, Chip.CoreRegisterValue(kCoreXpsr));
     EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
+    Detach();
+  }
+}
+
+
+// A reset sets xPSR (the Thumb bit alone) while the driver still holds the
+// halted core's state from before it: a write of a part of xPSR keeps what
+// the core holds now, never the flags, exception number or IT bits of the
+// word read before the reset.
+TEST_F(RegisterWrites, AnXpsrViewWriteAfterAResetKeepsWhatTheResetLeft) {
+  const struct {
+    long Index;
+    std::uint32_t Value, Word;
+  } writes[] = {{17, kFlagN, 0x81000000}, {19, 0x3, 0x81000003}, {27, 0xC5, 0x87001403}, {28, 1, 0x87001403}};
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    Chip.SetCoreRegisterValue(kCoreXpsr, 0x6700FC0B);  // Z C, IT bits, in exception 11
+    EXPECT_EQ(0x6700FC0Bu, Get(16));
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    ASSERT_EQ(0x01000000u, Chip.CoreRegisterValue(kCoreXpsr));
+    for (const auto& w : writes) {
+      EXPECT_EQ(true, Set(w.Index, w.Value)) << "register " << w.Index;
+      EXPECT_EQ(w.Word, Chip.CoreRegisterValue(kCoreXpsr)) << "register " << w.Index;
+    }
     Detach();
   }
 }
