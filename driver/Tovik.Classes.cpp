@@ -210,11 +210,11 @@ const TVendorTools* FindVendorTools(const WideString& vendor) {
 constexpr std::wstring_view kBaseDeviceImage = L"Generic_Hard_Device.bmp";
 constexpr std::wstring_view kDeviceImageFolder = L"DeviceImages\\";
 
+// The picture a file holds; none when the file is missing or holds no bitmap
+// (a damaged picture counts as a missing one).
 TBitmapHandle LoadBitmapFile(const WideString& fileName) {
-  TBitmapHandle bitmap(static_cast<HBITMAP>(
+  return TBitmapHandle(static_cast<HBITMAP>(
       LoadImageW(nullptr, fileName.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-  if (!bitmap) throw Exception(L"Cannot load the picture " + fileName);
-  return bitmap;
 }
 
 constexpr std::wstring_view kEmbeddedLibraryFolder = L"Library\\Embedded\\";
@@ -871,13 +871,12 @@ TBitmapHandle TTovikDriver::BuildDeviceImage(const WideString& name) {
   const WideString baseFile = GetSystemFolder() + WideString(kBaseDeviceImage);
   if (!FileExists(baseFile)) return nullptr;
   TBitmapHandle image = LoadBitmapFile(baseFile);
+  if (!image) return nullptr;
   WideString library;
   CheckResult(GetFolder_Library(library));
   const WideString overlayFile = library + WideString(kDeviceImageFolder) + name + L".bmp";
-  if (FileExists(overlayFile)) {
-    TBitmapHandle overlay = LoadBitmapFile(overlayFile);
-    CenterOverlayBitmap(overlay.get(), image.get(), true);
-  }
+  if (FileExists(overlayFile))
+    if (TBitmapHandle overlay = LoadBitmapFile(overlayFile)) CenterOverlayBitmap(overlay.get(), image.get(), true);
   return image;
 }
 

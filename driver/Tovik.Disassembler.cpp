@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -323,11 +324,21 @@ WideString TidyDisassemblyText(std::wstring_view text) {
 
 namespace {
 
-// The last call's key and answer, for the module's life.
+// The last call's key and answer, for the module's life. The code read and
+// the two flags are part of the key: after a download the same address holds
+// another instruction, and its old text would be shown for it.
 struct TDisassemblyCache {
   WideString TargetName;
   int64_t Address = 0;
+  std::vector<uint32_t> Code;
+  bool ReducedInstructionSet = false, LittleEndian = false;
   WideString Text;
+
+  bool Holds(const WideString& ATargetName, int64_t AnAddress, std::span<const uint32_t> ABuffer, bool AReduced,
+             bool ALittle) const {
+    return ATargetName == TargetName && AnAddress == Address && std::ranges::equal(ABuffer, Code) &&
+           AReduced == ReducedInstructionSet && ALittle == LittleEndian;
+  }
 };
 
 TDisassemblyCache& Cache() {
@@ -355,7 +366,7 @@ WideString TOneLineDisassembler::GetDisassembly(const WideString& ATargetName, i
                                                 std::span<const uint32_t> ABuffer, bool AReducedInstructionSet,
                                                 bool ALittleEndian) {
   TDisassemblyCache& cache = Cache();
-  if (ATargetName == cache.TargetName && AnAddress == cache.Address) return cache.Text;
+  if (cache.Holds(ATargetName, AnAddress, ABuffer, AReducedInstructionSet, ALittleEndian)) return cache.Text;
 
   // The key is kept only with its own text: a disassembly that fails leaves
   // the cache as it was, and the next call for this instruction tries again.
@@ -370,9 +381,8 @@ WideString TOneLineDisassembler::GetDisassembly(const WideString& ATargetName, i
     CheckResult(disassembler->Disassemble(0, &address, answer.Receive()));
     text = TidyDisassemblyText(answer.Str());
   }
-  cache.TargetName = ATargetName;
-  cache.Address = AnAddress;
-  cache.Text = text;
+  cache = TDisassemblyCache{ATargetName, AnAddress, {ABuffer.begin(), ABuffer.end()}, AReducedInstructionSet,
+                            ALittleEndian, text};
   return text;
 }
 

@@ -41,11 +41,11 @@ bool IsGenericDevice(const ITovikDevice& Device) {
 WideString LibraryReference(const ITovikDevice& Device, const IJTagDevice& JTagDevice) {
   WideString reference = Device.GetDeviceName();
   if (IsGenericDevice(Device) && JTagDevice)
-    if (const IDeviceManager manager = GetHostDeviceManager()) {
-      const WideString generic = manager.GetGenericDeviceManager().GetLibraryReference(JTagDevice.GetIdCode(),
-                                                                                        JTagDevice.GetSecondaryId());
-      if (!generic.empty()) reference = generic;
-    }
+    if (const IDeviceManager manager = GetHostDeviceManager())
+      if (const IGenericDeviceManager generic = manager.GetGenericDeviceManager()) {
+        const WideString found = generic.GetLibraryReference(JTagDevice.GetIdCode(), JTagDevice.GetSecondaryId());
+        if (!found.empty()) reference = found;
+      }
   return reference;
 }
 
@@ -53,7 +53,8 @@ WideString LibraryName(const ITovikDevice& Device, const IJTagDevice& JTagDevice
   WideString name = Device.GetLibraryName();
   if (name.empty() && IsGenericDevice(Device) && JTagDevice)
     if (const IDeviceManager manager = GetHostDeviceManager())
-      name = manager.GetGenericDeviceManager().GetLibraryName(JTagDevice.GetIdCode(), JTagDevice.GetSecondaryId());
+      if (const IGenericDeviceManager generic = manager.GetGenericDeviceManager())
+        name = generic.GetLibraryName(JTagDevice.GetIdCode(), JTagDevice.GetSecondaryId());
   return name;
 }
 

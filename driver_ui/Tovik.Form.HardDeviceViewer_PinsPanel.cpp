@@ -2317,10 +2317,6 @@ void THardDevicePinsPanel::ReloadGenericDescription() {
 void THardDevicePinsPanel::ReceiveFrameworkNotification(const INotification& ANotification) {
   if (IgnoreNotifications || FPrevNotification.IsSame(ANotification)) return;
   IgnoreNotifications = true;
-  const auto finish = [&] {
-    IgnoreNotifications = false;
-    FPrevNotification.Remember(ANotification);
-  };
   try {
     switch (ANotification.GetCode()) {
       case 3:  // relink when links are pending
@@ -2333,10 +2329,13 @@ void THardDevicePinsPanel::ReceiveFrameworkNotification(const INotification& ANo
         break;
     }
   } catch (...) {
-    finish();
+    IgnoreNotifications = false;
     throw;
   }
-  finish();
+  IgnoreNotifications = false;
+  // Only a notification handled to its end counts as handled: one whose
+  // handling a host call failed is handled again when the host gives it again.
+  FPrevNotification.Remember(ANotification);
 }
 
 void THardDevicePinsPanel::ReceiveDocumentNotification(const INotification& ANotification) {

@@ -317,11 +317,14 @@ void TdxInplaceCheckEdit::SetNullStyle(TdxShowNullFieldStyle value) {
 
 void TdxInplaceCheckEdit::Toggle() {
   if (!CanEditValue()) return;
+  const unsigned edit = EditMark();
   switch (FState) {
     case cbsChecked: SetState(cbsUnchecked); break;
     case cbsGrayed: SetState(cbsChecked); break;
     case cbsUnchecked: SetState(FAllowGrayed ? cbsGrayed : cbsChecked); break;
   }
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit alone.
+  if (!StillEdits(edit)) return;
   SetEditModified(true);
   if (FState != cbsGrayed && (CompareStringOrdinal(Text().c_str(), -1, L"True", -1, TRUE) == CSTR_EQUAL ||
                               CompareStringOrdinal(Text().c_str(), -1, L"False", -1, TRUE) == CSTR_EQUAL))

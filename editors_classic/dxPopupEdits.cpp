@@ -108,8 +108,10 @@ int TdxInplacePickEdit::FindItem(const WideString& s) {
 
 void TdxInplacePickEdit::SetPickText(const WideString& value) {
   if (GetText() == value) return;
+  const unsigned edit = EditMark();
   SetText(value);
-  SetEditModified(true);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (StillEdits(edit)) SetEditModified(true);
 }
 
 void TdxInplacePickEdit::ClearText() {

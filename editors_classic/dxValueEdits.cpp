@@ -345,6 +345,8 @@ void TdxInplaceSpinEdit::Spin() {
   }
   if (!CanEditValue()) return;
   if (FStatePressed != sbNotDown) {
+    // Taken before the step: its change handler may end the edit.
+    const unsigned edit = EditMark();
     const double step = FStatePressed == sbTopDown ? GetIncrement() : -GetIncrement();
     if (HoldsWholeNumber()) {
       std::int64_t stepped = 0;
@@ -357,6 +359,13 @@ void TdxInplaceSpinEdit::Spin() {
       const bool limited = FMaxValue != FMinValue || FMinValue != 0;
       if (std::isnan(stepped) || (std::isinf(stepped) && !limited)) return;
       SetValue(stepped);
+    }
+    // A handler that closed the editor, or moved it to another cell, ends the
+    // press: the held button or key steps no cell from here on.
+    if (!StillEdits(edit)) {
+      StopSpin();
+      StopRepeatTimer();
+      return;
     }
     SetEditModified(true);
   }
@@ -488,10 +497,13 @@ void TdxInplaceSpinEdit::WMNCLButtonDown(TMessage& message) {
   SetCapture(Handle());
   RepaintButtons();
   Spin();
-  if (FTimer)
-    StopRepeatTimer();
-  else
-    FTimer = SetTimer(Handle(), kSpinRepeatTimer, 400, nullptr);
+  // Nothing repeats when the step's handler ended the press (it ended the edit).
+  if (FStatePressed != sbNotDown) {
+    if (FTimer)
+      StopRepeatTimer();
+    else
+      FTimer = SetTimer(Handle(), kSpinRepeatTimer, 400, nullptr);
+  }
   if (CanFocus() && GetFocus() != Handle()) SetFocus();
 }
 

@@ -1315,7 +1315,8 @@ void TCustomdxTreeList::GetNodeRowRectToBottom(TdxTreeListNode* node, RECT& rect
 
 void TCustomdxTreeList::ChangeFocus(TdxTreeListNode* node, int column, bool makeVisible) {
   if (!node) return;
-  HideEditor();
+  // Hiding the editor stores its value: the store's handlers may free the node asked for.
+  if (!FollowNode(node, [this] { HideEditor(); })) return;
   FFocusedAbsoluteIndex = -1;
   TdxTreeListNode* oldNode = FFocused;
   int oldColumn = FFocusedColumn;
@@ -1531,6 +1532,8 @@ bool TCustomdxTreeList::ColumnCalcLineCount(TdxTreeListNode*, int, int&, int&, b
 
 int TCustomdxTreeList::GetLineHeightForRowHeight(TdxTreeListNode* node, int height) {
   if (!node || height < FMinRowHeight) return FRowHeight;
+  // Rows and lines stay within the size bound: no taller height can fit more.
+  height = std::min(height, kMaxSize);
   int result = FMinRowHeight;
   for (int h = FMinRowHeight, tries = height - FMinRowHeight + 1; tries > 0; ++h, --tries) {
     if (GetRowHeight(node, h, true) > height) break;

@@ -50,13 +50,19 @@ TEST_F(DisassemblerTest, TheStandInArmModuleShowsTheChipsInstructions) {
   for (const Case& c : cases) EXPECT_EQ(c.Text, Line(c.Target, c.Address, c.Cells, c.Reduced));
 }
 
-TEST_F(DisassemblerTest, TheLastNameAndAddressAnswerTheKeptText) {
+TEST_F(DisassemblerTest, TheLastNameAddressCodeAndFlagsAnswerTheKeptText) {
   Recorder& recorder = RecordAs(L"DisasmARM.dll");
   EXPECT_EQ(L"unit 0x2001", Line(L"arm", 0x100, {0x01, 0x20}));
-  // Same name and address: the kept text, whatever the cells and flags; no module is loaded.
+  // The same request: the kept text; no module is loaded.
   recorder.TakeNotes();
-  EXPECT_EQ(L"unit 0x2001", Line(L"arm", 0x100, {0x02, 0x30}, false, false));
+  EXPECT_EQ(L"unit 0x2001", Line(L"arm", 0x100, {0x01, 0x20}));
   EXPECT_EQ(Notes{}, recorder.TakeNotes());
+  // New code at the same address (a download while halted there) is shown as
+  // itself, and so is the same code read with other flags.
+  EXPECT_EQ(L"unit 0x3002", Line(L"arm", 0x100, {0x02, 0x30, 0x00, 0x00}));
+  EXPECT_FALSE(recorder.TakeNotes().empty());
+  EXPECT_EQ(L"unit 0x3002", Line(L"arm", 0x100, {0x02, 0x30, 0x00, 0x00}, false, true));
+  EXPECT_FALSE(recorder.TakeNotes().empty());
   // Another address or name is disassembled again.
   EXPECT_EQ(L"unit 0x3002", Line(L"arm", 0x102, {0x02, 0x30}));
   EXPECT_EQ(L"unit 0x3002", Line(L"Cortex-M3", 0x102, {0x02, 0x30}));
@@ -79,7 +85,7 @@ TEST_F(DisassemblerTest, AFailedReadRaisesAndLeavesNoKeyBehind) {
   EXPECT_EQ(L"unit 0xF000BF00", Line(L"LPC1768", 0x300, {0x00, 0xF0, 0x00, 0xBF}));
   // Kept from then on with its own text.
   recorder.TakeNotes();
-  EXPECT_EQ(L"unit 0xF000BF00", Line(L"LPC1768", 0x300, {0x00, 0xF0}));
+  EXPECT_EQ(L"unit 0xF000BF00", Line(L"LPC1768", 0x300, {0x00, 0xF0, 0x00, 0xBF}));
   EXPECT_EQ(Notes{}, recorder.TakeNotes());
   recorder.Release();
   EXPECT_FALSE(recorder.LoadedByAnyone());  // freed also after the error

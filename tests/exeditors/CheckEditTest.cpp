@@ -7,6 +7,7 @@
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace tvk;
@@ -204,6 +205,29 @@ TEST_F(CheckEdits, SpaceHeldThenInterruptedComesUpWithoutToggling) {
     EXPECT_EQ(cbsChecked, Edit->State());
     EXPECT_EQ(1, Changes);
     EXPECT_FALSE(Edit->Pressed());
+  }
+}
+
+// A toggle whose change handler closes the editor, or moves it to the next
+// cell, leaves that edit alone: not modified, and a single-click host hears
+// no Enter for it.
+TEST_F(CheckEdits, AToggleWhoseChangeHandlerClosesTheEditorOrMovesItLeavesThatEditAlone) {
+  Host->FSingleClickCheckEdit = true;
+  for (const bool nextCell : {false, true}) {
+    SCOPED_TRACE(nextCell ? "edits the next cell" : "closes the editor");
+    testsupport::TUserHand hand;
+    Host->Cells = {L"0", L"1", L"2"};
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    int changes = 0;
+    Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
+    Host->KeysDown.clear();
+    testsupport::PressKey(VK_SPACE);
+    Edit->OnChange = nullptr;
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(0, std::count(Host->KeysDown.begin(), Host->KeysDown.end(), WORD(VK_RETURN))) << "no Enter";
+    EXPECT_FALSE(Edit->GetEditModified()) << "no editor is left modified";
+    if (Host->EditingCell >= 0) Host->CloseEditor();
   }
 }
 

@@ -278,6 +278,50 @@ TEST(DevicePicture, TheBasePictureOverlaidByTheFamilyPicture) {
   EXPECT_EQ(first.Int(), Call(driver.get(), 503756).Int());  // built once
 }
 
+// A picture file that is there but no bitmap (empty, text, cut short) costs
+// no more than a missing one: a bad overlay leaves the base picture, a bad
+// base picture gives no picture, and the next request tries again.
+TEST(DevicePicture, ADamagedPictureFileCountsAsMissing) {
+  constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+  ASSERT_TRUE(DeviceDataUnitStartup());
+  const std::string base = BitmapFile(32, 32, kRed), overlay = BitmapFile(10, 10, kBlue);
+  struct Row {
+    const char* What;
+    std::string Base, Overlay;
+    COLORREF Centre;  // 0: no picture
+  } rows[] = {
+      {"empty overlay", base, "", kRed},
+      {"text overlay", base, "not a bitmap", kRed},
+      {"overlay cut in its header", base, overlay.substr(0, 10), kRed},
+      {"empty base", "", overlay, 0},
+      {"text base", "not a bitmap", overlay, 0},
+      {"base cut in its header", base.substr(0, 10), overlay, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    auto driver = MakeDriver<TCortexM3>(0);
+    WideString family;
+    ASSERT_EQ(S_OK, driver->GetFamilyName(family));
+    DeviceImages images;
+    images.Write(family + L".bmp", row.Overlay);
+    hostsvc_test::SystemFiles system;
+    system.Write(L"Generic_Hard_Device.bmp", row.Base);
+    auto answer = Call(driver.get(), 503756);
+    ASSERT_EQ(S_OK, answer.Hr);
+    if (!row.Centre) {
+      EXPECT_EQ(0, answer.Int());
+      // Mended, the next request builds it.
+      system.Write(L"Generic_Hard_Device.bmp", base);
+      answer = Call(driver.get(), 503756);
+      ASSERT_EQ(S_OK, answer.Hr);
+      ASSERT_NE(0, answer.Int());
+      continue;
+    }
+    ASSERT_NE(0, answer.Int());
+    EXPECT_EQ(row.Centre, PixelAt(reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(answer.Int())), 16, 16));
+  }
+}
+
 }  // namespace
 
 }  // namespace framework_test

@@ -111,6 +111,30 @@ TEST_F(Libraries, AGenericDeviceIsNamedByTheGenericDeviceManager) {
   EXPECT_EQ(L"", tvk::LibraryName(TheDevice(), TheJtag()));
 }
 
+// A device manager that answers no generic device manager leaves a generic
+// device its own name and library, as one that does not know the device does.
+TEST_F(Libraries, AGenericDeviceWithoutTheGenericDeviceManagerKeepsItsOwnNames) {
+  auto absent = Hook<void(__stdcall*)(int32_t)>(L"TovikManager.dll", "HostSim_SetGenericDeviceManagerAbsent");
+  ASSERT_NE(nullptr, absent);
+  absent(1);
+  Device->ReturnString(kGetFamilyName, L"Generic");
+  Device->ReturnString(kGetLibraryName, L"");
+  std::wstring reference = L"raised", library = L"raised";
+  tvk::TDeviceLibraries found;
+  found.SchLibraryPath = L"raised";
+  try {
+    reference = tvk::LibraryReference(TheDevice(), TheJtag());
+    library = tvk::LibraryName(TheDevice(), TheJtag());
+    found = tvk::FindLibraries(TheDevice(), TheJtag(), true);
+  } catch (const tvk::Exception& e) {
+    ADD_FAILURE() << "raised: " << std::string(e.Message().begin(), e.Message().end());
+  }
+  absent(0);
+  EXPECT_EQ(L"XC3S200", reference);
+  EXPECT_EQ(L"", library);
+  EXPECT_EQ(L"", found.SchLibraryPath);
+}
+
 TEST_F(Libraries, TheNotFoundTexts) {
   EXPECT_EQ(L"Schematic symbol with library reference XC3S200 cannot be found in installed libraries. Please "
             L"install library Spartan3.slib and click here to try again.",

@@ -782,6 +782,52 @@ TEST_F(Notifications, TheFrameworksRebuildIsHandledOncePerNotification) {
   EXPECT_TRUE(Panel->RebuildRequired);
 }
 
+// A framework notification whose handling meets a host call failing once (its
+// code, a call of the rebuild) was not handled: the host's same notification,
+// given again once its calls work, rebuilds the links, and the next tick of
+// Live Update writes the documents, as on a panel that never saw it.
+TEST_F(Notifications, ARebuildNotificationWhoseHandlingFailedIsHandledWhenGivenAgain) {
+  MakePanel();
+  LiveUpdate(true);
+  Panel->ResetLinks();
+  std::uint64_t handlingCalls = 0;
+  const std::uint64_t codeCall = FirstHostCallOf(hd::Notification_GetCode, [&] {
+    const std::uint64_t before = hostsim::HostCallCount();
+    Deliver(Framework(3));
+    handlingCalls = hostsim::HostCallCount() - before;
+  });
+  ASSERT_FALSE(Panel->RebuildRequired);
+  ASSERT_LT(codeCall + 1, handlingCalls);
+  const struct {
+    const char* Failing;
+    std::uint64_t Call;  // of the handling, from 1
+  } rows[] = {{"the notification's code", codeCall},
+              {"the rebuild's first call", codeCall + 1},
+              {"the rebuild's last call", handlingCalls}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Failing);
+    Panel->ResetLinks();
+    ASSERT_TRUE(Link(L"12").NetLinks.empty());
+    auto notification = Framework(3);
+    {
+      const hostsim::HostCallFailure failure(row.Call, hostsim::HostFault::Raise);
+      EXPECT_ANY_THROW(Deliver(notification));
+    }
+    EXPECT_FALSE(Panel->IgnoreNotifications);
+    Deliver(notification);  // the same object, the host healed
+    EXPECT_FALSE(Panel->RebuildRequired);
+    ASSERT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
+    Sample({row.Call % 2 == 0 ? 1L : 0L, 0, 0, 0, 0, 0, 0});
+    const int samplings = JTag->Samplings();
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(samplings + 1, JTag->Samplings());
+    EXPECT_EQ(row.Call % 2 == 0 ? L"1" : L"0", Writes(*LedPin).substr(Writes(*LedPin).size() - 1));
+    Panel->ResetLinks();
+    Deliver(notification);  // handled now: the same object again is not
+    EXPECT_TRUE(Panel->RebuildRequired);
+  }
+}
+
 TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAnew) {
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
   MakePanel();

@@ -92,6 +92,18 @@ public:
     EditingCell = -1;
   }
 
+  // A program's change handler that ends the edit at the first change it
+  // hears: it closes the editor, and with NextCell edits the cell after it.
+  // Changes counts what it heard.
+  tvk::TNotifyEvent EndEditAtFirstChange(int& changes, bool nextCell) {
+    const int next = EditingCell + 1;
+    return [this, &changes, nextCell, next](tvk::TObject*) {
+      if (++changes > 1) return;
+      CloseEditor();
+      if (nextCell) EditCell(next);
+    };
+  }
+
   // Paints every cell but the edited one into Dc.
   void PaintCells(HDC dc, tvk::TdxEditBorderStyle border = tvk::xbsSingle) {
     const tvk::TdxInplaceEditClass& cls = Editor ? Editor->EditClass() : tvk::TdxInplaceTextEditClass::Instance();

@@ -228,6 +228,40 @@ TEST(TreeListFreeingEvents, AFocusOrEditEventThatDeletesTheFocusedNodeOrEmptiesT
     }
 }
 
+// The program moves the focus while the user's editor is open: hiding the editor stores its
+// value first, and the store's OnEdited frees the node the focus was asked onto (the edited
+// one, for a column change). The focus stays on a living node and nothing freed is touched.
+TEST(TreeListFreeingEvents, AFocusChangeWhoseEditorStoreFreesTheNodeAskedForLeavesTheFocusOnALivingNode) {
+  enum class TMove { Column, Node };
+  for (TMove move : {TMove::Column, TMove::Node}) {
+    SCOPED_TRACE(move == TMove::Column ? "SetFocusedColumn, the edited node freed" : "SetFocusedNode, it freed");
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeListNode* asked = move == TMove::Column ? form.Tree->GetItem(0) : form.Tree->GetItem(2);
+    int edited = 0;
+    form.Tree->OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited == 1) delete asked;
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_TRUE(form.Tree->IsEditing());
+    if (move == TMove::Column)
+      form.Tree->SetFocusedColumn(0);
+    else
+      form.Tree->SetFocusedNode(asked);
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_EQ(2, form.Tree->Count());
+    TdxTreeListNode* focused = form.Tree->FocusedNode();
+    EXPECT_TRUE(focused == form.Tree->GetItem(0) || focused == form.Tree->GetItem(1)) << "focused on a living node";
+    UpdateWindow(form.Tree->Handle());
+  }
+}
+
 namespace {
 
 // A shown list of three guarded 80-pixel columns and three nodes, sorted by

@@ -1,4 +1,7 @@
 // Row heights, band and header widths.
+#include <chrono>
+#include <climits>
+
 #include "ImageLists.h"
 #include "TreeListTest.h"
 
@@ -156,6 +159,14 @@ TEST_F(MeasuresFixture, LineHeightForARowHeight) {
     Tree.FShowGrid = c.Grid;
     int expected = c.Expected == -1 ? Tree.RowHeight() : c.Expected;
     EXPECT_EQ(expected, Tree.GetLineHeightForRowHeight(c.Node, c.Height)) << c.Height << " " << c.Grid;
+  }
+  // A height past the size bound: rows and lines are kept within it, and the search ends at
+  // once rather than trying every height up to INT_MAX.
+  Tree.FShowGrid = false;
+  for (int height : {tvk::kMaxSize, INT_MAX}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tvk::kMaxSize, Tree.GetLineHeightForRowHeight(node, height)) << height;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << height;
   }
 }
 

@@ -154,6 +154,30 @@ TEST_F(PickEdit, AStepStartsFromTheItemTheTextShows) {
   EXPECT_EQ(L"Apricot", Edit->GetTextValue());
 }
 
+// A wheel step whose change handler ends the edit (the host closing the
+// editor, or moving it to the next cell) leaves no editor modified.
+TEST_F(PickEdit, AStepWhoseChangeHandlerClosesTheEditorOrMovesItLeavesNoEditorModified) {
+  Edit->FImmediateDropDown = false;
+  SetForegroundWindow(Form->Handle());
+  for (const bool nextCell : {false, true}) {
+    SCOPED_TRACE(nextCell ? "edits the next cell" : "closes the editor");
+    testsupport::TUserHand hand;
+    Host->Cells = {Variant(L"Apple"), Variant(L"Banana")};
+    Host->EditCell(0);
+    Edit->SetFocus();
+    int changes = 0;
+    Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
+    testsupport::MoveMouseTo(Edit->ClientToScreen(POINT{5, 5}));
+    testsupport::TurnWheel(-1);
+    Pump();
+    Edit->OnChange = nullptr;
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(L"Apricot", VarToStr(Host->Cells[0]));
+    EXPECT_FALSE(Edit->GetEditModified()) << "no editor is left modified";
+    if (Host->EditingCell >= 0) Host->CloseEditor();
+  }
+}
+
 TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
   TCustomdxPopupPickListBox::SetTickSource(&PickClock);
   Edit->PostEditorOnCloseUp = true;

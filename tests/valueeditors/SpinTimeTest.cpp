@@ -171,6 +171,43 @@ TEST_F(Spin, AQuickSecondClickOnAButtonStepsAgain) {
   }
 }
 
+// A program's change handler that ends the edit at the first step (the host
+// closing the editor, perhaps to edit the next cell with it): the user's
+// button, key or wheel steps nothing more, in no cell, and leaves no editor
+// modified or holding the mouse.
+TEST_F(Spin, AStepWhoseChangeHandlerClosesTheEditorOrMovesItEndsThePress) {
+  enum class Hand { Button, Key, Wheel };
+  for (const Hand hand : {Hand::Button, Hand::Key, Hand::Wheel})
+    for (const bool nextCell : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (hand == Hand::Button ? "held button" : hand == Hand::Key ? "held Up" : "wheel")
+                                      << (nextCell ? ": edits the next cell" : ": closes the editor"));
+      Host->Cells = {L"5", L"20"};
+      Host->EditCell(0);
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+      int changes = 0;
+      Edit->OnChange = Host->EndEditAtFirstChange(changes, nextCell);
+      testsupport::MoveMouseTo(ButtonPoint(true));
+      testsupport::WaitOutDoubleClick();
+      {
+        testsupport::TUserHand held;
+        if (hand == Hand::Button) testsupport::MouseDown();
+        if (hand == Hand::Key) testsupport::KeyDown(VK_UP);
+        if (hand == Hand::Wheel) testsupport::TurnWheel(1);
+        testsupport::PumpFor(700);  // past the first repeat
+        EXPECT_NE(Edit->Handle(), GetCapture());
+        EXPECT_EQ(sbNotDown, Edit->StatePressed());
+        EXPECT_FALSE(Edit->RepeatTimerRunning());
+      }
+      testsupport::PumpFor(50);
+      Edit->OnChange = nullptr;
+      EXPECT_EQ(1, changes) << "one step";
+      EXPECT_EQ(L"6", VarToStr(Host->Cells[0]));
+      EXPECT_FALSE(Edit->GetEditModified()) << "no editor is left modified";
+      if (Host->EditingCell >= 0) Host->CloseEditor();
+      EXPECT_EQ(L"20", VarToStr(Host->Cells[1])) << "the next cell keeps its value";
+    }
+}
+
 // An integer editor keeps every digit of a 64-bit number through its limits
 // and through steps of any size, and holds a value past the range at its
 // end; Up and Down come through the system's queue.

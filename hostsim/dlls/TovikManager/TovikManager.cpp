@@ -206,6 +206,11 @@ __declspec(dllexport) void __stdcall HostSim_SetGenericDeviceLibrary(std::uint32
   if (device.BSDLFile.empty() && device.LibraryReference.empty() && device.LibraryName.empty()) gGenericDevices.erase(key);
 }
 
+// Simulator control: the device manager answers no generic device manager (or its own again).
+__declspec(dllexport) void __stdcall HostSim_SetGenericDeviceManagerAbsent(int32_t absent) {
+  Manager()->ReturnObject(504015, absent ? nullptr : GenericManager());
+}
+
 // Simulator control: the host has no device manager (GetDeviceManager answers none).
 __declspec(dllexport) void __stdcall HostSim_SetDeviceManagerAbsent(int32_t absent) { gManagerAbsent = absent != 0; }
 
