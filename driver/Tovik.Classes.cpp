@@ -10,6 +10,7 @@
 #include "ZUL.Util.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -497,7 +498,44 @@ HRESULT TTovikDriver::SetProcessorRegisterWideValue(int32_t Index, const WideStr
 
 // ---- Channel, transactions and the control register
 
+namespace {
+
+// Makes each end or close owed (Make), in order. One the host refuses again
+// stays owed; the first error goes on once every one was tried.
+template <class Record, class Make>
+void SettleOwed(std::vector<Record>& owed, Make make) {
+  if (owed.empty()) return;
+  // Taken over first: the host may come back into the driver from a call.
+  std::vector<Record> taken = std::exchange(owed, {}), still;
+  std::exception_ptr first;
+  for (Record& record : taken) {
+    try {
+      make(record);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+      still.push_back(std::move(record));
+    }
+  }
+  owed.insert(owed.begin(), still.begin(), still.end());
+  if (first) std::rethrow_exception(first);
+}
+
+void CloseOwedChannel(const IJTagChannel& channel) { channel.Close(); }
+void EndOwedTransaction(const ITovikDevice& device) { device.TransactionEnd(); }
+
+}  // namespace
+
+void TTovikDriver::CloseOrOwe(const IJTagChannel& channel) {
+  try {
+    channel.Close();
+  } catch (...) {
+    FOwedChannelCloses.push_back(channel);
+    throw;
+  }
+}
+
 void TTovikDriver::OpenChannel() {
+  SettleOwed(FOwedChannelCloses, CloseOwedChannel);
   const IJTagChannel channel = JTagChannel();
   FOpenedChannels.push_back(channel);
   try {
@@ -507,14 +545,20 @@ void TTovikDriver::OpenChannel() {
     FOpenedChannels.pop_back();
     throw;
   }
+  // Inside a channel, as they were first asked.
+  CloseChannelOnError([this] { SettleOwed(FOwedTransactionEnds, EndOwedTransaction); });
 }
 
 void TTovikDriver::CloseChannel() {
-  // Without an open of ours (the host's own close) the channel the host names.
+  // Without an open of ours (the host's own close) the channel the host names;
+  // but while closes are owed, those are the closes asked for.
   std::optional<IJTagChannel> opened;
   if (!FOpenedChannels.empty()) {
     opened = std::move(FOpenedChannels.back());
     FOpenedChannels.pop_back();
+  } else if (!FOwedChannelCloses.empty()) {
+    SettleOwed(FOwedChannelCloses, CloseOwedChannel);
+    return;
   }
   // The host is asked for its channel as at the open. Should that fail, the
   // channel opened is closed all the same, and the error goes on.
@@ -523,12 +567,16 @@ void TTovikDriver::CloseChannel() {
     named = JTagChannel();
   } catch (...) {
     try {
-      if (opened && *opened) opened->Close();
+      if (opened && *opened) CloseOrOwe(*opened);
     } catch (...) {
     }
     throw;
   }
-  if (const IJTagChannel& channel = opened ? *opened : named) channel.Close();
+  if (opened) {
+    if (*opened) CloseOrOwe(*opened);
+  } else if (named) {
+    named.Close();
+  }
 }
 
 template <class F>
@@ -551,7 +599,15 @@ void TTovikDriver::TransactionBegin() {
 }
 
 void TTovikDriver::TransactionEnd() {
-  CloseChannelOnError([this] { FTovikDevice.TransactionEnd(); });
+  CloseChannelOnError([this] {
+    const ITovikDevice device = FTovikDevice;
+    try {
+      device.TransactionEnd();
+    } catch (...) {
+      if (device) FOwedTransactionEnds.push_back(device);
+      throw;
+    }
+  });
   CloseChannel();
 }
 

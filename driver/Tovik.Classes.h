@@ -382,7 +382,7 @@ public:
   // Open the channel and bracket the work at the host device. They do not
   // nest, and they call the host device without testing it. When the host
   // device fails either call, the channel opened for the transaction is
-  // closed and the error goes on.
+  // closed and the error goes on; an end the host refused is owed.
   virtual void TransactionBegin();
   virtual void TransactionEnd();
   // The control register image to and from the host device.
@@ -390,7 +390,10 @@ public:
   virtual void ReadControlRegister();
   // Open and close the JTAG channel; nothing without one. Brackets may nest:
   // each close closes the channel its open opened, whatever the host answers
-  // when asked for its channel again.
+  // when asked for its channel again. A close the host refused is owed. The
+  // next open makes the closes owed first and, inside its channel, the
+  // transaction ends owed; a close with no open of ours while closes are
+  // owed makes those and no other (never more closes than opens).
   virtual void OpenChannel();
   virtual void CloseChannel();
   // Step; when it raises, CloseChannel first.
@@ -424,6 +427,8 @@ private:
   // Index within both the register count and the select-code table.
   bool RegisterInRange(int32_t index);
   void SelectRegister(const IJTagChannel& channel, int32_t position, int32_t index, bool write);
+  // Closes Channel; a close the host refuses is owed, and its error goes on.
+  void CloseOrOwe(const IJTagChannel& channel);
   // The device picture from a name (the family name): the host's base
   // picture with the name's picture centred on it; null without a base.
   TBitmapHandle BuildDeviceImage(const WideString& name);
@@ -441,6 +446,9 @@ private:
   uint8_t FControlRegister = 0;
   WideString FCoreExt;
   std::vector<IJTagChannel> FOpenedChannels;  // one per open not yet closed, the innermost last
+  // What the host refused to end or close, to be made at the next chance.
+  std::vector<ITovikDevice> FOwedTransactionEnds;
+  std::vector<IJTagChannel> FOwedChannelCloses;
 };
 
 // The folder search of one constraint-file name: Name itself, then in the

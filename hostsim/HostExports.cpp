@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -11,6 +12,8 @@ int gClientCalls = 0;
 
 std::uint64_t gHostCalls = 0, gFailAt = 0, gFailedCalls = 0;
 hostsim::HostFault gFault = hostsim::HostFault::None;
+DISPID gFailNextOf = 0;
+hostsim::HostFault gNextOfFault = hostsim::HostFault::None;
 bool gRecording = false;
 std::vector<DISPID> gRecorded;
 
@@ -22,6 +25,10 @@ extern "C" int __stdcall HostSim_CountHostCall(long id, unsigned long long* seri
   ++gHostCalls;
   if (serial) *serial = gHostCalls;
   if (gRecording) gRecorded.push_back(DISPID(id));
+  if (gNextOfFault != hostsim::HostFault::None && DISPID(id) == gFailNextOf) {
+    ++gFailedCalls;
+    return int(std::exchange(gNextOfFault, hostsim::HostFault::None));
+  }
   if (gFault == hostsim::HostFault::None || gHostCalls != gFailAt) return 0;
   ++gFailedCalls;
   return int(gFault);
@@ -70,6 +77,11 @@ std::uint64_t HostCallCount() { return gHostCalls; }
 void FailHostCall(std::uint64_t serial, HostFault fault) {
   gFailAt = serial;
   gFault = fault;
+}
+
+void FailNextHostCallOf(DISPID id, HostFault fault) {
+  gFailNextOf = id;
+  gNextOfFault = fault;
 }
 
 std::uint64_t FailedHostCalls() { return gFailedCalls; }

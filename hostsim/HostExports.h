@@ -38,6 +38,9 @@ std::uint64_t HostCallCount();
 // Host call number Serial (HostCallCount() + 1 is the next) is answered as
 // Fault says; None, or a later FailHostCall, takes it back.
 void FailHostCall(std::uint64_t serial, HostFault fault);
+// The next host call of identifier Id is answered as Fault says, once; None
+// takes it back.
+void FailNextHostCallOf(DISPID id, HostFault fault);
 // How many calls the seam has failed in this process.
 std::uint64_t FailedHostCalls();
 // While on, the dispatch identifier of each host call (an export's: its

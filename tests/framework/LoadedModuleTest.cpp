@@ -168,10 +168,8 @@ TEST_F(LoadedDriver, AChannelLookUpFailingAtTheCloseStillClosesTheChannelOpened)
 // the operation opened is closed, and the next clean call leaves none open.
 TEST_F(LoadedDriver, EveryHostCallOfAChannelOperationFailingLeavesNoChannelOpen) {
   std::vector<ChannelOperation> rows = ChannelOperations();
-  // A close the host fails leaves its channel open whatever the driver does:
-  // such a failure is counted out, not asked to come out even.
-  long refused = 0;
-  const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes() - refused; };
+  // A close the host refused stays open until the driver's next call makes it.
+  const auto leftOpen = [&] { return Board->Channel().Opens() - Board->Channel().Closes(); };
   for (ChannelOperation& row : rows) {
     SCOPED_TRACE(row.Name);
     // The calls an operation makes depend on what the port kept from the one
@@ -191,8 +189,7 @@ TEST_F(LoadedDriver, EveryHostCallOfAChannelOperationFailingLeavesNoChannelOpen)
         if (k > calls.size()) continue;
         failedOne = true;
         SCOPED_TRACE(testing::Message() << "host call " << k << " (" << calls[k - 1] << ") fault " << int(fault));
-        if (calls[k - 1] == hostsim::disp::JTagChannel_Close) refused += leftOpen() - before;
-        ASSERT_EQ(before, leftOpen());
+        ASSERT_EQ(before + (calls[k - 1] == hostsim::disp::JTagChannel_Close ? 1 : 0), leftOpen());
         ASSERT_EQ(S_OK, CallWith(Driver, row.Id, row.Args).Hr);
         ASSERT_EQ(before, leftOpen());
       }

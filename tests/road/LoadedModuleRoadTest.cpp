@@ -2,12 +2,14 @@
 // the simulated board's debug device, asked for its status, and then reads and
 // writes SRAM through IMemoryAccess and runs the core to a hardware breakpoint
 // through dispatch identifiers only. The chip's back door is the reference.
+#include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +174,73 @@ TEST_F(LoadedModuleRoad, TheCoreRunsToAHardwareBreakpointSetThroughTheDriver) {
   EXPECT_EQ(false, PausedWithin(50));
   EXPECT_FALSE(Chip.Halted());
   EXPECT_EQ(kDone + 2, Chip.CoreRegisterValue(hostsim::cm3::REG_PC));  // past it, at the closing branch
+}
+
+// The host refusing the end of the driver's transaction, then the close of its
+// channel, inside an operation: each refusal fails that operation, and the
+// next one, the host healed, answers as before and makes what was refused:
+// the host's transaction depth and channel count are as before them. The
+// host's own close asked again after a refusal closes once.
+TEST_F(LoadedModuleRoad, AnEndOrCloseTheHostRefusedIsMadeAtTheNextCall) {
+  constexpr DISPID kTransactionEnd = 503676, kChannelClose = 503426;
+  constexpr DISPID kOpenJtagChannel = 509025, kCloseJtagChannel = 509026;
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  hostsim::IMemoryAccess* memory = hostsim::MemoryAccessOf(Driver);
+  ASSERT_NE(nullptr, memory);
+  struct Operation {
+    const char* Name;
+    std::function<std::wstring()> Answer;  // "failed" when it failed
+  };
+  const auto text = [](const hostsim::ModuleAnswer& a, std::optional<std::uint32_t> value) {
+    return FAILED(a.Result) ? std::wstring(L"failed") : std::to_wstring(value.value_or(0xDEAD));
+  };
+  const Operation operations[] = {
+      {"register read",
+       [&] {
+         const hostsim::ModuleAnswer a = CallModule(Driver, served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(15)});
+         return text(a, a.Unsigned());
+       }},
+      {"memory read",
+       [&] {
+         std::uint32_t cells[4] = {};
+         BOOL success = FALSE;
+         const HRESULT hr = memory->MemoryRead(0, cells, kFlash, 4, &success);
+         return FAILED(hr) || !success ? std::wstring(L"failed") : std::to_wstring(cells[0] | cells[3] << 24);
+       }},
+      {"status",
+       [&] {
+         const hostsim::ModuleAnswer a = CallModule(Driver, served::Driver_ProcessorIsRunning);
+         return text(a, a.Bool());
+       }},
+      {"pause", [&] { return text(CallModule(Driver, served::Driver_PauseProcessor), 0); }},
+  };
+  hostsim::SimTovikDevice& device = Board->Device();
+  hostsim::SimJtagChannel& channel = Board->Channel();
+  for (const Operation& op : operations) {
+    SCOPED_TRACE(op.Name);
+    const std::wstring answer = op.Answer();
+    ASSERT_NE(L"failed", answer);
+    for (DISPID refused : {kTransactionEnd, kChannelClose}) {
+      SCOPED_TRACE(refused);
+      const std::uint64_t failures = hostsim::FailedHostCalls();
+      hostsim::FailNextHostCallOf(refused, hostsim::HostFault::Error);
+      const std::wstring failed = op.Answer();
+      hostsim::FailNextHostCallOf(refused, hostsim::HostFault::None);
+      if (hostsim::FailedHostCalls() == failures) continue;  // the operation makes no such call
+      EXPECT_EQ(L"failed", failed);
+    }
+    EXPECT_EQ(answer, op.Answer());
+    EXPECT_EQ(0, device.TransactionDepth());
+    EXPECT_EQ(channel.Opens(), channel.Closes());
+  }
+  memory->Release();
+
+  // The host's own bracket: its close refused, then asked again.
+  ASSERT_EQ(S_OK, CallModule(Driver, kOpenJtagChannel).Result);
+  hostsim::FailNextHostCallOf(kChannelClose, hostsim::HostFault::Error);
+  EXPECT_TRUE(FAILED(CallModule(Driver, kCloseJtagChannel).Result));
+  EXPECT_EQ(S_OK, CallModule(Driver, kCloseJtagChannel).Result);
+  EXPECT_EQ(channel.Opens(), channel.Closes());
 }
 
 }  // namespace
