@@ -671,9 +671,7 @@ HRESULT TARMBase::RunSingleStepInSubstitutionRegister() { return S_OK; }
 
 HRESULT TARMBase::ResetTovikRegisters() {
   return Guard([&] {
-    OpenChannel();
-    CheckResult(PauseProcessor());
-    CloseChannel();
+    WithChannel([&] { CheckResult(PauseProcessor()); });
   });
 }
 
@@ -744,10 +742,10 @@ HRESULT TARMBase::InitDownload(int32_t, bool& Result) {
 HRESULT TARMBase::FinishDownload(int32_t, bool& Result) {
   Result = false;
   return Guard([&] {
-    OpenChannel();
-    FDownloading = false;
-    CheckResult(EnableMMUCaches());
-    CloseChannel();
+    WithChannel([&] {
+      FDownloading = false;
+      CheckResult(EnableMMUCaches());
+    });
     Result = true;
   });
 }
@@ -788,14 +786,14 @@ HRESULT TARMv4T::LittleEndian(bool& Result) {
 
 HRESULT TARMv4T::ResetTovikRegisters() {
   return Guard([&] {
-    OpenChannel();
-    CheckResult(PauseProcessor());
-    CheckResult(ChangeToARMState());
-    FState = eARM_State_ARM;
-    CheckResult(WriteRegister(arm::ARM_REG_CPSR, arm::ARM_CPSR_RESET));
-    for (int32_t n = 0; n <= arm::ARM_REG_LR; ++n) CheckResult(WriteRegister(n, 0));
-    CheckResult(WriteRegister(arm::ARM_REG_PC, 0));
-    CloseChannel();
+    WithChannel([&] {
+      CheckResult(PauseProcessor());
+      CheckResult(ChangeToARMState());
+      FState = eARM_State_ARM;
+      CheckResult(WriteRegister(arm::ARM_REG_CPSR, arm::ARM_CPSR_RESET));
+      for (int32_t n = 0; n <= arm::ARM_REG_LR; ++n) CheckResult(WriteRegister(n, 0));
+      CheckResult(WriteRegister(arm::ARM_REG_PC, 0));
+    });
   });
 }
 
@@ -957,10 +955,10 @@ HRESULT TARMv7M::LittleEndian(bool& Result) {
 
 HRESULT TARMv7M::ResetTovikRegisters() {
   return Guard([&] {
-    OpenChannel();
-    CheckResult(PauseProcessor());
-    for (int32_t n = 0; n <= arm::V7M_REG_PC; ++n) CheckResult(WriteRegister(n, 0));
-    CloseChannel();
+    WithChannel([&] {
+      CheckResult(PauseProcessor());
+      for (int32_t n = 0; n <= arm::V7M_REG_PC; ++n) CheckResult(WriteRegister(n, 0));
+    });
   });
 }
 

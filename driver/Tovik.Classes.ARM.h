@@ -465,11 +465,6 @@ protected:
       body();
     });
   }
-  // Body between OpenChannel and CloseChannel; the close runs also on error.
-  template <class F>
-  void WithChannel(F&& body) {
-    Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
-  }
   bool TargetLittleEndian();
   // IMemoryAccess's road, with Move (ReadMainMemory or WriteMainMemory).
   HRESULT ServeMemoryRequest(int32_t MemorySpace, uint32_t* Buffer, int64_t Address, int32_t Count, BOOL* Success,

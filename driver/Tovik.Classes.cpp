@@ -625,9 +625,9 @@ void TTovikDriver::SetControlBit(uint8_t bit, bool on) {
 
 HRESULT TTovikDriver::ResetTovikRegisters() {
   return Guard([&] {
-    OpenChannel();
-    if (IJTagChannel channel = JTagChannel()) channel.ShiftIR(kResetRegistersInstruction, JTagIndex());
-    CloseChannel();
+    WithChannel([&] {
+      if (IJTagChannel channel = JTagChannel()) channel.ShiftIR(kResetRegistersInstruction, JTagIndex());
+    });
   });
 }
 
@@ -636,110 +636,110 @@ HRESULT TTovikDriver::ResetTovikRegisters() {
 
 HRESULT TTovikDriver::ResetProcessor() {
   return Guard([&] {
-    OpenChannel();
-    CheckResult(PauseProcessor());
-    SetControlBit(kCR_Reset, true);
-    WriteControlRegister();
-    SetControlBit(kCR_Reset, false);
-    WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      CheckResult(PauseProcessor());
+      SetControlBit(kCR_Reset, true);
+      WriteControlRegister();
+      SetControlBit(kCR_Reset, false);
+      WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::PauseProcessor() {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    SetControlBit(kCR_StepCounterBreakpointEnable | kCR_Reset | kCR_DebugAcknowledge | kCR_DebugStep |
-                      kCR_DebuggerProgramSelect,
-                  false);
-    SetControlBit(kCR_DebugEnable | kCR_DebugRequest, true);
-    WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      SetControlBit(kCR_StepCounterBreakpointEnable | kCR_Reset | kCR_DebugAcknowledge | kCR_DebugStep |
+                        kCR_DebuggerProgramSelect,
+                    false);
+      SetControlBit(kCR_DebugEnable | kCR_DebugRequest, true);
+      WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::ContinueProcessor() {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    SetControlBit(kCR_StepCounterBreakpointEnable | kCR_Reset | kCR_DebugEnable | kCR_DebugAcknowledge |
-                      kCR_DebugRequest | kCR_DebugStep | kCR_DebuggerProgramSelect,
-                  false);
-    SetControlBit(kCR_DebugEnable | kCR_DebugRequest, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebugRequest, false);
-    WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      SetControlBit(kCR_StepCounterBreakpointEnable | kCR_Reset | kCR_DebugEnable | kCR_DebugAcknowledge |
+                        kCR_DebugRequest | kCR_DebugStep | kCR_DebuggerProgramSelect,
+                    false);
+      SetControlBit(kCR_DebugEnable | kCR_DebugRequest, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebugRequest, false);
+      WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::SingleStepProcessor() {
   return Guard([&] {
-    OpenChannel();
-    CheckResult(PauseProcessor());
-    ReadControlRegister();
-    SetControlBit(kCR_Reset, false);
-    SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebugStep, true);
-    WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      CheckResult(PauseProcessor());
+      ReadControlRegister();
+      SetControlBit(kCR_Reset, false);
+      SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebugStep, true);
+      WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::RunSteps(int32_t Count) {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    CheckResult(PauseProcessor());
-    SetControlBit(kCR_Reset, false);
-    SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebugStep, true);
-    for (int32_t step = 0; step < Count; ++step) WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      CheckResult(PauseProcessor());
+      SetControlBit(kCR_Reset, false);
+      SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebugStep, true);
+      for (int32_t step = 0; step < Count; ++step) WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::RunSingleStepInSubstitutionRegister() {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    SetControlBit(kCR_Reset, false);
-    SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebuggerProgramSelect, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebugStep, true);
-    WriteControlRegister();
-    SetControlBit(kCR_DebuggerProgramSelect | kCR_DebugStep, false);
-    WriteControlRegister();
-    ReadControlRegister();
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      SetControlBit(kCR_Reset, false);
+      SetControlBit(kCR_DebugRequest | kCR_DebugEnable, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebuggerProgramSelect, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebugStep, true);
+      WriteControlRegister();
+      SetControlBit(kCR_DebuggerProgramSelect | kCR_DebugStep, false);
+      WriteControlRegister();
+      ReadControlRegister();
+    });
   });
 }
 
 HRESULT TTovikDriver::ProcessorIsPaused(bool& Result) {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    Result = ControlBit(kCR_DebugEnable) && ControlBit(kCR_DebugAcknowledge);
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      Result = ControlBit(kCR_DebugEnable) && ControlBit(kCR_DebugAcknowledge);
+    });
   });
 }
 
 HRESULT TTovikDriver::ProcessorIsReset(bool& Result) {
   return Guard([&] {
-    OpenChannel();
-    ReadControlRegister();
-    Result = ControlBit(kCR_Reset);
-    CloseChannel();
+    WithChannel([&] {
+      ReadControlRegister();
+      Result = ControlBit(kCR_Reset);
+    });
   });
 }
 

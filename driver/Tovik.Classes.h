@@ -6,6 +6,7 @@
 #include "ORV.SCH.AbstractClasses.h"
 #include "Tovik.DriverUI.h"
 #include "Tovik.Types.h"
+#include "Tovik.Utils.h"
 #include "ZUL.Param.h"
 
 #include <array>
@@ -399,6 +400,11 @@ public:
   // Step; when it raises, CloseChannel first.
   template <class F>
   void CloseChannelOnError(F&& step);
+  // Body between OpenChannel and CloseChannel; the close runs also on error.
+  template <class F>
+  auto WithChannel(F&& body) {
+    return Bracketed([this] { OpenChannel(); }, [this] { CloseChannel(); }, body);
+  }
 
   // ---- For the levels above
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace armlevels_test {
@@ -379,6 +380,67 @@ TEST(ARMBaseRunControl, DownloadsSwitchTheMMUAndCachesOffAndOn) {
   EXPECT_EQ(driver->Events, (std::vector<std::string>{"DisableMMUCaches()", "EnableMMUCaches"}));
   driver->FailEvent = "DisableMMUCaches()";
   EXPECT_EQ(Call(d, 503782, {I4(0)}).Hr, kE_UNEXPECTED);
+}
+
+// Each level's run control and download end inside the channel they open:
+// a step that fails there still closes it.
+TEST(ARMBaseRunControl, AStepThatFailsInsideTheChannelClosesIt) {
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TTovikDriver>()> Make;  // the driver, its failure set
+    std::function<HRESULT(TTovikDriver&)> Run;
+  };
+  const auto resetRegisters = [](TTovikDriver& d) { return d.ResetTovikRegisters(); };
+  const auto finishDownload = [](TTovikDriver& d) {
+    bool done = true;
+    return d.FinishDownload(0, done);
+  };
+  const Case cases[] = {
+      {"base register reset, its pause failing",
+       [] {
+         auto d = MakeDriver<TRecording<TARMBase>>();
+         d->FailEvent = "PauseProcessor";
+         return std::unique_ptr<TTovikDriver>(std::move(d));
+       },
+       resetRegisters},
+      {"ARMv4T register reset, the state change failing",
+       [] {
+         auto d = MakeDriver<TRecordingV4T>();
+         d->FailEvent = "ChangeToARMState";
+         return std::unique_ptr<TTovikDriver>(std::move(d));
+       },
+       resetRegisters},
+      {"ARMv4T register reset, a register write failing",
+       [] {
+         auto d = MakeDriver<TRecordingV4T>();
+         d->FailAt = 2;
+         return std::unique_ptr<TTovikDriver>(std::move(d));
+       },
+       resetRegisters},
+      {"ARMv7-M register reset, a register write failing",
+       [] {
+         auto d = MakeDriver<TRecordingV7M>();
+         d->FailAt = 3;
+         return std::unique_ptr<TTovikDriver>(std::move(d));
+       },
+       resetRegisters},
+      {"download's end, the caches failing",
+       [] {
+         auto d = MakeDriver<TRecording<TARMBase>>();
+         d->FailEvent = "EnableMMUCaches";
+         return std::unique_ptr<TTovikDriver>(std::move(d));
+       },
+       finishDownload},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDeviceHost host(true);
+    std::unique_ptr<TTovikDriver> driver = c.Make();
+    host.Lend(*driver);
+    EXPECT_EQ(kE_UNEXPECTED, c.Run(*driver));
+    EXPECT_EQ(1u, host.Channel().CallCount(hostsim::disp::JTagChannel_Open));
+    EXPECT_EQ(1u, host.Channel().CallCount(hostsim::disp::JTagChannel_Close));
+  }
 }
 
 // ---- Diagnostic log

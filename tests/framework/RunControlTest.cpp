@@ -3,7 +3,10 @@
 // register reset; nothing reaches the host without a device.
 #include "FrameworkTest.h"
 
+#include "HostExports.h"
 #include "support/HostCall.h"
+
+#include <cstdint>
 
 #include <optional>
 
@@ -125,6 +128,52 @@ TEST_F(RunControl, WithoutADeviceOperationsFailAndNothingIsCalled) {
   EXPECT_EQ(0u, HostCallCount());
 }
 
+// Each host call of a run-control operation or query failing once in turn
+// (an error answered, or raised): the operation fails and closes the channel
+// it opened; only a close the host itself refused stays owed, and the next
+// clean call settles it.
+TEST_F(RunControl, AHostCallFailingInsideAnOperationClosesItsChannel) {
+  struct Row {
+    const char* Name;
+    DISPID Id;
+    std::optional<long> Arg;
+  };
+  const Row rows[] = {
+      {"register reset", kResetTovikRegisters, {}}, {"reset", kResetProcessor, {}},
+      {"pause", kPauseProcessor, {}},               {"continue", kContinueProcessor, {}},
+      {"step", kSingleStep, {}},                    {"RunSteps(2)", kRunSteps, 2},
+      {"substitution step", kSubstitutionStep, {}}, {"paused?", kIsPaused, {}},
+      {"reset?", kIsReset, {}},                     {"running?", kIsRunning, {}},
+  };
+  const auto leftOpen = [&] { return long(Board->Channel().Opens()) - long(Board->Channel().Closes()); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto run = [&] { return row.Arg ? Call(Driver.get(), row.Id, {I4(*row.Arg)}) : Call(Driver.get(), row.Id); };
+    for (std::uint64_t k = 1;; ++k) {
+      bool failedOne = false;
+      for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+        Board->Device().SetDebugRegister(64, 0x18);
+        hostsim::RecordHostCalls(true);
+        HRESULT hr = S_OK;
+        {
+          hostsim::HostCallFailure failure(k, fault);
+          hr = run().Hr;
+        }
+        const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+        hostsim::RecordHostCalls(false);
+        if (k > calls.size()) continue;
+        failedOne = true;
+        SCOPED_TRACE(testing::Message() << "host call " << k << " (" << calls[k - 1] << ") fault " << int(fault));
+        EXPECT_EQ(kE_UNEXPECTED, hr);
+        EXPECT_EQ(calls[k - 1] == hostsim::disp::JTagChannel_Close ? 1 : 0, leftOpen());
+        EXPECT_EQ(S_OK, run().Hr);
+        ASSERT_EQ(0, leftOpen());
+      }
+      if (!failedOne) break;
+    }
+  }
+}
+
 // A level that replaces PauseProcessor changes every sequence built on it.
 class TOwnPause : public TTovikDriver {
 public:
@@ -148,7 +197,7 @@ TEST_F(RunControl, SequencesUseTheLevelsPause) {
   driver->Result = HRESULT(0x80004005);
   ClearLogs();
   EXPECT_EQ(kE_UNEXPECTED, Call(driver.get(), kResetProcessor).Hr);
-  EXPECT_EQ(std::vector<std::wstring>{kOpen}, Calls());
+  EXPECT_EQ((std::vector<std::wstring>{kOpen, kClose}), Calls());
 }
 
 }  // namespace
