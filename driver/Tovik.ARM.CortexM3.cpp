@@ -108,9 +108,11 @@ void TCortexM3Core::InitializeCore() {
       const IDeviceDebugManager manager = FLevels.DebugManager();
       const int32_t units = manager ? manager.GetHardBreakpointCount() : 0;
       bool initialized = false;
-      CheckResult(jlink->ARM_Initialize(manager, initialized));
+      const HRESULT hr = jlink->ARM_Initialize(manager, initialized);
+      // Units lent before a failure partway are the probe's all the same.
+      if (manager && manager.GetHardBreakpointCount() > units) FProbeLentUnits = true;
+      CheckResult(hr);
       FJlinkInitialized = initialized;
-      FProbeLentUnits = manager && manager.GetHardBreakpointCount() > units;
     }
     return;
   }

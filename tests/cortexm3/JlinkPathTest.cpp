@@ -195,6 +195,33 @@ TEST(CortexM3JlinkPath, AFailedBindingCallEndsTheOperation) {
   EXPECT_THROW(rig.Core.PauseProcessor(), tvk::EResultError);
 }
 
+// A probe whose set-up lent the manager a unit and then failed: that unit
+// is the probe's comparator all the same. A driver that then takes the
+// debug port's road lends no comparator over it.
+TEST(CortexM3JlinkPath, AUnitLentBeforeTheProbesSetUpFailedKeepsTheComparatorsBack) {
+  class PartlyLending : public RecordingJlink {
+  public:
+    explicit PartlyLending(LevelsStandIn& levels) : FLevels(levels) {}
+    HRESULT ARM_Initialize(const tvk::IDeviceDebugManager& manager, bool& initialized) override {
+      initialized = false;
+      manager.AddHardBreakPoint(tvk::IHardBreakpoint(tvk::New<tvk::TARM_Cortex_M3HardBreakpoint>(FLevels, tvk::fpb::FP_COMP0)));
+      return E_FAIL;
+    }
+
+  private:
+    LevelsStandIn& FLevels;
+  };
+  Rig rig;
+  PartlyLending jlink(rig.Levels);
+  rig.Levels.JlinkBinding = &jlink;
+  EXPECT_THROW(rig.Core.ProcessorIsPaused(), tvk::EResultError);
+  ASSERT_EQ(1, rig.Levels.HardBreakpointCount());
+  jlink.Open = false;
+  rig.Core.ProcessorIsPaused();
+  EXPECT_TRUE(rig.Core.Initialized());
+  EXPECT_EQ(1, rig.Levels.HardBreakpointCount());
+}
+
 }  // namespace
 
 }  // namespace cortexm3_test
