@@ -126,6 +126,7 @@ void TCortexM3Core::InitializeCore() {
     ShowErrorMessage(L"Target is not responding.");
     return;
   }
+  FPortPowered = true;
 
   // A failed read leaves the core uninitialised; the next status query tries again.
   uint32_t cpuid = 0;
@@ -156,6 +157,22 @@ void TCortexM3Core::InitializeCore() {
 
   InitWatchPoints();
   FInitialized = true;
+}
+
+void TCortexM3Core::HostDeviceChanged() {
+  FAdi.HostDeviceChanged();
+  FInitialized = false;
+  FPortPowered = false;
+  FTargetNotResponding = false;
+  FLevels.ClearState();
+}
+
+void TCortexM3Core::PowerPortBeforeSetUp() {
+  // A host may ask anything before its first status query: until then nobody
+  // powered the port, and a request would reach no core. Once powered, a port
+  // that loses power is powered again by the status check.
+  if (FInitialized || FPortPowered) return;
+  FPortPowered = FAdi.PowerUpDebugPort();
 }
 
 void TCortexM3Core::InitWatchPoints() {
@@ -206,6 +223,7 @@ uint32_t TCortexM3Core::ReadCoreRegister(int32_t number) {
   }
   const std::optional<uint32_t> selector = DcrsrSelector(number);
   if (!selector) return 0;
+  PowerPortBeforeSetUp();
   // A value the core did not transfer belongs to no register: no answer at all.
   const std::optional<uint32_t> value = ReadDebugCoreRegister(*selector);
   if (!value) throw Exception(L"The core did not transfer the register");
@@ -220,6 +238,7 @@ bool TCortexM3Core::WriteCoreRegister(int32_t number, uint32_t value) {
     CheckResult(hr);
     written = hr == S_OK;
   } else if (const std::optional<uint32_t> selector = DcrsrSelector(number)) {
+    PowerPortBeforeSetUp();
     written = WriteDebugCoreRegister(*selector, value);
   }
   if (!written) FRegisterWriteFailed = true;
@@ -236,6 +255,7 @@ uint32_t TCortexM3Core::ReadThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, ui
     ProbeTransferDone((jlink->*probe)(address, value));
     return value;
   }
+  PowerPortBeforeSetUp();
   FAdi.ResetTransferFailed();
   value = (FAdi.*port)(address);
   if (FAdi.TransferFailed()) TransferFailure();
@@ -248,6 +268,7 @@ void TCortexM3Core::WriteThrough(HRESULT (ICortexM3Jlink::*probe)(int64_t, uint3
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     ProbeTransferDone((jlink->*probe)(address, value));
   } else {
+    PowerPortBeforeSetUp();
     FAdi.ResetTransferFailed();
     (FAdi.*port)(address, value);
     if (FAdi.TransferFailed()) TransferFailure();
@@ -338,6 +359,7 @@ bool TCortexM3Core::CheckHalted(THaltStatus* status) {
       if (status) *status = THaltStatus::NoChannel;
       return false;
     }
+    PowerPortBeforeSetUp();
     uint32_t dhcsr = 0;
     if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) how = THaltStatus::Unread;
     halted = how == THaltStatus::Read && (dhcsr & S_HALT) != 0;
@@ -393,6 +415,7 @@ void TCortexM3Core::ContinueProcessor() {
     return;
   }
   InChannel(FLevels, [this] {
+    PowerPortBeforeSetUp();
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) throw Exception(L"The run request did not reach the core");
     FLevels.RestoreState();
   });
@@ -425,7 +448,7 @@ void TCortexM3Core::ResetProcessor() {
     // Before the core was set up (no status query yet, or a port that did
     // not answer then) the port may have no power: it is powered as the
     // query would, or the request would reach no core.
-    if (!FInitialized) FAdi.PowerUpDebugPort();
+    if (!FInitialized) FPortPowered = FAdi.PowerUpDebugPort();
     if (!FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH) || !FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET))
       throw Exception(L"The reset request did not reach the core");
   }
@@ -438,7 +461,9 @@ void TCortexM3Core::ResetTovikRegisters() {
     return;
   }
   InChannel(FLevels, [this] {
-    // The reset's own halt: the core is not set up here (the status query does that).
+    // The reset's own halt: the core is not set up here (the status query
+    // does that), but its port is powered.
+    PowerPortBeforeSetUp();
     InChannel(FLevels, [this] { RequestHalt(); });
     for (int32_t n = 0; n < REG_PC; ++n)
       if (n != REG_SP) FLevels.WriteRegister(n, 0);

@@ -300,8 +300,11 @@ public:
   // ORed with the value of the first entry of that name.
   void InitializeMemory();
 
-  // The host set a new device: the engine's latched status check and caches go.
-  void HostDeviceChanged() { FAdi.HostDeviceChanged(); }
+  // The host set a new device: the engine's latched status check and caches
+  // go, and so does what was learnt of the old core (its set-up, the port's
+  // power, a failed power-up, the saved state): the next status query sets
+  // the new one up. Comparators already handed over stay handed over.
+  void HostDeviceChanged();
 
   // State.
   bool Initialized() const { return FInitialized; }
@@ -341,6 +344,8 @@ private:
   bool RegisterTransferCompleted();
   // The halt request and the wait for the halt, on a core already set up.
   void RequestHalt();
+  // Powers the debug port once when nothing set the core up yet.
+  void PowerPortBeforeSetUp();
   // CheckHalted for a status query: an unread status raises.
   bool CheckHaltedForQuery(THaltStatus* status = nullptr);
 
@@ -348,6 +353,7 @@ private:
   ICortexM3Levels& FLevels;
 
   bool FInitialized = false;        // the core was identified and its debug units set up
+  bool FPortPowered = false;        // a power-up of the debug port succeeded
   bool FJlinkInitialized = false;   // the J-Link binding was initialised for this driver
   bool FFpEnabled = false;          // FP_CTRL's enable bit as last read
   int32_t FFpNumCode = 0;           // flash patch code comparators

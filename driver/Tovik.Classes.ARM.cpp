@@ -1138,9 +1138,11 @@ void TARMADI_V5::InitializeCore() { FAdi.InitializeCore(); }
 
 HRESULT TARMADI_V5::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
   const HRESULT hr = TARMv7M::SetTovikDevice(Device, Result);
-  FAdi.HostDeviceChanged();
+  HostDeviceChanged();
   return hr;
 }
+
+void TARMADI_V5::HostDeviceChanged() { FAdi.HostDeviceChanged(); }
 
 std::unique_ptr<IDapTransport> TARMADI_V5::MakeTransport() {
   return std::make_unique<TJTagChannelDapTransport>([this] { return TovikDevice(); });
@@ -1247,6 +1249,11 @@ void TARM_Cortex_M3::AfterCreate() {
 }
 
 void TARM_Cortex_M3::InitializeCore() { FCore->InitializeCore(); }
+
+void TARM_Cortex_M3::HostDeviceChanged() {
+  if (FCore) FCore->HostDeviceChanged();
+  else TARMADI_V5::HostDeviceChanged();
+}
 
 HRESULT TARM_Cortex_M3::ReadCoreRegister(int32_t Number, uint32_t& Value) {
   Value = 0;

@@ -607,8 +607,10 @@ public:
 
   // This level's part of the core set-up: the engine's status-check guard is cleared.
   virtual void InitializeCore();
-  // A new host device: the engine's latched status check and register caches go.
+  // A new host device: HostDeviceChanged.
   HRESULT SetTovikDevice(const ITovikDevice& Device, bool& Result) override;
+  // The engine's latched status check and register caches go.
+  virtual void HostDeviceChanged();
 
   TADIv5Engine& Adi() { return FAdi; }
 
@@ -639,6 +641,8 @@ public:
   ~TARM_Cortex_M3() override;
 
   void InitializeCore() override;
+  // The core's too: the next status query sets the new core up.
+  void HostDeviceChanged() override;
   HRESULT ReadCoreRegister(int32_t Number, uint32_t& Value) override;
   HRESULT WriteCoreRegister(int32_t Number, uint32_t Value) override;
   HRESULT SaveState() override;

@@ -233,6 +233,7 @@ TEST_F(CortexM3Test, AnInitialValueThatIsNotWrittenEndsTheInitialisation) {
 
 TEST_F(CortexM3Test, SoftBreakpointsGoToTheARMv7MLevelInSpaceZeroOnly) {
   Core.ResetTransferFailed();
+  Chip.SetDebugBusErrorRange(0x08000100, 4);  // the breakpoint's read-back fails
   bool planted = true;
   EXPECT_EQ(0xBF00u, Core.AddSoftBreakpoint(0, 0x08000101, &planted));
   // The breakpoint's read-back failed: it may be in place, so the
@@ -246,6 +247,7 @@ TEST_F(CortexM3Test, SoftBreakpointsGoToTheARMv7MLevelInSpaceZeroOnly) {
             Levels.LevelCalls);
   EXPECT_EQ(5, Levels.TransactionBegins);
   EXPECT_EQ(5, Levels.TransactionEnds);
+  Chip.SetDebugBusErrorRange(0, 0);
 }
 
 }  // namespace

@@ -19,10 +19,11 @@ std::vector<std::wstring> CoreLines(const std::vector<std::wstring>& log) {
 
 TEST_F(CortexM3Test, FirstStatusQuerySetsTheCoreUpAndHandsEachComparatorOverOnce) {
   ASSERT_EQ(S_OK, Levels.Manager->SetSoftbreakpointsRequireHardware(true));
-  // A memory read does not set the core up: the port is not powered yet, so
-  // the read fails rather than answer a word it did not read.
-  EXPECT_THROW(Core.ReadMemory_Word(kSram), tvk::Exception);
-  EXPECT_TRUE(Core.TransferFailed());
+  // A memory read before any status query powers the port and reads the
+  // word, but does not set the core up: nothing is handed over yet.
+  ASSERT_TRUE(Chip.LoadWords(kSram, {0x12345678}));
+  EXPECT_EQ(0x12345678u, Core.ReadMemory_Word(kSram));
+  EXPECT_FALSE(Core.TransferFailed());
   EXPECT_FALSE(Core.Initialized());
   EXPECT_FALSE(Chip.FpEnabled());
   EXPECT_EQ(0, Levels.HardBreakpointCount());

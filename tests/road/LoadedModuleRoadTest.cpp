@@ -48,17 +48,22 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(FModule->Ready());
     ASSERT_LE(0, FKind);
-    Chip.LoadWords(kFlash, {0x20005000, kProgram | 1});
-    Chip.LoadHalfwords(kProgram, {0x2000, 0x4904, 0x3001, 0x6008, 0x2864, 0xD1FB, 0x2201, 0xE7FE});
-    Chip.LoadWords(kLiteral, {kCounter});
-    Chip.PowerOnReset();
+    LoadProgram(Chip);
 
     Driver = FModule->Driver(FKind);
     ASSERT_NE(nullptr, Driver);
     ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+    if (!FStatusFirst) return;
     // The first status query sets the core up: its comparators reach the debug manager.
     ASSERT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
     ASSERT_EQ(6u, CallModule(Driver, served::DebugManager_GetHardBreakpointCount).Unsigned());
+  }
+
+  static void LoadProgram(hostsim::SimCortexM3& chip) {
+    chip.LoadWords(kFlash, {0x20005000, kProgram | 1});
+    chip.LoadHalfwords(kProgram, {0x2000, 0x4904, 0x3001, 0x6008, 0x2864, 0xD1FB, 0x2201, 0xE7FE});
+    chip.LoadWords(kLiteral, {kCounter});
+    chip.PowerOnReset();
   }
 
   void TearDown() override {
@@ -87,6 +92,7 @@ protected:
     return bytes;
   }
 
+  bool FStatusFirst = true;  // SetUp asks the status before the test does anything
   static hostsim::LoadedModule* FModule;
   static std::int32_t FKind;
   std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
@@ -241,6 +247,149 @@ TEST_F(LoadedModuleRoad, AnEndOrCloseTheHostRefusedIsMadeAtTheNextCall) {
   EXPECT_TRUE(FAILED(CallModule(Driver, kCloseJtagChannel).Result));
   EXPECT_EQ(S_OK, CallModule(Driver, kCloseJtagChannel).Result);
   EXPECT_EQ(channel.Opens(), channel.Closes());
+}
+
+// A driver set up on one board and lent another (halted by a driver of its
+// own, its port then without power) answers as a fresh driver for the new
+// board: the first status query powers the port and sets the core up, and
+// registers come from the new core, the saved program counter too.
+TEST_F(LoadedModuleRoad, ADriverLentAnotherBoardSetsItsCoreUp) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  ASSERT_EQ(Chip.CoreRegisterValue(hostsim::cm3::REG_PC), ProgramCounter());
+
+  auto other = hostsim::SimBoard::Stm32F103BehindBypass();
+  hostsim::SimCortexM3& next = other->Chip();
+  LoadProgram(next);
+  IDispatch* first = FModule->Driver(FKind);
+  ASSERT_EQ(true, CallModule(first, served::Driver_SetTovikDevice, {hostsim::ArgObject(other->DeviceDispatch())}).Bool());
+  ASSERT_EQ(S_OK, CallModule(first, served::Driver_PauseProcessor).Result);
+  CallModule(first, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
+  other->Dp().LosePower();  // nothing this driver learnt of its port holds
+  ASSERT_TRUE(next.Halted());
+  next.SetCoreRegisterValue(hostsim::cm3::REG_PC, kDone);
+  next.SetCoreRegisterValue(4, 0x44444444);
+
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(other->DeviceDispatch())}).Bool());
+  EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+  EXPECT_EQ(0x44444444u, Register(4));
+  EXPECT_EQ(kDone, ProgramCounter());
+  EXPECT_EQ(6u, CallModule(Driver, served::DebugManager_GetHardBreakpointCount).Unsigned());
+  CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
+  EXPECT_EQ(std::vector<std::wstring>{}, other->ProtocolErrors());
+  EXPECT_EQ(other->Channel().Opens(), other->Channel().Closes());
+}
+
+// A host may ask anything first, before any status query: each operation
+// must still reach the core, whose debug port nobody has powered yet.
+struct FirstCall {
+  const char* Name;
+  bool Halted;  // the core stopped by a BKPT before the call, R5 = 0x66666666
+  bool (*Run)(IDispatch* driver);
+  void (*Did)(hostsim::SimCortexM3& chip);
+};
+
+void PrintTo(const FirstCall& call, std::ostream* out) { *out << call.Name; }
+
+void ExpectStartRegisters(hostsim::SimCortexM3& chip) {
+  EXPECT_TRUE(chip.Halted());
+  for (unsigned r = 0; r <= 14; ++r) {
+    if (r != 13) {
+      EXPECT_EQ(0u, chip.CoreRegisterValue(r)) << "R" << r;
+    }
+  }
+  EXPECT_EQ(0x01000000u, chip.CoreRegisterValue(hostsim::cm3::REG_XPSR));
+  EXPECT_EQ(kProgram, chip.CoreRegisterValue(hostsim::cm3::REG_PC));
+  EXPECT_EQ(0x20005000u, chip.CoreRegisterValue(hostsim::cm3::REG_SP));
+}
+
+void Scribble(hostsim::SimCortexM3& chip) {
+  for (unsigned r = 0; r <= 12; ++r) chip.SetCoreRegisterValue(r, 0x11111111u * (r + 1));
+  chip.SetCoreRegisterValue(14, 0x0800FFFF);
+}
+
+bool Served(IDispatch* driver, DISPID id) { return CallModule(driver, id).Result == S_OK; }
+
+const FirstCall kFirstCalls[] = {
+    {"RegisterReset", false, [](IDispatch* d) { return Served(d, served::Driver_ResetTovikRegisters); },
+     ExpectStartRegisters},
+    {"ProcessorReset", false, [](IDispatch* d) { return Served(d, served::Driver_ResetProcessor); },
+     ExpectStartRegisters},
+    {"Pause", false, [](IDispatch* d) { return Served(d, served::Driver_PauseProcessor); },
+     [](hostsim::SimCortexM3& chip) { EXPECT_TRUE(chip.Halted()); }},
+    {"Continue", true, [](IDispatch* d) { return Served(d, served::Driver_ContinueProcessor); },
+     [](hostsim::SimCortexM3& chip) { EXPECT_FALSE(chip.Halted()); }},
+    {"IsReset", true, [](IDispatch* d) { return CallModule(d, served::Driver_ProcessorIsReset).Bool() == false; },
+     [](hostsim::SimCortexM3&) {}},
+    {"SoftBreakpoint", false,
+     [](IDispatch* d) {
+       IDispatch* breakpoint = CallModule(d, served::DebugManager_GetNewSoftBreakpoint).Object();
+       return breakpoint &&
+              CallModule(breakpoint, served::Breakpoint_SetAddress, {hostsim::ArgInt64(kSram + 0x10)}).Result == S_OK &&
+              CallModule(breakpoint, served::Breakpoint_Enable).Bool() == true;
+     },
+     [](hostsim::SimCortexM3& chip) { EXPECT_EQ(0xBE00u, chip.PeekWord(kSram + 0x10).value_or(0) & 0xFFFF); }},
+    {"MemoryRead", false,
+     [](IDispatch* d) {
+       std::uint32_t cells[8] = {};
+       return hostsim::ReadMemory(hostsim::MemoryAccessOf(d), cells, kFlash, 8) && cells[3] == 0x20 &&
+              cells[4] == ((kProgram | 1) & 0xFF);
+     },
+     [](hostsim::SimCortexM3&) {}},
+    {"MemoryWrite", false,
+     [](IDispatch* d) {
+       std::uint32_t cells[2] = {0xA5, 0x5A};
+       return hostsim::WriteMemory(hostsim::MemoryAccessOf(d), cells, kSram + 0x300, 2);
+     },
+     [](hostsim::SimCortexM3& chip) {
+       std::uint8_t bytes[2] = {};
+       EXPECT_TRUE(chip.Peek(kSram + 0x300, bytes));
+       EXPECT_EQ(0xA5, bytes[0]);
+       EXPECT_EQ(0x5A, bytes[1]);
+     }},
+};
+
+class FreshModuleDriver : public LoadedModuleRoad, public ::testing::WithParamInterface<FirstCall> {
+protected:
+  FreshModuleDriver() { FStatusFirst = false; }
+};
+
+TEST_P(FreshModuleDriver, TheFirstCallReachesTheCore) {
+  const FirstCall& call = GetParam();
+  Scribble(Chip);
+  if (call.Halted) {
+    Chip.HaltAtBreakpoint();
+    Chip.SetCoreRegisterValue(5, 0x66666666);
+  }
+  EXPECT_TRUE(call.Run(Driver));
+  call.Did(Chip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FreshModuleDriver, ::testing::ValuesIn(kFirstCalls),
+                         [](const ::testing::TestParamInfo<FirstCall>& info) { return std::string(info.param.Name); });
+
+// A host call failing once, wherever in a fresh driver's register reset, fails
+// that call only: asked again, the reset does all of its work.
+TEST_F(LoadedModuleRoad, AFreshRegisterResetHealsAfterAFailedHostCall) {
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "host call " << n << " failing");
+    ASSERT_LT(n, 5000u) << "the reset never ends";
+    auto board = hostsim::SimBoard::Stm32F103BehindBypass();
+    LoadProgram(board->Chip());
+    Scribble(board->Chip());
+    IDispatch* driver = FModule->Driver(FKind);
+    ASSERT_NE(nullptr, driver);
+    ASSERT_EQ(true, CallModule(driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(board->DeviceDispatch())}).Bool());
+    const std::uint64_t failed = hostsim::FailedHostCalls();
+    {
+      hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      CallModule(driver, served::Driver_ResetTovikRegisters);
+    }
+    const bool reached = hostsim::FailedHostCalls() != failed;
+    EXPECT_TRUE(Served(driver, served::Driver_ResetTovikRegisters));
+    ExpectStartRegisters(board->Chip());
+    CallModule(driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
+    if (!reached || HasFailure()) break;
+  }
 }
 
 }  // namespace
