@@ -175,6 +175,11 @@ void TCortexM3Core::PowerPortBeforeSetUp() {
   FPortPowered = FAdi.PowerUpDebugPort();
 }
 
+bool TCortexM3Core::WriteWordChecked(uint32_t address, uint32_t value) {
+  PowerPortBeforeSetUp();
+  return FAdi.WriteWordChecked(address, value);
+}
+
 void TCortexM3Core::InitWatchPoints() {
   FLevels.ARMv7MInitWatchPoints();
   // The probe's units are the same comparators: a breakpoint of each on one

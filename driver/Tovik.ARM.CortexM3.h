@@ -305,6 +305,9 @@ public:
   // power, a failed power-up, the saved state): the next status query sets
   // the new one up. Comparators already handed over stay handed over.
   void HostDeviceChanged();
+  // A checked word write through the debug port (a comparator's), its port
+  // powered first when nothing set the core up yet.
+  bool WriteWordChecked(uint32_t address, uint32_t value);
 
   // State.
   bool Initialized() const { return FInitialized; }

@@ -1219,7 +1219,7 @@ public:
   }
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
-  bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FAdi.WriteWordChecked(address, value); }
+  bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FCore->WriteWordChecked(address, value); }
   bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
 
 private:

@@ -279,6 +279,28 @@ TEST_F(LoadedModuleRoad, ADriverLentAnotherBoardSetsItsCoreUp) {
   EXPECT_EQ(other->Channel().Opens(), other->Channel().Closes());
 }
 
+// The comparators a driver handed over serve the board it is lent next: a
+// hardware breakpoint enabled there before any status query reaches the new
+// chip's comparator, whose port nobody has powered yet.
+TEST_F(LoadedModuleRoad, AHardwareBreakpointOfADriverLentAnotherBoardReachesItsComparator) {
+  auto other = hostsim::SimBoard::Stm32F103BehindBypass();
+  LoadProgram(other->Chip());
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(other->DeviceDispatch())}).Bool());
+  const hostsim::ModuleAnswer lent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+  IDispatch* unit = lent.Object();
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ(S_OK, CallModule(unit, served::Breakpoint_SetAddress, {hostsim::ArgInt64(kDone)}).Result);
+  EXPECT_EQ(true, CallModule(unit, served::Breakpoint_Enable).Bool());
+  std::vector<std::uint32_t> enabled;
+  for (unsigned n = 0; n < hostsim::cm3::FP_NUM_CODE; ++n)
+    if (other->Chip().FpComparator(n) & hostsim::cm3::FP_COMP_ENABLE) enabled.push_back(other->Chip().FpComparator(n));
+  EXPECT_EQ(std::vector<std::uint32_t>{(kDone & 0x1FFFFFFC) | 0x40000000 | hostsim::cm3::FP_COMP_ENABLE}, enabled);
+  EXPECT_EQ(true, CallModule(unit, served::Breakpoint_Disable).Bool());
+  CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
+  EXPECT_EQ(std::vector<std::wstring>{}, other->ProtocolErrors());
+  EXPECT_EQ(other->Channel().Opens(), other->Channel().Closes());
+}
+
 // A host may ask anything first, before any status query: each operation
 // must still reach the core, whose debug port nobody has powered yet.
 struct FirstCall {
