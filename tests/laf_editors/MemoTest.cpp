@@ -211,6 +211,55 @@ TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
   EXPECT_EQ(WideString(249, L'x'), Edit->Properties().GetDisplayText(Variant(line))) << "250 units at most";
 }
 
+// Room is counted after the line breaks are made whole, and a cut never
+// parts a CR LF break: pasted, typed or inserted by the program.
+TEST_F(Memo, ACutAtTheLengthLimitKeepsLineBreaksWhole) {
+  const WideString saved = Clipboard().AsText();
+  struct TRestore {
+    WideString Text;
+    ~TRestore() { Clipboard().SetAsText(Text); }
+  } restore{saved};
+  TMemoAtItsLimit limited{*Edit};
+  testsupport::ExpectACutAtMaxLengthKeepsWholeLineBreaks(limited);
+
+  const struct {
+    int MaxLength;
+    const wchar_t* Start;
+    const wchar_t* Inserted;
+    const wchar_t* Expected;
+  } rows[] = {
+      {3, L"ab", L"\r\nc", L"ab"},
+      {4, L"ab", L"\r\nc", L"ab\r\n"},
+      {3, L"", L"\n\ra", L"\r\n"},
+      {4, L"", L"\n\ra", L"\r\n\r\n"},
+      {5, L"", L"\n\ra", L"\r\n\r\na"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "SetSelText of " << testing::PrintToString(WideString(row.Inserted)) << " after "
+                                    << testing::PrintToString(WideString(row.Start)) << ", limit " << row.MaxLength);
+    Edit->Properties().SetMaxLength(row.MaxLength);
+    Edit->SetEditValue(Variant(row.Start));
+    Focus(Edit);
+    Edit->SetSelStart(int(wcslen(row.Start)));
+    Edit->SetSelText(row.Inserted);
+    EXPECT_EQ(row.Expected, Edit->Text());
+    EXPECT_EQ(row.Expected, VarToStr(Edit->EditValue()));
+  }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "pasted " << testing::PrintToString(WideString(row.Inserted)) << " after "
+                                    << testing::PrintToString(WideString(row.Start)) << ", limit " << row.MaxLength);
+    Edit->Properties().SetMaxLength(row.MaxLength);
+    Edit->SetEditValue(Variant(row.Start));
+    ASSERT_TRUE(testsupport::TakeKeyboard(limited.Handle()));
+    testsupport::TUserHand hand;
+    testsupport::PressKey(VK_END);
+    Clipboard().SetAsText(row.Inserted);
+    testsupport::PressKey('V', {VK_CONTROL});
+    testsupport::Settle();
+    EXPECT_EQ(row.Expected, Edit->Text());
+  }
+}
+
 TEST_F(Memo, TheDisplayTextIsTheFirstLineAtMost250Characters) {
   TcxMemoProperties& properties = Edit->Properties();
   EXPECT_EQ(L"one", properties.GetDisplayText(Variant(L"one\r\ntwo")));
