@@ -647,8 +647,8 @@ TEST_F(ScrollBar, PaintsEveryPixelThroughTheBufferAndNeverErases) {
 }
 
 // A paint under a clip buffers only what shows, and shows there the pixels of
-// the whole bar's picture: a bar far longer than its window paints at the
-// cost of the part shown.
+// the whole bar's picture: a bar far longer than the part painted costs
+// what that part costs.
 TEST_F(ScrollBar, APaintBuffersOnlyWhatShowsWithTheWholePicturesPixels) {
   MakeTrack(300);
   FBar->SetScrollParams(0, 99, 30, 10);
@@ -673,12 +673,16 @@ TEST_F(ScrollBar, APaintBuffersOnlyWhatShowsWithTheWholePicturesPixels) {
     EXPECT_EQ(0, differ) << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
     EXPECT_EQ(0, outside) << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
   }
-  FBar->SetBounds(0, 0, 1 << 20, height);
+  // Without a window, whose size the system would bound.
+  TcxScrollBar longBar(nullptr);
+  longBar.SetBounds(0, 0, 1 << 20, height);
+  longBar.SetScrollParams(0, 99, 30, 10);
+  ASSERT_EQ(1 << 20, longBar.Width());
   painters_test::TDib shown(64, height);
   HDC dc = shown.Bitmap.Canvas().Handle();
   SetViewportOrgEx(dc, -(1 << 19), 0, nullptr);
   paintbounds_test::TDrawingCount count;
-  FBar->Perform(WM_PAINT, WPARAM(dc), 0);
+  longBar.Perform(WM_PAINT, WPARAM(dc), 0);
   const paintbounds_test::TDrawingWork work = count.Take();
   SetViewportOrgEx(dc, 0, 0, nullptr);
   EXPECT_TRUE(paintbounds_test::WithinBound(work.BitmapPixels, 64 * height, paintbounds_test::kPixelSlack))

@@ -25,6 +25,12 @@ namespace laf_editors_test {
 
 namespace {
 
+// The clipboard's text as a test found it, put back when the test ends.
+struct TClipboardKept {
+  WideString Text = Clipboard().AsText();
+  ~TClipboardKept() { Clipboard().SetAsText(Text); }
+};
+
 // The memo with its scrolling and size hooks in reach.
 class TProbeMemo : public TcxMemo {
 public:
@@ -102,11 +108,7 @@ TEST_F(Memo, InsertedLineFeedCarriageReturnBecomesTwoBreaks) {
 }
 
 TEST_F(Memo, TextPastedIntoTheFocusedMemoArrivesNormalised) {
-  const WideString saved = Clipboard().AsText();
-  struct TRestore {
-    WideString Text;
-    ~TRestore() { Clipboard().SetAsText(Text); }
-  } restore{saved};
+  const TClipboardKept kept;
   Clipboard().SetAsText(L"x\n\ry");
   const std::function<void()> pastes[] = {
       [] { testsupport::PressKey('V', {VK_CONTROL}); },  // the user's Ctrl+V
@@ -184,11 +186,7 @@ struct TMemoAtItsLimit {
 // surrogate pair without its second: pasted, typed, inserted by the program
 // or shown as the one-line display text.
 TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
-  const WideString saved = Clipboard().AsText();
-  struct TRestore {
-    WideString Text;
-    ~TRestore() { Clipboard().SetAsText(Text); }
-  } restore{saved};
+  const TClipboardKept kept;
   TMemoAtItsLimit limited{*Edit};
   testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
 
@@ -214,11 +212,7 @@ TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
 // Room is counted after the line breaks are made whole, and a cut never
 // parts a CR LF break: pasted, typed or inserted by the program.
 TEST_F(Memo, ACutAtTheLengthLimitKeepsLineBreaksWhole) {
-  const WideString saved = Clipboard().AsText();
-  struct TRestore {
-    WideString Text;
-    ~TRestore() { Clipboard().SetAsText(Text); }
-  } restore{saved};
+  const TClipboardKept kept;
   TMemoAtItsLimit limited{*Edit};
   testsupport::ExpectACutAtMaxLengthKeepsWholeLineBreaks(limited);
 
