@@ -338,13 +338,21 @@ void TCustomForm::CMShowingChanged(TMessage& message) {
       DoShow();
       PlaceByPosition();
     } catch (...) {
+      // Not shown: the form stays hidden, so that the same show asked again
+      // (a host showing a docked form asks again) runs whole.
       FFormState &= ~TFormState(fsShowing);
+      FVisible = false;
       throw;
     }
     ShowWindow(Handle(), ParentWindow() ? SW_SHOW : ShowCommand());
     FFormState = (FFormState & ~TFormState(fsShowing)) | fsVisible;
   } else {
-    DoHide();
+    try {
+      DoHide();
+    } catch (...) {
+      FVisible = true;  // not hidden, as above
+      throw;
+    }
     ShowWindow(Handle(), SW_HIDE);
     FFormState &= ~TFormState(fsVisible);
   }

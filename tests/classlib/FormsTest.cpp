@@ -236,6 +236,59 @@ TEST(Forms, AFormInAForeignWindowIsItsChild) {
   EXPECT_FALSE(IsWindow(GetWindow(host.Handle, GW_CHILD)) && GetWindow(host.Handle, GW_CHILD) == form->Handle());
 }
 
+// A show (a hide) whose handler raises is not made: the form stays as it was
+// and the error goes on, so that the same call asked again (a host showing a
+// docked panel asks again) runs whole; a modal show too.
+TEST(Forms, AShowOrHideWhoseHandlerRaisesLeavesTheFormAsItWasForTheNextTry) {
+  HostWindow host;
+  for (bool inForeignWindow : {false, true}) {
+    SCOPED_TRACE(inForeignWindow ? "in a foreign window" : "top-level");
+    std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+    if (inForeignWindow) {
+      form->SetBorderStyle(TFormBorderStyle::bsNone);
+      form->SetParentWindow(host.Handle);
+    }
+    bool fail = true;
+    int shows = 0, hides = 0;
+    form->OnShow = [&](TObject*) {
+      ++shows;
+      if (fail) throw Exception(L"show failed");
+    };
+    form->OnHide = [&](TObject*) {
+      ++hides;
+      if (fail) throw Exception(L"hide failed");
+    };
+    EXPECT_THROW(form->Show(), Exception);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->HandleAllocated() && IsWindowVisible(form->Handle()));
+    fail = false;
+    form->Show();
+    EXPECT_EQ(2, shows);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+
+    fail = true;
+    EXPECT_THROW(form->Hide(), Exception);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    fail = false;
+    form->Hide();
+    EXPECT_EQ(2, hides);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+  }
+  std::unique_ptr<TForm> dialog(CreateComponent<TForm>(nullptr, kCreateNew));
+  bool fail = true;
+  dialog->OnShow = [&](TObject*) {
+    if (fail) throw Exception(L"show failed");
+    dialog->SetModalResult(mrOk);
+  };
+  EXPECT_THROW(dialog->ShowModal(), Exception);
+  fail = false;
+  EXPECT_EQ(mrOk, dialog->ShowModal());
+  EXPECT_FALSE(dialog->Visible());
+}
+
 TEST(Forms, AnErrorLeftInAFormsHandlerReachesTheApplicationsDialog) {
   static std::wstring shown;
   auto old = SetDialogHandler([](HWND, const std::wstring& text, const std::wstring& caption, UINT) {

@@ -3,6 +3,8 @@
 #include "PinsPanelTest.h"
 
 #include "HostConstants.h"
+#include "HostExports.h"
+#include "ModuleCalls.h"
 #include "SimDesign.h"
 #include "SimDeviceLink.h"
 #include "../bsdl/BSDLFixture.h"  // beside this file: its fixture paths follow from where it lies
@@ -493,6 +495,35 @@ TEST_F(DeviceManagers, AGenericDeviceTakesTheGenericManagersReferenceAndBSDLFile
   EXPECT_EQ(L"STM32F103C8", Panel->LibraryReference());
   Panel->FormShow(nullptr);
   EXPECT_FALSE(Panel->Button_BSDL->Enabled());
+}
+
+// The host shows the docked panel while a call that its show makes fails: the
+// show answers the failure, and the same show asked again shows the panel
+// whole, its description's button too, as a first show does.
+TEST_F(DeviceManagers, AShowWhoseHostCallFailsOnceShowsThePanelWholeWhenAskedAgain) {
+  testsupport::TestFolder folder;
+  const std::wstring bsdl = folder.Path() + L"Pins.bsd";
+  HANDLE file = CreateFileW(bsdl.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+  auto information = MakeInformation(L"STM32F1", bsdl);
+  JTag->SetDeviceInformation(information.Get());
+  Create();
+  Panel->SetVisible();  // docked and shown
+  IDispatch* view = Panels->View(Panel->FPanelName);
+  ASSERT_NE(nullptr, view);
+  constexpr DISPID kHide = 55, kShow = 58;
+  for (DISPID id : {503551, 503405, 503407}) {  // the device's information, its file name, its vendor
+    SCOPED_TRACE(id);
+    ASSERT_EQ(S_OK, hostsim::CallModule(view, kHide).Result);
+    Panel->Button_BSDL->SetEnabled(false);
+    hostsim::FailNextHostCallOf(id, hostsim::HostFault::Raise);
+    EXPECT_NE(S_OK, hostsim::CallModule(view, kShow).Result);
+    hostsim::FailNextHostCallOf(id, hostsim::HostFault::None);
+    EXPECT_EQ(S_OK, hostsim::CallModule(view, kShow).Result);
+    EXPECT_TRUE(IsWindowVisible(Panel->Handle()));
+    EXPECT_TRUE(Panel->Button_BSDL->Enabled());
+  }
 }
 
 }  // namespace
