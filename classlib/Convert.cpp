@@ -224,6 +224,12 @@ std::size_t WholeCharCut(std::wstring_view text, std::size_t units) {
   return SplitsSurrogatePair(text, units) ? units - 1 : units;
 }
 
+std::size_t WholeLineBreakCut(std::wstring_view text, std::size_t units) {
+  units = WholeCharCut(text, units);
+  const bool partsBreak = units > 0 && units < text.size() && text[units - 1] == L'\r' && text[units] == L'\n';
+  return partsBreak ? units - 1 : units;
+}
+
 std::size_t PrevCharStart(std::wstring_view text, std::size_t pos) {
   pos = std::min(pos, text.size());
   if (pos == 0) return 0;

@@ -45,6 +45,9 @@ bool SplitsSurrogatePair(std::wstring_view text, std::size_t pos);
 // The cut point at or before Units (at most the text's length) that keeps
 // every pair whole: Units, or one less where it would part a pair.
 std::size_t WholeCharCut(std::wstring_view text, std::size_t units);
+// The same for multi-line text, whose CR LF line break is not parted either:
+// a break without room for both of its units goes whole.
+std::size_t WholeLineBreakCut(std::wstring_view text, std::size_t units);
 // Where the character before Pos starts, and where the one at Pos ends.
 std::size_t PrevCharStart(std::wstring_view text, std::size_t pos);
 std::size_t NextCharEnd(std::wstring_view text, std::size_t pos);

@@ -582,10 +582,16 @@ bool TLimitKeepsPairs::Filter(HWND window, TMessage& message, const std::functio
     const std::int64_t kept = LimitedUnits(window) - (std::int64_t(end) - start);
     return std::int64_t(DWORD(SendMessageW(window, EM_GETLIMITTEXT, 0, 0))) - std::max<std::int64_t>(kept, 0);
   };
+  // A plain multi-line edit's line break is CR LF, two units (a rich edit's is one).
+  const auto twoUnitBreaks = [window] {
+    return (GetWindowLongW(window, GWL_STYLE) & ES_MULTILINE) && !IsRichEditWindow(window);
+  };
   if (message.Msg == WM_CHAR) {
     const auto key = wchar_t(message.WParam);
     const bool dropLow = std::exchange(FDropLowHalf, false);
     if (dropLow && IS_LOW_SURROGATE(key)) return true;
+    // Enter types a whole break or none.
+    if (key == L'\r' && twoUnitBreaks()) return room() < 2;
     if (!IS_HIGH_SURROGATE(key) || room() >= 2) return false;
     FDropLowHalf = true;
     return true;
@@ -604,7 +610,8 @@ bool TLimitKeepsPairs::Filter(HWND window, TMessage& message, const std::functio
   }
   const std::int64_t left = room();
   if (std::int64_t(text.size()) <= left) return false;
-  const WideString cut = text.substr(0, WholeCharCut(text, std::size_t(std::max<std::int64_t>(left, 0))));
+  const std::size_t units = std::size_t(std::max<std::int64_t>(left, 0));
+  const WideString cut = text.substr(0, twoUnitBreaks() ? WholeLineBreakCut(text, units) : WholeCharCut(text, units));
   TMessage replace{EM_REPLACESEL, message.Msg == EM_REPLACESEL ? message.WParam : WPARAM(TRUE),
                    reinterpret_cast<LPARAM>(cut.c_str()), 0};
   passOn(replace);

@@ -2,10 +2,46 @@
 
 #include <windowsx.h>
 
+#include "Maths.h"
+
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 
 namespace tvk {
+
+namespace {
+
+void FillSquare(HDC dc, int x, int y, int size, int colorIndex) {
+  RECT r{x, y, x + size, y + size};
+  FillRect(dc, &r, GetSysColorBrush(colorIndex));
+}
+
+}  // namespace
+
+// Centred in 64 bits and kept within an int: a rectangle at either end of an
+// int keeps its glyph off the canvas.
+void DrawEllipsisDots(HDC dc, const RECT& r, int size, int colorIndex) {
+  const std::int64_t x = CenteredStart(r.left, r.right, size);
+  const std::int64_t y = CenteredStart(r.top, r.bottom, size / 2) - ((std::int64_t(r.bottom) - r.top) & 1);
+  for (const std::int64_t dx : {-2 * std::int64_t(size), std::int64_t(0), 2 * std::int64_t(size)})
+    FillSquare(dc, ClampSize(x + dx, INT_MIN, INT_MAX - size), ClampSize(y, INT_MIN, INT_MAX - size), size, colorIndex);
+}
+
+void DrawDownArrow(HDC dc, const RECT& r, int dx, int dy, int colorIndex) {
+  std::int64_t h = (std::int64_t(r.right) - r.left) / 2;
+  if (h % 2 == 0) ++h;
+  const std::int64_t x = CenteredStart(r.left, r.right, ClampSize(h, INT_MIN, INT_MAX)) + std::int64_t(dx);
+  const std::int64_t y =
+      CenteredStart(r.top, r.bottom, ClampSize(h / 2, INT_MIN, INT_MAX)) - ((std::int64_t(r.bottom) - r.top) & 1) + dy;
+  const auto at = [](std::int64_t v) { return LONG(ClampSize(v, INT_MIN, INT_MAX)); };
+  const POINT points[3] = {{at(x), at(y)}, {at(x + h - 1), at(y)}, {at(x + h / 2), at(y + h / 2)}};
+  const TGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(colorIndex)));
+  const TSelectedObject selectedPen(dc, pen);
+  const TSelectedObject selectedBrush(dc, GetSysColorBrush(colorIndex));
+  Polygon(dc, points, 3);
+}
 
 namespace {
 
@@ -13,32 +49,6 @@ bool IsFlatOrSimple(TdxEditButtonViewStyle style) { return style == btsFlat || s
 
 TdxDropDownEditViewData& AsDropDownData(TdxEditViewData& viewData) {
   return static_cast<TdxDropDownEditViewData&>(viewData);
-}
-
-void FillSquare(HDC dc, int x, int y, int size, int colorIndex) {
-  RECT r{x, y, x + size, y + size};
-  FillRect(dc, &r, GetSysColorBrush(colorIndex));
-}
-
-void DrawEllipsisDots(HDC dc, const RECT& r, int size, int colorIndex) {
-  const int x = (r.left + r.right - size) / 2;
-  const int y = (r.top + r.bottom - size / 2) / 2 - ((r.bottom - r.top) & 1);
-  for (int dx : {-2 * size, 0, 2 * size}) FillSquare(dc, x + dx, y, size, colorIndex);
-}
-
-void DrawDownArrow(HDC dc, const RECT& r, int dx, int dy, int colorIndex) {
-  int h = (r.right - r.left) / 2;
-  if (h % 2 == 0) ++h;
-  const int x = (r.left + r.right - h) / 2 + dx;
-  const int y = (r.top + r.bottom - h / 2) / 2 - ((r.bottom - r.top) & 1) + dy;
-  const POINT points[3] = {{x, y}, {x + h - 1, y}, {x + h / 2, y + h / 2}};
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colorIndex));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(colorIndex));
-  Polygon(dc, points, 3);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
 }
 
 bool IsDropDownKey(WORD key, TShiftState shift) {

@@ -29,6 +29,11 @@ struct TdxEditButtonInfo {
 };
 using TdxEditButtonsInfo = std::array<TdxEditButtonInfo, kMaxEditButtons>;
 
+// The ellipsis and down-arrow glyphs of the edit buttons, centred in R in the
+// system colour ColorIndex; the arrow moved by (Dx, Dy).
+void DrawEllipsisDots(HDC dc, const RECT& r, int size, int colorIndex);
+void DrawDownArrow(HDC dc, const RECT& r, int dx, int dy, int colorIndex);
+
 class TdxEditButtons;
 
 class TdxDropDownEditViewData : public TdxTextEditViewData {

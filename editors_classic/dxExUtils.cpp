@@ -1,5 +1,6 @@
 #include "dxExUtils.h"
 
+#include "Maths.h"
 #include "Variants.h"
 #include "WindowClasses.h"
 
@@ -60,7 +61,7 @@ void DrawPopupCloseButtonSized(HDC dc, RECT& rect, bool hot, TdxCorner corner, i
     rect.right = rect.left + w;
   else
     rect.left = rect.right - w;
-  rect.top = (rect.top + rect.bottom - h) / 2;
+  rect.top = CenteredStart(rect.top, rect.bottom, h);
   if (IsBottomCorner(corner)) ++rect.top;
   rect.bottom = rect.top + h;
   InflateRect(&rect, -1, -2);

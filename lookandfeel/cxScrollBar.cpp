@@ -426,10 +426,21 @@ void TcxScrollBar::DrawScrollBarPart(TcxCanvas& ACanvas, const RECT& R, TcxScrol
 }
 
 void TcxScrollBar::Paint() {
-  if (Width() <= 0 || Height() <= 0) return;
-  TcxBitmap bitmap(Width(), Height());
-  DrawScrollBar(bitmap.cxCanvas());
-  BitBlt(Canvas().Handle(), 0, 0, Width(), Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  // Only what shows is buffered, at its own place: a bar far longer than its
+  // window costs what a paint of the shown part costs.
+  HDC dc = Canvas().Handle();
+  const RECT client{0, 0, Width(), Height()};
+  RECT shown{};
+  if (!ShownBox(dc, shown) || !IntersectRect(&shown, &shown, &client)) return;
+  const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+  TcxBitmap bitmap(width, height);
+  TcxCanvas& canvas = bitmap.cxCanvas();
+  // The buffer's corner is the shown part's: a pattern brush keeps the bar's phase.
+  canvas.SetWindowOrg({shown.left, shown.top});
+  SetBrushOrgEx(canvas.Handle(), (-shown.left % 8 + 8) % 8, (-shown.top % 8 + 8) % 8, nullptr);
+  DrawScrollBar(canvas);
+  canvas.SetWindowOrg({0, 0});
+  BitBlt(dc, shown.left, shown.top, width, height, canvas.Handle(), 0, 0, SRCCOPY);
 }
 
 void TcxScrollBar::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {

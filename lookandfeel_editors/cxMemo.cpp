@@ -892,7 +892,8 @@ void TcxCustomMemo::AfterChange() {
 void TcxCustomMemo::SetSelText(const WideString& AValue) {
   IcxInnerMemo* inner = InnerMemo();
   if (!inner) return;
-  WideString value = AValue;
+  // Room is counted on the text as it will be inserted, its breaks made whole.
+  WideString value = NormalizeMemoLineBreaks(AValue);
   const bool focused = Focused();
   const int maxLength = ActiveProperties()->MaxLength();
   if (focused && maxLength > 0) {
@@ -901,9 +902,9 @@ void TcxCustomMemo::SetSelText(const WideString& AValue) {
     if (std::int64_t(head) + std::int64_t(value.size()) > maxLength) {
       const int room = maxLength - head;
       if (room < 1) return;
-      // Whole characters: a pair without room for both halves goes whole, and
-      // a cut that leaves nothing inserts nothing.
-      value.resize(WholeCharCut(value, std::size_t(room)));
+      // Whole characters and line breaks: a pair or a CR LF without room for
+      // both halves goes whole, and a cut that leaves nothing inserts nothing.
+      value.resize(WholeLineBreakCut(value, std::size_t(room)));
       if (value.empty()) return;
     }
   }

@@ -295,6 +295,11 @@ TEST_F(MemoFixture, TheLengthLimitKeepsSurrogatePairsWhole) {
   testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(*Memo);
 }
 
+TEST_F(MemoFixture, TheLengthLimitKeepsLineBreaksWhole) {
+  Form->Show();
+  testsupport::ExpectACutAtMaxLengthKeepsWholeLineBreaks(*Memo);
+}
+
 TEST_F(MemoFixture, CaretPosIsColumnAndLine) {
   Memo->Lines().SetText(L"one\r\ntwo three");
   Memo->HandleNeeded();

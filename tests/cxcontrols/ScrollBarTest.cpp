@@ -8,6 +8,7 @@
 #include "cxScrollBar.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "painters/PaintersTest.h"
+#include "paintbounds/PaintBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -643,6 +644,50 @@ TEST_F(ScrollBar, PaintsEveryPixelThroughTheBufferAndNeverErases) {
   EXPECT_TRUE(dib.Untouched()) << "erasing draws nothing";
   FBar->Perform(WM_PAINT, WPARAM(dib.Bitmap.Canvas().Handle()), 0);
   EXPECT_EQ(0, dib.CountOf(painters_test::kSentinel)) << "the whole bar is drawn";
+}
+
+// A paint under a clip buffers only what shows, and shows there the pixels of
+// the whole bar's picture: a bar far longer than the part painted costs
+// what that part costs.
+TEST_F(ScrollBar, APaintBuffersOnlyWhatShowsWithTheWholePicturesPixels) {
+  MakeTrack(300);
+  FBar->SetScrollParams(0, 99, 30, 10);
+  const int width = FBar->Width(), height = FBar->Height();
+  painters_test::TDib whole(width, height);
+  FBar->Perform(WM_PAINT, WPARAM(whole.Bitmap.Canvas().Handle()), 0);
+  const RECT clips[] = {{0, 0, 9, height}, {13, 0, 40, height}, {61, 3, 70, 11}, {150, 0, 157, height},
+                        {width - 10, 0, width, height}, {width - 3, 5, width + 40, height + 9}};
+  for (const RECT& clip : clips) {
+    painters_test::TDib part(width, height);
+    HDC dc = part.Bitmap.Canvas().Handle();
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    FBar->Perform(WM_PAINT, WPARAM(dc), 0);
+    SelectClipRgn(dc, nullptr);
+    int differ = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool in = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+        if (in) differ += part.At(x, y) != whole.At(x, y);
+        else outside += part.At(x, y) != painters_test::Rgb(painters_test::kSentinel);
+      }
+    EXPECT_EQ(0, differ) << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+    EXPECT_EQ(0, outside) << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+  }
+  // Without a window, whose size the system would bound.
+  TcxScrollBar longBar(nullptr);
+  longBar.SetBounds(0, 0, 1 << 20, height);
+  longBar.SetScrollParams(0, 99, 30, 10);
+  ASSERT_EQ(1 << 20, longBar.Width());
+  painters_test::TDib shown(64, height);
+  HDC dc = shown.Bitmap.Canvas().Handle();
+  SetViewportOrgEx(dc, -(1 << 19), 0, nullptr);
+  paintbounds_test::TDrawingCount count;
+  longBar.Perform(WM_PAINT, WPARAM(dc), 0);
+  const paintbounds_test::TDrawingWork work = count.Take();
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  EXPECT_TRUE(paintbounds_test::WithinBound(work.BitmapPixels, 64 * height, paintbounds_test::kPixelSlack))
+      << paintbounds_test::WorkText(work) << " for 64 x " << height << " pixels shown";
+  EXPECT_EQ(0, shown.CountOf(painters_test::kSentinel)) << "the part shown is drawn";
 }
 
 namespace {

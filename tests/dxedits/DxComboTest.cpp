@@ -86,18 +86,27 @@ TEST_F(DxCombo, DropDownListTypesAheadWithinAPauseAndIgnoresLetterCase) {
 
 // Backspace takes the last character off what was typed, a surrogate pair
 // whole, and the typing goes on from there; typing opens no list.
+// The same with the list open, whose keys the list hands on to the combo.
 TEST_F(DxCombo, BackspaceInTheListStyleTakesASurrogatePairOffTheTypedTextWhole) {
-  auto* combo = MakeCombo({L"a", L"b\U0001F600", L"bz"}, TXPComboBoxStyle::csDropDownList);
-  gDxComboNow = 5000;  // no pause between the keys
-  ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
-  testsupport::TypeText(L"b\U0001F600");
-  ASSERT_EQ(1, combo->ItemIndex());
-  EXPECT_FALSE(combo->DroppedDown()) << "typing opens no list";
-  testsupport::PressKey(VK_BACK);
-  testsupport::TypeText(L"z");
-  EXPECT_EQ(2, combo->ItemIndex()) << "typed after Backspace: \"bz\"";
-  EXPECT_EQ(L"bz", combo->Text());
-  combo->SetDroppedDown(false);
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "list open" : "list closed");
+    auto* combo = MakeCombo({L"a", L"b\U0001F600", L"bz"}, TXPComboBoxStyle::csDropDownList);
+    gDxComboNow = 5000;  // no pause between the keys
+    ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+    if (open) {
+      testsupport::PressKey(VK_DOWN, {VK_MENU});
+      ASSERT_TRUE(combo->DroppedDown());
+    }
+    testsupport::TypeText(L"b\U0001F600");
+    ASSERT_EQ(1, combo->ItemIndex());
+    EXPECT_EQ(open, combo->DroppedDown()) << "typing opens no list";
+    testsupport::PressKey(VK_BACK);
+    testsupport::TypeText(L"z");
+    EXPECT_EQ(2, combo->ItemIndex()) << "typed after Backspace: \"bz\"";
+    EXPECT_EQ(L"bz", combo->Text());
+    combo->SetDroppedDown(false);
+    combo->SetVisible(false);
+  }
 }
 
 TEST_F(DxCombo, DropDownCompletesTheTypedLetterAndSelectsTheRest) {

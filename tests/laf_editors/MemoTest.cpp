@@ -25,6 +25,12 @@ namespace laf_editors_test {
 
 namespace {
 
+// The clipboard's text as a test found it, put back when the test ends.
+struct TClipboardKept {
+  WideString Text = Clipboard().AsText();
+  ~TClipboardKept() { Clipboard().SetAsText(Text); }
+};
+
 // The memo with its scrolling and size hooks in reach.
 class TProbeMemo : public TcxMemo {
 public:
@@ -102,11 +108,7 @@ TEST_F(Memo, InsertedLineFeedCarriageReturnBecomesTwoBreaks) {
 }
 
 TEST_F(Memo, TextPastedIntoTheFocusedMemoArrivesNormalised) {
-  const WideString saved = Clipboard().AsText();
-  struct TRestore {
-    WideString Text;
-    ~TRestore() { Clipboard().SetAsText(Text); }
-  } restore{saved};
+  const TClipboardKept kept;
   Clipboard().SetAsText(L"x\n\ry");
   const std::function<void()> pastes[] = {
       [] { testsupport::PressKey('V', {VK_CONTROL}); },  // the user's Ctrl+V
@@ -184,11 +186,7 @@ struct TMemoAtItsLimit {
 // surrogate pair without its second: pasted, typed, inserted by the program
 // or shown as the one-line display text.
 TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
-  const WideString saved = Clipboard().AsText();
-  struct TRestore {
-    WideString Text;
-    ~TRestore() { Clipboard().SetAsText(Text); }
-  } restore{saved};
+  const TClipboardKept kept;
   TMemoAtItsLimit limited{*Edit};
   testsupport::ExpectAPasteCutAtMaxLengthKeepsWholePairs(limited);
 
@@ -209,6 +207,51 @@ TEST_F(Memo, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
   WideString line(249, L'x');
   line += L"\U0001F600";
   EXPECT_EQ(WideString(249, L'x'), Edit->Properties().GetDisplayText(Variant(line))) << "250 units at most";
+}
+
+// Room is counted after the line breaks are made whole, and a cut never
+// parts a CR LF break: pasted, typed or inserted by the program.
+TEST_F(Memo, ACutAtTheLengthLimitKeepsLineBreaksWhole) {
+  const TClipboardKept kept;
+  TMemoAtItsLimit limited{*Edit};
+  testsupport::ExpectACutAtMaxLengthKeepsWholeLineBreaks(limited);
+
+  const struct {
+    int MaxLength;
+    const wchar_t* Start;
+    const wchar_t* Inserted;
+    const wchar_t* Expected;
+  } rows[] = {
+      {3, L"ab", L"\r\nc", L"ab"},
+      {4, L"ab", L"\r\nc", L"ab\r\n"},
+      {3, L"", L"\n\ra", L"\r\n"},
+      {4, L"", L"\n\ra", L"\r\n\r\n"},
+      {5, L"", L"\n\ra", L"\r\n\r\na"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "SetSelText of " << testing::PrintToString(WideString(row.Inserted)) << " after "
+                                    << testing::PrintToString(WideString(row.Start)) << ", limit " << row.MaxLength);
+    Edit->Properties().SetMaxLength(row.MaxLength);
+    Edit->SetEditValue(Variant(row.Start));
+    Focus(Edit);
+    Edit->SetSelStart(int(wcslen(row.Start)));
+    Edit->SetSelText(row.Inserted);
+    EXPECT_EQ(row.Expected, Edit->Text());
+    EXPECT_EQ(row.Expected, VarToStr(Edit->EditValue()));
+  }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "pasted " << testing::PrintToString(WideString(row.Inserted)) << " after "
+                                    << testing::PrintToString(WideString(row.Start)) << ", limit " << row.MaxLength);
+    Edit->Properties().SetMaxLength(row.MaxLength);
+    Edit->SetEditValue(Variant(row.Start));
+    ASSERT_TRUE(testsupport::TakeKeyboard(limited.Handle()));
+    testsupport::TUserHand hand;
+    testsupport::PressKey(VK_END);
+    Clipboard().SetAsText(row.Inserted);
+    testsupport::PressKey('V', {VK_CONTROL});
+    testsupport::Settle();
+    EXPECT_EQ(row.Expected, Edit->Text());
+  }
 }
 
 TEST_F(Memo, TheDisplayTextIsTheFirstLineAtMost250Characters) {

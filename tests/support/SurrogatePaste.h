@@ -1,7 +1,7 @@
 #pragma once
 // A paste or a typed character that an edit cuts to its MaxLength keeps whole
-// characters: the user's steps and what they must leave, for every edit that
-// cuts at its limit.
+// characters and whole line breaks: the user's steps and what they must leave,
+// for every edit that cuts at its limit.
 #include "Clipbrd.h"
 #include "support/RealInput.h"
 
@@ -46,6 +46,41 @@ void ExpectAPasteCutAtMaxLengthKeepsWholePairs(TEdit& edit, bool typesPairs = tr
       Settle();
       EXPECT_EQ(way.Taken ? row.Expected : row.Start, edit.Text());
     }
+}
+
+// A cut at the limit of a multi-line edit never parts a CR LF line break: a
+// break without room for both of its units goes whole, pasted by Ctrl+V or
+// typed by Enter.
+template <class TEdit>
+void ExpectACutAtMaxLengthKeepsWholeLineBreaks(TEdit& edit) {
+  edit.SetMaxLength(3);
+  edit.SetText(L"ab");
+  ASSERT_TRUE(TakeKeyboard(edit.Handle()));
+  TUserHand hand;
+  const struct {
+    const char* Way;
+    const wchar_t* Pasted;  // none: Enter typed
+    const wchar_t* Start;
+    const wchar_t* Expected;
+  } rows[] = {
+      {"pasted, one unit of room", L"\r\nc", L"ab", L"ab"},
+      {"pasted, two units of room", L"\r\nc", L"a", L"a\r\n"},
+      {"Enter typed, one unit of room", nullptr, L"ab", L"ab"},
+      {"Enter typed, two units of room", nullptr, L"a", L"a\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Way);
+    edit.SetText(row.Start);
+    PressKey(VK_END);
+    if (row.Pasted) {
+      tvk::Clipboard().SetAsText(row.Pasted);
+      PressKey('V', {VK_CONTROL});
+    } else {
+      PressKey(VK_RETURN);
+    }
+    Settle();
+    EXPECT_EQ(row.Expected, edit.Text());
+  }
 }
 
 }  // namespace testsupport

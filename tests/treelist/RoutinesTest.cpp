@@ -4,6 +4,9 @@
 #include "Maths.h"
 #include "TreeListRoutines.h"
 #include "TreeListTest.h"
+#include "dxDropDownEdit.h"
+#include "dxExUtils.h"
+#include "dxUtils.h"
 
 #include <climits>
 #include <functional>
@@ -141,7 +144,7 @@ TEST(TreeListUnit, TreeButtonsSortMarksAndDropDownStates) {
   }
 }
 
-// A rectangle at the far end of the coordinates keeps its glyph there: a
+// A rectangle at the far end of the coordinates keeps its glyph or text there: a
 // centre worked out where the sum wraps would bring it onto the canvas.
 TEST(TreeListUnit, GlyphsOfRectanglesFarOffTheCanvasStayOffIt) {
   struct TRoutine {
@@ -154,8 +157,46 @@ TEST(TreeListUnit, GlyphsOfRectanglesFarOffTheCanvasStayOffIt) {
       {"flat tree button", [](TBitmap& B, const RECT& R) { tvk::DrawFlatTreeButton(B.Canvas().Handle(), R, true); }},
       {"sort mark", [](TBitmap& B, const RECT& R) { tvk::DrawSortMark(B.Canvas().Handle(), R, true); }},
       {"drop-down glyph", [](TBitmap& B, const RECT& R) { tvk::DrawDropDownGlyph(B.Canvas().Handle(), R, 1); }},
+      {"header cell",
+       [](TBitmap& B, const RECT& R) {
+         for (const TAlignment alignment : {TAlignment::taLeftJustify, TAlignment::taCenter, TAlignment::taRightJustify})
+           for (const bool multiLine : {false, true})
+             tvk::DrawHeaderCell(B.Canvas().Handle(), R, GetSysColorBrush(COLOR_BTNFACE), 1, tvk::lfStandard, 0,
+                                 nullptr, tvk::csUp, alignment, multiLine, false, L"Wg text");
+       }},
+      {"panel cell text",
+       [](TBitmap& B, const RECT& R) {
+         for (const TAlignment alignment : {TAlignment::taLeftJustify, TAlignment::taCenter, TAlignment::taRightJustify}) {
+           tvk::TdxCellTextParams params;
+           params.Brush = GetSysColorBrush(COLOR_WINDOW);
+           params.Alignment = alignment;
+           params.Text = L"Wg text";
+           tvk::DrawPanelCellText(B.Canvas().Handle(), R, params);
+         }
+       }},
+      {"aligned text",
+       [](TBitmap& B, const RECT& R) {
+         for (const WORD horizontal : {0, 1, 2})
+           for (const WORD vertical : {tvk::daSingleLine, tvk::daVCenter, tvk::daBottom, tvk::daMultiLineVCenter})
+             tvk::DrawAlignedText(B.Canvas().Handle(), L"Wg text", 7, R, R, WORD(horizontal | vertical),
+                                  GetSysColorBrush(COLOR_WINDOW), HFONT(GetStockObject(DEFAULT_GUI_FONT)),
+                                  RGB(255, 255, 255), RGB(0, 0, 0), nullptr);
+       }},
+      {"pop-up close button",
+       [](TBitmap& B, const RECT& R) {
+         for (const tvk::TdxCorner corner : {tvk::coTopLeft, tvk::coBottomRight}) {
+           RECT r = R;
+           tvk::DrawPopupCloseButtonSized(B.Canvas().Handle(), r, true, corner, 0, 18);
+         }
+       }},
+      {"ellipsis dots", [](TBitmap& B, const RECT& R) { tvk::DrawEllipsisDots(B.Canvas().Handle(), R, 2, COLOR_BTNTEXT); }},
+      {"down arrow", [](TBitmap& B, const RECT& R) { tvk::DrawDownArrow(B.Canvas().Handle(), R, 1, 1, COLOR_BTNTEXT); }},
   };
-  const RECT farOff[] = {{INT_MIN, 0, INT_MIN + 20, 20}, {0, INT_MIN, 20, INT_MIN + 20}};
+  // Each end of an int, the cell narrow or wide.
+  const RECT farOff[] = {{INT_MIN, 0, INT_MIN + 20, 20},         {0, INT_MIN, 20, INT_MIN + 20},
+                         {INT_MIN, 8, INT_MIN + 5000, 56},       {INT_MAX - 20, 0, INT_MAX, 20},
+                         {0, INT_MAX - 20, 20, INT_MAX},         {INT_MAX - 5000, 8, INT_MAX, 56},
+                         {INT_MAX - 20, INT_MIN, INT_MAX, INT_MIN + 20}};
   TBitmap bitmap;
   for (const TRoutine& routine : routines)
     for (const RECT& r : farOff) {

@@ -142,15 +142,26 @@ TEST_F(ComboTest, TypeAheadInTheListStyle) {
   }
 }
 
-// Backspace takes the last character off what was typed: a surrogate pair whole.
+// Backspace takes the last character off what was typed: a surrogate pair
+// whole, with the list closed or open (whose keys go on to the combo).
 TEST_F(ComboTest, BackspaceInTheListStyleTakesASurrogatePairOffTheTypedTextWhole) {
-  auto* combo = MakeCombo({L"a", L"b\U0001F600", L"bz"}, TComboBoxStyle::csDropDownList);
-  combo->SetFocus();
-  Type(combo, L"b\U0001F600");
-  ASSERT_EQ(combo->ItemIndex(), 1);
-  Key(combo, VK_BACK);
-  Type(combo, L"z");
-  EXPECT_EQ(combo->ItemIndex(), 2) << "typed after Backspace: \"bz\"";
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "list open" : "list closed");
+    auto* combo = MakeCombo({L"a", L"b\U0001F600", L"bz"}, TComboBoxStyle::csDropDownList);
+    combo->SetFocus();
+    if (open) {
+      TakeKeys(combo);
+      testsupport::PressKey(VK_DOWN, {VK_MENU});
+      ASSERT_TRUE(combo->DroppedDown());
+    }
+    Type(combo, L"b\U0001F600");
+    ASSERT_EQ(combo->ItemIndex(), 1);
+    Key(combo, VK_BACK);
+    Type(combo, L"z");
+    EXPECT_EQ(combo->ItemIndex(), 2) << "typed after Backspace: \"bz\"";
+    combo->SetDroppedDown(false);
+    combo->SetVisible(false);
+  }
 }
 
 TEST_F(ComboTest, ListSizeFollowsItemsAndDropDownCount) {
