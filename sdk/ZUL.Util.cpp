@@ -439,6 +439,21 @@ bool MoveIntoPlace(const WideString& source, const WideString& target) {
   return false;
 }
 
+// Document updates whose end the host refused: each is ended before the
+// next replace, and stays owed while the host refuses.
+std::vector<IServerDocument> gOwedFileUpdateEnds;
+
+void SettleOwedFileUpdateEnds() {
+  std::erase_if(gOwedFileUpdateEnds, [](const IServerDocument& document) {
+    try {
+      document.EndFileUpdate();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
+}
+
 }  // namespace
 
 bool ReplaceDocumentFile(std::wstring_view newFile, std::wstring_view targetFile) {
@@ -453,10 +468,12 @@ bool ReplaceDocumentFile(std::wstring_view newFile, std::wstring_view targetFile
 
   bool replaced = true;
   IClient client = GetHostClient();
+  SettleOwedFileUpdateEnds();
   IServerDocument document = client ? client.GetDocumentByPath(target) : IServerDocument();
+  // An update the host refused to begin is not open: nothing to end.
+  if (document) document.BeginFileUpdate();
   std::exception_ptr error;
   try {
-    if (document) document.BeginFileUpdate();
     if (FileExists(source) && !MoveIntoPlace(source, target)) {
       replaced = false;
       DeleteFileW(source.c_str());
@@ -464,7 +481,15 @@ bool ReplaceDocumentFile(std::wstring_view newFile, std::wstring_view targetFile
   } catch (...) {
     error = std::current_exception();
   }
-  if (document) document.EndFileUpdate();
+  if (document) {
+    try {
+      document.EndFileUpdate();
+    } catch (...) {
+      // Still open on the host: ended at the next replace.
+      gOwedFileUpdateEnds.push_back(document);
+      if (!error) error = std::current_exception();
+    }
+  }
   if (error) std::rethrow_exception(error);
   return replaced;
 }
@@ -593,6 +618,7 @@ void UtilUnitShutdown() {
   gProcessIdText.clear();
   gHostClientAPI.Free();
   gHostSilent.reset();
+  gOwedFileUpdateEnds.clear();
   TDelayedDestroyer::DestroyPending();
 }
 

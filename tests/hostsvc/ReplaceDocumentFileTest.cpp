@@ -1,8 +1,10 @@
 // Replacing a document the host may hold open: the lock check, the host's
 // file-update bracket, and no file lost on any failure.
+#include "HostExports.h"
 #include "HostFixture.h"
 #include "support/TestFolder.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,13 +110,51 @@ TEST_F(ReplaceDocument, ANewFileThatCannotMoveLeavesTheTargetWhole) {
   EXPECT_EQ("new", ReadAll(NewFile));
 }
 
-TEST_F(ReplaceDocument, AHostErrorStillEndsTheUpdate) {
+// The host refusing the update's begin or its end, once, as an error or by
+// raising: the replace fails, and the host's document is left as much begun
+// as ended once the next replace, the host healed, has run (an update the
+// host refused to begin is not ended; one whose end it refused is ended later).
+TEST_F(ReplaceDocument, AnUpdateTheHostRefusedToBeginOrEndLeavesItBalanced) {
+  struct Case {
+    const char* Name;
+    DISPID Refused;
+    hostsim::HostFault Fault;
+    const char* Target;  // after the refused replace
+  };
+  const Case cases[] = {
+      {"begin refused", disp::ServerDocument_BeginFileUpdate, hostsim::HostFault::Error, "old"},
+      {"begin raises", disp::ServerDocument_BeginFileUpdate, hostsim::HostFault::Raise, "old"},
+      {"end refused", disp::ServerDocument_EndFileUpdate, hostsim::HostFault::Error, "new"},
+      {"end raises", disp::ServerDocument_EndFileUpdate, hostsim::HostFault::Raise, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestFolder folder;
+    const std::wstring target = folder.Write(L"Board.PcbDoc", "old");
+    FakeHostObject& document = Host.AddDocument(target);
+    hostsim::FailNextHostCallOf(c.Refused, c.Fault);
+    EXPECT_THROW(ReplaceDocumentFile(folder.Write(L"Board.tmp", "new"), target), Exception);
+    hostsim::FailNextHostCallOf(c.Refused, hostsim::HostFault::None);
+    EXPECT_EQ(c.Target, ReadAll(target));
+
+    EXPECT_TRUE(ReplaceDocumentFile(folder.Write(L"Board.tmp", "newer"), target));
+    EXPECT_EQ("newer", ReadAll(target));
+    const std::vector<DISPID> calls = DocumentCalls(document);
+    const auto answered = [&](DISPID id) {
+      return std::count(calls.begin(), calls.end(), id) - (id == c.Refused ? 1 : 0);
+    };
+    EXPECT_EQ(answered(disp::ServerDocument_BeginFileUpdate), answered(disp::ServerDocument_EndFileUpdate))
+        << testing::PrintToString(calls);
+  }
+}
+
+TEST_F(ReplaceDocument, AnUpdateTheHostRefusedToBeginMovesNothingAndIsNotEnded) {
   FakeHostObject& document = Host.AddDocument(Target);
   hostsim::Fault busy;
   busy.Description = L"Document is busy";
   document.FailWith(disp::ServerDocument_BeginFileUpdate, busy);
   EXPECT_THROW(ReplaceDocumentFile(NewFile, Target), Exception);
-  EXPECT_EQ((std::vector<DISPID>{disp::ServerDocument_BeginFileUpdate, disp::ServerDocument_EndFileUpdate}), DocumentCalls(document));
+  EXPECT_EQ((std::vector<DISPID>{disp::ServerDocument_BeginFileUpdate}), DocumentCalls(document));
   EXPECT_EQ("old", ReadAll(Target));
   EXPECT_TRUE(Exists(NewFile));  // nothing was moved
 }
