@@ -446,28 +446,74 @@ int AvailableWidth(const RECT& rect, TXPDrawCaptionFlags flags) {
   return (flags & dcfVertical) ? rect.bottom - rect.top : rect.right - rect.left;
 }
 
+// The widths a try without wrapping is judged by, for every length N of the
+// part of Base that the try keeps: the widest of the lines that part
+// completes, and the advance of its last, unfinished line (to which the try's
+// fixed rest is joined). One pass over Base, so that the tries, from the
+// longest down, cost a step each rather than a measure of the whole try.
+struct TPrefixWidths {
+  std::vector<int> Complete, Last;
+};
+
+TPrefixWidths MeasurePrefixes(TSmoothSymbolSet& set, std::wstring_view base) {
+  TPrefixWidths w{std::vector<int>(base.size() + 1), std::vector<int>(base.size() + 1)};
+  int complete = 0, advance = 0, line = 0;  // line: the width of the unfinished line
+  for (std::size_t i = 0; i < base.size();) {
+    if (IsLineBreakAt(base, i)) {
+      // Cut between CR and LF the CR is a character of the line.
+      w.Complete[i + 1] = complete;
+      w.Last[i + 1] = advance + Glyph(set, L'\r').Advance;
+      complete = std::max(complete, line);
+      advance = line = 0;
+      w.Complete[i + 2] = complete;
+      w.Last[i + 2] = 0;
+      i += 2;
+      continue;
+    }
+    const TGlyph& g = Glyph(set, base[i]);
+    line = advance + g.Width;
+    advance += g.Advance;
+    w.Complete[i + 1] = complete;
+    w.Last[i + 1] = advance;
+    ++i;
+  }
+  return w;
+}
+
 // The first try of an ellipsis that fits (the last one when none does).
 WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPosition ellipsis, bool wrap,
                      int width) {
   auto fits = [&](const WideString& s) { return WidestLine(set, BreakLines(set, s, wrap, width)) <= width; };
   if (ellipsis == TEllipsisPosition::epNone || fits(text)) return text;
   std::size_t slash = text.rfind(L'\\');
-  WideString attempt;
-  if (ellipsis == TEllipsisPosition::epPathEllipsis && slash != WideString::npos) {
-    WideString head = text.substr(0, slash), tail = text.substr(slash);
-    for (std::size_t n = head.size() + 1; n-- > 0;) {
-      if (SplitsSurrogatePair(head, n)) continue;  // whole characters only
-      attempt = head.substr(0, n) + L"..." + tail;
-      if (fits(attempt)) break;
-    }
-    return attempt;
+  const bool path = ellipsis == TEllipsisPosition::epPathEllipsis && slash != WideString::npos;
+  // A try is the first N characters of Base followed by Rest.
+  const WideString base = path ? text.substr(0, slash) : text;
+  const WideString rest = path ? L"..." + text.substr(slash) : WideString(L"...");
+  const std::size_t lowest = path ? 0 : 1;
+  // Without wrapping a try's lines are Base's own: those its first N
+  // characters complete, the last one joined to Rest's first line, and Rest's others.
+  const bool unwrapped = !wrap || width <= 0;
+  TPrefixWidths prefix;
+  int restFirst = 0, restOthers = 0;
+  if (unwrapped) {
+    prefix = MeasurePrefixes(set, base);
+    const std::vector<TLine> restLines = BreakLines(set, rest, false, width);
+    restFirst = LineWidth(set, restLines.front().Text);
+    for (std::size_t i = 1; i < restLines.size(); ++i)
+      restOthers = std::max(restOthers, LineWidth(set, restLines[i].Text));
   }
-  for (std::size_t n = text.size(); n >= 1; --n) {
-    if (SplitsSurrogatePair(text, n)) continue;  // whole characters only
-    attempt = text.substr(0, n) + L"...";
-    if (fits(attempt)) break;
+  auto fitsAt = [&](std::size_t n) {
+    if (!unwrapped) return fits(base.substr(0, n) + rest);
+    return std::max({prefix.Complete[n], prefix.Last[n] + restFirst, restOthers}) <= width;
+  };
+  std::size_t chosen = base.size();
+  for (std::size_t n = base.size() + 1; n-- > lowest;) {
+    if (SplitsSurrogatePair(base, n)) continue;  // whole characters only
+    chosen = n;
+    if (fitsAt(n)) break;
   }
-  return attempt;
+  return base.substr(0, chosen) + rest;
 }
 
 // ---- Drawing

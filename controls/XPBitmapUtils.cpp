@@ -86,7 +86,10 @@ void ClipRectToBitmap(TBitmap& bitmap, int& left, int& top, int& right, int& bot
 void SmoothBitmapRect(TBitmap& bitmap, int left, int top, int right, int bottom, int threshold) {
   CheckBitmap(bitmap);
   ClipRectToBitmap(bitmap, left, top, right, bottom);
-  threshold = std::max(threshold, 0);
+  // No inside: nothing to soften, and no edge to step past.
+  if (std::int64_t(right) - left < 2 || std::int64_t(bottom) - top < 2) return;
+  // A channel cannot move further than 255.
+  threshold = std::clamp(threshold, 0, 255);
   const int w = bitmap.Width(), h = bitmap.Height();
   for (int y = top + 1; y <= bottom - 1; ++y)
     for (int x = left + 1; x <= right - 1; ++x) {

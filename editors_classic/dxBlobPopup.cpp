@@ -442,6 +442,8 @@ void TCustomdxBlobPopup::CreateWnd() {
 }
 
 void TCustomdxBlobPopup::DestroyWindowHandle() {
+  // A window made anew holds no press.
+  FOwedRelease.Forget();
   FModified = Modified();
   if (IsMemo()) FMemoText = Text();
   TdxInplacePopupControl::DestroyWindowHandle();
@@ -692,6 +694,18 @@ void TCustomdxBlobPopup::StopTracking() {
 void TCustomdxBlobPopup::CaptureLost() {
   StopTracking();
   FDownButton = -1;
+  if (!IsMemo()) return;
+  FOwedRelease.Owe();
+  EndOwedPress();
+}
+
+void TCustomdxBlobPopup::EndOwedPress() {
+  if (HandleAllocated()) FOwedRelease.Pay(Handle(), [this](TMessage& m) { DefaultHandler(m); });
+}
+
+void TCustomdxBlobPopup::WndProc(TMessage& message) {
+  if (FOwedRelease.Owed()) EndOwedPress();
+  TdxInplacePopupControl::WndProc(message);
 }
 
 void TCustomdxBlobPopup::WMMouseMove(TMessage& message) {

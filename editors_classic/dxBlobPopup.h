@@ -143,6 +143,7 @@ protected:
   // The memo's length limit keeps surrogate pairs whole (TLimitKeepsPairs).
   void DefaultHandler(TMessage& message) override;
   void DestroyWindowHandle() override;
+  void WndProc(TMessage& message) override;
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
   void KeyPress(wchar_t& key) override;
@@ -159,7 +160,8 @@ protected:
   void WMNCLButtonDblClk(TMessage& message);
   void WMMouseMove(TMessage& message);
   void WMLButtonUp(TMessage& message);
-  // A pressed panel button comes up without closing the pop-up.
+  // A pressed panel button comes up without closing the pop-up; the memo's
+  // selection by the mouse ends as a release ends it.
   void CaptureLost() override;
   void WMGetMinMaxInfo(TMessage& message);
   void WMGetDlgCode(TMessage& message);
@@ -189,6 +191,8 @@ private:
   void RepaintFrame();
   void UpdatePressedButton(POINT screenPoint);
   void StopTracking();
+  // Hands the memo the release its press still waits for, when it is due.
+  void EndOwedPress();
   void DrawPanelButton(HDC dc, RECT r, TdxBlobEditButton button);
   void MenuItemClick(TObject* sender);
   void PopupMenuAt(POINT p);
@@ -197,6 +201,7 @@ private:
   bool OwnerCanEditValue();
 
   TdxBlobEditKind FBlobEditKind = bekMemo;
+  TOwedRelease FOwedRelease;
   bool FButtonEnabled = false;
   int FButtonPanelHeight = 26;
   bool FButtonPressed = false;

@@ -90,6 +90,19 @@ void TdxInplaceTextEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditVi
 
 // --- the text editor
 
+std::optional<POINT> TOwedRelease::Pay(HWND window, const std::function<void(TMessage&)>& defaultHandler) {
+  if (!FOwed || !window) return std::nullopt;
+  const HWND capture = GetCapture();
+  if (capture && capture != window) return std::nullopt;
+  FOwed = false;
+  POINT at{};
+  GetCursorPos(&at);
+  ScreenToClient(window, &at);
+  TMessage release{WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y), 0};
+  defaultHandler(release);
+  return at;
+}
+
 TdxInplaceTextEdit::TdxInplaceTextEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 TdxInplaceTextEdit::~TdxInplaceTextEdit() {
@@ -139,32 +152,25 @@ void TdxInplaceTextEdit::CreateWnd() {
 }
 
 void TdxInplaceTextEdit::WndProc(TMessage& message) {
-  if (FPressOwesRelease) EndOwedPress();
+  if (FOwedRelease.Owed()) EndOwedPress();
   TdxInplaceEdit::WndProc(message);
 }
 
 void TdxInplaceTextEdit::CaptureLost() {
   TdxInplaceEdit::CaptureLost();
-  // The rich edit selects on with every move and refuses keys until its press
-  // ends, and a lost capture does not end it.
-  FPressOwesRelease = true;
+  FOwedRelease.Owe();
   EndOwedPress();
 }
 
 void TdxInplaceTextEdit::EndOwedPress() {
-  const HWND capture = GetCapture();
-  if (!HandleAllocated() || (capture && capture != Handle())) return;
-  FPressOwesRelease = false;
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  const POINT at = ScreenToClient(cursor);
-  TMessage release{WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y), 0};
-  DefaultHandler(release);
+  if (!HandleAllocated()) return;
+  if (const std::optional<POINT> at = FOwedRelease.Pay(Handle(), [this](TMessage& m) { DefaultHandler(m); }))
+    OwedPressReleased(*at);
 }
 
 void TdxInplaceTextEdit::DestroyWindowHandle() {
   // A window made anew holds no press.
-  FPressOwesRelease = false;
+  FOwedRelease.Forget();
   // The modified flag, the caret and the selection outlive a recreated window.
   FTextModified = GetEditModified();
   const WideString text = GetTextValue();  // typed text lives in the window alone
@@ -977,10 +983,14 @@ void TdxInplaceMaskEdit::WMLButtonDown(TMessage& message) {
 // A click leaves the overwrite selection on the clicked position; a drag keeps its selection.
 void TdxInplaceMaskEdit::WMLButtonUp(TMessage& message) {
   TVK_INHERITED(message);
+  PressReleased(GET_X_LPARAM(message.LParam));
+}
+
+void TdxInplaceMaskEdit::PressReleased(int x) {
   if (!IsMasked() || !HandleAllocated()) return;
   CHARRANGE r;
   GetSelection(r);
-  FCaretPos = (r.cpMax > r.cpMin && GET_X_LPARAM(message.LParam) > FBtnDownX) ? r.cpMax : r.cpMin;
+  FCaretPos = (r.cpMax > r.cpMin && x > FBtnDownX) ? r.cpMax : r.cpMin;
   CheckCursor();
 }
 

@@ -12,12 +12,32 @@
 #include <richole.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 namespace tvk {
 
 // TEditCharCase is the styled edit's (XPEdits.h).
+
+// The release a rich edit's own press still waits for after another window
+// took the mouse: the rich edit selects on with every move and refuses keys
+// until its press ends, and a lost capture does not end it. The release is
+// handed once no other window holds the mouse, since it lets go of the
+// capture whoever holds it.
+class TOwedRelease {
+public:
+  void Owe() { FOwed = true; }
+  void Forget() { FOwed = false; }
+  bool Owed() const { return FOwed; }
+  // When the release is due (no other window holds the mouse), hands it to
+  // Window's DefaultHandler at the pointer's place and answers that place in
+  // Window's client area; none while another window holds the mouse.
+  std::optional<POINT> Pay(HWND window, const std::function<void(TMessage&)>& defaultHandler);
+
+private:
+  bool FOwed = false;
+};
 
 class TdxTextEditViewData : public TdxEditViewData {
 public:
@@ -138,6 +158,8 @@ protected:
   void DefaultHandler(TMessage& message) override;
   // The rich edit's own selection by the mouse ends as a release ends it.
   void CaptureLost() override;
+  // The editor's own part of a release that a lost capture owed the rich edit, at At.
+  virtual void OwedPressReleased(POINT /*at*/) {}
   // The user changed the text: fires the OnChange every editor has, the one its host sets.
   virtual void DoChange();
   TVK_MESSAGES();
@@ -198,10 +220,9 @@ private:
                       emtSelectAll = -7 };
   void ShowEditMenu(POINT at);
   void EditMenuClick(TObject* sender);
-  // Hands the rich edit the release its press still waits for, once no other
-  // window holds the mouse: its release lets go of the capture, whoever holds it.
+  // Hands the rich edit the release its press still waits for, when it is due.
   void EndOwedPress();
-  bool FPressOwesRelease = false;
+  TOwedRelease FOwedRelease;
   TOleCallback FOleCallback;
   TPopupMenu* FEditPopupMenu = nullptr;  // owned as a component
 };
@@ -267,6 +288,7 @@ protected:
   TVK_MESSAGES();
   void WMLButtonDown(TMessage& message);
   void WMLButtonUp(TMessage& message);
+  void OwedPressReleased(POINT at) override { PressReleased(at.x); }
   void WMSetFocus(TMessage& message);
   void CMTextChanged(TMessage& message);
   void WMPaste(TMessage& message);
@@ -279,6 +301,8 @@ protected:
 
 private:
   void SendToRichEdit(UINT msg, WPARAM wParam, LPARAM lParam);
+  // A release at X: the caret goes to the end a drag went to, the overwrite selection is made.
+  void PressReleased(int x);
   void TypeChar(wchar_t key);
   void DeleteKeys(WORD key);
   void ArrowKeys(WORD key, TShiftState shift);

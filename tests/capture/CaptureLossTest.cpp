@@ -16,6 +16,7 @@
 #include "XPExtCtrls.h"
 #include "XPDXEdits.h"
 #include "XPLists.h"
+#include "capture/BlobPopupOnHost.h"
 #include "dxBlobPopup.h"
 #include "dxCheckEdit.h"
 #include "dxGrDate.h"
@@ -172,22 +173,6 @@ TTracked PressedEditButton(TForm& form) {
   const POINT middle{button->Width() / 2, button->Height() / 2};
   return TTracked{button, middle, {middle.x + 1, middle.y},
                   [button] { return button->State() == TButtonState::bsDown; }, [] { return gClicks; }};
-}
-
-// The blob pop-up of a text editor on the cell host, open below the editor.
-TCustomdxBlobPopup* ShowBlobPopup(TForm& form, TCellHost& host) {
-  auto* edit = new TdxInplaceTextEdit(&host);
-  edit->SetParent(&host);
-  edit->SetBounds(10, 10, 120, 20);
-  auto* popup = new TCustomdxBlobPopup(&form);
-  popup->OwnerControl = edit;
-  popup->SetPopupBorderStyle(pbFrame3D);
-  RECT r;
-  GetWindowRect(edit->Handle(), &r);
-  popup->SetSize(POINT{r.left, r.bottom}, 200, 140);
-  popup->HandleNeeded();
-  popup->ShowPopup();
-  return popup;
 }
 
 // The calendar pop-up's Today button, or its Clear button, pressed.

@@ -1,6 +1,7 @@
 // Pixel filters on 32-bit bitmaps, with the random ones seeded.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "Maths.h"
@@ -57,6 +58,32 @@ TEST(Filters, SmoothingLeavesTheOutermostRowsAndColumnsAndLimitsEachStep) {
       EXPECT_EQ(before[std::size_t(y * 7 + x)], Word(b, x, y)) << x << "," << y;
   EXPECT_EQ(0xF5F5F5F5u, Word(b, 3, 3));  // down by at most 10 per channel
   EXPECT_EQ(0x0A0A0A0Au, Word(b, 2, 2));  // up by at most 10
+}
+
+// Rectangles past either end of the coordinates, or without an inside, leave
+// the picture as it was; any threshold beyond a channel's range is the range.
+TEST(Filters, SmoothingARectangleAtTheEndsOfTheCoordinatesOrWithAnyThresholdStaysInThePicture) {
+  struct TCase {
+    int Left, Top, Right, Bottom;
+  } const untouched[] = {
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {0, INT_MAX, 6, 6},
+      {INT_MAX, 0, 6, 6},                   {0, 0, INT_MIN, 6},                   {5, 5, 2, 2},
+  };
+  TBitmap b;
+  Ramp(b, 7, 7);
+  const std::vector<std::uint32_t> before = Words(b);
+  for (const TCase& c : untouched) {
+    EXPECT_NO_THROW(SmoothBitmapRect(b, c.Left, c.Top, c.Right, c.Bottom, 10)) << c.Left << "," << c.Top;
+    EXPECT_EQ(before, Words(b)) << c.Left << "," << c.Top << "," << c.Right << "," << c.Bottom;
+  }
+  TBitmap limited;
+  Ramp(limited, 7, 7);
+  SmoothBitmapRect(limited, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 255);
+  for (int threshold : {256, INT_MAX}) {
+    Ramp(b, 7, 7);
+    EXPECT_NO_THROW(SmoothBitmapRect(b, INT_MIN, INT_MIN, INT_MAX, INT_MAX, threshold)) << threshold;
+    EXPECT_EQ(Words(limited), Words(b)) << threshold;
+  }
 }
 
 TEST(Filters, GaussianBlurSpreadsSymmetricallyLosingOnlyToTruncation) {

@@ -185,6 +185,65 @@ TEST_F(SmoothText, EllipsisKeepsTheTextInsideItsWidth) {
   EXPECT_GE(box.right - box.left, tail - 2);
 }
 
+// Each try of an ellipsis is judged without measuring the whole try again: a
+// text twice as long costs about twice the measures. The try chosen is the
+// longest that fits, line breaks in the text or not.
+TEST_F(SmoothText, AnEllipsisMeasuresALongTextInStepWithItsLength) {
+  TCanvas& c = Target.Canvas();
+  const RECT r{10, 10, 110, 60};
+  // A short first line, then one long line.
+  const auto longText = [](std::size_t length) {
+    WideString text = L"ab\r\n";
+    while (text.size() < length) text += L"word more ";
+    return text + L"\\file.txt";
+  };
+  for (auto e : {TEllipsisPosition::epEndEllipsis, TEllipsisPosition::epPathEllipsis}) {
+    auto measuresFor = [&](std::size_t length) {
+      const WideString text = longText(length);
+      std::uint64_t before = SmoothTextStats().CharacterMeasures;
+      Draw(text, r, 0, TAlignment::taLeftJustify, TTextLayout::tlTop, e);
+      return SmoothTextStats().CharacterMeasures - before;
+    };
+    const std::uint64_t half = measuresFor(10000), full = measuresFor(20000);
+    EXPECT_LE(full, 2 * half + half / 10) << int(e) << " " << half;
+  }
+
+  struct TCase {
+    const wchar_t* Text;
+    TEllipsisPosition Ellipsis;
+  } const cases[] = {
+      {L"a caption far too wide\r\nshort", TEllipsisPosition::epEndEllipsis},
+      {L"short\r\na caption far too wide", TEllipsisPosition::epEndEllipsis},
+      {L"one\r\n\r\ntwo three four five six", TEllipsisPosition::epEndEllipsis},
+      {L"C:\\a very long folder\r\nname\\deeper\\file.txt", TEllipsisPosition::epPathEllipsis},
+      {L"C:\\folder\\file name\r\nthat is long", TEllipsisPosition::epPathEllipsis},
+  };
+  const int width = 70;
+  const RECT box{10, 10, 10 + width, 60};
+  for (const TCase& k : cases) {
+    // The tries, longest first, each measured whole.
+    const WideString text = k.Text;
+    const std::size_t slash = text.rfind(L'\\');
+    const bool path = k.Ellipsis == TEllipsisPosition::epPathEllipsis;
+    const WideString head = path ? text.substr(0, slash) : text, tail = path ? text.substr(slash) : WideString();
+    WideString expected;
+    for (std::size_t n = head.size() + 1; n-- > (path ? 0u : 1u);) {
+      expected = head.substr(0, n) + L"..." + tail;
+      if (SmoothTextWidth(c, expected, box, 0) <= width) break;
+    }
+    MakeCanvas(Target, 200, 120, clWhite);
+    Draw(text, box, 0, TAlignment::taLeftJustify, TTextLayout::tlTop, k.Ellipsis);
+    TBitmap shown;
+    MakeCanvas(shown, 200, 120, clWhite);
+    SmoothTextOut(shown.Canvas(), box, expected, Font, clRed, TAlignment::taLeftJustify, TTextLayout::tlTop, 0,
+                  TEllipsisPosition::epNone, 100);
+    int differ = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) differ += PixelAt(Target, x, y) != PixelAt(shown, x, y);
+    EXPECT_EQ(0, differ) << WideString(k.Text).size() << " shown as " << expected.size() << " characters";
+  }
+}
+
 // A surrogate pair is one character: a line wraps and an ellipsis cuts
 // before it or after it, never between its halves.
 TEST_F(SmoothText, WrappingAndTheEllipsisKeepSurrogatePairsWhole) {
