@@ -4,6 +4,7 @@
 #include "XPControlUtils.h"
 #include "XPGraphics.h"
 
+#include <algorithm>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -134,18 +135,15 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
 }
 
 void TXPCustomGroupBox::WMNCCalcSize(TMessage& message) {
+  auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
+  const RECT oldClient = message.WParam ? params->rgrc[2] : RECT{};
   TVK_INHERITED(message);
   if (!message.WParam) return;
-  auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
-  // rgrc[0] the new client, rgrc[1] the old window, rgrc[2] the old client:
-  // the inside is kept, only a 5-pixel band at the right and bottom is redrawn.
-  RECT newClient = params->rgrc[0];
-  RECT source = params->rgrc[1];
-  OffsetRect(&source, source.left - newClient.left, source.top - newClient.top);
-  source.right = source.right < newClient.right ? source.right - 5 : newClient.right - 5;
-  source.bottom = source.bottom < newClient.bottom ? source.bottom - 5 : newClient.bottom - 5;
-  params->rgrc[1] = newClient;
-  params->rgrc[2] = source;
+  // The inside is kept, only a 5-pixel band at the right and bottom is redrawn.
+  const RECT& newClient = params->rgrc[0];
+  const LONG width = std::min(oldClient.right - oldClient.left, newClient.right - newClient.left);
+  const LONG height = std::min(oldClient.bottom - oldClient.top, newClient.bottom - newClient.top);
+  KeepOldClientPicture(*params, oldClient, SIZE{width - 5, height - 5});
   message.Result = WVR_VALIDRECTS;
 }
 

@@ -4,6 +4,8 @@
 #include "XPGroups.h"
 #include "XPProgress.h"
 
+#include <functional>
+
 #include <vssym32.h>
 
 #include <climits>
@@ -122,6 +124,56 @@ TEST_F(GroupAndProgress, DisablingTheBoxTellsEveryChild) {
         EXPECT_GT(differ, 0);
       }
     }
+  }
+}
+
+// A box moved and resized at once (its left edge dragged, as a splitter or an
+// anchor does) keeps only the part of its old picture that is still right:
+// what shows on screen is what a full repaint shows.
+TEST_F(GroupAndProgress, AMoveThatAlsoResizesShowsWhatAFullRepaintShows) {
+  const auto screen = [&](TBitmap& bitmap) {
+    styled_test::MakeCanvas(bitmap, 400, 250, clBlack);
+    HDC dc = GetDC(form->Handle());
+    BitBlt(bitmap.Canvas().Handle(), 0, 0, 400, 250, dc, 0, 0, SRCCOPY);
+    ReleaseDC(form->Handle(), dc);
+  };
+  const auto repaintAll = [&] {
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    instrument_test::Pump(100);
+  };
+  struct Case {
+    const char* Name;
+    int Look;
+    std::function<TWinControl*()> Make;
+  } const cases[] = {
+      {"group box, classic", 0, [&] { return Make<TXPGroupBox>(60, 10); }},
+      {"group box, emulated", 1, [&] { return Make<TXPGroupBox>(60, 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Look(c.Look);
+    TWinControl* control = c.Make();
+    control->SetCaption(L"Download");
+    control->SetBounds(60, 10, 185, 105);
+    auto* child = new TXPEdit(form.get());
+    child->SetParent(control);
+    child->SetBounds(20, 30, 100, 21);
+    repaintAll();
+    for (const RECT move : {RECT{-20, 0, 20, 0}, RECT{0, -15, 0, 15}, RECT{25, 10, -25, -10}}) {
+      control->SetBounds(control->Left() + move.left, control->Top() + move.top, control->Width() + move.right,
+                         control->Height() + move.bottom);
+      instrument_test::Pump(100);
+      TBitmap shown, whole;
+      screen(shown);
+      repaintAll();
+      screen(whole);
+      int differing = 0;
+      for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 400; ++x) differing += PixelAt(shown, x, y) != PixelAt(whole, x, y);
+      EXPECT_EQ(0, differing) << "moved by " << move.left << "," << move.top << ", grown by " << move.right << ","
+                              << move.bottom;
+    }
+    delete control;
   }
 }
 
