@@ -1659,23 +1659,17 @@ void TcxCustomTextEdit::ResetFindSelection() {
 int TcxCustomTextEdit::CursorPos() {
   TcxCustomInnerTextEdit* inner = InnerTextEditControl();
   if (!inner || !inner->HandleAllocated()) return 0;
+  // The caret sits at an end of the selection (both ends alike without one).
+  // Asked by their 16-bit pixel positions, characters past 32767 pixels would
+  // be taken for ones on the other side: only the two ends are compared.
+  const HWND window = inner->Handle();
+  DWORD start = 0, end = 0;
+  SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (start == end) return int(start);
   POINT caret{};
   GetCaretPos(&caret);
-  const HWND window = inner->Handle();
-  const auto xOf = [window](int AIndex) { return short(LOWORD(SendMessageW(window, EM_POSFROMCHAR, WPARAM(AIndex), 0))); };
-  int low = 0, high = int(inner->Text().size()) - 1;
-  if (high < 0) return 0;
-  // The character whose left edge is the caret's x; past the last one, the end.
-  while (low <= high) {
-    const int middle = (low + high) / 2;
-    const int x = xOf(middle);
-    if (x == caret.x) return middle;
-    if (x < caret.x)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return low;
+  const auto xOf = [window](DWORD AIndex) { return short(LOWORD(SendMessageW(window, EM_POSFROMCHAR, AIndex, 0))); };
+  return xOf(start) == caret.x ? int(start) : int(end);
 }
 
 bool TcxCustomTextEdit::CanChangeSelText(const WideString& ANewText, WideString& AResultText, int& ANewCursorPos) {

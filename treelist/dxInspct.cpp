@@ -3622,9 +3622,11 @@ int TCustomdxInspectorControl::GetNodeRowHeight(TdxInspectorNode* node) {
   GetNodeTexts(node, caption, text);
   TdxInspectorCellViewData& cell = CellViewData();
   cell.Cell_Brush = Canvas().Brush().Handle();
-  cell.Cell_Font = Canvas().Font().Handle();
+  // Measured in the font the value is painted in: the canvas holds whatever
+  // the last paint left there (nothing yet, or a category's bold caption).
+  cell.Cell_Font = Font().Handle();
   cell.Cell_BkColor = ColorToRGB(Canvas().Brush().Color());
-  cell.Cell_TextColor = ColorToRGB(Canvas().Font().Color());
+  cell.Cell_TextColor = ColorToRGB(Font().Color());
   cell.Cell_Alignment = TAlignment::taLeftJustify;
   cell.Cell_Text = text;
   cell.Cell_TextLength = 0;

@@ -255,6 +255,29 @@ TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresCo
   EXPECT_EQ(single, heightWith(L"1\r\n2\r\n3"));
 }
 
+// The automatic height is measured in the inspector's font, whatever a paint
+// last left in its canvas (nothing yet, or a category's bold caption).
+TEST_F(RowTypesFixture, AutomaticRowHeightIsMeasuredInTheInspectorsFontBeforeAndAfterAPaint) {
+  TFont large;
+  large.SetName(L"Arial");
+  large.SetHeight(-30);
+  Insp->Font().Assign(large);
+  Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
+  auto* category = Text(L"Category");
+  category->SetIsCategory(true);
+  auto* memo = MakeRow<TdxInspectorTextMemoRow>(Insp);
+  memo->SetText(L"one\r\ntwo");
+  TBitmap bitmap;
+  bitmap.SetSize(1, 1);
+  bitmap.Canvas().Font().Assign(large);
+  const int lineHeight = bitmap.Canvas().TextHeight(L"Wg");
+  const int expected = 2 * lineHeight + 3 + Insp->GridSize() + 2 * Insp->RowFrameSize();
+  EXPECT_EQ(expected, Insp->GetNodeRowHeight(memo->Node())) << "before any paint";
+  Insp->Invalidate();
+  UpdateWindow(Insp->Handle());
+  EXPECT_EQ(expected, Insp->GetNodeRowHeight(memo->Node())) << "after a paint";
+}
+
 TEST_F(RowTypesFixture, NumbersRoundHalvesToEvenAndEmptyValuesStayEmpty) {
   auto* spin = MakeRow<TdxInspectorTextSpinRow>(Insp);
   for (auto [typed, stored] : {std::pair{L"2.5", L"2"}, {L"3.5", L"4"}, {L"-1.5", L"-2"}}) {

@@ -1,7 +1,7 @@
 // The text editor on real windows: its native edit placed in the client
 // area, typing, Enter and Escape through the native edit, the length limit,
-// the clipboard, WM_GETTEXT and WM_SETTEXT (also while the editor goes), Tab, key-ups,
-// the after-key-down of keys that change nothing, right alignment painted
+// the clipboard, the caret's index, WM_GETTEXT and WM_SETTEXT (also while the
+// editor goes), Tab, key-ups, the after-key-down of keys that change nothing, right alignment painted
 // unfocused, the password mask, the input-method composition, the bounds
 // lock, list-style selections, the filter helper and the height read before
 // the window exists (also a memo's).
@@ -552,6 +552,36 @@ TEST_F(TextEdit, ACutAtTheLengthLimitKeepsSurrogatePairsWhole) {
     Edit->SetSelText(L"\U0001F600z");
     EXPECT_EQ(row.Expected, Edit->Text());
     EXPECT_EQ(row.Caret == 3 ? 3 : 4, Edit->SelStart()) << "the caret after whole characters";
+  }
+}
+
+// The caret's character index, wherever the user's keys left the caret: also in
+// a text wider than the 16 bits a character's position is told in.
+TEST_F(TextEdit, TheCursorPositionIsTheCaretsCharacterInAnyLengthOfText) {
+  const WideString shortText = L"hello world", longText(6000, L'W');
+  struct Row {
+    const WideString* Text;
+    WORD Start;  // VK_HOME or VK_END
+    int Steps;   // Right (from Home) or Left (from End) presses
+    bool Shift;  // the steps select
+    int Expected;
+  } rows[] = {{&shortText, VK_HOME, 0, false, 0},     {&shortText, VK_HOME, 3, false, 3},
+              {&shortText, VK_END, 0, false, 11},     {&shortText, VK_HOME, 2, true, 2},
+              {&longText, VK_HOME, 3, false, 3},      {&longText, VK_END, 0, false, 6000},
+              {&longText, VK_END, 2, false, 5998},    {&longText, VK_END, 2, true, 5998},
+              {&longText, VK_HOME, 2, true, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Text->size() << " characters, " << (row.Start == VK_HOME ? "Home" : "End")
+                                    << " then " << row.Steps << (row.Shift ? " selecting" : ""));
+    Edit->SetEditValue(Variant(*row.Text));
+    Focus();
+    Key(row.Start);
+    const WORD step = row.Start == VK_HOME ? VK_RIGHT : VK_LEFT;
+    for (int i = 0; i < row.Steps; ++i) {
+      testsupport::PressKey(step, row.Shift ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+      PumpWaiting();
+    }
+    EXPECT_EQ(row.Expected, Edit->CursorPos());
   }
 }
 
