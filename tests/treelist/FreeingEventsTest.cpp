@@ -911,6 +911,55 @@ TEST(TreeListFreeingEvents, ARowModeLeftOrRightWhoseChangeHandlerFreesTheNodeFoc
   }
 }
 
+// The user types in a list that searches as it is typed to: the match is focused, the
+// selection cleared and the match selected and shown. A handler of the focus or the
+// selection deletes the focused node or empties the list; the search goes on with
+// what is left, touching nothing freed, and the list takes the next characters.
+TEST(TreeListFreeingEvents, ASearchWhoseFocusOrSelectionHandlerFreesTheFocusedNodeTouchesNothingFreed) {
+  enum class TEvent { ChangeNode, SelectionChanged, SelectedCountChange };
+  const std::pair<TEvent, const char*> events[] = {{TEvent::ChangeNode, "OnChangeNode"},
+                                                   {TEvent::SelectionChanged, "OnSelectionChanged"},
+                                                   {TEvent::SelectedCountChange, "OnSelectedCountChange"}};
+  for (const auto& [event, name] : events)
+    for (TListOperation operation : {TListOperation::DeleteFocused, TListOperation::Clear})
+      for (bool multiSelect : {false, true}) {
+        if (event != TEvent::ChangeNode && !multiSelect) continue;  // the selection's events: a selection only
+        SCOPED_TRACE(testing::Message() << name << ", " << NameOf(operation) << (multiSelect ? ", multi-select" : ""));
+        TFreeingCell cell;
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        tree.SetOptions(multiSelect ? tree.Options() | OptionBit(aoMultiSelect)
+                                    : tree.Options() & ~OptionBit(aoMultiSelect));
+        tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoSearch));
+        int heard = 0;
+        const auto once = [&] {
+          if (++heard == 1) form.Run(operation);
+        };
+        switch (event) {
+          case TEvent::ChangeNode:
+            tree.OnChangeNode = [&once](TObject*, TdxTreeListNode*, TdxTreeListNode*) { once(); };
+            break;
+          case TEvent::SelectionChanged:
+            tree.OnSelectionChanged = [&once](TObject*, TdxTreeListNode*) { once(); };
+            break;
+          case TEvent::SelectedCountChange: tree.OnSelectedCountChange = [&once](TObject*) { once(); }; break;
+        }
+        {
+          testsupport::TUserHand hand;
+          ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+          testsupport::TypeText(L"2");
+          SettleAndPump();
+          testsupport::TypeText(L"3");
+          SettleAndPump();
+        }
+        tree.OnChangeNode = nullptr;
+        tree.OnSelectionChanged = nullptr;
+        tree.OnSelectedCountChange = nullptr;
+        EXPECT_LE(1, heard) << "the event was raised";
+        UpdateWindow(tree.Handle());
+      }
+}
+
 // The program's button makes a node inside two collapsed parents visible; the
 // outer parent's OnExpanded deletes the inner one, and with it the node. The walk
 // stops there, the outer parent stays open, and nothing freed is touched.
