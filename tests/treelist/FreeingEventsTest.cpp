@@ -839,6 +839,50 @@ TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesE
   }
 }
 
+// The program empties the list; a handler raised by the emptying (the top row going,
+// a node's deletion) deletes a top-level node itself. Each node is
+// freed once and nothing freed is touched.
+TEST(TreeListFreeingEvents, AHandlerOfTheEmptyingThatDeletesATopLevelNodeFreesEachNodeOnce) {
+  enum class TEvent { TopRow, Deletion };
+  const std::pair<TEvent, const char*> events[] = {{TEvent::TopRow, "OnChangeTopVisibleNode"},
+                                                   {TEvent::Deletion, "OnDeletion"}};
+  for (const auto& [event, name] : events) {
+    SCOPED_TRACE(name);
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      int heard = 0, deleted = 0;
+      // The last top-level node, as the emptying began.
+      TdxTreeListNode* last = tree.GetItem(2);
+      const auto once = [&] {
+        if (++heard == 1) delete last;
+      };
+      switch (event) {
+        case TEvent::TopRow: tree.OnChangeTopVisibleNode = [&once](TObject*) { once(); }; break;
+        case TEvent::Deletion: break;
+      }
+      tree.OnDeletion = [&](TObject*, TdxTreeListNode*) {
+        ++deleted;
+        if (event == TEvent::Deletion) once();
+      };
+      TButton* button = ProgramButton(*form.Form, [&] { tree.ClearNodes(); });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*button);
+        SettleAndPump();
+      }
+      tree.OnChangeTopVisibleNode = nullptr;
+      tree.OnDeletion = nullptr;
+      EXPECT_LE(1, heard) << "the event was raised";
+      EXPECT_EQ(3, deleted) << "each node freed once";
+      EXPECT_EQ(0, tree.Count());
+      tree.Add()->SetString(0, L"new");
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
 // The user types * on a parent whose subtree is collapsed, which expands it
 // whole; OnExpanded empties the list as the parent shows its children, or
 // deletes the parent as its first child shows its own. The walk goes on over
