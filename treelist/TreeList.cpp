@@ -743,6 +743,15 @@ void TCustomdxTreeList::ClearNodes() {
         FClearNodes = true;
         ClearListNodes();
         FClearListNodesFlag = true;
+        // The lists are taken before any handler runs, so a clearing inside a handler meets
+        // none of them. A top-level node freed meanwhile (by a handler of the selection, of the
+        // top row or of a deletion) stays in them: the freed are logged and passed over.
+        TdxTreeListNodeList taken[] = {std::move(FNodeList), std::move(FHiddenList)};
+        FNodeList.clear();
+        FHiddenList.clear();
+        std::vector<const TdxTreeListNode*> freedLog;
+        TNodeFreeWatch freedWatch(FNodeFreeWatch, nullptr);
+        freedWatch.FreedLog = &freedLog;
         ClearSelection();
         SetTopVisibleNode(nullptr);
         FFocused = nullptr;
@@ -753,15 +762,15 @@ void TCustomdxTreeList::ClearNodes() {
         OldFocusedNode = nullptr;
         FDragNode = nullptr;
         ForgetMouseNode(nullptr);
-        // Each node frees its subtree without per-node repair. The lists are taken first, so a
-        // clearing inside a handler meets none of them; a node whose freeing is under way
-        // is left to it.
-        for (TdxTreeListNodeList* list : {&FNodeList, &FHiddenList}) {
-          TdxTreeListNodeList nodes = std::move(*list);
-          list->clear();
-          for (TdxTreeListNode* node : nodes)
-            if (!node->Deleting()) delete node;
-        }
+        // Each node frees its subtree without per-node repair; a node whose freeing is under
+        // way is left to it.
+        std::unordered_set<const TdxTreeListNode*> freed;
+        std::size_t logged = 0;
+        for (TdxTreeListNodeList& nodes : taken)
+          for (TdxTreeListNode* node : nodes) {
+            for (; logged < freedLog.size(); ++logged) freed.insert(freedLog[logged]);
+            if (freed.count(node) == 0 && !node->Deleting()) delete node;
+          }
       },
       [&] {
         FClearListNodesFlag = oldClearListNodesFlag;

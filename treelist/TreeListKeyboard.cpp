@@ -230,8 +230,11 @@ void TCustomdxTreeList::DoSearch(WideString& text, int mode, bool clearOnFail) {
   }
   if (!FFocused) return;
   if (IsMultiSelect()) {
+    // The selection's handlers may free the focused node or empty the list.
     ClearSelection();
+    if (!FFocused) return;
     FFocused->SetSelected(true);
+    if (!FFocused) return;
   }
   FFocused->MakeVisible();
   RECT r;

@@ -839,6 +839,50 @@ TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesE
   }
 }
 
+// The program empties the list; a handler raised by the emptying (the top row going,
+// a node's deletion) deletes a top-level node itself. Each node is
+// freed once and nothing freed is touched.
+TEST(TreeListFreeingEvents, AHandlerOfTheEmptyingThatDeletesATopLevelNodeFreesEachNodeOnce) {
+  enum class TEvent { TopRow, Deletion };
+  const std::pair<TEvent, const char*> events[] = {{TEvent::TopRow, "OnChangeTopVisibleNode"},
+                                                   {TEvent::Deletion, "OnDeletion"}};
+  for (const auto& [event, name] : events) {
+    SCOPED_TRACE(name);
+    TFreeingCell cell;
+    {
+      TFreeingForm<TdxTreeListColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      int heard = 0, deleted = 0;
+      // The last top-level node, as the emptying began.
+      TdxTreeListNode* last = tree.GetItem(2);
+      const auto once = [&] {
+        if (++heard == 1) delete last;
+      };
+      switch (event) {
+        case TEvent::TopRow: tree.OnChangeTopVisibleNode = [&once](TObject*) { once(); }; break;
+        case TEvent::Deletion: break;
+      }
+      tree.OnDeletion = [&](TObject*, TdxTreeListNode*) {
+        ++deleted;
+        if (event == TEvent::Deletion) once();
+      };
+      TButton* button = ProgramButton(*form.Form, [&] { tree.ClearNodes(); });
+      {
+        testsupport::TUserHand hand;
+        ClickButton(*button);
+        SettleAndPump();
+      }
+      tree.OnChangeTopVisibleNode = nullptr;
+      tree.OnDeletion = nullptr;
+      EXPECT_LE(1, heard) << "the event was raised";
+      EXPECT_EQ(3, deleted) << "each node freed once";
+      EXPECT_EQ(0, tree.Count());
+      tree.Add()->SetString(0, L"new");
+      UpdateWindow(tree.Handle());
+    }
+  }
+}
+
 // The user types * on a parent whose subtree is collapsed, which expands it
 // whole; OnExpanded empties the list as the parent shows its children, or
 // deletes the parent as its first child shows its own. The walk goes on over
@@ -909,6 +953,55 @@ TEST(TreeListFreeingEvents, ARowModeLeftOrRightWhoseChangeHandlerFreesTheNodeFoc
       UpdateWindow(tree.Handle());
     }
   }
+}
+
+// The user types in a list that searches as it is typed to: the match is focused, the
+// selection cleared and the match selected and shown. A handler of the focus or the
+// selection deletes the focused node or empties the list; the search goes on with
+// what is left, touching nothing freed, and the list takes the next characters.
+TEST(TreeListFreeingEvents, ASearchWhoseFocusOrSelectionHandlerFreesTheFocusedNodeTouchesNothingFreed) {
+  enum class TEvent { ChangeNode, SelectionChanged, SelectedCountChange };
+  const std::pair<TEvent, const char*> events[] = {{TEvent::ChangeNode, "OnChangeNode"},
+                                                   {TEvent::SelectionChanged, "OnSelectionChanged"},
+                                                   {TEvent::SelectedCountChange, "OnSelectedCountChange"}};
+  for (const auto& [event, name] : events)
+    for (TListOperation operation : {TListOperation::DeleteFocused, TListOperation::Clear})
+      for (bool multiSelect : {false, true}) {
+        if (event != TEvent::ChangeNode && !multiSelect) continue;  // the selection's events: a selection only
+        SCOPED_TRACE(testing::Message() << name << ", " << NameOf(operation) << (multiSelect ? ", multi-select" : ""));
+        TFreeingCell cell;
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        tree.SetOptions(multiSelect ? tree.Options() | OptionBit(aoMultiSelect)
+                                    : tree.Options() & ~OptionBit(aoMultiSelect));
+        tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoSearch));
+        int heard = 0;
+        const auto once = [&] {
+          if (++heard == 1) form.Run(operation);
+        };
+        switch (event) {
+          case TEvent::ChangeNode:
+            tree.OnChangeNode = [&once](TObject*, TdxTreeListNode*, TdxTreeListNode*) { once(); };
+            break;
+          case TEvent::SelectionChanged:
+            tree.OnSelectionChanged = [&once](TObject*, TdxTreeListNode*) { once(); };
+            break;
+          case TEvent::SelectedCountChange: tree.OnSelectedCountChange = [&once](TObject*) { once(); }; break;
+        }
+        {
+          testsupport::TUserHand hand;
+          ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+          testsupport::TypeText(L"2");
+          SettleAndPump();
+          testsupport::TypeText(L"3");
+          SettleAndPump();
+        }
+        tree.OnChangeNode = nullptr;
+        tree.OnSelectionChanged = nullptr;
+        tree.OnSelectedCountChange = nullptr;
+        EXPECT_LE(1, heard) << "the event was raised";
+        UpdateWindow(tree.Handle());
+      }
 }
 
 // The program's button makes a node inside two collapsed parents visible; the
