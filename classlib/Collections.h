@@ -19,8 +19,10 @@ public:
   ~TCollectionItem() override;
 
   TCollection* Collection() const { return FCollection; }
-  // Moves the item to the end of another collection (or out of any).
-  void SetCollection(TCollection* collection);
+  // Moves the item to the end of another collection (or out of any). An item
+  // that keeps bookkeeping in its collection moves it here; the constructor
+  // and destructor join and leave through this class's own.
+  virtual void SetCollection(TCollection* collection);
   // Position in its collection (-1 without one).
   int Index() const;
   // Moves the item to Index within its collection (clamped to the collection).

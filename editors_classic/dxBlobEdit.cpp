@@ -189,14 +189,15 @@ void TdxInplaceBlobEdit::DoSaveChanges(TObject*) {
   } else if (FBlobEditKind == bekPict) {
     TPicture& picture = FPopup->Picture();
     if (IsPictureEmpty(&picture)) {
-      SetBlobValue(Null());
       FPictureGraphicClass = nullptr;
+      SetBlobValue(Null());
     } else {
       FPictureGraphicClass = TPicture::FindGraphicClass(picture.Graphic()->ClassName());
       SetBlobValue(SavePictureToValue(&picture));
     }
   }
-  SetEditModified(true);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (StillEdits(FPopupEdit)) SetEditModified(true);
 }
 
 void TdxInplaceBlobEdit::DropDown() {

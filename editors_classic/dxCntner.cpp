@@ -733,8 +733,10 @@ void TdxInplaceEdit::RestoreDefaults() {
 }
 
 void TdxInplaceEdit::SetEditingText(const WideString& value) {
+  const unsigned edit = EditMark();
   if (CanEditValue()) SetTextValue(value);
-  SetEditModified(true);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (StillEdits(edit)) SetEditModified(true);
 }
 
 void TdxInplaceEdit::SetAlignment(TAlignment value) {

@@ -1010,6 +1010,7 @@ void TdxInplaceMaskEdit::CMTextChanged(TMessage& message) {
 
 void TdxInplaceMaskEdit::BlankSelection() {
   const WideString snapshot = GetEditModified() ? FPrevTextValue : EditText();
+  const unsigned edit = EditMark();
   CHARRANGE r;
   GetSelection(r);
   const int start = std::clamp<int>(r.cpMin, 0, FMaxChars);
@@ -1022,6 +1023,8 @@ void TdxInplaceMaskEdit::BlankSelection() {
     SetSelection(start, stop);
     SendMessageW(Handle(), EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(part.c_str()));
   }
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (!StillEdits(edit)) return;
   FPrevTextValue = snapshot;
   SetEditModified(true);
   SetSelection(start, start);
@@ -1100,7 +1103,10 @@ void TdxInplaceMaskEdit::WMPaste(TMessage& message) {
     if (!IsMaskLiteralAt(FEditMask, i)) text[static_cast<std::size_t>(i)] = FMaskBlank;
   int end = r.cpMin;
   text = PasteIntoMask(FEditMask, text, r.cpMin, pasted, FMaskBlank, end);
+  const unsigned edit = EditMark();
   SetTextValue(text);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (!StillEdits(edit)) return;
   PlaceCaret(end);
   FPrevTextValue = snapshot;
   SetEditModified(true);

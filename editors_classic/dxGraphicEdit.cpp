@@ -280,8 +280,10 @@ void TdxInplaceGraphicEdit::PictureChanged() {
     FPicture->Graphic()->SetTransparent(FGraphicTransparency == gtTransparent);
   }
   if (!FInternalChanging && !(ComponentState() & csLoading)) {
+    const unsigned edit = EditMark();
     if (OnChange) CallHandler(OnChange, this);
-    SetEditModified(true);
+    // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+    if (StillEdits(edit)) SetEditModified(true);
   }
 }
 

@@ -371,11 +371,17 @@ void TdxPopupCalculator::ReadDisplayText(WideString& text) {
   if (Status() != csError && !TryStrToFloat(TrimBlanks(text), value, FormatSettings())) text.clear();
 }
 
+void TdxPopupCalculator::SetEdit(TdxInplaceCalcEdit* value) {
+  FEdit = value;
+  FEditMark = value ? value->EditMark() : 0;
+}
+
 void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
-  if (!FEdit || !FEdit->CanEditValue()) return;
+  // Once a change handler closed the editor, or moved it to another cell, the keys write nothing.
+  if (!FEdit || !FEdit->StillEdits(FEditMark) || !FEdit->CanEditValue()) return;
   try {
     FEdit->SetText(text);
-    FEdit->SetEditModified(true);
+    if (FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
   } catch (...) {
     HidePopup(false);
     throw;
@@ -384,9 +390,9 @@ void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
 
 void TdxPopupCalculator::HidePopup(bool byMouse) {
   TCustomdxCalculator::HidePopup(byMouse);
-  if (FEdit && FEdit->GetTextValue() == CalcErrorText()) {
+  if (FEdit && FEdit->StillEdits(FEditMark) && FEdit->GetTextValue() == CalcErrorText()) {
     FEdit->SetText(L"0");
-    FEdit->SetEditModified(true);
+    if (FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
   }
 }
 
@@ -493,7 +499,10 @@ void TdxInplaceDateEdit::ShowDate(TDateTime date) {
   // The date is kept only once its text is made: a failure leaves the editor whole.
   const WideString text = DateToEditText(IsMasked(), date);
   FDate = date;
+  const unsigned edit = EditMark();
   SetText(text);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (!StillEdits(edit)) return;
   SetEditModified(modified);
   FTextChanged = false;
   if (!FInternalChanging && FDate != old && FOnDateChange) CallHandler(FOnDateChange, this);
@@ -521,6 +530,7 @@ void TdxInplaceDateEdit::ValidateEdit() {
   if (Validating()) return;
   TDateTime d = FDateOnError == deToday ? tvk::Date() : NullDate;
   if (GetEditModified()) {
+    const unsigned edit = EditMark();
     const WideString text = GetTextValue();
     bool error = false;
     if ((IsMasked() && text == BlankText()) || (!IsMasked() && TrimBlanks(text).empty()))
@@ -536,7 +546,6 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
       bool reject = error && FDateValidation;
       WideString message = InvalidDateText();
-      const unsigned edit = EditMark();
       {
         TCounterGuard validating(FValidating);
         DoDateValidateInput(text, d, message, reject);
@@ -551,6 +560,8 @@ void TdxInplaceDateEdit::ValidateEdit() {
       }
     }
     CommitDate(d);
+    // A change handler that closed the editor, or moved it to another cell, ends the check here.
+    if (!StillEdits(edit)) return;
     SetEditModified(true);
   }
   TdxInplaceDropDownEdit::ValidateEdit();
@@ -637,8 +648,10 @@ void TdxInplaceDateEdit::CalendarDateChanged(TObject* sender) {
     d = d < 0 ? d - time : d + time;
   }
   SetEditModified(true);
+  const unsigned edit = EditMark();
   CommitDate(d);
-  SetEditModified(true);
+  // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
+  if (StillEdits(edit)) SetEditModified(true);
 }
 
 TVK_MESSAGE_MAP(TdxInplaceDateEdit, {CM_WININICHANGE, &TdxInplaceDateEdit::CMWinIniChange})

@@ -109,7 +109,8 @@ public:
   TVK_CLASS(TdxPopupCalculator, TCustomdxCalculator)
   explicit TdxPopupCalculator(TComponent* owner);
   TdxInplaceCalcEdit* Edit() const { return FEdit; }
-  void SetEdit(TdxInplaceCalcEdit* value) { FEdit = value; }
+  // The calculator writes only into the edit Value holds as it is given.
+  void SetEdit(TdxInplaceCalcEdit* value);
   bool IsFlat() const { return FFlat; }
   void SetIsFlat(bool value);
   bool IsQuickClose() const { return FQuickClose; }
@@ -126,6 +127,7 @@ protected:
 
 private:
   TdxInplaceCalcEdit* FEdit = nullptr;  // not owned
+  unsigned FEditMark = 0;               // the edit of FEdit it writes into
   bool FFlat = false;
   bool FQuickClose = false;
 };

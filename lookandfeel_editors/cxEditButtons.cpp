@@ -101,6 +101,21 @@ void TcxCustomEditButton::BindAction(TBasicAction* AValue, bool AWithdraw) {
   if (buttons) buttons->AddActionSender(AValue);
 }
 
+void TcxCustomEditButton::SetCollection(TCollection* ACollection) {
+  if (ACollection == Collection()) return;
+  TBasicAction* action = Action();
+  // An action that went while the button was in no collection told no one.
+  if (FActionLink && !action) {
+    FActionLink.reset();
+    FBoundAction = nullptr;
+  }
+  if (auto* buttons = dynamic_cast<TcxCustomEditButtons*>(Collection()); buttons && action)
+    buttons->RemoveActionSender(action);
+  TCollectionItem::SetCollection(ACollection);
+  if (auto* buttons = dynamic_cast<TcxCustomEditButtons*>(ACollection); buttons && action)
+    buttons->AddActionSender(action);
+}
+
 void TcxCustomEditButton::ActionValuesChanged(TObject* Sender) {
   if (Sender && Sender == Action()) ApplyActionValues(static_cast<TBasicAction*>(Sender), false);
 }

@@ -68,6 +68,9 @@ public:
   ~TcxCustomEditButton() override;
 
   void Assign(const TPersistent& Source) override;
+  // The bound action's free notification leaves with the button and comes
+  // with it to a collection of buttons.
+  void SetCollection(TCollection* ACollection) override;
 
   // The bound action (null when none); a new one passes its values on.
   TBasicAction* Action() const;

@@ -1330,13 +1330,15 @@ void TCustomdxTreeList::ChangeFocus(TdxTreeListNode* node, int column, bool make
   TdxTreeListNode* oldNode = FFocused;
   int oldColumn = FFocusedColumn;
   auto finish = [&] {
-    // A handler of the scroll into view may raise: the focus moved all the same, and the
-    // events describe it before the error goes on.
+    // A handler of the scroll into view may raise, or free the node left: the focus moved all
+    // the same, and the events describe it (a freed node left as none) before the error goes on.
+    TNodeFreeWatch left(FNodeFreeWatch, oldNode);
     TryFinally(
         [&] {
           if (makeVisible && FFocused) FFocused->MakeVisible();
         },
         [&] {
+          if (left.Freed) oldNode = nullptr;
           bool nodeChanged = FFocused != oldNode, columnChanged = FFocusedColumn != oldColumn;
           if ((nodeChanged && FLockSearching == 0) || columnChanged) EndSearch();
           if (nodeChanged) DoChangeNode(oldNode, FFocused);

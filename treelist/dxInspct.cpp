@@ -3829,6 +3829,22 @@ void TCustomdxInspectorControl::ChangeName(const WideString& name) {
 
 TdxInspectorComplexRowItem::TdxInspectorComplexRowItem(TCollection* collection) : TCollectionItem(collection) {}
 
+namespace {
+
+TCustomdxInspectorControl* InspectorOfItems(TCollection* collection) {
+  auto* items = dynamic_cast<TdxInspectorComplexRowItems*>(collection);
+  return items && items->Row() ? items->Row()->Inspector() : nullptr;
+}
+
+}  // namespace
+
+void TdxInspectorComplexRowItem::SetCollection(TCollection* collection) {
+  if (collection == Collection()) return;
+  TCustomdxInspectorControl* before = InspectorOfItems(Collection());
+  TCollectionItem::SetCollection(collection);
+  if (InspectorOfItems(collection) != before) FRow = nullptr;
+}
+
 TdxInspectorComplexRowItems* TdxInspectorComplexRowItem::Items() const {
   return static_cast<TdxInspectorComplexRowItems*>(Collection());
 }

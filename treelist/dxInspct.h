@@ -1055,6 +1055,8 @@ public:
   TVK_CLASS(TdxInspectorComplexRowItem, TCollectionItem)
   explicit TdxInspectorComplexRowItem(TCollection* collection);
   void Assign(const TPersistent& source) override;
+  // Only its own inspector tells the item of its row going: an item leaving it lets go of the row.
+  void SetCollection(TCollection* collection) override;
   void RestoreDefaults();
   WideString GetDisplayName() const;
   bool Fixed() const { return FFixed; }

@@ -3,6 +3,7 @@
 #include "RowsFixture.h"
 
 #include "dxEditor.h"
+#include "support/FreedObjectWatch.h"
 
 #include <functional>
 #include <string>
@@ -283,6 +284,38 @@ TEST_F(RowsFixture, AssignRowsLinksTheItemsOfACopiedComplexRowToTheCopiedRows) {
     tvk::WideString caption;
     Insp->GetNodeCaption(copy->Node(), caption);
     EXPECT_EQ(L"A-B", caption);
+  }
+}
+
+// An item of a complex row moved to another inspector's complex row, or out of
+// any, lets go of its row, whose going only its own inspector tells it of: the
+// row freed afterwards is touched by nothing.
+TEST_F(RowsFixture, AComplexRowItemMovedAwayFromItsInspectorLetsGoOfItsRow) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "out of any complex row" : "to another inspector's complex row");
+    testsupport::TFreedObjectWatch watch;
+    tvk::TForm otherForm(nullptr, tvk::kCreateNew);
+    auto* source = tvk::CreateComponent<TRowInspector>(&otherForm);
+    auto* complex = static_cast<tvk::TdxInspectorComplexRow*>(
+        source->CreateRow(tvk::ComponentClassOf<tvk::TdxInspectorComplexRow>()));
+    auto* part = tvk::CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(&otherForm);
+    part->SetName(L"Part");
+    source->AddRow(part);
+    tvk::TdxInspectorComplexRowItem* item = complex->Items().Add();
+    item->SetRow(part);
+    ASSERT_EQ(part, item->Row());
+    auto* mine = static_cast<tvk::TdxInspectorComplexRow*>(
+        Insp->CreateRow(tvk::ComponentClassOf<tvk::TdxInspectorComplexRow>()));
+    item->SetCollection(outside ? nullptr : &mine->Items());
+    delete part;
+    EXPECT_EQ(nullptr, item->Row());
+    EXPECT_NE(L"Part", item->GetDisplayName());
+    tvk::WideString caption;
+    Insp->GetNodeCaption(mine->Node(), caption);
+    UpdateWindow(Insp->Handle());
+    if (outside) delete item;
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    Insp->ClearRows();
   }
 }
 

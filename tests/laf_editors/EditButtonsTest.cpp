@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "EditorsTest.h"
 #include "cxEditButtons.h"
+#include "support/FreedObjectWatch.h"
 
 using namespace tvk;
 
@@ -260,6 +261,46 @@ TEST(EditButtons, AGoingActionUnbindsEveryButtonThatNamesIt) {
   d->SetAction(&kept);
   delete d;
   EXPECT_TRUE(kept.Clients().empty());
+}
+
+// A button bound to an action that moves to another collection, or out of
+// any, takes the action's free notification with it: the action going later
+// clears its link and touches nothing freed, whatever the button did since.
+TEST(EditButtons, AButtonThatChangesCollectionLeavesItsActionsBookkeepingWhole) {
+  struct TRoad {
+    const char* Name;
+    bool Outside;    // moved out of any collection rather than to the other one
+    bool BackAfter;  // back in the first collection and unbound after the action went
+  };
+  for (const TRoad& road : {TRoad{"to the other collection", false, false},
+                            TRoad{"out of any collection", true, false},
+                            TRoad{"to the other and back after the action went", false, true},
+                            TRoad{"out of any and back after the action went", true, true}}) {
+    SCOPED_TRACE(road.Name);
+    testsupport::TFreedObjectWatch watch;
+    TCountedButtons first, second;
+    TcxEditButton* button = first.Buttons.Add();
+    TcxEditButton* stays = first.Buttons.Add();
+    auto* action = new testsupport::TGuarded<TAction>(nullptr);
+    action->SetCaption(L"Go");
+    button->SetAction(action);
+    stays->SetAction(action);
+    button->SetCollection(road.Outside ? nullptr : &second.Buttons);
+    EXPECT_EQ(action, button->Action()) << "the move keeps the action";
+    stays->SetAction(nullptr);
+    delete action;
+    if (!road.Outside) {
+      EXPECT_EQ(nullptr, button->ActionLink()) << "the action going clears the link";
+    }
+    EXPECT_EQ(nullptr, button->Action());
+    if (road.BackAfter) {
+      button->SetCollection(&first.Buttons);
+      EXPECT_EQ(nullptr, button->ActionLink());
+      button->SetAction(nullptr);
+    }
+    if (road.Outside) delete button;
+    EXPECT_EQ(0, watch.Touches());
+  }
 }
 
 TEST(EditButtons, AssignBindsTheSourcesActionAndTheLinkRefusesOtherClients) {

@@ -1035,6 +1035,44 @@ TEST(TreeListFreeingEvents, MakeNodeVisibleWhoseExpandedHandlerFreesTheInnerPare
   }
 }
 
+// The program's button focuses a node inside a collapsed parent; as the focus
+// scrolls it into view the parent's OnExpanded deletes the node the focus left.
+// OnChangeNode names no freed node and reads none, and the focus stays put.
+TEST(TreeListFreeingEvents, AFocusChangeWhoseScrollIntoViewFreesTheNodeLeftNamesNoFreedNode) {
+  TFreeingCell cell;
+  {
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* left = tree.GetItem(0);
+    TdxTreeListNode* parent = tree.GetItem(2);
+    TdxTreeListNode* node = parent->AddChild();
+    ASSERT_EQ(left, tree.FocusedNode());
+    int deleted = 0;
+    tree.OnExpanded = [&](TObject*, TdxTreeListNode* expanded) {
+      if (expanded == parent && !deleted++) delete left;
+    };
+    int changes = 0, stale = 0;
+    tree.OnChangeNode = [&](TObject*, TdxTreeListNode* oldNode, TdxTreeListNode* focused) {
+      ++changes;
+      stale += (oldNode == left) + (focused == left);
+      if (oldNode) (void)oldNode->Level();
+    };
+    TButton* button = ProgramButton(*form.Form, [&] { tree.SetFocusedNode(node); });
+    {
+      testsupport::TUserHand hand;
+      ClickButton(*button);
+      SettleAndPump();
+    }
+    tree.OnExpanded = nullptr;
+    tree.OnChangeNode = nullptr;
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(0, stale) << "the change event named the freed node";
+    EXPECT_EQ(node, tree.FocusedNode());
+    UpdateWindow(tree.Handle());
+  }
+}
+
 namespace {
 
 // Four 60-pixel columns A..D shown and two hidden ones, a and b (guarded), each
