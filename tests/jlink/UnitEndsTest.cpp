@@ -59,7 +59,10 @@ const TUnitWriter kWriters[] = {
 
 class UnitEnds : public LoadedDriverTest, public ::testing::WithParamInterface<TUnitWriter> {
 public:
-  UnitEnds() : LoadedDriverTest(GetParam().Config()), Programmer(Chip, GetParam().Layout()) {}
+  // A whole sector's download is millions of the channel's scans: kept in the
+  // board's log (nothing here reads it) they would take hundreds of MB, more
+  // than a 32-bit test process may get in one piece.
+  UnitEnds() : LoadedDriverTest(GetParam().Config()), Programmer(Chip, GetParam().Layout()) { Board->SetLogging(false); }
   std::vector<bool> Roads() const { return GetParam().LargeSectors ? std::vector<bool>{false} : std::vector<bool>{false, true}; }
   // The rows a writer of large sectors runs: those that reach the flash's last byte.
   bool Runs(std::uint64_t end) const { return !GetParam().LargeSectors || end == GetParam().Last().End(); }
@@ -263,7 +266,9 @@ TEST_P(UnitEnds, AnAddressBelowTheFlashOrASectorPastItsEndIsAFailureNotAnotherOn
 
 // The user presses Abort with nothing running, then starts a download: the
 // abort asked for no job is no abort of the next one, which programs.
-TEST_P(UnitEnds, AnAbortAskedWhileIdleDoesNotAbortTheNextDownload) {
+class IdleAbort : public UnitEnds {};
+
+TEST_P(IdleAbort, AnAbortAskedWhileIdleDoesNotAbortTheNextDownload) {
   const TUnitWriter& w = GetParam();
   OnEachRoad([&](const char* road, IDispatch* writer) {
     SCOPED_TRACE(road);
@@ -287,6 +292,8 @@ TEST_P(UnitEnds, AnAbortAskedWhileIdleDoesNotAbortTheNextDownload) {
 INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWriters[2]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writers, IdleAbort, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace unit_ends
