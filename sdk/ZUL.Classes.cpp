@@ -254,14 +254,12 @@ TExternalForm::~TExternalForm() {
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
   // A host that cannot say whether it is closing is taken as running: the
-  // form goes later, as a handler of its own may be on the stack. No box:
-  // the host is inside its release of the view.
-  bool now = FForceDestroy;
-  if (!now)
-    Guard([&] {
-      IClient client = GetHostClient();
-      now = !client || client.GetIsShuttingDown();
-    });
+  // form goes later, as a handler of its own may be on the stack; the
+  // failure to the application's handler.
+  bool now = FForceDestroy || CallGuarded(nullptr, false, [&] {
+    IClient client = GetHostClient();
+    return !client || client.GetIsShuttingDown();
+  });
   if (now) return;  // freed here
   // Freed after the message being processed (the wrapper may be released from
   // inside one of the form's own handlers), or from the message loop.
@@ -453,51 +451,7 @@ HRESULT TServerPanelView::SetParentWindow(const IExternalFormHolder& holder) {
 
 // ---- Handlers
 
-namespace {
-
-// The handlers whose unregistration the host refused, each held until it is made.
-std::vector<ComRef<TNotificationHandler>> gOwedUnregistrations;
-
-// Whether the host took Handler's unregistration.
-bool Unregistered(TNotificationHandler* handler) noexcept {
-  try {
-    const IClient client = GetHostClient();
-    if (!client) return false;
-    client.UnregisterNotificationHandler(INotificationHandler(static_cast<IDispatch*>(handler)));
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// Holds Handler until its unregistration is made.
-void Owe(ComRef<TNotificationHandler> handler) noexcept {
-  try {
-    gOwedUnregistrations.push_back(std::move(handler));
-  } catch (...) {
-    // No room to remember it: the host keeps it registered, doing nothing.
-  }
-}
-
-// Makes the unregistrations owed; those the host refuses again stay owed. A
-// host call may come back here: the list is taken out while it is worked.
-void SettleOwedUnregistrations() noexcept {
-  std::vector<ComRef<TNotificationHandler>> owed;
-  owed.swap(gOwedUnregistrations);
-  for (ComRef<TNotificationHandler>& handler : owed)
-    if (!Unregistered(handler.Get())) Owe(std::move(handler));
-}
-
-}  // namespace
-
-void ClassesUnitShutdown() {
-  // A fresh view of the host owes it nothing: the handlers held go unasked.
-  std::vector<ComRef<TNotificationHandler>>().swap(gOwedUnregistrations);
-  ReleaseHostClient();
-}
-
 TNotificationHandler::TNotificationHandler(TNotificationHandlerCallback handler) : FHandler(std::move(handler)) {
-  SettleOwedUnregistrations();
   if (IClient client = GetHostClient()) {
     client.RegisterNotificationHandler(INotificationHandler(static_cast<IDispatch*>(this)));
     FRegistered = true;
@@ -509,14 +463,14 @@ TNotificationHandler::~TNotificationHandler() {
   // The count is 0 here: the temporary reference that unregistration hands
   // the host must not bring it to 0 again.
   AddRef();
-  Detach(false);  // going now: nothing is held for a refusal
+  Guard([&] { Detach(); });
 }
 
-void TNotificationHandler::Detach(bool OweRefused) {
+void TNotificationHandler::Detach() {
   FHandler = nullptr;
   if (!std::exchange(FRegistered, false)) return;
-  SettleOwedUnregistrations();
-  if (!Unregistered(this) && OweRefused) Owe(ComRef<TNotificationHandler>(this));
+  if (IClient client = GetHostClient())
+    client.UnregisterNotificationHandler(INotificationHandler(static_cast<IDispatch*>(this)));
 }
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {

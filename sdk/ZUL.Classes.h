@@ -217,9 +217,6 @@ private:
   TServerPanelForm* FPanelForm;
 };
 
-// The unit's shut-down: the unregistrations owed are forgotten, the host's client released.
-void ClassesUnitShutdown();
-
 // The callback of a notification handler: a failed result is raised by the handler.
 using TNotificationHandlerCallback = std::function<HRESULT(const INotification& notification)>;
 using THandleTimerEventCallback = std::function<void(uint32_t id)>;
@@ -233,13 +230,10 @@ public:
   ~TNotificationHandler() override;
   HRESULT HandleNotification(const INotification& notification) override;
   // Unregisters from the host and forgets the callback; again does nothing.
-  // An unregistration the host refuses is owed, the handler held for it, and
-  // made before the next registration or unregistration of a handler.
-  void Detach() { Detach(true); }
+  void Detach();
   bool Registered() const { return FRegistered; }
 
 private:
-  void Detach(bool OweRefused);
   TNotificationHandlerCallback FHandler;
   bool FRegistered = false;
 };

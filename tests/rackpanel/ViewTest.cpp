@@ -609,43 +609,6 @@ TEST_F(RackPanel, ARackViewerAskedAgainAfterAFailedHostCallIsMade) {
   }
 }
 
-// Each host call of a release failing once (the view's unregistration
-// refused, say): no box waits for the user inside the host's call, and what
-// the host refused is made once it works again: after the next viewer's
-// release no handler of the module stays registered.
-TEST_F(RackPanel, AReleaseWhoseHostCallFailsShowsNoBoxAndLeavesNoHandlerOnceHealed) {
-  HaltAt(kLoop);
-  const std::size_t handlers = Host.NotificationHandlerCount();
-  ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
-  hostsim::RecordHostCalls(true);
-  ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
-  const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
-  hostsim::RecordHostCalls(false);
-  hostsim::PumpMessages();
-  ASSERT_FALSE(calls.empty());
-  for (std::uint64_t n = 1; n <= calls.size(); ++n) {
-    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
-      SCOPED_TRACE(testing::Message() << "host call " << n << " (" << calls[n - 1] << ")"
-                                      << (fault == hostsim::HostFault::Raise ? ", raised" : ""));
-      RecordedDialogs dialogs;
-      ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
-      {
-        hostsim::HostCallFailure failure(n, fault);
-        Call(Driver, kReleaseResources);
-      }
-      hostsim::PumpMessages();
-      EXPECT_EQ(std::vector<std::wstring>{}, dialogs.Texts());
-      EXPECT_EQ(nullptr, Call(Driver, kGetRackViewer).Dispatch());
-      ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
-      EXPECT_NE(nullptr, Call(Driver, kGetRackViewer).Dispatch());
-      ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
-      hostsim::PumpMessages();
-      EXPECT_EQ(handlers, Host.NotificationHandlerCount());
-      EXPECT_EQ(std::vector<std::wstring>{}, dialogs.Texts());
-    }
-  }
-}
-
 }  // namespace
 }  // namespace rackpanel_test
 
