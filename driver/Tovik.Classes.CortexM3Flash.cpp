@@ -80,12 +80,15 @@ HRESULT TFLASH_CORTEXM3::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSe
 }
 
 HRESULT TFLASH_CORTEXM3::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
-  Result = (Address - GetFlashBaseAddress()) / GetFlashSectorSize();
-  return S_OK;
+  return Guard([&] {
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    Result = (Address - GetFlashBaseAddress()) / GetFlashSectorSize();
+  });
 }
 
 HRESULT TFLASH_CORTEXM3::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
   return Guard([&] {
+    if (!ConvertsSector(Sector)) throw Exception(L"The flash has no such sector");
     Result = FlashAddress(uint64_t(GetFlashBaseAddress()) + uint64_t(Sector) * GetFlashSectorSize());
   });
 }
@@ -172,17 +175,21 @@ uint32_t TFLASH_STM32F2XX::GetFlashSectorSizeAt(uint32_t Sector) {
   return Sector < kF2MiddleSectorIndex ? kF2SmallSector : kF2LargeSector;
 }
 
-// Counted in 16 KB steps from the start of the 1 MB window; from sector 5 on,
-// in steps of eight.
+// Counted in 16 KB steps from the flash base; from sector 5 on, in steps of
+// eight. Counted from the base, not from the address's low bits: an address
+// 4 MB past the base is past the last sector, not a low one again.
 HRESULT TFLASH_STM32F2XX::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
-  uint32_t s = (Address >> 14) & 0xFF;
-  if (s > kF2MiddleSectorIndex) s = (s >> 3) + kF2MiddleSectorIndex;
-  Result = s;
-  return S_OK;
+  return Guard([&] {
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    uint32_t s = (Address - GetFlashBaseAddress()) >> 14;
+    if (s > kF2MiddleSectorIndex) s = (s >> 3) + kF2MiddleSectorIndex;
+    Result = s;
+  });
 }
 
 HRESULT TFLASH_STM32F2XX::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
   return Guard([&] {
+    if (!ConvertsSector(Sector)) throw Exception(L"The flash has no such sector");
     const uint64_t base = GetFlashBaseAddress();
     if (Sector < kF2MiddleSectorIndex)
       Result = FlashAddress(base + uint64_t(Sector) * kF2SmallSector);

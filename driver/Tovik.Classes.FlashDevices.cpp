@@ -91,8 +91,19 @@ HRESULT TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(uint32_t FlashS
 
 HRESULT TRemoteExecuteBaseDriverParallelFlash::GetFlashSectorFromAddress(uint32_t, uint32_t Address,
                                                                          uint32_t& Result) {
-  Result = (Address - FlashStart()) / kSectorSize;
-  return S_OK;
+  return Guard([&] {
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    Result = SectorNumber(Address);
+  });
+}
+
+uint32_t TRemoteExecuteBaseDriverParallelFlash::SectorNumber(uint32_t Address) {
+  return (Address - FlashStart()) / kSectorSize;
+}
+
+int32_t TRemoteExecuteBaseDriverParallelFlash::PrepareSectors(uint32_t, uint32_t StartAddress, uint32_t EndAddress) {
+  TDriverTransaction transaction(*this);
+  return RunCommand(kPrepare, {SectorNumber(StartAddress), SectorNumber(EndAddress)});
 }
 
 HRESULT TRemoteExecuteBaseDriverParallelFlash::GetFlashAddressFromSector(uint32_t, uint32_t Sector,
@@ -216,27 +227,31 @@ TRemoteExecuteBaseDriverCFIFlash::TEraseRegion TRemoteExecuteBaseDriverCFIFlash:
 // The regions lie one after the other from the flash base. An address before
 // the base (a chunk's offset, say) is in sector 0; one past the last region
 // is the total number of blocks.
-HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
-  Result = 0;
+uint32_t TRemoteExecuteBaseDriverCFIFlash::SectorNumber(uint32_t Address) {
   int64_t start = FBaseAddress;
-  if (int64_t(Address) < start) return S_OK;
+  if (int64_t(Address) < start) return 0;
   uint64_t first = 0;
   for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
     const TEraseRegion r = Region(k);
     const int64_t end = start + int64_t(r.Blocks) * r.BlockSize;
-    if (int64_t(Address) < end) {  // so the block size is not 0
-      Result = uint32_t(first + uint64_t(int64_t(Address) - start) / r.BlockSize);
-      return S_OK;
-    }
+    if (int64_t(Address) < end)  // so the block size is not 0
+      return uint32_t(first + uint64_t(int64_t(Address) - start) / r.BlockSize);
     first += r.Blocks;
     start = end;
   }
-  Result = uint32_t(first);
-  return S_OK;
+  return uint32_t(first);
 }
 
-// A sector past the last region is the flash base; one of regions that run
-// past 0xFFFFFFFF has no address.
+HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
+  return Guard([&] {
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    Result = SectorNumber(Address);
+  });
+}
+
+// The sector after the last region starts at their end; a later one has no
+// address, nor has one of regions that run past 0xFFFFFFFF. Before a query
+// every sector is the flash base.
 HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
   return Guard([&] {
     int64_t start = FBaseAddress;
@@ -250,7 +265,12 @@ HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashAddressFromSector(uint32_t, ui
       first += r.Blocks;
       start += int64_t(r.Blocks) * r.BlockSize;
     }
-    Result = uint32_t(FBaseAddress);
+    if (!FQueryOk) {
+      Result = uint32_t(FBaseAddress);
+      return;
+    }
+    if (Sector != first) throw Exception(L"The flash has no such sector");
+    Result = FlashAddress(uint64_t(start));
   });
 }
 

@@ -67,6 +67,12 @@ protected:
   uint32_t FlashStart() const { return FlashSpace(0).startAddress; }
   uint32_t SizeOfSector(uint32_t, uint32_t Sector) override { return GetSectorSize(Sector); }
   uint32_t SizeOfPage(uint32_t, uint32_t) override { return kPageSize; }
+  // The sector number Address gives, unchecked: the number the commands
+  // carry. A chunk's prepare names its sectors by the chunk's offset in the
+  // flash, which lies below the flash base.
+  virtual uint32_t SectorNumber(uint32_t Address);
+  // Command 50 with the sector numbers of both addresses.
+  int32_t PrepareSectors(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) override;
 
   int64_t FBaseAddress = -1;
   int64_t FSize = -1;
@@ -126,6 +132,7 @@ protected:
     uint32_t BlockSize;
   };
   TEraseRegion Region(uint32_t Index) const;
+  uint32_t SectorNumber(uint32_t Address) override;
   bool HoldsSector(uint32_t Sector) override;
   // Before a query, none.
   bool HoldsAddress(uint32_t Address) override;

@@ -283,6 +283,16 @@ bool TRemoteExecuteBaseDriver::HoldsAddress(uint32_t Address) {
   return !DeviceFlash(flash) || (Address >= flash.Start && Address < flash.End);
 }
 
+bool TRemoteExecuteBaseDriver::ConvertsAddress(uint32_t Address) {
+  TDeviceFlash flash;
+  return !DeviceFlash(flash) || Address >= flash.Start;
+}
+
+bool TRemoteExecuteBaseDriver::ConvertsSector(uint32_t Sector) {
+  TDeviceFlash flash;
+  return !DeviceFlash(flash) || Sector <= flash.Sectors;
+}
+
 int32_t TRemoteExecuteBaseDriver::RunFlashCommand(uint32_t Command, std::initializer_list<uint32_t> Arguments) {
   if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);

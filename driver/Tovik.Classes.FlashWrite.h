@@ -78,6 +78,14 @@ protected:
   // Whether the flash holds Address; a writer that does not know its flash
   // holds every address, as every sector.
   virtual bool HoldsAddress(uint32_t Address);
+  // Whether the host's conversions answer for Address, and for Sector: those
+  // of the flash, and its end (one past its last byte, whose sector is the
+  // number of sectors). An address below the flash would come out as some
+  // other sector (its offset wraps), a sector past the end as some other
+  // address: both are failures. A writer that does not know its flash
+  // answers for every one.
+  bool ConvertsAddress(uint32_t Address);
+  bool ConvertsSector(uint32_t Sector);
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

@@ -268,27 +268,34 @@ void TSchComponentPainter::Show() { FTabSheetsHolder->SetVisible(true); }
 
 TPCBFootprintPainter::TPCBFootprintPainter(TWinControl* AParent)
     : FParent(AParent), FModelType(host::kFootprintModelType) {
+  FExternalFormComponent = MakeFormHolder(&Application(), FParent);
+  // A host call below may let the panel go: the holder goes with its section.
+  const TControlFreeWatch alive(*FExternalFormComponent);
   try {
-    CreateEditorForm();
+    CreateEditorForm(alive);
   } catch (...) {
-    // No destructor runs for a painter that was not made: its holder goes here.
-    delete std::exchange(FExternalFormComponent, nullptr);
+    // No destructor runs for a painter that was not made: its holder goes
+    // here, unless it went with the panel.
+    if (!alive.Freed()) delete FExternalFormComponent;
     throw;
+  }
+  if (alive.Freed()) {
+    FExternalFormComponent = nullptr;
+    FExternalForm.Clear();
   }
 }
 
 TPCBFootprintPainter::~TPCBFootprintPainter() { delete std::exchange(FExternalFormComponent, nullptr); }
 
-void TPCBFootprintPainter::CreateEditorForm() {
-  if (FExternalFormComponent) return;
-  FExternalFormComponent = MakeFormHolder(&Application(), FParent);
+void TPCBFootprintPainter::CreateEditorForm(const TControlFreeWatch& Alive) {
   const IModelTypeManager manager = GetModelTypeManager();
   const IModelType type = manager ? manager.GetModelType(FModelType) : IModelType();
-  if (!type) return;
+  if (!type || Alive.Freed()) return;
   if (IClient client = GetHostClient()) client.StartServer(type.GetServerName());
-  if (const IModelEditor editor = type.GetModelEditor()) {
+  if (Alive.Freed()) return;
+  if (const IModelEditor editor = type.GetModelEditor(); editor && !Alive.Freed()) {
     FExternalForm = editor.GetExternalForm();
-    FExternalFormComponent->SetExternalForm(FExternalForm);
+    if (!Alive.Freed()) FExternalFormComponent->SetExternalForm(FExternalForm);
   }
 }
 

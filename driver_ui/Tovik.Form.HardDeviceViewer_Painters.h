@@ -121,7 +121,8 @@ public:
   const WideString& ModelType() const { return FModelType; }
 
 private:
-  void CreateEditorForm();
+  // Asks the host for the editor's form; stops once Alive (the holder's watch) saw it go.
+  void CreateEditorForm(const TControlFreeWatch& Alive);
   // The footprint model type's editor; empty without manager, type or editor.
   IModelEditor ModelEditor() const;
 

@@ -9,6 +9,7 @@
 #include "Tovik.Form.HardDeviceViewer_Painters.h"
 #include "HostConstants.h"
 #include "HostExports.h"
+#include "support/FreedObjectWatch.h"
 
 namespace harddeviceviewer_test {
 namespace {
@@ -278,6 +279,72 @@ TEST_F(Painters, WithoutModelTypeManagerOrEditorTheFootprintHasNoFormAndDoesNoth
     });
     hostsim::SetHostModelTypeManagerAbsent(false);
   }
+}
+
+// The host lets the panel go inside one of the footprint's host calls (its
+// section, and the form holder in it, go with the panel), and that call or a
+// later one may fail: whether the painter is made or not, it touches nothing
+// freed and frees its holder once.
+TEST_F(Painters, AFootprintWhoseSectionGoesInsideAHostCallFreesNothingTwice) {
+  enum TAt { StartServer, GetModelEditor, GetExternalForm, Nowhere };
+  struct Row {
+    const char* Name;
+    TAt LetGo, Fail;
+  };
+  const Row rows[] = {
+      {"server started, editor fails", StartServer, GetModelEditor},
+      {"server started, form fails", StartServer, GetExternalForm},
+      {"editor asked and failing", GetModelEditor, GetModelEditor},
+      {"form asked and failing", GetExternalForm, GetExternalForm},
+      {"editor asked", GetModelEditor, Nowhere},
+      {"form asked", GetExternalForm, Nowhere},
+  };
+  const DISPID ids[] = {0, hd::ModelType_GetModelEditor, hd::ModelEditor_GetExternalForm};
+  tvk::TPanel* section = nullptr;
+  const auto letGo = [&] { delete std::exchange(section, nullptr); };
+  const int owned = tvk::Application().ComponentCount();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto type = hostsim::SimFootprintModelType::Make(L"PCB");
+    hostsim::SetHostModelType(tvk::host::kFootprintModelType, type.Get());
+    hostsim::FakeHostObject* const objects[] = {nullptr, type.Get(), type->Editor()};
+    testsupport::TFreedObjectWatch watch;
+    section = new testsupport::TGuarded<tvk::TPanel>(Form.get());
+    section->SetParent(Form.get());
+    Host.OnStartServer([&](const std::wstring&) {
+      if (row.LetGo == StartServer) letGo();
+      return true;
+    });
+    if (row.LetGo != StartServer && row.LetGo == row.Fail)
+      objects[row.LetGo]->On(ids[row.LetGo], [&](std::vector<VARIANT*>&, VARIANT*) {
+        letGo();
+        return E_FAIL;
+      });
+    else if (row.LetGo != StartServer)
+      objects[row.LetGo]->Before(ids[row.LetGo], letGo);
+    if (row.Fail != Nowhere && row.Fail != row.LetGo) objects[row.Fail]->FailWith(ids[row.Fail], hostsim::Fault{});
+    std::unique_ptr<tvk::TPCBFootprintPainter> footprint;
+    try {
+      footprint = std::make_unique<tvk::TPCBFootprintPainter>(section);
+    } catch (...) {
+      // Not made: what it made went with it.
+    }
+    if (footprint) {
+      EXPECT_EQ(nullptr, footprint->ExternalFormComponent());
+      EXPECT_NO_THROW({
+        footprint->SetFootprint(L"FT256", L"C:\\Libraries\\Xilinx\\Spartan3.flib");
+        footprint->DrawFootprintModel();
+        footprint->Hide();
+        footprint->Show();
+      });
+      footprint.reset();
+    }
+    EXPECT_EQ(nullptr, section);
+    EXPECT_EQ(0, watch.Touches()) << "touches of the freed section";
+    EXPECT_EQ(owned, tvk::Application().ComponentCount());
+  }
+  Host.OnStartServer([](const std::wstring&) { return true; });
+  hostsim::SetHostModelType(tvk::host::kFootprintModelType, Footprint.Get());
 }
 
 TEST(ApplicationComponents, FreedAtTheModulesShutDownLatestFirst) {

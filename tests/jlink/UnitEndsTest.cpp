@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace jlink_test {
 namespace unit_ends {
 using hostsim::CallModule;
 
+constexpr DISPID kGetAddressFromSector = 508729, kGetSectorFromAddress = 508730, kGetIsAborting = 508708,
+                 kAbortOperation = 508728;
 constexpr DISPID kProgramImage = 508719, kEraseAddressRange = 508722, kCompareImage = 508724, kSetCallback = 508732, kGetWriter = 508742,
                  kWriterCount = 508745;
 
@@ -33,6 +36,7 @@ struct TUnitWriter {
   // Whole 128 KB sectors take seconds a row to program: the debug port's road
   // and the range up to the flash's last byte only.
   bool LargeSectors;
+  std::uint32_t SectorCount;
   std::vector<TSector> Sectors;
   const TSector& First() const { return Sectors.front(); }
   const TSector& Last() const { return Sectors.back(); }
@@ -44,18 +48,21 @@ hostsim::SimFlashLayout F103WithNor() { return hostsim::SimFlashLayout::Stm32F10
 hostsim::SimFlashLayout F207Flash() { return hostsim::SimFlashLayout::Stm32F2xx(1024 * 1024); }
 
 const TUnitWriter kWriters[] = {
-    {"OnChipPages", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, false, false,
+    {"OnChipPages", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, false, false, 128,
      {{0x08000000, 0x400}, {0x08000400, 0x400}, {0x0801F800, 0x400}, {0x0801FC00, 0x400}}},
-    {"F2Sectors", &hostsim::SimChipConfig::Stm32F207, &F207Flash, false, true,
+    {"F2Sectors", &hostsim::SimChipConfig::Stm32F207, &F207Flash, false, true, 12,
      {{0x08000000, 0x4000}, {0x08004000, 0x4000}, {0x080C0000, 0x20000}, {0x080E0000, 0x20000}}},
     // The NOR's 71 sectors: 8 of 8 KB, then 63 of 64 KB, sector 70 ending on 0x103FFFFF.
-    {"CfiNor", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, true, false,
+    {"CfiNor", &hostsim::SimChipConfig::Stm32F103, &F103WithNor, true, false, 71,
      {{0x10000000, 0x2000}, {0x10002000, 0x2000}, {0x103E0000, 0x10000}, {0x103F0000, 0x10000}}},
 };
 
 class UnitEnds : public LoadedDriverTest, public ::testing::WithParamInterface<TUnitWriter> {
 public:
-  UnitEnds() : LoadedDriverTest(GetParam().Config()), Programmer(Chip, GetParam().Layout()) {}
+  // A whole sector's download is millions of the channel's scans: kept in the
+  // board's log (nothing here reads it) they would take hundreds of MB, more
+  // than a 32-bit test process may get in one piece.
+  UnitEnds() : LoadedDriverTest(GetParam().Config()), Programmer(Chip, GetParam().Layout()) { Board->SetLogging(false); }
   std::vector<bool> Roads() const { return GetParam().LargeSectors ? std::vector<bool>{false} : std::vector<bool>{false, true}; }
   // The rows a writer of large sectors runs: those that reach the flash's last byte.
   bool Runs(std::uint64_t end) const { return !GetParam().LargeSectors || end == GetParam().Last().End(); }
@@ -203,9 +210,90 @@ TEST_P(EraseEnds, AnEraseByProgrammingInTheLastSectorKeepsTheRestOfIt) {
   });
 }
 
+// The host's conversions between addresses and sector numbers answer for the
+// flash's addresses and sectors, and for its end (one past its last byte: the
+// number of sectors); an address below the flash and a sector past its end
+// are failures, not some other sector or address. An address far past the
+// end is past the last sector.
+TEST_P(UnitEnds, AnAddressBelowTheFlashOrASectorPastItsEndIsAFailureNotAnotherOne) {
+  const TUnitWriter& w = GetParam();
+  Attach(false);
+  IDispatch* writer = Writer();
+  ASSERT_NE(nullptr, writer);
+  const std::uint32_t count = w.SectorCount;
+  const std::uint32_t end = std::uint32_t(w.Last().End());
+  const auto call = [&](DISPID id, std::uint32_t value) {
+    return CallModule(writer, id, {ArgInt(0), ArgInt(long(value))});
+  };
+  const struct {
+    std::uint32_t Address;
+    std::optional<std::uint32_t> Sector;  // none: a failure
+  } addresses[] = {
+      {w.First().Start, 0}, {w.Last().Start, count - 1}, {end - 1, count - 1}, {end, count},
+      {w.First().Start - 1, {}}, {0, {}},
+  };
+  for (const auto& row : addresses) {
+    SCOPED_TRACE(testing::Message() << "address 0x" << std::hex << row.Address);
+    const hostsim::ModuleAnswer answer = call(kGetSectorFromAddress, row.Address);
+    if (row.Sector) {
+      EXPECT_EQ(S_OK, answer.Result);
+      EXPECT_EQ(*row.Sector, answer.Unsigned().value_or(0xDEAD));
+    } else {
+      EXPECT_TRUE(FAILED(answer.Result)) << "answered sector " << answer.Unsigned().value_or(0xDEAD);
+    }
+  }
+  for (const std::uint32_t beyond : {end + 0x304000u, 0xFFFFFFFFu}) {
+    const hostsim::ModuleAnswer answer = call(kGetSectorFromAddress, beyond);
+    EXPECT_EQ(S_OK, answer.Result);
+    EXPECT_LE(count, answer.Unsigned().value_or(0)) << "address 0x" << std::hex << beyond;
+  }
+  const struct {
+    std::uint32_t Sector;
+    std::optional<std::uint32_t> Address;  // none: a failure
+  } sectors[] = {{0, w.First().Start}, {count - 1, w.Last().Start}, {count, end}, {count + 1, {}}, {0xFFFFFFFF, {}}};
+  for (const auto& row : sectors) {
+    SCOPED_TRACE(testing::Message() << "sector " << row.Sector);
+    const hostsim::ModuleAnswer answer = call(kGetAddressFromSector, row.Sector);
+    if (row.Address) {
+      EXPECT_EQ(S_OK, answer.Result);
+      EXPECT_EQ(*row.Address, answer.Unsigned().value_or(0xDEAD));
+    } else {
+      EXPECT_TRUE(FAILED(answer.Result)) << "answered address 0x" << std::hex << answer.Unsigned().value_or(0xDEAD);
+    }
+  }
+  Detach();
+}
+
+// The user presses Abort with nothing running, then starts a download: the
+// abort asked for no job is no abort of the next one, which programs.
+class IdleAbort : public UnitEnds {};
+
+TEST_P(IdleAbort, AnAbortAskedWhileIdleDoesNotAbortTheNextDownload) {
+  const TUnitWriter& w = GetParam();
+  OnEachRoad([&](const char* road, IDispatch* writer) {
+    SCOPED_TRACE(road);
+    FillSectors();
+    EXPECT_EQ(S_OK, CallModule(writer, kAbortOperation).Result);
+    EXPECT_TRUE(CallModule(writer, kGetIsAborting).Bool().value_or(false));
+    const std::vector<std::uint8_t> bytes(0x40, 0x5A);
+    const std::uint32_t address = std::uint32_t(w.Last().End() - bytes.size());
+    auto served = tvk::ComRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(address, bytes));
+    const hostsim::ModuleAnswer answer =
+        CallModule(writer, kProgramImage,
+                   {ArgInt(0), ArgObject(served.Get()), hostsim::ArgBool(false), hostsim::ArgBool(true),
+                    hostsim::ArgBool(false), hostsim::ArgBool(false)});
+    EXPECT_EQ(S_OK, answer.Result);
+    EXPECT_EQ(0u, answer.Unsigned().value_or(0xDEAD));
+    ExpectSectors(address, bytes, true);
+    EXPECT_FALSE(CallModule(writer, kGetIsAborting).Bool().value_or(true));
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWriters[2]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writers, IdleAbort, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace unit_ends

@@ -150,17 +150,16 @@ TEST_F(WriterCommands, AnOnChipEraseByAddressOutsideTheFlashIsRefusedBeforeAnyth
 // A sector number is a whole number on both writers: one past the device (a
 // sector 2^22 too, whose address in 32 bits would wrap to the flash base) is
 // refused as an invalid sector before anything runs, and sector 0 keeps its
-// data. The last sector is erased and checked as ever. An on-chip sector's
-// address is summed in 64 bits: one past 0xFFFFFFFF fails rather than name
-// another sector; the CFI geometry maps a sector past its regions to the
-// flash base.
+// data. The last sector is erased and checked as ever. The sector after the
+// last starts at the flash's end; a later one has no address: asked for it,
+// either writer fails rather than name another.
 TEST_F(WriterCommands, ASectorPastTheDeviceIsRefusedBeforeAnythingRuns) {
   const struct Writer {
     const char* Name;
     bool Cfi;
-    std::uint32_t Base, Sectors, LastSector;  // the last sector's start
-  } writers[] = {{"on-chip", false, kFlash, 128, kFlash + 127 * kPage},
-                 {"CFI", true, kNor, 71, kNorEnd - 0x10000}};
+    std::uint32_t Base, Sectors, LastSector, End;  // the last sector's start, the flash's end
+  } writers[] = {{"on-chip", false, kFlash, 128, kFlash + 127 * kPage, kFlash + 128 * kPage},
+                 {"CFI", true, kNor, 71, kNorEnd - 0x10000, kNorEnd}};
   const struct Sector {
     const char* Name;
     bool FromEnd;  // Number counts from the writer's sector count
@@ -199,13 +198,10 @@ TEST_F(WriterCommands, ASectorPastTheDeviceIsRefusedBeforeAnythingRuns) {
         }
 
         const hostsim::ModuleAnswer address = CallModule(writer, kAddressFromSector, {ArgInt(0), ArgInt(s)});
-        const std::uint64_t summed = std::uint64_t(w.Base) + std::uint64_t(std::uint32_t(s)) * kPage;
         if (held) {
           EXPECT_EQ(w.LastSector, address.Unsigned());
-        } else if (w.Cfi) {
-          EXPECT_EQ(w.Base, address.Unsigned());
-        } else if (summed <= 0xFFFFFFFF) {
-          EXPECT_EQ(summed, address.Unsigned());
+        } else if (std::uint32_t(s) == w.Sectors) {
+          EXPECT_EQ(w.End, address.Unsigned()) << "the sector after the last starts at the flash's end";
         } else {
           EXPECT_NE(S_OK, address.Result) << "answered 0x" << std::hex << address.Unsigned().value_or(0);
         }

@@ -1,6 +1,7 @@
 // VHDL text read into the model: declarations of entities, architectures and
 // components, the texts kept, the errors posted to the messages panel with a
 // cross-probe to their position, and the log.
+#include "Extension.Images.h"
 #include "HostExports.h"
 #include "VHDLFixture.h"
 #include "support/ApplicationErrors.h"
@@ -607,6 +608,42 @@ TEST_F(VHDLParser, AFailingStatusBarDoesNotStopTheRead) {
       }
   }
   EXPECT_EQ(0, errors.Take());
+}
+
+// A run that posts an error, with each of its host calls failing once (but
+// the log's move, whose failure the application hears): the run ends without
+// a box, and the same run with the host working again posts its line.
+TEST_F(VHDLParser, AHostCallFailingWhileAnErrorIsPostedShowsNoBox) {
+  // Each run as a fresh module's: the kind's picture not looked up yet.
+  const auto parse = [&] {
+    Entities.Clear();
+    tvk::ImagesUnitShutdown();
+    Parse(L"entity A is end;\nentity B is port (1); end;");
+  };
+  parse();
+  ASSERT_EQ(1u, Posted().size());
+  const auto calls = HostCallsOfAParse(parse);
+  std::vector<std::pair<DISPID, std::uint64_t>> failing;
+  for (const auto& [id, numbers] : calls)
+    if (id != hostsim::disp::Client_GetDocumentByPath && id != hostsim::disp::ServerDocument_BeginFileUpdate &&
+        id != hostsim::disp::ServerDocument_EndFileUpdate)
+      for (const std::uint64_t n : numbers) failing.emplace_back(id, n);
+  ASSERT_TRUE(calls.count(hostsim::disp::ClientAPI_GetProgramFolder)) << "the program folder is asked";
+  testsupport::TApplicationErrors errors;
+  for (const auto& [id, n] : failing)
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << n << " (" << id << ")"
+                                      << (fault == hostsim::HostFault::Error ? ", answering an error" : ", raising"));
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        EXPECT_NO_THROW(parse());
+      }
+      EXPECT_EQ(0, errors.Take());
+      Host.MessagesManager().ClearCalls();
+      parse();
+      EXPECT_EQ(1u, Posted().size());
+      Host.MessagesManager().ClearCalls();
+    }
 }
 
 TEST_F(VHDLParser, ASecondRunOverTheSameListReadsNothing) {

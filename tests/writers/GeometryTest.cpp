@@ -120,12 +120,16 @@ TEST_F(CfiGeometry, TwoRegionsFromTheFlashBase) {
   EXPECT_EQ(0x1000E000u, AddressOf(cfi, 7));
   EXPECT_EQ(8192u, cfi.GetSectorSize(7));
   EXPECT_EQ(65536u, cfi.GetSectorSize(8));
-  // Past the last region: the total number of blocks, the base, no size.
+  // Past the last region: the total number of blocks, starting at the
+  // regions' end, no size; no later sector has an address.
   EXPECT_EQ(71u, SectorOf(cfi, 0x10400000));
-  EXPECT_EQ(0x10000000u, AddressOf(cfi, 71));
+  EXPECT_EQ(0x10400000u, AddressOf(cfi, 71));
   EXPECT_EQ(0u, cfi.GetSectorSize(71));
-  // A chunk's offset lies before the base: sector 0.
-  EXPECT_EQ(0u, SectorOf(cfi, 0x00010000));
+  std::uint32_t none = 0xDEAD;
+  EXPECT_EQ(kE_UNEXPECTED, cfi.GetFlashAddressFromSector(0, 72, none));
+  // An address before the base is in no sector.
+  EXPECT_EQ(kE_UNEXPECTED, cfi.GetFlashSectorFromAddress(0, 0x00010000, none));
+  EXPECT_EQ(0xDEADu, none);
   EXPECT_TRUE(Width(8));
   EXPECT_TRUE(Width(16));
   EXPECT_FALSE(Width(32));
