@@ -3,6 +3,7 @@
 #include "XPEditTest.h"
 #include "XPGroups.h"
 #include "XPProgress.h"
+#include "XPSplit.h"
 
 #include <functional>
 
@@ -127,9 +128,20 @@ TEST_F(GroupAndProgress, DisablingTheBoxTellsEveryChild) {
   }
 }
 
-// A box moved and resized at once (its left edge dragged, as a splitter or an
-// anchor does) keeps only the part of its old picture that is still right:
-// what shows on screen is what a full repaint shows.
+// A program's own non-flickering control: opaque, painting only what it is
+// asked to (the section panels repaint whole on every resize).
+class PlainNonFlicker : public TXPNonFlickingControl {
+public:
+  TVK_CLASS(PlainNonFlicker, TXPNonFlickingControl)
+  explicit PlainNonFlicker(TComponent* owner) : TXPNonFlickingControl(owner) {
+    SetTransparent(false);
+    SetColor(clYellow);
+  }
+};
+
+// A box or panel moved and resized at once (its left edge dragged, as a
+// splitter or an anchor does) keeps only the part of its old picture that is
+// still right: what shows on screen is what a full repaint shows.
 TEST_F(GroupAndProgress, AMoveThatAlsoResizesShowsWhatAFullRepaintShows) {
   const auto screen = [&](TBitmap& bitmap) {
     styled_test::MakeCanvas(bitmap, 400, 250, clBlack);
@@ -145,9 +157,23 @@ TEST_F(GroupAndProgress, AMoveThatAlsoResizesShowsWhatAFullRepaintShows) {
     const char* Name;
     int Look;
     std::function<TWinControl*()> Make;
+    std::function<TWinControl*(TWinControl*)> Holder;  // where the child goes
   } const cases[] = {
-      {"group box, classic", 0, [&] { return Make<TXPGroupBox>(60, 10); }},
-      {"group box, emulated", 1, [&] { return Make<TXPGroupBox>(60, 10); }},
+      {"group box, classic", 0, [&] { return Make<TXPGroupBox>(60, 10); }, [](TWinControl* c) { return c; }},
+      {"group box, emulated", 1, [&] { return Make<TXPGroupBox>(60, 10); }, [](TWinControl* c) { return c; }},
+      {"sections panel", 1,
+       [&] {
+         auto* panel = Make<TXPSectionsPanel>(60, 10);
+         // Its own colour in a band round the sections, which repaint whole.
+         panel->SetTransparent(false);
+         panel->SetColor(clYellow);
+         panel->SetMargin(8);
+         for (int i = 0; i < 2; ++i) panel->AddNewSection()->SetShowBorder(true);
+         return panel;
+       },
+       [](TWinControl* c) { return static_cast<TXPSectionsPanel*>(c)->Sections(0); }},
+      {"own non-flickering control", 1, [&] { return Make<PlainNonFlicker>(60, 10); },
+       [](TWinControl* c) { return c; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -156,7 +182,7 @@ TEST_F(GroupAndProgress, AMoveThatAlsoResizesShowsWhatAFullRepaintShows) {
     control->SetCaption(L"Download");
     control->SetBounds(60, 10, 185, 105);
     auto* child = new TXPEdit(form.get());
-    child->SetParent(control);
+    child->SetParent(c.Holder(control));
     child->SetBounds(20, 30, 100, 21);
     repaintAll();
     for (const RECT move : {RECT{-20, 0, 20, 0}, RECT{0, -15, 0, 15}, RECT{25, 10, -25, -10}}) {
