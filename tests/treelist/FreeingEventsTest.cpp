@@ -840,30 +840,42 @@ TEST(TreeListFreeingEvents, ADeletionHandlerThatEmptiesTheListWhileNodesGoFreesE
 }
 
 // The program empties the list; a handler raised by the emptying (the top row going,
-// a node's deletion) deletes a top-level node itself. Each node is
-// freed once and nothing freed is touched.
+// a node's deletion, the selection going or its count) deletes a top-level node itself.
+// Each node is freed once and nothing freed is touched.
 TEST(TreeListFreeingEvents, AHandlerOfTheEmptyingThatDeletesATopLevelNodeFreesEachNodeOnce) {
-  enum class TEvent { TopRow, Deletion };
+  enum class TEvent { TopRow, Deletion, SelectedCount, Selection };
   const std::pair<TEvent, const char*> events[] = {{TEvent::TopRow, "OnChangeTopVisibleNode"},
-                                                   {TEvent::Deletion, "OnDeletion"}};
+                                                   {TEvent::Deletion, "OnDeletion"},
+                                                   {TEvent::SelectedCount, "OnSelectedCountChange"},
+                                                   {TEvent::Selection, "OnSelectionChanged"}};
   for (const auto& [event, name] : events) {
     SCOPED_TRACE(name);
     TFreeingCell cell;
     {
       TFreeingForm<TdxTreeListColumn> form;
       TdxTreeList& tree = *form.Tree;
+      // The first node focused and selected in a multi-select list.
+      tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
+      tree.SetFocusedNode(tree.GetItem(0));
+      tree.ClearSelection();
+      tree.GetItem(0)->SetSelected(true);
+      ASSERT_EQ(1, tree.SelectedCount());
       int heard = 0, deleted = 0;
-      // The last top-level node, as the emptying began.
+      // The last top-level node, as the emptying began; the program forgets it as it goes
+      // (an event raised once the emptying is done finds it gone).
       TdxTreeListNode* last = tree.GetItem(2);
       const auto once = [&] {
-        if (++heard == 1) delete last;
+        if (++heard == 1 && last) delete last;
       };
       switch (event) {
         case TEvent::TopRow: tree.OnChangeTopVisibleNode = [&once](TObject*) { once(); }; break;
         case TEvent::Deletion: break;
+        case TEvent::SelectedCount: tree.OnSelectedCountChange = [&once](TObject*) { once(); }; break;
+        case TEvent::Selection: tree.OnSelectionChanged = [&once](TObject*, TdxTreeListNode*) { once(); }; break;
       }
-      tree.OnDeletion = [&](TObject*, TdxTreeListNode*) {
+      tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
         ++deleted;
+        if (node == last) last = nullptr;
         if (event == TEvent::Deletion) once();
       };
       TButton* button = ProgramButton(*form.Form, [&] { tree.ClearNodes(); });
@@ -874,6 +886,8 @@ TEST(TreeListFreeingEvents, AHandlerOfTheEmptyingThatDeletesATopLevelNodeFreesEa
       }
       tree.OnChangeTopVisibleNode = nullptr;
       tree.OnDeletion = nullptr;
+      tree.OnSelectedCountChange = nullptr;
+      tree.OnSelectionChanged = nullptr;
       EXPECT_LE(1, heard) << "the event was raised";
       EXPECT_EQ(3, deleted) << "each node freed once";
       EXPECT_EQ(0, tree.Count());
