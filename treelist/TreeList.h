@@ -1367,6 +1367,13 @@ public:
   TdxPopupBorderStyle GetDefaultPopupBorderStyle(TdxEditBorderStyle editBorderStyle) override;
 
 protected:
+  // Raises a notice for a going node before NodeDeleted repairs the flat list: a handler that
+  // frees another node spends the owner's record of whether the going row leaves the list.
+  template <class F>
+  void RaiseForGoingNode(F&& notice) {
+    const bool listNodeVisible = FMakeListNodeVisible;
+    TryFinally(std::forward<F>(notice), [&] { FMakeListNodeVisible = listNodeVisible; });
+  }
   // The picture a node drag shows: the node's cell with its images in a focus frame.
   // An override may add its own picture through AddDragImage instead.
   virtual void CreateNodeDragImage(TdxTreeListNode* node, int column);

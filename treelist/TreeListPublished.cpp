@@ -180,7 +180,7 @@ void TdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParen
   std::size_t at = SelectionPosition(node);
   if (at < FSelectedNodes.size() && FSelectedNodes[at] == node) {
     FSelectedNodes.erase(FSelectedNodes.begin() + std::ptrdiff_t(at));
-    if (!ClearingNodes()) NodeSelectionChanged(node);
+    if (!ClearingNodes()) RaiseForGoingNode([&] { NodeSelectionChanged(node); });
   }
   if (FFirstSelectedNode == node) FFirstSelectedNode = nullptr;
   TCustomdxTreeListControl::NodeDeleted(node, priorParent, wasVisible, wasLast, nextVisible);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -895,6 +896,79 @@ TEST(TreeListFreeingEvents, AHandlerOfTheEmptyingThatDeletesATopLevelNodeFreesEa
       UpdateWindow(tree.Handle());
     }
   }
+}
+
+// A parent's children go (the list emptied, the parent's children deleted, the focused
+// selected child deleted); a handler of an event the going raises deletes another
+// top-level node the program still holds. Each node is freed once, nothing freed is touched.
+TEST(TreeListFreeingEvents, AHandlerOfAGoingNodeThatDeletesAnotherTopLevelNodeFreesEachNodeOnce) {
+  enum class TWay { Clear, Children, Child };
+  enum class TEvent { Selection, SelectedCount, Focus, Deletion };
+  const std::pair<TWay, const char*> ways[] = {
+      {TWay::Clear, "ClearNodes"}, {TWay::Children, "DeleteChildren"}, {TWay::Child, "the child deleted"}};
+  const std::pair<TEvent, const char*> events[] = {{TEvent::Selection, "OnSelectionChanged"},
+                                                   {TEvent::SelectedCount, "OnSelectedCountChange"},
+                                                   {TEvent::Focus, "OnChangeNode"},
+                                                   {TEvent::Deletion, "OnDeletion"}};
+  for (const auto& [way, wayName] : ways)
+    for (const auto& [event, eventName] : events) {
+      SCOPED_TRACE(std::string(wayName) + ", " + eventName);
+      TFreeingCell cell;
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        tree.SetOptions(tree.Options() | OptionBit(aoMultiSelect));
+        TdxTreeListNode* parent = tree.GetItem(0);
+        for (int i = 0; i < 2; ++i) parent->AddChild()->SetString(0, L"child");
+        parent->SetExpanded(true);
+        TdxTreeListNode* child = parent->GetItem(0);
+        tree.SetFocusedNode(child);
+        tree.ClearSelection();
+        child->SetSelected(true);
+        ASSERT_EQ(1, tree.SelectedCount());
+        TdxTreeListNode* other = tree.GetItem(2);
+        std::set<const TdxTreeListNode*> gone;
+        int deletions = 0, heard = 0;
+        const auto once = [&] {
+          if (++heard == 1 && other) delete other;
+        };
+        tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+          ++deletions;
+          gone.insert(node);
+          if (node == other) other = nullptr;
+          if (event == TEvent::Deletion) once();
+        };
+        switch (event) {
+          case TEvent::Selection: tree.OnSelectionChanged = [&once](TObject*, TdxTreeListNode*) { once(); }; break;
+          case TEvent::SelectedCount: tree.OnSelectedCountChange = [&once](TObject*) { once(); }; break;
+          case TEvent::Focus:
+            tree.OnChangeNode = [&once](TObject*, TdxTreeListNode*, TdxTreeListNode*) { once(); };
+            break;
+          case TEvent::Deletion: break;
+        }
+        TButton* button = ProgramButton(*form.Form, [&] {
+          switch (way) {
+            case TWay::Clear: tree.ClearNodes(); break;
+            case TWay::Children: parent->DeleteChildren(); break;
+            case TWay::Child: delete child; break;
+          }
+        });
+        {
+          testsupport::TUserHand hand;
+          ClickButton(*button);
+          SettleAndPump();
+        }
+        tree.OnDeletion = nullptr;
+        tree.OnSelectionChanged = nullptr;
+        tree.OnSelectedCountChange = nullptr;
+        tree.OnChangeNode = nullptr;
+        EXPECT_EQ(int(gone.size()), deletions) << "each node freed once";
+        EXPECT_EQ(way == TWay::Clear ? 0 : other ? 3 : 2, tree.Count());
+        EXPECT_EQ(0, tree.SelectedCount());
+        tree.Add()->SetString(0, L"new");
+        UpdateWindow(tree.Handle());
+      }
+    }
 }
 
 // The user types * on a parent whose subtree is collapsed, which expands it
