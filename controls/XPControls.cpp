@@ -4,8 +4,6 @@
 #include "XPGraphics.h"
 #include "XPSystem.h"
 
-#include <algorithm>
-
 namespace tvk {
 
 // ---- The print-time detour of GetWindowDC
@@ -155,16 +153,6 @@ void TXPNonFlickingControl::CreateParams(TCreateParams& params) {
   TXPCustomTransparentControl::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN;
   params.WindowClassStyle &= ~UINT(CS_HREDRAW | CS_VREDRAW);
-}
-
-void KeepOldClientPicture(NCCALCSIZE_PARAMS& params, const RECT& oldClient, SIZE kept) {
-  kept.cx = std::max<LONG>(kept.cx, 0);
-  kept.cy = std::max<LONG>(kept.cy, 0);
-  const RECT newClient = params.rgrc[0];
-  // The source is the old picture where it was: a move takes it along, not
-  // the pixels that lay beside it.
-  params.rgrc[1] = RECT{newClient.left, newClient.top, newClient.left + kept.cx, newClient.top + kept.cy};
-  params.rgrc[2] = RECT{oldClient.left, oldClient.top, oldClient.left + kept.cx, oldClient.top + kept.cy};
 }
 
 void TXPNonFlickingControl::WMNCCalcSize(TMessage& message) {

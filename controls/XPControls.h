@@ -64,12 +64,6 @@ private:
   bool FTransparent = true;
 };
 
-// Answers WM_NCCALCSIZE's request for valid rectangles (Params after the
-// default handling, OldClient the old client rectangle it came with): the top
-// left Kept of the old client picture is copied to the new client's top left,
-// wherever the window moved; the rest is painted anew.
-void KeepOldClientPicture(NCCALCSIZE_PARAMS& params, const RECT& oldClient, SIZE kept);
-
 class TXPNonFlickingControl : public TXPCustomTransparentControl {
 public:
   TVK_CLASS(TXPNonFlickingControl, TXPCustomTransparentControl)

@@ -134,6 +134,24 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
   }
 }
 
+namespace {
+
+// Answers WM_NCCALCSIZE's request for valid rectangles (Params after the
+// default handling, OldClient the old client rectangle it came with): the top
+// left Kept of the old client picture is copied to the new client's top left,
+// wherever the window moved; the rest is painted anew.
+void KeepOldClientPicture(NCCALCSIZE_PARAMS& params, const RECT& oldClient, SIZE kept) {
+  kept.cx = std::max<LONG>(kept.cx, 0);
+  kept.cy = std::max<LONG>(kept.cy, 0);
+  const RECT newClient = params.rgrc[0];
+  // The source is the old picture where it was: a move takes it along, not
+  // the pixels that lay beside it.
+  params.rgrc[1] = RECT{newClient.left, newClient.top, newClient.left + kept.cx, newClient.top + kept.cy};
+  params.rgrc[2] = RECT{oldClient.left, oldClient.top, oldClient.left + kept.cx, oldClient.top + kept.cy};
+}
+
+}  // namespace
+
 void TXPCustomGroupBox::WMNCCalcSize(TMessage& message) {
   auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
   const RECT oldClient = message.WParam ? params->rgrc[2] : RECT{};
