@@ -116,7 +116,7 @@ TEST_F(PinsPanel, ARemovalTheHostFailsLeavesThePanelToATry) {
       Destroy();
       EXPECT_TRUE(Host.Timers().empty());
     }
-    // (A timer the host fails to kill as the panel goes is the handler's.)
+    // (A timer the host fails to kill as the panel goes is owed.)
     EXPECT_EQ(nullptr, Panel);
     EXPECT_EQ(0u, Panels->ViewCount());
   }
