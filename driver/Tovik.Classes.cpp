@@ -934,7 +934,12 @@ HRESULT TTovikDriver::GetRackViewer(IInstrumentView& Result) {
 }
 
 HRESULT TTovikDriver::ReleaseResources() {
-  return Guard([&] {
+  // The closes the host refused before are made first. A host call of the
+  // teardown that fails shows no box inside the host's call: the release
+  // answers the failure, and a refused close is owed.
+  const uint64_t refusals = LettingGoRefusals();
+  SettleOwedHostCloses();
+  const HRESULT hr = Guard([&] {
     if (FRackView) {
       FRackView.Release();  // the view disposes of the form
       FRackView.Clear();
@@ -944,6 +949,7 @@ HRESULT TTovikDriver::ReleaseResources() {
       FRackForm = nullptr;
     }
   });
+  return SUCCEEDED(hr) && LettingGoRefusals() != refusals ? kE_UNEXPECTED : hr;
 }
 
 // ---- Memory sections

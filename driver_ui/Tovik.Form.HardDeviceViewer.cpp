@@ -47,8 +47,9 @@ class TDockedPinStatesPanel final : public TPinStatesPanelLink {
 public:
   TDockedPinStatesPanel(const ITovikDevice& Device, const IJTagDevice& JTagDevice)
       : FWatch(CreatePinStatesPanel(Device, JTagDevice)), FPanelName(FWatch.Panel()->FPanelName) {}
+  // A removal the host refuses is owed: made once the host works again.
   ~TDockedPinStatesPanel() override {
-    if (FWatch.Panel()) CallGuarded(nullptr, [&] { RemovePinStatesPanelView(FPanelName); });
+    if (FWatch.Panel()) CloseOrOwe([name = FPanelName] { RemovePinStatesPanelView(name); });
   }
   void SetState_Controls() override {
     if (THardDevicePinsPanel* panel = FWatch.Panel()) panel->SetState_Controls();
@@ -171,6 +172,7 @@ void THardDeviceViewerForm::AfterDesign() {
   // The host holds the timer's own handler, counted, not the form's dispatch
   // (which counts nothing): a host that fails to kill the timer keeps a
   // handler that has forgotten the form, never a pointer into a freed one.
+  SettleOwedHostCloses();
   if (IClient client = GetHostClient())
     if (ITimerManager manager = client.TimerManager())
       FStatusUpdateTimerID =
@@ -180,12 +182,8 @@ void THardDeviceViewerForm::AfterDesign() {
 
 THardDeviceViewerForm::~THardDeviceViewerForm() {
   // No host call may reach the form from here on; a failing host does not
-  // stop the rest, and its failure goes to the application's handler.
-  if (const uint32_t id = std::exchange(FStatusUpdateTimerID, 0u))
-    CallGuarded(this, [&] {
-      if (IClient client = GetHostClient())
-        if (ITimerManager manager = client.TimerManager()) manager.KillTimer(int32_t(id));
-    });
+  // stop the rest. A kill the host refuses is owed.
+  KillHostTimer(std::exchange(FStatusUpdateTimerID, 0u));
   CallGuarded(this, [&] { FPinStatesPanel.reset(); });
   if (FTimerHandler) {
     FTimerHandler->Forget();

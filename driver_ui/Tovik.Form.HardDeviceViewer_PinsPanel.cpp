@@ -667,6 +667,7 @@ void THardDevicePinsPanel::AfterDesign() {
   DocumentLinks = std::make_unique<TSortedUniqueStringList>();
   DocumentLinks->SetOwnsObjects(true);
   FPCBComponentInfoManager = std::make_unique<TPCBComponentInfoManager>();
+  SettleOwedHostCloses();
   if (const IClient client = GetHostClient()) {
     if (const ITimerManager timers = client.GetTimerManager())
       ScanPinTimerID = uint32_t(timers.CreateTimer(ITimerHandler(FHostDispatch.Get()), 100, false));
@@ -695,11 +696,7 @@ THardDevicePinsPanel::~THardDevicePinsPanel() {
   // Nothing leaves a destructor: a host that fails here goes to the
   // application's handler, and the rest still runs.
   CallGuarded(this, [&] { WriteOptions(); });
-  if (ScanPinTimerID != 0)
-    CallGuarded(this, [&] {
-      if (const IClient client = GetHostClient())
-        if (const ITimerManager timers = client.GetTimerManager()) timers.KillTimer(int32_t(ScanPinTimerID));
-    });
+  KillHostTimer(std::exchange(ScanPinTimerID, 0u));  // owed when the host refuses it
   if (FHostDispatch) FHostDispatch->Detach();
   EndLiveUpdate();
   FDeferred.clear();
@@ -1574,8 +1571,9 @@ THardDevicePinsPanel* RegisterPinStatesPanel(std::unique_ptr<THardDevicePinsPane
     view->GetViewName(name);
     client.GetGUIManager().SetPanelSize(name, result->GetPreferredWidth(), result->GetPreferredHeight());
   } catch (...) {
-    // The caller gets no panel: the host lets go of its view, which takes the panel with it.
-    CallGuarded(nullptr, [&] { client.RemoveServerView(IServerView(view.Get())); });
+    // The caller gets no panel: the host lets go of its view, which takes the
+    // panel with it (owed when the host refuses).
+    CloseOrOwe([client, view] { client.RemoveServerView(IServerView(view.Get())); });
     throw;
   }
   return result;

@@ -184,9 +184,9 @@ TInstrumentView::TInstrumentView(TInstrumentForm* Form) : TTovikInstrumentView(F
 
 TInstrumentView::~TInstrumentView() {
   if (!FNHandler) return;
-  // The handler forgets the view first; a host that fails to let it go ends
-  // in the application's handler.
-  CallGuarded(nullptr, [&] { FNHandler->Detach(); });
+  // The handler forgets the view first; an unregistration the host refuses
+  // is owed, with no box inside the host's call.
+  FNHandler->Detach();
   FNHandler.Reset();
 }
 

@@ -8,6 +8,7 @@
 #include "Extension.Images.h"
 #include "ModuleInit.h"
 #include "ORV.SCH.Util.h"
+#include "ZUL.Classes.h"
 #include "ZUL.DispatchFix.h"
 #include "ZUL.HostModules.h"
 #include "ZUL.Param.h"
@@ -19,7 +20,7 @@
   ::tvk::TInitStep{"ZUL.Param", nullptr, &::tvk::ParamUnitShutdown},           \
   ::tvk::TInitStep{"ZUL.Util", &::tvk::UtilUnitStartup, &::tvk::UtilUnitShutdown}, \
   ::tvk::TInitStep{"ZUL.VFS", &::tvk::VFSUnitStartup, &::tvk::VFSUnitShutdown},  \
-  ::tvk::TInitStep{"ZUL.Classes", nullptr, &::tvk::ReleaseHostClient},         \
+  ::tvk::TInitStep{"ZUL.Classes", nullptr, &::tvk::ClassesUnitShutdown},       \
   ::tvk::TInitStep{"ZUL.HostModules", nullptr, &::tvk::HostModulesUnitShutdown}, \
   ::tvk::TInitStep{"Extension.Images", nullptr, &::tvk::ImagesUnitShutdown},   \
   ::tvk::TInitStep{"ORV.SCH.Util", nullptr, &::tvk::FreeDeviceFamilies},

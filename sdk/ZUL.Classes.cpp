@@ -204,8 +204,9 @@ void TServerPanelForm::MakeTimerHandler() {
 
 TServerPanelForm::~TServerPanelForm() {
   if (!FTimerHandler) return;
-  // The host holds its own reference: without this it would tick a freed form.
-  CallGuarded(this, [&] { FTimerHandler->Detach(); });
+  // The host holds its own reference: without this it would tick a freed
+  // form. A kill the host refuses is owed.
+  FTimerHandler->Detach();
   FTimerHandler.Reset();
 }
 
@@ -254,12 +255,17 @@ TExternalForm::~TExternalForm() {
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
   // A host that cannot say whether it is closing is taken as running: the
-  // form goes later, as a handler of its own may be on the stack; the
-  // failure to the application's handler.
-  bool now = FForceDestroy || CallGuarded(nullptr, false, [&] {
-    IClient client = GetHostClient();
-    return !client || client.GetIsShuttingDown();
-  });
+  // form goes later, as a handler of its own may be on the stack. No box
+  // inside the host's release: the release answers the failure.
+  bool now = FForceDestroy;
+  try {
+    if (!now) {
+      IClient client = GetHostClient();
+      now = !client || client.GetIsShuttingDown();
+    }
+  } catch (...) {
+    NoteLettingGoRefusal();
+  }
   if (now) return;  // freed here
   // Freed after the message being processed (the wrapper may be released from
   // inside one of the form's own handlers), or from the message loop.
@@ -449,9 +455,73 @@ HRESULT TServerPanelView::SetParentWindow(const IExternalFormHolder& holder) {
   });
 }
 
+// ---- Closes the host refused
+
+namespace {
+
+std::vector<std::function<void()>> gOwedHostCloses;
+uint64_t gLettingGoRefusals = 0;
+
+// Holds Close until it is made.
+void Owe(std::function<void()> close) noexcept {
+  ++gLettingGoRefusals;
+  try {
+    gOwedHostCloses.push_back(std::move(close));
+  } catch (...) {
+    // No room to remember it: the host keeps it, doing nothing.
+  }
+}
+
+// Runs Close; false, with Close still owed, when the host refused it.
+bool MadeOrOwed(std::function<void()>& close) noexcept {
+  try {
+    close();
+    return true;
+  } catch (...) {
+    Owe(std::move(close));
+    return false;
+  }
+}
+
+}  // namespace
+
+void CloseOrOwe(std::function<void()> Close) noexcept {
+  SettleOwedHostCloses();
+  MadeOrOwed(Close);
+}
+
+void KillHostTimer(uint32_t Id) noexcept {
+  if (Id == 0) return;
+  CloseOrOwe([Id] {
+    if (IClient client = GetHostClient())
+      if (ITimerManager manager = client.TimerManager()) manager.KillTimer(int32_t(Id));
+  });
+}
+
+bool SettleOwedHostCloses() noexcept {
+  // A host call may come back here: the list is taken out while it is worked.
+  std::vector<std::function<void()>> owed;
+  owed.swap(gOwedHostCloses);
+  bool settled = true;
+  for (std::function<void()>& close : owed) settled = MadeOrOwed(close) && settled;
+  return settled;
+}
+
+uint64_t LettingGoRefusals() noexcept { return gLettingGoRefusals; }
+
+void NoteLettingGoRefusal() noexcept { ++gLettingGoRefusals; }
+
+void ClassesUnitShutdown() {
+  // A fresh view of the host owes it nothing: what is still refused is forgotten.
+  SettleOwedHostCloses();
+  std::vector<std::function<void()>>().swap(gOwedHostCloses);
+  ReleaseHostClient();
+}
+
 // ---- Handlers
 
 TNotificationHandler::TNotificationHandler(TNotificationHandlerCallback handler) : FHandler(std::move(handler)) {
+  SettleOwedHostCloses();
   if (IClient client = GetHostClient()) {
     client.RegisterNotificationHandler(INotificationHandler(static_cast<IDispatch*>(this)));
     FRegistered = true;
@@ -459,18 +529,27 @@ TNotificationHandler::TNotificationHandler(TNotificationHandlerCallback handler)
 }
 
 TNotificationHandler::~TNotificationHandler() {
-  if (!FRegistered) return;
+  if (!std::exchange(FRegistered, false)) return;
   // The count is 0 here: the temporary reference that unregistration hands
-  // the host must not bring it to 0 again.
+  // the host must not bring it to 0 again. Going now, nothing is held for a
+  // refusal (a host that holds its references never lets it come here).
   AddRef();
-  Guard([&] { Detach(); });
+  try {
+    Unregister();
+  } catch (...) {
+    NoteLettingGoRefusal();
+  }
 }
 
-void TNotificationHandler::Detach() {
-  FHandler = nullptr;
-  if (!std::exchange(FRegistered, false)) return;
+void TNotificationHandler::Unregister() {
   if (IClient client = GetHostClient())
     client.UnregisterNotificationHandler(INotificationHandler(static_cast<IDispatch*>(this)));
+}
+
+void TNotificationHandler::Detach() noexcept {
+  FHandler = nullptr;
+  if (!std::exchange(FRegistered, false)) return;
+  CloseOrOwe([handler = ComRef<TNotificationHandler>(this)] { handler->Unregister(); });
 }
 
 HRESULT TNotificationHandler::HandleNotification(const INotification& notification) {
@@ -482,6 +561,7 @@ HRESULT TNotificationHandler::HandleNotification(const INotification& notificati
 
 TTimerHandler::TTimerHandler(uint32_t interval, bool enabled, THandleTimerEventCallback handler)
     : FHandler(std::move(handler)) {
+  SettleOwedHostCloses();
   if (IClient client = GetHostClient())
     FTimerID = uint32_t(client.TimerManager().CreateTimer(ITimerHandler(static_cast<IDispatch*>(this)),
                                                           int32_t(interval), enabled));
@@ -490,15 +570,12 @@ TTimerHandler::TTimerHandler(uint32_t interval, bool enabled, THandleTimerEventC
 TTimerHandler::~TTimerHandler() {
   if (FTimerID == 0) return;
   AddRef();  // as in TNotificationHandler: the host's release must not end it again
-  Guard([&] { Detach(); });
+  Detach();
 }
 
-void TTimerHandler::Detach() {
+void TTimerHandler::Detach() noexcept {
   FHandler = nullptr;
-  uint32_t id = std::exchange(FTimerID, 0u);
-  if (id == 0) return;
-  if (IClient client = GetHostClient())
-    if (ITimerManager manager = client.TimerManager()) manager.KillTimer(int32_t(id));
+  KillHostTimer(std::exchange(FTimerID, 0u));
 }
 
 HRESULT TTimerHandler::HandleTimer(uint32_t id) {

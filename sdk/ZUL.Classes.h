@@ -217,6 +217,29 @@ private:
   TServerPanelForm* FPanelForm;
 };
 
+// ---- Closes the host refused
+//
+// A close of what the host holds of ours (a timer killed, a notification
+// handler unregistered) that the host refuses is owed: kept, with what it
+// needs, and made again before the next such open or close and at a driver's
+// release, so that once the host works again it holds nothing of ours. None
+// of these raises or shows a box: destructors use them.
+
+// Makes the closes owed, then Close (a host call that raises when refused);
+// a refusal owes it.
+void CloseOrOwe(std::function<void()> Close) noexcept;
+// Kills host timer Id (0: none) as CloseOrOwe does.
+void KillHostTimer(uint32_t Id) noexcept;
+// Makes the closes owed, in order; false when the host refused one again (it stays owed).
+bool SettleOwedHostCloses() noexcept;
+// How many host calls were refused while something of ours was let go, each
+// close owed among them: a served call whose teardown moved it answers failure.
+uint64_t LettingGoRefusals() noexcept;
+void NoteLettingGoRefusal() noexcept;
+// The unit's shut-down: the closes owed are tried once more and forgotten,
+// the host's client released.
+void ClassesUnitShutdown();
+
 // The callback of a notification handler: a failed result is raised by the handler.
 using TNotificationHandlerCallback = std::function<HRESULT(const INotification& notification)>;
 using THandleTimerEventCallback = std::function<void(uint32_t id)>;
@@ -229,11 +252,13 @@ public:
   explicit TNotificationHandler(TNotificationHandlerCallback handler);
   ~TNotificationHandler() override;
   HRESULT HandleNotification(const INotification& notification) override;
-  // Unregisters from the host and forgets the callback; again does nothing.
-  void Detach();
+  // Unregisters from the host (owed when refused) and forgets the callback;
+  // again does nothing.
+  void Detach() noexcept;
   bool Registered() const { return FRegistered; }
 
 private:
+  void Unregister();
   TNotificationHandlerCallback FHandler;
   bool FRegistered = false;
 };
@@ -245,8 +270,8 @@ public:
   TTimerHandler(uint32_t interval, bool enabled, THandleTimerEventCallback handler);
   ~TTimerHandler() override;
   HRESULT HandleTimer(uint32_t id) override;
-  // Kills the host timer and forgets the callback; again does nothing.
-  void Detach();
+  // Kills the host timer (owed when refused) and forgets the callback; again does nothing.
+  void Detach() noexcept;
   uint32_t TimerID() const { return FTimerID; }
 
 private:

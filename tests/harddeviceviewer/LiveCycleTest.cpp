@@ -1213,10 +1213,10 @@ TEST_F(LiveCycle, APanelThatGoesWhileLiveLeavesNoDocumentLive) {
   }
 }
 
-// A host that fails to kill the panel's timers as the panel goes: each
-// failure ends in the application's handler, the panel still goes, and the
-// host's later ticks reach nothing of it.
-TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndGoToTheHandler) {
+// A host that fails to kill the panel's timers as the panel goes: each kill
+// is owed, with no error shown, the panel still goes, and the host's later
+// ticks reach nothing of it.
+TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndAreOwed) {
   MakePanel();
   ASSERT_EQ(2u, Host.Timers().size());  // the scan timer and the panel form's own
   std::vector<long> timers;
@@ -1231,11 +1231,100 @@ TEST_F(LiveCycle, TimersTheHostFailsToKillAtThePanelsEndGoToTheHandler) {
         [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
     DestroyPanel();
   }
-  EXPECT_EQ(2u, errors.size());
-  EXPECT_EQ(2u, Host.TimerManager().CallCount(hd::TimerManager_KillTimer));
+  EXPECT_TRUE(errors.empty());
+  // The second kill tries the owed one again first.
+  EXPECT_EQ(3u, Host.TimerManager().CallCount(hd::TimerManager_KillTimer));
   ASSERT_EQ(2u, Host.Timers().size());  // still the host's
   for (long timer : timers) Host.FireTimer(timer);  // answered or refused: nothing freed is touched
   EXPECT_EQ(0, JTag->Samplings());
+}
+
+// What holds a host timer or notification handler of ours and lets it go,
+// with the host refusing the close once: the docked panel's timer, a
+// notification handler, the viewer's status timer, the pin-state panel's scan
+// timer and the rack view's handler. The refusal shows no box and reaches no
+// handler; the host's ticks and notifications meanwhile touch nothing freed;
+// made and let go again with the host healed, the host holds nothing of ours.
+struct TNotified {
+  TNotified() {
+    Handler = tvk::ComRef<tvk::TNotificationHandler>(tvk::New<tvk::TNotificationHandler>(
+        [this](const tvk::INotification&) {
+          ++Heard;
+          return S_OK;
+        }));
+  }
+  ~TNotified() { Handler->Detach(); }
+  tvk::ComRef<tvk::TNotificationHandler> Handler;
+  int Heard = 0;
+};
+
+class RefusedCloses : public LiveCycle {
+protected:
+  static std::function<void()> PanelForm(RefusedCloses&) {
+    auto* form = new TGuarded<tvk::TServerPanelForm>(nullptr, tvk::kCreateNew);
+    return [form] { delete form; };
+  }
+  static std::function<void()> Handler(RefusedCloses&) {
+    auto* owner = new TGuarded<TNotified>;
+    return [owner] { delete owner; };
+  }
+  static std::function<void()> ViewerTimer(RefusedCloses& test) {
+    return [viewer = test.MakeViewer().release()] { delete viewer; };
+  }
+  static std::function<void()> ScanTimer(RefusedCloses& test) {
+    test.MakePanel();
+    return [&test] { test.DestroyPanel(); };
+  }
+  static std::function<void()> RackView(RefusedCloses& test) {
+    IDispatch* view = static_cast<IDispatch*>(tvk::New<tvk::TRackInstrumentView>(test.MakeViewer().release()));
+    view->AddRef();
+    return [view] {
+      view->Release();
+      hostsim::PumpMessages();
+    };
+  }
+};
+
+TEST_F(RefusedCloses, ACloseTheHostRefusesIsMadeOnceItWorksAndTouchesNothingFreedMeanwhile) {
+  struct TRow {
+    const char* Name;
+    bool Timer;  // the refused close: a timer's kill, else a handler's unregistration
+    // Makes the holder; answers what lets it go.
+    std::function<void()> (*Make)(RefusedCloses& test);
+  };
+  const TRow rows[] = {
+      {"docked panel's timer", true, &RefusedCloses::PanelForm},
+      {"notification handler", false, &RefusedCloses::Handler},
+      {"viewer's status timer", true, &RefusedCloses::ViewerTimer},
+      {"pin-state panel's scan timer", true, &RefusedCloses::ScanTimer},
+      {"rack view's handler", false, &RefusedCloses::RackView},
+  };
+  const std::size_t timers = Host.Timers().size(), handlers = Host.NotificationHandlerCount();
+  const auto notification = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    hostsim::FakeHostObject& refuser = row.Timer ? Host.TimerManager() : Host.Client();
+    const DISPID close = row.Timer ? hd::TimerManager_KillTimer : hd::Client_UnregisterNotificationHandler;
+    TFreedObjectWatch watch;
+    RecordedDialogs dialogs;
+    TApplicationErrors errors;
+    std::function<void()> letGo = row.Make(*this);
+    refuser.FailWith(close, hostsim::Fault{});
+    letGo();
+    refuser.Heal(close);
+    EXPECT_LT(timers + handlers, Host.Timers().size() + Host.NotificationHandlerCount());  // still the host's
+    std::vector<long> ids;
+    for (const hostsim::SimClient::SimTimer& timer : Host.Timers()) ids.push_back(timer.Id);
+    for (const long id : ids) Host.FireTimer(id);
+    Host.Notify(notification.Get());
+    EXPECT_EQ(0, watch.Touches());
+
+    row.Make(*this)();
+    EXPECT_EQ(timers, Host.Timers().size());
+    EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+    EXPECT_EQ(0, errors.Take()) << testing::PrintToString(errors.Messages);
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+  }
 }
 
 }  // namespace

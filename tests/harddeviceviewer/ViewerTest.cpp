@@ -93,7 +93,7 @@ TEST_F(Viewer, TheStatusTimerRunsEverySecondOnAHandlerThatOutlivesTheViewer) {
         [&](tvk::TObject*, const std::exception_ptr& e) { errors.push_back(tvk::ExceptionMessage(e)); });
     viewer.reset();
   }
-  EXPECT_EQ(1u, errors.size());  // the failed kill, in the application's handler
+  EXPECT_TRUE(errors.empty());  // the failed kill is owed, not shown
   ASSERT_EQ(1u, Host.Timers().size());  // still the host's
   EXPECT_EQ(S_OK, Host.FireTimer(timer.Id));
 }

@@ -203,6 +203,8 @@ struct TFailure {
 class TScene {
 public:
   TScene(THost& host, TFailure failure, hostsim::SimBoard& board) : Host(host), Board(&board), FFailure(failure) {
+    FFailuresAtStart = hostsim::FailedHostCalls();
+    FRefusalsAtStart = tvk::LettingGoRefusals();
     Chip().LoadWords(kFlash, {0x20005000, kLoop | 1});
     Chip().LoadHalfwords(kLoop, {0xBF00, 0xE7FD});  // NOP; B back to it
     Chip().PowerOnReset();
@@ -250,11 +252,21 @@ public:
     operation();
     if (FFailure.AskAgain && RetriedOp == kNoRetry && hostsim::FailedHostCalls() != failures) {
       RetriedOp = OpStarts.size() - 1;
+      FFailedInOps += hostsim::FailedHostCalls() - failures;
       hostsim::PumpMessages();
       RetryStart = Lines.size();
       operation();
+    } else {
+      FFailedInOps += hostsim::FailedHostCalls() - failures;
     }
     FInOp = false;
+  }
+  // Whether the failed host call was made outside every operation (no call
+  // of the host's was there to answer it) while the module let go of
+  // something, and the module counted the refusal.
+  bool FailedLettingGoOutsideOps() const {
+    return hostsim::FailedHostCalls() - FFailuresAtStart > FFailedInOps &&
+           tvk::LettingGoRefusals() != FRefusalsAtStart;
   }
   TCall Ask(const wchar_t* what, IDispatch* object, DISPID id, std::initializer_list<VARIANT> args = {}) {
     std::vector<tvk::Variant> kept(args.size());
@@ -295,6 +307,7 @@ private:
     return IDOK;
   }
   TFailure FFailure;
+  std::uint64_t FFailuresAtStart = 0, FFailedInOps = 0, FRefusalsAtStart = 0;
   bool FBodyBegan = false;
   bool FInOp = false;
   tvk::TDialogHandler FPreviousDialogs;
@@ -611,6 +624,7 @@ struct TPlay {
   std::vector<DISPID> Body;  // the dispatch identifier of each host call of the body
   std::vector<std::size_t> OpStarts;
   std::size_t RetriedOp = TScene::kNoRetry, RetryStart = 0;
+  bool FailedLettingGoOutsideOps = false;
 };
 
 TPlay Play(const TScenario& scenario, THost& host, hostsim::SimBoard& board, TFailure failure = {}) {
@@ -622,7 +636,13 @@ TPlay Play(const TScenario& scenario, THost& host, hostsim::SimBoard& board, TFa
     play.OpStarts = std::move(scene.OpStarts);
     play.RetriedOp = scene.RetriedOp;
     play.RetryStart = scene.RetryStart;
+    hostsim::PumpMessages();
+    play.FailedLettingGoOutsideOps = scene.FailedLettingGoOutsideOps();
   }
+  // What the host still holds of the module's: a close it refused is made by
+  // the next play at the latest.
+  play.Lines.push_back(std::wstring(kSeen) + L"host holds " + std::to_wstring(host.Client.Timers().size()) +
+                       L" timers, " + std::to_wstring(host.Client.NotificationHandlerCount()) + L" handlers");
   play.Body = hostsim::RecordedHostCalls();
   hostsim::RecordHostCalls(false);
   return play;
@@ -871,8 +891,11 @@ std::wstring AskedAgainDifference(const TPlay& failed, const TPlay& reference) {
 
 // Each failure must show as a failed answer, a box or an error in the
 // application's handler (an export that answers nothing can only hand out
-// nothing, as a host without that object does); the same host then played
-// again gets the answers a fresh module gives.
+// nothing, as a host without that object does). A failure no call of the
+// host's was there to answer, met while the module let go of something from
+// its message loop, shows no box inside a teardown: the module counts it and
+// owes what it could not close. The same host then played again gets the
+// answers a fresh module gives, and holds what a fresh module leaves it.
 TEST_P(EveryHostCall, FailingOnceShowsAndTheNextPlayAnswersAsAFreshModule) {
   const TScenario& scenario = GetParam();
   const TReference& reference = References().at(scenario.Name);
@@ -902,7 +925,8 @@ TEST_P(EveryHostCall, FailingOnceShowsAndTheNextPlayAnswersAsAFreshModule) {
       continue;
     }
     if (hostsim::FailedHostCalls() - failures != 1) faults.push_back(which + L": not made");
-    else if (Told(FirstAsking(failed)) == Told(UpToAskingAgain(reference.Play, failed)) && Answerable(id))
+    else if (Told(FirstAsking(failed)) == Told(UpToAskingAgain(reference.Play, failed)) && Answerable(id) &&
+             !failed.FailedLettingGoOutsideOps)
       faults.push_back(which + L": did not show");
     if (failed.RetriedOp != TScene::kNoRetry) {
       const std::wstring differs = AskedAgainDifference(failed, reference.Play);

@@ -7,7 +7,9 @@
 #include "ModuleCalls.h"
 #include "SimRack.h"
 #include "support/MenuKey.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
+#include "support/RecordedDialogs.h"
 
 namespace pinspanel_test {
 
@@ -114,11 +116,35 @@ TEST_F(PinsPanel, ARemovalTheHostFailsLeavesThePanelToATry) {
       Destroy();
       EXPECT_TRUE(Host.Timers().empty());
     }
-    // (A timer the host fails to kill as the panel goes is the handler's.)
+    // (A timer the host fails to kill as the panel goes is owed.)
     EXPECT_EQ(nullptr, Panel);
     EXPECT_EQ(0u, Panels->ViewCount());
   }
   EXPECT_GT(refused, 0);
+}
+
+// A registration whose sizing fails gives the caller no panel and takes the
+// view back; when the host refuses that too, no box shows and the removal is
+// made at the next registration: the host then holds the new panel only.
+TEST_F(PinsPanel, AViewTheHostRefusesToTakeBackAfterAFailedRegistrationGoesAtTheNext) {
+  testsupport::RecordedDialogs dialogs;
+  testsupport::TApplicationErrors errors;
+  Host.GUIManager().FailWith(hostsim::disp::GUIManager_SetPanelSize, hostsim::Fault{});
+  Host.Client().FailWith(hostsim::disp::Client_RemoveServerView, hostsim::Fault{});
+  EXPECT_THROW(tvk::CreatePinStatesPanel(tvk::ITovikDevice(Device), tvk::IJTagDevice(JTag.Get())), tvk::Exception);
+  Host.GUIManager().Heal(hostsim::disp::GUIManager_SetPanelSize);
+  Host.Client().Heal(hostsim::disp::Client_RemoveServerView);
+  EXPECT_EQ(1u, Panels->ViewCount());  // still the host's
+  EXPECT_EQ(0, errors.Take()) << testing::PrintToString(errors.Messages);
+  EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+
+  Create();
+  hostsim::PumpMessages();
+  EXPECT_EQ(1u, Panels->ViewCount());
+  EXPECT_NE(nullptr, Panels->View(Panel->FPanelName));
+  Destroy();
+  EXPECT_EQ(0u, Panels->ViewCount());
+  EXPECT_TRUE(Host.Timers().empty());
 }
 
 TEST_F(PinsPanel, PreferredSizeAddsTheSplittersAndBorder) {

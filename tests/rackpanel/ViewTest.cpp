@@ -609,6 +609,50 @@ TEST_F(RackPanel, ARackViewerAskedAgainAfterAFailedHostCallIsMade) {
   }
 }
 
+// A host call of a release failing once: the view's unregistration, or the
+// question whether the host is closing. No box waits for the user inside the
+// host's call: the release answers the failure. The next release, healed,
+// leaves no handler of ours with the host, and the viewer is made and let go
+// again as by a fresh driver.
+TEST_F(RackPanel, AReleaseWhoseHostCallFailsAnswersTheFailureWithNoBoxAndLeavesNothingOnceHealed) {
+  HaltAt(kLoop);
+  const std::size_t handlers = Host.NotificationHandlerCount();
+  ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
+  hostsim::RecordHostCalls(true);
+  ASSERT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+  const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  hostsim::PumpMessages();
+  constexpr DISPID kUnregisterNotificationHandler = 528, kGetIsShuttingDown = 504;
+  for (const DISPID id : {kUnregisterNotificationHandler, kGetIsShuttingDown}) {
+    const auto at = std::find(calls.begin(), calls.end(), id);
+    ASSERT_NE(calls.end(), at) << id;
+    const std::uint64_t n = std::uint64_t(at - calls.begin()) + 1;
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "host call " << n << " (" << id << ")"
+                                      << (fault == hostsim::HostFault::Raise ? " raised" : " failed"));
+      RecordedDialogs dialogs;
+      ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        EXPECT_EQ(tvk::kE_UNEXPECTED, Call(Driver, kReleaseResources).Hr);
+      }
+      hostsim::PumpMessages();
+      EXPECT_EQ(nullptr, Call(Driver, kGetRackViewer).Dispatch());
+      EXPECT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+      EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+
+      ASSERT_EQ(S_OK, Call(Driver, kCreateRackViewer).Hr);
+      EXPECT_NE(nullptr, Call(Driver, kGetRackViewer).Dispatch());
+      EXPECT_EQ(handlers + 1, Host.NotificationHandlerCount());
+      EXPECT_EQ(S_OK, Call(Driver, kReleaseResources).Hr);
+      hostsim::PumpMessages();
+      EXPECT_EQ(handlers, Host.NotificationHandlerCount());
+      EXPECT_EQ(std::vector<std::wstring>{}, dialogs.Texts());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rackpanel_test
 
