@@ -519,6 +519,20 @@ void TcxCustomTabControlProperties::SetStyle(TcxPCStyleID AValue) {
   CallNotifyEventIfAssigned(OnStyleChanged, this);
 }
 
+// A tab followed through its destroy notice: a tab made later at its address is another tab.
+struct TcxCustomTabControlProperties::TFollowedTab {
+  explicit TFollowedTab(TcxTab* ATab) : Tab(ATab) {
+    if (Tab) Tab->DestroyHandlers().Add(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
+  }
+  ~TFollowedTab() {
+    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
+  }
+  TFollowedTab(const TFollowedTab&) = delete;
+  TFollowedTab& operator=(const TFollowedTab&) = delete;
+  void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
+  TcxTab* Tab;  // null once destroyed
+};
+
 void TcxCustomTabControlProperties::SetTabIndex(int AValue) {
   if (InLoading()) {
     FTabIndex = AValue;
@@ -529,13 +543,19 @@ void TcxCustomTabControlProperties::SetTabIndex(int AValue) {
   if (AValue == FTabIndex) return;
   if (!FAskingTabChange) {
     const int asked = FTabIndex;
+    // Followed: the handler may move or delete tabs; the tab asked for is activated where it is then.
+    TFollowedTab chosen(AValue >= 0 ? FTabs->Tabs(AValue) : nullptr);
     bool allowed;
     {
       TValueScope<bool> asking(FAskingTabChange, true);
       allowed = CanChangeTab();
     }
-    // The handler may have chosen a tab itself, or taken tabs away.
-    if (!allowed || FTabIndex != asked || AValue >= FTabs->Count()) return;
+    // The handler may have chosen a tab itself, or taken the one asked for away.
+    if (!allowed || FTabIndex != asked) return;
+    if (AValue >= 0) {
+      AValue = chosen.Tab ? FTabs->IndexOfTab(chosen.Tab) : -1;
+      if (AValue < 0 || AValue == FTabIndex) return;
+    }
   }
   for (int i = 0; i < FTabs->Count(); ++i) FTabs->Tabs(i)->FSelected = false;
   FTabIndex = AValue;
@@ -596,8 +616,15 @@ void TcxCustomTabControlProperties::NewTabButtonClick() {
   }
   if (handled) return;
   const int index = AddNewTab();
+  if (index < 0 || index >= FTabs->Count()) {
+    SetTabIndex(index);
+    DoNewTabCreate(index);
+    return;
+  }
+  // Followed: OnChanging may move or delete tabs; the new tab is announced where it is then.
+  TFollowedTab created(FTabs->Tabs(index));
   SetTabIndex(index);
-  DoNewTabCreate(index);
+  if (const int now = created.Tab ? FTabs->IndexOfTab(created.Tab) : -1; now >= 0) DoNewTabCreate(now);
 }
 
 int TcxCustomTabControlProperties::GetTabImageIndex(const TcxTab* ATab) const {
@@ -634,20 +661,6 @@ void TcxCustomTabControlProperties::DoPrepareTabCanvasFont(TcxTab* ATab, TcxCanv
 }
 
 void TcxCustomTabControlProperties::CloseActiveTab() { CloseTab(FTabIndex); }
-
-// A tab followed through its destroy notice: a tab made later at its address is another tab.
-struct TcxCustomTabControlProperties::TFollowedTab {
-  explicit TFollowedTab(TcxTab* ATab) : Tab(ATab) {
-    if (Tab) Tab->DestroyHandlers().Add(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
-  }
-  ~TFollowedTab() {
-    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
-  }
-  TFollowedTab(const TFollowedTab&) = delete;
-  TFollowedTab& operator=(const TFollowedTab&) = delete;
-  void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
-  TcxTab* Tab;  // null once destroyed
-};
 
 void TcxCustomTabControlProperties::CloseTab(int AIndex) {
   TcxTab* tab = FTabs->Tabs(AIndex);

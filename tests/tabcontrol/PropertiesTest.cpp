@@ -345,6 +345,43 @@ TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
   }
 }
 
+// The changing handler moves or deletes tabs before it allows the change: the tab asked for
+// becomes active wherever it now is, and none when it went; a new tab is announced at its index.
+TEST_F(TabControl, AChangeAllowedAfterItsHandlerMovedTabsActivatesTheTabAskedFor) {
+  struct TRow {
+    const char* Name;
+    void (*Handler)(TcxCustomTabControlProperties& p);
+    const wchar_t* Active;
+  };
+  const TRow rows[] = {
+      {"the tab left deleted", [](TcxCustomTabControlProperties& p) { p.Tabs().Delete(0); }, L"T2"},
+      {"the tab left closed", [](TcxCustomTabControlProperties& p) { p.DeleteTab(0); }, L"T2"},
+      {"the last tab moved first", [](TcxCustomTabControlProperties& p) { p.Tabs().Move(3, 0); }, L"T2"},
+      {"the tab asked for deleted", [](TcxCustomTabControlProperties& p) { p.Tabs().Delete(2); }, L"T0"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TTabOwner& owner = Owner({50, 50, 50, 50});
+    TcxCustomTabControlProperties& p = owner.Properties();
+    bool first = true;
+    p.OnChanging = [&](TObject*, bool&) {
+      if (std::exchange(first, false)) row.Handler(p);
+    };
+    p.SetTabIndex(2);
+    ASSERT_GE(p.TabIndex(), 0);
+    ASSERT_LT(p.TabIndex(), p.Tabs().Count());
+    EXPECT_EQ(row.Active, p.Tabs()[p.TabIndex()]);
+  }
+  TTabOwner& owner = Owner({50, 50});
+  TcxCustomTabControlProperties& p = owner.Properties();
+  p.OnChanging = [&](TObject*, bool&) { p.Tabs().Delete(0); };
+  std::vector<int> created;
+  p.OnNewTabCreate = [&](TObject*, int AIndex) { created.push_back(AIndex); };
+  p.NewTabButtonClick();
+  EXPECT_EQ(1, p.TabIndex());
+  EXPECT_EQ(std::vector{1}, created) << "the new tab's index";
+}
+
 TEST_F(TabControl, NewTabButtonAddsAndActivatesUnlessHandled) {
   TTabOwner& owner = Owner({40});
   TcxCustomTabControlProperties& p = owner.Properties();
