@@ -828,7 +828,8 @@ bool TXPDXPopupListBox::ParentWndProcHook(TMessage& message) {
   message.Result = Perform(message.Msg, message.WParam, message.LParam);
   // A handler the key ran (OnChange, OnSelect) may have hidden the combo or
   // what it sits on: the list does not stay open over the form without it.
-  if (combo && !watch->Freed() && combo->DroppedDown() && !IsWindowVisible(combo->Handle()))
+  if (combo && !watch->Freed() && combo->DroppedDown() && combo->HandleAllocated() &&
+      !IsWindowVisible(combo->Handle()))
     combo->SetDroppedDown(false);
   return true;
 }
