@@ -8,6 +8,8 @@
 #include "XPGraphics.h"
 #include "XPSystem.h"
 
+#include <optional>
+
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -195,7 +197,15 @@ void TXPPopupListBox::Popup(int x, int y) {
 bool TXPPopupListBox::ComboMessage(TMessage& message) {
   // The combo keeps the focus and the caret; the list navigates.
   if (message.Msg < WM_KEYFIRST || message.Msg > WM_KEYLAST) return false;
+  TXPCustomComboBox* combo = FCombo;
+  std::optional<TControlFreeWatch> watch;
+  if (combo) watch.emplace(*combo);
   message.Result = Perform(message.Msg, message.WParam, message.LParam);
+  // A handler the key ran (OnChange, OnSelect) may have hidden the combo or
+  // what it sits on: the list does not stay open over the form without it.
+  if (combo && !watch->Freed() && combo->DroppedDown() && combo->HandleAllocated() &&
+      !IsWindowVisible(combo->Handle()))
+    combo->SetDroppedDown(false);
   return true;
 }
 

@@ -822,7 +822,15 @@ bool TXPDXCustomComboBox::AutoCompleteText(const WideString& text) {
 bool TXPDXPopupListBox::ParentWndProcHook(TMessage& message) {
   // Keys and characters typed into the combo are the list's while it is open.
   if (message.Msg < WM_KEYDOWN || message.Msg > WM_UNICHAR) return false;
+  TXPDXCustomComboBox* combo = Combo();
+  std::optional<TControlFreeWatch> watch;
+  if (combo) watch.emplace(*combo);
   message.Result = Perform(message.Msg, message.WParam, message.LParam);
+  // A handler the key ran (OnChange, OnSelect) may have hidden the combo or
+  // what it sits on: the list does not stay open over the form without it.
+  if (combo && !watch->Freed() && combo->DroppedDown() && combo->HandleAllocated() &&
+      !IsWindowVisible(combo->Handle()))
+    combo->SetDroppedDown(false);
   return true;
 }
 

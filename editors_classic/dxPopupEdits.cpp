@@ -386,6 +386,8 @@ void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
     HidePopup(false);
     throw;
   }
+  // A change handler that hid the host, or what it sits on, leaves no calculator over the form.
+  if (FEdit->StillEdits(FEditMark) && FEdit->HandleAllocated() && !IsWindowVisible(FEdit->Handle())) HidePopup(false);
 }
 
 void TdxPopupCalculator::HidePopup(bool byMouse) {

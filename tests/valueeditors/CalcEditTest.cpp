@@ -103,4 +103,16 @@ TEST_F(CalcEdit, TwoQuickClicksOnADigitTypeItTwice) {
   testsupport::PressKey(VK_ESCAPE);
 }
 
+// A key whose change handler hides the host, or the part of the form it sits
+// on, takes the calculator down with it: none stays over the form for an
+// editor nobody sees.
+TEST_F(CalcEdit, AKeyWhoseChangeHandlerHidesTheHostClosesTheCalculator) {
+  OpenCalculator(L"1");
+  Edit->OnChange = [this](TObject*) { Host->SetVisible(false); };
+  Chars(L"5");
+  EXPECT_FALSE(IsWindowVisible(Edit->Handle()));
+  EXPECT_FALSE(CalculatorShown());
+  Edit->OnChange = nullptr;
+}
+
 }  // namespace valueeditors_test

@@ -3,6 +3,7 @@
 // opening and closing it does to the combo's procedure, the hooks and its
 // hint settings, and the user's quick clicks on it.
 #include "Maths.h"
+#include "Panels.h"
 #include "XPCombo.h"
 #include "XPDXCombos.h"
 #include "XPDXEdits.h"
@@ -869,6 +870,87 @@ TEST_F(ComboTest, FocusLeavingAComboWithItsListOpenGoesWhereItWasSent) {
       delete combo;
       delete edit;
       testsupport::PumpFor(GetDoubleClickTime() + 50);
+    }
+}
+
+// A key in the open list whose handler (OnChange) hides the combo, or the
+// panel it sits on, takes the list with it: no list stays over the form for a
+// combo nobody sees. Both the styled and the themed combo.
+TEST_F(ComboTest, AKeyWhoseHandlerHidesTheComboClosesItsOpenList) {
+  struct Kind {
+    const char* What;
+    std::function<tvk::TWinControl*(tvk::TWinControl*, std::function<void()>)> Make;
+    std::function<void(tvk::TWinControl*, bool)> Drop;
+    std::function<bool(tvk::TWinControl*)> Dropped;
+    std::function<HWND()> OpenList;
+    std::function<void(tvk::TWinControl*)> Hide;  // an in-place editor's window is its host's to hide
+  };
+  const Kind kinds[] = {
+      {"styled",
+       [](tvk::TWinControl* parent, std::function<void()> changed) {
+         auto* combo = new TXPComboBox(parent);
+         combo->SetParent(parent);
+         combo->SetBounds(10, 10, 150, 21);
+         for (const wchar_t* item : {L"a", L"b", L"c"}) combo->Items().Add(item);
+         combo->OnChange = [changed](tvk::TObject*) { changed(); };
+         return combo;
+       },
+       [](tvk::TWinControl* c, bool open) { static_cast<TXPComboBox*>(c)->SetDroppedDown(open); },
+       [](tvk::TWinControl* c) { return static_cast<TXPComboBox*>(c)->DroppedDown(); },
+       [] {
+         tvk::TXPPopupListBox* list = tvk::TXPPopupListBox::ActiveList();
+         return list && list->HandleAllocated() ? list->Handle() : HWND{};
+       },
+       [](tvk::TWinControl* c) { c->SetVisible(false); }},
+      {"themed",
+       [](tvk::TWinControl* parent, std::function<void()> changed) {
+         auto* combo = new tvk::TXPDXCombobox(parent);
+         combo->SetParent(parent);
+         combo->SetBounds(10, 10, 150, 21);
+         for (const wchar_t* item : {L"a", L"b", L"c"}) combo->Items().Add(item);
+         combo->OnChange = [changed](tvk::TObject*) { changed(); };
+         return combo;
+       },
+       [](tvk::TWinControl* c, bool open) { static_cast<tvk::TXPDXCombobox*>(c)->SetDroppedDown(open); },
+       [](tvk::TWinControl* c) { return static_cast<tvk::TXPDXCombobox*>(c)->DroppedDown(); },
+       [] {
+         tvk::TXPDXPopupListBox* list = tvk::TXPDXPopupListBox::OpenList();
+         return list && list->HandleAllocated() ? list->Handle() : HWND{};
+       },
+       [](tvk::TWinControl* c) { static_cast<tvk::TXPDXCombobox*>(c)->Hide(); }},
+  };
+  for (const Kind& kind : kinds)
+    for (const bool hidePanel : {false, true}) {
+      SCOPED_TRACE(std::string(kind.What) + (hidePanel ? ": its panel hidden" : ": the combo hidden"));
+      auto* panel = Make<tvk::TPanel>(10, 100, 300, 60);
+      tvk::TWinControl* combo = nullptr;
+      bool hidden = false;
+      combo = kind.Make(panel, [&] {
+        if (hidden) return;
+        hidden = true;
+        if (hidePanel) panel->SetVisible(false);
+        else kind.Hide(combo);
+      });
+      combo->HandleNeeded();
+      SetForegroundWindow(form->Handle());
+      ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
+      kind.Drop(combo, true);
+      testsupport::Settle();
+      ASSERT_TRUE(kind.Dropped(combo));
+      const HWND list = kind.OpenList();
+      ASSERT_TRUE(list && IsWindowVisible(list));
+      {
+        testsupport::TUserHand hand;
+        for (int i = 0; i < 3 && !hidden; ++i) {
+          testsupport::PressKey(VK_DOWN);
+          testsupport::Settle();
+        }
+      }
+      ASSERT_TRUE(hidden) << "the key ran the handler";
+      EXPECT_FALSE(kind.Dropped(combo)) << "the list closed";
+      EXPECT_FALSE(IsWindowVisible(list)) << "and is no longer shown";
+      EXPECT_EQ(HWND{}, kind.OpenList());
+      delete panel;
     }
 }
 
