@@ -704,6 +704,12 @@ void TXPCustomComboBox::KeyPress(wchar_t& key) {
     throw;
   }
   --FSuppressKeyPress;
+  // The characters of an input method's result are the edit's to count off:
+  // the result goes in whole, and none of them is typed ahead on its own.
+  if (FStyle == TComboBoxStyle::csDropDown && FImeCount > 0) {
+    ProcessChar(key);
+    return;
+  }
   if (key == 0) return;
   if (IsListStyle()) {
     const DWORD now = TickNow();

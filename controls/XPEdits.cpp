@@ -1248,7 +1248,8 @@ void TCustomXPEdit::KeyDown(WORD& key, TShiftState shift) {
 
 void TCustomXPEdit::KeyPress(wchar_t& key) {
   TXPCustomControl::KeyPress(key);
-  if (key != 0 && FSuppressKeyPress <= 0) ProcessChar(key);
+  // A key the handler cleared still counts off an input method's result.
+  if (FSuppressKeyPress <= 0) ProcessChar(key);
 }
 
 void TCustomXPEdit::ProcessChar(wchar_t& key) {

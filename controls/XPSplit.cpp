@@ -1089,7 +1089,9 @@ void TXPCustomCollapseSectionsPanel::UpdateButtons() {
     if (!expand) continue;
     expand->SetVisible(s->Visible() && !shown && s->Collapsible());
     if (!expand->Visible()) {
-      leader = nullptr;
+      // A section the program hid has no place in the panel: the run goes on
+      // past it (its own button would sit on the run's, hiding it).
+      if (s->Visible()) leader = nullptr;
     } else if (leader && leader->FExpandBtn) {
       leader->FExpandBtn->SetMultiple(true);
       leader->FExpandBtn->AddSection(s);

@@ -719,6 +719,12 @@ void TXPDXCustomComboBox::KeyPress(wchar_t& key) {
     TComboCounter quiet(FSuppressKeyPress);
     TXPDXCustomButtonEdit::KeyPress(key);
   }
+  // The characters of an input method's result are the edit's to count off:
+  // the result goes in whole, and none of them is typed ahead on its own.
+  if (FStyle == TXPComboBoxStyle::csDropDown && FImeCount > 0) {
+    ProcessChar(key);
+    return;
+  }
   if (key == 0) return;
   if (IsListStyle()) {
     DWORD now = TickCount();

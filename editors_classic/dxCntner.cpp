@@ -265,7 +265,8 @@ bool TdxInplaceEditClass::DoesEditorNeedActivating(const RECT& rect, TAlignment 
 TdxStyleController::~TdxStyleController() = default;
 
 void TdxStyleController::EndUpdate() {
-  --FLockUpdate;
+  // An end without its beginning leaves the next bracket whole.
+  if (FLockUpdate > 0) --FLockUpdate;
   NotifyLinks();
 }
 

@@ -185,7 +185,8 @@ TcxImageList::TcxImageList(TComponent* AOwner)
 TcxImageList::~TcxImageList() { FImages.reset(); }
 
 void TcxImageList::EndUpdate() {
-  if (--FLockCount == 0) Changed();
+  // An end without its beginning leaves the next update whole.
+  if (FLockCount > 0 && --FLockCount == 0) Changed();
 }
 
 void TcxImageList::Changed() {

@@ -667,6 +667,8 @@ void TCustomdxTreeList::BeginUpdate() {
 }
 
 void TCustomdxTreeList::EndUpdate() {
+  // An end without its beginning lays out and leaves both locks whole.
+  if (FLockUpdate == 0) return LayoutChanged();
   --FLockUpdate;
   // The selection bracket closes whatever the layout (a program's re-sort) raises.
   TryFinally([&] { LayoutChanged(); }, [&] { EndSelection(); });

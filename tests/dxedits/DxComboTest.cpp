@@ -124,6 +124,31 @@ TEST_F(DxCombo, DropDownCompletesTheTypedLetterAndSelectsTheRest) {
   EXPECT_EQ(L"bx", combo->Text());
 }
 
+// A combo that an input method's result reaches, as its composition message
+// leaves it: the result and the count of its characters to come.
+class TImeCombo : public TXPDXCombobox {
+public:
+  using TXPDXCombobox::TXPDXCombobox;
+  void Result(const WideString& text) {
+    FImeStr = text;
+    FImeCount = int(text.size() * 2);
+  }
+};
+
+// A result that begins an item goes in once, whole, and the keys typed after
+// it are kept: its characters are not typed ahead one by one.
+TEST_F(DxCombo, AnInputMethodsResultGoesInOnceAndTheKeysAfterItAreKept) {
+  auto* combo = Make<TImeCombo>();
+  combo->Items().Add(L"\u5B57\u5178");
+  combo->Items().Add(L"abc");
+  combo->SetFocus();
+  combo->Result(L"\u5B57");
+  SendMessageW(combo->Handle(), WM_CHAR, 0x5B57, 1);
+  Char(*combo, L'x');
+  Char(*combo, L'y');
+  EXPECT_EQ(L"\u5B57xy", combo->Text());
+}
+
 TEST_F(DxCombo, TypeAheadTriesTheFirstItemFirstUnlessItIsTheTextAlready) {
   auto* combo = MakeCombo({L"ab", L"abc"});
   ASSERT_EQ(0, combo->ItemIndex());  // the list selects its first item, the text is still empty

@@ -82,6 +82,15 @@ TEST_F(Styles, OneNotificationPerUpdateBracket) {
   b.RestoreDefaults();
   EXPECT_EQ(2, notified);
   EXPECT_EQ(xbs3D, b.BorderStyle());
+  // An end without a beginning tells the links, and the next bracket still holds.
+  b.EndUpdate();
+  EXPECT_EQ(3, notified);
+  b.BeginUpdate();
+  b.SetHotTrack(true);
+  b.SetShadow(false);
+  EXPECT_EQ(3, notified) << "told inside a bracket";
+  b.EndUpdate();
+  EXPECT_EQ(4, notified);
 }
 
 // A controller's change handler that frees another linked editor (its form

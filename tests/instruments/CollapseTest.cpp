@@ -369,6 +369,25 @@ TEST_F(Collapse, HiddenCollapsedSectionComesBackExpanded) {
   EXPECT_EQ(expands, 1);
 }
 
+// A section the program hid between two collapsed ones does not split their
+// run: one button shows for both (two at one place would hide the first),
+// and the user brings either back from its menu.
+TEST_F(Collapse, AHiddenSectionBetweenCollapsedOnesLeavesThemOneButton) {
+  testsupport::TUserHand hand;
+  Add({L"A", L"B", L"C", L"D"});
+  S[1]->Hide();
+  S[0]->SetCollapsed(true);
+  S[2]->SetCollapsed(true);
+  TXPExpandButton* shared = S[0]->ExpandButton();
+  ASSERT_TRUE(shared->Visible());
+  EXPECT_FALSE(S[2]->ExpandButton()->Visible());
+  EXPECT_TRUE(shared->Multiple());
+  EXPECT_EQ(shared->Top(), S[3]->Top() - shared->Height());
+  EXPECT_TRUE(PickFromTheMenu(*P, *shared, 0, [] {}));
+  EXPECT_FALSE(S[0]->Collapsed()) << "A came back from the menu";
+  EXPECT_TRUE(S[2]->Collapsed());
+}
+
 // Collapsing by its chevron a section whose edit has the focus: the panel
 // takes the focus, and a key typed then does not reach the hidden edit.
 TEST_F(Collapse, ASectionCollapsedWhileItsEditHasTheFocusHandsTheFocusToThePanel) {

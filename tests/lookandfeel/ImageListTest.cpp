@@ -605,6 +605,22 @@ TEST_F(GlyphDrawing, ImageListAddBitmapCentresOrStretchesToTheListSize) {
   }
 }
 
+// An end without its beginning leaves the next update whole: what it holds
+// back is told once, at its end.
+TEST_F(GlyphDrawing, ImageListEndWithoutBeginLeavesTheNextUpdateWhole) {
+  TcxImageList list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  auto image = SolidBitmap(list.Width(), list.Height(), clRed, TPixelFormat::pf24bit);
+  list.EndUpdate();
+  list.BeginUpdate();
+  list.Add(image.get(), nullptr);
+  list.Add(image.get(), nullptr);
+  EXPECT_EQ(0, changes) << "told inside the update";
+  list.EndUpdate();
+  EXPECT_EQ(1, changes);
+}
+
 // The class library's file and resource loads replace the images, and the
 // collection follows; a load that finds nothing keeps what there was.
 TEST_F(GlyphDrawing, ImageListLoadsFromAFileAndFromTheModulesResources) {

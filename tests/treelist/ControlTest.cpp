@@ -70,6 +70,22 @@ TEST(TreeListControl, SelectedCountChangeOnlyAtTheOuterEndAndOnlyWhenChanged) {
   EXPECT_EQ(1, fired);
 }
 
+// A program's end without its beginning leaves both locks whole: the next
+// update holds the layout and tells the selection count once at its end.
+TEST(TreeListControl, AnEndWithoutItsBeginLeavesTheLocksWhole) {
+  TTestTreeList tree;
+  int fired = 0;
+  tree.OnSelectedCountChange = [&](tvk::TObject*) { ++fired; };
+  tree.EndUpdate();
+  EXPECT_EQ(0, tree.LockUpdate());
+  tree.BeginUpdate();
+  EXPECT_EQ(1, tree.LockUpdate());
+  tree.Selected = 3;
+  tree.EndUpdate();
+  EXPECT_EQ(0, tree.LockUpdate());
+  EXPECT_EQ(1, fired);
+}
+
 TEST(TreeListControl, ClearNodesResetsStateAlsoWhenEmpty) {
   TTestTreeList tree;
   tree.ClearNodes();

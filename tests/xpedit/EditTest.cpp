@@ -648,6 +648,22 @@ TEST_F(EditInput, InputMethodResultIsInsertedOnceAndTheNextKeyIsKept) {
   EXPECT_EQ(L"\u00E9\u5B57x", edit->Text());
 }
 
+// The program's OnKeyPress takes only hex digits and clears the result's
+// characters: they still count the result down, so the keys typed next are
+// the user's own and none is swallowed.
+TEST_F(EditInput, AnInputMethodResultWhoseCharactersAHandlerClearsLeavesTheNextKeysTyped) {
+  auto* edit = Make<TImeEdit>();
+  edit->OnKeyPress = [](TObject*, wchar_t& key) {
+    if (!((key >= L'0' && key <= L'9') || (key >= L'a' && key <= L'f'))) key = 0;
+  };
+  edit->SetFocus();
+  edit->Result(L"\u00E9\u5B57");
+  SendMessageW(edit->Handle(), WM_CHAR, 0x00E9, 1);
+  SendMessageW(edit->Handle(), WM_CHAR, 0x5B57, 1);
+  Type(edit->Handle(), L"12");
+  EXPECT_EQ(L"\u00E9\u5B5712", edit->Text()) << "the result went in as one text when its count ended";
+}
+
 }  // namespace
 
 }  // namespace xpedit_test

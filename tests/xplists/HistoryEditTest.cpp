@@ -162,6 +162,35 @@ TEST_F(HistoryTest, AFailedSaveDuringTeardownIsSwallowed) {
   EXPECT_NO_THROW(form->DestroyHandle());
 }
 
+// A history edit that an input method's result reaches, as its composition
+// message leaves it: the result and the count of its characters to come.
+class TImeHistoryEdit : public TXPHistoryEdit {
+public:
+  using TXPHistoryEdit::TXPHistoryEdit;
+  void Result(const tvk::WideString& text) {
+    FImeStr = text;
+    FImeCount = int(text.size() * 2);
+  }
+};
+
+// The user enters through an input method a text that begins an entry of the
+// history, then types on: the result goes in once, whole, and each key typed
+// after it is kept (its characters are not typed ahead one by one).
+TEST_F(HistoryTest, AnInputMethodsResultGoesInOnceAndTheKeysAfterItAreKept) {
+  auto* edit = new TImeHistoryEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 150, 21);
+  edit->SetRegKey(Key + L"\\Values");
+  edit->Items().SetText(L"\u5B57\u5178\r\nabc\r\n");
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+  edit->Result(L"\u5B57");
+  SendMessageW(edit->Handle(), WM_CHAR, 0x5B57, 1);
+  testsupport::TUserHand hand;
+  testsupport::TypeText(L"xy");
+  testsupport::Settle();
+  EXPECT_EQ(edit->UnicodeText(), L"\u5B57xy");
+}
+
 }  // namespace
 
 // OnEnterHit frees the form (a program that closes its dialog on Enter), as
