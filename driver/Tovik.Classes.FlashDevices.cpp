@@ -106,10 +106,11 @@ int32_t TRemoteExecuteBaseDriverParallelFlash::PrepareSectors(uint32_t, uint32_t
   return RunCommand(kPrepare, {SectorNumber(StartAddress), SectorNumber(EndAddress)});
 }
 
+// A sector past the address space has no address: wrapped, it would name one
+// at the bottom of the flash.
 HRESULT TRemoteExecuteBaseDriverParallelFlash::GetFlashAddressFromSector(uint32_t, uint32_t Sector,
                                                                          uint32_t& Result) {
-  Result = FlashStart() + Sector * kSectorSize;
-  return S_OK;
+  return Guard([&] { Result = FlashAddress(uint64_t(FlashStart()) + uint64_t(Sector) * kSectorSize); });
 }
 
 HRESULT TRemoteExecuteBaseDriverParallelFlash::IsFlashWidthSupported(int32_t WidthInBits, bool& Result) {
@@ -459,8 +460,7 @@ HRESULT TRemoteExecuteBaseDriverSerialFlash::GetFlashSectorFromAddress(uint32_t,
 }
 
 HRESULT TRemoteExecuteBaseDriverSerialFlash::GetFlashAddressFromSector(uint32_t, uint32_t Sector, uint32_t& Result) {
-  Result = Sector * SectorBytes() + FlashStart();
-  return S_OK;
+  return Guard([&] { Result = FlashAddress(uint64_t(Sector) * SectorBytes() + FlashStart()); });
 }
 
 HRESULT TRemoteExecuteBaseDriverSerialFlash::IsFlashWidthSupported(int32_t WidthInBits, bool& Result) {

@@ -234,6 +234,28 @@ TEST(VectorChecksum, OnlyAnImageAtAddressZeroWithItsVectorsGetsIt) {
   EXPECT_EQ(before, onChip.DataArray.Cells());
 }
 
+// A sector whose start would lie past 0xFFFFFFFF has no address: a wrapped
+// one would name a sector at the bottom of the flash.
+TEST(SectorAddresses, APastTheAddressSpaceIsRefusedByTheParallelAndSerialWriters) {
+  auto parallel = Make<TRemoteExecuteBaseDriverParallelFlash>();
+  auto serial = Make<TRemoteExecuteBaseDriverSerialFlash>();
+  serial->SetSelectedDevice(L"M25P80");  // 64 KB sectors from 0
+  const struct {
+    const char* Name;
+    TAbstractFlashWriter& Writer;
+    std::uint32_t LastSector, LastAddress;
+  } rows[] = {{"parallel", *parallel.Get(), 0x7FFF, 0xFFFE0000}, {"serial", *serial.Get(), 0xFFFF, 0xFFFF0000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.LastAddress, AddressOf(row.Writer, row.LastSector));
+    for (std::uint32_t sector : {row.LastSector + 1, 0xFFFFFFFFu}) {
+      std::uint32_t address = 0xDEAD;
+      EXPECT_TRUE(FAILED(row.Writer.GetFlashAddressFromSector(0, sector, address))) << sector;
+      EXPECT_EQ(0xDEADu, address) << sector;
+    }
+  }
+}
+
 // ---- Serial devices
 
 TEST(SerialDevices, SelectionByNameSetsTheDeviceAndItsFlashSpace) {
