@@ -237,9 +237,11 @@ bool TdxTreeListNode::CanMove(TdxTreeListNode* destination, TdxTreeListNodeAttac
 void TdxTreeListNode::MoveTo(TdxTreeListNode* destination, TdxTreeListNodeAttachMode mode) {
   if (!CanMove(destination, mode)) return;
   TCustomdxTreeList& owner = *FOwner;
-  owner.BeginUpdate();
+  // The editor's store may free either node, or move them so that the move would loop.
+  const bool kept = owner.BeginUpdateKeeping(this, destination);
   TryFinally(
       [&] {
+        if (!kept || !CanMove(destination, mode)) return;
         Detach();
         FParent = nullptr;
         switch (mode) {
@@ -349,16 +351,24 @@ void TdxTreeListNode::Expand(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
   if (owner.FLockUpdate != 0) return ExpandTree(true, recurse);
-  owner.BeginUpdate();
-  TryFinally([&] { ExpandTree(true, recurse); }, [&] { owner.EndUpdate(); });
+  const bool kept = owner.BeginUpdateKeeping(this);  // the editor's store may free it
+  TryFinally(
+      [&] {
+        if (kept) ExpandTree(true, recurse);
+      },
+      [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::Collapse(bool recurse) {
   if (!FHasChildren) return;
   TCustomdxTreeList& owner = *FOwner;
   if (owner.FLockUpdate != 0) return ExpandTree(false, recurse);
-  owner.BeginUpdate();
-  TryFinally([&] { ExpandTree(false, recurse); }, [&] { owner.EndUpdate(); });
+  const bool kept = owner.BeginUpdateKeeping(this);  // the editor's store may free it
+  TryFinally(
+      [&] {
+        if (kept) ExpandTree(false, recurse);
+      },
+      [&] { owner.EndUpdate(); });
 }
 
 void TdxTreeListNode::MakeVisible() { FOwner->MakeNodeVisible(this); }
@@ -664,6 +674,12 @@ void TCustomdxTreeList::BeginUpdate() {
   FInplaceNode = nullptr;
   ClearListNodes();
   BeginSelection();
+}
+
+bool TCustomdxTreeList::BeginUpdateKeeping(const TdxTreeListNode* a, const TdxTreeListNode* b) {
+  TNodeFreeWatch watchA(FNodeFreeWatch, a), watchB(FNodeFreeWatch, b);
+  BeginUpdate();
+  return !watchA.Freed && !watchB.Freed;
 }
 
 void TCustomdxTreeList::EndUpdate() {
@@ -2397,9 +2413,13 @@ void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode* node) {
   if (!node) return;
   bool expanded = false, freed = false;
   if (!IsNodeVisible(node)) {
-    BeginUpdate();
+    const bool kept = BeginUpdateKeeping(node);  // the editor's store may free it
     TryFinally(
         [&] {
+          if (!kept) {
+            freed = true;
+            return;
+          }
           // The expand handlers may free the node or any of its ancestors: the saved chain
           // is taken again from the node after any free, and the walk stops once the node goes.
           std::vector<TdxTreeListNode*> ancestors;

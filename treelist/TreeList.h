@@ -1450,6 +1450,9 @@ protected:
 private:
   friend class TdxTreeListNode;
   static TdxTreeListNode* Living(TdxTreeListNode* node) { return node && !node->Deleting() ? node : nullptr; }
+  // BeginUpdate, which stores an open editor's value through the program's handlers; answers
+  // false when they freed A or B meanwhile (the lock is taken either way).
+  bool BeginUpdateKeeping(const TdxTreeListNode* a, const TdxTreeListNode* b = nullptr);
   struct TPaintContext;
   class TScrollingClip;
   void InvalidatePanel(RECT TdxGridDrawInfo::*part, bool updateNow);

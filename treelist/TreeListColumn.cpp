@@ -392,7 +392,7 @@ void TdxTreeListColumn::SetSorted(TdxTreeListColumnSort value) {
   }
   TCustomdxTreeListControl* tree = FTreeList;
   if (value != csNone) {
-    WithinUpdate(tree, [&] {
+    WithinListUpdate([&] {
       tree->BeforeColumnSorted(this);
       FSorted = value;
       tree->AfterColumnSorted(this);
@@ -521,7 +521,7 @@ void TdxTreeListColumn::Assign(const TPersistent& source) {
   // A copy from itself would first restore the defaults it then copies.
   if (&source == this) return;
   auto& column = const_cast<TdxTreeListColumn&>(static_cast<const TdxTreeListColumn&>(source));
-  WithinUpdate(FTreeList, [&] {
+  WithinListUpdate([&] {
     RestoreDefaults();
     if (column.IsAssigned(cvAlignment)) SetAlignment(column.Alignment());
     if (column.IsAssigned(cvCaption)) SetCaption(column.Caption());
@@ -547,7 +547,7 @@ void TdxTreeListColumn::Assign(const TPersistent& source) {
     SetRowIndex(column.RowIndex());
     SetColIndex(column.ColIndex());
     SetHeaderMaxLineCount(column.FHeaderMaxLineCount);
-  });
+  }, &source);
 }
 
 void TdxTreeListColumn::DefineProperties(TFiler& filer) {
@@ -583,10 +583,10 @@ void TdxTreeListMaskColumn::InitEditor(TdxInplaceEdit* editor) {
 
 void TdxTreeListMaskColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMaskColumn>()) return TdxTreeListColumn::Assign(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     FEditMask = static_cast<const TdxTreeListMaskColumn&>(source).FEditMask;
-  });
+  }, &source);
 }
 
 void TdxTreeListMaskColumn::RestoreDefaults() {

@@ -209,6 +209,16 @@ protected:
   // store may re-sort through the program's handlers, which may free the node or this column:
   // then nothing more is read, and false is answered.
   bool StoreCellText(TdxTreeListNode* node, const WideString& text, Variant& value);
+  // Work inside the list's update, whose start stores an open editor's value through the
+  // program's handlers: it runs only while this column, and Source when that is a column, live.
+  template <class F>
+  void WithinListUpdate(F&& work, const TPersistent* source = nullptr) {
+    const auto* from = source && source->Is<TdxTreeListColumn>() ? static_cast<const TdxTreeListColumn*>(source) : nullptr;
+    const std::weak_ptr<const bool> self = AliveWatch(), other = from ? from->AliveWatch() : self;
+    WithinUpdate(TreeList(), [&] {
+      if (!self.expired() && !other.expired()) work();
+    });
+  }
 
 private:
   friend class TCustomdxTreeListControl;

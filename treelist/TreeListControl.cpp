@@ -1391,11 +1391,13 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
 }
 
 void TCustomdxTreeListControl::ApplyBandBestFit(int band) {
-  std::vector<TdxTreeListColumn*> columns;
-  for (int row = 0; row < GetHeaderRowCount(band); ++row)
-    for (int col = 0; col < GetHeaderColCount(band, row); ++col)
-      if (TdxTreeListColumn* column = ColumnAt(GetHeaderAbsoluteIndex(band, row, col))) columns.push_back(column);
+  // The band's columns are taken once the update began: its start stores an open editor's value
+  // through the program's handlers, which may delete columns.
   WithinUpdate(*this, [&] {
+    std::vector<TdxTreeListColumn*> columns;
+    for (int row = 0; row < GetHeaderRowCount(band); ++row)
+      for (int col = 0; col < GetHeaderColCount(band, row); ++col)
+        if (TdxTreeListColumn* column = ColumnAt(GetHeaderAbsoluteIndex(band, row, col))) columns.push_back(column);
     for (TdxTreeListColumn* column : columns) ApplyBestFit(column);
   });
   DoChangedColumnsWidth();

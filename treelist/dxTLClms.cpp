@@ -61,11 +61,11 @@ TdxTreeListMemoColumn::TdxTreeListMemoColumn(TComponent* owner) : TdxTreeListCol
 void TdxTreeListMemoColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMemoColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& memo = static_cast<const TdxTreeListMemoColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     SetScrollBars(memo.FScrollBars);
     SetWordWrap(memo.FWordWrap);
-  });
+  }, &source);
 }
 
 void TdxTreeListMemoColumn::RestoreDefaults() {
@@ -101,11 +101,11 @@ void TdxTreeListMemoColumn::PrepareViewData(TdxEditViewData& viewData, const Tdx
 void TdxTreeListDropDownColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListDropDownColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListDropDownColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     TVK_DROPDOWN_SETTINGS(TVK_COLUMN_COPY)
     SetButtonGlyph(typed.FButtonGlyph.get());
-  });
+  }, &source);
 }
 
 void TdxTreeListDropDownColumn::RestoreDefaults() {
@@ -185,11 +185,11 @@ void TdxTreeListDropDownColumn::DoEditButtonClick(TObject* sender) {
 
 void TdxTreeListDateColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListDateColumn>()) return TdxTreeListDropDownColumn::Assign(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListDropDownColumn::Assign(source);
     const auto& typed = static_cast<const TdxTreeListDateColumn&>(source);
     TVK_DATE_SETTINGS(TVK_COLUMN_COPY)
-  });
+  }, &source);
 }
 
 void TdxTreeListDateColumn::RestoreDefaults() {
@@ -231,13 +231,13 @@ TdxTreeListButtonColumn::~TdxTreeListButtonColumn() = default;
 void TdxTreeListButtonColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListButtonColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListButtonColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_BUTTON_SETTINGS(TVK_COLUMN_COPY)
     FButtons->Assign(*typed.FButtons);
     FEditButtonStyle = typed.FEditButtonStyle;
     FGlyph->Assign(*typed.FGlyph);
-  });
+  }, &source);
 }
 
 void TdxTreeListButtonColumn::RestoreDefaults() {
@@ -312,12 +312,12 @@ TdxTreeListCheckColumn::TdxTreeListCheckColumn(TComponent* owner) : TdxTreeListC
 void TdxTreeListCheckColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListCheckColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListCheckColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     TVK_CHECK_SETTINGS(TVK_COLUMN_COPY)
     SetGlyph(typed.FGlyph.get());
     SetGlyphCount(typed.FGlyphCount);
-  });
+  }, &source);
 }
 
 void TdxTreeListCheckColumn::RestoreDefaults() {
@@ -436,7 +436,7 @@ TdxTreeListImageColumn::~TdxTreeListImageColumn() {
 void TdxTreeListImageColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListImageColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListImageColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_IMAGE_SETTINGS(TVK_COLUMN_COPY)
     SetDescriptions(*typed.FDescriptions);
@@ -444,7 +444,7 @@ void TdxTreeListImageColumn::Assign(const TPersistent& source) {
     SetValues(*typed.FValues);
     SetImages(typed.FImages);
     SetLargeImages(typed.FLargeImages);
-  });
+  }, &source);
 }
 
 void TdxTreeListImageColumn::RestoreDefaults() {
@@ -561,10 +561,10 @@ void TdxTreeListImageColumn::DoCloseUp(TObject* sender, WideString& value, bool&
 void TdxTreeListSpinColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListSpinColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListSpinColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     TVK_SPIN_SETTINGS(TVK_COLUMN_COPY)
-  });
+  }, &source);
 }
 
 void TdxTreeListSpinColumn::RestoreDefaults() {
@@ -631,14 +631,14 @@ TdxTreeListPickColumn::~TdxTreeListPickColumn() = default;
 void TdxTreeListPickColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListPickColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& pick = static_cast<const TdxTreeListPickColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListDropDownColumn::Assign(source);
     SetDropDownListStyle(pick.FDropDownListStyle);
     SetItems(*pick.FItems);
     SetCanDeleteText(pick.FCanDeleteText);
     SetRevertable(pick.FRevertable);
     SetItemsSorted(pick.FItemsSorted);
-  });
+  }, &source);
 }
 
 void TdxTreeListPickColumn::RestoreDefaults() {
@@ -742,13 +742,13 @@ void TdxTreeListHyperLinkColumn::SetSingleClick(bool value) {
 void TdxTreeListHyperLinkColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListHyperLinkColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& link = static_cast<const TdxTreeListHyperLinkColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     SetEditBackgroundColor(link.FEditBackgroundColor);
     SetEditFontColor(link.FEditFontColor);
     SetSingleClick(link.FSingleClick);
     SetStartKey(link.FStartKey);
-  });
+  }, &source);
 }
 
 void TdxTreeListHyperLinkColumn::RestoreDefaults() {
@@ -901,10 +901,10 @@ TdxTreeListMRUColumn::TdxTreeListMRUColumn(TComponent* owner) : TdxTreeListPickC
 void TdxTreeListMRUColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListMRUColumn>()) return TdxTreeListPickColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListMRUColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListPickColumn::Assign(source);
     TVK_MRU_SETTINGS(TVK_COLUMN_COPY)
-  });
+  }, &source);
 }
 
 void TdxTreeListMRUColumn::RestoreDefaults() {
@@ -954,13 +954,13 @@ TdxTreeListGraphicColumn::~TdxTreeListGraphicColumn() = default;
 void TdxTreeListGraphicColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListGraphicColumn>()) return TdxTreeListColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListGraphicColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListColumn::Assign(source);
     TVK_GRAPHIC_SETTINGS(TVK_COLUMN_COPY)
     FPopupToolBar->Assign(*typed.FPopupToolBar);
     SetPopupToolbarPosStored(typed.FPopupToolbarPosStored);
     PopupToolbarPos = typed.PopupToolbarPos;
-  });
+  }, &source);
 }
 
 void TdxTreeListGraphicColumn::RestoreDefaults() {
@@ -1069,10 +1069,10 @@ TdxTreeListBlobColumn::TdxTreeListBlobColumn(TComponent* owner)
 void TdxTreeListBlobColumn::Assign(const TPersistent& source) {
   if (!source.Is<TdxTreeListBlobColumn>()) return TdxTreeListDropDownColumn::Assign(source);
   const auto& typed = static_cast<const TdxTreeListBlobColumn&>(source);
-  WithinUpdate(TreeList(), [&] {
+  WithinListUpdate([&] {
     TdxTreeListDropDownColumn::Assign(source);
     TVK_BLOB_SETTINGS(TVK_COLUMN_COPY)
-  });
+  }, &source);
 }
 
 void TdxTreeListBlobColumn::RestoreDefaults() {

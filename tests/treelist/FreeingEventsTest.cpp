@@ -263,6 +263,100 @@ TEST(TreeListFreeingEvents, AFocusChangeWhoseEditorStoreFreesTheNodeAskedForLeav
   }
 }
 
+// The program moves, unfolds or scrolls to a node while the user's editor is open: the update
+// bracket the operation takes stores the editor's value first, and the store's OnEdited frees a
+// node the operation was asked about, or puts the destination under the node to move. The
+// operation stops there: nothing freed is touched, and no node ends up under itself.
+TEST(TreeListFreeingEvents, AMoveUnfoldOrScrollWhoseEditorStoreFreesItsNodeStopsThere) {
+  struct TNodes {
+    TdxTreeListNode *N0, *N1, *N2, *Child;  // Child under N2
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TNodes&)> Edited;  // what OnEdited does
+    std::function<void(TNodes&)> Call;    // the program's call
+    int TopLevel;                         // top-level nodes afterwards
+    bool Unfolded = false;                // N2 expanded before the editing
+  };
+  const TCase cases[] = {
+      {"MoveTo, the moved node freed", [](TNodes& n) { delete n.N0; },
+       [](TNodes& n) { n.N0->MoveTo(n.N2, natlAdd); }, 2},
+      {"MoveTo, the destination freed", [](TNodes& n) { delete n.N2; },
+       [](TNodes& n) { n.N0->MoveTo(n.N2, natlInsert); }, 2},
+      {"MoveTo a child, the destination freed", [](TNodes& n) { delete n.N1; },
+       [](TNodes& n) { n.N0->MoveTo(n.N1, natlAddChild); }, 2},
+      {"MoveTo, the destination put under the moved node",
+       [](TNodes& n) { n.N2->MoveTo(n.N0, natlAddChild); }, [](TNodes& n) { n.N0->MoveTo(n.N2, natlAddChild); }, 2},
+      {"Expand, the node freed", [](TNodes& n) { delete n.N2; }, [](TNodes& n) { n.N2->Expand(true); }, 2},
+      {"Collapse, the node freed", [](TNodes& n) { delete n.N2; }, [](TNodes& n) { n.N2->Collapse(true); }, 2, true},
+      {"MakeVisible, the node freed", [](TNodes& n) { delete n.Child; }, [](TNodes& n) { n.Child->MakeVisible(); },
+       3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TNodes n{form.Tree->GetItem(0), form.Tree->GetItem(1), form.Tree->GetItem(2), nullptr};
+    n.Child = n.N2->AddChild();
+    if (c.Unfolded) n.N2->Expand(false);
+    int edited = 0;
+    form.Tree->OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited == 1) c.Edited(n);
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_TRUE(form.Tree->IsEditing());
+    c.Call(n);
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_EQ(c.TopLevel, form.Tree->Count());
+    for (TdxTreeListNode* node = form.Tree->TopNode(); node; node = node->GetNext())
+      ASSERT_FALSE(node->HasAsParent(node)) << "a node under itself";
+    UpdateWindow(form.Tree->Handle());
+  }
+}
+
+// The same for the program's column operations: the store's OnEdited deletes the column the
+// operation runs on (or copies from); the operation stops there.
+TEST(TreeListFreeingEvents, AColumnOperationWhoseEditorStoreFreesItsColumnStopsThere) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TdxTreeList&, TdxTreeListColumn& freed, TdxTreeListColumn& other)> Call;
+  };
+  const TCase cases[] = {
+      {"SetSorted", [](TdxTreeList&, TdxTreeListColumn& freed, TdxTreeListColumn&) { freed.SetSorted(csDown); }},
+      {"Assign to it", [](TdxTreeList&, TdxTreeListColumn& freed, TdxTreeListColumn& other) { freed.Assign(other); }},
+      {"Assign from it", [](TdxTreeList&, TdxTreeListColumn& freed, TdxTreeListColumn& other) { other.Assign(freed); }},
+      {"the band's best fit", [](TdxTreeList& tree, TdxTreeListColumn&, TdxTreeListColumn&) { tree.ApplyBandBestFit(0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeListColumn* freed = form.Tree->Columns(0);
+    int edited = 0;
+    form.Tree->OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited == 1) delete freed;
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_TRUE(form.Tree->IsEditing());
+    c.Call(*form.Tree, *freed, *form.Column);
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_EQ(1, form.Tree->ColumnCount());
+    UpdateWindow(form.Tree->Handle());
+  }
+}
+
 namespace {
 
 // A shown list of three guarded 80-pixel columns and three nodes, sorted by
