@@ -58,9 +58,10 @@ namespace {
 // action still holds the old one, so that they can tell whether they follow it.
 template <class F>
 void ForEachControlLink(TBasicAction& action, F&& f) {
-  auto clients = action.Clients();
-  for (TBasicActionLink* link : clients)
+  // A link's client may free another client, and its link with it.
+  TellListed(action.Clients(), TListOrder::FirstToLast, [&](TBasicActionLink* link) {
     if (auto* c = dynamic_cast<TActionLink*>(link)) f(*c);
+  });
 }
 
 }  // namespace
@@ -80,8 +81,9 @@ void TCustomAction::SetChecked(bool value) {
   FChecked = value;
   // One checked action per group of a list.
   if (value && FGroupIndex > 0 && FActionList)
-    for (TCustomAction* a : std::vector<TCustomAction*>(FActionList->FActions))
+    TellListed(FActionList->FActions, TListOrder::FirstToLast, [this](TCustomAction* a) {
       if (a != this && a->FGroupIndex == FGroupIndex) a->SetChecked(false);
+    });
   Change();
 }
 
@@ -152,7 +154,7 @@ void TActionList::SetImages(TCustomImageList* images) {
   if (FImages) FImages->RemoveFreeNotification(this);
   FImages = images;
   if (FImages) FImages->FreeNotification(this);
-  for (TCustomAction* a : std::vector<TCustomAction*>(FActions)) a->Change();
+  TellListed(FActions, TListOrder::FirstToLast, [](TCustomAction* a) { a->Change(); });
 }
 
 void TActionList::Notification(TComponent* component, TOperation operation) {

@@ -67,6 +67,19 @@ decltype(auto) TryFinally(F&& work, Close&& close) {
   }
 }
 
+// Runs Work; when it raises, runs Cancel (whose own error goes to the
+// application's handler) and lets Work's error go on: a press or an open
+// pop-up that Work would have ended ends as its cancel ends it.
+template <class F, class Cancel>
+void CancelIfRaises(F&& work, Cancel&& cancel) {
+  try {
+    work();
+  } catch (...) {
+    CloseAfterError(cancel);
+    throw;
+  }
+}
+
 // Runs each step it is given, also after one raised; Raise hands the first
 // error on once all have run (nothing when none raised). For closing steps
 // that must each be tried.

@@ -1,6 +1,7 @@
 #include "Collections.h"
 
 #include "Application.h"
+#include "Lists.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,23 +60,26 @@ void TCollection::CopyItemsFrom(const TCollection& source, bool outside) {
   if (outside) {
     // Made out of any collection, they join once every copy is whole.
     std::vector<std::unique_ptr<TCollectionItem>> copies;
-    for (TCollectionItem* item : source.FItems) {
+    TellListed(source.FItems, TListOrder::FirstToLast, [&](TCollectionItem* item) {
       copies.emplace_back(FItemClass.Create(nullptr));
       copies.back()->Assign(*item);
-    }
+    });
     Clear();
     for (std::unique_ptr<TCollectionItem>& copy : copies) copy.release()->SetCollection(this);
     return;
   }
   // The copies are made after the items held, which go only once every copy
-  // is whole: a copy that raises leaves the collection as it was.
+  // is whole: a copy that raises leaves the collection as it was. An item's
+  // copy may free items of either collection: those are passed over.
   try {
-    for (TCollectionItem* item : std::vector<TCollectionItem*>(source.FItems)) Add()->Assign(*item);
+    TellListed(source.FItems, TListOrder::FirstToLast, [this](TCollectionItem* item) { Add()->Assign(*item); });
   } catch (...) {
-    while (FItems.size() > held.size()) delete FItems.back();
+    for (TCollectionItem* item : std::vector<TCollectionItem*>(FItems))
+      if (std::find(held.begin(), held.end(), item) == held.end()) delete item;
     throw;
   }
-  for (TCollectionItem* item : held) delete item;  // the item's destructor takes it out
+  for (TCollectionItem* item : held)
+    if (std::find(FItems.begin(), FItems.end(), item) != FItems.end()) delete item;  // its destructor takes it out
 }
 
 TCollectionItem* TCollection::Items(int index) const {

@@ -1733,13 +1733,14 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
   // Placing a child asks again: one pass at a time.
   if (FAligning) return;
   TValueScope aligning(FAligning, true);
-  for (TControl* c : std::vector<TControl*>(FControls)) {
+  // A child's resize handler may free a sibling: only those still held are placed.
+  TellListed(FControls, TListOrder::FirstToLast, [](TControl* c) {
     // A child whose design is being read takes its distances at Loaded.
-    if (c->Align() != TAlign::alNone || c->Anchors() == kDefaultAnchors || (c->ComponentState() & csLoading)) continue;
+    if (c->Align() != TAlign::alNone || c->Anchors() == kDefaultAnchors || (c->ComponentState() & csLoading)) return;
     const RECT r = c->AnchoredBounds();
     TValueScope anchorMove(c->FAnchorMove, true);
     c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  }
+  });
   if (std::none_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->Align() != TAlign::alNone; })) return;
   for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
     std::vector<TControl*> list;
@@ -1758,6 +1759,7 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
       return key(a) < key(b) || (key(a) == key(b) && a == control && b != control);
     });
     for (TControl* c : list) {
+      if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;  // freed meanwhile
       const int w = rect.right - rect.left, h = rect.bottom - rect.top;
       switch (align) {
         case TAlign::alTop:

@@ -655,6 +655,14 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+namespace {
+
+// Where a selection of Length from Start ends, summed in 64 bits and kept
+// within an int: a length up to INT_MAX reaches the end of the text.
+int SelectionEnd(int start, int length) { return ClampSize(std::int64_t(start) + length, INT_MIN, INT_MAX); }
+
+}  // namespace
+
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
   HWND window = Handle();
@@ -664,7 +672,7 @@ void TCustomEdit::CreateWnd() {
   if (!FTextHint.empty()) SendMessageW(window, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(FTextHint.c_str()));
   SendMessageW(window, EM_SETMODIFY, FModified, 0);
   if (FSelectionKept) {
-    SendMessageW(window, EM_SETSEL, WPARAM(FSelStart), LPARAM(FSelStart + FSelLength));
+    SendMessageW(window, EM_SETSEL, WPARAM(FSelStart), LPARAM(SelectionEnd(FSelStart, FSelLength)));
     FSelectionKept = false;
   }
 }
@@ -769,7 +777,7 @@ void TCustomEdit::SetSelLength(int value) {
   FSelLength = value;
   if (!HandleAllocated()) return;
   const int start = SelStart();
-  SendMessageW(Handle(), EM_SETSEL, WPARAM(start), LPARAM(start + value));
+  SendMessageW(Handle(), EM_SETSEL, WPARAM(start), LPARAM(SelectionEnd(start, value)));
 }
 
 WideString TCustomEdit::SelText() {

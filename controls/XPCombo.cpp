@@ -304,8 +304,10 @@ void TXPPopupListBox::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TXPPopupListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TCustomXPListBox::MouseUp(button, shift, x, y);
-  if (button == TMouseButton::mbLeft) Close(true);
+  if (button != TMouseButton::mbLeft) return TCustomXPListBox::MouseUp(button, shift, x, y);
+  // A raising OnMouseUp closes the list as its cancel does.
+  CancelIfRaises([&] { TCustomXPListBox::MouseUp(button, shift, x, y); }, [this] { Close(false); });
+  Close(true);
 }
 
 void TXPPopupListBox::CaptureLost() {

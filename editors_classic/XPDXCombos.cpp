@@ -271,8 +271,10 @@ void TXPDXPopupListBox::WMMouseMove(TMessage& message) {
 }
 
 void TXPDXPopupListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TXPListBox::MouseUp(button, shift, x, y);
-  if (button == TMouseButton::mbLeft) Close(true);
+  if (button != TMouseButton::mbLeft) return TXPListBox::MouseUp(button, shift, x, y);
+  // A raising OnMouseUp closes the list as its cancel does.
+  CancelIfRaises([&] { TXPListBox::MouseUp(button, shift, x, y); }, [this] { Close(false); });
+  Close(true);
 }
 
 void TXPDXPopupListBox::CaptureLost() {

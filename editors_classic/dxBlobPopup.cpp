@@ -717,7 +717,11 @@ void TCustomdxBlobPopup::WMMouseMove(TMessage& message) {
 }
 
 void TCustomdxBlobPopup::WMLButtonUp(TMessage& message) {
-  TVK_INHERITED(message);
+  // A raising OnMouseUp lets the held button up with nothing clicked.
+  CancelIfRaises([&] { TVK_INHERITED(message); }, [this] {
+    StopTracking();
+    FDownButton = -1;
+  });
   if (FButtonPanelHeight <= 0) return;
   const int down = FDownButton;
   const bool clicked = down >= 0 && FButtonPressed;

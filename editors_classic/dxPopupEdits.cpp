@@ -43,10 +43,13 @@ void TCustomdxPopupPickListBox::KeyPress(wchar_t& key) {
 }
 
 void TdxPopupPickListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TCustomdxPopupPickListBox::MouseUp(button, shift, x, y);
-  if (button != TMouseButton::mbLeft) return;
-  if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(Owner()))
-    edit->CloseUp(x >= 0 && y >= 0 && x < Width() && y < Height());
+  const auto closeUp = [this, button](bool accept) {
+    if (button != TMouseButton::mbLeft) return;
+    if (auto* edit = dynamic_cast<TdxInplaceDropDownEdit*>(Owner())) edit->CloseUp(accept);
+  };
+  // A raising OnMouseUp closes the list as its cancel does.
+  CancelIfRaises([&] { TCustomdxPopupPickListBox::MouseUp(button, shift, x, y); }, [&] { closeUp(false); });
+  closeUp(x >= 0 && y >= 0 && x < Width() && y < Height());
 }
 
 // ---- pick editor

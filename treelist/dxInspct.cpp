@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "LocaleFormats.h"
 #include "Registry.h"
 #include "TreeWalks.h"
@@ -3304,13 +3305,13 @@ TVK_MESSAGE_MAP(TCustomdxInspectorControl, {CM_WININICHANGE, &TCustomdxInspector
 void TCustomdxInspectorControl::CMWinIniChange(TMessage& message) {
   TVK_INHERITED(message);
   ReadLocaleFormatSettings();
-  for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows)) row->SettingsChanged();
+  TellListed(FRows, TListOrder::FirstToLast, [](TdxInspectorRow* row) { row->SettingsChanged(); });
   Invalidate();
 }
 
 void TCustomdxInspectorControl::RestoreRowsDefaults() {
   TInspectorUpdateGuard lock(*this);
-  for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows)) row->RestoreDefaults();
+  TellListed(FRows, TListOrder::FirstToLast, [](TdxInspectorRow* row) { row->RestoreDefaults(); });
 }
 
 TdxInspectorRow* TCustomdxInspectorControl::RowByName(std::wstring_view name) const {
@@ -3335,11 +3336,12 @@ void TCustomdxInspectorControl::AssignRows(TCustomdxInspectorControl* source) {
     RemoveRow(row);
     delete row;
   }
-  for (TdxInspectorRow* sourceRow : std::vector<TdxInspectorRow*>(source->FRows)) {
+  // A copy's handlers may free source rows not yet copied: those are passed over.
+  TellListed(source->FRows, TListOrder::FirstToLast, [this](TdxInspectorRow* sourceRow) {
     TdxInspectorRow* row = CreateRow(sourceRow->RowClass());
     row->SetName(sourceRow->Name());
     row->Assign(*sourceRow);
-  }
+  });
   // An item of a copied complex row shows the copy of its source row, found by name once
   // every row exists (an item refuses a row of another inspector).
   const TRowNames names(*this);
@@ -3796,11 +3798,12 @@ void TCustomdxInspectorControl::Loaded() {
   RestoreNodeOrder();
   LoadStoredLayout();
   FStreamData.reset();
-  for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows))
+  TellListed(FRows, TListOrder::FirstToLast, [](TdxInspectorRow* row) {
     if (!row->Visible() && row->Node()) {
       row->FVisible = true;
       row->SetVisible(false);
     }
+  });
   if (TdxInspectorNode* top = GetNode(0)) {
     SetFocusedNode(top);
     top->MakeVisible();
@@ -3811,17 +3814,17 @@ void TCustomdxInspectorControl::ChangeName(const WideString& name) {
   const WideString old = Name();
   TCustomdxInspector::ChangeName(name);
   if (!(ComponentState() & csDesigning) || old == name) return;
-  for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows)) {
-    if (row->Owner() != Owner() || row->Name().size() <= old.size()) continue;
+  TellListed(FRows, TListOrder::FirstToLast, [&](TdxInspectorRow* row) {
+    if (row->Owner() != Owner() || row->Name().size() <= old.size()) return;
     if (CompareStringOrdinal(row->Name().c_str(), int(old.size()), old.c_str(), int(old.size()), TRUE) != CSTR_EQUAL)
-      continue;
+      return;
     TValueScope<TNotifyEvent> quiet(row->OnChangeName, nullptr);
     try {
       row->SetName(name + row->Name().substr(old.size()));
     } catch (const EComponentError&) {
       // The new name is taken: the row keeps its own.
     }
-  }
+  });
   DoRowsChanged();
 }
 
@@ -4280,8 +4283,9 @@ void TCustomdxInspectorControl::LoadNodesFromStream(TStream& stream) {
 void TCustomdxInspectorControl::ShowRowsAndRestore(const TInspectorNodeOrder& order) {
   {
     TInspectorUpdateGuard lock(*this);
-    for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows))
+    TellListed(FRows, TListOrder::FirstToLast, [this](TdxInspectorRow* row) {
       if (!RowInComplexRow(row)) row->SetVisible(true);
+    });
   }
   RestoreNodeOrder(order);
 }
@@ -4380,11 +4384,11 @@ void TCustomdxInspectorControl::LoadFromRegIni(TdxRegIniWrapper& wrapper, const 
   }
   ReadCategories(wrapper, section);
   if (hasOrder) ShowRowsAndRestore(order);
-  for (TdxInspectorRow* row : std::vector<TdxInspectorRow*>(FRows)) {
+  TellListed(FRows, TListOrder::FirstToLast, [&](TdxInspectorRow* row) {
     const WideString key = section + L"\\Rows\\" + row->Name();
     row->SetRowHeight(wrapper.ReadInteger(key, L"RowHeight", -1));
     row->SetVisible(wrapper.ReadBool(key, L"Visible", row->Visible()));
-  }
+  });
   TCustomdxInspector::LoadFromRegIni(wrapper, section);
 }
 

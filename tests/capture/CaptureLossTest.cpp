@@ -102,8 +102,6 @@ TdxGridDatePopup* ShowCalendar(TForm& form, bool clearButton = false) {
   popup->ShowPopup();
   return popup;
 }
-POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-bool Showing(TWinControl& control) { return control.HandleAllocated() && IsWindowVisible(control.Handle()); }
 
 // What a calendar button did: the chosen date, and whether the pop-up went.
 int CalendarOutcome(TdxGridDatePopup& popup) {
