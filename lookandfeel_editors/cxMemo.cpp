@@ -888,7 +888,8 @@ void TcxCustomMemo::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCod
     HWND window = inner->Handle();
     if (horizontal) {
       const int width = AverageCharWidth(window);
-      const std::int64_t chars = (std::int64_t(AScrollPos) - before + (AScrollPos >= before ? width : -width) / 2) / width;
+      const std::int64_t distance = std::int64_t(AScrollPos) - before;
+      const std::int64_t chars = (distance + (distance >= 0 ? width : -width) / 2) / width;
       SendMessageW(window, EM_LINESCROLL, WPARAM(ClampSize(chars, INT_MIN, INT_MAX)), 0);
     } else {
       const LRESULT first = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);

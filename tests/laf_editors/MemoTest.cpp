@@ -601,7 +601,8 @@ TEST_F(Memo, ABarsThumbDraggedPastWhatAMessageCountsShowsWhatLiesUnderIt) {
     memo->SetEditValue(Variant(text));
     PumpWaiting();
     const HWND inner = InnerWindow(memo);
-    const int charWidth = int(LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 1, 0)) - LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 0, 0)));
+    const int charWidth =
+        int(LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 1, 0))) - int(LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 0, 0)));
     // What the native memo shows at its start: its first line, or the left edge of its first shown character.
     const auto shown = [&] {
       if (!horizontal) return int(SendMessageW(inner, EM_GETFIRSTVISIBLELINE, 0, 0));
