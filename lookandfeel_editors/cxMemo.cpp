@@ -7,6 +7,7 @@
 #include "cxEditConsts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace tvk {
@@ -30,6 +31,14 @@ struct TMemoKeyState {
 };
 
 constexpr int kMemoDisplayTextLimit = 250;
+
+// The unit of a native edit's horizontal line scroll: its font's average character width.
+int AverageCharWidth(HWND AWindow) {
+  TWindowDC dc(AWindow);
+  TSelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(AWindow, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  return GetTextMetricsW(dc, &metrics) && metrics.tmAveCharWidth > 0 ? int(metrics.tmAveCharWidth) : 1;
+}
 
 bool HasHorizontalBar(TScrollStyle AStyle) {
   return AStyle == TScrollStyle::ssHorizontal || AStyle == TScrollStyle::ssBoth;
@@ -867,16 +876,33 @@ void TcxCustomMemo::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCod
   if (!inner || !inner->HandleAllocated()) return;
   const bool horizontal = AScrollBarKind == sbHorizontal;
   const int bar = horizontal ? SB_HORZ : SB_VERT;
+  const int before = GetScrollPos(inner->Handle(), bar);
   SetScrollPos(inner->Handle(), bar, AScrollPos, FALSE);
   const auto code = WORD(AScrollCode);
   // Line steps of the vertical bar carry no position.
   const bool lineStep = !horizontal && (AScrollCode == scLineUp || AScrollCode == scLineDown);
-  TcxControlScrollBar* own = horizontal ? HScrollBar() : VScrollBar();
-  TMessage message{};
-  message.Msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
-  message.WParam = MAKEWPARAM(code, lineStep ? 0 : WORD(AScrollPos));
-  message.LParam = own && own->HandleAllocated() ? reinterpret_cast<LPARAM>(own->Handle()) : 0;
-  inner->Helper()->CallDefWndProc(message);
+  // A scroll message carries the thumb's place in 16 bits: a place past them is reached by
+  // lines, or across by characters (to within one).
+  const bool thumb = AScrollCode == scTrack || AScrollCode == scPosition;
+  if (thumb && AScrollPos > SHRT_MAX) {
+    HWND window = inner->Handle();
+    if (horizontal) {
+      const int width = AverageCharWidth(window);
+      const std::int64_t distance = std::int64_t(AScrollPos) - before;
+      const std::int64_t chars = (distance + (distance >= 0 ? width : -width) / 2) / width;
+      SendMessageW(window, EM_LINESCROLL, WPARAM(ClampSize(chars, INT_MIN, INT_MAX)), 0);
+    } else {
+      const LRESULT first = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
+      SendMessageW(window, EM_LINESCROLL, 0, LPARAM(std::int64_t(AScrollPos) - first));
+    }
+  } else {
+    TcxControlScrollBar* own = horizontal ? HScrollBar() : VScrollBar();
+    TMessage message{};
+    message.Msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    message.WParam = MAKEWPARAM(code, lineStep ? 0 : WORD(AScrollPos));
+    message.LParam = own && own->HandleAllocated() ? reinterpret_cast<LPARAM>(own->Handle()) : 0;
+    inner->Helper()->CallDefWndProc(message);
+  }
   if (AScrollCode != scTrack) AScrollPos = GetScrollPos(inner->Handle(), bar);
   LayoutChanged();
   if (AScrollCode != scTrack) SetScrollBarsParameters(false);

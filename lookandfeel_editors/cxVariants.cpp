@@ -1,6 +1,7 @@
 #include "cxVariants.h"
 
 #include "FMTBcd.h"
+#include "Maths.h"
 #include "SqlTimSt.h"
 
 #include "cxClasses.h"
@@ -8,6 +9,7 @@
 #include "dxCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -155,7 +157,8 @@ int CompareVariantArrays(const Variant& V1, const Variant& V2) {
   if (!array2) return 1;
   if (!array1) return -1;
   const int high1 = VarArrayHighBound(V1, 1), high2 = VarArrayHighBound(V2, 1);
-  if (high1 != high2) return high1 - high2;
+  // The difference of the bounds, in 64 bits: held to an int, its sign stays.
+  if (high1 != high2) return ClampSize(std::int64_t(high1) - high2, INT_MIN, INT_MAX);
   // Element i of each array sits at its own low bound + i.
   const int low1 = VarArrayLowBound(V1, 1), low2 = VarArrayLowBound(V2, 1);
   const int length1 = high1 - low1 + 1, length2 = high2 - low2 + 1;

@@ -13,6 +13,7 @@
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
 #include "cxMemo.h"
+#include "cxScrollBar.h"
 #include "support/RealInput.h"
 #include "support/SurrogatePaste.h"
 
@@ -580,6 +581,58 @@ TEST_F(Memo, ScrollPositionsFollowBothWays) {
   EXPECT_EQ(nativeAfterLines + 1, GetScrollPos(InnerWindow(), SB_VERT));
   EXPECT_EQ(nativeAfterLines + 1, position);
   EXPECT_EQ(nativeAfterLines + 1, bar->Position());
+}
+
+// The container's bar dragged by the user's hand over a memo longer or wider than a scroll
+// message's 16-bit place counts: the memo shows what lies under the thumb, wherever it stops
+// (across, to within a character).
+TEST_F(Memo, ABarsThumbDraggedPastWhatAMessageCountsShowsWhatLiesUnderIt) {
+  for (bool horizontal : {false, true}) {
+    SCOPED_TRACE(horizontal ? "across" : "down");
+    TProbeMemo* memo = MakeMemo(10, false);
+    memo->SetBounds(200, 10, 185, 240);
+    memo->Properties().SetScrollBars(horizontal ? TScrollStyle::ssHorizontal : TScrollStyle::ssVertical);
+    memo->Properties().SetWordWrap(false);
+    WideString text(12000, L'W');
+    if (!horizontal) {
+      text.clear();
+      for (int i = 0; i < 70000; ++i) text += std::to_wstring(i) + L"\r\n";
+    }
+    memo->SetEditValue(Variant(text));
+    PumpWaiting();
+    const HWND inner = InnerWindow(memo);
+    const int charWidth =
+        int(LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 1, 0))) - int(LOWORD(SendMessageW(inner, EM_POSFROMCHAR, 0, 0)));
+    // What the native memo shows at its start: its first line, or the left edge of its first shown character.
+    const auto shown = [&] {
+      if (!horizontal) return int(SendMessageW(inner, EM_GETFIRSTVISIBLELINE, 0, 0));
+      return int(LOWORD(SendMessageW(inner, EM_CHARFROMPOS, 0, MAKELPARAM(1, 1)))) * charWidth;
+    };
+    const int tolerance = horizontal ? 2 * charWidth : 1;
+    TcxControlScrollBar* bar = horizontal ? memo->HScrollBar() : memo->VScrollBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_GT(bar->Max(), 65536);
+    const TcxScrollBarViewInfo& info = *bar->ViewInfo();
+    const int from = horizontal ? info.TopLeftArrowRect().right : info.TopLeftArrowRect().bottom;
+    const int to = horizontal ? info.BottomRightArrowRect().left : info.BottomRightArrowRect().top;
+    // Stops a tenth along the track, about half way, near its end, and back near its start.
+    for (int stop : {from + (to - from) / 10, (from + to) / 2 - 4, to - (to - from) / 16, from + 12}) {
+      SCOPED_TRACE(stop);
+      const RECT thumb = info.ThumbnailRect();
+      const POINT grip{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+      testsupport::MoveMouseTo(bar->ClientToScreen(grip));
+      testsupport::MouseDownAndMoveTo(bar->ClientToScreen(horizontal ? POINT{stop, grip.y} : POINT{grip.x, stop}));
+      PumpWaiting();
+      const int dragged = bar->Position();
+      EXPECT_NEAR(dragged, shown(), tolerance) << "while dragged";
+      testsupport::MouseUp();
+      PumpWaiting();
+      EXPECT_NEAR(dragged, shown(), tolerance) << "let go";
+      EXPECT_NEAR(dragged, bar->Position(), tolerance) << "the thumb stays where it was let go";
+    }
+    delete memo;
+    PumpWaiting();
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "cxDataStorage.h"
 #include "cxVariants.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -220,6 +221,9 @@ TEST(VariantCompare, ArraysCompareFromTheirOwnLowBounds) {
       {"differing at -1", from(-1, {9, 0, 1}), from(-1, {5, 0, 1}), 1},
       {"differing at -1, reversed", from(-1, {5, 0, 1}), from(-1, {9, 0, 1}), -1},
       {"0-based against 1-based, same high bound", from(0, {4, 7, 8}), from(1, {4, 7}), 1},
+      // High bounds whose difference passes an int keep its sign.
+      {"high bounds at the ends of an int", from(INT_MAX - 1, {1}), from(-10, {1}), INT_MAX},
+      {"high bounds at the ends of an int, reversed", from(-10, {1}), from(INT_MAX - 1, {1}), INT_MIN},
   };
   const auto kind = TcxVariantValueType::Class();
   for (const TCase& c : cases) {
