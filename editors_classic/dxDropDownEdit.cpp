@@ -531,7 +531,15 @@ void TdxInplaceDropDownEdit::WndProc(TMessage& message) {
     return;
   }
   if (message.Msg == WM_CHAR || (message.Msg == WM_KEYDOWN && (key == VK_BACK || key == VK_DELETE))) {
+    TControlFreeWatch watch(*this);
     TdxInplaceMaskEdit::WndProc(message);
+    if (watch.Freed()) return;
+    // A change handler the key ran may have hidden the editor, or what it sits
+    // on: the list does not stay open over the form without it.
+    if (FListVisible && !IsWindowVisible(Handle())) {
+      CloseUp(false);
+      return;
+    }
     SearchList(GetTextValue());
     return;
   }

@@ -1,6 +1,7 @@
 // The pick-list editor: completion while typing, list style, stepping, the
 // list's own type-ahead and the close-up.
 #include "ValueEditorsTest.h"
+#include "dxMRUEdit.h"
 #include "dxPopupEdits.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
@@ -243,6 +244,54 @@ TEST_F(PickEdit, AnOnChangeThatClosesTheEditorDuringCompletionDropsNoList) {
   Host->Editor = nullptr;
   delete std::exchange(Edit, nullptr);
   EXPECT_EQ(0, watch.Touches());
+}
+
+// A character typed with the list open whose change handler hides the host
+// (the part of the form the editor sits on) takes the list with it: no list
+// stays over the form for an editor nobody sees. The recent-values editor is
+// a pick editor with a list of its own.
+TEST(PickLists, ACharacterWhoseChangeHandlerHidesTheHostClosesTheList) {
+  const struct {
+    const char* What;
+    TdxInplacePickEdit* (*Make)(TComponent* owner);
+  } kinds[] = {
+      {"pick", [](TComponent* owner) { return new TdxInplacePickEdit(owner); }},
+      {"recent values", [](TComponent* owner) -> TdxInplacePickEdit* { return new TdxInplaceMRUEdit(owner); }},
+  };
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 400, 300);
+  form->Show();
+  testsupport::TUserHand hand;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.What);
+    auto* host = new tvk_test::TCellHost(form.get());
+    host->SetParent(form.get());
+    host->SetBounds(0, 0, 200, 100);
+    TdxInplacePickEdit* edit = kind.Make(host);
+    edit->SetParent(host);
+    host->Editor = edit;
+    for (const wchar_t* item : {L"Apple", L"Apricot", L"Banana"}) edit->Items().Add(item);
+    host->Cells = {L""};
+    host->EditCell(0);
+    SetForegroundWindow(form->Handle());
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
+    ASSERT_TRUE(edit->ListVisible());
+    const HWND list = edit->PickList().Handle();
+    ASSERT_TRUE(IsWindowVisible(list));
+    int changes = 0;
+    edit->OnChange = [&](TObject*) {
+      if (++changes == 1) host->SetVisible(false);
+    };
+    testsupport::TypeText(L"a");
+    ASSERT_EQ(1, changes) << "the character ran the handler";
+    EXPECT_EQ(L"Apple", edit->GetTextValue());
+    EXPECT_FALSE(IsWindowVisible(edit->Handle()));
+    EXPECT_FALSE(edit->ListVisible()) << "the list closed";
+    EXPECT_FALSE(IsWindowVisible(list)) << "and is no longer shown";
+    edit->OnChange = nullptr;
+    delete host;
+  }
 }
 
 }  // namespace valueeditors_test
