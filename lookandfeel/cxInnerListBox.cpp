@@ -214,7 +214,7 @@ void TcxCustomInnerListBox::HScrollBarScroll(TScrollCode AScrollCode, int& AScro
     while (pos != target) {
       const int step = pos < target ? code : code - 1;  // the left step precedes its right one
       const int next = send(step, 0);
-      if (next == pos || (next > target) != (pos > target)) {
+      if (next != target && (next == pos || (next > target) != (pos > target))) {
         if (next != pos) send(step ^ 1, 0);  // overshot: back, and on by smaller steps
         break;
       }
