@@ -8,6 +8,9 @@
 #include "Messages.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace tvk {
@@ -191,9 +194,33 @@ void TcxCustomInnerListBox::SetExternalScrollBarsParameters() {
 
 void TcxCustomInnerListBox::HScrollBarScroll(TScrollCode AScrollCode, int& AScrollPos) {
   if (!FHScrollBar || !FHScrollBar->HandleAllocated() || !HandleAllocated()) return;
-  TMessage m{WM_HSCROLL, MAKEWPARAM(WORD(AScrollCode), WORD(AScrollPos)),
-             reinterpret_cast<LPARAM>(FHScrollBar->Handle()), 0};
-  DefaultHandler(m);
+  const auto send = [this](int ACode, int APos) {
+    TMessage m{WM_HSCROLL, MAKEWPARAM(WORD(ACode), WORD(APos)), reinterpret_cast<LPARAM>(FHScrollBar->Handle()), 0};
+    DefaultHandler(m);
+    return GetScrollPos(Handle(), SB_HORZ);
+  };
+  if (AScrollCode != scTrack && AScrollCode != scPosition) {
+    AScrollPos = send(AScrollCode, AScrollPos);
+    return;
+  }
+  // A scroll message carries the thumb's place in 16 bits, and the native list moves while
+  // tracking only to its own bar's track: the place is set by a position within them, then
+  // reached by pages and pixels, each step read back (a step that moves nothing ends it).
+  const int target = AScrollPos;
+  int pos = GetScrollPos(Handle(), SB_HORZ);
+  if (target <= SHRT_MAX || std::abs(std::int64_t(target) - SHRT_MAX) < std::abs(std::int64_t(target) - pos))
+    pos = send(SB_THUMBPOSITION, std::clamp(target, 0, int(SHRT_MAX)));
+  for (int code : {SB_PAGERIGHT, SB_LINERIGHT}) {
+    while (pos != target) {
+      const int step = pos < target ? code : code - 1;  // the left step precedes its right one
+      const int next = send(step, 0);
+      if (next != target && (next == pos || (next > target) != (pos > target))) {
+        if (next != pos) send(step ^ 1, 0);  // overshot: back, and on by smaller steps
+        break;
+      }
+      pos = next;
+    }
+  }
   AScrollPos = GetScrollPos(Handle(), SB_HORZ);
 }
 

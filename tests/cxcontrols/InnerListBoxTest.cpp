@@ -5,6 +5,7 @@
 #include "Convert.h"
 #include "Forms.h"
 #include "cxInnerListBox.h"
+#include "cxScrollBar.h"
 #include "lookandfeel/LookAndFeelTest.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
@@ -504,6 +505,36 @@ TEST_F(HostedInnerListBox, KeyboardScrollingKeepsTheOwnBarInStep) {
     EXPECT_EQ(FListBox->TopIndex(), bar->Position()) << key;
   }
   EXPECT_GT(FListBox->TopIndex(), 0);
+}
+
+// A list whose scroll width a program set past a scroll message's 16-bit place: the own
+// horizontal bar's thumb dragged by the user's hand shows what lies under it, wherever it stops.
+TEST_F(HostedInnerListBox, AHorizontalThumbDraggedPastWhatAMessageCountsShowsWhatLiesUnderIt) {
+  SendMessageW(FListBox->Handle(), LB_SETHORIZONTALEXTENT, 100000, 0);
+  laf_test::PumpWaiting();
+  TcxScrollBar* bar = FListBox->HScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  ASSERT_GT(bar->Max(), 65536);
+  testsupport::TUserHand hand;
+  // Where the native list is scrolled across: its own bar's place.
+  const auto shown = [this] { return GetScrollPos(FListBox->Handle(), SB_HORZ); };
+  const TcxScrollBarViewInfo& info = *bar->ViewInfo();
+  const int from = info.TopLeftArrowRect().right, to = info.BottomRightArrowRect().left;
+  // Stops a tenth along the track, about half way, near its end, and back near its start.
+  for (int stop : {from + (to - from) / 10, (from + to) / 2 - 3, to - (to - from) / 16, from + 12}) {
+    SCOPED_TRACE(stop);
+    const RECT thumb = info.ThumbnailRect();
+    const POINT grip{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    testsupport::MoveMouseTo(bar->ClientToScreen(grip));
+    testsupport::MouseDownAndMoveTo(bar->ClientToScreen(POINT{stop, grip.y}));
+    laf_test::PumpWaiting();
+    const int dragged = bar->Position();
+    EXPECT_EQ(dragged, shown()) << "while dragged";
+    testsupport::MouseUp();
+    laf_test::PumpWaiting();
+    EXPECT_EQ(dragged, shown()) << "let go";
+    EXPECT_EQ(dragged, bar->Position()) << "the thumb stays where it was let go";
+  }
 }
 
 // The system list box scrolls itself on two paths of its own: a selection
