@@ -7,6 +7,7 @@
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
+#include <cstdint>
 #include <utility>
 
 using namespace tvk;
@@ -110,6 +111,7 @@ TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhat
     std::vector<WideString> handled;
     TValueScope<TApplication::TExceptionEvent> scope(
         Application().OnException, [&](TObject*, const std::exception_ptr& e) { handled.push_back(ExceptionMessage(e)); });
+    const std::uint64_t refusalsBefore = LettingGoRefusals();
     bool freed = false;
     auto* panel = CreateComponent<TGuarded<TPinsPanel>>(freed);
     auto* button = new TGuarded<TButton>(panel);
@@ -134,7 +136,10 @@ TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhat
     EXPECT_EQ(hostsim::disp::Client_GetIsShuttingDown, asked[0]);
     EXPECT_TRUE(Pump([&] { return freed; }));
     EXPECT_EQ(0, watch.Touches());
-    EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, handled.size());
+    // A failed question while letting go shows nothing: it is counted, for the
+    // host call it happened in to answer.
+    EXPECT_TRUE(handled.empty());
+    EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, LettingGoRefusals() - refusalsBefore);
   }
 }
 
