@@ -141,11 +141,11 @@ TEST_F(DxCombo, AnInputMethodsResultGoesInOnceAndTheKeysAfterItAreKept) {
   auto* combo = Make<TImeCombo>();
   combo->Items().Add(L"\u5B57\u5178");
   combo->Items().Add(L"abc");
-  combo->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(combo->Handle()));
   combo->Result(L"\u5B57");
-  SendMessageW(combo->Handle(), WM_CHAR, 0x5B57, 1);
-  Char(*combo, L'x');
-  Char(*combo, L'y');
+  testsupport::TUserHand hand;
+  testsupport::TypeText(L"\u5B57xy");  // the result's character as the input method posts it, then the keys
+  testsupport::Settle();
   EXPECT_EQ(L"\u5B57xy", combo->Text());
 }
 

@@ -656,11 +656,11 @@ TEST_F(EditInput, AnInputMethodResultWhoseCharactersAHandlerClearsLeavesTheNextK
   edit->OnKeyPress = [](TObject*, wchar_t& key) {
     if (!((key >= L'0' && key <= L'9') || (key >= L'a' && key <= L'f'))) key = 0;
   };
-  edit->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   edit->Result(L"\u00E9\u5B57");
-  SendMessageW(edit->Handle(), WM_CHAR, 0x00E9, 1);
-  SendMessageW(edit->Handle(), WM_CHAR, 0x5B57, 1);
-  Type(edit->Handle(), L"12");
+  testsupport::TUserHand hand;
+  testsupport::TypeText(L"\u00E9\u5B5712");  // the result's characters as the input method posts them, then the keys
+  testsupport::Settle();
   EXPECT_EQ(L"\u00E9\u5B5712", edit->Text()) << "the result went in as one text when its count ended";
 }
 

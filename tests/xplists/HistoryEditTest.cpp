@@ -184,9 +184,8 @@ TEST_F(HistoryTest, AnInputMethodsResultGoesInOnceAndTheKeysAfterItAreKept) {
   edit->Items().SetText(L"\u5B57\u5178\r\nabc\r\n");
   ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   edit->Result(L"\u5B57");
-  SendMessageW(edit->Handle(), WM_CHAR, 0x5B57, 1);
   testsupport::TUserHand hand;
-  testsupport::TypeText(L"xy");
+  testsupport::TypeText(L"\u5B57xy");  // the result's character as the input method posts it, then the keys
   testsupport::Settle();
   EXPECT_EQ(edit->UnicodeText(), L"\u5B57xy");
 }
