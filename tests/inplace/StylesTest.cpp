@@ -85,11 +85,11 @@ TEST_F(Styles, OneNotificationPerUpdateBracket) {
   // An end without a beginning tells the links, and the next bracket still holds.
   b.EndUpdate();
   EXPECT_EQ(3, notified);
-  b.BeginUpdate();
-  b.SetHotTrack(true);
-  b.SetShadow(false);
-  EXPECT_EQ(3, notified) << "told inside a bracket";
-  b.EndUpdate();
+  WithinUpdate(b, [&] {
+    b.SetHotTrack(true);
+    b.SetShadow(false);
+    EXPECT_EQ(3, notified) << "told inside a bracket";
+  });
   EXPECT_EQ(4, notified);
 }
 

@@ -613,11 +613,11 @@ TEST_F(GlyphDrawing, ImageListEndWithoutBeginLeavesTheNextUpdateWhole) {
   list.OnChange = [&](TObject*) { ++changes; };
   auto image = SolidBitmap(list.Width(), list.Height(), clRed, TPixelFormat::pf24bit);
   list.EndUpdate();
-  list.BeginUpdate();
-  list.Add(image.get(), nullptr);
-  list.Add(image.get(), nullptr);
-  EXPECT_EQ(0, changes) << "told inside the update";
-  list.EndUpdate();
+  WithinUpdate(list, [&] {
+    list.Add(image.get(), nullptr);
+    list.Add(image.get(), nullptr);
+    EXPECT_EQ(0, changes) << "told inside the update";
+  });
   EXPECT_EQ(1, changes);
 }
 
