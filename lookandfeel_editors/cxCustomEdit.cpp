@@ -1390,36 +1390,41 @@ void TcxCustomEdit::DefineProperties(TFiler& AFiler) {
   TcxCustomEditContainer::DefineProperties(AFiler);
   auto* ancestor = dynamic_cast<TcxCustomEdit*>(AFiler.Ancestor());
   const bool writeHeight = !IsAutoSizeActive() && (!ancestor || ancestor->Height() != Height());
+  // A failed load puts back the size this editor held, stored or sized by itself.
+  const int heldHeight = TcxCustomEditContainer::Height(), heldWidth = TcxCustomEditContainer::Width();
   AFiler.DefineProperty(
       L"Height", [this](TReader& AReader) { TcxCustomEditContainer::SetBounds(Left(), Top(), Width(), AReader.ReadInteger()); },
-      [this](TWriter& AWriter) { AWriter.WriteInteger(Height()); }, writeHeight);
+      [this](TWriter& AWriter) { AWriter.WriteInteger(Height()); }, writeHeight,
+      [this, heldHeight] { TcxCustomEditContainer::SetBounds(Left(), Top(), Width(), heldHeight); });
   const bool widthFollowsContent = IsAutoSizeActive() && IsButtonsAutoWidth() && !AutoSizeKeepsWidth();
   const bool writeWidth = !widthFollowsContent && (!ancestor || ancestor->Width() != Width());
   AFiler.DefineProperty(
       L"Width", [this](TReader& AReader) { TcxCustomEditContainer::SetBounds(Left(), Top(), AReader.ReadInteger(), Height()); },
-      [this](TWriter& AWriter) { AWriter.WriteInteger(Width()); }, writeWidth);
+      [this](TWriter& AWriter) { AWriter.WriteInteger(Width()); }, writeWidth,
+      [this, heldWidth] { TcxCustomEditContainer::SetBounds(Left(), Top(), heldWidth, TcxCustomEditContainer::Height()); });
+  DefineAnchor(AFiler, L"AnchorX", FAnchorX, sfLeft, UsesAnchorX());
+  DefineAnchor(AFiler, L"AnchorY", FAnchorY, sfTop, UsesAnchorY());
+}
+
+void TcxCustomEdit::DefineAnchor(TFiler& AFiler, const wchar_t* AName, int& AAnchor, unsigned AScalingFlag,
+                                 bool AStored) {
+  // A failed load puts back the anchor and whether a scaling is owed to it.
+  const bool heldScaling = (FAnchorScalingFlags & AScalingFlag) != 0;
   AFiler.DefineProperty(
-      L"AnchorX",
-      [this](TReader& AReader) {
-        FAnchorX = AReader.ReadInteger();
-        FAnchorScalingFlags |= sfLeft;
+      AName,
+      [this, &AAnchor, AScalingFlag](TReader& AReader) {
+        AAnchor = AReader.ReadInteger();
+        FAnchorScalingFlags |= AScalingFlag;
       },
-      [this](TWriter& AWriter) {
+      [this, &AAnchor](TWriter& AWriter) {
         UpdateAnchors();
-        AWriter.WriteInteger(FAnchorX);
+        AWriter.WriteInteger(AAnchor);
       },
-      UsesAnchorX());
-  AFiler.DefineProperty(
-      L"AnchorY",
-      [this](TReader& AReader) {
-        FAnchorY = AReader.ReadInteger();
-        FAnchorScalingFlags |= sfTop;
-      },
-      [this](TWriter& AWriter) {
-        UpdateAnchors();
-        AWriter.WriteInteger(FAnchorY);
-      },
-      UsesAnchorY());
+      AStored,
+      [this, &AAnchor, AScalingFlag, held = AAnchor, heldScaling] {
+        AAnchor = held;
+        FAnchorScalingFlags = heldScaling ? FAnchorScalingFlags | AScalingFlag : FAnchorScalingFlags & ~AScalingFlag;
+      });
 }
 
 // ---- Painting, view data and the rest of the container's hooks

@@ -501,6 +501,8 @@ private:
   void MarkReplicatable(TControl* AControl);
   void DoubleClickTimerFired(TObject* Sender);
   void EnsureHandleForSize();
+  // An anchor streamed with the scaling flag its read sets.
+  void DefineAnchor(TFiler& AFiler, const wchar_t* AName, int& AAnchor, unsigned AScalingFlag, bool AStored);
   void RaiseValidationError(const TCaption& AErrorText, bool ARaise);
 
   int FAnchorX = cxEditAnchorNotSet;

@@ -89,6 +89,16 @@ void TcxEditAlignment::Reset() {
   DoChanged();
 }
 
+TUnsetProc TcxEditAlignment::Restorer() {
+  return [this, horz = FHorz, assigned = FIsHorzAssigned, vert = FVert] {
+    if (FHorz == horz && FIsHorzAssigned == assigned && FVert == vert) return;
+    FHorz = horz;
+    FIsHorzAssigned = assigned;
+    FVert = vert;
+    DoChanged();
+  };
+}
+
 void TcxEditAlignment::Assign(const TPersistent& Source) {
   const auto* source = dynamic_cast<const TcxEditAlignment*>(&Source);
   if (!source) {
@@ -102,6 +112,7 @@ void TcxEditAlignment::Assign(const TPersistent& Source) {
 }
 
 void TcxEditAlignment::DefineProperties(TFiler& AFiler) {
+  const TUnsetProc restore = Restorer();
   AFiler.DefineProperty(
       L"Horz",
       [this](TReader& AReader) {
@@ -109,14 +120,14 @@ void TcxEditAlignment::DefineProperties(TFiler& AFiler) {
         if (value >= int32_t(TAlignment::taLeftJustify) && value <= int32_t(TAlignment::taCenter))
           SetHorz(TAlignment(value));
       },
-      [this](TWriter& AWriter) { AWriter.WriteInteger(int32_t(FHorz)); }, IsHorzStored());
+      [this](TWriter& AWriter) { AWriter.WriteInteger(int32_t(FHorz)); }, IsHorzStored(), restore);
   AFiler.DefineProperty(
       L"Vert",
       [this](TReader& AReader) {
         const int32_t value = AReader.ReadInteger();
         if (value >= taTopJustify && value <= taVCenter) SetVert(TcxEditVertAlignment(value));
       },
-      [this](TWriter& AWriter) { AWriter.WriteInteger(FVert); }, IsVertStored());
+      [this](TWriter& AWriter) { AWriter.WriteInteger(FVert); }, IsVertStored(), restore);
 }
 
 // ---- TcxCustomEditPropertiesValues
@@ -151,6 +162,14 @@ void TcxCustomEditPropertiesValues::RestoreDefaults() {
   SetReadOnly(false);
 }
 
+TUnsetProc TcxCustomEditPropertiesValues::Restorer() {
+  return [this, maxValue = FMaxValue, minValue = FMinValue, readOnly = FReadOnly] {
+    SetMaxValue(maxValue);
+    SetMinValue(minValue);
+    SetReadOnly(readOnly);
+  };
+}
+
 bool TcxCustomEditPropertiesValues::IsBoundStored(bool AFlag, const wchar_t* AName) const {
   if (!AFlag || !FOwner->IsPublishedProperty(AName)) return false;
   return (AName == std::wstring_view(L"MaxValue") ? FOwner->MaxValue() : FOwner->MinValue()) == 0;
@@ -167,13 +186,14 @@ void TcxCustomEditPropertiesValues::DefineProperties(TFiler& AFiler) {
   static constexpr TFlag kFlags[] = {{L"MaxValue", &TcxCustomEditPropertiesValues::FMaxValue},
                                      {L"MinValue", &TcxCustomEditPropertiesValues::FMinValue},
                                      {L"ReadOnly", &TcxCustomEditPropertiesValues::FReadOnly}};
+  const TUnsetProc restore = Restorer();
   for (const TFlag& flag : kFlags) {
     const bool stored = flag.Field == &TcxCustomEditPropertiesValues::FReadOnly ? FReadOnly
                         : flag.Field == &TcxCustomEditPropertiesValues::FMaxValue ? IsMaxValueStored()
                                                                                   : IsMinValueStored();
     AFiler.DefineProperty(
         flag.Name, [this, &flag](TReader& AReader) { SetFlag(this->*flag.Field, AReader.ReadBoolean()); },
-        [this, &flag](TWriter& AWriter) { AWriter.WriteBoolean(this->*flag.Field); }, stored);
+        [this, &flag](TWriter& AWriter) { AWriter.WriteBoolean(this->*flag.Field); }, stored, restore);
   }
 }
 
@@ -574,12 +594,15 @@ void TcxCustomEditProperties::DefineProperties(TFiler& AFiler) {
       {L"ValidateOnEnter", kBoolean, [](P& p) { return p.FValidateOnEnter; },
        [](P& p) { return int32_t(p.FValidateOnEnter); }, [](P& p, int32_t v) { p.FValidateOnEnter = v != 0; }},
   };
+  // A failed load puts back each value it set and the assigned flags.
+  const TUnsetProc flags = FAssignedValues->Restorer();
   for (const TRow& row : kRows) {
     if (!IsPublishedProperty(row.Name)) continue;
     const bool stored = row.Stored(*this);
     const std::wstring_view name = row.Name;
     TReaderProc read;
     TWriterProc write;
+    TUnsetProc unset = flags;
     switch (row.Kind) {
       case kBoolean:
       case kInteger:
@@ -594,6 +617,10 @@ void TcxCustomEditProperties::DefineProperties(TFiler& AFiler) {
           isMax ? SetMaxValue(value) : SetMinValue(value);
         };
         write = [this, isMax](TWriter& AWriter) { AWriter.WriteString(FloatToStr(isMax ? FMaxValue : FMinValue)); };
+        unset = [this, isMax, held = isMax ? FMaxValue : FMinValue, flags] {
+          isMax ? SetMaxValue(held) : SetMinValue(held);
+          flags();
+        };
         break;
       }
       case kPersistent:
@@ -603,13 +630,17 @@ void TcxCustomEditProperties::DefineProperties(TFiler& AFiler) {
             Changed();
           };
           write = [this](TWriter& AWriter) { AWriter.WritePersistent(Alignment()); };
+          unset = [this, restore = FInnerAlignment->Restorer()] {
+            restore();
+            Changed();
+          };
         } else {
           read = [this](TReader& AReader) { AReader.ReadPersistent(*FAssignedValues); };
           write = [this](TWriter& AWriter) { AWriter.WritePersistent(*FAssignedValues); };
         }
         break;
     }
-    AFiler.DefineProperty(row.Name, read, write, stored);
+    AFiler.DefineProperty(row.Name, read, write, stored, std::move(unset));
   }
 }
 

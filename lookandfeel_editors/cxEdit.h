@@ -149,6 +149,9 @@ public:
   bool IsVertStored() const { return FVert != taTopJustify; }
   // Unassigns the horizontal alignment.
   void Reset();
+  // A step that puts back what this holds now, telling once if that changes
+  // anything: a failed load's undo.
+  TUnsetProc Restorer();
   TNotifyEvent OnChanged;
 
 private:
@@ -174,6 +177,9 @@ public:
   void RestoreDefaults();
   void BeginUpdate();
   void EndUpdate();
+  // A step that sets every flag back as it is now, each told as its setter
+  // tells: a failed load's undo.
+  virtual TUnsetProc Restorer();
 
   bool MaxValue() const { return FMaxValue; }
   bool MinValue() const { return FMinValue; }
@@ -283,7 +289,8 @@ std::vector<TcxInplaceEditListLink*>& InplaceEditLists();
 // ---- Properties
 
 // Defines a boolean or integer property of Self streamed through Get and Set,
-// as the properties' tables of published settings list them.
+// as the properties' tables of published settings list them. A failed load
+// sets the value held now again, and the assigned flags as they are now.
 template <class P>
 void DefineOrdinalProperty(TFiler& AFiler, const wchar_t* AName, bool AIsBoolean, P& ASelf, int32_t (*AGet)(P&),
                            void (*ASet)(P&, int32_t), bool AStored) {
@@ -296,7 +303,11 @@ void DefineOrdinalProperty(TFiler& AFiler, const wchar_t* AName, bool AIsBoolean
     read = [&ASelf, ASet](TReader& AReader) { ASet(ASelf, AReader.ReadInteger()); };
     write = [&ASelf, AGet](TWriter& AWriter) { AWriter.WriteInteger(AGet(ASelf)); };
   }
-  AFiler.DefineProperty(AName, read, write, AStored);
+  AFiler.DefineProperty(AName, read, write, AStored,
+                        [&ASelf, ASet, held = AGet(ASelf), flags = ASelf.AssignedValues().Restorer()] {
+                          ASet(ASelf, held);
+                          flags();
+                        });
 }
 
 class TcxCustomEditProperties : public TcxInterfacedPersistent {

@@ -117,20 +117,31 @@ bool TcxTextEditPropertiesValues::IsFormatStored(bool AFlag, const WideString& A
   return AFlag && AOwnerFormat.empty() && FTextOwner->IsPublishedProperty(AName);
 }
 
+TUnsetProc TcxTextEditPropertiesValues::Restorer() {
+  return [this, base = TcxCustomEditPropertiesValues::Restorer(), displayFormat = FDisplayFormat,
+          editFormat = FEditFormat, maxLength = FMaxLength] {
+    base();
+    SetDisplayFormat(displayFormat);
+    SetEditFormat(editFormat);
+    SetMaxLength(maxLength);
+  };
+}
+
 void TcxTextEditPropertiesValues::DefineProperties(TFiler& AFiler) {
   TcxCustomEditPropertiesValues::DefineProperties(AFiler);
+  const TUnsetProc restore = Restorer();
   AFiler.DefineProperty(
       L"DisplayFormat", [this](TReader& AReader) { SetDisplayFormat(AReader.ReadBoolean()); },
       [this](TWriter& AWriter) { AWriter.WriteBoolean(FDisplayFormat); },
-      IsFormatStored(FDisplayFormat, FTextOwner->FDisplayFormat, L"DisplayFormat"));
+      IsFormatStored(FDisplayFormat, FTextOwner->FDisplayFormat, L"DisplayFormat"), restore);
   AFiler.DefineProperty(
       L"EditFormat", [this](TReader& AReader) { SetEditFormat(AReader.ReadBoolean()); },
       [this](TWriter& AWriter) { AWriter.WriteBoolean(FEditFormat); },
-      IsFormatStored(FEditFormat, FTextOwner->FEditFormat, L"EditFormat"));
+      IsFormatStored(FEditFormat, FTextOwner->FEditFormat, L"EditFormat"), restore);
   // The flag comes back with the stored MaxLength itself.
   AFiler.DefineProperty(
       L"MaxLength", [this](TReader& AReader) { SetMaxLength(AReader.ReadBoolean()); },
-      [this](TWriter& AWriter) { AWriter.WriteBoolean(FMaxLength); }, false);
+      [this](TWriter& AWriter) { AWriter.WriteBoolean(FMaxLength); }, false, restore);
 }
 
 // ---- TcxCustomTextEditProperties
@@ -219,7 +230,8 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
   // Read only: older streams said so; it is never written.
   AFiler.DefineProperty(
       L"IsDisplayFormatAssigned", [this](TReader& AReader) { AssignedValues().FDisplayFormat = AReader.ReadBoolean(); },
-      [](TWriter&) {}, false);
+      [](TWriter&) {}, false,
+      [this, held = AssignedValues().FDisplayFormat] { AssignedValues().FDisplayFormat = held; });
   enum TKind { kBoolean, kInteger, kString };
   struct TRow {
     const wchar_t* Name;
@@ -278,6 +290,7 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
        [](P& p) { return int32_t(p.FUseNullString); }, [](P& p, int32_t v) { p.SetUseNullString(v != 0); }, nullptr,
        nullptr},
   };
+  const TUnsetProc flags = AssignedValues().Restorer();
   for (const TRow& row : kRows) {
     if (!IsPublishedProperty(row.Name)) continue;
     if (row.Kind != kString) {
@@ -286,7 +299,11 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
     }
     AFiler.DefineProperty(
         row.Name, [this, &row](TReader& AReader) { row.SetText(*this, AReader.ReadString()); },
-        [this, &row](TWriter& AWriter) { AWriter.WriteString(row.GetText(*this)); }, row.Stored(*this));
+        [this, &row](TWriter& AWriter) { AWriter.WriteString(row.GetText(*this)); }, row.Stored(*this),
+        [this, &row, held = row.GetText(*this), flags] {
+          row.SetText(*this, held);
+          flags();
+        });
   }
 }
 

@@ -82,6 +82,7 @@ public:
   void DefineProperties(TFiler& AFiler) override;
   // The base flags and these three cleared, in one bracket.
   void RestoreTextDefaults();
+  TUnsetProc Restorer() override;
 
   bool DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(bool AValue);

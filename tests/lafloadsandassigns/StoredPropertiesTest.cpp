@@ -279,6 +279,174 @@ TEST(LookAndFeelStyleLoads, AMissingControllerKeepsTheWholeStyle) {
   }
 }
 
+// ---- Loads that fail on a value refused after others were set: the object
+// keeps every value and bit, those it did not store too.
+
+// One named property's frame: its name and the value a writer gives it.
+template <class F>
+Bytes Frame(const std::wstring& name, F&& write) {
+  Bytes frame;
+  AppendFrame(frame, name, Saved([&](TStream& s) {
+                TWriter writer(s);
+                write(writer);
+              }));
+  return frame;
+}
+Bytes IntegerFrame(const std::wstring& name, int32_t value) {
+  return Frame(name, [value](TWriter& w) { w.WriteInteger(value); });
+}
+Bytes BooleanFrame(const std::wstring& name, bool value) {
+  return Frame(name, [value](TWriter& w) { w.WriteBoolean(value); });
+}
+
+// What an object writes, without the list's end.
+Bytes WrittenFrames(TPersistent& object) {
+  Bytes written = Saved([&](TStream& s) { WriteProperties(object, s); });
+  written.resize(written.size() - 2);
+  return written;
+}
+
+struct TSpoiltLoadRow {
+  const char* Name;
+  std::function<std::unique_ptr<TStoredSubject>()> Make;
+  std::function<Bytes()> Set;  // the frames the load sets
+  Bytes Refused;               // a later frame its property refuses
+};
+
+void PrintTo(const TSpoiltLoadRow& row, std::ostream* out) { *out << row.Name; }
+
+// Every flag, the text ones too, whether or not the flags store them.
+std::string FlagsState(TcxCustomEditPropertiesValues& flags) {
+  std::string state = "flags " + std::to_string(flags.MaxValue()) + std::to_string(flags.MinValue()) +
+                      std::to_string(flags.ReadOnly());
+  if (auto* text = dynamic_cast<TcxTextEditPropertiesValues*>(&flags))
+    state += std::to_string(text->DisplayFormat()) + std::to_string(text->EditFormat()) +
+             std::to_string(text->MaxLength());
+  return state;
+}
+
+std::string AlignmentState(TcxEditAlignment& alignment) {
+  return "alignment " + std::to_string(int(alignment.Horz())) + std::to_string(alignment.IsHorzAssigned()) +
+         std::to_string(int(alignment.Vert()));
+}
+
+// An auto-sized editor whose width follows its buttons: it stores neither
+// its size nor anchors.
+std::unique_ptr<TStoredSubject> SizedByItself() {
+  std::shared_ptr<TForm> form = NewForm();
+  auto& edit = *CreateComponent<TcxTextEdit>(form.get());
+  edit.SetParent(form.get());
+  edit.Properties().SetButtonsViewStyle(bvsButtonsAutoWidth);
+  edit.SetBounds(10, 10, 100, 21);
+  edit.SetAutoSize(true);
+  auto subject = Counting<TControl>(form, edit, &TControl::OnResize);
+  subject->Extra = [&edit] {
+    return std::to_string(edit.Width()) + "x" + std::to_string(edit.Height()) + " anchors " +
+           std::to_string(edit.AnchorX()) + " " + std::to_string(edit.AnchorY());
+  };
+  return subject;
+}
+
+template <class P>
+std::unique_ptr<TStoredSubject> EditPropertiesPart(TPart part) {
+  std::unique_ptr<TStoredSubject> subject = StoredEditProperties<P>(false, part);
+  if (part == TPart::Alignment) {
+    auto& alignment = static_cast<TcxEditAlignment&>(subject->Object());
+    alignment.Reset();
+    subject->Extra = [&alignment] { return AlignmentState(alignment); };
+  } else if (part == TPart::Flags) {
+    auto& flags = static_cast<TcxCustomEditPropertiesValues&>(subject->Object());
+    subject->Extra = [&flags] { return FlagsState(flags); };
+  } else {
+    auto& properties = static_cast<P&>(subject->Object());
+    properties.InnerAlignment().Reset();  // not stored: only its undo puts it back
+    subject->Extra = [&properties] {
+      return FlagsState(properties.AssignedValues()) + " " + AlignmentState(properties.InnerAlignment());
+    };
+  }
+  return subject;
+}
+
+const TSpoiltLoadRow kSpoiltLoadRows[] = {
+    {"EditorSizeAndAnchors", SizedByItself,
+     [] {
+       std::unique_ptr<TStoredSubject> sample = StoredEditor(true);
+       Bytes frames = WrittenFrames(sample->Object());
+       for (const Bytes& more : {IntegerFrame(L"AnchorX", 7), IntegerFrame(L"AnchorY", 9)})
+         frames.insert(frames.end(), more.begin(), more.end());
+       return frames;
+     },
+     BooleanFrame(L"Height", true)},
+    {"Alignment", [] { return EditPropertiesPart<TcxTextEditProperties>(TPart::Alignment); },
+     [] {
+       Bytes frames = IntegerFrame(L"Horz", int32_t(TAlignment::taRightJustify));
+       const Bytes vert = IntegerFrame(L"Vert", taVCenter);
+       frames.insert(frames.end(), vert.begin(), vert.end());
+       return frames;
+     },
+     BooleanFrame(L"Horz", true)},
+    {"EditFlags", [] { return EditPropertiesPart<TcxCustomEditProperties>(TPart::Flags); },
+     [] {
+       Bytes frames;
+       for (const wchar_t* name : {L"MaxValue", L"MinValue", L"ReadOnly"}) {
+         const Bytes frame = BooleanFrame(name, true);
+         frames.insert(frames.end(), frame.begin(), frame.end());
+       }
+       return frames;
+     },
+     IntegerFrame(L"ReadOnly", 1)},
+    {"TextEditFlags", [] { return EditPropertiesPart<TcxTextEditProperties>(TPart::Flags); },
+     [] {
+       Bytes frames;
+       for (const wchar_t* name : {L"MaxValue", L"MinValue", L"ReadOnly", L"DisplayFormat", L"EditFormat", L"MaxLength"}) {
+         const Bytes frame = BooleanFrame(name, true);
+         frames.insert(frames.end(), frame.begin(), frame.end());
+       }
+       return frames;
+     },
+     IntegerFrame(L"ReadOnly", 1)},
+    // Each kind of the properties' tables: nested, ordinal and text, and the
+    // older streams' read-only flag.
+    {"TextEditProperties", [] { return EditPropertiesPart<TcxTextEditProperties>(TPart::Whole); },
+     [] {
+       std::unique_ptr<TStoredSubject> sample = StoredEditProperties<TcxTextEditProperties>(true, TPart::Whole);
+       Bytes frames = WrittenFrames(sample->Object());
+       for (const Bytes& more : {BooleanFrame(L"IsDisplayFormatAssigned", true),
+                                 Frame(L"ImeName", [](TWriter& w) { w.WriteString(L"ime"); })})
+         frames.insert(frames.end(), more.begin(), more.end());
+       return frames;
+     },
+     IntegerFrame(L"AutoSelect", 1)},
+};
+
+class LookAndFeelSpoiltLoads : public ::testing::TestWithParam<TSpoiltLoadRow> {};
+
+TEST_P(LookAndFeelSpoiltLoads, RaiseAndKeepTheWholeObject) {
+  const TSpoiltLoadRow& row = GetParam();
+  const Bytes set = row.Set();
+  {
+    // The frames before the refused one change the object: the row shows something.
+    std::unique_ptr<TStoredSubject> loaded = row.Make();
+    const std::string before = loaded->State();
+    Bytes whole = set;
+    whole.insert(whole.end(), {0, 0});
+    TMemoryStream stream(whole);
+    loaded->Load(stream);
+    ASSERT_NE(before, loaded->State()) << "the frames set nothing";
+  }
+  std::unique_ptr<TStoredSubject> subject = row.Make();
+  const std::string before = subject->State();
+  Bytes spoilt = set;
+  spoilt.insert(spoilt.end(), row.Refused.begin(), row.Refused.end());
+  spoilt.insert(spoilt.end(), {0, 0});
+  TMemoryStream stream(spoilt);
+  EXPECT_THROW(subject->Load(stream), EReadError);
+  EXPECT_EQ(before, subject->State());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LookAndFeelSpoiltLoads, ::testing::ValuesIn(kSpoiltLoadRows),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace lafloadsandassigns_test
 
