@@ -35,26 +35,23 @@ struct TKnownUndoless {
 
 constexpr std::string_view kOnly =
     "the only property its object defines, read whole before it is set: nothing of a load is set after it";
+constexpr std::string_view kChecked =
+    "its object's properties are whole values checked before any is set, and none refuses one: a failed load sets "
+    "none of them";
 
 const std::vector<TKnownUndoless> kSound = {
     {"classlib/Graphics.cpp", "TGraphic::DefineProperties", "Data", kOnly},
     {"classlib/Graphics.cpp", "TPicture::DefineProperties", "Data", kOnly},
     {"classlib/ImageLists.cpp", "TCustomImageList::DefineProperties", "Bitmap", kOnly},
     {"controls/XPImages.cpp", "TXPImageList::DefineProperties", "CompressedBitmap", kOnly},
+    {"treelist/TreeListColumn.cpp", "TdxTreeListColumn::DefineProperties", "SortedOrder", kChecked},
+    {"treelist/TreeListColumn.cpp", "TdxTreeListColumn::DefineProperties", "StoredRowIndex", kChecked},
     {"treelist/TreeListPublished.cpp", "TdxTreeList::DefineProperties", "Data", kOnly},
     {"treelist/dxInspct.cpp", "TCustomdxInspectorControl::DefineProperties", "Data", kOnly},
 };
 
 // Set by a load that fails after them, these stay set: each still wants an undo.
 const std::vector<TKnownUndoless> kStillSet = {
-    {"controls/XPPanels.cpp", "TXPCustomExtPanel::DefineProperties", "Stretch", "a stream that holds it after Caption"},
-    {"controls/XPPanels.cpp", "TXPCustomExtPanel::DefineProperties", "Caption", "a stream that holds it before Stretch"},
-    {"editors_classic/dxCntner.cpp", "TdxInplaceEdit::DefineProperties", "Height", "an auto-sized editor's"},
-    {"editors_classic/dxCntner.cpp", "TdxInplaceEdit::DefineProperties", "StoredValues", "none stored"},
-    {"editors_classic/dxDropDownEdit.cpp", "TdxInplaceButtonEdit::DefineProperties", "ExistButtons", "no buttons"},
-    {"lookandfeel/cxImageList.cpp", "TcxImageList::DefineProperties", "DesignInfo", "an ancestor's"},
-    {"lookandfeel/cxImageList.cpp", "TcxImageList::DefineProperties", "ImageInfo", "an empty list's"},
-    {"lookandfeel/cxImageList.cpp", "TcxImageList::DefineProperties", "Bitmap", "an older form's"},
     {"lookandfeel_editors/cxCustomEdit.cpp", "TcxCustomEdit::DefineProperties", "Height", "an auto-sized editor's"},
     {"lookandfeel_editors/cxCustomEdit.cpp", "TcxCustomEdit::DefineProperties", "Width", "an auto-sized editor's"},
     {"lookandfeel_editors/cxCustomEdit.cpp", "TcxCustomEdit::DefineProperties", "AnchorX", "an editor's not anchored"},
@@ -74,8 +71,6 @@ const std::vector<TKnownUndoless> kStillSet = {
      "never written"},
     {"lookandfeel_editors/cxTextEdit.cpp", "TcxCustomTextEditProperties::DefineProperties", "row.Name",
      "a default setting"},
-    {"treelist/TreeListColumn.cpp", "TdxTreeListColumn::DefineProperties", "SortedOrder", "a column not sorted"},
-    {"treelist/TreeListColumn.cpp", "TdxTreeListColumn::DefineProperties", "StoredRowIndex", "the first row's"},
 };
 
 bool Names(const TKnownUndoless& known, const TUndolessProperty& listed) {
