@@ -175,7 +175,7 @@ void TXPCustomExtPanel::Loaded() {
 
 void TXPCustomExtPanel::DefineProperties(TFiler& filer) {
   TXPCustomControl::DefineProperties(filer);
-  // Older forms: read, never written.
+  // Older forms: read, never written; a failed load puts back what the panel held.
   filer.DefineBinaryProperty(
       L"Stretch",
       [this](TStream& stream) {
@@ -183,7 +183,7 @@ void TXPCustomExtPanel::DefineProperties(TFiler& filer) {
         stream.ReadBuffer(&value, 1);
         SetStretching(value ? TXPGraphicStretching::xgsStandard : TXPGraphicStretching::xgsNone);
       },
-      nullptr, false);
+      nullptr, false, [this, held = FStretching] { SetStretching(held); });
   filer.DefineBinaryProperty(
       L"Caption",
       [this](TStream& stream) {
@@ -191,7 +191,7 @@ void TXPCustomExtPanel::DefineProperties(TFiler& filer) {
         if (!text.empty()) stream.ReadBuffer(text.data(), text.size() * sizeof(wchar_t));
         SetCaption(text);
       },
-      nullptr, false);
+      nullptr, false, [this, held = Caption()] { SetCaption(held); });
 }
 
 HRGN TXPCustomExtPanel::CreateRegion() { return CreateRoundRectRgn(0, 0, ClientWidth() + 1, ClientHeight() + 1, 5, 5); }

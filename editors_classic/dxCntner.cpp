@@ -808,7 +808,8 @@ std::unique_ptr<TdxEditViewData> TdxInplaceEdit::CreateViewData(bool isPaintCopy
   return vd;
 }
 
-// Filer properties: "Height" (unless auto-sized) and "StoredValues" (bit n: value n).
+// Filer properties: "Height" (unless auto-sized) and "StoredValues" (bit n: value n); a
+// failed load puts back what the editor held, stored or not.
 void TdxInplaceEdit::DefineProperties(TFiler& filer) {
   TWinControl::DefineProperties(filer);
   filer.DefineBinaryProperty(
@@ -822,7 +823,7 @@ void TdxInplaceEdit::DefineProperties(TFiler& filer) {
         std::int32_t h = Height();
         s.WriteBuffer(&h, sizeof h);
       },
-      !IsAutoSizeActive());
+      !IsAutoSizeActive(), [this, held = Height()] { SetHeight(held); });
   filer.DefineBinaryProperty(
       L"StoredValues",
       [this](TStream& s) {
@@ -834,7 +835,7 @@ void TdxInplaceEdit::DefineProperties(TFiler& filer) {
         std::int32_t v = static_cast<std::int32_t>(FStoredValues);
         s.WriteBuffer(&v, sizeof v);
       },
-      FStoredValues != 0);
+      FStoredValues != 0, [this, held = FStoredValues] { FStoredValues = held; });
 }
 
 // Keys

@@ -920,7 +920,8 @@ void TdxInplaceButtonEdit::DefineProperties(TFiler& filer) {
         std::uint8_t exist = FButtons->Count() > 0 ? 1 : 0;
         s.WriteBuffer(&exist, sizeof exist);
       },
-      FButtons->Count() > 0);
+      // What is written is the buttons' count, not the flag: a failed load puts the flag back.
+      FButtons->Count() > 0, [this, held = FExistButtons] { FExistButtons = held; });
 }
 
 void TdxInplaceButtonEdit::Loaded() {

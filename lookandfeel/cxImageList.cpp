@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -572,19 +574,66 @@ void TcxImageList::Draw(TCanvas& ACanvas, int X, int Y, int AIndex, bool AEnable
   Draw(ACanvas, RECT{X, Y, X + Width(), Y + Height()}, AIndex, false, false, AEnabled);
 }
 
+namespace {
+
+// The images a load replaced, as the list held them before its first change
+// of them: a failed load puts them back.
+struct THeldImages {
+  THeldImages() = default;
+  THeldImages(const THeldImages&) = delete;
+  THeldImages& operator=(const THeldImages&) = delete;
+  ~THeldImages() {
+    if (Handle) ImageList_Destroy(Handle);
+  }
+  bool Taken = false;
+  HIMAGELIST Handle = nullptr;  // a copy of the list's; none: it had none, only a size
+  int Width = 0, Height = 0;
+  std::unique_ptr<TcxImageInfoCollection> Images;
+};
+
+}  // namespace
+
 void TcxImageList::DefineProperties(TFiler& AFiler) {
   TComponent::DefineProperties(AFiler);
   auto* ancestor = dynamic_cast<TcxImageList*>(AFiler.Ancestor());
   AFiler.DefineBinaryProperty(
       L"FormatVersion", [this](TStream& s) { FFormatVersion = s.ReadValue<int32_t>(); },
-      [](TStream& s) { s.WriteValue<int32_t>(1); }, true);
+      [](TStream& s) { s.WriteValue<int32_t>(1); }, true, [this, held = FFormatVersion] { FFormatVersion = held; });
   AFiler.DefineBinaryProperty(
       L"DesignInfo", [this](TStream& s) { FDesignInfo = s.ReadValue<int32_t>(); },
-      [this](TStream& s) { s.WriteValue<int32_t>(FDesignInfo); }, !ancestor || ancestor->FDesignInfo != FDesignInfo);
+      [this](TStream& s) { s.WriteValue<int32_t>(FDesignInfo); }, !ancestor || ancestor->FDesignInfo != FDesignInfo,
+      [this, held = FDesignInfo] { FDesignInfo = held; });
+  // Either of the images' properties may come first; what the first one read
+  // replaced is what a failed load puts back, stored or not.
+  auto held = std::make_shared<THeldImages>();
+  using TReader = std::unique_ptr<TcxImageInfoCollection> (TcxImageList::*)(TStream&);
+  const auto read = [this, held](TStream& s, TReader reader) {
+    const bool first = !held->Taken;
+    if (first) {
+      held->Taken = true;
+      held->Width = Width();
+      held->Height = Height();
+      if (HandleAllocated() && !(held->Handle = ImageList_Duplicate(Handle())))
+        RaiseLastOSError(L"Cannot copy image list");
+    }
+    std::unique_ptr<TcxImageInfoCollection> replaced = (this->*reader)(s);
+    if (first) held->Images = std::move(replaced);
+  };
+  const auto unset = [this, held] {
+    if (!held->Images) return;
+    FImages = std::move(held->Images);
+    if (held->Handle) {
+      TCustomImageList::SetHandle(std::exchange(held->Handle, nullptr));
+    } else {
+      TCustomImageList::SetHandle(nullptr);
+      TCustomImageList::SetSize(held->Width, held->Height);
+    }
+  };
   AFiler.DefineBinaryProperty(
-      L"ImageInfo", [this](TStream& s) { ReadImageInfo(s); }, [this](TStream& s) { WriteImageInfo(s); },
-      ancestor ? !ImageListsEqual(this, ancestor) : Count() > 0);
-  AFiler.DefineBinaryProperty(L"Bitmap", [this](TStream& s) { ReadLegacyBitmap(s); }, nullptr, false);
+      L"ImageInfo", [read](TStream& s) { read(s, &TcxImageList::ReadImageInfo); },
+      [this](TStream& s) { WriteImageInfo(s); }, ancestor ? !ImageListsEqual(this, ancestor) : Count() > 0, unset);
+  AFiler.DefineBinaryProperty(
+      L"Bitmap", [read](TStream& s) { read(s, &TcxImageList::ReadLegacyBitmap); }, nullptr, false, unset);
 }
 
 void TcxImageList::WriteImageInfo(TStream& AStream) {
@@ -599,7 +648,7 @@ void TcxImageList::WriteImageInfo(TStream& AStream) {
   }
 }
 
-void TcxImageList::ReadImageInfo(TStream& AStream) {
+std::unique_ptr<TcxImageInfoCollection> TcxImageList::ReadImageInfo(TStream& AStream) {
   // Read whole into a collection of its own first: damaged data leaves the list as it was.
   auto images = std::make_unique<TcxImageInfoCollection>(this);
   images->SetCompressData(FImages->CompressData());
@@ -611,13 +660,17 @@ void TcxImageList::ReadImageInfo(TStream& AStream) {
     ReadImageInfoBitmap(AStream, item->ImageInfo().Mask());
     if (AStream.ReadValue<uint8_t>() != 0) item->ImageInfo().SetMaskColor(TColor(AStream.ReadValue<int32_t>()));
   }
-  FImages = std::move(images);
+  std::swap(FImages, images);
   RebuildHandleFromImageInfo();
+  return images;
 }
 
-void TcxImageList::ReadLegacyBitmap(TStream& AStream) {
+std::unique_ptr<TcxImageInfoCollection> TcxImageList::ReadLegacyBitmap(TStream& AStream) {
   ReadData(AStream);
+  auto replaced = std::exchange(FImages, std::make_unique<TcxImageInfoCollection>(this));
+  FImages->SetCompressData(replaced->CompressData());
   RebuildImageInfoFromHandle();
+  return replaced;
 }
 
 int GetBitmapImageCount(TBitmap* ABitmap, int AWidth, int AHeight) {

@@ -160,9 +160,10 @@ private:
   void MoveImage(int ACurIndex, int ANewIndex);
   // A replacement needs an image to replace: -1 ("no image") and Count name none.
   bool IsReplaceableIndex(int AIndex) { return AIndex >= 0 && AIndex < Count(); }
-  void ReadImageInfo(TStream& AStream);
+  // Each answers the images it replaced.
+  std::unique_ptr<TcxImageInfoCollection> ReadImageInfo(TStream& AStream);
   void WriteImageInfo(TStream& AStream);
-  void ReadLegacyBitmap(TStream& AStream);
+  std::unique_ptr<TcxImageInfoCollection> ReadLegacyBitmap(TStream& AStream);
 
   bool FAlphaBlending = true;
   int FFormatVersion = 0;

@@ -38,11 +38,34 @@ std::unique_ptr<TStoredSubject> StoredCxImageList(bool sample) {
   add(sample ? clNavy : clRed);
   if (!sample) add(clGreen);
   auto subject = Counting<TCustomImageList>(list, *list, &TCustomImageList::OnChange);
+  // What the list holds but does not store: its format, its size, its handle's images.
+  subject->Extra = [l = list.get()] {
+    return std::to_string(l->FormatVersion()) + " " + std::to_string(l->Width()) + "x" + std::to_string(l->Height()) +
+           " " + std::to_string(l->Count()) + " " + std::to_string(l->ImageInfos().Count());
+  };
   subject->ChangeBy = [l = list.get(), add] {
     if (l->Count() > 2) l->Delete(l->Count() - 1);
     else add(clBlue);
   };
   return subject;
+}
+
+std::unique_ptr<TStoredSubject> EmptyCxImageList(bool sample) {
+  std::unique_ptr<TStoredSubject> subject = StoredCxImageList(sample);
+  static_cast<TcxImageList&>(subject->Object()).Clear();
+  return subject;
+}
+
+// A 6 x 6 list's images as an older form holds them.
+Bytes LegacyImages() {
+  TcxImageList list(nullptr);
+  list.SetSize(6, 6);
+  TcxBitmap32 picture(6, 6);
+  picture.Canvas().Brush().SetColor(clNavy);
+  picture.Canvas().FillRect(RECT{0, 0, 6, 6});
+  picture.MakeOpaque();
+  list.Add(&picture, nullptr);
+  return Saved([&](TStream& s) { list.WriteData(s); });
 }
 
 
@@ -250,6 +273,23 @@ TEST_P(LookAndFeelDamagedStoredProperties, RaiseKeepTheObjectAndLeaveItTellingIt
 }
 INSTANTIATE_TEST_SUITE_P(Readers, LookAndFeelDamagedStoredProperties, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return NameOf(info.param.Member); });
+
+// Refused frames after sound ones: what those set, stored or not, is put back.
+const TSpoiltLoad kSpoiltLoads[] = {
+    {"EmptyImageListImagesThenARefusedBitmap", EmptyCxImageList,
+     [] { return Frame(L"ImageInfo", StoredFrame(StoredCxImageList(true)->Object(), L"ImageInfo")); },
+     [] { return Frame(L"Bitmap", {1, 2, 3}); }},
+    {"ImageListOlderBitmapThenAShortDesignInfo", StoredCxImageList, [] { return Frame(L"Bitmap", LegacyImages()); },
+     [] { return Frame(L"DesignInfo", {1}); }},
+    {"ImageListFormatThenAShortDesignInfo", StoredCxImageList, [] { return Frame(L"FormatVersion", {2, 0, 0, 0}); },
+     [] { return Frame(L"DesignInfo", {1}); }},
+    {"ImageListDesignInfoThenAShortOne", StoredCxImageList, [] { return Frame(L"DesignInfo", {7, 0, 0, 0}); },
+     [] { return Frame(L"DesignInfo", {1}); }},
+};
+class LookAndFeelSpoiltStoredProperties : public ::testing::TestWithParam<TSpoiltLoad> {};
+TEST_P(LookAndFeelSpoiltStoredProperties, PutBackWhatTheSoundFramesSet) { RunSpoiltLoad(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Loads, LookAndFeelSpoiltStoredProperties, ::testing::ValuesIn(kSpoiltLoads),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A style naming a controller its reader does not have: the error reaches the
 // caller, and the font, text style and look and feel read before it are put

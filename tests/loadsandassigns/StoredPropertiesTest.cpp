@@ -233,5 +233,35 @@ TEST_P(DamagedStoredProperties, RaiseKeepTheObjectAndLeaveItTellingItsChanges) {
 INSTANTIATE_TEST_SUITE_P(Readers, DamagedStoredProperties, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return NameOf(info.param.Member); });
 
+// ---- Refused frames after sound ones: what those set, stored or not, is put back
+
+Bytes Characters(const std::wstring& text) {
+  Bytes bytes;
+  for (wchar_t c : text) bytes.insert(bytes.end(), {std::uint8_t(c), std::uint8_t(c >> 8)});
+  return bytes;
+}
+
+const TSpoiltLoad kSpoiltLoads[] = {
+    {"ExtPanelCaptionThenAShortStretch", StoredExtPanel, [] { return Frame(L"Caption", Characters(L"older")); },
+     [] { return Frame(L"Stretch", {}); }},
+    {"ExtPanelStretchThenAShortOne", StoredExtPanel, [] { return Frame(L"Stretch", {1}); },
+     [] { return Frame(L"Stretch", {}); }},
+    {"EditorHeightThenShortValues", StoredClassicEditor<TdxInplaceTextEdit>,
+     [] { return Frame(L"Height", {40, 0, 0, 0}); }, [] { return Frame(L"StoredValues", {1}); }},
+    {"EditorValuesThenAShortHeight", StoredClassicEditor<TdxInplaceTextEdit>,
+     [] { return Frame(L"StoredValues", {5, 0, 0, 0}); }, [] { return Frame(L"Height", {1}); }},
+    // Buttons that the form's load gives an editor stored without any are dropped as it ends.
+    {"ButtonEditorExistButtonsThenAShortHeight", StoredClassicEditor<TdxInplaceButtonEdit>,
+     [] { return Frame(L"ExistButtons", {1}); }, [] { return Frame(L"Height", {}); },
+     [](TStoredSubject& s) { dynamic_cast<TdxInplaceButtonEdit&>(s.Object()).Loaded(); }},
+};
+
+class SpoiltStoredProperties : public ::testing::TestWithParam<TSpoiltLoad> {};
+
+TEST_P(SpoiltStoredProperties, PutBackWhatTheSoundFramesSet) { RunSpoiltLoad(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Loads, SpoiltStoredProperties, ::testing::ValuesIn(kSpoiltLoads),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace loadsandassigns_test
