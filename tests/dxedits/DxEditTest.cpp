@@ -390,15 +390,19 @@ WideString DxImeReader(HWND) { return gDxImeResult; }
 
 TEST_F(DxEdit, ImeResultWithASurrogatePairArrivesAndTheNextKeyToo) {
   auto* edit = Make();
-  edit->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   gDxImeResult = L"a\U0001F600";
   SetImeResultReader(&DxImeReader);
-  // The input method's messages, sent by hand: its result, then the characters it posts.
+  // The input method's result notice, the system's message sent by hand (no
+  // input method runs here); the characters it posts arrive as typed ones.
   SendMessageW(edit->Handle(), WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
   SetImeResultReader(nullptr);
-  for (wchar_t unit : gDxImeResult) SendMessageW(edit->Handle(), WM_CHAR, unit, 1);
+  testsupport::TUserHand hand;
+  testsupport::TypeText(gDxImeResult);
+  testsupport::Settle();
   EXPECT_EQ(L"a\U0001F600", edit->Text());
-  Type(edit->Handle(), L"z");
+  testsupport::TypeText(L"z");
+  testsupport::Settle();
   EXPECT_EQ(L"a\U0001F600z", edit->Text());
 }
 

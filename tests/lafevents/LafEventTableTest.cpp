@@ -20,6 +20,7 @@
 #include "support/TabOwner.h"
 
 #include <cstdio>
+#include <map>
 
 namespace lafevents_test {
 namespace {
@@ -38,8 +39,35 @@ T* MakeCx(TEventStage& s, RECT bounds, A&&... args) {
   return control;
 }
 
-using TTextEdit = TInnerGuarded<TcxTextEdit, TcxCustomInnerTextEdit>;
-using TMemoEdit = TInnerGuarded<TcxMemo, TcxCustomInnerMemo>;
+// The recorders of the rows whose events a view data holds, by row: hung on
+// each view data an editor makes for one layout, as it is made.
+std::map<int, void (*)(TcxCustomEditViewData&, int)>& ViewDataTaps() {
+  static std::map<int, void (*)(TcxCustomEditViewData&, int)> taps;
+  return taps;
+}
+template <auto Member>
+void TapViewData(TObject* object, int index) {
+  if (!object)
+    ViewDataTaps()[index] = [](TcxCustomEditViewData& data, int row) { HangRecorderOnMade(data.*Member, row); };
+}
+
+// An editor whose view data, made for one layout and freed with it, carries
+// the recorders of those rows: a descendant's hook is the one place a
+// handler can hang there.
+template <class TEditor, class TInner>
+class TViewDataTapped : public TInnerGuarded<TEditor, TInner> {
+public:
+  using TInnerGuarded<TEditor, TInner>::TInnerGuarded;
+
+protected:
+  void InitViewData(TcxCustomEditViewData& AViewData) override {
+    TInnerGuarded<TEditor, TInner>::InitViewData(AViewData);
+    for (const auto& [row, tap] : ViewDataTaps()) tap(AViewData, row);
+  }
+};
+
+using TTextEdit = TViewDataTapped<TcxTextEdit, TcxCustomInnerTextEdit>;
+using TMemoEdit = TViewDataTapped<TcxMemo, TcxCustomInnerMemo>;
 
 void HidesAndShows(TEventStage& s, TControl* control) {
   s.Does(opHide, [control] { control->SetVisible(false); });
@@ -472,7 +500,8 @@ void TapTabSlants(TObject* object, int index) {
 // An editor makes its view data for one layout and frees it before the
 // layout returns: a handler hangs there only from a descendant's
 // InitViewData (its design), or on a program's own view data, inside the
-// program's own calls.
+// program's own calls. The editors of the cells are such descendants: their
+// view data carry the recorders (TViewDataTapped).
 constexpr const char* kViewDataOfALayout =
     "the view data is made for one layout and goes with it: only a descendant's InitViewData can hang a handler there";
 
@@ -632,8 +661,11 @@ std::vector<TEventRow> MakeRows() {
        kPaintReentry, RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBackground, true>},
       {"TcxCustomEditViewInfo", "OnDrawButtonBorder", kClickButton, kFormOps | opHide | opFreeOther, kPaintReentry,
        RunButtonCell<&TcxCustomEditViewInfo::OnDrawButtonBorder, true>},
-      {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0, kViewDataOfALayout, nullptr, TQuiet::Unreachable},
-      {"TcxCustomEditViewData", "OnGetDisplayText", "", 0, kViewDataOfALayout, nullptr, TQuiet::Unreachable},
+      {"TcxCustomEditViewData", "OnGetDefaultButtonWidth", "", 0, kViewDataOfALayout, nullptr, TQuiet::Unreachable,
+       TapViewData<&TcxCustomEditViewData::OnGetDefaultButtonWidth>},
+      {"TcxCustomEditViewData", "OnGetDisplayText", "", 0,
+       "nothing in the library asks a view data for its display text (its conversion has no caller there)",
+       nullptr, TQuiet::Never, TapViewData<&TcxCustomEditViewData::OnGetDisplayText>},
       {"TcxCustomInnerTextEdit", "OnSelChange", "", 0,
        "the text editor hangs its own handler there: a program's would replace the editor's", nullptr, TQuiet::Owned,
        TapInnerTextSelChange},

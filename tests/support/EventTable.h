@@ -523,9 +523,8 @@ inline std::vector<TDeclaredEvent> OwnEventsOf(const std::vector<TEventRow>& row
 
 // What the rows say of their cells that does not hold: a row has cells (and
 // may say the library holds its event elsewhere: Owned, with a tap) or says
-// which kind of row without cells it is, a quiet or Owned row taps its
-// event (an Unreachable one where any object outlives its making to hold it;
-// only an Owned row says what raises it behind the library), a
+// which kind of row without cells it is, a quiet, Owned or Unreachable row
+// taps its event (only an Owned row says what raises it behind the library), a
 // row that hands its event on is the handing side of the entries of
 // support/HandedEvents.h whose events the table's headers declare, and every
 // row those entries name in Folder's table is one with cells.
@@ -540,7 +539,7 @@ inline std::string RowClaimMismatches(const std::vector<TEventRow>& rows,
     if (row.Run && row.Quiet == TQuiet::Owned && !row.Tap)
       text += name + " says the library holds it besides its cells, but nothing taps its event\n";
     if (!row.Run && row.Quiet == TQuiet::None) text += name + " has no cells and says not why\n";
-    if (!row.Run && IsRecorded(row.Quiet) && row.Quiet != TQuiet::Unreachable && !row.Tap)
+    if (!row.Run && IsRecorded(row.Quiet) && !row.Tap)
       text += name + " says no cell applies, but nothing taps its event\n";
     if (row.Raised != TQuiet::None && row.Quiet != TQuiet::Owned)
       text += name + " says what raises it behind the library's handler, but is no Owned row\n";

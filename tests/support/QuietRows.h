@@ -11,7 +11,10 @@
 // hang, carry a recorder too: one chained behind the library's own handler
 // tells an event raised where the library's handler is not there, or raised
 // other than the row's reason says; one hung on an object already made
-// tells any raising at all.
+// tells any raising at all; one hung, as it is made, on an object the
+// library makes for one call and frees before it returns (a descendant's
+// hook) tells an Unreachable row's event that no such call raises, and such
+// an object still alive when the user's hand next moves or the cell ends.
 #include "Application.h"
 #include "Controls.h"
 #include "support/RealInput.h"
@@ -21,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -35,7 +39,7 @@ enum class TQuiet {
   Never,        // nothing in the library raises it
   NotByUser,    // only the program's own calls raise it, never the user's input
   Owned,        // the library hangs its own handler there: a program's would replace it
-  Unreachable,  // raised where no program's handler can be hung first (an object made for the call)
+  Unreachable,  // raised only where no program's handler can be hung first (an object made for the call)
   HandedOn,     // rows of another table drive it (support/HandedEvents.h names them)
 };
 
@@ -51,12 +55,18 @@ namespace quiet_detail {
 
 // Where a recorder hangs: behind a handler (the library's), on a free slot
 // of an object the cell's set-up holds (where a program's handler would
-// hang), or on a free slot of an object the user's action made.
-enum class TSlot { Behind, FreeBeforeAction, FreeSinceAction };
+// hang), on a free slot of an object the user's action made, or on an
+// object the library makes for one call, as it is made.
+enum class TSlot { Behind, FreeBeforeAction, FreeSinceAction, MadeForCall };
+
+// Lives as long as some recorder hung on an object made for one call: the
+// object holds its recorders until it is freed.
+struct TMadeLife {};
 
 inline void Heard(int index, TSlot slot);
 inline void Held(int index);
 inline bool InSetUp();
+inline void HungOnMade(int index, const std::shared_ptr<TMadeLife>& life);
 
 // The recorder: notes the firing (and where it hangs), then calls the
 // handler that hung there before it.
@@ -67,6 +77,7 @@ struct TRecorder<std::function<R(A...)>> {
   std::function<R(A...)> Before;
   int Index = 0;
   TSlot Slot = TSlot::Behind;
+  std::shared_ptr<TMadeLife> Life;  // on an object made for one call only
   R operator()(A... args) const {
     Heard(Index, Slot);
     if (Before) return Before(std::forward<A>(args)...);
@@ -91,7 +102,18 @@ void HangRecorder(F& slot, int index) {
   using quiet_detail::TSlot;
   const TSlot where = slot ? TSlot::Behind : quiet_detail::InSetUp() ? TSlot::FreeBeforeAction : TSlot::FreeSinceAction;
   if (slot) quiet_detail::Held(index);
-  slot = TRecorder{std::move(slot), index, where};
+  slot = TRecorder{std::move(slot), index, where, nullptr};
+}
+
+// Hangs row Index's recorder on Slot of an object the library made for one
+// call, as it is made (from a descendant's hook), chained behind what hangs there.
+template <class F>
+void HangRecorderOnMade(F& slot, int index) {
+  using TRecorder = quiet_detail::TRecorder<F>;
+  if (slot.template target<TRecorder>()) return;
+  auto life = std::make_shared<quiet_detail::TMadeLife>();
+  quiet_detail::HungOnMade(index, life);
+  slot = TRecorder{std::move(slot), index, quiet_detail::TSlot::MadeForCall, std::move(life)};
 }
 
 // Hangs row Index's recorder on a slot reached only through Get and Set.
@@ -131,12 +153,15 @@ public:
   explicit TQuietWatch(std::vector<TRow> rows) : FRows(std::move(rows)) {
     Current() = this;
     input_detail::BeforeInput() = [] {
-      if (TQuietWatch* watch = Current()) watch->HangOnAll();
+      if (TQuietWatch* watch = Current()) {
+        watch->CheckMadeFreed("the user's next input");
+        watch->HangOnAll();
+      }
     };
-    FMade = SetWindowsHookExW(WH_CALLWNDPROC, &OnCallWndProc, nullptr, GetCurrentThreadId());
+    FMadeHook = SetWindowsHookExW(WH_CALLWNDPROC, &OnCallWndProc, nullptr, GetCurrentThreadId());
   }
   ~TQuietWatch() {
-    UnhookWindowsHookEx(FMade);
+    UnhookWindowsHookEx(FMadeHook);
     input_detail::BeforeInput() = nullptr;
     Current() = nullptr;
   }
@@ -152,8 +177,10 @@ public:
   void EnterProgram() { ++FInProgram; }
   void LeaveProgram() { --FInProgram; }
 
-  // The quiet events raised, one line each: "TClass::OnEvent<TAB>part".
-  std::string Raised() const {
+  // The quiet events raised, one line each: "TClass::OnEvent<TAB>part"; an
+  // object made for one call still alive at the cell's end is told too.
+  std::string Raised() {
+    CheckMadeFreed("the cell's end");
     std::string lines;
     for (const auto& [index, part] : FRaised) lines += FRows[std::size_t(index)].Name + "\t" + part + "\n";
     return lines;
@@ -165,6 +192,11 @@ public:
     return lines;
   }
 
+  // The Unreachable rows whose recorder hung on an object made for one call,
+  // and those whose event such an object raised, one name a line.
+  std::string MadeLines() const { return NamesOf(FMadeHung); }
+  std::string ReachedLines() const { return NamesOf(FReached); }
+
   static TQuietWatch*& Current() {
     static TQuietWatch* current = nullptr;
     return current;
@@ -172,8 +204,15 @@ public:
 
   void Heard(int index, quiet_detail::TSlot slot) {
     using quiet_detail::TSlot;
-    if (index < 0 || std::size_t(index) >= FRows.size() || FRaised.count(index)) return;
+    if (index < 0 || std::size_t(index) >= FRows.size()) return;
     const TRow& row = FRows[std::size_t(index)];
+    // An Unreachable row's event raised on the object made for the call is
+    // what its reason says.
+    if (slot == TSlot::MadeForCall && row.Claim == TQuiet::Unreachable) {
+      FReached.insert(index);
+      return;
+    }
+    if (FRaised.count(index)) return;
     // What may raise it: an Owned row's event, behind the library's handler,
     // as its reason says; on a free slot the program could hang its handler
     // on before the user acted, only the program's own calls (a program's
@@ -202,8 +241,26 @@ public:
     if (index >= 0 && std::size_t(index) < FRows.size() && FRows[std::size_t(index)].Claim == TQuiet::Owned)
       FHeld.insert(index);
   }
+  void HungOnMade(int index, const std::shared_ptr<quiet_detail::TMadeLife>& life) {
+    if (index < 0 || std::size_t(index) >= FRows.size()) return;
+    if (FRows[std::size_t(index)].Claim == TQuiet::Unreachable) FMadeHung.insert(index);
+    FMade.emplace_back(index, life);
+  }
+  // An object made for one call is freed before the call returns: one
+  // still alive at Part (no call of the library's under way) outlived its call.
+  void CheckMadeFreed(const std::string& part) {
+    for (const auto& [index, life] : FMade)
+      if (!life.expired() && !FRaised.count(index))
+        FRaised[index] = "an object made for one call, its recorder hung, still alive at " + part;
+    std::erase_if(FMade, [](const auto& made) { return made.second.expired(); });
+  }
 
 private:
+  std::string NamesOf(const std::set<int>& indices) const {
+    std::string lines;
+    for (int index : indices) lines += FRows[std::size_t(index)].Name + "\n";
+    return lines;
+  }
   void HangOnAll() {
     // The windows' controls only: a form freed since holds nothing to hang on.
     std::set<tvk::TComponent*> seen;
@@ -244,7 +301,9 @@ private:
   unsigned FInputsAtStart = input_detail::InputsSent();
   std::map<int, std::string> FRaised;  // by row: the part where it was first raised
   std::set<int> FHeld;                 // the Owned rows found behind a handler
-  HHOOK FMade = nullptr;
+  std::set<int> FMadeHung, FReached;   // Unreachable rows hung on objects made for a call; raised there
+  std::vector<std::pair<int, std::weak_ptr<quiet_detail::TMadeLife>>> FMade;
+  HHOOK FMadeHook = nullptr;
 };
 
 inline void quiet_detail::Heard(int index, TSlot slot) {
@@ -256,6 +315,9 @@ inline bool quiet_detail::InSetUp() {
 }
 inline void quiet_detail::Held(int index) {
   if (TQuietWatch* watch = TQuietWatch::Current()) watch->Held(index);
+}
+inline void quiet_detail::HungOnMade(int index, const std::shared_ptr<TMadeLife>& life) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->HungOnMade(index, life);
 }
 
 // A scope of the program's own call inside a handler.
@@ -289,6 +351,14 @@ public:
         FHeld.insert(line.substr(kHeldMark.size()));
         continue;
       }
+      if (line.rfind(kMadeMark, 0) == 0) {
+        FMadeHung.insert(line.substr(kMadeMark.size()));
+        continue;
+      }
+      if (line.rfind(kReachedMark, 0) == 0) {
+        FReached.insert(line.substr(kReachedMark.size()));
+        continue;
+      }
       if (line.rfind(kMark, 0) != 0) {
         rest += line + "\n";
         continue;
@@ -302,7 +372,9 @@ public:
   }
   // One failure for each event raised against its row's reason (WhyOf), and,
   // when every cell ran, for each Owned row of Rows whose recorder no cell
-  // hung behind a handler of the library's: it proved nothing.
+  // hung behind a handler of the library's: it proved nothing; and for each
+  // Unreachable row whose recorder hung on objects made for a call none of
+  // which raised it: its reason says such a call raises it.
   template <class TWhyOf>
   void Report(const std::vector<TQuietWatch::TRow>& rows, TWhyOf whyOf) const {
     for (const auto& [event, raised] : FByEvent)
@@ -313,9 +385,13 @@ public:
       if (row.Claim == TQuiet::Owned && !FHeld.count(row.Name))
         ADD_FAILURE() << row.Name << " says the library holds it (\"" << whyOf(row.Name)
                       << "\"), yet no cell's objects hold a handler there for its recorder to hang behind";
+    for (const TQuietWatch::TRow& row : rows)
+      if (row.Claim == TQuiet::Unreachable && FMadeHung.count(row.Name) && !FReached.count(row.Name))
+        ADD_FAILURE() << row.Name << " says it is raised where no program's handler hangs (\"" << whyOf(row.Name)
+                      << "\"), yet no object made for a call that its recorder hung on raised it";
   }
   // The lines of a cell's report that tell its quiet events and the Owned rows held.
-  static std::string Lines(const TQuietWatch& watch) {
+  static std::string Lines(TQuietWatch& watch) {
     std::string lines;
     const auto mark = [&lines](const std::string& text, const std::string& with) {
       std::size_t at = 0;
@@ -327,6 +403,8 @@ public:
     };
     mark(watch.Raised(), kMark);
     mark(watch.HeldLines(), kHeldMark);
+    mark(watch.MadeLines(), kMadeMark);
+    mark(watch.ReachedLines(), kReachedMark);
     return lines;
   }
   // Whether the run looks into some cells only (TVK_EVENT_CELLS names them).
@@ -335,8 +413,10 @@ public:
 private:
   static inline const std::string kMark = "quiet event raised: ";
   static inline const std::string kHeldMark = "owned event held: ";
+  static inline const std::string kMadeMark = "recorder hung on a made object: ";
+  static inline const std::string kReachedMark = "raised on a made object: ";
   std::map<std::string, std::pair<int, std::string>> FByEvent;
-  std::set<std::string> FHeld;
+  std::set<std::string> FHeld, FMadeHung, FReached;
 };
 
 }  // namespace testsupport

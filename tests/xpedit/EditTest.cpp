@@ -625,8 +625,8 @@ TEST_F(EditInput, SharedMenuIsEnabledForTheEditAndCallsWhateverItIsBoundTo) {
 }
 
 // The edit's character handling, reachable for a simulated input-method
-// result: the result's characters are sent by hand as WM_CHAR, as the input
-// method would post them.
+// result: the result's characters arrive as the user's typed characters, as
+// the input method would post them.
 class TImeEdit : public TXPEdit {
 public:
   using TXPEdit::TXPEdit;
@@ -638,13 +638,17 @@ public:
 
 TEST_F(EditInput, InputMethodResultIsInsertedOnceAndTheNextKeyIsKept) {
   auto* edit = Make<TImeEdit>();
-  edit->SetFocus();
+  ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
   edit->Result(L"\u00E9\u5B57");
-  SendMessageW(edit->Handle(), WM_CHAR, 0x00E9, 1);
+  testsupport::TUserHand hand;
+  testsupport::TypeText(L"\u00E9");  // the result's characters as the input method posts them
+  testsupport::Settle();
   EXPECT_EQ(L"", edit->Text());  // swallowed until the result is complete
-  SendMessageW(edit->Handle(), WM_CHAR, 0x5B57, 1);
+  testsupport::TypeText(L"\u5B57");
+  testsupport::Settle();
   EXPECT_EQ(L"\u00E9\u5B57", edit->Text());
-  Type(edit->Handle(), L"x");
+  testsupport::TypeText(L"x");
+  testsupport::Settle();
   EXPECT_EQ(L"\u00E9\u5B57x", edit->Text());
 }
 
