@@ -188,10 +188,10 @@ void TCustomInstrumentButton::PanelStyleChanged(TInstrumentPanelStyle style) {
 
 void TCustomInstrumentButton::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {
   TBitmap& face = CurrentFace();
-  const POINT p = ClientToParent(POINT{0, 0}, plate);
+  const RECT bounds = plate->PicturePlace(this);
+  const POINT p{bounds.left, bounds.top};
   TCanvas& canvas = plate->Bitmap().Canvas();
   const auto at = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
-  const RECT bounds{p.x, p.y, at(std::int64_t(p.x) + Width()), at(std::int64_t(p.y) + Height())};
   if (FFacesOnPaint) {
     const RECT shown = RectWithinReach(canvas.Handle(), bounds, 0);
     DrawFacePart(canvas, p, RECT{LONG(std::int64_t(shown.left) - p.x), LONG(std::int64_t(shown.top) - p.y),

@@ -203,8 +203,7 @@ void TCustomInstrumentCheckBox::SetParent(TWinControl* parent) {
 }
 
 void TCustomInstrumentCheckBox::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {
-  POINT p = ClientToParent(POINT{0, 0}, plate);
-  RECT r{p.x, p.y, p.x + Width(), p.y + Height()};
+  const RECT r = plate->PicturePlace(this);
   DrawBox(plate->Bitmap().Canvas(), r, plate->Style());
   SmoothBitmapRect(plate->Bitmap(), r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, 10);
 }

@@ -88,8 +88,7 @@ void TCustomInstrumentLabel::Paint() {
 }
 
 void TCustomInstrumentLabel::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {
-  POINT p = ClientToParent(POINT{0, 0}, plate);
-  RECT r{p.x, p.y, p.x + Width(), p.y + Height()};
+  const RECT r = plate->PicturePlace(this);
   PaintLabel(plate->Bitmap().Canvas(), r);
   SmoothBitmapRect(plate->Bitmap(), r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, 10);
 }

@@ -9,6 +9,7 @@
 #include "XPGraphics.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tvk {
 
@@ -105,9 +106,7 @@ void TCustomInstrumentPanel::NotifyChildren() {
 }
 
 void TCustomInstrumentPanel::PaintToBackground(TCustomInstrumentBackgroundPanel* plate) {
-  POINT p = ClientToParent(POINT{0, 0}, plate);
-  DrawInstrumentDisplay(plate->Bitmap(), RECT{p.x, p.y, p.x + Width(), p.y + Height()}, plate->Primary(),
-                        FDisplayStyle, false);
+  DrawInstrumentDisplay(plate->Bitmap(), plate->PicturePlace(this), plate->Primary(), FDisplayStyle, false);
 }
 
 void TCustomInstrumentPanel::Paint() {
@@ -324,7 +323,18 @@ std::vector<std::pair<const TControl*, RECT>> TCustomInstrumentBackgroundPanel::
   return places;
 }
 
+RECT TCustomInstrumentBackgroundPanel::PicturePlace(TControl* control) {
+  const POINT p = control->ClientToParent(POINT{0, 0}, this);
+  const auto at = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+  const std::int64_t left = std::int64_t(p.x) - FPictureOrigin.x, top = std::int64_t(p.y) - FPictureOrigin.y;
+  return RECT{at(left), at(top), at(left + control->Width()), at(top + control->Height())};
+}
+
 void TCustomInstrumentBackgroundPanel::Paint() {
+  if (std::int64_t(Width()) * Height() > kMaxKeptPicturePixels) {
+    PaintShownPart();
+    return;
+  }
   if (FBkgndValid) {
     const auto places = BakedPlaces();
     const bool same =
@@ -351,22 +361,55 @@ void TCustomInstrumentBackgroundPanel::WMSize(TMessage& message) {
 }
 
 void TCustomInstrumentBackgroundPanel::RebuildBackground() {
+  MakePicture(POINT{0, 0}, Width(), Height(), true);
+  FBakedPlaces = BakedPlaces();
+  FBkgndValid = true;
+}
+
+void TCustomInstrumentBackgroundPanel::PaintShownPart() {
+  if (OnPaint) {
+    TXPCustomExtPanel::Paint();
+    return;
+  }
+  // The softening of holes and widgets reads the pixels around what it
+  // changes: made this far past what shows, its edges leave no trace there.
+  const RECT part = RectWithinReach(Canvas().Handle(), RECT{0, 0, Width(), Height()}, kDrawingReach);
+  if (part.right <= part.left || part.bottom <= part.top) return;
+  TBitmap& picture = Bitmap();
+  TValueScope<TNotifyEvent> quiet(picture.OnChange, nullptr);
+  FBkgndValid = false;
+  TryFinally(
+      [&] {
+        MakePicture(POINT{part.left, part.top}, part.right - part.left, part.bottom - part.top, false);
+        Canvas().Draw(part.left, part.top, picture);
+      },
+      [&] {
+        // The plate keeps no picture of its own at this size.
+        FPictureOrigin = POINT{0, 0};
+        picture.SetSize(0, 0);
+      });
+}
+
+void TCustomInstrumentBackgroundPanel::MakePicture(POINT origin, int width, int height, bool whole) {
   TBitmap& picture = Bitmap();
   // Drawing into the picture must not ask for another paint.
   TValueScope<TNotifyEvent> quiet(picture.OnChange, nullptr);
+  FPictureOrigin = origin;
   const int w = Width(), h = Height();
+  // The plate's point (x, y) lies at (x - ox, y - oy) of the picture.
+  const int ox = origin.x, oy = origin.y;
   picture.SetPixelFormat(TPixelFormat::pf32bit);
-  picture.SetSize(w, h);
+  picture.SetSize(width, height);
   TCanvas& canvas = picture.Canvas();
   const TColor c = FBackgroundColor, d = ScaleColor(FBackgroundColor, 0.8);
   const int x = int(Round(w * 0.7));
-  DrawGradientRect(canvas.Handle(), RECT{0, 0, x, h}, c, d, true);
+  DrawGradientRect(canvas.Handle(), RECT{-ox, -oy, x - ox, h - oy}, c, d, true);
   canvas.Brush().SetColor(d);
-  canvas.FillRect(RECT{x, 0, w, h});
+  canvas.FillRect(RECT{x - ox, -oy, w - ox, h - oy});
   if (FShowMountingHoles) {
     TBitmap& hole = InstrumentMountingHole();
     for (POINT centre : {POINT{11, 10}, POINT{w - 12, 10}, POINT{11, h - 10}, POINT{w - 12, h - 10}}) {
-      int left = centre.x - hole.Width() / 2, top = centre.y - hole.Height() / 2;
+      int left = centre.x - hole.Width() / 2 - ox, top = centre.y - hole.Height() / 2 - oy;
       canvas.Draw(left, top, hole);
       SmoothBitmapRect(picture, left - 2, top - 2, left + hole.Width() + 2, top + hole.Height() + 2, 20);
     }
@@ -376,10 +419,11 @@ void TCustomInstrumentBackgroundPanel::RebuildBackground() {
     WalkControls(this, true, [this](TControl* ctl) {
       if (auto* pre = Supports<IInstrumentPrePaint>(ctl, IInstrumentPrePaint::Iid)) pre->PaintToBackground(this);
     });
-  RandomShadeFilter(picture, 10, 20, 0.002);
+  if (whole) RandomShadeFilter(picture, 10, 20, 0.002);
+  else PlacedShadeFilter(picture, origin, 10, 20, 0.002);
   if (FShowGrooves) {
-    for (auto [gx, f] : {std::pair{38, 0.9}, std::pair{w - 39, 1.0}})
-      for (int y = 0; y < h; ++y) {
+    for (auto [gx, f] : {std::pair{38 - ox, 0.9}, std::pair{w - 39 - ox, 1.0}})
+      for (int y = 0; y < height; ++y) {
         canvas.SetPixel(gx - 1, y, ScaleColor(canvas.Pixel(gx - 1, y), 0.7 * f));
         canvas.SetPixel(gx, y, clBlack);
         canvas.SetPixel(gx + 1, y, ScaleColor(canvas.Pixel(gx + 1, y), 1.3 * f));
@@ -389,8 +433,6 @@ void TCustomInstrumentBackgroundPanel::RebuildBackground() {
     WalkControls(this, true, [this](TControl* ctl) {
       if (auto* post = Supports<IInstrumentPostPaint>(ctl, IInstrumentPostPaint::Iid)) post->PaintToBackground(this);
     });
-  FBakedPlaces = BakedPlaces();
-  FBkgndValid = true;
   ++FBuildCount;
 }
 

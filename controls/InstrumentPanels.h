@@ -89,6 +89,12 @@ public:
   bool BackgroundValid() const { return FBkgndValid; }
   // How often the picture was rebuilt.
   int BackgroundBuildCount() const { return FBuildCount; }
+  // A plate of more pixels than this (a 4 MB picture) keeps no picture: each
+  // paint makes it over what shows.
+  static constexpr std::int64_t kMaxKeptPicturePixels = std::int64_t(1) << 20;
+  // Control's rectangle in the picture being made (the picture may be the
+  // part of the plate that shows, not the whole), worked out in 64 bits.
+  RECT PicturePlace(TControl* control);
 
   // The parts the plate made itself.
   TLabel* JtagLabel() const { return FLabel_JTAG; }
@@ -110,6 +116,13 @@ protected:
 
 private:
   void RebuildBackground();
+  // Makes the picture of the plate's part at Origin, Width x Height: the
+  // whole plate with the brushed grain of the kept picture, or a part with
+  // the grain drawn from each pixel's place.
+  void MakePicture(POINT origin, int width, int height, bool whole);
+  // A plate too large to keep its picture: the picture of what shows (and a
+  // little around it, for the softened edges) is made and drawn.
+  void PaintShownPart();
   void UpdateJtagText();
   // Where each baked widget shown now sits on the plate, in walk order.
   std::vector<std::pair<const TControl*, RECT>> BakedPlaces();
@@ -135,6 +148,7 @@ private:
   // The baked widgets' places in the picture; a container of theirs that
   // moves or hides changes them without the widgets being told.
   std::vector<std::pair<const TControl*, RECT>> FBakedPlaces;
+  POINT FPictureOrigin{};  // the plate's point at the picture's top-left
   POINT FTitleAnchor{};  // the title's distance from the right and bottom edges
 };
 

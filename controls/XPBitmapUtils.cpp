@@ -156,6 +156,58 @@ void RandomShadeFilter(TBitmap& bitmap, int maxSteps, int averageRun, double ste
   }
 }
 
+namespace {
+
+std::uint64_t SplitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double Uniform(std::uint64_t& state) { return double(SplitMix(state) >> 11) * 0x1.0p-53; }
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+}  // namespace
+
+void PlacedShadeFilter(TBitmap& bitmap, POINT origin, int maxSteps, int averageRun, double step) {
+  CheckBitmap(bitmap);
+  if (bitmap.Empty()) return;
+  constexpr std::int64_t kRun = 256;
+  const double flipChance = averageRun != 0 ? 1 - 1.0 / averageRun : 1;
+  const double limit = maxSteps * step;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::int64_t row = std::int64_t(origin.y) + y;
+    std::uint64_t rowState = std::uint64_t(row) * 0xD1B54A32D192ED03ull;
+    // Where the row's walks start, so that their joins do not line up down the picture.
+    const std::int64_t phase = std::int64_t(SplitMix(rowState) % kRun);
+    std::uint64_t state = 0;
+    double offset = 0, direction = 1;
+    const auto advance = [&] {
+      if (Uniform(state) > flipChance || std::fabs(offset) >= limit) direction = -direction;
+      offset += direction * step;
+    };
+    const auto start = [&](std::int64_t run) {
+      state = std::uint64_t(row) * 0xD1B54A32D192ED03ull ^ std::uint64_t(run) * 0x8CB92BA72F3D8DD7ull;
+      offset = (2 * Uniform(state) - 1) * limit;
+      direction = Uniform(state) < 0.5 ? -1 : 1;
+    };
+    const std::int64_t first = std::int64_t(origin.x);
+    std::int64_t run = FloorDivide(first + phase, kRun);
+    start(run);
+    for (std::int64_t x = run * kRun - phase; x < first; ++x) advance();
+    std::uint8_t* pixels = Row(bitmap, y);
+    for (int i = 0; i < bitmap.Width(); ++i) {
+      const std::int64_t x = first + i;
+      if (FloorDivide(x + phase, kRun) != run) start(run = FloorDivide(x + phase, kRun));
+      advance();
+      std::uint8_t* p = pixels + std::size_t(i) * 4;
+      SetPixelColor(p, ScaleColor(PixelColor(p), 1 - offset), 0);
+    }
+  }
+}
+
 void GrayscaleBitmap(TBitmap& bitmap) {
   CheckBitmap(bitmap);
   if (bitmap.Empty()) return;

@@ -26,6 +26,11 @@ void GaussianBlur(TBitmap& bitmap, double radius);
 void AddNoise(TBitmap& bitmap, int left, int top, int right, int bottom, int amount);
 // A random walk of brightness along the rows (a brushed look); alpha bytes become 0.
 void RandomShadeFilter(TBitmap& bitmap, int maxSteps, int averageRun, double step);
+// The same look drawn from each pixel's place alone: the bitmap is the part at
+// Origin of a whole that is never made, and any part shows the whole's pixels
+// wherever it is made. The walk starts afresh every 256 pixels of a row, at a
+// column of the row's own.
+void PlacedShadeFilter(TBitmap& bitmap, POINT origin, int maxSteps, int averageRun, double step);
 void GrayscaleBitmap(TBitmap& bitmap);
 // Alpha from the distance to Color: Color itself becomes fully transparent;
 // the result is premultiplied.

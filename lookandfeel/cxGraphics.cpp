@@ -1233,22 +1233,24 @@ struct TContribution {
   int Weight;  // 8 fractional bits
 };
 
-// The source pixels and weights of every destination index along one axis.
-std::vector<std::vector<TContribution>> LanczosWeights(int ASource, int ADest) {
+// The source pixels and weights of the destination indices [AFrom, ATo)
+// along one axis of ADest (which may pass an int).
+std::vector<std::vector<TContribution>> LanczosWeights(int ASource, std::int64_t ADest, std::int64_t AFrom,
+                                                       std::int64_t ATo) {
   // A side of 1 (either way) scales by dest / source: (dest - 1) / (source - 1)
   // would make a one-pixel destination infinitely wide.
   const double s = (ASource == 1 || ADest == 1) ? double(ADest) / ASource : double(ADest - 1) / (ASource - 1);
   const double w = s < 1 ? 1 / s : 1, r = 3 * w;
   std::vector<std::vector<TContribution>> result;
-  result.resize(std::size_t(ADest));
-  for (int i = 0; i < ADest; ++i) {
-    const double f = i / s;
+  result.resize(std::size_t(ATo - AFrom));
+  for (std::int64_t i = AFrom; i < ATo; ++i) {
+    const double f = double(i) / s;
     for (int j = int(std::floor(f - r)); j <= int(std::ceil(f + r)); ++j) {
       const int weight = int(std::nearbyint(Lanczos3((f - j) / w) / w * 256));
       if (weight == 0) continue;
       int index = j < 0 ? -j : j >= ASource ? 2 * ASource - 1 - j : j;
       index = std::clamp(index, 0, ASource - 1);
-      result[std::size_t(i)].push_back({index, weight});
+      result[std::size_t(i - AFrom)].push_back({index, weight});
     }
   }
   return result;
@@ -1362,26 +1364,19 @@ void StretchBitmapPlain(TBitmap& ADest, TBitmap& ASource) {
              ASource.Width(), ASource.Height(), SRCCOPY);
 }
 
-void ResampleBitmapLanczos(TBitmap& ASource, TBitmap& ADest, bool AHighQuality) {
-  const int sw = ASource.Width(), sh = ASource.Height(), dw = ADest.Width(), dh = ADest.Height();
-  if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
-  if (gPlatform.WinNT && !AHighQuality) {
-    HDC dc = ADest.Canvas().Handle();
-    const int mode = SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, 0, 0, dw, dh, ASource.Canvas().Handle(), 0, 0, sw, sh, SRCCOPY);
-    SetStretchBltMode(dc, mode);
-    return;
-  }
-  TRGBColors source;
-  if (!ReadBitmapPixels(ASource, source, true)) return;
-  const auto horizontal = LanczosWeights(sw, dw), vertical = LanczosWeights(sh, dh);
+// The part AWindow (in ADestWidth x ADestHeight) of the source resized to that whole size.
+TRGBColors ResampleLanczosPart(const TRGBColors& ASource, int sw, int sh, std::int64_t ADestWidth,
+                               std::int64_t ADestHeight, const RECT& AWindow) {
+  const int dw = AWindow.right - AWindow.left, dh = AWindow.bottom - AWindow.top;
+  const auto horizontal = LanczosWeights(sw, ADestWidth, AWindow.left, AWindow.right),
+             vertical = LanczosWeights(sh, ADestHeight, AWindow.top, AWindow.bottom);
   // Horizontal pass: destination width x source height.
   TRGBColors middle(std::size_t(dw) * std::size_t(sh));
   for (int y = 0; y < sh; ++y)
     for (int x = 0; x < dw; ++x) {
       int b = 0, g = 0, r = 0, a = 0;
       for (const TContribution& c : horizontal[std::size_t(x)]) {
-        const RGBQUAD& p = source[std::size_t(y) * std::size_t(sw) + std::size_t(c.Index)];
+        const RGBQUAD& p = ASource[std::size_t(y) * std::size_t(sw) + std::size_t(c.Index)];
         b += p.rgbBlue * c.Weight, g += p.rgbGreen * c.Weight, r += p.rgbRed * c.Weight, a += p.rgbReserved * c.Weight;
       }
       middle[std::size_t(y) * std::size_t(dw) + std::size_t(x)] =
@@ -1398,7 +1393,22 @@ void ResampleBitmapLanczos(TBitmap& ASource, TBitmap& ADest, bool AHighQuality) 
       dest[std::size_t(y) * std::size_t(dw) + std::size_t(x)] =
           RGBQUAD{ShiftAndClamp(b), ShiftAndClamp(g), ShiftAndClamp(r), ShiftAndClamp(a)};
     }
-  WriteBitmapPixels(ADest, dest, true);
+  return dest;
+}
+
+void ResampleBitmapLanczos(TBitmap& ASource, TBitmap& ADest, bool AHighQuality) {
+  const int sw = ASource.Width(), sh = ASource.Height(), dw = ADest.Width(), dh = ADest.Height();
+  if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+  if (gPlatform.WinNT && !AHighQuality) {
+    HDC dc = ADest.Canvas().Handle();
+    const int mode = SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, 0, 0, dw, dh, ASource.Canvas().Handle(), 0, 0, sw, sh, SRCCOPY);
+    SetStretchBltMode(dc, mode);
+    return;
+  }
+  TRGBColors source;
+  if (!ReadBitmapPixels(ASource, source, true)) return;
+  WriteBitmapPixels(ADest, ResampleLanczosPart(source, sw, sh, dw, dh, RECT{0, 0, dw, dh}), true);
 }
 
 void AlphaBlendDC(HDC ADestDC, HDC ASrcDC, const RECT& ADestRect, const RECT& ASrcRect, bool ASmoothImage,
@@ -1420,13 +1430,41 @@ void AlphaBlendDC(HDC ADestDC, HDC ASrcDC, const RECT& ADestRect, const RECT& AS
     });
     return;
   }
-  // In software: the destination's copy blended with the resized source.
-  std::unique_ptr<TcxBitmap32> dest = CopyDCAreaToBitmap32(ADestDC, ADestRect);
+  // In software: the copy of the destination's part that shows blended with
+  // that part of the source resized to the whole destination rectangle.
+  const RECT part = RectWithinReach(ADestDC, ADestRect, 0);
+  if (IsRectEmptyOrInverted(part)) return;
+  std::unique_ptr<TcxBitmap32> dest = CopyDCAreaToBitmap32(ADestDC, part);
   TcxBitmap32 sized(dest->Width(), dest->Height(), true);
-  if (smoothing) ResampleBitmapLanczos(*source, sized, true);
-  else StretchBitmapPlain(sized, *source);
+  const std::int64_t dw = std::int64_t(ADestRect.right) - ADestRect.left,
+                     dh = std::int64_t(ADestRect.bottom) - ADestRect.top;
+  // The part's place in the destination rectangle: within it, so within an int.
+  const RECT window{LONG(std::int64_t(part.left) - ADestRect.left), LONG(std::int64_t(part.top) - ADestRect.top),
+                    LONG(std::int64_t(part.right) - ADestRect.left), LONG(std::int64_t(part.bottom) - ADestRect.top)};
+  if (EqualRect(&part, &ADestRect)) {
+    if (smoothing) ResampleBitmapLanczos(*source, sized, true);
+    else StretchBitmapPlain(sized, *source);
+  } else if (TRGBColors pixels; ReadBitmapPixels(*source, pixels, true)) {
+    const int sw = source->Width(), sh = source->Height();
+    if (smoothing) {
+      WriteBitmapPixels(sized, ResampleLanczosPart(pixels, sw, sh, dw, dh, window), true);
+    } else {
+      // The source pixel under each destination pixel's centre.
+      TRGBColors nearest(std::size_t(sized.Width()) * std::size_t(sized.Height()));
+      for (int y = 0; y < sized.Height(); ++y) {
+        const std::int64_t sy = std::min<std::int64_t>((2 * (std::int64_t(window.top) + y) + 1) * sh / (2 * dh), sh - 1);
+        for (int x = 0; x < sized.Width(); ++x) {
+          const std::int64_t sx =
+              std::min<std::int64_t>((2 * (std::int64_t(window.left) + x) + 1) * sw / (2 * dw), sw - 1);
+          nearest[std::size_t(y) * std::size_t(sized.Width()) + std::size_t(x)] =
+              pixels[std::size_t(sy) * std::size_t(sw) + std::size_t(sx)];
+        }
+      }
+      WriteBitmapPixels(sized, nearest, true);
+    }
+  }
   BlendBitmaps32(*dest, sized, AConstantAlpha);
-  BitBltRect(ADestDC, dest->Canvas().Handle(), ADestRect, SRCCOPY);
+  BitBltRect(ADestDC, dest->Canvas().Handle(), part, SRCCOPY);
 }
 
 bool GetTextExtentOnDC(HDC ADC, const WideString& AText, SIZE& ASize, int ALength) {

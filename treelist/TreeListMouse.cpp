@@ -980,19 +980,22 @@ void TCustomdxTreeList::AddDragImage(TBitmap& bitmap, TColor mask) {
 }
 
 void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
-  RECT cell{0, 0, FRowHeight, 16};
+  // The picture is never larger than the cells area either way (nor than a
+  // small one when that area is empty): rows and columns may be far larger.
+  const RECT cells = CellsRect();
+  const int64_t widest = std::max<int64_t>(int64_t(cells.right) - cells.left, 16),
+                tallest = std::max<int64_t>(int64_t(cells.bottom) - cells.top, 16);
+  const RECT plain{0, 0, LONG(std::min<int64_t>(FRowHeight, widest)), 16};
+  RECT cell = plain;
   WideString text;
   if (GetValueCount() > 0 && column >= 0) {
     cell = CellRect(node, GetFocusedVisibleIndex(column));
     // The picture holds what shows of the cell: a column far wider than the list is cut to the
-    // cells area (a cell scrolled out of it to that area's width).
-    const RECT cells = CellsRect();
-    if (RECT shown; IntersectRect(&shown, &cell, &cells))
-      cell = shown;
-    else
-      cell.right =
-          cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, int64_t(cells.right) - cells.left));
-    if (cell.right <= cell.left) cell = RECT{0, 0, FRowHeight, 16};
+    // cells area (a cell scrolled out of it to that area's size).
+    if (RECT shown; IntersectRect(&shown, &cell, &cells)) cell = shown;
+    cell.right = cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, widest));
+    cell.bottom = cell.top + LONG(std::min<int64_t>(int64_t(cell.bottom) - cell.top, tallest));
+    if (cell.right <= cell.left || cell.bottom <= cell.top) cell = plain;
     // The text's handlers may free the node: a node gone has no picture.
     TNodeFreeWatch watch(FNodeFreeWatch, node);
     text = GetNodeDragText(node, column);

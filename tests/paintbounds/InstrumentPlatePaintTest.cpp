@@ -1,0 +1,100 @@
+// The instrument plate asked for the largest size (its window takes what the
+// system allows) paints what shows of it, and a plate whose picture is made
+// as it is painted shows under any clip what its whole paint shows.
+#include "PaintBounds.h"
+
+#include "Forms.h"
+#include "InstrumentPanels.h"
+#include "Maths.h"
+#include "support/ApplicationErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace paintbounds_test {
+namespace {
+
+using namespace tvk;
+
+struct InstrumentPlatePaint : TOnAShownForm<400, 300> {
+  TInstrumentBackgroundPanel* Plate = new TInstrumentBackgroundPanel(Form.get());
+  InstrumentPlatePaint() { Plate->SetParent(Form.get()); }
+};
+
+// Each paint raises nothing, ends soon and makes bitmaps of about what shows.
+TEST_F(InstrumentPlatePaint, TheLargestPlatePaintsOnlyWhatShows) {
+  testsupport::TApplicationErrors errors;
+  TDrawingCount count;
+  const RECT client = Form->ClientRect();
+  const std::uint64_t shown = std::uint64_t(client.right) * std::uint64_t(client.bottom);
+  ASSERT_NO_THROW(Plate->SetBounds(0, 0, kMaxSize, kMaxSize));
+  ASSERT_EQ(errors.Take(), 0);
+  ASSERT_GT(std::int64_t(Plate->Width()) * Plate->Height(), TCustomInstrumentBackgroundPanel::kMaxKeptPicturePixels);
+  const auto measure = [&](const char* what, const auto& paint) {
+    SCOPED_TRACE(what);
+    count.Take();
+    const auto start = std::chrono::steady_clock::now();
+    paint();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(errors.Take(), 0) << ::testing::PrintToString(errors.Messages);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    const TDrawingWork work = count.Take();
+    EXPECT_GT(work.BitmapPixels, 0u) << "no paint";
+    EXPECT_LE(work.BitmapPixels, 16 * shown) << "bitmap pixels made";
+  };
+  // Through its window: its top-left corner (widgets, holes, a groove) on the form.
+  measure("top-left corner", [&] {
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  });
+  // Its middle and its bottom-right corner (title, groove, holes), each painted into a surface the form's size.
+  TcxBitmap32 surface(client.right, client.bottom);
+  HDC dc = surface.Canvas().Handle();
+  const int w = Plate->Width(), h = Plate->Height();  // as large as its window can be
+  const POINT places[] = {{w / 2, h / 2}, {w - client.right, h - client.bottom}};
+  for (const POINT at : places) {
+    SetViewportOrgEx(dc, -at.x, -at.y, nullptr);
+    measure(at.x == places[0].x ? "middle" : "bottom-right corner", [&] { Paint(*Plate, dc); });
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+  }
+  // The right groove, black, 39 pixels in from the right edge.
+  EXPECT_EQ(PixelsIn(surface, RECT{client.right - 39, 150, client.right - 38, 151})[0] & 0xFFFFFF, 0u);
+}
+
+// Just past the size whose picture is kept: painted whole and painted under
+// clips that tile it, with their edges through the holes, the widgets and the
+// grooves, every pixel agrees; and the picture looks as the kept one does
+// (the brushed grain is noise of a few levels).
+TEST_F(InstrumentPlatePaint, APictureMadeAsItIsPaintedIsTheSameUnderAnyClip) {
+  constexpr int kWidth = 760, kHeight = 1400, kKeptHeight = 1000;
+  static_assert(std::int64_t(kWidth) * kHeight > TCustomInstrumentBackgroundPanel::kMaxKeptPicturePixels);
+  static_assert(std::int64_t(kWidth) * kKeptHeight <= TCustomInstrumentBackgroundPanel::kMaxKeptPicturePixels);
+  TcxBitmap32 kept(kWidth, kKeptHeight), whole(kWidth, kHeight), tiled(kWidth, kHeight);
+  Plate->SetBounds(0, 0, kWidth, kKeptHeight);
+  Paint(*Plate, kept.Canvas().Handle());
+  Plate->SetBounds(0, 0, kWidth, kHeight);
+  Paint(*Plate, whole.Canvas().Handle());
+  const int columns[] = {0, 20, 130, 400, 665, kWidth - 38, kWidth}, rows[] = {0, 9, 700, kHeight - 12, kHeight};
+  HDC dc = tiled.Canvas().Handle();
+  PatBlt(dc, 0, 0, kWidth, kHeight, BLACKNESS);
+  for (int i = 0; i + 1 < int(std::size(columns)); ++i)
+    for (int j = 0; j + 1 < int(std::size(rows)); ++j) {
+      IntersectClipRect(dc, columns[i], rows[j], columns[i + 1], rows[j + 1]);
+      Paint(*Plate, dc);
+      SelectClipRgn(dc, nullptr);
+    }
+  const RECT all{0, 0, kWidth, kHeight};
+  EXPECT_EQ(DifferingColours(PixelsIn(whole, all), PixelsIn(tiled, all)), 0u);
+  const RECT top{0, 0, kWidth, 40};
+  const std::vector<std::uint32_t> expected = PixelsIn(kept, top), made = PixelsIn(whole, top);
+  int worst = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((expected[i] >> shift) & 0xFF) - int((made[i] >> shift) & 0xFF)));
+  EXPECT_LE(worst, 12);
+}
+
+}  // namespace
+}  // namespace paintbounds_test
