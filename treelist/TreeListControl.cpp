@@ -961,18 +961,22 @@ void TCustomdxTreeListControl::HideBand(int band) {
   if (OnHideBand) CallHandler(OnHideBand, this, b);
 }
 
+// The placements below take the band or column once the update began: its start stores an open
+// editor's value through the program's handlers, which may delete bands or columns. Their event
+// is raised for one still living.
 void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
-  TdxTreeListBand* b = FBands->GetItem(band);
-  if (!b) return;
+  TdxTreeListBand* b = nullptr;
   position = std::max(position, 0);
   WithinUpdate(*this, [&] {
+    b = FBands->GetItem(band);
+    if (!b) return;
     b->SetVisible(true);
     if (FBands->VisibleCount() > 1) {
       int target = FBands->GetAbsoluteIndex(position);
       b->SetIndex(target < 0 ? FBands->Count() - 1 : target);
     }
   });
-  if (OnShowBand) CallHandler(OnShowBand, this, b, position);
+  if (HasBand(b) && OnShowBand) CallHandler(OnShowBand, this, b, position);
 }
 
 void TCustomdxTreeListControl::HideHeader(int column) {
@@ -984,26 +988,28 @@ void TCustomdxTreeListControl::HideHeader(int column) {
 }
 
 void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row, int col) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c) return;
+  TdxTreeListColumn* c = nullptr;
   WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (!c) return;
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnHeaderMoved) CallHandler(OnHeaderMoved, this, c);
+  if (HasColumn(c) && OnHeaderMoved) CallHandler(OnHeaderMoved, this, c);
 }
 
 void TCustomdxTreeListControl::ShowHeaderAt(int column, int visibleBand, int row, int col) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c) return;
+  TdxTreeListColumn* c = nullptr;
   WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (!c) return;
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetVisible(true);
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnShowHeader) CallHandler(OnShowHeader, this, c, visibleBand, row, col);
+  if (HasColumn(c) && OnShowHeader) CallHandler(OnShowHeader, this, c, visibleBand, row, col);
 }
 
 bool TCustomdxTreeListControl::CanBandDragging(int band) {

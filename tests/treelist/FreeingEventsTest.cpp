@@ -1866,4 +1866,52 @@ TEST(TreeListFreeingEvents, AWidthDistributionWhoseEditorStoreDeletesAColumnOrBa
     }
 }
 
+// The program's placements of a band or a header, called while the user's editor is open, whose
+// store deletes the band or column they name: they take what the index names once the store ran,
+// and raise their event only for a living one (whose caption the handler reads).
+TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouchesNothingFreed) {
+  struct TCase {
+    const char* Name;
+    bool Band;  // band A deleted, else column A
+    void (*Call)(TdxTreeList&);
+  };
+  const TCase cases[] = {
+      {"ShowBandAt", true, [](TdxTreeList& tree) { tree.ShowBandAt(0, 1); }},
+      {"MoveHeaderTo", false, [](TdxTreeList& tree) { tree.MoveHeaderTo(0, 1, 0, 0); }},
+      {"ShowHeaderAt", false, [](TdxTreeList& tree) { tree.ShowHeaderAt(0, 1, 0, 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWidthsForm f;
+    TdxTreeList& tree = *f.Tree;
+    std::vector<std::wstring> heard;
+    tree.OnShowBand = [&](TObject*, TdxTreeListBand* band, int) { heard.push_back(band->Caption()); };
+    tree.OnHeaderMoved = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
+    tree.OnShowHeader = [&](TObject*, TdxTreeListColumn* column, int, int, int) { heard.push_back(column->Caption()); };
+    int edited = 0;
+    tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited != 1) return;
+      if (c.Band)
+        delete f.Bands[0];
+      else
+        delete f.Columns[0];
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_TRUE(tree.IsEditing());
+    c.Call(tree);
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_LE(heard.size(), 1u);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    EXPECT_EQ(0, f.Errors);
+    EXPECT_EQ(0, f.Watch.Touches()) << "nothing touched a freed column or band";
+  }
+}
+
 }  // namespace treelist_test
