@@ -1914,4 +1914,28 @@ TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouc
   }
 }
 
+// A search the program starts on a column while the user's editor is open, whose store deletes
+// that column: no search mode on a column the list no longer has (it would swallow every key).
+TEST(TreeListFreeingEvents, ASearchWhoseEditorStoreDeletesItsColumnDoesNotStart) {
+  TWidthsForm f;
+  TdxTreeList& tree = *f.Tree;
+  int edited = 0;
+  tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+    if (++edited == 1) delete f.Columns[3];
+  };
+  {
+    testsupport::TUserHand hand;
+    testsupport::PressKey(VK_F2);
+    testsupport::TypeText(L"zz");
+    SettleAndPump();
+  }
+  ASSERT_TRUE(tree.IsEditing());
+  EXPECT_FALSE(tree.StartSearch(3, L"1"));
+  EXPECT_FALSE(tree.Searching());
+  EXPECT_EQ(1, edited);
+  UpdateWindow(tree.Handle());
+  EXPECT_EQ(0, f.Errors);
+  EXPECT_EQ(0, f.Watch.Touches());
+}
+
 }  // namespace treelist_test
