@@ -955,10 +955,14 @@ void TCustomdxTreeListControl::MoveBand(int from, int to) {
 }
 
 void TCustomdxTreeListControl::HideBand(int band) {
-  TdxTreeListBand* b = VisibleBand(band);
-  if (!b) return;
-  b->SetVisible(false);
-  if (OnHideBand) CallHandler(OnHideBand, this, b);
+  // Within an update: a header panel fitted to its captions takes one as the band goes, whose
+  // start stores an open editor's value through the program's handlers.
+  TdxTreeListBand* b = nullptr;
+  WithinUpdate(*this, [&] {
+    b = VisibleBand(band);
+    if (b) b->SetVisible(false);
+  });
+  if (HasBand(b) && OnHideBand) CallHandler(OnHideBand, this, b);
 }
 
 // The placements below take the band or column once the update began: its start stores an open

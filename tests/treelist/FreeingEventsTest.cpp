@@ -1866,7 +1866,7 @@ TEST(TreeListFreeingEvents, AWidthDistributionWhoseEditorStoreDeletesAColumnOrBa
     }
 }
 
-// The program's placements of a band or a header, called while the user's editor is open, whose
+// The program's placements of a band or a header (and a band hidden), called while the user's editor is open, whose
 // store deletes the band or column they name: they take what the index names once the store ran,
 // and raise their event only for a living one (whose caption the handler reads).
 TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouchesNothingFreed) {
@@ -1879,6 +1879,7 @@ TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouc
       {"ShowBandAt", true, [](TdxTreeList& tree) { tree.ShowBandAt(0, 1); }},
       {"MoveHeaderTo", false, [](TdxTreeList& tree) { tree.MoveHeaderTo(0, 1, 0, 0); }},
       {"ShowHeaderAt", false, [](TdxTreeList& tree) { tree.ShowHeaderAt(0, 1, 0, 0); }},
+      {"HideBand", true, [](TdxTreeList& tree) { tree.HideBand(0); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1888,6 +1889,9 @@ TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouc
     tree.OnShowBand = [&](TObject*, TdxTreeListBand* band, int) { heard.push_back(band->Caption()); };
     tree.OnHeaderMoved = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
     tree.OnShowHeader = [&](TObject*, TdxTreeListColumn* column, int, int, int) { heard.push_back(column->Caption()); };
+    tree.OnHideBand = [&](TObject*, TdxTreeListBand* band) { heard.push_back(band->Caption()); };
+    // The header panel fitted to its captions takes the update again as a band goes.
+    tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoHeaderPanelHeight));
     int edited = 0;
     tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
       if (++edited != 1) return;
