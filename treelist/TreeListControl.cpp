@@ -954,9 +954,9 @@ void TCustomdxTreeListControl::MoveBand(int from, int to) {
   if (band && target >= 0) band->SetIndex(target);
 }
 
+// The hidings take the band or column within an update: the layout after it (a header panel fitted
+// to its captions, a re-sort) would else close an open editor, whose store may free them.
 void TCustomdxTreeListControl::HideBand(int band) {
-  // Within an update: a header panel fitted to its captions takes one as the band goes, whose
-  // start stores an open editor's value through the program's handlers.
   TdxTreeListBand* b = nullptr;
   WithinUpdate(*this, [&] {
     b = VisibleBand(band);
@@ -984,11 +984,14 @@ void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
 }
 
 void TCustomdxTreeListControl::HideHeader(int column) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c || FHidingHeader) return;
+  if (FHidingHeader) return;
   TValueScope<bool> hiding(FHidingHeader, true);
-  c->SetVisible(false);
-  if (OnHideHeader) CallHandler(OnHideHeader, this, c);
+  TdxTreeListColumn* c = nullptr;
+  WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (c) c->SetVisible(false);
+  });
+  if (HasColumn(c) && OnHideHeader) CallHandler(OnHideHeader, this, c);
 }
 
 void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row, int col) {

@@ -1866,7 +1866,7 @@ TEST(TreeListFreeingEvents, AWidthDistributionWhoseEditorStoreDeletesAColumnOrBa
     }
 }
 
-// The program's placements of a band or a header (and a band hidden), called while the user's editor is open, whose
+// The program's placements of a band or a header (and a band or header hidden), called while the user's editor is open, whose
 // store deletes the band or column they name: they take what the index names once the store ran,
 // and raise their event only for a living one (whose caption the handler reads).
 TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouchesNothingFreed) {
@@ -1880,6 +1880,7 @@ TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouc
       {"MoveHeaderTo", false, [](TdxTreeList& tree) { tree.MoveHeaderTo(0, 1, 0, 0); }},
       {"ShowHeaderAt", false, [](TdxTreeList& tree) { tree.ShowHeaderAt(0, 1, 0, 0); }},
       {"HideBand", true, [](TdxTreeList& tree) { tree.HideBand(0); }},
+      {"HideHeader", false, [](TdxTreeList& tree) { tree.HideHeader(0); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1890,6 +1891,7 @@ TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouc
     tree.OnHeaderMoved = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
     tree.OnShowHeader = [&](TObject*, TdxTreeListColumn* column, int, int, int) { heard.push_back(column->Caption()); };
     tree.OnHideBand = [&](TObject*, TdxTreeListBand* band) { heard.push_back(band->Caption()); };
+    tree.OnHideHeader = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
     // The header panel fitted to its captions takes the update again as a band goes.
     tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoHeaderPanelHeight));
     int edited = 0;
