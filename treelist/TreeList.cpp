@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Application.h"
 #include "Clipbrd.h"
 #include "Files.h"
 #include "ResStrings.h"
@@ -839,6 +840,9 @@ void TCustomdxTreeList::AdjustColumnsWidth() {
 // auto-width distribution once, which writes every displayed width back as
 // the stored width.
 void TCustomdxTreeList::StabilizeAutoWidth() {
+  // The update begins before the first header or band is read: its start stores an open editor's
+  // value through the program's handlers, which may delete columns or bands.
+  TUpdateScope update(this);
   if (IsBandHeaderWidth() && GetVisibleColumnCount() > 0 && GetVisibleBandCount() == 1) {
     // The distributions take widths without band 0's extra (indent) width.
     const int column = GetFocusedAbsoluteIndex(0);

@@ -954,56 +954,69 @@ void TCustomdxTreeListControl::MoveBand(int from, int to) {
   if (band && target >= 0) band->SetIndex(target);
 }
 
+// The hidings take the band or column within an update: the layout after it (a header panel fitted
+// to its captions, a re-sort) would else close an open editor, whose store may free them.
 void TCustomdxTreeListControl::HideBand(int band) {
-  TdxTreeListBand* b = VisibleBand(band);
-  if (!b) return;
-  b->SetVisible(false);
-  if (OnHideBand) CallHandler(OnHideBand, this, b);
+  TdxTreeListBand* b = nullptr;
+  WithinUpdate(*this, [&] {
+    b = VisibleBand(band);
+    if (b) b->SetVisible(false);
+  });
+  if (HasBand(b) && OnHideBand) CallHandler(OnHideBand, this, b);
 }
 
+// The placements below take the band or column once the update began: its start stores an open
+// editor's value through the program's handlers, which may delete bands or columns. Their event
+// is raised for one still living.
 void TCustomdxTreeListControl::ShowBandAt(int band, int position) {
-  TdxTreeListBand* b = FBands->GetItem(band);
-  if (!b) return;
+  TdxTreeListBand* b = nullptr;
   position = std::max(position, 0);
   WithinUpdate(*this, [&] {
+    b = FBands->GetItem(band);
+    if (!b) return;
     b->SetVisible(true);
     if (FBands->VisibleCount() > 1) {
       int target = FBands->GetAbsoluteIndex(position);
       b->SetIndex(target < 0 ? FBands->Count() - 1 : target);
     }
   });
-  if (OnShowBand) CallHandler(OnShowBand, this, b, position);
+  if (HasBand(b) && OnShowBand) CallHandler(OnShowBand, this, b, position);
 }
 
 void TCustomdxTreeListControl::HideHeader(int column) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c || FHidingHeader) return;
+  if (FHidingHeader) return;
   TValueScope<bool> hiding(FHidingHeader, true);
-  c->SetVisible(false);
-  if (OnHideHeader) CallHandler(OnHideHeader, this, c);
+  TdxTreeListColumn* c = nullptr;
+  WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (c) c->SetVisible(false);
+  });
+  if (HasColumn(c) && OnHideHeader) CallHandler(OnHideHeader, this, c);
 }
 
 void TCustomdxTreeListControl::MoveHeaderTo(int column, int visibleBand, int row, int col) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c) return;
+  TdxTreeListColumn* c = nullptr;
   WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (!c) return;
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnHeaderMoved) CallHandler(OnHeaderMoved, this, c);
+  if (HasColumn(c) && OnHeaderMoved) CallHandler(OnHeaderMoved, this, c);
 }
 
 void TCustomdxTreeListControl::ShowHeaderAt(int column, int visibleBand, int row, int col) {
-  TdxTreeListColumn* c = ColumnAt(column);
-  if (!c) return;
+  TdxTreeListColumn* c = nullptr;
   WithinUpdate(*this, [&] {
+    c = ColumnAt(column);
+    if (!c) return;
     c->SetBandIndex(FBands->GetAbsoluteIndex(visibleBand));
     c->SetVisible(true);
     c->SetRowIndex(row);
     c->SetColIndex(col);
   });
-  if (OnShowHeader) CallHandler(OnShowHeader, this, c, visibleBand, row, col);
+  if (HasColumn(c) && OnShowHeader) CallHandler(OnShowHeader, this, c, visibleBand, row, col);
 }
 
 bool TCustomdxTreeListControl::CanBandDragging(int band) {

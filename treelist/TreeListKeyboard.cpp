@@ -160,6 +160,8 @@ bool TCustomdxTreeList::StartSearch(int column, const WideString& text) {
   // A column the list lacks is refused before search mode could swallow every typed key.
   if (column >= GetValueCount()) return false;
   HideEditor();
+  // And once more after the editor's store, whose handlers may delete columns.
+  if (column >= GetValueCount()) return false;
   SetNewItemRowActive(false);
   if (column < 0) column = GetFocusedAbsoluteIndex(FocusedColumn());
   FSearchColumnIndex = column;

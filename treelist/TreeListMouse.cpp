@@ -802,6 +802,9 @@ void TCustomdxTreeList::GetHeaderSizingLimits(int column, int x, int& max, int& 
 // ---- width distributions
 
 void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
+  // The bands are counted once the update began: its start stores an open editor's value through
+  // the program's handlers, which may delete bands or columns.
+  TUpdateScope update(this);
   const int count = GetVisibleBandCount();
   if (band < 0 || band >= count) return;
   const int extra = GetBandsExtraWidth();
@@ -813,7 +816,6 @@ void TCustomdxTreeList::SetBandWidthAuto(int band, int newWidth) {
     for (int j = band + 1; j < count; ++j) absorbing.push_back(j);
   else
     for (int j = 0; j < band; ++j) absorbing.push_back(j);
-  TUpdateScope update(this);
   int d = 0;
   for (int j : absorbing) d += widths[std::size_t(j)];
   if (d > 0) {

@@ -380,6 +380,7 @@ public:
   void InplaceEditFocusChanged() override { InvalidateNode(FFocused, false); }
   void InplaceEditKillFocus(HWND focusedWnd) override;
   void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyPress(wchar_t& key) override;
   TDragImageList* GetDragImages() override { return FDragImageNode.get(); }
   std::unique_ptr<TdxEditStyle> CreateEditStyle(TdxInplaceEdit* edit) override;
 

@@ -201,6 +201,26 @@ TEST_F(EditFixture, CharactersTypedIntoTheRowReachItsValue) {
   EXPECT_EQ(second, Insp->FocusedNode());
 }
 
+// The program moves the focus to another row (from a timer, say) while the inspector holds the
+// keyboard; the user types at once, before the row's editor was shown, or after it.
+TEST_F(EditFixture, KeysTypedAfterTheProgramFocusedAnotherRowReachThatRowsValue) {
+  for (bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst ? "the editor shown first" : "typed before the editor showed");
+    Insp->SetFocusedNode(first);
+    Pump();
+    ASSERT_EQ(Insp->InplaceEditor()->Handle(), GetFocus());
+    const std::wstring before = Insp->Values[second];
+    Insp->SetFocusedNode(second);
+    if (shownFirst) Pump();
+    testsupport::TypeText(L"ab");
+    Pump();
+    EXPECT_EQ(L"ab", EditorText());
+    Key(VK_DOWN);
+    EXPECT_EQ(L"ab", Insp->Values[second]);
+    Insp->Values[second] = before;
+  }
+}
+
 TEST_F(EditFixture, ARefusedWriteBackKeepsTheEditorOnItsRow) {
   Insp->RefusedValue = L"bad";
   Type(L"bad");

@@ -1732,3 +1732,216 @@ TEST(TreeListFreeingEvents, EveryStoreWhoseReSortFreesTheNodeOrTheColumnStopsThe
 }
 
 }  // namespace treelist_test
+
+namespace treelist_test {
+namespace {
+
+// Four guarded columns A..D in three guarded bands (A and D in the first), three nodes, the
+// user's editor open on C (F2 and typed keys). The editor's store deletes what Freeing names.
+struct TWidthsForm {
+  testsupport::TFreedObjectWatch Watch;
+  int Errors = 0;
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  TdxTreeListColumn* Columns[4];
+  TdxTreeListBand* Bands[3];
+  TWidthsForm() {
+    Application().OnException = [this](TObject*, const std::exception_ptr&) { ++Errors; };
+    Form->SetBounds(0, 0, 500, 300);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 400, 200);
+    Tree->Bands().Clear();
+    for (TdxTreeListBand*& b : Bands) {
+      b = new testsupport::TGuarded<TdxTreeListBand>(&Tree->Bands());
+      b->SetWidth(120);
+    }
+    for (int i = 0; i < 4; ++i) {
+      Columns[i] = Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+      Columns[i]->SetWidth(60);
+      Columns[i]->SetBandIndex(i == 3 ? 0 : i);
+    }
+    for (const wchar_t* text : {L"1", L"2", L"3"}) {
+      TdxTreeListNode* node = Tree->Add();
+      for (int i = 0; i < 4; ++i) node->SetString(i, text);
+    }
+    Tree->SetShowBands(true);
+    Tree->SetOptions((Tree->Options() | OptionBit(aoEditing)) & ~(OptionBit(aoRowSelect) | OptionBit(aoAutoSort)));
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Tree->SetFocus();
+    Tree->SetFocusedNode(Tree->GetItem(0));
+    Tree->SetFocusedColumn(3);  // C, after A, D and B
+    SettleAndPump();
+  }
+  ~TWidthsForm() {
+    Tree->ClearNodes();
+    Tree->DestroyColumns();
+    Tree->Bands().Clear();
+    Application().OnException = nullptr;
+  }
+};
+
+}  // namespace
+
+// A program's width distributions called while the user's editor is open: the update they take
+// stores the editor's value first, and the store's OnEdited deletes a column or a band. They go
+// on with what lives, touching nothing freed: the widths come out as when the same deletion came
+// (inside an update) before the call.
+TEST(TreeListFreeingEvents, AWidthDistributionWhoseEditorStoreDeletesAColumnOrBandKeepsToWhatLives) {
+  struct TRoutine {
+    const char* Name;
+    bool AutoWidth;
+    void (*Call)(TWidthsForm&);
+  };
+  const TRoutine routines[] = {
+      {"SetBandWidthAuto", true, [](TWidthsForm& f) { f.Tree->SetBandWidthAuto(1, 150); }},
+      {"SetBandWidthAuto, the last band", true, [](TWidthsForm& f) { f.Tree->SetBandWidthAuto(2, 150); }},
+      {"SetHeaderWidthAuto", true, [](TWidthsForm& f) { f.Tree->SetHeaderWidthAuto(0, 0, 40); }},
+      {"SetBandWidthByHeaders", false, [](TWidthsForm& f) { f.Tree->SetBandWidthByHeaders(0, 200); }},
+      {"SetHeaderWidthInBand", false, [](TWidthsForm& f) { f.Tree->SetHeaderWidthInBand(0, 0, 90); }},
+      {"StabilizeAutoWidth", true, [](TWidthsForm& f) { f.Tree->StabilizeAutoWidth(); }},
+      {"AdjustColumnsWidth", false, [](TWidthsForm& f) { f.Tree->AdjustColumnsWidth(); }},
+      {"ScaleBandWidths", false, [](TWidthsForm& f) { f.Tree->ScaleBandWidths(3, 2); }},
+      {"ScaleHeaderWidths", false, [](TWidthsForm& f) { f.Tree->ScaleHeaderWidths(0, 3, 2); }},
+      {"ApplyColumnBestFit", false, [](TWidthsForm& f) { f.Tree->ApplyColumnBestFit(3); }},
+  };
+  enum class TFreeing { ColumnD, BandB, BandA };
+  const auto free = [](TWidthsForm& f, TFreeing freeing) {
+    if (freeing == TFreeing::ColumnD)
+      delete f.Columns[3];
+    else
+      delete f.Bands[freeing == TFreeing::BandB ? 1 : 0];
+  };
+  // Every shown band's and header's left and right edge.
+  const auto layout = [](TdxTreeList& tree) {
+    std::vector<int> edges;
+    TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    for (const TdxGridBandDrawInfo& b : info.BandsInfo) edges.insert(edges.end(), {int(b.BandRect.left), int(b.BandRect.right)});
+    edges.push_back(-1);
+    for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo)
+      edges.insert(edges.end(), {h.AbsoluteIndex, int(h.HeaderRect.left), int(h.HeaderRect.right)});
+    return edges;
+  };
+  for (const TRoutine& r : routines)
+    for (TFreeing freeing : {TFreeing::ColumnD, TFreeing::BandB, TFreeing::BandA}) {
+      SCOPED_TRACE(testing::Message() << r.Name << ", deleting " << (freeing == TFreeing::ColumnD ? "column D"
+                                                                     : freeing == TFreeing::BandB ? "band B"
+                                                                                                  : "band A"));
+      std::vector<int> expected;
+      {
+        TWidthsForm f;
+        if (r.AutoWidth) f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoAutoWidth));
+        // Inside an update, as the store's deletion comes: a band's columns keep their band indexes.
+        WithinUpdate(*f.Tree, [&] { free(f, freeing); });
+        r.Call(f);
+        SettleAndPump();
+        expected = layout(*f.Tree);
+      }
+      TWidthsForm f;
+      TdxTreeList& tree = *f.Tree;
+      if (r.AutoWidth) tree.SetOptions(tree.Options() | OptionBit(aoAutoWidth));
+      int edited = 0;
+      tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+        if (++edited == 1) free(f, freeing);
+      };
+      {
+        testsupport::TUserHand hand;
+        testsupport::PressKey(VK_F2);
+        testsupport::TypeText(L"zz");
+        SettleAndPump();
+      }
+      ASSERT_TRUE(tree.IsEditing());
+      r.Call(f);
+      SettleAndPump();
+      EXPECT_EQ(1, edited);
+      EXPECT_EQ(L"zz", tree.GetItem(0)->GetString(2)) << "the typed text stored";
+      InvalidateRect(tree.Handle(), nullptr, TRUE);
+      UpdateWindow(tree.Handle());
+      EXPECT_EQ(expected, layout(tree)) << "bands' edges, then each header's column, left and right";
+      EXPECT_EQ(0, f.Errors);
+      EXPECT_EQ(0, f.Watch.Touches()) << "nothing touched a freed column or band";
+    }
+}
+
+// The program's placements of a band or a header (and a band or header hidden), called while the user's editor is open, whose
+// store deletes the band or column they name: they take what the index names once the store ran,
+// and raise their event only for a living one (whose caption the handler reads).
+TEST(TreeListFreeingEvents, APlacementWhoseEditorStoreDeletesItsBandOrColumnTouchesNothingFreed) {
+  struct TCase {
+    const char* Name;
+    bool Band;  // band A deleted, else column A
+    void (*Call)(TdxTreeList&);
+  };
+  const TCase cases[] = {
+      {"ShowBandAt", true, [](TdxTreeList& tree) { tree.ShowBandAt(0, 1); }},
+      {"MoveHeaderTo", false, [](TdxTreeList& tree) { tree.MoveHeaderTo(0, 1, 0, 0); }},
+      {"ShowHeaderAt", false, [](TdxTreeList& tree) { tree.ShowHeaderAt(0, 1, 0, 0); }},
+      {"HideBand", true, [](TdxTreeList& tree) { tree.HideBand(0); }},
+      {"HideHeader", false, [](TdxTreeList& tree) { tree.HideHeader(0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWidthsForm f;
+    TdxTreeList& tree = *f.Tree;
+    std::vector<std::wstring> heard;
+    tree.OnShowBand = [&](TObject*, TdxTreeListBand* band, int) { heard.push_back(band->Caption()); };
+    tree.OnHeaderMoved = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
+    tree.OnShowHeader = [&](TObject*, TdxTreeListColumn* column, int, int, int) { heard.push_back(column->Caption()); };
+    tree.OnHideBand = [&](TObject*, TdxTreeListBand* band) { heard.push_back(band->Caption()); };
+    tree.OnHideHeader = [&](TObject*, TdxTreeListColumn* column) { heard.push_back(column->Caption()); };
+    // The header panel fitted to its captions takes the update again as a band goes.
+    tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoHeaderPanelHeight));
+    int edited = 0;
+    tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited != 1) return;
+      if (c.Band)
+        delete f.Bands[0];
+      else
+        delete f.Columns[0];
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_TRUE(tree.IsEditing());
+    c.Call(tree);
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_LE(heard.size(), 1u);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    UpdateWindow(tree.Handle());
+    EXPECT_EQ(0, f.Errors);
+    EXPECT_EQ(0, f.Watch.Touches()) << "nothing touched a freed column or band";
+  }
+}
+
+// A search the program starts on a column while the user's editor is open, whose store deletes
+// that column: no search mode on a column the list no longer has (it would swallow every key).
+TEST(TreeListFreeingEvents, ASearchWhoseEditorStoreDeletesItsColumnDoesNotStart) {
+  TWidthsForm f;
+  TdxTreeList& tree = *f.Tree;
+  int edited = 0;
+  tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+    if (++edited == 1) delete f.Columns[3];
+  };
+  {
+    testsupport::TUserHand hand;
+    testsupport::PressKey(VK_F2);
+    testsupport::TypeText(L"zz");
+    SettleAndPump();
+  }
+  ASSERT_TRUE(tree.IsEditing());
+  EXPECT_FALSE(tree.StartSearch(3, L"1"));
+  EXPECT_FALSE(tree.Searching());
+  EXPECT_EQ(1, edited);
+  UpdateWindow(tree.Handle());
+  EXPECT_EQ(0, f.Errors);
+  EXPECT_EQ(0, f.Watch.Touches());
+}
+
+}  // namespace treelist_test
