@@ -241,6 +241,12 @@ std::size_t NextCharEnd(std::wstring_view text, std::size_t pos) {
   return SplitsSurrogatePair(text, pos + 1) ? pos + 2 : pos + 1;
 }
 
+WideString MaskedText(std::wstring_view text, wchar_t mask) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); i = NextCharEnd(text, i)) ++characters;
+  return WideString(characters, mask);
+}
+
 std::wstring_view TrimBlanks(std::wstring_view text) {
   while (!text.empty() && text.front() <= L' ') text.remove_prefix(1);
   while (!text.empty() && text.back() <= L' ') text.remove_suffix(1);

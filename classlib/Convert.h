@@ -38,6 +38,9 @@ bool SameAsciiText(std::wstring_view a, std::wstring_view b);
 // The text without the blanks and control characters at either end.
 std::wstring_view TrimBlanks(std::wstring_view text);
 
+// The character Ctrl+Backspace types: a control character, never text.
+inline constexpr wchar_t kDeleteChar = 0x7F;
+
 // UTF-16 text by whole characters: a surrogate pair is one character, so no
 // cut or step lands between its two units (a lone half counts on its own).
 // Whether Pos lies between the two units of a pair.
@@ -51,6 +54,8 @@ std::size_t WholeLineBreakCut(std::wstring_view text, std::size_t units);
 // Where the character before Pos starts, and where the one at Pos ends.
 std::size_t PrevCharStart(std::wstring_view text, std::size_t pos);
 std::size_t NextCharEnd(std::wstring_view text, std::size_t pos);
+// Text hidden behind Mask: one mask per character.
+WideString MaskedText(std::wstring_view text, wchar_t mask);
 
 // Decimal text of an integer ("-" for negatives, no leading zeros).
 WideString IntToStr(std::int64_t value);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tvk {
@@ -355,14 +356,26 @@ class TRunningWidth {
  public:
   void Add(TSmoothSymbolSet& set, wchar_t c) {
     const TGlyph& g = Glyph(set, c);
-    if (c == L' ') {
-      blanks_ += g.Advance;
+    Add(c == L' ', g.Advance, g.Width);
+  }
+  void Add(bool blank, int advance, int width) {
+    if (blank) {
+      blanks_ += advance;
       return;
     }
     sealed_ += lastAdvance_ + blanks_;
     blanks_ = 0;
-    lastAdvance_ = g.Advance;
-    lastWidth_ = g.Width;
+    lastAdvance_ = advance;
+    lastWidth_ = width;
+    hasLast_ = true;
+  }
+  // Adds a run of non-blank characters whose advances sum to Advances and
+  // whose last one has the measures given.
+  void AddRun(int advances, int lastAdvance, int lastWidth) {
+    sealed_ += lastAdvance_ + blanks_ + (advances - lastAdvance);
+    blanks_ = 0;
+    lastAdvance_ = lastAdvance;
+    lastWidth_ = lastWidth;
     hasLast_ = true;
   }
   int Width() const { return hasLast_ ? sealed_ + lastWidth_ : 0; }
@@ -381,12 +394,13 @@ struct TLine {
 
 // The length of the token at the start of S: a CR LF pair, a run of letters,
 // digits and underscores, or one other character (a surrogate pair whole).
+bool IsWordUnit(wchar_t c) { return c == L'_' || IsCharAlphaNumericW(c); }
+
 std::size_t TokenLength(std::wstring_view s) {
   if (IsLineBreakAt(s, 0)) return 2;
-  auto word = [](wchar_t c) { return c == L'_' || IsCharAlphaNumericW(c); };
-  if (!word(s[0])) return NextCharEnd(s, 0);
+  if (!IsWordUnit(s[0])) return NextCharEnd(s, 0);
   std::size_t n = 1;
-  while (n < s.size() && word(s[n])) ++n;
+  while (n < s.size() && IsWordUnit(s[n])) ++n;
   return n;
 }
 
@@ -439,11 +453,20 @@ int WidestLine(TSmoothSymbolSet& set, const std::vector<TLine>& lines) {
 }
 
 int LineHeight(TSmoothSymbolSet& set, int lineSpacing) {
-  return int(Round(double(MeasureCellHeight(set)) * lineSpacing / 100.0));
+  return ClampSize(std::llround(double(MeasureCellHeight(set)) * lineSpacing / 100.0), INT_MIN, INT_MAX);
 }
 
+// Lines times their height, held within an int.
+int BlockHeight(int lineHeight, std::size_t lines) {
+  return ClampSize(std::int64_t(lineHeight) * std::int64_t(std::min<std::size_t>(lines, INT_MAX)), INT_MIN, INT_MAX);
+}
+
+// A rectangle's size in 64 bits: it may span the whole range of an int.
+std::int64_t Span(LONG from, LONG to) { return std::int64_t(to) - from; }
+
 int AvailableWidth(const RECT& rect, TXPDrawCaptionFlags flags) {
-  return (flags & dcfVertical) ? rect.bottom - rect.top : rect.right - rect.left;
+  return ClampSize((flags & dcfVertical) ? Span(rect.top, rect.bottom) : Span(rect.left, rect.right), INT_MIN,
+                   INT_MAX);
 }
 
 // The widths a try without wrapping is judged by, for every length N of the
@@ -480,6 +503,133 @@ TPrefixWidths MeasurePrefixes(TSmoothSymbolSet& set, std::wstring_view base) {
   return w;
 }
 
+// Wrapping as BreakLines wraps, a token at a time from measures taken
+// beforehand, keeping only what decides whether a try fits: the widest line
+// so far (as LineWidth measures it, trailing blanks included) and the line
+// being filled.
+struct TMeasuredUnit {
+  int Advance, Width;
+  bool Blank;
+};
+
+class TWrapState {
+ public:
+  explicit TWrapState(int width) : width_(width) {}
+  // A token of the units given (a CR LF pair ends the line).
+  void AddToken(const TMeasuredUnit* units, std::size_t count, bool lineBreak) {
+    if (lineBreak) return EndLine();
+    TRunningWidth candidate = running_;
+    for (std::size_t i = 0; i < count; ++i) candidate.Add(units[i].Blank, units[i].Advance, units[i].Width);
+    Take(candidate, count ? units[count - 1] : TMeasuredUnit{}, SumAdvances(units, count),
+         [&] { AddToken(units, count, false); });
+  }
+  // A run of non-blank units: the advances summed, the last unit's measures.
+  void AddRun(int advances, const TMeasuredUnit& last) {
+    TRunningWidth candidate = running_;
+    candidate.AddRun(advances, last.Advance, last.Width);
+    Take(candidate, last, advances, [&] { AddRun(advances, last); });
+  }
+  // The widest line, once the text has ended.
+  int Widest() const { return std::max(widest_, LineNow()); }
+
+ private:
+  static int SumAdvances(const TMeasuredUnit* units, std::size_t count) {
+    int sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += units[i].Advance;
+    return sum;
+  }
+  int LineNow() const { return lineAdvances_ - last_.Advance + last_.Width; }
+  void EndLine() {
+    widest_ = std::max(widest_, LineNow());
+    *this = TWrapState(width_, widest_);
+  }
+  TWrapState(int width, int widest) : width_(width), widest_(widest) {}
+  // A token that does not fit ends the line, and starts the next one unless
+  // it stood alone.
+  template <class TAgain>
+  void Take(const TRunningWidth& candidate, const TMeasuredUnit& last, int advances, TAgain again) {
+    const bool fits = candidate.Width() <= width_;
+    if (!fits && !empty_) {
+      EndLine();
+      return again();
+    }
+    running_ = candidate;
+    lineAdvances_ += advances;
+    last_ = last;
+    empty_ = false;
+    if (!fits) EndLine();
+  }
+
+  int width_;
+  int widest_ = 0;
+  TRunningWidth running_;
+  int lineAdvances_ = 0;
+  TMeasuredUnit last_{0, 0, false};
+  bool empty_ = true;
+};
+
+// Whether each try of a wrapped ellipsis fits, judged from one pass over
+// Base: the wrapping's state at every token start is kept, and a try goes on
+// from the state where its cut falls, with the cut token's part and Rest.
+class TWrappedTries {
+ public:
+  TWrappedTries(TSmoothSymbolSet& set, std::wstring_view base, std::wstring_view rest, int width)
+      : base_(base), width_(width) {
+    units_.reserve(base.size());
+    for (wchar_t c : base) units_.push_back(Measure(set, c));
+    advances_.assign(base.size() + 1, 0);
+    for (std::size_t i = 0; i < base.size(); ++i) advances_[i + 1] = advances_[i] + units_[i].Advance;
+    for (wchar_t c : rest) restUnits_.push_back(Measure(set, c));
+    for (std::size_t at = 0; at < rest.size(); at += restTokens_.back().second)
+      restTokens_.push_back({at, TokenLength(rest.substr(at))});
+    restBreaks_.reserve(restTokens_.size());
+    for (const auto& [at, length] : restTokens_) restBreaks_.push_back(IsLineBreakAt(rest, at));
+    TWrapState state(width);
+    for (std::size_t at = 0; at < base.size();) {
+      const std::size_t length = TokenLength(base.substr(at));
+      starts_.push_back(at);
+      states_.push_back(state);
+      state.AddToken(units_.data() + at, length, length == 2 && IsLineBreakAt(base, at));
+      at += length;
+    }
+    starts_.push_back(base.size());
+    states_.push_back(state);
+  }
+
+  bool Fits(std::size_t n) const {
+    // The token the cut falls in, or the one starting at it.
+    const std::size_t t = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), n) - starts_.begin()) - 1;
+    TWrapState state = states_[t];
+    const std::size_t from = starts_[t];
+    if (n > from) {
+      if (units_[from].Blank || !IsWordUnit(base_[from])) {
+        // Only a CR cut from its LF is a part of a one-unit token.
+        state.AddToken(units_.data() + from, n - from, false);
+      } else {
+        state.AddRun(advances_[n] - advances_[from], units_[n - 1]);
+      }
+    }
+    for (std::size_t i = 0; i < restTokens_.size(); ++i)
+      state.AddToken(restUnits_.data() + restTokens_[i].first, restTokens_[i].second, restBreaks_[i]);
+    return state.Widest() <= width_;
+  }
+
+ private:
+  static TMeasuredUnit Measure(TSmoothSymbolSet& set, wchar_t c) {
+    const TGlyph& g = Glyph(set, c);
+    return {g.Advance, g.Width, c == L' '};
+  }
+
+  std::wstring_view base_;
+  int width_;
+  std::vector<TMeasuredUnit> units_, restUnits_;
+  std::vector<int> advances_;  // of Base's first N units
+  std::vector<std::pair<std::size_t, std::size_t>> restTokens_;
+  std::vector<bool> restBreaks_;
+  std::vector<std::size_t> starts_;  // of Base's tokens, and its end
+  std::vector<TWrapState> states_;   // the wrapping before each
+};
+
 // The first try of an ellipsis that fits (the last one when none does).
 WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPosition ellipsis, bool wrap,
                      int width) {
@@ -503,8 +653,10 @@ WideString Ellipsize(TSmoothSymbolSet& set, const WideString& text, TEllipsisPos
     for (std::size_t i = 1; i < restLines.size(); ++i)
       restOthers = std::max(restOthers, LineWidth(set, restLines[i].Text));
   }
+  std::optional<TWrappedTries> wrapped;
+  if (!unwrapped) wrapped.emplace(set, base, rest, width);
   auto fitsAt = [&](std::size_t n) {
-    if (!unwrapped) return fits(base.substr(0, n) + rest);
+    if (!unwrapped) return wrapped->Fits(n);
     return std::max({prefix.Complete[n], prefix.Last[n] + restFirst, restOthers}) <= width;
   };
   std::size_t chosen = base.size();
@@ -568,24 +720,25 @@ void DrawPass(const TPass& p) {
   const TTurn turn = strike || !(p.Flags & dcfVertical) ? TTurn::None
                      : (p.Flags & dcfVertClockwise)      ? TTurn::Clockwise
                                                          : TTurn::Anticlockwise;
-  const int rectW = p.Rect.right - p.Rect.left, rectH = p.Rect.bottom - p.Rect.top;
+  const std::int64_t rectW = Span(p.Rect.left, p.Rect.right), rectH = Span(p.Rect.top, p.Rect.bottom);
   // The text is laid out in an upright rectangle, turned afterwards.
-  const int areaW = turn == TTurn::None ? rectW : rectH, areaH = turn == TTurn::None ? rectH : rectW;
+  const std::int64_t areaW = turn == TTurn::None ? rectW : rectH, areaH = turn == TTurn::None ? rectH : rectW;
+  const int wrapWidth = ClampSize(areaW, INT_MIN, INT_MAX);
 
   WideString text = p.Text;
   int accel = 0;
   if (!strike && !(p.Flags & dcfNoPrefix)) accel = StripAccelChars(text);
   const bool wrap = p.Flags & dcfMultiline;
-  if (!strike) text = Ellipsize(*set, text, p.Ellipsis, wrap, areaW);
-  std::vector<TLine> lines = BreakLines(*set, text, wrap, areaW);
+  if (!strike) text = Ellipsize(*set, text, p.Ellipsis, wrap, wrapWidth);
+  std::vector<TLine> lines = BreakLines(*set, text, wrap, wrapWidth);
   const int lineHeight = LineHeight(*set, p.LineSpacing);
-  const int blockW = WidestLine(*set, lines), blockH = lineHeight * int(lines.size());
+  const int blockW = WidestLine(*set, lines), blockH = BlockHeight(lineHeight, lines.size());
   if (blockW <= 0 || blockH <= 0) return;
 
-  int bx = p.Alignment == TAlignment::taRightJustify ? areaW - blockW
+  const std::int64_t bx = p.Alignment == TAlignment::taRightJustify ? areaW - blockW
            : p.Alignment == TAlignment::taCenter    ? (areaW - blockW) / 2
                                                     : 0;
-  int by = p.Layout == TTextLayout::tlBottom   ? areaH - blockH
+  const std::int64_t by = p.Layout == TTextLayout::tlBottom   ? areaH - blockH
            : p.Layout == TTextLayout::tlCenter ? (areaH - blockH) / 2
                                                : 0;
 
@@ -601,14 +754,12 @@ void DrawPass(const TPass& p) {
   const auto at = [](LONG edge, std::int64_t by) { return ClampSize(edge + by, INT_MIN, INT_MAX); };
   RECT device;
   if (turn == TTurn::None)
-    device = RECT{at(p.Rect.left, bx), at(p.Rect.top, by), at(p.Rect.left, std::int64_t(bx) + blockW),
-                  at(p.Rect.top, std::int64_t(by) + blockH)};
+    device = RECT{at(p.Rect.left, bx), at(p.Rect.top, by), at(p.Rect.left, bx + blockW), at(p.Rect.top, by + blockH)};
   else if (turn == TTurn::Clockwise)
-    device = RECT{at(p.Rect.right, -std::int64_t(by) - blockH), at(p.Rect.top, bx), at(p.Rect.right, -std::int64_t(by)),
-                  at(p.Rect.top, std::int64_t(bx) + blockW)};
+    device = RECT{at(p.Rect.right, -by - blockH), at(p.Rect.top, bx), at(p.Rect.right, -by), at(p.Rect.top, bx + blockW)};
   else
-    device = RECT{at(p.Rect.left, by), at(p.Rect.bottom, -std::int64_t(bx) - blockW),
-                  at(p.Rect.left, std::int64_t(by) + blockH), at(p.Rect.bottom, -std::int64_t(bx))};
+    device = RECT{at(p.Rect.left, by), at(p.Rect.bottom, -bx - blockW), at(p.Rect.left, by + blockH),
+                  at(p.Rect.bottom, -bx)};
 
   // Only the part of the block that the clip lets through is rendered: a long
   // text in a small rectangle needs no buffers of its whole size.
@@ -639,7 +790,8 @@ void DrawPass(const TPass& p) {
       int penX = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
                  : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
                                                           : 0;
-      int top = int(li) * lineHeight - winY;
+      // Held within an int: a line far past what shows lands past its end.
+      const int top = ClampSize(std::int64_t(li) * lineHeight - winY, -INT_MAX, INT_MAX);
       // A line above what shows may still reach into it: glyphs can be taller than a line.
       if (top >= winH) continue;
       for (std::size_t ci = 0; ci < line.Text.size(); ++ci) {
@@ -686,9 +838,12 @@ void DrawPass(const TPass& p) {
         int offset = p.Alignment == TAlignment::taRightJustify ? blockW - lineW
                      : p.Alignment == TAlignment::taCenter    ? (blockW - lineW) / 2
                                                               : 0;
-        const int from = std::max<int>(device.left + offset, visible.left - kUnderlineMargin);
-        const int to = std::min<int>(device.left + offset + lineW, visible.right + kUnderlineMargin);
-        DrawCustomUnderline(dc, p.Font, p.Color, from, device.top + int(li) * lineHeight + int(tm.tmAscent), to - from);
+        const std::int64_t lineLeft = std::int64_t(device.left) + offset;
+        const int from = int(std::max<std::int64_t>(lineLeft, std::int64_t(visible.left) - kUnderlineMargin));
+        const int to = int(std::min<std::int64_t>(lineLeft + lineW, std::int64_t(visible.right) + kUnderlineMargin));
+        const std::int64_t lineTop = device.top + std::int64_t(li) * lineHeight + tm.tmAscent;
+        if (lineTop >= visible.bottom) continue;  // below what shows (and perhaps past an int)
+        DrawCustomUnderline(dc, p.Font, p.Color, from, int(lineTop), to - from);
       }
     }
 
@@ -740,7 +895,7 @@ int TSmoothTextRenderer::SmoothTextHeight(TCanvas& canvas, const WideString& tex
   int lines = 1;
   if (flags & dcfMultiline)
     lines = int(BreakLines(*set, text, true, AvailableWidth(rect, flags)).size());
-  return LineHeight(*set, lineSpacing) * lines;
+  return BlockHeight(LineHeight(*set, lineSpacing), std::size_t(lines));
 }
 
 void TSmoothTextRenderer::SmoothTextOut(TCanvas& canvas, const RECT& rect, const WideString& text, TFont& font,

@@ -1265,7 +1265,7 @@ void TCustomXPEdit::ProcessChar(wchar_t& key) {
     key = 0;
     return;
   }
-  if (key > 31) {
+  if (key > 31 && key != kDeleteChar) {
     // A character beyond the first plane comes as two messages: it goes in
     // whole, so the length limit never keeps its first half alone.
     const wchar_t first = std::exchange(FPendingHighSurrogate, L'\0');

@@ -1027,24 +1027,38 @@ void TXPCustomCollapseSectionsPanel::SetCanCloseAll(bool value) {
   UpdateButtons();
 }
 
-int TXPCustomCollapseSectionsPanel::GetTopMargin() {
-  auto list = CollapseSections();
-  const bool anyCollapsible = std::any_of(list.begin(), list.end(), [](auto* s) { return s->Collapsible(); });
+// The sections the margins are judged by: a hidden one takes no room and
+// has no button, as if it were absent.
+std::vector<TXPCustomSection*> TXPCustomCollapseSectionsPanel::PresentSections() {
   auto sections = SectionList();
-  if (!sections.empty() && anyCollapsible && !IsSectionVisible(sections.front()))
+  if (!(ComponentState() & csDesigning))
+    std::erase_if(sections, [](TXPCustomSection* s) { return !s->Visible(); });
+  return sections;
+}
+
+bool TXPCustomCollapseSectionsPanel::AnyPresentCollapsible() {
+  auto sections = PresentSections();
+  return std::any_of(sections.begin(), sections.end(), [](TXPCustomSection* s) {
+    auto* c = dynamic_cast<TXPCustomCollapseSection*>(s);
+    return c && c->Collapsible();
+  });
+}
+
+int TXPCustomCollapseSectionsPanel::GetTopMargin() {
+  auto sections = PresentSections();
+  if (!sections.empty() && AnyPresentCollapsible() && !IsSectionVisible(sections.front()))
     return Margin() >= 8 ? Margin() : 7;
   return Margin();
 }
 
 int TXPCustomCollapseSectionsPanel::GetRightMargin() {
-  auto list = CollapseSections();
-  if (std::any_of(list.begin(), list.end(), [](auto* s) { return s->Collapsible(); }))
+  if (AnyPresentCollapsible())
     return Margin() < 14 ? 13 : Margin();
   return Margin();
 }
 
 int TXPCustomCollapseSectionsPanel::GetBottomMargin() {
-  auto sections = SectionList();
+  auto sections = PresentSections();
   if (!sections.empty() && !IsSectionVisible(sections.back())) return std::max(SplitterWidth() + 2, Margin());
   return Margin();
 }

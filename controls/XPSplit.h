@@ -429,6 +429,8 @@ protected:
 private:
   friend class TXPCustomCollapseSection;
   std::vector<TXPCustomCollapseSection*> CollapseSections() const;
+  std::vector<TXPCustomSection*> PresentSections();
+  bool AnyPresentCollapsible();
   void PlaceExpandButton(TXPExpandButton* button, int index);
   void PopupHiddenMenu(TXPExpandButton* button);
 

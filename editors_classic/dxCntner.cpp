@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CommonUtils.h"
+#include "Convert.h"
 #include "FlatSB.h"
 #include "HintWindow.h"
 #include "Lists.h"
@@ -910,7 +911,8 @@ void TdxInplaceEdit::KeyPress(wchar_t& key) {
   }
   if (IsInplace() && key == L'\t' && !WantTabs()) key = 0;
   if ((key == L'\t' || key >= 32) && IsEditClass() && !CanEditValue()) key = 0;
-  if (key == 27) key = 0;
+  // Escape, and the DEL of Ctrl+Backspace, which the window would type as text.
+  if (key == 27 || key == kDeleteChar) key = 0;
 }
 
 void TdxInplaceEdit::KeyUp(WORD& key, TShiftState shift) {

@@ -62,7 +62,7 @@ void TdxInplaceTextEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditVi
   TdxEditViewData* vd = &viewData;
   RECT r = rect;
   WideString value = CasedText(EditValueText(vd->Data), extras.CharCase);
-  if (extras.PasswordChar && !value.empty()) value.assign(value.size(), extras.PasswordChar);
+  if (extras.PasswordChar && !value.empty()) value = MaskedText(value, extras.PasswordChar);
   int length = vd->DataLength == 0 ? static_cast<int>(value.size()) : std::min<int>(vd->DataLength, value.size());
   if (extras.SelectionBar) r.left += 8;
   if (vd->FocusRect) {

@@ -274,7 +274,9 @@ void FillTextParamsFromDC(HDC ADC, UINT AFormat, TcxTextParams& AParams, double 
   AParams.HidePrefix = AFormat & CXTO_HIDEPREFIX;
   AParams.ExcelStyle = AFormat & CXTO_EXCELSTYLE;
   AParams.OnePixel = std::max<LONG>(1, LogicalSizeOfDevicePixelsOnDC(ADC, 1).cx);
-  AParams.FullRowHeight = int(std::nearbyint(double(AParams.RowHeight + AParams.tmExternalLeading) * ALineSpacing));
+  // Held within an int: a spacing may be any factor.
+  const double fullRow = std::nearbyint(double(AParams.RowHeight + AParams.tmExternalLeading) * ALineSpacing);
+  AParams.FullRowHeight = int(std::clamp(fullRow, double(INT_MIN), double(INT_MAX)));
   if (AParams.PatternedText) AParams.PatternedText = AParams.RowHeight < LogicalSizeOfDevicePixelsOnDC(ADC, 6).cy;
   if (AParams.EndEllipsis) {
     SIZE size{};

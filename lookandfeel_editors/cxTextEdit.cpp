@@ -450,7 +450,7 @@ bool TcxCustomTextEditProperties::IsValueBoundDefined(int ABound) {
 bool TcxCustomTextEditProperties::IsValueBoundsDefined() { return IsValueBoundDefined(0) || IsValueBoundDefined(1); }
 
 WideString TcxCustomTextEditProperties::DisplayValueToDisplayText(const WideString& ADisplayValue) {
-  if (FEchoMode == eemPassword) return WideString(ADisplayValue.size(), FPasswordChar ? FPasswordChar : L'*');
+  if (FEchoMode == eemPassword) return MaskedText(ADisplayValue, FPasswordChar ? FPasswordChar : L'*');
   switch (FCharCase) {
     case TEditCharCase::ecUpperCase: return LocaleUpperCase(ADisplayValue);
     case TEditCharCase::ecLowerCase: return LocaleLowerCase(ADisplayValue);
@@ -1368,7 +1368,7 @@ void TcxCustomInnerTextEdit::PaintUnfocused(TMessage& Message) {
   WideString text = Text();
   wchar_t mask = FPasswordChar;
   if (mask == 0 && IsPasswordEcho()) mask = L'*';
-  if (mask != 0) text.assign(text.size(), mask);
+  if (mask != 0) text = MaskedText(text, mask);
   const DWORD margins = DWORD(SendMessageW(Handle(), EM_GETMARGINS, 0, 0));
   const int leftMargin = LOWORD(margins), rightMargin = HIWORD(margins);
   RECT client{};

@@ -474,7 +474,7 @@ void TCustomdxTreeList::KeyPress(wchar_t& key) {
     TCustomdxContainer::KeyPress(key);
   } else if (key == VK_RETURN) {
     ShowEditor();
-  } else if (key == VK_BACK || key == kCtrlV || key == kCtrlX || key >= L' ') {
+  } else if (key == VK_BACK || key == kCtrlV || key == kCtrlX || (key >= L' ' && key != kDeleteChar)) {
     ShowEditorChar(key);
     if (FState != tsEditing) TCustomdxContainer::KeyPress(key);
   } else {

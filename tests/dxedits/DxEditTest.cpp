@@ -570,7 +570,8 @@ TEST_F(DxEdit, ThePointerLeavesTheProgramsUnderlineOnATransparentHotTrackingEdit
 }
 
 TEST_F(DxEdit, WindowlessCellShowsTheValueWithoutPasswordOrCase) {
-  auto draw = [](const TdxInplaceEditClass& cls, TdxEditViewData& vd, TBitmap& bitmap) {
+  auto draw = [](const TdxInplaceEditClass& cls, TdxEditViewData& vd, TBitmap& bitmap,
+                 const wchar_t* data = L"abc") {
     bitmap.SetPixelFormat(TPixelFormat::pf32bit);
     bitmap.SetSize(80, 20);
     vd.Enabled = true;
@@ -579,7 +580,7 @@ TEST_F(DxEdit, WindowlessCellShowsTheValueWithoutPasswordOrCase) {
     vd.BkColor = GetSysColor(COLOR_WINDOW);
     vd.TextColor = GetSysColor(COLOR_WINDOWTEXT);
     vd.Font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    vd.Data = L"abc";
+    vd.Data = data;
     cls.DrawClientArea(bitmap.Canvas().Handle(), vd.ViewBounds, vd, false);
   };
   auto masked = TdxInplaceTextEditClass::Instance().CreateViewDataObject();
@@ -600,6 +601,14 @@ TEST_F(DxEdit, WindowlessCellShowsTheValueWithoutPasswordOrCase) {
     }
   EXPECT_EQ(0, differences);
   EXPECT_GT(maskedDifferences, 0);  // the text editor does mask: the comparison can tell
+  // One mask per character: a surrogate pair is one.
+  TBitmap pair;
+  draw(TdxInplaceTextEditClass::Instance(), *masked, pair, L"a\xD83D\xDE00");
+  draw(TdxInplaceTextEditClass::Instance(), *masked, plain, L"ab");
+  int pairDifferences = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) pairDifferences += PixelAt(pair, x, y) != PixelAt(plain, x, y);
+  EXPECT_EQ(0, pairDifferences);
   // Measuring a cell's height.
   TdxEditViewData measure;
   measure.CalcHeight = true;

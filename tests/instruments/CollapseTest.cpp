@@ -101,6 +101,27 @@ TEST_F(Collapse, LastShownSectionStaysOpenAndTheTopMarginWidens) {
   EXPECT_EQ(P->GetBottomMargin(), 7);
 }
 
+// A hidden section takes no room and has no button: the margins are the
+// panel's own, as if it were absent.
+TEST_F(Collapse, AHiddenFirstOrLastSectionLeavesTheMarginsAsIfAbsent) {
+  Add({L"Symbol", L"Footprint", L"Pins"});
+  S[0]->SetVisible(false);
+  EXPECT_EQ(1, P->GetTopMargin());
+  EXPECT_EQ(1, S[1]->Top());
+  S[0]->SetVisible(true);
+  S[2]->SetVisible(false);
+  EXPECT_EQ(1, P->GetBottomMargin());
+  EXPECT_EQ(623, S[1]->BoundsRect().bottom);
+  // Nothing shown that could collapse: no column for the buttons.
+  for (auto* s : S) s->SetVisible(false);
+  EXPECT_EQ(1, P->GetRightMargin());
+  for (auto* s : S) s->SetVisible(true);
+  // A collapsed one keeps the room for its button.
+  S[2]->SetVisible(true);
+  S[2]->SetCollapsed(true);
+  EXPECT_EQ(7, P->GetBottomMargin());
+}
+
 TEST_F(Collapse, TheMouseRestingOnAChevronShowsWhatItHidesOrShows) {
   hint_test::TestHintPauses pauses(30, 10);
   SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -891,4 +891,27 @@ TEST_F(TextEdit, TheFilterHelperMakesAPreparedTextEditorAndSetsItsValue) {
   EXPECT_EQ(L"abc", VarToStr(text->EditValue()));
 }
 
+
+// Ctrl+Backspace types the DEL character: no look-and-feel edit takes it
+// into its text (the classic editors' rows are in the editors' table).
+TEST_F(TextEdit, CtrlBackspaceTypesNothingIntoTheTextEditOrTheMemo) {
+  auto* memo = MakeEdit<TcxMemo>(60);
+  PumpWaiting();
+  struct {
+    const char* Name;
+    TcxCustomEdit* Edit;
+    HWND Window;
+  } const rows[] = {{"text edit", Edit, InnerWindow()},
+                    {"memo", memo, memo->InnerMemoControl()->Handle()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    row.Edit->SetFocus();
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.Window));
+    Type(L"ab");
+    testsupport::PressKey(VK_BACK, {VK_CONTROL});
+    Type(L"c");
+    LRESULT length = 0;
+    EXPECT_EQ(L"abc", GetText(row.Window, 16, length));
+  }
+}
 }  // namespace laf_editors_test

@@ -105,6 +105,9 @@ TEST_F(TextEditViewInfo, DrawValuesMaskPasswords) {
   editor.Properties.SetEchoMode(eemPassword);
   editor.Data()->DisplayValueToDrawValue(Variant(L"secret"), editor.ViewInfo);
   EXPECT_EQ(L"******", editor.ViewInfo.Text);
+  // One mask per character: a surrogate pair is one.
+  editor.Data()->DisplayValueToDrawValue(Variant(L"a\U0001F600b"), editor.ViewInfo);
+  EXPECT_EQ(L"***", editor.ViewInfo.Text);
   auto preview = editor.Data();
   preview->PreviewMode = true;
   preview->EditValueToDrawValue(Variant(L"x"), editor.ViewInfo);

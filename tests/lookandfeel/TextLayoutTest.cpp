@@ -404,6 +404,15 @@ TEST_F(TextLayout, DrawingManyTallRowsPlacesTheMiddleOneAndAnswersTheirHeight) {
   EXPECT_GE(surface.RightmostInk(kTop, kTop + metric.tmHeight), 0) << "the middle row's W";
 }
 
+// A row height of any spacing is held within an int.
+TEST_F(TextLayout, AnExtremeLineSpacingGivesARowHeightInRange) {
+  TcxTextParams params;
+  FillTextParamsFromDC(FDC, CXTO_LEFT, params, 1e12);
+  EXPECT_EQ(INT_MAX, params.FullRowHeight);
+  FillTextParamsFromDC(FDC, CXTO_LEFT, params, -1e12);
+  EXPECT_EQ(INT_MIN, params.FullRowHeight);
+}
+
 // A rectangle from one end of an int to the other is no empty one.
 TEST_F(TextLayout, ARectangleAcrossTheWholeIntHasRoom) {
   const TcxTextParams params = Params(0);

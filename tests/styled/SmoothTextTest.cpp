@@ -57,6 +57,47 @@ TEST_F(SmoothText, HeightIsOneLineHeightPerLineScaledByTheLineSpacing) {
   EXPECT_EQ(2 * cell, SmoothTextHeight(c, L"one\r\ntwo", r, dcfMultiline, 100));
 }
 
+// Heights, spacings and rectangles at the ends of an int: sums and products
+// are held to the range, and a rectangle spanning the whole range still
+// places its block by its true middle.
+TEST_F(SmoothText, ExtremeSpacingsAndRectanglesStayInRangeAndPlaceTheBlock) {
+  TCanvas& c = Target.Canvas();
+  const WideString six = L"a\r\nb\r\nc\r\nd\r\ne\r\nf";
+  const RECT r{10, 10, 110, 60};
+  EXPECT_EQ(INT_MAX, SmoothTextHeight(c, six, r, dcfMultiline, INT_MAX));
+  EXPECT_EQ(0, SmoothTextHeight(c, six, r, dcfMultiline, 0));
+  TFont big;
+  big.SetName(L"Tahoma");
+  big.SetHeight(-400);
+  c.Font().Assign(big);
+  EXPECT_EQ(INT_MAX, SmoothTextHeight(c, L"", r, 0, INT_MAX));
+  c.Font().Assign(Font);
+
+  struct TCase {
+    const wchar_t* What;
+    RECT Rect;
+    TXPDrawCaptionFlags Flags;
+    TAlignment Alignment;
+    TTextLayout Layout;
+    int Spacing;
+    RECT Inked;  // where some of the text must show
+  } const cases[] = {
+      {L"lines far apart", r, dcfMultiline, TAlignment::taLeftJustify, TTextLayout::tlTop, INT_MAX, r},
+      {L"centred across the whole range", RECT{INT_MIN, 10, INT_MAX, 60}, 0, TAlignment::taCenter,
+       TTextLayout::tlTop, 100, RECT{0, 10, 200, 60}},
+      {L"middle of the whole range", RECT{10, INT_MIN, 110, INT_MAX}, 0, TAlignment::taLeftJustify,
+       TTextLayout::tlCenter, 100, RECT{10, 0, 110, 120}},
+      {L"turned, centred across the range", RECT{10, INT_MIN, 110, INT_MAX}, dcfVertical | dcfVertClockwise,
+       TAlignment::taCenter, TTextLayout::tlTop, 100, RECT{10, 0, 110, 120}},
+  };
+  for (const TCase& k : cases) {
+    MakeCanvas(Target, 200, 120, clWhite);
+    SmoothTextOut(Target.Canvas(), k.Rect, six, Font, clRed, k.Alignment, k.Layout, k.Flags,
+                  TEllipsisPosition::epNone, k.Spacing);
+    EXPECT_GT(InkIn(Target, clWhite, k.Inked), 0) << WideString(k.What);
+  }
+}
+
 TEST_F(SmoothText, AWordWiderThanTheLineStandsAloneUnbroken) {
   TCanvas& c = Target.Canvas();
   const WideString word = L"Supercalifragilistic";
@@ -191,32 +232,40 @@ TEST_F(SmoothText, EllipsisKeepsTheTextInsideItsWidth) {
 TEST_F(SmoothText, AnEllipsisMeasuresALongTextInStepWithItsLength) {
   TCanvas& c = Target.Canvas();
   const RECT r{10, 10, 110, 60};
-  // A short first line, then one long line.
-  const auto longText = [](std::size_t length) {
-    WideString text = L"ab\r\n";
+  // Unwrapped: a short first line, then one long line. Wrapped: a word too
+  // wide for any line first, so that every try but the shortest fails.
+  const auto longText = [](std::size_t length, TXPDrawCaptionFlags flags) {
+    WideString text = flags & dcfMultiline ? L"Supercalifragilisticexpialidocious " : L"ab\r\n";
     while (text.size() < length) text += L"word more ";
     return text + L"\\file.txt";
   };
-  for (auto e : {TEllipsisPosition::epEndEllipsis, TEllipsisPosition::epPathEllipsis}) {
-    auto measuresFor = [&](std::size_t length) {
-      const WideString text = longText(length);
-      std::uint64_t before = SmoothTextStats().CharacterMeasures;
-      Draw(text, r, 0, TAlignment::taLeftJustify, TTextLayout::tlTop, e);
-      return SmoothTextStats().CharacterMeasures - before;
-    };
-    const std::uint64_t half = measuresFor(10000), full = measuresFor(20000);
-    EXPECT_LE(full, 2 * half + half / 10) << int(e) << " " << half;
-  }
+  for (TXPDrawCaptionFlags flags : {TXPDrawCaptionFlags(0), TXPDrawCaptionFlags(dcfMultiline)})
+    for (auto e : {TEllipsisPosition::epEndEllipsis, TEllipsisPosition::epPathEllipsis}) {
+      auto measuresFor = [&](std::size_t length) {
+        const WideString text = longText(length, flags);
+        std::uint64_t before = SmoothTextStats().CharacterMeasures;
+        Draw(text, r, flags, TAlignment::taLeftJustify, TTextLayout::tlTop, e);
+        return SmoothTextStats().CharacterMeasures - before;
+      };
+      const std::uint64_t half = measuresFor(4000), full = measuresFor(8000);
+      EXPECT_LE(full, 2 * half + half / 10) << flags << " " << int(e) << " " << half;
+    }
 
   struct TCase {
     const wchar_t* Text;
     TEllipsisPosition Ellipsis;
+    TXPDrawCaptionFlags Flags = 0;
   } const cases[] = {
       {L"a caption far too wide\r\nshort", TEllipsisPosition::epEndEllipsis},
       {L"short\r\na caption far too wide", TEllipsisPosition::epEndEllipsis},
       {L"one\r\n\r\ntwo three four five six", TEllipsisPosition::epEndEllipsis},
       {L"C:\\a very long folder\r\nname\\deeper\\file.txt", TEllipsisPosition::epPathEllipsis},
       {L"C:\\folder\\file name\r\nthat is long", TEllipsisPosition::epPathEllipsis},
+      {L"Supercalifragilistic one two", TEllipsisPosition::epEndEllipsis, dcfMultiline},
+      {L"one two\r\nSupercalifragilistic   three", TEllipsisPosition::epEndEllipsis, dcfMultiline},
+      {L"ab                 Supercalifragilistic", TEllipsisPosition::epEndEllipsis, dcfMultiline},
+      {L"C:\\Supercalifragilistic folder\\file.txt", TEllipsisPosition::epPathEllipsis, dcfMultiline},
+      {L"C:\\a b\r\nSupercalifragilistic\\x", TEllipsisPosition::epPathEllipsis, dcfMultiline},
   };
   const int width = 70;
   const RECT box{10, 10, 10 + width, 60};
@@ -229,14 +278,14 @@ TEST_F(SmoothText, AnEllipsisMeasuresALongTextInStepWithItsLength) {
     WideString expected;
     for (std::size_t n = head.size() + 1; n-- > (path ? 0u : 1u);) {
       expected = head.substr(0, n) + L"..." + tail;
-      if (SmoothTextWidth(c, expected, box, 0) <= width) break;
+      if (SmoothTextWidth(c, expected, box, k.Flags) <= width) break;
     }
     MakeCanvas(Target, 200, 120, clWhite);
-    Draw(text, box, 0, TAlignment::taLeftJustify, TTextLayout::tlTop, k.Ellipsis);
+    Draw(text, box, k.Flags, TAlignment::taLeftJustify, TTextLayout::tlTop, k.Ellipsis);
     TBitmap shown;
     MakeCanvas(shown, 200, 120, clWhite);
-    SmoothTextOut(shown.Canvas(), box, expected, Font, clRed, TAlignment::taLeftJustify, TTextLayout::tlTop, 0,
-                  TEllipsisPosition::epNone, 100);
+    SmoothTextOut(shown.Canvas(), box, expected, Font, clRed, TAlignment::taLeftJustify, TTextLayout::tlTop,
+                  k.Flags, TEllipsisPosition::epNone, 100);
     int differ = 0;
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 200; ++x) differ += PixelAt(Target, x, y) != PixelAt(shown, x, y);

@@ -671,5 +671,21 @@ TEST(TreeListEditing, TypingInTheTextEditorReportsEachChangeToTheListAndTheColum
   EXPECT_EQ(L"r0a", f.Row(0));
 }
 
+// Ctrl+Backspace types DEL, a control character: it opens no editor and
+// changes no cell, where a letter opens the editor with itself typed.
+TEST(TreeListEditing, CtrlBackspaceOpensNoEditor) {
+  testsupport::TUserHand hand;
+  TEditForm f;
+  f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoEnterShowEditor));
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+  testsupport::PressKey(VK_BACK, {VK_CONTROL});
+  testsupport::Settle();
+  EXPECT_NE(tsEditing, f.Tree->State());
+  EXPECT_EQ(L"t0", f.Tree->GetItem(0)->GetString(0));
+  testsupport::TypeText(L"x");
+  testsupport::Settle();
+  EXPECT_EQ(tsEditing, f.Tree->State());
+}
+
 }  // namespace
 }  // namespace treelist_test
